@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every build and run dependency from Debian's packages, then configures and builds.
+# Safe to run again: apt-get is skipped when everything is already there.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  zlib1g-dev libpng-dev libjpeg-dev libopenjp2-7-dev libexpat1-dev libfreetype-dev
+  libogg-dev libvorbis-dev libvpx-dev libsquish-dev
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils-bin
+  libsdl2-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2
+  unicode-data xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build_dir=${BUILD_DIR:-build}
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}"
+cmake --build "$build_dir" --parallel "$(nproc)"

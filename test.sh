@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds what changed and runs every test. OpenGL tests get a display from Xvfb; sound and windows use SDL's dummy
+# drivers. Extra arguments go to ctest (for example: ./test.sh -R Pak).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+build_dir=${BUILD_DIR:-build}
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD"
+fi
+if [ ! -f "$build_dir/build.ninja" ]; then
+  launcher=()
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}"
+fi
+cmake --build "$build_dir" --parallel "$(nproc)"
+
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+run=(ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@")
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
+else
+  "${run[@]}"
+fi

@@ -1,14 +1,18 @@
 # Build functions shared by every subsystem.
 #
-# Subsystem libraries are static archives that are always linked whole: many of their object files exist only
-# to register classes by name from static initialisers, and nothing else refers to them, so an ordinary archive
-# link would drop them. qv_add_library marks a library that way and qv_link_libraries wraps every marked library in
-# the linker's whole-archive feature. Link subsystem libraries only through these functions, never with a bare
-# target_link_libraries, or CMake sees one archive linked two ways and refuses.
+# Subsystem libraries are static archives that are always linked whole: many of their object files exist only to
+# register classes by name from static initialisers, and nothing else refers to them, so an ordinary archive link
+# would drop them. Every project library is named qv_<something>; qv_link_libraries wraps each such name in the
+# linker's whole-archive feature (decided by name, so a library may be linked before its folder is configured).
+# Link project libraries only through these functions, never with a bare target_link_libraries, or CMake sees one
+# archive linked two ways and refuses.
 
 # qv_add_library(<name> [SOURCES files...] [GLOB] [PUBLIC libs...] [PRIVATE libs...])
 #   GLOB adds every .cpp of the calling folder (not its tests/ folder).
 function(qv_add_library name)
+  if(NOT name MATCHES "^qv_")
+    message(FATAL_ERROR "qv_add_library: '${name}' must be named qv_<something>")
+  endif()
   cmake_parse_arguments(ARG "GLOB" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   set(sources ${ARG_SOURCES})
   if(ARG_GLOB)
@@ -16,7 +20,6 @@ function(qv_add_library name)
     list(APPEND sources ${globbed})
   endif()
   add_library(${name} STATIC ${sources})
-  set_target_properties(${name} PROPERTIES QV_WHOLE_ARCHIVE ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   qv_link_libraries(${name} PUBLIC ${ARG_PUBLIC})
   qv_link_libraries(${name} PRIVATE ${ARG_PRIVATE})
@@ -26,11 +29,7 @@ endfunction()
 function(qv_link_libraries target scope)
   set(items)
   foreach(lib IN LISTS ARGN)
-    set(whole OFF)
-    if(TARGET ${lib})
-      get_target_property(whole ${lib} QV_WHOLE_ARCHIVE)
-    endif()
-    if(whole)
+    if(lib MATCHES "^qv_")
       list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
     else()
       list(APPEND items ${lib})

@@ -1,0 +1,122 @@
+#include "engine/app/Mouse.h"
+
+#include "engine/app/Input.h"
+#include "engine/core/DirectXDrivers.h"
+#include "engine/core/Logger.h"
+#include "engine/platform/KeyMouseSource.h"
+
+namespace Engine {
+
+namespace {
+constexpr uint32_t kOk = 0x00000000;
+constexpr uint32_t kGenericFailure = 0x80004005;
+constexpr uint32_t kInvalidParam = 0x80070057;
+}  // namespace
+
+CDirectInputMouse::CDirectInputMouse(CMouseState* pState, std::shared_ptr<Platform::IKeyMouseSource> source)
+    : m_pState(pState),
+      m_source(source ? std::move(source)
+                      : std::shared_ptr<Platform::IKeyMouseSource>(Platform::CreateSdlKeyMouseSource())) {}
+
+CDirectInputMouse::~CDirectInputMouse() { Done(); }
+
+bool CDirectInputMouse::Init(const CInputDeviceParams& params) {
+    CLogger& log = CLogger::GetInstance();
+    const CDirectInputMouseParams* pParams = dynamic_cast<const CDirectInputMouseParams*>(&params);
+    if (!pParams) {
+        log.Printf("CreateDevice(GUID_SysMouse,...) : %s", DXErrorToString(kInvalidParam));
+        return false;
+    }
+    if (!CDirectXDrivers::DIInit())
+        return false;
+    const bool opened = m_source->Open();
+    log.Printf("CreateDevice(GUID_SysMouse,...) : %s", DXErrorToString(opened ? kOk : kGenericFailure));
+    if (!opened) {
+        CDirectXDrivers::DIDone();
+        return false;
+    }
+    log.Printf("SetDataFormat(...) : %s", DXErrorToString(kOk));
+    log.Printf("SetCooperativeLevel(...) : %s", DXErrorToString(kOk));
+    m_bStarted = true;
+    m_bExclusive = pParams->m_bExclusive;
+    m_pWindow = pParams->m_pWindow;
+    Acquire();
+    return true;
+}
+
+void CDirectInputMouse::Done() {
+    if (!m_bStarted)
+        return;
+    Unacquire();
+    m_source->Close();
+    m_bStarted = false;
+    CDirectXDrivers::DIDone();
+}
+
+void CDirectInputMouse::Acquire() {
+    if (m_bStarted && m_bExclusive)
+        m_source->SetGrab(m_pWindow, true);
+}
+
+void CDirectInputMouse::Unacquire() {
+    if (m_bStarted && m_bExclusive)
+        m_source->SetGrab(m_pWindow, false);
+}
+
+bool CDirectInputMouse::GetState(int32_t, int32_t, int32_t, int32_t, int32_t& dx, int32_t& dy, int32_t& wheel,
+                                 uint8_t buttons[3]) {
+    Platform::SMouseReading reading;
+    if (!m_bStarted || !m_source->ReadMouse(reading)) {
+        dx = dy = 0;
+        buttons[0] = buttons[1] = buttons[2] = 0;
+        return false;
+    }
+    dx = reading.dx;
+    dy = reading.dy;
+    wheel = reading.wheel;
+    for (int i = 0; i < 3; ++i)
+        buttons[i] = reading.buttons[i] ? 1 : 0;
+    return true;
+}
+
+bool CMessageMouse::Init(const CInputDeviceParams& params) {
+    return dynamic_cast<const CMessageMouseParams*>(&params) != nullptr;
+}
+
+bool CMessageMouse::GetState(int32_t x, int32_t y, int32_t, int32_t, int32_t& dx, int32_t& dy, int32_t& wheel,
+                             uint8_t buttons[3]) {
+    wheel = m_nWheel;
+    m_nWheel = 0;
+    for (int i = 0; i < 3; ++i)
+        buttons[i] = m_buttons[i];
+    int32_t nx = m_x, ny = m_y;
+    if (!(m_pState && m_pState->m_bAbsolute)) {
+        int32_t cursorX = 0, cursorY = 0;
+        if (m_cursorReader && m_cursorReader(cursorX, cursorY)) {
+            nx = cursorX;
+            ny = cursorY;
+        }
+    }
+    dx = nx - x;
+    dy = ny - y;
+    return true;
+}
+
+void CMessageMouse::ButtonUp(int32_t button) {
+    if (button >= 0 && button <= 2)
+        m_buttons[button] = 0;
+}
+
+void CMessageMouse::ButtonDown(int32_t button) {
+    if (button >= 0 && button <= 2)
+        m_buttons[button] = 1;
+}
+
+void CMessageMouse::SetPosition(int32_t x, int32_t y) {
+    if (m_pState && m_pState->m_bAbsolute) {
+        m_x = x;
+        m_y = y;
+    }
+}
+
+}  // namespace Engine

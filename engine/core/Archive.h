@@ -1,0 +1,83 @@
+#pragma once
+// The chunked binary archive: fixed-width little-endian values, length-prefixed strings and nested chunks whose
+// 12-byte header {id, version, body size} is patched when the chunk ends. One Serialize function per class serves
+// both directions; IsWriting() tells it which. Every transfer is checked: a short one throws Engine::CException.
+
+#include "engine/core/Stream.h"
+#include "engine/core/String.h"
+
+#include <cstdint>
+#include <vector>
+
+class CArchive {
+public:
+    struct SChunkHeader {
+        uint32_t id = 0;
+        uint32_t version = 0;
+        // Bytes after the header up to the chunk's end, nested chunks included.
+        uint32_t size = 0;
+    };
+
+    // The stream is not owned and must outlive the archive.
+    CArchive(CStream* stream, bool writing);
+
+    bool IsWriting() const { return m_writing; }
+    CStream* GetStream() const { return m_stream; }
+
+    // Raw bytes, no prefix.
+    void WriteBytes(const void* data, int count);
+    void ReadBytes(void* data, int count);
+
+    void WriteInt32(int32_t value);
+    int32_t ReadInt32();
+    void WriteUInt32(uint32_t value);
+    uint32_t ReadUInt32();
+    void WriteInt16(int16_t value);
+    int16_t ReadInt16();
+    void WriteInt8(int8_t value);
+    int8_t ReadInt8();
+    // IEEE-754 single precision bit pattern.
+    void WriteFloat(float value);
+    float ReadFloat();
+    // One byte, 0 or 1; any non-zero byte reads as true.
+    void WriteBool(bool value);
+    bool ReadBool();
+    // Four bytes, 0 or 1; any non-zero value reads as true.
+    void WriteBoolAsInt(bool value);
+    bool ReadBoolAsInt();
+    // Two 32-bit values, first then second.
+    void WritePair32(int32_t first, int32_t second);
+    void ReadPair32(int32_t& first, int32_t& second);
+    void WriteVector2(float x, float y);
+    void ReadPair32(float& x, float& y);
+
+    // Length prefix (1, 3 or 7 bytes), then the bytes without terminator.
+    void WriteString(const Engine::CString& text);
+    // Reads a string; a length of 0 gives the shared empty string.
+    void ReadString(Engine::CString& text);
+
+    // Writes a chunk header with a size placeholder and opens the chunk (writing only).
+    void BeginChunk(uint32_t id, uint32_t version, uint32_t sizePlaceholder = 0);
+    // Closes the innermost open chunk, writing its body size into its header (writing only).
+    void EndChunk();
+    // Writes the three header words without opening a chunk.
+    void WriteChunkHeader(uint32_t id, uint32_t version, uint32_t size);
+    SChunkHeader ReadChunkHeader();
+    // Passes over the body of a chunk whose header was just read.
+    void SkipChunk(const SChunkHeader& header);
+
+    // Chunks begun and not yet ended.
+    int GetOpenChunkCount() const { return static_cast<int>(m_chunks.size()); }
+
+private:
+    struct SChunkRecord {
+        uint32_t id;
+        uint32_t version;
+        uint32_t size;
+        int32_t bodyStart;
+    };
+
+    std::vector<SChunkRecord> m_chunks;
+    CStream* m_stream;
+    bool m_writing;
+};

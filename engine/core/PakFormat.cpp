@@ -1,0 +1,69 @@
+#include "engine/core/PakFormat.h"
+
+#include <array>
+
+namespace Engine::Pak {
+namespace {
+
+constexpr uint32_t NextKey(uint32_t state)
+{
+    return state * 1664525u + 1013904223u;
+}
+
+// The key byte for index position i: a generator state stepped i times would cost O(n^2) for random access, so the
+// position is mixed into the seed instead (any such mix is fine as long as it never changes).
+constexpr uint8_t IndexKey(size_t i)
+{
+    uint32_t state = 0x9E3779B9u ^ static_cast<uint32_t>(i * 0x85EBCA6Bu);
+    state = NextKey(NextKey(state));
+    return static_cast<uint8_t>((state >> 24) ^ (state >> 11));
+}
+
+constexpr uint8_t RotateLeft(uint8_t value, unsigned bits)
+{
+    bits &= 7;
+    return static_cast<uint8_t>((value << bits) | (value >> ((8 - bits) & 7)));
+}
+
+constexpr std::array<uint8_t, 256> MakeScrambleTable()
+{
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<uint8_t>(i);
+    uint32_t state = 0x2545F491u;
+    for (int i = 255; i > 0; --i) {
+        state = NextKey(state);
+        const int j = static_cast<int>((state >> 8) % static_cast<uint32_t>(i + 1));
+        const uint8_t swap = table[i];
+        table[i] = table[j];
+        table[j] = swap;
+    }
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> Invert(const std::array<uint8_t, 256>& table)
+{
+    std::array<uint8_t, 256> inverse{};
+    for (int i = 0; i < 256; ++i)
+        inverse[table[i]] = static_cast<uint8_t>(i);
+    return inverse;
+}
+
+}  // namespace
+
+void ScrambleIndex(uint8_t* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = RotateLeft(static_cast<uint8_t>(bytes[i] ^ IndexKey(i)), static_cast<unsigned>(i % 7) + 1);
+}
+
+void UnscrambleIndex(uint8_t* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(RotateLeft(bytes[i], 8 - (static_cast<unsigned>(i % 7) + 1)) ^ IndexKey(i));
+}
+
+constinit const std::array<uint8_t, 256> kDataScrambleTable = MakeScrambleTable();
+constinit const std::array<uint8_t, 256> kDataUnscrambleTable = Invert(MakeScrambleTable());
+
+}  // namespace Engine::Pak

@@ -1,0 +1,390 @@
+#include "engine/core/DiskFileOpener.h"
+#include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/MemFile.h"
+#include "engine/core/PakFormat.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PakWriter.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CString;
+using TestSupport::CByteWriter;
+using TestSupport::CLogCapture;
+using TestSupport::CTempDir;
+using TestSupport::CTestPakWriter;
+
+std::string ReadAll(CStream& stream)
+{
+    std::string data(static_cast<size_t>(stream.GetSize()), '\0');
+    const int got = data.empty() ? 0 : stream.Read(data.data(), static_cast<int>(data.size()));
+    data.resize(static_cast<size_t>(got < 0 ? 0 : got));
+    return data;
+}
+
+// Serves files from memory and records every path it is asked for.
+class CRecordingOpener : public CFileManager::IFileOpener {
+public:
+    explicit CRecordingOpener(std::map<std::string, std::string> files, std::vector<std::string>* asked)
+        : m_files(std::move(files)), m_asked(asked)
+    {
+    }
+    CStream* Open(const CString& path) override
+    {
+        m_asked->push_back(path.CStr());
+        const auto it = m_files.find(path.CStr());
+        if (it == m_files.end())
+            return nullptr;
+        auto* file = new CMemFile;
+        file->Write(it->second.data(), static_cast<int>(it->second.size()));
+        file->Seek(0, CStream::SeekBegin);
+        return file;
+    }
+
+private:
+    std::map<std::string, std::string> m_files;
+    std::vector<std::string>* m_asked;
+};
+
+class FileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { CFileManager::GetInstance().Reset(); }
+    void TearDown() override { CFileManager::GetInstance().Reset(); }
+
+    CFileManager& Manager() { return CFileManager::GetInstance(); }
+    // The content of a file opened through the global manager, or "<missing>".
+    std::string Content(const char* path)
+    {
+        CFileManager::CFile file;
+        return file.Open(path) ? ReadAll(file) : "<missing>";
+    }
+    // Loose files from memory, recording the paths tried.
+    void UseMemoryFiles(std::map<std::string, std::string> files)
+    {
+        Manager().SetOpener(std::make_unique<CRecordingOpener>(std::move(files), &m_asked));
+        Manager().SetLooseFiles(true);
+    }
+
+    CTempDir m_dir;
+    std::vector<std::string> m_asked;
+};
+
+TEST_F(FileManagerTest, ArchiveLookupIgnoresCaseAndSeparatorsButResolvesNoDots)
+{
+    ASSERT_TRUE(CTestPakWriter().Add("text/intro.xml", "intro").Add("a.png", "png").Write(m_dir.File("a.pak")));
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("a.pak").c_str()));
+    CLogCapture log;
+    EXPECT_EQ(Content("TEXT\\Intro.XML"), "intro");
+    EXPECT_EQ(Content("text/intro.xml"), "intro");
+    EXPECT_EQ(Content("a.png"), "png");
+    EXPECT_EQ(Content("./a.png"), "<missing>");
+    EXPECT_EQ(Content("text//intro.xml"), "<missing>");
+    EXPECT_TRUE(log.HasLine("CFile::Open(...) : Unable to open file './a.png'"));
+}
+
+TEST_F(FileManagerTest, FrontArchiveWinsAndLooseFilesComeLast)
+{
+    ASSERT_TRUE(CTestPakWriter().Add("x.txt", "main").Add("only-main.txt", "m").Write(m_dir.File("main.pak")));
+    ASSERT_TRUE(CTestPakWriter().Add("X.TXT", "locale").Scramble(false).Write(m_dir.File("locale.pak")));
+    m_dir.Write("data/x.txt", "disk");
+    m_dir.Write("data/disk-only.txt", "d");
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("main.pak").c_str()));
+    EXPECT_EQ(Content("x.txt"), "main");
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("locale.pak").c_str(), 0));
+    EXPECT_EQ(Manager().GetPakFileCount(), 2);
+    EXPECT_EQ(Content("x.txt"), "locale");
+    EXPECT_EQ(Content("only-main.txt"), "m");
+
+    // Loose files are off until turned on.
+    EXPECT_EQ(Content("disk-only.txt"), "<missing>");
+    Manager().SetLooseFiles(true);
+    Manager().GetFolders().push_back(m_dir.File("data").c_str());
+    EXPECT_EQ(Content("disk-only.txt"), "d");
+    EXPECT_EQ(Content("x.txt"), "locale");
+}
+
+TEST_F(FileManagerTest, OpenFilesFromOneArchiveReadIndependently)
+{
+    std::string big;
+    for (int i = 0; i < 5000; ++i)
+        big += static_cast<char>(i % 251);
+    ASSERT_TRUE(CTestPakWriter().Add("a", "first file").Add("b", big).Write(m_dir.File("a.pak")));
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("a.pak").c_str()));
+    CFileManager::CFile a, b;
+    ASSERT_TRUE(a.Open("a"));
+    ASSERT_TRUE(b.Open("b"));
+    char bytes[5];
+    EXPECT_EQ(b.Read(bytes, 5), 5);
+    EXPECT_EQ(ReadAll(a), "first file");
+    EXPECT_EQ(b.Seek(4990, CStream::SeekBegin), 4990);
+    char tail[20];
+    EXPECT_EQ(b.Read(tail, 20), 10);
+    EXPECT_EQ(std::string(tail, 10), big.substr(4990));
+    EXPECT_EQ(b.GetSize(), 5000);
+    EXPECT_EQ(a.Write("x", 1), 0);
+    EXPECT_STREQ(a.GetPath().CStr(), "a");
+    a.Close();
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_TRUE(a.GetPath().IsEmpty());
+}
+
+TEST_F(FileManagerTest, EmptyArchiveAndEmptyLastEntryMount)
+{
+    ASSERT_TRUE(CTestPakWriter().Write(m_dir.File("empty.pak")));
+    EXPECT_TRUE(Manager().AddPakFile(m_dir.File("empty.pak").c_str()));
+    EXPECT_EQ(Content("anything"), "<missing>");
+
+    // The last entry's offset equals the file size.
+    const std::string pak = CByteWriter()
+                                .Tag("QPAK").U32(1).U32(0).I32(1)
+                                .Bytes("end.bin").Fill(0, 65 - 7).I32(16 + 73).I32(0)
+                                .Str();
+    ASSERT_TRUE(CByteWriter().Bytes(pak).WriteFile(m_dir.File("edge.pak")));
+    EXPECT_TRUE(Manager().AddPakFile(m_dir.File("edge.pak").c_str()));
+    EXPECT_EQ(Content("end.bin"), "");
+}
+
+TEST_F(FileManagerTest, MalformedArchivesAreRefusedWithTheirLogLines)
+{
+    const auto entry = [](CByteWriter& w, const char* name, int32_t offset, int32_t size) -> CByteWriter& {
+        return w.Bytes(name).Fill(0, 65 - std::string(name).size()).I32(offset).I32(size);
+    };
+    CByteWriter outside;
+    outside.Tag("QPAK").U32(1).U32(0).I32(2);
+    entry(outside, "a", 16 + 146, 1);
+    entry(outside, "b", 16 + 146 + 2, 0);
+    outside.Bytes("x");
+    CByteWriter before;
+    before.Tag("QPAK").U32(1).U32(0).I32(1);
+    entry(before, "a", 15, 1);
+    before.Bytes("x");
+    CByteWriter truncated;
+    truncated.Tag("QPAK").U32(1).U32(0).I32(2);
+    entry(truncated, "a", 16 + 146, 0);
+    CByteWriter huge;
+    huge.Tag("QPAK").U32(1).U32(0).I32(0x7FFFFFFF);
+
+    struct SCase {
+        const char* what;
+        std::string bytes;
+        const char* line;
+    } const cases[] = {
+        {"bad magic", CByteWriter().Tag("QPAC").U32(1).U32(0).I32(0).Str(), "Reading header : Wrong pak file ID"},
+        {"negative count", CByteWriter().Tag("QPAK").U32(1).U32(0).I32(-1).Str(),
+         "Reading header : Invalid number of files"},
+        {"offset past the end", outside.Str(), "Corrupted file index!"},
+        {"offset inside the index", before.Str(), "Corrupted file index!"},
+        {"truncated index", truncated.Str(), "Corrupted file index!"},
+        {"huge count", huge.Str(), "Corrupted file index!"},
+        {"shorter than a header", "QPAK", "Reading header : File is too short"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir.File("bad.pak");
+        ASSERT_TRUE(CByteWriter().Bytes(c.bytes).WriteFile(path));
+        CLogCapture log;
+        EXPECT_FALSE(Manager().AddPakFile(path.c_str()));
+        EXPECT_TRUE(log.HasLine(c.line));
+        EXPECT_TRUE(log.HasLine("[Adding PAK File '" + path + "' begin]"));
+        EXPECT_TRUE(log.HasLine("[Adding PAK File '" + path + "' end]"));
+        EXPECT_EQ(Manager().GetPakFileCount(), 0);
+    }
+    // An archive that cannot be opened logs nothing but its block.
+    CLogCapture log;
+    EXPECT_FALSE(Manager().AddPakFile(m_dir.File("missing.pak").c_str()));
+    EXPECT_EQ(log.Lines().size(), 2u);
+}
+
+TEST_F(FileManagerTest, HeaderLineNamesCountAndVersion)
+{
+    const std::string bytes = CByteWriter().Tag("QPAK").U32(0x1234).U32(0).I32(0).Str();
+    ASSERT_TRUE(CByteWriter().Bytes(bytes).WriteFile(m_dir.File("v.pak")));
+    CLogCapture log;
+    EXPECT_TRUE(Manager().AddPakFile(m_dir.File("v.pak").c_str()));
+    EXPECT_TRUE(log.HasLine("Reading header : Found 0 file(s), Version 0x00001234"));
+}
+
+TEST_F(FileManagerTest, EntryRunningPastTheFileThrowsOnOpen)
+{
+    CByteWriter w;
+    w.Tag("QPAK").U32(1).U32(0).I32(1).Bytes("long").Fill(0, 61).I32(16 + 73).I32(10).Bytes("abc");
+    ASSERT_TRUE(w.WriteFile(m_dir.File("long.pak")));
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("long.pak").c_str()));
+    for (const bool safe : {false, true}) {
+        CFileManager::CFile file;
+        try {
+            if (safe)
+                file.OpenSafe("long");
+            else
+                file.Open("long");
+            ADD_FAILURE() << "no exception";
+        } catch (const Engine::CException& e) {
+            EXPECT_STREQ(e.GetMessage().CStr(), "CInFile : Requested size is invalid (3 < 10)");
+        }
+        EXPECT_FALSE(file.IsOpen());
+    }
+}
+
+TEST_F(FileManagerTest, IndexNamesAreCutAtSixtyFourBytes)
+{
+    // A name field with no terminator: byte 64 is treated as the end.
+    const std::string name(65, 'n');
+    CByteWriter w;
+    w.Tag("QPAK").U32(1).U32(0).I32(1).Bytes(name).I32(16 + 73).I32(1).Bytes("z");
+    ASSERT_TRUE(w.WriteFile(m_dir.File("n.pak")));
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("n.pak").c_str()));
+    EXPECT_EQ(Content(std::string(64, 'n').c_str()), "z");
+}
+
+TEST_F(FileManagerTest, DataFoldersAreTriedInOrder)
+{
+    UseMemoryFiles({{"data/xml/a.xml", "common"}, {"data.EN/xml/b.xml", "english"}});
+    Manager().SetDataFolder();
+    Manager().GetFolders().insert(Manager().GetFolders().begin(), "data.EN");
+    EXPECT_EQ(Content("xml/a.xml"), "common");
+    EXPECT_EQ(m_asked, (std::vector<std::string>{"data.EN/xml/a.xml", "data/xml/a.xml"}));
+    m_asked.clear();
+    EXPECT_EQ(Content("xml\\b.xml"), "english");
+    EXPECT_EQ(m_asked, (std::vector<std::string>{"data.EN/xml/b.xml"}));
+
+    // With no folder the name is opened as given, '\' turned to '/'.
+    Manager().GetFolders().clear();
+    m_asked.clear();
+    EXPECT_EQ(Content("data\\xml\\a.xml"), "common");
+    EXPECT_EQ(m_asked, (std::vector<std::string>{"data/xml/a.xml"}));
+}
+
+TEST_F(FileManagerTest, VariantIsTriedBeforeThePlainName)
+{
+    UseMemoryFiles({{"data/xml/a.xml", "plain"}, {"data/xml/b@ipad.xml", "tablet"}});
+    Manager().SetDataFolder();
+    Manager().SetFileVariant("ipad");
+
+    struct SCase {
+        const char* path;
+        std::vector<std::string> tried;
+        const char* content;
+        const char* variant;
+    } const cases[] = {
+        {"xml/a.xml", {"data/xml/a@ipad.xml", "data/xml/a.xml"}, "plain", ""},
+        {"xml/a@3g.xml", {"data/xml/a@ipad.xml", "data/xml/a.xml"}, "plain", ""},
+        {"xml/b.xml", {"data/xml/b@ipad.xml"}, "tablet", "ipad"},
+        {"xml/c.xml", {"data/xml/c@ipad.xml", "data/xml/c.xml"}, "<missing>", ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_asked.clear();
+        CFileManager::CFile file;
+        const bool opened = file.Open(c.path);
+        EXPECT_EQ(opened ? ReadAll(file) : "<missing>", c.content);
+        EXPECT_EQ(m_asked, c.tried);
+        EXPECT_STREQ(file.GetVariant().CStr(), c.variant);
+        if (opened) {
+            EXPECT_STREQ(file.GetPath().CStr(), c.path);
+        }
+    }
+
+    // Without a variant a tagged name is searched only with the tag removed.
+    Manager().SetFileVariant("");
+    m_asked.clear();
+    EXPECT_EQ(Content("xml/a@3g.xml"), "plain");
+    EXPECT_EQ(m_asked, (std::vector<std::string>{"data/xml/a.xml"}));
+}
+
+TEST_F(FileManagerTest, NamesOutsideTheDataFoldersAreRefused)
+{
+    UseMemoryFiles({{"x", "outside"}, {"/etc/passwd", "secret"}, {"C:/x", "drive"}, {"data/../x", "outside"}});
+    Manager().SetDataFolder();
+    for (const char* path : {"../x", "a/../../x", "/etc/passwd", "C:\\x", "..\\x"}) {
+        SCOPED_TRACE(path);
+        CLogCapture log;
+        m_asked.clear();
+        CFileManager::CFile file;
+        EXPECT_FALSE(file.Open(path));
+        EXPECT_TRUE(m_asked.empty());
+        EXPECT_TRUE(log.HasLine(std::string("CFile::Open(...) : Unable to open file '") + path + "'"));
+    }
+    // Also with no folder at all.
+    Manager().GetFolders().clear();
+    EXPECT_EQ(Content("/etc/passwd"), "<missing>");
+    EXPECT_EQ(Content("../x"), "<missing>");
+    // ".." that stays inside is fine.
+    m_asked.clear();
+    Manager().SetDataFolder();
+    EXPECT_EQ(Content("sub/../x"), "<missing>");
+    EXPECT_EQ(m_asked, (std::vector<std::string>{"data/x"}));
+}
+
+TEST_F(FileManagerTest, OpenSafeThrowsWhenNothingIsFound)
+{
+    CLogCapture log;
+    CFileManager::CFile file;
+    try {
+        file.OpenSafe("nowhere/x.xml");
+        ADD_FAILURE() << "no exception";
+    } catch (const Engine::CException& e) {
+        EXPECT_STREQ(e.GetMessage().CStr(), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'nowhere/x.xml'");
+    }
+    EXPECT_TRUE(log.HasLine("CFile::Open(...) : Unable to open file 'nowhere/x.xml'"));
+}
+
+TEST_F(FileManagerTest, DiskNamesMatchIgnoringCase)
+{
+    m_dir.Write("data/XML/A.xml", "upper");
+    m_dir.Write("data/Sub/b.TXT", "mixed");
+    Manager().SetLooseFiles(true);
+    Manager().GetFolders().push_back(m_dir.File("data").c_str());
+    EXPECT_EQ(Content("xml/a.xml"), "upper");
+    EXPECT_EQ(Content("XML\\A.XML"), "upper");
+    EXPECT_EQ(Content("sub/B.txt"), "mixed");
+    EXPECT_EQ(Content("sub/c.txt"), "<missing>");
+    // A folder is not a file.
+    EXPECT_EQ(Content("xml"), "<missing>");
+
+    CFileManager::CDiskFileOpener opener;
+    std::unique_ptr<CStream> stream(opener.Open(m_dir.File("DATA/xml/a.XML").c_str()));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(ReadAll(*stream), "upper");
+}
+
+TEST_F(FileManagerTest, ArchiveThatCanNoLongerBeOpenedFailsTheSearch)
+{
+    ASSERT_TRUE(CTestPakWriter().Add("a.txt", "a").Write(m_dir.File("gone.pak")));
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("gone.pak").c_str()));
+    m_dir.Write("data/a.txt", "disk");
+    Manager().SetLooseFiles(true);
+    Manager().GetFolders().push_back(m_dir.File("data").c_str());
+    ASSERT_EQ(unlink(m_dir.File("gone.pak").c_str()), 0);
+    EXPECT_EQ(Content("a.txt"), "<missing>");
+}
+
+TEST(PakFormatTest, ScramblesAreReversibleAndDependOnPosition)
+{
+    std::set<uint8_t> stored;
+    for (int i = 0; i < 256; ++i) {
+        stored.insert(Engine::Pak::kDataScrambleTable[static_cast<size_t>(i)]);
+        EXPECT_EQ(Engine::Pak::kDataUnscrambleTable[Engine::Pak::kDataScrambleTable[static_cast<size_t>(i)]], i);
+    }
+    EXPECT_EQ(stored.size(), 256u);
+
+    std::vector<uint8_t> index(1000, 'a');
+    Engine::Pak::ScrambleIndex(index.data(), index.size());
+    EXPECT_NE(index[0], index[1]);
+    EXPECT_GT(std::set<uint8_t>(index.begin(), index.end()).size(), 100u);
+    Engine::Pak::UnscrambleIndex(index.data(), index.size());
+    EXPECT_EQ(index, std::vector<uint8_t>(1000, 'a'));
+}
+
+}  // namespace

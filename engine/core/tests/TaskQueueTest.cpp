@@ -1,0 +1,142 @@
+#include "engine/core/TaskQueue.h"
+
+#include "tests/support/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Engine::CApplication;
+using Engine::CTask;
+using Engine::CTaskQueue;
+
+struct CRecord {
+    std::vector<std::string> runs;
+    int deleted = 0;
+};
+
+class CRecordingTask : public CTask {
+public:
+    CRecordingTask(CRecord& record, std::string name) : m_record(record), m_name(std::move(name)) {}
+    ~CRecordingTask() override { ++m_record.deleted; }
+    void Run(CApplication*) override { m_record.runs.push_back(m_name); }
+
+private:
+    CRecord& m_record;
+    std::string m_name;
+};
+
+// A task that, when it runs, queues another one due at the given time.
+class CChainingTask : public CTask {
+public:
+    CChainingTask(CRecord& record, CTaskQueue& queue, int64_t nextDue)
+        : m_record(record), m_queue(queue), m_nextDue(nextDue) {}
+    void Run(CApplication*) override {
+        m_record.runs.push_back("chain");
+        m_queue.Add(std::make_unique<CRecordingTask>(m_record, "queued by chain"), m_nextDue);
+    }
+
+private:
+    CRecord& m_record;
+    CTaskQueue& m_queue;
+    int64_t m_nextDue;
+};
+
+class TaskQueueTest : public ::testing::Test {
+protected:
+    TaskQueueTest() : timer(clock.Source()) { timer.Start(); }
+
+    TestSupport::CFakeClock clock;
+    Engine::CTimer timer;
+    CRecord record;
+};
+
+TEST_F(TaskQueueTest, TaskDueExactlyNowWaitsUntilTheClockPassesIt) {
+    CTaskQueue queue(nullptr, timer);
+    clock.Advance(5);  // 5000 us
+    queue.Add(std::make_unique<CRecordingTask>(record, "a"), 5000);
+    queue.Run();
+    EXPECT_TRUE(record.runs.empty());
+    EXPECT_EQ(queue.GetCount(), 1u);
+    clock.Advance(1);
+    queue.Run();
+    EXPECT_EQ(record.runs, std::vector<std::string>{"a"});
+    EXPECT_EQ(record.deleted, 1);
+    EXPECT_EQ(queue.GetCount(), 0u);
+}
+
+TEST_F(TaskQueueTest, DueTasksRunInQueueOrderAndLaterOnesKeepTheirPlaces) {
+    CTaskQueue queue(nullptr, timer);
+    queue.Add(std::make_unique<CRecordingTask>(record, "late"), 50000);
+    queue.Add(std::make_unique<CRecordingTask>(record, "first"), 2000);
+    queue.Add(std::make_unique<CRecordingTask>(record, "second"), 1000);
+    clock.Advance(10);
+    queue.Run();
+    EXPECT_EQ(record.runs, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(queue.GetCount(), 1u);
+    clock.Advance(100);
+    queue.Run();
+    EXPECT_EQ(record.runs.back(), "late");
+}
+
+TEST_F(TaskQueueTest, DueTaskQueuedByARunningTaskRunsInTheSameCall) {
+    CTaskQueue queue(nullptr, timer);
+    queue.Add(std::make_unique<CChainingTask>(record, queue, 0), 0);
+    queue.Add(std::make_unique<CChainingTask>(record, queue, 999999), 0);
+    clock.Advance(1);
+    queue.Run();
+    EXPECT_EQ(record.runs, (std::vector<std::string>{"chain", "chain", "queued by chain"}));
+    EXPECT_EQ(queue.GetCount(), 1u) << "the task queued for later waits";
+}
+
+TEST_F(TaskQueueTest, HandsTheOwnerToTasks) {
+    CApplication* seen = nullptr;
+    class COwnerTask : public CTask {
+    public:
+        explicit COwnerTask(CApplication*& seen) : m_seen(seen) {}
+        void Run(CApplication* pApp) override { m_seen = pApp; }
+        CApplication*& m_seen;
+    };
+    CApplication* owner = reinterpret_cast<CApplication*>(&record);
+    CTaskQueue queue(owner, timer);
+    queue.Add(std::make_unique<COwnerTask>(seen), -1);
+    queue.Run();
+    EXPECT_EQ(seen, owner);
+}
+
+TEST_F(TaskQueueTest, TasksLeftAtDestructionAreDeletedWithoutRunning) {
+    {
+        CTaskQueue queue(nullptr, timer);
+        queue.Add(std::make_unique<CRecordingTask>(record, "a"), 100);
+        queue.Add(std::make_unique<CRecordingTask>(record, "b"), 100);
+    }
+    EXPECT_TRUE(record.runs.empty());
+    EXPECT_EQ(record.deleted, 2);
+}
+
+TEST_F(TaskQueueTest, TasksAddedFromOtherThreadsAllRun) {
+    CTaskQueue queue(nullptr, timer);
+    std::vector<std::thread> threads;
+    std::vector<CRecord> records(4);
+    for (CRecord& r : records)
+        threads.emplace_back([&queue, &r] {
+            for (int i = 0; i < 100; ++i)
+                queue.Add(std::make_unique<CRecordingTask>(r, "t"), 0);
+        });
+    clock.Advance(1);
+    for (int i = 0; i < 50; ++i)
+        queue.Run();
+    for (std::thread& t : threads)
+        t.join();
+    queue.Run();
+    for (const CRecord& r : records) {
+        EXPECT_EQ(r.runs.size(), 100u);
+        EXPECT_EQ(r.deleted, 100);
+    }
+}
+
+}  // namespace

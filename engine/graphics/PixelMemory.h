@@ -1,0 +1,14 @@
+#pragma once
+// The one allocator of pixel memory, shared by bitmaps, image buffers and converter contexts, so that pixels can move
+// between them and be freed by whichever holds them last.
+
+#include <cstdint>
+
+namespace Engine::Graphics {
+
+// A block of the given byte count, or null when it cannot be had (never throws). Zero bytes gives null.
+uint8_t* AllocatePixels(uint64_t bytes);
+// Frees a block of AllocatePixels; null is allowed.
+void FreePixels(uint8_t* pPixels);
+
+}  // namespace Engine::Graphics

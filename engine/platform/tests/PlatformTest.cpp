@@ -1,0 +1,149 @@
+#include "engine/platform/Display.h"
+#include "engine/platform/KeyMouseSource.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/Subsystems.h"
+#include "engine/platform/SystemInfo.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+TEST(ScanCodeFromSdl, MapsKeysToScanCodes) {
+    const struct {
+        int sdl;
+        int scanCode;
+    } cases[] = {
+        {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_KP_ENTER, 156},
+        {SDL_SCANCODE_A, 30},      {SDL_SCANCODE_ESCAPE, 1},  {SDL_SCANCODE_0, 11},
+        {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_F12, 88},    {SDL_SCANCODE_UP, 200},
+        {SDL_SCANCODE_RCTRL, 157}, {SDL_SCANCODE_RALT, 184},  {SDL_SCANCODE_KP_DIVIDE, 181},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Platform::ScanCodeFromSdl(c.sdl), c.scanCode) << "sdl " << c.sdl;
+}
+
+TEST(ScanCodeFromSdl, UnknownAndOutOfRangeGiveMinusOne) {
+    EXPECT_EQ(Platform::ScanCodeFromSdl(SDL_SCANCODE_UNKNOWN), -1);
+    EXPECT_EQ(Platform::ScanCodeFromSdl(SDL_SCANCODE_AUDIOMUTE), -1);
+    EXPECT_EQ(Platform::ScanCodeFromSdl(-1), -1);
+    EXPECT_EQ(Platform::ScanCodeFromSdl(SDL_NUM_SCANCODES), -1);
+}
+
+TEST(ScanCodeFromSdl, NoTwoKeysShareACodeExceptTheTwoBackslashes) {
+    std::set<int> seen;
+    for (int sdl = 0; sdl < SDL_NUM_SCANCODES; ++sdl) {
+        const int code = Platform::ScanCodeFromSdl(sdl);
+        if (code < 0 || sdl == SDL_SCANCODE_NONUSHASH) continue;
+        EXPECT_LT(code, 256);
+        EXPECT_TRUE(seen.insert(code).second) << "scan code " << code << " twice";
+    }
+}
+
+TEST(Subsystems, EventsStayUpUntilTheLastRelease) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_FALSE(Platform::EventsActive());
+    ASSERT_TRUE(Platform::AcquireEvents());
+    ASSERT_TRUE(Platform::AcquireEvents());
+    Platform::ReleaseEvents();
+    EXPECT_TRUE(Platform::EventsActive());
+    Platform::ReleaseEvents();
+    EXPECT_FALSE(Platform::EventsActive());
+}
+
+TEST(MessageBox, ReplacedFunctionAnswersAndIsRestored) {
+    Platform::SMessageBox seen;
+    auto previous = Platform::SetMessageBoxFunction([&](const Platform::SMessageBox& box) {
+        seen = box;
+        return 1;
+    });
+    Platform::SMessageBox box;
+    box.caption = "Caption";
+    box.text = "Text";
+    box.buttons = {"Yes", "No"};
+    EXPECT_EQ(Platform::ShowMessageBox(box), 1);
+    EXPECT_EQ(seen.caption, "Caption");
+    EXPECT_EQ(seen.buttons.size(), 2u);
+    Platform::SetMessageBoxFunction(previous);
+}
+
+TEST(Display, DummyDriverReportsItsDesktopMode) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Platform::SDisplayMode mode;
+    ASSERT_TRUE(Platform::GetDesktopDisplayMode(mode));
+    EXPECT_GT(mode.width, 0);
+    EXPECT_GT(mode.height, 0);
+    EXPECT_FALSE(Platform::GetDisplayModes().empty());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "a query must not leave video running";
+}
+
+TEST(SystemInfo, ReadsTheProcessAndTheMachine) {
+    EXPECT_GT(Platform::ProcessResidentBytes(), 0u);
+    EXPECT_GT(Platform::AvailableMemoryBytes(), 0u);
+    EXPECT_FALSE(Platform::ExecutableFolder().empty());
+    EXPECT_NE(Platform::ExecutableFolder().back(), '/');
+}
+
+}  // namespace
+
+namespace {
+
+SDL_Event WheelEvent(int notches, bool flipped) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
+SDL_Event FingerEvent(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+TEST(SdlKeyMouseSource, SumsWheelTurnsAndCollectsTouchesBetweenReadings) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_TRUE(Platform::AcquireEvents());
+    {
+        std::unique_ptr<Platform::IKeyMouseSource> source = Platform::CreateSdlKeyMouseSource();
+        ASSERT_TRUE(source->Open());
+        SDL_Event events[] = {WheelEvent(1, false), WheelEvent(2, false), WheelEvent(1, true),
+                              FingerEvent(SDL_FINGERDOWN, 5, 0.25f, 0.5f), FingerEvent(SDL_FINGERUP, 5, 0.25f, 0.5f)};
+        for (SDL_Event& event : events)
+            SDL_PushEvent(&event);
+
+        Platform::SMouseReading reading;
+        ASSERT_TRUE(source->ReadMouse(reading));
+        EXPECT_EQ(reading.wheel, 240);
+        ASSERT_TRUE(source->ReadMouse(reading));
+        EXPECT_EQ(reading.wheel, 0);
+
+        std::vector<Platform::STouchReading> touches;
+        source->ReadTouches(touches);
+        ASSERT_EQ(touches.size(), 2u);
+        EXPECT_EQ(touches[0].id, 5);
+        EXPECT_EQ(touches[0].action, Platform::ETouchAction::Down);
+        EXPECT_FLOAT_EQ(touches[0].x, 0.25f);
+        EXPECT_EQ(touches[1].action, Platform::ETouchAction::Up);
+
+        uint8_t keys[256];
+        EXPECT_TRUE(source->ReadKeys(keys));
+        source->Close();
+        EXPECT_FALSE(source->ReadMouse(reading));
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    Platform::ReleaseEvents();
+}
+
+TEST(SdlKeyMouseSource, CannotOpenWithoutTheEventService) {
+    ASSERT_FALSE(Platform::EventsActive());
+    EXPECT_FALSE(Platform::CreateSdlKeyMouseSource()->Open());
+}
+
+}  // namespace

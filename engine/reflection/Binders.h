@@ -1,0 +1,299 @@
+#pragma once
+// Member binders: constructors that create instances from boxed arguments, methods that call a member function of
+// a boxed object, and properties that pair a getter and a setter under one name. All are arena objects owned by
+// their descriptor. Member functions are reached through typed thunks (the template binders below).
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/BlockList.h"
+#include "engine/core/String.h"
+#include "engine/reflection/Holders.h"
+#include "engine/reflection/ReflectionException.h"
+#include "engine/reflection/Type.h"
+#include "engine/reflection/Value.h"
+
+namespace Engine::Reflection {
+
+// One declared parameter of a constructor or method.
+struct CParameter {
+    CString name;
+    CType* pType = nullptr;
+    std::uint32_t nFlags = 0;
+};
+
+// Same count, and the same type (by class node) and flags at every position.
+bool SameParameters(const std::vector<CParameter*>& a, const std::vector<CParameter*>& b);
+
+// Gives memory of a created instance back: to the allocator when there is one, else to the heap.
+void DeallocateInstance(void* pMemory, CAllocator* pAllocator);
+
+class CConstructor : public CMetaObject {
+    QV_CLASS_TYPE_NODE(CConstructor, CMetaObject)
+public:
+    CConstructor(CTypeRegistry* pRegistry, CType* pResultType, std::vector<CParameter*> parameters);
+    ~CConstructor() override;
+
+    // Visits the constructors of the result type's direct bases that have the same parameters.
+    bool VisitBaseMembers(const CMetaVisitor& visitor) const override;
+    // Creates an instance from the arguments into out; memory from the allocator when given, else the heap.
+    virtual CValue& Create(CValue& out, const CValueList& args, CAllocator* pAllocator) const = 0;
+
+    // True when every parameter has an argument at its position of exactly its type; extra arguments are ignored.
+    bool Matches(const CValueList& args) const;
+
+    CType* GetResultType() const { return m_pResultType; }
+    const std::vector<CParameter*>& GetParameters() const { return m_parameters; }
+
+private:
+    CType* m_pResultType;
+    std::vector<CParameter*> m_parameters;
+};
+
+class CMethod : public CMetaObject {
+    QV_CLASS_TYPE_NODE(CMethod, CMetaObject)
+public:
+    CMethod(CTypeRegistry* pRegistry, const CString& name, CType* pOwnerType, CType* pResultType,
+            std::vector<CParameter*> parameters);
+    ~CMethod() override;
+
+    // Visits the methods of the owner's direct bases with the same name and parameters.
+    bool VisitBaseMembers(const CMetaVisitor& visitor) const override;
+    // True when the binder has a const member function.
+    virtual bool IsConst() const;
+    // The modifying form: calls the member function on the boxed object (a value, a pointer or a pointer to
+    // const of the owner class); the result, if any, is boxed into out.
+    virtual CValue& Invoke(CValue& out, const CValue& object, const CValueList& args) const;
+    // The const form: as Invoke, but a value or a pointer to const is served by the const member function only.
+    virtual CValue& InvokeConst(CValue& out, const CValue& object, const CValueList& args) const;
+
+    const CString& GetName() const { return m_name; }
+    CType* GetOwnerType() const { return m_pOwnerType; }
+    CType* GetResultType() const { return m_pResultType; }
+    const std::vector<CParameter*>& GetParameters() const { return m_parameters; }
+
+private:
+    CString m_name;
+    CType* m_pOwnerType;
+    CType* m_pResultType;
+    std::vector<CParameter*> m_parameters;
+};
+
+// Same const-ness, result and owner type, name, parameter count and parameter types (flags not compared).
+struct CMemberSignature {
+    static bool Equals(const CMethod& a, const CMethod& b);
+};
+
+class CProperty : public CMetaObject {
+    QV_CLASS_TYPE_NODE(CProperty, CMetaObject)
+public:
+    CProperty(CTypeRegistry* pRegistry, CMethod* pSetter, CMethod* pGetter, CType* pOwnerType, CType* pValueType,
+              const CString& name);
+    ~CProperty() override;
+
+    // Visits, in each direct base of the owner, the first property with the same name and value type.
+    bool VisitBaseMembers(const CMetaVisitor& visitor) const override;
+
+    // The getter's result for the boxed object.
+    CValue& GetValue(CValue& out, const CValue& object) const;
+    // Calls the setter with a copy of value.
+    void SetValue(const CValue& object, const CValue& value) const;
+
+    CMethod* GetSetter() const { return m_pSetter; }
+    CMethod* GetGetter() const { return m_pGetter; }
+    CType* GetOwnerType() const { return m_pOwnerType; }
+    CType* GetValueType() const { return m_pValueType; }
+    const CString& GetName() const { return m_name; }
+
+private:
+    CMethod* m_pSetter;
+    CMethod* m_pGetter;
+    CType* m_pOwnerType;
+    CType* m_pValueType;
+    CString m_name;
+    bool m_bFlag = false;
+};
+
+// The descriptor of a parameter, result or property type as the binders see it.
+template <class T>
+CType* BinderTypeOf()
+{
+    if constexpr (std::is_void_v<T>)
+        return GetRootType();
+    else
+        return DescriptorOf<std::remove_cv_t<std::remove_reference_t<T>>>();
+}
+
+// Creates a T on memory from the allocator (or the heap) with arguments read by the exact-type casts.
+template <class T, class... TArgs>
+class CClassConstructor final : public CConstructor {
+public:
+    using CConstructor::CConstructor;
+
+    CValue& Create(CValue& out, const CValueList& args, CAllocator* pAllocator) const override
+    {
+        if (args.Size() < sizeof...(TArgs))
+            throw CInvokeNotImplementedException();
+        return CreateFrom(out, args, pAllocator, std::index_sequence_for<TArgs...>{});
+    }
+
+private:
+    template <std::size_t... I>
+    CValue& CreateFrom(CValue& out, const CValueList& args, CAllocator* pAllocator, std::index_sequence<I...>) const
+    {
+        if constexpr (std::is_abstract_v<T>) {
+            throw 1;
+        } else {
+            // Arguments first, so a conversion failure leaves nothing allocated.
+            std::tuple<std::decay_t<TArgs>...> values{Unbox<std::decay_t<TArgs>>(args[I])...};
+            void* pMemory = pAllocator != nullptr ? pAllocator->Allocate(sizeof(T)) : ::operator new(sizeof(T));
+            T* pObject;
+            try {
+                pObject = new (pMemory) T(std::get<I>(values)...);
+            } catch (...) {
+                DeallocateInstance(pMemory, pAllocator);
+                throw;
+            }
+            return Box<T*>(out, pObject);
+        }
+    }
+};
+
+// The constructor of a pointer type: a null pointer.
+template <class TPointer>
+class CNullPointerConstructor final : public CConstructor {
+public:
+    CNullPointerConstructor(CTypeRegistry* pRegistry, CType* pResultType)
+        : CConstructor(pRegistry, pResultType, {})
+    {
+    }
+    CValue& Create(CValue& out, const CValueList&, CAllocator*) const override
+    {
+        return Box<TPointer>(out, nullptr);
+    }
+};
+
+// The constructor of a value type: its default (zero) value.
+template <class T>
+class CDefaultValueConstructor final : public CConstructor {
+public:
+    CDefaultValueConstructor(CTypeRegistry* pRegistry, CType* pResultType)
+        : CConstructor(pRegistry, pResultType, {})
+    {
+    }
+    CValue& Create(CValue& out, const CValueList&, CAllocator*) const override { return Box<T>(out, T{}); }
+};
+
+// Calls a const and/or a non-const member function of TClass; either may be null.
+template <class TClass, class TResult, class... TArgs>
+class CMethodBinder final : public CMethod {
+public:
+    using ConstFunction = TResult (TClass::*)(TArgs...) const;
+    using MutableFunction = TResult (TClass::*)(TArgs...);
+
+    CMethodBinder(CTypeRegistry* pRegistry, const CString& name, CType* pOwnerType, CType* pResultType,
+                  std::vector<CParameter*> parameters, ConstFunction pConst, MutableFunction pMutable)
+        : CMethod(pRegistry, name, pOwnerType, pResultType, std::move(parameters)), m_pConst(pConst),
+          m_pMutable(pMutable)
+    {
+    }
+
+    bool IsConst() const override { return m_pConst != nullptr; }
+    CValue& Invoke(CValue& out, const CValue& object, const CValueList& args) const override
+    {
+        return Call(out, object, args, false);
+    }
+    CValue& InvokeConst(CValue& out, const CValue& object, const CValueList& args) const override
+    {
+        return Call(out, object, args, true);
+    }
+
+private:
+    using Values = std::tuple<std::decay_t<TArgs>...>;
+
+    CValue& Call(CValue& out, const CValue& object, const CValueList& args, bool bConstForm) const
+    {
+        if (args.Size() < sizeof...(TArgs))
+            throw CInvokeNotImplementedException();
+        return CallWith(out, object, args, bConstForm, std::index_sequence_for<TArgs...>{});
+    }
+
+    template <std::size_t... I>
+    CValue& CallWith(CValue& out, const CValue& object, const CValueList& args, bool bConstForm,
+                     std::index_sequence<I...> indices) const
+    {
+        Values values{Unbox<std::decay_t<TArgs>>(args[I])...};
+        const CType* pType = object.GetType();
+        // Objects of reflected classes are only ever boxed as pointers.
+        if (pType->GetPointee() != nullptr || ReflectedClass<TClass>) {
+            if (pType->IsConst())
+                return CallConst(out, Unbox<const TClass*>(object), values, indices);
+            TClass* pObject = Unbox<TClass*>(object);
+            if (m_pConst != nullptr)
+                return CallConst(out, pObject, values, indices);
+            return CallMutable(out, pObject, values, indices);
+        }
+        if constexpr (std::is_copy_constructible_v<TClass> && !ReflectedClass<TClass>) {
+            TClass copy = Unbox<TClass>(object);
+            if (bConstForm || m_pConst != nullptr)
+                return CallConst(out, &copy, values, indices);
+            return CallMutable(out, &copy, values, indices);
+        } else {
+            ThrowUnableToConvert();
+        }
+    }
+
+    template <std::size_t... I>
+    CValue& CallConst(CValue& out, const TClass* pObject, Values& values, std::index_sequence<I...>) const
+    {
+        if (m_pConst == nullptr)
+            throw CInvokeNotImplementedException();
+        if constexpr (std::is_void_v<TResult>) {
+            (pObject->*m_pConst)(std::get<I>(values)...);
+            out.Reset();
+            return out;
+        } else {
+            return Box<std::remove_cv_t<std::remove_reference_t<TResult>>>(out,
+                                                                          (pObject->*m_pConst)(std::get<I>(values)...));
+        }
+    }
+
+    template <std::size_t... I>
+    CValue& CallMutable(CValue& out, TClass* pObject, Values& values, std::index_sequence<I...>) const
+    {
+        if (m_pMutable == nullptr)
+            throw CInvokeNotImplementedException();
+        if constexpr (std::is_void_v<TResult>) {
+            (pObject->*m_pMutable)(std::get<I>(values)...);
+            out.Reset();
+            return out;
+        } else {
+            return Box<std::remove_cv_t<std::remove_reference_t<TResult>>>(
+                out, (pObject->*m_pMutable)(std::get<I>(values)...));
+        }
+    }
+
+    ConstFunction m_pConst;
+    MutableFunction m_pMutable;
+};
+
+// Creates an instance of a class that must be T or derive from it, without allocator; the caller owns the object.
+// Throws the int 1 when the class does not derive from T, is abstract or has no matching constructor.
+template <class T>
+T* CreateInstanceOf(const CType* pType, const CValueList& args)
+{
+    CType* pExpected = DescriptorOf<T>();
+    if (pType->GetClassNode() != pExpected->GetClassNode() && !pType->IsDerivedFrom(pExpected))
+        throw 1;
+    CValue result;
+    pType->CreateInstance(args, nullptr, result);
+    // Through the typed cast, so a T that is not the created class's primary base gets its own address.
+    return Unbox<T*>(result);
+}
+
+}  // namespace Engine::Reflection

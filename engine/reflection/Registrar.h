@@ -1,0 +1,253 @@
+#pragma once
+// The registration sequence every reflected class and value type follows in its static initialiser: begin (name,
+// pointer types, name index), attributes, bases, constructors, methods and properties, value operations.
+//
+//   static const bool s_bRegistered = [] {
+//       CClassRegistration<CFoo>("Engine::CFoo").Base<CBar>().Constructor<int>({"nValue"})
+//           .Property("Angle", &CFoo::SetAngle, &CFoo::GetAngle);
+//       return true;
+//   }();
+
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/String.h"
+#include "engine/reflection/Binders.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "engine/reflection/ValueOperations.h"
+
+namespace Engine::Reflection {
+
+// One per registered type: its descriptor and the methods registered for it (to refuse duplicates).
+struct CRegistrar {
+    CType* pType = nullptr;
+    std::vector<CMethod*> methods;
+};
+
+template <class T>
+CRegistrar& RegistrarOf()
+{
+    static CRegistrar s_registrar;
+    return s_registrar;
+}
+
+inline CTypeRegistry& Registry()
+{
+    return GetTypeRegistry().GetInstance();
+}
+
+void RegistrarAddBase(CRegistrar& registrar, CType* pBase);
+void RegistrarAddConstructor(CRegistrar& registrar, CConstructor* pConstructor);
+// Keeps the first of two methods with equal signatures: returns the binder already registered (the new one is
+// destroyed) or the new one, now entered in the descriptor.
+CMethod* RegistrarAddMethod(CRegistrar& registrar, CMethod* pMethod);
+
+// Parameter records of the given types, named from the list (missing names stay empty).
+template <class... TArgs>
+std::vector<CParameter*> MakeParameters(std::initializer_list<const char*> names)
+{
+    CTypeRegistry& registry = Registry();
+    std::vector<CParameter*> parameters;
+    parameters.reserve(sizeof...(TArgs));
+    const char* const* pName = names.begin();
+    auto add = [&](CType* pType) {
+        CParameter* pParameter = registry.Carve<CParameter>();
+        if (pName != names.end())
+            pParameter->name = registry.CopyString(CString(*pName++));
+        pParameter->pType = pType;
+        parameters.push_back(pParameter);
+    };
+    (add(BinderTypeOf<TArgs>()), ...);
+    (void)add;
+    return parameters;
+}
+
+// Creates the pointer and const pointer descriptors of T with their null-pointer constructors, gives the const
+// pointer its address comparer, and marks them and T registered.
+template <class T>
+void ReflectPointerTypes(CType* pType)
+{
+    CTypeRegistry& registry = Registry();
+    if constexpr (!std::is_pointer_v<T>) {
+        CType* pPointer = registry.GetType(TypeNodeOf<T*>());
+        pType->SetPointerType(pPointer);
+        pPointer->SetNames(pType->GetShortName(), pType->GetScope());
+        pPointer->SetPointee(pType);
+        pPointer->SetRegistered(true);
+        pPointer->AddConstructor(registry.Carve<CNullPointerConstructor<T*>>(&registry, pPointer));
+    } else if (pType->IsConst()) {
+        pType->SetRegistered(true);
+        return;
+    }
+    using TConstPointer = std::add_pointer_t<std::add_const_t<T>>;
+    CType* pConstPointer = registry.GetType(TypeNodeOf<TConstPointer>());
+    pType->SetConstPointerType(pConstPointer);
+    pConstPointer->SetNames(pType->GetShortName(), pType->GetScope());
+    pConstPointer->SetConst(true);
+    pConstPointer->SetPointee(pType);
+    pConstPointer->SetRegistered(true);
+    pConstPointer->AddConstructor(registry.Carve<CNullPointerConstructor<TConstPointer>>(&registry, pConstPointer));
+    pConstPointer->SetComparer(registry.Carve<CAddressComparer<T>>());
+    pType->SetRegistered(true);
+}
+
+// Claims T's descriptor, names it (unless named already), makes its pointer types and enters its name.
+template <class T>
+CRegistrar& RegistrarBegin(const CString& fullName, bool bAbstract)
+{
+    CTypeRegistry& registry = Registry();
+    CRegistrar& registrar = RegistrarOf<T>();
+    registrar.pType = registry.GetType(TypeNodeOf<T>());
+    registrar.methods.clear();
+    if (registrar.pType->GetShortName().IsEmpty())
+        registrar.pType->SetName(fullName);
+    registrar.pType->SetAbstract(bAbstract);
+    ReflectPointerTypes<T>(registrar.pType);
+    registry.AddTypeName(registrar.pType);
+    return registrar;
+}
+
+// The registration of a class, step by step in declaration order.
+template <class T>
+class CClassRegistration {
+public:
+    explicit CClassRegistration(const CString& fullName, bool bAbstract = std::is_abstract_v<T>)
+        : m_registrar(RegistrarBegin<T>(fullName, bAbstract))
+    {
+    }
+
+    template <class TAttribute, class... TArgs>
+    CClassRegistration& Attribute(TArgs&&... args)
+    {
+        m_registrar.pType->AddAttribute(Registry().Carve<TAttribute>(std::forward<TArgs>(args)...));
+        return *this;
+    }
+
+    template <class TBase>
+    CClassRegistration& Base()
+    {
+        static_assert(std::is_base_of_v<TBase, T>, "not a base of the class");
+        RegistrarAddBase(m_registrar, DescriptorOf<TBase>());
+        return *this;
+    }
+
+    template <class... TArgs>
+    CClassRegistration& Constructor(std::initializer_list<const char*> names = {})
+    {
+        CTypeRegistry& registry = Registry();
+        RegistrarAddConstructor(m_registrar, registry.Carve<CClassConstructor<T, TArgs...>>(
+                                                 &registry, m_registrar.pType, MakeParameters<TArgs...>(names)));
+        return *this;
+    }
+
+    // A method with a const and/or a non-const member function (either may be null).
+    template <class TClass, class TResult, class... TArgs>
+    CClassRegistration& Method(const char* pName, TResult (TClass::*pConst)(TArgs...) const,
+                               TResult (TClass::*pMutable)(TArgs...),
+                               std::initializer_list<const char*> names = {})
+    {
+        AddMethod<TResult, TArgs...>(CString(pName), pConst, pMutable, names);
+        return *this;
+    }
+    template <class TClass, class TResult, class... TArgs>
+    CClassRegistration& Method(const char* pName, TResult (TClass::*pConst)(TArgs...) const,
+                               std::initializer_list<const char*> names = {})
+    {
+        AddMethod<TResult, TArgs...>(CString(pName), pConst, nullptr, names);
+        return *this;
+    }
+    template <class TClass, class TResult, class... TArgs>
+    CClassRegistration& Method(const char* pName, TResult (TClass::*pMutable)(TArgs...),
+                               std::initializer_list<const char*> names = {})
+    {
+        AddMethod<TResult, TArgs...>(CString(pName), nullptr, pMutable, names);
+        return *this;
+    }
+
+    // A property: "Set" + name with one parameter "value", "Get" + name with the value as result.
+    template <class TSetClass, class TSetArg, class TGetClass, class TGetResult>
+    CClassRegistration& Property(const char* pName, void (TSetClass::*pSetter)(TSetArg),
+                                 TGetResult (TGetClass::*pGetter)() const)
+    {
+        using TValue = std::remove_cv_t<std::remove_reference_t<TSetArg>>;
+        static_assert(std::is_same_v<TValue, std::remove_cv_t<std::remove_reference_t<TGetResult>>>,
+                      "getter and setter disagree on the value type");
+        CTypeRegistry& registry = Registry();
+        const CString name(pName);
+        CMethod* pSet = AddMethod<void, TSetArg>(CString("Set") + name, nullptr, pSetter, {"value"});
+        CMethod* pGet = AddMethod<TGetResult>(CString("Get") + name, pGetter, nullptr, {});
+        m_registrar.pType->AddProperty(registry.Carve<CProperty>(&registry, pSet, pGet, m_registrar.pType,
+                                                                 BinderTypeOf<TValue>(), registry.CopyString(name)));
+        return *this;
+    }
+
+    CRegistrar& GetRegistrar() { return m_registrar; }
+
+private:
+    template <class TResult, class... TArgs, class TConst, class TMutable>
+    CMethod* AddMethod(const CString& name, TConst pConst, TMutable pMutable,
+                       std::initializer_list<const char*> names)
+    {
+        using Binder = CMethodBinder<T, TResult, TArgs...>;
+        CTypeRegistry& registry = Registry();
+        auto pConstFunction = static_cast<typename Binder::ConstFunction>(pConst);
+        auto pMutableFunction = static_cast<typename Binder::MutableFunction>(pMutable);
+        return RegistrarAddMethod(
+            m_registrar, registry.Carve<Binder>(&registry, registry.CopyString(name), m_registrar.pType,
+                                                BinderTypeOf<TResult>(), MakeParameters<TArgs...>(names),
+                                                pConstFunction, pMutableFunction));
+    }
+
+    CRegistrar& m_registrar;
+};
+
+// The registration of a value type: its value operations and its default-value constructor.
+template <class T>
+class CValueTypeRegistration {
+public:
+    explicit CValueTypeRegistration(const CString& fullName, bool bAbstract = false)
+        : m_registrar(RegistrarBegin<T>(fullName, bAbstract))
+    {
+    }
+
+    template <class TComparer>
+    CValueTypeRegistration& Comparer()
+    {
+        m_registrar.pType->SetComparer(Registry().Carve<TComparer>());
+        return *this;
+    }
+    template <class TCalculator>
+    CValueTypeRegistration& Calculator()
+    {
+        m_registrar.pType->SetCalculator(Registry().Carve<TCalculator>());
+        return *this;
+    }
+    template <class TFormatter>
+    CValueTypeRegistration& Formatter()
+    {
+        m_registrar.pType->SetFormatter(Registry().Carve<TFormatter>());
+        return *this;
+    }
+    template <class TParser>
+    CValueTypeRegistration& Parser()
+    {
+        m_registrar.pType->SetParser(Registry().Carve<TParser>());
+        return *this;
+    }
+    // The parameterless constructor that boxes T's default value.
+    CValueTypeRegistration& DefaultConstructor()
+    {
+        CTypeRegistry& registry = Registry();
+        RegistrarAddConstructor(m_registrar,
+                                registry.Carve<CDefaultValueConstructor<T>>(&registry, DescriptorOf<T>()));
+        return *this;
+    }
+
+    CRegistrar& GetRegistrar() { return m_registrar; }
+
+private:
+    CRegistrar& m_registrar;
+};
+
+}  // namespace Engine::Reflection

@@ -1,0 +1,167 @@
+#pragma once
+// Classes registered by this test executable's static initialisers, with real multiple inheritance.
+
+#include <stdexcept>
+
+#include "engine/core/Referenced.h"
+#include "engine/reflection/Registrar.h"
+
+namespace ReflectionTest {
+
+// D : A, B with B : C, so B (and C inside it) lies at a non-zero offset in D.
+class A {
+    QV_CLASS_TYPE_NODE(A)
+public:
+    virtual ~A() = default;
+    int m_nA = 1;
+};
+
+class C {
+    QV_CLASS_TYPE_NODE(C)
+public:
+    virtual ~C() = default;
+    int m_nC = 3;
+};
+
+class B : public C {
+    QV_CLASS_TYPE_NODE(B, C)
+public:
+    int m_nB = 2;
+};
+
+class D : public A, public B {
+    QV_CLASS_TYPE_NODE(D, A, B)
+public:
+    int m_nD = 4;
+};
+
+// Related to none of the above.
+class CUnrelated {
+    QV_CLASS_TYPE_NODE(CUnrelated)
+public:
+    virtual ~CUnrelated() = default;
+};
+
+// A counted class whose CReferenced part is its secondary base.
+class CCountedSecond : public A, public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CCountedSecond, A, Engine::CReferenced)
+};
+
+// A counted class in the shape of a GUI control.
+class CTestControl : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CTestControl, Engine::CReferenced)
+};
+
+// Constructors (A) and (A, B); records which one ran.
+class CTwoConstructors : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CTwoConstructors, Engine::CReferenced)
+public:
+    explicit CTwoConstructors(A* pA) : m_nChosen(1), m_pA(pA) {}
+    CTwoConstructors(A* pA, B* pB) : m_nChosen(2), m_pA(pA), m_pB(pB) {}
+    int m_nChosen;
+    A* m_pA = nullptr;
+    B* m_pB = nullptr;
+};
+
+// Only a constructor (A).
+class COneConstructor : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(COneConstructor, Engine::CReferenced)
+public:
+    explicit COneConstructor(A* pA) : m_pA(pA) {}
+    A* m_pA;
+};
+
+// Registered abstract, with a constructor all the same.
+class CAbstractThing : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CAbstractThing, Engine::CReferenced)
+};
+
+// Its constructor always throws.
+class CThrowing : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CThrowing, Engine::CReferenced)
+public:
+    CThrowing() { throw std::runtime_error("constructor failed"); }
+};
+
+// A property "Angle" and methods with a const and/or a non-const member function.
+class CWidget : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CWidget, Engine::CReferenced)
+public:
+    CWidget() = default;
+    void SetAngle(float fAngle) { m_fAngle = fAngle; }
+    float GetAngle() const { return m_fAngle; }
+    int Both() const { return 1; }
+    int Both() { return 2; }
+    int OnlyMutable() { return 3; }
+    int OnlyConst() const { return 4; }
+    int Add(int nA, int nB) const { return nA + nB; }
+    void Tick() { ++m_nTicks; }
+    float m_fAngle = 0.0f;
+    int m_nTicks = 0;
+};
+
+// A value type (no class node of its own) with the same method shapes, for boxed values of the owner class.
+struct CPlainValue {
+    int Both() const { return 1; }
+    int Both() { return 2; }
+    int OnlyMutable() { return 3; }
+    int OnlyConst() const { return 4; }
+    int m_nValue = 0;
+};
+
+// Hierarchy for property, attribute and walk order: CLeaf : CMiddle1(CRoot), CMiddle2.
+class CRoot {
+    QV_CLASS_TYPE_NODE(CRoot)
+public:
+    virtual ~CRoot() = default;
+    void SetP(int n) { m_nP = n; }
+    int GetP() const { return m_nP; }
+    void SetQ(int n) { m_nQ = n; }
+    int GetQ() const { return m_nQ; }
+    int m_nP = 0;
+    int m_nQ = 0;
+};
+
+class CMiddle1 : public CRoot {
+    QV_CLASS_TYPE_NODE(CMiddle1, CRoot)
+};
+
+class CMiddle2 {
+    QV_CLASS_TYPE_NODE(CMiddle2)
+public:
+    virtual ~CMiddle2() = default;
+};
+
+class CLeaf : public CMiddle1, public CMiddle2 {
+    QV_CLASS_TYPE_NODE(CLeaf, CMiddle1, CMiddle2)
+public:
+    void SetR(int n) { m_nR = n; }
+    int GetR() const { return m_nR; }
+    int m_nR = 0;
+};
+
+// An attribute carrying a style word, registered on CRoot only.
+class CStyleAttribute : public Engine::Reflection::CAttribute {
+    QV_CLASS_TYPE_NODE(CStyleAttribute, Engine::Reflection::CAttribute)
+public:
+    explicit CStyleAttribute(unsigned nStyle) : m_nStyle(nStyle) {}
+    unsigned m_nStyle;
+};
+
+// Registered after CEarly names it as a base.
+class CLateBase {
+    QV_CLASS_TYPE_NODE(CLateBase)
+public:
+    virtual ~CLateBase() = default;
+};
+
+class CEarly : public CLateBase {
+    QV_CLASS_TYPE_NODE(CEarly, CLateBase)
+};
+
+// Registered under a name without scope.
+class CMiniGameFishing : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CMiniGameFishing, Engine::CReferenced)
+};
+
+}  // namespace ReflectionTest

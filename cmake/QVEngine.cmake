@@ -1,11 +1,13 @@
 # Build functions shared by every subsystem.
 #
-# Subsystem libraries are static archives that are always linked whole: many of their object files exist only to
-# register classes by name from static initialisers, and nothing else refers to them, so an ordinary archive link
-# would drop them. Every project library is named qv_<something>; qv_link_libraries wraps each such name in the
-# linker's whole-archive feature (decided by name, so a library may be linked before its folder is configured).
-# Link project libraries only through these functions, never with a bare target_link_libraries, or CMake sees one
-# archive linked two ways and refuses.
+# Subsystem libraries are static archives whose objects must all reach every program that links them: many object
+# files exist only to register classes by name from static initialisers, and nothing refers to them, so an ordinary
+# archive link would drop them. Libraries therefore link each other plainly (CMake orders them), and every program
+# made through qv_add_executable, qv_add_tests or qv_add_benchmark also gets each project library of its link closure
+# once, inside --whole-archive, ahead of its own objects. The plain copies later on the line then add nothing, so a
+# library listed twice by CMake's ordering is never defined twice. The closure is computed when the whole project is
+# configured (qv_finish_programs, called last by the top-level CMakeLists.txt), so link order across folders does not
+# matter. Project libraries are named qv_<something>; programs must be made through these functions.
 
 # qv_add_library(<name> [SOURCES files...] [GLOB] [PUBLIC libs...] [PRIVATE libs...])
 #   GLOB adds every .cpp of the calling folder (not its tests/ folder).
@@ -27,17 +29,17 @@ endfunction()
 
 # qv_link_libraries(<target> <PUBLIC|PRIVATE|INTERFACE> libs...)
 function(qv_link_libraries target scope)
-  set(items)
-  foreach(lib IN LISTS ARGN)
-    if(lib MATCHES "^qv_")
-      list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-    else()
-      list(APPEND items ${lib})
-    endif()
-  endforeach()
-  if(items)
-    target_link_libraries(${target} ${scope} ${items})
+  if(ARGN)
+    target_link_libraries(${target} ${scope} ${ARGN})
   endif()
+endfunction()
+
+# qv_add_executable(<name> SOURCES files... LIBS libs...)
+function(qv_add_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY QV_PROGRAMS ${name})
 endfunction()
 
 # qv_add_tests(<name> [SOURCES files...] [GLOB] LIBS libs...)
@@ -50,8 +52,8 @@ function(qv_add_tests name)
     file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(APPEND sources ${globbed})
   endif()
-  add_executable(${name} ${sources})
-  qv_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  qv_add_executable(${name} SOURCES ${sources}
+    LIBS ${ARG_LIBS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -63,6 +65,47 @@ endfunction()
 #   Built with everything else, run by hand: ./build/bench/<name>
 function(qv_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  qv_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  qv_add_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# The project libraries reachable from a target's link libraries, each once.
+function(_qv_link_closure target out)
+  set(seen)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  if(NOT pending)
+    set(pending)
+  endif()
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(NOT item MATCHES "^qv_" OR NOT TARGET ${item} OR item IN_LIST seen)
+      continue()
+    endif()
+    get_target_property(type ${item} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(deps ${item} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND pending ${deps})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Puts each program's project libraries inside --whole-archive. Called once, after every folder is configured.
+function(qv_finish_programs)
+  get_property(programs GLOBAL PROPERTY QV_PROGRAMS)
+  foreach(program IN LISTS programs)
+    _qv_link_closure(${program} libs)
+    if(libs)
+      set(files)
+      foreach(lib IN LISTS libs)
+        list(APPEND files "$<TARGET_FILE:${lib}>")
+      endforeach()
+      list(JOIN files " " joined)
+      target_link_options(${program} PRIVATE "SHELL:-Wl,--whole-archive ${joined} -Wl,--no-whole-archive")
+    endif()
+  endforeach()
 endfunction()

@@ -50,6 +50,10 @@ bool CPakWriter::Write(const std::string& outputPath, std::string& error) const
     std::map<std::string, const SEntry*> keys;
     std::vector<int64_t> sizes;
     int64_t total = kHeaderSize + int64_t{kEntrySize} * static_cast<int64_t>(entries.size());
+    if (total > kMaxArchiveSize) {
+        error = "archive would pass " + std::to_string(kMaxArchiveSize) + " bytes";
+        return false;
+    }
     for (const SEntry* entry : entries) {
         if (entry->name.empty() || entry->name.size() > static_cast<size_t>(kMaxNameLength) ||
             entry->name.find('\0') != std::string::npos) {
@@ -73,11 +77,11 @@ bool CPakWriter::Write(const std::string& outputPath, std::string& error) const
             size = static_cast<int64_t>(fileSize);
         }
         sizes.push_back(size);
-        total += size;
-        if (total > kMaxArchiveSize) {
+        if (size > kMaxArchiveSize - total) {
             error = "archive would pass " + std::to_string(kMaxArchiveSize) + " bytes";
             return false;
         }
+        total += size;
     }
 
     CMirroredTmpFile out;

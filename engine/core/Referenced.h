@@ -56,7 +56,7 @@ public:
 
     CReferenced() noexcept = default;
     // A copy is a new object: it starts fresh, whatever the counts of the original.
-    CReferenced(const CReferenced&) noexcept {}
+    CReferenced(const CReferenced&) noexcept : CRefCounts() {}
     CReferenced& operator=(const CReferenced&) noexcept { return *this; }
 
     // The class node of the object's own class; every counted class that takes part in checked casts overrides it.

@@ -189,15 +189,28 @@ public:
     CValue& Create(CValue& out, const CValueList&, CAllocator*) const override { return Box<T>(out, T{}); }
 };
 
-// Calls a const and/or a non-const member function of TClass; either may be null.
+// Calls a member function of TClass through typed thunks: one for the const member function, one for the non-const
+// one; either may be null.
 template <class TClass, class TResult, class... TArgs>
 class CMethodBinder final : public CMethod {
 public:
-    using ConstFunction = TResult (TClass::*)(TArgs...) const;
-    using MutableFunction = TResult (TClass::*)(TArgs...);
+    using ConstThunk = TResult (*)(const TClass*, std::decay_t<TArgs>&...);
+    using MutableThunk = TResult (*)(TClass*, std::decay_t<TArgs>&...);
+
+    // The thunk of a member function known at compile time (of TClass or of one of its bases).
+    template <auto pFunction>
+    static TResult CallConst(const TClass* pObject, std::decay_t<TArgs>&... args)
+    {
+        return (pObject->*pFunction)(args...);
+    }
+    template <auto pFunction>
+    static TResult CallMutable(TClass* pObject, std::decay_t<TArgs>&... args)
+    {
+        return (pObject->*pFunction)(args...);
+    }
 
     CMethodBinder(CTypeRegistry* pRegistry, const CString& name, CType* pOwnerType, CType* pResultType,
-                  std::vector<CParameter*> parameters, ConstFunction pConst, MutableFunction pMutable)
+                  std::vector<CParameter*> parameters, ConstThunk pConst, MutableThunk pMutable)
         : CMethod(pRegistry, name, pOwnerType, pResultType, std::move(parameters)), m_pConst(pConst),
           m_pMutable(pMutable)
     {
@@ -232,55 +245,79 @@ private:
         // Objects of reflected classes are only ever boxed as pointers.
         if (pType->GetPointee() != nullptr || ReflectedClass<TClass>) {
             if (pType->IsConst())
-                return CallConst(out, Unbox<const TClass*>(object), values, indices);
+                return Finish(out, m_pConst, Unbox<const TClass*>(object), values, indices);
             TClass* pObject = Unbox<TClass*>(object);
             if (m_pConst != nullptr)
-                return CallConst(out, pObject, values, indices);
-            return CallMutable(out, pObject, values, indices);
+                return Finish(out, m_pConst, pObject, values, indices);
+            return Finish(out, m_pMutable, pObject, values, indices);
         }
         if constexpr (std::is_copy_constructible_v<TClass> && !ReflectedClass<TClass>) {
             TClass copy = Unbox<TClass>(object);
             if (bConstForm || m_pConst != nullptr)
-                return CallConst(out, &copy, values, indices);
-            return CallMutable(out, &copy, values, indices);
+                return Finish(out, m_pConst, &copy, values, indices);
+            return Finish(out, m_pMutable, &copy, values, indices);
         } else {
             ThrowUnableToConvert();
         }
     }
 
-    template <std::size_t... I>
-    CValue& CallConst(CValue& out, const TClass* pObject, Values& values, std::index_sequence<I...>) const
+    template <class TThunk, class TObject, std::size_t... I>
+    static CValue& Finish(CValue& out, TThunk pThunk, TObject* pObject, Values& values, std::index_sequence<I...>)
     {
-        if (m_pConst == nullptr)
+        if (pThunk == nullptr)
             throw CInvokeNotImplementedException();
         if constexpr (std::is_void_v<TResult>) {
-            (pObject->*m_pConst)(std::get<I>(values)...);
+            pThunk(pObject, std::get<I>(values)...);
             out.Reset();
             return out;
         } else {
-            return Box<std::remove_cv_t<std::remove_reference_t<TResult>>>(out,
-                                                                          (pObject->*m_pConst)(std::get<I>(values)...));
+            return Box<std::remove_cv_t<std::remove_reference_t<TResult>>>(out, pThunk(pObject, std::get<I>(values)...));
         }
     }
 
-    template <std::size_t... I>
-    CValue& CallMutable(CValue& out, TClass* pObject, Values& values, std::index_sequence<I...>) const
-    {
-        if (m_pMutable == nullptr)
-            throw CInvokeNotImplementedException();
-        if constexpr (std::is_void_v<TResult>) {
-            (pObject->*m_pMutable)(std::get<I>(values)...);
-            out.Reset();
-            return out;
-        } else {
-            return Box<std::remove_cv_t<std::remove_reference_t<TResult>>>(
-                out, (pObject->*m_pMutable)(std::get<I>(values)...));
-        }
-    }
-
-    ConstFunction m_pConst;
-    MutableFunction m_pMutable;
+    ConstThunk m_pConst;
+    MutableThunk m_pMutable;
 };
+
+// The shape of a member function pointer type.
+template <class TFunction>
+struct CMemberFunction;
+template <class TClass, class TResult, class... TArgs>
+struct CMemberFunction<TResult (TClass::*)(TArgs...)> {
+    using Result = TResult;
+    using Args = std::tuple<TArgs...>;
+    static constexpr bool kConst = false;
+};
+template <class TClass, class TResult, class... TArgs>
+struct CMemberFunction<TResult (TClass::*)(TArgs...) const> {
+    using Result = TResult;
+    using Args = std::tuple<TArgs...>;
+    static constexpr bool kConst = true;
+};
+
+// The binder's const thunk for a member function (null when it is none or not const).
+template <class TBinder, auto pFunction>
+constexpr typename TBinder::ConstThunk ConstThunkOf()
+{
+    if constexpr (std::is_null_pointer_v<decltype(pFunction)>)
+        return nullptr;
+    else if constexpr (CMemberFunction<decltype(pFunction)>::kConst)
+        return &TBinder::template CallConst<pFunction>;
+    else
+        return nullptr;
+}
+
+// The binder's non-const thunk for a member function (null when it is none or const).
+template <class TBinder, auto pFunction>
+constexpr typename TBinder::MutableThunk MutableThunkOf()
+{
+    if constexpr (std::is_null_pointer_v<decltype(pFunction)>)
+        return nullptr;
+    else if constexpr (CMemberFunction<decltype(pFunction)>::kConst)
+        return nullptr;
+    else
+        return &TBinder::template CallMutable<pFunction>;
+}
 
 // Creates an instance of a class that must be T or derive from it, without allocator; the caller owns the object.
 // Throws the int 1 when the class does not derive from T, is abstract or has no matching constructor.

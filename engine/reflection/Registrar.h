@@ -4,11 +4,12 @@
 //
 //   static const bool s_bRegistered = [] {
 //       CClassRegistration<CFoo>("Engine::CFoo").Base<CBar>().Constructor<int>({"nValue"})
-//           .Property("Angle", &CFoo::SetAngle, &CFoo::GetAngle);
+//           .Property<&CFoo::SetAngle, &CFoo::GetAngle>("Angle").Method<&CFoo::Reset>("Reset");
 //       return true;
 //   }();
 
 #include <initializer_list>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -141,42 +142,29 @@ public:
         return *this;
     }
 
-    // A method with a const and/or a non-const member function (either may be null).
-    template <class TClass, class TResult, class... TArgs>
-    CClassRegistration& Method(const char* pName, TResult (TClass::*pConst)(TArgs...) const,
-                               TResult (TClass::*pMutable)(TArgs...),
-                               std::initializer_list<const char*> names = {})
+    // A method: Method<&CFoo::Get>("Get"), or with a const and a non-const member function of one signature,
+    // Method<pConst, pMutable>("Get").
+    template <auto pFirst, auto pSecond = nullptr>
+    CClassRegistration& Method(const char* pName, std::initializer_list<const char*> names = {})
     {
-        AddMethod<TResult, TArgs...>(CString(pName), pConst, pMutable, names);
-        return *this;
-    }
-    template <class TClass, class TResult, class... TArgs>
-    CClassRegistration& Method(const char* pName, TResult (TClass::*pConst)(TArgs...) const,
-                               std::initializer_list<const char*> names = {})
-    {
-        AddMethod<TResult, TArgs...>(CString(pName), pConst, nullptr, names);
-        return *this;
-    }
-    template <class TClass, class TResult, class... TArgs>
-    CClassRegistration& Method(const char* pName, TResult (TClass::*pMutable)(TArgs...),
-                               std::initializer_list<const char*> names = {})
-    {
-        AddMethod<TResult, TArgs...>(CString(pName), nullptr, pMutable, names);
+        AddMethod<pFirst, pSecond>(CString(pName), names);
         return *this;
     }
 
     // A property: "Set" + name with one parameter "value", "Get" + name with the value as result.
-    template <class TSetClass, class TSetArg, class TGetClass, class TGetResult>
-    CClassRegistration& Property(const char* pName, void (TSetClass::*pSetter)(TSetArg),
-                                 TGetResult (TGetClass::*pGetter)() const)
+    template <auto pSetter, auto pGetter>
+    CClassRegistration& Property(const char* pName)
     {
-        using TValue = std::remove_cv_t<std::remove_reference_t<TSetArg>>;
+        using TSetArgs = typename CMemberFunction<decltype(pSetter)>::Args;
+        static_assert(std::tuple_size_v<TSetArgs> == 1, "a setter takes one value");
+        using TValue = std::remove_cv_t<std::remove_reference_t<std::tuple_element_t<0, TSetArgs>>>;
+        using TGetResult = typename CMemberFunction<decltype(pGetter)>::Result;
         static_assert(std::is_same_v<TValue, std::remove_cv_t<std::remove_reference_t<TGetResult>>>,
                       "getter and setter disagree on the value type");
         CTypeRegistry& registry = Registry();
         const CString name(pName);
-        CMethod* pSet = AddMethod<void, TSetArg>(CString("Set") + name, nullptr, pSetter, {"value"});
-        CMethod* pGet = AddMethod<TGetResult>(CString("Get") + name, pGetter, nullptr, {});
+        CMethod* pSet = AddMethod<pSetter, nullptr>(CString("Set") + name, {"value"});
+        CMethod* pGet = AddMethod<pGetter, nullptr>(CString("Get") + name, {});
         m_registrar.pType->AddProperty(registry.Carve<CProperty>(&registry, pSet, pGet, m_registrar.pType,
                                                                  BinderTypeOf<TValue>(), registry.CopyString(name)));
         return *this;
@@ -185,18 +173,41 @@ public:
     CRegistrar& GetRegistrar() { return m_registrar; }
 
 private:
-    template <class TResult, class... TArgs, class TConst, class TMutable>
-    CMethod* AddMethod(const CString& name, TConst pConst, TMutable pMutable,
-                       std::initializer_list<const char*> names)
+    template <class TResult, class TArgs>
+    struct CMaker;
+    template <class TResult, class... TArgs>
+    struct CMaker<TResult, std::tuple<TArgs...>> {
+        template <auto pFirst, auto pSecond>
+        static CMethod* Make(CRegistrar& registrar, const CString& name, std::initializer_list<const char*> names)
+        {
+            using Binder = CMethodBinder<T, TResult, TArgs...>;
+            typename Binder::ConstThunk pConst = ConstThunkOf<Binder, pFirst>();
+            if (pConst == nullptr)
+                pConst = ConstThunkOf<Binder, pSecond>();
+            typename Binder::MutableThunk pMutable = MutableThunkOf<Binder, pFirst>();
+            if (pMutable == nullptr)
+                pMutable = MutableThunkOf<Binder, pSecond>();
+            CTypeRegistry& registry = Registry();
+            return RegistrarAddMethod(registrar, registry.Carve<Binder>(&registry, registry.CopyString(name),
+                                                                         registrar.pType, BinderTypeOf<TResult>(),
+                                                                         MakeParameters<TArgs...>(names), pConst,
+                                                                         pMutable));
+        }
+    };
+
+    template <auto pFirst, auto pSecond>
+    CMethod* AddMethod(const CString& name, std::initializer_list<const char*> names)
     {
-        using Binder = CMethodBinder<T, TResult, TArgs...>;
-        CTypeRegistry& registry = Registry();
-        auto pConstFunction = static_cast<typename Binder::ConstFunction>(pConst);
-        auto pMutableFunction = static_cast<typename Binder::MutableFunction>(pMutable);
-        return RegistrarAddMethod(
-            m_registrar, registry.Carve<Binder>(&registry, registry.CopyString(name), m_registrar.pType,
-                                                BinderTypeOf<TResult>(), MakeParameters<TArgs...>(names),
-                                                pConstFunction, pMutableFunction));
+        using First = CMemberFunction<decltype(pFirst)>;
+        if constexpr (!std::is_null_pointer_v<decltype(pSecond)>) {
+            using Second = CMemberFunction<decltype(pSecond)>;
+            static_assert(std::is_same_v<typename First::Result, typename Second::Result> &&
+                              std::is_same_v<typename First::Args, typename Second::Args> &&
+                              First::kConst != Second::kConst,
+                          "a const and a non-const member function of one signature");
+        }
+        return CMaker<typename First::Result, typename First::Args>::template Make<pFirst, pSecond>(m_registrar, name,
+                                                                                                    names);
     }
 
     CRegistrar& m_registrar;

@@ -106,7 +106,8 @@ CType* DescriptorOf()
     return DescriptorOf(TypeNodeOf<T>());
 }
 
-// The descriptor a registration of T fills in (the registration path).
+// The descriptor a registration of T fills in. Registration path only: once T is registered, this hands out a fresh
+// duplicate descriptor (see GetType); every other user takes DescriptorOf.
 template <class T>
 CType* TypeOf()
 {

@@ -152,7 +152,8 @@ TEST(Binders, PropertyRegistersSetterGetterThenItselfAndDuplicatesAreRefused)
     CTypeRegistry& registry = Registry();
     using Binder = CMethodBinder<CWidget, void, float>;
     CMethod* pAgain = registry.Carve<Binder>(&registry, CString("SetAngle"), pWidget, GetRootType(),
-                                             MakeParameters<float>({"value"}), nullptr, &CWidget::SetAngle);
+                                             MakeParameters<float>({"value"}), nullptr,
+                                             &Binder::CallMutable<&CWidget::SetAngle>);
     EXPECT_EQ(RegistrarAddMethod(RegistrarOf<CWidget>(), pAgain), pAngle->GetSetter());
     EXPECT_EQ(pWidget->GetMethods().size(), names.size());
 }

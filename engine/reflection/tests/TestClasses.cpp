@@ -23,29 +23,34 @@ const bool s_bRegistered = [] {
     CClassRegistration<CWidget>("ReflectionTest::CWidget")
         .Base<Engine::CReferenced>()
         .Constructor<>()
-        .Property("Angle", &CWidget::SetAngle, &CWidget::GetAngle)
-        .Method("Both", static_cast<int (CWidget::*)() const>(&CWidget::Both),
-                static_cast<int (CWidget::*)()>(&CWidget::Both))
-        .Method("OnlyMutable", &CWidget::OnlyMutable)
-        .Method("OnlyConst", &CWidget::OnlyConst)
-        .Method("Add", &CWidget::Add, {"nA", "nB"})
-        .Method("Tick", &CWidget::Tick)
-        .Method("Tick", &CWidget::Tick);
+        .Property<&CWidget::SetAngle, &CWidget::GetAngle>("Angle")
+        .Method<static_cast<int (CWidget::*)() const>(&CWidget::Both),
+                static_cast<int (CWidget::*)()>(&CWidget::Both)>("Both")
+        .Method<&CWidget::OnlyMutable>("OnlyMutable")
+        .Method<&CWidget::OnlyConst>("OnlyConst")
+        .Method<&CWidget::Add>("Add", {"nA", "nB"})
+        .Method<&CWidget::Tick>("Tick")
+        .Method<&CWidget::Tick>("Tick");
     CClassRegistration<CPlainValue>("ReflectionTest::CPlainValue")
-        .Method("Both", static_cast<int (CPlainValue::*)() const>(&CPlainValue::Both),
-                static_cast<int (CPlainValue::*)()>(&CPlainValue::Both))
-        .Method("OnlyMutable", &CPlainValue::OnlyMutable)
-        .Method("OnlyConst", &CPlainValue::OnlyConst);
+        .Method<static_cast<int (CPlainValue::*)()>(&CPlainValue::Both),
+                static_cast<int (CPlainValue::*)() const>(&CPlainValue::Both)>("Both")
+        .Method<&CPlainValue::OnlyMutable>("OnlyMutable")
+        .Method<&CPlainValue::OnlyConst>("OnlyConst");
     CClassRegistration<CRoot>("ReflectionTest::CRoot")
         .Attribute<CStyleAttribute>(0x1234u)
-        .Property("P", &CRoot::SetP, &CRoot::GetP)
-        .Property("Q", &CRoot::SetQ, &CRoot::GetQ);
+        .Property<&CRoot::SetP, &CRoot::GetP>("P")
+        .Constructor<>()
+        .Property<&CRoot::SetQ, &CRoot::GetQ>("Q");
+    CClassRegistration<CRootOverride>("ReflectionTest::CRootOverride")
+        .Base<CRoot>()
+        .Constructor<>()
+        .Property<&CRootOverride::SetP, &CRootOverride::GetP>("P");
     CClassRegistration<CMiddle1>("ReflectionTest::CMiddle1").Base<CRoot>();
     CClassRegistration<CMiddle2>("ReflectionTest::CMiddle2");
     CClassRegistration<CLeaf>("ReflectionTest::CLeaf")
         .Base<CMiddle1>()
         .Base<CMiddle2>()
-        .Property("R", &CLeaf::SetR, &CLeaf::GetR);
+        .Property<&CLeaf::SetR, &CLeaf::GetR>("R");
     CClassRegistration<CEarly>("ReflectionTest::CEarly").Base<CLateBase>();
     CClassRegistration<CLateBase>("ReflectionTest::CLateBase");
     CClassRegistration<CMiniGameFishing>("CMiniGameFishing");

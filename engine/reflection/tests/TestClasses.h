@@ -140,6 +140,14 @@ public:
     int m_nR = 0;
 };
 
+// Overrides CRoot's property "P" and constructor.
+class CRootOverride : public CRoot {
+    QV_CLASS_TYPE_NODE(CRootOverride, CRoot)
+public:
+    void SetP(int n) { m_nP = n + 1; }
+    int GetP() const { return m_nP; }
+};
+
 // An attribute carrying a style word, registered on CRoot only.
 class CStyleAttribute : public Engine::Reflection::CAttribute {
     QV_CLASS_TYPE_NODE(CStyleAttribute, Engine::Reflection::CAttribute)

@@ -18,6 +18,7 @@ using Engine::Reflection::CProperty;
 using Engine::Reflection::CReflectionException;
 using Engine::Reflection::CType;
 using Engine::Reflection::CTypeHierarchyIterator;
+using Engine::Reflection::CTypeRegistry;
 using Engine::Reflection::DescriptorOf;
 
 CType* Find(const char* pName)
@@ -152,6 +153,31 @@ TEST(Type, FindAttributeSearchesOwnThenBases)
     EXPECT_EQ(DescriptorOf<CLeaf>()->FindAttribute<CStyleAttribute>(), pOwn);
     EXPECT_EQ(DescriptorOf<CMiddle2>()->FindAttribute<CStyleAttribute>(), nullptr);
     EXPECT_EQ(DescriptorOf<CRoot>()->FindAttribute(Engine::Reflection::TypeNodeOf<CUnrelated>()), nullptr);
+}
+
+TEST(Type, MemberAttributesAreFoundOnTheSameMemberOfABase)
+{
+    CTypeRegistry& registry = Engine::Reflection::GetTypeRegistry().GetInstance();
+    CType* pRoot = DescriptorOf<CRoot>();
+    CType* pOverride = DescriptorOf<CRootOverride>();
+    CProperty* pRootP = pRoot->GetProperties()[0];
+    ASSERT_STREQ(pRootP->GetName().CStr(), "P");
+    pRootP->AddAttribute(registry.Carve<CStyleAttribute>(1u));
+    pRootP->GetSetter()->AddAttribute(registry.Carve<CStyleAttribute>(2u));
+    pRoot->GetConstructors()[0]->AddAttribute(registry.Carve<CStyleAttribute>(3u));
+
+    const CProperty* pOverrideP = pOverride->GetProperties()[0];
+    auto* pFromProperty = pOverrideP->FindAttribute<CStyleAttribute>();
+    auto* pFromSetter = pOverrideP->GetSetter()->FindAttribute<CStyleAttribute>();
+    auto* pFromConstructor = pOverride->GetConstructors()[0]->FindAttribute<CStyleAttribute>();
+    ASSERT_NE(pFromProperty, nullptr);
+    ASSERT_NE(pFromSetter, nullptr);
+    ASSERT_NE(pFromConstructor, nullptr);
+    EXPECT_EQ(pFromProperty->m_nStyle, 1u);
+    EXPECT_EQ(pFromSetter->m_nStyle, 2u);
+    EXPECT_EQ(pFromConstructor->m_nStyle, 3u);
+    // A getter has other parameters than the setter: no match in the base.
+    EXPECT_EQ(pOverrideP->GetGetter()->FindAttribute<CStyleAttribute>(), nullptr);
 }
 
 TEST(Type, EnumeratorsKeepTheNameBehindTheLastScope)

@@ -1,6 +1,7 @@
 #include "engine/core/XMLFile.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
 #include "engine/core/Stream.h"
 
 #include <expat.h>
@@ -198,8 +199,12 @@ void CXMLFile::Parse(CStream& stream)
 {
     m_root.reset();
     m_stack.clear();
+    m_tooDeep = false;
     const bool ran = ParseStream(stream, *this);
     m_stack.clear();
+    if (m_tooDeep)
+        Engine::CLogger::GetInstance().Printf("CXMLFile::Parse(...) : elements nested deeper than %d, the rest is "
+                                              "ignored", kMaxDepth);
     if (!ran || !m_root)
         throw Engine::CException("CXMLFile::Parse(...) : FAILED : Can't parse xml file");
 }
@@ -253,6 +258,10 @@ bool CXMLFile::ParseStream(CStream& stream, CXMLHandler& handler)
 
 void CXMLFile::OnStartElement(const char* name, const char** attributes)
 {
+    if (m_tooDeep || static_cast<int>(m_stack.size()) >= kMaxDepth) {
+        m_tooDeep = true;
+        return;
+    }
     auto element = std::make_unique<CXMLElement>();
     CXMLElement* raw = element.get();
     if (m_stack.empty()) {
@@ -271,12 +280,12 @@ void CXMLFile::OnStartElement(const char* name, const char** attributes)
 
 void CXMLFile::OnEndElement(const char*)
 {
-    if (!m_stack.empty())
+    if (!m_tooDeep && !m_stack.empty())
         m_stack.pop_back();
 }
 
 void CXMLFile::OnCharacterData(const char* data, int length)
 {
-    if (!m_stack.empty() && length > 0)
+    if (!m_tooDeep && !m_stack.empty() && length > 0)
         m_stack.back()->m_text.AppendBuffer(data, length);
 }

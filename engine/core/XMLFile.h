@@ -95,14 +95,19 @@ public:
 class CXMLFile : private CXMLHandler {
 public:
     static constexpr int kBufferSize = 0x10000;
+    // Elements nested deeper than this end the document as a syntax error would: the tree is freed and walked
+    // recursively, so a small file of nothing but opening tags must not exhaust the stack. Real documents nest a
+    // few levels.
+    static constexpr int kMaxDepth = 1024;
 
     CXMLFile() = default;
     ~CXMLFile() override;
     CXMLFile(const CXMLFile&) = delete;
     CXMLFile& operator=(const CXMLFile&) = delete;
 
-    // Replaces the tree with the one parsed from the rest of the stream. A malformed document keeps the elements
-    // read before the error; throws Engine::CException when not even a root element was read.
+    // Replaces the tree with the one parsed from the rest of the stream. A malformed document, or one nested deeper
+    // than kMaxDepth, keeps the elements read before the error; throws Engine::CException when not even a root
+    // element was read.
     void Parse(CStream& stream);
     // The document element, or null before a successful parse.
     CXMLElement* GetRoot() const { return m_root.get(); }
@@ -117,4 +122,6 @@ private:
 
     std::vector<CXMLElement*> m_stack;
     std::unique_ptr<CXMLElement> m_root;
+    // Set when an element went past kMaxDepth: the rest of the document is ignored.
+    bool m_tooDeep = false;
 };

@@ -4,6 +4,8 @@
 #include "engine/core/OpenFileUtf8.h"
 #include "engine/graphics/PixelConverter.h"
 #include "engine/graphics/PixelMemory.h"
+#include "engine/graphics/image/BitmapIO.h"
+#include "engine/graphics/image/ImageStreamAdapter.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -51,6 +53,41 @@ CBitmap::~CBitmap()
     m_pPixels = nullptr;
     m_Width = 0;
     m_Height = 0;
+}
+
+bool CBitmap::Load(CStream& stream)
+{
+    CImageStreamAdapter adapter(stream);
+    CImageLoadOptions options;
+    options.m_DefaultAlpha = 255;
+    CImageBuffer image;
+    if (!CBitmapIO::Load(adapter, image, options))
+        return false;
+    if (!m_bPixelsNotOwned)
+        FreePixels(m_pPixels);
+    m_Width = image.m_Width;
+    m_Height = image.m_Height;
+    m_pPixels = image.m_pPixels;
+    m_bPixelsNotOwned = image.m_bPixelsNotOwned;
+    m_Format = image.m_Format;
+    image.m_pPixels = nullptr;
+    return true;
+}
+
+void CBitmap::TakePixels(CImageBuffer& image)
+{
+    if (image.m_pPixels == m_pPixels && m_pPixels != nullptr) {
+        image.m_pPixels = nullptr;
+        return;
+    }
+    if (!m_bPixelsNotOwned)
+        FreePixels(m_pPixels);
+    m_Width = image.m_Width;
+    m_Height = image.m_Height;
+    m_pPixels = image.m_pPixels;
+    m_bPixelsNotOwned = image.m_bPixelsNotOwned;
+    m_Format = image.m_Format;
+    image.m_pPixels = nullptr;
 }
 
 bool CBitmap::Create(int32_t width, int32_t height)

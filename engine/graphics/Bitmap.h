@@ -7,7 +7,11 @@
 
 #include <cstdint>
 
+class CStream;
+
 namespace Engine::Graphics {
+
+class CImageBuffer;
 
 class CBitmap : public CReferenced {
 public:
@@ -25,6 +29,15 @@ public:
     // the size; the format is left as it is. A side of 0 gives a bitmap without pixel memory. A negative side or
     // 1 << 30 pixels or more fail, as does the allocation: the failure is logged and the bitmap holds no pixels.
     bool Create(int32_t width, int32_t height);
+
+    // Reads an image file of any recognised kind from the stream's position, with alpha 255 where the file has
+    // none and compressed textures kept compressed. On success the bitmap takes the image's size, pixels and
+    // format; on failure it is unchanged.
+    bool Load(CStream& stream);
+
+    // Frees this bitmap's pixels (unless not owned) and takes the size, pixel memory, ownership flag and format of a
+    // decoded image, such as a sprite file's page; the image's pixel pointer is cleared, so the pixels move.
+    void TakePixels(CImageBuffer& image);
 
     // Writes the bitmap, which must hold R8G8B8A8 pixels, sides below 65536, as an uncompressed 24-bit BMP file at
     // the UTF-8 path. False when there is nothing to write, or the file cannot be opened, written or closed.

@@ -25,6 +25,16 @@ CByteWriter& CByteWriter::U64(uint64_t v) {
     return U32(static_cast<uint32_t>(v >> 32));
 }
 
+CByteWriter& CByteWriter::U16BE(uint16_t v) {
+    U8(static_cast<uint8_t>(v >> 8));
+    return U8(static_cast<uint8_t>(v));
+}
+
+CByteWriter& CByteWriter::U32BE(uint32_t v) {
+    U16BE(static_cast<uint16_t>(v >> 16));
+    return U16BE(static_cast<uint16_t>(v));
+}
+
 CByteWriter& CByteWriter::F32(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);

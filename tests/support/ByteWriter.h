@@ -20,6 +20,9 @@ public:
     CByteWriter& I16(int16_t v) { return U16(static_cast<uint16_t>(v)); }
     CByteWriter& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
     CByteWriter& I64(int64_t v) { return U64(static_cast<uint64_t>(v)); }
+    // Big-endian fields, for formats that store them so.
+    CByteWriter& U16BE(uint16_t v);
+    CByteWriter& U32BE(uint32_t v);
     CByteWriter& F32(float v);
     CByteWriter& F64(double v);
     // The four characters of a file or chunk identifier, in the order written.

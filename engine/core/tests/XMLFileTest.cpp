@@ -1,6 +1,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/MemFile.h"
 #include "engine/core/XMLFile.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -167,6 +169,40 @@ TEST(XMLFileTest, MalformedDocumentKeepsWhatCameBeforeTheError)
     const auto unclosed = Parse("<root><a>text");
     ASSERT_NE(unclosed->GetRoot(), nullptr);
     EXPECT_STREQ(unclosed->GetRoot()->GetChild(0)->GetText().CStr(), "text");
+}
+
+TEST(XMLFileTest, NestingPastTheLimitEndsTheDocumentLikeAnError)
+{
+    // A file of nothing but opening tags once overflowed the stack when its tree was freed.
+    struct SCase {
+        int depth;
+        int keptDepth;
+        bool tailRead;
+    } const cases[] = {{CXMLFile::kMaxDepth - 1, CXMLFile::kMaxDepth - 1, true},
+                       {CXMLFile::kMaxDepth, CXMLFile::kMaxDepth - 1, false},
+                       {300000, CXMLFile::kMaxDepth - 1, false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.depth);
+        TestSupport::CLogCapture log;
+        std::string text = "<root><first/>";
+        for (int i = 0; i < c.depth; ++i)
+            text += "<a>";
+        for (int i = 0; i < c.depth; ++i)
+            text += "</a>";
+        text += "<tail/></root>";
+        const auto file = Parse(text);
+        const CXMLElement* root = file->GetRoot();
+        ASSERT_NE(root, nullptr);
+        int depth = 0;
+        for (const CXMLElement* e = root->FindChild("a"); e != nullptr; e = e->FindChild("a"))
+            ++depth;
+        EXPECT_EQ(depth, c.keptDepth);
+        EXPECT_NE(root->FindChild("first"), nullptr);
+        EXPECT_EQ(root->FindChild("tail") != nullptr, c.tailRead);
+        const std::vector<std::string> lines = log.Lines();
+        const bool logged = !lines.empty() && lines.back().find("nested deeper than 1024") != std::string::npos;
+        EXPECT_EQ(logged, !c.tailRead);
+    }
 }
 
 TEST(XMLFileTest, NothingToParseThrows)

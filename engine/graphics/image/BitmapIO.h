@@ -134,6 +134,34 @@ public:
     // ETC1.
     static bool DecodeETC(CImageBuffer& image, const uint8_t* pData);
 
+    // PVRTC from dataSize bytes: false for a side that is not a power of two or data short of the blocks.
+    static bool DecodePVRTC(CImageBuffer& image, const uint8_t* pBlocks, size_t dataSize, bool bTwoBitMode);
+
+    // Texture containers: DDS (DXT, ATC, ETC), PVR and FIMG ------------------------------------------------------
+    // Without decoding a reader keeps the data in its own compressed format or, when pDataPosition is given, leaves
+    // it unread and stores where it begins. Decoding gives R8G8B8A8. Writers take R8G8B8A8 images (FIMG: any plain
+    // format).
+
+    static bool ReadDDS(CImageBuffer& image, CImageStream& stream, bool decode, int32_t* pDataPosition);
+    static bool ReadATC(CImageBuffer& image, CImageStream& stream, bool decode, int32_t* pDataPosition);
+    static bool ReadETC(CImageBuffer& image, CImageStream& stream, bool decode, int32_t* pDataPosition);
+    static bool ReadPVR(CImageBuffer& image, CImageStream& stream, bool decode, int32_t* pDataPosition);
+    // loadPixels reads the pixels even when pDataPosition is given.
+    static bool ReadFIMG(CImageBuffer& image, CImageStream& stream, bool loadPixels, int32_t* pDataPosition);
+    // DXT1..DXT5 for variants 0..4.
+    static bool WriteDDS(const CImageBuffer& image, CImageStream& stream, int32_t variant);
+    // ATC RGB, explicit alpha or interpolated alpha for variants 0..2.
+    static bool WriteATC(const CImageBuffer& image, CImageStream& stream, int32_t variant);
+    static bool WriteETC(const CImageBuffer& image, CImageStream& stream);
+    // PVRTC at four or two bits per pixel; the image must be square.
+    static bool WritePVR(const CImageBuffer& image, CImageStream& stream, bool bFourBitsPerPixel);
+    static bool WriteFIMG(const CImageBuffer& image, CImageStream& stream);
+    static uint8_t* EncodeDDS(const CImageBuffer& image, int32_t variant, size_t& size);
+    static uint8_t* EncodeATC(const CImageBuffer& image, int32_t variant, size_t& size);
+    static uint8_t* EncodeETC(const CImageBuffer& image, size_t& size);
+    static uint8_t* EncodePVR(const CImageBuffer& image, bool bFourBitsPerPixel, size_t& size);
+    static uint8_t* EncodeFIMG(const CImageBuffer& image, size_t& size);
+
     // Helpers shared by the readers -------------------------------------------------------------------------------
 
     // True when an image of this size may be allocated: both sides above 0 and fewer than kMaxPixels pixels.

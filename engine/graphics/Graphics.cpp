@@ -1,0 +1,317 @@
+#include "engine/graphics/Graphics.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Exception.h"
+#include "engine/graphics/Bitmap.h"
+
+namespace Engine::Graphics {
+
+namespace {
+
+// The virtual keys a key message stands for: Shift, Ctrl and Alt stand for their left and right keys.
+void SplitKey(int32_t vk, int32_t& first, int32_t& second) {
+    second = -1;
+    switch (vk) {
+    case 16: first = 160; second = 161; break;
+    case 17: first = 162; second = 163; break;
+    case 18: first = 164; second = 165; break;
+    default: first = vk; break;
+    }
+}
+
+}  // namespace
+
+int32_t CGraphics::TranslateKey(int32_t nVirtualKey) const {
+    return m_pVirtualKeyToScanCode ? m_pVirtualKeyToScanCode(nVirtualKey) : -1;
+}
+
+CGraphics::CGraphics(CInput* pInput) : m_pInput(pInput), m_pApp(pInput ? pInput->GetOwner() : nullptr) {}
+
+CGraphics::~CGraphics() = default;
+
+bool CGraphics::CreateWindowFor(const CString& title, const CVideoMode& mode) {
+    return m_window.Create(title.CStr(), mode.m_nWidth, mode.m_nHeight, mode.m_bFullscreen, GetWindowKind());
+}
+
+bool CGraphics::Create(const CString& title, const CVideoMode& request) {
+    m_bQuit = false;
+    if (!CreateWindowFor(title, request))
+        return false;
+    if (m_pInput)
+        m_pInput->SetWindow(m_window.GetHandle());
+    m_window.SetTitle(title.CStr());
+    if (m_pApp && !m_pApp->OnGraphicsCreate())
+        return false;
+    UpdateCursor();
+
+    CVideoMode mode = request;
+    AdjustVideoMode(mode);
+    m_videoMode = mode;
+    if (m_window.IsCreated() && !mode.m_bFullscreen && mode.m_nScreenWidth > 0 && mode.m_nScreenHeight > 0)
+        m_window.SetMode(mode.m_nScreenWidth, mode.m_nScreenHeight, false);
+    m_window.Show();
+    return CreateDevice(m_videoMode);
+}
+
+void CGraphics::Destroy() {
+    if (m_pApp)
+        m_pApp->OnGraphicsDestroy();
+    ReleaseDevice();
+    ReleaseBatches();
+    m_window.Destroy();
+    if (m_pInput)
+        m_pInput->SetWindow(nullptr);
+}
+
+bool CGraphics::ProcessMessages(bool bWait, int32_t /*nValue*/) {
+    if (m_bQuit) {
+        if (m_pApp)
+            m_pApp->RunTasks(false, 0);
+        return true;
+    }
+    Platform::SWindowMessage message;
+    for (;;) {
+        const bool bBlock = bWait && m_pApp && !m_pApp->IsActive() && !m_pApp->IsJustSuspended();
+        if (!Platform::PeekWindowMessage(message, bBlock)) {
+            if (m_pApp)
+                m_pApp->RunTasks(false, 0);
+            return m_bQuit;
+        }
+        if (message.msg == Platform::WM_QUIT)
+            return true;
+        DriverWindowProc(message);
+        if (m_bQuit)
+            return true;
+    }
+}
+
+void CGraphics::WindowProc(const Platform::SWindowMessage& message) {
+    CApplication* pApp = m_pApp;
+    switch (message.msg) {
+    case Platform::WM_ACTIVATE: {
+        const bool bActive = (message.wParam & 0xFFFF) != 0 && ((message.wParam >> 16) & 0xFFFF) == 0;
+        if (pApp && bActive != pApp->IsActive()) {
+            pApp->OnActivate(bActive);
+            pApp->Suspend(!bActive);
+        }
+        break;
+    }
+    case Platform::WM_CLOSE:
+        m_bQuit = true;
+        break;
+    case Platform::WM_PAINT:
+        if (pApp && !pApp->IsActive())
+            Present();
+        break;
+    case Platform::WM_KEYDOWN:
+    case Platform::WM_KEYUP: {
+        int32_t first = 0, second = 0;
+        SplitKey(static_cast<int32_t>(message.wParam), first, second);
+        const bool bSwallowed = m_swallowedKeys.count(first) || (second >= 0 && m_swallowedKeys.count(second));
+        const bool bDown = message.msg == Platform::WM_KEYDOWN;
+        if (pApp && !bSwallowed) {
+            if (bDown) {
+                pApp->OnKeyDown(TranslateKey(first));
+                if (second >= 0)
+                    pApp->OnKeyDown(TranslateKey(second));
+            } else {
+                pApp->OnKeyUp(TranslateKey(first));
+                if (second >= 0)
+                    pApp->OnKeyUp(TranslateKey(second));
+            }
+        }
+        if (!bDown) {
+            m_swallowedKeys.erase(first);
+            m_swallowedKeys.erase(second);
+        }
+        break;
+    }
+    case Platform::WM_CHAR:
+        if (pApp)
+            pApp->OnChar(static_cast<int32_t>(message.wParam));
+        break;
+    case Platform::WM_SYSCHAR:
+        if (message.wParam == 13 && (message.lParam & Platform::KEY_ALT_DOWN)) {
+            if (pApp)
+                pApp->RequestFullscreenToggle();
+            m_swallowedKeys.insert(13);
+            m_swallowedKeys.insert(164);
+            m_swallowedKeys.insert(165);
+        }
+        break;
+    case Platform::WM_MOUSEMOVE: {
+        if (m_bMouseOutside) {
+            m_bMouseOutside = false;
+            if (pApp)
+                pApp->OnMouseEnter();
+        }
+        if (pApp) {
+            int32_t x = 0, y = 0;
+            ScreenToLogical(Platform::LowWord(message.lParam), Platform::HighWord(message.lParam), x, y);
+            x = x < 0 ? 0 : (x > m_videoMode.m_nWidth - 1 ? m_videoMode.m_nWidth - 1 : x);
+            y = y < 0 ? 0 : (y > m_videoMode.m_nHeight - 1 ? m_videoMode.m_nHeight - 1 : y);
+            pApp->OnMouseMove(x, y);
+        }
+        break;
+    }
+    case Platform::WM_LBUTTONDOWN:
+    case Platform::WM_RBUTTONDOWN:
+    case Platform::WM_MBUTTONDOWN:
+        if (pApp)
+            pApp->OnMouseDown(message.msg == Platform::WM_LBUTTONDOWN ? 0 : message.msg == Platform::WM_RBUTTONDOWN ? 1 : 2);
+        break;
+    case Platform::WM_LBUTTONUP:
+    case Platform::WM_RBUTTONUP:
+    case Platform::WM_MBUTTONUP:
+        if (pApp)
+            pApp->OnMouseUp(message.msg == Platform::WM_LBUTTONUP ? 0 : message.msg == Platform::WM_RBUTTONUP ? 1 : 2);
+        break;
+    case Platform::WM_MOUSEWHEEL:
+        if (pApp)
+            pApp->OnMouseWheel(Platform::HighWord(static_cast<int64_t>(message.wParam)));
+        break;
+    case Platform::WM_MOUSELEAVE:
+        m_bMouseOutside = true;
+        if (pApp)
+            pApp->OnMouseLeave();
+        break;
+    case Platform::WM_ENTERSIZEMOVE:
+        if (pApp) {
+            if (ISoundSystem* pSound = m_pSound) {
+                for (int32_t nGroup = 0; nGroup < 2; ++nGroup) {
+                    m_bSizeMovePaused[nGroup] = !pSound->IsGroupPaused(nGroup);
+                    if (m_bSizeMovePaused[nGroup])
+                        pSound->PauseGroup(nGroup);
+                }
+            }
+            m_nSizeMoveStart = pApp->GetTimer().GetTime();
+        }
+        break;
+    case Platform::WM_EXITSIZEMOVE:
+        if (pApp) {
+            pApp->GetTimer().AddOffset(pApp->GetTimer().GetTime() - m_nSizeMoveStart);
+            if (ISoundSystem* pSound = m_pSound) {
+                for (int32_t nGroup = 0; nGroup < 2; ++nGroup) {
+                    if (m_bSizeMovePaused[nGroup])
+                        pSound->ResumeGroup(nGroup);
+                    m_bSizeMovePaused[nGroup] = false;
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CGraphics::ScreenToLogical(int32_t x, int32_t y, int32_t& lx, int32_t& ly) const {
+    const CVideoMode& mode = m_videoMode;
+    const int64_t vw = mode.m_nViewportRight - mode.m_nViewportLeft;
+    const int64_t vh = mode.m_nViewportBottom - mode.m_nViewportTop;
+    if (vw <= 0 || vh <= 0) {
+        lx = x;
+        ly = y;
+        return;
+    }
+    lx = static_cast<int32_t>((x - mode.m_nViewportLeft) * static_cast<int64_t>(mode.m_nWidth) / vw);
+    ly = static_cast<int32_t>((y - mode.m_nViewportTop) * static_cast<int64_t>(mode.m_nHeight) / vh);
+}
+
+void CGraphics::LogicalToScreen(int32_t x, int32_t y, int32_t& sx, int32_t& sy) const {
+    const CVideoMode& mode = m_videoMode;
+    const int64_t vw = mode.m_nViewportRight - mode.m_nViewportLeft;
+    const int64_t vh = mode.m_nViewportBottom - mode.m_nViewportTop;
+    if (vw <= 0 || vh <= 0 || mode.m_nWidth <= 0 || mode.m_nHeight <= 0) {
+        sx = x;
+        sy = y;
+        return;
+    }
+    sx = mode.m_nViewportLeft + static_cast<int32_t>(x * vw / mode.m_nWidth);
+    sy = mode.m_nViewportTop + static_cast<int32_t>(y * vh / mode.m_nHeight);
+}
+
+void CGraphics::GetClientSize(int32_t& width, int32_t& height) const {
+    if (m_window.IsCreated()) {
+        int w = 0, h = 0;
+        m_window.GetClientSize(w, h);
+        width = w;
+        height = h;
+        return;
+    }
+    width = m_videoMode.m_nScreenWidth > 0 ? m_videoMode.m_nScreenWidth : m_videoMode.m_nWidth;
+    height = m_videoMode.m_nScreenHeight > 0 ? m_videoMode.m_nScreenHeight : m_videoMode.m_nHeight;
+}
+
+void CGraphics::AdjustVideoMode(CVideoMode& mode) {
+    if (m_pApp)
+        m_pApp->FitVideoMode(mode);
+}
+
+bool CGraphics::ChangeVideoMode(const CVideoMode& request) {
+    const CVideoMode previous = m_videoMode;
+    CVideoMode mode = request;
+    AdjustVideoMode(mode);
+    const int32_t w = mode.m_nScreenWidth > 0 ? mode.m_nScreenWidth : mode.m_nWidth;
+    const int32_t h = mode.m_nScreenHeight > 0 ? mode.m_nScreenHeight : mode.m_nHeight;
+    if ((!m_window.IsCreated() || m_window.SetMode(w, h, mode.m_bFullscreen)) && ResetDevice(mode)) {
+        m_videoMode = mode;
+        UpdateCursor();
+        return true;
+    }
+    const int32_t pw = previous.m_nScreenWidth > 0 ? previous.m_nScreenWidth : previous.m_nWidth;
+    const int32_t ph = previous.m_nScreenHeight > 0 ? previous.m_nScreenHeight : previous.m_nHeight;
+    if (m_window.IsCreated())
+        m_window.SetMode(pw, ph, previous.m_bFullscreen);
+    ResetDevice(previous);
+    m_videoMode = previous;
+    return false;
+}
+
+void CGraphics::UpdateCursor() {
+    if (!m_pApp || !m_window.IsCreated())
+        return;
+    // The game draws its own pointer while the system one is hidden; outside the window the system one shows.
+    const bool bShow = m_bMouseOutside || m_pApp->GetCursorShown() != 0;
+    Platform::ShowSystemCursor(bShow);
+}
+
+void CGraphics::SetOrtho2D(int32_t nWidth, int32_t nHeight, float fNear, float fFar) {
+    m_ortho[0] = static_cast<float>(nWidth);
+    m_ortho[1] = static_cast<float>(nHeight);
+    m_ortho[2] = fNear;
+    m_ortho[3] = fFar;
+}
+
+CRefPtr<CReferenced> CGraphics::CreateBitmap() { return CRefPtr<CReferenced>(new CBitmap()); }
+
+void CGraphics::GetBackBufferBitmap(CReferenced* /*pBitmap*/) { throw CException("Not implemented"); }
+
+bool CGraphics::SaveBitmap(CReferenced* pBitmap, const CString& path) {
+    const CBitmap* pImage = dynamic_cast<const CBitmap*>(pBitmap);
+    return pImage && pImage->SaveBMP(path.CStr());
+}
+
+bool CGraphics::CreateQuadBatch() {
+    m_bQuadBatch = true;
+    return true;
+}
+
+bool CGraphics::CreateLineBatch(int32_t nVertices) {
+    m_nLineBatchVertices = nVertices;
+    return true;
+}
+
+void CGraphics::ReleaseBatches() {
+    m_bQuadBatch = false;
+    m_nLineBatchVertices = 0;
+}
+
+void CGraphics::EnsureSharedMeshBuffers(int32_t nVertices, int32_t nVertexSize, int32_t nIndices) {
+    if (nVertices > m_nMeshVertices)
+        m_nMeshVertices = nVertices;
+    m_nMeshVertexSize = nVertexSize;
+    if (nIndices > m_nMeshIndices)
+        m_nMeshIndices = nIndices;
+}
+
+}  // namespace Engine::Graphics

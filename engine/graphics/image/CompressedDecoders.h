@@ -1,0 +1,44 @@
+#pragma once
+// What the texture container readers share: the size of an image's pixel data in any pixel format (what they read
+// and keep, and what a caller that reads deferred data later must read), the formats without constants, and the
+// handling of pixel memory while a read may still fail.
+
+#include "engine/graphics/PixelFormat.h"
+#include "engine/graphics/PixelMemory.h"
+#include "engine/graphics/image/ImageBuffer.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace Engine::Graphics {
+
+// Bytes of width x height pixels: whole 4 x 4 blocks for DXT (8 bytes for DXT1, else 16), ATC (8 for RGB, else 16)
+// and ETC (8); at least 2 x 2 blocks of 8 bytes for PVRTC; height rows of width whole bytes-per-pixel for plain
+// formats. 0 for a side below 1, a YUV or unknown kind, or an unknown variant.
+uint64_t PixelDataSize(const CPixelFormat& format, int64_t width, int64_t height);
+
+// The ATC formats for variants 0..2 (RGB at 4 bits per pixel, explicit and interpolated alpha at 8) and the ETC
+// format (4 bits per pixel), which have no predefined constants.
+CPixelFormat AtcPixelFormat(int32_t variant);
+CPixelFormat EtcPixelFormat();
+
+// Pixel memory that is freed on every early return unless handed over.
+class CPixelBlock {
+public:
+    explicit CPixelBlock(uint64_t bytes) : m_pPixels(AllocatePixels(bytes)) {}
+    ~CPixelBlock() { FreePixels(m_pPixels); }
+    CPixelBlock(const CPixelBlock&) = delete;
+    CPixelBlock& operator=(const CPixelBlock&) = delete;
+
+    uint8_t* Get() const { return m_pPixels; }
+    uint8_t* Release() { return std::exchange(m_pPixels, nullptr); }
+
+private:
+    uint8_t* m_pPixels;
+};
+
+// Gives a successfully read image its size, pixels (null when the data was deferred) and format, releasing what
+// it held; until then a failing reader leaves the image as it was.
+void CommitImage(CImageBuffer& image, int32_t width, int32_t height, uint8_t* pPixels, const CPixelFormat& format);
+
+}  // namespace Engine::Graphics

@@ -1,0 +1,152 @@
+#include "engine/graphics/image/PVRFile.h"
+
+#include "engine/graphics/image/BitmapIO.h"
+#include "engine/graphics/image/CompressedDecoders.h"
+#include "engine/platform/PvrTextureKit.h"
+
+#include <limits>
+#include <utility>
+
+namespace Engine::Graphics {
+
+namespace {
+
+uint32_t GetU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void PutU32(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+}  // namespace
+
+bool CPVRHeader::Read(CImageStream& stream)
+{
+    uint8_t bytes[kFileBytes];
+    if (!stream.ReadAll(bytes, sizeof bytes))
+        return false;
+    uint32_t* const fields[13] = {&m_HeaderSize, &m_Height,   &m_Width,     &m_MipMapCount, &m_PixelFormatFlags,
+                                  &m_DataSize,   &m_BitsPerPixel, &m_RedMask, &m_GreenMask, &m_BlueMask,
+                                  &m_AlphaMask,  &m_Tag,      &m_SurfaceCount};
+    for (size_t i = 0; i < 13; ++i)
+        *fields[i] = GetU32(bytes + 4 * i);
+    return true;
+}
+
+bool CPVRHeader::Write(CImageStream& stream) const
+{
+    const uint32_t fields[13] = {m_HeaderSize, m_Height,    m_Width,   m_MipMapCount, m_PixelFormatFlags,
+                                 m_DataSize,   m_BitsPerPixel, m_RedMask, m_GreenMask, m_BlueMask,
+                                 m_AlphaMask,  m_Tag,       m_SurfaceCount};
+    uint8_t bytes[kFileBytes];
+    for (size_t i = 0; i < 13; ++i)
+        PutU32(bytes + 4 * i, fields[i]);
+    return stream.WriteAll(bytes, sizeof bytes);
+}
+
+bool CBitmapIO::ReadPVR(CImageBuffer& image, CImageStream& stream, bool decode, int32_t* pDataPosition)
+{
+    CPVRHeader header;
+    if (!header.Read(stream))
+        return false;
+    bool twoBit = false;
+    switch (header.PixelType()) {
+    case CPVRHeader::PIXEL_PVRTC2:
+    case CPVRHeader::PIXEL_PVRTC2_GL: twoBit = true; break;
+    case CPVRHeader::PIXEL_PVRTC4:
+    case CPVRHeader::PIXEL_PVRTC4_GL: twoBit = false; break;
+    default: return false;
+    }
+    const int64_t width = header.m_Width, height = header.m_Height;
+    if (!IsSizeAllowed(width, height))
+        return false;
+    const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    const CPixelFormat& format = twoBit ? CPixelFormat::PVR2 : CPixelFormat::PVR4;
+
+    if (!decode && pDataPosition != nullptr) {
+        const int64_t position = stream.Tell();
+        if (position < 0 || position > std::numeric_limits<int32_t>::max())
+            return false;
+        *pDataPosition = static_cast<int32_t>(position);
+        CommitImage(image, w, h, nullptr, format);
+        return true;
+    }
+    // Kept data is later decoded or uploaded as a whole first level, so a file shorter than that is refused.
+    const uint64_t size = header.m_DataSize;
+    if (size == 0 || size > stream.BytesLeft() || (!decode && size < PixelDataSize(format, width, height)))
+        return false;
+    CPixelBlock data(size);
+    if (data.Get() == nullptr || !stream.ReadAll(data.Get(), static_cast<size_t>(size)))
+        return false;
+    if (!decode) {
+        CommitImage(image, w, h, data.Release(), format);
+        return true;
+    }
+    CPixelBlock pixels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
+    if (pixels.Get() == nullptr)
+        return false;
+    CImageBuffer decoded;
+    decoded.m_Width = w;
+    decoded.m_Height = h;
+    decoded.m_pPixels = pixels.Get();
+    decoded.m_bPixelsNotOwned = true;
+    if (!DecodePVRTC(decoded, data.Get(), static_cast<size_t>(size), twoBit))
+        return false;
+    CommitImage(image, w, h, pixels.Release(), CPixelFormat::R8G8B8A8);
+    return true;
+}
+
+bool CBitmapIO::WritePVR(const CImageBuffer& image, CImageStream& stream, bool bFourBitsPerPixel)
+{
+    if (!IsWritable(image, -1) || image.m_Width != image.m_Height)
+        return false;
+    const uint64_t pixelCount = static_cast<uint64_t>(image.m_Width) * static_cast<uint64_t>(image.m_Height);
+    bool hasAlpha = false;
+    for (uint64_t i = 0; i < pixelCount && !hasAlpha; ++i)
+        hasAlpha = image.m_pPixels[4 * i + 3] < 255;
+
+    Platform::CPvrTextureHeader kitHeader;
+    kitHeader.m_PixelType = Platform::kPvrPixelRGBA8888;
+    kitHeader.m_Height = static_cast<uint32_t>(image.m_Height);
+    kitHeader.m_Width = static_cast<uint32_t>(image.m_Width);
+    Platform::CPvrTexture texture(kitHeader, image.m_pPixels);
+    uint64_t pixelType;
+    if (bFourBitsPerPixel)
+        pixelType = hasAlpha ? Platform::PVR_PIXEL_PVRTC_4BPP_RGBA : Platform::PVR_PIXEL_PVRTC_4BPP_RGB;
+    else
+        pixelType = hasAlpha ? Platform::PVR_PIXEL_PVRTC_2BPP_RGBA : Platform::PVR_PIXEL_PVRTC_2BPP_RGB;
+    if (!texture.Transcode(pixelType, Platform::PVR_CHANNEL_UNSIGNED_BYTE_NORM, Platform::PVR_COLOUR_SPACE_LINEAR, 3,
+                           false))
+        return false;
+    const uint64_t size = texture.GetDataSize();
+    const uint8_t* pData = texture.GetData(0, 0, 0);
+    if (pData == nullptr || size == 0 || size > UINT32_MAX)
+        return false;
+
+    CPVRHeader header;
+    header.m_Height = static_cast<uint32_t>(image.m_Height);
+    header.m_Width = static_cast<uint32_t>(image.m_Width);
+    header.m_MipMapCount = 0;
+    header.m_PixelFormatFlags = CPVRHeader::FLAG_TWIDDLED |
+                                (bFourBitsPerPixel ? CPVRHeader::PIXEL_PVRTC4 : CPVRHeader::PIXEL_PVRTC2);
+    header.m_DataSize = static_cast<uint32_t>(size);
+    header.m_BitsPerPixel = bFourBitsPerPixel ? 4 : 2;
+    // Like every texture writer but the FIMG one, this leaves stream write errors unchecked.
+    header.Write(stream);
+    stream.Write(pData, static_cast<size_t>(size));
+    return true;
+}
+
+uint8_t* CBitmapIO::EncodePVR(const CImageBuffer& image, bool bFourBitsPerPixel, size_t& size)
+{
+    return EncodeBuffer([&](CImageStream& s) { return WritePVR(image, s, bFourBitsPerPixel); }, size);
+}
+
+}  // namespace Engine::Graphics

@@ -1,0 +1,281 @@
+#include "engine/graphics/image/BitmapIO.h"
+
+#include "engine/graphics/PixelMemory.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+// libpng reports errors by longjmp to png_jmpbuf. Every read and write sets that recovery point, so a damaged or
+// truncated file ends in a false result, never in an abort. The frames holding it keep only trivially
+// destructible locals; what they allocate lives in a context that the caller frees after the jump.
+
+namespace Engine::Graphics {
+
+namespace {
+
+void PngError(png_structp pPng, png_const_charp)
+{
+    png_longjmp(pPng, 1);
+}
+
+void PngWarning(png_structp, png_const_charp)
+{
+}
+
+void PngRead(png_structp pPng, png_bytep pData, png_size_t count)
+{
+    auto* pStream = static_cast<CImageStream*>(png_get_io_ptr(pPng));
+    bool whole = false;
+    try {
+        whole = pStream->ReadAll(pData, count);
+    } catch (...) {
+        whole = false;
+    }
+    if (!whole)
+        png_error(pPng, "read Error");
+}
+
+void PngWrite(png_structp pPng, png_bytep pData, png_size_t count)
+{
+    auto* pStream = static_cast<CImageStream*>(png_get_io_ptr(pPng));
+    bool whole = false;
+    try {
+        whole = pStream->WriteAll(pData, count);
+    } catch (...) {
+        whole = false;
+    }
+    if (!whole)
+        png_error(pPng, "read Error");
+}
+
+void PngFlush(png_structp)
+{
+}
+
+int PngChunk(png_structp pPng, png_unknown_chunkp pChunk)
+{
+    auto* pHandler = static_cast<CPngChunkHandler*>(png_get_user_chunk_ptr(pPng));
+    const uint32_t name = static_cast<uint32_t>(pChunk->name[0]) | static_cast<uint32_t>(pChunk->name[1]) << 8 |
+                          static_cast<uint32_t>(pChunk->name[2]) << 16 |
+                          static_cast<uint32_t>(pChunk->name[3]) << 24;
+    try {
+        if (!pHandler->Wants(name))
+            return 0;
+        pHandler->Handle(name, pChunk->data, pChunk->size);
+        return 1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Reading --------------------------------------------------------------------------------------------------------
+
+struct CPngReadContext {
+    png_structp m_pPng = nullptr;
+    png_infop m_pInfo = nullptr;
+    uint8_t* m_pRows = nullptr;
+    png_bytep* m_pRowPointers = nullptr;
+    uint8_t* m_pNewPixels = nullptr;
+};
+
+// Stores one decoded row (after the expansions) into a row of R8G8B8A8 pixels.
+void StoreRow(const uint8_t* pIn, uint8_t* pOut, size_t width, int colorType, int bitDepth, uint8_t defaultAlpha,
+              bool alphaOnly)
+{
+    const size_t step = bitDepth == 16 ? 2 : 1;
+    const size_t high = step - 1;  // the most significant byte of a little-endian sample
+    for (size_t x = 0; x < width; ++x, pOut += 4) {
+        switch (colorType) {
+        case PNG_COLOR_TYPE_GRAY:
+            if (alphaOnly) {
+                pOut[3] = pIn[x * step + high];
+            } else {
+                pOut[0] = pOut[1] = pOut[2] = pIn[x * step + high];
+                pOut[3] = defaultAlpha;
+            }
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            pOut[0] = pOut[1] = pOut[2] = pIn[x * 2 * step + high];
+            pOut[3] = pIn[(x * 2 + 1) * step + high];
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            pOut[0] = pIn[x * 3 * step + high];
+            pOut[1] = pIn[(x * 3 + 1) * step + high];
+            pOut[2] = pIn[(x * 3 + 2) * step + high];
+            pOut[3] = defaultAlpha;
+            break;
+        default:  // RGBA
+            for (size_t c = 0; c < 4; ++c)
+                pOut[c] = pIn[(x * 4 + c) * step + high];
+            break;
+        }
+    }
+}
+
+bool DecodePng(CPngReadContext& c, CImageBuffer& image, CImageStream& stream, uint8_t defaultAlpha, bool alphaOnly,
+               CPngChunkHandler* pChunkHandler)
+{
+    if (setjmp(png_jmpbuf(c.m_pPng)) != 0)
+        return false;
+    png_set_read_fn(c.m_pPng, &stream, PngRead);
+    if (pChunkHandler != nullptr) {
+        png_set_keep_unknown_chunks(c.m_pPng, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+        png_set_read_user_chunk_fn(c.m_pPng, pChunkHandler, PngChunk);
+    }
+    png_read_info(c.m_pPng, c.m_pInfo);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int interlace = 0;
+    png_get_IHDR(c.m_pPng, c.m_pInfo, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (!CBitmapIO::IsSizeAllowed(width, height))
+        return false;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(c.m_pPng);
+        if (png_get_valid(c.m_pPng, c.m_pInfo, PNG_INFO_tRNS) != 0)
+            png_set_tRNS_to_alpha(c.m_pPng);
+    }
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(c.m_pPng);
+    if (bitDepth == 16)
+        png_set_swap(c.m_pPng);
+    if (interlace != PNG_INTERLACE_NONE)
+        png_set_interlace_handling(c.m_pPng);
+    png_read_update_info(c.m_pPng, c.m_pInfo);
+    colorType = png_get_color_type(c.m_pPng, c.m_pInfo);
+    bitDepth = png_get_bit_depth(c.m_pPng, c.m_pInfo);
+    const size_t rowBytes = png_get_rowbytes(c.m_pPng, c.m_pInfo);
+    const int channels = png_get_channels(c.m_pPng, c.m_pInfo);
+    if ((bitDepth != 8 && bitDepth != 16) || rowBytes < static_cast<size_t>(width) * channels * (bitDepth / 8))
+        return false;
+
+    uint8_t* pTarget = nullptr;
+    if (alphaOnly) {
+        // Loading alpha into an image of another size cannot succeed.
+        if (image.m_Width != static_cast<int64_t>(width) || image.m_Height != static_cast<int64_t>(height) ||
+            image.m_pPixels == nullptr || image.m_Format.m_BitsPerPixel != 32)
+            return false;
+        pTarget = image.m_pPixels;
+    } else {
+        c.m_pNewPixels = AllocatePixels(uint64_t{width} * height * 4);
+        if (c.m_pNewPixels == nullptr)
+            return false;
+        pTarget = c.m_pNewPixels;
+    }
+    const bool interlaced = interlace != PNG_INTERLACE_NONE;
+    c.m_pRows = AllocatePixels(static_cast<uint64_t>(rowBytes) * (interlaced ? height : 1));
+    if (c.m_pRows == nullptr)
+        return false;
+    const bool greyAlphaOnly = alphaOnly && colorType == PNG_COLOR_TYPE_GRAY;
+    if (interlaced) {
+        // Every pass runs over every row, so the whole image is read at once.
+        c.m_pRowPointers = reinterpret_cast<png_bytep*>(AllocatePixels(uint64_t{height} * sizeof(png_bytep)));
+        if (c.m_pRowPointers == nullptr)
+            return false;
+        for (png_uint_32 y = 0; y < height; ++y)
+            c.m_pRowPointers[y] = c.m_pRows + y * rowBytes;
+        png_read_image(c.m_pPng, c.m_pRowPointers);
+        for (png_uint_32 y = 0; y < height; ++y)
+            StoreRow(c.m_pRowPointers[y], pTarget + static_cast<size_t>(y) * width * 4, width, colorType, bitDepth,
+                     defaultAlpha, greyAlphaOnly);
+    } else {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(c.m_pPng, c.m_pRows, nullptr);
+            StoreRow(c.m_pRows, pTarget + static_cast<size_t>(y) * width * 4, width, colorType, bitDepth,
+                     defaultAlpha, greyAlphaOnly);
+        }
+    }
+    png_read_end(c.m_pPng, c.m_pInfo);
+    if (!alphaOnly) {
+        image.Release();
+        image.m_pPixels = c.m_pNewPixels;
+        c.m_pNewPixels = nullptr;
+        image.m_bPixelsNotOwned = false;
+        image.m_Width = static_cast<int32_t>(width);
+        image.m_Height = static_cast<int32_t>(height);
+        image.m_Format = CPixelFormat::R8G8B8A8;
+    }
+    return true;
+}
+
+// Writing --------------------------------------------------------------------------------------------------------
+
+struct CPngWriteContext {
+    png_structp m_pPng = nullptr;
+    png_infop m_pInfo = nullptr;
+    uint8_t* m_pRow = nullptr;
+};
+
+bool EncodePng(CPngWriteContext& c, const CImageBuffer& image, CImageStream& stream, bool withAlpha,
+               int32_t channel)
+{
+    if (setjmp(png_jmpbuf(c.m_pPng)) != 0)
+        return false;
+    png_set_write_fn(c.m_pPng, &stream, PngWrite, PngFlush);
+    const int colorType = withAlpha ? PNG_COLOR_TYPE_RGBA : channel < 0 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
+    const size_t width = static_cast<size_t>(image.m_Width);
+    png_set_IHDR(c.m_pPng, c.m_pInfo, static_cast<png_uint_32>(image.m_Width),
+                 static_cast<png_uint_32>(image.m_Height), 8, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(c.m_pPng, c.m_pInfo);
+    c.m_pRow = AllocatePixels(width * 4);
+    if (c.m_pRow == nullptr)
+        return false;
+    for (int32_t y = 0; y < image.m_Height; ++y) {
+        const uint8_t* pIn = image.m_pPixels + static_cast<size_t>(y) * width * 4;
+        if (colorType == PNG_COLOR_TYPE_RGBA) {
+            std::memcpy(c.m_pRow, pIn, width * 4);
+        } else {
+            for (size_t x = 0; x < width; ++x) {
+                if (colorType == PNG_COLOR_TYPE_RGB) {
+                    c.m_pRow[x * 3] = pIn[x * 4];
+                    c.m_pRow[x * 3 + 1] = pIn[x * 4 + 1];
+                    c.m_pRow[x * 3 + 2] = pIn[x * 4 + 2];
+                } else {
+                    c.m_pRow[x] = pIn[x * 4 + channel];
+                }
+            }
+        }
+        png_write_row(c.m_pPng, c.m_pRow);
+    }
+    png_write_end(c.m_pPng, c.m_pInfo);
+    return true;
+}
+
+}  // namespace
+
+bool CBitmapIO::ReadPNG(CImageBuffer& image, CImageStream& stream, uint8_t defaultAlpha, bool alphaOnly,
+                        CPngChunkHandler* pChunkHandler)
+{
+    CPngReadContext c;
+    c.m_pPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (c.m_pPng != nullptr)
+        c.m_pInfo = png_create_info_struct(c.m_pPng);
+    const bool ok = c.m_pInfo != nullptr && DecodePng(c, image, stream, defaultAlpha, alphaOnly, pChunkHandler);
+    png_destroy_read_struct(&c.m_pPng, c.m_pInfo != nullptr ? &c.m_pInfo : nullptr, nullptr);
+    FreePixels(c.m_pRows);
+    FreePixels(reinterpret_cast<uint8_t*>(c.m_pRowPointers));
+    FreePixels(c.m_pNewPixels);
+    if (!ok)
+        image.Clear();
+    return ok;
+}
+
+bool CBitmapIO::WritePNG(const CImageBuffer& image, CImageStream& stream, bool withAlpha, int32_t channel)
+{
+    if (!IsWritable(image, withAlpha ? -1 : channel))
+        return false;
+    CPngWriteContext c;
+    c.m_pPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (c.m_pPng != nullptr)
+        c.m_pInfo = png_create_info_struct(c.m_pPng);
+    const bool ok = c.m_pInfo != nullptr && EncodePng(c, image, stream, withAlpha, channel);
+    png_destroy_write_struct(&c.m_pPng, c.m_pInfo != nullptr ? &c.m_pInfo : nullptr);
+    FreePixels(c.m_pRow);
+    return ok;
+}
+
+}  // namespace Engine::Graphics

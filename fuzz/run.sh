@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses with clang in their own build folder and runs each one on its seed corpus for SECONDS
+# (default 60), stopping at the first finding: its reproducer is kept under <build>/findings/<reader>/ and the
+# script exits non-zero. Inputs that found new paths are kept under <build>/corpus/<reader>/ for the next run.
+#   fuzz/run.sh [SECONDS]
+# Environment: FUZZ_BUILD_DIR (default build-fuzz in the repository), FUZZ_JOBS harnesses at once (default 1),
+# FUZZ_ONLY a space-separated list of readers to run (default all).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+seconds=${1:-60}
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+  echo "usage: fuzz/run.sh [SECONDS]" >&2
+  exit 2
+fi
+build_dir=${FUZZ_BUILD_DIR:-$repo/build-fuzz}
+jobs=${FUZZ_JOBS:-1}
+
+# Per reader: the longest input tried and the largest single allocation allowed (MB). Readers that only copy what
+# the file holds get a small limit; images may allocate their stated size (up to 16384 x 16384 pixels).
+declare -A max_len=([pak]=65536 [archive]=70000 [xml]=65536)
+declare -A malloc_mb=([pak]=16 [archive]=16 [xml]=32)
+default_max_len=262144
+default_malloc_mb=1100
+
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$repo"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+else
+  launcher=()
+fi
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
+fi
+cmake --build "$build_dir" --target fuzzers --parallel "$(nproc)"
+
+readers=()
+if [ -n "${FUZZ_ONLY:-}" ]; then
+  read -r -a readers <<<"$FUZZ_ONLY"
+else
+  for exe in "$build_dir"/fuzz_*; do
+    [ -x "$exe" ] && readers+=("${exe##*/fuzz_}")
+  done
+fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+# Runs one harness; its log is <build>/logs/<reader>.log.
+run_one() {
+  local reader=$1
+  local exe="$build_dir/fuzz_$reader"
+  local work="$build_dir/corpus/$reader" findings="$build_dir/findings/$reader"
+  mkdir -p "$work" "$findings" "$build_dir/logs"
+  local inputs=("$work")
+  [ -d "fuzz/corpus/$reader" ] && inputs+=("fuzz/corpus/$reader")
+  [ -d "fuzz/regressions/$reader" ] && inputs+=("fuzz/regressions/$reader")
+  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+    -max_len="${max_len[$reader]:-$default_max_len}" -malloc_limit_mb="${malloc_mb[$reader]:-$default_malloc_mb}" \
+    -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" >"$build_dir/logs/$reader.log" 2>&1
+}
+
+report() {
+  local reader=$1 status=$2 log="$build_dir/logs/$1.log"
+  local runs rate
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  printf '%-12s %-8s %12s executions %8s/s\n' "$reader" "$status" "${runs:-?}" "${rate:-?}"
+}
+
+failed=
+declare -A pid_of=()
+finish() {
+  # Waits for any one harness; a finding stops the others.
+  local done_pid status=0 reader
+  wait -n -p done_pid "${!pid_of[@]}" || status=$?
+  reader=${pid_of[$done_pid]}
+  unset "pid_of[$done_pid]"
+  if [ "$status" -eq 0 ]; then
+    report "$reader" ok
+    return
+  fi
+  report "$reader" FINDING
+  failed=$reader
+  for pid in "${!pid_of[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${!pid_of[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  pid_of=()
+}
+
+echo "fuzzing ${#readers[@]} reader(s) for ${seconds}s each, $jobs at a time"
+for reader in "${readers[@]}"; do
+  [ -n "$failed" ] && break
+  run_one "$reader" &
+  pid_of[$!]=$reader
+  while [ ${#pid_of[@]} -ge "$jobs" ] && [ -z "$failed" ]; do
+    finish
+  done
+done
+while [ ${#pid_of[@]} -gt 0 ] && [ -z "$failed" ]; do
+  finish
+done
+
+if [ -n "$failed" ]; then
+  log="$build_dir/logs/$failed.log"
+  echo
+  grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -5 || true
+  echo "finding in '$failed': reproducer(s):"
+  ls -1 "$build_dir/findings/$failed"/* 2>/dev/null || echo "  (none written; see $log)"
+  echo "log: $log"
+  exit 1
+fi
+echo "no findings"

@@ -28,7 +28,7 @@ void Visit(CLocaleManager& manager)
             if (!key.second.Equals(manager.GetDeviceName()))
                 continue;
             manager.FindFont(key.first);
-            manager.AddFontString(key.first, u'\x263a', Engine::CWString(u"fuzz"));
+            manager.AddFontString(key.first, u'\x263a', Engine::CWString::FromUtf16(u"fuzz"));
         }
         try {
             manager.ReportMissedCharacters();

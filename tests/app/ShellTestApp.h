@@ -132,6 +132,7 @@ protected:
         TestSupport::CNullGraphics::Script() = TestSupport::CNullGraphics::SScript();
         TestSupport::CNullGraphics::ResetCounts();
         CFileManager::GetInstance().Reset();
+        Platform::FlushWindowMessages();
     }
     void TearDown() override {
         CFileManager::GetInstance().Reset();

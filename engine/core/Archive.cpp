@@ -10,7 +10,7 @@ namespace {
 
 void ThrowRead(int wanted, int got)
 {
-    throw Engine::CException("Archive serialization error: Cannot read %d bytes, %d readed", wanted, got);
+    CArchive::ThrowReadError(wanted, got);
 }
 
 void ThrowWrite(int wanted, int got)
@@ -247,6 +247,39 @@ CArchive::SChunkHeader CArchive::ReadChunkHeader()
 
 void CArchive::SkipChunk(const SChunkHeader& header)
 {
+    RequireBytes(header.size);
     const int64_t target = int64_t{m_stream->Tell()} + header.size;
     m_stream->Seek(static_cast<int>(std::min<int64_t>(target, std::numeric_limits<int32_t>::max())), CStream::SeekBegin);
+}
+
+int64_t CArchive::GetBytesLeft() const
+{
+    return std::max<int64_t>(int64_t{m_stream->GetSize()} - m_stream->Tell(), 0);
+}
+
+int32_t CArchive::ReadCount(int minRecordSize)
+{
+    const int32_t count = ReadInt32();
+    if (count < 0)
+        ThrowReadError(count, GetBytesLeft());
+    RequireBytes(int64_t{count} * minRecordSize);
+    return count;
+}
+
+void CArchive::RequireBytes(int64_t wanted) const
+{
+    const int64_t left = GetBytesLeft();
+    if (wanted > left)
+        ThrowReadError(wanted, left);
+}
+
+void CArchive::ThrowReadError(int64_t wanted, int64_t got)
+{
+    // The message's %d words are 32 bits wide, as every stored size is; larger figures show clamped.
+    const auto clamp32 = [](int64_t v) {
+        return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+    };
+    throw Engine::CException("Archive serialization error: Cannot read %d bytes, %d readed", clamp32(wanted),
+                             clamp32(got));
 }

@@ -63,8 +63,19 @@ public:
     // Writes the three header words without opening a chunk.
     void WriteChunkHeader(uint32_t id, uint32_t version, uint32_t size);
     SChunkHeader ReadChunkHeader();
-    // Passes over the body of a chunk whose header was just read.
+    // Passes over the body of a chunk whose header was just read; a body running past the stream's end throws the
+    // read error instead of seeking outside the file.
     void SkipChunk(const SChunkHeader& header);
+
+    // Bytes between the stream's position and its end (0 when the stream cannot tell).
+    int64_t GetBytesLeft() const;
+    // Reads a 32-bit record count and refuses, with the read error, a negative one or one the rest of the stream
+    // cannot hold at minRecordSize bytes a record, before the caller sizes anything by it.
+    int32_t ReadCount(int minRecordSize);
+    // Throws the read error unless the rest of the stream holds at least the given number of bytes.
+    void RequireBytes(int64_t wanted) const;
+    // The archive's short-read error: "Archive serialization error: Cannot read %d bytes, %d readed".
+    [[noreturn]] static void ThrowReadError(int64_t wanted, int64_t got);
 
     // Chunks begun and not yet ended.
     int GetOpenChunkCount() const { return static_cast<int>(m_chunks.size()); }

@@ -24,42 +24,6 @@ constexpr uint32_t kFontListChunkId = 0x12CD;
 constexpr uint32_t kFontChunkId = 0x12CE;
 constexpr uint32_t kChunkVersion = 0x100;
 
-int64_t BytesLeft(CArchive& archive)
-{
-    CStream* pStream = archive.GetStream();
-    return std::max<int64_t>(int64_t{pStream->GetSize()} - pStream->Tell(), 0);
-}
-
-[[noreturn]] void ThrowShortRead(int64_t nWanted, int64_t nLeft)
-{
-    throw CException("Archive serialization error: Cannot read %d bytes, %d readed",
-                     static_cast<int>(std::clamp<int64_t>(nWanted, INT32_MIN, INT32_MAX)),
-                     static_cast<int>(std::min<int64_t>(nLeft, INT32_MAX)));
-}
-
-// A count read from the file is refused before anything is sized by it when the rest of the stream cannot hold
-// that many records of at least nMinRecordSize bytes.
-int32_t ReadCount(CArchive& archive, int nMinRecordSize)
-{
-    const int32_t nCount = archive.ReadInt32();
-    const int64_t nLeft = BytesLeft(archive);
-    if (nCount < 0)
-        ThrowShortRead(nCount, nLeft);
-    const int64_t nWanted = int64_t{nCount} * nMinRecordSize;
-    if (nWanted > nLeft)
-        ThrowShortRead(nWanted, nLeft);
-    return nCount;
-}
-
-// Passes over a chunk body, refusing a size that would leave the stream.
-void SkipChunkChecked(CArchive& archive, const CArchive::SChunkHeader& header)
-{
-    const int64_t nLeft = BytesLeft(archive);
-    if (int64_t{header.size} > nLeft)
-        ThrowShortRead(header.size, nLeft);
-    archive.SkipChunk(header);
-}
-
 float ReadMetric(CArchive& archive, uint32_t nVersion)
 {
     return nVersion >= kFloatMetricsVersion ? archive.ReadFloat() : static_cast<float>(archive.ReadInt16());
@@ -81,14 +45,14 @@ void ReadFontRecord(CArchive& archive, CLocaleManager::CFontInfo& font, uint32_t
     font.m_nLetterPaddingBottom = archive.ReadInt32();
 
     const int nMetricSize = nVersion >= kFloatMetricsVersion ? 4 : 2;
-    const int32_t nPairs = ReadCount(archive, 8 + nMetricSize);
+    const int32_t nPairs = archive.ReadCount(8 + nMetricSize);
     font.m_kerningPairs.resize(static_cast<size_t>(nPairs));
     for (CLocaleManager::CKerningPair& pair : font.m_kerningPairs) {
         pair.m_nFirst = archive.ReadUInt32();
         pair.m_nSecond = archive.ReadUInt32();
         pair.m_fAmount = ReadMetric(archive, nVersion);
     }
-    const int32_t nGlyphs = ReadCount(archive, 8 + nMetricSize);
+    const int32_t nGlyphs = archive.ReadCount(8 + nMetricSize);
     font.m_glyphs.resize(static_cast<size_t>(nGlyphs));
     for (CLocaleManager::CGlyph& glyph : font.m_glyphs) {
         glyph.m_nCode = archive.ReadUInt32();
@@ -139,7 +103,7 @@ void CLocaleManager::ReadBinary(CArchive& archive, const CString& selected, std:
     if (nVersion > kLatestVersion)
         throw CException("Locale file version is newer than application you are trying to run.");
 
-    const int32_t nLocales = ReadCount(archive, 1);
+    const int32_t nLocales = archive.ReadCount(1);
     std::vector<CString> names(static_cast<size_t>(nLocales));
     for (CString& name : names)
         archive.ReadString(name);
@@ -155,13 +119,13 @@ void CLocaleManager::ReadBinary(CArchive& archive, const CString& selected, std:
         if (localeHeader.id != kLocaleChunkId)
             throw CException("Wrong locale chunk ID");
         if (!selected.IsEmpty() && !selected.Equals(name)) {
-            SkipChunkChecked(archive, localeHeader);
+            archive.SkipChunk(localeHeader);
             continue;
         }
 
         auto locale = std::make_unique<CLocale>();
         locale->m_name = name;
-        const int32_t nStrings = ReadCount(archive, 2);
+        const int32_t nStrings = archive.ReadCount(2);
         locale->m_strings.resize(static_cast<size_t>(nStrings));
         for (CStringRecord& record : locale->m_strings) {
             archive.ReadString(record.m_id);
@@ -173,7 +137,7 @@ void CLocaleManager::ReadBinary(CArchive& archive, const CString& selected, std:
         if (archive.ReadChunkHeader().id != kFontListChunkId)
             throw CException("Wrong locale font chunk ID");
         // A font entry is at least its device's one-byte length and a chunk header.
-        const int32_t nFonts = ReadCount(archive, 13);
+        const int32_t nFonts = archive.ReadCount(13);
         for (int32_t i = 0; i < nFonts; ++i) {
             CString device;
             archive.ReadString(device);
@@ -181,7 +145,7 @@ void CLocaleManager::ReadBinary(CArchive& archive, const CString& selected, std:
             if (fontHeader.id != kFontChunkId)
                 throw CException("Wrong locale font chunk ID");
             if (!device.Equals(m_deviceName)) {
-                SkipChunkChecked(archive, fontHeader);
+                archive.SkipChunk(fontHeader);
                 continue;
             }
             CString fontId;

@@ -151,15 +151,12 @@ void CStdGamePlayerProfiles::Serialize(CArchive& archive, uint32_t nVersion)
         return;
     }
 
+    // Every profile takes at least the one-byte length of its name, and the 4-byte active index follows the list: a
+    // count the rest of the stream cannot hold is refused before anything is made for it.
     const int32_t nCount = archive.ReadInt32();
-    // Every profile takes at least the one-byte length of its name, and the active index follows the list: a count
-    // the rest of the stream cannot hold is refused before anything is made for it.
-    CStream* pStream = archive.GetStream();
-    const int64_t nLeft = std::max<int64_t>(int64_t{pStream->GetSize()} - pStream->Tell(), 0);
-    const int64_t nWanted = nCount < 0 ? nCount : std::min<int64_t>(int64_t{nCount} + 4, INT32_MAX);
-    if (nCount < 0 || nWanted > nLeft)
-        throw Engine::CException("Archive serialization error: Cannot read %d bytes, %d readed",
-                                 static_cast<int>(nWanted), static_cast<int>(nLeft));
+    if (nCount < 0)
+        CArchive::ThrowReadError(nCount, archive.GetBytesLeft());
+    archive.RequireBytes(int64_t{nCount} + 4);
     std::vector<std::unique_ptr<CStdGamePlayerProfile>> profiles;
     profiles.reserve(static_cast<size_t>(nCount));
     for (int32_t i = 0; i < nCount; ++i) {

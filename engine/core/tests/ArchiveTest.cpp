@@ -219,3 +219,32 @@ TEST(ArchiveTest, ShortTransfersThrowWithTheCounts)
 }
 
 }  // namespace
+
+TEST(ArchiveTest, CountsAndChunkSkipsAreCheckedAgainstTheBytesLeft)
+{
+    struct SCase {
+        std::string bytes;
+        std::function<void(CArchive&)> action;
+        const char* message;
+    } const cases[] = {
+        // 3 records of 4 bytes need 12; 8 are left.
+        {CByteWriter().I32(3).Fill(0, 8).Str(), [](CArchive& a) { a.ReadCount(4); },
+         "Archive serialization error: Cannot read 12 bytes, 8 readed"},
+        {CByteWriter().I32(-1).Fill(0, 8).Str(), [](CArchive& a) { a.ReadCount(1); },
+         "Archive serialization error: Cannot read -1 bytes, 8 readed"},
+        {CByteWriter().I32(0x7FFFFFFF).Str(), [](CArchive& a) { a.ReadCount(16); },
+         "Archive serialization error: Cannot read 2147483647 bytes, 0 readed"},
+        {CByteWriter().I32(2).Fill(0, 8).Str(), [](CArchive& a) { EXPECT_EQ(a.ReadCount(4), 2); }, ""},
+        // A chunk whose body runs past the end is not skipped into the void.
+        {CByteWriter().U32(1).U32(1).U32(100).Fill(0, 10).Str(),
+         [](CArchive& a) { a.SkipChunk(a.ReadChunkHeader()); },
+         "Archive serialization error: Cannot read 100 bytes, 10 readed"},
+        {CByteWriter().U32(1).U32(1).U32(10).Fill(0, 10).Str(),
+         [](CArchive& a) { a.SkipChunk(a.ReadChunkHeader()); EXPECT_EQ(a.GetBytesLeft(), 0); }, ""},
+    };
+    for (const auto& c : cases) {
+        CMemFile file(c.bytes.data(), static_cast<int>(c.bytes.size()));
+        CArchive archive(&file, false);
+        EXPECT_EQ(ThrownMessage([&] { c.action(archive); }), c.message);
+    }
+}

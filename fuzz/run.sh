@@ -18,10 +18,13 @@ jobs=${FUZZ_JOBS:-1}
 
 # Per reader: the longest input tried and the largest single allocation allowed (MB). Readers that only copy what
 # the file holds get a small limit; images may allocate their stated size (up to 16384 x 16384 pixels).
-declare -A max_len=([pak]=65536 [archive]=70000 [xml]=65536)
-declare -A malloc_mb=([pak]=16 [archive]=16 [xml]=32)
+declare -A max_len=([pak]=65536 [archive]=70000 [xml]=65536 [config]=65536 [locale]=65536)
+declare -A malloc_mb=([pak]=16 [archive]=16 [xml]=32 [config]=16 [locale]=32)
 default_max_len=262144
 default_malloc_mb=1100
+# Seconds one input may take before it counts as a hang: an image at the size cap takes several under the sanitizers.
+declare -A timeout=([pak]=10 [archive]=10 [xml]=10 [config]=10 [locale]=10)
+default_timeout=30
 
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$repo"
@@ -52,13 +55,26 @@ run_one() {
   local reader=$1
   local exe="$build_dir/fuzz_$reader"
   local work="$build_dir/corpus/$reader" findings="$build_dir/findings/$reader"
+  rm -rf "$findings"
   mkdir -p "$work" "$findings" "$build_dir/logs"
-  local inputs=("$work")
+  local inputs=("$work") options=(-timeout="${timeout[$reader]:-$default_timeout}" -rss_limit_mb=2560
+    -malloc_limit_mb="${malloc_mb[$reader]:-$default_malloc_mb}" -artifact_prefix="$findings/")
   [ -d "fuzz/corpus/$reader" ] && inputs+=("fuzz/corpus/$reader")
-  [ -d "fuzz/regressions/$reader" ] && inputs+=("fuzz/regressions/$reader")
-  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
-    -max_len="${max_len[$reader]:-$default_max_len}" -malloc_limit_mb="${malloc_mb[$reader]:-$default_malloc_mb}" \
-    -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" >"$build_dir/logs/$reader.log" 2>&1
+  # Every earlier finding is replayed whole first (a corpus folder would cut it to the length limit).
+  if [ -d "fuzz/regressions/$reader" ]; then
+    inputs+=("fuzz/regressions/$reader")
+    local old=()
+    mapfile -t old < <(find "fuzz/regressions/$reader" -type f | sort)
+    if [ ${#old[@]} -gt 0 ]; then
+      "$exe" "${options[@]}" "${old[@]}" >"$build_dir/logs/$reader.log" 2>&1 || return 1
+    fi
+  fi
+  # In the background, so that a finding elsewhere can stop this harness through the trap.
+  "$exe" "${options[@]}" -max_total_time="$seconds" -max_len="${max_len[$reader]:-$default_max_len}" \
+    -print_final_stats=1 "${inputs[@]}" >>"$build_dir/logs/$reader.log" 2>&1 &
+  local child=$!
+  trap 'kill "$child" 2>/dev/null; wait "$child"; exit 143' TERM
+  wait "$child"
 }
 
 report() {
@@ -110,7 +126,10 @@ if [ -n "$failed" ]; then
   echo
   grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -5 || true
   echo "finding in '$failed': reproducer(s):"
-  ls -1 "$build_dir/findings/$failed"/* 2>/dev/null || echo "  (none written; see $log)"
+  if ! ls -1 "$build_dir/findings/$failed"/* 2>/dev/null; then
+    # A replayed regression fails on its own file.
+    sed -n 's/^Running: //p' "$log" | tail -1
+  fi
   echo "log: $log"
   exit 1
 fi

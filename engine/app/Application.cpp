@@ -1,5 +1,6 @@
 #include "engine/app/Application.h"
 
+#include "engine/app/DemoPlayer.h"
 #include "engine/app/Mouse.h"
 #include "engine/app/WindowsServices.h"
 #include "engine/platform/Clipboard.h"
@@ -74,6 +75,7 @@ CApplication::CApplication() {
 }
 
 CApplication::~CApplication() {
+    m_pDemoPlayer.reset();
     m_pDemo.reset();
     ReleaseConfigObjects();
     m_pCaptureBitmap = nullptr;
@@ -149,6 +151,8 @@ void CApplication::Close() {
 }
 
 void CApplication::Stop() {
+    if (m_pDemoPlayer)
+        m_pDemoPlayer->Clear();
     Finish();
     ReportMissedCharacters();
 }
@@ -272,7 +276,7 @@ void CApplication::Create() {
     }
 
     InitLocale();
-    OnHook2();
+    OnLocaleReady();
     WriteApplicationInfo();
 
     Graphics::CVideoMode request;
@@ -335,7 +339,7 @@ void CApplication::Create() {
 
     ApplyVolumes();
     Startup();
-    OnHook3();
+    OnStartupDone();
 
     m_nLastTime = timer.GetTime();
     m_nPending = 0;
@@ -508,6 +512,13 @@ void CApplication::OnMouseLeave() {
     if (m_pDesktop)
         m_pDesktop->OnPointerLeft();
 }
+
+void CApplication::SetDemoPassThrough(std::unique_ptr<CDemoPassThrough> pDemo) {
+    if (pDemo)
+        m_pDemo = std::move(pDemo);
+}
+
+void CApplication::SetDemoPlayer(std::unique_ptr<CDemoPlayer> pPlayer) { m_pDemoPlayer = std::move(pPlayer); }
 
 void CApplication::RunTasks(bool /*bWait*/, int32_t /*nValue*/) { m_pTaskQueue->Run(); }
 

@@ -20,6 +20,7 @@ namespace Engine {
 
 class CStdGamePlayerProfile;
 class CLocaleManager;
+class CDemoPlayer;
 
 class CApplication : public CBaseApplication {
 public:
@@ -31,6 +32,7 @@ public:
 
     // The class node of the application; it names no base.
     static ClassTypeNode* GetStaticType();
+    // The class node of the object's own class.
     virtual ClassTypeNode* GetTypeNode() const;
 
     // --- Lifecycle ---
@@ -40,10 +42,15 @@ public:
     virtual void RunMainLoop();
     // Leaves the running state: stop hooks, configuration saved, timer stopped.
     virtual void Close();
+    // Where the configuration file lives (known once it was loaded).
     virtual CString GetConfigFilePath() const { return m_configPath; }
+    // The window became active.
     virtual void OnActivated() {}
+    // The window became inactive.
     virtual void OnDeactivated() {}
+    // The application was suspended (the game clock stops counting).
     virtual void OnSuspended() {}
+    // The application was resumed.
     virtual void OnResumed() {}
     // One frame of the main loop.
     virtual void Tick();
@@ -53,23 +60,32 @@ public:
     virtual void RunTasks(bool bWait, int32_t nValue);
     // The window became active or inactive.
     virtual void OnActivate(bool bActive);
+    // A key went down (scan code): the input hook first, then the key events and the keyboard.
     virtual void OnKeyDown(int32_t nScanCode);
+    // A key went up (scan code).
     virtual void OnKeyUp(int32_t nScanCode);
+    // A typed character (a UTF-16 unit).
     virtual void OnChar(int32_t nCharacter);
+    // The wheel turned (120 a notch).
     virtual void OnMouseWheel(int32_t nDelta);
     // Buttons: 0 left, 1 right, 2 middle.
     virtual void OnMouseDown(int32_t nButton);
+    // A button went up.
     virtual void OnMouseUp(int32_t nButton);
     // A pointer position in logical coordinates.
     virtual void OnMouseMove(int32_t x, int32_t y);
+    // A touch event for the touch device.
     virtual void OnTouch(int32_t nEvent);
+    // An accelerometer reading.
     virtual void OnAcceleration(float x, float y, float z, int32_t nValue1, int32_t nValue2);
     // One frame of a loading run (the loading runner draws it).
     virtual void DrawProgressFrame(int32_t /*nTotal*/, int32_t /*nDone*/) {}
+    // Shows the loading screen before a loading run.
     virtual void ShowLoadingScreen() {}
     // Called by the driver after it made its window; false fails the driver.
     virtual bool OnGraphicsCreate() { return true; }
-    virtual void OnHook1() {}
+    // Kept in its place among the operations; nothing calls it.
+    virtual void OnReservedHook() {}
     // Gives a mode its logical size, screen size and viewport (called by the driver when it sets a mode).
     virtual void FitVideoMode(Graphics::CVideoMode& mode);
     // The last step of OnCreate; false fails creation.
@@ -86,42 +102,65 @@ public:
     virtual void RequestFullscreenToggle() { m_bFullscreenToggleRequest = true; }
     // The start-up keys read before anything is made.
     virtual void ReadConfig();
+    // The pointer left the window: the controls are told.
     virtual void OnMouseLeave();
+    // The pointer came back into the window.
     virtual void OnMouseEnter() {}
     // True when another instance holds the single-instance lock.
     virtual bool CheckSingleInstance();
+    // The configuration file's name in the data folder.
     virtual CString GetConfigFileName() const = 0;
     // One whole life of the application; true when the main loop was reached.
     virtual bool Run();
     // The configuration file, the locale and the localized content.
     virtual void InitLocale();
-    virtual void OnHook2() {}
+    // Called right after InitLocale.
+    virtual void OnLocaleReady() {}
+    // Saves the configuration when auto-save is on, then deletes it and the profiles.
     virtual void CloseConfig();
+    // Hands the configuration's group volumes to the sound system.
     virtual void ApplyVolumes();
-    virtual void OnHook3() {}
+    // Called right after Startup.
+    virtual void OnStartupDone() {}
+    // The configuration's window options in the video-mode request.
     virtual void GetVideoModeRequest(Graphics::CVideoMode& mode);
     // Called by the entry point before the single-instance check.
     virtual void OnStartup() {}
+    // Whether this run may start at all.
     virtual bool CanRun() { return true; }
+    // The content archive ("" for none).
     virtual CString GetPakFileName() const = 0;
+    // The locale file ("" for none).
     virtual CString GetLocaleFileName() const = 0;
+    // A new, empty configuration file object.
     virtual CConfigFile* CreateConfigFile();
+    // A new player profile for the profiles list.
     virtual CStdGamePlayerProfile* CreateProfile();
+    // Draws the loading screen of one loading frame.
     virtual void DrawLoadingScreen(float /*fProgress*/, bool /*bValue*/) {}
+    // Advances the loading screen.
     virtual void UpdateLoadingScreen(double /*fTime*/, double /*fStep*/) {}
     // The 2D projection over the whole logical screen and the default draw states.
     virtual void ResetViewTransform();
     // Reads the input devices for this frame.
     virtual void PollInput();
+    // After every application draw.
     virtual void OnDrawn() {}
+    // The last step of creation: the game loads its resources.
     virtual void Startup() {}
+    // The first step of the stop: the game saves and releases.
     virtual void Finish() {}
+    // Once a tick before the update steps (seconds).
     virtual void Update(double /*fTime*/, double /*fElapsed*/) {}
+    // Once a tick after the update steps.
     virtual void EndSteps(double /*fTime*/, double /*fElapsed*/) {}
+    // One fixed update step.
     virtual void StepUpdate(double /*fTime*/, double /*fStep*/) {}
     // True drops the fullscreen toggle request.
     virtual bool HandleFullscreenToggle() { return true; }
+    // After every fixed update step.
     virtual void OnStep(double /*fTime*/, double /*fStep*/) {}
+    // Draws the frame (the game draws its current state).
     virtual void Render() {}
 
     // --- Phases outside the virtual table ---
@@ -141,6 +180,8 @@ public:
     void ReportFatalError();
     // The "Application Info" report.
     void WriteApplicationInfo();
+    // The resource report the game writes after loading chapters and locations.
+    void ReportResources();
 
     // Draws one frame; false when the frame could not begin.
     bool DrawFrame();
@@ -180,6 +221,13 @@ public:
     // Moves the pointer to a logical point.
     void SetMousePosition(int32_t x, int32_t y);
     CString GetClipboardText();
+
+    // The demo slots: a recorder replaces the pass-through; a player, while installed, replaces the frame's
+    // input, update and draw. The previous occupant of a slot is deleted.
+    virtual void SetLastStep(bool bLastStep) { m_bLastStep = bLastStep; }
+    virtual void SetDemoPassThrough(std::unique_ptr<CDemoPassThrough> pDemo);
+    virtual void SetDemoPlayer(std::unique_ptr<CDemoPlayer> pPlayer);
+    CDemoPlayer* GetDemoPlayer() const { return m_pDemoPlayer.get(); }
 
     // Test and tool access.
     void SetSleepFunction(SleepFunction sleep) { m_sleep = std::move(sleep); }
@@ -228,6 +276,7 @@ protected:
 
     CInputHook* m_pInputHook = nullptr;
     std::unique_ptr<CDemoPassThrough> m_pDemo;
+    std::unique_ptr<CDemoPlayer> m_pDemoPlayer;
     bool m_bCursorHidden = false;
     bool m_bLoading = false;
     int64_t m_nLastTime = 0;

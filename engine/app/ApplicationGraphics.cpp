@@ -161,7 +161,8 @@ void CApplication::ReadDisplayModes() {
     }
     CLogger& log = CLogger::GetInstance();
     log.Printf("Desktop Video Mode : %dx%dx%d %d Hz x%g", m_desktopMode.m_nWidth, m_desktopMode.m_nHeight,
-               m_desktopMode.m_nBitsPerPixel, m_desktopMode.m_nRefreshRate, static_cast<double>(m_desktopMode.m_fScale));
+               m_desktopMode.m_nBitsPerPixel, m_desktopMode.m_nRefreshRate,
+               static_cast<double>(m_desktopMode.m_fScale));
     log.Printf("Monitors : %d", Platform::GetMonitorCount());
     log.BeginBlock("Available Video Modes");
     const size_t count = m_displayModes.size();

@@ -128,4 +128,17 @@ void CApplication::WriteApplicationInfo() {
     log.EndBlock();
 }
 
+void CApplication::ReportResources() {
+    CLogger& log = CLogger::GetInstance();
+    log.BeginBlock("CApplication::ReportResources()");
+    // The file managers of sound, sprites, places, maps and particles report here once they exist.
+    log.BeginBlock("Video Memory");
+    int64_t nTotal = -1, nFree = -1;
+    CDirectXDrivers::GetVideoMemory(nTotal, nFree);
+    log.EndBlock();
+    if (m_pGraphics)
+        log.Printf("Device Objects : %d", m_pGraphics->GetDeviceObjectCount());
+    log.EndBlock();
+}
+
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/app/Application.h"
 
+#include "engine/app/DemoPlayer.h"
 #include "engine/core/Logger.h"
 
 namespace Engine {
@@ -47,6 +48,10 @@ void CApplication::Tick() {
     if (m_bFullscreenToggleRequest && HandleFullscreenToggle())
         m_bFullscreenToggleRequest = false;
     m_pDemo->OnFrameBegin();
+    if (m_pDemoPlayer) {
+        m_pDemoPlayer->PlayFrame();
+        return;
+    }
 
     PollInput();
     if (m_pDesktop)
@@ -126,6 +131,9 @@ void CApplication::EndOfTick() {
 }
 
 void CApplication::PollInput() {
+    // A playing demo supplies the input record itself.
+    if (m_pDemoPlayer)
+        return;
     m_pInput->Poll();
     m_pDemo->OnInputPolled();
 }

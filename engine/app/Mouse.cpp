@@ -1,42 +1,20 @@
 #include "engine/app/Mouse.h"
 
 #include "engine/app/Input.h"
-#include "engine/core/DirectXDrivers.h"
-#include "engine/core/Logger.h"
+#include "engine/app/PolledDevice.h"
 #include "engine/platform/KeyMouseSource.h"
 
 namespace Engine {
 
-namespace {
-constexpr uint32_t kOk = 0x00000000;
-constexpr uint32_t kGenericFailure = 0x80004005;
-constexpr uint32_t kInvalidParam = 0x80070057;
-}  // namespace
-
 CDirectInputMouse::CDirectInputMouse(CMouseState* pState, std::shared_ptr<Platform::IKeyMouseSource> source)
-    : m_pState(pState),
-      m_source(source ? std::move(source)
-                      : std::shared_ptr<Platform::IKeyMouseSource>(Platform::CreateSdlKeyMouseSource())) {}
+    : m_pState(pState), m_source(PolledSourceOrSystem(std::move(source))) {}
 
 CDirectInputMouse::~CDirectInputMouse() { Done(); }
 
 bool CDirectInputMouse::Init(const CInputDeviceParams& params) {
-    CLogger& log = CLogger::GetInstance();
     const CDirectInputMouseParams* pParams = dynamic_cast<const CDirectInputMouseParams*>(&params);
-    if (!pParams) {
-        log.Printf("CreateDevice(GUID_SysMouse,...) : %s", DXErrorToString(kInvalidParam));
+    if (!StartPolledDevice(pParams, *m_source, "GUID_SysMouse"))
         return false;
-    }
-    if (!CDirectXDrivers::DIInit())
-        return false;
-    const bool opened = m_source->Open();
-    log.Printf("CreateDevice(GUID_SysMouse,...) : %s", DXErrorToString(opened ? kOk : kGenericFailure));
-    if (!opened) {
-        CDirectXDrivers::DIDone();
-        return false;
-    }
-    log.Printf("SetDataFormat(...) : %s", DXErrorToString(kOk));
-    log.Printf("SetCooperativeLevel(...) : %s", DXErrorToString(kOk));
     m_bStarted = true;
     m_bExclusive = pParams->m_bExclusive;
     m_pWindow = pParams->m_pWindow;
@@ -48,9 +26,8 @@ void CDirectInputMouse::Done() {
     if (!m_bStarted)
         return;
     Unacquire();
-    m_source->Close();
     m_bStarted = false;
-    CDirectXDrivers::DIDone();
+    StopPolledDevice(*m_source);
 }
 
 void CDirectInputMouse::Acquire() {

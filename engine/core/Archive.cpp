@@ -165,6 +165,52 @@ void CArchive::ReadPair32(float& x, float& y)
     y = ReadFloat();
 }
 
+void CArchive::WriteVector3(float x, float y, float z)
+{
+    WriteFloat(x);
+    WriteFloat(y);
+    WriteFloat(z);
+}
+
+void CArchive::ReadTriple32(float& x, float& y, float& z)
+{
+    x = ReadFloat();
+    y = ReadFloat();
+    z = ReadFloat();
+}
+
+void CArchive::WriteQuad32(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    WriteInt32(a);
+    WriteInt32(b);
+    WriteInt32(c);
+    WriteInt32(d);
+}
+
+void CArchive::ReadQuad32(int32_t& a, int32_t& b, int32_t& c, int32_t& d)
+{
+    a = ReadInt32();
+    b = ReadInt32();
+    c = ReadInt32();
+    d = ReadInt32();
+}
+
+void CArchive::WriteQuad32(float a, float b, float c, float d)
+{
+    WriteFloat(a);
+    WriteFloat(b);
+    WriteFloat(c);
+    WriteFloat(d);
+}
+
+void CArchive::ReadQuad32(float& a, float& b, float& c, float& d)
+{
+    a = ReadFloat();
+    b = ReadFloat();
+    c = ReadFloat();
+    d = ReadFloat();
+}
+
 void CArchive::WriteString(const Engine::CString& text)
 {
     const int32_t length = text.GetLength();

@@ -50,6 +50,14 @@ public:
     void ReadPair32(int32_t& first, int32_t& second);
     void WriteVector2(float x, float y);
     void ReadPair32(float& x, float& y);
+    // Three 32-bit values in order (a CVector3).
+    void WriteVector3(float x, float y, float z);
+    void ReadTriple32(float& x, float& y, float& z);
+    // Four 32-bit values in order (a CIntRect; as floats a CRect, CVector4 or CAXYZ).
+    void WriteQuad32(int32_t a, int32_t b, int32_t c, int32_t d);
+    void ReadQuad32(int32_t& a, int32_t& b, int32_t& c, int32_t& d);
+    void WriteQuad32(float a, float b, float c, float d);
+    void ReadQuad32(float& a, float& b, float& c, float& d);
 
     // Length prefix (1, 3 or 7 bytes), then the bytes without terminator.
     void WriteString(const Engine::CString& text);

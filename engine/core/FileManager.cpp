@@ -71,6 +71,13 @@ CStream* CFileManager::Search(const Engine::CString& name, bool& scrambled)
         if (!stream)
             return nullptr;
         const CPakFile::SEntry& entry = archive->GetEntry(index);
+        // The window reads a negative size as "up to the end"; in an index it is only damage, refused like a
+        // size running past the file.
+        if (entry.size < 0) {
+            const int available = stream->GetSize() - entry.offset;
+            delete stream;
+            throw Engine::CException("CInFile : Requested size is invalid (%d < %d)", available, entry.size);
+        }
         CStream* window = new CInFile(stream, true, entry.offset, entry.size, true);
         scrambled = archive->IsDataScrambled();
         return window;

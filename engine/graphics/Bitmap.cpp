@@ -63,14 +63,7 @@ bool CBitmap::Load(CStream& stream)
     CImageBuffer image;
     if (!CBitmapIO::Load(adapter, image, options))
         return false;
-    if (!m_bPixelsNotOwned)
-        FreePixels(m_pPixels);
-    m_Width = image.m_Width;
-    m_Height = image.m_Height;
-    m_pPixels = image.m_pPixels;
-    m_bPixelsNotOwned = image.m_bPixelsNotOwned;
-    m_Format = image.m_Format;
-    image.m_pPixels = nullptr;
+    TakePixels(image);
     return true;
 }
 

@@ -19,6 +19,15 @@ void SplitKey(int32_t vk, int32_t& first, int32_t& second) {
     }
 }
 
+// 0 left, 1 right, 2 middle.
+int32_t ButtonOf(uint32_t msg) {
+    if (msg == Platform::WM_LBUTTONDOWN || msg == Platform::WM_LBUTTONUP)
+        return 0;
+    if (msg == Platform::WM_RBUTTONDOWN || msg == Platform::WM_RBUTTONUP)
+        return 1;
+    return 2;
+}
+
 }  // namespace
 
 int32_t CGraphics::TranslateKey(int32_t nVirtualKey) const {
@@ -50,6 +59,9 @@ bool CGraphics::Create(const CString& title, const CVideoMode& request) {
     if (m_window.IsCreated() && !mode.m_bFullscreen && mode.m_nScreenWidth > 0 && mode.m_nScreenHeight > 0)
         m_window.SetMode(mode.m_nScreenWidth, mode.m_nScreenHeight, false);
     m_window.Show();
+    // A window shown for the first time is the active one, whether or not a window manager says so.
+    if (m_window.IsCreated())
+        Platform::PostWindowMessage({Platform::WM_ACTIVATE, 1, 0});
     return CreateDevice(m_videoMode);
 }
 
@@ -158,13 +170,13 @@ void CGraphics::WindowProc(const Platform::SWindowMessage& message) {
     case Platform::WM_RBUTTONDOWN:
     case Platform::WM_MBUTTONDOWN:
         if (pApp)
-            pApp->OnMouseDown(message.msg == Platform::WM_LBUTTONDOWN ? 0 : message.msg == Platform::WM_RBUTTONDOWN ? 1 : 2);
+            pApp->OnMouseDown(ButtonOf(message.msg));
         break;
     case Platform::WM_LBUTTONUP:
     case Platform::WM_RBUTTONUP:
     case Platform::WM_MBUTTONUP:
         if (pApp)
-            pApp->OnMouseUp(message.msg == Platform::WM_LBUTTONUP ? 0 : message.msg == Platform::WM_RBUTTONUP ? 1 : 2);
+            pApp->OnMouseUp(ButtonOf(message.msg));
         break;
     case Platform::WM_MOUSEWHEEL:
         if (pApp)

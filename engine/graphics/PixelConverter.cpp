@@ -2,6 +2,7 @@
 
 #include "engine/graphics/PixelMemory.h"
 #include "engine/graphics/image/BitmapIO.h"
+#include "engine/graphics/image/CompressedDecoders.h"
 
 #include <algorithm>
 #include <array>
@@ -242,9 +243,8 @@ bool CPixelConverter::Convert(int32_t width, int32_t height, const CPixelFormat&
 
     if (srcFormat.m_Kind == CPixelFormat::KIND_DXT && dstFormat.m_Kind == CPixelFormat::KIND_DXT &&
         srcFormat.m_DxtType == dstFormat.m_DxtType) {
-        const uint64_t bits = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
-                              static_cast<uint64_t>(std::max(srcFormat.m_BitsPerPixel, 0));
-        std::memmove(d, s, static_cast<size_t>(bits / 8));
+        // Compressed data comes in whole 4 x 4 blocks: a 1 x 1 DXT1 image is one 8-byte block, not 0 bytes.
+        std::memmove(d, s, static_cast<size_t>(PixelDataSize(srcFormat, width, height)));
         return true;
     }
 

@@ -159,9 +159,11 @@ void ShowSystemCursor(bool show) {
 }
 
 int GetMonitorCount() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    // Asked before any window exists: the video service is held only for the question.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 1;
     const int count = SDL_GetNumVideoDisplays();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return count > 0 ? count : 1;
 }
 

@@ -203,8 +203,9 @@ uint64_t RequiredBytes(const CTextureKitTexture& texture)
             return 0;
         return BgraPitch(texture) * (texture.m_Height - 1) + static_cast<uint64_t>(texture.m_Width) * 4;
     case TEXTURE_KIT_ETC_RGB:
-    case TEXTURE_KIT_ATC_RGB:
         return BlockCount(texture.m_Width, texture.m_Height) * kEtcBlockBytes;
+    case TEXTURE_KIT_ATC_RGB:
+        return BlockCount(texture.m_Width, texture.m_Height) * kAtcSmallBlockBytes;
     case TEXTURE_KIT_ATC_RGBA_EXPLICIT:
     case TEXTURE_KIT_ATC_RGBA_INTERPOLATED:
         return BlockCount(texture.m_Width, texture.m_Height) * kAtcLargeBlockBytes;

@@ -63,7 +63,8 @@ public:
 // One entry of the driver registry.
 class CSoundDriverFactory {
 public:
-    CSoundDriverFactory(const char* pLongName, const char* pShortName) : m_longName(pLongName), m_shortName(pShortName) {}
+    CSoundDriverFactory(const char* pLongName, const char* pShortName)
+        : m_longName(pLongName), m_shortName(pShortName) {}
     virtual ~CSoundDriverFactory() = default;
     // A driver that passed Init, or null.
     virtual CSoundDriver* Create(CSoundManager* pOwner, int32_t nSampleRate, uint32_t nFlags) = 0;

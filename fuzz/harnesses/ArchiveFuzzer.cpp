@@ -1,4 +1,5 @@
-// Walks the input as a chunked archive: nested lists, string chunks and value chunks, skipping unknown chunks.
+// Walks the input as a chunked archive: nested lists, string, value and counted-record chunks, skipping unknown
+// chunks.
 // Every string read is written again and read back, so the two directions must agree on every length prefix.
 
 #include "fuzz/harnesses/ArchiveLayout.h"
@@ -63,6 +64,15 @@ void ReadChunks(CArchive& archive, CStream& stream, int64_t end, int depth)
             }
         } else if (header.id == Fuzz::kValueChunk) {
             ReadValues(archive);
+        } else if (header.id == Fuzz::kCountChunk) {
+            const int32_t count = archive.ReadCount(4);
+            // A count the archive let through must be readable to its end.
+            try {
+                for (int32_t i = 0; i < count; ++i)
+                    archive.ReadInt32();
+            } catch (const Engine::CException&) {
+                __builtin_trap();
+            }
         } else {
             archive.SkipChunk(header);
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 // The chunk layout the archive harness walks and the seed writer produces: lists of nested chunks, chunks of
-// strings, chunks of fixed-width values; any other id is skipped, as readers skip chunks they do not know.
+// strings, chunks of fixed-width values, counted records; any other id is skipped, as readers skip chunks they do
+// not know.
 
 #include <cstdint>
 
@@ -15,6 +16,8 @@ constexpr uint32_t ChunkId(char a, char b, char c, char d)
 inline constexpr uint32_t kListChunk = ChunkId('L', 'I', 'S', 'T');
 inline constexpr uint32_t kTextChunk = ChunkId('T', 'E', 'X', 'T');
 inline constexpr uint32_t kValueChunk = ChunkId('V', 'A', 'L', 'S');
+// A checked record count, then that many 32-bit records.
+inline constexpr uint32_t kCountChunk = ChunkId('C', 'N', 'T', 'S');
 // Nesting deeper than this is skipped, as a real reader's recursion is bounded by its classes.
 inline constexpr int kMaxDepth = 32;
 

@@ -20,9 +20,11 @@ void Visit(CLocaleManager& manager)
     for (int i = 0; i < manager.GetLocaleCount(); ++i) {
         CLocaleManager::CLocale* locale = manager.GetLocale(i);
         manager.SetActiveLocale(locale->m_name);
-        for (const CLocaleManager::CStringRecord& record : locale->m_strings)
-            if (manager.FindStringPtr(record.m_id) == nullptr)
-                __builtin_trap();  // every string read must be found by its id
+        // A name given twice activates its first locale.
+        if (manager.GetActiveLocale() == locale)
+            for (const CLocaleManager::CStringRecord& record : locale->m_strings)
+                if (manager.FindStringPtr(record.m_id) == nullptr)
+                    __builtin_trap();  // every string read must be found by its id
         manager.FindStringPtr("fuzz-missing");
         for (auto& [key, font] : locale->m_fonts) {
             if (!key.second.Equals(manager.GetDeviceName()))

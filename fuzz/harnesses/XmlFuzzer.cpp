@@ -11,7 +11,10 @@
 
 namespace {
 
-void VisitAttributes(const CXMLAttrList& list)
+// Throwing is slow under the sanitizers: the getters and lookups that throw are tried on the first elements only.
+constexpr int kFailingLookups = 16;
+
+void VisitAttributes(const CXMLAttrList& list, bool tryThrowing)
 {
     for (int i = 0; i < list.GetCount(); ++i) {
         const CXMLAttr& attr = list[i];
@@ -25,17 +28,19 @@ void VisitAttributes(const CXMLAttrList& list)
         attr.TryGetFloatValue(f);
         attr.TryGetDoubleValue(d);
         attr.TryGetBoolValue(b);
-        try {
-            attr.GetIntValue();
-        } catch (const Engine::CException&) {
-        }
-        try {
-            attr.GetFloatValue();
-        } catch (const Engine::CException&) {
-        }
-        try {
-            attr.GetBoolValue();
-        } catch (const Engine::CException&) {
+        if (tryThrowing) {
+            try {
+                attr.GetIntValue();
+            } catch (const Engine::CException&) {
+            }
+            try {
+                attr.GetFloatValue();
+            } catch (const Engine::CException&) {
+            }
+            try {
+                attr.GetBoolValue();
+            } catch (const Engine::CException&) {
+            }
         }
         const char* name = attr.GetName().CStr();
         if (list.FindIndex(name) < 0 || list.FindIndex(name) > i)
@@ -44,6 +49,8 @@ void VisitAttributes(const CXMLAttrList& list)
         list.GetValue(name);
     }
     list.GetValue("fuzz-missing");
+    if (!tryThrowing)
+        return;
     try {
         list.FindSafe("fuzz-missing");
     } catch (const Engine::CException&) {
@@ -54,12 +61,13 @@ void Visit(const CXMLElement* root)
 {
     // Iterative: the document's depth is the input's to choose.
     std::vector<const CXMLElement*> pending{root};
-    while (!pending.empty()) {
+    for (int visited = 0; !pending.empty(); ++visited) {
         const CXMLElement* element = pending.back();
         pending.pop_back();
         element->GetName();
         element->GetText();
-        VisitAttributes(element->GetAttributes());
+        const bool tryThrowing = visited < kFailingLookups;
+        VisitAttributes(element->GetAttributes(), tryThrowing);
         const CXMLElement* previous = nullptr;
         for (int i = 0; i < element->GetChildCount(); ++i) {
             const CXMLElement* child = element->GetChild(i);
@@ -69,6 +77,8 @@ void Visit(const CXMLElement* root)
             previous = child;
             pending.push_back(child);
         }
+        if (!tryThrowing)
+            continue;
         try {
             element->FindChildSafe("fuzz-missing");
         } catch (const Engine::CException&) {

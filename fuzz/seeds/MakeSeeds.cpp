@@ -3,8 +3,13 @@
 //   qv_fuzz_seeds <repo>/fuzz/corpus
 
 #include "fuzz/harnesses/ArchiveLayout.h"
+#include "fuzz/harnesses/ConfigLayout.h"
 
 #include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/PlayerProfile.h"
 #include "engine/core/MemFile.h"
 #include "engine/core/String.h"
 #include "engine/graphics/PixelMemory.h"
@@ -101,6 +106,11 @@ void WriteArchives(const fs::path& folder)
     archive.WriteString("nested");
     archive.EndChunk();
     archive.EndChunk();
+    archive.BeginChunk(kCountChunk, 1);
+    archive.WriteInt32(3);
+    for (int32_t value : {10, -20, 30})
+        archive.WriteInt32(value);
+    archive.EndChunk();
     archive.BeginChunk(ChunkId('S', 'K', 'I', 'P'), 9);
     archive.WriteInt32(1);
     archive.EndChunk();
@@ -130,6 +140,64 @@ void WriteXml(const fs::path& folder)
          "  <group><item a=\"1\"/><item a=\"2\"/><empty/></group>\n"
          "</game>\n");
     Save(folder, "utf16.xml", std::string("\xff\xfe<\0r\0/\0>\0", 10));
+}
+
+class CSeedProfiles : public CStdGamePlayerProfiles {
+public:
+    Engine::CStdGamePlayerProfile* CreateProfile() override { return new Engine::CStdGamePlayerProfile; }
+};
+
+// The payload the configuration harness reads with Serialize, and the whole stored file.
+void WriteConfig(const fs::path& folder)
+{
+    CSeedProfiles profiles;
+    profiles.AddProfile("Anna");
+    profiles.SetActiveProfile(profiles.AddProfile("Bob the Brave"));
+    // The counter's keys come from the clock: a fixed one keeps the seeds the same from run to run.
+    CConfigFile::SetKeyClock([] { return uint64_t{0x0123456789}; });
+    CConfigFile config(Fuzz::kConfigFileId, Fuzz::kConfigVersion);
+    config.SetProfiles(&profiles);
+    config.SetVolume(1, 0.25f);
+    CMemFile payload;
+    CArchive archive(&payload, true);
+    config.Serialize(archive, Fuzz::kConfigVersion);
+    Save(folder, "payload.bin", payload);
+    CMemFile stored;
+    config.SaveToMemory(stored);
+    Save(folder, "stored.cfg", stored);
+}
+
+// A locale document with strings and fonts in two languages, and its binary form from the manager's writer.
+void WriteLocale(const fs::path& folder)
+{
+    const std::string xml =
+        "<locales>"
+        "<locale lang=\"EN\"><strings><string id=\"Z\">zed</string>"
+        "<string id=\"HELLO\">Hello, \xc3\x9cn\xc3\xaf</string>"
+        "<string id=\"EMPTY\"/></strings><fonts>"
+        "<font id=\"main\" ascent=\"12\" height=\"16\" sprite=\"fonts/main\" external_leading=\"3\" "
+        "texture_padding_left=\"1\" texture_padding_top=\"2\" texture_padding_right=\"3\" "
+        "texture_padding_bottom=\"4\" letter_padding_left=\"5\" letter_padding_top=\"6\" "
+        "letter_padding_right=\"7\" letter_padding_bottom=\"8\">"
+        "<chars symbol=\"abc\" bitmap_offset_x=\"1 -2 3\" bitmap_offset_y=\"0 4 0\" horz_advance=\"5 5.5 -6\"/>"
+        "<kern_pairs first=\"ab\" second=\"bc\" amount=\"-1 0.5\"/></font>"
+        "<font id=\"aux\" ascent=\"1\" sprite=\"aux\"/></fonts></locale>"
+        "<locale lang=\"DE\"><strings><string id=\"HELLO\">Hallo</string><string id=\"Z\">zett</string>"
+        "<string id=\"EMPTY\"/></strings></locale>"
+        "</locales>";
+    Save(folder, "locales.xml", xml);
+    try {
+        Engine::CLocaleManager manager;
+        CMemFile source(xml.data(), static_cast<int>(xml.size()));
+        manager.LoadFromStream(source, Engine::CString(), nullptr);
+        CMemFile binary;
+        CArchive archive(&binary, true);
+        manager.Serialize(archive);
+        Save(folder, "locales.locl", binary);
+    } catch (const Engine::CException& e) {
+        std::fprintf(stderr, "qv_fuzz_seeds: the locale seed does not load: %s\n", e.GetMessage().CStr());
+        g_ok = false;
+    }
 }
 
 using Engine::Graphics::CBitmapIO;
@@ -245,11 +313,12 @@ void WriteImages(const fs::path& root)
     std::string pvrtcBlocks;
     for (int i = 0; i < 32; ++i)
         pvrtcBlocks.push_back(static_cast<char>(i * 73 + 5));
+    using Engine::Graphics::CPVRHeader;
     for (bool four : {true, false}) {
-        Engine::Graphics::CPVRHeader header;
+        CPVRHeader header;
         header.m_Width = 8;
         header.m_Height = 8;
-        header.m_PixelFormatFlags = four ? Engine::Graphics::CPVRHeader::PIXEL_PVRTC4 : Engine::Graphics::CPVRHeader::PIXEL_PVRTC2;
+        header.m_PixelFormatFlags = four ? CPVRHeader::PIXEL_PVRTC4 : CPVRHeader::PIXEL_PVRTC2;
         header.m_BitsPerPixel = four ? 4 : 2;
         header.m_DataSize = static_cast<uint32_t>(pvrtcBlocks.size());
         Engine::Graphics::CImageMemoryStream stream;
@@ -329,6 +398,8 @@ int main(int argc, char** argv)
     WritePak(root / "pak", "empty.pak", true, false);
     WriteArchives(root / "archive");
     WriteXml(root / "xml");
+    WriteConfig(root / "config");
+    WriteLocale(root / "locale");
     WriteImages(root);
     CheckImageSeeds(root);
     return g_ok ? 0 : 1;

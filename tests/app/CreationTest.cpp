@@ -4,7 +4,17 @@
 namespace ShellTests {
 namespace {
 
-using CreationTest = ShellTest;
+class CreationTest : public ShellTest {
+protected:
+    // Writes the configuration file as an application of the test would, with a change of the test's.
+    void SaveConfig(const std::function<void(CConfigFile&)>& change) {
+        auto app = MakeApp();
+        ASSERT_TRUE(app->Start(m_clock));
+        change(*app->GetConfigFile());
+        app->SaveConfig();
+        CSoundManager::GetInstance().Shutdown();
+    }
+};
 
 // A desktop that cannot be used.
 class CBrokenDesktop : public Engine::IControlsDesktop {
@@ -106,12 +116,7 @@ TEST_F(CreationTest, TrueColourComesFromSettingsOrTheConfigurationFile) {
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.settings);
-        {
-            CConfigFile config(0xFDFDFDFD, 0x10000);
-            config.SetTrueColor(c.configTrueColour);
-            config.SetUsesProfiles(false);
-            ASSERT_TRUE(config.Save(m_dir.File("appdata/Test.cfg").c_str()));
-        }
+        SaveConfig([&c](CConfigFile& config) { config.SetTrueColor(c.configTrueColour); });
         WriteSettings(c.settings);
         auto app = MakeApp();
         ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
@@ -160,19 +165,17 @@ TEST_F(CreationTest, SuspensionPausesTheSoundAndResumptionBringsItBack) {
     app->Graphics()->WindowProc({Platform::WM_ACTIVATE, 1, 0});
     EXPECT_FALSE(sound.IsGroupPaused(0));
     EXPECT_TRUE(sound.IsGroupPaused(1));
-    m_clock.Advance(20);
+    // The resumption took the suspended time (the paused tick's too) off the clock.
+    m_clock.Advance(40);
     app->Tick();
     EXPECT_FALSE(sound.IsGroupPaused(1));
 }
 
 TEST_F(CreationTest, VolumesComeFromTheConfigurationFile) {
-    {
-        CConfigFile config(0xFDFDFDFD, 0x10000);
+    SaveConfig([](CConfigFile& config) {
         config.SetVolume(0, 0.25f);
         config.SetVolume(1, 0.75f);
-        config.SetUsesProfiles(false);
-        ASSERT_TRUE(config.Save(m_dir.File("appdata/Test.cfg").c_str()));
-    }
+    });
     auto app = MakeApp();
     ASSERT_TRUE(app->Start(m_clock));
     EXPECT_FLOAT_EQ(CSoundManager::GetInstance().GetGroupVolume(0), 0.25f);

@@ -180,6 +180,34 @@ TEST_F(LifecycleTest, MissingSettingsLeaveEveryDefault) {
     EXPECT_TRUE(app->GetLastRequest().m_bFullscreen);
 }
 
+TEST_F(LifecycleTest, StartupKeysReachTheirPlaces) {
+    WriteSettings("<settings debug_mode=\"TRUE\" scenecodegen=\"on\" timer_multiplier=\"2\">"
+                  "<graphics min_fps=\"50\" max_fps=\"120\" window_width=\"1024\" window_height=\"768\" "
+                  "vsynch=\"yes\" fullscreen=\"no\" fullscreen_topmost=\"0\"/></settings>");
+    Engine::g_bSceneCodeGeneration = false;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    EXPECT_TRUE(app->IsDebugMode());
+    EXPECT_TRUE(CFileManager::GetInstance().GetLooseFiles());
+    EXPECT_TRUE(Engine::g_bSceneCodeGeneration);
+    EXPECT_EQ(app->GetTimer().GetMultiplier(), 2.0);
+    EXPECT_EQ(app->GetMinFps(), 50);
+    EXPECT_EQ(app->GetMaxFps(), 120);
+    const Engine::Graphics::CVideoMode& request = app->GetLastRequest();
+    EXPECT_EQ(request.m_nWidth, 1024);
+    EXPECT_EQ(request.m_nHeight, 768);
+    EXPECT_TRUE(request.m_bVSync);
+    EXPECT_FALSE(request.m_bFullscreen);
+    EXPECT_FALSE(request.m_bTopmost);
+    // The doubled clock: 10 ms of the system clock are 20 ms of game time.
+    app->Activate();
+    m_clock.Advance(10);
+    app->Tick();
+    ASSERT_EQ(app->m_updates.size(), 1u);
+    EXPECT_EQ(app->m_updates[0].length, 20000);
+    Engine::g_bSceneCodeGeneration = false;
+}
+
 TEST_F(LifecycleTest, MinFpsBelowOneCountsAsOne) {
     auto app = MakeApp();
     WriteSettings("<settings><graphics min_fps=\"0\"/></settings>");

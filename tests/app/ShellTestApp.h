@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -133,6 +134,7 @@ protected:
         TestSupport::CNullGraphics::ResetCounts();
         CFileManager::GetInstance().Reset();
         Platform::FlushWindowMessages();
+        mkdir(m_dir.File("appdata").c_str(), 0700);
     }
     void TearDown() override {
         CFileManager::GetInstance().Reset();
@@ -146,14 +148,16 @@ protected:
     std::unique_ptr<CTestApp> MakeApp() {
         auto app = std::make_unique<CTestApp>();
         app->m_pFake->m_appDataPath = m_dir.File("appdata") + "/";
-        mkdir(m_dir.File("appdata").c_str(), 0700);
         return app;
     }
     void WriteSettings(const std::string& xml) const { m_dir.Write("Settings.xml", xml); }
     // The application's log without time stamps and indentation.
     std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
-        std::string text = m_dir.Read("appdata/" + std::string(Engine::CApplication::GetExecutableName().CStr()) + ".log");
+        std::string text =
+            m_dir.Read("appdata/" + std::string(Engine::CApplication::GetExecutableName().CStr()) + ".log");
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);

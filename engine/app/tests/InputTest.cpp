@@ -269,6 +269,31 @@ TEST_F(InputTest, PolledDevicesShareTheEventServiceUntilBothAreDone) {
     EXPECT_FALSE(Platform::EventsActive());
 }
 
+TEST_F(InputTest, EventServiceOutlivesTheFirstPolledDeviceToStopInEitherOrder) {
+    for (bool keyboardFirst : {true, false}) {
+        Engine::CDirectInputKeyboard keyboard(std::make_shared<CFakeKeyMouseSource>());
+        Engine::CMouseState state(nullptr);
+        Engine::CDirectInputMouse mouse(&state, std::make_shared<CFakeKeyMouseSource>());
+        ASSERT_TRUE(keyboard.Init(Engine::CDirectInputKeyboardParams(false, nullptr)));
+        ASSERT_TRUE(mouse.Init(Engine::CDirectInputMouseParams(false, nullptr)));
+        EXPECT_EQ(Engine::CDirectXDrivers::GetDIReferences(), 2);
+        if (keyboardFirst)
+            keyboard.Done();
+        else
+            mouse.Done();
+        EXPECT_TRUE(Platform::EventsActive()) << "keyboard first: " << keyboardFirst;
+        if (keyboardFirst)
+            mouse.Done();
+        else
+            keyboard.Done();
+        EXPECT_FALSE(Platform::EventsActive()) << "keyboard first: " << keyboardFirst;
+        // Stopping again gives back nothing more.
+        keyboard.Done();
+        mouse.Done();
+        EXPECT_EQ(Engine::CDirectXDrivers::GetDIReferences(), 0);
+    }
+}
+
 TEST_F(InputTest, DevicesRefuseParametersOfAnotherKind) {
     Engine::CDirectInputKeyboard keyboard(source);
     EXPECT_FALSE(keyboard.Init(Engine::CMessageKeyboardParams()));

@@ -92,6 +92,7 @@ TEST(ArchiveTest, StringLongerThanTheStreamIsRefusedBeforeReading)
         const char* message;
     } const cases[] = {
         {CByteWriter().U8(10).Bytes("abc").Str(), "Archive serialization error: Cannot read 10 bytes, 3 readed"},
+        {CByteWriter().U8(4).Bytes("abc").Str(), "Archive serialization error: Cannot read 4 bytes, 3 readed"},
         {CByteWriter().U8(0xFF).U16(0xFFFF).U32(0x7FFFFFFF).Bytes("ab").Str(),
          "Archive serialization error: Cannot read 2147483647 bytes, 2 readed"},
         {CByteWriter().U8(0xFF).U8(1).Str(), "Archive serialization error: Cannot read 2 bytes, 1 readed"},
@@ -102,6 +103,13 @@ TEST(ArchiveTest, StringLongerThanTheStreamIsRefusedBeforeReading)
         CString text;
         EXPECT_EQ(ThrownMessage([&] { archive.ReadString(text); }), c.message);
     }
+    // A length that exactly uses up the stream is fine.
+    const std::string exact = CByteWriter().U8(3).Bytes("abc").Str();
+    CMemFile file(exact.data(), static_cast<int>(exact.size()));
+    CArchive archive(&file, false);
+    CString text;
+    archive.ReadString(text);
+    EXPECT_STREQ(text.CStr(), "abc");
 }
 
 TEST(ArchiveTest, ChunkSizeIsPatchedOnEnd)

@@ -218,22 +218,36 @@ TEST_F(FileManagerTest, HeaderLineNamesCountAndVersion)
 
 TEST_F(FileManagerTest, EntryRunningPastTheFileThrowsOnOpen)
 {
-    CByteWriter w;
-    w.Tag("QPAK").U32(1).U32(0).I32(1).Bytes("long").Fill(0, 61).I32(16 + 73).I32(10).Bytes("abc");
-    ASSERT_TRUE(w.WriteFile(m_dir.File("long.pak")));
-    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("long.pak").c_str()));
-    for (const bool safe : {false, true}) {
-        CFileManager::CFile file;
-        try {
-            if (safe)
-                file.OpenSafe("long");
-            else
-                file.Open("long");
-            ADD_FAILURE() << "no exception";
-        } catch (const Engine::CException& e) {
-            EXPECT_STREQ(e.GetMessage().CStr(), "CInFile : Requested size is invalid (3 < 10)");
+    // A negative size is no "rest of the file" here: the entry is as broken as one that is too long.
+    struct SCase {
+        const char* name;
+        int32_t size;
+        const char* message;
+    } const cases[] = {
+        {"long", 10, "CInFile : Requested size is invalid (3 < 10)"},
+        {"negative", -1, "CInFile : Requested size is invalid (3 < -1)"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileManager::GetInstance().Reset();
+        CByteWriter w;
+        w.Tag("QPAK").U32(1).U32(0).I32(1).Bytes(c.name).Fill(0, 65 - std::string(c.name).size());
+        w.I32(16 + 73).I32(c.size).Bytes("abc");
+        ASSERT_TRUE(w.WriteFile(m_dir.File("broken.pak")));
+        ASSERT_TRUE(Manager().AddPakFile(m_dir.File("broken.pak").c_str()));
+        for (const bool safe : {false, true}) {
+            CFileManager::CFile file;
+            try {
+                if (safe)
+                    file.OpenSafe(c.name);
+                else
+                    file.Open(c.name);
+                ADD_FAILURE() << "no exception";
+            } catch (const Engine::CException& e) {
+                EXPECT_STREQ(e.GetMessage().CStr(), c.message);
+            }
+            EXPECT_FALSE(file.IsOpen());
         }
-        EXPECT_FALSE(file.IsOpen());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/LocaleManager.h"
 #include "engine/core/MemFile.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -21,6 +22,7 @@ using Engine::CString;
 using TestSupport::CByteWriter;
 using TestSupport::CLogCapture;
 using TestSupport::CTempDir;
+using TestSupport::ErrorOf;
 
 constexpr int32_t kActual = INT32_MIN;
 
@@ -119,16 +121,6 @@ std::string Serialized(CLocaleManager& manager)
     CArchive archive(&file, true);
     manager.Serialize(archive);
     return std::string(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetSize()));
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Engine::CException& e) {
-        return e.GetMessage().CStr();
-    }
-    return "";
 }
 
 TEST(LocaleFileTest, OlderVersionsReadTheirOwnFieldWidths)

@@ -2,13 +2,13 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/MemFile.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,21 +19,12 @@ using Engine::CString;
 using Engine::CWString;
 using TestSupport::CLogCapture;
 using TestSupport::CTempDir;
+using TestSupport::ErrorOf;
 
 void LoadText(CLocaleManager& manager, const std::string& xml, const char* szSelected = "")
 {
     CMemFile file(xml.data(), static_cast<int>(xml.size()));
     manager.LoadFromStream(file, szSelected, nullptr);
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Engine::CException& e) {
-        return e.GetMessage().CStr();
-    }
-    return "";
 }
 
 CWString Wide(const char* szText)

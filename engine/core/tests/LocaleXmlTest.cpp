@@ -1,12 +1,12 @@
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/MemFile.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,22 +14,13 @@ namespace {
 
 using Engine::CLocaleManager;
 using Engine::CString;
+using TestSupport::ErrorOf;
 
 void LoadText(CLocaleManager& manager, const std::string& xml, const char* szSelected = "",
               std::vector<CString>* pNames = nullptr)
 {
     CMemFile file(xml.data(), static_cast<int>(xml.size()));
     manager.LoadFromStream(file, szSelected, pNames);
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Engine::CException& e) {
-        return e.GetMessage().CStr();
-    }
-    return "";
 }
 
 // One locale "EN" with the given font content.

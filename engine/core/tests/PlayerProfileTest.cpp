@@ -3,10 +3,10 @@
 #include "engine/core/MemFile.h"
 #include "engine/core/PlayerProfile.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@ namespace {
 using Engine::CStdGamePlayerProfile;
 using Engine::CString;
 using TestSupport::CByteWriter;
+using TestSupport::ErrorOf;
 
 class CTestProfiles : public CStdGamePlayerProfiles {
 public:
@@ -35,16 +36,6 @@ void Read(CStdGamePlayerProfiles& profiles, const std::vector<uint8_t>& bytes)
     CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
     CArchive archive(&file, false);
     profiles.Serialize(archive, 1);
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Engine::CException& e) {
-        return e.GetMessage().CStr();
-    }
-    return "";
 }
 
 TEST(PlayerProfileTest, EmptyListStoresZeroAndNoActiveIndex)

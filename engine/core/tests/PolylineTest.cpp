@@ -1,10 +1,9 @@
 #include "engine/core/Polyline.h"
 
 #include "engine/core/Spline.h"
+#include "engine/core/tests/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <initializer_list>
 
 namespace {
 
@@ -14,27 +13,12 @@ using Engine::Geometry::CSegment;
 using Engine::Geometry::CSpline;
 using Engine::Geometry::CVector2;
 using Engine::Geometry::CVector3;
-
-CPolyline Polygon(std::initializer_list<CVector2> points)
-{
-    CPolyline polyline;
-    for (const CVector2& p : points)
-        polyline.AddPoint({p.x, p.y, 0});
-    return polyline;
-}
+using GeometryTest::Key;
+using GeometryTest::Polygon;
 
 CPolyline Square(float left, float top, float size)
 {
     return Polygon({{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}});
-}
-
-CSpline::CKeyPoint Key(CVector3 position, CVector3 inHandle, CVector3 outHandle)
-{
-    CSpline::CKeyPoint key;
-    key.position = position;
-    key.inHandle = inHandle;
-    key.outHandle = outHandle;
-    return key;
 }
 
 TEST(Polyline, ContainsPointFollowsTheEdgeFormula)

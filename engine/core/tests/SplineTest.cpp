@@ -1,4 +1,5 @@
 #include "engine/core/Spline.h"
+#include "engine/core/tests/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ using Engine::Geometry::CMatrix23;
 using Engine::Geometry::CSpline;
 using Engine::Geometry::CVector2;
 using Engine::Geometry::CVector3;
-
-CSpline::CKeyPoint Key(CVector3 position, CVector3 inHandle, CVector3 outHandle)
-{
-    CSpline::CKeyPoint key;
-    key.position = position;
-    key.inHandle = inHandle;
-    key.outHandle = outHandle;
-    return key;
-}
+using GeometryTest::Key;
 
 // Handles on the key itself: each segment is the straight chord, though not travelled at constant speed.
 CSpline::CKeyPoint Corner(float x, float y)

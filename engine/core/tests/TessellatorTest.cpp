@@ -2,11 +2,11 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Polyline.h"
+#include "engine/core/tests/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,14 +16,7 @@ namespace {
 using Engine::Geometry::CPolyline;
 using Engine::Geometry::CTessellator;
 using Engine::Geometry::CVector2;
-
-CPolyline Polygon(std::initializer_list<CVector2> points)
-{
-    CPolyline polyline;
-    for (const CVector2& p : points)
-        polyline.AddPoint({p.x, p.y, 0});
-    return polyline;
-}
+using GeometryTest::Polygon;
 
 // Twice the signed area of triangle t of the tessellator's list.
 float SignedArea2(const CTessellator& tess, int t)

@@ -2,6 +2,7 @@
 
 #include "engine/core/Polyline.h"
 #include "engine/core/Random.h"
+#include "engine/core/tests/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ using Engine::Geometry::CTriangle;
 using Engine::Geometry::CTriangleList;
 using Engine::Geometry::CVector2;
 using Engine::Geometry::CVector3;
-
-CPolyline Polygon(std::initializer_list<CVector2> points)
-{
-    CPolyline polyline;
-    for (const CVector2& p : points)
-        polyline.AddPoint({p.x, p.y, 0});
-    return polyline;
-}
+using GeometryTest::Polygon;
 
 // A list with the given areas, as flat right triangles of those areas.
 CTriangleList ListOfAreas(std::initializer_list<float> areas)

@@ -2,10 +2,16 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector.h"
 
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/MemFile.h"
+#include "tests/support/ByteWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace Engine::Geometry;
 
@@ -141,4 +147,62 @@ TEST(Rect, PointInRectIncludesLeftTopOnly)
     EXPECT_FALSE(PointInRect(r, {10, 0}));
     EXPECT_FALSE(PointInRect(r, {0, 5}));
     EXPECT_FALSE(PointInRect(r, {-1, 2}));
+}
+
+TEST(GeometryArchive, ValuesAreLittleEndianWordsInFieldOrder)
+{
+    const CPoint point{7, -8};
+    const CVector2 v2{0.25f, -2.0f};
+    const CVector3 v3{1.5f, -0.5f, 3.0f};
+    const CIntRect rect{-1, 2, 300, 0x12345678};
+    const CVector4 v4{1, 2, 3, 4};
+
+    CMemFile file;
+    CArchive writer(&file, true);
+    writer.WritePair32(point.x, point.y);
+    writer.WriteVector2(v2.x, v2.y);
+    writer.WriteVector3(v3.x, v3.y, v3.z);
+    writer.WriteQuad32(rect.left, rect.top, rect.right, rect.bottom);
+    writer.WriteQuad32(v4.x, v4.y, v4.z, v4.w);
+    const std::string expected = TestSupport::CByteWriter()
+                                     .I32(7).I32(-8)
+                                     .F32(0.25f).F32(-2.0f)
+                                     .F32(1.5f).F32(-0.5f).F32(3.0f)
+                                     .I32(-1).I32(2).I32(300).I32(0x12345678)
+                                     .F32(1).F32(2).F32(3).F32(4)
+                                     .Str();
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetSize())),
+              expected);
+
+    file.Seek(0, CStream::SeekBegin);
+    CArchive reader(&file, false);
+    CPoint p;
+    CVector2 w2;
+    CVector3 w3;
+    CIntRect r;
+    CVector4 w4;
+    reader.ReadPair32(p.x, p.y);
+    reader.ReadPair32(w2.x, w2.y);
+    reader.ReadTriple32(w3.x, w3.y, w3.z);
+    reader.ReadQuad32(r.left, r.top, r.right, r.bottom);
+    reader.ReadQuad32(w4.x, w4.y, w4.z, w4.w);
+    EXPECT_EQ(p, point);
+    EXPECT_EQ(w2, v2);
+    EXPECT_EQ(w3, v3);
+    EXPECT_EQ(r, rect);
+    EXPECT_EQ(w4, v4);
+
+    // A short stream fails on the word it cannot fill; the words before it are kept.
+    const std::string cut = TestSupport::CByteWriter().I32(5).I32(6).U8(1).Str();
+    CMemFile shortFile(cut.data(), static_cast<int>(cut.size()));
+    CArchive shortReader(&shortFile, false);
+    CIntRect partial{0, 0, 0, 0};
+    try {
+        shortReader.ReadQuad32(partial.left, partial.top, partial.right, partial.bottom);
+        ADD_FAILURE() << "read past the end";
+    } catch (const Engine::CException& e) {
+        EXPECT_STREQ(e.GetMessage().CStr(), "Archive serialization error: Cannot read 4 bytes, 1 readed");
+    }
+    EXPECT_EQ(partial.left, 5);
+    EXPECT_EQ(partial.top, 6);
 }

@@ -180,7 +180,7 @@ TEST(XMLFileTest, NestingPastTheLimitEndsTheDocumentLikeAnError)
         bool tailRead;
     } const cases[] = {{CXMLFile::kMaxDepth - 1, CXMLFile::kMaxDepth - 1, true},
                        {CXMLFile::kMaxDepth, CXMLFile::kMaxDepth - 1, false},
-                       {300000, CXMLFile::kMaxDepth - 1, false}};
+                       {1000000, CXMLFile::kMaxDepth - 1, false}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.depth);
         TestSupport::CLogCapture log;

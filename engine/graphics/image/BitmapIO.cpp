@@ -132,8 +132,17 @@ bool CBitmapIO::Load(CImageStream& stream, CImageBuffer& image, const CImageLoad
         return ReadPSD(image, stream);
     case ImageFilePNG:
         return ReadPNG(image, stream, options.m_DefaultAlpha, options.m_bAlphaOnly != 0, options.m_pChunkHandler);
+    case ImageFileDDS:
+        return ReadDDS(image, stream, options.m_bDecodeDDS != 0, options.m_pDataPosition);
+    case ImageFileFIMG:
+        return ReadFIMG(image, stream, options.m_bLoadFIMG != 0, options.m_pDataPosition);
+    case ImageFilePVR:
+        return ReadPVR(image, stream, options.m_bDecodePVR != 0, options.m_pDataPosition);
+    case ImageFileATC:
+        return ReadATC(image, stream, options.m_bDecodeATC != 0, options.m_pDataPosition);
+    case ImageFileETC:
+        return ReadETC(image, stream, options.m_bDecodeETC != 0, options.m_pDataPosition);
     default:
-        // The texture containers (DDS, FIMG, PVR, ATC, ETC) have no reader here.
         return false;
     }
 }

@@ -93,9 +93,10 @@ uint64_t PixelDataSize(const CPixelFormat& format, int64_t width, int64_t height
     case CPixelFormat::KIND_PVRTC: {
         if (format.m_PvrtcType < 0 || format.m_PvrtcType > 1)
             return 0;
+        // Sides are powers of two in valid data; rounding up keeps any other size's bits inside the blocks too.
         const int64_t blockWidth = format.m_PvrtcType == 0 ? 8 : 4;
-        return static_cast<uint64_t>(std::max<int64_t>(width / blockWidth, 2)) *
-               static_cast<uint64_t>(std::max<int64_t>(height / 4, 2)) * 8;
+        return static_cast<uint64_t>(std::max<int64_t>((width + blockWidth - 1) / blockWidth, 2)) *
+               static_cast<uint64_t>(std::max<int64_t>((height + 3) / 4, 2)) * 8;
     }
     default:
         return 0;

@@ -13,8 +13,9 @@
 namespace Engine::Graphics {
 
 // Bytes of width x height pixels: whole 4 x 4 blocks for DXT (8 bytes for DXT1, else 16), ATC (8 for RGB, else 16)
-// and ETC (8); at least 2 x 2 blocks of 8 bytes for PVRTC; height rows of width whole bytes-per-pixel for plain
-// formats. 0 for a side below 1, a YUV or unknown kind, or an unknown variant.
+// and ETC (8); whole blocks of 8 bytes, at least 2 x 2 of them, for PVRTC (4 x 4 pixels, or 8 x 4 at two bits per
+// pixel); height rows of width whole bytes-per-pixel for plain formats. Never less than width * height * bits per
+// pixel / 8. 0 for a side below 1, a YUV or unknown kind, or an unknown variant.
 uint64_t PixelDataSize(const CPixelFormat& format, int64_t width, int64_t height);
 
 // The ATC formats for variants 0..2 (RGB at 4 bits per pixel, explicit and interpolated alpha at 8) and the ETC

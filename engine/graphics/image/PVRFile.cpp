@@ -5,6 +5,7 @@
 #include "engine/platform/PvrTextureKit.h"
 
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace Engine::Graphics {
@@ -78,9 +79,10 @@ bool CBitmapIO::ReadPVR(CImageBuffer& image, CImageStream& stream, bool decode, 
         CommitImage(image, w, h, nullptr, format);
         return true;
     }
-    // Kept data is later decoded or uploaded as a whole first level, so a file shorter than that is refused.
+    // Data short of a whole first level is refused: kept, it would later be decoded or uploaded past its end, and
+    // it must not make the decoded image's allocation.
     const uint64_t size = header.m_DataSize;
-    if (size == 0 || size > stream.BytesLeft() || (!decode && size < PixelDataSize(format, width, height)))
+    if (size < PixelDataSize(format, width, height) || size > stream.BytesLeft())
         return false;
     CPixelBlock data(size);
     if (data.Get() == nullptr || !stream.ReadAll(data.Get(), static_cast<size_t>(size)))
@@ -112,36 +114,41 @@ bool CBitmapIO::WritePVR(const CImageBuffer& image, CImageStream& stream, bool b
     for (uint64_t i = 0; i < pixelCount && !hasAlpha; ++i)
         hasAlpha = image.m_pPixels[4 * i + 3] < 255;
 
-    Platform::CPvrTextureHeader kitHeader;
-    kitHeader.m_PixelType = Platform::kPvrPixelRGBA8888;
-    kitHeader.m_Height = static_cast<uint32_t>(image.m_Height);
-    kitHeader.m_Width = static_cast<uint32_t>(image.m_Width);
-    Platform::CPvrTexture texture(kitHeader, image.m_pPixels);
-    uint64_t pixelType;
-    if (bFourBitsPerPixel)
-        pixelType = hasAlpha ? Platform::PVR_PIXEL_PVRTC_4BPP_RGBA : Platform::PVR_PIXEL_PVRTC_4BPP_RGB;
-    else
-        pixelType = hasAlpha ? Platform::PVR_PIXEL_PVRTC_2BPP_RGBA : Platform::PVR_PIXEL_PVRTC_2BPP_RGB;
-    if (!texture.Transcode(pixelType, Platform::PVR_CHANNEL_UNSIGNED_BYTE_NORM, Platform::PVR_COLOUR_SPACE_LINEAR, 3,
-                           false))
-        return false;
-    const uint64_t size = texture.GetDataSize();
-    const uint8_t* pData = texture.GetData(0, 0, 0);
-    if (pData == nullptr || size == 0 || size > UINT32_MAX)
-        return false;
+    try {
+        Platform::CPvrTextureHeader kitHeader;
+        kitHeader.m_PixelType = Platform::kPvrPixelRGBA8888;
+        kitHeader.m_Height = static_cast<uint32_t>(image.m_Height);
+        kitHeader.m_Width = static_cast<uint32_t>(image.m_Width);
+        Platform::CPvrTexture texture(kitHeader, image.m_pPixels);
+        uint64_t pixelType;
+        if (bFourBitsPerPixel)
+            pixelType = hasAlpha ? Platform::PVR_PIXEL_PVRTC_4BPP_RGBA : Platform::PVR_PIXEL_PVRTC_4BPP_RGB;
+        else
+            pixelType = hasAlpha ? Platform::PVR_PIXEL_PVRTC_2BPP_RGBA : Platform::PVR_PIXEL_PVRTC_2BPP_RGB;
+        if (!texture.Transcode(pixelType, Platform::PVR_CHANNEL_UNSIGNED_BYTE_NORM,
+                               Platform::PVR_COLOUR_SPACE_LINEAR, 3, false))
+            return false;
+        const uint64_t size = texture.GetDataSize();
+        const uint8_t* pData = texture.GetData(0, 0, 0);
+        if (pData == nullptr || size == 0 || size > UINT32_MAX)
+            return false;
 
-    CPVRHeader header;
-    header.m_Height = static_cast<uint32_t>(image.m_Height);
-    header.m_Width = static_cast<uint32_t>(image.m_Width);
-    header.m_MipMapCount = 0;
-    header.m_PixelFormatFlags = CPVRHeader::FLAG_TWIDDLED |
-                                (bFourBitsPerPixel ? CPVRHeader::PIXEL_PVRTC4 : CPVRHeader::PIXEL_PVRTC2);
-    header.m_DataSize = static_cast<uint32_t>(size);
-    header.m_BitsPerPixel = bFourBitsPerPixel ? 4 : 2;
-    // Like every texture writer but the FIMG one, this leaves stream write errors unchecked.
-    header.Write(stream);
-    stream.Write(pData, static_cast<size_t>(size));
-    return true;
+        CPVRHeader header;
+        header.m_Height = static_cast<uint32_t>(image.m_Height);
+        header.m_Width = static_cast<uint32_t>(image.m_Width);
+        header.m_MipMapCount = 0;
+        header.m_PixelFormatFlags = CPVRHeader::FLAG_TWIDDLED |
+                                    (bFourBitsPerPixel ? CPVRHeader::PIXEL_PVRTC4 : CPVRHeader::PIXEL_PVRTC2);
+        header.m_DataSize = static_cast<uint32_t>(size);
+        header.m_BitsPerPixel = bFourBitsPerPixel ? 4 : 2;
+        // Like every texture writer but the FIMG one, this leaves stream write errors unchecked.
+        header.Write(stream);
+        stream.Write(pData, static_cast<size_t>(size));
+        return true;
+    } catch (const std::bad_alloc&) {
+        // The kit copies the pixels; without the memory there is nothing to write.
+        return false;
+    }
 }
 
 uint8_t* CBitmapIO::EncodePVR(const CImageBuffer& image, bool bFourBitsPerPixel, size_t& size)

@@ -9,7 +9,6 @@
 #include "engine/graphics/image/CompressedDecoders.h"
 #include "engine/graphics/image/ImageStreamAdapter.h"
 #include "engine/graphics/sprites/SprProfile.h"
-#include "engine/graphics/sprites/SprReadLimits.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -106,19 +105,21 @@ void CAnimBitmap::SerializeHeader(CArchive& archive, uint32_t version)
         return;
     }
 
+    // A block size is checked as a count of bytes: the block lies further on in the stream, so the stream must still
+    // hold it.
     if (version >= 0x101A) {
-        m_ImagePackSize = SprSDK::ReadSize(archive);
-        m_AlphaPackSize = SprSDK::ReadSize(archive);
+        m_ImagePackSize = archive.ReadCount(1);
+        m_AlphaPackSize = archive.ReadCount(1);
     } else {
         // Old files keep the blocks inline, right after their sizes.
         CStream* stream = archive.GetStream();
-        m_ImagePackSize = SprSDK::ReadSize(archive);
+        m_ImagePackSize = archive.ReadCount(1);
         m_ImageOffset = stream->Tell();
-        SprSDK::SkipBytes(archive, m_ImagePackSize);
-        m_AlphaPackSize = SprSDK::ReadSize(archive);
+        stream->Seek(m_ImageOffset + m_ImagePackSize, CStream::SeekBegin);
+        m_AlphaPackSize = archive.ReadCount(1);
         m_AlphaOffset = stream->Tell();
         if (m_AlphaPackSize > 0) {
-            SprSDK::SkipBytes(archive, m_AlphaPackSize);
+            stream->Seek(m_AlphaOffset + m_AlphaPackSize, CStream::SeekBegin);
             // Formats that carry their alpha in the image block had a leftover alpha block that means nothing.
             if (m_pProfile == nullptr || !HasSeparateAlpha(m_pProfile->m_ImageFormat))
                 m_AlphaPackSize = 0;

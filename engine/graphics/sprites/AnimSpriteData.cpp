@@ -4,7 +4,8 @@
 #include "engine/core/Exception.h"
 #include "engine/graphics/sprites/AnimBitmap.h"
 #include "engine/graphics/sprites/SprFile.h"
-#include "engine/graphics/sprites/SprReadLimits.h"
+
+#include <limits>
 
 namespace SprSDK {
 
@@ -20,9 +21,9 @@ constexpr uint32_t kPartTransparent = 1u << 0;
 constexpr uint32_t kPartRotated = 1u << 1;
 
 // Least bytes of records, against which stored counts are checked.
-constexpr uint64_t kMeshVertexSize = 16;
-constexpr uint64_t kMeshIndexSize = 4;
-constexpr uint64_t kGridEntrySize = 20;
+constexpr int kMeshVertexSize = 16;
+constexpr int kMeshIndexSize = 4;
+constexpr int64_t kGridEntrySize = 20;
 
 [[noreturn]] void ThrowSpriteError()
 {
@@ -63,11 +64,10 @@ void CSprFramePart::SerializeMesh(CArchive& archive)
         return;
     }
     archive.ReadUInt32();
-    const uint32_t vertexCount = archive.ReadUInt32();
-    RequireRecords(archive, vertexCount, kMeshVertexSize);
+    const int32_t vertexCount = archive.ReadCount(kMeshVertexSize);
     m_MeshVertices.clear();
     m_MeshVertices.reserve(vertexCount);
-    for (uint32_t i = 0; i < vertexCount; ++i) {
+    for (int32_t i = 0; i < vertexCount; ++i) {
         CSprMeshVertex vertex;
         vertex.m_X = archive.ReadFloat();
         vertex.m_Y = archive.ReadFloat();
@@ -75,11 +75,10 @@ void CSprFramePart::SerializeMesh(CArchive& archive)
         vertex.m_V = archive.ReadFloat();
         m_MeshVertices.push_back(vertex);
     }
-    const uint32_t indexCount = archive.ReadUInt32();
-    RequireRecords(archive, indexCount, kMeshIndexSize);
+    const int32_t indexCount = archive.ReadCount(kMeshIndexSize);
     m_MeshIndices.clear();
     m_MeshIndices.reserve(indexCount);
-    for (uint32_t i = 0; i < indexCount; ++i)
+    for (int32_t i = 0; i < indexCount; ++i)
         m_MeshIndices.push_back(archive.ReadUInt32());
 }
 
@@ -123,7 +122,10 @@ void CSprFrame::ReadGridParts(CArchive& archive)
     const uint32_t columns = archive.ReadUInt32();
     const uint32_t rows = archive.ReadUInt32();
     archive.ReadUInt32();
-    RequireRecords(archive, uint64_t{columns} * rows, kGridEntrySize);
+    const uint64_t entries = uint64_t{columns} * rows;
+    archive.RequireBytes(entries > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() / kGridEntrySize)
+                             ? std::numeric_limits<int64_t>::max()
+                             : static_cast<int64_t>(entries) * kGridEntrySize);
     m_Parts.reserve(static_cast<size_t>(columns) * rows);
     int32_t y = 0;
     for (uint32_t row = 0; row < rows; ++row) {
@@ -140,21 +142,20 @@ void CSprFrame::ReadGridParts(CArchive& archive)
             part.m_OffsetY = y;
             part.m_bTransparent = true;
             part.m_bRotated = false;
-            x += part.m_Right - part.m_Left;
-            rowHeight = part.m_Bottom - part.m_Top;
+            // Wide enough for any stored values: damaged rectangles must not overflow.
+            x = static_cast<int32_t>(int64_t{x} + part.m_Right - part.m_Left);
+            rowHeight = static_cast<int32_t>(int64_t{part.m_Bottom} - part.m_Top);
             m_Parts.push_back(std::move(part));
         }
-        y += rowHeight;
+        y = static_cast<int32_t>(int64_t{y} + rowHeight);
     }
 }
 
 void CSprFrame::ReadListParts(CArchive& archive, uint32_t frameVersion)
 {
-    const uint32_t count = archive.ReadUInt32();
-    const uint64_t leastSize = 28 + (frameVersion >= 3 ? 8 : 0) + (frameVersion >= 4 ? 12 : 0);
-    RequireRecords(archive, count, leastSize);
-    m_Parts.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
+    const int32_t count = archive.ReadCount(28 + (frameVersion >= 3 ? 8 : 0) + (frameVersion >= 4 ? 12 : 0));
+    m_Parts.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
         CSprFramePart part;
         part.m_pImage = ResolveImage(archive.ReadUInt32());
         part.m_Top = archive.ReadInt32();
@@ -213,12 +214,11 @@ void CAnimSpriteData::Serialize(CArchive& archive, uint32_t version)
     m_Flags = static_cast<uint8_t>(archive.ReadUInt32() & kStoredFlags);
     if (version >= 0x101E)
         SetScale(static_cast<uint16_t>(archive.ReadInt16()));
-    const uint32_t frameCount = archive.ReadUInt32();
     // A frame is at least its size and a part count, behind a chunk header in newer files.
-    RequireRecords(archive, frameCount, version >= 0x1016 ? 24 : 12);
+    const int32_t frameCount = archive.ReadCount(version >= 0x1016 ? 24 : 12);
     m_Frames.clear();
-    m_Frames.reserve(frameCount);
-    for (uint32_t i = 0; i < frameCount; ++i)
+    m_Frames.reserve(static_cast<size_t>(frameCount));
+    for (int32_t i = 0; i < frameCount; ++i)
         m_Frames.emplace_back(this).Serialize(archive, version);
     if (version <= 0x101A) {
         m_Flags |= kFlagSimple;
@@ -234,7 +234,7 @@ bool CAnimSpriteData::AllFramesSimple() const
             return false;
         const CSprFramePart& part = frame.m_Parts[0];
         if (part.m_OffsetX != 0 || part.m_OffsetY != 0 || part.m_bRotated ||
-            part.m_Right - part.m_Left != frame.m_Width || part.m_Bottom - part.m_Top != frame.m_Height)
+            int64_t{part.m_Right} - part.m_Left != frame.m_Width || int64_t{part.m_Bottom} - part.m_Top != frame.m_Height)
             return false;
     }
     return true;

@@ -4,8 +4,8 @@
 #include "engine/core/Exception.h"
 #include "engine/graphics/sprites/AnimBitmap.h"
 #include "engine/graphics/sprites/AnimSpriteData.h"
+#include "engine/graphics/sprites/SprCompressJob.h"
 #include "engine/graphics/sprites/SprProfile.h"
-#include "engine/graphics/sprites/SprReadLimits.h"
 
 #include <algorithm>
 
@@ -14,10 +14,10 @@ namespace SprSDK {
 namespace {
 
 // Least bytes of records, against which stored counts are checked.
-constexpr uint64_t kLeastProfileSize = 12 + 6 * 4;  // the legacy record
-constexpr uint64_t kLeastImageHeaderSize = 12;
-// Chunk header, an empty name, the animation, flags and the frame count.
-constexpr uint64_t kLeastSpriteSize = 1 + 16 + 4 + 4;
+constexpr int kLeastProfileSize = 12 + 6 * 4;  // the legacy record
+constexpr int kLeastImageHeaderSize = 12;
+// An empty name, the animation, flags and the frame count (and a chunk header in newer files).
+constexpr int kLeastSpriteSize = 1 + 16 + 4 + 4;
 
 }  // namespace
 
@@ -125,7 +125,7 @@ void CSprFile::Load(CArchive& archive)
     if (archive.ReadUInt32() > kSdkVersion)
         throw Engine::CException("SprSDK is outdated");
     const CArchive::SChunkHeader skipped = archive.ReadChunkHeader();
-    SkipBytes(archive, skipped.size);
+    archive.SkipChunk(skipped);
     const CArchive::SChunkHeader spr = archive.ReadChunkHeader();
     if (spr.id != kSprChunkId)
         throw Engine::CException("%s", "");
@@ -149,20 +149,18 @@ void CSprFile::ReadBody(CArchive& archive, uint32_t version)
 
     if (bodyVersion >= 0x1002) {
         archive.ReadChunkHeader();
-        const uint32_t profileCount = archive.ReadUInt32();
-        RequireRecords(archive, profileCount, kLeastProfileSize);
-        for (uint32_t k = 0; k < profileCount; ++k) {
-            if (m_Profiles.size() < size_t{k} + 1)
+        const int32_t profileCount = archive.ReadCount(kLeastProfileSize);
+        for (int32_t k = 0; k < profileCount; ++k) {
+            if (m_Profiles.size() < static_cast<size_t>(k) + 1)
                 AddProfile();
             m_Profiles[k]->Serialize(archive);
         }
     }
 
-    const uint32_t imageCount = archive.ReadUInt32();
-    RequireRecords(archive, imageCount, kLeastImageHeaderSize + (bodyVersion >= 0x1002 ? 4 : 0));
-    ReserveImages(imageCount);
-    m_Images.reserve(m_Images.size() + imageCount);
-    for (uint32_t i = 0; i < imageCount; ++i) {
+    const int32_t imageCount = archive.ReadCount(kLeastImageHeaderSize + (bodyVersion >= 0x1002 ? 4 : 0));
+    ReserveImages(static_cast<uint32_t>(imageCount));
+    m_Images.reserve(m_Images.size() + static_cast<size_t>(imageCount));
+    for (int32_t i = 0; i < imageCount; ++i) {
         AnimSDK::CAnimBitmap* pImage = CreateImage();
         AddImage(pImage);
         const CSprProfile* pFound = nullptr;
@@ -173,12 +171,11 @@ void CSprFile::ReadBody(CArchive& archive, uint32_t version)
     }
 
     archive.ReadChunkHeader();
-    const uint32_t spriteCount = archive.ReadUInt32();
-    RequireRecords(archive, spriteCount, kLeastSpriteSize + (version >= 0x1016 ? 12 : 0));
-    ReserveSprites(spriteCount);
-    m_Sprites.reserve(m_Sprites.size() + spriteCount);
-    m_SpriteIndex.reserve(m_SpriteIndex.size() + spriteCount);
-    for (uint32_t i = 0; i < spriteCount; ++i) {
+    const int32_t spriteCount = archive.ReadCount(kLeastSpriteSize + (version >= 0x1016 ? 12 : 0));
+    ReserveSprites(static_cast<uint32_t>(spriteCount));
+    m_Sprites.reserve(m_Sprites.size() + static_cast<size_t>(spriteCount));
+    m_SpriteIndex.reserve(m_SpriteIndex.size() + static_cast<size_t>(spriteCount));
+    for (int32_t i = 0; i < spriteCount; ++i) {
         CAnimSpriteData* pSprite = CreateSprite();
         try {
             pSprite->Serialize(archive, version);
@@ -194,24 +191,30 @@ void CSprFile::ReadBody(CArchive& archive, uint32_t version)
         CStream* stream = archive.GetStream();
         const int64_t start = stream->Tell();
         int64_t position = start;
-        for (size_t i = m_Images.size() - imageCount; i < m_Images.size(); ++i) {
+        for (size_t i = m_Images.size() - static_cast<size_t>(imageCount); i < m_Images.size(); ++i) {
             AnimSDK::CAnimBitmap* pImage = m_Images[i];
             pImage->m_ImageOffset = static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX));
             position += pImage->m_ImagePackSize;
             pImage->m_AlphaOffset = static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX));
             position += pImage->m_AlphaPackSize;
         }
-        const int64_t left = BytesLeft(archive);
-        if (position - start > left)
-            ThrowShortRead(position - start, left);
+        archive.RequireBytes(position - start);
     }
 }
 
 void CSprFile::WriteBody(CArchive& archive)
 {
     std::vector<AnimSDK::CEncodedImage> encoded(m_Images.size());
-    for (size_t i = 0; i < m_Images.size(); ++i)
-        m_Images[i]->Serialize(encoded[i]);
+    if (m_bCompressOnThreads) {
+        CSprCompressJob job(*this);
+        CompressImages(job);
+        if (!job.m_Error.IsEmpty())
+            throw Engine::CException("%s", job.m_Error.CStr());
+        encoded = std::move(job.m_Records);
+    } else {
+        for (size_t i = 0; i < m_Images.size(); ++i)
+            m_Images[i]->Serialize(encoded[i]);
+    }
 
     archive.BeginChunk(kBodyChunkId, kBodyVersion);
     archive.BeginChunk(kProfilesChunkId, kListVersion);

@@ -18,6 +18,7 @@ class CAnimBitmap;
 namespace SprSDK {
 
 class CAnimSpriteData;
+class CSprCompressJob;
 class CSprProfile;
 
 class CSprFile {
@@ -67,6 +68,10 @@ public:
     CSprProfile* AddProfile();
     // The first profile of the given id, or null.
     CSprProfile* FindProfile(uint32_t id) const;
+
+    // Encodes every image into the job's records: the formats bound to one thread here, the others on worker
+    // threads. A worker's failure is left in the job.
+    void CompressImages(CSprCompressJob& job);
 
     // Destroys every sprite, image and profile.
     void Clear();

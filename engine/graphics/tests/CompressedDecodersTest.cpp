@@ -450,6 +450,7 @@ TEST(PixelDataSize, WholeBlocksPerFormat)
         {CPixelFormat::PVR4, 8, 8, 32},
         {CPixelFormat::PVR4, 2, 2, 32},
         {CPixelFormat::PVR2, 32, 8, 64},
+        {CPixelFormat::PVR4, 8, 11, 48},  // not valid PVRTC, but its bits still fit
         {CPixelFormat::R8G8B8, 3, 2, 18},
         {CPixelFormat::R5G6B5, 3, 2, 12},
         {CPixelFormat::DXT1, 0, 4, 0},

@@ -1,6 +1,9 @@
+#include "engine/core/MemFile.h"
+#include "engine/graphics/Bitmap.h"
 #include "engine/graphics/image/BitmapIO.h"
 #include "engine/graphics/image/CompressedDecoders.h"
 #include "engine/graphics/image/DDSFile.h"
+#include "engine/graphics/image/FIMGFile.h"
 #include "engine/graphics/image/ImageMemoryStream.h"
 #include "engine/graphics/tests/ImageTestSupport.h"
 #include "tests/support/ByteWriter.h"
@@ -422,6 +425,79 @@ TEST(ATCFile, EncodingAndDecodingAreNotAvailable)
     EXPECT_EQ(decoded.m_pPixels, nullptr);
     spec.fourCC = "ATCX";
     EXPECT_FALSE(ReadBytes(kReadATC, DdsFile(spec, Pattern(32)), decoded, false));
+}
+
+TEST(TextureContainerLoad, LoadHandsEachContainerToItsReader)
+{
+    CDdsSpec dxt;
+    dxt.fourCC = "DXT3";
+    CDdsSpec etc;
+    etc.fourCC = "ETC ";
+    CDdsSpec atc;
+    atc.fourCC = "ATC ";
+    CByteWriter pvr;
+    pvr.U32(52).U32(8).U32(8).U32(0).U32(0x219).U32(32).U32(4).Fill(0, 16).Tag("PVR!").U32(1).Fill(0, 32);
+    CByteWriter fimg;
+    fimg.Tag("FIMG").U32(0x10000).U32(1).U32(0x10000).U32(8).U32(0).U32(0).U32(0).U32(8).Fill(0, 16);
+    fimg.U32(255).U32(0).U32(4).U32(4).Fill(9, 16);
+    struct CCase {
+        const char* name;
+        Bytes file;
+        CPixelFormat kept;
+        int32_t dataPosition;
+        // Sets the option that decodes the container (or loads the FIMG pixels).
+        std::function<void(Engine::Graphics::CImageLoadOptions&)> decode;
+    };
+    const CCase cases[] = {
+        {"DXT3", DdsFile(dxt, Pattern(16)), CPixelFormat::DXT3, 128,
+         [](Engine::Graphics::CImageLoadOptions& o) { o.m_bDecodeDDS = 1; }},
+        {"ETC", DdsFile(etc, Bytes(8, 0)), Engine::Graphics::EtcPixelFormat(), 128,
+         [](Engine::Graphics::CImageLoadOptions& o) { o.m_bDecodeETC = 1; }},
+        {"ATC", DdsFile(atc, Pattern(8)), Engine::Graphics::AtcPixelFormat(0), 128,
+         [](Engine::Graphics::CImageLoadOptions& o) { o.m_bDecodeATC = 1; }},
+        {"PVR", pvr.Data(), CPixelFormat::PVR4, 52,
+         [](Engine::Graphics::CImageLoadOptions& o) { o.m_bDecodePVR = 1; }},
+        {"FIMG", fimg.Data(), CPixelFormat::A8, 68, [](Engine::Graphics::CImageLoadOptions& o) { o.m_bLoadFIMG = 1; }},
+    };
+    for (const CCase& c : cases) {
+        Engine::Graphics::CImageLoadOptions options;
+        CImageBuffer kept;
+        ASSERT_TRUE(ImageTest::LoadBytes(c.file, kept)) << c.name;
+        EXPECT_EQ(kept.m_Format, c.kept) << c.name;
+        EXPECT_NE(kept.m_pPixels, nullptr) << c.name;
+
+        int32_t position = -1;
+        options.m_pDataPosition = &position;
+        CImageBuffer deferred;
+        {
+            CImageMemoryStream stream(c.file.data(), c.file.size());
+            ASSERT_TRUE(CBitmapIO::Load(stream, deferred, options)) << c.name;
+        }
+        EXPECT_EQ(position, c.dataPosition) << c.name;
+        EXPECT_EQ(deferred.m_pPixels, nullptr) << c.name;
+
+        // Decoding ATC is not available; every other container then gives its pixels.
+        c.decode(options);
+        CImageBuffer decoded;
+        CImageMemoryStream stream(c.file.data(), c.file.size());
+        EXPECT_EQ(CBitmapIO::Load(stream, decoded, options), c.kept != Engine::Graphics::AtcPixelFormat(0)) << c.name;
+        if (decoded.m_pPixels != nullptr && c.kept.m_Kind != CPixelFormat::KIND_PLAIN) {
+            EXPECT_EQ(decoded.m_Format, CPixelFormat::R8G8B8A8) << c.name;
+        }
+    }
+}
+
+TEST(TextureContainerLoad, BitmapKeepsDxtCompressedInWholeBlocks)
+{
+    CDdsSpec spec;
+    spec.width = spec.height = 1;
+    const Bytes file = DdsFile(spec, Pattern(8));
+    CMemFile stream(file.data(), static_cast<int>(file.size()));
+    Engine::Graphics::CBitmap bitmap;
+    ASSERT_TRUE(bitmap.Load(stream));
+    EXPECT_EQ(bitmap.m_Format, CPixelFormat::DXT1);
+    EXPECT_EQ(Engine::Graphics::PixelDataSize(bitmap.m_Format, bitmap.m_Width, bitmap.m_Height), 8u);
+    EXPECT_EQ(Bytes(bitmap.m_pPixels, bitmap.m_pPixels + 8), Pattern(8));
 }
 
 }  // namespace

@@ -223,6 +223,16 @@ TEST(PixelConverter, SameDxtVariantIsCopiedByteForByte)
     EXPECT_TRUE(CPixelConverter::Convert(8, 4, CPixelFormat::DXT5, dxt5.data(), 0, CPixelFormat::DXT5, out5.data(),
                                          0, 0, 0));
     EXPECT_EQ(out5, dxt5);
+
+    // Partial blocks still copy whole blocks: 1 x 1 and 5 x 5 DXT1 images hold one and four blocks.
+    Bytes one(8, 0x77), oneOut(8, 0);
+    EXPECT_TRUE(CPixelConverter::Convert(1, 1, CPixelFormat::DXT1, one.data(), 0, CPixelFormat::DXT1, oneOut.data(),
+                                         0, 0, 0));
+    EXPECT_EQ(oneOut, one);
+    Bytes four(32, 0x33), fourOut(32, 0);
+    EXPECT_TRUE(CPixelConverter::Convert(5, 5, CPixelFormat::DXT1, four.data(), 0, CPixelFormat::DXT1,
+                                         fourOut.data(), 0, 0, 0));
+    EXPECT_EQ(fourOut, four);
 }
 
 TEST(PixelConverter, CompressedSourcesAreDecodedOrReportedAsUndecodable)

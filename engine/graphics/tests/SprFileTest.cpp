@@ -641,6 +641,44 @@ TEST(SprFile, WrittenFilesReadBackFieldByField)
     }
 }
 
+TEST(SprFile, DamagedFilesFailWithTheEnginesErrorOnly)
+{
+    CSprFile file;
+    CSprProfile* pProfile = file.AddProfile();
+    pProfile->m_ImageFormat = 3;
+    pProfile->m_AlphaFormat = 7;
+    AddPage(file, pProfile, 4, 4, 9);
+    CAnimSpriteData* pSprite = file.CreateSprite();
+    pSprite->m_Name = "s";
+    CSprFramePart& part = pSprite->m_Frames.emplace_back(pSprite).m_Parts.emplace_back();
+    part.m_pImage = file.m_Images[0];
+    part.m_MeshVertices.resize(2);
+    part.m_MeshIndices = {0, 1, 1};
+    file.AddSprite(pSprite);
+    const std::vector<uint8_t> bytes = TestSupport::WriteSprBytes(file);
+
+    // Loads the bytes and decodes every image; only the engine's own exception may come out.
+    const auto loadAll = [](const std::vector<uint8_t>& damaged) {
+        CSprFile back;
+        const std::optional<std::string> error = ErrorOf([&] {
+            LoadSpr(damaged, back);
+            CMemFile stream(damaged.data(), static_cast<int>(damaged.size()));
+            for (CAnimBitmap* pImage : back.m_Images)
+                ErrorOf([&] { pImage->LoadImageFromSprFile(stream, damaged.data()); });
+        });
+        return error;
+    };
+    for (size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_TRUE(loadAll(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n))))
+            << "cut at " << n;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        for (uint8_t flip : {0xFF, 0x81}) {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[i] ^= flip;
+            EXPECT_NO_THROW(loadAll(damaged)) << "byte " << i;
+        }
+}
+
 TEST(SprFile, EncodingFailuresStopTheWriter)
 {
     CSprFile file;

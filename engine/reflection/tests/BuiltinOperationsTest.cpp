@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <string>
 
@@ -14,20 +13,15 @@
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
 #include "engine/reflection/tests/TestClasses.h"
+#include "engine/reflection/tests/ValueTestSupport.h"
 
 namespace {
 
 using namespace Engine::Reflection;
 using Engine::CColor;
 using Engine::CString;
-
-template <class T>
-CValue Boxed(const T& value)
-{
-    CValue result;
-    Box(result, value);
-    return result;
-}
+using ValueTest::Boxed;
+using ValueTest::RaisesUnableToConvert;
 
 enum class EOperation { Add, Subtract, Multiply, Divide };
 
@@ -51,16 +45,6 @@ CValue Calculate(EOperation operation, const CValue& a, const CValue& b)
 bool LessOrEqual(const CValue& a, const CValue& b)
 {
     return a.GetType()->GetComparer()->LessOrEqual(a, b);
-}
-
-bool RaisesUnableToConvert(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Engine::CException& e) {
-        return e.GetMessage().EqualsCStr("Unable to convert");
-    }
-    return false;
 }
 
 using E = EOperation;
@@ -130,7 +114,12 @@ TEST(BuiltinOperations, IntegerDivisionsWithoutAResultAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pName);
-        EXPECT_THROW(Calculate(E::Divide, c.a, c.b), CCalculationNotPermittedException);
+        try {
+            Calculate(E::Divide, c.a, c.b);
+            ADD_FAILURE() << "divided";
+        } catch (const CCalculationNotPermittedException& e) {
+            EXPECT_TRUE(e.GetMessage().IsEmpty());
+        }
     }
 }
 

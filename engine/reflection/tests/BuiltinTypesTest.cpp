@@ -14,25 +14,15 @@
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
 #include "engine/reflection/ValueOperations.h"
+#include "engine/reflection/tests/ValueTestSupport.h"
 
 namespace {
 
 using namespace Engine::Reflection;
 using Engine::CColor;
 using Engine::CString;
-
-CType* Find(const char* pName)
-{
-    return GetTypeRegistry().GetInstance().FindType(CString(pName));
-}
-
-template <class T>
-CValue Boxed(const T& value)
-{
-    CValue result;
-    Box(result, value);
-    return result;
-}
+using ValueTest::Boxed;
+using ValueTest::Find;
 
 std::string MessageOf(const Engine::CException& e)
 {
@@ -193,10 +183,12 @@ TEST(BuiltinTypes, FloatParser)
         }
     }
     // A lone sign reads as negative zero.
-    CValue out;
-    pParser->Parse(out, CString(" - "));
-    EXPECT_EQ(Unbox<float>(out), 0.0f);
-    EXPECT_TRUE(std::signbit(Unbox<float>(out)));
+    for (const char* pSign : {"-", " - "}) {
+        CValue out;
+        pParser->Parse(out, CString(pSign));
+        EXPECT_EQ(Unbox<float>(out), 0.0f) << pSign;
+        EXPECT_TRUE(std::signbit(Unbox<float>(out))) << pSign;
+    }
 }
 
 TEST(BuiltinTypes, BoolAndStringParsers)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include "engine/core/Exception.h"
@@ -11,6 +10,7 @@
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
 #include "engine/reflection/ValueOperations.h"
+#include "engine/reflection/tests/ValueTestSupport.h"
 
 namespace {
 
@@ -21,29 +21,9 @@ using Engine::Geometry::CPoint;
 using Engine::Geometry::CVector2;
 using Engine::Geometry::CVector3;
 using Engine::Geometry::CVector4;
-
-CType* Find(const char* pName)
-{
-    return GetTypeRegistry().GetInstance().FindType(CString(pName));
-}
-
-template <class T>
-CValue Boxed(const T& value)
-{
-    CValue result;
-    Box(result, value);
-    return result;
-}
-
-bool RaisesUnableToConvert(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Engine::CException& e) {
-        return e.GetMessage().EqualsCStr("Unable to convert");
-    }
-    return false;
-}
+using ValueTest::Boxed;
+using ValueTest::Find;
+using ValueTest::RaisesUnableToConvert;
 
 // Registration-safe linking: every name of the built-in and geometry value types is in the registry of a program
 // that links the libraries and refers to none of the registering files.

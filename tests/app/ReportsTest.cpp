@@ -1,0 +1,138 @@
+#include "engine/controls/Desktop.h"
+#include "tests/app/ShellTestApp.h"
+
+#include <regex>
+
+namespace ShellTests {
+namespace {
+
+using ReportsTest = ShellTest;
+
+std::vector<std::string> Block(const std::vector<std::string>& lines, const std::string& name) {
+    std::vector<std::string> out;
+    bool inside = false;
+    for (const std::string& line : lines) {
+        if (line == "[" + name + " begin]")
+            inside = true;
+        else if (line == "[" + name + " end]")
+            return out;
+        else if (inside)
+            out.push_back(line);
+    }
+    return out;
+}
+
+Engine::CDisplayMode Mode(int w, int h, int hz) {
+    Engine::CDisplayMode mode;
+    mode.m_nWidth = w;
+    mode.m_nHeight = h;
+    mode.m_nBitsPerPixel = 32;
+    mode.m_nRefreshRate = hz;
+    return mode;
+}
+
+TEST_F(ReportsTest, DisplayModesAreLoggedInFourColumnsColumnByColumn) {
+    auto app = MakeApp();
+    app->m_pFake->m_desktop = Mode(1920, 1080, 60);
+    app->m_pFake->m_modes = {Mode(640, 480, 60), Mode(800, 600, 60), Mode(1024, 768, 75), Mode(1280, 1024, 60),
+                             Mode(1920, 1080, 144)};
+    app->Init();
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(CountLog("Desktop Video Mode : 1920x1080x32 60 Hz x1"), 1);
+    EXPECT_EQ(Block(lines, "Available Video Modes"),
+              (std::vector<std::string>{"640x 480x32  60 Hz x1, 1024x 768x32  75 Hz x1, 1920x1080x32 144 Hz x1",
+                                        "800x 600x32  60 Hz x1, 1280x1024x32  60 Hz x1"}));
+}
+
+TEST_F(ReportsTest, WithoutModesTheDesktopIsTheOnlyOne) {
+    auto app = MakeApp();
+    app->m_pFake->m_desktop = Mode(1366, 768, 60);
+    app->Init();
+    EXPECT_EQ(Block(LogLines(), "Available Video Modes"), std::vector<std::string>{"1366x 768x32  60 Hz x1"});
+}
+
+TEST_F(ReportsTest, ApplicationInfoNamesTheApplicationBuildAndLocalTime) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->Start(m_clock));
+    const std::vector<std::string> info = Block(LogLines(), "Application Info");
+    ASSERT_EQ(info.size(), 3u);
+    EXPECT_EQ(info[0], "Name : QV Shell Test");
+    EXPECT_TRUE(std::regex_match(info[1], std::regex(R"(Compiled at : [A-Z][a-z]{2} [ 1-3]\d \d{4}, \d\d:\d\d:\d\d)")))
+        << info[1];
+    EXPECT_TRUE(std::regex_match(info[2], std::regex(R"(Date/Time: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d GMT[+-]\d+:\d\d)")))
+        << info[2];
+    EXPECT_EQ(Block(LogLines(), "Operation System Info").size(), 4u);
+    EXPECT_EQ(Block(LogLines(), "System Info").size(), 5u);
+    EXPECT_EQ(Block(LogLines(), "Memory Status").size(), 7u);
+}
+
+TEST_F(ReportsTest, ResourceReportEndsWithTheDeviceObjects) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->Start(m_clock));
+    app->ReportResources();
+    const std::vector<std::string> report = Block(LogLines(), "CApplication::ReportResources()");
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "Device Objects : 0");
+}
+
+TEST_F(ReportsTest, FullscreenSwitchAsksTheDriverForTheStandardWindow) {
+    auto app = MakeApp();
+    WriteSettings("<settings><graphics fullscreen=\"0\" bpp32=\"1\"/></settings>");
+    ASSERT_TRUE(app->Start(m_clock));
+    ASSERT_FALSE(app->GetGraphics()->m_videoMode.m_bFullscreen);
+    // Already windowed in true colour: nothing changes.
+    app->SetFullscreen(false, false);
+    EXPECT_EQ(app->GetGraphics()->m_videoMode.m_nWidth, 800);
+    app->SetFullscreen(true, true);
+    EXPECT_TRUE(app->GetGraphics()->m_videoMode.m_bFullscreen);
+    EXPECT_EQ(app->GetGraphics()->m_videoMode.m_nBitsPerPixel, 24);
+    EXPECT_EQ(app->GetCursorShown(), 0);
+}
+
+TEST_F(ReportsTest, SoundDriverIsChosenByNameOrFallsBackToTheFirstThatStarts) {
+    struct SCase {
+        const char* sound;
+        bool unknownLogged;
+    };
+    const SCase cases[] = {
+        {"", false},
+        {"<sound driver=\"nosound\" output_samplerate=\"22050\"/>", false},
+        {"<sound driver=\"DirectSound3D\"/>", true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.sound);
+        WriteSettings(std::string("<settings>") + c.sound + "</settings>");
+        auto app = MakeApp();
+        ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+        ASSERT_NE(CSoundManager::GetInstance().GetDriver(), nullptr);
+        EXPECT_EQ(CountLog("Can't find sound driver by name 'DirectSound3D', using default"), c.unknownLogged ? 1 : 0);
+        EXPECT_EQ(Block(LogLines(), "Available Sound Drivers"), std::vector<std::string>{"NoSound"});
+        EXPECT_EQ(CountLog("[Initializing 'NoSound'... begin]"), 1);
+        app.reset();
+        EXPECT_EQ(CSoundManager::GetInstance().GetDriver(), nullptr);
+    }
+}
+
+TEST_F(ReportsTest, DesktopHandsKeyEventsOnAndKeepsItsAcceptedCharacters) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->Start(m_clock));
+    auto* pDesktop = dynamic_cast<Engine::Controls::CDesktop*>(app->GetDesktop());
+    ASSERT_NE(pDesktop, nullptr);
+    int32_t l = -1, t = -1, r = -1, b = -1;
+    pDesktop->GetRootRect(l, t, r, b);
+    EXPECT_EQ(std::vector<int32_t>({l, t, r, b}), std::vector<int32_t>({0, 0, 800, 600}));
+    app->OnKeyDown(30);
+    app->OnChar('a');
+    app->OnKeyUp(30);
+    pDesktop->UpdateInput(*app->GetInput());
+    EXPECT_EQ(pDesktop->GetDispatchedKeyCount(), 3);
+    EXPECT_TRUE(app->GetInput()->GetKeyboard().m_events.empty());
+    pDesktop->SetAcceptedCharacters("ab\xC3\xA9");
+    EXPECT_TRUE(pDesktop->AcceptsCharacter(u'\u00E9'));
+    EXPECT_FALSE(pDesktop->AcceptsCharacter(u'c'));
+    app->OnMouseLeave();
+    EXPECT_FALSE(pDesktop->IsPointerInside());
+}
+
+}  // namespace
+}  // namespace ShellTests

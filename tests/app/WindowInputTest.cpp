@@ -1,0 +1,200 @@
+#include "engine/graphics/Bitmap.h"
+#include "tests/app/ShellTestApp.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace ShellTests {
+namespace {
+
+class CWindowApp : public CTestApp {
+public:
+    bool HandleFullscreenToggle() override {
+        ++m_nToggles;
+        return true;
+    }
+    void RequestFullscreenToggle() override {
+        ++m_nToggleRequests;
+        CTestApp::RequestFullscreenToggle();
+    }
+    void Render() override {
+        CTestApp::Render();
+        if (m_nRenders == m_nStopAfter)
+            Platform::PostWindowMessage({Platform::WM_CLOSE, 0, 0});
+    }
+    int m_nToggles = 0;
+    int m_nToggleRequests = 0;
+    int m_nStopAfter = 3;
+};
+
+class WindowInputTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        ShellTest::TearDown();
+    }
+    static void PushKey(SDL_Scancode code, Uint16 mod, bool down = true) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        event.key.keysym.mod = mod;
+        SDL_PushEvent(&event);
+    }
+    static void PushText(const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+        SDL_PushEvent(&event);
+    }
+    // Whether a real window can be made here: OpenGL needs a display (Xvfb in the test run), a plain window is
+    // content with SDL's dummy driver too. The OpenGL case uses the display even where dummy is the default.
+    bool CanOpenWindows(bool bOpenGL, TestSupport::CScopedEnv& env) {
+        const char* pDriver = std::getenv("SDL_VIDEODRIVER");
+        const bool bDummy = pDriver && std::string(pDriver) == "dummy";
+        const bool bDisplay = std::getenv("DISPLAY") != nullptr;
+        if (bOpenGL && bDummy && bDisplay)
+            env.Set("SDL_VIDEODRIVER", "x11");
+        return bOpenGL ? bDisplay : (bDummy || bDisplay);
+    }
+};
+
+TEST_F(WindowInputTest, SdlEventsReachTheApplicationAsInputCalls) {
+    auto owned = std::make_unique<CWindowApp>();
+    owned->m_pFake->m_appDataPath = m_dir.File("appdata") + "/";
+    CWindowApp& app = *owned;
+    ASSERT_TRUE(app.Start(m_clock));
+    app.Activate();
+    Engine::CGraphicsDriver* pGraphics = app.GetGraphics();
+
+    PushKey(SDL_SCANCODE_A, KMOD_NONE);
+    PushKey(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    PushKey(SDL_SCANCODE_V, KMOD_LCTRL);
+    PushText("a\xC3\xA9\xF0\x9F\x98\x80");
+    PushKey(SDL_SCANCODE_ESCAPE, KMOD_NONE);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 5000;
+    motion.motion.y = -20;
+    SDL_PushEvent(&motion);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    SDL_PushEvent(&wheel);
+    EXPECT_FALSE(pGraphics->ProcessMessages(false, 0));
+
+    // The left Shift key stands for both shift keys; -1 is the left one's missing table entry.
+    EXPECT_EQ(app.m_keys, (std::vector<int32_t>{30, -1, 54, 47, 1}));
+    EXPECT_EQ(app.m_chars, (std::vector<int32_t>{22, 'a', 0xE9, 0xD83D, 0xDE00, 27}));
+    ASSERT_EQ(app.m_moves.size(), 1u);
+    EXPECT_EQ(app.m_moves[0], std::make_pair(799, 0));
+
+    // Alt+Enter asks for the toggle once; the held keys stay unreported until released.
+    app.m_keys.clear();
+    PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+    PushKey(SDL_SCANCODE_RETURN, KMOD_NONE);
+    PushKey(SDL_SCANCODE_RETURN, KMOD_NONE, false);
+    PushKey(SDL_SCANCODE_RETURN, KMOD_NONE);
+    EXPECT_FALSE(pGraphics->ProcessMessages(false, 0));
+    EXPECT_EQ(app.m_nToggleRequests, 1);
+    EXPECT_EQ(app.m_keys, (std::vector<int32_t>{28}));
+    m_clock.Advance(20);
+    app.Tick();
+    EXPECT_EQ(app.m_nToggles, 1);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_TRUE(pGraphics->ProcessMessages(false, 0));
+}
+
+TEST_F(WindowInputTest, KeyEventsReachTheControlsDesktopOnTheNextTick) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->Start(m_clock));
+    app->Activate();
+    PushKey(SDL_SCANCODE_B, KMOD_NONE);
+    PushText("b");
+    app->GetGraphics()->ProcessMessages(false, 0);
+    EXPECT_EQ(app->GetInput()->GetKeyboard().m_events.size(), 2u);
+    m_clock.Advance(20);
+    app->Tick();
+    EXPECT_TRUE(app->GetInput()->GetKeyboard().m_events.empty());
+}
+
+// Window pixels map through the viewport onto the logical screen; points in the bars clamp to its edge.
+TEST_F(WindowInputTest, PointerPositionsMapThroughTheViewportAndClamp) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->Start(m_clock));
+    Engine::Graphics::CGraphics* pGraphics = app->Graphics();
+    Engine::Graphics::CVideoMode& mode = pGraphics->m_videoMode;
+    // 1680 x 939 pillar-boxed on a 2560 x 1080 screen.
+    mode.m_nWidth = 1680;
+    mode.m_nHeight = 939;
+    mode.m_nViewportLeft = 314;
+    mode.m_nViewportTop = 0;
+    mode.m_nViewportRight = 2246;
+    mode.m_nViewportBottom = 1080;
+    const struct {
+        int x, y, lx, ly;
+    } cases[] = {{100, 500, 0, 434}, {314, 0, 0, 0}, {1280, 540, 840, 469}, {2500, 1079, 1679, 938}};
+    for (const auto& c : cases) {
+        app->m_moves.clear();
+        pGraphics->WindowProc({Platform::WM_MOUSEMOVE, 0, Platform::MakeParam(c.x, c.y)});
+        ASSERT_EQ(app->m_moves.size(), 1u);
+        EXPECT_EQ(app->m_moves[0], std::make_pair(c.lx, c.ly)) << c.x << "," << c.y;
+    }
+    int32_t sx = 0, sy = 0;
+    pGraphics->LogicalToScreen(840, 469, sx, sy);
+    EXPECT_EQ(sx, 1280);
+    EXPECT_EQ(sy, 539);
+}
+
+// The real drivers open their window, tick and stop in order.
+TEST_F(WindowInputTest, RealDriversOpenTickAndStop) {
+    for (const char* driver : {"D3D9", "OpenGL"}) {
+        SCOPED_TRACE(driver);
+        const bool bOpenGL = std::string(driver) == "OpenGL";
+        TestSupport::CScopedEnv env;
+        if (!CanOpenWindows(bOpenGL, env))
+            continue;
+        WriteSettings(std::string("<settings capture_video=\"1\"><graphics driver=\"") + driver +
+                      "\" fullscreen=\"0\" window_width=\"320\" window_height=\"240\"/></settings>");
+        CWindowApp app;
+        app.m_pFake->m_appDataPath = m_dir.File("appdata") + "/";
+        app.m_pFake->m_desktop.m_nWidth = 1920;
+        app.m_pFake->m_desktop.m_nHeight = 1080;
+        for (Engine::CGraphicsDriverRecord& record : app.GetGraphicsDriverList())
+            record.m_factory = Engine::CApplicationDrivers::GetGraphicsFactory(record.m_nKind);
+        app.GetTimer().SetMillisecondSource(nullptr);
+        EXPECT_TRUE(app.Run());
+        EXPECT_TRUE(app.GetFatalMessage().IsEmpty()) << app.GetFatalMessage().CStr();
+        EXPECT_EQ(app.m_nRenders, 3);
+        EXPECT_TRUE(m_dir.Exists("video00002.bmp"));
+        const std::string bmp = m_dir.Read("video00000.bmp");
+        ASSERT_GT(bmp.size(), 26u);
+        EXPECT_EQ(static_cast<uint8_t>(bmp[18]) | (static_cast<uint8_t>(bmp[19]) << 8), 320);
+        EXPECT_EQ(static_cast<uint8_t>(bmp[22]) | (static_cast<uint8_t>(bmp[23]) << 8), 240);
+        EXPECT_EQ(app.GetInput()->GetWindow(), nullptr);
+        const std::vector<std::string> lines = LogLines();
+        EXPECT_EQ(CountLog("[Destroying Standard Application begin]"), 1);
+        if (bOpenGL) {
+            bool bRenderer = false;
+            for (const std::string& line : lines)
+                bRenderer = bRenderer || line.rfind("OpenGL Renderer : ", 0) == 0;
+            EXPECT_TRUE(bRenderer);
+        }
+        for (int i = 0; i < 3; ++i)
+            std::remove(m_dir.File("video0000" + std::to_string(i) + ".bmp").c_str());
+    }
+}
+
+}  // namespace
+}  // namespace ShellTests

@@ -1,4 +1,5 @@
 #include "engine/core/ConfigFile.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
@@ -53,11 +54,6 @@ uint32_t KeyedChecksum(const uint8_t* pData, size_t nSize, uint32_t nKey)
     for (size_t i = 0; i < nSize; ++i)
         crc = kCrcTable[(crc ^ pData[i]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
-}
-
-uint32_t ReadLE32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
 CConfigFile::KeyClock& KeyClockSlot()
@@ -198,7 +194,7 @@ bool CConfigFile::LoadFromMemory(CMemFile& stream)
         raw.ReadBytes(bytes.data(), nSize);
         stream.Seek(0, CStream::SeekBegin);
         const size_t nPlain = bytes.size() - 4;
-        const uint32_t nStored = ReadLE32(bytes.data() + nPlain);
+        const uint32_t nStored = Engine::GetLE32(bytes.data() + nPlain);
         Scramble(bytes.data(), nPlain, m_nScrambleKey);
         if (KeyedChecksum(bytes.data(), nPlain, m_nScrambleKey) != nStored) {
             m_bChecksumInvalid = true;

@@ -1,15 +1,11 @@
 #include "engine/core/PakFile.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/core/Logger.h"
 
 #include <cstring>
 
 namespace {
-
-uint32_t GetU32(const uint8_t* in)
-{
-    return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
-}
 
 }  // namespace
 
@@ -39,9 +35,9 @@ bool CPakFile::ReadIndex(CStream& stream)
         log.PrintfAppend("Wrong pak file ID");
         return false;
     }
-    m_version = GetU32(header + 4);
-    m_flags = GetU32(header + 8);
-    const int32_t count = static_cast<int32_t>(GetU32(header + 12));
+    m_version = Engine::GetLE32(header + 4);
+    m_flags = Engine::GetLE32(header + 8);
+    const int32_t count = static_cast<int32_t>(Engine::GetLE32(header + 12));
     if (count < 0) {
         log.PrintfAppend("Invalid number of files");
         return false;
@@ -73,8 +69,8 @@ bool CPakFile::ReadIndex(CStream& stream)
         SEntry& entry = m_entries[static_cast<size_t>(i)];
         std::memcpy(entry.name, in, kNameFieldSize);
         entry.name[kMaxNameLength] = '\0';
-        entry.offset = static_cast<int32_t>(GetU32(in + kNameFieldSize));
-        entry.size = static_cast<int32_t>(GetU32(in + kNameFieldSize + 4));
+        entry.offset = static_cast<int32_t>(Engine::GetLE32(in + kNameFieldSize));
+        entry.size = static_cast<int32_t>(Engine::GetLE32(in + kNameFieldSize + 4));
         if (entry.offset < first || entry.offset > last) {
             log.Printf("Corrupted file index!");
             m_entries.clear();

@@ -1,4 +1,5 @@
 #include "engine/graphics/Bitmap.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/core/Logger.h"
 #include "engine/core/OpenFileUtf8.h"
@@ -21,16 +22,17 @@ constexpr uint32_t kBmpHeaderSize = 54;
 constexpr uint32_t kBmpInfoSize = 40;
 constexpr uint32_t kBmpPixelsPerMetre = 2834;  // 72 dots per inch
 
+// Little-endian fields written one after another.
 void PutU16(uint8_t*& p, uint32_t v)
 {
-    *p++ = static_cast<uint8_t>(v);
-    *p++ = static_cast<uint8_t>(v >> 8);
+    PutLE16(p, static_cast<uint16_t>(v));
+    p += 2;
 }
 
 void PutU32(uint8_t*& p, uint32_t v)
 {
-    PutU16(p, v & 0xFFFF);
-    PutU16(p, v >> 16);
+    PutLE32(p, v);
+    p += 4;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/graphics/fonts/FontGenerator.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/OpenFileUtf8.h"
@@ -35,12 +36,6 @@ FT_F26Dot6 ToF26Dot6(float value)
     if (!(scaled > 0.0))
         return 0;
     return static_cast<FT_F26Dot6>(std::min(scaled, 2147483647.0));
-}
-
-uint32_t ReadU32BE(const uint8_t* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
 bool ReadWholeFile(const char* pPath, std::vector<uint8_t>& bytes)
@@ -191,13 +186,13 @@ int32_t CFontGenerator::CFontData::FindCollectionFaceIndex(const uint8_t* pColle
                                                            uint32_t faceOffset)
 {
     if (pCollection && size >= 12) {
-        const uint32_t fontCount = ReadU32BE(pCollection + 8);
+        const uint32_t fontCount = GetBE32(pCollection + 8);
         if ((fontCount & 0x80000000u) == 0) {
             // Offsets beyond the bytes given cannot be the face's.
             const size_t available = (size - 12) / 4;
             const size_t count = std::min<size_t>(fontCount, available);
             for (size_t i = 0; i < count; ++i) {
-                if (ReadU32BE(pCollection + 12 + i * 4) == faceOffset)
+                if (GetBE32(pCollection + 12 + i * 4) == faceOffset)
                     return static_cast<int32_t>(i);
             }
         }

@@ -1,4 +1,5 @@
 #include "engine/graphics/image/BitmapIO.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/graphics/image/ImageMemoryStream.h"
 
@@ -17,12 +18,6 @@ constexpr uint32_t Tag(const char (&name)[5])
            static_cast<uint32_t>(static_cast<uint8_t>(name[3])) << 24;
 }
 
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 constexpr size_t kDdsHeaderSize = 128;
 constexpr size_t kDdsPixelFormatFlags = 80;
 constexpr size_t kDdsFourCC = 84;
@@ -35,9 +30,9 @@ ImageFileType DetectDDS(CImageStream& stream, int64_t start)
     uint8_t header[kDdsHeaderSize];
     const bool whole = stream.Seek(start, CImageStream::SeekBegin) == start && stream.ReadAll(header, sizeof header);
     stream.Seek(start, CImageStream::SeekBegin);
-    if (!whole || (GetU32(header + kDdsPixelFormatFlags) & kDdsFourCCFlag) == 0)
+    if (!whole || (GetLE32(header + kDdsPixelFormatFlags) & kDdsFourCCFlag) == 0)
         return ImageFileUnknown;
-    const uint32_t fourCC = GetU32(header + kDdsFourCC);
+    const uint32_t fourCC = GetLE32(header + kDdsFourCC);
     if (fourCC == Tag("ATC ") || fourCC == Tag("ATCA") || fourCC == Tag("ATCI"))
         return ImageFileATC;
     if (fourCC == Tag("ETC "))
@@ -52,7 +47,7 @@ bool HasPvrTag(CImageStream& stream, int64_t start)
 {
     uint8_t tag[4];
     const bool found = stream.Seek(start + kPvrTagOffset, CImageStream::SeekBegin) == start + kPvrTagOffset &&
-                       stream.ReadAll(tag, sizeof tag) && GetU32(tag) == Tag("PVR!");
+                       stream.ReadAll(tag, sizeof tag) && GetLE32(tag) == Tag("PVR!");
     return found;
 }
 
@@ -84,8 +79,8 @@ ImageFileType CBitmapIO::DetectType(CImageStream& stream, CTgaHeader* pTgaHeader
         stream.Seek(start, CImageStream::SeekBegin);
         return ImageFileUnknown;
     }
-    const uint32_t w0 = GetU32(words);
-    const uint32_t w1 = GetU32(words + 4);
+    const uint32_t w0 = GetLE32(words);
+    const uint32_t w1 = GetLE32(words + 4);
 
     ImageFileType type = ImageFileUnknown;
     if (w0 == Tag("DDS "))

@@ -1,4 +1,5 @@
 #include "engine/graphics/image/DDSFile.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/graphics/image/BitmapIO.h"
 #include "engine/graphics/image/CompressedDecoders.h"
@@ -15,20 +16,6 @@
 namespace Engine::Graphics {
 
 namespace {
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 bool StoreDataPosition(CImageStream& stream, int32_t* pDataPosition)
 {
@@ -265,7 +252,7 @@ bool CDDSHeader::Read(CImageStream& stream)
         return false;
     const uint8_t* p = bytes;
     const auto next = [&p] {
-        const uint32_t v = GetU32(p);
+        const uint32_t v = GetLE32(p);
         p += 4;
         return v;
     };
@@ -300,7 +287,7 @@ bool CDDSHeader::Write(CImageStream& stream) const
     uint8_t bytes[kFileBytes];
     uint8_t* p = bytes;
     const auto put = [&p](uint32_t v) {
-        PutU32(p, v);
+        PutLE32(p, v);
         p += 4;
     };
     put(m_Magic);

@@ -1,4 +1,5 @@
 #include "engine/graphics/image/DXTCodec.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/graphics/image/BitmapIO.h"
 
@@ -9,16 +10,6 @@
 namespace Engine::Graphics {
 
 namespace {
-
-uint32_t GetU16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return GetU16(p) | GetU16(p + 2) << 16;
-}
 
 // A 5-6-5 colour as 8-bit channels, widened by a plain shift so that the low bits stay 0.
 void Unpack565(uint32_t c, int rgb[3])
@@ -31,7 +22,7 @@ void Unpack565(uint32_t c, int rgb[3])
 // The four RGBA colours of a colour part. Three colours and a transparent fourth only for DXT1 with c0 <= c1.
 void ColourTable(const uint8_t* part, bool dxt1, uint8_t table[4][4])
 {
-    const uint32_t c0 = GetU16(part), c1 = GetU16(part + 2);
+    const uint32_t c0 = GetLE16(part), c1 = GetLE16(part + 2);
     int a[3], b[3];
     Unpack565(c0, a);
     Unpack565(c1, b);
@@ -71,7 +62,7 @@ void InterpolatedAlpha(const uint8_t* part, uint8_t alpha[16])
 void ExplicitAlpha(const uint8_t* part, uint8_t alpha[16])
 {
     for (int row = 0; row < 4; ++row) {
-        const uint32_t bits = GetU16(part + 2 * row);
+        const uint32_t bits = GetLE16(part + 2 * row);
         for (int col = 0; col < 4; ++col)
             alpha[row * 4 + col] = static_cast<uint8_t>(((bits >> (4 * col)) & 15) * 17);
     }
@@ -102,7 +93,7 @@ bool CBitmapIO::DecodeDXT(CImageBuffer& image, const uint8_t* pBlocks, int32_t v
             const uint8_t* colourPart = variant == 0 ? block : block + 8;
             uint8_t table[4][4];
             ColourTable(colourPart, variant == 0, table);
-            const uint32_t indices = GetU32(colourPart + 4);
+            const uint32_t indices = GetLE32(colourPart + 4);
             for (int32_t j = 0; j < 4 && by + j < height; ++j) {
                 uint8_t* row = image.m_pPixels + (static_cast<size_t>(by + j) * static_cast<size_t>(width)) * 4;
                 for (int32_t i = 0; i < 4 && bx + i < width; ++i) {

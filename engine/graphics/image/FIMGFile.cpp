@@ -1,4 +1,5 @@
 #include "engine/graphics/image/FIMGFile.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/graphics/image/BitmapIO.h"
 #include "engine/graphics/image/CompressedDecoders.h"
@@ -8,12 +9,6 @@
 namespace Engine::Graphics {
 
 namespace {
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 bool IsStorableFormat(int64_t bitsPerPixel, const int64_t bits[4], const int64_t shifts[4])
 {
@@ -35,7 +30,7 @@ bool CFIMGHeader::Read(CImageStream& stream)
         return false;
     uint32_t words[kWordCount];
     for (size_t i = 0; i < kWordCount; ++i)
-        words[i] = GetU32(bytes + 4 * i);
+        words[i] = GetLE32(bytes + 4 * i);
     m_Magic = words[0];
     m_Version = words[1];
     m_Count = words[2];

@@ -1,4 +1,5 @@
 #include "engine/graphics/image/PVRFile.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/graphics/image/BitmapIO.h"
 #include "engine/graphics/image/CompressedDecoders.h"
@@ -12,20 +13,6 @@ namespace Engine::Graphics {
 
 namespace {
 
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 }  // namespace
 
 bool CPVRHeader::Read(CImageStream& stream)
@@ -37,7 +24,7 @@ bool CPVRHeader::Read(CImageStream& stream)
                                   &m_DataSize,   &m_BitsPerPixel, &m_RedMask, &m_GreenMask, &m_BlueMask,
                                   &m_AlphaMask,  &m_Tag,      &m_SurfaceCount};
     for (size_t i = 0; i < 13; ++i)
-        *fields[i] = GetU32(bytes + 4 * i);
+        *fields[i] = GetLE32(bytes + 4 * i);
     return true;
 }
 
@@ -48,7 +35,7 @@ bool CPVRHeader::Write(CImageStream& stream) const
                                  m_AlphaMask,  m_Tag,       m_SurfaceCount};
     uint8_t bytes[kFileBytes];
     for (size_t i = 0; i < 13; ++i)
-        PutU32(bytes + 4 * i, fields[i]);
+        PutLE32(bytes + 4 * i, fields[i]);
     return stream.WriteAll(bytes, sizeof bytes);
 }
 

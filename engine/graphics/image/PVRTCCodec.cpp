@@ -1,4 +1,5 @@
 #include "engine/graphics/image/BitmapIO.h"
+#include "engine/core/ByteOrder.h"
 #include "engine/graphics/image/CompressedDecoders.h"
 
 #include <algorithm>
@@ -61,12 +62,6 @@ int BitsNeeded(const CPvrtcTables& tables, uint32_t n)
 bool IsPowerOfTwo(int64_t n)
 {
     return n > 0 && (n & (n - 1)) == 0;
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
 }
 
 // A colour of 5-bit red, green, blue and 4-bit alpha.
@@ -173,10 +168,10 @@ public:
                 const uint64_t index = ((longer >> f) << (2 * f)) | (Spread(tables, x & low) << 1) |
                                        Spread(tables, y & low);
                 const uint8_t* p = pData + index * 8;
-                const uint32_t colourWord = GetU32(p + 4);
+                const uint32_t colourWord = GetLE32(p + 4);
                 CPvrtcBlock& block = Block(x, y);
                 PvrtcUnpackColours(colourWord, block);
-                PvrtcUnpackModulation(GetU32(p), (colourWord & 1) != 0, m_bTwoBit, block);
+                PvrtcUnpackModulation(GetLE32(p), (colourWord & 1) != 0, m_bTwoBit, block);
             }
         }
     }

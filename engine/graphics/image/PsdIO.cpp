@@ -1,4 +1,5 @@
 #include "engine/graphics/image/BitmapIO.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/graphics/PixelMemory.h"
 #include "engine/graphics/image/PsdDocument.h"
@@ -24,17 +25,6 @@ constexpr int kCompressionZipPredicted = 3;
 // Deflate cannot expand one input byte into more than about 1032 output bytes.
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr uint64_t kMaxUnpackRatio = 64;
-
-uint16_t GetBE16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-uint32_t GetBE32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
-}
 
 bool ReadBE16(CImageStream& stream, uint16_t& value)
 {

@@ -1,4 +1,5 @@
 #include "engine/graphics/image/BitmapIO.h"
+#include "engine/core/ByteOrder.h"
 
 #include "engine/graphics/PixelMemory.h"
 
@@ -14,11 +15,6 @@ constexpr uint8_t kTgaGreyType = 3;
 constexpr uint8_t kTgaRightToLeft = 0x10;
 constexpr uint8_t kTgaTopToBottom = 0x20;
 constexpr int kPaletteSize = 256;
-
-uint16_t GetU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 // 16-bit pixels and palette entries: 5 bits each of red, green and blue; bit 15 is not used.
 void Store16(uint8_t* pOut, uint16_t t, uint8_t alpha)
@@ -98,7 +94,7 @@ bool ReadColorMap(CImageStream& stream, const CTgaHeader& header, uint8_t defaul
             return false;
         uint8_t* pOut = pPalette + i * 4;
         if (entryBytes == 2) {
-            Store16(pOut, GetU16(e), defaultAlpha);
+            Store16(pOut, GetLE16(e), defaultAlpha);
         } else {
             pOut[0] = e[2];
             pOut[1] = e[1];
@@ -166,7 +162,7 @@ bool ReadTgaPixels(CImageBuffer& image, CImageStream& stream, const CTgaHeader& 
                 }
                 break;
             case 2:
-                Store16(pOut, GetU16(p), defaultAlpha);
+                Store16(pOut, GetLE16(p), defaultAlpha);
                 break;
             default:
                 pOut[0] = p[2];
@@ -191,13 +187,13 @@ bool CBitmapIO::IsTGA(CImageStream& stream, CTgaHeader& header)
         h.m_IdLength = b[0];
         h.m_ColorMapType = b[1];
         h.m_ImageType = b[2];
-        h.m_ColorMapFirst = GetU16(b + 3);
-        h.m_ColorMapLength = GetU16(b + 5);
+        h.m_ColorMapFirst = GetLE16(b + 3);
+        h.m_ColorMapLength = GetLE16(b + 5);
         h.m_ColorMapEntryBits = b[7];
-        h.m_XOrigin = GetU16(b + 8);
-        h.m_YOrigin = GetU16(b + 10);
-        h.m_Width = GetU16(b + 12);
-        h.m_Height = GetU16(b + 14);
+        h.m_XOrigin = GetLE16(b + 8);
+        h.m_YOrigin = GetLE16(b + 10);
+        h.m_Width = GetLE16(b + 12);
+        h.m_Height = GetLE16(b + 14);
         h.m_PixelDepth = b[16];
         h.m_Descriptor = b[17];
         const int depth = h.m_PixelDepth;

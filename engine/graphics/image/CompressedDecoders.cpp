@@ -62,12 +62,7 @@ CPixelFormat EtcPixelFormat()
 
 void CommitImage(CImageBuffer& image, int32_t width, int32_t height, uint8_t* pPixels, const CPixelFormat& format)
 {
-    image.Release();
-    image.m_bPixelsNotOwned = false;
-    image.m_Width = width;
-    image.m_Height = height;
-    image.m_pPixels = pPixels;
-    image.m_Format = format;
+    image.Adopt(pPixels, width, height, format);
 }
 
 uint64_t PixelDataSize(const CPixelFormat& format, int64_t width, int64_t height)

@@ -28,6 +28,16 @@ uint64_t CImageBuffer::GetPixelBytes() const
                 static_cast<uint64_t>(m_Width) + 7) / 8;
 }
 
+void CImageBuffer::Adopt(uint8_t* pPixels, int32_t width, int32_t height, const CPixelFormat& format)
+{
+    Release();
+    m_bPixelsNotOwned = false;
+    m_Width = width;
+    m_Height = height;
+    m_pPixels = pPixels;
+    m_Format = format;
+}
+
 bool CImageBuffer::CopyFrom(const CImageBuffer& other)
 {
     if (&other == this)

@@ -22,6 +22,8 @@ public:
     // Becomes a copy of another image: its size, its format and pixels of its own. False (and cleared) when the
     // memory cannot be had.
     bool CopyFrom(const CImageBuffer& other);
+    // Frees what it holds and takes over pixel memory from AllocatePixels (may be null) with its size and format.
+    void Adopt(uint8_t* pPixels, int32_t width, int32_t height, const CPixelFormat& format);
     // The bytes the pixels take: (height * bits per pixel * width + 7) / 8.
     uint64_t GetPixelBytes() const;
 

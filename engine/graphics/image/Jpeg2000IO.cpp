@@ -112,12 +112,7 @@ bool StoreDecoded(const opj_image_t& decoded, CImageBuffer& image, uint8_t defau
             pOut[3] = defaultAlpha;
         }
     }
-    image.Release();
-    image.m_pPixels = pPixels;
-    image.m_bPixelsNotOwned = false;
-    image.m_Width = static_cast<int32_t>(width);
-    image.m_Height = static_cast<int32_t>(height);
-    image.m_Format = CPixelFormat::R8G8B8A8;
+    image.Adopt(pPixels, static_cast<int32_t>(width), static_cast<int32_t>(height), CPixelFormat::R8G8B8A8);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/PixelMemory.h"
 
+#include <utility>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -229,13 +230,8 @@ bool DecodeJpeg(CJpegReadContext& c, CImageBuffer& image, CImageStream& stream, 
     }
     jpeg_finish_decompress(&c.m_Info);
     if (!alphaOnly) {
-        image.Release();
-        image.m_pPixels = c.m_pNewPixels;
-        c.m_pNewPixels = nullptr;
-        image.m_bPixelsNotOwned = false;
-        image.m_Width = static_cast<int32_t>(width);
-        image.m_Height = static_cast<int32_t>(height);
-        image.m_Format = CPixelFormat::R8G8B8A8;
+        image.Adopt(std::exchange(c.m_pNewPixels, nullptr), static_cast<int32_t>(width), static_cast<int32_t>(height),
+                    CPixelFormat::R8G8B8A8);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/PixelMemory.h"
 
+#include <utility>
 #include <png.h>
 
 #include <csetjmp>
@@ -190,13 +191,8 @@ bool DecodePng(CPngReadContext& c, CImageBuffer& image, CImageStream& stream, ui
     }
     png_read_end(c.m_pPng, c.m_pInfo);
     if (!alphaOnly) {
-        image.Release();
-        image.m_pPixels = c.m_pNewPixels;
-        c.m_pNewPixels = nullptr;
-        image.m_bPixelsNotOwned = false;
-        image.m_Width = static_cast<int32_t>(width);
-        image.m_Height = static_cast<int32_t>(height);
-        image.m_Format = CPixelFormat::R8G8B8A8;
+        image.Adopt(std::exchange(c.m_pNewPixels, nullptr), static_cast<int32_t>(width), static_cast<int32_t>(height),
+                    CPixelFormat::R8G8B8A8);
     }
     return true;
 }

@@ -402,12 +402,7 @@ bool CBitmapIO::ReadPSD(CImageBuffer& image, CImageStream& stream)
     }
     if (!read)
         return false;
-    image.Release();
-    image.m_pPixels = document.TakeComposite();
-    image.m_bPixelsNotOwned = false;
-    image.m_Width = document.Width();
-    image.m_Height = document.Height();
-    image.m_Format = CPixelFormat::R8G8B8A8;
+    image.Adopt(document.TakeComposite(), document.Width(), document.Height(), CPixelFormat::R8G8B8A8);
     return true;
 }
 

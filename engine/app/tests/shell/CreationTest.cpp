@@ -1,5 +1,5 @@
 #include "engine/core/ConfigFile.h"
-#include "tests/app/ShellTestApp.h"
+#include "engine/app/tests/shell/ShellTestApp.h"
 
 namespace ShellTests {
 namespace {

@@ -1,5 +1,5 @@
 #include "engine/graphics/Bitmap.h"
-#include "tests/app/ShellTestApp.h"
+#include "engine/app/tests/shell/ShellTestApp.h"
 
 #include <SDL.h>
 
@@ -18,6 +18,16 @@ public:
         ++m_nToggleRequests;
         CTestApp::RequestFullscreenToggle();
     }
+    // On a display without a window manager other programs' windows take the focus at will: a window test keeps
+    // its application active once the window was shown.
+    void OnActivate(bool bActive) override {
+        if (bActive || !m_bKeepActive)
+            CTestApp::OnActivate(bActive);
+    }
+    void Suspend(bool bUp) override {
+        if (!bUp || !m_bKeepActive)
+            CTestApp::Suspend(bUp);
+    }
     void Render() override {
         CTestApp::Render();
         if (m_nRenders == m_nStopAfter)
@@ -26,6 +36,7 @@ public:
     int m_nToggles = 0;
     int m_nToggleRequests = 0;
     int m_nStopAfter = 3;
+    bool m_bKeepActive = false;
 };
 
 class WindowInputTest : public ShellTest {
@@ -168,6 +179,7 @@ TEST_F(WindowInputTest, RealDriversOpenTickAndStop) {
         WriteSettings(std::string("<settings capture_video=\"1\"><graphics driver=\"") + driver +
                       "\" fullscreen=\"0\" window_width=\"320\" window_height=\"240\"/></settings>");
         CWindowApp app;
+        app.m_bKeepActive = true;
         app.m_pFake->m_appDataPath = m_dir.File("appdata") + "/";
         app.m_pFake->m_desktop.m_nWidth = 1920;
         app.m_pFake->m_desktop.m_nHeight = 1080;

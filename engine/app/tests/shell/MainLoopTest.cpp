@@ -1,4 +1,4 @@
-#include "tests/app/ShellTestApp.h"
+#include "engine/app/tests/shell/ShellTestApp.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/LocaleManager.h"
-#include "tests/app/ShellTestApp.h"
+#include "engine/app/tests/shell/ShellTestApp.h"
 #include "tests/support/PakWriter.h"
 
 namespace ShellTests {

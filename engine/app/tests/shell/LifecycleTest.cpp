@@ -1,6 +1,6 @@
 #include "engine/app/ApplicationMain.h"
 #include "engine/core/Exception.h"
-#include "tests/app/ShellTestApp.h"
+#include "engine/app/tests/shell/ShellTestApp.h"
 
 #include <sys/wait.h>
 

@@ -1,5 +1,5 @@
 #include "engine/controls/Desktop.h"
-#include "tests/app/ShellTestApp.h"
+#include "engine/app/tests/shell/ShellTestApp.h"
 
 #include <regex>
 

@@ -1,0 +1,298 @@
+#include "engine/app/GameApplication.h"
+
+#include "engine/app/ApplicationMain.h"
+#include "engine/app/GameConfigFile.h"
+#include "engine/app/Input.h"
+#include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/PlayerProfile.h"
+#include "engine/core/ValueHelpers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace Engine {
+
+namespace {
+
+// A present key that does not parse throws the XML reader's own error, which stops the start.
+const CXMLAttr* FindKey(const CXMLElement* pRoot, const char* pName) {
+    if (!pRoot)
+        return nullptr;
+    const int index = pRoot->GetAttributes().FindIndex(pName);
+    return index < 0 ? nullptr : &pRoot->GetAttributes()[index];
+}
+
+void ReadSwitch(const CXMLElement* pRoot, const char* pName, bool& value) {
+    if (const CXMLAttr* pAttr = FindKey(pRoot, pName))
+        value = pAttr->GetIntValue() != 0;
+}
+
+void ReadBool(const CXMLElement* pRoot, const char* pName, bool& value) {
+    if (const CXMLAttr* pAttr = FindKey(pRoot, pName))
+        value = pAttr->GetBoolValue();
+}
+
+void ReadFloat(const CXMLElement* pRoot, const char* pName, float& value) {
+    if (const CXMLAttr* pAttr = FindKey(pRoot, pName))
+        value = pAttr->GetFloatValue();
+}
+
+constexpr int32_t kCornerSize = 40;
+
+}  // namespace
+
+const SSystemCursor CGameApplication::kSystemCursors[18] = {
+    {"system_cursor_arrow", 1, 6, 1},          {"system_cursor_finger", 12, 1, 1},
+    {"system_cursor_location", 4, 15, 2},      {"system_cursor_talk", 14, 16, 11},
+    {"system_cursor_active", 3, 16, 16},       {"system_cursor_zoom", 11, 11, 11},
+    {"system_cursor_hand", 10, 5, 10},         {"system_cursor_chalk", 8, 1, 1},
+    {"system_cursor_hand", 9, 11, 11},         {"system_cursor_brush", 7, 11, 11},
+    {"system_cursor_talk", 6, 11, 11},         {"system_cursor_back", 13, 15, 29},
+    {"system_cursor_left", 20, 15, 29},        {"system_cursor_right", 21, 15, 29},
+    {"system_cursor_top_left", 22, 15, 29},    {"system_cursor_top_right", 23, 15, 29},
+    {"system_cursor_bottom_left", 24, 15, 29}, {"system_cursor_bottom_right", 25, 15, 29},
+};
+
+CGameApplication::CGameApplication() : m_runner(this), m_loadingCallback(this) {}
+
+CGameApplication::~CGameApplication() {
+    m_pMiniGame = nullptr;
+    m_pCurrentState = nullptr;
+}
+
+ClassTypeNode* CGameApplication::GetStaticType() {
+    static ClassTypeNode s_node{CApplication::GetStaticType()};
+    return &s_node;
+}
+
+ClassTypeNode* CGameApplication::GetTypeNode() const { return GetStaticType(); }
+
+void CGameApplication::ApplyFactorySettings() {
+    m_appName = kProductName;
+    m_makerName = kMakerName;
+    m_nWindowWidth = 1024;
+    m_nWindowHeight = 768;
+    m_nMinWidth = 1024;
+    m_nMinHeight = 768;
+    m_nMaxWidth = 1680;
+    m_nMaxHeight = 1050;
+    m_minRatio = ReduceFraction(5, 4);
+    m_maxRatio = ReduceFraction(16100, 9000);
+    m_nMinFps = 5;
+    m_nRequiredVideoMemory = 0;
+}
+
+void CGameApplication::ReadConfig() {
+    CApplication::ReadConfig();
+    const CXMLElement* pRoot = GetSettingsRoot();
+    if (const CXMLAttr* pAttr = FindKey(pRoot, "active_device"))
+        m_activeDevice = pAttr->GetValue();
+    ReadSwitch(pRoot, "move_to_game", m_firstState[FIRST_GAME]);
+    ReadSwitch(pRoot, "move_to_intro", m_firstState[FIRST_INTRO]);
+    ReadSwitch(pRoot, "move_to_video", m_firstState[FIRST_VIDEO]);
+    ReadSwitch(pRoot, "move_to_menu", m_firstState[FIRST_MENU]);
+    if (const CXMLAttr* pAttr = FindKey(pRoot, "move_to_game_chapter"))
+        m_nStartChapter = pAttr->GetIntValue() - 1;
+    ReadSwitch(pRoot, "move_to_scroller", m_firstState[FIRST_SCROLLER]);
+    ReadSwitch(pRoot, "debug_dont_load_state", m_bSkipSavedState);
+    ReadSwitch(pRoot, "low_mem", m_bLowMemory);
+    ReadSwitch(pRoot, "record_demo", m_bRecordDemo);
+    ReadSwitch(pRoot, "play_demo", m_bPlayDemo);
+    if (const CXMLAttr* pAttr = FindKey(pRoot, "survey_change_chapters")) {
+        m_bSurveyChangeChapters = pAttr->GetBoolValue();
+        m_bSurveyChangeChaptersSet = true;
+    }
+    ReadFloat(pRoot, "music_volume", m_fMusicVolume);
+    ReadFloat(pRoot, "fx_volume", m_fEffectsVolume);
+    bool bCheats = false;
+    if (FindKey(pRoot, "cheats")) {
+        ReadBool(pRoot, "cheats", bCheats);
+        m_bCheatsLocked = !bCheats;
+    }
+    ReadBool(pRoot, "enable_achievments", m_bAchievements);
+    ReadBool(pRoot, "enable_touch_input", m_bTouchInput);
+    if (m_bRecordDemo && m_bPlayDemo)
+        throw CException("Нельзя одновременно указывать в settings.xml record_demo и play_demo");
+}
+
+void CGameApplication::GetVideoModeRequest(Graphics::CVideoMode& mode) {
+    if (m_pConfigFile)
+        mode.m_bFullscreen = m_pConfigFile->IsFullscreen();
+    mode.m_nBitsPerPixel = 32;
+}
+
+CConfigFile* CGameApplication::CreateConfigFile() {
+    return CGameConfigFile::CreateForGame(m_fEffectsVolume, m_fMusicVolume).release();
+}
+
+CStdGamePlayerProfile* CGameApplication::CreateProfile() { return new CQuestProfile(this); }
+
+void CGameApplication::DrawProgressFrame(int32_t nTotal, int32_t nDone) { m_runner.DrawProgressFrame(nTotal, nDone); }
+
+void CGameApplication::ShowLoadingScreen() { m_runner.ShowLoadingScreen(m_loadingCallback); }
+
+int64_t CGameApplication::RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fSpread) {
+    m_bLoading = true;
+    const int64_t nTook = m_runner.RunLoadingJob(m_loadingCallback, bProgressive, bTickControls, nFrames, fSpread);
+    m_bLoading = false;
+    return nTook;
+}
+
+void CGameApplication::RegisterSystemCursors() {
+    m_bHardwareCursors = false;
+    if (m_bTouchInput || m_pGameGraphics == nullptr)
+        return;
+    const SSystemCursor& arrow = kSystemCursors[0];
+    if (!m_pGameGraphics->RegisterCursor(arrow.pSprite, arrow.nId, arrow.nHotX, arrow.nHotY))
+        return;
+    m_bHardwareCursors = true;
+    // Only a refused arrow matters: a refused later cursor falls back to the drawn pointer for its id alone.
+    for (size_t i = 1; i < std::size(kSystemCursors); ++i) {
+        const SSystemCursor& cursor = kSystemCursors[i];
+        m_pGameGraphics->RegisterCursor(cursor.pSprite, cursor.nId, cursor.nHotX, cursor.nHotY);
+    }
+}
+
+CQuestProfile* CGameApplication::GetProfileObject() const {
+    if (m_pProfiles == nullptr)
+        return nullptr;
+    CStdGamePlayerProfile* pProfile = m_pProfiles->GetActiveProfile();
+    if (pProfile == nullptr)
+        return nullptr;
+    for (const ClassTypeNode* p = pProfile->GetType(); p != nullptr; p = p->m_pPrimaryBase)
+        if (p == CQuestProfile::GetStaticType())
+            return static_cast<CQuestProfile*>(pProfile);
+    return nullptr;
+}
+
+int32_t CGameApplication::GetCursorCorner() const {
+    if (!m_bTouchInput || !m_pInput)
+        return -1;
+    const CMouseState& mouse = m_pInput->GetMouse();
+    const int32_t W = mouse.m_nWidth, H = mouse.m_nHeight;
+    const int32_t x = mouse.m_x, y = mouse.m_y;
+    if (x < 0 || y < 0)
+        return -1;
+    const bool bLeft = x < kCornerSize;
+    const bool bRight = x >= W - kCornerSize && x < W;
+    const bool bTop = y < kCornerSize;
+    const bool bBottom = y >= H - kCornerSize && y < H;
+    if (bLeft && bTop)
+        return 0;
+    if (bRight && bTop)
+        return 1;
+    if (bLeft && bBottom)
+        return 2;
+    if (bRight && bBottom)
+        return 3;
+    return -1;
+}
+
+int32_t CGameApplication::GetLocaleInt(const CString& id) {
+    const CString& text = GetLocaleManager().FindString(id);
+    errno = 0;
+    char* pEnd = nullptr;
+    const long nValue = std::strtol(text.CStr(), &pEnd, 10);
+    if (pEnd == text.CStr() || *pEnd != '\0' || errno == ERANGE || nValue < INT32_MIN || nValue > INT32_MAX)
+        throw CException("Can't parse '%s' of string '%s' as int value", text.CStr(), id.CStr());
+    return static_cast<int32_t>(nValue);
+}
+
+int32_t CGameApplication::FindChapterSlot(int32_t nChapterId) const {
+    const auto it = std::find(m_chapterOrder.begin(), m_chapterOrder.end(), nChapterId);
+    return it == m_chapterOrder.end() ? -1 : static_cast<int32_t>(it - m_chapterOrder.begin()) + 1;
+}
+
+void CGameApplication::DrawBlackOverlay(float fAlpha) {
+    if (fAlpha == 0.0f || m_pGameGraphics == nullptr || m_pGraphics == nullptr)
+        return;
+    const float fByte = std::clamp(fAlpha * 255.5f, 0.0f, 255.0f);
+    const uint32_t nColour = static_cast<uint32_t>(fByte) << 24;
+    m_pGameGraphics->SetIdentityViewTransform();
+    m_pGameGraphics->FillRect(0.0f, 0.0f, static_cast<float>(m_pGraphics->m_videoMode.m_nWidth),
+                              static_cast<float>(m_pGraphics->m_videoMode.m_nHeight), nColour);
+    m_pGameGraphics->RestoreViewTransform();
+}
+
+STransform2x3 CGameApplication::ComputeRegionFitTransform(const SRegion& region) const {
+    STransform2x3 transform;
+    if (m_pGraphics == nullptr || region.w <= 0.0f || region.h <= 0.0f)
+        return transform;
+    const int32_t W = m_pGraphics->m_videoMode.m_nWidth;
+    const int32_t H = m_pGraphics->m_videoMode.m_nHeight;
+    const CFraction r = ReduceFraction(static_cast<int32_t>(region.w), static_cast<int32_t>(region.h));
+    const CFraction s = ReduceFraction(W, H);
+    float fScale;
+    if (static_cast<int64_t>(r.denominator) * s.numerator > static_cast<int64_t>(r.numerator) * s.denominator)
+        fScale = static_cast<float>(W) / region.w;
+    else
+        fScale = static_cast<float>(H) < region.h ? 1.0f : static_cast<float>(H) / region.h;
+    transform.a = transform.d = fScale;
+    transform.tx = (fScale * region.w - static_cast<float>(W)) * -0.5f - fScale * region.x;
+    transform.ty = (fScale * region.h - static_cast<float>(H)) * -0.5f - fScale * region.y;
+    return transform;
+}
+
+void CGameApplication::SetFullscreen(bool bFullscreen, bool bCursorHidden) {
+    CApplication::SetFullscreen(bFullscreen, bCursorHidden);
+    if (m_pGraphics && m_pInput) {
+        CMouseState& mouse = m_pInput->GetMouse();
+        const int32_t W = m_pGraphics->m_videoMode.m_nWidth, H = m_pGraphics->m_videoMode.m_nHeight;
+        if (mouse.m_nWidth != W || mouse.m_nHeight != H) {
+            mouse.m_nWidth = W;
+            mouse.m_nHeight = H;
+        }
+    }
+    if (m_pCurrentState && m_pCurrentState->IsAlive())
+        m_pCurrentState->Refresh();
+}
+
+SPlaceObjectName CGameApplication::FindPlaceObjectByName(const CString& reference) {
+    const std::string text = reference.CStr();
+    const auto fail = [&] { return CException("Incorrect place object name '%s'", reference.CStr()); };
+    const size_t first = text.find(':');
+    if (first == std::string::npos)
+        throw fail();
+    const size_t second = text.find(':', first + 1);
+    if (second == std::string::npos)
+        throw fail();
+    SPlaceObjectName name;
+    name.first = text.substr(0, first).c_str();
+    name.second = text.substr(first + 1, second - first - 1).c_str();
+    std::string third = text.substr(second + 1);
+    const size_t colon = third.find(':');
+    if (!third.empty() && colon != std::string::npos) {
+        name.bHasFourth = true;
+        name.fourth = third.substr(0, colon).c_str();
+        third = third.substr(colon + 1);
+    }
+    if (third.empty())
+        throw fail();
+    name.third = third.c_str();
+    return name;
+}
+
+void CGameApplication::SetCurrentState(const CRefPtr<CGameState>& pState) {
+    CRefPtr<CGameState> pPrevious = m_pCurrentState;
+    m_pCurrentState = pState;
+    pPrevious = nullptr;
+    m_fStateRunTime = 0.0;
+    if (m_pCurrentState)
+        m_pCurrentState->Load();
+}
+
+}  // namespace Engine
+
+Engine::CApplication* CreateApplication(bool bScreensaver) {
+    // The screensaver has no application of its own yet: it runs as the game, failing quietly as a screensaver must.
+    auto* pApp = new Engine::CGameApplication();
+    pApp->ApplyFactorySettings();
+    if (bScreensaver)
+        pApp->SetSilentFailure(true);
+    return pApp;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// One screen of the game (splash, video, credits, chapter introduction, main menu, the chapter being played) and
+// the base of the mini-games that run over it. The game application holds the current state, drives it from its
+// update and draw operations and switches states by their results.
+
+#include "engine/core/Referenced.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+
+class CApplication;
+
+class CGameState : public CReferenced {
+public:
+    // The class node of the state base; the state classes' nodes name it as their primary base.
+    static ClassTypeNode* GetStaticTypeNode();
+    ClassTypeNode* GetType() const override;
+    // Music channel first (unless the application took it over), then the owned objects, then the held object.
+    ~CGameState() override;
+
+    // The layout changed (fullscreen switched).
+    virtual void Refresh() {}
+    // Once a tick (seconds).
+    virtual void Update(double fTime, double fElapsed) = 0;
+    // Once per fixed update step (seconds).
+    virtual void StepUpdate(double /*fTime*/, double /*fStep*/) {}
+    // Once per drawn frame.
+    virtual void Render() = 0;
+    // Right after the state became current.
+    virtual void Load() = 0;
+    // A new counted reference to the held object; null when none was set.
+    virtual CRefPtr<CReferenced> GetOwnerRef() const { return m_pHeld; }
+
+    // Drops the music channel; an application that wants the music to go on takes its own reference first.
+    void ReleaseMusic();
+    // The button (0 left, 1 right, 2 middle) went down in the last poll.
+    bool IsMouseButtonPressed(int32_t nButton) const;
+    // The button came up in the last poll.
+    bool IsMouseButtonReleased(int32_t nButton) const;
+
+    CApplication* GetApplication() const { return m_pApp; }
+    const CRefPtr<CReferenced>& GetMusicChannel() const { return m_pMusic; }
+    void SetMusicChannel(const CRefPtr<CReferenced>& pMusic) { m_pMusic = pMusic; }
+    // Keeps an object alive for as long as the state lives.
+    void AddOwned(const CRefPtr<CReferenced>& pObject) { m_owned.push_back(pObject); }
+
+protected:
+    explicit CGameState(CApplication* pApp) : m_pApp(pApp) {}
+
+    CRefPtr<CReferenced> m_pHeld;
+    CApplication* m_pApp;
+    float m_fValue = 0.0f;
+    CRefPtr<CReferenced> m_pMusic;
+    std::vector<CRefPtr<CReferenced>> m_owned;
+
+private:
+    // The mouse buttons of the application's input record; false for a button out of range or no input record.
+    bool ReadButton(int32_t nButton, bool& bNow, bool& bBefore) const;
+};
+
+}  // namespace Engine

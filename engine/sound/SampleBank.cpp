@@ -1,0 +1,38 @@
+#include "engine/sound/SampleBank.h"
+
+#include "engine/core/Exception.h"
+#include "engine/sound/SoundManager.h"
+
+#include <mutex>
+
+namespace Engine::Sound {
+
+void CSampleBankList::AddPart(const CRefPtr<CSoundPart>& pPart) {
+    if (!pPart)
+        return;
+    for (CRefPtr<CSoundPart>& pExisting : m_parts) {
+        if (pExisting->GetName().CompareNoCase(pPart->GetName()) == 0) {
+            pExisting = pPart;
+            return;
+        }
+    }
+    m_parts.push_back(pPart);
+}
+
+CRefPtr<CSoundPart> CSampleBankList::FindPart(const CString& name) const {
+    for (const CRefPtr<CSoundPart>& pPart : m_parts)
+        if (pPart->GetName().CompareNoCase(name) == 0)
+            return pPart;
+    throw CException("Can't find sound part '%s'", name.CStr());
+}
+
+void CSampleBankList::Clear() {
+    std::vector<CRefPtr<CSoundPart>> parts;
+    {
+        std::lock_guard<CMutex> lock(CSoundManager::GetInstance().GetLock());
+        parts.swap(m_parts);
+    }
+    // The parts go outside the lock: releasing their samples may take the lock itself.
+}
+
+}  // namespace Engine::Sound

@@ -42,11 +42,16 @@ function(qv_add_executable name)
   set_property(GLOBAL APPEND PROPERTY QV_PROGRAMS ${name})
 endfunction()
 
-# qv_add_tests(<name> [SOURCES files...] [GLOB] LIBS libs...)
+# qv_add_tests(<name> [SOURCES files...] [GLOB] [SERIAL] LIBS libs...)
 #   One GoogleTest executable for a subsystem; GLOB takes every .cpp of the calling folder. Each test case becomes
-#   a CTest test, listed when CTest runs so that building never needs a display.
+#   a CTest test, listed when CTest runs so that building never needs a display. SERIAL runs its cases alone, for
+#   tests that open real windows and contexts on the shared X display and read back what they drew.
 function(qv_add_tests name)
-  cmake_parse_arguments(ARG "GLOB" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GLOB;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   set(sources ${ARG_SOURCES})
   if(ARG_GLOB)
     file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -58,7 +63,7 @@ function(qv_add_tests name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # qv_add_benchmark(<name> SOURCES files... LIBS libs...)

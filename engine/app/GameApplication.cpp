@@ -137,10 +137,12 @@ void CGameApplication::DrawProgressFrame(int32_t nTotal, int32_t nDone) { m_runn
 void CGameApplication::ShowLoadingScreen() { m_runner.ShowLoadingScreen(m_loadingCallback); }
 
 int64_t CGameApplication::RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fSpread) {
+    struct SLoadingGuard {
+        bool& bLoading;
+        ~SLoadingGuard() { bLoading = false; }
+    } guard{m_bLoading};
     m_bLoading = true;
-    const int64_t nTook = m_runner.RunLoadingJob(m_loadingCallback, bProgressive, bTickControls, nFrames, fSpread);
-    m_bLoading = false;
-    return nTook;
+    return m_runner.RunLoadingJob(m_loadingCallback, bProgressive, bTickControls, nFrames, fSpread);
 }
 
 void CGameApplication::RegisterSystemCursors() {
@@ -225,10 +227,10 @@ STransform2x3 CGameApplication::ComputeRegionFitTransform(const SRegion& region)
         return transform;
     const int32_t W = m_pGraphics->m_videoMode.m_nWidth;
     const int32_t H = m_pGraphics->m_videoMode.m_nHeight;
-    const CFraction r = ReduceFraction(static_cast<int32_t>(region.w), static_cast<int32_t>(region.h));
-    const CFraction s = ReduceFraction(W, H);
+    // The region is narrower than the screen: fit its width. Cross-multiplying compares the ratios exactly as
+    // reducing them first would, and also holds for fractional sizes.
     float fScale;
-    if (static_cast<int64_t>(r.denominator) * s.numerator > static_cast<int64_t>(r.numerator) * s.denominator)
+    if (static_cast<double>(region.h) * W > static_cast<double>(region.w) * H)
         fScale = static_cast<float>(W) / region.w;
     else
         fScale = static_cast<float>(H) < region.h ? 1.0f : static_cast<float>(H) / region.h;
@@ -236,6 +238,14 @@ STransform2x3 CGameApplication::ComputeRegionFitTransform(const SRegion& region)
     transform.tx = (fScale * region.w - static_cast<float>(W)) * -0.5f - fScale * region.x;
     transform.ty = (fScale * region.h - static_cast<float>(H)) * -0.5f - fScale * region.y;
     return transform;
+}
+
+void CGameApplication::DrawFps() {
+    if (!m_bTouchInput || !m_bCheatsActive || m_pGameGraphics == nullptr)
+        return;
+    const uint64_t nBytes = m_pServices ? m_pServices->GetProcessMemoryUsage() : 0;
+    const double fMiB = static_cast<double>(nBytes) / (1024.0 * 1024.0);
+    m_pGameGraphics->DrawDebugText(CString::Format("fps %i  %.1lfM", m_nFramesLastSecond, fMiB), 0xFFFFFFFFu, 1.0f);
 }
 
 void CGameApplication::SetFullscreen(bool bFullscreen, bool bCursorHidden) {

@@ -27,6 +27,8 @@ public:
     virtual void RestoreViewTransform() = 0;
     // Fills a rectangle of logical pixels with a packed colour (red in the low byte, alpha in the high byte).
     virtual void FillRect(float x, float y, float fWidth, float fHeight, uint32_t nColour) = 0;
+    // Draws a line of debug text with the default text renderer in the box of the whole screen.
+    virtual void DrawDebugText(const CString& text, uint32_t nColour, float fScale) = 0;
 };
 
 // A rectangle of a place object in logical pixels.
@@ -121,6 +123,8 @@ public:
     void DrawBlackOverlay(float fAlpha);
     // Scales a region uniformly to fit the screen and centres it.
     STransform2x3 ComputeRegionFitTransform(const SRegion& region) const;
+    // In touch-input mode with cheats active: the frames of the last full second and the working set in MiB.
+    void DrawFps();
     // The base's mode switch, then the pointer's area follows the new screen and the current state re-lays out.
     void SetFullscreen(bool bFullscreen, bool bCursorHidden);
     // Splits a place-object reference at its colons; throws "Incorrect place object name '%s'".
@@ -173,6 +177,15 @@ protected:
     CRefPtr<CGameState> m_pMiniGame;
     bool m_bVideoReturn = false;
     double m_fStateRunTime = 0.0;
+    // Frame-rate statistics, kept by the per-frame update.
+    int32_t m_nFpsHighest = 0;
+    int32_t m_nFpsLowest = 999999;
+    int32_t m_nFpsSamples = 0;
+    int32_t m_nFpsSeconds = 0;
+    int32_t m_nFpsSum = 0;
+    int32_t m_nFramesThisSecond = 0;
+    int32_t m_nFramesLastSecond = 0;
+    int32_t m_nFpsSecond = 0;
     bool m_bLowMemory = false;
     bool m_bRecordDemo = false;
     bool m_bPlayDemo = false;

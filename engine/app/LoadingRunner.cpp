@@ -126,11 +126,26 @@ void CLoadingRunner::EndFrame(bool bPresent) {
 
 void CLoadingRunner::RunLoading(ILoadingCallback& callback, bool bProgressive, bool bTickControls, int32_t nFrames,
                                 bool bGraphicsOnly, double fSpread) {
+    // Work queued by a run already under way is picked up by that run.
+    if (m_bBusy)
+        return;
     if (CSystemServices* pServices = m_pApp->GetSystemServices())
         pServices->SetBusy(true);
     m_bRestart = false;
     m_bBusy = true;
     bool bRestarted = false;
+    // A unit that throws ends the run: the runner must not stay busy, or no later load would run at all.
+    struct SBusyGuard {
+        CLoadingRunner* pRunner;
+        ~SBusyGuard() {
+            if (!pRunner->m_bBusy)
+                return;
+            pRunner->m_list = CLoadingWorkList();
+            pRunner->m_bBusy = false;
+            if (CSystemServices* pServices = pRunner->m_pApp->GetSystemServices())
+                pServices->SetBusy(false);
+        }
+    } guard{this};
 
     m_list = CLoadingWorkList();
     Collect(m_list, ILoadingWorkSource::MODE_SPREAD, bGraphicsOnly);
@@ -140,12 +155,13 @@ void CLoadingRunner::RunLoading(ILoadingCallback& callback, bool bProgressive, b
     for (;;) {
         RunWorkNow();
         const int32_t nCount = m_list.CountUnits();
-        if (!bProgressive) {
+        // Without a driver no frame can be drawn: the work still has to run.
+        if (!bProgressive || pGraphics == nullptr) {
             for (int32_t k = 0; k < nCount; ++k)
                 m_list.RunUnit(k);
             break;
         }
-        if (nCount <= 0 || pGraphics == nullptr)
+        if (nCount <= 0)
             break;
 
         double fTime = static_cast<double>(timer.GetTime()) * 1e-6;
@@ -208,13 +224,16 @@ void CLoadingRunner::RunLoading(ILoadingCallback& callback, bool bProgressive, b
 
 int64_t CLoadingRunner::RunLoadingJob(ILoadingCallback& callback, bool bProgressive, bool bTickControls,
                                       int32_t nFrames, double fSpread) {
-    m_bLoading = true;
     CTimer& timer = m_pApp->GetTimer();
     const int64_t nStart = timer.GetTime();
+    struct SLoadingGuard {
+        CLoadingRunner* pRunner;
+        ~SLoadingGuard() { pRunner->m_bLoading = false; }
+    } guard{this};
+    m_bLoading = true;
     RunLoading(callback, bProgressive, bTickControls, nFrames, false, fSpread);
     const int64_t nTook = timer.GetTime() - nStart;
     timer.AddOffset(nTook);
-    m_bLoading = false;
     return nTook;
 }
 

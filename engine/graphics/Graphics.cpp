@@ -3,6 +3,9 @@
 #include "engine/app/Application.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/DeviceObject.h"
+
+#include <utility>
 
 namespace Engine::Graphics {
 
@@ -217,29 +220,11 @@ void CGraphics::WindowProc(const Platform::SWindowMessage& message) {
 }
 
 void CGraphics::ScreenToLogical(int32_t x, int32_t y, int32_t& lx, int32_t& ly) const {
-    const CVideoMode& mode = m_videoMode;
-    const int64_t vw = mode.m_nViewportRight - mode.m_nViewportLeft;
-    const int64_t vh = mode.m_nViewportBottom - mode.m_nViewportTop;
-    if (vw <= 0 || vh <= 0) {
-        lx = x;
-        ly = y;
-        return;
-    }
-    lx = static_cast<int32_t>((x - mode.m_nViewportLeft) * static_cast<int64_t>(mode.m_nWidth) / vw);
-    ly = static_cast<int32_t>((y - mode.m_nViewportTop) * static_cast<int64_t>(mode.m_nHeight) / vh);
+    MapScreenToLogical(m_videoMode, m_nOrientation, x, y, lx, ly);
 }
 
 void CGraphics::LogicalToScreen(int32_t x, int32_t y, int32_t& sx, int32_t& sy) const {
-    const CVideoMode& mode = m_videoMode;
-    const int64_t vw = mode.m_nViewportRight - mode.m_nViewportLeft;
-    const int64_t vh = mode.m_nViewportBottom - mode.m_nViewportTop;
-    if (vw <= 0 || vh <= 0 || mode.m_nWidth <= 0 || mode.m_nHeight <= 0) {
-        sx = x;
-        sy = y;
-        return;
-    }
-    sx = mode.m_nViewportLeft + static_cast<int32_t>(x * vw / mode.m_nWidth);
-    sy = mode.m_nViewportTop + static_cast<int32_t>(y * vh / mode.m_nHeight);
+    MapLogicalToScreen(m_videoMode, m_nOrientation, x, y, sx, sy);
 }
 
 void CGraphics::GetClientSize(int32_t& width, int32_t& height) const {
@@ -255,8 +240,114 @@ void CGraphics::GetClientSize(int32_t& width, int32_t& height) const {
 }
 
 void CGraphics::AdjustVideoMode(CVideoMode& mode) {
-    if (m_pApp)
-        m_pApp->FitVideoMode(mode);
+    auto hook = [this](CVideoMode& m) {
+        if (m_pApp)
+            m_pApp->FitVideoMode(m);
+    };
+    if (!m_bHasDisplay) {
+        hook(mode);
+        return;
+    }
+    FitVideoModeToDisplay(mode, m_desktop, m_displayModes, hook);
+}
+
+void CGraphics::SetDisplay(const CDisplayMode& desktop, const std::vector<CDisplayMode>& modes) {
+    m_desktop = desktop;
+    m_displayModes = modes;
+    m_bHasDisplay = true;
+}
+
+CWindowPlacement CGraphics::GetWindowPlacement(const CVideoMode& mode) const {
+    return ComputeWindowPlacement(mode, m_desktop, m_nOrientation);
+}
+
+void CGraphics::SetGlobalAlpha(float fAlpha) {
+    m_fGlobalAlpha = fAlpha < 0.0f ? 0.0f : (fAlpha > 1.0f ? 1.0f : fAlpha);
+}
+
+void CGraphics::SetTransform(const Geometry::CMatrix23& transform) {
+    m_viewTransform = transform;
+    m_inverseViewTransform = Geometry::CMatrix23::Invert(transform);
+    m_bViewIdentity = transform.IsIdentity();
+    m_bViewAxisAligned = transform.b == 0.0f && transform.c == 0.0f && transform.a > 0.0f && transform.d > 0.0f;
+}
+
+void CGraphics::SetFullViewport(int32_t nWidth, int32_t nHeight) {
+    // A quarter turn maps (w, h) to (h, -w); only the sizes matter, so odd turns swap them.
+    if (m_nOrientation & 1)
+        std::swap(nWidth, nHeight);
+    gSetViewport(0, 0, nWidth < 0 ? -nWidth : nWidth, nHeight < 0 ? -nHeight : nHeight);
+}
+
+void CGraphics::ApplyRenderState() {
+    for (int32_t i = 0; i < SWITCH_COUNT; ++i) {
+        if (m_requestedSwitch[i] != m_appliedSwitch[i]) {
+            gSwitch(i, m_requestedSwitch[i] != 0);
+            m_appliedSwitch[i] = m_requestedSwitch[i];
+        }
+    }
+    if (m_requestedBlend[0] != m_appliedBlend[0] || m_requestedBlend[1] != m_appliedBlend[1]) {
+        const int32_t keep =
+            (m_requestedBlend[0] == m_appliedBlend[0] ? 1 : 0) | (m_requestedBlend[1] == m_appliedBlend[1] ? 2 : 0);
+        gSetBlendFunc(m_requestedBlend[0], m_requestedBlend[1], keep);
+        m_appliedBlend[0] = m_requestedBlend[0];
+        m_appliedBlend[1] = m_requestedBlend[1];
+    }
+    int32_t keep = 0;
+    for (int32_t i = 0; i < 3; ++i)
+        if (m_requestedFilter[i] == m_appliedFilter[i])
+            keep |= 1 << i;
+    if (keep != 7)
+        gSetTextureFilter(0, m_requestedFilter[0], m_requestedFilter[1], m_requestedFilter[2], keep);
+    for (int32_t i = 0; i < 3; ++i)
+        m_appliedFilter[i] = m_requestedFilter[i];
+}
+
+void CGraphics::ResetAppliedRenderState() {
+    for (int32_t& v : m_appliedSwitch)
+        v = -1;
+    m_appliedBlend[0] = m_appliedBlend[1] = -1;
+    m_appliedFilter[0] = m_appliedFilter[1] = m_appliedFilter[2] = -1;
+}
+
+CFloatRect CGraphics::MapToScreen() const {
+    return ComputeMapToScreen(m_videoMode, m_bMapFullTarget, m_bViewIdentity ? nullptr : &m_inverseViewTransform);
+}
+
+void CGraphics::SetClipRect(int32_t x, int32_t y, int32_t nWidth, int32_t nHeight) {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    LogicalToScreen(x, y, x0, y0);
+    LogicalToScreen(x + nWidth, y + nHeight, x1, y1);
+    const int32_t left = x0 < x1 ? x0 : x1;
+    const int32_t top = y0 < y1 ? y0 : y1;
+    gSetScissorRect(left, top, (x0 < x1 ? x1 : x0) - left, (y0 < y1 ? y1 : y0) - top);
+}
+
+int32_t CGraphics::ChooseTextureFormat(const CPixelFormat& wanted, int32_t nColorBits, int32_t nAlphaBits) const {
+    if (m_textureFormats.empty())
+        throw CException("CGraphics::ChooseTextureFormat(...) : FAILED : No available texture formats were found");
+    return ChooseTextureFormatIndex(m_textureFormats, wanted, nColorBits, nAlphaBits);
+}
+
+const CPixelFormat& CGraphics::GetTextureFormat(int32_t nIndex) const {
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_textureFormats.size())
+        throw CException("CGraphics::GetTextureFormat(%d) : FAILED : No such texture format", nIndex);
+    return m_textureFormats[static_cast<size_t>(nIndex)];
+}
+
+CRefPtr<CRenderTarget> CGraphics::CreateRenderTarget(int32_t /*nWidth*/, int32_t /*nHeight*/,
+                                                     const CPixelFormat& /*format*/) {
+    throw CException("CGraphics::CreateRenderTarget(...) : FAILED : Not implemented");
+}
+
+CRefPtr<CRenderTarget> CGraphics::CreateOffscreenTarget() {
+    const int32_t nIndex = ChooseTextureFormat(CPixelFormat::G8B8A8R8, GetTextureColorBits(), 8);
+    return CreateRenderTarget(256, 256, m_textureFormats[static_cast<size_t>(nIndex)]);
+}
+
+void CGraphics::LogTextureFormats() const {
+    LogFormatTable("AvailableTextureFormats", m_textureFormats);
+    LogFormatTable("AvailableVideoTextureFormats", m_videoTextureFormats);
 }
 
 bool CGraphics::ChangeVideoMode(const CVideoMode& request) {

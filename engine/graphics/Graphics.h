@@ -6,16 +6,146 @@
 
 #include "engine/app/ApplicationDrivers.h"
 #include "engine/platform/SdlEvents.h"
+#include "engine/graphics/VideoMapping.h"
 #include "engine/platform/SdlWindow.h"
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 namespace Engine {
 class CApplication;
 }
 
 namespace Engine::Graphics {
+
+class CRenderTarget;
+
+// The small identifiers of device state that every driver translates into its interface's values.
+enum EPrimitiveType : int32_t {
+    PRIMITIVE_POINTS = 1,
+    PRIMITIVE_LINES = 2,
+    PRIMITIVE_LINE_STRIP = 3,
+    PRIMITIVE_TRIANGLES = 4,
+    PRIMITIVE_TRIANGLE_STRIP = 5,
+    PRIMITIVE_TRIANGLE_FAN = 6,
+    // Four vertices each.
+    PRIMITIVE_QUADS = 7,
+};
+
+// Switch ids of gSwitch; 0 and 5 name no switch.
+enum ESwitch : int32_t {
+    SWITCH_DEPTH_TEST = 1,
+    SWITCH_DEPTH_WRITE = 2,
+    SWITCH_BLEND = 3,
+    SWITCH_LIGHTING = 4,
+    SWITCH_FOG = 6,
+    SWITCH_NORMALIZE = 7,
+    SWITCH_STENCIL_TEST = 8,
+    SWITCH_COLOR_MATERIAL = 9,
+    SWITCH_ALPHA_TEST = 10,
+    SWITCH_DITHER = 11,
+    SWITCH_SCISSOR_TEST = 12,
+};
+
+// Blend factors of gSetBlendFunc; the destination-colour pair and source-alpha-saturated are source factors only.
+enum EBlendFactor : int32_t {
+    BLEND_ZERO = 1,
+    BLEND_ONE = 2,
+    BLEND_DEST_COLOR = 3,
+    BLEND_INV_DEST_COLOR = 4,
+    BLEND_SRC_ALPHA = 5,
+    BLEND_INV_SRC_ALPHA = 6,
+    BLEND_DEST_ALPHA = 7,
+    BLEND_INV_DEST_ALPHA = 8,
+    BLEND_SRC_ALPHA_SAT = 9,
+    BLEND_SRC_COLOR = 10,
+    BLEND_INV_SRC_COLOR = 11,
+};
+
+// Comparisons of the depth, alpha and stencil tests.
+enum ECompare : int32_t {
+    COMPARE_NEVER = 1,
+    COMPARE_LESS = 2,
+    COMPARE_LESS_EQUAL = 3,
+    COMPARE_EQUAL = 4,
+    COMPARE_GREATER = 5,
+    COMPARE_NOT_EQUAL = 6,
+    COMPARE_GREATER_EQUAL = 7,
+    COMPARE_ALWAYS = 8,
+};
+
+enum EStencilOp : int32_t {
+    STENCIL_KEEP = 1,
+    STENCIL_ZERO = 2,
+    STENCIL_INCR_SAT = 3,
+    STENCIL_REPLACE = 4,
+    STENCIL_DECR_SAT = 5,
+    STENCIL_INVERT = 6,
+    STENCIL_INCR_WRAP = 7,
+    STENCIL_DECR_WRAP = 8,
+};
+
+enum ETextureAddress : int32_t {
+    ADDRESS_WRAP = 1,
+    ADDRESS_CLAMP = 2,
+    ADDRESS_MIRROR = 3,
+};
+
+// Texture filters; as a mip filter 1 means none.
+enum ETextureFilter : int32_t {
+    FILTER_POINT = 1,
+    FILTER_LINEAR = 2,
+    FILTER_ANISOTROPIC = 3,
+};
+
+enum ECullMode : int32_t {
+    CULL_NONE = 0,
+    CULL_CCW = 1,
+    CULL_CW = 2,
+};
+
+// Stage operations of gSetTextureStage.
+enum EStageOp : int32_t {
+    STAGE_DISABLE = 0,
+    STAGE_SELECT_ARG1 = 1,
+    STAGE_SELECT_ARG1_ALT = 2,
+    STAGE_MODULATE = 3,
+    STAGE_MODULATE_2X = 4,
+    STAGE_MODULATE_4X = 5,
+    STAGE_ADD = 6,
+    STAGE_ADD_SIGNED = 7,
+    STAGE_SUBTRACT = 8,
+    STAGE_BLEND_VERTEX_ALPHA = 9,
+    STAGE_BLEND_TEXTURE_ALPHA = 10,
+    STAGE_BLEND_CURRENT_ALPHA = 11,
+    STAGE_DOT_PRODUCT = 12,
+};
+
+enum EStageSource : int32_t {
+    SOURCE_CURRENT = 1,
+    SOURCE_TEXTURE = 2,
+    SOURCE_CONSTANT = 3,
+    SOURCE_DIFFUSE = 4,
+    // Direct3D 9 only.
+    SOURCE_SPECULAR = 5,
+};
+
+// Vertex format bits of CreateVertexBuffer.
+enum EVertexFormat : int32_t {
+    VERTEX_POSITION = 0x1,
+    VERTEX_POSITION_RHW = 0x2,
+    VERTEX_NORMAL = 0x4,
+    VERTEX_DIFFUSE = 0x8,
+    VERTEX_SPECULAR = 0x10,
+    VERTEX_TEX1 = 0x20,
+    VERTEX_TEX2 = 0x40,
+    VERTEX_TEX3 = 0x80,
+    VERTEX_TEX4 = 0x100,
+    // The 24-byte vertex of the quad batch and the 16-byte vertex of the line batch.
+    VERTEX_QUAD = VERTEX_POSITION | VERTEX_DIFFUSE | VERTEX_TEX1,
+    VERTEX_LINE = VERTEX_POSITION | VERTEX_DIFFUSE,
+};
 
 class CGraphics : public CGraphicsDriver {
 public:
@@ -47,8 +177,79 @@ public:
     void WindowProc(const Platform::SWindowMessage& message);
     // A point in window-client pixels in the logical coordinates of the current mode.
     void ScreenToLogical(int32_t x, int32_t y, int32_t& lx, int32_t& ly) const;
-    // Lets the application fit a mode to the screen before it is set.
+    // Lets the application fit a mode to the screen before it is set, then fits it to the display given by
+    // SetDisplay (depth, refresh rate, fullscreen or window); throws when the display cannot show it.
     void AdjustVideoMode(CVideoMode& mode);
+    // The desktop and the display modes the fitting works with; until given, a mode is fitted by the application
+    // alone.
+    void SetDisplay(const CDisplayMode& desktop, const std::vector<CDisplayMode>& modes);
+    // The window's style words and outer rectangle for a mode on the desktop given by SetDisplay.
+    CWindowPlacement GetWindowPlacement(const CVideoMode& mode) const;
+    const CVideoMode& GetVideoMode() const { return m_videoMode; }
+
+    // The alpha multiplier of all 2D drawing, kept in 0..1.
+    void SetGlobalAlpha(float fAlpha);
+    float GetGlobalAlpha() const { return m_fGlobalAlpha; }
+    // The 2D view transform (logical to view coordinates), its inverse and the flags the quad builder reads.
+    void SetTransform(const Geometry::CMatrix23& transform);
+    const Geometry::CMatrix23& GetTransform() const { return m_viewTransform; }
+    const Geometry::CMatrix23& GetInverseTransform() const { return m_inverseViewTransform; }
+    bool IsTransformIdentity() const { return m_bViewIdentity; }
+    bool IsTransformAxisAligned() const { return m_bViewAxisAligned; }
+    // A device viewport over a whole target of the given size, turned by the display orientation.
+    void SetFullViewport(int32_t nWidth, int32_t nHeight);
+    // Pushes the requested render state that differs from what the device last got.
+    void ApplyRenderState();
+    // Forgets what the device last got, so that the next draw pushes every requested value again.
+    void ResetAppliedRenderState();
+    // The part of the logical plane the whole target shows.
+    CFloatRect MapToScreen() const;
+    // The scissor rectangle, given in logical coordinates.
+    void SetClipRect(int32_t x, int32_t y, int32_t nWidth, int32_t nHeight);
+    // The index of the available texture format that best serves the wanted one; throws when there is none.
+    int32_t ChooseTextureFormat(const CPixelFormat& wanted, int32_t nColorBits, int32_t nAlphaBits) const;
+    // An available texture format; throws for an index outside the list.
+    const CPixelFormat& GetTextureFormat(int32_t nIndex) const;
+    // The colour bits texture choices ask for under the current mode: 16 or 32.
+    int32_t GetTextureColorBits() const { return m_videoMode.m_nBitsPerPixel <= 16 ? 16 : 32; }
+    // A texture of the given size and available format that can be drawn into; the base has no device and throws.
+    virtual CRefPtr<CRenderTarget> CreateRenderTarget(int32_t nWidth, int32_t nHeight, const CPixelFormat& format);
+    // A 256 x 256 render target in the format closest to 8 bits per channel with alpha under the current mode.
+    CRefPtr<CRenderTarget> CreateOffscreenTarget();
+    // Logs both available-format lists; the drivers call it once they filled them.
+    void LogTextureFormats() const;
+
+    // Device state by the small identifiers of the renderer; the drivers translate them.
+    // Turns a switch (1 depth test ... 12 scissor test) on or off.
+    virtual void gSwitch(int32_t /*nSwitch*/, bool /*bOn*/) {}
+    // Blend factors; keep flag 0x1 leaves the source, 0x2 the destination factor as it is.
+    virtual void gSetBlendFunc(int32_t /*nSource*/, int32_t /*nDest*/, int32_t /*nKeep*/) {}
+    // Stage filters; keep flags 0x1, 0x2, 0x4 leave minification, magnification and mip filter as they are.
+    virtual void gSetTextureFilter(int32_t /*nStage*/, int32_t /*nMin*/, int32_t /*nMag*/, int32_t /*nMip*/,
+                                   int32_t /*nKeep*/) {}
+    // The device viewport in target pixels.
+    virtual void gSetViewport(int32_t /*x*/, int32_t /*y*/, int32_t /*nWidth*/, int32_t /*nHeight*/) {}
+    // The scissor rectangle in target pixels; switch 12 enables it.
+    virtual void gSetScissorRect(int32_t /*x*/, int32_t /*y*/, int32_t /*nWidth*/, int32_t /*nHeight*/) {}
+
+    // Render state for 2D drawing: drawing code writes the requested values, ApplyRenderState pushes them at the
+    // next draw. -1 means unknown (applied) or not wanted (requested).
+    static constexpr int32_t SWITCH_COUNT = 13;
+    int32_t m_appliedSwitch[SWITCH_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t m_appliedBlend[2] = {-1, -1};
+    int32_t m_appliedFilter[3] = {-1, -1, -1};
+    int32_t m_requestedSwitch[SWITCH_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t m_requestedBlend[2] = {-1, -1};
+    int32_t m_requestedFilter[3] = {-1, -1, -1};
+    // MapToScreen answers the logical screen itself while set.
+    bool m_bMapFullTarget = true;
+    // Letterbox bars are drawn at the end of a frame while set.
+    bool m_bLetterbox = true;
+    // Quads wholly outside the visible area are dropped while set.
+    bool m_bCullOffscreen = true;
+    // The formats the device offers for textures and for video textures, filled by the driver.
+    std::vector<CPixelFormat> m_textureFormats;
+    std::vector<CPixelFormat> m_videoTextureFormats;
 
     CApplication* GetApplication() const { return m_pApp; }
     CInput* GetInput() const { return m_pInput; }
@@ -93,6 +294,14 @@ protected:
     int32_t m_nMeshVertices = 0;
     int32_t m_nMeshVertexSize = 0;
     int32_t m_nMeshIndices = 0;
+    float m_fGlobalAlpha = 1.0f;
+    Geometry::CMatrix23 m_viewTransform;
+    Geometry::CMatrix23 m_inverseViewTransform;
+    bool m_bViewIdentity = true;
+    bool m_bViewAxisAligned = true;
+    bool m_bHasDisplay = false;
+    CDisplayMode m_desktop;
+    std::vector<CDisplayMode> m_displayModes;
 };
 
 }  // namespace Engine::Graphics

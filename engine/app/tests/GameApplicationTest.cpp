@@ -3,10 +3,12 @@
 #include "engine/app/GameConfigFile.h"
 #include "engine/app/tests/LoadingTestDoubles.h"
 #include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
 #include "engine/core/MemFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -29,6 +31,8 @@ public:
         m_pGraphics->m_videoMode.m_nWidth = nWidth;
         m_pGraphics->m_videoMode.m_nHeight = nHeight;
     }
+    // A configuration file as LoadConfig would have made it (the application deletes it).
+    void UseConfig() { m_pConfigFile = CreateConfigFile(); }
     std::string ErrorOfReadConfig() {
         try {
             ReadConfig();
@@ -37,6 +41,8 @@ public:
         }
         return "";
     }
+    using CGameApplication::m_bCheatsActive;
+    using CGameApplication::m_nFramesLastSecond;
     using CGameApplication::m_bSilentFailure;
     using CGameApplication::m_bTouchInput;
     using CGameApplication::m_nRequiredVideoMemory;
@@ -55,6 +61,11 @@ public:
         char text[96];
         snprintf(text, sizeof(text), "fill %g %g %g %g %08X", x, y, w, h, nColour);
         m_log.push_back(text);
+    }
+    void DrawDebugText(const Engine::CString& text, uint32_t nColour, float fScale) override {
+        char line[160];
+        snprintf(line, sizeof(line), "text '%s' %08X %g", text.CStr(), nColour, fScale);
+        m_log.push_back(line);
     }
     Log m_log;
     bool m_bAccept = true;
@@ -317,6 +328,115 @@ TEST(GameApplication, ProfileObjectNeedsAProgressProfile) {
     EXPECT_EQ(app.GetProfileObject(), nullptr);
     std::unique_ptr<Engine::CStdGamePlayerProfile> pProfile(app.CreateProfile());
     EXPECT_NE(dynamic_cast<CQuestProfile*>(pProfile.get()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class CMemoryServices : public LoadingTests::CRecordingServices {
+public:
+    using CRecordingServices::CRecordingServices;
+    uint64_t GetProcessMemoryUsage() override { return 3u * 1024u * 1024u + 512u * 1024u; }
+};
+
+TEST(GameApplication, FpsLineOnlyInTouchModeWithCheatsActive) {
+    Log log;
+    CTestGameApp app;
+    app.SetSystemServices(std::make_unique<CMemoryServices>(log));
+    CRecordingGameGraphics graphics;
+    app.SetGameGraphics(&graphics);
+    app.m_nFramesLastSecond = 58;
+    const struct {
+        bool touch, cheats;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        app.m_bTouchInput = c.touch;
+        app.m_bCheatsActive = c.cheats;
+        app.DrawFps();
+    }
+    EXPECT_EQ(graphics.m_log, Log{"text 'fps 58  3.5M' FFFFFFFF 1"});
+}
+
+}  // namespace
+
+namespace {
+
+class CLoadingScreenApp : public CTestGameApp {
+public:
+    void ResetViewTransform() override { m_screen.push_back("reset"); }
+    void DrawLoadingScreen(float fProgress, bool bFlag) override {
+        m_screen.push_back("draw " + std::to_string(fProgress).substr(0, 4) + (bFlag ? " flag" : ""));
+    }
+    void UpdateLoadingScreen(double, double) override { m_screen.push_back("update"); }
+    void OnDrawn() override { m_screen.push_back("drawn"); }
+    void PollInput() override { m_screen.push_back("poll"); }
+    Log m_screen;
+};
+
+TEST(GameApplication, LoadingScreenRunsGraphicsWorkThroughTheApplication) {
+    Log log;
+    CLoadingScreenApp app;
+    app.UseDriver(log, 1024, 768);
+    LoadingTests::CRecordingSource sprites(log, "spr"), samples(log, "snd");
+    sprites.m_nSpreadUnits = 1;
+    samples.m_nSpreadUnits = 1;
+    Engine::CLoadingRunner::SSources sources;
+    sources.m_pSprites = &sprites;
+    sources.m_pSamples = &samples;
+    app.GetLoadingRunner().SetSources(sources);
+
+    app.ShowLoadingScreen();
+    EXPECT_EQ(app.m_screen, (Log{"poll", "update", "reset", "draw 0.00", "drawn", "poll", "update", "reset",
+                                 "draw 1.00", "drawn"}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "snd.prepare"), 0);
+
+    app.m_screen.clear();
+    app.DrawProgressFrame(4, 1);
+    EXPECT_EQ(app.m_screen, (Log{"reset", "draw 0.25 flag", "drawn"}));
+
+    // A job also takes the sample work.
+    samples.m_nSpreadUnits = 2;
+    app.RunLoadingJob(false, false, -1, 0.0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "snd.1"), 1);
+}
+
+TEST(GameApplication, LocaleIntegers) {
+    CTestGameApp app;
+    const std::string xml =
+        "<locales><locale lang=\"EN\"><strings><string id=\"N\">42</string><string id=\"NEG\">-7</string>"
+        "<string id=\"WORD\">many</string></strings></locale></locales>";
+    CMemFile file(xml.data(), static_cast<int>(xml.size()));
+    app.GetLocaleManager().LoadFromStream(file, "EN", nullptr);
+    app.GetLocaleManager().SetActiveLocale("EN");
+    EXPECT_EQ(app.GetLocaleInt("N"), 42);
+    EXPECT_EQ(app.GetLocaleInt("NEG"), -7);
+    try {
+        app.GetLocaleInt("MISSING");
+        ADD_FAILURE();
+    } catch (const Engine::CException& e) {
+        EXPECT_STREQ(e.GetMessage().CStr(),
+                     "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'MISSING'");
+    }
+    EXPECT_THROW(app.GetLocaleInt("WORD"), Engine::CException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameApplication, VideoModeRequestTakesFullscreenFromTheConfigurationAndAsksFor32Bits) {
+    CTestGameApp app;
+    Engine::Graphics::CVideoMode mode;
+    mode.m_bFullscreen = true;
+    app.GetVideoModeRequest(mode);
+    EXPECT_TRUE(mode.m_bFullscreen);
+    EXPECT_EQ(mode.m_nBitsPerPixel, 32);
+    app.UseConfig();
+    app.GetConfigFile()->SetFullscreen(false);
+    app.GetVideoModeRequest(mode);
+    EXPECT_FALSE(mode.m_bFullscreen);
+    EXPECT_EQ(mode.m_nBitsPerPixel, 32);
 }
 
 }  // namespace

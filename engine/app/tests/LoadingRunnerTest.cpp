@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace LoadingTests {
 namespace {
@@ -190,6 +191,37 @@ TEST_F(LoadingRunnerTest, ProgressFrameDrawsOnlyWithWorkAndAnOpenFrame) {
     m_runner.DrawProgressFrame(4, 1);
     EXPECT_EQ(m_log, (Log{"begin", "begin", "clear", "end", "present"}));
     EXPECT_FALSE(m_app.Driver()->m_bInFrame);
+}
+
+TEST_F(LoadingRunnerTest, AFailingUnitEndsTheRunWithoutLeavingItBusy) {
+    m_samples.m_nSpreadUnits = 2;
+    m_samples.m_onUnit = [](int32_t nIndex) {
+        if (nIndex == 1)
+            throw std::runtime_error("decoder failed");
+    };
+    EXPECT_THROW(m_runner.RunLoadingJob(m_callback, false, false, -1, 0.0), std::runtime_error);
+    EXPECT_FALSE(m_runner.IsBusy());
+    EXPECT_FALSE(m_runner.IsLoading());
+    EXPECT_EQ(m_log.back(), "idle");
+    // The next run works again.
+    m_samples.m_onUnit = nullptr;
+    m_runner.RunLoading(m_callback, false, false, -1, false, 0.0);
+    EXPECT_EQ(Only("snd'.1"), Log{"snd'.1"});
+}
+
+TEST_F(LoadingRunnerTest, ARunStartedFromInsideARunDoesNothing) {
+    m_samples.m_nSpreadUnits = 2;
+    int nInnerUnits = -1;
+    m_samples.m_onUnit = [&](int32_t nIndex) {
+        if (nIndex == 0) {
+            const size_t nBefore = m_log.size();
+            m_runner.RunLoading(m_callback, false, false, -1, false, 0.0);
+            nInnerUnits = static_cast<int>(m_log.size() - nBefore);
+        }
+    };
+    m_runner.RunLoading(m_callback, true, false, -1, false, 0.0);
+    EXPECT_EQ(nInnerUnits, 0);
+    EXPECT_EQ(Only("snd."), (Log{"snd.prepare", "snd.0", "snd.1", "snd.finish"}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "fuzz/harnesses/ArchiveLayout.h"
 #include "fuzz/harnesses/ConfigLayout.h"
 
+#include "engine/app/DemoCommand.h"
+#include "engine/app/DemoFile.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/ConfigFile.h"
@@ -17,7 +19,12 @@
 #include "engine/graphics/image/ImageBuffer.h"
 #include "engine/graphics/image/ImageMemoryStream.h"
 #include "engine/graphics/image/PVRFile.h"
+#include "engine/graphics/sprites/AnimBitmap.h"
+#include "engine/graphics/sprites/AnimSpriteData.h"
+#include "engine/graphics/sprites/SprFile.h"
+#include "engine/graphics/sprites/SprProfile.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/SprWriter.h"
 #include "tools/pak/PakWriter.h"
 
 #include <zlib.h>
@@ -384,6 +391,201 @@ void CheckImageSeeds(const fs::path& root)
     }
 }
 
+// A recorded session through the demo commands' own serializers: the video mode, then two frames of input, steps,
+// draws and a random check, in the current format and in the oldest (four-byte kinds, no last-step flag).
+void WriteDemo(const fs::path& folder, const std::string& name, uint32_t version)
+{
+    using namespace Engine;
+    CMemFile file;
+    CArchive archive(&file, true);
+    archive.WriteUInt32(DemoFile::kMagic);
+    archive.WriteUInt32(version);
+    archive.WriteUInt32(0x1234567u);
+    CDemoInputSnapshot previous;
+    const auto put = [&](uint32_t kind, CDemoCommand& command) {
+        DemoFile::WriteSmallWord(archive, kind, version);
+        command.Serialize(previous, archive, version);
+    };
+    CDemoCommandVideoMode mode;
+    mode.m_nWidth = 1024;
+    mode.m_nHeight = 768;
+    mode.m_nWindowWidth = 800;
+    mode.m_nWindowHeight = 600;
+    mode.m_nFlags = CDemoCommandVideoMode::FLAG_TRUE_COLOUR;
+    put(DemoFile::KIND_VIDEO_MODE, mode);
+    for (int frame = 0; frame < 2; ++frame) {
+        CDemoCommandFrame start;
+        put(DemoFile::KIND_FRAME, start);
+        CDemoCommandInput input;
+        input.m_snapshot = previous;
+        input.m_snapshot.m_nWidth = 1024;
+        input.m_snapshot.m_nHeight = 768;
+        input.m_snapshot.m_x = 100 + frame * 7;
+        input.m_snapshot.m_y = 50;
+        input.m_snapshot.m_dx = frame * 7;
+        input.m_snapshot.m_nWheel = frame;
+        input.m_snapshot.m_buttons[0] = static_cast<uint8_t>(frame);
+        input.m_snapshot.m_keys[30] = static_cast<uint8_t>(frame == 0 ? 0x80 : 0);
+        input.m_snapshot.m_events.clear();
+        input.m_snapshot.m_events.push_back({CKeyEvent::KEY_DOWN, 30, 0});
+        input.m_snapshot.m_events.push_back({CKeyEvent::CHARACTER, 0, u'a'});
+        input.m_snapshot.m_touches.clear();
+        CTouchPoint touch;
+        touch.m_x = 3;
+        touch.m_y = 4;
+        input.m_snapshot.m_touches.push_back(touch);
+        put(DemoFile::KIND_INPUT, input);
+        CDemoCommandUpdate update;
+        update.m_fTime = 0.5 + frame / 60.0;
+        update.m_fElapsed = 1 / 60.0;
+        put(DemoFile::KIND_UPDATE, update);
+        CDemoCommandStep step;
+        step.m_fTime = update.m_fTime;
+        step.m_fStep = 0.01;
+        step.m_bLastStep = true;
+        put(DemoFile::KIND_STEP, step);
+        CDemoCommandEndSteps end;
+        end.m_fTime = update.m_fTime;
+        put(DemoFile::KIND_END_STEPS, end);
+        CDemoCommandSyncRandom sync;
+        sync.m_nCount = 17u + static_cast<uint32_t>(frame);
+        put(DemoFile::KIND_SYNC_RANDOM, sync);
+        CDemoCommandDraw draw;
+        put(DemoFile::KIND_DRAW, draw);
+    }
+    Save(folder, name, file);
+}
+
+// Gives a page w x h pixels of a pattern with a graded alpha.
+AnimSDK::CAnimBitmap* AddPage(SprSDK::CSprFile& file, SprSDK::CSprProfile* pProfile, int32_t w, int32_t h,
+                              uint8_t seed)
+{
+    AnimSDK::CAnimBitmap* pImage = file.CreateImage();
+    CImageBuffer& image = *pImage;
+    image.Clear();
+    image.m_pPixels = Engine::Graphics::AllocatePixels(static_cast<uint64_t>(w) * h * 4);
+    image.m_bPixelsNotOwned = false;
+    image.m_Width = w;
+    image.m_Height = h;
+    image.m_Format = Engine::Graphics::CPixelFormat::R8G8B8A8;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = image.m_pPixels + (static_cast<size_t>(y) * w + x) * 4;
+            p[0] = static_cast<uint8_t>(x * 16 + seed);
+            p[1] = static_cast<uint8_t>(y * 16);
+            p[2] = seed;
+            p[3] = static_cast<uint8_t>(255 - x * 8);
+        }
+    pImage->m_pProfile = pProfile;
+    file.AddImage(pImage);
+    return pImage;
+}
+
+// A sprite file from the engine's body writer: pages in PNG, JPEG with an alpha block, and raw pixels, and two
+// sprites whose frame parts cut them. Every image's blocks also become an input of the image decoder harness.
+void WriteSprites(const fs::path& sprFolder, const fs::path& imageFolder)
+{
+    using namespace SprSDK;
+    CSprFile file;
+    CSprProfile* pPng = file.AddProfile();
+    pPng->m_ImageFormat = 6;
+    pPng->m_Name = "png";
+    CSprProfile* pJpeg = file.AddProfile();
+    pJpeg->m_ImageFormat = 2;
+    pJpeg->m_AlphaFormat = 8;
+    CSprProfile* pRaw = file.AddProfile();
+    pRaw->m_ImageFormat = 17;
+    pRaw->m_RawPixelFormat = 0;
+    AddPage(file, pPng, 16, 8, 1);
+    AddPage(file, pJpeg, 8, 8, 2);
+    AddPage(file, pRaw, 4, 4, 3);
+
+    CAnimSpriteData* pWalk = file.CreateSprite();
+    pWalk->m_Name = "walk";
+    pWalk->m_Animation.m_FrameRate = 24.0f;
+    pWalk->m_Animation.m_bPingPong = true;
+    pWalk->SetScale(512);
+    CSprFrame& frame = pWalk->m_Frames.emplace_back(pWalk);
+    frame.m_Width = 30;
+    frame.m_Height = 20;
+    CSprFramePart& rotated = frame.m_Parts.emplace_back();
+    rotated.m_pImage = file.m_Images[1];
+    rotated.m_Right = 8;
+    rotated.m_Bottom = 6;
+    rotated.m_OffsetX = 5;
+    rotated.m_bRotated = true;
+    rotated.m_MeshVertices = {{0, 0, 0.25f, 0.5f}, {10, 0, 0.75f, 0.5f}, {0, 4, 0.25f, 1.0f}};
+    rotated.m_MeshIndices = {0, 1, 2};
+    CSprFramePart& plain = frame.m_Parts.emplace_back();
+    plain.m_pImage = file.m_Images[0];
+    plain.m_Right = 16;
+    plain.m_Bottom = 8;
+    file.AddSprite(pWalk);
+    CAnimSpriteData* pIdle = file.CreateSprite();
+    pIdle->m_Name = "idle";
+    pIdle->m_Frames.emplace_back(pIdle).m_Parts.emplace_back().m_pImage = file.m_Images[2];
+    file.AddSprite(pIdle);
+    try {
+        const std::vector<uint8_t> bytes = TestSupport::WriteSprBytes(file);
+        Save(sprFolder, "pages.spr", bytes.data(), bytes.size());
+        CSprFile empty;
+        const std::vector<uint8_t> none = TestSupport::WriteSprBytes(empty);
+        Save(sprFolder, "empty.spr", none.data(), none.size());
+        for (size_t i = 0; i < file.m_Images.size(); ++i) {
+            AnimSDK::CEncodedImage record;
+            file.m_Images[i]->Serialize(record);
+            TestSupport::CByteWriter out;
+            out.U32(static_cast<uint32_t>(record.m_ImageSize));
+            out.Bytes(record.m_pImage, record.m_ImageSize);
+            if (record.m_pAlpha)
+                out.Bytes(record.m_pAlpha, record.m_AlphaSize);
+            Save(imageFolder, "page" + std::to_string(i) + ".bin", out.Data().data(), out.Size());
+        }
+    } catch (const Engine::CException& e) {
+        std::fprintf(stderr, "qv_fuzz_seeds: the sprite writer failed: %s\n", e.GetMessage().CStr());
+        g_ok = false;
+    }
+}
+
+// Kerning tables as fonts store them, big-endian; byte 0 of each input picks the parser (0 'kern', 1 'GPOS').
+// No font writer exists here, so they are laid out field by field. The glyphs are those the harness wants:
+// 10 + n for the letter 'A' + n.
+void WriteFontTables(const fs::path& folder)
+{
+    TestSupport::CByteWriter kern;
+    kern.U8(0);
+    const uint16_t pairs[][3] = {{10, 31, 0xFFB0}, {29, 10, 0xFFC4}, {20, 20, 12}};
+    kern.U16BE(0).U16BE(1);
+    kern.U16BE(0).U16BE(14 + 6 * 3).U16BE(0x0001).U16BE(3).U16BE(12).U16BE(1).U16BE(6);
+    for (const auto& pair : pairs)
+        kern.U16BE(pair[0]).U16BE(pair[1]).U16BE(pair[2]);
+    Save(folder, "kern.bin", kern.Data().data(), kern.Size());
+
+    // One "kern" feature with one pair-adjustment lookup of two subtables: glyph pairs (format 1) and class pairs
+    // (format 2).
+    TestSupport::CByteWriter pairPos1;
+    pairPos1.U16BE(1).U16BE(12).U16BE(0x0004).U16BE(0).U16BE(1).U16BE(18);
+    pairPos1.U16BE(1).U16BE(1).U16BE(10);                      // coverage: glyph 10
+    pairPos1.U16BE(2).U16BE(11).U16BE(0xFFCE).U16BE(31).U16BE(0xFFF6);  // pair set of two
+    TestSupport::CByteWriter pairPos2;
+    pairPos2.U16BE(2).U16BE(24).U16BE(0x0004).U16BE(0).U16BE(32).U16BE(42).U16BE(2).U16BE(2);
+    pairPos2.U16BE(0).U16BE(0).U16BE(0).U16BE(0xFFEC);         // class 1 x class 1 = -20
+    pairPos2.U16BE(1).U16BE(2).U16BE(12).U16BE(13);             // coverage: glyphs 12, 13
+    pairPos2.U16BE(1).U16BE(12).U16BE(2).U16BE(1).U16BE(1);     // first classes from glyph 12
+    pairPos2.U16BE(2).U16BE(1).U16BE(10).U16BE(11).U16BE(1);    // second classes: glyphs 10-11 in class 1
+    TestSupport::CByteWriter lookup;
+    lookup.U16BE(2).U16BE(0).U16BE(2).U16BE(10).U16BE(static_cast<uint16_t>(10 + pairPos1.Size()));
+    lookup.Bytes(pairPos1.Data().data(), pairPos1.Size()).Bytes(pairPos2.Data().data(), pairPos2.Size());
+    TestSupport::CByteWriter gpos;
+    gpos.U8(1);
+    gpos.U32BE(0x00010000).U16BE(10).U16BE(12).U16BE(26);
+    gpos.U16BE(0);                                                // an empty script list
+    gpos.U16BE(1).Tag("kern").U16BE(8).U16BE(0).U16BE(1).U16BE(0);  // feature list
+    gpos.U16BE(1).U16BE(4);                                       // lookup list
+    gpos.Bytes(lookup.Data().data(), lookup.Size());
+    Save(folder, "gpos.bin", gpos.Data().data(), gpos.Size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -402,5 +604,9 @@ int main(int argc, char** argv)
     WriteLocale(root / "locale");
     WriteImages(root);
     CheckImageSeeds(root);
+    WriteDemo(root / "demo", "current.demo", Engine::DemoFile::kVersion);
+    WriteDemo(root / "demo", "oldest.demo", Engine::DemoFile::kLastWideVersion);
+    WriteSprites(root / "spr", root / "animbitmap");
+    WriteFontTables(root / "fontlayout");
     return g_ok ? 0 : 1;
 }

@@ -50,6 +50,10 @@ public:
     const CString& GetCommandLine() const { return m_commandLine; }
     void SetCommandLine(const char* pCommandLine) { m_commandLine = pCommandLine ? pCommandLine : ""; }
     std::vector<CGraphicsDriverRecord>& GetGraphicsDriverList() { return m_graphicsDrivers; }
+    // The desktop and the display modes as read at start-up; the driver fits its modes to them. A zero-sized
+    // desktop is not known.
+    const CDisplayMode& GetDesktopMode() const { return m_desktopMode; }
+    const std::vector<CDisplayMode>& GetDisplayModes() const { return m_displayModes; }
     // Replaces the system services (tests hand in fakes).
     void SetSystemServices(std::unique_ptr<CSystemServices> services) { m_pServices = std::move(services); }
 

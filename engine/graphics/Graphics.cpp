@@ -37,7 +37,10 @@ int32_t CGraphics::TranslateKey(int32_t nVirtualKey) const {
     return m_pVirtualKeyToScanCode ? m_pVirtualKeyToScanCode(nVirtualKey) : -1;
 }
 
-CGraphics::CGraphics(CInput* pInput) : m_pInput(pInput), m_pApp(pInput ? pInput->GetOwner() : nullptr) {}
+CGraphics::CGraphics(CInput* pInput)
+    : m_pInput(pInput), m_pApp(pInput ? pInput->GetOwner() : nullptr),
+      m_pTextureManager(
+          new CTextureManager(this, [this](const CHardwareTextureDesc& d) { return CreateHardwareTexture(d); })) {}
 
 CGraphics::~CGraphics() = default;
 
@@ -56,6 +59,13 @@ bool CGraphics::Create(const CString& title, const CVideoMode& request) {
         return false;
     UpdateCursor();
 
+    // The application read the desktop and its modes at start-up; a driver given no display of its own fits its
+    // modes to those (an unknown desktop leaves the fitting to the application alone).
+    if (m_pApp && !m_bHasDisplay) {
+        const CDisplayMode& desktop = m_pApp->GetDesktopMode();
+        if (desktop.m_nWidth > 0 && desktop.m_nHeight > 0)
+            SetDisplay(desktop, m_pApp->GetDisplayModes());
+    }
     CVideoMode mode = request;
     AdjustVideoMode(mode);
     m_videoMode = mode;
@@ -66,6 +76,43 @@ bool CGraphics::Create(const CString& title, const CVideoMode& request) {
     if (m_window.IsCreated())
         Platform::PostWindowMessage({Platform::WM_ACTIVATE, 1, 0});
     return CreateDevice(m_videoMode);
+}
+
+CRefPtr<CHardwareTexture> CGraphics::CreateHardwareTexture(const CHardwareTextureDesc& /*desc*/) {
+    return nullptr;
+}
+
+void CGraphics::InvalidateDeviceObjects(bool bLost) {
+    m_deviceObjects.InvalidateAll(bLost);
+}
+
+void CGraphics::RestoreDeviceObjects() {
+    ResetAppliedRenderState();
+    RestoreResources();
+}
+
+namespace {
+
+// Without an application side there is no particle system, no loading run and no reload hook: both passes come
+// back at once.
+class CNoRestoreHost : public IDeviceRestoreHost {
+public:
+    void RestoreParticleObjects() override {}
+    bool IsInLoadingRun() const override { return false; }
+    void SetRestorePending() override {}
+    bool HasCurrentState() const override { return false; }
+    void OnDeviceRestored() override {}
+};
+
+}  // namespace
+
+void CGraphics::RestoreResources() {
+    if (m_pRestoreHost) {
+        RestoreDeviceObjectsInOrder(m_deviceObjects, *m_pRestoreHost);
+        return;
+    }
+    CNoRestoreHost host;
+    RestoreDeviceObjectsInOrder(m_deviceObjects, host);
 }
 
 void CGraphics::Destroy() {

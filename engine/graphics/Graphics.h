@@ -6,6 +6,8 @@
 
 #include "engine/app/ApplicationDrivers.h"
 #include "engine/platform/SdlEvents.h"
+#include "engine/graphics/DeviceObjectManager.h"
+#include "engine/graphics/TextureManager.h"
 #include "engine/graphics/VideoMapping.h"
 #include "engine/platform/SdlWindow.h"
 
@@ -171,7 +173,24 @@ public:
     bool CreateLineBatch(int32_t nVertices) override;
     void ReleaseBatches() override;
     void EnsureSharedMeshBuffers(int32_t nVertices, int32_t nVertexSize, int32_t nIndices) override;
-    int32_t GetDeviceObjectCount() const override { return 0; }
+    int32_t GetDeviceObjectCount() const override { return m_deviceObjects.GetCount(); }
+
+    // Makes the device texture behind a texture of the texture manager; null when it cannot (this base has no
+    // device, so it always answers null).
+    virtual CRefPtr<CHardwareTexture> CreateHardwareTexture(const CHardwareTextureDesc& desc);
+    // Drops (bLost false) or forgets (bLost true) the resources of every registered device object.
+    virtual void InvalidateDeviceObjects(bool bLost);
+    // Forgets the applied render state, so that the next draw pushes all of it, then brings the device objects
+    // back (RestoreResources).
+    virtual void RestoreDeviceObjects();
+    // The device-independent end of every RestoreDeviceObjects: the objects come back in the order the host
+    // allows (renderer objects first; the content after the application's reload, or later when loading).
+    void RestoreResources();
+    // The application side of RestoreResources; null restores both passes with no hooks. Not owned.
+    void SetRestoreHost(IDeviceRestoreHost* pHost) { m_pRestoreHost = pHost; }
+    // Every device object made by the driver registers here.
+    CDeviceObjectManager& GetDeviceObjectManager() { return m_deviceObjects; }
+    CTextureManager* GetTextureManager() const { return m_pTextureManager.Get(); }
 
     // The window procedure common to the drivers; messages a driver does not handle itself end here.
     void WindowProc(const Platform::SWindowMessage& message);
@@ -302,6 +321,12 @@ protected:
     bool m_bHasDisplay = false;
     CDisplayMode m_desktop;
     std::vector<CDisplayMode> m_displayModes;
+
+private:
+    // Declared before the texture manager: the manager's textures unregister from it when the manager goes.
+    CDeviceObjectManager m_deviceObjects;
+    CRefPtr<CTextureManager> m_pTextureManager;
+    IDeviceRestoreHost* m_pRestoreHost = nullptr;
 };
 
 }  // namespace Engine::Graphics

@@ -7,6 +7,8 @@
 
 #include "engine/app/DemoCommand.h"
 #include "engine/app/DemoFile.h"
+#include "engine/app/DemoPlayer.h"
+#include "engine/graphics/fonts/FontLayout.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/ConfigFile.h"
@@ -586,6 +588,63 @@ void WriteFontTables(const fs::path& folder)
     Save(folder, "gpos.bin", gpos.Data().data(), gpos.Size());
 }
 
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The demo, sprite and kerning seeds must read whole: every command, every page, pairs from every subtable.
+void CheckOtherSeeds(const fs::path& root)
+{
+    const auto fail = [](const fs::path& path) {
+        std::fprintf(stderr, "qv_fuzz_seeds: %s does not read whole\n", path.c_str());
+        g_ok = false;
+    };
+    try {
+        for (const char* name : {"current.demo", "oldest.demo"}) {
+            Engine::CDemoPlayer player(nullptr);
+            if (!player.Load((root / "demo" / name).c_str()) || player.GetCommandCount() != 15)
+                fail(root / "demo" / name);
+        }
+        const std::string spr = ReadAll(root / "spr" / "pages.spr");
+        SprSDK::CSprFile file;
+        CMemFile stream(spr.data(), static_cast<int>(spr.size()));
+        CArchive archive(&stream, false);
+        file.Load(archive);
+        for (AnimSDK::CAnimBitmap* pImage : file.m_Images)
+            pImage->LoadImageFromSprFile(stream, nullptr);
+        if (file.m_Images.size() != 3 || file.m_Sprites.size() != 2)
+            fail(root / "spr" / "pages.spr");
+    } catch (const Engine::CException& e) {
+        std::fprintf(stderr, "qv_fuzz_seeds: a seed does not read: %s\n", e.GetMessage().CStr());
+        g_ok = false;
+    }
+    Engine::Graphics::CFontGenerator::CGlyphMap map;
+    for (uint32_t i = 0; i < 26; ++i) {
+        map.m_CharToGlyph['A' + i] = 10 + i;
+        map.m_GlyphChars.emplace(10 + i, 'A' + i);
+        map.m_Characters.push_back('A' + i);
+    }
+    for (const auto& [name, expected] : {std::pair<const char*, size_t>{"kern.bin", 3}, {"gpos.bin", 6}}) {
+        const std::string bytes = ReadAll(root / "fontlayout" / name);
+        Engine::Graphics::CFontLayout layout(map);
+        try {
+            const auto* pTable = reinterpret_cast<const uint8_t*>(bytes.data()) + 1;
+            if (bytes[0] == 0)
+                layout.ParseKern(pTable, bytes.size() - 1);
+            else
+                layout.ParseGPos(pTable, bytes.size() - 1);
+        } catch (const Engine::CException& e) {
+            std::fprintf(stderr, "qv_fuzz_seeds: %s: %s\n", name, e.GetMessage().CStr());
+        }
+        if (layout.GetPairs().size() != expected) {
+            std::fprintf(stderr, "qv_fuzz_seeds: %s gives %zu pairs\n", name, layout.GetPairs().size());
+            g_ok = false;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -608,5 +667,6 @@ int main(int argc, char** argv)
     WriteDemo(root / "demo", "oldest.demo", Engine::DemoFile::kLastWideVersion);
     WriteSprites(root / "spr", root / "animbitmap");
     WriteFontTables(root / "fontlayout");
+    CheckOtherSeeds(root);
     return g_ok ? 0 : 1;
 }

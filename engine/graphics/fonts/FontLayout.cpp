@@ -212,13 +212,17 @@ void CFontLayout::LoadPairPos(CFontTableReader subtable)
     const auto classDef1 = LoadClassDef(subtable.At(start + classDef1Offset, "LoadClassDef"));
     const auto classDef2 = LoadClassDef(subtable.At(start + classDef2Offset, "LoadClassDef"));
 
-    // The record table is checked against the bytes left before anything is allocated for it.
+    // The record table is checked against the bytes left, then only the records of wanted class pairs are read in
+    // place: value formats without size bits make records of no bytes, so the counts alone could ask for billions.
     const size_t recordCount = size_t{class1Count} * class2Count;
-    subtable.Require(recordCount * (GetValueSize(valueFormat1) + GetValueSize(valueFormat2)));
-    std::vector<std::pair<CValue, CValue>> records(recordCount);
-    for (auto& record : records) {
-        record.first = LoadValue(subtable, valueFormat1);
-        record.second = LoadValue(subtable, valueFormat2);
+    const size_t recordSize = GetValueSize(valueFormat1) + GetValueSize(valueFormat2);
+    subtable.Require(recordCount * recordSize);
+    const size_t recordsStart = subtable.Tell();
+    if (recordCount > 0) {
+        // A bad value format is refused whether or not a wanted pair uses the records.
+        CFontTableReader first = subtable;
+        LoadValue(first, valueFormat1);
+        LoadValue(first, valueFormat2);
     }
 
     for (const auto& [class1, glyph1] : classDef1) {
@@ -227,8 +231,11 @@ void CFontLayout::LoadPairPos(CFontTableReader subtable)
         for (const auto& [class2, glyph2] : classDef2) {
             if (class2 >= class2Count)
                 continue;
-            const auto& record = records[size_t{class1} * class2Count + class2];
-            AddPair(glyph1, record.first, glyph2, record.second);
+            CFontTableReader record =
+                subtable.At(recordsStart + (size_t{class1} * class2Count + class2) * recordSize, "LoadPairPos");
+            const CValue first = LoadValue(record, valueFormat1);
+            const CValue second = LoadValue(record, valueFormat2);
+            AddPair(glyph1, first, glyph2, second);
         }
     }
 }

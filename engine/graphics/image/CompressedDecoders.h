@@ -42,4 +42,28 @@ private:
 // it held; until then a failing reader leaves the image as it was.
 void CommitImage(CImageBuffer& image, int32_t width, int32_t height, uint8_t* pPixels, const CPixelFormat& format);
 
+// Commits compressed data that was read whole: kept in its format, or (decode) decoded by decoder(target, data)
+// into fresh R8G8B8A8 pixels. False, the image unchanged, when the pixels cannot be had or the decoder refuses.
+template <typename Decoder>
+bool KeepOrDecode(CImageBuffer& image, int32_t width, int32_t height, const CPixelFormat& format, CPixelBlock& data,
+                  bool decode, Decoder decoder)
+{
+    if (!decode) {
+        CommitImage(image, width, height, data.Release(), format);
+        return true;
+    }
+    CPixelBlock pixels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
+    if (pixels.Get() == nullptr)
+        return false;
+    CImageBuffer decoded;
+    decoded.m_Width = width;
+    decoded.m_Height = height;
+    decoded.m_pPixels = pixels.Get();
+    decoded.m_bPixelsNotOwned = true;
+    if (!decoder(decoded, static_cast<const uint8_t*>(data.Get())))
+        return false;
+    CommitImage(image, width, height, pixels.Release(), CPixelFormat::R8G8B8A8);
+    return true;
+}
+
 }  // namespace Engine::Graphics

@@ -76,22 +76,7 @@ bool ReadCompressedData(CImageBuffer& image, CImageStream& stream, const CDDSHea
     CPixelBlock data(size);
     if (data.Get() == nullptr || !stream.ReadAll(data.Get(), static_cast<size_t>(size)))
         return false;
-    if (!decode) {
-        CommitImage(image, w, h, data.Release(), format);
-        return true;
-    }
-    CPixelBlock pixels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
-    if (pixels.Get() == nullptr)
-        return false;
-    CImageBuffer decoded;
-    decoded.m_Width = w;
-    decoded.m_Height = h;
-    decoded.m_pPixels = pixels.Get();
-    decoded.m_bPixelsNotOwned = true;
-    if (!decoder(decoded, data.Get()))
-        return false;
-    CommitImage(image, w, h, pixels.Release(), CPixelFormat::R8G8B8A8);
-    return true;
+    return KeepOrDecode(image, w, h, format, data, decode, decoder);
 }
 
 // One channel of an uncompressed DDS pixel as 8 bits: the mask's top 8 bits when it is wider.

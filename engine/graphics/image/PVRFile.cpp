@@ -74,22 +74,9 @@ bool CBitmapIO::ReadPVR(CImageBuffer& image, CImageStream& stream, bool decode, 
     CPixelBlock data(size);
     if (data.Get() == nullptr || !stream.ReadAll(data.Get(), static_cast<size_t>(size)))
         return false;
-    if (!decode) {
-        CommitImage(image, w, h, data.Release(), format);
-        return true;
-    }
-    CPixelBlock pixels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
-    if (pixels.Get() == nullptr)
-        return false;
-    CImageBuffer decoded;
-    decoded.m_Width = w;
-    decoded.m_Height = h;
-    decoded.m_pPixels = pixels.Get();
-    decoded.m_bPixelsNotOwned = true;
-    if (!DecodePVRTC(decoded, data.Get(), static_cast<size_t>(size), twoBit))
-        return false;
-    CommitImage(image, w, h, pixels.Release(), CPixelFormat::R8G8B8A8);
-    return true;
+    return KeepOrDecode(image, w, h, format, data, decode, [&](CImageBuffer& target, const uint8_t* pData) {
+        return DecodePVRTC(target, pData, static_cast<size_t>(size), twoBit);
+    });
 }
 
 bool CBitmapIO::WritePVR(const CImageBuffer& image, CImageStream& stream, bool bFourBitsPerPixel)

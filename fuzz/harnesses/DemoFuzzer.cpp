@@ -37,12 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 24) || !WriteInput(data, size))
         return 0;
     Engine::CDemoPlayer player(nullptr);
+    bool loaded = false;
     try {
         if (!player.Load(DemoPath().c_str()))
             __builtin_trap();  // the file was just written: it must open
+        loaded = true;
     } catch (const Engine::CException&) {
-        return 0;
     }
+    // The player keeps nothing of the file; no input is left behind in the temporary folder.
+    std::remove(DemoPath().c_str());
+    if (!loaded)
+        return 0;
     // Every command kept must be a whole object the replay can walk.
     for (int32_t i = 0; i < player.GetCommandCount(); ++i)
         if (player.GetCommand(i) == nullptr || player.GetCommand(i)->GetType() == nullptr)

@@ -8,6 +8,7 @@
 #include "engine/graphics/PixelMemory.h"
 #include "engine/graphics/sprites/AnimBitmap.h"
 #include "engine/graphics/sprites/SprFile.h"
+#include "engine/graphics/tests/ImageTestSupport.h"
 
 #include <array>
 #include <cstring>
@@ -18,7 +19,7 @@
 
 namespace SprTest {
 
-using Pixel = std::array<uint8_t, 4>;
+using Pixel = ImageTest::Pixel;
 
 // Loads a whole file from bytes into the sprite file.
 inline void LoadSpr(const std::vector<uint8_t>& bytes, SprSDK::CSprFile& file)
@@ -45,28 +46,16 @@ inline std::optional<std::string> LoadError(const std::vector<uint8_t>& bytes)
     return ErrorOf([&] { LoadSpr(bytes, file); });
 }
 
-// Gives the image w x h R8G8B8A8 pixels from f(x, y).
+// Pixel images are built and read as in the image codec tests.
 inline void FillImage(Engine::Graphics::CImageBuffer& image, int32_t w, int32_t h,
                       const std::function<Pixel(int32_t, int32_t)>& f)
 {
-    image.Clear();
-    image.m_pPixels = Engine::Graphics::AllocatePixels(static_cast<uint64_t>(w) * h * 4);
-    image.m_bPixelsNotOwned = false;
-    image.m_Width = w;
-    image.m_Height = h;
-    image.m_Format = Engine::Graphics::CPixelFormat::R8G8B8A8;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const Pixel p = f(x, y);
-            std::memcpy(image.m_pPixels + (static_cast<size_t>(y) * w + x) * 4, p.data(), 4);
-        }
+    ImageTest::Fill(image, w, h, f);
 }
 
 inline Pixel PixelAt(const Engine::Graphics::CImageBuffer& image, int32_t x, int32_t y)
 {
-    Pixel p{};
-    std::memcpy(p.data(), image.m_pPixels + (static_cast<size_t>(y) * image.m_Width + x) * 4, 4);
-    return p;
+    return ImageTest::At(image, x, y);
 }
 
 }  // namespace SprTest

@@ -279,6 +279,12 @@ public:
     int32_t GetMeshVertexCapacity() const { return m_nMeshVertices; }
     int32_t GetMeshIndexCapacity() const { return m_nMeshIndices; }
 
+    // Window procedure, key forwarding and cursors (GraphicsWindow.cpp).
+
+    // Sprite files, their loader tasks and sprite fonts (GraphicsSprites.cpp).
+
+    // Text drawing.
+
 protected:
     // Makes the window for the request; the plain or OpenGL kind the driver needs.
     virtual bool CreateWindowFor(const CString& title, const CVideoMode& mode);
@@ -321,6 +327,10 @@ protected:
     bool m_bHasDisplay = false;
     CDisplayMode m_desktop;
     std::vector<CDisplayMode> m_displayModes;
+
+    // Window and cursor state.
+
+    // Sprite-file and font state.
 
 private:
     // Declared before the texture manager: the manager's textures unregister from it when the manager goes.

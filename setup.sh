@@ -12,7 +12,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils-bin
   libsdl2-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2
   unicode-data xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libstb-dev
 )
 
 missing=()

@@ -2,14 +2,16 @@
 # Builds the fuzz harnesses with clang in their own build folder and runs each one on its seed corpus for SECONDS
 # (default 60), stopping at the first finding: its reproducer is kept under <build>/findings/<reader>/ and the
 # script exits non-zero. Inputs that found new paths are kept under <build>/corpus/<reader>/ for the next run.
+# SECONDS 0 only replays: every regression and every seed once, no fuzzing (the quick check for CI).
 #   fuzz/run.sh [SECONDS]
 # Environment: FUZZ_BUILD_DIR (default build-fuzz in the repository), FUZZ_JOBS harnesses at once (default 1),
-# FUZZ_ONLY a space-separated list of readers to run (default all).
+# FUZZ_ONLY a space-separated list of readers to build and run (default all), FUZZ_BUILD_JOBS compile jobs (default
+# all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 seconds=${1:-60}
-if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
   echo "usage: fuzz/run.sh [SECONDS]" >&2
   exit 2
 fi
@@ -32,15 +34,21 @@ if command -v ccache >/dev/null 2>&1; then
 else
   launcher=()
 fi
+# Configured every time: the engine's libraries glob their folders, so a new source file needs a new configure.
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
+else
+  cmake "$build_dir" >/dev/null
 fi
-cmake --build "$build_dir" --target fuzzers --parallel "$(nproc)"
-
 readers=()
+targets=(fuzzers)
 if [ -n "${FUZZ_ONLY:-}" ]; then
   read -r -a readers <<<"$FUZZ_ONLY"
-else
+  targets=("${readers[@]/#/fuzz_}")
+fi
+cmake --build "$build_dir" --target "${targets[@]}" --parallel "${FUZZ_BUILD_JOBS:-$(nproc)}"
+
+if [ ${#readers[@]} -eq 0 ]; then
   for exe in "$build_dir"/fuzz_*; do
     [ -x "$exe" ] && readers+=("${exe##*/fuzz_}")
   done
@@ -69,8 +77,10 @@ run_one() {
       "$exe" "${options[@]}" "${old[@]}" >"$build_dir/logs/$reader.log" 2>&1 || return 1
     fi
   fi
+  local limit=(-max_total_time="$seconds")
+  [ "$seconds" -eq 0 ] && limit=(-runs=0)
   # In the background, so that a finding elsewhere can stop this harness through the trap.
-  "$exe" "${options[@]}" -max_total_time="$seconds" -max_len="${max_len[$reader]:-$default_max_len}" \
+  "$exe" "${options[@]}" "${limit[@]}" -max_len="${max_len[$reader]:-$default_max_len}" \
     -print_final_stats=1 "${inputs[@]}" >>"$build_dir/logs/$reader.log" 2>&1 &
   local child=$!
   trap 'kill "$child" 2>/dev/null; wait "$child"; exit 143' TERM

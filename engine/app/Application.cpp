@@ -402,7 +402,7 @@ int32_t CApplication::OnCreate(int32_t nFlags) {
         log.BeginBlock("Initializing Controls");
         if (CApplicationDrivers::DesktopFactory factory = CApplicationDrivers::GetDesktopFactory()) {
             m_pDesktop = factory(m_pGraphics);
-            if (m_pDesktop && m_pDesktop->Init(m_pGraphics))
+            if (m_pDesktop && m_pDesktop->Create())
                 nMade |= 0x800;
         }
         log.EndBlock();

@@ -13,6 +13,7 @@ struct CDriverTable {
     CApplicationDrivers::DesktopFactory desktop = nullptr;
     CApplicationDrivers::BuilderFactory builder = nullptr;
     CApplicationDrivers::ParticleFactory particles = nullptr;
+    CApplicationDrivers::GameGraphicsFactory gameGraphics = nullptr;
     ISoundSystem* sound = nullptr;
 };
 
@@ -44,6 +45,10 @@ void CApplicationDrivers::SetBuilderFactory(BuilderFactory factory) { Table().bu
 CApplicationDrivers::BuilderFactory CApplicationDrivers::GetBuilderFactory() { return Table().builder; }
 void CApplicationDrivers::SetParticleFactory(ParticleFactory factory) { Table().particles = factory; }
 CApplicationDrivers::ParticleFactory CApplicationDrivers::GetParticleFactory() { return Table().particles; }
+void CApplicationDrivers::SetGameGraphicsFactory(GameGraphicsFactory factory) { Table().gameGraphics = factory; }
+CApplicationDrivers::GameGraphicsFactory CApplicationDrivers::GetGameGraphicsFactory() {
+    return Table().gameGraphics;
+}
 void CApplicationDrivers::SetSoundSystem(ISoundSystem* pSound) { Table().sound = pSound; }
 ISoundSystem* CApplicationDrivers::GetSoundSystem() { return Table().sound; }
 

@@ -4,6 +4,7 @@
 // application their factories from static initialisers. The application never names their classes.
 
 #include "engine/app/VideoMode.h"
+#include "engine/core/Matrix23.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 
@@ -14,7 +15,10 @@ class CXMLElement;
 
 namespace Engine {
 
+class CGameApplication;
 class CInput;
+class CLocaleManager;
+class IGameGraphics;
 class ISoundSystem;
 
 // The graphics driver as the application drives it; Engine::Graphics::CGraphics implements it.
@@ -91,26 +95,35 @@ public:
     ISoundSystem* m_pSound = nullptr;
 };
 
-// The controls desktop as the application drives it; Engine::Controls::CDesktop implements it.
+// The controls desktop as the application drives it; Engine::Controls::CDesktopManager implements it.
 class IControlsDesktop {
 public:
     virtual ~IControlsDesktop() = default;
-    // Sets the desktop up over the driver; false when the controls cannot be used.
-    virtual bool Init(CGraphicsDriver* pGraphics) = 0;
+    // Makes the root window over the driver's logical screen; false when the controls cannot be used.
+    virtual bool Create() = 0;
     // One update step (seconds).
     virtual void Tick(double fTime, double fStep) = 0;
-    // Takes the frame's input record and sends the queued key events to the focused control.
-    virtual void UpdateInput(CInput& input) = 0;
+    // Turns the application's keyboard and mouse into the control messages of one input update; mouse positions
+    // pass through the transform. The key event list is used up.
+    virtual void RouteInput(const Geometry::CMatrix23& transform) = 0;
+    // The transform the application hands RouteInput.
+    virtual const Geometry::CMatrix23& GetInputTransform() const = 0;
+    // Delivers the messages queued for the next delivery.
+    virtual void ProcessPostedMessages() = 0;
     // The pointer left the window.
     virtual void OnPointerLeft() = 0;
     // Destroys the content control while it is alive; the first step of taking the desktop down.
     virtual void DestroyContent() = 0;
+    // The cursor id the controls under the pointer ask for (1: the arrow).
+    virtual int32_t GetCursorId() const { return 1; }
 };
 
 // The controls builder; the application only owns it.
 class IControlsBuilder {
 public:
     virtual ~IControlsBuilder() = default;
+    // The locale manager the built controls take their texts and fonts from.
+    virtual void SetLocaleManager(CLocaleManager* /*pLocale*/) {}
 };
 
 // The sound system as the application drives it; the sound manager implements it.
@@ -153,6 +166,8 @@ public:
     using BuilderFactory = IControlsBuilder* (*)(IControlsDesktop* pDesktop);
     // Makes the manager and initializes its particle library; null when that fails.
     using ParticleFactory = IParticleFileManager* (*)(CGraphicsDriver* pGraphics);
+    // Makes the game's drawing services over the driver (owned by the caller); null for a driver it cannot serve.
+    using GameGraphicsFactory = IGameGraphics* (*)(CGraphicsDriver* pGraphics, CGameApplication* pApp);
 
     static void SetGraphicsFactory(int32_t nKind, GraphicsFactory factory);
     static GraphicsFactory GetGraphicsFactory(int32_t nKind);
@@ -162,6 +177,8 @@ public:
     static BuilderFactory GetBuilderFactory();
     static void SetParticleFactory(ParticleFactory factory);
     static ParticleFactory GetParticleFactory();
+    static void SetGameGraphicsFactory(GameGraphicsFactory factory);
+    static GameGraphicsFactory GetGameGraphicsFactory();
     // The process's sound system (not owned); null without one.
     static void SetSoundSystem(ISoundSystem* pSound);
     static ISoundSystem* GetSoundSystem();

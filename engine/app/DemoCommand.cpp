@@ -185,8 +185,10 @@ void CDemoCommandInput::Execute(CDemoPlayer& player)
     }
 
     pApp->PollInput();
-    if (IControlsDesktop* pDesktop = pApp->GetDesktop())
-        pDesktop->UpdateInput(input);
+    if (IControlsDesktop* pDesktop = pApp->GetDesktop()) {
+        pDesktop->RouteInput(pDesktop->GetInputTransform());
+        pDesktop->ProcessPostedMessages();
+    }
 }
 
 // --- Draw and frame

@@ -3,6 +3,7 @@
 #include "engine/app/ApplicationMain.h"
 #include "engine/app/GameConfigFile.h"
 #include "engine/app/Input.h"
+#include "engine/app/ScreensaverApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/PlayerProfile.h"
@@ -63,6 +64,68 @@ CGameApplication::CGameApplication() : m_runner(this), m_loadingCallback(this) {
 CGameApplication::~CGameApplication() {
     m_pMiniGame = nullptr;
     m_pCurrentState = nullptr;
+    // The base deletes the driver without telling this part of the application, which is gone by then: the drawing
+    // services made over the driver go while it still lives.
+    ReleaseGameGraphics();
+}
+
+bool CGameApplication::OnGraphicsCreate() {
+    if (!CApplication::OnGraphicsCreate())
+        return false;
+    if (m_pGameGraphics == nullptr && m_pGraphics != nullptr) {
+        if (CApplicationDrivers::GameGraphicsFactory factory = CApplicationDrivers::GetGameGraphicsFactory()) {
+            m_pOwnedGameGraphics.reset(factory(m_pGraphics, this));
+            m_pGameGraphics = m_pOwnedGameGraphics.get();
+        }
+    }
+    if (m_pGameGraphics != nullptr) {
+        CLoadingRunner::SSources sources = m_runner.GetSources();
+        sources.m_pSprites = m_pGameGraphics->GetSpriteWorkSource();
+        sources.m_pParticles = &m_particleSource;
+        sources.m_pPlaces = m_pGameGraphics->GetPlaceWorkSource();
+        m_runner.SetSources(sources);
+        m_runner.SetRestoreFunction([this] {
+            if (m_pGameGraphics != nullptr)
+                m_pGameGraphics->RestorePendingDeviceObjects();
+        });
+    }
+    return true;
+}
+
+void CGameApplication::OnGraphicsDestroy() {
+    CApplication::OnGraphicsDestroy();
+    ReleaseGameGraphics();
+}
+
+void CGameApplication::ReleaseGameGraphics() {
+    if (!m_pOwnedGameGraphics)
+        return;
+    CLoadingRunner::SSources sources = m_runner.GetSources();
+    sources.m_pSprites = nullptr;
+    sources.m_pParticles = nullptr;
+    sources.m_pPlaces = nullptr;
+    m_runner.SetSources(sources);
+    m_runner.SetRestoreFunction(nullptr);
+    if (m_pGameGraphics == m_pOwnedGameGraphics.get())
+        m_pGameGraphics = nullptr;
+    m_pOwnedGameGraphics.reset();
+}
+
+ILoadingWorkSource* CGameApplication::CParticleWorkSource::Find() const {
+    return dynamic_cast<ILoadingWorkSource*>(m_pApp->m_pParticles);
+}
+
+CRefPtr<CLoadingWork> CGameApplication::CParticleWorkSource::CollectWork(int32_t nMode) {
+    ILoadingWorkSource* pSource = Find();
+    return pSource ? pSource->CollectWork(nMode) : nullptr;
+}
+
+const ClassTypeNode* CGameApplication::CParticleWorkSource::GetWorkType() const {
+    if (ILoadingWorkSource* pSource = Find())
+        return pSource->GetWorkType();
+    // No item is of this class, so a restart finds nothing to replace.
+    static ClassTypeNode s_none{CLoadingWork::GetStaticType()};
+    return &s_none;
 }
 
 ClassTypeNode* CGameApplication::GetStaticType() {
@@ -299,10 +362,9 @@ void CGameApplication::SetCurrentState(const CRefPtr<CGameState>& pState) {
 }  // namespace Engine
 
 Engine::CApplication* CreateApplication(bool bScreensaver) {
-    // The screensaver has no application of its own yet: it runs as the game, failing quietly as a screensaver must.
+    if (bScreensaver)
+        return new Engine::CScreensaverApplication();
     auto* pApp = new Engine::CGameApplication();
     pApp->ApplyFactorySettings();
-    if (bScreensaver)
-        pApp->SetSilentFailure(true);
     return pApp;
 }

@@ -4,11 +4,18 @@
 // system cursors) and the services it offers to the states of the other subsystems.
 
 #include "engine/app/Application.h"
+#include "engine/app/GameContent.h"
+#include "engine/app/GameScreens.h"
 #include "engine/app/GameState.h"
 #include "engine/app/LoadingRunner.h"
 #include "engine/app/QuestProfile.h"
+#include "engine/app/SocialHooks.h"
+
+#include "engine/core/values/GameSettings.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace Engine {
@@ -29,6 +36,24 @@ public:
     virtual void FillRect(float x, float y, float fWidth, float fHeight, uint32_t nColour) = 0;
     // Draws a line of debug text with the default text renderer in the box of the whole screen.
     virtual void DrawDebugText(const CString& text, uint32_t nColour, float fScale) = 0;
+    // Makes the cursor of the id the graphics layer's cursor.
+    virtual void SetCursor(int32_t /*nCursorId*/) {}
+    // The cursor id the controls desktop asks for now.
+    virtual int32_t GetDesktopCursor() const { return 1; }
+    // Sets the global opacity and the clear colour (packed as FillRect's) and clears the screen.
+    virtual void ClearScreen(uint32_t /*nColour*/) {}
+    // Toggles one of the three debug highlight switches (0 flagged quads, 1 scaled sprites, 2 text boxes).
+    virtual void ToggleDebugHighlight(int32_t /*nSwitch*/) {}
+    // The controls desktop's view transform becomes the identity (touch-input mode, after a mini-game).
+    virtual void ResetDesktopTransform() {}
+    // Hands the accepted characters of text entry to the desktop control.
+    virtual void SetAcceptedCharacters(const CString& /*characters*/) {}
+    // The sprite-file manager as the loading runner collects from it; null when there is none.
+    virtual ILoadingWorkSource* GetSpriteWorkSource() { return nullptr; }
+    // The place loader tasks as the loading runner collects from them; null when there are none.
+    virtual ILoadingWorkSource* GetPlaceWorkSource() { return nullptr; }
+    // Restores the device objects whose restore a device reset left to the end of a loading run.
+    virtual void RestorePendingDeviceObjects() {}
 };
 
 // A rectangle of a place object in logical pixels.
@@ -53,6 +78,16 @@ struct SPlaceObjectName {
     bool bHasFourth = false;
 };
 
+// Where and how the loading bar's sprite frame is drawn.
+struct SLoadingBar {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    uint32_t nColour = 0xFFFFFFFFu;
+    int32_t nFlags = 2112;
+};
+
 // One system cursor: the sprite of the common sprite file, the cursor id and the hot spot.
 struct SSystemCursor {
     const char* pSprite;
@@ -61,7 +96,7 @@ struct SSystemCursor {
     int32_t nHotY;
 };
 
-class CGameApplication : public CApplication, public IQuestProfileOwner {
+class CGameApplication : public CApplication, public IQuestProfileOwner, public Social::ISocialCallback {
 public:
     static constexpr const char* kProductName = "Gloam Tides: The Hollowed Ashwaker";
     static constexpr const char* kMakerName = "Quorvel Games";
@@ -95,6 +130,72 @@ public:
     CStdGamePlayerProfile* CreateProfile() override;
     void DrawProgressFrame(int32_t nTotal, int32_t nDone) override;
     void ShowLoadingScreen() override;
+
+    // --- Start-up, frame and stop ---
+    // The demo file path, the device profile (touch input), the demos, the base's locale set-up, the window title.
+    void InitLocale() override;
+    // Social hooks, low-memory mode, content, fonts, cursors and the first state.
+    void Startup() override;
+    // Social hooks, cheats, the states' updates and the transitions of their results.
+    void Update(double fTime, double fElapsed) override;
+    // Cheat chords, the current state's or the mini-game's step, the ends of mini-games, the cheat keys.
+    void StepUpdate(double fTime, double fStep) override;
+    // Frame counting, the current state and the mini-game over it, the desktop's cursor.
+    void Render() override;
+    // The loading place with its bar and text, faded in and out.
+    void DrawLoadingScreen(float fProgress, bool bValue) override;
+    // The frame-rate lines, the chapter's state saved, everything of start-up released.
+    void Finish() override;
+    // The loading bar at a progress: the frame's width times the progress (truncated), its full height, in white,
+    // at the bar object's top-left corner on the screen rounded to whole pixels.
+    static SLoadingBar LayoutLoadingBar(float fLeft, float fTop, int32_t nFrameWidth, int32_t nFrameHeight,
+                                        float fProgress);
+    // The loading bar's soft right edge after w drawn pixels at (x, y): the bar frame's column at source offset w,
+    // then the next ones, 0.05 fainter each, while the frame is at least w + 2 wide and the alpha at least 0.05.
+    static void DrawProgressEdge(int32_t nFrameWidth, int32_t x, int32_t y, int32_t w,
+                                 const std::function<void(int32_t nSourceX, int32_t x, int32_t y, float fAlpha)>& column);
+    // Posts an achievement of the active profile to the social feed; false when refused (always, here).
+    bool PostAchievement(int32_t nAchievement);
+    // Notices of the social listener; the game needs none of them.
+    void OnSocialEvent(const char* /*szEvent*/) override {}
+
+    // --- Screen states ---
+    void ShowSplashScreen();
+    void ShowVideoScreen(bool bFirstFlag, bool bSecondFlag, int32_t nVideo);
+    void ShowCredits(bool bFromMenu);
+    void ShowChapterIntro();
+    void ShowBonusChapterIntro();
+    // Takes the music over from the state (when alive) before showing the bonus chapter's introduction.
+    void ShowBonusChapterIntroFromMenu(CGameState* pState);
+    void ShowMainMenu(bool bFlag);
+    void StartGamePart(bool bContinue);
+    // Makes the mini-game class of the record by name and starts it over the game part.
+    void StartMiniGame(const SMiniGameParams& params);
+    // Ends the running mini-game.
+    void CloseMiniGame(CGameState* pPartGame, double fTime, double fStep);
+    // Reads the saved chapter state of the active profile into the current game part; true when a state was there.
+    bool LoadChapterState();
+    // Writes the current game part's state into the active profile.
+    void SaveChapterState();
+    // Turns the current state's result into the next state (once a tick).
+    void ApplyStateResults(double fTime);
+    // The chapter id the active profile plays: the order list's entry at its slot, 5 outside the list.
+    int32_t GetProfileChapterId() const;
+    // Overwrites the chapter order with a survey variant (0..3); other variants leave it.
+    void ApplySurveyOrder(int32_t nVariant);
+    const CString& GetDemoPath() const { return m_demoPath; }
+    void SetLoadingText(const CString& text) { m_loadingText = text; }
+    bool AreCheatsActive() const { return m_bCheatsActive; }
+    bool IsCheatPanelOpen() const { return m_bCheatPanel; }
+    const bool* GetCheatPanelFlags() const { return m_cheatPanelFlags; }
+    bool GetVideoReturn() const { return m_bVideoReturn; }
+    IGameContent* GetContent() const { return m_pContent.get(); }
+    // The tunables of "xml/game.xml", loaded at start-up.
+    CGameSettings& GetGameSettings() { return m_gameSettings; }
+    Social::CSocialBaseReportItem* GetSocialListener() const { return m_pSocialListener.get(); }
+    CSocialConnection* GetSocialConnection() const { return m_pSocialConnection.get(); }
+    // The keys of the two cheat chords.
+    static const int32_t kCheatChords[2][3];
 
     // --- Progress profile owner ---
     bool IsTouchInputEnabled() const override { return m_bTouchInput; }
@@ -137,7 +238,14 @@ public:
     // Makes the state current (the previous one is released only after), then loads it.
     void SetCurrentState(const CRefPtr<CGameState>& pState);
     const CRefPtr<CGameState>& GetCurrentMiniGame() const { return m_pMiniGame; }
+    // Uses the given drawing services (not owned) instead of those made with the driver.
     void SetGameGraphics(IGameGraphics* pGraphics) { m_pGameGraphics = pGraphics; }
+    IGameGraphics* GetGameGraphics() const { return m_pGameGraphics; }
+    // Makes the drawing services of the driver (by the factory the graphics layer registered) unless a test gave
+    // its own, and hands the loading runner the driver's sources of work.
+    bool OnGraphicsCreate() override;
+    // Drops the drawing services and the runner's sources made for the driver that goes.
+    void OnGraphicsDestroy() override;
     bool AreHardwareCursorsAvailable() const { return m_bHardwareCursors; }
     int32_t GetDeviceProfile() const { return m_nDeviceProfile; }
     const CString& GetActiveDevice() const { return m_activeDevice; }
@@ -177,6 +285,8 @@ protected:
     CRefPtr<CGameState> m_pMiniGame;
     bool m_bVideoReturn = false;
     double m_fStateRunTime = 0.0;
+    // The game time of the last update (seconds).
+    double m_fGameTime = 0.0;
     // Frame-rate statistics, kept by the per-frame update.
     int32_t m_nFpsHighest = 0;
     int32_t m_nFpsLowest = 999999;
@@ -197,9 +307,55 @@ protected:
     bool m_bHardwareCursors = false;
     double m_fMusicProgress = -1.0;
 
+    // Makes the state current and loads it; the previous one is released only after.
+    void MakeCurrent(const CRefPtr<CGameState>& pState);
+    // The chord, the cheat panel and the debug keys.
+    void UpdateCheats(double fElapsed);
+    void UpdateCheatChords();
+    void UpdateCheatKeys();
+    // Reports the end of the running mini-game over the game part and closes it.
+    void EndMiniGame(IPartGame& part, CGameState* pPart, IMiniGame& miniGame, const char* szOutcome, double fTime,
+                     double fStep);
+    // The save stream of the active profile (replay or story); null without a profile.
+    CMemFile* GetChapterStream() const;
+    bool KeyDown(int32_t nScanCode) const;
+    bool KeyHeld(int32_t nScanCode) const;
+
+    CString m_demoPath;
+    CString m_bankFile;
+    CString m_loadingText;
+    // The name of the logic block that started the running mini-game.
+    CString m_miniGameBlockName;
+    bool m_bCheatPanel = false;
+    bool m_cheatPanelFlags[3] = {};
+    double m_fTouchHold = 0.0;
+    std::unique_ptr<IGameContent> m_pContent;
+    CGameSettings m_gameSettings;
+    std::unique_ptr<Social::CSocialBaseReportItem> m_pSocialListener;
+    std::unique_ptr<CSocialConnection> m_pSocialConnection;
+
+    // The particle file manager as a source of loading work. The manager comes after the driver (and may be
+    // missing), so it is looked up whenever the runner asks.
+    class CParticleWorkSource : public ILoadingWorkSource {
+    public:
+        explicit CParticleWorkSource(CGameApplication* pApp) : m_pApp(pApp) {}
+        CRefPtr<CLoadingWork> CollectWork(int32_t nMode) override;
+        const ClassTypeNode* GetWorkType() const override;
+
+    private:
+        ILoadingWorkSource* Find() const;
+        CGameApplication* m_pApp;
+    };
+
+    // Drops the drawing services made for the driver and the runner's sources they gave.
+    void ReleaseGameGraphics();
+
     CLoadingRunner m_runner;
     CApplicationLoadingCallback m_loadingCallback;
+    CParticleWorkSource m_particleSource{this};
     IGameGraphics* m_pGameGraphics = nullptr;
+    // The drawing services made for the current driver; m_pGameGraphics points at them unless a test gave its own.
+    std::unique_ptr<IGameGraphics> m_pOwnedGameGraphics;
 };
 
 }  // namespace Engine

@@ -12,10 +12,22 @@ namespace Engine {
 
 class CApplication;
 
+// A state's music channel as the application reads it when it takes the music over; the sound subsystem's music
+// channel implements it.
+class IMusicProgress {
+public:
+    virtual ~IMusicProgress() = default;
+    // The played fraction of the music (0 when nothing plays).
+    virtual double GetProgress() const = 0;
+};
+
 class CGameState : public CReferenced {
 public:
     // The class node of the state base; the state classes' nodes name it as their primary base.
     static ClassTypeNode* GetStaticTypeNode();
+    // The same node under the name the reflection registry looks for, so state classes can name it as their base.
+    using ReflectedSelf = CGameState;
+    static ClassTypeNode* GetStaticType() { return GetStaticTypeNode(); }
     ClassTypeNode* GetType() const override;
     // Music channel first (unless the application took it over), then the owned objects, then the held object.
     ~CGameState() override;

@@ -54,8 +54,10 @@ void CApplication::Tick() {
     }
 
     PollInput();
-    if (m_pDesktop)
-        m_pDesktop->UpdateInput(*m_pInput);
+    if (m_pDesktop) {
+        m_pDesktop->RouteInput(m_pDesktop->GetInputTransform());
+        m_pDesktop->ProcessPostedMessages();
+    }
 
     // Update: whole steps of 1 / min_fps seconds, then one shorter step for the rest of the elapsed time.
     m_bUpdatePending = false;

@@ -13,6 +13,9 @@ public:
     ~CControlsBuilder() override;
 
     IControlsDesktop* GetDesktop() const { return m_pDesktop; }
+    // Stored once the application has loaded its locale.
+    void SetLocaleManager(CLocaleManager* pLocale) override { m_pLocale = pLocale; }
+    CLocaleManager* GetLocaleManager() const { return m_pLocale; }
 
     // The registered factory of the application's builder.
     static IControlsBuilder* CreateForApplication(IControlsDesktop* pDesktop);
@@ -20,6 +23,7 @@ public:
 private:
     IControlsDesktop* m_pDesktop;
     int32_t m_nValue = 0;
+    CLocaleManager* m_pLocale = nullptr;
 };
 
 }  // namespace Engine::Controls

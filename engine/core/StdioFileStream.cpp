@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
+
 namespace {
 // Past 2 GiB the 32-bit positions of the stream interface cannot follow; report the largest one instead of a wrapped value.
 int ToStreamPosition(long value)
@@ -51,6 +54,11 @@ int CStdioFileStream::GetSize()
 {
     if (!m_file)
         return 0;
+    // Unless bytes written may still wait in the buffer, the file's own size is the answer: seeking to the end and
+    // back costs several system calls and a block read, on every entry opened from an archive.
+    struct stat info;
+    if (!__fwriting(m_file) && fstat(fileno(m_file), &info) == 0 && S_ISREG(info.st_mode))
+        return ToStreamPosition(static_cast<long>(info.st_size));
     const long position = std::ftell(m_file);
     std::fseek(m_file, 0, SEEK_END);
     const long size = std::ftell(m_file);

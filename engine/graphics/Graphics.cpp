@@ -2,8 +2,10 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DeviceObject.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 
 #include <utility>
 
@@ -14,7 +16,16 @@ CGraphics::CGraphics(CInput* pInput)
       m_pTextureManager(
           new CTextureManager(this, [this](const CHardwareTextureDesc& d) { return CreateHardwareTexture(d); })) {}
 
-CGraphics::~CGraphics() = default;
+// The batches' buffers go before the registry reports what is left over.
+CGraphics::~CGraphics() {
+    // The sprite files hold textures of the texture manager, which goes with this object.
+    ReleaseSpriteFiles();
+    m_quadBatch.ReleaseVertexBuffer();
+    m_quadBatch.Free();
+    m_lineBatch.Release();
+    m_pRenderTarget = nullptr;
+    m_pPlainInstance.reset();
+}
 
 bool CGraphics::CreateWindowFor(const CString& title, const CVideoMode& mode) {
     return m_window.Create(title.CStr(), mode.m_nWidth, mode.m_nHeight, mode.m_bFullscreen, GetWindowKind());
@@ -97,19 +108,35 @@ void CGraphics::Destroy() {
         m_pInput->SetWindow(nullptr);
 }
 
-bool CGraphics::ProcessMessages(bool bWait, int32_t /*nValue*/) {
-    if (m_bQuit) {
+namespace {
+
+class CPlatformMessageSource : public IWindowMessageSource {
+public:
+    bool Take(Platform::SWindowMessage& message, bool bWait) override {
+        return Platform::PeekWindowMessage(message, bWait);
+    }
+};
+
+}  // namespace
+
+bool CGraphics::ProcessMessages(bool bWait, int32_t nValue) {
+    auto idle = [&] {
         if (m_pApp)
-            m_pApp->RunTasks(false, 0);
+            m_pApp->RunTasks(bWait, nValue);
+    };
+    if (m_bQuit) {
+        idle();
         return true;
     }
+    CPlatformMessageSource platformSource;
+    IWindowMessageSource& source = m_pMessageSource ? *m_pMessageSource : platformSource;
     Platform::SWindowMessage message;
     for (;;) {
+        // An application that is neither active nor just suspended has nothing to do until a message comes.
         const bool bBlock = bWait && m_pApp && !m_pApp->IsActive() && !m_pApp->IsJustSuspended();
-        if (!Platform::PeekWindowMessage(message, bBlock)) {
-            if (m_pApp)
-                m_pApp->RunTasks(false, 0);
-            return m_bQuit;
+        if (!source.Take(message, bBlock)) {
+            idle();
+            return false;
         }
         if (message.msg == Platform::WM_QUIT)
             return true;
@@ -277,6 +304,137 @@ void CGraphics::SetOrtho2D(int32_t nWidth, int32_t nHeight, float fNear, float f
     m_ortho[3] = fFar;
 }
 
+Geometry::CMatrix44 CGraphics::GetProjectionMatrix() const {
+    Geometry::CMatrix44 zero;
+    for (auto& row : zero.m)
+        for (float& v : row)
+            v = 0.0f;
+    return zero;
+}
+
+void CGraphics::gDrawPrimitive(CDrawPrimitive /*draw*/) { ApplyRenderState(); }
+
+CRefPtr<CVertexBuffer> CGraphics::CreateVertexBuffer(int32_t /*nVertices*/, int32_t /*nVertexSize*/,
+                                                     int32_t /*nFormat*/, bool /*bDynamic*/) {
+    throw CException("CGraphics::CreateVertexBuffer(...) : FAILED : Not implemented");
+}
+
+CRefPtr<CIndexBuffer> CGraphics::CreateIndexBuffer(int32_t /*nIndexSize*/, int32_t /*nIndices*/, bool /*bDynamic*/) {
+    throw CException("CGraphics::CreateIndexBuffer(...) : FAILED : Not implemented");
+}
+
+CRefPtr<CHardwareVideoTexture> CGraphics::CreateHardwareVideoTexture(CRefPtr<CReferenced> /*pFormat*/,
+                                                                     int32_t /*nWidth*/, int32_t /*nHeight*/) {
+    throw CException("CGraphics::CreateHardwareVideoTexture(...) : NOT IMPLEMENTED");
+}
+
+CRefPtr<CReferenced> CGraphics::CreatePixelShader() {
+    throw CException("CGraphics::CreatePixelShader(...) : FAILED : NOT IMPLEMENTED");
+}
+
+CRefPtr<CReferenced> CGraphics::CreateVertexShader() {
+    throw CException("CGraphics::CreateVertexShader(...) : FAILED : NOT IMPLEMENTED");
+}
+
+void CGraphics::SetRenderTarget(CRefPtr<CRenderTarget> pTarget) { m_pRenderTarget = pTarget; }
+
+CRefPtr<CRenderTarget> CGraphics::GetRenderTarget() const { return m_pRenderTarget; }
+
+void CGraphics::gSetTexture(int32_t /*nStage*/, CHardwareVideoTexture* /*pTexture*/) {
+    throw CException("CGraphics::gSetTexture(...) : FAILED : Not implemented for video texture");
+}
+
+void CGraphics::BindTexture(const CTexture* pTexture) {
+    gSetTexture(0, pTexture ? pTexture->GetHardwareTexture() : static_cast<CHardwareTexture*>(nullptr));
+}
+
+CSpriteInstance& CGraphics::GetPlainInstance() {
+    if (!m_pPlainInstance)
+        m_pPlainInstance = std::make_unique<CSpriteInstance>(nullptr, nullptr, this);
+    return *m_pPlainInstance;
+}
+
+void CGraphics::DrawQuads(CRefPtr<CVertexBuffer> pBuffer, int32_t nFirstQuad, int32_t nQuads) {
+    CDrawPrimitive draw;
+    draw.m_nType = PRIMITIVE_QUADS;
+    draw.m_pVertexBuffer = pBuffer;
+    draw.m_nFirst = nFirstQuad;
+    draw.m_nCount = nQuads;
+    gDrawPrimitive(draw);
+}
+
+namespace {
+
+// Full-target drawing: the whole target as viewport and projection, no view transform and no culling, for the
+// time of one draw; everything comes back afterwards.
+class CFullTargetScope {
+public:
+    explicit CFullTargetScope(CGraphics& graphics)
+        : m_graphics(graphics), m_mode(graphics.m_videoMode), m_projection(graphics.GetProjectionMatrix()),
+          m_view(graphics.GetTransform()), m_bCull(graphics.m_bCullOffscreen) {
+        CVideoMode& mode = graphics.m_videoMode;
+        mode.m_nViewportLeft = 0;
+        mode.m_nViewportTop = 0;
+        mode.m_nViewportRight = mode.m_nScreenWidth;
+        mode.m_nViewportBottom = mode.m_nScreenHeight;
+        graphics.SetOrtho2D(mode.m_nScreenWidth, mode.m_nScreenHeight, -1.0f, 1.0f);
+        graphics.SetTransform(Geometry::CMatrix23::Identity());
+        graphics.m_bCullOffscreen = false;
+    }
+    ~CFullTargetScope() {
+        m_graphics.SetProjectionMatrix(m_projection);
+        m_graphics.SetTransform(m_view);
+        m_graphics.m_bCullOffscreen = m_bCull;
+        CVideoMode& mode = m_graphics.m_videoMode;
+        mode.m_nViewportLeft = m_mode.m_nViewportLeft;
+        mode.m_nViewportTop = m_mode.m_nViewportTop;
+        mode.m_nViewportRight = m_mode.m_nViewportRight;
+        mode.m_nViewportBottom = m_mode.m_nViewportBottom;
+    }
+
+private:
+    CGraphics& m_graphics;
+    const CVideoMode m_mode;
+    const Geometry::CMatrix44 m_projection;
+    const Geometry::CMatrix23 m_view;
+    const bool m_bCull;
+};
+
+}  // namespace
+
+void CGraphics::ClearViewport() {
+    const CVideoMode& mode = m_videoMode;
+    const float left = static_cast<float>(mode.m_nViewportLeft), top = static_cast<float>(mode.m_nViewportTop);
+    const float width = static_cast<float>(mode.m_nViewportRight - mode.m_nViewportLeft);
+    const float height = static_cast<float>(mode.m_nViewportBottom - mode.m_nViewportTop);
+    CFullTargetScope scope(*this);
+    CDrawContext context(this);
+    // Source alpha and one: the colour stays, the alpha saturates.
+    DrawSpriteScaled(context, GetPlainInstance(), left, top, width, height, 0xFF000000u, DRAW_BLEND_ADD_ALPHA);
+    context.Flush();
+}
+
+void CGraphics::DrawLetterboxBars() {
+    const CVideoMode& mode = m_videoMode;
+    const int32_t tw = mode.m_nScreenWidth, th = mode.m_nScreenHeight;
+    const int32_t l = mode.m_nViewportLeft, t = mode.m_nViewportTop;
+    const int32_t r = mode.m_nViewportRight, b = mode.m_nViewportBottom;
+    if (!m_bLetterbox || !mode.m_bScaled || (l == 0 && t == 0 && r == tw && b == th))
+        return;
+    CFullTargetScope scope(*this);
+    CDrawContext context(this);
+    CSpriteInstance& plain = GetPlainInstance();
+    const auto bar = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+        DrawSpriteScaled(context, plain, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                         static_cast<float>(h), 0xFF000000u, DRAW_OPAQUE);
+    };
+    bar(0, 0, l, th);
+    bar(r, 0, tw - r, th);
+    bar(l, 0, r - l, t);
+    bar(l, b, r - l, th - b);
+    context.Flush();
+}
+
 CRefPtr<CReferenced> CGraphics::CreateBitmap() { return CRefPtr<CReferenced>(new CBitmap()); }
 
 void CGraphics::GetBackBufferBitmap(CReferenced* /*pBitmap*/) { throw CException("Not implemented"); }
@@ -287,17 +445,36 @@ bool CGraphics::SaveBitmap(CReferenced* pBitmap, const CString& path) {
 }
 
 bool CGraphics::CreateQuadBatch() {
+    try {
+        m_quadBatch.CreateVertexBuffer();
+        m_quadBatch.Init();
+    } catch (const CException& e) {
+        CLogger::GetInstance().Printf("CGraphics::CreateQuadBatch() : FAILED : %s", e.GetMessage().CStr());
+        m_quadBatch.ReleaseVertexBuffer();
+        m_quadBatch.Free();
+        return false;
+    }
     m_bQuadBatch = true;
     return true;
 }
 
 bool CGraphics::CreateLineBatch(int32_t nVertices) {
-    m_nLineBatchVertices = nVertices;
+    try {
+        m_lineBatch.Init(*this, nVertices);
+    } catch (const CException& e) {
+        CLogger::GetInstance().Printf("CGraphics::CreateLineBatch(%d) : FAILED : %s", nVertices, e.GetMessage().CStr());
+        m_lineBatch.Release();
+        return false;
+    }
+    m_nLineBatchVertices = m_lineBatch.GetCapacity();
     return true;
 }
 
 void CGraphics::ReleaseBatches() {
+    m_quadBatch.ReleaseVertexBuffer();
+    m_quadBatch.Free();
     m_bQuadBatch = false;
+    ReleaseLineBatch();
     m_nLineBatchVertices = 0;
 }
 

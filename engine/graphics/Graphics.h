@@ -6,12 +6,17 @@
 
 #include "engine/app/ApplicationDrivers.h"
 #include "engine/platform/SdlEvents.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Matrix44.h"
 #include "engine/graphics/DeviceObjectManager.h"
+#include "engine/graphics/LineBatch.h"
+#include "engine/graphics/QuadBatch.h"
 #include "engine/graphics/TextureManager.h"
 #include "engine/graphics/VideoMapping.h"
 #include "engine/platform/SdlWindow.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -22,6 +27,7 @@ class CApplication;
 namespace Engine::Graphics {
 
 class CRenderTarget;
+class CSpriteInstance;
 
 // The small identifiers of device state that every driver translates into its interface's values.
 enum EPrimitiveType : int32_t {
@@ -149,6 +155,25 @@ enum EVertexFormat : int32_t {
     VERTEX_LINE = VERTEX_POSITION | VERTEX_DIFFUSE,
 };
 
+// One draw of gDrawPrimitive: count primitives of the type from the first one of the buffer.
+struct CDrawPrimitive {
+    int32_t m_nType = PRIMITIVE_TRIANGLES;
+    CRefPtr<CVertexBuffer> m_pVertexBuffer;
+    int32_t m_nFirst = 0;
+    int32_t m_nCount = 0;
+    // Empty for unindexed drawing.
+    CRefPtr<CIndexBuffer> m_pIndexBuffer;
+};
+
+// Where ProcessMessages takes window messages from; the platform's queue unless a test scripts its own.
+class IWindowMessageSource {
+public:
+    virtual ~IWindowMessageSource() = default;
+    // The next message; with bWait, blocks until there is one. False when there is none (or the wait ended
+    // without one).
+    virtual bool Take(Platform::SWindowMessage& message, bool bWait) = 0;
+};
+
 class CGraphics : public CGraphicsDriver {
 public:
     // The driver works for the application that owns the input record.
@@ -177,7 +202,7 @@ public:
 
     // Makes the device texture behind a texture of the texture manager; null when it cannot (this base has no
     // device, so it always answers null).
-    virtual CRefPtr<CHardwareTexture> CreateHardwareTexture(const CHardwareTextureDesc& desc);
+    virtual CRefPtr<CHardwareTexture> CreateHardwareTexture(const CHardwareTextureDesc& desc) = 0;
     // Drops (bLost false) or forgets (bLost true) the resources of every registered device object.
     virtual void InvalidateDeviceObjects(bool bLost);
     // Forgets the applied render state, so that the next draw pushes all of it, then brings the device objects
@@ -232,7 +257,8 @@ public:
     // The colour bits texture choices ask for under the current mode: 16 or 32.
     int32_t GetTextureColorBits() const { return m_videoMode.m_nBitsPerPixel <= 16 ? 16 : 32; }
     // A texture of the given size and available format that can be drawn into; the base has no device and throws.
-    virtual CRefPtr<CRenderTarget> CreateRenderTarget(int32_t nWidth, int32_t nHeight, const CPixelFormat& format);
+    virtual CRefPtr<CRenderTarget> CreateRenderTarget(int32_t nWidth, int32_t nHeight,
+                                                      const CPixelFormat& format) = 0;
     // A 256 x 256 render target in the format closest to 8 bits per channel with alpha under the current mode.
     CRefPtr<CRenderTarget> CreateOffscreenTarget();
     // Logs both available-format lists; the drivers call it once they filled them.
@@ -240,16 +266,109 @@ public:
 
     // Device state by the small identifiers of the renderer; the drivers translate them.
     // Turns a switch (1 depth test ... 12 scissor test) on or off.
-    virtual void gSwitch(int32_t /*nSwitch*/, bool /*bOn*/) {}
+    virtual void gSwitch(int32_t nSwitch, bool bOn) = 0;
     // Blend factors; keep flag 0x1 leaves the source, 0x2 the destination factor as it is.
-    virtual void gSetBlendFunc(int32_t /*nSource*/, int32_t /*nDest*/, int32_t /*nKeep*/) {}
+    virtual void gSetBlendFunc(int32_t nSource, int32_t nDest, int32_t nKeep) = 0;
     // Stage filters; keep flags 0x1, 0x2, 0x4 leave minification, magnification and mip filter as they are.
-    virtual void gSetTextureFilter(int32_t /*nStage*/, int32_t /*nMin*/, int32_t /*nMag*/, int32_t /*nMip*/,
-                                   int32_t /*nKeep*/) {}
+    virtual void gSetTextureFilter(int32_t nStage, int32_t nMin, int32_t nMag, int32_t nMip, int32_t nKeep) = 0;
     // The device viewport in target pixels.
-    virtual void gSetViewport(int32_t /*x*/, int32_t /*y*/, int32_t /*nWidth*/, int32_t /*nHeight*/) {}
+    virtual void gSetViewport(int32_t x, int32_t y, int32_t nWidth, int32_t nHeight) = 0;
     // The scissor rectangle in target pixels; switch 12 enables it.
-    virtual void gSetScissorRect(int32_t /*x*/, int32_t /*y*/, int32_t /*nWidth*/, int32_t /*nHeight*/) {}
+    virtual void gSetScissorRect(int32_t x, int32_t y, int32_t nWidth, int32_t nHeight) = 0;
+
+    // Always true; nothing relies on it.
+    virtual bool IsOperational() const { return true; }
+    // True keeps draw items in submission order instead of sorting them by texture.
+    virtual bool IsSortingDisabled() const { return false; }
+    // The projection set on the device; zero in the base.
+    virtual Geometry::CMatrix44 GetProjectionMatrix() const;
+    // Sets the device projection; nothing in the base.
+    virtual void SetProjectionMatrix(const Geometry::CMatrix44& /*projection*/) {}
+    // Stores the view matrix; drivers also load it.
+    virtual void SetViewMatrix(const Geometry::CMatrix& view) { m_viewMatrix = view; }
+    // Stores the world matrix; drivers also load it.
+    virtual void SetWorldMatrix(const Geometry::CMatrix& world) { m_worldMatrix = world; }
+    // A symmetric frustum of width x height at the near plane.
+    virtual void SetPerspective(float fWidth, float fHeight, float fNear, float fFar) = 0;
+    // An orthographic projection of a width x height area.
+    virtual void SetOrtho(float fWidth, float fHeight, float fNear, float fFar) = 0;
+    // Applies the requested render state, then draws; the base has no device and draws nothing.
+    virtual void gDrawPrimitive(CDrawPrimitive draw) = 0;
+    // A vertex buffer registered as a device object; the base has no device and throws.
+    virtual CRefPtr<CVertexBuffer> CreateVertexBuffer(int32_t nVertices, int32_t nVertexSize, int32_t nFormat,
+                                                      bool bDynamic) = 0;
+    // An index buffer (size code 2: 16-bit, 3: 32-bit indices); the base has no device and throws.
+    virtual CRefPtr<CIndexBuffer> CreateIndexBuffer(int32_t nIndexSize, int32_t nIndices, bool bDynamic) = 0;
+    // A texture the video player writes frames into; the base throws, the player then uses a plain texture.
+    virtual CRefPtr<CHardwareVideoTexture> CreateHardwareVideoTexture(CRefPtr<CReferenced> pFormat, int32_t nWidth,
+                                                                      int32_t nHeight);
+    // Shaders: no driver makes them; the base throws.
+    virtual CRefPtr<CReferenced> CreatePixelShader() = 0;
+    virtual CRefPtr<CReferenced> CreateVertexShader() = 0;
+    // Clears the current target: 0x1 colour, 0x2 depth, 0x4 stencil.
+    virtual void gClear(int32_t nFlags) = 0;
+    // Logs the driver and finds the video memory; false where the driver has nothing to tell.
+    virtual bool LogDriverInfo() { return false; }
+    // Makes the target current; the base only remembers it.
+    virtual void SetRenderTarget(CRefPtr<CRenderTarget> pTarget);
+    // The current target.
+    virtual CRefPtr<CRenderTarget> GetRenderTarget() const;
+    // The target of the back buffer.
+    virtual CRefPtr<CRenderTarget> GetDefaultRenderTarget() const = 0;
+    // Binds a video texture; the base throws.
+    virtual void gSetTexture(int32_t nStage, CHardwareVideoTexture* pTexture);
+    // Binds the texture of a render target.
+    virtual void gSetTexture(int32_t nStage, CRenderTarget* pTarget) = 0;
+    // Binds a texture; null unbinds.
+    virtual void gSetTexture(int32_t nStage, CHardwareTexture* pTexture) = 0;
+    // Addressing of a stage's u and v coordinates.
+    virtual void gSetTextureAddress(int32_t nStage, int32_t nU, int32_t nV) = 0;
+    // The device cull mode.
+    virtual void gSetCullMode(int32_t nMode) = 0;
+    // 1 clockwise, 2 counter-clockwise front faces.
+    virtual void gSetFrontFace(int32_t /*nWinding*/) {}
+    // The depth comparison.
+    virtual void gSetDepthFunc(int32_t nCompare) = 0;
+    // Which colour channels are written.
+    virtual void gSetColorWriteMask(bool bRed, bool bGreen, bool bBlue, bool bAlpha) = 0;
+    // The alpha test's comparison and reference (0..1); switch 10 enables it.
+    virtual void gSetAlphaTest(int32_t nCompare, float fReference) = 0;
+    // The stencil write mask.
+    virtual void gSetStencilWriteMask(uint32_t nMask) = 0;
+    // The stencil operations on fail, depth fail and pass.
+    virtual void gSetStencilOp(int32_t nFail, int32_t nDepthFail, int32_t nPass) = 0;
+    // The stencil comparison, reference and mask.
+    virtual void gSetStencilFunc(int32_t nCompare, int32_t nReference, uint32_t nMask) = 0;
+    // A stage's texture-coordinate transform; the identity switches it off.
+    virtual void gSetTextureMatrix(int32_t nStage, const Geometry::CMatrix& matrix) = 0;
+    // One combiner of a stage (channel 1 colour, else alpha).
+    virtual void gSetTextureStage(int32_t nStage, int32_t nOperation, int32_t nChannel, int32_t nSource1,
+                                  const float* pConstant1, int32_t nSource2, const float* pConstant2) = 0;
+
+    // Binds the texture's hardware texture to stage 0, or unbinds it for none.
+    void BindTexture(const CTexture* pTexture);
+    // Makes the viewport's alpha opaque without touching its colour: one quad over the viewport, drawn over the
+    // whole target, with source-alpha-and-one blending.
+    void ClearViewport() override;
+    // The black bars around a viewport smaller than the target, when the letterbox flags ask for them.
+    void DrawLetterboxBars();
+    // Quads of a buffer the caller built itself.
+    void DrawQuads(CRefPtr<CVertexBuffer> pBuffer, int32_t nFirstQuad, int32_t nQuads);
+    CQuadBatch& GetQuadBatch() { return m_quadBatch; }
+    // The plain instance (no sprite, no texture) that bars and fill pieces are drawn with.
+    CSpriteInstance& GetPlainInstance();
+    // Debug colouring of opaque items, and of items whose sprite is scaled.
+    bool m_bHighlightOpaque = false;
+    bool m_bHighlightScaled = false;
+    // Vertex colours keep the items' byte order (red low); clear: red and blue are swapped.
+    bool m_bVertexColorRGBA = true;
+    // Frees the line batch's vertex copy and buffer.
+    void ReleaseLineBatch() { m_lineBatch.Release(); }
+    CLineBatch& GetLineBatch() { return m_lineBatch; }
+    // Where ProcessMessages takes its messages; null for the platform queue. Not owned.
+    void SetMessageSource(IWindowMessageSource* pSource) { m_pMessageSource = pSource; }
+    const Geometry::CMatrix& GetViewMatrix() const { return m_viewMatrix; }
+    const Geometry::CMatrix& GetWorldMatrix() const { return m_worldMatrix; }
 
     // Render state for 2D drawing: drawing code writes the requested values, ApplyRenderState pushes them at the
     // next draw. -1 means unknown (applied) or not wanted (requested).
@@ -280,10 +399,58 @@ public:
     int32_t GetMeshIndexCapacity() const { return m_nMeshIndices; }
 
     // Window procedure, key forwarding and cursors (GraphicsWindow.cpp).
+    // The common window procedure with its result: 0 or 1 where a message is answered, else 0 as the default
+    // handling answers.
+    int64_t HandleWindowMessage(const Platform::SWindowMessage& message);
+    // Called when the window is activated or deactivated; nothing here.
+    virtual void OnActivateWindow(bool /*bActive*/) {}
+    // Called with the pointer's client position on every pointer move; nothing here.
+    virtual void OnPointerMove(int32_t /*x*/, int32_t /*y*/) {}
+    // Shows (counter up to 0 or more, then the cursor of the id, or the arrow) or hides (counter below 0) the
+    // system cursor; bWasShown is not used.
+    virtual void ShowCursor(bool bShow, bool bWasShown, int32_t nCursorId, bool bUseCursorId);
+    // The cursor the game wants inside the window (15: none); the cursor is re-evaluated at once.
+    virtual void SetCursorMode(int32_t nCursorId);
+    int32_t GetCursorMode() const { return m_nCursorMode; }
+    // The id last shown, -1 before the first.
+    int32_t GetCursorInEffect() const { return m_nCursorInEffect; }
+    // The cursor of an id: a custom one registered under it, else the standard cursor of the id.
+    void* GetCursorById(int32_t nCursorId) const;
+    // The standard cursor's resource id for a cursor id (the arrow for ids without one).
+    int32_t GetStandardCursorResource(int32_t nCursorId) const;
+    // Registers a custom cursor made from an R8G8B8A8 bitmap no larger than the system's cursor size; false when
+    // the bitmap does not fit, has no pixels or the system cannot make the cursor.
+    bool CreateCursorFromBitmap(CRefPtr<CBitmap> pBitmap, int32_t nCursorId, const Geometry::CPoint& hotSpot);
+    // Registers the current frame of a sprite instance as a custom cursor; false while sprites cannot render their
+    // frames into bitmaps.
+    bool AddCursor(CSpriteInstance* pInstance, int32_t nCursorId, const Geometry::CPoint& hotSpot);
 
     // Sprite files, their loader tasks and sprite fonts (GraphicsSprites.cpp).
+    // The cache of open sprite files, made on first use.
+    CRefPtr<class CSprFileManager> GetSprFileManager();
+    // The loader tasks that never have jobs, and those of place files (empty until the place module gives its
+    // factory).
+    class CLoaderTaskSource* GetEmptyLoaderTasks();
+    class CLoaderTaskSource* GetPlaceLoaderTasks();
+    // A font over the sprite the record names in the file; throws when the sprite is missing or does not fit the
+    // record. Made for CLocaleManager::CFontInfo: a template only so that this header needs no locale manager.
+    template <class TFontInfo>
+    CRefPtr<class CFont> CreateFont(const TFontInfo& info, const CRefPtr<class CSprFile>& pSprFile);
+    // Gives back the sprite files and the loader-task sources; must run before the texture manager goes.
+    void ReleaseSpriteFiles();
+    // Generated fonts (GraphicsFonts.cpp): the characters of a face at a size in points as a font whose glyphs are
+    // the frames of a new sprite file named by the font id, which joins the caller's file list. The face comes from
+    // the font data when given (kept by the caller), else from the installed font of the face name. Failures throw
+    // and leave no font.
+    CRefPtr<class CFont> GenerateFont(class CSprFileHolder& files, const CWString& faceName, const void* pFontData,
+                                      size_t nFontDataSize, float fPointSize, const CWString& characters,
+                                      const CString& fontId);
+    CRefPtr<class CFont> GenerateFont(class CSprFileHolder& files, const CWString& faceName, float fPointSize,
+                                      const CWString& characters, const CString& fontId);
 
     // Text drawing.
+    // A debugging aid the application may toggle: every text is drawn as its font's id.
+    bool m_bShowFontNames = false;
 
 protected:
     // Makes the window for the request; the plain or OpenGL kind the driver needs.
@@ -327,10 +494,27 @@ protected:
     bool m_bHasDisplay = false;
     CDisplayMode m_desktop;
     std::vector<CDisplayMode> m_displayModes;
+    Geometry::CMatrix m_viewMatrix;
+    Geometry::CMatrix m_worldMatrix;
+    CRefPtr<CRenderTarget> m_pRenderTarget;
+    CLineBatch m_lineBatch;
+    CQuadBatch m_quadBatch{this};
+    std::unique_ptr<CSpriteInstance> m_pPlainInstance;
+    IWindowMessageSource* m_pMessageSource = nullptr;
 
     // Window and cursor state.
+    // Custom cursors by id (handles of the cursor system; replaced ones are not destroyed).
+    std::vector<std::pair<int32_t, void*>> m_cursors;
+    int32_t m_nCursorInEffect = -1;
+    int32_t m_nCursorMode = 1;
+    // The standard cursor of id 12.
+    int32_t m_nHandCursorResource = 32649;
 
     // Sprite-file and font state.
+    // Counted references held by hand (released by ReleaseSpriteFiles), so this header needs none of their classes.
+    CSprFileManager* m_pSprFileManager = nullptr;
+    CLoaderTaskSource* m_pEmptyLoaderTasks = nullptr;
+    CLoaderTaskSource* m_pPlaceLoaderTasks = nullptr;
 
 private:
     // Declared before the texture manager: the manager's textures unregister from it when the manager goes.

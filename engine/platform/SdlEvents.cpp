@@ -32,9 +32,10 @@ void PushKeyChar(const SDL_KeyboardEvent& key, std::vector<SWindowMessage>& out)
     if (character == 0)
         return;
     if (alt) {
-        // Alt+Enter is the system's fullscreen toggle; other Alt characters are menu keys the game ignores.
-        if (character == 13)
-            out.push_back({WM_SYSCHAR, 13, KEY_ALT_DOWN});
+        // Alt+Enter is the system's fullscreen toggle, once per press (the repeats are plain key-downs); other Alt
+        // characters are menu keys the game ignores.
+        if (character == 13 && !key.repeat)
+            out.push_back({WM_SYSCHAR, 13, 1 | KEY_ALT_DOWN});
         return;
     }
     out.push_back({WM_CHAR, static_cast<uint64_t>(character), 1});
@@ -172,8 +173,15 @@ void TranslateEvent(const void* pSdlEvent, std::vector<SWindowMessage>& out) {
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({WM_ACTIVATE, 1, 0}); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({WM_ACTIVATE, 0, 0}); break;
+        // The application is told first, then the window, as the system orders the two.
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.push_back({WM_ACTIVATEAPP, 1, 0});
+            out.push_back({WM_ACTIVATE, 1, 0});
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.push_back({WM_ACTIVATEAPP, 0, 0});
+            out.push_back({WM_ACTIVATE, 0, 0});
+            break;
         case SDL_WINDOWEVENT_CLOSE: out.push_back({WM_CLOSE, 0, 0}); break;
         case SDL_WINDOWEVENT_LEAVE: out.push_back({WM_MOUSELEAVE, 0, 0}); break;
         case SDL_WINDOWEVENT_EXPOSED: out.push_back({WM_PAINT, 0, 0}); break;
@@ -198,8 +206,14 @@ void TranslateEvent(const void* pSdlEvent, std::vector<SWindowMessage>& out) {
         if (key.repeat || !down)
             lParam |= KEY_WAS_DOWN;
         if (vk != 0) {
-            // Keys pressed with Alt (and Alt itself) are system keys, as the window procedures expect.
-            const bool system = alt || vk == 18;
+            // Keys pressed with Alt (and Alt itself) are system keys, as the window procedures expect; Alt's own
+            // release is a plain key-up, and so are the repeats of Return held after Alt+Enter, so the window
+            // procedure sees them and can swallow them.
+            bool system = alt || vk == 18;
+            if (!down && vk == 18)
+                system = false;
+            if (down && key.repeat && vk == 13 && !extended)
+                system = false;
             const uint32_t msg = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
             out.push_back({msg, static_cast<uint64_t>(vk), lParam});
         }

@@ -11,17 +11,23 @@ namespace Platform {
 
 enum EWindowMessage : uint32_t {
     WM_NULL = 0x0000,
+    WM_CREATE = 0x0001,
+    WM_DESTROY = 0x0002,
     WM_SIZE = 0x0005,
     WM_ACTIVATE = 0x0006,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,
+    WM_ACTIVATEAPP = 0x001C,
+    WM_CANCELMODE = 0x001F,
+    WM_SETCURSOR = 0x0020,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
     WM_SYSCHAR = 0x0106,
+    WM_SYSCOMMAND = 0x0112,
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
@@ -30,9 +36,21 @@ enum EWindowMessage : uint32_t {
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
     WM_MOUSEWHEEL = 0x020A,
+    WM_ENTERMENULOOP = 0x0211,
+    WM_EXITMENULOOP = 0x0212,
+    WM_POWERBROADCAST = 0x0218,
     WM_ENTERSIZEMOVE = 0x0231,
     WM_EXITSIZEMOVE = 0x0232,
     WM_MOUSELEAVE = 0x02A3,
+};
+
+// System commands of WM_SYSCOMMAND (wParam & 0xFFF0).
+enum ESystemCommand : uint32_t {
+    SC_SIZE = 0xF000,
+    SC_MOVE = 0xF010,
+    SC_MAXIMIZE = 0xF030,
+    SC_KEYMENU = 0xF100,
+    SC_MONITORPOWER = 0xF170,
 };
 
 // Bits of a key message's lParam.

@@ -42,8 +42,22 @@ bool CSdlWindow::Create(const char* title, int width, int height, bool fullscree
     }
     m_bVideo = true;
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (kind == EKind::OpenGL)
+    if (kind == EKind::OpenGL) {
         flags |= SDL_WINDOW_OPENGL;
+        if (m_bGLFormatGiven) {
+            // The attributes hold for the windows made after them; one request, no second try with others.
+            SDL_GL_ResetAttributes();
+            const bool b16 = m_glColorBits == 16;
+            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, b16 ? 5 : 8);
+            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, b16 ? 6 : 8);
+            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, b16 ? 5 : 8);
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, m_glDepthBits);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, m_glStencilBits);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        }
+    }
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window =
@@ -109,9 +123,17 @@ void CSdlWindow::WarpMouse(int x, int y) {
         SDL_WarpMouseInWindow(static_cast<SDL_Window*>(m_pWindow), x, y);
 }
 
+void CSdlWindow::SetGLPixelFormat(int colorBits, int depthBits, int stencilBits) {
+    m_glColorBits = colorBits;
+    m_glDepthBits = depthBits;
+    m_glStencilBits = stencilBits;
+    m_bGLFormatGiven = true;
+}
+
 bool CSdlWindow::CreateGLContext(bool vsync) {
     if (!m_pWindow)
         return false;
+    DeleteGLContext();
     SDL_GLContext context = SDL_GL_CreateContext(static_cast<SDL_Window*>(m_pWindow));
     if (!context) {
         m_error = SDL_GetError();
@@ -120,6 +142,80 @@ bool CSdlWindow::CreateGLContext(bool vsync) {
     m_pContext = context;
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     return true;
+}
+
+bool CSdlWindow::MakeGLCurrent(bool current) {
+    if (!m_pWindow)
+        return false;
+    if (current && !m_pContext)
+        return false;
+    if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_pWindow), current ? m_pContext : nullptr) != 0) {
+        m_error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void CSdlWindow::DeleteGLContext() {
+    if (!m_pContext)
+        return;
+    if (SDL_GL_GetCurrentContext() == m_pContext)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_pWindow), nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_pContext));
+    m_pContext = nullptr;
+}
+
+void* CSdlWindow::GetGLProcAddress(const char* name) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_GL_GetCurrentContext())
+        return nullptr;
+    return SDL_GL_GetProcAddress(name);
+}
+
+bool CSdlWindow::SetGLSwapInterval(int interval) {
+    return SDL_GL_GetCurrentContext() && SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+void CSdlWindow::SetBordered(bool bordered) {
+    if (m_pWindow)
+        SDL_SetWindowBordered(static_cast<SDL_Window*>(m_pWindow), bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+void CSdlWindow::SetPosition(int x, int y) {
+    if (m_pWindow)
+        SDL_SetWindowPosition(static_cast<SDL_Window*>(m_pWindow), x, y);
+}
+
+void CSdlWindow::SetClientSize(int width, int height) {
+    if (m_pWindow && width > 0 && height > 0)
+        SDL_SetWindowSize(static_cast<SDL_Window*>(m_pWindow), width, height);
+}
+
+void CSdlWindow::SetAlwaysOnTop(bool onTop) {
+    if (m_pWindow)
+        SDL_SetWindowAlwaysOnTop(static_cast<SDL_Window*>(m_pWindow), onTop ? SDL_TRUE : SDL_FALSE);
+}
+
+void CSdlWindow::Minimize() {
+    if (m_pWindow)
+        SDL_MinimizeWindow(static_cast<SDL_Window*>(m_pWindow));
+}
+
+void CSdlWindow::Restore() {
+    if (m_pWindow)
+        SDL_RestoreWindow(static_cast<SDL_Window*>(m_pWindow));
+}
+
+void CSdlWindow::SetOwner(void* pOwner) {
+    if (m_pWindow)
+        SDL_SetWindowData(static_cast<SDL_Window*>(m_pWindow), "owner", pOwner);
+}
+
+void* CSdlWindow::GetOwner() const {
+    return m_pWindow ? SDL_GetWindowData(static_cast<SDL_Window*>(m_pWindow), "owner") : nullptr;
+}
+
+bool CSdlWindow::HasFocus() const {
+    return m_pWindow && (SDL_GetWindowFlags(static_cast<SDL_Window*>(m_pWindow)) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 void CSdlWindow::SwapGL() {
@@ -156,6 +252,18 @@ bool CSdlWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
 void ShowSystemCursor(bool show) {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void CaptureMouse(bool capture) {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+bool HasMouseCapture() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    SDL_Window* window = SDL_GetMouseFocus();
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_CAPTURE) != 0;
 }
 
 int GetMonitorCount() {

@@ -1,6 +1,8 @@
 #include "engine/sound/SampleBank.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/XMLFile.h"
 #include "engine/sound/SoundManager.h"
 
 #include <mutex>
@@ -17,6 +19,25 @@ void CSampleBankList::AddPart(const CRefPtr<CSoundPart>& pPart) {
         }
     }
     m_parts.push_back(pPart);
+}
+
+void CSampleBank::LoadFile(const CString& fileName, CSampleBankList& list, bool /*bReload*/) {
+    CFileManager::CFile file;
+    file.OpenSafe(fileName.CStr());
+    CXMLFile document;
+    document.Parse(file);
+    list.SetBankFile(fileName);
+    list.CountLoad();
+}
+
+void CSampleBankFile::PlayMusic(const CString& id, float /*fFadeTime*/) {
+    for (const CString& music : m_music) {
+        if (music.CompareNoCase(id) == 0) {
+            m_playing = music;
+            return;
+        }
+    }
+    throw CException("Can't find Music by id = '%s'", id.CStr());
 }
 
 CRefPtr<CSoundPart> CSampleBankList::FindPart(const CString& name) const {

@@ -78,20 +78,24 @@ public:
 // Takes the frame's input as the controls desktop does: the queued key events are used up.
 class CRecordingDesktop : public Engine::IControlsDesktop {
 public:
-    explicit CRecordingDesktop(std::vector<std::string>* pLog) : m_pLog(pLog) {}
-    bool Init(Engine::CGraphicsDriver*) override { return true; }
+    CRecordingDesktop(std::vector<std::string>* pLog, Engine::CInput* pInput) : m_pLog(pLog), m_pInput(pInput) {}
+    bool Create() override { return true; }
     void Tick(double fTime, double fStep) override
     {
         char text[96];
         std::snprintf(text, sizeof(text), "DesktopTick %.6f %.6f", fTime, fStep);
         m_pLog->push_back(text);
     }
-    void UpdateInput(Engine::CInput& input) override { input.GetKeyboard().m_events.clear(); }
+    void RouteInput(const Engine::Geometry::CMatrix23&) override { m_pInput->GetKeyboard().m_events.clear(); }
+    const Engine::Geometry::CMatrix23& GetInputTransform() const override { return m_transform; }
+    void ProcessPostedMessages() override {}
     void OnPointerLeft() override {}
     void DestroyContent() override {}
 
 private:
     std::vector<std::string>* m_pLog;
+    Engine::CInput* m_pInput;
+    Engine::Geometry::CMatrix23 m_transform;
 };
 
 class CDemoTestApp : public Engine::CApplication {
@@ -108,7 +112,7 @@ public:
         m_bFirstTickDone = true;
         graphics = new CRecordingGraphics();
         m_pGraphics = graphics;
-        m_pDesktop = new CRecordingDesktop(&log);
+        m_pDesktop = new CRecordingDesktop(&log, m_pInput.get());
         // Message devices: the test feeds keys and the mouse through the message route.
         m_pInput->CreateDevices(Engine::CInput::CREATE_MOUSE | Engine::CInput::CREATE_KEYBOARD |
                                     Engine::CInput::MESSAGE_KEYBOARD | Engine::CInput::MESSAGE_MOUSE,

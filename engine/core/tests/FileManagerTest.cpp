@@ -94,6 +94,30 @@ TEST_F(FileManagerTest, ArchiveLookupIgnoresCaseAndSeparatorsButResolvesNoDots)
     EXPECT_TRUE(log.HasLine("CFile::Open(...) : Unable to open file './a.png'"));
 }
 
+// Scrambled data is unscrambled in wide blocks with a byte loop for the rest: reads of every length and alignment
+// give back the stored bytes, every byte value included.
+TEST_F(FileManagerTest, ScrambledEntriesReadBackExactlyAtAnyOffsetAndLength)
+{
+    std::string data;
+    for (int i = 0; i < 1000; ++i)
+        data += static_cast<char>((i * 7 + i / 256) & 0xFF);
+    ASSERT_TRUE(CTestPakWriter().Add("s.bin", data).Write(m_dir.File("s.pak")));
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("s.pak").c_str()));
+    CFileManager::CFile file;
+    ASSERT_TRUE(file.Open("s.bin"));
+    EXPECT_EQ(file.GetSize(), 1000);
+    EXPECT_EQ(ReadAll(file), data);
+    for (const int offset : {1, 63, 64, 129}) {
+        for (const int length : {1, 64, 65, 200, 1000}) {
+            ASSERT_EQ(file.Seek(offset, CStream::SeekBegin), offset);
+            std::string got(static_cast<size_t>(length), '\0');
+            const int n = file.Read(got.data(), length);
+            EXPECT_EQ(got.substr(0, static_cast<size_t>(n)), data.substr(static_cast<size_t>(offset), length))
+                << offset << " " << length;
+        }
+    }
+}
+
 TEST_F(FileManagerTest, FrontArchiveWinsAndLooseFilesComeLast)
 {
     ASSERT_TRUE(CTestPakWriter().Add("x.txt", "main").Add("only-main.txt", "m").Write(m_dir.File("main.pak")));

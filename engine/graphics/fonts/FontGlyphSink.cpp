@@ -35,15 +35,32 @@ void CGeneratedFontSink::AddGlyph(int32_t glyph, const CGlyphBitmap& bitmap, int
 {
     m_Bitmaps.push_back(bitmap.bitmap);
     m_Chars.push_back(CCharEntry{code, glyph, left, top, advance});
+    if (m_pFont)
+        m_pFont->AddChar(glyph, code, left, top, advance);
 }
 
-void CGeneratedFontSink::SetKerningPairs(const std::vector<CKerningPair>& pairs) { m_KerningPairs = pairs; }
+void CGeneratedFontSink::SetKerningPairs(const std::vector<CKerningPair>& pairs)
+{
+    m_KerningPairs = pairs;
+    if (!m_pFont)
+        return;
+    m_pFont->m_kerning.clear();
+    m_pFont->m_kerning.reserve(pairs.size());
+    for (const CKerningPair& pair : pairs)
+        m_pFont->m_kerning.push_back(CFont::KerningPair{pair.first, pair.second, pair.amount});
+    m_pFont->m_bKerningSorted = false;
+}
 
 void CGeneratedFontSink::SetMetrics(int32_t ascent, int32_t lineHeight, int32_t lineGap)
 {
     m_Ascent = ascent;
     m_LineHeight = lineHeight;
     m_Leading = static_cast<float>(lineGap);
+    if (m_pFont) {
+        m_pFont->m_nAscent = ascent;
+        m_pFont->m_nLineHeight = lineHeight;
+        m_pFont->m_fLeading = m_Leading;
+    }
 }
 
 }  // namespace Engine::Graphics

@@ -4,8 +4,10 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/Font.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Engine::Graphics {
@@ -42,9 +44,13 @@ public:
 };
 
 // Gathers a generated font. Every glyph image carries a transparent border of the paddings around it so that
-// filtering never bleeds a neighbour into it once the images share a texture.
+// filtering never bleeds a neighbour into it once the images share a texture. With a font, the characters, kerning
+// pairs and metrics also go into it as they arrive; the glyph images wait for BuildGeneratedFontSprite.
 class CGeneratedFontSink : public CFontGlyphSink {
 public:
+    CGeneratedFontSink() = default;
+    explicit CGeneratedFontSink(CRefPtr<CFont> pFont) : m_pFont(std::move(pFont)) {}
+
     // One character of the font; frame is the glyph number, which is also the glyph's image index.
     struct CCharEntry {
         uint32_t code = 0;
@@ -74,6 +80,8 @@ public:
     int32_t m_Ascent = 0;
     int32_t m_LineHeight = 0;
     float m_Leading = 0.0f;
+    // The font being filled; may be null.
+    CRefPtr<CFont> m_pFont;
 };
 
 }  // namespace Engine::Graphics

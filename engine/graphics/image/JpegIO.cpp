@@ -1,8 +1,8 @@
 #include "engine/graphics/image/BitmapIO.h"
 
 #include "engine/graphics/PixelMemory.h"
+#include "engine/graphics/image/GrowingRows.h"
 
-#include <utility>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -35,11 +35,41 @@ void JpegSilentMessage(j_common_ptr)
 {
 }
 
+// True while a scan still has more than its last row of blocks to decode. A file ending there is cut short, while
+// one ending in its last row has at most left out its end marker or the zero bytes an arithmetic coder may drop.
+bool ScanRowsRemain(j_decompress_ptr pInfo)
+{
+    return pInfo->total_iMCU_rows > 0 && pInfo->input_iMCU_row + 1 < pInfo->total_iMCU_rows;
+}
+
+// libjpeg only warns when a scan's data ends early and then invents every missing row, so a file of a few hundred
+// bytes could stand for a picture of any size its header claims. Such a file fails instead.
+void JpegEmitMessage(j_common_ptr pInfo, int level)
+{
+    if (level >= 0 || !pInfo->is_decompressor)
+        return;
+    const int code = pInfo->err->msg_code;
+    if (code == JWRN_HIT_MARKER || (code == JWRN_JPEG_EOF && ScanRowsRemain(reinterpret_cast<j_decompress_ptr>(pInfo))))
+        JpegErrorExit(pInfo);
+}
+
+// Called before every row of blocks is decoded. An arithmetic decoder that reaches a marker feeds itself zeros
+// without a warning, as the format allows for the last bytes; long before the end it is a damaged file.
+void JpegProgress(j_common_ptr pInfo)
+{
+    auto* pDecompress = reinterpret_cast<j_decompress_ptr>(pInfo);
+    const int marker = pDecompress->unread_marker;
+    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+    if (pDecompress->arith_code && marker != 0 && !restart && ScanRowsRemain(pDecompress))
+        JpegErrorExit(pInfo);
+}
+
 void SetErrorManager(CJpegError& error)
 {
     jpeg_std_error(&error.m_Manager);
     error.m_Manager.error_exit = JpegErrorExit;
     error.m_Manager.output_message = JpegSilentMessage;
+    error.m_Manager.emit_message = JpegEmitMessage;
 }
 
 // Source ---------------------------------------------------------------------------------------------------------
@@ -70,7 +100,8 @@ boolean JpegFillInput(j_decompress_ptr pInfo)
         if (!pSource->m_bStarted)
             ERREXIT(pInfo, JERR_INPUT_EMPTY);
         WARNMS(pInfo, JWRN_JPEG_EOF);
-        // A cut-off file still decodes: an end-of-image marker stands in for the rest.
+        // Past the warning only when no scan lacks more than its last row: an end-of-image marker stands in for the
+        // rest.
         pSource->m_Manager.next_input_byte = kJpegEndOfImage;
         pSource->m_Manager.bytes_in_buffer = sizeof kJpegEndOfImage;
         return TRUE;
@@ -171,9 +202,10 @@ void SetJpegDestination(j_compress_ptr pInfo, CJpegDestination& destination, CIm
 struct CJpegReadContext {
     jpeg_decompress_struct m_Info;
     CJpegError m_Error;
+    jpeg_progress_mgr m_Progress;
     CJpegSource m_Source;
     uint8_t* m_pRow = nullptr;
-    uint8_t* m_pNewPixels = nullptr;
+    CGrowingRows m_NewPixels;
 };
 
 // The frame that holds the jump point; false on any failure. The image is written only once decoding is sure to
@@ -184,6 +216,9 @@ bool DecodeJpeg(CJpegReadContext& c, CImageBuffer& image, CImageStream& stream, 
     if (setjmp(c.m_Error.m_Jump) != 0)
         return false;
     jpeg_create_decompress(&c.m_Info);
+    std::memset(&c.m_Progress, 0, sizeof c.m_Progress);
+    c.m_Progress.progress_monitor = JpegProgress;
+    c.m_Info.progress = &c.m_Progress;
     SetJpegSource(&c.m_Info, c.m_Source, stream);
     if (jpeg_read_header(&c.m_Info, TRUE) != JPEG_HEADER_OK)
         return false;
@@ -199,20 +234,20 @@ bool DecodeJpeg(CJpegReadContext& c, CImageBuffer& image, CImageStream& stream, 
             image.m_Format.m_BitsPerPixel != 32 || (components == 3 && (alphaComponent < 0 || alphaComponent > 2)))
             return false;
     } else {
-        c.m_pNewPixels = AllocatePixels(static_cast<uint64_t>(width * height * 4));
-        if (c.m_pNewPixels == nullptr)
-            return false;
+        c.m_NewPixels.Start(static_cast<uint64_t>(width) * 4, static_cast<uint64_t>(height));
     }
     c.m_pRow = AllocatePixels(static_cast<uint64_t>(width * components));
     if (c.m_pRow == nullptr)
         return false;
-    uint8_t* pTarget = alphaOnly ? image.m_pPixels : c.m_pNewPixels;
     while (c.m_Info.output_scanline < c.m_Info.output_height) {
         const size_t y = c.m_Info.output_scanline;
         JSAMPROW row = c.m_pRow;
         if (jpeg_read_scanlines(&c.m_Info, &row, 1) != 1)
             return false;
-        uint8_t* pOut = pTarget + y * static_cast<size_t>(width) * 4;
+        // The row is stored only once it was decoded: the pixels grow with the data actually there.
+        if (!alphaOnly && !c.m_NewPixels.Reserve(y + 1))
+            return false;
+        uint8_t* pOut = alphaOnly ? image.m_pPixels + y * static_cast<size_t>(width) * 4 : c.m_NewPixels.Row(y);
         for (int64_t x = 0; x < width; ++x, pOut += 4) {
             const uint8_t* pIn = c.m_pRow + x * components;
             if (alphaOnly) {
@@ -230,7 +265,7 @@ bool DecodeJpeg(CJpegReadContext& c, CImageBuffer& image, CImageStream& stream, 
     }
     jpeg_finish_decompress(&c.m_Info);
     if (!alphaOnly) {
-        image.Adopt(std::exchange(c.m_pNewPixels, nullptr), static_cast<int32_t>(width), static_cast<int32_t>(height),
+        image.Adopt(c.m_NewPixels.Take(), static_cast<int32_t>(width), static_cast<int32_t>(height),
                     CPixelFormat::R8G8B8A8);
     }
     return true;
@@ -298,7 +333,6 @@ bool CBitmapIO::ReadJPEG(CImageBuffer& image, CImageStream& stream, uint8_t defa
     // Safe on a zeroed structure too: it frees only what creation allocated.
     jpeg_destroy_decompress(&pContext->m_Info);
     FreePixels(pContext->m_pRow);
-    FreePixels(pContext->m_pNewPixels);
     delete pContext;
     if (!ok)
         image.Clear();

@@ -1,12 +1,13 @@
 #include "engine/graphics/image/BitmapIO.h"
 
 #include "engine/graphics/PixelMemory.h"
+#include "engine/graphics/image/GrowingRows.h"
 
-#include <utility>
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
+#include <utility>
 
 // libpng reports errors by longjmp to png_jmpbuf. Every read and write sets that recovery point, so a damaged or
 // truncated file ends in a false result, never in an abort. The frames holding it keep only trivially
@@ -76,9 +77,11 @@ int PngChunk(png_structp pPng, png_unknown_chunkp pChunk)
 struct CPngReadContext {
     png_structp m_pPng = nullptr;
     png_infop m_pInfo = nullptr;
-    uint8_t* m_pRows = nullptr;
+    uint8_t* m_pRow = nullptr;
+    // Interlaced files: one decoded row per image row, each allocated when the first pass reaches it.
     png_bytep* m_pRowPointers = nullptr;
-    uint8_t* m_pNewPixels = nullptr;
+    png_uint_32 m_RowCount = 0;
+    CGrowingRows m_NewPixels;
 };
 
 // Stores one decoded row (after the expansions) into a row of R8G8B8A8 pixels.
@@ -143,8 +146,9 @@ bool DecodePng(CPngReadContext& c, CImageBuffer& image, CImageStream& stream, ui
         png_set_expand_gray_1_2_4_to_8(c.m_pPng);
     if (bitDepth == 16)
         png_set_swap(c.m_pPng);
+    int passes = 1;
     if (interlace != PNG_INTERLACE_NONE)
-        png_set_interlace_handling(c.m_pPng);
+        passes = png_set_interlace_handling(c.m_pPng);
     png_read_update_info(c.m_pPng, c.m_pInfo);
     colorType = png_get_color_type(c.m_pPng, c.m_pInfo);
     bitDepth = png_get_bit_depth(c.m_pPng, c.m_pInfo);
@@ -153,45 +157,61 @@ bool DecodePng(CPngReadContext& c, CImageBuffer& image, CImageStream& stream, ui
     if ((bitDepth != 8 && bitDepth != 16) || rowBytes < static_cast<size_t>(width) * channels * (bitDepth / 8))
         return false;
 
-    uint8_t* pTarget = nullptr;
-    if (alphaOnly) {
-        // Loading alpha into an image of another size cannot succeed.
-        if (image.m_Width != static_cast<int64_t>(width) || image.m_Height != static_cast<int64_t>(height) ||
-            image.m_pPixels == nullptr || image.m_Format.m_BitsPerPixel != 32)
-            return false;
-        pTarget = image.m_pPixels;
-    } else {
-        c.m_pNewPixels = AllocatePixels(uint64_t{width} * height * 4);
-        if (c.m_pNewPixels == nullptr)
-            return false;
-        pTarget = c.m_pNewPixels;
-    }
-    const bool interlaced = interlace != PNG_INTERLACE_NONE;
-    c.m_pRows = AllocatePixels(static_cast<uint64_t>(rowBytes) * (interlaced ? height : 1));
-    if (c.m_pRows == nullptr)
+    // Loading alpha into an image of another size cannot succeed.
+    if (alphaOnly && (image.m_Width != static_cast<int64_t>(width) || image.m_Height != static_cast<int64_t>(height) ||
+                      image.m_pPixels == nullptr || image.m_Format.m_BitsPerPixel != 32))
         return false;
+    // New pixels are allocated only as rows are decoded: a file's header may claim far more than its data holds,
+    // and libpng stops with an error where the data runs out.
+    if (!alphaOnly)
+        c.m_NewPixels.Start(uint64_t{width} * 4, height);
+    const auto target = [&](png_uint_32 y) -> uint8_t* {
+        if (alphaOnly)
+            return image.m_pPixels + static_cast<size_t>(y) * width * 4;
+        return c.m_NewPixels.Reserve(uint64_t{y} + 1) ? c.m_NewPixels.Row(y) : nullptr;
+    };
     const bool greyAlphaOnly = alphaOnly && colorType == PNG_COLOR_TYPE_GRAY;
-    if (interlaced) {
-        // Every pass runs over every row, so the whole image is read at once.
+    if (interlace != PNG_INTERLACE_NONE) {
+        // Every pass runs over the whole image, so the decoded rows are kept until the last pass is done.
         c.m_pRowPointers = reinterpret_cast<png_bytep*>(AllocatePixels(uint64_t{height} * sizeof(png_bytep)));
         if (c.m_pRowPointers == nullptr)
             return false;
-        for (png_uint_32 y = 0; y < height; ++y)
-            c.m_pRowPointers[y] = c.m_pRows + y * rowBytes;
-        png_read_image(c.m_pPng, c.m_pRowPointers);
-        for (png_uint_32 y = 0; y < height; ++y)
-            StoreRow(c.m_pRowPointers[y], pTarget + static_cast<size_t>(y) * width * 4, width, colorType, bitDepth,
-                     defaultAlpha, greyAlphaOnly);
-    } else {
+        std::memset(c.m_pRowPointers, 0, static_cast<size_t>(height) * sizeof(png_bytep));
+        c.m_RowCount = height;
+        for (int pass = 0; pass < passes; ++pass) {
+            for (png_uint_32 y = 0; y < height; ++y) {
+                // libpng writes only into the rows of the current pass, and leaves the others untouched.
+                if (c.m_pRowPointers[y] == nullptr &&
+                    PNG_ROW_IN_INTERLACE_PASS(y, png_get_current_pass_number(c.m_pPng))) {
+                    c.m_pRowPointers[y] = AllocatePixels(rowBytes);
+                    if (c.m_pRowPointers[y] == nullptr)
+                        return false;
+                }
+                png_read_row(c.m_pPng, c.m_pRowPointers[y], nullptr);
+            }
+        }
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(c.m_pPng, c.m_pRows, nullptr);
-            StoreRow(c.m_pRows, pTarget + static_cast<size_t>(y) * width * 4, width, colorType, bitDepth,
-                     defaultAlpha, greyAlphaOnly);
+            uint8_t* pOut = target(y);
+            if (pOut == nullptr || c.m_pRowPointers[y] == nullptr)
+                return false;
+            StoreRow(c.m_pRowPointers[y], pOut, width, colorType, bitDepth, defaultAlpha, greyAlphaOnly);
+            FreePixels(std::exchange(c.m_pRowPointers[y], nullptr));
+        }
+    } else {
+        c.m_pRow = AllocatePixels(rowBytes);
+        if (c.m_pRow == nullptr)
+            return false;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(c.m_pPng, c.m_pRow, nullptr);
+            uint8_t* pOut = target(y);
+            if (pOut == nullptr)
+                return false;
+            StoreRow(c.m_pRow, pOut, width, colorType, bitDepth, defaultAlpha, greyAlphaOnly);
         }
     }
     png_read_end(c.m_pPng, c.m_pInfo);
     if (!alphaOnly) {
-        image.Adopt(std::exchange(c.m_pNewPixels, nullptr), static_cast<int32_t>(width), static_cast<int32_t>(height),
+        image.Adopt(c.m_NewPixels.Take(), static_cast<int32_t>(width), static_cast<int32_t>(height),
                     CPixelFormat::R8G8B8A8);
     }
     return true;
@@ -252,9 +272,12 @@ bool CBitmapIO::ReadPNG(CImageBuffer& image, CImageStream& stream, uint8_t defau
         c.m_pInfo = png_create_info_struct(c.m_pPng);
     const bool ok = c.m_pInfo != nullptr && DecodePng(c, image, stream, defaultAlpha, alphaOnly, pChunkHandler);
     png_destroy_read_struct(&c.m_pPng, c.m_pInfo != nullptr ? &c.m_pInfo : nullptr, nullptr);
-    FreePixels(c.m_pRows);
+    FreePixels(c.m_pRow);
+    if (c.m_pRowPointers != nullptr) {
+        for (png_uint_32 y = 0; y < c.m_RowCount; ++y)
+            FreePixels(c.m_pRowPointers[y]);
+    }
     FreePixels(reinterpret_cast<uint8_t*>(c.m_pRowPointers));
-    FreePixels(c.m_pNewPixels);
     if (!ok)
         image.Clear();
     return ok;

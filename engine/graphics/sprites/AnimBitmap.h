@@ -79,6 +79,8 @@ public:
     SprSDK::CSprProfile* m_pProfile = nullptr;
     // Position in the owner's image list; frame parts refer to images by it.
     int32_t m_Index = -1;
+    // Index of the image's texture in its run-time file (CSprFile::GetTexture), -1 while it has none.
+    int32_t m_TextureIndex = -1;
 };
 
 }  // namespace AnimSDK

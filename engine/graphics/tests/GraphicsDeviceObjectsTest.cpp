@@ -6,6 +6,7 @@
 
 #include "tests/support/ErrorOf.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,10 @@ public:
 };
 
 // A renderer without window or device; it records switch pushes and can make flag textures.
-class CDeviceGraphics : public CGraphics {
+// The null driver with its state calls taken over, so that the test sees them in its own form.
+class CDeviceGraphics : public TestSupport::CGraphics_Null {
 public:
-    CDeviceGraphics() : CGraphics(nullptr) {}
+    CDeviceGraphics() : CGraphics_Null(nullptr) {}
 
     bool BeginFrame() override { return true; }
     void EndFrame() override {}

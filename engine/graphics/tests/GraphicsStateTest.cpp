@@ -4,6 +4,7 @@
 
 #include "tests/support/ErrorOf.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,10 @@ using namespace Engine::Graphics;
 namespace {
 
 // A renderer without window or device that writes down the device-state calls it gets.
-class CRecordingGraphics : public CGraphics {
+// The null driver with its state calls taken over, so that the test sees them in its own form.
+class CRecordingGraphics : public TestSupport::CGraphics_Null {
 public:
-    CRecordingGraphics() : CGraphics(nullptr) {}
+    CRecordingGraphics() : CGraphics_Null(nullptr) {}
 
     bool BeginFrame() override { return true; }
     void EndFrame() override {}

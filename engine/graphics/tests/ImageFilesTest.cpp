@@ -8,6 +8,7 @@
 #include "tests/support/ByteWriter.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <openjpeg.h>
 #include <png.h>
 #include <zlib.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,6 +207,37 @@ TEST(ImageDetectTest, LoadFailsForUnknownKindsAndHeaderOnlyContainers)
     }
 }
 
+// Heap in use now: the main arena and the blocks mapped on their own (where a huge allocation lands).
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A memory stream that notes the most heap in use at any read. Readers allocate their pixels between the header and
+// the image data, so a read of the data sees that allocation.
+class CHeapWatchingStream : public CImageMemoryStream {
+public:
+    explicit CHeapWatchingStream(const std::vector<uint8_t>& bytes)
+        : CImageMemoryStream(bytes.data(), bytes.size()), m_Start(HeapInUse())
+    {
+    }
+    size_t Read(void* buffer, size_t count) override
+    {
+        m_Peak = std::max(m_Peak, HeapInUse());
+        return CImageMemoryStream::Read(buffer, count);
+    }
+    // The growth of the heap over the reads, from where it stood when the stream was made.
+    size_t Growth() const { return m_Peak > m_Start ? m_Peak - m_Start : 0; }
+
+private:
+    size_t m_Start;
+    size_t m_Peak = 0;
+};
+
+// Far below what the damaged headers claim (over a gigabyte), far above what their few bytes decode to.
+constexpr size_t kSmallFileHeapLimit = size_t{64} << 20;
+
 // JPEG -----------------------------------------------------------------------------------------------------------
 
 std::vector<uint8_t> EncodeJpeg(const CImageBuffer& image, int32_t channel, int32_t quality = 95)
@@ -268,7 +301,17 @@ TEST(JpegTest, AlphaOnlyModeTakesOneComponentAndKeepsTheColours)
     }
 }
 
-TEST(JpegTest, TruncatedFileStillLoadsButEmptyOrDamagedFails)
+// Position of the first marker of this type (0xFF, type) in a JPEG file.
+size_t FindJpegMarker(const std::vector<uint8_t>& file, uint8_t type)
+{
+    for (size_t i = 2; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == type)
+            return i;
+    ADD_FAILURE() << "no marker " << int{type};
+    return 0;
+}
+
+TEST(JpegTest, TruncatedEmptyOrDamagedFilesFail)
 {
     CImageBuffer source;
     ImageTest::Fill(source, 64, 64, [](int32_t x, int32_t y) {
@@ -276,7 +319,13 @@ TEST(JpegTest, TruncatedFileStillLoadsButEmptyOrDamagedFails)
     });
     const std::vector<uint8_t> file = EncodeJpeg(source, -1);
     CImageBuffer image;
-    ASSERT_TRUE(ReadJpeg(std::vector<uint8_t>(file.begin(), file.begin() + file.size() / 2), image, 255));
+    // Rows the file does not hold are not made up.
+    ImageTest::Fill(image, 4, 4, [](int32_t, int32_t) { return Pixel{1, 2, 3, 4}; });
+    EXPECT_FALSE(ReadJpeg(std::vector<uint8_t>(file.begin(), file.begin() + file.size() / 2), image, 255));
+    EXPECT_EQ(image.m_pPixels, nullptr);
+    EXPECT_EQ(image.m_Width, 0);
+    // Only the end marker missing: every row is there, so the file loads.
+    ASSERT_TRUE(ReadJpeg(std::vector<uint8_t>(file.begin(), file.end() - 2), image, 255));
     EXPECT_EQ(image.m_Width, 64);
     EXPECT_EQ(image.m_Height, 64);
 
@@ -285,6 +334,56 @@ TEST(JpegTest, TruncatedFileStillLoadsButEmptyOrDamagedFails)
         EXPECT_FALSE(ReadJpeg(bytes, image, 255));
         EXPECT_EQ(image.m_pPixels, nullptr);
     }
+}
+
+// A header claiming 20000 x 20000 pixels (1.6 GB as R8G8B8A8) in front of the data of a 64 x 64 image, whole or
+// cut inside the scan: fails without ever holding much memory. The fuzzer's 552-byte file is the second case.
+TEST(JpegTest, HeaderClaimingMoreThanTheDataHoldsFailsWithoutAHugeAllocation)
+{
+    CImageBuffer source;
+    ImageTest::Fill(source, 64, 64, [](int32_t x, int32_t y) {
+        return Pixel{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), 9, 0};
+    });
+    for (const int32_t channel : {-1, 0}) {
+        std::vector<uint8_t> whole = EncodeJpeg(source, channel);
+        const size_t frame = FindJpegMarker(whole, 0xC0);
+        for (const size_t at : {frame + 5, frame + 7}) {
+            whole[at] = 20000 >> 8;
+            whole[at + 1] = 20000 & 0xFF;
+        }
+        const size_t scan = FindJpegMarker(whole, 0xDA);
+        const size_t scanData = scan + 2 + (size_t{whole[scan + 2]} << 8 | whole[scan + 3]);
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + scanData + 4);
+        const std::vector<uint8_t>* files[] = {&whole, &cut};
+        for (const std::vector<uint8_t>* pFile : files) {
+            CHeapWatchingStream stream(*pFile);
+            CImageBuffer image;
+            EXPECT_FALSE(CBitmapIO::ReadJPEG(image, stream, 255, false, 0)) << pFile->size() << " bytes";
+            EXPECT_EQ(image.m_pPixels, nullptr);
+            EXPECT_LT(stream.Growth(), kSmallFileHeapLimit) << pFile->size() << " bytes";
+        }
+    }
+}
+
+// Rows past the first block of new pixels land where they belong.
+TEST(JpegTest, LargeImageReadsWholeAcrossGrowth)
+{
+    constexpr int32_t kSide = 1100;  // 4.8 MB of pixels
+    CImageBuffer source;
+    ImageTest::Fill(source, kSide, kSide, [](int32_t, int32_t y) {
+        const uint8_t v = y < 400 ? 40 : y < 1000 ? 200 : 120;
+        return Pixel{v, v, v, 0};
+    });
+    CImageBuffer image;
+    ASSERT_TRUE(ReadJpeg(EncodeJpeg(source, 0), image, 77));
+    ASSERT_EQ(image.m_Width, kSide);
+    ASSERT_EQ(image.m_Height, kSide);
+    for (const int32_t y : {0, 390, 410, 990, 1010, kSide - 1})
+        for (const int32_t x : {0, 555, kSide - 1}) {
+            const Pixel p = At(image, x, y);
+            EXPECT_NEAR(p[0], y < 400 ? 40 : y < 1000 ? 200 : 120, 3) << x << "," << y;
+            EXPECT_EQ(p[3], 77);
+        }
 }
 
 // PNG ------------------------------------------------------------------------------------------------------------
@@ -393,25 +492,35 @@ TEST(PngTest, ExpandsDepthsAndPalettes)
 
 TEST(PngTest, InterlacedImageEqualsItsPlainTwin)
 {
-    CPngSpec plain;
-    plain.width = 13;
-    plain.height = 9;
-    plain.colorType = PNG_COLOR_TYPE_RGBA;
-    for (uint32_t y = 0; y < plain.height; ++y) {
-        std::vector<uint8_t> row;
-        for (uint32_t x = 0; x < plain.width; ++x)
-            row.insert(row.end(), {static_cast<uint8_t>(x * 19), static_cast<uint8_t>(y * 27),
-                                   static_cast<uint8_t>(x * y), static_cast<uint8_t>(255 - x)});
-        plain.rows.push_back(row);
+    // Narrow and short images leave some of the seven passes empty.
+    struct Size {
+        uint32_t width;
+        uint32_t height;
+    };
+    for (const Size size : {Size{13, 9}, Size{1, 1}, Size{3, 2}, Size{2, 17}, Size{4, 5}}) {
+        CPngSpec plain;
+        plain.width = size.width;
+        plain.height = size.height;
+        plain.colorType = PNG_COLOR_TYPE_RGBA;
+        for (uint32_t y = 0; y < plain.height; ++y) {
+            std::vector<uint8_t> row;
+            for (uint32_t x = 0; x < plain.width; ++x)
+                row.insert(row.end(), {static_cast<uint8_t>(x * 19), static_cast<uint8_t>(y * 27),
+                                       static_cast<uint8_t>(x * y), static_cast<uint8_t>(255 - x)});
+            plain.rows.push_back(row);
+        }
+        CPngSpec interlaced = plain;
+        interlaced.interlace = PNG_INTERLACE_ADAM7;
+        CImageBuffer a;
+        CImageBuffer b;
+        ASSERT_TRUE(ReadPng(WriteSpecialPng(plain), a)) << size.width << "x" << size.height;
+        ASSERT_TRUE(ReadPng(WriteSpecialPng(interlaced), b)) << size.width << "x" << size.height;
+        EXPECT_EQ(ImageTest::AllPixels(a), ImageTest::AllPixels(b)) << size.width << "x" << size.height;
+        const uint32_t x = size.width - 1;
+        const uint32_t y = size.height - 1;
+        EXPECT_EQ(At(b, x, y), (Pixel{static_cast<uint8_t>(x * 19), static_cast<uint8_t>(y * 27),
+                                      static_cast<uint8_t>(x * y), static_cast<uint8_t>(255 - x)}));
     }
-    CPngSpec interlaced = plain;
-    interlaced.interlace = PNG_INTERLACE_ADAM7;
-    CImageBuffer a;
-    CImageBuffer b;
-    ASSERT_TRUE(ReadPng(WriteSpecialPng(plain), a));
-    ASSERT_TRUE(ReadPng(WriteSpecialPng(interlaced), b));
-    EXPECT_EQ(ImageTest::AllPixels(a), ImageTest::AllPixels(b));
-    EXPECT_EQ(At(b, 12, 8), (Pixel{12 * 19, 8 * 27, 96, 255 - 12}));
 }
 
 // Inserts a chunk after the 8-byte signature and the 25-byte IHDR chunk.
@@ -487,6 +596,63 @@ TEST(PngTest, DamagedTruncatedOrMismatchedFilesFailAndClear)
     EXPECT_FALSE(ReadPng(file, image, 255, true));
     EXPECT_EQ(image.m_pPixels, nullptr);
     EXPECT_EQ(image.m_Width, 0);
+}
+
+// A header claiming 30000 x 30000 pixels (3.6 GB as R8G8B8A8) in front of the data of an 8 x 8 image, plain or
+// interlaced: fails without ever holding much memory. The fuzzer's 100-byte file is of this kind.
+TEST(PngTest, HeaderClaimingMoreThanTheDataHoldsFailsWithoutAHugeAllocation)
+{
+    for (const int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+        CPngSpec spec;
+        spec.width = spec.height = 8;
+        spec.colorType = PNG_COLOR_TYPE_RGBA;
+        spec.interlace = interlace;
+        spec.rows.assign(8, std::vector<uint8_t>(32, 0x42));
+        std::vector<uint8_t> file = WriteSpecialPng(spec);
+        // IHDR: width and height at 16, its CRC over type and data at 29.
+        for (const size_t at : {size_t{16}, size_t{20}}) {
+            const uint32_t side = 30000;
+            for (size_t i = 0; i < 4; ++i)
+                file[at + i] = static_cast<uint8_t>(side >> (24 - 8 * i));
+        }
+        const uLong crc = crc32(0, file.data() + 12, 17);
+        for (size_t i = 0; i < 4; ++i)
+            file[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        CHeapWatchingStream stream(file);
+        CImageBuffer image;
+        EXPECT_FALSE(CBitmapIO::ReadPNG(image, stream, 255, false, nullptr)) << interlace;
+        EXPECT_EQ(image.m_pPixels, nullptr);
+        EXPECT_LT(stream.Growth(), kSmallFileHeapLimit) << interlace;
+    }
+}
+
+// Rows past the first block of new pixels land where they belong, plain or interlaced.
+TEST(PngTest, LargeImageReadsExactlyAcrossGrowth)
+{
+    CPngSpec plain;
+    plain.width = 1200;  // 4.8 MB of pixels
+    plain.height = 1000;
+    plain.colorType = PNG_COLOR_TYPE_RGB;
+    for (uint32_t y = 0; y < plain.height; ++y) {
+        std::vector<uint8_t> row;
+        for (uint32_t x = 0; x < plain.width; ++x)
+            row.insert(row.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8)});
+        plain.rows.push_back(row);
+    }
+    CPngSpec interlaced = plain;
+    interlaced.interlace = PNG_INTERLACE_ADAM7;
+    for (const CPngSpec* pSpec : {&plain, &interlaced}) {
+        CImageBuffer image;
+        ASSERT_TRUE(ReadPng(WriteSpecialPng(*pSpec), image, 5)) << pSpec->interlace;
+        ASSERT_EQ(image.m_Width, 1200);
+        ASSERT_EQ(image.m_Height, 1000);
+        bool same = true;
+        for (int32_t y = 0; y < image.m_Height && same; ++y)
+            for (int32_t x = 0; x < image.m_Width && same; ++x)
+                same = At(image, x, y) == Pixel{static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                                static_cast<uint8_t>(y >> 8), 5};
+        EXPECT_TRUE(same) << pSpec->interlace;
+    }
 }
 
 // Writers and encoders -------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "engine/core/Exception.h"
 #include "engine/sound/SampleBank.h"
+#include "engine/core/FileManager.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,63 @@ TEST(MusicChannel, ProgressIsThePlayedFraction) {
     EXPECT_DOUBLE_EQ(channel.GetProgress(), 0.25);
     channel.SetStream(10, 0);
     EXPECT_EQ(channel.GetProgress(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SampleBank, LoadFileReadsTheBankOrThrowsForAMissingOne) {
+    TestSupport::CTempDir dir;
+    dir.Write("xml/sound.xml", "<banks><music id=\"menu\"/></banks>");
+    CFileManager& files = CFileManager::GetInstance();
+    files.Reset();
+    files.SetLooseFiles(true);
+    files.GetFolders().push_back(dir.Path().c_str());
+    Engine::Sound::CSampleBankList list;
+    Engine::Sound::CSampleBank::LoadFile("xml/sound.xml", list, false);
+    EXPECT_STREQ(list.GetBankFile().CStr(), "xml/sound.xml");
+    Engine::Sound::CSampleBank::LoadFile("xml/sound.xml", list, true);
+    EXPECT_EQ(list.GetLoadCount(), 2);
+    try {
+        Engine::Sound::CSampleBank::LoadFile("xml/missing.xml", list, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const Engine::CException& e) {
+        EXPECT_STREQ(e.GetMessage().CStr(), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/missing.xml'");
+    }
+    files.Reset();
+}
+
+}  // namespace
+
+#include "engine/sound/SampleFileManager.h"
+
+namespace {
+
+TEST(SampleFileHolder, SharesFilesDecodesNewOnesAndGivesThemBack) {
+    TestSupport::CTempDir dir;
+    dir.Write("ogg/a.ogg", "a");
+    CFileManager& files = CFileManager::GetInstance();
+    files.Reset();
+    files.SetLooseFiles(true);
+    files.GetFolders().push_back(dir.Path().c_str());
+    CRefPtr<Engine::Sound::CSampleFileManager> pManager(new Engine::Sound::CSampleFileManager());
+    CRefPtr<Engine::Sound::CSampleFileHolder> pFirst(new Engine::Sound::CSampleFileHolder(pManager.Get()));
+    CRefPtr<Engine::Sound::CSampleFileHolder> pSecond(new Engine::Sound::CSampleFileHolder(pManager.Get()));
+    auto pA = Engine::Sound::FindSampleFile(*pFirst, "ogg/a.ogg");
+    EXPECT_EQ(Engine::Sound::FindSampleFile(*pSecond, "OGG/A.ogg"), pA);
+    CRefPtr<Engine::CLoadingWork> pWork = pManager->CollectWork(1);
+    ASSERT_NE(pWork, nullptr);
+    ASSERT_EQ(pWork->GetUnitCount(), 1);
+    pWork->RunUnit(0);
+    EXPECT_TRUE(pA->IsDecoded());
+    EXPECT_EQ(pManager->CollectWork(2), nullptr);
+    pFirst = nullptr;
+    EXPECT_EQ(pManager->GetFileCount(), 1);
+    pSecond = nullptr;
+    EXPECT_EQ(pManager->GetFileCount(), 0);
+    EXPECT_THROW(pManager->Load("ogg/none.ogg"), Engine::CException);
+    files.Reset();
 }
 
 }  // namespace

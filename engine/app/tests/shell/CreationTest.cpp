@@ -19,11 +19,16 @@ protected:
 // A desktop that cannot be used.
 class CBrokenDesktop : public Engine::IControlsDesktop {
 public:
-    bool Init(Engine::CGraphicsDriver*) override { return false; }
+    bool Create() override { return false; }
     void Tick(double, double) override {}
-    void UpdateInput(Engine::CInput&) override {}
+    void RouteInput(const Engine::Geometry::CMatrix23&) override {}
+    const Engine::Geometry::CMatrix23& GetInputTransform() const override { return m_transform; }
+    void ProcessPostedMessages() override {}
     void OnPointerLeft() override {}
     void DestroyContent() override {}
+
+private:
+    Engine::Geometry::CMatrix23 m_transform;
 };
 
 TEST_F(CreationTest, UnusableControlsFailTheApplication) {

@@ -176,7 +176,9 @@ TEST_F(WindowInputTest, RealDriversOpenTickAndStop) {
         TestSupport::CScopedEnv env;
         if (!CanOpenWindows(bOpenGL, env))
             continue;
-        WriteSettings(std::string("<settings capture_video=\"1\"><graphics driver=\"") + driver +
+        // Only the OpenGL driver reads its back buffer, so only it captures frames.
+        WriteSettings(std::string("<settings capture_video=\"") + (bOpenGL ? "1" : "0") + "\"><graphics driver=\"" +
+                      driver +
                       "\" fullscreen=\"0\" window_width=\"320\" window_height=\"240\"/></settings>");
         CWindowApp app;
         app.m_bKeepActive = true;
@@ -189,18 +191,22 @@ TEST_F(WindowInputTest, RealDriversOpenTickAndStop) {
         EXPECT_TRUE(app.Run());
         EXPECT_TRUE(app.GetFatalMessage().IsEmpty()) << app.GetFatalMessage().CStr();
         EXPECT_EQ(app.m_nRenders, 3);
-        EXPECT_TRUE(m_dir.Exists("video00002.bmp"));
-        const std::string bmp = m_dir.Read("video00000.bmp");
-        ASSERT_GT(bmp.size(), 26u);
-        EXPECT_EQ(static_cast<uint8_t>(bmp[18]) | (static_cast<uint8_t>(bmp[19]) << 8), 320);
-        EXPECT_EQ(static_cast<uint8_t>(bmp[22]) | (static_cast<uint8_t>(bmp[23]) << 8), 240);
+        if (bOpenGL) {
+            EXPECT_TRUE(m_dir.Exists("video00002.bmp"));
+            const std::string bmp = m_dir.Read("video00000.bmp");
+            ASSERT_GT(bmp.size(), 26u);
+            EXPECT_EQ(static_cast<uint8_t>(bmp[18]) | (static_cast<uint8_t>(bmp[19]) << 8), 320);
+            EXPECT_EQ(static_cast<uint8_t>(bmp[22]) | (static_cast<uint8_t>(bmp[23]) << 8), 240);
+        } else {
+            EXPECT_FALSE(m_dir.Exists("video00000.bmp"));
+        }
         EXPECT_EQ(app.GetInput()->GetWindow(), nullptr);
         const std::vector<std::string> lines = LogLines();
         EXPECT_EQ(CountLog("[Destroying Standard Application begin]"), 1);
         if (bOpenGL) {
             bool bRenderer = false;
             for (const std::string& line : lines)
-                bRenderer = bRenderer || line.rfind("OpenGL Renderer : ", 0) == 0;
+                bRenderer = bRenderer || line.rfind("GL_RENDERER : ", 0) == 0;
             EXPECT_TRUE(bRenderer);
         }
         for (int i = 0; i < 3; ++i)

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs every engine/reference pair, printing one line per pair: the engine's figure, the
+# reference's figure, their ratio and the goal it is held to. Figures are medians of BENCH_REPETITIONS runs (default
+# 3) of CPU time, which a busy machine disturbs less than wall time.
+#   bench/run.sh
+# Environment: BENCH_BUILD_DIR (default build in the repository), BENCH_BUILD_JOBS compile jobs (default all cores),
+# BENCH_REPETITIONS. Exits non-zero when a benchmark fails to run; a missed goal only shows in the table.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+build_dir=${BENCH_BUILD_DIR:-$repo/build}
+repetitions=${BENCH_REPETITIONS:-3}
+programs=(qv_file_bench qv_string_bench qv_atlas_bench)
+
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$repo"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+else
+  launcher=()
+fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" >/dev/null
+cmake --build "$build_dir" --target "${programs[@]}" --parallel "${BENCH_BUILD_JOBS:-$(nproc)}"
+
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+for program in "${programs[@]}"; do
+  echo "running $program" >&2
+  "$build_dir/bench/$program" --benchmark_filter='_Engine|_Reference' --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$results/$program.json" \
+    --benchmark_out_format=json >/dev/null
+done
+
+echo "cores: $(nproc), date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+python3 - "$results" <<'PY'
+import glob, json, sys
+
+runs = {}
+for path in glob.glob(sys.argv[1] + "/*.json"):
+    with open(path) as f:
+        for b in json.load(f)["benchmarks"]:
+            if b.get("aggregate_name") == "median":
+                runs[b["run_name"]] = b
+
+def ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["cpu_time"] * scale
+
+def fmt_ms(v):
+    if v < 1e-3:
+        return f"{v * 1e6:.1f} ns"
+    if v < 1:
+        return f"{v * 1e3:.1f} us"
+    return f"{v:.1f} ms"
+
+# (pair, engine run, reference run, figure, goal): "speed" compares reference time over engine time (throughput,
+# at least the goal), "time" engine time over reference time (at most the goal), "density" engine density over
+# reference density (at least the goal).
+pairs = [
+    ("pak 256 MB, plain entries", "PakRead_Engine/scrambled:0", "PakRead_Reference/scrambled:0", "speed", 0.8),
+    ("pak 256 MB, scrambled entries", "PakRead_Engine/scrambled:1", "PakRead_Reference/scrambled:1", "speed", 0.6),
+    ("XML 5 MB, CXMLFile vs Expat", "XmlParse_Engine", "XmlParse_Reference", "time", 2.5),
+    ("atlas 1,000 rects, density", "AtlasPack_Engine", "AtlasPack_Reference", "density", 1.0),
+    ("atlas 1,000 rects, time", "AtlasPack_Engine", "AtlasPack_Reference", "time", 3.0),
+]
+for n in (8, 64, 1024):
+    pairs.append((f"string copy, {n} bytes", f"StringCopy_Engine/{n}", f"StringCopy_Reference/{n}", "time", 1.0))
+for n in (8, 64, 1024):
+    pairs.append((f"string append x8, {n} bytes", f"StringAppend_Engine/{n}", f"StringAppend_Reference/{n}", "time",
+                  1.5))
+
+print(f"{'pair':36} {'engine':>14} {'reference':>14} {'ratio':>7}  goal")
+missing = 0
+for name, engine, reference, kind, goal in pairs:
+    e, r = runs.get(engine), runs.get(reference)
+    if e is None or r is None:
+        print(f"{name:36} {'-':>14} {'-':>14} {'-':>7}  did not run")
+        missing += 1
+        continue
+    if kind == "density":
+        ev, rv = e["density"], r["density"]
+        ratio, shown, met = ev / rv, (f"{ev:.3f}", f"{rv:.3f}"), ev / rv >= goal
+        goal_text = f">= {goal} (density)"
+    elif kind == "speed":
+        ratio = ms(r) / ms(e)
+        shown, met, goal_text = (fmt_ms(ms(e)), fmt_ms(ms(r))), ratio >= goal, f">= {goal} of its throughput"
+    else:
+        ratio = ms(e) / ms(r)
+        shown, met, goal_text = (fmt_ms(ms(e)), fmt_ms(ms(r))), ratio <= goal, f"<= {goal} x its time"
+    print(f"{name:36} {shown[0]:>14} {shown[1]:>14} {ratio:7.2f}  {goal_text}: {'met' if met else 'MISSED'}")
+for name in ("draw 20,000 quads, OpenGL vs SDL", "draw 20,000 quads, D3D9 soft vs SDL"):
+    print(f"{name:36} {'-':>14} {'-':>14} {'-':>7}  >= 1.0 of its frame rate: pending (needs the renderer driver)")
+sys.exit(1 if missing else 0)
+PY

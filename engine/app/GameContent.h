@@ -1,0 +1,46 @@
+#pragma once
+// The game's content above the shell (sound banks, texture format, sprite, place and map files, fonts, the loading
+// place) as start-up, the loading screen, the cheat keys and the stop use it. A library above graphics, sound and
+// places implements it and registers its maker from a static initialiser; without one those steps are skipped.
+
+#include "engine/core/LocaleManager.h"
+#include "engine/core/String.h"
+
+namespace Engine {
+
+class CGameApplication;
+
+class IGameContent {
+public:
+    virtual ~IGameContent() = default;
+    // Chooses and keeps the texture format; throws when no format is available.
+    virtual void ChooseTextureFormat() = 0;
+    // Registers the sample banks with the sound manager, sets their sound folder and loads the bank file (throws
+    // "CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'" when it is missing).
+    virtual void LoadSoundBanks(const CString& folder, const CString& bankFile) = 0;
+    // Reads the bank file into the banks again.
+    virtual void ReloadSoundBanks(const CString& bankFile) = 0;
+    // Makes the sprite, place, map and sample file holders, each replacing a previous one.
+    virtual void MakeResourceHolders() = 0;
+    // Loads the global loading place, the common sprite file and the fonts file (kept for the run).
+    virtual void LoadCommonFiles() = 0;
+    // Makes a font from the active locale's record and the fonts file.
+    virtual void CreateFont(const CString& fontId, const CLocaleManager::CFontInfo& info) = 0;
+    // Finds the sound part (throws "Can't find sound part '%s'") and creates its samples when not created yet.
+    virtual void PrepareSoundPart(const CString& name) = 0;
+    // Draws the loading place fitted to the screen, its bar at the progress and the loading text.
+    virtual void DrawLoadingPlace(float fProgress, const CString& text) = 0;
+    // Releases the fonts, the loading places, the common sprite file and the fonts file (before the states go).
+    virtual void ReleaseCommonFiles() = 0;
+    // Releases the holders and the sound part, empties the sample banks and releases the texture format (after the
+    // states went).
+    virtual void Release() = 0;
+};
+
+using GameContentMaker = IGameContent* (*)(CGameApplication* pApp);
+
+// The maker registered by the content library; null when none is linked.
+void SetGameContentMaker(GameContentMaker maker);
+GameContentMaker GetGameContentMaker();
+
+}  // namespace Engine

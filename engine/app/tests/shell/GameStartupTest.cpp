@@ -1,0 +1,285 @@
+#include "engine/app/tests/GameScreensTestDoubles.h"
+#include "engine/app/tests/shell/ShellTestApp.h"
+#include "engine/app/DemoPlayer.h"
+#include "engine/app/DemoRecorder.h"
+#include "engine/core/DirectXDrivers.h"
+#include "engine/core/LocaleManager.h"
+
+#include <algorithm>
+
+namespace ShellTests {
+namespace {
+
+constexpr uint64_t kMiB = 1024u * 1024u;
+
+class CMemoryServices : public TestSupport::CFakeSystemServices {
+public:
+    uint64_t GetAvailableMemory() override { return m_nAvailable; }
+    uint64_t m_nAvailable = 2048 * kMiB;
+};
+
+// The game application over the null driver and fake services, with the test screens of the state machine tests.
+class CGameShellApp : public Engine::CGameApplication {
+public:
+    CGameShellApp() {
+        ApplyFactorySettings();
+        auto services = std::make_unique<CMemoryServices>();
+        m_pFake = services.get();
+        SetSystemServices(std::move(services));
+        for (Engine::CGraphicsDriverRecord& record : GetGraphicsDriverList())
+            record.m_factory = &TestSupport::CNullGraphics::Factory;
+        SetSleepFunction([](uint32_t) {});
+        GetLoadingRunner().SetSleepFunction([](uint32_t) {});
+    }
+    bool Start(TestSupport::CFakeClock& clock) {
+        GetTimer().SetMillisecondSource(clock.Source());
+        Init();
+        return !GuardedCall(&Engine::CApplication::Create);
+    }
+    // A profile stored before this run, when the test asks for one.
+    void OnLocaleReady() override {
+        if (m_nStoredSlot >= 0 && m_pProfiles != nullptr) {
+            m_pProfiles->SetActiveProfile(m_pProfiles->AddProfile("stored"));
+            GetProfileObject()->m_nStoryChapterSlot = m_nStoredSlot;
+        }
+    }
+    std::string StateName() const {
+        auto* pState = dynamic_cast<ScreenTests::CTestState*>(GetCurrentState().Get());
+        return pState ? pState->m_name : "";
+    }
+
+    using CGameApplication::m_maxRatio;
+    using CGameApplication::m_minRatio;
+    using CGameApplication::m_nMaxHeight;
+    using CGameApplication::m_nMaxWidth;
+    using CGameApplication::m_nMinHeight;
+    using CGameApplication::m_nMinWidth;
+    using CGameApplication::m_pProfiles;
+    CMemoryServices* m_pFake = nullptr;
+    int32_t m_nStoredSlot = -1;
+};
+
+// Locale strings and fonts for start-up; a name left out of the lists is missing from the locale.
+std::string GameLocaleXml(bool bTitle = true, const char* pLeaveOutFont = "") {
+    std::string xml = "<locales><locale lang=\"EN\"><strings>";
+    if (bTitle)
+        xml += "<string id=\"WINDOW_TITLE\">Game Title</string>";
+    xml += "<string id=\"ACHIEV_1_FACEBOOK\">{*actor*} found it</string></strings><fonts>";
+    // Each font for every device and for none.
+    for (const char* pDevice : {"", "3g", "4", "ipad3"})
+        for (const char* pFont : {"loading_chapter", "titles_thank_you", "titles_incumbency", "titles_names"})
+            if (std::string(pFont) != pLeaveOutFont)
+                xml += std::string("<font id=\"") + pFont + "\" device=\"" + pDevice +
+                       "\" ascent=\"1\" height=\"2\" sprite=\"s\"/>";
+    return xml + "</fonts></locale></locales>";
+}
+
+class GameStartupTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ScreenTests::StateLog() = &m_states;
+        m_dir.Write("data/xml/Locale.xml", GameLocaleXml());
+        m_dir.Write("data/xml/game.xml", "<game><settings speed=\"1.5\"/></game>");
+        Engine::CDirectXDrivers::SetVideoMemoryQuery(nullptr);
+    }
+    void TearDown() override {
+        m_pApp.reset();
+        ScreenTests::StateLog() = nullptr;
+        Engine::CDirectXDrivers::SetVideoMemoryQuery(nullptr);
+        Engine::CLogger::GetInstance().SetSurveyLogging(false);
+        ShellTest::TearDown();
+    }
+    CGameShellApp& Make(const std::string& attributes) {
+        WriteSettings("<settings debug_mode=\"1\" " + attributes + "/>");
+        m_pApp = std::make_unique<CGameShellApp>();
+        m_pApp->m_pFake->m_appDataPath = m_dir.File("appdata") + "/";
+        return *m_pApp;
+    }
+    bool Logged(const std::string& line) const {
+        const std::vector<std::string> lines = LogLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    ScreenTests::Log m_states;
+    ScreenTests::CScopedTestMakers m_makers;
+    TestSupport::CFakeClock m_clock;
+    std::unique_ptr<CGameShellApp> m_pApp;
+};
+
+TEST_F(GameStartupTest, FirstStateSwitchesInOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "splash"},
+        {"move_to_menu=\"1\"", "menu"},
+        {"move_to_scroller=\"1\"", "credits"},
+        {"move_to_video=\"1\" move_to_menu=\"1\"", "video0"},
+        {"move_to_intro=\"1\" move_to_video=\"1\"", "intro0"},
+        {"move_to_game=\"1\" move_to_intro=\"1\" move_to_video=\"1\" move_to_menu=\"1\" move_to_scroller=\"1\"",
+         "part0"},
+    };
+    for (const auto& [pAttributes, pState] : cases) {
+        SCOPED_TRACE(pAttributes);
+        CGameShellApp& app = Make(pAttributes);
+        ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+        EXPECT_EQ(app.StateName(), pState);
+        EXPECT_STREQ(app.GetWindowTitle().CStr(), "Game Title");
+        EXPECT_STREQ(app.GetDemoPath().CStr(), (m_dir.File("appdata") + "/Application.demo").c_str());
+        m_pApp.reset();
+    }
+}
+
+TEST_F(GameStartupTest, GameSwitchWithoutProfileMakesTheTestProfileAtTheStartChapter) {
+    CGameShellApp& app = Make("move_to_game=\"1\" move_to_game_chapter=\"3\"");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    const CQuestProfile* pProfile = app.GetProfileObject();
+    ASSERT_NE(pProfile, nullptr);
+    EXPECT_STREQ(pProfile->GetName().CStr(), "test");
+    EXPECT_EQ(pProfile->m_pendingIds, (std::vector<int32_t>{7}));
+    EXPECT_EQ(pProfile->m_nStoryChapterSlot, 2);
+    // Slot 2 of the order 0, 3, 2, 1, 4, 5.
+    EXPECT_EQ(app.StateName(), "part2");
+    EXPECT_FALSE(app.PostAchievement(1));
+    EXPECT_TRUE(pProfile->m_postedAchievements.empty());
+}
+
+TEST_F(GameStartupTest, SkippingTheSavedStateResetsTheStoredSlotFirst) {
+    const std::tuple<const char*, int32_t, const char*> cases[] = {
+        {"debug_dont_load_state=\"1\" move_to_menu=\"1\"", 0, "menu"},
+        {"move_to_menu=\"1\"", 4, "menu"},
+        {"debug_dont_load_state=\"1\" move_to_game=\"1\" move_to_game_chapter=\"2\"", 1, "part3"},
+    };
+    for (const auto& [pAttributes, nSlot, pState] : cases) {
+        SCOPED_TRACE(pAttributes);
+        CGameShellApp& app = Make(pAttributes);
+        app.m_nStoredSlot = 4;
+        ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+        ASSERT_NE(app.GetProfileObject(), nullptr);
+        EXPECT_EQ(app.GetProfileObject()->m_nStoryChapterSlot, nSlot);
+        EXPECT_EQ(app.StateName(), pState);
+        m_pApp.reset();
+    }
+}
+
+TEST_F(GameStartupTest, TouchInputChoosesTheDeviceProfile) {
+    struct SCase {
+        const char* attributes;
+        int32_t nDesktopWidth;
+        int32_t nProfile;
+        const char* variant;
+        const char* device;
+        int32_t nWidth;
+        int32_t nHeight;
+        int32_t ratio[2];
+    };
+    const SCase cases[] = {
+        {"enable_touch_input=\"1\"", 1280, 4, "ipad3", "ipad3", 1024, 768, {4, 3}},
+        {"enable_touch_input=\"1\"", 800, 2, "4", "4", 960, 640, {3, 2}},
+        {"enable_touch_input=\"1\" active_device=\"ipad\"", 1280, 3, "ipad", "", 1024, 768, {4, 3}},
+        {"enable_touch_input=\"1\" active_device=\"3g\"", 1280, 1, "3g", "3g", 480, 320, {3, 2}},
+        {"active_device=\"ipad3\"", 1280, 0, "", "", 1024, 768, {5, 4}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        CFileManager::GetInstance().Reset();
+        CGameShellApp& app = Make(c.attributes);
+        app.m_pFake->m_desktop.m_nWidth = c.nDesktopWidth;
+        app.m_pFake->m_desktop.m_nHeight = 800;
+        ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+        EXPECT_EQ(app.GetDeviceProfile(), c.nProfile);
+        EXPECT_STREQ(CFileManager::GetInstance().GetFileVariant().CStr(), c.variant);
+        EXPECT_STREQ(app.GetLocaleManager().GetDeviceName().CStr(), c.device);
+        EXPECT_EQ(std::tie(app.m_nMinWidth, app.m_nMinHeight), std::tie(c.nWidth, c.nHeight));
+        if (c.nProfile != 0) {
+            EXPECT_EQ(std::tie(app.m_nMaxWidth, app.m_nMaxHeight), std::tie(c.nWidth, c.nHeight));
+            EXPECT_EQ(app.m_minRatio.numerator, c.ratio[0]);
+            EXPECT_EQ(app.m_maxRatio.denominator, c.ratio[1]);
+        }
+        m_pApp.reset();
+    }
+}
+
+bool LowVideoMemory(int64_t& total, int64_t& free) {
+    total = free = 241172480 - 1;
+    return true;
+}
+bool EnoughVideoMemory(int64_t& total, int64_t& free) {
+    total = free = 241172480;
+    return true;
+}
+bool FailedVideoMemory(int64_t& total, int64_t& free) {
+    total = free = 0;
+    return false;
+}
+
+TEST_F(GameStartupTest, LowMemoryModeAndTheSurveyLines) {
+    struct SCase {
+        const char* name;
+        uint64_t nAvailable;
+        Engine::CDirectXDrivers::VideoMemoryQuery query;
+        const char* attributes;
+        bool bLow;
+    };
+    const SCase cases[] = {
+        {"plenty", 512 * kMiB, &EnoughVideoMemory, "", false},
+        {"little physical memory", 512 * kMiB - 1, &EnoughVideoMemory, "", true},
+        {"little video memory", 4096 * kMiB, &LowVideoMemory, "", true},
+        {"failed queries", 0, &FailedVideoMemory, "", false},
+        {"switch", 4096 * kMiB, &EnoughVideoMemory, "low_mem=\"1\"", true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGameShellApp& app = Make(c.attributes);
+        app.m_pFake->m_nAvailable = c.nAvailable;
+        Engine::CDirectXDrivers::SetVideoMemoryQuery(c.query);
+        Engine::CLogger::GetInstance().SetSurveyLogging(true);
+        ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+        EXPECT_EQ(app.IsLowMemory(), c.bLow);
+        EXPECT_TRUE(Logged(c.bLow ? "LOW_MEM=1" : "LOW_MEM=0"));
+        for (const char* line : {"SURVEY: START_SESSION", "SURVEY: SECOND_CHAPTER = 4", "SURVEY: SURVEY_BUILD = 2"})
+            EXPECT_TRUE(Logged(line)) << line;
+        EXPECT_TRUE(Logged(c.bLow ? "SURVEY: LOW_MEM = 1" : "SURVEY: LOW_MEM = 0"));
+        m_pApp.reset();
+    }
+}
+
+TEST_F(GameStartupTest, DemoSwitchesRecordAndReplayTheApplicationDemo) {
+    const std::string demo = m_dir.File("appdata/Application.demo");
+    {
+        // Nothing to replay yet: the game starts without a player.
+        CGameShellApp& app = Make("play_demo=\"1\"");
+        ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+        EXPECT_EQ(app.GetDemoPlayer(), nullptr);
+        m_pApp.reset();
+    }
+    {
+        CGameShellApp& app = Make("record_demo=\"1\"");
+        ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+        EXPECT_NE(dynamic_cast<Engine::CDemoRecorder*>(app.GetDemoPassThrough()), nullptr);
+        m_pApp.reset();
+    }
+    EXPECT_EQ(m_dir.Read("appdata/Application.demo").substr(0, 4), "DEMO");
+    {
+        CGameShellApp& app = Make("play_demo=\"1\"");
+        ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+        EXPECT_NE(app.GetDemoPlayer(), nullptr);
+        m_pApp.reset();
+    }
+}
+
+TEST_F(GameStartupTest, MissingTitleOrFontFailsTheStart) {
+    const std::tuple<std::string, std::string> cases[] = {
+        {GameLocaleXml(false), "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'WINDOW_TITLE'"},
+        {GameLocaleXml(true, "titles_names"), "Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font 'titles_names'"},
+    };
+    for (const auto& [xml, message] : cases) {
+        SCOPED_TRACE(message);
+        m_dir.Write("data/xml/Locale.xml", xml);
+        CGameShellApp& app = Make("");
+        EXPECT_FALSE(app.Start(m_clock));
+        EXPECT_STREQ(app.GetFatalMessage().CStr(), message.c_str());
+        m_pApp.reset();
+    }
+}
+
+}  // namespace
+}  // namespace ShellTests

@@ -1,0 +1,76 @@
+#include "engine/app/GameConfigFile.h"
+#include "engine/app/ScreensaverApplication.h"
+#include "engine/app/tests/shell/ShellTestApp.h"
+
+namespace ShellTests {
+namespace {
+
+// The screensaver over the null driver and fake services.
+class CSaverShellApp : public Engine::CScreensaverApplication {
+public:
+    CSaverShellApp() {
+        auto services = std::make_unique<TestSupport::CFakeSystemServices>();
+        m_pFake = services.get();
+        SetSystemServices(std::move(services));
+        for (Engine::CGraphicsDriverRecord& record : GetGraphicsDriverList())
+            record.m_factory = &TestSupport::CNullGraphics::Factory;
+        SetSleepFunction([](uint32_t) {});
+    }
+    bool Start(TestSupport::CFakeClock& clock) {
+        GetTimer().SetMillisecondSource(clock.Source());
+        Init();
+        return !GuardedCall(&Engine::CApplication::Create);
+    }
+    TestSupport::CFakeSystemServices* m_pFake = nullptr;
+};
+
+class ScreensaverRunTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        m_dir.Write("data/xml/Locale.xml",
+                    "<locales><locale lang=\"EN\"><strings><string id=\"WINDOW_TITLE\">Saver</string></strings>"
+                    "</locale></locales>");
+        WriteSettings("<settings debug_mode=\"1\"/>");
+    }
+    std::unique_ptr<CSaverShellApp> Make() {
+        auto app = std::make_unique<CSaverShellApp>();
+        app->m_pFake->m_appDataPath = m_dir.File("appdata") + "/";
+        return app;
+    }
+    TestSupport::CFakeClock m_clock;
+};
+
+TEST_F(ScreensaverRunTest, RunsFullscreenAndLeavesTheConfigurationAsItWas) {
+    // A configuration of the game with fullscreen off and a changed volume.
+    std::unique_ptr<CGameConfigFile> pStored = CGameConfigFile::CreateForScreensaver();
+    pStored->SetFullscreen(false);
+    pStored->SetVolume(1, 0.25f);
+    const std::string path = m_dir.File("appdata/GloamTides.cfg");
+    ASSERT_TRUE(pStored->Save(path.c_str()));
+    const std::string before = m_dir.Read("appdata/GloamTides.cfg");
+
+    auto app = Make();
+    // Another screensaver may be running.
+    EXPECT_FALSE(app->CheckSingleInstance());
+    ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    EXPECT_TRUE(app->GetLastRequest().m_bFullscreen);
+    EXPECT_EQ(app->GetLastRequest().m_nBitsPerPixel, 24);
+    app->Shutdown();
+    EXPECT_EQ(m_dir.Read("appdata/GloamTides.cfg"), before);
+}
+
+TEST_F(ScreensaverRunTest, FailingDriverEndsTheProcessWithoutABox) {
+    TestSupport::CNullGraphics::Script().createFails = true;
+    EXPECT_EXIT(
+        {
+            auto app = Make();
+            app->SetCommandLine("/s");
+            app->Run();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+}  // namespace
+}  // namespace ShellTests

@@ -1,0 +1,67 @@
+// The renderer's sprite files, loader-task sources and sprite fonts.
+
+#include "engine/core/LocaleManager.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/SprFileManager.h"
+
+namespace Engine::Graphics {
+
+namespace {
+
+template <class T>
+T* MakeHeld(T* pObject)
+{
+    pObject->AddRef();
+    return pObject;
+}
+
+template <class T>
+void ReleaseHeld(T*& pObject)
+{
+    T* pOld = pObject;
+    pObject = nullptr;
+    if (pOld != nullptr)
+        pOld->Release();
+}
+
+}  // namespace
+
+CRefPtr<CSprFileManager> CGraphics::GetSprFileManager()
+{
+    if (m_pSprFileManager == nullptr)
+        m_pSprFileManager = MakeHeld(new CSprFileManager(this));
+    return CRefPtr<CSprFileManager>(m_pSprFileManager);
+}
+
+CLoaderTaskSource* CGraphics::GetEmptyLoaderTasks()
+{
+    if (m_pEmptyLoaderTasks == nullptr)
+        m_pEmptyLoaderTasks = MakeHeld(new CLoaderTaskSource());
+    return m_pEmptyLoaderTasks;
+}
+
+CLoaderTaskSource* CGraphics::GetPlaceLoaderTasks()
+{
+    if (m_pPlaceLoaderTasks == nullptr)
+        m_pPlaceLoaderTasks = MakeHeld(new CLoaderTaskSource());
+    return m_pPlaceLoaderTasks;
+}
+
+template <class TFontInfo>
+CRefPtr<CFont> CGraphics::CreateFont(const TFontInfo& info, const CRefPtr<CSprFile>& pSprFile)
+{
+    return CRefPtr<CFont>(new CFont(this, pSprFile, info.m_sprite, info));
+}
+
+template CRefPtr<CFont> CGraphics::CreateFont<CLocaleManager::CFontInfo>(const CLocaleManager::CFontInfo& info,
+                                                                         const CRefPtr<CSprFile>& pSprFile);
+
+void CGraphics::ReleaseSpriteFiles()
+{
+    ReleaseHeld(m_pPlaceLoaderTasks);
+    ReleaseHeld(m_pEmptyLoaderTasks);
+    ReleaseHeld(m_pSprFileManager);
+}
+
+}  // namespace Engine::Graphics

@@ -1,0 +1,147 @@
+#pragma once
+// The place-file and map-file managers: caches of loaded files by name, shared by everyone who asks for the same
+// name, that hand the loading runner the work of making the graphics of newly loaded files. A holder keeps the files
+// one owner loaded and gives them back to its manager when it goes.
+
+#include "engine/app/LoadingRunner.h"
+#include "engine/core/ResourceFileList.h"
+#include "sdk/place/PlaceFile.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace PlaceSDK {
+
+// One loaded place file with the names of the resource files its objects use.
+class CLoadedPlaceFile : public CPlaceFile {
+public:
+    explicit CLoadedPlaceFile(const Engine::CString& name) : m_name(name) {}
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    const Engine::CString& GetFileName() const { return m_name; }
+    // Whether the graphics of its objects, lists and list entries are made.
+    bool HasGraphics() const { return m_bGraphics; }
+    void CreateGraphics() { m_bGraphics = true; }
+    // Flags the objects, lists and list entries for re-creation of their graphics.
+    void MarkGraphicsDirty() { m_bGraphics = false; }
+
+    // The sprite, particle and sound files the place uses.
+    std::vector<Engine::CString> m_resourceFiles;
+
+private:
+    Engine::CString m_name;
+    bool m_bGraphics = false;
+};
+
+// One loaded map file.
+class CLoadedMapFile : public Engine::CReferenced {
+public:
+    explicit CLoadedMapFile(const Engine::CString& name) : m_name(name) {}
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    const Engine::CString& GetFileName() const { return m_name; }
+    bool HasGraphics() const { return m_bGraphics; }
+    void CreateGraphics() { m_bGraphics = true; }
+
+private:
+    Engine::CString m_name;
+    bool m_bGraphics = false;
+};
+
+// A cache of files of one kind by name with the work of making the graphics of newly loaded ones.
+template <class TFile>
+class CFileCache : public Engine::CReferenced, public Engine::ILoadingWorkSource {
+public:
+    // The manager's work item: one unit per file whose graphics are still to be made.
+    class CWork : public Engine::CLoadingWork {
+    public:
+        explicit CWork(std::vector<Engine::CRefPtr<TFile>> files) : m_files(std::move(files)) {}
+        static Engine::ClassTypeNode* GetStaticType() {
+            static Engine::ClassTypeNode s_node{Engine::CLoadingWork::GetStaticType()};
+            return &s_node;
+        }
+        Engine::ClassTypeNode* GetType() const override { return GetStaticType(); }
+        int32_t GetUnitCount() override { return static_cast<int32_t>(m_files.size()); }
+        void RunUnit(int32_t nIndex) override {
+            if (nIndex < 0 || nIndex >= static_cast<int32_t>(m_files.size()))
+                return;
+            TFile* pFile = m_files[static_cast<size_t>(nIndex)].Get();
+            if (pFile->IsAlive() && !pFile->HasGraphics())
+                pFile->CreateGraphics();
+        }
+
+    private:
+        std::vector<Engine::CRefPtr<TFile>> m_files;
+    };
+
+    // The file of the name, opened through the file manager on first use; each call counts one use. Throws
+    // "CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'" for a missing file.
+    Engine::CRefPtr<TFile> Load(const Engine::CString& name);
+    // Counts one use of the file less; the manager forgets it at zero.
+    void ReleaseFile(const Engine::CRefPtr<TFile>& pFile) { m_files.Unregister(pFile); }
+    // The loaded file of the name, or null; counts no use.
+    Engine::CRefPtr<TFile> Find(const Engine::CString& name) {
+        const auto it = m_files.Find(name);
+        return it == m_files.End() ? nullptr : it->second.file;
+    }
+    int32_t GetFileCount() const { return m_files.GetCount(); }
+    // Files loaded, or marked for re-creation, since the last collection whose graphics are still to be made; both
+    // modes hand out the same work (mode 1 runs it at once, mode 2 spreads it over frames).
+    Engine::CRefPtr<Engine::CLoadingWork> CollectWork(int32_t nMode) override;
+    const Engine::ClassTypeNode* GetWorkType() const override { return CWork::GetStaticType(); }
+    // Queues a loaded file for the next collection (after its graphics were marked for re-creation).
+    void QueueGraphics(TFile* pFile) { m_pending.emplace_back(pFile); }
+
+private:
+    FileNameMap<TFile> m_files;
+    std::vector<Engine::CWeakPtr<TFile>> m_pending;
+};
+
+class CPlaceFileManager : public CFileCache<CLoadedPlaceFile> {
+public:
+    // The resource files a place uses, one a line, for the resource report.
+    static Engine::CString Describe(const CLoadedPlaceFile& file);
+};
+
+class CMapFileManager : public CFileCache<CLoadedMapFile> {};
+
+// Keeps the place files one owner loaded; they go back to the manager, in order, when the holder goes.
+class CPlaceFileHolder : public Engine::CReferenced {
+public:
+    explicit CPlaceFileHolder(CPlaceFileManager* pManager) : m_pManager(pManager) {}
+    ~CPlaceFileHolder() override;
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    CPlaceFileManager* GetManager() const { return m_pManager.Get(); }
+    CResourceFileList<CLoadedPlaceFile>& GetList() { return m_list; }
+
+private:
+    Engine::CRefPtr<CPlaceFileManager> m_pManager;
+    CResourceFileList<CLoadedPlaceFile> m_list;
+};
+
+// Keeps the map files one owner loaded; its files go back to the manager, first to last, when the holder goes.
+class CMapFileHolder : public Engine::CReferenced {
+public:
+    explicit CMapFileHolder(CMapFileManager* pManager) : m_pManager(pManager) {}
+    ~CMapFileHolder() override;
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    CMapFileManager* GetManager() const { return m_pManager.Get(); }
+    CResourceFileList<CLoadedMapFile>& GetList() { return m_list; }
+
+private:
+    Engine::CRefPtr<CMapFileManager> m_pManager;
+    CResourceFileList<CLoadedMapFile> m_list;
+};
+
+// The holder's place file of the name, loaded through its manager on first use.
+Engine::CRefPtr<CLoadedPlaceFile> FindPlaceFile(CPlaceFileHolder& holder, const Engine::CString& name);
+// The holder's map file of the name, loaded through its manager on first use.
+Engine::CRefPtr<CLoadedMapFile> FindMapFile(CMapFileHolder& holder, const Engine::CString& name);
+
+}  // namespace PlaceSDK

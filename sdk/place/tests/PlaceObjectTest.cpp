@@ -1,0 +1,78 @@
+#include "tests/support/PlaceBuilder.h"
+
+#include "engine/core/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using PlaceSDK::CPlaceObject;
+using TestSupport::CPlaceBuilder;
+
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Engine::CException& e) {
+        return e.GetMessage().CStr();
+    }
+    return "no exception";
+}
+
+TEST(PlaceObjectTest, PropertiesReadByTypeAndMissingOnesThrow) {
+    CPlaceBuilder place;
+    place.Object("o").Bool("visible", true).Int("count", 3).Float("alpha", 0.5f).String("text", "hi");
+    const CPlaceObject& object = *place.Last();
+    EXPECT_TRUE(object.HasProperty("visible"));
+    EXPECT_FALSE(object.HasProperty("missing"));
+    EXPECT_TRUE(object.GetBoolProperty("visible"));
+    EXPECT_EQ(object.GetIntProperty("count"), 3);
+    EXPECT_TRUE(object.GetBoolProperty("count"));
+    EXPECT_EQ(object.GetFloatProperty("alpha"), 0.5f);
+    EXPECT_EQ(object.GetFloatProperty("count"), 3.0f);
+    EXPECT_STREQ(object.GetStringProperty("text").CStr(), "hi");
+    EXPECT_EQ(MessageOf([&] { object.GetBoolProperty("missing"); }),
+              "PlaceSDK::CPlaceObject::GetBoolProperty(...) : FAILED : Can't find property 'missing'");
+    EXPECT_EQ(MessageOf([&] { object.GetIntProperty("text"); }),
+              "PlaceSDK::CPlaceObject::GetIntProperty(...) : FAILED : Property 'text' is not a number");
+    EXPECT_EQ(MessageOf([&] { object.GetStringProperty("count"); }),
+              "PlaceSDK::CPlaceObject::GetStringProperty(...) : FAILED : Property 'count' is not a text");
+}
+
+TEST(PlaceObjectTest, SettingDefinitionsAreFoundByNameThroughTheObjectsPlace) {
+    CPlaceBuilder place;
+    place.Define("caption", 14).Define("kind", 7);
+    place.Object("o");
+    ASSERT_EQ(place.Last()->GetPlaceFile(), place.File());
+    const auto& definitions = place.Last()->GetPlaceFile()->GetDefinitions();
+    EXPECT_EQ(PlaceSDK::FindSettingDefinition(definitions, "kind").m_nType, 7);
+    EXPECT_EQ(MessageOf([&] { PlaceSDK::FindSettingDefinition(definitions, "colour"); }),
+              "Can't find setting named 'colour'");
+}
+
+TEST(PlaceObjectTest, SpriteFramesBeyondTheEndShowTheLast) {
+    CPlaceBuilder place;
+    place.Object("sprite").Sprite(4);
+    place.Object("plain");
+    place.Last()->SetSpriteFrame(2);
+    EXPECT_TRUE(place.Last()->m_framesShown.empty());
+    TestSupport::CRecordingPlaceObject* pSprite = place.ObjectAt(0);
+    EXPECT_EQ(pSprite->GetRegionType(), CPlaceObject::REGION_SPRITE);
+    for (int frame : {1, 3, 4, 99, -2})
+        pSprite->SetSpriteFrame(frame);
+    EXPECT_EQ(pSprite->m_framesShown, (std::vector<int32_t>{1, 3, 3, 3, 0}));
+}
+
+TEST(PlaceObjectTest, LayersKeepTheirObjectsInOrderAndForgetThemWhenGone) {
+    CPlaceBuilder place;
+    place.Object("a").Object("b").Parent(0);
+    EXPECT_EQ(place.Layer()->GetObjectCount(), 2);
+    EXPECT_EQ(place.ObjectAt(0)->GetName(), Engine::CString("a"));
+    EXPECT_EQ(place.ObjectAt(1)->GetParent(), place.ObjectAt(0));
+    Engine::CRefPtr<CPlaceObject> pKept(place.ObjectAt(1));
+    { CPlaceBuilder gone = std::move(place); }
+    EXPECT_EQ(pKept->GetLayer(), nullptr);
+}
+
+}  // namespace

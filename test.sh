@@ -23,3 +23,9 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
 else
   "${run[@]}"
 fi
+
+# In CI the file-reader fuzzers get a smoke run too: built with clang and the sanitizers, each run 10 s on its corpus
+# after every regression case is replayed. Locally: QV_FUZZ_SMOKE=1 ./test.sh, or fuzz/run.sh directly.
+if [ -n "${CI:-}" ] || [ -n "${QV_FUZZ_SMOKE:-}" ]; then
+  FUZZ_JOBS=${FUZZ_JOBS:-2} FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$PWD/build-fuzz} fuzz/run.sh "${QV_FUZZ_SECONDS:-10}"
+fi

@@ -59,7 +59,12 @@ const SSystemCursor CGameApplication::kSystemCursors[18] = {
     {"system_cursor_bottom_left", 24, 15, 29}, {"system_cursor_bottom_right", 25, 15, 29},
 };
 
-CGameApplication::CGameApplication() : m_runner(this), m_loadingCallback(this) {}
+CGameApplication::CGameApplication() : m_runner(this), m_loadingCallback(this) {
+    CLoadingRunner::SSources sources = m_runner.GetSources();
+    sources.m_pSamples = &m_sampleSource;
+    sources.m_pMaps = &m_mapSource;
+    m_runner.SetSources(sources);
+}
 
 CGameApplication::~CGameApplication() {
     m_pMiniGame = nullptr;
@@ -124,6 +129,23 @@ const ClassTypeNode* CGameApplication::CParticleWorkSource::GetWorkType() const 
     if (ILoadingWorkSource* pSource = Find())
         return pSource->GetWorkType();
     // No item is of this class, so a restart finds nothing to replace.
+    static ClassTypeNode s_none{CLoadingWork::GetStaticType()};
+    return &s_none;
+}
+
+ILoadingWorkSource* CGameApplication::CContentWorkSource::Find() const {
+    IGameContent* pContent = m_pApp->m_pContent.get();
+    return pContent ? (pContent->*m_getter)() : nullptr;
+}
+
+CRefPtr<CLoadingWork> CGameApplication::CContentWorkSource::CollectWork(int32_t nMode) {
+    ILoadingWorkSource* pSource = Find();
+    return pSource ? pSource->CollectWork(nMode) : nullptr;
+}
+
+const ClassTypeNode* CGameApplication::CContentWorkSource::GetWorkType() const {
+    if (ILoadingWorkSource* pSource = Find())
+        return pSource->GetWorkType();
     static ClassTypeNode s_none{CLoadingWork::GetStaticType()};
     return &s_none;
 }
@@ -348,6 +370,80 @@ SPlaceObjectName CGameApplication::FindPlaceObjectByName(const CString& referenc
         throw fail();
     name.third = third.c_str();
     return name;
+}
+
+void CGameApplication::DrawSpriteStrip(const Geometry::CIntRect& rect, uint32_t nColour,
+                                       Graphics::CSpriteInstance& sprite) {
+    if ((nColour >> 24) == 0 || m_pGameGraphics == nullptr)
+        return;
+    m_pGameGraphics->DrawSpriteStrip(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nColour,
+                                     sprite);
+}
+
+Geometry::CIntRect CGameApplication::CentredRect(int32_t nWidth, int32_t nHeight) const {
+    Geometry::CIntRect rect;
+    if (m_pGraphics != nullptr) {
+        rect.left = (m_pGraphics->m_videoMode.m_nWidth - nWidth) / 2;
+        rect.top = (m_pGraphics->m_videoMode.m_nHeight - nHeight) / 2;
+    }
+    rect.right = rect.left + nWidth;
+    rect.bottom = rect.top + nHeight;
+    return rect;
+}
+
+void CGameApplication::MarkHolderEntries(Graphics::CSprFileHolder& holder) {
+    if (m_pGameGraphics == nullptr)
+        return;
+    for (Graphics::CSprFile* pFile : m_pGameGraphics->GetHolderFiles(holder))
+        if (pFile != nullptr)
+            m_pGameGraphics->MarkFileEntries(*pFile);
+}
+
+bool CGameApplication::ReleaseHolderEntriesExcept(Graphics::CSprFileHolder& holder,
+                                                  const Graphics::CSprFileHolder* pSecond,
+                                                  const std::vector<Graphics::CSprFile*>& exclusions) {
+    if (m_pGameGraphics == nullptr)
+        return false;
+    bool bAny = false;
+    for (Graphics::CSprFile* pFile : m_pGameGraphics->GetHolderFiles(holder)) {
+        if (pFile == nullptr || std::find(exclusions.begin(), exclusions.end(), pFile) != exclusions.end())
+            continue;
+        if (pSecond != nullptr && IsFileInHolder(*pSecond, pFile))
+            continue;
+        m_pGameGraphics->ReleaseFileEntries(*pFile);
+        bAny = true;
+    }
+    return bAny;
+}
+
+bool CGameApplication::ReleaseHolderEntriesExceptOwned(Graphics::CSprFileHolder& holder,
+                                                       const Graphics::CSprFileHolder& owner) {
+    if (m_pGameGraphics == nullptr)
+        return false;
+    return ReleaseHolderEntriesExcept(holder, nullptr, m_pGameGraphics->GetHolderFiles(owner));
+}
+
+bool CGameApplication::IsFileInHolder(const Graphics::CSprFileHolder& holder, const Graphics::CSprFile* pFile) {
+    if (pFile == nullptr || m_pGameGraphics == nullptr)
+        return false;
+    const std::vector<Graphics::CSprFile*> files = m_pGameGraphics->GetHolderFiles(holder);
+    return std::find(files.begin(), files.end(), pFile) != files.end();
+}
+
+bool CGameApplication::ReleaseFileUnlessListed(const Graphics::CSprFileHolder& keep, Graphics::CSprFile& file) {
+    if (m_pGameGraphics == nullptr || IsFileInHolder(keep, &file))
+        return false;
+    m_pGameGraphics->ReleaseFileTextures(file);
+    return true;
+}
+
+void CGameApplication::RestoreTexturesWithLoading(const std::vector<SGraphicItem>& items) {
+    if (m_pGameGraphics != nullptr)
+        for (const SGraphicItem& item : items)
+            if (item.nKind == SGraphicItem::kImageKind && item.pImage != nullptr)
+                m_pGameGraphics->RecreateImageTexture(*item.pImage);
+    // All pending work at once, without progress frames, and out of the game clock.
+    RunLoadingJob(false, true, -1, 0.0);
 }
 
 void CGameApplication::SetCurrentState(const CRefPtr<CGameState>& pState) {

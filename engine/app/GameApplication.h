@@ -11,12 +11,22 @@
 #include "engine/app/QuestProfile.h"
 #include "engine/app/SocialHooks.h"
 
+#include "engine/core/Rect.h"
 #include "engine/core/values/GameSettings.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace Engine::Graphics {
+class CSpriteInstance;
+class CSprFile;
+class CSprFileHolder;
+namespace SprFile {
+class CImage;
+}
+}  // namespace Engine::Graphics
 
 namespace Engine {
 
@@ -54,6 +64,29 @@ public:
     virtual ILoadingWorkSource* GetPlaceWorkSource() { return nullptr; }
     // Restores the device objects whose restore a device reset left to the end of a loading run.
     virtual void RestorePendingDeviceObjects() {}
+    // A horizontal bar of the sprite's three frames (left cap, middle, right cap) over the rectangle, vertically
+    // centred in it; nothing when the colour is fully transparent.
+    virtual void DrawSpriteStrip(int32_t /*x*/, int32_t /*y*/, int32_t /*nWidth*/, int32_t /*nHeight*/,
+                                 uint32_t /*nColour*/, Graphics::CSpriteInstance& /*sprite*/) {}
+    // The distinct files of the holder, in the order they joined it.
+    virtual std::vector<Graphics::CSprFile*> GetHolderFiles(const Graphics::CSprFileHolder& /*holder*/) {
+        return {};
+    }
+    // Every image of the file is wanted again: the next loading run decodes it and makes its texture.
+    virtual void MarkFileEntries(Graphics::CSprFile& /*file*/) {}
+    // No image of the file is wanted any more: the next loading run drops its pixels and texture.
+    virtual void ReleaseFileEntries(Graphics::CSprFile& /*file*/) {}
+    // Gives the textures of the file back to the texture manager now.
+    virtual void ReleaseFileTextures(Graphics::CSprFile& /*file*/) {}
+    // Makes the image's texture again from what the image holds.
+    virtual void RecreateImageTexture(Graphics::SprFile::CImage& /*image*/) {}
+};
+
+// A graphic item whose image may need its texture made again; only items of kind 1 have one.
+struct SGraphicItem {
+    static constexpr int32_t kImageKind = 1;
+    int32_t nKind = 0;
+    Graphics::SprFile::CImage* pImage = nullptr;
 };
 
 // A rectangle of a place object in logical pixels.
@@ -230,6 +263,37 @@ public:
     void SetFullscreen(bool bFullscreen, bool bCursorHidden);
     // Splits a place-object reference at its colons; throws "Incorrect place object name '%s'".
     static SPlaceObjectName FindPlaceObjectByName(const CString& reference);
+    // The sprite's three frames as a bar over the rectangle (see IGameGraphics::DrawSpriteStrip).
+    void DrawSpriteStrip(const Geometry::CIntRect& rect, uint32_t nColour, Graphics::CSpriteInstance& sprite);
+    // Moves a control (anything with a window rectangle and MoveWindow) so that its rectangle is centred on the
+    // screen, in whole pixels.
+    template <class TControl>
+    void CentreControl(TControl& control) const {
+        const Geometry::CIntRect& rect = control.m_rcWindow;
+        const int32_t nWidth = rect.right - rect.left;
+        const int32_t nHeight = rect.bottom - rect.top;
+        const Geometry::CIntRect target = CentredRect(nWidth, nHeight);
+        control.MoveWindow(target.left, target.top, target.right, target.bottom);
+    }
+    // A rectangle of the size centred on the screen (integer halves); placed at (0, 0) without a screen.
+    Geometry::CIntRect CentredRect(int32_t nWidth, int32_t nHeight) const;
+
+    // --- Resource holders (the sprite files an owner keeps) ---
+    // Every image of every file of the holder is wanted again.
+    void MarkHolderEntries(Graphics::CSprFileHolder& holder);
+    // Every file of the holder that is neither excluded nor (when pSecond is given) one of pSecond's files has its
+    // images given up; true when any file was so treated.
+    bool ReleaseHolderEntriesExcept(Graphics::CSprFileHolder& holder, const Graphics::CSprFileHolder* pSecond,
+                                    const std::vector<Graphics::CSprFile*>& exclusions);
+    // ReleaseHolderEntriesExcept with the owner's own files excluded.
+    bool ReleaseHolderEntriesExceptOwned(Graphics::CSprFileHolder& holder, const Graphics::CSprFileHolder& owner);
+    // True when the file is one of the holder's files.
+    bool IsFileInHolder(const Graphics::CSprFileHolder& holder, const Graphics::CSprFile* pFile);
+    // False when the keep list holds the live file; otherwise the file's textures are released and true.
+    bool ReleaseFileUnlessListed(const Graphics::CSprFileHolder& keep, Graphics::CSprFile& file);
+    // Makes the textures of the items' images again, then runs all pending loading work at once without
+    // progress frames; the time it took stays out of the game clock.
+    void RestoreTexturesWithLoading(const std::vector<SGraphicItem>& items);
 
     // --- State ---
     const std::vector<int32_t>& GetChapterOrder() const { return m_chapterOrder; }
@@ -347,12 +411,29 @@ protected:
         CGameApplication* m_pApp;
     };
 
+    // A manager of the content (samples, maps) as a source of loading work; the content is made at start-up, so
+    // it is looked up whenever the runner asks.
+    class CContentWorkSource : public ILoadingWorkSource {
+    public:
+        using Getter = ILoadingWorkSource* (IGameContent::*)();
+        CContentWorkSource(CGameApplication* pApp, Getter getter) : m_pApp(pApp), m_getter(getter) {}
+        CRefPtr<CLoadingWork> CollectWork(int32_t nMode) override;
+        const ClassTypeNode* GetWorkType() const override;
+
+    private:
+        ILoadingWorkSource* Find() const;
+        CGameApplication* m_pApp;
+        Getter m_getter;
+    };
+
     // Drops the drawing services made for the driver and the runner's sources they gave.
     void ReleaseGameGraphics();
 
     CLoadingRunner m_runner;
     CApplicationLoadingCallback m_loadingCallback;
     CParticleWorkSource m_particleSource{this};
+    CContentWorkSource m_sampleSource{this, &IGameContent::GetSampleWorkSource};
+    CContentWorkSource m_mapSource{this, &IGameContent::GetMapWorkSource};
     IGameGraphics* m_pGameGraphics = nullptr;
     // The drawing services made for the current driver; m_pGameGraphics points at them unless a test gave its own.
     std::unique_ptr<IGameGraphics> m_pOwnedGameGraphics;

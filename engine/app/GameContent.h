@@ -9,6 +9,7 @@
 namespace Engine {
 
 class CGameApplication;
+class ILoadingWorkSource;
 
 class IGameContent {
 public:
@@ -35,6 +36,10 @@ public:
     // Releases the holders and the sound part, empties the sample banks and releases the texture format (after the
     // states went).
     virtual void Release() = 0;
+    // The sample-file manager as the loading runner collects from it; null when there is none.
+    virtual ILoadingWorkSource* GetSampleWorkSource() { return nullptr; }
+    // The map-file manager as the loading runner collects from it; null when there is none.
+    virtual ILoadingWorkSource* GetMapWorkSource() { return nullptr; }
 };
 
 using GameContentMaker = IGameContent* (*)(CGameApplication* pApp);

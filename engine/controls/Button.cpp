@@ -306,6 +306,7 @@ void CButton::Draw(CPaintContext& context) {
             }
         } else {
             context.FillRect(client, kFaceColor);
+            // The indicator shows a press with its inactive look.
             const uint32_t nFlags = (IsChecked() ? CControlsDrawing::C_DFCS_CHECKED : 0) |
                                     (m_bPressed ? CControlsDrawing::C_DFCS_INACTIVE : 0) |
                                     ((m_nStyle & BUTTON_RADIO) ? CControlsDrawing::C_DFCS_BUTTONRADIO : 0);

@@ -242,6 +242,10 @@ void CDialog::PressButton(CBaseControl* pButton, CControlMessage& message) {
     CRefPtr<CBaseControl> pHeld = Counted(pButton);
     if (!m_pDesktop->SetFocus(pButton) && m_pDesktop->GetFocus() != pButton)
         return;
+    // The key came up from the button itself, which has had it already: handing it back would bounce between the
+    // two without end.
+    if (message.m_pTarget == pButton)
+        return;
     CControlMessage key = message;
     key.m_pTarget = pButton;
     CControlMessage::Dispatch(key, pHeld);

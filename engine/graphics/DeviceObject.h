@@ -12,6 +12,16 @@
 
 namespace Engine::Graphics {
 
+// The smallest power of two at least n (device textures have power-of-two sides); 0 for n <= 0, at most 1 << 30.
+inline int32_t NextPowerOfTwo(int32_t n) {
+    if (n <= 0)
+        return 0;
+    int32_t p = 1;
+    while (p < n && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
 class CGraphics;
 class CDeviceObjectManager;
 

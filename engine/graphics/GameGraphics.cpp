@@ -10,6 +10,7 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Engine::Graphics {
@@ -113,8 +114,10 @@ int32_t CGameGraphics::GetDesktopCursor() const {
     return pDesktop != nullptr ? pDesktop->GetCursorId() : 1;
 }
 
-void CGameGraphics::ClearScreen(uint32_t /*nColour*/) {
+void CGameGraphics::ClearScreen(uint32_t nColour) {
     m_pGraphics->SetGlobalAlpha(1.0f);
+    const auto channel = [nColour](int nShift) { return static_cast<float>((nColour >> nShift) & 0xFFu) / 255.0f; };
+    m_pGraphics->SetClearColor(channel(0), channel(8), channel(16), channel(24));
     m_pGraphics->gClear(0x1);
 }
 
@@ -154,6 +157,70 @@ void CGameGraphics::SetRestorePending() {
 bool CGameGraphics::IsInLoadingRun() const { return m_pApp != nullptr && m_pApp->GetLoadingRunner().IsBusy(); }
 
 bool CGameGraphics::HasCurrentState() const { return m_pApp != nullptr && m_pApp->GetCurrentState(); }
+
+void CGameGraphics::DrawSpriteStrip(int32_t x, int32_t y, int32_t nWidth, int32_t nHeight, uint32_t nColour,
+                                    CSpriteInstance& sprite) {
+    if ((nColour >> 24) == 0 || SpriteFrameCount(sprite) < 3)
+        return;
+    const int32_t nLeftCap = SpriteFrameWidth(0, sprite);
+    const int32_t nMiddle = SpriteFrameWidth(1, sprite);
+    const int32_t nRightCap = SpriteFrameWidth(2, sprite);
+    const int32_t nCaps = nLeftCap + nRightCap;
+    if (nWidth < nCaps) {
+        const int32_t nGrow = (nCaps - nWidth) / 2 + 1;
+        x -= nGrow;
+        nWidth += 2 * nGrow;
+    }
+    const int32_t nSavedFrame = sprite.m_Item.m_nFrame;
+    CDrawContext context(m_pGraphics);
+    const auto piece = [&](int32_t nFrame, int32_t nX, int32_t nPieceWidth) {
+        sprite.SetFrameWrapped(nFrame);
+        const int32_t nTop = y + (nHeight - SpriteFrameHeight(nFrame, sprite)) / 2;
+        DrawSpriteWindowAt(context, sprite, Geometry::CPoint{nX, nTop}, nPieceWidth,
+                           SpriteFrameHeight(nFrame, sprite), nColour, DRAW_BLEND_ALPHA);
+    };
+    piece(0, x, nLeftCap);
+    const int32_t nStart = x + nLeftCap;
+    const int32_t nEnd = x + nWidth - nRightCap;
+    if (nEnd > nStart && nMiddle > 0) {
+        if (nMiddle == 1) {
+            sprite.SetFrameWrapped(1);
+            const int32_t nTop = y + (nHeight - SpriteFrameHeight(1, sprite)) / 2;
+            DrawSpriteScaled(context, sprite, static_cast<float>(nStart), static_cast<float>(nTop),
+                             static_cast<float>(nEnd - nStart), 1.0f, nColour, DRAW_BLEND_ALPHA);
+        } else {
+            for (int32_t nX = nStart; nX < nEnd; nX += nMiddle)
+                piece(1, nX, std::min(nMiddle, nEnd - nX));
+        }
+    }
+    piece(2, nEnd, nRightCap);
+    context.Flush();
+    sprite.m_Item.m_nFrame = nSavedFrame;
+}
+
+std::vector<CSprFile*> CGameGraphics::GetHolderFiles(const CSprFileHolder& holder) {
+    std::vector<CSprFile*> files;
+    const CResourceFileList<CSprFile>& list = holder.GetList();
+    for (int i = 0; i < list.GetFileCount(); ++i)
+        files.push_back(list.GetAt(i).Get());
+    return files;
+}
+
+void CGameGraphics::MarkFileEntries(CSprFile& file) { file.SetAllImagesUsed(true); }
+
+void CGameGraphics::ReleaseFileEntries(CSprFile& file) { file.SetAllImagesUsed(false); }
+
+void CGameGraphics::ReleaseFileTextures(CSprFile& file) {
+    for (int32_t i = 0; i < file.GetImageCount(); ++i)
+        if (SprFile::CImage* pImage = file.GetImage(i))
+            pImage->ReleaseTexture();
+}
+
+void CGameGraphics::RecreateImageTexture(SprFile::CImage& image) {
+    image.m_bInUse = true;
+    if (image.HasDecodedPixels())
+        image.UpdateTexture();
+}
 
 void CGameGraphics::SetDebugFont(const CRefPtr<CFont>& pFont) { m_pDebugFont = pFont; }
 

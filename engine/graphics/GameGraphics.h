@@ -10,6 +10,7 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Engine::Graphics {
 
@@ -45,13 +46,22 @@ public:
     void SetCursor(int32_t nCursorId) override;
     // The controls desktop's cursor; the arrow without a desktop.
     int32_t GetDesktopCursor() const override;
-    // Full opacity, then a clear of the colour target. The renderer keeps its own clear colour (opaque black, the
-    // only colour the game clears with).
+    // Full opacity, the colour becomes the renderer's clear colour, then a clear of the colour target.
     void ClearScreen(uint32_t nColour) override;
     void ToggleDebugHighlight(int32_t nSwitch) override;
     ILoadingWorkSource* GetSpriteWorkSource() override;
     ILoadingWorkSource* GetPlaceWorkSource() override;
     void RestorePendingDeviceObjects() override;
+    // The middle frame is stretched when it is one pixel wide, else repeated with the last piece cut to fit; a
+    // rectangle narrower than the two caps is widened on both sides so that they fit.
+    void DrawSpriteStrip(int32_t x, int32_t y, int32_t nWidth, int32_t nHeight, uint32_t nColour,
+                         CSpriteInstance& sprite) override;
+    std::vector<CSprFile*> GetHolderFiles(const CSprFileHolder& holder) override;
+    void MarkFileEntries(CSprFile& file) override;
+    void ReleaseFileEntries(CSprFile& file) override;
+    void ReleaseFileTextures(CSprFile& file) override;
+    // The image is wanted again; when its pixels are gone the next loading run decodes them and makes the texture.
+    void RecreateImageTexture(SprFile::CImage& image) override;
 
     // --- IDeviceRestoreHost ---
     // The particle manager restores its objects itself when its files are loaded again.

@@ -192,6 +192,13 @@ void CGraphics::SetGlobalAlpha(float fAlpha) {
     m_fGlobalAlpha = fAlpha < 0.0f ? 0.0f : (fAlpha > 1.0f ? 1.0f : fAlpha);
 }
 
+void CGraphics::SetClearColor(float r, float g, float b, float a) {
+    m_clearColor[0] = r;
+    m_clearColor[1] = g;
+    m_clearColor[2] = b;
+    m_clearColor[3] = a;
+}
+
 void CGraphics::SetTransform(const Geometry::CMatrix23& transform) {
     m_viewTransform = transform;
     m_inverseViewTransform = Geometry::CMatrix23::Invert(transform);

@@ -394,6 +394,8 @@ public:
     const Platform::CSdlWindow& GetWindow() const { return m_window; }
     int32_t GetCullMode() const { return m_nCullMode; }
     float GetClearColor(int nIndex) const { return m_clearColor[nIndex & 3]; }
+    // The colour gClear fills the colour target with (components in 0..1).
+    void SetClearColor(float r, float g, float b, float a);
     // The sizes asked of the shared mesh buffers so far (vertices, vertex size, 16-bit indices).
     int32_t GetMeshVertexCapacity() const { return m_nMeshVertices; }
     int32_t GetMeshIndexCapacity() const { return m_nMeshIndices; }

@@ -68,6 +68,12 @@ public:
     // The format's name ("R8G8B8A8", "DXT3", "ATC_RGB" ...), or null for an unknown kind or variant. A channel
     // name lives in a per-thread buffer that the next call on the same thread overwrites.
     static const char* GetName(const CPixelFormat& format);
+    // GetName for log lines: "?" for a format without a name.
+    static const char* GetLogName(const CPixelFormat& format)
+    {
+        const char* pName = GetName(format);
+        return pName ? pName : "?";
+    }
 
     // Mask of a channel of this many bits at this position (0 for an absent channel).
     static constexpr uint32_t ChannelMask(int32_t bits, int32_t shift)

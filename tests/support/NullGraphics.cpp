@@ -197,6 +197,33 @@ int CGraphics_Null::Count(const std::string& name) const {
         std::count_if(m_calls.begin(), m_calls.end(), [&](const SGraphicsCall& c) { return c.name == name; }));
 }
 
+std::vector<Engine::Graphics::CQuadVertex> VerticesOf(const SGraphicsCall& draw) {
+    std::vector<Engine::Graphics::CQuadVertex> out(draw.vertices.size() / sizeof(Engine::Graphics::CQuadVertex));
+    if (!out.empty())
+        std::memcpy(out.data(), draw.vertices.data(), out.size() * sizeof(Engine::Graphics::CQuadVertex));
+    return out;
+}
+
+std::vector<SDrawnQuad> CGraphics_Null::DrawnQuads() const {
+    std::vector<SDrawnQuad> quads;
+    for (const SGraphicsCall& call : m_calls) {
+        if (call.name != "gDrawPrimitive")
+            continue;
+        const std::vector<Engine::Graphics::CQuadVertex> v = VerticesOf(call);
+        for (size_t i = 0; i + 4 <= v.size(); i += 4) {
+            SDrawnQuad quad{v[i].x, v[i].y, v[i].x, v[i].y, v[i].color};
+            for (size_t k = i; k < i + 4; ++k) {
+                quad.left = std::min(quad.left, v[k].x);
+                quad.top = std::min(quad.top, v[k].y);
+                quad.right = std::max(quad.right, v[k].x);
+                quad.bottom = std::max(quad.bottom, v[k].y);
+            }
+            quads.push_back(quad);
+        }
+    }
+    return quads;
+}
+
 std::vector<SGraphicsCall> CGraphics_Null::CallsNamed(const std::string& name) const {
     std::vector<SGraphicsCall> out;
     for (const SGraphicsCall& c : m_calls)

@@ -20,6 +20,7 @@
 // CNullGraphics is the older name of the same class.
 
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/QuadBatch.h"
 
 #include <deque>
 #include <memory>
@@ -36,6 +37,15 @@ struct SGraphicsCall {
     const void* object = nullptr;
     // gDrawPrimitive: the bytes of the vertices drawn.
     std::vector<uint8_t> vertices;
+};
+
+// The vertices a gDrawPrimitive call drew, as quad vertices.
+std::vector<Engine::Graphics::CQuadVertex> VerticesOf(const SGraphicsCall& draw);
+
+// One quad drawn: its bounding box and the colour of its first vertex.
+struct SDrawnQuad {
+    float left, top, right, bottom;
+    uint32_t color;
 };
 
 // Counts kept across the driver's lifetime; device objects share them, so they stay valid after the driver died.
@@ -270,6 +280,8 @@ public:
 
     // The record.
     const std::vector<SGraphicsCall>& Calls() const { return m_calls; }
+    // Every quad of the gDrawPrimitive calls so far, in drawing order.
+    std::vector<SDrawnQuad> DrawnQuads() const;
     // The calls of one name, in order.
     std::vector<SGraphicsCall> CallsNamed(const std::string& name) const;
     int Count(const std::string& name) const;

@@ -99,32 +99,9 @@ TEST_F(PaintTest, DrawingHandlersMayDestroyControlsStillToBePainted) {
 }
 
 // The quads the renderer drew: corners and colour of each.
-struct SQuad {
-    float left, top, right, bottom;
-    uint32_t color;
-};
+using SQuad = TestSupport::SDrawnQuad;
 
-std::vector<SQuad> DrawnQuads(const TestSupport::CNullGraphics& graphics) {
-    std::vector<SQuad> quads;
-    for (const TestSupport::SGraphicsCall& call : graphics.Calls()) {
-        if (call.name != "gDrawPrimitive")
-            continue;
-        const size_t nVertices = call.vertices.size() / sizeof(Engine::Graphics::CQuadVertex);
-        for (size_t i = 0; i + 4 <= nVertices; i += 4) {
-            Engine::Graphics::CQuadVertex v[4];
-            std::memcpy(v, call.vertices.data() + i * sizeof(v[0]), sizeof(v));
-            SQuad quad{v[0].x, v[0].y, v[0].x, v[0].y, v[0].color};
-            for (const auto& vertex : v) {
-                quad.left = std::min(quad.left, vertex.x);
-                quad.top = std::min(quad.top, vertex.y);
-                quad.right = std::max(quad.right, vertex.x);
-                quad.bottom = std::max(quad.bottom, vertex.y);
-            }
-            quads.push_back(quad);
-        }
-    }
-    return quads;
-}
+std::vector<SQuad> DrawnQuads(const TestSupport::CNullGraphics& graphics) { return graphics.DrawnQuads(); }
 
 TEST_F(PaintTest, TheCaretOwnersCaretIsFilledInTheCaretColourWhileItBlinksOn) {
     ASSERT_TRUE(graphics.CreateQuadBatch());

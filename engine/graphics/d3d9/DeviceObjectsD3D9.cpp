@@ -11,20 +11,6 @@ namespace Engine::Graphics {
 
 namespace {
 
-int32_t NextPowerOfTwo(int32_t n) {
-    if (n <= 0)
-        return 0;
-    int32_t p = 1;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
-
-const char* FormatName(const CPixelFormat& format) {
-    const char* pName = CPixelFormat::GetName(format);
-    return pName ? pName : "?";
-}
-
 template <class T>
 uint32_t ReleaseAndClear(T*& p) {
     if (!p)
@@ -146,13 +132,13 @@ void CHardwareTexture_D3D9::CreateFromBitmap(const void* pPixels, const CPixelFo
     }
     if (!(entry.m_Format == sourceFormat))
         CLogger::GetInstance().Printf("CHardwareTexture_D3D9::Restore() : WARNING : Texture conversion %s -> %s",
-                                      FormatName(sourceFormat), FormatName(entry.m_Format));
+                                      CPixelFormat::GetLogName(sourceFormat), CPixelFormat::GetLogName(entry.m_Format));
     if (!CPixelConverter::Convert(nSide, nSide, sourceFormat, pPixels, 0, entry.m_Format, locked.pBits, locked.Pitch,
                                   m_Desc.m_nColorDither, m_Desc.m_nAlphaDither)) {
         m_pTexture->UnlockRect(0);
         ReleaseTexture();
-        throw CException("Unable to convert texture from '%s' to '%s' format", FormatName(sourceFormat),
-                         FormatName(entry.m_Format));
+        throw CException("Unable to convert texture from '%s' to '%s' format", CPixelFormat::GetLogName(sourceFormat),
+                         CPixelFormat::GetLogName(entry.m_Format));
     }
     hr = m_pTexture->UnlockRect(0);
     if (FAILED(hr)) {
@@ -195,8 +181,8 @@ void CHardwareTexture_D3D9::UpdateFromBitmap(const Geometry::CIntRect& rect, boo
     if (FAILED(m_pTexture->UnlockRect(0)))
         throw CException("CHardwareTexture_D3D9::UpdateFromBitmap(...) : UnlockRect(...) : FAILED");
     if (!bConverted)
-        throw CException("Unable to convert texture from '%s' to '%s' format", FormatName(pBitmap->m_Format),
-                         FormatName(pEntry->m_Format));
+        throw CException("Unable to convert texture from '%s' to '%s' format", CPixelFormat::GetLogName(pBitmap->m_Format),
+                         CPixelFormat::GetLogName(pEntry->m_Format));
 }
 
 void* CHardwareTexture_D3D9::Lock(int32_t& nPitch, const Geometry::CIntRect* pRect, bool bDiscard) {

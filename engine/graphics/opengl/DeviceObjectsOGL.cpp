@@ -10,24 +10,6 @@
 
 namespace Engine::Graphics {
 
-namespace {
-
-int32_t NextPowerOfTwo(int32_t n) {
-    if (n <= 0)
-        return 0;
-    int32_t p = 1;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
-
-const char* FormatName(const CPixelFormat& format) {
-    const char* pName = CPixelFormat::GetName(format);
-    return pName ? pName : "?";
-}
-
-}  // namespace
-
 // Vertex and index buffers.
 
 CVertexBuffer_OGL::CVertexBuffer_OGL(CGraphics_OGL* pOwner, int32_t nVertices, int32_t nVertexSize, uint32_t nFormat,
@@ -158,7 +140,7 @@ void CHardwareTexture_OGL::Restore() {
         std::unique_ptr<uint8_t[]> converted;
         if (!(pFormat->m_Format == sourceFormat) && bHasPixels) {
             CLogger::GetInstance().Printf("CHardwareTexture_OGL::Restore() : WARNING : Texture conversion %s -> %s",
-                                          FormatName(sourceFormat), FormatName(pFormat->m_Format));
+                                          CPixelFormat::GetLogName(sourceFormat), CPixelFormat::GetLogName(pFormat->m_Format));
             const size_t nBytes = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) *
                                   static_cast<size_t>(pFormat->m_Format.m_BitsPerPixel) / 8;
             converted.reset(new uint8_t[nBytes + 4]);

@@ -34,12 +34,7 @@ using SprRuntimeTest::BuildSpr;
 using TestSupport::CGraphics_Null;
 using TestSupport::ErrorOf;
 
-std::vector<CQuadVertex> VerticesOf(const TestSupport::SGraphicsCall& draw) {
-    std::vector<CQuadVertex> out(draw.vertices.size() / sizeof(CQuadVertex));
-    if (!out.empty())
-        std::memcpy(out.data(), draw.vertices.data(), out.size() * sizeof(CQuadVertex));
-    return out;
-}
+using TestSupport::VerticesOf;
 
 // The game application over a renderer it owns, as the shell leaves it once the driver is made.
 class CGameOverRenderer : public Engine::CGameApplication {
@@ -431,6 +426,260 @@ TEST(GameGraphics, TheParticleManagerMadeAfterTheDriverFeedsTheRunnerAndIsReplac
     EXPECT_EQ(pParticles->m_nUnitsRun, 3);
     app.OnGraphicsDestroy();
     pGraphics->ReleaseSpriteFiles();
+}
+
+
+TEST(GameGraphics, TheScreenIsClearedWithTheColourGivenAtFullOpacity) {
+    CGraphics_Null graphics(nullptr);
+    CGameGraphics services(&graphics, nullptr);
+    graphics.SetGlobalAlpha(0.25f);
+    graphics.ClearCalls();
+    // Red in the low byte, alpha in the high one.
+    services.ClearScreen(0x80FF3300u);
+    EXPECT_EQ(graphics.Count("gClear"), 1);
+    EXPECT_FLOAT_EQ(graphics.GetGlobalAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(graphics.GetClearColor(0), 0.0f);
+    EXPECT_FLOAT_EQ(graphics.GetClearColor(1), 0x33 / 255.0f);
+    EXPECT_FLOAT_EQ(graphics.GetClearColor(2), 1.0f);
+    EXPECT_FLOAT_EQ(graphics.GetClearColor(3), 0x80 / 255.0f);
+    services.ClearScreen(0xFF000000u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(graphics.GetClearColor(i), 0.0f);
+    EXPECT_FLOAT_EQ(graphics.GetClearColor(3), 1.0f);
+    graphics.ReleaseSpriteFiles();
+}
+
+// The horizontal extents of the quads drawn since the last clear, left to right, and the vertical extent of all.
+struct SStripDrawn {
+    std::vector<std::pair<float, float>> spans;
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+
+SStripDrawn StripDrawn(CGraphics_Null& graphics) {
+    SStripDrawn out;
+    bool bFirst = true;
+    for (const TestSupport::SGraphicsCall& draw : graphics.CallsNamed("gDrawPrimitive")) {
+        const std::vector<CQuadVertex> vertices = VerticesOf(draw);
+        for (size_t q = 0; q + 4 <= vertices.size(); q += 4) {
+            float left = vertices[q].x, right = vertices[q].x;
+            for (size_t v = q; v < q + 4; ++v) {
+                left = std::min(left, vertices[v].x);
+                right = std::max(right, vertices[v].x);
+                out.top = bFirst ? vertices[v].y : std::min(out.top, vertices[v].y);
+                out.bottom = bFirst ? vertices[v].y : std::max(out.bottom, vertices[v].y);
+                bFirst = false;
+            }
+            out.spans.emplace_back(left, right);
+        }
+    }
+    std::sort(out.spans.begin(), out.spans.end());
+    return out;
+}
+
+TEST(GameGraphics, ASpriteStripPutsTheCapsAtTheEdgesAndFillsBetweenThem) {
+    SprRuntimeTest::CSprDataFolder data;
+    CGraphics_Null& graphics = data.m_graphics;
+    graphics.m_videoMode.m_nWidth = 1024;
+    graphics.m_videoMode.m_nHeight = 768;
+    ASSERT_TRUE(graphics.CreateQuadBatch());
+    data.Write("spr/bars.spr", BuildSpr({{"thin", {{4, 10}, {1, 10}, {6, 10}}, nullptr},
+                                         {"wide", {{4, 10}, {3, 10}, {6, 10}}, nullptr}}));
+    CRefPtr<CSprFileHolder> holder(new CSprFileHolder(graphics.GetSprFileManager().Get()));
+    CRefPtr<CSprFile> file = Engine::Graphics::FindSprFile(*holder, "spr/bars.spr");
+    Engine::Graphics::CSpriteInstance* pThin = file->GetAnimSpriteTexture("thin");
+    Engine::Graphics::CSpriteInstance* pWide = file->GetAnimSpriteTexture("wide");
+    CGameOverRenderer app;
+    CGameGraphics services(&graphics, &app);
+    app.SetGameGraphics(&services);
+    using Spans = std::vector<std::pair<float, float>>;
+
+    struct SCase {
+        const char* what;
+        Engine::Graphics::CSpriteInstance* pSprite;
+        Engine::Geometry::CIntRect rect;
+        Spans spans;
+    };
+    const SCase cases[] = {
+        {"a one-pixel middle is stretched", pThin, {100, 50, 130, 70}, {{100, 104}, {104, 124}, {124, 130}}},
+        {"a wider middle is repeated and the last piece cut",
+         pWide,
+         {100, 50, 120, 70},
+         {{100, 104}, {104, 107}, {107, 110}, {110, 113}, {113, 114}, {114, 120}}},
+        // 6 is narrower than the caps (10): widened by (10 - 6) / 2 + 1 = 3 on both sides.
+        {"a narrow rectangle is widened", pThin, {100, 50, 106, 70}, {{97, 101}, {101, 103}, {103, 109}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.pSprite->m_Item.m_nFrame = 1;
+        graphics.ClearCalls();
+        app.DrawSpriteStrip(c.rect, 0xFFFFFFFFu, *c.pSprite);
+        const SStripDrawn drawn = StripDrawn(graphics);
+        EXPECT_EQ(drawn.spans, c.spans);
+        // Frames 10 high, centred in a rectangle 20 high.
+        EXPECT_FLOAT_EQ(drawn.top, 55.0f);
+        EXPECT_FLOAT_EQ(drawn.bottom, 65.0f);
+        // The sprite's own frame is left as it was.
+        EXPECT_EQ(c.pSprite->m_Item.m_nFrame, 1);
+    }
+
+    graphics.ClearCalls();
+    app.DrawSpriteStrip({100, 50, 130, 70}, 0x00FFFFFFu, *pThin);
+    EXPECT_EQ(graphics.Count("gDrawPrimitive"), 0);
+    app.SetGameGraphics(nullptr);
+}
+
+// Anything with a window rectangle and MoveWindow, as the controls have.
+struct SMovable {
+    void MoveWindow(int32_t l, int32_t t, int32_t r, int32_t b) { m_rcWindow = {l, t, r, b}; }
+    Engine::Geometry::CIntRect m_rcWindow;
+};
+
+TEST(GameGraphics, ACentredControlKeepsItsSizeInWholePixels) {
+    CGameOverRenderer app;
+    auto* pGraphics = new CGraphics_Null(nullptr);
+    app.UseRenderer(pGraphics);
+    SMovable even{{3, 4, 103, 54}};
+    app.CentreControl(even);
+    EXPECT_EQ(even.m_rcWindow, (Engine::Geometry::CIntRect{462, 359, 562, 409}));
+    SMovable odd{{0, 0, 101, 51}};
+    app.CentreControl(odd);
+    EXPECT_EQ(odd.m_rcWindow, (Engine::Geometry::CIntRect{461, 358, 562, 409}));
+    pGraphics->ReleaseSpriteFiles();
+}
+
+// Two holders over three sprite files: the scene keeps a and b, the shared set b and c.
+class CHolderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"spr/a.spr", "spr/b.spr", "spr/c.spr"})
+            m_data.Write(name, BuildSpr({{"s", {{8, 8}, {8, 8}}, nullptr}}));
+        m_scene = CRefPtr<CSprFileHolder>(new CSprFileHolder(m_data.m_graphics.GetSprFileManager().Get()));
+        m_shared = CRefPtr<CSprFileHolder>(new CSprFileHolder(m_data.m_graphics.GetSprFileManager().Get()));
+        m_a = Engine::Graphics::FindSprFile(*m_scene, "spr/a.spr");
+        m_b = Engine::Graphics::FindSprFile(*m_scene, "spr/b.spr");
+        Engine::Graphics::FindSprFile(*m_shared, "spr/b.spr");
+        m_c = Engine::Graphics::FindSprFile(*m_shared, "spr/c.spr");
+        m_app.SetGameGraphics(&m_services);
+    }
+    void TearDown() override { m_app.SetGameGraphics(nullptr); }
+
+    static bool AllUsed(const CSprFile& file, bool bUsed) {
+        for (int32_t i = 0; i < file.GetImageCount(); ++i)
+            if (file.GetImage(i)->m_bInUse != bUsed)
+                return false;
+        return file.GetImageCount() > 0;
+    }
+    static bool AllTextured(const CSprFile& file, bool bTextured) {
+        for (int32_t i = 0; i < file.GetImageCount(); ++i)
+            if (file.GetImage(i)->IsTextureReady() != bTextured)
+                return false;
+        return file.GetImageCount() > 0;
+    }
+
+    SprRuntimeTest::CSprDataFolder m_data;
+    CGameOverRenderer m_app;
+    CGameGraphics m_services{&m_data.m_graphics, &m_app};
+    CRefPtr<CSprFileHolder> m_scene;
+    CRefPtr<CSprFileHolder> m_shared;
+    CRefPtr<CSprFile> m_a, m_b, m_c;
+};
+
+TEST_F(CHolderFixture, EntriesAreGivenUpOnlyForFilesNeitherExcludedNorShared) {
+    EXPECT_TRUE(m_app.IsFileInHolder(*m_scene, m_a.Get()));
+    EXPECT_TRUE(m_app.IsFileInHolder(*m_scene, m_b.Get()));
+    EXPECT_FALSE(m_app.IsFileInHolder(*m_scene, m_c.Get()));
+    EXPECT_FALSE(m_app.IsFileInHolder(*m_scene, nullptr));
+
+    // b is the shared holder's too, a is excluded: nothing is left to give up.
+    EXPECT_FALSE(m_app.ReleaseHolderEntriesExcept(*m_scene, m_shared.Get(), {m_a.Get()}));
+    EXPECT_TRUE(AllUsed(*m_a, true));
+    EXPECT_TRUE(AllUsed(*m_b, true));
+
+    EXPECT_TRUE(m_app.ReleaseHolderEntriesExcept(*m_scene, m_shared.Get(), {}));
+    EXPECT_TRUE(AllUsed(*m_a, false));
+    EXPECT_TRUE(AllUsed(*m_b, true));
+
+    m_app.MarkHolderEntries(*m_scene);
+    EXPECT_TRUE(AllUsed(*m_a, true));
+    EXPECT_TRUE(AllUsed(*m_b, true));
+
+    // The owner's own files are the exclusions; without a second holder b goes too.
+    EXPECT_TRUE(m_app.ReleaseHolderEntriesExceptOwned(*m_shared, *m_scene));
+    EXPECT_TRUE(AllUsed(*m_b, true));
+    EXPECT_TRUE(AllUsed(*m_c, false));
+    EXPECT_TRUE(m_app.ReleaseHolderEntriesExcept(*m_scene, nullptr, {}));
+    EXPECT_TRUE(AllUsed(*m_b, false));
+}
+
+TEST_F(CHolderFixture, AFileIsReleasedUnlessListedAndItsTexturesComeBackWithALoadingRun) {
+    ASSERT_TRUE(AllTextured(*m_a, true));
+    EXPECT_FALSE(m_app.ReleaseFileUnlessListed(*m_scene, *m_a));
+    EXPECT_TRUE(AllTextured(*m_a, true));
+    EXPECT_TRUE(m_app.ReleaseFileUnlessListed(*m_shared, *m_a));
+    EXPECT_TRUE(AllTextured(*m_a, false));
+
+    // Both given up entirely; only the item of the image kind is wanted again.
+    EXPECT_TRUE(m_app.ReleaseFileUnlessListed(*m_scene, *m_c));
+    m_a->SetAllImagesUsed(false);
+    m_c->SetAllImagesUsed(false);
+    Engine::CLoadingRunner::SSources sources;
+    sources.m_pSprites = m_services.GetSpriteWorkSource();
+    m_app.GetLoadingRunner().SetSources(sources);
+    m_app.RestoreTexturesWithLoading({{Engine::SGraphicItem::kImageKind, m_a->GetImage(0)}, {0, m_c->GetImage(0)}});
+    EXPECT_TRUE(AllTextured(*m_a, true));
+    EXPECT_TRUE(AllTextured(*m_c, false));
+    EXPECT_FALSE(m_app.GetLoadingRunner().IsLoading());
+}
+
+// Content whose sample and map managers hand out one item of a unit per collection.
+class CContentWithManagers : public Engine::IGameContent {
+public:
+    class CSource : public Engine::ILoadingWorkSource {
+    public:
+        CRefPtr<Engine::CLoadingWork> CollectWork(int32_t) override {
+            return CRefPtr<Engine::CLoadingWork>(new CCallbackWork(1, [this](int32_t) { ++m_nRun; }));
+        }
+        const Engine::ClassTypeNode* GetWorkType() const override { return Engine::CLoadingWork::GetStaticType(); }
+        int m_nRun = 0;
+    };
+    void ChooseTextureFormat() override {}
+    void LoadSoundBanks(const Engine::CString&, const Engine::CString&) override {}
+    void ReloadSoundBanks(const Engine::CString&) override {}
+    void MakeResourceHolders() override {}
+    void LoadCommonFiles() override {}
+    void CreateFont(const Engine::CString&, const Engine::CLocaleManager::CFontInfo&) override {}
+    void PrepareSoundPart(const Engine::CString&) override {}
+    void DrawLoadingPlace(float, const Engine::CString&) override {}
+    void ReleaseCommonFiles() override {}
+    void Release() override {}
+    Engine::ILoadingWorkSource* GetSampleWorkSource() override { return &m_samples; }
+    Engine::ILoadingWorkSource* GetMapWorkSource() override { return &m_maps; }
+
+    CSource m_samples;
+    CSource m_maps;
+};
+
+class CGameWithContent : public CGameOverRenderer {
+public:
+    // The application owns and deletes it.
+    void UseContent(Engine::IGameContent* pContent) { m_pContent.reset(pContent); }
+};
+
+TEST(GameGraphics, TheSampleAndMapManagersOfTheContentFeedTheRunnerOnceTheContentIsMade) {
+    CGameWithContent app;
+    const Engine::CLoadingRunner::SSources& sources = app.GetLoadingRunner().GetSources();
+    ASSERT_NE(sources.m_pSamples, nullptr);
+    ASSERT_NE(sources.m_pMaps, nullptr);
+    // No content yet: nothing to collect.
+    EXPECT_EQ(sources.m_pSamples->CollectWork(Engine::ILoadingWorkSource::MODE_NOW), nullptr);
+    EXPECT_EQ(sources.m_pMaps->CollectWork(Engine::ILoadingWorkSource::MODE_NOW), nullptr);
+
+    auto* pContent = new CContentWithManagers;
+    app.UseContent(pContent);
+    app.RunLoadingJob(false, false, -1, 0.0);
+    EXPECT_GE(pContent->m_samples.m_nRun, 1);
+    EXPECT_GE(pContent->m_maps.m_nRun, 1);
 }
 
 }  // namespace

@@ -25,12 +25,7 @@ namespace {
 
 constexpr float kTolerance = 1e-4f;
 
-std::vector<CQuadVertex> VerticesOf(const SGraphicsCall& draw) {
-    std::vector<CQuadVertex> out(draw.vertices.size() / sizeof(CQuadVertex));
-    if (!out.empty())
-        std::memcpy(out.data(), draw.vertices.data(), out.size() * sizeof(CQuadVertex));
-    return out;
-}
+using TestSupport::VerticesOf;
 
 struct SBounds {
     float left, top, right, bottom;

@@ -3,6 +3,9 @@
 #include "engine/app/ScanCodes.h"
 #include "engine/core/Point.h"
 #include "engine/platform/SystemCursor.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SprFileManager.h"
+#include "engine/graphics/tests/SprFileTestSupport.h"
 #include "tests/support/FakeAppContext.h"
 #include "tests/support/NullGraphics.h"
 
@@ -293,4 +296,27 @@ TEST(GraphicsWindow, CustomCursorsFromBitmaps) {
     EXPECT_EQ(cursors.m_nCustom, 3);
     // An instance without a sprite has no frame to make a cursor of.
     EXPECT_FALSE(g.AddCursor(nullptr, 22, {0, 0}));
+}
+
+// A sprite of a sprite file becomes a custom cursor through the bitmap of its current frame; a sprite whose pixels
+// were freed after its textures were made cannot.
+TEST(GraphicsWindow, SpriteFramesBecomeCustomCursors) {
+    SprRuntimeTest::CSprDataFolder data;
+    CRecordingCursors cursors;
+    data.Write("cursors.spr", SprRuntimeTest::BuildSpr({{"arrow", {{8, 6}}, nullptr},
+                                                        {"freed", {{8, 6}}, nullptr, true}}));
+    CRefPtr<CSprFile> pFile = data.m_graphics.GetSprFileManager()->OpenFile("cursors.spr", false);
+    ASSERT_TRUE(pFile);
+    ASSERT_TRUE(data.m_graphics.AddCursor(pFile->FindAnimSprite("arrow")->GetSharedInstance(), 30, {2, 3}));
+    EXPECT_EQ(data.m_graphics.GetCursorById(30), reinterpret_cast<void*>(1));
+    ASSERT_EQ(cursors.m_pixels.size(), 32u * 32u);
+    // Pixel (x, y) of the frame is (3x, 5y, x + y) opaque, as 0xAARRGGBB; outside the frame transparent.
+    EXPECT_EQ(cursors.m_pixels[0], 0xFF000000u);
+    EXPECT_EQ(cursors.m_pixels[1 * 32 + 2], 0xFF060503u);
+    EXPECT_EQ(cursors.m_pixels[5 * 32 + 7], 0xFF15190Cu);
+    EXPECT_EQ(cursors.m_pixels[8], 0u);
+    EXPECT_EQ(cursors.m_pixels[6 * 32], 0u);
+
+    EXPECT_FALSE(data.m_graphics.AddCursor(pFile->FindAnimSprite("freed")->GetSharedInstance(), 31, {0, 0}));
+    EXPECT_EQ(cursors.m_nCustom, 1);
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs every engine/reference pair, printing one line per pair: the engine's figure, the
 # reference's figure, their ratio and the goal it is held to. Figures are medians of BENCH_REPETITIONS runs (default
-# 3) of CPU time, which a busy machine disturbs less than wall time.
+# 3) of CPU time, which a busy machine disturbs less than wall time; the draw pairs are frames per second from wall
+# time, since their rasterisers run on threads of their own. The draw pairs need a display: without DISPLAY they run
+# under xvfb-run (Debian's xvfb), as OpenGL on Mesa's llvmpipe.
 #   bench/run.sh
 # Environment: BENCH_BUILD_DIR (default build in the repository), BENCH_BUILD_JOBS compile jobs (default all cores),
 # BENCH_REPETITIONS. Exits non-zero when a benchmark fails to run; a missed goal only shows in the table.
@@ -10,7 +12,7 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 build_dir=${BENCH_BUILD_DIR:-$repo/build}
 repetitions=${BENCH_REPETITIONS:-3}
-programs=(qv_file_bench qv_string_bench qv_atlas_bench)
+programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench)
 
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$repo"
@@ -25,25 +27,31 @@ results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 for program in "${programs[@]}"; do
   echo "running $program" >&2
-  "$build_dir/bench/$program" --benchmark_filter='_Engine|_Reference' --benchmark_repetitions="$repetitions" \
+  runner=()
+  if [[ $program == qv_draw_bench && -z ${DISPLAY:-} ]]; then
+    runner=(xvfb-run -a -s "-screen 0 1024x768x24")
+  fi
+  "${runner[@]}" "$build_dir/bench/$program" --benchmark_filter='_Engine|_Reference' \
+    --benchmark_repetitions="$repetitions" \
     --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$results/$program.json" \
     --benchmark_out_format=json >/dev/null
 done
 
 echo "cores: $(nproc), date: $(date -u '+%Y-%m-%d %H:%M UTC')"
 python3 - "$results" <<'PY'
-import glob, json, sys
+import glob, json, re, sys
 
 runs = {}
 for path in glob.glob(sys.argv[1] + "/*.json"):
     with open(path) as f:
         for b in json.load(f)["benchmarks"]:
             if b.get("aggregate_name") == "median":
-                runs[b["run_name"]] = b
+                # Wall-time benchmarks and those with a minimum time of their own carry it in their name.
+                runs[re.sub(r"/(min_time:[0-9.]+|real_time)", "", b["run_name"])] = b
 
-def ms(b):
+def ms(b, key="cpu_time"):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-    return b["cpu_time"] * scale
+    return b[key] * scale
 
 def fmt_ms(v):
     if v < 1e-3:
@@ -54,7 +62,8 @@ def fmt_ms(v):
 
 # (pair, engine run, reference run, figure, goal): "speed" compares reference time over engine time (throughput,
 # at least the goal), "time" engine time over reference time (at most the goal), "density" engine density over
-# reference density (at least the goal).
+# reference density (at least the goal), "fps" frames per second from wall time (engine over reference, at least
+# the goal).
 pairs = [
     ("pak 256 MB, plain entries", "PakRead_Engine/scrambled:0", "PakRead_Reference/scrambled:0", "speed", 0.8),
     ("pak 256 MB, scrambled entries", "PakRead_Engine/scrambled:1", "PakRead_Reference/scrambled:1", "speed", 0.6),
@@ -67,6 +76,8 @@ for n in (8, 64, 1024):
 for n in (8, 64, 1024):
     pairs.append((f"string append x8, {n} bytes", f"StringAppend_Engine/{n}", f"StringAppend_Reference/{n}", "time",
                   1.5))
+pairs.append(("draw 20,000 quads, OpenGL vs SDL", "DrawOpenGL_Engine", "DrawOpenGL_Reference", "fps", 1.0))
+pairs.append(("draw 20,000 quads, D3D9 soft vs SDL", "DrawSoft_Engine", "DrawSoft_Reference", "fps", 1.0))
 
 print(f"{'pair':36} {'engine':>14} {'reference':>14} {'ratio':>7}  goal")
 missing = 0
@@ -80,6 +91,10 @@ for name, engine, reference, kind, goal in pairs:
         ev, rv = e["density"], r["density"]
         ratio, shown, met = ev / rv, (f"{ev:.3f}", f"{rv:.3f}"), ev / rv >= goal
         goal_text = f">= {goal} (density)"
+    elif kind == "fps":
+        ev, rv = 1e3 / ms(e, "real_time"), 1e3 / ms(r, "real_time")
+        ratio, shown, met = ev / rv, (f"{ev:.1f} fps", f"{rv:.1f} fps"), ev / rv >= goal
+        goal_text = f">= {goal} of its frame rate"
     elif kind == "speed":
         ratio = ms(r) / ms(e)
         shown, met, goal_text = (fmt_ms(ms(e)), fmt_ms(ms(r))), ratio >= goal, f">= {goal} of its throughput"
@@ -87,7 +102,5 @@ for name, engine, reference, kind, goal in pairs:
         ratio = ms(e) / ms(r)
         shown, met, goal_text = (fmt_ms(ms(e)), fmt_ms(ms(r))), ratio <= goal, f"<= {goal} x its time"
     print(f"{name:36} {shown[0]:>14} {shown[1]:>14} {ratio:7.2f}  {goal_text}: {'met' if met else 'MISSED'}")
-for name in ("draw 20,000 quads, OpenGL vs SDL", "draw 20,000 quads, D3D9 soft vs SDL"):
-    print(f"{name:36} {'-':>14} {'-':>14} {'-':>7}  >= 1.0 of its frame rate: pending (needs the renderer driver)")
 sys.exit(1 if missing else 0)
 PY

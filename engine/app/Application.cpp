@@ -602,6 +602,8 @@ void CApplication::SetMousePosition(int32_t x, int32_t y) {
 
 CString CApplication::GetClipboardText() { return m_pServices->GetClipboardText(); }
 
+bool CApplication::SetClipboardText(const CString& text) { return m_pServices->SetClipboardText(text); }
+
 const CXMLElement* CApplication::GetGraphicsSettings() const {
     const CXMLElement* pRoot = GetSettingsRoot();
     return pRoot ? pRoot->FindChild("graphics") : nullptr;

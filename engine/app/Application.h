@@ -221,6 +221,13 @@ public:
     // Moves the pointer to a logical point.
     void SetMousePosition(int32_t x, int32_t y);
     CString GetClipboardText();
+    // Replaces the clipboard text; false when the clipboard cannot be used.
+    bool SetClipboardText(const CString& text);
+    // The on-screen keyboard of touch devices. The Linux desktop has none, so only the request is kept; SDL's own
+    // text input stays on, as the character events come from it.
+    void ShowTextInput() { m_bTextInputShown = true; }
+    void HideTextInput() { m_bTextInputShown = false; }
+    bool IsTextInputShown() const { return m_bTextInputShown; }
 
     // The demo slots: a recorder replaces the pass-through; a player, while installed, replaces the frame's
     // input, update and draw. The previous occupant of a slot is deleted.
@@ -285,6 +292,7 @@ protected:
     int64_t m_nTime3 = 0;
     float m_fStartTime = 0.0f;
     bool m_bLastStep = true;
+    bool m_bTextInputShown = false;
     int32_t m_nWindowWidth = 800;
     int32_t m_nWindowHeight = 600;
     int32_t m_nModeValue = 0;

@@ -127,10 +127,17 @@ public:
     void SetAllowedChars(const CString& sUtf8);
     void SetAllowedChars(const CWString& sText);
     const std::set<char16_t>& GetAllowedChars() const { return m_allowedChars; }
+    // True when the set is empty or holds the character.
+    bool IsCharAllowed(char16_t nChar) const { return m_allowedChars.empty() || m_allowedChars.count(nChar) != 0; }
 
     int32_t GetCursorId() const override { return m_nCursorId; }
     void SetCursorId(int32_t nId) { m_nCursorId = nId; }
     bool IsCaretVisible() const { return m_bCaretVisible; }
+    // The blink phase starts again at the next Tick, so a caret that just moved is seen at once.
+    void RestartCaretBlink() {
+        m_bFirstTick = true;
+        m_bCaretVisible = true;
+    }
     uint32_t GetCaretColor() const { return m_nCaretColor; }
     double GetCaretBlinkPeriod() const { return m_fCaretBlinkPeriod; }
     uint32_t GetSysColor(int32_t nIndex) const;

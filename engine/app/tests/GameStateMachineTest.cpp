@@ -381,8 +381,9 @@ TEST_F(GameStateMachineTest, SavingFollowsTheGamePartsFlags) {
         Restart();
         m_pApp->SaveChapterState();
         EXPECT_EQ(profile.m_storySave.GetSize(), c.nBytes);
-        if (c.nBytes == 5)
+        if (c.nBytes == 5) {
             EXPECT_EQ(profile.m_storySave.GetData()[4], 0);
+        }
         EXPECT_FALSE(profile.m_bChapterSaved);
         EXPECT_EQ(m_log, c.calls);
     }

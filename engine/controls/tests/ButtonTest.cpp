@@ -267,7 +267,8 @@ TEST_F(ButtonTest, TheSpriteLookShowsTheFrameOfTheState) {
         {4, 0, true, true, 2},             {4, STYLE_DISABLED, true, true, 3},
         {2, STYLE_DISABLED, false, false, 0}, {2, 0, true, false, 0},
         {1, 0, false, true, 0},            {4, BUTTON_CHECK, false, false, -1},
-        {4, BUTTON_CHECK | STYLE_CHECKED, true, true, 0}, {4, BUTTON_RADIO | STYLE_CHECKED | STYLE_DISABLED, 0, 0, 0},
+        {4, uint32_t{BUTTON_CHECK} | STYLE_CHECKED, true, true, 0},
+        {4, uint32_t{BUTTON_RADIO} | STYLE_CHECKED | STYLE_DISABLED, 0, 0, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nFrames << " frames, bits " << c.nBits);

@@ -142,8 +142,9 @@ TEST_F(EditTest, EditKeysChangeTextCaretAndSelection) {
                       std::make_pair(c.expSelStart, c.expSelEnd));
         EXPECT_EQ(bHandled, c.handled);
         // The caret rectangle follows the caret.
-        if (c.handled)
+        if (c.handled) {
             EXPECT_EQ(pEdit->m_rcCaret.left, c.expCaret * 10);
+        }
         pEdit->Destroy();
     }
 }

@@ -232,8 +232,9 @@ TEST_F(QuadSpriteTest, TilingADestinationWiderThanTheFrame) {
                 textured.push_back({q.left, q.right, q.uLeft});
             else
                 fills.push_back({q.left, q.right});
-            if (!q.texture)
+            if (!q.texture) {
                 EXPECT_EQ(q.color, 0xFFFFFFFFu);
+            }
         }
         ASSERT_EQ(textured.size(), c.textured.size());
         for (size_t i = 0; i < textured.size(); ++i)

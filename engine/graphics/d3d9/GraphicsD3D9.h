@@ -150,6 +150,8 @@ protected:
     void DriverWindowProc(const Platform::SWindowMessage& message) override { WindowProc(message); }
 
 private:
+    // Binds a device texture (or none) to a stage; a given texture starts point filtered.
+    void BindTextureToStage(int32_t nStage, IDirect3DTexture9* pTexture, bool bGiven);
     // Restyles and places the window for a mode.
     void PlaceWindow(const CVideoMode& mode);
     // The game clock of the application, or null without one.

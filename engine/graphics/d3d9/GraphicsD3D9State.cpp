@@ -368,12 +368,11 @@ void CGraphics_D3D9::gSetTextureStage(int32_t nStage, int32_t nOperation, int32_
 
 // ---- textures -------------------------------------------------------------------------------------------------
 
-void CGraphics_D3D9::gSetTexture(int32_t nStage, CHardwareTexture* pTexture) {
+void CGraphics_D3D9::BindTextureToStage(int32_t nStage, IDirect3DTexture9* pTexture, bool bGiven) {
     if (!m_pDevice)
         return;
-    const auto* pD3D9 = dynamic_cast<CHardwareTexture_D3D9*>(pTexture);
-    m_pDevice->SetTexture(static_cast<uint32_t>(nStage), pD3D9 ? pD3D9->GetTexture() : nullptr);
-    if (!pTexture)
+    m_pDevice->SetTexture(static_cast<uint32_t>(nStage), pTexture);
+    if (!bGiven)
         return;
     // A bound texture starts point filtered; unit 0 through the renderer's requested state, sent at the next draw.
     if (nStage == 0) {
@@ -383,18 +382,14 @@ void CGraphics_D3D9::gSetTexture(int32_t nStage, CHardwareTexture* pTexture) {
     }
 }
 
+void CGraphics_D3D9::gSetTexture(int32_t nStage, CHardwareTexture* pTexture) {
+    const auto* pD3D9 = dynamic_cast<CHardwareTexture_D3D9*>(pTexture);
+    BindTextureToStage(nStage, pD3D9 ? pD3D9->GetTexture() : nullptr, pTexture != nullptr);
+}
+
 void CGraphics_D3D9::gSetTexture(int32_t nStage, CHardwareVideoTexture* pTexture) {
-    if (!m_pDevice)
-        return;
     const auto* pD3D9 = dynamic_cast<CHardwareVideoTexture_D3D9*>(pTexture);
-    m_pDevice->SetTexture(static_cast<uint32_t>(nStage), pD3D9 ? pD3D9->GetTexture() : nullptr);
-    if (!pTexture)
-        return;
-    if (nStage == 0) {
-        m_requestedFilter[0] = m_requestedFilter[1] = m_requestedFilter[2] = FILTER_POINT;
-    } else {
-        gSetTextureFilter(nStage, FILTER_POINT, FILTER_POINT, FILTER_POINT, 0);
-    }
+    BindTextureToStage(nStage, pD3D9 ? pD3D9->GetTexture() : nullptr, pTexture != nullptr);
 }
 
 void CGraphics_D3D9::gSetTexture(int32_t nStage, CRenderTarget* pTarget) {

@@ -1,5 +1,7 @@
 #include "engine/platform/d3d9/D3D9Rasteriser.h"
 
+#include "engine/platform/d3d9/D3D9TestControls.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,12 +13,24 @@ using SColor = CD3D9Rasteriser::SColor;
 constexpr uint32_t D3DTA_COMPLEMENT = 0x10;
 constexpr uint32_t D3DTA_ALPHAREPLICATE = 0x20;
 
+// Every byte as the float the pipeline works in; a table read gives the very value the division would.
+// Built at compile time, so no order of static initialisation can see it empty.
+struct SByteFloats {
+    float v[256] = {};
+    constexpr SByteFloats() {
+        for (uint32_t i = 0; i < 256; ++i)
+            v[i] = static_cast<float>(i) / 255.0f;
+    }
+};
+constexpr SByteFloats g_byteFloats;
+
 SColor FromArgb(uint32_t argb) {
+    const float* t = g_byteFloats.v;
     SColor c;
-    c.a = static_cast<float>(argb >> 24) / 255.0f;
-    c.r = static_cast<float>((argb >> 16) & 255) / 255.0f;
-    c.g = static_cast<float>((argb >> 8) & 255) / 255.0f;
-    c.b = static_cast<float>(argb & 255) / 255.0f;
+    c.a = t[argb >> 24];
+    c.r = t[(argb >> 16) & 255];
+    c.g = t[(argb >> 8) & 255];
+    c.b = t[argb & 255];
     return c;
 }
 
@@ -260,6 +274,20 @@ CD3D9Rasteriser::SColor CD3D9Rasteriser::Sample(uint32_t nStage, float u, float 
     return out;
 }
 
+// A stage that reads the texture of a unit with none bound ends the cascade, as the device's drivers do: the
+// renderer leaves every unit modulating texture by diffuse, and a unit without a texture must not replace what the
+// stages before it made.
+bool CD3D9Rasteriser::ReadsMissingTexture(uint32_t nStage) const {
+    if (m_device.m_textures[nStage])
+        return false;
+    const uint32_t* stage = m_device.m_stageStates[nStage];
+    auto reads = [](uint32_t a) { return (a & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    const uint32_t alphaOp = stage[D3DTSS_ALPHAOP];
+    return reads(stage[D3DTSS_COLORARG1]) || reads(stage[D3DTSS_COLORARG2]) ||
+           (alphaOp != D3DTOP_DISABLE && alphaOp != 0 &&
+            (reads(stage[D3DTSS_ALPHAARG1]) || reads(stage[D3DTSS_ALPHAARG2])));
+}
+
 CD3D9Rasteriser::SColor CD3D9Rasteriser::Shade(const SColor& diffuse, const SColor& specular, const float tex[4][2],
                                                const bool minified[4]) const {
     const SColor factor = FromArgb(m_device.m_renderStates[D3DRS_TEXTUREFACTOR]);
@@ -267,7 +295,7 @@ CD3D9Rasteriser::SColor CD3D9Rasteriser::Shade(const SColor& diffuse, const SCol
     for (uint32_t s = 0; s < kD3DStageCount; ++s) {
         const uint32_t* stage = m_device.m_stageStates[s];
         const uint32_t colorOp = stage[D3DTSS_COLOROP];
-        if (colorOp == D3DTOP_DISABLE || colorOp == 0)
+        if (colorOp == D3DTOP_DISABLE || colorOp == 0 || ReadsMissingTexture(s))
             break;
         const uint32_t alphaOp = stage[D3DTSS_ALPHAOP];
         const uint32_t set = std::min<uint32_t>(stage[D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3);
@@ -411,13 +439,24 @@ void CD3D9Rasteriser::DrawTriangle(const IDirect3DVertexBuffer9& stream, uint32_
     const bool tl0 = IsTopLeft(v[1].x, v[1].y, v[2].x, v[2].y);
     const bool tl1 = IsTopLeft(v[2].x, v[2].y, v[0].x, v[0].y);
     const bool tl2 = IsTopLeft(v[0].x, v[0].y, v[1].x, v[1].y);
+    // The edge functions split into a part fixed per row and a part per pixel; the operations (and so the rounding)
+    // stay those of Edge.
+    const float dx0 = v[2].x - v[1].x, dy0 = v[2].y - v[1].y;
+    const float dx1 = v[0].x - v[2].x, dy1 = v[0].y - v[2].y;
+    const float dx2 = v[1].x - v[0].x, dy2 = v[1].y - v[0].y;
+    bool bColourTextured = false, bAlphaTextured = false;
+    if (FastPathApplies(minified[0], bColourTextured, bAlphaTextured)) {
+        DrawFast(v, area, x0, x1, y0, y1, tl0, tl1, tl2, bColourTextured, bAlphaTextured);
+        return;
+    }
     for (int32_t y = y0; y <= y1; ++y) {
         const float py = static_cast<float>(y);
+        const float r0 = dx0 * (py - v[1].y), r1 = dx1 * (py - v[2].y), r2 = dx2 * (py - v[0].y);
         for (int32_t x = x0; x <= x1; ++x) {
             const float px = static_cast<float>(x);
-            const float e0 = Edge(v[1].x, v[1].y, v[2].x, v[2].y, px, py);
-            const float e1 = Edge(v[2].x, v[2].y, v[0].x, v[0].y, px, py);
-            const float e2 = Edge(v[0].x, v[0].y, v[1].x, v[1].y, px, py);
+            const float e0 = r0 - dy0 * (px - v[1].x);
+            const float e1 = r1 - dy1 * (px - v[2].x);
+            const float e2 = r2 - dy2 * (px - v[0].x);
             if (e0 < 0.0f || e1 < 0.0f || e2 < 0.0f)
                 continue;
             if ((e0 == 0.0f && !tl0) || (e1 == 0.0f && !tl1) || (e2 == 0.0f && !tl2))
@@ -444,4 +483,157 @@ void CD3D9Rasteriser::DrawTriangle(const IDirect3DVertexBuffer9& stream, uint32_
             WriteFragment(static_cast<uint32_t>(x), static_cast<uint32_t>(y), Shade(diffuse, specular, tex, minified));
         }
     }
+}
+
+bool CD3D9Rasteriser::FastPathApplies(bool bMinified, bool& bColourTextured, bool& bAlphaTextured) const {
+    if (!GetD3D9TestControls().bRasteriserFastPath)
+        return false;
+    const uint32_t* rs = m_device.m_renderStates;
+    if (rs[D3DRS_ALPHATESTENABLE] || !rs[D3DRS_ALPHABLENDENABLE] || rs[D3DRS_SRCBLEND] != D3DBLEND_SRCALPHA ||
+        rs[D3DRS_DESTBLEND] != D3DBLEND_INVSRCALPHA)
+        return false;
+    const IDirect3DTexture9* pTexture = m_device.m_textures[0];
+    if (!pTexture || !pTexture->GetLevel() || pTexture->GetLevel() == m_device.m_pRenderTarget)
+        return false;
+    const uint32_t* sampler = m_device.m_samplerStates[0];
+    const uint32_t filter = bMinified ? sampler[D3DSAMP_MINFILTER] : sampler[D3DSAMP_MAGFILTER];
+    if (filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC)
+        return false;
+    // The stages reduce to a choice per colour and alpha: texture times diffuse, or diffuse alone. The first stage
+    // must give texture times diffuse (its current value is the diffuse colour); a later stage without a texture
+    // reads white, so modulating by its texture is a multiplication by exactly one, and it either keeps the current
+    // value or brings back the diffuse one.
+    enum EOperand { kOther, kDiffuse, kCurrent };
+    auto operand = [](uint32_t a1, uint32_t a2) {
+        const uint32_t other = a1 == D3DTA_TEXTURE ? a2 : a2 == D3DTA_TEXTURE ? a1 : ~0u;
+        return other == D3DTA_DIFFUSE ? kDiffuse : other == D3DTA_CURRENT ? kCurrent : kOther;
+    };
+    const uint32_t* first = m_device.m_stageStates[0];
+    if (first[D3DTSS_COLOROP] != D3DTOP_MODULATE || first[D3DTSS_ALPHAOP] != D3DTOP_MODULATE ||
+        operand(first[D3DTSS_COLORARG1], first[D3DTSS_COLORARG2]) == kOther ||
+        operand(first[D3DTSS_ALPHAARG1], first[D3DTSS_ALPHAARG2]) == kOther ||
+        (first[D3DTSS_TEXCOORDINDEX] & 0xFFFF) != 0 || (first[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != D3DTTFF_DISABLE)
+        return false;
+    bColourTextured = bAlphaTextured = true;
+    for (uint32_t s = 1; s < kD3DStageCount; ++s) {
+        const uint32_t* stage = m_device.m_stageStates[s];
+        const uint32_t colorOp = stage[D3DTSS_COLOROP];
+        if (colorOp == D3DTOP_DISABLE || colorOp == 0 || ReadsMissingTexture(s))
+            break;
+        if (m_device.m_textures[s] || colorOp != D3DTOP_MODULATE)
+            return false;
+        const EOperand colour = operand(stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2]);
+        if (colour == kOther)
+            return false;
+        if (colour == kDiffuse)
+            bColourTextured = false;
+        const uint32_t alphaOp = stage[D3DTSS_ALPHAOP];
+        if (alphaOp == D3DTOP_DISABLE || alphaOp == 0)
+            continue;
+        const EOperand alpha = operand(stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2]);
+        if (alphaOp != D3DTOP_MODULATE || alpha == kOther)
+            return false;
+        if (alpha == kDiffuse)
+            bAlphaTextured = false;
+    }
+    return true;
+}
+
+// The general pipeline cut down to one modulating stage, point sampling and source-alpha blending, with the state
+// read once per triangle. Every float operation is the one the general path does, in the same order.
+void CD3D9Rasteriser::DrawFast(const SVertex v[3], float area, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                               bool tl0, bool tl1, bool tl2, bool bColourTextured, bool bAlphaTextured) const {
+    const IDirect3DSurface9* pLevel = m_device.m_textures[0]->GetLevel();
+    const uint32_t* texels = pLevel->GetDecoded().data();
+    const int32_t w = static_cast<int32_t>(pLevel->GetWidth()), h = static_cast<int32_t>(pLevel->GetHeight());
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const uint32_t* sampler = m_device.m_samplerStates[0];
+    const uint32_t modeU = sampler[D3DSAMP_ADDRESSU], modeV = sampler[D3DSAMP_ADDRESSV];
+    const float* bytes = g_byteFloats.v;
+    IDirect3DSurface9* pTarget = m_device.m_pRenderTarget;
+    const uint32_t mask = m_device.m_renderStates[D3DRS_COLORWRITEENABLE];
+    const uint32_t keep = (mask & 0xF) == 0xF ? 0u
+                                              : (mask & D3DCOLORWRITEENABLE_RED ? 0 : 0x00FF0000u) |
+                                                    (mask & D3DCOLORWRITEENABLE_GREEN ? 0 : 0x0000FF00u) |
+                                                    (mask & D3DCOLORWRITEENABLE_BLUE ? 0 : 0x000000FFu) |
+                                                    (mask & D3DCOLORWRITEENABLE_ALPHA ? 0 : 0xFF000000u);
+    // Wrapping a power-of-two size is a mask and clamping a compare, with Address's results.
+    auto address = [](int32_t i, int32_t size, uint32_t mode) {
+        if (mode == D3DTADDRESS_CLAMP || mode == D3DTADDRESS_BORDER)
+            return i < 0 ? 0 : i >= size ? size - 1 : i;
+        if (mode == D3DTADDRESS_WRAP && size > 0 && (size & (size - 1)) == 0)
+            return i & (size - 1);
+        return Address(i, size, mode);
+    };
+    // 32-bit targets are read and written in place (the surface's decoded copy is dropped once at the end).
+    const D3DFORMAT format = pTarget->GetFormat();
+    const bool bDirect = (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && x0 >= 0 && y0 >= 0 &&
+                         static_cast<uint32_t>(x1) < pTarget->GetWidth() &&
+                         static_cast<uint32_t>(y1) < pTarget->GetHeight();
+    const uint32_t alphaForced = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+    uint8_t* const bits = pTarget->GetBits();
+    const size_t pitch = static_cast<size_t>(pTarget->GetPitch());
+    bool bWritten = false;
+    const float dx0 = v[2].x - v[1].x, dy0 = v[2].y - v[1].y;
+    const float dx1 = v[0].x - v[2].x, dy1 = v[0].y - v[2].y;
+    const float dx2 = v[1].x - v[0].x, dy2 = v[1].y - v[0].y;
+    for (int32_t y = y0; y <= y1; ++y) {
+        const float py = static_cast<float>(y);
+        const float r0 = dx0 * (py - v[1].y), r1 = dx1 * (py - v[2].y), r2 = dx2 * (py - v[0].y);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const float px = static_cast<float>(x);
+            const float e0 = r0 - dy0 * (px - v[1].x);
+            const float e1 = r1 - dy1 * (px - v[2].x);
+            const float e2 = r2 - dy2 * (px - v[0].x);
+            if (e0 < 0.0f || e1 < 0.0f || e2 < 0.0f)
+                continue;
+            if ((e0 == 0.0f && !tl0) || (e1 == 0.0f && !tl1) || (e2 == 0.0f && !tl2))
+                continue;
+            const float w0 = e0 / area * v[0].rhw, w1 = e1 / area * v[1].rhw, w2 = e2 / area * v[2].rhw;
+            const float sum = w0 + w1 + w2;
+            const float b0 = w0 / sum, b1 = w1 / sum, b2 = w2 / sum;
+            auto lerp = [&](float p0, float p1, float p2) { return p0 * b0 + p1 * b1 + p2 * b2; };
+            const float u = lerp(v[0].tex[0][0], v[1].tex[0][0], v[2].tex[0][0]);
+            const float t = lerp(v[0].tex[0][1], v[1].tex[0][1], v[2].tex[0][1]);
+            const int32_t i = address(static_cast<int32_t>(std::floor(u * fw)), w, modeU);
+            const int32_t j = address(static_cast<int32_t>(std::floor(t * fh)), h, modeV);
+            const uint32_t texel = texels[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)];
+            float sr = lerp(v[0].diffuse.r, v[1].diffuse.r, v[2].diffuse.r);
+            float sg = lerp(v[0].diffuse.g, v[1].diffuse.g, v[2].diffuse.g);
+            float sb = lerp(v[0].diffuse.b, v[1].diffuse.b, v[2].diffuse.b);
+            float sa = lerp(v[0].diffuse.a, v[1].diffuse.a, v[2].diffuse.a);
+            if (bColourTextured) {
+                sr = bytes[(texel >> 16) & 255] * sr;
+                sg = bytes[(texel >> 8) & 255] * sg;
+                sb = bytes[texel & 255] * sb;
+            }
+            if (bAlphaTextured)
+                sa = bytes[texel >> 24] * sa;
+            uint8_t* const pixel = bDirect ? bits + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4 : nullptr;
+            const uint32_t previous =
+                bDirect ? (static_cast<uint32_t>(pixel[0]) | (static_cast<uint32_t>(pixel[1]) << 8) |
+                           (static_cast<uint32_t>(pixel[2]) << 16) | (static_cast<uint32_t>(pixel[3]) << 24)) |
+                              alphaForced
+                        : pTarget->ReadPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            const float inv = 1.0f - sa;
+            const uint32_t out =
+                (ToByte(Saturate(sa * sa + bytes[previous >> 24] * inv)) << 24) |
+                (ToByte(Saturate(sr * sa + bytes[(previous >> 16) & 255] * inv)) << 16) |
+                (ToByte(Saturate(sg * sa + bytes[(previous >> 8) & 255] * inv)) << 8) |
+                ToByte(Saturate(sb * sa + bytes[previous & 255] * inv));
+            const uint32_t written = (out & ~keep) | (previous & keep);
+            if (bDirect) {
+                const uint32_t stored = written | alphaForced;
+                pixel[0] = static_cast<uint8_t>(stored);
+                pixel[1] = static_cast<uint8_t>(stored >> 8);
+                pixel[2] = static_cast<uint8_t>(stored >> 16);
+                pixel[3] = static_cast<uint8_t>(stored >> 24);
+                bWritten = true;
+            } else {
+                pTarget->WritePixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y), written);
+            }
+        }
+    }
+    if (bWritten)
+        pTarget->Invalidate();
 }

@@ -29,6 +29,14 @@ private:
     SColor Sample(uint32_t nStage, float u, float v, bool bMinified) const;
     SColor Shade(const SColor& diffuse, const SColor& specular, const float tex[4][2], const bool minified[4]) const;
     void WriteFragment(uint32_t x, uint32_t y, SColor color) const;
+    // Whether the state in force is the common one DrawFast renders exactly as the general pipeline would; if so,
+    // whether the colour and the alpha come out as texture times diffuse (true) or as diffuse alone.
+    // Whether the stage reads the texture of a unit with none bound (which ends the stage cascade).
+    bool ReadsMissingTexture(uint32_t nStage) const;
+    bool FastPathApplies(bool bMinified, bool& bColourTextured, bool& bAlphaTextured) const;
+    // Fills the bounding box of the (clockwise) triangle through the common state.
+    void DrawFast(const SVertex v[3], float area, int32_t x0, int32_t x1, int32_t y0, int32_t y1, bool tl0, bool tl1,
+                  bool tl2, bool bColourTextured, bool bAlphaTextured) const;
 
     const IDirect3DDevice9& m_device;
     float m_transform[4][4];

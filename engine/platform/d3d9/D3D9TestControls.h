@@ -36,6 +36,9 @@ struct SD3D9TestControls {
     // Lock and LockRect of every kind of resource.
     std::deque<HRESULT> lock;
     std::deque<HRESULT> stretchRect;
+    // The rasteriser may take its fast path for the common state (one modulated texture, point filtering, source
+    // alpha blending); off forces every pixel through the general pipeline, which must give the same pixels.
+    bool bRasteriserFastPath = true;
     // Runs inside every Reset before its result is decided (a test advances its clock here).
     std::function<void()> onReset;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Engine::Controls {
 
@@ -274,26 +275,29 @@ void CBaseControl::ReleaseCapture() {
         m_pDesktop->SetCapture(nullptr, false);
 }
 
+void CBaseControl::ApplyStyleWords(const SStyleWord* pWords, size_t nCount) {
+    if (!m_pPlaceObject)
+        return;
+    for (size_t i = 0; i < nCount; ++i) {
+        if (!m_pPlaceObject->HasProperty(pWords[i].sWord))
+            continue;
+        if (m_pPlaceObject->GetBoolProperty(pWords[i].sWord))
+            m_nStyle |= pWords[i].nBit;
+        else
+            m_nStyle &= ~pWords[i].nBit;
+    }
+}
+
 void CBaseControl::ParseStyle() {
     if (!m_pPlaceObject)
         return;
-    static const struct {
-        const char* sWord;
-        uint32_t nBit;
-    } s_words[] = {
+    static const SStyleWord s_words[] = {
         {"visible", STYLE_VISIBLE},     {"child", STYLE_CHILD},       {"checked", STYLE_CHECKED},
         {"tabstop", STYLE_TABSTOP},     {"group", STYLE_GROUP},       {"disabled", STYLE_DISABLED},
         {"border", STYLE_BORDER},       {"dlgframe", STYLE_DLGFRAME}, {"caption", STYLE_CAPTION},
         {"thickframe", STYLE_THICKFRAME}, {"clientedge", STYLE_CLIENTEDGE},
     };
-    for (const auto& word : s_words) {
-        if (!m_pPlaceObject->HasProperty(word.sWord))
-            continue;
-        if (m_pPlaceObject->GetBoolProperty(word.sWord))
-            m_nStyle |= word.nBit;
-        else
-            m_nStyle &= ~word.nBit;
-    }
+    ApplyStyleWords(s_words, std::size(s_words));
     if (m_pPlaceObject->HasProperty("no_clip"))
         m_bNoClip = m_pPlaceObject->GetBoolProperty("no_clip");
 }

@@ -11,6 +11,7 @@
 #include "engine/core/String.h"
 #include "engine/graphics/Font.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -178,6 +179,13 @@ public:
     // (those with a handler list fire it and answer what it answered).
     virtual void CreateChildControls() {}
     virtual void ParseStyle();
+    // A style word of the place object and the style bit it sets (true) or clears (false).
+    struct SStyleWord {
+        const char* sWord;
+        uint32_t nBit;
+    };
+    // Applies the words the place object has; words it lacks leave their bits as they are.
+    void ApplyStyleWords(const SStyleWord* pWords, size_t nCount);
     virtual bool OnCreate() { return false; }
     virtual bool OnDestroy() { return false; }
     virtual bool OnChildAdded(CRefPtr<CBaseControl> /*pChild*/) { return false; }

@@ -8,6 +8,8 @@
 #include "engine/graphics/TextRenderer.h"
 #include "sdk/place/PlaceObject.h"
 
+#include <iterator>
+
 namespace Engine::Controls {
 
 namespace {
@@ -24,24 +26,11 @@ constexpr uint32_t kTextColor = 0xFF000000;
 }  // namespace
 
 void ParseButtonStyle(CBaseControl& control) {
-    PlaceSDK::CPlaceObject* pObject = control.m_pPlaceObject;
-    if (!pObject)
-        return;
-    static const struct {
-        const char* sWord;
-        uint32_t nBit;
-    } s_words[] = {
+    static const CBaseControl::SStyleWord s_words[] = {
         {"auto_repeat", BUTTON_AUTO_REPEAT}, {"radio", BUTTON_RADIO},     {"check", BUTTON_CHECK},
         {"focus_on_hover", BUTTON_FOCUS_ON_HOVER}, {"default", BUTTON_DEFAULT}, {"cancel", BUTTON_CANCEL},
     };
-    for (const auto& word : s_words) {
-        if (!pObject->HasProperty(word.sWord))
-            continue;
-        if (pObject->GetBoolProperty(word.sWord))
-            control.m_nStyle |= word.nBit;
-        else
-            control.m_nStyle &= ~word.nBit;
-    }
+    control.ApplyStyleWords(s_words, std::size(s_words));
 }
 
 ClassTypeNode* CButton::GetStaticType() {

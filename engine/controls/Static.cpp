@@ -6,27 +6,16 @@
 #include "engine/graphics/TextRenderer.h"
 #include "sdk/place/PlaceObject.h"
 
+#include <iterator>
+
 namespace Engine::Controls {
 
 void ParseTextStyle(CBaseControl& control) {
-    PlaceSDK::CPlaceObject* pObject = control.m_pPlaceObject;
-    if (!pObject)
-        return;
-    static const struct {
-        const char* sWord;
-        uint32_t nBit;
-    } s_words[] = {
+    static const CBaseControl::SStyleWord s_words[] = {
         {"middle", TEXT_MIDDLE}, {"top", TEXT_TOP},       {"left", TEXT_LEFT},
         {"right", TEXT_RIGHT},   {"bottom", TEXT_BOTTOM}, {"wordwrap", TEXT_WORDWRAP},
     };
-    for (const auto& word : s_words) {
-        if (!pObject->HasProperty(word.sWord))
-            continue;
-        if (pObject->GetBoolProperty(word.sWord))
-            control.m_nStyle |= word.nBit;
-        else
-            control.m_nStyle &= ~word.nBit;
-    }
+    control.ApplyStyleWords(s_words, std::size(s_words));
 }
 
 ClassTypeNode* CStatic::GetStaticType() {

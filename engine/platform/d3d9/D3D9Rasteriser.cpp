@@ -274,9 +274,8 @@ CD3D9Rasteriser::SColor CD3D9Rasteriser::Sample(uint32_t nStage, float u, float 
     return out;
 }
 
-// A stage that reads the texture of a unit with none bound ends the cascade, as the device's drivers do: the
-// renderer leaves every unit modulating texture by diffuse, and a unit without a texture must not replace what the
-// stages before it made.
+// A stage that reads the texture of a unit with none bound ends the cascade: the renderer leaves every unit
+// modulating texture by diffuse, and a unit without a texture must not replace what the stages before it made.
 bool CD3D9Rasteriser::ReadsMissingTexture(uint32_t nStage) const {
     if (m_device.m_textures[nStage])
         return false;

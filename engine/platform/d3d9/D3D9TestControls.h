@@ -39,6 +39,9 @@ struct SD3D9TestControls {
     // The rasteriser may take its fast path for the common state (one modulated texture, point filtering, source
     // alpha blending); off forces every pixel through the general pipeline, which must give the same pixels.
     bool bRasteriserFastPath = true;
+    // The most pixels the fast path shades at once: 8 (x86's AVX2), 4 (SSE2) or 1; the processor may allow fewer.
+    // Every width must give the same pixels.
+    uint32_t nRasteriserLanes = 8;
     // Runs inside every Reset before its result is decided (a test advances its clock here).
     std::function<void()> onReset;
 

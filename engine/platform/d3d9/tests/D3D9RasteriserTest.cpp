@@ -95,13 +95,28 @@ protected:
         ResetD3D9TestControls();
     }
 
-    // Random quads (two triangles each, corners anywhere near the target, perspective weights, translucent colours,
-    // texture coordinates well outside 0..1) from the seed, over a noisy background.
-    std::vector<uint32_t> Render(uint32_t seed, bool bFast) {
-        GetD3D9TestControls().bRasteriserFastPath = bFast;
+    // The kinds of quads drawn.
+    enum EShapes {
+        // Corners anywhere near the target, perspective weights, translucent colours, texture coordinates well
+        // outside 0..1.
+        kPerspective,
+        // The same with every rhw 1, as 2D drawing has it.
+        kFlat,
+        // Sprites as the 2D renderer draws them: axis-aligned, on whole or half pixels, rhw 1, the whole texture,
+        // one colour, some partly off the target.
+        kSprites,
+        // Corners far beyond the target (past 2^24), where rows are not narrowed to the triangle first.
+        kHuge,
+    };
+
+    // Random quads of the kind (two triangles each) from the seed, over a noisy background, drawn through the
+    // general pipeline (nLanes 0) or through the fast path shading at most nLanes pixels at once.
+    std::vector<uint32_t> Render(uint32_t seed, uint32_t nLanes, EShapes shapes = kPerspective) {
+        GetD3D9TestControls().bRasteriserFastPath = nLanes != 0;
+        GetD3D9TestControls().nRasteriserLanes = nLanes;
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> px(-12.0f, kWidth + 12.0f), py(-12.0f, kHeight + 12.0f);
-        std::uniform_real_distribution<float> tex(-2.5f, 3.5f), rhw(0.25f, 2.0f);
+        std::uniform_real_distribution<float> tex(-2.5f, 3.5f), rhw(0.25f, 2.0f), side(1.0f, 24.0f);
         std::vector<SVertex> vertices;
         for (int q = 0; q < 40; ++q) {
             SVertex corner[4];
@@ -113,6 +128,21 @@ protected:
                     c.x = static_cast<float>(static_cast<int>(c.x * 2.0f)) * 0.5f;
                     c.y = static_cast<float>(static_cast<int>(c.y * 2.0f)) * 0.5f;
                 }
+            if (shapes != kPerspective)
+                for (SVertex& c : corner)
+                    c.rhw = 1.0f;
+            if (shapes == kSprites) {
+                const float x = static_cast<float>(static_cast<int>(corner[0].x)) - (q % 2 ? 0.5f : 0.0f);
+                const float y = static_cast<float>(static_cast<int>(corner[0].y)) - (q % 3 ? 0.5f : 0.0f);
+                const float w = static_cast<float>(static_cast<int>(side(random))), h = side(random);
+                const uint32_t colour = corner[0].color;
+                corner[0] = {x, y, 0.0f, 1.0f, colour, 0.0f, 0.0f};
+                corner[1] = {x + w, y, 0.0f, 1.0f, colour, 1.0f, 0.0f};
+                corner[2] = {x + w, y + h, 0.0f, 1.0f, colour, 1.0f, 1.0f};
+                corner[3] = {x, y + h, 0.0f, 1.0f, colour, 0.0f, 1.0f};
+            }
+            if (shapes == kHuge && q % 2 == 0)
+                corner[q % 4].x = q % 4 < 2 ? -3.0e7f : 3.0e7f;
             for (int i : {0, 1, 2, 0, 2, 3})
                 vertices.push_back(corner[i]);
         }
@@ -197,36 +227,41 @@ TEST_P(D3D9RasteriserTest, FastPathGivesTheGeneralPipelinesPixelsExactly) {
             else
                 m_pDevice->SetTextureStageState(s.stage, static_cast<D3DTEXTURESTAGESTATETYPE>(s.state), s.value);
         }
-        for (uint32_t seed = 1; seed <= 4; ++seed) {
-            const std::vector<uint32_t> fast = Render(seed, true);
-            const std::vector<uint32_t> general = Render(seed, false);
-            size_t nDiffering = 0, nFirst = 0;
-            for (size_t i = fast.size(); i-- > 0;)
-                if (fast[i] != general[i]) {
-                    ++nDiffering;
-                    nFirst = i;
+        for (EShapes shapes : {kPerspective, kFlat, kSprites, kHuge})
+            for (uint32_t seed = 1; seed <= 4; ++seed) {
+                const std::vector<uint32_t> general = Render(seed, 0, shapes);
+                // One pixel at a time, four (SSE2) and eight (AVX2), as far as the processor has them.
+                for (uint32_t nLanes : {1u, 4u, 8u}) {
+                    const std::vector<uint32_t> fast = Render(seed, nLanes, shapes);
+                    size_t nDiffering = 0, nFirst = 0;
+                    for (size_t i = fast.size(); i-- > 0;)
+                        if (fast[i] != general[i]) {
+                            ++nDiffering;
+                            nFirst = i;
+                        }
+                    EXPECT_EQ(nDiffering, 0u)
+                        << states[0].name << ", shapes " << shapes << ", lanes " << nLanes << ", seed " << seed
+                        << ": first at (" << nFirst % kWidth << ", " << nFirst / kWidth << ") " << std::hex
+                        << fast[nFirst] << " against " << general[nFirst];
                 }
-            EXPECT_EQ(nDiffering, 0u) << states[0].name << ", seed " << seed << ": first at (" << nFirst % kWidth
-                                      << ", " << nFirst / kWidth << ") " << std::hex << fast[nFirst] << " against "
-                                      << general[nFirst];
-        }
+            }
     }
 }
 
 // The renderer leaves every unit modulating its texture by the diffuse colour; units without a texture end the
 // cascade, so the picture is the one of the first unit alone, on both paths.
 TEST_P(D3D9RasteriserTest, UnitsWithoutATextureEndTheCascade) {
-    for (bool bFast : {false, true}) {
-        SCOPED_TRACE(bFast);
+    for (uint32_t nLanes : {0u, 1u, 8u}) {
+        SCOPED_TRACE(nLanes);
         ApplyCommonState();
-        const std::vector<uint32_t> firstOnly = Render(11, bFast);
+        const std::vector<uint32_t> firstOnly = Render(11, nLanes);
         for (uint32_t unit = 1; unit < 8; ++unit) {
             m_pDevice->SetTextureStageState(unit, D3DTSS_COLOROP, D3DTOP_MODULATE);
             m_pDevice->SetTextureStageState(unit, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
             m_pDevice->SetTextureStageState(unit, D3DTSS_COLORARG1, D3DTA_TEXTURE);
             m_pDevice->SetTextureStageState(unit, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
         }
-        EXPECT_EQ(Render(11, bFast), firstOnly);
+        EXPECT_EQ(Render(11, nLanes), firstOnly);
     }
 }
 

@@ -3,6 +3,7 @@
 // maximal-rectangles packer with the best-short-side-fit rule: at every step the best item for the best page is
 // chosen among all remaining items, so the order in which items are given does not decide the order of placement.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -53,17 +54,26 @@ public:
     const std::vector<CUsedRect>& GetUsedRects() const { return m_UsedRects; }
     // Ordered by shorter side, then creation number, between placements.
     const std::vector<CFreeRect>& GetFreeRects() const { return m_FreeRects; }
+    // The free rectangles the last PlaceRect added (all others were there before it), in the same order.
+    const std::vector<CFreeRect>& GetAddedRects() const { return m_AddedRects; }
+    // The free rectangles the last PlaceRect split and removed, in creation order.
+    const std::vector<CFreeRect>& GetSplitRects() const { return m_SplitRects; }
 
 private:
-    // Appends the pieces of the free rectangle around the used one; false when they do not overlap.
+    // Appends the pieces of the free rectangle around the used one to the added ones; false when they do not overlap.
     bool SplitFreeRect(const CUsedRect& used, const CFreeRect& free);
-    // Drops every free rectangle that lies inside another one.
+    // Drops every added rectangle that lies inside another free one, and of equal added ones all but the last.
     void PruneFreeRects();
     void AddFreeRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // Merges the added rectangles into the ordered free list.
     void SortBySize();
 
     std::vector<CUsedRect> m_UsedRects;
     std::vector<CFreeRect> m_FreeRects;
+    std::vector<CFreeRect> m_AddedRects;
+    // Working lists of PlaceRect, kept so that their memory is reused from one placement to the next.
+    std::vector<CFreeRect> m_SplitRects;
+    std::vector<CFreeRect> m_MergedRects;
     int32_t m_nNextCreation = 0;
 };
 
@@ -88,6 +98,10 @@ public:
     static std::optional<CPackedRect> FindPlacement(std::vector<CPackedRect>& results, int32_t width, int32_t height,
                                                     bool rotated);
 
+    // Lets the scoring use the processor's vector instructions where it has them (the default); the results are
+    // the same either way, which tests check by turning them off.
+    static void UseVectorScoring(bool enabled);
+
     const std::vector<CItem>& GetItems() const { return m_Items; }
     std::vector<CPackedRect>& GetResults() { return m_Results; }
     const std::vector<CPackedRect>& GetResults() const { return m_Results; }
@@ -109,6 +123,8 @@ private:
     int32_t m_nPageHeight = 0;
     int32_t m_nPageWidth = 0;
     std::vector<CPackedRect> m_Results;
+
+    static std::atomic<bool> s_bVectorScoring;
 };
 
 }  // namespace Engine::Graphics

@@ -6,56 +6,10 @@
 #include "engine/core/Logger.h"
 #include "engine/core/PakFile.h"
 #include "engine/core/Path.h"
+#include "engine/core/StdioFileStream.h"
 
 #include <cstddef>
 #include <cstdint>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
-namespace {
-
-void UnscrambleBytes(uint8_t* bytes, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = Engine::Pak::kDataUnscrambleTable[bytes[i]];
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The whole 256-byte table in four vector registers: 64 lookups per two permutes and a blend on the top bit, more
-// than ten times the speed of the byte loop, which left reading scrambled entries far slower than reading plain ones.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void UnscrambleBytesVbmi(uint8_t* bytes, size_t count)
-{
-    const uint8_t* pTable = Engine::Pak::kDataUnscrambleTable.data();
-    const __m512i t0 = _mm512_loadu_si512(pTable);
-    const __m512i t1 = _mm512_loadu_si512(pTable + 64);
-    const __m512i t2 = _mm512_loadu_si512(pTable + 128);
-    const __m512i t3 = _mm512_loadu_si512(pTable + 192);
-    size_t i = 0;
-    for (; i + 64 <= count; i += 64) {
-        const __m512i v = _mm512_loadu_si512(bytes + i);
-        const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
-        const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
-        _mm512_storeu_si512(bytes + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
-    }
-    UnscrambleBytes(bytes + i, count - i);
-}
-#endif
-
-void UnscrambleData(uint8_t* bytes, size_t count)
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-    if (vbmi) {
-        UnscrambleBytesVbmi(bytes, count);
-        return;
-    }
-#endif
-    UnscrambleBytes(bytes, count);
-}
-
-}  // namespace
 
 CFileManager::CFileManager() : m_opener(std::make_shared<CDiskFileOpener>()) {}
 
@@ -120,6 +74,12 @@ CStream* CFileManager::Search(const Engine::CString& name, bool& scrambled)
         CStream* stream = archive->GetOpener()->Open(archive->GetPath());
         if (!stream)
             return nullptr;
+        // The stream is this entry's alone: reading it at the window's own position saves a seek and stdio's
+        // partial blocks around every read, and large reads land straight in the caller's memory. Content archives
+        // do not change while they are mounted, so the size measured at mount time holds, and the window checks
+        // the entry against it without asking the file again.
+        if (auto* file = dynamic_cast<CStdioFileStream*>(stream))
+            file->UsePositionalReads(archive->GetFileSize());
         const CPakFile::SEntry& entry = archive->GetEntry(index);
         // The window reads a negative size as "up to the end"; in an index it is only damage, refused like a
         // size running past the file.
@@ -200,7 +160,7 @@ int CFileManager::CFile::Read(void* buffer, int count)
         return 0;
     const int n = m_source->Read(buffer, count);
     if (m_scrambled && n > 0)
-        UnscrambleData(static_cast<uint8_t*>(buffer), static_cast<size_t>(n));
+        Engine::Pak::UnscrambleData(static_cast<uint8_t*>(buffer), static_cast<size_t>(n));
     return n;
 }
 

@@ -7,17 +7,42 @@
 
 namespace {
 
+char FoldNameChar(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<char>(c - 'A' + 'a');
+    return c == '\\' ? '/' : c;
+}
+
+// FNV-1a over the folded name, so that names equal for the lookup hash alike.
+uint32_t HashName(const char* name, size_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; ++i) {
+        hash ^= static_cast<uint8_t>(FoldNameChar(name[i]));
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+bool EqualNames(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    if (aLength != bLength)
+        return false;
+    for (size_t i = 0; i < aLength; ++i) {
+        if (FoldNameChar(a[i]) != FoldNameChar(b[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string CPakFile::MakeKey(const char* name, size_t length)
 {
     std::string key(name, length);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (c == '\\')
-            c = '/';
-    }
+    for (char& c : key)
+        c = FoldNameChar(c);
     return key;
 }
 
@@ -61,9 +86,9 @@ bool CPakFile::ReadIndex(CStream& stream)
 
     const int64_t first = stream.Tell();
     const int64_t last = fileSize;
+    m_fileSize = fileSize;
     m_entries.resize(static_cast<size_t>(count));
     m_lookup.clear();
-    m_lookup.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* in = index.data() + int64_t{kEntrySize} * i;
         SEntry& entry = m_entries[static_cast<size_t>(i)];
@@ -74,17 +99,56 @@ bool CPakFile::ReadIndex(CStream& stream)
         if (entry.offset < first || entry.offset > last) {
             log.Printf("Corrupted file index!");
             m_entries.clear();
-            m_lookup.clear();
             return false;
         }
-        // The first of several equal names wins, as a front-to-back scan of the index would find it.
-        m_lookup.emplace(MakeKey(entry.name, std::strlen(entry.name)), i);
     }
+    BuildLookup();
     return true;
+}
+
+void CPakFile::BuildLookup()
+{
+    // At most half full, so probe runs stay short.
+    size_t slots = 0;
+    if (!m_entries.empty()) {
+        slots = 2;
+        while (slots < 2 * m_entries.size())
+            slots *= 2;
+    }
+    m_lookup.assign(slots, SSlot{0, -1});
+    const size_t mask = slots - 1;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const char* name = m_entries[i].name;
+        const size_t length = std::strlen(name);
+        const uint32_t hash = HashName(name, length);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            SSlot& s = m_lookup[slot];
+            if (s.index < 0) {
+                s = SSlot{hash, static_cast<int32_t>(i)};
+                break;
+            }
+            // The first of several equal names wins, as a front-to-back scan of the index would find it.
+            const char* other = m_entries[static_cast<size_t>(s.index)].name;
+            if (s.hash == hash && EqualNames(other, std::strlen(other), name, length))
+                break;
+        }
+    }
 }
 
 int CPakFile::FindEntry(const Engine::CString& name) const
 {
-    const auto it = m_lookup.find(MakeKey(name.CStr(), static_cast<size_t>(name.GetLength())));
-    return it == m_lookup.end() ? -1 : it->second;
+    if (m_lookup.empty())
+        return -1;
+    const char* text = name.CStr();
+    const size_t length = static_cast<size_t>(name.GetLength());
+    const uint32_t hash = HashName(text, length);
+    const size_t mask = m_lookup.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const SSlot& s = m_lookup[slot];
+        if (s.index < 0)
+            return -1;
+        const char* entry = m_entries[static_cast<size_t>(s.index)].name;
+        if (s.hash == hash && EqualNames(entry, std::strlen(entry), text, length))
+            return s.index;
+    }
 }

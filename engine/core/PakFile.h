@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CPakFile {
@@ -31,6 +30,8 @@ public:
     const SEntry& GetEntry(int index) const { return m_entries[static_cast<size_t>(index)]; }
     uint32_t GetVersion() const { return m_version; }
     uint32_t GetFlags() const { return m_flags; }
+    // The archive's size when its index was read.
+    int64_t GetFileSize() const { return m_fileSize; }
     bool IsDataScrambled() const { return (m_flags & Engine::Pak::kFlagDataScrambled) != 0; }
 
     const Engine::CString& GetPath() const { return m_path; }
@@ -42,10 +43,19 @@ public:
     static std::string MakeKey(const char* name, size_t length);
 
 private:
+    // A slot of the open-addressing name table: the key's hash and its entry, -1 when the slot is free. Flat, so a
+    // lookup costs no allocation and touches one slot and one entry, not a node and a separately stored key.
+    struct SSlot {
+        uint32_t hash;
+        int32_t index;
+    };
+    void BuildLookup();
+
     uint32_t m_version = 0;
     uint32_t m_flags = 0;
+    int64_t m_fileSize = 0;
     std::vector<SEntry> m_entries;
-    std::unordered_map<std::string, int> m_lookup;
+    std::vector<SSlot> m_lookup;
     Engine::CString m_path;
     std::shared_ptr<CFileManager::IFileOpener> m_opener;
 };

@@ -28,4 +28,9 @@ void UnscrambleIndex(uint8_t* bytes, size_t count);
 extern const std::array<uint8_t, 256> kDataScrambleTable;
 extern const std::array<uint8_t, 256> kDataUnscrambleTable;
 
+// Turns count stored data bytes back into plain ones in place: 64 at a time where the processor has byte permutes.
+void UnscrambleData(uint8_t* bytes, size_t count);
+// The same, one table lookup a byte, on every processor.
+void UnscrambleDataBytewise(uint8_t* bytes, size_t count);
+
 }  // namespace Engine::Pak

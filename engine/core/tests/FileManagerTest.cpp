@@ -2,6 +2,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/MemFile.h"
+#include "engine/core/PakFile.h"
 #include "engine/core/PakFormat.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/LogCapture.h"
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -164,6 +166,60 @@ TEST_F(FileManagerTest, OpenFilesFromOneArchiveReadIndependently)
     EXPECT_TRUE(a.GetPath().IsEmpty());
 }
 
+// Every open entry reads the archive at its own position through its own stream: files read in turns, with small
+// reads, reads larger than a disk block and seeks, each get their own bytes, scrambled or not.
+TEST_F(FileManagerTest, ManyOpenEntriesReadInTurnsEachGetTheirOwnBytes)
+{
+    std::vector<std::string> contents;
+    for (const int size : {10000, 9000, 5000, 1})
+        contents.push_back(std::string(static_cast<size_t>(size), '\0'));
+    for (size_t f = 0; f < contents.size(); ++f) {
+        for (size_t i = 0; i < contents[f].size(); ++i)
+            contents[f][i] = static_cast<char>((i * (f * 2 + 3) + f * 71 + i / 256) & 0xFF);
+    }
+    struct SStep {
+        int file;
+        int seekTo;  // -1: read on from where the file stands
+        int count;
+    } const steps[] = {
+        {0, -1, 10},   {1, -1, 5000}, {2, -1, 3},    {0, -1, 4096}, {3, -1, 5},    {1, -1, 100},
+        {2, 4000, 2000}, {0, 20, 30}, {1, 8990, 50}, {0, -1, 9000}, {2, 0, 4999},  {1, 3, 4097},
+        {0, 0, 10000}, {2, -1, 10},  {1, 0, 9000},
+    };
+    for (const bool scramble : {true, false}) {
+        SCOPED_TRACE(scramble);
+        CFileManager::GetInstance().Reset();
+        CTestPakWriter writer;
+        for (size_t f = 0; f < contents.size(); ++f)
+            writer.Add("f" + std::to_string(f), contents[f]);
+        const std::string path = m_dir.File(scramble ? "s.pak" : "p.pak");
+        ASSERT_TRUE(writer.Scramble(scramble).Write(path));
+        ASSERT_TRUE(Manager().AddPakFile(path.c_str()));
+        std::vector<std::unique_ptr<CFileManager::CFile>> files;
+        std::vector<int> positions(contents.size(), 0);
+        for (size_t f = 0; f < contents.size(); ++f) {
+            files.push_back(std::make_unique<CFileManager::CFile>());
+            ASSERT_TRUE(files.back()->Open(("f" + std::to_string(f)).c_str()));
+            EXPECT_EQ(files.back()->GetSize(), static_cast<int>(contents[f].size()));
+        }
+        for (const SStep& step : steps) {
+            SCOPED_TRACE(::testing::Message() << step.file << "/" << step.seekTo << "/" << step.count);
+            CFileManager::CFile& file = *files[static_cast<size_t>(step.file)];
+            const std::string& content = contents[static_cast<size_t>(step.file)];
+            int& position = positions[static_cast<size_t>(step.file)];
+            if (step.seekTo >= 0) {
+                EXPECT_EQ(file.Seek(step.seekTo, CStream::SeekBegin), step.seekTo);
+                position = step.seekTo;
+            }
+            std::string got(static_cast<size_t>(step.count), '\0');
+            got.resize(static_cast<size_t>(std::max(file.Read(got.data(), step.count), 0)));
+            EXPECT_EQ(got, content.substr(static_cast<size_t>(position), static_cast<size_t>(step.count)));
+            position += static_cast<int>(got.size());
+            EXPECT_EQ(file.Tell(), position);
+        }
+    }
+}
+
 TEST_F(FileManagerTest, EmptyArchiveAndEmptyLastEntryMount)
 {
     ASSERT_TRUE(CTestPakWriter().Write(m_dir.File("empty.pak")));
@@ -273,6 +329,25 @@ TEST_F(FileManagerTest, EntryRunningPastTheFileThrowsOnOpen)
             EXPECT_FALSE(file.IsOpen());
         }
     }
+}
+
+// Entries are checked against the archive's size from when it was mounted; an archive cut short afterwards still
+// opens its entries, and reads simply stop where the file now ends.
+TEST_F(FileManagerTest, ArchiveCutShortAfterMountingReadsShort)
+{
+    const std::string tail(3000, 't');
+    ASSERT_TRUE(CTestPakWriter().Add("head", "0123456789").Add("tail", tail).Scramble(false).Write(m_dir.File("c.pak")));
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("c.pak").c_str()));
+    const std::string bytes = m_dir.Read("c.pak");
+    const size_t tailAt = bytes.rfind(tail);
+    ASSERT_NE(tailAt, std::string::npos);
+    ASSERT_EQ(truncate(m_dir.File("c.pak").c_str(), static_cast<off_t>(tailAt + 1000)), 0);
+
+    CFileManager::CFile file;
+    ASSERT_TRUE(file.Open("tail"));
+    EXPECT_EQ(file.GetSize(), 3000);
+    EXPECT_EQ(ReadAll(file), std::string(1000, 't'));
+    EXPECT_EQ(Content("head"), "0123456789");
 }
 
 TEST_F(FileManagerTest, IndexNamesAreCutAtSixtyFourBytes)
@@ -406,6 +481,69 @@ TEST_F(FileManagerTest, ArchiveThatCanNoLongerBeOpenedFailsTheSearch)
     Manager().GetFolders().push_back(m_dir.File("data").c_str());
     ASSERT_EQ(unlink(m_dir.File("gone.pak").c_str()), 0);
     EXPECT_EQ(Content("a.txt"), "<missing>");
+}
+
+// The name table: case and separators folded, nothing else; the first of several equal names wins; every one of
+// many names is found at its own index and names that are only close are not.
+TEST(PakFileTest, LookupFoldsCaseAndSeparatorsAndTheFirstOfEqualNamesWins)
+{
+    std::vector<std::string> names = {"a/B.txt", "A\\b.TXT", "c", "dir/Sub/x.png", std::string(64, 'L')};
+    for (int i = 0; i < 500; ++i)
+        names.push_back("n/" + std::to_string(i) + ".bin");
+    const int count = static_cast<int>(names.size());
+    CByteWriter w;
+    w.Tag("QPAK").U32(1).U32(0).I32(count);
+    for (const std::string& name : names)
+        w.Bytes(name).Fill(0, 65 - name.size()).I32(16 + 73 * count).I32(0);
+    const std::string bytes = w.Str();
+    CMemFile stream(bytes.data(), static_cast<int>(bytes.size()));
+    CPakFile archive;
+    ASSERT_TRUE(archive.ReadIndex(stream));
+
+    struct SCase {
+        const char* name;
+        int index;
+    } const cases[] = {
+        {"a/b.txt", 0},       {"A\\B.TXT", 0},   {"a/B.txt", 0},       {"C", 2},
+        {"DIR\\sub\\X.PNG", 3}, {"n/0.bin", 5},     {"N\\499.BIN", 504},
+        {"a/b.tx", -1},       {"a/b.txt ", -1},  {"./c", -1},          {"", -1},
+        {"n/500.bin", -1},    {"dir//sub/x.png", -1},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(archive.FindEntry(c.name), c.index) << c.name;
+    EXPECT_EQ(archive.FindEntry(CString(std::string(64, 'l').c_str())), 4);
+    for (int i = 5; i < count; ++i)
+        ASSERT_EQ(archive.FindEntry(names[static_cast<size_t>(i)].c_str()), i) << names[static_cast<size_t>(i)];
+
+    // An archive without entries finds nothing.
+    const std::string empty = CByteWriter().Tag("QPAK").U32(1).U32(0).I32(0).Str();
+    CMemFile emptyStream(empty.data(), static_cast<int>(empty.size()));
+    CPakFile none;
+    ASSERT_TRUE(none.ReadIndex(emptyStream));
+    EXPECT_EQ(none.FindEntry("c"), -1);
+}
+
+// The wide path must give exactly what the byte loop gives, for every byte value, at every alignment and with every
+// length of the tail the vectors leave over.
+TEST(PakFormatTest, DataUnscrambleMatchesTheByteLoopAtAnyAlignmentAndLength)
+{
+    std::vector<uint8_t> stored(1024 + 64);
+    for (size_t i = 0; i < stored.size(); ++i)
+        stored[i] = static_cast<uint8_t>(i * 131 + i / 256);
+    for (const size_t offset : {0, 1, 31, 63}) {
+        for (const size_t length : {0, 1, 63, 64, 65, 127, 128, 200, 1024}) {
+            // In place in a larger buffer, so that a write outside the range shows too.
+            std::vector<uint8_t> wide = stored;
+            std::vector<uint8_t> bytewise = stored;
+            Engine::Pak::UnscrambleData(wide.data() + offset, length);
+            Engine::Pak::UnscrambleDataBytewise(bytewise.data() + offset, length);
+            ASSERT_EQ(wide, bytewise) << offset << " " << length;
+            for (size_t i = offset; i < offset + length; ++i) {
+                const uint8_t restored = Engine::Pak::kDataScrambleTable[bytewise[i]];
+                ASSERT_EQ(restored, stored[i]) << offset << " " << i;
+            }
+        }
+    }
 }
 
 TEST(PakFormatTest, ScramblesAreReversibleAndDependOnPosition)

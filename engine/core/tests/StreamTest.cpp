@@ -3,8 +3,11 @@
 #include "engine/core/InFile.h"
 #include "engine/core/MemFile.h"
 #include "engine/core/StdioFileStream.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -197,6 +200,82 @@ TEST(StdioFileStreamTest, ReadsSeeksAndSizesAFile)
     EXPECT_EQ(ReadString(stream, 10), "cdef");
     EXPECT_EQ(stream.Seek(-3, CStream::SeekEnd), 3);
     EXPECT_EQ(ReadString(stream, 1), "d");
+}
+
+// Positional reads keep their own position and block: whatever the mix of small reads (through the block), large
+// ones (straight into the caller's memory, after what the block still holds) and seeks, they must read exactly what
+// stdio reads from the same file.
+TEST(StdioFileStreamTest, PositionalReadsMatchStdioOverReadsAndSeeks)
+{
+    constexpr int kBlock = CStdioFileStream::kPositionalBlockSize;
+    const int size = 3 * kBlock + 123;
+    const std::string bytes = Pattern(size);
+    TestSupport::CTempDir dir;
+    const std::string path = dir.Write("f.bin", bytes);
+    struct SStep {
+        int offset;  // seek first when origin >= 0
+        int origin;
+        int readCount;
+    } const steps[] = {
+        {0, -1, 3},                  // fills the block
+        {0, -1, kBlock - 10},        // the rest of the block, then a large read past it
+        {10, 0, 5},                  // back into the block just left
+        {0, -1, 2 * kBlock},         // partly from the block, the rest straight
+        {-kBlock - 7, 1, 20},        // small read crossing a block boundary
+        {kBlock - 1, 0, 2},          // a block filled one byte before a boundary
+        {0, -1, kBlock + 1},
+        {-10, 2, 100},               // short read at the end
+        {size + 50, 0, 10},          // past the end: nothing, the position stays there
+        {-5, 0, 1},                  // before the start: refused, the position stays
+        {-3, 1, 3},
+        {7, 9, 4},                   // an unknown origin counts from the start
+        {0, 2, 1},
+        {0, 0, size + 1000},         // everything at once
+    };
+    for (const bool sizeGiven : {false, true}) {
+        SCOPED_TRACE(sizeGiven);
+        CStdioFileStream reference(std::fopen(path.c_str(), "rb"), true);
+        CStdioFileStream positional(std::fopen(path.c_str(), "rb"), true);
+        ASSERT_NE(reference.GetFile(), nullptr);
+        ASSERT_NE(positional.GetFile(), nullptr);
+        ASSERT_TRUE(positional.UsePositionalReads(sizeGiven ? size : -1));
+        EXPECT_TRUE(positional.HasPositionalReads());
+        EXPECT_EQ(positional.GetSize(), size);
+        for (const SStep& step : steps) {
+            SCOPED_TRACE(::testing::Message() << step.offset << "/" << step.origin << "/" << step.readCount);
+            if (step.origin >= 0) {
+                EXPECT_EQ(positional.Seek(step.offset, step.origin), reference.Seek(step.offset, step.origin));
+            }
+            EXPECT_EQ(ReadString(positional, step.readCount), ReadString(reference, step.readCount));
+            EXPECT_EQ(positional.Tell(), reference.Tell());
+        }
+        // The file was opened for reading: nothing can be written through it.
+        EXPECT_EQ(positional.Write("x", 1), 0);
+    }
+}
+
+// Positional reads need a FILE of the stream's own, and, unless the caller knows the size, a regular file.
+TEST(StdioFileStreamTest, PositionalReadsAreRefusedWhereTheyCannotWork)
+{
+    TestSupport::CTempDir dir;
+    const std::string path = dir.Write("f.bin", "abcdef");
+    FILE* shared = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(shared, nullptr);
+    {
+        CStdioFileStream borrowed(shared, false);
+        EXPECT_FALSE(borrowed.UsePositionalReads());
+        EXPECT_FALSE(borrowed.HasPositionalReads());
+        EXPECT_EQ(ReadString(borrowed, 3), "abc");
+    }
+    std::fclose(shared);
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "xyz", 3), 3);
+    close(ends[1]);
+    CStdioFileStream pipeStream(fdopen(ends[0], "rb"), true);
+    EXPECT_FALSE(pipeStream.UsePositionalReads());
+    EXPECT_EQ(ReadString(pipeStream, 10), "xyz");
 }
 
 }  // namespace

@@ -28,6 +28,31 @@ void CStringPool::Init(int32_t blockSize, int32_t blocksPerChunk)
 void* CStringPool::Alloc()
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    return TakeLocked();
+}
+
+void CStringPool::AllocMany(int32_t count, void** blocks)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    int32_t i = 0;
+    try {
+        for (; i < count; ++i) {
+            blocks[i] = TakeLocked();
+        }
+    } catch (...) {
+        // A chunk could not be had: the blocks taken so far go back before the failure passes on.
+        while (i > 0) {
+            void* block = blocks[--i];
+            *static_cast<void**>(block) = m_freeList;
+            m_freeList = block;
+            --m_usedCount;
+        }
+        throw;
+    }
+}
+
+void* CStringPool::TakeLocked()
+{
     if (m_freeList == nullptr) {
         size_t size = kChunkLinkSize + static_cast<size_t>(m_blocksPerChunk) * static_cast<size_t>(m_blockSize);
         char* chunk = static_cast<char*>(::operator new(size));
@@ -45,6 +70,12 @@ void* CStringPool::Alloc()
     }
     void* block = m_freeList;
     m_freeList = *static_cast<void**>(block);
+#if defined(__GNUC__) || defined(__clang__)
+    // The next allocation reads the link in this block; fetching it now overlaps that miss with other work.
+    if (m_freeList != nullptr) {
+        __builtin_prefetch(m_freeList, 1);
+    }
+#endif
     ++m_allocCount;
     ++m_usedCount;
     return block;
@@ -59,6 +90,17 @@ void CStringPool::Free(void* block)
     *static_cast<void**>(block) = m_freeList;
     m_freeList = block;
     --m_usedCount;
+}
+
+void CStringPool::FreeChain(void* first, void* last, int64_t count)
+{
+    if (first == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    *static_cast<void**>(last) = m_freeList;
+    m_freeList = first;
+    m_usedCount -= count;
 }
 
 void CStringPool::ReleaseAll()
@@ -189,6 +231,73 @@ CStringHeader* AllocBufferT(int32_t capacity, int32_t length)
 }
 
 template <typename T>
+void FreeBufferT(CStringHeader* header);
+
+// Fresh buffers for several lengths, each as AllocBufferT<T>(-1, length) makes it, taking each pool's lock once
+// for all of its blocks. On failure nothing is kept: every buffer made so far is given back.
+template <typename T>
+void AllocBuffersT(const int32_t* lengths, int32_t count, CStringHeader** headers)
+{
+    constexpr int32_t kBatch = 32;
+    for (int32_t start = 0; start < count; start += kBatch) {
+        const int32_t end = count - start < kBatch ? count : start + kBatch;
+        // Per length: the pool index, -1 for a heap buffer, -2 for the shared empty string.
+        int8_t poolOf[kBatch];
+        int32_t wanted[kStringPoolCount] = {};
+        for (int32_t i = start; i < end; ++i) {
+            int8_t pool = lengths[i] <= 0 ? int8_t{-2} : int8_t{-1};
+            for (int k = 0; pool == -1 && k < kStringPoolCount; ++k) {
+                if (lengths[i] <= kPoolClasses[k]) {
+                    pool = static_cast<int8_t>(k);
+                }
+            }
+            poolOf[i - start] = pool;
+            if (pool >= 0) {
+                ++wanted[pool];
+            }
+        }
+        void* blocks[kStringPoolCount][kBatch];
+        int32_t got[kStringPoolCount] = {};
+        int32_t taken[kStringPoolCount] = {};
+        int32_t i = start;
+        try {
+            for (int k = 0; k < kStringPoolCount; ++k) {
+                if (wanted[k] > 0) {
+                    TWidth<T>::Pools()[k].AllocMany(wanted[k], blocks[k]);
+                    got[k] = wanted[k];
+                }
+            }
+            for (; i < end; ++i) {
+                const int8_t pool = poolOf[i - start];
+                if (pool == -2) {
+                    headers[i] = TWidth<T>::Empty();
+                } else if (pool == -1) {
+                    headers[i] = AllocBufferT<T>(-1, lengths[i]);
+                } else {
+                    CStringHeader* header = static_cast<CStringHeader*>(blocks[pool][taken[pool]++]);
+                    new (&header->shareCount) std::atomic<int32_t>(1);
+                    header->length = lengths[i];
+                    header->poolClass = kPoolClasses[pool];
+                    header->capacity = kPoolClasses[pool];
+                    CharsOf<T>(header)[lengths[i]] = 0;
+                    headers[i] = header;
+                }
+            }
+        } catch (...) {
+            for (int32_t j = 0; j < i; ++j) {
+                FreeBufferT<T>(headers[j]);
+            }
+            for (int k = 0; k < kStringPoolCount; ++k) {
+                for (int32_t n = taken[k]; n < got[k]; ++n) {
+                    TWidth<T>::Pools()[k].Free(blocks[k][n]);
+                }
+            }
+            throw;
+        }
+    }
+}
+
+template <typename T>
 void FreeBufferT(CStringHeader* header)
 {
     if (header == nullptr || header == TWidth<T>::Empty()) {
@@ -207,13 +316,24 @@ void FreeBufferT(CStringHeader* header)
     ::operator delete(header);
 }
 
+// Gives up one share of a buffer; true when it was the last and the buffer is to be freed. A count of 1 is the
+// caller's own share: no other string can reach the buffer to copy it, so the last owner skips the locked
+// decrement. Arena buffers are never freed and keep their count exact.
+bool DropShare(CStringHeader* header)
+{
+    if (header->poolClass != -1 && header->shareCount.load(std::memory_order_acquire) == 1) {
+        return true;
+    }
+    return header->shareCount.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0;
+}
+
 template <typename T>
 void ReleaseHeaderT(CStringHeader* header)
 {
     if (header == nullptr || header == TWidth<T>::Empty()) {
         return;
     }
-    if (header->shareCount.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0) {
+    if (DropShare(header)) {
         FreeBufferT<T>(header);
     }
 }
@@ -914,6 +1034,67 @@ void CString::DestroyRange(CString* first, CString* last)
     }
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// CStringReleaser
+
+void CStringReleaser::Release(CString& text)
+{
+    CStringHeader* header = text.Header();
+    text.m_chars = EmptyChars<char>();
+    if (header == TWidth<char>::Empty()) {
+        return;
+    }
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(header, 1);
+#endif
+    m_pending[m_pendingCount++] = header;
+    if (m_pendingCount == kWindow) {
+        DropPending();
+    }
+}
+
+void CStringReleaser::DropPending()
+{
+    for (int i = 0; i < m_pendingCount; ++i) {
+        CStringHeader* header = m_pending[i];
+        if (!DropShare(header)) {
+            continue;
+        }
+        int pool = -1;
+        for (int k = 0; k < kStringPoolCount; ++k) {
+            if (header->poolClass == kPoolClasses[k]) {
+                pool = k;
+                break;
+            }
+        }
+        if (pool < 0) {
+            FreeBufferT<char>(header);
+            continue;
+        }
+        *reinterpret_cast<void**>(header) = m_chainFirst[pool];
+        if (m_chainFirst[pool] == nullptr) {
+            m_chainLast[pool] = header;
+        }
+        m_chainFirst[pool] = header;
+        ++m_chainCount[pool];
+    }
+    m_pendingCount = 0;
+}
+
+void CStringReleaser::Flush()
+{
+    DropPending();
+    CStringPool* pools = TWidth<char>::Pools();
+    for (int k = 0; k < kStringPoolCount; ++k) {
+        if (m_chainFirst[k] != nullptr) {
+            pools[k].FreeChain(m_chainFirst[k], m_chainLast[k], m_chainCount[k]);
+            m_chainFirst[k] = nullptr;
+            m_chainLast[k] = nullptr;
+            m_chainCount[k] = 0;
+        }
+    }
+}
+
 const CString& CString::GetEmpty()
 {
     static const CString empty;
@@ -933,6 +1114,11 @@ CStringPool* CString::GetPools()
 CStringHeader* CString::AllocBuffer(int32_t capacity, int32_t length)
 {
     return AllocBufferT<char>(capacity, length);
+}
+
+void CString::AllocBuffers(const int32_t* lengths, int32_t count, CStringHeader** headers)
+{
+    AllocBuffersT<char>(lengths, count, headers);
 }
 
 void CString::FreeBuffer(CStringHeader* header)

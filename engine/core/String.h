@@ -41,8 +41,12 @@ public:
     void Init(int32_t blockSize, int32_t blocksPerChunk);
     // A free block; a new chunk is taken from the heap when none is left.
     void* Alloc();
+    // count free blocks into blocks, under one lock.
+    void AllocMany(int32_t count, void** blocks);
     // Gives a block back to the free list.
     void Free(void* block);
+    // Gives back count blocks already linked first to last through their first words, under one lock.
+    void FreeChain(void* first, void* last, int64_t count);
     // Frees every chunk. Only for a pool none of whose blocks is in use any more.
     void ReleaseAll();
 
@@ -54,6 +58,9 @@ public:
     int64_t GetUsedCount() const;
 
 private:
+    // Alloc's work, with the lock held.
+    void* TakeLocked();
+
     mutable std::mutex m_lock;
     int32_t m_blockSize = 0;
     int32_t m_blocksPerChunk = 0;
@@ -165,6 +172,9 @@ public:
     // A fresh buffer for a capacity (negative: the length) and a length; a length of 0 gives the shared empty
     // string. The characters are not initialised except the terminator.
     static CStringHeader* AllocBuffer(int32_t capacity, int32_t length);
+    // Fresh buffers for count lengths, each as AllocBuffer(-1, length) gives it, taking each pool's lock once for
+    // all of its blocks (several strings made together, as a parser makes an element's).
+    static void AllocBuffers(const int32_t* lengths, int32_t count, CStringHeader** headers);
     // Gives a header back by its pool class.
     static void FreeBuffer(CStringHeader* header);
     // Drops one share of a header, freeing it at 0.
@@ -173,10 +183,40 @@ public:
     static CString AdoptHeader(CStringHeader* header);
 
 private:
+    friend class CStringReleaser;
     CStringHeader* Header() const { return reinterpret_cast<CStringHeader*>(m_chars) - 1; }
     void MakeOwn();
 
     char* m_chars;
+};
+
+// Releases many strings at once, as a tree of them is freed: each share count still drops by one interlocked
+// decrement, but the headers are touched a window at a time (fetched ahead, so their cache misses overlap rather
+// than queue behind one locked instruction each) and the pool blocks that fall free go back with one lock per pool.
+// Blocks released here reach their pools at the latest when Flush runs or the releaser is destroyed.
+class CStringReleaser {
+public:
+    CStringReleaser() = default;
+    CStringReleaser(const CStringReleaser&) = delete;
+    CStringReleaser& operator=(const CStringReleaser&) = delete;
+    ~CStringReleaser() { Flush(); }
+
+    // Takes the string's share; the string becomes the shared empty string at once.
+    void Release(CString& text);
+    // Drops every share taken so far and hands the freed blocks back to their pools.
+    void Flush();
+
+private:
+    static constexpr int kWindow = 32;
+
+    void DropPending();
+
+    CStringHeader* m_pending[kWindow];
+    int m_pendingCount = 0;
+    // Freed blocks of each pool, linked through their first words, not yet given back.
+    void* m_chainFirst[kStringPoolCount] = {};
+    void* m_chainLast[kStringPoolCount] = {};
+    int64_t m_chainCount[kStringPoolCount] = {};
 };
 
 inline bool operator==(const CString& a, const CString& b) { return a.Equals(b); }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 class CStream;
@@ -14,6 +16,8 @@ class CXMLAttr {
 public:
     CXMLAttr() = default;
     CXMLAttr(const Engine::CString& name, const Engine::CString& value) : m_name(name), m_value(value) {}
+    // Builds both strings straight from the texts, without a temporary to share and release.
+    CXMLAttr(const char* name, const char* value) : m_name(name), m_value(value) {}
 
     const Engine::CString& GetName() const { return m_name; }
     const Engine::CString& GetValue() const { return m_value; }
@@ -32,15 +36,38 @@ public:
     bool GetBoolValue() const;
 
 private:
+    friend class CXMLElement;
+    friend class CXMLAttrList;
+
+    // Takes over the one share of each fresh buffer; the strings are made in place, with no temporary to move.
+    CXMLAttr(Engine::CStringHeader* name, Engine::CStringHeader* value)
+        : m_name(Engine::CString::AdoptHeader(name)), m_value(Engine::CString::AdoptHeader(value))
+    {
+    }
+    // Shares the name, takes over the value's fresh buffer.
+    CXMLAttr(const Engine::CString& name, Engine::CStringHeader* value)
+        : m_name(name), m_value(Engine::CString::AdoptHeader(value))
+    {
+    }
+
     Engine::CString m_name;
     Engine::CString m_value;
 };
 
 class CXMLAttrList {
 public:
-    int GetCount() const { return static_cast<int>(m_attrs.size()); }
-    const CXMLAttr& operator[](int index) const { return m_attrs[static_cast<size_t>(index)]; }
-    void Add(const CXMLAttr& attr) { m_attrs.push_back(attr); }
+    CXMLAttrList() = default;
+    CXMLAttrList(const CXMLAttrList& other);
+    CXMLAttrList& operator=(const CXMLAttrList& other);
+    ~CXMLAttrList();
+
+    int GetCount() const { return m_count; }
+    const CXMLAttr& operator[](int index) const { return Data()[index]; }
+    void Add(const CXMLAttr& attr);
+    // Appends an attribute built in place from its name and value.
+    void Add(const char* name, const char* value);
+    // Room for count attributes, so a parse grows the list at most once.
+    void Reserve(int count);
 
     // Index of the attribute with exactly this name, or -1.
     int FindIndex(const char* name) const;
@@ -50,12 +77,38 @@ public:
     const Engine::CString& GetValue(const char* name) const;
 
 private:
-    std::vector<CXMLAttr> m_attrs;
+    friend class CXMLElement;
+
+    // Most elements carry a few attributes; those live inside the list, so a node costs one allocation less.
+    static constexpr int kInlineCount = 4;
+
+    CXMLAttr* Data() { return m_heap ? m_heap : std::launder(reinterpret_cast<CXMLAttr*>(m_inline)); }
+    const CXMLAttr* Data() const
+    {
+        return m_heap ? m_heap : std::launder(reinterpret_cast<const CXMLAttr*>(m_inline));
+    }
+    friend class CXMLFile;
+
+    // Appends an attribute that takes over one share of each fresh buffer.
+    void AddAdopted(Engine::CStringHeader* name, Engine::CStringHeader* value);
+    // Appends an attribute that shares name and takes over value's fresh buffer.
+    void AddAdopted(const Engine::CString& name, Engine::CStringHeader* value);
+    // Moves the attributes into room for capacity of them (capacity above the count).
+    void Grow(int capacity);
+    // Destroys every attribute; the room stays.
+    void Clear();
+
+    CXMLAttr* m_heap = nullptr;
+    int m_count = 0;
+    int m_capacity = kInlineCount;
+    alignas(CXMLAttr) unsigned char m_inline[kInlineCount * sizeof(CXMLAttr)];
 };
 
 class CXMLElement {
 public:
     CXMLElement() = default;
+    // Frees the whole subtree without recursion, handing its strings back in batches.
+    ~CXMLElement();
     CXMLElement(const CXMLElement&) = delete;
     CXMLElement& operator=(const CXMLElement&) = delete;
 
@@ -74,7 +127,16 @@ public:
 private:
     friend class CXMLFile;
 
-    std::vector<std::unique_ptr<CXMLElement>> m_children;
+    // A parsed tree's elements live in their file's storage: owning one means destroying it, not freeing it.
+    struct SDestroy {
+        void operator()(CXMLElement* element) const { element->~CXMLElement(); }
+    };
+    using OwnedElement = std::unique_ptr<CXMLElement, SDestroy>;
+
+    // Hands this element's name, text and attributes to releaser, leaving them empty.
+    void ReleaseStrings(Engine::CStringReleaser& releaser);
+
+    std::vector<OwnedElement> m_children;
     CXMLAttrList m_attributes;
     Engine::CString m_name;
     Engine::CString m_text;
@@ -95,7 +157,7 @@ public:
 class CXMLFile : private CXMLHandler {
 public:
     static constexpr int kBufferSize = 0x10000;
-    // Elements nested deeper than this end the document as a syntax error would: the tree is freed and walked
+    // Elements nested deeper than this end the document as a syntax error would: readers walk the tree
     // recursively, so a small file of nothing but opening tags must not exhaust the stack. Real documents nest a
     // few levels.
     static constexpr int kMaxDepth = 1024;
@@ -120,8 +182,27 @@ private:
     void OnEndElement(const char* name) override;
     void OnCharacterData(const char* data, int length) override;
 
+    // Room for one more element of the tree, taken from the current block of m_storage.
+    void* TakeElementRoom();
+    // Destroys the tree, then frees the storage its elements lived in.
+    void DestroyTree();
+
+    // Elements are carved from blocks of this many, one allocation per block instead of one per element.
+    static constexpr int kElementsPerBlock = 256;
+    // Element and attribute names repeat through a document: recent ones are kept here by a hash of their text,
+    // and an element whose name is found shares that buffer instead of making its own. Emptied after each parse.
+    static constexpr int kNameCacheSize = 64;
+    static constexpr int32_t kMaxCachedNameLength = 64;
+
+    // The cache slot for a name's text.
+    static int NameSlot(const char* text, int32_t length);
+
     std::vector<CXMLElement*> m_stack;
-    std::unique_ptr<CXMLElement> m_root;
+    std::vector<std::unique_ptr<unsigned char[]>> m_storage;
+    int m_storageUsed = kElementsPerBlock;
+    // Declared after the storage, so that it goes first.
+    CXMLElement::OwnedElement m_root;
+    Engine::CString m_names[kNameCacheSize];
     // Set when an element went past kMaxDepth: the rest of the document is ignored.
     bool m_tooDeep = false;
 };

@@ -587,3 +587,124 @@ TEST(String, CopiesReleasedOnFourThreadsKeepCountsAndTexts)
     EXPECT_EQ(ShareCount(shared), 1);
     EXPECT_STREQ(shared.CStr(), "shared between threads");
 }
+
+namespace {
+
+std::vector<int64_t> PoolUsedCounts()
+{
+    std::vector<int64_t> counts;
+    for (int i = 0; i < Engine::kStringPoolCount; ++i) {
+        counts.push_back(CString::GetPools()[i].GetUsedCount());
+    }
+    return counts;
+}
+
+}  // namespace
+
+TEST(String, PoolTakesAndGivesBackBlocksInBatches)
+{
+    Engine::CStringPool pool;
+    pool.Init(33, 4);
+    // Six blocks span two chunks; the first four come in address order, as one by one.
+    void* blocks[6];
+    pool.AllocMany(6, blocks);
+    EXPECT_EQ(pool.GetUsedCount(), 6);
+    EXPECT_EQ(static_cast<char*>(blocks[1]) - static_cast<char*>(blocks[0]), 40);
+    EXPECT_EQ(static_cast<char*>(blocks[3]) - static_cast<char*>(blocks[2]), 40);
+    for (int i = 0; i < 6; ++i) {
+        for (int j = i + 1; j < 6; ++j) {
+            EXPECT_NE(blocks[i], blocks[j]);
+        }
+    }
+    // A chain of three given back at once comes out again in the order single frees would give: last freed first.
+    *static_cast<void**>(blocks[3]) = blocks[1];
+    *static_cast<void**>(blocks[1]) = blocks[4];
+    pool.FreeChain(blocks[3], blocks[4], 3);
+    EXPECT_EQ(pool.GetUsedCount(), 3);
+    EXPECT_EQ(pool.Alloc(), blocks[3]);
+    EXPECT_EQ(pool.Alloc(), blocks[1]);
+    EXPECT_EQ(pool.Alloc(), blocks[4]);
+    pool.FreeChain(nullptr, nullptr, 0);
+    EXPECT_EQ(pool.GetUsedCount(), 6);
+    pool.ReleaseAll();
+}
+
+TEST(String, BuffersMadeTogetherMatchBuffersMadeOneByOne)
+{
+    // More lengths than one batch holds, every class and its edges, the empty length and heap lengths.
+    const int32_t classes[] = {0, 1, 16, 17, 24, 25, 32, 33, 64, 65, 300};
+    std::vector<int32_t> lengths;
+    for (int round = 0; round < 4; ++round) {
+        lengths.insert(lengths.end(), std::begin(classes), std::end(classes));
+    }
+    const std::vector<int64_t> usedBefore = PoolUsedCounts();
+    std::vector<CStringHeader*> headers(lengths.size());
+    CString::AllocBuffers(lengths.data(), static_cast<int32_t>(lengths.size()), headers.data());
+    const int32_t poolClasses[Engine::kStringPoolCount] = {16, 24, 32, 64};
+    std::vector<int64_t> expectedUsed = usedBefore;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        SCOPED_TRACE(lengths[i]);
+        CStringHeader* one = CString::AllocBuffer(-1, lengths[i]);
+        EXPECT_EQ(headers[i]->length, one->length);
+        EXPECT_EQ(headers[i]->poolClass, one->poolClass);
+        EXPECT_EQ(headers[i]->capacity, one->capacity);
+        EXPECT_EQ(headers[i]->shareCount.load(), one->shareCount.load());
+        EXPECT_EQ(reinterpret_cast<char*>(headers[i] + 1)[lengths[i]], 0);
+        if (lengths[i] == 0) {
+            EXPECT_EQ(headers[i], CString::GetEmpty().GetHeader());
+        }
+        for (int k = 0; k < Engine::kStringPoolCount; ++k) {
+            if (headers[i]->poolClass == poolClasses[k]) {
+                expectedUsed[static_cast<size_t>(k)] += 1;
+            }
+        }
+        CString::ReleaseHeader(one);
+    }
+    EXPECT_EQ(PoolUsedCounts(), expectedUsed);
+    for (CStringHeader* header : headers) {
+        CString::ReleaseHeader(header);
+    }
+    EXPECT_EQ(PoolUsedCounts(), usedBefore);
+}
+
+TEST(String, ReleaserDropsEverySharePoolBlocksBackOnFlush)
+{
+    alignas(16) unsigned char storage[sizeof(CStringHeader) + 8] = {};
+    auto* arenaHeader = new (storage) CStringHeader{1, 3, -1, 3};
+    std::memcpy(storage + sizeof(CStringHeader), "abc", 4);
+
+    const std::vector<int64_t> usedBefore = PoolUsedCounts();
+    CString kept("kept by a copy");
+    CString keptCopy(kept);
+    {
+        Engine::CStringReleaser releaser;
+        // More strings than one window, of every kind a tree holds.
+        std::vector<CString> strings;
+        for (int i = 0; i < 20; ++i) {
+            strings.emplace_back(std::string(static_cast<size_t>(1 + i * 4), 'x').c_str());
+            strings.emplace_back(std::string(static_cast<size_t>(60 + i * 3), 'y').c_str());
+            strings.emplace_back();
+        }
+        strings.push_back(OwnEmpty());
+        strings.push_back(kept);
+        strings.push_back(CString::AdoptHeader(arenaHeader));
+        EXPECT_EQ(ShareCount(kept), 3);
+        for (CString& s : strings) {
+            releaser.Release(s);
+            EXPECT_TRUE(s.IsSharedEmpty());
+        }
+        releaser.Flush();
+        EXPECT_EQ(ShareCount(kept), 2);
+        // The copy's share went; the releaser's own is all that kept the arena text counted.
+        EXPECT_EQ(arenaHeader->shareCount.load(), 0);
+        // A releaser can be used again after a flush, and its destructor flushes.
+        CString later("later");
+        releaser.Release(later);
+    }
+    keptCopy.Clear();
+    EXPECT_EQ(ShareCount(kept), 1);
+    EXPECT_STREQ(kept.CStr(), "kept by a copy");
+    kept.Clear();
+    EXPECT_EQ(PoolUsedCounts(), usedBefore);
+    EXPECT_STREQ(reinterpret_cast<char*>(storage + sizeof(CStringHeader)), "abc");
+}

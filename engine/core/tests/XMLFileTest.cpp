@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -243,6 +244,202 @@ TEST(XMLFileTest, ParsingAgainReplacesTheTreeAndStartsAtTheStreamPosition)
     file.Parse(second);
     EXPECT_STREQ(file.GetRoot()->GetName().CStr(), "z");
     EXPECT_EQ(file.GetRoot()->GetChildCount(), 0);
+}
+
+std::vector<int64_t> PoolUsedCounts()
+{
+    std::vector<int64_t> counts;
+    for (int i = 0; i < Engine::kStringPoolCount; ++i)
+        counts.push_back(Engine::CString::GetPools()[i].GetUsedCount());
+    return counts;
+}
+
+TEST(XMLFileTest, AttributesOfEveryCountAndLengthKeepTheirText)
+{
+    // Counts around the attributes an element holds without an allocation of its own and around the most made in
+    // one go; value lengths around every string class, the empty value included.
+    const size_t lengths[] = {0, 1, 16, 17, 64, 65, 300};
+    for (int count : {0, 1, 4, 5, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        const std::vector<int64_t> usedBefore = PoolUsedCounts();
+        std::string text = "<root><e";
+        for (int i = 0; i < count; ++i)
+            text += " attribute_" + std::to_string(i) + "=\"" + std::string(lengths[i % 7], 'a' + i % 26) + "\"";
+        text += "/><e/></root>";
+        {
+            const auto file = Parse(text);
+            const CXMLElement* e = file->GetRoot()->GetChild(0);
+            EXPECT_STREQ(e->GetName().CStr(), "e");
+            const CXMLAttrList& attrs = e->GetAttributes();
+            ASSERT_EQ(attrs.GetCount(), count);
+            for (int i = 0; i < count; ++i) {
+                const std::string name = "attribute_" + std::to_string(i);
+                EXPECT_EQ(attrs.FindIndex(name.c_str()), i);
+                EXPECT_EQ(std::string(attrs[i].GetName().CStr()), name);
+                EXPECT_EQ(std::string(attrs[i].GetValue().CStr()), std::string(lengths[i % 7], 'a' + i % 26));
+                EXPECT_EQ(attrs[i].GetValue().GetLength(), static_cast<int32_t>(lengths[i % 7]));
+                // An empty value is the shared empty string, as a string made from an empty text is.
+                EXPECT_EQ(attrs[i].GetValue().IsSharedEmpty(), lengths[i % 7] == 0);
+            }
+            EXPECT_EQ(file->GetRoot()->GetChild(1)->GetAttributes().GetCount(), 0);
+        }
+        // Destroying the file gives every block back.
+        EXPECT_EQ(PoolUsedCounts(), usedBefore);
+    }
+}
+
+TEST(XMLFileTest, AttributeListsCopyAndGrowPastTheirInlineRoom)
+{
+    const auto file = Parse("<root a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\"><x p=\"q\"/></root>");
+    const CXMLAttrList& six = file->GetRoot()->GetAttributes();
+    CXMLAttrList copy = six;
+    ASSERT_EQ(copy.GetCount(), 6);
+    EXPECT_STREQ(copy.GetValue("f").CStr(), "6");
+    // Copies share the parsed buffers.
+    EXPECT_EQ(copy[5].GetValue().CStr(), six[5].GetValue().CStr());
+
+    CXMLAttrList grown = file->GetRoot()->GetChild(0)->GetAttributes();
+    // Adding an attribute of the list itself while its room moves.
+    for (int i = 0; i < 9; ++i)
+        grown.Add(grown[0]);
+    ASSERT_EQ(grown.GetCount(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_STREQ(grown[i].GetName().CStr(), "p");
+        EXPECT_STREQ(grown[i].GetValue().CStr(), "q");
+    }
+    grown = copy;
+    ASSERT_EQ(grown.GetCount(), 6);
+    EXPECT_STREQ(grown[2].GetName().CStr(), "c");
+}
+
+TEST(XMLFileTest, StringsTakenFromTheTreeOutliveIt)
+{
+    Engine::CString name;
+    Engine::CString value;
+    Engine::CString text;
+    {
+        const auto file = Parse("<root><item key=\"a value that is kept\">some text kept</item></root>");
+        const CXMLElement* item = file->GetRoot()->GetChild(0);
+        name = item->GetName();
+        value = item->GetAttributes()[0].GetValue();
+        text = item->GetText();
+        EXPECT_EQ(value.GetHeader()->shareCount.load(), 2);
+    }
+    EXPECT_STREQ(name.CStr(), "item");
+    EXPECT_STREQ(value.CStr(), "a value that is kept");
+    EXPECT_STREQ(text.CStr(), "some text kept");
+    EXPECT_EQ(value.GetHeader()->shareCount.load(), 1);
+    EXPECT_EQ(text.GetHeader()->shareCount.load(), 1);
+}
+
+TEST(XMLFileTest, WideAndDeepTreesAreFreedWhole)
+{
+    // Many siblings (more than one block of elements) and a deep chain, parsed twice into the same file.
+    std::string text = "<root>";
+    for (int i = 0; i < 3000; ++i)
+        text += "<s n=\"" + std::to_string(i) + "\">t</s>";
+    for (int i = 0; i < CXMLFile::kMaxDepth - 2; ++i)
+        text += "<d k=\"v\">";
+    for (int i = 0; i < CXMLFile::kMaxDepth - 2; ++i)
+        text += "</d>";
+    text += "</root>";
+    const std::vector<int64_t> usedBefore = PoolUsedCounts();
+    {
+        CXMLFile file;
+        for (int round = 0; round < 2; ++round) {
+            CMemFile stream(text.data(), static_cast<int>(text.size()));
+            file.Parse(stream);
+            ASSERT_EQ(file.GetRoot()->GetChildCount(), 3001);
+            EXPECT_STREQ(file.GetRoot()->GetChild(2999)->GetAttributes().GetValue("n").CStr(), "2999");
+        }
+    }
+    EXPECT_EQ(PoolUsedCounts(), usedBefore);
+}
+
+TEST(XMLFileTest, TokensLongerThanTheReadBufferAreWhole)
+{
+    const std::string longValue(3 * CXMLFile::kBufferSize + 17, 'v');
+    const std::string longText(2 * CXMLFile::kBufferSize + 5, 't');
+    const auto file = Parse("<root key=\"" + longValue + "\">" + longText + "<a/></root>");
+    const CXMLElement* root = file->GetRoot();
+    EXPECT_EQ(std::string(root->GetAttributes().GetValue("key").CStr()), longValue);
+    EXPECT_EQ(std::string(root->GetText().CStr()), longText);
+    EXPECT_EQ(root->GetChildCount(), 1);
+}
+
+TEST(XMLFileTest, RepeatedNamesShareOneBufferAndEveryNameStaysRight)
+{
+    // 200 distinct element and attribute names (far more than are remembered, so many fall on one slot), each used
+    // three times, and names longer than any remembered one.
+    const std::string longName(70, 'n');
+    std::string text = "<root>";
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            const std::string n = std::to_string(i);
+            text += "<e" + n + " a" + n + "=\"" + n + "\" " + longName + "=\"x\"/>";
+        }
+    }
+    text += "</root>";
+    Engine::CString kept;
+    {
+        const auto file = Parse(text);
+        const CXMLElement* root = file->GetRoot();
+        ASSERT_EQ(root->GetChildCount(), 600);
+        for (int c = 0; c < 600; ++c) {
+            const std::string n = std::to_string(c % 200);
+            const CXMLElement* e = root->GetChild(c);
+            ASSERT_EQ(std::string(e->GetName().CStr()), "e" + n);
+            ASSERT_EQ(e->GetAttributes().GetCount(), 2);
+            ASSERT_EQ(std::string(e->GetAttributes()[0].GetName().CStr()), "a" + n);
+            ASSERT_EQ(std::string(e->GetAttributes()[0].GetValue().CStr()), n);
+            ASSERT_EQ(std::string(e->GetAttributes()[1].GetName().CStr()), longName);
+        }
+        // Names met again right after each other share a buffer; values never do.
+        const auto sameNames = Parse("<r><item k=\"1\"/><item k=\"1\"/></r>");
+        const CXMLElement* first = sameNames->GetRoot()->GetChild(0);
+        const CXMLElement* second = sameNames->GetRoot()->GetChild(1);
+        EXPECT_EQ(first->GetName().CStr(), second->GetName().CStr());
+        EXPECT_EQ(first->GetAttributes()[0].GetName().CStr(), second->GetAttributes()[0].GetName().CStr());
+        EXPECT_NE(first->GetAttributes()[0].GetValue().CStr(), second->GetAttributes()[0].GetValue().CStr());
+        kept = first->GetName();
+        EXPECT_EQ(kept.GetHeader()->shareCount.load(), 3);
+    }
+    // Nothing but the copy holds the name once the documents are gone: the remembered names went with the parse.
+    EXPECT_EQ(kept.GetHeader()->shareCount.load(), 1);
+    EXPECT_STREQ(kept.CStr(), "item");
+}
+
+TEST(XMLFileTest, NamesThatMeetInOneElementKeepTheirOwnText)
+{
+    // Elements of 16 attributes each, drawn in a shifting order from 90 names, so that names remembered from one
+    // element and names new to the next keep landing on the same slots within a single element.
+    std::string text = "<root>";
+    std::vector<std::vector<int>> expected;
+    uint32_t state = 12345;
+    for (int e = 0; e < 300; ++e) {
+        std::vector<int> picked;
+        text += "<n" + std::to_string(e % 90);
+        for (int a = 0; a < 16; ++a) {
+            state = state * 1103515245u + 12345u;
+            int index = static_cast<int>((state >> 16) % 90);
+            while (std::find(picked.begin(), picked.end(), index) != picked.end())
+                index = (index + 1) % 90;
+            picked.push_back(index);
+            text += " n" + std::to_string(index) + "=\"v\"";
+        }
+        text += "/>";
+        expected.push_back(picked);
+    }
+    text += "</root>";
+    const auto file = Parse(text);
+    ASSERT_EQ(file->GetRoot()->GetChildCount(), 300);
+    for (int e = 0; e < 300; ++e) {
+        const CXMLElement* element = file->GetRoot()->GetChild(e);
+        ASSERT_EQ(std::string(element->GetName().CStr()), "n" + std::to_string(e % 90));
+        for (int a = 0; a < 16; ++a)
+            ASSERT_EQ(std::string(element->GetAttributes()[a].GetName().CStr()), "n" + std::to_string(expected[e][a]))
+                << "element " << e << " attribute " << a;
+    }
 }
 
 }  // namespace

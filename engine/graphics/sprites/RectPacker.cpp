@@ -7,6 +7,10 @@
 #include <climits>
 #include <cstdlib>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace Engine::Graphics {
 
 namespace {
@@ -125,55 +129,67 @@ struct SImproved {
 // Lists (in improved, returning how many) every live item that one of the w x h rectangles fits, either way round
 // where it may turn, with scores (shorter-side leftover, then longer) no worse than its own, and beside each the
 // lowest shorter-side and the lowest longer-side leftover over every fit: scores no higher than the best fit's. Plain
-// integer work on whole blocks, compiled once for any x86-64 (or other) processor and once more for AVX2.
+// integer work on whole blocks, compiled once for any x86-64 (or other) processor and once more for AVX2. Without
+// items that may turn (kTurns false) the turned half of the work is left out.
+template <bool kTurns>
 [[gnu::always_inline]] inline size_t MarkImprovedBlocks(const int32_t* addedW, const int32_t* addedH,
                                                         size_t addedCount, const SItemLanes& lanes,
                                                         const int32_t* shortScores, const int32_t* longScores,
                                                         SImproved& improved)
 {
+    // Eight lanes at a time, held in registers over all the rectangles; comparisons give all ones or zero per lane.
+    using Lanes = int32_t __attribute__((vector_size(32)));
+    constexpr size_t kGroup = sizeof(Lanes) / sizeof(int32_t);
+    static_assert(kBlock % kGroup == 0 && kGroup == 8);
     const size_t count = lanes.widths.size();
     const int32_t* const widths = lanes.widths.data();
     const int32_t* const heights = lanes.heights.data();
     const int32_t* const turnMasks = lanes.turnMasks.data();
     const int32_t* const liveMasks = lanes.liveMasks.data();
     size_t listed = 0;
-    for (size_t b = 0; b < count; b += kBlock) {
-        int32_t acc[kBlock] = {};
-        int32_t lowShort[kBlock];
-        int32_t lowLong[kBlock];
-        for (size_t k = 0; k < kBlock; ++k) {
-            lowShort[k] = kNoFit;
-            lowLong[k] = kNoFit;
-        }
+    for (size_t b = 0; b < count; b += kGroup) {
+        Lanes w, h, ks, kl, turn, live;
+        __builtin_memcpy(&w, widths + b, sizeof(Lanes));
+        __builtin_memcpy(&h, heights + b, sizeof(Lanes));
+        __builtin_memcpy(&ks, shortScores + b, sizeof(Lanes));
+        __builtin_memcpy(&kl, longScores + b, sizeof(Lanes));
+        __builtin_memcpy(&turn, turnMasks + b, sizeof(Lanes));
+        __builtin_memcpy(&live, liveMasks + b, sizeof(Lanes));
+        Lanes acc = {};
+        Lanes lowShort = Lanes{} + kNoFit;
+        Lanes lowLong = Lanes{} + kNoFit;
+#pragma GCC unroll 2
         for (size_t a = 0; a < addedCount; ++a) {
             const int32_t fw = addedW[a];
             const int32_t fh = addedH[a];
-            for (size_t k = 0; k < kBlock; ++k) {
-                const int32_t w = widths[b + k];
-                const int32_t h = heights[b + k];
-                const int32_t ks = shortScores[b + k];
-                const int32_t kl = longScores[b + k];
-                // A fit leaves both differences at 0 or more, so the shorter one says whether it fits.
-                const int32_t s0 = std::min(fw - w, fh - h);
-                const int32_t l0 = std::max(fw - w, fh - h);
-                const int32_t s1 = std::min(fw - h, fh - w);
-                const int32_t l1 = std::max(fw - h, fh - w);
-                const int32_t fit0 = (s0 >= 0) & (s0 <= ks) & ((s0 < ks) | (l0 <= kl));
-                const int32_t fit1 = (s1 >= 0) & (s1 <= ks) & ((s1 < ks) | (l1 <= kl));
-                acc[k] |= -fit0 | (-fit1 & turnMasks[b + k]);
-                const bool turned = (s1 >= 0) & (turnMasks[b + k] != 0);
-                const int32_t short0 = s0 >= 0 ? s0 : kNoFit;
-                const int32_t long0 = s0 >= 0 ? l0 : kNoFit;
-                const int32_t short1 = turned ? s1 : kNoFit;
-                const int32_t long1 = turned ? l1 : kNoFit;
-                lowShort[k] = std::min(lowShort[k], std::min(short0, short1));
-                lowLong[k] = std::min(lowLong[k], std::min(long0, long1));
+            // A fit leaves both differences at 0 or more, so the shorter one says whether it fits.
+            const Lanes dw0 = fw - w;
+            const Lanes dh0 = fh - h;
+            const Lanes s0 = dw0 < dh0 ? dw0 : dh0;
+            const Lanes l0 = dw0 < dh0 ? dh0 : dw0;
+            const Lanes fits0 = s0 >= 0;
+            acc |= fits0 & ((s0 < ks) | ((s0 == ks) & (l0 <= kl)));
+            lowShort = (fits0 & (s0 < lowShort)) ? s0 : lowShort;
+            lowLong = (fits0 & (l0 < lowLong)) ? l0 : lowLong;
+            if constexpr (kTurns) {
+                const Lanes dw1 = fw - h;
+                const Lanes dh1 = fh - w;
+                const Lanes s1 = dw1 < dh1 ? dw1 : dh1;
+                const Lanes l1 = dw1 < dh1 ? dh1 : dw1;
+                const Lanes fits1 = (s1 >= 0) & turn;
+                acc |= fits1 & ((s1 < ks) | ((s1 == ks) & (l1 <= kl)));
+                lowShort = (fits1 & (s1 < lowShort)) ? s1 : lowShort;
+                lowLong = (fits1 & (l1 < lowLong)) ? l1 : lowLong;
             }
         }
-        uint32_t mask = 0;
-        for (size_t k = 0; k < kBlock; ++k)
-            mask |= static_cast<uint32_t>((acc[k] & liveMasks[b + k]) != 0) << k;
-        for (; mask != 0; mask &= mask - 1) {
+        // One bit per lane: each lane holds its own bit or nothing, so OR-ing the lanes together gives the mask.
+        const Lanes bits = acc & live & Lanes{1, 2, 4, 8, 16, 32, 64, 128};
+        uint64_t pairs[sizeof(Lanes) / sizeof(uint64_t)];
+        __builtin_memcpy(pairs, &bits, sizeof(Lanes));
+        uint64_t folded = 0;
+        for (const uint64_t pair : pairs)
+            folded |= pair;
+        for (uint32_t mask = static_cast<uint32_t>(folded | (folded >> 32)); mask != 0; mask &= mask - 1) {
             const size_t k = static_cast<size_t>(std::countr_zero(mask));
             improved.lanes[listed] = static_cast<uint32_t>(b + k);
             improved.shortScores[listed] = lowShort[k];
@@ -185,23 +201,25 @@ struct SImproved {
 }
 
 size_t MarkImprovedPlain(const int32_t* addedW, const int32_t* addedH, size_t addedCount, const SItemLanes& lanes,
-                         const int32_t* shortScores, const int32_t* longScores, SImproved& improved)
+                         const int32_t* shortScores, const int32_t* longScores, bool anyTurns, SImproved& improved)
 {
-    return MarkImprovedBlocks(addedW, addedH, addedCount, lanes, shortScores, longScores, improved);
+    return anyTurns ? MarkImprovedBlocks<true>(addedW, addedH, addedCount, lanes, shortScores, longScores, improved)
+                    : MarkImprovedBlocks<false>(addedW, addedH, addedCount, lanes, shortScores, longScores, improved);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QV_RECTPACKER_AVX2 1
 [[gnu::target("avx2")]] size_t MarkImprovedAvx2(const int32_t* addedW, const int32_t* addedH, size_t addedCount,
                                                 const SItemLanes& lanes, const int32_t* shortScores,
-                                                const int32_t* longScores, SImproved& improved)
+                                                const int32_t* longScores, bool anyTurns, SImproved& improved)
 {
-    return MarkImprovedBlocks(addedW, addedH, addedCount, lanes, shortScores, longScores, improved);
+    return anyTurns ? MarkImprovedBlocks<true>(addedW, addedH, addedCount, lanes, shortScores, longScores, improved)
+                    : MarkImprovedBlocks<false>(addedW, addedH, addedCount, lanes, shortScores, longScores, improved);
 }
 #endif
 
 using MarkImprovedFunction = size_t (*)(const int32_t*, const int32_t*, size_t, const SItemLanes&, const int32_t*,
-                                        const int32_t*, SImproved&);
+                                        const int32_t*, bool, SImproved&);
 
 MarkImprovedFunction ChooseMarkImproved(bool allowVector)
 {
@@ -213,23 +231,73 @@ MarkImprovedFunction ChooseMarkImproved(bool allowVector)
     return MarkImprovedPlain;
 }
 
+// The first lane from n on whose key is at most limit, or count. Keys stay below 2^63 (kNoFitKey included), so
+// they compare the same as signed numbers.
+size_t NextKeyAtMostPlain(const uint64_t* keys, size_t n, size_t count, uint64_t limit)
+{
+    while (n < count && keys[n] > limit)
+        ++n;
+    return n;
+}
+
+#ifdef QV_RECTPACKER_AVX2
+[[gnu::target("avx2")]] size_t NextKeyAtMostAvx2(const uint64_t* keys, size_t n, size_t count, uint64_t limit)
+{
+    const __m256i limits = _mm256_set1_epi64x(static_cast<int64_t>(limit));
+    for (; n + 4 <= count; n += 4) {
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + n));
+        const unsigned above = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(k, limits))));
+        if (above != 0xfu)
+            return n + static_cast<size_t>(std::countr_zero(~above & 0xfu));
+    }
+    return NextKeyAtMostPlain(keys, n, count, limit);
+}
+#endif
+
+using NextKeyAtMostFunction = size_t (*)(const uint64_t*, size_t, size_t, uint64_t);
+
+NextKeyAtMostFunction ChooseNextKeyAtMost(bool allowVector)
+{
+#ifdef QV_RECTPACKER_AVX2
+    if (allowVector && __builtin_cpu_supports("avx2"))
+        return NextKeyAtMostAvx2;
+#endif
+    (void)allowVector;
+    return NextKeyAtMostPlain;
+}
+
 // The best-short-side-fit place of a w x h item over a whole free list, in its order.
-void ScanFreeRects(const std::vector<CPackerPage::CFreeRect>& freeRects, int32_t w, int32_t h, bool mayRotate,
-                   SCandidate& best)
+// sides holds the shorter side of each rectangle.
+[[gnu::always_inline]] inline void ScanFreeRects(const std::vector<CPackerPage::CFreeRect>& freeRects, const std::vector<int32_t>& sides, int32_t w,
+                   int32_t h, bool mayRotate, SCandidate& best)
 {
     best = SCandidate{};
     const int32_t minSide = std::min(w, h);
-    if (freeRects.empty() || ShorterSide(freeRects.back()) < minSide)
+    const size_t count = sides.size();
+    if (count == 0 || sides[count - 1] < minSide)
         return;
 
     // Rectangles whose shorter side is below the item's cannot hold it either way round; skip them.
-    auto first = freeRects.begin();
-    if (freeRects.size() > 15)
-        first = std::lower_bound(freeRects.begin(), freeRects.end(), minSide,
-                                 [](const CPackerPage::CFreeRect& r, int32_t side) { return ShorterSide(r) < side; });
+    // A binary search without branches: the probes go either way about as often.
+    const int32_t* const side = sides.data();
+    const int32_t* base = side;
+    for (size_t len = count; len > 1;) {
+        const size_t half = len / 2;
+        base = base[half] < minSide ? base + half : base;
+        len -= half;
+    }
+    const size_t first = static_cast<size_t>(base - side) + (*base < minSide ? 1 : 0);
     const bool tryTurned = mayRotate && w != h;
-    for (auto it = first; it != freeRects.end(); ++it)
-        Offer(best, *it, w, h, tryTurned);
+    // Either way round, the shorter leftover in a rectangle is at least its shorter side less the item's longer
+    // side. The list grows by shorter side, so once that bound passes the best shorter leftover found, no later
+    // rectangle can win (an equal one could, on the longer leftover).
+    const int32_t maxSide = std::max(w, h);
+    const CPackerPage::CFreeRect* const rects = freeRects.data();
+    for (size_t n = first; n < count; ++n) {
+        if (side[n] - maxSide > static_cast<int32_t>(best.key >> 32))
+            break;
+        Offer(best, rects[n], w, h, tryTurned);
+    }
 }
 
 }  // namespace
@@ -237,12 +305,13 @@ void ScanFreeRects(const std::vector<CPackerPage::CFreeRect>& freeRects, int32_t
 CPackerPage::CPackerPage(int32_t width, int32_t height)
 {
     m_FreeRects.push_back(CFreeRect{0, 0, width, height, m_nNextCreation++});
+    m_FreeSides.push_back(std::min(width, height));
 }
 
 CPackerPage::CPosition CPackerPage::FindPosition(int32_t w, int32_t h, bool mayRotate) const
 {
     SCandidate best;
-    ScanFreeRects(m_FreeRects, w, h, mayRotate, best);
+    ScanFreeRects(m_FreeRects, m_FreeSides, w, h, mayRotate, best);
     CPosition result;
     result.shortScore = kNoFit;
     result.longScore = kNoFit;
@@ -262,14 +331,22 @@ void CPackerPage::PlaceRect(const CUsedRect& used)
     // lying inside one another, and the pieces are parts of the split rectangles, so no piece can hold a rectangle
     // that stays: only pieces need pruning, and the rest of the list never moves.
     m_SplitRects.clear();
+    const size_t count = m_FreeRects.size();
+    CFreeRect* const list = m_FreeRects.data();
+    int32_t* const sides = m_FreeSides.data();
     size_t kept = 0;
-    for (const CFreeRect& f : m_FreeRects) {
-        if (Overlaps(used, f))
-            m_SplitRects.push_back(f);
-        else
-            m_FreeRects[kept++] = f;
+    while (kept < count && !Overlaps(used, list[kept]))
+        ++kept;
+    for (size_t n = kept; n < count; ++n) {
+        if (Overlaps(used, list[n])) {
+            m_SplitRects.push_back(list[n]);
+        } else {
+            sides[kept] = sides[n];
+            list[kept++] = list[n];
+        }
     }
     m_FreeRects.resize(kept);
+    m_FreeSides.resize(kept);
 
     // Split in creation order, so the pieces are numbered in that order.
     std::sort(m_SplitRects.begin(), m_SplitRects.end(),
@@ -314,8 +391,14 @@ void CPackerPage::PruneFreeRects()
             if (b != a && Inside(piece, pieces[b]))
                 inside = b > a || !Inside(pieces[b], piece);
         }
-        for (size_t k = 0; k < keptCount && !inside; ++k)
-            inside = Inside(piece, kept[k]);
+        // A rectangle that holds the piece has a shorter side no shorter than the piece's, and the kept list is
+        // ordered by shorter side: start where those begin.
+        if (!inside && keptCount > 0) {
+            const int32_t* const sides = m_FreeSides.data();
+            size_t k = static_cast<size_t>(std::lower_bound(sides, sides + keptCount, ShorterSide(piece)) - sides);
+            for (; k < keptCount && !inside; ++k)
+                inside = Inside(piece, kept[k]);
+        }
         if (!inside)
             m_MergedRects.push_back(piece);
     }
@@ -340,13 +423,21 @@ void CPackerPage::SortBySize()
     size_t kept = m_FreeRects.size();
     size_t pieces = m_AddedRects.size();
     m_FreeRects.resize(kept + pieces);
+    m_FreeSides.resize(kept + pieces);
     CFreeRect* const list = m_FreeRects.data();
+    int32_t* const sides = m_FreeSides.data();
     const CFreeRect* const added = m_AddedRects.data();
     for (size_t out = kept + pieces; pieces > 0;) {
-        if (kept > 0 && bySize(added[pieces - 1], list[kept - 1]))
-            list[--out] = list[--kept];
-        else
-            list[--out] = added[--pieces];
+        --out;
+        if (kept > 0 && bySize(added[pieces - 1], list[kept - 1])) {
+            --kept;
+            list[out] = list[kept];
+            sides[out] = sides[kept];
+        } else {
+            --pieces;
+            list[out] = added[pieces];
+            sides[out] = ShorterSide(added[pieces]);
+        }
     }
 }
 
@@ -493,11 +584,15 @@ void CRectPacker::PlaceAll(std::vector<CWorkItem>& items, std::vector<CPackerPag
     improved.shortScores.assign(count + kBlock, 0);
     improved.longScores.assign(count + kBlock, 0);
     const MarkImprovedFunction markImproved = ChooseMarkImproved(s_bVectorScoring);
+    const NextKeyAtMostFunction nextKeyAtMost = ChooseNextKeyAtMost(s_bVectorScoring);
+    const bool anyTurns = std::any_of(items.begin(), items.end(),
+                                      [](const CWorkItem& item) { return item.mayRotate && item.width != item.height; });
 
     const auto rescan = [&](size_t p, uint32_t i) {
         SPageCache& cache = caches[p];
         SCandidate& c = cache.detail[i];
-        ScanFreeRects(pages[p].GetFreeRects(), items[i].width, items[i].height, items[i].mayRotate, c);
+        ScanFreeRects(pages[p].GetFreeRects(), pages[p].GetFreeSides(), items[i].width, items[i].height,
+                      items[i].mayRotate, c);
         setKey(cache, i, c.key);
         cache.stale[i] = 0;
         cache.freeIds[i] = c.key == kNoFitKey ? 0 : c.free.creation + 1;
@@ -505,9 +600,11 @@ void CRectPacker::PlaceAll(std::vector<CWorkItem>& items, std::vector<CPackerPag
     const auto findBestPage = [&](size_t lane) {
         int32_t bestPage = -1;
         uint64_t bestKey = kNoFitKey;
-        for (size_t p = 0; p < pages.size(); ++p) {
-            const uint64_t key = (uint64_t(static_cast<uint32_t>(caches[p].shortScores[lane])) << 32) |
-                                 static_cast<uint32_t>(caches[p].longScores[lane]);
+        const SPageCache* const pageCaches = caches.data();
+        const size_t pageCount = caches.size();
+        for (size_t p = 0; p < pageCount; ++p) {
+            const uint64_t key = (uint64_t(static_cast<uint32_t>(pageCaches[p].shortScores[lane])) << 32) |
+                                 static_cast<uint32_t>(pageCaches[p].longScores[lane]);
             if (key < bestKey) {
                 bestPage = static_cast<int32_t>(p);
                 bestKey = key;
@@ -546,9 +643,9 @@ void CRectPacker::PlaceAll(std::vector<CWorkItem>& items, std::vector<CPackerPag
         const size_t laneCount = lanes.items.size();
         const uint64_t* const bestKeys = lanes.bestKeys.data();
         const int32_t* const bestPages = lanes.bestPages.data();
-        for (size_t n = 0; n < laneCount; ++n) {
-            if (bestKeys[n] > pickKey)
-                continue;
+        // Most lanes score worse than the best found so far; they are passed over in runs.
+        for (size_t n = nextKeyAtMost(bestKeys, 0, laneCount, pickKey); n < laneCount;
+             n = nextKeyAtMost(bestKeys, n + 1, laneCount, pickKey)) {
             while (bestKeys[n] < pickKey || (bestKeys[n] == pickKey && bestPages[n] < pickPage)) {
                 const uint32_t i = lanes.items[n];
                 const size_t p = static_cast<size_t>(bestPages[n]);
@@ -604,28 +701,30 @@ void CRectPacker::PlaceAll(std::vector<CWorkItem>& items, std::vector<CPackerPag
         const size_t improvedCount =
             addedW.empty() ? 0
                            : markImproved(addedW.data(), addedH.data(), addedW.size(), lanes, cache.shortScores.data(),
-                                          cache.longScores.data(), improved);
+                                          cache.longScores.data(), anyTurns, improved);
         for (size_t n = 0; n < improvedCount; ++n) {
             // A piece fits with scores no worse than the item's on this page.
             const size_t lane = improved.lanes[n];
             const uint32_t i = lanes.items[lane];
-            const int32_t w = items[i].width;
-            const int32_t h = items[i].height;
-            const bool tryTurned = lanes.turnMasks[lane] != 0;
+            uint64_t key;
             if (isStale(cache, i)) {
                 // Still a lower bound: no piece scores below the lowest leftovers of all of them.
                 const uint64_t addedKey = (uint64_t(static_cast<uint32_t>(improved.shortScores[n])) << 32) |
                                           static_cast<uint32_t>(improved.longScores[n]);
+                const uint64_t oldKey = (uint64_t(static_cast<uint32_t>(cache.shortScores[lane])) << 32) |
+                                        static_cast<uint32_t>(cache.longScores[lane]);
                 cache.stale[i] = 1;
-                setKey(cache, i, std::min(addedKey, keyOf(cache, i)));
+                key = std::min(addedKey, oldKey);
             } else {
                 SCandidate& c = cache.detail[i];
+                const bool tryTurned = lanes.turnMasks[lane] != 0;
                 for (const CPackerPage::CFreeRect& f : added)
-                    OfferAdded(c, f, ShorterSide(f), w, h, tryTurned);
-                setKey(cache, i, c.key);
+                    OfferAdded(c, f, ShorterSide(f), items[i].width, items[i].height, tryTurned);
                 cache.freeIds[i] = c.free.creation + 1;
+                key = c.key;
             }
-            const uint64_t key = keyOf(cache, i);
+            cache.shortScores[lane] = static_cast<int32_t>(key >> 32);
+            cache.longScores[lane] = static_cast<int32_t>(key & 0xffffffffu);
             if (key < lanes.bestKeys[lane] ||
                 (key == lanes.bestKeys[lane] && static_cast<int32_t>(page) < lanes.bestPages[lane])) {
                 lanes.bestPages[lane] = static_cast<int32_t>(page);

@@ -54,6 +54,8 @@ public:
     const std::vector<CUsedRect>& GetUsedRects() const { return m_UsedRects; }
     // Ordered by shorter side, then creation number, between placements.
     const std::vector<CFreeRect>& GetFreeRects() const { return m_FreeRects; }
+    // The shorter side of each free rectangle, in the same order.
+    const std::vector<int32_t>& GetFreeSides() const { return m_FreeSides; }
     // The free rectangles the last PlaceRect added (all others were there before it), in the same order.
     const std::vector<CFreeRect>& GetAddedRects() const { return m_AddedRects; }
     // The free rectangles the last PlaceRect split and removed, in creation order.
@@ -70,6 +72,7 @@ private:
 
     std::vector<CUsedRect> m_UsedRects;
     std::vector<CFreeRect> m_FreeRects;
+    std::vector<int32_t> m_FreeSides;
     std::vector<CFreeRect> m_AddedRects;
     // Working lists of PlaceRect, kept so that their memory is reused from one placement to the next.
     std::vector<CFreeRect> m_SplitRects;

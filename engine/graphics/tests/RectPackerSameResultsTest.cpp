@@ -378,11 +378,16 @@ TEST(RectPackerSameResultsTest, FreeRectanglesMatchThePlainPageAfterEveryPlaceme
 
             const auto& got = page.GetFreeRects();
             const auto& expected = plain.Free();
+            const auto& sides = page.GetFreeSides();
             ASSERT_EQ(got.size(), expected.size()) << "step " << step;
+            // The searches skip by the kept shorter sides, so a side out of step would hide rectangles.
+            ASSERT_EQ(sides.size(), got.size()) << "step " << step;
             for (size_t i = 0; i < got.size(); ++i) {
                 ASSERT_EQ(std::make_tuple(got[i].x0, got[i].y0, got[i].x1, got[i].y1, got[i].creation),
                           std::make_tuple(expected[i].x0, expected[i].y0, expected[i].x1, expected[i].y1,
                                           expected[i].creation))
+                    << "step " << step << ", free rectangle " << i;
+                ASSERT_EQ(sides[i], std::min(got[i].x1 - got[i].x0, got[i].y1 - got[i].y0))
                     << "step " << step << ", free rectangle " << i;
             }
         }

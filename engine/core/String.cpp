@@ -200,6 +200,41 @@ T* EmptyChars()
     return CharsOf<T>(TWidth<T>::Empty());
 }
 
+// The pool whose class is the first to hold capacity characters; -1 for a heap buffer.
+int PoolForCapacity(int32_t capacity)
+{
+    for (int i = 0; i < kStringPoolCount; ++i) {
+        if (capacity <= kPoolClasses[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The pool a buffer of this pool class came from; -1 for any other class.
+int PoolOfClass(int32_t poolClass)
+{
+    for (int i = 0; i < kStringPoolCount; ++i) {
+        if (poolClass == kPoolClasses[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Makes block a fresh, once-shared buffer of the given length and class (its capacity), terminated.
+template <typename T>
+CStringHeader* InitHeader(void* block, int32_t length, int32_t poolClass)
+{
+    auto* header = static_cast<CStringHeader*>(block);
+    new (&header->shareCount) std::atomic<int32_t>(1);
+    header->length = length;
+    header->poolClass = poolClass;
+    header->capacity = poolClass;
+    CharsOf<T>(header)[length] = 0;
+    return header;
+}
+
 template <typename T>
 CStringHeader* AllocBufferT(int32_t capacity, int32_t length)
 {
@@ -209,25 +244,12 @@ CStringHeader* AllocBufferT(int32_t capacity, int32_t length)
     if (capacity < length) {
         capacity = length;
     }
-    CStringHeader* header = nullptr;
-    int32_t poolClass = capacity;
-    for (int i = 0; i < kStringPoolCount; ++i) {
-        if (capacity <= kPoolClasses[i]) {
-            poolClass = kPoolClasses[i];
-            header = static_cast<CStringHeader*>(TWidth<T>::Pools()[i].Alloc());
-            break;
-        }
+    const int pool = PoolForCapacity(capacity);
+    if (pool >= 0) {
+        return InitHeader<T>(TWidth<T>::Pools()[pool].Alloc(), length, kPoolClasses[pool]);
     }
-    if (header == nullptr) {
-        size_t bytes = sizeof(CStringHeader) + (static_cast<size_t>(capacity) + 1) * sizeof(T);
-        header = static_cast<CStringHeader*>(::operator new(bytes));
-    }
-    new (&header->shareCount) std::atomic<int32_t>(1);
-    header->length = length;
-    header->poolClass = poolClass;
-    header->capacity = poolClass;
-    CharsOf<T>(header)[length] = 0;
-    return header;
+    size_t bytes = sizeof(CStringHeader) + (static_cast<size_t>(capacity) + 1) * sizeof(T);
+    return InitHeader<T>(::operator new(bytes), length, capacity);
 }
 
 template <typename T>
@@ -245,12 +267,7 @@ void AllocBuffersT(const int32_t* lengths, int32_t count, CStringHeader** header
         int8_t poolOf[kBatch];
         int32_t wanted[kStringPoolCount] = {};
         for (int32_t i = start; i < end; ++i) {
-            int8_t pool = lengths[i] <= 0 ? int8_t{-2} : int8_t{-1};
-            for (int k = 0; pool == -1 && k < kStringPoolCount; ++k) {
-                if (lengths[i] <= kPoolClasses[k]) {
-                    pool = static_cast<int8_t>(k);
-                }
-            }
+            const int8_t pool = lengths[i] <= 0 ? int8_t{-2} : static_cast<int8_t>(PoolForCapacity(lengths[i]));
             poolOf[i - start] = pool;
             if (pool >= 0) {
                 ++wanted[pool];
@@ -274,13 +291,7 @@ void AllocBuffersT(const int32_t* lengths, int32_t count, CStringHeader** header
                 } else if (pool == -1) {
                     headers[i] = AllocBufferT<T>(-1, lengths[i]);
                 } else {
-                    CStringHeader* header = static_cast<CStringHeader*>(blocks[pool][taken[pool]++]);
-                    new (&header->shareCount) std::atomic<int32_t>(1);
-                    header->length = lengths[i];
-                    header->poolClass = kPoolClasses[pool];
-                    header->capacity = kPoolClasses[pool];
-                    CharsOf<T>(header)[lengths[i]] = 0;
-                    headers[i] = header;
+                    headers[i] = InitHeader<T>(blocks[pool][taken[pool]++], lengths[i], kPoolClasses[pool]);
                 }
             }
         } catch (...) {
@@ -307,11 +318,10 @@ void FreeBufferT(CStringHeader* header)
     if (poolClass == -1 || poolClass == 0) {
         return;
     }
-    for (int i = 0; i < kStringPoolCount; ++i) {
-        if (poolClass == kPoolClasses[i]) {
-            TWidth<T>::Pools()[i].Free(header);
-            return;
-        }
+    const int pool = PoolOfClass(poolClass);
+    if (pool >= 0) {
+        TWidth<T>::Pools()[pool].Free(header);
+        return;
     }
     ::operator delete(header);
 }
@@ -1060,13 +1070,7 @@ void CStringReleaser::DropPending()
         if (!DropShare(header)) {
             continue;
         }
-        int pool = -1;
-        for (int k = 0; k < kStringPoolCount; ++k) {
-            if (header->poolClass == kPoolClasses[k]) {
-                pool = k;
-                break;
-            }
-        }
+        const int pool = PoolOfClass(header->poolClass);
         if (pool < 0) {
             FreeBufferT<char>(header);
             continue;

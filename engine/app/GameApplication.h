@@ -12,7 +12,7 @@
 #include "engine/app/SocialHooks.h"
 
 #include "engine/core/Rect.h"
-#include "engine/core/values/GameSettings.h"
+#include "engine/values/GameSettings.h"
 
 #include <cstdint>
 #include <functional>

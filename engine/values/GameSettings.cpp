@@ -1,4 +1,4 @@
-#include "engine/core/values/GameSettings.h"
+#include "engine/values/GameSettings.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/core/values/SortedNameMap.h"
+#include "engine/values/SortedNameMap.h"
 
 #include "engine/core/Exception.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/values/SettingValue.h"
+#include "engine/values/SettingValue.h"
 
 #include <map>
 #include <memory>

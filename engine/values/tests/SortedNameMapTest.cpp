@@ -1,4 +1,4 @@
-#include "engine/core/values/SortedNameMap.h"
+#include "engine/values/SortedNameMap.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Exception.h"
-#include "engine/core/values/SettingValue.h"
+#include "engine/values/SettingValue.h"
 #include "engine/reflection/BuiltinTypes.h"
 
 namespace {

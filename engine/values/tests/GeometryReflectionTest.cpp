@@ -1,4 +1,4 @@
-#include "engine/core/values/GeometryReflection.h"
+#include "engine/values/GeometryReflection.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "engine/core/BlockList.h"
 #include "engine/core/Color.h"
 #include "engine/core/String.h"
-#include "engine/core/values/SettingValue.h"
-#include "engine/core/values/SortedNameMap.h"
+#include "engine/values/SettingValue.h"
+#include "engine/values/SortedNameMap.h"
 #include "engine/reflection/Value.h"
 
 // One defined setting: its name, its caption (the name again), the type of its value and its text (empty).

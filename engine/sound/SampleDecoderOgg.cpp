@@ -47,6 +47,8 @@ long CSampleDecoderOgg::TellCallback(void* pSource) {
 }
 
 bool CSampleDecoderOgg::Open() {
+    if (m_pVorbis)
+        Close();
     if (!CSampleDecoderBase::Open())
         return false;
     m_pVorbis = new OggVorbis_File();

@@ -140,6 +140,34 @@ std::string EncodeImaAdpcm(const std::vector<int16_t>& samples, uint16_t nChanne
     return out.Str();
 }
 
+std::vector<int16_t> DecodeImaAdpcm(const std::string& data, uint16_t nChannels, uint16_t nBlockAlign) {
+    const size_t nPerBlock = ImaSamplesPerBlock(nChannels, nBlockAlign);
+    std::vector<int16_t> out;
+    for (size_t nStart = 0; nStart + nBlockAlign <= data.size(); nStart += nBlockAlign) {
+        const auto* pBlock = reinterpret_cast<const uint8_t*>(data.data() + nStart);
+        std::vector<int16_t> frames(nPerBlock * nChannels);
+        SChannelState state[2];
+        for (int c = 0; c < nChannels; ++c) {
+            state[c].nPredictor = static_cast<int16_t>(pBlock[c * 4] | pBlock[c * 4 + 1] << 8);
+            state[c].nIndex = std::min<int32_t>(pBlock[c * 4 + 2], 88);
+            frames[static_cast<size_t>(c)] = static_cast<int16_t>(state[c].nPredictor);
+        }
+        const uint8_t* pData = pBlock + 4 * nChannels;
+        // Mono: two samples a byte; stereo: 4 bytes (8 samples) of the left channel, then 4 of the right.
+        const size_t nGroupBytes = nChannels == 1 ? 1 : 4;
+        for (size_t nByte = 0; nByte < nBlockAlign - 4u * nChannels; ++nByte) {
+            const size_t nGroup = nByte / (nGroupBytes * nChannels);
+            const int c = static_cast<int>(nByte / nGroupBytes % nChannels);
+            const size_t nFrame = 1 + nGroup * nGroupBytes * 2 + (nByte % nGroupBytes) * 2;
+            frames[nFrame * nChannels + static_cast<size_t>(c)] = static_cast<int16_t>(state[c].Apply(pData[nByte] & 15));
+            frames[(nFrame + 1) * nChannels + static_cast<size_t>(c)] =
+                static_cast<int16_t>(state[c].Apply(pData[nByte] >> 4));
+        }
+        out.insert(out.end(), frames.begin(), frames.end());
+    }
+    return out;
+}
+
 SWavFile ImaAdpcmWav(uint16_t nChannels, uint16_t nBlockAlign, uint32_t nSampleRate, const std::string& data) {
     SWavFile file;
     file.nTag = 0x11;

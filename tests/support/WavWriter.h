@@ -48,6 +48,9 @@ std::string Pcm16(const std::vector<int16_t>& samples);
 // the input are silence). decoded receives what a decoder makes of it, frame by frame.
 std::string EncodeImaAdpcm(const std::vector<int16_t>& samples, uint16_t nChannels, uint16_t nBlockAlign,
                            std::vector<int16_t>* pDecoded = nullptr);
+// The nibble rule written out on its own, for checking a decoder: whole blocks of data to interleaved samples
+// (predictor saturated to 16 bits, an index byte above 88 read as 88).
+std::vector<int16_t> DecodeImaAdpcm(const std::string& data, uint16_t nChannels, uint16_t nBlockAlign);
 // Frames in one block of that alignment.
 uint32_t ImaSamplesPerBlock(uint16_t nChannels, uint16_t nBlockAlign);
 // An IMA ADPCM file around encoded data.

@@ -231,31 +231,6 @@ TEST_F(WavDecoder, AHeaderCutShortThrowsTheArchiveReadError) {
     }
 }
 
-// The IMA ADPCM nibble rule, written out on its own: one mono block.
-std::vector<int16_t> DecodeMonoBlock(const std::vector<uint8_t>& block) {
-    static const int kSteps[89] = {
-        7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-        31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-        130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-        544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-        2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-        9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-    static const int kIndexMoves[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
-    int predictor = static_cast<int16_t>(block[0] | block[1] << 8);
-    int index = std::min<int>(block[2], 88);
-    std::vector<int16_t> out{static_cast<int16_t>(predictor)};
-    for (size_t i = 4; i < block.size(); ++i) {
-        for (int nibble : {block[i] & 15, block[i] >> 4}) {
-            int difference = kSteps[index] * (2 * (nibble & 7) + 1) / 8;
-            predictor += (nibble & 8) ? -difference : difference;
-            predictor = std::clamp(predictor, -32768, 32767);
-            index = std::clamp(index + kIndexMoves[nibble & 7], 0, 88);
-            out.push_back(static_cast<int16_t>(predictor));
-        }
-    }
-    return out;
-}
-
 TEST_F(WavDecoder, ImaAdpcmFollowsTheNibbleRuleWithSaturationAndAClampedIndex) {
     // Index byte 100 starts at the top step; the nibbles drive the predictor into both rails.
     TestSupport::CByteWriter block;
@@ -270,7 +245,7 @@ TEST_F(WavDecoder, ImaAdpcmFollowsTheNibbleRuleWithSaturationAndAClampedIndex) {
     ASSERT_TRUE(decoder.Open());
     EXPECT_EQ(decoder.GetFormat(), 1);
     EXPECT_EQ(decoder.GetLength(), 97u);
-    const std::vector<int16_t> expected = DecodeMonoBlock(block.Data());
+    const std::vector<int16_t> expected = TestSupport::DecodeImaAdpcm(block.Str(), 1, 52);
     ASSERT_EQ(expected.size(), 97u);
     EXPECT_EQ(*std::max_element(expected.begin(), expected.end()), 32767);
     EXPECT_EQ(*std::min_element(expected.begin(), expected.end()), -32768);
@@ -303,6 +278,7 @@ TEST_F(WavDecoder, ImaAdpcmBlocksDecodeToTheEncodersFrames) {
         EXPECT_EQ(pReader->GetSamplesPerBlock(), c.nSamplesPerBlock);
         EXPECT_EQ(decoder.GetLength(), nFrames);
         // Odd chunk sizes cross block boundaries at every offset.
+        ASSERT_EQ(TestSupport::DecodeImaAdpcm(data, c.nChannels, c.nBlockAlign), decoded);
         EXPECT_EQ(ReadAll(decoder, 4 * 333), Bytes(decoded));
         EXPECT_EQ(decoder.Tell(), nFrames);
     }

@@ -1,5 +1,6 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/app/tests/shell/ShellTestApp.h"
+#include "engine/sound/SoundDriverNoSound.h"
 
 namespace ShellTests {
 namespace {
@@ -49,7 +50,9 @@ TEST_F(CreationTest, EverySubsystemIsMadeWithTheFlagsAsked) {
     EXPECT_NE(app->GetDesktop(), nullptr);
     EXPECT_NE(CSoundManager::GetInstance().GetDriver(), nullptr);
     EXPECT_EQ(Engine::CApplication::GetCreatedCount() > 0, true);
-    EXPECT_EQ(CountLog("NoSound"), 1);
+    // The output drivers are listed ahead of it but do not start here: the no-sound driver is the one made.
+    EXPECT_NE(dynamic_cast<Engine::Sound::CSoundDriver_NoSound*>(CSoundManager::GetInstance().GetDriver()), nullptr);
+    EXPECT_EQ(CountLog("Initialization of 'DirectSound' failed"), 1);
     EXPECT_EQ(app->Graphics()->GetMeshVertexCapacity(), 1024);
     EXPECT_EQ(app->Graphics()->GetMeshIndexCapacity(), 4096);
     EXPECT_EQ(app->GetInput()->GetMouse().m_nWidth, 800);

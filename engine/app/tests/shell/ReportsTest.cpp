@@ -98,11 +98,13 @@ TEST_F(ReportsTest, SoundDriverIsChosenByNameOrFallsBackToTheFirstThatStarts) {
     struct SCase {
         const char* sound;
         bool unknownLogged;
+        // Whether the output drivers ahead of NoSound were tried (they do not start here).
+        bool outputsTried;
     };
     const SCase cases[] = {
-        {"", false},
-        {"<sound driver=\"nosound\" output_samplerate=\"22050\"/>", false},
-        {"<sound driver=\"DirectSound3D\"/>", true},
+        {"", false, true},
+        {"<sound driver=\"nosound\" output_samplerate=\"22050\"/>", false, false},
+        {"<sound driver=\"DirectSound3D\"/>", true, true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.sound);
@@ -111,8 +113,12 @@ TEST_F(ReportsTest, SoundDriverIsChosenByNameOrFallsBackToTheFirstThatStarts) {
         ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
         ASSERT_NE(CSoundManager::GetInstance().GetDriver(), nullptr);
         EXPECT_EQ(CountLog("Can't find sound driver by name 'DirectSound3D', using default"), c.unknownLogged ? 1 : 0);
-        EXPECT_EQ(Block(LogLines(), "Available Sound Drivers"), std::vector<std::string>{"NoSound"});
+        EXPECT_EQ(Block(LogLines(), "Available Sound Drivers"),
+                  (std::vector<std::string>{"DirectSound", "DirectSoundMixer", "NoSound"}));
+        EXPECT_EQ(CountLog("Initialization of 'DirectSound' failed"), c.outputsTried ? 1 : 0);
+        EXPECT_EQ(CountLog("Initialization of 'DirectSoundMixer' failed"), c.outputsTried ? 1 : 0);
         EXPECT_EQ(CountLog("[Initializing 'NoSound'... begin]"), 1);
+        EXPECT_EQ(CountLog("Initialization of 'NoSound' failed"), 0);
         app.reset();
         EXPECT_EQ(CSoundManager::GetInstance().GetDriver(), nullptr);
     }

@@ -1,0 +1,104 @@
+#include "tests/support/RecordingSoundDriver.h"
+
+namespace TestSupport {
+
+CRecordingSoundDriver::~CRecordingSoundDriver() = default;
+
+bool CRecordingSoundDriver::Init(const Engine::Sound::CSoundDriverParams& /*params*/, int32_t nSampleRate,
+                                 uint32_t nFlags) {
+    m_events.push_back("Init");
+    m_nInitFlags = nFlags;
+    if (!m_bInitResult)
+        return false;
+    m_nSampleRate = nSampleRate;
+    m_bRunning = true;
+    return true;
+}
+
+void CRecordingSoundDriver::Done() {
+    m_events.push_back("Done");
+    m_bRunning = false;
+    m_bStop = true;
+    std::vector<CSample*> samples;
+    LockSampleList();
+    samples.swap(m_samples);
+    UnlockSampleList();
+    for (CSample* pSample : samples)
+        DestroySample(pSample);
+}
+
+CRecordingSoundDriver::CSample* CRecordingSoundDriver::CreateSample(int32_t nBufferCount, int32_t nGroup) {
+    return new CRecordingSample(this, nBufferCount, nGroup);
+}
+
+CRecordingSoundDriver::CRecordingSample::~CRecordingSample() {
+    static_cast<CRecordingSoundDriver*>(m_pDriver)->m_events.push_back("destroyed " + std::string(GetName().CStr()));
+}
+
+bool CRecordingSoundDriver::CRecordingSample::Prepare() {
+    m_calls.push_back("Prepare");
+    return m_bPrepareResult;
+}
+
+CRecordingSoundDriver::CRecordingBuffer* CRecordingSoundDriver::CRecordingSample::GetRecordingBuffer(
+    int32_t nIndex) const {
+    return static_cast<CRecordingBuffer*>(GetBuffer(nIndex));
+}
+
+Engine::Sound::CSoundDriver::CBuffer* CRecordingSoundDriver::CRecordingSample::NewBuffer() {
+    return new CRecordingBuffer(m_pDriver, this);
+}
+
+bool CRecordingSoundDriver::CRecordingBuffer::Play(const CPlayParams& params) {
+    m_calls.push_back("Play");
+    m_params = params;
+    return true;
+}
+
+bool CRecordingSoundDriver::CRecordingBuffer::Stop() {
+    m_calls.push_back("Stop");
+    return true;
+}
+
+bool CRecordingSoundDriver::CRecordingBuffer::Resume() {
+    m_calls.push_back("Resume");
+    return true;
+}
+
+bool CRecordingSoundDriver::CRecordingBuffer::Pause() {
+    m_calls.push_back("Pause");
+    return true;
+}
+
+void CRecordingSoundDriver::CRecordingBuffer::SetPosition(uint32_t nFrame) {
+    m_calls.push_back("SetPosition " + std::to_string(nFrame));
+}
+
+bool CRecordingSoundDriver::CRecordingBuffer::SetVolume(float fVolume) {
+    m_calls.push_back("SetVolume");
+    m_params.m_fVolume = fVolume;
+    m_fLastGain = GetGain(fVolume);
+    return true;
+}
+
+bool CRecordingSoundDriver::CRecordingBuffer::SetPan(float fPan) {
+    m_calls.push_back("SetPan");
+    m_params.m_fPan = fPan;
+    return true;
+}
+
+bool CRecordingSoundDriver::CRecordingBuffer::SetPitch(float fPitch) {
+    m_calls.push_back("SetPitch");
+    m_params.m_fPitch = fPitch;
+    return true;
+}
+
+void CRecordingSoundDriver::CRecordingBuffer::SetStartPosition(uint32_t nFrame) {
+    m_calls.push_back("SetStartPosition " + std::to_string(nFrame));
+}
+
+void CRecordingSoundDriver::CRecordingBuffer::Update() { m_calls.push_back("Update"); }
+
+void CRecordingSoundDriver::CRecordingBuffer::Release() { m_calls.push_back("Release"); }
+
+}  // namespace TestSupport

@@ -432,6 +432,7 @@ TEST(Binders, RefusedArgumentsAndTargetsNeverReachTheMember)
     } cases[] = {
         {"int for float", pSetScale, Boxed(&shape), Arguments({Boxed(2)})},
         {"CVector3 for CVector2", pSetOffset, Boxed(&shape), Arguments({Boxed(CVector3{})})},
+        {"empty argument", pSetScale, Boxed(&shape), Arguments({CValue()})},
         {"null target", pSetScale, Boxed(static_cast<CShape*>(nullptr)), Arguments({Boxed(2.0f)})},
         {"null const target", pGetScale, Boxed(static_cast<const CShape*>(nullptr)), CValueList()},
         {"object held by value", pSetScale, Boxed(shape), Arguments({Boxed(2.0f)})},

@@ -74,7 +74,7 @@ void AddValueName(CType* pType, const CString& fullName, int32_t nValue)
 }
 
 // A control pointer always lives in the boxed value's own room.
-static_assert(Reflection::CValue::FitsRoom<CControlPointerHolder<CBaseControl*>>());
+static_assert(Reflection::CValue::FitsRoom<Reflection::CPointerHolder<CBaseControl*>>());
 
 namespace {
 

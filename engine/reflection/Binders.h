@@ -129,7 +129,29 @@ CType* BinderTypeOf()
         return DescriptorOf<std::remove_cv_t<std::remove_reference_t<T>>>();
 }
 
-// Creates a T on memory from the allocator (or the heap) with arguments read by the exact-type casts.
+// An argument read from its boxed value: a pointer through ValueCast, any other type by its exact-type cast.
+template <class T>
+T ArgumentCast(const CValue& value)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return ValueCast<T>(value);
+    else
+        return Unbox<T>(value);
+}
+
+// The object a member function runs on, from a boxed pointer; a null pointer and a value that holds no pointer
+// (a reflected object is only ever boxed as a pointer) raise "Unable to convert".
+template <class TPointer>
+TPointer TargetOf(const CValue& object)
+{
+    TPointer pObject = ValueCast<TPointer>(object);
+    if (pObject == nullptr)
+        ThrowUnableToConvert();
+    return pObject;
+}
+
+// Creates a T on memory from the allocator (or the heap) with arguments read by the argument casts. An allocator
+// that gives no memory makes a null T*.
 template <class T, class... TArgs>
 class CClassConstructor final : public CConstructor {
 public:
@@ -150,8 +172,10 @@ private:
             throw 1;
         } else {
             // Arguments first, so a conversion failure leaves nothing allocated.
-            std::tuple<std::decay_t<TArgs>...> values{Unbox<std::decay_t<TArgs>>(args[I])...};
+            std::tuple<std::decay_t<TArgs>...> values{ArgumentCast<std::decay_t<TArgs>>(args[I])...};
             void* pMemory = pAllocator != nullptr ? pAllocator->Allocate(sizeof(T)) : ::operator new(sizeof(T));
+            if (pMemory == nullptr)
+                return Box<T*>(out, nullptr);
             T* pObject;
             try {
                 pObject = new (pMemory) T(std::get<I>(values)...);
@@ -240,13 +264,13 @@ private:
     CValue& CallWith(CValue& out, const CValue& object, const CValueList& args, bool bConstForm,
                      std::index_sequence<I...> indices) const
     {
-        Values values{Unbox<std::decay_t<TArgs>>(args[I])...};
+        Values values{ArgumentCast<std::decay_t<TArgs>>(args[I])...};
         const CType* pType = object.GetType();
         // Objects of reflected classes are only ever boxed as pointers.
         if (pType->GetPointee() != nullptr || ReflectedClass<TClass>) {
             if (pType->IsConst())
-                return Finish(out, m_pConst, Unbox<const TClass*>(object), values, indices);
-            TClass* pObject = Unbox<TClass*>(object);
+                return Finish(out, m_pConst, TargetOf<const TClass*>(object), values, indices);
+            TClass* pObject = TargetOf<TClass*>(object);
             if (m_pConst != nullptr)
                 return Finish(out, m_pConst, pObject, values, indices);
             return Finish(out, m_pMutable, pObject, values, indices);
@@ -319,16 +343,19 @@ constexpr typename TBinder::MutableThunk MutableThunkOf()
         return &TBinder::template CallMutable<pFunction>;
 }
 
-// Creates an instance of a class that must be T or derive from it, without allocator; the caller owns the object.
-// Throws the int 1 when the class does not derive from T, is abstract or has no matching constructor.
+// Creates an instance of a class that must be T or derive from it, on memory from the allocator when one is given;
+// the caller owns the object. Throws the int 1 when the class does not derive from T (nothing is created), is
+// abstract or has no matching constructor, and CException when no type is given (a class name nobody registered).
 template <class T>
-T* CreateInstanceOf(const CType* pType, const CValueList& args)
+T* CreateInstanceOf(const CType* pType, const CValueList& args, CAllocator* pAllocator = nullptr)
 {
+    if (pType == nullptr)
+        throw CException("Engine::Reflection::CreateInstanceAs(...) : FAILED : No type given");
     CType* pExpected = DescriptorOf<T>();
     if (pType->GetClassNode() != pExpected->GetClassNode() && !pType->IsDerivedFrom(pExpected))
         throw 1;
     CValue result;
-    pType->CreateInstance(args, nullptr, result);
+    pType->CreateInstance(args, pAllocator, result);
     // Through the typed cast, so a T that is not the created class's primary base gets its own address.
     return Unbox<T*>(result);
 }

@@ -76,6 +76,7 @@ public:
         }
     }
     void* GetPointer() const override { return const_cast<void*>(static_cast<const void*>(m_pValue)); }
+    bool IsPointer() const override { return true; }
 
     TPointer GetValue() const { return m_pValue; }
 
@@ -113,6 +114,19 @@ std::remove_cv_t<T> Unbox(const CValue& value)
             return static_cast<U>(pHolder->Cast(TypeNodeOf<TClass>()));
     }
     ThrowUnableToConvert();
+}
+
+// A pointer read from a boxed value (TPointer is T* or const T*), as arguments, method targets and comparers read
+// them: Unbox, except that a value holding no pointer at all raises "Unable to convert" instead of reading as null,
+// so that a number never passes for a null pointer. A boxed null pointer reads as null.
+template <class TPointer>
+    requires std::is_pointer_v<TPointer>
+TPointer ValueCast(const CValue& value)
+{
+    const CValueHolder* pHolder = value.GetHolder();
+    if (pHolder == nullptr || !pHolder->IsPointer())
+        ThrowUnableToConvert();
+    return Unbox<TPointer>(value);
 }
 
 }  // namespace Engine::Reflection

@@ -8,6 +8,7 @@
 //       return true;
 //   }();
 
+#include <exception>
 #include <initializer_list>
 #include <tuple>
 #include <type_traits>
@@ -20,10 +21,14 @@
 
 namespace Engine::Reflection {
 
-// One per registered type: its descriptor and the methods registered for it (to refuse duplicates).
+// One per registered type: its descriptor and the methods registered for it (to refuse duplicates). The method
+// list only serves the registration: it is released when a registration step fails and at exit.
 struct CRegistrar {
     CType* pType = nullptr;
     std::vector<CMethod*> methods;
+
+    // Empties the method list and gives its storage back.
+    void Release() { std::vector<CMethod*>().swap(methods); }
 };
 
 template <class T>
@@ -93,30 +98,54 @@ void ReflectPointerTypes(CType* pType)
     pType->SetRegistered(true);
 }
 
-// Claims T's descriptor, names it (unless named already), makes its pointer types and enters its name.
+// Claims T's descriptor for the registrar, names it (unless named already), makes its pointer types and enters its
+// name.
 template <class T>
-CRegistrar& RegistrarBegin(const CString& fullName, bool bAbstract)
+CRegistrar& RegistrarBegin(CRegistrar& registrar, const CString& fullName, bool bAbstract)
 {
     CTypeRegistry& registry = Registry();
-    CRegistrar& registrar = RegistrarOf<T>();
     registrar.pType = registry.GetType(TypeNodeOf<T>());
     registrar.methods.clear();
-    if (registrar.pType->GetShortName().IsEmpty())
-        registrar.pType->SetName(fullName);
-    registrar.pType->SetAbstract(bAbstract);
-    ReflectPointerTypes<T>(registrar.pType);
-    registry.AddTypeName(registrar.pType);
+    try {
+        if (registrar.pType->GetShortName().IsEmpty())
+            registrar.pType->SetName(fullName);
+        registrar.pType->SetAbstract(bAbstract);
+        ReflectPointerTypes<T>(registrar.pType);
+        registry.AddTypeName(registrar.pType);
+    } catch (...) {
+        registrar.Release();
+        throw;
+    }
     return registrar;
 }
 
-// The registration of a class, step by step in declaration order.
+template <class T>
+CRegistrar& RegistrarBegin(const CString& fullName, bool bAbstract)
+{
+    return RegistrarBegin<T>(RegistrarOf<T>(), fullName, bAbstract);
+}
+
+// The registration of a class, step by step in declaration order. A step that throws releases the registrar's
+// method list on the way out (the registration object goes while the exception is in flight).
 template <class T>
 class CClassRegistration {
 public:
     explicit CClassRegistration(const CString& fullName, bool bAbstract = std::is_abstract_v<T>)
-        : m_registrar(RegistrarBegin<T>(fullName, bAbstract))
+        : CClassRegistration(RegistrarOf<T>(), fullName, bAbstract)
     {
     }
+    // The same into a registrar of the caller's.
+    CClassRegistration(CRegistrar& registrar, const CString& fullName, bool bAbstract)
+        : m_registrar(RegistrarBegin<T>(registrar, fullName, bAbstract))
+    {
+    }
+    ~CClassRegistration()
+    {
+        if (std::uncaught_exceptions() > m_nUncaught)
+            m_registrar.Release();
+    }
+    CClassRegistration(const CClassRegistration&) = delete;
+    CClassRegistration& operator=(const CClassRegistration&) = delete;
 
     template <class TAttribute, class... TArgs>
     CClassRegistration& Attribute(TArgs&&... args)
@@ -211,6 +240,7 @@ private:
     }
 
     CRegistrar& m_registrar;
+    int m_nUncaught = std::uncaught_exceptions();
 };
 
 // The registration of a value type: its value operations and its default-value constructor.

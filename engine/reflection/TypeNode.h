@@ -3,6 +3,7 @@
 // Every reflected class reports its own node through its first virtual operation (GetType), so the node of an
 // object's most derived class is always reachable from any of its sub-objects.
 
+#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
@@ -41,13 +42,20 @@ struct CFirstType<T, TRest...> {
     using Type = T;
 };
 
-// A class takes part in checked casts when it names itself as ReflectedSelf (QV_CLASS_TYPE_NODE) or is the root of
-// counted objects.
+// A class takes part in checked casts when it names itself as ReflectedSelf (QV_CLASS_TYPE_NODE), or when it
+// declares its own GetType beside a static GetStaticType, as the counted engine classes (the root of counted
+// objects, the controls) and the game's classes derived from them do. The member pointer's class tells a GetType
+// the class declares from one it only inherits, so a class that names no node of its own never borrows its base's.
 template <class T>
-concept ReflectedClass = std::is_same_v<std::remove_cv_t<T>, CReferenced> || requires {
+concept DeclaresTypeNode = requires {
     typename T::ReflectedSelf;
-    requires std::is_same_v<typename T::ReflectedSelf, std::remove_cv_t<T>>;
+    requires std::is_same_v<typename T::ReflectedSelf, T>;
+} || requires {
+    { T::GetStaticType() } -> std::same_as<ClassTypeNode*>;
+    requires std::is_same_v<decltype(&T::GetType), ClassTypeNode* (T::*)() const>;
 };
+template <class T>
+concept ReflectedClass = DeclaresTypeNode<std::remove_cv_t<T>>;
 
 // The node of a type: the class's own node for a reflected class, otherwise a zeroed key made on first use. Every
 // use for the same type yields the same node.

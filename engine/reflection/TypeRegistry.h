@@ -31,12 +31,17 @@ public:
     // A permanent copy of a string in the arena (pool class -1: never freed); "" gives the shared empty string.
     CString CopyString(const CString& text);
 
-    // Constructs an object in the arena.
+    // Constructs an object in the arena; a throwing constructor gives its block back.
     template <class T, class... TArgs>
     T* Carve(TArgs&&... args)
     {
         void* pMemory = Allocate(sizeof(T));
-        return new (pMemory) T(std::forward<TArgs>(args)...);
+        try {
+            return new (pMemory) T(std::forward<TArgs>(args)...);
+        } catch (...) {
+            Free(pMemory);
+            throw;
+        }
     }
     // Destroys an arena object and gives it back.
     template <class T>

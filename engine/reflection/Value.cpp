@@ -21,6 +21,11 @@ void* CValueHolder::GetPointer() const
     return nullptr;
 }
 
+bool CValueHolder::IsPointer() const
+{
+    return false;
+}
+
 CValue::CValue(const CValue& other)
 {
     if (other.m_pHolder != nullptr)

@@ -29,6 +29,9 @@ public:
     virtual void* Cast(const ClassTypeNode* pTarget) const;
     // The held pointer; null for plain values.
     virtual void* GetPointer() const;
+    // True for holders of a pointer (null or not): tells a null pointer from a plain value, whose Cast and
+    // GetPointer answer null alike.
+    virtual bool IsPointer() const;
 };
 
 // Room for the largest holder that lives in place: a vtable pointer and 16 bytes of payload (the colour).

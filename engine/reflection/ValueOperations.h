@@ -45,18 +45,18 @@ public:
 };
 
 // Compares the addresses held by values of a const pointer type; for a class, pointers to objects of derived
-// classes are read as their TPointee part first.
+// classes are read as their TPointee part first. A value that holds no pointer cannot be compared.
 template <class TPointee>
 class CAddressComparer final : public CComparer {
 public:
     bool Equal(const CValue& a, const CValue& b) const override
     {
-        return Unbox<const TPointee*>(a) == Unbox<const TPointee*>(b);
+        return ValueCast<const TPointee*>(a) == ValueCast<const TPointee*>(b);
     }
     bool LessOrEqual(const CValue& a, const CValue& b) const override
     {
-        return reinterpret_cast<std::uintptr_t>(Unbox<const TPointee*>(a)) <=
-               reinterpret_cast<std::uintptr_t>(Unbox<const TPointee*>(b));
+        return reinterpret_cast<std::uintptr_t>(ValueCast<const TPointee*>(a)) <=
+               reinterpret_cast<std::uintptr_t>(ValueCast<const TPointee*>(b));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Exception.h"
 #include "engine/reflection/BuiltinTypes.h"
@@ -130,6 +131,64 @@ TEST(Holders, CountedPointerToAControlReportsTheControl)
     const CValue null = Boxed(static_cast<CReferenced*>(nullptr));
     EXPECT_EQ(null.GetHolder()->Cast(TypeNodeOf<CTestControl>()), nullptr);
     EXPECT_EQ(null.GetHolder()->GetObjectType(), DescriptorOf<CReferenced>());
+}
+
+TEST(Holders, ValueCastOfAClassPointer)
+{
+    CTally tally;
+    EXPECT_EQ(ValueCast<const CTally*>(Boxed(static_cast<const CTally*>(&tally))), &tally);
+    EXPECT_EQ(tally.m_nTypeQueries, 0);  // boxed as exactly that type: the object is not asked
+    EXPECT_EQ(ValueCast<const CTally*>(Boxed(&tally)), &tally);
+    EXPECT_EQ(tally.m_nTypeQueries, 1);
+
+    M object;
+    const Q* pQ = &object;
+    ASSERT_NE(static_cast<const void*>(pQ), static_cast<const void*>(&object));
+    EXPECT_EQ(ValueCast<const Q*>(Boxed(&object)), pQ);
+    EXPECT_EQ(ValueCast<Q*>(Boxed(static_cast<P*>(&object))), pQ);
+    EXPECT_EQ(ValueCast<P*>(Boxed(static_cast<const Q*>(&object))), static_cast<P*>(&object));
+
+    CUnrelated unrelated;
+    B b;
+    const struct {
+        const char* pCase;
+        std::function<void()> cast;
+    } refused[] = {
+        {"unrelated class", [&] { ValueCast<const Q*>(Boxed(&unrelated)); }},
+        {"class of another tree", [&] { ValueCast<Q*>(Boxed(&b)); }},
+        {"float", [] { ValueCast<const Q*>(Boxed(1.5f)); }},
+        {"zero", [] { ValueCast<Q*>(Boxed(0)); }},
+        {"empty value", [] { ValueCast<const Q*>(CValue()); }},
+    };
+    for (const auto& c : refused)
+        EXPECT_TRUE(RaisesUnableToConvert(c.cast)) << c.pCase;
+    // Unbox itself still reads a plain value as no object.
+    EXPECT_EQ(Unbox<const Q*>(Boxed(1.5f)), nullptr);
+
+    // A null pointer of any class reads as null.
+    EXPECT_EQ(ValueCast<const Q*>(Boxed(static_cast<P*>(nullptr))), nullptr);
+    EXPECT_EQ(ValueCast<Q*>(Boxed(static_cast<const CUnrelated*>(nullptr))), nullptr);
+}
+
+TEST(Holders, ObjectTypeIsTheMostDerivedClass)
+{
+    D object;
+    const CValue boxed = Boxed(static_cast<B*>(&object));
+    EXPECT_EQ(boxed.GetType(), DescriptorOf<B*>());
+    EXPECT_EQ(boxed.GetHolder()->GetObjectType(), DescriptorOf<D>());
+}
+
+TEST(Holders, AnOwningValueBoxesAndUnboxesAsIndependentCopies)
+{
+    COwningValue value{{1, 2, 3}};
+    CValue boxed = Boxed(value);
+    value.items[0] = 9;
+    COwningValue unboxed = Unbox<COwningValue>(boxed);
+    unboxed.items.push_back(4);
+    CValue copy(boxed);
+    boxed.Reset();
+    EXPECT_EQ(Unbox<COwningValue>(copy).items, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(unboxed.items, (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(Holders, BoolNodeIsSharedWithItsCasts)

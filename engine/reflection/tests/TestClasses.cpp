@@ -54,6 +54,20 @@ const bool s_bRegistered = [] {
     CClassRegistration<CEarly>("ReflectionTest::CEarly").Base<CLateBase>();
     CClassRegistration<CLateBase>("ReflectionTest::CLateBase");
     CClassRegistration<CMiniGameFishing>("CMiniGameFishing");
+    CClassRegistration<P>("ReflectionTest::P").Constructor<>();
+    CClassRegistration<Q>("ReflectionTest::Q").Constructor<>();
+    CClassRegistration<M>("ReflectionTest::M").Base<P>().Base<Q>().Constructor<>();
+    CClassRegistration<CTally>("ReflectionTest::CTally").Base<P>().Constructor<>();
+    using Engine::Geometry::CVector2;
+    CClassRegistration<CShape>("ReflectionTest::CShape")
+        .Constructor<>()
+        .Method<&CShape::SetScale>("SetScale", {"value"})
+        .Property<&CShape::SetScale, &CShape::GetScale>("Scale")
+        .Property<&CShape::SetOffset, &CShape::GetOffset>("Offset")
+        .Property<&CShape::SetTint, &CShape::GetTint>("Tint")
+        .Method<static_cast<void (CShape::*)(float)>(&CShape::MoveBy)>("MoveBy", {"fStep"})
+        .Method<static_cast<void (CShape::*)(CVector2)>(&CShape::MoveBy)>("MoveBy", {"step"});
+    CClassRegistration<CFramedShape>("ReflectionTest::CFramedShape").Base<P>().Base<CShape>();
     return true;
 }();
 

@@ -1,9 +1,14 @@
 #pragma once
 // Classes registered by this test executable's static initialisers, with real multiple inheritance.
 
+#include <cstddef>
+#include <new>
 #include <stdexcept>
+#include <vector>
 
+#include "engine/core/BlockList.h"
 #include "engine/core/Referenced.h"
+#include "engine/core/Vector.h"
 #include "engine/reflection/Registrar.h"
 
 namespace ReflectionTest {
@@ -170,6 +175,130 @@ class CEarly : public CLateBase {
 // Registered under a name without scope.
 class CMiniGameFishing : public Engine::CReferenced {
     QV_CLASS_TYPE_NODE(CMiniGameFishing, Engine::CReferenced)
+};
+
+// M : (P, Q): Q is a real secondary base at a non-zero offset. All three have a parameterless constructor, so M's
+// binder finds one of the same signature in each base.
+class P {
+    QV_CLASS_TYPE_NODE(P)
+public:
+    virtual ~P() = default;
+    int m_nP = 5;
+};
+
+class Q {
+    QV_CLASS_TYPE_NODE(Q)
+public:
+    virtual ~Q() = default;
+    int m_nQ = 6;
+};
+
+class M : public P, public Q {
+    QV_CLASS_TYPE_NODE(M, P, Q)
+public:
+    int m_nM = 7;
+};
+
+// Two paths to one base class: CBoth : CLeft (CJoint), CRight (CJoint), each path with a CJoint of its own.
+class CJoint {
+    QV_CLASS_TYPE_NODE(CJoint)
+public:
+    virtual ~CJoint() = default;
+    int m_nJoint = 0;
+};
+
+class CLeft : public CJoint {
+    QV_CLASS_TYPE_NODE(CLeft, CJoint)
+};
+
+class CRight : public CJoint {
+    QV_CLASS_TYPE_NODE(CRight, CJoint)
+};
+
+class CBoth : public CLeft, public CRight {
+    QV_CLASS_TYPE_NODE(CBoth, CLeft, CRight)
+};
+
+// Names its node the way the engine's counted classes and the controls do (a static GetStaticType and its own
+// GetType, no QV_CLASS_TYPE_NODE), and counts how often it is asked for it.
+class CTally : public P {
+public:
+    static Engine::ClassTypeNode* GetStaticType() { return Engine::Reflection::MakeClassNode<CTally, P>(); }
+    Engine::ClassTypeNode* GetType() const override
+    {
+        ++m_nTypeQueries;
+        return GetStaticType();
+    }
+    mutable int m_nTypeQueries = 0;
+};
+
+// Float, CVector2 and CVector4 properties; counts every setter call. "SetScale" is also registered as a method of
+// its own before the property, and "MoveBy" twice with different parameters.
+class CShape {
+    QV_CLASS_TYPE_NODE(CShape)
+public:
+    virtual ~CShape() = default;
+    void SetScale(float fScale)
+    {
+        ++m_nSets;
+        m_fScale = fScale;
+    }
+    float GetScale() { return m_fScale; }
+    void SetOffset(Engine::Geometry::CVector2 offset)
+    {
+        ++m_nSets;
+        m_offset = offset;
+    }
+    Engine::Geometry::CVector2 GetOffset() { return m_offset; }
+    void SetTint(Engine::Geometry::CVector4 tint)
+    {
+        ++m_nSets;
+        m_tint = tint;
+    }
+    Engine::Geometry::CVector4 GetTint() { return m_tint; }
+    void MoveBy(float fStep) { m_offset.x += fStep; }
+    void MoveBy(Engine::Geometry::CVector2 step)
+    {
+        m_offset.x += step.x;
+        m_offset.y += step.y;
+    }
+
+    float m_fScale = 1.0f;
+    Engine::Geometry::CVector2 m_offset{0.0f, 0.0f};
+    Engine::Geometry::CVector4 m_tint{0.0f, 0.0f, 0.0f, 0.0f};
+    int m_nSets = 0;
+};
+
+// A CShape behind a primary base, so its CShape part starts at an offset.
+class CFramedShape : public P, public CShape {
+    QV_CLASS_TYPE_NODE(CFramedShape, P, CShape)
+};
+
+// A value type that owns heap storage.
+struct COwningValue {
+    std::vector<int> items;
+};
+
+// Memory for created instances from the heap, or none at all while bNone is set; records every block.
+class CRecordingAllocator final : public Engine::CAllocator {
+public:
+    void* Allocate(std::size_t nSize) override
+    {
+        sizes.push_back(nSize);
+        void* pMemory = bNone ? nullptr : ::operator new(nSize);
+        blocks.push_back(pMemory);
+        return pMemory;
+    }
+    void Free(void* pMemory) override
+    {
+        freed.push_back(pMemory);
+        ::operator delete(pMemory);
+    }
+
+    bool bNone = false;
+    std::vector<std::size_t> sizes;
+    std::vector<void*> blocks;
+    std::vector<void*> freed;
 };
 
 }  // namespace ReflectionTest

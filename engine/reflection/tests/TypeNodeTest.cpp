@@ -80,4 +80,52 @@ TEST(TypeNode, CheckedCastsGoUpDownAndAcross)
     EXPECT_EQ(Engine::DynamicCast<B>(static_cast<A*>(nullptr)), nullptr);
 }
 
+// Inherits its base's GetType and names no node of its own.
+class CNoNodeOfItsOwn : public P {};
+
+TEST(TypeNode, AClassDeclaringItsOwnGetTypeJoinsWithoutTheMacro)
+{
+    static_assert(Engine::Reflection::ReflectedClass<CTally>);
+    static_assert(Engine::Reflection::ReflectedClass<const CTally>);
+    static_assert(Engine::Reflection::ReflectedClass<Engine::CReferenced>);
+    static_assert(!Engine::Reflection::ReflectedClass<CNoNodeOfItsOwn>);
+    EXPECT_EQ(TypeNodeOf<CTally>(), CTally::GetStaticType());
+    EXPECT_EQ(TypeNodeOf<CTally>()->m_pPrimaryBase, TypeNodeOf<P>());
+    EXPECT_NE(TypeNodeOf<CNoNodeOfItsOwn>(), TypeNodeOf<P>());  // a key of its own, never its base's node
+}
+
+TEST(TypeNode, DownCastsOverTwoBases)
+{
+    M object;
+    P* pP = &object;
+    Q* pQ = &object;
+    ASSERT_NE(static_cast<void*>(pQ), static_cast<void*>(&object));
+    EXPECT_EQ(Engine::DynamicCast<P>(pQ), pP);
+    EXPECT_EQ(static_cast<void*>(Engine::DynamicCast<P>(pQ)), static_cast<void*>(&object));
+    EXPECT_EQ(Engine::DynamicCast<Q>(pP), pQ);
+    EXPECT_EQ(Engine::DynamicCast<M>(pQ), &object);
+
+    // A stated source class outside the object's tree gives null, though the target is in it.
+    EXPECT_EQ(Engine::DynamicCast(&object, TypeNodeOf<M>(), TypeNodeOf<CUnrelated>(), TypeNodeOf<P>()), nullptr);
+    EXPECT_EQ(Engine::DynamicCast<Q>(static_cast<P*>(nullptr)), nullptr);
+
+    // The object is asked once for its class; a class without the target gives null.
+    CTally tally;
+    EXPECT_EQ(Engine::DynamicCast<Q>(static_cast<P*>(&tally)), nullptr);
+    EXPECT_EQ(tally.m_nTypeQueries, 1);
+    EXPECT_EQ(Engine::DynamicCast<CTally>(static_cast<P*>(&tally)), &tally);
+    EXPECT_EQ(tally.m_nTypeQueries, 2);
+}
+
+TEST(TypeNode, OfTwoPathsToOneBaseThePrimaryWins)
+{
+    CBoth object;
+    CJoint* pLeftJoint = static_cast<CLeft*>(&object);
+    CJoint* pRightJoint = static_cast<CRight*>(&object);
+    ASSERT_NE(pLeftJoint, pRightJoint);
+    EXPECT_EQ(Engine::DynamicCast<CJoint>(&object), pLeftJoint);
+    EXPECT_EQ(Engine::DynamicCast<CJoint>(static_cast<CRight*>(&object)), pLeftJoint);
+    EXPECT_EQ(Engine::DynamicCast<CRight>(static_cast<CLeft*>(&object)), static_cast<CRight*>(&object));
+}
+
 }  // namespace

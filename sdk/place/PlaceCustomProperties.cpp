@@ -142,12 +142,8 @@ void CPlaceCustomProperties::Write(CArchive& ar) const
 
 void CPlaceCustomProperties::Read(CArchive& ar)
 {
-    const CArchive::SChunkHeader header = ar.ReadChunkHeader();
-    if (header.id != kChunkId)
-        throw CPlaceException();
-    const uint32_t nCount = ar.ReadUInt32();
-    if (int64_t{nCount} * kMinPropertyBytes > ar.GetBytesLeft())
-        throw CPlaceException();
+    ReadPlaceChunkHeader(ar, kChunkId);
+    const uint32_t nCount = ReadPlaceRecordCount(ar, kMinPropertyBytes);
     m_values.Reserve(m_values.Size() + nCount);
     for (uint32_t i = 0; i < nCount; ++i) {
         const Engine::CString* pName = m_pRegistry->FindKeyName(ar.ReadUInt32());

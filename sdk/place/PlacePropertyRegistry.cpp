@@ -186,12 +186,8 @@ void CPlacePropertyRegistry::Write(CArchive& ar) const
 
 void CPlacePropertyRegistry::Read(CArchive& ar)
 {
-    const CArchive::SChunkHeader header = ar.ReadChunkHeader();
-    if (header.id != kChunkId)
-        throw CPlaceException();
-    const uint32_t nCount = ar.ReadUInt32();
-    if (int64_t{nCount} * kMinDefinitionBytes > ar.GetBytesLeft())
-        throw CPlaceException();
+    const CArchive::SChunkHeader header = ReadPlaceChunkHeader(ar, kChunkId);
+    const uint32_t nCount = ReadPlaceRecordCount(ar, kMinDefinitionBytes);
     m_settings.reserve(m_settings.size() + nCount);
     m_keys.reserve(m_keys.size() + nCount);
     try {

@@ -99,16 +99,19 @@ TEST(PlacePropertyRegistryTest, DefinitionsAndTrailingStringsRoundTripWithEnumNa
     EXPECT_EQ(read.GetTrailingString(1), Engine::CString("second"));
 }
 
-TEST(PlacePropertyRegistryTest, OlderChunkHasNoTrailingStringsAndLeavesThemAsTheyWere)
+TEST(PlacePropertyRegistryTest, OlderChunkHasNoTrailingStringsAndLeavesThemAndTheDefinitionsPresent)
 {
     CByteWriter body;
     body.U32(1);
     Definition(body, 5, "a", PROPERTY_STRING);
     CPlacePropertyRegistry registry;
+    registry.AddSetting("present", GetPropertyTypeById(PROPERTY_BOOL));
     registry.SetTrailingString(0, "x");
     registry.SetTrailingString(1, "y");
     Read(registry, Chunk(0xC0C0, 4098, body));
+    // Reading adds to the definitions present.
     EXPECT_NE(registry.Find("a"), nullptr);
+    EXPECT_NE(registry.Find("present"), nullptr);
     EXPECT_EQ(registry.GetTrailingString(0), Engine::CString("x"));
     EXPECT_EQ(registry.GetTrailingString(1), Engine::CString("y"));
 }

@@ -22,9 +22,9 @@ constexpr int32_t kClassPrefixLength = 6;
 CString TextKey(const PlaceSDK::CPlaceObject& object)
 {
     if (const PlaceSDK::CPlaceFile* pFile = object.GetPlaceFile()) {
-        const PlaceSDK::CSettingDefinition& definition =
+        const PlaceSDK::CPlacePropertyType* pType =
             PlaceSDK::FindSettingDefinition(pFile->GetDefinitions(), "text_id");
-        if (definition.m_nType == PlaceSDK::CSettingDefinition::TYPE_LOCALE_STRING)
+        if (pType->GetId() == PlaceSDK::PROPERTY_LOCALE_STRING)
             return object.GetStringProperty("text_id");
     }
     return object.GetStringProperty("text_id");

@@ -1,6 +1,5 @@
 #include "sdk/place/PlaceFile.h"
 
-#include "engine/core/Exception.h"
 #include "sdk/place/PlaceLayer.h"
 
 namespace PlaceSDK {
@@ -14,11 +13,18 @@ Engine::ClassTypeNode* CPlaceFile::GetType() const { return GetStaticType(); }
 
 CPlaceFile::CPlaceFile() = default;
 
-// Layers outlive their place only through other owners; they must not keep pointing at it.
+// Layers and objects outlive their place only through other owners; they must not keep pointing at it, and objects
+// kept so lose their properties, whose values live in the registry's arena.
 CPlaceFile::~CPlaceFile() {
     for (Engine::CRefPtr<CPlaceLayer>& pLayer : m_layers) {
-        if (pLayer->GetPlaceFile() == this)
-            pLayer->SetPlaceFile(nullptr);
+        if (pLayer->GetPlaceFile() != this)
+            continue;
+        pLayer->SetPlaceFile(nullptr);
+        for (int32_t i = 0; i < pLayer->GetObjectCount(); ++i) {
+            CPlaceCustomProperties& properties = pLayer->GetObject(i)->GetCustomProperties();
+            if (&properties.GetRegistry() == &m_definitions)
+                properties.RemoveAll();
+        }
     }
 }
 
@@ -27,15 +33,6 @@ void CPlaceFile::AddLayer(CPlaceLayer* pLayer) {
         return;
     m_layers.emplace_back(pLayer);
     pLayer->SetPlaceFile(this);
-}
-
-const CSettingDefinition& FindSettingDefinition(const std::vector<CSettingDefinition>& definitions,
-                                                const char* sName) {
-    for (const CSettingDefinition& definition : definitions) {
-        if (sName && definition.m_sName.CompareCStr(sName) == 0)
-            return definition;
-    }
-    throw Engine::CException("Can't find setting named '%s'", sName ? sName : "");
 }
 
 }  // namespace PlaceSDK

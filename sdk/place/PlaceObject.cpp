@@ -12,91 +12,72 @@ Engine::ClassTypeNode* CPlaceObject::GetStaticType() {
 
 Engine::ClassTypeNode* CPlaceObject::GetType() const { return GetStaticType(); }
 
-CPlaceObject::CPlaceObject() = default;
+CPlaceObject::CPlaceObject(CPlacePropertyRegistry& registry) : m_properties(registry) {}
 CPlaceObject::~CPlaceObject() = default;
 
-bool CPlaceObject::HasProperty(const char* sName) const { return sName && m_properties.count(sName) != 0; }
+bool CPlaceObject::HasProperty(const char* sName) const { return sName && m_properties.HasValue(sName); }
 
-const CPlaceObject::SProperty& CPlaceObject::FindProperty(const char* sName, const char* sGetter) const {
-    const auto it = sName ? m_properties.find(sName) : m_properties.end();
-    if (it == m_properties.end())
+const CPlacePropertyValue& CPlaceObject::FindProperty(const char* sName, const char* sGetter) const {
+    const CPlacePropertyValue* pValue = sName ? m_properties.FindValue(sName) : nullptr;
+    if (!pValue)
         throw Engine::CException("PlaceSDK::CPlaceObject::%s(...) : FAILED : Can't find property '%s'", sGetter,
                                  sName ? sName : "");
-    return it->second;
+    return *pValue;
 }
 
-const CPlaceObject::SProperty& CPlaceObject::FindNumber(const char* sName, const char* sGetter) const {
-    const SProperty& property = FindProperty(sName, sGetter);
-    if (property.m_eKind == SProperty::KIND_STRING)
-        throw Engine::CException("PlaceSDK::CPlaceObject::%s(...) : FAILED : Property '%s' is not a number", sGetter,
-                                 sName);
-    return property;
+double CPlaceObject::FindNumber(const char* sName, const char* sGetter) const {
+    const CPlacePropertyValue& value = FindProperty(sName, sGetter);
+    if (const CPlaceIntValue* pInt = ValueAs<CPlaceIntValue>(&value))
+        return pInt->GetValue();
+    if (const CPlaceFloatValue* pFloat = ValueAs<CPlaceFloatValue>(&value))
+        return pFloat->GetValue();
+    if (const CPlaceBoolValue* pBool = ValueAs<CPlaceBoolValue>(&value))
+        return pBool->GetValue() ? 1.0 : 0.0;
+    throw Engine::CException("PlaceSDK::CPlaceObject::%s(...) : FAILED : Property '%s' is not a number", sGetter,
+                             sName);
 }
 
-bool CPlaceObject::GetBoolProperty(const char* sName) const {
-    const SProperty& p = FindNumber(sName, "GetBoolProperty");
-    switch (p.m_eKind) {
-    case SProperty::KIND_INT: return p.m_nValue != 0;
-    case SProperty::KIND_FLOAT: return p.m_fValue != 0.0f;
-    default: return p.m_bValue;
-    }
-}
+bool CPlaceObject::GetBoolProperty(const char* sName) const { return FindNumber(sName, "GetBoolProperty") != 0.0; }
 
 int32_t CPlaceObject::GetIntProperty(const char* sName) const {
-    const SProperty& p = FindNumber(sName, "GetIntProperty");
-    switch (p.m_eKind) {
-    case SProperty::KIND_BOOL: return p.m_bValue ? 1 : 0;
-    case SProperty::KIND_FLOAT: return static_cast<int32_t>(p.m_fValue);
-    default: return p.m_nValue;
-    }
+    return static_cast<int32_t>(FindNumber(sName, "GetIntProperty"));
 }
 
 float CPlaceObject::GetFloatProperty(const char* sName) const {
-    const SProperty& p = FindNumber(sName, "GetFloatProperty");
-    switch (p.m_eKind) {
-    case SProperty::KIND_BOOL: return p.m_bValue ? 1.0f : 0.0f;
-    case SProperty::KIND_INT: return static_cast<float>(p.m_nValue);
-    default: return p.m_fValue;
-    }
+    return static_cast<float>(FindNumber(sName, "GetFloatProperty"));
 }
 
+// Plain and locale strings are texts.
 Engine::CString CPlaceObject::GetStringProperty(const char* sName) const {
-    const SProperty& p = FindProperty(sName, "GetStringProperty");
-    if (p.m_eKind != SProperty::KIND_STRING)
-        throw Engine::CException("PlaceSDK::CPlaceObject::GetStringProperty(...) : FAILED : Property '%s' is not a text",
-                                 sName);
-    return p.m_sValue;
+    const CPlacePropertyValue& value = FindProperty(sName, "GetStringProperty");
+    if (const CPlaceStringValue* pString = ValueAs<CPlaceStringValue>(&value))
+        return pString->GetValue();
+    if (const CPlaceLocaleStringValue* pLocale = ValueAs<CPlaceLocaleStringValue>(&value))
+        return pLocale->GetValue().m_names[0];
+    throw Engine::CException("PlaceSDK::CPlaceObject::GetStringProperty(...) : FAILED : Property '%s' is not a text",
+                             sName);
 }
 
-void CPlaceObject::SetBoolProperty(const char* sName, bool bValue) {
-    SProperty& p = m_properties[sName];
-    p = SProperty{};
-    p.m_eKind = SProperty::KIND_BOOL;
-    p.m_bValue = bValue;
+namespace {
+
+template <class TPayload>
+void SetProperty(CPlaceCustomProperties& properties, const char* sName, const TPayload& value) {
+    Engine::Reflection::CValue boxed;
+    Engine::Reflection::Box(boxed, value);
+    properties.SetValue(sName, GetPropertyTypeInstance<TPayload>(), boxed);
 }
 
-void CPlaceObject::SetIntProperty(const char* sName, int32_t nValue) {
-    SProperty& p = m_properties[sName];
-    p = SProperty{};
-    p.m_eKind = SProperty::KIND_INT;
-    p.m_nValue = nValue;
-}
+}  // namespace
 
-void CPlaceObject::SetFloatProperty(const char* sName, float fValue) {
-    SProperty& p = m_properties[sName];
-    p = SProperty{};
-    p.m_eKind = SProperty::KIND_FLOAT;
-    p.m_fValue = fValue;
-}
+void CPlaceObject::SetBoolProperty(const char* sName, bool bValue) { SetProperty(m_properties, sName, bValue); }
+
+void CPlaceObject::SetIntProperty(const char* sName, int32_t nValue) { SetProperty(m_properties, sName, nValue); }
+
+void CPlaceObject::SetFloatProperty(const char* sName, float fValue) { SetProperty(m_properties, sName, fValue); }
 
 void CPlaceObject::SetStringProperty(const char* sName, const Engine::CString& sValue) {
-    SProperty& p = m_properties[sName];
-    p = SProperty{};
-    p.m_eKind = SProperty::KIND_STRING;
-    p.m_sValue = sValue;
+    SetProperty(m_properties, sName, sValue);
 }
-
-void CPlaceObject::RemoveProperty(const char* sName) { m_properties.erase(sName); }
 
 CPlaceFile* CPlaceObject::GetPlaceFile() const { return m_pLayer ? m_pLayer->GetPlaceFile() : nullptr; }
 

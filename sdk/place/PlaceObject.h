@@ -1,13 +1,12 @@
 #pragma once
-// The base of every object of a place: its transform, its user properties by name, its parent and layer, and the
-// sprite that sprite objects show.
+// The base of every object of a place: its transform, its custom properties, its parent and layer, and the sprite
+// that sprite objects show.
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "sdk/place/PlaceCustomProperties.h"
 
 #include <cstdint>
-#include <map>
-#include <string>
 
 namespace Engine::Graphics {
 class CDrawContext;
@@ -17,20 +16,23 @@ namespace PlaceSDK {
 
 class CPlaceFile;
 class CPlaceLayer;
+class CPlacePropertyRegistry;
 
 class CPlaceObject : public Engine::CReferenced {
 public:
     // Region types; sprite objects carry a sprite instance.
     enum ERegionType : int32_t { REGION_NONE = 0, REGION_SPRITE = 1 };
 
-    CPlaceObject();
+    // The custom properties are bound to the registry of the object's document, which must outlive them.
+    explicit CPlaceObject(CPlacePropertyRegistry& registry);
     ~CPlaceObject() override;
 
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
-    // User properties. Readers test HasProperty first; reading a missing property, or a text property as a number
-    // (and the reverse), throws.
+    // Custom properties. Readers test HasProperty first; reading a missing property, or a text property as a number
+    // (and the reverse), throws. The setters define an undefined name with the setter's type and throw
+    // "Property types don't match" for a name defined with another.
     bool HasProperty(const char* sName) const;
     bool GetBoolProperty(const char* sName) const;
     int32_t GetIntProperty(const char* sName) const;
@@ -40,7 +42,8 @@ public:
     void SetIntProperty(const char* sName, int32_t nValue);
     void SetFloatProperty(const char* sName, float fValue);
     void SetStringProperty(const char* sName, const Engine::CString& sValue);
-    void RemoveProperty(const char* sName);
+    CPlaceCustomProperties& GetCustomProperties() { return m_properties; }
+    const CPlaceCustomProperties& GetCustomProperties() const { return m_properties; }
 
     // Transform: position, size and scale per axis, and the pivot as fractions of the size.
     float m_fX = 0.0f;
@@ -79,17 +82,11 @@ protected:
     virtual void ShowSpriteFrame(int32_t /*nFrame*/) {}
 
 private:
-    struct SProperty {
-        enum EKind { KIND_BOOL, KIND_INT, KIND_FLOAT, KIND_STRING } m_eKind = KIND_BOOL;
-        bool m_bValue = false;
-        int32_t m_nValue = 0;
-        float m_fValue = 0.0f;
-        Engine::CString m_sValue;
-    };
-    const SProperty& FindProperty(const char* sName, const char* sGetter) const;
-    const SProperty& FindNumber(const char* sName, const char* sGetter) const;
+    const CPlacePropertyValue& FindProperty(const char* sName, const char* sGetter) const;
+    // The property as a number (int, float or bool); throws for a missing one and for any other kind.
+    double FindNumber(const char* sName, const char* sGetter) const;
 
-    std::map<std::string, SProperty> m_properties;
+    CPlaceCustomProperties m_properties;
     Engine::CString m_sName;
     int32_t m_nRegionType = REGION_NONE;
     CPlaceObject* m_pParent = nullptr;

@@ -8,7 +8,7 @@ CPlaceBuilder::CPlaceBuilder()
 }
 
 CPlaceBuilder& CPlaceBuilder::Object(const char* sName) {
-    CRecordingPlaceObject* pObject = new CRecordingPlaceObject();
+    CRecordingPlaceObject* pObject = new CRecordingPlaceObject(m_pFile->GetDefinitions());
     pObject->SetName(Engine::CString(sName));
     m_pLayer->AddObject(pObject);
     return *this;
@@ -74,8 +74,20 @@ CPlaceBuilder& CPlaceBuilder::String(const char* sName, const char* sValue) {
     return *this;
 }
 
-CPlaceBuilder& CPlaceBuilder::Define(const char* sName, int32_t nType) {
-    m_pFile->GetDefinitions().push_back({Engine::CString(sName), nType});
+CPlaceBuilder& CPlaceBuilder::LocaleString(const char* sName, const char* sKey) {
+    PlaceSDK::CPlaceLocaleString key;
+    key.m_names[0] = sKey;
+    Engine::Reflection::CValue boxed;
+    return Value(sName, PlaceSDK::PROPERTY_LOCALE_STRING, Engine::Reflection::Box(boxed, key));
+}
+
+CPlaceBuilder& CPlaceBuilder::Value(const char* sName, int32_t nTypeId, const Engine::Reflection::CValue& value) {
+    Last()->GetCustomProperties().SetValue(sName, PlaceSDK::GetPropertyTypeById(nTypeId), value);
+    return *this;
+}
+
+CPlaceBuilder& CPlaceBuilder::Define(const char* sName, int32_t nTypeId) {
+    m_pFile->GetDefinitions().AddSetting(sName, PlaceSDK::GetPropertyTypeById(nTypeId));
     return *this;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Places built in memory for tests: one place with one layer, objects with properties, transform, region type and
-// sprite frames. Every object records the sprite frames it was asked to show and the draws it received.
+// Places built in memory for tests: one place with one layer, objects with custom properties, transform, region type
+// and sprite frames. Every object records the sprite frames it was asked to show and the draws it received.
 
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
@@ -12,6 +12,8 @@ namespace TestSupport {
 
 class CRecordingPlaceObject : public PlaceSDK::CPlaceObject {
 public:
+    explicit CRecordingPlaceObject(PlaceSDK::CPlacePropertyRegistry& registry) : CPlaceObject(registry) {}
+
     struct SDraw {
         const Engine::Graphics::CDrawContext* m_pContext;
         float m_fX;
@@ -54,8 +56,12 @@ public:
     CPlaceBuilder& Int(const char* sName, int32_t nValue);
     CPlaceBuilder& Float(const char* sName, float fValue);
     CPlaceBuilder& String(const char* sName, const char* sValue);
-    // Declares a user property of the place.
-    CPlaceBuilder& Define(const char* sName, int32_t nType);
+    CPlaceBuilder& LocaleString(const char* sName, const char* sKey);
+    // Sets a property of the newest object to a boxed value of the type's payload (empty: the default), defining the
+    // name when the place does not.
+    CPlaceBuilder& Value(const char* sName, int32_t nTypeId, const Engine::Reflection::CValue& value);
+    // Defines a custom property of the place (type ids as files store them).
+    CPlaceBuilder& Define(const char* sName, int32_t nTypeId);
 
     // The newest object, or the one at a layer index.
     CRecordingPlaceObject* Last() const;

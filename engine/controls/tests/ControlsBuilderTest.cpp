@@ -106,7 +106,6 @@ TEST_F(ControlsBuilderTest, LocalizedTexts)
               "(text_id = OK)");
 
     builder.SetLocaleManager(&locale);
-    place.Define("text_id", 0);
     EXPECT_EQ(std::string(Build(place.Last())->GetText().CStr()), "Fine");
     // The literal wins, but the key is still looked up.
     place.Last()->SetStringProperty("text", Engine::CString("literal"));
@@ -119,8 +118,8 @@ TEST_F(ControlsBuilderTest, LocalizedTexts)
 TEST_F(ControlsBuilderTest, LocaleStringPropertyTakesTheKeyFromTheObjectsRecord)
 {
     builder.SetLocaleManager(&locale);
-    place.Define("text_id", PlaceSDK::CSettingDefinition::TYPE_LOCALE_STRING);
-    place.Object().String("class", "Engine::Controls::CButton").String("text_id", "CANCEL");
+    place.Define("text_id", PlaceSDK::PROPERTY_LOCALE_STRING);
+    place.Object().String("class", "Engine::Controls::CButton").LocaleString("text_id", "CANCEL");
     EXPECT_EQ(std::string(Build(place.Last())->GetText().CStr()), "Back");
 }
 

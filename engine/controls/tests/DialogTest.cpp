@@ -38,6 +38,7 @@ public:
 // A sprite object that writes down where, in desktop coordinates, it was drawn and whether blending was on.
 class CBackgroundObject : public TestSupport::CRecordingPlaceObject {
 public:
+    using TestSupport::CRecordingPlaceObject::CRecordingPlaceObject;
     void DrawAt(Engine::Graphics::CDrawContext& context, float x, float y, float fOpacity) override {
         m_at.push_back({x + context.m_fOffsetX, y + context.m_fOffsetY});
         m_opacity = fOpacity;
@@ -312,7 +313,8 @@ TEST_F(DialogTest, CheckRadioButtonClearsOnlyTheButtonsGroup) {
 }
 
 TEST_F(DialogTest, TheBackgroundSpriteFollowsTheDialogWithBlendingOn) {
-    Engine::CRefPtr<CBackgroundObject> pObject(new CBackgroundObject());
+    PlaceSDK::CPlacePropertyRegistry registry;
+    Engine::CRefPtr<CBackgroundObject> pObject(new CBackgroundObject(registry));
     pObject->m_fX = 100.0f;
     pObject->m_fY = 50.0f;
     pObject->m_fWidth = 200.0f;

@@ -205,6 +205,7 @@ TEST_F(SliderTest, TheTrackIsFilledBetweenTheArrowsWithTheThumbFaceOnIt) {
 // A two-frame sprite object that also records the clip each draw was made through.
 class CClipRecordingObject : public TestSupport::CRecordingPlaceObject {
 public:
+    using TestSupport::CRecordingPlaceObject::CRecordingPlaceObject;
     std::vector<std::tuple<int32_t, float, float, float, float>> m_parts;
     void DrawAt(Engine::Graphics::CDrawContext& context, float x, float y, float fOpacity) override {
         const int32_t nFrame = m_framesShown.empty() ? -1 : m_framesShown.back();
@@ -228,9 +229,10 @@ TEST_F(SliderTest, TheProgressBarFillsItsPartOfTheWidthWithTheSpriteFrames) {
         {2, 0, 100, 100, {Part{0, 0, 0, 200, 20}}},
         {4, 0, 100, 30, {}},
     };
+    PlaceSDK::CPlacePropertyRegistry registry;
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nFrames << " frames at " << c.nPosition);
-        CRefPtr<CClipRecordingObject> pObject(new CClipRecordingObject());
+        CRefPtr<CClipRecordingObject> pObject(new CClipRecordingObject(registry));
         pObject->SetRegionType(1);
         pObject->m_nFrameCount = c.nFrames;
         pObject->m_fWidth = 200;

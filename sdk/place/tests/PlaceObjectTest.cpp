@@ -46,7 +46,7 @@ TEST(PlaceObjectTest, SettingDefinitionsAreFoundByNameThroughTheObjectsPlace) {
     place.Object("o");
     ASSERT_EQ(place.Last()->GetPlaceFile(), place.File());
     const auto& definitions = place.Last()->GetPlaceFile()->GetDefinitions();
-    EXPECT_EQ(PlaceSDK::FindSettingDefinition(definitions, "kind").m_nType, 7);
+    EXPECT_EQ(PlaceSDK::FindSettingDefinition(definitions, "kind")->GetId(), PlaceSDK::PROPERTY_ENUM);
     EXPECT_EQ(MessageOf([&] { PlaceSDK::FindSettingDefinition(definitions, "colour"); }),
               "Can't find setting named 'colour'");
 }
@@ -66,13 +66,26 @@ TEST(PlaceObjectTest, SpriteFramesBeyondTheEndShowTheLast) {
 
 TEST(PlaceObjectTest, LayersKeepTheirObjectsInOrderAndForgetThemWhenGone) {
     CPlaceBuilder place;
-    place.Object("a").Object("b").Parent(0);
+    place.Object("a").Object("b").Parent(0).Int("n", 1);
     EXPECT_EQ(place.Layer()->GetObjectCount(), 2);
     EXPECT_EQ(place.ObjectAt(0)->GetName(), Engine::CString("a"));
     EXPECT_EQ(place.ObjectAt(1)->GetParent(), place.ObjectAt(0));
     Engine::CRefPtr<CPlaceObject> pKept(place.ObjectAt(1));
     { CPlaceBuilder gone = std::move(place); }
     EXPECT_EQ(pKept->GetLayer(), nullptr);
+    // Its values lived in the place's registry, which is gone.
+    EXPECT_FALSE(pKept->HasProperty("n"));
+}
+
+TEST(PlaceObjectTest, SettersDefineTheirTypeAndKeepIt) {
+    CPlaceBuilder place;
+    place.Object("o").Int("count", 3);
+    EXPECT_EQ(PlaceSDK::FindSettingDefinition(place.File()->GetDefinitions(), "count")->GetId(),
+              PlaceSDK::PROPERTY_INT);
+    EXPECT_EQ(MessageOf([&] { place.Last()->SetStringProperty("count", "three"); }), "Property types don't match");
+    EXPECT_EQ(place.Last()->GetIntProperty("count"), 3);
+    place.Object("p").LocaleString("caption", "KEY");
+    EXPECT_STREQ(place.Last()->GetStringProperty("caption").CStr(), "KEY");
 }
 
 }  // namespace

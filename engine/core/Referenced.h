@@ -89,9 +89,6 @@ inline CRefCounts* CountsOf(CRefCounts* pCounts) noexcept { return pCounts; }
 // Owns a counted object through one unit of its strong count while non-null.
 template <class T>
 class CRefPtr {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
-                  "counted objects are freed with the plain operator delete");
-
 public:
     CRefPtr() noexcept = default;
     CRefPtr(std::nullptr_t) noexcept {}
@@ -105,7 +102,10 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     CRefPtr(const CRefPtr<U>& other) noexcept : CRefPtr(other.Get()) {}
     CRefPtr(CRefPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    // Checked here rather than in the class body, so that a class can hold counted pointers to its own kind.
     ~CRefPtr() {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                      "counted objects are freed with the plain operator delete");
         if (m_p)
             m_p->Release();
     }

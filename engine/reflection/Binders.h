@@ -242,11 +242,12 @@ private:
     {
         Values values{Unbox<std::decay_t<TArgs>>(args[I])...};
         const CType* pType = object.GetType();
-        // Objects of reflected classes are only ever boxed as pointers.
+        // Objects of reflected classes are only ever boxed as pointers. The pointer casts give null for a plain
+        // value and for a boxed null: there is no object to call the member function on.
         if (pType->GetPointee() != nullptr || ReflectedClass<TClass>) {
             if (pType->IsConst())
-                return Finish(out, m_pConst, Unbox<const TClass*>(object), values, indices);
-            TClass* pObject = Unbox<TClass*>(object);
+                return Finish(out, m_pConst, ObjectOrThrow(Unbox<const TClass*>(object)), values, indices);
+            TClass* pObject = ObjectOrThrow(Unbox<TClass*>(object));
             if (m_pConst != nullptr)
                 return Finish(out, m_pConst, pObject, values, indices);
             return Finish(out, m_pMutable, pObject, values, indices);
@@ -259,6 +260,14 @@ private:
         } else {
             ThrowUnableToConvert();
         }
+    }
+
+    template <class TObject>
+    static TObject* ObjectOrThrow(TObject* pObject)
+    {
+        if (pObject == nullptr)
+            ThrowUnableToConvert();
+        return pObject;
     }
 
     template <class TThunk, class TObject, std::size_t... I>
@@ -319,16 +328,17 @@ constexpr typename TBinder::MutableThunk MutableThunkOf()
         return &TBinder::template CallMutable<pFunction>;
 }
 
-// Creates an instance of a class that must be T or derive from it, without allocator; the caller owns the object.
-// Throws the int 1 when the class does not derive from T, is abstract or has no matching constructor.
+// Creates an instance of a class that must be T or derive from it, in memory from the allocator (the heap when
+// null); the caller owns the object. Throws the int 1 when the class does not derive from T, is abstract or has no
+// matching constructor.
 template <class T>
-T* CreateInstanceOf(const CType* pType, const CValueList& args)
+T* CreateInstanceOf(const CType* pType, const CValueList& args, CAllocator* pAllocator = nullptr)
 {
     CType* pExpected = DescriptorOf<T>();
     if (pType->GetClassNode() != pExpected->GetClassNode() && !pType->IsDerivedFrom(pExpected))
         throw 1;
     CValue result;
-    pType->CreateInstance(args, nullptr, result);
+    pType->CreateInstance(args, pAllocator, result);
     // Through the typed cast, so a T that is not the created class's primary base gets its own address.
     return Unbox<T*>(result);
 }

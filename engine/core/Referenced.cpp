@@ -1,6 +1,21 @@
 #include "engine/core/Referenced.h"
 
+#include "engine/core/BlockList.h"
+
 namespace Engine {
+
+namespace {
+
+// The arena keeps its memory until it is destroyed itself; giving an arena object back only lowers its live count.
+void FreeBlock(void* pBlock, CBlockList* pArena) noexcept
+{
+    if (pArena != nullptr)
+        pArena->Free(pBlock);
+    else
+        ::operator delete(pBlock);
+}
+
+}  // namespace
 
 ClassTypeNode* CReferenced::GetStaticType() {
     static ClassTypeNode s_node{};
@@ -19,11 +34,12 @@ void CReferenced::Release() noexcept {
     // derived object, which a second base class may place before this one.
     void* pBlock = dynamic_cast<void*>(this);
     CRefCounts* pCounts = this;
+    CBlockList* pArena = m_pArena;
     const int32_t nOffset = static_cast<int32_t>(reinterpret_cast<char*>(pCounts) - static_cast<char*>(pBlock));
     this->~CReferenced();
     pCounts->m_nRefCount = 0;
     if (pCounts->m_nWeakCount == 0) {
-        ::operator delete(pBlock);
+        FreeBlock(pBlock, pArena);
         return;
     }
     pCounts->m_nBlockOffset = nOffset;
@@ -33,7 +49,7 @@ void CRefCounts::ReleaseWeak() noexcept {
     --m_nWeakCount;
     if (m_nWeakCount != 0 || m_nRefCount != 0 || m_nBlockOffset == kNotDestroyed)
         return;
-    ::operator delete(reinterpret_cast<char*>(this) - m_nBlockOffset);
+    FreeBlock(reinterpret_cast<char*>(this) - m_nBlockOffset, m_pArena);
 }
 
 }  // namespace Engine

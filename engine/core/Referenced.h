@@ -16,6 +16,8 @@
 
 namespace Engine {
 
+class CBlockList;
+
 // The counts of a counted object. They outlive the object's destruction (weak pointers read them until the memory
 // is freed), so they sit in a base without virtual functions, reached by a plain base conversion that does not
 // depend on the object's dynamic type.
@@ -25,6 +27,8 @@ public:
     bool IsAlive() const noexcept { return m_nRefCount > 0; }
     int32_t GetRefCount() const noexcept { return m_nRefCount; }
     int32_t GetWeakCount() const noexcept { return m_nWeakCount; }
+    // The arena the object was carved from, or null for an object of the heap.
+    CBlockList* GetArena() const noexcept { return m_pArena; }
     // Takes one weak reference.
     void AddWeakRef() noexcept { ++m_nWeakCount; }
     // Drops one weak reference; frees the memory of an already destroyed object when it was the last one.
@@ -46,6 +50,9 @@ private:
     int32_t m_nRefCount = 0;
     int32_t m_nWeakCount = 0;
     int32_t m_nBlockOffset = kNotDestroyed;
+    // Arena memory is never freed one by one: where the memory of a heap object would be freed, an arena object
+    // only lowers its arena's live count.
+    CBlockList* m_pArena = nullptr;
 };
 
 class CReferenced : public CRefCounts {
@@ -70,6 +77,10 @@ public:
     void AddRef() noexcept { ++m_nRefCount; }
     // Drops one strong reference; dropping the last destroys the object, and frees it when no weak pointer remains.
     void Release() noexcept;
+
+protected:
+    // Marks the object as carved from the arena; its constructor calls this, with the arena that holds its memory.
+    void SetArena(CBlockList* pArena) noexcept { m_pArena = pArena; }
 };
 
 // The counts of an object that may already be destroyed.
@@ -78,9 +89,6 @@ inline CRefCounts* CountsOf(CRefCounts* pCounts) noexcept { return pCounts; }
 // Owns a counted object through one unit of its strong count while non-null.
 template <class T>
 class CRefPtr {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
-                  "counted objects are freed with the plain operator delete");
-
 public:
     CRefPtr() noexcept = default;
     CRefPtr(std::nullptr_t) noexcept {}
@@ -94,7 +102,10 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     CRefPtr(const CRefPtr<U>& other) noexcept : CRefPtr(other.Get()) {}
     CRefPtr(CRefPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    // Checked here rather than in the class body, so that a class can hold counted pointers to its own kind.
     ~CRefPtr() {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                      "counted objects are freed with the plain operator delete");
         if (m_p)
             m_p->Release();
     }

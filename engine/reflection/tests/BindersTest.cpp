@@ -279,6 +279,16 @@ TEST(Binders, InvocationReadsArgumentsAndRefusesShortLists)
     // An object of another class is refused.
     CTestControl control;
     EXPECT_THROW(pTick->Invoke(out, Boxed(&control), CValueList()), Engine::CException);
+
+    // No object to call on: a plain value and a null pointer read as null through the pointer casts.
+    const CValue noObjects[] = {Boxed(1.0f), Boxed(static_cast<CWidget*>(nullptr)),
+                                Boxed(static_cast<const CWidget*>(nullptr)), CValue()};
+    for (const CValue& target : noObjects) {
+        EXPECT_EQ(TestSupport::ErrorOf([&] { pTick->Invoke(out, target, CValueList()); }), "Unable to convert");
+        EXPECT_EQ(TestSupport::ErrorOf([&] { pAdd->InvokeConst(out, target, Arguments({Boxed(1), Boxed(2)})); }),
+                  "Unable to convert");
+    }
+    EXPECT_EQ(widget.m_nTicks, 1);
 }
 
 TEST(Binders, FactoryMemoryComesFromTheAllocatorAndGoesBackToIt)

@@ -1,0 +1,88 @@
+#pragma once
+// The memory of one scene: every scene object and parameter vector is carved from it and never freed one by one.
+// Giving memory back only counts it; the chunks go when the arena does.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <new>
+
+#include "engine/core/BlockList.h"
+#include "engine/core/Referenced.h"
+#include "engine/scene/ReferenceTarget.h"
+
+namespace Engine::Scene {
+
+class CObjectArena {
+public:
+    // Usable bytes per chunk.
+    static constexpr std::size_t kChunkBytes = 32764;
+
+    CObjectArena();
+    // Empties the object table (its objects may still give memory back), then frees every chunk.
+    ~CObjectArena();
+    CObjectArena(const CObjectArena&) = delete;
+    CObjectArena& operator=(const CObjectArena&) = delete;
+
+    // nSize bytes rounded up to the alignment; a request larger than a chunk gets a chunk of its own. Never null.
+    void* Allocate(std::size_t nSize) { return m_blocks.Allocate(nSize); }
+    // Counts one allocation as given back; the bytes are not reused.
+    void Free(void* pMemory) { m_blocks.Free(pMemory); }
+    // Allocations (objects and parameter vectors) not given back yet.
+    std::int32_t GetLiveCount() const { return m_blocks.GetLiveCount(); }
+    // The chunks themselves: counted objects of the arena name them as their memory's owner.
+    CBlockList& GetBlocks() { return m_blocks; }
+    const CBlockList& GetBlocks() const { return m_blocks; }
+
+    // The object table of a scene being read or written: objects by the tag a stored scene refers to them with.
+    // Adding takes a reference; a tag already in the table keeps its first object and answers false.
+    bool AddObject(std::uint32_t nTag, CReferenceTarget* pObject);
+    CReferenceTarget* FindObject(std::uint32_t nTag) const;
+    std::size_t GetObjectCount() const { return m_objects.size(); }
+    // Drops the table's references.
+    void ClearObjects();
+
+private:
+    CBlockList m_blocks;
+    std::map<std::uint32_t, CRefPtr<CReferenceTarget>> m_objects;
+};
+
+// Standard-library storage from an arena, or from the heap when the arena is null.
+template <class T>
+class CArenaStorage {
+public:
+    using value_type = T;
+
+    explicit CArenaStorage(CObjectArena* pArena = nullptr) noexcept : m_pArena(pArena) {}
+    template <class U>
+    CArenaStorage(const CArenaStorage<U>& other) noexcept : m_pArena(other.GetArena())
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        static_assert(alignof(T) <= alignof(std::max_align_t), "arena memory is aligned for any scalar only");
+        const std::size_t nBytes = n * sizeof(T);
+        return static_cast<T*>(m_pArena != nullptr ? m_pArena->Allocate(nBytes) : ::operator new(nBytes));
+    }
+    void deallocate(T* p, std::size_t)
+    {
+        if (m_pArena != nullptr)
+            m_pArena->Free(p);
+        else
+            ::operator delete(p);
+    }
+
+    CObjectArena* GetArena() const noexcept { return m_pArena; }
+
+    template <class U>
+    friend bool operator==(const CArenaStorage& a, const CArenaStorage<U>& b) noexcept
+    {
+        return a.GetArena() == b.GetArena();
+    }
+
+private:
+    CObjectArena* m_pArena;
+};
+
+}  // namespace Engine::Scene

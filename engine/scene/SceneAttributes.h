@@ -1,0 +1,30 @@
+#pragma once
+// The attributes the registrations of the controller classes carry, and their searches. An attribute is recognised
+// by its own class node: an attribute class derived from one of these is a different attribute.
+
+#include "engine/reflection/Type.h"
+
+namespace Engine::Scene {
+
+// Names the type of the values a controller interface controls.
+class CValueTypeAttribute : public Reflection::CAttribute {
+    QV_CLASS_TYPE_NODE(CValueTypeAttribute, Reflection::CAttribute)
+public:
+    explicit CValueTypeAttribute(Reflection::CType* pValueType) : m_pValueType(pValueType) {}
+
+    Reflection::CType* GetValueType() const { return m_pValueType; }
+
+private:
+    Reflection::CType* m_pValueType;
+};
+
+// Marks the controller class created by default for its value type.
+class CDefaultControllerAttribute : public Reflection::CAttribute {
+    QV_CLASS_TYPE_NODE(CDefaultControllerAttribute, Reflection::CAttribute)
+};
+
+// The type's own attribute, else the first one found through its declared bases, depth first; null when none.
+CValueTypeAttribute* FindValueTypeAttribute(const Reflection::CType* pType);
+CDefaultControllerAttribute* FindDefaultControllerAttribute(const Reflection::CType* pType);
+
+}  // namespace Engine::Scene

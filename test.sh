@@ -18,8 +18,11 @@ cmake --build "$build_dir" --parallel "$(nproc)"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 run=(ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@")
+# -noreset: an X server resets itself whenever its last client leaves, and a client that connects during the reset
+# is dropped. Test programs close their display connection and open another (one window after the next, one test
+# program after the next), so without it a window fails to open by chance, the more often the busier the machine.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${run[@]}"
 else
   "${run[@]}"
 fi

@@ -29,7 +29,8 @@ for program in "${programs[@]}"; do
   echo "running $program" >&2
   runner=()
   if [[ $program == qv_draw_bench && -z ${DISPLAY:-} ]]; then
-    runner=(xvfb-run -a -s "-screen 0 1024x768x24")
+    # Without -noreset the server resets when the program's last display connection closes and may drop the next.
+    runner=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
   fi
   "${runner[@]}" "$build_dir/bench/$program" --benchmark_filter='_Engine|_Reference' \
     --benchmark_repetitions="$repetitions" \

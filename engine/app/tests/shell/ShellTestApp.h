@@ -151,11 +151,14 @@ protected:
         return app;
     }
     void WriteSettings(const std::string& xml) const { m_dir.Write("Settings.xml", xml); }
+    // The application's log as written.
+    std::string LogText() const {
+        return m_dir.Read("appdata/" + std::string(Engine::CApplication::GetExecutableName().CStr()) + ".log");
+    }
     // The application's log without time stamps and indentation.
     std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
-        std::string text =
-            m_dir.Read("appdata/" + std::string(Engine::CApplication::GetExecutableName().CStr()) + ".log");
+        std::string text = LogText();
         if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
             text.erase(0, 3);
         size_t start = 0;

@@ -188,7 +188,9 @@ TEST_F(WindowInputTest, RealDriversOpenTickAndStop) {
         for (Engine::CGraphicsDriverRecord& record : app.GetGraphicsDriverList())
             record.m_factory = Engine::CApplicationDrivers::GetGraphicsFactory(record.m_nKind);
         app.GetTimer().SetMillisecondSource(nullptr);
-        EXPECT_TRUE(app.Run());
+        const bool bRan = app.Run();
+        // A start that fails only now and then is explained by the application's log, so the failure carries it.
+        EXPECT_TRUE(bRan) << (bRan ? std::string() : LogText());
         EXPECT_TRUE(app.GetFatalMessage().IsEmpty()) << app.GetFatalMessage().CStr();
         EXPECT_EQ(app.m_nRenders, 3);
         if (bOpenGL) {

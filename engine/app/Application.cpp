@@ -16,8 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -259,9 +261,9 @@ void CApplication::Create() {
         ReadSettingInt(pGraphics, "max_fps", m_nMaxFps);
         ReadSettingInt(pGraphics, "window_width", m_nWindowWidth);
         ReadSettingInt(pGraphics, "window_height", m_nWindowHeight);
-        // No step length exists below one update a second.
-        if (m_nMinFps < 1)
-            m_nMinFps = 1;
+        // The step is 1 / min_fps seconds in whole microseconds: below 1 there is no step, above 1,000,000 it
+        // would be 0 long.
+        m_nMinFps = std::clamp<int32_t>(m_nMinFps, 1, 1000000);
     }
 
     CFileManager& files = CFileManager::GetInstance();
@@ -294,13 +296,19 @@ void CApplication::Create() {
     const CGraphicsDriverRecord* pChosen = nullptr;
     if (pRoot) {
         double fMultiplier = timer.GetMultiplier();
-        if (ReadSettingDouble(pRoot, "timer_multiplier", fMultiplier) && fMultiplier != timer.GetMultiplier()) {
-            const double fOld = timer.GetMultiplier();
-            if (fOld != 0.0) {
+        if (ReadSettingDouble(pRoot, "timer_multiplier", fMultiplier)) {
+            // A multiplier of 0, below 0 or not finite stops the clock or runs it backwards: no frame would be drawn.
+            if (!(std::isfinite(fMultiplier) && fMultiplier > 0.0)) {
+                CString text;
+                ReadSettingText(pRoot, "timer_multiplier", text);
+                CLogger::GetInstance().Printf("timer_multiplier : FAILED : '%s' is not a positive number, keeping %g",
+                                              text.CStr(), timer.GetMultiplier());
+            } else if (fMultiplier != timer.GetMultiplier()) {
+                const double fOld = timer.GetMultiplier();
                 const int64_t nStart = timer.GetStart();
                 timer.AddOffset(static_cast<int64_t>(static_cast<double>(nStart) * fMultiplier / fOld) - nStart);
+                timer.SetMultiplier(fMultiplier);
             }
-            timer.SetMultiplier(fMultiplier);
         }
         ReadSettingBool(pRoot, "scenecodegen", g_bSceneCodeGeneration);
         CString driver;

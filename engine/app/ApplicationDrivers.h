@@ -116,6 +116,10 @@ public:
     virtual void DestroyContent() = 0;
     // The cursor id the controls under the pointer ask for (1: the arrow).
     virtual int32_t GetCursorId() const { return 1; }
+    // The map from the application's mouse coordinates to the desktop's (the identity after creation).
+    virtual void SetViewTransform(const Geometry::CMatrix23& transform) = 0;
+    // The characters text entry accepts, as UTF-8; empty accepts every character.
+    virtual void SetAllowedChars(const CString& sUtf8) = 0;
 };
 
 // The controls builder; the application only owns it.

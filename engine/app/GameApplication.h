@@ -55,9 +55,9 @@ public:
     // Toggles one of the three debug highlight switches (0 flagged quads, 1 scaled sprites, 2 text boxes).
     virtual void ToggleDebugHighlight(int32_t /*nSwitch*/) {}
     // The controls desktop's view transform becomes the identity (touch-input mode, after a mini-game).
-    virtual void ResetDesktopTransform() {}
+    virtual void ResetDesktopTransform() = 0;
     // Hands the accepted characters of text entry to the desktop control.
-    virtual void SetAcceptedCharacters(const CString& /*characters*/) {}
+    virtual void SetAcceptedCharacters(const CString& characters) = 0;
     // The sprite-file manager as the loading runner collects from it; null when there is none.
     virtual ILoadingWorkSource* GetSpriteWorkSource() { return nullptr; }
     // The place loader tasks as the loading runner collects from them; null when there are none.

@@ -137,6 +137,16 @@ void CGameGraphics::ToggleDebugHighlight(int32_t nSwitch) {
     }
 }
 
+void CGameGraphics::ResetDesktopTransform() {
+    if (IControlsDesktop* pDesktop = m_pApp != nullptr ? m_pApp->GetDesktop() : nullptr)
+        pDesktop->SetViewTransform(Geometry::CMatrix23::Identity());
+}
+
+void CGameGraphics::SetAcceptedCharacters(const CString& characters) {
+    if (IControlsDesktop* pDesktop = m_pApp != nullptr ? m_pApp->GetDesktop() : nullptr)
+        pDesktop->SetAllowedChars(characters);
+}
+
 ILoadingWorkSource* CGameGraphics::GetSpriteWorkSource() { return m_pSprFileManager.Get(); }
 
 ILoadingWorkSource* CGameGraphics::GetPlaceWorkSource() { return m_pGraphics->GetPlaceLoaderTasks(); }

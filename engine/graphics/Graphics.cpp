@@ -11,6 +11,11 @@
 
 namespace Engine::Graphics {
 
+ClassTypeNode* CGraphics::GetStaticType() {
+    static ClassTypeNode s_node;
+    return &s_node;
+}
+
 CGraphics::CGraphics(CInput* pInput)
     : m_pInput(pInput), m_pApp(pInput ? pInput->GetOwner() : nullptr),
       m_pTextureManager(
@@ -444,7 +449,9 @@ void CGraphics::DrawLetterboxBars() {
 
 CRefPtr<CReferenced> CGraphics::CreateBitmap() { return CRefPtr<CReferenced>(new CBitmap()); }
 
-void CGraphics::GetBackBufferBitmap(CReferenced* /*pBitmap*/) { throw CException("Not implemented"); }
+void CGraphics::GetBackBufferBitmap(CReferenced* /*pBitmap*/) {
+    throw CException("CGraphics::GetBackBufferBitmap(...) : FAILED: Not implemented");
+}
 
 bool CGraphics::SaveBitmap(CReferenced* pBitmap, const CString& path) {
     const CBitmap* pImage = dynamic_cast<const CBitmap*>(pBitmap);

@@ -180,6 +180,11 @@ public:
     explicit CGraphics(CInput* pInput);
     ~CGraphics() override;
 
+    // The renderer's class node, without a base: the root of the drivers' nodes.
+    static ClassTypeNode* GetStaticType();
+    // The node of the object's class; each driver answers a node of its own.
+    virtual ClassTypeNode* GetType() const { return GetStaticType(); }
+
     bool Create(const CString& title, const CVideoMode& request) override;
     void Destroy() override;
     bool ProcessMessages(bool bWait, int32_t nValue) override;
@@ -191,7 +196,7 @@ public:
     void GetClientSize(int32_t& width, int32_t& height) const override;
     void MoveSystemCursor(int32_t x, int32_t y) override { m_window.WarpMouse(x, y); }
     CRefPtr<CReferenced> CreateBitmap() override;
-    // Drivers that can read their back buffer override it; here it throws "Not implemented".
+    // Drivers that can read their back buffer override it; here it throws.
     void GetBackBufferBitmap(CReferenced* pBitmap) override;
     bool SaveBitmap(CReferenced* pBitmap, const CString& path) override;
     bool CreateQuadBatch() override;

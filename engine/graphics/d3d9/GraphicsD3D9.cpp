@@ -106,6 +106,11 @@ CRefPtr<CTextureFormat_D3D9> CTextureFormat_D3D9::Video(int32_t nYuv, D3DFORMAT 
 
 CGraphicsDriver* CGraphics_D3D9::Create(CInput* pInput) { return new CGraphics_D3D9(pInput); }
 
+ClassTypeNode* CGraphics_D3D9::GetStaticType() {
+    static ClassTypeNode s_node{CGraphics::GetStaticType()};
+    return &s_node;
+}
+
 CGraphics_D3D9::CGraphics_D3D9(CInput* pInput) : CGraphics(pInput) {
     SetD3D9DxtDecoder(&DecodeDxtForDevice);
     // Vertex colours as D3DCOLOR: blue in the low byte.

@@ -168,6 +168,11 @@ bool FindDisplayModeIn(Platform::IDisplaySettings& display, const CVideoMode& mo
     return bFound;
 }
 
+ClassTypeNode* CGraphics_OGL::GetStaticType() {
+    static ClassTypeNode s_node{CGraphics::GetStaticType()};
+    return &s_node;
+}
+
 CGraphics_OGL::CGraphics_OGL(CInput* pInput) : CGraphics(pInput), m_gl(SGLFunctions::System()) {
     m_pDefaultTarget = CRefPtr<CRenderTarget>(new CRenderTarget_OGL(this));
     m_pDefaultTarget->m_nRestorePass = CDeviceObject::kRestorePassRenderer;

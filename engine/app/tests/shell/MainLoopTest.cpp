@@ -202,6 +202,37 @@ TEST_F(MainLoopTest, VideoCaptureWritesOneNumberedBitmapPerFrame) {
     EXPECT_EQ(static_cast<uint8_t>(bmp[22]), 48);
 }
 
+// A driver that keeps the renderer's own back-buffer read, which throws.
+class CNoBackBufferGraphics : public TestSupport::CNullGraphics {
+public:
+    using CNullGraphics::CNullGraphics;
+    void GetBackBufferBitmap(Engine::CReferenced* pBitmap) override {
+        Engine::Graphics::CGraphics::GetBackBufferBitmap(pBitmap);
+    }
+    static Engine::CGraphicsDriver* Factory(Engine::CInput* pInput) { return new CNoBackBufferGraphics(pInput); }
+};
+
+// Capturing with a driver that cannot read its back buffer logs one line, stops capturing and goes on drawing.
+TEST_F(MainLoopTest, VideoCaptureStopsWhenTheDriverCannotReadItsBackBuffer) {
+    auto app = MakeApp();
+    for (Engine::CGraphicsDriverRecord& record : app->GetGraphicsDriverList())
+        record.m_factory = &CNoBackBufferGraphics::Factory;
+    WriteSettings("<settings capture_video=\"yes\"/>");
+    ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    app->Activate();
+    for (int i = 0; i < 3; ++i) {
+        m_clock.Advance(20);
+        app->Tick();
+    }
+    EXPECT_EQ(app->m_nRenders, 3);
+    EXPECT_TRUE(app->GetFatalMessage().IsEmpty()) << app->GetFatalMessage().CStr();
+    EXPECT_FALSE(app->m_bCaptureVideo);
+    EXPECT_FALSE(m_dir.Exists("video00000.bmp"));
+    EXPECT_EQ(CountLog("CApplication::RenderFrame() : video capture stopped : "
+                       "CGraphics::GetBackBufferBitmap(...) : FAILED: Not implemented"),
+              1);
+}
+
 TEST_F(MainLoopTest, UnparsableCaptureFlagFailsTheStart) {
     auto app = MakeApp();
     WriteSettings("<settings capture_video=\"sometimes\"/>");

@@ -288,7 +288,7 @@ void CApplication::Create() {
     request.m_nRefreshRate = 85;
     request.m_bFullscreen = true;
     request.m_bVSync = m_bModeVSync;
-    request.m_nValue2 = m_nModeValue;
+    request.m_nDepthBits = m_nModeDepthBits;
     request.m_bTopmost = true;
     request.m_fScale = 1.0f;
     GetVideoModeRequest(request);

@@ -295,7 +295,7 @@ protected:
     bool m_bTextInputShown = false;
     int32_t m_nWindowWidth = 800;
     int32_t m_nWindowHeight = 600;
-    int32_t m_nModeValue = 0;
+    int32_t m_nModeDepthBits = 0;
     bool m_bModeVSync = false;
     int32_t m_nMinWidth = -1;
     int32_t m_nMinHeight = -1;

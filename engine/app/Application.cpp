@@ -558,6 +558,36 @@ CString CApplication::GetExecutableName() {
     return CString(path.c_str());
 }
 
+bool CApplication::SetWallpaper(const CRefPtr<CReferenced>& pImage, const CString& style, bool bFitToDesktop) {
+    CRefPtr<CReferenced> image = pImage;
+    if (bFitToDesktop) {
+        if (!m_pGraphics)
+            return false;
+        image = m_pGraphics->FitBitmap(pImage.Get(), m_desktopMode.m_nWidth, m_desktopMode.m_nHeight);
+        if (!image)
+            return false;
+    }
+    return m_pServices->SetWallpaper(image.Get(), style);
+}
+
+CRefPtr<CReferenced> CApplication::CreateSprFileHolder() const {
+    return m_pGraphics ? m_pGraphics->CreateSprFileHolder() : nullptr;
+}
+
+void CApplication::SetInputHook(CInputHook* pHook) { m_pInput->SetHook(pHook); }
+
+CInputHook* CApplication::GetInputHook() const { return m_pInput->GetHook(); }
+
+void CApplication::OnSuspended() {
+    if (CInputHook* pHook = m_pInput->GetHook())
+        pHook->OnSuspended();
+}
+
+void CApplication::OnResumed() {
+    if (CInputHook* pHook = m_pInput->GetHook())
+        pHook->OnResumed();
+}
+
 int CApplication::ShowMessageBox(const CString& caption, const CString& text, const std::vector<CString>& labels) {
     const CTimer::CPauseMark mark = CTimer::MarkPause(&GetTimer());
     const int result = m_pServices->ShowMessageBox(caption, text, labels);

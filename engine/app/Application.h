@@ -48,10 +48,10 @@ public:
     virtual void OnActivated() {}
     // The window became inactive.
     virtual void OnDeactivated() {}
-    // The application was suspended (the game clock stops counting).
-    virtual void OnSuspended() {}
-    // The application was resumed.
-    virtual void OnResumed() {}
+    // The application was suspended (the game clock stops counting); tells the input hook, when one is set.
+    virtual void OnSuspended();
+    // The application was resumed; tells the input hook, when one is set.
+    virtual void OnResumed();
     // One frame of the main loop.
     virtual void Tick();
     // Pumps messages and ticks until the pump reports quit.
@@ -216,6 +216,16 @@ public:
     static CString GetExecutableName();
     // A box through the services; the game clock skips the time it was open.
     int ShowMessageBox(const CString& caption, const CString& text, const std::vector<CString>& labels);
+    // Hands a bitmap of the graphics driver to the services as the desktop wallpaper with the style; when asked,
+    // a copy of the desktop's size takes its place first. False when the services refuse it, or when fitting is
+    // asked and no driver exists or the copy cannot be made.
+    bool SetWallpaper(const CRefPtr<CReferenced>& pImage, const CString& style, bool bFitToDesktop);
+    // A new, empty sprite-file holder (Engine::Graphics::CSprFileHolder) bound to the graphics driver; null
+    // without a driver.
+    CRefPtr<CReferenced> CreateSprFileHolder() const;
+    // The hook that sees window input first (not owned; null for none); it also hears of suspension and resumption.
+    void SetInputHook(CInputHook* pHook);
+    CInputHook* GetInputHook() const;
     // Opens a link; a ".url" file is resolved to its "URL=" line first.
     void OpenLink(const CString& target);
     // Moves the pointer to a logical point.
@@ -281,7 +291,6 @@ protected:
     // The profiles list, the configuration file and the locale manager, deleted with the application.
     void ReleaseConfigObjects();
 
-    CInputHook* m_pInputHook = nullptr;
     std::unique_ptr<CDemoPassThrough> m_pDemo;
     std::unique_ptr<CDemoPlayer> m_pDemoPlayer;
     bool m_bCursorHidden = false;

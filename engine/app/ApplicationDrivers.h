@@ -60,6 +60,11 @@ public:
     virtual void GetBackBufferBitmap(CReferenced* pBitmap) = 0;
     // Writes such a bitmap as a BMP file; false when it cannot be written.
     virtual bool SaveBitmap(CReferenced* pBitmap, const CString& path) = 0;
+    // The bitmap itself when it is width x height, else a copy box-filtered to that size; null when it is no bitmap,
+    // holds no pixels or the copy cannot be made.
+    virtual CRefPtr<CReferenced> FitBitmap(CReferenced* pBitmap, int32_t nWidth, int32_t nHeight) = 0;
+    // A new, empty sprite-file holder bound to the driver's sprite-file manager.
+    virtual CRefPtr<CReferenced> CreateSprFileHolder() = 0;
     // Makes the draw queue's quad batch buffers; false when they cannot be made.
     virtual bool CreateQuadBatch() = 0;
     // Makes the line and primitive batch's buffer of the given vertex count; false when it cannot be made.

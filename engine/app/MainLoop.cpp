@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/DemoPlayer.h"
+#include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 
 namespace Engine {

@@ -5,8 +5,11 @@
 #include "engine/core/Logger.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DeviceObject.h"
+#include "engine/graphics/PixelConverter.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 
+#include <cstring>
 #include <utility>
 
 namespace Engine::Graphics {
@@ -456,6 +459,33 @@ void CGraphics::GetBackBufferBitmap(CReferenced* /*pBitmap*/) {
 bool CGraphics::SaveBitmap(CReferenced* pBitmap, const CString& path) {
     const CBitmap* pImage = dynamic_cast<const CBitmap*>(pBitmap);
     return pImage && pImage->SaveBMP(path.CStr());
+}
+
+CRefPtr<CReferenced> CGraphics::FitBitmap(CReferenced* pBitmap, int32_t nWidth, int32_t nHeight) {
+    CBitmap* pSource = dynamic_cast<CBitmap*>(pBitmap);
+    if (pSource == nullptr || pSource->m_pPixels == nullptr)
+        return nullptr;
+    if (pSource->m_Width == nWidth && pSource->m_Height == nHeight)
+        return CRefPtr<CReferenced>(pSource);
+    CPixelConverter source;
+    source.m_Width = pSource->m_Width;
+    source.m_Height = pSource->m_Height;
+    source.m_pPixels = pSource->m_pPixels;
+    source.m_bPixelsNotOwned = true;
+    source.m_Format = pSource->m_Format;
+    CPixelConverter resized;
+    if (!CPixelConverter::Resize(source, nWidth, nHeight, resized))
+        return nullptr;
+    CRefPtr<CBitmap> pCopy(new CBitmap());
+    const bool bMade = pCopy->Create(nWidth, nHeight);
+    if (bMade)
+        std::memcpy(pCopy->m_pPixels, resized.m_pPixels, static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4);
+    resized.ReleasePixels();
+    return bMade ? CRefPtr<CReferenced>(pCopy.Get()) : nullptr;
+}
+
+CRefPtr<CReferenced> CGraphics::CreateSprFileHolder() {
+    return CRefPtr<CReferenced>(new CSprFileHolder(GetSprFileManager().Get()));
 }
 
 bool CGraphics::CreateQuadBatch() {

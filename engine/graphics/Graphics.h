@@ -199,6 +199,8 @@ public:
     // Drivers that can read their back buffer override it; here it throws.
     void GetBackBufferBitmap(CReferenced* pBitmap) override;
     bool SaveBitmap(CReferenced* pBitmap, const CString& path) override;
+    CRefPtr<CReferenced> FitBitmap(CReferenced* pBitmap, int32_t nWidth, int32_t nHeight) override;
+    CRefPtr<CReferenced> CreateSprFileHolder() override;
     bool CreateQuadBatch() override;
     bool CreateLineBatch(int32_t nVertices) override;
     void ReleaseBatches() override;

@@ -56,6 +56,8 @@ public:
     Engine::CRefPtr<Engine::CReferenced> CreateBitmap() override { return nullptr; }
     void GetBackBufferBitmap(Engine::CReferenced*) override {}
     bool SaveBitmap(Engine::CReferenced*, const Engine::CString&) override { return false; }
+    Engine::CRefPtr<Engine::CReferenced> FitBitmap(Engine::CReferenced*, int32_t, int32_t) override { return nullptr; }
+    Engine::CRefPtr<Engine::CReferenced> CreateSprFileHolder() override { return nullptr; }
     bool CreateQuadBatch() override { return true; }
     bool CreateLineBatch(int32_t) override { return true; }
     void ReleaseBatches() override {}

@@ -191,6 +191,8 @@ public:
     bool OnMouseMove(int32_t, int32_t) override { return ++calls, true; }
     bool OnMouseDown(int32_t) override { return ++calls, true; }
     bool OnMouseUp(int32_t) override { return ++calls, true; }
+    void OnSuspended() override {}
+    void OnResumed() override {}
     int calls = 0;
 };
 

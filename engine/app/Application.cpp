@@ -558,6 +558,19 @@ CString CApplication::GetExecutableName() {
     return CString(path.c_str());
 }
 
+void CApplication::DrawProgressFrame(int32_t nTotal, int32_t nDone) { m_runner.DrawProgressFrame(nTotal, nDone); }
+
+void CApplication::ShowLoadingScreen() { m_runner.ShowLoadingScreen(m_loadingCallback); }
+
+int64_t CApplication::RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fSpread) {
+    struct SLoadingGuard {
+        bool& bLoading;
+        ~SLoadingGuard() { bLoading = false; }
+    } guard{m_bLoading};
+    m_bLoading = true;
+    return m_runner.RunLoadingJob(m_loadingCallback, bProgressive, bTickControls, nFrames, fSpread);
+}
+
 bool CApplication::SetWallpaper(const CRefPtr<CReferenced>& pImage, const CString& style, bool bFitToDesktop) {
     CRefPtr<CReferenced> image = pImage;
     if (bFitToDesktop) {

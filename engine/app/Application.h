@@ -6,6 +6,7 @@
 
 #include "engine/app/BaseApplication.h"
 #include "engine/app/DemoPassThrough.h"
+#include "engine/app/LoadingRunner.h"
 #include "engine/app/VideoMode.h"
 #include "engine/core/ClassTypeNode.h"
 
@@ -78,10 +79,10 @@ public:
     virtual void OnTouch(int32_t nEvent);
     // An accelerometer reading.
     virtual void OnAcceleration(float x, float y, float z, int32_t nValue1, int32_t nValue2);
-    // One frame of a loading run (the loading runner draws it).
-    virtual void DrawProgressFrame(int32_t /*nTotal*/, int32_t /*nDone*/) {}
-    // Shows the loading screen before a loading run.
-    virtual void ShowLoadingScreen() {}
+    // One loading frame at done / total through DrawLoadingScreen; nothing when total is 0.
+    virtual void DrawProgressFrame(int32_t nTotal, int32_t nDone);
+    // Pauses the music and runs the pending graphics work progressively, drawing the loading screen.
+    virtual void ShowLoadingScreen();
     // Called by the driver after it made its window; false fails the driver.
     virtual bool OnGraphicsCreate() { return true; }
     // Kept in its place among the operations; nothing calls it.
@@ -214,6 +215,11 @@ public:
     CString GetDataFolderName() const;
     // The running executable's name without folder and extension; "Application" when unknown.
     static CString GetExecutableName();
+    // --- Loading ---
+    CLoadingRunner& GetLoadingRunner() { return m_runner; }
+    // Runs the pending work with the application's loading screen; the time it took stays out of the game clock.
+    int64_t RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fSpread);
+
     // A box through the services; the game clock skips the time it was open.
     int ShowMessageBox(const CString& caption, const CString& text, const std::vector<CString>& labels);
     // Hands a bitmap of the graphics driver to the services as the desktop wallpaper with the style; when asked,
@@ -291,6 +297,9 @@ protected:
     // The profiles list, the configuration file and the locale manager, deleted with the application.
     void ReleaseConfigObjects();
 
+    // The runner draws through the callback, which calls back into this application.
+    CLoadingRunner m_runner{this};
+    CApplicationLoadingCallback m_loadingCallback{this};
     std::unique_ptr<CDemoPassThrough> m_pDemo;
     std::unique_ptr<CDemoPlayer> m_pDemoPlayer;
     bool m_bCursorHidden = false;

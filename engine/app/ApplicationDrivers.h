@@ -19,6 +19,7 @@ class CGameApplication;
 class CInput;
 class CLocaleManager;
 class IGameGraphics;
+class IScreensaverGraphics;
 class ISoundSystem;
 
 // The graphics driver as the application drives it; Engine::Graphics::CGraphics implements it.
@@ -177,6 +178,9 @@ public:
     using ParticleFactory = IParticleFileManager* (*)(CGraphicsDriver* pGraphics);
     // Makes the game's drawing services over the driver (owned by the caller); null for a driver it cannot serve.
     using GameGraphicsFactory = IGameGraphics* (*)(CGraphicsDriver* pGraphics, CGameApplication* pApp);
+    // Makes the screensaver's drawing services over the driver (owned by the caller); null for a driver it cannot
+    // serve.
+    using ScreensaverGraphicsFactory = IScreensaverGraphics* (*)(CGraphicsDriver* pGraphics);
 
     static void SetGraphicsFactory(int32_t nKind, GraphicsFactory factory);
     static GraphicsFactory GetGraphicsFactory(int32_t nKind);
@@ -188,6 +192,8 @@ public:
     static ParticleFactory GetParticleFactory();
     static void SetGameGraphicsFactory(GameGraphicsFactory factory);
     static GameGraphicsFactory GetGameGraphicsFactory();
+    static void SetScreensaverGraphicsFactory(ScreensaverGraphicsFactory factory);
+    static ScreensaverGraphicsFactory GetScreensaverGraphicsFactory();
     // The process's sound system (not owned); null without one.
     static void SetSoundSystem(ISoundSystem* pSound);
     static ISoundSystem* GetSoundSystem();

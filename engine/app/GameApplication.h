@@ -161,8 +161,6 @@ public:
     CConfigFile* CreateConfigFile() override;
     // A progress profile bound to this application.
     CStdGamePlayerProfile* CreateProfile() override;
-    void DrawProgressFrame(int32_t nTotal, int32_t nDone) override;
-    void ShowLoadingScreen() override;
 
     // --- Start-up, frame and stop ---
     // The demo file path, the device profile (touch input), the demos, the base's locale set-up, the window title.
@@ -233,11 +231,6 @@ public:
     // --- Progress profile owner ---
     bool IsTouchInputEnabled() const override { return m_bTouchInput; }
     bool AreAchievementsEnabled() const override { return m_bAchievements; }
-
-    // --- Loading ---
-    CLoadingRunner& GetLoadingRunner() { return m_runner; }
-    // Runs the pending work with the application's loading screen; the time it took stays out of the game clock.
-    int64_t RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fSpread);
 
     // --- Services to the states ---
     // Registers the system cursors unless touch input is on (then none, and hardware cursors stay unavailable).
@@ -429,8 +422,6 @@ protected:
     // Drops the drawing services made for the driver and the runner's sources they gave.
     void ReleaseGameGraphics();
 
-    CLoadingRunner m_runner;
-    CApplicationLoadingCallback m_loadingCallback;
     CParticleWorkSource m_particleSource{this};
     CContentWorkSource m_sampleSource{this, &IGameContent::GetSampleWorkSource};
     CContentWorkSource m_mapSource{this, &IGameContent::GetMapWorkSource};

@@ -3,16 +3,13 @@
 // the clipboard, the application-data folder, opening documents), behind one interface. All text is UTF-8 engine
 // strings. Every operation reports failure only through its result; none throws.
 
+#include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Engine {
-
-namespace Graphics {
-class CBitmap;
-}
 
 struct CDisplayMode {
     int32_t m_nWidth = 0;

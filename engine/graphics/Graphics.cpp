@@ -461,6 +461,13 @@ bool CGraphics::SaveBitmap(CReferenced* pBitmap, const CString& path) {
     return pImage && pImage->SaveBMP(path.CStr());
 }
 
+void CGraphics::ClearScreen(uint32_t nColour) {
+    SetGlobalAlpha(1.0f);
+    const auto channel = [nColour](int nShift) { return static_cast<float>((nColour >> nShift) & 0xFFu) / 255.0f; };
+    SetClearColor(channel(0), channel(8), channel(16), channel(24));
+    gClear(0x1);
+}
+
 CRefPtr<CReferenced> CGraphics::FitBitmap(CReferenced* pBitmap, int32_t nWidth, int32_t nHeight) {
     CBitmap* pSource = dynamic_cast<CBitmap*>(pBitmap);
     if (pSource == nullptr || pSource->m_pPixels == nullptr)

@@ -240,6 +240,11 @@ public:
 
     // The alpha multiplier of all 2D drawing, kept in 0..1.
     void SetGlobalAlpha(float fAlpha);
+    // Full opacity, the colour (red in the low byte, alpha in the high byte) becomes the clear colour, then a clear
+    // of the colour target.
+    void ClearScreen(uint32_t nColour);
+    // Empties the 2D draw queue (its items and its batch records) without drawing anything.
+    void ClearDrawLists() { m_quadBatch.Clear(); }
     float GetGlobalAlpha() const { return m_fGlobalAlpha; }
     // The 2D view transform (logical to view coordinates), its inverse and the flags the quad builder reads.
     void SetTransform(const Geometry::CMatrix23& transform);

@@ -5,11 +5,9 @@
 #include "engine/core/Logger.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DeviceObject.h"
-#include "engine/graphics/PixelConverter.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 
-#include <cstring>
 #include <utility>
 
 namespace Engine::Graphics {
@@ -474,21 +472,7 @@ CRefPtr<CReferenced> CGraphics::FitBitmap(CReferenced* pBitmap, int32_t nWidth, 
         return nullptr;
     if (pSource->m_Width == nWidth && pSource->m_Height == nHeight)
         return CRefPtr<CReferenced>(pSource);
-    CPixelConverter source;
-    source.m_Width = pSource->m_Width;
-    source.m_Height = pSource->m_Height;
-    source.m_pPixels = pSource->m_pPixels;
-    source.m_bPixelsNotOwned = true;
-    source.m_Format = pSource->m_Format;
-    CPixelConverter resized;
-    if (!CPixelConverter::Resize(source, nWidth, nHeight, resized))
-        return nullptr;
-    CRefPtr<CBitmap> pCopy(new CBitmap());
-    const bool bMade = pCopy->Create(nWidth, nHeight);
-    if (bMade)
-        std::memcpy(pCopy->m_pPixels, resized.m_pPixels, static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4);
-    resized.ReleasePixels();
-    return bMade ? CRefPtr<CReferenced>(pCopy.Get()) : nullptr;
+    return CRefPtr<CReferenced>(pSource->CreateResized(nWidth, nHeight).Get());
 }
 
 CRefPtr<CReferenced> CGraphics::CreateSprFileHolder() {

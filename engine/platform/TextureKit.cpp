@@ -257,26 +257,36 @@ bool IsUsable(const CTextureKitTexture& texture)
            texture.m_DataSize >= bytes;
 }
 
+constexpr uint8_t kOpaque[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+
+// Writes a decoded 4 x 4 block (RGB triples and alphas in raster order) at (bx, by) of a BGRA8 texture, leaving out
+// the pixels past the texture's edge.
+void StoreBgraBlock(CTextureKitTexture& destination, uint32_t bx, uint32_t by, const uint8_t rgb[16][3],
+                    const uint8_t alpha[16])
+{
+    const uint64_t pitch = BgraPitch(destination);
+    for (uint32_t y = 0; y < 4 && by + y < destination.m_Height; ++y) {
+        uint8_t* row = destination.m_pData + pitch * (by + y);
+        for (uint32_t x = 0; x < 4 && bx + x < destination.m_Width; ++x) {
+            uint8_t* p = row + static_cast<uint64_t>(bx + x) * 4;
+            const uint8_t* c = rgb[y * 4 + x];
+            p[0] = c[2];
+            p[1] = c[1];
+            p[2] = c[0];
+            p[3] = alpha[y * 4 + x];
+        }
+    }
+}
+
 void EtcToBgra(const CTextureKitTexture& source, CTextureKitTexture& destination)
 {
     const uint32_t width = source.m_Width, height = source.m_Height;
-    const uint64_t pitch = BgraPitch(destination);
     const uint8_t* block = source.m_pData;
     for (uint32_t by = 0; by < height; by += 4) {
         for (uint32_t bx = 0; bx < width; bx += 4, block += kEtcBlockBytes) {
             uint8_t rgb[16][3];
             DecodeEtcBlock(block, rgb);
-            for (uint32_t y = 0; y < 4 && by + y < height; ++y) {
-                uint8_t* row = destination.m_pData + pitch * (by + y);
-                for (uint32_t x = 0; x < 4 && bx + x < width; ++x) {
-                    uint8_t* p = row + static_cast<uint64_t>(bx + x) * 4;
-                    const uint8_t* c = rgb[y * 4 + x];
-                    p[0] = c[2];
-                    p[1] = c[1];
-                    p[2] = c[0];
-                    p[3] = 255;
-                }
-            }
+            StoreBgraBlock(destination, bx, by, rgb, kOpaque);
         }
     }
 }
@@ -285,7 +295,6 @@ void EtcToBgra(const CTextureKitTexture& source, CTextureKitTexture& destination
 void AtcToBgra(const CTextureKitTexture& source, CTextureKitTexture& destination)
 {
     const uint32_t width = source.m_Width, height = source.m_Height;
-    const uint64_t pitch = BgraPitch(destination);
     const bool hasAlpha = source.m_Format != TEXTURE_KIT_ATC_RGB;
     const uint32_t blockBytes = hasAlpha ? kAtcLargeBlockBytes : kAtcSmallBlockBytes;
     const uint8_t* block = source.m_pData;
@@ -297,20 +306,10 @@ void AtcToBgra(const CTextureKitTexture& source, CTextureKitTexture& destination
             else if (source.m_Format == TEXTURE_KIT_ATC_RGBA_INTERPOLATED)
                 DecodeInterpolatedAlphaPart(block, alpha);
             else
-                std::memset(alpha, 255, sizeof(alpha));
+                std::memcpy(alpha, kOpaque, sizeof(alpha));
             uint8_t rgb[16][3];
             DecodeAtcColourPart(hasAlpha ? block + 8 : block, rgb);
-            for (uint32_t y = 0; y < 4 && by + y < height; ++y) {
-                uint8_t* row = destination.m_pData + pitch * (by + y);
-                for (uint32_t x = 0; x < 4 && bx + x < width; ++x) {
-                    uint8_t* p = row + static_cast<uint64_t>(bx + x) * 4;
-                    const uint8_t* c = rgb[y * 4 + x];
-                    p[0] = c[2];
-                    p[1] = c[1];
-                    p[2] = c[0];
-                    p[3] = alpha[y * 4 + x];
-                }
-            }
+            StoreBgraBlock(destination, bx, by, rgb, alpha);
         }
     }
 }

@@ -205,7 +205,7 @@ TEST_F(MainLoopTest, VideoCaptureWritesOneNumberedBitmapPerFrame) {
 // A driver that keeps the renderer's own back-buffer read, which throws.
 class CNoBackBufferGraphics : public TestSupport::CNullGraphics {
 public:
-    using CNullGraphics::CNullGraphics;
+    using CGraphics_Null::CGraphics_Null;
     void GetBackBufferBitmap(Engine::CReferenced* pBitmap) override {
         Engine::Graphics::CGraphics::GetBackBufferBitmap(pBitmap);
     }

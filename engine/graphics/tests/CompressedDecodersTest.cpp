@@ -388,7 +388,7 @@ TEST(DecodeATC, BlockCases)
     // Mode 0, colour A 5-5-5 red (31, 0, 0), colour B 5-6-5 blue (0, 0, 31): A, 5/8 A + 3/8 B, 3/8 A + 5/8 B, B.
     CByteWriter blendWriter;
     const Bytes blend = ColourPart(blendWriter, 0x7C00, 0x001F, kFirstRowRamp).Data();
-    // Mode 1 (bit 15), A (16, 8, 4) = (132, 66, 33), B 5-6-5 (8, 32, 20) = (66, 136, 165): black, A - B / 4 with
+    // Mode 1 (bit 15), A (16, 8, 4) = (132, 66, 33), B 5-6-5 (8, 32, 20) = (66, 130, 165): black, A - B / 4 with
     // blue held at 0 (33 - 41), A, B.
     CByteWriter offsetWriter;
     const Bytes offset = ColourPart(offsetWriter, 0xC104, 0x4414, kFirstRowRamp).Data();
@@ -403,7 +403,7 @@ TEST(DecodeATC, BlockCases)
         {"RGB blend", 0, blend,
          {{255, 0, 0, 255}, {159, 0, 95, 255}, {95, 0, 159, 255}, {0, 0, 255, 255}, {255, 0, 0, 255}}},
         {"RGB offset", 0, offset,
-         {{0, 0, 0, 255}, {116, 32, 0, 255}, {132, 66, 33, 255}, {66, 136, 165, 255}, {0, 0, 0, 255}}},
+         {{0, 0, 0, 255}, {116, 34, 0, 255}, {132, 66, 33, 255}, {66, 130, 165, 255}, {0, 0, 0, 255}}},
         {"explicit alpha", 1, explicitAlpha,
          {{255, 0, 0, 0}, {159, 0, 95, 85}, {95, 0, 159, 170}, {0, 0, 255, 255}, {255, 0, 0, 0}}},
         {"interpolated alpha", 2, interpolated.Data(),

@@ -82,7 +82,7 @@ TEST_F(ScreensaverRunTest, LoadingRunsAndClearsToBlackThroughTheGraphicsLibrary)
     pNull->SetClearColor(1.0f, 1.0f, 1.0f, 0.0f);
     pNull->ClearCalls();
     app->RunLoadingJob(true, false, -1, 0.0);
-    EXPECT_EQ(log, (LoadingTests::Log{"samples.0", "samples.1", "samples.2"}));
+    EXPECT_EQ(log, (LoadingTests::Log{"samples.prepare", "samples.0", "samples.1", "samples.2", "samples.finish"}));
     // One frame at each progress 0, 1/3, 2/3 and 1.
     EXPECT_EQ(pNull->Count("gClear"), 4);
     EXPECT_EQ(pNull->Count("Present"), 4);

@@ -16,8 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -259,9 +261,9 @@ void CApplication::Create() {
         ReadSettingInt(pGraphics, "max_fps", m_nMaxFps);
         ReadSettingInt(pGraphics, "window_width", m_nWindowWidth);
         ReadSettingInt(pGraphics, "window_height", m_nWindowHeight);
-        // No step length exists below one update a second.
-        if (m_nMinFps < 1)
-            m_nMinFps = 1;
+        // The step is 1 / min_fps seconds in whole microseconds: below 1 there is no step, above 1,000,000 it
+        // would be 0 long.
+        m_nMinFps = std::clamp<int32_t>(m_nMinFps, 1, 1000000);
     }
 
     CFileManager& files = CFileManager::GetInstance();
@@ -286,7 +288,7 @@ void CApplication::Create() {
     request.m_nRefreshRate = 85;
     request.m_bFullscreen = true;
     request.m_bVSync = m_bModeVSync;
-    request.m_nValue2 = m_nModeValue;
+    request.m_nDepthBits = m_nModeDepthBits;
     request.m_bTopmost = true;
     request.m_fScale = 1.0f;
     GetVideoModeRequest(request);
@@ -294,13 +296,19 @@ void CApplication::Create() {
     const CGraphicsDriverRecord* pChosen = nullptr;
     if (pRoot) {
         double fMultiplier = timer.GetMultiplier();
-        if (ReadSettingDouble(pRoot, "timer_multiplier", fMultiplier) && fMultiplier != timer.GetMultiplier()) {
-            const double fOld = timer.GetMultiplier();
-            if (fOld != 0.0) {
+        if (ReadSettingDouble(pRoot, "timer_multiplier", fMultiplier)) {
+            // A multiplier of 0, below 0 or not finite stops the clock or runs it backwards: no frame would be drawn.
+            if (!(std::isfinite(fMultiplier) && fMultiplier > 0.0)) {
+                CString text;
+                ReadSettingText(pRoot, "timer_multiplier", text);
+                CLogger::GetInstance().Printf("timer_multiplier : FAILED : '%s' is not a positive number, keeping %g",
+                                              text.CStr(), timer.GetMultiplier());
+            } else if (fMultiplier != timer.GetMultiplier()) {
+                const double fOld = timer.GetMultiplier();
                 const int64_t nStart = timer.GetStart();
                 timer.AddOffset(static_cast<int64_t>(static_cast<double>(nStart) * fMultiplier / fOld) - nStart);
+                timer.SetMultiplier(fMultiplier);
             }
-            timer.SetMultiplier(fMultiplier);
         }
         ReadSettingBool(pRoot, "scenecodegen", g_bSceneCodeGeneration);
         CString driver;
@@ -548,6 +556,49 @@ CString CApplication::GetExecutableName() {
     if (dot != std::string::npos && dot > 0)
         path.erase(dot);
     return CString(path.c_str());
+}
+
+void CApplication::DrawProgressFrame(int32_t nTotal, int32_t nDone) { m_runner.DrawProgressFrame(nTotal, nDone); }
+
+void CApplication::ShowLoadingScreen() { m_runner.ShowLoadingScreen(m_loadingCallback); }
+
+int64_t CApplication::RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fSpread) {
+    struct SLoadingGuard {
+        bool& bLoading;
+        ~SLoadingGuard() { bLoading = false; }
+    } guard{m_bLoading};
+    m_bLoading = true;
+    return m_runner.RunLoadingJob(m_loadingCallback, bProgressive, bTickControls, nFrames, fSpread);
+}
+
+bool CApplication::SetWallpaper(const CRefPtr<CReferenced>& pImage, const CString& style, bool bFitToDesktop) {
+    CRefPtr<CReferenced> image = pImage;
+    if (bFitToDesktop) {
+        if (!m_pGraphics)
+            return false;
+        image = m_pGraphics->FitBitmap(pImage.Get(), m_desktopMode.m_nWidth, m_desktopMode.m_nHeight);
+        if (!image)
+            return false;
+    }
+    return m_pServices->SetWallpaper(image.Get(), style);
+}
+
+CRefPtr<CReferenced> CApplication::CreateSprFileHolder() const {
+    return m_pGraphics ? m_pGraphics->CreateSprFileHolder() : nullptr;
+}
+
+void CApplication::SetInputHook(CInputHook* pHook) { m_pInput->SetHook(pHook); }
+
+CInputHook* CApplication::GetInputHook() const { return m_pInput->GetHook(); }
+
+void CApplication::OnSuspended() {
+    if (CInputHook* pHook = m_pInput->GetHook())
+        pHook->OnSuspended();
+}
+
+void CApplication::OnResumed() {
+    if (CInputHook* pHook = m_pInput->GetHook())
+        pHook->OnResumed();
 }
 
 int CApplication::ShowMessageBox(const CString& caption, const CString& text, const std::vector<CString>& labels) {

@@ -6,6 +6,7 @@
 
 #include "engine/app/BaseApplication.h"
 #include "engine/app/DemoPassThrough.h"
+#include "engine/app/LoadingRunner.h"
 #include "engine/app/VideoMode.h"
 #include "engine/core/ClassTypeNode.h"
 
@@ -48,10 +49,10 @@ public:
     virtual void OnActivated() {}
     // The window became inactive.
     virtual void OnDeactivated() {}
-    // The application was suspended (the game clock stops counting).
-    virtual void OnSuspended() {}
-    // The application was resumed.
-    virtual void OnResumed() {}
+    // The application was suspended (the game clock stops counting); tells the input hook, when one is set.
+    virtual void OnSuspended();
+    // The application was resumed; tells the input hook, when one is set.
+    virtual void OnResumed();
     // One frame of the main loop.
     virtual void Tick();
     // Pumps messages and ticks until the pump reports quit.
@@ -78,10 +79,10 @@ public:
     virtual void OnTouch(int32_t nEvent);
     // An accelerometer reading.
     virtual void OnAcceleration(float x, float y, float z, int32_t nValue1, int32_t nValue2);
-    // One frame of a loading run (the loading runner draws it).
-    virtual void DrawProgressFrame(int32_t /*nTotal*/, int32_t /*nDone*/) {}
-    // Shows the loading screen before a loading run.
-    virtual void ShowLoadingScreen() {}
+    // One loading frame at done / total through DrawLoadingScreen; nothing when total is 0.
+    virtual void DrawProgressFrame(int32_t nTotal, int32_t nDone);
+    // Pauses the music and runs the pending graphics work progressively, drawing the loading screen.
+    virtual void ShowLoadingScreen();
     // Called by the driver after it made its window; false fails the driver.
     virtual bool OnGraphicsCreate() { return true; }
     // Kept in its place among the operations; nothing calls it.
@@ -214,8 +215,23 @@ public:
     CString GetDataFolderName() const;
     // The running executable's name without folder and extension; "Application" when unknown.
     static CString GetExecutableName();
+    // --- Loading ---
+    CLoadingRunner& GetLoadingRunner() { return m_runner; }
+    // Runs the pending work with the application's loading screen; the time it took stays out of the game clock.
+    int64_t RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fSpread);
+
     // A box through the services; the game clock skips the time it was open.
     int ShowMessageBox(const CString& caption, const CString& text, const std::vector<CString>& labels);
+    // Hands a bitmap of the graphics driver to the services as the desktop wallpaper with the style; when asked,
+    // a copy of the desktop's size takes its place first. False when the services refuse it, or when fitting is
+    // asked and no driver exists or the copy cannot be made.
+    bool SetWallpaper(const CRefPtr<CReferenced>& pImage, const CString& style, bool bFitToDesktop);
+    // A new, empty sprite-file holder (Engine::Graphics::CSprFileHolder) bound to the graphics driver; null
+    // without a driver.
+    CRefPtr<CReferenced> CreateSprFileHolder() const;
+    // The hook that sees window input first (not owned; null for none); it also hears of suspension and resumption.
+    void SetInputHook(CInputHook* pHook);
+    CInputHook* GetInputHook() const;
     // Opens a link; a ".url" file is resolved to its "URL=" line first.
     void OpenLink(const CString& target);
     // Moves the pointer to a logical point.
@@ -281,7 +297,9 @@ protected:
     // The profiles list, the configuration file and the locale manager, deleted with the application.
     void ReleaseConfigObjects();
 
-    CInputHook* m_pInputHook = nullptr;
+    // The runner draws through the callback, which calls back into this application.
+    CLoadingRunner m_runner{this};
+    CApplicationLoadingCallback m_loadingCallback{this};
     std::unique_ptr<CDemoPassThrough> m_pDemo;
     std::unique_ptr<CDemoPlayer> m_pDemoPlayer;
     bool m_bCursorHidden = false;
@@ -295,7 +313,7 @@ protected:
     bool m_bTextInputShown = false;
     int32_t m_nWindowWidth = 800;
     int32_t m_nWindowHeight = 600;
-    int32_t m_nModeValue = 0;
+    int32_t m_nModeDepthBits = 0;
     bool m_bModeVSync = false;
     int32_t m_nMinWidth = -1;
     int32_t m_nMinHeight = -1;

@@ -14,6 +14,7 @@ struct CDriverTable {
     CApplicationDrivers::BuilderFactory builder = nullptr;
     CApplicationDrivers::ParticleFactory particles = nullptr;
     CApplicationDrivers::GameGraphicsFactory gameGraphics = nullptr;
+    CApplicationDrivers::ScreensaverGraphicsFactory screensaverGraphics = nullptr;
     ISoundSystem* sound = nullptr;
 };
 
@@ -48,6 +49,12 @@ CApplicationDrivers::ParticleFactory CApplicationDrivers::GetParticleFactory() {
 void CApplicationDrivers::SetGameGraphicsFactory(GameGraphicsFactory factory) { Table().gameGraphics = factory; }
 CApplicationDrivers::GameGraphicsFactory CApplicationDrivers::GetGameGraphicsFactory() {
     return Table().gameGraphics;
+}
+void CApplicationDrivers::SetScreensaverGraphicsFactory(ScreensaverGraphicsFactory factory) {
+    Table().screensaverGraphics = factory;
+}
+CApplicationDrivers::ScreensaverGraphicsFactory CApplicationDrivers::GetScreensaverGraphicsFactory() {
+    return Table().screensaverGraphics;
 }
 void CApplicationDrivers::SetSoundSystem(ISoundSystem* pSound) { Table().sound = pSound; }
 ISoundSystem* CApplicationDrivers::GetSoundSystem() { return Table().sound; }

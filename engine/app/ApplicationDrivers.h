@@ -19,6 +19,7 @@ class CGameApplication;
 class CInput;
 class CLocaleManager;
 class IGameGraphics;
+class IScreensaverGraphics;
 class ISoundSystem;
 
 // The graphics driver as the application drives it; Engine::Graphics::CGraphics implements it.
@@ -60,6 +61,11 @@ public:
     virtual void GetBackBufferBitmap(CReferenced* pBitmap) = 0;
     // Writes such a bitmap as a BMP file; false when it cannot be written.
     virtual bool SaveBitmap(CReferenced* pBitmap, const CString& path) = 0;
+    // The bitmap itself when it is width x height, else a copy box-filtered to that size; null when it is no bitmap,
+    // holds no pixels or the copy cannot be made.
+    virtual CRefPtr<CReferenced> FitBitmap(CReferenced* pBitmap, int32_t nWidth, int32_t nHeight) = 0;
+    // A new, empty sprite-file holder bound to the driver's sprite-file manager.
+    virtual CRefPtr<CReferenced> CreateSprFileHolder() = 0;
     // Makes the draw queue's quad batch buffers; false when they cannot be made.
     virtual bool CreateQuadBatch() = 0;
     // Makes the line and primitive batch's buffer of the given vertex count; false when it cannot be made.
@@ -116,6 +122,10 @@ public:
     virtual void DestroyContent() = 0;
     // The cursor id the controls under the pointer ask for (1: the arrow).
     virtual int32_t GetCursorId() const { return 1; }
+    // The map from the application's mouse coordinates to the desktop's (the identity after creation).
+    virtual void SetViewTransform(const Geometry::CMatrix23& transform) = 0;
+    // The characters text entry accepts, as UTF-8; empty accepts every character.
+    virtual void SetAllowedChars(const CString& sUtf8) = 0;
 };
 
 // The controls builder; the application only owns it.
@@ -168,6 +178,9 @@ public:
     using ParticleFactory = IParticleFileManager* (*)(CGraphicsDriver* pGraphics);
     // Makes the game's drawing services over the driver (owned by the caller); null for a driver it cannot serve.
     using GameGraphicsFactory = IGameGraphics* (*)(CGraphicsDriver* pGraphics, CGameApplication* pApp);
+    // Makes the screensaver's drawing services over the driver (owned by the caller); null for a driver it cannot
+    // serve.
+    using ScreensaverGraphicsFactory = IScreensaverGraphics* (*)(CGraphicsDriver* pGraphics);
 
     static void SetGraphicsFactory(int32_t nKind, GraphicsFactory factory);
     static GraphicsFactory GetGraphicsFactory(int32_t nKind);
@@ -179,6 +192,8 @@ public:
     static ParticleFactory GetParticleFactory();
     static void SetGameGraphicsFactory(GameGraphicsFactory factory);
     static GameGraphicsFactory GetGameGraphicsFactory();
+    static void SetScreensaverGraphicsFactory(ScreensaverGraphicsFactory factory);
+    static ScreensaverGraphicsFactory GetScreensaverGraphicsFactory();
     // The process's sound system (not owned); null without one.
     static void SetSoundSystem(ISoundSystem* pSound);
     static ISoundSystem* GetSoundSystem();

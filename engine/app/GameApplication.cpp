@@ -59,7 +59,7 @@ const SSystemCursor CGameApplication::kSystemCursors[18] = {
     {"system_cursor_bottom_left", 24, 15, 29}, {"system_cursor_bottom_right", 25, 15, 29},
 };
 
-CGameApplication::CGameApplication() : m_runner(this), m_loadingCallback(this) {
+CGameApplication::CGameApplication() {
     CLoadingRunner::SSources sources = m_runner.GetSources();
     sources.m_pSamples = &m_sampleSource;
     sources.m_pMaps = &m_mapSource;
@@ -217,18 +217,6 @@ CConfigFile* CGameApplication::CreateConfigFile() {
 
 CStdGamePlayerProfile* CGameApplication::CreateProfile() { return new CQuestProfile(this); }
 
-void CGameApplication::DrawProgressFrame(int32_t nTotal, int32_t nDone) { m_runner.DrawProgressFrame(nTotal, nDone); }
-
-void CGameApplication::ShowLoadingScreen() { m_runner.ShowLoadingScreen(m_loadingCallback); }
-
-int64_t CGameApplication::RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fSpread) {
-    struct SLoadingGuard {
-        bool& bLoading;
-        ~SLoadingGuard() { bLoading = false; }
-    } guard{m_bLoading};
-    m_bLoading = true;
-    return m_runner.RunLoadingJob(m_loadingCallback, bProgressive, bTickControls, nFrames, fSpread);
-}
 
 void CGameApplication::RegisterSystemCursors() {
     m_bHardwareCursors = false;

@@ -55,9 +55,9 @@ public:
     // Toggles one of the three debug highlight switches (0 flagged quads, 1 scaled sprites, 2 text boxes).
     virtual void ToggleDebugHighlight(int32_t /*nSwitch*/) {}
     // The controls desktop's view transform becomes the identity (touch-input mode, after a mini-game).
-    virtual void ResetDesktopTransform() {}
+    virtual void ResetDesktopTransform() = 0;
     // Hands the accepted characters of text entry to the desktop control.
-    virtual void SetAcceptedCharacters(const CString& /*characters*/) {}
+    virtual void SetAcceptedCharacters(const CString& characters) = 0;
     // The sprite-file manager as the loading runner collects from it; null when there is none.
     virtual ILoadingWorkSource* GetSpriteWorkSource() { return nullptr; }
     // The place loader tasks as the loading runner collects from them; null when there are none.
@@ -161,8 +161,6 @@ public:
     CConfigFile* CreateConfigFile() override;
     // A progress profile bound to this application.
     CStdGamePlayerProfile* CreateProfile() override;
-    void DrawProgressFrame(int32_t nTotal, int32_t nDone) override;
-    void ShowLoadingScreen() override;
 
     // --- Start-up, frame and stop ---
     // The demo file path, the device profile (touch input), the demos, the base's locale set-up, the window title.
@@ -233,11 +231,6 @@ public:
     // --- Progress profile owner ---
     bool IsTouchInputEnabled() const override { return m_bTouchInput; }
     bool AreAchievementsEnabled() const override { return m_bAchievements; }
-
-    // --- Loading ---
-    CLoadingRunner& GetLoadingRunner() { return m_runner; }
-    // Runs the pending work with the application's loading screen; the time it took stays out of the game clock.
-    int64_t RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fSpread);
 
     // --- Services to the states ---
     // Registers the system cursors unless touch input is on (then none, and hardware cursors stay unavailable).
@@ -429,8 +422,6 @@ protected:
     // Drops the drawing services made for the driver and the runner's sources they gave.
     void ReleaseGameGraphics();
 
-    CLoadingRunner m_runner;
-    CApplicationLoadingCallback m_loadingCallback;
     CParticleWorkSource m_particleSource{this};
     CContentWorkSource m_sampleSource{this, &IGameContent::GetSampleWorkSource};
     CContentWorkSource m_mapSource{this, &IGameContent::GetMapWorkSource};

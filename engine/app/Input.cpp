@@ -29,9 +29,12 @@ void CMouseState::Update() {
         return;
     int32_t dx = 0, dy = 0, wheel = 0;
     uint8_t buttons[3] = {};
-    if (!m_pDevice->GetState(m_x, m_y, m_nWidth, m_nHeight, dx, dy, wheel, buttons))
-        return;
+    // A failed read reports every button up: a lost device must not leave a held button down for ever. Motion
+    // and wheel keep their last values.
+    const bool bRead = m_pDevice->GetState(m_x, m_y, m_nWidth, m_nHeight, dx, dy, wheel, buttons);
     std::memcpy(m_buttons, buttons, sizeof(m_buttons));
+    if (!bRead)
+        return;
     int32_t nx = m_x + dx;
     int32_t ny = m_y + dy;
     if (m_bAbsolute) {

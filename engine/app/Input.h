@@ -130,6 +130,9 @@ public:
     virtual bool OnMouseDown(int32_t button) = 0;
     // The left button went up.
     virtual bool OnMouseUp(int32_t button) = 0;
+    // The application was suspended, or resumed.
+    virtual void OnSuspended() = 0;
+    virtual void OnResumed() = 0;
 };
 
 class CInput {

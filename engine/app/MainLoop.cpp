@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/DemoPlayer.h"
+#include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 
 namespace Engine {
@@ -168,7 +169,16 @@ void CApplication::RenderFrame() {
         ++m_nCaptureFrame;
         if (!m_pCaptureBitmap)
             m_pCaptureBitmap = m_pGraphics->CreateBitmap();
-        m_pGraphics->GetBackBufferBitmap(m_pCaptureBitmap.Get());
+        // A driver that cannot read its back buffer ends the capture, not the game.
+        try {
+            m_pGraphics->GetBackBufferBitmap(m_pCaptureBitmap.Get());
+        } catch (const CException& e) {
+            CLogger::GetInstance().Printf("CApplication::RenderFrame() : video capture stopped : %s",
+                                          e.GetMessage().CStr());
+            m_bCaptureVideo = false;
+            m_pCaptureBitmap = nullptr;
+            return;
+        }
         m_pGraphics->SaveBitmap(m_pCaptureBitmap.Get(), CString::Format("video%05d.bmp", m_nCaptureFrame));
     }
 }

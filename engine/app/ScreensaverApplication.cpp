@@ -51,6 +51,8 @@ CScreensaverApplication::~CScreensaverApplication() {
     m_pScenes = nullptr;
     m_pOwnLocale.reset();
     m_pShielding.reset();
+    // The base deletes the driver later; the services made over it go first.
+    ReleaseScreensaverGraphics();
 }
 
 ClassTypeNode* CScreensaverApplication::GetStaticType() {
@@ -87,10 +89,36 @@ void CScreensaverApplication::OnMouseMove(int32_t x, int32_t y) {
 bool CScreensaverApplication::OnGraphicsCreate() {
     m_pShielding = std::make_unique<CScreensaverWindows>();
     m_pShielding->Create([this] { Quit(); }, m_pInput ? m_pInput->GetWindow() : nullptr);
+    if (m_pSaverGraphics == nullptr && m_pGraphics != nullptr) {
+        if (CApplicationDrivers::ScreensaverGraphicsFactory factory =
+                CApplicationDrivers::GetScreensaverGraphicsFactory()) {
+            m_pOwnedSaverGraphics.reset(factory(m_pGraphics));
+            SetScreensaverGraphics(m_pOwnedSaverGraphics.get());
+        }
+    }
     return true;
 }
 
-void CScreensaverApplication::OnGraphicsDestroy() { m_pShielding.reset(); }
+void CScreensaverApplication::OnGraphicsDestroy() {
+    m_pShielding.reset();
+    ReleaseScreensaverGraphics();
+}
+
+void CScreensaverApplication::SetScreensaverGraphics(IScreensaverGraphics* pGraphics) {
+    m_pSaverGraphics = pGraphics;
+    CLoadingRunner::SSources sources = m_runner.GetSources();
+    sources.m_pSprites = pGraphics != nullptr ? pGraphics->GetSpriteWorkSource() : nullptr;
+    sources.m_pPlaces = pGraphics != nullptr ? pGraphics->GetPlaceWorkSource() : nullptr;
+    m_runner.SetSources(sources);
+}
+
+void CScreensaverApplication::ReleaseScreensaverGraphics() {
+    if (!m_pOwnedSaverGraphics)
+        return;
+    if (m_pSaverGraphics == m_pOwnedSaverGraphics.get())
+        SetScreensaverGraphics(nullptr);
+    m_pOwnedSaverGraphics.reset();
+}
 
 void CScreensaverApplication::OnStartup() { EnterExecutableFolder(); }
 

@@ -34,7 +34,8 @@ using ScreensaverScenesMaker = CRefPtr<IScreensaverScenes> (*)(CScreensaverAppli
 void SetScreensaverScenesMaker(ScreensaverScenesMaker maker);
 ScreensaverScenesMaker GetScreensaverScenesMaker();
 
-// What the screensaver draws with; the graphics layer implements it (null: nothing is drawn).
+// What the screensaver draws and loads with; the graphics layer implements it over the driver (null: nothing is
+// drawn).
 class IScreensaverGraphics {
 public:
     virtual ~IScreensaverGraphics() = default;
@@ -42,6 +43,10 @@ public:
     virtual void ClearToBlack() = 0;
     // Empties the graphics layer's two 2D draw lists.
     virtual void ClearDrawLists() = 0;
+    // The sprite-file manager and the place loader tasks as the loading runner collects from them; null when
+    // there are none.
+    virtual ILoadingWorkSource* GetSpriteWorkSource() = 0;
+    virtual ILoadingWorkSource* GetPlaceWorkSource() = 0;
 };
 
 class CScreensaverApplication : public CApplication {
@@ -63,7 +68,8 @@ public:
     void OnMouseMove(int32_t x, int32_t y) override;
 
     // --- The screensaver's start ---
-    // The shielding windows over the other displays.
+    // The shielding windows over the other displays, and the drawing services over the driver, which also give
+    // the loading runner its graphics work.
     bool OnGraphicsCreate() override;
     void OnGraphicsDestroy() override;
     // The executable's folder becomes the working folder.
@@ -94,7 +100,9 @@ public:
     // The information box; answers false.
     virtual bool ShowAbout();
 
-    void SetScreensaverGraphics(IScreensaverGraphics* pGraphics) { m_pSaverGraphics = pGraphics; }
+    // Services of the caller's (not owned) in place of those made for the driver; null for none.
+    void SetScreensaverGraphics(IScreensaverGraphics* pGraphics);
+    IScreensaverGraphics* GetScreensaverGraphics() const { return m_pSaverGraphics; }
     IScreensaverScenes* GetScenes() const { return m_pScenes.Get(); }
     CLocaleManager& GetOwnLocaleManager() { return *m_pOwnLocale; }
     const CScreensaverWindows* GetShieldingWindows() const { return m_pShielding.get(); }
@@ -102,12 +110,15 @@ public:
 protected:
     // Sets the driver's quit flag.
     void Quit();
+    // Drops the drawing services made for the driver and the runner's sources they gave.
+    void ReleaseScreensaverGraphics();
 
     std::unique_ptr<CScreensaverWindows> m_pShielding;
     CScreensaverQuitRules m_quitRules;
     CRefPtr<IScreensaverScenes> m_pScenes;
     std::unique_ptr<CLocaleManager> m_pOwnLocale;
     IScreensaverGraphics* m_pSaverGraphics = nullptr;
+    std::unique_ptr<IScreensaverGraphics> m_pOwnedSaverGraphics;
 };
 
 }  // namespace Engine

@@ -3,16 +3,13 @@
 // the clipboard, the application-data folder, opening documents), behind one interface. All text is UTF-8 engine
 // strings. Every operation reports failure only through its result; none throws.
 
+#include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Engine {
-
-namespace Graphics {
-class CBitmap;
-}
 
 struct CDisplayMode {
     int32_t m_nWidth = 0;
@@ -71,8 +68,8 @@ public:
     virtual bool SetClipboardText(const CString& text) = 0;
     // The clipboard's text, "" when it holds none.
     virtual CString GetClipboardText() = 0;
-    // Saves the image as the desktop wallpaper under the name.
-    virtual bool SetWallpaper(Graphics::CBitmap* pImage, const CString& name) = 0;
+    // Saves the image (a bitmap of the graphics driver) as the desktop wallpaper under the name.
+    virtual bool SetWallpaper(CReferenced* pImage, const CString& name) = 0;
     // The application's data folder, ending in a separator; "" when there is none.
     virtual CString GetAppDataPath() = 0;
     // Opens a web address or the game's read-me with the desktop's handler.

@@ -59,7 +59,7 @@ void FitVideoMode(const CVideoModeLimits& limits, const CDisplayMode& desktop, G
     const int32_t H = mode.m_nHeight;
     mode.m_bScaled = false;
     mode.m_fScale = desktop.m_fScale;
-    mode.m_nLastValue = desktop.m_nReserved1;
+    mode.m_nDesktopReserved = desktop.m_nReserved1;
 
     int32_t screenW = W, screenH = H;
     if (mode.m_bFullscreen) {

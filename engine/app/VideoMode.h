@@ -12,30 +12,35 @@ struct CDisplayMode;
 
 namespace Graphics {
 
-// A plain value copied field by field. Fields without a meaning here belong to the drivers and pass through.
+// A plain value copied field by field. The reserved words have no reader; they pass through unchanged.
 struct CVideoMode {
-    int32_t m_nValue0 = 0;
-    int32_t m_nValue1 = 0;
+    // Where a window of the mode is placed, added to its position on the desktop.
+    int32_t m_nWindowX = 0;
+    int32_t m_nWindowY = 0;
     // The logical resolution (the request: the window size).
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     // 16, or 24 for true colour.
     int32_t m_nBitsPerPixel = 16;
-    // Above 0: every frame ends by clearing the area outside the viewport.
+    // Above 0: every frame ends by clearing the area outside the viewport (the shell and the demo player read it;
+    // fitting the mode keeps it).
     int32_t m_nViewportClear = 0;
-    int32_t m_nValue2 = 0;
-    int32_t m_nValue3 = 0;
-    int32_t m_nValue4 = 0;
+    // Bits of the depth and stencil buffers the drivers make (0: none).
+    int32_t m_nDepthBits = 0;
+    int32_t m_nStencilBits = 0;
+    int32_t m_nReserved0 = 0;
     int32_t m_nRefreshRate = 85;
     bool m_bFullscreen = true;
     bool m_bVSync = false;
+    // Indexed by Engine::Graphics::EVideoModeFlag: keep the window rectangle, centre the window, hardware only,
+    // force fullscreen, force windowed.
     bool m_flags[5] = {false, true, true, false, false};
     bool m_bTopmost = true;
     // The size of the window client area or of the screen the mode is shown on.
     int32_t m_nScreenWidth = 0;
     int32_t m_nScreenHeight = 0;
-    int32_t m_nValue5 = 0;
-    int32_t m_nValue6 = 1;
+    int32_t m_nReserved1 = 0;
+    int32_t m_nReserved2 = 1;
     // Where the logical image lands on the screen.
     int32_t m_nViewportLeft = 0;
     int32_t m_nViewportTop = 0;
@@ -44,7 +49,8 @@ struct CVideoMode {
     // The logical size differs from the screen size.
     bool m_bScaled = false;
     float m_fScale = 1.0f;
-    int32_t m_nLastValue = 0;
+    // The desktop display mode's last reserved word, copied by FitVideoMode.
+    int32_t m_nDesktopReserved = 0;
 };
 
 }  // namespace Graphics

@@ -257,7 +257,7 @@ CString CWindowsServices::GetClipboardText() {
     return CString::FromBuffer(text.data(), static_cast<int32_t>(text.size()));
 }
 
-bool CWindowsServices::SetWallpaper(Graphics::CBitmap*, const CString& name) {
+bool CWindowsServices::SetWallpaper(CReferenced*, const CString& name) {
     CLogger::GetInstance().Printf(
         "Engine::CWindowsServices::SetWallpaper(...) : no desktop wallpaper setting on this system ('%s')", name.CStr());
     return false;

@@ -39,7 +39,7 @@ public:
     bool SetClipboardText(const CString& text) override;
     CString GetClipboardText() override;
     // The system has no wallpaper setting: false, with a log line.
-    bool SetWallpaper(Graphics::CBitmap* pImage, const CString& name) override;
+    bool SetWallpaper(CReferenced* pImage, const CString& name) override;
     // ($XDG_DATA_HOME or ~/.local/share)/<maker>/<data folder>/, the folders made private to the user.
     CString GetAppDataPath() override;
     // Opens only http and https addresses and the read-me "Doc/ReadMe.htm" beside the executable; anything else is

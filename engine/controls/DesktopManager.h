@@ -122,9 +122,9 @@ public:
     CDesktop* GetRoot() const;
 
     // The map from the application's mouse coordinates to the desktop's.
-    void SetViewTransform(const Geometry::CMatrix23& transform) { m_inputTransform = transform; }
+    void SetViewTransform(const Geometry::CMatrix23& transform) override { m_inputTransform = transform; }
     // The characters edits accept (empty: all), replaced by those of the text.
-    void SetAllowedChars(const CString& sUtf8);
+    void SetAllowedChars(const CString& sUtf8) override;
     void SetAllowedChars(const CWString& sText);
     const std::set<char16_t>& GetAllowedChars() const { return m_allowedChars; }
     // True when the set is empty or holds the character.

@@ -240,21 +240,37 @@ void CBitmap::Blend(CRefPtr<CBitmap> source, int32_t mode, uint8_t crossFadeWeig
     if (!source)
         return;
     CPixelConverter from;
-    from.m_Width = source->m_Width;
-    from.m_Height = source->m_Height;
-    from.m_pPixels = source->m_pPixels;
-    from.m_bPixelsNotOwned = true;
-    from.m_Format = source->m_Format;
+    source->ViewIn(from);
     from.m_BlendWeight = crossFadeWeight;
-
     CPixelConverter to;
-    to.m_Width = m_Width;
-    to.m_Height = m_Height;
-    to.m_pPixels = m_pPixels;
-    to.m_bPixelsNotOwned = true;
-    to.m_Format = m_Format;
-
+    ViewIn(to);
     CPixelConverter::Blend(from, mode, to);
+}
+
+void CBitmap::ViewIn(CPixelConverter& view) const
+{
+    view.m_Width = m_Width;
+    view.m_Height = m_Height;
+    view.m_pPixels = m_pPixels;
+    view.m_bPixelsNotOwned = true;
+    view.m_Format = m_Format;
+}
+
+CRefPtr<CBitmap> CBitmap::CreateResized(int32_t nWidth, int32_t nHeight) const
+{
+    if (m_pPixels == nullptr)
+        return nullptr;
+    CPixelConverter source;
+    ViewIn(source);
+    CPixelConverter resized;
+    if (!CPixelConverter::Resize(source, nWidth, nHeight, resized))
+        return nullptr;
+    CRefPtr<CBitmap> pCopy(new CBitmap());
+    const bool bMade = pCopy->Create(nWidth, nHeight);
+    if (bMade)
+        std::memcpy(pCopy->m_pPixels, resized.m_pPixels, static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * 4);
+    resized.ReleasePixels();
+    return bMade ? pCopy : nullptr;
 }
 
 }  // namespace Engine::Graphics

@@ -12,6 +12,7 @@ class CStream;
 namespace Engine::Graphics {
 
 class CImageBuffer;
+class CPixelConverter;
 
 class CBitmap : public CReferenced {
 public:
@@ -61,6 +62,11 @@ public:
     // share in the cross-fade mode. Both must be R8G8B8A8 bitmaps of the same size, else nothing changes. The
     // source reference handed over is released at the end.
     void Blend(CRefPtr<CBitmap> source, int32_t mode, uint8_t crossFadeWeight = 0);
+    // Points the converter at this bitmap's pixels, size and format; the memory stays the bitmap's.
+    void ViewIn(CPixelConverter& view) const;
+    // A new R8G8B8A8 bitmap of the size, box-filtered from this one; null when this one holds no pixels or the copy
+    // cannot be made.
+    CRefPtr<CBitmap> CreateResized(int32_t nWidth, int32_t nHeight) const;
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;

@@ -114,12 +114,7 @@ int32_t CGameGraphics::GetDesktopCursor() const {
     return pDesktop != nullptr ? pDesktop->GetCursorId() : 1;
 }
 
-void CGameGraphics::ClearScreen(uint32_t nColour) {
-    m_pGraphics->SetGlobalAlpha(1.0f);
-    const auto channel = [nColour](int nShift) { return static_cast<float>((nColour >> nShift) & 0xFFu) / 255.0f; };
-    m_pGraphics->SetClearColor(channel(0), channel(8), channel(16), channel(24));
-    m_pGraphics->gClear(0x1);
-}
+void CGameGraphics::ClearScreen(uint32_t nColour) { m_pGraphics->ClearScreen(nColour); }
 
 void CGameGraphics::ToggleDebugHighlight(int32_t nSwitch) {
     switch (nSwitch) {
@@ -135,6 +130,16 @@ void CGameGraphics::ToggleDebugHighlight(int32_t nSwitch) {
     default:
         break;
     }
+}
+
+void CGameGraphics::ResetDesktopTransform() {
+    if (IControlsDesktop* pDesktop = m_pApp != nullptr ? m_pApp->GetDesktop() : nullptr)
+        pDesktop->SetViewTransform(Geometry::CMatrix23::Identity());
+}
+
+void CGameGraphics::SetAcceptedCharacters(const CString& characters) {
+    if (IControlsDesktop* pDesktop = m_pApp != nullptr ? m_pApp->GetDesktop() : nullptr)
+        pDesktop->SetAllowedChars(characters);
 }
 
 ILoadingWorkSource* CGameGraphics::GetSpriteWorkSource() { return m_pSprFileManager.Get(); }

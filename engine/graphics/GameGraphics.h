@@ -49,6 +49,9 @@ public:
     // Full opacity, the colour becomes the renderer's clear colour, then a clear of the colour target.
     void ClearScreen(uint32_t nColour) override;
     void ToggleDebugHighlight(int32_t nSwitch) override;
+    // Both act on the application's controls desktop; nothing without one.
+    void ResetDesktopTransform() override;
+    void SetAcceptedCharacters(const CString& characters) override;
     ILoadingWorkSource* GetSpriteWorkSource() override;
     ILoadingWorkSource* GetPlaceWorkSource() override;
     void RestorePendingDeviceObjects() override;

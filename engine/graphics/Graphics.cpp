@@ -5,11 +5,17 @@
 #include "engine/core/Logger.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DeviceObject.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 
 #include <utility>
 
 namespace Engine::Graphics {
+
+ClassTypeNode* CGraphics::GetStaticType() {
+    static ClassTypeNode s_node;
+    return &s_node;
+}
 
 CGraphics::CGraphics(CInput* pInput)
     : m_pInput(pInput), m_pApp(pInput ? pInput->GetOwner() : nullptr),
@@ -444,11 +450,33 @@ void CGraphics::DrawLetterboxBars() {
 
 CRefPtr<CReferenced> CGraphics::CreateBitmap() { return CRefPtr<CReferenced>(new CBitmap()); }
 
-void CGraphics::GetBackBufferBitmap(CReferenced* /*pBitmap*/) { throw CException("Not implemented"); }
+void CGraphics::GetBackBufferBitmap(CReferenced* /*pBitmap*/) {
+    throw CException("CGraphics::GetBackBufferBitmap(...) : FAILED: Not implemented");
+}
 
 bool CGraphics::SaveBitmap(CReferenced* pBitmap, const CString& path) {
     const CBitmap* pImage = dynamic_cast<const CBitmap*>(pBitmap);
     return pImage && pImage->SaveBMP(path.CStr());
+}
+
+void CGraphics::ClearScreen(uint32_t nColour) {
+    SetGlobalAlpha(1.0f);
+    const auto channel = [nColour](int nShift) { return static_cast<float>((nColour >> nShift) & 0xFFu) / 255.0f; };
+    SetClearColor(channel(0), channel(8), channel(16), channel(24));
+    gClear(0x1);
+}
+
+CRefPtr<CReferenced> CGraphics::FitBitmap(CReferenced* pBitmap, int32_t nWidth, int32_t nHeight) {
+    CBitmap* pSource = dynamic_cast<CBitmap*>(pBitmap);
+    if (pSource == nullptr || pSource->m_pPixels == nullptr)
+        return nullptr;
+    if (pSource->m_Width == nWidth && pSource->m_Height == nHeight)
+        return CRefPtr<CReferenced>(pSource);
+    return CRefPtr<CReferenced>(pSource->CreateResized(nWidth, nHeight).Get());
+}
+
+CRefPtr<CReferenced> CGraphics::CreateSprFileHolder() {
+    return CRefPtr<CReferenced>(new CSprFileHolder(GetSprFileManager().Get()));
 }
 
 bool CGraphics::CreateQuadBatch() {

@@ -180,6 +180,11 @@ public:
     explicit CGraphics(CInput* pInput);
     ~CGraphics() override;
 
+    // The renderer's class node, without a base: the root of the drivers' nodes.
+    static ClassTypeNode* GetStaticType();
+    // The node of the object's class; each driver answers a node of its own.
+    virtual ClassTypeNode* GetType() const { return GetStaticType(); }
+
     bool Create(const CString& title, const CVideoMode& request) override;
     void Destroy() override;
     bool ProcessMessages(bool bWait, int32_t nValue) override;
@@ -191,9 +196,11 @@ public:
     void GetClientSize(int32_t& width, int32_t& height) const override;
     void MoveSystemCursor(int32_t x, int32_t y) override { m_window.WarpMouse(x, y); }
     CRefPtr<CReferenced> CreateBitmap() override;
-    // Drivers that can read their back buffer override it; here it throws "Not implemented".
+    // Drivers that can read their back buffer override it; here it throws.
     void GetBackBufferBitmap(CReferenced* pBitmap) override;
     bool SaveBitmap(CReferenced* pBitmap, const CString& path) override;
+    CRefPtr<CReferenced> FitBitmap(CReferenced* pBitmap, int32_t nWidth, int32_t nHeight) override;
+    CRefPtr<CReferenced> CreateSprFileHolder() override;
     bool CreateQuadBatch() override;
     bool CreateLineBatch(int32_t nVertices) override;
     void ReleaseBatches() override;
@@ -233,6 +240,11 @@ public:
 
     // The alpha multiplier of all 2D drawing, kept in 0..1.
     void SetGlobalAlpha(float fAlpha);
+    // Full opacity, the colour (red in the low byte, alpha in the high byte) becomes the clear colour, then a clear
+    // of the colour target.
+    void ClearScreen(uint32_t nColour);
+    // Empties the 2D draw queue (its items and its batch records) without drawing anything.
+    void ClearDrawLists() { m_quadBatch.Clear(); }
     float GetGlobalAlpha() const { return m_fGlobalAlpha; }
     // The 2D view transform (logical to view coordinates), its inverse and the flags the quad builder reads.
     void SetTransform(const Geometry::CMatrix23& transform);

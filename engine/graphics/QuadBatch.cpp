@@ -143,6 +143,10 @@ void CQuadBatch::Flush() {
 
     if (bCanDraw)
         m_nWritePosition += m_nPendingVertices;
+    Clear();
+}
+
+void CQuadBatch::Clear() {
     // Items keep no texture alive once they were drawn or dropped.
     for (int32_t i = 0; i < m_nItemCount && static_cast<size_t>(i) < m_items.size(); ++i)
         m_items[static_cast<size_t>(i)].m_pTexture = nullptr;

@@ -50,6 +50,8 @@ public:
     void Free();
     // Draws everything committed, one call per batch record, and empties the queue (uncommitted items are dropped).
     void Flush();
+    // Empties the queue without drawing: the items and the batch records are dropped with their textures.
+    void Clear();
     // The requested render state of a group with the key flags & 0x7C4.
     static void ApplyItemState(CGraphics& graphics, uint32_t nKey);
 

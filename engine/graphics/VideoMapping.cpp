@@ -108,10 +108,8 @@ void FitVideoModeToDisplay(CVideoMode& mode, const CDisplayMode& desktop, const 
             throw CException("Engine::Graphics::CGraphics::AdjustVideoMode(...) : Unsupported video mode %dx%dx%d",
                              mode.m_nScreenWidth, mode.m_nScreenHeight, depth);
         }
-        mode.m_nViewportClear = 0;
     } else {
         mode.m_nBitsPerPixel = WindowedColorBits(desktop);
-        mode.m_nViewportClear = 0;
     }
     LogMode("After", mode);
     log.EndBlock();
@@ -137,24 +135,23 @@ CWindowPlacement ComputeWindowPlacement(const CVideoMode& mode, const CDisplayMo
                                                                                 : WINDOW_STYLE_FRAMED;
     }
     // The frame the window system adds is none here: the outer rectangle is the client rectangle.
-    p.m_nLeft = mode.m_nValue0;
-    p.m_nTop = mode.m_nValue1;
-    p.m_nRight = mode.m_nValue0 + mode.m_nScreenWidth;
-    p.m_nBottom = mode.m_nValue1 + mode.m_nScreenHeight;
+    p.m_nLeft = mode.m_nWindowX;
+    p.m_nTop = mode.m_nWindowY;
+    p.m_nRight = mode.m_nWindowX + mode.m_nScreenWidth;
+    p.m_nBottom = mode.m_nWindowY + mode.m_nScreenHeight;
     if (mode.m_flags[VIDEO_FLAG_KEEP_RECT] || mode.m_bFullscreen)
         return p;
 
+    // The centring offsets move the rectangle from the mode's own offsets; without centring it stays there.
     int32_t x = 0, y = 0;
     if (mode.m_flags[VIDEO_FLAG_CENTRE]) {
         x = dw > mode.m_nScreenWidth ? (dw - mode.m_nScreenWidth) / 2 : 0;
         y = dh > mode.m_nScreenHeight ? (dh - mode.m_nScreenHeight) / 2 : 0;
     }
-    const int32_t w = p.m_nRight - p.m_nLeft;
-    const int32_t h = p.m_nBottom - p.m_nTop;
-    p.m_nLeft = x;
-    p.m_nTop = y;
-    p.m_nRight = x + w;
-    p.m_nBottom = y + h;
+    p.m_nLeft += x;
+    p.m_nTop += y;
+    p.m_nRight += x;
+    p.m_nBottom += y;
     return p;
 }
 

@@ -5,9 +5,9 @@
 // and the tests use the same rules.
 //
 // Fields of CVideoMode as used here: m_nWidth/m_nHeight the logical size, m_nBitsPerPixel the colour bits,
-// m_nViewportClear the forced 32-bit back-buffer word, m_nScreenWidth/m_nScreenHeight the target size,
-// m_nViewportLeft..m_nViewportBottom the viewport (right and bottom exclusive), m_nValue0/m_nValue1 the window
-// position; m_flags holds, in order, keep-rectangle, centre, hardware-only, force-fullscreen and force-windowed.
+// m_nScreenWidth/m_nScreenHeight the target size, m_nViewportLeft..m_nViewportBottom the viewport (right and bottom
+// exclusive), m_nWindowX/m_nWindowY the window offsets; m_flags holds, in order, keep-rectangle, centre,
+// hardware-only, force-fullscreen and force-windowed. Fitting leaves m_nViewportClear as the application set it.
 
 #include "engine/app/SystemServices.h"
 #include "engine/app/VideoMode.h"

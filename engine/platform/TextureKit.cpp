@@ -183,6 +183,42 @@ void EncodeEtcBlock(const uint8_t rgb[16][3], uint8_t out[8])
     std::memcpy(out, best.m_Bytes, 8);
 }
 
+uint32_t GetLE16(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+
+// Decodes the 8-byte colour part of an ATC block into 16 RGB triples in raster order. Colour A (bytes 0-1) is
+// 5-5-5 with the mode in bit 15, colour B (bytes 2-3) 5-6-5, both widened by repeating their high bits; then 2-bit
+// indices, pixel i at bits 2i. Mode 0 blends: A, 5/8 A + 3/8 B, 3/8 A + 5/8 B, B. Mode 1: black, A - B / 4 (not
+// below 0), A, B.
+void DecodeAtcColourPart(const uint8_t* part, uint8_t rgb[16][3])
+{
+    const uint32_t a = GetLE16(part), b = GetLE16(part + 2);
+    const int colourA[3] = {Expand5(static_cast<int>((a >> 10) & 31)), Expand5(static_cast<int>((a >> 5) & 31)),
+                            Expand5(static_cast<int>(a & 31))};
+    const int g6 = static_cast<int>((b >> 5) & 63);
+    const int colourB[3] = {Expand5(static_cast<int>((b >> 11) & 31)), (g6 << 2) | (g6 >> 4),
+                            Expand5(static_cast<int>(b & 31))};
+    int table[4][3];
+    for (int c = 0; c < 3; ++c) {
+        if ((a & 0x8000u) == 0) {
+            table[0][c] = colourA[c];
+            table[1][c] = (5 * colourA[c] + 3 * colourB[c]) / 8;
+            table[2][c] = (3 * colourA[c] + 5 * colourB[c]) / 8;
+        } else {
+            table[0][c] = 0;
+            table[1][c] = std::max(colourA[c] - colourB[c] / 4, 0);
+            table[2][c] = colourA[c];
+        }
+        table[3][c] = colourB[c];
+    }
+    const uint32_t indices = GetLE16(part + 4) | GetLE16(part + 6) << 16;
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 3; ++c)
+            rgb[i][c] = static_cast<uint8_t>(table[(indices >> (2 * i)) & 3][c]);
+}
+
 uint64_t BlockCount(uint32_t width, uint32_t height)
 {
     return ((static_cast<uint64_t>(width) + 3) / 4) * ((static_cast<uint64_t>(height) + 3) / 4);
@@ -221,26 +257,59 @@ bool IsUsable(const CTextureKitTexture& texture)
            texture.m_DataSize >= bytes;
 }
 
+constexpr uint8_t kOpaque[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+
+// Writes a decoded 4 x 4 block (RGB triples and alphas in raster order) at (bx, by) of a BGRA8 texture, leaving out
+// the pixels past the texture's edge.
+void StoreBgraBlock(CTextureKitTexture& destination, uint32_t bx, uint32_t by, const uint8_t rgb[16][3],
+                    const uint8_t alpha[16])
+{
+    const uint64_t pitch = BgraPitch(destination);
+    for (uint32_t y = 0; y < 4 && by + y < destination.m_Height; ++y) {
+        uint8_t* row = destination.m_pData + pitch * (by + y);
+        for (uint32_t x = 0; x < 4 && bx + x < destination.m_Width; ++x) {
+            uint8_t* p = row + static_cast<uint64_t>(bx + x) * 4;
+            const uint8_t* c = rgb[y * 4 + x];
+            p[0] = c[2];
+            p[1] = c[1];
+            p[2] = c[0];
+            p[3] = alpha[y * 4 + x];
+        }
+    }
+}
+
 void EtcToBgra(const CTextureKitTexture& source, CTextureKitTexture& destination)
 {
     const uint32_t width = source.m_Width, height = source.m_Height;
-    const uint64_t pitch = BgraPitch(destination);
     const uint8_t* block = source.m_pData;
     for (uint32_t by = 0; by < height; by += 4) {
         for (uint32_t bx = 0; bx < width; bx += 4, block += kEtcBlockBytes) {
             uint8_t rgb[16][3];
             DecodeEtcBlock(block, rgb);
-            for (uint32_t y = 0; y < 4 && by + y < height; ++y) {
-                uint8_t* row = destination.m_pData + pitch * (by + y);
-                for (uint32_t x = 0; x < 4 && bx + x < width; ++x) {
-                    uint8_t* p = row + static_cast<uint64_t>(bx + x) * 4;
-                    const uint8_t* c = rgb[y * 4 + x];
-                    p[0] = c[2];
-                    p[1] = c[1];
-                    p[2] = c[0];
-                    p[3] = 255;
-                }
-            }
+            StoreBgraBlock(destination, bx, by, rgb, kOpaque);
+        }
+    }
+}
+
+// ATC RGB blocks are the colour part alone; the formats with alpha put an alpha part of 8 bytes before it.
+void AtcToBgra(const CTextureKitTexture& source, CTextureKitTexture& destination)
+{
+    const uint32_t width = source.m_Width, height = source.m_Height;
+    const bool hasAlpha = source.m_Format != TEXTURE_KIT_ATC_RGB;
+    const uint32_t blockBytes = hasAlpha ? kAtcLargeBlockBytes : kAtcSmallBlockBytes;
+    const uint8_t* block = source.m_pData;
+    for (uint32_t by = 0; by < height; by += 4) {
+        for (uint32_t bx = 0; bx < width; bx += 4, block += blockBytes) {
+            uint8_t alpha[16];
+            if (source.m_Format == TEXTURE_KIT_ATC_RGBA_EXPLICIT)
+                DecodeExplicitAlphaPart(block, alpha);
+            else if (source.m_Format == TEXTURE_KIT_ATC_RGBA_INTERPOLATED)
+                DecodeInterpolatedAlphaPart(block, alpha);
+            else
+                std::memcpy(alpha, kOpaque, sizeof(alpha));
+            uint8_t rgb[16][3];
+            DecodeAtcColourPart(hasAlpha ? block + 8 : block, rgb);
+            StoreBgraBlock(destination, bx, by, rgb, alpha);
         }
     }
 }
@@ -287,7 +356,11 @@ int32_t TextureKitConvert(const CTextureKitTexture& source, CTextureKitTexture& 
         return TEXTURE_KIT_BAD_ARGUMENT;
     const bool etcToBgra = source.m_Format == TEXTURE_KIT_ETC_RGB && destination.m_Format == TEXTURE_KIT_BGRA8;
     const bool bgraToEtc = source.m_Format == TEXTURE_KIT_BGRA8 && destination.m_Format == TEXTURE_KIT_ETC_RGB;
-    if (!etcToBgra && !bgraToEtc)
+    const bool atcToBgra = (source.m_Format == TEXTURE_KIT_ATC_RGB ||
+                            source.m_Format == TEXTURE_KIT_ATC_RGBA_EXPLICIT ||
+                            source.m_Format == TEXTURE_KIT_ATC_RGBA_INTERPOLATED) &&
+                           destination.m_Format == TEXTURE_KIT_BGRA8;
+    if (!etcToBgra && !bgraToEtc && !atcToBgra)
         return TEXTURE_KIT_UNSUPPORTED;
     if (RequiredBytes(source) == 0 || RequiredBytes(destination) == 0)
         return TEXTURE_KIT_BAD_ARGUMENT;
@@ -295,9 +368,40 @@ int32_t TextureKitConvert(const CTextureKitTexture& source, CTextureKitTexture& 
         return TEXTURE_KIT_SHORT_BUFFER;
     if (etcToBgra)
         EtcToBgra(source, destination);
+    else if (atcToBgra)
+        AtcToBgra(source, destination);
     else
         BgraToEtc(source, destination);
     return TEXTURE_KIT_OK;
+}
+
+void DecodeExplicitAlphaPart(const uint8_t part[8], uint8_t alpha[16])
+{
+    for (int row = 0; row < 4; ++row) {
+        const uint32_t bits = GetLE16(part + 2 * row);
+        for (int col = 0; col < 4; ++col)
+            alpha[row * 4 + col] = static_cast<uint8_t>(((bits >> (4 * col)) & 15) * 17);
+    }
+}
+
+void DecodeInterpolatedAlphaPart(const uint8_t part[8], uint8_t alpha[16])
+{
+    const int a0 = part[0], a1 = part[1];
+    int values[8] = {a0, a1};
+    if (a0 > a1) {
+        for (int i = 1; i <= 6; ++i)
+            values[i + 1] = ((7 - i) * a0 + i * a1 + 3) / 7;
+    } else {
+        for (int i = 1; i <= 4; ++i)
+            values[i + 1] = ((5 - i) * a0 + i * a1 + 2) / 5;
+        values[6] = 0;
+        values[7] = 255;
+    }
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i)
+        bits |= static_cast<uint64_t>(part[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i)
+        alpha[i] = static_cast<uint8_t>(values[(bits >> (3 * i)) & 7]);
 }
 
 }  // namespace Platform

@@ -1,6 +1,6 @@
 #pragma once
 // The ATC and ETC texture kit: converts texture data between a plain 32-bit layout and the handheld block formats.
-// ETC1 works both ways; ATC is not available on this platform, so every ATC conversion reports failure.
+// ETC1 works both ways; the three ATC formats decode to BGRA8, but there is no ATC encoder on this platform.
 
 #include <cstdint>
 
@@ -51,8 +51,17 @@ struct CTextureKitOptions {
 uint32_t TextureKitBufferSize(const CTextureKitTexture& texture);
 
 // Converts the source texture into the destination, which has its format, size and a buffer of m_DataSize bytes.
-// BGRA8 to ETC and back work; every other pair, ATC included, answers TEXTURE_KIT_UNSUPPORTED. pOptions may be null.
+// BGRA8 to ETC and back and each ATC format to BGRA8 work; every other pair, BGRA8 to ATC included, answers
+// TEXTURE_KIT_UNSUPPORTED. pOptions may be null.
 int32_t TextureKitConvert(const CTextureKitTexture& source, CTextureKitTexture& destination,
                           const CTextureKitOptions* pOptions);
+
+// The alpha parts of 16-byte blocks, shared by the DXT and ATC formats with alpha; each gives the block's 16 alphas
+// in raster order from its first 8 bytes.
+// Explicit: four little-endian 16-bit rows of 4-bit values, the leftmost pixel lowest; a value a gives a x 17.
+void DecodeExplicitAlphaPart(const uint8_t part[8], uint8_t alpha[16]);
+// Interpolated: alpha 0, alpha 1, then 48 little-endian bits of 3-bit indices into the eight values made from them
+// (six interpolated when alpha 0 > alpha 1, else four interpolated, 0 and 255).
+void DecodeInterpolatedAlphaPart(const uint8_t part[8], uint8_t alpha[16]);
 
 }  // namespace Platform

@@ -26,7 +26,12 @@ public:
     Engine::CString GetSystemLanguage(int index) override;
     bool SetClipboardText(const Engine::CString& text) override;
     Engine::CString GetClipboardText() override { return m_clipboard.c_str(); }
-    bool SetWallpaper(Engine::Graphics::CBitmap*, const Engine::CString&) override { return false; }
+    // Keeps the image and the name; answers m_bWallpaperAnswer.
+    bool SetWallpaper(Engine::CReferenced* pImage, const Engine::CString& name) override {
+        m_wallpaper = Engine::CRefPtr<Engine::CReferenced>(pImage);
+        m_wallpaperName = name.CStr();
+        return m_bWallpaperAnswer;
+    }
     Engine::CString GetAppDataPath() override { return m_appDataPath.c_str(); }
     void OpenDocument(const Engine::CString& path) override { m_opened.push_back(path.CStr()); }
     Engine::CModeFlags GetModeFlags() override { return Engine::CModeFlags(); }
@@ -45,6 +50,9 @@ public:
     std::vector<SBox> m_boxes;
     std::vector<std::string> m_opened;
     int m_languageQueries = 0;
+    Engine::CRefPtr<Engine::CReferenced> m_wallpaper;
+    std::string m_wallpaperName;
+    bool m_bWallpaperAnswer = true;
 };
 
 }  // namespace TestSupport

@@ -56,6 +56,8 @@ public:
     Engine::CRefPtr<Engine::CReferenced> CreateBitmap() override { return nullptr; }
     void GetBackBufferBitmap(Engine::CReferenced*) override {}
     bool SaveBitmap(Engine::CReferenced*, const Engine::CString&) override { return false; }
+    Engine::CRefPtr<Engine::CReferenced> FitBitmap(Engine::CReferenced*, int32_t, int32_t) override { return nullptr; }
+    Engine::CRefPtr<Engine::CReferenced> CreateSprFileHolder() override { return nullptr; }
     bool CreateQuadBatch() override { return true; }
     bool CreateLineBatch(int32_t) override { return true; }
     void ReleaseBatches() override {}
@@ -91,6 +93,8 @@ public:
     void ProcessPostedMessages() override {}
     void OnPointerLeft() override {}
     void DestroyContent() override {}
+    void SetViewTransform(const Engine::Geometry::CMatrix23& transform) override { m_transform = transform; }
+    void SetAllowedChars(const Engine::CString&) override {}
 
 private:
     std::vector<std::string>* m_pLog;

@@ -67,6 +67,10 @@ public:
         snprintf(line, sizeof(line), "text '%s' %08X %g", text.CStr(), nColour, fScale);
         m_log.push_back(line);
     }
+    void ResetDesktopTransform() override { m_log.push_back("reset desktop transform"); }
+    void SetAcceptedCharacters(const Engine::CString& characters) override {
+        m_log.push_back(std::string("accept '") + characters.CStr() + "'");
+    }
     Log m_log;
     bool m_bAccept = true;
 };

@@ -27,7 +27,11 @@ public:
     int32_t GetDesktopCursor() const override { return 12; }
     void ClearScreen(uint32_t) override { m_log.push_back("clear"); }
     void ToggleDebugHighlight(int32_t n) override { m_log.push_back("highlight " + std::to_string(n)); }
+    void ResetDesktopTransform() override { ++m_nDesktopResets; }
+    void SetAcceptedCharacters(const Engine::CString& characters) override { m_accepted = characters.CStr(); }
     Log m_log;
+    int m_nDesktopResets = 0;
+    std::string m_accepted;
 };
 
 class CModeDriver : public LoadingTests::CRecordingDriver {

@@ -89,7 +89,7 @@ TEST_F(InputTest, RelativeMouseIsNotClamped) {
     EXPECT_EQ(mouse.m_dy, 900);
 }
 
-TEST_F(InputTest, PolledMouseReportsWheelAndButtonsAndKeepsMotionWhenAReadFails) {
+TEST_F(InputTest, PolledMouseReportsWheelAndButtonsAndKeepsMotionButNoButtonWhenAReadFails) {
     input.CreateDevices(CInput::CREATE_MOUSE, 800, 600, source);
     Engine::CMouseState& mouse = input.GetMouse();
     source->Move(3, 4);
@@ -105,6 +105,9 @@ TEST_F(InputTest, PolledMouseReportsWheelAndButtonsAndKeepsMotionWhenAReadFails)
     EXPECT_EQ(mouse.m_dx, 3) << "a failed read leaves motion and wheel at their last values";
     EXPECT_EQ(mouse.m_nWheel, 120);
     EXPECT_EQ(mouse.m_prevButtons[1], 1) << "previous buttons still advance";
+    EXPECT_TRUE(AllZero(mouse.m_buttons, sizeof(mouse.m_buttons))) << "a failed read leaves every button up";
+    input.Poll();
+    EXPECT_TRUE(AllZero(mouse.m_prevButtons, sizeof(mouse.m_prevButtons)));
 }
 
 TEST_F(InputTest, TwoWheelMessagesBetweenPollsReportTheirSumOnce) {
@@ -188,6 +191,8 @@ public:
     bool OnMouseMove(int32_t, int32_t) override { return ++calls, true; }
     bool OnMouseDown(int32_t) override { return ++calls, true; }
     bool OnMouseUp(int32_t) override { return ++calls, true; }
+    void OnSuspended() override {}
+    void OnResumed() override {}
     int calls = 0;
 };
 

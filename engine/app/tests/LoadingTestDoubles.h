@@ -47,6 +47,8 @@ public:
     Engine::CRefPtr<Engine::CReferenced> CreateBitmap() override { return nullptr; }
     void GetBackBufferBitmap(Engine::CReferenced*) override {}
     bool SaveBitmap(Engine::CReferenced*, const Engine::CString&) override { return false; }
+    Engine::CRefPtr<Engine::CReferenced> FitBitmap(Engine::CReferenced*, int32_t, int32_t) override { return nullptr; }
+    Engine::CRefPtr<Engine::CReferenced> CreateSprFileHolder() override { return nullptr; }
     bool CreateQuadBatch() override { return true; }
     bool CreateLineBatch(int32_t) override { return true; }
     void ReleaseBatches() override {}
@@ -70,7 +72,7 @@ public:
     Engine::CString GetSystemLanguage(int) override { return ""; }
     bool SetClipboardText(const Engine::CString&) override { return false; }
     Engine::CString GetClipboardText() override { return ""; }
-    bool SetWallpaper(Engine::Graphics::CBitmap*, const Engine::CString&) override { return false; }
+    bool SetWallpaper(Engine::CReferenced*, const Engine::CString&) override { return false; }
     Engine::CString GetAppDataPath() override { return ""; }
     void OpenDocument(const Engine::CString&) override {}
     Engine::CModeFlags GetModeFlags() override { return Engine::CModeFlags(); }

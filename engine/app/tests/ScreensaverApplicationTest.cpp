@@ -51,6 +51,8 @@ public:
     explicit CTestSaverGraphics(Log& log) : m_log(log) {}
     void ClearToBlack() override { m_log.push_back("black"); }
     void ClearDrawLists() override { m_log.push_back("clear lists"); }
+    Engine::ILoadingWorkSource* GetSpriteWorkSource() override { return nullptr; }
+    Engine::ILoadingWorkSource* GetPlaceWorkSource() override { return nullptr; }
     Log& m_log;
 };
 

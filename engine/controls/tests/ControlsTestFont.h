@@ -17,10 +17,11 @@
 
 namespace ControlsTests {
 
-inline Engine::CRefPtr<Engine::Graphics::CFont> MakeTestFont(Engine::Graphics::CGraphics* pGraphics) {
+// kCharacters: the characters the font has glyphs for.
+inline Engine::CRefPtr<Engine::Graphics::CFont> MakeTestFont(Engine::Graphics::CGraphics* pGraphics,
+                                                             const char16_t* kCharacters = u"abcdefghijklmnopqrstuvwxyzOK ") {
     using namespace Engine;
     using namespace Engine::Graphics;
-    static const char16_t kCharacters[] = u"abcdefghijklmnopqrstuvwxyzOK ";
     CRefPtr<CSprFile> pFile(new CSprFile("controls_test_font.spr", pGraphics));
     CSprFileData& data = pFile->m_Data;
     data.ReserveImages(1);

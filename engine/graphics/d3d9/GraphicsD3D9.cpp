@@ -106,6 +106,11 @@ CRefPtr<CTextureFormat_D3D9> CTextureFormat_D3D9::Video(int32_t nYuv, D3DFORMAT 
 
 CGraphicsDriver* CGraphics_D3D9::Create(CInput* pInput) { return new CGraphics_D3D9(pInput); }
 
+ClassTypeNode* CGraphics_D3D9::GetStaticType() {
+    static ClassTypeNode s_node{CGraphics::GetStaticType()};
+    return &s_node;
+}
+
 CGraphics_D3D9::CGraphics_D3D9(CInput* pInput) : CGraphics(pInput) {
     SetD3D9DxtDecoder(&DecodeDxtForDevice);
     // Vertex colours as D3DCOLOR: blue in the low byte.
@@ -261,7 +266,7 @@ void CGraphics_D3D9::BuildPresentParameters(const CVideoMode& mode) {
     m_presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
     m_presentParameters.hDeviceWindow = nullptr;
     m_presentParameters.Windowed = mode.m_bFullscreen ? 0 : 1;
-    const int32_t nDepth = mode.m_nValue2, nStencil = mode.m_nValue3;
+    const int32_t nDepth = mode.m_nDepthBits, nStencil = mode.m_nStencilBits;
     m_presentParameters.EnableAutoDepthStencil = (nDepth != 0 || nStencil != 0) ? 1 : 0;
     m_presentParameters.AutoDepthStencilFormat =
         nStencil != 0 ? D3DFMT_D24S8 : (nDepth == 16 ? D3DFMT_D16 : D3DFMT_D24X8);

@@ -49,6 +49,9 @@ class CBitmapIO {
 public:
     // Images of this many pixels or more are refused, as bitmaps refuse them.
     static constexpr int64_t kMaxPixels = int64_t{1} << 30;
+    // JPEG files whose width or height is larger are refused. A JPEG whose data ends early decodes to its stated
+    // size all the same, so a few hundred bytes may ask for this much: 16384 x 16384 pixels are 1 GiB.
+    static constexpr int64_t kMaxJpegSide = 16384;
 
     // Recognition and dispatch ------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "engine/core/ByteOrder.h"
 
 #include "engine/graphics/image/BitmapIO.h"
+#include "engine/platform/TextureKit.h"
 
 #include <squish.h>
 
@@ -37,37 +38,6 @@ void ColourTable(const uint8_t* part, bool dxt1, uint8_t table[4][4])
     table[3][3] = four ? 255 : 0;
 }
 
-// The 16 alphas (raster order) of an interpolated-alpha part.
-void InterpolatedAlpha(const uint8_t* part, uint8_t alpha[16])
-{
-    const int a0 = part[0], a1 = part[1];
-    int values[8] = {a0, a1};
-    if (a0 > a1) {
-        for (int i = 1; i <= 6; ++i)
-            values[i + 1] = ((7 - i) * a0 + i * a1 + 3) / 7;
-    } else {
-        for (int i = 1; i <= 4; ++i)
-            values[i + 1] = ((5 - i) * a0 + i * a1 + 2) / 5;
-        values[6] = 0;
-        values[7] = 255;
-    }
-    uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i)
-        bits |= static_cast<uint64_t>(part[2 + i]) << (8 * i);
-    for (int i = 0; i < 16; ++i)
-        alpha[i] = static_cast<uint8_t>(values[(bits >> (3 * i)) & 7]);
-}
-
-// The 16 alphas (raster order) of an explicit-alpha part: four rows of 4-bit values, leftmost pixel lowest.
-void ExplicitAlpha(const uint8_t* part, uint8_t alpha[16])
-{
-    for (int row = 0; row < 4; ++row) {
-        const uint32_t bits = GetLE16(part + 2 * row);
-        for (int col = 0; col < 4; ++col)
-            alpha[row * 4 + col] = static_cast<uint8_t>(((bits >> (4 * col)) & 15) * 17);
-    }
-}
-
 bool IsPremultiplied(int32_t variant)
 {
     return variant == 1 || variant == 3;
@@ -87,9 +57,9 @@ bool CBitmapIO::DecodeDXT(CImageBuffer& image, const uint8_t* pBlocks, int32_t v
         for (int32_t bx = 0; bx < width; bx += 4, block += blockBytes) {
             uint8_t alpha[16];
             if (variant == 1 || variant == 2)
-                ExplicitAlpha(block, alpha);
+                Platform::DecodeExplicitAlphaPart(block, alpha);
             else if (variant == 3 || variant == 4)
-                InterpolatedAlpha(block, alpha);
+                Platform::DecodeInterpolatedAlphaPart(block, alpha);
             const uint8_t* colourPart = variant == 0 ? block : block + 8;
             uint8_t table[4][4];
             ColourTable(colourPart, variant == 0, table);

@@ -35,41 +35,11 @@ void JpegSilentMessage(j_common_ptr)
 {
 }
 
-// True while a scan still has more than its last row of blocks to decode. A file ending there is cut short, while
-// one ending in its last row has at most left out its end marker or the zero bytes an arithmetic coder may drop.
-bool ScanRowsRemain(j_decompress_ptr pInfo)
-{
-    return pInfo->total_iMCU_rows > 0 && pInfo->input_iMCU_row + 1 < pInfo->total_iMCU_rows;
-}
-
-// libjpeg only warns when a scan's data ends early and then invents every missing row, so a file of a few hundred
-// bytes could stand for a picture of any size its header claims. Such a file fails instead.
-void JpegEmitMessage(j_common_ptr pInfo, int level)
-{
-    if (level >= 0 || !pInfo->is_decompressor)
-        return;
-    const int code = pInfo->err->msg_code;
-    if (code == JWRN_HIT_MARKER || (code == JWRN_JPEG_EOF && ScanRowsRemain(reinterpret_cast<j_decompress_ptr>(pInfo))))
-        JpegErrorExit(pInfo);
-}
-
-// Called before every row of blocks is decoded. An arithmetic decoder that reaches a marker feeds itself zeros
-// without a warning, as the format allows for the last bytes; long before the end it is a damaged file.
-void JpegProgress(j_common_ptr pInfo)
-{
-    auto* pDecompress = reinterpret_cast<j_decompress_ptr>(pInfo);
-    const int marker = pDecompress->unread_marker;
-    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
-    if (pDecompress->arith_code && marker != 0 && !restart && ScanRowsRemain(pDecompress))
-        JpegErrorExit(pInfo);
-}
-
 void SetErrorManager(CJpegError& error)
 {
     jpeg_std_error(&error.m_Manager);
     error.m_Manager.error_exit = JpegErrorExit;
     error.m_Manager.output_message = JpegSilentMessage;
-    error.m_Manager.emit_message = JpegEmitMessage;
 }
 
 // Source ---------------------------------------------------------------------------------------------------------
@@ -99,9 +69,9 @@ boolean JpegFillInput(j_decompress_ptr pInfo)
     if (got == 0) {
         if (!pSource->m_bStarted)
             ERREXIT(pInfo, JERR_INPUT_EMPTY);
+        // A file cut short still loads: an end-of-image marker stands in for the rest, and libjpeg fills the rows
+        // the data no longer holds.
         WARNMS(pInfo, JWRN_JPEG_EOF);
-        // Past the warning only when no scan lacks more than its last row: an end-of-image marker stands in for the
-        // rest.
         pSource->m_Manager.next_input_byte = kJpegEndOfImage;
         pSource->m_Manager.bytes_in_buffer = sizeof kJpegEndOfImage;
         return TRUE;
@@ -202,7 +172,6 @@ void SetJpegDestination(j_compress_ptr pInfo, CJpegDestination& destination, CIm
 struct CJpegReadContext {
     jpeg_decompress_struct m_Info;
     CJpegError m_Error;
-    jpeg_progress_mgr m_Progress;
     CJpegSource m_Source;
     uint8_t* m_pRow = nullptr;
     CGrowingRows m_NewPixels;
@@ -216,9 +185,6 @@ bool DecodeJpeg(CJpegReadContext& c, CImageBuffer& image, CImageStream& stream, 
     if (setjmp(c.m_Error.m_Jump) != 0)
         return false;
     jpeg_create_decompress(&c.m_Info);
-    std::memset(&c.m_Progress, 0, sizeof c.m_Progress);
-    c.m_Progress.progress_monitor = JpegProgress;
-    c.m_Info.progress = &c.m_Progress;
     SetJpegSource(&c.m_Info, c.m_Source, stream);
     if (jpeg_read_header(&c.m_Info, TRUE) != JPEG_HEADER_OK)
         return false;
@@ -226,7 +192,9 @@ bool DecodeJpeg(CJpegReadContext& c, CImageBuffer& image, CImageStream& stream, 
     const int components = c.m_Info.output_components;
     const int64_t width = c.m_Info.output_width;
     const int64_t height = c.m_Info.output_height;
-    if ((components != 1 && components != 3) || !CBitmapIO::IsSizeAllowed(width, height))
+    // A cut file decodes to the whole size its header states, so that size is capped.
+    if ((components != 1 && components != 3) || !CBitmapIO::IsSizeAllowed(width, height) ||
+        width > CBitmapIO::kMaxJpegSide || height > CBitmapIO::kMaxJpegSide)
         return false;
     if (alphaOnly) {
         // A component outside the pixel would be read from past the row.

@@ -168,6 +168,11 @@ bool FindDisplayModeIn(Platform::IDisplaySettings& display, const CVideoMode& mo
     return bFound;
 }
 
+ClassTypeNode* CGraphics_OGL::GetStaticType() {
+    static ClassTypeNode s_node{CGraphics::GetStaticType()};
+    return &s_node;
+}
+
 CGraphics_OGL::CGraphics_OGL(CInput* pInput) : CGraphics(pInput), m_gl(SGLFunctions::System()) {
     m_pDefaultTarget = CRefPtr<CRenderTarget>(new CRenderTarget_OGL(this));
     m_pDefaultTarget->m_nRestorePass = CDeviceObject::kRestorePassRenderer;
@@ -222,8 +227,8 @@ bool CGraphics_OGL::Create(const CString& title, const CVideoMode& request) {
 
     // The pixel format is asked for before the window exists: the system fixes it with the window.
     const int32_t nColorBits = m_videoMode.m_nBitsPerPixel == 16 ? 16 : 32;
-    const int32_t nDepth = m_videoMode.m_nValue2 == 0 ? 0 : (m_videoMode.m_nValue2 == 16 ? 16 : 24);
-    m_window.SetGLPixelFormat(nColorBits, nDepth, m_videoMode.m_nValue3);
+    const int32_t nDepth = m_videoMode.m_nDepthBits == 0 ? 0 : (m_videoMode.m_nDepthBits == 16 ? 16 : 24);
+    m_window.SetGLPixelFormat(nColorBits, nDepth, m_videoMode.m_nStencilBits);
     const int32_t nWidth = m_videoMode.m_nScreenWidth > 0 ? m_videoMode.m_nScreenWidth : m_videoMode.m_nWidth;
     const int32_t nHeight = m_videoMode.m_nScreenHeight > 0 ? m_videoMode.m_nScreenHeight : m_videoMode.m_nHeight;
     if (!m_window.Create("", nWidth, nHeight, false, Platform::CSdlWindow::EKind::OpenGL)) {
@@ -322,7 +327,7 @@ bool CGraphics_OGL::SetupPixelFormat(const CVideoMode& mode) {
 
     // The request as the classic pixel-format descriptor reads: 32 colour bits stand for 8/8/8.
     const int32_t nColorBits = mode.m_nBitsPerPixel == 16 ? 16 : 32;
-    const int32_t nDepth = mode.m_nValue2 == 0 ? 0 : (mode.m_nValue2 == 16 ? 16 : 24);
+    const int32_t nDepth = mode.m_nDepthBits == 0 ? 0 : (mode.m_nDepthBits == 16 ? 16 : 24);
     log.BeginBlock("PIXELFORMATDESCRIPTOR");
     log.Printf("nSize        = %d", 40);
     log.Printf("nVersion     = %d", 1);
@@ -331,7 +336,7 @@ bool CGraphics_OGL::SetupPixelFormat(const CVideoMode& mode) {
     log.Printf("cColorBits   = %d", nColorBits);
     log.Printf("cDepthBits   = %d", nDepth);
     log.Printf("cAccumBits   = %d", 0);
-    log.Printf("cStencilBits = %d", mode.m_nValue3);
+    log.Printf("cStencilBits = %d", mode.m_nStencilBits);
     log.EndBlock();
     // The window was made with this format: the system chose it then, or the window would not exist.
     const bool bFormat = m_window.IsCreated();

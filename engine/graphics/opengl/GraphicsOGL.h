@@ -53,6 +53,10 @@ public:
     explicit CGraphics_OGL(CInput* pInput);
     ~CGraphics_OGL() override;
 
+    // The driver's class node, whose base is the renderer's.
+    static ClassTypeNode* GetStaticType();
+    ClassTypeNode* GetType() const override { return GetStaticType(); }
+
     // The driver factory: a new driver for the application that owns the input record.
     static CGraphicsDriver* Create(CInput* pInput);
 

@@ -374,14 +374,75 @@ TEST(DecodeETC, PartialBlocksAndTheConverter)
     EXPECT_EQ(rgb[rgb.size() - 1], 2);
 }
 
-TEST(DecodeATC, AnswersFalseInEveryVariant)
+// Pixels 0 to 3 of the first row take colour indices 0 to 3; every other pixel index 0.
+constexpr uint32_t kFirstRowRamp = 0xE4;
+
+TEST(DecodeATC, BlockCases)
 {
-    const Bytes data(16, 0);
-    for (int32_t variant = 0; variant < 3; ++variant) {
+    struct CCase {
+        const char* name;
+        int32_t variant;
+        Bytes block;
+        Pixel expected[5];  // pixels (0, 0), (1, 0), (2, 0), (3, 0), (3, 1)
+    };
+    // Mode 0, colour A 5-5-5 red (31, 0, 0), colour B 5-6-5 blue (0, 0, 31): A, 5/8 A + 3/8 B, 3/8 A + 5/8 B, B.
+    CByteWriter blendWriter;
+    const Bytes blend = ColourPart(blendWriter, 0x7C00, 0x001F, kFirstRowRamp).Data();
+    // Mode 1 (bit 15), A (16, 8, 4) = (132, 66, 33), B 5-6-5 (8, 32, 20) = (66, 130, 165): black, A - B / 4 with
+    // blue held at 0 (33 - 41), A, B.
+    CByteWriter offsetWriter;
+    const Bytes offset = ColourPart(offsetWriter, 0xC104, 0x4414, kFirstRowRamp).Data();
+    // Explicit alpha: first row 0, 5, 10, 15 (x 17), the rest 0.
+    CByteWriter explicitWriter;
+    const Bytes explicitAlpha = explicitWriter.U16(0xFA50).U16(0).U16(0).U16(0).Bytes(blend.data(), 8).Data();
+    // Interpolated alpha 200 > 100, pixel i index i % 8: 200, 100, 186, 171, 157, 143, 129, 114.
+    CByteWriter interpolated;
+    interpolated.U8(200).U8(100);
+    RampAlphaIndices(interpolated).Bytes(blend.data(), 8);
+    const CCase cases[] = {
+        {"RGB blend", 0, blend,
+         {{255, 0, 0, 255}, {159, 0, 95, 255}, {95, 0, 159, 255}, {0, 0, 255, 255}, {255, 0, 0, 255}}},
+        {"RGB offset", 0, offset,
+         {{0, 0, 0, 255}, {116, 34, 0, 255}, {132, 66, 33, 255}, {66, 130, 165, 255}, {0, 0, 0, 255}}},
+        {"explicit alpha", 1, explicitAlpha,
+         {{255, 0, 0, 0}, {159, 0, 95, 85}, {95, 0, 159, 170}, {0, 0, 255, 255}, {255, 0, 0, 0}}},
+        {"interpolated alpha", 2, interpolated.Data(),
+         {{255, 0, 0, 200}, {159, 0, 95, 100}, {95, 0, 159, 186}, {0, 0, 255, 171}, {255, 0, 0, 114}}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
         CDecodeTarget target(4, 4);
-        EXPECT_FALSE(CBitmapIO::DecodeATC(target.Image(), data.data(), variant)) << variant;
+        ASSERT_TRUE(CBitmapIO::DecodeATC(target.Image(), c.block.data(), c.variant));
+        EXPECT_EQ(target.At(0, 0), c.expected[0]);
+        EXPECT_EQ(target.At(1, 0), c.expected[1]);
+        EXPECT_EQ(target.At(2, 0), c.expected[2]);
+        EXPECT_EQ(target.At(3, 0), c.expected[3]);
+        EXPECT_EQ(target.At(3, 1), c.expected[4]);
         EXPECT_TRUE(target.GuardsIntact());
     }
+}
+
+TEST(DecodeATC, PartialBlocksUnknownVariantsAndTheConverter)
+{
+    // A 5 x 3 image is 2 x 1 blocks; the second block is all colour B (index 3) of the blend block.
+    CByteWriter w;
+    ColourPart(ColourPart(w, 0x7C00, 0x001F, 0), 0x7C00, 0x001F, 0xFFFFFFFF);
+    const Bytes& blocks = w.Data();
+    CDecodeTarget target(5, 3);
+    ASSERT_TRUE(CBitmapIO::DecodeATC(target.Image(), blocks.data(), 0));
+    EXPECT_TRUE(target.GuardsIntact());
+    EXPECT_EQ(target.At(3, 2), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(target.At(4, 2), (Pixel{0, 0, 255, 255}));
+
+    CDecodeTarget unknown(4, 4);
+    EXPECT_FALSE(CBitmapIO::DecodeATC(unknown.Image(), blocks.data(), 3));
+    EXPECT_FALSE(CBitmapIO::DecodeATC(unknown.Image(), nullptr, 0));
+
+    Bytes rgb(5 * 3 * 3, 0);
+    ASSERT_TRUE(CPixelConverter::Convert(5, 3, Engine::Graphics::AtcPixelFormat(0), blocks.data(), 0,
+                                         CPixelFormat::R8G8B8, rgb.data(), 0, 0, 0));
+    EXPECT_EQ(rgb[rgb.size() - 1], 255);
+    EXPECT_EQ(rgb[rgb.size() - 3], 0);
 }
 
 TEST(TextureKit, EtcRoundTripAndRefusals)
@@ -419,7 +480,7 @@ TEST(TextureKit, EtcRoundTripAndRefusals)
                 EXPECT_NEAR(decoded[(y * width + x) * 4 + c], bgra[y * pitch + x * 4 + c], 8)
                     << x << "," << y << " channel " << c;
 
-    // Short buffers, a wrong record size and ATC all fail.
+    // Short buffers, a wrong record size and encoding ATC all fail.
     CTextureKitTexture shortEtc = etc;
     shortEtc.m_DataSize = 31;
     EXPECT_EQ(TextureKitConvert(shortEtc, back, nullptr), TEXTURE_KIT_SHORT_BUFFER);

@@ -403,7 +403,7 @@ TEST(ETCFile, SolidColourRoundTripsAndTheSourceStaysUntouched)
     EXPECT_FALSE(ReadBytes(kReadETC, DdsFile(atc, Pattern(8)), decoded, false));
 }
 
-TEST(ATCFile, EncodingAndDecodingAreNotAvailable)
+TEST(ATCFile, EncodingIsNotAvailableButReadingDecodes)
 {
     CImageBuffer image;
     ImageTest::Fill(image, 8, 4, [](int32_t x, int32_t y) {
@@ -421,8 +421,15 @@ TEST(ATCFile, EncodingAndDecodingAreNotAvailable)
     spec.fourCC = "ATCA";
     spec.width = 8;
     CImageBuffer decoded;
-    EXPECT_FALSE(ReadBytes(kReadATC, DdsFile(spec, Pattern(32)), decoded, true));
-    EXPECT_EQ(decoded.m_pPixels, nullptr);
+    ASSERT_TRUE(ReadBytes(kReadATC, DdsFile(spec, Pattern(32)), decoded, true));
+    EXPECT_EQ(decoded.m_Format, CPixelFormat::R8G8B8A8);
+    ASSERT_NE(decoded.m_pPixels, nullptr);
+    // The same pixels as the blocks decoded alone: two explicit-alpha blocks side by side.
+    CImageBuffer direct;
+    ImageTest::Fill(direct, 8, 4, [](int32_t, int32_t) { return Pixel{0, 0, 0, 0}; });
+    const Bytes blocks = Pattern(32);
+    ASSERT_TRUE(CBitmapIO::DecodeATC(direct, blocks.data(), 1));
+    EXPECT_EQ(PixelBytes(decoded, 8 * 4 * 4), PixelBytes(direct, 8 * 4 * 4));
     spec.fourCC = "ATCX";
     EXPECT_FALSE(ReadBytes(kReadATC, DdsFile(spec, Pattern(32)), decoded, false));
 }
@@ -476,11 +483,11 @@ TEST(TextureContainerLoad, LoadHandsEachContainerToItsReader)
         EXPECT_EQ(position, c.dataPosition) << c.name;
         EXPECT_EQ(deferred.m_pPixels, nullptr) << c.name;
 
-        // Decoding ATC is not available; every other container then gives its pixels.
         c.decode(options);
         CImageBuffer decoded;
         CImageMemoryStream stream(c.file.data(), c.file.size());
-        EXPECT_EQ(CBitmapIO::Load(stream, decoded, options), c.kept != Engine::Graphics::AtcPixelFormat(0)) << c.name;
+        EXPECT_TRUE(CBitmapIO::Load(stream, decoded, options)) << c.name;
+        EXPECT_NE(decoded.m_pPixels, nullptr) << c.name;
         if (decoded.m_pPixels != nullptr && c.kept.m_Kind != CPixelFormat::KIND_PLAIN) {
             EXPECT_EQ(decoded.m_Format, CPixelFormat::R8G8B8A8) << c.name;
         }

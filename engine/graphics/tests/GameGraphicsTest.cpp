@@ -193,10 +193,13 @@ public:
     void ProcessPostedMessages() override {}
     void OnPointerLeft() override {}
     void DestroyContent() override {}
+    void SetViewTransform(const Engine::Geometry::CMatrix23& transform) override { m_transform = transform; }
+    void SetAllowedChars(const Engine::CString& characters) override { m_allowed = characters.CStr(); }
     int32_t GetCursorId() const override { return m_nCursor; }
 
     Engine::Geometry::CMatrix23 m_transform;
     int32_t m_nCursor = 12;
+    std::string m_allowed = "(none)";
 };
 
 class CGameWithDesktop : public CGameOverRenderer {
@@ -220,6 +223,28 @@ TEST(GameGraphics, TheCursorTheDesktopAsksForBecomesTheRenderersCursor) {
         pDesktop->m_nCursor = 20;
         services.SetCursor(services.GetDesktopCursor());
         EXPECT_EQ(pGraphics->GetCursorMode(), 20);
+    }
+    pGraphics->ReleaseSpriteFiles();
+}
+
+// The desktop's input transform and accepted characters are set through the services; without a desktop both
+// calls do nothing.
+TEST(GameGraphics, DesktopTransformResetAndAcceptedCharactersReachTheDesktop) {
+    CGameWithDesktop app;
+    auto* pGraphics = new CGraphics_Null(nullptr);
+    app.UseRenderer(pGraphics);
+    {
+        CGameGraphics services(pGraphics, &app);
+        services.ResetDesktopTransform();
+        services.SetAcceptedCharacters("abc");
+        auto* pDesktop = new CCursorDesktop;
+        app.UseDesktop(pDesktop);
+        pDesktop->m_transform.a = 0.5f;
+        pDesktop->m_transform.tx = -40.0f;
+        services.ResetDesktopTransform();
+        EXPECT_TRUE(pDesktop->m_transform.IsIdentity());
+        services.SetAcceptedCharacters(" 09AZaz");
+        EXPECT_EQ(pDesktop->m_allowed, " 09AZaz");
     }
     pGraphics->ReleaseSpriteFiles();
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Exception.h"
 #include "engine/graphics/Graphics.h"
 #include "tests/support/FakeAppContext.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,8 @@ TEST(NullDriverState, BindTextureAndBaseStubs) {
     CGraphics& base = graphics;
     EXPECT_THROW(base.CGraphics::gSetTexture(0, static_cast<CHardwareVideoTexture*>(nullptr)), CException);
     EXPECT_THROW(base.CGraphics::CreateHardwareVideoTexture(nullptr, 64, 64), CException);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { base.CGraphics::GetBackBufferBitmap(bitmap.Get()); }),
+              "CGraphics::GetBackBufferBitmap(...) : FAILED: Not implemented");
     EXPECT_FALSE(base.IsSortingDisabled());
     EXPECT_TRUE(base.IsOperational());
 }

@@ -311,33 +311,53 @@ size_t FindJpegMarker(const std::vector<uint8_t>& file, uint8_t type)
     return 0;
 }
 
-TEST(JpegTest, TruncatedEmptyOrDamagedFilesFail)
+// A file cut inside its scan data loads at its full size: the rows it still holds are right and libjpeg fills the
+// rest (a flat grey once the data is gone). A file cut inside its header, empty or damaged fails.
+TEST(JpegTest, CutScanDataLoadsWithTheRestFilledButCutHeadersFail)
 {
     CImageBuffer source;
     ImageTest::Fill(source, 64, 64, [](int32_t x, int32_t y) {
         return Pixel{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(x ^ y), 0};
     });
     const std::vector<uint8_t> file = EncodeJpeg(source, -1);
+    const size_t scan = FindJpegMarker(file, 0xDA);
+    const size_t scanData = scan + 2 + (size_t{file[scan + 2]} << 8 | file[scan + 3]);
     CImageBuffer image;
-    // Rows the file does not hold are not made up.
-    ImageTest::Fill(image, 4, 4, [](int32_t, int32_t) { return Pixel{1, 2, 3, 4}; });
-    EXPECT_FALSE(ReadJpeg(std::vector<uint8_t>(file.begin(), file.begin() + file.size() / 2), image, 255));
-    EXPECT_EQ(image.m_pPixels, nullptr);
-    EXPECT_EQ(image.m_Width, 0);
-    // Only the end marker missing: every row is there, so the file loads.
+    ASSERT_TRUE(ReadJpeg(std::vector<uint8_t>(file.begin(), file.begin() + (scanData + file.size()) / 2), image, 77));
+    ASSERT_EQ(image.m_Width, 64);
+    ASSERT_EQ(image.m_Height, 64);
+    for (const int32_t y : {0, 3, 7})
+        for (const int32_t x : {0, 20, 63}) {
+            const Pixel p = At(image, x, y);
+            const Pixel q = At(source, x, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], q[c], 16) << x << "," << y << " channel " << c;
+            EXPECT_EQ(p[3], 77);
+        }
+    for (const int32_t x : {0, 31, 63}) {
+        const Pixel p = At(image, x, 63);
+        EXPECT_EQ(p, (Pixel{128, 128, 128, 77})) << x;
+    }
+    // Only the end marker missing: every row is there.
     ASSERT_TRUE(ReadJpeg(std::vector<uint8_t>(file.begin(), file.end() - 2), image, 255));
     EXPECT_EQ(image.m_Width, 64);
-    EXPECT_EQ(image.m_Height, 64);
+    EXPECT_NEAR(At(image, 63, 63)[1], 252, 16);
 
-    std::vector<uint8_t> damaged = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x03, 0x00, 0x00};
-    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, damaged, std::vector<uint8_t>{0xFF, 0xD8}}) {
-        EXPECT_FALSE(ReadJpeg(bytes, image, 255));
+    const std::vector<uint8_t> cutHeader(file.begin(), file.begin() + FindJpegMarker(file, 0xC0) + 6);
+    const std::vector<uint8_t> cutBeforeScan(file.begin(), file.begin() + scan);
+    const std::vector<uint8_t> damaged = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x03, 0x00, 0x00};
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{}, damaged, std::vector<uint8_t>{0xFF, 0xD8}, cutHeader, cutBeforeScan}) {
+        ImageTest::Fill(image, 4, 4, [](int32_t, int32_t) { return Pixel{1, 2, 3, 4}; });
+        EXPECT_FALSE(ReadJpeg(bytes, image, 255)) << bytes.size();
         EXPECT_EQ(image.m_pPixels, nullptr);
+        EXPECT_EQ(image.m_Width, 0);
     }
 }
 
 // A header claiming 20000 x 20000 pixels (1.6 GB as R8G8B8A8) in front of the data of a 64 x 64 image, whole or
-// cut inside the scan: fails without ever holding much memory. The fuzzer's 552-byte file is the second case.
+// cut inside the scan: sides above 16384 fail before any pixel memory is taken. The fuzzer's 552-byte file is the
+// second case.
 TEST(JpegTest, HeaderClaimingMoreThanTheDataHoldsFailsWithoutAHugeAllocation)
 {
     CImageBuffer source;
@@ -362,6 +382,30 @@ TEST(JpegTest, HeaderClaimingMoreThanTheDataHoldsFailsWithoutAHugeAllocation)
             EXPECT_EQ(image.m_pPixels, nullptr);
             EXPECT_LT(stream.Growth(), kSmallFileHeapLimit) << pFile->size() << " bytes";
         }
+    }
+}
+
+// Within the side cap a cut file gets the size its header states; one pixel past it in either direction fails.
+TEST(JpegTest, StatedSizeIsKeptUpToTheSideCap)
+{
+    CImageBuffer source;
+    ImageTest::Fill(source, 64, 64, [](int32_t, int32_t) { return Pixel{50, 50, 50, 0}; });
+    const std::vector<uint8_t> file = EncodeJpeg(source, 0);
+    const size_t frame = FindJpegMarker(file, 0xC0);
+    const struct {
+        int32_t width, height;
+        bool loads;
+    } cases[] = {{1500, 700, true}, {16385, 8, false}, {8, 16385, false}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> claimed = file;
+        claimed[frame + 5] = static_cast<uint8_t>(c.height >> 8);
+        claimed[frame + 6] = static_cast<uint8_t>(c.height);
+        claimed[frame + 7] = static_cast<uint8_t>(c.width >> 8);
+        claimed[frame + 8] = static_cast<uint8_t>(c.width);
+        CImageBuffer image;
+        EXPECT_EQ(ReadJpeg(claimed, image, 255), c.loads) << c.width << "x" << c.height;
+        EXPECT_EQ(image.m_Width, c.loads ? c.width : 0);
+        EXPECT_EQ(image.m_Height, c.loads ? c.height : 0);
     }
 }
 

@@ -42,7 +42,8 @@ TEST(VideoModeFit, FullscreenTakesTheDisplayDepthAndTheBestRateNotAboveTheReques
     EXPECT_TRUE(mode.m_bFullscreen);
     EXPECT_EQ(mode.m_nBitsPerPixel, 24);
     EXPECT_EQ(mode.m_nRefreshRate, 75);
-    EXPECT_EQ(mode.m_nViewportClear, 0);
+    // The application asked for the border to be cleared at every frame end: fitting keeps it.
+    EXPECT_EQ(mode.m_nViewportClear, 1);
     EXPECT_TRUE(capture.HasLine("Before: 1024x768x16 85 Hz x1 Fullscreen"));
     EXPECT_TRUE(capture.HasLine("After: 1024x768x24 75 Hz x1 Fullscreen"));
 
@@ -62,7 +63,7 @@ TEST(VideoModeFit, WindowedFollowsTheDesktopDepthAndKeepsTheRate) {
         EXPECT_FALSE(mode.m_bFullscreen);
         EXPECT_EQ(mode.m_nBitsPerPixel, c.expected) << c.desktopBits;
         EXPECT_EQ(mode.m_nRefreshRate, 85);
-        EXPECT_EQ(mode.m_nViewportClear, 0);
+        EXPECT_EQ(mode.m_nViewportClear, 1);
     }
 }
 
@@ -129,25 +130,28 @@ TEST(WindowPlacement, StylesAndRectangle) {
     EXPECT_EQ(ComputeWindowPlacement(full, kDesktop, 0).m_nExStyle, 0x40000u);
 
     CVideoMode windowed = Request(1024, 768, 32, 60, false);
-    windowed.m_nValue0 = 5;
-    windowed.m_nValue1 = 7;
+    windowed.m_nWindowX = 5;
+    windowed.m_nWindowY = 7;
     p = ComputeWindowPlacement(windowed, kDesktop, 0);
     EXPECT_EQ(p.m_nStyle, 0x10CA0000u);
     EXPECT_EQ(p.m_nExStyle, 0x40000u);
-    EXPECT_EQ(p.m_nLeft, 448);
-    EXPECT_EQ(p.m_nTop, 156);
-    EXPECT_EQ(p.m_nRight, 448 + 1024);
-    EXPECT_EQ(p.m_nBottom, 156 + 768);
+    // Centred: the mode's offsets plus the centring offsets (448, 156).
+    EXPECT_EQ(p.m_nLeft, 5 + 448);
+    EXPECT_EQ(p.m_nTop, 7 + 156);
+    EXPECT_EQ(p.m_nRight, 5 + 448 + 1024);
+    EXPECT_EQ(p.m_nBottom, 7 + 156 + 768);
 
     // Odd orientations measure the desktop turned: 1080 x 1920.
     p = ComputeWindowPlacement(windowed, kDesktop, 1);
-    EXPECT_EQ(p.m_nLeft, 28);
-    EXPECT_EQ(p.m_nTop, 576);
+    EXPECT_EQ(p.m_nLeft, 5 + 28);
+    EXPECT_EQ(p.m_nTop, 7 + 576);
 
+    // Not centred: the window lands at the mode's offsets.
     windowed.m_flags[VIDEO_FLAG_CENTRE] = false;
     p = ComputeWindowPlacement(windowed, kDesktop, 0);
-    EXPECT_EQ(p.m_nLeft, 0);
-    EXPECT_EQ(p.m_nTop, 0);
+    EXPECT_EQ(p.m_nLeft, 5);
+    EXPECT_EQ(p.m_nTop, 7);
+    EXPECT_EQ(p.m_nRight, 5 + 1024);
     windowed.m_flags[VIDEO_FLAG_KEEP_RECT] = true;
     p = ComputeWindowPlacement(windowed, kDesktop, 0);
     EXPECT_EQ(p.m_nLeft, 5);

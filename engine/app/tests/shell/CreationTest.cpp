@@ -27,6 +27,8 @@ public:
     void ProcessPostedMessages() override {}
     void OnPointerLeft() override {}
     void DestroyContent() override {}
+    void SetViewTransform(const Engine::Geometry::CMatrix23& transform) override { m_transform = transform; }
+    void SetAllowedChars(const Engine::CString&) override {}
 
 private:
     Engine::Geometry::CMatrix23 m_transform;

@@ -2,6 +2,9 @@
 #include "engine/app/tests/shell/ShellTestApp.h"
 #include "engine/app/DemoPlayer.h"
 #include "engine/app/DemoRecorder.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/controls/Edit.h"
+#include "engine/controls/tests/ControlsTestFont.h"
 #include "engine/core/DirectXDrivers.h"
 #include "engine/core/LocaleManager.h"
 
@@ -196,6 +199,29 @@ TEST_F(GameStartupTest, TouchInputChoosesTheDeviceProfile) {
         }
         m_pApp.reset();
     }
+}
+
+// The game hands its accepted characters to the controls at start-up: an edit (a profile name) then refuses a
+// character that its font draws but the set lacks.
+TEST_F(GameStartupTest, EditsRefuseCharactersOutsideTheGamesAcceptedSet) {
+    using namespace Engine::Controls;
+    CGameShellApp& app = Make("");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    auto* pDesktop = dynamic_cast<CDesktopManager*>(app.GetDesktop());
+    ASSERT_NE(pDesktop, nullptr);
+    auto* pGraphics = static_cast<Engine::Graphics::CGraphics*>(app.GetGraphics());
+    {
+        Engine::CRefPtr<CEdit> pEdit(new CEdit());
+        pEdit->Create(pDesktop, Engine::CRefPtr<CBaseControl>(pDesktop->GetRoot()), 10, 10, 300, 30,
+                      Engine::CString(""), CEdit::kDefaultStyle, 5);
+        pEdit->SetFontRecursive(ControlsTests::MakeTestFont(pGraphics, u"abcdefghijklmnopqrstuvwxyzOK -_").Get(),
+                                false);
+        for (char16_t c : std::u16string(u"a-K_ b"))
+            pEdit->EditKey(c, -1, 0);
+        EXPECT_STREQ(Engine::WideToUtf8(pEdit->GetEditText()).CStr(), "aK b");
+        pEdit->Destroy();
+    }
+    m_pApp.reset();
 }
 
 bool LowVideoMemory(int64_t& total, int64_t& free) {

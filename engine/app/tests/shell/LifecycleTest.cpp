@@ -1,9 +1,12 @@
 #include "engine/app/ApplicationMain.h"
 #include "engine/core/Exception.h"
 #include "engine/app/tests/shell/ShellTestApp.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 
 #include <sys/wait.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace ShellTests {
@@ -278,6 +281,92 @@ TEST_F(LifecycleTest, WholeRunStopsInOrder) {
     };
     EXPECT_LT(find("[Application Info begin]"), find("[Initializing Standard Application begin]"));
     EXPECT_LT(find("[Initializing Standard Application begin]"), find("[Destroying Standard Application begin]"));
+}
+
+}  // namespace
+}  // namespace ShellTests
+
+namespace ShellTests {
+namespace {
+
+// Hears what the application tells its input hook and consumes nothing.
+class CListeningHook : public Engine::CInputHook {
+public:
+    bool OnKeyDown(int32_t) override { return false; }
+    bool OnKeyUp(int32_t) override { return false; }
+    bool OnChar(int32_t) override { return false; }
+    bool OnMouseMove(int32_t, int32_t) override { return false; }
+    bool OnMouseDown(int32_t) override { return false; }
+    bool OnMouseUp(int32_t) override { return false; }
+    void OnSuspended() override { m_events.push_back("suspended"); }
+    void OnResumed() override { m_events.push_back("resumed"); }
+    std::vector<std::string> m_events;
+};
+
+TEST_F(LifecycleTest, SuspensionAndResumptionReachTheInputHook) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    CListeningHook hook;
+    app->SetInputHook(&hook);
+    EXPECT_EQ(app->GetInputHook(), &hook);
+    app->Activate();
+    app->OnActivate(false);
+    app->Suspend(true);
+    // A second suspension crosses no edge.
+    app->Suspend(true);
+    EXPECT_EQ(hook.m_events, (std::vector<std::string>{"resumed", "suspended"}));
+    app->SetInputHook(nullptr);
+    app->Suspend(false);
+    app->Suspend(false);
+    EXPECT_EQ(hook.m_events.size(), 2u);
+}
+
+// Fitting makes a copy of the desktop's size; an image of that size, or one not to be fitted, goes as it is.
+TEST_F(LifecycleTest, WallpaperIsFittedToTheDesktopBeforeTheServicesGetIt) {
+    auto app = MakeApp();
+    Engine::CRefPtr<Engine::CReferenced> image(new Engine::Graphics::CBitmap());
+    EXPECT_FALSE(app->SetWallpaper(image, "Wallpaper1", true)) << "no driver to fit it with";
+    app->m_pFake->m_desktop.m_nWidth = 8;
+    app->m_pFake->m_desktop.m_nHeight = 4;
+    ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    auto* pBitmap = static_cast<Engine::Graphics::CBitmap*>(image.Get());
+    ASSERT_TRUE(pBitmap->Create(2, 1));
+    const uint8_t pixels[8] = {200, 0, 0, 255, 0, 0, 100, 255};
+    std::memcpy(pBitmap->m_pPixels, pixels, sizeof(pixels));
+
+    EXPECT_TRUE(app->SetWallpaper(image, "Wallpaper1", true));
+    auto* pFitted = dynamic_cast<Engine::Graphics::CBitmap*>(app->m_pFake->m_wallpaper.Get());
+    ASSERT_NE(pFitted, nullptr);
+    EXPECT_NE(pFitted, pBitmap);
+    EXPECT_EQ(pFitted->m_Width, 8);
+    EXPECT_EQ(pFitted->m_Height, 4);
+    EXPECT_EQ(pFitted->m_pPixels[0], 200);
+    EXPECT_EQ(pFitted->m_pPixels[(7 * 4) + 2], 100);
+    EXPECT_EQ(app->m_pFake->m_wallpaperName, "Wallpaper1");
+    EXPECT_EQ(pBitmap->m_Width, 2) << "the image itself is left as it was";
+
+    EXPECT_TRUE(app->SetWallpaper(image, "Wallpaper2", false));
+    EXPECT_EQ(app->m_pFake->m_wallpaper.Get(), image.Get());
+    app->m_pFake->m_bWallpaperAnswer = false;
+    EXPECT_FALSE(app->SetWallpaper(image, "Wallpaper3", false));
+
+    Engine::CRefPtr<Engine::CReferenced> desktopSized(new Engine::Graphics::CBitmap());
+    ASSERT_TRUE(static_cast<Engine::Graphics::CBitmap*>(desktopSized.Get())->Create(8, 4));
+    app->m_pFake->m_bWallpaperAnswer = true;
+    EXPECT_TRUE(app->SetWallpaper(desktopSized, "Wallpaper4", true));
+    EXPECT_EQ(app->m_pFake->m_wallpaper.Get(), desktopSized.Get());
+}
+
+TEST_F(LifecycleTest, SpriteFileHoldersAreMadeOverTheDriver) {
+    auto app = MakeApp();
+    EXPECT_FALSE(app->CreateSprFileHolder());
+    ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    Engine::CRefPtr<Engine::CReferenced> first = app->CreateSprFileHolder();
+    Engine::CRefPtr<Engine::CReferenced> second = app->CreateSprFileHolder();
+    auto* pHolder = dynamic_cast<Engine::Graphics::CSprFileHolder*>(first.Get());
+    ASSERT_NE(pHolder, nullptr);
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_EQ(pHolder->GetManager(), app->Graphics()->GetSprFileManager().Get());
 }
 
 }  // namespace

@@ -118,6 +118,61 @@ TEST_F(MainLoopTest, ClockBehindTheLastUpdateSkipsTheFrame) {
     EXPECT_EQ(app->m_updates[1].length, 20000);
 }
 
+// A min_fps past a million would make the step 0 microseconds long: the value read is clamped into 1 .. 1,000,000.
+TEST_F(MainLoopTest, MinFpsOutOfRangeIsClamped) {
+    const std::pair<const char*, int32_t> cases[] = {{"2000000", 1000000}, {"2147483647", 1000000}, {"0", 1},
+                                                     {"-5", 1}};
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        auto app = MakeApp();
+        WriteSettings(std::string("<settings><graphics min_fps=\"") + text + "\"/></settings>");
+        ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+        EXPECT_EQ(app->m_nMinFps, expected);
+        app->Activate();
+        m_clock.Advance(20);
+        app->Tick();
+        EXPECT_EQ(app->m_nRenders, 1);
+        ASSERT_FALSE(app->m_steps.empty());
+    }
+}
+
+// A multiplier that would stop the clock, run it backwards or make it not a number is refused with a log line;
+// the clock keeps running at the speed in force and frames are drawn.
+TEST_F(MainLoopTest, TimerMultiplierThatStopsOrReversesTheClockIsRefused) {
+    for (const char* text : {"0", "nan", "-1", "inf", "-0"}) {
+        SCOPED_TRACE(text);
+        auto app = MakeApp();
+        WriteSettings(std::string("<settings timer_multiplier=\"") + text + "\"/>");
+        ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+        EXPECT_EQ(CountLog(std::string("timer_multiplier : FAILED : '") + text + "' is not a positive number, keeping 1"),
+                  1);
+        EXPECT_EQ(app->GetTimer().GetMultiplier(), 1.0);
+        app->Activate();
+        for (int i = 0; i < 2; ++i) {
+            m_clock.Advance(20);
+            app->Tick();
+        }
+        EXPECT_EQ(app->m_nRenders, 2);
+        ASSERT_EQ(app->m_updates.size(), 2u);
+        EXPECT_EQ(app->m_updates[1].length, 20000);
+    }
+}
+
+// A positive multiplier is taken: the game clock runs at that speed.
+TEST_F(MainLoopTest, PositiveTimerMultiplierScalesTheClock) {
+    auto app = MakeApp();
+    WriteSettings("<settings timer_multiplier=\"2.5\"/>");
+    ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    EXPECT_EQ(app->GetTimer().GetMultiplier(), 2.5);
+    app->Activate();
+    m_clock.Advance(20);
+    app->Tick();
+    m_clock.Advance(20);
+    app->Tick();
+    ASSERT_EQ(app->m_updates.size(), 2u);
+    EXPECT_EQ(app->m_updates[1].length, 50000);
+}
+
 TEST_F(MainLoopTest, InactiveApplicationDoesNotTick) {
     auto app = MakeApp();
     ASSERT_TRUE(app->Start(m_clock));
@@ -145,6 +200,37 @@ TEST_F(MainLoopTest, VideoCaptureWritesOneNumberedBitmapPerFrame) {
     // Width and height of the 64x48 logical screen.
     EXPECT_EQ(static_cast<uint8_t>(bmp[18]), 64);
     EXPECT_EQ(static_cast<uint8_t>(bmp[22]), 48);
+}
+
+// A driver that keeps the renderer's own back-buffer read, which throws.
+class CNoBackBufferGraphics : public TestSupport::CNullGraphics {
+public:
+    using CGraphics_Null::CGraphics_Null;
+    void GetBackBufferBitmap(Engine::CReferenced* pBitmap) override {
+        Engine::Graphics::CGraphics::GetBackBufferBitmap(pBitmap);
+    }
+    static Engine::CGraphicsDriver* Factory(Engine::CInput* pInput) { return new CNoBackBufferGraphics(pInput); }
+};
+
+// Capturing with a driver that cannot read its back buffer logs one line, stops capturing and goes on drawing.
+TEST_F(MainLoopTest, VideoCaptureStopsWhenTheDriverCannotReadItsBackBuffer) {
+    auto app = MakeApp();
+    for (Engine::CGraphicsDriverRecord& record : app->GetGraphicsDriverList())
+        record.m_factory = &CNoBackBufferGraphics::Factory;
+    WriteSettings("<settings capture_video=\"yes\"/>");
+    ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    app->Activate();
+    for (int i = 0; i < 3; ++i) {
+        m_clock.Advance(20);
+        app->Tick();
+    }
+    EXPECT_EQ(app->m_nRenders, 3);
+    EXPECT_TRUE(app->GetFatalMessage().IsEmpty()) << app->GetFatalMessage().CStr();
+    EXPECT_FALSE(app->m_bCaptureVideo);
+    EXPECT_FALSE(m_dir.Exists("video00000.bmp"));
+    EXPECT_EQ(CountLog("CApplication::RenderFrame() : video capture stopped : "
+                       "CGraphics::GetBackBufferBitmap(...) : FAILED: Not implemented"),
+              1);
 }
 
 TEST_F(MainLoopTest, UnparsableCaptureFlagFailsTheStart) {

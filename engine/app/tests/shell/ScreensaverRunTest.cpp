@@ -1,6 +1,9 @@
 #include "engine/app/GameConfigFile.h"
 #include "engine/app/ScreensaverApplication.h"
+#include "engine/app/tests/LoadingTestDoubles.h"
 #include "engine/app/tests/shell/ShellTestApp.h"
+#include "engine/graphics/ScreensaverGraphics.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 
 namespace ShellTests {
 namespace {
@@ -58,6 +61,46 @@ TEST_F(ScreensaverRunTest, RunsFullscreenAndLeavesTheConfigurationAsItWas) {
     EXPECT_EQ(app->GetLastRequest().m_nBitsPerPixel, 24);
     app->Shutdown();
     EXPECT_EQ(m_dir.Read("appdata/GloamTides.cfg"), before);
+}
+
+// The screensaver's drawing services are the graphics library's: they give the loading runner the renderer's
+// sprite work, a loading job draws its progress frames cleared to opaque black, and the end empties the draw queue.
+TEST_F(ScreensaverRunTest, LoadingRunsAndClearsToBlackThroughTheGraphicsLibrary) {
+    auto app = Make();
+    ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    ASSERT_NE(dynamic_cast<Engine::Graphics::CScreensaverGraphics*>(app->GetScreensaverGraphics()), nullptr);
+    TestSupport::CNullGraphics* pNull = TestSupport::CNullGraphics::Last();
+    ASSERT_NE(pNull, nullptr);
+    EXPECT_EQ(app->GetLoadingRunner().GetSources().m_pSprites, pNull->GetSprFileManager().Get());
+
+    LoadingTests::Log log;
+    LoadingTests::CRecordingSource samples(log, "samples");
+    samples.m_nSpreadUnits = 3;
+    Engine::CLoadingRunner::SSources sources = app->GetLoadingRunner().GetSources();
+    sources.m_pSamples = &samples;
+    app->GetLoadingRunner().SetSources(sources);
+    pNull->SetClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    pNull->ClearCalls();
+    app->RunLoadingJob(true, false, -1, 0.0);
+    EXPECT_EQ(log, (LoadingTests::Log{"samples.prepare", "samples.0", "samples.1", "samples.2", "samples.finish"}));
+    // One frame at each progress 0, 1/3, 2/3 and 1.
+    EXPECT_EQ(pNull->Count("gClear"), 4);
+    EXPECT_EQ(pNull->Count("Present"), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pNull->GetClearColor(i), 0.0f) << i;
+    EXPECT_EQ(pNull->GetClearColor(3), 1.0f);
+
+    pNull->ClearCalls();
+    app->DrawProgressFrame(4, 1);
+    EXPECT_EQ(pNull->Count("gClear"), 1);
+    EXPECT_EQ(pNull->Count("Present"), 1);
+
+    sources.m_pSamples = nullptr;
+    app->GetLoadingRunner().SetSources(sources);
+    pNull->GetQuadBatch().m_nItemCount = 2;
+    app->Finish();
+    EXPECT_EQ(pNull->GetQuadBatch().m_nItemCount, 0);
+    app->Shutdown();
 }
 
 TEST_F(ScreensaverRunTest, FailingDriverEndsTheProcessWithoutABox) {

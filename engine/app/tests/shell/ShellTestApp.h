@@ -63,8 +63,14 @@ public:
     void Render() override { ++m_nRenders; }
     void OnActivated() override { m_events.push_back("activated"); }
     void OnDeactivated() override { m_events.push_back("deactivated"); }
-    void OnSuspended() override { m_events.push_back("suspended"); }
-    void OnResumed() override { m_events.push_back("resumed"); }
+    void OnSuspended() override {
+        m_events.push_back("suspended");
+        CApplication::OnSuspended();
+    }
+    void OnResumed() override {
+        m_events.push_back("resumed");
+        CApplication::OnResumed();
+    }
     void OnKeyDown(int32_t nScanCode) override {
         m_keys.push_back(nScanCode);
         CApplication::OnKeyDown(nScanCode);

@@ -168,6 +168,23 @@ TEST_F(WindowInputTest, PointerPositionsMapThroughTheViewportAndClamp) {
     EXPECT_EQ(sy, 539);
 }
 
+// Each driver's factory makes a renderer whose class node is the driver's own, under the renderer's root node.
+TEST_F(WindowInputTest, EachDriverHasAClassNodeUnderTheRenderersRoot) {
+    Engine::ClassTypeNode* pRoot = Engine::Graphics::CGraphics::GetStaticType();
+    EXPECT_EQ(pRoot->m_pPrimaryBase, nullptr);
+    std::vector<Engine::ClassTypeNode*> nodes;
+    for (const int32_t kind : {3, 0}) {
+        std::unique_ptr<Engine::CGraphicsDriver> pDriver(Engine::CApplicationDrivers::GetGraphicsFactory(kind)(nullptr));
+        auto* pGraphics = dynamic_cast<Engine::Graphics::CGraphics*>(pDriver.get());
+        ASSERT_NE(pGraphics, nullptr) << kind;
+        Engine::ClassTypeNode* pNode = pGraphics->GetType();
+        EXPECT_NE(pNode, pRoot) << kind;
+        EXPECT_EQ(pNode->m_pPrimaryBase, pRoot) << kind;
+        nodes.push_back(pNode);
+    }
+    EXPECT_NE(nodes[0], nodes[1]);
+}
+
 // The real drivers open their window, tick and stop in order.
 TEST_F(WindowInputTest, RealDriversOpenTickAndStop) {
     for (const char* driver : {"D3D9", "OpenGL"}) {
@@ -176,9 +193,9 @@ TEST_F(WindowInputTest, RealDriversOpenTickAndStop) {
         TestSupport::CScopedEnv env;
         if (!CanOpenWindows(bOpenGL, env))
             continue;
-        // Only the OpenGL driver reads its back buffer, so only it captures frames.
-        WriteSettings(std::string("<settings capture_video=\"") + (bOpenGL ? "1" : "0") + "\"><graphics driver=\"" +
-                      driver +
+        // Only the OpenGL driver reads its back buffer, so only it captures frames; the other stops capturing and
+        // goes on drawing.
+        WriteSettings(std::string("<settings capture_video=\"1\"><graphics driver=\"") + driver +
                       "\" fullscreen=\"0\" window_width=\"320\" window_height=\"240\"/></settings>");
         CWindowApp app;
         app.m_bKeepActive = true;
@@ -201,6 +218,9 @@ TEST_F(WindowInputTest, RealDriversOpenTickAndStop) {
             EXPECT_EQ(static_cast<uint8_t>(bmp[22]) | (static_cast<uint8_t>(bmp[23]) << 8), 240);
         } else {
             EXPECT_FALSE(m_dir.Exists("video00000.bmp"));
+            EXPECT_EQ(CountLog("CApplication::RenderFrame() : video capture stopped : "
+                               "CGraphics::GetBackBufferBitmap(...) : FAILED: Not implemented"),
+                      1);
         }
         EXPECT_EQ(app.GetInput()->GetWindow(), nullptr);
         const std::vector<std::string> lines = LogLines();

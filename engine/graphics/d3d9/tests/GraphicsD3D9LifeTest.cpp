@@ -52,8 +52,8 @@ TEST_F(CLifeTest, PresentParametersFollowTheMode) {
     for (const SCase& c : cases) {
         CVideoMode mode = Mode(640, 480, c.fullscreen);
         mode.m_nBitsPerPixel = c.bits;
-        mode.m_nValue2 = c.depth;
-        mode.m_nValue3 = c.stencil;
+        mode.m_nDepthBits = c.depth;
+        mode.m_nStencilBits = c.stencil;
         mode.m_bVSync = c.vsync;
         mode.m_nRefreshRate = c.refresh;
         Driver().m_nOrientation = c.orientation;

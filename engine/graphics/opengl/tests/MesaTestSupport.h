@@ -25,7 +25,7 @@ inline Engine::Graphics::CVideoMode WindowedMode(int32_t w, int32_t h) {
     mode.m_nViewportRight = w;
     mode.m_nViewportBottom = h;
     mode.m_nBitsPerPixel = 24;
-    mode.m_nValue2 = 32;  // depth bits asked for
+    mode.m_nDepthBits = 32;  // depth bits asked for
     mode.m_bFullscreen = false;
     return mode;
 }

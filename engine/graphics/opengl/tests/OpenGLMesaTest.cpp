@@ -2,6 +2,7 @@
 
 #include "MesaTestSupport.h"
 
+#include "engine/graphics/image/CompressedDecoders.h"
 #include "tests/support/ErrorOf.h"
 
 using namespace Engine;
@@ -103,6 +104,28 @@ TEST_F(CMesaDriver, TexturesArePowerOfTwoAndKeepTheirFormat) {
     none.m_pSource = SolidBitmap(8, 8, kRed);
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_pDriver->CreateHardwareTexture(none); }),
               "CGraphics::ChooseTextureFormat(...) : FAILED : No available texture formats were found");
+}
+
+// A device without ATC formats gets an ATC page decoded into one of its own formats: the page has a texture.
+TEST_F(CMesaDriver, AtcPagesAreDecodedForADeviceWithoutAtc) {
+    ASSERT_TRUE(CreateWindowed(320, 240));
+    CRecorder::Install(m_pDriver->GL(), true, false);
+    for (int32_t variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(variant);
+        CHardwareTextureDesc desc;
+        desc.m_pSource = CRefPtr<CBitmap>(new CBitmap);
+        desc.m_pSource->m_Format = AtcPixelFormat(variant);
+        ASSERT_TRUE(desc.m_pSource->Create(8, 8));
+        std::memset(desc.m_pSource->m_pPixels, 0x5A, variant == 0 ? 32 : 64);
+        CRecorder::Clear();
+        auto pTexture = m_pDriver->CreateHardwareTexture(desc);
+        ASSERT_TRUE(pTexture);
+        EXPECT_EQ(CRecorder::Named("glTexImage2D").size(), 1u);
+    }
+    int nConversions = 0;
+    for (const std::string& line : m_log.Lines())
+        nConversions += line.find("Texture conversion") != std::string::npos;
+    EXPECT_EQ(nConversions, 3);
 }
 
 TEST_F(CMesaDriver, FrameDrawsTexturedQuadsWhereTheOrientationPutsThem) {

@@ -110,6 +110,12 @@ const CSettingDefinition& CPlacePropertyRegistry::AddSetting(const Engine::CStri
     return *m_settings.insert(it, definition);
 }
 
+void CPlacePropertyRegistry::RemoveAllSettings()
+{
+    m_settings.clear();
+    m_keys.clear();
+}
+
 const CSettingDefinition* CPlacePropertyRegistry::Find(const Engine::CString& name) const
 {
     const auto it = LowerBoundByName(m_settings.begin(), m_settings.end(), name);

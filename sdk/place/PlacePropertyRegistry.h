@@ -53,6 +53,8 @@ public:
     const CSettingDefinition* Find(const Engine::CString& name) const;
     // The same; CException "Can't find setting named '%s'" when there is none.
     const CSettingDefinition& FindSetting(const Engine::CString& name) const;
+    // Removes every definition and the keys a file gave them; the values made from them must be gone first.
+    void RemoveAllSettings();
     // The definition's enum name, or assigns it; both throw FindSetting's message for an undefined name.
     const Engine::CString& GetEnumName(const Engine::CString& name) const;
     void SetEnumName(const Engine::CString& name, const Engine::CString& enumName);

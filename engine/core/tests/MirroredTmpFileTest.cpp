@@ -1,6 +1,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/MirroredTmpFile.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedUmask.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,22 @@ TEST(MirroredTmpFileTest, ReplacementKeepsThePermissionsOfTheTarget)
     struct stat info;
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(MirroredTmpFileTest, NewFileGetsTheModeOfAnOrdinaryCreate)
+{
+    CTempDir dir;
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        TestSupport::CScopedUmask umask(mask);
+        const std::string target = dir.File("new" + std::to_string(mask) + ".pak");
+        CMirroredTmpFile file;
+        ASSERT_TRUE(file.Create(target.c_str()));
+        file.Write("y", 1);
+        file.Commit();
+        struct stat info;
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask) << std::oct << mask;
+    }
 }
 
 TEST(MirroredTmpFileTest, StreamReadsBackWhatWasWritten)

@@ -15,7 +15,8 @@ namespace {
 thread_local bool t_bFailAllocations = false;
 }  // namespace
 
-// The whole test program allocates through these; they differ from the library's only while the flag above is set.
+// The whole test program allocates through these (every plain form, so that each allocation meets its own kind of
+// release); they differ from the library's only while the flag above is set.
 void* operator new(std::size_t nSize) {
     if (!t_bFailAllocations) {
         if (void* p = std::malloc(nSize != 0 ? nSize : 1))
@@ -23,8 +24,17 @@ void* operator new(std::size_t nSize) {
     }
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t nSize) { return ::operator new(nSize); }
+void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
+    return t_bFailAllocations ? nullptr : std::malloc(nSize != 0 ? nSize : 1);
+}
+void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return ::operator new(nSize, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "engine/core/Archive.h"
 
+#include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 
 #include <algorithm>
@@ -16,22 +17,6 @@ void ThrowRead(int wanted, int got)
 void ThrowWrite(int wanted, int got)
 {
     throw Engine::CException("Archive serialization error: Cannot write %d bytes, %d writed", wanted, got);
-}
-
-template <class T>
-void PutLE(uint8_t* out, T value)
-{
-    for (size_t i = 0; i < sizeof(T); ++i)
-        out[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
-}
-
-template <class T>
-T GetLE(const uint8_t* in)
-{
-    uint64_t value = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        value |= uint64_t{in[i]} << (8 * i);
-    return static_cast<T>(value);
 }
 
 }  // namespace
@@ -59,7 +44,7 @@ void CArchive::ReadBytes(void* data, int count)
 void CArchive::WriteUInt32(uint32_t value)
 {
     uint8_t bytes[4];
-    PutLE(bytes, value);
+    Engine::PutLE32(bytes, value);
     WriteBytes(bytes, 4);
 }
 
@@ -67,7 +52,7 @@ uint32_t CArchive::ReadUInt32()
 {
     uint8_t bytes[4];
     ReadBytes(bytes, 4);
-    return GetLE<uint32_t>(bytes);
+    return Engine::GetLE32(bytes);
 }
 
 void CArchive::WriteInt32(int32_t value)
@@ -83,7 +68,7 @@ int32_t CArchive::ReadInt32()
 void CArchive::WriteInt16(int16_t value)
 {
     uint8_t bytes[2];
-    PutLE(bytes, static_cast<uint16_t>(value));
+    Engine::PutLE16(bytes, static_cast<uint16_t>(value));
     WriteBytes(bytes, 2);
 }
 
@@ -91,7 +76,7 @@ int16_t CArchive::ReadInt16()
 {
     uint8_t bytes[2];
     ReadBytes(bytes, 2);
-    return static_cast<int16_t>(GetLE<uint16_t>(bytes));
+    return static_cast<int16_t>(Engine::GetLE16(bytes));
 }
 
 void CArchive::WriteInt8(int8_t value)

@@ -8,9 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -30,6 +31,24 @@ void SyncFolder(const std::string& folder)
         fsync(fd);
         close(fd);
     }
+}
+
+// Like mkstemp, but a new file gets the mode an ordinary create gives (0666 less the umask) rather than 0600, so
+// that archives built for others stay readable to them. The last six characters of the pattern are replaced.
+int CreateUniqueFile(const std::string& pattern, std::string& name)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof(kLetters) - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = pattern;
+        for (size_t i = name.size() - 6; i < name.size(); ++i)
+            name[i] = kLetters[pick(generator)];
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -57,26 +76,25 @@ bool CMirroredTmpFile::Create(const char* path)
     const std::string target(m_targetPath.CStr());
     const std::string folder = FolderOf(target);
     const std::string pattern = (folder == "/" ? folder : folder + "/") + "QVEngineXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    std::string name;
+    const int fd = CreateUniqueFile(pattern, name);
     FILE* file = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
     if (!file) {
         if (fd >= 0) {
             close(fd);
-            unlink(name.data());
+            unlink(name.c_str());
         }
-        // mkstemp may have changed the name before failing: report the pattern that was asked for.
+        // The name tried last means nothing to the reader: report the pattern that was asked for.
         Engine::CLogger::GetInstance().Printf("Can't create mirrored tmp file '%s' for '%s'", pattern.c_str(), path);
         m_targetPath.Clear();
         return false;
     }
-    // The replacement keeps the permissions of the file it replaces (a new file stays private to its user).
+    // A replacement keeps the permissions of the file it replaces; a new file has the umask's.
     struct stat info;
     if (stat(target.c_str(), &info) == 0)
         fchmod(fd, info.st_mode & 07777);
     m_file = file;
-    m_tempPath = name.data();
+    m_tempPath = name.c_str();
     m_stream = std::make_unique<CStdioFileStream>(m_file, false);
     return true;
 }

@@ -192,7 +192,7 @@ float NoiseCellIntegralSpan(float ga, float gb, float x, float y)
 float NoiseIntegral1D(float a, float b)
 {
     InitNoise();
-    // Bounds that cannot be a lattice cell would otherwise loop over billions of cells or convert out of range.
+    // Bounds that cannot be a lattice cell give zero rather than convert out of range.
     const float limit = 2147483648.0f - 2.0f * kOffset;
     if (!(std::fabs(a) < limit) || !(std::fabs(b) < limit))
         return 0.0f;
@@ -214,9 +214,9 @@ float NoiseIntegral1D(float a, float b)
     if (ca == cb)
         return NoiseCellIntegralSpan(CellGradient(ca), CellGradient(ca + 1), fa, fb);
 
-    float sum = 0.0f;
-    for (int64_t c = ca + 1; c < cb; ++c)
-        sum += 0.15f * (CellGradient(c) - CellGradient(c + 1));
+    // The whole cells between the bounds telescope: the sum of 0.15 * (g(c) - g(c + 1)) over c = ca + 1 .. cb - 1 is
+    // 0.15 * (g(ca + 1) - g(cb)). Gradients are multiples of 1/512, so the difference itself is exact.
+    const float sum = cb - ca > 1 ? 0.15f * (CellGradient(ca + 1) - CellGradient(cb)) : 0.0f;
     const float tail = NoiseCellIntegralTail(CellGradient(ca), CellGradient(ca + 1), fa);
     const float head = NoiseCellIntegralHead(CellGradient(cb), CellGradient(cb + 1), fb);
     return (tail + sum) + head;

@@ -43,6 +43,10 @@ protected:
 private:
     friend class CReferenced;
 
+    // The counts left behind by a destroyed object whose memory weak pointers still hold.
+    CRefCounts(int32_t nWeakCount, int32_t nBlockOffset, CBlockList* pArena) noexcept
+        : m_nWeakCount(nWeakCount), m_nBlockOffset(nBlockOffset), m_pArena(pArena) {}
+
     // Offset of these counts inside the allocated object while the memory outlives the destruction; negative while
     // the object has not been destroyed, so a weak release never frees a live (or never owned) object.
     static constexpr int32_t kNotDestroyed = -1;
@@ -83,8 +87,9 @@ protected:
     void SetArena(CBlockList* pArena) noexcept { m_pArena = pArena; }
 };
 
-// The counts of an object that may already be destroyed.
-inline CRefCounts* CountsOf(CRefCounts* pCounts) noexcept { return pCounts; }
+// The counts of an object that may already be destroyed: those of a destroyed object are a record made in its
+// place after the destructor, which the pointer reaches only through launder.
+inline CRefCounts* CountsOf(CRefCounts* pCounts) noexcept { return std::launder(pCounts); }
 
 // Owns a counted object through one unit of its strong count while non-null.
 template <class T>

@@ -18,7 +18,9 @@ void CTaskQueue::Add(std::unique_ptr<CTask> task, int64_t nDueTime) {
         return;
     task->SetDueTime(nDueTime);
     std::lock_guard<CMutex> lock(m_lock);
-    m_tasks.push_back(task.release());
+    // The queue takes the task only once it holds it: a push that throws leaves it with the caller's pointer.
+    m_tasks.push_back(task.get());
+    task.release();
 }
 
 void CTaskQueue::Run() {

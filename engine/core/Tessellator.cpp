@@ -2,6 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Polyline.h"
+#include "engine/platform/GluTessellator.h"
 
 namespace Engine::Geometry {
 
@@ -19,18 +20,34 @@ void ReserveForOneMore(std::vector<T>& array)
 
 } // namespace
 
-CTessellator::CTessellator() : m_Glu(*this)
+struct CTessellator::CGluBridge final : Platform::IGluTessListener
 {
-    m_Glu.SetBoundaryOnly(false);
-    m_Glu.SetWindingRule(Platform::CGluTessellator::WINDING_ODD);
-    m_Glu.SetNormal(0.0, 0.0, 1.0);
+    explicit CGluBridge(CTessellator& owner) : m_Owner(owner), m_Glu(*this) {}
+
+    void OnTessBegin(int nType) override { m_Owner.OnTessBegin(nType); }
+    void OnTessVertex(int nIndex) override { m_Owner.OnTessVertex(nIndex); }
+    int OnTessCombine(const double adCoords[3], const int anNeighbours[4], const float afWeights[4]) override
+    {
+        return m_Owner.OnTessCombine(adCoords, anNeighbours, afWeights);
+    }
+    void OnTessEnd() override { m_Owner.OnTessEnd(); }
+
+    CTessellator& m_Owner;
+    Platform::CGluTessellator m_Glu;
+};
+
+CTessellator::CTessellator() : m_pGlu(std::make_unique<CGluBridge>(*this))
+{
+    m_pGlu->m_Glu.SetBoundaryOnly(false);
+    m_pGlu->m_Glu.SetWindingRule(Platform::CGluTessellator::WINDING_ODD);
+    m_pGlu->m_Glu.SetNormal(0.0, 0.0, 1.0);
 }
 
 CTessellator::~CTessellator() = default;
 
 void CTessellator::Tessellate(const CPolyline& polyline)
 {
-    m_Glu.SetWindingRule(Platform::CGluTessellator::WINDING_NONZERO);
+    m_pGlu->m_Glu.SetWindingRule(Platform::CGluTessellator::WINDING_NONZERO);
     m_Vertices.clear();
     m_Indices.clear();
     BeginPolygon();
@@ -44,12 +61,12 @@ void CTessellator::Tessellate(const CPolyline& polyline)
 void CTessellator::BeginPolygon()
 {
     m_bTooManyVertices = false;
-    m_Glu.BeginPolygon();
+    m_pGlu->m_Glu.BeginPolygon();
 }
 
 void CTessellator::BeginContour()
 {
-    m_Glu.BeginContour();
+    m_pGlu->m_Glu.BeginContour();
 }
 
 void CTessellator::AddVertex(float x, float y, float z, uint32_t attribute, float u, float v)
@@ -58,17 +75,17 @@ void CTessellator::AddVertex(float x, float y, float z, uint32_t attribute, floa
     // in the middle of a contour.
     if (!AppendVertex({x, y, z, attribute, u, v}))
         return;
-    m_Glu.Vertex(x, y, 0.0, GetVertexCount() - 1);
+    m_pGlu->m_Glu.Vertex(x, y, 0.0, GetVertexCount() - 1);
 }
 
 void CTessellator::EndContour()
 {
-    m_Glu.EndContour();
+    m_pGlu->m_Glu.EndContour();
 }
 
 void CTessellator::EndPolygon()
 {
-    const int nError = m_Glu.EndPolygon();
+    const int nError = m_pGlu->m_Glu.EndPolygon();
     const bool bTooMany = m_bTooManyVertices;
     m_bTooManyVertices = false;
     if (nError != 0)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/platform/GluTessellator.h"
-
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Turns polygons into plain triangle lists through the platform's tessellator, for drawing and for area-weighted
@@ -13,7 +12,7 @@ namespace Engine::Geometry {
 
 class CPolyline;
 
-class CTessellator : private Platform::IGluTessListener
+class CTessellator
 {
 public:
     // 24 bytes: a position, one attribute word carried along, and texture coordinates.
@@ -36,7 +35,7 @@ public:
 
     // Odd winding rule and normal (0, 0, 1) until Tessellate asks for non-zero winding.
     CTessellator();
-    ~CTessellator() override;
+    ~CTessellator();
     CTessellator(const CTessellator&) = delete;
     CTessellator& operator=(const CTessellator&) = delete;
 
@@ -66,12 +65,15 @@ public:
 
     // The primitives of the platform tessellator, turned into one triangle list of consistent winding. Public so
     // that producers other than the platform tessellator can feed primitives too.
-    void OnTessBegin(int nType) override;
-    void OnTessVertex(int nIndex) override;
-    int OnTessCombine(const double adCoords[3], const int anNeighbours[4], const float afWeights[4]) override;
-    void OnTessEnd() override;
+    void OnTessBegin(int nType);
+    void OnTessVertex(int nIndex);
+    int OnTessCombine(const double adCoords[3], const int anNeighbours[4], const float afWeights[4]);
+    void OnTessEnd();
 
 private:
+    // The platform tessellator and the listener that hands its primitives to this object.
+    struct CGluBridge;
+
     void SetWindingNonZero();
     // Appends with the growth 32, 64, 128, ...; false when the 16-bit index range is used up.
     bool AppendVertex(const CVertex& vertex);
@@ -79,7 +81,7 @@ private:
 
     std::vector<uint16_t> m_Indices;
     std::vector<CVertex> m_Vertices;
-    Platform::CGluTessellator m_Glu;
+    std::unique_ptr<CGluBridge> m_pGlu;
     int m_nPrimitiveCounter = -1;
     int m_nPrimitiveType = -1;
     int m_nFirstVertex = -1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -241,11 +242,24 @@ TEST(AffineDecompose, SingularAndBrokenInputsReturnFiniteParts)
     EXPECT_TRUE(AllFinite(z));
     ExpectQuat(z.q, 1, 0, 0, 0, "zero q");
 
-    CMatrix44 broken = Diagonal(1, 2, 3);
-    broken.m[1][2] = std::numeric_limits<float>::quiet_NaN();
-    (void)DecomposeAffine(broken);
-    broken.m[1][2] = std::numeric_limits<float>::infinity();
-    (void)DecomposeAffine(broken);
+    // A broken entry ends the iteration and shows in the rotation and stretch as not-a-number, never as a plausible
+    // placement; the translation, read straight from the input, and the sign stay usable.
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        CMatrix44 broken = Diagonal(1, 2, 3);
+        broken.m[0][3] = 5.0f;
+        broken.m[2][3] = -6.0f;
+        broken.m[1][2] = bad;
+        const CAffineParts p = DecomposeAffine(broken);
+        EXPECT_FALSE(AllFinite(p)) << bad;
+        EXPECT_TRUE(std::isnan(p.q.w) && std::isnan(p.q.x) && std::isnan(p.q.y) && std::isnan(p.q.z)) << bad;
+        EXPECT_TRUE(std::isnan(p.k.x) || std::isnan(p.k.y) || std::isnan(p.k.z)) << bad;
+        EXPECT_EQ(p.t.x, 5.0f) << bad;
+        EXPECT_EQ(p.t.y, 0.0f) << bad;
+        EXPECT_EQ(p.t.z, -6.0f) << bad;
+        EXPECT_EQ(p.k.w, 1.0f) << bad;
+        EXPECT_TRUE(p.f == 1.0f || p.f == -1.0f) << bad;
+    }
 }
 
 TEST(AffineDecompose, QuaternionOfRotationMatrixTakesEachBranch)

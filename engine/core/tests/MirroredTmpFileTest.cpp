@@ -1,6 +1,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/MirroredTmpFile.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedUmask.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -70,18 +71,29 @@ TEST(MirroredTmpFileTest, DiscardKeepsTheOldTargetAndLeavesNoTemporaryFile)
     EXPECT_EQ(EntryCount(dir.Path()), 1);
 }
 
-TEST(MirroredTmpFileTest, ReplacementKeepsThePermissionsOfTheTarget)
+// Rewrites a file through a mirrored file and returns the permission bits it ends with.
+unsigned ModeAfterRewrite(const std::string& target)
 {
-    CTempDir dir;
-    const std::string target = dir.Write("shared.cfg", "x");
-    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
     CMirroredTmpFile file;
-    ASSERT_TRUE(file.Create(target.c_str()));
+    EXPECT_TRUE(file.Create(target.c_str()));
     file.Write("y", 1);
     file.Commit();
     struct stat info;
-    ASSERT_EQ(stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(stat(target.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+TEST(MirroredTmpFileTest, ReplacementKeepsThePermissionsOfTheTargetAndANewFileGetsTheUmasks)
+{
+    CTempDir dir;
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        TestSupport::CScopedUmask umask(mask);
+        EXPECT_EQ(ModeAfterRewrite(dir.File("new" + std::to_string(mask) + ".pak")), 0666u & ~mask) << std::oct << mask;
+
+        const std::string shared = dir.Write("shared.cfg", "x");
+        ASSERT_EQ(chmod(shared.c_str(), 0640), 0);
+        EXPECT_EQ(ModeAfterRewrite(shared), 0640u) << std::oct << mask;
+    }
 }
 
 TEST(MirroredTmpFileTest, StreamReadsBackWhatWasWritten)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -149,6 +150,54 @@ TEST(NoiseIntegral, MatchesNumericIntegration)
         EXPECT_EQ(NoiseIntegral1D(s.b, s.a), forward) << "bounds are ordered, not negated";
         EXPECT_NEAR(forward, NumericIntegral(s.a, s.b), 1e-4) << s.a << ".." << s.b;
     }
+}
+
+// The integral with the whole cells summed one by one, as the lattice defines it.
+float LoopIntegral(float a, float b)
+{
+    const float ta = a + 10000.0f, tb = b + 10000.0f;
+    const int ca = static_cast<int>(std::floor(ta)), cb = static_cast<int>(std::floor(tb));
+    const float fa = ta - std::floor(ta), fb = tb - std::floor(tb);
+    if (ca == cb)
+        return NoiseCellIntegralSpan(Gradient(ca), Gradient(ca + 1), fa, fb);
+    float sum = 0.0f;
+    for (int c = ca + 1; c < cb; ++c)
+        sum += 0.15f * (Gradient(c) - Gradient(c + 1));
+    return (NoiseCellIntegralTail(Gradient(ca), Gradient(ca + 1), fa) + sum) +
+           NoiseCellIntegralHead(Gradient(cb), Gradient(cb + 1), fb);
+}
+
+TEST(NoiseIntegral, WholeCellsInClosedFormMatchTheCellByCellSum)
+{
+    InitNoise();
+    // Up to one whole cell the two are the same arithmetic.
+    const float near[][2] = {{0.2f, 0.7f}, {0.25f, 1.75f}, {-0.5f, 1.5f}, {3.0f, 5.0f}, {-1.0f, 0.0f}};
+    for (const auto& s : near)
+        EXPECT_EQ(NoiseIntegral1D(s[0], s[1]), LoopIntegral(s[0], s[1])) << s[0] << ".." << s[1];
+
+    // Longer spans differ only by the loop's rounding, one step per cell.
+    std::srand(7);
+    for (int i = 0; i < 500; ++i) {
+        const float a = static_cast<float>(std::rand() % 4000 - 2000) / 8.0f;
+        const float b = a + static_cast<float>(std::rand() % 3200) / 8.0f;
+        EXPECT_NEAR(NoiseIntegral1D(a, b), LoopIntegral(a, b), 2e-5f) << a << ".." << b;
+    }
+}
+
+TEST(NoiseIntegral, HugeSpansAreTheSumOfTheirParts)
+{
+    InitNoise();
+    // At this size the bounds lie on cell corners, so only the gradients at the two ends remain.
+    const auto corner = [](float x) { return static_cast<int>(static_cast<int64_t>(x + 10000.0f) & 511); };
+    const float spans[][2] = {{-2e9f, 2e9f}, {-2e9f, 1.5e9f}, {-1.5e9f, 2e9f}};
+    for (const auto& s : spans) {
+        const float whole = NoiseIntegral1D(s[0], s[1]);
+        EXPECT_NEAR(whole, 0.15f * (Gradient(corner(s[0])) - Gradient(corner(s[1]))), 1e-6f) << s[0] << ".." << s[1];
+        EXPECT_NEAR(whole, NoiseIntegral1D(s[0], 0.5f) + NoiseIntegral1D(0.5f, s[1]), 1e-6f) << s[0] << ".." << s[1];
+        EXPECT_NEAR(whole, NoiseIntegral1D(s[0], -1e9f) + NoiseIntegral1D(-1e9f, s[1]), 1e-6f) << s[0] << ".." << s[1];
+    }
+    // Not the zero of a refused bound.
+    EXPECT_NE(NoiseIntegral1D(-2e9f, 1.5e9f), 0.0f);
 }
 
 TEST(NoiseIntegral, UnusableBoundsGiveZeroAtOnce)

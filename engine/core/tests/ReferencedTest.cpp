@@ -40,7 +40,7 @@ size_t BytesInUse() {
 TEST(Referenced, LastStrongReleaseDestroysOnceAndWeakReleaseFreesWithoutSecondDestructor) {
     int nDestroyed = 0;
     auto* pObject = new CBigCounted(&nDestroyed);
-    const Engine::CRefCounts* pCounts = pObject;  // readable after the destruction
+    Engine::CRefCounts* pCounts = pObject;  // readable after the destruction, through CountsOf
     CWeakPtr<CBigCounted> weak(pObject);
     CRefPtr<CBigCounted> strong(pObject);
     EXPECT_EQ(pObject->GetRefCount(), 1);
@@ -52,8 +52,8 @@ TEST(Referenced, LastStrongReleaseDestroysOnceAndWeakReleaseFreesWithoutSecondDe
     EXPECT_FALSE(weak.IsLive());
     EXPECT_EQ(weak.Get(), nullptr);
     // The memory is still there for the weak pointer to read.
-    EXPECT_EQ(pCounts->GetRefCount(), 0);
-    EXPECT_EQ(pCounts->GetWeakCount(), 1);
+    EXPECT_EQ(Engine::CountsOf(pCounts)->GetRefCount(), 0);
+    EXPECT_EQ(Engine::CountsOf(pCounts)->GetWeakCount(), 1);
     EXPECT_EQ(BytesInUse(), nInUseWhileAlive);
 
     weak.Release();
@@ -111,6 +111,64 @@ TEST(Referenced, DestructorTakingAndDroppingItselfDestroysOnce) {
     EXPECT_EQ(nDestroyed, 1);
     EXPECT_EQ(nSeen, CReferenced::kDestroyingCount);
     EXPECT_TRUE(bLiveSeen);
+}
+
+namespace {
+
+// Observes its parent weakly; the parent's destructor lets go of it, and so drops a weak reference to the parent
+// while that destructor runs.
+class CChild : public CCounted {
+public:
+    using CCounted::CCounted;
+    CWeakPtr<CCounted> m_parent;
+};
+
+class CParent : public CBigCounted {
+public:
+    using CBigCounted::CBigCounted;
+    ~CParent() override {
+        if (m_pKeepWatching)
+            *m_pKeepWatching = this;
+    }
+    CRefPtr<CChild> m_child;
+    CWeakPtr<CCounted>* m_pKeepWatching = nullptr;
+};
+
+}  // namespace
+
+TEST(Referenced, WeakReferencesDroppedByTheDestructorLetTheMemoryGo) {
+    int nDestroyed = 0;
+    const size_t nBefore = BytesInUse();
+    {
+        CRefPtr<CParent> parent(new CParent(&nDestroyed));
+        parent->m_child = CRefPtr<CChild>(new CChild(&nDestroyed));
+        parent->m_child->m_parent = parent.Get();
+        EXPECT_EQ(parent->GetWeakCount(), 1);
+    }
+    EXPECT_EQ(nDestroyed, 2);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(BytesInUse(), nBefore + sizeof(CParent) / 2);
+#endif
+}
+
+TEST(Referenced, WeakReferenceTakenByTheDestructorKeepsTheMemory) {
+    int nDestroyed = 0;
+    CWeakPtr<CCounted> watcher;
+    auto* pParent = new CParent(&nDestroyed);
+    Engine::CRefCounts* pCounts = pParent;
+    pParent->m_pKeepWatching = &watcher;
+    const size_t nInUseWhileAlive = BytesInUse();
+    CRefPtr<CParent>(pParent).Reset();
+    EXPECT_EQ(nDestroyed, 1);
+    EXPECT_EQ(BytesInUse(), nInUseWhileAlive);
+    EXPECT_FALSE(watcher.IsLive());
+    EXPECT_EQ(Engine::CountsOf(pCounts)->GetRefCount(), 0);
+    EXPECT_EQ(Engine::CountsOf(pCounts)->GetWeakCount(), 1);
+    watcher.Release();
+    EXPECT_EQ(nDestroyed, 1);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LE(BytesInUse() + sizeof(CParent), nInUseWhileAlive);
+#endif
 }
 
 TEST(Referenced, SelfAssignmentKeepsTheObject) {

@@ -4,9 +4,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace {
+// While set, allocations on this thread fail as they would when memory runs out.
+thread_local bool t_bFailAllocations = false;
+}  // namespace
+
+// The whole test program allocates through these (every plain form, so that each allocation meets its own kind of
+// release); they differ from the library's only while the flag above is set.
+void* operator new(std::size_t nSize) {
+    if (!t_bFailAllocations) {
+        if (void* p = std::malloc(nSize != 0 ? nSize : 1))
+            return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t nSize) { return ::operator new(nSize); }
+void* operator new(std::size_t nSize, const std::nothrow_t&) noexcept {
+    return t_bFailAllocations ? nullptr : std::malloc(nSize != 0 ? nSize : 1);
+}
+void* operator new[](std::size_t nSize, const std::nothrow_t& tag) noexcept { return ::operator new(nSize, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -116,6 +144,30 @@ TEST_F(TaskQueueTest, TasksLeftAtDestructionAreDeletedWithoutRunning) {
     }
     EXPECT_TRUE(record.runs.empty());
     EXPECT_EQ(record.deleted, 2);
+}
+
+TEST_F(TaskQueueTest, TaskWhosePushFailsIsDeletedNotLost) {
+    CTaskQueue queue(nullptr, timer);
+    // Only some pushes allocate (the queue grows in blocks): add until one of them meets the failing allocation.
+    int nQueued = 0;
+    bool bFailed = false;
+    for (int i = 0; i < 4096 && !bFailed; ++i) {
+        auto task = std::make_unique<CRecordingTask>(record, "t");
+        t_bFailAllocations = true;
+        try {
+            queue.Add(std::move(task), 0);
+            ++nQueued;
+        } catch (const std::bad_alloc&) {
+            bFailed = true;
+        }
+        t_bFailAllocations = false;
+    }
+    ASSERT_TRUE(bFailed);
+    EXPECT_EQ(record.deleted, 1) << "the task that could not be queued is deleted, not leaked";
+    EXPECT_EQ(queue.GetCount(), static_cast<size_t>(nQueued));
+    clock.Advance(1);
+    queue.Run();
+    EXPECT_EQ(record.runs.size(), static_cast<size_t>(nQueued));
 }
 
 TEST_F(TaskQueueTest, TasksAddedFromOtherThreadsAllRun) {

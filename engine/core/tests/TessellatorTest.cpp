@@ -3,6 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Polyline.h"
 #include "engine/core/tests/GeometryTestSupport.h"
+#include "engine/platform/GluTessellator.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -51,21 +53,33 @@ TEST(Thread, DroppingARecordWhoseThreadStillRunsLetsItFinish) {
         std::atomic<bool> bDone{false};
     };
     static CShared shared;  // outlives the detached thread
-    {
-        CThread thread;
-        thread.Create(
-            [](void* pArgument) {
-                auto* pShared = static_cast<CShared*>(pArgument);
-                while (!pShared->bGo)
-                    std::this_thread::yield();
-                pShared->bDone = true;
-            },
-            &shared);
-    }
-    shared.bGo = true;
-    while (!shared.bDone)
-        std::this_thread::yield();
-    SUCCEED();
+    // The record is dropped on a helper thread, so a drop that waits for (or kills) the running thread shows up as
+    // a failure instead of hanging the test.
+    std::promise<void> dropped;
+    std::future<void> droppedFuture = dropped.get_future();
+    std::thread dropper([&dropped] {
+        {
+            CThread thread;
+            thread.Create(
+                [](void* pArgument) {
+                    auto* pShared = static_cast<CShared*>(pArgument);
+                    while (!pShared->bGo)
+                        std::this_thread::yield();
+                    pShared->bDone = true;
+                },
+                &shared);
+        }
+        dropped.set_value();
+    });
+    const bool bDroppedAtOnce = droppedFuture.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    shared.bGo = true;  // also releases a drop that waits for the thread
+    dropper.join();
+    EXPECT_TRUE(bDroppedAtOnce) << "dropping the record waited for its thread";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!shared.bDone && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(shared.bDone) << "the thread did not run to its end";
 }
 
 TEST(Thread, RecreatingStartsASecondThread) {

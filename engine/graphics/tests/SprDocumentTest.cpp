@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -439,10 +440,14 @@ TEST(SprCompressJob, AFailedThreadStartStopsAndJoinsTheStartedOnes)
 TEST(SprCompressJob, ProcessorCountIsAtLeastOne)
 {
     CHookGuard guard;
-    CSprCompressJob::Hooks().processorCount = [] { return 0; };
-    EXPECT_EQ(CSprCompressJob::GetProcessorCount(), 1);
+    for (const int32_t reported : {0, -4, 1, 3, 64}) {
+        CSprCompressJob::Hooks().processorCount = [reported] { return reported; };
+        EXPECT_EQ(CSprCompressJob::GetProcessorCount(), std::max(reported, 1)) << reported;
+    }
+    // Without the seam the count is the system's own.
     CSprCompressJob::Hooks() = {};
-    EXPECT_GE(CSprCompressJob::GetProcessorCount(), 1);
+    EXPECT_EQ(CSprCompressJob::GetProcessorCount(),
+              std::max(static_cast<int32_t>(std::thread::hardware_concurrency()), 1));
 }
 
 }  // namespace

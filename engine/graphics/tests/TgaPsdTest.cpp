@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -541,7 +542,46 @@ TEST(PsdReadTest, ZipDataThatCannotFillAPlaneFails)
     }
 }
 
-TEST(PsdReadTest, DamagedFilesNeverCrash)
+// Damaged copies of a whole file: every truncation fails, and so does an inverted byte of a field that no valid file
+// can hold (the offsets in fatalBytes); any other inverted byte may load or fail, but a failure leaves no pixels and
+// a load gives a whole image. The address sanitizer build runs the same cases for reads out of bounds. Only a cut
+// in the last uncheckedTail bytes may load: the ZIP reader stops once the planes are full, without the stream's end
+// and checksum.
+void ExpectDamagedVariantsRefused(const std::vector<uint8_t>& file, const std::set<size_t>& fatalBytes,
+                                  size_t uncheckedTail = 0)
+{
+    for (size_t n = 0; n < file.size(); ++n) {
+        CImageBuffer image;
+        const bool bLoaded =
+            LoadBytes(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)), image);
+        if (n + uncheckedTail < file.size()) {
+            EXPECT_FALSE(bLoaded) << "cut at " << n;
+            EXPECT_EQ(image.m_pPixels, nullptr) << "cut at " << n;
+        } else if (bLoaded) {
+            EXPECT_NE(image.m_pPixels, nullptr) << "cut at " << n;
+        }
+    }
+    for (size_t i = 0; i < file.size(); ++i) {
+        std::vector<uint8_t> damaged = file;
+        for (const uint8_t flip : {0xFF, 0x81}) {
+            damaged[i] ^= flip;  // inverted, then a small change of a size field too
+            CImageBuffer image;
+            const bool bLoaded = LoadBytes(damaged, image);
+            if (fatalBytes.count(i) != 0) {
+                EXPECT_FALSE(bLoaded) << "byte " << i << " changed to " << int{damaged[i]};
+            }
+            if (bLoaded) {
+                EXPECT_NE(image.m_pPixels, nullptr) << "byte " << i;
+                EXPECT_GT(image.m_Width, 0) << "byte " << i;
+                EXPECT_GT(image.m_Height, 0) << "byte " << i;
+            } else {
+                EXPECT_EQ(image.m_pPixels, nullptr) << "byte " << i;
+            }
+        }
+    }
+}
+
+TEST(PsdReadTest, DamagedFilesAreRefused)
 {
     CPsdSpec spec;
     spec.width = 5;
@@ -549,17 +589,22 @@ TEST(PsdReadTest, DamagedFilesNeverCrash)
     spec.channels = 4;
     spec.depth = 16;
     const std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(30, 0x37));
-    for (int compression : {Raw, Rle, Zip, ZipPredicted})
-        ImageTest::LoadDamagedVariants(BuildPsd(spec, compression, planes));
+    // The signature, the version, the sample depth and the compression method.
+    const std::set<size_t> fatal = {0, 1, 2, 3, 4, 5, 22, 23, 41, 42};
+    for (int compression : {Raw, Rle, Zip, ZipPredicted}) {
+        SCOPED_TRACE(compression);
+        const bool bZip = compression == Zip || compression == ZipPredicted;
+        ExpectDamagedVariantsRefused(BuildPsd(spec, compression, planes), fatal, bZip ? 5 : 0);
+    }
 
-    // An RLE TGA of 8 x 2 with a run and a literal packet.
+    // An RLE TGA of 8 x 2 with a run and a literal packet; the image type and the pixel depth are fatal.
     CTgaSpec tga;
     tga.imageType = 10;
     tga.width = 8;
     tga.height = 2;
     CByteWriter w = TgaHeader(tga);
     w.U8(0x89).U8(1).U8(2).U8(3).U8(0x05).Fill(9, 18);
-    ImageTest::LoadDamagedVariants(w.Data());
+    ExpectDamagedVariantsRefused(w.Data(), {2, 16});
 }
 
 TEST(PsdReadTest, ComposeOfAnEmptyRectangleSucceedsWithoutPixels)

@@ -2,10 +2,12 @@
 
 #include "engine/core/FileManager.h"
 #include "engine/core/PakFile.h"
+#include "tests/support/ScopedUmask.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -85,6 +87,17 @@ TEST_F(PakBuildTest, FolderArchivesReadBackExactlyWithAndWithoutScramble)
         EXPECT_EQ(raw.find("alpha") != std::string::npos, !scramble);
         EXPECT_EQ(raw[8], scramble ? 3 : 0);
     }
+}
+
+TEST_F(PakBuildTest, ArchiveIsReadableToOthersUnderAnOrdinaryUmask)
+{
+    m_dir.Write("src/a.txt", "alpha");
+    TestSupport::CScopedUmask umask(022);
+    const SRun run = RunPakBuild({m_dir.File("out.pak"), m_dir.File("src")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat info;
+    ASSERT_EQ(stat(m_dir.File("out.pak").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 TEST_F(PakBuildTest, EntriesAreSortedBytewiseWithForwardSlashes)

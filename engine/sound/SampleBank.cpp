@@ -50,7 +50,7 @@ CRefPtr<CSoundPart> CSampleBankList::FindPart(const CString& name) const {
 void CSampleBankList::Clear() {
     std::vector<CRefPtr<CSoundPart>> parts;
     {
-        std::lock_guard<CMutex> lock(CSoundManager::GetInstance().GetLock());
+        CSoundManager::CLock lock(CSoundManager::GetInstance());
         parts.swap(m_parts);
     }
     // The parts go outside the lock: releasing their samples may take the lock itself.

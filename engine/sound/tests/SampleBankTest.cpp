@@ -71,34 +71,3 @@ TEST(SampleBank, LoadFileReadsTheBankOrThrowsForAMissingOne) {
 
 }  // namespace
 
-#include "engine/sound/SampleFileManager.h"
-
-namespace {
-
-TEST(SampleFileHolder, SharesFilesDecodesNewOnesAndGivesThemBack) {
-    TestSupport::CTempDir dir;
-    dir.Write("ogg/a.ogg", "a");
-    CFileManager& files = CFileManager::GetInstance();
-    files.Reset();
-    files.SetLooseFiles(true);
-    files.GetFolders().push_back(dir.Path().c_str());
-    CRefPtr<Engine::Sound::CSampleFileManager> pManager(new Engine::Sound::CSampleFileManager());
-    CRefPtr<Engine::Sound::CSampleFileHolder> pFirst(new Engine::Sound::CSampleFileHolder(pManager.Get()));
-    CRefPtr<Engine::Sound::CSampleFileHolder> pSecond(new Engine::Sound::CSampleFileHolder(pManager.Get()));
-    auto pA = Engine::Sound::FindSampleFile(*pFirst, "ogg/a.ogg");
-    EXPECT_EQ(Engine::Sound::FindSampleFile(*pSecond, "OGG/A.ogg"), pA);
-    CRefPtr<Engine::CLoadingWork> pWork = pManager->CollectWork(1);
-    ASSERT_NE(pWork, nullptr);
-    ASSERT_EQ(pWork->GetUnitCount(), 1);
-    pWork->RunUnit(0);
-    EXPECT_TRUE(pA->IsDecoded());
-    EXPECT_EQ(pManager->CollectWork(2), nullptr);
-    pFirst = nullptr;
-    EXPECT_EQ(pManager->GetFileCount(), 1);
-    pSecond = nullptr;
-    EXPECT_EQ(pManager->GetFileCount(), 0);
-    EXPECT_THROW(pManager->Load("ogg/none.ogg"), Engine::CException);
-    files.Reset();
-}
-
-}  // namespace

@@ -1,6 +1,7 @@
 #include "engine/sound/SoundManager.h"
 
 #include "engine/core/Exception.h"
+#include "engine/sound/SampleBank.h"
 
 #include <mutex>
 
@@ -11,6 +12,8 @@ const bool s_bRegistered = [] {
     Engine::CApplicationDrivers::SetSoundSystem(&CSoundManager::GetInstance());
     return true;
 }();
+
+void StepSampleBank(void* pBank, float fElapsed) { static_cast<Engine::Sound::CSampleBank*>(pBank)->Update(fElapsed); }
 
 }  // namespace
 
@@ -136,4 +139,11 @@ void CSoundManager::CreateSample(Engine::Sound::CSampleFile* pFile) {
     pSample->m_bRegistered = true;
     if (m_pDriver)
         m_pDriver->AddSample(pSample);
+}
+
+void CSoundManager::AttachSampleBank(Engine::Sound::CSampleBank* pBank) {
+    if (!m_pDriver)
+        return;
+    CLock lock(*this);
+    m_pDriver->SetStepCallback(&StepSampleBank, pBank);
 }

@@ -56,6 +56,8 @@ public:
     // Makes the buffers of a sample created on demand and lists it with the driver; a registered sample is left
     // alone. Throws "CSoundManager::CreateSample(...) : FAILED" when the buffers cannot be made.
     void CreateSample(Engine::Sound::CSampleFile* pFile);
+    // Makes the bank's update the driver's step callback; nothing without a driver.
+    void AttachSampleBank(Engine::Sound::CSampleBank* pBank);
 
     Engine::Sound::CSoundDriver* GetDriver() const { return m_pDriver.get(); }
     // Installs a driver (null removes it without Done).

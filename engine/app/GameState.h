@@ -12,8 +12,8 @@ namespace Engine {
 
 class CApplication;
 
-// A state's music channel as the application reads it when it takes the music over; the sound subsystem's music
-// channel implements it.
+// A state's music as the application reads it when it takes the music over; the sound bank's part handle
+// implements it.
 class IMusicProgress {
 public:
     virtual ~IMusicProgress() = default;

@@ -1,96 +1,234 @@
 #pragma once
-// The application's sample banks: the sound folder, the bank file and the named sound parts the banks describe,
-// with the music channel that plays a bank's music.
+// The sample bank: every effect and piece of music of the game, described in one XML file and grouped into named
+// parts, each with its sample (effect) and music entries. Game code plays a part's entries by id through a counted
+// handle to the part; music is declarative (each music channel names the file it wants) and the bank update, run
+// by the driver's thread, fades music in and out and lowers it while effects with a music fade depth sound.
 
 #include "engine/app/GameState.h"
+#include "engine/core/Random.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/sound/SampleFileManager.h"
+#include "engine/sound/SoundDriver.h"
+#include "engine/sound/SoundManager.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
+
+class CXMLElement;
 
 namespace Engine::Sound {
 
-// One named part of a bank: its samples and whether their sound objects were made.
-class CSoundPart : public CReferenced {
-public:
-    explicit CSoundPart(const CString& name) : m_name(name) {}
-    const CString& GetName() const { return m_name; }
+class CSampleBank;
+class CSampleBankFile;
 
-    CRefPtr<CReferenced> m_pSamples;
-    bool m_bSamplesCreated = false;
+// A list of (low, high) pairs in the bank file's syntax: "0.5", "80,100", "0/2".
+class CRandomValueList {
+public:
+    explicit CRandomValueList(float fDefault = 0.0f) : m_fDefault(fDefault) {}
+    // The text's pairs; throws an engine exception with an empty message for malformed text.
+    static CRandomValueList Parse(const CString& text, float fDefault);
+    // The default without pairs; else one pair (the only one, or one by random index), then a value in it.
+    float Pick(CRandom& random) const;
+    const std::vector<std::pair<float, float>>& GetPairs() const { return m_pairs; }
 
 private:
+    std::vector<std::pair<float, float>> m_pairs;
+    float m_fDefault;
+};
+
+// The sample files one part's entries use, one reference per use; every use goes back to the sample-file manager
+// when the resources go.
+class CSampleBankPartResources : public CReferenced {
+public:
+    explicit CSampleBankPartResources(CSoundManager* pManager) : m_pManager(pManager) {}
+    ~CSampleBankPartResources() override;
+    static ClassTypeNode* GetStaticType();
+    ClassTypeNode* GetType() const override;
+
+    // Lists one use of the file.
+    void Add(CSampleFile* pFile) { m_files.emplace_back(pFile); }
+    bool Contains(const CSampleFile* pFile) const;
+    // Releases every listed use and empties the list.
+    void ReleaseFiles();
+    int32_t GetReferenceCount() const { return static_cast<int32_t>(m_files.size()); }
+    CSoundManager* GetManager() const { return m_pManager; }
+
+private:
+    std::vector<CRefPtr<CSampleFile>> m_files;
+    CSoundManager* m_pManager;
+};
+
+// What both entry kinds share. Volumes are percentages and delays seconds.
+class CSampleBankEntry {
+public:
+    // Lets go of the sample: neither in use nor kept any more, and handed back when its file already went. The
+    // manager lock is held.
+    void Detach(CSoundManager& manager);
+
+    bool m_bLoop = false;
+    bool m_bPauseDuringLoading = false;
+    CRandomValueList m_volume{100.0f};
+    CRandomValueList m_delay;
+    CRandomValueList m_postDelay;
+    CString m_id;
+    CString m_file;
+    // The bank's file prefix followed by the file.
+    CString m_path;
+    CWeakPtr<CSampleFile> m_pSampleFile;
+    // The file's driver sample while the entry uses it.
+    CSoundDriver::CSample* m_pSample = nullptr;
+};
+
+// An effect.
+class CSampleBankSample : public CSampleBankEntry {
+public:
+    // Percent of full left (-100) to full right (100).
+    CRandomValueList m_pan;
+    // Instances that can sound at once; 0 streams the effect through one buffer.
+    int32_t m_nChannels = 1;
+    // How far, in percent, the music is lowered while the effect sounds, and over which times (seconds).
+    float m_fMusicFadeDepth = 0.0f;
+    float m_fMusicFadeOutDuration = 0.0f;
+    float m_fMusicFadeInDuration = 0.0f;
+    // The ducking window; 0 is the effect's own duration.
+    float m_fMusicFadeDuration = 0.0f;
+};
+
+class CSampleBankMusic : public CSampleBankEntry {
+public:
+    CSampleBankMusic() { m_bLoop = true; }
+    // Seconds into the file the next start begins at.
+    double m_fStartTime = 0.0;
+    bool m_bPreload = false;
+};
+
+// One named part of the bank.
+class CSampleBankPart {
+public:
+    CSampleBankPart(CSampleBank* pOwner, const CString& name) : m_pOwner(pOwner), m_name(name) {}
+
+    // The first entry with exactly that id (an empty id matches null), or null.
+    CSampleBankSample* FindSample(const char* pId);
+    CSampleBankMusic* FindMusic(const char* pId);
+    // Creates the sample files of every entry while someone holds the part's handle; files not made on demand
+    // get their buffers at once.
+    static void CreateSamples(CSampleBankPart& part, bool bOnDemand);
+    // Detaches every entry (manager lock held) and drops them.
+    void DestroyEntries(CSoundManager& manager);
+
+    CSampleBank* m_pOwner;
     CString m_name;
+    std::vector<CSampleBankSample> m_samples;
+    std::vector<CSampleBankMusic> m_music;
+    bool m_bReady = false;
+    CWeakPtr<CSampleBankPartResources> m_pResources;
+    CWeakPtr<CSampleBankFile> m_pHandle;
 };
 
-class CSampleBankList {
-public:
-    // The folder the banks' sounds are read from, and the bank file.
-    CSampleBankList() = default;
-    CSampleBankList(const CString& folder, const CString& bankFile) : m_folder(folder), m_bankFile(bankFile) {}
-
-    const CString& GetFolder() const { return m_folder; }
-    const CString& GetBankFile() const { return m_bankFile; }
-    // Adds a part; a part of the same name (any letter case) is replaced.
-    void AddPart(const CRefPtr<CSoundPart>& pPart);
-    // The named part (any letter case); throws "Can't find sound part '%s'".
-    CRefPtr<CSoundPart> FindPart(const CString& name) const;
-    int32_t GetPartCount() const { return static_cast<int32_t>(m_parts.size()); }
-    // Empties the list under the sound manager's lock (the mixing thread may be reading it).
-    void Clear();
-    void SetFolder(const CString& folder) { m_folder = folder; }
-    void SetBankFile(const CString& bankFile) { m_bankFile = bankFile; }
-    // How many times a bank file was read into the list.
-    int32_t GetLoadCount() const { return m_nLoads; }
-    void CountLoad() { ++m_nLoads; }
-
-private:
-    CString m_folder;
-    CString m_bankFile;
-    std::vector<CRefPtr<CSoundPart>> m_parts;
-    int32_t m_nLoads = 0;
-};
-
-// The reader of bank files.
 class CSampleBank {
 public:
-    // Reads the bank file into the list (bReload: again, over what it read before); throws
+    explicit CSampleBank(CSoundManager* pManager = &CSoundManager::GetInstance());
+    CSampleBank(const CSampleBank&) = delete;
+    CSampleBank& operator=(const CSampleBank&) = delete;
+    ~CSampleBank();
+
+    // Reads the bank file (bReload: refills the parts it has); throws
     // "CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'" when the file is missing.
-    static void LoadFile(const CString& fileName, CSampleBankList& list, bool bReload);
-};
+    static void LoadFile(const CString& path, CSampleBank& bank, bool bReload);
+    // Reads a parsed bank; an error leaves what was read before it.
+    static void Load(CSampleBank& bank, const CXMLElement& root, bool bReload);
+    // Detaches the bank from the driver and every handle from its part, and destroys the parts.
+    static void Clear(CSampleBank& bank);
 
-// Plays one music stream for a state; the application takes it over so the music goes on across states.
-class CMusicChannel : public CReferenced, public IMusicProgress {
-public:
-    // The stream's position and length in samples.
-    void SetStream(int64_t nPosition, int64_t nLength) {
-        m_nPosition = nPosition;
-        m_nLength = nLength;
-    }
-    // The played fraction of the stream; 0 when nothing plays.
-    double GetProgress() const override {
-        return m_nLength > 0 ? static_cast<double>(m_nPosition) / static_cast<double>(m_nLength) : 0.0;
-    }
+    // The part's handle: the one alive, else a new one. Throws "Can't find sound part '%s'".
+    CRefPtr<CSampleBankFile> GetPart(const CString& name);
+    // The named part (exact name), or null.
+    CSampleBankPart* FindPart(const CString& name);
+    // One fade pass (seconds since the last one), on the driver's thread with the manager lock held.
+    void Update(float fElapsed);
 
-private:
-    int64_t m_nPosition = 0;
-    int64_t m_nLength = 0;
-};
-
-// One bank file as the game's music playlists use it: its music entries by id and the entry playing now.
-class CSampleBankFile : public CReferenced {
-public:
-    // Adds a music entry.
-    void AddMusic(const CString& id) { m_music.push_back(id); }
-    // Plays the music entry (any letter case) with a fade (-1: the default); throws "Can't find Music by id = '%s'".
-    void PlayMusic(const CString& id, float fFadeTime = -1.0f);
-    // The id of the entry playing; "" when none.
-    const CString& GetPlayingMusic() const { return m_playing; }
+    const CString& GetFilePrefix() const { return m_filePrefix; }
+    void SetFilePrefix(const CString& prefix) { m_filePrefix = prefix; }
+    const CString& GetFilePath() const { return m_filePath; }
+    void SetFilePath(const CString& path) { m_filePath = path; }
+    bool GetMusicCrossFade() const { return m_bMusicCrossFade; }
+    float GetMusicFadeDuration() const { return m_fMusicFadeDuration; }
+    int32_t GetPartCount() const { return static_cast<int32_t>(m_parts.size()); }
+    CSampleBankPart& GetPartAt(int32_t nIndex) { return *m_parts[static_cast<size_t>(nIndex)]; }
+    // The path wanted on each music channel; an empty path is silence.
+    std::map<int32_t, CString>& GetMusicChannels() { return m_musicChannels; }
+    CSoundManager& GetManager() const { return *m_pManager; }
 
 private:
-    std::vector<CString> m_music;
-    CString m_playing;
+    // How far the part's sounding effects lower the music (1 not at all).
+    static float GetPartFactor(CSampleBankPart& part);
+    bool IsWanted(const CString& path) const;
+    // Fades one music entry towards what its channel wants.
+    void StepChannel(CSampleBankMusic& music, float fElapsed, bool bQuiet);
+
+    std::vector<std::unique_ptr<CSampleBankPart>> m_parts;
+    CString m_filePrefix;
+    bool m_bMusicCrossFade = true;
+    float m_fMusicFadeDuration = 0.0f;
+    std::map<int32_t, CString> m_musicChannels;
+    CString m_filePath;
+    CSoundManager* m_pManager;
+    // The driver thread's own generator: the program-wide one belongs to the main thread.
+    CRandom m_random;
+};
+
+// The counted handle through which game code plays one part. Once the bank was cleared every operation does
+// nothing and answers false, 0 or null (IsMusicFinished: true).
+class CSampleBankFile : public CReferenced, public IMusicProgress {
+public:
+    CSampleBankFile(CSampleBankPart* pPart, const CRefPtr<CSampleBankPartResources>& pResources);
+    // With fade out on release, the part's playing music is kept and its channels fade to silence.
+    ~CSampleBankFile() override;
+    static ClassTypeNode* GetStaticType();
+    ClassTypeNode* GetType() const override;
+
+    bool HasSample(const char* pId);
+    void PlayFx(const char* pId);
+    // The entry's volume and pan picks applied to the parameters; throws "Can't find FX by id = '%s'".
+    void PlayFxEx(const char* pId, const CSoundDriver::CPlayParams& params);
+    bool IsFxPlaying(const char* pId);
+    void StopFx(const char* pId);
+    void StopAllFx();
+    double GetFxDuration(const char* pId);
+    double GetFxPosition(const char* pId);
+
+    // Wants the music entry (null: silence) on the channel (0 music, 1 ambient loops), from the start time in
+    // seconds (negative: the entry's stored one). Throws "Can't find Music by id = '%s'".
+    void PlayMusic(const char* pId, int32_t nChannel, double fStart);
+    // The file wanted on channel 0, or null.
+    CRefPtr<CSampleFile> GetCurrentMusic();
+    bool IsMusicFinished();
+    double GetMusicPosition();
+    double GetMusicDuration();
+    // The file of the entry "music" (the video soundtrack), and making its stream ready.
+    CRefPtr<CSampleFile> GetMusicEntry();
+    void PrepareMusicEntry();
+    // The music's position over its duration; 0 without music.
+    double GetProgress() const override;
+
+    void SetFadeOutMusicOnRelease(bool bFade) { m_bFadeOutMusicOnRelease = bFade; }
+    CSampleBankPart* GetPart() const { return m_pPart; }
+    CSampleBankPartResources* GetResources() const { return m_pResources.Get(); }
+    // The bank is being cleared: lets go of the part and its files.
+    void Detach();
+
+private:
+    CSampleBankSample& GetSampleSafe(const char* pId);
+    CSampleBankMusic& GetMusicSafe(const char* pId);
+    CSoundManager& Manager() const { return m_pPart->m_pOwner->GetManager(); }
+
+    CSampleBankPart* m_pPart;
+    CRefPtr<CSampleBankPartResources> m_pResources;
+    bool m_bFadeOutMusicOnRelease = false;
 };
 
 }  // namespace Engine::Sound

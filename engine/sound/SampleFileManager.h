@@ -1,83 +1,109 @@
 #pragma once
-// The sample-file manager: a cache of sample files by name, shared by everyone who asks for the same name, that
-// hands the loading runner the work of decoding newly loaded files. A holder keeps the files one owner loaded and
-// gives them back to the manager when it goes.
+// The sample-file manager: one shared, counted sample file per sound path, each the owner of one driver sample,
+// with a use count per path. Sample banks create and release their files through it; the loading runner collects
+// from it the samples whose buffers are still to be made.
 
 #include "engine/app/LoadingRunner.h"
+#include "engine/core/Mutex.h"
 #include "engine/core/ResourceFileList.h"
 #include "engine/core/String.h"
+#include "engine/sound/SoundDriver.h"
 
 #include <cstdint>
 #include <vector>
 
+class CSoundManager;
+
 namespace Engine::Sound {
 
-// One loaded sample file.
+// The manager-side owner of one driver sample, registered under its full sound path.
 class CSampleFile : public CReferenced {
 public:
-    explicit CSampleFile(const CString& name) : m_name(name) {}
+    // Takes the sample over; its created-on-demand byte becomes the flag.
+    CSampleFile(CSoundManager* pManager, CSoundDriver::CSample* pSample, const CString& name, bool bOnDemand);
+    // Hands the sample back to its driver, which deletes it unless it is kept or in use.
+    ~CSampleFile() override;
     static ClassTypeNode* GetStaticType();
     ClassTypeNode* GetType() const override;
 
     const CString& GetFileName() const { return m_name; }
-    // Whether its sound data was decoded.
-    bool IsDecoded() const { return m_bDecoded; }
-    void Decode() { m_bDecoded = true; }
+    CSoundDriver::CSample* GetSample() const { return m_pSample; }
+    // Whether the sample's buffers were made and the driver lists it.
+    bool IsRegistered() const { return m_pSample && m_pSample->m_bRegistered; }
 
 private:
+    CSoundManager* m_pManager;
+    // The driver that made the sample: once it is gone, so is the sample.
+    CSoundDriver* m_pDriver;
     CString m_name;
-    bool m_bDecoded = false;
+    CSoundDriver::CSample* m_pSample;
 };
 
-class CSampleFileManager : public CReferenced, public ILoadingWorkSource {
+class CSampleFileManager : public ILoadingWorkSource {
 public:
-    // The manager's work item: one unit per file still to be decoded.
+    // The load task: one unit per sample file whose sample is not registered yet and that passes the mode (1 marked
+    // samples only, 2 unmarked only, any other value all). Each unit registers the first such file in key order.
     class CWork : public CLoadingWork {
     public:
-        explicit CWork(std::vector<CRefPtr<CSampleFile>> files) : m_files(std::move(files)) {}
+        CWork(CSampleFileManager* pManager, int32_t nMode) : m_pManager(pManager), m_nMode(nMode) {}
         static ClassTypeNode* GetStaticType();
         ClassTypeNode* GetType() const override;
-        int32_t GetUnitCount() override { return static_cast<int32_t>(m_files.size()); }
+        // Counts the pending files.
+        void Prepare() override;
+        int32_t GetUnitCount() override { return m_nCount; }
         void RunUnit(int32_t nIndex) override;
 
     private:
-        std::vector<CRefPtr<CSampleFile>> m_files;
+        CSampleFileManager* m_pManager;
+        int32_t m_nCount = 0;
+        int32_t m_nMode;
     };
 
-    // The file of the name, opened through the file manager on first use; each call counts one use. Throws
-    // "CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'" for a missing file.
-    CRefPtr<CSampleFile> Load(const CString& name);
-    // Counts one use of the file less; the manager forgets it at zero.
-    void ReleaseFile(const CRefPtr<CSampleFile>& pFile) { m_files.Unregister(pFile); }
-    // The loaded file of the name, or null; counts no use.
-    CRefPtr<CSampleFile> Find(const CString& name);
-    int32_t GetFileCount() const { return m_files.GetCount(); }
-    // The files loaded since the last collection that are still to be decoded (the same work in both modes).
+    explicit CSampleFileManager(CSoundManager* pOwner) : m_pOwner(pOwner) {}
+    CSampleFileManager(const CSampleFileManager&) = delete;
+    CSampleFileManager& operator=(const CSampleFileManager&) = delete;
+
+    // The file registered under the path (any letter case), or null.
+    CRefPtr<CSampleFile> GetSampleFile(const CString& path);
+    // As GetSampleFile; throws "Couln't find Sample file '%s'" when none is registered or it is being destroyed.
+    CRefPtr<CSampleFile> GetSampleFileSafe(const CString& path);
+    // The path's file with one more use: the registered one, a kept sample the driver still lists, or a new sample
+    // of the driver built as delay, the file, post delay and the padding to the minimum duration (seconds; 0 adds
+    // nothing). A file not made on demand gets its buffers at once. Null without a driver.
+    CRefPtr<CSampleFile> CreateSampleFile(const CString& path, int32_t nBufferCount, int32_t nGroup, bool bOnDemand,
+                                          double fDelay, double fPostDelay, double fMinDuration);
+    // One more use of the file's path.
+    void AddUse(CSampleFile* pFile);
+    // One use less; the path is forgotten at zero.
+    void ReleaseSampleFile(CSampleFile* pFile);
+    // The uses counted for the path; 0 when it is not registered.
+    int32_t GetUseCount(const CString& path);
+    int32_t GetFileCount();
+    // Forgets every path (the sound system is shutting down).
+    void Clear();
+    // Calls the action with every registered file, in key order, under the registry's mutex.
+    template <class TAction>
+    void ForEachFile(TAction action);
+
     CRefPtr<CLoadingWork> CollectWork(int32_t nMode) override;
     const ClassTypeNode* GetWorkType() const override { return CWork::GetStaticType(); }
+    CSoundManager* GetOwner() const { return m_pOwner; }
 
 private:
+    // The first file in key order whose sample waits for its buffers and passes the mode; null when none.
+    CRefPtr<CSampleFile> FindPending(int32_t nMode, int32_t* pCount);
+
+    CSoundManager* m_pOwner;
+    CMutex m_mutex;
     FileNameMap<CSampleFile> m_files;
-    std::vector<CWeakPtr<CSampleFile>> m_pending;
 };
 
-// Keeps the sample files one owner loaded; they go back to the manager when the holder goes.
-class CSampleFileHolder : public CReferenced {
-public:
-    explicit CSampleFileHolder(CSampleFileManager* pManager) : m_pManager(pManager) {}
-    ~CSampleFileHolder() override;
-    static ClassTypeNode* GetStaticType();
-    ClassTypeNode* GetType() const override;
-
-    CSampleFileManager* GetManager() const { return m_pManager.Get(); }
-    CResourceFileList<CSampleFile>& GetList() { return m_list; }
-
-private:
-    CRefPtr<CSampleFileManager> m_pManager;
-    CResourceFileList<CSampleFile> m_list;
-};
-
-// The holder's sample file of the name, loaded through its manager on first use.
-CRefPtr<CSampleFile> FindSampleFile(CSampleFileHolder& holder, const CString& name);
+template <class TAction>
+void CSampleFileManager::ForEachFile(TAction action) {
+    std::lock_guard<CMutex> lock(m_mutex);
+    for (auto it = m_files.LowerBound(CString()); it != m_files.End(); ++it)
+        if (it->second.file.IsLive())
+            action(*it->second.file.Get());
+}
 
 }  // namespace Engine::Sound

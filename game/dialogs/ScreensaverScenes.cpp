@@ -13,8 +13,10 @@ const bool s_bRegistered = [] {
 }  // namespace
 
 void CScreensaverScenes::LoadSoundBanks(const Engine::CString& folder, const Engine::CString& bankFile) {
-    m_sampleBanks.SetFolder(folder);
-    Engine::Sound::CSampleBank::LoadFile(bankFile, m_sampleBanks, false);
+    m_sampleBank.SetFilePrefix(folder);
+    Engine::Sound::CSampleBank::LoadFile(bankFile, m_sampleBank, false);
+    m_sampleBank.SetFilePath(bankFile);
+    CSoundManager::GetInstance().AttachSampleBank(&m_sampleBank);
 }
 
 void CScreensaverScenes::SetContext(CConfigFile* pConfig, Engine::CLocaleManager* pLocale, bool bFlag) {

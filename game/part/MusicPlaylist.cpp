@@ -12,6 +12,6 @@ void CMusicPlaylist::PlayCurrentTrack() {
         return;
     m_currentTrack = list[static_cast<size_t>(m_nTrack)];
     if (m_pBank)
-        m_pBank->PlayMusic(m_currentTrack);
+        m_pBank->PlayMusic(m_currentTrack.CStr(), 0, -1.0);
     Engine::CLogger::GetInstance().Printf("Play music : %s", m_currentTrack.CStr());
 }

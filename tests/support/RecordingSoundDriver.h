@@ -37,6 +37,8 @@ public:
     void AddDelay(double fSeconds) override { m_calls.push_back("AddDelay " + std::to_string(fSeconds)); }
     void AddPostDelay(double fSeconds) override { m_calls.push_back("AddPostDelay " + std::to_string(fSeconds)); }
     bool Prepare() override;
+    // Answers false, making no buffers, when m_bCreateBuffersResult is cleared.
+    bool CreateBuffers() override { return m_bCreateBuffersResult && CSample::CreateBuffers(); }
     uint32_t GetLength() override { return m_nLength; }
     uint32_t GetSampleRate() override { return m_nSampleRate; }
     CRecordingBuffer* GetRecordingBuffer(int32_t nIndex) const;
@@ -44,6 +46,7 @@ public:
     uint32_t m_nLength = 0;
     uint32_t m_nSampleRate = 0;
     bool m_bPrepareResult = true;
+    bool m_bCreateBuffersResult = true;
     std::vector<std::string> m_calls;
 
 protected:

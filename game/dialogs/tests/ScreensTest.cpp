@@ -40,7 +40,7 @@ TEST(ScreensaverScenes, AreMadeThroughTheScreensaversMakerAndMissingBanksFail) {
     } catch (const Engine::CException& e) {
         EXPECT_STREQ(e.GetMessage().CStr(), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/no_sound.xml'");
     }
-    EXPECT_STREQ(pOwn->m_sampleBanks.GetFolder().CStr(), "ogg/");
+    EXPECT_STREQ(pOwn->m_sampleBank.GetFilePrefix().CStr(), "ogg/");
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "game/part/PartGame.h"
+#include "engine/core/FileManager.h"
+#include "engine/sound/SampleBank.h"
+#include "engine/sound/SoundManager.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSoundDriver.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,34 +29,49 @@ TEST(PartGame, IsMadeThroughTheApplicationsMakerAsAGameState) {
     EXPECT_TRUE(pPart->m_bContinue1 && pPart->m_bContinue2);
 }
 
-TEST(MusicPlaylist, PlaysTheCurrentTrackOfTheCurrentList) {
+TEST(MusicPlaylist, PlaysTheCurrentTrackOfTheCurrentListOnTheMusicChannel) {
     TestSupport::CLogCapture capture;
-    CMusicPlaylist playlist;
-    playlist.m_pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(new Engine::Sound::CSampleBankFile());
-    playlist.PlayCurrentTrack();
-    EXPECT_TRUE(playlist.m_pBank->GetPlayingMusic().IsEmpty());
-    EXPECT_TRUE(capture.Lines().empty());
-
-    playlist.m_pBank->AddMusic("menu_theme");
-    playlist.m_pBank->AddMusic("chapter_1");
-    playlist.m_lists = {{"menu_theme"}, {"menu_theme", "chapter_1"}};
-    playlist.m_nList = 1;
-    playlist.m_nTrack = 1;
-    playlist.PlayCurrentTrack();
-    EXPECT_STREQ(playlist.m_currentTrack.CStr(), "chapter_1");
-    EXPECT_STREQ(playlist.m_pBank->GetPlayingMusic().CStr(), "chapter_1");
-    const std::vector<std::string> lines = capture.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Play music : chapter_1"), lines.end());
-
-    playlist.m_lists = {{"missing"}};
-    playlist.m_nList = 0;
-    playlist.m_nTrack = 0;
-    try {
+    TestSupport::CTempDir dir;
+    dir.Write("xml/sound.xml", "<sounds><parts><part name=\"menu\"><music id=\"menu_theme\" file=\"menu\"/>"
+                               "<music id=\"chapter_1\" file=\"chapter1\"/></part></parts></sounds>");
+    CFileManager& files = CFileManager::GetInstance();
+    files.Reset();
+    files.SetLooseFiles(true);
+    files.GetFolders().push_back(dir.Path().c_str());
+    CSoundManager manager;
+    auto pOwnedDriver = std::make_unique<TestSupport::CRecordingSoundDriver>(&manager);
+    TestSupport::CRecordingSoundDriver* pDriver = pOwnedDriver.get();
+    manager.SetDriver(std::move(pOwnedDriver));
+    {
+        Engine::Sound::CSampleBank bank(&manager);
+        bank.SetFilePrefix("ogg/");
+        Engine::Sound::CSampleBank::LoadFile("xml/sound.xml", bank, false);
+        CMusicPlaylist playlist;
+        playlist.m_pBank = bank.GetPart("menu");
+        Engine::Sound::CSampleBankPart::CreateSamples(*playlist.m_pBank->GetPart(), true);
         playlist.PlayCurrentTrack();
-        ADD_FAILURE() << "no exception";
-    } catch (const Engine::CException& e) {
-        EXPECT_STREQ(e.GetMessage().CStr(), "Can't find Music by id = 'missing'");
+        EXPECT_EQ(playlist.m_pBank->GetCurrentMusic(), nullptr);
+        EXPECT_TRUE(capture.Lines().empty());
+
+        playlist.m_lists = {{"menu_theme"}, {"menu_theme", "chapter_1"}};
+        playlist.m_nList = 1;
+        playlist.m_nTrack = 1;
+        playlist.PlayCurrentTrack();
+        EXPECT_STREQ(playlist.m_currentTrack.CStr(), "chapter_1");
+        ASSERT_NE(playlist.m_pBank->GetCurrentMusic(), nullptr);
+        EXPECT_STREQ(playlist.m_pBank->GetCurrentMusic()->GetFileName().CStr(), "ogg/chapter1");
+        // Playing made the buffers of the sample created on demand.
+        EXPECT_TRUE(playlist.m_pBank->GetCurrentMusic()->IsRegistered());
+        EXPECT_EQ(playlist.m_pBank->GetCurrentMusic()->GetSample(), pDriver->GetSample(0));
+        const std::vector<std::string> lines = capture.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Play music : chapter_1"), lines.end());
+
+        playlist.m_lists = {{"missing"}};
+        playlist.m_nList = 0;
+        playlist.m_nTrack = 0;
+        EXPECT_EQ(TestSupport::ErrorOf([&] { playlist.PlayCurrentTrack(); }), "Can't find Music by id = 'missing'");
     }
+    files.Reset();
 }
 
 }  // namespace

@@ -267,6 +267,8 @@ public:
     int32_t GetMaxFps() const { return m_nMaxFps; }
     bool IsLastStep() const { return m_bLastStep; }
     CDemoPassThrough* GetDemoPassThrough() const { return m_pDemo.get(); }
+    // The root of "Settings.xml", whose top-level elements are the named settings sections; null without the file.
+    const CXMLElement* GetSettingsRoot() const { return m_bHasSettings ? m_settings.GetRoot() : nullptr; }
     bool IsSuspended() const { return m_nSuspendCount > 0; }
     bool IsActive() const { return m_bActive; }
     bool IsJustSuspended() const { return m_bJustSuspended; }
@@ -281,7 +283,6 @@ protected:
     void Sleep(uint32_t nMilliseconds);
     // The element "graphics" of the settings, or null.
     const CXMLElement* GetGraphicsSettings() const;
-    const CXMLElement* GetSettingsRoot() const { return m_bHasSettings ? m_settings.GetRoot() : nullptr; }
     // The step's update: the desktop tick, the pass-through's Step and OnStep.
     void RunStep(int64_t t, int64_t d);
     // The end-of-tick clean-up of the activation flags, pausing the sound after a suspension.

@@ -169,6 +169,11 @@ public:
     CHardwareTextureDesc m_Desc;
     // The texture format the device texture was made in; empty until the first Restore.
     CRefPtr<CReferenced> m_pFormat;
+    // The layout of the device texture's pixels in the engine's terms, whatever the driver's format record; all
+    // zero until the device texture was made.
+    CPixelFormat m_PixelFormat{};
+    // Set when the device texture was dropped, so that pixels written through Lock are gone; the user clears it.
+    bool m_bContentsLost = false;
 };
 
 class CHardwareVideoTexture : public CDeviceObject {
@@ -193,6 +198,8 @@ public:
     // The picture inside it.
     int32_t m_nPictureWidth = 0;
     int32_t m_nPictureHeight = 0;
+    // Set when the device surfaces were dropped with the frame they held; the user clears it.
+    bool m_bContentsLost = false;
 };
 
 class CRenderTarget : public CDeviceObject {

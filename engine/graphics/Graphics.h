@@ -311,6 +311,9 @@ public:
                                                       bool bDynamic) = 0;
     // An index buffer (size code 2: 16-bit, 3: 32-bit indices); the base has no device and throws.
     virtual CRefPtr<CIndexBuffer> CreateIndexBuffer(int32_t nIndexSize, int32_t nIndices, bool bDynamic) = 0;
+    // The driver's counted record of video texture format nIndex (an entry of m_videoTextureFormats), as
+    // CreateHardwareVideoTexture takes it; null for an index outside the list or a driver that keeps none.
+    virtual CRefPtr<CReferenced> GetVideoTextureFormatEntry(int32_t /*nIndex*/) const { return nullptr; }
     // A texture the video player writes frames into; the base throws, the player then uses a plain texture.
     virtual CRefPtr<CHardwareVideoTexture> CreateHardwareVideoTexture(CRefPtr<CReferenced> pFormat, int32_t nWidth,
                                                                       int32_t nHeight);

@@ -1,5 +1,6 @@
 #include "tests/support/FakeAppContext.h"
 
+#include "engine/core/MemFile.h"
 #include "tests/support/FakeSystemServices.h"
 
 #include <algorithm>
@@ -54,6 +55,13 @@ void CFakeAppContext::SetOrientation(int32_t nTurns) {
 
 int CFakeAppContext::Count(const std::string& hook) const {
     return static_cast<int>(std::count(m_hooks.begin(), m_hooks.end(), hook));
+}
+
+void CFakeAppContext::SetSettings(const std::string& xml) {
+    CMemFile stream(xml.data(), static_cast<int>(xml.size()));
+    m_bHasSettings = false;
+    m_settings.Parse(stream);
+    m_bHasSettings = m_settings.GetRoot() != nullptr;
 }
 
 bool CFakeAppContext::OnGraphicsCreate() {

@@ -49,6 +49,8 @@ public:
     void SetKeepRunning(bool bKeepRunning) { m_bJustSuspended = bKeepRunning; }
     CFakeSystemServices& Services() { return *m_pFakeServices; }
     int Count(const std::string& hook) const;
+    // Parses the text as "Settings.xml" (its top-level elements are the settings sections).
+    void SetSettings(const std::string& xml);
 
     // Hooks of the application, recorded.
     bool OnGraphicsCreate() override;

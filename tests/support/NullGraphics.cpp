@@ -134,15 +134,46 @@ bool CNullHardwareTexture::Create(const CHardwareTextureDesc& desc) {
 void CNullHardwareTexture::Invalidate(bool /*bLost*/) {
     ++m_pStats->texturesInvalidated;
     m_bCreated = false;
+    m_bContentsLost = true;
 }
 
 void CNullHardwareTexture::Restore() {
     ++m_pStats->texturesRestored;
     m_bCreated = true;
+    m_PixelFormat = static_cast<CGraphics_Null*>(m_pOwner)->m_textureFormat;
+    m_bLockable = static_cast<CGraphics_Null*>(m_pOwner)->m_bLockableTextures;
+    m_pixels.assign(static_cast<size_t>(std::max(m_nWidth, 0)) * static_cast<size_t>(std::max(m_nHeight, 0)) * 4u, 0);
     m_nVideoMemory = static_cast<uint32_t>(std::max(m_nWidth, 0)) * static_cast<uint32_t>(std::max(m_nHeight, 0)) * 4u;
 }
 
-void CNullHardwareTexture::UpdateFromBitmap(const Geometry::CIntRect& /*rect*/, bool /*bDiscard*/) { ++m_nUpdates; }
+void CNullHardwareTexture::UpdateFromBitmap(const Geometry::CIntRect& rect, bool /*bDiscard*/) {
+    ++m_nUpdates;
+    m_updateRects.push_back(rect);
+}
+
+void* CNullHardwareTexture::Lock(int32_t& nPitch, const Geometry::CIntRect* /*pRect*/, bool /*bDiscard*/) {
+    if (!m_bLockable || !m_bCreated)
+        return nullptr;
+    ++m_nLocks;
+    nPitch = m_nWidth * 4;
+    return m_pixels.data();
+}
+
+CNullHardwareVideoTexture::CNullHardwareVideoTexture(CGraphics* pOwner, int32_t nWidth, int32_t nHeight)
+    : CHardwareVideoTexture(pOwner, &pOwner->GetDeviceObjectManager()) {
+    m_nPictureWidth = nWidth;
+    m_nPictureHeight = nHeight;
+    m_nWidth = m_nHeight = NextPowerOfTwo(std::max(nWidth, nHeight));
+    m_pixels.assign(static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight) * 3 / 2, 0);
+}
+
+void* CNullHardwareVideoTexture::Lock(const Geometry::CIntRect& /*rect*/, int32_t& nPitch) {
+    ++m_nLocks;
+    nPitch = m_nWidth;
+    return m_pixels.data();
+}
+
+void CNullHardwareVideoTexture::Invalidate(bool /*bLost*/) { m_bContentsLost = true; }
 
 CNullRenderTarget::CNullRenderTarget(CGraphics* pOwner, std::shared_ptr<SNullDeviceStats> pStats, int serial)
     : CRenderTarget(pOwner, &pOwner->GetDeviceObjectManager()), m_nSerial(serial), m_pStats(std::move(pStats)) {}
@@ -300,6 +331,14 @@ CRefPtr<CHardwareTexture> CGraphics_Null::CreateHardwareTexture(const CHardwareT
     CRefPtr<CNullHardwareTexture> pTexture(new CNullHardwareTexture(this, m_pStats, ++m_nSerial));
     pTexture->Create(desc);
     return CRefPtr<CHardwareTexture>(pTexture.Get());
+}
+
+CRefPtr<CHardwareVideoTexture> CGraphics_Null::CreateHardwareVideoTexture(CRefPtr<CReferenced> pFormat,
+                                                                          int32_t nWidth, int32_t nHeight) {
+    if (!m_bVideoTextures)
+        return CGraphics::CreateHardwareVideoTexture(pFormat, nWidth, nHeight);
+    Record("CreateHardwareVideoTexture", {double(nWidth), double(nHeight)});
+    return CRefPtr<CHardwareVideoTexture>(new CNullHardwareVideoTexture(this, nWidth, nHeight));
 }
 
 CRefPtr<CRenderTarget> CGraphics_Null::CreateRenderTarget(int32_t nWidth, int32_t nHeight, const CPixelFormat&) {

@@ -137,14 +137,42 @@ public:
     bool IsCreated() const override { return m_bCreated; }
     uintptr_t GetNativeHandle() const override { return m_bCreated ? static_cast<uintptr_t>(m_nSerial) : 0; }
 
+    // Lock gives the pixels (m_nWidth x m_nHeight, 4 bytes each) when set, else null as drivers that cannot lock.
+    void* Lock(int32_t& nPitch, const Engine::Geometry::CIntRect* pRect, bool bDiscard) override;
+    void Unlock() override { ++m_nUnlocks; }
+
     int m_nSerial;
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     int m_nUpdates = 0;
+    // Every rectangle given to UpdateFromBitmap, in order.
+    std::vector<Engine::Geometry::CIntRect> m_updateRects;
+    // Taken from the driver's m_bLockableTextures when made.
+    bool m_bLockable = false;
+    std::vector<uint8_t> m_pixels;
+    int m_nLocks = 0;
+    int m_nUnlocks = 0;
 
 private:
     std::shared_ptr<SNullDeviceStats> m_pStats;
     bool m_bCreated = false;
+};
+
+// A YUV video texture in memory: a power-of-two square around the picture, its planes at the side's pitch.
+class CNullHardwareVideoTexture : public Engine::Graphics::CHardwareVideoTexture {
+public:
+    CNullHardwareVideoTexture(Engine::Graphics::CGraphics* pOwner, int32_t nWidth, int32_t nHeight);
+
+    void* Lock(const Engine::Geometry::CIntRect& rect, int32_t& nPitch) override;
+    void Unlock() override { ++m_nUnlocks; }
+    void Update(const Engine::Geometry::CIntRect& rect) override { m_updateRects.push_back(rect); }
+    void Invalidate(bool bLost) override;
+
+    // Pitch x side x 3 / 2 bytes, room for the planes at either height.
+    std::vector<uint8_t> m_pixels;
+    int m_nLocks = 0;
+    int m_nUnlocks = 0;
+    std::vector<Engine::Geometry::CIntRect> m_updateRects;
 };
 
 class CNullRenderTarget : public Engine::Graphics::CRenderTarget {
@@ -211,6 +239,9 @@ public:
         const Engine::Graphics::CHardwareTextureDesc& desc) override;
     Engine::CRefPtr<Engine::Graphics::CRenderTarget> CreateRenderTarget(
         int32_t nWidth, int32_t nHeight, const Engine::Graphics::CPixelFormat& format) override;
+    // A CNullHardwareVideoTexture while m_bVideoTextures is set; otherwise the base's refusal.
+    Engine::CRefPtr<Engine::Graphics::CHardwareVideoTexture> CreateHardwareVideoTexture(
+        Engine::CRefPtr<Engine::CReferenced> pFormat, int32_t nWidth, int32_t nHeight) override;
     Engine::CRefPtr<Engine::CReferenced> CreatePixelShader() override;
     Engine::CRefPtr<Engine::CReferenced> CreateVertexShader() override;
     void InvalidateDeviceObjects(bool bLost) override;
@@ -295,6 +326,11 @@ public:
     CScriptedMessageSource& Messages() { return m_messages; }
 
     bool m_bSortingDisabled = false;
+    // What hardware textures made from now on are like: lockable, and the pixel format they report.
+    bool m_bLockableTextures = false;
+    Engine::Graphics::CPixelFormat m_textureFormat = Engine::Graphics::CPixelFormat::R8G8B8A8;
+    // Whether CreateHardwareVideoTexture makes video textures.
+    bool m_bVideoTextures = false;
 
 protected:
     bool CreateWindowFor(const Engine::CString& title, const Engine::Graphics::CVideoMode& mode) override;

@@ -36,6 +36,7 @@ void CHardwareTexture_D3D9::ReleaseTexture() {
 
 void CHardwareTexture_D3D9::Invalidate(bool /*bLost*/) {
     ReleaseTexture();
+    m_bContentsLost = true;
     m_pFormat = nullptr;
     m_nVideoMemory = 0;
 }
@@ -84,6 +85,7 @@ void CHardwareTexture_D3D9::Restore() {
             throw CException("Graphics::CHardwareTexture_D3D9::CreateInternal(...) : FAILED : No texture format");
         CreateFromBitmap(pPixels, sourceFormat, nSide, *pEntry);
         m_pFormat = pEntry;
+        m_PixelFormat = pEntry->m_Format;
     } catch (...) {
         resized.ReleasePixels();
         throw;
@@ -290,6 +292,7 @@ bool CHardwareVideoTexture_D3D9::TestSurfaces(IDirect3DSurface9* pSurface, IDire
 }
 
 void CHardwareVideoTexture_D3D9::Invalidate(bool bLost) {
+    m_bContentsLost = true;
     if (bLost) {
         // The device already took them.
         m_pLevel = nullptr;
@@ -604,6 +607,12 @@ CRefPtr<CHardwareTexture> CGraphics_D3D9::CreateHardwareTexture(const CHardwareT
         return nullptr;
     }
     return pTexture;
+}
+
+CRefPtr<CReferenced> CGraphics_D3D9::GetVideoTextureFormatEntry(int32_t nIndex) const {
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_videoFormatsD3D9.size())
+        return nullptr;
+    return CRefPtr<CReferenced>(m_videoFormatsD3D9[static_cast<size_t>(nIndex)].Get());
 }
 
 CRefPtr<CHardwareVideoTexture> CGraphics_D3D9::CreateHardwareVideoTexture(CRefPtr<CReferenced> pFormat,

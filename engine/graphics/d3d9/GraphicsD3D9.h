@@ -94,6 +94,7 @@ public:
 
     // Device objects.
     CRefPtr<CHardwareTexture> CreateHardwareTexture(const CHardwareTextureDesc& desc) override;
+    CRefPtr<CReferenced> GetVideoTextureFormatEntry(int32_t nIndex) const override;
     CRefPtr<CHardwareVideoTexture> CreateHardwareVideoTexture(CRefPtr<CReferenced> pFormat, int32_t nWidth,
                                                               int32_t nHeight) override;
     CRefPtr<CRenderTarget> CreateRenderTarget(int32_t nWidth, int32_t nHeight, const CPixelFormat& format) override;

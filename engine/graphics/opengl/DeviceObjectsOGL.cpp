@@ -65,6 +65,7 @@ CHardwareTexture_OGL::CHardwareTexture_OGL(CGraphics_OGL* pOwner)
 CHardwareTexture_OGL::~CHardwareTexture_OGL() { ReleaseTexture(); }
 
 void CHardwareTexture_OGL::Invalidate(bool bLost) {
+    m_bContentsLost = true;
     m_pFormat = nullptr;
     m_pFormatOGL = nullptr;
     if (m_nName != 0) {
@@ -174,6 +175,7 @@ void CHardwareTexture_OGL::Restore() {
                                                  GL_RGBA, GL_UNSIGNED_INT_8_8_8_8);
     }
     m_pFormat = CRefPtr<CReferenced>(m_pFormatOGL.Get());
+    m_PixelFormat = m_pFormatOGL->m_Format;
     m_nUploadWidth = nWidth;
     m_nUploadHeight = nHeight;
 

@@ -1,0 +1,54 @@
+#pragma once
+// VP8 streams in IVF files, decoded in order with libvpx. Init indexes the whole file once to count its frames and
+// learn the duration; every frame is decoded on the way to the one asked for.
+
+#include "engine/video/VideoDecoder.h"
+
+#include <cstdint>
+#include <vector>
+
+struct vpx_codec_ctx;
+
+namespace Engine::Video {
+
+class CVideoDecoderVP8 : public CVideoDecoder {
+public:
+    CVideoDecoderVP8() = default;
+    ~CVideoDecoderVP8() override;
+
+    void GetSize(int32_t& nWidth, int32_t& nHeight) const override;
+    double GetDuration() const override { return m_fDuration; }
+    // Throws "CVideoDecoderVP8::Init() : FAILED : Wrong file ID" / "... : Wrong header size" / "... : Wrong codec
+    // ID", the archive read error for a short header or a frame running past the end, and "vpx_codec_dec_init :
+    // FAILED".
+    void Init(CStream* pStream) override;
+    // A short read throws the archive read error, a frame libvpx refuses "vpx_codec_decode : FAILED".
+    bool DecodeFrame(CVideoFrame& frame, int32_t nIndex) override;
+    double GetFrameRate() const override { return m_fFrameRate; }
+    void Close() override;
+
+    int32_t GetFrameCount() const { return m_nFrameCount; }
+    int32_t GetLastDecodedIndex() const { return m_nLastDecoded; }
+
+private:
+    // The picture handed out for frames that carry none before any picture was decoded: black.
+    void FillBlankPicture(CVideoFrame& frame);
+
+    vpx_codec_ctx* m_pCodec = nullptr;
+    CStream* m_pStream = nullptr;
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    double m_fDuration = 0.0;
+    double m_fFrameRate = 0.0;
+    int32_t m_nStreamSize = 0;
+    int32_t m_nFrameCount = 0;
+    int32_t m_nLastDecoded = -1;
+    std::vector<uint8_t> m_frameData;
+    uint32_t m_nTimeBaseNumerator = 0;
+    uint32_t m_nTimeBaseDenominator = 0;
+    // The last picture handed out, kept for frames that decode without one.
+    CVideoFrame m_lastPicture;
+    std::vector<uint8_t> m_blankPicture;
+};
+
+}  // namespace Engine::Video

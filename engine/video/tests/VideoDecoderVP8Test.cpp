@@ -1,0 +1,153 @@
+#include "engine/video/VideoDecoderVP8.h"
+
+#include "engine/core/MemFile.h"
+#include "engine/video/tests/VideoClips.h"
+#include "tests/support/ErrorOf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using Engine::Video::CVideoDecoderVP8;
+using Engine::Video::CVideoFrame;
+using TestSupport::CByteWriter;
+using TestSupport::ErrorOf;
+using namespace VideoTests;
+
+namespace {
+
+std::string InitError(const CByteWriter& file) {
+    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
+    CVideoDecoderVP8 decoder;
+    return ErrorOf([&] { decoder.Init(&stream); });
+}
+
+// Frames of a few dummy bytes: indexing never decodes them.
+SClip DummyClip(uint32_t nRate, uint32_t nScale, std::vector<uint64_t> timestamps) {
+    SClip clip;
+    clip.rate = nRate;
+    clip.scale = nScale;
+    clip.timestamps = std::move(timestamps);
+    clip.frames.assign(clip.timestamps.size(), std::vector<uint8_t>{1, 2, 3});
+    return clip;
+}
+
+std::vector<uint64_t> Range(uint64_t nCount) {
+    std::vector<uint64_t> v;
+    for (uint64_t i = 0; i < nCount; ++i)
+        v.push_back(i);
+    return v;
+}
+
+}  // namespace
+
+TEST(VideoDecoderVP8Test, RefusesBadHeadersWithTheirMessages) {
+    struct SCase {
+        const char* name;
+        CByteWriter file;
+        std::string error;
+    };
+    CByteWriter truncated;
+    truncated.Bytes(WriteIvfHeader("DKIF", 32, "VP80", 64, 64, 25, 1).Data().data(), 20);
+    const SCase cases[] = {
+        {"signature", WriteIvfHeader("DKIX", 32, "VP80", 64, 64, 25, 1),
+         "CVideoDecoderVP8::Init() : FAILED : Wrong file ID"},
+        {"header size", WriteIvfHeader("DKIF", 24, "VP80", 64, 64, 25, 1),
+         "CVideoDecoderVP8::Init() : FAILED : Wrong header size"},
+        {"codec", WriteIvfHeader("DKIF", 32, "VP90", 64, 64, 25, 1),
+         "CVideoDecoderVP8::Init() : FAILED : Wrong codec ID"},
+        {"20 bytes", truncated, "Archive serialization error: Cannot read 20 bytes, 8 readed"},
+        {"empty", CByteWriter(), "Archive serialization error: Cannot read 4 bytes, 0 readed"},
+        // A frame header cut short, and a frame whose size runs past the end: refused while indexing, before any
+        // buffer is sized by it.
+        {"short frame header", WriteIvfHeader("DKIF", 32, "VP80", 64, 64, 25, 1).U32(3).U32(0),
+         "Archive serialization error: Cannot read 12 bytes, 8 readed"},
+        {"frame past the end", WriteIvfHeader("DKIF", 32, "VP80", 64, 64, 25, 1).U32(0xFFFFFFF0u).U64(0).Fill(7, 3),
+         "Archive serialization error: Cannot read 2147483647 bytes, 3 readed"},
+        {"second frame past the end", WriteIvfHeader("DKIF", 32, "VP80", 64, 64, 25, 1).U32(2).U64(0).Fill(7, 2)
+                                          .U32(100).U64(1).Fill(7, 99),
+         "Archive serialization error: Cannot read 100 bytes, 99 readed"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(InitError(c.file), c.error) << c.name;
+}
+
+TEST(VideoDecoderVP8Test, DurationAndFrameRateFollowTheSinglePrecisionTimeBase) {
+    struct SCase {
+        const char* name;
+        SClip clip;
+        double duration;
+        double frameRate;
+        double tolerance;
+    };
+    const SCase cases[] = {
+        {"rate 32", DummyClip(32, 1, Range(65)), 2.0, 32.0, 0.0},
+        {"rate 30", DummyClip(30, 1, Range(61)), 2.0000001043, 29.9999984, 1e-7},
+        {"reducible 2/64", DummyClip(64, 2, Range(65)), 2.0, 32.0, 0.0},
+        {"all timestamps 0", DummyClip(25, 1, {0, 0, 0}), 0.0, 0.0, 0.0},
+        {"rate and scale 0", DummyClip(0, 0, Range(10)), 0.0, 0.0, 0.0},
+        {"rate 0", DummyClip(0, 1, Range(10)), 0.0, 0.0, 0.0},
+        {"no frames", DummyClip(25, 1, {}), 0.0, 0.0, 0.0},
+    };
+    for (const SCase& c : cases) {
+        const CByteWriter file = WriteIvf(c.clip);
+        CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
+        CVideoDecoderVP8 decoder;
+        ASSERT_EQ(ErrorOf([&] { decoder.Init(&stream); }), "") << c.name;
+        EXPECT_EQ(decoder.GetFrameCount(), static_cast<int32_t>(c.clip.frames.size())) << c.name;
+        if (c.tolerance == 0.0) {
+            EXPECT_EQ(decoder.GetDuration(), c.duration) << c.name;
+            EXPECT_EQ(decoder.GetFrameRate(), c.frameRate) << c.name;
+        } else {
+            EXPECT_NEAR(decoder.GetDuration(), c.duration, 1e-10) << c.name;
+            EXPECT_NEAR(decoder.GetFrameRate(), c.frameRate, c.tolerance) << c.name;
+            EXPECT_NE(decoder.GetDuration(), c.duration) << c.name;
+        }
+        EXPECT_EQ(stream.Tell(), 32) << c.name;
+    }
+}
+
+TEST(VideoDecoderVP8Test, DecodesForwardToTheAskedFrameAsLibvpxDoes) {
+    const SClip clip = EncodeClip(64, 64, 8);
+    ASSERT_EQ(clip.frames.size(), 8u);
+    const CByteWriter file = WriteIvf(clip);
+    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
+    CVideoDecoderVP8 decoder;
+    decoder.Init(&stream);
+    int32_t w = 0, h = 0;
+    decoder.GetSize(w, h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+
+    CVideoFrame frame;
+    ASSERT_TRUE(decoder.DecodeFrame(frame, 5));
+    EXPECT_EQ(decoder.GetLastDecodedIndex(), 5);
+    EXPECT_EQ(frame.m_nWidth, 64);
+    EXPECT_EQ(frame.m_nHeight, 64);
+    const SPicture expected = ReferenceDecode(clip, 5);
+    const SPicture got = CopyPicture(64, 64, frame.m_pY, frame.m_nYStride, frame.m_pU, frame.m_nUStride, frame.m_pV,
+                                     frame.m_nVStride);
+    EXPECT_EQ(got.y, expected.y);
+    EXPECT_EQ(got.u, expected.u);
+    EXPECT_EQ(got.v, expected.v);
+    EXPECT_NE(got.y, ReferenceDecode(clip, 4).y);
+
+    EXPECT_FALSE(decoder.DecodeFrame(frame, 5));
+    EXPECT_FALSE(decoder.DecodeFrame(frame, 3));
+    EXPECT_TRUE(decoder.DecodeFrame(frame, 7));
+    EXPECT_FALSE(decoder.DecodeFrame(frame, 8));
+    decoder.Close();
+    EXPECT_FALSE(decoder.DecodeFrame(frame, 9));
+}
+
+TEST(VideoDecoderVP8Test, ADamagedFrameThrowsTheDecodeError) {
+    SClip clip = EncodeClip(64, 64, 3);
+    clip.frames[1].assign(clip.frames[0].begin(), clip.frames[0].begin() + 12);
+    const CByteWriter file = WriteIvf(clip);
+    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
+    CVideoDecoderVP8 decoder;
+    decoder.Init(&stream);
+    CVideoFrame frame;
+    EXPECT_TRUE(decoder.DecodeFrame(frame, 0));
+    EXPECT_EQ(ErrorOf([&] { decoder.DecodeFrame(frame, 1); }), "vpx_codec_decode : FAILED");
+}

@@ -124,11 +124,6 @@ void CGlimFile::RestoreDeviceObjects()
                 pFrame->m_pTexture->Restore();
 }
 
-int32_t CGlimFile::RenderEmitters(IGlimEmitterList* /*pList*/)
-{
-    throw CGlimException("CGlimFile::RenderEmitters(...) : FAILED : particle simulation and drawing are not built");
-}
-
 void CGlimFile::GetMemoryUsage(uint32_t& nSystem, uint32_t& nVideo)
 {
     nSystem = 0;

@@ -88,11 +88,6 @@ CGlimEmitterTemplate* CGlimFile::GetTemplate(int32_t nIndex) const
     return m_emitters[static_cast<size_t>(nIndex)].get();
 }
 
-void CGlimFile::CreateDeviceObjects()
-{
-    throw CGlimException("CGlimFile::CreateDeviceObjects(...) : FAILED : particle textures are not built");
-}
-
 void CGlimFile::ReleaseDeviceObjects()
 {
     for (const std::unique_ptr<CGlimShape>& pShape : m_shapes)

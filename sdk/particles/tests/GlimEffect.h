@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "sdk/particles/GlimEmitter.h"
 #include "sdk/particles/GlimLibrary.h"
+#include "sdk/particles/GlimParticle.h"
 #include "tests/support/GlimBuilder.h"
 #include "tests/support/GlimFakes.h"
 
@@ -24,14 +25,23 @@ inline constexpr uint32_t kImmortal = 0x2;
 // One file of one emitter, "Emitter", with a live emitter made from it, the library drawing through a recording
 // graphics.
 struct SEffect {
-    explicit SEffect(const SGlimEmitter& emitter, uint32_t nFlags = 3) : library(nFlags)
+    explicit SEffect(const SGlimEmitter& emitter, uint32_t nFlags = 3) : SEffect(FileOf(emitter), nFlags) {}
+
+    // A file whose first emitter is named "Emitter".
+    explicit SEffect(const SGlimFile& data, uint32_t nFlags = 3) : library(nFlags)
     {
         Engine::GetGlobalRandom().Seed(1234);
         library.InitGraphics(&graphics, &provider);
+        file = LoadGlimFromMemory(library, CGlimBuilder::Build(data));
+        if (!data.emitters.empty())
+            live.reset(static_cast<CGlimEmitter*>(file->CreateEmitter("Emitter")));
+    }
+
+    static SGlimFile FileOf(const SGlimEmitter& emitter)
+    {
         SGlimFile data;
         data.emitters = {emitter};
-        file = LoadGlimFromMemory(library, CGlimBuilder::Build(data));
-        live.reset(static_cast<CGlimEmitter*>(file->CreateEmitter("Emitter")));
+        return data;
     }
 
     // Another live emitter of the same template.

@@ -18,15 +18,13 @@ using GlimGraphics::IGlimBitmap;
 using GlimGraphics::IGlimGraphics;
 using GlimGraphics::IGlimTexture;
 
-constexpr float kUnitsPerFrame = 64.0f;
-
 // The larger side of a frame is 64 units.
 void SetUnits(CGlimShapeFrame& frame, int32_t nWidth, int32_t nHeight)
 {
     const auto w = static_cast<float>(nWidth);
     const auto h = static_cast<float>(nHeight);
-    frame.m_fWidth = nWidth <= nHeight ? kUnitsPerFrame * w / h : kUnitsPerFrame;
-    frame.m_fHeight = nHeight <= nWidth ? kUnitsPerFrame * h / w : kUnitsPerFrame;
+    frame.m_fWidth = nWidth <= nHeight ? kGlimFrameUnits * w / h : kGlimFrameUnits;
+    frame.m_fHeight = nHeight <= nWidth ? kGlimFrameUnits * h / w : kGlimFrameUnits;
 }
 
 // A bitmap of an encoded image: wrapped for the graphics to decode, or decoded into pixels, which the caller keeps
@@ -67,11 +65,6 @@ IGlimTexture* CreateTexture(const CGlimLibrary& library, const std::vector<uint8
     return pTexture;
 }
 
-const char* NoneWhenEmpty(const Engine::CString& text)
-{
-    return text.IsEmpty() ? nullptr : text.CStr();
-}
-
 }  // namespace
 
 void CGlimFile::CreateDeviceObjects()
@@ -99,9 +92,10 @@ void CGlimFile::CreateDeviceObjects()
             }
             IGlimTexture* pTexture = CreateTexture(*m_pLibrary, frame.m_bytes, "Can't create shape texture", nWidth,
                                                    nHeight);
-            if (nWidth == 0 || nHeight == 0) {
+            if (nWidth <= 0 || nHeight <= 0) {
                 pTexture->Release();
-                throw CGlimGraphicsException(-1, "You must call SetSize for encoded bitmaps during creation of texture");
+                throw CGlimGraphicsException(-1,
+                                             "You must call SetSize for encoded bitmaps during creation of texture");
             }
             frame.m_pTexture = pTexture;
             SetUnits(frame, nWidth, nHeight);

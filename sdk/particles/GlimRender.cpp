@@ -21,7 +21,6 @@ namespace {
 
 using Vector = std::array<float, 3>;
 
-constexpr float kUnitsPerFrame = 64.0f;
 // Particles this transparent or less are not drawn.
 constexpr float kLeastOpacity = 0.01f;
 
@@ -282,8 +281,8 @@ void CGlimLayer::SetDrawingRectangle(const CGlimShapeFrame* pFrame)
         m_fTop = 0.0f;
         m_fRight = 1.0f;
         m_fBottom = 1.0f;
-        m_fFrameWidth = kUnitsPerFrame;
-        m_fFrameHeight = kUnitsPerFrame;
+        m_fFrameWidth = kGlimFrameUnits;
+        m_fFrameHeight = kGlimFrameUnits;
     }
     if (t.FlipU)
         std::swap(m_fLeft, m_fRight);

@@ -277,3 +277,20 @@ TEST(GlimOrder, EmitterListsDrawAsOneStreamAndKeepTheirParticles)
     EXPECT_EQ(effect.Layer().m_pNewest, pFirst);
     EXPECT_EQ(second->GetLayer(0).m_pNewest, pSecond);
 }
+
+TEST(GlimQuad, CarriedMeshesOnlyHandTheirPlaceToTheGraphics)
+{
+    SGlimFile file = SEffect::FileOf(BurstOf(1));
+    file.emitters[0].flags = 1;  // 3D
+    file.emitters[0].layers[0].meshChoices = {TestSupport::SGlimMeshChoice{1, 1, 2.0f, false}};
+    file.meshes.objects = {GlimSquareObject(1)};
+    file.meshes.shapes = {SGlimMeshShape{1, 1, {1.0f, 3.0f, 1.0f}}};
+    SEffect effect(file);
+    effect.live->Move(0.0f, 0.05f, 10, 20, 0, 1);
+    effect.live->SetScale(2.0f);
+    ASSERT_EQ(effect.live->Render(-1, 0), 1);
+    ASSERT_EQ(effect.graphics.meshTransforms.size(), 2u);
+    // No turn: the choice's scale times the shape's per axis, at the drawn place.
+    EXPECT_EQ(effect.graphics.meshTransforms[0], (std::array<float, 12>{2, 0, 0, 20, 0, 6, 0, 40, 0, 0, 2, 0}));
+    EXPECT_EQ(effect.graphics.meshTransforms[1], (std::array<float, 12>{}));
+}

@@ -10,13 +10,6 @@ namespace {
 
 constexpr float kIdentityTransform[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 
-// Operations of the particle simulation and drawing, which this build does not have yet: they fail loudly rather
-// than leave an effect silently empty.
-[[noreturn]] void ThrowNotBuilt(const char* pOperation)
-{
-    throw CGlimException("%s(...) : FAILED : particle simulation and drawing are not built", pOperation);
-}
-
 }  // namespace
 
 CGlimLayer::CGlimLayer(CGlimLayerTemplate* pTemplate, CGlimEmitter* pEmitter)
@@ -116,11 +109,6 @@ void CGlimEmitter::ClearParticles()
         pLayer->ClearParticles();
 }
 
-int32_t CGlimEmitter::Render(int32_t /*nMaxParticles*/, int32_t /*nRandomSubset*/)
-{
-    ThrowNotBuilt("CGlimEmitter::Render");
-}
-
 int32_t CGlimEmitter::RenderAll()
 {
     if (m_color.m_fAlpha == 0.0f)
@@ -128,19 +116,9 @@ int32_t CGlimEmitter::RenderAll()
     return Render(-1, 0);
 }
 
-int32_t CGlimEmitter::Move(float /*fTime*/, float /*fDt*/, float /*x*/, float /*y*/, float /*z*/, int32_t /*nEmit*/)
-{
-    ThrowNotBuilt("CGlimEmitter::Move");
-}
-
 int32_t CGlimEmitter::Update(float fTime, float fDt)
 {
     return Move(fTime, fDt, m_position[0], m_position[1], m_position[2], 1);
-}
-
-void CGlimEmitter::Simulate(float /*fTime*/, float /*fDt*/)
-{
-    ThrowNotBuilt("CGlimEmitter::Simulate");
 }
 
 void CGlimEmitter::SetOrientation(const float* pMatrix)

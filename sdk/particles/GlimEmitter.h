@@ -16,6 +16,8 @@ namespace GlimParticles {
 
 class CGlimEmitter;
 class CGlimParticle;
+class CGlimShapeFrame;
+struct SGlimEmitValues;
 
 class CGlimLayer {
 public:
@@ -33,6 +35,10 @@ public:
     void ClearParticles();
     // The layer's particles and, when the template has sub-emitters, theirs.
     int32_t GetParticleCount() const;
+    // Refreshes the layer's own rotation and the orientation its quads are drawn with (3D emitters).
+    void RefreshOrientation();
+    // Takes the texture rectangle, size in units and pivot of a frame (none: a 64 x 64 quad of the whole texture).
+    void SetDrawingRectangle(const CGlimShapeFrame* pFrame);
 
     CGlimLayerTemplate* m_pTemplate;
     CGlimEmitter* m_pEmitter;
@@ -71,6 +77,14 @@ public:
     float GetCurveValue(EGlimEmitterCurve eCurve) const { return m_curveValues[eCurve]; }
     // The top of the parent chain.
     CGlimEmitter* GetRoot();
+    // Draws particles of one layer; pChains are lists of particles (newest, oldest) drawn as one, as
+    // IGlimFile::RenderEmitters does for several emitters. The particles drawn, those of sub-emitters included.
+    struct SChain {
+        CGlimParticle* m_pNewest;
+        CGlimParticle* m_pOldest;
+    };
+    int32_t RenderLayer(CGlimLayer& layer, const SChain* pChains, size_t nChains, int32_t nMaxParticles,
+                        int32_t nRandomSubset);
     CGlimEmitterTemplate* GetTemplate() const { return m_pTemplate; }
     CGlimEmitter* GetParent() const { return m_pParent; }
     CGlimLayer& GetLayer(size_t nIndex) { return *m_layers[nIndex]; }
@@ -129,6 +143,19 @@ public:
     std::vector<IGlimDeflector*> m_deflectors;
 
 private:
+    // Emission of one layer, ending with its life update.
+    void EmitLayer(CGlimLayer& layer, float fTime, float fDt, int32_t nEmit);
+    // A new particle at emission point nPoint, at the head of the layer's list.
+    void CreateParticle(CGlimLayer& layer, int32_t nPoint, float fTime, const SGlimEmitValues& values);
+    // Position, motion direction and quad angle of a particle born at emission point nPoint.
+    void SpawnParticle(const CGlimLayer& layer, int32_t nPoint, const SGlimEmitValues& values, CGlimSpawnInfo& info);
+    // Starts live emitters of the layer's sub-emitter templates that start at nSpawnAt on the particle.
+    void StartSubEmitters(const CGlimLayer& layer, CGlimParticle& particle, uint32_t nSpawnAt, float fTime);
+    // Ages every particle of the layer, removing those whose life and sub-emitters are over.
+    void UpdateLayer(CGlimLayer& layer, float fTime, float fDt);
+    // Moves one particle; nIndex is its place in the pass (0 = newest).
+    void SimulateParticle(CGlimLayer& layer, CGlimParticle& particle, int32_t nIndex, float fTime, float fDt);
+
     CGlimEmitterTemplate* m_pTemplate;
     CGlimEmitter* m_pParent;
     std::array<float, kEmitterCurveCount> m_curveValues{};

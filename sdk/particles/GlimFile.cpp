@@ -88,11 +88,6 @@ CGlimEmitterTemplate* CGlimFile::GetTemplate(int32_t nIndex) const
     return m_emitters[static_cast<size_t>(nIndex)].get();
 }
 
-void CGlimFile::CreateDeviceObjects()
-{
-    throw CGlimException("CGlimFile::CreateDeviceObjects(...) : FAILED : particle textures are not built");
-}
-
 void CGlimFile::ReleaseDeviceObjects()
 {
     for (const std::unique_ptr<CGlimShape>& pShape : m_shapes)
@@ -122,11 +117,6 @@ void CGlimFile::RestoreDeviceObjects()
         for (const std::unique_ptr<CGlimShapeFrame>& pFrame : pShape->m_frames)
             if (pFrame->m_pTexture)
                 pFrame->m_pTexture->Restore();
-}
-
-int32_t CGlimFile::RenderEmitters(IGlimEmitterList* /*pList*/)
-{
-    throw CGlimException("CGlimFile::RenderEmitters(...) : FAILED : particle simulation and drawing are not built");
 }
 
 void CGlimFile::GetMemoryUsage(uint32_t& nSystem, uint32_t& nVideo)

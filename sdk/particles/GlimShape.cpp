@@ -17,12 +17,12 @@ constexpr uint32_t kShapeExternal = 0x1;
 constexpr uint32_t kVersionRandomStart = 0x25000;
 constexpr uint32_t kVersionShapeFlags = 0x28000;
 
+}  // namespace
+
 const char* NoneWhenEmpty(const Engine::CString& text)
 {
     return text.IsEmpty() ? nullptr : text.CStr();
 }
-
-}  // namespace
 
 CGlimShapeFrame::~CGlimShapeFrame()
 {

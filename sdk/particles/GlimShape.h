@@ -15,6 +15,12 @@ namespace GlimParticles {
 
 class CGlimShape;
 
+// The larger side of a frame, in the units particle sizes multiply; a layer without frames draws a square of it.
+constexpr float kGlimFrameUnits = 64.0f;
+
+// The text, or none for an empty one: how shape and source names go to the host.
+const char* NoneWhenEmpty(const Engine::CString& text);
+
 class CGlimShapeFrame {
 public:
     ~CGlimShapeFrame();

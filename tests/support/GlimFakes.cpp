@@ -175,6 +175,24 @@ int32_t CRecordingGlimGraphics::DrawQuads(GlimParticles::GlimGraphics::IGlimVert
     return ResultOf("DrawQuads");
 }
 
+int32_t CScriptedGlimDeflector::Collide(float /*fRemaining*/, const float* /*pPosition*/, const float* /*pVelocity*/,
+                                        const float* pDirection, float /*fTime*/, float /*fWidth*/,
+                                        int32_t /*nReserved*/, int32_t nIndex, GlimParticles::SGlimImpact& impact)
+{
+    ++calls;
+    indices.push_back(nIndex);
+    if (hitsLeft <= 0)
+        return 0;
+    --hitsLeft;
+    impact.m_fTime = impactTime;
+    for (int axis = 0; axis < 3; ++axis) {
+        impact.m_aPosition[axis] = newPosition[static_cast<size_t>(axis)];
+        impact.m_aVelocity[axis] = 0.0f;
+        impact.m_aDirection[axis] = pDirection[axis];
+    }
+    return 1;
+}
+
 int32_t CFakeGlimShapeSource::GetFrameCount(const char* pName)
 {
     frameCountNames.push_back(pName ? pName : "<none>");

@@ -146,6 +146,23 @@ public:
     std::vector<GlimParticles::IGlimShapeSource*> closed;
 };
 
+// A deflector that reports scripted hits: each hit spends impactTime of the step and puts the particle at
+// newPosition with no velocity, keeping its direction.
+class CScriptedGlimDeflector : public GlimParticles::IGlimDeflector {
+public:
+    int32_t Collide(float fRemaining, const float* pPosition, const float* pVelocity, const float* pDirection,
+                    float fTime, float fWidth, int32_t nReserved, int32_t nIndex,
+                    GlimParticles::SGlimImpact& impact) override;
+
+    // Hits still to report; every call reports one while some are left.
+    int32_t hitsLeft = 1000000;
+    float impactTime = 0.0f;
+    std::array<float, 3> newPosition{};
+    int32_t calls = 0;
+    // The particle index of every call.
+    std::vector<int32_t> indices;
+};
+
 // A readable stream over bytes in memory.
 class CMemoryGlimStream : public GlimParticles::IGlimStream {
 public:

@@ -60,6 +60,10 @@ void CReferenced::Release() noexcept {
     this->~CReferenced();
     t_pDestruction = pOuter;
     if (destruction.nFinalWeakCount == 0) {
+        // An arena keeps the memory of its objects, and raw pointers into it may still ask whether the object lives:
+        // it reads as dead, as it would through a weak pointer.
+        if (pArena != nullptr)
+            ::new (pCountsPlace) CRefCounts(0, nOffset, pArena);
         FreeBlock(pBlock, pArena);
         return;
     }

@@ -13,8 +13,12 @@
 #include "engine/reflection/Registrar.h"
 #include "engine/reflection/tests/TestClasses.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/BoxedValues.h"
 
 namespace {
+
+using TestSupport::Boxed;
+using TestSupport::Arguments;
 
 using namespace ReflectionTest;
 using namespace Engine::Reflection;
@@ -23,22 +27,6 @@ using Engine::Geometry::CVector2;
 using Engine::Geometry::CVector3;
 using Engine::Geometry::CVector4;
 using TestSupport::ErrorOf;
-
-template <class T>
-CValue Boxed(const T& value)
-{
-    CValue result;
-    Box(result, value);
-    return result;
-}
-
-CValueList Arguments(std::initializer_list<CValue> values)
-{
-    CValueList list;
-    for (const CValue& value : values)
-        list.PushBack(value);
-    return list;
-}
 
 int ThrownInt(const CType* pType, const CValueList& args)
 {

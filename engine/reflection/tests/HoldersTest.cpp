@@ -9,21 +9,16 @@
 #include "engine/core/Exception.h"
 #include "engine/reflection/BuiltinTypes.h"
 #include "engine/reflection/tests/TestClasses.h"
+#include "tests/support/BoxedValues.h"
 
 namespace {
+
+using TestSupport::Boxed;
 
 using namespace ReflectionTest;
 using namespace Engine::Reflection;
 using Engine::CReferenced;
 using Engine::CString;
-
-template <class T>
-CValue Boxed(const T& value)
-{
-    CValue result;
-    Box(result, value);
-    return result;
-}
 
 bool RaisesUnableToConvert(const std::function<void()>& action)
 {

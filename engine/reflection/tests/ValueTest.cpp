@@ -9,8 +9,11 @@
 #include "engine/reflection/BuiltinTypes.h"
 #include "engine/reflection/Registrar.h"
 #include "engine/reflection/ValueOperations.h"
+#include "tests/support/BoxedValues.h"
 
 namespace {
+
+using TestSupport::Boxed;
 
 using namespace Engine::Reflection;
 using Engine::CString;
@@ -88,14 +91,6 @@ const bool s_bRegistered = [] {
     DescriptorOf<CThird>()->SetComparer(pShared);
     return true;
 }();
-
-template <class T>
-CValue Boxed(const T& value)
-{
-    CValue result;
-    Box(result, value);
-    return result;
-}
 
 TEST(Value, EmptyValueCopiesAsEmptyWithTheRootType)
 {

@@ -6,6 +6,7 @@
 #include "engine/reflection/Holders.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
+#include "tests/support/BoxedValues.h"
 
 #include <functional>
 
@@ -17,14 +18,7 @@ inline Engine::Reflection::CType* Find(const char* pName)
     return Engine::Reflection::GetTypeRegistry().GetInstance().FindType(Engine::CString(pName));
 }
 
-// The value boxed in a fresh value.
-template <class T>
-Engine::Reflection::CValue Boxed(const T& value)
-{
-    Engine::Reflection::CValue result;
-    Box(result, value);
-    return result;
-}
+using TestSupport::Boxed;
 
 // Whether the action throws the engine's "Unable to convert".
 inline bool RaisesUnableToConvert(const std::function<void()>& action)

@@ -10,8 +10,12 @@
 #include "engine/scene/SceneFactories.h"
 #include "engine/scene/tests/SceneTestClasses.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/BoxedValues.h"
 
 namespace {
+
+using TestSupport::Boxed;
+using TestSupport::Arguments;
 
 using namespace SceneTest;
 using namespace Engine::Reflection;
@@ -28,22 +32,6 @@ using Engine::Scene::FindValueTypeAttribute;
 using TestSupport::ErrorOf;
 
 constexpr const char* kUnableToConvert = "Unable to convert";
-
-template <class T>
-CValue Boxed(const T& value)
-{
-    CValue result;
-    Box(result, value);
-    return result;
-}
-
-CValueList Arguments(std::initializer_list<CValue> values)
-{
-    CValueList list;
-    for (const CValue& value : values)
-        list.PushBack(value);
-    return list;
-}
 
 const CMethod* MethodNamed(const CType* pType, const char* pName)
 {

@@ -4,6 +4,7 @@
 #include "sdk/place/tests/ArchiveBytes.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/BoxedValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace {
 
+using TestSupport::Boxed;
+
 using namespace PlaceSDK;
 using Engine::Reflection::Box;
 using Engine::Reflection::CValue;
@@ -21,14 +24,6 @@ using PlaceTests::ReadBytes;
 using PlaceTests::WrittenBytes;
 using TestSupport::CByteWriter;
 using TestSupport::ErrorOf;
-
-template <class TPayload>
-CValue Boxed(const TPayload& payload)
-{
-    CValue boxed;
-    Box(boxed, payload);
-    return boxed;
-}
 
 template <std::size_t nCount, int32_t nTypeId>
 CValue Names(const char* const (&texts)[nCount], std::integral_constant<int32_t, nTypeId>)

@@ -9,7 +9,7 @@ void CLogicBaseController::GetBackgroundColor(void*, Engine::CColor&) {}
 
 void CLogicBaseController::GetConnectorStyle(CLogicConnector*, CLogicConnectorStyle&) {}
 
-CLogicBlock* CLogicNullController::CreateBlockForPlaceObject(PlaceSDK::CPlaceObject*)
+CLogicBlock* CLogicNullController::CreateBlockForPlaceObject(const PlaceSDK::CPlaceObjectPath&)
 {
     return nullptr;
 }

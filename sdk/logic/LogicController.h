@@ -11,7 +11,7 @@
 #include <cstdint>
 
 namespace PlaceSDK {
-class CPlaceObject;
+struct CPlaceObjectPath;
 }
 
 namespace LogicSDK {
@@ -35,7 +35,8 @@ class CLogicBaseController {
 public:
     explicit CLogicBaseController(CLogicDocument* pDocument) : m_pDocument(pDocument) {}
 
-    virtual CLogicBlock* CreateBlockForPlaceObject(PlaceSDK::CPlaceObject* pObject) = 0;
+    // A new object block standing for the referenced place object.
+    virtual CLogicBlock* CreateBlockForPlaceObject(const PlaceSDK::CPlaceObjectPath& object) = 0;
     virtual void CheckDocument() = 0;
     virtual void OnBlockCreated(CLogicBlock* pBlock) = 0;
     virtual void OnConnectorCreated(CLogicConnector* pConnector) = 0;
@@ -63,7 +64,7 @@ class CLogicNullController final : public CLogicBaseController {
 public:
     explicit CLogicNullController(CLogicDocument* pDocument) : CLogicBaseController(pDocument) {}
 
-    CLogicBlock* CreateBlockForPlaceObject(PlaceSDK::CPlaceObject* pObject) override;
+    CLogicBlock* CreateBlockForPlaceObject(const PlaceSDK::CPlaceObjectPath& object) override;
     void CheckDocument() override;
     void OnBlockCreated(CLogicBlock* pBlock) override;
     void OnConnectorCreated(CLogicConnector* pConnector) override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace LogicSDK;
+using LogicTests::AddLayer;
 using LogicTests::CBytes;
 using LogicTests::ReadDocument;
 using LogicTests::WriteDocument;
@@ -26,13 +27,6 @@ constexpr uint32_t kRed = 0xFF0000FF;
 std::string ReadError(CLogicDocument& document, const CBytes& bytes)
 {
     return ErrorOf([&] { ReadDocument(document, bytes); });
-}
-
-CLogicLayer* AddLayer(CLogicDocument& document)
-{
-    CLogicLayer* pLayer = document.CreateLayer();
-    document.m_layers.push_back(pLayer);
-    return pLayer;
 }
 
 CLogicBlock* AddBlock(CLogicDocument& document, CLogicLayer* pLayer, int32_t nClassId)

@@ -1,5 +1,6 @@
 #pragma once
-// Archives over memory for the logic tests: what a document writes, and a document read from given bytes.
+// Archives over memory for the logic tests (what a document writes, and a document read from given bytes) and the
+// layers of documents built in memory.
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
@@ -26,6 +27,14 @@ inline void ReadDocument(LogicSDK::CLogicDocument& document, const CBytes& bytes
     CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
     CArchive ar(&file, false);
     document.Serialize(ar);
+}
+
+// A new empty layer appended to the document's layers.
+inline LogicSDK::CLogicLayer* AddLayer(LogicSDK::CLogicDocument& document)
+{
+    LogicSDK::CLogicLayer* pLayer = document.CreateLayer();
+    document.m_layers.push_back(pLayer);
+    return pLayer;
 }
 
 }  // namespace LogicTests

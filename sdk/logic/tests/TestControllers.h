@@ -11,7 +11,7 @@ class CTestController final : public LogicSDK::CLogicBaseController {
 public:
     explicit CTestController(LogicSDK::CLogicDocument* pDocument) : CLogicBaseController(pDocument) {}
 
-    LogicSDK::CLogicBlock* CreateBlockForPlaceObject(PlaceSDK::CPlaceObject*) override { return nullptr; }
+    LogicSDK::CLogicBlock* CreateBlockForPlaceObject(const PlaceSDK::CPlaceObjectPath&) override { return nullptr; }
     void CheckDocument() override {}
     void OnBlockCreated(LogicSDK::CLogicBlock*) override {}
     void OnConnectorCreated(LogicSDK::CLogicConnector*) override {}

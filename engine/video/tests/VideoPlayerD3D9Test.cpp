@@ -22,14 +22,7 @@ class CPlayerOnD3D9Test : public D3D9Test::CDriverTest {};
 
 // The picture as the software path converts it, in the device's 0xAARRGGBB words.
 std::vector<uint32_t> Colours(const SPicture& picture) {
-    Engine::Video::CVideoFrame frame;
-    frame.m_pY = picture.y.data();
-    frame.m_pU = picture.u.data();
-    frame.m_pV = picture.v.data();
-    frame.m_nYStride = picture.width;
-    frame.m_nUStride = frame.m_nVStride = picture.width / 2;
-    frame.m_nWidth = picture.width;
-    frame.m_nHeight = picture.height;
+    const Engine::Video::CVideoFrame frame = FrameOf(picture);
     std::vector<uint32_t> pixels(static_cast<size_t>(picture.width) * picture.height);
     CPixelFormat format = CPixelFormat::B8G8R8A8;
     Engine::Video::CYuvConverter().Convert(frame, picture.width, picture.height,

@@ -136,14 +136,7 @@ TEST_F(CPlayerTest, FramesGoThroughTheBitmapOrStraightIntoALockableTexture) {
 
         // What the frame should look like in the texture's layout.
         const SPicture picture = ReferenceDecode(clip, 0);
-        Engine::Video::CVideoFrame frame;
-        frame.m_pY = picture.y.data();
-        frame.m_pU = picture.u.data();
-        frame.m_pV = picture.v.data();
-        frame.m_nYStride = 64;
-        frame.m_nUStride = frame.m_nVStride = 32;
-        frame.m_nWidth = 64;
-        frame.m_nHeight = 48;
+        const Engine::Video::CVideoFrame frame = FrameOf(picture);
         std::vector<uint8_t> expected(64 * 4 * 48);
         // Locked: the texture's layout (red in byte 2); else the bitmap's own (red in byte 0).
         CPixelFormat format = bLockable ? CPixelFormat::B8G8R8A8 : CPixelFormat::R8G8B8A8;

@@ -44,9 +44,10 @@ CVideoPlayer::~CVideoPlayer() {
     Close();
     m_pMemoryStream.reset();
     m_memoryCopy.clear();
+    m_pSoundtrack = nullptr;
 }
 
-void CVideoPlayer::Init(CGraphics* pGraphics, CStream* pStream, Sound::CSoundDriver::CSample* pSoundtrack,
+void CVideoPlayer::Init(CGraphics* pGraphics, CStream* pStream, Sound::CSampleFile* pSoundtrack,
                         bool bLoadIntoMemory) {
     const CApplication* pApp = pGraphics->GetApplication();
     m_bDemo = pApp && (pApp->GetDemoPlayer() || dynamic_cast<CDemoRecorder*>(pApp->GetDemoPassThrough()));
@@ -75,7 +76,7 @@ void CVideoPlayer::Init(CGraphics* pGraphics, CStream* pStream, Sound::CSoundDri
     m_pDecoder->Init(pSource);
 
     m_pGraphics = pGraphics;
-    m_pSoundtrack = pSoundtrack;
+    m_pSoundtrack = CRefPtr<Sound::CSampleFile>(pSoundtrack);
     m_pDecoder->GetSize(m_nWidth, m_nHeight);
     m_fStartTime = -1.0;
     m_nCurrentFrame = -1;
@@ -117,12 +118,13 @@ void CVideoPlayer::CreateFrameTexture() {
 }
 
 double CVideoPlayer::ClockTime(double fTime) {
-    if (!m_bDemo && m_pSoundtrack && m_pSoundtrack->GetBufferCount() > 0 && m_pSoundtrack->GetSampleRate() != 0) {
-        if (Sound::CSoundDriver::CBuffer* pBuffer = m_pSoundtrack->GetBuffer(0)) {
+    Sound::CSoundDriver::CSample* pSample = m_pSoundtrack ? m_pSoundtrack->GetSample() : nullptr;
+    if (!m_bDemo && pSample && pSample->GetBufferCount() > 0 && pSample->GetSampleRate() != 0) {
+        if (Sound::CSoundDriver::CBuffer* pBuffer = pSample->GetBuffer(0)) {
             pBuffer->Lock();
             const uint32_t nPosition = pBuffer->GetPosition(false);
             pBuffer->Unlock();
-            return static_cast<double>(nPosition) / m_pSoundtrack->GetSampleRate();
+            return static_cast<double>(nPosition) / pSample->GetSampleRate();
         }
     }
     if (m_fStartTime < 0.0)

@@ -9,7 +9,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DeviceObject.h"
 #include "engine/graphics/TextureManager.h"
-#include "engine/sound/SoundDriver.h"
+#include "engine/sound/SampleFileManager.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/video/YuvConverter.h"
 
@@ -33,10 +33,9 @@ public:
     ~CVideoPlayer();
 
     // Prepares playback of the stream (read whole into memory first when asked); the soundtrack (may be null) is
-    // the driver sample whose first buffer plays the video's sound, and must outlive the player. Throws the
+    // the sample file whose sample's first buffer plays the video's sound, held until the player goes. Throws the
     // decoder's exceptions, and CException when the frame texture cannot be made.
-    void Init(Graphics::CGraphics* pGraphics, CStream* pStream, Sound::CSoundDriver::CSample* pSoundtrack,
-              bool bLoadIntoMemory);
+    void Init(Graphics::CGraphics* pGraphics, CStream* pStream, Sound::CSampleFile* pSoundtrack, bool bLoadIntoMemory);
     // Shows the frame due at the time (seconds) when it is newer than the one on screen; true when a new frame was
     // uploaded.
     bool DecodeBeforeTime(double fTime);
@@ -63,7 +62,7 @@ private:
     std::unique_ptr<CVideoDecoder> m_pDecoder;
     CRefPtr<Graphics::CTexture> m_pFrameTexture;
     CRefPtr<Graphics::CHardwareVideoTexture> m_pVideoTexture;
-    Sound::CSoundDriver::CSample* m_pSoundtrack = nullptr;
+    CRefPtr<Sound::CSampleFile> m_pSoundtrack;
     Graphics::CGraphics* m_pGraphics = nullptr;
     CRefPtr<Graphics::CBitmap> m_pFrameBitmap;
     double m_fStartTime = -1.0;

@@ -109,4 +109,16 @@ SPicture ReferenceDecode(const SClip& clip, int32_t nIndex) {
     return picture;
 }
 
+Engine::Video::CVideoFrame FrameOf(const SPicture& picture) {
+    Engine::Video::CVideoFrame frame;
+    frame.m_pY = picture.y.data();
+    frame.m_pU = picture.u.data();
+    frame.m_pV = picture.v.data();
+    frame.m_nYStride = picture.width;
+    frame.m_nUStride = frame.m_nVStride = picture.width / 2;
+    frame.m_nWidth = picture.width;
+    frame.m_nHeight = picture.height;
+    return frame;
+}
+
 }  // namespace VideoTests

@@ -2,6 +2,7 @@
 // VP8 clips for the video tests, encoded at test time by libvpx's own encoder, written as IVF files field by field,
 // and decoded by libvpx directly as the reference the engine's decoding must match.
 
+#include "engine/video/VideoDecoder.h"
 #include "tests/support/ByteWriter.h"
 
 #include <cstdint>
@@ -36,6 +37,8 @@ TestSupport::CByteWriter WriteIvfHeader(const char* pSignature, uint16_t nHeader
                                         uint16_t nWidth, uint16_t nHeight, uint32_t nRate, uint32_t nScale);
 // Frame nIndex as libvpx decodes the clip from its first frame.
 SPicture ReferenceDecode(const SClip& clip, int32_t nIndex);
+// A frame over the picture's planes (valid while the picture lives).
+Engine::Video::CVideoFrame FrameOf(const SPicture& picture);
 // Copies a picture given by planes and strides.
 SPicture CopyPicture(int32_t nWidth, int32_t nHeight, const uint8_t* pY, int32_t nYStride, const uint8_t* pU,
                      int32_t nUStride, const uint8_t* pV, int32_t nVStride);

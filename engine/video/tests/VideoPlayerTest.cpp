@@ -1,9 +1,12 @@
 #include "engine/video/VideoPlayer.h"
 
+#include "engine/app/DemoPlayer.h"
+#include "engine/app/DemoRecorder.h"
 #include "engine/core/Color.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemFile.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/sound/SoundManager.h"
 #include "engine/video/tests/VideoClips.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/FakeAppContext.h"
@@ -16,12 +19,15 @@
 #include <cstring>
 #include <memory>
 
+using Engine::CRefPtr;
 using Engine::Graphics::CPixelFormat;
+using Engine::Sound::CSampleFile;
 using Engine::Video::CVideoPlayer;
 using Engine::Video::CYuvConverter;
 using TestSupport::CFakeAppContext;
 using TestSupport::CNullHardwareTexture;
 using TestSupport::CNullHardwareVideoTexture;
+using TestSupport::CRecordingSoundDriver;
 using namespace VideoTests;
 
 namespace {
@@ -31,13 +37,24 @@ const char* const kSoftware = "<settings><video decode_buffer=\"no\"/></settings
 // A player over an encoded clip in memory, on the null driver of a fake application.
 class CPlayerTest : public ::testing::Test {
 protected:
-    void Open(const SClip& clip, const std::string& settings = kSoftware,
-              Engine::Sound::CSoundDriver::CSample* pSoundtrack = nullptr) {
+    void Open(const SClip& clip, const std::string& settings = kSoftware, CSampleFile* pSoundtrack = nullptr) {
         m_file = WriteIvf(clip);
         m_pStream = std::make_unique<CMemFile>(m_file.Data().data(), static_cast<int>(m_file.Size()));
         m_app.SetSettings(settings);
         ASSERT_TRUE(m_app.Graphics().CreateQuadBatch());
         m_player.Init(&m_app.Graphics(), m_pStream.get(), pSoundtrack, true);
+    }
+    // A soundtrack of the recording driver at 44100 Hz, its buffer made, held by the sound manager's registry.
+    CRefPtr<CSampleFile> Soundtrack() {
+        m_sound.SetDriver(std::make_unique<CRecordingSoundDriver>(&m_sound));
+        CRefPtr<CSampleFile> pFile = m_sound.GetSampleFileManager().CreateSampleFile("video.ogg", 1, 0, false, 0, 0, 0);
+        EXPECT_TRUE(pFile && pFile->IsRegistered());
+        if (pFile)
+            SampleOf(pFile).m_nSampleRate = 44100;
+        return pFile;
+    }
+    static CRecordingSoundDriver::CRecordingSample& SampleOf(const CRefPtr<CSampleFile>& pFile) {
+        return *static_cast<CRecordingSoundDriver::CRecordingSample*>(pFile->GetSample());
     }
     CNullHardwareTexture& FrameTexture() {
         return *static_cast<CNullHardwareTexture*>(m_player.GetFrameTexture()->GetHardwareTexture());
@@ -47,6 +64,8 @@ protected:
     CFakeAppContext m_app;
     TestSupport::CByteWriter m_file;
     std::unique_ptr<CMemFile> m_pStream;
+    // Outlives the player, which holds the soundtrack until it goes.
+    CSoundManager m_sound;
     CVideoPlayer m_player;
 };
 
@@ -117,14 +136,7 @@ TEST_F(CPlayerTest, FramesGoThroughTheBitmapOrStraightIntoALockableTexture) {
 
         // What the frame should look like in the texture's layout.
         const SPicture picture = ReferenceDecode(clip, 0);
-        Engine::Video::CVideoFrame frame;
-        frame.m_pY = picture.y.data();
-        frame.m_pU = picture.u.data();
-        frame.m_pV = picture.v.data();
-        frame.m_nYStride = 64;
-        frame.m_nUStride = frame.m_nVStride = 32;
-        frame.m_nWidth = 64;
-        frame.m_nHeight = 48;
+        const Engine::Video::CVideoFrame frame = FrameOf(picture);
         std::vector<uint8_t> expected(64 * 4 * 48);
         // Locked: the texture's layout (red in byte 2); else the bitmap's own (red in byte 0).
         CPixelFormat format = bLockable ? CPixelFormat::B8G8R8A8 : CPixelFormat::R8G8B8A8;
@@ -149,25 +161,54 @@ TEST_F(CPlayerTest, FramesGoThroughTheBitmapOrStraightIntoALockableTexture) {
 }
 
 TEST_F(CPlayerTest, TheSoundtrackPositionIsTheClock) {
-    TestSupport::CRecordingSoundDriver driver(nullptr);
-    auto* pSample = static_cast<TestSupport::CRecordingSoundDriver::CRecordingSample*>(driver.CreateSample(1, 0));
-    ASSERT_TRUE(pSample->CreateBuffers());
-    pSample->m_nSampleRate = 44100;
-    pSample->GetRecordingBuffer(0)->m_nPosition = 88200;
-    Open(Clip25(64, 64, 61), kSoftware, pSample);
+    CRefPtr<CSampleFile> pSoundtrack = Soundtrack();
+    ASSERT_NE(pSoundtrack, nullptr);
+    CRecordingSoundDriver::CRecordingSample& sample = SampleOf(pSoundtrack);
+    sample.GetRecordingBuffer(0)->m_nPosition = 88200;
+    const int32_t nRefs = pSoundtrack->GetRefCount();
+    Open(Clip25(64, 64, 61), kSoftware, pSoundtrack.Get());
+    // The player holds the soundtrack itself.
+    EXPECT_EQ(pSoundtrack->GetRefCount(), nRefs + 1);
     // The caller's time plays no part while the soundtrack has a rate.
     ASSERT_TRUE(m_player.DecodeBeforeTime(123.0));
     EXPECT_EQ(m_player.GetCurrentFrame(), 50);
     EXPECT_DOUBLE_EQ(m_player.GetVideoTime(), 2.0);
-    pSample->GetRecordingBuffer(0)->m_nPosition = 88200 + 1764;
+    sample.GetRecordingBuffer(0)->m_nPosition = 88200 + 1764;
     ASSERT_TRUE(m_player.DecodeBeforeTime(0.0));
     EXPECT_EQ(m_player.GetCurrentFrame(), 51);
     // A soundtrack without a rate leaves the caller's clock, which starts at the first call.
-    pSample->m_nSampleRate = 0;
+    sample.m_nSampleRate = 0;
     EXPECT_FALSE(m_player.DecodeBeforeTime(7.0));
     EXPECT_TRUE(m_player.DecodeBeforeTime(9.4));
     EXPECT_EQ(m_player.GetCurrentFrame(), 60);
-    delete pSample;
+}
+
+TEST_F(CPlayerTest, ADemoRecordedOrReplayedAlwaysUsesTheCallersClock) {
+    CRefPtr<CSampleFile> pSoundtrack = Soundtrack();
+    ASSERT_NE(pSoundtrack, nullptr);
+    SampleOf(pSoundtrack).GetRecordingBuffer(0)->m_nPosition = 88200;
+    const TestSupport::CByteWriter file = WriteIvf(Clip25(64, 64, 61));
+    for (const bool bRecording : {true, false}) {
+        CFakeAppContext app;
+        if (bRecording)
+            app.SetDemoPassThrough(std::make_unique<Engine::CDemoRecorder>(&app));
+        else
+            app.SetDemoPlayer(std::make_unique<Engine::CDemoPlayer>(&app));
+        app.SetSettings(kSoftware);
+        CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
+        CVideoPlayer player;
+        player.Init(&app.Graphics(), &stream, pSoundtrack.Get(), false);
+        // The soundtrack stands at 2 s, but the first call fixes the start as without one.
+        ASSERT_TRUE(player.DecodeBeforeTime(123.0)) << bRecording;
+        EXPECT_EQ(player.GetCurrentFrame(), 0) << bRecording;
+        EXPECT_DOUBLE_EQ(player.GetVideoTime(), 0.0) << bRecording;
+        ASSERT_TRUE(player.DecodeBeforeTime(123.4)) << bRecording;
+        EXPECT_EQ(player.GetCurrentFrame(), 10) << bRecording;
+    }
+    // Without a demo the same soundtrack is the clock.
+    Open(Clip25(64, 64, 61), kSoftware, pSoundtrack.Get());
+    ASSERT_TRUE(m_player.DecodeBeforeTime(123.0));
+    EXPECT_EQ(m_player.GetCurrentFrame(), 50);
 }
 
 TEST_F(CPlayerTest, TheCallersClockStartsAtTheFirstCallAndLateFramesAreSkipped) {

@@ -4,6 +4,7 @@
 
 #include "engine/reflection/Holders.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "engine/scene/Controller.h"
 
 namespace Engine::Scene {
 
@@ -203,6 +204,165 @@ void CAnimatable::EndUpdate()
         return;
     m_nFlags &= ~(kFlagChangedWhileUpdating | kFlagUpdating);
     NotifyDependents(kRefMessageChanged, true);
+}
+
+}  // namespace Engine::Scene
+
+namespace Engine::Scene {
+
+namespace {
+
+bool s_bCapturing = false;
+
+CController* LiveController(const CRefPtr<CAnimatable>& controller)
+{
+    return controller.IsLive() ? DynamicCast<CController>(controller.Get()) : nullptr;
+}
+
+void MoveKeysRecursive(CAnimatable* pObject, CVisitedSet& visited, double dOffset)
+{
+    if (!visited.Insert(pObject))
+        return;
+    if (CController* pController = DynamicCast<CController>(pObject)) {
+        const int nKeys = pController->GetNumKeys();
+        for (int k = 0; k < nKeys; ++k) {
+            if (double* pTime = pController->GetKeyTimeRef(k))
+                *pTime += dOffset;
+        }
+    }
+    const int nCount = pObject->GetNumSubAnims();
+    for (int i = 0; i < nCount; ++i) {
+        CRefPtr<CAnimatable> subAnim = pObject->GetSubAnim(i);
+        if (subAnim.IsLive())
+            MoveKeysRecursive(subAnim.Get(), visited, dOffset);
+    }
+}
+
+}  // namespace
+
+bool IsCapturing()
+{
+    return s_bCapturing;
+}
+
+CCaptureScope::CCaptureScope()
+{
+    s_bCapturing = true;
+}
+
+CCaptureScope::~CCaptureScope()
+{
+    s_bCapturing = false;
+}
+
+void CAnimatable::Evaluate(double dTime)
+{
+    for (int i = 0; i < GetNumSubAnims(); ++i) {
+        if (i < GetNumParams() && m_params[static_cast<std::size_t>(i)].controller.IsLive())
+            continue;
+        CRefPtr<CAnimatable> subAnim = GetSubAnim(i);
+        if (subAnim.IsLive())
+            subAnim->Evaluate(dTime);
+    }
+    Reflection::CValue value;
+    for (int i = 0; i < GetNumParams(); ++i) {
+        const CParam& param = m_params[static_cast<std::size_t>(i)];
+        CController* pController = LiveController(param.controller);
+        if (pController == nullptr || pController->IsStatic())
+            continue;
+        pController->GetValue(dTime, value);
+        if (param.pProperty->GetSetter() != nullptr && !value.IsEmpty())
+            param.pProperty->SetValue(m_target, value);
+    }
+}
+
+bool CAnimatable::IsStatic() const
+{
+    for (const CParam& param : m_params) {
+        if (param.controller.IsLive() && !param.controller->IsStatic())
+            return false;
+    }
+    if (IsCapturing())
+        return false;
+    const CController* pController = DynamicCast<const CController>(this);
+    return pController == nullptr || pController->GetNumKeys() < 2;
+}
+
+void CAnimatable::CaptureValues(double dTime, bool bCreateKeys)
+{
+    {
+        CCaptureScope capture;
+        Reflection::CValue current;
+        Reflection::CValue value;
+        for (int i = 0; i < GetNumSubAnims(); ++i) {
+            const Reflection::CProperty* pProperty = GetParamProperty(i);
+            if (pProperty == nullptr) {
+                CRefPtr<CAnimatable> subAnim = GetSubAnim(i);
+                if (subAnim.IsLive())
+                    subAnim->CaptureValues(dTime, bCreateKeys);
+                continue;
+            }
+            CController* pController = LiveController(m_params[static_cast<std::size_t>(i)].controller);
+            if (pController == nullptr || pProperty->GetGetter() == nullptr)
+                continue;
+            pProperty->GetValue(current, m_target);
+            pController->GetValue(dTime, value);
+            if (bCreateKeys) {
+                const bool bKeyless =
+                    DynamicCast<CStdController>(pController) != nullptr && pController->GetNumKeys() == 0;
+                if (bKeyless || !Reflection::CValue::Equals(current, value))
+                    pController->SetValue(dTime, current, true);
+            } else {
+                Reflection::CValue delta;
+                Reflection::CValue::Calculate(delta, current, value);
+                pController->ApplyValueDelta(delta, nullptr, 0);
+            }
+        }
+    }
+    NotifyDependents(kRefMessageChanged, true);
+}
+
+void CAnimatable::MoveKeys(double dOffset)
+{
+    CVisitedSet visited;
+    MoveKeysRecursive(this, visited, dOffset);
+}
+
+void CAnimatable::ApplyParamValues(double dTime, const Reflection::CValue& target)
+{
+    Reflection::CValue value;
+    for (const CParam& param : m_params) {
+        CController* pController = LiveController(param.controller);
+        if (pController == nullptr || pController->IsStatic() || param.pProperty->GetSetter() == nullptr)
+            continue;
+        pController->GetValue(dTime, value);
+        if (!value.IsEmpty())
+            param.pProperty->SetValue(target, value);
+    }
+}
+
+void CAnimatable::StoreParamValues(double dTime, const Reflection::CValue& source)
+{
+    Reflection::CValue value;
+    for (const CParam& param : m_params) {
+        CController* pController = LiveController(param.controller);
+        if (pController == nullptr || param.pProperty->GetGetter() == nullptr)
+            continue;
+        param.pProperty->GetValue(value, source);
+        pController->SetValue(dTime, value, true);
+    }
+}
+
+void CAnimatable::OffsetParamValues(const Reflection::CValue& delta, CAnimatable* pContext)
+{
+    Reflection::CValue component;
+    for (const CParam& param : m_params) {
+        CController* pController = LiveController(param.controller);
+        if (pController == nullptr || param.pProperty->GetGetter() == nullptr)
+            continue;
+        param.pProperty->GetValue(component, delta);
+        pController->ApplyValueDelta(component, pContext, 0);
+    }
 }
 
 }  // namespace Engine::Scene

@@ -18,9 +18,23 @@ namespace Engine::Scene {
 
 class CAnimatable;
 
+// The process-wide capture flag: set while values are captured into controllers and while a scene sets its time.
+// It makes every animatable answer not static, and keeps a scene from evaluating objects again while it evaluates.
+bool IsCapturing();
+
+// Sets the capture flag for its lifetime and clears it on every way out.
+class CCaptureScope {
+public:
+    CCaptureScope();
+    ~CCaptureScope();
+    CCaptureScope(const CCaptureScope&) = delete;
+    CCaptureScope& operator=(const CCaptureScope&) = delete;
+};
+
 // The registered interface through which an animatable asks its target for a name.
 class IReflectionAnimObject : public CReferenceTarget {
     QV_CLASS_TYPE_NODE(IReflectionAnimObject, CReferenceTarget)
+    QV_SCENE_REGISTRATION
 public:
     using CReferenceTarget::CReferenceTarget;
 
@@ -48,6 +62,7 @@ struct CSubAnimValueType {
 
 class CAnimatable : public IReflectionAnimObject {
     QV_CLASS_TYPE_NODE(CAnimatable, IReflectionAnimObject)
+    QV_SCENE_REGISTRATION
 public:
     // Flags bits.
     static constexpr std::uint32_t kFlagChangedWhileUpdating = 0x1;
@@ -90,6 +105,23 @@ public:
     // Multiply or add to key values; only controllers with keys have any.
     virtual void ScaleKeyValues(CVisitedSet& visited, const Geometry::CVector3& factors);
     virtual void OffsetKeyValues(CVisitedSet& visited, const Geometry::CVector3& offsets);
+    // Evaluates the sub-anims that are no driven parameters (sub-scenes, objects, curves), then sets each property
+    // from its live, not static controller's value at dTime.
+    virtual void Evaluate(double dTime);
+    // True when no live controller below changes over time (and values are not being captured).
+    virtual bool IsStatic() const;
+    // Writes the target's current values into the controllers: as keys or values at dTime with bCreateKeys, else by
+    // shifting each animation by the difference. Tells the owners once at the end.
+    virtual void CaptureValues(double dTime, bool bCreateKeys);
+    // Moves the keys of every controller below by dOffset, each controller once.
+    virtual void MoveKeys(double dOffset);
+
+    // The loops of the value controllers over their parameters: set each property of target from its controller's
+    // value at dTime; hand each controller the property's value read from source; hand each controller its
+    // component of the delta object as a value delta.
+    void ApplyParamValues(double dTime, const Reflection::CValue& target);
+    void StoreParamValues(double dTime, const Reflection::CValue& source);
+    void OffsetParamValues(const Reflection::CValue& delta, CAnimatable* pContext);
 
     // Rebuilds the parameters: one per reflected property of the object's class (base classes' first), without
     // controllers.

@@ -11,6 +11,7 @@
 #include "engine/reflection/TypeNode.h"
 #include "engine/scene/CountedList.h"
 #include "engine/scene/CreationParams.h"
+#include "engine/scene/SceneRegistration.h"
 
 namespace Engine::Scene {
 
@@ -34,6 +35,7 @@ enum ERefResult : int {
 
 class CReferenceTarget : public CReferenced {
     QV_CLASS_TYPE_NODE(CReferenceTarget, CReferenced)
+    QV_SCENE_REGISTRATION
 public:
     // The object's memory must come from the params' arena when one is named: its last release gives it back there.
     explicit CReferenceTarget(const CCreationParams& params);

@@ -28,6 +28,13 @@ const bool s_bRegistered = [] {
     CClassRegistration<CTestNotAnimatable>("SceneTest::CTestNotAnimatable")
         .Base<CReferenceTarget>()
         .Constructor<CCreationParams>({"CreationParams"});
+    CClassRegistration<CTestFloatController>("SceneTest::CTestFloatController")
+        .Constructor<CCreationParams>({"CreationParams"})
+        .Base<Engine::Scene::CController>()
+        .Base<Engine::Scene::IFloatController>();
+    CClassRegistration<CTestUntypedController>("SceneTest::CTestUntypedController")
+        .Constructor<CCreationParams>({"CreationParams"})
+        .Base<Engine::Scene::CController>();
     return true;
 }();
 

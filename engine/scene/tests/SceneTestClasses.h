@@ -2,12 +2,15 @@
 // Scene classes registered by this test program's static initialisers.
 
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <vector>
 
 #include "engine/core/String.h"
 #include "engine/reflection/Type.h"
+#include "engine/reflection/Holders.h"
 #include "engine/scene/Animatable.h"
+#include "engine/scene/Controller.h"
 #include "engine/scene/ArenaAllocator.h"
 #include "engine/scene/ObjectArena.h"
 #include "engine/scene/SceneAttributes.h"
@@ -113,6 +116,65 @@ public:
     int m_nLeaveOn = 0;
     int* m_pDestroyed = nullptr;
     Engine::CString m_name;
+};
+
+// A float controller whose value is a function of time the test sets. Static below two keys; key times given in
+// m_keyTimes count as its keys. Records what it is set and shifted by, and announces every such change.
+class CTestFloatController : public Engine::Scene::CController, public Engine::Scene::IFloatController {
+    QV_CLASS_TYPE_NODE(CTestFloatController, Engine::Scene::CController)
+public:
+    using CController::CController;
+
+    int GetNumKeys() const override { return m_keyTimes.empty() ? m_nKeys : static_cast<int>(m_keyTimes.size()); }
+    double* GetKeyTimeRef(int nKey) override
+    {
+        return nKey >= 0 && nKey < static_cast<int>(m_keyTimes.size()) ? &m_keyTimes[static_cast<std::size_t>(nKey)]
+                                                                        : nullptr;
+    }
+    void GetValue(double dTime, Engine::Reflection::CValue& out) override
+    {
+        ++m_nGets;
+        Engine::Reflection::Box(out, m_value(dTime));
+    }
+    void SetValue(double dTime, const Engine::Reflection::CValue& value, bool) override
+    {
+        m_sets.push_back({dTime, Engine::Reflection::Unbox<float>(value)});
+        Changed();
+    }
+    void ApplyValueDelta(const Engine::Reflection::CValue& delta, CAnimatable*, int) override
+    {
+        m_deltas.push_back(Engine::Reflection::Unbox<float>(delta));
+        Changed();
+    }
+    void ScaleKeyValues(Engine::Scene::CVisitedSet& visited, const Engine::Geometry::CVector3& factors) override
+    {
+        if (visited.Insert(this))
+            m_scales.push_back(factors.x);
+    }
+    void Changed()
+    {
+        ++m_nChanges;
+        NotifyDependents(Engine::Scene::kRefMessageChanged, true);
+    }
+
+    std::function<float(double)> m_value = [](double) { return 0.0f; };
+    int m_nKeys = 2;
+    std::vector<double> m_keyTimes;
+    int m_nGets = 0;
+    int m_nChanges = 0;
+    std::vector<std::pair<double, float>> m_sets;
+    std::vector<float> m_deltas;
+    std::vector<float> m_scales;
+};
+
+// A controller whose class names no value type.
+class CTestUntypedController : public Engine::Scene::CController {
+    QV_CLASS_TYPE_NODE(CTestUntypedController, Engine::Scene::CController)
+public:
+    using CController::CController;
+    void GetValue(double, Engine::Reflection::CValue&) override {}
+    void SetValue(double, const Engine::Reflection::CValue&, bool) override {}
+    void ApplyValueDelta(const Engine::Reflection::CValue&, CAnimatable*, int) override {}
 };
 
 // Constructs a T in the arena through the arena allocator; nobody owns it yet.

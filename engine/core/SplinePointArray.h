@@ -1,0 +1,28 @@
+#pragma once
+// A named path as places store it: spline objects and the spline motion controller of the scene animation hold one.
+
+#include "engine/core/Spline.h"
+#include "engine/core/String.h"
+
+namespace PlaceSDK {
+
+class CSplinePointArray {
+public:
+    const Engine::CString& GetName() const { return m_name; }
+    void SetName(const Engine::CString& name) { m_name = name; }
+    Engine::Geometry::CSpline& GetSpline() { return m_spline; }
+    const Engine::Geometry::CSpline& GetSpline() const { return m_spline; }
+
+    // Brings what depends on the key points up to date after they moved: the handles of the automatic and mirrored
+    // kinds are left to the place editor's rules; the arc-length table is measured again.
+    void UpdateHandles();
+    // Bends segment nSegment so that it passes through point at Bezier parameter t: both inner handles move by the
+    // same offset (at an end of the segment, the key point itself moves). Nothing for a segment that does not exist.
+    void MoveCurveTo(int nSegment, float t, const Engine::Geometry::CVector3& point);
+
+private:
+    Engine::CString m_name;
+    Engine::Geometry::CSpline m_spline;
+};
+
+}  // namespace PlaceSDK

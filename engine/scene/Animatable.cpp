@@ -118,6 +118,7 @@ void CAnimatable::CreateParamControllers()
     m_params.reserve(properties.size());
     for (Reflection::CProperty* pProperty : properties)
         AddParam(nullptr, pProperty);
+    CaptureValues(0.0, true);
 }
 
 void CAnimatable::AddParam(CAnimatable* pController, Reflection::CProperty* pProperty)

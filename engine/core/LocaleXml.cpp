@@ -94,15 +94,8 @@ int32_t NextListInt(const CString& text, int32_t& nCursor, bool bAfterFirst)
 float NextListFloat(const CString& text, int32_t& nCursor, bool bAfterFirst)
 {
     SkipListSpace(text, nCursor, bAfterFirst);
-    // The token reader takes a place without any digit ("x", "-") as zero; a list item needs at least one.
-    const int32_t nStart = nCursor;
     float fValue = 0.0f;
-    bool bDigit = false;
-    if (ParseNumberToken(text, nCursor, fValue)) {
-        for (int32_t i = nStart; i < nCursor && !bDigit; ++i)
-            bDigit = text[i] >= '0' && text[i] <= '9';
-    }
-    if (!bDigit)
+    if (!ParseNumberTokenWithDigits(text, nCursor, fValue))
         throw CException("Unable to parse float '%s'", text.CStr());
     return fValue;
 }

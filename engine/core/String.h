@@ -286,6 +286,9 @@ inline bool operator==(const CWString& a, const CWString& b) { return a.Equals(b
 bool ParseIntToken(const CString& text, int32_t& cursor, int32_t& value);
 // Signed decimal number with an optional fraction at a cursor, as a 32-bit float.
 bool ParseNumberToken(const CString& text, int32_t& cursor, float& value);
+// The same for lists that need a written number: a token without any digit ("-", or nothing before the next
+// separator), which the plain reader takes as zero, fails and leaves the cursor where it was.
+bool ParseNumberTokenWithDigits(const CString& text, int32_t& cursor, float& value);
 
 // UTF-8 to UTF-16: 4-byte sequences become surrogate pairs; stray continuation and Latin-1 bytes pass through as
 // units of their own; a sequence cut short by the terminator ends the text.

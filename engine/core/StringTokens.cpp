@@ -67,4 +67,21 @@ bool ParseNumberToken(const CString& text, int32_t& cursor, float& value)
     return true;
 }
 
+bool ParseNumberTokenWithDigits(const CString& text, int32_t& cursor, float& value)
+{
+    int32_t pos = cursor;
+    float result = 0.0f;
+    if (!ParseNumberToken(text, pos, result))
+        return false;
+    const char* chars = text.CStr();
+    for (int32_t i = cursor; i < pos; ++i) {
+        if (chars[i] >= '0' && chars[i] <= '9') {
+            value = result;
+            cursor = pos;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace Engine

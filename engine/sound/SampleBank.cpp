@@ -23,16 +23,9 @@ void SkipBlanks(const CString& text, int32_t& cursor) {
         ++cursor;
 }
 
-// A number must hold a digit: the token reader also takes an empty or sign-only number.
 float ReadListNumber(const CString& text, int32_t& cursor) {
-    const int32_t start = cursor;
     float fValue = 0.0f;
-    if (!ParseNumberToken(text, cursor, fValue))
-        ThrowMalformedList();
-    bool bDigit = false;
-    for (int32_t i = start; i < cursor; ++i)
-        bDigit = bDigit || (text.CStr()[i] >= '0' && text.CStr()[i] <= '9');
-    if (!bDigit)
+    if (!ParseNumberTokenWithDigits(text, cursor, fValue))
         ThrowMalformedList();
     return fValue;
 }

@@ -491,6 +491,26 @@ TEST(String, ParseNumberToken)
     }
 }
 
+TEST(String, ParseNumberTokenWithDigitsRefusesTokensWithoutADigit)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        float value;
+        int32_t cursor;
+    } cases[] = {
+        {"5 x", true, 5.0f, 1}, {"-.5", true, -0.5f, 3}, {"abc", false, 0, 0}, {"-", false, 0, 0},
+        {"-,1", false, 0, 0},   {"", false, 0, 0},       {".", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t cursor = 0;
+        float value = 99.0f;
+        EXPECT_EQ(Engine::ParseNumberTokenWithDigits(CString(c.text), cursor, value), c.ok) << c.text;
+        EXPECT_EQ(cursor, c.cursor) << c.text;
+        EXPECT_FLOAT_EQ(value, c.ok ? c.value : 99.0f) << c.text;
+    }
+}
+
 TEST(String, Utf8AndUtf16ConvertBothWays)
 {
     struct Case {

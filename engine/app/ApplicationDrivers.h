@@ -164,6 +164,8 @@ public:
     virtual ~IParticleFileManager() = default;
     // Invalidates the device objects and shuts the particle library down; the manager is deleted afterwards.
     virtual void Shutdown() = 0;
+    // Releases the device objects of every loaded file; they are made again by the next preparation.
+    virtual void InvalidateDeviceObjects() = 0;
 };
 
 // The factories the subsystems above hand to the application, filled from their static initialisers.

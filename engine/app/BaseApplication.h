@@ -45,6 +45,8 @@ public:
     CTimer& GetTimer() { return m_pInput->GetTimer(); }
     CGraphicsDriver* GetGraphics() const { return m_pGraphics; }
     IControlsDesktop* GetDesktop() const { return m_pDesktop; }
+    // The particle file manager made with the graphics driver; null without one.
+    IParticleFileManager* GetParticles() const { return m_pParticles; }
     const CString& GetFatalMessage() const { return m_fatalMessage; }
     int32_t GetExitCode() const { return m_nExitCode; }
     const CString& GetCommandLine() const { return m_commandLine; }

@@ -153,6 +153,11 @@ void CGameGraphics::RestorePendingDeviceObjects() {
     m_pGraphics->GetDeviceObjectManager().RestoreAll(CDeviceObject::kRestorePassContent);
 }
 
+void CGameGraphics::RestoreParticleObjects() {
+    if (m_pApp != nullptr && m_pApp->GetParticles() != nullptr)
+        m_pApp->GetParticles()->InvalidateDeviceObjects();
+}
+
 void CGameGraphics::SetRestorePending() {
     m_bRestorePending = true;
     if (m_pApp != nullptr)

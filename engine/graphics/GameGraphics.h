@@ -67,8 +67,8 @@ public:
     void RecreateImageTexture(SprFile::CImage& image) override;
 
     // --- IDeviceRestoreHost ---
-    // The particle manager restores its objects itself when its files are loaded again.
-    void RestoreParticleObjects() override {}
+    // The particle files' device objects go now; the next preparation of each file makes them again.
+    void RestoreParticleObjects() override;
     bool IsInLoadingRun() const override;
     // The run starts over, so that its sprite work makes the lost textures again, and restores the rest at its end.
     void SetRestorePending() override;

@@ -1,10 +1,195 @@
 #include "sdk/particles/GlimFileManager.h"
 
+#include "engine/core/BufferedStream.h"
 #include "engine/core/FileManager.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace Engine {
 
-CGlimFileManager::CGlimFileManager(CGraphicsDriver* pGraphics) : m_pGraphics(pGraphics), m_bLibraryInitialized(true)
+CGlimEmitterInstance::CGlimEmitterInstance(GlimParticles::IGlimEmitter* pEmitter, float fStartTime)
+    : m_fStartTime(fStartTime), m_fLastAliveTime(fStartTime), m_pEmitter(pEmitter)
+{
+}
+
+CGlimEmitterInstance::~CGlimEmitterInstance()
+{
+    delete m_pEmitter;
+}
+
+CGlimParticleFile::CGlimParticleFile(const CString& name, CRefPtr<CReferenced> pShapeContext,
+                                     GlimParticles::IGlimFile* pFile, const CString& path)
+    : m_name(name), m_path(path), m_pFile(pFile), m_pShapeContext(std::move(pShapeContext))
+{
+}
+
+CGlimParticleFile::~CGlimParticleFile()
+{
+    ReleaseDeviceObjects();
+    m_instances.clear();
+    // The library file closes its shape sources, whose sprite files the context holds.
+    delete m_pFile;
+    m_pShapeContext = nullptr;
+}
+
+CRefPtr<CGlimEmitterInstance> CGlimParticleFile::CreateEmitter(const CString& emitterName, float fStartTime)
+{
+    CRefPtr<CGlimEmitterInstance> pInstance(
+        new CGlimEmitterInstance(m_pFile->CreateEmitter(emitterName.CStr()), fStartTime));
+    m_instances.push_back(pInstance);
+    return pInstance;
+}
+
+CRefPtr<CGlimEmitterInstance> CGlimParticleFile::GetEmitterAt(int32_t nIndex) const
+{
+    return m_instances.at(static_cast<size_t>(nIndex));
+}
+
+void CGlimParticleFile::RemoveEmitter(const CGlimEmitterInstance* pInstance)
+{
+    const auto it = std::find_if(m_instances.begin(), m_instances.end(),
+                                 [&](const CRefPtr<CGlimEmitterInstance>& p) { return p.Get() == pInstance; });
+    if (it != m_instances.end())
+        m_instances.erase(it);
+}
+
+void CGlimParticleFile::SetColor(const CColor& color)
+{
+    for (const CRefPtr<CGlimEmitterInstance>& pInstance : m_instances)
+        pInstance->GetEmitter()->SetColor(color.r, color.g, color.b, color.a);
+}
+
+void CGlimParticleFile::Render(CGlimEmitterInstance& instance)
+{
+    instance.m_nAlive = instance.GetEmitter()->RenderAll() > 0 ? 1 : 0;
+}
+
+void CGlimParticleFile::RenderAll()
+{
+    for (const CRefPtr<CGlimEmitterInstance>& pInstance : m_instances)
+        Render(*pInstance);
+}
+
+void CGlimParticleFile::RenderEmitter(const CGlimEmitterInstance* pInstance)
+{
+    for (const CRefPtr<CGlimEmitterInstance>& pListed : m_instances)
+        if (pListed.Get() == pInstance) {
+            Render(*pListed);
+            return;
+        }
+}
+
+void CGlimParticleFile::MarkFinished(float fTime)
+{
+    for (const CRefPtr<CGlimEmitterInstance>& pInstance : m_instances) {
+        if (pInstance->GetEmitter()->HasParticles())
+            pInstance->m_fLastAliveTime = fTime;
+        if (m_fLingerTime < fTime - pInstance->m_fLastAliveTime)
+            pInstance->m_bFinished = true;
+    }
+}
+
+void CGlimParticleFile::RemoveDeadEmitters()
+{
+    std::erase_if(m_instances, [](const CRefPtr<CGlimEmitterInstance>& p) { return p->m_bFinished; });
+}
+
+void CGlimParticleFile::SimulateAll(float fTime, float fDt)
+{
+    for (const CRefPtr<CGlimEmitterInstance>& pInstance : m_instances)
+        pInstance->GetEmitter()->Simulate(fTime - pInstance->m_fStartTime, fDt);
+}
+
+void CGlimParticleFile::EmitAll(float fTime, float fDt)
+{
+    for (const CRefPtr<CGlimEmitterInstance>& p : m_instances)
+        p->GetEmitter()->Move(fTime - p->m_fStartTime, fDt, p->m_fX, p->m_fY, p->m_fZ, p->m_nEmitting);
+}
+
+void CGlimParticleFile::CreateDeviceObjects()
+{
+    m_pFile->CreateDeviceObjects();
+    m_nReady = 1;
+}
+
+void CGlimParticleFile::ReleaseDeviceObjects()
+{
+    m_pFile->ReleaseDeviceObjects();
+    m_nReady = 0;
+}
+
+CString CGlimMemoryCounter::AddFile(const CGlimParticleFile& file)
+{
+    uint32_t nFirst = 0;
+    uint32_t nSecond = 0;
+    file.GetFile()->GetMemoryUsage(nFirst, nSecond);
+    m_nFirstTotal += nSecond;
+    m_nSecondTotal += nFirst;
+    return CString::Format("Video Memory : %u, System Memory : %u", nSecond, nFirst);
+}
+
+ClassTypeNode* CGlimPrepareStep::GetStaticType()
+{
+    static ClassTypeNode s_node{CLoadingWork::GetStaticType()};
+    return &s_node;
+}
+
+ClassTypeNode* CGlimPrepareStep::GetType() const
+{
+    return GetStaticType();
+}
+
+bool CGlimPrepareStep::InGroup(const CGlimParticleFile& file) const
+{
+    switch (m_nMode) {
+    case 1:
+        return file.m_nGroupMark != 0;
+    case 2:
+        return file.m_nGroupMark == 0;
+    default:
+        return true;
+    }
+}
+
+int32_t CGlimPrepareStep::CountSteps()
+{
+    m_nSize = 0;
+    FileNameMap<CGlimParticleFile>& files = m_pManager->GetFiles();
+    for (auto it = files.LowerBound(CString()); it != files.End(); ++it)
+        if (InGroup(*it->second.file) && !it->second.file->IsReady())
+            ++m_nSize;
+    return m_nSize;
+}
+
+bool CGlimPrepareStep::PrepareNext()
+{
+    FileNameMap<CGlimParticleFile>& files = m_pManager->GetFiles();
+    for (auto it = files.LowerBound(CString()); it != files.End(); ++it) {
+        CGlimParticleFile& file = *it->second.file;
+        if (!InGroup(file))
+            return false;
+        if (!file.IsReady()) {
+            file.CreateDeviceObjects();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGlimPrepareStep::Run()
+{
+    while (PrepareNext()) {
+    }
+}
+
+void CGlimPrepareStep::RunUnit(int32_t /*nIndex*/)
+{
+    PrepareNext();
+}
+
+CGlimFileManager::CGlimFileManager()
+    : m_pLibrary(GlimParticles::CreateParticleLibrary(GlimParticles::kGlimSdkVersion, kLibraryFlags))
 {
 }
 
@@ -15,69 +200,121 @@ CGlimFileManager::~CGlimFileManager()
 
 void CGlimFileManager::Shutdown()
 {
-    m_bLibraryInitialized = false;
-}
-
-ClassTypeNode* CGlimFile::GetStaticType()
-{
-    static ClassTypeNode s_node{CReferenced::GetStaticType()};
-    return &s_node;
-}
-
-ClassTypeNode* CGlimFile::GetType() const
-{
-    return GetStaticType();
-}
-
-ClassTypeNode* CGlimFileManager::CWork::GetStaticType()
-{
-    static ClassTypeNode s_node{CLoadingWork::GetStaticType()};
-    return &s_node;
-}
-
-ClassTypeNode* CGlimFileManager::CWork::GetType() const
-{
-    return GetStaticType();
-}
-
-void CGlimFileManager::CWork::RunUnit(int32_t nIndex)
-{
-    if (nIndex < 0 || nIndex >= static_cast<int32_t>(m_files.size()))
+    if (!m_pLibrary)
         return;
-    CGlimFile* pFile = m_files[static_cast<size_t>(nIndex)].Get();
-    if (pFile->IsAlive() && !pFile->HasDeviceObjects())
-        pFile->CreateDeviceObjects();
+    InvalidateDeviceObjects();
+    m_pLibrary->ReleaseGraphics();
+    GlimParticles::DestroyParticleLibrary(m_pLibrary);
+    m_pLibrary = nullptr;
 }
 
-CRefPtr<CGlimFile> CGlimFileManager::Load(const CString& name)
+void CGlimFileManager::InvalidateDeviceObjects()
 {
-    const auto it = m_files.Find(name);
-    CRefPtr<CGlimFile> pFile = it == m_files.End() ? nullptr : it->second.file;
-    if (!pFile) {
-        CFileManager::CFile stream;
-        stream.OpenSafe(name.CStr());
-        pFile = CRefPtr<CGlimFile>(new CGlimFile(name));
-        m_pending.emplace_back(pFile.Get());
+    for (auto it = m_files.LowerBound(CString()); it != m_files.End(); ++it)
+        it->second.file->ReleaseDeviceObjects();
+}
+
+int32_t CGlimFileManager::GetUseCount(const CString& path)
+{
+    const auto it = m_files.Find(path);
+    return it == m_files.End() ? 0 : it->second.useCount;
+}
+
+CRefPtr<CGlimParticleFile> CGlimFileManager::OpenFile(const CString& path, bool bDeferPreparation)
+{
+    const auto it = m_files.Find(path);
+    if (it != m_files.End() && it->second.file.IsLive()) {
+        ++it->second.useCount;
+        return it->second.file;
     }
+    CFileManager::CFile stream;
+    stream.OpenSafe(path.CStr());
+    CBufferedStream buffered(&stream, kReadBufferSize);
+    CRefPtr<CGlimParticleFile> pFile = ReadFile(buffered, path, bDeferPreparation);
     m_files.Register(pFile.Get());
     return pFile;
 }
 
-CString CGlimFileManager::Describe(const CGlimFile& file)
+namespace {
+
+// The library reads through this view of an engine stream.
+class CGlimStreamAdapter : public GlimParticles::IGlimStream {
+public:
+    explicit CGlimStreamAdapter(CStream& stream) : m_stream(stream) {}
+    int32_t Read(void* pBuffer, int32_t nCount) override { return m_stream.Read(pBuffer, nCount); }
+    int32_t Seek(int32_t nOffset, int32_t nOrigin) override { return m_stream.Seek(nOffset, nOrigin); }
+    int32_t Tell() override { return m_stream.Tell(); }
+
+private:
+    CStream& m_stream;
+};
+
+CString FileNameOf(const CString& path)
 {
-    return CString::Format("Video Memory : %u, System Memory : %u", file.m_nVideoMemory, file.m_nSystemMemory);
+    const std::string text = path.CStr();
+    const size_t nSlash = text.find_last_of("/\\");
+    return CString(nSlash == std::string::npos ? text.c_str() : text.c_str() + nSlash + 1);
 }
 
-CRefPtr<CLoadingWork> CGlimFileManager::CollectWork(int32_t /*nMode*/)
+}  // namespace
+
+CRefPtr<CGlimParticleFile> CGlimFileManager::ReadFile(CStream& stream, const CString& path,
+                                                      bool /*bDeferPreparation*/)
 {
-    std::vector<CRefPtr<CGlimFile>> files;
-    for (const CWeakPtr<CGlimFile>& pWeak : m_pending)
-        if (CGlimFile* pFile = pWeak.Get(); pFile && !pFile->HasDeviceObjects())
-            files.emplace_back(pFile);
-    m_pending.clear();
-    if (files.empty())
+    CGlimStreamAdapter adapter(stream);
+    std::unique_ptr<GlimParticles::IGlimFile> pLoaded(m_pLibrary->LoadFileFromMemory(&adapter));
+    CRefPtr<CGlimParticleFile> pFile(new CGlimParticleFile(FileNameOf(path), nullptr, pLoaded.get(), path));
+    pLoaded.release();
+    return pFile;
+}
+
+void CGlimFileManager::ReleaseFile(const CRefPtr<CGlimParticleFile>& pFile)
+{
+    m_files.Unregister(pFile);
+}
+
+CRefPtr<CLoadingWork> CGlimFileManager::CollectWork(int32_t nMode)
+{
+    CRefPtr<CGlimPrepareStep> pStep(new CGlimPrepareStep(this, nMode));
+    if (pStep->CountSteps() == 0)
         return nullptr;
-    return CRefPtr<CLoadingWork>(new CWork(std::move(files)));
+    return CRefPtr<CLoadingWork>(pStep.Get());
+}
+
+CRefPtr<CGlimParticleFile> CGlimParticleSystem::LoadFile(const CString& path, bool bDeferPreparation)
+{
+    CRefPtr<CGlimParticleFile> pFile = m_pManager->OpenFile(path, bDeferPreparation);
+    m_files.Add(pFile);
+    if (!bDeferPreparation)
+        pFile->CreateDeviceObjects();
+    return pFile;
+}
+
+void CGlimParticleSystem::MarkFinished(float fTime)
+{
+    ForEachFile([&](CGlimParticleFile& file) { file.MarkFinished(fTime); });
+}
+
+void CGlimParticleSystem::RemoveDeadEmitters()
+{
+    ForEachFile([](CGlimParticleFile& file) { file.RemoveDeadEmitters(); });
+}
+
+void CGlimParticleSystem::SimulateAll(float fTime, float fDt)
+{
+    ForEachFile([&](CGlimParticleFile& file) { file.SimulateAll(fTime, fDt); });
+}
+
+void CGlimParticleSystem::EmitAll(float fTime, float fDt)
+{
+    ForEachFile([&](CGlimParticleFile& file) { file.EmitAll(fTime, fDt); });
+}
+
+void CGlimParticleSystem::ReleaseAll()
+{
+    for (int32_t i = 0; i < m_files.GetFileCount(); ++i)
+        m_pManager->ReleaseFile(m_files.GetAt(i));
+    m_files = CResourceFileList<CGlimParticleFile>();
 }
 
 namespace {
@@ -85,7 +322,7 @@ namespace {
 // The application makes the manager through this factory when its graphics driver comes up.
 const bool s_registered = [] {
     CApplicationDrivers::SetParticleFactory(
-        [](CGraphicsDriver* pGraphics) -> IParticleFileManager* { return new CGlimFileManager(pGraphics); });
+        [](CGraphicsDriver* /*pGraphics*/) -> IParticleFileManager* { return new CGlimFileManager(); });
     return true;
 }();
 

@@ -1,79 +1,214 @@
 #pragma once
-// The particle file manager: made with the graphics driver when the driver comes up, it holds the particle library
-// for the driver's life and shuts it down before the application deletes it. Particle files and their loading come
-// with the particle subsystem itself.
+// The engine's side of the particle library: one application-wide manager that owns the library and shares loaded
+// particle files by path, the per-owner particle systems that hold the files they use, the loaded files with their
+// running emitter instances, the loading steps that make their device objects, and the memory report.
 
 #include "engine/app/ApplicationDrivers.h"
 #include "engine/app/LoadingRunner.h"
+#include "engine/core/Color.h"
 #include "engine/core/ResourceFileList.h"
+#include "sdk/particles/GlimParticles.h"
 
 #include <cstdint>
 #include <vector>
 
+class CStream;
+
 namespace Engine {
 
-// One loaded particle file with the memory its effects take.
-class CGlimFile : public CReferenced {
+// One running effect: a live emitter of a file with the times and place its owner gives it.
+class CGlimEmitterInstance : public CReferenced {
 public:
-    explicit CGlimFile(const CString& name) : m_name(name) {}
+    // Takes the emitter; start and last-alive time are the creation time.
+    CGlimEmitterInstance(GlimParticles::IGlimEmitter* pEmitter, float fStartTime);
+    ~CGlimEmitterInstance() override;
+    CGlimEmitterInstance(const CGlimEmitterInstance&) = delete;
+    CGlimEmitterInstance& operator=(const CGlimEmitterInstance&) = delete;
+
+    GlimParticles::IGlimEmitter* GetEmitter() const { return m_pEmitter; }
+
+    bool m_bFinished = false;
+    float m_fStartTime;
+    float m_fLastAliveTime;
+    // Whether the last drawing showed any particle.
+    uint8_t m_nAlive = 0;
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    float m_fZ = 0.0f;
+    uint8_t m_nEmitting = 1;
+
+private:
+    GlimParticles::IGlimEmitter* m_pEmitter;
+};
+
+// One loaded ".glim" file, shared by every owner that loads its path.
+class CGlimParticleFile : public CReferenced {
+public:
+    // Takes the library file; the shape context keeps the sprite files of its shapes alive.
+    CGlimParticleFile(const CString& name, CRefPtr<CReferenced> pShapeContext, GlimParticles::IGlimFile* pFile,
+                      const CString& path);
+    // Releases the device objects, the instances, the library file and then the shape context.
+    ~CGlimParticleFile() override;
+    CGlimParticleFile(const CGlimParticleFile&) = delete;
+    CGlimParticleFile& operator=(const CGlimParticleFile&) = delete;
+
+    const CString& GetName() const { return m_name; }
+    const CString& GetPath() const { return m_path; }
+    // The cache key: the path.
+    const CString& GetFileName() const { return m_path; }
+    GlimParticles::IGlimFile* GetFile() const { return m_pFile; }
+    const CRefPtr<CReferenced>& GetShapeContext() const { return m_pShapeContext; }
+
+    // A new running instance of the named emitter; throws the library's message for an unknown name.
+    CRefPtr<CGlimEmitterInstance> CreateEmitter(const CString& emitterName, float fStartTime);
+    CRefPtr<CGlimEmitterInstance> GetEmitterAt(int32_t nIndex) const;
+    int32_t GetEmitterCount() const { return static_cast<int32_t>(m_instances.size()); }
+    void RemoveEmitter(const CGlimEmitterInstance* pInstance);
+    // The colour multiplier of every instance's drawn particles.
+    void SetColor(const CColor& color);
+    // Draws every instance; an instance is alive when it drew a particle.
+    void RenderAll();
+    void RenderEmitter(const CGlimEmitterInstance* pInstance);
+    // Finishes every instance whose emitter has shown no particles for longer than the linger time.
+    void MarkFinished(float fTime);
+    void RemoveDeadEmitters();
+    void SimulateAll(float fTime, float fDt);
+    void EmitAll(float fTime, float fDt);
+
+    bool IsReady() const { return m_nReady != 0; }
+    void CreateDeviceObjects();
+    void ReleaseDeviceObjects();
+
+    float m_fLingerTime = 0.2f;
+    // Which preparation steps make this file's device objects.
+    uint8_t m_nGroupMark = 0;
+
+private:
+    static void Render(CGlimEmitterInstance& instance);
+
+    CString m_name;
+    CString m_path;
+    GlimParticles::IGlimFile* m_pFile;
+    uint8_t m_nReady = 0;
+    std::vector<CRefPtr<CGlimEmitterInstance>> m_instances;
+    CRefPtr<CReferenced> m_pShapeContext;
+};
+
+// The resource report's totals of the particle files.
+class CGlimMemoryCounter {
+public:
+    // Adds the file's figures and answers "Video Memory : %u, System Memory : %u"; the library's second figure is
+    // where textures report their size, so it shows as video memory.
+    CString AddFile(const CGlimParticleFile& file);
+
+    uint32_t m_nFirstTotal = 0;
+    uint32_t m_nSecondTotal = 0;
+};
+
+class CGlimFileManager;
+
+// A loading step that makes the device objects of the cached files of one group that are not ready: mode 1 the
+// files with the group mark, mode 2 those without, mode 0 all.
+class CGlimPrepareStep : public CLoadingWork {
+public:
+    CGlimPrepareStep(CGlimFileManager* pManager, int32_t nMode) : m_pManager(pManager), m_nMode(nMode) {}
     static ClassTypeNode* GetStaticType();
     ClassTypeNode* GetType() const override;
 
-    const CString& GetFileName() const { return m_name; }
-    // Whether the device objects of its effects were made.
-    bool HasDeviceObjects() const { return m_bDeviceObjects; }
-    void CreateDeviceObjects() { m_bDeviceObjects = true; }
+    // Counts the files of the group that are not ready and keeps it as the step's size.
+    int32_t CountSteps();
+    // Walks the cache in path order up to the first file outside the group, preparing every file not ready.
+    void Run();
+    int32_t GetSize() const { return m_nSize; }
 
-    uint32_t m_nVideoMemory = 0;
-    uint32_t m_nSystemMemory = 0;
+    int32_t GetUnitCount() override { return m_nSize; }
+    // Each unit prepares the next file of the walk.
+    void RunUnit(int32_t nIndex) override;
 
 private:
-    CString m_name;
-    bool m_bDeviceObjects = false;
+    bool InGroup(const CGlimParticleFile& file) const;
+    // Prepares the first file of the walk not ready; false when none is left.
+    bool PrepareNext();
+
+    CGlimFileManager* m_pManager;
+    int32_t m_nMode;
+    int32_t m_nSize = 0;
 };
 
 class CGlimFileManager : public IParticleFileManager, public ILoadingWorkSource {
 public:
-    // Initialises the particle library for the given driver.
-    explicit CGlimFileManager(CGraphicsDriver* pGraphics);
+    // Encoded images decoded by the graphics, 3D vertices.
+    static constexpr uint32_t kLibraryFlags = 3;
+    static constexpr int32_t kReadBufferSize = 0x8000;
+
+    // Makes the particle library.
+    CGlimFileManager();
     ~CGlimFileManager() override;
+    CGlimFileManager(const CGlimFileManager&) = delete;
+    CGlimFileManager& operator=(const CGlimFileManager&) = delete;
 
-    // Invalidates the particle system's device objects and shuts the library down; a second call does nothing.
+    // Invalidates the device objects, releases the library's graphics and deletes the library; a second call does
+    // nothing.
     void Shutdown() override;
+    void InvalidateDeviceObjects() override;
 
-    // The manager's work item: one unit per file whose device objects are still to be made.
-    class CWork : public CLoadingWork {
-    public:
-        explicit CWork(std::vector<CRefPtr<CGlimFile>> files) : m_files(std::move(files)) {}
-        static ClassTypeNode* GetStaticType();
-        ClassTypeNode* GetType() const override;
-        int32_t GetUnitCount() override { return static_cast<int32_t>(m_files.size()); }
-        void RunUnit(int32_t nIndex) override;
+    // The cached file of the path with one more use, or the file read anew. Throws "CFileManager::CFile::Open(...)
+    // : FAILED : Can't open file '%s'" for a missing file and the library's message for one it cannot read.
+    CRefPtr<CGlimParticleFile> OpenFile(const CString& path, bool bDeferPreparation);
+    // Reads the particle file at the stream's position.
+    CRefPtr<CGlimParticleFile> ReadFile(CStream& stream, const CString& path, bool bDeferPreparation);
+    // One use of the file's path less; the cache lets it go at zero.
+    void ReleaseFile(const CRefPtr<CGlimParticleFile>& pFile);
 
-    private:
-        std::vector<CRefPtr<CGlimFile>> m_files;
-    };
-
-    // The particle file of the name, opened through the file manager on first use; each call counts one use. Throws
-    // "CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'" for a missing file.
-    CRefPtr<CGlimFile> Load(const CString& name);
-    // Counts one use of the file less; the manager forgets it at zero.
-    void ReleaseFile(const CRefPtr<CGlimFile>& pFile) { m_files.Unregister(pFile); }
     int32_t GetFileCount() const { return m_files.GetCount(); }
-    // "Video Memory : %u, System Memory : %u" for the resource report.
-    static CString Describe(const CGlimFile& file);
-    // The files loaded since the last collection still without device objects (the same work in both modes).
-    CRefPtr<CLoadingWork> CollectWork(int32_t nMode) override;
-    const ClassTypeNode* GetWorkType() const override { return CWork::GetStaticType(); }
+    // The cache's use count of the path; 0 when it is not cached.
+    int32_t GetUseCount(const CString& path);
+    FileNameMap<CGlimParticleFile>& GetFiles() { return m_files; }
 
-    bool IsLibraryInitialized() const { return m_bLibraryInitialized; }
-    CGraphicsDriver* GetGraphics() const { return m_pGraphics; }
+    // A preparation step of the runner's mode when some file of its group is not ready.
+    CRefPtr<CLoadingWork> CollectWork(int32_t nMode) override;
+    const ClassTypeNode* GetWorkType() const override { return CGlimPrepareStep::GetStaticType(); }
+
+    GlimParticles::IGlimParticleLibrary* GetLibrary() const { return m_pLibrary; }
+    bool IsLibraryInitialized() const { return m_pLibrary != nullptr; }
 
 private:
-    CGraphicsDriver* m_pGraphics;
-    bool m_bLibraryInitialized = false;
-    FileNameMap<CGlimFile> m_files;
-    std::vector<CWeakPtr<CGlimFile>> m_pending;
+    GlimParticles::IGlimParticleLibrary* m_pLibrary = nullptr;
+    FileNameMap<CGlimParticleFile> m_files;
+};
+
+// The particle files one owner uses, loaded through the application's manager.
+class CGlimParticleSystem {
+public:
+    explicit CGlimParticleSystem(CGlimFileManager* pManager) : m_pManager(pManager) {}
+    ~CGlimParticleSystem() { ReleaseAll(); }
+    CGlimParticleSystem(const CGlimParticleSystem&) = delete;
+    CGlimParticleSystem& operator=(const CGlimParticleSystem&) = delete;
+
+    // Loads and lists the file; unless deferred, its device objects are made at once.
+    CRefPtr<CGlimParticleFile> LoadFile(const CString& path, bool bDeferPreparation);
+    // Loads with the device objects left to the loading steps.
+    CRefPtr<CGlimParticleFile> LoadFileRef(const CString& path) { return LoadFile(path, true); }
+    void MarkFinished(float fTime);
+    void RemoveDeadEmitters();
+    void SimulateAll(float fTime, float fDt);
+    void EmitAll(float fTime, float fDt);
+    // Hands every file back to the manager and empties the list.
+    void ReleaseAll();
+
+    int32_t GetFileCount() const { return m_files.GetFileCount(); }
+    CRefPtr<CGlimParticleFile> GetFileAt(int32_t nIndex) const { return m_files.GetAt(nIndex); }
+
+private:
+    template <class F>
+    void ForEachFile(F f) const
+    {
+        for (int32_t i = 0; i < m_files.GetFileCount(); ++i)
+            f(*m_files.GetAt(i));
+    }
+
+    CGlimFileManager* m_pManager;
+    CResourceFileList<CGlimParticleFile> m_files;
 };
 
 }  // namespace Engine

@@ -405,6 +405,7 @@ public:
     };
 
     void Shutdown() override {}
+    void InvalidateDeviceObjects() override { ++m_nInvalidated; }
     CRefPtr<Engine::CLoadingWork> CollectWork(int32_t nMode) override {
         if (nMode != MODE_SPREAD)
             return nullptr;
@@ -414,6 +415,7 @@ public:
     const Engine::ClassTypeNode* GetWorkType() const override { return CWork::GetStaticType(); }
 
     int m_nCollected = 0;
+    int m_nInvalidated = 0;
     int m_nFinished = 0;
     int m_nUnitsRun = 0;
     std::function<void()> m_onUnit;
@@ -451,6 +453,19 @@ TEST(GameGraphics, TheParticleManagerMadeAfterTheDriverFeedsTheRunnerAndIsReplac
     EXPECT_EQ(pParticles->m_nUnitsRun, 3);
     app.OnGraphicsDestroy();
     pGraphics->ReleaseSpriteFiles();
+}
+
+TEST(GameGraphics, ALostDeviceInvalidatesTheParticleFilesThroughTheApplicationsManager) {
+    CGameWithParticles app;
+    CFakeParticles particles;
+    app.UseParticles(&particles);
+    CGraphics_Null graphics(nullptr);
+    CGameGraphics services(&graphics, &app);
+    services.RestoreParticleObjects();
+    EXPECT_EQ(particles.m_nInvalidated, 1);
+    CGameGraphics(&graphics, nullptr).RestoreParticleObjects();
+    EXPECT_EQ(particles.m_nInvalidated, 1);
+    app.UseParticles(nullptr);
 }
 
 

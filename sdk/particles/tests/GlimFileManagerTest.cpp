@@ -1,24 +1,219 @@
-#include "sdk/particles/GlimException.h"
 #include "sdk/particles/GlimFileManager.h"
+
+#include "GlimEffect.h"
 #include "engine/core/FileManager.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+
+namespace {
+
+using namespace GlimTest;
+using Engine::CGlimEmitterInstance;
+using Engine::CGlimFileManager;
+using Engine::CGlimParticleFile;
+using Engine::CGlimParticleSystem;
+using Engine::CRefPtr;
+
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A data folder of built particle files and a manager whose library draws through a recording graphics.
+class GlimFileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CFileManager& files = CFileManager::GetInstance();
+        files.Reset();
+        files.SetLooseFiles(true);
+        files.GetFolders().push_back(dir.Path().c_str());
+        SGlimFile data = SEffect::FileOf(OneLayer());
+        data.shapes.resize(1);
+        data.shapes[0].id = 1;
+        data.shapes[0].frames.resize(1);
+        data.emitters[0].layers[0].shapeId = 1;
+        const std::string bytes = Text(CGlimBuilder::Build(data));
+        for (const char* pPath : {"fx/a.glim", "x/a.glim", "y/a.glim", "fx/b.glim"})
+            dir.Write(pPath, bytes);
+        dir.Write("fx/bad.glim", "not a particle file");
+        manager.GetLibrary()->InitGraphics(&graphics, &provider);
+    }
+    void TearDown() override { CFileManager::GetInstance().Reset(); }
+
+    TestSupport::CTempDir dir;
+    CRecordingGlimGraphics graphics;
+    CFakeGlimShapeProvider provider;
+    CGlimFileManager manager;
+};
+
+TEST_F(GlimFileManagerTest, SystemsShareAFileByPathUntilTheLastReleasesIt)
+{
+    auto first = std::make_unique<CGlimParticleSystem>(&manager);
+    auto second = std::make_unique<CGlimParticleSystem>(&manager);
+    CRefPtr<CGlimParticleFile> pFile = first->LoadFileRef("fx/a.glim");
+    EXPECT_EQ(second->LoadFileRef("FX\\a.glim"), pFile);
+    EXPECT_STREQ(pFile->GetName().CStr(), "a.glim");
+    EXPECT_EQ(manager.GetUseCount("fx/a.glim"), 2);
+    Engine::CWeakPtr<CGlimParticleFile> pWeak(pFile.Get());
+    pFile = nullptr;
+    first.reset();
+    EXPECT_EQ(manager.GetUseCount("fx/a.glim"), 1);
+    EXPECT_TRUE(pWeak.Get() != nullptr);
+    second.reset();
+    EXPECT_EQ(manager.GetFileCount(), 0);
+    EXPECT_EQ(pWeak.Get(), nullptr);
+    // The next load reads the file again.
+    CGlimParticleSystem third(&manager);
+    EXPECT_NE(third.LoadFileRef("fx/a.glim"), nullptr);
+    EXPECT_EQ(manager.GetUseCount("fx/a.glim"), 1);
+}
+
+TEST_F(GlimFileManagerTest, SameNamedFilesInTwoFoldersKeepSeparateCounts)
+{
+    CGlimParticleSystem system(&manager);
+    CRefPtr<CGlimParticleFile> pX = system.LoadFileRef("x/a.glim");
+    CRefPtr<CGlimParticleFile> pY = manager.OpenFile("y/a.glim", true);
+    EXPECT_NE(pX, pY);
+    manager.ReleaseFile(pY);
+    EXPECT_EQ(manager.GetUseCount("x/a.glim"), 1);
+    EXPECT_EQ(manager.GetUseCount("y/a.glim"), 0);
+}
+
+TEST_F(GlimFileManagerTest, MissingAndCorruptFilesThrowAndLeaveNothingBehind)
+{
+    CGlimParticleSystem system(&manager);
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"fx/none.glim", "CFileManager::CFile::Open(...) : FAILED : Can't open file 'fx/none.glim'"},
+        {"fx/bad.glim", nullptr},
+    };
+    for (const auto& c : cases) {
+        try {
+            system.LoadFile(c.path, false);
+            ADD_FAILURE() << c.path;
+        } catch (const Engine::CException& e) {
+            if (c.message)
+                EXPECT_STREQ(e.GetMessage().CStr(), c.message);
+            else
+                EXPECT_NE(dynamic_cast<const GlimParticles::CGlimException*>(&e), nullptr) << e.GetMessage().CStr();
+        }
+    }
+    EXPECT_EQ(manager.GetFileCount(), 0);
+    EXPECT_EQ(system.GetFileCount(), 0);
+}
+
+TEST_F(GlimFileManagerTest, PreparationAtLoadInStepsAndAfterInvalidation)
+{
+    CGlimParticleSystem system(&manager);
+    CRefPtr<CGlimParticleFile> pNow = system.LoadFile("fx/b.glim", false);
+    CRefPtr<CGlimParticleFile> pLater = system.LoadFileRef("fx/a.glim");
+    EXPECT_TRUE(pNow->IsReady());
+    EXPECT_FALSE(pLater->IsReady());
+    pLater->m_nGroupMark = 1;
+    Engine::CGlimPrepareStep all(&manager, 0);
+    Engine::CGlimPrepareStep marked(&manager, 1);
+    Engine::CGlimPrepareStep unmarked(&manager, 2);
+    EXPECT_EQ(all.CountSteps(), 1);
+    EXPECT_EQ(marked.CountSteps(), 1);
+    EXPECT_EQ(unmarked.CountSteps(), 0);
+    manager.InvalidateDeviceObjects();
+    EXPECT_FALSE(pNow->IsReady());
+    EXPECT_EQ(all.CountSteps(), 2);
+    // "fx/a.glim" and "fx/b.glim" are the same length; a comes first, marked, so mode 2 stops at once.
+    unmarked.Run();
+    EXPECT_FALSE(pNow->IsReady());
+    marked.Run();
+    EXPECT_TRUE(pLater->IsReady());
+    EXPECT_FALSE(pNow->IsReady());
+    // The runner's work is the step of its mode, one unit per file.
+    CRefPtr<Engine::CLoadingWork> pWork = manager.CollectWork(0);
+    ASSERT_NE(pWork, nullptr);
+    EXPECT_TRUE(Engine::IsOfClass(pWork.Get(), manager.GetWorkType()));
+    ASSERT_EQ(pWork->GetUnitCount(), 1);
+    pWork->RunUnit(0);
+    EXPECT_TRUE(pNow->IsReady());
+    EXPECT_EQ(manager.CollectWork(0), nullptr);
+}
+
+TEST_F(GlimFileManagerTest, PerFrameLingerSimulationAndEmission)
+{
+    CGlimParticleSystem system(&manager);
+    CRefPtr<CGlimParticleFile> pFile = system.LoadFile("fx/a.glim", false);
+    pFile->m_fLingerTime = 0.5f;
+    CRefPtr<CGlimEmitterInstance> pIdle = pFile->CreateEmitter("Emitter", 10.0f);
+    EXPECT_THROW(pFile->CreateEmitter("Nothing", 10.0f), Engine::CException);
+    system.MarkFinished(10.5f);
+    system.RemoveDeadEmitters();
+    EXPECT_EQ(pFile->GetEmitterCount(), 1);
+    system.MarkFinished(10.75f);
+    system.RemoveDeadEmitters();
+    EXPECT_EQ(pFile->GetEmitterCount(), 0);
+
+    // A started emitter: Move gets time since the start, the position and the emitting flag.
+    CRefPtr<CGlimEmitterInstance> pRunning = pFile->CreateEmitter("Emitter", 10.0f);
+    CRefPtr<CGlimEmitterInstance> pQuiet = pFile->CreateEmitter("Emitter", 10.0f);
+    pRunning->m_fX = 5.0f;
+    pQuiet->m_nEmitting = 0;
+    system.EmitAll(12.0f, 0.5f);
+    EXPECT_TRUE(pRunning->GetEmitter()->HasParticles());
+    EXPECT_FALSE(pQuiet->GetEmitter()->HasParticles());
+    auto* pLive = static_cast<GlimParticles::CGlimEmitter*>(pRunning->GetEmitter());
+    EXPECT_EQ(pLive->GetLayer(0).m_pNewest->m_aEmitterPosition[0], 5.0f);
+    pFile->SetColor(Engine::CColor(0.25f, 0.5f, 0.75f, 1.0f));
+    for (const auto& p : {pRunning, pQuiet}) {
+        float r, g, b, a;
+        p->GetEmitter()->GetColor(r, g, b, a);
+        EXPECT_EQ(r, 0.25f);
+        EXPECT_EQ(b, 0.75f);
+    }
+    pFile->RenderAll();
+    EXPECT_EQ(pRunning->m_nAlive, 1);
+    EXPECT_EQ(pQuiet->m_nAlive, 0);
+}
+
+TEST(GlimMemoryCounter, ShowsTheSecondFigureAsVideoMemory)
+{
+    CRecordingGlimGraphics graphics;
+    CFakeGlimShapeProvider provider;
+    CGlimFileManager manager;
+    manager.GetLibrary()->InitGraphics(&graphics, &provider);
+    SGlimFile data = SEffect::FileOf(OneLayer());
+    data.shapes.resize(1);
+    data.shapes[0].id = 1;
+    data.shapes[0].frames.resize(1);
+    data.emitters[0].layers[0].shapeId = 1;
+    CRefPtr<CGlimParticleFile> pFile(new CGlimParticleFile(
+        "a.glim", nullptr, LoadGlimFromMemory(*manager.GetLibrary(), CGlimBuilder::Build(data)).release(), "a.glim"));
+    pFile->CreateDeviceObjects();
+    ASSERT_FALSE(graphics.textures.empty());
+    graphics.textures[0]->systemMemory = 512;
+    graphics.textures[0]->videoMemory = 4096;
+    Engine::CGlimMemoryCounter counter;
+    EXPECT_STREQ(counter.AddFile(*pFile).CStr(), "Video Memory : 4096, System Memory : 512");
+    EXPECT_EQ(counter.m_nFirstTotal, 4096u);
+    EXPECT_EQ(counter.m_nSecondTotal, 512u);
+}
 
 TEST(GlimFileManager, IsMadeThroughTheApplicationsFactoryAndShutsTheLibraryDown)
 {
+    const int32_t nBefore = GlimParticles::CGlimLibrary::GetLibraryCount();
     const Engine::CApplicationDrivers::ParticleFactory factory = Engine::CApplicationDrivers::GetParticleFactory();
     ASSERT_NE(factory, nullptr);
     std::unique_ptr<Engine::IParticleFileManager> made(factory(nullptr));
-    auto* manager = dynamic_cast<Engine::CGlimFileManager*>(made.get());
+    auto* manager = dynamic_cast<CGlimFileManager*>(made.get());
     ASSERT_NE(manager, nullptr);
-    EXPECT_TRUE(manager->IsLibraryInitialized());
+    EXPECT_EQ(GlimParticles::CGlimLibrary::GetLibraryCount(), nBefore + 1);
     manager->Shutdown();
     EXPECT_FALSE(manager->IsLibraryInitialized());
+    EXPECT_EQ(GlimParticles::CGlimLibrary::GetLibraryCount(), nBefore);
     manager->Shutdown();
-    EXPECT_FALSE(manager->IsLibraryInitialized());
 }
 
 TEST(GlimException, IsAnEngineExceptionCarryingItsMessage)
@@ -32,31 +227,4 @@ TEST(GlimException, IsAnEngineExceptionCarryingItsMessage)
     FAIL() << "not caught as an engine exception";
 }
 
-TEST(GlimFileManager, NewParticleFilesAreWorkAndDescribeTheirMemory)
-{
-    TestSupport::CTempDir dir;
-    dir.Write("glim/fire.glim", "f");
-    CFileManager& files = CFileManager::GetInstance();
-    files.Reset();
-    files.SetLooseFiles(true);
-    files.GetFolders().push_back(dir.Path().c_str());
-    Engine::CGlimFileManager manager(nullptr);
-    EXPECT_EQ(manager.CollectWork(1), nullptr);
-    Engine::CRefPtr<Engine::CGlimFile> pFire = manager.Load("glim/fire.glim");
-    EXPECT_EQ(manager.Load("GLIM/fire.glim"), pFire);
-    Engine::CRefPtr<Engine::CLoadingWork> pWork = manager.CollectWork(2);
-    ASSERT_NE(pWork, nullptr);
-    EXPECT_TRUE(Engine::IsOfClass(pWork.Get(), manager.GetWorkType()));
-    ASSERT_EQ(pWork->GetUnitCount(), 1);
-    pWork->RunUnit(0);
-    EXPECT_TRUE(pFire->HasDeviceObjects());
-    pFire->m_nVideoMemory = 4096;
-    pFire->m_nSystemMemory = 512;
-    EXPECT_STREQ(Engine::CGlimFileManager::Describe(*pFire).CStr(), "Video Memory : 4096, System Memory : 512");
-    manager.ReleaseFile(pFire);
-    EXPECT_EQ(manager.GetFileCount(), 1);
-    manager.ReleaseFile(pFire);
-    EXPECT_EQ(manager.GetFileCount(), 0);
-    EXPECT_THROW(manager.Load("glim/none.glim"), Engine::CException);
-    files.Reset();
-}
+}  // namespace

@@ -9,6 +9,7 @@
 #include "engine/scene/ArenaAllocator.h"
 #include "engine/scene/Controller.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneAttributes.h"
 #include "engine/scene/SceneFactories.h"
 
 namespace Engine::Scene {
@@ -39,7 +40,7 @@ T* Expect(const CRefPtr<CAnimatable>& object)
     T* pResult = DynamicCast<T>(object.Get());
     if (pResult == nullptr)
         throw CException("Scene serialization error: Object of class '%s' can't be used here",
-                         object->GetClassName().CStr());
+                         Reflection::DescriptorOf(object->GetType())->GetFullName().CStr());
     return pResult;
 }
 
@@ -116,12 +117,37 @@ CArchive::SChunkHeader RequireChunk(CArchive& ar, std::uint32_t nId)
     return header;
 }
 
+CDefaultControllerTable BuildDefaultControllerTable(const std::vector<Reflection::CType*>& types)
+{
+    const Reflection::CType* pController = Reflection::DescriptorOf<CController>();
+    CDefaultControllerTable table;
+    for (Reflection::CType* pType : types) {
+        if (pType == nullptr || !pType->IsDerivedFrom(pController) || FindDefaultControllerAttribute(pType) == nullptr)
+            continue;
+        const CValueTypeAttribute* pValueType = FindValueTypeAttribute(pType);
+        if (pValueType == nullptr || pValueType->GetValueType() == nullptr)
+            throw CException("Controller \"%s\" Value Type Attribute not Defined", pType->GetShortName().CStr());
+        if (!table.emplace(pValueType->GetValueType(), pType).second)
+            throw CException("Duplicate default controller for type '%s'",
+                             pValueType->GetValueType()->GetShortName().CStr());
+    }
+    return table;
+}
+
+const CDefaultControllerTable& GetDefaultControllerTable()
+{
+    static const CDefaultControllerTable s_table =
+        BuildDefaultControllerTable(Reflection::GetTypeRegistry().GetInstance().GetAllTypes());
+    return s_table;
+}
+
 Reflection::CType* WriteTypeRef(CArchive& ar, Reflection::CType* pType)
 {
     if (ar.IsWriting()) {
         ar.WriteString(pType->GetFullName());
         return pType;
     }
+    GetDefaultControllerTable();
     CString name;
     ar.ReadString(name);
     return Reflection::GetTypeRegistry().GetInstance().FindType(name);
@@ -148,6 +174,7 @@ CRefPtr<CAnimatable> ReadObjectByClassName(CArchive& ar, std::uint32_t nVersion,
     ar.ReadString(name);
     if (name == kNullName)
         return CRefPtr<CAnimatable>();
+    GetDefaultControllerTable();
     Reflection::CType* pType = Reflection::GetTypeRegistry().GetInstance().FindType(name);
     if (pType == nullptr)
         throw CException("Scene serialization error: Unknown class '%s'", name.CStr());
@@ -356,7 +383,9 @@ bool CSubScene::Serialize(CArchive& ar, std::uint32_t nVersion)
         ar.ReadUInt32();
         RequireChunk(ar, kChunkOldParams);
         ar.ReadInt8();
-        Reflection::CType* pType = WriteTypeRef(ar, nullptr);
+        CString className;
+        ar.ReadString(className);
+        Reflection::CType* pType = Reflection::GetTypeRegistry().GetInstance().FindType(className);
         struct CPair {
             CString name;
             CRefPtr<CAnimatable> controller;
@@ -369,7 +398,7 @@ bool CSubScene::Serialize(CArchive& ar, std::uint32_t nVersion)
         }
         RequireChunk(ar, kChunkOldObjectEnd);
         if (pType == nullptr)
-            throw CException("Scene serialization error: Unknown class '%s'", "");
+            throw CException("Scene serialization error: Unknown class '%s'", className.CStr());
         CRefPtr<CAnimatable> object(CreateObjectOfType(pType, params));
         object->Serialize(ar, nVersion);
         for (const CPair& pair : pairs) {

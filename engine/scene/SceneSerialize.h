@@ -4,6 +4,8 @@
 // one object.
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "engine/core/Archive.h"
 #include "engine/reflection/Type.h"
@@ -46,6 +48,15 @@ void SerializeDouble(CArchive& ar, double& dValue);
 int SerializeInterval(CArchive& ar, CSceneInterval& interval);
 // The scene at the current version, then the object table is emptied.
 void SerializeScene(CArchive& ar, CScene& scene);
+// The default controller class of each value type.
+using CDefaultControllerTable = std::map<const Reflection::CType*, Reflection::CType*>;
+// Every controller class among the types that carries the default controller attribute, under its value type.
+// Throws CException "Controller \"%s\" Value Type Attribute not Defined" for one without a value type and
+// "Duplicate default controller for type '%s'" for a second default of one value type.
+CDefaultControllerTable BuildDefaultControllerTable(const std::vector<Reflection::CType*>& types);
+// The table of the registered classes, built when the first type name is read.
+const CDefaultControllerTable& GetDefaultControllerTable();
+
 // Reads a chunk header and throws "Unexpected chunk" unless it has that id.
 CArchive::SChunkHeader RequireChunk(CArchive& ar, std::uint32_t nId);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/MemFile.h"
@@ -20,7 +22,7 @@ using TestSupport::ErrorOf;
 
 using CBytes = std::vector<std::uint8_t>;
 
-CBytes Bytes(CMemFile& file)
+CBytes Bytes_(CMemFile& file)
 {
     return CBytes(file.GetData(), file.GetData() + file.GetSize());
 }
@@ -30,7 +32,7 @@ CBytes Write(CScene& scene)
     CMemFile file;
     CArchive ar(&file, true);
     SerializeScene(ar, scene);
-    return Bytes(file);
+    return Bytes_(file);
 }
 
 // Reads a scene from the bytes into a scene of the arena.
@@ -202,6 +204,355 @@ TEST_F(SceneSerializeTest, ClassThatIsNotAnimatableIsRefused)
         EXPECT_EQ(ErrorOf([&] { ReadObjectByClassName(reader, kSceneVersion, {&m_arena, nullptr}); }),
                   std::string("Scene serialization error: Can't create object of class '") + pName + "'");
     }
+}
+
+// Hand-built scene streams.
+class CSceneStream {
+public:
+    CSceneStream() : m_ar(&m_file, true) {}
+    CArchive& Ar() { return m_ar; }
+    CBytes Bytes() { return ::Bytes_(m_file); }
+
+    void Scene(std::uint32_t nVersion, std::uint32_t nId = kChunkScene)
+    {
+        m_ar.BeginChunk(nId, nVersion);
+        m_ar.WriteString("S");
+        Time();
+        if (nVersion >= 258)
+            m_ar.WriteUInt32(0);
+    }
+    void Time()
+    {
+        m_ar.BeginChunk(kChunkSceneTime, 257);
+        double dStart = 1.5, dEnd = 9.0;
+        SerializeDouble(m_ar, dStart);
+        SerializeDouble(m_ar, dEnd);
+        m_ar.WriteFloat(2.0f);
+        m_ar.WriteUInt32(1);
+        m_ar.WriteBoolAsInt(true);
+        m_ar.EndChunk();
+    }
+    // An object reference with its 0xCCDD chunk left open for the parameter block.
+    void Ref(const char* pClass, std::uint32_t nTag) 
+    {
+        m_ar.WriteString(pClass);
+        m_ar.WriteUInt32(nTag);
+    }
+    void OpenAnimatable(const char* pClass, std::uint32_t nVersion = 258)
+    {
+        m_ar.BeginChunk(kChunkAnimatable, nVersion);
+        m_ar.WriteUInt32(0);
+        if (nVersion >= 258)
+            m_ar.WriteString(pClass);
+    }
+    // A complete animatable part without parameters.
+    void Animatable(const char* pClass, std::uint32_t nTag)
+    {
+        Ref(pClass, nTag);
+        OpenAnimatable(pClass);
+        m_ar.WriteUInt32(0);
+        m_ar.EndChunk();
+    }
+    // A complete float controller body after its reference.
+    void FloatController(std::uint32_t nTag, std::uint32_t nChunk = kChunkController)
+    {
+        Animatable("SceneTest::CTestFloatController", nTag);
+        m_ar.BeginChunk(nChunk, 1);
+        m_ar.WriteUInt32(0);
+        m_ar.WriteUInt32(0);
+        m_ar.EndChunk();
+    }
+    void SubSceneBody(std::uint32_t nVersion, std::uint32_t nObjects, std::uint32_t nId = kChunkSubScene)
+    {
+        m_ar.BeginChunk(nId, nVersion);
+        if (nVersion >= 263)
+            m_ar.WriteUInt32(0);
+        m_ar.WriteString("Sub");
+        m_ar.WriteUInt32(nObjects);
+        double dLength = 33.0;
+        if (nVersion >= 259)
+            SerializeDouble(m_ar, dLength);
+        if (nVersion >= 260)
+            m_ar.WriteUInt32(0);
+    }
+
+private:
+    CMemFile m_file;
+    CArchive m_ar;
+};
+
+class SceneGateTest : public ::testing::Test {
+protected:
+    CRefPtr<CScene> ReadBytes(const CBytes& bytes) { return Read(m_arena, bytes); }
+    std::string Error(const CBytes& bytes)
+    {
+        return ErrorOf([&] { ReadBytes(bytes); });
+    }
+
+    CObjectArena m_arena;
+};
+
+TEST_F(SceneGateTest, SceneVersionGates)
+{
+    {
+        CSceneStream s;
+        s.Scene(257);
+        s.Ar().WriteUInt32(0);  // the sub-scene's object count
+        s.Ar().EndChunk();
+        CRefPtr<CScene> scene = ReadBytes(s.Bytes());
+        ASSERT_EQ(scene->GetNumSubScenes(), 1);
+        EXPECT_STREQ(scene->GetSubScene(0)->GetSceneName(), "SubScene1");
+        EXPECT_EQ(scene->GetTime().dStart, 1.5);
+        EXPECT_EQ(scene->GetTime().nMode, 1u);
+        EXPECT_TRUE(scene->GetTime().bNoLoop);
+    }
+    for (const auto& [nVersion, nId] : {std::pair<std::uint32_t, std::uint32_t>{256, kChunkScene}, {263, 0x4E454354}}) {
+        CSceneStream s;
+        s.Scene(nVersion, nId);
+        s.Ar().WriteUInt32(0);
+        s.Ar().EndChunk();
+        EXPECT_EQ(Error(s.Bytes()), "Scene.h serialization error: File ID Wrong or Old File Version") << nVersion;
+    }
+}
+
+TEST_F(SceneGateTest, SubSceneVersionGates)
+{
+    struct CCase {
+        std::uint32_t nVersion;
+        bool bActive;
+    };
+    for (const CCase& c : {CCase{262, false}, CCase{259, true}}) {
+        CSceneStream s;
+        s.Scene(263);
+        s.Ar().WriteUInt32(1);
+        s.Animatable("Engine::Scene::CSubScene", 1);
+        s.SubSceneBody(c.nVersion, 0);
+        s.Ar().EndChunk();
+        s.Ar().EndChunk();
+        CRefPtr<CScene> scene = ReadBytes(s.Bytes());
+        ASSERT_EQ(scene->GetNumSubScenes(), 1);
+        CSubScene* pSub = scene->GetSubScene(0);
+        EXPECT_TRUE(pSub->GetIntervals().empty());
+        EXPECT_STREQ(pSub->GetSceneName(), "Sub");
+        EXPECT_EQ(pSub->GetLength(), 33.0);
+        EXPECT_EQ(pSub->IsActive(), c.bActive) << c.nVersion;
+    }
+    CSceneStream s;
+    s.Scene(263);
+    s.Ar().WriteUInt32(1);
+    s.Animatable("Engine::Scene::CSubScene", 1);
+    s.SubSceneBody(263, 0, 0x43534254);
+    s.Ar().EndChunk();
+    s.Ar().EndChunk();
+    EXPECT_EQ(Error(s.Bytes()), "SubScene serialization error");
+}
+
+TEST_F(SceneGateTest, ForeignChunkInPlaceOfTheTimeIsSkipped)
+{
+    CSceneStream s;
+    CArchive& ar = s.Ar();
+    ar.BeginChunk(kChunkScene, 263);
+    ar.WriteString("S");
+    ar.BeginChunk(0x1234, 1);
+    ar.WriteUInt32(0xFFFFFFFF);
+    ar.EndChunk();
+    double dStart = 4.0, dEnd = 8.0;
+    SerializeDouble(ar, dStart);
+    SerializeDouble(ar, dEnd);
+    ar.WriteFloat(3.0f);
+    ar.WriteUInt32(2);
+    ar.WriteBoolAsInt(false);
+    ar.WriteUInt32(0);
+    ar.WriteUInt32(0);
+    ar.EndChunk();
+    CRefPtr<CScene> scene = ReadBytes(s.Bytes());
+    EXPECT_EQ(scene->GetTime().dStart, 4.0);
+    EXPECT_EQ(scene->GetTime().dEnd, 8.0);
+    EXPECT_EQ(scene->GetTime().fScale, 3.0f);
+    EXPECT_EQ(scene->GetTime().nMode, 2u);
+}
+
+// Writes a sub-scene (tag 1) of version 263 whose one object is written by the callback.
+template <class TObject>
+CBytes OneObjectScene(TObject writeObject, std::uint32_t nSubVersion = 263, std::uint32_t nSubChunk = 258)
+{
+    CSceneStream s;
+    s.Scene(263);
+    s.Ar().WriteUInt32(1);
+    s.Ref("Engine::Scene::CSubScene", 1);
+    s.OpenAnimatable("Engine::Scene::CSubScene", nSubChunk);
+    if (nSubChunk >= 258)
+        s.Ar().WriteUInt32(0);
+    s.Ar().EndChunk();
+    s.SubSceneBody(nSubVersion, 1);
+    writeObject(s);
+    s.Ar().EndChunk();
+    s.Ar().EndChunk();
+    return s.Bytes();
+}
+
+TEST_F(SceneGateTest, OldParameterBlockDropsControllersOfAnotherValueType)
+{
+    const CBytes bytes = OneObjectScene(
+        [](CSceneStream& s) {
+            CArchive& ar = s.Ar();
+            s.Ref("SceneTest::CTestAnimatable", 2);
+            s.OpenAnimatable("", 257);
+            ar.BeginChunk(kChunkOldParams, 1);
+            ar.WriteBoolAsInt(true);
+            ar.WriteString("SceneTest::CTestAnimatable");
+            ar.WriteUInt32(3);
+            ar.WriteString("A");
+            s.FloatController(3);
+            ar.WriteString("B");
+            s.Animatable("Engine::Scene::CVector2Controller", 4);
+            ar.BeginChunk(kChunkController, 1);
+            ar.WriteUInt32(0);
+            ar.WriteUInt32(0);
+            ar.EndChunk();
+            ar.WriteString("Missing");
+            s.FloatController(5);
+            ar.EndChunk();
+            ar.EndChunk();
+        },
+        263, 257);
+    CRefPtr<CScene> scene = ReadBytes(bytes);
+    CSubScene* pSub = scene->GetSubScene(0);
+    ASSERT_EQ(pSub->GetNumSubAnims(), 1);
+    auto* pObject = DynamicCast<CTestAnimatable>(pSub->GetObject(0).Get());
+    ASSERT_NE(pObject, nullptr);
+    EXPECT_NE(DynamicCast<CTestFloatController>(pObject->GetParamController(0).Get()), nullptr);
+    EXPECT_EQ(pObject->GetParamController(1).Get(), nullptr);
+    EXPECT_EQ(pObject->GetNumParams(), 2);
+}
+
+TEST_F(SceneGateTest, OldObjectLayoutCreatesByClassNameAndAttachesBySubAnimName)
+{
+    const CBytes bytes = OneObjectScene(
+        [](CSceneStream& s) {
+            CArchive& ar = s.Ar();
+            ar.WriteString("ignored");
+            ar.WriteUInt32(77);
+            ar.WriteChunkHeader(kChunkAnimatable, 1, 0);
+            ar.WriteUInt32(0);
+            ar.WriteChunkHeader(kChunkOldParams, 1, 0);
+            ar.WriteInt8(0);
+            ar.WriteString("SceneTest::CTestAnimatable");
+            ar.WriteUInt32(2);
+            ar.WriteString("B");
+            s.FloatController(3);
+            ar.WriteString("Nope");
+            s.FloatController(4);
+            ar.WriteChunkHeader(kChunkOldObjectEnd, 1, 0);
+            // The object's own data.
+            s.OpenAnimatable("SceneTest::CTestAnimatable");
+            ar.WriteUInt32(0);
+            ar.EndChunk();
+        },
+        261);
+    CRefPtr<CScene> scene = ReadBytes(bytes);
+    CSubScene* pSub = scene->GetSubScene(0);
+    ASSERT_EQ(pSub->GetNumSubAnims(), 1);
+    auto* pObject = DynamicCast<CTestAnimatable>(pSub->GetObject(0).Get());
+    ASSERT_NE(pObject, nullptr);
+    EXPECT_EQ(pObject->GetParamController(0).Get(), nullptr);
+    EXPECT_NE(pObject->GetParamController(1).Get(), nullptr);
+}
+
+TEST_F(SceneGateTest, ReadingFailuresThrowTheirErrors)
+{
+    // An object whose parameter "A" refers to the given tag and class.
+    auto objectReferring = [](const char* pClass, std::uint32_t nTag) {
+        return [=](CSceneStream& s) {
+            s.Ref("SceneTest::CTestAnimatable", 2);
+            s.OpenAnimatable("SceneTest::CTestAnimatable");
+            s.Ar().WriteUInt32(1);
+            s.Ar().WriteString("A");
+            s.Ref(pClass, nTag);
+            s.Ar().EndChunk();
+        };
+    };
+    CSceneStream huge;
+    huge.Scene(263);
+    huge.Ar().WriteUInt32(1000000);
+    huge.Ar().EndChunk();
+    CSceneStream cut;
+    cut.Scene(263);
+    cut.Ar().EndChunk();
+    CBytes cutBytes = cut.Bytes();
+    // Chunk header (12), name (2), time header (12), then 3 bytes of the start time.
+    cutBytes.resize(12 + 2 + 12 + 3);
+    struct CCase {
+        const char* pName;
+        CBytes bytes;
+        std::string error;
+    };
+    const CCase cases[] = {
+        {"unknown class", OneObjectScene([](CSceneStream& s) { s.Ref("SceneTest::CNoSuchClass", 2); }),
+         "Scene serialization error: Unknown class 'SceneTest::CNoSuchClass'"},
+        {"not animatable", OneObjectScene([](CSceneStream& s) { s.Ref("Engine::Scene::CTimeValue", 2); }),
+         "Scene serialization error: Can't create object of class 'Engine::Scene::CTimeValue'"},
+        {"wrong inner chunk", OneObjectScene([](CSceneStream& s) { s.FloatController(2, 0x1081); }),
+         "Scene serialization error: Unexpected chunk 0x1081 (expected 0x1080)"},
+        {"reference to the enclosing sub-scene", OneObjectScene(objectReferring("Engine::Scene::CSubScene", 1)),
+         "Scene serialization error: Reference loop"},
+        {"reference to ancestor", OneObjectScene(objectReferring("SceneTest::CTestAnimatable", 2)),
+         "Scene serialization error: Reference loop"},
+        {"count beyond the bytes left", huge.Bytes(), ""},
+        {"cut inside a double", cutBytes, "Archive serialization error: Cannot read 8 bytes, 3 readed"},
+    };
+    for (const CCase& c : cases) {
+        CObjectArena arena;
+        const std::string error = ErrorOf([&] { Read(arena, c.bytes); });
+        if (c.error.empty())
+            EXPECT_EQ(error.rfind("Archive serialization error: Cannot read", 0), 0u) << c.pName << ": " << error;
+        else
+            EXPECT_EQ(error, c.error) << c.pName;
+    }
+}
+
+TEST_F(SceneGateTest, SharedTagOfAnotherClassIsRefused)
+{
+    CSceneStream s;
+    s.Scene(263);
+    s.Ar().WriteUInt32(2);
+    s.Animatable("Engine::Scene::CSubScene", 1);
+    s.SubSceneBody(263, 0);
+    s.Ar().EndChunk();
+    s.Animatable("Engine::Scene::CSubScene", 2);
+    s.SubSceneBody(263, 1);
+    s.Ref("SceneTest::CTestAnimatable", 3);
+    s.OpenAnimatable("SceneTest::CTestAnimatable");
+    s.Ar().WriteUInt32(1);
+    s.Ar().WriteString("A");
+    s.Ref("Engine::Scene::CSubScene", 1);
+    s.Ar().EndChunk();
+    s.Ar().EndChunk();
+    s.Ar().EndChunk();
+    EXPECT_EQ(Error(s.Bytes()), "Scene serialization error: Object of class 'Engine::Scene::CSubScene' can't be used here");
+}
+
+TEST(DefaultControllerTableTest, BuiltFromTheRegisteredDefaults)
+{
+    using Engine::Reflection::DescriptorOf;
+    const CDefaultControllerTable& table = GetDefaultControllerTable();
+    auto named = [](const char* pName) { return Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pName); };
+    const std::pair<const char*, const char*> expected[] = {
+        {"Engine::Geometry::CVector2", "Engine::Scene::CVector2Controller"},
+        {"Engine::Geometry::CVector3", "Engine::Scene::CVector3Controller"},
+        {"Engine::Geometry::CAXYZ", "Engine::Scene::CEuler3Controller"},
+        {"Engine::Geometry::CVector4", "Engine::Scene::CRGBAController"},
+    };
+    EXPECT_EQ(table.size(), 4u);
+    for (const auto& [pValue, pController] : expected) {
+        ASSERT_NE(named(pValue), nullptr) << pValue;
+        const auto it = table.find(named(pValue));
+        ASSERT_NE(it, table.end()) << pValue;
+        EXPECT_EQ(it->second, named(pController)) << pValue;
+    }
+    Engine::Reflection::CType* pVector2 = named("Engine::Scene::CVector2Controller");
+    EXPECT_EQ(ErrorOf([&] { BuildDefaultControllerTable({pVector2, named("Engine::Scene::CVector3Controller"), pVector2}); }),
+              "Duplicate default controller for type 'CVector2'");
 }
 
 }  // namespace

@@ -555,4 +555,14 @@ TEST(DefaultControllerTableTest, BuiltFromTheRegisteredDefaults)
               "Duplicate default controller for type 'CVector2'");
 }
 
+TEST(DisplayNameAttributeTest, FoundByItsClassNode)
+{
+    using Engine::Reflection::CDisplayNameAttribute;
+    const auto* pAttribute =
+        Engine::Reflection::DescriptorOf<CTestUntypedController>()->FindAttribute<CDisplayNameAttribute>();
+    ASSERT_NE(pAttribute, nullptr);
+    EXPECT_EQ(pAttribute->GetDisplayName(), Engine::CString("Step Controller"));
+    EXPECT_EQ(Engine::Reflection::DescriptorOf<CTestFloatController>()->FindAttribute<CDisplayNameAttribute>(), nullptr);
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "engine/scene/ObjectArena.h"
 #include "engine/scene/ReferenceTarget.h"
 
+class CArchive;
+
 namespace Engine::Scene {
 
 class CAnimatable;
@@ -115,6 +117,10 @@ public:
     virtual void CaptureValues(double dTime, bool bCreateKeys);
     // Moves the keys of every controller below by dOffset, each controller once.
     virtual void MoveKeys(double dOffset);
+    // Writes or reads the object's chunks. Writing starts with the object reference (class name and tag) and
+    // answers false, writing nothing more, when the object was written before in this scene; reading starts after
+    // the reference. nVersion is the version of the enclosing scene chunk.
+    virtual bool Serialize(CArchive& ar, std::uint32_t nVersion);
 
     // The loops of the value controllers over their parameters: set each property of target from its controller's
     // value at dTime; hand each controller the property's value read from source; hand each controller its
@@ -158,6 +164,8 @@ public:
     // Stored with the object; nothing in evaluation reads it.
     bool IsEnabled() const { return m_bEnabled; }
     void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
+    // The arena the object's parameters come from (null for a heap object).
+    CObjectArena* GetArena() const { return m_params.get_allocator().GetArena(); }
 
 private:
     // Empties the parameter list and gives its storage back; the controllers are released after the list is empty.

@@ -68,6 +68,8 @@ public:
     explicit CController(const CCreationParams& params);
 
     CString GetName() const override;
+    // Adds the out-of-range chunk.
+    bool Serialize(CArchive& ar, std::uint32_t nVersion) override;
 
     // Keys. A controller without keys keeps these answers.
     virtual void AddKey(double dTime, std::uint32_t nFlags);

@@ -22,8 +22,17 @@ CReferenceTarget* CObjectArena::FindObject(std::uint32_t nTag) const
     return it != m_objects.end() ? it->second.Get() : nullptr;
 }
 
+std::uint32_t CObjectArena::FindTag(const CReferenceTarget* pObject) const
+{
+    for (const auto& [nTag, object] : m_objects)
+        if (object.Get() == pObject)
+            return nTag;
+    return 0;
+}
+
 void CObjectArena::ClearObjects()
 {
+    m_openTags.clear();
     // Moved out first: a destructor that the release runs may look the table up.
     std::map<std::uint32_t, CRefPtr<CReferenceTarget>> objects;
     objects.swap(m_objects);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <new>
+#include <set>
 
 #include "engine/core/BlockList.h"
 #include "engine/core/Referenced.h"
@@ -39,12 +40,21 @@ public:
     bool AddObject(std::uint32_t nTag, CReferenceTarget* pObject);
     CReferenceTarget* FindObject(std::uint32_t nTag) const;
     std::size_t GetObjectCount() const { return m_objects.size(); }
+    // The tag an object was entered under; 0 when it is not in the table.
+    std::uint32_t FindTag(const CReferenceTarget* pObject) const;
     // Drops the table's references.
     void ClearObjects();
+
+    // Tags whose body is being read: a reference to one of them would close a loop.
+    bool IsOpen(std::uint32_t nTag) const { return m_openTags.count(nTag) != 0; }
+    std::size_t GetOpenCount() const { return m_openTags.size(); }
+    void Open(std::uint32_t nTag) { m_openTags.insert(nTag); }
+    void Close(std::uint32_t nTag) { m_openTags.erase(nTag); }
 
 private:
     CBlockList m_blocks;
     std::map<std::uint32_t, CRefPtr<CReferenceTarget>> m_objects;
+    std::set<std::uint32_t> m_openTags;
 };
 
 // Standard-library storage from an arena, or from the heap when the arena is null.

@@ -111,6 +111,7 @@ public:
     void EvaluateAt(double dTime);
     // The scene that holds this sub-scene (its first owner), or null.
     CScene* GetScene() const;
+    bool Serialize(CArchive& ar, std::uint32_t nVersion) override;
 
     // The first interval named so, ignoring case; a null name finds the first unnamed interval. Throws CException
     // "Can't find interval by name '%s' in subscene '%s'" when none matches.
@@ -151,6 +152,8 @@ public:
     void SetTime(double dSeconds);
     // The objects of the active sub-scenes (all, or the one at nIndex when it is 0 or more) evaluated at dTime.
     void EvaluateSubScenes(double dTime, int nIndex);
+    // The scene chunk; both directions empty the arena's object table first.
+    bool Serialize(CArchive& ar, std::uint32_t nVersion) override;
 
     CSceneTime& GetTime() { return m_time; }
     const CSceneTime& GetTime() const { return m_time; }
@@ -171,6 +174,7 @@ public:
     CString GetSubAnimName(int) const override { return CString(); }
     CString GetName() const override = 0;
     void AddCurve(CController* pCurve);
+    bool Serialize(CArchive& ar, std::uint32_t nVersion) override;
 };
 
 class CEaseCurveList : public CCurveList {

@@ -2,6 +2,7 @@
 // The attributes the registrations of the controller classes carry, and their searches. An attribute is recognised
 // by its own class node: an attribute class derived from one of these is a different attribute.
 
+#include "engine/core/String.h"
 #include "engine/reflection/Type.h"
 
 namespace Engine::Scene {
@@ -28,3 +29,19 @@ CValueTypeAttribute* FindValueTypeAttribute(const Reflection::CType* pType);
 CDefaultControllerAttribute* FindDefaultControllerAttribute(const Reflection::CType* pType);
 
 }  // namespace Engine::Scene
+
+namespace Engine::Reflection {
+
+// The name a registered class is shown by in editors, for example "Step Controller".
+class CDisplayNameAttribute : public CAttribute {
+    QV_CLASS_TYPE_NODE(CDisplayNameAttribute, CAttribute)
+public:
+    explicit CDisplayNameAttribute(const CString& name) : m_name(name) {}
+
+    const CString& GetDisplayName() const { return m_name; }
+
+private:
+    CString m_name;
+};
+
+}  // namespace Engine::Reflection

@@ -4,6 +4,7 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/QuadBatch.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "tests/support/FakeAppContext.h"
 #include "tests/support/NullGraphics.h"
@@ -135,6 +136,60 @@ TEST_F(DrawQueueTest, OpaqueItemsAreCommittedWithBlendingOff) {
         DrawSprite(context, m_plain, 0.0f, 0.0f, c.colour, c.flags);
         context.CommitItems(true, 0);
         EXPECT_EQ(Batch().m_items[0].m_nFlags, c.committed);
+        Batch().Flush();
+    }
+}
+
+TEST_F(DrawQueueTest, CommitBindsTheFramesTextureAndTakesThePartsTransparency) {
+    CRefPtr<CSprFile> hold(new CSprFile("spr/test.spr", nullptr));
+    CSprFile& file = *hold;
+    std::vector<CRefPtr<CTexture>> pages;
+    for (int32_t i = 0; i < 2; ++i) {
+        auto* pImage = static_cast<SprFile::CImage*>(file.m_Data.CreateImage());
+        pImage->m_TextureIndex = i;
+        pImage->m_pTexture = Texture(8, 8);
+        pages.push_back(pImage->m_pTexture);
+        file.m_Data.AddImage(pImage);
+    }
+    auto* pNoPage = static_cast<SprFile::CImage*>(file.m_Data.CreateImage());
+    pNoPage->m_TextureIndex = -1;
+    file.m_Data.AddImage(pNoPage);
+    auto* pSprite = static_cast<SprFile::CAnimSprite*>(file.m_Data.CreateSprite());
+    pSprite->m_Name = "s";
+    // Frame 0: opaque part on page 0; frame 1: transparent part on page 1; frame 2: a part without a page.
+    const std::pair<AnimSDK::CAnimBitmap*, bool> parts[] = {
+        {file.m_Data.m_Images[0], false}, {file.m_Data.m_Images[1], true}, {pNoPage, false}};
+    for (const auto& [pImage, bTransparent] : parts) {
+        SprSDK::CSprFrame& frame = pSprite->m_Frames.emplace_back(pSprite);
+        SprSDK::CSprFramePart& part = frame.m_Parts.emplace_back();
+        part.m_pImage = pImage;
+        part.m_bTransparent = bTransparent;
+        part.m_Right = 8;
+        part.m_Bottom = 8;
+    }
+    file.m_Data.AddSprite(pSprite);
+    CSpriteInstance& instance = *pSprite->GetSharedInstance();
+
+    struct SCase {
+        int32_t frame;
+        uint32_t colour;
+        uint32_t flags;
+        uint32_t committed;
+        int page;
+    };
+    const SCase cases[] = {
+        {0, 0xFFFFFFFF, 0x40, 0x400, 0},  {0, 0xFEFFFFFF, 0x40, 0x40, 0}, {-1, 0xFFFFFFFF, 0x40, 0x400, 0},
+        {1, 0xFFFFFFFF, 0x40, 0x40, 1},   {0, 0xFFFFFFFF, 0x80, 0x80, 0}, {2, 0xFFFFFFFF, 0x40, 0x400, -1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.frame);
+        instance.m_Item.m_nFrame = c.frame;
+        CDrawContext context(&m_graphics);
+        DrawSprite(context, instance, 0.0f, 0.0f, c.colour, c.flags);
+        Batch().m_items[0].m_pTexture = Texture(4, 4);
+        context.CommitItems(true, 0);
+        EXPECT_EQ(Batch().m_items[0].m_nFlags, c.committed);
+        EXPECT_EQ(Batch().m_items[0].m_pTexture.Get(), c.page < 0 ? nullptr : pages[static_cast<size_t>(c.page)].Get());
         Batch().Flush();
     }
 }

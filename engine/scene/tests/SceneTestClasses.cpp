@@ -33,6 +33,7 @@ const bool s_bRegistered = [] {
         .Base<Engine::Scene::CController>()
         .Base<Engine::Scene::IFloatController>();
     CClassRegistration<CTestUntypedController>("SceneTest::CTestUntypedController")
+        .Attribute<Engine::Reflection::CDisplayNameAttribute>(Engine::CString("Step Controller"))
         .Constructor<CCreationParams>({"CreationParams"})
         .Base<Engine::Scene::CController>();
     return true;

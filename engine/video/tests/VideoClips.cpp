@@ -45,11 +45,13 @@ SClip EncodeClip(int32_t nWidth, int32_t nHeight, int32_t nFrames) {
                 image.planes[1][y * image.stride[1] + x] = static_cast<uint8_t>(64 + ((x + f * 5) % 128));
                 image.planes[2][y * image.stride[2] + x] = static_cast<uint8_t>(64 + ((y * 2 + f * 7) % 128));
             }
-        if (vpx_codec_encode(&codec, &image, f, 1, 0, VPX_DL_REALTIME) != VPX_CODEC_OK)
+        // Not the real-time deadline: its encoder picks its speed from how long frames take, so a clip made on a
+        // busy machine would differ from one made on an idle one.
+        if (vpx_codec_encode(&codec, &image, f, 1, 0, VPX_DL_GOOD_QUALITY) != VPX_CODEC_OK)
             throw std::runtime_error("vpx_codec_encode");
         collect();
     }
-    vpx_codec_encode(&codec, nullptr, nFrames, 1, 0, VPX_DL_REALTIME);
+    vpx_codec_encode(&codec, nullptr, nFrames, 1, 0, VPX_DL_GOOD_QUALITY);
     collect();
     vpx_img_free(&image);
     vpx_codec_destroy(&codec);

@@ -469,15 +469,18 @@ TEST(String, ParseIntToken)
 
 TEST(String, ParseNumberToken)
 {
+    // withDigits: what the variant for written numbers answers; when it accepts, it reads what the plain reader does.
     struct Case {
         const char* text;
         bool ok;
         float value;
         int32_t cursor;
+        bool withDigits;
     } cases[] = {
-        {"-.5", true, -0.5f, 3}, {"5.x", true, 5.0f, 2},  {"55.x", true, 55.0f, 3}, {".", false, 0, 0},
-        {"-.x", false, 0, 0},    {"abc", true, 0.0f, 0},  {"-", true, -0.0f, 1},    {"12.25z", true, 12.25f, 5},
-        {".75", true, 0.75f, 3}, {"", false, 0, 0},
+        {"-.5", true, -0.5f, 3, true},    {"5.x", true, 5.0f, 2, true},   {"55.x", true, 55.0f, 3, true},
+        {".", false, 0, 0, false},        {"-.x", false, 0, 0, false},    {"abc", true, 0.0f, 0, false},
+        {"-", true, -0.0f, 1, false},     {"-,1", true, -0.0f, 1, false}, {"12.25z", true, 12.25f, 5, true},
+        {".75", true, 0.75f, 3, true},    {"5 x", true, 5.0f, 1, true},   {"", false, 0, 0, false},
     };
     for (const Case& c : cases) {
         int32_t cursor = 0;
@@ -488,26 +491,11 @@ TEST(String, ParseNumberToken)
             EXPECT_FLOAT_EQ(value, c.value) << c.text;
             EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
         }
-    }
-}
-
-TEST(String, ParseNumberTokenWithDigitsRefusesTokensWithoutADigit)
-{
-    struct Case {
-        const char* text;
-        bool ok;
-        float value;
-        int32_t cursor;
-    } cases[] = {
-        {"5 x", true, 5.0f, 1}, {"-.5", true, -0.5f, 3}, {"abc", false, 0, 0}, {"-", false, 0, 0},
-        {"-,1", false, 0, 0},   {"", false, 0, 0},       {".", false, 0, 0},
-    };
-    for (const Case& c : cases) {
-        int32_t cursor = 0;
-        float value = 99.0f;
-        EXPECT_EQ(Engine::ParseNumberTokenWithDigits(CString(c.text), cursor, value), c.ok) << c.text;
-        EXPECT_EQ(cursor, c.cursor) << c.text;
-        EXPECT_FLOAT_EQ(value, c.ok ? c.value : 99.0f) << c.text;
+        cursor = 0;
+        value = 99.0f;
+        EXPECT_EQ(Engine::ParseNumberTokenWithDigits(CString(c.text), cursor, value), c.withDigits) << c.text;
+        EXPECT_EQ(cursor, c.withDigits ? c.cursor : 0) << c.text;
+        EXPECT_FLOAT_EQ(value, c.withDigits ? c.value : 99.0f) << c.text;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/BufferedStream.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/Logger.h"
+#include "engine/graphics/Graphics.h"
 
 #include <algorithm>
 #include <memory>
@@ -188,9 +190,27 @@ void CGlimPrepareStep::RunUnit(int32_t /*nIndex*/)
     PrepareNext();
 }
 
-CGlimFileManager::CGlimFileManager()
-    : m_pLibrary(GlimParticles::CreateParticleLibrary(GlimParticles::kGlimSdkVersion, kLibraryFlags))
+CGlimFileManager::CGlimFileManager(Graphics::CGraphics* pGraphics)
+    : m_pGraphics(pGraphics),
+      m_pLibrary(GlimParticles::CreateParticleLibrary(GlimParticles::kGlimSdkVersion, kLibraryFlags))
 {
+    if (pGraphics) {
+        m_pDevice = std::make_unique<CGlimGraphicsDevice>(pGraphics);
+        m_pShapeLoader = std::make_unique<CGlimShapeLoader>();
+    }
+}
+
+bool CGlimFileManager::InitGraphics()
+{
+    if (!m_pLibrary || !m_pDevice)
+        return false;
+    try {
+        m_pLibrary->InitGraphics(m_pDevice.get(), m_pShapeLoader.get());
+    } catch (const CException& e) {
+        CLogger::GetInstance().Printf("CGlimFileManager::InitGraphics() : FAILED : %s", e.GetMessage().CStr());
+        return false;
+    }
+    return true;
 }
 
 CGlimFileManager::~CGlimFileManager()
@@ -256,14 +276,44 @@ CString FileNameOf(const CString& path)
     return CString(nSlash == std::string::npos ? text.c_str() : text.c_str() + nSlash + 1);
 }
 
+// The loader's shape context and lookup mode for the time of one file read.
+class CShapeContextScope {
+public:
+    CShapeContextScope(CGlimShapeLoader* pLoader, CRefPtr<CGlimShapeContext> pContext, bool bDeferred)
+        : m_pLoader(pLoader)
+    {
+        if (m_pLoader) {
+            m_pLoader->SetLookupMode(bDeferred ? 1 : 0);
+            m_pLoader->SetContext(std::move(pContext));
+        }
+    }
+    ~CShapeContextScope()
+    {
+        if (m_pLoader)
+            m_pLoader->SetContext(nullptr);
+    }
+    CShapeContextScope(const CShapeContextScope&) = delete;
+    CShapeContextScope& operator=(const CShapeContextScope&) = delete;
+
+private:
+    CGlimShapeLoader* m_pLoader;
+};
+
 }  // namespace
 
-CRefPtr<CGlimParticleFile> CGlimFileManager::ReadFile(CStream& stream, const CString& path,
-                                                      bool /*bDeferPreparation*/)
+CRefPtr<CGlimParticleFile> CGlimFileManager::ReadFile(CStream& stream, const CString& path, bool bDeferPreparation)
 {
-    CGlimStreamAdapter adapter(stream);
-    std::unique_ptr<GlimParticles::IGlimFile> pLoaded(m_pLibrary->LoadFileFromMemory(&adapter));
-    CRefPtr<CGlimParticleFile> pFile(new CGlimParticleFile(FileNameOf(path), nullptr, pLoaded.get(), path));
+    CRefPtr<CGlimShapeContext> pContext;
+    if (m_pGraphics)
+        pContext = CRefPtr<CGlimShapeContext>(new CGlimShapeContext(m_pGraphics->GetSprFileManager().Get()));
+    std::unique_ptr<GlimParticles::IGlimFile> pLoaded;
+    {
+        CShapeContextScope scope(m_pShapeLoader.get(), pContext, bDeferPreparation);
+        CGlimStreamAdapter adapter(stream);
+        pLoaded.reset(m_pLibrary->LoadFileFromMemory(&adapter));
+    }
+    CRefPtr<CGlimParticleFile> pFile(
+        new CGlimParticleFile(FileNameOf(path), CRefPtr<CReferenced>(pContext.Get()), pLoaded.get(), path));
     pLoaded.release();
     return pFile;
 }
@@ -319,10 +369,18 @@ void CGlimParticleSystem::ReleaseAll()
 
 namespace {
 
-// The application makes the manager through this factory when its graphics driver comes up.
+// The application makes the manager through this factory when its graphics driver comes up; a driver that is no
+// renderer, or a library that cannot set up its graphics, gets none.
 const bool s_registered = [] {
-    CApplicationDrivers::SetParticleFactory(
-        [](CGraphicsDriver* /*pGraphics*/) -> IParticleFileManager* { return new CGlimFileManager(); });
+    CApplicationDrivers::SetParticleFactory([](CGraphicsDriver* pDriver) -> IParticleFileManager* {
+        auto* pGraphics = dynamic_cast<Graphics::CGraphics*>(pDriver);
+        if (!pGraphics)
+            return nullptr;
+        auto pManager = std::make_unique<CGlimFileManager>(pGraphics);
+        if (!pManager->InitGraphics())
+            return nullptr;
+        return pManager.release();
+    });
     return true;
 }();
 

@@ -7,9 +7,12 @@
 #include "engine/app/LoadingRunner.h"
 #include "engine/core/Color.h"
 #include "engine/core/ResourceFileList.h"
+#include "sdk/particles/GlimGraphicsDevice.h"
 #include "sdk/particles/GlimParticles.h"
+#include "sdk/particles/GlimShapeLoader.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CStream;
@@ -141,12 +144,17 @@ public:
     static constexpr uint32_t kLibraryFlags = 3;
     static constexpr int32_t kReadBufferSize = 0x8000;
 
-    // Makes the particle library.
-    CGlimFileManager();
+    // Makes the particle library, and over a renderer the graphics adapter and the shape loader that InitGraphics
+    // hands it. Without a renderer the caller gives the library a graphics of its own, and shapes from sprite files
+    // cannot be opened.
+    explicit CGlimFileManager(Graphics::CGraphics* pGraphics = nullptr);
     ~CGlimFileManager() override;
     CGlimFileManager(const CGlimFileManager&) = delete;
     CGlimFileManager& operator=(const CGlimFileManager&) = delete;
 
+    // Hands the adapter and the shape loader to the library, which makes its particle vertex buffer; false (with the
+    // failure logged) without a renderer or when the buffer cannot be made.
+    bool InitGraphics();
     // Invalidates the device objects, releases the library's graphics and deletes the library; a second call does
     // nothing.
     void Shutdown() override;
@@ -155,7 +163,8 @@ public:
     // The cached file of the path with one more use, or the file read anew. Throws "CFileManager::CFile::Open(...)
     // : FAILED : Can't open file '%s'" for a missing file and the library's message for one it cannot read.
     CRefPtr<CGlimParticleFile> OpenFile(const CString& path, bool bDeferPreparation);
-    // Reads the particle file at the stream's position.
+    // Reads the particle file at the stream's position; its shapes open their sprite files in a new shape context,
+    // deferred like the file's own device objects.
     CRefPtr<CGlimParticleFile> ReadFile(CStream& stream, const CString& path, bool bDeferPreparation);
     // One use of the file's path less; the cache lets it go at zero.
     void ReleaseFile(const CRefPtr<CGlimParticleFile>& pFile);
@@ -171,9 +180,17 @@ public:
 
     GlimParticles::IGlimParticleLibrary* GetLibrary() const { return m_pLibrary; }
     bool IsLibraryInitialized() const { return m_pLibrary != nullptr; }
+    // Null without a renderer.
+    CGlimGraphicsDevice* GetDevice() const { return m_pDevice.get(); }
+    CGlimShapeLoader* GetShapeLoader() const { return m_pShapeLoader.get(); }
 
 private:
+    Graphics::CGraphics* m_pGraphics;
     GlimParticles::IGlimParticleLibrary* m_pLibrary = nullptr;
+    // Declared before the cache: files left in it at destruction give their textures and shape sources back to
+    // these.
+    std::unique_ptr<CGlimGraphicsDevice> m_pDevice;
+    std::unique_ptr<CGlimShapeLoader> m_pShapeLoader;
     FileNameMap<CGlimParticleFile> m_files;
 };
 

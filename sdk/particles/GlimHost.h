@@ -1,6 +1,7 @@
 #pragma once
 // What the particle library needs from its host: a stream to read files from, a renderer, image sources for shapes
-// kept outside the file, deflectors and emitter lists. The library calls nothing else of the host.
+// kept outside the file, deflectors and emitter lists. The library calls nothing else of the host, except for the
+// renderer operations marked as never called, which keep the renderer's operations complete.
 
 #include <cstdint>
 
@@ -53,9 +54,13 @@ public:
     // 0 zero, 1 one, 2 source colour, 3 inverse source colour, 4 source alpha, 5 inverse source alpha,
     // 6 destination alpha, 7 inverse destination alpha, 8 destination colour.
     virtual int32_t SetBlendFactors(int32_t nSource, int32_t nDestination) = 0;
+    // Never called by the library; a host answers it all the same.
+    virtual int32_t Unused3() = 0;
     // A dynamic buffer of vertices of the stride and format flags (0x1 position, 0x4 w, 0x8 colour, 0x10000 u, v).
     virtual int32_t CreateVertexBuffer(IGlimVertexBuffer** ppBuffer, int32_t nVertexCount, int32_t nStride,
                                        uint32_t nFormat, int32_t nReserved = 0) = 0;
+    // Never called by the library: an index buffer of nCount indices.
+    virtual int32_t CreateIndexBuffer(int32_t nReserved, int32_t nFormat, int32_t nCount) = 0;
     // A texture of the bitmap; for an encoded bitmap it also fills in the bitmap's size.
     virtual int32_t CreateTexture(IGlimTexture** ppTexture, IGlimBitmap* pBitmap, int32_t nReserved = 0) = 0;
     // Wraps 32-bit pixels the library decoded; the pixels stay the library's.
@@ -68,6 +73,8 @@ public:
     virtual int32_t SetMeshTransform(const float* pMatrix) = 0;
     // The texture of a stage, or none.
     virtual int32_t SetTexture(int32_t nStage, IGlimTexture* pTexture) = 0;
+    // Never called by the library.
+    virtual int32_t Unused11() = 0;
     // Draws quads of 4 consecutive vertices each.
     virtual int32_t DrawQuads(IGlimVertexBuffer* pBuffer, int32_t nFirstQuad, int32_t nQuadCount,
                               int32_t nReserved = 0) = 0;

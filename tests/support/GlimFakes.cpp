@@ -90,6 +90,24 @@ int32_t CRecordingGlimGraphics::SetBlendFactors(int32_t nSource, int32_t nDestin
     return ResultOf("SetBlendFactors");
 }
 
+int32_t CRecordingGlimGraphics::Unused3()
+{
+    calls.push_back("Unused3");
+    return -1;
+}
+
+int32_t CRecordingGlimGraphics::CreateIndexBuffer(int32_t /*nReserved*/, int32_t /*nFormat*/, int32_t nCount)
+{
+    calls.push_back(Text("CreateIndexBuffer(%d)", nCount));
+    return -1;
+}
+
+int32_t CRecordingGlimGraphics::Unused11()
+{
+    calls.push_back("Unused11");
+    return -1;
+}
+
 int32_t CRecordingGlimGraphics::CreateVertexBuffer(GlimParticles::GlimGraphics::IGlimVertexBuffer** ppBuffer,
                                                    int32_t nVertexCount, int32_t nStride, uint32_t nFormat,
                                                    int32_t /*nReserved*/)

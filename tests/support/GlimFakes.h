@@ -103,6 +103,10 @@ public:
     int32_t DrawQuads(GlimParticles::GlimGraphics::IGlimVertexBuffer* pBuffer, int32_t nFirstQuad, int32_t nQuadCount,
                       int32_t nReserved = 0) override;
     int32_t IsColorABGR() override { return colorABGR; }
+    // Never called by the library: each records its call and answers -1.
+    int32_t Unused3() override;
+    int32_t CreateIndexBuffer(int32_t nReserved, int32_t nFormat, int32_t nCount) override;
+    int32_t Unused11() override;
 
     // The scripted result of a call.
     int32_t ResultOf(const std::string& name) const;

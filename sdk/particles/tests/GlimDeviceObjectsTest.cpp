@@ -1,4 +1,3 @@
-#include "engine/graphics/tests/ImageTestSupport.h"
 #include "sdk/particles/GlimFile.h"
 #include "sdk/particles/GlimVertex.h"
 #include "sdk/particles/tests/GlimEffect.h"
@@ -20,17 +19,6 @@ using Calls = std::vector<std::string>;
 // Library flags: 3D vertices, images decoded by the library or by the graphics.
 constexpr uint32_t kDecodeInLibrary = 2;
 constexpr uint32_t kDecodeInGraphics = 3;
-
-std::string Png(int32_t nWidth, int32_t nHeight)
-{
-    Engine::Graphics::CImageBuffer image;
-    ImageTest::Fill(image, nWidth, nHeight, [](int32_t x, int32_t y) {
-        return ImageTest::Pixel{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0, 255};
-    });
-    Engine::Graphics::CImageMemoryStream stream;
-    EXPECT_TRUE(Engine::Graphics::CBitmapIO::WritePNG(image, stream, true, -1));
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
-}
 
 // One emitter whose layer uses shape 1, made of the frames given.
 SGlimFile FileWithFrames(std::vector<SGlimFrame> frames)

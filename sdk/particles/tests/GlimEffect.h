@@ -3,11 +3,14 @@
 // drawing tests.
 
 #include "engine/core/Random.h"
+#include "engine/graphics/tests/ImageTestSupport.h"
 #include "sdk/particles/GlimEmitter.h"
 #include "sdk/particles/GlimLibrary.h"
 #include "sdk/particles/GlimParticle.h"
 #include "tests/support/GlimBuilder.h"
 #include "tests/support/GlimFakes.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -65,6 +68,18 @@ struct SEffect {
     std::unique_ptr<IGlimFile> file;
     std::unique_ptr<CGlimEmitter> live;
 };
+
+// A PNG file of the size whose pixels tell their position (red x, green y), opaque.
+inline std::string Png(int32_t nWidth, int32_t nHeight)
+{
+    Engine::Graphics::CImageBuffer image;
+    ImageTest::Fill(image, nWidth, nHeight, [](int32_t x, int32_t y) {
+        return ImageTest::Pixel{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0, 255};
+    });
+    Engine::Graphics::CImageMemoryStream stream;
+    EXPECT_TRUE(Engine::Graphics::CBitmapIO::WritePNG(image, stream, true, -1));
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
 
 inline SGlimEmitter OneLayer(std::map<std::string, SGlimCurve> layerCurves = {})
 {

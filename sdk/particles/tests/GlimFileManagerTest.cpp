@@ -2,12 +2,14 @@
 
 #include "GlimEffect.h"
 #include "engine/core/FileManager.h"
+#include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -201,19 +203,100 @@ TEST(GlimMemoryCounter, ShowsTheSecondFigureAsVideoMemory)
     EXPECT_EQ(counter.m_nSecondTotal, 512u);
 }
 
-TEST(GlimFileManager, IsMadeThroughTheApplicationsFactoryAndShutsTheLibraryDown)
+TEST(GlimFileManager, TheApplicationsFactoryMakesAnInitializedManagerOnlyOverARenderer)
 {
     const int32_t nBefore = GlimParticles::CGlimLibrary::GetLibraryCount();
     const Engine::CApplicationDrivers::ParticleFactory factory = Engine::CApplicationDrivers::GetParticleFactory();
     ASSERT_NE(factory, nullptr);
-    std::unique_ptr<Engine::IParticleFileManager> made(factory(nullptr));
+    EXPECT_EQ(factory(nullptr), nullptr);
+    EXPECT_EQ(GlimParticles::CGlimLibrary::GetLibraryCount(), nBefore);
+
+    TestSupport::CGraphics_Null graphics(nullptr);
+    const int nBuffers = graphics.Stats().vertexBuffersCreated;
+    std::unique_ptr<Engine::IParticleFileManager> made(factory(&graphics));
     auto* manager = dynamic_cast<CGlimFileManager*>(made.get());
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(GlimParticles::CGlimLibrary::GetLibraryCount(), nBefore + 1);
+    // InitGraphics ran: the library made its particle vertex buffer through the adapter over this renderer.
+    ASSERT_NE(manager->GetDevice(), nullptr);
+    EXPECT_EQ(manager->GetDevice()->GetGraphics(), &graphics);
+    EXPECT_EQ(graphics.Stats().vertexBuffersCreated, nBuffers + 1);
     manager->Shutdown();
     EXPECT_FALSE(manager->IsLibraryInitialized());
     EXPECT_EQ(GlimParticles::CGlimLibrary::GetLibraryCount(), nBefore);
     manager->Shutdown();
+    made.reset();
+    graphics.ReleaseSpriteFiles();
+}
+
+// A recording graphics whose textures and particle buffer note when they are given back, with the number of live
+// libraries at that moment.
+class CJournalGraphics : public CRecordingGlimGraphics {
+public:
+    class CTexture : public CRecordingGlimTexture {
+    public:
+        explicit CTexture(std::vector<std::string>& journal) : m_journal(journal) {}
+        void Release() override { m_journal.push_back("texture " + Libraries()); }
+
+    private:
+        std::vector<std::string>& m_journal;
+    };
+    class CBuffer : public CRecordingGlimVertexBuffer {
+    public:
+        CBuffer(CJournalGraphics* pGraphics, int32_t nVertices, int32_t nStride, uint32_t nFormat)
+            : CRecordingGlimVertexBuffer(pGraphics, nVertices, nStride, nFormat), m_journal(pGraphics->journal)
+        {
+        }
+        void Release() override { m_journal.push_back("buffer " + Libraries()); }
+
+    private:
+        std::vector<std::string>& m_journal;
+    };
+
+    static std::string Libraries() { return std::to_string(GlimParticles::CGlimLibrary::GetLibraryCount()); }
+
+    int32_t CreateVertexBuffer(GlimParticles::GlimGraphics::IGlimVertexBuffer** ppBuffer, int32_t nVertexCount,
+                               int32_t nStride, uint32_t nFormat, int32_t /*nReserved*/) override
+    {
+        m_buffers.push_back(std::make_unique<CBuffer>(this, nVertexCount, nStride, nFormat));
+        *ppBuffer = m_buffers.back().get();
+        return 0;
+    }
+    int32_t CreateTexture(GlimParticles::GlimGraphics::IGlimTexture** ppTexture,
+                          GlimParticles::GlimGraphics::IGlimBitmap* pBitmap, int32_t /*nReserved*/) override
+    {
+        pBitmap->m_nWidth = pBitmap->m_nHeight = 64;
+        m_textures.push_back(std::make_unique<CTexture>(journal));
+        *ppTexture = m_textures.back().get();
+        return 0;
+    }
+
+    std::vector<std::string> journal;
+
+private:
+    std::vector<std::unique_ptr<CBuffer>> m_buffers;
+    std::vector<std::unique_ptr<CTexture>> m_textures;
+};
+
+TEST_F(GlimFileManagerTest, ShutdownInvalidatesThenReleasesTheGraphicsThenDeletesTheLibrary)
+{
+    CJournalGraphics journalGraphics;
+    const std::string libraries = CJournalGraphics::Libraries();
+    auto pManager = std::make_unique<CGlimFileManager>();
+    pManager->GetLibrary()->InitGraphics(&journalGraphics, &provider);
+    CRefPtr<CGlimParticleFile> pFile;
+    {
+        CGlimParticleSystem system(pManager.get());
+        pFile = system.LoadFile("fx/a.glim", false);
+        ASSERT_TRUE(pFile->IsReady());
+        const std::string live = std::to_string(std::stoi(libraries) + 1);
+        pManager->Shutdown();
+        EXPECT_EQ(journalGraphics.journal, (std::vector<std::string>{"texture " + live, "buffer " + live}));
+        EXPECT_EQ(CJournalGraphics::Libraries(), libraries);
+        EXPECT_FALSE(pFile->IsReady());
+    }
+    pFile = nullptr;
+    pManager.reset();
 }
 
 TEST(GlimException, IsAnEngineExceptionCarryingItsMessage)

@@ -26,6 +26,8 @@ struct CSpriteSpec {
     PixelFunction pixels;
     bool freeAfterCreate = false;
     uint16_t scale = 256;
+    // Frames are cropped to their visible pixels; off, every frame is one whole part from its corner.
+    bool autoCrop = true;
     // Frames are cut into parts by this split mode on a 2 x 2 grid; -1 keeps them whole.
     int32_t splitMode = -1;
 };
@@ -51,6 +53,7 @@ inline std::vector<uint8_t> BuildSpr(const std::vector<CSpriteSpec>& sprites, ui
         SprSDK::CSprDocumentSprite* pSprite = document.AddSprite(spec.name.c_str());
         pSprite->m_bFreeAfterCreate = spec.freeAfterCreate;
         pSprite->m_Scale = spec.scale;
+        pSprite->m_bAutoCrop = spec.autoCrop;
         if (spec.splitMode >= 0) {
             pSprite->m_bOptimizeParts = true;
             pSprite->m_SplitMode = spec.splitMode;

@@ -254,7 +254,8 @@ TEST_F(GlimGraphicsDeviceTest, TheDeviceGivesBackWhatItMadeAndAnswersItsUnusedOp
     graphics.m_bVertexColorRGBA = false;
     EXPECT_EQ(device.IsColorABGR(), 0);
 
-    // Textures the library never gave back go with the device.
+    // Textures the library never gave back go with the device. (The texture object itself is left alone: the
+    // library gives its objects back before the device goes, and this one's set is gone.)
     const uint32_t pixels[4] = {};
     auto pDevice = std::make_unique<CGlimGraphicsDevice>(&graphics);
     IGlimBitmap* pBitmap = nullptr;

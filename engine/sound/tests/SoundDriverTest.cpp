@@ -354,6 +354,25 @@ TEST(SoundDriverRegistry, TheDriverIsChosenByNameOrTheDefaultOrder) {
     ResetDSoundTestControls();
 }
 
+TEST(SoundDriverRegistry, MixerEntryTakesItsSettingsFromTheSoundElement) {
+    ResetDSoundTestControls();
+    GetDSoundTestControls().bManualBackend = true;
+    TestSupport::CLogCapture log;
+    CSettings settings("<sound driver=\"DSoundMixer\" decode_during_mix=\"yes\" copy_streamed_samples_to_memory=\"no\"/>");
+    Engine::Sound::CSoundDriverFactoryList list;
+    Engine::Sound::CreateSoundDriverFactories(list);
+    std::unique_ptr<CSoundDriver> pDriver(Engine::Sound::CreateSoundDriver(list, nullptr, settings.Sound()));
+    Engine::Sound::DestroySoundDriverFactories(list);
+    auto* pMixer = dynamic_cast<Engine::Sound::CSoundOutput_DSound*>(pDriver.get());
+    ASSERT_NE(pMixer, nullptr);
+    EXPECT_TRUE(pMixer->IsDecodeDuringMix());
+    EXPECT_FALSE(pMixer->IsCopyStreamedSamplesToMemory());
+    EXPECT_TRUE(log.HasLine("Decode during mix : YES"));
+    EXPECT_TRUE(log.HasLine("Copy streamed samples to memory : NO"));
+    pDriver.reset();
+    ResetDSoundTestControls();
+}
+
 // Records what the registry hands an entry.
 class CRecordingFactory : public Engine::Sound::CSoundDriverFactory {
 public:

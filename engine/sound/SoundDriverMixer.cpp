@@ -312,6 +312,12 @@ bool CSoundDriver_Mixer::CBuffer_Mixer::Play(const CPlayParams& params) {
     if (!m_bActive)
         return true;
     CSoundDriver_DSound::CSample_DSound* pSample = Sample();
+    // The stream thread refills under the sample lock and the mix thread mixes under the second one: neither may
+    // see the parts or the read position half moved, nor write its own back over the new start.
+    std::unique_lock<CMutex> refill(pSample->GetSampleLock(), std::defer_lock);
+    if (pSample->IsStreamed())
+        refill.lock();
+    std::lock_guard<CMutex> mixing(pSample->GetSecondLock());
     m_bPaused = false;
     if (m_bPlaying)
         Stop();
@@ -330,8 +336,6 @@ bool CSoundDriver_Mixer::CBuffer_Mixer::Play(const CPlayParams& params) {
         }
         m_nRead = nStart;
     } else {
-        // The stream thread refills under the sample lock; the parts must not move under it.
-        std::lock_guard<CMutex> lock(pSample->GetSampleLock());
         m_nRead = 0;
         m_nLastUnitRefilled = -1;
         if (params.m_nStartPosition == m_nStreamPosition) {

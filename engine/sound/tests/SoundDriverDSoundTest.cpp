@@ -167,24 +167,36 @@ TEST_F(DSoundDriverTest, StreamAfterSetPositionIsHeardAtOnce) {
     EXPECT_EQ(pBuffer->GetPosition(false), 4u * 17640);
 }
 
-TEST_F(DSoundDriverTest, StreamWithoutSetPositionIsHeardAfterFourUnits) {
+TEST_F(DSoundDriverTest, StreamWithoutMatchingSetPositionIsHeardAfterFourUnits) {
     WriteTone16("music.wav", 100000, [](uint32_t k) { return static_cast<int16_t>(k % 1000 + 1); });
-    CSoundDriver_DSound driver(&m_manager);
-    ASSERT_TRUE(Start(driver));
-    CSoundDriver::CSample* pSample = MakeSample(driver, "music", 0);
-    CBuffer_DSound* pBuffer = Buffer(pSample);
-    ASSERT_TRUE(pSample->Play(Params(true, 0)));
-    driver.RefillPass();
-    std::vector<uint32_t> positions;
-    const std::vector<int16_t> heard =
-        Play(driver, 50, 1764, [&](uint32_t) { positions.push_back(pBuffer->GetPosition(false)); });
-    EXPECT_EQ(FirstSound(heard), 70560u);
-    EXPECT_EQ(heard[70560], 1);
-    EXPECT_EQ(heard[70560 + 1500], 501);
-    // Step 40 ends at frame 70560 + 1764.
-    for (size_t i = 0; i < 40; ++i)
-        ASSERT_EQ(positions[i], 0u) << i;
-    EXPECT_EQ(positions[40], 1764u);
+    struct SCase {
+        // -1: no SetPosition.
+        int32_t nSetPosition;
+        int32_t nStart;
+    };
+    // A start other than the position set clears the units written for it.
+    for (const SCase& c : {SCase{-1, 0}, SCase{0, 5500}}) {
+        SCOPED_TRACE(c.nSetPosition);
+        CSoundDriver_DSound driver(&m_manager);
+        ASSERT_TRUE(Start(driver));
+        CSoundDriver::CSample* pSample = MakeSample(driver, "music", 0);
+        CBuffer_DSound* pBuffer = Buffer(pSample);
+        if (c.nSetPosition >= 0)
+            pBuffer->SetPosition(static_cast<uint32_t>(c.nSetPosition));
+        ASSERT_TRUE(pSample->Play(Params(true, c.nStart)));
+        driver.RefillPass();
+        std::vector<uint32_t> positions;
+        const std::vector<int16_t> heard =
+            Play(driver, 50, 1764, [&](uint32_t) { positions.push_back(pBuffer->GetPosition(false)); });
+        EXPECT_EQ(FirstSound(heard), 70560u);
+        EXPECT_EQ(heard[70560], static_cast<int16_t>(c.nStart % 1000 + 1));
+        EXPECT_EQ(heard[70560 + 1500], static_cast<int16_t>((c.nStart + 1500) % 1000 + 1));
+        // Nothing is reported until the first sound plays (step 39 ends on it); refills record the frame they read.
+        for (size_t i = 0; i < 39; ++i)
+            ASSERT_EQ(positions[i], 0u) << i;
+        EXPECT_EQ(positions[39], static_cast<uint32_t>(c.nStart));
+        EXPECT_EQ(positions[40], static_cast<uint32_t>(c.nStart) + 1764);
+    }
 }
 
 TEST_F(DSoundDriverTest, ShortOneShotStreamStopsOnceEveryUnitStartHoldsItsEnd) {

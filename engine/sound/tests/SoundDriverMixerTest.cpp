@@ -201,6 +201,23 @@ TEST_F(MixerDriverTest, StreamIsHeardAtOnceAfterSetPositionAndAfterThreeUnitsWit
     }
 }
 
+TEST_F(MixerDriverTest, ShortOneShotStreamStopsOnceEveryUnitStartHoldsItsEnd) {
+    WriteTone16("short.wav", 1000, [](uint32_t) { return int16_t{700}; });
+    CSoundOutput_DSound driver(&m_manager);
+    ASSERT_TRUE(Start(driver));
+    CSoundDriver::CSample* pSample = MakeSample(driver, "short", 0);
+    ASSERT_TRUE(pSample->Play(Params(false, 0)));
+    // The ring wraps at 70560 frames, during pass 69.
+    const std::vector<int16_t> heard = Passes(driver, 68);
+    EXPECT_EQ(Buffer(pSample)->IsStopped(), 0);
+    Passes(driver, 1);
+    EXPECT_EQ(Buffer(pSample)->IsStopped(), 1);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(Buffer(pSample)->GetUnitStart(i), 1000);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), int16_t{700}), 1000);
+    EXPECT_EQ(heard[52920], 700);
+}
+
 TEST_F(MixerDriverTest, AdpcmDecodedWhileMixingMatchesDecodedUpFront) {
     std::vector<int16_t> samples(3000);
     for (size_t k = 0; k < samples.size(); ++k)

@@ -125,6 +125,19 @@ TEST_F(DSoundDriverTest, RefusedSoftwareBufferIsRetriedInHardwareAndASecondRefus
     EXPECT_EQ(CDirectXDrivers::GetDSReferences(), 0);
 }
 
+TEST_F(DSoundDriverTest, ShortLockIsLoggedAndOnlyTheBytesLockedAreCopied) {
+    WriteTone16("tone.wav", 1000, [](uint32_t) { return int16_t{1000}; });
+    CSoundDriver_DSound driver(&m_manager);
+    ASSERT_TRUE(Start(driver));
+    GetDSoundTestControls().shortLocks = {100};
+    CSoundDriver::CSample* pSample = MakeSample(driver, "tone", 1);
+    EXPECT_TRUE(m_log.HasLine(
+        "Engine::Sound::CSoundDriver_DSound::CBuffer_DSound::Update() : Lock() : Locked 100 bytes, but requested 2000"));
+    const std::vector<uint8_t> bytes = Buffer(pSample)->GetDirectSoundBuffer()->GetBytes();
+    ASSERT_EQ(bytes.size(), 2000u);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t{0}), 1900);
+}
+
 TEST_F(DSoundDriverTest, DuplicatedBuffersShareTheSoundAndTheFurthestOneRestarts) {
     WriteTone16("tone.wav", 20000, [](uint32_t k) { return static_cast<int16_t>(k % 1000 + 1); });
     CSoundDriver_DSound driver(&m_manager);

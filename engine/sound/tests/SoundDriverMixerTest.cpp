@@ -133,6 +133,22 @@ TEST_F(MixerDriverTest, SilentBufferStillMovesOn) {
     EXPECT_EQ(Left(Pass(driver))[0], 1025);
 }
 
+TEST_F(MixerDriverTest, ShortSegmentLockIsLoggedAndMixingGoesOn) {
+    WriteTone16("effect.wav", 5000, [](uint32_t) { return int16_t{1000}; });
+    CSoundOutput_DSound driver(&m_manager);
+    ASSERT_TRUE(Start(driver));
+    CSoundDriver::CSample* pSample = MakeSample(driver, "effect", 1);
+    ASSERT_TRUE(pSample->Play(Params(true)));
+    GetDSoundTestControls().shortLocks = {400};
+    const std::vector<int16_t> segment = Pass(driver);
+    EXPECT_TRUE(m_log.HasLine(
+        "Engine::Sound::CSoundDriver_DSound::CBuffer_DSound::Update() : Lock() : Locked 400 bytes, but requested 4096"));
+    // The first 100 frames reached the output, the rest of the segment kept its silence.
+    EXPECT_EQ(std::count(segment.begin(), segment.end(), int16_t{1000}), 200);
+    EXPECT_EQ(Buffer(pSample)->GetPosition(false), 1024u);
+    EXPECT_EQ(Left(Pass(driver)), std::vector<int16_t>(1024, 1000));
+}
+
 TEST_F(MixerDriverTest, SumsSaturateAtSixteenBits) {
     for (int16_t nValue : {int16_t{30000}, int16_t{-30000}}) {
         SCOPED_TRACE(nValue);

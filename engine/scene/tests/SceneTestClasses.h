@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/String.h"
 #include "engine/reflection/Type.h"
 #include "engine/reflection/Holders.h"
@@ -184,5 +186,28 @@ T* NewIn(Engine::Scene::CObjectArena& arena)
     Engine::Scene::CArenaAllocator allocator(&arena);
     return new (allocator.Allocate(sizeof(T))) T(CCreationParams{&arena, nullptr});
 }
+
+// A test's arena and the objects it made there: each is detached from everything when the test ends, so that
+// links between them do not keep them alive past the arena.
+class CSceneFixture : public ::testing::Test {
+protected:
+    // A new T in the arena, kept until the test ends.
+    template <class T>
+    Engine::CRefPtr<T> Make()
+    {
+        Engine::CRefPtr<T> object(NewIn<T>(m_arena));
+        m_objects.push_back(object);
+        return object;
+    }
+
+    void TearDown() override
+    {
+        for (const Engine::CRefPtr<CAnimatable>& object : m_objects)
+            object->DeleteAllReferences();
+    }
+
+    Engine::Scene::CObjectArena m_arena;
+    std::vector<Engine::CRefPtr<CAnimatable>> m_objects;
+};
 
 }  // namespace SceneTest

@@ -542,8 +542,10 @@ TEST(DefaultControllerTableTest, BuiltFromTheRegisteredDefaults)
         {"Engine::Geometry::CVector3", "Engine::Scene::CVector3Controller"},
         {"Engine::Geometry::CAXYZ", "Engine::Scene::CEuler3Controller"},
         {"Engine::Geometry::CVector4", "Engine::Scene::CRGBAController"},
+        {"float", "Engine::Scene::CLinearFloatCtrl"},
+        {"bool", "Engine::Scene::CStepBoolCtrl"},
     };
-    EXPECT_EQ(table.size(), 4u);
+    EXPECT_EQ(table.size(), 6u);
     for (const auto& [pValue, pController] : expected) {
         ASSERT_NE(named(pValue), nullptr) << pValue;
         const auto it = table.find(named(pValue));

@@ -187,6 +187,26 @@ T* NewIn(Engine::Scene::CObjectArena& arena)
     return new (allocator.Allocate(sizeof(T))) T(CCreationParams{&arena, nullptr});
 }
 
+// A float key record.
+inline Engine::Scene::CFloatKey FloatKey(double dTime, float fValue, std::uint32_t nFlags = 0)
+{
+    Engine::Scene::CFloatKey key;
+    key.dTime = dTime;
+    key.nFlags = nFlags;
+    key.fValue = fValue;
+    return key;
+}
+
+// A key time map that adds a constant.
+class CShiftMap final : public Engine::Scene::CKeyTimeMap {
+public:
+    explicit CShiftMap(double dShift) : m_dShift(dShift) {}
+    double MapTime(double dTime) const override { return dTime + m_dShift; }
+
+private:
+    double m_dShift;
+};
+
 // A test's arena and the objects it made there: each is detached from everything when the test ends, so that
 // links between them do not keep them alive past the arena.
 class CSceneFixture : public ::testing::Test {

@@ -31,6 +31,8 @@ constexpr std::uint32_t kChunkMultCurves = 0x2AC7;
 constexpr std::uint32_t kChunkCurveLists = 0x0C0B;
 constexpr std::uint32_t kChunkKeyTable = 0x1020;
 constexpr std::uint32_t kChunkLinearFloat = 0x1111;
+constexpr std::uint32_t kChunkPointList = 0x1112;
+constexpr std::uint32_t kChunkRotation = 0x1122;
 constexpr std::uint32_t kChunkNoise = 0x01CE;
 // The version a scene is written with.
 constexpr std::uint32_t kSceneVersion = 263;

@@ -4,8 +4,11 @@
 
 #include "engine/reflection/Registrar.h"
 #include "engine/scene/Controller.h"
+#include "engine/scene/BezierController.h"
 #include "engine/scene/FloatControllers.h"
 #include "engine/scene/NoiseController.h"
+#include "engine/scene/PointListController.h"
+#include "engine/scene/RotationController.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneAttributes.h"
 #include "engine/scene/ValueControllers.h"
@@ -210,6 +213,16 @@ CRegistrar& CRGBAController::Register()
         .GetRegistrar();
 }
 
+CRegistrar& CVector2PointWithControlsListCtrl::Register()
+{
+    return Begin<CVector2PointWithControlsListCtrl>("Engine::Scene::CVector2PointWithControlsListCtrl")
+        .Attribute<CValueTypeAttribute>(DescriptorOf<CPointList>())
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<ISupportGetORTControllerValue>()
+        .GetRegistrar();
+}
+
 CRegistrar& CStepFloatCtrl::Register()
 {
     return Begin<CStepFloatCtrl>("Engine::Scene::CStepFloatCtrl")
@@ -255,6 +268,28 @@ CRegistrar& CLinearFloatCtrl::Register()
         .GetRegistrar();
 }
 
+CRegistrar& CLinearRotationCtrl::Register()
+{
+    return Begin<CLinearRotationCtrl>("Engine::Scene::CLinearRotationCtrl")
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<IAXYZController>()
+        .Base<ISupportGetORTControllerValue>()
+        .Attribute<Reflection::CDisplayNameAttribute>(CString("Linear Controller"))
+        .GetRegistrar();
+}
+
+CRegistrar& CBezierFloatCtrl::Register()
+{
+    return Begin<CBezierFloatCtrl>("Engine::Scene::CBezierFloatCtrl")
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<IFloatController>()
+        .Base<ISupportGetORTControllerValue>()
+        .Attribute<Reflection::CDisplayNameAttribute>(CString("Bezier Controller"))
+        .GetRegistrar();
+}
+
 CRegistrar& CNoiseFloatControl::Register()
 {
     return Begin<CNoiseFloatControl>("Engine::Scene::CNoiseFloatControl")
@@ -290,10 +325,13 @@ CRegistrar CVector3Controller::s_registrar;
 CRegistrar CEuler3Controller::s_registrar;
 CRegistrar CVector4Controller::s_registrar;
 CRegistrar CRGBAController::s_registrar;
+CRegistrar CVector2PointWithControlsListCtrl::s_registrar;
 CRegistrar CStepFloatCtrl::s_registrar;
 CRegistrar CStepBoolCtrl::s_registrar;
 CRegistrar CConstFloatController::s_registrar;
 CRegistrar CLinearFloatCtrl::s_registrar;
+CRegistrar CLinearRotationCtrl::s_registrar;
+CRegistrar CBezierFloatCtrl::s_registrar;
 CRegistrar CNoiseFloatControl::s_registrar;
 // clang-format on
 
@@ -323,10 +361,20 @@ const bool s_bRegistered = [] {
     CEuler3Controller::Register();
     CVector4Controller::Register();
     CRGBAController::Register();
+    Reflection::CValueTypeRegistration<CPointList>(
+        CString("Engine::Scene::CVector2PointWithControlsKey::CVector2PointWithControlsValue"))
+        .Comparer<CPointListComparer>()
+        .Calculator<CPointListCalculator>()
+        .DefaultConstructor();
+    Reflection::RegistrarBegin<CVector2PointWithControlsKey>(CString("Engine::Scene::CVector2PointWithControlsKey"),
+                                                             false);
+    CVector2PointWithControlsListCtrl::Register();
     CStepFloatCtrl::Register();
     CStepBoolCtrl::Register();
     CConstFloatController::Register();
     CLinearFloatCtrl::Register();
+    CLinearRotationCtrl::Register();
+    CBezierFloatCtrl::Register();
     CNoiseFloatControl::Register();
     return true;
 }();

@@ -7,8 +7,11 @@
 #include "engine/reflection/Holders.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/ArenaAllocator.h"
+#include "engine/scene/BezierController.h"
 #include "engine/scene/FloatControllers.h"
 #include "engine/scene/NoiseController.h"
+#include "engine/scene/PointListController.h"
+#include "engine/scene/RotationController.h"
 #include "engine/scene/SceneAttributes.h"
 #include "engine/scene/SceneFactories.h"
 #include "tests/support/ErrorOf.h"
@@ -54,6 +57,9 @@ TEST(KeyedRegistrationTest, CreatedByClassNameWithTheirFirstKeys)
         {"Engine::Scene::CStepBoolCtrl", 0},
         {"Engine::Scene::CLinearFloatCtrl", 1},
         {"Engine::Scene::CConstFloatController", 1},
+        {"Engine::Scene::CBezierFloatCtrl", 1},
+        {"Engine::Scene::CLinearRotationCtrl", 1},
+        {"Engine::Scene::CVector2PointWithControlsListCtrl", 0},
     };
     for (const CCase& c : cases) {
         CRefPtr<CAnimatable> object = Create(c.pName, params, &allocator);
@@ -62,10 +68,13 @@ TEST(KeyedRegistrationTest, CreatedByClassNameWithTheirFirstKeys)
         EXPECT_EQ(object->GetArena(), &arena);
         EXPECT_EQ(pTable->GetNumKeys(), c.nKeys) << c.pName;
         if (c.nKeys == 1) {
-            const CFloatKey& key = static_cast<CFloatKeyTableCtrl*>(static_cast<CStdController*>(pTable))->GetKeys()[0];
-            EXPECT_EQ(key.dTime, 0.0);
-            EXPECT_EQ(key.nFlags, 0u);
-            EXPECT_EQ(key.fValue, 0.0f);
+            double dTime = -1;
+            pTable->GetKeyTime(dTime, 0);
+            EXPECT_EQ(dTime, 0.0) << c.pName;
+            EXPECT_FALSE(pTable->IsKeySelected(0));
+        }
+        if (auto* pFloat = Engine::DynamicCast<CFloatKeyTableCtrl>(pTable); pFloat != nullptr && c.nKeys == 1) {
+            EXPECT_EQ(pFloat->GetKeys()[0].fValue, 0.0f);
         }
         EXPECT_EQ(pTable->GetName(), Engine::CString("StdFloatKeyTableCtrl")) << c.pName;
     }
@@ -137,6 +146,9 @@ TEST(KeyedRegistrationTest, BasesParametersAndDisplayNames)
         {"Engine::Scene::CConstFloatController", {pController, pFloat}, "Const Controller", false},
         {"Engine::Scene::CLinearFloatCtrl", {pController, pFloat, pOrt}, "Linear Controller", true},
         {"Engine::Scene::CNoiseFloatControl", {pController, pFloat}, "Noise Controller", false},
+        {"Engine::Scene::CLinearRotationCtrl", {pController, DescriptorOf<IAXYZController>(), pOrt}, "Linear Controller",
+         false},
+        {"Engine::Scene::CBezierFloatCtrl", {pController, pFloat, pOrt}, "Bezier Controller", false},
     };
     for (const CCase& c : cases) {
         CType* pType = Named(c.pName);
@@ -152,6 +164,15 @@ TEST(KeyedRegistrationTest, BasesParametersAndDisplayNames)
         EXPECT_EQ(pDisplayName->GetDisplayName(), Engine::CString(c.pDisplayName));
         EXPECT_EQ(FindDefaultControllerAttribute(pType) != nullptr, c.bDefault) << c.pName;
     }
+    // The point list has no display name; its own attribute names the list as its value type.
+    CType* pPointList = Named("Engine::Scene::CVector2PointWithControlsListCtrl");
+    ASSERT_NE(pPointList, nullptr);
+    EXPECT_EQ(pPointList->GetBases(), (std::vector<CType*>{pController, pOrt}));
+    EXPECT_EQ(pPointList->FindAttribute<CDisplayNameAttribute>(), nullptr);
+    CVector2PointWithControlsListCtrl points{CCreationParams{}};
+    EXPECT_EQ(points.GetValueType().pType, DescriptorOf<CPointList>());
+    CLinearRotationCtrl rotation{CCreationParams{}};
+    EXPECT_EQ(rotation.GetValueType().pType, DescriptorOf<Engine::Geometry::CAXYZ>());
     CConstFloatController constant{CCreationParams{}};
     EXPECT_EQ(constant.GetValueType().pType, DescriptorOf<float>());
     CStepBoolCtrl flag{CCreationParams{}};
@@ -177,6 +198,34 @@ TEST(KeyedRegistrationTest, CastsFollowTheClassNodes)
     Box<CConstFloatController*>(boxed, &constant);
     EXPECT_EQ(Engine::Reflection::Unbox<CLinearFloatCtrl*>(boxed), &constant);
     EXPECT_EQ(Engine::Reflection::Unbox<CAnimatable*>(boxed), &constant);
+
+    CVector2PointWithControlsListCtrl points{CCreationParams{}};
+    CBezierFloatCtrl bezier{CCreationParams{}};
+    CLinearRotationCtrl rotation{CCreationParams{}};
+    Box<CVector2PointWithControlsListCtrl*>(boxed, &points);
+    EXPECT_EQ(ErrorOf([&] { Engine::Reflection::Unbox<CStdController*>(boxed); }), "Unable to convert");
+    EXPECT_EQ(Engine::Reflection::Unbox<CController*>(boxed), &points);
+    Box<CBezierFloatCtrl*>(boxed, &bezier);
+    EXPECT_EQ(Engine::Reflection::Unbox<CStdController*>(boxed), &bezier);
+    EXPECT_EQ(ErrorOf([&] { Engine::Reflection::Unbox<CFloatKeyTableCtrl*>(boxed); }), "Unable to convert");
+    Box<CLinearRotationCtrl*>(boxed, &rotation);
+    EXPECT_EQ(Engine::Reflection::Unbox<CKeyTableCtrl<CRotationKey>*>(boxed), &rotation);
+
+    // The key type converts to nothing and nothing converts to it.
+    CVector2PointWithControlsKey key;
+    Box<CVector2PointWithControlsKey*>(boxed, &key);
+    EXPECT_EQ(ErrorOf([&] { Engine::Reflection::ValueCast<CController*>(boxed); }), "Unable to convert");
+    EXPECT_EQ(ErrorOf([&] { Engine::Reflection::ValueCast<const CVector2PointWithControlsKey*>(boxed); }),
+              "Unable to convert");
+    EXPECT_EQ(Engine::Reflection::ValueCast<CVector2PointWithControlsKey*>(boxed), &key);
+    Box<CBezierFloatCtrl*>(boxed, &bezier);
+    EXPECT_EQ(ErrorOf([&] { Engine::Reflection::ValueCast<CVector2PointWithControlsKey*>(boxed); }),
+              "Unable to convert");
+    CType* pKey = Named("Engine::Scene::CVector2PointWithControlsKey");
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_TRUE(pKey->GetConstructors().empty());
+    EXPECT_TRUE(pKey->GetBases().empty());
+    EXPECT_NE(pKey->GetPointerType(), nullptr);
 }
 
 }  // namespace

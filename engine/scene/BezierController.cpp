@@ -48,15 +48,6 @@ bool IsStep(const CBezierKey& a, const CBezierKey& b)
     return a.nOutType == CBezierKey::kTypeStep || b.nInType == CBezierKey::kTypeStep;
 }
 
-// The segment around a time strictly inside the keys: the index of its later key.
-std::size_t SegmentEnd(const CKeyTableCtrl<CBezierKey>::CKeyList& keys, double dTime)
-{
-    return static_cast<std::size_t>(
-        std::upper_bound(keys.begin(), keys.end(), dTime,
-                         [](double t, const CBezierKey& key) { return t < key.dTime; }) -
-        keys.begin());
-}
-
 // What BezierEval and BezierSlope share of a segment: its length, parameter and value control points.
 struct CSegment {
     float fDelta;
@@ -164,7 +155,7 @@ float CBezierFloatCtrl::BezierEval(double dTime) const
         return m_Keys.front().fValue;
     if (dTime >= m_Keys.back().dTime)
         return m_Keys.back().fValue;
-    const std::size_t nEnd = SegmentEnd(m_Keys, dTime);
+    const std::size_t nEnd = FirstKeyAfter(dTime);
     const CBezierKey& a = m_Keys[nEnd - 1];
     const CBezierKey& b = m_Keys[nEnd];
     if (IsStep(a, b))
@@ -181,7 +172,7 @@ float CBezierFloatCtrl::BezierSlope(double dTime) const
         return HandleSlope(m_Keys.front().fOutTangent, m_Keys.front().fOutLength);
     if (dTime >= m_Keys.back().dTime)
         return HandleSlope(-m_Keys.back().fInTangent, m_Keys.back().fInLength);
-    const std::size_t nEnd = SegmentEnd(m_Keys, dTime);
+    const std::size_t nEnd = FirstKeyAfter(dTime);
     const CBezierKey& a = m_Keys[nEnd - 1];
     const CBezierKey& b = m_Keys[nEnd];
     if (IsStep(a, b))
@@ -229,8 +220,7 @@ void CBezierFloatCtrl::ScaleKeyValues(CVisitedSet& visited, const Geometry::CVec
 
 void CBezierFloatCtrl::OffsetKeyValues(CVisitedSet& visited, const Geometry::CVector3& offsets)
 {
-    if (visited.Insert(this))
-        ForEachKey(false, [&](CBezierKey& key) { key.fValue += offsets.x; });
+    OffsetFloatValues(visited, offsets.x);
 }
 
 CKeyHandles CBezierFloatCtrl::GetKeyHandles(int nKey, bool bTangentMode) const
@@ -357,7 +347,7 @@ void CBezierFloatCtrl::ApplyValueDelta(const Reflection::CValue& delta, CAnimata
         SetKeyHandles(i, handles.fInValue, handles.fOutValue, handles.dInTime, handles.dOutTime, bTangentMode);
     }
     if (!bTangentMode)
-        ForEachKey(bSelectedOnly, [&](CBezierKey& key) { key.fValue += d; });
+        AddToFloatValues(bSelectedOnly, d);
     NotifyDependents(kRefMessageChanged, true);
 }
 

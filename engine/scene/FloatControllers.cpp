@@ -22,15 +22,6 @@ float SegmentSlope(const CFloatKey& a, const CFloatKey& b)
     return static_cast<float>((b.fValue - a.fValue) / (b.dTime - a.dTime));
 }
 
-// The index of the first key after the time, for a time strictly inside the keys.
-std::size_t NextKey(const CFloatKeyTableCtrl::CKeyList& keys, double dTime)
-{
-    return static_cast<std::size_t>(
-        std::upper_bound(keys.begin(), keys.end(), dTime,
-                         [](double t, const CFloatKey& key) { return t < key.dTime; }) -
-        keys.begin());
-}
-
 template <class TChange>
 void ChangeOnce(CAnimatable* pObject, CVisitedSet& visited, TChange change)
 {
@@ -58,7 +49,7 @@ float LinearEval(const CFloatKeyTableCtrl& table, double dTime)
         return keys.front().fValue;
     if (dTime >= keys.back().dTime)
         return keys.back().fValue;
-    const std::size_t nNext = NextKey(keys, dTime);
+    const std::size_t nNext = table.FirstKeyAfter(dTime);
     const CFloatKey& next = keys[nNext];
     const CFloatKey& prev = keys[nNext - 1];
     const float u = static_cast<float>((dTime - prev.dTime) / (next.dTime - prev.dTime));
@@ -75,7 +66,7 @@ float LinearSlope(const CFloatKeyTableCtrl& table, double dTime)
         return SegmentSlope(keys[0], keys[1]);
     if (dTime >= keys.back().dTime)
         return SegmentSlope(keys[nCount - 2], keys[nCount - 1]);
-    const std::size_t nNext = NextKey(keys, dTime);
+    const std::size_t nNext = table.FirstKeyAfter(dTime);
     return SegmentSlope(keys[nNext - 1], keys[nNext]);
 }
 
@@ -100,18 +91,17 @@ void CStepFloatCtrl::GetDerivative(double, Reflection::CValue& out) const
 
 void CStepFloatCtrl::ScaleKeyValues(CVisitedSet& visited, const Geometry::CVector3& factors)
 {
-    ChangeOnce(this, visited, [&] { ForEachKey(false, [&](CFloatKey& key) { key.fValue *= factors.x; }); });
+    ScaleFloatValues(visited, factors.x);
 }
 
 void CStepFloatCtrl::OffsetKeyValues(CVisitedSet& visited, const Geometry::CVector3& offsets)
 {
-    ChangeOnce(this, visited, [&] { ForEachKey(false, [&](CFloatKey& key) { key.fValue += offsets.x; }); });
+    OffsetFloatValues(visited, offsets.x);
 }
 
 void CStepFloatCtrl::ApplyValueDelta(const Reflection::CValue& delta, CAnimatable* pContext, int)
 {
-    const float fDelta = Reflection::Unbox<float>(delta);
-    ForEachKey(pContext != nullptr, [&](CFloatKey& key) { key.fValue += fDelta; });
+    AddToFloatValues(pContext != nullptr, Reflection::Unbox<float>(delta));
     NotifyDependents(kRefMessageChanged, true);
 }
 
@@ -195,18 +185,17 @@ void CLinearFloatCtrl::GetDerivativeWithORT(double dTime, Reflection::CValue& ou
 
 void CLinearFloatCtrl::ScaleKeyValues(CVisitedSet& visited, const Geometry::CVector3& factors)
 {
-    ChangeOnce(this, visited, [&] { ForEachKey(false, [&](CFloatKey& key) { key.fValue *= factors.x; }); });
+    ScaleFloatValues(visited, factors.x);
 }
 
 void CLinearFloatCtrl::OffsetKeyValues(CVisitedSet& visited, const Geometry::CVector3& offsets)
 {
-    ChangeOnce(this, visited, [&] { ForEachKey(false, [&](CFloatKey& key) { key.fValue += offsets.x; }); });
+    OffsetFloatValues(visited, offsets.x);
 }
 
 void CLinearFloatCtrl::ApplyValueDelta(const Reflection::CValue& delta, CAnimatable* pContext, int)
 {
-    const float fDelta = Reflection::Unbox<float>(delta);
-    ForEachKey(pContext != nullptr, [&](CFloatKey& key) { key.fValue += fDelta; });
+    AddToFloatValues(pContext != nullptr, Reflection::Unbox<float>(delta));
     NotifyDependents(kRefMessageChanged, true);
 }
 
@@ -214,12 +203,7 @@ bool CLinearFloatCtrl::Serialize(CArchive& ar, std::uint32_t nVersion)
 {
     if (!CFloatKeyTableCtrl::Serialize(ar, nVersion))
         return false;
-    if (ar.IsWriting()) {
-        ar.BeginChunk(kChunkLinearFloat, 257);
-        ar.EndChunk();
-    } else {
-        RequireChunk(ar, kChunkLinearFloat);
-    }
+    SerializeEmptyChunk(ar, kChunkLinearFloat);
     return true;
 }
 

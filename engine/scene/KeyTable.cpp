@@ -12,6 +12,16 @@ void CKeyTraits<CFloatKey>::SerializePayload(CArchive& ar, CFloatKey& key, std::
         key.fValue = ar.ReadFloat();
 }
 
+void SerializeEmptyChunk(CArchive& ar, std::uint32_t nId)
+{
+    if (ar.IsWriting()) {
+        ar.BeginChunk(nId, 257);
+        ar.EndChunk();
+    } else {
+        RequireChunk(ar, nId);
+    }
+}
+
 void CheckKeyCount(std::size_t nOld, std::size_t nAdd)
 {
     if (nAdd > ArenaAllocator<CFloatKey>::kMaxCount - nOld)

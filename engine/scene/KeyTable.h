@@ -29,6 +29,9 @@ struct CKeyTraits<CFloatKey> {
     static float* Value(CFloatKey& key) { return &key.fValue; }
 };
 
+// An empty chunk of a controller class's own after its keys: written, or read and its id required.
+void SerializeEmptyChunk(CArchive& ar, std::uint32_t nId);
+
 // Throws std::length_error "vector<T> too long" when nOld + nAdd keys would not fit in a 32-bit count.
 void CheckKeyCount(std::size_t nOld, std::size_t nAdd);
 
@@ -292,8 +295,34 @@ public:
     }
 
     const CKeyList& GetKeys() const { return m_Keys; }
+    // The index of the first key whose time is above dTime (the key count when none is).
+    std::size_t FirstKeyAfter(double dTime) const
+    {
+        return static_cast<std::size_t>(
+            std::upper_bound(m_Keys.begin(), m_Keys.end(), dTime,
+                             [](double t, const TKey& key) { return t < key.dTime; }) -
+            m_Keys.begin());
+    }
 
 protected:
+    // The keys around dTime as the neighbour searches find them (the end key on both sides outside the keys), and
+    // how far dTime lies from the first to the second (0 when they share one time); false without keys.
+    bool FindSegment(double dTime, const TKey*& pA, const TKey*& pB, float& fFraction) const
+    {
+        double dBefore = 0.0;
+        double dAfter = 0.0;
+        GetNeighbourKeyTime(dTime, 0, dBefore);
+        GetNeighbourKeyTime(dTime, 1, dAfter);
+        const int nA = FindKey(dBefore);
+        const int nB = FindKey(dAfter);
+        if (nA < 0 || nB < 0)
+            return false;
+        pA = &m_Keys[Index(nA)];
+        pB = &m_Keys[Index(nB)];
+        fFraction = pA->dTime == pB->dTime ? 0.0f : static_cast<float>((dTime - pA->dTime) / (pB->dTime - pA->dTime));
+        return true;
+    }
+
     static std::size_t Index(int nKey) { return static_cast<std::size_t>(nKey); }
     bool IsKey(int nKey) const { return nKey >= 0 && Index(nKey) < m_Keys.size(); }
 
@@ -350,6 +379,31 @@ protected:
             m_Keys.reserve(std::max(m_Keys.size() + 1, nCapacity + nCapacity / 2));
         }
         m_Keys.push_back(key);
+    }
+
+    // The float values of the keys (of key types that have one): multiplied or shifted by the first factor once per
+    // pass; a delta added to every key, or to the selected keys only.
+    void ScaleFloatValues(CVisitedSet& visited, float fFactor)
+    {
+        if (visited.Insert(this))
+            ForEachFloatValue(false, [fFactor](float& fValue) { fValue *= fFactor; });
+    }
+    void OffsetFloatValues(CVisitedSet& visited, float fOffset)
+    {
+        if (visited.Insert(this))
+            ForEachFloatValue(false, [fOffset](float& fValue) { fValue += fOffset; });
+    }
+    void AddToFloatValues(bool bSelectedOnly, float fDelta)
+    {
+        ForEachFloatValue(bSelectedOnly, [fDelta](float& fValue) { fValue += fDelta; });
+    }
+    template <class TChange>
+    void ForEachFloatValue(bool bSelectedOnly, TChange change)
+    {
+        ForEachKey(bSelectedOnly, [&](TKey& key) {
+            if (float* pValue = Traits::Value(key))
+                change(*pValue);
+        });
     }
 
     // Calls change on every key, or on the selected keys only.

@@ -116,18 +116,12 @@ CVector2PointWithControlsListCtrl::CVector2PointWithControlsListCtrl(const CCrea
 
 CPointList CVector2PointWithControlsListCtrl::ListEval(double dTime) const
 {
-    double dBefore = 0.0;
-    double dAfter = 0.0;
-    GetNeighbourKeyTime(dTime, 0, dBefore);
-    GetNeighbourKeyTime(dTime, 1, dAfter);
-    const int nA = FindKey(dBefore);
-    const int nB = FindKey(dAfter);
-    if (nA < 0 || nB < 0)
+    const CVector2PointWithControlsKey* pA = nullptr;
+    const CVector2PointWithControlsKey* pB = nullptr;
+    float f = 0.0f;
+    if (!FindSegment(dTime, pA, pB, f))
         return {};
-    const CVector2PointWithControlsKey& a = m_Keys[Index(nA)];
-    const CVector2PointWithControlsKey& b = m_Keys[Index(nB)];
-    const float f = a.dTime == b.dTime ? 0.0f : static_cast<float>((dTime - a.dTime) / (b.dTime - a.dTime));
-    return BlendPointLists(a.values, b.values, EaseInOutQuad(f));
+    return BlendPointLists(pA->values, pB->values, EaseInOutQuad(f));
 }
 
 void CVector2PointWithControlsListCtrl::GetTypedValue(double dTime, Reflection::CValue& out)
@@ -163,12 +157,7 @@ bool CVector2PointWithControlsListCtrl::Serialize(CArchive& ar, std::uint32_t nV
 {
     if (!CKeyTableCtrl<CVector2PointWithControlsKey>::Serialize(ar, nVersion))
         return false;
-    if (ar.IsWriting()) {
-        ar.BeginChunk(kChunkPointList, 257);
-        ar.EndChunk();
-    } else {
-        RequireChunk(ar, kChunkPointList);
-    }
+    SerializeEmptyChunk(ar, kChunkPointList);
     return true;
 }
 

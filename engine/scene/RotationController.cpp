@@ -23,18 +23,12 @@ CLinearRotationCtrl::CLinearRotationCtrl(const CCreationParams& params) : CKeyTa
 
 Geometry::CAXYZ CLinearRotationCtrl::RotationEval(double dTime) const
 {
-    double dBefore = 0.0;
-    double dAfter = 0.0;
-    GetNeighbourKeyTime(dTime, 0, dBefore);
-    GetNeighbourKeyTime(dTime, 1, dAfter);
-    const int nA = FindKey(dBefore);
-    const int nB = FindKey(dAfter);
-    if (nA < 0 || nB < 0)
+    const CRotationKey* pA = nullptr;
+    const CRotationKey* pB = nullptr;
+    float f = 0.0f;
+    if (!FindSegment(dTime, pA, pB, f))
         return Geometry::AXYZFromQuat(Geometry::CQuat{});
-    const CRotationKey& a = m_Keys[Index(nA)];
-    const CRotationKey& b = m_Keys[Index(nB)];
-    const float f = a.dTime == b.dTime ? 0.0f : static_cast<float>((dTime - a.dTime) / (b.dTime - a.dTime));
-    Geometry::CQuat q = Geometry::QuatSlerp(a.rotation, b.rotation, f);
+    Geometry::CQuat q = Geometry::QuatSlerp(pA->rotation, pB->rotation, f);
     // The blend is not renormalised: rounding may carry w past 1.
     q.w = std::clamp(q.w, -1.0f, 1.0f);
     return Geometry::AXYZFromQuat(q);
@@ -69,12 +63,7 @@ bool CLinearRotationCtrl::Serialize(CArchive& ar, std::uint32_t nVersion)
 {
     if (!CKeyTableCtrl<CRotationKey>::Serialize(ar, nVersion))
         return false;
-    if (ar.IsWriting()) {
-        ar.BeginChunk(kChunkRotation, 257);
-        ar.EndChunk();
-    } else {
-        RequireChunk(ar, kChunkRotation);
-    }
+    SerializeEmptyChunk(ar, kChunkRotation);
     return true;
 }
 

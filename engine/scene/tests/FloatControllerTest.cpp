@@ -22,16 +22,6 @@ using Engine::Reflection::Unbox;
 
 class FloatControllerTest : public CSceneFixture {
 protected:
-    // A controller of class T holding exactly these keys.
-    template <class T>
-    CRefPtr<T> Keyed(const std::vector<CFloatKey>& keys)
-    {
-        CRefPtr<T> controller = Make<T>();
-        controller->RemoveKeys(0);
-        for (const CFloatKey& key : keys)
-            controller->AddKeyRecord(key);
-        return controller;
-    }
 
     static float Value(CController& controller, double dTime)
     {

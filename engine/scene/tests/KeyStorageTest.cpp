@@ -20,34 +20,6 @@ using namespace Engine::Scene;
 using Engine::CRefPtr;
 using TestSupport::ErrorOf;
 
-using CBytes = std::vector<std::uint8_t>;
-
-CBytes BytesOf(CMemFile& file)
-{
-    return CBytes(file.GetData(), file.GetData() + file.GetSize());
-}
-
-// An object's reference and body as written, with the arena's object table emptied afterwards.
-CBytes Write(CAnimatable& object)
-{
-    CMemFile file;
-    CArchive ar(&file, true);
-    WriteObjectRef(ar, &object, kSceneVersion);
-    object.GetArena()->ClearObjects();
-    return BytesOf(file);
-}
-
-// Reads an object reference from the bytes into the arena; every byte must be used.
-CRefPtr<CAnimatable> Read(CObjectArena& arena, const CBytes& bytes)
-{
-    CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
-    CArchive ar(&file, false);
-    CRefPtr<CAnimatable> object = ReadObjectByClassName(ar, kSceneVersion, {&arena, nullptr});
-    EXPECT_EQ(ar.GetBytesLeft(), 0);
-    arena.ClearObjects();
-    return object;
-}
-
 // The first nChunks chunks of a new T's body (after its class name and tag), for hand-built bodies.
 template <class T>
 CBytes Head(int nChunks)
@@ -57,7 +29,7 @@ CBytes Head(int nChunks)
     {
         CRefPtr<T> object(NewIn<T>(arena));
         object->RemoveKeys(0);
-        bytes = Write(*object);
+        bytes = WriteObject(*object);
         object->DeleteAllReferences();
     }
     CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
@@ -73,15 +45,6 @@ CBytes Head(int nChunks)
 
 class KeyStorageTest : public CSceneFixture {
 protected:
-    template <class T>
-    CRefPtr<T> Keyed(const std::vector<CFloatKey>& keys)
-    {
-        CRefPtr<T> controller = Make<T>();
-        controller->RemoveKeys(0);
-        for (const CFloatKey& key : keys)
-            controller->AddKeyRecord(key);
-        return controller;
-    }
 
     // Reads a body into a new T of the fixture's arena.
     template <class T>
@@ -201,7 +164,7 @@ TEST_F(KeyStorageTest, KeyedBodiesStoreTheControllerChunksThenSixteenByteKeys)
     for (const CCase& c : cases) {
         c.controller->SetORT(kOrtLinear, kOrtBefore);
         c.controller->SetORT(kOrtPingPong, kOrtAfter);
-        const CBytes bytes = Write(*c.controller);
+        const CBytes bytes = WriteObject(*c.controller);
         const CStoredKeys stored = ParseKeyed(bytes);
         EXPECT_EQ(stored.className, Engine::CString(c.pClass));
         EXPECT_EQ(stored.chunkIds, (std::vector<std::uint32_t>{kChunkAnimatable, kChunkController, kChunkCurveLists}));
@@ -218,13 +181,13 @@ TEST_F(KeyStorageTest, KeyedBodiesStoreTheControllerChunksThenSixteenByteKeys)
         }
 
         CObjectArena arena;
-        CRefPtr<CAnimatable> read = Read(arena, bytes);
+        CRefPtr<CAnimatable> read = ReadObject(arena, bytes);
         auto* pRead = Engine::DynamicCast<CController>(read.Get());
         ASSERT_NE(pRead, nullptr);
         EXPECT_EQ(pRead->GetType(), c.controller->GetType());
         EXPECT_EQ(pRead->GetORT(kOrtBefore), static_cast<int>(kOrtLinear));
         EXPECT_EQ(pRead->GetORT(kOrtAfter), static_cast<int>(kOrtPingPong));
-        EXPECT_EQ(Write(*read), bytes) << c.pClass;
+        EXPECT_EQ(WriteObject(*read), bytes) << c.pClass;
         read->DeleteAllReferences();
     }
 }
@@ -234,15 +197,15 @@ TEST_F(KeyStorageTest, ConstantRoundTripsItsKeysAndChunk)
     CRefPtr<CConstFloatController> constant = Make<CConstFloatController>();
     constant->SetKeyValue(0, 6.0f);
     constant->AddKey(2, 0);
-    const CBytes bytes = Write(*constant);
+    const CBytes bytes = WriteObject(*constant);
     const CStoredKeys stored = ParseKeyed(bytes);
     ExpectKeys(stored.keys, {FloatKey(0, 6.0f), FloatKey(2, 0.0f)});
     ASSERT_EQ(stored.tail.size(), 1u);
     EXPECT_EQ(stored.tail[0].id, kChunkLinearFloat);
     CObjectArena arena;
-    CRefPtr<CAnimatable> read = Read(arena, bytes);
+    CRefPtr<CAnimatable> read = ReadObject(arena, bytes);
     ASSERT_NE(Engine::DynamicCast<CConstFloatController>(read.Get()), nullptr);
-    EXPECT_EQ(Write(*read), bytes);
+    EXPECT_EQ(WriteObject(*read), bytes);
     read->DeleteAllReferences();
 }
 
@@ -321,9 +284,9 @@ TEST_F(KeyStorageTest, NoiseRoundTripsAndAnOlderChunkHasNoBase)
     noise->m_nReserved = 0xABCD;
     noise->m_fBase = -6.0f;
     noise->m_bPositive = true;
-    const CBytes bytes = Write(*noise);
+    const CBytes bytes = WriteObject(*noise);
     CObjectArena arena;
-    CRefPtr<CAnimatable> read = Read(arena, bytes);
+    CRefPtr<CAnimatable> read = ReadObject(arena, bytes);
     auto* pRead = Engine::DynamicCast<CNoiseFloatControl>(read.Get());
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->m_fPhase, 3.5f);
@@ -333,7 +296,7 @@ TEST_F(KeyStorageTest, NoiseRoundTripsAndAnOlderChunkHasNoBase)
     EXPECT_EQ(pRead->m_nReserved, 0xABCDu);
     EXPECT_EQ(pRead->m_fBase, -6.0f);
     EXPECT_TRUE(pRead->m_bPositive);
-    EXPECT_EQ(Write(*read), bytes);
+    EXPECT_EQ(WriteObject(*read), bytes);
     read->DeleteAllReferences();
 
     CBytes older = Head<CNoiseFloatControl>(2);
@@ -362,13 +325,13 @@ TEST_F(KeyStorageTest, EaseAndMultiplierListsRoundTripWithTheirCurves)
     CRefPtr<CStepFloatCtrl> step = Keyed<CStepFloatCtrl>({FloatKey(0, 0), FloatKey(4, 40)});
     CRefPtr<CLinearFloatCtrl> curve = Keyed<CLinearFloatCtrl>({FloatKey(0, 0), FloatKey(1, 4)});
     step->AddEaseCurve(curve.Get());
-    const CBytes bytes = Write(*step);
+    const CBytes bytes = WriteObject(*step);
     // Writing makes the empty multiplier list.
     ASSERT_NE(step->GetMultCurves(), nullptr);
     EXPECT_EQ(step->GetNumSubAnims(), 1);
 
     CObjectArena arena;
-    CRefPtr<CAnimatable> read = Read(arena, bytes);
+    CRefPtr<CAnimatable> read = ReadObject(arena, bytes);
     auto* pRead = Engine::DynamicCast<CStepFloatCtrl>(read.Get());
     ASSERT_NE(pRead, nullptr);
     ASSERT_NE(pRead->GetEaseCurves(), nullptr);
@@ -380,7 +343,7 @@ TEST_F(KeyStorageTest, EaseAndMultiplierListsRoundTripWithTheirCurves)
     Engine::Reflection::CValue value;
     pRead->GetValue(1, value);
     EXPECT_EQ(Engine::Reflection::Unbox<float>(value), 40.0f);
-    EXPECT_EQ(Write(*read), bytes);
+    EXPECT_EQ(WriteObject(*read), bytes);
     read->DeleteAllReferences();
 }
 
@@ -392,7 +355,7 @@ TEST_F(KeyStorageTest, DisabledBitOfTheAnimatableChunk)
         CRefPtr<CStepFloatCtrl> step = Make<CStepFloatCtrl>();
         step->SetFlags(0x5);
         step->SetEnabled(bEnabled);
-        CBytes bytes = Write(*step);
+        CBytes bytes = WriteObject(*step);
         CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
         CArchive ar(&file, false);
         Engine::CString name;
@@ -408,7 +371,7 @@ TEST_F(KeyStorageTest, DisabledBitOfTheAnimatableChunk)
         for (int i = 0; i < 4; ++i)
             bytes[static_cast<std::size_t>(nFlagsAt + i)] = static_cast<std::uint8_t>(nStored >> (8 * i));
         CObjectArena arena;
-        CRefPtr<CAnimatable> read = Read(arena, bytes);
+        CRefPtr<CAnimatable> read = ReadObject(arena, bytes);
         EXPECT_EQ(read->IsEnabled(), !bEnabled);
         EXPECT_EQ(read->GetFlags(), 0x3u);
         read->DeleteAllReferences();

@@ -21,13 +21,7 @@ using Engine::Reflection::CValue;
 class KeyTableTest : public CSceneFixture {
 protected:
     // A step float controller holding the keys, in the given order.
-    CRefPtr<CStepFloatCtrl> Table(const std::vector<CFloatKey>& keys)
-    {
-        CRefPtr<CStepFloatCtrl> table = Make<CStepFloatCtrl>();
-        for (const CFloatKey& key : keys)
-            table->AddKeyRecord(key);
-        return table;
-    }
+    CRefPtr<CStepFloatCtrl> Table(const std::vector<CFloatKey>& keys) { return Keyed<CStepFloatCtrl>(keys); }
 
     static std::vector<double> Times(const CFloatKeyTableCtrl& table)
     {

@@ -40,25 +40,6 @@ CPointList Uniform(std::initializer_list<float> values)
     return list;
 }
 
-// The bytes of an object written, and the object read back from them into another arena.
-std::vector<std::uint8_t> Write(CAnimatable& object)
-{
-    CMemFile file;
-    CArchive ar(&file, true);
-    WriteObjectRef(ar, &object, kSceneVersion);
-    object.GetArena()->ClearObjects();
-    return std::vector<std::uint8_t>(file.GetData(), file.GetData() + file.GetSize());
-}
-
-CRefPtr<CAnimatable> Read(CObjectArena& arena, const std::vector<std::uint8_t>& bytes)
-{
-    CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
-    CArchive ar(&file, false);
-    CRefPtr<CAnimatable> object = ReadObjectByClassName(ar, kSceneVersion, {&arena, nullptr});
-    arena.ClearObjects();
-    return object;
-}
-
 class RotationTest : public CSceneFixture {
 protected:
     static CAXYZ Value(CController& controller, double dTime)
@@ -135,9 +116,9 @@ TEST_F(RotationTest, StoredKeysKeepTheirTimesButNotTheirRotation)
     CRefPtr<CLinearRotationCtrl> rotation = Make<CLinearRotationCtrl>();
     rotation->SetKeyRotation(0, 1.0f, 1, 0, 0);
     rotation->AddKey(4, kKeySelected);
-    const std::vector<std::uint8_t> bytes = Write(*rotation);
+    const CBytes bytes = WriteObject(*rotation);
     CObjectArena arena;
-    CRefPtr<CAnimatable> read = Read(arena, bytes);
+    CRefPtr<CAnimatable> read = ReadObject(arena, bytes);
     auto* pRead = Engine::DynamicCast<CLinearRotationCtrl>(read.Get());
     ASSERT_NE(pRead, nullptr);
     ASSERT_EQ(pRead->GetNumKeys(), 2);
@@ -145,7 +126,7 @@ TEST_F(RotationTest, StoredKeysKeepTheirTimesButNotTheirRotation)
     EXPECT_EQ(pRead->GetKeys()[0].rotation, Engine::Geometry::CQuat{});
     EXPECT_EQ(pRead->GetKeys()[1].dTime, 4.0);
     EXPECT_TRUE(pRead->IsKeySelected(1));
-    EXPECT_EQ(Write(*read), bytes);
+    EXPECT_EQ(WriteObject(*read), bytes);
     // The key chunk holds 12 bytes a key, then comes the rotation's own chunk.
     const std::size_t nTail = 12 + 0;
     const std::size_t nKeyChunk = 12 + 4 + 2 * 12;
@@ -230,26 +211,26 @@ TEST_F(PointListTest, ListsRoundTripAndStoredCountsAreChecked)
     CPointList first = Uniform({1, 2});
     first[1][7] = -3.5f;
     CRefPtr<CVector2PointWithControlsListCtrl> list = TwoKeys(first, {});
-    const std::vector<std::uint8_t> bytes = Write(*list);
+    const CBytes bytes = WriteObject(*list);
     CObjectArena arena;
-    CRefPtr<CAnimatable> read = Read(arena, bytes);
+    CRefPtr<CAnimatable> read = ReadObject(arena, bytes);
     auto* pRead = Engine::DynamicCast<CVector2PointWithControlsListCtrl>(read.Get());
     ASSERT_NE(pRead, nullptr);
     ASSERT_EQ(pRead->GetNumKeys(), 2);
     EXPECT_EQ(pRead->GetKeys()[0].values, first);
     EXPECT_TRUE(pRead->GetKeys()[1].values.empty());
-    EXPECT_EQ(Write(*read), bytes);
+    EXPECT_EQ(WriteObject(*read), bytes);
     read->DeleteAllReferences();
 
     // The count of the second key's list, 40 bytes an entry, beyond the bytes left; and a negative one.
     for (std::int32_t nCount : {1, 0x7FFFFFFF, -1}) {
-        std::vector<std::uint8_t> broken = bytes;
+        CBytes broken = bytes;
         // Key 2's count is the last word before the 0x1112 chunk header.
         const std::size_t nAt = broken.size() - 12 - 4;
         for (int i = 0; i < 4; ++i)
             broken[nAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(nCount) >> (8 * i));
         CObjectArena other;
-        const std::string error = ErrorOf([&] { Read(other, broken); });
+        const std::string error = ErrorOf([&] { ReadObject(other, broken); });
         EXPECT_EQ(error.rfind("Archive serialization error: Cannot read ", 0), 0u) << nCount << ": " << error;
     }
 }

@@ -20,19 +20,12 @@ using namespace Engine::Scene;
 using Engine::CRefPtr;
 using TestSupport::ErrorOf;
 
-using CBytes = std::vector<std::uint8_t>;
-
-CBytes Bytes_(CMemFile& file)
-{
-    return CBytes(file.GetData(), file.GetData() + file.GetSize());
-}
-
 CBytes Write(CScene& scene)
 {
     CMemFile file;
     CArchive ar(&file, true);
     SerializeScene(ar, scene);
-    return Bytes_(file);
+    return BytesOf(file);
 }
 
 // Reads a scene from the bytes into a scene of the arena.
@@ -211,7 +204,7 @@ class CSceneStream {
 public:
     CSceneStream() : m_ar(&m_file, true) {}
     CArchive& Ar() { return m_ar; }
-    CBytes Bytes() { return ::Bytes_(m_file); }
+    CBytes Bytes() { return ::BytesOf(m_file); }
 
     void Scene(std::uint32_t nVersion, std::uint32_t nId = kChunkScene)
     {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/MemFile.h"
 #include "engine/core/String.h"
 #include "engine/reflection/Type.h"
 #include "engine/reflection/Holders.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/ArenaAllocator.h"
 #include "engine/scene/ObjectArena.h"
 #include "engine/scene/SceneAttributes.h"
+#include "engine/scene/SceneSerialize.h"
 
 namespace SceneTest {
 
@@ -207,6 +209,36 @@ private:
     double m_dShift;
 };
 
+using CBytes = std::vector<std::uint8_t>;
+
+// What a memory file holds.
+inline CBytes BytesOf(CMemFile& file)
+{
+    return CBytes(file.GetData(), file.GetData() + file.GetSize());
+}
+
+// An object's reference and body as written, with the arena's object table emptied afterwards.
+inline CBytes WriteObject(CAnimatable& object)
+{
+    CMemFile file;
+    CArchive ar(&file, true);
+    Engine::Scene::WriteObjectRef(ar, &object, Engine::Scene::kSceneVersion);
+    object.GetArena()->ClearObjects();
+    return BytesOf(file);
+}
+
+// An object reference read from the bytes into the arena, which must use every byte.
+inline Engine::CRefPtr<CAnimatable> ReadObject(Engine::Scene::CObjectArena& arena, const CBytes& bytes)
+{
+    CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
+    CArchive ar(&file, false);
+    Engine::CRefPtr<CAnimatable> object =
+        Engine::Scene::ReadObjectByClassName(ar, Engine::Scene::kSceneVersion, {&arena, nullptr});
+    EXPECT_EQ(ar.GetBytesLeft(), 0);
+    arena.ClearObjects();
+    return object;
+}
+
 // A test's arena and the objects it made there: each is detached from everything when the test ends, so that
 // links between them do not keep them alive past the arena.
 class CSceneFixture : public ::testing::Test {
@@ -218,6 +250,17 @@ protected:
         Engine::CRefPtr<T> object(NewIn<T>(m_arena));
         m_objects.push_back(object);
         return object;
+    }
+
+    // A new controller of class T holding exactly these keys, in this order.
+    template <class T>
+    Engine::CRefPtr<T> Keyed(const std::vector<Engine::Scene::CFloatKey>& keys)
+    {
+        Engine::CRefPtr<T> controller = Make<T>();
+        controller->RemoveKeys(0);
+        for (const Engine::Scene::CFloatKey& key : keys)
+            controller->AddKeyRecord(key);
+        return controller;
     }
 
     void TearDown() override

@@ -95,6 +95,12 @@ void CKeyTraits<CBezierKey>::SerializePayload(CArchive& ar, CBezierKey& key, std
     }
 }
 
+void SerializeBezierKey(CArchive& ar, CBezierKey& key, std::uint32_t nVersion)
+{
+    SerializeKeyHeader(ar, key);
+    CKeyTraits<CBezierKey>::SerializePayload(ar, key, nVersion);
+}
+
 CBezierKey CKeyTraits<CBezierKey>::FromRecord(const CFloatKey& record)
 {
     CBezierKey key;

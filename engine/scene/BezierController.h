@@ -37,6 +37,9 @@ struct CKeyTraits<CBezierKey> {
     static float* Value(CBezierKey& key) { return &key.fValue; }
 };
 
+// A stored Bezier key: its head, then its seven fields in the stored order (40 bytes), either way.
+void SerializeBezierKey(CArchive& ar, CBezierKey& key, std::uint32_t nVersion);
+
 // The slope a handle's tangent parameter stands for, in value units per time unit; 0 for a length below 0.0001.
 float HandleSlope(float fTangent, float fLength);
 // The parameter at which the time curve with control points 0, a, b, 1 reaches u; the default handles make it
@@ -87,6 +90,10 @@ public:
 
 protected:
     void SetKeyPayload(CBezierKey& key, const Reflection::CValue& value) override;
+    void SerializeKey(CArchive& ar, CBezierKey& key, std::uint32_t nVersion) override
+    {
+        SerializeBezierKey(ar, key, nVersion);
+    }
     // Parts 1 and 2 are the in and out handles.
     std::uint32_t PartBit(int nPart) const override;
 };

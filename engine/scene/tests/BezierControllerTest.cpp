@@ -282,14 +282,14 @@ TEST_F(BezierControllerTest, KeysAreStoredInFileOrderAndOldScenesGetType5)
         {
             CArchive writer(&stored, true);
             CBezierKey copy = key;
-            SerializeKeyHeader(writer, copy);
-            CKeyTraits<CBezierKey>::SerializePayload(writer, copy, c.nVersion);
+            SerializeBezierKey(writer, copy, c.nVersion);
         }
         CMemFile source(stored.GetData(), stored.GetSize());
         CArchive reader(&source, false);
         CBezierKey read;
-        SerializeKeyHeader(reader, read);
-        CKeyTraits<CBezierKey>::SerializePayload(reader, read, c.nVersion);
+        SerializeBezierKey(reader, read, c.nVersion);
+        EXPECT_EQ(reader.GetBytesLeft(), 0);
+        EXPECT_EQ(read.dTime, 1.5);
         EXPECT_EQ(read.nInType, c.nExpectedIn) << c.nVersion << "/" << c.nOut;
         EXPECT_EQ(read.nOutType, c.nExpectedOut) << c.nVersion << "/" << c.nOut;
         EXPECT_EQ(read.fOutLength, 5.0f);

@@ -475,8 +475,9 @@ int32_t CountEmittersToSpawn(int32_t nTarget, int32_t nCurrent, CPlaceEmitterRun
 // --- camera -------------------------------------------------------------------------------------------------------
 
 CPlaceCameraObject::CPlaceCameraObject(CPlaceDocument& document)
-    : CPlaceObject(document), m_fScale(1.0f / (std::tan(m_fFieldOfView / 2.0f) * m_fDistance))
+    : CPlaceObject(document)
 {
+    m_fScale = 1.0f / (std::tan(m_fFieldOfView / 2.0f) * m_fDistance);
     SetFlag(FLAG_FLIP_Y, true);
 }
 

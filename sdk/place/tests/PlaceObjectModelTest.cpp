@@ -144,13 +144,6 @@ TEST(PlaceObjectMatrixTest, TransformParentLoops)
 
 // --- the object record --------------------------------------------------------------------------------------------
 
-CBytes EmptyProperties()
-{
-    CTestPlace place;
-    CPlaceObject* pObject = place.Add(CPlaceObject::TYPE_POINT);
-    return PlaceTests::WrittenBytes([&](CArchive& ar) { pObject->GetCustomProperties().Serialize(ar); });
-}
-
 // A hand-built object record: the transform bytes and what follows them are given by the case.
 struct SRecord {
     uint32_t nType = CPlaceObject::TYPE_POINT;
@@ -178,7 +171,7 @@ CBytes Record(const SRecord& r)
     w.U32(r.nMaskId).U32(r.nMaskVersion).U32(bMaskByte ? 1 : 0);
     if (bMaskByte)
         w.U8(0);
-    const CBytes properties = EmptyProperties();
+    const CBytes properties = PlaceTests::EmptyProperties();
     w.Bytes(properties.data(), properties.size());
     return w.Data();
 }

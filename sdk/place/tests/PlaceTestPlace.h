@@ -68,6 +68,14 @@ private:
     PlaceSDK::CPlaceLayer* m_pLayer;
 };
 
+// The record of a property set without values.
+inline CBytes EmptyProperties()
+{
+    CTestPlace place;
+    PlaceSDK::CPlaceObject* pObject = place.Add(PlaceSDK::CPlaceObject::TYPE_POINT);
+    return WrittenBytes([&](CArchive& ar) { pObject->GetCustomProperties().Serialize(ar); });
+}
+
 inline CBytes WriteObject(PlaceSDK::CPlaceObject& object, int32_t nPlaceVersion = kPlaceVersion)
 {
     return WrittenBytes([&](CArchive& ar) { PlaceSDK::WriteObjectRecord(ar, object, nPlaceVersion); });

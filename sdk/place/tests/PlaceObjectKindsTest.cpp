@@ -533,3 +533,49 @@ TEST(PlaceSplineObjectTest, SplineRecordRoundTrips)
 }
 
 }  // namespace
+
+namespace {
+
+// A wrapper that notes its detaching.
+class CTestWrapper : public PlaceSDK::CPlaceAnimObject {
+public:
+    explicit CTestWrapper(PlaceSDK::CPlaceObject& object) : CPlaceAnimObject({nullptr, &object}), m_pObject(&object)
+    {
+    }
+    Engine::CString GetName() const override { return "wrapper"; }
+    void DetachFromObject() override
+    {
+        m_pObject = nullptr;
+        ++s_nDetached;
+    }
+    PlaceSDK::CPlaceObject* m_pObject;
+    static int s_nDetached;
+};
+int CTestWrapper::s_nDetached = 0;
+
+Engine::CRefPtr<PlaceSDK::CPlaceAnimObject> MakeCameraWrapper(PlaceSDK::CPlaceObject& object)
+{
+    return Engine::CRefPtr<PlaceSDK::CPlaceAnimObject>(new CTestWrapper(object));
+}
+
+// Wrappers come from the creator of the object's kind; with none registered no wrapper is made.
+TEST(PlaceAnimWrapperTest, CreatorsByKindAndDetachingOnRelease)
+{
+    CTestPlace place;
+    CPlaceObject* pCamera = place.Add(CPlaceObject::TYPE_CAMERA);
+    CPlaceObject* pPoint = place.Add(CPlaceObject::TYPE_POINT);
+    EXPECT_EQ(pCamera->EnsureAnimObject(), nullptr);
+    SetPlaceAnimCreator(ANIM_CAMERA, &MakeCameraWrapper);
+    CRefPtr<CPlaceAnimObject> pWrapper = pCamera->EnsureAnimObject();
+    EXPECT_EQ(pPoint->EnsureAnimObject(), nullptr);
+    SetPlaceAnimCreator(ANIM_CAMERA, nullptr);
+    ASSERT_NE(pWrapper, nullptr);
+    EXPECT_EQ(pCamera->GetAnimObject(), pWrapper);
+    EXPECT_EQ(static_cast<CTestWrapper*>(pWrapper.Get())->m_pObject, pCamera);
+    CTestWrapper::s_nDetached = 0;
+    place.File().DestroyObject(pCamera);
+    EXPECT_EQ(CTestWrapper::s_nDetached, 1);
+    EXPECT_EQ(static_cast<CTestWrapper*>(pWrapper.Get())->m_pObject, nullptr);
+}
+
+}  // namespace

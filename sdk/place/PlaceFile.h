@@ -106,6 +106,7 @@ public:
     // Every sub-scene whose name is exactly the name; a null name sets all.
     void SetSubSceneTimeByName(const char* pName, double dTime);
     Engine::Scene::CScene* GetScene() const { return m_sceneHolder.GetScene(); }
+    CPlaceSceneHolder& GetSceneHolder() { return m_sceneHolder; }
     Engine::Scene::CSceneTime& GetSceneTimeState() { return GetScene()->GetTime(); }
     Engine::CGlimParticleSystem* GetParticleSystem() const { return m_pParticles.get(); }
 

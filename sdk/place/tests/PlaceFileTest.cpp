@@ -11,6 +11,8 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/FakeAppContext.h"
+#include "tests/support/GlimBuilder.h"
+#include "sdk/particles/GlimFileManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/SprWriter.h"
@@ -327,6 +329,61 @@ TEST_F(PlaceFileTest, ErrorsCollectedWhileLoadingAreThrownTogether)
     EXPECT_NE(error.find("spr/x.spr"), std::string::npos);
     EXPECT_NE(error.find("spr/y.spr"), std::string::npos);
     EXPECT_EQ(Manager().GetFileCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fake application with the real particle file manager.
+class CAppWithParticles : public TestSupport::CFakeAppContext {
+public:
+    CAppWithParticles() { m_pParticles = new Engine::CGlimFileManager(); }
+    ~CAppWithParticles() override
+    {
+        Graphics().ReleaseSpriteFiles();
+        m_pParticles->Shutdown();
+        delete m_pParticles;
+        m_pParticles = nullptr;
+    }
+};
+
+// Emitters the particle file lacks end the load with one exception, one line each; a file the place no longer names
+// is dropped.
+TEST_F(PlaceFileTest, MissingEmittersEndTheLoadTogether)
+{
+    TestSupport::SGlimFile glim;
+    glim.emitters.resize(1);
+    glim.emitters[0].name = "smoke";
+    glim.emitters[0].layers.resize(1);
+    m_dir.Write("fx/a.glim", Text(TestSupport::CGlimBuilder::Build(glim)));
+    const auto place = [this](std::vector<const char*> emitters) {
+        return Text(Place([&](CPlaceFile& file) {
+            CPlaceLayer* pLayer = AddLayer(file, "fx");
+            CRefPtr<CPlaceGlimFile> pGlim = file.GetGlimFiles().CreateFile("fx/a.glim");
+            file.GetGlimFiles().AddFile(pGlim);
+            for (const char* sEmitter : emitters) {
+                auto* pObject = Engine::DynamicCast<CPlaceGlimObject>(AddTo(file, pLayer, 6, sEmitter));
+                pObject->SetEmitter(file.CreateEmitterRuntime(pGlim.Get(), sEmitter));
+            }
+        }));
+    };
+    m_dir.Write("place/good.place", place({"smoke"}));
+    m_dir.Write("place/bad.place", place({"smoke", "fire", "spark", "fire"}));
+    CAppWithParticles app;
+    CRefPtr<CPlaceFileHolder> pSet(new CPlaceFileHolder(&app.Graphics()));
+    CRefPtr<CPlaceFile> pGood = pSet->LoadPlaceFile("place/good.place", true);
+    ASSERT_NE(pGood->GetParticleSystem(), nullptr);
+    EXPECT_EQ(pGood->GetParticleSystem()->GetFileCount(), 1);
+    auto* pLink = dynamic_cast<CPlaceGlimLink*>(pGood->GetGlimFiles().GetFile(0));
+    ASSERT_NE(pLink, nullptr);
+    EXPECT_EQ(pLink->GetEmitterCount(), 1);
+    EXPECT_STREQ(pLink->GetEmitterName(0), "smoke");
+    EXPECT_EQ(ErrorOf([&] { pSet->LoadPlaceFile("place/bad.place", true); }),
+              "Unable to find glim emitter 'fire' in 'fx/a.glim' references from 'place/bad.place'\n"
+              "Unable to find glim emitter 'spark' in 'fx/a.glim' references from 'place/bad.place'");
+    pSet = nullptr;
+    pGood = nullptr;
 }
 
 }  // namespace

@@ -350,7 +350,7 @@ void CPlaceFile::DetachModifier(CPlaceMeshObject& mesh, CPlaceBaseMeshModifier* 
     RemovePointer(mesh.GetModifiers(), pModifier);
 }
 
-CPlaceLayer* CPlaceFile::CreateLayer(CPlaceDocument& document) { return new CPlaceLayer(document); }
+CPlaceLayer* CPlaceFile::CreateLayer(CPlaceDocument& document) { return NewInArena<CPlaceLayer>(document); }
 
 CPlaceBaseMeshModifier* CPlaceFile::CreateModifier(Engine::Reflection::CType* pType, CPlaceMeshObject& mesh)
 {
@@ -376,22 +376,23 @@ CPlaceBaseMeshModifier* CPlaceFile::CreateModifier(Engine::Reflection::CType* pT
 
 void CPlaceFile::DestroyModifier(CPlaceBaseMeshModifier* pModifier) { delete pModifier; }
 
-void CPlaceFile::DestroyLayer(CPlaceLayer* pLayer) { delete pLayer; }
+void CPlaceFile::DestroyLayer(CPlaceLayer* pLayer) { DeleteInArena(pLayer); }
 
-void CPlaceFile::DestroyObject(CPlaceObject* pObject) { delete pObject; }
+// The object's own class destroys it; its memory stays in the arena.
+void CPlaceFile::DestroyObject(CPlaceObject* pObject) { DeleteInArena(pObject); }
 
 void CPlaceFile::AddLayer(CPlaceDocument& document, CPlaceLayer* pLayer, int32_t nIndex)
 {
     document.InsertLayer(pLayer, nIndex);
 }
 
-CPlaceObject* CPlaceFile::CreateSpriteObject(CPlaceDocument& document) { return new CPlaceSpriteObject(document); }
-CPlaceObject* CPlaceFile::CreateSplineObject(CPlaceDocument& document) { return new CPlaceSplineObject(document); }
-CPlaceObject* CPlaceFile::CreateMeshObject(CPlaceDocument& document) { return new CPlaceMeshObject(document); }
-CPlaceObject* CPlaceFile::CreatePointObject(CPlaceDocument& document) { return new CPlacePointObject(document); }
-CPlaceObject* CPlaceFile::CreateCameraObject(CPlaceDocument& document) { return new CPlaceCameraObject(document); }
-CPlaceObject* CPlaceFile::CreateGroupObject(CPlaceDocument& document) { return new CPlaceGroupObject(document); }
-CPlaceObject* CPlaceFile::CreateEmitterObject(CPlaceDocument& document) { return new CPlaceGlimObject(document); }
+CPlaceObject* CPlaceFile::CreateSpriteObject(CPlaceDocument& document) { return NewInArena<CPlaceSpriteObject>(document); }
+CPlaceObject* CPlaceFile::CreateSplineObject(CPlaceDocument& document) { return NewInArena<CPlaceSplineObject>(document); }
+CPlaceObject* CPlaceFile::CreateMeshObject(CPlaceDocument& document) { return NewInArena<CPlaceMeshObject>(document); }
+CPlaceObject* CPlaceFile::CreatePointObject(CPlaceDocument& document) { return NewInArena<CPlacePointObject>(document); }
+CPlaceObject* CPlaceFile::CreateCameraObject(CPlaceDocument& document) { return NewInArena<CPlaceCameraObject>(document); }
+CPlaceObject* CPlaceFile::CreateGroupObject(CPlaceDocument& document) { return NewInArena<CPlaceGroupObject>(document); }
+CPlaceObject* CPlaceFile::CreateEmitterObject(CPlaceDocument& document) { return NewInArena<CPlaceGlimObject>(document); }
 
 void CPlaceFile::MoveToGroup(CPlaceGroupObject& group, CPlaceObject* pObject, int32_t nIndex)
 {
@@ -411,9 +412,9 @@ void CPlaceFile::RemoveFromLayer(CPlaceObject* pObject)
         RemoveObjectFromLayer(*pLayer, pObject);
 }
 
-CPlaceTransform* CPlaceFile::CreateTransform() { return new CPlaceTransform(); }
+CPlaceTransform* CPlaceFile::CreateTransform() { return NewInArena<CPlaceTransform>(); }
 
-void CPlaceFile::DestroyTransform(CPlaceTransform* pTransform) { delete pTransform; }
+void CPlaceFile::DestroyTransform(CPlaceTransform* pTransform) { DeleteInArena(pTransform); }
 
 CRefPtr<CPlaceEmitterRuntime> CPlaceFile::CreateEmitterRuntime(CPlaceGlimFile* pFile, const CString& emitterName)
 {
@@ -422,11 +423,11 @@ CRefPtr<CPlaceEmitterRuntime> CPlaceFile::CreateEmitterRuntime(CPlaceGlimFile* p
 
 Engine::Geometry::CSpline* CPlaceFile::CreateRegion()
 {
-    auto* pSpline = new Engine::Geometry::CSpline();
+    auto* pSpline = NewInArena<Engine::Geometry::CSpline>();
     pSpline->SetClosed(true);
     return pSpline;
 }
 
-void CPlaceFile::DestroyRegion(Engine::Geometry::CSpline* pSpline) { delete pSpline; }
+void CPlaceFile::DestroyRegion(Engine::Geometry::CSpline* pSpline) { DeleteInArena(pSpline); }
 
 }  // namespace PlaceSDK

@@ -3,6 +3,7 @@
 // the sprite and particle files the objects use, and the object factory through which the document builds and frees
 // its content. The place-file manager creates, loads and caches it.
 
+#include "engine/core/BlockList.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "sdk/place/PlaceDocument.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -145,6 +147,17 @@ public:
     const std::vector<CPlaceGlimObject*>& GetEmitters() const { return m_emitters; }
     const Engine::CString& GetErrors() const { return m_errors; }
 
+    // Objects, layers, transforms and splines live in the file's arena; each allocation counts one live object until
+    // its destroy operation. An object of a class of the caller's own is made here too, so that the factory can free
+    // it.
+    template <class T, class... TArgs>
+    T* NewInArena(TArgs&&... args)
+    {
+        return new (m_arena.Allocate(sizeof(T))) T(std::forward<TArgs>(args)...);
+    }
+    static constexpr std::size_t kArenaBlockSize = 16380;
+    int32_t GetArenaLiveCount() const { return m_arena.GetLiveCount(); }
+
     // The error sink: texts collected while loading, one a line.
     void OnMessage(const Engine::CString& message) override;
 
@@ -182,8 +195,19 @@ private:
     void BindSprites();
     void BuildRuntimeLists();
 
+    template <class T>
+    void DeleteInArena(T* pObject)
+    {
+        if (!pObject)
+            return;
+        pObject->~T();
+        m_arena.Free(pObject);
+    }
+
     Engine::CString m_path;
     Engine::CString m_secondName;
+    // Declared before everything it holds, so that its blocks go last.
+    Engine::CBlockList m_arena{kArenaBlockSize};
     Engine::Graphics::CGraphics* m_pGraphics;
     IGeneratedScene* m_pGenerated = nullptr;
     CPlaceGlimProvider m_glimFiles;

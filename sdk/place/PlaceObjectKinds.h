@@ -4,10 +4,15 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/core/TriangleList.h"
+#include "sdk/place/PlaceGlimFiles.h"
 #include "sdk/place/PlaceObject.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace Engine::Graphics {
+class CSpriteInstance;
+}
 
 namespace PlaceSDK {
 
@@ -42,8 +47,12 @@ public:
     CPlaceSpriteRef* GetSprite() const { return m_pSprite; }
     // Stores the sprite; the type id becomes 1 with a sprite and 3 without.
     void SetSprite(CPlaceSpriteRef* pSprite);
-    int32_t GetFrame() const { return m_nFrame; }
-    void SetFrame(int32_t nFrame) { m_nFrame = nFrame; }
+    // The frame goes through the bound sprite instance when there is one.
+    int32_t GetFrame() const;
+    void SetFrame(int32_t nFrame);
+    // The run-time instance the place file made for the sprite (owned by the sprite file), or null.
+    Engine::Graphics::CSpriteInstance* GetSpriteInstance() const { return m_pInstance; }
+    void SetSpriteInstance(Engine::Graphics::CSpriteInstance* pInstance) { m_pInstance = pInstance; }
 
     bool HasSprite() const override;
     int32_t GetSpriteFrameCount() const override;
@@ -62,6 +71,7 @@ protected:
 private:
     int32_t m_nFrame = 0;
     CPlaceSpriteRef* m_pSprite = nullptr;
+    Engine::Graphics::CSpriteInstance* m_pInstance = nullptr;
 };
 
 // Its spline is the object's mask member, which this kind always holds.
@@ -108,14 +118,11 @@ public:
 // The running state of one emitter object: which emitter of which particle file, its clock and its look.
 class CPlaceEmitterRuntime : public Engine::CReferenced {
 public:
-    CPlaceEmitterRuntime(CPlaceGlimFile* pFile, const Engine::CString& emitterName)
-        : m_pFile(pFile), m_emitterName(emitterName)
-    {
-    }
+    CPlaceEmitterRuntime(CPlaceGlimFile* pFile, const Engine::CString& emitterName);
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
-    CPlaceGlimFile* GetFile() const { return m_pFile; }
+    CPlaceGlimFile* GetFile() const { return m_pFile.Get(); }
     const Engine::CString& GetEmitterName() const { return m_emitterName; }
     // The emitter object whose emission points the runtime's slots and particles ask for.
     CPlaceGlimObject* GetCallbackObject() const { return m_pCallbackObject; }
@@ -133,7 +140,8 @@ public:
     float m_fSpawnCarry = 0.0f;
 
 private:
-    CPlaceGlimFile* m_pFile;
+    // Counted: a file the place no longer names may go while an object still holds the runtime.
+    Engine::CRefPtr<CPlaceGlimFile> m_pFile;
     Engine::CString m_emitterName;
     CPlaceGlimObject* m_pCallbackObject = nullptr;
 };

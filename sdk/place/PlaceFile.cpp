@@ -12,6 +12,8 @@ namespace PlaceSDK {
 using Engine::CRefPtr;
 using Engine::CString;
 
+CPlaceDocument* CAniCurrentPlace::s_pDocument = nullptr;
+
 Engine::ClassTypeNode* CPlaceFile::GetStaticType()
 {
     static Engine::ClassTypeNode s_node{Engine::CReferenced::GetStaticType()};

@@ -12,6 +12,16 @@
 
 namespace PlaceSDK {
 
+// While a place's scene is read: the document that scene objects linking to place objects by id resolve through.
+class CAniCurrentPlace {
+public:
+    static CPlaceDocument* Get() { return s_pDocument; }
+    static void Set(CPlaceDocument* pDocument) { s_pDocument = pDocument; }
+
+private:
+    static CPlaceDocument* s_pDocument;
+};
+
 class CPlaceFile : public Engine::CReferenced, public IPlaceObjectFactory {
 public:
     CPlaceFile();

@@ -106,8 +106,7 @@ TEST(AniRecordTest, ReadingResolvesTheObjectById)
 
     EXPECT_EQ(ErrorOf([&] { place.ReadWrapper<CAniPointObject>(PlaceRecord(99)); }), "Can't find object by ID : '99'");
     // Outside a place's reading no id can be resolved.
-    CRefPtr<CAniPointObject> outside(static_cast<CAniPointObject*>(Engine::Scene::CreateObjectOfType(
-        Engine::Reflection::DescriptorOf<CAniPointObject>(), {&place.Arena(), nullptr})));
+    CRefPtr<CAniPointObject> outside = place.MakeByName<CAniPointObject>();
     EXPECT_EQ(ErrorOf([&] {
                   PlaceTests::ReadBytes(PlaceRecord(nId), [&](CArchive& ar) { outside->Serialize(ar, 260); });
               }),
@@ -158,8 +157,7 @@ TEST(AniRecordTest, SpriteAndEmitterChunkErrors)
          "Archive serialization error: Cannot read 4 bytes, 2 readed"},
     };
     for (const SCase& c : cases) {
-        CRefPtr<CAniSpriteObject> wrapper(static_cast<CAniSpriteObject*>(Engine::Scene::CreateObjectOfType(
-            Engine::Reflection::DescriptorOf<CAniSpriteObject>(), {&place.Arena(), nullptr})));
+        CRefPtr<CAniSpriteObject> wrapper = place.MakeByName<CAniSpriteObject>();
         PlaceSDK::CAniCurrentPlace::Set(&place.Document());
         EXPECT_EQ(ErrorOf([&] { PlaceTests::ReadBytes(c.record, [&](CArchive& ar) { wrapper->Serialize(ar, 260); }); }),
                   c.pError)

@@ -61,13 +61,20 @@ public:
         return nId;
     }
 
-    // A wrapper of the class made by name in the arena, as scene reading does, that reads the record (data after
-    // its class name and tag) with this place's document installed.
+    // A detached wrapper of the class made by name in the arena, as scene reading does.
+    template <class T>
+    Engine::CRefPtr<T> MakeByName()
+    {
+        return Engine::CRefPtr<T>(static_cast<T*>(Engine::Scene::CreateObjectOfType(
+            Engine::Reflection::DescriptorOf<T>(), Engine::Scene::CCreationParams{&m_arena, nullptr})));
+    }
+
+    // A wrapper made by name that reads the record (the data after its class name and tag) with this place's
+    // document installed.
     template <class T>
     Engine::CRefPtr<T> ReadWrapper(const PlaceTests::CBytes& record, uint32_t nVersion = 260)
     {
-        Engine::CRefPtr<T> wrapper(static_cast<T*>(Engine::Scene::CreateObjectOfType(
-            Engine::Reflection::DescriptorOf<T>(), Engine::Scene::CCreationParams{&m_arena, nullptr})));
+        Engine::CRefPtr<T> wrapper = MakeByName<T>();
         PlaceSDK::CAniCurrentPlace::Set(&Document());
         try {
             PlaceTests::ReadBytes(record, [&](CArchive& ar) { wrapper->Serialize(ar, nVersion); });

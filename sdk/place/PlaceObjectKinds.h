@@ -42,7 +42,10 @@ public:
     void CopyTo(CPlaceObject& target) const override;
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
     void VisitReferences(IPlaceReferenceVisitor& visitor) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_SPRITE); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_SPRITE, pArena);
+    }
 
     CPlaceSpriteRef* GetSprite() const { return m_pSprite; }
     // Stores the sprite; the type id becomes 1 with a sprite and 3 without.
@@ -81,7 +84,10 @@ public:
     explicit CPlaceSplineObject(CPlaceDocument& document);
 
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_SPLINE); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_SPLINE, pArena);
+    }
     Engine::Geometry::CSpline& GetSpline() { return *GetMask(); }
 };
 
@@ -95,7 +101,10 @@ public:
     void DropReferences(CPlaceObject& dying) override;
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
     void VisitReferences(IPlaceReferenceVisitor& visitor) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_GROUP); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_GROUP, pArena);
+    }
 
     int32_t GetChildCount() const { return static_cast<int32_t>(m_children.size()); }
     CPlaceObject* GetChild(int32_t nIndex) const { return m_children[static_cast<size_t>(nIndex)]; }
@@ -112,7 +121,10 @@ class CPlacePointObject : public CPlaceObject {
     QV_CLASS_TYPE_NODE(CPlacePointObject, CPlaceObject)
 public:
     explicit CPlacePointObject(CPlaceDocument& document) : CPlaceObject(document) {}
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_POINT); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_POINT, pArena);
+    }
 };
 
 // The running state of one emitter object: which emitter of which particle file, its clock and its look.
@@ -175,7 +187,10 @@ public:
     // Triangulates the spline for area emission, or measures it for emission along it.
     void RebuildShape() override;
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_GLIM); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_GLIM, pArena);
+    }
 
     // The time window: restarts the time (and the last active time) at 0 when the lifetime or the inactivity ran out.
     void UpdateTime(float& fTime, bool bAlive);
@@ -226,7 +241,10 @@ public:
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
     // Turns the layer ids read into layers (id 0 gives a null entry).
     void ResolveLinks() override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_CAMERA); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_CAMERA, pArena);
+    }
 
     // The extents of the view for the drawing code's choice of flags and values.
     static Engine::Geometry::CVector2 GetViewExtents(const CPlaceCameraObject* pCamera, float fAngle, bool bP, bool bQ,
@@ -271,7 +289,10 @@ public:
     void RebuildShape() override;
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
     void VisitReferences(IPlaceReferenceVisitor& visitor) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_MESH); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_MESH, pArena);
+    }
 
     // Clears the scratch records' second words and applies every modifier in order.
     void Update(double dTime, double dDelta);

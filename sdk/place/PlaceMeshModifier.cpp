@@ -40,14 +40,15 @@ bool IsSpriteProperty(const CProperty& property)
     return property.GetValueType()->GetClassNode() == Engine::Reflection::TypeNodeOf<CPlaceSpriteRef*>();
 }
 
-// A pointer to a place object or to a class derived from it.
+// A pointer to a place object, or to a registered class derived from it (the pointer types of classes that were
+// never registered know no pointee).
 bool IsObjectProperty(const CProperty& property)
 {
-    const CType* pPointee = property.GetValueType()->GetPointee();
-    if (!pPointee)
-        return false;
-    const CType* pObjectType = DescriptorOf<CPlaceObject>();
-    return pPointee->GetClassNode() == pObjectType->GetClassNode() || pPointee->IsDerivedFrom(pObjectType);
+    const CType* pValueType = property.GetValueType();
+    if (pValueType->GetClassNode() == Engine::Reflection::TypeNodeOf<CPlaceObject*>())
+        return true;
+    const CType* pPointee = pValueType->GetPointee();
+    return pPointee && Engine::Contains(pPointee->GetClassNode(), CPlaceObject::GetStaticType());
 }
 
 const bool s_bRegistered = [] {

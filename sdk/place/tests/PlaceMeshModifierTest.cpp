@@ -496,6 +496,50 @@ TEST_F(MeshModifierTest, ModifierWrapperJoinsTheLiveMeshWrapper)
     m_pMesh->SetAnimObject(nullptr);
 }
 
+// A modifier whose property names another place object, so that the object walk has something to visit.
+class CObjectHolder : public CPlaceBaseMeshModifier {
+    QV_CLASS_TYPE_NODE(CObjectHolder, CPlaceBaseMeshModifier)
+public:
+    explicit CObjectHolder(CPlaceMeshObject* pMesh) : CPlaceBaseMeshModifier(pMesh) {}
+    void Serialize(CArchive&, int32_t) override {}
+    void Apply(double, double) override {}
+    CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return nullptr; }
+    void SetTarget(CPlaceObject* pTarget) { m_pTarget = pTarget; }
+    CPlaceObject* GetTarget() const { return m_pTarget; }
+    CPlaceObject* m_pTarget = nullptr;
+};
+const bool s_bHolderRegistered = [] {
+    Engine::Reflection::CClassRegistration<CObjectHolder>("PlaceMeshModifierTest::CObjectHolder")
+        .Base<CPlaceBaseMeshModifier>()
+        .Constructor<CPlaceMeshObject*>({"pMeshObject"})
+        .Property<&CObjectHolder::SetTarget, &CObjectHolder::GetTarget>("Target");
+    return true;
+}();
+
+TEST_F(MeshModifierTest, ObjectWalkDropsAnObjectThatGoes)
+{
+    auto* pOther = m_place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH, "other");
+    auto* pHolder = new CObjectHolder(m_pMesh);
+    pHolder->SetTarget(pOther);
+    m_pMesh->GetModifiers().push_back(pHolder);
+
+    // The sprite walks pass over it, the morph and editable mesh offer no object.
+    struct CCount final : IPlaceObjectVisitor {
+        int nVisits = 0;
+        void VisitObject(CPlaceObject*&) override { ++nVisits; }
+    } count;
+    CPlaceMeshMorphModifier morph(m_pMesh);
+    CPlaceEditableMeshModifier editable(m_pMesh);
+    morph.RemapObjects(count);
+    editable.RemapObjects(count);
+    EXPECT_EQ(count.nVisits, 0);
+    pHolder->RemapObjects(count);
+    EXPECT_EQ(count.nVisits, 1);
+
+    m_place.File().DestroyObject(pOther);
+    EXPECT_EQ(pHolder->GetTarget(), nullptr);
+}
+
 // --- morph modifier ---------------------------------------------------------------------------------------------
 
 TEST_F(MeshModifierTest, MorphBlendsTargetsByWeight)

@@ -584,10 +584,8 @@ void CPlaceDocument::StartMeshModifiers()
 {
     CPlaceObjectIterator it(*this);
     while (it.Next()) {
-        if (auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(it.GetCurrent())) {
-            for (CPlaceBaseMeshModifier* pModifier : pMesh->GetModifiers())
-                pModifier->Start();
-        }
+        if (auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(it.GetCurrent()))
+            pMesh->ResetModifiers();
     }
 }
 

@@ -103,7 +103,7 @@ public:
     void ReportMissingEmitters(CPlaceGlimFileList& list, const Engine::CString& placePath);
     // Meshes get their first render flag and sprites their graphics-dirty bit.
     void MarkGraphicsDirty();
-    // The start operation of every mesh's modifiers.
+    // Every mesh's modifiers get their Reset, in object order.
     void StartMeshModifiers();
     // Every emitter object that holds a runtime.
     template <class F>

@@ -248,7 +248,7 @@ void CPlaceFile::StartMeshes()
 {
     m_document.StartMeshModifiers();
     for (CPlaceMeshObject* pMesh : m_meshes)
-        pMesh->Update(0.0, 0.0);
+        pMesh->Update(-pMesh->GetSkippedTime(), 0.0);
     m_bStarted = true;
 }
 

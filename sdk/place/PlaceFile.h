@@ -97,7 +97,7 @@ public:
     // after-load pass, the runtime lists, the sprite reference check, the collected errors (thrown as one
     // CException), the meshes started unless deferred, the scene reset.
     void FinishLoad(bool bDeferStart);
-    // Starts the modifiers of every mesh and updates the meshes of the runtime list at time 0.
+    // Resets the modifiers of every mesh, then applies each mesh of the runtime list once at minus its skipped time.
     void StartMeshes();
     // When "scenecodegen" is on: finds the generated class of the path and logs "Assigning generated class for
     // '%s' : " with "OK" or "FAILED". False when off or not found.

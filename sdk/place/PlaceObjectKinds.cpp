@@ -659,7 +659,7 @@ void CPlaceCameraObject::CollectNestedCameras(const CPlaceDocument& document, CP
 
 CPlaceMeshObject::CPlaceMeshObject(CPlaceDocument& document) : CPlaceObject(document)
 {
-    m_scratch.reserve(8);
+    m_parts.reserve(8);
 }
 
 CPlaceMeshObject::~CPlaceMeshObject()
@@ -674,36 +674,51 @@ CPlaceMeshObject::~CPlaceMeshObject()
     }
 }
 
-void CPlaceMeshObject::AfterLoad(int32_t nFlag)
-{
-    for (CPlaceBaseMeshModifier* pModifier : m_modifiers)
-        pModifier->AfterLoad(nFlag);
-}
-
 void CPlaceMeshObject::DropReferences(CPlaceObject& dying)
 {
+    struct CDrop final : IPlaceObjectVisitor {
+        CPlaceObject* pDying;
+        void VisitObject(CPlaceObject*& pObject) override
+        {
+            if (pObject == pDying)
+                pObject = nullptr;
+        }
+    } drop;
+    drop.pDying = &dying;
     for (CPlaceBaseMeshModifier* pModifier : m_modifiers)
-        pModifier->DropReferences(dying);
+        pModifier->RemapObjects(drop);
 }
 
 void CPlaceMeshObject::RebuildShape()
 {
     for (CPlaceBaseMeshModifier* pModifier : m_modifiers)
-        pModifier->RebuildShape();
+        pModifier->Refresh();
 }
 
 void CPlaceMeshObject::VisitReferences(IPlaceReferenceVisitor& visitor)
 {
     for (CPlaceBaseMeshModifier* pModifier : m_modifiers)
-        pModifier->VisitReferences(visitor);
+        pModifier->RemapSprites(visitor);
 }
 
 void CPlaceMeshObject::Update(double dTime, double dDelta)
 {
-    for (SScratch& record : m_scratch)
-        record.second = 0;
+    for (CPlaceMeshPart& part : m_parts)
+        part.pTexture = nullptr;
     for (CPlaceBaseMeshModifier* pModifier : m_modifiers)
         pModifier->Apply(dTime, dDelta);
+}
+
+void CPlaceMeshObject::ResetModifiers()
+{
+    for (CPlaceBaseMeshModifier* pModifier : m_modifiers)
+        pModifier->Reset();
+}
+
+void CPlaceMeshObject::CheckSprites(IPlaceMessageSink& reporter)
+{
+    for (CPlaceBaseMeshModifier* pModifier : m_modifiers)
+        pModifier->VisitMarkedSprites(reporter);
 }
 
 namespace {

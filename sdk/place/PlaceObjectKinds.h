@@ -6,6 +6,7 @@
 #include "engine/core/TriangleList.h"
 #include "sdk/place/PlaceGlimFiles.h"
 #include "sdk/place/PlaceObject.h"
+#include "sdk/place/modifiers/PlaceMeshGeometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -271,19 +272,15 @@ private:
     int32_t m_nAspectDenominator = 3;
 };
 
+class IPlaceMessageSink;
+
 class CPlaceMeshObject : public CPlaceObject {
     QV_CLASS_TYPE_NODE(CPlaceMeshObject, CPlaceObject)
 public:
-    struct SScratch {
-        uint32_t first = 0;
-        uint32_t second = 0;
-    };
-
     explicit CPlaceMeshObject(CPlaceDocument& document);
     // Detaches and destroys the modifiers, last first, through the factory.
     ~CPlaceMeshObject() override;
 
-    void AfterLoad(int32_t nFlag) override;
     void CopyTo(CPlaceObject& target) const override;
     void DropReferences(CPlaceObject& dying) override;
     void RebuildShape() override;
@@ -294,12 +291,24 @@ public:
         return CreateAnimObjectOfKind(ANIM_MESH, pArena);
     }
 
-    // Clears the scratch records' second words and applies every modifier in order.
+    // The apply pass: clears the texture of every part and applies every modifier in list order, so a later
+    // modifier replaces what an earlier one wrote.
     void Update(double dTime, double dDelta);
+    // Each modifier's Reset, in list order.
+    void ResetModifiers();
+    // Each modifier reports its sprites that do not keep whole frames.
+    void CheckSprites(IPlaceMessageSink& reporter);
 
     std::vector<CPlaceBaseMeshModifier*>& GetModifiers() { return m_modifiers; }
     const std::vector<CPlaceBaseMeshModifier*>& GetModifiers() const { return m_modifiers; }
-    std::vector<SScratch>& GetScratch() { return m_scratch; }
+    // What the modifiers wrote for drawing.
+    CPlaceMeshGeometry& GetGeometry() { return m_geometry; }
+    const CPlaceMeshGeometry& GetGeometry() const { return m_geometry; }
+    std::vector<CPlaceMeshPart>& GetParts() { return m_parts; }
+    const std::vector<CPlaceMeshPart>& GetParts() const { return m_parts; }
+    // The time during which the place did not update the mesh; its modifiers' time runs behind by it.
+    double GetSkippedTime() const { return m_dSkippedTime; }
+    void AddSkippedTime(double dDelta) { m_dSkippedTime += dDelta; }
 
     bool m_bRenderFlag1 = false;
     bool m_bRenderFlag2 = false;
@@ -307,7 +316,9 @@ public:
 
 private:
     std::vector<CPlaceBaseMeshModifier*> m_modifiers;
-    std::vector<SScratch> m_scratch;
+    CPlaceMeshGeometry m_geometry;
+    std::vector<CPlaceMeshPart> m_parts;
+    double m_dSkippedTime = 0.0;
 };
 
 // Writes the type word and the record of an object; a sprite object's type first follows its sprite.

@@ -236,14 +236,11 @@ TEST_F(PlaceFileTest, SubSceneTimesByExactNameAndGeneratedClasses)
 class CStartCounter : public CPlaceBaseMeshModifier {
     QV_CLASS_TYPE_NODE(CStartCounter, CPlaceBaseMeshModifier)
 public:
-    explicit CStartCounter(CPlaceMeshObject*) {}
+    explicit CStartCounter(CPlaceMeshObject* pMesh) : CPlaceBaseMeshModifier(pMesh) {}
     void Serialize(CArchive&, int32_t) override {}
-    void Start() override { ++s_nStarts; }
-    void AfterLoad(int32_t) override {}
-    void DropReferences(CPlaceObject&) override {}
-    void RebuildShape() override {}
-    void VisitReferences(IPlaceReferenceVisitor&) override {}
+    void Reset() override { ++s_nStarts; }
     void Apply(double, double) override { ++s_nApplied; }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return nullptr; }
     static int s_nStarts;
     static int s_nApplied;
 };

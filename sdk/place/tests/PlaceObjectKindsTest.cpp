@@ -1,6 +1,7 @@
 #include "engine/core/PlaceException.h"
 #include "engine/core/Random.h"
 #include "engine/core/SplinePointArray.h"
+#include "engine/graphics/sprites/AnimBitmap.h"
 #include "engine/reflection/Registrar.h"
 #include "sdk/place/PlaceMeshModifier.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
@@ -20,7 +21,7 @@ namespace PlaceTests {
 class CTestModifier : public PlaceSDK::CPlaceBaseMeshModifier {
     QV_CLASS_TYPE_NODE(CTestModifier, PlaceSDK::CPlaceBaseMeshModifier)
 public:
-    explicit CTestModifier(PlaceSDK::CPlaceMeshObject* pMesh) : m_pMesh(pMesh) {}
+    explicit CTestModifier(PlaceSDK::CPlaceMeshObject* pMesh) : CPlaceBaseMeshModifier(pMesh), m_pMesh(pMesh) {}
     void Serialize(CArchive& ar, int32_t) override
     {
         if (ar.IsWriting())
@@ -28,17 +29,15 @@ public:
         else
             m_nValue = ar.ReadInt32();
     }
-    void Start() override { ++m_nStarts; }
-    void AfterLoad(int32_t) override { ++m_nAfterLoads; }
-    void DropReferences(PlaceSDK::CPlaceObject&) override {}
-    void RebuildShape() override {}
-    void VisitReferences(PlaceSDK::IPlaceReferenceVisitor&) override {}
+    void Reset() override { ++m_nStarts; }
+    void Refresh() override { ++m_nRefreshes; }
     void Apply(double dTime, double) override { m_applied.push_back(dTime); }
+    Engine::CRefPtr<PlaceSDK::CPlaceAnimObject> CreateAnimObject() override { return nullptr; }
 
     PlaceSDK::CPlaceMeshObject* m_pMesh;
     int32_t m_nValue = 0;
     int m_nStarts = 0;
-    int m_nAfterLoads = 0;
+    int m_nRefreshes = 0;
     std::vector<double> m_applied;
 };
 
@@ -501,12 +500,14 @@ TEST(PlaceMeshObjectTest, ModifiersRoundTripCopyAndUpdate)
     EXPECT_EQ(static_cast<CTestModifier*>(pRead->GetModifiers()[3])->m_nValue, 22);
     EXPECT_EQ(static_cast<CTestModifier*>(pRead->GetModifiers()[3])->m_pMesh, pRead);
 
-    pRead->GetScratch().push_back({5, 9});
+    AnimSDK::CAnimBitmap texture;
+    pRead->GetParts().push_back({5, &texture});
     pRead->Update(1.5, 0.5);
-    EXPECT_EQ(pRead->GetScratch()[0].second, 0u);
+    EXPECT_EQ(pRead->GetParts()[0].pTexture, nullptr);
+    EXPECT_EQ(pRead->GetParts()[0].nTriangles, 5);
     EXPECT_EQ(static_cast<CTestModifier*>(pRead->GetModifiers()[0])->m_applied, std::vector<double>{1.5});
-    pRead->AfterLoad(0);
-    EXPECT_EQ(static_cast<CTestModifier*>(pRead->GetModifiers()[2])->m_nAfterLoads, 1);
+    pRead->RebuildShape();
+    EXPECT_EQ(static_cast<CTestModifier*>(pRead->GetModifiers()[2])->m_nRefreshes, 1);
 
     // Unknown and non-modifier classes.
     CBytes unknown = WithBase(8, CByteWriter().U32(0).U32(1).U8(4).Bytes("Nope").Data());

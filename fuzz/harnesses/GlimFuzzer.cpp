@@ -29,8 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pFile) {
         pFile->CreateDeviceObjects();
         for (int32_t i = 0; i < pFile->GetEmitterCount(); ++i) {
-            std::unique_ptr<GlimParticles::IGlimEmitter> pEmitter(
-                pFile->CreateEmitter(pFile->GetEmitter(i)->GetName()));
+            std::unique_ptr<GlimParticles::IGlimEmitter> pEmitter;
+            try {
+                pEmitter.reset(pFile->CreateEmitter(pFile->GetEmitter(i)->GetName()));
+            } catch (const Engine::CException&) {
+                // A name with a zero byte in it is found by nobody, this loop included.
+                continue;
+            }
             pEmitter->Move(0.0f, 0.02f, 1.0f, 2.0f, 0.0f, 1);
             pEmitter->RenderAll();
         }

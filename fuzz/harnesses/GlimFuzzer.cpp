@@ -1,7 +1,7 @@
 // Particle files: the input is loaded by the particle library as a ".glim" file (mesh library, shapes with their
 // frames, emitter templates with their curves, layers and sub-emitters), over a graphics that records what it is
-// asked and a shape provider with sources. A file that loads gets its device objects, one live emitter of every
-// template and one short emitting step and drawing of each.
+// asked and a shape provider with sources. A file that loads gets its device objects and one live emitter of every
+// template. Emitting is left out: how many particles a step makes is the effect's own choice, not the reader's.
 
 #include "engine/core/Exception.h"
 #include "sdk/particles/GlimLibrary.h"
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 // A name with a zero byte in it is found by nobody, this loop included.
                 continue;
             }
-            pEmitter->Move(0.0f, 0.02f, 1.0f, 2.0f, 0.0f, 1);
-            pEmitter->RenderAll();
+            if (pEmitter->HasParticles() || pEmitter->GetParticleCount() != 0)
+                __builtin_trap();  // a new emitter has emitted nothing yet
         }
         pFile->ReleaseDeviceObjects();
         pFile.reset();

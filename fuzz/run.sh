@@ -69,7 +69,11 @@ run_one() {
   local work="$build_dir/corpus/$reader" findings="$build_dir/findings/$reader"
   rm -rf "$findings"
   mkdir -p "$work" "$findings" "$build_dir/logs"
-  local inputs=("$work") options=(-timeout="${timeout[$reader]:-$default_timeout}" -rss_limit_mb=2560
+  local hang=${timeout[$reader]:-$default_timeout}
+  # libFuzzer's own hang report can deadlock inside the sanitizer's allocator; past this the harness is killed and
+  # counts as a finding all the same.
+  local guard=(timeout -k 10 $((seconds + 4 * hang + 300)))
+  local inputs=("$work") options=(-timeout="$hang" -rss_limit_mb=2560
     -malloc_limit_mb="${malloc_mb[$reader]:-$default_malloc_mb}" -artifact_prefix="$findings/")
   [ -d "fuzz/corpus/$reader" ] && inputs+=("fuzz/corpus/$reader")
   # Every earlier finding is replayed whole first (a corpus folder would cut it to the length limit).
@@ -78,13 +82,13 @@ run_one() {
     local old=()
     mapfile -t old < <(find "fuzz/regressions/$reader" -type f | sort)
     if [ ${#old[@]} -gt 0 ]; then
-      "$exe" "${options[@]}" "${old[@]}" >"$build_dir/logs/$reader.log" 2>&1 || return 1
+      "${guard[@]}" "$exe" "${options[@]}" "${old[@]}" >"$build_dir/logs/$reader.log" 2>&1 || return 1
     fi
   fi
   local limit=(-max_total_time="$seconds")
   [ "$seconds" -eq 0 ] && limit=(-runs=0)
   # In the background, so that a finding elsewhere can stop this harness through the trap.
-  "$exe" "${options[@]}" "${limit[@]}" -max_len="${max_len[$reader]:-$default_max_len}" \
+  "${guard[@]}" "$exe" "${options[@]}" "${limit[@]}" -max_len="${max_len[$reader]:-$default_max_len}" \
     -print_final_stats=1 "${inputs[@]}" >>"$build_dir/logs/$reader.log" 2>&1 &
   local child=$!
   trap 'kill "$child" 2>/dev/null; wait "$child"; exit 143' TERM

@@ -68,8 +68,12 @@ CSampleBankSample ReadSample(const CXMLElement& element) {
     CSampleBankSample sample;
     ReadEntry(element, sample);
     ReadList(element, "pan", sample.m_pan, 0.0f);
-    if (const CXMLAttr* pAttr = FindAttr(element, "channels"))
+    if (const CXMLAttr* pAttr = FindAttr(element, "channels")) {
         sample.m_nChannels = pAttr->GetIntValue();
+        if (sample.m_nChannels > CSampleBankSample::kMaxChannels)
+            throw CException("Sample can't have more than %d channels (ID='%s')", CSampleBankSample::kMaxChannels,
+                             sample.m_id.CStr());
+    }
     const CXMLAttr* pDepth = FindAttr(element, "music_fade_depth");
     const CXMLAttr* pVolume = FindAttr(element, "music_fade_volume");
     if (pDepth && pVolume)

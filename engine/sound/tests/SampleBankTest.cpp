@@ -36,6 +36,10 @@ TEST_F(SampleBank, LoadingErrorsNameTheirCause) {
          "Duplicate file name found 'f' in music 'm'"},
         {Bank("<part name='p'><music id='m' file='f'/><sample id='a' file='f'/></part>"),
          "Duplicate file name found 'f' in sample 'a'"},
+        // One file to the sample-file manager, whose one sample the two entries would share.
+        {Bank("<part name='p'><sample id='a' file='fx/Door'/></part>"
+              "<part name='q'><sample id='b' file='FX\\dooR'/></part>"),
+         "Duplicate file name found 'FX\\dooR' in sample 'b'"},
         {Bank("<part name='p'><sample id='a' file='f' music_fade_depth='10' music_fade_volume='20'/></part>"),
          "Sample can't have 'music_fade_depth' and 'music_fade_volume' defined at the same time (ID='a')"},
         {Bank("<part name='p'><sample id='a' file='f' channels='257'/></part>"),

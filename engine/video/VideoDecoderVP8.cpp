@@ -60,7 +60,7 @@ void CVideoDecoderVP8::Init(CStream* pStream) {
     ReadExact(stream, header + 12, kHeaderSize - 12);
     m_nWidth = GetLE16(header + 12);
     m_nHeight = GetLE16(header + 14);
-    if (m_nWidth > kMaxPictureSide || m_nHeight > kMaxPictureSide)
+    if (m_nWidth == 0 || m_nHeight == 0 || m_nWidth > kMaxPictureSide || m_nHeight > kMaxPictureSide)
         throw CException("CVideoDecoderVP8::Init() : FAILED : Wrong picture size");
     const uint32_t nRate = GetLE32(header + 16);
     const uint32_t nScale = GetLE32(header + 20);

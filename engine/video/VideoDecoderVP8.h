@@ -23,7 +23,7 @@ public:
     void GetSize(int32_t& nWidth, int32_t& nHeight) const override;
     double GetDuration() const override { return m_fDuration; }
     // Throws "CVideoDecoderVP8::Init() : FAILED : Wrong file ID" / "... : Wrong header size" / "... : Wrong codec
-    // ID" / "... : Wrong picture size" (a side above kMaxPictureSide), the archive read error for a short header or a frame running past the end, and "vpx_codec_dec_init :
+    // ID" / "... : Wrong picture size" (a side of 0 or above kMaxPictureSide), the archive read error for a short header or a frame running past the end, and "vpx_codec_dec_init :
     // FAILED".
     void Init(CStream* pStream) override;
     // A short read throws the archive read error, a frame libvpx refuses or a key frame larger than

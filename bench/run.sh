@@ -5,6 +5,7 @@
 # time, since their rasterisers run on threads of their own. The draw pairs need a display: without DISPLAY they run
 # under xvfb-run (Debian's xvfb), as OpenGL on Mesa's llvmpipe.
 #   bench/run.sh
+# The sound and video pairs make their test files (Ogg, IMA ADPCM WAV, VP8 clip) with the libraries' encoders at start.
 # Environment: BENCH_BUILD_DIR (default build in the repository), BENCH_BUILD_JOBS compile jobs (default all cores),
 # BENCH_REPETITIONS. Exits non-zero when a benchmark fails to run; a missed goal only shows in the table.
 set -euo pipefail
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 build_dir=${BENCH_BUILD_DIR:-$repo/build}
 repetitions=${BENCH_REPETITIONS:-3}
-programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench)
+programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench qv_sound_bench qv_video_bench)
 
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$repo"
@@ -32,7 +33,12 @@ for program in "${programs[@]}"; do
     # Without -noreset the server resets when the program's last display connection closes and may drop the next.
     runner=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
   fi
-  "${runner[@]}" "$build_dir/bench/$program" --benchmark_filter='_Engine|_Reference' \
+  options=()
+  if [[ $program == qv_sound_bench || $program == qv_video_bench ]]; then
+    # Each side's repetitions spread over the run, so that a burst of load elsewhere falls on both sides.
+    options=(--benchmark_enable_random_interleaving=true)
+  fi
+  "${runner[@]}" "$build_dir/bench/$program" --benchmark_filter='_Engine|_Reference' "${options[@]}" \
     --benchmark_repetitions="$repetitions" \
     --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$results/$program.json" \
     --benchmark_out_format=json >/dev/null
@@ -48,7 +54,7 @@ for path in glob.glob(sys.argv[1] + "/*.json"):
         for b in json.load(f)["benchmarks"]:
             if b.get("aggregate_name") == "median":
                 # Wall-time benchmarks and those with a minimum time of their own carry it in their name.
-                runs[re.sub(r"/(min_time:[0-9.]+|real_time)", "", b["run_name"])] = b
+                runs[re.sub(r"/(min_time:[0-9.]+|process_time|real_time)", "", b["run_name"])] = b
 
 def ms(b, key="cpu_time"):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
@@ -79,6 +85,10 @@ for n in (8, 64, 1024):
                   1.5))
 pairs.append(("draw 20,000 quads, OpenGL vs SDL", "DrawOpenGL_Engine", "DrawOpenGL_Reference", "fps", 1.0))
 pairs.append(("draw 20,000 quads, D3D9 soft vs SDL", "DrawSoft_Engine", "DrawSoft_Reference", "fps", 1.0))
+pairs.append(("Ogg 60 s stereo vs ov_read", "OggDecode_Engine", "OggDecode_Reference", "time", 1.1))
+pairs.append(("IMA ADPCM 60 s stereo vs plain", "AdpcmDecode_Engine", "AdpcmDecode_Reference", "time", 1.0))
+# CPU time of the whole process: the buffered decoder decodes on a thread of its own.
+pairs.append(("VP8 640x480 10 s vs libvpx loop", "Vp8Decode_Engine", "Vp8Decode_Reference", "time", 1.15))
 
 print(f"{'pair':36} {'engine':>14} {'reference':>14} {'ratio':>7}  goal")
 missing = 0

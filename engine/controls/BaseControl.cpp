@@ -359,10 +359,11 @@ void CBaseControl::Create(CDesktopManager* pDesktop, CRefPtr<CBaseControl> pPare
 }
 
 Geometry::CIntRect CBaseControl::PlaceObjectRect(const PlaceSDK::CPlaceObject& object) {
-    const float fWidth = object.m_fWidth * object.m_fScaleX;
-    const float fHeight = object.m_fHeight * object.m_fScaleY;
-    const float fX = object.m_fX - fWidth * object.m_fPivotX;
-    const float fY = object.m_fY - fHeight * object.m_fPivotY;
+    const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
+    const float fWidth = transform.size.x * transform.scale.x;
+    const float fHeight = transform.size.y * transform.scale.y;
+    const float fX = transform.position.x - fWidth * transform.pivot.x;
+    const float fY = transform.position.y - fHeight * transform.pivot.y;
     const int32_t x = RoundHalfUp(fX);
     const int32_t y = RoundHalfUp(fY);
     return {x, y, x + RoundHalfUp(fWidth), y + RoundHalfUp(fHeight)};

@@ -6,7 +6,7 @@
 #include "engine/controls/Dialog.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
-#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
 
@@ -21,12 +21,10 @@ constexpr int32_t kClassPrefixLength = 6;
 // property's text.
 CString TextKey(const PlaceSDK::CPlaceObject& object)
 {
-    if (const PlaceSDK::CPlaceFile* pFile = object.GetPlaceFile()) {
-        const PlaceSDK::CPlacePropertyType* pType =
-            PlaceSDK::FindSettingDefinition(pFile->GetDefinitions(), "text_id");
-        if (pType->GetId() == PlaceSDK::PROPERTY_LOCALE_STRING)
-            return object.GetStringProperty("text_id");
-    }
+    const PlaceSDK::CPlacePropertyType* pType =
+        PlaceSDK::FindSettingDefinition(object.GetDocument().GetRegistry(), "text_id");
+    if (pType->GetId() == PlaceSDK::PROPERTY_LOCALE_STRING)
+        return object.GetStringProperty("text_id");
     return object.GetStringProperty("text_id");
 }
 

@@ -21,7 +21,7 @@ unsigned char* CBlockList::NewBlock(std::size_t nUsable)
 {
     const std::size_t nHeader = HeaderSize();
     void* pBlock = ::operator new(nHeader + nUsable, std::align_val_t(m_nAlignment));
-    *static_cast<void**>(pBlock) = m_pChain;
+    ::new (pBlock) SBlockHeader{m_pChain, nUsable};
     m_pChain = pBlock;
     return static_cast<unsigned char*>(pBlock) + nHeader;
 }
@@ -62,6 +62,17 @@ void CBlockList::FreeAll()
     m_pCursor = nullptr;
     m_pEnd = nullptr;
     m_nLiveCount = 0;
+}
+
+bool CBlockList::Owns(const void* pAddress) const
+{
+    const auto* p = static_cast<const unsigned char*>(pAddress);
+    for (void* pBlock = m_pChain; pBlock != nullptr; pBlock = static_cast<SBlockHeader*>(pBlock)->pNext) {
+        const unsigned char* pFirst = static_cast<const unsigned char*>(pBlock) + HeaderSize();
+        if (p >= pFirst && p < pFirst + static_cast<SBlockHeader*>(pBlock)->nUsable)
+            return true;
+    }
+    return false;
 }
 
 std::size_t CBlockList::GetBlockCount() const

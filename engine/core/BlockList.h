@@ -24,6 +24,8 @@ public:
     void Free(void* pMemory);
     // Frees every block and clears the chain, the cursor and the live count.
     void FreeAll();
+    // True when the address lies in the usable bytes of one of the blocks (walks the chain).
+    bool Owns(const void* pAddress) const;
 
     std::size_t GetBlockSize() const { return m_nBlockSize; }
     std::size_t GetAlignment() const { return m_nAlignment; }
@@ -43,10 +45,16 @@ public:
     }
 
 private:
-    // Allocates a block with nUsable bytes behind its link header, links it at the head of the chain and returns the
+    // The header in front of every block: the link to the block made before it, then the block's usable size.
+    struct SBlockHeader {
+        void* pNext;
+        std::size_t nUsable;
+    };
+
+    // Allocates a block with nUsable bytes behind its header, links it at the head of the chain and returns the
     // first usable byte.
     unsigned char* NewBlock(std::size_t nUsable);
-    std::size_t HeaderSize() const { return RoundUp(sizeof(void*), m_nAlignment); }
+    std::size_t HeaderSize() const { return RoundUp(sizeof(SBlockHeader), m_nAlignment); }
 
     void* m_pChain = nullptr;
     unsigned char* m_pCursor = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/platform/Subsystems.h"
+#include "engine/platform/dsound/DSound.h"
 
 #include <cstdio>
 
@@ -16,6 +17,7 @@ int g_nDIReferences = 0;
 int g_nDDReferences = 0;
 int g_nD3D9References = 0;
 int g_nDSReferences = 0;
+IDirectSound* g_pDirectSound = nullptr;
 CDirectXDrivers::VideoMemoryQuery g_videoMemoryQuery = nullptr;
 
 struct SErrorName {
@@ -132,10 +134,17 @@ bool CDirectXDrivers::D3D9Init() {
 
 bool CDirectXDrivers::DSInit() {
     if (g_nDSReferences <= 0) {
-        const bool ok = Platform::AcquireAudio();
-        CLogger::GetInstance().Printf("DirectSoundCreate(...) : %s", DXErrorToString(ok ? kOk : kGenericFailure));
-        if (!ok)
+        if (!Platform::AcquireAudio()) {
+            CLogger::GetInstance().Printf("DirectSoundCreate(...) : %s", DXErrorToString(kGenericFailure));
             return false;
+        }
+        const HRESULT hr = DirectSoundCreate(nullptr, &g_pDirectSound, nullptr);
+        CLogger::GetInstance().Printf("DirectSoundCreate(...) : %s", DXErrorToString(static_cast<uint32_t>(hr)));
+        if (!DSSucceeded(hr)) {
+            g_pDirectSound = nullptr;
+            Platform::ReleaseAudio();
+            return false;
+        }
         g_nDSReferences = 0;
     }
     ++g_nDSReferences;
@@ -146,10 +155,14 @@ void CDirectXDrivers::DSDone() {
     if (g_nDSReferences <= 0)
         return;
     if (--g_nDSReferences == 0) {
+        const uint32_t nRefs = g_pDirectSound ? g_pDirectSound->Release() : 0;
+        g_pDirectSound = nullptr;
         Platform::ReleaseAudio();
-        CLogger::GetInstance().Printf("m_pDS->Release() : %d", 0);
+        CLogger::GetInstance().Printf("m_pDS->Release() : %d", static_cast<int>(nRefs));
     }
 }
+
+IDirectSound* CDirectXDrivers::GetDirectSound() { return g_pDirectSound; }
 
 bool CDirectXDrivers::GetVideoMemory(int64_t& total, int64_t& free) {
     total = free = -1;

@@ -1,10 +1,13 @@
 #pragma once
 // Shared start-up of the system services the input, graphics and sound drivers stand on, counted per service so
 // that the keyboard and the mouse share one input service and the sound drivers one audio service. On this platform
-// input and audio are SDL's event and audio subsystems; the 3D device is our own and always available; video memory
-// is known only when a graphics driver has registered a query for it. Every step is logged; nothing throws.
+// input and audio are SDL's event and audio subsystems, with the DirectSound stand-in's shared object made on top of
+// the audio one; the 3D device is our own and always available; video memory is known only when a graphics driver
+// has registered a query for it. Every step is logged; nothing throws.
 
 #include <cstdint>
+
+class IDirectSound;
 
 namespace Engine {
 
@@ -23,10 +26,12 @@ public:
     static void DDDone();
     // Ensures the 3D device's service; +1 reference.
     static bool D3D9Init();
-    // Ensures the audio service; +1 reference.
+    // Ensures the audio service and the shared DirectSound object; +1 reference.
     static bool DSInit();
-    // -1 reference; the last one stops the audio service.
+    // -1 reference; the last one releases the shared object and stops the audio service.
     static void DSDone();
+    // The shared DirectSound object while a DSInit reference is held; null otherwise.
+    static IDirectSound* GetDirectSound();
     // Local video memory in bytes; -1 for both and false when it is not known.
     static bool GetVideoMemory(int64_t& total, int64_t& free);
     // Sets (or with null removes) the query GetVideoMemory asks.

@@ -20,6 +20,11 @@ float DistanceSquared(const CVector3& a, const CVector3& b)
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
+CVector3 OneThird(const CVector3& v)
+{
+    return {v.x / 3.0f, v.y / 3.0f, v.z / 3.0f};
+}
+
 } // namespace
 
 float Bezier3(float p0, float p1, float p2, float p3, float t)
@@ -268,6 +273,79 @@ CMatrix23 CSpline::FitSimilarity(const CVector2& firstTarget, const CVector2& la
     result.tx = firstTarget.x - (result.a * A.x + result.b * A.y);
     result.ty = firstTarget.y - (result.c * A.x + result.d * A.y);
     return result;
+}
+
+CSpline::CExchangePoint CSpline::GetKeyPoint(int i) const
+{
+    const CKeyPoint& key = m_Keys[static_cast<std::size_t>(i)];
+    return {key.inHandle, key.outHandle, key.position, key.inKind, key.outKind};
+}
+
+CSpline::CKeyPoint CSpline::FromExchange(const CExchangePoint& point)
+{
+    return {point.position, point.inHandle, point.outHandle, point.inMode, point.outMode};
+}
+
+void CSpline::UpdateSegmentHandles(int i)
+{
+    const int n = GetKeyCount();
+    int j = i + 1;
+    if (j >= n)
+        j = m_bClosed ? 0 : n - 1;
+    CKeyPoint& from = m_Keys[static_cast<std::size_t>(i)];
+    CKeyPoint& to = m_Keys[static_cast<std::size_t>(j)];
+    if (to.inKind == HANDLE_STRAIGHT)
+        to.inHandle = OneThird(from.position + to.position * 2.0f);
+    if (from.outKind == HANDLE_STRAIGHT)
+        from.outHandle = OneThird(to.position + from.position * 2.0f);
+}
+
+void CSpline::UpdateHandles()
+{
+    const int n = GetKeyCount();
+    for (int i = 0; i < n; ++i) {
+        CKeyPoint& key = m_Keys[static_cast<std::size_t>(i)];
+        if (key.inKind == HANDLE_STRAIGHT)
+            UpdateSegmentHandles(i > 0 ? i - 1 : (m_bClosed ? n - 1 : 0));
+        if (key.outKind == HANDLE_STRAIGHT)
+            UpdateSegmentHandles(i);
+        if (key.inKind == HANDLE_SMOOTH || key.outKind == HANDLE_SMOOTH)
+            key.outHandle = key.position * 2.0f - key.inHandle;
+    }
+}
+
+void CSpline::InsertPoint(int i, float t, const CVector3& position)
+{
+    const std::size_t n = m_Keys.size();
+    CKeyPoint& from = m_Keys[static_cast<std::size_t>(i)];
+    CKeyPoint& to = m_Keys[(static_cast<std::size_t>(i) + 1) % n];
+    CKeyPoint added;
+    const auto curved = [](int32_t mode) { return mode == HANDLE_SMOOTH || mode == HANDLE_FREE; };
+    if (curved(from.outKind) || curved(to.inKind)) {
+        // Each construction point weighs the earlier control point by t: the cut lies at 1 - t from key i.
+        const CBezierHalves halves = SplitBezier(from.position, from.outHandle, to.inHandle, to.position, 1.0f - t);
+        from.outHandle = halves.first[1];
+        added.inHandle = halves.first[2];
+        added.position = halves.first[3];
+        added.outHandle = halves.second[1];
+        to.inHandle = halves.second[2];
+        added.inKind = added.outKind = HANDLE_SMOOTH;
+        from.inKind = from.outKind = HANDLE_FREE;
+        to.inKind = to.outKind = HANDLE_FREE;
+    } else {
+        const CVector3 point = GetSegmentPoint(i, t);
+        added.position = point;
+        added.inHandle = (point * 2.0f + from.position) * 0.33333334f;
+        added.outHandle = (point * 2.0f + to.position) * 0.33333334f;
+    }
+    const CVector3 offset = position - added.position;
+    added.position = position;
+    added.inHandle = added.inHandle + offset;
+    added.outHandle = added.outHandle + offset;
+    m_Keys.insert(m_Keys.begin() + i + 1, added);
+    UpdateSegmentHandles(i);
+    RebuildLengthTable();
+    UpdateHandles();
 }
 
 } // namespace Engine::Geometry

@@ -36,9 +36,28 @@ public:
         CVector3 inHandle;
         // Absolute control point of the segment that starts at this key.
         CVector3 outHandle;
-        // Handle kinds belong to the editors and loaders; nothing here reads them.
-        int32_t inKind = 1;
-        int32_t outKind = 1;
+        // How each handle is kept (EHandleMode; other values leave the handle as it is).
+        int32_t inKind = HANDLE_STRAIGHT;
+        int32_t outKind = HANDLE_STRAIGHT;
+    };
+
+    enum EHandleMode : int32_t {
+        // One third of the way towards the neighbouring key on its side.
+        HANDLE_STRAIGHT = 1,
+        // The out-handle mirrors the in-handle through the key.
+        HANDLE_SMOOTH = 2,
+        // Set by InsertPoint on the neighbours of a key cut into a curve; kept as it is.
+        HANDLE_FREE = 3,
+    };
+
+    // A key point in the order files and callers exchange it: handles first, then the position and the modes.
+    struct CExchangePoint
+    {
+        CVector3 inHandle;
+        CVector3 outHandle;
+        CVector3 position;
+        int32_t inMode = HANDLE_STRAIGHT;
+        int32_t outMode = HANDLE_STRAIGHT;
     };
 
     // A place on the path: a segment and the Bezier parameter inside it.
@@ -69,6 +88,18 @@ public:
     // Segment i runs from key i to key i + 1, wrapping to key 0 after the last key; i must be in [0, n - 1].
     CVector3 GetSegmentPoint(int nSegment, float t) const;
     CVector3 GetSegmentTangent(int nSegment, float t) const;
+
+    // Key i in the exchange order; i must be in [0, n - 1].
+    CExchangePoint GetKeyPoint(int i) const;
+    // Key i in the keys' own order.
+    static CKeyPoint FromExchange(const CExchangePoint& point);
+    // Applies the straight rule to the two handles of segment i (an open path's last key pairs with itself).
+    void UpdateSegmentHandles(int i);
+    // Recomputes every handle whose mode asks for it; run after the keys were read or moved.
+    void UpdateHandles();
+    // Cuts a new key into segment i at Bezier parameter t and moves it (with its handles) to position. A curved
+    // segment is split so that its shape stays, a straight one gets a straight key. The path needs a key.
+    void InsertPoint(int i, float t, const CVector3& position);
 
     // Moves every position and handle by m; the length table is left as it was until the next rebuild.
     void Transform(const CMatrix& m);

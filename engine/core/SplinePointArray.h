@@ -4,7 +4,14 @@
 #include "engine/core/Spline.h"
 #include "engine/core/String.h"
 
+class CArchive;
+
 namespace PlaceSDK {
+
+// The key points of a spline as chunk 0xCACA, either way. Reading appends the stored keys to the spline's own, sets
+// its closed flag, recomputes the handles their modes ask for and measures it again; a wrong chunk id throws the empty
+// CPlaceException with the spline as it was.
+void SerializeSpline(CArchive& ar, Engine::Geometry::CSpline& spline);
 
 class CSplinePointArray {
 public:
@@ -12,6 +19,8 @@ public:
     void SetName(const Engine::CString& name) { m_name = name; }
     Engine::Geometry::CSpline& GetSpline() { return m_spline; }
     const Engine::Geometry::CSpline& GetSpline() const { return m_spline; }
+    // The spline's record (the name is not stored).
+    void Serialize(CArchive& ar) { SerializeSpline(ar, m_spline); }
 
     // Brings what depends on the key points up to date after they moved: the handles of the automatic and mirrored
     // kinds are left to the place editor's rules; the arc-length table is measured again.

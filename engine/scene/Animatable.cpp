@@ -9,7 +9,7 @@
 namespace Engine::Scene {
 
 CAnimatable::CAnimatable(const CCreationParams& params)
-    : IReflectionAnimObject(params), m_params(CArenaStorage<CParam>(params.pArena))
+    : IReflectionAnimObject(params), m_params(ArenaAllocator<CParam>(params.pArena))
 {
 }
 

@@ -75,7 +75,7 @@ public:
         Reflection::CProperty* pProperty = nullptr;
         CRefPtr<CAnimatable> controller;
     };
-    using CParamList = std::vector<CParam, CArenaStorage<CParam>>;
+    using CParamList = std::vector<CParam, ArenaAllocator<CParam>>;
 
     // No parameters yet: a class with reflected properties calls CreateParamControllers last in its constructor.
     explicit CAnimatable(const CCreationParams& params);

@@ -1,10 +1,15 @@
 #include "engine/scene/Controller.h"
 
 #include <cmath>
+#include <new>
+#include <utility>
 
 #include "engine/core/Exception.h"
+#include "engine/reflection/Holders.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneAttributes.h"
+#include "engine/scene/SceneSerialize.h"
 
 namespace Engine::Scene {
 
@@ -16,6 +21,8 @@ CString CController::GetName() const
 }
 
 void CController::AddKey(double, std::uint32_t) {}
+
+void CController::AddKeyRecord(const CFloatKey&) {}
 
 int CController::GetNumSelectedKeys() const
 {
@@ -65,7 +72,10 @@ bool CController::GetNeighbourKeyTime(double, int, double&) const
     return false;
 }
 
-void CController::RemoveKeysAtTime(double) {}
+int CController::RemoveKeysAtTime(double)
+{
+    return GetNumKeys();
+}
 
 bool CController::HasKeyAtTime(double) const
 {
@@ -86,6 +96,18 @@ bool CController::IsKeySelected(int) const
 }
 
 void CController::SelectKey(int, bool) {}
+
+int CController::HitTestKeys(CKeyPartList& out, double, double, float, float, int)
+{
+    out.clear();
+    return 2;
+}
+
+void CController::SelectKeyParts(int, const CKeyPartList&) {}
+
+void CController::TransformKeyTimes(const CKeyTimeMap&, int, int) {}
+
+void CController::SnapKeyValues(bool) {}
 
 float CController::GetMultiplier(double) const
 {
@@ -123,6 +145,176 @@ int CController::GetORT(int nWhich) const
 }
 
 void CController::GetDerivativeAt(double, Reflection::CValue&) {}
+
+CStdController::CStdController(const CCreationParams& params) : CController(params) {}
+
+// Out of line: the curve lists are complete types here only.
+CStdController::~CStdController() = default;
+
+void CStdController::ReleaseCurveLists()
+{
+    // Taken out first: a list that the release destroys may reach back into this controller.
+    CRefPtr<CEaseCurveList> ease(std::move(m_pEaseCurves));
+    CRefPtr<CMultCurveList> mult(std::move(m_pMultCurves));
+}
+
+void CStdController::DeleteMe()
+{
+    CRefPtr<CReferenceTarget> self = KeepAlive();
+    CController::DeleteMe();
+    ReleaseCurveLists();
+}
+
+bool CStdController::EvaluatesOutOfRange() const
+{
+    const Reflection::CType* pType = Reflection::DescriptorOf(GetType());
+    return pType != nullptr && pType->IsDerivedFrom(Reflection::DescriptorOf<ISupportGetORTControllerValue>());
+}
+
+void CStdController::GetValue(double dTime, Reflection::CValue& out)
+{
+    const double dEased = GetEasedTime(dTime);
+    if (EvaluatesOutOfRange())
+        GetValueWithORT(dEased, out);
+    else
+        GetTypedValue(MapTimeByORT(dEased, *this), out);
+}
+
+void CStdController::GetDerivativeAt(double dTime, Reflection::CValue& out)
+{
+    const double dEased = GetEasedTime(dTime);
+    if (EvaluatesOutOfRange())
+        GetDerivativeWithORT(dEased, out);
+    else
+        GetDerivative(MapTimeByORT(dEased, *this), out);
+}
+
+void CStdController::SetValue(double dTime, const Reflection::CValue& value, bool)
+{
+    SetTypedValue(dTime, value, true);
+}
+
+double CStdController::GetEasedTime(double dTime)
+{
+    if (!m_pEaseCurves.IsLive())
+        return dTime;
+    double dEased = dTime;
+    m_pEaseCurves->GetCurveTime(dEased, dTime);
+    return dEased;
+}
+
+void CStdController::AddEaseCurve(CController* pCurve)
+{
+    if (pCurve == nullptr)
+        return;
+    if (pCurve->GetNumKeys() == 0 && DynamicCast<CStdController>(pCurve) != nullptr) {
+        CFloatKey record;
+        pCurve->AddKeyRecord(record);
+        record.fValue = 100.0f;
+        pCurve->AddKeyRecord(record);
+    }
+    MakeEaseCurves().AddCurve(pCurve);
+}
+
+template <class TList>
+TList& CStdController::MakeCurveList(CRefPtr<TList>& list)
+{
+    if (!list.IsLive())
+        list = CRefPtr<TList>(
+            static_cast<TList*>(CreateObjectOfType(Reflection::DescriptorOf<TList>(), {GetArena(), nullptr})));
+    return *list;
+}
+
+CEaseCurveList& CStdController::MakeEaseCurves()
+{
+    return MakeCurveList(m_pEaseCurves);
+}
+
+CMultCurveList& CStdController::MakeMultCurves()
+{
+    return MakeCurveList(m_pMultCurves);
+}
+
+CEaseCurveList* CStdController::GetEaseCurves() const
+{
+    return m_pEaseCurves.Get();
+}
+
+CMultCurveList* CStdController::GetMultCurves() const
+{
+    return m_pMultCurves.Get();
+}
+
+CAnimatable* CStdController::RouteSubAnim(int& nIndex) const
+{
+    if (nIndex < GetNumParams())
+        return nullptr;
+    nIndex -= GetNumParams();
+    if (m_pEaseCurves.IsLive()) {
+        if (nIndex < m_pEaseCurves->GetNumSubAnims())
+            return m_pEaseCurves.Get();
+        nIndex -= m_pEaseCurves->GetNumSubAnims();
+    }
+    return m_pMultCurves.IsLive() ? m_pMultCurves.Get() : nullptr;
+}
+
+int CStdController::GetNumSubAnims() const
+{
+    int nCount = GetNumParams();
+    if (m_pEaseCurves.IsLive())
+        nCount += m_pEaseCurves->GetNumSubAnims();
+    if (m_pMultCurves.IsLive())
+        nCount += m_pMultCurves->GetNumSubAnims();
+    return nCount;
+}
+
+CRefPtr<CAnimatable> CStdController::GetSubAnim(int nIndex) const
+{
+    if (nIndex < GetNumParams())
+        return CController::GetSubAnim(nIndex);
+    CAnimatable* pList = RouteSubAnim(nIndex);
+    return pList != nullptr ? pList->GetSubAnim(nIndex) : CRefPtr<CAnimatable>();
+}
+
+CString CStdController::GetSubAnimName(int nIndex) const
+{
+    if (nIndex < GetNumParams())
+        return CController::GetSubAnimName(nIndex);
+    CAnimatable* pList = RouteSubAnim(nIndex);
+    return pList != nullptr ? pList->GetSubAnimName(nIndex) : CString();
+}
+
+Reflection::CProperty* CStdController::GetParamProperty(int nIndex) const
+{
+    return nIndex < GetNumParams() ? CController::GetParamProperty(nIndex) : nullptr;
+}
+
+void CStdController::SetParamController(CAnimatable* pController, int nIndex)
+{
+    if (nIndex < GetNumParams()) {
+        CController::SetParamController(pController, nIndex);
+        return;
+    }
+    if (CAnimatable* pList = RouteSubAnim(nIndex))
+        pList->SetParamController(pController, nIndex);
+}
+
+void CStdController::DeleteParamController(int nIndex)
+{
+    if (nIndex < GetNumParams()) {
+        CController::DeleteParamController(nIndex);
+        return;
+    }
+    if (CAnimatable* pList = RouteSubAnim(nIndex))
+        pList->DeleteParamController(nIndex);
+}
+
+CSubAnimValueType CStdController::GetSubAnimValueType(int nIndex) const
+{
+    if (nIndex < GetNumParams())
+        return CController::GetSubAnimValueType(nIndex);
+    return {Reflection::DescriptorOf<float>(), true};
+}
 
 double MapTimeByORT(double dTime, const CController& controller)
 {

@@ -4,11 +4,74 @@
 // the base of the keyed controllers.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/reflection/Value.h"
 #include "engine/scene/Animatable.h"
 
 namespace Engine::Scene {
+
+class CEaseCurveList;
+class CMultCurveList;
+
+// Selection bits of a key's flags word. A key counts as selected when any of kKeySelectedMask is set; other bits
+// stay as read.
+enum EKeyFlags : std::uint32_t {
+    kKeySelected = 0x1,
+    kKeyInHandleSelected = 0x20,
+    kKeyOutHandleSelected = 0x40,
+    kKeyInTangentSelected = 0x80,
+    kKeyOutTangentSelected = 0x100,
+    kKeySelectedMask = kKeySelected | kKeyInTangentSelected | kKeyOutTangentSelected,
+    kKeySelectionBits = kKeySelected | kKeyInHandleSelected | kKeyOutHandleSelected | kKeyInTangentSelected |
+                        kKeyOutTangentSelected,
+};
+
+// What every key record starts with.
+struct CKeyHead {
+    double dTime = 0.0;
+    std::uint32_t nFlags = 0;
+
+    bool IsSelected() const { return (nFlags & kKeySelectedMask) != 0; }
+};
+
+// The key of the step, linear and constant float controllers; a boolean key holds 0.0 or 1.0.
+struct CFloatKey : CKeyHead {
+    float fValue = 0.0f;
+};
+
+// A part of a key an editor selects: the key's index and the part (0 the key, 1 and 2 its in and out handle, 3 and
+// 4 its in and out tangent).
+struct CKeyPart {
+    int nKey = 0;
+    int nPart = 0;
+};
+using CKeyPartList = std::vector<CKeyPart>;
+
+// HitTestKeys flags.
+enum EHitTestFlags : int {
+    kHitSelectedOnly = 0x1,
+    kHitUnselectedOnly = 0x2,
+    kHitKeys = 0x20,
+    kHitFirstOnly = 0x40,
+};
+
+// TransformKeyTimes flags.
+enum ETransformFlags : int {
+    kTransformSelected = 0x1,
+    kTransformAll = 0x2,
+    kTransformShiftFollowing = 0x4,
+    kTransformBackwards = 0x8,
+};
+
+// Maps key times for TransformKeyTimes (an editor's drag or scale of keys).
+class CKeyTimeMap {
+public:
+    virtual double MapTime(double dTime) const = 0;
+
+protected:
+    ~CKeyTimeMap() = default;
+};
 
 // A span of time; both ends at kEmptyRangeTime is the empty range.
 struct CTimeRange {
@@ -73,6 +136,8 @@ public:
 
     // Keys. A controller without keys keeps these answers.
     virtual void AddKey(double dTime, std::uint32_t nFlags);
+    // A key from a float key record: its time, flags and value, the rest of the key type's payload zero.
+    virtual void AddKeyRecord(const CFloatKey& record);
     virtual int GetNumSelectedKeys() const;
     virtual void GetDerivative(double dTime, Reflection::CValue& out) const;
     virtual int GetNumKeys() const;
@@ -83,7 +148,8 @@ public:
     virtual int GetNextSelectedKey(int nKey) const;
     virtual int FindKey(double dTime) const;
     virtual bool GetNeighbourKeyTime(double dTime, int nDirection, double& dOut) const;
-    virtual void RemoveKeysAtTime(double dTime);
+    // Answers the number of keys left.
+    virtual int RemoveKeysAtTime(double dTime);
     virtual bool HasKeyAtTime(double dTime) const;
     virtual void SetKeyValue(int nKey, float fValue);
     virtual void SetKeyTime(int nKey, double dTime);
@@ -91,6 +157,15 @@ public:
     virtual void RemoveKey(int nKey);
     virtual bool IsKeySelected(int nKey) const;
     virtual void SelectKey(int nKey, bool bSelect);
+    // The keys inside [t0, t1] (and, for keys with a float value, between fY0 and fY1 in either order) into out,
+    // as parts 0. Answers 2 when nFlags lacks kHitKeys (nothing tested), else 1.
+    virtual int HitTestKeys(CKeyPartList& out, double t0, double t1, float fY0, float fY1, int nFlags);
+    // Operation 2 clears every key's selection bits; 0 sets and 1 clears the bit of each listed part.
+    virtual void SelectKeyParts(int nOperation, const CKeyPartList& parts);
+    // Moves key times through the map (ETransformFlags); nTangentMode is the Bezier keys' handle rule.
+    virtual void TransformKeyTimes(const CKeyTimeMap& map, int nFlags, int nTangentMode);
+    // Rounds stored values to the values a key may hold (the boolean keys' 0 and 1).
+    virtual void SnapKeyValues(bool bSelectedOnly);
 
     // Shifts the whole animation by a value delta (of the controlled type).
     virtual void ApplyValueDelta(const Reflection::CValue& delta, CAnimatable* pContext, int nFlag) = 0;
@@ -115,20 +190,69 @@ private:
     std::uint32_t m_nOrtAfter = kOrtConstant;
 };
 
-// The base of the keyed controllers: the key tables and the keyed evaluation belong to the classes derived from
-// it, which carry ease and multiplier curve lists.
+// The base of the keyed controllers and of the noise controller: the time is eased through the ease curve list,
+// then mapped or evaluated out of range. The ease and multiplier curve lists come after the parameters among the
+// sub-anims; the multiplier list is stored and edited, never applied.
 class CStdController : public CController {
     QV_CLASS_TYPE_NODE(CStdController, CController)
     QV_SCENE_REGISTRATION
 public:
-    using CController::CController;
+    explicit CStdController(const CCreationParams& params);
+    ~CStdController() override;
 
-    // The value and derivative at a time the class maps out of range itself.
+    // The curve lists go with the parameters.
+    void DeleteMe() override;
+    // Eases the time; a class registered with ISupportGetORTControllerValue evaluates it out of range itself,
+    // any other gets it mapped by its out-of-range types.
+    void GetValue(double dTime, Reflection::CValue& out) override;
+    void GetDerivativeAt(double dTime, Reflection::CValue& out) override;
+    // SetTypedValue, always committed.
+    void SetValue(double dTime, const Reflection::CValue& value, bool bCommit) override;
+    // Adds the curve-list chunk.
+    bool Serialize(CArchive& ar, std::uint32_t nVersion) override;
+
+    // Parameters first, then the ease list's sub-anims, then the multiplier list's.
+    int GetNumSubAnims() const override;
+    CRefPtr<CAnimatable> GetSubAnim(int nIndex) const override;
+    CString GetSubAnimName(int nIndex) const override;
+    Reflection::CProperty* GetParamProperty(int nIndex) const override;
+    void SetParamController(CAnimatable* pController, int nIndex) override;
+    void DeleteParamController(int nIndex) override;
+    // The curves are float controllers.
+    CSubAnimValueType GetSubAnimValueType(int nIndex) const override;
+
+    // The value and derivative at a time inside the key range (or mapped into it).
+    virtual void GetTypedValue(double dTime, Reflection::CValue& out) = 0;
+    // Changes the key at exactly dTime, or adds one there.
+    virtual void SetTypedValue(double dTime, const Reflection::CValue& value, bool bCommit) = 0;
+    // The value and derivative at any time, out-of-range types applied.
     virtual void GetValueWithORT(double dTime, Reflection::CValue& out) = 0;
     virtual void GetDerivativeWithORT(double dTime, Reflection::CValue& out) = 0;
-    // The time after the ease curves.
-    virtual double GetEasedTime(double dTime) = 0;
-    virtual void AddEaseCurve(CController* pCurve) = 0;
+    // The time after the ease curves; the time itself without an ease list.
+    virtual double GetEasedTime(double dTime);
+    // Appends a curve to the ease list (made on first use). A keyed curve without keys is given the keys 0 and
+    // 100, both at time 0.
+    virtual void AddEaseCurve(CController* pCurve);
+
+    CEaseCurveList* GetEaseCurves() const;
+    CMultCurveList* GetMultCurves() const;
+
+protected:
+    // True when the class is registered with ISupportGetORTControllerValue among its bases.
+    bool EvaluatesOutOfRange() const;
+
+private:
+    // The list a sub-anim index beyond the parameters falls in (null for a parameter), with the index there.
+    CAnimatable* RouteSubAnim(int& nIndex) const;
+    // The list, made empty in the controller's arena when it is not live.
+    template <class TList>
+    TList& MakeCurveList(CRefPtr<TList>& list);
+    CEaseCurveList& MakeEaseCurves();
+    CMultCurveList& MakeMultCurves();
+    void ReleaseCurveLists();
+
+    CRefPtr<CEaseCurveList> m_pEaseCurves;
+    CRefPtr<CMultCurveList> m_pMultCurves;
 };
 
 // A time outside controller's key range mapped by its out-of-range type of that side; times inside, an empty or

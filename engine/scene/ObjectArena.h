@@ -57,21 +57,31 @@ private:
     std::set<std::uint32_t> m_openTags;
 };
 
-// Standard-library storage from an arena, or from the heap when the arena is null.
+}  // namespace Engine::Scene
+
+namespace Engine {
+
+// Standard-library storage from a scene arena (every allocation counts as one live arena object), or from the heap
+// when the arena is null. Giving storage back to an arena only counts it down.
 template <class T>
-class CArenaStorage {
+class ArenaAllocator {
 public:
     using value_type = T;
 
-    explicit CArenaStorage(CObjectArena* pArena = nullptr) noexcept : m_pArena(pArena) {}
+    // Element counts stay 32-bit, whatever the platform's size type.
+    static constexpr std::size_t kMaxCount = 0xFFFFFFFFu;
+
+    explicit ArenaAllocator(Scene::CObjectArena* pArena = nullptr) noexcept : m_pArena(pArena) {}
     template <class U>
-    CArenaStorage(const CArenaStorage<U>& other) noexcept : m_pArena(other.GetArena())
+    ArenaAllocator(const ArenaAllocator<U>& other) noexcept : m_pArena(other.GetArena())
     {
     }
 
     T* allocate(std::size_t n)
     {
         static_assert(alignof(T) <= alignof(std::max_align_t), "arena memory is aligned for any scalar only");
+        if (n > max_size())
+            throw std::bad_array_new_length();
         const std::size_t nBytes = n * sizeof(T);
         return static_cast<T*>(m_pArena != nullptr ? m_pArena->Allocate(nBytes) : ::operator new(nBytes));
     }
@@ -82,17 +92,22 @@ public:
         else
             ::operator delete(p);
     }
+    std::size_t max_size() const noexcept
+    {
+        const std::size_t nBySize = static_cast<std::size_t>(-1) / sizeof(T);
+        return nBySize < kMaxCount ? nBySize : kMaxCount;
+    }
 
-    CObjectArena* GetArena() const noexcept { return m_pArena; }
+    Scene::CObjectArena* GetArena() const noexcept { return m_pArena; }
 
     template <class U>
-    friend bool operator==(const CArenaStorage& a, const CArenaStorage<U>& b) noexcept
+    friend bool operator==(const ArenaAllocator& a, const ArenaAllocator<U>& b) noexcept
     {
         return a.GetArena() == b.GetArena();
     }
 
 private:
-    CObjectArena* m_pArena;
+    Scene::CObjectArena* m_pArena;
 };
 
-}  // namespace Engine::Scene
+}  // namespace Engine

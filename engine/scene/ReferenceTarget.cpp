@@ -6,7 +6,9 @@ namespace Engine::Scene {
 
 CReferenceTarget::CReferenceTarget(const CCreationParams& params) : m_pObjectArena(params.pArena)
 {
-    if (m_pObjectArena != nullptr)
+    // An object of the heap (made without the arena's allocator) goes back to the heap, though it belongs to the
+    // arena's scene.
+    if (m_pObjectArena != nullptr && m_pObjectArena->GetBlocks().Owns(this))
         SetArena(&m_pObjectArena->GetBlocks());
 }
 

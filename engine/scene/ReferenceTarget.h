@@ -37,7 +37,8 @@ class CReferenceTarget : public CReferenced {
     QV_CLASS_TYPE_NODE(CReferenceTarget, CReferenced)
     QV_SCENE_REGISTRATION
 public:
-    // The object's memory must come from the params' arena when one is named: its last release gives it back there.
+    // Its last release gives the object's memory back to the params' arena when it was carved from it, else to the
+    // heap.
     explicit CReferenceTarget(const CCreationParams& params);
     // Detaches the object from everything it is linked with.
     ~CReferenceTarget() override;

@@ -4,6 +4,11 @@
 
 #include "engine/reflection/Registrar.h"
 #include "engine/scene/Controller.h"
+#include "engine/scene/BezierController.h"
+#include "engine/scene/FloatControllers.h"
+#include "engine/scene/NoiseController.h"
+#include "engine/scene/PointListController.h"
+#include "engine/scene/RotationController.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneAttributes.h"
 #include "engine/scene/ValueControllers.h"
@@ -208,6 +213,94 @@ CRegistrar& CRGBAController::Register()
         .GetRegistrar();
 }
 
+CRegistrar& CVector2PointWithControlsListCtrl::Register()
+{
+    return Begin<CVector2PointWithControlsListCtrl>("Engine::Scene::CVector2PointWithControlsListCtrl")
+        .Attribute<CValueTypeAttribute>(DescriptorOf<CPointList>())
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<ISupportGetORTControllerValue>()
+        .GetRegistrar();
+}
+
+CRegistrar& CStepFloatCtrl::Register()
+{
+    return Begin<CStepFloatCtrl>("Engine::Scene::CStepFloatCtrl")
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<IFloatController>()
+        .Base<ISupportGetORTControllerValue>()
+        .Attribute<Reflection::CDisplayNameAttribute>(CString("Step Controller"))
+        .GetRegistrar();
+}
+
+CRegistrar& CStepBoolCtrl::Register()
+{
+    return Begin<CStepBoolCtrl>("Engine::Scene::CStepBoolCtrl")
+        .Attribute<CDefaultControllerAttribute>()
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<IBoolController>()
+        .Base<ISupportGetORTControllerValue>()
+        .Attribute<Reflection::CDisplayNameAttribute>(CString("Step Controller"))
+        .GetRegistrar();
+}
+
+CRegistrar& CConstFloatController::Register()
+{
+    return Begin<CConstFloatController>("Engine::Scene::CConstFloatController")
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<IFloatController>()
+        .Attribute<Reflection::CDisplayNameAttribute>(CString("Const Controller"))
+        .GetRegistrar();
+}
+
+CRegistrar& CLinearFloatCtrl::Register()
+{
+    return Begin<CLinearFloatCtrl>("Engine::Scene::CLinearFloatCtrl")
+        .Attribute<CDefaultControllerAttribute>()
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<IFloatController>()
+        .Base<ISupportGetORTControllerValue>()
+        .Attribute<Reflection::CDisplayNameAttribute>(CString("Linear Controller"))
+        .GetRegistrar();
+}
+
+CRegistrar& CLinearRotationCtrl::Register()
+{
+    return Begin<CLinearRotationCtrl>("Engine::Scene::CLinearRotationCtrl")
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<IAXYZController>()
+        .Base<ISupportGetORTControllerValue>()
+        .Attribute<Reflection::CDisplayNameAttribute>(CString("Linear Controller"))
+        .GetRegistrar();
+}
+
+CRegistrar& CBezierFloatCtrl::Register()
+{
+    return Begin<CBezierFloatCtrl>("Engine::Scene::CBezierFloatCtrl")
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<IFloatController>()
+        .Base<ISupportGetORTControllerValue>()
+        .Attribute<Reflection::CDisplayNameAttribute>(CString("Bezier Controller"))
+        .GetRegistrar();
+}
+
+CRegistrar& CNoiseFloatControl::Register()
+{
+    return Begin<CNoiseFloatControl>("Engine::Scene::CNoiseFloatControl")
+        .Constructor<CCreationParams>({"Params"})
+        .Base<CController>()
+        .Base<IFloatController>()
+        .Attribute<Reflection::CDisplayNameAttribute>(CString("Noise Controller"))
+        .Property<&CNoiseFloatControl::SetStrenght, &CNoiseFloatControl::GetStrenght>("Strenght")
+        .GetRegistrar();
+}
+
 // clang-format off
 CRegistrar IReflectionAnimObject::s_registrar;
 CRegistrar CStdController::s_registrar;
@@ -232,6 +325,14 @@ CRegistrar CVector3Controller::s_registrar;
 CRegistrar CEuler3Controller::s_registrar;
 CRegistrar CVector4Controller::s_registrar;
 CRegistrar CRGBAController::s_registrar;
+CRegistrar CVector2PointWithControlsListCtrl::s_registrar;
+CRegistrar CStepFloatCtrl::s_registrar;
+CRegistrar CStepBoolCtrl::s_registrar;
+CRegistrar CConstFloatController::s_registrar;
+CRegistrar CLinearFloatCtrl::s_registrar;
+CRegistrar CLinearRotationCtrl::s_registrar;
+CRegistrar CBezierFloatCtrl::s_registrar;
+CRegistrar CNoiseFloatControl::s_registrar;
 // clang-format on
 
 namespace {
@@ -260,6 +361,21 @@ const bool s_bRegistered = [] {
     CEuler3Controller::Register();
     CVector4Controller::Register();
     CRGBAController::Register();
+    Reflection::CValueTypeRegistration<CPointList>(
+        CString("Engine::Scene::CVector2PointWithControlsKey::CVector2PointWithControlsValue"))
+        .Comparer<CPointListComparer>()
+        .Calculator<CPointListCalculator>()
+        .DefaultConstructor();
+    Reflection::RegistrarBegin<CVector2PointWithControlsKey>(CString("Engine::Scene::CVector2PointWithControlsKey"),
+                                                             false);
+    CVector2PointWithControlsListCtrl::Register();
+    CStepFloatCtrl::Register();
+    CStepBoolCtrl::Register();
+    CConstFloatController::Register();
+    CLinearFloatCtrl::Register();
+    CLinearRotationCtrl::Register();
+    CBezierFloatCtrl::Register();
+    CNoiseFloatControl::Register();
     return true;
 }();
 

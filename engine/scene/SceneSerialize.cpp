@@ -218,6 +218,15 @@ void SerializeDouble(CArchive& ar, double& dValue)
     }
 }
 
+void SerializeKeyHeader(CArchive& ar, CKeyHead& key)
+{
+    if (ar.IsWriting())
+        ar.WriteUInt32(key.nFlags);
+    else
+        key.nFlags = ar.ReadUInt32();
+    SerializeDouble(ar, key.dTime);
+}
+
 int SerializeInterval(CArchive& ar, CSceneInterval& interval)
 {
     if (ar.IsWriting())
@@ -292,6 +301,27 @@ bool CController::Serialize(CArchive& ar, std::uint32_t nVersion)
         m_nOrtBefore = ar.ReadUInt32();
         m_nOrtAfter = ar.ReadUInt32();
     }
+    return true;
+}
+
+bool CStdController::Serialize(CArchive& ar, std::uint32_t nVersion)
+{
+    if (!CController::Serialize(ar, nVersion))
+        return false;
+    if (ar.IsWriting()) {
+        ar.BeginChunk(kChunkCurveLists, 257);
+        MakeEaseCurves().Serialize(ar, nVersion);
+        MakeMultCurves().Serialize(ar, nVersion);
+        ar.EndChunk();
+        return true;
+    }
+    RequireChunk(ar, kChunkCurveLists);
+    ReleaseCurveLists();
+    const CCreationParams params{GetArena(), nullptr};
+    CRefPtr<CAnimatable> ease = ReadObjectByClassName(ar, nVersion, params);
+    m_pEaseCurves = CRefPtr<CEaseCurveList>(Expect<CEaseCurveList>(ease));
+    CRefPtr<CAnimatable> mult = ReadObjectByClassName(ar, nVersion, params);
+    m_pMultCurves = CRefPtr<CMultCurveList>(Expect<CMultCurveList>(mult));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Archive.h"
 #include "engine/reflection/Type.h"
 #include "engine/scene/Animatable.h"
+#include "engine/scene/Controller.h"
 #include "engine/scene/CreationParams.h"
 
 namespace Engine::Scene {
@@ -27,6 +28,12 @@ constexpr std::uint32_t kChunkOldObjectEnd = 0xA1B3;
 constexpr std::uint32_t kChunkController = 0x1080;
 constexpr std::uint32_t kChunkEaseCurves = 0xECEC;
 constexpr std::uint32_t kChunkMultCurves = 0x2AC7;
+constexpr std::uint32_t kChunkCurveLists = 0x0C0B;
+constexpr std::uint32_t kChunkKeyTable = 0x1020;
+constexpr std::uint32_t kChunkLinearFloat = 0x1111;
+constexpr std::uint32_t kChunkPointList = 0x1112;
+constexpr std::uint32_t kChunkRotation = 0x1122;
+constexpr std::uint32_t kChunkNoise = 0x01CE;
 // The version a scene is written with.
 constexpr std::uint32_t kSceneVersion = 263;
 // References nested deeper than this are refused.
@@ -44,6 +51,8 @@ Reflection::CType* WriteTypeRef(CArchive& ar, Reflection::CType* pType);
 CAnimatable* CreateObjectOfType(Reflection::CType* pType, const CCreationParams& params);
 // 8 little-endian IEEE bytes either way.
 void SerializeDouble(CArchive& ar, double& dValue);
+// A key's head: the flags word, then the time.
+void SerializeKeyHeader(CArchive& ar, CKeyHead& key);
 // One named interval of a sub-scene: name, start, end. Answers 8.
 int SerializeInterval(CArchive& ar, CSceneInterval& interval);
 // The scene at the current version, then the object table is emptied.

@@ -1,5 +1,6 @@
 #include "engine/scene/ValueControllers.h"
 
+#include "engine/core/Archive.h"
 #include "engine/core/Quaternion.h"
 #include "engine/reflection/Holders.h"
 #include "engine/values/GeometryReflection.h"
@@ -245,6 +246,18 @@ void CSplineMotionController::ApplyValueDelta(const Reflection::CValue& delta, C
     }
     m_spline.UpdateHandles();
     NotifyDependents(kRefMessageChanged, true);
+}
+
+bool CSplineMotionController::Serialize(CArchive& ar, std::uint32_t nVersion)
+{
+    if (!CValueController::Serialize(ar, nVersion))
+        return false;
+    if (ar.IsWriting())
+        ar.WriteFloat(m_fAmount);
+    else
+        m_fAmount = ar.ReadFloat();
+    m_spline.Serialize(ar);
+    return true;
 }
 
 void CSplineMotionController::BoxTypedValue(Reflection::CValue& out) const

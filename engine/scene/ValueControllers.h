@@ -149,6 +149,9 @@ public:
     // Moves the fallback position, every key point and both its handles by the delta (z stays).
     void ApplyValueDelta(const Reflection::CValue& delta, CAnimatable* pContext, int nFlag) override;
 
+    // After the controller's chunk, outside any chunk of its own: the amount, then the path's key points.
+    bool Serialize(CArchive& ar, std::uint32_t nVersion) override;
+
     PlaceSDK::CSplinePointArray& GetSpline() { return m_spline; }
     float GetFraction() const { return m_fAmount; }
     const Geometry::CVector2& GetFallback() const { return m_fallback; }

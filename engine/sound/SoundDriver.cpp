@@ -2,7 +2,9 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/XMLFile.h"
+#include "engine/sound/SoundDriverDSound.h"
 #include "engine/sound/SoundDriverNoSound.h"
+#include "engine/sound/SoundOutputDSound.h"
 #include "engine/sound/SoundManager.h"
 
 #include <algorithm>
@@ -14,30 +16,43 @@ namespace Engine::Sound {
 
 namespace {
 
-// The output drivers are not built on this platform yet: their entries stay listed, because "Settings.xml" names
-// them, and never start, so the default order ends at the driver that plays nothing.
+// Makes the driver, hands it its parameters and keeps it only when Init accepts them.
+template <class TDriver>
+CSoundDriver* CreateInitialized(CSoundManager* pOwner, const CSoundDriverParams& params, int32_t nSampleRate,
+                                uint32_t nFlags) {
+    auto* pDriver = new TDriver(pOwner);
+    if (!pDriver->Init(params, nSampleRate, nFlags)) {
+        delete pDriver;
+        return nullptr;
+    }
+    return pDriver;
+}
+
+// The main window is not known to the registry; the output ignores it here.
 class CDSoundFactory : public CSoundDriverFactory {
 public:
     CDSoundFactory() : CSoundDriverFactory("DirectSound", "DSound") {}
-    CSoundDriver* Create(CSoundManager*, int32_t, uint32_t, const CXMLElement*) override { return nullptr; }
+    CSoundDriver* Create(CSoundManager* pOwner, int32_t nSampleRate, uint32_t nFlags, const CXMLElement*) override {
+        return CreateInitialized<CSoundDriver_DSound>(pOwner, CSoundDriverParams_DSound(), nSampleRate, nFlags);
+    }
 };
 
 class CDSoundMixerFactory : public CSoundDriverFactory {
 public:
     CDSoundMixerFactory() : CSoundDriverFactory("DirectSoundMixer", "DSoundMixer") {}
-    CSoundDriver* Create(CSoundManager*, int32_t, uint32_t, const CXMLElement*) override { return nullptr; }
+    CSoundDriver* Create(CSoundManager* pOwner, int32_t nSampleRate, uint32_t nFlags,
+                         const CXMLElement* pSettings) override {
+        CSoundOutputParams_DSound params;
+        ReadMixerSettings(pSettings, params);
+        return CreateInitialized<CSoundOutput_DSound>(pOwner, params, nSampleRate, nFlags);
+    }
 };
 
 class CNoSoundFactory : public CSoundDriverFactory {
 public:
     CNoSoundFactory() : CSoundDriverFactory("NoSound", "NoSound") {}
     CSoundDriver* Create(CSoundManager* pOwner, int32_t nSampleRate, uint32_t nFlags, const CXMLElement*) override {
-        auto* pDriver = new CSoundDriver_NoSound(pOwner);
-        if (!pDriver->Init(CSoundDriverParams(), nSampleRate, nFlags)) {
-            delete pDriver;
-            return nullptr;
-        }
-        return pDriver;
+        return CreateInitialized<CSoundDriver_NoSound>(pOwner, CSoundDriverParams(), nSampleRate, nFlags);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/String.h"
 #include "engine/reflection/TypeNode.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -128,8 +129,9 @@ protected:
     CSoundManager* m_pOwner;
     CMutex m_sampleListLock;
     std::vector<CSample*> m_samples;
-    bool m_bRunning = false;
-    bool m_bStop = false;
+    // Read by the driver's threads while the application's thread sets them.
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bStop{false};
 };
 
 // One sound as the sound manager knows it, with its buffers.

@@ -1,7 +1,7 @@
 #include "sdk/place/PlaceCustomProperties.h"
 
 #include "engine/core/Exception.h"
-#include "sdk/place/PlaceException.h"
+#include "engine/core/PlaceException.h"
 
 namespace PlaceSDK {
 

@@ -1,31 +1,27 @@
 #include "sdk/place/PlaceLayer.h"
 
+#include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceObject.h"
 
 namespace PlaceSDK {
 
-Engine::ClassTypeNode* CPlaceLayer::GetStaticType() {
-    static Engine::ClassTypeNode s_node{Engine::CReferenced::GetStaticType()};
-    return &s_node;
-}
+CPlaceLayer::CPlaceLayer(CPlaceDocument& document) : m_properties(document.GetRegistry()), m_pDocument(&document) {}
 
-Engine::ClassTypeNode* CPlaceLayer::GetType() const { return GetStaticType(); }
-
-CPlaceLayer::CPlaceLayer() = default;
-
-// Objects outlive their layer only through other owners; they must not keep pointing at it.
-CPlaceLayer::~CPlaceLayer() {
-    for (Engine::CRefPtr<CPlaceObject>& pObject : m_objects) {
-        if (pObject->GetLayer() == this)
-            pObject->SetLayer(nullptr);
+CPlaceLayer::~CPlaceLayer()
+{
+    // Each object leaves the list as it is destroyed.
+    while (!m_objects.empty()) {
+        CPlaceObject* pObject = m_objects.back();
+        m_pDocument->GetFactory().DestroyObject(pObject);
+        if (!m_objects.empty() && m_objects.back() == pObject)
+            m_objects.pop_back();
     }
 }
 
-void CPlaceLayer::AddObject(CPlaceObject* pObject) {
-    if (!pObject)
-        return;
-    m_objects.emplace_back(pObject);
-    pObject->SetLayer(this);
+void CPlaceLayer::AddObject(CPlaceObject* pObject)
+{
+    if (pObject)
+        m_pDocument->GetFactory().MoveToLayer(*this, pObject, -1);
 }
 
 }  // namespace PlaceSDK

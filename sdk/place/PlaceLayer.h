@@ -1,40 +1,56 @@
 #pragma once
-// One layer of a place: its objects in layer order.
+// One layer of a place: the objects that sit directly on it in drawing order, its flags and custom properties.
 
-#include "engine/core/Referenced.h"
 #include "engine/core/String.h"
-#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceCustomProperties.h"
+#include "sdk/place/PlaceEntity.h"
 
 #include <cstdint>
 #include <vector>
 
+class CArchive;
+
 namespace PlaceSDK {
 
-class CPlaceFile;
+class CPlaceDocument;
+class CPlaceObject;
 
-class CPlaceLayer : public Engine::CReferenced {
+class CPlaceLayer {
 public:
-    CPlaceLayer();
-    ~CPlaceLayer() override;
+    // The custom properties are bound to the document's registry.
+    explicit CPlaceLayer(CPlaceDocument& document);
+    // Destroys its objects through the factory, last first.
+    ~CPlaceLayer();
+    CPlaceLayer(const CPlaceLayer&) = delete;
+    CPlaceLayer& operator=(const CPlaceLayer&) = delete;
 
-    static Engine::ClassTypeNode* GetStaticType();
-    Engine::ClassTypeNode* GetType() const override;
-
-    // Appends an object and makes this layer its owner.
+    // Appends an object (factory: move to layer).
     void AddObject(CPlaceObject* pObject);
     int32_t GetObjectCount() const { return static_cast<int32_t>(m_objects.size()); }
-    CPlaceObject* GetObject(int32_t nIndex) const { return m_objects[static_cast<size_t>(nIndex)].Get(); }
+    CPlaceObject* GetObject(int32_t nIndex) const { return m_objects[static_cast<size_t>(nIndex)]; }
+    std::vector<CPlaceObject*>& GetObjects() { return m_objects; }
+    const std::vector<CPlaceObject*>& GetObjects() const { return m_objects; }
 
     const Engine::CString& GetName() const { return m_sName; }
     void SetName(const Engine::CString& sName) { m_sName = sName; }
-    // The place the layer belongs to (not owned); null while detached.
-    CPlaceFile* GetPlaceFile() const { return m_pFile; }
-    void SetPlaceFile(CPlaceFile* pFile) { m_pFile = pFile; }
+    CPlaceDocument& GetDocument() const { return *m_pDocument; }
+    CPlaceCustomProperties& GetCustomProperties() { return m_properties; }
+    const CPlaceCustomProperties& GetCustomProperties() const { return m_properties; }
+
+    // Stored and carried; only the blend flag and flag B have readers.
+    bool m_bFlagA = false;
+    // Cameras skip a layer with flag B.
+    bool m_bFlagB = false;
+    bool m_bFlagC = false;
+    // Drawn with the alternative blend mode.
+    bool m_bBlend = false;
+    bool m_bEnabled = true;
 
 private:
+    std::vector<CPlaceObject*> m_objects;
     Engine::CString m_sName;
-    std::vector<Engine::CRefPtr<CPlaceObject>> m_objects;
-    CPlaceFile* m_pFile = nullptr;
+    CPlaceCustomProperties m_properties;
+    CPlaceDocument* m_pDocument;
 };
 
 }  // namespace PlaceSDK

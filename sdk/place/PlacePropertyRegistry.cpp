@@ -2,7 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Vector.h"
-#include "sdk/place/PlaceException.h"
+#include "engine/core/PlaceException.h"
 
 #include <algorithm>
 #include <array>

@@ -2,55 +2,56 @@
 
 namespace TestSupport {
 
-CPlaceBuilder::CPlaceBuilder()
-    : m_pFile(new PlaceSDK::CPlaceFile()), m_pLayer(new PlaceSDK::CPlaceLayer()) {
-    m_pFile->AddLayer(m_pLayer.Get());
+CPlaceBuilder::CPlaceBuilder() : m_pFile(new PlaceSDK::CPlaceFile()) {
+    m_pLayer = m_pFile->CreateLayer(Document());
+    m_pFile->AddLayer(Document(), m_pLayer, -1);
 }
 
 CPlaceBuilder& CPlaceBuilder::Object(const char* sName) {
-    CRecordingPlaceObject* pObject = new CRecordingPlaceObject(m_pFile->GetDefinitions());
+    CRecordingPlaceObject* pObject = new CRecordingPlaceObject(Document());
     pObject->SetName(Engine::CString(sName));
+    pObject->GetTransform().pivot = {0.0f, 0.0f, 0.0f};
     m_pLayer->AddObject(pObject);
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::At(float x, float y) {
-    Last()->m_fX = x;
-    Last()->m_fY = y;
+    Last()->GetTransform().position.x = x;
+    Last()->GetTransform().position.y = y;
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::Size(float fWidth, float fHeight) {
-    Last()->m_fWidth = fWidth;
-    Last()->m_fHeight = fHeight;
+    Last()->GetTransform().size.x = fWidth;
+    Last()->GetTransform().size.y = fHeight;
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::Scale(float fScaleX, float fScaleY) {
-    Last()->m_fScaleX = fScaleX;
-    Last()->m_fScaleY = fScaleY;
+    Last()->GetTransform().scale.x = fScaleX;
+    Last()->GetTransform().scale.y = fScaleY;
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::Pivot(float fPivotX, float fPivotY) {
-    Last()->m_fPivotX = fPivotX;
-    Last()->m_fPivotY = fPivotY;
+    Last()->GetTransform().pivot.x = fPivotX;
+    Last()->GetTransform().pivot.y = fPivotY;
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::Region(int32_t nType) {
-    Last()->SetRegionType(nType);
+    Last()->SetTypeId(nType);
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::Sprite(int32_t nFrames) {
-    Last()->SetRegionType(PlaceSDK::CPlaceObject::REGION_SPRITE);
+    Last()->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
     Last()->m_nFrameCount = nFrames;
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::Parent(int32_t nIndex) {
-    Last()->SetParent(ObjectAt(nIndex));
+    PlaceSDK::CPlaceObject::SetTransformParent(ObjectAt(nIndex), Last(), true);
     return *this;
 }
 

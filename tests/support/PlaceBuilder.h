@@ -1,18 +1,19 @@
 #pragma once
-// Places built in memory for tests: one place with one layer, objects with custom properties, transform, region type
-// and sprite frames. Every object records the sprite frames it was asked to show and the draws it received.
+// Places built in memory for tests: one place with one layer, sprite objects with custom properties, transform (pivot
+// 0 unless set), type and sprite frames. Every object records the sprite frames it was asked to show and the draws it
+// received.
 
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
-#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
 
 #include <vector>
 
 namespace TestSupport {
 
-class CRecordingPlaceObject : public PlaceSDK::CPlaceObject {
+class CRecordingPlaceObject : public PlaceSDK::CPlaceSpriteObject {
 public:
-    explicit CRecordingPlaceObject(PlaceSDK::CPlacePropertyRegistry& registry) : CPlaceObject(registry) {}
+    explicit CRecordingPlaceObject(PlaceSDK::CPlaceDocument& document) : CPlaceSpriteObject(document) {}
 
     struct SDraw {
         const Engine::Graphics::CDrawContext* m_pContext;
@@ -50,7 +51,7 @@ public:
     CPlaceBuilder& Region(int32_t nType);
     // A sprite object (region type 1) of this many frames.
     CPlaceBuilder& Sprite(int32_t nFrames);
-    // The object at this layer index becomes the newest object's parent.
+    // The object at this layer index becomes the newest object's transform parent.
     CPlaceBuilder& Parent(int32_t nIndex);
     CPlaceBuilder& Bool(const char* sName, bool bValue);
     CPlaceBuilder& Int(const char* sName, int32_t nValue);
@@ -67,11 +68,13 @@ public:
     CRecordingPlaceObject* Last() const;
     CRecordingPlaceObject* ObjectAt(int32_t nIndex) const;
     PlaceSDK::CPlaceFile* File() const { return m_pFile.Get(); }
-    PlaceSDK::CPlaceLayer* Layer() const { return m_pLayer.Get(); }
+    PlaceSDK::CPlaceLayer* Layer() const { return m_pLayer; }
+    PlaceSDK::CPlaceDocument& Document() const { return m_pFile->GetDocument(); }
 
 private:
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pFile;
-    Engine::CRefPtr<PlaceSDK::CPlaceLayer> m_pLayer;
+    // Owned by the file's document.
+    PlaceSDK::CPlaceLayer* m_pLayer;
 };
 
 }  // namespace TestSupport

@@ -313,16 +313,16 @@ TEST_F(DialogTest, CheckRadioButtonClearsOnlyTheButtonsGroup) {
 }
 
 TEST_F(DialogTest, TheBackgroundSpriteFollowsTheDialogWithBlendingOn) {
-    PlaceSDK::CPlacePropertyRegistry registry;
-    Engine::CRefPtr<CBackgroundObject> pObject(new CBackgroundObject(registry));
-    pObject->m_fX = 100.0f;
-    pObject->m_fY = 50.0f;
-    pObject->m_fWidth = 200.0f;
-    pObject->m_fHeight = 100.0f;
-    pObject->SetRegionType(PlaceSDK::CPlaceObject::REGION_SPRITE);
+    TestSupport::CPlaceBuilder place;
+    auto* pObject = new CBackgroundObject(place.Document());
+    place.Layer()->AddObject(pObject);
+    pObject->GetTransform().position = {100.0f, 50.0f, 0.0f};
+    pObject->GetTransform().size = {200.0f, 100.0f, 0.0f};
+    pObject->GetTransform().pivot = {0.0f, 0.0f, 0.0f};
+    pObject->SetTypeId(PlaceSDK::CPlaceObject::REGION_SPRITE);
     pObject->m_nFrameCount = 1;
     CRefPtr<CJournalDialog> pDialog(new CJournalDialog(&journal));
-    pDialog->CreateFromPlaceObject(&desktop, CRefPtr<CBaseControl>(Root()), pObject.Get(), nullptr,
+    pDialog->CreateFromPlaceObject(&desktop, CRefPtr<CBaseControl>(Root()), pObject, nullptr,
                                    Engine::CString(), STYLE_VISIBLE | STYLE_BORDER, 0);
     auto pChild = MakeButton("child", pDialog.Get(), 0, 0);
     journal.Clear();

@@ -229,16 +229,17 @@ TEST_F(SliderTest, TheProgressBarFillsItsPartOfTheWidthWithTheSpriteFrames) {
         {2, 0, 100, 100, {Part{0, 0, 0, 200, 20}}},
         {4, 0, 100, 30, {}},
     };
-    PlaceSDK::CPlacePropertyRegistry registry;
+    TestSupport::CPlaceBuilder place;
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nFrames << " frames at " << c.nPosition);
-        CRefPtr<CClipRecordingObject> pObject(new CClipRecordingObject(registry));
-        pObject->SetRegionType(1);
+        auto* pObject = new CClipRecordingObject(place.Document());
+        place.Layer()->AddObject(pObject);
+        pObject->SetTypeId(1);
         pObject->m_nFrameCount = c.nFrames;
-        pObject->m_fWidth = 200;
-        pObject->m_fHeight = 20;
+        pObject->GetTransform().size = {200, 20, 0};
+        pObject->GetTransform().pivot = {0, 0, 0};
         CRefPtr<CProgressBar> pBar(new CProgressBar());
-        pBar->CreateFromPlaceObject(&desktop, CRefPtr<CBaseControl>(pDialog.Get()), pObject.Get(), nullptr,
+        pBar->CreateFromPlaceObject(&desktop, CRefPtr<CBaseControl>(pDialog.Get()), pObject, nullptr,
                                     Engine::CString(), CProgressBar::kDefaultStyle, 0);
         pBar->m_nMinimum = c.nMinimum;
         pBar->m_nMaximum = c.nMaximum;

@@ -75,6 +75,24 @@ TEST(BlockList, OversizedRequestGetsItsOwnBlockAndKeepsTheCurrentOne)
     EXPECT_EQ(empty.GetBlockCount(), 2u);
 }
 
+TEST(BlockList, OwnsTheUsableBytesOfEveryBlockOnly)
+{
+    CBlockList arena(64, kAlign);
+    int onTheStack = 0;
+    EXPECT_FALSE(arena.Owns(&onTheStack));
+    auto* pSmall = static_cast<unsigned char*>(arena.Allocate(kAlign));
+    auto* pBig = static_cast<unsigned char*>(arena.Allocate(1000));
+    EXPECT_TRUE(arena.Owns(pSmall));
+    EXPECT_TRUE(arena.Owns(pSmall + 63));
+    EXPECT_FALSE(arena.Owns(pSmall + 64));
+    EXPECT_FALSE(arena.Owns(pSmall - 1));
+    EXPECT_TRUE(arena.Owns(pBig + 999));
+    EXPECT_FALSE(arena.Owns(pBig + CBlockList::RoundUp(1000, kAlign)));
+    EXPECT_FALSE(arena.Owns(&onTheStack));
+    arena.FreeAll();
+    EXPECT_FALSE(arena.Owns(pSmall));
+}
+
 TEST(BlockList, CountingAllocatorCountsAndCarvesFromItsArena)
 {
     CBlockList arena(256, 8);

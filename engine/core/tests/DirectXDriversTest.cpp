@@ -1,6 +1,7 @@
 #include "engine/core/DirectXDrivers.h"
 
 #include "engine/platform/Subsystems.h"
+#include "engine/platform/dsound/DSoundTestControls.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +61,35 @@ TEST_F(DirectXDriversTest, UnmatchedInputDoneKeepsOtherHoldersOfTheEventService)
 }
 
 TEST_F(DirectXDriversTest, AudioServiceLivesFromFirstInitToLastDone) {
+    ResetDSoundTestControls();
     ASSERT_TRUE(CDirectXDrivers::DSInit());
+    IDirectSound* pDS = CDirectXDrivers::GetDirectSound();
+    ASSERT_NE(pDS, nullptr);
+    EXPECT_TRUE(pDS->HasDevice());
     ASSERT_TRUE(CDirectXDrivers::DSInit());
+    EXPECT_EQ(CDirectXDrivers::GetDirectSound(), pDS) << "every driver shares one object";
     CDirectXDrivers::DSDone();
     EXPECT_TRUE(Platform::AudioActive());
+    EXPECT_EQ(CDirectXDrivers::GetDirectSound(), pDS);
     CDirectXDrivers::DSDone();
     EXPECT_FALSE(Platform::AudioActive());
+    EXPECT_EQ(CDirectXDrivers::GetDirectSound(), nullptr);
+    EXPECT_EQ(GetDSoundTestControls().pLastDS, nullptr) << "the last DSDone releases the object";
     EXPECT_TRUE(log.HasLine("DirectSoundCreate(...) : S_OK"));
     EXPECT_TRUE(log.HasLine("m_pDS->Release() : 0"));
+}
+
+TEST_F(DirectXDriversTest, FailedDirectSoundCreateTakesNoReference) {
+    ResetDSoundTestControls();
+    GetDSoundTestControls().bCreateFails = true;
+    EXPECT_FALSE(CDirectXDrivers::DSInit());
+    ResetDSoundTestControls();
+    EXPECT_EQ(CDirectXDrivers::GetDSReferences(), 0);
+    EXPECT_EQ(CDirectXDrivers::GetDirectSound(), nullptr);
+    EXPECT_FALSE(Platform::AudioActive());
+    EXPECT_TRUE(log.HasLine("DirectSoundCreate(...) : DSERR_NODRIVER"));
+    CDirectXDrivers::DSDone();
+    EXPECT_EQ(CDirectXDrivers::GetDSReferences(), 0);
 }
 
 TEST_F(DirectXDriversTest, DDDoneWithoutInitOnlyChangesTheCount) {

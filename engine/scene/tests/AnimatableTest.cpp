@@ -20,25 +20,7 @@ using Engine::Scene::kRefMessageDetaching;
 using Engine::Scene::kRefResultContinue;
 using Engine::Scene::kRefResultStop;
 
-class AnimatableTest : public ::testing::Test {
-protected:
-    template <class T>
-    CRefPtr<T> Make()
-    {
-        CRefPtr<T> object(NewIn<T>(m_arena));
-        m_objects.push_back(object);
-        return object;
-    }
-
-    void TearDown() override
-    {
-        for (const CRefPtr<CAnimatable>& object : m_objects)
-            object->DeleteAllReferences();
-    }
-
-    CObjectArena m_arena;
-    std::vector<CRefPtr<CAnimatable>> m_objects;
-};
+using AnimatableTest = CSceneFixture;
 
 TEST_F(AnimatableTest, ParametersFollowTheReflectedPropertiesInOrder)
 {

@@ -18,15 +18,8 @@ using Engine::CRefPtr;
 using Engine::Reflection::Box;
 using Engine::Reflection::CValue;
 
-class EvaluateTest : public ::testing::Test {
+class EvaluateTest : public CSceneFixture {
 protected:
-    template <class T>
-    CRefPtr<T> Make()
-    {
-        CRefPtr<T> object(NewIn<T>(m_arena));
-        m_objects.push_back(object);
-        return object;
-    }
     // An animatable that is its own target.
     CRefPtr<CTestAnimatable> Object()
     {
@@ -41,15 +34,6 @@ protected:
         controller->m_value = [fValue](double dTime) { return fValue + static_cast<float>(dTime); };
         return controller;
     }
-
-    void TearDown() override
-    {
-        for (const CRefPtr<CAnimatable>& object : m_objects)
-            object->DeleteAllReferences();
-    }
-
-    CObjectArena m_arena;
-    std::vector<CRefPtr<CAnimatable>> m_objects;
 };
 
 TEST_F(EvaluateTest, EvaluateSetsOnlyPropertiesWithLiveChangingControllers)

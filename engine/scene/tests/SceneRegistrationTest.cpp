@@ -143,15 +143,18 @@ TEST(SceneRegistrationTest, ValueControllerPropertiesAndValueTypes)
     EXPECT_EQ(vector2.GetValueType().pType, DescriptorOf<Engine::Geometry::CVector2>());
 }
 
-TEST(SceneRegistrationTest, ExactlyFourControllersAreDefaults)
+TEST(SceneRegistrationTest, ExactlySixControllersAreDefaults)
 {
     const char* const names[] = {"Engine::Scene::CVector2Controller", "Engine::Scene::CVector3Controller",
-                                 "Engine::Scene::CEuler3Controller", "Engine::Scene::CRGBAController"};
+                                 "Engine::Scene::CEuler3Controller", "Engine::Scene::CRGBAController",
+                                 "Engine::Scene::CLinearFloatCtrl",  "Engine::Scene::CStepBoolCtrl"};
     for (const char* pName : names)
         EXPECT_NE(FindDefaultControllerAttribute(Named(pName)), nullptr) << pName;
     EXPECT_EQ(FindDefaultControllerAttribute(Named("Engine::Scene::CVector4Controller")), nullptr);
     EXPECT_EQ(FindDefaultControllerAttribute(Named("Engine::Scene::CSplineMotionController")), nullptr);
     EXPECT_EQ(FindDefaultControllerAttribute(Named("Engine::Scene::CScene")), nullptr);
+    EXPECT_EQ(FindDefaultControllerAttribute(Named("Engine::Scene::CStepFloatCtrl")), nullptr);
+    EXPECT_EQ(FindDefaultControllerAttribute(Named("Engine::Scene::CConstFloatController")), nullptr);
 }
 
 }  // namespace

@@ -20,19 +20,12 @@ using namespace Engine::Scene;
 using Engine::CRefPtr;
 using TestSupport::ErrorOf;
 
-using CBytes = std::vector<std::uint8_t>;
-
-CBytes Bytes_(CMemFile& file)
-{
-    return CBytes(file.GetData(), file.GetData() + file.GetSize());
-}
-
 CBytes Write(CScene& scene)
 {
     CMemFile file;
     CArchive ar(&file, true);
     SerializeScene(ar, scene);
-    return Bytes_(file);
+    return BytesOf(file);
 }
 
 // Reads a scene from the bytes into a scene of the arena.
@@ -211,7 +204,7 @@ class CSceneStream {
 public:
     CSceneStream() : m_ar(&m_file, true) {}
     CArchive& Ar() { return m_ar; }
-    CBytes Bytes() { return ::Bytes_(m_file); }
+    CBytes Bytes() { return ::BytesOf(m_file); }
 
     void Scene(std::uint32_t nVersion, std::uint32_t nId = kChunkScene)
     {
@@ -542,8 +535,10 @@ TEST(DefaultControllerTableTest, BuiltFromTheRegisteredDefaults)
         {"Engine::Geometry::CVector3", "Engine::Scene::CVector3Controller"},
         {"Engine::Geometry::CAXYZ", "Engine::Scene::CEuler3Controller"},
         {"Engine::Geometry::CVector4", "Engine::Scene::CRGBAController"},
+        {"float", "Engine::Scene::CLinearFloatCtrl"},
+        {"bool", "Engine::Scene::CStepBoolCtrl"},
     };
-    EXPECT_EQ(table.size(), 4u);
+    EXPECT_EQ(table.size(), 6u);
     for (const auto& [pValue, pController] : expected) {
         ASSERT_NE(named(pValue), nullptr) << pValue;
         const auto it = table.find(named(pValue));

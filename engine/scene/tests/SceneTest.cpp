@@ -45,15 +45,8 @@ TEST(SceneTimeTest, MapTimeWrapsByMode)
     }
 }
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public CSceneFixture {
 protected:
-    template <class T>
-    CRefPtr<T> Make()
-    {
-        CRefPtr<T> object(NewIn<T>(m_arena));
-        m_objects.push_back(object);
-        return object;
-    }
     CRefPtr<CTestAnimatable> Object()
     {
         CRefPtr<CTestAnimatable> object = Make<CTestAnimatable>();
@@ -64,15 +57,6 @@ protected:
         object->AttachParamController(0, controller.Get());
         return object;
     }
-
-    void TearDown() override
-    {
-        for (const CRefPtr<CAnimatable>& object : m_objects)
-            object->DeleteAllReferences();
-    }
-
-    CObjectArena m_arena;
-    std::vector<CRefPtr<CAnimatable>> m_objects;
 };
 
 TEST_F(SceneTest, DefaultsAndNames)

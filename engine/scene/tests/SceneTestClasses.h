@@ -6,6 +6,9 @@
 #include <new>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/core/MemFile.h"
 #include "engine/core/String.h"
 #include "engine/reflection/Type.h"
 #include "engine/reflection/Holders.h"
@@ -14,6 +17,7 @@
 #include "engine/scene/ArenaAllocator.h"
 #include "engine/scene/ObjectArena.h"
 #include "engine/scene/SceneAttributes.h"
+#include "engine/scene/SceneSerialize.h"
 
 namespace SceneTest {
 
@@ -184,5 +188,89 @@ T* NewIn(Engine::Scene::CObjectArena& arena)
     Engine::Scene::CArenaAllocator allocator(&arena);
     return new (allocator.Allocate(sizeof(T))) T(CCreationParams{&arena, nullptr});
 }
+
+// A float key record.
+inline Engine::Scene::CFloatKey FloatKey(double dTime, float fValue, std::uint32_t nFlags = 0)
+{
+    Engine::Scene::CFloatKey key;
+    key.dTime = dTime;
+    key.nFlags = nFlags;
+    key.fValue = fValue;
+    return key;
+}
+
+// A key time map that adds a constant.
+class CShiftMap final : public Engine::Scene::CKeyTimeMap {
+public:
+    explicit CShiftMap(double dShift) : m_dShift(dShift) {}
+    double MapTime(double dTime) const override { return dTime + m_dShift; }
+
+private:
+    double m_dShift;
+};
+
+using CBytes = std::vector<std::uint8_t>;
+
+// What a memory file holds.
+inline CBytes BytesOf(CMemFile& file)
+{
+    return CBytes(file.GetData(), file.GetData() + file.GetSize());
+}
+
+// An object's reference and body as written, with the arena's object table emptied afterwards.
+inline CBytes WriteObject(CAnimatable& object)
+{
+    CMemFile file;
+    CArchive ar(&file, true);
+    Engine::Scene::WriteObjectRef(ar, &object, Engine::Scene::kSceneVersion);
+    object.GetArena()->ClearObjects();
+    return BytesOf(file);
+}
+
+// An object reference read from the bytes into the arena, which must use every byte.
+inline Engine::CRefPtr<CAnimatable> ReadObject(Engine::Scene::CObjectArena& arena, const CBytes& bytes)
+{
+    CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
+    CArchive ar(&file, false);
+    Engine::CRefPtr<CAnimatable> object =
+        Engine::Scene::ReadObjectByClassName(ar, Engine::Scene::kSceneVersion, {&arena, nullptr});
+    EXPECT_EQ(ar.GetBytesLeft(), 0);
+    arena.ClearObjects();
+    return object;
+}
+
+// A test's arena and the objects it made there: each is detached from everything when the test ends, so that
+// links between them do not keep them alive past the arena.
+class CSceneFixture : public ::testing::Test {
+protected:
+    // A new T in the arena, kept until the test ends.
+    template <class T>
+    Engine::CRefPtr<T> Make()
+    {
+        Engine::CRefPtr<T> object(NewIn<T>(m_arena));
+        m_objects.push_back(object);
+        return object;
+    }
+
+    // A new controller of class T holding exactly these keys, in this order.
+    template <class T>
+    Engine::CRefPtr<T> Keyed(const std::vector<Engine::Scene::CFloatKey>& keys)
+    {
+        Engine::CRefPtr<T> controller = Make<T>();
+        controller->RemoveKeys(0);
+        for (const Engine::Scene::CFloatKey& key : keys)
+            controller->AddKeyRecord(key);
+        return controller;
+    }
+
+    void TearDown() override
+    {
+        for (const Engine::CRefPtr<CAnimatable>& object : m_objects)
+            object->DeleteAllReferences();
+    }
+
+    Engine::Scene::CObjectArena m_arena;
+    std::vector<Engine::CRefPtr<CAnimatable>> m_objects;
+};
 
 }  // namespace SceneTest

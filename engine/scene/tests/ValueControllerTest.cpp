@@ -27,15 +27,8 @@ using Engine::Reflection::UnboxVector2;
 using Engine::Reflection::UnboxVector4;
 using TestSupport::ErrorOf;
 
-class ValueControllerTest : public ::testing::Test {
+class ValueControllerTest : public CSceneFixture {
 protected:
-    template <class T>
-    CRefPtr<T> Make()
-    {
-        CRefPtr<T> object(NewIn<T>(m_arena));
-        m_objects.push_back(object);
-        return object;
-    }
     // A float sub-controller with a constant value, not static.
     CRefPtr<CTestFloatController> Float(float fValue)
     {
@@ -43,15 +36,6 @@ protected:
         controller->m_value = [fValue](double) { return fValue; };
         return controller;
     }
-
-    void TearDown() override
-    {
-        for (const CRefPtr<CAnimatable>& object : m_objects)
-            object->DeleteAllReferences();
-    }
-
-    CObjectArena m_arena;
-    std::vector<CRefPtr<CAnimatable>> m_objects;
 };
 
 TEST_F(ValueControllerTest, ComponentsAreTheParametersInPropertyOrder)

@@ -1,7 +1,11 @@
+#include "engine/core/DirectXDrivers.h"
 #include "engine/core/MemFile.h"
+#include "engine/platform/dsound/DSoundTestControls.h"
 #include "engine/core/XMLFile.h"
+#include "engine/sound/SoundDriverDSound.h"
 #include "engine/sound/SoundDriverNoSound.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundOutputDSound.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSoundDriver.h"
 
@@ -284,21 +288,29 @@ private:
 TEST(SoundDriverRegistry, TheDriverIsChosenByNameOrTheDefaultOrder) {
     struct SCase {
         const char* sound;
+        // Whether the shared DirectSound object can be made.
+        bool bOutput;
         std::vector<std::string> tried;
-        bool bDriver;
+        // The driver made: "DirectSound", "DirectSoundMixer", "NoSound" or none.
+        std::string made;
         bool bUnknownLogged;
     };
     const SCase cases[] = {
-        {"", {"DirectSound", "DirectSoundMixer", "NoSound"}, true, false},
-        {"<sound/>", {"DirectSound", "DirectSoundMixer", "NoSound"}, true, false},
-        {"<sound driver=\"dsoundmixer\"/>", {"DirectSoundMixer"}, false, false},
-        {"<sound driver=\"DIRECTSOUND\"/>", {"DirectSound"}, false, false},
-        {"<sound driver=\"DSound\"/>", {"DirectSound"}, false, false},
-        {"<sound driver=\"nosound\"/>", {"NoSound"}, true, false},
-        {"<sound driver=\"Foo\"/>", {"DirectSound", "DirectSoundMixer", "NoSound"}, true, true},
+        {"", true, {"DirectSound"}, "DirectSound", false},
+        {"", false, {"DirectSound", "DirectSoundMixer", "NoSound"}, "NoSound", false},
+        {"<sound/>", false, {"DirectSound", "DirectSoundMixer", "NoSound"}, "NoSound", false},
+        {"<sound driver=\"dsoundmixer\"/>", true, {"DirectSoundMixer"}, "DirectSoundMixer", false},
+        {"<sound driver=\"dsoundmixer\"/>", false, {"DirectSoundMixer"}, "", false},
+        {"<sound driver=\"DIRECTSOUND\"/>", false, {"DirectSound"}, "", false},
+        {"<sound driver=\"DSound\"/>", true, {"DirectSound"}, "DirectSound", false},
+        {"<sound driver=\"nosound\"/>", true, {"NoSound"}, "NoSound", false},
+        {"<sound driver=\"Foo\"/>", false, {"DirectSound", "DirectSoundMixer", "NoSound"}, "NoSound", true},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.sound);
+        SCOPED_TRACE(std::string(c.sound) + (c.bOutput ? " with output" : " without output"));
+        ResetDSoundTestControls();
+        GetDSoundTestControls().bManualBackend = true;
+        GetDSoundTestControls().bCreateFails = !c.bOutput;
         TestSupport::CLogCapture log;
         CSettings settings(c.sound);
         Engine::Sound::CSoundDriverFactoryList list;
@@ -306,26 +318,59 @@ TEST(SoundDriverRegistry, TheDriverIsChosenByNameOrTheDefaultOrder) {
         std::unique_ptr<CSoundDriver> pDriver(Engine::Sound::CreateSoundDriver(list, nullptr, settings.Sound()));
         Engine::Sound::DestroySoundDriverFactories(list);
         EXPECT_TRUE(list.empty());
-        EXPECT_EQ(pDriver != nullptr, c.bDriver);
-        if (pDriver) {
-            EXPECT_NE(dynamic_cast<Engine::Sound::CSoundDriver_NoSound*>(pDriver.get()), nullptr);
-        }
+        std::string made;
+        if (dynamic_cast<Engine::Sound::CSoundDriver_NoSound*>(pDriver.get()))
+            made = "NoSound";
+        else if (dynamic_cast<Engine::Sound::CSoundOutput_DSound*>(pDriver.get()))
+            made = "DirectSoundMixer";
+        else if (dynamic_cast<Engine::Sound::CSoundDriver_DSound*>(pDriver.get()))
+            made = "DirectSound";
+        EXPECT_EQ(made, c.made);
 
+        const std::string create = std::string("    DirectSoundCreate(...) : ") + (c.bOutput ? "S_OK" : "DSERR_NODRIVER");
         std::vector<std::string> expected = {"[Available Sound Drivers begin]", "    DirectSound",
                                              "    DirectSoundMixer", "    NoSound", "[Available Sound Drivers end]"};
         if (c.bUnknownLogged)
             expected.push_back("Can't find sound driver by name 'Foo', using default");
         for (const std::string& name : c.tried) {
             expected.push_back("[Initializing '" + name + "'... begin]");
-            expected.push_back("[Initializing '" + name + "'... end]");
+            if (name == "DirectSoundMixer") {
+                expected.push_back("    Decode during mix : NO");
+                expected.push_back("    Copy streamed samples to memory : YES");
+            }
             if (name != "NoSound")
+                expected.push_back(create);
+            expected.push_back("[Initializing '" + name + "'... end]");
+            if (name != c.made)
                 expected.push_back("Initialization of '" + name + "' failed");
         }
         std::vector<std::string> lines = log.Lines();
         while (!lines.empty() && lines.back().empty())
             lines.pop_back();
         EXPECT_EQ(lines, expected);
+        pDriver.reset();
+        EXPECT_EQ(Engine::CDirectXDrivers::GetDSReferences(), 0);
     }
+    ResetDSoundTestControls();
+}
+
+TEST(SoundDriverRegistry, MixerEntryTakesItsSettingsFromTheSoundElement) {
+    ResetDSoundTestControls();
+    GetDSoundTestControls().bManualBackend = true;
+    TestSupport::CLogCapture log;
+    CSettings settings("<sound driver=\"DSoundMixer\" decode_during_mix=\"yes\" copy_streamed_samples_to_memory=\"no\"/>");
+    Engine::Sound::CSoundDriverFactoryList list;
+    Engine::Sound::CreateSoundDriverFactories(list);
+    std::unique_ptr<CSoundDriver> pDriver(Engine::Sound::CreateSoundDriver(list, nullptr, settings.Sound()));
+    Engine::Sound::DestroySoundDriverFactories(list);
+    auto* pMixer = dynamic_cast<Engine::Sound::CSoundOutput_DSound*>(pDriver.get());
+    ASSERT_NE(pMixer, nullptr);
+    EXPECT_TRUE(pMixer->IsDecodeDuringMix());
+    EXPECT_FALSE(pMixer->IsCopyStreamedSamplesToMemory());
+    EXPECT_TRUE(log.HasLine("Decode during mix : YES"));
+    EXPECT_TRUE(log.HasLine("Copy streamed samples to memory : NO"));
+    pDriver.reset();
+    ResetDSoundTestControls();
 }
 
 // Records what the registry hands an entry.

@@ -44,8 +44,8 @@ TEST(PlaceObjectTest, SettingDefinitionsAreFoundByNameThroughTheObjectsPlace) {
     CPlaceBuilder place;
     place.Define("caption", 14).Define("kind", 7);
     place.Object("o");
-    ASSERT_EQ(place.Last()->GetPlaceFile(), place.File());
-    const auto& definitions = place.Last()->GetPlaceFile()->GetDefinitions();
+    ASSERT_EQ(&place.Last()->GetDocument(), &place.File()->GetDocument());
+    const auto& definitions = place.Last()->GetDocument().GetRegistry();
     EXPECT_EQ(PlaceSDK::FindSettingDefinition(definitions, "kind")->GetId(), PlaceSDK::PROPERTY_ENUM);
     EXPECT_EQ(MessageOf([&] { PlaceSDK::FindSettingDefinition(definitions, "colour"); }),
               "Can't find setting named 'colour'");
@@ -64,17 +64,17 @@ TEST(PlaceObjectTest, SpriteFramesBeyondTheEndShowTheLast) {
     EXPECT_EQ(pSprite->m_framesShown, (std::vector<int32_t>{1, 3, 3, 3, 0}));
 }
 
-TEST(PlaceObjectTest, LayersKeepTheirObjectsInOrderAndForgetThemWhenGone) {
+TEST(PlaceObjectTest, LayersKeepTheirObjectsInOrderAndFreeThemWithThePlace) {
     CPlaceBuilder place;
     place.Object("a").Object("b").Parent(0).Int("n", 1);
     EXPECT_EQ(place.Layer()->GetObjectCount(), 2);
     EXPECT_EQ(place.ObjectAt(0)->GetName(), Engine::CString("a"));
-    EXPECT_EQ(place.ObjectAt(1)->GetParent(), place.ObjectAt(0));
-    Engine::CRefPtr<CPlaceObject> pKept(place.ObjectAt(1));
-    { CPlaceBuilder gone = std::move(place); }
-    EXPECT_EQ(pKept->GetLayer(), nullptr);
-    // Its values lived in the place's registry, which is gone.
-    EXPECT_FALSE(pKept->HasProperty("n"));
+    EXPECT_EQ(place.ObjectAt(0)->GetLayer(), place.Layer());
+    EXPECT_EQ(place.ObjectAt(1)->GetTransformParent(), place.ObjectAt(0));
+    // Destroying the parent clears the link of its transform child and takes it off the layer.
+    place.File()->DestroyObject(place.ObjectAt(0));
+    EXPECT_EQ(place.Layer()->GetObjectCount(), 1);
+    EXPECT_EQ(place.ObjectAt(0)->GetTransformParent(), nullptr);
 }
 
 TEST(PlaceObjectTest, SettersDefineTheirTypeAndKeepIt) {

@@ -1,6 +1,6 @@
 #include "sdk/place/PlacePropertyRegistry.h"
 
-#include "sdk/place/PlaceException.h"
+#include "engine/core/PlaceException.h"
 #include "sdk/place/tests/ArchiveBytes.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"

@@ -47,14 +47,15 @@ TEST_F(CreationTest, UnusableControlsFailTheApplication) {
 }
 
 TEST_F(CreationTest, EverySubsystemIsMadeWithTheFlagsAsked) {
+    WriteSettings("<settings><sound driver=\"NoSound\"/></settings>");
     auto app = MakeApp();
     ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
     EXPECT_NE(app->GetDesktop(), nullptr);
     EXPECT_NE(CSoundManager::GetInstance().GetDriver(), nullptr);
     EXPECT_EQ(Engine::CApplication::GetCreatedCount() > 0, true);
-    // The output drivers are listed ahead of it but do not start here: the no-sound driver is the one made.
+    // The driver the settings name is the only one tried.
     EXPECT_NE(dynamic_cast<Engine::Sound::CSoundDriver_NoSound*>(CSoundManager::GetInstance().GetDriver()), nullptr);
-    EXPECT_EQ(CountLog("Initialization of 'DirectSound' failed"), 1);
+    EXPECT_EQ(CountLog("[Initializing 'DirectSound'... begin]"), 0);
     EXPECT_EQ(app->Graphics()->GetMeshVertexCapacity(), 1024);
     EXPECT_EQ(app->Graphics()->GetMeshIndexCapacity(), 4096);
     EXPECT_EQ(app->GetInput()->GetMouse().m_nWidth, 800);

@@ -1,7 +1,10 @@
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/app/tests/shell/ShellTestApp.h"
+#include "engine/core/DirectXDrivers.h"
+#include "engine/platform/dsound/DSoundTestControls.h"
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <set>
@@ -97,17 +100,23 @@ TEST_F(ReportsTest, FullscreenSwitchAsksTheDriverForTheStandardWindow) {
 TEST_F(ReportsTest, SoundDriverIsChosenByNameOrFallsBackToTheFirstThatStarts) {
     struct SCase {
         const char* sound;
+        // Whether the audio output can be opened.
+        bool output;
         bool unknownLogged;
-        // Whether the output drivers ahead of NoSound were tried (they do not start here).
-        bool outputsTried;
+        std::vector<std::string> tried;
+        const char* made;
     };
     const SCase cases[] = {
-        {"", false, true},
-        {"<sound driver=\"nosound\" output_samplerate=\"22050\"/>", false, false},
-        {"<sound driver=\"DirectSound3D\"/>", true, true},
+        {"", true, false, {"DirectSound"}, "DirectSound"},
+        {"", false, false, {"DirectSound", "DirectSoundMixer", "NoSound"}, "NoSound"},
+        {"<sound driver=\"nosound\" output_samplerate=\"22050\"/>", true, false, {"NoSound"}, "NoSound"},
+        {"<sound driver=\"DirectSound3D\"/>", true, true, {"DirectSound"}, "DirectSound"},
+        {"<sound driver=\"DSoundMixer\"/>", true, false, {"DirectSoundMixer"}, "DirectSoundMixer"},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.sound);
+        SCOPED_TRACE(std::string(c.sound) + (c.output ? "" : " without output"));
+        ResetDSoundTestControls();
+        GetDSoundTestControls().bCreateFails = !c.output;
         WriteSettings(std::string("<settings>") + c.sound + "</settings>");
         auto app = MakeApp();
         ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
@@ -115,13 +124,18 @@ TEST_F(ReportsTest, SoundDriverIsChosenByNameOrFallsBackToTheFirstThatStarts) {
         EXPECT_EQ(CountLog("Can't find sound driver by name 'DirectSound3D', using default"), c.unknownLogged ? 1 : 0);
         EXPECT_EQ(Block(LogLines(), "Available Sound Drivers"),
                   (std::vector<std::string>{"DirectSound", "DirectSoundMixer", "NoSound"}));
-        EXPECT_EQ(CountLog("Initialization of 'DirectSound' failed"), c.outputsTried ? 1 : 0);
-        EXPECT_EQ(CountLog("Initialization of 'DirectSoundMixer' failed"), c.outputsTried ? 1 : 0);
-        EXPECT_EQ(CountLog("[Initializing 'NoSound'... begin]"), 1);
-        EXPECT_EQ(CountLog("Initialization of 'NoSound' failed"), 0);
+        for (const char* name : {"DirectSound", "DirectSoundMixer", "NoSound"}) {
+            SCOPED_TRACE(name);
+            const bool tried = std::find(c.tried.begin(), c.tried.end(), name) != c.tried.end();
+            EXPECT_EQ(CountLog(std::string("[Initializing '") + name + "'... begin]"), tried ? 1 : 0);
+            EXPECT_EQ(CountLog(std::string("Initialization of '") + name + "' failed"),
+                      tried && std::string(name) != c.made ? 1 : 0);
+        }
         app.reset();
         EXPECT_EQ(CSoundManager::GetInstance().GetDriver(), nullptr);
+        EXPECT_EQ(Engine::CDirectXDrivers::GetDSReferences(), 0);
     }
+    ResetDSoundTestControls();
 }
 
 TEST_F(ReportsTest, DesktopHandsKeyEventsOnAndKeepsItsAcceptedCharacters) {

@@ -5,7 +5,8 @@
 # time, since their rasterisers run on threads of their own. The draw pairs need a display: without DISPLAY they run
 # under xvfb-run (Debian's xvfb), as OpenGL on Mesa's llvmpipe.
 #   bench/run.sh
-# The sound and video pairs make their test files (Ogg, IMA ADPCM WAV, VP8 clip) with the libraries' encoders at start.
+# The sound, video and mixing pairs make their test files (Ogg, IMA ADPCM and PCM WAV, VP8 clip) at start, with the
+# libraries' encoders and the tests' WAV writer.
 # Environment: BENCH_BUILD_DIR (default build in the repository), BENCH_BUILD_JOBS compile jobs (default all cores),
 # BENCH_REPETITIONS. Exits non-zero when a benchmark fails to run; a missed goal only shows in the table.
 set -euo pipefail
@@ -13,7 +14,8 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 build_dir=${BENCH_BUILD_DIR:-$repo/build}
 repetitions=${BENCH_REPETITIONS:-3}
-programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench qv_sound_bench qv_video_bench)
+programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench qv_sound_bench qv_video_bench qv_mix_bench
+  qv_keyframe_bench)
 
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$repo"
@@ -34,7 +36,8 @@ for program in "${programs[@]}"; do
     runner=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
   fi
   options=()
-  if [[ $program == qv_sound_bench || $program == qv_video_bench ]]; then
+  if [[ $program == qv_sound_bench || $program == qv_video_bench || $program == qv_mix_bench ||
+        $program == qv_keyframe_bench ]]; then
     # Each side's repetitions spread over the run, so that a burst of load elsewhere falls on both sides.
     options=(--benchmark_enable_random_interleaving=true)
   fi
@@ -89,6 +92,9 @@ pairs.append(("Ogg 60 s stereo vs ov_read", "OggDecode_Engine", "OggDecode_Refer
 pairs.append(("IMA ADPCM 60 s stereo vs plain", "AdpcmDecode_Engine", "AdpcmDecode_Reference", "time", 1.0))
 # CPU time of the whole process: the buffered decoder decodes on a thread of its own.
 pairs.append(("VP8 640x480 10 s vs libvpx loop", "Vp8Decode_Engine", "Vp8Decode_Reference", "time", 1.15))
+pairs.append(("mix 32 voices 10 s vs SDL_Mix", "Mix_Engine", "Mix_Reference", "time", 1.0))
+pairs.append(("mix 32 voices 22->44 kHz vs SDL", "MixResampled_Engine", "MixResampled_Reference", "time", 1.0))
+pairs.append(("keys 10,000 x 100 x 600 vs plain", "Keyframes_Engine", "Keyframes_Reference", "time", 2.0))
 
 print(f"{'pair':36} {'engine':>14} {'reference':>14} {'ratio':>7}  goal")
 missing = 0

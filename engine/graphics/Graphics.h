@@ -449,6 +449,11 @@ public:
     // factory).
     class CLoaderTaskSource* GetEmptyLoaderTasks();
     class CLoaderTaskSource* GetPlaceLoaderTasks();
+    // The manager of place files, made on first use by the maker the place module registers (null without one).
+    // The place module is above graphics, so the graphics object holds it as a plain counted object.
+    using PlaceManagerMaker = CReferenced* (*)(CGraphics& graphics);
+    static void SetPlaceManagerMaker(PlaceManagerMaker maker);
+    CRefPtr<CReferenced> GetPlaceManager();
     // A font over the sprite the record names in the file; throws when the sprite is missing or does not fit the
     // record. Made for CLocaleManager::CFontInfo: a template only so that this header needs no locale manager.
     template <class TFontInfo>
@@ -532,6 +537,7 @@ protected:
     CSprFileManager* m_pSprFileManager = nullptr;
     CLoaderTaskSource* m_pEmptyLoaderTasks = nullptr;
     CLoaderTaskSource* m_pPlaceLoaderTasks = nullptr;
+    CReferenced* m_pPlaceManager = nullptr;
 
 private:
     // Declared before the texture manager: the manager's textures unregister from it when the manager goes.

@@ -57,8 +57,28 @@ CRefPtr<CFont> CGraphics::CreateFont(const TFontInfo& info, const CRefPtr<CSprFi
 template CRefPtr<CFont> CGraphics::CreateFont<CLocaleManager::CFontInfo>(const CLocaleManager::CFontInfo& info,
                                                                          const CRefPtr<CSprFile>& pSprFile);
 
+namespace {
+
+CGraphics::PlaceManagerMaker g_placeManagerMaker = nullptr;
+
+}  // namespace
+
+void CGraphics::SetPlaceManagerMaker(PlaceManagerMaker maker)
+{
+    g_placeManagerMaker = maker;
+}
+
+CRefPtr<CReferenced> CGraphics::GetPlaceManager()
+{
+    if (m_pPlaceManager == nullptr && g_placeManagerMaker != nullptr)
+        m_pPlaceManager = MakeHeld(g_placeManagerMaker(*this));
+    return CRefPtr<CReferenced>(m_pPlaceManager);
+}
+
 void CGraphics::ReleaseSpriteFiles()
 {
+    // Place files hold sprite files: they go first.
+    ReleaseHeld(m_pPlaceManager);
     ReleaseHeld(m_pPlaceLoaderTasks);
     ReleaseHeld(m_pEmptyLoaderTasks);
     ReleaseHeld(m_pSprFileManager);

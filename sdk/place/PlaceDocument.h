@@ -7,8 +7,10 @@
 #include "engine/core/String.h"
 #include "sdk/place/PlaceCustomProperties.h"
 #include "sdk/place/PlaceEntity.h"
+#include "sdk/place/PlaceGlimFiles.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlacePropertyRegistry.h"
 #include "sdk/place/PlaceSpriteFiles.h"
 
@@ -23,55 +25,57 @@ namespace PlaceSDK {
 class CPlaceCameraObject;
 class CPlaceDocument;
 
-// One particle file of a place, by name; the base is a placeholder without emitters, the runtime's files are loaded.
-class CPlaceGlimFile : public Engine::CReferenced {
+
+// The camera block: how the place is viewed. Only the active camera is read at run time; the rest is carried.
+class CPlaceCameraSettings {
 public:
-    explicit CPlaceGlimFile(const Engine::CString& name) : m_name(name) {}
-    static Engine::ClassTypeNode* GetStaticType();
-    Engine::ClassTypeNode* GetType() const override;
+    CPlaceCameraSettings();
+    virtual ~CPlaceCameraSettings() = default;
+    // Chunk 0xAAAA; reading leaves the active camera's id pending until the objects are read.
+    virtual void Serialize(CArchive& ar, CPlaceDocument& document);
 
-    const Engine::CString& GetName() const { return m_name; }
-    virtual int32_t GetEmitterCount() const { return 0; }
-    // The name of the emitter at the index, or null.
-    virtual const char* GetEmitterName(int32_t /*nIndex*/) const { return nullptr; }
-
-private:
-    Engine::CString m_name;
+    // f1..f12 at indexes 1..12, f13 and f14 at 13 and 14; f1 and f2 are not stored.
+    bool m_abFlags[15];
+    int32_t m_nValueA = -1;
+    uint32_t m_anUnstored[2] = {0, 0};
+    float m_fValueB = 1.0f;
+    uint32_t m_nValueC = 0;
+    uint32_t m_nValueD = 0;
+    int32_t m_nValueE = 2;
+    uint32_t m_nValueF = 0;
+    uint32_t m_nValueG = 0;
+    uint32_t m_nValueH = 0;
+    CPlaceCameraObject* m_pActiveCamera = nullptr;
+    Engine::Geometry::CVector3 m_eye{0.0f, 0.0f, -100.0f};
+    float m_fFieldOfView = 0.7853982f;
+    float m_fDistance = 100.0f;
+    float m_fValueI = 0.0f;
+    float m_fValueJ = 0.0f;
+    float m_fValueK = 0.0f;
+    float m_fZoom = 1.0f;
+    // 1 / (tan(field of view / 2) * distance); not stored.
+    float m_fScale;
+    uint32_t m_nPendingCamera = 0;
 };
 
-// The place's particle files and the emitter references that emitter objects store by id.
-class CPlaceGlimFileList {
+// Editor state carried through the place file; nothing at run time reads it.
+class CPlaceEditorSettings {
 public:
-    struct SEmitterEntry {
-        Engine::CString emitterName;
-        CPlaceGlimFile* pFile = nullptr;
-        bool bUsed = false;
+    struct SEntry {
+        uint32_t first = 0;
+        uint32_t second = 0;
+        bool bTransient = false;
     };
+    // Chunk 0xA1A1.
+    void Serialize(CArchive& ar);
 
-    CPlaceGlimFileList() = default;
-    virtual ~CPlaceGlimFileList() = default;
-    CPlaceGlimFileList(const CPlaceGlimFileList&) = delete;
-    CPlaceGlimFileList& operator=(const CPlaceGlimFileList&) = delete;
-
-    // A file of the name for the list: the base makes a placeholder that lists no emitters.
-    virtual Engine::CRefPtr<CPlaceGlimFile> CreateFile(const Engine::CString& name);
-    // The file of the name, ignoring case (an empty name matches only an empty name), or null.
-    CPlaceGlimFile* FindFile(const Engine::CString& name) const;
-    void AddFile(const Engine::CRefPtr<CPlaceGlimFile>& pFile) { m_files.push_back(pFile); }
-    int32_t GetFileCount() const { return static_cast<int32_t>(m_files.size()); }
-    CPlaceGlimFile* GetFile(int32_t nIndex) const { return m_files[static_cast<size_t>(nIndex)].Get(); }
-
-    // Emitter references by id.
-    std::map<uint32_t, SEmitterEntry>& GetReferences() { return m_references; }
-    CPlaceDocument* GetDocument() const { return m_pDocument; }
-    void SetDocument(CPlaceDocument* pDocument) { m_pDocument = pDocument; }
-
-protected:
-    std::vector<Engine::CRefPtr<CPlaceGlimFile>> m_files;
-
-private:
-    std::map<uint32_t, SEmitterEntry> m_references;
-    CPlaceDocument* m_pDocument = nullptr;
+    std::vector<SEntry> m_entries;
+    bool m_abFlags[7] = {true, true, true, false, true, false, false};
+    uint32_t m_nValueP = 10;
+    uint32_t m_nValueQ = 50;
+    uint32_t m_nValueR = 50;
+    uint32_t m_nValueS = 0;
+    uint32_t m_nValueT = 0;
 };
 
 class CPlaceDocument : public IPlaceEntity, public CPlaceSpriteRefTable {
@@ -84,6 +88,40 @@ public:
     ~CPlaceDocument() override;
     CPlaceDocument(const CPlaceDocument&) = delete;
     CPlaceDocument& operator=(const CPlaceDocument&) = delete;
+
+    // The magic "plca" and the newest file and place version.
+    static constexpr uint32_t kMagic = 0x61636C70;
+    static constexpr uint32_t kVersion = 4153;
+
+    // The whole body of a ".place" file, either way. Reading throws "Wrong place file ID", "PlaceSDK is outdated",
+    // " Layer Serialize:Error Chunk ! " and the id and link messages as CPlaceException, "Unknown glim filename '%s'"
+    // and the archive's read errors as CException; the document stays as far as it was read.
+    void Serialize(CArchive& ar);
+    // AfterLoad(0) on every object.
+    void RunAfterLoad();
+    // Hands the list's reporter one line per used emitter reference whose file lacks the emitter.
+    void ReportMissingEmitters(CPlaceGlimFileList& list, const Engine::CString& placePath);
+    // Meshes get their first render flag and sprites their graphics-dirty bit.
+    void MarkGraphicsDirty();
+    // The start operation of every mesh's modifiers.
+    void StartMeshModifiers();
+    // Every emitter object that holds a runtime.
+    template <class F>
+    void ForEachEmitterObject(F f);
+    // The document's property set, then each layer's followed by its objects'.
+    template <class F>
+    void VisitProperties(F f);
+
+    // Chunk "THMB" is read into the thumbnail only while the switch is on.
+    void SetLoadThumbnail(bool bLoad) { m_bLoadThumbnail = bLoad; }
+    std::vector<uint8_t>& GetThumbnail() { return m_thumbnail; }
+    CPlaceCameraSettings& GetCameraSettings() { return m_camera; }
+    CPlaceEditorSettings& GetEditorSettings() { return m_editor; }
+    std::vector<Engine::CString>& GetStrings() { return m_strings; }
+    // Carried view settings: a float and two colours.
+    uint32_t m_nViewColor1 = 0x808080;
+    uint32_t m_nViewColor2 = 0xFFFFFF;
+    float m_fViewValue = 0.75f;
 
     // A new object of the kind through the factory, with the type id set to the type. A type outside 1..8 makes
     // nothing and throws the empty CPlaceException.
@@ -128,8 +166,8 @@ public:
     uint32_t IdOf(const void* pThing) { return m_writeIds.IdOf(pThing); }
 
     // The camera the place is viewed through, or null.
-    CPlaceCameraObject* GetActiveCamera() const { return m_pActiveCamera; }
-    void SetActiveCamera(CPlaceCameraObject* pCamera) { m_pActiveCamera = pCamera; }
+    CPlaceCameraObject* GetActiveCamera() const { return m_camera.m_pActiveCamera; }
+    void SetActiveCamera(CPlaceCameraObject* pCamera) { m_camera.m_pActiveCamera = pCamera; }
 
     // The objects' reference visitors and drop operations, layer by layer over the objects directly on each.
     void VisitReferences(IPlaceReferenceVisitor& visitor);
@@ -150,19 +188,47 @@ private:
         bool bSorted = true;
     };
 
+    void SerializeEmitterFiles(CArchive& ar);
+
     CPlaceSpriteFileList* m_pSpriteFiles;
+    std::vector<uint8_t> m_thumbnail;
+    bool m_bLoadThumbnail = false;
     std::vector<CPlaceLayer*> m_layers;
     CPlacePropertyRegistry m_registry;
     CPlaceCustomProperties m_properties;
     IPlaceObjectFactory* m_pFactory;
+    CPlaceCameraSettings m_camera;
     CPlaceGlimFileList* m_pGlimFiles;
-    CPlaceCameraObject* m_pActiveCamera = nullptr;
+    CPlaceEditorSettings m_editor;
     SIdMap<CPlaceObject> m_objectIds;
     SIdMap<CPlaceLayer> m_layerIds;
     std::vector<std::pair<CPlaceObject*, uint32_t>> m_deferredParents;
     CPlaceIdMap m_writeIds;
+    std::vector<Engine::CString> m_strings;
     void* m_pRuntime;
 };
+
+template <class F>
+void CPlaceDocument::ForEachEmitterObject(F f)
+{
+    CPlaceObjectIterator it(*this);
+    while (it.Next()) {
+        auto* pEmitter = Engine::DynamicCast<CPlaceGlimObject>(it.GetCurrent());
+        if (pEmitter && pEmitter->GetEmitter())
+            f(*pEmitter);
+    }
+}
+
+template <class F>
+void CPlaceDocument::VisitProperties(F f)
+{
+    f(m_properties);
+    for (CPlaceLayer* pLayer : m_layers) {
+        f(pLayer->GetCustomProperties());
+        for (CPlaceObject* pObject : pLayer->GetObjects())
+            pObject->VisitProperties(f);
+    }
+}
 
 // The index of the layer in the document's list, -1 when absent.
 int32_t IndexOfPointer(const CPlaceDocument& document, const CPlaceLayer* pLayer);

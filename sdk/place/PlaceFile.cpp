@@ -1,16 +1,103 @@
 #include "sdk/place/PlaceFile.h"
 
+#include "engine/app/Application.h"
+#include "engine/app/ApplicationDrivers.h"
+#include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/reflection/Holders.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "engine/scene/SceneSerialize.h"
+#include "sdk/particles/GlimFileManager.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceMeshModifier.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceSprFileList.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
 
 namespace PlaceSDK {
 
 using Engine::CRefPtr;
 using Engine::CString;
+
+CPlaceDocument* CAniCurrentPlace::s_pDocument = nullptr;
+
+std::vector<IGeneratedScene*>& GeneratedScenes()
+{
+    static std::vector<IGeneratedScene*> s_scenes;
+    return s_scenes;
+}
+
+namespace {
+
+// An empty record name matches only the null name; other names compare ignoring case.
+bool NameMatches(const CString& recordName, const char* pName)
+{
+    if (recordName.IsEmpty())
+        return pName == nullptr;
+    return pName != nullptr && strcasecmp(recordName.CStr(), pName) == 0;
+}
+
+[[noreturn]] void LogAndThrow(const CString& message)
+{
+    Engine::CLogger::GetInstance().Printf("%s", message.CStr());
+    throw Engine::CException("%s", message.CStr());
+}
+
+std::unique_ptr<CPlaceSpriteFileList> MakeSpriteFiles(Engine::Graphics::CGraphics* pGraphics,
+                                                      IPlaceMessageSink* pSink)
+{
+    if (pGraphics) {
+        if (CRefPtr<Engine::Graphics::CSprFileManager> pManager = pGraphics->GetSprFileManager())
+            return std::make_unique<CPlaceSprFileList>(pManager.Get(), pSink);
+    }
+    return std::make_unique<CPlaceSpriteFileList>(pSink);
+}
+
+Engine::CGlimFileManager* ParticleManagerOf(Engine::Graphics::CGraphics* pGraphics)
+{
+    Engine::CApplication* pApp = pGraphics ? pGraphics->GetApplication() : nullptr;
+    return pApp ? dynamic_cast<Engine::CGlimFileManager*>(pApp->GetParticles()) : nullptr;
+}
+
+}  // namespace
+
+CPlaceGlimLink::CPlaceGlimLink(const CString& name, CRefPtr<Engine::CGlimParticleFile> pFile)
+    : CPlaceGlimFile(name), m_pFile(std::move(pFile))
+{
+}
+
+CPlaceGlimLink::~CPlaceGlimLink() = default;
+
+int32_t CPlaceGlimLink::GetEmitterCount() const
+{
+    if (!m_pFile || !m_pFile->IsAlive() || !m_pFile->GetFile())
+        return 0;
+    return m_pFile->GetFile()->GetEmitterCount();
+}
+
+const char* CPlaceGlimLink::GetEmitterName(int32_t nIndex) const
+{
+    if (!m_pFile || !m_pFile->IsAlive() || !m_pFile->GetFile())
+        return nullptr;
+    GlimParticles::IGlimEmitter* pEmitter = m_pFile->GetFile()->GetEmitter(nIndex);
+    return pEmitter ? pEmitter->GetName() : nullptr;
+}
+
+CRefPtr<CPlaceGlimFile> CPlaceGlimProvider::CreateFile(const CString& name)
+{
+    Engine::CGlimParticleSystem* pSystem = m_pFile->GetParticleSystem();
+    if (!pSystem)
+        return CPlaceGlimFileList::CreateFile(name);
+    CRefPtr<Engine::CGlimParticleFile> pFile =
+        m_bDeferStart ? pSystem->LoadFileRef(name) : pSystem->LoadFile(name, false);
+    return CRefPtr<CPlaceGlimFile>(new CPlaceGlimLink(name, pFile));
+}
 
 Engine::ClassTypeNode* CPlaceFile::GetStaticType()
 {
@@ -20,9 +107,232 @@ Engine::ClassTypeNode* CPlaceFile::GetStaticType()
 
 Engine::ClassTypeNode* CPlaceFile::GetType() const { return GetStaticType(); }
 
-CPlaceFile::CPlaceFile() : m_document(*this, m_spriteFiles, m_glimFiles, this) {}
+CPlaceFile::CPlaceFile(const CString& path, Engine::Graphics::CGraphics* pGraphics, const CString& secondName)
+    : m_path(path),
+      m_secondName(secondName),
+      m_pGraphics(pGraphics),
+      m_glimFiles(*this),
+      m_pSpriteFiles(MakeSpriteFiles(pGraphics, this)),
+      m_document(*this, *m_pSpriteFiles, m_glimFiles, this)
+{
+    m_glimFiles.SetReporter(this);
+    m_sceneHolder.CreateScene();
+    if (Engine::CGlimFileManager* pManager = ParticleManagerOf(pGraphics))
+        m_pParticles = std::make_unique<Engine::CGlimParticleSystem>(pManager);
+}
 
-CPlaceFile::~CPlaceFile() { m_document.Clear(); }
+CPlaceFile::~CPlaceFile()
+{
+    m_glimFiles.DetachEmittersOfFiles();
+    m_document.Clear();
+    m_glimFiles.SetDocument(nullptr);
+    m_pParticles.reset();
+}
+
+void CPlaceFile::OnMessage(const CString& message)
+{
+    if (!m_errors.IsEmpty())
+        m_errors += "\n";
+    m_errors += message;
+}
+
+bool CPlaceFile::AssignGeneratedClass(const CString& path)
+{
+    if (!Engine::g_bSceneCodeGeneration)
+        return false;
+    m_pGenerated = nullptr;
+    for (IGeneratedScene* pScene : GeneratedScenes()) {
+        if (pScene->GetName() && path.CompareNoCaseCStr(pScene->GetName()) == 0) {
+            m_pGenerated = pScene;
+            break;
+        }
+    }
+    Engine::CLogger& logger = Engine::CLogger::GetInstance();
+    logger.PrintfPartial("Assigning generated class for '%s' : ", path.CStr());
+    logger.PrintfAppend("%s", m_pGenerated ? "OK" : "FAILED");
+    return m_pGenerated != nullptr;
+}
+
+void CPlaceFile::Load(CArchive& ar, bool bDeferStart, bool bClearIds)
+{
+    if (ar.IsWriting())
+        return;
+    m_glimFiles.SetDeferStart(bDeferStart);
+    m_document.Serialize(ar);
+    ar.ReadUInt32();
+    ar.ReadUInt32();
+    const CArchive::SChunkHeader header = ar.ReadChunkHeader();
+    Engine::Scene::CScene& scene = *GetScene();
+    if (m_pGenerated && m_pGenerated->GetVersion() > 1) {
+        ar.SkipChunk(header);
+        m_pGenerated->BuildScene(scene);
+    } else {
+        struct SCurrentPlace {
+            explicit SCurrentPlace(CPlaceDocument* pDocument) { CAniCurrentPlace::Set(pDocument); }
+            ~SCurrentPlace() { CAniCurrentPlace::Set(nullptr); }
+        } current(&m_document);
+        Engine::Scene::SerializeScene(ar, scene);
+    }
+    m_document.FinishLoad(bClearIds);
+}
+
+void CPlaceFile::FinishLoad(bool bDeferStart)
+{
+    if (m_pParticles)
+        m_document.ReportMissingEmitters(m_glimFiles, m_path);
+    m_glimFiles.GetReferences().clear();
+    if (!m_bSpritesBound)
+        BindSprites();
+    m_document.RunAfterLoad();
+    BuildRuntimeLists();
+    m_pSpriteFiles->CheckReferences(m_path);
+    if (!m_errors.IsEmpty())
+        throw Engine::CException("%s", m_errors.CStr());
+    if (!bDeferStart)
+        StartMeshes();
+    if (m_pGenerated)
+        SetSubSceneTime(-1, 0.0);
+    else
+        GetScene()->SetTime(0.0);
+}
+
+void CPlaceFile::BindSprites()
+{
+    m_pSpriteFiles->LoadAll();
+    CPlaceObjectIterator it(m_document);
+    while (it.Next()) {
+        auto* pSprite = Engine::DynamicCast<CPlaceSpriteObject>(it.GetCurrent());
+        if (!pSprite || pSprite->GetTypeId() != CPlaceObject::TYPE_SPRITE || !pSprite->GetSprite())
+            continue;
+        auto* pFile = dynamic_cast<CPlaceSprFile*>(&pSprite->GetSprite()->GetFile());
+        if (!pFile || !pFile->GetSprFile() || !pSprite->GetSprite()->m_pSprite)
+            continue;
+        SprSDK::CAnimSpriteData* pData = pSprite->GetSprite()->m_pSprite;
+        Engine::Graphics::CSpriteInstance* pInstance =
+            pFile->GetSprFile()->CreateInstance(static_cast<Engine::Graphics::SprFile::CAnimSprite*>(pData));
+        const int32_t nFrames = std::max<int32_t>(1, static_cast<int32_t>(pData->m_Frames.size()));
+        pInstance->m_Item.m_nFrame = std::clamp(pSprite->GetFrame(), 0, nFrames - 1);
+        pSprite->SetSpriteInstance(pInstance);
+    }
+    m_bSpritesBound = true;
+}
+
+void CPlaceFile::BuildRuntimeLists()
+{
+    m_meshes.clear();
+    m_animatedSprites.clear();
+    m_emitters.clear();
+    CPlaceObjectIterator it(m_document);
+    while (it.Next()) {
+        CPlaceObject* pObject = it.GetCurrent();
+        switch (pObject->GetTypeId()) {
+        case CPlaceObject::TYPE_MESH:
+            if (auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(pObject); pMesh && !pMesh->GetModifiers().empty())
+                m_meshes.push_back(pMesh);
+            break;
+        case CPlaceObject::TYPE_SPRITE:
+            if (auto* pSprite = Engine::DynamicCast<CPlaceSpriteObject>(pObject);
+                pSprite && (pSprite->m_nSpriteFlags & CPlaceSpriteObject::SPRITE_ANIMATED))
+                m_animatedSprites.push_back(pSprite);
+            break;
+        case CPlaceObject::TYPE_EMITTER:
+            if (auto* pEmitter = Engine::DynamicCast<CPlaceGlimObject>(pObject))
+                m_emitters.push_back(pEmitter);
+            break;
+        default: break;
+        }
+    }
+}
+
+void CPlaceFile::StartMeshes()
+{
+    m_document.StartMeshModifiers();
+    for (CPlaceMeshObject* pMesh : m_meshes)
+        pMesh->Update(0.0, 0.0);
+    m_bStarted = true;
+}
+
+void CPlaceFile::SetSubSceneTime(int32_t nIndex, double dTime)
+{
+    Engine::Scene::CScene& scene = *GetScene();
+    Engine::Scene::CSceneTime& time = scene.GetTime();
+    time.dTime = dTime;
+    time.dMappedTime = time.MapTime(dTime * time.fScale);
+    if (m_pGenerated)
+        m_pGenerated->EvaluateSubScene(scene, time.dMappedTime, nIndex);
+    else
+        scene.EvaluateSubScenes(time.dMappedTime, nIndex);
+}
+
+void CPlaceFile::SetSubSceneTimeByName(const char* pName, double dTime)
+{
+    if (!pName) {
+        SetSubSceneTime(-1, dTime);
+        return;
+    }
+    Engine::Scene::CScene& scene = *GetScene();
+    for (int32_t i = 0; i < scene.GetNumSubScenes(); ++i) {
+        const Engine::Scene::CSubScene* pSubScene = scene.GetSubScene(i);
+        const char* pSceneName = pSubScene ? pSubScene->GetSceneName() : nullptr;
+        if (pSceneName && std::strcmp(pSceneName, pName) == 0)
+            SetSubSceneTime(i, dTime);
+    }
+}
+
+CPlaceLayer* CPlaceFile::FindLayer(const char* pName) const
+{
+    const int32_t nIndex = FindLayerIndex(pName);
+    return nIndex < 0 ? nullptr : m_document.GetLayer(nIndex);
+}
+
+int32_t CPlaceFile::FindLayerIndex(const char* pName) const
+{
+    for (int32_t i = 0; i < m_document.GetLayerCount(); ++i) {
+        if (NameMatches(m_document.GetLayer(i)->GetName(), pName))
+            return i;
+    }
+    return -1;
+}
+
+CPlaceLayer* CPlaceFile::GetLayer(const char* pName) const
+{
+    if (CPlaceLayer* pLayer = FindLayer(pName))
+        return pLayer;
+    LogAndThrow(CString::Format("Can't find layer '%s' in place file '%s'", pName ? pName : "", m_path.CStr()));
+}
+
+CPlaceObject* CPlaceFile::FindObject(const CPlaceLayer& layer, const char* pName)
+{
+    for (CPlaceObject* pObject : layer.GetObjects()) {
+        if (NameMatches(pObject->GetName(), pName))
+            return pObject;
+    }
+    return nullptr;
+}
+
+CPlaceObject* CPlaceFile::GetObject(const CPlaceLayer& layer, const char* pName) const
+{
+    if (CPlaceObject* pObject = FindObject(layer, pName))
+        return pObject;
+    LogAndThrow(CString::Format("Can't find object '%s' in place layer '%s' in place file '%s'", pName ? pName : "",
+                                layer.GetName().CStr(), m_path.CStr()));
+}
+
+CPlaceObject* CPlaceFile::FindObject(const char* pName) const
+{
+    for (int32_t i = 0; i < m_document.GetLayerCount(); ++i) {
+        if (CPlaceObject* pObject = FindObject(*m_document.GetLayer(i), pName))
+            return pObject;
+    }
+    return nullptr;
+}
+
+CPlaceObject* CPlaceFile::GetLogoCenterObject() const
+{
+    if (CPlaceObject* pObject = FindObject("logo-center"))
+        return pObject;
+    LogAndThrow(CString::Format("Can't find object '%s' in place file '%s'", "logo-center", m_path.CStr()));
+}
 
 void CPlaceFile::AttachEmitterCallbacks(CPlaceGlimObject& object)
 {
@@ -40,7 +350,7 @@ void CPlaceFile::DetachModifier(CPlaceMeshObject& mesh, CPlaceBaseMeshModifier* 
     RemovePointer(mesh.GetModifiers(), pModifier);
 }
 
-CPlaceLayer* CPlaceFile::CreateLayer(CPlaceDocument& document) { return new CPlaceLayer(document); }
+CPlaceLayer* CPlaceFile::CreateLayer(CPlaceDocument& document) { return NewInArena<CPlaceLayer>(document); }
 
 CPlaceBaseMeshModifier* CPlaceFile::CreateModifier(Engine::Reflection::CType* pType, CPlaceMeshObject& mesh)
 {
@@ -66,22 +376,23 @@ CPlaceBaseMeshModifier* CPlaceFile::CreateModifier(Engine::Reflection::CType* pT
 
 void CPlaceFile::DestroyModifier(CPlaceBaseMeshModifier* pModifier) { delete pModifier; }
 
-void CPlaceFile::DestroyLayer(CPlaceLayer* pLayer) { delete pLayer; }
+void CPlaceFile::DestroyLayer(CPlaceLayer* pLayer) { DeleteInArena(pLayer); }
 
-void CPlaceFile::DestroyObject(CPlaceObject* pObject) { delete pObject; }
+// The object's own class destroys it; its memory stays in the arena.
+void CPlaceFile::DestroyObject(CPlaceObject* pObject) { DeleteInArena(pObject); }
 
 void CPlaceFile::AddLayer(CPlaceDocument& document, CPlaceLayer* pLayer, int32_t nIndex)
 {
     document.InsertLayer(pLayer, nIndex);
 }
 
-CPlaceObject* CPlaceFile::CreateSpriteObject(CPlaceDocument& document) { return new CPlaceSpriteObject(document); }
-CPlaceObject* CPlaceFile::CreateSplineObject(CPlaceDocument& document) { return new CPlaceSplineObject(document); }
-CPlaceObject* CPlaceFile::CreateMeshObject(CPlaceDocument& document) { return new CPlaceMeshObject(document); }
-CPlaceObject* CPlaceFile::CreatePointObject(CPlaceDocument& document) { return new CPlacePointObject(document); }
-CPlaceObject* CPlaceFile::CreateCameraObject(CPlaceDocument& document) { return new CPlaceCameraObject(document); }
-CPlaceObject* CPlaceFile::CreateGroupObject(CPlaceDocument& document) { return new CPlaceGroupObject(document); }
-CPlaceObject* CPlaceFile::CreateEmitterObject(CPlaceDocument& document) { return new CPlaceGlimObject(document); }
+CPlaceObject* CPlaceFile::CreateSpriteObject(CPlaceDocument& document) { return NewInArena<CPlaceSpriteObject>(document); }
+CPlaceObject* CPlaceFile::CreateSplineObject(CPlaceDocument& document) { return NewInArena<CPlaceSplineObject>(document); }
+CPlaceObject* CPlaceFile::CreateMeshObject(CPlaceDocument& document) { return NewInArena<CPlaceMeshObject>(document); }
+CPlaceObject* CPlaceFile::CreatePointObject(CPlaceDocument& document) { return NewInArena<CPlacePointObject>(document); }
+CPlaceObject* CPlaceFile::CreateCameraObject(CPlaceDocument& document) { return NewInArena<CPlaceCameraObject>(document); }
+CPlaceObject* CPlaceFile::CreateGroupObject(CPlaceDocument& document) { return NewInArena<CPlaceGroupObject>(document); }
+CPlaceObject* CPlaceFile::CreateEmitterObject(CPlaceDocument& document) { return NewInArena<CPlaceGlimObject>(document); }
 
 void CPlaceFile::MoveToGroup(CPlaceGroupObject& group, CPlaceObject* pObject, int32_t nIndex)
 {
@@ -101,9 +412,9 @@ void CPlaceFile::RemoveFromLayer(CPlaceObject* pObject)
         RemoveObjectFromLayer(*pLayer, pObject);
 }
 
-CPlaceTransform* CPlaceFile::CreateTransform() { return new CPlaceTransform(); }
+CPlaceTransform* CPlaceFile::CreateTransform() { return NewInArena<CPlaceTransform>(); }
 
-void CPlaceFile::DestroyTransform(CPlaceTransform* pTransform) { delete pTransform; }
+void CPlaceFile::DestroyTransform(CPlaceTransform* pTransform) { DeleteInArena(pTransform); }
 
 CRefPtr<CPlaceEmitterRuntime> CPlaceFile::CreateEmitterRuntime(CPlaceGlimFile* pFile, const CString& emitterName)
 {
@@ -112,11 +423,11 @@ CRefPtr<CPlaceEmitterRuntime> CPlaceFile::CreateEmitterRuntime(CPlaceGlimFile* p
 
 Engine::Geometry::CSpline* CPlaceFile::CreateRegion()
 {
-    auto* pSpline = new Engine::Geometry::CSpline();
+    auto* pSpline = NewInArena<Engine::Geometry::CSpline>();
     pSpline->SetClosed(true);
     return pSpline;
 }
 
-void CPlaceFile::DestroyRegion(Engine::Geometry::CSpline* pSpline) { delete pSpline; }
+void CPlaceFile::DestroyRegion(Engine::Geometry::CSpline* pSpline) { DeleteInArena(pSpline); }
 
 }  // namespace PlaceSDK

@@ -1,33 +1,165 @@
 #pragma once
-// A place as the game holds it: its document of layers and objects, with the sprite and particle file lists the
-// document uses, and the object factory through which the document builds and frees its content.
+// One loaded ".place" file as the game holds it: the document of layers and objects, the scene that animates them,
+// the sprite and particle files the objects use, and the object factory through which the document builds and frees
+// its content. The place-file manager creates, loads and caches it.
 
+#include "engine/core/BlockList.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlacePropertyRegistry.h"
+#include "sdk/place/PlaceSceneHolder.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+class CGlimParticleFile;
+class CGlimParticleSystem;
+namespace Graphics {
+class CGraphics;
+}
+}  // namespace Engine
 
 namespace PlaceSDK {
 
-class CPlaceFile : public Engine::CReferenced, public IPlaceObjectFactory {
+class CPlaceFile;
+
+// A scene class generated ahead of time for one place; evaluates in place of the read scene. None is registered.
+class IGeneratedScene {
 public:
-    CPlaceFile();
-    // The document goes first, destroying its layers and objects through this factory.
+    virtual ~IGeneratedScene() = default;
+    virtual void BuildScene(Engine::Scene::CScene& scene) = 0;
+    virtual void Reserved() = 0;
+    virtual void EvaluateSubScene(Engine::Scene::CScene& scene, double dMappedTime, int32_t nSubScene) = 0;
+    // The place path it belongs to.
+    virtual const char* GetName() const = 0;
+    virtual int32_t GetVersion() const = 0;
+};
+// The process-wide list of generated scene classes, in registration order.
+std::vector<IGeneratedScene*>& GeneratedScenes();
+
+// While a place's scene is read: the document that scene objects linking to place objects by id resolve through.
+class CAniCurrentPlace {
+public:
+    static CPlaceDocument* Get() { return s_pDocument; }
+    static void Set(CPlaceDocument* pDocument) { s_pDocument = pDocument; }
+
+private:
+    static CPlaceDocument* s_pDocument;
+};
+
+// A particle file of the place loaded into the file's particle system; lists no emitters while it is dead.
+class CPlaceGlimLink : public CPlaceGlimFile {
+public:
+    CPlaceGlimLink(const Engine::CString& name, Engine::CRefPtr<Engine::CGlimParticleFile> pFile);
+    ~CPlaceGlimLink() override;
+    int32_t GetEmitterCount() const override;
+    const char* GetEmitterName(int32_t nIndex) const override;
+    Engine::CGlimParticleFile* GetParticleFile() const { return m_pFile.Get(); }
+
+private:
+    Engine::CRefPtr<Engine::CGlimParticleFile> m_pFile;
+};
+
+// Loads the particle files the document names into the place file's particle system.
+class CPlaceGlimProvider : public CPlaceGlimFileList {
+public:
+    explicit CPlaceGlimProvider(CPlaceFile& file) : m_pFile(&file) {}
+    // The particle file of the name from the particle system (prepared unless the load defers starting), or a
+    // placeholder without emitters when the application has no particle files.
+    Engine::CRefPtr<CPlaceGlimFile> CreateFile(const Engine::CString& name) override;
+    void SetDeferStart(bool bDefer) { m_bDeferStart = bDefer; }
+
+private:
+    CPlaceFile* m_pFile;
+    bool m_bDeferStart = false;
+};
+
+class CPlaceFile : public Engine::CReferenced, public IPlaceObjectFactory, public IPlaceMessageSink {
+public:
+    // Without graphics the sprite files are read but not opened through a sprite-file manager and there is no
+    // particle system.
+    explicit CPlaceFile(const Engine::CString& path = Engine::CString(), Engine::Graphics::CGraphics* pGraphics = nullptr,
+                        const Engine::CString& secondName = Engine::CString());
+    // The particle system goes first, then the document destroys its layers and objects through this factory.
     ~CPlaceFile() override;
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
+    // Reads the document, the two words, the chunk header and the scene (or builds a generated scene), then
+    // finishes the document's links. Nothing for a writing archive.
+    void Load(CArchive& ar, bool bDeferStart, bool bClearIds);
+    // The steps after a load, in order: missing emitters, the emitter table emptied, sprite binding, the objects'
+    // after-load pass, the runtime lists, the sprite reference check, the collected errors (thrown as one
+    // CException), the meshes started unless deferred, the scene reset.
+    void FinishLoad(bool bDeferStart);
+    // Starts the modifiers of every mesh and updates the meshes of the runtime list at time 0.
+    void StartMeshes();
+    // When "scenecodegen" is on: finds the generated class of the path and logs "Assigning generated class for
+    // '%s' : " with "OK" or "FAILED". False when off or not found.
+    bool AssignGeneratedClass(const Engine::CString& path);
+
+    // Scene time: the time set, scaled and mapped, and the sub-scene at the index (-1: all) evaluated.
+    void SetSubSceneTime(int32_t nIndex, double dTime);
+    // Every sub-scene whose name is exactly the name; a null name sets all.
+    void SetSubSceneTimeByName(const char* pName, double dTime);
+    Engine::Scene::CScene* GetScene() const { return m_sceneHolder.GetScene(); }
+    CPlaceSceneHolder& GetSceneHolder() { return m_sceneHolder; }
+    Engine::Scene::CSceneTime& GetSceneTimeState() { return GetScene()->GetTime(); }
+    Engine::CGlimParticleSystem* GetParticleSystem() const { return m_pParticles.get(); }
+
+    // Layers and objects by name, ignoring case; an empty name matches only the null name. The Get forms log and
+    // throw "Can't find layer '%s' in place file '%s'" and "Can't find object '%s' in place file '%s'".
+    CPlaceLayer* FindLayer(const char* pName) const;
+    CPlaceLayer* GetLayer(const char* pName) const;
+    int32_t FindLayerIndex(const char* pName) const;
+    CPlaceObject* FindObject(const char* pName) const;
+    CPlaceObject* GetLogoCenterObject() const;
+    // The object of the layer by name; the Get form logs and throws "Can't find object '%s' in place layer '%s' in
+    // place file '%s'".
+    static CPlaceObject* FindObject(const CPlaceLayer& layer, const char* pName);
+    CPlaceObject* GetObject(const CPlaceLayer& layer, const char* pName) const;
+
+    const Engine::CString& GetPath() const { return m_path; }
+    // The cache key: the path.
+    const Engine::CString& GetFileName() const { return m_path; }
+    const Engine::CString& GetSecondName() const { return m_secondName; }
+    Engine::Graphics::CGraphics* GetGraphics() const { return m_pGraphics; }
     CPlaceDocument& GetDocument() { return m_document; }
     const CPlaceDocument& GetDocument() const { return m_document; }
     int32_t GetLayerCount() const { return m_document.GetLayerCount(); }
     CPlaceLayer* GetLayer(int32_t nIndex) const { return m_document.GetLayer(nIndex); }
     CPlacePropertyRegistry& GetDefinitions() { return m_document.GetRegistry(); }
     const CPlacePropertyRegistry& GetDefinitions() const { return m_document.GetRegistry(); }
-    CPlaceSpriteFileList& GetSpriteFiles() { return m_spriteFiles; }
+    CPlaceSpriteFileList& GetSpriteFiles() { return *m_pSpriteFiles; }
     CPlaceGlimFileList& GetGlimFiles() { return m_glimFiles; }
+    IGeneratedScene* GetGeneratedClass() const { return m_pGenerated; }
+    bool IsStarted() const { return m_bStarted; }
+    bool IsMarked() const { return m_bMarked; }
+    void SetMarked(bool bMarked) { m_bMarked = bMarked; }
+    // The objects the per-frame updates walk: meshes with modifiers, sprites whose frame follows the time, emitters.
+    const std::vector<CPlaceMeshObject*>& GetMeshes() const { return m_meshes; }
+    const std::vector<CPlaceSpriteObject*>& GetAnimatedSprites() const { return m_animatedSprites; }
+    const std::vector<CPlaceGlimObject*>& GetEmitters() const { return m_emitters; }
+    const Engine::CString& GetErrors() const { return m_errors; }
+
+    // Objects, layers, transforms and splines live in the file's arena; each allocation counts one live object until
+    // its destroy operation. An object of a class of the caller's own is made here too, so that the factory can free
+    // it.
+    template <class T, class... TArgs>
+    T* NewInArena(TArgs&&... args)
+    {
+        return new (m_arena.Allocate(sizeof(T))) T(std::forward<TArgs>(args)...);
+    }
+    static constexpr std::size_t kArenaBlockSize = 16380;
+    int32_t GetArenaLiveCount() const { return m_arena.GetLiveCount(); }
+
+    // The error sink: texts collected while loading, one a line.
+    void OnMessage(const Engine::CString& message) override;
 
     // The object factory.
     void AttachEmitterCallbacks(CPlaceGlimObject& object) override;
@@ -60,9 +192,37 @@ public:
     void DestroyRegion(Engine::Geometry::CSpline* pSpline) override;
 
 private:
-    CPlaceSpriteFileList m_spriteFiles;
-    CPlaceGlimFileList m_glimFiles;
+    void BindSprites();
+    void BuildRuntimeLists();
+
+    template <class T>
+    void DeleteInArena(T* pObject)
+    {
+        if (!pObject)
+            return;
+        pObject->~T();
+        m_arena.Free(pObject);
+    }
+
+    Engine::CString m_path;
+    Engine::CString m_secondName;
+    // Declared before everything it holds, so that its blocks go last.
+    Engine::CBlockList m_arena{kArenaBlockSize};
+    Engine::Graphics::CGraphics* m_pGraphics;
+    IGeneratedScene* m_pGenerated = nullptr;
+    CPlaceGlimProvider m_glimFiles;
+    std::unique_ptr<CPlaceSpriteFileList> m_pSpriteFiles;
+    CPlaceSceneHolder m_sceneHolder;
     CPlaceDocument m_document;
+    std::unique_ptr<Engine::CGlimParticleSystem> m_pParticles;
+    std::vector<CPlaceMeshObject*> m_meshes;
+    std::vector<CPlaceSpriteObject*> m_animatedSprites;
+    std::vector<CPlaceGlimObject*> m_emitters;
+    Engine::CString m_errors;
+    bool m_bSpritesBound = false;
+    bool m_bStarted = false;
+    bool m_bMarked = false;
+    bool m_bFirstUpdate = true;
 };
 
 }  // namespace PlaceSDK

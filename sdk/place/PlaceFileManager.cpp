@@ -1,6 +1,12 @@
 #include "sdk/place/PlaceFileManager.h"
 
+#include "engine/core/Archive.h"
+#include "engine/core/BufferedStream.h"
+#include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/Logger.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 
 namespace PlaceSDK {
 
@@ -17,13 +23,6 @@ Engine::CRefPtr<TFile> FindInHolder(CResourceFileList<TFile>& list, const Engine
 }
 
 }  // namespace
-
-Engine::ClassTypeNode* CLoadedPlaceFile::GetStaticType() {
-    static Engine::ClassTypeNode s_node{CPlaceFile::GetStaticType()};
-    return &s_node;
-}
-
-Engine::ClassTypeNode* CLoadedPlaceFile::GetType() const { return GetStaticType(); }
 
 Engine::ClassTypeNode* CLoadedMapFile::GetStaticType() {
     static Engine::ClassTypeNode s_node{Engine::CReferenced::GetStaticType()};
@@ -58,17 +57,122 @@ Engine::CRefPtr<Engine::CLoadingWork> CFileCache<TFile>::CollectWork(int32_t /*n
     return Engine::CRefPtr<Engine::CLoadingWork>(new CWork(std::move(files)));
 }
 
-template class CFileCache<CLoadedPlaceFile>;
 template class CFileCache<CLoadedMapFile>;
 
-Engine::CString CPlaceFileManager::Describe(const CLoadedPlaceFile& file) {
-    Engine::CString text;
-    for (const Engine::CString& name : file.m_resourceFiles) {
-        if (!text.IsEmpty())
-            text += "\n";
-        text += name;
+namespace {
+
+[[noreturn]] void ThrowNotFound(const Engine::CString& path)
+{
+    const Engine::CString message = Engine::CString::Format("Couldn't find place file '%s'", path.CStr());
+    Engine::CLogger::GetInstance().Printf("%s", message.CStr());
+    throw Engine::CException("%s", message.CStr());
+}
+
+// The graphics object keeps one manager, made here; its place loader tasks come from that manager.
+Engine::CReferenced* MakeManager(Engine::Graphics::CGraphics& graphics)
+{
+    Engine::Graphics::CGraphics* pGraphics = &graphics;
+    graphics.GetPlaceLoaderTasks()->SetFactory([pGraphics](int32_t nMode) {
+        return Engine::CRefPtr<Engine::CLoadingWork>(CPlaceFileManager::Of(pGraphics)->CreateLoadTask(nMode));
+    });
+    return new CPlaceFileManager(&graphics);
+}
+
+const bool s_bMakerRegistered = [] {
+    Engine::Graphics::CGraphics::SetPlaceManagerMaker(&MakeManager);
+    return true;
+}();
+
+}  // namespace
+
+Engine::ClassTypeNode* CPlaceFileLoadTask::GetStaticType() {
+    static Engine::ClassTypeNode s_node{Engine::CLoadingWork::GetStaticType()};
+    return &s_node;
+}
+
+Engine::ClassTypeNode* CPlaceFileLoadTask::GetType() const { return GetStaticType(); }
+
+bool CPlaceFileLoadTask::Selects(const CPlaceFile& file) const {
+    return (m_nMode != 1 || file.IsMarked()) && (m_nMode != 2 || !file.IsMarked()) && !file.IsStarted();
+}
+
+void CPlaceFileLoadTask::Prepare() {
+    m_nCount = 0;
+    FileNameMap<CPlaceFile>& files = m_pManager->GetFiles();
+    for (auto it = files.LowerBound(Engine::CString()); it != files.End(); ++it)
+        if (it->second.file && Selects(*it->second.file))
+            ++m_nCount;
+}
+
+void CPlaceFileLoadTask::Step() {
+    FileNameMap<CPlaceFile>& files = m_pManager->GetFiles();
+    for (auto it = files.LowerBound(Engine::CString()); it != files.End(); ++it) {
+        if (it->second.file && Selects(*it->second.file)) {
+            it->second.file->StartMeshes();
+            return;
+        }
     }
-    return text;
+}
+
+Engine::ClassTypeNode* CPlaceFileManager::GetStaticType() {
+    static Engine::ClassTypeNode s_node{Engine::CReferenced::GetStaticType()};
+    return &s_node;
+}
+
+Engine::ClassTypeNode* CPlaceFileManager::GetType() const { return GetStaticType(); }
+
+CPlaceFileManager::~CPlaceFileManager() { m_files.Clear(); }
+
+CPlaceFileManager* CPlaceFileManager::Of(Engine::Graphics::CGraphics* pGraphics) {
+    if (!pGraphics)
+        return nullptr;
+    return static_cast<CPlaceFileManager*>(pGraphics->GetPlaceManager().Get());
+}
+
+Engine::CRefPtr<CPlaceFile> CPlaceFileManager::LoadPlaceFile(const Engine::CString& path, bool bDeferStart) {
+    const auto it = m_files.Find(path);
+    if (it != m_files.End() && it->second.file && it->second.file->IsAlive()) {
+        Engine::CRefPtr<CPlaceFile> pFile = it->second.file;
+        m_files.Register(pFile.Get());
+        return pFile;
+    }
+    CFileManager::CFile file;
+    if (!file.OpenByString(path))
+        throw Engine::CException("Unable to open .place file '%s'", path.CStr());
+    CBufferedStream stream(&file, kReadBuffer);
+    CArchive ar(&stream, false);
+    Engine::CRefPtr<CPlaceFile> pFile(new CPlaceFile(path, m_pGraphics, file.GetVariant()));
+    pFile->AssignGeneratedClass(path);
+    pFile->Load(ar, bDeferStart, m_bClearIds);
+    // What the reader consumed, not where the buffered file stream ran ahead to.
+    const int nConsumed = stream.Tell();
+    const int nSize = file.GetSize();
+    if (nConsumed != nSize)
+        throw Engine::CException("Invalid or corrupted .place file '%s' (Position = %d, Expected = %d)", path.CStr(),
+                                 nConsumed, nSize);
+    pFile->FinishLoad(bDeferStart);
+    m_files.Register(pFile.Get());
+    return pFile;
+}
+
+Engine::CRefPtr<CPlaceFile> CPlaceFileManager::GetLoadedPlaceFile(const Engine::CString& path) {
+    const auto it = m_files.Find(path);
+    if (it == m_files.End() || !it->second.file || !it->second.file->IsAlive())
+        ThrowNotFound(path);
+    return it->second.file;
+}
+
+int32_t CPlaceFileManager::GetUseCount(const Engine::CString& path) {
+    const auto it = m_files.Find(path);
+    return it == m_files.End() ? 0 : it->second.useCount;
+}
+
+Engine::CRefPtr<CPlaceFileLoadTask> CPlaceFileManager::CreateLoadTask(int32_t nMode) {
+    return Engine::CRefPtr<CPlaceFileLoadTask>(new CPlaceFileLoadTask(this, nMode));
+}
+
+Engine::CRefPtr<Engine::CLoadingWork> CPlaceFileManager::CollectWork(int32_t nMode) {
+    return Engine::CRefPtr<Engine::CLoadingWork>(CreateLoadTask(nMode));
 }
 
 Engine::ClassTypeNode* CPlaceFileHolder::GetStaticType() {
@@ -79,10 +183,28 @@ Engine::ClassTypeNode* CPlaceFileHolder::GetStaticType() {
 Engine::ClassTypeNode* CPlaceFileHolder::GetType() const { return GetStaticType(); }
 
 CPlaceFileHolder::~CPlaceFileHolder() {
-    // FindPlaceFile adds a file once for the one use it loads, so its files are its references.
-    if (m_pManager)
+    if (CPlaceFileManager* pManager = GetManager()) {
+        Engine::CRefPtr<CPlaceFileManager> pKept(pManager);
         for (int i = 0; i < m_list.GetFileCount(); ++i)
-            m_pManager->ReleaseFile(m_list.GetAt(i));
+            pManager->ReleasePlaceFile(m_list.GetAt(i));
+    }
+}
+
+Engine::CRefPtr<CPlaceFile> CPlaceFileHolder::LoadPlaceFile(const Engine::CString& path, bool bDeferStart) {
+    Engine::CRefPtr<CPlaceFileManager> pManager(GetManager());
+    Engine::CRefPtr<CPlaceFile> pFile =
+        bDeferStart ? pManager->LoadPlaceFileFlagged(path) : pManager->LoadPlaceFileFull(path);
+    if (!m_list.Contains(pFile.Get()))
+        m_list.Add(pFile);
+    return pFile;
+}
+
+Engine::CRefPtr<CPlaceFile> CPlaceFileHolder::GetPlaceFile(const Engine::CString& path) {
+    Engine::CRefPtr<CPlaceFileManager> pManager(GetManager());
+    Engine::CRefPtr<CPlaceFile> pFile = pManager->GetLoadedPlaceFile(path);
+    if (!m_list.Contains(pFile.Get()))
+        ThrowNotFound(path);
+    return pFile;
 }
 
 Engine::ClassTypeNode* CMapFileHolder::GetStaticType() {
@@ -98,12 +220,8 @@ CMapFileHolder::~CMapFileHolder() {
             m_pManager->ReleaseFile(m_list.GetAt(i));
 }
 
-Engine::CRefPtr<CLoadedPlaceFile> FindPlaceFile(CPlaceFileHolder& holder, const Engine::CString& name) {
-    if (Engine::CRefPtr<CLoadedPlaceFile> pFile = FindInHolder(holder.GetList(), name))
-        return pFile;
-    Engine::CRefPtr<CLoadedPlaceFile> pFile = holder.GetManager()->Load(name);
-    holder.GetList().Add(pFile);
-    return pFile;
+Engine::CRefPtr<CPlaceFile> FindPlaceFile(CPlaceFileHolder& holder, const Engine::CString& name) {
+    return holder.LoadPlaceFile(name, false);
 }
 
 Engine::CRefPtr<CLoadedMapFile> FindMapFile(CMapFileHolder& holder, const Engine::CString& name) {

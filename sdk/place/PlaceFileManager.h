@@ -1,7 +1,7 @@
 #pragma once
 // The place-file and map-file managers: caches of loaded files by name, shared by everyone who asks for the same
-// name, that hand the loading runner the work of making the graphics of newly loaded files. A holder keeps the files
-// one owner loaded and gives them back to its manager when it goes.
+// name, that hand the loading runner the work still to do on loaded files (starting deferred places, making the
+// graphics of maps). A holder keeps the files one owner loaded and gives them back to its manager when it goes.
 
 #include "engine/app/LoadingRunner.h"
 #include "engine/core/ResourceFileList.h"
@@ -11,28 +11,6 @@
 #include <vector>
 
 namespace PlaceSDK {
-
-// One loaded place file with the names of the resource files its objects use.
-class CLoadedPlaceFile : public CPlaceFile {
-public:
-    explicit CLoadedPlaceFile(const Engine::CString& name) : m_name(name) {}
-    static Engine::ClassTypeNode* GetStaticType();
-    Engine::ClassTypeNode* GetType() const override;
-
-    const Engine::CString& GetFileName() const { return m_name; }
-    // Whether the graphics of its objects, lists and list entries are made.
-    bool HasGraphics() const { return m_bGraphics; }
-    void CreateGraphics() { m_bGraphics = true; }
-    // Flags the objects, lists and list entries for re-creation of their graphics.
-    void MarkGraphicsDirty() { m_bGraphics = false; }
-
-    // The sprite, particle and sound files the place uses.
-    std::vector<Engine::CString> m_resourceFiles;
-
-private:
-    Engine::CString m_name;
-    bool m_bGraphics = false;
-};
 
 // One loaded map file.
 class CLoadedMapFile : public Engine::CReferenced {
@@ -99,28 +77,97 @@ private:
     std::vector<Engine::CWeakPtr<TFile>> m_pending;
 };
 
-class CPlaceFileManager : public CFileCache<CLoadedPlaceFile> {
+class CPlaceFileManager;
+
+// The loading work of place files: each unit starts the meshes of the next cached file the mode selects (1: marked
+// files, 2: unmarked ones, else all) that is not started.
+class CPlaceFileLoadTask : public Engine::CLoadingWork {
 public:
-    // The resource files a place uses, one a line, for the resource report.
-    static Engine::CString Describe(const CLoadedPlaceFile& file);
+    CPlaceFileLoadTask(CPlaceFileManager* pManager, int32_t nMode) : m_pManager(pManager), m_nMode(nMode) {}
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    // Counts the files a step would still start.
+    void Prepare() override;
+    int32_t GetCount() const { return m_nCount; }
+    // Starts the next such file; nothing when none is left.
+    void Step();
+
+    int32_t GetUnitCount() override { return m_nCount; }
+    void RunUnit(int32_t) override { Step(); }
+
+private:
+    bool Selects(const CPlaceFile& file) const;
+
+    CPlaceFileManager* m_pManager;
+    int32_t m_nCount = 0;
+    int32_t m_nMode;
+};
+
+// The cache of loaded place files by path (ignoring case), with a use count per file.
+class CPlaceFileManager : public Engine::CReferenced, public Engine::ILoadingWorkSource {
+public:
+    static constexpr int32_t kReadBuffer = 32768;
+
+    explicit CPlaceFileManager(Engine::Graphics::CGraphics* pGraphics = nullptr) : m_pGraphics(pGraphics) {}
+    ~CPlaceFileManager() override;
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    // The cached file with one use more (a hit neither reloads nor starts it), or the file read, finished and
+    // cached. Throws "Unable to open .place file '%s'", "Invalid or corrupted .place file '%s' (Position = %d,
+    // Expected = %d)" and the readers' errors; a failed load caches nothing.
+    Engine::CRefPtr<CPlaceFile> LoadPlaceFile(const Engine::CString& path, bool bDeferStart);
+    Engine::CRefPtr<CPlaceFile> LoadPlaceFileFull(const Engine::CString& path) { return LoadPlaceFile(path, false); }
+    Engine::CRefPtr<CPlaceFile> LoadPlaceFileFlagged(const Engine::CString& path) { return LoadPlaceFile(path, true); }
+    // The cached file; logs and throws "Couldn't find place file '%s'" when there is none.
+    Engine::CRefPtr<CPlaceFile> GetLoadedPlaceFile(const Engine::CString& path);
+    // One use of the file less; the cache lets it go at zero.
+    void ReleasePlaceFile(const Engine::CRefPtr<CPlaceFile>& pFile) { m_files.Unregister(pFile); }
+    Engine::CRefPtr<CPlaceFileLoadTask> CreateLoadTask(int32_t nMode);
+
+    int32_t GetFileCount() const { return m_files.GetCount(); }
+    // The cache's use count of the path; 0 when it is not cached.
+    int32_t GetUseCount(const Engine::CString& path);
+    FileNameMap<CPlaceFile>& GetFiles() { return m_files; }
+    Engine::Graphics::CGraphics* GetGraphics() const { return m_pGraphics; }
+    // Handed to every load; on, the documents forget their object ids once loaded.
+    bool m_bClearIds = true;
+
+    // The loading runner's collection: a load task of the mode.
+    Engine::CRefPtr<Engine::CLoadingWork> CollectWork(int32_t nMode) override;
+    const Engine::ClassTypeNode* GetWorkType() const override { return CPlaceFileLoadTask::GetStaticType(); }
+
+    // The manager of the graphics object (made on first use); null without graphics.
+    static CPlaceFileManager* Of(Engine::Graphics::CGraphics* pGraphics);
+
+private:
+    FileNameMap<CPlaceFile> m_files;
+    Engine::Graphics::CGraphics* m_pGraphics;
 };
 
 class CMapFileManager : public CFileCache<CLoadedMapFile> {};
 
-// Keeps the place files one owner loaded; they go back to the manager, in order, when the holder goes.
+// The place files one game state loaded, through the place-file manager of its graphics object; they go back to the
+// manager, in order, when the set goes.
 class CPlaceFileHolder : public Engine::CReferenced {
 public:
-    explicit CPlaceFileHolder(CPlaceFileManager* pManager) : m_pManager(pManager) {}
+    explicit CPlaceFileHolder(Engine::Graphics::CGraphics* pGraphics) : m_pGraphics(pGraphics) {}
     ~CPlaceFileHolder() override;
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
-    CPlaceFileManager* GetManager() const { return m_pManager.Get(); }
-    CResourceFileList<CLoadedPlaceFile>& GetList() { return m_list; }
+    // Loads through the manager and lists the file once.
+    Engine::CRefPtr<CPlaceFile> LoadPlaceFile(const Engine::CString& path, bool bDeferStart);
+    // The manager's file, which must be in this set; logs and throws "Couldn't find place file '%s'".
+    Engine::CRefPtr<CPlaceFile> GetPlaceFile(const Engine::CString& path);
+
+    CPlaceFileManager* GetManager() const { return CPlaceFileManager::Of(m_pGraphics); }
+    CResourceFileList<CPlaceFile>& GetList() { return m_list; }
 
 private:
-    Engine::CRefPtr<CPlaceFileManager> m_pManager;
-    CResourceFileList<CLoadedPlaceFile> m_list;
+    Engine::Graphics::CGraphics* m_pGraphics;
+    CResourceFileList<CPlaceFile> m_list;
 };
 
 // Keeps the map files one owner loaded; its files go back to the manager, first to last, when the holder goes.
@@ -139,8 +186,8 @@ private:
     CResourceFileList<CLoadedMapFile> m_list;
 };
 
-// The holder's place file of the name, loaded through its manager on first use.
-Engine::CRefPtr<CLoadedPlaceFile> FindPlaceFile(CPlaceFileHolder& holder, const Engine::CString& name);
+// The set's place file of the path, loaded (not deferred) through its manager.
+Engine::CRefPtr<CPlaceFile> FindPlaceFile(CPlaceFileHolder& holder, const Engine::CString& name);
 // The holder's map file of the name, loaded through its manager on first use.
 Engine::CRefPtr<CLoadedMapFile> FindMapFile(CMapFileHolder& holder, const Engine::CString& name);
 

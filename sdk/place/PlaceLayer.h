@@ -24,6 +24,9 @@ public:
     CPlaceLayer(const CPlaceLayer&) = delete;
     CPlaceLayer& operator=(const CPlaceLayer&) = delete;
 
+    // Chunk 0x2222 with the layer's objects, read with the place version; a wrong id throws
+    // " Layer Serialize:Error Chunk ! ".
+    void Serialize(CArchive& ar, int32_t nPlaceVersion);
     // Appends an object (factory: move to layer).
     void AddObject(CPlaceObject* pObject);
     int32_t GetObjectCount() const { return static_cast<int32_t>(m_objects.size()); }

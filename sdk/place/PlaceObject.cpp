@@ -168,9 +168,9 @@ void CPlaceObject::CopyTo(CPlaceObject& target) const
     target.m_properties.AssignFrom(m_properties);
 }
 
-CRefPtr<CPlaceAnimObject> CPlaceObject::EnsureAnimObject()
+CRefPtr<CPlaceAnimObject> CPlaceObject::EnsureAnimObject(Engine::Scene::CObjectArena* pArena)
 {
-    m_pAnimObject = CreateAnimObject();
+    m_pAnimObject = CreateAnimObject(pArena);
     return m_pAnimObject;
 }
 
@@ -182,15 +182,15 @@ void CPlaceObject::ReleaseAnimObject()
     m_pAnimObject = nullptr;
 }
 
-CRefPtr<CPlaceAnimObject> CPlaceObject::CreateAnimObject()
+CRefPtr<CPlaceAnimObject> CPlaceObject::CreateAnimObject(Engine::Scene::CObjectArena* pArena)
 {
-    return CreateAnimObjectOfKind(ANIM_PLACE_OBJECT);
+    return CreateAnimObjectOfKind(ANIM_PLACE_OBJECT, pArena);
 }
 
-CRefPtr<CPlaceAnimObject> CPlaceObject::CreateAnimObjectOfKind(EPlaceAnimKind kind)
+CRefPtr<CPlaceAnimObject> CPlaceObject::CreateAnimObjectOfKind(EPlaceAnimKind kind, Engine::Scene::CObjectArena* pArena)
 {
     const PlaceAnimCreator creator = g_animCreators[kind];
-    return creator ? creator(*this) : nullptr;
+    return creator ? creator(*this, pArena) : nullptr;
 }
 
 CMatrix CPlaceObject::GetLocalMatrix() const

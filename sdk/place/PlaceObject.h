@@ -86,7 +86,9 @@ enum EPlaceAnimKind : int32_t {
     ANIM_MESH,
     ANIM_KIND_COUNT
 };
-using PlaceAnimCreator = Engine::CRefPtr<CPlaceAnimObject> (*)(CPlaceObject& object);
+// The wrapper is made in the arena (the heap when null) and attached to the object.
+using PlaceAnimCreator = Engine::CRefPtr<CPlaceAnimObject> (*)(CPlaceObject& object,
+                                                              Engine::Scene::CObjectArena* pArena);
 // Registers the creator of one kind's wrapper (null removes it).
 void SetPlaceAnimCreator(EPlaceAnimKind kind, PlaceAnimCreator creator);
 
@@ -189,12 +191,12 @@ public:
     void VisitProperties(TVisitor&& visitor) { visitor(m_properties); }
 
     // Animation wrapper: a new one stored in place of the old (counted); the stored one; detached and released.
-    Engine::CRefPtr<CPlaceAnimObject> EnsureAnimObject();
+    Engine::CRefPtr<CPlaceAnimObject> EnsureAnimObject(Engine::Scene::CObjectArena* pArena);
     Engine::CRefPtr<CPlaceAnimObject> GetAnimObject() const { return m_pAnimObject; }
     void ReleaseAnimObject();
     void SetAnimObject(CPlaceAnimObject* pWrapper) { m_pAnimObject = pWrapper; }
     // A new wrapper of the object's kind from the registered creator; null when the bindings registered none.
-    virtual Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject();
+    virtual Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena);
 
     // Matrices (points are columns; A·B applies B first).
     Engine::Geometry::CMatrix GetLocalMatrix() const;
@@ -267,7 +269,7 @@ public:
 protected:
     // Shows a frame already checked against the frame count.
     virtual void ShowSpriteFrame(int32_t /*nFrame*/) {}
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObjectOfKind(EPlaceAnimKind kind);
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObjectOfKind(EPlaceAnimKind kind, Engine::Scene::CObjectArena* pArena);
 
 private:
     friend void AddObjectToGroup(CPlaceObject* pObject, CPlaceGroupObject& group, int32_t nIndex);

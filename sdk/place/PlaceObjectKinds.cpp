@@ -7,6 +7,7 @@
 #include "engine/core/Polyline.h"
 #include "engine/core/Random.h"
 #include "engine/core/SplinePointArray.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/reflection/Registrar.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "sdk/place/PlaceDocument.h"
@@ -69,6 +70,15 @@ void CPlaceSpriteObject::SetSprite(CPlaceSpriteRef* pSprite)
     SetTypeId(pSprite ? TYPE_SPRITE : TYPE_SPRITE_WITHOUT_SPRITE);
 }
 
+int32_t CPlaceSpriteObject::GetFrame() const { return m_pInstance ? m_pInstance->m_Item.m_nFrame : m_nFrame; }
+
+void CPlaceSpriteObject::SetFrame(int32_t nFrame)
+{
+    m_nFrame = nFrame;
+    if (m_pInstance)
+        m_pInstance->m_Item.m_nFrame = nFrame;
+}
+
 bool CPlaceSpriteObject::HasSprite() const { return m_pSprite && m_pSprite->m_pSprite; }
 
 int32_t CPlaceSpriteObject::GetSpriteFrameCount() const { return PlaceSDK::GetSpriteFrameCount(m_pSprite); }
@@ -81,7 +91,7 @@ void CPlaceSpriteObject::CopyTo(CPlaceObject& target) const
         return;
     constexpr uint8_t kCopied = SPRITE_TILE_X | SPRITE_TILE_Y | SPRITE_GRAPHICS_DIRTY | SPRITE_RESERVED_3 |
                                 SPRITE_ANIMATED;
-    pTarget->m_nFrame = m_nFrame;
+    pTarget->SetFrame(GetFrame());
     pTarget->m_nSpriteFlags = static_cast<uint8_t>((pTarget->m_nSpriteFlags & ~kCopied) | (m_nSpriteFlags & kCopied));
     pTarget->m_fTileX = m_fTileX;
     pTarget->m_fTileY = m_fTileY;
@@ -226,6 +236,11 @@ void CPlaceGroupObject::Serialize(CArchive& ar, int32_t nPlaceVersion)
 }
 
 // --- emitter ------------------------------------------------------------------------------------------------------
+
+CPlaceEmitterRuntime::CPlaceEmitterRuntime(CPlaceGlimFile* pFile, const CString& emitterName)
+    : m_pFile(pFile), m_emitterName(emitterName)
+{
+}
 
 Engine::ClassTypeNode* CPlaceEmitterRuntime::GetStaticType()
 {

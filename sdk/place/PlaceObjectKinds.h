@@ -4,10 +4,15 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/core/TriangleList.h"
+#include "sdk/place/PlaceGlimFiles.h"
 #include "sdk/place/PlaceObject.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace Engine::Graphics {
+class CSpriteInstance;
+}
 
 namespace PlaceSDK {
 
@@ -37,13 +42,20 @@ public:
     void CopyTo(CPlaceObject& target) const override;
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
     void VisitReferences(IPlaceReferenceVisitor& visitor) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_SPRITE); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_SPRITE, pArena);
+    }
 
     CPlaceSpriteRef* GetSprite() const { return m_pSprite; }
     // Stores the sprite; the type id becomes 1 with a sprite and 3 without.
     void SetSprite(CPlaceSpriteRef* pSprite);
-    int32_t GetFrame() const { return m_nFrame; }
-    void SetFrame(int32_t nFrame) { m_nFrame = nFrame; }
+    // The frame goes through the bound sprite instance when there is one.
+    int32_t GetFrame() const;
+    void SetFrame(int32_t nFrame);
+    // The run-time instance the place file made for the sprite (owned by the sprite file), or null.
+    Engine::Graphics::CSpriteInstance* GetSpriteInstance() const { return m_pInstance; }
+    void SetSpriteInstance(Engine::Graphics::CSpriteInstance* pInstance) { m_pInstance = pInstance; }
 
     bool HasSprite() const override;
     int32_t GetSpriteFrameCount() const override;
@@ -62,6 +74,7 @@ protected:
 private:
     int32_t m_nFrame = 0;
     CPlaceSpriteRef* m_pSprite = nullptr;
+    Engine::Graphics::CSpriteInstance* m_pInstance = nullptr;
 };
 
 // Its spline is the object's mask member, which this kind always holds.
@@ -71,7 +84,10 @@ public:
     explicit CPlaceSplineObject(CPlaceDocument& document);
 
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_SPLINE); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_SPLINE, pArena);
+    }
     Engine::Geometry::CSpline& GetSpline() { return *GetMask(); }
 };
 
@@ -85,7 +101,10 @@ public:
     void DropReferences(CPlaceObject& dying) override;
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
     void VisitReferences(IPlaceReferenceVisitor& visitor) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_GROUP); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_GROUP, pArena);
+    }
 
     int32_t GetChildCount() const { return static_cast<int32_t>(m_children.size()); }
     CPlaceObject* GetChild(int32_t nIndex) const { return m_children[static_cast<size_t>(nIndex)]; }
@@ -102,20 +121,20 @@ class CPlacePointObject : public CPlaceObject {
     QV_CLASS_TYPE_NODE(CPlacePointObject, CPlaceObject)
 public:
     explicit CPlacePointObject(CPlaceDocument& document) : CPlaceObject(document) {}
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_POINT); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_POINT, pArena);
+    }
 };
 
 // The running state of one emitter object: which emitter of which particle file, its clock and its look.
 class CPlaceEmitterRuntime : public Engine::CReferenced {
 public:
-    CPlaceEmitterRuntime(CPlaceGlimFile* pFile, const Engine::CString& emitterName)
-        : m_pFile(pFile), m_emitterName(emitterName)
-    {
-    }
+    CPlaceEmitterRuntime(CPlaceGlimFile* pFile, const Engine::CString& emitterName);
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
-    CPlaceGlimFile* GetFile() const { return m_pFile; }
+    CPlaceGlimFile* GetFile() const { return m_pFile.Get(); }
     const Engine::CString& GetEmitterName() const { return m_emitterName; }
     // The emitter object whose emission points the runtime's slots and particles ask for.
     CPlaceGlimObject* GetCallbackObject() const { return m_pCallbackObject; }
@@ -133,7 +152,8 @@ public:
     float m_fSpawnCarry = 0.0f;
 
 private:
-    CPlaceGlimFile* m_pFile;
+    // Counted: a file the place no longer names may go while an object still holds the runtime.
+    Engine::CRefPtr<CPlaceGlimFile> m_pFile;
     Engine::CString m_emitterName;
     CPlaceGlimObject* m_pCallbackObject = nullptr;
 };
@@ -167,7 +187,10 @@ public:
     // Triangulates the spline for area emission, or measures it for emission along it.
     void RebuildShape() override;
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_GLIM); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_GLIM, pArena);
+    }
 
     // The time window: restarts the time (and the last active time) at 0 when the lifetime or the inactivity ran out.
     void UpdateTime(float& fTime, bool bAlive);
@@ -218,7 +241,10 @@ public:
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
     // Turns the layer ids read into layers (id 0 gives a null entry).
     void ResolveLinks() override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_CAMERA); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_CAMERA, pArena);
+    }
 
     // The extents of the view for the drawing code's choice of flags and values.
     static Engine::Geometry::CVector2 GetViewExtents(const CPlaceCameraObject* pCamera, float fAngle, bool bP, bool bQ,
@@ -263,7 +289,10 @@ public:
     void RebuildShape() override;
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
     void VisitReferences(IPlaceReferenceVisitor& visitor) override;
-    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return CreateAnimObjectOfKind(ANIM_MESH); }
+    Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject(Engine::Scene::CObjectArena* pArena) override
+    {
+        return CreateAnimObjectOfKind(ANIM_MESH, pArena);
+    }
 
     // Clears the scratch records' second words and applies every modifier in order.
     void Update(double dTime, double dDelta);

@@ -1,6 +1,22 @@
 #include "tests/support/PlaceBuilder.h"
 
+#include "engine/core/Archive.h"
+#include "engine/core/MemFile.h"
+#include "engine/scene/SceneSerialize.h"
+
 namespace TestSupport {
+
+std::vector<uint8_t> WritePlaceBytes(PlaceSDK::CPlaceDocument& document, Engine::Scene::CScene& scene) {
+    CMemFile file;
+    CArchive ar(&file, true);
+    document.Serialize(ar);
+    ar.WriteUInt32(0);
+    ar.WriteUInt32(0);
+    ar.BeginChunk(1, 1);
+    Engine::Scene::SerializeScene(ar, scene);
+    ar.EndChunk();
+    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
+}
 
 CPlaceBuilder::CPlaceBuilder() : m_pFile(new PlaceSDK::CPlaceFile()) {
     m_pLayer = m_pFile->CreateLayer(Document());
@@ -8,7 +24,7 @@ CPlaceBuilder::CPlaceBuilder() : m_pFile(new PlaceSDK::CPlaceFile()) {
 }
 
 CPlaceBuilder& CPlaceBuilder::Object(const char* sName) {
-    CRecordingPlaceObject* pObject = new CRecordingPlaceObject(Document());
+    CRecordingPlaceObject* pObject = m_pFile->NewInArena<CRecordingPlaceObject>(Document());
     pObject->SetName(Engine::CString(sName));
     pObject->GetTransform().pivot = {0.0f, 0.0f, 0.0f};
     m_pLayer->AddObject(pObject);

@@ -7,9 +7,18 @@
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
 
+#include <cstdint>
 #include <vector>
 
+namespace Engine::Scene {
+class CScene;
+}
+
 namespace TestSupport {
+
+// A whole ".place" file as the place-file manager reads it: the document, two words, a chunk header, the scene and
+// the chunk's end.
+std::vector<uint8_t> WritePlaceBytes(PlaceSDK::CPlaceDocument& document, Engine::Scene::CScene& scene);
 
 class CRecordingPlaceObject : public PlaceSDK::CPlaceSpriteObject {
 public:

@@ -314,7 +314,7 @@ TEST_F(DialogTest, CheckRadioButtonClearsOnlyTheButtonsGroup) {
 
 TEST_F(DialogTest, TheBackgroundSpriteFollowsTheDialogWithBlendingOn) {
     TestSupport::CPlaceBuilder place;
-    auto* pObject = new CBackgroundObject(place.Document());
+    auto* pObject = place.File()->NewInArena<CBackgroundObject>(place.Document());
     place.Layer()->AddObject(pObject);
     pObject->GetTransform().position = {100.0f, 50.0f, 0.0f};
     pObject->GetTransform().size = {200.0f, 100.0f, 0.0f};

@@ -232,7 +232,7 @@ TEST_F(SliderTest, TheProgressBarFillsItsPartOfTheWidthWithTheSpriteFrames) {
     TestSupport::CPlaceBuilder place;
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nFrames << " frames at " << c.nPosition);
-        auto* pObject = new CClipRecordingObject(place.Document());
+        auto* pObject = place.File()->NewInArena<CClipRecordingObject>(place.Document());
         place.Layer()->AddObject(pObject);
         pObject->SetTypeId(1);
         pObject->m_nFrameCount = c.nFrames;

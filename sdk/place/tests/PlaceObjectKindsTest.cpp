@@ -553,7 +553,8 @@ public:
 };
 int CTestWrapper::s_nDetached = 0;
 
-Engine::CRefPtr<PlaceSDK::CPlaceAnimObject> MakeCameraWrapper(PlaceSDK::CPlaceObject& object)
+Engine::CRefPtr<PlaceSDK::CPlaceAnimObject> MakeCameraWrapper(PlaceSDK::CPlaceObject& object,
+                                                             Engine::Scene::CObjectArena*)
 {
     return Engine::CRefPtr<PlaceSDK::CPlaceAnimObject>(new CTestWrapper(object));
 }
@@ -564,10 +565,10 @@ TEST(PlaceAnimWrapperTest, CreatorsByKindAndDetachingOnRelease)
     CTestPlace place;
     CPlaceObject* pCamera = place.Add(CPlaceObject::TYPE_CAMERA);
     CPlaceObject* pPoint = place.Add(CPlaceObject::TYPE_POINT);
-    EXPECT_EQ(pCamera->EnsureAnimObject(), nullptr);
+    EXPECT_EQ(pCamera->EnsureAnimObject(nullptr), nullptr);
     SetPlaceAnimCreator(ANIM_CAMERA, &MakeCameraWrapper);
-    CRefPtr<CPlaceAnimObject> pWrapper = pCamera->EnsureAnimObject();
-    EXPECT_EQ(pPoint->EnsureAnimObject(), nullptr);
+    CRefPtr<CPlaceAnimObject> pWrapper = pCamera->EnsureAnimObject(nullptr);
+    EXPECT_EQ(pPoint->EnsureAnimObject(nullptr), nullptr);
     SetPlaceAnimCreator(ANIM_CAMERA, nullptr);
     ASSERT_NE(pWrapper, nullptr);
     EXPECT_EQ(pCamera->GetAnimObject(), pWrapper);

@@ -467,3 +467,23 @@ TEST(PlaceObjectCastTest, ChecksFromTheRootInterfaceAndToKinds)
 }
 
 }  // namespace
+
+namespace {
+
+// Objects, their transforms and splines, and layers are counted in the place file's arena until destroyed.
+TEST(PlaceArenaTest, ObjectsAndTheirPartsLiveInTheFilesArena)
+{
+    CTestPlace place;
+    const int32_t nStart = place.File().GetArenaLiveCount();
+    CPlaceObject* pPoint = place.Add(CPlaceObject::TYPE_POINT);
+    EXPECT_EQ(place.File().GetArenaLiveCount(), nStart + 2);
+    CPlaceObject* pSpline = place.Add(CPlaceObject::TYPE_SPLINE);
+    EXPECT_EQ(place.File().GetArenaLiveCount(), nStart + 5);
+    place.File().DestroyObject(pSpline);
+    place.File().DestroyObject(pPoint);
+    EXPECT_EQ(place.File().GetArenaLiveCount(), nStart);
+    place.Document().Clear();
+    EXPECT_EQ(place.File().GetArenaLiveCount(), 0);
+}
+
+}  // namespace

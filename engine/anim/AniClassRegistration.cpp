@@ -1,0 +1,166 @@
+// The place object wrappers, registered with the type registry before the entry point under their bare class names,
+// which scene streams store; and the place objects' wrapper creators, one per kind, filled in the same step. All
+// registrations live in this one file so that their static initialisers run in a fixed order.
+
+#include "engine/anim/AniGlimObject.h"
+#include "engine/anim/AniPlaceObjects.h"
+#include "engine/anim/AniSpriteObject.h"
+#include "engine/reflection/Registrar.h"
+#include "engine/scene/SceneSerialize.h"
+#include "engine/values/GeometryReflection.h"
+
+using Engine::CRefPtr;
+using Engine::CString;
+using Engine::Reflection::CClassRegistration;
+using Engine::Reflection::CRegistrar;
+using Engine::Scene::CAnimatable;
+using Engine::Scene::CCreationParams;
+
+namespace {
+
+template <class T>
+CClassRegistration<T> Begin(const char* pName)
+{
+    return CClassRegistration<T>(T::s_registrar, CString(pName), false);
+}
+
+// A wrapper that is created by name: its "Params" constructor, then its base.
+template <class T>
+CClassRegistration<T>& AddWrapperBase(CClassRegistration<T>& registration)
+{
+    return registration.template Constructor<CCreationParams>({"Params"}).template Base<CAniPlaceBaseObject>();
+}
+
+// Made through the class's registered constructor, in the arena (the heap without one), attached to the object.
+template <class T>
+CRefPtr<PlaceSDK::CPlaceAnimObject> CreateAnimWrapper(PlaceSDK::CPlaceObject& object,
+                                                       Engine::Scene::CObjectArena* pArena)
+{
+    CAnimatable* pWrapper =
+        Engine::Scene::CreateObjectOfType(Engine::Reflection::DescriptorOf<T>(), CCreationParams{pArena, &object});
+    return CRefPtr<PlaceSDK::CPlaceAnimObject>(static_cast<T*>(pWrapper));
+}
+
+}  // namespace
+
+CRegistrar& CAniPlaceBaseObject::Register()
+{
+    return Begin<CAniPlaceBaseObject>("CAniPlaceBaseObject")
+        .Base<CAnimatable>()
+        .Property<&CAniPlaceBaseObject::SetAngle, &CAniPlaceBaseObject::GetAngle>("Angle")
+        .Property<&CAniPlaceBaseObject::SetPosition, &CAniPlaceBaseObject::GetPosition>("Position")
+        .Property<&CAniPlaceBaseObject::SetPosition3D, &CAniPlaceBaseObject::GetPosition3D>("Position3D")
+        .Property<&CAniPlaceBaseObject::SetRotation3D, &CAniPlaceBaseObject::GetRotation3D>("Rotation3D")
+        .Property<&CAniPlaceBaseObject::SetZoom, &CAniPlaceBaseObject::GetZoom>("Zoom")
+        .Property<&CAniPlaceBaseObject::SetZoom3D, &CAniPlaceBaseObject::GetZoom3D>("Zoom3D")
+        .Property<&CAniPlaceBaseObject::SetSize, &CAniPlaceBaseObject::GetSize>("Size")
+        .Property<&CAniPlaceBaseObject::SetColor, &CAniPlaceBaseObject::GetColor>("Color")
+        .Property<&CAniPlaceBaseObject::SetHide, &CAniPlaceBaseObject::GetHide>("Hide")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniPlaceObject::Register()
+{
+    auto registration = Begin<CAniPlaceObject>("CAniPlaceObject");
+    return AddWrapperBase(registration).GetRegistrar();
+}
+
+CRegistrar& CAniGroupObject::Register()
+{
+    auto registration = Begin<CAniGroupObject>("CAniGroupObject");
+    return AddWrapperBase(registration).GetRegistrar();
+}
+
+CRegistrar& CAniSplineObject::Register()
+{
+    auto registration = Begin<CAniSplineObject>("CAniSplineObject");
+    return AddWrapperBase(registration).GetRegistrar();
+}
+
+CRegistrar& CAniPointObject::Register()
+{
+    auto registration = Begin<CAniPointObject>("CAniPointObject");
+    return AddWrapperBase(registration).GetRegistrar();
+}
+
+CRegistrar& CAniMeshObject::Register()
+{
+    auto registration = Begin<CAniMeshObject>("CAniMeshObject");
+    return AddWrapperBase(registration)
+        .Property<&CAniMeshObject::SetOpacity, &CAniMeshObject::GetOpacity>("Opacity")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniCameraObject::Register()
+{
+    auto registration = Begin<CAniCameraObject>("CAniCameraObject");
+    return AddWrapperBase(registration)
+        .Property<&CAniCameraObject::SetFOV, &CAniCameraObject::GetFOV>("FOV")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniSpriteObject::Register()
+{
+    auto registration = Begin<CAniSpriteObject>("CAniSpriteObject");
+    return AddWrapperBase(registration)
+        .Property<&CAniSpriteObject::SetFrame, &CAniSpriteObject::GetFrame>("Frame")
+        .Property<&CAniSpriteObject::SetSpriteOffset, &CAniSpriteObject::GetSpriteOffset>("SpriteOffset")
+        .Property<&CAniSpriteObject::SetSpriteTile, &CAniSpriteObject::GetSpriteTile>("SpriteTile")
+        .Property<&CAniSpriteObject::SetOpacity, &CAniSpriteObject::GetOpacity>("Opacity")
+        .Property<&CAniSpriteObject::SetFlipX, &CAniSpriteObject::GetFlipX>("FlipX")
+        .Property<&CAniSpriteObject::SetFlipY, &CAniSpriteObject::GetFlipY>("FlipY")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniGlimObject::Register()
+{
+    auto registration = Begin<CAniGlimObject>("CAniGlimObject");
+    return AddWrapperBase(registration)
+        .Property<&CAniGlimObject::SetTime, &CAniGlimObject::GetTime>("Time")
+        .Property<&CAniGlimObject::SetIsEmitting, &CAniGlimObject::GetIsEmitting>("IsEmitting")
+        .Property<&CAniGlimObject::SetTintColor, &CAniGlimObject::GetTintColor>("TintColor")
+        .Property<&CAniGlimObject::SetOpacity, &CAniGlimObject::GetOpacity>("Opacity")
+        .Property<&CAniGlimObject::SetEmitterShapeOffset, &CAniGlimObject::GetEmitterShapeOffset>("EmitterShapeOffset")
+        .Property<&CAniGlimObject::SetEmitterShapeSpread, &CAniGlimObject::GetEmitterShapeSpread>("EmitterShapeSpread")
+        .Property<&CAniGlimObject::SetNumMultipleEmitters, &CAniGlimObject::GetNumMultipleEmitters>(
+            "NumMultipleEmitters")
+        .GetRegistrar();
+}
+
+// clang-format off
+CRegistrar CAniPlaceBaseObject::s_registrar;
+CRegistrar CAniPlaceObject::s_registrar;
+CRegistrar CAniGroupObject::s_registrar;
+CRegistrar CAniSplineObject::s_registrar;
+CRegistrar CAniPointObject::s_registrar;
+CRegistrar CAniMeshObject::s_registrar;
+CRegistrar CAniCameraObject::s_registrar;
+CRegistrar CAniSpriteObject::s_registrar;
+CRegistrar CAniGlimObject::s_registrar;
+// clang-format on
+
+namespace {
+
+const bool s_bRegistered = [] {
+    CAniPlaceBaseObject::Register();
+    CAniPlaceObject::Register();
+    CAniGroupObject::Register();
+    CAniSplineObject::Register();
+    CAniPointObject::Register();
+    CAniMeshObject::Register();
+    CAniCameraObject::Register();
+    CAniSpriteObject::Register();
+    CAniGlimObject::Register();
+    using namespace PlaceSDK;
+    SetPlaceAnimCreator(ANIM_PLACE_OBJECT, &CreateAnimWrapper<CAniPlaceObject>);
+    SetPlaceAnimCreator(ANIM_SPRITE, &CreateAnimWrapper<CAniSpriteObject>);
+    SetPlaceAnimCreator(ANIM_SPLINE, &CreateAnimWrapper<CAniSplineObject>);
+    SetPlaceAnimCreator(ANIM_GROUP, &CreateAnimWrapper<CAniGroupObject>);
+    SetPlaceAnimCreator(ANIM_POINT, &CreateAnimWrapper<CAniPointObject>);
+    SetPlaceAnimCreator(ANIM_GLIM, &CreateAnimWrapper<CAniGlimObject>);
+    SetPlaceAnimCreator(ANIM_CAMERA, &CreateAnimWrapper<CAniCameraObject>);
+    SetPlaceAnimCreator(ANIM_MESH, &CreateAnimWrapper<CAniMeshObject>);
+    return true;
+}();
+
+}  // namespace

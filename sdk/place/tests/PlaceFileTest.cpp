@@ -1,0 +1,389 @@
+#include "engine/app/ApplicationDrivers.h"
+#include "engine/reflection/Registrar.h"
+#include "engine/core/FileManager.h"
+#include "engine/graphics/sprites/AnimSpriteData.h"
+#include "engine/graphics/sprites/SprFileManager.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "engine/scene/ArenaAllocator.h"
+#include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceMeshModifier.h"
+#include "sdk/place/tests/PlaceTestPlace.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/FakeAppContext.h"
+#include "tests/support/GlimBuilder.h"
+#include "sdk/particles/GlimFileManager.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PlaceBuilder.h"
+#include "tests/support/SprWriter.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace PlaceSDK;
+using Engine::CRefPtr;
+using Engine::CString;
+using TestSupport::CByteWriter;
+using PlaceTests::ReadBytes;
+using TestSupport::ErrorOf;
+
+Engine::Scene::CSubScene* AddSubScene(CPlaceFile& file, const char* sName)
+{
+    Engine::Scene::CObjectArena& arena = file.GetSceneHolder().GetArena();
+    Engine::Scene::CArenaAllocator allocator(&arena);
+    auto* pSubScene = new (allocator.Allocate(sizeof(Engine::Scene::CSubScene)))
+        Engine::Scene::CSubScene(Engine::Scene::CCreationParams{&arena, nullptr});
+    pSubScene->SetSceneName(sName);
+    file.GetScene()->AddSubScene(pSubScene);
+    return pSubScene;
+}
+
+CPlaceLayer* AddLayer(CPlaceFile& file, const char* sName)
+{
+    CPlaceLayer* pLayer = file.CreateLayer(file.GetDocument());
+    pLayer->SetName(sName);
+    file.AddLayer(file.GetDocument(), pLayer, -1);
+    return pLayer;
+}
+
+CPlaceObject* AddTo(CPlaceFile& file, CPlaceLayer* pLayer, uint32_t nType, const char* sName)
+{
+    CPlaceObject* pObject = CPlaceDocument::CreateObjectByType(file.GetDocument(), nType);
+    pObject->SetName(sName);
+    pLayer->AddObject(pObject);
+    return pObject;
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A place of two layers ("Back" with "door" and "logo", "Front" with another "door"), a sub-scene "intro", and a
+// sprite file with a four-frame sprite, in a loose data folder, with the graphics of a fake application.
+class PlaceFileTest : public ::testing::Test {
+protected:
+    PlaceFileTest()
+    {
+        CFileManager& files = CFileManager::GetInstance();
+        files.Reset();
+        files.SetLooseFiles(true);
+        files.GetFolders().push_back(m_dir.Path().c_str());
+        SprSDK::CSprFile spr;
+        SprSDK::CAnimSpriteData* pSprite = spr.CreateSprite();
+        pSprite->m_Name = "walk";
+        for (int i = 0; i < 4; ++i)
+            pSprite->m_Frames.emplace_back(pSprite);
+        spr.AddSprite(pSprite);
+        m_dir.Write("spr/a.spr", Text(TestSupport::WriteSprBytes(spr)));
+        m_dir.Write("place/a.place", Text(Place()));
+    }
+    ~PlaceFileTest() override
+    {
+        m_app.Graphics().ReleaseSpriteFiles();
+        CFileManager::GetInstance().Reset();
+        Engine::g_bSceneCodeGeneration = false;
+    }
+
+    // The bytes of the standard place; edit adds to it before it is written.
+    std::vector<uint8_t> Place(const std::function<void(CPlaceFile&)>& edit = {})
+    {
+        CRefPtr<CPlaceFile> pFile(new CPlaceFile());
+        CPlaceLayer* pBack = AddLayer(*pFile, "Back");
+        CPlaceLayer* pFront = AddLayer(*pFile, "Front");
+        AddTo(*pFile, pBack, 5, "door");
+        AddTo(*pFile, pBack, 5, "logo-center");
+        AddTo(*pFile, pFront, 5, "door");
+        AddSubScene(*pFile, "intro");
+        if (edit)
+            edit(*pFile);
+        return TestSupport::WritePlaceBytes(pFile->GetDocument(), *pFile->GetScene());
+    }
+
+    CPlaceFileManager& Manager() { return *CPlaceFileManager::Of(&m_app.Graphics()); }
+    CRefPtr<CPlaceFileHolder> NewSet() { return CRefPtr<CPlaceFileHolder>(new CPlaceFileHolder(&m_app.Graphics())); }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CFakeAppContext m_app;
+};
+
+TEST_F(PlaceFileTest, ManagerSharesFilesByPathAndSetsGiveThemBack)
+{
+    CRefPtr<CPlaceFileHolder> pFirst = NewSet();
+    CRefPtr<CPlaceFileHolder> pSecond = NewSet();
+    CRefPtr<CPlaceFile> pFile = pFirst->LoadPlaceFile("place/a.place", false);
+    ASSERT_NE(pFile, nullptr);
+    EXPECT_EQ(pFile->GetLayerCount(), 2);
+    EXPECT_EQ(Manager().GetUseCount("place/a.place"), 1);
+    EXPECT_EQ(pSecond->LoadPlaceFile("PLACE/A.place", false), pFile);
+    EXPECT_EQ(Manager().GetUseCount("place/a.place"), 2);
+    EXPECT_EQ(pFirst->GetPlaceFile("place/a.place"), pFile);
+
+    TestSupport::CLogCapture log;
+    CRefPtr<CPlaceFileHolder> pOther = NewSet();
+    EXPECT_EQ(ErrorOf([&] { pOther->GetPlaceFile("place/a.place"); }), "Couldn't find place file 'place/a.place'");
+    EXPECT_EQ(ErrorOf([&] { Manager().GetLoadedPlaceFile("place/b.place"); }), "Couldn't find place file 'place/b.place'");
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Couldn't find place file 'place/a.place'"), 1);
+
+    pFirst = nullptr;
+    EXPECT_EQ(Manager().GetFileCount(), 1);
+    pSecond = nullptr;
+    EXPECT_EQ(Manager().GetFileCount(), 0);
+    // The loading runner reaches the manager's load tasks through the graphics object.
+    CRefPtr<Engine::CLoadingWork> pWork = m_app.Graphics().GetPlaceLoaderTasks()->CollectWork(1);
+    EXPECT_TRUE(Engine::IsOfClass(pWork.Get(), CPlaceFileLoadTask::GetStaticType()));
+}
+
+TEST_F(PlaceFileTest, FailedLoadsCacheNothing)
+{
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    EXPECT_EQ(ErrorOf([&] { pSet->LoadPlaceFile("place/none.place", false); }),
+              "Unable to open .place file 'place/none.place'");
+    std::vector<uint8_t> trailing = Place();
+    const size_t nSize = trailing.size();
+    trailing.insert(trailing.end(), {1, 2, 3});
+    m_dir.Write("place/t.place", Text(trailing));
+    EXPECT_EQ(ErrorOf([&] { pSet->LoadPlaceFile("place/t.place", false); }),
+              "Invalid or corrupted .place file 'place/t.place' (Position = " + std::to_string(nSize) +
+                  ", Expected = " + std::to_string(nSize + 3) + ")");
+    std::vector<uint8_t> cut = Place();
+    cut.resize(cut.size() - 5);
+    m_dir.Write("place/c.place", Text(cut));
+    EXPECT_NE(ErrorOf([&] { pSet->LoadPlaceFile("place/c.place", false); }), "");
+    EXPECT_EQ(Manager().GetFileCount(), 0);
+    EXPECT_EQ(pSet->GetList().GetFileCount(), 0);
+}
+
+TEST_F(PlaceFileTest, LookupsByName)
+{
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/a.place", false);
+    EXPECT_EQ(pFile->GetLayer("BACK"), pFile->GetLayer(0));
+    EXPECT_EQ(pFile->FindLayerIndex("front"), 1);
+    EXPECT_EQ(pFile->FindLayer(nullptr), nullptr);
+    EXPECT_EQ(pFile->FindObject("DOOR"), pFile->GetLayer(0)->GetObject(0));
+    EXPECT_EQ(pFile->GetLogoCenterObject(), pFile->GetLayer(0)->GetObject(1));
+    EXPECT_EQ(pFile->GetObject(*pFile->GetLayer(1), "door"), pFile->GetLayer(1)->GetObject(0));
+    TestSupport::CLogCapture log;
+    EXPECT_EQ(ErrorOf([&] { pFile->GetLayer("Middle"); }), "Can't find layer 'Middle' in place file 'place/a.place'");
+    EXPECT_EQ(ErrorOf([&] { pFile->GetObject(*pFile->GetLayer(1), "logo-center"); }),
+              "Can't find object 'logo-center' in place layer 'Front' in place file 'place/a.place'");
+    EXPECT_EQ(log.Lines().size(), 2u);
+
+    // An empty-named layer matches only the null name.
+    CRefPtr<CPlaceFile> pLocal(new CPlaceFile("local"));
+    AddLayer(*pLocal, "");
+    EXPECT_EQ(pLocal->FindLayerIndex(nullptr), 0);
+    EXPECT_EQ(pLocal->FindLayerIndex(""), -1);
+    EXPECT_EQ(ErrorOf([&] { pLocal->GetLogoCenterObject(); }), "Can't find object 'logo-center' in place file 'local'");
+}
+
+// Records which sub-scenes a generated class was asked to evaluate.
+class CRecordingGeneratedScene : public IGeneratedScene {
+public:
+    explicit CRecordingGeneratedScene(const char* sName) : m_sName(sName) {}
+    void BuildScene(Engine::Scene::CScene&) override { ++m_nBuilt; }
+    void Reserved() override {}
+    void EvaluateSubScene(Engine::Scene::CScene&, double, int32_t nSubScene) override { m_evaluated.push_back(nSubScene); }
+    const char* GetName() const override { return m_sName; }
+    int32_t GetVersion() const override { return 1; }
+    const char* m_sName;
+    int m_nBuilt = 0;
+    std::vector<int32_t> m_evaluated;
+};
+
+TEST_F(PlaceFileTest, SubSceneTimesByExactNameAndGeneratedClasses)
+{
+    m_dir.Write("place/s.place", Text(Place([](CPlaceFile& file) {
+        AddSubScene(file, "Intro");
+        AddSubScene(file, "intro");
+    })));
+    CRecordingGeneratedScene generated("PLACE/S.place");
+    GeneratedScenes().push_back(&generated);
+    Engine::g_bSceneCodeGeneration = true;
+    TestSupport::CLogCapture log;
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/s.place", false);
+    ASSERT_EQ(pFile->GetGeneratedClass(), &generated);
+    EXPECT_EQ(pFile->GetScene()->GetNumSubScenes(), 3);
+    generated.m_evaluated.clear();
+    pFile->SetSubSceneTimeByName("intro", 2.0);
+    EXPECT_EQ(generated.m_evaluated, (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(pFile->GetSceneTimeState().dTime, 2.0);
+    generated.m_evaluated.clear();
+    pFile->SetSubSceneTimeByName(nullptr, 1.0);
+    EXPECT_EQ(generated.m_evaluated, (std::vector<int32_t>{-1}));
+    pFile->SetSubSceneTimeByName("missing", 1.0);
+    EXPECT_EQ(generated.m_evaluated.size(), 1u);
+
+    // Without a class of its name every load logs the failure and reads the scene.
+    CRefPtr<CPlaceFile> pPlain = pSet->LoadPlaceFile("place/a.place", false);
+    GeneratedScenes().clear();
+    EXPECT_EQ(pPlain->GetGeneratedClass(), nullptr);
+    EXPECT_EQ(pPlain->GetScene()->GetNumSubScenes(), 1);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Assigning generated class for 'place/s.place' : OK"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Assigning generated class for 'place/a.place' : FAILED"),
+              lines.end());
+}
+
+// A modifier that counts its starts.
+class CStartCounter : public CPlaceBaseMeshModifier {
+    QV_CLASS_TYPE_NODE(CStartCounter, CPlaceBaseMeshModifier)
+public:
+    explicit CStartCounter(CPlaceMeshObject*) {}
+    void Serialize(CArchive&, int32_t) override {}
+    void Start() override { ++s_nStarts; }
+    void AfterLoad(int32_t) override {}
+    void DropReferences(CPlaceObject&) override {}
+    void RebuildShape() override {}
+    void VisitReferences(IPlaceReferenceVisitor&) override {}
+    void Apply(double, double) override { ++s_nApplied; }
+    static int s_nStarts;
+    static int s_nApplied;
+};
+int CStartCounter::s_nStarts = 0;
+int CStartCounter::s_nApplied = 0;
+const bool s_bRegistered = [] {
+    Engine::Reflection::CClassRegistration<CStartCounter>("PlaceFileTest::CStartCounter")
+        .Base<CPlaceBaseMeshModifier>()
+        .Constructor<CPlaceMeshObject*>({"Mesh"});
+    return true;
+}();
+
+TEST_F(PlaceFileTest, PostLoadBindsSpritesListsObjectsAndStartsMeshes)
+{
+    m_dir.Write("place/p.place", Text(Place([](CPlaceFile& file) {
+        CPlaceDocument& document = file.GetDocument();
+        ReadBytes(CByteWriter()
+                      .U32(0x9090).U32(4099).U32(0).U32(1).U32(1).U8(9).Bytes("spr/a.spr").U32(1)
+                      .U32(0x2020).U32(257).U32(0).U32(5).U8(4).Bytes("walk").U32(0).U32(0).I32(-1).I32(-1).U32(0)
+                      .U32(0)
+                      .Data(),
+                  [&](CArchive& ar) { document.GetSpriteFiles().Serialize(ar); });
+        CPlaceLayer* pLayer = AddLayer(file, "Objects");
+        auto* pWalking = Engine::DynamicCast<CPlaceSpriteObject>(AddTo(file, pLayer, 1, "walking"));
+        pWalking->SetSprite(document.GetSpriteFiles().GetFile(0)->GetReferences()[0]);
+        pWalking->SetFrame(7);
+        pWalking->m_nSpriteFlags |= CPlaceSpriteObject::SPRITE_ANIMATED;
+        auto* pStill = Engine::DynamicCast<CPlaceSpriteObject>(AddTo(file, pLayer, 1, "still"));
+        pStill->SetSprite(document.GetSpriteFiles().GetFile(0)->GetReferences()[0]);
+        auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(AddTo(file, pLayer, 8, "mesh"));
+        file.AttachModifier(*pMesh, new CStartCounter(pMesh));
+        AddTo(file, pLayer, 8, "bare mesh");
+        AddTo(file, pLayer, 6, "emitter");
+    })));
+    CStartCounter::s_nStarts = 0;
+    CStartCounter::s_nApplied = 0;
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/p.place", true);
+    CPlaceLayer* pLayer = pFile->GetLayer("Objects");
+    auto* pWalking = Engine::DynamicCast<CPlaceSpriteObject>(pLayer->GetObject(0));
+    ASSERT_NE(pWalking->GetSpriteInstance(), nullptr);
+    EXPECT_EQ(pWalking->GetSpriteInstance()->m_Item.m_nFrame, 3);
+    EXPECT_EQ(pWalking->GetFrame(), 3);
+    EXPECT_EQ(pFile->GetAnimatedSprites(), std::vector<CPlaceSpriteObject*>{pWalking});
+    ASSERT_EQ(pFile->GetMeshes().size(), 1u);
+    EXPECT_EQ(pFile->GetMeshes()[0]->GetName(), CString("mesh"));
+    ASSERT_EQ(pFile->GetEmitters().size(), 1u);
+
+    // Deferred: not started, and a hit does not start it either; a mode-1 task skips the unmarked file.
+    EXPECT_FALSE(pFile->IsStarted());
+    EXPECT_EQ(pSet->LoadPlaceFile("place/p.place", false), pFile);
+    EXPECT_FALSE(pFile->IsStarted());
+    CRefPtr<CPlaceFileLoadTask> pMarked = Manager().CreateLoadTask(1);
+    pMarked->Prepare();
+    EXPECT_EQ(pMarked->GetCount(), 0);
+    pMarked->Step();
+    EXPECT_FALSE(pFile->IsStarted());
+    pFile->SetMarked(true);
+    pMarked->Prepare();
+    EXPECT_EQ(pMarked->GetCount(), 1);
+    pMarked->Step();
+    EXPECT_TRUE(pFile->IsStarted());
+    EXPECT_EQ(CStartCounter::s_nStarts, 1);
+    EXPECT_EQ(CStartCounter::s_nApplied, 1);
+    CRefPtr<CPlaceFileLoadTask> pAll = Manager().CreateLoadTask(0);
+    pAll->Prepare();
+    EXPECT_EQ(pAll->GetCount(), 0);
+}
+
+TEST_F(PlaceFileTest, ErrorsCollectedWhileLoadingAreThrownTogether)
+{
+    m_dir.Write("place/e.place", Text(Place([](CPlaceFile& file) {
+        ReadBytes(CByteWriter()
+                      .U32(0x9090).U32(4099).U32(0).U32(0).U32(2)
+                      .U8(9).Bytes("spr/x.spr").U32(0)
+                      .U8(9).Bytes("spr/y.spr").U32(0)
+                      .Data(),
+                  [&](CArchive& ar) { file.GetDocument().GetSpriteFiles().Serialize(ar); });
+    })));
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    const std::string error = ErrorOf([&] { pSet->LoadPlaceFile("place/e.place", false); });
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("spr/x.spr"), std::string::npos);
+    EXPECT_NE(error.find("spr/y.spr"), std::string::npos);
+    EXPECT_EQ(Manager().GetFileCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fake application with the real particle file manager.
+class CAppWithParticles : public TestSupport::CFakeAppContext {
+public:
+    CAppWithParticles() { m_pParticles = new Engine::CGlimFileManager(); }
+    ~CAppWithParticles() override
+    {
+        Graphics().ReleaseSpriteFiles();
+        m_pParticles->Shutdown();
+        delete m_pParticles;
+        m_pParticles = nullptr;
+    }
+};
+
+// Emitters the particle file lacks end the load with one exception, one line each; a file the place no longer names
+// is dropped.
+TEST_F(PlaceFileTest, MissingEmittersEndTheLoadTogether)
+{
+    TestSupport::SGlimFile glim;
+    glim.emitters.resize(1);
+    glim.emitters[0].name = "smoke";
+    glim.emitters[0].layers.resize(1);
+    m_dir.Write("fx/a.glim", Text(TestSupport::CGlimBuilder::Build(glim)));
+    const auto place = [this](std::vector<const char*> emitters) {
+        return Text(Place([&](CPlaceFile& file) {
+            CPlaceLayer* pLayer = AddLayer(file, "fx");
+            CRefPtr<CPlaceGlimFile> pGlim = file.GetGlimFiles().CreateFile("fx/a.glim");
+            file.GetGlimFiles().AddFile(pGlim);
+            for (const char* sEmitter : emitters) {
+                auto* pObject = Engine::DynamicCast<CPlaceGlimObject>(AddTo(file, pLayer, 6, sEmitter));
+                pObject->SetEmitter(file.CreateEmitterRuntime(pGlim.Get(), sEmitter));
+            }
+        }));
+    };
+    m_dir.Write("place/good.place", place({"smoke"}));
+    m_dir.Write("place/bad.place", place({"smoke", "fire", "spark", "fire"}));
+    CAppWithParticles app;
+    CRefPtr<CPlaceFileHolder> pSet(new CPlaceFileHolder(&app.Graphics()));
+    CRefPtr<CPlaceFile> pGood = pSet->LoadPlaceFile("place/good.place", true);
+    ASSERT_NE(pGood->GetParticleSystem(), nullptr);
+    EXPECT_EQ(pGood->GetParticleSystem()->GetFileCount(), 1);
+    auto* pLink = dynamic_cast<CPlaceGlimLink*>(pGood->GetGlimFiles().GetFile(0));
+    ASSERT_NE(pLink, nullptr);
+    EXPECT_EQ(pLink->GetEmitterCount(), 1);
+    EXPECT_STREQ(pLink->GetEmitterName(0), "smoke");
+    EXPECT_EQ(ErrorOf([&] { pSet->LoadPlaceFile("place/bad.place", true); }),
+              "Unable to find glim emitter 'fire' in 'fx/a.glim' references from 'place/bad.place'\n"
+              "Unable to find glim emitter 'spark' in 'fx/a.glim' references from 'place/bad.place'");
+    pSet = nullptr;
+    pGood = nullptr;
+}
+
+}  // namespace

@@ -81,4 +81,39 @@ inline CRefPtr<CPlaceFile> LoadPlace(const std::vector<uint8_t>& bytes)
     return pFile;
 }
 
+// Straight segments through the points, each handle a third of the way to the neighbouring key, so that every
+// segment runs at an even pace and never stands still at its ends.
+inline void SetStraightMask(CPlaceMeshObject& mesh, const std::vector<Engine::Geometry::CVector3>& points,
+                            bool bClosed)
+{
+    Engine::Geometry::CSpline& mask = mesh.EnsureMask();
+    mask.GetKeys().clear();
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        Engine::Geometry::CSpline::CKeyPoint key;
+        key.position = points[i];
+        const Engine::Geometry::CVector3& previous = (i > 0 || bClosed) ? points[(i + n - 1) % n] : points[i];
+        const Engine::Geometry::CVector3& next = (i + 1 < n || bClosed) ? points[(i + 1) % n] : points[i];
+        key.inHandle = points[i] + (previous - points[i]) * (1.0f / 3.0f);
+        key.outHandle = points[i] + (next - points[i]) * (1.0f / 3.0f);
+        key.inKind = Engine::Geometry::CSpline::HANDLE_FREE;
+        key.outKind = Engine::Geometry::CSpline::HANDLE_FREE;
+        mask.AddKey(key);
+    }
+    mask.SetClosed(bClosed);
+    mask.RebuildLengthTable();
+}
+
+// A place file of one layer holding one mesh object of the name.
+inline CRefPtr<CPlaceFile> PlaceWithMesh(const char* pName)
+{
+    CRefPtr<CPlaceFile> pFile(new CPlaceFile());
+    CPlaceLayer* pLayer = pFile->CreateLayer(pFile->GetDocument());
+    pFile->AddLayer(pFile->GetDocument(), pLayer, -1);
+    CPlaceObject* pMesh = CPlaceDocument::CreateObjectByType(pFile->GetDocument(), CPlaceObject::TYPE_MESH);
+    pMesh->SetName(pName);
+    pLayer->AddObject(pMesh);
+    return pFile;
+}
+
 }  // namespace PlaceTests

@@ -29,27 +29,6 @@ using TestSupport::ErrorOf;
 
 constexpr float kTolerance = 1e-4f;
 
-// Straight segments through the points, each handle a third of the way to the neighbouring key, so that every
-// segment runs at an even pace and never stands still at its ends.
-void SetMask(CPlaceMeshObject& mesh, const std::vector<CVector3>& points, bool bClosed)
-{
-    CSpline& mask = mesh.EnsureMask();
-    mask.GetKeys().clear();
-    const size_t n = points.size();
-    for (size_t i = 0; i < n; ++i) {
-        CSpline::CKeyPoint key;
-        key.position = points[i];
-        const CVector3& previous = (i > 0 || bClosed) ? points[(i + n - 1) % n] : points[i];
-        const CVector3& next = (i + 1 < n || bClosed) ? points[(i + 1) % n] : points[i];
-        key.inHandle = points[i] + (previous - points[i]) * (1.0f / 3.0f);
-        key.outHandle = points[i] + (next - points[i]) * (1.0f / 3.0f);
-        key.inKind = CSpline::HANDLE_FREE;
-        key.outKind = CSpline::HANDLE_FREE;
-        mask.AddKey(key);
-    }
-    mask.SetClosed(bClosed);
-    mask.RebuildLengthTable();
-}
 
 // Twice the signed area of triangle k of the band.
 float TriangleArea(const CPlaceMeshSplineHighlightModifier& band, size_t k)
@@ -118,7 +97,7 @@ protected:
 
 TEST_F(SplineHighlightTest, StraightBandOfTenPiecesInOnePart)
 {
-    SetMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     CPlaceMeshSplineHighlightModifier highlight(m_pMesh);
     ASSERT_EQ(highlight.GetPartTriangleCounts().size(), 1u);
     const size_t nTriangles = static_cast<size_t>(highlight.GetPartTriangleCounts()[0]);
@@ -168,7 +147,7 @@ TEST_F(SplineHighlightTest, EachFramePartGetsTheBandInsideItWithItsTexture)
     CPlaceSpriteRef* pWalk = PlaceTests::WalkReference(m_place.Document());
     pWalk->m_pSprite = &sprite.data;
     // The band crosses from the left half into the rotated upper right quarter inside its fifth piece.
-    SetMask(*m_pMesh, {{0.14f, 0.3f, 0.0f}, {0.94f, 0.3f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.14f, 0.3f, 0.0f}, {0.94f, 0.3f, 0.0f}}, false);
     CPlaceMeshSplineHighlightModifier highlight(m_pMesh);
     highlight.SetSprite(pWalk);
     const auto& counts = highlight.GetPartTriangleCounts();
@@ -218,7 +197,7 @@ TEST_F(SplineHighlightTest, EachFramePartGetsTheBandInsideItWithItsTexture)
 
 TEST_F(SplineHighlightTest, MirrorInXMirrorsTheBandAndKeepsTheParameters)
 {
-    SetMask(*m_pMesh, {{0.1f, 0.3f, 0.0f}, {0.5f, 0.8f, 0.0f}, {0.9f, 0.6f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.3f, 0.0f}, {0.5f, 0.8f, 0.0f}, {0.9f, 0.6f, 0.0f}}, false);
     CPlaceMeshSplineHighlightModifier plain(m_pMesh);
     const std::vector<CPlaceMeshVertex> plainVertices = plain.GetBandVertices();
     const std::vector<float> plainParameters = plain.GetBandParameters();
@@ -284,7 +263,7 @@ TEST_F(SplineHighlightTest, AlphaFollowsTheFadeWindow)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
-        SetMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}, {0.5f, 0.9f, 0.0f}}, c.bClosed);
+        PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}, {0.5f, 0.9f, 0.0f}}, c.bClosed);
         CPlaceMeshSplineHighlightModifier highlight(m_pMesh);
         PlaceTests::ReadModifier(highlight, HighlightChunk(259, {0}, c.parameters, {}));
         highlight.SetBothDirections(c.bBoth);
@@ -310,7 +289,7 @@ TEST_F(SplineHighlightTest, NothingToBuildOrTooMuchLeavesAnEmptyBand)
     EXPECT_EQ(m_pMesh->GetParts()[0].nTriangles, 0);
     EXPECT_TRUE(m_pMesh->GetGeometry().vertices.empty());
 
-    SetMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     CPlaceMeshSplineHighlightModifier highlight(m_pMesh);
     ASSERT_FALSE(highlight.GetBandVertices().empty());
     highlight.SetSegments(0);
@@ -327,7 +306,7 @@ TEST_F(SplineHighlightTest, NothingToBuildOrTooMuchLeavesAnEmptyBand)
 
 TEST_F(SplineHighlightTest, OnlySpriteSegmentsAndChangedWidthRebuild)
 {
-    SetMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     CPlaceMeshSplineHighlightModifier highlight(m_pMesh);
     const std::vector<CPlaceMeshVertex> before = highlight.GetBandVertices();
     auto same = [&] {
@@ -337,7 +316,7 @@ TEST_F(SplineHighlightTest, OnlySpriteSegmentsAndChangedWidthRebuild)
                });
     };
     // The spline moves without telling the modifier.
-    SetMask(*m_pMesh, {{0.1f, 0.2f, 0.0f}, {0.9f, 0.2f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.2f, 0.0f}, {0.9f, 0.2f, 0.0f}}, false);
     highlight.SetWidth(0.02f);
     highlight.SetOffset(0.3f);
     highlight.SetLength(0.1f);
@@ -355,7 +334,7 @@ TEST_F(SplineHighlightTest, OnlySpriteSegmentsAndChangedWidthRebuild)
 
 TEST_F(SplineHighlightTest, ChunkVersionsAndRefusals)
 {
-    SetMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     CPlaceMeshSplineHighlightModifier highlight(m_pMesh);
     const std::vector<CPlaceMeshVertex> built = highlight.GetBandVertices();
     // Version 258: NormalizeSpline from one byte, BothDirections as it was; the stored band is taken as it is.
@@ -435,15 +414,10 @@ TEST(SplineHighlightRegistrationTest, PropertiesAndItems)
 
 TEST(SplineHighlightPlaceTest, RoundTripsThroughAPlaceByTypeName)
 {
-    Engine::CRefPtr<CPlaceFile> pSource(new CPlaceFile());
-    CPlaceLayer* pLayer = pSource->CreateLayer(pSource->GetDocument());
-    pSource->AddLayer(pSource->GetDocument(), pLayer, -1);
-    auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(
-        CPlaceDocument::CreateObjectByType(pSource->GetDocument(), CPlaceObject::TYPE_MESH));
-    pMesh->SetName("mesh");
+    Engine::CRefPtr<CPlaceFile> pSource = PlaceTests::PlaceWithMesh("mesh");
+    auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(pSource->FindObject("mesh"));
     pMesh->GetTransform().size = CVector3{100.0f, 100.0f, 0.0f};
-    pLayer->AddObject(pMesh);
-    SetMask(*pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     auto* pHighlight = new CPlaceMeshSplineHighlightModifier(pMesh);
     pHighlight->SetBothDirections(false);
     pHighlight->SetOffset(0.4f);

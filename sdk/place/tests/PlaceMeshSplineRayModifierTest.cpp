@@ -28,7 +28,7 @@ constexpr float kTolerance = 1e-4f;
 // Positions found through the sampled arc-length table.
 constexpr float kLengthTolerance = 1e-3f;
 
-// A mesh of the given world size whose mask runs straight through the points.
+// A mesh twice as wide as high.
 class SplineRayTest : public ::testing::Test {
 protected:
     SplineRayTest() : m_pMesh(m_place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH, "ray"))
@@ -38,19 +38,6 @@ protected:
     }
 
     void SetSize(float fWidth, float fHeight) { m_pMesh->GetTransform().size = CVector3{fWidth, fHeight, 0.0f}; }
-    void SetMask(const std::vector<CVector3>& points, bool bClosed)
-    {
-        CSpline& mask = m_pMesh->EnsureMask();
-        mask.GetKeys().clear();
-        for (const CVector3& p : points) {
-            CSpline::CKeyPoint key;
-            key.position = p;
-            mask.AddKey(key);
-        }
-        mask.SetClosed(bClosed);
-        mask.UpdateHandles();
-        mask.RebuildLengthTable();
-    }
     const std::vector<CPlaceMeshVertex>& Vertices() const { return m_pMesh->GetGeometry().vertices; }
     // The centre of ring i of the ribbon.
     CVector3 Ring(size_t i) const
@@ -66,7 +53,7 @@ protected:
 
 TEST_F(SplineRayTest, DefaultsDrawTenQuadsOverTheFirstHalf)
 {
-    SetMask({{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     CPlaceMeshSplineRayModifier ray(m_pMesh);
     ray.Apply(0.0, 0.0);
     ASSERT_EQ(m_pMesh->GetParts().size(), 2u);
@@ -97,7 +84,7 @@ TEST_F(SplineRayTest, DefaultsDrawTenQuadsOverTheFirstHalf)
 
 TEST_F(SplineRayTest, OpenSplineSkipsSegmentsPastTheEndAndClampsTheirRings)
 {
-    SetMask({{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     CPlaceMeshSplineRayModifier ray(m_pMesh);
     ray.SetOffset(0.8f);
     ray.SetLength(0.5f);
@@ -133,7 +120,7 @@ TEST_F(SplineRayTest, ClosedSplineWrapsTheStretch)
 {
     SetSize(100.0f, 100.0f);
     // A square run counter-clockwise; parameter 0.75 is its fourth corner.
-    SetMask({{0.2f, 0.2f, 0.0f}, {0.8f, 0.2f, 0.0f}, {0.8f, 0.8f, 0.0f}, {0.2f, 0.8f, 0.0f}}, true);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.2f, 0.2f, 0.0f}, {0.8f, 0.2f, 0.0f}, {0.8f, 0.8f, 0.0f}, {0.2f, 0.8f, 0.0f}}, true);
     CPlaceMeshSplineRayModifier ray(m_pMesh);
     ray.SetOffset(-0.25f);
     ray.Apply(0.0, 0.0);
@@ -149,7 +136,7 @@ TEST_F(SplineRayTest, ClosedSplineWrapsTheStretch)
 
 TEST_F(SplineRayTest, WithoutNormalizingEverySegmentTakesAnEqualShare)
 {
-    SetMask({{0.1f, 0.5f, 0.0f}, {0.2f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.2f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     CPlaceMeshSplineRayModifier ray(m_pMesh);
     ray.SetLength(1.0f);
     ray.SetNormalizeSpline(false);
@@ -170,7 +157,7 @@ TEST_F(SplineRayTest, WithoutNormalizingEverySegmentTakesAnEqualShare)
 
 TEST_F(SplineRayTest, FlipInXMirrorsTheRibbonAtTheSameWidth)
 {
-    SetMask({{0.1f, 0.3f, 0.0f}, {0.9f, 0.7f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.3f, 0.0f}, {0.9f, 0.7f, 0.0f}}, false);
     CPlaceMeshSplineRayModifier ray(m_pMesh);
     ray.Apply(0.0, 0.0);
     const std::vector<CPlaceMeshVertex> plain = Vertices();
@@ -220,7 +207,7 @@ TEST_F(SplineRayTest, NothingToDrawEmptiesTheGeometry)
         EXPECT_TRUE(pMesh->GetGeometry().indices.empty());
     }
     // The largest count that 16-bit indices reach still draws.
-    SetMask({{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     CPlaceMeshSplineRayModifier ray(m_pMesh);
     ray.SetSegments(CPlaceMeshSplineRayModifier::kMaxSegments);
     ray.SetLength(1.0f);
@@ -338,13 +325,8 @@ TEST(SplineRayRegistrationTest, PropertiesItemsAndSpriteCheck)
 
 TEST(SplineRayPlaceTest, RoundTripsThroughAPlaceByTypeName)
 {
-    Engine::CRefPtr<CPlaceFile> pSource(new CPlaceFile());
-    CPlaceLayer* pLayer = pSource->CreateLayer(pSource->GetDocument());
-    pSource->AddLayer(pSource->GetDocument(), pLayer, -1);
-    auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(
-        CPlaceDocument::CreateObjectByType(pSource->GetDocument(), CPlaceObject::TYPE_MESH));
-    pMesh->SetName("mesh");
-    pLayer->AddObject(pMesh);
+    Engine::CRefPtr<CPlaceFile> pSource = PlaceTests::PlaceWithMesh("mesh");
+    auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(pSource->FindObject("mesh"));
     auto* pRay = new CPlaceMeshSplineRayModifier(pMesh);
     pRay->SetSegments(4);
     pRay->SetShowParticle(true);

@@ -7,6 +7,7 @@
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "sdk/place/PlaceDocument.h"
+#include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlacePropertyRegistry.h"
 #include "sdk/place/PlaceSceneHolder.h"
@@ -79,7 +80,10 @@ private:
     bool m_bDeferStart = false;
 };
 
-class CPlaceFile : public Engine::CReferenced, public IPlaceObjectFactory, public IPlaceMessageSink {
+class CPlaceFile : public Engine::CReferenced,
+                   public IPlacePropertyHolder,
+                   public IPlaceObjectFactory,
+                   public IPlaceMessageSink {
 public:
     // Without graphics the sprite files are read but not opened through a sprite-file manager and there is no
     // particle system.
@@ -89,6 +93,11 @@ public:
     ~CPlaceFile() override;
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
+
+    // The place's own custom properties; the place does not move.
+    CPlaceCustomProperties& GetCustomProperties() override { return m_document.GetCustomProperties(); }
+    Engine::Geometry::CMatrix23 GetLocal2DTransform() const override { return {}; }
+    Engine::Geometry::CMatrix23 GetWorld2DTransform() const override { return {}; }
 
     // Reads the document, the two words, the chunk header and the scene (or builds a generated scene), then
     // finishes the document's links. Nothing for a writing archive.
@@ -114,15 +123,15 @@ public:
 
     // Layers and objects by name, ignoring case; an empty name matches only the null name. The Get forms log and
     // throw "Can't find layer '%s' in place file '%s'" and "Can't find object '%s' in place file '%s'".
-    CPlaceLayer* FindLayer(const char* pName) const;
-    CPlaceLayer* GetLayer(const char* pName) const;
+    CPlaceLayerInstance* FindLayer(const char* pName) const;
+    CPlaceLayerInstance* GetLayer(const char* pName) const;
     int32_t FindLayerIndex(const char* pName) const;
-    CPlaceObject* FindObject(const char* pName) const;
-    CPlaceObject* GetLogoCenterObject() const;
-    // The object of the layer by name; the Get form logs and throws "Can't find object '%s' in place layer '%s' in
-    // place file '%s'".
-    static CPlaceObject* FindObject(const CPlaceLayer& layer, const char* pName);
-    CPlaceObject* GetObject(const CPlaceLayer& layer, const char* pName) const;
+    CPlaceObjectInstance* FindObject(const char* pName) const;
+    CPlaceObjectInstance* GetLogoCenterObject() const;
+    // The top-level object of the layer by name; the Get form logs and throws "Can't find object '%s' in place layer
+    // '%s' in place file '%s'".
+    static CPlaceObjectInstance* FindObject(const CPlaceLayer& layer, const char* pName);
+    CPlaceObjectInstance* GetObject(const CPlaceLayer& layer, const char* pName) const;
 
     const Engine::CString& GetPath() const { return m_path; }
     // The cache key: the path.
@@ -154,6 +163,14 @@ public:
     T* NewInArena(TArgs&&... args)
     {
         return new (m_arena.Allocate(sizeof(T))) T(std::forward<TArgs>(args)...);
+    }
+    // An object of the class with its handle behind it: the handle kind follows the object's class.
+    template <class T>
+    T* NewObjectInArena(CPlaceDocument& document)
+    {
+        T* pObject = NewInArena<T>(document);
+        AttachInstance(*pObject);
+        return pObject;
     }
     static constexpr std::size_t kArenaBlockSize = 16380;
     int32_t GetArenaLiveCount() const { return m_arena.GetLiveCount(); }
@@ -192,6 +209,8 @@ public:
     void DestroyRegion(Engine::Geometry::CSpline* pSpline) override;
 
 private:
+    // Makes the handle of the object's kind right after it in the arena.
+    void AttachInstance(CPlaceObject& object);
     void BindSprites();
     void BuildRuntimeLists();
 

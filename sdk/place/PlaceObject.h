@@ -38,6 +38,7 @@ class CPlaceGroupObject;
 class CPlaceLayer;
 class CPlaceMeshObject;
 class CPlaceObject;
+class CPlaceObjectInstance;
 class CPlaceSpriteRef;
 
 // Where an object sits and how it is sized: unit space (0..1 over width and height) maps to local space through the
@@ -253,6 +254,9 @@ public:
     CPlaceLayer* GetLayer() const { return m_pLayer; }
     // The layer of the outermost group (or the object's own).
     CPlaceLayer* GetOwnerLayer() const;
+    // The runtime handle the place file made with the object, or null.
+    CPlaceObjectInstance* GetInstance() const { return m_pInstance; }
+    void SetInstance(CPlaceObjectInstance* pInstance) { m_pInstance = pInstance; }
 
     // Whether the object has a sprite to show.
     virtual bool HasSprite() const { return false; }
@@ -292,6 +296,7 @@ private:
     CPlaceDocument* m_pDocument;
     Engine::Geometry::CSpline* m_pMask = nullptr;
     int32_t m_nType = TYPE_SPRITE_WITHOUT_SPRITE;
+    CPlaceObjectInstance* m_pInstance = nullptr;
 };
 
 // Membership; the factory's move and remove operations forward to these.

@@ -50,9 +50,10 @@ public:
     // The frame goes through the bound sprite instance when there is one.
     int32_t GetFrame() const;
     void SetFrame(int32_t nFrame);
-    // The run-time instance the place file made for the sprite (owned by the sprite file), or null.
-    Engine::Graphics::CSpriteInstance* GetSpriteInstance() const { return m_pInstance; }
-    void SetSpriteInstance(Engine::Graphics::CSpriteInstance* pInstance) { m_pInstance = pInstance; }
+    // The run-time instance the place file bound for the sprite (owned by the sprite file) on the object's handle,
+    // or null.
+    Engine::Graphics::CSpriteInstance* GetSpriteInstance() const;
+    void SetSpriteInstance(Engine::Graphics::CSpriteInstance* pInstance);
 
     bool HasSprite() const override;
     int32_t GetSpriteFrameCount() const override;
@@ -71,7 +72,6 @@ protected:
 private:
     int32_t m_nFrame = 0;
     CPlaceSpriteRef* m_pSprite = nullptr;
-    Engine::Graphics::CSpriteInstance* m_pInstance = nullptr;
 };
 
 // Its spline is the object's mask member, which this kind always holds.

@@ -163,15 +163,15 @@ TEST_F(PlaceFileTest, LookupsByName)
 {
     CRefPtr<CPlaceFileHolder> pSet = NewSet();
     CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/a.place", false);
-    EXPECT_EQ(pFile->GetLayer("BACK"), pFile->GetLayer(0));
+    EXPECT_EQ(pFile->GetLayer("BACK")->GetLayer(), pFile->GetLayer(0));
     EXPECT_EQ(pFile->FindLayerIndex("front"), 1);
     EXPECT_EQ(pFile->FindLayer(nullptr), nullptr);
-    EXPECT_EQ(pFile->FindObject("DOOR"), pFile->GetLayer(0)->GetObject(0));
-    EXPECT_EQ(pFile->GetLogoCenterObject(), pFile->GetLayer(0)->GetObject(1));
-    EXPECT_EQ(pFile->GetObject(*pFile->GetLayer(1), "door"), pFile->GetLayer(1)->GetObject(0));
+    EXPECT_EQ(&pFile->FindObject("DOOR")->GetObject(), pFile->GetLayer(0)->GetObject(0));
+    EXPECT_EQ(&pFile->GetLogoCenterObject()->GetObject(), pFile->GetLayer(0)->GetObject(1));
+    EXPECT_EQ(pFile->GetLayer("front")->GetObject("door"), pFile->GetLayer(1)->GetObject(0)->GetInstance());
     TestSupport::CLogCapture log;
     EXPECT_EQ(ErrorOf([&] { pFile->GetLayer("Middle"); }), "Can't find layer 'Middle' in place file 'place/a.place'");
-    EXPECT_EQ(ErrorOf([&] { pFile->GetObject(*pFile->GetLayer(1), "logo-center"); }),
+    EXPECT_EQ(ErrorOf([&] { pFile->GetLayer("front")->GetObject("logo-center"); }),
               "Can't find object 'logo-center' in place layer 'Front' in place file 'place/a.place'");
     EXPECT_EQ(log.Lines().size(), 2u);
 
@@ -282,7 +282,7 @@ TEST_F(PlaceFileTest, PostLoadBindsSpritesListsObjectsAndStartsMeshes)
     CStartCounter::s_nApplied = 0;
     CRefPtr<CPlaceFileHolder> pSet = NewSet();
     CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/p.place", true);
-    CPlaceLayer* pLayer = pFile->GetLayer("Objects");
+    CPlaceLayer* pLayer = pFile->GetLayer("Objects")->GetLayer();
     auto* pWalking = Engine::DynamicCast<CPlaceSpriteObject>(pLayer->GetObject(0));
     ASSERT_NE(pWalking->GetSpriteInstance(), nullptr);
     EXPECT_EQ(pWalking->GetSpriteInstance()->m_Item.m_nFrame, 3);

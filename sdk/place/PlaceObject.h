@@ -218,9 +218,10 @@ public:
     Engine::Geometry::CSpline& EnsureMask();
     Engine::Geometry::CSpline* GetMask() const { return m_pMask; }
 
-    // Custom properties. Readers test HasProperty first; reading a missing property, or a text property as a number
-    // (and the reverse), throws. The setters define an undefined name with the setter's type and throw
-    // "Property types don't match" for a name defined with another.
+    // Custom properties. Readers test HasProperty first; reading a missing property throws "Can't find setting named
+    // '%s'", one of another kind "Unable to convert"; the int read needs the name defined in the place's registry.
+    // The setters define an undefined name with the setter's type and throw "Property types don't match" for a name
+    // defined with another.
     bool HasProperty(const char* sName) const;
     bool GetBoolProperty(const char* sName) const;
     int32_t GetIntProperty(const char* sName) const;
@@ -279,9 +280,6 @@ private:
     friend void AddObjectToLayer(CPlaceLayer& layer, CPlaceObject* pObject, int32_t nIndex);
     friend void RemoveObjectFromLayer(CPlaceLayer& layer, CPlaceObject* pObject);
 
-    const CPlacePropertyValue& FindProperty(const char* sName, const char* sGetter) const;
-    // The property as a number (int, float or bool); throws for a missing one and for any other kind.
-    double FindNumber(const char* sName, const char* sGetter) const;
     void SerializeTransform(CArchive& ar, int32_t nPlaceVersion);
 
     Engine::CRefPtr<CPlaceAnimObject> m_pAnimObject;

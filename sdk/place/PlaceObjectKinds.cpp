@@ -222,6 +222,15 @@ CPlaceObject* CPlaceGroupObject::GetChild(const CString& name) const
     throw Engine::CException("Can't find child '%s' in place group object", name.CStr());
 }
 
+CPlaceObject* CPlaceGroupObject::FindChild(const CString& name) const
+{
+    for (CPlaceObject* pChild : m_children) {
+        if (pChild->GetName().IsEmpty() ? name.IsEmpty() : pChild->GetName().CompareNoCase(name) == 0)
+            return pChild;
+    }
+    return nullptr;
+}
+
 void CPlaceGroupObject::Serialize(CArchive& ar, int32_t nPlaceVersion)
 {
     CPlaceObject::Serialize(ar, nPlaceVersion);

@@ -101,6 +101,8 @@ public:
     CPlaceObject* GetChild(int32_t nIndex) const { return m_children[static_cast<size_t>(nIndex)]; }
     // The child of the name, ignoring case; throws "Can't find child '%s' in place group object".
     CPlaceObject* GetChild(const Engine::CString& name) const;
+    // The first child of the name as layers match names (an empty name only the empty one), or null.
+    CPlaceObject* FindChild(const Engine::CString& name) const;
     std::vector<CPlaceObject*>& GetChildren() { return m_children; }
     const std::vector<CPlaceObject*>& GetChildren() const { return m_children; }
 

@@ -7,6 +7,7 @@
 #include "engine/scene/ArenaAllocator.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceMeshModifier.h"
+#include "sdk/place/PlaceQueries.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -384,6 +385,105 @@ TEST_F(PlaceFileTest, MissingEmittersEndTheLoadTogether)
               "Unable to find glim emitter 'spark' in 'fx/a.glim' references from 'place/bad.place'");
     pSet = nullptr;
     pGood = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+template <class TPayload>
+void SetLink(CPlaceCustomProperties& properties, const char* sName, const TPayload& value)
+{
+    Engine::Reflection::CValue boxed;
+    Engine::Reflection::Box(boxed, value);
+    properties.SetValue(sName, GetPropertyTypeInstance<TPayload>(), boxed);
+}
+
+CPlaceObjectPath Path(const char* sLayer, std::vector<CString> names)
+{
+    CPlaceObjectPath path;
+    path.m_sFile = "place/a.place";
+    path.m_sLayer = sLayer;
+    path.m_names = std::move(names);
+    return path;
+}
+
+// "Back" gains a group "box" holding "lid" and a sprite object "pic"; the sub-scene "intro" is 20 units long with an
+// interval "open" from 5 to 15.
+TEST_F(PlaceFileTest, LinksResolveThroughTheCallersSet)
+{
+    m_dir.Write("place/a.place", Text(Place([](CPlaceFile& file) {
+        CPlaceLayer* pBack = file.GetDocument().GetLayer(0);
+        auto* pBox = static_cast<CPlaceGroupObject*>(AddTo(file, pBack, CPlaceObject::TYPE_GROUP, "box"));
+        CPlaceObject* pLid = CPlaceDocument::CreateObjectByType(file.GetDocument(), CPlaceObject::TYPE_POINT);
+        pLid->SetName("lid");
+        file.MoveToGroup(*pBox, pLid, -1);
+        AddTo(file, pBack, CPlaceObject::TYPE_SPRITE, "pic");
+        Engine::Scene::CSubScene* pIntro = file.GetScene()->GetSubScene(0);
+        pIntro->SetLength(20.0);
+        pIntro->GetIntervals().push_back({"open", 5.0, 15.0});
+    })));
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/a.place", false);
+    CPlaceObjectInstance* pDoor = pFile->FindObject("door");
+    CPlaceCustomProperties& properties = pDoor->GetCustomProperties();
+    SetLink(properties, "lid", Path("Back", {"BOX", "Lid"}));
+    SetLink(properties, "through-sprite", Path("Back", {"pic", "x"}));
+    SetLink(properties, "no-child", Path("Back", {"box", "x"}));
+    SetLink(properties, "no-layer", Path("Middle", {"door"}));
+    SetLink(properties, "layer", CPlaceLayerName{{"place/a.place", "front"}});
+    SetLink(properties, "file", CPlaceFileName{{"place/a.place"}});
+    SetLink(properties, "whole", CPlaceSceneIntervalName{{"place/a.place", "intro", ""}});
+    SetLink(properties, "open", CPlaceSceneIntervalName{{"place/a.place", "intro", "open"}});
+    SetLink(properties, "lost", CPlaceSceneIntervalName{{"place/a.place", "outro", ""}});
+
+    CPlaceObjectInstance* pLid = GetObjectProperty(*pDoor, *pSet, "lid");
+    ASSERT_NE(pLid, nullptr);
+    EXPECT_EQ(pLid->GetObject().GetName(), CString("lid"));
+    TestSupport::CLogCapture log;
+    const std::string kThroughSprite = "Incompatible region type in 'pic', GroupObject requested";
+    EXPECT_EQ(ErrorOf([&] { GetObjectProperty(*pDoor, *pSet, "through-sprite"); }), kThroughSprite);
+    EXPECT_EQ(ErrorOf([&] { GetObjectProperty(*pDoor, *pSet, "through-sprite", nullptr, true, true); }),
+              kThroughSprite);
+    EXPECT_EQ(ErrorOf([&] { GetObjectProperty(*pDoor, *pSet, "no-child"); }),
+              "Can't find child 'x' in place group object");
+    EXPECT_EQ(GetObjectProperty(*pDoor, *pSet, "no-child", nullptr, false, true), nullptr);
+    EXPECT_EQ(GetObjectProperty(*pDoor, *pSet, "no-layer", nullptr, true, false), nullptr);
+    EXPECT_EQ(ErrorOf([&] { GetObjectProperty(*pDoor, *pSet, "no-layer"); }),
+              "Can't find layer 'Middle' in place file 'place/a.place'");
+    // The override names the layer in place of the stored one.
+    EXPECT_EQ(GetObjectProperty(*pDoor, *pSet, "no-layer", "Front"), pFile->GetLayer("Front")->GetObject("door"));
+
+    EXPECT_EQ(GetLayerProperty(*pDoor, *pSet, "layer"), pFile->GetLayer("Front"));
+    EXPECT_EQ(GetPlaceFileProperty(*pDoor, *pSet, "file"), pFile);
+    EXPECT_EQ(ErrorOf([&] { GetLayerProperty(*pDoor, *pSet, "file"); }), "Unable to convert");
+
+    // Scene units run at the scene's time scale per second.
+    const double dScale = pFile->GetScene()->GetTime().fScale;
+    const CSceneIntervalRef whole = GetSceneIntervalProperty(*pDoor, *pSet, "whole");
+    EXPECT_EQ(whole.m_dStart, 0.0);
+    EXPECT_DOUBLE_EQ(whole.m_dEnd, 20.0 / dScale);
+    EXPECT_TRUE(whole.m_sName.IsEmpty());
+    EXPECT_EQ(whole.m_pSubScene.Get(), pFile->GetScene()->GetSubScene(0));
+    const CSceneIntervalRef open = GetSceneIntervalProperty(*pDoor, *pSet, "open");
+    EXPECT_DOUBLE_EQ(open.m_dStart, 5.0 / dScale);
+    EXPECT_DOUBLE_EQ(open.m_dEnd, 15.0 / dScale);
+    EXPECT_EQ(open.m_sName, CString("open"));
+    EXPECT_EQ(ErrorOf([&] { GetSceneIntervalProperty(*pDoor, *pSet, "lost"); }),
+              "Can't find sub-scene 'outro' in place file 'place/a.place'");
+    EXPECT_EQ(ErrorOf([&] { GetSceneIntervalProperty(*pDoor, *pSet, "gone"); }), "Can't find setting named 'gone'");
+
+    // Another set does not hold the file.
+    CRefPtr<CPlaceFileHolder> pOther = NewSet();
+    EXPECT_EQ(ErrorOf([&] { GetPlaceFileProperty(*pDoor, *pOther, "file"); }),
+              "Couldn't find place file 'place/a.place'");
+
+    // Casts by kind.
+    CPlaceObjectInstance* pPic = pFile->FindObject("pic");
+    EXPECT_EQ(ErrorOf([&] { AsSpriteObject(pPic); }), "Incompatible region type in 'pic', SpriteObject requested");
+    EXPECT_EQ(ErrorOf([&] { PlaceRegionAsCameraObject(pDoor); }),
+              "Incompatible region type in 'door', CameraObject requested");
+    EXPECT_EQ(CheckGroupObject(pFile->FindObject("box")), pFile->FindObject("box"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace Engine {
 class CGlimParticleFile;
 class CGlimParticleSystem;
 namespace Graphics {
+class CDrawContext;
 class CGraphics;
 }
 }  // namespace Engine
@@ -132,6 +133,19 @@ public:
     // '%s' in place file '%s'".
     static CPlaceObjectInstance* FindObject(const CPlaceLayer& layer, const char* pName);
     CPlaceObjectInstance* GetObject(const CPlaceLayer& layer, const char* pName) const;
+
+    // Drawing: every object's position moves by (x, y) and its opacity is multiplied by fAlpha. A context made here
+    // is drawn before the call returns, also when it throws.
+    void Render(float x, float y, float fAlpha);
+    void RenderLayer(CPlaceLayer& layer, float x, float y, float fAlpha);
+    // Commits the layer's items with the layer's blend flag as the sort setting, restoring the context's after.
+    void RenderLayerTo(Engine::Graphics::CDrawContext& context, CPlaceLayer& layer, float x, float y, float fAlpha);
+    // The file's layers that are in the list, in the file's order.
+    void RenderLayers(Engine::Graphics::CDrawContext& context, const std::vector<CPlaceLayer*>& layers, float x,
+                      float y, float fAlpha);
+    // One object with its group's children; nothing when it or a group above it is hidden.
+    void RenderObject(CPlaceObjectInstance& instance, Engine::Graphics::CDrawContext& context, float x, float y,
+                      float fAlpha);
 
     const Engine::CString& GetPath() const { return m_path; }
     // The cache key: the path.

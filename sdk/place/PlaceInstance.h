@@ -96,6 +96,11 @@ private:
 class CPlaceSpriteInstance : public CPlaceObjectInstance {
 public:
     using CPlaceObjectInstance::CPlaceObjectInstance;
+    // Queues the bound sprite's frame over the object's rectangle moved by (x, y), its colour's alpha multiplied by
+    // fAlpha. Unless forced, nothing for a hidden object (or group above it).
+    void Draw(Engine::Graphics::CDrawContext& context, float x, float y, bool bForce, float fAlpha) override;
+    // Draw into a fresh context of the place's graphics, drawn at once.
+    void DrawAlone(float x, float y, bool bForce, float fAlpha) override;
 
     // Bound after load; owned by its sprite file.
     Engine::Graphics::CSpriteInstance* m_pSpriteInstance = nullptr;

@@ -247,8 +247,10 @@ void CPlaceFile::BuildRuntimeLists()
 void CPlaceFile::StartMeshes()
 {
     m_document.StartMeshModifiers();
-    for (CPlaceMeshObject* pMesh : m_meshes)
-        pMesh->Update(0.0, 0.0);
+    for (CPlaceMeshObject* pMesh : m_meshes) {
+        auto* pInstance = dynamic_cast<CPlaceMeshInstance*>(pMesh->GetInstance());
+        pMesh->Update(0.0 - (pInstance ? pInstance->m_dSkippedTime : 0.0), 0.0);
+    }
     m_bStarted = true;
 }
 

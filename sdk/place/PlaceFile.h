@@ -147,6 +147,15 @@ public:
     void RenderObject(CPlaceObjectInstance& instance, Engine::Graphics::CDrawContext& context, float x, float y,
                       float fAlpha);
 
+    // Updating: force skips every visibility and culling test; check visibility skips hidden and transparent
+    // objects. A mesh culled off screen keeps still and counts the step as skipped time, so that it continues where
+    // it stopped.
+    void UpdateMeshes(bool bForce, float x, float y, bool bCheckVisibility, double dTime, double dDelta);
+    // The frames of the sprites whose frame follows the time.
+    void UpdateSpriteFrames(double dTime);
+    // Culling applies to a view that is the identity or axis-aligned while the renderer culls.
+    bool IsCullingOn() const;
+
     const Engine::CString& GetPath() const { return m_path; }
     // The cache key: the path.
     const Engine::CString& GetFileName() const { return m_path; }

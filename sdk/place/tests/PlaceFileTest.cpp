@@ -2,12 +2,14 @@
 #include "engine/reflection/Registrar.h"
 #include "engine/core/FileManager.h"
 #include "engine/graphics/sprites/AnimSpriteData.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/scene/ArenaAllocator.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceMeshModifier.h"
 #include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSprFileList.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -244,12 +246,18 @@ public:
     void DropReferences(CPlaceObject&) override {}
     void RebuildShape() override {}
     void VisitReferences(IPlaceReferenceVisitor&) override {}
-    void Apply(double, double) override { ++s_nApplied; }
+    void Apply(double dTime, double) override
+    {
+        ++s_nApplied;
+        s_dLastTime = dTime;
+    }
     static int s_nStarts;
     static int s_nApplied;
+    static double s_dLastTime;
 };
 int CStartCounter::s_nStarts = 0;
 int CStartCounter::s_nApplied = 0;
+double CStartCounter::s_dLastTime = 0.0;
 const bool s_bRegistered = [] {
     Engine::Reflection::CClassRegistration<CStartCounter>("PlaceFileTest::CStartCounter")
         .Base<CPlaceBaseMeshModifier>()
@@ -292,6 +300,23 @@ TEST_F(PlaceFileTest, PostLoadBindsSpritesListsObjectsAndStartsMeshes)
     ASSERT_EQ(pFile->GetMeshes().size(), 1u);
     EXPECT_EQ(pFile->GetMeshes()[0]->GetName(), CString("mesh"));
     ASSERT_EQ(pFile->GetEmitters().size(), 1u);
+
+    // Only the sprite whose frame follows the time moves; its frame is the animation's at that time.
+    auto* pStill = Engine::DynamicCast<CPlaceSpriteObject>(pLayer->GetObject(1));
+    const int32_t nStill = pStill->GetFrame();
+    const SprSDK::CAnimSpriteData& walk = *pWalking->GetSpriteInstance()->m_pSprite;
+    for (double dTime : {0.0, 0.25, 1.0}) {
+        pFile->UpdateSpriteFrames(dTime);
+        EXPECT_EQ(pWalking->GetFrame(), Engine::Graphics::SprFile::CAnimSprite::GetFrameIndex(
+                                            static_cast<float>(dTime), 4, walk.m_Animation));
+    }
+    EXPECT_EQ(pStill->GetFrame(), nStill);
+    auto* pSprFile = dynamic_cast<CPlaceSprFile*>(pFile->GetSpriteFiles().GetFile(0));
+    ASSERT_NE(pSprFile, nullptr);
+    ASSERT_NE(pSprFile->GetSprFile(), nullptr);
+    EXPECT_FALSE(pSprFile->GetSprFile()->m_bApplicationWide);
+    MarkListEntriesDirty(pFile->GetSpriteFiles());
+    EXPECT_TRUE(pSprFile->GetSprFile()->m_bApplicationWide);
 
     // Deferred: not started, and a hit does not start it either; a mode-1 task skips the unmarked file.
     EXPECT_FALSE(pFile->IsStarted());
@@ -484,6 +509,49 @@ TEST_F(PlaceFileTest, LinksResolveThroughTheCallersSet)
     EXPECT_EQ(ErrorOf([&] { PlaceRegionAsCameraObject(pDoor); }),
               "Incompatible region type in 'door', CameraObject requested");
     EXPECT_EQ(CheckGroupObject(pFile->FindObject("box")), pFile->FindObject("box"));
+}
+
+// A culled mesh counts the steps it missed as skipped time and continues where it stopped.
+TEST_F(PlaceFileTest, MeshesOffScreenStandStillAndContinueBehind)
+{
+    m_dir.Write("place/m.place", Text(Place([](CPlaceFile& file) {
+        auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(AddTo(file, file.GetDocument().GetLayer(0), 8, "mesh"));
+        pMesh->m_bRenderFlag2 = true;
+        pMesh->GetTransform().size = {10.0f, 10.0f, 0.0f};
+        pMesh->GetTransform().position = {100000.0f, 10.0f, 0.0f};
+        file.AttachModifier(*pMesh, new CStartCounter(pMesh));
+    })));
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/m.place", false);
+    ASSERT_EQ(pFile->GetMeshes().size(), 1u);
+    CPlaceMeshObject* pMesh = pFile->GetMeshes()[0];
+    ASSERT_TRUE(pFile->IsCullingOn());
+    Engine::Graphics::CVideoMode mode;
+    mode.m_nWidth = 800;
+    mode.m_nHeight = 600;
+    ASSERT_TRUE(m_app.Graphics().ChangeVideoMode(mode));
+    CStartCounter::s_nApplied = 0;
+    for (int i = 1; i <= 4; ++i)
+        pFile->UpdateMeshes(false, 0.0f, 0.0f, true, 0.5 * i, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 0);
+    EXPECT_DOUBLE_EQ(static_cast<CPlaceMeshInstance*>(pMesh->GetInstance())->m_dSkippedTime, 2.0);
+    // Offsets move it back on screen.
+    pFile->UpdateMeshes(false, -100000.0f, 0.0f, true, 3.0, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 1);
+    EXPECT_DOUBLE_EQ(CStartCounter::s_dLastTime, 1.0);
+
+    // Hidden: skipped without counting, unless forced; with the culling switch off everything counts as visible.
+    pMesh->SetFlag(CPlaceObject::FLAG_HIDDEN, true);
+    pFile->UpdateMeshes(false, 0.0f, 0.0f, true, 4.0, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 1);
+    pFile->UpdateMeshes(true, 0.0f, 0.0f, true, 4.0, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 2);
+    pMesh->SetFlag(CPlaceObject::FLAG_HIDDEN, false);
+    m_app.Graphics().m_bCullOffscreen = false;
+    pFile->UpdateMeshes(false, 0.0f, 0.0f, true, 5.0, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 3);
+    EXPECT_DOUBLE_EQ(CStartCounter::s_dLastTime, 3.0);
+    m_app.Graphics().m_bCullOffscreen = true;
 }
 
 }  // namespace

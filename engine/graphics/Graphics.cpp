@@ -8,6 +8,7 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Engine::Graphics {
@@ -511,14 +512,34 @@ void CGraphics::ReleaseBatches() {
     m_bQuadBatch = false;
     ReleaseLineBatch();
     m_nLineBatchVertices = 0;
+    m_pMeshVertexBuffer = nullptr;
+    m_pMeshIndexBuffer = nullptr;
+    m_nMeshVertices = 0;
+    m_nMeshIndices = 0;
 }
 
 void CGraphics::EnsureSharedMeshBuffers(int32_t nVertices, int32_t nVertexSize, int32_t nIndices) {
-    if (nVertices > m_nMeshVertices)
-        m_nMeshVertices = nVertices;
-    m_nMeshVertexSize = nVertexSize;
-    if (nIndices > m_nMeshIndices)
-        m_nMeshIndices = nIndices;
+    // Only ever grown: a buffer too small (or of another vertex size) is replaced by one of the larger size.
+    try {
+        if (!m_pMeshVertexBuffer || m_nMeshVertices < nVertices || m_nMeshVertexSize != nVertexSize) {
+            const int32_t nCapacity = std::max(nVertices, m_nMeshVertexSize == nVertexSize ? m_nMeshVertices : 0);
+            m_pMeshVertexBuffer = nullptr;
+            m_nMeshVertices = 0;
+            m_pMeshVertexBuffer = CreateVertexBuffer(nCapacity, nVertexSize, VERTEX_QUAD, true);
+            m_nMeshVertices = nCapacity;
+            m_nMeshVertexSize = nVertexSize;
+        }
+        if (!m_pMeshIndexBuffer || m_nMeshIndices < nIndices) {
+            const int32_t nCapacity = std::max(nIndices, m_nMeshIndices);
+            m_pMeshIndexBuffer = nullptr;
+            m_nMeshIndices = 0;
+            m_pMeshIndexBuffer = CreateIndexBuffer(CIndexBuffer::kIndex16, nCapacity, true);
+            m_nMeshIndices = nCapacity;
+        }
+    } catch (const CException& e) {
+        CLogger::GetInstance().Printf("CGraphics::EnsureSharedMeshBuffers(%d, %d, %d) : FAILED : %s", nVertices,
+                                      nVertexSize, nIndices, e.GetMessage().CStr());
+    }
 }
 
 }  // namespace Engine::Graphics

@@ -411,9 +411,11 @@ public:
     float GetClearColor(int nIndex) const { return m_clearColor[nIndex & 3]; }
     // The colour gClear fills the colour target with (components in 0..1).
     void SetClearColor(float r, float g, float b, float a);
-    // The sizes asked of the shared mesh buffers so far (vertices, vertex size, 16-bit indices).
+    // The one pair of buffers every place mesh is drawn from and their capacities (0 while there is none).
     int32_t GetMeshVertexCapacity() const { return m_nMeshVertices; }
     int32_t GetMeshIndexCapacity() const { return m_nMeshIndices; }
+    CVertexBuffer* GetMeshVertexBuffer() const { return m_pMeshVertexBuffer.Get(); }
+    CIndexBuffer* GetMeshIndexBuffer() const { return m_pMeshIndexBuffer.Get(); }
 
     // Window procedure, key forwarding and cursors (GraphicsWindow.cpp).
     // The common window procedure with its result: 0 or 1 where a message is answered, else 0 as the default
@@ -505,6 +507,8 @@ protected:
     bool m_bSizeMovePaused[2] = {false, false};
     bool m_bQuadBatch = false;
     int32_t m_nLineBatchVertices = 0;
+    CRefPtr<CVertexBuffer> m_pMeshVertexBuffer;
+    CRefPtr<CIndexBuffer> m_pMeshIndexBuffer;
     int32_t m_nMeshVertices = 0;
     int32_t m_nMeshVertexSize = 0;
     int32_t m_nMeshIndices = 0;

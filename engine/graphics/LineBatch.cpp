@@ -20,6 +20,8 @@ void CLineBatch::Release() {
     m_vertices.shrink_to_fit();
     m_pVertexBuffer = nullptr;
     m_nCapacity = 0;
+    m_nVertexCount = 0;
+    m_nPointCount = 0;
 }
 
 }  // namespace Engine::Graphics

@@ -12,9 +12,18 @@ namespace Engine::Graphics {
 
 class CGraphics;
 
+// One collected vertex, as the device takes it.
+struct CLineVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    uint32_t colour = 0;
+};
+
 class CLineBatch {
 public:
     static constexpr int32_t kVertexSize = 16;
+    static_assert(sizeof(CLineVertex) == kVertexSize);
     static constexpr int32_t kVertexFormat = CVertexBuffer::FORMAT_POSITION | CVertexBuffer::FORMAT_DIFFUSE;
 
     // Makes the buffer of nVertices through the renderer (restore pass 1, since the renderer draws with it) and a
@@ -26,6 +35,13 @@ public:
     int32_t GetCapacity() const { return m_nCapacity; }
     CVertexBuffer* GetVertexBuffer() const { return m_pVertexBuffer.Get(); }
     uint8_t* GetVertices() { return m_vertices.empty() ? nullptr : m_vertices.data(); }
+    CLineVertex* GetLineVertices() { return reinterpret_cast<CLineVertex*>(GetVertices()); }
+
+    // What drawing code collected so far, and the ends and point count of the primitive it is adding.
+    int32_t m_nVertexCount = 0;
+    CLineVertex m_firstPoint;
+    CLineVertex m_lastPoint;
+    int32_t m_nPointCount = 0;
 
 private:
     CRefPtr<CVertexBuffer> m_pVertexBuffer;

@@ -247,8 +247,10 @@ void CPlaceFile::BuildRuntimeLists()
 void CPlaceFile::StartMeshes()
 {
     m_document.StartMeshModifiers();
-    for (CPlaceMeshObject* pMesh : m_meshes)
-        pMesh->Update(-pMesh->GetSkippedTime(), 0.0);
+    for (CPlaceMeshObject* pMesh : m_meshes) {
+        auto* pInstance = dynamic_cast<CPlaceMeshInstance*>(pMesh->GetInstance());
+        pMesh->Update(0.0 - (pInstance ? pInstance->m_dSkippedTime : 0.0), 0.0);
+    }
     m_bStarted = true;
 }
 
@@ -279,10 +281,10 @@ void CPlaceFile::SetSubSceneTimeByName(const char* pName, double dTime)
     }
 }
 
-CPlaceLayer* CPlaceFile::FindLayer(const char* pName) const
+CPlaceLayerInstance* CPlaceFile::FindLayer(const char* pName) const
 {
     const int32_t nIndex = FindLayerIndex(pName);
-    return nIndex < 0 ? nullptr : m_document.GetLayer(nIndex);
+    return nIndex < 0 ? nullptr : m_document.GetLayer(nIndex)->GetInstance();
 }
 
 int32_t CPlaceFile::FindLayerIndex(const char* pName) const
@@ -294,42 +296,42 @@ int32_t CPlaceFile::FindLayerIndex(const char* pName) const
     return -1;
 }
 
-CPlaceLayer* CPlaceFile::GetLayer(const char* pName) const
+CPlaceLayerInstance* CPlaceFile::GetLayer(const char* pName) const
 {
-    if (CPlaceLayer* pLayer = FindLayer(pName))
+    if (CPlaceLayerInstance* pLayer = FindLayer(pName))
         return pLayer;
     LogAndThrow(CString::Format("Can't find layer '%s' in place file '%s'", pName ? pName : "", m_path.CStr()));
 }
 
-CPlaceObject* CPlaceFile::FindObject(const CPlaceLayer& layer, const char* pName)
+CPlaceObjectInstance* CPlaceFile::FindObject(const CPlaceLayer& layer, const char* pName)
 {
     for (CPlaceObject* pObject : layer.GetObjects()) {
-        if (NameMatches(pObject->GetName(), pName))
-            return pObject;
+        if (NameMatches(pObject->GetName(), pName) && pObject->GetInstance())
+            return pObject->GetInstance();
     }
     return nullptr;
 }
 
-CPlaceObject* CPlaceFile::GetObject(const CPlaceLayer& layer, const char* pName) const
+CPlaceObjectInstance* CPlaceFile::GetObject(const CPlaceLayer& layer, const char* pName) const
 {
-    if (CPlaceObject* pObject = FindObject(layer, pName))
+    if (CPlaceObjectInstance* pObject = FindObject(layer, pName))
         return pObject;
     LogAndThrow(CString::Format("Can't find object '%s' in place layer '%s' in place file '%s'", pName ? pName : "",
                                 layer.GetName().CStr(), m_path.CStr()));
 }
 
-CPlaceObject* CPlaceFile::FindObject(const char* pName) const
+CPlaceObjectInstance* CPlaceFile::FindObject(const char* pName) const
 {
     for (int32_t i = 0; i < m_document.GetLayerCount(); ++i) {
-        if (CPlaceObject* pObject = FindObject(*m_document.GetLayer(i), pName))
+        if (CPlaceObjectInstance* pObject = FindObject(*m_document.GetLayer(i), pName))
             return pObject;
     }
     return nullptr;
 }
 
-CPlaceObject* CPlaceFile::GetLogoCenterObject() const
+CPlaceObjectInstance* CPlaceFile::GetLogoCenterObject() const
 {
-    if (CPlaceObject* pObject = FindObject("logo-center"))
+    if (CPlaceObjectInstance* pObject = FindObject("logo-center"))
         return pObject;
     LogAndThrow(CString::Format("Can't find object '%s' in place file '%s'", "logo-center", m_path.CStr()));
 }
@@ -350,7 +352,12 @@ void CPlaceFile::DetachModifier(CPlaceMeshObject& mesh, CPlaceBaseMeshModifier* 
     RemovePointer(mesh.GetModifiers(), pModifier);
 }
 
-CPlaceLayer* CPlaceFile::CreateLayer(CPlaceDocument& document) { return NewInArena<CPlaceLayer>(document); }
+CPlaceLayer* CPlaceFile::CreateLayer(CPlaceDocument& document)
+{
+    auto* pLayer = NewInArena<CPlaceLayer>(document);
+    pLayer->SetInstance(NewInArena<CPlaceLayerInstance>(*this, pLayer));
+    return pLayer;
+}
 
 CPlaceBaseMeshModifier* CPlaceFile::CreateModifier(Engine::Reflection::CType* pType, CPlaceMeshObject& mesh)
 {
@@ -376,23 +383,55 @@ CPlaceBaseMeshModifier* CPlaceFile::CreateModifier(Engine::Reflection::CType* pT
 
 void CPlaceFile::DestroyModifier(CPlaceBaseMeshModifier* pModifier) { delete pModifier; }
 
-void CPlaceFile::DestroyLayer(CPlaceLayer* pLayer) { DeleteInArena(pLayer); }
+void CPlaceFile::DestroyLayer(CPlaceLayer* pLayer)
+{
+    if (!pLayer)
+        return;
+    DeleteInArena(pLayer->GetInstance());
+    DeleteInArena(pLayer);
+}
 
-// The object's own class destroys it; its memory stays in the arena.
-void CPlaceFile::DestroyObject(CPlaceObject* pObject) { DeleteInArena(pObject); }
+// The handle destroys the object; both stay in the arena's memory until the file goes.
+void CPlaceFile::DestroyObject(CPlaceObject* pObject)
+{
+    if (!pObject)
+        return;
+    CPlaceObjectInstance* pInstance = pObject->GetInstance();
+    if (!pInstance) {
+        DeleteInArena(pObject);
+        return;
+    }
+    pInstance->~CPlaceObjectInstance();
+    m_arena.Free(pObject);
+    m_arena.Free(pInstance);
+}
+
+void CPlaceFile::AttachInstance(CPlaceObject& object)
+{
+    if (Engine::DynamicCast<CPlaceSpriteObject>(&object))
+        NewInArena<CPlaceSpriteInstance>(object);
+    else if (Engine::DynamicCast<CPlaceMeshObject>(&object))
+        NewInArena<CPlaceMeshInstance>(object);
+    else if (auto* pEmitter = Engine::DynamicCast<CPlaceGlimObject>(&object)) {
+        NewInArena<CPlaceEmitterInstance>(object);
+        if (pEmitter->GetEmitter())
+            AttachEmitterCallbacks(*pEmitter);
+    } else
+        NewInArena<CPlaceObjectInstance>(object);
+}
 
 void CPlaceFile::AddLayer(CPlaceDocument& document, CPlaceLayer* pLayer, int32_t nIndex)
 {
     document.InsertLayer(pLayer, nIndex);
 }
 
-CPlaceObject* CPlaceFile::CreateSpriteObject(CPlaceDocument& document) { return NewInArena<CPlaceSpriteObject>(document); }
-CPlaceObject* CPlaceFile::CreateSplineObject(CPlaceDocument& document) { return NewInArena<CPlaceSplineObject>(document); }
-CPlaceObject* CPlaceFile::CreateMeshObject(CPlaceDocument& document) { return NewInArena<CPlaceMeshObject>(document); }
-CPlaceObject* CPlaceFile::CreatePointObject(CPlaceDocument& document) { return NewInArena<CPlacePointObject>(document); }
-CPlaceObject* CPlaceFile::CreateCameraObject(CPlaceDocument& document) { return NewInArena<CPlaceCameraObject>(document); }
-CPlaceObject* CPlaceFile::CreateGroupObject(CPlaceDocument& document) { return NewInArena<CPlaceGroupObject>(document); }
-CPlaceObject* CPlaceFile::CreateEmitterObject(CPlaceDocument& document) { return NewInArena<CPlaceGlimObject>(document); }
+CPlaceObject* CPlaceFile::CreateSpriteObject(CPlaceDocument& document) { return NewObjectInArena<CPlaceSpriteObject>(document); }
+CPlaceObject* CPlaceFile::CreateSplineObject(CPlaceDocument& document) { return NewObjectInArena<CPlaceSplineObject>(document); }
+CPlaceObject* CPlaceFile::CreateMeshObject(CPlaceDocument& document) { return NewObjectInArena<CPlaceMeshObject>(document); }
+CPlaceObject* CPlaceFile::CreatePointObject(CPlaceDocument& document) { return NewObjectInArena<CPlacePointObject>(document); }
+CPlaceObject* CPlaceFile::CreateCameraObject(CPlaceDocument& document) { return NewObjectInArena<CPlaceCameraObject>(document); }
+CPlaceObject* CPlaceFile::CreateGroupObject(CPlaceDocument& document) { return NewObjectInArena<CPlaceGroupObject>(document); }
+CPlaceObject* CPlaceFile::CreateEmitterObject(CPlaceDocument& document) { return NewObjectInArena<CPlaceGlimObject>(document); }
 
 void CPlaceFile::MoveToGroup(CPlaceGroupObject& group, CPlaceObject* pObject, int32_t nIndex)
 {

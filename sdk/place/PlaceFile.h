@@ -7,6 +7,7 @@
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "sdk/place/PlaceDocument.h"
+#include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlacePropertyRegistry.h"
 #include "sdk/place/PlaceSceneHolder.h"
@@ -20,6 +21,7 @@ namespace Engine {
 class CGlimParticleFile;
 class CGlimParticleSystem;
 namespace Graphics {
+class CDrawContext;
 class CGraphics;
 }
 }  // namespace Engine
@@ -79,7 +81,10 @@ private:
     bool m_bDeferStart = false;
 };
 
-class CPlaceFile : public Engine::CReferenced, public IPlaceObjectFactory, public IPlaceMessageSink {
+class CPlaceFile : public Engine::CReferenced,
+                   public IPlacePropertyHolder,
+                   public IPlaceObjectFactory,
+                   public IPlaceMessageSink {
 public:
     // Without graphics the sprite files are read but not opened through a sprite-file manager and there is no
     // particle system.
@@ -89,6 +94,11 @@ public:
     ~CPlaceFile() override;
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
+
+    // The place's own custom properties; the place does not move.
+    CPlaceCustomProperties& GetCustomProperties() override { return m_document.GetCustomProperties(); }
+    Engine::Geometry::CMatrix23 GetLocal2DTransform() const override { return {}; }
+    Engine::Geometry::CMatrix23 GetWorld2DTransform() const override { return {}; }
 
     // Reads the document, the two words, the chunk header and the scene (or builds a generated scene), then
     // finishes the document's links. Nothing for a writing archive.
@@ -114,15 +124,37 @@ public:
 
     // Layers and objects by name, ignoring case; an empty name matches only the null name. The Get forms log and
     // throw "Can't find layer '%s' in place file '%s'" and "Can't find object '%s' in place file '%s'".
-    CPlaceLayer* FindLayer(const char* pName) const;
-    CPlaceLayer* GetLayer(const char* pName) const;
+    CPlaceLayerInstance* FindLayer(const char* pName) const;
+    CPlaceLayerInstance* GetLayer(const char* pName) const;
     int32_t FindLayerIndex(const char* pName) const;
-    CPlaceObject* FindObject(const char* pName) const;
-    CPlaceObject* GetLogoCenterObject() const;
-    // The object of the layer by name; the Get form logs and throws "Can't find object '%s' in place layer '%s' in
-    // place file '%s'".
-    static CPlaceObject* FindObject(const CPlaceLayer& layer, const char* pName);
-    CPlaceObject* GetObject(const CPlaceLayer& layer, const char* pName) const;
+    CPlaceObjectInstance* FindObject(const char* pName) const;
+    CPlaceObjectInstance* GetLogoCenterObject() const;
+    // The top-level object of the layer by name; the Get form logs and throws "Can't find object '%s' in place layer
+    // '%s' in place file '%s'".
+    static CPlaceObjectInstance* FindObject(const CPlaceLayer& layer, const char* pName);
+    CPlaceObjectInstance* GetObject(const CPlaceLayer& layer, const char* pName) const;
+
+    // Drawing: every object's position moves by (x, y) and its opacity is multiplied by fAlpha. A context made here
+    // is drawn before the call returns, also when it throws.
+    void Render(float x, float y, float fAlpha);
+    void RenderLayer(CPlaceLayer& layer, float x, float y, float fAlpha);
+    // Commits the layer's items with the layer's blend flag as the sort setting, restoring the context's after.
+    void RenderLayerTo(Engine::Graphics::CDrawContext& context, CPlaceLayer& layer, float x, float y, float fAlpha);
+    // The file's layers that are in the list, in the file's order.
+    void RenderLayers(Engine::Graphics::CDrawContext& context, const std::vector<CPlaceLayer*>& layers, float x,
+                      float y, float fAlpha);
+    // One object with its group's children; nothing when it or a group above it is hidden.
+    void RenderObject(CPlaceObjectInstance& instance, Engine::Graphics::CDrawContext& context, float x, float y,
+                      float fAlpha);
+
+    // Updating: force skips every visibility and culling test; check visibility skips hidden and transparent
+    // objects. A mesh culled off screen keeps still and counts the step as skipped time, so that it continues where
+    // it stopped.
+    void UpdateMeshes(bool bForce, float x, float y, bool bCheckVisibility, double dTime, double dDelta);
+    // The frames of the sprites whose frame follows the time.
+    void UpdateSpriteFrames(double dTime);
+    // Culling applies to a view that is the identity or axis-aligned while the renderer culls.
+    bool IsCullingOn() const;
 
     const Engine::CString& GetPath() const { return m_path; }
     // The cache key: the path.
@@ -154,6 +186,14 @@ public:
     T* NewInArena(TArgs&&... args)
     {
         return new (m_arena.Allocate(sizeof(T))) T(std::forward<TArgs>(args)...);
+    }
+    // An object of the class with its handle behind it: the handle kind follows the object's class.
+    template <class T>
+    T* NewObjectInArena(CPlaceDocument& document)
+    {
+        T* pObject = NewInArena<T>(document);
+        AttachInstance(*pObject);
+        return pObject;
     }
     static constexpr std::size_t kArenaBlockSize = 16380;
     int32_t GetArenaLiveCount() const { return m_arena.GetLiveCount(); }
@@ -192,6 +232,8 @@ public:
     void DestroyRegion(Engine::Geometry::CSpline* pSpline) override;
 
 private:
+    // Makes the handle of the object's kind right after it in the arena.
+    void AttachInstance(CPlaceObject& object);
     void BindSprites();
     void BuildRuntimeLists();
 

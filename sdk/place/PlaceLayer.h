@@ -13,6 +13,7 @@ class CArchive;
 namespace PlaceSDK {
 
 class CPlaceDocument;
+class CPlaceLayerInstance;
 class CPlaceObject;
 
 class CPlaceLayer {
@@ -37,6 +38,9 @@ public:
     const Engine::CString& GetName() const { return m_sName; }
     void SetName(const Engine::CString& sName) { m_sName = sName; }
     CPlaceDocument& GetDocument() const { return *m_pDocument; }
+    // The runtime handle the place file made with the layer, or null.
+    CPlaceLayerInstance* GetInstance() const { return m_pInstance; }
+    void SetInstance(CPlaceLayerInstance* pInstance) { m_pInstance = pInstance; }
     CPlaceCustomProperties& GetCustomProperties() { return m_properties; }
     const CPlaceCustomProperties& GetCustomProperties() const { return m_properties; }
 
@@ -54,6 +58,7 @@ private:
     Engine::CString m_sName;
     CPlaceCustomProperties m_properties;
     CPlaceDocument* m_pDocument;
+    CPlaceLayerInstance* m_pInstance = nullptr;
 };
 
 }  // namespace PlaceSDK

@@ -7,6 +7,7 @@
 #include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
 #include <cassert>
@@ -406,51 +407,13 @@ void CPlaceObject::Serialize(CArchive& ar, int32_t nPlaceVersion)
 
 bool CPlaceObject::HasProperty(const char* sName) const { return sName && m_properties.HasValue(sName); }
 
-const CPlacePropertyValue& CPlaceObject::FindProperty(const char* sName, const char* sGetter) const
-{
-    const CPlacePropertyValue* pValue = sName ? m_properties.FindValue(sName) : nullptr;
-    if (!pValue)
-        throw Engine::CException("PlaceSDK::CPlaceObject::%s(...) : FAILED : Can't find property '%s'", sGetter,
-                                 sName ? sName : "");
-    return *pValue;
-}
+bool CPlaceObject::GetBoolProperty(const char* sName) const { return GetBoolSetting(m_properties, sName); }
 
-double CPlaceObject::FindNumber(const char* sName, const char* sGetter) const
-{
-    const CPlacePropertyValue& value = FindProperty(sName, sGetter);
-    if (const CPlaceIntValue* pInt = ValueAs<CPlaceIntValue>(&value))
-        return pInt->GetValue();
-    if (const CPlaceFloatValue* pFloat = ValueAs<CPlaceFloatValue>(&value))
-        return pFloat->GetValue();
-    if (const CPlaceBoolValue* pBool = ValueAs<CPlaceBoolValue>(&value))
-        return pBool->GetValue() ? 1.0 : 0.0;
-    throw Engine::CException("PlaceSDK::CPlaceObject::%s(...) : FAILED : Property '%s' is not a number", sGetter,
-                             sName);
-}
+int32_t CPlaceObject::GetIntProperty(const char* sName) const { return GetIntSetting(m_properties, sName); }
 
-bool CPlaceObject::GetBoolProperty(const char* sName) const { return FindNumber(sName, "GetBoolProperty") != 0.0; }
+float CPlaceObject::GetFloatProperty(const char* sName) const { return GetFloatSetting(m_properties, sName); }
 
-int32_t CPlaceObject::GetIntProperty(const char* sName) const
-{
-    return static_cast<int32_t>(FindNumber(sName, "GetIntProperty"));
-}
-
-float CPlaceObject::GetFloatProperty(const char* sName) const
-{
-    return static_cast<float>(FindNumber(sName, "GetFloatProperty"));
-}
-
-// Plain and locale strings are texts.
-CString CPlaceObject::GetStringProperty(const char* sName) const
-{
-    const CPlacePropertyValue& value = FindProperty(sName, "GetStringProperty");
-    if (const CPlaceStringValue* pString = ValueAs<CPlaceStringValue>(&value))
-        return pString->GetValue();
-    if (const CPlaceLocaleStringValue* pLocale = ValueAs<CPlaceLocaleStringValue>(&value))
-        return pLocale->GetValue().m_names[0];
-    throw Engine::CException("PlaceSDK::CPlaceObject::GetStringProperty(...) : FAILED : Property '%s' is not a text",
-                             sName);
-}
+CString CPlaceObject::GetStringProperty(const char* sName) const { return GetStringSetting(m_properties, sName); }
 
 namespace {
 

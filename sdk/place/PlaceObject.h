@@ -38,6 +38,7 @@ class CPlaceGroupObject;
 class CPlaceLayer;
 class CPlaceMeshObject;
 class CPlaceObject;
+class CPlaceObjectInstance;
 class CPlaceSpriteRef;
 
 // Where an object sits and how it is sized: unit space (0..1 over width and height) maps to local space through the
@@ -219,9 +220,10 @@ public:
     Engine::Geometry::CSpline& EnsureMask();
     Engine::Geometry::CSpline* GetMask() const { return m_pMask; }
 
-    // Custom properties. Readers test HasProperty first; reading a missing property, or a text property as a number
-    // (and the reverse), throws. The setters define an undefined name with the setter's type and throw
-    // "Property types don't match" for a name defined with another.
+    // Custom properties. Readers test HasProperty first; reading a missing property throws "Can't find setting named
+    // '%s'", one of another kind "Unable to convert"; the int read needs the name defined in the place's registry.
+    // The setters define an undefined name with the setter's type and throw "Property types don't match" for a name
+    // defined with another.
     bool HasProperty(const char* sName) const;
     bool GetBoolProperty(const char* sName) const;
     int32_t GetIntProperty(const char* sName) const;
@@ -255,6 +257,9 @@ public:
     CPlaceLayer* GetLayer() const { return m_pLayer; }
     // The layer of the outermost group (or the object's own).
     CPlaceLayer* GetOwnerLayer() const;
+    // The runtime handle the place file made with the object, or null.
+    CPlaceObjectInstance* GetInstance() const { return m_pInstance; }
+    void SetInstance(CPlaceObjectInstance* pInstance) { m_pInstance = pInstance; }
 
     // Whether the object has a sprite to show.
     virtual bool HasSprite() const { return false; }
@@ -277,9 +282,6 @@ private:
     friend void AddObjectToLayer(CPlaceLayer& layer, CPlaceObject* pObject, int32_t nIndex);
     friend void RemoveObjectFromLayer(CPlaceLayer& layer, CPlaceObject* pObject);
 
-    const CPlacePropertyValue& FindProperty(const char* sName, const char* sGetter) const;
-    // The property as a number (int, float or bool); throws for a missing one and for any other kind.
-    double FindNumber(const char* sName, const char* sGetter) const;
     void SerializeTransform(CArchive& ar, int32_t nPlaceVersion);
 
     Engine::CRefPtr<CPlaceAnimObject> m_pAnimObject;
@@ -294,6 +296,7 @@ private:
     CPlaceDocument* m_pDocument;
     Engine::Geometry::CSpline* m_pMask = nullptr;
     int32_t m_nType = TYPE_SPRITE_WITHOUT_SPRITE;
+    CPlaceObjectInstance* m_pInstance = nullptr;
 };
 
 // Membership; the factory's move and remove operations forward to these.

@@ -11,6 +11,7 @@
 #include "engine/reflection/Registrar.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "sdk/place/PlaceDocument.h"
+#include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceMeshModifier.h"
 
 #include <cmath>
@@ -70,13 +71,29 @@ void CPlaceSpriteObject::SetSprite(CPlaceSpriteRef* pSprite)
     SetTypeId(pSprite ? TYPE_SPRITE : TYPE_SPRITE_WITHOUT_SPRITE);
 }
 
-int32_t CPlaceSpriteObject::GetFrame() const { return m_pInstance ? m_pInstance->m_Item.m_nFrame : m_nFrame; }
+Engine::Graphics::CSpriteInstance* CPlaceSpriteObject::GetSpriteInstance() const
+{
+    auto* pHandle = dynamic_cast<CPlaceSpriteInstance*>(GetInstance());
+    return pHandle ? pHandle->m_pSpriteInstance : nullptr;
+}
+
+void CPlaceSpriteObject::SetSpriteInstance(Engine::Graphics::CSpriteInstance* pInstance)
+{
+    if (auto* pHandle = dynamic_cast<CPlaceSpriteInstance*>(GetInstance()))
+        pHandle->m_pSpriteInstance = pInstance;
+}
+
+int32_t CPlaceSpriteObject::GetFrame() const
+{
+    const Engine::Graphics::CSpriteInstance* pInstance = GetSpriteInstance();
+    return pInstance ? pInstance->m_Item.m_nFrame : m_nFrame;
+}
 
 void CPlaceSpriteObject::SetFrame(int32_t nFrame)
 {
     m_nFrame = nFrame;
-    if (m_pInstance)
-        m_pInstance->m_Item.m_nFrame = nFrame;
+    if (Engine::Graphics::CSpriteInstance* pInstance = GetSpriteInstance())
+        pInstance->m_Item.m_nFrame = nFrame;
 }
 
 bool CPlaceSpriteObject::HasSprite() const { return m_pSprite && m_pSprite->m_pSprite; }
@@ -203,6 +220,15 @@ CPlaceObject* CPlaceGroupObject::GetChild(const CString& name) const
             return pChild;
     }
     throw Engine::CException("Can't find child '%s' in place group object", name.CStr());
+}
+
+CPlaceObject* CPlaceGroupObject::FindChild(const CString& name) const
+{
+    for (CPlaceObject* pChild : m_children) {
+        if (pChild->GetName().IsEmpty() ? name.IsEmpty() : pChild->GetName().CompareNoCase(name) == 0)
+            return pChild;
+    }
+    return nullptr;
 }
 
 void CPlaceGroupObject::Serialize(CArchive& ar, int32_t nPlaceVersion)

@@ -54,9 +54,10 @@ public:
     // The frame goes through the bound sprite instance when there is one.
     int32_t GetFrame() const;
     void SetFrame(int32_t nFrame);
-    // The run-time instance the place file made for the sprite (owned by the sprite file), or null.
-    Engine::Graphics::CSpriteInstance* GetSpriteInstance() const { return m_pInstance; }
-    void SetSpriteInstance(Engine::Graphics::CSpriteInstance* pInstance) { m_pInstance = pInstance; }
+    // The run-time instance the place file bound for the sprite (owned by the sprite file) on the object's handle,
+    // or null.
+    Engine::Graphics::CSpriteInstance* GetSpriteInstance() const;
+    void SetSpriteInstance(Engine::Graphics::CSpriteInstance* pInstance);
 
     bool HasSprite() const override;
     int32_t GetSpriteFrameCount() const override;
@@ -75,7 +76,6 @@ protected:
 private:
     int32_t m_nFrame = 0;
     CPlaceSpriteRef* m_pSprite = nullptr;
-    Engine::Graphics::CSpriteInstance* m_pInstance = nullptr;
 };
 
 // Its spline is the object's mask member, which this kind always holds.
@@ -111,6 +111,8 @@ public:
     CPlaceObject* GetChild(int32_t nIndex) const { return m_children[static_cast<size_t>(nIndex)]; }
     // The child of the name, ignoring case; throws "Can't find child '%s' in place group object".
     CPlaceObject* GetChild(const Engine::CString& name) const;
+    // The first child of the name as layers match names (an empty name only the empty one), or null.
+    CPlaceObject* FindChild(const Engine::CString& name) const;
     std::vector<CPlaceObject*>& GetChildren() { return m_children; }
     const std::vector<CPlaceObject*>& GetChildren() const { return m_children; }
 
@@ -306,9 +308,6 @@ public:
     const CPlaceMeshGeometry& GetGeometry() const { return m_geometry; }
     std::vector<CPlaceMeshPart>& GetParts() { return m_parts; }
     const std::vector<CPlaceMeshPart>& GetParts() const { return m_parts; }
-    // The time during which the place did not update the mesh; its modifiers' time runs behind by it.
-    double GetSkippedTime() const { return m_dSkippedTime; }
-    void AddSkippedTime(double dDelta) { m_dSkippedTime += dDelta; }
 
     bool m_bRenderFlag1 = false;
     bool m_bRenderFlag2 = false;
@@ -318,7 +317,6 @@ private:
     std::vector<CPlaceBaseMeshModifier*> m_modifiers;
     CPlaceMeshGeometry m_geometry;
     std::vector<CPlaceMeshPart> m_parts;
-    double m_dSkippedTime = 0.0;
 };
 
 // Writes the type word and the record of an object; a sprite object's type first follows its sprite.

@@ -195,4 +195,7 @@ private:
 // The number of frames of a sprite of the sprite files; 0 for none.
 int32_t GetSpriteFrameCount(const CPlaceSpriteRef* pReference);
 
+// Marks every opened sprite file of the list for the loaders that take marked files first.
+void MarkListEntriesDirty(CPlaceSpriteFileList& list);
+
 }  // namespace PlaceSDK

@@ -24,7 +24,7 @@ CPlaceBuilder::CPlaceBuilder() : m_pFile(new PlaceSDK::CPlaceFile()) {
 }
 
 CPlaceBuilder& CPlaceBuilder::Object(const char* sName) {
-    CRecordingPlaceObject* pObject = m_pFile->NewInArena<CRecordingPlaceObject>(Document());
+    CRecordingPlaceObject* pObject = m_pFile->NewObjectInArena<CRecordingPlaceObject>(Document());
     pObject->SetName(Engine::CString(sName));
     pObject->GetTransform().pivot = {0.0f, 0.0f, 0.0f};
     m_pLayer->AddObject(pObject);

@@ -242,6 +242,34 @@ TEST(NullDriverDeviceObjects, LineBatchFailsCleanlyWithoutADevice) {
     EXPECT_EQ(graphics.GetLineBatch().GetCapacity(), 0);
 }
 
+TEST(NullDriverDeviceObjects, SharedMeshBuffersAreMadeOnceAndOnlyGrow) {
+    CGraphics_Null graphics(nullptr);
+    graphics.EnsureSharedMeshBuffers(1024, 24, 4096);
+    CVertexBuffer* pVertices = graphics.GetMeshVertexBuffer();
+    CIndexBuffer* pIndices = graphics.GetMeshIndexBuffer();
+    ASSERT_NE(pVertices, nullptr);
+    ASSERT_NE(pIndices, nullptr);
+    EXPECT_EQ(pVertices->m_nVertexCount, 1024);
+    EXPECT_EQ(pVertices->m_nVertexSize, 24);
+    EXPECT_TRUE(pVertices->m_bDynamic);
+    EXPECT_EQ(pIndices->m_nIndexCount, 4096);
+    EXPECT_EQ(pIndices->m_nIndexSize, CIndexBuffer::kIndex16);
+
+    // Smaller asks keep the pair; a larger one replaces only the buffer that is too small.
+    graphics.EnsureSharedMeshBuffers(10, 24, 10);
+    EXPECT_EQ(graphics.GetMeshVertexBuffer(), pVertices);
+    EXPECT_EQ(graphics.GetMeshIndexBuffer(), pIndices);
+    graphics.EnsureSharedMeshBuffers(2000, 24, 100);
+    EXPECT_EQ(graphics.GetMeshVertexBuffer()->m_nVertexCount, 2000);
+    EXPECT_EQ(graphics.GetMeshVertexCapacity(), 2000);
+    EXPECT_EQ(graphics.GetMeshIndexBuffer(), pIndices);
+    EXPECT_EQ(graphics.GetDeviceObjectCount(), 2);
+
+    graphics.ReleaseBatches();
+    EXPECT_EQ(graphics.GetMeshVertexBuffer(), nullptr);
+    EXPECT_EQ(graphics.GetMeshIndexCapacity(), 0);
+}
+
 TEST(NullDriverState, BindTextureAndBaseStubs) {
     CGraphics_Null graphics(nullptr);
     CRefPtr<CBitmap> bitmap(new CBitmap());

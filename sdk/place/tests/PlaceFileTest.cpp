@@ -2,11 +2,14 @@
 #include "engine/reflection/Registrar.h"
 #include "engine/core/FileManager.h"
 #include "engine/graphics/sprites/AnimSpriteData.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/scene/ArenaAllocator.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceMeshModifier.h"
+#include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSprFileList.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -163,15 +166,15 @@ TEST_F(PlaceFileTest, LookupsByName)
 {
     CRefPtr<CPlaceFileHolder> pSet = NewSet();
     CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/a.place", false);
-    EXPECT_EQ(pFile->GetLayer("BACK"), pFile->GetLayer(0));
+    EXPECT_EQ(pFile->GetLayer("BACK")->GetLayer(), pFile->GetLayer(0));
     EXPECT_EQ(pFile->FindLayerIndex("front"), 1);
     EXPECT_EQ(pFile->FindLayer(nullptr), nullptr);
-    EXPECT_EQ(pFile->FindObject("DOOR"), pFile->GetLayer(0)->GetObject(0));
-    EXPECT_EQ(pFile->GetLogoCenterObject(), pFile->GetLayer(0)->GetObject(1));
-    EXPECT_EQ(pFile->GetObject(*pFile->GetLayer(1), "door"), pFile->GetLayer(1)->GetObject(0));
+    EXPECT_EQ(&pFile->FindObject("DOOR")->GetObject(), pFile->GetLayer(0)->GetObject(0));
+    EXPECT_EQ(&pFile->GetLogoCenterObject()->GetObject(), pFile->GetLayer(0)->GetObject(1));
+    EXPECT_EQ(pFile->GetLayer("front")->GetObject("door"), pFile->GetLayer(1)->GetObject(0)->GetInstance());
     TestSupport::CLogCapture log;
     EXPECT_EQ(ErrorOf([&] { pFile->GetLayer("Middle"); }), "Can't find layer 'Middle' in place file 'place/a.place'");
-    EXPECT_EQ(ErrorOf([&] { pFile->GetObject(*pFile->GetLayer(1), "logo-center"); }),
+    EXPECT_EQ(ErrorOf([&] { pFile->GetLayer("front")->GetObject("logo-center"); }),
               "Can't find object 'logo-center' in place layer 'Front' in place file 'place/a.place'");
     EXPECT_EQ(log.Lines().size(), 2u);
 
@@ -239,13 +242,19 @@ public:
     explicit CStartCounter(CPlaceMeshObject* pMesh) : CPlaceBaseMeshModifier(pMesh) {}
     void Serialize(CArchive&, int32_t) override {}
     void Reset() override { ++s_nStarts; }
-    void Apply(double, double) override { ++s_nApplied; }
+    void Apply(double dTime, double) override
+    {
+        ++s_nApplied;
+        s_dLastTime = dTime;
+    }
     Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override { return nullptr; }
     static int s_nStarts;
     static int s_nApplied;
+    static double s_dLastTime;
 };
 int CStartCounter::s_nStarts = 0;
 int CStartCounter::s_nApplied = 0;
+double CStartCounter::s_dLastTime = 0.0;
 const bool s_bRegistered = [] {
     Engine::Reflection::CClassRegistration<CStartCounter>("PlaceFileTest::CStartCounter")
         .Base<CPlaceBaseMeshModifier>()
@@ -279,7 +288,7 @@ TEST_F(PlaceFileTest, PostLoadBindsSpritesListsObjectsAndStartsMeshes)
     CStartCounter::s_nApplied = 0;
     CRefPtr<CPlaceFileHolder> pSet = NewSet();
     CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/p.place", true);
-    CPlaceLayer* pLayer = pFile->GetLayer("Objects");
+    CPlaceLayer* pLayer = pFile->GetLayer("Objects")->GetLayer();
     auto* pWalking = Engine::DynamicCast<CPlaceSpriteObject>(pLayer->GetObject(0));
     ASSERT_NE(pWalking->GetSpriteInstance(), nullptr);
     EXPECT_EQ(pWalking->GetSpriteInstance()->m_Item.m_nFrame, 3);
@@ -288,6 +297,23 @@ TEST_F(PlaceFileTest, PostLoadBindsSpritesListsObjectsAndStartsMeshes)
     ASSERT_EQ(pFile->GetMeshes().size(), 1u);
     EXPECT_EQ(pFile->GetMeshes()[0]->GetName(), CString("mesh"));
     ASSERT_EQ(pFile->GetEmitters().size(), 1u);
+
+    // Only the sprite whose frame follows the time moves; its frame is the animation's at that time.
+    auto* pStill = Engine::DynamicCast<CPlaceSpriteObject>(pLayer->GetObject(1));
+    const int32_t nStill = pStill->GetFrame();
+    const SprSDK::CAnimSpriteData& walk = *pWalking->GetSpriteInstance()->m_pSprite;
+    for (double dTime : {0.0, 0.25, 1.0}) {
+        pFile->UpdateSpriteFrames(dTime);
+        EXPECT_EQ(pWalking->GetFrame(), Engine::Graphics::SprFile::CAnimSprite::GetFrameIndex(
+                                            static_cast<float>(dTime), 4, walk.m_Animation));
+    }
+    EXPECT_EQ(pStill->GetFrame(), nStill);
+    auto* pSprFile = dynamic_cast<CPlaceSprFile*>(pFile->GetSpriteFiles().GetFile(0));
+    ASSERT_NE(pSprFile, nullptr);
+    ASSERT_NE(pSprFile->GetSprFile(), nullptr);
+    EXPECT_FALSE(pSprFile->GetSprFile()->m_bApplicationWide);
+    MarkListEntriesDirty(pFile->GetSpriteFiles());
+    EXPECT_TRUE(pSprFile->GetSprFile()->m_bApplicationWide);
 
     // Deferred: not started, and a hit does not start it either; a mode-1 task skips the unmarked file.
     EXPECT_FALSE(pFile->IsStarted());
@@ -381,6 +407,148 @@ TEST_F(PlaceFileTest, MissingEmittersEndTheLoadTogether)
               "Unable to find glim emitter 'spark' in 'fx/a.glim' references from 'place/bad.place'");
     pSet = nullptr;
     pGood = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+template <class TPayload>
+void SetLink(CPlaceCustomProperties& properties, const char* sName, const TPayload& value)
+{
+    Engine::Reflection::CValue boxed;
+    Engine::Reflection::Box(boxed, value);
+    properties.SetValue(sName, GetPropertyTypeInstance<TPayload>(), boxed);
+}
+
+CPlaceObjectPath Path(const char* sLayer, std::vector<CString> names)
+{
+    CPlaceObjectPath path;
+    path.m_sFile = "place/a.place";
+    path.m_sLayer = sLayer;
+    path.m_names = std::move(names);
+    return path;
+}
+
+// "Back" gains a group "box" holding "lid" and a sprite object "pic"; the sub-scene "intro" is 20 units long with an
+// interval "open" from 5 to 15.
+TEST_F(PlaceFileTest, LinksResolveThroughTheCallersSet)
+{
+    m_dir.Write("place/a.place", Text(Place([](CPlaceFile& file) {
+        CPlaceLayer* pBack = file.GetDocument().GetLayer(0);
+        auto* pBox = static_cast<CPlaceGroupObject*>(AddTo(file, pBack, CPlaceObject::TYPE_GROUP, "box"));
+        CPlaceObject* pLid = CPlaceDocument::CreateObjectByType(file.GetDocument(), CPlaceObject::TYPE_POINT);
+        pLid->SetName("lid");
+        file.MoveToGroup(*pBox, pLid, -1);
+        AddTo(file, pBack, CPlaceObject::TYPE_SPRITE, "pic");
+        Engine::Scene::CSubScene* pIntro = file.GetScene()->GetSubScene(0);
+        pIntro->SetLength(20.0);
+        pIntro->GetIntervals().push_back({"open", 5.0, 15.0});
+    })));
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/a.place", false);
+    CPlaceObjectInstance* pDoor = pFile->FindObject("door");
+    CPlaceCustomProperties& properties = pDoor->GetCustomProperties();
+    SetLink(properties, "lid", Path("Back", {"BOX", "Lid"}));
+    SetLink(properties, "through-sprite", Path("Back", {"pic", "x"}));
+    SetLink(properties, "no-child", Path("Back", {"box", "x"}));
+    SetLink(properties, "no-layer", Path("Middle", {"door"}));
+    SetLink(properties, "layer", CPlaceLayerName{{"place/a.place", "front"}});
+    SetLink(properties, "file", CPlaceFileName{{"place/a.place"}});
+    SetLink(properties, "whole", CPlaceSceneIntervalName{{"place/a.place", "intro", ""}});
+    SetLink(properties, "open", CPlaceSceneIntervalName{{"place/a.place", "intro", "open"}});
+    SetLink(properties, "lost", CPlaceSceneIntervalName{{"place/a.place", "outro", ""}});
+
+    CPlaceObjectInstance* pLid = GetObjectProperty(*pDoor, *pSet, "lid");
+    ASSERT_NE(pLid, nullptr);
+    EXPECT_EQ(pLid->GetObject().GetName(), CString("lid"));
+    TestSupport::CLogCapture log;
+    const std::string kThroughSprite = "Incompatible region type in 'pic', GroupObject requested";
+    EXPECT_EQ(ErrorOf([&] { GetObjectProperty(*pDoor, *pSet, "through-sprite"); }), kThroughSprite);
+    EXPECT_EQ(ErrorOf([&] { GetObjectProperty(*pDoor, *pSet, "through-sprite", nullptr, true, true); }),
+              kThroughSprite);
+    EXPECT_EQ(ErrorOf([&] { GetObjectProperty(*pDoor, *pSet, "no-child"); }),
+              "Can't find child 'x' in place group object");
+    EXPECT_EQ(GetObjectProperty(*pDoor, *pSet, "no-child", nullptr, false, true), nullptr);
+    EXPECT_EQ(GetObjectProperty(*pDoor, *pSet, "no-layer", nullptr, true, false), nullptr);
+    EXPECT_EQ(ErrorOf([&] { GetObjectProperty(*pDoor, *pSet, "no-layer"); }),
+              "Can't find layer 'Middle' in place file 'place/a.place'");
+    // The override names the layer in place of the stored one.
+    EXPECT_EQ(GetObjectProperty(*pDoor, *pSet, "no-layer", "Front"), pFile->GetLayer("Front")->GetObject("door"));
+
+    EXPECT_EQ(GetLayerProperty(*pDoor, *pSet, "layer"), pFile->GetLayer("Front"));
+    EXPECT_EQ(GetPlaceFileProperty(*pDoor, *pSet, "file"), pFile);
+    EXPECT_EQ(ErrorOf([&] { GetLayerProperty(*pDoor, *pSet, "file"); }), "Unable to convert");
+
+    // Scene units run at the scene's time scale per second.
+    const double dScale = pFile->GetScene()->GetTime().fScale;
+    const CSceneIntervalRef whole = GetSceneIntervalProperty(*pDoor, *pSet, "whole");
+    EXPECT_EQ(whole.m_dStart, 0.0);
+    EXPECT_DOUBLE_EQ(whole.m_dEnd, 20.0 / dScale);
+    EXPECT_TRUE(whole.m_sName.IsEmpty());
+    EXPECT_EQ(whole.m_pSubScene.Get(), pFile->GetScene()->GetSubScene(0));
+    const CSceneIntervalRef open = GetSceneIntervalProperty(*pDoor, *pSet, "open");
+    EXPECT_DOUBLE_EQ(open.m_dStart, 5.0 / dScale);
+    EXPECT_DOUBLE_EQ(open.m_dEnd, 15.0 / dScale);
+    EXPECT_EQ(open.m_sName, CString("open"));
+    EXPECT_EQ(ErrorOf([&] { GetSceneIntervalProperty(*pDoor, *pSet, "lost"); }),
+              "Can't find sub-scene 'outro' in place file 'place/a.place'");
+    EXPECT_EQ(ErrorOf([&] { GetSceneIntervalProperty(*pDoor, *pSet, "gone"); }), "Can't find setting named 'gone'");
+
+    // Another set does not hold the file.
+    CRefPtr<CPlaceFileHolder> pOther = NewSet();
+    EXPECT_EQ(ErrorOf([&] { GetPlaceFileProperty(*pDoor, *pOther, "file"); }),
+              "Couldn't find place file 'place/a.place'");
+
+    // Casts by kind.
+    CPlaceObjectInstance* pPic = pFile->FindObject("pic");
+    EXPECT_EQ(ErrorOf([&] { AsSpriteObject(pPic); }), "Incompatible region type in 'pic', SpriteObject requested");
+    EXPECT_EQ(ErrorOf([&] { PlaceRegionAsCameraObject(pDoor); }),
+              "Incompatible region type in 'door', CameraObject requested");
+    EXPECT_EQ(CheckGroupObject(pFile->FindObject("box")), pFile->FindObject("box"));
+}
+
+// A culled mesh counts the steps it missed as skipped time and continues where it stopped.
+TEST_F(PlaceFileTest, MeshesOffScreenStandStillAndContinueBehind)
+{
+    m_dir.Write("place/m.place", Text(Place([](CPlaceFile& file) {
+        auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(AddTo(file, file.GetDocument().GetLayer(0), 8, "mesh"));
+        pMesh->m_bRenderFlag2 = true;
+        pMesh->GetTransform().size = {10.0f, 10.0f, 0.0f};
+        pMesh->GetTransform().position = {100000.0f, 10.0f, 0.0f};
+        file.AttachModifier(*pMesh, new CStartCounter(pMesh));
+    })));
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/m.place", false);
+    ASSERT_EQ(pFile->GetMeshes().size(), 1u);
+    CPlaceMeshObject* pMesh = pFile->GetMeshes()[0];
+    ASSERT_TRUE(pFile->IsCullingOn());
+    Engine::Graphics::CVideoMode mode;
+    mode.m_nWidth = 800;
+    mode.m_nHeight = 600;
+    ASSERT_TRUE(m_app.Graphics().ChangeVideoMode(mode));
+    CStartCounter::s_nApplied = 0;
+    for (int i = 1; i <= 4; ++i)
+        pFile->UpdateMeshes(false, 0.0f, 0.0f, true, 0.5 * i, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 0);
+    EXPECT_DOUBLE_EQ(static_cast<CPlaceMeshInstance*>(pMesh->GetInstance())->m_dSkippedTime, 2.0);
+    // Offsets move it back on screen.
+    pFile->UpdateMeshes(false, -100000.0f, 0.0f, true, 3.0, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 1);
+    EXPECT_DOUBLE_EQ(CStartCounter::s_dLastTime, 1.0);
+
+    // Hidden: skipped without counting, unless forced; with the culling switch off everything counts as visible.
+    pMesh->SetFlag(CPlaceObject::FLAG_HIDDEN, true);
+    pFile->UpdateMeshes(false, 0.0f, 0.0f, true, 4.0, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 1);
+    pFile->UpdateMeshes(true, 0.0f, 0.0f, true, 4.0, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 2);
+    pMesh->SetFlag(CPlaceObject::FLAG_HIDDEN, false);
+    m_app.Graphics().m_bCullOffscreen = false;
+    pFile->UpdateMeshes(false, 0.0f, 0.0f, true, 5.0, 0.5);
+    EXPECT_EQ(CStartCounter::s_nApplied, 3);
+    EXPECT_DOUBLE_EQ(CStartCounter::s_dLastTime, 3.0);
+    m_app.Graphics().m_bCullOffscreen = true;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/graphics/sprites/SprFile.h"
 #include "engine/reflection/Registrar.h"
 #include "engine/scene/SceneAttributes.h"
+#include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceMeshModifier.h"
 #include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
 #include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
@@ -801,7 +802,7 @@ TEST(MeshModifierPlaceTest, StartResetsEveryModifierThenAppliesEachMeshAtMinusIt
         pMesh->GetModifiers() = {new CTimeRecorder(pMesh), new CTimeRecorder(pMesh)};
     }
     CRefPtr<CPlaceFile> pRead = LoadPlace(TestSupport::WritePlaceBytes(pSource->GetDocument(), *pSource->GetScene()));
-    Engine::DynamicCast<CPlaceMeshObject>(pRead->FindObject("second"))->AddSkippedTime(1.5);
+    static_cast<CPlaceMeshInstance*>(pRead->FindObject("second"))->m_dSkippedTime = 1.5;
     CTimeRecorder::s_log.clear();
     pRead->StartMeshes();
     EXPECT_EQ(CTimeRecorder::s_log,

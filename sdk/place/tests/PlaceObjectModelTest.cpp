@@ -516,10 +516,11 @@ TEST(PlaceArenaTest, ObjectsAndTheirPartsLiveInTheFilesArena)
 {
     CTestPlace place;
     const int32_t nStart = place.File().GetArenaLiveCount();
+    // The object, its handle and its transform; a spline adds its own path.
     CPlaceObject* pPoint = place.Add(CPlaceObject::TYPE_POINT);
-    EXPECT_EQ(place.File().GetArenaLiveCount(), nStart + 2);
+    EXPECT_EQ(place.File().GetArenaLiveCount(), nStart + 3);
     CPlaceObject* pSpline = place.Add(CPlaceObject::TYPE_SPLINE);
-    EXPECT_EQ(place.File().GetArenaLiveCount(), nStart + 5);
+    EXPECT_EQ(place.File().GetArenaLiveCount(), nStart + 7);
     place.File().DestroyObject(pSpline);
     place.File().DestroyObject(pPoint);
     EXPECT_EQ(place.File().GetArenaLiveCount(), nStart);

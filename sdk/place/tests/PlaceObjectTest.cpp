@@ -28,16 +28,14 @@ TEST(PlaceObjectTest, PropertiesReadByTypeAndMissingOnesThrow) {
     EXPECT_FALSE(object.HasProperty("missing"));
     EXPECT_TRUE(object.GetBoolProperty("visible"));
     EXPECT_EQ(object.GetIntProperty("count"), 3);
-    EXPECT_TRUE(object.GetBoolProperty("count"));
     EXPECT_EQ(object.GetFloatProperty("alpha"), 0.5f);
-    EXPECT_EQ(object.GetFloatProperty("count"), 3.0f);
     EXPECT_STREQ(object.GetStringProperty("text").CStr(), "hi");
-    EXPECT_EQ(MessageOf([&] { object.GetBoolProperty("missing"); }),
-              "PlaceSDK::CPlaceObject::GetBoolProperty(...) : FAILED : Can't find property 'missing'");
-    EXPECT_EQ(MessageOf([&] { object.GetIntProperty("text"); }),
-              "PlaceSDK::CPlaceObject::GetIntProperty(...) : FAILED : Property 'text' is not a number");
-    EXPECT_EQ(MessageOf([&] { object.GetStringProperty("count"); }),
-              "PlaceSDK::CPlaceObject::GetStringProperty(...) : FAILED : Property 'count' is not a text");
+    EXPECT_EQ(MessageOf([&] { object.GetBoolProperty("missing"); }), "Can't find setting named 'missing'");
+    // The stored kind must be the one asked for.
+    EXPECT_EQ(MessageOf([&] { object.GetIntProperty("text"); }), "Unable to convert");
+    EXPECT_EQ(MessageOf([&] { object.GetBoolProperty("count"); }), "Unable to convert");
+    EXPECT_EQ(MessageOf([&] { object.GetFloatProperty("count"); }), "Unable to convert");
+    EXPECT_EQ(MessageOf([&] { object.GetStringProperty("count"); }), "Unable to convert");
 }
 
 TEST(PlaceObjectTest, SettingDefinitionsAreFoundByNameThroughTheObjectsPlace) {

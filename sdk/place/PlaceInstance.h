@@ -1,0 +1,125 @@
+#pragma once
+// What game code holds of a loaded place: the handles of its layers and objects. Each handle sits in the place
+// file's arena right after the layer or object it stands for; lookups by name return handles, and the game reaches
+// the layer or object through them.
+
+#include "engine/core/Matrix23.h"
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+#include "sdk/place/PlaceCustomProperties.h"
+#include "sdk/place/PlaceObject.h"
+
+#include <cstdint>
+
+namespace Engine {
+namespace Graphics {
+class CDrawContext;
+class CSpriteInstance;
+}  // namespace Graphics
+namespace Scene {
+class CSubScene;
+}
+}  // namespace Engine
+
+namespace PlaceSDK {
+
+class CPlaceFile;
+class CPlaceLayer;
+class CPlaceObjectInstance;
+
+// Anything game code reads custom properties from: a layer, an object or the place file itself.
+class IPlacePropertyHolder {
+public:
+    virtual CPlaceCustomProperties& GetCustomProperties() = 0;
+    virtual Engine::Geometry::CMatrix23 GetLocal2DTransform() const = 0;
+    virtual Engine::Geometry::CMatrix23 GetWorld2DTransform() const = 0;
+
+protected:
+    ~IPlacePropertyHolder() = default;
+};
+
+class CPlaceLayerInstance : public IPlacePropertyHolder {
+public:
+    CPlaceLayerInstance(CPlaceFile& file, CPlaceLayer* pLayer) : m_pFile(&file), m_pLayer(pLayer) {}
+    virtual ~CPlaceLayerInstance() = default;
+
+    // The layer's own properties (the place's when the handle has no layer).
+    CPlaceCustomProperties& GetCustomProperties() override;
+    // Layers do not move.
+    Engine::Geometry::CMatrix23 GetLocal2DTransform() const override { return {}; }
+    Engine::Geometry::CMatrix23 GetWorld2DTransform() const override { return {}; }
+
+    // The top-level object of the name (ignoring case; an empty name matches only the null name), or null.
+    CPlaceObjectInstance* FindObject(const char* pName) const;
+    // Logs and throws "Can't find object '%s' in place layer '%s' in place file '%s'".
+    CPlaceObjectInstance* GetObject(const char* pName) const;
+    // GetObject with the string; the empty string stands for the null name.
+    CPlaceObjectInstance* GetObjectByName(const Engine::CString& name) const;
+    Engine::CRefPtr<CPlaceFile> GetPlaceFile() const;
+    CPlaceFile& GetFile() const { return *m_pFile; }
+    CPlaceLayer* GetLayer() const { return m_pLayer; }
+    // A walk over this layer's objects (all layers for a handle without a layer), groups' children included.
+    CPlaceObjectIterator BeginObjects() const;
+
+private:
+    CPlaceFile* m_pFile;
+    CPlaceLayer* m_pLayer;
+};
+
+class CPlaceObjectInstance : public IPlacePropertyHolder {
+public:
+    explicit CPlaceObjectInstance(CPlaceObject& object);
+    // Destroys the object in place; its memory stays in the arena until the place file goes.
+    virtual ~CPlaceObjectInstance();
+    CPlaceObjectInstance(const CPlaceObjectInstance&) = delete;
+    CPlaceObjectInstance& operator=(const CPlaceObjectInstance&) = delete;
+
+    CPlaceCustomProperties& GetCustomProperties() override;
+    // The object's own placement of its unit square, without transform parents.
+    Engine::Geometry::CMatrix23 GetLocal2DTransform() const override;
+    // Through the chain of transform parents.
+    Engine::Geometry::CMatrix23 GetWorld2DTransform() const override;
+    // Only sprites queue themselves into a context; only sprites and meshes draw on their own.
+    virtual void Draw(Engine::Graphics::CDrawContext& context, float x, float y, bool bForce, float fAlpha);
+    virtual void DrawAlone(float x, float y, bool bForce, float fAlpha);
+
+    CPlaceObject& GetObject() const { return *m_pObject; }
+    // The place file whose factory made the object, or null.
+    CPlaceFile* GetPlaceFile() const;
+    // The first scene the object's live animation wrapper depends on, counted; null without one.
+    Engine::CRefPtr<Engine::Scene::CSubScene> GetAnimatingSubScene() const;
+
+private:
+    CPlaceObject* m_pObject;
+};
+
+class CPlaceSpriteInstance : public CPlaceObjectInstance {
+public:
+    using CPlaceObjectInstance::CPlaceObjectInstance;
+    // Queues the bound sprite's frame over the object's rectangle moved by (x, y), its colour's alpha multiplied by
+    // fAlpha. Unless forced, nothing for a hidden object (or group above it).
+    void Draw(Engine::Graphics::CDrawContext& context, float x, float y, bool bForce, float fAlpha) override;
+    // Draw into a fresh context of the place's graphics, drawn at once.
+    void DrawAlone(float x, float y, bool bForce, float fAlpha) override;
+
+    // Bound after load; owned by its sprite file.
+    Engine::Graphics::CSpriteInstance* m_pSpriteInstance = nullptr;
+};
+
+class CPlaceMeshInstance : public CPlaceObjectInstance {
+public:
+    using CPlaceObjectInstance::CPlaceObjectInstance;
+
+    // The time the mesh stood still off screen; it only grows.
+    double m_dSkippedTime = 0.0;
+};
+
+class CPlaceEmitterInstance : public CPlaceObjectInstance {
+public:
+    using CPlaceObjectInstance::CPlaceObjectInstance;
+
+    // The time the emitter stood still off screen; it only grows.
+    double m_dSkippedTime = 0.0;
+};
+
+}  // namespace PlaceSDK

@@ -1,0 +1,161 @@
+#include "engine/graphics/DrawContext.h"
+#include "engine/graphics/QuadBatch.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "sdk/place/PlaceQueries.h"
+#include "sdk/place/tests/PlaceTestPlace.h"
+#include "tests/support/FakeAppContext.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace PlaceSDK;
+using Engine::Graphics::CDrawContext;
+using Engine::Graphics::CDrawItem;
+
+// A place of the fake application's graphics with sprites over a 40 x 20 frame of one part.
+class PlaceDrawTest : public ::testing::Test {
+protected:
+    PlaceDrawTest() : m_sprite(nullptr), m_instance(nullptr, &m_sprite, &m_app.Graphics())
+    {
+        SprSDK::CSprFrame& frame = m_sprite.m_Frames.emplace_back(&m_sprite);
+        frame.m_Width = 40;
+        frame.m_Height = 20;
+        SprSDK::CSprFramePart& part = frame.m_Parts.emplace_back();
+        part.m_Right = 40;
+        part.m_Bottom = 20;
+    }
+    ~PlaceDrawTest() override { Batch().Clear(); }
+
+    Engine::Graphics::CQuadBatch& Batch() { return m_app.Graphics().GetQuadBatch(); }
+
+    // A sprite object at (x, y) of 80 x 40 with pivot 0 and the test's sprite bound.
+    CPlaceSpriteObject* AddSprite(const char* sName, float x = 0.0f, float y = 0.0f)
+    {
+        auto* pObject = m_place.Add<CPlaceSpriteObject>(CPlaceObject::TYPE_SPRITE, sName);
+        CPlaceTransform& t = pObject->GetTransform();
+        t.position = {x, y, 0.0f};
+        t.size = {80.0f, 40.0f, 0.0f};
+        t.pivot = {0.0f, 0.0f, 0.0f};
+        pObject->SetSpriteInstance(&m_instance);
+        return pObject;
+    }
+
+    // The items the object queues into a fresh context.
+    std::vector<CDrawItem> Queued(CPlaceObject& object, float fAlpha = 1.0f, float x = 0.0f, float y = 0.0f)
+    {
+        Batch().Clear();
+        CDrawContext context(&m_app.Graphics());
+        m_place.File().RenderObject(*object.GetInstance(), context, x, y, fAlpha);
+        std::vector<CDrawItem> items(Batch().m_items.begin(), Batch().m_items.begin() + Batch().m_nItemCount);
+        Batch().Clear();
+        return items;
+    }
+
+    TestSupport::CFakeAppContext m_app;
+    Engine::Graphics::SprFile::CAnimSprite m_sprite;
+    Engine::Graphics::CSpriteInstance m_instance;
+    PlaceTests::CTestPlace m_place;
+};
+
+TEST_F(PlaceDrawTest, SpriteColourAlphaAndOpacity)
+{
+    CPlaceSpriteObject* pSprite = AddSprite("s");
+    std::vector<CDrawItem> items = Queued(*pSprite, 0.5f);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].m_nColor, 0x80FFFFFFu);
+
+    // Fully transparent: nothing, unless the object is opaque.
+    pSprite->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(Queued(*pSprite).empty());
+    pSprite->SetFlag(CPlaceObject::FLAG_OPAQUE, true);
+    items = Queued(*pSprite);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].m_nColor >> 24, 0u);
+    EXPECT_EQ(items[0].m_nFlags & 0x400u, 0x400u);
+}
+
+TEST_F(PlaceDrawTest, BlendModesTilingAndFlipsMakeTheFlags)
+{
+    CPlaceSpriteObject* pSprite = AddSprite("s", 10.0f, 20.0f);
+    const uint32_t kBlend[] = {0x40, 0x200, 0x80, 0x100, 0x400};
+    for (int32_t nMode = 0; nMode < 5; ++nMode) {
+        pSprite->m_nBlendMode = nMode;
+        const std::vector<CDrawItem> items = Queued(*pSprite);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].m_nFlags & 0x7C0u, kBlend[nMode]) << nMode;
+    }
+    pSprite->m_nBlendMode = 0;
+    // Unrotated, unparented: centred on the rectangle and scaled to it (80 x 40 over a 40 x 20 frame).
+    std::vector<CDrawItem> items = Queued(*pSprite, 1.0f, 5.0f, 0.0f);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FLOAT_EQ(items[0].m_fX, 55.0f);
+    EXPECT_FLOAT_EQ(items[0].m_fY, 40.0f);
+    EXPECT_FLOAT_EQ(items[0].m_fPivotX, -40.0f);
+    EXPECT_FLOAT_EQ(items[0].m_fScaleX, 2.0f);
+    EXPECT_FLOAT_EQ(items[0].m_fWidth, 40.0f);
+
+    // Tiling x: the factor is 1 / tile and the source window grows with it.
+    pSprite->m_nSpriteFlags |= CPlaceSpriteObject::SPRITE_TILE_X;
+    pSprite->m_fTileX = 4.0f;
+    pSprite->SetFlag(CPlaceObject::FLAG_FLIP_Y, true);
+    items = Queued(*pSprite);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].m_nFlags & 0x1802u, 0x802u);
+    EXPECT_FLOAT_EQ(items[0].m_fScaleX, 0.25f);
+    EXPECT_FLOAT_EQ(items[0].m_fWidth, 320.0f);
+}
+
+TEST_F(PlaceDrawTest, ParentedSpritesAreTransformed)
+{
+    auto* pParent = m_place.Add(CPlaceObject::TYPE_POINT, "p");
+    pParent->GetTransform().position = {100.0f, 0.0f, 0.0f};
+    CPlaceSpriteObject* pSprite = AddSprite("s");
+    CPlaceObject::SetTransformParent(pParent, pSprite, true);
+    const std::vector<CDrawItem> items = Queued(*pSprite, 1.0f, 0.0f, 7.0f);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NE(items[0].m_nFlags & Engine::Graphics::DRAW_MATRIX, 0u);
+    // The frame centre lands on the rectangle's centre under the parent, moved by the offset; a source pixel
+    // spans one place unit times the factor.
+    EXPECT_FLOAT_EQ(items[0].m_Matrix.tx, 140.0f);
+    EXPECT_FLOAT_EQ(items[0].m_Matrix.ty, 27.0f);
+    EXPECT_FLOAT_EQ(items[0].m_Matrix.a, 2.0f);
+}
+
+TEST_F(PlaceDrawTest, HiddenChainsAndOtherKindsQueueNothing)
+{
+    auto* pGroup = m_place.Add<CPlaceGroupObject>(CPlaceObject::TYPE_GROUP, "g");
+    auto* pInner = m_place.Add<CPlaceGroupObject>(CPlaceObject::TYPE_GROUP, "inner");
+    m_place.File().MoveToGroup(*pGroup, pInner, -1);
+    CPlaceSpriteObject* pSprite = AddSprite("s");
+    m_place.File().MoveToGroup(*pInner, pSprite, -1);
+    EXPECT_EQ(Queued(*pGroup).size(), 1u);
+    pGroup->SetFlag(CPlaceObject::FLAG_HIDDEN, true);
+    EXPECT_TRUE(Queued(*pInner).empty());
+    // Forced drawing skips the hidden test.
+    CDrawContext context(&m_app.Graphics());
+    pSprite->GetInstance()->Draw(context, 0.0f, 0.0f, true, 1.0f);
+    EXPECT_EQ(Batch().m_nItemCount, 1);
+    Batch().Clear();
+
+    for (uint32_t nType : {CPlaceObject::TYPE_SPLINE, CPlaceObject::TYPE_POINT, CPlaceObject::TYPE_CAMERA,
+                           CPlaceObject::TYPE_SPRITE})
+        EXPECT_TRUE(Queued(*m_place.Add(nType)).empty()) << nType;
+}
+
+TEST_F(PlaceDrawTest, ALayersBlendFlagIsTheSortSettingWhileItDraws)
+{
+    AddSprite("a");
+    AddSprite("b");
+    for (bool bBlend : {false, true}) {
+        m_place.Layer()->m_bBlend = bBlend;
+        CDrawContext context(&m_app.Graphics());
+        m_place.File().RenderLayerTo(context, *m_place.Layer(), 0.0f, 0.0f, 1.0f);
+        EXPECT_TRUE(context.m_bSort);
+        EXPECT_EQ(Batch().m_nFirstUncommitted, Batch().m_nItemCount);
+        Batch().Clear();
+    }
+}
+
+}  // namespace

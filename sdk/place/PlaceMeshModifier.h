@@ -58,6 +58,7 @@ enum EPlaceModifierAnimKind : int32_t {
     ANIM_MORPH_MODIFIER,
     ANIM_MORPH_TARGET,
     ANIM_EDITABLE_MESH_MODIFIER,
+    ANIM_SPLINE_NOISE_MODIFIER,
     ANIM_MODIFIER_KIND_COUNT
 };
 using PlaceModifierAnimCreator = Engine::CRefPtr<CPlaceAnimObject> (*)(IPlaceEntity& owner);

@@ -60,6 +60,7 @@ enum EPlaceModifierAnimKind : int32_t {
     ANIM_EDITABLE_MESH_MODIFIER,
     ANIM_SPLINE_RAY_MODIFIER,
     ANIM_SPLINE_HIGHLIGHT_MODIFIER,
+    ANIM_SPLINE_NOISE_MODIFIER,
     ANIM_MODIFIER_KIND_COUNT
 };
 using PlaceModifierAnimCreator = Engine::CRefPtr<CPlaceAnimObject> (*)(IPlaceEntity& owner);

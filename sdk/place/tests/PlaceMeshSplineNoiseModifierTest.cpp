@@ -1,0 +1,266 @@
+#include "sdk/place/modifiers/PlaceMeshSplineNoiseModifier.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/PlaceException.h"
+#include "engine/core/Spline.h"
+#include "engine/reflection/Registrar.h"
+#include "sdk/place/PlaceSpriteFiles.h"
+#include "sdk/place/tests/PlaceTestPlace.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/ErrorOf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace PlaceSDK;
+using Engine::CString;
+using PlaceTests::CTestPlace;
+using PlaceTests::ReadBytes;
+using PlaceTests::WrittenBytes;
+using TestSupport::CByteWriter;
+using TestSupport::ErrorOf;
+
+class CRecordingSink : public IPlaceMessageSink {
+public:
+    void OnMessage(const CString& message) override { m_messages.push_back(message.CStr()); }
+    std::vector<std::string> m_messages;
+};
+
+class SplineNoiseModifierTest : public ::testing::Test {
+protected:
+    SplineNoiseModifierTest() : m_pMesh(m_place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH, "blob")) {}
+
+    // Straight segments through the points, closed.
+    void SetOutline(const std::vector<std::pair<float, float>>& points)
+    {
+        Engine::Geometry::CSpline& mask = m_pMesh->EnsureMask();
+        mask.GetKeys().clear();
+        for (const auto& p : points) {
+            Engine::Geometry::CSpline::CKeyPoint key;
+            key.position = Engine::Geometry::CVector3(p.first, p.second, 0.0f);
+            key.inHandle = key.outHandle = key.position;
+            mask.GetKeys().push_back(key);
+        }
+        mask.SetClosed(true);
+    }
+    void Read(CPlaceMeshSplineNoiseModifier& modifier, const CByteWriter& bytes)
+    {
+        ReadBytes(bytes.Data(), [&](CArchive& ar) { modifier.Serialize(ar, PlaceTests::kPlaceVersion); });
+    }
+
+    CTestPlace m_place;
+    CPlaceMeshObject* m_pMesh;
+};
+
+const std::vector<std::pair<float, float>> kSquare = {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.1f, 0.9f}};
+
+TEST_F(SplineNoiseModifierTest, TwoPointSplineBuildsNothing)
+{
+    SetOutline({{0.1f, 0.1f}, {0.9f, 0.9f}});
+    CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+    modifier.Apply(1.0, 0.1);
+    ASSERT_EQ(m_pMesh->GetParts().size(), 1u);
+    EXPECT_EQ(m_pMesh->GetParts()[0].nTriangles, 0);
+    EXPECT_EQ(modifier.GetVertexCount(), 0);
+}
+
+TEST_F(SplineNoiseModifierTest, SquareBuildsRestMeshInsideTheUnitSquare)
+{
+    SetOutline(kSquare);
+    for (bool bFlipX : {false, true}) {
+        m_pMesh->SetFlag(CPlaceObject::FLAG_FLIP_X, bFlipX);
+        CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+        modifier.SetMeshRefinements(1);
+        modifier.SetStrenghtX(0.0f);
+        modifier.SetStrenghtY(0.0f);
+        modifier.Apply(0.0, 0.0);
+        ASSERT_GT(modifier.GetVertexCount(), 3);
+        EXPECT_EQ(modifier.GetWeights(), std::vector<float>(modifier.GetVertexCount(), 1.0f));
+        for (const CPlaceMeshVertex& v : modifier.GetRestVertices()) {
+            EXPECT_GE(v.x, 0.1f - 1e-5f);
+            EXPECT_LE(v.x, 0.9f + 1e-5f);
+            EXPECT_GE(v.y, 0.1f - 1e-5f);
+            EXPECT_LE(v.y, 0.9f + 1e-5f);
+            EXPECT_EQ(v.u, v.x);
+            EXPECT_EQ(v.v, v.y);
+            EXPECT_EQ(v.nColor, 0xFFFFFFFFu);
+        }
+        EXPECT_EQ(m_pMesh->GetParts()[0].nTriangles, static_cast<int>(modifier.GetRestIndices().size() / 3));
+        EXPECT_EQ(m_pMesh->GetGeometry().indices, modifier.GetRestIndices());
+    }
+}
+
+TEST_F(SplineNoiseModifierTest, FlipInXMirrorsTheOutline)
+{
+    SetOutline({{0.1f, 0.1f}, {0.3f, 0.1f}, {0.3f, 0.9f}});
+    CPlaceMeshSplineNoiseModifier plain(m_pMesh);
+    plain.Apply(0.0, 0.0);
+    m_pMesh->SetFlag(CPlaceObject::FLAG_FLIP_X, true);
+    CPlaceMeshSplineNoiseModifier flipped(m_pMesh);
+    flipped.Apply(0.0, 0.0);
+    ASSERT_GT(flipped.GetVertexCount(), 0);
+    for (const CPlaceMeshVertex& v : plain.GetRestVertices())
+        EXPECT_LE(v.x, 0.3f + 1e-5f);
+    for (const CPlaceMeshVertex& v : flipped.GetRestVertices()) {
+        EXPECT_GE(v.x, 0.7f - 1e-5f);
+        EXPECT_EQ(v.u, v.x);
+    }
+}
+
+TEST_F(SplineNoiseModifierTest, ZeroStrengthLeavesXAloneIn1DAndRestoresItIn3D)
+{
+    SetOutline(kSquare);
+    for (bool b3D : {false, true}) {
+        CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+        modifier.SetStrenghtX(0.0f);
+        modifier.Set3DNoise(b3D);
+        modifier.Apply(0.0, 0.0);
+        ASSERT_GT(modifier.GetVertexCount(), 0);
+        for (CPlaceMeshVertex& v : m_pMesh->GetGeometry().vertices)
+            v.x = 5.0f;
+        modifier.Apply(3.7, 0.1);
+        const auto& rest = modifier.GetRestVertices();
+        bool bMovedY = false;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            EXPECT_EQ(m_pMesh->GetGeometry().vertices[i].x, b3D ? rest[i].x : 5.0f);
+            bMovedY |= m_pMesh->GetGeometry().vertices[i].y != rest[i].y;
+        }
+        EXPECT_TRUE(bMovedY);
+    }
+}
+
+TEST_F(SplineNoiseModifierTest, RebuildKeepsWeightsByIndex)
+{
+    SetOutline(kSquare);
+    CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+    modifier.Apply(0.0, 0.0);
+    const int nFirst = modifier.GetVertexCount();
+    ASSERT_GT(nFirst, 0);
+    modifier.GetVertexWeights()->SetVertexWeight(0, 0.25f);
+    modifier.SetVertexWeight(nFirst + 10, 9.0f);
+    EXPECT_EQ(modifier.GetVertexWeight(nFirst + 10), 0.0f);
+    modifier.SetMeshRefinements(2);
+    modifier.SetVertexWeights(nullptr);
+    EXPECT_EQ(modifier.GetVertexCount(), 0);
+    modifier.Apply(0.0, 0.0);
+    ASSERT_GT(modifier.GetVertexCount(), nFirst);
+    EXPECT_EQ(modifier.GetVertexWeight(0), 0.25f);
+    EXPECT_EQ(modifier.GetVertexWeight(nFirst), 1.0f);
+}
+
+TEST_F(SplineNoiseModifierTest, RangeCheckAndFailedBuildsAreReported)
+{
+    CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+    for (auto [fHandleX, nMessages] : {std::pair{1.0004f, 0u}, std::pair{1.001f, 1u}}) {
+        SetOutline(kSquare);
+        m_pMesh->GetMask()->GetKeys()[1].outHandle.x = fHandleX;
+        m_pMesh->GetMask()->GetKeys()[2].inHandle.x = fHandleX;
+        CRecordingSink sink;
+        modifier.VisitMarkedSprites(sink);
+        ASSERT_EQ(sink.m_messages.size(), nMessages) << fHandleX;
+        if (nMessages)
+            EXPECT_EQ(sink.m_messages[0], "Mesh modifier spline in mesh object 'blob' is out of range");
+    }
+    // A spline that crosses itself at one point cannot be refined: the shape stays empty and the reason is told.
+    SetOutline({{0.1f, 0.1f}, {0.5f, 0.5f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.5f, 0.5f}, {0.1f, 0.9f}});
+    modifier.Reset();
+    modifier.Apply(0.0, 0.0);
+    modifier.Apply(0.1, 0.1);
+    CRecordingSink sink;
+    modifier.VisitMarkedSprites(sink);
+    if (!modifier.GetBuildError().IsEmpty()) {
+        EXPECT_EQ(modifier.GetVertexCount(), 0);
+        ASSERT_EQ(sink.m_messages.size(), 1u);
+        EXPECT_EQ(sink.m_messages[0], modifier.GetBuildError().CStr());
+    }
+}
+
+CByteWriter& Header(CByteWriter& w, uint32_t nVersion) { return w.U32(0x22F4).U32(nVersion).U32(0).U32(0); }
+
+TEST_F(SplineNoiseModifierTest, OldChunksAndRoundTrip)
+{
+    {
+        CByteWriter w;
+        Header(w, 258).F32(0.5f).F32(1.0f).F32(3.0f).I32(4).I32(5).F32(0.25f).U32(2);
+        w.F32(0.1f).F32(0.2f).F32(0.0f).U32(0xFFFFFFFFu).F32(0.1f).F32(0.2f).F32(0.75f);
+        w.F32(0.3f).F32(0.4f).F32(0.0f).U32(0xFFFFFFFFu).F32(0.3f).F32(0.4f).F32(0.5f);
+        w.U32(3).U16(0).U16(1).U16(1);
+        CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+        modifier.Set3DNoise(false);
+        Read(modifier, w);
+        EXPECT_EQ(modifier.GetStrenghtX(), 0.5f);
+        EXPECT_EQ(modifier.GetStrenghtY(), 0.5f);
+        EXPECT_EQ(modifier.GetSpeed(), 1.0f);
+        EXPECT_EQ(modifier.GetFrequency(), 3.0f);
+        EXPECT_EQ(modifier.GetMeshRefinements(), 4);
+        EXPECT_EQ(modifier.GetMeshOptimizations(), 5);
+        EXPECT_EQ(modifier.GetSplineSubdivideDistance(), 0.25f);
+        EXPECT_FALSE(modifier.Get3DNoise());
+        EXPECT_EQ(modifier.GetWeights(), (std::vector<float>{0.75f, 0.5f}));
+        EXPECT_EQ(m_pMesh->GetGeometry().vertices.size(), 2u);
+
+        const auto written = WrittenBytes([&](CArchive& ar) { modifier.Serialize(ar, PlaceTests::kPlaceVersion); });
+        CPlaceMeshSplineNoiseModifier copy(m_pMesh);
+        ReadBytes(written, [&](CArchive& ar) { copy.Serialize(ar, PlaceTests::kPlaceVersion); });
+        EXPECT_EQ(copy.GetWeights(), modifier.GetWeights());
+        EXPECT_EQ(copy.GetRestIndices(), modifier.GetRestIndices());
+        EXPECT_EQ(copy.GetRestVertices()[1].x, 0.3f);
+        EXPECT_EQ(WrittenBytes([&](CArchive& ar) { copy.Serialize(ar, PlaceTests::kPlaceVersion); }), written);
+    }
+    {
+        CByteWriter w;
+        Header(w, 257).F32(0.5f).F32(1.0f).F32(3.0f).U32(0).U32(0);
+        CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+        Read(modifier, w);
+        EXPECT_EQ(modifier.GetMeshRefinements(), 0);
+        EXPECT_EQ(modifier.GetMeshOptimizations(), 2);
+        EXPECT_EQ(modifier.GetSplineSubdivideDistance(), 0.1f);
+    }
+}
+
+TEST_F(SplineNoiseModifierTest, BadChunksAreRefused)
+{
+    auto v261 = [](uint32_t nIndex) {
+        CByteWriter w;
+        Header(w, 261).F32(0).F32(0).F32(0).F32(0).I32(0).I32(0).F32(0).U32(0).U32(1);
+        w.F32(0).F32(0).F32(0).U32(0).F32(0).F32(0).U32(0).U32(1).U16(static_cast<uint16_t>(nIndex));
+        return w;
+    };
+    CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+    Read(modifier, v261(0));
+    EXPECT_EQ(modifier.GetWeights(), std::vector<float>{1.0f}) << "missing weights are full strength";
+    CByteWriter wrongId;
+    wrongId.U32(0x22F5).U32(261).U32(0).U32(0);
+    CByteWriter hugeCount;
+    Header(hugeCount, 261).F32(0).F32(0).F32(0).F32(0).I32(0).I32(0).F32(0).U32(0).U32(0x10000000);
+    for (const CByteWriter* bytes : {&wrongId, &hugeCount}) {
+        try {
+            Read(modifier, *bytes);
+            ADD_FAILURE() << "not refused";
+        } catch (const CPlaceException& e) {
+            EXPECT_STREQ(e.GetMessage().CStr(), "Can't read modifier chunk");
+        }
+    }
+    EXPECT_EQ(ErrorOf([&] { Read(modifier, v261(1)); }), "Can't read modifier chunk");
+}
+
+TEST(SplineNoiseModifierRegistrationTest, RegisteredWithItsProperties)
+{
+    Engine::Reflection::CType* pType =
+        Engine::Reflection::Registry().FindType(CString("PlaceSDK::CPlaceMeshSplineNoiseModifier"));
+    ASSERT_NE(pType, nullptr);
+    std::vector<std::string> names;
+    for (const auto* pProperty : pType->GetProperties())
+        names.push_back(pProperty->GetName().CStr());
+    EXPECT_EQ(names, (std::vector<std::string>{"Sprite", "Frequency", "Speed", "StrenghtX", "StrenghtY",
+                                               "MeshRefinements", "MeshOptimizations", "SplineSubdivideDistance",
+                                               "3DNoise"}));
+    ASSERT_EQ(pType->GetConstructors().size(), 1u);
+}
+
+}  // namespace

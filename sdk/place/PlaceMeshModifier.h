@@ -58,6 +58,9 @@ enum EPlaceModifierAnimKind : int32_t {
     ANIM_MORPH_MODIFIER,
     ANIM_MORPH_TARGET,
     ANIM_EDITABLE_MESH_MODIFIER,
+    ANIM_HOTEL_FLAG_MODIFIER,
+    ANIM_WRAP_MODIFIER,
+    ANIM_RIPPLE_MODIFIER,
     ANIM_MODIFIER_KIND_COUNT
 };
 using PlaceModifierAnimCreator = Engine::CRefPtr<CPlaceAnimObject> (*)(IPlaceEntity& owner);

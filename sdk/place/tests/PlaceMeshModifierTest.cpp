@@ -8,6 +8,7 @@
 #include "sdk/place/PlaceMeshModifier.h"
 #include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
 #include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
+#include "sdk/place/tests/MeshModifierFixture.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -36,93 +37,7 @@ using PlaceTests::ReadBytes;
 using PlaceTests::WrittenBytes;
 using TestSupport::CByteWriter;
 using TestSupport::ErrorOf;
-
-CType* FindType(const char* pName) { return Engine::Reflection::Registry().FindType(CString(pName)); }
-
-// One sprite file "spr/a.spr" with the reference "walk" stored under key 5.
-void ReadSpriteList(CPlaceDocument& document)
-{
-    ReadBytes(CByteWriter()
-                  .U32(0x9090).U32(4099).U32(0).U32(1).U32(1).U8(9).Bytes("spr/a.spr").U32(1)
-                  .U32(0x2020).U32(257).U32(0).U32(5).U8(4).Bytes("walk").U32(0).U32(0).I32(-1).I32(-1).U32(0)
-                  .U32(0)
-                  .Data(),
-              [&](CArchive& ar) { document.GetSpriteFiles().Serialize(ar); });
-}
-
-CPlaceSpriteRef* WalkReference(CPlaceDocument& document)
-{
-    return document.GetSpriteFiles().GetFile(0)->GetReferences()[0];
-}
-
-// A loaded sprite whose first frame's first part is cut from (64, 32)-(192, 96) of a 256 x 128 page.
-struct CLoadedSprite {
-    CLoadedSprite(bool bWholeFrames) : data(&file)
-    {
-        page.m_Width = 256;
-        page.m_Height = 128;
-        data.m_Frames.emplace_back(&data);
-        data.m_Frames.begin()->m_Parts.emplace_back();
-        SprSDK::CSprFramePart& part = *data.m_Frames.begin()->m_Parts.begin();
-        part.m_pImage = &page;
-        part.m_Left = 64;
-        part.m_Top = 32;
-        part.m_Right = 192;
-        part.m_Bottom = 96;
-        data.m_Flags = bWholeFrames ? SprSDK::CAnimSpriteData::kFlagSimple : 0;
-    }
-    SprSDK::CSprFile file;
-    AnimSDK::CAnimBitmap page;
-    SprSDK::CAnimSpriteData data;
-};
-
-class CRecordingSink : public IPlaceMessageSink {
-public:
-    void OnMessage(const CString& message) override { m_messages.push_back(message.CStr()); }
-    std::vector<std::string> m_messages;
-};
-
-// A wrapper double: it records the messages its dependents are told and the child wrappers added to it, as the
-// mesh wrapper's modifier list and the morph wrapper do.
-class CRecordingWrapper : public CPlaceAnimObject, public IPlaceMeshAnimObject, public IPlaceMorphAnimObject {
-public:
-    CRecordingWrapper() : CPlaceAnimObject({nullptr, nullptr}) {}
-    CString GetName() const override { return "wrapper"; }
-    void DetachFromObject() override { ++m_nDetached; }
-    int NotifyDependents(int nMessage, bool bPropagate) override
-    {
-        m_messages.push_back(bPropagate ? nMessage : -nMessage);
-        return CPlaceAnimObject::NotifyDependents(nMessage, bPropagate);
-    }
-    void AddModifierWrapper(CPlaceAnimObject* pWrapper) override { m_children.push_back(pWrapper); }
-    Engine::Scene::CReferenceTarget& GetModifierList() override { return *this; }
-    void AddTargetWrapper(CPlaceAnimObject* pWrapper) override { m_children.push_back(pWrapper); }
-
-    std::vector<int> m_messages;
-    std::vector<CPlaceAnimObject*> m_children;
-    int m_nDetached = 0;
-};
-
-CRefPtr<CPlaceAnimObject> MakeWrapper(IPlaceEntity&) { return CRefPtr<CPlaceAnimObject>(new CRecordingWrapper()); }
-
-CRecordingWrapper* Recorder(const CRefPtr<CPlaceAnimObject>& pWrapper)
-{
-    return static_cast<CRecordingWrapper*>(pWrapper.Get());
-}
-
-// Registers wrapper doubles for the modifier kinds while it lives.
-struct CWrapperCreators {
-    CWrapperCreators()
-    {
-        for (int i = 0; i < ANIM_MODIFIER_KIND_COUNT; ++i)
-            SetPlaceModifierAnimCreator(static_cast<EPlaceModifierAnimKind>(i), &MakeWrapper);
-    }
-    ~CWrapperCreators()
-    {
-        for (int i = 0; i < ANIM_MODIFIER_KIND_COUNT; ++i)
-            SetPlaceModifierAnimCreator(static_cast<EPlaceModifierAnimKind>(i), nullptr);
-    }
-};
+using namespace PlaceTests;
 
 // A morph chunk: no sprite, the vertices (colour, u, v), the indices, then the targets (weight and n positions).
 struct SMorphTarget {
@@ -162,23 +77,6 @@ CByteWriter EditableChunk(uint32_t nKey, const std::vector<CPlaceMeshVertex>& ve
     return w;
 }
 
-template <class T>
-void ReadModifier(T& modifier, const CByteWriter& bytes)
-{
-    ReadBytes(bytes.Data(), [&](CArchive& ar) { modifier.Serialize(ar, PlaceTests::kPlaceVersion); });
-}
-
-// A fixture with one mesh object in a place whose sprite list holds "walk" under key 5.
-class MeshModifierTest : public ::testing::Test {
-protected:
-    MeshModifierTest() : m_pMesh(m_place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH, "flag"))
-    {
-        ReadSpriteList(m_place.Document());
-    }
-
-    CTestPlace m_place;
-    CPlaceMeshObject* m_pMesh;
-};
 
 // --- bases and registration -------------------------------------------------------------------------------------
 

@@ -132,6 +132,15 @@ protected:
     CPlaceMeshObject* m_pMesh;
 };
 
+// A place file read from its bytes and started.
+inline CRefPtr<CPlaceFile> LoadPlace(const std::vector<uint8_t>& bytes)
+{
+    CRefPtr<CPlaceFile> pFile(new CPlaceFile());
+    ReadBytes(bytes, [&](CArchive& ar) { pFile->Load(ar, true, false); });
+    pFile->FinishLoad(true);
+    return pFile;
+}
+
 // One registered property: its name, value type, and whether it carries the sprite check or a display scale (0 for
 // none), after the editable mark every property has.
 struct SRegisteredProperty {

@@ -678,14 +678,6 @@ const bool s_bRegistered = [] {
     return true;
 }();
 
-CRefPtr<CPlaceFile> LoadPlace(const std::vector<uint8_t>& bytes)
-{
-    CRefPtr<CPlaceFile> pFile(new CPlaceFile());
-    ReadBytes(bytes, [&](CArchive& ar) { pFile->Load(ar, true, false); });
-    pFile->FinishLoad(true);
-    return pFile;
-}
-
 TEST(MeshModifierPlaceTest, ModifiersRoundTripThroughAPlaceAndCopy)
 {
     CRefPtr<CPlaceFile> pSource(new CPlaceFile());

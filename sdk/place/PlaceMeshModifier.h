@@ -61,6 +61,9 @@ enum EPlaceModifierAnimKind : int32_t {
     ANIM_SPLINE_RAY_MODIFIER,
     ANIM_SPLINE_HIGHLIGHT_MODIFIER,
     ANIM_SPLINE_NOISE_MODIFIER,
+    ANIM_HOTEL_FLAG_MODIFIER,
+    ANIM_WRAP_MODIFIER,
+    ANIM_RIPPLE_MODIFIER,
     ANIM_MODIFIER_KIND_COUNT
 };
 using PlaceModifierAnimCreator = Engine::CRefPtr<CPlaceAnimObject> (*)(IPlaceEntity& owner);

@@ -9,7 +9,7 @@
 #include "sdk/place/PlaceMeshModifier.h"
 #include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
 #include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
-#include "sdk/place/tests/MeshModifierTestSupport.h"
+#include "sdk/place/tests/MeshModifierFixture.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -45,48 +45,7 @@ using PlaceTests::ReadBytes;
 using PlaceTests::WrittenBytes;
 using TestSupport::CByteWriter;
 using TestSupport::ErrorOf;
-
-// A wrapper double: it records the messages its dependents are told and the child wrappers added to it, as the
-// mesh wrapper's modifier list and the morph wrapper do.
-class CRecordingWrapper : public CPlaceAnimObject, public IPlaceMeshAnimObject, public IPlaceMorphAnimObject {
-public:
-    CRecordingWrapper() : CPlaceAnimObject({nullptr, nullptr}) {}
-    CString GetName() const override { return "wrapper"; }
-    void DetachFromObject() override { ++m_nDetached; }
-    int NotifyDependents(int nMessage, bool bPropagate) override
-    {
-        m_messages.push_back(bPropagate ? nMessage : -nMessage);
-        return CPlaceAnimObject::NotifyDependents(nMessage, bPropagate);
-    }
-    void AddModifierWrapper(CPlaceAnimObject* pWrapper) override { m_children.push_back(pWrapper); }
-    Engine::Scene::CReferenceTarget& GetModifierList() override { return *this; }
-    void AddTargetWrapper(CPlaceAnimObject* pWrapper) override { m_children.push_back(pWrapper); }
-
-    std::vector<int> m_messages;
-    std::vector<CPlaceAnimObject*> m_children;
-    int m_nDetached = 0;
-};
-
-CRefPtr<CPlaceAnimObject> MakeWrapper(IPlaceEntity&) { return CRefPtr<CPlaceAnimObject>(new CRecordingWrapper()); }
-
-CRecordingWrapper* Recorder(const CRefPtr<CPlaceAnimObject>& pWrapper)
-{
-    return static_cast<CRecordingWrapper*>(pWrapper.Get());
-}
-
-// Registers wrapper doubles for the modifier kinds while it lives.
-struct CWrapperCreators {
-    CWrapperCreators()
-    {
-        for (int i = 0; i < ANIM_MODIFIER_KIND_COUNT; ++i)
-            SetPlaceModifierAnimCreator(static_cast<EPlaceModifierAnimKind>(i), &MakeWrapper);
-    }
-    ~CWrapperCreators()
-    {
-        for (int i = 0; i < ANIM_MODIFIER_KIND_COUNT; ++i)
-            SetPlaceModifierAnimCreator(static_cast<EPlaceModifierAnimKind>(i), nullptr);
-    }
-};
+using namespace PlaceTests;
 
 // A morph chunk: no sprite, the vertices (colour, u, v), the indices, then the targets (weight and n positions).
 struct SMorphTarget {
@@ -126,17 +85,6 @@ CByteWriter EditableChunk(uint32_t nKey, const std::vector<CPlaceMeshVertex>& ve
     return w;
 }
 
-// A fixture with one mesh object in a place whose sprite list holds "walk" under key 5.
-class MeshModifierTest : public ::testing::Test {
-protected:
-    MeshModifierTest() : m_pMesh(m_place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH, "flag"))
-    {
-        ReadSpriteList(m_place.Document());
-    }
-
-    CTestPlace m_place;
-    CPlaceMeshObject* m_pMesh;
-};
 
 // --- bases and registration -------------------------------------------------------------------------------------
 
@@ -755,7 +703,7 @@ TEST(MeshModifierPlaceTest, ModifiersRoundTripThroughAPlaceAndCopy)
 
     CRefPtr<CPlaceFile> pRead =
         LoadPlace(TestSupport::WritePlaceBytes(pSource->GetDocument(), *pSource->GetScene()));
-    auto* pReadMesh = Engine::DynamicCast<CPlaceMeshObject>(pRead->FindObject("mesh"));
+    auto* pReadMesh = Engine::DynamicCast<CPlaceMeshObject>(&pRead->FindObject("mesh")->GetObject());
     ASSERT_NE(pReadMesh, nullptr);
     ASSERT_EQ(pReadMesh->GetModifiers().size(), 2u);
     auto* pReadMorph = Engine::DynamicCast<CPlaceMeshMorphModifier>(pReadMesh->GetModifiers()[0]);

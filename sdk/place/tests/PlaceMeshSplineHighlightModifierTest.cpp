@@ -2,7 +2,7 @@
 #include "engine/reflection/Registrar.h"
 #include "engine/scene/SceneAttributes.h"
 #include "sdk/place/modifiers/PlaceMeshSplineHighlightModifier.h"
-#include "sdk/place/tests/MeshModifierTestSupport.h"
+#include "sdk/place/tests/MeshModifierFixture.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -415,7 +415,7 @@ TEST(SplineHighlightRegistrationTest, PropertiesAndItems)
 TEST(SplineHighlightPlaceTest, RoundTripsThroughAPlaceByTypeName)
 {
     Engine::CRefPtr<CPlaceFile> pSource = PlaceTests::PlaceWithMesh("mesh");
-    auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(pSource->FindObject("mesh"));
+    auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(&pSource->FindObject("mesh")->GetObject());
     pMesh->GetTransform().size = CVector3{100.0f, 100.0f, 0.0f};
     PlaceTests::SetStraightMask(*pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
     auto* pHighlight = new CPlaceMeshSplineHighlightModifier(pMesh);
@@ -425,7 +425,7 @@ TEST(SplineHighlightPlaceTest, RoundTripsThroughAPlaceByTypeName)
 
     Engine::CRefPtr<CPlaceFile> pRead =
         PlaceTests::LoadPlace(TestSupport::WritePlaceBytes(pSource->GetDocument(), *pSource->GetScene()));
-    auto* pReadMesh = Engine::DynamicCast<CPlaceMeshObject>(pRead->FindObject("mesh"));
+    auto* pReadMesh = Engine::DynamicCast<CPlaceMeshObject>(&pRead->FindObject("mesh")->GetObject());
     ASSERT_NE(pReadMesh, nullptr);
     ASSERT_EQ(pReadMesh->GetModifiers().size(), 1u);
     auto* pReadHighlight = Engine::DynamicCast<CPlaceMeshSplineHighlightModifier>(pReadMesh->GetModifiers()[0]);

@@ -2,7 +2,7 @@
 #include "engine/reflection/Registrar.h"
 #include "engine/scene/SceneAttributes.h"
 #include "sdk/place/modifiers/PlaceMeshSplineRayModifier.h"
-#include "sdk/place/tests/MeshModifierTestSupport.h"
+#include "sdk/place/tests/MeshModifierFixture.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -326,7 +326,7 @@ TEST(SplineRayRegistrationTest, PropertiesItemsAndSpriteCheck)
 TEST(SplineRayPlaceTest, RoundTripsThroughAPlaceByTypeName)
 {
     Engine::CRefPtr<CPlaceFile> pSource = PlaceTests::PlaceWithMesh("mesh");
-    auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(pSource->FindObject("mesh"));
+    auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(&pSource->FindObject("mesh")->GetObject());
     auto* pRay = new CPlaceMeshSplineRayModifier(pMesh);
     pRay->SetSegments(4);
     pRay->SetShowParticle(true);
@@ -336,7 +336,7 @@ TEST(SplineRayPlaceTest, RoundTripsThroughAPlaceByTypeName)
 
     Engine::CRefPtr<CPlaceFile> pRead =
         PlaceTests::LoadPlace(TestSupport::WritePlaceBytes(pSource->GetDocument(), *pSource->GetScene()));
-    auto* pReadMesh = Engine::DynamicCast<CPlaceMeshObject>(pRead->FindObject("mesh"));
+    auto* pReadMesh = Engine::DynamicCast<CPlaceMeshObject>(&pRead->FindObject("mesh")->GetObject());
     ASSERT_NE(pReadMesh, nullptr);
     ASSERT_EQ(pReadMesh->GetModifiers().size(), 1u);
     auto* pReadRay = Engine::DynamicCast<CPlaceMeshSplineRayModifier>(pReadMesh->GetModifiers()[0]);

@@ -45,8 +45,10 @@ CAniMeshObject::CAniMeshObject(const Engine::Scene::CCreationParams& params) : C
 {
     m_pModifierList = NewModifierList(params.pArena, this);
     try {
-        AddReference(m_pModifierList.Get(), 0);
         Finish(this, params);
+        // Last: once linked, the list holds this wrapper as its dependent, which a failed construction could not
+        // undo.
+        AddReference(m_pModifierList.Get(), 0);
     } catch (...) {
         m_pModifierList->ClearOwner();
         m_pModifierList = nullptr;

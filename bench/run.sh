@@ -5,6 +5,8 @@
 # time, since their rasterisers run on threads of their own. The draw pairs need a display: without DISPLAY they run
 # under xvfb-run (Debian's xvfb), as OpenGL on Mesa's llvmpipe.
 #   bench/run.sh
+# The sound, video and mixing pairs make their test files (Ogg, IMA ADPCM and PCM WAV, VP8 clip) at start, with the
+# libraries' encoders and the tests' WAV writer.
 # Environment: BENCH_BUILD_DIR (default build in the repository), BENCH_BUILD_JOBS compile jobs (default all cores),
 # BENCH_REPETITIONS. Exits non-zero when a benchmark fails to run; a missed goal only shows in the table.
 set -euo pipefail
@@ -12,7 +14,8 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 build_dir=${BENCH_BUILD_DIR:-$repo/build}
 repetitions=${BENCH_REPETITIONS:-3}
-programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench)
+programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench qv_sound_bench qv_video_bench qv_mix_bench
+  qv_keyframe_bench qv_place_file_bench)
 
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$repo"
@@ -32,7 +35,13 @@ for program in "${programs[@]}"; do
     # Without -noreset the server resets when the program's last display connection closes and may drop the next.
     runner=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
   fi
-  "${runner[@]}" "$build_dir/bench/$program" --benchmark_filter='_Engine|_Reference' \
+  options=()
+  if [[ $program == qv_sound_bench || $program == qv_video_bench || $program == qv_mix_bench ||
+        $program == qv_keyframe_bench || $program == qv_place_file_bench ]]; then
+    # Each side's repetitions spread over the run, so that a burst of load elsewhere falls on both sides.
+    options=(--benchmark_enable_random_interleaving=true)
+  fi
+  "${runner[@]}" "$build_dir/bench/$program" --benchmark_filter='_Engine|_Reference' "${options[@]}" \
     --benchmark_repetitions="$repetitions" \
     --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$results/$program.json" \
     --benchmark_out_format=json >/dev/null
@@ -48,7 +57,7 @@ for path in glob.glob(sys.argv[1] + "/*.json"):
         for b in json.load(f)["benchmarks"]:
             if b.get("aggregate_name") == "median":
                 # Wall-time benchmarks and those with a minimum time of their own carry it in their name.
-                runs[re.sub(r"/(min_time:[0-9.]+|real_time)", "", b["run_name"])] = b
+                runs[re.sub(r"/(min_time:[0-9.]+|process_time|real_time)", "", b["run_name"])] = b
 
 def ms(b, key="cpu_time"):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
@@ -64,7 +73,8 @@ def fmt_ms(v):
 # (pair, engine run, reference run, figure, goal): "speed" compares reference time over engine time (throughput,
 # at least the goal), "time" engine time over reference time (at most the goal), "density" engine density over
 # reference density (at least the goal), "fps" frames per second from wall time (engine over reference, at least
-# the goal).
+# the goal), "per object" the engine's time over the reference's beside the engine's time per object (under the goal
+# in microseconds).
 pairs = [
     ("pak 256 MB, plain entries", "PakRead_Engine/scrambled:0", "PakRead_Reference/scrambled:0", "speed", 0.8),
     ("pak 256 MB, scrambled entries", "PakRead_Engine/scrambled:1", "PakRead_Reference/scrambled:1", "speed", 0.6),
@@ -79,6 +89,16 @@ for n in (8, 64, 1024):
                   1.5))
 pairs.append(("draw 20,000 quads, OpenGL vs SDL", "DrawOpenGL_Engine", "DrawOpenGL_Reference", "fps", 1.0))
 pairs.append(("draw 20,000 quads, D3D9 soft vs SDL", "DrawSoft_Engine", "DrawSoft_Reference", "fps", 1.0))
+pairs.append(("Ogg 60 s stereo vs ov_read", "OggDecode_Engine", "OggDecode_Reference", "time", 1.1))
+pairs.append(("IMA ADPCM 60 s stereo vs plain", "AdpcmDecode_Engine", "AdpcmDecode_Reference", "time", 1.0))
+# CPU time of the whole process: the buffered decoder decodes on a thread of its own.
+pairs.append(("VP8 640x480 10 s vs libvpx loop", "Vp8Decode_Engine", "Vp8Decode_Reference", "time", 1.15))
+pairs.append(("mix 32 voices 10 s vs SDL_Mix", "Mix_Engine", "Mix_Reference", "time", 1.0))
+pairs.append(("mix 32 voices 22->44 kHz vs SDL", "MixResampled_Engine", "MixResampled_Reference", "time", 1.0))
+pairs.append(("keys 10,000 x 100 x 600 vs plain", "Keyframes_Engine", "Keyframes_Reference", "time", 2.0))
+for n in (1000, 5000, 20000):
+    pairs.append((f"place file {n:,} objects vs fread", f"PlaceFile_Engine/objects:{n}",
+                  f"PlaceFile_Reference/objects:{n}", "per object", 2.0))
 
 print(f"{'pair':36} {'engine':>14} {'reference':>14} {'ratio':>7}  goal")
 missing = 0
@@ -96,6 +116,12 @@ for name, engine, reference, kind, goal in pairs:
         ev, rv = 1e3 / ms(e, "real_time"), 1e3 / ms(r, "real_time")
         ratio, shown, met = ev / rv, (f"{ev:.1f} fps", f"{rv:.1f} fps"), ev / rv >= goal
         goal_text = f">= {goal} of its frame rate"
+    elif kind == "per object":
+        objects = int(engine.rsplit(":", 1)[1])
+        per_object = ms(e) * 1e3 / objects
+        ratio = ms(e) / ms(r)
+        shown, met = (fmt_ms(ms(e)), fmt_ms(ms(r))), per_object < goal
+        goal_text = f"{per_object:.2f} us an object, < {goal} us"
     elif kind == "speed":
         ratio = ms(r) / ms(e)
         shown, met, goal_text = (fmt_ms(ms(e)), fmt_ms(ms(r))), ratio >= goal, f">= {goal} of its throughput"

@@ -19,13 +19,17 @@ build_dir=${FUZZ_BUILD_DIR:-$repo/build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 
 # Per reader: the longest input tried and the largest single allocation allowed (MB). Readers that only copy what
-# the file holds get a small limit; images may allocate their stated size (up to 16384 x 16384 pixels).
-declare -A max_len=([pak]=65536 [archive]=70000 [xml]=65536 [config]=65536 [locale]=65536 [demo]=65536 [fontlayout]=65536)
-declare -A malloc_mb=([pak]=16 [archive]=16 [xml]=32 [config]=16 [locale]=32 [demo]=16 [fontlayout]=16)
+# the file holds get a small limit; images may allocate their stated size (up to 16384 x 16384 pixels), video the
+# frame ring of its stated size (up to 4096 x 4096), sound decoders their blocks and the Ogg codebooks.
+declare -A max_len=([pak]=65536 [archive]=70000 [xml]=65536 [config]=65536 [locale]=65536 [demo]=65536 [fontlayout]=65536
+  [soundbank]=65536 [scene]=65536 [logic]=65536)
+declare -A malloc_mb=([pak]=16 [archive]=16 [xml]=32 [config]=16 [locale]=32 [demo]=16 [fontlayout]=16
+  [sample]=64 [soundbank]=32 [video]=256 [scene]=32 [logic]=32 [glim]=64)
 default_max_len=262144
 default_malloc_mb=1100
 # Seconds one input may take before it counts as a hang: an image at the size cap takes several under the sanitizers.
-declare -A timeout=([pak]=10 [archive]=10 [xml]=10 [config]=10 [locale]=10 [demo]=10 [fontlayout]=10)
+declare -A timeout=([pak]=10 [archive]=10 [xml]=10 [config]=10 [locale]=10 [demo]=10 [fontlayout]=10
+  [sample]=10 [soundbank]=10 [scene]=10 [logic]=10 [glim]=10)
 default_timeout=30
 
 if command -v ccache >/dev/null 2>&1; then
@@ -65,7 +69,11 @@ run_one() {
   local work="$build_dir/corpus/$reader" findings="$build_dir/findings/$reader"
   rm -rf "$findings"
   mkdir -p "$work" "$findings" "$build_dir/logs"
-  local inputs=("$work") options=(-timeout="${timeout[$reader]:-$default_timeout}" -rss_limit_mb=2560
+  local hang=${timeout[$reader]:-$default_timeout}
+  # libFuzzer's own hang report can deadlock inside the sanitizer's allocator; past this the harness is killed and
+  # counts as a finding all the same.
+  local guard=(timeout -k 10 $((seconds + 4 * hang + 300)))
+  local inputs=("$work") options=(-timeout="$hang" -rss_limit_mb=2560
     -malloc_limit_mb="${malloc_mb[$reader]:-$default_malloc_mb}" -artifact_prefix="$findings/")
   [ -d "fuzz/corpus/$reader" ] && inputs+=("fuzz/corpus/$reader")
   # Every earlier finding is replayed whole first (a corpus folder would cut it to the length limit).
@@ -74,13 +82,13 @@ run_one() {
     local old=()
     mapfile -t old < <(find "fuzz/regressions/$reader" -type f | sort)
     if [ ${#old[@]} -gt 0 ]; then
-      "$exe" "${options[@]}" "${old[@]}" >"$build_dir/logs/$reader.log" 2>&1 || return 1
+      "${guard[@]}" "$exe" "${options[@]}" "${old[@]}" >"$build_dir/logs/$reader.log" 2>&1 || return 1
     fi
   fi
   local limit=(-max_total_time="$seconds")
   [ "$seconds" -eq 0 ] && limit=(-runs=0)
   # In the background, so that a finding elsewhere can stop this harness through the trap.
-  "$exe" "${options[@]}" "${limit[@]}" -max_len="${max_len[$reader]:-$default_max_len}" \
+  "${guard[@]}" "$exe" "${options[@]}" "${limit[@]}" -max_len="${max_len[$reader]:-$default_max_len}" \
     -print_final_stats=1 "${inputs[@]}" >>"$build_dir/logs/$reader.log" 2>&1 &
   local child=$!
   trap 'kill "$child" 2>/dev/null; wait "$child"; exit 143' TERM

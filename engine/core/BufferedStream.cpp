@@ -73,6 +73,7 @@ int CBufferedStream::Write(const void* buffer, int count)
     const int n = m_inner->Write(buffer, count);
     if (n > 0)
         m_position += n;
+    m_size = -1;
     return n;
 }
 
@@ -99,5 +100,9 @@ int CBufferedStream::Seek(int offset, int origin)
 
 int CBufferedStream::GetSize()
 {
-    return m_inner->GetSize();
+    // Asked once: readers check every string's length against what is left, and for a file on disk each answer is a
+    // system call. Writing through the stream asks again; the inner stream is taken not to change under the reader.
+    if (m_size < 0)
+        m_size = m_inner->GetSize();
+    return m_size;
 }

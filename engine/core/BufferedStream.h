@@ -28,5 +28,7 @@ private:
     int m_buffered = 0;
     int m_index = 0;
     int m_position;
+    // The inner stream's size once asked; -1 before, and after a write.
+    int m_size = -1;
     bool m_ownsBuffer;
 };

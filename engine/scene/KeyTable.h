@@ -4,6 +4,7 @@
 // controllers add the interpolation.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -295,8 +296,25 @@ public:
     }
 
     const CKeyList& GetKeys() const { return m_Keys; }
-    // The index of the first key whose time is above dTime (the key count when none is).
+    // The index of the first key whose time is above dTime (the key count when none is). Animation asks for times
+    // close to the one before, so the answer of the last call and the one after it are tried before a search: an
+    // index n is the answer exactly when key n - 1 is not after dTime and key n is after it, which only one index
+    // of sorted keys can be.
     std::size_t FirstKeyAfter(double dTime) const
+    {
+        const std::size_t nCount = m_Keys.size();
+        for (std::size_t n = m_SegmentHint.Get(), nLast = n + 1; n <= nLast && n <= nCount; ++n) {
+            if ((n == 0 || m_Keys[n - 1].dTime <= dTime) && (n == nCount || dTime < m_Keys[n].dTime)) {
+                m_SegmentHint.Set(n);
+                return n;
+            }
+        }
+        const std::size_t nFound = SearchFirstKeyAfter(dTime);
+        m_SegmentHint.Set(nFound);
+        return nFound;
+    }
+    // The same answer by binary search alone.
+    std::size_t SearchFirstKeyAfter(double dTime) const
     {
         return static_cast<std::size_t>(
             std::upper_bound(m_Keys.begin(), m_Keys.end(), dTime,
@@ -417,6 +435,22 @@ protected:
     }
 
     CKeyList m_Keys;
+
+private:
+    // The last answer of FirstKeyAfter. Evaluation may run on several threads at once, so it is atomic; any value
+    // is checked before it is used, so relaxed order is enough. A copied table starts without one.
+    class CSegmentHint {
+    public:
+        CSegmentHint() = default;
+        CSegmentHint(const CSegmentHint&) {}
+        CSegmentHint& operator=(const CSegmentHint&) { return *this; }
+        std::size_t Get() const { return m_nIndex.load(std::memory_order_relaxed); }
+        void Set(std::size_t nIndex) const { m_nIndex.store(nIndex, std::memory_order_relaxed); }
+
+    private:
+        mutable std::atomic<std::size_t> m_nIndex{0};
+    };
+    CSegmentHint m_SegmentHint;
 };
 
 }  // namespace Engine::Scene

@@ -38,9 +38,13 @@ T* Expect(const CRefPtr<CAnimatable>& object)
     if (object.Get() == nullptr)
         return nullptr;
     T* pResult = DynamicCast<T>(object.Get());
-    if (pResult == nullptr)
+    if (pResult == nullptr) {
+        // An object just read for this place has no owner to unlink it later; its parts would keep it alive.
+        if (object->GetNumDependents() == 0)
+            object->DeleteMe();
         throw CException("Scene serialization error: Object of class '%s' can't be used here",
                          Reflection::DescriptorOf(object->GetType())->GetFullName().CStr());
+    }
     return pResult;
 }
 
@@ -190,7 +194,14 @@ CRefPtr<CAnimatable> ReadObjectByClassName(CArchive& ar, std::uint32_t nVersion,
     CRefPtr<CAnimatable> object(CreateObjectOfType(pType, params));
     arena.AddObject(nTag, object.Get());
     COpenTag open(arena, nTag);
-    object->Serialize(ar, nVersion);
+    try {
+        object->Serialize(ar, nVersion);
+    } catch (...) {
+        // Nothing will own an object cut short, but the parts it read and it hold each other: the links are broken
+        // here, or the whole group outlives the scene.
+        object->DeleteMe();
+        throw;
+    }
     return object;
 }
 

@@ -68,8 +68,12 @@ CSampleBankSample ReadSample(const CXMLElement& element) {
     CSampleBankSample sample;
     ReadEntry(element, sample);
     ReadList(element, "pan", sample.m_pan, 0.0f);
-    if (const CXMLAttr* pAttr = FindAttr(element, "channels"))
+    if (const CXMLAttr* pAttr = FindAttr(element, "channels")) {
         sample.m_nChannels = pAttr->GetIntValue();
+        if (sample.m_nChannels > CSampleBankSample::kMaxChannels)
+            throw CException("Sample can't have more than %d channels (ID='%s')", CSampleBankSample::kMaxChannels,
+                             sample.m_id.CStr());
+    }
     const CXMLAttr* pDepth = FindAttr(element, "music_fade_depth");
     const CXMLAttr* pVolume = FindAttr(element, "music_fade_volume");
     if (pDepth && pVolume)
@@ -294,7 +298,9 @@ void CSampleBank::Load(CSampleBank& bank, const CXMLElement& root, bool bReload)
         if (const CXMLAttr* pAttr = FindAttr(root, "file_prefix"))
             bank.m_filePrefix = pAttr->GetValue();
 
-        std::set<std::string> files;
+        // Names that differ only in letter case or separator kind are one file to the sample-file manager, whose
+        // samples the entries must not share.
+        std::set<CString, CStringLessNoCase> files;
         std::set<CSampleBankPart*> seen;
         const CXMLElement* pParts = root.FindChild("parts");
         for (int i = 0; pParts != nullptr && i < pParts->GetChildCount(); ++i) {
@@ -320,7 +326,7 @@ void CSampleBank::Load(CSampleBank& bank, const CXMLElement& root, bool bReload)
                     CSampleBankSample sample = ReadSample(entryElement);
                     if (pPart->FindSample(sample.m_id.CStr()))
                         throw CException("Duplicate sample found (ID = '%s')", sample.m_id.CStr());
-                    if (!files.insert(sample.m_file.CStr()).second)
+                    if (!files.insert(sample.m_file).second)
                         throw CException("Duplicate file name found '%s' in sample '%s'", sample.m_file.CStr(),
                                          sample.m_id.CStr());
                     pPart->m_samples.push_back(std::move(sample));
@@ -328,7 +334,7 @@ void CSampleBank::Load(CSampleBank& bank, const CXMLElement& root, bool bReload)
                     CSampleBankMusic music = ReadMusic(entryElement);
                     if (pPart->FindMusic(music.m_id.CStr()))
                         throw CException("Duplicate music found (ID = '%s')", music.m_id.CStr());
-                    if (!files.insert(music.m_file.CStr()).second)
+                    if (!files.insert(music.m_file).second)
                         throw CException("Duplicate file name found '%s' in music '%s'", music.m_file.CStr(),
                                          music.m_id.CStr());
                     pPart->m_music.push_back(std::move(music));

@@ -86,6 +86,10 @@ public:
 // An effect.
 class CSampleBankSample : public CSampleBankEntry {
 public:
+    // The most instances of one effect a bank may ask for: every one is a driver buffer made up front, and a
+    // damaged count would make millions of them. Far above what any mixer sounds at once.
+    static constexpr int32_t kMaxChannels = 256;
+
     // Percent of full left (-100) to full right (100).
     CRandomValueList m_pan;
     // Instances that can sound at once; 0 streams the effect through one buffer.

@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -13,7 +14,7 @@ namespace {
 constexpr uint16_t kTagPcm = 1;
 constexpr uint16_t kTagImaAdpcm = 0x11;
 
-const int32_t kImaStepTable[89] = {
+constexpr int32_t kImaStepTable[89] = {
     7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
     31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
     130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
@@ -21,20 +22,41 @@ const int32_t kImaStepTable[89] = {
     2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
     9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
-const int32_t kImaIndexTable[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+constexpr int32_t kImaIndexTable[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+
+// The nibble rule for every step index and nibble, worked out once: the signed difference the nibble adds to the
+// predictor and the step index that follows, kept as a table position (index * 16) so that decoding is one lookup
+// and one saturation per sample.
+struct SImaStep {
+    int32_t nDifference;
+    int32_t nNext;
+};
+
+constexpr std::array<SImaStep, 89 * 16> MakeImaSteps() {
+    std::array<SImaStep, 89 * 16> steps{};
+    for (int32_t nIndex = 0; nIndex < 89; ++nIndex) {
+        for (int32_t nNibble = 0; nNibble < 16; ++nNibble) {
+            const int32_t nDifference = kImaStepTable[nIndex] * (2 * (nNibble & 7) + 1) / 8;
+            steps[static_cast<size_t>(nIndex * 16 + nNibble)] = {
+                (nNibble & 8) ? -nDifference : nDifference,
+                std::clamp(nIndex + kImaIndexTable[nNibble & 7], 0, 88) * 16};
+        }
+    }
+    return steps;
+}
+
+constexpr std::array<SImaStep, 89 * 16> kImaSteps = MakeImaSteps();
 
 // One channel's decoder state inside a block.
 struct SImaChannel {
     int32_t nPredictor;
-    int32_t nIndex;
+    // The step index times 16: the row of kImaSteps.
+    int32_t nRow;
 
-    int16_t Decode(uint8_t nNibble) {
-        const int32_t nStep = kImaStepTable[nIndex];
-        int32_t nDifference = nStep * (2 * (nNibble & 7) + 1) / 8;
-        if (nNibble & 8)
-            nDifference = -nDifference;
-        nPredictor = std::clamp(nPredictor + nDifference, -32768, 32767);
-        nIndex = std::clamp(nIndex + kImaIndexTable[nNibble & 7], 0, 88);
+    int16_t Decode(uint32_t nNibble) {
+        const SImaStep& step = kImaSteps[static_cast<size_t>(nRow) + nNibble];
+        nPredictor = std::clamp(nPredictor + step.nDifference, -32768, 32767);
+        nRow = step.nNext;
         return static_cast<int16_t>(nPredictor);
     }
 };
@@ -92,28 +114,32 @@ bool CWavImaAdpcmReader::DecodeNextBlock(int16_t* pDest) {
     for (int32_t c = 0; c < nChannels; ++c) {
         const uint8_t* pHeader = &m_block[static_cast<size_t>(c) * 4];
         channels[c].nPredictor = static_cast<int16_t>(pHeader[0] | pHeader[1] << 8);
-        channels[c].nIndex = std::min<int32_t>(pHeader[2], 88);
+        channels[c].nRow = std::min<int32_t>(pHeader[2], 88) * 16;
         pDest[c] = static_cast<int16_t>(channels[c].nPredictor);
     }
     const uint8_t* pData = &m_block[static_cast<size_t>(nChannels) * 4];
     const size_t nDataSize = m_nBlockSize - static_cast<size_t>(nChannels) * 4;
     if (nChannels == 1) {
+        SImaChannel channel = channels[0];
         int16_t* pOut = pDest + 1;
         for (size_t i = 0; i < nDataSize; ++i) {
-            *pOut++ = channels[0].Decode(pData[i] & 0x0F);
-            *pOut++ = channels[0].Decode(pData[i] >> 4);
+            *pOut++ = channel.Decode(pData[i] & 0x0Fu);
+            *pOut++ = channel.Decode(pData[i] >> 4u);
         }
         return true;
     }
-    // Stereo data comes in groups of 4 bytes (8 samples) for the left channel, then 4 for the right.
+    // Stereo data comes in groups of 4 bytes (8 samples) for the left channel, then 4 for the right. Both channels
+    // are decoded side by side, each with its state in locals: two independent chains of lookups.
+    SImaChannel left = channels[0];
+    SImaChannel right = channels[1];
     for (size_t nGroup = 0; nGroup < nDataSize / 8; ++nGroup) {
-        for (int32_t c = 0; c < 2; ++c) {
-            const uint8_t* pBytes = pData + nGroup * 8 + static_cast<size_t>(c) * 4;
-            int16_t* pOut = pDest + (1 + nGroup * 8) * 2 + static_cast<size_t>(c);
-            for (int i = 0; i < 4; ++i) {
-                pOut[(2 * i) * 2] = channels[c].Decode(pBytes[i] & 0x0F);
-                pOut[(2 * i + 1) * 2] = channels[c].Decode(pBytes[i] >> 4);
-            }
+        const uint8_t* pBytes = pData + nGroup * 8;
+        int16_t* pOut = pDest + (1 + nGroup * 8) * 2;
+        for (int i = 0; i < 4; ++i) {
+            pOut[4 * i] = left.Decode(pBytes[i] & 0x0Fu);
+            pOut[4 * i + 1] = right.Decode(pBytes[4 + i] & 0x0Fu);
+            pOut[4 * i + 2] = left.Decode(pBytes[i] >> 4u);
+            pOut[4 * i + 3] = right.Decode(pBytes[4 + i] >> 4u);
         }
     }
     return true;

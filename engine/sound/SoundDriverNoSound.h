@@ -4,6 +4,8 @@
 
 #include "engine/sound/SoundDriver.h"
 
+#include <vector>
+
 namespace Engine::Sound {
 
 class CSoundDriver_NoSound : public CSoundDriver {
@@ -12,8 +14,12 @@ public:
     class CBuffer_NoSound;
 
     using CSoundDriver::CSoundDriver;
+    // Destroys the samples released while in use that are still waiting.
+    ~CSoundDriver_NoSound() override;
     // Nothing is listed: samples stay with the owner until it releases them.
     void AddSample(CSample* /*pSample*/) override {}
+    // Destroys the sample when released and not in use. One released while in use waits, since the bank may later
+    // drop its use without telling the driver: it goes with the next release, or with the driver.
     void ReleaseSample(CSample* pSample) override;
     CSample* FindSample(const char* /*pName*/) override { return nullptr; }
     void PauseGroup(uint8_t /*nGroup*/) override {}
@@ -21,6 +27,12 @@ public:
     bool Init(const CSoundDriverParams& params, int32_t nSampleRate, uint32_t nFlags) override;
     void Done() override { m_bRunning = false; }
     CSample* CreateSample(int32_t nBufferCount, int32_t nGroup) override;
+
+    // Samples released while in use, not destroyed yet.
+    int32_t GetWaitingCount() const { return static_cast<int32_t>(m_waiting.size()); }
+
+private:
+    std::vector<CSample*> m_waiting;
 };
 
 class CSoundDriver_NoSound::CSample_NoSound : public CSoundDriver::CSample {

@@ -3,22 +3,26 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 namespace Engine::Video {
 
 namespace {
 
 constexpr size_t kAlignment = 32;
+// Rings up to this size have their pages mapped in one call when they are allocated: otherwise every page faults on
+// the first frame copied into it, and a fault costs far more than the bytes it maps (on a virtual machine tens of
+// microseconds, over a thousand pages for a 640 x 480 ring). Larger rings, which only a bogus header asks for, are
+// left to fault page by page, so that memory the pictures never reach is never taken.
+constexpr uint64_t kPopulateLimit = uint64_t{256} << 20;
 
 int32_t StrideFor(int32_t nWidth) { return (nWidth + 31) / 32 * 32; }
 
@@ -67,7 +71,7 @@ void CBufferedDecoder::Init(CStream* pStream) {
         m_queueLock.Unlock();
         if (bReady)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        m_filled.Wait();
     }
 }
 
@@ -81,17 +85,23 @@ void CBufferedDecoder::AllocFrameBuffers() {
     if (nBlock / nFrames < m_nFrameSize || nBlock > std::numeric_limits<size_t>::max() / 2)
         throw CException("CBufferedDecoder::AllocFrameBuffers() : malloc : FAILED : Out of memory");
     FreeFrameBuffers();
-    m_pFrameMemory = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, static_cast<size_t>(nBlock)));
-    if (!m_pFrameMemory)
+    // Mapped memory is page-aligned, which covers the frames' alignment.
+    const int nFlags = MAP_PRIVATE | MAP_ANONYMOUS | (nBlock <= kPopulateLimit ? MAP_POPULATE : 0);
+    void* pMemory = mmap(nullptr, static_cast<size_t>(nBlock), PROT_READ | PROT_WRITE, nFlags, -1, 0);
+    if (pMemory == MAP_FAILED)
         throw CException("CBufferedDecoder::AllocFrameBuffers() : malloc : FAILED : Out of memory");
+    m_pFrameMemory = static_cast<uint8_t*>(pMemory);
+    m_nFrameMemoryBytes = static_cast<size_t>(nBlock);
     m_queue.assign(static_cast<size_t>(nFrames), SEntry{});
     for (size_t i = 0; i < m_queue.size(); ++i)
         m_queue[i].m_pBuffer = m_pFrameMemory + i * m_nFrameSize;
 }
 
 void CBufferedDecoder::FreeFrameBuffers() {
-    std::free(m_pFrameMemory);
+    if (m_pFrameMemory)
+        munmap(m_pFrameMemory, m_nFrameMemoryBytes);
     m_pFrameMemory = nullptr;
+    m_nFrameMemoryBytes = 0;
     m_queue.clear();
 }
 
@@ -147,9 +157,12 @@ void CBufferedDecoder::Run() {
         }
         if (nIndex == m_nRequested)
             m_frame.Signal();
+        if (m_nQueued == m_nCapacity)
+            m_filled.Signal();
     }
     m_queueLock.Unlock();
     m_frame.Signal();
+    m_filled.Signal();
 }
 
 void CBufferedDecoder::CopyPicture(const CVideoFrame& frame, SEntry& entry) const {

@@ -71,6 +71,7 @@ private:
     void CopyPicture(const CVideoFrame& frame, SEntry& entry) const;
 
     uint8_t* m_pFrameMemory = nullptr;
+    size_t m_nFrameMemoryBytes = 0;
     uint64_t m_nFrameSize = 0;
     int32_t m_nCapacity;
     int32_t m_nStride = 0;
@@ -88,6 +89,8 @@ private:
     CMutex m_queueLock;
     CAutoResetEvent m_space;
     CAutoResetEvent m_frame;
+    // Set when the ring filled up or the stream ended: what Init waits for.
+    CAutoResetEvent m_filled;
     CThread m_thread;
     // Set from the thread's start until Close joined it.
     bool m_bThreadStarted = false;

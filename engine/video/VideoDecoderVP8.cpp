@@ -8,6 +8,7 @@
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -59,6 +60,8 @@ void CVideoDecoderVP8::Init(CStream* pStream) {
     ReadExact(stream, header + 12, kHeaderSize - 12);
     m_nWidth = GetLE16(header + 12);
     m_nHeight = GetLE16(header + 14);
+    if (m_nWidth == 0 || m_nHeight == 0 || m_nWidth > kMaxPictureSide || m_nHeight > kMaxPictureSide)
+        throw CException("CVideoDecoderVP8::Init() : FAILED : Wrong picture size");
     const uint32_t nRate = GetLE32(header + 16);
     const uint32_t nScale = GetLE32(header + 20);
 
@@ -124,6 +127,13 @@ bool CVideoDecoderVP8::DecodeFrame(CVideoFrame& frame, int32_t nIndex) {
         }
         const int nSize = static_cast<int>(header.m_nSize);
         ReadExact(stream, m_frameData.data(), nSize);
+        // A key frame sets the picture size libvpx allocates for.
+        vpx_codec_stream_info_t info{};
+        info.sz = sizeof info;
+        if (vpx_codec_peek_stream_info(vpx_codec_vp8_dx(), m_frameData.data(), static_cast<unsigned int>(nSize),
+                                       &info) == VPX_CODEC_OK &&
+            info.is_kf && (info.w > kMaxPictureSide || info.h > kMaxPictureSide))
+            throw CException("vpx_codec_decode : FAILED");
         if (vpx_codec_decode(m_pCodec, m_frameData.data(), static_cast<unsigned int>(nSize), nullptr, 0) !=
             VPX_CODEC_OK)
             throw CException("vpx_codec_decode : FAILED");
@@ -156,7 +166,7 @@ void CVideoDecoderVP8::FillBlankPicture(CVideoFrame& frame) {
     const int32_t nChromaWidth = (m_nWidth + 1) / 2;
     const size_t nChroma = size_t(nChromaWidth) * size_t((m_nHeight + 1) / 2);
     m_blankPicture.assign(nLuma + 2 * nChroma, 128);
-    std::memset(m_blankPicture.data(), 16, nLuma);
+    std::fill_n(m_blankPicture.begin(), nLuma, uint8_t{16});
     frame.m_pY = m_blankPicture.data();
     frame.m_pU = m_blankPicture.data() + nLuma;
     frame.m_pV = m_blankPicture.data() + nLuma + nChroma;

@@ -13,16 +13,21 @@ namespace Engine::Video {
 
 class CVideoDecoderVP8 : public CVideoDecoder {
 public:
+    // The widest and tallest picture accepted, from the header or from a key frame: room for any real clip, while
+    // a damaged size field (up to 65535 in the header, 16383 in a frame) would ask for gigabytes of frame buffers.
+    static constexpr int32_t kMaxPictureSide = 4096;
+
     CVideoDecoderVP8() = default;
     ~CVideoDecoderVP8() override;
 
     void GetSize(int32_t& nWidth, int32_t& nHeight) const override;
     double GetDuration() const override { return m_fDuration; }
     // Throws "CVideoDecoderVP8::Init() : FAILED : Wrong file ID" / "... : Wrong header size" / "... : Wrong codec
-    // ID", the archive read error for a short header or a frame running past the end, and "vpx_codec_dec_init :
+    // ID" / "... : Wrong picture size" (a side of 0 or above kMaxPictureSide), the archive read error for a short header or a frame running past the end, and "vpx_codec_dec_init :
     // FAILED".
     void Init(CStream* pStream) override;
-    // A short read throws the archive read error, a frame libvpx refuses "vpx_codec_decode : FAILED".
+    // A short read throws the archive read error, a frame libvpx refuses or a key frame larger than
+    // kMaxPictureSide "vpx_codec_decode : FAILED".
     bool DecodeFrame(CVideoFrame& frame, int32_t nIndex) override;
     double GetFrameRate() const override { return m_fFrameRate; }
     void Close() override;

@@ -25,8 +25,21 @@
 #include "engine/graphics/sprites/AnimSpriteData.h"
 #include "engine/graphics/sprites/SprFile.h"
 #include "engine/graphics/sprites/SprProfile.h"
+#include "engine/scene/ArenaAllocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneSerialize.h"
+#include "engine/scene/ValueControllers.h"
+#include "engine/sound/tests/OggTone.h"
+#include "engine/video/tests/VideoClips.h"
+#include "sdk/logic/LogicDocument.h"
+#include "sdk/particles/GlimLibrary.h"
+#include "sdk/place/PlaceSceneHolder.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/GlimBuilder.h"
+#include "tests/support/GlimFakes.h"
+#include "tests/support/LogicFileBuilder.h"
 #include "tests/support/SprWriter.h"
+#include "tests/support/WavWriter.h"
 #include "tools/pak/PakWriter.h"
 
 #include <zlib.h>
@@ -588,6 +601,262 @@ void WriteFontTables(const fs::path& folder)
     Save(folder, "gpos.bin", gpos.Data().data(), gpos.Size());
 }
 
+// Sound files: PCM of 8 and 16 bits, mono and stereo, IMA ADPCM of both channel counts, and Ogg Vorbis tones; a
+// fraction of a second each.
+void WriteSounds(const fs::path& folder)
+{
+    using namespace TestSupport;
+    std::vector<int16_t> ramp(400);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<int16_t>(static_cast<int>(i * 157 % 30000) - 15000);
+    Save(folder, "pcm16_mono.wav", WriteWav(PcmWav(1, 16, 22050, Pcm16(ramp))).Str());
+    Save(folder, "pcm16_stereo.wav", WriteWav(PcmWav(2, 16, 44100, Pcm16(ramp))).Str());
+    std::string bytes8(300, '\0');
+    for (size_t i = 0; i < bytes8.size(); ++i)
+        bytes8[i] = static_cast<char>(i * 7);
+    SWavFile pcm8 = PcmWav(2, 8, 11025, bytes8);
+    pcm8.between.push_back({"LIST", "info"});
+    Save(folder, "pcm8_stereo_list.wav", WriteWav(pcm8).Str());
+    Save(folder, "ima_mono.wav", WriteWav(ImaAdpcmWav(1, 36, 22050, EncodeImaAdpcm(ramp, 1, 36))).Str());
+    Save(folder, "ima_stereo.wav", WriteWav(ImaAdpcmWav(2, 40, 22050, EncodeImaAdpcm(ramp, 2, 40))).Str());
+    Save(folder, "tone_mono.ogg", MakeOggTone(1, 8000, 600));
+    Save(folder, "tone_stereo.ogg", MakeOggTone(2, 11025, 1200));
+}
+
+// The sample bank in the shapes of "xml/sound.xml": root settings, parts with effects and music using every
+// attribute, value lists with ranges and several pairs.
+void WriteSoundBank(const fs::path& folder)
+{
+    Save(folder, "sound.xml",
+         "<sounds music_fade_duration=\"1.5\" music_cross_fade=\"off\" file_prefix=\"snd/\">\n"
+         " <parts>\n"
+         "  <part name=\"menu\">\n"
+         "   <sample id=\"click\" file=\"click\" volume=\"80,100\" pan=\"-50/50\" channels=\"3\" delay=\"0.1\"\n"
+         "           post_delay=\"0,0.2\" music_fade_depth=\"40\" music_fade_out_duration=\"0.5\"\n"
+         "           music_fade_in_duration=\"1\" music_fade_duration=\"2\" loop=\"no\" pause_during_loading=\"yes\"/>\n"
+         "   <sample id=\"loop\" file=\"wind\" channels=\"0\" loop=\"yes\" music_fade_volume=\"30\"/>\n"
+         "   <music id=\"music\" file=\"theme\" start_time=\"2.5\" preload=\"1\" volume=\"90\"/>\n"
+         "   <music id=\"rain\" file=\"rain\" loop=\"no\"/>\n"
+         "  </part>\n"
+         "  <part name=\"level\"><sample id=\"door\" file=\"door\"/></part>\n"
+         " </parts>\n"
+         "</sounds>\n");
+}
+
+// Two VP8 clips from libvpx's encoder: a few frames of 32 x 24, and one of an odd size.
+void WriteVideos(const fs::path& folder)
+{
+    try {
+        Save(folder, "clip.ivf", VideoTests::WriteIvf(VideoTests::EncodeClip(32, 24, 4)).Str());
+        Save(folder, "odd.ivf", VideoTests::WriteIvf(VideoTests::EncodeClip(17, 9, 2)).Str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qv_fuzz_seeds: the VP8 encoder failed: %s\n", e.what());
+        g_ok = false;
+    }
+}
+
+template <class T>
+T* NewIn(Engine::Scene::CObjectArena& arena)
+{
+    Engine::Scene::CArenaAllocator allocator(&arena);
+    return new (allocator.Allocate(sizeof(T))) T(Engine::Scene::CCreationParams{&arena, nullptr});
+}
+
+// A scene with two sub-scenes: intervals, every value controller (a motion path with key points among them), an
+// ease and a multiplier curve list, and one controller shared by both sub-scenes.
+void WriteScene(const fs::path& folder)
+{
+    using namespace Engine::Scene;
+    // The holder detaches the objects from each other before its arena goes; the pointers below go first.
+    PlaceSDK::CPlaceSceneHolder holder;
+    holder.CreateScene();
+    CObjectArena& arena = holder.GetArena();
+    CScene& scene = *holder.GetScene();
+    scene.SetSceneName("Main");
+    scene.GetTime().dEnd = 12.5;
+    Engine::CRefPtr<CSubScene> first(NewIn<CSubScene>(arena));
+    first->SetSceneName("Intro");
+    first->GetIntervals().push_back({"start", 0.0, 2.0});
+    first->GetIntervals().push_back({"loop", 2.0, 6.0});
+    first->SetLength(6.0);
+    Engine::CRefPtr<CSubScene> second(NewIn<CSubScene>(arena));
+    second->SetSceneName("Outro");
+    second->SetActive(false);
+    Engine::CRefPtr<CVector2Controller> shared(NewIn<CVector2Controller>(arena));
+    shared->SetTypedValue({3.0f, 4.0f});
+    first->AddObject(shared.Get());
+    second->AddObject(shared.Get());
+    Engine::CRefPtr<CRGBAController> color(NewIn<CRGBAController>(arena));
+    first->AddObject(color.Get());
+    Engine::CRefPtr<CEuler3Controller> angles(NewIn<CEuler3Controller>(arena));
+    angles->SetEnabled(false);
+    first->AddObject(angles.Get());
+    Engine::CRefPtr<CVector3Controller> vector3(NewIn<CVector3Controller>(arena));
+    second->AddObject(vector3.Get());
+    Engine::CRefPtr<CSplineMotionController> path(NewIn<CSplineMotionController>(arena));
+    path->SetAmount(25.0f);
+    for (float x : {0.0f, 10.0f, 20.0f}) {
+        Engine::Geometry::CSpline::CKeyPoint key;
+        key.position = {x, x * 0.5f, 0.0f};
+        key.inHandle = {x - 1.0f, 0.0f, 0.0f};
+        key.outHandle = {x + 1.0f, 0.0f, 0.0f};
+        path->GetSpline().GetSpline().AddKey(key);
+    }
+    path->GetSpline().SetName("path");
+    first->AddObject(path.Get());
+    Engine::CRefPtr<CEaseCurveList> ease(NewIn<CEaseCurveList>(arena));
+    ease->AddCurve(NewIn<CVector2Controller>(arena));
+    first->AddObject(ease.Get());
+    Engine::CRefPtr<CMultCurveList> mult(NewIn<CMultCurveList>(arena));
+    mult->AddCurve(NewIn<CVector4Controller>(arena));
+    second->AddObject(mult.Get());
+    scene.AddSubScene(first.Get());
+    scene.AddSubScene(second.Get());
+    CMemFile file;
+    {
+        CArchive archive(&file, true);
+        SerializeScene(archive, scene);
+    }
+    Save(folder, "scene.bin", file);
+    PlaceSDK::CPlaceSceneHolder emptyHolder;
+    emptyHolder.CreateScene();
+    CMemFile emptyFile;
+    {
+        CArchive archive(&emptyFile, true);
+        SerializeScene(archive, *emptyHolder.GetScene());
+    }
+    Save(folder, "empty.bin", emptyFile);
+    holder.ReleaseScene();
+    emptyHolder.ReleaseScene();
+}
+
+// Logic files: a graph of every block kind with links, connectors, an annotation, strings and view state under
+// the plain controller; the same kinds under the hidden-object controller, whose blocks carry property sets typed
+// by the registry chunk; and the oldest layouts from the tests' builder.
+void WriteLogic(const fs::path& folder)
+{
+    using namespace LogicSDK;
+    const auto build = [](CLogicDocument& document) {
+        CLogicLayer* pLayer = document.CreateLayer();
+        pLayer->m_sName = "Main";
+        document.m_layers.push_back(pLayer);
+        CLogicBlock* pAction = document.CreateActionBlock();
+        pAction->m_sName = "open door";
+        CLogicBlock* pObject = document.CreateObjectBlock();
+        pObject->m_sName = "door";
+        CLogicBlock* pCounter = document.CreateCounterBlock();
+        CLogicBlock* pInit = document.CreateInitBlock();
+        CLogicBlock* pMemory = document.CreateMemoryBlock();
+        for (CLogicBlock* pBlock : {pAction, pObject, pCounter, pInit, pMemory, document.CreateSummatorBlock(),
+                                    document.CreateConditionBlock(), document.CreateMessageBlock(),
+                                    document.CreateTerminatorBlock(), document.CreateLocationBlock(),
+                                    document.CreateActionObjectBlock()})
+            document.InsertBlock(pLayer, pBlock, -1);
+        CLogicBlock* pLink = document.CreateBlockLink(pObject);
+        document.CreateConnector(pInit->GetList(0), pAction->GetList(0), 0, 0);
+        document.CreateConnector(pLink->GetList(0), pCounter->GetList(0), 4, 9);
+        document.CreateConnector(pAction->GetList(1), pMemory->GetList(0), 1, 2);
+        document.CreateAnnotation(pLayer)->m_sName = "note";
+        CLogicLayer* pSecond = document.CreateLayer();
+        pSecond->m_sName = "Empty";
+        document.m_layers.push_back(pSecond);
+        document.m_strings = {Engine::CString("first"), Engine::CString("second")};
+        document.m_view.m_fZoom = 2.0f;
+        document.m_view.m_pCurrentLayer = pLayer;
+        document.m_view.Select(pAction);
+    };
+    const auto save = [&](const std::string& name, CLogicDocument& document) {
+        CMemFile file;
+        CArchive archive(&file, true);
+        document.Serialize(archive);
+        Save(folder, name, file);
+    };
+    try {
+        CLogicDocument plain;
+        build(plain);
+        save("plain.logic", plain);
+        CLogicDocument hidden;
+        hidden.SetControllerByName("LogicSDK::CLogicHOController");
+        build(hidden);
+        save("hidden_object.logic", hidden);
+    } catch (const Engine::CException& e) {
+        std::fprintf(stderr, "qv_fuzz_seeds: the logic writer failed: %s\n", e.GetMessage().CStr());
+        g_ok = false;
+    }
+    for (uint32_t nVersion : {0x3000u, 0x4001u}) {
+        TestSupport::CLogicFileBuilder file(nVersion);
+        file.Start(1).Layer("A", 0).End({"s"}, TestSupport::SLogicView{2.0f, 3.0f, 4.0f, 0});
+        Save(folder, "version_" + std::to_string(nVersion) + ".logic", file.Data().data(), file.Data().size());
+    }
+}
+
+// Particle files of both versions: a mesh library with a textured square, shapes with frames (one supplied by the
+// host), emitters with curves, colour keys, several layers and a sub-emitter.
+void WriteGlim(const fs::path& folder)
+{
+    using namespace TestSupport;
+    for (uint32_t version : {0x24000u, 0x28000u}) {
+        SGlimFile file;
+        file.version = version;
+        file.meshes.bitmaps.push_back({1, "Bitmap", "img"});
+        file.meshes.materials.push_back({1, 1u, std::nullopt});
+        SGlimMeshObject square = GlimSquareObject(1);
+        square.materialId = 1;
+        file.meshes.objects.push_back(square);
+        file.meshes.shapes.push_back({1, 1, {1.0f, 2.0f, 1.0f}});
+        SGlimShape shape;
+        shape.frames.push_back(SGlimFrame{"img2", 32.0f, 16.0f});
+        shape.pingPong = true;
+        file.shapes.push_back(shape);
+        if (version >= 0x28000) {
+            SGlimShape external;
+            external.id = 2;
+            external.name = "External";
+            external.external = true;
+            external.sourceName = "sprites/fx";
+            external.frames.clear();
+            file.shapes.push_back(external);
+        }
+        SGlimEmitter emitter;
+        emitter.name = "Sparks";
+        emitter.curves["NumberScale"] = GlimConstant(2.0f);
+        SGlimLayer layer;
+        layer.shapeId = 1;
+        layer.color.keys.push_back({1.0f, 0.0f, 0.5f, 1.0f, 0.0f});
+        layer.curves["Life"] = SGlimCurve{{{0.0f, 10.0f}, {1.0f, 20.0f}}, true, std::nullopt};
+        SGlimEmitter sub;
+        sub.name = "Trail";
+        sub.layers.emplace_back().shapeId = version >= 0x28000 ? 2u : 1u;
+        layer.subEmitters.push_back(sub);
+        emitter.layers.push_back(layer);
+        SGlimLayer mesh;
+        mesh.shapeId = 1;
+        mesh.meshChoices.push_back({1, 2, 0.5f, true});
+        mesh.flags = 1;
+        emitter.layers.push_back(mesh);
+        file.emitters.push_back(emitter);
+        SGlimEmitter plain;
+        plain.name = "Smoke";
+        plain.flags = 1;
+        plain.layers.emplace_back();
+        file.emitters.push_back(plain);
+        const std::vector<uint8_t> bytes = CGlimBuilder::Build(file);
+        try {
+            CRecordingGlimGraphics graphics;
+            CFakeGlimShapeProvider provider;
+            GlimParticles::CGlimLibrary library(3);
+            library.InitGraphics(&graphics, &provider);
+            if (!LoadGlimFromMemory(library, bytes))
+                throw Engine::CException("no file");
+        } catch (const Engine::CException& e) {
+            std::fprintf(stderr, "qv_fuzz_seeds: the particle seed %x does not load: %s\n", version,
+                         e.GetMessage().CStr());
+            g_ok = false;
+        }
+        Save(folder, "effect_" + std::to_string(version >> 12) + ".glim", bytes.data(), bytes.size());
+    }
+}
+
 std::string ReadAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -668,5 +937,11 @@ int main(int argc, char** argv)
     WriteSprites(root / "spr", root / "animbitmap");
     WriteFontTables(root / "fontlayout");
     CheckOtherSeeds(root);
+    WriteSounds(root / "sample");
+    WriteSoundBank(root / "soundbank");
+    WriteVideos(root / "video");
+    WriteScene(root / "scene");
+    WriteLogic(root / "logic");
+    WriteGlim(root / "glim");
     return g_ok ? 0 : 1;
 }

@@ -9,8 +9,10 @@
 #include "sdk/place/PlaceObjectKinds.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -522,9 +524,11 @@ void AddObjectToLayer(CPlaceLayer& layer, CPlaceObject* pObject, int32_t nIndex)
         RemoveObjectFromGroup(pObject);
     else if (pObject->m_pLayer)
         RemoveObjectFromLayer(*pObject->m_pLayer, pObject);
+    // No search of the list for the object: it is in a layer's list exactly while its layer pointer names that
+    // layer (every change of the lists goes through these functions), and that case returned above. A search here
+    // made reading a place of n objects take time in n squared.
     std::vector<CPlaceObject*>& objects = layer.GetObjects();
-    if (std::find(objects.begin(), objects.end(), pObject) != objects.end())
-        return;
+    assert(std::find(objects.begin(), objects.end(), pObject) == objects.end());
     pObject->m_pLayer = &layer;
     if (nIndex < 0 || nIndex > static_cast<int32_t>(objects.size()))
         objects.push_back(pObject);
@@ -534,10 +538,12 @@ void AddObjectToLayer(CPlaceLayer& layer, CPlaceObject* pObject, int32_t nIndex)
 
 void RemoveObjectFromLayer(CPlaceLayer& layer, CPlaceObject* pObject)
 {
+    // Searched from the end: a layer destroys its objects last first, so each is found at once. An object is in a
+    // layer's list once at most, so the search finds the same entry from either end.
     std::vector<CPlaceObject*>& objects = layer.GetObjects();
-    const auto it = std::find(objects.begin(), objects.end(), pObject);
-    if (it != objects.end())
-        objects.erase(it);
+    const auto it = std::find(objects.rbegin(), objects.rend(), pObject);
+    if (it != objects.rend())
+        objects.erase(std::next(it).base());
     if (pObject->m_pLayer == &layer)
         pObject->m_pLayer = nullptr;
 }

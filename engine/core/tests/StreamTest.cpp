@@ -188,6 +188,33 @@ TEST(BufferedStreamTest, MatchesItsInnerStreamOverReadsAndSeeks)
     }
 }
 
+// The size is asked of the inner stream once, and again after a write that may have grown it.
+TEST(BufferedStreamTest, SizeIsTheInnersAskedOnceAndAgainAfterAWrite)
+{
+    class CCountingFile : public CMemFile {
+    public:
+        int GetSize() override
+        {
+            ++m_asked;
+            return CMemFile::GetSize();
+        }
+        int m_asked = 0;
+    };
+    CCountingFile inner;
+    inner.Write("abcdef", 6);
+    inner.Seek(0, CStream::SeekBegin);
+    CBufferedStream buffered(&inner, 4);
+    EXPECT_EQ(ReadString(buffered, 2), "ab");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(buffered.GetSize(), 6);
+    EXPECT_EQ(inner.m_asked, 1);
+    EXPECT_EQ(buffered.Seek(0, CStream::SeekEnd), 6);
+    EXPECT_EQ(buffered.Write("ghij", 4), 4);
+    EXPECT_EQ(buffered.GetSize(), 10);
+    EXPECT_EQ(buffered.GetSize(), 10);
+    EXPECT_EQ(inner.m_asked, 2);
+}
+
 TEST(StdioFileStreamTest, ReadsSeeksAndSizesAFile)
 {
     FILE* file = std::tmpfile();

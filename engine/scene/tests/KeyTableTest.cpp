@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -64,6 +65,41 @@ TEST_F(KeyTableTest, NeighbourKeyTimeSearchesForwardAndBackward)
     CRefPtr<CStepFloatCtrl> single = Table({FloatKey(5, 0)});
     EXPECT_TRUE(single->GetNeighbourKeyTime(9, 7, dOut));
     EXPECT_EQ(dOut, 5.0);
+}
+
+TEST_F(KeyTableTest, FirstKeyAfterGivesTheSearchsAnswerWhateverTheTimesBefore)
+{
+    // The remembered segment must never change an answer: tables with repeated times, single keys and no keys,
+    // asked at times that creep forward, jump back, land on key times and fall outside the keys, and after keys
+    // were removed below the remembered index.
+    std::mt19937 random(50);
+    std::uniform_real_distribution<double> anywhere(-2.0, 12.0);
+    for (const int nKeys : {0, 1, 2, 7, 100}) {
+        SCOPED_TRACE(nKeys);
+        std::vector<CFloatKey> keys;
+        for (int k = 0; k < nKeys; ++k)
+            keys.push_back(FloatKey(k % 3 == 2 ? keys.back().dTime : k * 0.1 + (random() % 4) * 0.01, 0.0f));
+        CRefPtr<CStepFloatCtrl> table = Table(keys);
+        std::vector<double> asked;
+        for (double t = -0.5; t < nKeys * 0.1 + 0.5; t += 0.013)
+            asked.push_back(t);
+        for (const CFloatKey& key : keys)
+            asked.push_back(key.dTime);
+        for (int i = 0; i < 300; ++i)
+            asked.push_back(anywhere(random));
+        asked.push_back(std::nan(""));
+        for (double t = nKeys * 0.1 + 0.2; t > -0.3; t -= 0.021)
+            asked.push_back(t);
+        for (const double t : asked)
+            ASSERT_EQ(table->FirstKeyAfter(t), table->SearchFirstKeyAfter(t)) << t;
+        if (nKeys > 2) {
+            table->FirstKeyAfter(100.0);
+            table->RemoveKeys(0);
+            table->AddKeyRecord(FloatKey(1.0, 0.0f));
+            for (const double t : {0.5, 1.0, 1.5, 100.0})
+                EXPECT_EQ(table->FirstKeyAfter(t), table->SearchFirstKeyAfter(t)) << t;
+        }
+    }
 }
 
 TEST_F(KeyTableTest, TimeRangeIsEmptyWithoutKeys)

@@ -36,8 +36,14 @@ TEST_F(SampleBank, LoadingErrorsNameTheirCause) {
          "Duplicate file name found 'f' in music 'm'"},
         {Bank("<part name='p'><music id='m' file='f'/><sample id='a' file='f'/></part>"),
          "Duplicate file name found 'f' in sample 'a'"},
+        // One file to the sample-file manager, whose one sample the two entries would share.
+        {Bank("<part name='p'><sample id='a' file='fx/Door'/></part>"
+              "<part name='q'><sample id='b' file='FX\\dooR'/></part>"),
+         "Duplicate file name found 'FX\\dooR' in sample 'b'"},
         {Bank("<part name='p'><sample id='a' file='f' music_fade_depth='10' music_fade_volume='20'/></part>"),
          "Sample can't have 'music_fade_depth' and 'music_fade_volume' defined at the same time (ID='a')"},
+        {Bank("<part name='p'><sample id='a' file='f' channels='257'/></part>"),
+         "Sample can't have more than 256 channels (ID='a')"},
         {Bank("<part name='p'><sample file='f'/></part>"), "CXMLAttrList : FAILED : Can't find attribute 'id'"},
         {Bank("<part name='p'><sample id='a' file='f' loop='maybe'/></part>"),
          "CXMLAttr : GetBoolValue() : FAILED : Can't parse 'maybe' as bool value"},
@@ -46,6 +52,9 @@ TEST_F(SampleBank, LoadingErrorsNameTheirCause) {
         CSampleBank bank(&m_manager);
         EXPECT_EQ(TestSupport::ErrorOf([&] { Load(bank, c.text); }), c.message) << c.text;
     }
+    CSampleBank largest(&m_manager);
+    Load(largest, Bank("<part name='p'><sample id='a' file='f' channels='256'/></part>"));
+    EXPECT_EQ(largest.GetPartAt(0).FindSample("a")->m_nChannels, 256);
     // What was read before the error stays.
     CSampleBank bank(&m_manager);
     EXPECT_THROW(Load(bank, Bank("<part name='p'><sample id='a' file='f'/></part><part name='q'><x/></part>")),

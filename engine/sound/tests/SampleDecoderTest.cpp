@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -250,6 +251,34 @@ TEST_F(WavDecoder, ImaAdpcmFollowsTheNibbleRuleWithSaturationAndAClampedIndex) {
     EXPECT_EQ(*std::max_element(expected.begin(), expected.end()), 32767);
     EXPECT_EQ(*std::min_element(expected.begin(), expected.end()), -32768);
     EXPECT_EQ(ReadAll(decoder), Bytes(expected));
+}
+
+TEST_F(WavDecoder, ImaAdpcmTableDecodingMatchesThePlainNibbleRuleForEveryIndexAndNibble) {
+    // Random nibbles from every header index byte (0 to 255, so also the clamped ones) and from predictors at and
+    // near both rails: the decoder's precomputed steps must give what the rule written out step by step gives.
+    std::mt19937 random(68);
+    for (const uint16_t nChannels : {uint16_t{1}, uint16_t{2}}) {
+        const uint16_t nBlockAlign = nChannels == 1 ? 68 : 136;
+        std::string data;
+        for (int nBlock = 0; nBlock < 256; ++nBlock) {
+            TestSupport::CByteWriter block;
+            for (uint16_t c = 0; c < nChannels; ++c) {
+                const int16_t predictors[] = {32767, -32768, 32000, -32000, 0};
+                const int16_t nPredictor = nBlock % 3 == 0 ? predictors[(nBlock / 3 + c) % 5]
+                                                           : static_cast<int16_t>(random() & 0xFFFF);
+                block.I16(nPredictor).U8(static_cast<uint8_t>(nBlock + 37 * c)).U8(0);
+            }
+            while (block.Size() < nBlockAlign)
+                block.U8(static_cast<uint8_t>(random() & 0xFF));
+            data += block.Str();
+        }
+        SCOPED_TRACE(nChannels);
+        Write("a.wav", TestSupport::WriteWav(TestSupport::ImaAdpcmWav(nChannels, nBlockAlign, 22050, data)));
+        CSampleDecoderWav decoder;
+        decoder.SetName("a.wav");
+        ASSERT_TRUE(decoder.Open());
+        EXPECT_EQ(ReadAll(decoder), Bytes(TestSupport::DecodeImaAdpcm(data, nChannels, nBlockAlign)));
+    }
 }
 
 TEST_F(WavDecoder, ImaAdpcmBlocksDecodeToTheEncodersFrames) {

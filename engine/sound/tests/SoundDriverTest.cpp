@@ -271,6 +271,31 @@ TEST(NoSoundDriver, SamplesAndBuffersAnswerWithoutSound) {
     EXPECT_FALSE(driver.IsRunning());
 }
 
+// The bank drops its use of a sample it forgets without telling the driver; a sample released while in use must
+// not be lost to the driver that lists nothing.
+TEST(NoSoundDriver, ASampleReleasedWhileInUseGoesOnceItsUseEnds) {
+    Engine::Sound::CSoundDriver_NoSound driver(nullptr);
+    CSoundDriver::CSample* pMusic = driver.CreateSample(0, 1);
+    pMusic->m_bInUse = true;
+    pMusic->m_bReleased = true;
+    driver.ReleaseSample(pMusic);
+    EXPECT_EQ(driver.GetWaitingCount(), 1);
+    driver.ReleaseSample(pMusic);
+    EXPECT_EQ(driver.GetWaitingCount(), 1);
+    pMusic->m_bInUse = false;
+    CSoundDriver::CSample* pOther = driver.CreateSample(0, 1);
+    driver.ReleaseSample(pOther);
+    EXPECT_EQ(driver.GetWaitingCount(), 0);
+    pOther->m_bReleased = true;
+    driver.ReleaseSample(pOther);
+    // One still in use when the driver goes is destroyed with it.
+    CSoundDriver::CSample* pLast = driver.CreateSample(0, 1);
+    pLast->m_bInUse = true;
+    pLast->m_bReleased = true;
+    driver.ReleaseSample(pLast);
+    EXPECT_EQ(driver.GetWaitingCount(), 1);
+}
+
 // The "sound" element of an inline "Settings.xml".
 class CSettings {
 public:

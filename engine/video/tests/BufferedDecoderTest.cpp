@@ -97,6 +97,28 @@ TEST(BufferedDecoderTest, ShortAndEmptyVideosEndWhereTheirFramesEnd) {
     }
 }
 
+TEST(BufferedDecoderTest, EveryPictureHandedOutIsTheDecodersPictureByteForByte) {
+    // A size whose rows are no multiple of the ring's row alignment, and three slots, so the ring wraps twice.
+    const SClip clip = EncodeClip(70, 34, 9);
+    const TestSupport::CByteWriter file = WriteIvf(clip);
+    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
+    CBufferedDecoder decoder(new CVideoDecoderVP8, 3);
+    decoder.Init(&stream);
+    for (int32_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        CVideoFrame frame;
+        ASSERT_TRUE(decoder.DecodeFrame(frame, i));
+        const SPicture expected = ReferenceDecode(clip, i);
+        const SPicture got = CopyPicture(frame.m_nWidth, frame.m_nHeight, frame.m_pY, frame.m_nYStride,
+                                         frame.m_pU, frame.m_nUStride, frame.m_pV, frame.m_nVStride);
+        EXPECT_EQ(got.width, 70);
+        EXPECT_EQ(got.height, 34);
+        EXPECT_EQ(got.y, expected.y);
+        EXPECT_EQ(got.u, expected.u);
+        EXPECT_EQ(got.v, expected.v);
+    }
+}
+
 TEST(BufferedDecoderTest, ADamagedFrameEndsTheStreamThere) {
     TestSupport::CLogCapture log;
     SClip clip = EncodeClip(64, 64, 6);

@@ -56,6 +56,14 @@ TEST(VideoDecoderVP8Test, RefusesBadHeadersWithTheirMessages) {
          "CVideoDecoderVP8::Init() : FAILED : Wrong header size"},
         {"codec", WriteIvfHeader("DKIF", 32, "VP90", 64, 64, 25, 1),
          "CVideoDecoderVP8::Init() : FAILED : Wrong codec ID"},
+        // A damaged size field would size the frame buffers: sides above the limit are refused.
+        {"width", WriteIvfHeader("DKIF", 32, "VP80", 4097, 64, 25, 1),
+         "CVideoDecoderVP8::Init() : FAILED : Wrong picture size"},
+        {"height", WriteIvfHeader("DKIF", 32, "VP80", 64263, 65510, 25, 1),
+         "CVideoDecoderVP8::Init() : FAILED : Wrong picture size"},
+        {"empty picture", WriteIvfHeader("DKIF", 32, "VP80", 0, 17, 25, 1),
+         "CVideoDecoderVP8::Init() : FAILED : Wrong picture size"},
+        {"largest picture", WriteIvfHeader("DKIF", 32, "VP80", 4096, 4096, 25, 1), ""},
         {"20 bytes", truncated, "Archive serialization error: Cannot read 20 bytes, 8 readed"},
         {"empty", CByteWriter(), "Archive serialization error: Cannot read 4 bytes, 0 readed"},
         // A frame header cut short, and a frame whose size runs past the end: refused while indexing, before any
@@ -150,4 +158,21 @@ TEST(VideoDecoderVP8Test, ADamagedFrameThrowsTheDecodeError) {
     CVideoFrame frame;
     EXPECT_TRUE(decoder.DecodeFrame(frame, 0));
     EXPECT_EQ(ErrorOf([&] { decoder.DecodeFrame(frame, 1); }), "vpx_codec_decode : FAILED");
+}
+
+// A first frame libvpx keeps without showing gives a black picture of the header's size.
+TEST(VideoDecoderVP8Test, AHiddenFirstFrameShowsBlack) {
+    SClip clip = EncodeClip(16, 16, 2);
+    clip.frames[0][0] &= static_cast<uint8_t>(~0x10);
+    const CByteWriter file = WriteIvf(clip);
+    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
+    CVideoDecoderVP8 decoder;
+    decoder.Init(&stream);
+    CVideoFrame frame;
+    ASSERT_TRUE(decoder.DecodeFrame(frame, 0));
+    EXPECT_EQ(frame.m_nWidth, 16);
+    EXPECT_EQ(frame.m_nHeight, 16);
+    EXPECT_EQ(frame.m_pY[15 * frame.m_nYStride + 15], 16);
+    EXPECT_EQ(frame.m_pU[7 * frame.m_nUStride + 7], 128);
+    EXPECT_EQ(frame.m_pV[0], 128);
 }

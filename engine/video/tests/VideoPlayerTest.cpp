@@ -292,6 +292,7 @@ TEST_F(CPlayerTest, AnImpossiblePictureSizeFailsInit) {
     m_app.SetSettings(kSoftware);
     const TestSupport::CByteWriter file = WriteIvfHeader("DKIF", 32, "VP80", 65535, 16, 25, 1);
     CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
+    // The decoder refuses the size before any picture memory is asked for.
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_player.Init(&m_app.Graphics(), &stream, nullptr, false); }),
-              "CVideoPlayer::Init(...) : CBitmap::Create(65536, 65536) : FAILED");
+              "CVideoDecoderVP8::Init() : FAILED : Wrong picture size");
 }

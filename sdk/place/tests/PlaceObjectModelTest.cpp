@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -418,6 +420,45 @@ TEST(PlaceObjectIteratorTest, PreOrderWalksWithGroupsBeforeChildren)
     EXPECT_EQ(walk(CPlaceObjectIterator(place.Document())), "agdchbemptye");
     EXPECT_EQ(pGroup->GetChild(CString("C")), pC);
     EXPECT_EQ(ErrorOf([&] { pGroup->GetChild(CString("x")); }), "Can't find child 'x' in place group object");
+}
+
+TEST(PlaceObjectIteratorTest, LayerListsFollowTheMovesAsThePlainListRulesSay)
+{
+    // Random moves of objects between two layers (at the end, at indices, onto the layer they are in) and into and
+    // out of a group: each layer's list must be what the plain rules make of it, which look for the object in the
+    // target list before adding and take it out of the list it was in.
+    CTestPlace place;
+    CPlaceLayer* pLayers[2] = {place.Layer(), place.File().CreateLayer(place.Document())};
+    place.File().AddLayer(place.Document(), pLayers[1], -1);
+    auto* pGroup = place.Add<CPlaceGroupObject>(CPlaceObject::TYPE_GROUP, "g");
+    std::vector<CPlaceObject*> model[2] = {{pGroup}, {}};
+    std::vector<CPlaceObject*> objects;
+    for (int i = 0; i < 12; ++i)
+        objects.push_back(CPlaceDocument::CreateObjectByType(place.Document(), 5));
+    std::mt19937 random(56);
+    for (int nStep = 0; nStep < 2000; ++nStep) {
+        CPlaceObject* pObject = objects[random() % objects.size()];
+        const int nMove = static_cast<int>(random() % 3);
+        if (nMove == 2) {
+            place.File().MoveToGroup(*pGroup, pObject, -1);
+            for (std::vector<CPlaceObject*>& list : model)
+                list.erase(std::remove(list.begin(), list.end(), pObject), list.end());
+        } else {
+            std::vector<CPlaceObject*>& list = model[nMove];
+            const int nIndex = static_cast<int>(random() % (list.size() + 2)) - 1;
+            place.File().MoveToLayer(*pLayers[nMove], pObject, nIndex);
+            if (std::find(list.begin(), list.end(), pObject) == list.end()) {
+                std::vector<CPlaceObject*>& other = model[1 - nMove];
+                other.erase(std::remove(other.begin(), other.end(), pObject), other.end());
+                if (nIndex < 0 || nIndex > static_cast<int>(list.size()))
+                    list.push_back(pObject);
+                else
+                    list.insert(list.begin() + nIndex, pObject);
+            }
+        }
+        ASSERT_EQ(pLayers[0]->GetObjects(), model[0]) << nStep;
+        ASSERT_EQ(pLayers[1]->GetObjects(), model[1]) << nStep;
+    }
 }
 
 TEST(PlaceObjectCopyTest, CopyAcrossDocumentsAddsMissingDefinitions)

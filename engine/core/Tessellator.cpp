@@ -45,6 +45,11 @@ CTessellator::CTessellator() : m_pGlu(std::make_unique<CGluBridge>(*this))
 
 CTessellator::~CTessellator() = default;
 
+void CTessellator::SetWindingAbsGeqTwo()
+{
+    m_pGlu->m_Glu.SetWindingRule(Platform::CGluTessellator::WINDING_ABS_GEQ_TWO);
+}
+
 void CTessellator::Tessellate(const CPolyline& polyline)
 {
     m_pGlu->m_Glu.SetWindingRule(Platform::CGluTessellator::WINDING_NONZERO);

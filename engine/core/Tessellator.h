@@ -39,6 +39,10 @@ public:
     CTessellator(const CTessellator&) = delete;
     CTessellator& operator=(const CTessellator&) = delete;
 
+    // From now on only areas that at least two contours cover (by absolute winding number) are filled, so two
+    // contours of one orientation give their common area.
+    void SetWindingAbsGeqTwo();
+
     // Replaces the arrays by the triangles of the polygon (non-zero winding); capacity is kept for reuse.
     void Tessellate(const CPolyline& polyline);
 

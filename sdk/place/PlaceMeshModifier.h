@@ -58,6 +58,8 @@ enum EPlaceModifierAnimKind : int32_t {
     ANIM_MORPH_MODIFIER,
     ANIM_MORPH_TARGET,
     ANIM_EDITABLE_MESH_MODIFIER,
+    ANIM_SPLINE_RAY_MODIFIER,
+    ANIM_SPLINE_HIGHLIGHT_MODIFIER,
     ANIM_MODIFIER_KIND_COUNT
 };
 using PlaceModifierAnimCreator = Engine::CRefPtr<CPlaceAnimObject> (*)(IPlaceEntity& owner);

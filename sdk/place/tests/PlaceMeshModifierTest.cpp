@@ -8,6 +8,7 @@
 #include "sdk/place/PlaceMeshModifier.h"
 #include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
 #include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
+#include "sdk/place/tests/MeshModifierTestSupport.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -31,56 +32,18 @@ using Engine::Reflection::CValue;
 using Engine::Reflection::CValueList;
 using Engine::Reflection::DescriptorOf;
 using PlaceTests::CBytes;
+using PlaceTests::CLoadedSprite;
+using PlaceTests::CRecordingSink;
+using PlaceTests::FindType;
+using PlaceTests::LoadPlace;
+using PlaceTests::ReadModifier;
+using PlaceTests::ReadSpriteList;
+using PlaceTests::WalkReference;
 using PlaceTests::CTestPlace;
 using PlaceTests::ReadBytes;
 using PlaceTests::WrittenBytes;
 using TestSupport::CByteWriter;
 using TestSupport::ErrorOf;
-
-CType* FindType(const char* pName) { return Engine::Reflection::Registry().FindType(CString(pName)); }
-
-// One sprite file "spr/a.spr" with the reference "walk" stored under key 5.
-void ReadSpriteList(CPlaceDocument& document)
-{
-    ReadBytes(CByteWriter()
-                  .U32(0x9090).U32(4099).U32(0).U32(1).U32(1).U8(9).Bytes("spr/a.spr").U32(1)
-                  .U32(0x2020).U32(257).U32(0).U32(5).U8(4).Bytes("walk").U32(0).U32(0).I32(-1).I32(-1).U32(0)
-                  .U32(0)
-                  .Data(),
-              [&](CArchive& ar) { document.GetSpriteFiles().Serialize(ar); });
-}
-
-CPlaceSpriteRef* WalkReference(CPlaceDocument& document)
-{
-    return document.GetSpriteFiles().GetFile(0)->GetReferences()[0];
-}
-
-// A loaded sprite whose first frame's first part is cut from (64, 32)-(192, 96) of a 256 x 128 page.
-struct CLoadedSprite {
-    CLoadedSprite(bool bWholeFrames) : data(&file)
-    {
-        page.m_Width = 256;
-        page.m_Height = 128;
-        data.m_Frames.emplace_back(&data);
-        data.m_Frames.begin()->m_Parts.emplace_back();
-        SprSDK::CSprFramePart& part = *data.m_Frames.begin()->m_Parts.begin();
-        part.m_pImage = &page;
-        part.m_Left = 64;
-        part.m_Top = 32;
-        part.m_Right = 192;
-        part.m_Bottom = 96;
-        data.m_Flags = bWholeFrames ? SprSDK::CAnimSpriteData::kFlagSimple : 0;
-    }
-    SprSDK::CSprFile file;
-    AnimSDK::CAnimBitmap page;
-    SprSDK::CAnimSpriteData data;
-};
-
-class CRecordingSink : public IPlaceMessageSink {
-public:
-    void OnMessage(const CString& message) override { m_messages.push_back(message.CStr()); }
-    std::vector<std::string> m_messages;
-};
 
 // A wrapper double: it records the messages its dependents are told and the child wrappers added to it, as the
 // mesh wrapper's modifier list and the morph wrapper do.
@@ -160,12 +123,6 @@ CByteWriter EditableChunk(uint32_t nKey, const std::vector<CPlaceMeshVertex>& ve
     for (uint16_t n : indices)
         w.U16(n);
     return w;
-}
-
-template <class T>
-void ReadModifier(T& modifier, const CByteWriter& bytes)
-{
-    ReadBytes(bytes.Data(), [&](CArchive& ar) { modifier.Serialize(ar, PlaceTests::kPlaceVersion); });
 }
 
 // A fixture with one mesh object in a place whose sprite list holds "walk" under key 5.
@@ -779,14 +736,6 @@ const bool s_bRegistered = [] {
         .Constructor<CPlaceMeshObject*>({"pMeshObject"});
     return true;
 }();
-
-CRefPtr<CPlaceFile> LoadPlace(const std::vector<uint8_t>& bytes)
-{
-    CRefPtr<CPlaceFile> pFile(new CPlaceFile());
-    ReadBytes(bytes, [&](CArchive& ar) { pFile->Load(ar, true, false); });
-    pFile->FinishLoad(true);
-    return pFile;
-}
 
 TEST(MeshModifierPlaceTest, ModifiersRoundTripThroughAPlaceAndCopy)
 {

@@ -199,6 +199,27 @@ CRegistrar& CAniMeshRibbonsModifier::Register()
         .GetRegistrar();
 }
 
+CRegistrar& CAniMeshSplineHighlightModifier::Register()
+{
+    using C = CAniMeshSplineHighlightModifier;
+    auto registration = Begin<C>("CAniMeshSplineHighlightModifier");
+    return AddModifierBase(registration)
+        .Property<&C::SetLength, &C::GetLength>("Length")
+        .Property<&C::SetOffset, &C::GetOffset>("Offset")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniMeshSplineRayModifier::Register()
+{
+    using C = CAniMeshSplineRayModifier;
+    auto registration = Begin<C>("CAniMeshSplineRayModifier");
+    return AddModifierBase(registration)
+        .Property<&C::SetLength, &C::GetLength>("Length")
+        .Property<&C::SetOffset, &C::GetOffset>("Offset")
+        .Property<&C::SetWidth, &C::GetWidth>("Width")
+        .GetRegistrar();
+}
+
 // clang-format off
 CRegistrar CAniPlaceBaseObject::s_registrar;
 CRegistrar CAniPlaceObject::s_registrar;
@@ -215,6 +236,8 @@ CRegistrar CAniMeshMorphModifier::s_registrar;
 CRegistrar CAniMeshMorphModifierTarget::s_registrar;
 CRegistrar CAniMeshEditableMeshModifier::s_registrar;
 CRegistrar CAniMeshRibbonsModifier::s_registrar;
+CRegistrar CAniMeshSplineHighlightModifier::s_registrar;
+CRegistrar CAniMeshSplineRayModifier::s_registrar;
 // clang-format on
 
 namespace {
@@ -235,6 +258,8 @@ const bool s_bRegistered = [] {
     CAniMeshMorphModifierTarget::Register();
     CAniMeshEditableMeshModifier::Register();
     CAniMeshRibbonsModifier::Register();
+    CAniMeshSplineHighlightModifier::Register();
+    CAniMeshSplineRayModifier::Register();
     using namespace PlaceSDK;
     SetPlaceAnimCreator(ANIM_PLACE_OBJECT, &CreateAnimWrapper<CAniPlaceObject>);
     SetPlaceAnimCreator(ANIM_SPRITE, &CreateAnimWrapper<CAniSpriteObject>);
@@ -247,6 +272,9 @@ const bool s_bRegistered = [] {
     SetPlaceModifierAnimCreator(ANIM_MORPH_MODIFIER, &CreateModifierWrapper<CAniMeshMorphModifier>);
     SetPlaceModifierAnimCreator(ANIM_MORPH_TARGET, &CreateModifierWrapper<CAniMeshMorphModifierTarget>);
     SetPlaceModifierAnimCreator(ANIM_EDITABLE_MESH_MODIFIER, &CreateModifierWrapper<CAniMeshEditableMeshModifier>);
+    SetPlaceModifierAnimCreator(ANIM_SPLINE_RAY_MODIFIER, &CreateModifierWrapper<CAniMeshSplineRayModifier>);
+    SetPlaceModifierAnimCreator(ANIM_SPLINE_HIGHLIGHT_MODIFIER,
+                                &CreateModifierWrapper<CAniMeshSplineHighlightModifier>);
     return true;
 }();
 

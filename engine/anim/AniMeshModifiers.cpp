@@ -7,12 +7,16 @@
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
 #include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
+#include "sdk/place/modifiers/PlaceMeshSplineHighlightModifier.h"
+#include "sdk/place/modifiers/PlaceMeshSplineRayModifier.h"
 
 using Engine::CRefPtr;
 using Engine::CString;
 using Engine::Scene::CAnimatable;
 using PlaceSDK::CPlaceMeshMorphModifier;
 using PlaceSDK::CPlaceMeshMorphTarget;
+using PlaceSDK::CPlaceMeshSplineHighlightModifier;
+using PlaceSDK::CPlaceMeshSplineRayModifier;
 using PlaceSDK::IPlaceEntity;
 
 namespace {
@@ -94,6 +98,23 @@ float CAniMeshMorphModifierTarget::GetWeight() const
     const auto* pTarget = GetEntityAs<CPlaceMeshMorphTarget>();
     return pTarget ? pTarget->m_fWeight * kAniToPercent : 0.0f;
 }
+
+// --- spline highlight and spline ray ---------------------------------------------------------------------------
+
+using CHighlight = CPlaceMeshSplineHighlightModifier;
+using CRay = CPlaceMeshSplineRayModifier;
+
+void CAniMeshSplineHighlightModifier::SetLength(float f) { SetPercent<CHighlight, &CHighlight::SetLength>(f); }
+float CAniMeshSplineHighlightModifier::GetLength() const { return GetPercent<CHighlight, &CHighlight::GetLength>(); }
+void CAniMeshSplineHighlightModifier::SetOffset(float f) { SetPercent<CHighlight, &CHighlight::SetOffset>(f); }
+float CAniMeshSplineHighlightModifier::GetOffset() const { return GetPercent<CHighlight, &CHighlight::GetOffset>(); }
+
+void CAniMeshSplineRayModifier::SetLength(float f) { SetPercent<CRay, &CRay::SetLength>(f); }
+float CAniMeshSplineRayModifier::GetLength() const { return GetPercent<CRay, &CRay::GetLength>(); }
+void CAniMeshSplineRayModifier::SetOffset(float f) { SetPercent<CRay, &CRay::SetOffset>(f); }
+float CAniMeshSplineRayModifier::GetOffset() const { return GetPercent<CRay, &CRay::GetOffset>(); }
+void CAniMeshSplineRayModifier::SetWidth(float f) { SetPercent<CRay, &CRay::SetWidth>(f); }
+float CAniMeshSplineRayModifier::GetWidth() const { return GetPercent<CRay, &CRay::GetWidth>(); }
 
 // --- morph modifier -------------------------------------------------------------------------------------------
 

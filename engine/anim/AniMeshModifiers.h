@@ -38,6 +38,20 @@ public:
     }
 
 protected:
+    // A percent property over a fraction the wrapped modifier of class T keeps; nothing without one.
+    template <class T, void (T::*Setter)(float)>
+    void SetPercent(float fPercent)
+    {
+        if (T* pModifier = GetEntityAs<T>())
+            (pModifier->*Setter)(fPercent * kAniFromPercent);
+    }
+    template <class T, float (T::*Getter)() const>
+    float GetPercent() const
+    {
+        const T* pModifier = GetEntityAs<T>();
+        return pModifier ? (pModifier->*Getter)() * kAniToPercent : 0.0f;
+    }
+
     // params.pTarget is the wrapped modifier or target as a PlaceSDK::IPlaceEntity, or null. The modifier holds the
     // wrapper once it is made (or read), not the constructor.
     explicit CAniMeshBaseModifier(const Engine::Scene::CCreationParams& params)
@@ -86,6 +100,41 @@ public:
 
     void SetPhase(float) {}
     float GetPhase() const { return 0.0f; }
+};
+
+// "Length" and "Offset" in percent over the highlight's window.
+class CAniMeshSplineHighlightModifier : public CAniMeshBaseModifier {
+    QV_CLASS_TYPE_NODE(CAniMeshSplineHighlightModifier, CAniMeshBaseModifier)
+    QV_SCENE_REGISTRATION
+public:
+    explicit CAniMeshSplineHighlightModifier(const Engine::Scene::CCreationParams& params)
+        : CAniMeshBaseModifier(params)
+    {
+        MakeParams(this);
+    }
+
+    void SetLength(float fPercent);
+    float GetLength() const;
+    void SetOffset(float fPercent);
+    float GetOffset() const;
+};
+
+// "Length", "Offset" and "Width" in percent over the ray's stretch and width.
+class CAniMeshSplineRayModifier : public CAniMeshBaseModifier {
+    QV_CLASS_TYPE_NODE(CAniMeshSplineRayModifier, CAniMeshBaseModifier)
+    QV_SCENE_REGISTRATION
+public:
+    explicit CAniMeshSplineRayModifier(const Engine::Scene::CCreationParams& params) : CAniMeshBaseModifier(params)
+    {
+        MakeParams(this);
+    }
+
+    void SetLength(float fPercent);
+    float GetLength() const;
+    void SetOffset(float fPercent);
+    float GetOffset() const;
+    void SetWidth(float fPercent);
+    float GetWidth() const;
 };
 
 // Its children are the wrappers of the morph modifier's targets, named "Target %d"; it has no controllers of its own.

@@ -8,6 +8,8 @@
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
 #include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
+#include "sdk/place/modifiers/PlaceMeshSplineHighlightModifier.h"
+#include "sdk/place/modifiers/PlaceMeshSplineRayModifier.h"
 #include "tests/support/ErrorOf.h"
 
 namespace {
@@ -352,6 +354,47 @@ TEST(AniModifierTest, WrapperWithoutItsObjectReadsZeroAndWritesNothing)
     CRefPtr<CAniMeshRibbonsModifier> ribbons = mesh.m_place.MakeByName<CAniMeshRibbonsModifier>();
     Set<float>(*ribbons, "Phase", 40.0f);
     EXPECT_EQ(Get<float>(*ribbons, "Phase"), 0.0f);
+}
+
+// Percent over the stored fractions, each through the place's creator; a wrapper on a modifier of another class
+// changes nothing.
+TEST(AniModifierTest, SplineWrappersConvertPercent)
+{
+    CAniPlace place;
+    auto* pMesh = place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH);
+    auto* pRay = place.AddModifier<PlaceSDK::CPlaceMeshSplineRayModifier>(pMesh);
+    auto* pHighlight = place.AddModifier<PlaceSDK::CPlaceMeshSplineHighlightModifier>(pMesh);
+    place.Wrap<CAniMeshObject>(pMesh);
+    pRay->SetAnimObject();
+    pHighlight->SetAnimObject();
+    CRefPtr<PlaceSDK::CPlaceAnimObject> ray = pRay->GetAnimObject();
+    CRefPtr<PlaceSDK::CPlaceAnimObject> highlight = pHighlight->GetAnimObject();
+    ASSERT_NE(Engine::DynamicCast<CAniMeshSplineRayModifier>(ray.Get()), nullptr);
+    ASSERT_NE(Engine::DynamicCast<CAniMeshSplineHighlightModifier>(highlight.Get()), nullptr);
+
+    Set<float>(*ray, "Length", 50.0f);
+    Set<float>(*ray, "Offset", 10.0f);
+    Set<float>(*ray, "Width", -20.0f);
+    EXPECT_EQ(pRay->GetLength(), 0.5f);
+    EXPECT_EQ(pRay->GetOffset(), 10.0f * 0.01f);
+    EXPECT_EQ(pRay->GetWidth(), -20.0f * 0.01f);
+    EXPECT_EQ(pRay->GetOffset(), 0.099999994f);
+    EXPECT_FLOAT_EQ(Get<float>(*ray, "Length"), 50.0f);
+    EXPECT_FLOAT_EQ(Get<float>(*ray, "Width"), -20.0f);
+    // The highlight's "Length" is a property of its own.
+    EXPECT_NE(PropertyOf(*ray, "Length"), PropertyOf(*highlight, "Length"));
+    Set<float>(*highlight, "Length", 25.0f);
+    Set<float>(*highlight, "Offset", 75.0f);
+    EXPECT_EQ(pHighlight->GetLength(), 0.25f);
+    EXPECT_EQ(pHighlight->GetOffset(), 75.0f * 0.01f);
+    EXPECT_EQ(pRay->GetLength(), 0.5f);
+
+    CRefPtr<CAniMeshSplineRayModifier> misplaced(static_cast<CAniMeshSplineRayModifier*>(
+        Engine::Scene::CreateObjectOfType(Engine::Reflection::DescriptorOf<CAniMeshSplineRayModifier>(),
+                                          {&place.Arena(), static_cast<PlaceSDK::IPlaceEntity*>(pHighlight)})));
+    Set<float>(*misplaced, "Length", 90.0f);
+    EXPECT_EQ(Get<float>(*misplaced, "Length"), 0.0f);
+    EXPECT_EQ(pHighlight->GetLength(), 0.25f);
 }
 
 // The modifier going away detaches its wrapper, which then reaches nothing.

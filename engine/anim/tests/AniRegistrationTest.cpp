@@ -63,6 +63,8 @@ TEST(AniRegistrationTest, ClassesBasesConstructorsAndPropertiesInOrder)
         {"CAniMeshMorphModifierTarget", "CAniMeshBaseModifier", true, {"Weight"}},
         {"CAniMeshEditableMeshModifier", "CAniMeshBaseModifier", true, {}},
         {"CAniMeshRibbonsModifier", "CAniMeshBaseModifier", true, {"Phase"}},
+        {"CAniMeshSplineHighlightModifier", "CAniMeshBaseModifier", true, {"Length", "Offset"}},
+        {"CAniMeshSplineRayModifier", "CAniMeshBaseModifier", true, {"Length", "Offset", "Width"}},
     };
     for (const SRow& row : rows) {
         const CType* pType = Named(row.pName);

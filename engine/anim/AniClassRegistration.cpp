@@ -1,13 +1,17 @@
-// The place object wrappers, registered with the type registry before the entry point under their bare class names,
-// which scene streams store; and the place objects' wrapper creators, one per kind, filled in the same step. All
-// registrations live in this one file so that their static initialisers run in a fixed order.
+// The place object and mesh modifier wrappers, registered with the type registry before the entry point under their
+// bare class names, which scene streams store; and the place objects' and modifiers' wrapper creators, one per kind,
+// filled in the same step. All registrations live in this one file so that their static initialisers run in a fixed
+// order.
 
 #include "engine/anim/AniGlimObject.h"
+#include "engine/anim/AniMeshModifiers.h"
 #include "engine/anim/AniPlaceObjects.h"
 #include "engine/anim/AniSpriteObject.h"
 #include "engine/reflection/Registrar.h"
 #include "engine/scene/SceneSerialize.h"
 #include "engine/values/GeometryReflection.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
 
 using Engine::CRefPtr;
 using Engine::CString;
@@ -39,6 +43,36 @@ CRefPtr<PlaceSDK::CPlaceAnimObject> CreateAnimWrapper(PlaceSDK::CPlaceObject& ob
     CAnimatable* pWrapper =
         Engine::Scene::CreateObjectOfType(Engine::Reflection::DescriptorOf<T>(), CCreationParams{pArena, &object});
     return CRefPtr<PlaceSDK::CPlaceAnimObject>(static_cast<T*>(pWrapper));
+}
+
+// The animation target of a modifier's or morph target's wrapper is its owner's: the mesh wrapper's for a modifier,
+// the morph wrapper's for a target. The owner's wrapper is live whenever the place side asks for one.
+Engine::Scene::CObjectArena* OwnerArena(PlaceSDK::IPlaceEntity& entity)
+{
+    CRefPtr<PlaceSDK::CPlaceAnimObject> owner;
+    if (auto* pModifier = Engine::DynamicCast<PlaceSDK::CPlaceBaseModifier>(&entity)) {
+        if (PlaceSDK::CPlaceMeshObject* pMesh = pModifier->GetMeshObject())
+            owner = pMesh->GetAnimObject();
+    } else if (auto* pTarget = Engine::DynamicCast<PlaceSDK::CPlaceMeshMorphTarget>(&entity)) {
+        owner = pTarget->GetOwner().GetAnimObject();
+    }
+    return owner ? owner->GetArena() : nullptr;
+}
+
+// Made through the class's registered constructor in the owner's arena; the modifier or target keeps it.
+template <class T>
+CRefPtr<PlaceSDK::CPlaceAnimObject> CreateModifierWrapper(PlaceSDK::IPlaceEntity& entity)
+{
+    CAnimatable* pWrapper = Engine::Scene::CreateObjectOfType(Engine::Reflection::DescriptorOf<T>(),
+                                                              CCreationParams{OwnerArena(entity), &entity});
+    return CRefPtr<PlaceSDK::CPlaceAnimObject>(static_cast<T*>(pWrapper));
+}
+
+// A modifier wrapper: made by name with its "Params" constructor, under the common modifier base.
+template <class T>
+CClassRegistration<T>& AddModifierBase(CClassRegistration<T>& registration)
+{
+    return registration.template Constructor<CCreationParams>({"Params"}).template Base<CAniMeshBaseModifier>();
 }
 
 }  // namespace
@@ -127,6 +161,65 @@ CRegistrar& CAniGlimObject::Register()
         .GetRegistrar();
 }
 
+CRegistrar& CAniMeshBaseModifier::Register()
+{
+    return Begin<CAniMeshBaseModifier>("CAniMeshBaseModifier").Base<CAnimatable>().GetRegistrar();
+}
+
+CRegistrar& CAniMeshModifierList::Register()
+{
+    return Begin<CAniMeshModifierList>("CAniMeshModifierList").Base<CAnimatable>().GetRegistrar();
+}
+
+CRegistrar& CAniMeshMorphModifier::Register()
+{
+    auto registration = Begin<CAniMeshMorphModifier>("CAniMeshMorphModifier");
+    return AddModifierBase(registration).GetRegistrar();
+}
+
+CRegistrar& CAniMeshMorphModifierTarget::Register()
+{
+    auto registration = Begin<CAniMeshMorphModifierTarget>("CAniMeshMorphModifierTarget");
+    return AddModifierBase(registration)
+        .Property<&CAniMeshMorphModifierTarget::SetWeight, &CAniMeshMorphModifierTarget::GetWeight>("Weight")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniMeshEditableMeshModifier::Register()
+{
+    auto registration = Begin<CAniMeshEditableMeshModifier>("CAniMeshEditableMeshModifier");
+    return AddModifierBase(registration).GetRegistrar();
+}
+
+CRegistrar& CAniMeshRibbonsModifier::Register()
+{
+    auto registration = Begin<CAniMeshRibbonsModifier>("CAniMeshRibbonsModifier");
+    return AddModifierBase(registration)
+        .Property<&CAniMeshRibbonsModifier::SetPhase, &CAniMeshRibbonsModifier::GetPhase>("Phase")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniMeshSplineHighlightModifier::Register()
+{
+    using C = CAniMeshSplineHighlightModifier;
+    auto registration = Begin<C>("CAniMeshSplineHighlightModifier");
+    return AddModifierBase(registration)
+        .Property<&C::SetLength, &C::GetLength>("Length")
+        .Property<&C::SetOffset, &C::GetOffset>("Offset")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniMeshSplineRayModifier::Register()
+{
+    using C = CAniMeshSplineRayModifier;
+    auto registration = Begin<C>("CAniMeshSplineRayModifier");
+    return AddModifierBase(registration)
+        .Property<&C::SetLength, &C::GetLength>("Length")
+        .Property<&C::SetOffset, &C::GetOffset>("Offset")
+        .Property<&C::SetWidth, &C::GetWidth>("Width")
+        .GetRegistrar();
+}
+
 // clang-format off
 CRegistrar CAniPlaceBaseObject::s_registrar;
 CRegistrar CAniPlaceObject::s_registrar;
@@ -137,6 +230,14 @@ CRegistrar CAniMeshObject::s_registrar;
 CRegistrar CAniCameraObject::s_registrar;
 CRegistrar CAniSpriteObject::s_registrar;
 CRegistrar CAniGlimObject::s_registrar;
+CRegistrar CAniMeshBaseModifier::s_registrar;
+CRegistrar CAniMeshModifierList::s_registrar;
+CRegistrar CAniMeshMorphModifier::s_registrar;
+CRegistrar CAniMeshMorphModifierTarget::s_registrar;
+CRegistrar CAniMeshEditableMeshModifier::s_registrar;
+CRegistrar CAniMeshRibbonsModifier::s_registrar;
+CRegistrar CAniMeshSplineHighlightModifier::s_registrar;
+CRegistrar CAniMeshSplineRayModifier::s_registrar;
 // clang-format on
 
 namespace {
@@ -151,6 +252,14 @@ const bool s_bRegistered = [] {
     CAniCameraObject::Register();
     CAniSpriteObject::Register();
     CAniGlimObject::Register();
+    CAniMeshBaseModifier::Register();
+    CAniMeshModifierList::Register();
+    CAniMeshMorphModifier::Register();
+    CAniMeshMorphModifierTarget::Register();
+    CAniMeshEditableMeshModifier::Register();
+    CAniMeshRibbonsModifier::Register();
+    CAniMeshSplineHighlightModifier::Register();
+    CAniMeshSplineRayModifier::Register();
     using namespace PlaceSDK;
     SetPlaceAnimCreator(ANIM_PLACE_OBJECT, &CreateAnimWrapper<CAniPlaceObject>);
     SetPlaceAnimCreator(ANIM_SPRITE, &CreateAnimWrapper<CAniSpriteObject>);
@@ -160,6 +269,12 @@ const bool s_bRegistered = [] {
     SetPlaceAnimCreator(ANIM_GLIM, &CreateAnimWrapper<CAniGlimObject>);
     SetPlaceAnimCreator(ANIM_CAMERA, &CreateAnimWrapper<CAniCameraObject>);
     SetPlaceAnimCreator(ANIM_MESH, &CreateAnimWrapper<CAniMeshObject>);
+    SetPlaceModifierAnimCreator(ANIM_MORPH_MODIFIER, &CreateModifierWrapper<CAniMeshMorphModifier>);
+    SetPlaceModifierAnimCreator(ANIM_MORPH_TARGET, &CreateModifierWrapper<CAniMeshMorphModifierTarget>);
+    SetPlaceModifierAnimCreator(ANIM_EDITABLE_MESH_MODIFIER, &CreateModifierWrapper<CAniMeshEditableMeshModifier>);
+    SetPlaceModifierAnimCreator(ANIM_SPLINE_RAY_MODIFIER, &CreateModifierWrapper<CAniMeshSplineRayModifier>);
+    SetPlaceModifierAnimCreator(ANIM_SPLINE_HIGHLIGHT_MODIFIER,
+                                &CreateModifierWrapper<CAniMeshSplineHighlightModifier>);
     return true;
 }();
 

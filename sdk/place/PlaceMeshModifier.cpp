@@ -67,6 +67,17 @@ void SetPlaceModifierAnimCreator(EPlaceModifierAnimKind kind, PlaceModifierAnimC
         g_modifierAnimCreators[kind] = creator;
 }
 
+void AdoptWrapper(CRefPtr<CPlaceAnimObject>& held, CPlaceAnimObject* pWrapper)
+{
+    if (held.Get() == pWrapper)
+        return;
+    // The old wrapper would otherwise keep reaching an object that no longer knows it.
+    CRefPtr<CPlaceAnimObject> previous = std::move(held);
+    held = CRefPtr<CPlaceAnimObject>(pWrapper);
+    if (previous)
+        previous->DetachFromObject();
+}
+
 CRefPtr<CPlaceAnimObject> CreateModifierAnimObject(EPlaceModifierAnimKind kind, IPlaceEntity& owner)
 {
     const PlaceModifierAnimCreator creator = g_modifierAnimCreators[kind];
@@ -132,6 +143,11 @@ void CPlaceBaseModifier::ReleaseAnimObject()
         return;
     m_pAnimObject->DetachFromObject();
     m_pAnimObject = nullptr;
+}
+
+void CPlaceBaseModifier::AdoptAnimObject(CPlaceAnimObject* pWrapper)
+{
+    AdoptWrapper(m_pAnimObject, pWrapper);
 }
 
 // --- base mesh modifier ---------------------------------------------------------------------------------------

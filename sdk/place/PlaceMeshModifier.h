@@ -72,6 +72,9 @@ void SetPlaceModifierAnimCreator(EPlaceModifierAnimKind kind, PlaceModifierAnimC
 // A new wrapper for the owner from the registered creator; null when the bindings registered none.
 Engine::CRefPtr<CPlaceAnimObject> CreateModifierAnimObject(EPlaceModifierAnimKind kind, IPlaceEntity& owner);
 
+// Makes pWrapper (or none) the held wrapper; a different one held before is detached.
+void AdoptWrapper(Engine::CRefPtr<CPlaceAnimObject>& held, CPlaceAnimObject* pWrapper);
+
 // What a mesh object's wrapper offers its modifiers: the list that collects their wrappers in modifier order.
 class IPlaceMeshAnimObject {
 public:
@@ -122,6 +125,8 @@ public:
     Engine::CRefPtr<CPlaceAnimObject> GetAnimObject() const { return m_pAnimObject; }
     virtual Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() = 0;
     void ReleaseAnimObject();
+    // Holds a wrapper read from a scene (or none) in place of the current one, which is detached.
+    void AdoptAnimObject(CPlaceAnimObject* pWrapper);
 
     CPlaceMeshObject* GetMeshObject() const { return m_pMeshObject; }
 

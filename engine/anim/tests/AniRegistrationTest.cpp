@@ -57,6 +57,14 @@ TEST(AniRegistrationTest, ClassesBasesConstructorsAndPropertiesInOrder)
         {"CAniGlimObject", "CAniPlaceBaseObject", true, {"Time", "IsEmitting", "TintColor", "Opacity",
                                                          "EmitterShapeOffset", "EmitterShapeSpread",
                                                          "NumMultipleEmitters"}},
+        {"CAniMeshBaseModifier", "Engine::Scene::CAnimatable", false, {}},
+        {"CAniMeshModifierList", "Engine::Scene::CAnimatable", false, {}},
+        {"CAniMeshMorphModifier", "CAniMeshBaseModifier", true, {}},
+        {"CAniMeshMorphModifierTarget", "CAniMeshBaseModifier", true, {"Weight"}},
+        {"CAniMeshEditableMeshModifier", "CAniMeshBaseModifier", true, {}},
+        {"CAniMeshRibbonsModifier", "CAniMeshBaseModifier", true, {"Phase"}},
+        {"CAniMeshSplineHighlightModifier", "CAniMeshBaseModifier", true, {"Length", "Offset"}},
+        {"CAniMeshSplineRayModifier", "CAniMeshBaseModifier", true, {"Length", "Offset", "Width"}},
     };
     for (const SRow& row : rows) {
         const CType* pType = Named(row.pName);
@@ -184,9 +192,11 @@ TEST(AniLifeTest, CreatorsOfEveryKindMakeTheirWrapperInTheArenaHeldOnceByTheObje
         EXPECT_EQ(Engine::Reflection::DescriptorOf(pWrapper->GetType())->GetFullName(), CString(row.pClass));
         EXPECT_TRUE(place.Arena().GetBlocks().Owns(pWrapper)) << row.pClass;
         EXPECT_EQ(pWrapper->GetArena(), &place.Arena());
-        // The wrapper and its parameter list.
-        EXPECT_EQ(place.Arena().GetLiveCount(), nLive + 2) << row.pClass;
-        EXPECT_EQ(pWrapper->GetRefCount(), 1) << row.pClass;
+        // The wrapper and its parameter list; the mesh wrapper also its modifier list, which holds it back as its
+        // dependent.
+        const bool bMesh = row.nType == CPlaceObject::TYPE_MESH;
+        EXPECT_EQ(place.Arena().GetLiveCount(), nLive + (bMesh ? 3 : 2)) << row.pClass;
+        EXPECT_EQ(pWrapper->GetRefCount(), bMesh ? 2 : 1) << row.pClass;
         EXPECT_EQ(pObject->GetAnimObject().Get(), pWrapper);
         EXPECT_EQ(pWrapper->GetName(), CString(row.pClass));
     }

@@ -52,6 +52,15 @@ public:
         return pSprite;
     }
 
+    // A new modifier of class T at the end of the mesh's list, attached through the document's factory.
+    template <class T>
+    T* AddModifier(PlaceSDK::CPlaceMeshObject* pMesh)
+    {
+        auto* pModifier = new T(pMesh);
+        m_place.File().AttachModifier(*pMesh, pModifier);
+        return pModifier;
+    }
+
     // The id a stored record names the object by.
     uint32_t IdOf(CPlaceObject* pObject)
     {

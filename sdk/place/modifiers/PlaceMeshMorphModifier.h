@@ -35,6 +35,8 @@ public:
     Engine::CRefPtr<CPlaceAnimObject> GetAnimObject() const { return m_pAnimObject; }
     Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject();
     void ReleaseAnimObject();
+    // Holds a wrapper read from a scene (or none) in place of the current one, which is detached.
+    void AdoptAnimObject(CPlaceAnimObject* pWrapper) { AdoptWrapper(m_pAnimObject, pWrapper); }
 
     CPlaceMeshMorphModifier& GetOwner() const { return *m_pOwner; }
 

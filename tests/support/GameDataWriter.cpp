@@ -16,7 +16,6 @@
 #include "tests/support/SprWriter.h"
 
 #include <cstring>
-#include <tuple>
 #include <vector>
 
 namespace TestSupport {
@@ -32,28 +31,38 @@ const char* const kCursorSprites[] = {"system_cursor_arrow",      "system_cursor
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// One opaque white frame of the size, kept whole.
-void AddSprite(SprSDK::CSprDocument& document, const char* pName, int32_t nWidth, int32_t nHeight) {
-    SprSDK::CSprDocumentSprite* pSprite = document.AddSprite(pName);
+struct SSprite {
+    const char* pName;
+    int32_t nWidth;
+    int32_t nHeight;
+    int32_t nFrames = 1;
+};
+
+// Opaque white frames of the size, kept whole.
+void AddSprite(SprSDK::CSprDocument& document, const SSprite& sprite) {
+    SprSDK::CSprDocumentSprite* pSprite = document.AddSprite(sprite.pName);
     pSprite->m_bAutoCrop = false;
-    Engine::Graphics::CImageBuffer pixels;
-    pixels.m_pPixels = Engine::Graphics::AllocatePixels(static_cast<uint64_t>(nWidth) * nHeight * 4);
-    pixels.m_Width = nWidth;
-    pixels.m_Height = nHeight;
-    pixels.m_Format = Engine::Graphics::CPixelFormat::R8G8B8A8;
-    std::memset(pixels.m_pPixels, 0xFF, static_cast<size_t>(nWidth) * nHeight * 4);
-    pSprite->AddFrame(pixels, "0");
+    for (int32_t i = 0; i < sprite.nFrames; ++i) {
+        Engine::Graphics::CImageBuffer pixels;
+        const size_t nBytes = static_cast<size_t>(sprite.nWidth) * sprite.nHeight * 4;
+        pixels.m_pPixels = Engine::Graphics::AllocatePixels(nBytes);
+        pixels.m_Width = sprite.nWidth;
+        pixels.m_Height = sprite.nHeight;
+        pixels.m_Format = Engine::Graphics::CPixelFormat::R8G8B8A8;
+        std::memset(pixels.m_pPixels, 0xFF, nBytes);
+        pSprite->AddFrame(pixels, std::to_string(i).c_str());
+    }
 }
 
 // The sprites laid out on 256-pixel PNG pages and written as a sprite file.
-std::string SpriteFileOf(const std::vector<std::tuple<const char*, int32_t, int32_t>>& sprites) {
+std::string SpriteFileOf(const std::vector<SSprite>& sprites) {
     SprSDK::CSprDocument document;
     SprSDK::CSprProfile* pProfile = document.AddProfile("test");
     pProfile->m_PageWidth = 256;
     pProfile->m_PageHeight = 256;
     pProfile->m_ImageFormat = 6;
-    for (const auto& [pName, nWidth, nHeight] : sprites)
-        AddSprite(document, pName, nWidth, nHeight);
+    for (const SSprite& sprite : sprites)
+        AddSprite(document, sprite);
     SprSDK::CSprFile file;
     int64_t nEstimate = 0;
     document.BuildPages(nEstimate, file);
@@ -104,10 +113,10 @@ std::string LoadingPlace(const SGameData& data) {
 void WriteGameData(const CTempDir& dir, const SGameData& data) {
     const std::string& f = data.folder;
     dir.Write(f + "xml/sound.xml", "<sounds><parts><part name=\"common\"/><part name=\"menu\"/></parts></sounds>");
-    std::vector<std::tuple<const char*, int32_t, int32_t>> common;
+    std::vector<SSprite> common;
     for (const char* pCursor : kCursorSprites)
-        common.emplace_back(pCursor, 16, 16);
-    common.emplace_back("loading_bar", data.nBarWidth, data.nBarHeight);
+        common.push_back({pCursor, 16, 16});
+    common.push_back({"loading_bar", data.nBarWidth, data.nBarHeight, data.nBarFrames});
     dir.Write(f + "spr/common.spr", SpriteFileOf(common));
     dir.Write(f + "spr/fonts.spr", SpriteFileOf({{"s", 8, 2}}));
     if (data.bLoadingPlace)

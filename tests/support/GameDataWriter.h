@@ -16,7 +16,8 @@ struct SGameData {
     // The folder under the test folder ("data/" ...), with its slash.
     std::string folder = "data/";
     bool bLoadingPlace = true;
-    // The loading bar's one frame.
+    // The loading bar's frames, all of one size.
+    int32_t nBarFrames = 1;
     int32_t nBarWidth = 200;
     int32_t nBarHeight = 10;
     // The "workspace" region of the loading place (top-left corner and size) and the bar's top-left corner.

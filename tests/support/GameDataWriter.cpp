@@ -42,6 +42,8 @@ struct SSprite {
 void AddSprite(SprSDK::CSprDocument& document, const SSprite& sprite) {
     SprSDK::CSprDocumentSprite* pSprite = document.AddSprite(sprite.pName);
     pSprite->m_bAutoCrop = false;
+    // Kept after their textures are made, so that cursors can be made from them.
+    pSprite->m_bFreeAfterCreate = false;
     for (int32_t i = 0; i < sprite.nFrames; ++i) {
         Engine::Graphics::CImageBuffer pixels;
         const size_t nBytes = static_cast<size_t>(sprite.nWidth) * sprite.nHeight * 4;
@@ -121,6 +123,14 @@ void WriteGameData(const CTempDir& dir, const SGameData& data) {
     dir.Write(f + "spr/fonts.spr", SpriteFileOf({{"s", 8, 2}}));
     if (data.bLoadingPlace)
         dir.Write(f + "place/global_loading.place", LoadingPlace(data));
+}
+
+std::string GameLocaleXml(bool bTitle, const char* pLeaveOutFont) {
+    std::string xml = "<locales><locale lang=\"EN\"><strings>";
+    if (bTitle)
+        xml += "<string id=\"WINDOW_TITLE\">Game Title</string>";
+    xml += "<string id=\"ACHIEV_1_FACEBOOK\">{*actor*} found it</string></strings><fonts>";
+    return xml + GameLocaleFonts(pLeaveOutFont) + "</fonts></locale></locales>";
 }
 
 std::string GameLocaleFonts(const char* pLeaveOut) {

@@ -27,6 +27,10 @@ struct SGameData {
 
 void WriteGameData(const CTempDir& dir, const SGameData& data = SGameData());
 
+// A whole "xml/Locale.xml" of one language with the window title (unless left out), one more string and
+// GameLocaleFonts(pLeaveOutFont).
+std::string GameLocaleXml(bool bTitle = true, const char* pLeaveOutFont = "");
+
 // The font records of a locale for every font the application makes, each of one glyph ("A") over the sprite "s"
 // of the fonts file, for the devices given and for none; the font named in pLeaveOut is left out.
 std::string GameLocaleFonts(const char* pLeaveOut = "");

@@ -65,14 +65,7 @@ public:
     int32_t m_nStoredSlot = -1;
 };
 
-// Locale strings and fonts for start-up; a name left out of the lists is missing from the locale.
-std::string GameLocaleXml(bool bTitle = true, const char* pLeaveOutFont = "") {
-    std::string xml = "<locales><locale lang=\"EN\"><strings>";
-    if (bTitle)
-        xml += "<string id=\"WINDOW_TITLE\">Game Title</string>";
-    xml += "<string id=\"ACHIEV_1_FACEBOOK\">{*actor*} found it</string></strings><fonts>";
-    return xml + TestSupport::GameLocaleFonts(pLeaveOutFont) + "</fonts></locale></locales>";
-}
+using TestSupport::GameLocaleXml;
 
 class GameStartupTest : public ShellTest {
 protected:

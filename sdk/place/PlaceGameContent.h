@@ -70,6 +70,7 @@ public:
     Engine::Graphics::CFont* GetFont(const Engine::CString& fontId) const;
     // The place the loading screen shows: the chapter's while it is alive, else the global one.
     CPlaceFile* GetLoadingPlace() const;
+    Engine::Graphics::CGraphics* GetGraphics() const { return m_pGraphics; }
 
 private:
     Engine::Graphics::CGraphics& Graphics() const;

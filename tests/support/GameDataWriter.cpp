@@ -125,6 +125,10 @@ void WriteGameData(const CTempDir& dir, const SGameData& data) {
         dir.Write(f + "place/global_loading.place", LoadingPlace(data));
 }
 
+void WriteLoadingPlace(const CTempDir& dir, const std::string& path, const SGameData& data) {
+    dir.Write(path, LoadingPlace(data));
+}
+
 std::string GameLocaleXml(bool bTitle, const char* pLeaveOutFont) {
     std::string xml = "<locales><locale lang=\"EN\"><strings>";
     if (bTitle)

@@ -26,6 +26,8 @@ struct SGameData {
 };
 
 void WriteGameData(const CTempDir& dir, const SGameData& data = SGameData());
+// Only a loading place of the data's layout, at a path under the test folder.
+void WriteLoadingPlace(const CTempDir& dir, const std::string& path, const SGameData& data = SGameData());
 
 // A whole "xml/Locale.xml" of one language with the window title (unless left out), one more string and
 // GameLocaleFonts(pLeaveOutFont).

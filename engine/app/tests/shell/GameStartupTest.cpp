@@ -365,6 +365,35 @@ TEST_F(GameStartupTest, StartupLoadsTheContentAndTheLoadingScreenDrawsBarEdgeAnd
     EXPECT_EQ(std::count_if(start.begin(), start.end(), [](const auto& q) { return q.right - q.left == 8.0f; }), 0);
 }
 
+TEST_F(GameStartupTest, AChapterLoadingPlaceIsShownWhileItLives) {
+    TestSupport::SGameData chapter;
+    chapter.bar[0] = 300.0f;
+    chapter.bar[1] = 100.0f;
+    TestSupport::WriteLoadingPlace(m_dir, "data/place/chapter.place", chapter);
+    CGameShellApp& app = Make("");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    ASSERT_NE(pContent, nullptr);
+    const auto barTops = [&] {
+        std::vector<float> tops;
+        for (const TestSupport::SDrawnQuad& quad : LoadingScreenQuads(app, 0.5f))
+            if (quad.right - quad.left == 100.0f)
+                tops.push_back(quad.top);
+        return tops;
+    };
+    {
+        Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pHolder(new PlaceSDK::CPlaceFileHolder(pContent->GetGraphics()));
+        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = PlaceSDK::FindPlaceFile(*pHolder, "place/chapter.place");
+        pPlace->SetMarked(false);
+        app.SetLoadingPlace(pPlace.Get());
+        EXPECT_TRUE(pPlace->IsMarked()) << "its graphics come back with the next loading run";
+        EXPECT_EQ(barTops(), std::vector<float>{100.0f});
+    }
+    // Gone with its holder: the global place again.
+    EXPECT_EQ(pContent->GetLoadingPlace(), pContent->GetGlobalLoadingPlace());
+    EXPECT_EQ(barTops(), std::vector<float>{600.0f});
+}
+
 TEST_F(GameStartupTest, MissingContentFilesEndTheStartWithTheirMessages) {
     const std::pair<const char*, const char*> cases[] = {
         {"data/place/global_loading.place", "Unable to open .place file 'place/global_loading.place'"},

@@ -1,6 +1,7 @@
 #include "engine/app/tests/GameScreensTestDoubles.h"
 #include "engine/app/tests/shell/ShellTestApp.h"
 #include "engine/app/DemoPlayer.h"
+#include "engine/app/Input.h"
 #include "engine/app/DemoRecorder.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/Edit.h"
@@ -392,6 +393,25 @@ TEST_F(GameStartupTest, AChapterLoadingPlaceIsShownWhileItLives) {
     // Gone with its holder: the global place again.
     EXPECT_EQ(pContent->GetLoadingPlace(), pContent->GetGlobalLoadingPlace());
     EXPECT_EQ(barTops(), std::vector<float>{600.0f});
+}
+
+TEST_F(GameStartupTest, TheSoundReloadKeyReadsTheBankFileAgain) {
+    CGameShellApp& app = Make("cheats=\"1\"");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    m_dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"/><part name=\"menu\">"
+                                      "<sample id=\"click\" file=\"click.ogg\"/></part></parts></sounds>");
+    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    ASSERT_NE(pContent, nullptr);
+    Engine::Sound::CSampleBankPart* pMenu = pContent->GetSampleBanks().FindPart("menu");
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_EQ(pMenu->FindSample("click"), nullptr);
+    // The first chord makes the unlocked cheats active; the H key goes down in the same step.
+    Engine::CKeyboardState& keyboard = app.GetInput()->GetKeyboard();
+    for (int32_t nKey : {0x1D, 0x38, 0x2E, 0x23})
+        keyboard.m_keys[nKey] = 0x80;
+    ASSERT_EQ(TestSupport::ErrorOf([&] { app.StepUpdate(10.0, 0.01); }), "");
+    ASSERT_TRUE(app.AreCheatsActive());
+    EXPECT_NE(pMenu->FindSample("click"), nullptr);
 }
 
 TEST_F(GameStartupTest, MissingContentFilesEndTheStartWithTheirMessages) {

@@ -233,6 +233,17 @@ void CGameApplication::RegisterSystemCursors() {
     }
 }
 
+CRefPtr<CReferenced> CGameApplication::FindSoundPart(const CString& name) {
+    if (!m_pContent)
+        throw CException("Can't find sound part '%s'", name.CStr());
+    return m_pContent->FindSoundPart(name);
+}
+
+void CGameApplication::SetLoadingPlace(CReferenced* pPlace) {
+    if (m_pContent)
+        m_pContent->SetLoadingPlace(pPlace);
+}
+
 CQuestProfile* CGameApplication::GetProfileObject() const {
     if (m_pProfiles == nullptr)
         return nullptr;

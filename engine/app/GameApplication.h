@@ -216,6 +216,10 @@ public:
     void ApplySurveyOrder(int32_t nVariant);
     const CString& GetDemoPath() const { return m_demoPath; }
     void SetLoadingText(const CString& text) { m_loadingText = text; }
+    // The named part of the sample banks; throws "Can't find sound part '%s'" (also when there is no content).
+    CRefPtr<CReferenced> FindSoundPart(const CString& name);
+    // The chapter's loading place (a place file, or null for the global one); see IGameContent::SetLoadingPlace.
+    void SetLoadingPlace(CReferenced* pPlace);
     bool AreCheatsActive() const { return m_bCheatsActive; }
     bool IsCheatPanelOpen() const { return m_bCheatPanel; }
     const bool* GetCheatPanelFlags() const { return m_cheatPanelFlags; }

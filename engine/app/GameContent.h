@@ -1,9 +1,11 @@
 #pragma once
 // The game's content above the shell (sound banks, texture format, sprite, place and map files, fonts, the loading
-// place) as start-up, the loading screen, the cheat keys and the stop use it. A library above graphics, sound and
-// places implements it and registers its maker from a static initialiser; without one those steps are skipped.
+// place) as start-up, the loading screen, the cheat keys and the stop use it. The place module, which sees the
+// renderer, the sound manager and the place files, implements it and registers its maker from a static initialiser;
+// a program without that module (the shell's own tests) has no content and skips those steps.
 
 #include "engine/core/LocaleManager.h"
+#include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 
 namespace Engine {
@@ -29,6 +31,11 @@ public:
     virtual void CreateFont(const CString& fontId, const CLocaleManager::CFontInfo& info) = 0;
     // Finds the sound part (throws "Can't find sound part '%s'") and creates its samples when not created yet.
     virtual void PrepareSoundPart(const CString& name) = 0;
+    // The named part of the sample banks as a counted handle; throws "Can't find sound part '%s'".
+    virtual CRefPtr<CReferenced> FindSoundPart(const CString& name) = 0;
+    // Marks the place's graphics for reloading when it is alive and keeps it (weakly) as the chapter's loading
+    // place, shown instead of the global one while it lives; null goes back to the global one.
+    virtual void SetLoadingPlace(CReferenced* pPlace) = 0;
     // Draws the loading place fitted to the screen, its bar at the progress and the loading text.
     virtual void DrawLoadingPlace(float fProgress, const CString& text) = 0;
     // Releases the fonts, the loading places, the common sprite file and the fonts file (before the states go).

@@ -4,6 +4,7 @@
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/PaintContext.h"
 #include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
 
 #include <algorithm>
 
@@ -273,9 +274,20 @@ void CProgressBar::Draw(CPaintContext& context) {
 }
 
 void CProgressBar::DrawFramePart(CPaintContext& context, int32_t nFrame, int32_t nLeft, int32_t nRight,
-                                 int32_t nHeight, uint32_t /*nFlags*/) {
+                                 int32_t nHeight, uint32_t nFlags) {
     if (nRight <= nLeft || nHeight <= 0)
         return;
+    // A sprite object draws its frame over the part with the flags, so that a frame narrower than the bar repeats
+    // (whole tiles and a cut last one) at the source offset of the part's position.
+    auto* pSprite = DynamicCast<PlaceSDK::CPlaceSpriteObject>(m_pPlaceObject);
+    if (pSprite != nullptr && pSprite->GetSpriteInstance() != nullptr) {
+        m_pPlaceObject->SetSpriteFrame(nFrame);
+        Graphics::CDrawContext& drawContext = context.GetDrawContext();
+        Graphics::DrawSpriteWindow(drawContext, *pSprite->GetSpriteInstance(), nLeft, nLeft, nRight - nLeft, nHeight,
+                                   nFlags);
+        drawContext.Flush();
+        return;
+    }
     // The place object draws whole frames only: the part shows through a clip, with the frame's own pixels at
     // the same source offset as the part's position.
     Graphics::CDrawContext& drawContext = context.GetDrawContext();

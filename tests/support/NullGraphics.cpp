@@ -270,7 +270,12 @@ bool CGraphics_Null::CreateWindowFor(const CString&, const CVideoMode&) {
 
 bool CGraphics_Null::CreateDevice(const CVideoMode&) {
     Record("CreateDevice");
-    return !m_script.createFails;
+    if (m_script.createFails)
+        return false;
+    // As every device does, a made device offers at least the 8-bit RGBA texture format.
+    if (m_textureFormats.empty())
+        m_textureFormats = {Engine::Graphics::CPixelFormat::R8G8B8A8};
+    return true;
 }
 
 bool CGraphics_Null::BeginFrame() {

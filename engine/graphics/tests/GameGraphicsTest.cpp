@@ -690,6 +690,8 @@ public:
     void LoadCommonFiles() override {}
     void CreateFont(const Engine::CString&, const Engine::CLocaleManager::CFontInfo&) override {}
     void PrepareSoundPart(const Engine::CString&) override {}
+    CRefPtr<Engine::CReferenced> FindSoundPart(const Engine::CString&) override { return nullptr; }
+    void SetLoadingPlace(Engine::CReferenced*) override {}
     void DrawLoadingPlace(float, const Engine::CString&) override {}
     void ReleaseCommonFiles() override {}
     void Release() override {}

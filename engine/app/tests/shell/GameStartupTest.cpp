@@ -1,12 +1,16 @@
 #include "engine/app/tests/GameScreensTestDoubles.h"
 #include "engine/app/tests/shell/ShellTestApp.h"
 #include "engine/app/DemoPlayer.h"
+#include "engine/app/Input.h"
 #include "engine/app/DemoRecorder.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/Edit.h"
 #include "engine/controls/tests/ControlsTestFont.h"
 #include "engine/core/DirectXDrivers.h"
 #include "engine/core/LocaleManager.h"
+#include "sdk/place/PlaceGameContent.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/GameDataWriter.h"
 
 #include <algorithm>
 
@@ -62,20 +66,7 @@ public:
     int32_t m_nStoredSlot = -1;
 };
 
-// Locale strings and fonts for start-up; a name left out of the lists is missing from the locale.
-std::string GameLocaleXml(bool bTitle = true, const char* pLeaveOutFont = "") {
-    std::string xml = "<locales><locale lang=\"EN\"><strings>";
-    if (bTitle)
-        xml += "<string id=\"WINDOW_TITLE\">Game Title</string>";
-    xml += "<string id=\"ACHIEV_1_FACEBOOK\">{*actor*} found it</string></strings><fonts>";
-    // Each font for every device and for none.
-    for (const char* pDevice : {"", "3g", "4", "ipad3"})
-        for (const char* pFont : {"loading_chapter", "titles_thank_you", "titles_incumbency", "titles_names"})
-            if (std::string(pFont) != pLeaveOutFont)
-                xml += std::string("<font id=\"") + pFont + "\" device=\"" + pDevice +
-                       "\" ascent=\"1\" height=\"2\" sprite=\"s\"/>";
-    return xml + "</fonts></locale></locales>";
-}
+using TestSupport::GameLocaleXml;
 
 class GameStartupTest : public ShellTest {
 protected:
@@ -84,6 +75,7 @@ protected:
         ScreenTests::StateLog() = &m_states;
         m_dir.Write("data/xml/Locale.xml", GameLocaleXml());
         m_dir.Write("data/xml/game.xml", "<game><settings speed=\"1.5\"/></game>");
+        TestSupport::WriteGameData(m_dir);
         Engine::CDirectXDrivers::SetVideoMemoryQuery(nullptr);
     }
     void TearDown() override {
@@ -303,6 +295,138 @@ TEST_F(GameStartupTest, MissingTitleOrFontFailsTheStart) {
         CGameShellApp& app = Make("");
         EXPECT_FALSE(app.Start(m_clock));
         EXPECT_STREQ(app.GetFatalMessage().CStr(), message.c_str());
+        m_pApp.reset();
+    }
+}
+
+}  // namespace
+}  // namespace ShellTests
+
+namespace ShellTests {
+namespace {
+
+// The quads the next draw of the loading screen sends to the null driver.
+std::vector<TestSupport::SDrawnQuad> LoadingScreenQuads(Engine::CGameApplication& app, float fProgress) {
+    TestSupport::CNullGraphics* pGraphics = TestSupport::CNullGraphics::Last();
+    pGraphics->ClearCalls();
+    app.DrawLoadingScreen(fProgress, false);
+    EXPECT_EQ(pGraphics->Calls().front().name, "gClear");
+    return pGraphics->DrawnQuads();
+}
+
+TEST_F(GameStartupTest, StartupLoadsTheContentAndTheLoadingScreenDrawsBarEdgeAndText) {
+    CGameShellApp& app = Make("");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    ASSERT_NE(pContent, nullptr);
+    EXPECT_GE(pContent->GetTextureFormat(), 0);
+    EXPECT_NE(pContent->GetSampleBanks().FindPart("menu"), nullptr);
+    EXPECT_NE(pContent->GetCommonSoundPart(), nullptr);
+    EXPECT_NE(pContent->GetCommonSprites(), nullptr);
+    EXPECT_NE(pContent->GetFontsSprites(), nullptr);
+    ASSERT_NE(pContent->GetGlobalLoadingPlace(), nullptr);
+    EXPECT_EQ(pContent->GetLoadingPlace(), pContent->GetGlobalLoadingPlace());
+    for (const char* pFont : {"loading_chapter", "titles_thank_you", "titles_incumbency", "titles_names"})
+        EXPECT_NE(pContent->GetFont(pFont), nullptr) << pFont;
+    EXPECT_NE(app.FindSoundPart("common"), nullptr);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { app.FindSoundPart("nowhere"); }), "Can't find sound part 'nowhere'");
+
+    // Half way: the bar's first 100 of its 200 pixels at the "fill" object's corner (the 1024 x 768 workspace fits
+    // the screen as it is), its soft edge fading out column by column, then the text; no black over it.
+    app.SetLoadingText("A");
+    const std::vector<TestSupport::SDrawnQuad> quads = LoadingScreenQuads(app, 0.5f);
+    ASSERT_EQ(quads.size(), 21u);
+    std::vector<TestSupport::SDrawnQuad> edge;
+    const TestSupport::SDrawnQuad* pBar = nullptr;
+    for (const TestSupport::SDrawnQuad& quad : quads) {
+        if (quad.right - quad.left == 1.0f)
+            edge.push_back(quad);
+        else if (quad.top == 600.0f)
+            pBar = &quad;
+    }
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(std::tie(pBar->left, pBar->right, pBar->bottom, pBar->color),
+              std::make_tuple(100.0f, 200.0f, 610.0f, 0xFFFFFFFFu));
+    ASSERT_EQ(edge.size(), 19u);
+    std::sort(edge.begin(), edge.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+    for (size_t i = 0; i < edge.size(); ++i) {
+        EXPECT_EQ(edge[i].left, 200.0f + static_cast<float>(i));
+        if (i > 0)
+            EXPECT_LT(edge[i].color >> 24, edge[i - 1].color >> 24);
+    }
+    EXPECT_EQ(quads.back().top, 0.0f) << "the text comes last";
+
+    // At the start the screen is black over everything, and without text nothing is written.
+    app.SetLoadingText("");
+    const std::vector<TestSupport::SDrawnQuad> start = LoadingScreenQuads(app, 0.0f);
+    ASSERT_FALSE(start.empty());
+    EXPECT_EQ(std::tie(start.back().left, start.back().top, start.back().right, start.back().bottom,
+                       start.back().color),
+              std::make_tuple(0.0f, 0.0f, 1024.0f, 768.0f, 0xFF000000u));
+    EXPECT_EQ(std::count_if(start.begin(), start.end(), [](const auto& q) { return q.right - q.left == 8.0f; }), 0);
+}
+
+TEST_F(GameStartupTest, AChapterLoadingPlaceIsShownWhileItLives) {
+    TestSupport::SGameData chapter;
+    chapter.bar[0] = 300.0f;
+    chapter.bar[1] = 100.0f;
+    TestSupport::WriteLoadingPlace(m_dir, "data/place/chapter.place", chapter);
+    CGameShellApp& app = Make("");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    ASSERT_NE(pContent, nullptr);
+    const auto barTops = [&] {
+        std::vector<float> tops;
+        for (const TestSupport::SDrawnQuad& quad : LoadingScreenQuads(app, 0.5f))
+            if (quad.right - quad.left == 100.0f)
+                tops.push_back(quad.top);
+        return tops;
+    };
+    {
+        Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pHolder(new PlaceSDK::CPlaceFileHolder(pContent->GetGraphics()));
+        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = PlaceSDK::FindPlaceFile(*pHolder, "place/chapter.place");
+        pPlace->SetMarked(false);
+        app.SetLoadingPlace(pPlace.Get());
+        EXPECT_TRUE(pPlace->IsMarked()) << "its graphics come back with the next loading run";
+        EXPECT_EQ(barTops(), std::vector<float>{100.0f});
+    }
+    // Gone with its holder: the global place again.
+    EXPECT_EQ(pContent->GetLoadingPlace(), pContent->GetGlobalLoadingPlace());
+    EXPECT_EQ(barTops(), std::vector<float>{600.0f});
+}
+
+TEST_F(GameStartupTest, TheSoundReloadKeyReadsTheBankFileAgain) {
+    CGameShellApp& app = Make("cheats=\"1\"");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    m_dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"/><part name=\"menu\">"
+                                      "<sample id=\"click\" file=\"click.ogg\"/></part></parts></sounds>");
+    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    ASSERT_NE(pContent, nullptr);
+    Engine::Sound::CSampleBankPart* pMenu = pContent->GetSampleBanks().FindPart("menu");
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_EQ(pMenu->FindSample("click"), nullptr);
+    // The first chord makes the unlocked cheats active; the H key goes down in the same step.
+    Engine::CKeyboardState& keyboard = app.GetInput()->GetKeyboard();
+    for (int32_t nKey : {0x1D, 0x38, 0x2E, 0x23})
+        keyboard.m_keys[nKey] = 0x80;
+    ASSERT_EQ(TestSupport::ErrorOf([&] { app.StepUpdate(10.0, 0.01); }), "");
+    ASSERT_TRUE(app.AreCheatsActive());
+    EXPECT_NE(pMenu->FindSample("click"), nullptr);
+}
+
+TEST_F(GameStartupTest, MissingContentFilesEndTheStartWithTheirMessages) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"data/place/global_loading.place", "Unable to open .place file 'place/global_loading.place'"},
+        {"data/xml/sound.xml", "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/sound.xml'"},
+    };
+    for (const auto& [pFile, pMessage] : cases) {
+        SCOPED_TRACE(pFile);
+        TestSupport::WriteGameData(m_dir);
+        std::remove(m_dir.File(pFile).c_str());
+        CGameShellApp& app = Make("");
+        EXPECT_FALSE(app.Start(m_clock));
+        EXPECT_STREQ(app.GetFatalMessage().CStr(), pMessage);
+        EXPECT_EQ(app.GetCurrentState(), nullptr);
         m_pApp.reset();
     }
 }

@@ -1,0 +1,231 @@
+#include "sdk/place/PlaceGameContent.h"
+
+#include "engine/core/Exception.h"
+#include "engine/graphics/DrawContext.h"
+#include "engine/graphics/GameGraphics.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/PixelFormat.h"
+#include "engine/graphics/TextRenderer.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "engine/sound/SoundManager.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
+
+#include <cmath>
+
+namespace PlaceSDK {
+
+using Engine::CRefPtr;
+using Engine::CString;
+namespace Graphics = Engine::Graphics;
+
+namespace {
+
+// Linked into the game program with the place module, the application does its content steps through it.
+const bool s_bRegistered = [] {
+    Engine::SetGameContentMaker(&CGameContent::Create);
+    return true;
+}();
+
+// Text alignment of the loading line: centred across the screen width.
+constexpr int32_t kLoadingTextLayout = 4;
+constexpr uint32_t kLoadingTextDraw = 33;
+
+// The object's rectangle on its layer: its position less the scaled pivot, and its scaled size.
+Engine::SRegion RegionOf(const CPlaceObject& object) {
+    const CPlaceTransform& t = object.GetTransform();
+    const float w = t.size.x * t.scale.x;
+    const float h = t.size.y * t.scale.y;
+    return Engine::SRegion{t.position.x - t.pivot.x * w, t.position.y - t.pivot.y * h, w, h};
+}
+
+}  // namespace
+
+CGameContent::CGameContent(Engine::CGameApplication* pApp, Graphics::CGraphics* pGraphics)
+    : m_pApp(pApp), m_pGraphics(pGraphics) {}
+
+CGameContent::~CGameContent() {
+    ReleaseCommonFiles();
+    Release();
+}
+
+Engine::IGameContent* CGameContent::Create(Engine::CGameApplication* pApp) {
+    Graphics::CGraphics* pGraphics = pApp ? dynamic_cast<Graphics::CGraphics*>(pApp->GetGraphics()) : nullptr;
+    return new CGameContent(pApp, pGraphics);
+}
+
+Graphics::CGraphics& CGameContent::Graphics() const {
+    if (m_pGraphics == nullptr)
+        throw Engine::CException("PlaceSDK::CGameContent : FAILED : No renderer to load the content with");
+    return *m_pGraphics;
+}
+
+void CGameContent::ChooseTextureFormat() {
+    Graphics::CGraphics& graphics = Graphics();
+    m_nTextureFormat =
+        graphics.ChooseTextureFormat(Graphics::CPixelFormat::R8G8B8A8, graphics.GetTextureColorBits(), 1);
+}
+
+void CGameContent::LoadSoundBanks(const CString& folder, const CString& bankFile) {
+    m_banks.GetManager().AttachSampleBank(&m_banks);
+    m_banks.SetFilePrefix(folder);
+    Engine::Sound::CSampleBank::LoadFile(bankFile, m_banks, false);
+    m_banks.SetFilePath(bankFile);
+}
+
+void CGameContent::ReloadSoundBanks(const CString& bankFile) {
+    Engine::Sound::CSampleBank::LoadFile(bankFile, m_banks, true);
+}
+
+void CGameContent::MakeResourceHolders() {
+    Graphics::CGraphics& graphics = Graphics();
+    m_pSprFiles = CRefPtr<Graphics::CSprFileHolder>(new Graphics::CSprFileHolder(graphics.GetSprFileManager().Get()));
+    m_pPlaceFiles = CRefPtr<CPlaceFileHolder>(new CPlaceFileHolder(&graphics));
+    if (!m_pMapManager)
+        m_pMapManager = CRefPtr<CMapFileManager>(new CMapFileManager());
+    m_pMapFiles = CRefPtr<CMapFileHolder>(new CMapFileHolder(m_pMapManager.Get()));
+}
+
+void CGameContent::LoadCommonFiles() {
+    m_pLoadingPlace = FindPlaceFile(*m_pPlaceFiles, kLoadingPlace);
+    // Its sprites come back with the loading run that follows.
+    m_pLoadingPlace->SetMarked(true);
+    m_pCommonSprites = Graphics::FindSprFile(*m_pSprFiles, kCommonSprites);
+    m_pFontsSprites = Graphics::FindSprFile(*m_pSprFiles, kFontsSprites);
+}
+
+void CGameContent::CreateFont(const CString& fontId, const Engine::CLocaleManager::CFontInfo& info) {
+    CRefPtr<Graphics::CFont> pFont = Graphics().CreateFont(info, m_pFontsSprites);
+    for (auto& entry : m_fonts)
+        if (entry.first.Equals(fontId)) {
+            entry.second = pFont;
+            return;
+        }
+    m_fonts.emplace_back(fontId, pFont);
+}
+
+Graphics::CFont* CGameContent::GetFont(const CString& fontId) const {
+    for (const auto& entry : m_fonts)
+        if (entry.first.Equals(fontId))
+            return entry.second.Get();
+    return nullptr;
+}
+
+CRefPtr<Engine::CReferenced> CGameContent::FindSoundPart(const CString& name) {
+    return CRefPtr<Engine::CReferenced>(m_banks.GetPart(name).Get());
+}
+
+void CGameContent::PrepareSoundPart(const CString& name) {
+    m_pCommonSound = m_banks.GetPart(name);
+    if (!m_bCommonSamplesCreated) {
+        if (Engine::Sound::CSampleBankPart* pPart = m_banks.FindPart(name))
+            Engine::Sound::CSampleBankPart::CreateSamples(*pPart, false);
+        m_bCommonSamplesCreated = true;
+    }
+}
+
+void CGameContent::SetLoadingPlace(Engine::CReferenced* pPlace) {
+    CPlaceFile* pFile = Engine::DynamicCast<CPlaceFile>(pPlace);
+    if (pFile != nullptr && pFile->IsAlive())
+        pFile->SetMarked(true);
+    m_pChapterPlace = pFile;
+}
+
+CPlaceFile* CGameContent::GetLoadingPlace() const {
+    if (CPlaceFile* pChapter = m_pChapterPlace.Get())
+        return pChapter;
+    return m_pLoadingPlace.Get();
+}
+
+void CGameContent::DrawLoadingPlace(float fProgress, const CString& text) {
+    CPlaceFile* pPlace = GetLoadingPlace();
+    if (pPlace == nullptr || m_pGraphics == nullptr)
+        return;
+    const CPlaceLayer& layer = *pPlace->GetLayer(kLoadingLayer);
+    CPlaceObject& bar = *pPlace->GetObject(layer, kBarObject);
+    const CPlaceObject& workspace = *pPlace->GetObject(layer, kWorkspaceObject);
+    const Engine::STransform2x3 fit = m_pApp->ComputeRegionFitTransform(RegionOf(workspace));
+    Engine::Geometry::CMatrix23 view;
+    view.a = fit.a;
+    view.b = fit.b;
+    view.c = fit.c;
+    view.d = fit.d;
+    view.tx = fit.tx;
+    view.ty = fit.ty;
+    const Engine::Geometry::CMatrix23 saved = m_pGraphics->GetTransform();
+    m_pGraphics->SetTransform(view);
+    // The bar is drawn over the place at the progress, not as part of it.
+    bar.SetFlag(CPlaceObject::FLAG_HIDDEN, true);
+    m_pGraphics->SetTransform(Engine::Geometry::CMatrix23::Identity());
+    {
+        Graphics::CDrawContext context(m_pGraphics);
+        DrawBar(context, bar, fit, fProgress);
+        context.Flush();
+    }
+    DrawText(text);
+    m_pGraphics->SetTransform(saved);
+}
+
+void CGameContent::DrawBar(Graphics::CDrawContext& context, CPlaceObject& bar, const Engine::STransform2x3& fit,
+                           float fProgress) {
+    auto* pSprite = Engine::DynamicCast<CPlaceSpriteObject>(&bar);
+    Graphics::CSpriteInstance* pInstance = pSprite ? pSprite->GetSpriteInstance() : nullptr;
+    if (pInstance == nullptr)
+        return;
+    const CPlaceTransform& t = bar.GetTransform();
+    const float fLeft = fit.a * t.position.x + fit.c * t.position.y + fit.tx - t.pivot.x * t.size.x * t.scale.x * fit.a;
+    const float fTop = fit.b * t.position.x + fit.d * t.position.y + fit.ty - t.pivot.y * t.size.y * t.scale.y * fit.d;
+    const int32_t nFrame = pInstance->m_Item.m_nFrame;
+    const int32_t nFrameWidth = Graphics::SpriteFrameWidth(nFrame, *pInstance);
+    const int32_t nFrameHeight = Graphics::SpriteFrameHeight(nFrame, *pInstance);
+    const Engine::SLoadingBar layout =
+        Engine::CGameApplication::LayoutLoadingBar(fLeft, fTop, nFrameWidth, nFrameHeight, fProgress);
+    if (layout.nWidth > 0)
+        Graphics::DrawSpriteWindow(context, *pInstance, layout.x, layout.y, layout.nWidth, layout.nHeight,
+                                   layout.nColour, static_cast<uint32_t>(layout.nFlags));
+    Engine::CGameApplication::DrawProgressEdge(
+        nFrameWidth, layout.x + layout.nWidth, layout.y, layout.nWidth,
+        [&](int32_t nSourceX, int32_t x, int32_t y, float fAlpha) {
+            const uint32_t nAlpha = static_cast<uint32_t>(std::lround(fAlpha * 255.0f)) & 0xFFu;
+            Graphics::DrawSpriteWindow(context, *pInstance,
+                                       Engine::Geometry::CVector2{static_cast<float>(x), static_cast<float>(y)},
+                                       nSourceX, 0, nFrameHeight, (nAlpha << 24) | 0x00FFFFFFu);
+        });
+}
+
+void CGameContent::DrawText(const CString& text) {
+    Graphics::CFont* pFont = GetFont(kLoadingFont);
+    if (text.IsEmpty() || pFont == nullptr)
+        return;
+    Graphics::CTextRenderer renderer(m_pGraphics);
+    renderer.SetFont(CRefPtr<Graphics::CFont>(pFont));
+    const float fWidth = static_cast<float>(m_pGraphics->m_videoMode.m_nWidth);
+    const float fHeight = static_cast<float>(m_pGraphics->m_videoMode.m_nHeight);
+    Graphics::DrawTextSpan(renderer, 0.0f, 0.0f, fWidth, fHeight, text, kLoadingTextLayout, kLoadingTextDraw);
+}
+
+void CGameContent::ReleaseCommonFiles() {
+    m_fonts.clear();
+    m_pChapterPlace = nullptr;
+    m_pLoadingPlace = nullptr;
+    m_pCommonSprites = nullptr;
+    m_pFontsSprites = nullptr;
+}
+
+void CGameContent::Release() {
+    m_pSprFiles = nullptr;
+    m_pPlaceFiles = nullptr;
+    m_pMapFiles = nullptr;
+    m_pCommonSound = nullptr;
+    Engine::Sound::CSampleBank::Clear(m_banks);
+    m_nTextureFormat = -1;
+}
+
+Engine::ILoadingWorkSource* CGameContent::GetSampleWorkSource() {
+    return &m_banks.GetManager().GetSampleFileManager();
+}
+
+Engine::ILoadingWorkSource* CGameContent::GetMapWorkSource() { return m_pMapManager.Get(); }
+
+}  // namespace PlaceSDK

@@ -142,9 +142,9 @@ void CGameContent::DrawLoadingPlace(float fProgress, const CString& text) {
     CPlaceFile* pPlace = GetLoadingPlace();
     if (pPlace == nullptr || m_pGraphics == nullptr)
         return;
-    const CPlaceLayer& layer = *pPlace->GetLayer(kLoadingLayer);
-    CPlaceObject& bar = *pPlace->GetObject(layer, kBarObject);
-    const CPlaceObject& workspace = *pPlace->GetObject(layer, kWorkspaceObject);
+    const CPlaceLayer& layer = *pPlace->GetLayer(kLoadingLayer)->GetLayer();
+    CPlaceObject& bar = pPlace->GetObject(layer, kBarObject)->GetObject();
+    const CPlaceObject& workspace = pPlace->GetObject(layer, kWorkspaceObject)->GetObject();
     const Engine::STransform2x3 fit = m_pApp->ComputeRegionFitTransform(RegionOf(workspace));
     Engine::Geometry::CMatrix23 view;
     view.a = fit.a;

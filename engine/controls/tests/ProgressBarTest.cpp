@@ -42,7 +42,7 @@ protected:
             pWork->Finish();
         }
         m_pBar = Engine::CRefPtr<CProgressBar>(new CProgressBar());
-        m_pBar->m_pPlaceObject = m_pPlace->FindObject("fill");
+        m_pBar->m_pPlaceObject = &m_pPlace->FindObject("fill")->GetObject();
         m_pBar->m_rcClient = {0, 0, 100, 10};
     }
     ~ProgressBarTest() override {

@@ -754,8 +754,8 @@ TEST(MeshModifierPlaceTest, StartResetsEveryModifierThenAppliesEachMeshAtMinusIt
     CTimeRecorder::s_log.clear();
     pRead->StartMeshes();
     EXPECT_EQ(CTimeRecorder::s_log,
-              (std::vector<std::string>{"reset", "reset", "reset", "reset", "apply -0.000000 0.000000",
-                                        "apply -0.000000 0.000000", "apply -1.500000 0.000000",
+              (std::vector<std::string>{"reset", "reset", "reset", "reset", "apply 0.000000 0.000000",
+                                        "apply 0.000000 0.000000", "apply -1.500000 0.000000",
                                         "apply -1.500000 0.000000"}));
 }
 

@@ -22,14 +22,14 @@ jobs=${FUZZ_JOBS:-1}
 # the file holds get a small limit; images may allocate their stated size (up to 16384 x 16384 pixels), video the
 # frame ring of its stated size (up to 4096 x 4096), sound decoders their blocks and the Ogg codebooks.
 declare -A max_len=([pak]=65536 [archive]=70000 [xml]=65536 [config]=65536 [locale]=65536 [demo]=65536 [fontlayout]=65536
-  [soundbank]=65536 [scene]=65536 [logic]=65536)
+  [soundbank]=65536 [scene]=65536 [place]=65536 [logic]=65536)
 declare -A malloc_mb=([pak]=16 [archive]=16 [xml]=32 [config]=16 [locale]=32 [demo]=16 [fontlayout]=16
-  [sample]=64 [soundbank]=32 [video]=256 [scene]=32 [logic]=32 [glim]=64)
+  [sample]=64 [soundbank]=32 [video]=256 [scene]=32 [place]=64 [logic]=32 [glim]=64)
 default_max_len=262144
 default_malloc_mb=1100
 # Seconds one input may take before it counts as a hang: an image at the size cap takes several under the sanitizers.
 declare -A timeout=([pak]=10 [archive]=10 [xml]=10 [config]=10 [locale]=10 [demo]=10 [fontlayout]=10
-  [sample]=10 [soundbank]=10 [scene]=10 [logic]=10 [glim]=10)
+  [sample]=10 [soundbank]=10 [scene]=10 [place]=10 [logic]=10 [glim]=10)
 default_timeout=30
 
 if command -v ccache >/dev/null 2>&1; then

@@ -33,11 +33,13 @@
 #include "engine/video/tests/VideoClips.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/particles/GlimLibrary.h"
+#include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceSceneHolder.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/GlimBuilder.h"
 #include "tests/support/GlimFakes.h"
 #include "tests/support/LogicFileBuilder.h"
+#include "tests/support/PlaceBuilder.h"
 #include "tests/support/SprWriter.h"
 #include "tests/support/WavWriter.h"
 #include "tools/pak/PakWriter.h"
@@ -730,6 +732,27 @@ void WriteScene(const fs::path& folder)
     emptyHolder.ReleaseScene();
 }
 
+// Place files from the tests' place writer: objects with a transform, a parent, sprite frames and custom properties of
+// every stored kind; and a bare place of no layers.
+void WritePlaces(const fs::path& folder)
+{
+    try {
+        TestSupport::CPlaceBuilder place;
+        place.Object("door").At(10, 20).Size(64, 32).Sprite(3).Int("count", 4).Bool("open", true)
+            .Float("speed", 1.5f).String("label", "Door");
+        place.Object("knob").Parent(0).Scale(2, 2).Pivot(0.5f, 0.5f).LocaleString("text", "DOOR_NAME");
+        place.Object("logo-center").Region(2).Define("unused", 1);
+        std::vector<uint8_t> bytes = TestSupport::WritePlaceBytes(place.Document(), *place.File()->GetScene());
+        Save(folder, "objects.place", bytes.data(), bytes.size());
+        Engine::CRefPtr<PlaceSDK::CPlaceFile> pEmpty(new PlaceSDK::CPlaceFile());
+        bytes = TestSupport::WritePlaceBytes(pEmpty->GetDocument(), *pEmpty->GetScene());
+        Save(folder, "empty.place", bytes.data(), bytes.size());
+    } catch (const Engine::CException& e) {
+        std::fprintf(stderr, "qv_fuzz_seeds: the place writer failed: %s\n", e.GetMessage().CStr());
+        g_ok = false;
+    }
+}
+
 // Logic files: a graph of every block kind with links, connectors, an annotation, strings and view state under
 // the plain controller; the same kinds under the hidden-object controller, whose blocks carry property sets typed
 // by the registry chunk; and the oldest layouts from the tests' builder.
@@ -941,6 +964,7 @@ int main(int argc, char** argv)
     WriteSoundBank(root / "soundbank");
     WriteVideos(root / "video");
     WriteScene(root / "scene");
+    WritePlaces(root / "place");
     WriteLogic(root / "logic");
     WriteGlim(root / "glim");
     return g_ok ? 0 : 1;

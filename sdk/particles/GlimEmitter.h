@@ -142,6 +142,11 @@ public:
     // Not owned.
     std::vector<IGlimDeflector*> m_deflectors;
 
+    // Most particles one step of a root emitter makes, its sub-emitters' included. A burst count, the emission
+    // points and the sub-emitters multiply, so a damaged file could otherwise ask for billions in one step; real
+    // effects make a few thousand at most, and this many particles still fit in tens of megabytes.
+    static constexpr int32_t kMaxParticlesPerStep = 65536;
+
 private:
     // Emission of one layer, ending with its life update.
     void EmitLayer(CGlimLayer& layer, float fTime, float fDt, int32_t nEmit);
@@ -158,6 +163,8 @@ private:
 
     CGlimEmitterTemplate* m_pTemplate;
     CGlimEmitter* m_pParent;
+    // On the root: particles made so far in the current step.
+    int32_t m_nMadeThisStep = 0;
     std::array<float, kEmitterCurveCount> m_curveValues{};
     std::vector<std::unique_ptr<CGlimLayer>> m_layers;
 };

@@ -83,6 +83,8 @@ int32_t TakeWhole(float n, float& fCarry)
 
 int32_t CGlimEmitter::Move(float fTime, float fDt, float x, float y, float z, int32_t nEmit)
 {
+    if (!m_pParent)
+        m_nMadeThisStep = 0;
     m_position = {x, y, z};
     m_directionMatrix = kDirectionMatrix;
     EvaluateCurves(fTime * kGlimTicksPerSecond);
@@ -162,8 +164,9 @@ void CGlimEmitter::EmitLayer(CGlimLayer& layer, float fTime, float fDt, int32_t 
 
         if (nEmit != 0 && (v.fLife != 0.0f || v.fLifeVariation != 0.0f) && nCount > 0) {
             const int32_t nPoints = m_pTemplate->GetPointCount();
-            for (int32_t n = 0; n < nCount; ++n)
-                for (int32_t i = 0; i < nPoints; ++i)
+            int32_t& nMade = GetRoot()->m_nMadeThisStep;
+            for (int32_t n = 0; n < nCount && nMade < kMaxParticlesPerStep; ++n)
+                for (int32_t i = 0; i < nPoints && nMade < kMaxParticlesPerStep; ++i, ++nMade)
                     CreateParticle(layer, i, fTime, v);
         }
     }

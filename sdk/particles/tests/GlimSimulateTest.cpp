@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -127,6 +128,48 @@ TEST(GlimEmission, SpawnShapesPlaceAndAimParticles)
             EXPECT_NEAR(p.m_aDirection[0], e[2] < 0 ? -std::cos(-e[2]) : std::cos(e[2]), 1e-5f) << i;
             EXPECT_NEAR(p.m_aDirection[1], e[2] < 0 ? -std::sin(-e[2]) : std::sin(e[2]), 1e-5f) << i;
             EXPECT_FLOAT_EQ(p.m_fAngle, e[3]) << i;
+        }
+    }
+}
+
+// A burst times the emission points times the sub-emitters' bursts multiplies; a crafted file asking for more than
+// any real effect makes gets the per-step cap, sub-emitters' particles counted with their root's.
+TEST(GlimEmission, ParticlesMadePerStepStayWithinTheCap)
+{
+    struct SCase {
+        const char* what;
+        uint32_t burst;
+        uint32_t points;
+        // The burst of a sub-emitter started by every particle; 0 for none.
+        uint32_t subBurst;
+    };
+    const SCase cases[] = {
+        {"burst times points", 300, 300, 0},
+        {"sub-emitters fill what the root left", 200, 200, 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SGlimEmitter emitter = BurstOf(c.burst, {{"Life", GlimConstant(1000.0f)}});
+        emitter.shapeType = 1;
+        emitter.uniformPoints = true;
+        emitter.pointsX = c.points;
+        if (c.subBurst != 0) {
+            SGlimEmitter child = BurstOf(c.subBurst, {{"Life", GlimConstant(1000.0f)}});
+            child.name = "Child";
+            emitter.layers[0].subEmitters = {child};
+        }
+        SEffect effect(emitter);
+        for (int step = 0; step < 2; ++step) {
+            effect.live->Move(0.05f * static_cast<float>(step), 0.05f, 0, 0, 0, 1);
+            // Sub-emitters' particles included; the bursts are spent in the first step, whole or cut at the cap.
+            EXPECT_EQ(effect.live->GetParticleCount(), CGlimEmitter::kMaxParticlesPerStep) << "after step " << step;
+            int32_t nBySubEmitters = 0;
+            for (CGlimParticle* p = effect.Layer().m_pNewest; p; p = p->m_pNext)
+                for (int32_t i = 0; i < p->m_nSubEmitterCount; ++i)
+                    nBySubEmitters += p->m_pSubEmitters[i].m_pEmitter->GetParticleCount();
+            const int32_t nByRoot = static_cast<int32_t>(
+                std::min<uint32_t>(c.burst * c.points, CGlimEmitter::kMaxParticlesPerStep));
+            EXPECT_EQ(nBySubEmitters, CGlimEmitter::kMaxParticlesPerStep - nByRoot);
         }
     }
 }

@@ -7,6 +7,8 @@
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceSpriteFiles.h"
 
+#include <algorithm>
+
 namespace PlaceSDK {
 
 using Engine::CRefPtr;
@@ -249,6 +251,20 @@ CPlaceTexRect SetPartSprite(CPlaceBaseModifier& modifier, int32_t nPart, const C
     const float fHeight = static_cast<float>(pImage->m_Height);
     return {static_cast<float>(framePart.m_Left) / fWidth, static_cast<float>(framePart.m_Top) / fHeight,
             static_cast<float>(framePart.m_Right) / fWidth, static_cast<float>(framePart.m_Bottom) / fHeight};
+}
+
+CPlaceTexRect SetSinglePartMesh(CPlaceBaseModifier& modifier, const CPlaceSpriteRef* pSprite, size_t nVertices,
+                                const std::vector<uint16_t>& indices)
+{
+    CPlaceMeshObject& mesh = *modifier.GetMeshObject();
+    mesh.GetParts().resize(1);
+    const CPlaceTexRect frame = SetPartSprite(modifier, 0, pSprite);
+    mesh.GetParts()[0].nTriangles = static_cast<int32_t>(indices.size() / 3);
+    CPlaceMeshGeometry& geometry = mesh.GetGeometry();
+    geometry.ResizeVertices(nVertices);
+    geometry.ResizeIndices(indices.size());
+    std::copy(indices.begin(), indices.end(), geometry.indices.begin());
+    return frame;
 }
 
 void CheckWholeFrameSprite(const CPlaceBaseModifier& modifier, const CPlaceSpriteRef* pSprite,

@@ -10,7 +10,9 @@
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/modifiers/PlaceMeshGeometry.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CArchive;
 
@@ -170,6 +172,10 @@ void BuildGrid(CPlaceMeshGeometry& geometry, float fSizeX, float fSizeY, int32_t
 // Gives the owner's part the texture of the first part of the sprite's first frame and answers that part's
 // rectangle; without a sprite, frame or part the part is untextured and the rectangle is (0, 0, 1, 1).
 CPlaceTexRect SetPartSprite(CPlaceBaseModifier& modifier, int32_t nPart, const CPlaceSpriteRef* pSprite);
+// Makes the owner's geometry one part over the sprite drawing all the indices, sized for nVertices vertices that the
+// caller then writes, and answers the sprite's rectangle for their texture coordinates.
+CPlaceTexRect SetSinglePartMesh(CPlaceBaseModifier& modifier, const CPlaceSpriteRef* pSprite, size_t nVertices,
+                                const std::vector<uint16_t>& indices);
 // Reports "'Auto Crop' and 'Optimize Parts' must be turned off for sprite '%s' in '%s' for object '%s'" for a loaded
 // sprite whose frames are not whole; never throws.
 void CheckWholeFrameSprite(const CPlaceBaseModifier& modifier, const CPlaceSpriteRef* pSprite,

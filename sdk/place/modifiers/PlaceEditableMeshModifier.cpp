@@ -58,14 +58,8 @@ void CPlaceEditableMeshModifier::Serialize(CArchive& ar, int32_t)
 
 void CPlaceEditableMeshModifier::Apply(double, double)
 {
-    CPlaceMeshObject& mesh = *GetMeshObject();
-    mesh.GetParts().resize(1);
-    const CPlaceTexRect frame = SetPartSprite(*this, 0, m_pSprite);
-    mesh.GetParts()[0].nTriangles = static_cast<int32_t>(m_indices.size() / 3);
-    CPlaceMeshGeometry& geometry = mesh.GetGeometry();
-    geometry.ResizeVertices(m_vertices.size());
-    geometry.ResizeIndices(m_indices.size());
-    std::copy(m_indices.begin(), m_indices.end(), geometry.indices.begin());
+    const CPlaceTexRect frame = SetSinglePartMesh(*this, m_pSprite, m_vertices.size(), m_indices);
+    CPlaceMeshGeometry& geometry = GetMeshObject()->GetGeometry();
     for (size_t i = 0; i < m_vertices.size(); ++i) {
         CPlaceMeshVertex vertex = m_vertices[i];
         vertex.u = frame.u0 + (frame.u1 - frame.u0) * vertex.u;

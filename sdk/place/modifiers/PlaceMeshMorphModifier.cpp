@@ -155,14 +155,8 @@ void CPlaceMeshMorphModifier::Serialize(CArchive& ar, int32_t)
 
 void CPlaceMeshMorphModifier::Apply(double, double)
 {
-    CPlaceMeshObject& mesh = *GetMeshObject();
-    mesh.GetParts().resize(1);
-    const CPlaceTexRect frame = SetPartSprite(*this, 0, m_pSprite);
-    mesh.GetParts()[0].nTriangles = static_cast<int32_t>(m_indices.size() / 3);
-    CPlaceMeshGeometry& geometry = mesh.GetGeometry();
-    geometry.ResizeVertices(m_vertices.size());
-    geometry.ResizeIndices(m_indices.size());
-    std::copy(m_indices.begin(), m_indices.end(), geometry.indices.begin());
+    const CPlaceTexRect frame = SetSinglePartMesh(*this, m_pSprite, m_vertices.size(), m_indices);
+    CPlaceMeshGeometry& geometry = GetMeshObject()->GetGeometry();
     for (size_t i = 0; i < m_vertices.size(); ++i) {
         const SVertex& base = m_vertices[i];
         geometry.vertices[i] = CPlaceMeshVertex{0.0f, 0.0f, 0.0f, base.nColor,

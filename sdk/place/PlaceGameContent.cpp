@@ -157,6 +157,8 @@ void CGameContent::DrawLoadingPlace(float fProgress, const CString& text) {
     m_pGraphics->SetTransform(view);
     // The bar is drawn over the place at the progress, not as part of it.
     bar.SetFlag(CPlaceObject::FLAG_HIDDEN, true);
+    pPlace->Render(0.0f, 0.0f, 1.0f);
+    // The bar's corner is already on the screen, so it is drawn without the fit.
     m_pGraphics->SetTransform(Engine::Geometry::CMatrix23::Identity());
     {
         Graphics::CDrawContext context(m_pGraphics);

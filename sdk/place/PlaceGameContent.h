@@ -74,7 +74,7 @@ public:
 
 private:
     Engine::Graphics::CGraphics& Graphics() const;
-    // The bar of the loading place at the progress, its soft edge, then the text.
+    // The bar of the loading place at the progress with its soft edge, over the place's own drawing.
     void DrawBar(Engine::Graphics::CDrawContext& context, CPlaceObject& bar, const Engine::STransform2x3& fit,
                  float fProgress);
     void DrawText(const Engine::CString& text);

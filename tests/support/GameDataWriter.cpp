@@ -103,6 +103,11 @@ std::string LoadingPlace(const SGameData& data) {
     pFile->AddLayer(document, pLayer, -1);
     AddObject(*pFile, *pLayer, 5, "workspace", data.workspace[0], data.workspace[1], data.workspace[2],
               data.workspace[3]);
+    // A picture of the place under the bar, of the bar's sprite.
+    auto* pBackdrop = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(
+        AddObject(*pFile, *pLayer, 1, "backdrop", data.backdrop[0], data.backdrop[1],
+                  static_cast<float>(data.nBarWidth), static_cast<float>(data.nBarHeight)));
+    pBackdrop->SetSprite(document.GetSpriteFiles().GetFile(0)->GetReferences()[0]);
     auto* pBar = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(
         AddObject(*pFile, *pLayer, 1, "fill", data.bar[0], data.bar[1], static_cast<float>(data.nBarWidth),
                   static_cast<float>(data.nBarHeight)));

@@ -2,7 +2,8 @@
 // The content the game application loads at start-up, written into a test folder: the sample banks
 // ("xml/sound.xml", one part "common"), the common sprite file ("spr/common.spr": the system cursors and the loading
 // bar), the fonts file ("spr/fonts.spr": a one-glyph sprite "s" for the fonts of GameLocaleFonts) and the global
-// loading place ("place/global_loading.place": layer "bg" with the bar "fill" and the region "workspace").
+// loading place ("place/global_loading.place": layer "bg" with the region "workspace", the picture "backdrop" and
+// the bar "fill", both of the bar's sprite).
 // The settings, "xml/game.xml" and "xml/Locale.xml" are the test's own.
 
 #include "tests/support/TempDir.h"
@@ -23,6 +24,8 @@ struct SGameData {
     // The "workspace" region of the loading place (top-left corner and size) and the bar's top-left corner.
     float workspace[4] = {0.0f, 0.0f, 1024.0f, 768.0f};
     float bar[2] = {100.0f, 600.0f};
+    // The top-left corner of the place's picture.
+    float backdrop[2] = {50.0f, 20.0f};
 };
 
 void WriteGameData(const CTempDir& dir, const SGameData& data = SGameData());

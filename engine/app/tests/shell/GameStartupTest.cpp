@@ -331,11 +331,17 @@ TEST_F(GameStartupTest, StartupLoadsTheContentAndTheLoadingScreenDrawsBarEdgeAnd
     EXPECT_NE(app.FindSoundPart("common"), nullptr);
     EXPECT_EQ(TestSupport::ErrorOf([&] { app.FindSoundPart("nowhere"); }), "Can't find sound part 'nowhere'");
 
-    // Half way: the bar's first 100 of its 200 pixels at the "fill" object's corner (the 1024 x 768 workspace fits
-    // the screen as it is), its soft edge fading out column by column, then the text; no black over it.
+    // Half way: the place's picture first, without the hidden "fill" object; then the bar's first 100 of its 200
+    // pixels at the "fill" object's corner (the 1024 x 768 workspace fits the screen as it is), its soft edge fading
+    // out column by column, then the text; no black over it.
     app.SetLoadingText("A");
     const std::vector<TestSupport::SDrawnQuad> quads = LoadingScreenQuads(app, 0.5f);
-    ASSERT_EQ(quads.size(), 21u);
+    ASSERT_EQ(quads.size(), 22u);
+    EXPECT_EQ(std::tie(quads.front().left, quads.front().top, quads.front().right, quads.front().bottom),
+              std::make_tuple(50.0f, 20.0f, 250.0f, 30.0f))
+        << "the place's sprites come before the bar";
+    EXPECT_EQ(std::count_if(quads.begin(), quads.end(), [](const auto& q) { return q.right - q.left == 200.0f; }), 1)
+        << "the bar is not drawn whole with the place";
     std::vector<TestSupport::SDrawnQuad> edge;
     const TestSupport::SDrawnQuad* pBar = nullptr;
     for (const TestSupport::SDrawnQuad& quad : quads) {
@@ -351,8 +357,9 @@ TEST_F(GameStartupTest, StartupLoadsTheContentAndTheLoadingScreenDrawsBarEdgeAnd
     std::sort(edge.begin(), edge.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
     for (size_t i = 0; i < edge.size(); ++i) {
         EXPECT_EQ(edge[i].left, 200.0f + static_cast<float>(i));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(edge[i].color >> 24, edge[i - 1].color >> 24);
+        }
     }
     EXPECT_EQ(quads.back().top, 0.0f) << "the text comes last";
 

@@ -220,6 +220,38 @@ CRegistrar& CAniMeshSplineRayModifier::Register()
         .GetRegistrar();
 }
 
+CRegistrar& CAniMeshRippleModifier::Register()
+{
+    using C = CAniMeshRippleModifier;
+    auto registration = Begin<C>("CAniMeshRippleModifier");
+    return AddModifierBase(registration)
+        .Property<&C::SetWaveAmp, &C::GetWaveAmp>("WaveAmp")
+        .Property<&C::SetLength, &C::GetLength>("Length")
+        .Property<&C::SetPhase, &C::GetPhase>("Phase")
+        .Property<&C::SetPosition, &C::GetPosition>("Position")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniMeshWrapModifier::Register()
+{
+    auto registration = Begin<CAniMeshWrapModifier>("CAniMeshWrapModifier");
+    return AddModifierBase(registration)
+        .Property<&CAniMeshWrapModifier::SetPoints, &CAniMeshWrapModifier::GetPoints>("Points")
+        .GetRegistrar();
+}
+
+CRegistrar& CAniMeshHotelFlagModifier::Register()
+{
+    auto registration = Begin<CAniMeshHotelFlagModifier>("CAniMeshHotelFlagModifier");
+    return AddModifierBase(registration).GetRegistrar();
+}
+
+CRegistrar& CAniMeshSplineNoiseModifier::Register()
+{
+    auto registration = Begin<CAniMeshSplineNoiseModifier>("CAniMeshSplineNoiseModifier");
+    return AddModifierBase(registration).GetRegistrar();
+}
+
 // clang-format off
 CRegistrar CAniPlaceBaseObject::s_registrar;
 CRegistrar CAniPlaceObject::s_registrar;
@@ -238,6 +270,10 @@ CRegistrar CAniMeshEditableMeshModifier::s_registrar;
 CRegistrar CAniMeshRibbonsModifier::s_registrar;
 CRegistrar CAniMeshSplineHighlightModifier::s_registrar;
 CRegistrar CAniMeshSplineRayModifier::s_registrar;
+CRegistrar CAniMeshRippleModifier::s_registrar;
+CRegistrar CAniMeshWrapModifier::s_registrar;
+CRegistrar CAniMeshHotelFlagModifier::s_registrar;
+CRegistrar CAniMeshSplineNoiseModifier::s_registrar;
 // clang-format on
 
 namespace {
@@ -260,6 +296,10 @@ const bool s_bRegistered = [] {
     CAniMeshRibbonsModifier::Register();
     CAniMeshSplineHighlightModifier::Register();
     CAniMeshSplineRayModifier::Register();
+    CAniMeshRippleModifier::Register();
+    CAniMeshWrapModifier::Register();
+    CAniMeshHotelFlagModifier::Register();
+    CAniMeshSplineNoiseModifier::Register();
     using namespace PlaceSDK;
     SetPlaceAnimCreator(ANIM_PLACE_OBJECT, &CreateAnimWrapper<CAniPlaceObject>);
     SetPlaceAnimCreator(ANIM_SPRITE, &CreateAnimWrapper<CAniSpriteObject>);
@@ -275,6 +315,10 @@ const bool s_bRegistered = [] {
     SetPlaceModifierAnimCreator(ANIM_SPLINE_RAY_MODIFIER, &CreateModifierWrapper<CAniMeshSplineRayModifier>);
     SetPlaceModifierAnimCreator(ANIM_SPLINE_HIGHLIGHT_MODIFIER,
                                 &CreateModifierWrapper<CAniMeshSplineHighlightModifier>);
+    SetPlaceModifierAnimCreator(ANIM_SPLINE_NOISE_MODIFIER, &CreateModifierWrapper<CAniMeshSplineNoiseModifier>);
+    SetPlaceModifierAnimCreator(ANIM_HOTEL_FLAG_MODIFIER, &CreateModifierWrapper<CAniMeshHotelFlagModifier>);
+    SetPlaceModifierAnimCreator(ANIM_WRAP_MODIFIER, &CreateModifierWrapper<CAniMeshWrapModifier>);
+    SetPlaceModifierAnimCreator(ANIM_RIPPLE_MODIFIER, &CreateModifierWrapper<CAniMeshRippleModifier>);
     return true;
 }();
 

@@ -7,16 +7,20 @@
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
 #include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
+#include "sdk/place/modifiers/PlaceMeshRippleModifier.h"
 #include "sdk/place/modifiers/PlaceMeshSplineHighlightModifier.h"
 #include "sdk/place/modifiers/PlaceMeshSplineRayModifier.h"
+#include "sdk/place/modifiers/PlaceMeshWrapModifier.h"
 
 using Engine::CRefPtr;
 using Engine::CString;
 using Engine::Scene::CAnimatable;
 using PlaceSDK::CPlaceMeshMorphModifier;
 using PlaceSDK::CPlaceMeshMorphTarget;
+using PlaceSDK::CPlaceMeshRippleModifier;
 using PlaceSDK::CPlaceMeshSplineHighlightModifier;
 using PlaceSDK::CPlaceMeshSplineRayModifier;
+using PlaceSDK::CPlaceMeshWrapModifier;
 using PlaceSDK::IPlaceEntity;
 
 namespace {
@@ -115,6 +119,58 @@ void CAniMeshSplineRayModifier::SetOffset(float f) { SetPercent<CRay, &CRay::Set
 float CAniMeshSplineRayModifier::GetOffset() const { return GetPercent<CRay, &CRay::GetOffset>(); }
 void CAniMeshSplineRayModifier::SetWidth(float f) { SetPercent<CRay, &CRay::SetWidth>(f); }
 float CAniMeshSplineRayModifier::GetWidth() const { return GetPercent<CRay, &CRay::GetWidth>(); }
+
+// --- ripple ---------------------------------------------------------------------------------------------------
+
+using CRipple = CPlaceMeshRippleModifier;
+
+void CAniMeshRippleModifier::SetWaveAmp(float f) { SetPercent<CRipple, &CRipple::SetWaveAmp>(f); }
+float CAniMeshRippleModifier::GetWaveAmp() const { return GetPercent<CRipple, &CRipple::GetWaveAmp>(); }
+void CAniMeshRippleModifier::SetLength(float f) { SetPercent<CRipple, &CRipple::SetLength>(f); }
+float CAniMeshRippleModifier::GetLength() const { return GetPercent<CRipple, &CRipple::GetLength>(); }
+void CAniMeshRippleModifier::SetPhase(float f) { SetPercent<CRipple, &CRipple::SetPhase>(f); }
+float CAniMeshRippleModifier::GetPhase() const { return GetPercent<CRipple, &CRipple::GetPhase>(); }
+
+void CAniMeshRippleModifier::SetPosition(Engine::Geometry::CVector2 percent)
+{
+    if (auto* pRipple = GetEntityAs<CRipple>())
+        pRipple->SetPosition(Engine::Geometry::CVector2{percent.x * kAniFromPercent, percent.y * kAniFromPercent});
+}
+
+Engine::Geometry::CVector2 CAniMeshRippleModifier::GetPosition() const
+{
+    const auto* pRipple = GetEntityAs<CRipple>();
+    if (!pRipple)
+        return Engine::Geometry::CVector2{};
+    const Engine::Geometry::CVector2 position = pRipple->GetPosition();
+    return Engine::Geometry::CVector2{position.x * kAniToPercent, position.y * kAniToPercent};
+}
+
+// --- wrap -----------------------------------------------------------------------------------------------------
+
+CAniMeshWrapModifier::CAniMeshWrapModifier(const Engine::Scene::CCreationParams& params)
+    : CAniMeshBaseModifier(params)
+{
+    MakeParams(this);
+    const CRefPtr<CAnimatable> points(Engine::Scene::CreateObjectOfType(
+        Engine::Reflection::DescriptorOf<Engine::Scene::CVector2PointWithControlsListCtrl>(),
+        Engine::Scene::CCreationParams{params.pArena, nullptr}));
+    AttachParamController(0, points.Get());
+    // A controller without keys is static, so this leaves the modifier's own points as they are.
+    Evaluate(0.0);
+}
+
+void CAniMeshWrapModifier::SetPoints(Engine::Scene::CPointList points)
+{
+    if (auto* pWrap = GetEntityAs<CPlaceMeshWrapModifier>())
+        pWrap->GetPoints() = std::move(points);
+}
+
+Engine::Scene::CPointList CAniMeshWrapModifier::GetPoints() const
+{
+    const auto* pWrap = GetEntityAs<CPlaceMeshWrapModifier>();
+    return pWrap ? pWrap->GetPoints() : Engine::Scene::CPointList();
+}
 
 // --- morph modifier -------------------------------------------------------------------------------------------
 

@@ -137,6 +137,61 @@ public:
     float GetWidth() const;
 };
 
+// "WaveAmp", "Length" and "Phase" in percent over the ripple's fractions, "Position" in percent per component over
+// its centre.
+class CAniMeshRippleModifier : public CAniMeshBaseModifier {
+    QV_CLASS_TYPE_NODE(CAniMeshRippleModifier, CAniMeshBaseModifier)
+    QV_SCENE_REGISTRATION
+public:
+    explicit CAniMeshRippleModifier(const Engine::Scene::CCreationParams& params) : CAniMeshBaseModifier(params)
+    {
+        MakeParams(this);
+    }
+
+    void SetWaveAmp(float fPercent);
+    float GetWaveAmp() const;
+    void SetLength(float fPercent);
+    float GetLength() const;
+    void SetPhase(float fPercent);
+    float GetPhase() const;
+    void SetPosition(Engine::Geometry::CVector2 percent);
+    Engine::Geometry::CVector2 GetPosition() const;
+};
+
+// "Points": the wrap modifier's control points, passed whole and unconverted. Parameter 0 starts with an empty,
+// enabled point-list controller, so a scene can key the grid without a controller being picked for it.
+class CAniMeshWrapModifier : public CAniMeshBaseModifier {
+    QV_CLASS_TYPE_NODE(CAniMeshWrapModifier, CAniMeshBaseModifier)
+    QV_SCENE_REGISTRATION
+public:
+    explicit CAniMeshWrapModifier(const Engine::Scene::CCreationParams& params);
+
+    // Assigns the whole list; the modifier's list then has the given length.
+    void SetPoints(Engine::Scene::CPointList points);
+    // A copy of the modifier's list; empty without a wrap modifier.
+    Engine::Scene::CPointList GetPoints() const;
+};
+
+class CAniMeshHotelFlagModifier : public CAniMeshBaseModifier {
+    QV_CLASS_TYPE_NODE(CAniMeshHotelFlagModifier, CAniMeshBaseModifier)
+    QV_SCENE_REGISTRATION
+public:
+    explicit CAniMeshHotelFlagModifier(const Engine::Scene::CCreationParams& params) : CAniMeshBaseModifier(params)
+    {
+        MakeParams(this);
+    }
+};
+
+class CAniMeshSplineNoiseModifier : public CAniMeshBaseModifier {
+    QV_CLASS_TYPE_NODE(CAniMeshSplineNoiseModifier, CAniMeshBaseModifier)
+    QV_SCENE_REGISTRATION
+public:
+    explicit CAniMeshSplineNoiseModifier(const Engine::Scene::CCreationParams& params) : CAniMeshBaseModifier(params)
+    {
+        MakeParams(this);
+    }
+};
+
 // Its children are the wrappers of the morph modifier's targets, named "Target %d"; it has no controllers of its own.
 class CAniMeshMorphModifier : public CAniMeshBaseModifier, public PlaceSDK::IPlaceMorphAnimObject {
     QV_CLASS_TYPE_NODE(CAniMeshMorphModifier, CAniMeshBaseModifier)

@@ -7,9 +7,13 @@
 #include "engine/anim/tests/AniTestPlace.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
+#include "sdk/place/modifiers/PlaceMeshHotelFlagModifier.h"
 #include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
+#include "sdk/place/modifiers/PlaceMeshRippleModifier.h"
 #include "sdk/place/modifiers/PlaceMeshSplineHighlightModifier.h"
+#include "sdk/place/modifiers/PlaceMeshSplineNoiseModifier.h"
 #include "sdk/place/modifiers/PlaceMeshSplineRayModifier.h"
+#include "sdk/place/modifiers/PlaceMeshWrapModifier.h"
 #include "tests/support/ErrorOf.h"
 
 namespace {
@@ -409,6 +413,127 @@ TEST(AniModifierTest, DestroyedModifierDetachesItsWrapper)
     mesh.m_pMorph->RemoveFirstTarget();
     EXPECT_EQ(pTarget->GetEntity(), nullptr);
     EXPECT_EQ(pTarget->GetWeight(), 0.0f);
+}
+
+// Ripple settings in percent, "Position" component by component; a ripple wrapper on a wrap modifier changes nothing.
+TEST(AniModifierTest, RippleWrapperConvertsPercent)
+{
+    CAniPlace place;
+    auto* pMesh = place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH);
+    auto* pRipple = place.AddModifier<PlaceSDK::CPlaceMeshRippleModifier>(pMesh);
+    auto* pWrap = place.AddModifier<PlaceSDK::CPlaceMeshWrapModifier>(pMesh);
+    pWrap->SetSegmentsX(1);
+    pWrap->SetSegmentsY(1);
+    place.Wrap<CAniMeshObject>(pMesh);
+    pRipple->SetAnimObject();
+    CRefPtr<PlaceSDK::CPlaceAnimObject> ripple = pRipple->GetAnimObject();
+    ASSERT_NE(Engine::DynamicCast<CAniMeshRippleModifier>(ripple.Get()), nullptr);
+
+    Set<float>(*ripple, "WaveAmp", 50.0f);
+    Set<float>(*ripple, "Length", 20.0f);
+    Set<float>(*ripple, "Phase", -30.0f);
+    Set<Engine::Geometry::CVector2>(*ripple, "Position", {10.0f, -20.0f});
+    EXPECT_EQ(pRipple->GetWaveAmp(), 0.5f);
+    EXPECT_EQ(pRipple->GetLength(), 20.0f * 0.01f);
+    EXPECT_EQ(pRipple->GetPhase(), -30.0f * 0.01f);
+    EXPECT_EQ(pRipple->GetPosition().x, 0.099999994f);
+    EXPECT_EQ(pRipple->GetPosition().y, -0.19999999f);
+    EXPECT_FLOAT_EQ(Get<float>(*ripple, "WaveAmp"), 50.0f);
+    EXPECT_FLOAT_EQ(Get<float>(*ripple, "Phase"), -30.0f);
+    const auto position = Get<Engine::Geometry::CVector2>(*ripple, "Position");
+    EXPECT_FLOAT_EQ(position.x, 10.0f);
+    EXPECT_FLOAT_EQ(position.y, -20.0f);
+
+    const Engine::Scene::CPointList points = pWrap->GetPoints();
+    ASSERT_EQ(points.size(), 4u);
+    CRefPtr<CAniMeshRippleModifier> misplaced(static_cast<CAniMeshRippleModifier*>(
+        Engine::Scene::CreateObjectOfType(Engine::Reflection::DescriptorOf<CAniMeshRippleModifier>(),
+                                          {&place.Arena(), static_cast<PlaceSDK::IPlaceEntity*>(pWrap)})));
+    Set<float>(*misplaced, "WaveAmp", 70.0f);
+    Set<Engine::Geometry::CVector2>(*misplaced, "Position", {30.0f, 40.0f});
+    EXPECT_EQ(Get<float>(*misplaced, "WaveAmp"), 0.0f);
+    EXPECT_EQ(Get<Engine::Geometry::CVector2>(*misplaced, "Position").x, 0.0f);
+    EXPECT_EQ(pWrap->GetPoints(), points);
+
+    CRefPtr<CAniMeshRippleModifier> unlinked = place.MakeByName<CAniMeshRippleModifier>();
+    Set<float>(*unlinked, "Length", 60.0f);
+    EXPECT_EQ(Get<float>(*unlinked, "Length"), 0.0f);
+    EXPECT_EQ(pRipple->GetLength(), 20.0f * 0.01f);
+}
+
+// The wrap wrapper exists only over a whole grid; its points pass whole, unconverted and as copies.
+TEST(AniModifierTest, WrapWrapperPassesItsPointsByValue)
+{
+    CAniPlace place;
+    auto* pMesh = place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH);
+    auto* pFlat = place.AddModifier<PlaceSDK::CPlaceMeshWrapModifier>(pMesh);
+    pFlat->SetSegmentsY(2);
+    auto* pWrap = place.AddModifier<PlaceSDK::CPlaceMeshWrapModifier>(pMesh);
+    pWrap->SetSegmentsX(2);
+    pWrap->SetSegmentsY(1);
+    CAniMeshObject* pMeshWrapper = place.Wrap<CAniMeshObject>(pMesh);
+    CRefPtr<CWatcher> watcher(new CWatcher(*pMeshWrapper->GetModifierListObject()));
+
+    pFlat->SetAnimObject();
+    EXPECT_EQ(pFlat->GetAnimObject(), nullptr);
+    EXPECT_TRUE(watcher->m_messages.empty());
+
+    const Engine::Scene::CPointList grid = pWrap->GetPoints();
+    ASSERT_EQ(grid.size(), 6u);
+    pWrap->SetAnimObject();
+    CRefPtr<PlaceSDK::CPlaceAnimObject> wrap = pWrap->GetAnimObject();
+    ASSERT_NE(Engine::DynamicCast<CAniMeshWrapModifier>(wrap.Get()), nullptr);
+    EXPECT_EQ(watcher->m_messages, std::vector<int>{PlaceSDK::kWrapperAdded});
+    EXPECT_EQ(pMeshWrapper->GetModifierListObject()->GetSubAnim(1).Get(), wrap.Get());
+    // The new wrapper's empty controller leaves the grid as it was.
+    EXPECT_EQ(pWrap->GetPoints(), grid);
+
+    ASSERT_EQ(wrap->GetNumParams(), 1);
+    CRefPtr<CAnimatable> controller = wrap->GetParamController(0);
+    auto* pPointsCtrl = Engine::DynamicCast<Engine::Scene::CVector2PointWithControlsListCtrl>(controller.Get());
+    ASSERT_NE(pPointsCtrl, nullptr);
+    EXPECT_TRUE(pPointsCtrl->IsEnabled());
+    EXPECT_EQ(pPointsCtrl->GetNumKeys(), 0);
+    EXPECT_EQ(pPointsCtrl->GetArena(), &place.Arena());
+
+    // A copy read back is the wrapper's own: changing it leaves the modifier alone.
+    Engine::Scene::CPointList read = Get<Engine::Scene::CPointList>(*wrap, "Points");
+    EXPECT_EQ(read, grid);
+    read[0].vectors[0].x = 7.0f;
+    EXPECT_EQ(pWrap->GetPoints()[0].vectors[0].x, 0.0f);
+
+    // Stored as given, whatever its length, with no percent scaling.
+    Engine::Scene::CPointList two(2);
+    two[1].vectors[0] = {50.0f, -25.0f};
+    Set<Engine::Scene::CPointList>(*wrap, "Points", two);
+    EXPECT_EQ(pWrap->GetPoints(), two);
+    two[1].vectors[0].x = 1.0f;
+    EXPECT_EQ(pWrap->GetPoints()[1].vectors[0].x, 50.0f);
+
+    CRefPtr<CAniMeshWrapModifier> unlinked = place.MakeByName<CAniMeshWrapModifier>();
+    EXPECT_TRUE(Get<Engine::Scene::CPointList>(*unlinked, "Points").empty());
+}
+
+// Hotel flag and spline noise wrappers: made by their creators, with no parameters.
+TEST(AniModifierTest, HotelFlagAndSplineNoiseWrappersJoinTheList)
+{
+    CAniPlace place;
+    auto* pMesh = place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH);
+    auto* pFlag = place.AddModifier<PlaceSDK::CPlaceMeshHotelFlagModifier>(pMesh);
+    auto* pNoise = place.AddModifier<PlaceSDK::CPlaceMeshSplineNoiseModifier>(pMesh);
+    CAniMeshObject* pMeshWrapper = place.Wrap<CAniMeshObject>(pMesh);
+    pFlag->SetAnimObject();
+    pNoise->SetAnimObject();
+    CRefPtr<PlaceSDK::CPlaceAnimObject> flag = pFlag->GetAnimObject();
+    CRefPtr<PlaceSDK::CPlaceAnimObject> noise = pNoise->GetAnimObject();
+    ASSERT_NE(Engine::DynamicCast<CAniMeshHotelFlagModifier>(flag.Get()), nullptr);
+    ASSERT_NE(Engine::DynamicCast<CAniMeshSplineNoiseModifier>(noise.Get()), nullptr);
+    EXPECT_EQ(flag->GetNumParams(), 0);
+    EXPECT_EQ(noise->GetNumParams(), 0);
+    CAniMeshModifierList& list = *pMeshWrapper->GetModifierListObject();
+    EXPECT_EQ(list.GetSubAnimName(0), CString("CPlaceMeshHotelFlagModifier"));
+    EXPECT_EQ(list.GetSubAnim(0).Get(), flag.Get());
+    EXPECT_EQ(list.GetSubAnim(1).Get(), noise.Get());
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ TEST(AniRegistrationTest, ClassesBasesConstructorsAndPropertiesInOrder)
         {"CAniMeshRibbonsModifier", "CAniMeshBaseModifier", true, {"Phase"}},
         {"CAniMeshSplineHighlightModifier", "CAniMeshBaseModifier", true, {"Length", "Offset"}},
         {"CAniMeshSplineRayModifier", "CAniMeshBaseModifier", true, {"Length", "Offset", "Width"}},
+        {"CAniMeshRippleModifier", "CAniMeshBaseModifier", true, {"WaveAmp", "Length", "Phase", "Position"}},
+        {"CAniMeshWrapModifier", "CAniMeshBaseModifier", true, {"Points"}},
+        {"CAniMeshHotelFlagModifier", "CAniMeshBaseModifier", true, {}},
+        {"CAniMeshSplineNoiseModifier", "CAniMeshBaseModifier", true, {}},
     };
     for (const SRow& row : rows) {
         const CType* pType = Named(row.pName);
@@ -103,23 +107,33 @@ TEST(AniRegistrationTest, WrapperParametersAreBaseThenOwnProperties)
     EXPECT_EQ(place.Wrap<CAniPointObject>(place.Add(CPlaceObject::TYPE_POINT))->GetNumParams(), 9);
 }
 
-// "Opacity" is three records, each with its own binders and owner; "Angle" set through the base's binder reaches a
-// sprite wrapper's object.
+// "Opacity" and "Length" are three records each, each with its own binders and owner; "Angle" set through the base's
+// binder reaches a sprite wrapper's object.
 TEST(AniRegistrationTest, SharedOpacityAndBaseBinders)
 {
-    std::vector<const CProperty*> opacities;
-    for (const char* pName : {"CAniMeshObject", "CAniSpriteObject", "CAniGlimObject"}) {
-        for (const CProperty* pProperty : Named(pName)->GetProperties())
-            if (pProperty->GetName() == CString("Opacity"))
-                opacities.push_back(pProperty);
-    }
-    ASSERT_EQ(opacities.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        for (size_t j = i + 1; j < 3; ++j) {
-            EXPECT_NE(opacities[i], opacities[j]);
-            EXPECT_NE(opacities[i]->GetSetter(), opacities[j]->GetSetter());
-            EXPECT_NE(opacities[i]->GetGetter(), opacities[j]->GetGetter());
-            EXPECT_NE(opacities[i]->GetOwnerType(), opacities[j]->GetOwnerType());
+    struct SShared {
+        const char* pProperty;
+        std::vector<const char*> classes;
+    };
+    const SShared shared[] = {
+        {"Opacity", {"CAniMeshObject", "CAniSpriteObject", "CAniGlimObject"}},
+        {"Length", {"CAniMeshRippleModifier", "CAniMeshSplineHighlightModifier", "CAniMeshSplineRayModifier"}},
+    };
+    for (const SShared& row : shared) {
+        std::vector<const CProperty*> records;
+        for (const char* pName : row.classes) {
+            for (const CProperty* pProperty : Named(pName)->GetProperties())
+                if (pProperty->GetName() == CString(row.pProperty))
+                    records.push_back(pProperty);
+        }
+        ASSERT_EQ(records.size(), 3u) << row.pProperty;
+        for (size_t i = 0; i < 3; ++i) {
+            for (size_t j = i + 1; j < 3; ++j) {
+                EXPECT_NE(records[i], records[j]) << row.pProperty;
+                EXPECT_NE(records[i]->GetSetter(), records[j]->GetSetter()) << row.pProperty;
+                EXPECT_NE(records[i]->GetGetter(), records[j]->GetGetter()) << row.pProperty;
+                EXPECT_NE(records[i]->GetOwnerType(), records[j]->GetOwnerType()) << row.pProperty;
+            }
         }
     }
 

@@ -19,6 +19,7 @@ using Self = CPlaceMeshSplineNoiseModifier;
 const bool s_bRegistered = [] {
     CModifierRegistration<Self>("PlaceSDK::CPlaceMeshSplineNoiseModifier", "Spline Noise Modifier")
         .SpriteProperty<&Self::SetSprite, &Self::GetSprite>("Sprite")
+        .Property<&Self::SetVertexWeights, &Self::GetVertexWeights>("VertexWeights")
         .Property<&Self::SetFrequency, &Self::GetFrequency>("Frequency")
         .Property<&Self::SetSpeed, &Self::GetSpeed>("Speed")
         .Property<&Self::SetStrenghtX, &Self::GetStrenghtX>("StrenghtX")

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,10 +258,74 @@ TEST(SplineNoiseModifierRegistrationTest, RegisteredWithItsProperties)
     std::vector<std::string> names;
     for (const auto* pProperty : pType->GetProperties())
         names.push_back(pProperty->GetName().CStr());
-    EXPECT_EQ(names, (std::vector<std::string>{"Sprite", "Frequency", "Speed", "StrenghtX", "StrenghtY",
-                                               "MeshRefinements", "MeshOptimizations", "SplineSubdivideDistance",
-                                               "3DNoise"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Sprite", "VertexWeights", "Frequency", "Speed", "StrenghtX",
+                                               "StrenghtY", "MeshRefinements", "MeshOptimizations",
+                                               "SplineSubdivideDistance", "3DNoise"}));
     ASSERT_EQ(pType->GetConstructors().size(), 1u);
+    EXPECT_EQ(pType->GetProperties()[1]->GetValueType()->GetClassNode(),
+              Engine::Reflection::TypeNodeOf<IPlaceVertexWeights*>());
+}
+
+const Engine::Reflection::CProperty& NoiseProperty(const char* pName)
+{
+    Engine::Reflection::CType* pType =
+        Engine::Reflection::Registry().FindType(CString("PlaceSDK::CPlaceMeshSplineNoiseModifier"));
+    for (const Engine::Reflection::CProperty* pProperty : pType->GetProperties())
+        if (pProperty->GetName() == CString(pName))
+            return *pProperty;
+    throw std::runtime_error(pName);
+}
+
+TEST_F(SplineNoiseModifierTest, ReflectedSettersConvertOnlyTheirOwnType)
+{
+    using Engine::Reflection::Box;
+    using Engine::Reflection::CValue;
+    CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+    CValue object;
+    Box<CPlaceMeshSplineNoiseModifier*>(object, &modifier);
+    CValue value;
+    Box(value, int32_t{5});
+    EXPECT_EQ(ErrorOf([&] { NoiseProperty("Frequency").SetValue(object, value); }), "Unable to convert");
+    EXPECT_EQ(modifier.GetFrequency(), 2.0f);
+    EXPECT_EQ(ErrorOf([&] { NoiseProperty("VertexWeights").SetValue(object, value); }), "Unable to convert");
+    Box(value, 3.5f);
+    NoiseProperty("Frequency").SetValue(object, value);
+    EXPECT_EQ(modifier.GetFrequency(), 3.5f);
+
+    // The getter hands out the modifier's own weights.
+    CValue got;
+    NoiseProperty("VertexWeights").GetValue(got, object);
+    EXPECT_EQ(Engine::Reflection::Unbox<IPlaceVertexWeights*>(got), static_cast<IPlaceVertexWeights*>(&modifier));
+}
+
+TEST_F(SplineNoiseModifierTest, ReflectedSetVertexWeightsDropsTheMeshAndKeepsTheWeights)
+{
+    using Engine::Reflection::Box;
+    using Engine::Reflection::CValue;
+    SetOutline(kSquare);
+    CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+    modifier.Apply(0.0, 0.0);
+    ASSERT_GT(modifier.GetVertexCount(), 3);
+    modifier.SetVertexWeight(0, 0.25f);
+    const std::vector<float> weights = modifier.GetWeights();
+
+    const Engine::Reflection::CMethod* pSetter = NoiseProperty("VertexWeights").GetSetter();
+    ASSERT_STREQ(pSetter->GetName().CStr(), "SetVertexWeights");
+    CValue object;
+    Box<CPlaceMeshSplineNoiseModifier*>(object, &modifier);
+    CValue argument;
+    Box<IPlaceVertexWeights*>(argument, nullptr);
+    Engine::Reflection::CValueList args;
+    args.PushBack(argument);
+    CValue out;
+    pSetter->Invoke(out, object, args);
+    EXPECT_EQ(modifier.GetVertexCount(), 0);
+    EXPECT_TRUE(modifier.GetRestIndices().empty());
+    EXPECT_EQ(modifier.GetWeights(), weights);
+
+    modifier.Apply(0.1, 0.1);
+    ASSERT_EQ(modifier.GetVertexCount(), static_cast<int32_t>(weights.size()));
+    EXPECT_EQ(modifier.GetVertexWeight(0), 0.25f);
 }
 
 }  // namespace

@@ -164,8 +164,9 @@ TEST_F(SplineNoiseModifierTest, RangeCheckAndFailedBuildsAreReported)
         CRecordingSink sink;
         modifier.VisitMarkedSprites(sink);
         ASSERT_EQ(sink.m_messages.size(), nMessages) << fHandleX;
-        if (nMessages)
+        if (nMessages) {
             EXPECT_EQ(sink.m_messages[0], "Mesh modifier spline in mesh object 'blob' is out of range");
+        }
     }
     // A spline that crosses itself at one point cannot be refined: the shape stays empty and the reason is told.
     SetOutline({{0.1f, 0.1f}, {0.5f, 0.5f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.5f, 0.5f}, {0.1f, 0.9f}});

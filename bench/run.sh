@@ -15,7 +15,7 @@ repo=$PWD
 build_dir=${BENCH_BUILD_DIR:-$repo/build}
 repetitions=${BENCH_REPETITIONS:-3}
 programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench qv_sound_bench qv_video_bench qv_mix_bench
-  qv_keyframe_bench qv_place_file_bench)
+  qv_keyframe_bench qv_place_file_bench qv_place_draw_bench)
 
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$repo"
@@ -37,7 +37,7 @@ for program in "${programs[@]}"; do
   fi
   options=()
   if [[ $program == qv_sound_bench || $program == qv_video_bench || $program == qv_mix_bench ||
-        $program == qv_keyframe_bench || $program == qv_place_file_bench ]]; then
+        $program == qv_keyframe_bench || $program == qv_place_file_bench || $program == qv_place_draw_bench ]]; then
     # Each side's repetitions spread over the run, so that a burst of load elsewhere falls on both sides.
     options=(--benchmark_enable_random_interleaving=true)
   fi
@@ -99,6 +99,7 @@ pairs.append(("keys 10,000 x 100 x 600 vs plain", "Keyframes_Engine", "Keyframes
 for n in (1000, 5000, 20000):
     pairs.append((f"place file {n:,} objects vs fread", f"PlaceFile_Engine/objects:{n}",
                   f"PlaceFile_Reference/objects:{n}", "per object", 2.0))
+pairs.append(("place 5,000 sprites x 10 layers", "PlaceDraw_Engine", "PlaceDraw_Reference", "time", 1.5))
 
 print(f"{'pair':36} {'engine':>14} {'reference':>14} {'ratio':>7}  goal")
 missing = 0

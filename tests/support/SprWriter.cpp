@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
+#include "engine/graphics/sprites/AnimSpriteData.h"
 #include "engine/graphics/sprites/SprFile.h"
 
 #include <fstream>
@@ -29,6 +30,16 @@ bool WriteSprFile(SprSDK::CSprFile& file, const std::string& path)
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out.flush());
+}
+
+void AddWholeFrame(SprSDK::CAnimSpriteData& sprite, int32_t nWidth, int32_t nHeight)
+{
+    SprSDK::CSprFrame& frame = sprite.m_Frames.emplace_back(&sprite);
+    frame.m_Width = nWidth;
+    frame.m_Height = nHeight;
+    SprSDK::CSprFramePart& part = frame.m_Parts.emplace_back();
+    part.m_Right = nWidth;
+    part.m_Bottom = nHeight;
 }
 
 }  // namespace TestSupport

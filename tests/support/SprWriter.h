@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace SprSDK {
+class CAnimSpriteData;
 class CSprFile;
 }
 
@@ -18,5 +19,7 @@ namespace TestSupport {
 std::vector<uint8_t> WriteSprBytes(SprSDK::CSprFile& file, uint32_t sdkVersion = 0x101F);
 // The same into a file; false when it cannot be written.
 bool WriteSprFile(SprSDK::CSprFile& file, const std::string& path);
+// Appends a frame of the size with one part covering all of it, for sprites drawn without pixels.
+void AddWholeFrame(SprSDK::CAnimSpriteData& sprite, int32_t nWidth, int32_t nHeight);
 
 }  // namespace TestSupport

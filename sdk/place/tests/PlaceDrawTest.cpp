@@ -5,6 +5,7 @@
 #include "sdk/place/PlaceQueries.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/FakeAppContext.h"
+#include "tests/support/SprWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,7 @@ class PlaceDrawTest : public ::testing::Test {
 protected:
     PlaceDrawTest() : m_sprite(nullptr), m_instance(nullptr, &m_sprite, &m_app.Graphics())
     {
-        SprSDK::CSprFrame& frame = m_sprite.m_Frames.emplace_back(&m_sprite);
-        frame.m_Width = 40;
-        frame.m_Height = 20;
-        SprSDK::CSprFramePart& part = frame.m_Parts.emplace_back();
-        part.m_Right = 40;
-        part.m_Bottom = 20;
+        TestSupport::AddWholeFrame(m_sprite, 40, 20);
     }
     ~PlaceDrawTest() override { Batch().Clear(); }
 

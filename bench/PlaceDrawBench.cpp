@@ -1,0 +1,119 @@
+// Drawing a place: 5,000 sprite objects in 10 layers (every other layer sorted by blending, as a layer with blending
+// on is), each 80 x 40 over a 40 x 20 sprite frame. The engine draws the place through its own drawing path (layers
+// in order, the hidden and kind checks, the object's rectangle, colour and flags, a commit per layer) into the draw
+// queue of the null graphics driver; the reference pushes the same sprites with the same arguments straight into a
+// draw context and commits each layer's run the same way. The place is built in memory, as the place tests build one.
+
+#include "engine/graphics/DrawContext.h"
+#include "engine/graphics/QuadBatch.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "tests/support/FakeAppContext.h"
+#include "tests/support/SprWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+using Engine::Graphics::CDrawContext;
+
+constexpr int kLayers = 10;
+constexpr int kObjects = 5000;
+constexpr float kWidth = 80.0f;
+constexpr float kHeight = 40.0f;
+
+struct SSprite {
+    float x;
+    float y;
+};
+
+// The fake application's graphics, one sprite of one 40 x 20 frame, and the place drawn with it.
+class CDrawFixture {
+public:
+    CDrawFixture() : m_sprite(nullptr), m_instance(nullptr, &m_sprite, &m_app.Graphics())
+    {
+        TestSupport::AddWholeFrame(m_sprite, 40, 20);
+
+        m_pPlace = new PlaceSDK::CPlaceFile(Engine::CString(), &m_app.Graphics());
+        PlaceSDK::CPlaceDocument& document = m_pPlace->GetDocument();
+        for (int nLayer = 0; nLayer < kLayers; ++nLayer) {
+            PlaceSDK::CPlaceLayer* pLayer = m_pPlace->CreateLayer(document);
+            m_pPlace->AddLayer(document, pLayer, -1);
+            pLayer->m_bBlend = nLayer % 2 == 1;
+            m_layers.push_back(pLayer);
+            std::vector<SSprite>& sprites = m_sprites.emplace_back();
+            for (int i = 0; i < kObjects / kLayers; ++i) {
+                const int n = nLayer * (kObjects / kLayers) + i;
+                const SSprite sprite{static_cast<float>((n * 37) % 1280), static_cast<float>((n * 53) % 1024)};
+                sprites.push_back(sprite);
+                auto* pObject = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(
+                    PlaceSDK::CPlaceDocument::CreateObjectByType(document, PlaceSDK::CPlaceObject::TYPE_SPRITE));
+                pLayer->AddObject(pObject);
+                PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
+                t.position = {sprite.x, sprite.y, 0.0f};
+                t.size = {kWidth, kHeight, 0.0f};
+                t.pivot = {0.0f, 0.0f, 0.0f};
+                pObject->SetSpriteInstance(&m_instance);
+            }
+        }
+    }
+    ~CDrawFixture() { m_app.Graphics().GetQuadBatch().Clear(); }
+
+    TestSupport::CFakeAppContext m_app;
+    Engine::Graphics::SprFile::CAnimSprite m_sprite;
+    Engine::Graphics::CSpriteInstance m_instance;
+    CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    std::vector<PlaceSDK::CPlaceLayer*> m_layers;
+    // Each layer's sprite positions, for the reference.
+    std::vector<std::vector<SSprite>> m_sprites;
+};
+
+void PlaceDraw_Engine(benchmark::State& state)
+{
+    CDrawFixture fixture;
+    CDrawContext context(&fixture.m_app.Graphics());
+    // An object queued on its own, without the layer's flush, shows the place's sprites reach the queue.
+    fixture.m_pPlace->RenderObject(*fixture.m_layers[0]->GetObjects()[0]->GetInstance(), context, 0.0f, 0.0f, 1.0f);
+    if (fixture.m_app.Graphics().GetQuadBatch().m_nItemCount != 1) {
+        state.SkipWithError("the place queued no sprite");
+        return;
+    }
+    fixture.m_app.Graphics().GetQuadBatch().Clear();
+    for (auto _ : state)
+        fixture.m_pPlace->RenderLayers(context, fixture.m_layers, 0.0f, 0.0f, 1.0f);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(PlaceDraw_Engine)->Unit(benchmark::kMicrosecond);
+
+void PlaceDraw_Reference(benchmark::State& state)
+{
+    CDrawFixture fixture;
+    CDrawContext context(&fixture.m_app.Graphics());
+    Engine::Graphics::CQuadBatch& batch = fixture.m_app.Graphics().GetQuadBatch();
+    const float fFactorX = kWidth / 40.0f;
+    const float fFactorY = kHeight / 20.0f;
+    for (auto _ : state) {
+        for (size_t nLayer = 0; nLayer < fixture.m_layers.size(); ++nLayer) {
+            const bool bSort = fixture.m_layers[nLayer]->m_bBlend;
+            context.m_bSort = bSort;
+            for (const SSprite& sprite : fixture.m_sprites[nLayer]) {
+                Engine::Graphics::DrawSpriteEx(context, fixture.m_instance,
+                                               {sprite.x + kWidth * 0.5f, sprite.y + kHeight * 0.5f}, 0.0f, fFactorX,
+                                               fFactorY, {-kWidth * 0.5f, -kHeight * 0.5f}, 0.0f, 0.0f, 40.0f, 20.0f,
+                                               0xFFFFFFFFu, 0x40u);
+            }
+            context.CommitItems(bSort, batch.m_nFirstUncommitted);
+            batch.Flush();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(PlaceDraw_Reference)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

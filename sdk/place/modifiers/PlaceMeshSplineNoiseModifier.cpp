@@ -42,7 +42,7 @@ Engine::Geometry::CVector3 CPlaceMeshSplineNoiseModifier::GetVertexPosition(int3
     if (nIndex < 0 || nIndex >= GetVertexCount())
         return Engine::Geometry::CVector3();
     const CPlaceMeshVertex& v = m_vertices[nIndex];
-    return Engine::Geometry::CVector3(v.x, v.y, v.z);
+    return Engine::Geometry::CVector3{v.x, v.y, v.z};
 }
 
 float CPlaceMeshSplineNoiseModifier::GetVertexWeight(int32_t nIndex) const

@@ -163,6 +163,10 @@ void CPlaceFile::RenderObject(CPlaceObjectInstance& instance, CDrawContext& cont
                 RenderObject(*pChild->GetInstance(), context, x, y, fAlpha);
         }
         break;
+    case CPlaceObject::TYPE_EMITTER:
+        if (auto* pEmitter = dynamic_cast<CPlaceEmitterInstance*>(&instance))
+            DrawEmitter(*pEmitter, x, y, fAlpha, &context);
+        break;
     default:
         break;
     }

@@ -67,6 +67,9 @@ private:
     Engine::CRefPtr<Engine::CGlimParticleFile> m_pFile;
 };
 
+// Marks the sprite files of every loaded particle file of the list for loading first.
+void MarkAllListsDirty(CPlaceGlimFileList& list);
+
 // Loads the particle files the document names into the place file's particle system.
 class CPlaceGlimProvider : public CPlaceGlimFileList {
 public:
@@ -151,6 +154,19 @@ public:
     // objects. A mesh culled off screen keeps still and counts the step as skipped time, so that it continues where
     // it stopped.
     void UpdateMeshes(bool bForce, float x, float y, bool bCheckVisibility, double dTime, double dDelta);
+    // The emitters, then the particle files' finished effects are dropped. The first call after load starts the
+    // effects the particle files already run at the time given.
+    void UpdateEmitters(bool bForce, float x, float y, bool bCheckVisibility, double dTime, double dDelta);
+    // Advances the runtime's clock (unless a scene drives it), keeps its slots and steps them. An emitter that
+    // pauses off screen keeps still while culled and counts the step as skipped time.
+    void UpdateEmitter(CPlaceEmitterInstance& instance, bool bForce, float x, float y, bool bCheckVisibility,
+                       double dDelta);
+    // False only for an emitter culled by its radius whose square lies wholly outside the visible area.
+    bool IsEmitterVisible(CPlaceEmitterInstance& instance, float x, float y) const;
+    // The particles of the emitter's slots, straight to the device; the context, when given, is drawn first so
+    // that the particles land above it.
+    void DrawEmitter(CPlaceEmitterInstance& instance, float x, float y, float fAlpha,
+                     Engine::Graphics::CDrawContext* pContext);
     // The frames of the sprites whose frame follows the time.
     void UpdateSpriteFrames(double dTime);
     // Culling applies to a view that is the identity or axis-aligned while the renderer culls.

@@ -11,6 +11,7 @@
 #include "sdk/particles/GlimEmitter.h"
 #include "sdk/particles/GlimFileManager.h"
 #include "sdk/particles/GlimParticle.h"
+#include "sdk/particles/GlimShapeLoader.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceQueries.h"
 #include "tests/support/FakeAppContext.h"
@@ -543,6 +544,38 @@ TEST_F(PlaceEmitterDrawTest, TheContextIsDrawnFirstAndSlotsDrawTogetherUnlessInO
     ASSERT_EQ(apart.size(), together.size());
     for (size_t i = 0; i < apart.size(); ++i)
         EXPECT_NEAR(apart[i], together[i], 0.001f) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// The sprite files that the particle files' shapes opened are marked for loading first.
+TEST_F(PlaceEmitterTest, MarkingTheParticleFilesMarksTheirShapesSpriteFiles)
+{
+    SprRuntimeTest::CSpriteSpec glow{"glow", {{16, 16}}, SprRuntimeTest::Numbered};
+    glow.autoCrop = false;
+    const std::vector<uint8_t> spr = SprRuntimeTest::BuildSpr({glow}, 64, 6, false);
+    m_dir.Write("spr/shapes.spr", Text(spr));
+    TestSupport::SGlimFile glim;
+    glim.emitters = {Emitter("burst", true)};
+    TestSupport::SGlimShape shape;
+    shape.name = "glow";
+    shape.external = true;
+    shape.sourceName = "spr/shapes.spr";
+    shape.frames.clear();
+    glim.shapes = {shape};
+    glim.emitters[0].layers[0].shapeId = shape.id;
+    m_dir.Write("fx/e.glim", Text(TestSupport::CGlimBuilder::Build(glim)));
+
+    CPlaceFile& file = Load({{"e", "burst"}});
+    const auto* pContext = Engine::DynamicCast<Engine::CGlimShapeContext>(ParticleFile().GetShapeContext().Get());
+    ASSERT_NE(pContext, nullptr);
+    ASSERT_EQ(pContext->GetList().GetFileCount(), 1);
+    const CRefPtr<Engine::Graphics::CSprFile> pSpr = pContext->GetList().GetAt(0);
+    EXPECT_FALSE(pSpr->m_bApplicationWide);
+    MarkAllListsDirty(file.GetGlimFiles());
+    EXPECT_TRUE(pSpr->m_bApplicationWide);
 }
 
 }  // namespace

@@ -134,6 +134,10 @@ public:
     CPlaceSpriteFileList& GetSpriteFiles() const { return *m_pSpriteFiles; }
     CPlaceGlimFileList& GetGlimFiles() const { return *m_pGlimFiles; }
     void* GetRuntime() const { return m_pRuntime; }
+    // Receives the warnings the place's objects report rather than throw, whenever they find them; none until the
+    // document's owner sets one.
+    IPlaceMessageSink* GetReporter() const { return m_pReporter; }
+    void SetReporter(IPlaceMessageSink* pReporter) { m_pReporter = pReporter; }
 
     // Layers in drawing order. InsertLayer is the factory's add-layer operation (-1 appends).
     int32_t GetLayerCount() const { return static_cast<int32_t>(m_layers.size()); }
@@ -206,6 +210,7 @@ private:
     CPlaceIdMap m_writeIds;
     std::vector<Engine::CString> m_strings;
     void* m_pRuntime;
+    IPlaceMessageSink* m_pReporter = nullptr;
 };
 
 template <class F>

@@ -116,6 +116,7 @@ CPlaceFile::CPlaceFile(const CString& path, Engine::Graphics::CGraphics* pGraphi
       m_document(*this, *m_pSpriteFiles, m_glimFiles, this)
 {
     m_glimFiles.SetReporter(this);
+    m_document.SetReporter(this);
     m_sceneHolder.CreateScene();
     if (Engine::CGlimFileManager* pManager = ParticleManagerOf(pGraphics))
         m_pParticles = std::make_unique<Engine::CGlimParticleSystem>(pManager);

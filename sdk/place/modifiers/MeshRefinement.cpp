@@ -1,141 +1,40 @@
 #include "sdk/place/modifiers/MeshRefinement.h"
 
+#include "sdk/place/modifiers/MeshRefiner.h"
+
 #include "engine/core/Exception.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <new>
 
-// Swap decisions compare tiny products against a fixed threshold: contraction into fused multiply-adds would make
-// them, and the output, depend on the compiler.
-#pragma GCC optimize("fp-contract=off")
-
 namespace PlaceSDK {
+
+namespace MeshRefinement {
 
 namespace {
 
 constexpr int kMaxInsertions = 300;
 constexpr int kMaxVertices = 65536;
 
-struct SVertex {
-    double x = 0.0, y = 0.0, u = 0.0, v = 0.0;
-    int tri = -1;
-    bool corner = false;
-    bool region = false;
-};
-
-struct STriangle {
-    int v[3] = {-1, -1, -1};
-    int n[3] = {-1, -1, -1};
-    int e[3] = {-1, -1, -1};
-};
-
-struct SBadTriangle {
-    int tri = 0;
-    int v[3] = {0, 0, 0};
-    int k = 0;
-    double key = 0.0;
-};
-
-struct SQueuedEdge {
-    int edge = 0;
-    int a = 0;
-    int b = 0;
-};
-
-struct SLocation {
-    int result = 0;
-    int tri = -1;
-    double b[3] = {0.0, 0.0, 0.0};
-    int edge = -1;
-};
-
 inline int Next(int i) { return (i + 1) % 3; }
 inline int Prev(int i) { return (i + 2) % 3; }
 
 [[noreturn]] void Fatal(const char* message) { throw Engine::CException("%s", message); }
 
-// All tables of one refinement call.
-class CMeshRefiner {
-public:
-    void Setup(int indexCount, const CPlaceMeshVertex* vertices, int vertexCount, const uint16_t* indices);
-    void Run(EMeshRefineStep step);
-    void Output(CMeshRefineResult& result) const;
+double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
-private:
-    double Cross(double ax, double ay, double bx, double by) const { return ax * by - ay * bx; }
-    int PosOf(int t, int v) const {
-        for (int i = 0; i < 3; ++i)
-            if (m_tri[t].v[i] == v) return i;
-        return -1;
-    }
-    int PosOfEdge(int t, int e) const {
-        for (int i = 0; i < 3; ++i)
-            if (m_tri[t].e[i] == e) return i;
-        return -1;
-    }
-    void Relink(int t, int e, int to) {
-        if (t < 0) return;
-        int i = PosOfEdge(t, e);
-        if (i >= 0) m_tri[t].n[i] = to;
-    }
-    void SetEdgeTri(int e, int t, int other) { m_edgeTri[e] = std::max(t, other); }
-    void SetRef(int v, int t);
-    void GrowArrays(int n);
-    void EnsureVertexRoom(int n) {
-        if (n > m_capacity) GrowArrays(n);
-    }
+bool OnSegment(double px, double py, double ax, double ay, double bx, double by, double t2) {
+    double dx = bx - ax, dy = by - ay;
+    double len2 = dx * dx + dy * dy;
+    double dot = (px - ax) * dx + (py - ay) * dy;
+    if (dot < 0.0 || dot > len2) return false;
+    double cross = dx * (py - ay) - dy * (px - ax);
+    return cross * cross <= t2 * len2;
+}
 
-    void JoinNeighbours();
-    void NumberBoundary();
-    void FindCorners();
-
-    bool TriQuality(int t, double& key, int& k) const;
-    bool Encroached(int t, int i) const;
-    bool SwapTest(int t, int i) const;
-    bool AreAdjacent(int v, int w) const;
-    int NewVertex(double x, double y, double u, double v, bool region);
-    void InsertInTriangle(int t, double b0, double b1, double b2);
-    void SplitEdge(int e, double a, double b);
-    void SwapTri(int t, int i);
-    bool Swap(int e);
-    void Unswap(int e);
-    int SwapAround(int v, bool requeue);
-    bool RemoveVertex(int v);
-    void RemoveTriangleSlot(int x);
-    void RemoveEdgeId(int x);
-    void RemoveVertexSlot(int x);
-    SLocation Trfind(int t, double px, double py) const;
-    void OffCenter(int t, int k, double& x, double& y) const;
-    void QueueEdge(int t, int i) { m_edgeQueue.push_back({m_tri[t].e[i], m_tri[t].v[Next(i)], m_tri[t].v[Prev(i)]}); }
-    void PushBad(int t);
-
-    void RefineBary();
-    void RefineRd();
-    void SwapPass();
-    void SmoothMesh();
-    void SplitEdges(bool requeue);
-
-    std::vector<SVertex> m_vert;
-    std::vector<STriangle> m_tri;
-    std::vector<int> m_edgeTri;
-    std::vector<int> m_curves;
-    std::vector<int> m_corners;
-    std::vector<int> m_swapLog;
-    int m_capacity = 0;
-    int m_nv = 0, m_nt = 0, m_ne = 0, m_nb = 0, m_nc = 0;
-    double m_xmin = 0.0, m_xmax = 0.0, m_ymin = 0.0, m_ymax = 0.0;
-    double m_S = 0.0, m_Q = 0.0, m_K = 0.0;
-
-    std::vector<SBadTriangle> m_badQueue;
-    std::deque<SQueuedEdge> m_edgeQueue;
-    int m_insertions = 0;
-
-    friend CMeshRefineResult PlaceSDK::glmesh2(int, const std::vector<EMeshRefineStep>&, const CPlaceMeshVertex*, int,
-                                               const uint16_t*);
-};
+}  // namespace
 
 void CMeshRefiner::Setup(int indexCount, const CPlaceMeshVertex* vertices, int vertexCount, const uint16_t* indices) {
     m_nv = vertexCount;
@@ -244,15 +143,6 @@ void CMeshRefiner::NumberBoundary() {
                 if (m_tri[t].e[i] >= 0) Fatal("glmesh2:  Open boundary curve.");
             }
         }
-}
-
-bool OnSegment(double px, double py, double ax, double ay, double bx, double by, double t2) {
-    double dx = bx - ax, dy = by - ay;
-    double len2 = dx * dx + dy * dy;
-    double dot = (px - ax) * dx + (py - ay) * dy;
-    if (dot < 0.0 || dot > len2) return false;
-    double cross = dx * (py - ay) - dy * (px - ax);
-    return cross * cross <= t2 * len2;
 }
 
 void CMeshRefiner::FindCorners() {
@@ -391,6 +281,13 @@ int CMeshRefiner::NewVertex(double x, double y, double u, double v, bool region)
 
 void CMeshRefiner::InsertInTriangle(int t, double b0, double b1, double b2) {
     const STriangle old = m_tri[t];
+    m_swapLog.clear();
+    for (int k = 0; k < 3; ++k) {
+        m_lastInsert.vertices[k] = old.v[k];
+        m_lastInsert.refs[k] = m_vert[old.v[k]].tri;
+        m_lastInsert.edges[k] = old.e[k];
+        m_lastInsert.edgeTris[k] = m_edgeTri[old.e[k]];
+    }
     const SVertex& A = m_vert[old.v[0]];
     const SVertex& B = m_vert[old.v[1]];
     const SVertex& C = m_vert[old.v[2]];
@@ -423,6 +320,8 @@ void CMeshRefiner::SplitEdge(int e, double a, double b) {
     int t = m_edgeTri[e];
     int i = PosOfEdge(t, e);
     const STriangle old = m_tri[t];
+    // Splits are never taken back: the swaps after one need no log.
+    m_swapLog.clear();
     int A = old.v[i], V1 = old.v[Next(i)], V2 = old.v[Prev(i)];
     const SVertex& p1 = m_vert[V1];
     const SVertex& p2 = m_vert[V2];
@@ -474,7 +373,7 @@ void CMeshRefiner::SplitEdge(int e, double a, double b) {
     SetRef(V2, tn);
 }
 
-void CMeshRefiner::SwapTri(int t, int i) {
+void CMeshRefiner::SwapTri(int t, int i, SSwapUndo* pUndo) {
     int s = m_tri[t].n[i];
     int e = m_tri[t].e[i];
     const STriangle ot = m_tri[t];
@@ -483,6 +382,10 @@ void CMeshRefiner::SwapTri(int t, int i) {
     int A = ot.v[i], B = ot.v[Next(i)], C = ot.v[Prev(i)], O = os.v[j];
     int tB = ot.n[Next(i)], eCA = ot.e[Next(i)];
     int sC = os.n[Next(j)], eBO = os.e[Next(j)];
+    if (pUndo) {
+        *pUndo = SSwapUndo{t, s, ot, os, {e, eCA, eBO}, {m_edgeTri[e], m_edgeTri[eCA], m_edgeTri[eBO]},
+                           {A, B, C, O}, {m_vert[A].tri, m_vert[B].tri, m_vert[C].tri, m_vert[O].tri}};
+    }
     // t becomes (A, B, O) and s becomes (A, O, C), both keeping A.
     m_tri[t].v[Prev(i)] = O;
     m_tri[t].n[i] = sC;
@@ -509,7 +412,7 @@ void CMeshRefiner::SwapTri(int t, int i) {
     SetRef(O, s);
 }
 
-bool CMeshRefiner::Swap(int e) {
+bool CMeshRefiner::Swap(int e, SSwapUndo* pUndo) {
     int t = m_edgeTri[e];
     int i = PosOfEdge(t, e);
     int s = m_tri[t].n[i];
@@ -519,14 +422,31 @@ bool CMeshRefiner::Swap(int e) {
         std::printf("swap:  WARNING:  Failed attempt to connect vertices that are already adjacent.\n");
         return false;
     }
-    SwapTri(t, i);
+    SwapTri(t, i, pUndo);
     return true;
 }
 
-void CMeshRefiner::Unswap(int e) {
-    int t = m_edgeTri[e];
-    int i = PosOfEdge(t, e);
-    if (m_tri[t].n[i] >= 0) SwapTri(t, i);
+void CMeshRefiner::Unswap(const SSwapUndo& undo) {
+    // Swapping the new diagonal back would give the same triangles with their vertices and edges in other slots.
+    m_tri[undo.t] = undo.oldT;
+    m_tri[undo.s] = undo.oldS;
+    for (int i = 0; i < 3; ++i) {
+        Relink(undo.oldT.n[i], undo.oldT.e[i], undo.t);
+        Relink(undo.oldS.n[i], undo.oldS.e[i], undo.s);
+    }
+    for (int k = 0; k < 3; ++k) m_edgeTri[undo.edges[k]] = undo.edgeTris[k];
+    for (int k = 0; k < 4; ++k) m_vert[undo.vertices[k]].tri = undo.refs[k];
+}
+
+bool CMeshRefiner::UndoInsertion(int v) {
+    for (auto it = m_swapLog.rbegin(); it != m_swapLog.rend(); ++it) Unswap(*it);
+    m_swapLog.clear();
+    if (!RemoveVertex(v)) return false;
+    for (int k = 0; k < 3; ++k) {
+        m_vert[m_lastInsert.vertices[k]].tri = m_lastInsert.refs[k];
+        m_edgeTri[m_lastInsert.edges[k]] = m_lastInsert.edgeTris[k];
+    }
+    return true;
 }
 
 void CMeshRefiner::PushBad(int t) {
@@ -555,8 +475,9 @@ int CMeshRefiner::SwapAround(int v, bool requeue) {
             }
         } else if (SwapTest(t, p)) {
             int e = m_tri[t].e[p];
-            if (Swap(e)) {
-                m_swapLog.push_back(e);
+            SSwapUndo undo;
+            if (Swap(e, &undo)) {
+                m_swapLog.push_back(undo);
                 ++swaps;
                 continue;
             }
@@ -847,14 +768,12 @@ void CMeshRefiner::RefineRd() {
             InsertInTriangle(loc.tri, loc.b[0], loc.b[1], loc.b[2]);
             ++m_insertions;
             int P = m_nv - 1;
-            m_swapLog.clear();
             SwapAround(P, false);
             if (m_edgeQueue.size() == queuedBefore) {
                 SwapAround(P, true);
                 continue;
             }
-            for (auto it = m_swapLog.rbegin(); it != m_swapLog.rend(); ++it) Unswap(*it);
-            if (!RemoveVertex(P)) Fatal("glmesh2:  Failure to reverse a vertex insertion in refineRd.");
+            if (!UndoInsertion(P)) Fatal("glmesh2:  Failure to reverse a vertex insertion in refineRd.");
             --m_insertions;
             edgesQueued = true;
         } else {
@@ -972,17 +891,17 @@ void CMeshRefiner::Output(CMeshRefineResult& result) const {
         for (int i = 0; i < 3; ++i) result.indices[3 * t + i] = static_cast<uint16_t>(m_tri[t].v[i]);
 }
 
-}  // namespace
+}  // namespace MeshRefinement
 
 CMeshRefineResult glmesh2(int indexCount, const std::vector<EMeshRefineStep>& steps, const CPlaceMeshVertex* vertices,
                           int vertexCount, const uint16_t* indices) {
     CMeshRefineResult result;
     if (indexCount <= 0 || vertexCount <= 0) return result;
-    CMeshRefiner refiner;
+    MeshRefinement::CMeshRefiner refiner;
     refiner.Setup(indexCount, vertices, vertexCount, indices);
-    result.nBoundaryEdges = refiner.m_nb;
-    result.nCurves = refiner.m_nc;
-    result.nEdges = refiner.m_ne;
+    result.nBoundaryEdges = refiner.GetBoundaryEdgeCount();
+    result.nCurves = refiner.GetCurveCount();
+    result.nEdges = refiner.GetEdgeCount();
     for (EMeshRefineStep step : steps) refiner.Run(step);
     refiner.Output(result);
     return result;

@@ -6,6 +6,7 @@
 #include "engine/core/PlaceException.h"
 #include "engine/core/Polyline.h"
 #include "engine/core/Tessellator.h"
+#include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceSpriteFiles.h"
 #include "sdk/place/modifiers/MeshRefinement.h"
 #include "sdk/place/modifiers/ModifierChunk.h"
@@ -97,11 +98,14 @@ void CPlaceMeshSplineNoiseModifier::BuildRestMesh()
         result = glmesh2(tessellator.GetIndexCount(), steps, input.data(), static_cast<int>(input.size()),
                          tessellator.GetIndices());
     } catch (const Engine::CException& e) {
-        // A degenerate outline from content must not stop the place: the shape stays empty until the next Reset.
+        // A degenerate outline from content must not stop the place: the shape stays empty until the next Reset,
+        // and the place's reporter gets the reason at once (the sprite check may never come).
         m_bBuildFailed = true;
         m_sBuildError = e.GetMessage();
         m_vertices.clear();
         m_indices.clear();
+        if (IPlaceMessageSink* pReporter = mesh.GetDocument().GetReporter())
+            pReporter->OnMessage(m_sBuildError);
         return;
     }
     m_sBuildError = Engine::CString();
@@ -165,8 +169,6 @@ void CPlaceMeshSplineNoiseModifier::VisitMarkedSprites(IPlaceMessageSink& report
 {
     CPlaceBaseMeshModifier::VisitMarkedSprites(reporter);
     CPlaceMeshObject& mesh = *GetMeshObject();
-    if (!m_sBuildError.IsEmpty())
-        reporter.OnMessage(m_sBuildError);
     const Engine::Geometry::CSpline* pMask = mesh.GetMask();
     if (!pMask)
         return;

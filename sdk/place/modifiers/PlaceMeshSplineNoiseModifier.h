@@ -34,7 +34,8 @@ public:
     // Reading throws "Can't read modifier chunk" for another chunk id, a count the rest of the chunk cannot hold or
     // an index past the vertices.
     void Serialize(CArchive& ar, int32_t nPlaceVersion) override;
-    // Builds the rest mesh from the spline when there is none, then displaces it into the mesh's geometry.
+    // Builds the rest mesh from the spline when there is none, then displaces it into the mesh's geometry. A build
+    // that fails hands its reason to the place's reporter and leaves the shape empty until the next Reset.
     void Apply(double dTime, double dDelta) override;
     // The sprite check, then the spline's key points and handles against 0..1.
     void VisitMarkedSprites(IPlaceMessageSink& reporter) override;
@@ -73,7 +74,7 @@ public:
     const std::vector<CPlaceMeshVertex>& GetRestVertices() const { return m_vertices; }
     const std::vector<uint16_t>& GetRestIndices() const { return m_indices; }
     const std::vector<float>& GetWeights() const { return m_weights; }
-    // Why the last build from the spline failed; empty when it did not.
+    // Why the last build from the spline failed; empty when it did not. The place's reporter has had it already.
     const Engine::CString& GetBuildError() const { return m_sBuildError; }
 
 private:

@@ -1,5 +1,7 @@
 #include "sdk/place/modifiers/MeshRefinement.h"
 
+#include "sdk/place/modifiers/MeshRefiner.h"
+
 #include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +320,93 @@ TEST(MeshRefinementTest, RandomStarOutlinesStayValid) {
                                                     Step::swapPass, Step::smoothMesh});
         ExpectValidMesh(r, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using MeshRefinement::CMeshRefiner;
+
+// Every used entry of every table and the counts, byte for byte.
+std::string TableBytes(const CMeshRefiner& r) {
+    std::string bytes;
+    auto put = [&bytes](const auto& value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof(value)); };
+    for (int n : {r.GetVertexCount(), r.GetTriangleCount(), r.GetEdgeCount(), r.GetBoundaryEdgeCount(),
+                  r.GetCurveCount()})
+        put(n);
+    for (int v = 0; v < r.GetVertexCount(); ++v) {
+        const MeshRefinement::SVertex& vertex = r.GetVertex(v);
+        for (double d : {vertex.x, vertex.y, vertex.u, vertex.v}) put(d);
+        put(vertex.tri);
+        put(vertex.corner);
+        put(vertex.region);
+    }
+    for (int t = 0; t < r.GetTriangleCount(); ++t) put(r.GetTriangle(t));
+    for (int e = 0; e < r.GetEdgeCount(); ++e) put(r.GetEdgeTriangle(e));
+    for (int v : r.GetCurves()) put(v);
+    for (int v : r.GetCorners()) put(v);
+    return bytes;
+}
+
+// A circle's fan split twice at every barycentre: interior vertices, and edges whose two triangles come in either
+// order of their numbers.
+void SetUpSplitCircle(CMeshRefiner& r) {
+    std::vector<std::pair<double, double>> circle;
+    for (int i = 0; i < 12; ++i) circle.push_back({std::cos(i * M_PI / 6), std::sin(i * M_PI / 6)});
+    const CMesh mesh = Fan(circle);
+    testing::internal::CaptureStdout();
+    r.Setup(static_cast<int>(mesh.indices.size()), mesh.vertices.data(), static_cast<int>(mesh.vertices.size()),
+            mesh.indices.data());
+    r.Run(Step::refineBary);
+    r.Run(Step::refineBary);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(MeshRefinementTest, UndoingASwapPutsEverySlotBack) {
+    CMeshRefiner r;
+    SetUpSplitCircle(r);
+    // Edges whose apexes are joined already are refused with a warning.
+    testing::internal::CaptureStdout();
+    std::vector<int> swapped, unchanged, notRestored;
+    for (int e = 0; e < r.GetEdgeCount(); ++e) {
+        const std::string before = TableBytes(r);
+        MeshRefinement::SSwapUndo undo;
+        if (!r.Swap(e, &undo)) continue;
+        swapped.push_back(e);
+        if (TableBytes(r) == before) unchanged.push_back(e);
+        r.Unswap(undo);
+        if (TableBytes(r) != before) notRestored.push_back(e);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(swapped.size(), 30u);
+    EXPECT_EQ(unchanged, std::vector<int>{});
+    EXPECT_EQ(notRestored, std::vector<int>{});
+}
+
+// The refinement tries an off-centre, swaps around it and takes it back when it encroaches on the boundary.
+TEST(MeshRefinementTest, AnInsertionTakenBackAfterItsSwapsLeavesTheTablesAsTheyWere) {
+    CMeshRefiner r;
+    SetUpSplitCircle(r);
+    testing::internal::CaptureStdout();
+    int swaps = 0;
+    std::vector<int> notRemoved, notRestored;
+    const int triangles = r.GetTriangleCount();
+    for (int t = 0; t < triangles && notRemoved.empty(); ++t) {
+        const std::string before = TableBytes(r);
+        // Close to one side, so that the triangle across it is no longer Delaunay.
+        r.InsertInTriangle(t, 0.02, 0.49, 0.49);
+        const int v = r.GetVertexCount() - 1;
+        swaps += r.SwapAround(v, false);
+        if (!r.UndoInsertion(v))
+            notRemoved.push_back(t);
+        else if (TableBytes(r) != before)
+            notRestored.push_back(t);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(swaps, triangles);
+    EXPECT_EQ(notRemoved, std::vector<int>{});
+    EXPECT_EQ(notRestored, std::vector<int>{});
 }
 
 }  // namespace

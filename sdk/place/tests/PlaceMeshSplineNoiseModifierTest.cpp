@@ -5,9 +5,11 @@
 #include "engine/core/Spline.h"
 #include "engine/reflection/Registrar.h"
 #include "sdk/place/PlaceSpriteFiles.h"
+#include "sdk/place/tests/MeshModifierFixture.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/PlaceBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,35 +22,32 @@ namespace {
 
 using namespace PlaceSDK;
 using Engine::CString;
+using PlaceTests::CRecordingSink;
 using PlaceTests::CTestPlace;
 using PlaceTests::ReadBytes;
 using PlaceTests::WrittenBytes;
 using TestSupport::CByteWriter;
 using TestSupport::ErrorOf;
 
-class CRecordingSink : public IPlaceMessageSink {
-public:
-    void OnMessage(const CString& message) override { m_messages.push_back(message.CStr()); }
-    std::vector<std::string> m_messages;
-};
+// Straight segments through the points, closed.
+void SetOutline(CPlaceMeshObject& mesh, const std::vector<std::pair<float, float>>& points)
+{
+    Engine::Geometry::CSpline& mask = mesh.EnsureMask();
+    mask.GetKeys().clear();
+    for (const auto& p : points) {
+        Engine::Geometry::CSpline::CKeyPoint key;
+        key.position = Engine::Geometry::CVector3(p.first, p.second, 0.0f);
+        key.inHandle = key.outHandle = key.position;
+        mask.GetKeys().push_back(key);
+    }
+    mask.SetClosed(true);
+}
 
 class SplineNoiseModifierTest : public ::testing::Test {
 protected:
     SplineNoiseModifierTest() : m_pMesh(m_place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH, "blob")) {}
 
-    // Straight segments through the points, closed.
-    void SetOutline(const std::vector<std::pair<float, float>>& points)
-    {
-        Engine::Geometry::CSpline& mask = m_pMesh->EnsureMask();
-        mask.GetKeys().clear();
-        for (const auto& p : points) {
-            Engine::Geometry::CSpline::CKeyPoint key;
-            key.position = Engine::Geometry::CVector3(p.first, p.second, 0.0f);
-            key.inHandle = key.outHandle = key.position;
-            mask.GetKeys().push_back(key);
-        }
-        mask.SetClosed(true);
-    }
+    void SetOutline(const std::vector<std::pair<float, float>>& points) { ::SetOutline(*m_pMesh, points); }
     void Read(CPlaceMeshSplineNoiseModifier& modifier, const CByteWriter& bytes)
     {
         ReadBytes(bytes.Data(), [&](CArchive& ar) { modifier.Serialize(ar, PlaceTests::kPlaceVersion); });
@@ -59,6 +58,9 @@ protected:
 };
 
 const std::vector<std::pair<float, float>> kSquare = {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.1f, 0.9f}};
+// Two sides cross in the middle: the two halves of the shape meet at one point, which refinement refuses.
+const std::vector<std::pair<float, float>> kFigureEight = {{0.1f, 0.1f}, {0.9f, 0.9f}, {0.9f, 0.1f}, {0.1f, 0.9f}};
+const std::string kFigureEightError = "glmesh2:  Inconsistent counts:  nv = 5, nb = 6, nc = 2, nt = 2, ne = 6";
 
 TEST_F(SplineNoiseModifierTest, TwoPointSplineBuildsNothing)
 {
@@ -154,7 +156,7 @@ TEST_F(SplineNoiseModifierTest, RebuildKeepsWeightsByIndex)
     EXPECT_EQ(modifier.GetVertexWeight(nFirst), 1.0f);
 }
 
-TEST_F(SplineNoiseModifierTest, RangeCheckAndFailedBuildsAreReported)
+TEST_F(SplineNoiseModifierTest, RangeCheckReportsAStrayHandleOnce)
 {
     CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
     for (auto [fHandleX, nMessages] : {std::pair{1.0004f, 0u}, std::pair{1.001f, 1u}}) {
@@ -168,18 +170,66 @@ TEST_F(SplineNoiseModifierTest, RangeCheckAndFailedBuildsAreReported)
             EXPECT_EQ(sink.m_messages[0], "Mesh modifier spline in mesh object 'blob' is out of range");
         }
     }
-    // A spline that crosses itself at one point cannot be refined: the shape stays empty and the reason is told.
-    SetOutline({{0.1f, 0.1f}, {0.5f, 0.5f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.5f, 0.5f}, {0.1f, 0.9f}});
-    modifier.Reset();
+    EXPECT_TRUE(m_place.File().GetErrors().IsEmpty());
+}
+
+TEST_F(SplineNoiseModifierTest, FailedBuildIsReportedWhenItHappensAndNotRetriedBeforeReset)
+{
+    SetOutline(kFigureEight);
+    CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
     modifier.Apply(0.0, 0.0);
+    EXPECT_EQ(std::string(m_place.File().GetErrors().CStr()), kFigureEightError);
+    EXPECT_EQ(std::string(modifier.GetBuildError().CStr()), kFigureEightError);
+    EXPECT_EQ(modifier.GetVertexCount(), 0);
+    ASSERT_EQ(m_pMesh->GetParts().size(), 1u);
+    EXPECT_EQ(m_pMesh->GetParts()[0].nTriangles, 0);
+
+    // A usable outline is not built from until the next Reset, and the failure is not told again meanwhile.
+    SetOutline(kSquare);
     modifier.Apply(0.1, 0.1);
+    EXPECT_EQ(modifier.GetVertexCount(), 0);
     CRecordingSink sink;
     modifier.VisitMarkedSprites(sink);
-    if (!modifier.GetBuildError().IsEmpty()) {
-        EXPECT_EQ(modifier.GetVertexCount(), 0);
-        ASSERT_EQ(sink.m_messages.size(), 1u);
-        EXPECT_EQ(sink.m_messages[0], modifier.GetBuildError().CStr());
+    EXPECT_TRUE(sink.m_messages.empty());
+    EXPECT_EQ(std::string(m_place.File().GetErrors().CStr()), kFigureEightError);
+
+    modifier.Reset();
+    modifier.Apply(0.2, 0.1);
+    EXPECT_GT(modifier.GetVertexCount(), 3);
+    EXPECT_TRUE(modifier.GetBuildError().IsEmpty());
+    SetOutline(kFigureEight);
+    modifier.Reset();
+    modifier.Apply(0.3, 0.1);
+    EXPECT_EQ(modifier.GetVertexCount(), 0);
+    EXPECT_EQ(std::string(m_place.File().GetErrors().CStr()), kFigureEightError + "\n" + kFigureEightError);
+}
+
+// The failure comes while the place starts its meshes, after the load's own errors were checked: the load ends well,
+// the place's other meshes are built and the text waits in the place's errors.
+TEST(SplineNoiseModifierPlaceTest, FailedBuildLetsThePlaceLoad)
+{
+    CTestPlace source;
+    for (const char* pName : {"eight", "square"}) {
+        auto* pMesh = source.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH, pName);
+        SetOutline(*pMesh, pName[0] == 'e' ? kFigureEight : kSquare);
+        pMesh->GetModifiers() = {new CPlaceMeshSplineNoiseModifier(pMesh)};
     }
+    const std::vector<uint8_t> bytes =
+        TestSupport::WritePlaceBytes(source.Document(), *source.File().GetScene());
+
+    Engine::CRefPtr<CPlaceFile> pFile(new CPlaceFile());
+    ReadBytes(bytes, [&](CArchive& ar) { pFile->Load(ar, false, false); });
+    EXPECT_NO_THROW(pFile->FinishLoad(false));
+    EXPECT_EQ(std::string(pFile->GetErrors().CStr()), kFigureEightError);
+    auto meshOf = [&](const char* pName) {
+        return Engine::DynamicCast<CPlaceMeshObject>(&pFile->FindObject(pName)->GetObject());
+    };
+    ASSERT_NE(meshOf("eight"), nullptr);
+    ASSERT_NE(meshOf("square"), nullptr);
+    EXPECT_EQ(meshOf("eight")->GetParts()[0].nTriangles, 0);
+    EXPECT_GT(meshOf("square")->GetParts()[0].nTriangles, 1);
+    meshOf("eight")->Update(1.0, 1.0);
+    EXPECT_EQ(std::string(pFile->GetErrors().CStr()), kFigureEightError);
 }
 
 CByteWriter& Header(CByteWriter& w, uint32_t nVersion) { return w.U32(0x22F4).U32(nVersion).U32(0).U32(0); }

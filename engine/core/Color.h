@@ -33,4 +33,10 @@ const MultiplyByteTable& GetMultiplyByteTable();
 // Modulates two packed colours channel by channel: table[second's byte][first's byte].
 uint32_t ModulateColor(uint32_t nFirst, uint32_t nSecond);
 
+// Exchanges the low and the third byte: red-low packing to the blue-low order of devices that take it.
+inline uint32_t SwapRedBlue(uint32_t nColor)
+{
+    return (nColor & 0xFF00FF00u) | ((nColor & 0xFFu) << 16) | ((nColor >> 16) & 0xFFu);
+}
+
 }  // namespace Engine

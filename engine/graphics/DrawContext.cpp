@@ -1,5 +1,6 @@
 #include "engine/graphics/DrawContext.h"
 
+#include "engine/core/Color.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/QuadBatch.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
@@ -338,7 +339,7 @@ bool CDrawItem::BuildQuad(CQuadVertex* pVertices, const CGraphics& graphics) con
         color = (color & 0x00FFFFFFu) | ((((color >> 24) * factor) >> 8) << 24);
     }
     if (!graphics.m_bVertexColorRGBA)
-        color = (color & 0xFF00FF00u) | ((color & 0xFFu) << 16) | ((color >> 16) & 0xFFu);
+        color = SwapRedBlue(color);
 
     // 10. The view transform.
     const bool bIdentity = graphics.IsTransformIdentity();

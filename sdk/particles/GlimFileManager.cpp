@@ -360,6 +360,18 @@ void CGlimParticleSystem::EmitAll(float fTime, float fDt)
     ForEachFile([&](CGlimParticleFile& file) { file.EmitAll(fTime, fDt); });
 }
 
+void CGlimParticleSystem::SetTransform(const std::array<float, 12>& transform)
+{
+    m_transform = transform;
+    ForEachFile([&](CGlimParticleFile& file) {
+        for (int32_t i = 0; i < file.GetEmitterCount(); ++i) {
+            CRefPtr<CGlimEmitterInstance> pInstance = file.GetEmitterAt(i);
+            if (pInstance && pInstance->GetEmitter())
+                pInstance->GetEmitter()->SetTransform(m_transform.data());
+        }
+    });
+}
+
 void CGlimParticleSystem::ReleaseAll()
 {
     for (int32_t i = 0; i < m_files.GetFileCount(); ++i)

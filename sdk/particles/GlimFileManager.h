@@ -11,6 +11,7 @@
 #include "sdk/particles/GlimParticles.h"
 #include "sdk/particles/GlimShapeLoader.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -212,6 +213,10 @@ public:
     void EmitAll(float fTime, float fDt);
     // Hands every file back to the manager and empties the list.
     void ReleaseAll();
+    // The 3x4 map (rows of four, translation last) the vertices of every emitter of the files pass through when
+    // drawn: a camera view's 2D view transform. The identity until set; emitters made later start from the identity.
+    void SetTransform(const std::array<float, 12>& transform);
+    const std::array<float, 12>& GetTransform() const { return m_transform; }
 
     int32_t GetFileCount() const { return m_files.GetFileCount(); }
     CRefPtr<CGlimParticleFile> GetFileAt(int32_t nIndex) const { return m_files.GetAt(nIndex); }
@@ -226,6 +231,7 @@ private:
 
     CGlimFileManager* m_pManager;
     CResourceFileList<CGlimParticleFile> m_files;
+    std::array<float, 12> m_transform = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
 };
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
+#include "sdk/place/PlaceDrawSupport.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
@@ -20,13 +21,6 @@ using Engine::Graphics::CDrawContext;
 
 namespace {
 
-// The draw flags of the blend modes 0..4; other modes blend by the device's default.
-uint32_t BlendFlags(int32_t nMode)
-{
-    static const uint32_t kFlags[] = {0x40, 0x200, 0x80, 0x100, 0x400};
-    return nMode >= 0 && nMode < 5 ? kFlags[nMode] : 0;
-}
-
 // Commits what was queued since the last commit with the sort setting and draws the quad queue.
 void CommitAndRender(CDrawContext& context, bool bSort)
 {
@@ -35,12 +29,6 @@ void CommitAndRender(CDrawContext& context, bool bSort)
     batch.Flush();
 }
 
-// Draws the context's queue when the scope ends, also by an exception.
-struct SFlushOnExit {
-    CDrawContext& context;
-    ~SFlushOnExit() { context.Flush(); }
-};
-
 CMatrix Scaling(float sx, float sy, float sz)
 {
     CMatrix m;
@@ -48,18 +36,6 @@ CMatrix Scaling(float sx, float sy, float sz)
     m.m[1][1] = sy;
     m.m[2][2] = sz;
     return m;
-}
-
-CMatrix23 To2D(const CMatrix& m)
-{
-    CMatrix23 r;
-    r.a = m.m[0][0];
-    r.b = m.m[0][1];
-    r.tx = m.m[0][3];
-    r.c = m.m[1][0];
-    r.d = m.m[1][1];
-    r.ty = m.m[1][3];
-    return r;
 }
 
 }  // namespace
@@ -166,6 +142,10 @@ void CPlaceFile::RenderObject(CPlaceObjectInstance& instance, CDrawContext& cont
     case CPlaceObject::TYPE_EMITTER:
         if (auto* pEmitter = dynamic_cast<CPlaceEmitterInstance*>(&instance))
             DrawEmitter(*pEmitter, x, y, fAlpha, &context);
+        break;
+    case CPlaceObject::TYPE_MESH:
+        if (auto* pMesh = dynamic_cast<CPlaceMeshInstance*>(&instance))
+            DrawMesh(*pMesh, nullptr, x, y, false, fAlpha, &context);
         break;
     default:
         break;

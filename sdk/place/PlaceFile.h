@@ -23,6 +23,7 @@ class CGlimParticleSystem;
 namespace Graphics {
 class CDrawContext;
 class CGraphics;
+class CTexture;
 }
 }  // namespace Engine
 
@@ -149,6 +150,14 @@ public:
     // One object with its group's children; nothing when it or a group above it is hidden.
     void RenderObject(CPlaceObjectInstance& instance, Engine::Graphics::CDrawContext& context, float x, float y,
                       float fAlpha);
+    // A mesh straight to the device from the shared mesh buffers, over what the context (when given) queued before
+    // it. The texture replaces every part's while it is alive. Unless forced, nothing for a hidden mesh.
+    void DrawMesh(CPlaceMeshInstance& instance, Engine::Graphics::CTexture* pTexture, float x, float y, bool bForce,
+                  float fAlpha, Engine::Graphics::CDrawContext* pContext);
+    // The layers a camera object shows (and those of the cameras they show), fitted to an area of the view size at
+    // the view offset. The view transform, projection and view matrix are as before when it returns.
+    void RenderObjectInView(CPlaceObjectInstance& camera, const Engine::Geometry::CVector2& viewSize,
+                            const Engine::Geometry::CVector2& viewOffset, float fAlpha);
 
     // Updating: force skips every visibility and culling test; check visibility skips hidden and transparent
     // objects. A mesh culled off screen keeps still and counts the step as skipped time, so that it continues where

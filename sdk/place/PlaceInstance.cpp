@@ -2,6 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/scene/Scene.h"
+#include "sdk/place/PlaceDrawSupport.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 
@@ -9,23 +10,6 @@ namespace PlaceSDK {
 
 using Engine::Geometry::CMatrix;
 using Engine::Geometry::CMatrix23;
-
-namespace {
-
-// The 2D part of a 3D map: x and y rows, z column dropped.
-CMatrix23 To2D(const CMatrix& m)
-{
-    CMatrix23 result;
-    result.a = m.m[0][0];
-    result.b = m.m[0][1];
-    result.tx = m.m[0][3];
-    result.c = m.m[1][0];
-    result.d = m.m[1][1];
-    result.ty = m.m[1][3];
-    return result;
-}
-
-}  // namespace
 
 CPlaceCustomProperties& CPlaceLayerInstance::GetCustomProperties()
 {

@@ -109,6 +109,8 @@ public:
 class CPlaceMeshInstance : public CPlaceObjectInstance {
 public:
     using CPlaceObjectInstance::CPlaceObjectInstance;
+    // The mesh straight to the device with its parts' own textures.
+    void DrawAlone(float x, float y, bool bForce, float fAlpha) override;
 
     // The time the mesh stood still off screen; it only grows.
     double m_dSkippedTime = 0.0;

@@ -1,5 +1,6 @@
 #include "sdk/place/PlaceLineBatch.h"
 
+#include "engine/core/Color.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/LineBatch.h"
@@ -179,7 +180,7 @@ void CLineBatch::DrawPending()
         v.z += m_offset.z;
         uint32_t c = v.colour;
         if (!graphics.m_bVertexColorRGBA)
-            c = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+            c = Engine::SwapRedBlue(c);
         const uint32_t nAlpha = static_cast<uint32_t>((static_cast<int32_t>(c >> 24) * k) >> 8) & 0xFFu;
         v.colour = (c & 0x00FFFFFFu) | (nAlpha << 24);
         pOut[nWritten++] = v;

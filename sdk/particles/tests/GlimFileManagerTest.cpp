@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,25 @@ TEST_F(GlimFileManagerTest, PerFrameLingerSimulationAndEmission)
     pFile->RenderAll();
     EXPECT_EQ(pRunning->m_nAlive, 1);
     EXPECT_EQ(pQuiet->m_nAlive, 0);
+}
+
+TEST_F(GlimFileManagerTest, ASystemsTransformReachesEveryEmitterOfItsFiles)
+{
+    CGlimParticleSystem system(&manager);
+    CRefPtr<CGlimParticleFile> pFirst = system.LoadFile("fx/a.glim", false);
+    CRefPtr<CGlimParticleFile> pSecond = system.LoadFile("fx/b.glim", false);
+    const std::array<float, 12> identity = system.GetTransform();
+    EXPECT_EQ(identity, (std::array<float, 12>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
+    CRefPtr<CGlimEmitterInstance> pA = pFirst->CreateEmitter("Emitter", 0.0f);
+    CRefPtr<CGlimEmitterInstance> pB = pSecond->CreateEmitter("Emitter", 0.0f);
+
+    const std::array<float, 12> view{2, 0, 0, 10, 0, 2, 0, 20, 0, 0, 1, 0};
+    system.SetTransform(view);
+    EXPECT_EQ(system.GetTransform(), view);
+    for (const auto& p : {pA, pB})
+        EXPECT_EQ(static_cast<GlimParticles::CGlimEmitter*>(p->GetEmitter())->m_transform, view);
+    system.SetTransform(identity);
+    EXPECT_TRUE(static_cast<GlimParticles::CGlimEmitter*>(pB->GetEmitter())->m_bIdentityTransform);
 }
 
 TEST(GlimMemoryCounter, ShowsTheSecondFigureAsVideoMemory)

@@ -17,6 +17,10 @@ constexpr int32_t kPlaceVersion = 4153;
 // The factory records the emitter objects whose callbacks it attached.
 class CRecordingPlaceFile : public PlaceSDK::CPlaceFile {
 public:
+    explicit CRecordingPlaceFile(Engine::Graphics::CGraphics* pGraphics = nullptr)
+        : CPlaceFile(Engine::CString(), pGraphics)
+    {
+    }
     void AttachEmitterCallbacks(PlaceSDK::CPlaceGlimObject& object) override
     {
         m_attached.push_back(&object);
@@ -27,7 +31,8 @@ public:
 
 class CTestPlace {
 public:
-    CTestPlace() : m_pFile(new CRecordingPlaceFile())
+    // Drawing goes to the graphics when given.
+    explicit CTestPlace(Engine::Graphics::CGraphics* pGraphics = nullptr) : m_pFile(new CRecordingPlaceFile(pGraphics))
     {
         m_pLayer = m_pFile->CreateLayer(Document());
         m_pFile->AddLayer(Document(), m_pLayer, -1);

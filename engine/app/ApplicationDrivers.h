@@ -76,6 +76,8 @@ public:
     virtual void EnsureSharedMeshBuffers(int32_t nVertices, int32_t nVertexSize, int32_t nIndices) = 0;
     // The number of device objects the driver holds.
     virtual int32_t GetDeviceObjectCount() const = 0;
+    // The resource report's blocks of the driver's place, sprite and map files, each while its manager exists.
+    virtual void ReportFiles() = 0;
 
     // Set by closing the window and by the application's exception guard; ends the message pump.
     bool m_bQuit = false;
@@ -156,6 +158,8 @@ public:
     virtual void SetGroupVolume(int32_t nGroup, float fVolume) = 0;
     // Applies the group's stored settings to its playing sounds.
     virtual void ReapplyGroupSettings(int32_t nGroup) = 0;
+    // The resource report's block of the sample files.
+    virtual void ReportFiles() = 0;
 };
 
 // The particle file manager kept beside the graphics driver.
@@ -166,6 +170,8 @@ public:
     virtual void Shutdown() = 0;
     // Releases the device objects of every loaded file; they are made again by the next preparation.
     virtual void InvalidateDeviceObjects() = 0;
+    // The resource report's block of the particle files with their memory and its totals.
+    virtual void ReportFiles() = 0;
 };
 
 // The factories the subsystems above hand to the application, filled from their static initialisers.

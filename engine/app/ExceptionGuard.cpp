@@ -131,7 +131,12 @@ void CApplication::WriteApplicationInfo() {
 void CApplication::ReportResources() {
     CLogger& log = CLogger::GetInstance();
     log.BeginBlock("CApplication::ReportResources()");
-    // The file managers of sound, sprites, places, maps and particles report here once they exist.
+    if (ISoundSystem* pSound = m_bSoundCreated ? CApplicationDrivers::GetSoundSystem() : nullptr)
+        pSound->ReportFiles();
+    if (m_pGraphics)
+        m_pGraphics->ReportFiles();
+    if (m_pParticles)
+        m_pParticles->ReportFiles();
     log.BeginBlock("Video Memory");
     int64_t nTotal = -1, nFree = -1;
     CDirectXDrivers::GetVideoMemory(nTotal, nFree);

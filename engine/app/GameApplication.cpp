@@ -390,6 +390,14 @@ Geometry::CIntRect CGameApplication::CentredRect(int32_t nWidth, int32_t nHeight
     return rect;
 }
 
+void CGameApplication::AttachCommonResources(SCommonResources& target) const {
+    // Only a game part has common files; any other state leaves the target without them.
+    const IPartGame* pPart =
+        m_pCurrentState.IsLive() ? ScreenView<IPartGame>(m_pCurrentState.Get()) : nullptr;
+    target.pSprites = pPart != nullptr ? pPart->GetCommonSprites() : nullptr;
+    target.pPlace = pPart != nullptr ? pPart->GetCommonPlace() : nullptr;
+}
+
 void CGameApplication::MarkHolderEntries(Graphics::CSprFileHolder& holder) {
     if (m_pGameGraphics == nullptr)
         return;

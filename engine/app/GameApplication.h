@@ -274,6 +274,9 @@ public:
     }
     // A rectangle of the size centred on the screen (integer halves); placed at (0, 0) without a screen.
     Geometry::CIntRect CentredRect(int32_t nWidth, int32_t nHeight) const;
+    // The target gets the current game part's common sprite file and common place file; both empty when no game
+    // part is current.
+    void AttachCommonResources(SCommonResources& target) const;
 
     // --- Resource holders (the sprite files an owner keeps) ---
     // Every image of every file of the holder is wanted again.

@@ -164,6 +164,15 @@ public:
     virtual void UpdateBehindMiniGame(double fTime, double fStep) = 0;
     // Its music playlist plays its current track.
     virtual void PlayCurrentTrack() = 0;
+    // Its common sprite file and common place file (counted; empty while its chapter has not loaded them).
+    virtual CRefPtr<CReferenced> GetCommonSprites() const = 0;
+    virtual CRefPtr<CReferenced> GetCommonPlace() const = 0;
+};
+
+// The common files a mini-game builds its dialogs from, as the application hands them over.
+struct SCommonResources {
+    CRefPtr<CReferenced> pSprites;
+    CRefPtr<CReferenced> pPlace;
 };
 
 // The makers the game's libraries fill in; a maker left empty makes the application throw when it needs it.

@@ -206,6 +206,8 @@ public:
     void ReleaseBatches() override;
     void EnsureSharedMeshBuffers(int32_t nVertices, int32_t nVertexSize, int32_t nIndices) override;
     int32_t GetDeviceObjectCount() const override { return m_deviceObjects.GetCount(); }
+    // The blocks of the place, sprite and map file managers that were made, in that order.
+    void ReportFiles() override;
 
     // Makes the device texture behind a texture of the texture manager; null when it cannot (this base has no
     // device, so it always answers null).
@@ -456,6 +458,9 @@ public:
     using PlaceManagerMaker = CReferenced* (*)(CGraphics& graphics);
     static void SetPlaceManagerMaker(PlaceManagerMaker maker);
     CRefPtr<CReferenced> GetPlaceManager();
+    // The manager of map files, made on first use by the maker the place module registers (null without one).
+    static void SetMapManagerMaker(PlaceManagerMaker maker);
+    CRefPtr<CReferenced> GetMapFileManager();
     // A font over the sprite the record names in the file; throws when the sprite is missing or does not fit the
     // record. Made for CLocaleManager::CFontInfo: a template only so that this header needs no locale manager.
     template <class TFontInfo>
@@ -542,6 +547,7 @@ protected:
     CLoaderTaskSource* m_pEmptyLoaderTasks = nullptr;
     CLoaderTaskSource* m_pPlaceLoaderTasks = nullptr;
     CReferenced* m_pPlaceManager = nullptr;
+    CReferenced* m_pMapManager = nullptr;
 
 private:
     // Declared before the texture manager: the manager's textures unregister from it when the manager goes.

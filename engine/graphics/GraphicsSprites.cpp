@@ -60,6 +60,14 @@ template CRefPtr<CFont> CGraphics::CreateFont<CLocaleManager::CFontInfo>(const C
 namespace {
 
 CGraphics::PlaceManagerMaker g_placeManagerMaker = nullptr;
+CGraphics::PlaceManagerMaker g_mapManagerMaker = nullptr;
+
+// A made manager writes its block when it is one the report knows.
+void ReportFilesOf(CReferenced* pManager)
+{
+    if (auto* pReport = dynamic_cast<IResourceReport*>(pManager))
+        pReport->ReportFiles();
+}
 
 }  // namespace
 
@@ -75,10 +83,30 @@ CRefPtr<CReferenced> CGraphics::GetPlaceManager()
     return CRefPtr<CReferenced>(m_pPlaceManager);
 }
 
+void CGraphics::SetMapManagerMaker(PlaceManagerMaker maker)
+{
+    g_mapManagerMaker = maker;
+}
+
+CRefPtr<CReferenced> CGraphics::GetMapFileManager()
+{
+    if (m_pMapManager == nullptr && g_mapManagerMaker != nullptr)
+        m_pMapManager = MakeHeld(g_mapManagerMaker(*this));
+    return CRefPtr<CReferenced>(m_pMapManager);
+}
+
+void CGraphics::ReportFiles()
+{
+    ReportFilesOf(m_pPlaceManager);
+    ReportFilesOf(m_pSprFileManager);
+    ReportFilesOf(m_pMapManager);
+}
+
 void CGraphics::ReleaseSpriteFiles()
 {
-    // Place files hold sprite files: they go first.
+    // Place files hold sprite files: they go first, with the map files.
     ReleaseHeld(m_pPlaceManager);
+    ReleaseHeld(m_pMapManager);
     ReleaseHeld(m_pPlaceLoaderTasks);
     ReleaseHeld(m_pEmptyLoaderTasks);
     ReleaseHeld(m_pSprFileManager);

@@ -1,6 +1,7 @@
 #include "engine/sound/SampleFileManager.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
 #include "engine/sound/SoundManager.h"
 
 #include <mutex>
@@ -167,6 +168,13 @@ CRefPtr<CLoadingWork> CSampleFileManager::CollectWork(int32_t nMode) {
     if (nCount == 0)
         return nullptr;
     return CRefPtr<CLoadingWork>(new CWork(this, nMode));
+}
+
+void CSampleFileManager::ReportFiles() {
+    CLogger& log = CLogger::GetInstance();
+    log.BeginBlock("SampleFileManager");
+    ForEachFile([](CSampleFile& file) { ReportResourceFile(file.GetFileName(), CString(), CString()); });
+    log.EndBlock();
 }
 
 }  // namespace Engine::Sound

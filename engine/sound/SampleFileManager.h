@@ -6,6 +6,7 @@
 #include "engine/app/LoadingRunner.h"
 #include "engine/core/Mutex.h"
 #include "engine/core/ResourceFileList.h"
+#include "engine/core/ResourceReport.h"
 #include "engine/core/String.h"
 #include "engine/sound/SoundDriver.h"
 
@@ -39,7 +40,7 @@ private:
     CSoundDriver::CSample* m_pSample;
 };
 
-class CSampleFileManager : public ILoadingWorkSource {
+class CSampleFileManager : public ILoadingWorkSource, public IResourceReport {
 public:
     // The load task: one unit per sample file whose sample is not registered yet and that passes the mode (1 marked
     // samples only, 2 unmarked only, any other value all). Each unit registers the first such file in key order.
@@ -87,6 +88,8 @@ public:
 
     CRefPtr<CLoadingWork> CollectWork(int32_t nMode) override;
     const ClassTypeNode* GetWorkType() const override { return CWork::GetStaticType(); }
+    // The block "SampleFileManager": the sound paths, without descriptions.
+    void ReportFiles() override;
     CSoundManager* GetOwner() const { return m_pOwner; }
 
 private:

@@ -52,6 +52,8 @@ public:
     void SetGroup1Volume(float fVolume) { SetGroupVolumeAndApply(1, fVolume); }
     // Sets every buffer of the group's samples to its own volume again, so that the group volume takes effect.
     void ReapplyGroupSettings(int32_t nGroup) override;
+    // The sample-file manager's block.
+    void ReportFiles() override { m_sampleFiles.ReportFiles(); }
 
     // Makes the buffers of a sample created on demand and lists it with the driver; a registered sample is left
     // alone. Throws "CSoundManager::CreateSample(...) : FAILED" when the buffers cannot be made.

@@ -53,10 +53,10 @@ public:
     void SerializeState(CArchive& archive, uint32_t nVersion) override;
     void UpdateBehindMiniGame(double fTime, double fStep) override;
     void PlayCurrentTrack() override;
+    Engine::CRefPtr<Engine::CReferenced> GetCommonSprites() const override { return m_pCommonSprites; }
+    Engine::CRefPtr<Engine::CReferenced> GetCommonPlace() const override { return m_pCommonPlace; }
 
     const Engine::CRefPtr<CMusicPlaylist>& GetMusicPlaylist() const { return m_pPlaylist; }
-    const Engine::CRefPtr<Engine::CReferenced>& GetCommonPlace() const { return m_pCommonPlace; }
-    const Engine::CRefPtr<Engine::CReferenced>& GetCommonSprites() const { return m_pCommonSprites; }
     int32_t GetChapterId() const { return m_nChapterId; }
     Engine::CGameApplication* GetGameApplication() const { return m_pGameApp; }
 

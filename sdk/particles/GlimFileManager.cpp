@@ -128,7 +128,17 @@ CString CGlimMemoryCounter::AddFile(const CGlimParticleFile& file)
     file.GetFile()->GetMemoryUsage(nFirst, nSecond);
     m_nFirstTotal += nSecond;
     m_nSecondTotal += nFirst;
-    return CString::Format("Video Memory : %u, System Memory : %u", nSecond, nFirst);
+    return Describe(nSecond, nFirst);
+}
+
+CString CGlimMemoryCounter::DescribeTotals() const
+{
+    return Describe(m_nFirstTotal, m_nSecondTotal);
+}
+
+CString CGlimMemoryCounter::Describe(uint32_t nVideo, uint32_t nSystem)
+{
+    return CString::Format("Video Memory : %u, System Memory : %u", nVideo, nSystem);
 }
 
 ClassTypeNode* CGlimPrepareStep::GetStaticType()
@@ -232,6 +242,18 @@ void CGlimFileManager::InvalidateDeviceObjects()
 {
     for (auto it = m_files.LowerBound(CString()); it != m_files.End(); ++it)
         it->second.file->ReleaseDeviceObjects();
+}
+
+void CGlimFileManager::ReportFiles()
+{
+    CLogger& log = CLogger::GetInstance();
+    log.BeginBlock("GlimFileManager");
+    CGlimMemoryCounter counter;
+    ForEachLiveFile(m_files, [&counter](CGlimParticleFile& file) {
+        ReportResourceFile(file.GetFileName(), CString(), counter.AddFile(file));
+    });
+    log.Printf("%s", counter.DescribeTotals().CStr());
+    log.EndBlock();
 }
 
 int32_t CGlimFileManager::GetUseCount(const CString& path)

@@ -7,6 +7,7 @@
 #include "engine/app/LoadingRunner.h"
 #include "engine/core/Color.h"
 #include "engine/core/ResourceFileList.h"
+#include "engine/core/ResourceReport.h"
 #include "sdk/particles/GlimGraphicsDevice.h"
 #include "sdk/particles/GlimParticles.h"
 #include "sdk/particles/GlimShapeLoader.h"
@@ -104,9 +105,14 @@ public:
     // Adds the file's figures and answers "Video Memory : %u, System Memory : %u"; the library's second figure is
     // where textures report their size, so it shows as video memory.
     CString AddFile(const CGlimParticleFile& file);
+    // The totals in the same form.
+    CString DescribeTotals() const;
 
     uint32_t m_nFirstTotal = 0;
     uint32_t m_nSecondTotal = 0;
+
+private:
+    static CString Describe(uint32_t nVideo, uint32_t nSystem);
 };
 
 class CGlimFileManager;
@@ -160,6 +166,8 @@ public:
     // nothing.
     void Shutdown() override;
     void InvalidateDeviceObjects() override;
+    // The block "GlimFileManager": each file with its memory, then the totals.
+    void ReportFiles() override;
 
     // The cached file of the path with one more use, or the file read anew. Throws "CFileManager::CFile::Open(...)
     // : FAILED : Can't open file '%s'" for a missing file and the library's message for one it cannot read.

@@ -5,8 +5,12 @@
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Path.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/SprFileManager.h"
+#include "sdk/place/PlaceSprFileList.h"
+
+#include <string>
 
 namespace PlaceSDK {
 
@@ -78,8 +82,14 @@ Engine::CReferenced* MakeManager(Engine::Graphics::CGraphics& graphics)
     return new CPlaceFileManager(&graphics);
 }
 
+Engine::CReferenced* MakeMapManager(Engine::Graphics::CGraphics& /*graphics*/)
+{
+    return new CMapFileManager();
+}
+
 const bool s_bMakerRegistered = [] {
     Engine::Graphics::CGraphics::SetPlaceManagerMaker(&MakeManager);
+    Engine::Graphics::CGraphics::SetMapManagerMaker(&MakeMapManager);
     return true;
 }();
 
@@ -127,6 +137,49 @@ CPlaceFileManager* CPlaceFileManager::Of(Engine::Graphics::CGraphics* pGraphics)
     if (!pGraphics)
         return nullptr;
     return static_cast<CPlaceFileManager*>(pGraphics->GetPlaceManager().Get());
+}
+
+void CPlaceFileManager::ReportFiles() {
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    log.BeginBlock("PlaceFileManager");
+    Engine::ForEachLiveFile(m_files, [](CPlaceFile& file) {
+        Engine::ReportResourceFile(file.GetFileName(), file.GetSecondName(), DescribeResources(file));
+    });
+    log.EndBlock();
+}
+
+Engine::CString CPlaceFileManager::DescribeResources(CPlaceFile& file) {
+    std::string joined;
+    if (auto* pList = dynamic_cast<CPlaceSprFileList*>(&file.GetSpriteFiles())) {
+        const CResourceFileList<Engine::Graphics::CSprFile>& files = pList->GetHolder().GetList();
+        for (int i = 0; i < files.GetFileCount(); ++i) {
+            const Engine::CRefPtr<Engine::Graphics::CSprFile> pSprFile = files.GetAt(i);
+            if (!pSprFile.IsLive())
+                continue;
+            Engine::CStringPair name;
+            name.first = pSprFile->GetFileName();
+            name.second = pSprFile->m_SecondName;
+            if (!joined.empty())
+                joined += ", ";
+            joined += Engine::ApplyFileVariant(name).CStr();
+        }
+    }
+    return Engine::CString(joined.c_str());
+}
+
+void CMapFileManager::ReportFiles() {
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    log.BeginBlock("MapFileManager");
+    Engine::ForEachLiveFile(GetFiles(), [](CLoadedMapFile& file) {
+        Engine::ReportResourceFile(file.GetFileName(), Engine::CString(), Engine::CString());
+    });
+    log.EndBlock();
+}
+
+CMapFileManager* CMapFileManager::Of(Engine::Graphics::CGraphics* pGraphics) {
+    if (!pGraphics)
+        return nullptr;
+    return static_cast<CMapFileManager*>(pGraphics->GetMapFileManager().Get());
 }
 
 Engine::CRefPtr<CPlaceFile> CPlaceFileManager::LoadPlaceFile(const Engine::CString& path, bool bDeferStart) {

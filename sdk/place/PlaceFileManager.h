@@ -5,6 +5,7 @@
 
 #include "engine/app/LoadingRunner.h"
 #include "engine/core/ResourceFileList.h"
+#include "engine/core/ResourceReport.h"
 #include "sdk/place/PlaceFile.h"
 
 #include <cstdint>
@@ -65,6 +66,7 @@ public:
         return it == m_files.End() ? nullptr : it->second.file;
     }
     int32_t GetFileCount() const { return m_files.GetCount(); }
+    FileNameMap<TFile>& GetFiles() { return m_files; }
     // Files loaded, or marked for re-creation, since the last collection whose graphics are still to be made; both
     // modes hand out the same work (mode 1 runs it at once, mode 2 spreads it over frames).
     Engine::CRefPtr<Engine::CLoadingWork> CollectWork(int32_t nMode) override;
@@ -105,7 +107,9 @@ private:
 };
 
 // The cache of loaded place files by path (ignoring case), with a use count per file.
-class CPlaceFileManager : public Engine::CReferenced, public Engine::ILoadingWorkSource {
+class CPlaceFileManager : public Engine::CReferenced,
+                          public Engine::ILoadingWorkSource,
+                          public Engine::IResourceReport {
 public:
     static constexpr int32_t kReadBuffer = 32768;
 
@@ -138,6 +142,11 @@ public:
     Engine::CRefPtr<Engine::CLoadingWork> CollectWork(int32_t nMode) override;
     const Engine::ClassTypeNode* GetWorkType() const override { return CPlaceFileLoadTask::GetStaticType(); }
 
+    // The block "PlaceFileManager": each file with the sprite files it uses.
+    void ReportFiles() override;
+    // The sprite files the place uses, each with its variant applied, joined by ", ".
+    static Engine::CString DescribeResources(CPlaceFile& file);
+
     // The manager of the graphics object (made on first use); null without graphics.
     static CPlaceFileManager* Of(Engine::Graphics::CGraphics* pGraphics);
 
@@ -146,7 +155,13 @@ private:
     Engine::Graphics::CGraphics* m_pGraphics;
 };
 
-class CMapFileManager : public CFileCache<CLoadedMapFile> {};
+class CMapFileManager : public CFileCache<CLoadedMapFile>, public Engine::IResourceReport {
+public:
+    // The block "MapFileManager": the files without descriptions.
+    void ReportFiles() override;
+    // The manager of the graphics object (made on first use); null without graphics.
+    static CMapFileManager* Of(Engine::Graphics::CGraphics* pGraphics);
+};
 
 // The place files one game state loaded, through the place-file manager of its graphics object; they go back to the
 // manager, in order, when the set goes.

@@ -82,8 +82,7 @@ void CGameContent::MakeResourceHolders() {
     Graphics::CGraphics& graphics = Graphics();
     m_pSprFiles = CRefPtr<Graphics::CSprFileHolder>(new Graphics::CSprFileHolder(graphics.GetSprFileManager().Get()));
     m_pPlaceFiles = CRefPtr<CPlaceFileHolder>(new CPlaceFileHolder(&graphics));
-    if (!m_pMapManager)
-        m_pMapManager = CRefPtr<CMapFileManager>(new CMapFileManager());
+    m_pMapManager = CRefPtr<CMapFileManager>(CMapFileManager::Of(&graphics));
     m_pMapFiles = CRefPtr<CMapFileHolder>(new CMapFileHolder(m_pMapManager.Get()));
 }
 

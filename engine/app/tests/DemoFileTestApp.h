@@ -63,6 +63,7 @@ public:
     void ReleaseBatches() override {}
     void EnsureSharedMeshBuffers(int32_t, int32_t, int32_t) override {}
     int32_t GetDeviceObjectCount() const override { return 0; }
+    void ReportFiles() override {}
 
     int Count(const std::string& call) const
     {

@@ -115,7 +115,11 @@ public:
     }
     void UpdateBehindMiniGame(double, double) override { Note(m_name + " behind"); }
     void PlayCurrentTrack() override { Note(m_name + " play-track"); }
+    Engine::CRefPtr<Engine::CReferenced> GetCommonSprites() const override { return m_pCommonSprites; }
+    Engine::CRefPtr<Engine::CReferenced> GetCommonPlace() const override { return m_pCommonPlace; }
 
+    Engine::CRefPtr<Engine::CReferenced> m_pCommonSprites;
+    Engine::CRefPtr<Engine::CReferenced> m_pCommonPlace;
     bool m_bHasLocation = true;
     int32_t m_nLocation = 0;
     bool m_bSaveBlocked = false;

@@ -400,5 +400,27 @@ TEST_F(GameStateMachineTest, SavingWithAnActiveMiniGameReportsItFirst) {
     EXPECT_EQ(m_log, (Log{"part0 record won 42", "part0 prepare(mini)", "part0 write 0 v65545"}));
 }
 
+TEST_F(GameStateMachineTest, CommonResourcesComeFromTheCurrentGamePartOnly) {
+    const Engine::CRefPtr<Engine::CReferenced> pSprites(new Engine::CReferenced());
+    const Engine::CRefPtr<Engine::CReferenced> pPlace(new Engine::CReferenced());
+    m_pApp->AddActiveProfile();
+    m_pApp->StartGamePart(false);
+    auto& part = dynamic_cast<CTestPart&>(*m_pApp->GetCurrentState());
+    part.m_pCommonSprites = pSprites;
+    part.m_pCommonPlace = pPlace;
+
+    Engine::SCommonResources target;
+    m_pApp->AttachCommonResources(target);
+    EXPECT_EQ(target.pSprites.Get(), pSprites.Get());
+    EXPECT_EQ(target.pPlace.Get(), pPlace.Get());
+    EXPECT_EQ(pSprites->GetRefCount(), 3) << "the target holds its own reference";
+
+    // Over the menu the target is left with nothing, not with what it held before.
+    m_pApp->ShowMainMenu(false);
+    m_pApp->AttachCommonResources(target);
+    EXPECT_EQ(target.pSprites.Get(), nullptr);
+    EXPECT_EQ(target.pPlace.Get(), nullptr);
+}
+
 }  // namespace
 }  // namespace ScreenTests

@@ -54,6 +54,7 @@ public:
     void ReleaseBatches() override {}
     void EnsureSharedMeshBuffers(int32_t, int32_t, int32_t) override {}
     int32_t GetDeviceObjectCount() const override { return 0; }
+    void ReportFiles() override {}
 
     Log& m_log;
     int m_nBeginFailures = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/BufferedStream.h"
 #include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
 
 namespace Engine::Graphics {
 
@@ -307,10 +308,55 @@ CRefPtr<CSprLoaderTask> CSprFileManager::CreateLoaderTask(int32_t nMode)
     return CRefPtr<CSprLoaderTask>(new CSprLoaderTask(this, nMode));
 }
 
-CString CSprFileManager::Describe(const CSprFile& file)
+SSprFileMemory SSprFileMemory::Of(const CSprFile& file)
 {
-    return CString::Format("Sprites : %u, Images : %u", static_cast<unsigned>(file.GetData().m_Sprites.size()),
-                           static_cast<unsigned>(file.GetData().m_Images.size()));
+    SSprFileMemory memory;
+    for (int32_t i = 0; i < file.m_Textures.GetCount(); ++i) {
+        const CTexture* pTexture = file.m_Textures.GetAt(i);
+        const CHardwareTexture* pDevice = pTexture != nullptr ? pTexture->GetHardwareTexture() : nullptr;
+        if (pDevice == nullptr || !pDevice->IsAlive() || !pDevice->IsCreated())
+            continue;
+        ++memory.nTextures;
+        memory.nVideoMemory += pDevice->m_nVideoMemory;
+    }
+    for (int32_t i = 0; i < file.GetImageCount(); ++i) {
+        const SprFile::CImage* pImage = file.GetImage(i);
+        if (pImage == nullptr || !pImage->HasDecodedPixels())
+            continue;
+        const CBitmap& bitmap = *pImage->m_pDecoded;
+        ++memory.nBitmaps;
+        memory.nSystemMemory += static_cast<uint32_t>(static_cast<uint64_t>(bitmap.m_Width) * bitmap.m_Height *
+                                                      bitmap.m_Format.m_BitsPerPixel / 8);
+    }
+    return memory;
+}
+
+void SSprFileMemory::Add(const SSprFileMemory& other)
+{
+    nVideoMemory += other.nVideoMemory;
+    nTextures += other.nTextures;
+    nSystemMemory += other.nSystemMemory;
+    nBitmaps += other.nBitmaps;
+}
+
+CString SSprFileMemory::Describe() const
+{
+    return CString::Format("Video Memory : %u, Textures : %d, System Memory : %u, Bitmaps : %d", nVideoMemory,
+                           nTextures, nSystemMemory, nBitmaps);
+}
+
+void CSprFileManager::ReportFiles()
+{
+    CLogger& log = CLogger::GetInstance();
+    log.BeginBlock("SprFileManager");
+    SSprFileMemory total;
+    ForEachLiveFile(m_files, [&total](CSprFile& file) {
+        const SSprFileMemory memory = SSprFileMemory::Of(file);
+        total.Add(memory);
+        ReportResourceFile(file.GetFileName(), file.m_SecondName, memory.Describe());
+    });
+    log.Printf("%s", total.Describe().CStr());
+    log.EndBlock();
 }
 
 CRefPtr<CLoadingWork> CSprFileManager::CollectWork(int32_t nMode)

@@ -7,6 +7,7 @@
 #include "engine/app/LoadingRunner.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/ResourceFileList.h"
+#include "engine/core/ResourceReport.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 
 #include <cstdint>
@@ -88,7 +89,22 @@ private:
     Factory m_factory;
 };
 
-class CSprFileManager : public CReferenced, public ILoadingWorkSource {
+// What sprite files hold in memory: the textures with data and their device memory, the decoded page bitmaps with
+// pixels and their bytes.
+struct SSprFileMemory {
+    uint32_t nVideoMemory = 0;
+    int32_t nTextures = 0;
+    uint32_t nSystemMemory = 0;
+    int32_t nBitmaps = 0;
+
+    // The figures of one file.
+    static SSprFileMemory Of(const CSprFile& file);
+    void Add(const SSprFileMemory& other);
+    // "Video Memory : %u, Textures : %d, System Memory : %u, Bitmaps : %d".
+    CString Describe() const;
+};
+
+class CSprFileManager : public CReferenced, public ILoadingWorkSource, public IResourceReport {
 public:
     explicit CSprFileManager(CGraphics* pGraphics = nullptr);
     // Forgets every registered file.
@@ -124,8 +140,8 @@ public:
     // The registered files, shortest name first.
     std::vector<CRefPtr<CSprFile>> GetFiles();
     CGraphics* GetGraphics() const { return m_pGraphics; }
-    // "Sprites : %u, Images : %u" for the resource report.
-    static CString Describe(const CSprFile& file);
+    // The block "SprFileManager": each file with its memory figures, then the totals over the files.
+    void ReportFiles() override;
 
     // The loading runner's collection: a loader task of the same mode (1: application-wide files, done at once;
     // 2: the others, spread over frames).

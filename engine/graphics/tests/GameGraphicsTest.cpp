@@ -406,6 +406,7 @@ public:
 
     void Shutdown() override {}
     void InvalidateDeviceObjects() override { ++m_nInvalidated; }
+    void ReportFiles() override {}
     CRefPtr<Engine::CLoadingWork> CollectWork(int32_t nMode) override {
         if (nMode != MODE_SPREAD)
             return nullptr;

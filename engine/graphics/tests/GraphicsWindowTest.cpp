@@ -82,6 +82,7 @@ public:
     float GetGroupVolume(int32_t) const override { return 1.0f; }
     void SetGroupVolume(int32_t, float) override {}
     void ReapplyGroupSettings(int32_t) override {}
+    void ReportFiles() override {}
 
     bool m_paused[2] = {false, false};
     std::vector<std::string> m_calls;

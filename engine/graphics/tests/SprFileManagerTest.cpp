@@ -3,12 +3,14 @@
 #include "engine/core/Exception.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PakWriter.h"
 #include "SprFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -273,8 +275,55 @@ TEST_F(SprFileManagerTest, ReaderReservationsSizeTheArenasToTheFile)
     EXPECT_EQ(file->m_Data.m_SpriteArena.GetLiveCount(), 2);
     EXPECT_EQ(file->m_Data.m_ImageArena.GetLiveCount(), file->GetImageCount());
     EXPECT_EQ(file->m_Data.m_ImageArena.GetChunkCount(), 1);
-    EXPECT_STREQ(CSprFileManager::Describe(*file).CStr(),
-                 ("Sprites : 2, Images : " + std::to_string(file->GetImageCount())).c_str());
+}
+
+// The lines of a log block, without their indentation.
+std::vector<std::string> BlockLines(const std::vector<std::string>& lines, const std::string& name)
+{
+    std::vector<std::string> out;
+    bool inside = false;
+    for (std::string line : lines) {
+        line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
+        if (line == "[" + name + " begin]")
+            inside = true;
+        else if (line == "[" + name + " end]")
+            return out;
+        else if (inside)
+            out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(SprFileManagerTest, ReportListsEachFileWithItsTexturesAndBitmapsThenTheTotals)
+{
+    // The common file is found under the variant; the fonts file has none of it.
+    m_data.Write("spr/common@hd.spr", BuildSpr({{"a", {{20, 10}}, nullptr}}, 64));
+    CFileManager::GetInstance().SetFileVariant("hd");
+    CRefPtr<CSprFileHolder> list(new CSprFileHolder(m_pManager.Get()));
+    CRefPtr<CSprFile> common = Manager().LoadFile(*list, "spr/common.spr", false);
+    CRefPtr<CSprFile> fonts = Manager().LoadFile(*list, "spr/fonts.spr", true);
+    ASSERT_EQ(common->GetImageCount(), 1);
+
+    TestSupport::CLogCapture capture;
+    Manager().ReportFiles();
+    // A 64 x 64 page: its texture on the null driver and its decoded bitmap, four bytes a pixel each.
+    EXPECT_EQ(BlockLines(capture.Lines(), "SprFileManager"),
+              (std::vector<std::string>{
+                  "'spr/fonts.spr' (Video Memory : 0, Textures : 0, System Memory : 0, Bitmaps : 0)",
+                  "'spr/common@hd.spr' (Video Memory : 16384, Textures : 1, System Memory : 16384, Bitmaps : 1)",
+                  "Video Memory : 16384, Textures : 1, System Memory : 16384, Bitmaps : 1"}));
+
+    // A page given up counts with neither its texture nor its pixels.
+    common->SetAllImagesUsed(false);
+    common->CreateTextures();
+    common->GetImage(0)->FreeDecodedPixels();
+    TestSupport::CLogCapture again;
+    Manager().ReportFiles();
+    EXPECT_EQ(BlockLines(again.Lines(), "SprFileManager"),
+              (std::vector<std::string>{
+                  "'spr/fonts.spr' (Video Memory : 0, Textures : 0, System Memory : 0, Bitmaps : 0)",
+                  "'spr/common@hd.spr' (Video Memory : 0, Textures : 0, System Memory : 0, Bitmaps : 0)",
+                  "Video Memory : 0, Textures : 0, System Memory : 0, Bitmaps : 0"}));
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "sdk/place/PlaceGameContent.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDataWriter.h"
+#include "tests/support/GlimBuilder.h"
+#include "tests/support/WavWriter.h"
+#include "sdk/particles/GlimFileManager.h"
 
 #include <algorithm>
 
@@ -419,6 +422,54 @@ TEST_F(GameStartupTest, TheSoundReloadKeyReadsTheBankFileAgain) {
     ASSERT_EQ(TestSupport::ErrorOf([&] { app.StepUpdate(10.0, 0.01); }), "");
     ASSERT_TRUE(app.AreCheatsActive());
     EXPECT_NE(pMenu->FindSample("click"), nullptr);
+}
+
+// The lines of the first log block of the name, nested blocks' lines and markers included.
+std::vector<std::string> BlockOf(const std::vector<std::string>& lines, const std::string& name) {
+    const auto begin = std::find(lines.begin(), lines.end(), "[" + name + " begin]");
+    const auto end = std::find(begin, lines.end(), "[" + name + " end]");
+    return begin == lines.end() ? std::vector<std::string>() : std::vector<std::string>(begin + 1, end);
+}
+
+TEST_F(GameStartupTest, ResourceReportWritesEveryFileManagersBlockInOrder) {
+    m_dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"><sample id=\"click\" file=\"click.wav\"/>"
+                                      "</part><part name=\"menu\"/></parts></sounds>");
+    m_dir.Write("data/ogg/click.wav", TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+    m_dir.Write("data/map/first.map", "map");
+    const std::vector<uint8_t> glim = TestSupport::CGlimBuilder::Build(TestSupport::SGlimFile());
+    m_dir.Write("data/glim/sparks.glim", std::string(glim.begin(), glim.end()));
+    CGameShellApp& app = Make("");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    ASSERT_NE(pContent, nullptr);
+    Engine::CRefPtr<PlaceSDK::CLoadedMapFile> pMap = pContent->GetMapFileManager()->Load("map/first.map");
+    auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(app.GetParticles());
+    ASSERT_NE(pParticles, nullptr);
+    Engine::CRefPtr<Engine::CGlimParticleFile> pGlim = pParticles->OpenFile("glim/sparks.glim", false);
+
+    app.ReportResources();
+    const std::vector<std::string> report = BlockOf(LogLines(), "CApplication::ReportResources()");
+    std::vector<std::string> blocks;
+    for (const std::string& line : report)
+        if (line.size() > 7 && line.compare(line.size() - 7, 7, " begin]") == 0)
+            blocks.push_back(line.substr(1, line.size() - 8));
+    EXPECT_EQ(blocks, (std::vector<std::string>{"SampleFileManager", "PlaceFileManager", "SprFileManager",
+                                                "MapFileManager", "GlimFileManager", "Video Memory"}));
+    EXPECT_EQ(BlockOf(report, "SampleFileManager"), std::vector<std::string>{"'ogg/click.wav'"});
+    EXPECT_EQ(BlockOf(report, "PlaceFileManager"),
+              std::vector<std::string>{"'place/global_loading.place' (spr/common.spr)"});
+    // One 256 x 256 page each, with its texture and its decoded pixels.
+    EXPECT_EQ(BlockOf(report, "SprFileManager"),
+              (std::vector<std::string>{
+                  "'spr/fonts.spr' (Video Memory : 262144, Textures : 1, System Memory : 262144, Bitmaps : 1)",
+                  "'spr/common.spr' (Video Memory : 262144, Textures : 1, System Memory : 262144, Bitmaps : 1)",
+                  "Video Memory : 524288, Textures : 2, System Memory : 524288, Bitmaps : 2"}));
+    EXPECT_EQ(BlockOf(report, "MapFileManager"), std::vector<std::string>{"'map/first.map'"});
+    EXPECT_EQ(BlockOf(report, "GlimFileManager"),
+              (std::vector<std::string>{"'glim/sparks.glim' (Video Memory : 0, System Memory : 0)",
+                                        "Video Memory : 0, System Memory : 0"}));
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "Device Objects : " + std::to_string(app.GetGraphics()->GetDeviceObjectCount()));
 }
 
 TEST_F(GameStartupTest, MissingContentFilesEndTheStartWithTheirMessages) {

@@ -78,6 +78,9 @@ TEST_F(ReportsTest, ResourceReportEndsWithTheDeviceObjects) {
     app->ReportResources();
     const std::vector<std::string> report = Block(LogLines(), "CApplication::ReportResources()");
     ASSERT_FALSE(report.empty());
+    // Without files the managers that exist write only their block's markers.
+    EXPECT_EQ(std::vector<std::string>(report.begin(), report.begin() + 2),
+              (std::vector<std::string>{"[SampleFileManager begin]", "[SampleFileManager end]"}));
     // The driver's own objects (back buffer, quad batch) count too.
     ASSERT_NE(app->GetGraphics(), nullptr);
     EXPECT_EQ(report.back(), "Device Objects : " + std::to_string(app->GetGraphics()->GetDeviceObjectCount()));

@@ -146,9 +146,7 @@ void CPlaceSpriteInstance::Draw(CDrawContext& context, float x, float y, bool bF
         return;
     // The place file makes sprite handles for sprite objects only.
     const auto& object = static_cast<const CPlaceSpriteObject&>(GetObject());
-    // The hidden chain, its first step without a call: most objects lie on a layer.
-    if (!bForce && (object.HasFlag(CPlaceObject::FLAG_HIDDEN) ||
-                    (object.GetParentGroup() != nullptr && IsHiddenInChain(*object.GetParentGroup()))))
+    if (!bForce && IsHiddenInChain(object))
         return;
     const Engine::Graphics::CSpriteInstance& sprite = *m_pSpriteInstance;
 

@@ -2,7 +2,8 @@
 
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/Exception.h"
-#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObjectKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -367,6 +368,28 @@ Geometry::CIntRect CBaseControl::PlaceObjectRect(const PlaceSDK::CPlaceObject& o
     const int32_t x = RoundHalfUp(fX);
     const int32_t y = RoundHalfUp(fY);
     return {x, y, x + RoundHalfUp(fWidth), y + RoundHalfUp(fHeight)};
+}
+
+PlaceSDK::CPlaceSpriteObject* CBaseControl::GetPlaceSprite() const {
+    if (!m_pPlaceObject || m_pPlaceObject->GetRegionType() != PlaceSDK::CPlaceObject::REGION_SPRITE ||
+        !m_pPlaceObject->HasSprite())
+        return nullptr;
+    return DynamicCast<PlaceSDK::CPlaceSpriteObject>(m_pPlaceObject);
+}
+
+void CBaseControl::DrawPlaceSprite(Graphics::CDrawContext& context, float x, float y) const {
+    PlaceSDK::CPlaceSpriteObject* pSprite = GetPlaceSprite();
+    if (pSprite && pSprite->GetInstance())
+        pSprite->GetInstance()->Draw(context, x, y, true, 1.0f);
+}
+
+void CBaseControl::DrawPlaceSpriteAtClient(Graphics::CDrawContext& context) const {
+    if (!m_pPlaceObject)
+        return;
+    // The control stands where the object's whole-pixel rectangle was, so this keeps the object's own fraction of a
+    // pixel and moves it with the control.
+    const Geometry::CIntRect rect = PlaceObjectRect(*m_pPlaceObject);
+    DrawPlaceSprite(context, static_cast<float>(-rect.left), static_cast<float>(-rect.top));
 }
 
 void CBaseControl::CreateFromPlaceObject(CDesktopManager* pDesktop, CRefPtr<CBaseControl> pParent,

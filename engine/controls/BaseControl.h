@@ -18,6 +18,11 @@
 
 namespace PlaceSDK {
 class CPlaceObject;
+class CPlaceSpriteObject;
+}  // namespace PlaceSDK
+
+namespace Engine::Graphics {
+class CDrawContext;
 }
 
 namespace Engine::Controls {
@@ -254,6 +259,13 @@ public:
 
     // The rectangle of a place object: size times scale, placed by its pivot, rounded half up.
     static Geometry::CIntRect PlaceObjectRect(const PlaceSDK::CPlaceObject& object);
+    // The place object when it is a sprite object with a sprite to show, or null.
+    PlaceSDK::CPlaceSpriteObject* GetPlaceSprite() const;
+    // Queues the place sprite object's frame at its own place moved by (x, y), at opacity 1; nothing without a sprite
+    // bound to it. Whether it shows is the control's to say (its visible style), not the place's hidden flag.
+    void DrawPlaceSprite(Graphics::CDrawContext& context, float x, float y) const;
+    // The same with the object's rectangle at the client origin of the control being painted.
+    void DrawPlaceSpriteAtClient(Graphics::CDrawContext& context) const;
 
     bool m_bSkipDraw = false;
     bool m_bPaintSelf = false;

@@ -6,7 +6,7 @@
 #include "engine/core/Color.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/TextRenderer.h"
-#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
 
 #include <iterator>
 
@@ -240,8 +240,7 @@ bool CButton::HandleMessage(CControlMessage& message) {
 }
 
 int32_t CButton::GetSpriteFrame() const {
-    if (!m_pPlaceObject || m_pPlaceObject->GetRegionType() != PlaceSDK::CPlaceObject::REGION_SPRITE ||
-        !m_pPlaceObject->HasSprite())
+    if (!GetPlaceSprite())
         return -1;
     int32_t nFrame = 0;
     if (m_nStyle & (BUTTON_RADIO | BUTTON_CHECK)) {
@@ -259,12 +258,11 @@ int32_t CButton::GetSpriteFrame() const {
 
 void CButton::Draw(CPaintContext& context) {
     Graphics::CDrawContext& drawContext = context.GetDrawContext();
-    if (m_pPlaceObject && m_pPlaceObject->GetRegionType() == PlaceSDK::CPlaceObject::REGION_SPRITE &&
-        m_pPlaceObject->HasSprite()) {
+    if (PlaceSDK::CPlaceSpriteObject* pSprite = GetPlaceSprite()) {
         const int32_t nFrame = GetSpriteFrame();
         if (nFrame >= 0) {
-            m_pPlaceObject->SetSpriteFrame(nFrame);
-            m_pPlaceObject->DrawAt(drawContext, 0.0f, 0.0f, 1.0f);
+            pSprite->SetFrame(nFrame);
+            DrawPlaceSpriteAtClient(drawContext);
             drawContext.Flush();
         }
         return;

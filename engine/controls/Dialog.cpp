@@ -3,7 +3,6 @@
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/PaintContext.h"
 #include "engine/graphics/Graphics.h"
-#include "sdk/place/PlaceObject.h"
 
 #include <cstdlib>
 
@@ -195,17 +194,14 @@ ClassTypeNode* CDialog::GetStaticType() {
 ClassTypeNode* CDialog::GetType() const { return GetStaticType(); }
 
 void CDialog::Draw(CPaintContext& context) {
-    if (m_pPlaceObject && m_pPlaceObject->GetRegionType() == PlaceSDK::CPlaceObject::REGION_SPRITE &&
-        m_pPlaceObject->HasSprite()) {
+    if (GetPlaceSprite()) {
         Graphics::CDrawContext& dc = context.GetDrawContext();
         if (dc.m_pGraphics)
             dc.m_pGraphics->m_requestedSwitch[Graphics::SWITCH_BLEND] = 1;
         // The object's own place, moved as far as the dialog has moved since it was built from it; the paint
         // origin is in desktop coordinates.
-        const CIntRect rect = PlaceObjectRect(*m_pPlaceObject);
-        const float x = static_cast<float>(rect.left + m_ptPlaceOffset.x - context.m_state.m_ptOrigin.x);
-        const float y = static_cast<float>(rect.top + m_ptPlaceOffset.y - context.m_state.m_ptOrigin.y);
-        m_pPlaceObject->DrawAt(dc, x, y, 1.0f);
+        DrawPlaceSprite(dc, static_cast<float>(m_ptPlaceOffset.x - context.m_state.m_ptOrigin.x),
+                        static_cast<float>(m_ptPlaceOffset.y - context.m_state.m_ptOrigin.y));
         if (dc.m_pGraphics)
             dc.Flush();
     }

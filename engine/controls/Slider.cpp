@@ -3,7 +3,6 @@
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/PaintContext.h"
-#include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
 
 #include <algorithm>
@@ -26,10 +25,6 @@ constexpr int32_t kArrowRight = 3;
 
 constexpr uint32_t kProgressTiledFlags = 0x1840;
 constexpr uint32_t kProgressPlainFlags = 0x40;
-
-bool HasPlaceSprite(const PlaceSDK::CPlaceObject* pObject) {
-    return pObject && pObject->GetRegionType() == PlaceSDK::CPlaceObject::REGION_SPRITE && pObject->HasSprite();
-}
 
 // a × b / c in integers, without overflowing on the way.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
@@ -258,7 +253,7 @@ int32_t CProgressBar::ValueToPixels(int32_t nWidth) const {
 }
 
 void CProgressBar::Draw(CPaintContext& context) {
-    if (HasPlaceSprite(m_pPlaceObject)) {
+    if (GetPlaceSprite()) {
         const int32_t nWidth = m_rcClient.right - m_rcClient.left;
         const int32_t nHeight = m_rcClient.bottom - m_rcClient.top;
         const int32_t nFilled = ValueToPixels(nWidth);
@@ -277,46 +272,16 @@ void CProgressBar::DrawFramePart(CPaintContext& context, int32_t nFrame, int32_t
                                  int32_t nHeight, uint32_t nFlags) {
     if (nRight <= nLeft || nHeight <= 0)
         return;
-    // A sprite object draws its frame over the part with the flags, so that a frame narrower than the bar repeats
-    // (whole tiles and a cut last one) at the source offset of the part's position.
-    auto* pSprite = DynamicCast<PlaceSDK::CPlaceSpriteObject>(m_pPlaceObject);
-    if (pSprite != nullptr && pSprite->GetSpriteInstance() != nullptr) {
-        m_pPlaceObject->SetSpriteFrame(nFrame);
-        Graphics::CDrawContext& drawContext = context.GetDrawContext();
-        Graphics::DrawSpriteWindow(drawContext, *pSprite->GetSpriteInstance(), nLeft, nLeft, nRight - nLeft, nHeight,
-                                   nFlags);
-        drawContext.Flush();
+    // The frame is drawn over the part with the flags, so that a frame narrower than the bar repeats (whole tiles
+    // and a cut last one) at the source offset of the part's position.
+    PlaceSDK::CPlaceSpriteObject* pSprite = GetPlaceSprite();
+    if (pSprite == nullptr || pSprite->GetSpriteInstance() == nullptr)
         return;
-    }
-    // The place object draws whole frames only: the part shows through a clip, with the frame's own pixels at
-    // the same source offset as the part's position.
+    pSprite->SetFrame(nFrame);
     Graphics::CDrawContext& drawContext = context.GetDrawContext();
-    const Graphics::CDrawContext saved = drawContext;
-    float fLeft = static_cast<float>(nLeft);
-    float fTop = 0.0f;
-    float fRight = static_cast<float>(nRight);
-    float fBottom = static_cast<float>(nHeight);
-    if (drawContext.m_bClip) {
-        fLeft = std::max(fLeft, drawContext.m_fClipX);
-        fTop = std::max(fTop, drawContext.m_fClipY);
-        fRight = std::min(fRight, drawContext.m_fClipX + drawContext.m_fClipWidth);
-        fBottom = std::min(fBottom, drawContext.m_fClipY + drawContext.m_fClipHeight);
-    }
-    if (fRight <= fLeft || fBottom <= fTop)
-        return;
-    drawContext.m_bClip = true;
-    drawContext.m_fClipX = fLeft;
-    drawContext.m_fClipY = fTop;
-    drawContext.m_fClipWidth = fRight - fLeft;
-    drawContext.m_fClipHeight = fBottom - fTop;
-    m_pPlaceObject->SetSpriteFrame(nFrame);
-    m_pPlaceObject->DrawAt(drawContext, 0.0f, 0.0f, 1.0f);
+    Graphics::DrawSpriteWindow(drawContext, *pSprite->GetSpriteInstance(), nLeft, nLeft, nRight - nLeft, nHeight,
+                               nFlags);
     drawContext.Flush();
-    drawContext.m_bClip = saved.m_bClip;
-    drawContext.m_fClipX = saved.m_fClipX;
-    drawContext.m_fClipY = saved.m_fClipY;
-    drawContext.m_fClipWidth = saved.m_fClipWidth;
-    drawContext.m_fClipHeight = saved.m_fClipHeight;
 }
 
 }  // namespace Engine::Controls

@@ -4,8 +4,9 @@
 #include "engine/core/Color.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/TextRenderer.h"
-#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace Engine::Controls {
@@ -58,12 +59,11 @@ int32_t CStatic::LayoutFlags(uint32_t nStyle) {
 
 void CStatic::Draw(CPaintContext& context) {
     Graphics::CDrawContext& drawContext = context.GetDrawContext();
-    if (m_pPlaceObject && m_pPlaceObject->GetRegionType() == PlaceSDK::CPlaceObject::REGION_SPRITE &&
-        m_pPlaceObject->HasSprite()) {
-        // Asked beyond the end, the place object shows the last frame.
+    if (PlaceSDK::CPlaceSpriteObject* pSprite = GetPlaceSprite()) {
+        // Asked beyond the end, the sprite shows its last frame.
         if (m_nSpriteFrame >= 0)
-            m_pPlaceObject->SetSpriteFrame(m_nSpriteFrame);
-        m_pPlaceObject->DrawAt(drawContext, 0.0f, 0.0f, 1.0f);
+            pSprite->SetFrame(std::min(m_nSpriteFrame, std::max(pSprite->GetSpriteFrameCount() - 1, 0)));
+        DrawPlaceSpriteAtClient(drawContext);
         drawContext.Flush();
     }
     if (const CRefPtr<Graphics::CFont> pFont = GetFont()) {

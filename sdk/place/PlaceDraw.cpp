@@ -11,12 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace PlaceSDK {
 
 using Engine::Geometry::CMatrix;
 using Engine::Geometry::CMatrix23;
-using Engine::Geometry::CVector2;
 using Engine::Graphics::CDrawContext;
 
 namespace {
@@ -38,80 +39,154 @@ CMatrix Scaling(float sx, float sy, float sz)
     return m;
 }
 
+uint64_t WordAt(const void* pRecord, size_t nIndex)
+{
+    uint64_t nWord;
+    std::memcpy(&nWord, static_cast<const unsigned char*>(pRecord) + nIndex * sizeof nWord, sizeof nWord);
+    return nWord;
+}
+
+template <class T, size_t... I>
+bool SameWords(const T& a, const T& b, std::index_sequence<I...>)
+{
+    return ((WordAt(&a, I) ^ WordAt(&b, I)) | ...) == 0;
+}
+
+// Whether two plain records hold the same bits, compared word by word in straight code: a call of memcmp, or a loop,
+// costs more than the compare itself here.
+template <class T>
+bool SameBits(const T& a, const T& b)
+{
+    static_assert(sizeof(T) % sizeof(uint64_t) == 0, "a record compared by its bits has no tail");
+    return SameWords(a, b, std::make_index_sequence<sizeof(T) / sizeof(uint64_t)>());
+}
+
+
 }  // namespace
+
+void CPlaceSpriteInstance::WorkOutDrawState(const SDrawKey& key, SDrawState& state)
+{
+    // Compared by its bits, the key must have no padding, whose bytes nothing sets.
+    static_assert(sizeof(SDrawKey) == 22 * 4);
+    state.nColor = Engine::CColor::Pack(key.color);
+    state.bOpaque = (key.nFlags & CPlaceObject::FLAG_OPAQUE) != 0 || key.nBlendMode == 4;
+    const float fFrameWidth = static_cast<float>(key.nFrameWidth);
+    const float fFrameHeight = static_cast<float>(key.nFrameHeight);
+    // An empty frame has nothing to scale to.
+    state.bSized = fFrameWidth > 0.0f && fFrameHeight > 0.0f;
+    if (!state.bSized)
+        return;
+    CPlaceTransform t;
+    t.position = {key.fPositionX, key.fPositionY, 0.0f};
+    t.size = {key.fSizeX, key.fSizeY, 0.0f};
+    t.scale = {key.fScaleX, key.fScaleY, 1.0f};
+    t.pivot = {key.fPivotX, key.fPivotY, 0.0f};
+    const Engine::Geometry::CRect rect = ObjectScreenRect(t);
+    state.fRectWidth = rect.right - rect.left;
+    state.fRectHeight = rect.bottom - rect.top;
+
+    uint32_t nFlags = 0;
+    state.fFactorX = state.fRectWidth / fFrameWidth;
+    state.fFactorY = state.fRectHeight / fFrameHeight;
+    if (key.nSpriteFlags & CPlaceSpriteObject::SPRITE_TILE_X) {
+        nFlags |= 0x800;
+        state.fFactorX = 1.0f / key.fTileX;
+    }
+    if (key.nSpriteFlags & CPlaceSpriteObject::SPRITE_TILE_Y) {
+        nFlags |= 0x1000;
+        state.fFactorY = 1.0f / key.fTileY;
+    }
+    if (key.nFlags & CPlaceObject::FLAG_FLIP_X)
+        nFlags |= 1;
+    if (key.nFlags & CPlaceObject::FLAG_FLIP_Y)
+        nFlags |= 2;
+    if (key.nSpriteFlags & CPlaceSpriteObject::SPRITE_GRAPHICS_DIRTY)
+        nFlags |= 4;
+    nFlags |= BlendFlags((key.nFlags & CPlaceObject::FLAG_OPAQUE) ? 4 : key.nBlendMode);
+    state.nFlags = nFlags;
+
+    state.fSourceX = key.fOffsetX * fFrameWidth;
+    state.fSourceY = key.fOffsetY * fFrameHeight;
+    state.fSourceWidth = state.fRectWidth / state.fFactorX;
+    state.fSourceHeight = state.fRectHeight / state.fFactorY;
+
+    state.bPlainRotation = !key.bParented && key.fStretchW == 1.0f && std::fabs(key.fAxisZ - 1.0f) <= 0.0001f;
+    state.fCentreX = (rect.left + rect.right) * 0.5f;
+    state.fCentreY = (rect.top + rect.bottom) * 0.5f;
+    state.fPivotX = t.position.x - state.fCentreX;
+    state.fPivotY = t.position.y - state.fCentreY;
+}
 
 void CPlaceSpriteInstance::Draw(CDrawContext& context, float x, float y, bool bForce, float fAlpha)
 {
-    const auto* pObject = Engine::DynamicCast<CPlaceSpriteObject>(&GetObject());
-    if (!pObject || !m_pSpriteInstance)
+    if (!m_pSpriteInstance)
         return;
-    if (!bForce && IsHiddenInChain(*pObject))
+    // The place file makes sprite handles for sprite objects only.
+    const auto& object = static_cast<const CPlaceSpriteObject&>(GetObject());
+    if (!bForce && IsHiddenInChain(object))
         return;
-    uint32_t nColor = Engine::CColor::Pack(pObject->GetColor());
+    const Engine::Graphics::CSpriteInstance& sprite = *m_pSpriteInstance;
+
+    // Most objects stand still from one frame to the next: what they draw is worked out again only when something
+    // it depends on changed.
+    const CPlaceTransform& t = object.GetTransform();
+    SDrawKey key;
+    key.fPositionX = t.position.x;
+    key.fPositionY = t.position.y;
+    key.fSizeX = t.size.x;
+    key.fSizeY = t.size.y;
+    key.fScaleX = t.scale.x;
+    key.fScaleY = t.scale.y;
+    key.fPivotX = t.pivot.x;
+    key.fPivotY = t.pivot.y;
+    key.fStretchW = t.stretch.w;
+    key.fAxisZ = t.axis.z;
+    key.color = object.GetColor();
+    key.fTileX = object.m_fTileX;
+    key.fTileY = object.m_fTileY;
+    key.fOffsetX = object.m_fOffsetX;
+    key.fOffsetY = object.m_fOffsetY;
+    key.nBlendMode = object.m_nBlendMode;
+    Engine::Graphics::SpriteFrameSize(-1, sprite, key.nFrameWidth, key.nFrameHeight);
+    key.nFlags = object.GetFlags();
+    key.nSpriteFlags = object.m_nSpriteFlags;
+    key.bParented = object.GetTransformParent() != nullptr ? 1 : 0;
+    key.nUnused = 0;
+    if (!m_bDrawState || !SameBits(key, m_drawKey)) {
+        m_drawKey = key;
+        WorkOutDrawState(m_drawKey, m_drawState);
+        m_bDrawState = true;
+    }
+    const SDrawState& state = m_drawState;
+
+    uint32_t nColor = state.nColor;
     const int32_t nAlphaByte = static_cast<int32_t>(nColor >> 24);
     if (fAlpha != 1.0f || nAlphaByte < 255) {
         const int32_t nAlpha = std::clamp(static_cast<int32_t>(fAlpha * static_cast<float>(nAlphaByte) + 0.5f), 0, 255);
         nColor = (nColor & 0x00FFFFFFu) | (static_cast<uint32_t>(nAlpha) << 24);
     }
-    const bool bOpaque = pObject->HasFlag(CPlaceObject::FLAG_OPAQUE) || pObject->m_nBlendMode == 4;
-    if ((nColor >> 24) == 0 && !bOpaque)
+    if ((nColor >> 24) == 0 && !state.bOpaque)
+        return;
+    if (!state.bSized)
         return;
 
-    const Engine::Graphics::CSpriteInstance& sprite = *m_pSpriteInstance;
-    const float fFrameWidth = static_cast<float>(Engine::Graphics::SpriteFrameWidth(-1, sprite));
-    const float fFrameHeight = static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, sprite));
-    // An empty frame has nothing to scale to.
-    if (fFrameWidth <= 0.0f || fFrameHeight <= 0.0f)
-        return;
-    const CPlaceTransform& t = pObject->GetTransform();
-    const Engine::Geometry::CRect rect = ObjectScreenRect(t);
-    const float fRectWidth = rect.right - rect.left;
-    const float fRectHeight = rect.bottom - rect.top;
-
-    uint32_t nFlags = 0;
-    float fFactorX = fRectWidth / fFrameWidth;
-    float fFactorY = fRectHeight / fFrameHeight;
-    if (pObject->m_nSpriteFlags & CPlaceSpriteObject::SPRITE_TILE_X) {
-        nFlags |= 0x800;
-        fFactorX = 1.0f / pObject->m_fTileX;
-    }
-    if (pObject->m_nSpriteFlags & CPlaceSpriteObject::SPRITE_TILE_Y) {
-        nFlags |= 0x1000;
-        fFactorY = 1.0f / pObject->m_fTileY;
-    }
-    if (pObject->HasFlag(CPlaceObject::FLAG_FLIP_X))
-        nFlags |= 1;
-    if (pObject->HasFlag(CPlaceObject::FLAG_FLIP_Y))
-        nFlags |= 2;
-    if (pObject->m_nSpriteFlags & CPlaceSpriteObject::SPRITE_GRAPHICS_DIRTY)
-        nFlags |= 4;
-    nFlags |= BlendFlags(pObject->HasFlag(CPlaceObject::FLAG_OPAQUE) ? 4 : pObject->m_nBlendMode);
-
-    const float fSourceX = pObject->m_fOffsetX * fFrameWidth;
-    const float fSourceY = pObject->m_fOffsetY * fFrameHeight;
-    const float fSourceWidth = fRectWidth / fFactorX;
-    const float fSourceHeight = fRectHeight / fFactorY;
-
-    const bool bPlainRotation = !pObject->GetTransformParent() && t.stretch.w == 1.0f &&
-                                std::fabs(t.axis.z - 1.0f) <= 0.0001f;
-    if (bPlainRotation) {
-        const CVector2 centre{(rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f};
-        const CVector2 pivot{t.position.x - centre.x, t.position.y - centre.y};
-        Engine::Graphics::DrawSpriteEx(context, sprite, {centre.x + x, centre.y + y}, t.angle, fFactorX, fFactorY,
-                                       pivot, fSourceX, fSourceY, fSourceWidth, fSourceHeight, nColor, nFlags);
+    if (state.bPlainRotation) {
+        Engine::Graphics::DrawSpriteEx(context, sprite, {state.fCentreX + x, state.fCentreY + y}, t.angle,
+                                       state.fFactorX, state.fFactorY, {state.fPivotX, state.fPivotY}, state.fSourceX,
+                                       state.fSourceY, state.fSourceWidth, state.fSourceHeight, nColor, state.nFlags);
         return;
     }
-    CMatrix m = CMatrix::Multiply(pObject->GetParentMatrix(),
+    CMatrix m = CMatrix::Multiply(object.GetParentMatrix(),
                                   Scaling(t.size.x, t.size.y, t.size.z != 0.0f ? t.size.z : 1.0f));
     CMatrix centring;
     centring.TranslateLocal({t.pivot.x - 0.5f, t.pivot.y - 0.5f, t.pivot.z - 0.5f});
     m = CMatrix::Multiply(m, centring);
-    m = CMatrix::Multiply(m, Scaling(fFactorX / fRectWidth, fFactorY / fRectHeight, 1.0f));
+    m = CMatrix::Multiply(m, Scaling(state.fFactorX / state.fRectWidth, state.fFactorY / state.fRectHeight, 1.0f));
     CMatrix23 matrix = To2D(m);
     matrix.tx += x;
     matrix.ty += y;
-    Engine::Graphics::DrawSpriteMatrix(context, sprite, matrix, fSourceX, fSourceY, fSourceWidth, fSourceHeight,
-                                       nColor, nFlags);
+    Engine::Graphics::DrawSpriteMatrix(context, sprite, matrix, state.fSourceX, state.fSourceY, state.fSourceWidth,
+                                       state.fSourceHeight, nColor, state.nFlags);
 }
 
 void CPlaceSpriteInstance::DrawAlone(float x, float y, bool bForce, float fAlpha)

@@ -3,6 +3,7 @@
 // file's arena right after the layer or object it stands for; lookups by name return handles, and the game reaches
 // the layer or object through them.
 
+#include "engine/core/Color.h"
 #include "engine/core/Matrix23.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
@@ -104,6 +105,65 @@ public:
 
     // Bound after load; owned by its sprite file.
     Engine::Graphics::CSpriteInstance* m_pSpriteInstance = nullptr;
+
+private:
+    // Everything of the object and its frame that the draw state depends on, copied as it was when the state was
+    // worked out. Compared bit for bit, so that a value that changes in any way (a sign of zero, a NaN's bits)
+    // works the state out again.
+    struct SDrawKey {
+        // Of the transform: what places the object's rectangle and tells a plain rotation.
+        float fPositionX;
+        float fPositionY;
+        float fSizeX;
+        float fSizeY;
+        float fScaleX;
+        float fScaleY;
+        float fPivotX;
+        float fPivotY;
+        float fStretchW;
+        float fAxisZ;
+        Engine::CColor color;
+        float fTileX;
+        float fTileY;
+        float fOffsetX;
+        float fOffsetY;
+        int32_t nBlendMode;
+        int32_t nFrameWidth;
+        int32_t nFrameHeight;
+        uint8_t nFlags;
+        uint8_t nSpriteFlags;
+        uint8_t bParented;
+        uint8_t nUnused;
+    };
+    // What a draw works out from the key alone: every frame, only the offset, the alpha, the angle and the transform
+    // parents' matrices are applied to it.
+    struct SDrawState {
+        // The object's packed colour.
+        uint32_t nColor;
+        uint32_t nFlags;
+        bool bOpaque;
+        // False for an empty frame, which draws nothing.
+        bool bSized;
+        bool bPlainRotation;
+        float fRectWidth;
+        float fRectHeight;
+        float fFactorX;
+        float fFactorY;
+        float fSourceX;
+        float fSourceY;
+        float fSourceWidth;
+        float fSourceHeight;
+        // The rectangle's centre and the rotation centre's offset from it.
+        float fCentreX;
+        float fCentreY;
+        float fPivotX;
+        float fPivotY;
+    };
+    static void WorkOutDrawState(const SDrawKey& key, SDrawState& state);
+
+    SDrawKey m_drawKey{};
+    SDrawState m_drawState{};
+    bool m_bDrawState = false;
 };
 
 class CPlaceMeshInstance : public CPlaceObjectInstance {

@@ -435,18 +435,6 @@ void CPlaceObject::SetStringProperty(const char* sName, const CString& sValue)
     SetProperty(m_properties, sName, sValue);
 }
 
-void CPlaceObject::SetSpriteFrame(int32_t nFrame)
-{
-    if (!HasSprite())
-        return;
-    const int32_t nCount = GetSpriteFrameCount();
-    if (nCount <= 0)
-        return;
-    ShowSpriteFrame(std::clamp(nFrame, 0, nCount - 1));
-}
-
-void CPlaceObject::DrawAt(Engine::Graphics::CDrawContext&, float, float, float) {}
-
 void AddObjectToGroup(CPlaceObject* pObject, CPlaceGroupObject& group, int32_t nIndex)
 {
     if (pObject->m_pParentGroup == &group)

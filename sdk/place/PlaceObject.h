@@ -19,9 +19,6 @@ class CArchive;
 
 namespace Engine {
 class CGlimParticleFile;
-namespace Graphics {
-class CDrawContext;
-}
 namespace Reflection {
 class CType;
 }
@@ -265,15 +262,8 @@ public:
     virtual bool HasSprite() const { return false; }
     // The number of frames of the sprite (0 without one).
     virtual int32_t GetSpriteFrameCount() const { return 0; }
-    // Shows a frame of the sprite; one beyond the end shows the last, a negative one the first. Nothing without a
-    // sprite.
-    void SetSpriteFrame(int32_t nFrame);
-    // Draws the object with its bounding box's top-left corner at (x, y) and the given opacity (0..1).
-    virtual void DrawAt(Engine::Graphics::CDrawContext& context, float x, float y, float fOpacity);
 
 protected:
-    // Shows a frame already checked against the frame count.
-    virtual void ShowSpriteFrame(int32_t /*nFrame*/) {}
     Engine::CRefPtr<CPlaceAnimObject> CreateAnimObjectOfKind(EPlaceAnimKind kind, Engine::Scene::CObjectArena* pArena);
 
 private:

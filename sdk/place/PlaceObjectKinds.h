@@ -71,9 +71,6 @@ public:
     // 4 bits; the drawing code knows 0..4.
     int32_t m_nBlendMode = 0;
 
-protected:
-    void ShowSpriteFrame(int32_t nFrame) override { SetFrame(nFrame); }
-
 private:
     int32_t m_nFrame = 0;
     CPlaceSpriteRef* m_pSprite = nullptr;

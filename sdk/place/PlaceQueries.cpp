@@ -322,9 +322,9 @@ void SetFrameClamped(CPlaceObjectInstance& instance, int32_t nFrame)
     pObject->SetFrame(nClamped);
 }
 
-bool IsHiddenInChain(const CPlaceObject& object)
+bool IsParentGroupHidden(const CPlaceObject& object)
 {
-    for (const CPlaceObject* p = &object; p; p = p->GetParentGroup()) {
+    for (const CPlaceObject* p = object.GetParentGroup(); p; p = p->GetParentGroup()) {
         if (p->HasFlag(CPlaceObject::FLAG_HIDDEN))
             return true;
     }

@@ -90,8 +90,14 @@ float GetFrameHeight(const CPlaceObjectInstance& instance);
 void SetLastFrameIndex(CPlaceObjectInstance& instance);
 void SetFrameClamped(CPlaceObjectInstance& instance, int32_t nFrame);
 
-// The object's or any group above it has the hidden flag.
-bool IsHiddenInChain(const CPlaceObject& object);
+// A group above the object has the hidden flag.
+bool IsParentGroupHidden(const CPlaceObject& object);
+// The object's or any group above it has the hidden flag. Inline: every object drawn asks, and most lie on a layer.
+inline bool IsHiddenInChain(const CPlaceObject& object)
+{
+    return object.HasFlag(CPlaceObject::FLAG_HIDDEN) ||
+           (object.GetParentGroup() != nullptr && IsParentGroupHidden(object));
+}
 // The bounding rectangle of the unit square in place space, and the pivot there.
 Engine::Geometry::CRect GetWorldBounds(const CPlaceObject& object);
 Engine::Geometry::CVector2 GetWorldPivot(const CPlaceObject& object);

@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
 #include "engine/scene/SceneSerialize.h"
+#include "tests/support/SprWriter.h"
 
 namespace TestSupport {
 
@@ -18,13 +19,22 @@ std::vector<uint8_t> WritePlaceBytes(PlaceSDK::CPlaceDocument& document, Engine:
     return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
 }
 
-CPlaceBuilder::CPlaceBuilder() : m_pFile(new PlaceSDK::CPlaceFile()) {
+CPlaceBuilder::SBoundSprite::SBoundSprite(Engine::Graphics::CGraphics* pGraphics)
+    : sprite(nullptr), instance(nullptr, &sprite, pGraphics) {}
+
+CPlaceBuilder::CPlaceBuilder(Engine::Graphics::CGraphics* pGraphics)
+    : m_pGraphics(pGraphics), m_pFile(new PlaceSDK::CPlaceFile()) {
     m_pLayer = m_pFile->CreateLayer(Document());
     m_pFile->AddLayer(Document(), m_pLayer, -1);
 }
 
+CPlaceBuilder::~CPlaceBuilder() {
+    // The place goes first: its objects point to the bound sprites.
+    m_pFile = nullptr;
+}
+
 CPlaceBuilder& CPlaceBuilder::Object(const char* sName) {
-    CRecordingPlaceObject* pObject = m_pFile->NewObjectInArena<CRecordingPlaceObject>(Document());
+    CTestSpriteObject* pObject = m_pFile->NewObjectInArena<CTestSpriteObject>(Document());
     pObject->SetName(Engine::CString(sName));
     pObject->GetTransform().pivot = {0.0f, 0.0f, 0.0f};
     m_pLayer->AddObject(pObject);
@@ -62,8 +72,20 @@ CPlaceBuilder& CPlaceBuilder::Region(int32_t nType) {
 
 CPlaceBuilder& CPlaceBuilder::Sprite(int32_t nFrames) {
     Last()->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
-    Last()->m_nFrameCount = nFrames;
+    BindSprite(*Last(), nFrames);
     return *this;
+}
+
+void CPlaceBuilder::BindSprite(CTestSpriteObject& object, int32_t nFrames) {
+    object.m_nFrameCount = nFrames;
+    if (!m_pGraphics || nFrames <= 0) {
+        object.SetSpriteInstance(nullptr);
+        return;
+    }
+    SBoundSprite& bound = *m_sprites.emplace_back(std::make_unique<SBoundSprite>(m_pGraphics));
+    for (int32_t i = 0; i < nFrames; ++i)
+        AddWholeFrame(bound.sprite, 10, 10);
+    object.SetSpriteInstance(&bound.instance);
 }
 
 CPlaceBuilder& CPlaceBuilder::Parent(int32_t nIndex) {
@@ -108,12 +130,12 @@ CPlaceBuilder& CPlaceBuilder::Define(const char* sName, int32_t nTypeId) {
     return *this;
 }
 
-CRecordingPlaceObject* CPlaceBuilder::Last() const {
-    return static_cast<CRecordingPlaceObject*>(m_pLayer->GetObject(m_pLayer->GetObjectCount() - 1));
+CTestSpriteObject* CPlaceBuilder::Last() const {
+    return static_cast<CTestSpriteObject*>(m_pLayer->GetObject(m_pLayer->GetObjectCount() - 1));
 }
 
-CRecordingPlaceObject* CPlaceBuilder::ObjectAt(int32_t nIndex) const {
-    return static_cast<CRecordingPlaceObject*>(m_pLayer->GetObject(nIndex));
+CTestSpriteObject* CPlaceBuilder::ObjectAt(int32_t nIndex) const {
+    return static_cast<CTestSpriteObject*>(m_pLayer->GetObject(nIndex));
 }
 
 }  // namespace TestSupport

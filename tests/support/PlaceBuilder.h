@@ -1,13 +1,16 @@
 #pragma once
 // Places built in memory for tests: one place with one layer, sprite objects with custom properties, transform (pivot
-// 0 unless set), type and sprite frames. Every object records the sprite frames it was asked to show and the draws it
-// received.
+// 0 unless set), type and sprite frames. A builder given a graphics object binds a run-time sprite of as many
+// frames to each sprite object, so the objects draw through the place's own drawing path.
 
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Engine::Scene {
@@ -20,35 +23,25 @@ namespace TestSupport {
 // the chunk's end.
 std::vector<uint8_t> WritePlaceBytes(PlaceSDK::CPlaceDocument& document, Engine::Scene::CScene& scene);
 
-class CRecordingPlaceObject : public PlaceSDK::CPlaceSpriteObject {
+// A sprite object whose sprite reference is stood in for by a frame count.
+class CTestSpriteObject : public PlaceSDK::CPlaceSpriteObject {
 public:
-    explicit CRecordingPlaceObject(PlaceSDK::CPlaceDocument& document) : CPlaceSpriteObject(document) {}
-
-    struct SDraw {
-        const Engine::Graphics::CDrawContext* m_pContext;
-        float m_fX;
-        float m_fY;
-        float m_fOpacity;
-    };
+    explicit CTestSpriteObject(PlaceSDK::CPlaceDocument& document) : CPlaceSpriteObject(document) {}
 
     // A sprite of this many frames; 0 for none.
     int32_t m_nFrameCount = 0;
-    std::vector<int32_t> m_framesShown;
-    std::vector<SDraw> m_draws;
 
     bool HasSprite() const override { return m_nFrameCount > 0; }
     int32_t GetSpriteFrameCount() const override { return m_nFrameCount; }
-    void DrawAt(Engine::Graphics::CDrawContext& context, float x, float y, float fOpacity) override {
-        m_draws.push_back({&context, x, y, fOpacity});
-    }
-
-protected:
-    void ShowSpriteFrame(int32_t nFrame) override { m_framesShown.push_back(nFrame); }
 };
 
 class CPlaceBuilder {
 public:
-    CPlaceBuilder();
+    // Without graphics the sprite objects have frames but nothing to draw.
+    explicit CPlaceBuilder(Engine::Graphics::CGraphics* pGraphics = nullptr);
+    ~CPlaceBuilder();
+    CPlaceBuilder(const CPlaceBuilder&) = delete;
+    CPlaceBuilder& operator=(const CPlaceBuilder&) = delete;
 
     // Appends a new object to the layer; the calls below set the newest object.
     CPlaceBuilder& Object(const char* sName = "");
@@ -60,6 +53,9 @@ public:
     CPlaceBuilder& Region(int32_t nType);
     // A sprite object (region type 1) of this many frames.
     CPlaceBuilder& Sprite(int32_t nFrames);
+    // Gives the object that many frames and, with graphics, binds a run-time sprite of that many frames of 10 x 10
+    // pixels to it (none for 0).
+    void BindSprite(CTestSpriteObject& object, int32_t nFrames);
     // The object at this layer index becomes the newest object's transform parent.
     CPlaceBuilder& Parent(int32_t nIndex);
     CPlaceBuilder& Bool(const char* sName, bool bValue);
@@ -74,13 +70,22 @@ public:
     CPlaceBuilder& Define(const char* sName, int32_t nTypeId);
 
     // The newest object, or the one at a layer index.
-    CRecordingPlaceObject* Last() const;
-    CRecordingPlaceObject* ObjectAt(int32_t nIndex) const;
+    CTestSpriteObject* Last() const;
+    CTestSpriteObject* ObjectAt(int32_t nIndex) const;
     PlaceSDK::CPlaceFile* File() const { return m_pFile.Get(); }
     PlaceSDK::CPlaceLayer* Layer() const { return m_pLayer; }
     PlaceSDK::CPlaceDocument& Document() const { return m_pFile->GetDocument(); }
 
 private:
+    struct SBoundSprite {
+        explicit SBoundSprite(Engine::Graphics::CGraphics* pGraphics);
+        Engine::Graphics::SprFile::CAnimSprite sprite;
+        Engine::Graphics::CSpriteInstance instance;
+    };
+
+    Engine::Graphics::CGraphics* m_pGraphics;
+    // Outlive the place, whose objects point to them.
+    std::vector<std::unique_ptr<SBoundSprite>> m_sprites;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pFile;
     // Owned by the file's document.
     PlaceSDK::CPlaceLayer* m_pLayer;

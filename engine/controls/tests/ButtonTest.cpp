@@ -255,7 +255,8 @@ TEST_F(ButtonTest, ACheckBoxTogglesAndARadioButtonUnchecksItsGroup) {
 }
 
 TEST_F(ButtonTest, TheSpriteLookShowsTheFrameOfTheState) {
-    TestSupport::CPlaceBuilder place;
+    ASSERT_TRUE(graphics.CreateQuadBatch());
+    TestSupport::CPlaceBuilder place(&graphics);
     struct SCase {
         int32_t nFrames;
         uint32_t nBits;
@@ -272,22 +273,26 @@ TEST_F(ButtonTest, TheSpriteLookShowsTheFrameOfTheState) {
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nFrames << " frames, bits " << c.nBits);
-        place.Object().Size(50, 20).Sprite(c.nFrames);
-        TestSupport::CRecordingPlaceObject* pObject = place.Last();
+        place.Object().At(30, 40).Size(50, 20).Sprite(c.nFrames);
+        TestSupport::CTestSpriteObject* pObject = place.Last();
+        pObject->SetFrame(-1);
         CRefPtr<CButton> pButton(new CButton());
         pButton->CreateFromPlaceObject(&desktop, CRefPtr<CBaseControl>(pDialog.Get()), pObject, nullptr,
                                        Engine::CString(), CButton::kDefaultStyle | c.nBits, 0);
         pButton->m_bPressed = c.bPressed;
         desktop.SetFocus(c.bFocused ? static_cast<CBaseControl*>(pButton.Get()) : pDialog.Get());
+        graphics.ClearCalls();
         desktop.DrawWindow(nullptr, nullptr);
+        const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
         if (c.nFrame < 0) {
-            EXPECT_TRUE(pObject->m_draws.empty());
+            EXPECT_TRUE(quads.empty());
+            EXPECT_EQ(pObject->GetFrame(), -1);
         } else {
-            ASSERT_EQ(pObject->m_draws.size(), 1u);
-            EXPECT_EQ(pObject->m_framesShown, std::vector<int32_t>{c.nFrame});
-            EXPECT_EQ(std::make_tuple(pObject->m_draws[0].m_fX, pObject->m_draws[0].m_fY,
-                                      pObject->m_draws[0].m_fOpacity),
-                      std::make_tuple(0.0f, 0.0f, 1.0f));
+            // The state's frame over the button's own area (the dialog is at 100, 100), fully opaque.
+            EXPECT_EQ(pObject->GetFrame(), c.nFrame);
+            ASSERT_EQ(quads.size(), 1u);
+            EXPECT_EQ(std::make_tuple(quads[0].left, quads[0].top, quads[0].right, quads[0].bottom, quads[0].color),
+                      std::make_tuple(130.0f, 140.0f, 180.0f, 160.0f, 0xFFFFFFFFu));
         }
         pButton->Destroy();
     }

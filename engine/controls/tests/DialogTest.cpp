@@ -35,20 +35,6 @@ public:
     CJournal* m_pJournal;
 };
 
-// A sprite object that writes down where, in desktop coordinates, it was drawn and whether blending was on.
-class CBackgroundObject : public TestSupport::CRecordingPlaceObject {
-public:
-    using TestSupport::CRecordingPlaceObject::CRecordingPlaceObject;
-    void DrawAt(Engine::Graphics::CDrawContext& context, float x, float y, float fOpacity) override {
-        m_at.push_back({x + context.m_fOffsetX, y + context.m_fOffsetY});
-        m_opacity = fOpacity;
-        m_nBlend = context.m_pGraphics->m_requestedSwitch[Engine::Graphics::SWITCH_BLEND];
-    }
-    std::vector<std::pair<float, float>> m_at;
-    float m_opacity = 0.0f;
-    int32_t m_nBlend = 0;
-};
-
 class DialogTest : public DesktopFixture {
 protected:
     CRefPtr<CJournalDialog> MakeDialog(CBaseControl* pParent, uint32_t nStyle = STYLE_VISIBLE) {
@@ -312,34 +298,40 @@ TEST_F(DialogTest, CheckRadioButtonClearsOnlyTheButtonsGroup) {
               std::vector<bool>({false, false, false, false, true}));
 }
 
-TEST_F(DialogTest, TheBackgroundSpriteFollowsTheDialogWithBlendingOn) {
-    TestSupport::CPlaceBuilder place;
-    auto* pObject = place.File()->NewInArena<CBackgroundObject>(place.Document());
-    place.Layer()->AddObject(pObject);
-    pObject->GetTransform().position = {100.0f, 50.0f, 0.0f};
-    pObject->GetTransform().size = {200.0f, 100.0f, 0.0f};
-    pObject->GetTransform().pivot = {0.0f, 0.0f, 0.0f};
-    pObject->SetTypeId(PlaceSDK::CPlaceObject::REGION_SPRITE);
-    pObject->m_nFrameCount = 1;
+TEST_F(DialogTest, TheBackgroundSpriteStaysAtItsPlaceAndFollowsTheDialog) {
+    ASSERT_TRUE(graphics.CreateQuadBatch());
+    TestSupport::CPlaceBuilder place(&graphics);
+    place.Object().At(100, 50).Size(200, 100).Sprite(1);
+    TestSupport::CTestSpriteObject* pObject = place.Last();
     CRefPtr<CJournalDialog> pDialog(new CJournalDialog(&journal));
     pDialog->CreateFromPlaceObject(&desktop, CRefPtr<CBaseControl>(Root()), pObject, nullptr,
-                                   Engine::CString(), STYLE_VISIBLE | STYLE_BORDER, 0);
+                                   Engine::CString(), STYLE_VISIBLE, 0);
     auto pChild = MakeButton("child", pDialog.Get(), 0, 0);
     journal.Clear();
-    desktop.DrawWindow(nullptr, nullptr);
+    std::vector<std::pair<float, float>> at;
+    const auto draw = [&] {
+        graphics.ClearCalls();
+        desktop.DrawWindow(nullptr, nullptr);
+        // The background: one opaque quad of the whole object's size.
+        for (const TestSupport::SDrawnQuad& quad : graphics.DrawnQuads()) {
+            if (quad.right - quad.left == 200.0f && quad.bottom - quad.top == 100.0f) {
+                EXPECT_EQ(quad.color, 0xFFFFFFFFu);
+                at.emplace_back(quad.left, quad.top);
+            }
+        }
+    };
+    draw();
     const CIntRect& w = pDialog->m_rcWindow;
     pDialog->MoveWindow(w.left + 10, w.top + 10, w.right + 10, w.bottom + 10);
-    desktop.DrawWindow(nullptr, nullptr);
-    EXPECT_EQ(pObject->m_at, (std::vector<std::pair<float, float>>{{100.0f, 50.0f}, {110.0f, 60.0f}}));
-    EXPECT_EQ(pObject->m_nBlend, 1);
-    EXPECT_EQ(pObject->m_opacity, 1.0f);
+    draw();
+    EXPECT_EQ(at, (std::vector<std::pair<float, float>>{{100.0f, 50.0f}, {110.0f, 60.0f}}));
     // The children are painted after it.
     EXPECT_EQ(journal.OfKind(-2).size(), 2u);
 
     // Without a sprite nothing is drawn.
     pObject->m_nFrameCount = 0;
-    desktop.DrawWindow(nullptr, nullptr);
-    EXPECT_EQ(pObject->m_at.size(), 2u);
+    draw();
+    EXPECT_EQ(at.size(), 2u);
 }
 
 }  // namespace

@@ -202,50 +202,59 @@ TEST_F(SliderTest, TheTrackIsFilledBetweenTheArrowsWithTheThumbFaceOnIt) {
     EXPECT_EQ(std::make_pair(fLeft, fRight), std::make_pair(176.0f, 192.0f));
 }
 
-// A two-frame sprite object that also records the clip each draw was made through.
-class CClipRecordingObject : public TestSupport::CRecordingPlaceObject {
+// A progress bar that writes down the frame parts it draws: frame, left, right, height and flags.
+class CPartRecordingBar : public CProgressBar {
 public:
-    using TestSupport::CRecordingPlaceObject::CRecordingPlaceObject;
-    std::vector<std::tuple<int32_t, float, float, float, float>> m_parts;
-    void DrawAt(Engine::Graphics::CDrawContext& context, float x, float y, float fOpacity) override {
-        const int32_t nFrame = m_framesShown.empty() ? -1 : m_framesShown.back();
-        if (context.m_bClip)
-            m_parts.emplace_back(nFrame, context.m_fClipX, context.m_fClipY, context.m_fClipX + context.m_fClipWidth,
-                                 context.m_fClipY + context.m_fClipHeight);
-        TestSupport::CRecordingPlaceObject::DrawAt(context, x, y, fOpacity);
+    using Part = std::tuple<int32_t, int32_t, int32_t, int32_t, uint32_t>;
+    std::vector<Part> m_parts;
+
+protected:
+    void DrawFramePart(CPaintContext& context, int32_t nFrame, int32_t nLeft, int32_t nRight, int32_t nHeight,
+                       uint32_t nFlags) override {
+        m_parts.emplace_back(nFrame, nLeft, nRight, nHeight, nFlags);
+        CProgressBar::DrawFramePart(context, nFrame, nLeft, nRight, nHeight, nFlags);
     }
 };
 
 TEST_F(SliderTest, TheProgressBarFillsItsPartOfTheWidthWithTheSpriteFrames) {
-    using Part = std::tuple<int32_t, float, float, float, float>;
+    using Part = CPartRecordingBar::Part;
     struct SCase {
         int32_t nFrames, nMinimum, nMaximum, nPosition;
         std::vector<Part> parts;
+        // The horizontal extent of what was drawn.
+        float fLeft, fRight;
     };
     const SCase cases[] = {
-        {2, 0, 100, 30, {Part{0, 0, 0, 60, 20}, Part{1, 60, 0, 200, 20}}},
-        {1, 0, 100, 30, {Part{0, 0, 0, 60, 20}}},
-        {1, 50, 50, 0, {Part{0, 0, 0, 200, 20}}},
-        {2, 0, 100, 100, {Part{0, 0, 0, 200, 20}}},
-        {4, 0, 100, 30, {}},
+        {2, 0, 100, 30, {Part{0, 0, 60, 20, 0x1840}, Part{1, 60, 200, 20, 0x1840}}, 0, 200},
+        {1, 0, 100, 30, {Part{0, 0, 60, 20, 0x40}}, 0, 60},
+        {1, 50, 50, 0, {Part{0, 0, 200, 20, 0x40}}, 0, 200},
+        {2, 0, 100, 100, {Part{0, 0, 200, 20, 0x1840}, Part{1, 200, 200, 20, 0x1840}}, 0, 200},
+        {4, 0, 100, 30, {}, 0, 0},
     };
-    TestSupport::CPlaceBuilder place;
+    ASSERT_TRUE(graphics.CreateQuadBatch());
+    TestSupport::CPlaceBuilder place(&graphics);
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nFrames << " frames at " << c.nPosition);
-        auto* pObject = place.File()->NewInArena<CClipRecordingObject>(place.Document());
-        place.Layer()->AddObject(pObject);
-        pObject->SetTypeId(1);
-        pObject->m_nFrameCount = c.nFrames;
-        pObject->GetTransform().size = {200, 20, 0};
-        pObject->GetTransform().pivot = {0, 0, 0};
-        CRefPtr<CProgressBar> pBar(new CProgressBar());
-        pBar->CreateFromPlaceObject(&desktop, CRefPtr<CBaseControl>(pDialog.Get()), pObject, nullptr,
+        place.Object().Size(200, 20).Sprite(c.nFrames);
+        CRefPtr<CPartRecordingBar> pBar(new CPartRecordingBar());
+        pBar->CreateFromPlaceObject(&desktop, CRefPtr<CBaseControl>(pDialog.Get()), place.Last(), nullptr,
                                     Engine::CString(), CProgressBar::kDefaultStyle, 0);
         pBar->m_nMinimum = c.nMinimum;
         pBar->m_nMaximum = c.nMaximum;
         pBar->m_nPosition = c.nPosition;
+        graphics.ClearCalls();
         desktop.DrawWindow(nullptr, nullptr);
-        EXPECT_EQ(pObject->m_parts, c.parts);
+        EXPECT_EQ(pBar->m_parts, c.parts);
+        // The bar stands at the dialog's corner (100, 100).
+        float fLeft = 0.0f, fRight = 0.0f;
+        for (const TestSupport::SDrawnQuad& quad : graphics.DrawnQuads()) {
+            fLeft = fRight == 0.0f ? quad.left : std::min(fLeft, quad.left);
+            fRight = std::max(fRight, quad.right);
+        }
+        if (c.fRight > 0.0f)
+            EXPECT_EQ(std::make_pair(fLeft, fRight), std::make_pair(100.0f + c.fLeft, 100.0f + c.fRight));
+        else
+            EXPECT_EQ(fRight, 0.0f);
         pBar->Destroy();
     }
     CProgressBar bar;

@@ -22,7 +22,7 @@ protected:
         return pStatic;
     }
 
-    TestSupport::CPlaceBuilder place;
+    TestSupport::CPlaceBuilder place{&graphics};
     CRefPtr<CJournalControl> pDialog;
 };
 
@@ -72,14 +72,23 @@ TEST_F(StaticTest, AClickOnAStaticLeavesTheFocusWhereItWas) {
 }
 
 TEST_F(StaticTest, TheSpriteFrameIndexIsClampedAndNegativeLeavesTheFrame) {
-    for (const auto& [nIndex, shown] : {std::pair<int32_t, std::vector<int32_t>>{7, {4}}, {2, {2}}, {-1, {}}}) {
+    ASSERT_TRUE(graphics.CreateQuadBatch());
+    for (const auto& [nIndex, nShown] : {std::pair<int32_t, int32_t>{7, 4}, {2, 2}, {-1, 1}}) {
         SCOPED_TRACE(nIndex);
-        place.Object().Size(100, 40).Sprite(5);
+        place.Object().At(10, 30).Size(100, 40).Sprite(5);
+        place.Last()->SetFrame(1);
+        place.Last()->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, 0.5f));
         auto pStatic = MakeStatic(place.Last());
         pStatic->m_nSpriteFrame = nIndex;
+        graphics.ClearCalls();
         desktop.DrawWindow(nullptr, nullptr);
-        EXPECT_EQ(place.Last()->m_framesShown, shown);
-        EXPECT_EQ(place.Last()->m_draws.size(), 1u);
+        EXPECT_EQ(place.Last()->GetFrame(), nShown);
+        EXPECT_EQ(place.Last()->GetSpriteInstance()->m_Item.m_nFrame, nShown);
+        // The object's frame over the static's client area (the dialog is at 100, 100), at the object's own opacity.
+        const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(std::make_tuple(quads[0].left, quads[0].top, quads[0].right, quads[0].bottom, quads[0].color >> 24),
+                  std::make_tuple(110.0f, 130.0f, 210.0f, 170.0f, Engine::CColor::Pack(place.Last()->GetColor()) >> 24));
         pStatic->Destroy();
     }
 }

@@ -70,23 +70,29 @@ int32_t ResolveFrame(int32_t i, const CSpriteInstance& instance)
 
 }  // namespace
 
+void SpriteFrameSize(int32_t i, const CSpriteInstance& instance, int32_t& width, int32_t& height)
+{
+    if (instance.m_pSprite == nullptr) {
+        width = SpriteImageWidth(instance);
+        height = SpriteImageHeight(instance);
+        return;
+    }
+    SprFile::CAnimSprite::GetFrameSize(*instance.m_pSprite, ResolveFrame(i, instance), width, height);
+}
+
 int32_t SpriteFrameWidth(int32_t i, const CSpriteInstance& instance)
 {
-    if (instance.m_pSprite == nullptr)
-        return SpriteImageWidth(instance);
     int32_t width = 0;
     int32_t height = 0;
-    SprFile::CAnimSprite::GetFrameSize(*instance.m_pSprite, ResolveFrame(i, instance), width, height);
+    SpriteFrameSize(i, instance, width, height);
     return width;
 }
 
 int32_t SpriteFrameHeight(int32_t i, const CSpriteInstance& instance)
 {
-    if (instance.m_pSprite == nullptr)
-        return SpriteImageHeight(instance);
     int32_t width = 0;
     int32_t height = 0;
-    SprFile::CAnimSprite::GetFrameSize(*instance.m_pSprite, ResolveFrame(i, instance), width, height);
+    SpriteFrameSize(i, instance, width, height);
     return height;
 }
 

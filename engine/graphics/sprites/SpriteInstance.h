@@ -45,6 +45,8 @@ int32_t SpriteFrameCount(const CSpriteInstance& instance);
 // image behind the texture reference.
 int32_t SpriteFrameWidth(int32_t i, const CSpriteInstance& instance);
 int32_t SpriteFrameHeight(int32_t i, const CSpriteInstance& instance);
+// Both at once.
+void SpriteFrameSize(int32_t i, const CSpriteInstance& instance, int32_t& width, int32_t& height);
 // The source bitmap of the instance's texture, or null.
 const CBitmap* SpriteImageRef(const CSpriteInstance& instance);
 int32_t SpriteImageWidth(const CSpriteInstance& instance);

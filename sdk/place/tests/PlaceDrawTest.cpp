@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace PlaceSDK;
@@ -152,6 +158,92 @@ TEST_F(PlaceDrawTest, ALayersBlendFlagIsTheSortSettingWhileItDraws)
         EXPECT_EQ(Batch().m_nFirstUncommitted, Batch().m_nItemCount);
         Batch().Clear();
     }
+}
+
+// The bits of every field a queued item shows on screen with, so that two items compare exactly.
+std::vector<uint32_t> ItemBits(const CDrawItem& item)
+{
+    std::vector<uint32_t> bits;
+    for (float f : {item.m_fX, item.m_fY, item.m_fSourceX, item.m_fSourceY, item.m_fWidth, item.m_fHeight,
+                    item.m_fAngle, item.m_fScaleX, item.m_fScaleY, item.m_fPivotX, item.m_fPivotY, item.m_fTranslateX,
+                    item.m_fTranslateY, item.m_Matrix.a, item.m_Matrix.b, item.m_Matrix.c, item.m_Matrix.d,
+                    item.m_Matrix.tx, item.m_Matrix.ty})
+        bits.push_back(std::bit_cast<uint32_t>(f));
+    bits.push_back(item.m_nFlags);
+    bits.push_back(item.m_nColor);
+    bits.push_back(static_cast<uint32_t>(item.m_nFrame));
+    bits.push_back(item.m_bCentred ? 1u : 0u);
+    return bits;
+}
+
+TEST_F(PlaceDrawTest, AnObjectDrawnAgainQueuesWhatAFreshObjectInItsStateQueues)
+{
+    // A second frame of another size, so that a frame change changes the factors.
+    TestSupport::AddWholeFrame(m_sprite, 30, 10);
+    auto* pParent = m_place.Add(CPlaceObject::TYPE_POINT, "parent");
+    CPlaceSpriteObject* pSprite = AddSprite("s", 10.0f, 20.0f);
+    CPlaceTransform& t = pSprite->GetTransform();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"as made", [] {}},
+        {"moved", [&] { t.position = {-3.5f, 7.25f, 0.0f}; }},
+        {"moved to minus zero", [&] { t.position.x = -0.0f; }},
+        {"resized", [&] { t.size = {33.0f, 12.0f, 0.0f}; }},
+        {"scaled", [&] { t.scale = {1.5f, 0.75f, 1.0f}; }},
+        {"pivot", [&] { t.pivot = {0.5f, 0.25f, 0.0f}; }},
+        {"rotated", [&] { t.angle = 0.5f; }},
+        {"next frame", [&] { pSprite->SetFrame(1); }},
+        {"frame past the end", [&] { pSprite->SetFrame(7); }},
+        {"frame back", [&] { pSprite->SetFrame(0); }},
+        {"colour", [&] { pSprite->SetColor(Engine::CColor(0.25f, 0.5f, 0.75f, 0.5f)); }},
+        {"transparent", [&] { pSprite->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, 0.0f)); }},
+        {"opaque flag", [&] { pSprite->SetFlag(CPlaceObject::FLAG_OPAQUE, true); }},
+        {"visible again", [&] {
+             pSprite->SetFlag(CPlaceObject::FLAG_OPAQUE, false);
+             pSprite->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, 1.0f));
+         }},
+        {"hidden", [&] { pSprite->SetFlag(CPlaceObject::FLAG_HIDDEN, true); }},
+        {"shown", [&] { pSprite->SetFlag(CPlaceObject::FLAG_HIDDEN, false); }},
+        {"flipped", [&] { pSprite->SetFlag(CPlaceObject::FLAG_FLIP_X, true); }},
+        {"blend mode", [&] { pSprite->m_nBlendMode = 2; }},
+        {"tiled", [&] {
+             pSprite->m_nSpriteFlags |= CPlaceSpriteObject::SPRITE_TILE_X;
+             pSprite->m_fTileX = 3.0f;
+         }},
+        {"offset", [&] { pSprite->m_fOffsetX = 0.25f; }},
+        {"clamped", [&] { pSprite->m_nSpriteFlags |= CPlaceSpriteObject::SPRITE_GRAPHICS_DIRTY; }},
+        {"parented", [&] { CPlaceObject::SetTransformParent(pParent, pSprite, true); }},
+        {"parent moved", [&] { pParent->GetTransform().position = {100.0f, -40.0f, 0.0f}; }},
+        {"parent turned", [&] { pParent->GetTransform().angle = 1.0f; }},
+        {"unparented", [&] { CPlaceObject::SetTransformParent(nullptr, pSprite, true); }},
+        {"stretched", [&] { t.stretch = {0.9f, 0.0f, 0.0f, 0.43589f}; }},
+        {"axis tilted", [&] {
+             t.stretch = {1.0f, 0.0f, 0.0f, 0.0f};
+             t.axis = {0.0f, 0.6f, 0.8f};
+         }},
+        {"zero width", [&] { t.size.x = 0.0f; }},
+    };
+    size_t nQueued = 0;
+    for (const auto& [sChange, change] : changes) {
+        SCOPED_TRACE(sChange);
+        change();
+        // The same object twice, then a fresh one made in its state with the same sprite.
+        const std::vector<CDrawItem> first = Queued(*pSprite, 0.75f, 2.0f, -1.0f);
+        const std::vector<CDrawItem> again = Queued(*pSprite, 0.75f, 2.0f, -1.0f);
+        auto* pFresh = m_place.Add<CPlaceSpriteObject>(CPlaceObject::TYPE_SPRITE);
+        pFresh->SetSpriteInstance(&m_instance);
+        pSprite->CopyTo(*pFresh);
+        CPlaceObject::SetTransformParent(pSprite->GetTransformParent(), pFresh, true);
+        const std::vector<CDrawItem> fresh = Queued(*pFresh, 0.75f, 2.0f, -1.0f);
+        ASSERT_EQ(first.size(), fresh.size());
+        ASSERT_EQ(again.size(), fresh.size());
+        nQueued += fresh.size();
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_EQ(ItemBits(first[i]), ItemBits(fresh[i]));
+            EXPECT_EQ(ItemBits(again[i]), ItemBits(fresh[i]));
+        }
+    }
+    // Transparent, hidden and without width it draws nothing; every other state draws its frame.
+    EXPECT_EQ(nQueued, changes.size() - 3);
 }
 
 }  // namespace

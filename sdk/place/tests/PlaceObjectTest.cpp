@@ -49,19 +49,6 @@ TEST(PlaceObjectTest, SettingDefinitionsAreFoundByNameThroughTheObjectsPlace) {
               "Can't find setting named 'colour'");
 }
 
-TEST(PlaceObjectTest, SpriteFramesBeyondTheEndShowTheLast) {
-    CPlaceBuilder place;
-    place.Object("sprite").Sprite(4);
-    place.Object("plain");
-    place.Last()->SetSpriteFrame(2);
-    EXPECT_TRUE(place.Last()->m_framesShown.empty());
-    TestSupport::CRecordingPlaceObject* pSprite = place.ObjectAt(0);
-    EXPECT_EQ(pSprite->GetRegionType(), CPlaceObject::REGION_SPRITE);
-    for (int frame : {1, 3, 4, 99, -2})
-        pSprite->SetSpriteFrame(frame);
-    EXPECT_EQ(pSprite->m_framesShown, (std::vector<int32_t>{1, 3, 3, 3, 0}));
-}
-
 TEST(PlaceObjectTest, LayersKeepTheirObjectsInOrderAndFreeThemWithThePlace) {
     CPlaceBuilder place;
     place.Object("a").Object("b").Parent(0).Int("n", 1);

@@ -169,8 +169,7 @@ TEST_F(PlaceSpriteFilesTest, LoadingBindsReferencesByName)
     auto* pSprite = place.Add<CPlaceSpriteObject>(CPlaceObject::TYPE_SPRITE);
     pSprite->SetSprite(pFile->FindReference("door"));
     EXPECT_TRUE(pSprite->HasSprite());
-    pSprite->SetSpriteFrame(7);
-    EXPECT_EQ(pSprite->GetFrame(), 1);
+    EXPECT_EQ(pSprite->GetSpriteFrameCount(), 2);
 
     // Removing the file clears what holders keep of its references.
     files.RemoveSpriteFile(pFile);

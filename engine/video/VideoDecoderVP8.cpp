@@ -134,6 +134,10 @@ bool CVideoDecoderVP8::DecodeFrame(CVideoFrame& frame, int32_t nIndex) {
                                        &info) == VPX_CODEC_OK &&
             info.is_kf && (info.w > kMaxPictureSide || info.h > kMaxPictureSide))
             throw CException("vpx_codec_decode : FAILED");
+        // A frame libvpx keeps without showing (show-frame bit of the frame tag clear) hands out the last picture
+        // again, but decoding it may reuse that picture's buffer or, for a key frame of another size, free it.
+        if (nSize > 0 && (m_frameData[0] & 0x10) == 0)
+            HoldLastPicture();
         if (vpx_codec_decode(m_pCodec, m_frameData.data(), static_cast<unsigned int>(nSize), nullptr, 0) !=
             VPX_CODEC_OK)
             throw CException("vpx_codec_decode : FAILED");
@@ -148,8 +152,7 @@ bool CVideoDecoderVP8::DecodeFrame(CVideoFrame& frame, int32_t nIndex) {
             m_lastPicture.m_nWidth = static_cast<int32_t>(pImage->d_w);
             m_lastPicture.m_nHeight = static_cast<int32_t>(pImage->d_h);
         } else if (!m_lastPicture.m_pY) {
-            // A frame without a picture (one only the decoder keeps) shows what was shown before it; the libvpx
-            // buffer of that picture stays alive, since such frames do not replace the last reference picture.
+            // A frame without a picture before any was shown shows black; later ones show the held copy.
             FillBlankPicture(m_lastPicture);
         }
         ++m_nLastDecoded;
@@ -174,6 +177,33 @@ void CVideoDecoderVP8::FillBlankPicture(CVideoFrame& frame) {
     frame.m_nUStride = frame.m_nVStride = nChromaWidth;
     frame.m_nWidth = m_nWidth;
     frame.m_nHeight = m_nHeight;
+}
+
+void CVideoDecoderVP8::HoldLastPicture() {
+    CVideoFrame& last = m_lastPicture;
+    if (!last.m_pY || last.m_pY == m_blankPicture.data() || last.m_pY == m_heldPicture.data())
+        return;
+    const size_t nWidth = static_cast<size_t>(last.m_nWidth);
+    const size_t nHeight = static_cast<size_t>(last.m_nHeight);
+    const size_t nChromaWidth = (nWidth + 1) / 2;
+    const size_t nChromaHeight = (nHeight + 1) / 2;
+    const size_t nLuma = nWidth * nHeight;
+    const size_t nChroma = nChromaWidth * nChromaHeight;
+    m_heldPicture.resize(nLuma + 2 * nChroma);
+    uint8_t* pY = m_heldPicture.data();
+    uint8_t* pU = pY + nLuma;
+    uint8_t* pV = pU + nChroma;
+    for (size_t y = 0; y < nHeight; ++y)
+        std::memcpy(pY + y * nWidth, last.m_pY + static_cast<ptrdiff_t>(y) * last.m_nYStride, nWidth);
+    for (size_t y = 0; y < nChromaHeight; ++y) {
+        std::memcpy(pU + y * nChromaWidth, last.m_pU + static_cast<ptrdiff_t>(y) * last.m_nUStride, nChromaWidth);
+        std::memcpy(pV + y * nChromaWidth, last.m_pV + static_cast<ptrdiff_t>(y) * last.m_nVStride, nChromaWidth);
+    }
+    last.m_pY = pY;
+    last.m_pU = pU;
+    last.m_pV = pV;
+    last.m_nYStride = static_cast<int32_t>(nWidth);
+    last.m_nUStride = last.m_nVStride = static_cast<int32_t>(nChromaWidth);
 }
 
 void CVideoDecoderVP8::Close() {

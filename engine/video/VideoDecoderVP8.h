@@ -38,6 +38,8 @@ public:
 private:
     // The picture handed out for frames that carry none before any picture was decoded: black.
     void FillBlankPicture(CVideoFrame& frame);
+    // Copies the last picture out of libvpx's buffers, which the next decode may free or reuse.
+    void HoldLastPicture();
 
     vpx_codec_ctx* m_pCodec = nullptr;
     CStream* m_pStream = nullptr;
@@ -54,6 +56,7 @@ private:
     // The last picture handed out, kept for frames that decode without one.
     CVideoFrame m_lastPicture;
     std::vector<uint8_t> m_blankPicture;
+    std::vector<uint8_t> m_heldPicture;
 };
 
 }  // namespace Engine::Video

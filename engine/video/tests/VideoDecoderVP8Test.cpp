@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using Engine::Video::CVideoDecoderVP8;
 using Engine::Video::CVideoFrame;
@@ -175,4 +176,36 @@ TEST(VideoDecoderVP8Test, AHiddenFirstFrameShowsBlack) {
     EXPECT_EQ(frame.m_pY[15 * frame.m_nYStride + 15], 16);
     EXPECT_EQ(frame.m_pU[7 * frame.m_nUStride + 7], 128);
     EXPECT_EQ(frame.m_pV[0], 128);
+}
+
+// The picture's top left 16 x 16 luma and 8 x 8 chroma bytes in one row.
+static std::vector<uint8_t> Picture16(const CVideoFrame& frame) {
+    std::vector<uint8_t> bytes;
+    for (int32_t y = 0; y < 16; ++y)
+        bytes.insert(bytes.end(), frame.m_pY + y * frame.m_nYStride, frame.m_pY + y * frame.m_nYStride + 16);
+    for (int32_t y = 0; y < 8; ++y) {
+        bytes.insert(bytes.end(), frame.m_pU + y * frame.m_nUStride, frame.m_pU + y * frame.m_nUStride + 8);
+        bytes.insert(bytes.end(), frame.m_pV + y * frame.m_nVStride, frame.m_pV + y * frame.m_nVStride + 8);
+    }
+    return bytes;
+}
+
+// A hidden key frame of another size makes libvpx free the buffers of the picture shown before it: the frame still
+// shows that picture, from a copy.
+TEST(VideoDecoderVP8Test, AHiddenKeyFrameOfAnotherSizeShowsThePictureBeforeIt) {
+    SClip clip = EncodeClip(48, 48, 2);
+    const SClip smaller = EncodeClip(16, 16, 1);
+    clip.frames[1] = smaller.frames[0];
+    clip.frames[1][0] &= static_cast<uint8_t>(~0x10);
+    const CByteWriter file = WriteIvf(clip);
+    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
+    CVideoDecoderVP8 decoder;
+    decoder.Init(&stream);
+    CVideoFrame frame;
+    ASSERT_TRUE(decoder.DecodeFrame(frame, 0));
+    const std::vector<uint8_t> shown = Picture16(frame);
+    ASSERT_TRUE(decoder.DecodeFrame(frame, 1));
+    ASSERT_EQ(frame.m_nWidth, 48);
+    ASSERT_EQ(frame.m_nHeight, 48);
+    EXPECT_EQ(Picture16(frame), shown);
 }

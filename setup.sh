@@ -36,5 +36,11 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$PWD"
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}"
+build_type=(-DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}")
+# CI builds the same optimised code without debug information: nobody steps through its binaries, and leaving it
+# out takes a quarter off the compile time on a small machine.
+if [ -n "${CI:-}" ] && [ -z "${BUILD_TYPE:-}" ]; then
+  build_type=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+fi
+cmake -S . -B "$build_dir" -G Ninja "${build_type[@]}" "${launcher[@]}"
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -40,6 +40,17 @@ std::vector<uint64_t> Range(uint64_t nCount) {
     return v;
 }
 
+// A clip written as an IVF file, served from memory and opened by the decoder.
+struct SOpenedClip {
+    explicit SOpenedClip(const SClip& clip)
+        : file(WriteIvf(clip)), stream(file.Data().data(), static_cast<int>(file.Size())) {
+        decoder.Init(&stream);
+    }
+    CByteWriter file;
+    CMemFile stream;
+    CVideoDecoderVP8 decoder;
+};
+
 }  // namespace
 
 TEST(VideoDecoderVP8Test, RefusesBadHeadersWithTheirMessages) {
@@ -119,10 +130,8 @@ TEST(VideoDecoderVP8Test, DurationAndFrameRateFollowTheSinglePrecisionTimeBase) 
 TEST(VideoDecoderVP8Test, DecodesForwardToTheAskedFrameAsLibvpxDoes) {
     const SClip clip = EncodeClip(64, 64, 8);
     ASSERT_EQ(clip.frames.size(), 8u);
-    const CByteWriter file = WriteIvf(clip);
-    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
-    CVideoDecoderVP8 decoder;
-    decoder.Init(&stream);
+    SOpenedClip opened(clip);
+    CVideoDecoderVP8& decoder = opened.decoder;
     int32_t w = 0, h = 0;
     decoder.GetSize(w, h);
     EXPECT_EQ(w, 64);
@@ -152,10 +161,8 @@ TEST(VideoDecoderVP8Test, DecodesForwardToTheAskedFrameAsLibvpxDoes) {
 TEST(VideoDecoderVP8Test, ADamagedFrameThrowsTheDecodeError) {
     SClip clip = EncodeClip(64, 64, 3);
     clip.frames[1].assign(clip.frames[0].begin(), clip.frames[0].begin() + 12);
-    const CByteWriter file = WriteIvf(clip);
-    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
-    CVideoDecoderVP8 decoder;
-    decoder.Init(&stream);
+    SOpenedClip opened(clip);
+    CVideoDecoderVP8& decoder = opened.decoder;
     CVideoFrame frame;
     EXPECT_TRUE(decoder.DecodeFrame(frame, 0));
     EXPECT_EQ(ErrorOf([&] { decoder.DecodeFrame(frame, 1); }), "vpx_codec_decode : FAILED");
@@ -165,10 +172,8 @@ TEST(VideoDecoderVP8Test, ADamagedFrameThrowsTheDecodeError) {
 TEST(VideoDecoderVP8Test, AHiddenFirstFrameShowsBlack) {
     SClip clip = EncodeClip(16, 16, 2);
     clip.frames[0][0] &= static_cast<uint8_t>(~0x10);
-    const CByteWriter file = WriteIvf(clip);
-    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
-    CVideoDecoderVP8 decoder;
-    decoder.Init(&stream);
+    SOpenedClip opened(clip);
+    CVideoDecoderVP8& decoder = opened.decoder;
     CVideoFrame frame;
     ASSERT_TRUE(decoder.DecodeFrame(frame, 0));
     EXPECT_EQ(frame.m_nWidth, 16);
@@ -197,10 +202,8 @@ TEST(VideoDecoderVP8Test, AHiddenKeyFrameOfAnotherSizeShowsThePictureBeforeIt) {
     const SClip smaller = EncodeClip(16, 16, 1);
     clip.frames[1] = smaller.frames[0];
     clip.frames[1][0] &= static_cast<uint8_t>(~0x10);
-    const CByteWriter file = WriteIvf(clip);
-    CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
-    CVideoDecoderVP8 decoder;
-    decoder.Init(&stream);
+    SOpenedClip opened(clip);
+    CVideoDecoderVP8& decoder = opened.decoder;
     CVideoFrame frame;
     ASSERT_TRUE(decoder.DecodeFrame(frame, 0));
     const std::vector<uint8_t> shown = Picture16(frame);

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <string>
 
 namespace {
@@ -33,22 +32,15 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-// Like mkstemp, but a new file gets the mode an ordinary create gives (0666 less the umask) rather than 0600, so
-// that archives built for others stay readable to them. The last six characters of the pattern are replaced.
-int CreateUniqueFile(const std::string& pattern, std::string& name)
+// The temporary file of a target: one fixed name beside it, so that a save cut short (a kill, a power cut) leaves at
+// most this one file, which the next save of the target reuses. A leftover is removed first, so that a new file gets
+// the mode an ordinary create gives (0666 less the umask) rather than the leftover's; the callers that write a target
+// concurrently are kept apart by the program's single-instance lock.
+int CreateTempFile(const std::string& name)
 {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof(kLetters) - 2);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = pattern;
-        for (size_t i = name.size() - 6; i < name.size(); ++i)
-            name[i] = kLetters[pick(generator)];
-        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    if (unlink(name.c_str()) != 0 && errno != ENOENT)
+        return -1;
+    return open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 }  // namespace
@@ -74,18 +66,15 @@ bool CMirroredTmpFile::Create(const char* path)
     if (m_targetPath.IsEmpty())
         return false;
     const std::string target(m_targetPath.CStr());
-    const std::string folder = FolderOf(target);
-    const std::string pattern = (folder == "/" ? folder : folder + "/") + "QVEngineXXXXXX";
-    std::string name;
-    const int fd = CreateUniqueFile(pattern, name);
+    const std::string name = target + kTempSuffix;
+    const int fd = CreateTempFile(name);
     FILE* file = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
     if (!file) {
         if (fd >= 0) {
             close(fd);
             unlink(name.c_str());
         }
-        // The name tried last means nothing to the reader: report the pattern that was asked for.
-        Engine::CLogger::GetInstance().Printf("Can't create mirrored tmp file '%s' for '%s'", pattern.c_str(), path);
+        Engine::CLogger::GetInstance().Printf("Can't create mirrored tmp file '%s' for '%s'", name.c_str(), path);
         m_targetPath.Clear();
         return false;
     }

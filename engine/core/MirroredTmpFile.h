@@ -1,7 +1,8 @@
 #pragma once
-// Rewrites a disk file safely: the new content goes to a temporary file in the target's folder, which replaces the
-// target in one rename on Commit, or is deleted on Discard. Until Commit the target keeps its old content whatever
-// happens, and a failed write never leaves a half-written file under the target's name.
+// Rewrites a disk file safely: the new content goes to a temporary file beside the target (the target's name followed
+// by kTempSuffix), which replaces the target in one rename on Commit, or is deleted on Discard. Until Commit the
+// target keeps its old content whatever happens, and a failed write never leaves a half-written file under the
+// target's name. A rewrite cut short leaves at most that one temporary file, which the next rewrite reuses.
 
 #include "engine/core/Stream.h"
 #include "engine/core/String.h"
@@ -13,6 +14,8 @@ class CStdioFileStream;
 
 class CMirroredTmpFile : public CStream {
 public:
+    static constexpr const char* kTempSuffix = ".tmp";
+
     CMirroredTmpFile();
     // Discards a file that was neither committed nor discarded.
     ~CMirroredTmpFile() override;

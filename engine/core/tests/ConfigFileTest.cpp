@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <random>
 
 #include <fstream>
 #include <sstream>
@@ -282,6 +287,55 @@ TEST(ConfigFileTest, FailedSaveKeepsTheExistingFile)
     const std::string blocked = dir.Write("plain", "x") + "/GloamTides.cfg";
     EXPECT_FALSE(config.Save(blocked.c_str()));
     EXPECT_TRUE(log.HasLine("CConfigFile::Save(...) : Cannot open file '" + blocked + "' for writing"));
+}
+
+TEST(ConfigFileTest, SavesKilledAtRandomMomentsLeaveACompleteFileAndAtMostOneTemporary)
+{
+    CTempDir dir;
+    const std::string path = dir.File("GloamTides.cfg");
+    const auto savingChild = [&path] {
+        CTestProfiles profiles;
+        for (const char* pName : {"anna", "Boris", "Chen", "Dagny"})
+            profiles.AddProfile(pName);
+        CConfigFile config(kId, kVersion);
+        config.SetProfiles(&profiles);
+        for (uint32_t i = 0;; ++i) {
+            config.SetVolume(0, (i & 1) ? 0.25f : 0.75f);
+            config.Save(path.c_str());
+        }
+    };
+    // The moments are random but the same on every run.
+    std::mt19937 random(75);
+    std::uniform_int_distribution<int> delay(200, 3000);
+    for (int nKill = 0; nKill < 50; ++nKill) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            savingChild();
+            _exit(0);
+        }
+        // The first round waits for a first save, so that every later load has a file to read.
+        do
+            usleep(static_cast<useconds_t>(delay(random)));
+        while (nKill == 0 && !std::filesystem::exists(path));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+        CTestProfiles loadedProfiles;
+        CConfigFile loaded(kId, kVersion);
+        loaded.SetProfiles(&loadedProfiles);
+        ASSERT_TRUE(loaded.Load(path.c_str())) << "after kill " << nKill;
+        EXPECT_TRUE(loaded.GetVolume(0) == 0.25f || loaded.GetVolume(0) == 0.75f) << "after kill " << nKill;
+        EXPECT_EQ(loadedProfiles.GetProfileCount(), 4) << "after kill " << nKill;
+        std::vector<std::string> others;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().filename() != "GloamTides.cfg")
+                others.push_back(entry.path().filename().string());
+        ASSERT_LE(others.size(), 1u) << "after kill " << nKill << ", first " << others.front();
+        if (!others.empty())
+            EXPECT_EQ(others.front(), "GloamTides.cfg.tmp");
+    }
 }
 
 TEST(ConfigFileTest, TypeQueryAnswersTheRootNode)

@@ -28,7 +28,7 @@ TEST(MirroredTmpFileTest, CommitCreatesOrReplacesTheTarget)
     for (const char* content : {"first version", "second"}) {
         CMirroredTmpFile file;
         ASSERT_TRUE(file.Create(dir.File("config.cfg").c_str()));
-        EXPECT_NE(file.GetTempPath().Find("/QVEngine"), -1);
+        EXPECT_STREQ(file.GetTempPath().CStr(), dir.File("config.cfg.tmp").c_str());
         EXPECT_EQ(file.Write(content, static_cast<int>(std::string(content).size())),
                   static_cast<int>(std::string(content).size()));
         file.Commit();
@@ -96,6 +96,26 @@ TEST(MirroredTmpFileTest, ReplacementKeepsThePermissionsOfTheTargetAndANewFileGe
     }
 }
 
+TEST(MirroredTmpFileTest, ALeftoverTemporaryIsReusedWithTheModeOfANewFile)
+{
+    CTempDir dir;
+    TestSupport::CScopedUmask umask(022);
+    // What a rewrite killed before its rename leaves: the temporary file, here with a mode of its own.
+    const std::string leftover = dir.Write("config.cfg.tmp", "a longer leftover of a rewrite cut short");
+    ASSERT_EQ(chmod(leftover.c_str(), 0600), 0);
+    {
+        CMirroredTmpFile file;
+        ASSERT_TRUE(file.Create(dir.File("config.cfg").c_str()));
+        file.Write("new", 3);
+        file.Commit();
+    }
+    EXPECT_EQ(dir.Read("config.cfg"), "new");
+    EXPECT_EQ(EntryCount(dir.Path()), 1);
+    struct stat info;
+    ASSERT_EQ(stat(dir.File("config.cfg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
 TEST(MirroredTmpFileTest, StreamReadsBackWhatWasWritten)
 {
     CTempDir dir;
@@ -118,7 +138,7 @@ TEST(MirroredTmpFileTest, MissingFolderFailsWithALogLine)
     CMirroredTmpFile file;
     const std::string target = dir.File("missing/config.cfg");
     EXPECT_FALSE(file.Create(target.c_str()));
-    EXPECT_TRUE(log.HasLine("Can't create mirrored tmp file '" + dir.File("missing/QVEngineXXXXXX") + "' for '" +
+    EXPECT_TRUE(log.HasLine("Can't create mirrored tmp file '" + dir.File("missing/config.cfg.tmp") + "' for '" +
                             target + "'"));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.Write("x", 1), 0);

@@ -49,18 +49,29 @@ void RegistrarAddConstructor(CRegistrar& registrar, CConstructor* pConstructor);
 // destroyed) or the new one, now entered in the descriptor.
 CMethod* RegistrarAddMethod(CRegistrar& registrar, CMethod* pMethod);
 
-// Parameter records of the given types, named from the list (missing names stay empty).
+// A parameter's name and flags as a registration lists them: "pPartGame", or {"pActionObjectBlock", 1} for a
+// parameter with flags. Flags take part in the signature that tells constructors apart, not in argument matching.
+struct CParameterName {
+    CParameterName(const char* pName, std::uint32_t nFlags = 0) : pName(pName), nFlags(nFlags) {}
+    const char* pName;
+    std::uint32_t nFlags;
+};
+
+// Parameter records of the given types, named and flagged from the list (missing names stay empty, their flags 0).
 template <class... TArgs>
-std::vector<CParameter*> MakeParameters(std::initializer_list<const char*> names)
+std::vector<CParameter*> MakeParameters(std::initializer_list<CParameterName> names)
 {
     CTypeRegistry& registry = Registry();
     std::vector<CParameter*> parameters;
     parameters.reserve(sizeof...(TArgs));
-    const char* const* pName = names.begin();
+    const CParameterName* pName = names.begin();
     auto add = [&](CType* pType) {
         CParameter* pParameter = registry.Carve<CParameter>();
-        if (pName != names.end())
-            pParameter->name = registry.CopyString(CString(*pName++));
+        if (pName != names.end()) {
+            pParameter->name = registry.CopyString(CString(pName->pName));
+            pParameter->nFlags = pName->nFlags;
+            ++pName;
+        }
         pParameter->pType = pType;
         parameters.push_back(pParameter);
     };
@@ -163,7 +174,7 @@ public:
     }
 
     template <class... TArgs>
-    CClassRegistration& Constructor(std::initializer_list<const char*> names = {})
+    CClassRegistration& Constructor(std::initializer_list<CParameterName> names = {})
     {
         CTypeRegistry& registry = Registry();
         RegistrarAddConstructor(m_registrar, registry.Carve<CClassConstructor<T, TArgs...>>(
@@ -174,7 +185,7 @@ public:
     // A method: Method<&CFoo::Get>("Get"), or with a const and a non-const member function of one signature,
     // Method<pConst, pMutable>("Get").
     template <auto pFirst, auto pSecond = nullptr>
-    CClassRegistration& Method(const char* pName, std::initializer_list<const char*> names = {})
+    CClassRegistration& Method(const char* pName, std::initializer_list<CParameterName> names = {})
     {
         AddMethod<pFirst, pSecond>(CString(pName), names);
         return *this;
@@ -207,7 +218,7 @@ private:
     template <class TResult, class... TArgs>
     struct CMaker<TResult, std::tuple<TArgs...>> {
         template <auto pFirst, auto pSecond>
-        static CMethod* Make(CRegistrar& registrar, const CString& name, std::initializer_list<const char*> names)
+        static CMethod* Make(CRegistrar& registrar, const CString& name, std::initializer_list<CParameterName> names)
         {
             using Binder = CMethodBinder<T, TResult, TArgs...>;
             typename Binder::ConstThunk pConst = ConstThunkOf<Binder, pFirst>();
@@ -225,7 +236,7 @@ private:
     };
 
     template <auto pFirst, auto pSecond>
-    CMethod* AddMethod(const CString& name, std::initializer_list<const char*> names)
+    CMethod* AddMethod(const CString& name, std::initializer_list<CParameterName> names)
     {
         using First = CMemberFunction<decltype(pFirst)>;
         if constexpr (!std::is_null_pointer_v<decltype(pSecond)>) {

@@ -57,10 +57,12 @@ CType* CTypeRegistry::GetType(ClassTypeNode* pNode)
     if (!pType->IsRegistered())
         return pType;
     // A second registration of the node: a descriptor of its own, so that the duplicate name surfaces at the next
-    // lookup instead of silently merging two registrations.
-    auto* pFresh = new CType(this, pNode);
-    pFresh->SetNames(pType->GetShortName(), pType->GetScope());
-    pNode->m_pType = pFresh;
+    // lookup instead of silently merging two registrations. It belongs to the registry like every other one, so it
+    // is listed and goes with the registry.
+    const CString shortName = pType->GetShortName();
+    const CString scope = pType->GetScope();
+    CType* pFresh = CreateType(pNode);
+    pFresh->SetNames(shortName, scope);
     return pFresh;
 }
 

@@ -60,6 +60,14 @@ public:
     virtual ~CLateRegistered() = default;
 };
 
+// A quest logic object's constructor: the game part, then the action-object block, which is flagged.
+class CFlaggedParameters {
+    QV_CLASS_TYPE_NODE(CFlaggedParameters)
+public:
+    CFlaggedParameters(int, int) {}
+    virtual ~CFlaggedParameters() = default;
+};
+
 namespace {
 
 using namespace Engine::Reflection;
@@ -85,6 +93,24 @@ TEST(Registrar, ADerivedClassRegisteredFirstLinksTheDescriptorItsBaseLaterNames)
     EXPECT_EQ(Find("RegistrarTest::CBaseLater"), pBase);
     EXPECT_EQ(std::string(pBase->GetFullName().CStr()), "RegistrarTest::CBaseLater");
     EXPECT_EQ(Find("RegistrarTest::CDerivedFirst")->GetBases(), std::vector<CType*>{pBase});
+}
+
+TEST(Registrar, ConstructorParametersCarryTheFlagsTheRegistrationGivesThem)
+{
+    CClassRegistration<CFlaggedParameters>("RegistrarTest::CFlaggedParameters")
+        .Constructor<int, int>({"pPartGame", {"pActionObjectBlock", 1}})
+        .Constructor<int, int>({"pPartGame", "pActionObjectBlock"});
+    const std::vector<CConstructor*>& constructors = DescriptorOf<CFlaggedParameters>()->GetConstructors();
+    ASSERT_EQ(constructors.size(), 2u);
+    const std::vector<CParameter*>& flagged = constructors[0]->GetParameters();
+    ASSERT_EQ(flagged.size(), 2u);
+    EXPECT_EQ(std::string(flagged[0]->name.CStr()), "pPartGame");
+    EXPECT_EQ(flagged[0]->nFlags, 0u);
+    EXPECT_EQ(std::string(flagged[1]->name.CStr()), "pActionObjectBlock");
+    EXPECT_EQ(flagged[1]->nFlags, 1u);
+    // The flags tell two constructors of the same parameter types apart.
+    EXPECT_FALSE(SameParameters(flagged, constructors[1]->GetParameters()));
+    EXPECT_TRUE(SameParameters(flagged, flagged));
 }
 
 TEST(Registrar, ADescriptorNamedBeforeItsRegistrationKeepsItsName)
@@ -156,7 +182,6 @@ TEST(Registrar, GettersBeforeAndAfterTheRegistration)
     EXPECT_FALSE(pFresh->IsRegistered());
     EXPECT_EQ(DescriptorOf<CLateRegistered>(), pFresh);
     TypeNodeOf<CLateRegistered>()->m_pType = pClass;
-    delete pFresh;  // a heap descriptor outside the registry's list
 }
 
 TEST(PointerTypes, LinksFlagsComparersAndNames)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 
 #include "engine/reflection/ReflectionException.h"
@@ -84,7 +86,10 @@ TEST(TypeRegistry, GetTypeAdoptsAnUnregisteredDescriptorAndDuplicatesARegistered
     EXPECT_STREQ(pSecond->GetShortName().CStr(), "CFoo");
     EXPECT_STREQ(pSecond->GetScope().CStr(), "Engine");
     EXPECT_FALSE(pSecond->IsRegistered());
-    delete pSecond;  // a heap descriptor outside the registry's list
+    // Both belong to the registry: listed, and destroyed with it.
+    const std::vector<CType*>& all = local.registry.GetAllTypes();
+    EXPECT_NE(std::find(all.begin(), all.end(), pEarly), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), pSecond), all.end());
 }
 
 TEST(TypeRegistry, CopyStringTakesHeaderAndTextFromTheArena)

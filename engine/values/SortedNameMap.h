@@ -151,6 +151,12 @@ public:
         for (; pFirst != pLast; ++pFirst)
             pFirst->~CEntry();
     }
+    // Ends the entries of [pFirst, pLast) whose value is a pair of strings: both strings are released.
+    static void DestroyPairRange(CStringPair* pFirst, CStringPair* pLast)
+    {
+        for (; pFirst != pLast; ++pFirst)
+            pFirst->~CStringPair();
+    }
 
 private:
     // The index of the entry named exactly pName, or m_nCount.

@@ -118,6 +118,27 @@ TEST(SortedNameMap, StorageGrowsInTheArenaAndValuesAreDestroyedInPlace)
     EXPECT_EQ(arena.GetBlockCount(), 0u);
 }
 
+TEST(SortedNameMap, DestroyingARangeOfStringPairsReleasesBothStringsOfEachEntryInIt)
+{
+    const CString first("first name"), second("second name");
+    alignas(Engine::CStringPair) unsigned char storage[3 * sizeof(Engine::CStringPair)];
+    auto* pPairs = reinterpret_cast<Engine::CStringPair*>(storage);
+    for (int i = 0; i < 3; ++i) {
+        new (&pPairs[i]) Engine::CStringPair();
+        pPairs[i].first = first;
+        pPairs[i].second = second;
+    }
+    const auto shares = [](const CString& text) { return text.GetHeader()->shareCount.load(); };
+    ASSERT_EQ(shares(first), 4);
+    ASSERT_EQ(shares(second), 4);
+    CSortedNameMap::DestroyPairRange(pPairs, pPairs + 2);
+    EXPECT_EQ(shares(first), 2);
+    EXPECT_EQ(shares(second), 2);
+    CSortedNameMap::DestroyPairRange(pPairs + 2, pPairs + 3);
+    EXPECT_EQ(shares(first), 1);
+    EXPECT_EQ(shares(second), 1);
+}
+
 TEST(SettingValue, KindsCompareAndAssignOnlyWithinTheirKind)
 {
     CBlockList arena(8188);

@@ -108,6 +108,15 @@ CStream* CFileManager::Search(const Engine::CString& name, bool& scrambled)
     return nullptr;
 }
 
+Engine::CString CFileManager::FindVariant(const Engine::CString& path)
+{
+    if (m_fileVariant.IsEmpty())
+        return Engine::CString();
+    bool scrambled = false;
+    const std::unique_ptr<CStream> found{Search(Engine::SetFileVariant(path, m_fileVariant), scrambled)};
+    return found ? m_fileVariant : Engine::CString();
+}
+
 CFileManager::CFile::CFile(CFileManager* manager) : m_manager(manager ? manager : &CFileManager::GetInstance()) {}
 
 CFileManager::CFile::~CFile() = default;

@@ -50,6 +50,10 @@ public:
     void SetOpener(std::unique_ptr<IFileOpener> opener);
     int GetPakFileCount() const { return static_cast<int>(m_archives.size()); }
 
+    // The variant a path is found under: the file variant when a file of the name with that variant exists, else
+    // "" (the plain name, whether it exists or not). Nothing is logged.
+    Engine::CString FindVariant(const Engine::CString& path);
+
     // Back to the state after construction: no archives, no folders, loose files off, no variant, disk opener.
     void Reset();
 

@@ -1,6 +1,7 @@
 #include "engine/sound/SampleFileManager.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/sound/SoundManager.h"
 
@@ -115,6 +116,7 @@ CRefPtr<CSampleFile> CSampleFileManager::CreateSampleFile(const CString& path, i
     } else {
         CSoundDriver::CSample* pSample = pDriver->CreateSample(nBufferCount, nGroup);
         pFile = CRefPtr<CSampleFile>(new CSampleFile(m_pOwner, pSample, path, bOnDemand));
+        pFile->SetVariant(CFileManager::GetInstance().FindVariant(path));
         pSample->SetName(path);
         if (fDelay != 0.0)
             pSample->AddDelay(fDelay);
@@ -173,7 +175,7 @@ CRefPtr<CLoadingWork> CSampleFileManager::CollectWork(int32_t nMode) {
 void CSampleFileManager::ReportFiles() {
     CLogger& log = CLogger::GetInstance();
     log.BeginBlock("SampleFileManager");
-    ForEachFile([](CSampleFile& file) { ReportResourceFile(file.GetFileName(), CString(), CString()); });
+    ForEachFile([](CSampleFile& file) { ReportResourceFile(file.GetFileName(), file.GetVariant(), CString()); });
     log.EndBlock();
 }
 

@@ -28,6 +28,9 @@ public:
     ClassTypeNode* GetType() const override;
 
     const CString& GetFileName() const { return m_name; }
+    // The file variant the sample's file was found under when it was made ("" for its plain name).
+    const CString& GetVariant() const { return m_variant; }
+    void SetVariant(const CString& variant) { m_variant = variant; }
     CSoundDriver::CSample* GetSample() const { return m_pSample; }
     // Whether the sample's buffers were made and the driver lists it.
     bool IsRegistered() const { return m_pSample && m_pSample->m_bRegistered; }
@@ -37,6 +40,7 @@ private:
     // The driver that made the sample: once it is gone, so is the sample.
     CSoundDriver* m_pDriver;
     CString m_name;
+    CString m_variant;
     CSoundDriver::CSample* m_pSample;
 };
 

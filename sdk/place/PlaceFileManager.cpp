@@ -43,6 +43,7 @@ Engine::CRefPtr<TFile> CFileCache<TFile>::Load(const Engine::CString& name) {
         CFileManager::CFile stream;
         stream.OpenSafe(name.CStr());
         pFile = Engine::CRefPtr<TFile>(new TFile(name));
+        pFile->SetVariant(stream.GetVariant());
         m_pending.emplace_back(pFile.Get());
     }
     m_files.Register(pFile.Get());
@@ -171,7 +172,7 @@ void CMapFileManager::ReportFiles() {
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("MapFileManager");
     Engine::ForEachLiveFile(GetFiles(), [](CLoadedMapFile& file) {
-        Engine::ReportResourceFile(file.GetFileName(), Engine::CString(), Engine::CString());
+        Engine::ReportResourceFile(file.GetFileName(), file.GetVariant(), Engine::CString());
     });
     log.EndBlock();
 }

@@ -21,11 +21,15 @@ public:
     Engine::ClassTypeNode* GetType() const override;
 
     const Engine::CString& GetFileName() const { return m_name; }
+    // The file variant the map was found under ("" for its plain name).
+    const Engine::CString& GetVariant() const { return m_variant; }
+    void SetVariant(const Engine::CString& variant) { m_variant = variant; }
     bool HasGraphics() const { return m_bGraphics; }
     void CreateGraphics() { m_bGraphics = true; }
 
 private:
     Engine::CString m_name;
+    Engine::CString m_variant;
     bool m_bGraphics = false;
 };
 

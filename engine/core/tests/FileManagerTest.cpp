@@ -404,6 +404,7 @@ TEST_F(FileManagerTest, VariantIsTriedBeforeThePlainName)
         EXPECT_EQ(opened ? ReadAll(file) : "<missing>", c.content);
         EXPECT_EQ(m_asked, c.tried);
         EXPECT_STREQ(file.GetVariant().CStr(), c.variant);
+        EXPECT_STREQ(Manager().FindVariant(c.path).CStr(), c.variant);
         if (opened) {
             EXPECT_STREQ(file.GetPath().CStr(), c.path);
         }

@@ -5,6 +5,7 @@
 #include "engine/app/DemoRecorder.h"
 #include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
+#include "engine/app/KeyCodes.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/DirectXDrivers.h"
 #include "engine/core/Exception.h"
@@ -42,32 +43,35 @@ const char* const kFontIds[4] = {"loading_chapter", "titles_thank_you", "titles_
 constexpr uint64_t kLowPhysicalMemory = 536870912u;
 constexpr int64_t kLowVideoMemory = 241172480;
 
-enum EKeys : int32_t {
-    KEY_Y = 0x15,
-    KEY_G = 0x22,
-    KEY_H = 0x23,
-    KEY_K = 0x25,
-    KEY_L = 0x26,
-    KEY_SEMICOLON = 0x27,
-    KEY_APOSTROPHE = 0x28,
-    KEY_N = 0x31,
-    KEY_PERIOD = 0x34,
-    KEY_NUMPAD7 = 0x47,
-    KEY_SUBTRACT = 0x4A,
-};
-
 GameContentMaker& ContentMaker() {
     static GameContentMaker s_maker = nullptr;
     return s_maker;
 }
 
+struct SFileHolderMakers {
+    FileHolderMaker place = nullptr;
+    FileHolderMaker map = nullptr;
+};
+
+SFileHolderMakers& HolderMakers() {
+    static SFileHolderMakers s_makers;
+    return s_makers;
+}
+
 }  // namespace
 
 // Ctrl + Alt + C arms the cheats; then Left Shift + Right Shift + T unlocks them.
-const int32_t CGameApplication::kCheatChords[2][3] = {{0x1D, 0x38, 0x2E}, {0x2A, 0x36, 0x14}};
+const int32_t CGameApplication::kCheatChords[2][3] = {{KEY_LCONTROL, KEY_LMENU, KEY_C}, {KEY_LSHIFT, KEY_RSHIFT, KEY_T}};
 
 void SetGameContentMaker(GameContentMaker maker) { ContentMaker() = maker; }
 GameContentMaker GetGameContentMaker() { return ContentMaker(); }
+
+void SetFileHolderMakers(FileHolderMaker placeMaker, FileHolderMaker mapMaker) {
+    HolderMakers().place = placeMaker;
+    HolderMakers().map = mapMaker;
+}
+FileHolderMaker GetPlaceFileHolderMaker() { return HolderMakers().place; }
+FileHolderMaker GetMapFileHolderMaker() { return HolderMakers().map; }
 
 bool CGameApplication::KeyDown(int32_t nScanCode) const {
     return m_pInput != nullptr && KeyWentDown(m_pInput->GetKeyboard(), nScanCode);

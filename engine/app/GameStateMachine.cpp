@@ -4,6 +4,7 @@
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameConfigFile.h"
 #include "engine/app/Input.h"
+#include "engine/app/KeyCodes.h"
 #include "engine/app/PanZoomView.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr uint32_t kChapterStateMarker = 0x10004;
 constexpr int32_t kBonusChapterId = 9;
-constexpr int32_t kKeyF9 = 0x43;
 
 template <class TMaker>
 TMaker RequireMaker(TMaker maker, const char* szWhat) {
@@ -328,7 +328,7 @@ bool CGameApplication::LoadChapterState() {
     if (archive.ReadUInt32() != kChapterStateMarker)
         return false;
     bool bPresent = archive.ReadBool();
-    if (m_bSkipSavedState || KeyHeld(kKeyF9))
+    if (m_bSkipSavedState || KeyHeld(KEY_F9))
         bPresent = false;
     IPartGame* pPart = ScreenView<IPartGame>(m_pCurrentState.Get());
     if (bPresent && pPart != nullptr && m_pCurrentState->IsAlive()) {

@@ -1,4 +1,5 @@
 #include "engine/app/ScanCodes.h"
+#include "engine/app/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,23 @@ TEST(ScanCodes, EveryEntryMapsBackToItself) {
         EXPECT_EQ(Engine::VirtualKeyToScanCode(virtualKey), scanCode);
     }
     EXPECT_EQ(entries, 106);
+}
+
+// The named keys are the codes the window layer makes of the keys' virtual keys.
+TEST(ScanCodes, NamedKeysAreTheCodesOfTheirVirtualKeys) {
+    const struct {
+        int virtualKey;
+        Engine::EKeyCode key;
+    } cases[] = {
+        {27, Engine::KEY_ESCAPE}, {13, Engine::KEY_RETURN},   {32, Engine::KEY_SPACE},     {65, Engine::KEY_A},
+        {67, Engine::KEY_C},      {68, Engine::KEY_D},        {72, Engine::KEY_H},         {76, Engine::KEY_L},
+        {79, Engine::KEY_O},      {90, Engine::KEY_Z},        {186, Engine::KEY_SEMICOLON}, {112, Engine::KEY_F1},
+        {113, Engine::KEY_F2},    {116, Engine::KEY_F5},      {119, Engine::KEY_F8},       {120, Engine::KEY_F9},
+        {145, Engine::KEY_SCROLL}, {109, Engine::KEY_SUBTRACT}, {103, Engine::KEY_NUMPAD7}, {38, Engine::KEY_UPARROW},
+        {40, Engine::KEY_DOWNARROW}, {37, Engine::KEY_LEFTARROW}, {39, Engine::KEY_RIGHTARROW}, {46, Engine::KEY_DELETE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Engine::VirtualKeyToScanCode(c.virtualKey), c.key) << "virtual key " << c.virtualKey;
 }
 
 }  // namespace

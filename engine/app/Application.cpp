@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/DemoPlayer.h"
+#include "engine/app/GameContent.h"
 #include "engine/app/Mouse.h"
 #include "engine/app/WindowsServices.h"
 #include "engine/platform/Clipboard.h"
@@ -585,6 +586,16 @@ bool CApplication::SetWallpaper(const CRefPtr<CReferenced>& pImage, const CStrin
 
 CRefPtr<CReferenced> CApplication::CreateSprFileHolder() const {
     return m_pGraphics ? m_pGraphics->CreateSprFileHolder() : nullptr;
+}
+
+CRefPtr<CReferenced> CApplication::CreatePlaceFileHolder() const {
+    const FileHolderMaker maker = GetPlaceFileHolderMaker();
+    return m_pGraphics && maker ? maker(m_pGraphics) : nullptr;
+}
+
+CRefPtr<CReferenced> CApplication::CreateMapFileHolder() const {
+    const FileHolderMaker maker = GetMapFileHolderMaker();
+    return m_pGraphics && maker ? maker(m_pGraphics) : nullptr;
 }
 
 void CApplication::SetInputHook(CInputHook* pHook) { m_pInput->SetHook(pHook); }

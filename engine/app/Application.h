@@ -229,6 +229,11 @@ public:
     // A new, empty sprite-file holder (Engine::Graphics::CSprFileHolder) bound to the graphics driver; null
     // without a driver.
     CRefPtr<CReferenced> CreateSprFileHolder() const;
+    // A new, empty place-file holder (PlaceSDK::CPlaceFileHolder) bound to the graphics driver; null without a driver
+    // or without the library that knows place files.
+    CRefPtr<CReferenced> CreatePlaceFileHolder() const;
+    // A new, empty map-file holder (PlaceSDK::CMapFileHolder) bound to the driver's map files; null as above.
+    CRefPtr<CReferenced> CreateMapFileHolder() const;
     // The hook that sees window input first (not owned; null for none); it also hears of suspension and resumption.
     void SetInputHook(CInputHook* pHook);
     CInputHook* GetInputHook() const;

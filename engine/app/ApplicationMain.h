@@ -13,8 +13,9 @@ using ApplicationFactory = CApplication* (*)(bool bScreensaver);
 bool IsScreensaverName(const char* pArgv0);
 
 // Makes the application, hands it the command line (the arguments after the program name, joined by spaces),
-// refuses to run beside another instance (exit code 0 without a word), runs it once and destroys it. An exception
-// that escapes the run (unreadable start-up files) is printed to stderr and ends the process with exit code 1.
+// refuses to run beside another instance (exit code 0 without a word), runs it once and destroys it. The exit code
+// is the application's: 0 after an ordinary stop, 1 after a failure it reported. An exception that escapes the run
+// (unreadable start-up files) is printed to stderr and ends the process with exit code 1 as well.
 int ApplicationMain(int argc, char** argv, ApplicationFactory factory);
 
 }  // namespace Engine

@@ -45,6 +45,8 @@ public:
     CTimer& GetTimer() { return m_pInput->GetTimer(); }
     CGraphicsDriver* GetGraphics() const { return m_pGraphics; }
     IControlsDesktop* GetDesktop() const { return m_pDesktop; }
+    // The builder the game's screens, menus and mini-games make their dialogs with; null before creation.
+    IControlsBuilder* GetBuilder() const { return m_pBuilder; }
     // The particle file manager made with the graphics driver; null without one.
     IParticleFileManager* GetParticles() const { return m_pParticles; }
     const CString& GetFatalMessage() const { return m_fatalMessage; }

@@ -52,6 +52,8 @@ void CApplication::ReportFatalError() {
         return;
     if (m_bSilentFailure)
         _exit(255);
+    // A shell, a launcher or a test must see the failure in the exit status, not only on the screen.
+    m_nExitCode = 1;
     if (m_pCrashReporter) {
         m_pCrashReporter->Report(m_fatalMessage);
     } else {

@@ -10,6 +10,7 @@
 #include "engine/core/ValueHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -307,7 +308,10 @@ void CGameApplication::DrawBlackOverlay(float fAlpha) {
 
 STransform2x3 CGameApplication::ComputeRegionFitTransform(const SRegion& region) const {
     STransform2x3 transform;
-    if (m_pGraphics == nullptr || region.w <= 0.0f || region.h <= 0.0f)
+    // A region of no size, or one that is not a number (a broken place object), leaves the view as it is.
+    const bool bFinite =
+        std::isfinite(region.x) && std::isfinite(region.y) && std::isfinite(region.w) && std::isfinite(region.h);
+    if (m_pGraphics == nullptr || !bFinite || region.w <= 0.0f || region.h <= 0.0f)
         return transform;
     const int32_t W = m_pGraphics->m_videoMode.m_nWidth;
     const int32_t H = m_pGraphics->m_videoMode.m_nHeight;

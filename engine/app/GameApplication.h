@@ -47,39 +47,37 @@ public:
     // Draws a line of debug text with the default text renderer in the box of the whole screen.
     virtual void DrawDebugText(const CString& text, uint32_t nColour, float fScale) = 0;
     // Makes the cursor of the id the graphics layer's cursor.
-    virtual void SetCursor(int32_t /*nCursorId*/) {}
+    virtual void SetCursor(int32_t nCursorId) = 0;
     // The cursor id the controls desktop asks for now.
-    virtual int32_t GetDesktopCursor() const { return 1; }
+    virtual int32_t GetDesktopCursor() const = 0;
     // Sets the global opacity and the clear colour (packed as FillRect's) and clears the screen.
-    virtual void ClearScreen(uint32_t /*nColour*/) {}
+    virtual void ClearScreen(uint32_t nColour) = 0;
     // Toggles one of the three debug highlight switches (0 flagged quads, 1 scaled sprites, 2 text boxes).
-    virtual void ToggleDebugHighlight(int32_t /*nSwitch*/) {}
+    virtual void ToggleDebugHighlight(int32_t nSwitch) = 0;
     // The controls desktop's view transform becomes the identity (touch-input mode, after a mini-game).
     virtual void ResetDesktopTransform() = 0;
     // Hands the accepted characters of text entry to the desktop control.
     virtual void SetAcceptedCharacters(const CString& characters) = 0;
     // The sprite-file manager as the loading runner collects from it; null when there is none.
-    virtual ILoadingWorkSource* GetSpriteWorkSource() { return nullptr; }
+    virtual ILoadingWorkSource* GetSpriteWorkSource() = 0;
     // The place loader tasks as the loading runner collects from them; null when there are none.
-    virtual ILoadingWorkSource* GetPlaceWorkSource() { return nullptr; }
+    virtual ILoadingWorkSource* GetPlaceWorkSource() = 0;
     // Restores the device objects whose restore a device reset left to the end of a loading run.
-    virtual void RestorePendingDeviceObjects() {}
+    virtual void RestorePendingDeviceObjects() = 0;
     // A horizontal bar of the sprite's three frames (left cap, middle, right cap) over the rectangle, vertically
     // centred in it; nothing when the colour is fully transparent.
-    virtual void DrawSpriteStrip(int32_t /*x*/, int32_t /*y*/, int32_t /*nWidth*/, int32_t /*nHeight*/,
-                                 uint32_t /*nColour*/, Graphics::CSpriteInstance& /*sprite*/) {}
+    virtual void DrawSpriteStrip(int32_t x, int32_t y, int32_t nWidth, int32_t nHeight, uint32_t nColour,
+                                 Graphics::CSpriteInstance& sprite) = 0;
     // The distinct files of the holder, in the order they joined it.
-    virtual std::vector<Graphics::CSprFile*> GetHolderFiles(const Graphics::CSprFileHolder& /*holder*/) {
-        return {};
-    }
+    virtual std::vector<Graphics::CSprFile*> GetHolderFiles(const Graphics::CSprFileHolder& holder) = 0;
     // Every image of the file is wanted again: the next loading run decodes it and makes its texture.
-    virtual void MarkFileEntries(Graphics::CSprFile& /*file*/) {}
+    virtual void MarkFileEntries(Graphics::CSprFile& file) = 0;
     // No image of the file is wanted any more: the next loading run drops its pixels and texture.
-    virtual void ReleaseFileEntries(Graphics::CSprFile& /*file*/) {}
+    virtual void ReleaseFileEntries(Graphics::CSprFile& file) = 0;
     // Gives the textures of the file back to the texture manager now.
-    virtual void ReleaseFileTextures(Graphics::CSprFile& /*file*/) {}
+    virtual void ReleaseFileTextures(Graphics::CSprFile& file) = 0;
     // Makes the image's texture again from what the image holds.
-    virtual void RecreateImageTexture(Graphics::SprFile::CImage& /*image*/) {}
+    virtual void RecreateImageTexture(Graphics::SprFile::CImage& image) = 0;
 };
 
 // A graphic item whose image may need its texture made again; only items of kind 1 have one.

@@ -1,8 +1,8 @@
 #pragma once
 // The game's content above the shell (sound banks, texture format, sprite, place and map files, fonts, the loading
-// place) as start-up, the loading screen, the cheat keys and the stop use it. The place module, which sees the
+// place) as start-up, the loading screen, the cheat keys and the stop use it. The game library, which sees the
 // renderer, the sound manager and the place files, implements it and registers its maker from a static initialiser;
-// a program without that module (the shell's own tests) has no content and skips those steps.
+// a program without the game (the shell's own tests) has no content and skips those steps.
 
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Referenced.h"
@@ -10,7 +10,8 @@
 
 namespace Engine {
 
-class CGameApplication;
+class CApplication;
+class CGraphicsDriver;
 class ILoadingWorkSource;
 
 class IGameContent {
@@ -49,10 +50,19 @@ public:
     virtual ILoadingWorkSource* GetMapWorkSource() { return nullptr; }
 };
 
-using GameContentMaker = IGameContent* (*)(CGameApplication* pApp);
+// Makes the content of an application (the game's or the screensaver's) over its renderer.
+using GameContentMaker = IGameContent* (*)(CApplication* pApp);
 
-// The maker registered by the content library; null when none is linked.
+// The maker registered by the game library; null when none is linked.
 void SetGameContentMaker(GameContentMaker maker);
 GameContentMaker GetGameContentMaker();
+
+// Makes a new, empty per-owner file list bound to a graphics driver; null without a driver.
+using FileHolderMaker = CRefPtr<CReferenced> (*)(CGraphicsDriver* pDriver);
+
+// The makers of place-file and map-file lists, registered by the library that knows those files.
+void SetFileHolderMakers(FileHolderMaker placeMaker, FileHolderMaker mapMaker);
+FileHolderMaker GetPlaceFileHolderMaker();
+FileHolderMaker GetMapFileHolderMaker();
 
 }  // namespace Engine

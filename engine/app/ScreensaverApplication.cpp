@@ -46,9 +46,7 @@ CScreensaverApplication::CScreensaverApplication() : m_pOwnLocale(std::make_uniq
 }
 
 CScreensaverApplication::~CScreensaverApplication() {
-    if (m_pScenes)
-        m_pScenes->ClearSoundBanks();
-    m_pScenes = nullptr;
+    ReleaseScenesAndContent();
     m_pOwnLocale.reset();
     m_pShielding.reset();
     // The base deletes the driver later; the services made over it go first.
@@ -148,11 +146,15 @@ void CScreensaverApplication::Startup() {
     m_pOwnLocale->Load(kLocaleFile, GetActiveLocale());
     m_pOwnLocale->SetActiveLocale(GetActiveLocale());
     Geometry::InitNoise();
+    // The banks come first, so that a missing bank file stops the screensaver whether or not it has scenes.
+    if (GameContentMaker maker = GetGameContentMaker()) {
+        m_pContent.reset(maker(this));
+        m_pContent->LoadSoundBanks("ogg/", "xml/sound.xml");
+    }
     if (ScreensaverScenesMaker maker = GetScreensaverScenesMaker())
         m_pScenes = maker(this);
     if (m_pScenes) {
-        m_pScenes->LoadSoundBanks("ogg/", "xml/sound.xml");
-        m_pScenes->SetContext(m_pConfigFile, m_pOwnLocale.get(), false);
+        m_pScenes->SetContext(m_pContent.get(), m_pConfigFile, m_pOwnLocale.get(), false);
         m_pScenes->LoadScenes();
     }
     m_bCursorHidden = true;
@@ -169,12 +171,16 @@ void CScreensaverApplication::Startup() {
     m_bConfigAutoSave = false;
 }
 
-void CScreensaverApplication::Finish() {
-    CRefPtr<IScreensaverScenes> pScenes = m_pScenes;
+void CScreensaverApplication::ReleaseScenesAndContent() {
     m_pScenes = nullptr;
-    if (pScenes)
-        pScenes->ClearSoundBanks();
-    pScenes = nullptr;
+    if (m_pContent) {
+        m_pContent->Release();
+        m_pContent.reset();
+    }
+}
+
+void CScreensaverApplication::Finish() {
+    ReleaseScenesAndContent();
     if (m_pSaverGraphics != nullptr)
         m_pSaverGraphics->ClearDrawLists();
     ReportResources();

@@ -4,6 +4,7 @@
 // loads no game settings, common files or screen states, and never writes the configuration file.
 
 #include "engine/app/Application.h"
+#include "engine/app/GameContent.h"
 #include "engine/app/ScreensaverWindows.h"
 #include "engine/core/Referenced.h"
 
@@ -13,16 +14,13 @@ namespace Engine {
 
 class CScreensaverApplication;
 
-// The scenes the screensaver plays, made by the dialogs library above the shell. It also keeps the sample banks
-// the scenes play from, since the banks belong to the sound subsystem above the shell.
+// The scenes the screensaver plays, made by the dialogs library above the shell. They play from the sample banks
+// of the content the screensaver loaded before making them.
 class IScreensaverScenes : public CReferenced {
 public:
-    // Registers the sample banks with the sound manager, sets their folder and reads the bank file.
-    virtual void LoadSoundBanks(const CString& folder, const CString& bankFile) = 0;
-    // Empties the sample banks.
-    virtual void ClearSoundBanks() = 0;
-    // Hands over the configuration file and the locale manager, and the flag byte.
-    virtual void SetContext(CConfigFile* pConfig, CLocaleManager* pLocale, bool bFlag) = 0;
+    // Hands over the content with its sample banks (null without one), the configuration file, the locale manager
+    // and the flag byte.
+    virtual void SetContext(IGameContent* pContent, CConfigFile* pConfig, CLocaleManager* pLocale, bool bFlag) = 0;
     virtual void LoadScenes() = 0;
     virtual void Update(double fTime, double fElapsed) = 0;
     virtual void Step(double fTime, double fStep) = 0;
@@ -54,7 +52,7 @@ public:
     static constexpr const char* kAboutCaption = "Gloam Tides: The Hollowed Ashwaker CE - Screensaver";
 
     CScreensaverApplication();
-    // The scenes object, the sample banks and the locale manager go first, then the base.
+    // The scenes object, the content with the sample banks and the locale manager go first, then the base.
     ~CScreensaverApplication() override;
 
     static ClassTypeNode* GetStaticType();
@@ -104,10 +102,14 @@ public:
     void SetScreensaverGraphics(IScreensaverGraphics* pGraphics);
     IScreensaverGraphics* GetScreensaverGraphics() const { return m_pSaverGraphics; }
     IScreensaverScenes* GetScenes() const { return m_pScenes.Get(); }
+    // The content with the sample banks; null before start-up, after the end and without the game library.
+    IGameContent* GetContent() const { return m_pContent.get(); }
     CLocaleManager& GetOwnLocaleManager() { return *m_pOwnLocale; }
     const CScreensaverWindows* GetShieldingWindows() const { return m_pShielding.get(); }
 
 protected:
+    // Releases the scenes, then empties the sample banks and drops the content.
+    void ReleaseScenesAndContent();
     // Sets the driver's quit flag.
     void Quit();
     // Drops the drawing services made for the driver and the runner's sources they gave.
@@ -116,6 +118,7 @@ protected:
     std::unique_ptr<CScreensaverWindows> m_pShielding;
     CScreensaverQuitRules m_quitRules;
     CRefPtr<IScreensaverScenes> m_pScenes;
+    std::unique_ptr<IGameContent> m_pContent;
     std::unique_ptr<CLocaleManager> m_pOwnLocale;
     IScreensaverGraphics* m_pSaverGraphics = nullptr;
     std::unique_ptr<IScreensaverGraphics> m_pOwnedSaverGraphics;

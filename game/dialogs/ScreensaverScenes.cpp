@@ -1,5 +1,7 @@
 #include "game/dialogs/ScreensaverScenes.h"
 
+#include "game/content/GameContent.h"
+
 namespace {
 
 // The screensaver makes its scenes through this maker.
@@ -12,15 +14,15 @@ const bool s_bRegistered = [] {
 
 }  // namespace
 
-void CScreensaverScenes::LoadSoundBanks(const Engine::CString& folder, const Engine::CString& bankFile) {
-    m_sampleBank.SetFilePrefix(folder);
-    Engine::Sound::CSampleBank::LoadFile(bankFile, m_sampleBank, false);
-    m_sampleBank.SetFilePath(bankFile);
-    CSoundManager::GetInstance().AttachSampleBank(&m_sampleBank);
-}
-
-void CScreensaverScenes::SetContext(CConfigFile* pConfig, Engine::CLocaleManager* pLocale, bool bFlag) {
+void CScreensaverScenes::SetContext(Engine::IGameContent* pContent, CConfigFile* pConfig,
+                                    Engine::CLocaleManager* pLocale, bool bFlag) {
+    m_pContent = pContent;
     m_pConfig = pConfig;
     m_pLocale = pLocale;
     m_bFlag = bFlag;
+}
+
+Engine::Sound::CSampleBank* CScreensaverScenes::GetSampleBanks() const {
+    auto* pContent = dynamic_cast<CGameContent*>(m_pContent);
+    return pContent ? &pContent->GetSampleBanks() : nullptr;
 }

@@ -1,3 +1,4 @@
+#include "engine/app/tests/NullGameGraphics.h"
 #include "engine/app/ApplicationMain.h"
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameConfigFile.h"
@@ -7,6 +8,8 @@
 #include "engine/core/MemFile.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <algorithm>
 #include <memory>
@@ -48,7 +51,7 @@ public:
     using CGameApplication::m_nRequiredVideoMemory;
 };
 
-class CRecordingGameGraphics : public Engine::IGameGraphics {
+class CRecordingGameGraphics : public AppTests::CNullGameGraphics {
 public:
     bool RegisterCursor(const Engine::CString& sprite, int32_t nId, int32_t x, int32_t y) override {
         m_log.push_back(std::string(sprite.CStr()) + " " + std::to_string(nId) + " " + std::to_string(x) + "," +
@@ -247,6 +250,16 @@ TEST(GameApplication, RegionFitsTheScreen) {
         EXPECT_EQ(t.c, 0.0f);
         EXPECT_NEAR(t.tx, c.tx, 1e-2);
         EXPECT_NEAR(t.ty, c.ty, 1e-2);
+    }
+    // Regions of no size or that are not numbers leave the view as it is.
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    for (const Engine::SRegion& region : {Engine::SRegion{0, 0, 0, 768}, Engine::SRegion{0, 0, fNaN, 768},
+                                          Engine::SRegion{0, 0, 1024, fNaN}, Engine::SRegion{0, 0, fInf, 768},
+                                          Engine::SRegion{fNaN, 0, 1024, 768}, Engine::SRegion{0, -fInf, 1024, 768}}) {
+        const Engine::STransform2x3 t = app.ComputeRegionFitTransform(region);
+        EXPECT_EQ(std::make_tuple(t.a, t.b, t.c, t.d, t.tx, t.ty), std::make_tuple(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
+            << region.x << " " << region.y << " " << region.w << " " << region.h;
     }
 }
 

@@ -24,26 +24,46 @@ Log*& ScenesLog() {
     return s_pLog;
 }
 
-class CTestScenes : public Engine::IScreensaverScenes {
+void Note(const std::string& line) {
+    if (ScenesLog())
+        ScenesLog()->push_back(line);
+}
+
+// Content whose bank file is missing when the test says so.
+class CTestContent : public Engine::IGameContent {
 public:
+    static bool s_bNoBankFile;
+    void ChooseTextureFormat() override {}
     void LoadSoundBanks(const Engine::CString& folder, const Engine::CString& bankFile) override {
+        if (s_bNoBankFile)
+            throw Engine::CException("CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'", bankFile.CStr());
         Note(std::string("banks ") + folder.CStr() + " " + bankFile.CStr());
     }
-    void ClearSoundBanks() override { Note("clear banks"); }
-    void SetContext(CConfigFile* pConfig, Engine::CLocaleManager* pLocale, bool bFlag) override {
-        Note(std::string("context ") + (pConfig ? "config " : "") + (pLocale ? "locale " : "") + (bFlag ? "1" : "0"));
+    void ReloadSoundBanks(const Engine::CString&) override {}
+    void MakeResourceHolders() override {}
+    void LoadCommonFiles() override {}
+    void CreateFont(const Engine::CString&, const Engine::CLocaleManager::CFontInfo&) override {}
+    void PrepareSoundPart(const Engine::CString&) override {}
+    Engine::CRefPtr<Engine::CReferenced> FindSoundPart(const Engine::CString&) override { return nullptr; }
+    void SetLoadingPlace(Engine::CReferenced*) override {}
+    void DrawLoadingPlace(float, const Engine::CString&) override {}
+    void ReleaseCommonFiles() override {}
+    void Release() override { Note("clear banks"); }
+};
+bool CTestContent::s_bNoBankFile = false;
+
+class CTestScenes : public Engine::IScreensaverScenes {
+public:
+    void SetContext(Engine::IGameContent* pContent, CConfigFile* pConfig, Engine::CLocaleManager* pLocale,
+                    bool bFlag) override {
+        Note(std::string("context ") + (pContent ? "content " : "") + (pConfig ? "config " : "") +
+             (pLocale ? "locale " : "") + (bFlag ? "1" : "0"));
     }
     void LoadScenes() override { Note("load scenes"); }
     void Update(double, double) override { Note("update"); }
     void Step(double, double) override { Note("step"); }
     void Draw() override { Note("draw"); }
     ~CTestScenes() override { Note("scenes gone"); }
-
-private:
-    static void Note(const std::string& line) {
-        if (ScenesLog())
-            ScenesLog()->push_back(line);
-    }
 };
 
 class CTestSaverGraphics : public Engine::IScreensaverGraphics {
@@ -72,6 +92,9 @@ protected:
         m_previousMaker = Engine::GetScreensaverScenesMaker();
         Engine::SetScreensaverScenesMaker(
             [](Engine::CScreensaverApplication*) { return Engine::CRefPtr<Engine::IScreensaverScenes>(new CTestScenes()); });
+        m_previousContentMaker = Engine::GetGameContentMaker();
+        Engine::SetGameContentMaker([](Engine::CApplication*) -> Engine::IGameContent* { return new CTestContent(); });
+        CTestContent::s_bNoBankFile = false;
         m_previousBox = Platform::SetMessageBoxFunction([this](const Platform::SMessageBox& box) {
             m_boxes.push_back(box);
             return 0;
@@ -90,6 +113,7 @@ protected:
         CFileManager::GetInstance().Reset();
         Platform::SetMessageBoxFunction(m_previousBox);
         Engine::SetScreensaverScenesMaker(m_previousMaker);
+        Engine::SetGameContentMaker(m_previousContentMaker);
         ScenesLog() = nullptr;
     }
 
@@ -99,6 +123,7 @@ protected:
     std::vector<Platform::SMessageBox> m_boxes;
     Platform::MessageBoxFunction m_previousBox;
     Engine::ScreensaverScenesMaker m_previousMaker = nullptr;
+    Engine::GameContentMaker m_previousContentMaker = nullptr;
     TestSupport::CTempDir m_dir;
     std::unique_ptr<CTestSaver> m_pApp = std::make_unique<CTestSaver>();
 };
@@ -152,7 +177,7 @@ TEST_F(ScreensaverApplicationTest, ScenesLoadPlayAndGo) {
     } catch (const Engine::CException& e) {
         FAIL() << e.GetMessage().CStr();
     }
-    EXPECT_EQ(m_log, (Log{"banks ogg/ xml/sound.xml", "context config locale 0", "load scenes"}));
+    EXPECT_EQ(m_log, (Log{"banks ogg/ xml/sound.xml", "context content config locale 0", "load scenes"}));
     EXPECT_EQ(m_pApp->GetCursorShown(), 0);
     EXPECT_FALSE(m_pApp->m_bConfigAutoSave);
     EXPECT_TRUE(Engine::g_bSceneCodeGeneration);
@@ -169,8 +194,31 @@ TEST_F(ScreensaverApplicationTest, ScenesLoadPlayAndGo) {
 
     m_log.clear();
     m_pApp->Finish();
-    EXPECT_EQ(m_log, (Log{"clear banks", "scenes gone", "clear lists"}));
+    EXPECT_EQ(m_log, (Log{"scenes gone", "clear banks", "clear lists"}));
     EXPECT_EQ(m_pApp->GetScenes(), nullptr);
+    EXPECT_EQ(m_pApp->GetContent(), nullptr);
+    Engine::g_bSceneCodeGeneration = false;
+}
+
+TEST_F(ScreensaverApplicationTest, AMissingBankFileStopsTheStartWithOrWithoutScenes) {
+    m_pApp->m_pConfigFile = m_pApp->CreateConfigFile();
+    m_pApp->m_activeLocale = "EN";
+    CTestContent::s_bNoBankFile = true;
+    for (bool bScenes : {true, false}) {
+        SCOPED_TRACE(bScenes ? "with scenes" : "without scenes");
+        if (!bScenes)
+            Engine::SetScreensaverScenesMaker(nullptr);
+        m_log.clear();
+        std::string error;
+        try {
+            m_pApp->Startup();
+        } catch (const Engine::CException& e) {
+            error = e.GetMessage().CStr();
+        }
+        EXPECT_EQ(error, "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/sound.xml'");
+        EXPECT_EQ(m_log, Log{}) << "no scenes are made before the banks are read";
+        EXPECT_EQ(m_pApp->GetScenes(), nullptr);
+    }
     Engine::g_bSceneCodeGeneration = false;
 }
 

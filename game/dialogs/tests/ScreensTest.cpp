@@ -24,23 +24,22 @@ TEST(Screens, EachIsMadeThroughItsMakerAsAGameState) {
 
 }  // namespace
 
+#include "game/content/GameContent.h"
 #include "game/dialogs/ScreensaverScenes.h"
 
 namespace {
 
-TEST(ScreensaverScenes, AreMadeThroughTheScreensaversMakerAndMissingBanksFail) {
+TEST(ScreensaverScenes, AreMadeThroughTheScreensaversMakerAndPlayFromTheContentsBanks) {
     Engine::CScreensaverApplication app;
     ASSERT_NE(Engine::GetScreensaverScenesMaker(), nullptr);
     Engine::CRefPtr<Engine::IScreensaverScenes> pScenes = Engine::GetScreensaverScenesMaker()(&app);
     auto* pOwn = dynamic_cast<CScreensaverScenes*>(pScenes.Get());
     ASSERT_NE(pOwn, nullptr);
-    try {
-        pScenes->LoadSoundBanks("ogg/", "xml/no_sound.xml");
-        ADD_FAILURE() << "no exception";
-    } catch (const Engine::CException& e) {
-        EXPECT_STREQ(e.GetMessage().CStr(), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/no_sound.xml'");
-    }
-    EXPECT_STREQ(pOwn->m_sampleBank.GetFilePrefix().CStr(), "ogg/");
+    CGameContent content(&app, nullptr);
+    pScenes->SetContext(&content, nullptr, nullptr, false);
+    EXPECT_EQ(pOwn->GetSampleBanks(), &content.GetSampleBanks());
+    pScenes->SetContext(nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(pOwn->GetSampleBanks(), nullptr);
 }
 
 }  // namespace

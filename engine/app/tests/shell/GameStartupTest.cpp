@@ -8,7 +8,13 @@
 #include "engine/controls/tests/ControlsTestFont.h"
 #include "engine/core/DirectXDrivers.h"
 #include "engine/core/LocaleManager.h"
-#include "sdk/place/PlaceGameContent.h"
+#include "game/content/GameContent.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceSprFileList.h"
+#include "sdk/place/PlaceSpriteFiles.h"
+#include "engine/core/FileManager.h"
+#include "engine/sound/SoundManager.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDataWriter.h"
 #include "tests/support/GlimBuilder.h"
@@ -320,7 +326,7 @@ std::vector<TestSupport::SDrawnQuad> LoadingScreenQuads(Engine::CGameApplication
 TEST_F(GameStartupTest, StartupLoadsTheContentAndTheLoadingScreenDrawsBarEdgeAndText) {
     CGameShellApp& app = Make("");
     ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
-    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    auto* pContent = dynamic_cast<CGameContent*>(app.GetContent());
     ASSERT_NE(pContent, nullptr);
     EXPECT_GE(pContent->GetTextureFormat(), 0);
     EXPECT_NE(pContent->GetSampleBanks().FindPart("menu"), nullptr);
@@ -383,7 +389,7 @@ TEST_F(GameStartupTest, AChapterLoadingPlaceIsShownWhileItLives) {
     TestSupport::WriteLoadingPlace(m_dir, "data/place/chapter.place", chapter);
     CGameShellApp& app = Make("");
     ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
-    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    auto* pContent = dynamic_cast<CGameContent*>(app.GetContent());
     ASSERT_NE(pContent, nullptr);
     const auto barTops = [&] {
         std::vector<float> tops;
@@ -395,9 +401,31 @@ TEST_F(GameStartupTest, AChapterLoadingPlaceIsShownWhileItLives) {
     {
         Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pHolder(new PlaceSDK::CPlaceFileHolder(pContent->GetGraphics()));
         Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = PlaceSDK::FindPlaceFile(*pHolder, "place/chapter.place");
+        // As after textures were lost: nothing of the place is marked for the loading run.
         pPlace->SetMarked(false);
+        std::vector<Engine::Graphics::CSprFile*> sprFiles;
+        for (int32_t i = 0; i < pPlace->GetSpriteFiles().GetFileCount(); ++i)
+            if (auto* pLink = dynamic_cast<PlaceSDK::CPlaceSprFile*>(pPlace->GetSpriteFiles().GetFile(i)))
+                sprFiles.push_back(pLink->GetSprFile());
+        ASSERT_FALSE(sprFiles.empty());
+        for (Engine::Graphics::CSprFile* pSprFile : sprFiles)
+            pSprFile->m_bApplicationWide = false;
+        std::vector<PlaceSDK::CPlaceSpriteObject*> sprites;
+        PlaceSDK::CPlaceObjectIterator it(pPlace->GetDocument());
+        while (it.Next())
+            if (auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(it.GetCurrent())) {
+                pSprite->m_nSpriteFlags &= ~PlaceSDK::CPlaceSpriteObject::SPRITE_GRAPHICS_DIRTY;
+                sprites.push_back(pSprite);
+            }
+        ASSERT_FALSE(sprites.empty());
+
         app.SetLoadingPlace(pPlace.Get());
         EXPECT_TRUE(pPlace->IsMarked()) << "its graphics come back with the next loading run";
+        // Its sprite files' pages come back first, in the run of the marked files, and its sprites are made again.
+        for (Engine::Graphics::CSprFile* pSprFile : sprFiles)
+            EXPECT_TRUE(pSprFile->m_bApplicationWide) << pSprFile->GetFileName().CStr();
+        for (PlaceSDK::CPlaceSpriteObject* pSprite : sprites)
+            EXPECT_NE(pSprite->m_nSpriteFlags & PlaceSDK::CPlaceSpriteObject::SPRITE_GRAPHICS_DIRTY, 0u);
         EXPECT_EQ(barTops(), std::vector<float>{100.0f});
     }
     // Gone with its holder: the global place again.
@@ -405,12 +433,41 @@ TEST_F(GameStartupTest, AChapterLoadingPlaceIsShownWhileItLives) {
     EXPECT_EQ(barTops(), std::vector<float>{600.0f});
 }
 
+TEST_F(GameStartupTest, EveryPreparedSoundPartKeepsItsHandleAndGetsItsSamples) {
+    m_dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"><sample id=\"click\" file=\"click.wav\"/>"
+                                      "</part><part name=\"minigame\"><sample id=\"tap\" file=\"tap.wav\"/></part>"
+                                      "<part name=\"mainmenu\"><sample id=\"swish\" file=\"swish.wav\"/></part>"
+                                      "</parts></sounds>");
+    for (const char* pFile : {"data/ogg/click.wav", "data/ogg/tap.wav", "data/ogg/swish.wav"})
+        m_dir.Write(pFile, TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+    CGameShellApp& app = Make("");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    auto* pContent = dynamic_cast<CGameContent*>(app.GetContent());
+    ASSERT_NE(pContent, nullptr);
+    Engine::Sound::CSampleBankFile* pCommon = pContent->GetCommonSoundPart();
+    ASSERT_NE(pCommon, nullptr);
+    Engine::Sound::CSampleFileManager& samples = pContent->GetSampleBanks().GetManager().GetSampleFileManager();
+    EXPECT_NE(samples.GetSampleFile("ogg/click.wav"), nullptr);
+    EXPECT_EQ(samples.GetSampleFile("ogg/tap.wav"), nullptr);
+
+    // Preparing further parts leaves the common part held and creates each part's own samples.
+    pContent->PrepareSoundPart("minigame");
+    pContent->PrepareSoundPart("mainmenu");
+    pContent->PrepareSoundPart("minigame");
+    EXPECT_EQ(pContent->GetCommonSoundPart(), pCommon);
+    EXPECT_NE(pContent->GetPreparedSoundPart("minigame"), nullptr);
+    EXPECT_NE(pContent->GetPreparedSoundPart("mainmenu"), nullptr);
+    EXPECT_NE(samples.GetSampleFile("ogg/tap.wav"), nullptr);
+    EXPECT_NE(samples.GetSampleFile("ogg/swish.wav"), nullptr);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { pContent->PrepareSoundPart("nowhere"); }), "Can't find sound part 'nowhere'");
+}
+
 TEST_F(GameStartupTest, TheSoundReloadKeyReadsTheBankFileAgain) {
     CGameShellApp& app = Make("cheats=\"1\"");
     ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
     m_dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"/><part name=\"menu\">"
                                       "<sample id=\"click\" file=\"click.ogg\"/></part></parts></sounds>");
-    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    auto* pContent = dynamic_cast<CGameContent*>(app.GetContent());
     ASSERT_NE(pContent, nullptr);
     Engine::Sound::CSampleBankPart* pMenu = pContent->GetSampleBanks().FindPart("menu");
     ASSERT_NE(pMenu, nullptr);
@@ -440,7 +497,7 @@ TEST_F(GameStartupTest, ResourceReportWritesEveryFileManagersBlockInOrder) {
     m_dir.Write("data/glim/sparks.glim", std::string(glim.begin(), glim.end()));
     CGameShellApp& app = Make("");
     ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
-    auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
+    auto* pContent = dynamic_cast<CGameContent*>(app.GetContent());
     ASSERT_NE(pContent, nullptr);
     Engine::CRefPtr<PlaceSDK::CLoadedMapFile> pMap = pContent->GetMapFileManager()->Load("map/first.map");
     auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(app.GetParticles());
@@ -470,6 +527,36 @@ TEST_F(GameStartupTest, ResourceReportWritesEveryFileManagersBlockInOrder) {
                                         "Video Memory : 0, System Memory : 0"}));
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report.back(), "Device Objects : " + std::to_string(app.GetGraphics()->GetDeviceObjectCount()));
+}
+
+TEST_F(GameStartupTest, ResourceReportShowsTheVariantEachSampleAndMapWasFoundUnder) {
+    m_dir.Write("data/ogg/tap@ipad.wav",
+                TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+    m_dir.Write("data/ogg/plain.wav",
+                TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+    m_dir.Write("data/map/second@ipad.map", "map");
+    m_dir.Write("data/map/first.map", "map");
+    CGameShellApp& app = Make("");
+    ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
+    auto* pContent = dynamic_cast<CGameContent*>(app.GetContent());
+    ASSERT_NE(pContent, nullptr);
+    CFileManager::GetInstance().SetFileVariant("ipad");
+    Engine::Sound::CSampleFileManager& samples = pContent->GetSampleBanks().GetManager().GetSampleFileManager();
+    Engine::CRefPtr<Engine::Sound::CSampleFile> pTap = samples.CreateSampleFile("ogg/tap.wav", 1, 0, false, 0, 0, 0);
+    Engine::CRefPtr<Engine::Sound::CSampleFile> pPlain = samples.CreateSampleFile("ogg/plain.wav", 1, 0, false, 0, 0, 0);
+    Engine::CRefPtr<PlaceSDK::CLoadedMapFile> pSecond = pContent->GetMapFileManager()->Load("map/second.map");
+    Engine::CRefPtr<PlaceSDK::CLoadedMapFile> pFirst = pContent->GetMapFileManager()->Load("map/first.map");
+    CFileManager::GetInstance().SetFileVariant("");
+
+    app.ReportResources();
+    const std::vector<std::string> report = BlockOf(LogLines(), "CApplication::ReportResources()");
+    const auto sorted = [&report](const char* pBlock) {
+        std::vector<std::string> lines = BlockOf(report, pBlock);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(sorted("SampleFileManager"), (std::vector<std::string>{"'ogg/plain.wav'", "'ogg/tap@ipad.wav'"}));
+    EXPECT_EQ(sorted("MapFileManager"), (std::vector<std::string>{"'map/first.map'", "'map/second@ipad.map'"}));
 }
 
 TEST_F(GameStartupTest, MissingContentFilesEndTheStartWithTheirMessages) {

@@ -1,3 +1,4 @@
+#include "sdk/place/PlaceFileManager.h"
 #include "engine/app/ApplicationMain.h"
 #include "engine/core/Exception.h"
 #include "engine/app/tests/shell/ShellTestApp.h"
@@ -95,6 +96,7 @@ TEST_F(GuardTest, FailedTickEndsTheRunAndIsShownAtShutdown) {
     ASSERT_EQ(m_box.Shown().size(), 1u);
     EXPECT_EQ(m_box.Shown()[0].text, "x");
     EXPECT_EQ(CountLog("EXCEPTION FOUND: x"), 1);
+    EXPECT_EQ(app->GetExitCode(), 1);
 }
 
 TEST_F(GuardTest, SilentFailureEndsTheProcessWith255AndShowsNothing) {
@@ -223,12 +225,12 @@ TEST_F(LifecycleTest, MinFpsBelowOneCountsAsOne) {
     EXPECT_EQ(app->m_steps[1].length, 500000);
 }
 
-TEST_F(LifecycleTest, ThrowingCreateReportsAndExitsZero) {
+TEST_F(LifecycleTest, ThrowingCreateReportsAndExitsWithStatusOne) {
     g_pNext = MakeApp();
     g_pNext->m_bCreatedAnswer = false;
     char name[] = "game";
     char* argv[] = {name};
-    EXPECT_EQ(Engine::ApplicationMain(1, argv, &TakeNext), 0);
+    EXPECT_EQ(Engine::ApplicationMain(1, argv, &TakeNext), 1);
     ASSERT_EQ(m_box.Shown().size(), 1u);
     EXPECT_EQ(m_box.Shown()[0].text, "Engine::CApplication::OnCreate() : FAILED");
 }
@@ -270,6 +272,7 @@ TEST_F(LifecycleTest, WholeRunStopsInOrder) {
     EXPECT_EQ(app->m_nRenders, 3);
     EXPECT_FALSE(app->IsRunning());
     EXPECT_TRUE(m_box.Shown().empty());
+    EXPECT_EQ(app->GetExitCode(), 0);
     // The configuration file is saved at the close.
     EXPECT_TRUE(m_dir.Exists("appdata/Test.cfg"));
     const std::vector<std::string> lines = LogLines();
@@ -357,9 +360,11 @@ TEST_F(LifecycleTest, WallpaperIsFittedToTheDesktopBeforeTheServicesGetIt) {
     EXPECT_EQ(app->m_pFake->m_wallpaper.Get(), desktopSized.Get());
 }
 
-TEST_F(LifecycleTest, SpriteFileHoldersAreMadeOverTheDriver) {
+TEST_F(LifecycleTest, FileListsOfEveryKindAreMadeOverTheDriver) {
     auto app = MakeApp();
     EXPECT_FALSE(app->CreateSprFileHolder());
+    EXPECT_FALSE(app->CreatePlaceFileHolder());
+    EXPECT_FALSE(app->CreateMapFileHolder());
     ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
     Engine::CRefPtr<Engine::CReferenced> first = app->CreateSprFileHolder();
     Engine::CRefPtr<Engine::CReferenced> second = app->CreateSprFileHolder();
@@ -367,6 +372,14 @@ TEST_F(LifecycleTest, SpriteFileHoldersAreMadeOverTheDriver) {
     ASSERT_NE(pHolder, nullptr);
     EXPECT_NE(first.Get(), second.Get());
     EXPECT_EQ(pHolder->GetManager(), app->Graphics()->GetSprFileManager().Get());
+    // The place and map lists come from the game library, which knows those files.
+    Engine::CRefPtr<Engine::CReferenced> pPlaces = app->CreatePlaceFileHolder();
+    EXPECT_NE(dynamic_cast<PlaceSDK::CPlaceFileHolder*>(pPlaces.Get()), nullptr);
+    EXPECT_NE(pPlaces.Get(), app->CreatePlaceFileHolder().Get());
+    Engine::CRefPtr<Engine::CReferenced> pMaps = app->CreateMapFileHolder();
+    auto* pMapHolder = dynamic_cast<PlaceSDK::CMapFileHolder*>(pMaps.Get());
+    ASSERT_NE(pMapHolder, nullptr);
+    EXPECT_EQ(pMapHolder->GetManager(), PlaceSDK::CMapFileManager::Of(app->Graphics()));
 }
 
 }  // namespace

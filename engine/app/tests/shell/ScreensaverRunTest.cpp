@@ -5,6 +5,8 @@
 #include "engine/graphics/ScreensaverGraphics.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 
+#include <cstdio>
+
 namespace ShellTests {
 namespace {
 
@@ -34,6 +36,7 @@ protected:
         m_dir.Write("data/xml/Locale.xml",
                     "<locales><locale lang=\"EN\"><strings><string id=\"WINDOW_TITLE\">Saver</string></strings>"
                     "</locale></locales>");
+        m_dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"/></parts></sounds>");
         WriteSettings("<settings debug_mode=\"1\"/>");
     }
     std::unique_ptr<CSaverShellApp> Make() {
@@ -57,10 +60,20 @@ TEST_F(ScreensaverRunTest, RunsFullscreenAndLeavesTheConfigurationAsItWas) {
     // Another screensaver may be running.
     EXPECT_FALSE(app->CheckSingleInstance());
     ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
+    // The game's content with the sample banks, as the game program has it.
+    EXPECT_NE(app->GetContent(), nullptr);
     EXPECT_TRUE(app->GetLastRequest().m_bFullscreen);
     EXPECT_EQ(app->GetLastRequest().m_nBitsPerPixel, 24);
     app->Shutdown();
     EXPECT_EQ(m_dir.Read("appdata/GloamTides.cfg"), before);
+}
+
+TEST_F(ScreensaverRunTest, AMissingBankFileEndsTheStart) {
+    std::remove(m_dir.File("data/xml/sound.xml").c_str());
+    auto app = Make();
+    EXPECT_FALSE(app->Start(m_clock));
+    EXPECT_STREQ(app->GetFatalMessage().CStr(), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/sound.xml'");
+    EXPECT_EQ(app->GetScenes(), nullptr);
 }
 
 // The screensaver's drawing services are the graphics library's: they give the loading runner the renderer's

@@ -1,4 +1,4 @@
-#include "sdk/place/PlaceGameContent.h"
+#include "game/content/GameContent.h"
 
 #include "engine/core/Exception.h"
 #include "engine/graphics/DrawContext.h"
@@ -11,20 +11,35 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceSpriteFiles.h"
 
 #include <cmath>
-
-namespace PlaceSDK {
 
 using Engine::CRefPtr;
 using Engine::CString;
 namespace Graphics = Engine::Graphics;
 
+using PlaceSDK::CPlaceFile;
+using PlaceSDK::CPlaceLayer;
+using PlaceSDK::CPlaceObject;
+using PlaceSDK::CPlaceTransform;
+
 namespace {
 
-// Linked into the game program with the place module, the application does its content steps through it.
+// Linked into the program with the game library, the application does its content steps through it, and its file
+// lists of places and maps are made here, where the place library is known.
 const bool s_bRegistered = [] {
     Engine::SetGameContentMaker(&CGameContent::Create);
+    Engine::SetFileHolderMakers(
+        [](Engine::CGraphicsDriver* pDriver) -> CRefPtr<Engine::CReferenced> {
+            auto* pGraphics = dynamic_cast<Graphics::CGraphics*>(pDriver);
+            return pGraphics ? CRefPtr<Engine::CReferenced>(new PlaceSDK::CPlaceFileHolder(pGraphics)) : nullptr;
+        },
+        [](Engine::CGraphicsDriver* pDriver) -> CRefPtr<Engine::CReferenced> {
+            auto* pGraphics = dynamic_cast<Graphics::CGraphics*>(pDriver);
+            PlaceSDK::CMapFileManager* pManager = PlaceSDK::CMapFileManager::Of(pGraphics);
+            return pManager ? CRefPtr<Engine::CReferenced>(new PlaceSDK::CMapFileHolder(pManager)) : nullptr;
+        });
     return true;
 }();
 
@@ -42,7 +57,7 @@ Engine::SRegion RegionOf(const CPlaceObject& object) {
 
 }  // namespace
 
-CGameContent::CGameContent(Engine::CGameApplication* pApp, Graphics::CGraphics* pGraphics)
+CGameContent::CGameContent(Engine::CApplication* pApp, Graphics::CGraphics* pGraphics)
     : m_pApp(pApp), m_pGraphics(pGraphics) {}
 
 CGameContent::~CGameContent() {
@@ -50,14 +65,14 @@ CGameContent::~CGameContent() {
     Release();
 }
 
-Engine::IGameContent* CGameContent::Create(Engine::CGameApplication* pApp) {
+Engine::IGameContent* CGameContent::Create(Engine::CApplication* pApp) {
     Graphics::CGraphics* pGraphics = pApp ? dynamic_cast<Graphics::CGraphics*>(pApp->GetGraphics()) : nullptr;
     return new CGameContent(pApp, pGraphics);
 }
 
 Graphics::CGraphics& CGameContent::Graphics() const {
     if (m_pGraphics == nullptr)
-        throw Engine::CException("PlaceSDK::CGameContent : FAILED : No renderer to load the content with");
+        throw Engine::CException("CGameContent : FAILED : No renderer to load the content with");
     return *m_pGraphics;
 }
 
@@ -81,15 +96,15 @@ void CGameContent::ReloadSoundBanks(const CString& bankFile) {
 void CGameContent::MakeResourceHolders() {
     Graphics::CGraphics& graphics = Graphics();
     m_pSprFiles = CRefPtr<Graphics::CSprFileHolder>(new Graphics::CSprFileHolder(graphics.GetSprFileManager().Get()));
-    m_pPlaceFiles = CRefPtr<CPlaceFileHolder>(new CPlaceFileHolder(&graphics));
-    m_pMapManager = CRefPtr<CMapFileManager>(CMapFileManager::Of(&graphics));
-    m_pMapFiles = CRefPtr<CMapFileHolder>(new CMapFileHolder(m_pMapManager.Get()));
+    m_pPlaceFiles = CRefPtr<PlaceSDK::CPlaceFileHolder>(new PlaceSDK::CPlaceFileHolder(&graphics));
+    m_pMapManager = CRefPtr<PlaceSDK::CMapFileManager>(PlaceSDK::CMapFileManager::Of(&graphics));
+    m_pMapFiles = CRefPtr<PlaceSDK::CMapFileHolder>(new PlaceSDK::CMapFileHolder(m_pMapManager.Get()));
 }
 
 void CGameContent::LoadCommonFiles() {
-    m_pLoadingPlace = FindPlaceFile(*m_pPlaceFiles, kLoadingPlace);
+    m_pLoadingPlace = PlaceSDK::FindPlaceFile(*m_pPlaceFiles, kLoadingPlace);
     // Its sprites come back with the loading run that follows.
-    m_pLoadingPlace->SetMarked(true);
+    MarkLoadingPlace(*m_pLoadingPlace);
     m_pCommonSprites = Graphics::FindSprFile(*m_pSprFiles, kCommonSprites);
     m_pFontsSprites = Graphics::FindSprFile(*m_pSprFiles, kFontsSprites);
 }
@@ -116,18 +131,32 @@ CRefPtr<Engine::CReferenced> CGameContent::FindSoundPart(const CString& name) {
 }
 
 void CGameContent::PrepareSoundPart(const CString& name) {
-    m_pCommonSound = m_banks.GetPart(name);
-    if (!m_bCommonSamplesCreated) {
+    CRefPtr<Engine::Sound::CSampleBankFile> pHandle = m_banks.GetPart(name);
+    SPreparedPart* pPrepared = nullptr;
+    for (SPreparedPart& part : m_soundParts)
+        if (part.name.Equals(name))
+            pPrepared = &part;
+    if (pPrepared == nullptr)
+        pPrepared = &m_soundParts.emplace_back(SPreparedPart{name, nullptr, false});
+    pPrepared->pHandle = pHandle;
+    if (!pPrepared->bSamplesCreated) {
         if (Engine::Sound::CSampleBankPart* pPart = m_banks.FindPart(name))
             Engine::Sound::CSampleBankPart::CreateSamples(*pPart, false);
-        m_bCommonSamplesCreated = true;
+        pPrepared->bSamplesCreated = true;
     }
+}
+
+Engine::Sound::CSampleBankFile* CGameContent::GetPreparedSoundPart(const CString& name) const {
+    for (const SPreparedPart& part : m_soundParts)
+        if (part.name.Equals(name))
+            return part.pHandle.Get();
+    return nullptr;
 }
 
 void CGameContent::SetLoadingPlace(Engine::CReferenced* pPlace) {
     CPlaceFile* pFile = Engine::DynamicCast<CPlaceFile>(pPlace);
     if (pFile != nullptr && pFile->IsAlive())
-        pFile->SetMarked(true);
+        MarkLoadingPlace(*pFile);
     m_pChapterPlace = pFile;
 }
 
@@ -139,12 +168,13 @@ CPlaceFile* CGameContent::GetLoadingPlace() const {
 
 void CGameContent::DrawLoadingPlace(float fProgress, const CString& text) {
     CPlaceFile* pPlace = GetLoadingPlace();
-    if (pPlace == nullptr || m_pGraphics == nullptr)
+    auto* pGameApp = dynamic_cast<Engine::CGameApplication*>(m_pApp);
+    if (pPlace == nullptr || m_pGraphics == nullptr || pGameApp == nullptr)
         return;
     const CPlaceLayer& layer = *pPlace->GetLayer(kLoadingLayer)->GetLayer();
     CPlaceObject& bar = pPlace->GetObject(layer, kBarObject)->GetObject();
     const CPlaceObject& workspace = pPlace->GetObject(layer, kWorkspaceObject)->GetObject();
-    const Engine::STransform2x3 fit = m_pApp->ComputeRegionFitTransform(RegionOf(workspace));
+    const Engine::STransform2x3 fit = pGameApp->ComputeRegionFitTransform(RegionOf(workspace));
     Engine::Geometry::CMatrix23 view;
     view.a = fit.a;
     view.b = fit.b;
@@ -170,7 +200,7 @@ void CGameContent::DrawLoadingPlace(float fProgress, const CString& text) {
 
 void CGameContent::DrawBar(Graphics::CDrawContext& context, CPlaceObject& bar, const Engine::STransform2x3& fit,
                            float fProgress) {
-    auto* pSprite = Engine::DynamicCast<CPlaceSpriteObject>(&bar);
+    auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&bar);
     Graphics::CSpriteInstance* pInstance = pSprite ? pSprite->GetSpriteInstance() : nullptr;
     if (pInstance == nullptr)
         return;
@@ -218,7 +248,7 @@ void CGameContent::Release() {
     m_pSprFiles = nullptr;
     m_pPlaceFiles = nullptr;
     m_pMapFiles = nullptr;
-    m_pCommonSound = nullptr;
+    m_soundParts.clear();
     Engine::Sound::CSampleBank::Clear(m_banks);
     m_nTextureFormat = -1;
 }
@@ -229,4 +259,9 @@ Engine::ILoadingWorkSource* CGameContent::GetSampleWorkSource() {
 
 Engine::ILoadingWorkSource* CGameContent::GetMapWorkSource() { return m_pMapManager.Get(); }
 
-}  // namespace PlaceSDK
+void MarkLoadingPlace(CPlaceFile& place) {
+    place.SetMarked(true);
+    place.GetDocument().MarkGraphicsDirty();
+    PlaceSDK::MarkListEntriesDirty(place.GetSpriteFiles());
+    PlaceSDK::MarkAllListsDirty(place.GetGlimFiles());
+}

@@ -1,14 +1,16 @@
 #pragma once
-// The game application's content over the renderer, the sound manager and the place files: the sample banks of
-// "xml/sound.xml", the sprite, place and map file holders, the common sprite and fonts files, the global loading
-// place, the loading-screen fonts and the common sound part, and the loading screen's place with its bar and text.
-// The place module registers its maker with the application, so the game program gets it by linking the module.
+// The game's content start-up over the renderer, the sound manager and the place files: the sample banks of
+// "xml/sound.xml" with the sound parts prepared so far, the sprite, place and map file holders, the common sprite and
+// fonts files, the global loading place, the loading-screen fonts, and the loading screen's place with its bar and
+// text. It is the game's policy, so it lives in the game library, which links every library it ties together and
+// registers its maker with the application; the game and the screensaver get it the same way.
 
 #include "engine/app/GameApplication.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,8 +19,6 @@ namespace Engine::Graphics {
 class CDrawContext;
 class CGraphics;
 }  // namespace Engine::Graphics
-
-namespace PlaceSDK {
 
 class CGameContent : public Engine::IGameContent {
 public:
@@ -32,14 +32,15 @@ public:
     // The font the loading text is drawn in.
     static constexpr const char* kLoadingFont = "loading_chapter";
 
-    // Serves the application over the renderer it drives (null: the steps that need one throw).
-    CGameContent(Engine::CGameApplication* pApp, Engine::Graphics::CGraphics* pGraphics);
+    // Serves the application over the renderer it drives (null: the steps that need one throw). The loading screen
+    // is the game application's; another application draws none.
+    CGameContent(Engine::CApplication* pApp, Engine::Graphics::CGraphics* pGraphics);
     ~CGameContent() override;
     CGameContent(const CGameContent&) = delete;
     CGameContent& operator=(const CGameContent&) = delete;
 
     // The maker registered with the application: the content over the application's renderer.
-    static Engine::IGameContent* Create(Engine::CGameApplication* pApp);
+    static Engine::IGameContent* Create(Engine::CApplication* pApp);
 
     void ChooseTextureFormat() override;
     void LoadSoundBanks(const Engine::CString& folder, const Engine::CString& bankFile) override;
@@ -59,41 +60,51 @@ public:
     Engine::Sound::CSampleBank& GetSampleBanks() { return m_banks; }
     int32_t GetTextureFormat() const { return m_nTextureFormat; }
     Engine::Graphics::CSprFileHolder* GetSprFiles() const { return m_pSprFiles.Get(); }
-    CPlaceFileHolder* GetPlaceFiles() const { return m_pPlaceFiles.Get(); }
-    CMapFileHolder* GetMapFiles() const { return m_pMapFiles.Get(); }
-    CMapFileManager* GetMapFileManager() const { return m_pMapManager.Get(); }
-    CPlaceFile* GetGlobalLoadingPlace() const { return m_pLoadingPlace.Get(); }
+    PlaceSDK::CPlaceFileHolder* GetPlaceFiles() const { return m_pPlaceFiles.Get(); }
+    PlaceSDK::CMapFileHolder* GetMapFiles() const { return m_pMapFiles.Get(); }
+    PlaceSDK::CMapFileManager* GetMapFileManager() const { return m_pMapManager.Get(); }
+    PlaceSDK::CPlaceFile* GetGlobalLoadingPlace() const { return m_pLoadingPlace.Get(); }
     Engine::Graphics::CSprFile* GetCommonSprites() const { return m_pCommonSprites.Get(); }
     Engine::Graphics::CSprFile* GetFontsSprites() const { return m_pFontsSprites.Get(); }
-    Engine::Sound::CSampleBankFile* GetCommonSoundPart() const { return m_pCommonSound.Get(); }
+    // The handle of a part prepared by PrepareSoundPart; null when it was not prepared.
+    Engine::Sound::CSampleBankFile* GetPreparedSoundPart(const Engine::CString& name) const;
+    Engine::Sound::CSampleBankFile* GetCommonSoundPart() const { return GetPreparedSoundPart("common"); }
     // The font made for the id at start-up; null when none was.
     Engine::Graphics::CFont* GetFont(const Engine::CString& fontId) const;
     // The place the loading screen shows: the chapter's while it is alive, else the global one.
-    CPlaceFile* GetLoadingPlace() const;
+    PlaceSDK::CPlaceFile* GetLoadingPlace() const;
     Engine::Graphics::CGraphics* GetGraphics() const { return m_pGraphics; }
 
 private:
     Engine::Graphics::CGraphics& Graphics() const;
     // The bar of the loading place at the progress with its soft edge, over the place's own drawing.
-    void DrawBar(Engine::Graphics::CDrawContext& context, CPlaceObject& bar, const Engine::STransform2x3& fit,
+    void DrawBar(Engine::Graphics::CDrawContext& context, PlaceSDK::CPlaceObject& bar, const Engine::STransform2x3& fit,
                  float fProgress);
     void DrawText(const Engine::CString& text);
 
-    Engine::CGameApplication* m_pApp;
+    // A sound part held since it was prepared, and whether its samples were created.
+    struct SPreparedPart {
+        Engine::CString name;
+        Engine::CRefPtr<Engine::Sound::CSampleBankFile> pHandle;
+        bool bSamplesCreated = false;
+    };
+
+    Engine::CApplication* m_pApp;
     Engine::Graphics::CGraphics* m_pGraphics;
     Engine::Sound::CSampleBank m_banks;
     int32_t m_nTextureFormat = -1;
     Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
-    Engine::CRefPtr<CPlaceFileHolder> m_pPlaceFiles;
-    Engine::CRefPtr<CMapFileManager> m_pMapManager;
-    Engine::CRefPtr<CMapFileHolder> m_pMapFiles;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pCommonSound;
-    bool m_bCommonSamplesCreated = false;
-    Engine::CRefPtr<CPlaceFile> m_pLoadingPlace;
-    Engine::CWeakPtr<CPlaceFile> m_pChapterPlace;
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaceFiles;
+    Engine::CRefPtr<PlaceSDK::CMapFileManager> m_pMapManager;
+    Engine::CRefPtr<PlaceSDK::CMapFileHolder> m_pMapFiles;
+    std::vector<SPreparedPart> m_soundParts;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pLoadingPlace;
+    Engine::CWeakPtr<PlaceSDK::CPlaceFile> m_pChapterPlace;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pCommonSprites;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pFontsSprites;
     std::vector<std::pair<Engine::CString, Engine::CRefPtr<Engine::Graphics::CFont>>> m_fonts;
 };
 
-}  // namespace PlaceSDK
+// Flags the place's objects, its sprite files and its particle files' sprites for re-creation, and the place itself
+// for the marked-first loading: after textures were lost, the next loading run brings its pages back first.
+void MarkLoadingPlace(PlaceSDK::CPlaceFile& place);

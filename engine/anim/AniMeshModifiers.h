@@ -52,10 +52,10 @@ protected:
         return pModifier ? (pModifier->*Getter)() * kAniToPercent : 0.0f;
     }
 
-    // params.pTarget is the wrapped modifier or target as a PlaceSDK::IPlaceEntity, or null. The modifier holds the
-    // wrapper once it is made (or read), not the constructor.
+    // params.pTarget is the wrapped modifier or target, or null. The modifier holds the wrapper once it is made (or
+    // read), not the constructor.
     explicit CAniMeshBaseModifier(const Engine::Scene::CCreationParams& params)
-        : CAniBaseObject(params), m_pEntity(static_cast<PlaceSDK::IPlaceEntity*>(params.pTarget))
+        : CAniBaseObject(params), m_pEntity(params.pTarget)
     {
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/Color.h"
+#include "engine/core/Exception.h"
 #include "engine/core/PlaceException.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/SceneSerialize.h"
@@ -45,6 +46,16 @@ void CAniPlaceBaseObject::DeleteMe()
 {
     CAniBaseObject::DeleteMe();
     m_pObject = nullptr;
+}
+
+CPlaceObject* CAniPlaceBaseObject::PlaceObjectOf(const Engine::Scene::CCreationParams& params)
+{
+    if (params.pTarget == nullptr)
+        return nullptr;
+    CPlaceObject* pObject = Engine::DynamicCast<CPlaceObject>(params.pTarget);
+    if (pObject == nullptr)
+        throw Engine::CException("Unable to convert");
+    return pObject;
 }
 
 void CAniPlaceBaseObject::Attach(CPlaceObject* pObject)

@@ -54,7 +54,7 @@ class CAniPlaceBaseObject : public CAniBaseObject {
     QV_CLASS_TYPE_NODE(CAniPlaceBaseObject, CAniBaseObject)
     QV_SCENE_REGISTRATION
 public:
-    // params.pTarget is the CPlaceObject to wrap, or null. The concrete class's constructor attaches it once the
+    // params.pTarget is the place object to wrap, or null. The concrete class's constructor attaches it once the
     // wrapper is whole (Finish), so a failed construction leaves the object without one.
     explicit CAniPlaceBaseObject(const Engine::Scene::CCreationParams& params);
 
@@ -112,9 +112,13 @@ protected:
     template <class T>
     void Finish(T* pSelf, const Engine::Scene::CCreationParams& params)
     {
+        PlaceSDK::CPlaceObject* pObject = PlaceObjectOf(params);
         MakeParams(pSelf);
-        Attach(static_cast<PlaceSDK::CPlaceObject*>(params.pTarget));
+        Attach(pObject);
     }
+    // The place object params name, or null for none. A stream may hand a place object's wrapper a modifier or a
+    // morph target: CException "Unable to convert".
+    static PlaceSDK::CPlaceObject* PlaceObjectOf(const Engine::Scene::CCreationParams& params);
     // Links the wrapper and the object both ways. An object that held another wrapper detaches it first, and an
     // object this wrapper was linked to before lets it go, so no wrapper is left pointing at an object that would
     // never detach it.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 #include "engine/core/Spline.h"
 #include "engine/reflection/Holders.h"
@@ -157,11 +159,15 @@ float CBezierFloatCtrl::BezierEval(double dTime) const
 {
     if (m_Keys.empty())
         return 0.0f;
-    if (dTime <= m_Keys.front().dTime)
+    // Not after the first key: a time that is not a number lands here too.
+    if (!(dTime > m_Keys.front().dTime))
         return m_Keys.front().fValue;
     if (dTime >= m_Keys.back().dTime)
         return m_Keys.back().fValue;
     const std::size_t nEnd = FirstKeyAfter(dTime);
+    // Keys out of order (a table just read keeps its stored order) may leave no segment around the time.
+    if (nEnd == 0 || nEnd >= m_Keys.size())
+        return m_Keys.front().fValue;
     const CBezierKey& a = m_Keys[nEnd - 1];
     const CBezierKey& b = m_Keys[nEnd];
     if (IsStep(a, b))
@@ -174,11 +180,13 @@ float CBezierFloatCtrl::BezierSlope(double dTime) const
 {
     if (m_Keys.size() < 2)
         return 0.0f;
-    if (dTime <= m_Keys.front().dTime)
+    if (!(dTime > m_Keys.front().dTime))
         return HandleSlope(m_Keys.front().fOutTangent, m_Keys.front().fOutLength);
     if (dTime >= m_Keys.back().dTime)
         return HandleSlope(-m_Keys.back().fInTangent, m_Keys.back().fInLength);
     const std::size_t nEnd = FirstKeyAfter(dTime);
+    if (nEnd == 0 || nEnd >= m_Keys.size())
+        return HandleSlope(m_Keys.front().fOutTangent, m_Keys.front().fOutLength);
     const CBezierKey& a = m_Keys[nEnd - 1];
     const CBezierKey& b = m_Keys[nEnd];
     if (IsStep(a, b))
@@ -359,8 +367,26 @@ void CBezierFloatCtrl::ApplyValueDelta(const Reflection::CValue& delta, CAnimata
 
 void CBezierFloatCtrl::TransformKeyTimes(const CKeyTimeMap& map, int nFlags, int nTangentMode)
 {
-    CKeyTableCtrl<CBezierKey>::TransformKeyTimes(map, nFlags, nTangentMode);
     const bool bTangentMode = nTangentMode != 0;
+    // A handle is mapped once, from where it stood before its key moved: taken after the move it would be moved
+    // twice.
+    std::vector<CKeyHandles> before;
+    before.reserve(m_Keys.size());
+    for (int i = 0; i < GetNumKeys(); ++i)
+        before.push_back(GetKeyHandles(i, bTangentMode));
+    if (MapKeyTimes(map, nFlags)) {
+        // The stable sort of the keys, carrying each key's handles along.
+        std::vector<std::size_t> order(m_Keys.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [this](std::size_t a, std::size_t b) { return m_Keys[a].dTime < m_Keys[b].dTime; });
+        const std::vector<CBezierKey> keys(m_Keys.begin(), m_Keys.end());
+        const std::vector<CKeyHandles> handles(before);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            m_Keys[i] = keys[order[i]];
+            before[i] = handles[order[i]];
+        }
+    }
     const bool bAll = (nFlags & kTransformAll) != 0;
     for (int i = 0; i < GetNumKeys(); ++i) {
         const CBezierKey& key = m_Keys[Index(i)];
@@ -369,13 +395,16 @@ void CBezierFloatCtrl::TransformKeyTimes(const CKeyTimeMap& map, int nFlags, int
         if (bTangentMode && ((bOut && HoldsHandle(key.nInType)) || (bIn && HoldsHandle(key.nOutType))))
             continue;
         CKeyHandles handles = GetKeyHandles(i, bTangentMode);
+        const CKeyHandles& old = before[Index(i)];
         bool bMapped = false;
         if (bAll || (bIn && !key.IsSelected())) {
-            handles.dInTime = map.MapTime(handles.dInTime);
+            handles.dInTime = map.MapTime(old.dInTime);
+            handles.fInValue = old.fInValue;
             bMapped = true;
         }
         if (bAll || (bOut && !key.IsSelected())) {
-            handles.dOutTime = map.MapTime(handles.dOutTime);
+            handles.dOutTime = map.MapTime(old.dOutTime);
+            handles.fOutValue = old.fOutValue;
             bMapped = true;
         }
         if (bMapped)

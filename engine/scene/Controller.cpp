@@ -156,7 +156,23 @@ void CStdController::ReleaseCurveLists()
     // Taken out first: a list that the release destroys may reach back into this controller.
     CRefPtr<CEaseCurveList> ease(std::move(m_pEaseCurves));
     CRefPtr<CMultCurveList> mult(std::move(m_pMultCurves));
+    if (ease.Get() != nullptr)
+        RemoveReference(ease.Get());
+    if (mult.Get() != nullptr)
+        RemoveReference(mult.Get());
 }
+
+template <class TList>
+void CStdController::SetCurveList(CRefPtr<TList>& slot, TList* pList)
+{
+    // Linked as a part, so that an edit of a curve reaches this controller's owners.
+    slot = CRefPtr<TList>(pList);
+    if (pList != nullptr)
+        AddReference(pList, GetNumReferences());
+}
+
+template void CStdController::SetCurveList(CRefPtr<CEaseCurveList>&, CEaseCurveList*);
+template void CStdController::SetCurveList(CRefPtr<CMultCurveList>&, CMultCurveList*);
 
 void CStdController::DeleteMe()
 {
@@ -220,8 +236,8 @@ template <class TList>
 TList& CStdController::MakeCurveList(CRefPtr<TList>& list)
 {
     if (!list.IsLive())
-        list = CRefPtr<TList>(
-            static_cast<TList*>(CreateObjectOfType(Reflection::DescriptorOf<TList>(), {GetArena(), nullptr})));
+        SetCurveList(list,
+                     static_cast<TList*>(CreateObjectOfType(Reflection::DescriptorOf<TList>(), {GetArena(), nullptr})));
     return *list;
 }
 
@@ -319,7 +335,9 @@ CSubAnimValueType CStdController::GetSubAnimValueType(int nIndex) const
 double MapTimeByORT(double dTime, const CController& controller)
 {
     const CTimeRange range = controller.GetTimeRange(1);
-    if (range.IsEmpty() || range.start == range.end || (range.start <= dTime && dTime <= range.end))
+    // A time that is not a number lies on no side and stays as it is.
+    if (range.IsEmpty() || range.start == range.end || (range.start <= dTime && dTime <= range.end) ||
+        std::isnan(dTime))
         return dTime;
     const int nWhich = range.start >= dTime ? kOrtBefore : kOrtAfter;
     switch (controller.GetORT(nWhich)) {

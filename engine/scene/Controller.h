@@ -249,6 +249,10 @@ private:
     TList& MakeCurveList(CRefPtr<TList>& list);
     CEaseCurveList& MakeEaseCurves();
     CMultCurveList& MakeMultCurves();
+    // Holds the list (null for none) and links it as one of this controller's parts.
+    template <class TList>
+    void SetCurveList(CRefPtr<TList>& slot, TList* pList);
+    // Lets both lists go and unlinks them.
     void ReleaseCurveLists();
 
     CRefPtr<CEaseCurveList> m_pEaseCurves;

@@ -5,6 +5,10 @@
 #include "engine/reflection/Holders.h"
 #include "engine/reflection/Value.h"
 
+namespace PlaceSDK {
+class IPlaceEntity;
+}
+
 namespace Engine::Scene {
 
 class CObjectArena;
@@ -13,8 +17,9 @@ class CObjectArena;
 struct CCreationParams {
     // The arena the object's memory comes from; null for an object of the heap.
     CObjectArena* pArena = nullptr;
-    // The object a wrapper animates, or null.
-    void* pTarget = nullptr;
+    // The place object, modifier or morph target a wrapper animates, or null. A scene stream names the wrapper's
+    // class apart from where it puts it, so a wrapper casts this to the kind it wraps and refuses any other.
+    PlaceSDK::IPlaceEntity* pTarget = nullptr;
 };
 
 static_assert(Reflection::CValue::FitsRoom<Reflection::HolderOf<CCreationParams>>(),

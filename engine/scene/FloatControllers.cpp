@@ -45,11 +45,15 @@ float LinearEval(const CFloatKeyTableCtrl& table, double dTime)
     const CFloatKeyTableCtrl::CKeyList& keys = table.GetKeys();
     if (keys.empty())
         return 0.0f;
-    if (dTime <= keys.front().dTime)
+    // Not after the first key: a time that is not a number lands here too.
+    if (!(dTime > keys.front().dTime))
         return keys.front().fValue;
     if (dTime >= keys.back().dTime)
         return keys.back().fValue;
     const std::size_t nNext = table.FirstKeyAfter(dTime);
+    // Keys out of order (a table just read keeps its stored order) may leave no segment around the time.
+    if (nNext == 0 || nNext >= keys.size())
+        return keys.front().fValue;
     const CFloatKey& next = keys[nNext];
     const CFloatKey& prev = keys[nNext - 1];
     const float u = static_cast<float>((dTime - prev.dTime) / (next.dTime - prev.dTime));
@@ -62,11 +66,13 @@ float LinearSlope(const CFloatKeyTableCtrl& table, double dTime)
     const std::size_t nCount = keys.size();
     if (nCount < 2)
         return 0.0f;
-    if (dTime <= keys.front().dTime)
+    if (!(dTime > keys.front().dTime))
         return SegmentSlope(keys[0], keys[1]);
     if (dTime >= keys.back().dTime)
         return SegmentSlope(keys[nCount - 2], keys[nCount - 1]);
     const std::size_t nNext = table.FirstKeyAfter(dTime);
+    if (nNext == 0 || nNext >= nCount)
+        return SegmentSlope(keys[0], keys[1]);
     return SegmentSlope(keys[nNext - 1], keys[nNext]);
 }
 

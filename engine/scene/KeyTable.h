@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
 #include "engine/reflection/Value.h"
 #include "engine/scene/Controller.h"
 #include "engine/scene/ObjectArena.h"
@@ -43,7 +45,9 @@ template <class TEval, class TSlope>
 float EvaluateWithORT(const CController& controller, double dTime, TEval eval, TSlope slope)
 {
     const CTimeRange range = controller.GetTimeRange(0);
-    if (range.IsEmpty() || range.start == range.end || (range.start <= dTime && dTime <= range.end))
+    // A time that is not a number lies on no side: it is evaluated as it is, which gives the first key.
+    if (range.IsEmpty() || range.start == range.end || (range.start <= dTime && dTime <= range.end) ||
+        std::isnan(dTime))
         return eval(dTime);
     const bool bBefore = range.start >= dTime;
     const double dBoundary = bBefore ? range.start : range.end;
@@ -230,31 +234,7 @@ public:
     }
     void TransformKeyTimes(const CKeyTimeMap& map, int nFlags, int) override
     {
-        if ((nFlags & kTransformAll) != 0) {
-            for (TKey& key : m_Keys)
-                key.dTime = map.MapTime(key.dTime);
-            SortKeys();
-            return;
-        }
-        if ((nFlags & kTransformSelected) == 0)
-            return;
-        const bool bBackwards = (nFlags & kTransformBackwards) != 0;
-        const bool bShift = (nFlags & kTransformShiftFollowing) != 0;
-        double dDelta = 0.0;
-        bool bMoved = false;
-        const std::size_t nCount = m_Keys.size();
-        for (std::size_t n = 0; n < nCount; ++n) {
-            TKey& key = m_Keys[bBackwards ? nCount - 1 - n : n];
-            if (key.IsSelected()) {
-                const double dNew = map.MapTime(key.dTime);
-                dDelta = dNew - key.dTime;
-                key.dTime = dNew;
-                bMoved = true;
-            } else if (bShift) {
-                key.dTime += dDelta;
-            }
-        }
-        if (bMoved)
+        if (MapKeyTimes(map, nFlags))
             SortKeys();
     }
     CTimeRange GetTimeRange(int) const override
@@ -323,6 +303,35 @@ public:
     }
 
 protected:
+    // The key times of TransformKeyTimes, moved where the keys stand; true when the keys need sorting after.
+    bool MapKeyTimes(const CKeyTimeMap& map, int nFlags)
+    {
+        if ((nFlags & kTransformAll) != 0) {
+            for (TKey& key : m_Keys)
+                key.dTime = map.MapTime(key.dTime);
+            return true;
+        }
+        if ((nFlags & kTransformSelected) == 0)
+            return false;
+        const bool bBackwards = (nFlags & kTransformBackwards) != 0;
+        const bool bShift = (nFlags & kTransformShiftFollowing) != 0;
+        double dDelta = 0.0;
+        bool bMoved = false;
+        const std::size_t nCount = m_Keys.size();
+        for (std::size_t n = 0; n < nCount; ++n) {
+            TKey& key = m_Keys[bBackwards ? nCount - 1 - n : n];
+            if (key.IsSelected()) {
+                const double dNew = map.MapTime(key.dTime);
+                dDelta = dNew - key.dTime;
+                key.dTime = dNew;
+                bMoved = true;
+            } else if (bShift) {
+                key.dTime += dDelta;
+            }
+        }
+        return bMoved;
+    }
+
     // The keys around dTime as the neighbour searches find them (the end key on both sides outside the keys), and
     // how far dTime lies from the first to the second (0 when they share one time); false without keys.
     bool FindSegment(double dTime, const TKey*& pA, const TKey*& pB, float& fFraction) const
@@ -384,8 +393,12 @@ protected:
         const std::int32_t nCount = ar.ReadCount(Traits::kStoredBytes);
         CheckKeyCount(0, static_cast<std::size_t>(nCount));
         m_Keys.resize(static_cast<std::size_t>(nCount));
-        for (TKey& key : m_Keys)
+        for (TKey& key : m_Keys) {
             SerializeKey(ar, key, nVersion);
+            // Keys are found by comparing times: a time that is not a number compares with nothing.
+            if (!std::isfinite(key.dTime))
+                throw CException("Scene serialization error: Key time is not a finite number");
+        }
     }
 
     // Appends a copy, growing the room by half when full.

@@ -280,9 +280,11 @@ void CCurveList::DeleteParamController(int nIndex)
 
 void CCurveList::AddCurve(CController* pCurve)
 {
+    // Held first: a curve nobody owned yet is live from here on and so is linked too, and is let go of with the
+    // list like any part.
+    m_children.emplace_back(pCurve);
     if (pCurve != nullptr && pCurve->IsAlive())
         AddReference(pCurve, GetNumReferences());
-    m_children.emplace_back(pCurve);
 }
 
 void CEaseCurveList::GetCurveTime(double& dOut, double dTime)

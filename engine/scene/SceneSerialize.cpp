@@ -48,6 +48,58 @@ T* Expect(const CRefPtr<CAnimatable>& object)
     return pResult;
 }
 
+// Lets go of an object just read that nothing will own: its parts and it hold each other until their links are
+// broken, so they are broken here.
+void Drop(const CRefPtr<CAnimatable>& object)
+{
+    if (object.IsLive() && object->GetNumDependents() == 0)
+        object->DeleteMe();
+}
+
+// Reads the body of an object just created, one level deeper. An object cut short is dropped (see Drop): nothing
+// will own it.
+void ReadBody(CAnimatable& object, CArchive& ar, std::uint32_t nVersion)
+{
+    CObjectArena& arena = ArenaOf(object);
+    CReadDepth depth(arena);
+    try {
+        object.Serialize(ar, nVersion);
+    } catch (...) {
+        object.DeleteMe();
+        throw;
+    }
+}
+
+// The parameter a stored name stands for: writers store each parameter under its sub-anim name, which some
+// classes give other than the property's (the colour controller's "r", "g", "b", "a"); the property's name is
+// taken too.
+int FindStoredParam(const CAnimatable& object, const CString& name)
+{
+    for (int i = 0; i < object.GetNumParams(); ++i)
+        if (object.GetSubAnimName(i) == name)
+            return i;
+    return object.FindParamIndex(name.CStr());
+}
+
+// A controller whose values are not of the parameter's type would fail on every frame it is played.
+void RequireValueType(const CController& controller, const CAnimatable& object, int nIndex)
+{
+    const Reflection::CProperty* pProperty = object.GetParamProperty(nIndex);
+    const CSubAnimValueType valueType = controller.GetValueType();
+    if (pProperty != nullptr && valueType.pType == pProperty->GetValueType())
+        return;
+    throw CException("Scene serialization error: Controller of class '%s' can't drive '%s'",
+                     Reflection::DescriptorOf(controller.GetType())->GetFullName().CStr(),
+                     object.GetSubAnimName(nIndex).CStr());
+}
+
+// A scene is the root of its stream, never stored by reference: its reading starts the object table over.
+bool IsSceneClass(const Reflection::CType* pType)
+{
+    const Reflection::CType* pScene = Reflection::DescriptorOf<CScene>();
+    return pType == pScene || pType->IsDerivedFrom(pScene);
+}
+
 // Closes an open tag on every way out of a body read.
 class COpenTag {
 public:
@@ -69,11 +121,20 @@ void ReadParamBlock(CArchive& ar, CAnimatable& object, std::uint32_t nVersion)
     for (std::int32_t i = 0; i < nCount; ++i) {
         CString name;
         ar.ReadString(name);
-        const int nIndex = object.FindParamIndex(name.CStr());
+        const int nIndex = FindStoredParam(object, name);
         CRefPtr<CAnimatable> controller = ReadObjectByClassName(ar, nVersion, params);
         CController* pController = Expect<CController>(controller);
-        if (nIndex >= 0)
-            object.AttachParamController(nIndex, pController);
+        if (nIndex < 0 || pController == nullptr) {
+            Drop(controller);
+            continue;
+        }
+        try {
+            RequireValueType(*pController, object, nIndex);
+        } catch (...) {
+            Drop(controller);
+            throw;
+        }
+        object.AttachParamController(nIndex, pController);
     }
 }
 
@@ -98,11 +159,15 @@ void ReadOldParamBlock(CArchive& ar, CAnimatable& object, std::uint32_t nVersion
         for (Reflection::CProperty* pCandidate : properties)
             if (pCandidate->GetName() == name)
                 pProperty = pCandidate;
-        if (pProperty == nullptr || pController == nullptr)
+        if (pProperty == nullptr || pController == nullptr) {
+            Drop(controller);
             continue;
+        }
         const CSubAnimValueType valueType = pController->GetValueType();
-        if (!valueType.bValid || valueType.pType != pProperty->GetValueType())
+        if (!valueType.bValid || valueType.pType != pProperty->GetValueType()) {
+            Drop(controller);
             continue;
+        }
         const int nIndex = object.FindParamByProperty(pProperty);
         if (nIndex < 0)
             object.AddParam(pController, pProperty);
@@ -182,6 +247,8 @@ CRefPtr<CAnimatable> ReadObjectByClassName(CArchive& ar, std::uint32_t nVersion,
     Reflection::CType* pType = Reflection::GetTypeRegistry().GetInstance().FindType(name);
     if (pType == nullptr)
         throw CException("Scene serialization error: Unknown class '%s'", name.CStr());
+    if (IsSceneClass(pType))
+        throw CException("Scene serialization error: Object of class '%s' can't be used here", name.CStr());
     const std::uint32_t nTag = ar.ReadUInt32();
     CObjectArena& arena = *params.pArena;
     if (CReferenceTarget* pKnown = arena.FindObject(nTag)) {
@@ -189,19 +256,10 @@ CRefPtr<CAnimatable> ReadObjectByClassName(CArchive& ar, std::uint32_t nVersion,
             throw CException("Scene serialization error: Reference loop");
         return CRefPtr<CAnimatable>(DynamicCast<CAnimatable>(pKnown));
     }
-    if (arena.GetOpenCount() >= kMaxReferenceDepth)
-        throw CException("Scene serialization error: Reference loop");
     CRefPtr<CAnimatable> object(CreateObjectOfType(pType, params));
     arena.AddObject(nTag, object.Get());
     COpenTag open(arena, nTag);
-    try {
-        object->Serialize(ar, nVersion);
-    } catch (...) {
-        // Nothing will own an object cut short, but the parts it read and it hold each other: the links are broken
-        // here, or the whole group outlives the scene.
-        object->DeleteMe();
-        throw;
-    }
+    ReadBody(*object, ar, nVersion);
     return object;
 }
 
@@ -330,9 +388,9 @@ bool CStdController::Serialize(CArchive& ar, std::uint32_t nVersion)
     ReleaseCurveLists();
     const CCreationParams params{GetArena(), nullptr};
     CRefPtr<CAnimatable> ease = ReadObjectByClassName(ar, nVersion, params);
-    m_pEaseCurves = CRefPtr<CEaseCurveList>(Expect<CEaseCurveList>(ease));
+    SetCurveList(m_pEaseCurves, Expect<CEaseCurveList>(ease));
     CRefPtr<CAnimatable> mult = ReadObjectByClassName(ar, nVersion, params);
-    m_pMultCurves = CRefPtr<CMultCurveList>(Expect<CMultCurveList>(mult));
+    SetCurveList(m_pMultCurves, Expect<CMultCurveList>(mult));
     return true;
 }
 
@@ -351,11 +409,23 @@ bool CCurveList::Serialize(CArchive& ar, std::uint32_t nVersion)
     }
     RequireChunk(ar, nId);
     RemoveAllChildren();
+    const bool bEase = nId == kChunkEaseCurves;
     const std::int32_t nCount = ar.ReadCount(kMinReferenceBytes);
     for (std::int32_t i = 0; i < nCount; ++i) {
         CRefPtr<CAnimatable> curve = ReadObjectByClassName(ar, nVersion, {GetArena(), nullptr});
-        if (CController* pCurve = Expect<CController>(curve))
-            AddCurve(pCurve);
+        CController* pCurve = Expect<CController>(curve);
+        if (pCurve == nullptr)
+            continue;
+        // The eased time is the curve's value: a curve of any other type would fail on every frame.
+        try {
+            if (bEase && pCurve->GetValueType().pType != Reflection::DescriptorOf<float>())
+                throw CException("Scene serialization error: Ease curve of class '%s' gives no float",
+                                 Reflection::DescriptorOf(pCurve->GetType())->GetFullName().CStr());
+        } catch (...) {
+            Drop(curve);
+            throw;
+        }
+        AddCurve(pCurve);
     }
     return true;
 }
@@ -432,22 +502,36 @@ bool CSubScene::Serialize(CArchive& ar, std::uint32_t nVersion)
             CRefPtr<CAnimatable> controller;
         };
         std::vector<CPair> pairs(static_cast<std::size_t>(ar.ReadCount(kMinReferenceBytes + 1)));
-        for (CPair& pair : pairs) {
-            ar.ReadString(pair.name);
-            pair.controller = ReadObjectByClassName(ar, nVersion, params);
-            Expect<CController>(pair.controller);
+        // Controllers read before a failure, or that no sub-anim takes, are owned by nothing.
+        auto dropUnowned = [&pairs] {
+            for (const CPair& pair : pairs)
+                Drop(pair.controller);
+        };
+        try {
+            for (CPair& pair : pairs) {
+                ar.ReadString(pair.name);
+                pair.controller = ReadObjectByClassName(ar, nVersion, params);
+                Expect<CController>(pair.controller);
+            }
+            RequireChunk(ar, kChunkOldObjectEnd);
+            if (pType == nullptr)
+                throw CException("Scene serialization error: Unknown class '%s'", className.CStr());
+            if (IsSceneClass(pType))
+                throw CException("Scene serialization error: Object of class '%s' can't be used here",
+                                 className.CStr());
+            CRefPtr<CAnimatable> object(CreateObjectOfType(pType, params));
+            ReadBody(*object, ar, nVersion);
+            for (const CPair& pair : pairs) {
+                const int nIndex = object->FindSubAnimIndex(pair.name.CStr());
+                if (nIndex >= 0 && nIndex < object->GetNumParams() && pair.controller.Get() != nullptr)
+                    object->AttachParamController(nIndex, pair.controller.Get());
+            }
+            AddObject(object.Get());
+        } catch (...) {
+            dropUnowned();
+            throw;
         }
-        RequireChunk(ar, kChunkOldObjectEnd);
-        if (pType == nullptr)
-            throw CException("Scene serialization error: Unknown class '%s'", className.CStr());
-        CRefPtr<CAnimatable> object(CreateObjectOfType(pType, params));
-        object->Serialize(ar, nVersion);
-        for (const CPair& pair : pairs) {
-            const int nIndex = object->FindSubAnimIndex(pair.name.CStr());
-            if (nIndex >= 0 && pair.controller.Get() != nullptr)
-                object->AttachParamController(nIndex, pair.controller.Get());
-        }
-        AddObject(object.Get());
+        dropUnowned();
     }
     return true;
 }
@@ -503,7 +587,7 @@ bool CScene::Serialize(CArchive& ar, std::uint32_t nVersion)
             } else {
                 subScene = CRefPtr<CSubScene>(static_cast<CSubScene*>(
                     CreateObjectOfType(Reflection::DescriptorOf<CSubScene>(), params)));
-                subScene->Serialize(ar, v);
+                ReadBody(*subScene, ar, v);
             }
             if (subScene.Get() != nullptr)
                 AddSubScene(subScene.Get());

@@ -36,8 +36,6 @@ constexpr std::uint32_t kChunkRotation = 0x1122;
 constexpr std::uint32_t kChunkNoise = 0x01CE;
 // The version a scene is written with.
 constexpr std::uint32_t kSceneVersion = 263;
-// References nested deeper than this are refused.
-constexpr std::size_t kMaxReferenceDepth = 256;
 
 // Reads an object reference: null for "NULL", the object already read for a known tag, else a new object of the
 // named class created in params' arena, entered in its object table and read by its Serialize. Every failure throws

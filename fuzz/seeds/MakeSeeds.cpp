@@ -4,6 +4,7 @@
 
 #include "fuzz/harnesses/ArchiveLayout.h"
 #include "fuzz/harnesses/ConfigLayout.h"
+#include "fuzz/harnesses/ScenePlace.h"
 
 #include "engine/app/DemoCommand.h"
 #include "engine/app/DemoFile.h"
@@ -26,6 +27,9 @@
 #include "engine/graphics/sprites/SprFile.h"
 #include "engine/graphics/sprites/SprProfile.h"
 #include "engine/scene/ArenaAllocator.h"
+#include "engine/scene/BezierController.h"
+#include "engine/scene/FloatControllers.h"
+#include "engine/scene/RotationController.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneSerialize.h"
 #include "engine/scene/ValueControllers.h"
@@ -48,6 +52,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <cstdio>
@@ -707,7 +713,8 @@ void WriteScene(const fs::path& folder)
     path->GetSpline().SetName("path");
     first->AddObject(path.Get());
     Engine::CRefPtr<CEaseCurveList> ease(NewIn<CEaseCurveList>(arena));
-    ease->AddCurve(NewIn<CVector2Controller>(arena));
+    // An ease curve gives the eased time: a float.
+    ease->AddCurve(NewIn<CLinearFloatCtrl>(arena));
     first->AddObject(ease.Get());
     Engine::CRefPtr<CMultCurveList> mult(NewIn<CMultCurveList>(arena));
     mult->AddCurve(NewIn<CVector4Controller>(arena));
@@ -730,6 +737,182 @@ void WriteScene(const fs::path& folder)
     Save(folder, "empty.bin", emptyFile);
     holder.ReleaseScene();
     emptyHolder.ReleaseScene();
+}
+
+// A new controller of class T holding keys (time, value) in the arena; nobody owns it yet.
+template <class T>
+T* KeyedIn(Engine::Scene::CObjectArena& arena, std::initializer_list<std::pair<double, float>> keys)
+{
+    T* pController = NewIn<T>(arena);
+    pController->RemoveKeys(0);
+    for (const auto& [dTime, fValue] : keys) {
+        Engine::Scene::CFloatKey key;
+        key.dTime = dTime;
+        key.fValue = fValue;
+        pController->AddKeyRecord(key);
+    }
+    return pController;
+}
+
+// Scenes of the scene harness's place (fuzz/harnesses/ScenePlace.h): the point object's wrapper with a colour
+// controller whose channels are keyed, a Bezier angle, a rotation table and a position whose x is an eased key
+// table; the mesh's wrapper with its modifier list, the morph modifier's wrapper and its targets' keyed weights.
+// Then scenes in older layouts: a sub-scene whose objects are stored the older way (parameters first, then the
+// object), and a version-259 scene whose sub-scene is stored without a reference.
+void WriteAnimationSeeds(const fs::path& root)
+{
+    using namespace Engine::Scene;
+    try {
+        QVFuzz::CScenePlace place = QVFuzz::MakeScenePlace();
+        CScene& scene = *place.file->GetScene();
+        CObjectArena& arena = place.file->GetSceneHolder().GetArena();
+        Engine::CRefPtr<CSubScene> sub(NewIn<CSubScene>(arena));
+        sub->SetSceneName("Glow");
+        sub->GetIntervals().push_back({"pulse", 0.0, 4.0});
+        sub->SetLength(4.0);
+        scene.AddSubScene(sub.Get());
+
+        Engine::CRefPtr<CAnimatable> lamp(place.pPoint->EnsureAnimObject(&arena).Get());
+        auto attach = [](CAnimatable& object, const char* pName, CAnimatable* pController) {
+            const int nIndex = object.FindParamIndex(pName);
+            if (nIndex < 0)
+                throw Engine::CException("no parameter '%s'", pName);
+            object.AttachParamController(nIndex, pController);
+        };
+        CRGBAController* pColor = NewIn<CRGBAController>(arena);
+        for (int i = 0; i < 4; ++i)
+            pColor->AttachParamController(
+                i, KeyedIn<CLinearFloatCtrl>(arena, {{0.0, 25.0f * static_cast<float>(i)}, {4.0, 100.0f}}));
+        attach(*lamp, "Color", pColor);
+        CBezierFloatCtrl* pAngle = KeyedIn<CBezierFloatCtrl>(arena, {{0.0, 0.0f}, {1.5, 90.0f}, {4.0, 45.0f}});
+        pAngle->SetORT(kOrtRelativeRepeat, kOrtAfter);
+        attach(*lamp, "Angle", pAngle);
+        CLinearRotationCtrl* pRotation = NewIn<CLinearRotationCtrl>(arena);
+        pRotation->AddKey(2.0, 0);
+        pRotation->SetKeyRotation(1, 1.5f, 0.0f, 0.0f, 1.0f);
+        attach(*lamp, "Rotation3D", pRotation);
+        CVector2Controller* pPosition = NewIn<CVector2Controller>(arena);
+        CStepFloatCtrl* pX = KeyedIn<CStepFloatCtrl>(arena, {{0.0, 10.0f}, {1.0, 20.0f}, {3.0, 5.0f}});
+        pX->AddEaseCurve(KeyedIn<CLinearFloatCtrl>(arena, {{0.0, 0.0f}, {4.0, 2.0f}}));
+        pX->SetORT(kOrtPingPong, kOrtBefore);
+        pPosition->AttachParamController(0, pX);
+        pPosition->AttachParamController(1, KeyedIn<CLinearFloatCtrl>(arena, {{0.0, -5.0f}, {2.0, 5.0f}}));
+        attach(*lamp, "Position", pPosition);
+        sub->AddObject(lamp.Get());
+
+        Engine::CRefPtr<CAnimatable> mesh(place.pMesh->EnsureAnimObject(&arena).Get());
+        place.pMorph->SetAnimObject();
+        for (PlaceSDK::CPlaceMeshMorphTarget* pTarget : place.pMorph->GetTargets()) {
+            pTarget->SetAnimObject();
+            Engine::CRefPtr<PlaceSDK::CPlaceAnimObject> target = pTarget->GetAnimObject();
+            attach(*target, "Weight", KeyedIn<CLinearFloatCtrl>(arena, {{0.0, 0.0f}, {4.0, 100.0f}}));
+        }
+        sub->AddObject(mesh.Get());
+
+        CMemFile file;
+        {
+            CArchive archive(&file, true);
+            SerializeScene(archive, scene);
+        }
+        Save(root / "scene", "animation.bin", file);
+    } catch (const Engine::CException& e) {
+        std::fprintf(stderr, "qv_fuzz_seeds: the animation scene failed: %s\n", e.GetMessage().CStr());
+        g_ok = false;
+    }
+
+    // Chunk sizes of the hand-written layouts below are patched by the archive; readers of these layouts do not
+    // need them.
+    PlaceSDK::CPlaceSceneHolder holder;
+    holder.CreateScene();
+    CObjectArena& arena = holder.GetArena();
+    auto writeSubSceneAnimatable = [](CArchive& ar) {
+        ar.BeginChunk(kChunkAnimatable, 258);
+        ar.WriteUInt32(0);
+        ar.WriteString("Engine::Scene::CSubScene");
+        ar.WriteUInt32(0);
+        ar.EndChunk();
+    };
+    auto writeTime = [](CArchive& ar) {
+        ar.BeginChunk(kChunkSceneTime, 257);
+        double dStart = 0.0, dEnd = 8.0;
+        SerializeDouble(ar, dStart);
+        SerializeDouble(ar, dEnd);
+        ar.WriteFloat(1.0f);
+        ar.WriteUInt32(0);
+        ar.WriteBoolAsInt(false);
+        ar.EndChunk();
+    };
+    Engine::CRefPtr<CLinearFloatCtrl> curve(KeyedIn<CLinearFloatCtrl>(arena, {{0.0, 1.0f}, {2.0, 3.0f}}));
+    {
+        CMemFile file;
+        CArchive ar(&file, true);
+        ar.BeginChunk(kChunkScene, kSceneVersion);
+        ar.WriteString("Old");
+        writeTime(ar);
+        ar.WriteUInt32(0);
+        ar.WriteUInt32(1);
+        ar.WriteString("Engine::Scene::CSubScene");
+        ar.WriteUInt32(1000);
+        writeSubSceneAnimatable(ar);
+        ar.BeginChunk(kChunkSubScene, 261);
+        ar.WriteString("Older");
+        ar.WriteUInt32(1);
+        double dLength = 8.0;
+        SerializeDouble(ar, dLength);
+        ar.WriteUInt32(1);
+        // One vector controller of the older object layout: its "X" parameter first, then its own chunks.
+        ar.WriteString("Engine::Scene::CVector2Controller");
+        ar.WriteUInt32(1001);
+        ar.BeginChunk(kChunkAnimatable, 257);
+        ar.WriteUInt32(0);
+        ar.BeginChunk(kChunkOldParams, 1);
+        ar.WriteInt8(1);
+        ar.WriteString("Engine::Scene::CVector2Controller");
+        ar.WriteUInt32(1);
+        ar.WriteString("X");
+        curve->Serialize(ar, kSceneVersion);
+        ar.BeginChunk(kChunkOldObjectEnd, 1);
+        ar.EndChunk();
+        ar.EndChunk();
+        ar.EndChunk();
+        ar.BeginChunk(kChunkAnimatable, 258);
+        ar.WriteUInt32(0);
+        ar.WriteString("Engine::Scene::CVector2Controller");
+        ar.WriteUInt32(0);
+        ar.EndChunk();
+        ar.BeginChunk(kChunkController, 1);
+        ar.WriteUInt32(kOrtLoop);
+        ar.WriteUInt32(kOrtPingPong);
+        ar.EndChunk();
+        ar.EndChunk();
+        ar.EndChunk();
+        Save(root / "scene", "old_layout.bin", file);
+    }
+    arena.ClearObjects();
+    {
+        CMemFile file;
+        CArchive ar(&file, true);
+        ar.BeginChunk(kChunkScene, 259);
+        ar.WriteString("Older");
+        writeTime(ar);
+        ar.WriteUInt32(0);
+        ar.WriteUInt32(1);
+        ar.BeginChunk(kChunkSubScene, 262);
+        writeSubSceneAnimatable(ar);
+        ar.WriteString("Direct");
+        ar.WriteUInt32(1);
+        double dLength = 2.0;
+        SerializeDouble(ar, dLength);
+        ar.WriteUInt32(1);
+        curve->Serialize(ar, 259);
+        ar.EndChunk();
+        ar.EndChunk();
+        Save(root / "scene", "version259.bin", file);
+    }
+    arena.ClearObjects();
+    curve->DeleteMe();
+    curve.Reset();
+    holder.ReleaseScene();
 }
 
 // Place files from the tests' place writer: objects with a transform, a parent, sprite frames and custom properties of
@@ -964,6 +1147,7 @@ int main(int argc, char** argv)
     WriteSoundBank(root / "soundbank");
     WriteVideos(root / "video");
     WriteScene(root / "scene");
+    WriteAnimationSeeds(root);
     WritePlaces(root / "place");
     WriteLogic(root / "logic");
     WriteGlim(root / "glim");

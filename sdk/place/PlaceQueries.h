@@ -32,8 +32,10 @@ class CSceneIntervalRef {
 public:
     double m_dStart = 0.0;
     double m_dEnd = 0.0;
-    Engine::CRefPtr<Engine::Scene::CSubScene> m_pSubScene;
+    // Declared before the sub-scene, so that it is released after it: the file owns the arena the sub-scene lives
+    // in.
     Engine::CRefPtr<CPlaceFile> m_pFile;
+    Engine::CRefPtr<Engine::Scene::CSubScene> m_pSubScene;
     // Empty for the whole sub-scene.
     Engine::CString m_sName;
 };

@@ -332,6 +332,40 @@ TEST(AniModifierTest, BadIndicesAndCutWordsAreRefused)
     EXPECT_EQ(error, "CAniMeshMorphModifier::Serialize(...) : FAILED : Invalid target index 2");
 }
 
+// A stream may name a place object's wrapper class where the wrapper of a morph target or of a modifier belongs: it
+// is refused, and the target or modifier keeps having none.
+TEST(AniModifierTest, PlaceObjectWrapperInATargetOrModifierSlotIsRefused)
+{
+    CMeshPlace loaded;
+    loaded.m_pMorph->SetAnimObject();
+    CRefPtr<PlaceSDK::CPlaceAnimObject> morph = loaded.m_pMorph->GetAnimObject();
+    const CBytes morphRecord = loaded.Write([&](CArchive& ar) { morph->Serialize(ar, kVersion); });
+    // One entry, for slot nSlot, naming the point object's wrapper.
+    auto pointEntry = [](uint32_t nSlot) {
+        return PlaceTests::WrittenBytes([&](CArchive& ar) {
+            ar.WriteUInt32(1);
+            ar.WriteUInt32(nSlot);
+            ar.WriteString("CAniPointObject");
+            ar.WriteUInt32(99);
+        });
+    };
+    const int32_t nLive = loaded.m_place.Arena().GetLiveCount();
+    std::string error;
+    loaded.Read(Concat(CBytes(morphRecord.begin(), morphRecord.end() - 4), pointEntry(0)), [&](CArchive& ar) {
+        CString name;
+        ar.ReadString(name);
+        ar.ReadUInt32();
+        error = ErrorOf([&] { morph->Serialize(ar, kVersion); });
+    });
+    EXPECT_EQ(error, "Unable to convert");
+    EXPECT_EQ(loaded.m_pMorph->GetTargets()[0]->GetAnimObject().Get(), nullptr);
+
+    EXPECT_EQ(ErrorOf([&] { loaded.Read(pointEntry(1), [&](CArchive& ar) { loaded.List().Serialize(ar, kVersion); }); }),
+              "Unable to convert");
+    EXPECT_EQ(loaded.Modifier(1)->GetAnimObject().Get(), nullptr);
+    EXPECT_EQ(loaded.m_place.Arena().GetLiveCount(), nLive);
+}
+
 // A wrapper made by name has no object, and one read onto an object of another class finds none of its settings.
 TEST(AniModifierTest, WrapperWithoutItsObjectReadsZeroAndWritesNothing)
 {

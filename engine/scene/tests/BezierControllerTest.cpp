@@ -167,6 +167,36 @@ TEST_F(BezierControllerTest, HandlesRoundTripThroughSetKeyHandles)
     EXPECT_FALSE(std::isnan(bezier->BezierEval(0.5)));
 }
 
+// A time map moves each handle once, from where it stood before its key moved: shifting keys and handles together
+// keeps every handle where it was beside its key.
+TEST_F(BezierControllerTest, TransformingKeyTimesMovesEachHandleOnce)
+{
+    const CShiftMap shift(10.0);
+    for (int nTangentMode : {0, 1}) {
+        CRefPtr<CBezierFloatCtrl> all = TwoKeys();
+        Key(*all, 0).fOutTangent = 0.5f;
+        const float fOutValue = all->GetKeyHandles(0, nTangentMode != 0).fOutValue;
+        all->TransformKeyTimes(shift, kTransformAll, nTangentMode);
+        EXPECT_EQ(all->GetKeys()[0].dTime, 10.0);
+        EXPECT_EQ(all->GetKeys()[1].dTime, 11.0);
+        EXPECT_NEAR(all->GetKeys()[0].fOutLength, 0.3333f, 1e-4f) << nTangentMode;
+        EXPECT_NEAR(all->GetKeys()[1].fInLength, 0.3333f, 1e-4f) << nTangentMode;
+        EXPECT_NEAR(all->GetKeyHandles(0, nTangentMode != 0).fOutValue, fOutValue, 1e-3f) << nTangentMode;
+
+        // The first key moved, the keys after it following, the second key's in-handle selected.
+        CRefPtr<CBezierFloatCtrl> following = TwoKeys();
+        following->AddKeyRecord(FloatKey(2, 20));
+        Key(*following, 2).fInLength = Key(*following, 2).fOutLength = 0.3333f;
+        Key(*following, 0).nFlags = kKeySelected;
+        Key(*following, 1).nFlags = kKeyInHandleSelected;
+        following->TransformKeyTimes(shift, kTransformSelected | kTransformShiftFollowing, nTangentMode);
+        EXPECT_EQ(following->GetKeys()[1].dTime, 11.0);
+        EXPECT_EQ(following->GetKeys()[2].dTime, 12.0);
+        EXPECT_NEAR(following->GetKeys()[1].fInLength, 0.3333f, 1e-4f) << nTangentMode;
+        EXPECT_NEAR(following->GetKeys()[1].fOutLength, 0.3333f, 1e-4f) << nTangentMode;
+    }
+}
+
 TEST_F(BezierControllerTest, HitTestFindsKeysAndHandles)
 {
     CRefPtr<CBezierFloatCtrl> bezier = TwoKeys();

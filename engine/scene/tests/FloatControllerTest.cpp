@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/Noise.h"
 #include "engine/reflection/Holders.h"
+#include "engine/scene/BezierController.h"
 #include "engine/scene/NoiseController.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/tests/SceneTestClasses.h"
@@ -84,6 +86,34 @@ TEST_F(FloatControllerTest, LinearEvaluationEdges)
     EXPECT_EQ(LinearSlope(*flat, 3), 0.0f);
     flat->SetORT(kOrtLinear, kOrtAfter);
     EXPECT_EQ(Value(*flat, 3), 8.0f);
+}
+
+// A time that is not a number, whatever the out-of-range types, and a table whose last time is not one (an edit can
+// make one) give the first key's value: no segment past the table is looked up.
+TEST_F(FloatControllerTest, TimesThatAreNotNumbersGiveTheFirstKey)
+{
+    const double dNaN = std::numeric_limits<double>::quiet_NaN();
+    CRefPtr<CLinearFloatCtrl> linear = Keyed<CLinearFloatCtrl>({FloatKey(0, 3), FloatKey(1, 6), FloatKey(2, 10)});
+    CRefPtr<CStepFloatCtrl> step = Keyed<CStepFloatCtrl>({FloatKey(0, 3), FloatKey(2, 10)});
+    CRefPtr<CBezierFloatCtrl> bezier = Keyed<CBezierFloatCtrl>({FloatKey(0, 3), FloatKey(1, 6), FloatKey(2, 10)});
+    CController* const controllers[] = {linear.Get(), step.Get(), bezier.Get()};
+    for (CController* pController : controllers) {
+        for (std::uint32_t nType : {kOrtConstant, kOrtRepeat, kOrtLoop, kOrtPingPong, kOrtLinear, kOrtRelativeRepeat,
+                                    kOrtIdentity}) {
+            pController->SetORT(nType, kOrtBefore);
+            pController->SetORT(nType, kOrtAfter);
+            EXPECT_EQ(Value(*pController, dNaN), 3.0f) << pController->GetClassName().CStr() << " type " << nType;
+        }
+    }
+    EXPECT_EQ(LinearSlope(*linear, dNaN), 3.0f);
+    EXPECT_EQ(bezier->BezierSlope(dNaN), 0.0f);
+
+    CRefPtr<CLinearFloatCtrl> lastUnknown = Keyed<CLinearFloatCtrl>({FloatKey(0, 3), FloatKey(1, 6)});
+    CRefPtr<CBezierFloatCtrl> bezierLastUnknown = Keyed<CBezierFloatCtrl>({FloatKey(0, 3), FloatKey(1, 6)});
+    *lastUnknown->GetKeyTimeRef(1) = dNaN;
+    *bezierLastUnknown->GetKeyTimeRef(1) = dNaN;
+    EXPECT_EQ(LinearEval(*lastUnknown, 0.5), 3.0f);
+    EXPECT_EQ(bezierLastUnknown->BezierEval(0.5), 3.0f);
 }
 
 TEST_F(FloatControllerTest, StepHoldsEachKeyUntilTheNext)
@@ -244,6 +274,42 @@ TEST_F(FloatControllerTest, EaseCurvesMapTheTimeAndFollowTheParametersAmongSubAn
     EXPECT_EQ(step->GetEasedTime(0.5), 2.0);
     EXPECT_EQ(Value(*step, 0.5), 0.0f);
     EXPECT_EQ(Value(*step, 1), 40.0f);
+}
+
+// The curve lists are parts of their controller, made or read: an edit of an ease curve reaches the controller's
+// owners, and letting the controller go lets the lists and their curves go.
+TEST_F(FloatControllerTest, EditedEaseCurveReachesTheOwnersOfItsController)
+{
+    CObjectArena arena;
+    CBytes stored;
+    {
+        CRefPtr<CStepFloatCtrl> step(NewIn<CStepFloatCtrl>(arena));
+        step->AddEaseCurve(NewIn<CLinearFloatCtrl>(arena));
+        stored = WriteObject(*step);
+        step->DeleteMe();
+    }
+    EXPECT_EQ(arena.GetLiveCount(), 0);
+    for (bool bRead : {false, true}) {
+        CRefPtr<CStepFloatCtrl> step;
+        if (bRead) {
+            step = CRefPtr<CStepFloatCtrl>(Engine::DynamicCast<CStepFloatCtrl>(ReadObject(arena, stored).Get()));
+        } else {
+            step = CRefPtr<CStepFloatCtrl>(NewIn<CStepFloatCtrl>(arena));
+            step->AddEaseCurve(NewIn<CLinearFloatCtrl>(arena));
+        }
+        ASSERT_NE(step.Get(), nullptr);
+        CRefPtr<CRecorder> owner(NewIn<CRecorder>(arena));
+        owner->AddReference(step.Get(), 0);
+        auto* pCurve = Engine::DynamicCast<CLinearFloatCtrl>(step->GetSubAnim(0).Get());
+        ASSERT_NE(pCurve, nullptr) << bRead;
+        CValue value;
+        pCurve->SetValue(0.5, Box(value, 50.0f), true);
+        EXPECT_EQ(owner->Messages(), std::vector<int>{kRefMessageChanged}) << bRead;
+        owner->DeleteMe();
+        step.Reset();
+        owner.Reset();
+        EXPECT_EQ(arena.GetLiveCount(), 0) << bRead;
+    }
 }
 
 TEST_F(FloatControllerTest, NoiseWandersAroundItsBase)

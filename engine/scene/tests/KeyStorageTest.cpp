@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/MemFile.h"
@@ -228,6 +229,23 @@ TEST_F(KeyStorageTest, StoredKeysKeepTheirOrderAndCountsAreChecked)
         EXPECT_EQ(target->GetNumKeys(), 0) << nCount;
         // The room of the constructor's one key, never grown for the stored count.
         EXPECT_EQ(target->GetKeys().capacity(), 1u) << nCount;
+        m_arena.ClearObjects();
+    }
+}
+
+// Keys are found by comparing times, which a time that is not a finite number defeats.
+TEST_F(KeyStorageTest, KeyTimesThatAreNotFiniteAreRefused)
+{
+    const CBytes head = Head<CLinearFloatCtrl>(3);
+    for (double dTime : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity()}) {
+        CRefPtr<CLinearFloatCtrl> target = Make<CLinearFloatCtrl>();
+        const CBytes bytes = CKeyChunk(head).Count(2).Key(0, 1, 1).Key(0, dTime, 2).End(kChunkLinearFloat);
+        CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
+        CArchive ar(&file, false);
+        EXPECT_EQ(ErrorOf([&] { target->Serialize(ar, kSceneVersion); }),
+                  "Scene serialization error: Key time is not a finite number")
+            << dTime;
         m_arena.ClearObjects();
     }
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "engine/scene/ArenaAllocator.h"
 #include "engine/scene/tests/SceneTestClasses.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -38,6 +41,25 @@ TEST(ObjectArena, AllocatorRoundsUpTakesLargeRequestsAndFreeOnlyCounts)
     EXPECT_EQ(arena.GetLiveCount(), 0);
     EXPECT_EQ(arena.GetBlocks().GetCursor(), pCursor);  // nothing is reused
     EXPECT_EQ(arena.GetBlocks().GetBlockCount(), 2u);
+}
+
+// An arena that goes while objects of it are still held would free the memory they live in, to be released into
+// later: it says so and keeps that memory.
+TEST(ObjectArena, DestroyedUnderHeldObjectsSaysSoAndKeepsTheirMemory)
+{
+    TestSupport::CLogCapture log;
+    auto* pArena = new CObjectArena;
+    CRecorder* pHeld = NewIn<CRecorder>(*pArena);
+    // Held past the arena and never released: the arena's own bookkeeping goes with it.
+    pHeld->AddRef();
+    pHeld->m_name = "held";
+#ifdef NDEBUG
+    delete pArena;
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Scene arena destroyed with 1 objects still in use: its memory is kept"});
+    EXPECT_EQ(pHeld->GetName(), Engine::CString("held"));
+#else
+    EXPECT_DEATH(delete pArena, "scene arena destroyed with objects still in use");
+#endif
 }
 
 TEST(ObjectArena, LastStrongReleaseDestroysOnceAndLowersTheLiveCount)

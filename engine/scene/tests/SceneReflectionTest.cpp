@@ -104,7 +104,7 @@ TEST_F(SceneReflectionTest, HoldersReportTheObjectsOwnClass)
     EXPECT_EQ(Boxed(&m_object).GetHolder()->Clone(nullptr), nullptr);
 
     // Creation params: a nameless type of their own that converts to nothing.
-    const CValue params = Boxed(CCreationParams{&m_arena, &m_object});
+    const CValue params = Boxed(CCreationParams{&m_arena, nullptr});
     EXPECT_TRUE(params.IsInRoom());
     EXPECT_TRUE(params.GetType()->GetShortName().IsEmpty());
     EXPECT_EQ(params.GetHolder()->GetObjectType(), GetRootType());
@@ -119,9 +119,11 @@ TEST_F(SceneReflectionTest, CastsConvertRelatedClassesAndRefuseOthers)
     EXPECT_EQ(ErrorOf([&] { Unbox<CTestUnrelated*>(derived); }), kUnableToConvert);
     EXPECT_EQ(Unbox<CTestAnimatable*>(Boxed(1.0f)), nullptr);  // a plain value gives null
 
-    const CCreationParams params = AnyCastCreationParams(Boxed(CCreationParams{&m_arena, &m_object}));
+    // Only the pointer's identity is compared: the place entities live in a later library.
+    auto* pEntity = reinterpret_cast<PlaceSDK::IPlaceEntity*>(&m_object);
+    const CCreationParams params = AnyCastCreationParams(Boxed(CCreationParams{&m_arena, pEntity}));
     EXPECT_EQ(params.pArena, &m_arena);
-    EXPECT_EQ(params.pTarget, &m_object);
+    EXPECT_EQ(params.pTarget, pEntity);
     EXPECT_EQ(ErrorOf([] { AnyCastCreationParams(Boxed(1)); }), kUnableToConvert);
     EXPECT_EQ(ErrorOf([] { AnyCastCreationParams(CValue()); }), kUnableToConvert);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/MemFile.h"
+#include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ValueControllers.h"
 #include "engine/scene/tests/SceneTestClasses.h"
@@ -250,10 +251,46 @@ public:
     void FloatController(std::uint32_t nTag, std::uint32_t nChunk = kChunkController)
     {
         Animatable("SceneTest::CTestFloatController", nTag);
+        ControllerChunk(nChunk);
+    }
+    // The out-of-range chunk of every controller.
+    void ControllerChunk(std::uint32_t nChunk = kChunkController)
+    {
         m_ar.BeginChunk(nChunk, 1);
         m_ar.WriteUInt32(0);
         m_ar.WriteUInt32(0);
         m_ar.EndChunk();
+    }
+    // An object of the older layout up to its own data: its reference (the tag unused) and an empty parameter block
+    // naming its class.
+    void OldLayoutHead(const char* pClass)
+    {
+        m_ar.WriteString("x");
+        m_ar.WriteUInt32(7);
+        m_ar.WriteChunkHeader(kChunkAnimatable, 1, 0);
+        m_ar.WriteUInt32(0);
+        m_ar.WriteChunkHeader(kChunkOldParams, 1, 0);
+        m_ar.WriteInt8(0);
+        m_ar.WriteString(pClass);
+        m_ar.WriteUInt32(0);
+        m_ar.WriteChunkHeader(kChunkOldObjectEnd, 1, 0);
+    }
+    // A sub-scene of the older layout, up to its objects (nObjects of them, in the older layout too). Its own data
+    // is, as a version-263 scene hands it down, its animatable chunk and the head of its body. Chunk sizes are
+    // left 0, which these readers do not look at, so that any depth can be written.
+    void OldLayoutSubScene(std::uint32_t nObjects, std::uint32_t nBodyVersion = 261)
+    {
+        OldLayoutHead("Engine::Scene::CSubScene");
+        m_ar.WriteChunkHeader(kChunkAnimatable, 258, 0);
+        m_ar.WriteUInt32(0);
+        m_ar.WriteString("Engine::Scene::CSubScene");
+        m_ar.WriteUInt32(0);
+        m_ar.WriteChunkHeader(kChunkSubScene, nBodyVersion, 0);
+        m_ar.WriteString("Sub");
+        m_ar.WriteUInt32(nObjects);
+        double dLength = 1.0;
+        SerializeDouble(m_ar, dLength);
+        m_ar.WriteUInt32(1);
     }
     void SubSceneBody(std::uint32_t nVersion, std::uint32_t nObjects, std::uint32_t nId = kChunkSubScene)
     {
@@ -491,6 +528,21 @@ TEST_F(SceneGateTest, ReadingFailuresThrowTheirErrors)
          "Scene serialization error: Reference loop"},
         {"reference to ancestor", OneObjectScene(objectReferring("SceneTest::CTestAnimatable", 2)),
          "Scene serialization error: Reference loop"},
+        // A scene read in a sub-scene would start the object table over in the middle of the read.
+        {"scene as an object", OneObjectScene([](CSceneStream& s) { s.Ref("Engine::Scene::CScene", 2); }),
+         "Scene serialization error: Object of class 'Engine::Scene::CScene' can't be used here"},
+        // It would fail on every frame it is played.
+        {"controller of another value type",
+         OneObjectScene([](CSceneStream& s) {
+             s.Ref("SceneTest::CTestAnimatable", 2);
+             s.OpenAnimatable("SceneTest::CTestAnimatable");
+             s.Ar().WriteUInt32(1);
+             s.Ar().WriteString("A");
+             s.Animatable("Engine::Scene::CVector2Controller", 3);
+             s.ControllerChunk();
+             s.Ar().EndChunk();
+         }),
+         "Scene serialization error: Controller of class 'Engine::Scene::CVector2Controller' can't drive 'A'"},
         {"count beyond the bytes left", huge.Bytes(), ""},
         {"cut inside a double", cutBytes, "Archive serialization error: Cannot read 8 bytes, 3 readed"},
     };
@@ -501,6 +553,101 @@ TEST_F(SceneGateTest, ReadingFailuresThrowTheirErrors)
             EXPECT_EQ(error.rfind("Archive serialization error: Cannot read", 0), 0u) << c.pName << ": " << error;
         else
             EXPECT_EQ(error, c.error) << c.pName;
+    }
+}
+
+// Sub-scenes of the older layout nest their objects without a tag: 50,000 of them ran the stack out. The nesting is
+// counted on every path that reads a nested object.
+TEST_F(SceneGateTest, NestingPastTheCapIsRefusedOnEveryPath)
+{
+    CSceneStream s;
+    s.Scene(263);
+    s.Ar().WriteUInt32(1);
+    s.Animatable("Engine::Scene::CSubScene", 1);
+    s.SubSceneBody(261, 1);
+    for (int i = 0; i < 50000; ++i)
+        s.OldLayoutSubScene(1);
+    s.Ar().EndChunk();
+    s.Ar().EndChunk();
+    EXPECT_EQ(Error(s.Bytes()), "Scene serialization error: Objects nested too deep");
+    m_arena.ClearObjects();
+    EXPECT_EQ(m_arena.GetLiveCount(), 0);
+    EXPECT_EQ(m_arena.GetReadDepth(), 0u);
+
+    // At the cap's depth the scene is read.
+    CSceneStream capped;
+    capped.Scene(263);
+    capped.Ar().WriteUInt32(1);
+    capped.Animatable("Engine::Scene::CSubScene", 1);
+    capped.SubSceneBody(261, 1);
+    for (std::size_t i = 1; i < CObjectArena::kMaxReadDepth; ++i)
+        capped.OldLayoutSubScene(i + 1 < CObjectArena::kMaxReadDepth ? 1 : 0);
+    capped.Ar().EndChunk();
+    capped.Ar().EndChunk();
+    CRefPtr<CScene> scene = ReadBytes(capped.Bytes());
+    int nDepth = 0;
+    for (CAnimatable* pAt = scene->GetSubScene(0); pAt != nullptr && pAt->GetNumSubAnims() > 0;
+         pAt = pAt->GetSubAnim(0).Get())
+        ++nDepth;
+    EXPECT_EQ(nDepth, static_cast<int>(CObjectArena::kMaxReadDepth) - 1);
+    scene->DeleteMe();
+}
+
+// A read cut short leaves nothing behind: the sub-scene of a version-259 scene and an object of the older layout
+// are dropped with what they read, though no owner took them yet.
+TEST_F(SceneGateTest, ReadsCutShortLeaveNoObjectsBehind)
+{
+    CSceneStream oldScene;
+    oldScene.Scene(259);
+    oldScene.Ar().WriteUInt32(1);
+    oldScene.SubSceneBody(260, 2);
+    oldScene.OldLayoutHead("SceneTest::CTestAnimatable");
+    oldScene.OpenAnimatable("SceneTest::CTestAnimatable");
+    oldScene.Ar().WriteUInt32(0);
+    oldScene.Ar().EndChunk();
+    oldScene.Ar().EndChunk();
+    oldScene.Ar().EndChunk();
+    const CBytes oldObject = OneObjectScene(
+        [](CSceneStream& s) {
+            s.OldLayoutSubScene(2, 262);
+            s.Animatable("SceneTest::CTestAnimatable", 5);
+        },
+        261);
+    for (const CBytes& bytes : {oldScene.Bytes(), oldObject}) {
+        const std::string error = Error(bytes);
+        EXPECT_EQ(error.rfind("Archive serialization error: Cannot read", 0), 0u) << error;
+        m_arena.ClearObjects();
+        EXPECT_EQ(m_arena.GetLiveCount(), 0);
+    }
+}
+
+// Each value controller stores its component controllers under the names it gives them and gets them back.
+TEST_F(SceneGateTest, ValueControllersKeepTheirComponentControllers)
+{
+    const char* const classes[] = {"Engine::Scene::CVector2Controller", "Engine::Scene::CVector3Controller",
+                                   "Engine::Scene::CVector4Controller", "Engine::Scene::CRGBAController",
+                                   "Engine::Scene::CEuler3Controller"};
+    for (const char* pClass : classes) {
+        CRefPtr<CAnimatable> controller(
+            CreateObjectOfType(Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pClass), {&m_arena, nullptr}));
+        ASSERT_GE(controller->GetNumParams(), 2) << pClass;
+        for (int i = 0; i < controller->GetNumParams(); ++i) {
+            CRefPtr<CTestFloatController> component(NewIn<CTestFloatController>(m_arena));
+            component->SetORT(static_cast<std::uint32_t>(i), kOrtAfter);
+            controller->AttachParamController(i, component.Get());
+        }
+        const CBytes bytes = WriteObject(*controller);
+        CObjectArena arena;
+        CRefPtr<CAnimatable> read = ReadObject(arena, bytes);
+        ASSERT_NE(read.Get(), nullptr) << pClass;
+        for (int i = 0; i < controller->GetNumParams(); ++i) {
+            auto* pComponent = DynamicCast<CTestFloatController>(read->GetParamController(i).Get());
+            ASSERT_NE(pComponent, nullptr) << pClass << " " << controller->GetSubAnimName(i).CStr();
+            EXPECT_EQ(pComponent->GetORT(kOrtAfter), i) << pClass;
+        }
+        EXPECT_EQ(WriteObject(*read), bytes) << pClass;
+        read->DeleteMe();
+        controller->DeleteMe();
     }
 }
 

@@ -99,6 +99,7 @@ pairs.append(("keys 10,000 x 100 x 600 vs plain", "Keyframes_Engine", "Keyframes
 for n in (1000, 5000, 20000):
     pairs.append((f"place file {n:,} objects vs fread", f"PlaceFile_Engine/objects:{n}",
                   f"PlaceFile_Reference/objects:{n}", "per object", 2.0))
+pairs.append(("place 4,000 parented vs unparented", "PlaceLinks_Engine", "PlaceLinks_Reference", "time", 1.5))
 pairs.append(("place 5,000 sprites x 10 layers", "PlaceDraw_Engine", "PlaceDraw_Reference", "time", 1.5))
 
 print(f"{'pair':36} {'engine':>14} {'reference':>14} {'ratio':>7}  goal")

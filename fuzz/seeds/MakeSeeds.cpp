@@ -38,6 +38,19 @@
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/particles/GlimLibrary.h"
 #include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceCustomProperties.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlacePropertyType.h"
+#include "sdk/place/PlacePropertyValue.h"
+#include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
+#include "sdk/place/modifiers/PlaceMeshHotelFlagModifier.h"
+#include "sdk/place/modifiers/PlaceMeshMorphModifier.h"
+#include "sdk/place/modifiers/PlaceMeshRippleModifier.h"
+#include "sdk/place/modifiers/PlaceMeshSplineHighlightModifier.h"
+#include "sdk/place/modifiers/PlaceMeshSplineNoiseModifier.h"
+#include "sdk/place/modifiers/PlaceMeshSplineRayModifier.h"
+#include "sdk/place/modifiers/PlaceMeshWrapModifier.h"
 #include "sdk/place/PlaceSceneHolder.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/GlimBuilder.h"
@@ -61,6 +74,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -936,6 +950,95 @@ void WritePlaces(const fs::path& folder)
     }
 }
 
+// A place of three layers: a mesh carrying every modifier kind over a closed spline mask (the morph modifier with two
+// targets), point objects parented across the layers, and properties of the number, text and id-set kinds on the
+// objects, a layer and the place.
+void WriteModifierPlaces(const fs::path& folder)
+{
+    using namespace PlaceSDK;
+    try {
+        Engine::CRefPtr<CPlaceFile> pFile(new CPlaceFile());
+        CPlaceDocument& document = pFile->GetDocument();
+        std::vector<CPlaceLayer*> layers;
+        for (const char* sName : {"back", "middle", "front"}) {
+            layers.push_back(pFile->CreateLayer(document));
+            layers.back()->SetName(sName);
+            pFile->AddLayer(document, layers.back(), -1);
+        }
+        auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(
+            CPlaceDocument::CreateObjectByType(document, CPlaceObject::TYPE_MESH));
+        pMesh->SetName("mesh");
+        pMesh->GetTransform().size = {100.0f, 80.0f, 0.0f};
+        layers[1]->AddObject(pMesh);
+        Engine::Geometry::CSpline& mask = pMesh->EnsureMask();
+        for (const auto& [x, y] : std::vector<std::pair<float, float>>{{0.1f, 0.1f}, {0.5f, 0.1f}, {0.9f, 0.2f},
+                                                                        {0.8f, 0.9f}, {0.2f, 0.8f}}) {
+            Engine::Geometry::CSpline::CKeyPoint key;
+            key.position = Engine::Geometry::CVector3{x, y, 0.0f};
+            key.inHandle = key.outHandle = key.position;
+            mask.AddKey(key);
+        }
+        mask.SetClosed(true);
+
+        auto* pEditable = new CPlaceEditableMeshModifier(pMesh);
+        pEditable->m_vertices = {{0, 0, 0, 0xFFFFFFFFu, 0, 0}, {1, 0, 0, 0xFF00FF00u, 1, 0}, {0, 1, 0, 0x80FFFFFFu, 0, 1}};
+        pEditable->m_indices = {0, 1, 2};
+        auto* pMorph = new CPlaceMeshMorphModifier(pMesh);
+        pMorph->m_vertices.resize(3);
+        pMorph->m_indices = {0, 1, 2};
+        for (const float fWeight : {1.0f, 3.0f}) {
+            CPlaceMeshMorphTarget* pTarget = pMorph->AddTarget();
+            pTarget->m_fWeight = fWeight;
+            pTarget->m_positions = {{0, 0, 0}, {fWeight, 0, 0}, {0, fWeight, 0}};
+        }
+        auto* pRipple = new CPlaceMeshRippleModifier(pMesh);
+        pRipple->SetSegments({4, 3});
+        auto* pWrap = new CPlaceMeshWrapModifier(pMesh);
+        pWrap->SetSegmentsX(2);
+        pWrap->SetSegmentsY(2);
+        auto* pFlag = new CPlaceMeshHotelFlagModifier(pMesh);
+        pFlag->SetSegments({3, 2});
+        auto* pNoise = new CPlaceMeshSplineNoiseModifier(pMesh);
+        pNoise->SetMeshRefinements(1);
+        auto* pRay = new CPlaceMeshSplineRayModifier(pMesh);
+        pRay->SetShowParticle(true);
+        auto* pHighlight = new CPlaceMeshSplineHighlightModifier(pMesh);
+        pHighlight->SetSegments(6);
+        pMesh->GetModifiers() = {pEditable, pMorph, pRipple, pWrap, pFlag, pNoise, pRay, pHighlight};
+
+        // Object i sits on layer i % 3; each but the first has the one before it for its transform parent.
+        std::vector<CPlaceObject*> points;
+        for (int i = 0; i < 6; ++i) {
+            CPlaceObject* pPoint = CPlaceDocument::CreateObjectByType(document, CPlaceObject::TYPE_POINT);
+            pPoint->SetName(Engine::CString::Format("point%d", i));
+            pPoint->GetTransform().position = {static_cast<float>(10 * i), 5.0f, 0.0f};
+            layers[static_cast<size_t>(i % 3)]->AddObject(pPoint);
+            if (!points.empty())
+                CPlaceObject::SetTransformParent(points.back(), pPoint, true);
+            points.push_back(pPoint);
+        }
+        CPlaceObject::SetTransformParent(points[2], pMesh, true);
+
+        CPlaceLink ids;
+        ids.m_nIdentifier = 7;
+        ids.m_entries = {3, 1, 4, 15, 9};
+        Engine::Reflection::CValue boxed;
+        Engine::Reflection::Box(boxed, ids);
+        points[0]->GetCustomProperties().SetValue("ids", GetPropertyTypeById(PROPERTY_LINK), boxed);
+        points[1]->SetIntProperty("hits", 3);
+        points[1]->SetStringProperty("tag", "door");
+        pMesh->SetFloatProperty("speed", 0.5f);
+        layers[2]->GetCustomProperties().SetValue("ids", GetPropertyTypeById(PROPERTY_LINK), boxed);
+        document.GetCustomProperties().SetValue("ids", GetPropertyTypeById(PROPERTY_LINK), boxed);
+
+        const std::vector<uint8_t> bytes = TestSupport::WritePlaceBytes(document, *pFile->GetScene());
+        Save(folder, "modifiers.place", bytes.data(), bytes.size());
+    } catch (const Engine::CException& e) {
+        std::fprintf(stderr, "qv_fuzz_seeds: the modifier place writer failed: %s\n", e.GetMessage().CStr());
+        g_ok = false;
+    }
+}
+
 // Logic files: a graph of every block kind with links, connectors, an annotation, strings and view state under
 // the plain controller; the same kinds under the hidden-object controller, whose blocks carry property sets typed
 // by the registry chunk; and the oldest layouts from the tests' builder.
@@ -1149,6 +1252,7 @@ int main(int argc, char** argv)
     WriteScene(root / "scene");
     WriteAnimationSeeds(root);
     WritePlaces(root / "place");
+    WriteModifierPlaces(root / "place");
     WriteLogic(root / "logic");
     WriteGlim(root / "glim");
     return g_ok ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 namespace PlaceSDK {
 
@@ -32,9 +33,6 @@ CPlaceDocument::~CPlaceDocument()
         m_pSpriteFiles->SetTable(nullptr);
     if (m_pGlimFiles->GetDocument() == this)
         m_pGlimFiles->SetDocument(nullptr);
-    CPlaceObjectIterator it(*this);
-    while (it.Next())
-        CPlaceObject::SetTransformParent(nullptr, it.GetCurrent(), false);
     Clear();
 }
 
@@ -88,8 +86,18 @@ void CPlaceDocument::DestroyFirstLayer()
 
 void CPlaceDocument::Clear()
 {
-    while (!m_layers.empty())
-        DestroyFirstLayer();
+    // Every object goes, so no object needs its transform children or the references to it cleared as it dies;
+    // with the layers out of the list first, the objects' destructors find nothing left to walk.
+    CPlaceObjectIterator it(*this);
+    while (it.Next()) {
+        CPlaceObject::SetTransformParent(nullptr, it.GetCurrent(), false);
+        if (CPlaceCameraObject* pCamera = Engine::DynamicCast<CPlaceCameraObject>(it.GetCurrent()))
+            pCamera->m_layers.clear();
+    }
+    std::vector<CPlaceLayer*> layers;
+    layers.swap(m_layers);
+    for (CPlaceLayer* pLayer : layers)
+        m_pFactory->DestroyLayer(pLayer);
     m_properties.RemoveAll();
     m_registry.RemoveAllSettings();
     m_camera.m_pActiveCamera = nullptr;
@@ -165,9 +173,25 @@ void CPlaceDocument::ResolveDeferredParents()
 {
     std::vector<std::pair<CPlaceObject*, uint32_t>> links;
     links.swap(m_deferredParents);
-    // A file can link objects into a loop that no matrix walk would leave: such a link is refused.
     for (const auto& [pObject, nParentId] : links)
-        CPlaceObject::SetTransformParent(FindObjectById(nParentId), pObject, true);
+        CPlaceObject::SetTransformParent(FindObjectById(nParentId), pObject, false);
+    // A file can link objects into a loop that no matrix walk would leave. One walk up from every linked object,
+    // each object entered once, finds any loop; checking each link as it is set would walk the whole place per link.
+    std::unordered_map<const CPlaceObject*, size_t> walkOf;
+    walkOf.reserve(links.size() * 2);
+    for (size_t nWalk = 0; nWalk < links.size(); ++nWalk) {
+        for (const CPlaceObject* p = links[nWalk].first; p; p = p->GetTransformParent()) {
+            const auto [it, bNew] = walkOf.emplace(p, nWalk);
+            if (bNew)
+                continue;
+            if (it->second != nWalk)
+                break;
+            // Back at an object of this walk: the links close a loop. None of them is kept.
+            for (const auto& link : links)
+                CPlaceObject::SetTransformParent(nullptr, link.first, false);
+            throw CPlaceException("%s", CPlaceObject::kTransformLoopMessage);
+        }
+    }
 }
 
 void CPlaceDocument::FinishLoad(bool bClearObjectIds)

@@ -162,7 +162,8 @@ public:
     CPlaceLayer* FindLayerById(uint32_t nId) const;
     // Parent links named by id, set once every object is read.
     void AddDeferredParent(CPlaceObject* pObject, uint32_t nParentId);
-    // Sets every deferred parent (a link that closes a loop throws the loop message) and empties the list.
+    // Sets every deferred parent and empties the list; links that close a loop throw the loop message and none of
+    // the list's links is kept.
     void ResolveDeferredParents();
     // Resolves the objects' links, then empties the layer id map and, when asked, the object id map.
     void FinishLoad(bool bClearObjectIds);

@@ -317,6 +317,11 @@ CPlaceObjectInstance* CPlaceFile::GetObject(const CPlaceLayer& layer, const char
 {
     if (CPlaceObjectInstance* pObject = FindObject(layer, pName))
         return pObject;
+    ThrowMissingObject(layer, pName);
+}
+
+void CPlaceFile::ThrowMissingObject(const CPlaceLayer& layer, const char* pName) const
+{
     LogAndThrow(CString::Format("Can't find object '%s' in place layer '%s' in place file '%s'", pName ? pName : "",
                                 layer.GetName().CStr(), m_path.CStr()));
 }

@@ -137,6 +137,8 @@ public:
     // '%s' in place file '%s'".
     static CPlaceObjectInstance* FindObject(const CPlaceLayer& layer, const char* pName);
     CPlaceObjectInstance* GetObject(const CPlaceLayer& layer, const char* pName) const;
+    // Logs and throws the Get form's message for the name.
+    [[noreturn]] void ThrowMissingObject(const CPlaceLayer& layer, const char* pName) const;
 
     // Drawing: every object's position moves by (x, y) and its opacity is multiplied by fAlpha. A context made here
     // is drawn before the call returns, also when it throws.

@@ -248,7 +248,10 @@ Engine::CRefPtr<CPlaceFile> CPlaceFileHolder::LoadPlaceFile(const Engine::CStrin
     Engine::CRefPtr<CPlaceFileManager> pManager(GetManager());
     Engine::CRefPtr<CPlaceFile> pFile =
         bDeferStart ? pManager->LoadPlaceFileFlagged(path) : pManager->LoadPlaceFileFull(path);
-    if (!m_list.Contains(pFile.Get()))
+    // The set gives back one use per file when it goes, so a file it holds already gives this load's use back now.
+    if (m_list.Contains(pFile.Get()))
+        pManager->ReleasePlaceFile(pFile);
+    else
         m_list.Add(pFile);
     return pFile;
 }

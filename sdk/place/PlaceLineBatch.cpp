@@ -170,8 +170,10 @@ void CLineBatch::DrawPending()
     Engine::Graphics::CVertexBuffer& device = *buffer.GetVertexBuffer();
     device.Lock(0, 0, true);
     auto* pOut = static_cast<CLineVertex*>(device.GetData());
-    if (!pOut)
+    if (!pOut) {
+        device.Unlock();
         return;
+    }
     const CLineVertex* pIn = buffer.GetLineVertices();
     int32_t nWritten = 0;
     const auto write = [&](CLineVertex v) {

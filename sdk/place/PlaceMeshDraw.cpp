@@ -54,9 +54,9 @@ void CPlaceFile::DrawMesh(CPlaceMeshInstance& instance, Engine::Graphics::CTextu
         return;
     if (!bForce && IsHiddenInChain(*pMesh))
         return;
-    const int32_t nMode = pMesh->HasFlag(CPlaceObject::FLAG_OPAQUE) ? 4 : pMesh->m_nBlendMode;
+    const int32_t nMode = pMesh->GetDrawBlendMode();
     const uint32_t nPacked = Engine::CColor::Pack(pMesh->GetColor());
-    if (((nPacked >> 24) == 0 || fAlpha == 0.0f) && nMode != 4)
+    if ((pMesh->IsClear() || fAlpha == 0.0f) && nMode != 4)
         return;
     const CPlaceMeshGeometry& geometry = pMesh->GetGeometry();
     if (geometry.indices.empty() || geometry.vertices.empty())

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/sprites/AnimBitmap.h"
 #include "engine/graphics/sprites/AnimSpriteData.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/Registrar.h"
 #include "engine/scene/ReferenceTarget.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -245,12 +246,11 @@ CPlaceTexRect SetPartSprite(CPlaceBaseModifier& modifier, int32_t nPart, const C
     const SprSDK::CSprFramePart& framePart = *frame.m_Parts.begin();
     part.pTexture = framePart.m_pImage;
     const AnimSDK::CAnimBitmap* pImage = framePart.m_pImage;
-    if (!pImage || pImage->m_Width <= 0 || pImage->m_Height <= 0)
+    // A page of no size is measured by its profile's pages, when it has one.
+    if (!pImage || ((pImage->m_Width <= 0 || pImage->m_Height <= 0) && !pImage->m_pProfile))
         return {};
-    const float fWidth = static_cast<float>(pImage->m_Width);
-    const float fHeight = static_cast<float>(pImage->m_Height);
-    return {static_cast<float>(framePart.m_Left) / fWidth, static_cast<float>(framePart.m_Top) / fHeight,
-            static_cast<float>(framePart.m_Right) / fWidth, static_cast<float>(framePart.m_Bottom) / fHeight};
+    const Engine::Graphics::SprFile::CFrameUV uv = Engine::Graphics::SprFile::CAnimSprite::GetFrameUV(framePart);
+    return {uv.m_Left, uv.m_Top, uv.m_Right, uv.m_Bottom};
 }
 
 CPlaceTexRect SetSinglePartMesh(CPlaceBaseModifier& modifier, const CPlaceSpriteRef* pSprite, size_t nVertices,

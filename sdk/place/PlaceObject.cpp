@@ -35,9 +35,6 @@ constexpr uint32_t kMaskOuterChunk = 0;
 constexpr uint32_t kMaskChunk = 0x7383;
 constexpr uint32_t kMaskVersion = 257;
 
-const char kLoopMessage[] =
-    "PlaceSDK::CPlaceObject::SetTransformParent(...) : FAILED : Unable to set transform parent: reference loop found";
-
 // Flags byte bit to file bit; the open bit is stored inverted.
 constexpr int kFileBitOfFlag[8] = {3, 4, 1, 0, 2, 8, 7, 9};
 constexpr int kOpenFlagBit = 5;
@@ -225,12 +222,16 @@ CMatrix CPlaceObject::GetUnitMatrix() const
 CMatrix CPlaceObject::GetParentMatrix() const
 {
     CMatrix m = GetLocalMatrix();
-    // Links set without the check may loop; no chain of a sound document is longer than its object count.
-    const int32_t nLimit = m_pDocument->CountObjects();
-    int32_t nSteps = 0;
+    // Links set without the check may loop. A second cursor at half the pace meets the first inside a loop, so
+    // the walk costs what the chain does, whatever the size of the place.
+    const CPlaceObject* pSlow = this;
+    bool bAdvanceSlow = false;
     for (const CPlaceObject* p = m_pTransformParent; p; p = p->m_pTransformParent) {
-        if (++nSteps > nLimit)
-            throw CPlaceException("%s", kLoopMessage);
+        if (bAdvanceSlow)
+            pSlow = pSlow->m_pTransformParent;
+        bAdvanceSlow = !bAdvanceSlow;
+        if (p == pSlow)
+            throw CPlaceException("%s", kTransformLoopMessage);
         m = CMatrix::Multiply(p->GetLocalMatrix(), m);
     }
     return m;
@@ -258,7 +259,7 @@ CMatrix CPlaceObject::GetFlipMatrix() const
 void CPlaceObject::SetTransformParent(CPlaceObject* pParent, CPlaceObject* pChild, bool bCheck)
 {
     if (bCheck && HasTransformLoop(pChild, pParent))
-        throw CPlaceException("%s", kLoopMessage);
+        throw CPlaceException("%s", kTransformLoopMessage);
     pChild->m_pTransformParent = pParent;
 }
 

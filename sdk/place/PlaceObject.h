@@ -205,9 +205,11 @@ public:
     Engine::Geometry::CMatrix GetWorldMatrix() const;
     Engine::Geometry::CMatrix GetFlipMatrix() const;
 
-    // Links the child to the parent (null clears). With the check, a link that would close a loop throws
-    // "PlaceSDK::CPlaceObject::SetTransformParent(...) : FAILED : Unable to set transform parent: reference loop
-    // found" and the old link stays.
+    static constexpr const char* kTransformLoopMessage =
+        "PlaceSDK::CPlaceObject::SetTransformParent(...) : FAILED : Unable to set transform parent: reference loop "
+        "found";
+    // Links the child to the parent (null clears). With the check, a link that would close a loop throws the loop
+    // message and the old link stays.
     static void SetTransformParent(CPlaceObject* pParent, CPlaceObject* pChild, bool bCheck);
     static bool HasTransformLoop(const CPlaceObject* pChild, const CPlaceObject* pNewParent);
     // Every object of the document whose transform parent is the object loses it.

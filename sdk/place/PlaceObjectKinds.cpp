@@ -1,6 +1,7 @@
 #include "sdk/place/PlaceObjectKinds.h"
 
 #include "engine/core/Archive.h"
+#include "engine/core/Color.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemFile.h"
 #include "engine/core/PlaceException.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <set>
+#include <utility>
 
 namespace PlaceSDK {
 
@@ -741,6 +743,13 @@ void CPlaceMeshObject::ResetModifiers()
         pModifier->Reset();
 }
 
+int32_t CPlaceMeshObject::GetDrawBlendMode() const { return HasFlag(FLAG_OPAQUE) ? 4 : m_nBlendMode; }
+
+bool CPlaceMeshObject::IsClear() const
+{
+    return (Engine::CColor::Pack(GetColor()) >> 24) == 0 && GetDrawBlendMode() != 4;
+}
+
 void CPlaceMeshObject::CheckSprites(IPlaceMessageSink& reporter)
 {
     for (CPlaceBaseMeshModifier* pModifier : m_modifiers)
@@ -748,6 +757,28 @@ void CPlaceMeshObject::CheckSprites(IPlaceMessageSink& reporter)
 }
 
 namespace {
+
+// A modifier not yet attached to its mesh: destroyed through the factory when its record fails to read.
+class CModifierOwner {
+public:
+    CModifierOwner(IPlaceObjectFactory& factory, CPlaceBaseMeshModifier* pModifier)
+        : m_factory(factory), m_pModifier(pModifier)
+    {
+    }
+    ~CModifierOwner()
+    {
+        if (m_pModifier)
+            m_factory.DestroyModifier(m_pModifier);
+    }
+    CModifierOwner(const CModifierOwner&) = delete;
+    CModifierOwner& operator=(const CModifierOwner&) = delete;
+    CPlaceBaseMeshModifier* operator->() const { return m_pModifier; }
+    CPlaceBaseMeshModifier* release() { return std::exchange(m_pModifier, nullptr); }
+
+private:
+    IPlaceObjectFactory& m_factory;
+    CPlaceBaseMeshModifier* m_pModifier;
+};
 
 CString ModifierTypeName(const CPlaceBaseMeshModifier& modifier)
 {
@@ -798,9 +829,9 @@ void CPlaceMeshObject::Serialize(CArchive& ar, int32_t nPlaceVersion)
         Engine::Reflection::CType* pType = Engine::Reflection::Registry().FindType(name);
         if (!pType)
             throw Engine::CException("Can't find modifier by type name '%s'", name.CStr());
-        CPlaceBaseMeshModifier* pModifier = factory.CreateModifier(pType, *this);
+        CModifierOwner pModifier(factory, factory.CreateModifier(pType, *this));
         pModifier->Serialize(ar, nPlaceVersion);
-        factory.AttachModifier(*this, pModifier);
+        factory.AttachModifier(*this, pModifier.release());
     }
 }
 
@@ -835,10 +866,10 @@ void CPlaceMeshObject::CopyTo(CPlaceObject& target) const
     CArchive reader(&in, false);
     IPlaceObjectFactory& factory = destination.GetFactory();
     for (CPlaceBaseMeshModifier* pModifier : m_modifiers) {
-        CPlaceBaseMeshModifier* pCopy =
-            factory.CreateModifier(Engine::Reflection::DescriptorOf(pModifier->GetType()), *pTarget);
+        CModifierOwner pCopy(factory,
+                             factory.CreateModifier(Engine::Reflection::DescriptorOf(pModifier->GetType()), *pTarget));
         pCopy->Serialize(reader, kCopyPlaceVersion);
-        factory.AttachModifier(*pTarget, pCopy);
+        factory.AttachModifier(*pTarget, pCopy.release());
     }
 }
 

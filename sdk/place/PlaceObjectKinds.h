@@ -368,6 +368,10 @@ public:
     void ResetModifiers();
     // Each modifier reports its sprites that do not keep whole frames.
     void CheckSprites(IPlaceMessageSink& reporter);
+    // The blend mode it is drawn with: the opaque flag counts as mode 4.
+    int32_t GetDrawBlendMode() const;
+    // Its colour's alpha is 0 and it is not drawn opaque: drawing shows nothing, so updating may skip it.
+    bool IsClear() const;
 
     std::vector<CPlaceBaseMeshModifier*>& GetModifiers() { return m_modifiers; }
     const std::vector<CPlaceBaseMeshModifier*>& GetModifiers() const { return m_modifiers; }

@@ -1,6 +1,6 @@
 #include "sdk/place/PlacePropertyValue.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace PlaceSDK {
 
@@ -30,9 +30,11 @@ void SerializeIdSet(CArchive& ar, CPlaceLink& link)
         return;
     }
     const int32_t nCount = ar.ReadCount(4);
+    // Entries keep the order of their first appearance; a set finds the repeats of a large id set quickly.
+    std::unordered_set<uint32_t> seen(link.m_entries.begin(), link.m_entries.end());
     for (int32_t i = 0; i < nCount; ++i) {
         const uint32_t nEntry = ar.ReadUInt32();
-        if (std::find(link.m_entries.begin(), link.m_entries.end(), nEntry) == link.m_entries.end())
+        if (seen.insert(nEntry).second)
             link.m_entries.push_back(nEntry);
     }
 }

@@ -146,8 +146,16 @@ CPlaceObjectInstance* ResolveObjectLink(const CPlaceObjectPath& link, CPlaceFile
     CRefPtr<CPlaceFile> pFile = set.GetPlaceFile(link.m_sFile);
     const char* pLayerName = pLayerOverride ? pLayerOverride : (link.m_sLayer.IsEmpty() ? nullptr : link.m_sLayer.CStr());
     CPlaceLayerInstance* pLayer = bLayerOptional ? pFile->FindLayer(pLayerName) : pFile->GetLayer(pLayerName);
-    if (!pLayer || link.m_names.empty())
+    if (!pLayer)
         return nullptr;
+    // A link that names no object finds none: null where a missing object may be, else the missing-object error.
+    if (link.m_names.empty()) {
+        if (bObjectOptional)
+            return nullptr;
+        if (!pLayer->GetLayer())
+            return pLayer->GetObject(nullptr);  // throws for a handle without its layer
+        pFile->ThrowMissingObject(*pLayer->GetLayer(), "");
+    }
     const auto nameOf = [](const CString& name) { return name.IsEmpty() ? nullptr : name.CStr(); };
     CPlaceObjectInstance* pCurrent = bObjectOptional ? pLayer->FindObject(nameOf(link.m_names[0]))
                                                      : pLayer->GetObjectByName(link.m_names[0]);

@@ -22,8 +22,7 @@ void CPlaceFile::UpdateMeshes(bool bForce, float x, float y, bool bCheckVisibili
         if (!pInstance)
             continue;
         if (!bForce && bCheckVisibility) {
-            const bool bTransparent = (Engine::CColor::Pack(pMesh->GetColor()) >> 24) == 0 && pMesh->m_nBlendMode != 4;
-            if (IsHiddenInChain(*pMesh) || bTransparent)
+            if (IsHiddenInChain(*pMesh) || pMesh->IsClear())
                 continue;
         }
         if (!bForce && pMesh->m_bRenderFlag2 && IsCullingOn()) {

@@ -87,7 +87,11 @@ public:
                       int32_t nVertices, int32_t nVertexSize, uint32_t nFormat, bool bDynamic);
 
     int32_t Lock(uint32_t nOffset, uint32_t nSize, bool bDiscard) override;
-    void Unlock() override { m_pLocked = nullptr; }
+    void Unlock() override
+    {
+        m_pLocked = nullptr;
+        ++m_nUnlocks;
+    }
     void* GetData() override { return m_pLocked; }
     void Invalidate(bool bLost) override;
     void Restore() override;

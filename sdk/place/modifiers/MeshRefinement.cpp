@@ -893,6 +893,19 @@ void CMeshRefiner::Output(CMeshRefineResult& result) const {
 
 }  // namespace MeshRefinement
 
+std::vector<EMeshRefineStep> MeshRefineSteps(int32_t nRefinements, int32_t nOptimizations) {
+    if (nRefinements > kMaxMeshRefinements)
+        throw Engine::CException("glmesh2:  Too many vertices for 16-bit indices.");
+    nOptimizations = std::min(nOptimizations, kMaxMeshOptimizations);
+    std::vector<EMeshRefineStep> steps;
+    steps.reserve(2 * static_cast<size_t>(std::max(nRefinements, 0) + std::max(nOptimizations, 0)));
+    for (int32_t i = 0; i < nRefinements; ++i)
+        steps.insert(steps.end(), {EMeshRefineStep::refineBary, EMeshRefineStep::refineRd});
+    for (int32_t i = 0; i < nOptimizations; ++i)
+        steps.insert(steps.end(), {EMeshRefineStep::swapPass, EMeshRefineStep::smoothMesh});
+    return steps;
+}
+
 CMeshRefineResult glmesh2(int indexCount, const std::vector<EMeshRefineStep>& steps, const CPlaceMeshVertex* vertices,
                           int vertexCount, const uint16_t* indices) {
     CMeshRefineResult result;

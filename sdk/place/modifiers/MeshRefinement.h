@@ -28,6 +28,17 @@ struct CMeshRefineResult {
     int nEdges = 0;
 };
 
+// A refinement pass splits every triangle in three at a new vertex: from a single triangle, eleven passes make more
+// vertices than 16-bit indices reach.
+constexpr int32_t kMaxMeshRefinements = 10;
+// An optimisation pass swaps edges and smooths every free vertex once; further passes are not run.
+constexpr int32_t kMaxMeshOptimizations = 100;
+
+// The steps of nRefinements passes (refineBary, refineRd), then of nOptimizations passes (swapPass, smoothMesh),
+// the latter at most kMaxMeshOptimizations. More than kMaxMeshRefinements passes throw the refinement's message for
+// too many vertices.
+std::vector<EMeshRefineStep> MeshRefineSteps(int32_t nRefinements, int32_t nOptimizations);
+
 // Refines the mesh of `indexCount` indices over `vertexCount` vertices. An index count of 0 gives empty output and
 // runs no step.
 CMeshRefineResult glmesh2(int indexCount, const std::vector<EMeshRefineStep>& steps,

@@ -46,10 +46,14 @@ void CPlaceMeshMorphTarget::Serialize(CArchive& ar)
         ar.EndChunk();
         return;
     }
+    Read(ar, m_pOwner->m_vertices.size());
+}
+
+void CPlaceMeshMorphTarget::Read(CArchive& ar, size_t nCount)
+{
     if (ar.ReadChunkHeader().id != kChunkId)
         FailChunk();
     m_fWeight = ar.ReadFloat();
-    const size_t nCount = m_pOwner->m_vertices.size();
     if (int64_t(nCount) * 12 > ar.GetBytesLeft())
         FailChunk();
     m_positions.assign(nCount, Engine::Geometry::CVector3());
@@ -92,7 +96,11 @@ CPlaceMeshMorphModifier::~CPlaceMeshMorphModifier()
 
 CPlaceMeshMorphTarget* CPlaceMeshMorphModifier::AddTarget()
 {
-    auto pTarget = std::make_unique<CPlaceMeshMorphTarget>(*this);
+    return AppendTarget(std::make_unique<CPlaceMeshMorphTarget>(*this));
+}
+
+CPlaceMeshMorphTarget* CPlaceMeshMorphModifier::AppendTarget(std::unique_ptr<CPlaceMeshMorphTarget> pTarget)
+{
     m_targets.push_back(pTarget.get());
     NotifyWrapper(GetAnimObject(), kWrapperAdded);
     return pTarget.release();
@@ -144,12 +152,19 @@ void CPlaceMeshMorphModifier::Serialize(CArchive& ar, int32_t)
     }
     // A target chunk is at least its header and its weight.
     const uint32_t nTargets = ReadModifierCount(ar, 16, FailChunk);
+    // The targets are read aside: a chunk that fails leaves the modifier as it was.
+    std::vector<std::unique_ptr<CPlaceMeshMorphTarget>> targets;
+    targets.reserve(nTargets);
+    for (uint32_t i = 0; i < nTargets; ++i) {
+        targets.push_back(std::make_unique<CPlaceMeshMorphTarget>(*this));
+        targets.back()->Read(ar, vertices.size());
+    }
     while (!m_targets.empty())
         RemoveFirstTarget();
     m_vertices = std::move(vertices);
     m_indices = std::move(indices);
-    for (uint32_t i = 0; i < nTargets; ++i)
-        AddTarget()->Serialize(ar);
+    for (std::unique_ptr<CPlaceMeshMorphTarget>& pTarget : targets)
+        AppendTarget(std::move(pTarget));
     m_pSprite = GetMeshObject()->GetDocument().FindByKey(nKey);
 }
 

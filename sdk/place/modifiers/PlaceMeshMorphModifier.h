@@ -7,6 +7,7 @@
 #include "sdk/place/PlaceMeshModifier.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace PlaceSDK {
@@ -29,6 +30,8 @@ public:
     // The weight and the owner's vertex count of positions; reading throws "Unable to deserialize morph modifier"
     // for another chunk id.
     void Serialize(CArchive& ar);
+    // Reads the target's chunk for an owner of nVertices vertices.
+    void Read(CArchive& ar, size_t nVertices);
 
     // When the owner's wrapper is live: makes the target's wrapper and adds it to the owner's.
     void SetAnimObject();
@@ -88,6 +91,9 @@ public:
     std::vector<SVertex> m_vertices;
 
 private:
+    // Appends the target and tells a live wrapper, as AddTarget does.
+    CPlaceMeshMorphTarget* AppendTarget(std::unique_ptr<CPlaceMeshMorphTarget> pTarget);
+
     CPlaceSpriteRef* m_pSprite = nullptr;
     bool m_bMirror = false;
     std::vector<CPlaceMeshMorphTarget*> m_targets;

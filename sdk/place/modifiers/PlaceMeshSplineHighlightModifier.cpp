@@ -39,6 +39,9 @@ const bool s_bRegistered = [] {
 constexpr uint32_t kFlagNormalizeSpline = 1u << 0;
 constexpr uint32_t kFlagBothDirections = 1u << 1;
 constexpr size_t kMaxBandVertices = 65536;
+// A piece that crosses a part gives it at least a triangle: more pieces than this could only be stored if nearly
+// all of them missed every part, and tessellating each would take the loader minutes.
+constexpr int32_t kMaxSegments = static_cast<int32_t>(kMaxBandVertices / 3);
 
 const CSpline* UsableMask(const CPlaceMeshObject& mesh, int32_t nSegments)
 {
@@ -61,6 +64,8 @@ struct SPartArea {
     float x0 = 0.0f, y0 = 0.0f, x1 = 1.0f, y1 = 1.0f;
     float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
     bool bRotated = false;
+    // A frame of no width or height covers nothing.
+    bool bEmpty = false;
 
     // A rotated part runs u along y and v along x.
     void TexCoords(float x, float y, float& u, float& v) const
@@ -75,6 +80,10 @@ struct SPartArea {
 SPartArea AreaOf(const SprSDK::CSprFramePart& part, float fFrameWidth, float fFrameHeight)
 {
     SPartArea area;
+    if (!(fFrameWidth > 0.0f && fFrameHeight > 0.0f)) {
+        area.bEmpty = true;
+        return area;
+    }
     area.x0 = static_cast<float>(part.m_OffsetX) / fFrameWidth;
     area.y0 = static_cast<float>(part.m_OffsetY) / fFrameHeight;
     area.x1 = static_cast<float>(part.m_OffsetX + part.m_Right - part.m_Left) / fFrameWidth;
@@ -156,7 +165,7 @@ void CPlaceMeshSplineHighlightModifier::BuildBand()
 {
     CPlaceMeshObject& mesh = *GetMeshObject();
     const CSpline* pMask = UsableMask(mesh, m_nSegments);
-    if (!pMask) {
+    if (!pMask || m_nSegments > kMaxSegments) {
         ClearBand();
         return;
     }
@@ -183,7 +192,7 @@ void CPlaceMeshSplineHighlightModifier::BuildBand()
     for (size_t i = 0; i < areas.size(); ++i) {
         const SPartArea& area = areas[i];
         size_t nPartIndices = 0;
-        for (int32_t j = 0; j < m_nSegments; ++j) {
+        for (int32_t j = 0; j < m_nSegments && !area.bEmpty; ++j) {
             const float s0 = static_cast<float>(j) * fStep;
             const float s1 = fStep + static_cast<float>(j) * fStep;
             const auto [p0Low, p0High] = GetBandEdgePoints(s0);

@@ -36,7 +36,8 @@ public:
     Engine::CRefPtr<CPlaceAnimObject> CreateAnimObject() override;
 
     // Regenerates the band from the mask spline, the sprite, Width, Segments and NormalizeSpline. A band that would
-    // pass 16-bit indices, whose edges are not finite, or that the tessellator fails on, is left empty.
+    // pass 16-bit indices, of more Segments than 16-bit indices could hold triangles for, whose edges are not finite,
+    // or that the tessellator fails on, is left empty. A sprite frame of no width or height gives its parts no band.
     void BuildBand();
     // The band's two edge points at spline parameter s, Width either side of the spline; both at the origin without
     // a mask spline.

@@ -12,6 +12,11 @@
 #include "sdk/place/modifiers/ModifierChunk.h"
 #include "sdk/place/modifiers/PlaceModifierRegistration.h"
 
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 namespace PlaceSDK {
 namespace {
 
@@ -35,6 +40,39 @@ const bool s_bRegistered = [] {
 [[noreturn]] void FailChunk() { throw CPlaceException("Can't read modifier chunk"); }
 
 bool InRange(float f) { return f >= -Self::kRangeMargin && f <= 1.0f + Self::kRangeMargin; }
+
+// The tessellator keeps an outline point that lies on the line between its neighbours as the corner of a triangle of
+// no area. Refinement cannot better such a triangle: every split puts new points on its long side, which then counts
+// as encroached and is split again, until all insertions went to the sliver. Without it the region is the same, and
+// a point that only it used goes too.
+void DropZeroAreaTriangles(std::vector<CPlaceMeshVertex>& vertices, std::vector<uint16_t>& indices)
+{
+    // Differences and products of floats are exact in double: a zero here is exact collinearity.
+    const auto isFlat = [&](const uint16_t* t) {
+        const CPlaceMeshVertex &a = vertices[t[0]], &b = vertices[t[1]], &c = vertices[t[2]];
+        return (double(b.x) - a.x) * (double(c.y) - a.y) == (double(b.y) - a.y) * (double(c.x) - a.x);
+    };
+    std::vector<uint16_t> kept;
+    kept.reserve(indices.size());
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (!isFlat(&indices[i]))
+            kept.insert(kept.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+                        indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    }
+    if (kept.size() == indices.size())
+        return;
+    std::vector<int32_t> renumbered(vertices.size(), -1);
+    std::vector<CPlaceMeshVertex> used;
+    for (uint16_t& nIndex : kept) {
+        if (renumbered[nIndex] < 0) {
+            renumbered[nIndex] = static_cast<int32_t>(used.size());
+            used.push_back(vertices[nIndex]);
+        }
+        nIndex = static_cast<uint16_t>(renumbered[nIndex]);
+    }
+    vertices = std::move(used);
+    indices = std::move(kept);
+}
 
 }  // namespace
 
@@ -80,13 +118,15 @@ void CPlaceMeshSplineNoiseModifier::BuildRestMesh()
         }
         outline = flipped;
     }
-    std::vector<EMeshRefineStep> steps;
-    for (int32_t i = 0; i < m_nMeshRefinements; ++i)
-        steps.insert(steps.end(), {EMeshRefineStep::refineBary, EMeshRefineStep::refineRd});
-    for (int32_t i = 0; i < m_nMeshOptimizations; ++i)
-        steps.insert(steps.end(), {EMeshRefineStep::swapPass, EMeshRefineStep::smoothMesh});
     CMeshRefineResult result;
     try {
+        // The tessellator cannot sort points that are not numbers.
+        for (const Engine::Geometry::CVector3& point : outline.GetPoints()) {
+            if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+                throw Engine::CException("Mesh modifier spline in mesh object '%s' has a point that is not a number",
+                                         mesh.GetName().CStr());
+        }
+        const std::vector<EMeshRefineStep> steps = MeshRefineSteps(m_nMeshRefinements, m_nMeshOptimizations);
         Engine::Geometry::CTessellator tessellator;
         tessellator.Tessellate(outline);
         tessellator.RemoveUnusedVertices();
@@ -95,8 +135,10 @@ void CPlaceMeshSplineNoiseModifier::BuildRestMesh()
             const auto& v = tessellator.GetVertices()[i];
             input[i] = CPlaceMeshVertex{v.x, v.y, v.z, 0xFFFFFFFFu, v.x, v.y};
         }
-        result = glmesh2(tessellator.GetIndexCount(), steps, input.data(), static_cast<int>(input.size()),
-                         tessellator.GetIndices());
+        std::vector<uint16_t> indices(tessellator.GetIndices(), tessellator.GetIndices() + tessellator.GetIndexCount());
+        DropZeroAreaTriangles(input, indices);
+        result = glmesh2(static_cast<int>(indices.size()), steps, input.data(), static_cast<int>(input.size()),
+                         indices.data());
     } catch (const Engine::CException& e) {
         // A degenerate outline from content must not stop the place: the shape stays empty until the next Reset,
         // and the place's reporter gets the reason at once (the sprite check may never come).

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -345,6 +346,41 @@ TEST(PlaceDocumentTest, LinksAndEmitterReferences)
     CPlaceObject::SetTransformParent(pB, pA, false);
     EXPECT_EQ(ReadError(WriteDocument(source)),
               "PlaceSDK::CPlaceObject::SetTransformParent(...) : FAILED : Unable to set transform parent: reference loop found");
+    // Parents on other layers, a chain and a loop behind it: the loop is refused and none of the links stays.
+    CRefPtr<CRecordingPlaceFile> pChains(new CRecordingPlaceFile());
+    CPlaceDocument& chains = pChains->GetDocument();
+    std::vector<CPlaceObject*> objects;
+    for (const char* sLayer : {"one", "two", "three"}) {
+        CPlaceLayer* pOn = AddLayer(*pChains, sLayer);
+        for (int i = 0; i < 3; ++i)
+            objects.push_back(AddTo(chains, pOn, 5, ""));
+    }
+    // 8 -> 4 -> 0 and 7 -> 5 -> 1 -> 3.
+    for (const auto& [nChild, nParent] : std::vector<std::pair<int, int>>{{8, 4}, {4, 0}, {7, 5}, {5, 1}, {1, 3}})
+        CPlaceObject::SetTransformParent(objects[nParent], objects[nChild], true);
+    CRefPtr<CRecordingPlaceFile> pRead(new CRecordingPlaceFile());
+    ReadDocument(pRead->GetDocument(), WriteDocument(chains));
+    std::vector<CPlaceObject*> read;
+    for (int nLayer = 0; nLayer < 3; ++nLayer) {
+        for (CPlaceObject* pObject : pRead->GetDocument().GetLayer(nLayer)->GetObjects())
+            read.push_back(pObject);
+    }
+    ASSERT_EQ(read.size(), 9u);
+    EXPECT_EQ(read[8]->GetTransformParent(), read[4]);
+    EXPECT_EQ(read[4]->GetTransformParent(), read[0]);
+    EXPECT_EQ(read[7]->GetTransformParent(), read[5]);
+    EXPECT_EQ(read[1]->GetTransformParent(), read[3]);
+    EXPECT_EQ(read[0]->GetTransformParent(), nullptr);
+    // 3 -> 7 closes 7 -> 5 -> 1 -> 3.
+    CPlaceObject::SetTransformParent(objects[7], objects[3], false);
+    CRefPtr<CRecordingPlaceFile> pLooped(new CRecordingPlaceFile());
+    EXPECT_EQ(ErrorOf([&] { ReadDocument(pLooped->GetDocument(), WriteDocument(chains)); }),
+              "PlaceSDK::CPlaceObject::SetTransformParent(...) : FAILED : Unable to set transform parent: reference loop found");
+    CPlaceObjectIterator it(pLooped->GetDocument());
+    while (it.Next())
+        EXPECT_EQ(it.GetCurrent()->GetTransformParent(), nullptr);
+    CPlaceObject::SetTransformParent(nullptr, objects[3], false);
+
     // The parent taken off the layer is written nowhere.
     CPlaceObject::SetTransformParent(nullptr, pA, false);
     const uint32_t nIdOfA = source.IdOf(pA);

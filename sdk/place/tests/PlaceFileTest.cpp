@@ -142,6 +142,24 @@ TEST_F(PlaceFileTest, ManagerSharesFilesByPathAndSetsGiveThemBack)
     EXPECT_TRUE(Engine::IsOfClass(pWork.Get(), CPlaceFileLoadTask::GetStaticType()));
 }
 
+// A set holds each file once and gives back one use for it, so each further load of the same path gives its use back
+// at once; the file used to stay cached after its set was gone.
+TEST_F(PlaceFileTest, ASetLoadingAPathAgainKeepsOneUse)
+{
+    CRefPtr<CPlaceFileHolder> pSet = NewSet();
+    CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/a.place", false);
+    EXPECT_EQ(pSet->LoadPlaceFile("place/a.place", true), pFile);
+    EXPECT_EQ(FindPlaceFile(*pSet, "PLACE/A.PLACE"), pFile);
+    EXPECT_EQ(Manager().GetUseCount("place/a.place"), 1);
+    CRefPtr<CPlaceFileHolder> pOther = NewSet();
+    pOther->LoadPlaceFile("place/a.place", false);
+    EXPECT_EQ(Manager().GetUseCount("place/a.place"), 2);
+    pSet = nullptr;
+    EXPECT_EQ(Manager().GetUseCount("place/a.place"), 1);
+    pOther = nullptr;
+    EXPECT_EQ(Manager().GetFileCount(), 0);
+}
+
 TEST_F(PlaceFileTest, FailedLoadsCacheNothing)
 {
     CRefPtr<CPlaceFileHolder> pSet = NewSet();
@@ -475,6 +493,11 @@ TEST_F(PlaceFileTest, LinksResolveThroughTheCallersSet)
               "Can't find layer 'Middle' in place file 'place/a.place'");
     // The override names the layer in place of the stored one.
     EXPECT_EQ(GetObjectProperty(*pDoor, *pSet, "no-layer", "Front"), pFile->GetLayer("Front")->GetObject("door"));
+    // A path of no names finds no object: null only where the object may be missing.
+    SetLink(properties, "no-names", Path("Back", {}));
+    EXPECT_EQ(ErrorOf([&] { GetObjectProperty(*pDoor, *pSet, "no-names"); }),
+              "Can't find object '' in place layer 'Back' in place file 'place/a.place'");
+    EXPECT_EQ(GetObjectProperty(*pDoor, *pSet, "no-names", nullptr, false, true), nullptr);
 
     EXPECT_EQ(GetLayerProperty(*pDoor, *pSet, "layer"), pFile->GetLayer("Front"));
     EXPECT_EQ(GetPlaceFileProperty(*pDoor, *pSet, "file"), pFile);
@@ -549,6 +572,22 @@ TEST_F(PlaceFileTest, MeshesOffScreenStandStillAndContinueBehind)
     EXPECT_EQ(CStartCounter::s_nApplied, 3);
     EXPECT_DOUBLE_EQ(CStartCounter::s_dLastTime, 3.0);
     m_app.Graphics().m_bCullOffscreen = true;
+
+    // A colour of alpha 0 hides a mesh from the visibility check, but not one drawn opaque, by its blend mode or by
+    // the opaque flag, which the drawing shows whatever the alpha.
+    pMesh->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, 0.0f));
+    const struct {
+        int32_t nBlendMode;
+        bool bOpaqueFlag;
+        bool bUpdated;
+    } cases[] = {{0, false, false}, {4, false, true}, {0, true, true}};
+    for (const auto& c : cases) {
+        pMesh->m_nBlendMode = c.nBlendMode;
+        pMesh->SetFlag(CPlaceObject::FLAG_OPAQUE, c.bOpaqueFlag);
+        CStartCounter::s_nApplied = 0;
+        pFile->UpdateMeshes(false, -100000.0f, 0.0f, true, 6.0, 0.5);
+        EXPECT_EQ(CStartCounter::s_nApplied, c.bUpdated ? 1 : 0) << c.nBlendMode << " " << c.bOpaqueFlag;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/LineBatch.h"
 #include "tests/support/FakeAppContext.h"
+#include "tests/support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,24 @@ TEST_F(PlaceLineBatchTest, AFullBufferDrawsWithoutSplittingASegment)
     ASSERT_EQ(Draws().size(), 2u);
     EXPECT_EQ(Draws()[1].args[0], 1.0);
     EXPECT_EQ(Draws()[1].args[3], 2.0);
+}
+
+// A lock that gives no memory draws nothing but must still be undone, or the buffer stays locked for good.
+TEST_F(PlaceLineBatchTest, AFailedLockIsUndoneAndDrawsNothing)
+{
+    auto* pBuffer =
+        dynamic_cast<TestSupport::CNullVertexBuffer*>(m_app.Graphics().GetLineBatch().GetVertexBuffer());
+    ASSERT_NE(pBuffer, nullptr);
+    pBuffer->m_bFailLock = true;
+    const size_t nLocks = pBuffer->m_locks.size();
+    const int nUnlocks = pBuffer->m_nUnlocks;
+    CLineBatch batch(m_context);
+    batch.AddSegment({1.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, 0xFFFFFFFF, 0xFFFFFFFF);
+    batch.DrawPending();
+    EXPECT_EQ(pBuffer->m_locks.size(), nLocks + 1);
+    EXPECT_EQ(pBuffer->m_nUnlocks, nUnlocks + 1);
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_EQ(m_app.Graphics().GetLineBatch().m_nVertexCount, 0);
 }
 
 }  // namespace

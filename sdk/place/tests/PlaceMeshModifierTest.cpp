@@ -348,6 +348,14 @@ TEST_F(MeshModifierTest, PartSpriteSpriteCheckAndSpriteWalk)
     EXPECT_EQ(frame.v0, 0.25f);
     EXPECT_EQ(frame.u1, 0.75f);
     EXPECT_EQ(frame.v1, 0.75f);
+    // A part stored turned a quarter in its page spans its height across the page and its width down it.
+    cropped.data.m_Frames.begin()->m_Parts.begin()->m_bRotated = true;
+    const CPlaceTexRect turned = SetPartSprite(editable, 0, pWalk);
+    EXPECT_EQ(turned.u0, 0.25f);
+    EXPECT_EQ(turned.v0, 0.25f);
+    EXPECT_EQ(turned.u1, 0.5f);
+    EXPECT_EQ(turned.v1, 1.25f);
+    cropped.data.m_Frames.begin()->m_Parts.begin()->m_bRotated = false;
 
     // The sprite check reports the cropped sprite once; whole frames and no sprite pass.
     CRecordingSink sink;
@@ -565,6 +573,18 @@ TEST_F(MeshModifierTest, MorphChunkRoundTripAndRefusals)
         } catch (const CPlaceException& e) {
             EXPECT_EQ(std::string(e.GetMessage().CStr()), kError);
         }
+    }
+    // A refused chunk leaves what was read before, targets and base alike; a failing target chunk used to leave
+    // the new base with none of the old targets.
+    for (const CByteWriter& bytes : {MorphChunk(3, {0, 1, 2}, {{1.0f, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}, 0x28F3, 0x28F3),
+                                     MorphChunk(3, {0, 1, 2}, {{1.0f, {1, 2, 3}}})}) {
+        EXPECT_EQ(ErrorOf([&] { ReadModifier(read, bytes); }), kError);
+        EXPECT_EQ(read.m_indices, morph.m_indices);
+        ASSERT_EQ(read.m_vertices.size(), 2u);
+        ASSERT_EQ(read.GetTargets().size(), 1u);
+        EXPECT_EQ(read.GetTargets()[0]->m_fWeight, 0.5f);
+        ASSERT_EQ(read.GetTargets()[0]->m_positions.size(), 2u);
+        EXPECT_EQ(read.GetTargets()[0]->m_positions[1].z, 6.0f);
     }
     // An unknown sprite key reads as no sprite.
     CByteWriter unknownKey = MorphChunk(0, {}, {});

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -302,6 +303,43 @@ TEST_F(SplineHighlightTest, NothingToBuildOrTooMuchLeavesAnEmptyBand)
     EXPECT_TRUE(highlight.GetBandVertices().empty());
     EXPECT_TRUE(highlight.GetBandIndices().empty());
     EXPECT_EQ(highlight.GetPartTriangleCounts(), std::vector<int32_t>{0});
+}
+
+// A first frame of no width or height put infinite corners into the tessellator, which crashed on them.
+TEST_F(SplineHighlightTest, AFrameOfNoSizeGivesItsPartsNoBand)
+{
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.14f, 0.3f, 0.0f}, {0.94f, 0.3f, 0.0f}}, false);
+    for (const auto& [nWidth, nHeight] : {std::pair{0, 100}, std::pair{100, 0}, std::pair{0, 0}}) {
+        CThreePartSprite sprite;
+        sprite.data.m_Frames.begin()->m_Width = nWidth;
+        sprite.data.m_Frames.begin()->m_Height = nHeight;
+        CPlaceSpriteRef* pWalk = PlaceTests::WalkReference(m_place.Document());
+        pWalk->m_pSprite = &sprite.data;
+        CPlaceMeshSplineHighlightModifier highlight(m_pMesh);
+        highlight.SetSprite(pWalk);
+        EXPECT_EQ(highlight.GetPartTriangleCounts(), std::vector<int32_t>(3, 0));
+        EXPECT_TRUE(highlight.GetBandIndices().empty());
+        highlight.Apply(0.0, 0.0);
+        EXPECT_EQ(m_pMesh->GetParts().size(), 3u);
+        EXPECT_TRUE(m_pMesh->GetGeometry().indices.empty());
+        pWalk->m_pSprite = nullptr;
+    }
+}
+
+// With no width the band is empty in every piece, so the vertex limit never stopped a file's piece count: two
+// thousand million pieces kept the loader busy for most of an hour.
+TEST_F(SplineHighlightTest, PieceCountsBeyondWhatIndicesCanHoldBuildNothing)
+{
+    PlaceTests::SetStraightMask(*m_pMesh, {{0.1f, 0.5f, 0.0f}, {0.9f, 0.5f, 0.0f}}, false);
+    CPlaceMeshSplineHighlightModifier highlight(m_pMesh);
+    highlight.SetWidth(0.0f);
+    highlight.SetSegments(std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(highlight.GetBandVertices().empty());
+    // The same count with a width: still nothing, where a count whose band fits builds it.
+    highlight.SetWidth(0.02f);
+    EXPECT_TRUE(highlight.GetBandVertices().empty());
+    highlight.SetSegments(4000);
+    EXPECT_FALSE(highlight.GetBandVertices().empty());
 }
 
 TEST_F(SplineHighlightTest, OnlySpriteSegmentsAndChangedWidthRebuild)

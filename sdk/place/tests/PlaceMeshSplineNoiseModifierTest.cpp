@@ -1,5 +1,7 @@
 #include "sdk/place/modifiers/PlaceMeshSplineNoiseModifier.h"
 
+#include "sdk/place/modifiers/MeshRefinement.h"
+
 #include "engine/core/Archive.h"
 #include "engine/core/PlaceException.h"
 #include "engine/core/Spline.h"
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -202,6 +206,80 @@ TEST_F(SplineNoiseModifierTest, FailedBuildIsReportedWhenItHappensAndNotRetriedB
     modifier.Apply(0.3, 0.1);
     EXPECT_EQ(modifier.GetVertexCount(), 0);
     EXPECT_EQ(std::string(m_place.File().GetErrors().CStr()), kFigureEightError + "\n" + kFigureEightError);
+}
+
+// A key whose y is not a number would reach the tessellator, which cannot order such points: the build fails with a
+// message told once, and the mesh stays empty.
+TEST_F(SplineNoiseModifierTest, OutlinePointsThatAreNotNumbersFailTheBuild)
+{
+    const std::string kError = "Mesh modifier spline in mesh object 'blob' has a point that is not a number";
+    for (const float fBad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SetOutline(kSquare);
+        m_pMesh->GetMask()->GetKeys()[2].position.y = fBad;
+        m_pMesh->GetMask()->GetKeys()[2].inHandle.y = fBad;
+        m_pMesh->GetMask()->GetKeys()[2].outHandle.y = fBad;
+        CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+        modifier.Apply(0.0, 0.0);
+        modifier.Apply(0.1, 0.1);
+        EXPECT_EQ(std::string(modifier.GetBuildError().CStr()), kError);
+        EXPECT_EQ(modifier.GetVertexCount(), 0);
+        EXPECT_EQ(m_pMesh->GetParts()[0].nTriangles, 0);
+    }
+    EXPECT_EQ(std::string(m_place.File().GetErrors().CStr()), kError + "\n" + kError);
+}
+
+// Pass counts come from the file as they are: more refinement passes than 16-bit indices allow fail at once, and
+// optimisation passes stop at their limit, where building either list of steps first took gigabytes.
+TEST_F(SplineNoiseModifierTest, PassCountsBeyondTheMeshLimitsAreRefusedOrCut)
+{
+    SetOutline(kSquare);
+    CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+    modifier.SetMeshRefinements(std::numeric_limits<int32_t>::max());
+    modifier.Apply(0.0, 0.0);
+    EXPECT_EQ(std::string(modifier.GetBuildError().CStr()), "glmesh2:  Too many vertices for 16-bit indices.");
+    EXPECT_EQ(modifier.GetVertexCount(), 0);
+
+    modifier.SetMeshRefinements(0);
+    modifier.SetMeshOptimizations(std::numeric_limits<int32_t>::max());
+    modifier.Reset();
+    modifier.Apply(0.0, 0.0);
+    EXPECT_TRUE(modifier.GetBuildError().IsEmpty());
+    EXPECT_GT(modifier.GetVertexCount(), 3);
+}
+
+TEST(MeshRefineStepsTest, ListsTwoStepsAPassUpToTheLimits)
+{
+    EXPECT_EQ(MeshRefineSteps(kMaxMeshRefinements, 1).size(), 2u * (kMaxMeshRefinements + 1));
+    EXPECT_EQ(MeshRefineSteps(0, std::numeric_limits<int32_t>::max()).size(), 2u * kMaxMeshOptimizations);
+    EXPECT_TRUE(MeshRefineSteps(-5, -5).empty());
+    EXPECT_EQ(ErrorOf([] { MeshRefineSteps(kMaxMeshRefinements + 1, 0); }),
+              "glmesh2:  Too many vertices for 16-bit indices.");
+}
+
+// The tessellator leaves a zero-area triangle along a side with a key in its middle. Refinement used to split it
+// again and again at points on that side, spending every insertion on the sliver.
+TEST_F(SplineNoiseModifierTest, ACollinearKeyLeavesNoZeroAreaTriangles)
+{
+    for (const bool bMidKey : {false, true}) {
+        std::vector<std::pair<float, float>> outline = kSquare;
+        if (bMidKey)
+            outline.insert(outline.begin() + 1, {0.5f, 0.1f});
+        SetOutline(outline);
+        CPlaceMeshSplineNoiseModifier modifier(m_pMesh);
+        modifier.SetMeshRefinements(1);
+        modifier.Apply(0.0, 0.0);
+        const std::vector<CPlaceMeshVertex>& v = modifier.GetRestVertices();
+        const std::vector<uint16_t>& t = modifier.GetRestIndices();
+        ASSERT_GT(t.size(), 0u);
+        int nFlat = 0;
+        for (size_t i = 0; i < t.size(); i += 3) {
+            const CPlaceMeshVertex &a = v[t[i]], &b = v[t[i + 1]], &c = v[t[i + 2]];
+            if (std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) < 1e-7f)
+                ++nFlat;
+        }
+        EXPECT_EQ(nFlat, 0) << "mid-side key " << bMidKey;
+        EXPECT_LT(t.size() / 3, 60u) << "mid-side key " << bMidKey;
+    }
 }
 
 // The failure comes while the place starts its meshes, after the load's own errors were checked: the load ends well,

@@ -1,3 +1,4 @@
+#include "engine/core/Exception.h"
 #include "engine/core/PlaceException.h"
 #include "engine/core/Random.h"
 #include "engine/core/SplinePointArray.h"
@@ -21,16 +22,28 @@ namespace PlaceTests {
 class CTestModifier : public PlaceSDK::CPlaceBaseMeshModifier {
     QV_CLASS_TYPE_NODE(CTestModifier, PlaceSDK::CPlaceBaseMeshModifier)
 public:
-    explicit CTestModifier(PlaceSDK::CPlaceMeshObject* pMesh) : CPlaceBaseMeshModifier(pMesh), m_pMesh(pMesh) {}
+    explicit CTestModifier(PlaceSDK::CPlaceMeshObject* pMesh) : CPlaceBaseMeshModifier(pMesh), m_pMesh(pMesh)
+    {
+        ++s_nLive;
+    }
+    ~CTestModifier() override { --s_nLive; }
     void Serialize(CArchive& ar, int32_t) override
     {
-        if (ar.IsWriting())
+        if (ar.IsWriting()) {
             ar.WriteInt32(m_nValue);
-        else
-            m_nValue = ar.ReadInt32();
+            return;
+        }
+        m_nValue = ar.ReadInt32();
+        if (s_bFailReads)
+            throw Engine::CException("Can't read modifier chunk");
     }
     void Reset() override { ++m_nStarts; }
     void Refresh() override { ++m_nRefreshes; }
+    void RemapObjects(PlaceSDK::IPlaceObjectVisitor& visitor) override
+    {
+        ++s_nRemaps;
+        CPlaceBaseMeshModifier::RemapObjects(visitor);
+    }
     void Apply(double dTime, double) override { m_applied.push_back(dTime); }
     Engine::CRefPtr<PlaceSDK::CPlaceAnimObject> CreateAnimObject() override { return nullptr; }
 
@@ -39,6 +52,9 @@ public:
     int m_nStarts = 0;
     int m_nRefreshes = 0;
     std::vector<double> m_applied;
+    static inline int s_nLive = 0;
+    static inline int s_nRemaps = 0;
+    static inline bool s_bFailReads = false;
 };
 
 // Registered as a modifier class, and one that is not.
@@ -518,6 +534,60 @@ TEST(PlaceMeshObjectTest, ModifiersRoundTripCopyAndUpdate)
     Engine::Reflection::CType* pBase = Engine::Reflection::Registry().FindType("PlaceSDK::CPlaceBaseMeshModifier");
     EXPECT_EQ(ErrorOf([&] { place.File().CreateModifier(pBase, *pMesh); }),
               "Class 'PlaceSDK::CPlaceBaseMeshModifier' must be derived from PlaceSDK::CPlaceBaseModifier");
+}
+
+// A modifier whose record fails to read is neither attached nor kept: reading and copying used to lose it.
+TEST(PlaceMeshObjectTest, AModifierThatFailsToReadIsDestroyed)
+{
+    CTestPlace place;
+    auto* pMesh = place.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH, "m");
+    Engine::Reflection::CType* pType = Engine::Reflection::Registry().FindType("PlaceTests::CTestModifier");
+    ASSERT_NE(pType, nullptr);
+    place.File().AttachModifier(*pMesh, place.File().CreateModifier(pType, *pMesh));
+    const int nLive = CTestModifier::s_nLive;
+    const CBytes bytes = WriteObject(*pMesh);
+
+    // A record cut inside the modifier's chunk.
+    CTestPlace cut;
+    EXPECT_NE(ErrorOf([&] { cut.Read(CBytes(bytes.begin(), bytes.end() - 2)); }), "");
+    EXPECT_EQ(CTestModifier::s_nLive, nLive);
+
+    CTestPlace copy;
+    auto* pTarget = copy.Add<CPlaceMeshObject>(CPlaceObject::TYPE_MESH, "t");
+    CTestModifier::s_bFailReads = true;
+    EXPECT_EQ(ErrorOf([&] { pMesh->CopyTo(*pTarget); }), "Can't read modifier chunk");
+    CTestModifier::s_bFailReads = false;
+    EXPECT_TRUE(pTarget->GetModifiers().empty());
+    EXPECT_EQ(CTestModifier::s_nLive, nLive);
+}
+
+// An object that dies while its place lives clears the references to it in the meshes on the layers. When the whole
+// place goes there is nothing left to clear: each dying object used to visit every mesh of the later layers.
+TEST(PlaceMeshObjectTest, ThePlaceGoingVisitsNoMeshPerDyingObject)
+{
+    Engine::Reflection::CType* pType = Engine::Reflection::Registry().FindType("PlaceTests::CTestModifier");
+    ASSERT_NE(pType, nullptr);
+    std::vector<CPlaceMeshObject*> meshes;
+    {
+        CTestPlace place;
+        for (int nLayer = 0; nLayer < 4; ++nLayer) {
+            CPlaceLayer* pLayer = nLayer == 0 ? place.Layer() : place.File().CreateLayer(place.Document());
+            if (nLayer > 0)
+                place.File().AddLayer(place.Document(), pLayer, -1);
+            for (int i = 0; i < 5; ++i) {
+                CPlaceObject* pObject = CPlaceDocument::CreateObjectByType(place.Document(), CPlaceObject::TYPE_MESH);
+                pLayer->AddObject(pObject);
+                auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(pObject);
+                place.File().AttachModifier(*pMesh, place.File().CreateModifier(pType, *pMesh));
+                meshes.push_back(pMesh);
+            }
+        }
+        CTestModifier::s_nRemaps = 0;
+        place.File().DestroyObject(meshes.back());
+        EXPECT_EQ(CTestModifier::s_nRemaps, 19);
+        CTestModifier::s_nRemaps = 0;
+    }
+    EXPECT_EQ(CTestModifier::s_nRemaps, 0);
 }
 
 TEST(PlaceSplineObjectTest, SplineRecordRoundTrips)

@@ -59,7 +59,8 @@ protected:
     double m_fFadeInterval = 0.1;
     double m_fStreamSleep = 0.01;
     std::atomic<bool> m_bGroupPaused[2] = {false, false};
-    uint32_t m_nFramesMixed = 0;
+    // Read by the application's thread while the mix thread counts.
+    std::atomic<uint32_t> m_nFramesMixed{0};
     uint32_t m_nFramesAtLastFade = 0;
     bool m_bDecodeDuringMix = false;
     bool m_bCopyStreamedSamplesToMemory = true;

@@ -2,9 +2,12 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/XMLFile.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -44,6 +47,21 @@ void ReadList(const CXMLElement& element, const char* pName, CRandomValueList& l
         list = CRandomValueList::Parse(pAttr->GetValue(), fDefault);
 }
 
+void LogClampedDelay(const char* pName, float fValue, const CSampleBankEntry& entry) {
+    CLogger::GetInstance().Printf("Sound::CSampleBank::Load(...) : '%s' of %g s clamped to %g s (ID='%s')", pName,
+                                  static_cast<double>(fValue), static_cast<double>(CSampleBankEntry::kMaxDelaySeconds),
+                                  entry.m_id.CStr());
+}
+
+// A delay list read with its bounds held to the longest silence allowed.
+void ReadDelayList(const CXMLElement& element, const char* pName, CRandomValueList& list,
+                   const CSampleBankEntry& entry) {
+    ReadList(element, pName, list, 0.0f);
+    float fLargest = 0.0f;
+    if (list.LimitTo(CSampleBankEntry::kMaxDelaySeconds, fLargest))
+        LogClampedDelay(pName, fLargest, entry);
+}
+
 void ReadBool(const CXMLElement& element, const char* pName, bool& bValue) {
     if (const CXMLAttr* pAttr = FindAttr(element, pName))
         bValue = pAttr->GetBoolValue();
@@ -57,8 +75,8 @@ void ReadFloat(const CXMLElement& element, const char* pName, float& fValue) {
 void ReadEntry(const CXMLElement& element, CSampleBankEntry& entry) {
     entry.m_id = RequiredAttr(element, "id");
     entry.m_file = RequiredAttr(element, "file");
-    ReadList(element, "delay", entry.m_delay, 0.0f);
-    ReadList(element, "post_delay", entry.m_postDelay, 0.0f);
+    ReadDelayList(element, "delay", entry.m_delay, entry);
+    ReadDelayList(element, "post_delay", entry.m_postDelay, entry);
     ReadList(element, "volume", entry.m_volume, 100.0f);
     ReadBool(element, "loop", entry.m_bLoop);
     ReadBool(element, "pause_during_loading", entry.m_bPauseDuringLoading);
@@ -87,6 +105,11 @@ CSampleBankSample ReadSample(const CXMLElement& element) {
     ReadFloat(element, "music_fade_out_duration", sample.m_fMusicFadeOutDuration);
     ReadFloat(element, "music_fade_in_duration", sample.m_fMusicFadeInDuration);
     ReadFloat(element, "music_fade_duration", sample.m_fMusicFadeDuration);
+    // The window also pads the effect with silence to its length.
+    if (sample.m_fMusicFadeDuration > CSampleBankEntry::kMaxDelaySeconds) {
+        LogClampedDelay("music_fade_duration", sample.m_fMusicFadeDuration, sample);
+        sample.m_fMusicFadeDuration = CSampleBankEntry::kMaxDelaySeconds;
+    }
     return sample;
 }
 
@@ -147,6 +170,20 @@ float CRandomValueList::Pick(CRandom& random) const {
         return m_fDefault;
     const auto& [fLow, fHigh] = m_pairs.size() == 1 ? m_pairs[0] : m_pairs[random.Next() % m_pairs.size()];
     return random.NextInRange(fLow, fHigh);
+}
+
+bool CRandomValueList::LimitTo(float fLimit, float& fLargest) {
+    bool bLimited = false;
+    for (auto& [fLow, fHigh] : m_pairs) {
+        for (float* pBound : {&fLow, &fHigh}) {
+            if (*pBound <= fLimit)
+                continue;
+            fLargest = bLimited ? std::max(fLargest, *pBound) : *pBound;
+            bLimited = true;
+            *pBound = fLimit;
+        }
+    }
+    return bLimited;
 }
 
 // Part resources.
@@ -291,8 +328,14 @@ void CSampleBank::Load(CSampleBank& bank, const CXMLElement& root, bool bReload)
     }
     {
         CSoundManager::CLock lock(manager);
-        if (const CXMLAttr* pAttr = FindAttr(root, "music_fade_duration"))
-            pAttr->TryGetFloatValue(bank.m_fMusicFadeDuration);
+        if (const CXMLAttr* pAttr = FindAttr(root, "music_fade_duration")) {
+            float fDuration = bank.m_fMusicFadeDuration;
+            // A negative duration would turn every fade around: music would stay silent and never start again.
+            if (pAttr->TryGetFloatValue(fDuration) && !(std::isfinite(fDuration) && fDuration >= 0.0f))
+                throw CException("Sound::CSampleBank::Load(...) : FAILED : Wrong 'music_fade_duration' value '%s'",
+                                 pAttr->GetValue().CStr());
+            bank.m_fMusicFadeDuration = fDuration;
+        }
         if (const CXMLAttr* pAttr = FindAttr(root, "music_cross_fade"))
             pAttr->TryGetBoolValue(bank.m_bMusicCrossFade);
         if (const CXMLAttr* pAttr = FindAttr(root, "file_prefix"))

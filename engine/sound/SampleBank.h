@@ -33,6 +33,8 @@ public:
     static CRandomValueList Parse(const CString& text, float fDefault);
     // The default without pairs; else one pair (the only one, or one by random index), then a value in it.
     float Pick(CRandom& random) const;
+    // Lowers every bound above the limit to it; true when one was, with the largest bound before in fLargest.
+    bool LimitTo(float fLimit, float& fLargest);
     const std::vector<std::pair<float, float>>& GetPairs() const { return m_pairs; }
 
 private:
@@ -65,6 +67,10 @@ private:
 // What both entry kinds share. Volumes are percentages and delays seconds.
 class CSampleBankEntry {
 public:
+    // The longest silence a bank may put before, after or around a sound, in seconds: an effect is decoded whole
+    // with its silences, and a damaged value would ask for gigabytes. Far longer than any sound waits.
+    static constexpr float kMaxDelaySeconds = 60.0f;
+
     // Lets go of the sample: neither in use nor kept any more, and handed back when its file already went. The
     // manager lock is held.
     void Detach(CSoundManager& manager);

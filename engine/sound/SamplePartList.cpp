@@ -20,7 +20,12 @@ uint32_t ClampToFrames(uint64_t nFrames) {
 
 uint32_t FramesOf(double fSeconds, uint32_t nRate) {
     const double fFrames = std::round(fSeconds * nRate);
-    return fFrames <= 0.0 ? 0 : ClampToFrames(static_cast<uint64_t>(fFrames));
+    // Clamped as a double: a duration past the frame range (or not a number) has no integer to become.
+    if (!(fFrames > 0.0))
+        return 0;
+    return fFrames >= static_cast<double>(std::numeric_limits<uint32_t>::max())
+               ? std::numeric_limits<uint32_t>::max()
+               : static_cast<uint32_t>(fFrames);
 }
 
 uint32_t StepOf(const CSampleRateState& rate) { return std::max<uint32_t>(rate.m_nStep, 1); }

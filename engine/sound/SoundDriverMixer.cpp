@@ -116,18 +116,27 @@ void CSoundDriver_Mixer::RemoveFromStreamQueue(CSample* pSample) {
     UnlockSampleList();
 }
 
+CSoundDriver::CSample* CSoundDriver_Mixer::TakeQueuedStream() {
+    for (auto it = m_streamQueue.rbegin(); it != m_streamQueue.rend(); ++it) {
+        // Never waited for while the list lock is held, since the mix thread waits for that: a sample whose lock
+        // another thread holds (SetPosition filling its first units) stays queued for the next pass.
+        if ((*it)->GetSampleLock().TryLock()) {
+            CSample* pSample = *it;
+            m_streamQueue.erase(std::next(it).base());
+            return pSample;
+        }
+    }
+    return nullptr;
+}
+
 void CSoundDriver_Mixer::StreamPass() {
     for (;;) {
         LockSampleList();
-        if (m_streamQueue.empty()) {
-            UnlockSampleList();
-            return;
-        }
-        CSample* pSample = m_streamQueue.back();
-        m_streamQueue.pop_back();
-        // Taken before the list lock goes, so the sample cannot be destroyed under the refill.
-        pSample->GetSampleLock().Lock();
+        // Its lock is taken before the list lock goes, so the sample cannot be destroyed under the refill.
+        CSample* pSample = TakeQueuedStream();
         UnlockSampleList();
+        if (!pSample)
+            return;
         if (pSample->IsStreamed()) {
             for (int32_t i = 0; i < pSample->GetBufferCount(); ++i) {
                 CBuffer* pBuffer = pSample->GetBuffer(i);
@@ -344,7 +353,8 @@ bool CSoundDriver_Mixer::CBuffer_Mixer::Play(const CPlayParams& params) {
             if (m_nStreamPosition != -1)
                 std::fill(m_data.begin(), m_data.end(), GetSilenceByte(pSample->GetParts().GetFormat()));
             m_nStreamPosition = -1;
-            std::fill(std::begin(m_nUnitStarts), std::end(m_nUnitStarts), -1);
+            for (std::atomic<int64_t>& nStart : m_nUnitStarts)
+                nStart = -1;
             if (params.m_nStartPosition >= 0)
                 pSample->GetParts().SeekResampled(pSample->GetRateState(),
                                                   static_cast<uint32_t>(params.m_nStartPosition));
@@ -363,9 +373,16 @@ bool CSoundDriver_Mixer::CBuffer_Mixer::Play(const CPlayParams& params) {
 }
 
 bool CSoundDriver_Mixer::CBuffer_Mixer::Stop() {
+    CSoundDriver_DSound::CSample_DSound* pSample = Sample();
+    // The locks Play takes: a refill under way lands before the ring is cleared, and none lands after it, or the
+    // next play would start with a unit of the old sound.
+    std::unique_lock<CMutex> refill(pSample->GetSampleLock(), std::defer_lock);
+    if (pSample->IsStreamed())
+        refill.lock();
+    std::lock_guard<CMutex> mixing(pSample->GetSecondLock());
     const bool bWasPlaying = m_bPlaying.exchange(false);
-    if (bWasPlaying && Sample()->IsStreamed())
-        std::fill(m_data.begin(), m_data.end(), GetSilenceByte(Sample()->GetParts().GetFormat()));
+    if (bWasPlaying && pSample->IsStreamed())
+        std::fill(m_data.begin(), m_data.end(), GetSilenceByte(pSample->GetParts().GetFormat()));
     return true;
 }
 
@@ -401,10 +418,12 @@ uint32_t CSoundDriver_Mixer::CBuffer_Mixer::GetPosition(bool bUnwrapped) {
 
 void CSoundDriver_Mixer::CBuffer_Mixer::SetPosition(uint32_t nFrame) {
     CSoundDriver_DSound::CSample_DSound* pSample = Sample();
-    if (!pSample->IsStreamed() || !m_bActive || static_cast<int64_t>(nFrame) == m_nStreamPosition)
+    if (!pSample->IsStreamed() || !m_bActive)
         return;
     std::lock_guard<CMutex> refill(pSample->GetSampleLock());
     std::lock_guard<CMutex> mixing(pSample->GetSecondLock());
+    if (static_cast<int64_t>(nFrame) == m_nStreamPosition)
+        return;
     pSample->GetParts().SeekResampled(pSample->GetRateState(), nFrame);
     m_nStreamPosition = nFrame;
     int64_t nTotal = 0;
@@ -417,7 +436,9 @@ void CSoundDriver_Mixer::CBuffer_Mixer::SetPosition(uint32_t nFrame) {
 
 bool CSoundDriver_Mixer::CBuffer_Mixer::SetVolume(float fVolume) {
     m_params.m_fVolume = fVolume;
-    m_fGain = GetGain(fVolume);
+    // Held to full scale, as DirectSound holds its volumes: a larger gain would overflow the mixing product.
+    const float fGain = GetGain(fVolume);
+    m_fGain = fGain > 0.0f ? std::min(fGain, 1.0f) : 0.0f;
     return true;
 }
 
@@ -434,7 +455,7 @@ void CSoundDriver_Mixer::CBuffer_Mixer::Update() {
         const int32_t nRead = ReadUnit(nUnit);
         const int64_t nEnd = m_nUnitStarts[nUnit];
         if (nRead == 0 && std::all_of(std::begin(m_nUnitStarts), std::end(m_nUnitStarts),
-                                      [nEnd](int64_t nStart) { return nStart == nEnd; })) {
+                                      [nEnd](const std::atomic<int64_t>& nStart) { return nStart == nEnd; })) {
             Stop();
             return;
         }

@@ -52,11 +52,15 @@ public:
 
 protected:
     static void StreamLoop(void* pDriver);
+    // Removes the last queued sample whose lock is free and returns it with its lock taken; null when none is
+    // (the sample-list lock held).
+    CSample* TakeQueuedStream();
 
     double m_fFadeInterval = 0.1;
     double m_fStreamSleep = 0.01;
     std::atomic<bool> m_bGroupPaused[2] = {false, false};
-    uint32_t m_nFramesMixed = 0;
+    // Read by the application's thread while the mix thread counts.
+    std::atomic<uint32_t> m_nFramesMixed{0};
     uint32_t m_nFramesAtLastFade = 0;
     bool m_bDecodeDuringMix = false;
     bool m_bCopyStreamedSamplesToMemory = true;
@@ -131,9 +135,9 @@ private:
     const CBuffer_Mixer* m_pFirst = nullptr;
     std::vector<uint8_t> m_data;
     uint32_t m_nUnitSize = 0;
-    int64_t m_nUnitStarts[kUnits] = {-1, -1, -1, -1};
     int32_t m_nLastUnitRefilled = -1;
-    // Shared with the mix thread.
+    // Shared with the mix thread, and with GetPosition, which reads the unit starts the refills write.
+    std::atomic<int64_t> m_nUnitStarts[kUnits] = {-1, -1, -1, -1};
     std::atomic<uint32_t> m_nRead{0};
     std::atomic<int64_t> m_nReported{-1};
     std::atomic<bool> m_bPlaying{false};

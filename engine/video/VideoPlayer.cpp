@@ -16,6 +16,7 @@
 #include "engine/video/VideoDecoderVP8.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -74,6 +75,11 @@ void CVideoPlayer::Init(CGraphics* pGraphics, CStream* pStream, Sound::CSampleFi
     else
         m_pDecoder = std::make_unique<CVideoDecoderVP8>();
     m_pDecoder->Init(pSource);
+    // The frame due is the rate times the clock: at the rate of a damaged time base (near 10^9 frames a second)
+    // it would pass every frame index within seconds and the picture would freeze.
+    const double fFrameRate = m_pDecoder->GetFrameRate();
+    if (!(fFrameRate >= 0.0 && fFrameRate <= kMaxFrameRate))
+        throw CException("CVideoPlayer::Init(...) : FAILED : Wrong frame rate (%g)", fFrameRate);
 
     m_pGraphics = pGraphics;
     m_pSoundtrack = CRefPtr<Sound::CSampleFile>(pSoundtrack);
@@ -146,7 +152,11 @@ bool CVideoPlayer::DecodeBeforeTime(double fTime) {
     }
     const double t = ClockTime(fTime);
     m_fVideoTime = t;
-    const int32_t nTarget = static_cast<int32_t>(std::floor(m_pDecoder->GetFrameRate() * t));
+    // Converted only within the frame range: a clock past the last index there can be holds at it.
+    const double fTarget = std::floor(m_pDecoder->GetFrameRate() * t);
+    const int32_t nTarget = fTarget >= static_cast<double>(INT32_MAX) ? INT32_MAX
+                            : fTarget > -1.0                          ? static_cast<int32_t>(fTarget)
+                                                                      : -1;
     if (nTarget <= m_nCurrentFrame)
         return false;
     CVideoFrame frame;

@@ -27,6 +27,9 @@ namespace Engine::Video {
 
 class CVideoPlayer {
 public:
+    // The highest frame rate a video may have, frames per second; 0 (unknown) shows the first frame only.
+    static constexpr double kMaxFrameRate = 1000.0;
+
     CVideoPlayer() = default;
     CVideoPlayer(const CVideoPlayer&) = delete;
     CVideoPlayer& operator=(const CVideoPlayer&) = delete;
@@ -34,7 +37,8 @@ public:
 
     // Prepares playback of the stream (read whole into memory first when asked); the soundtrack (may be null) is
     // the sample file whose sample's first buffer plays the video's sound, held until the player goes. Throws the
-    // decoder's exceptions, and CException when the frame texture cannot be made.
+    // decoder's exceptions, and CException when the frame rate is above kMaxFrameRate or the frame texture cannot be
+    // made.
     void Init(Graphics::CGraphics* pGraphics, CStream* pStream, Sound::CSampleFile* pSoundtrack, bool bLoadIntoMemory);
     // Shows the frame due at the time (seconds) when it is newer than the one on screen; true when a new frame was
     // uploaded.

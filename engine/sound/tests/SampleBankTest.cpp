@@ -1,5 +1,6 @@
 #include "engine/core/Exception.h"
 #include "engine/sound/tests/SampleBankFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <algorithm>
 #include <string>
@@ -47,6 +48,13 @@ TEST_F(SampleBank, LoadingErrorsNameTheirCause) {
         {Bank("<part name='p'><sample file='f'/></part>"), "CXMLAttrList : FAILED : Can't find attribute 'id'"},
         {Bank("<part name='p'><sample id='a' file='f' loop='maybe'/></part>"),
          "CXMLAttr : GetBoolValue() : FAILED : Can't parse 'maybe' as bool value"},
+        // Fades run backwards on a negative duration: music would stay silent and never start again.
+        {Bank("", " music_fade_duration='-2'"),
+         "Sound::CSampleBank::Load(...) : FAILED : Wrong 'music_fade_duration' value '-2'"},
+        {Bank("", " music_fade_duration='inf'"),
+         "Sound::CSampleBank::Load(...) : FAILED : Wrong 'music_fade_duration' value 'inf'"},
+        {Bank("", " music_fade_duration='nan'"),
+         "Sound::CSampleBank::Load(...) : FAILED : Wrong 'music_fade_duration' value 'nan'"},
     };
     for (const SCase& c : cases) {
         CSampleBank bank(&m_manager);
@@ -173,6 +181,37 @@ TEST_F(SampleBank, CreatingAPartsSamplesBuildsTheirPartListsAndGroups) {
     // Releasing the handle releases every use.
     pHandle = nullptr;
     EXPECT_EQ(m_manager.GetSampleFileManager().GetFileCount(), 0);
+}
+
+TEST_F(SampleBank, SilencesPastTheLongestAllowedAreClampedAndLogged) {
+    TestSupport::CLogCapture log;
+    Load(Bank("<part name='p'>"
+              "<sample id='a' file='a' delay='3000' post_delay='0.5/100000,2' music_fade_duration='1e9'/>"
+              "<sample id='b' file='b' delay='60' post_delay='59/60' music_fade_duration='60'/>"
+              "<music id='m' file='m' delay='100000'/>"
+              "</part>"));
+    CSampleBankPart& part = m_bank.GetPartAt(0);
+    EXPECT_EQ(part.FindSample("a")->m_delay.GetPairs(), (Pairs{{60.0f, 60.0f}}));
+    EXPECT_EQ(part.FindSample("a")->m_postDelay.GetPairs(), (Pairs{{0.5f, 60.0f}, {2.0f, 2.0f}}));
+    EXPECT_EQ(part.FindSample("a")->m_fMusicFadeDuration, 60.0f);
+    EXPECT_EQ(part.FindSample("b")->m_postDelay.GetPairs(), (Pairs{{59.0f, 60.0f}}));
+    EXPECT_EQ(part.FindMusic("m")->m_delay.GetPairs(), (Pairs{{60.0f, 60.0f}}));
+    const Strings expected = {
+        "Sound::CSampleBank::Load(...) : 'delay' of 3000 s clamped to 60 s (ID='a')",
+        "Sound::CSampleBank::Load(...) : 'post_delay' of 100000 s clamped to 60 s (ID='a')",
+        "Sound::CSampleBank::Load(...) : 'music_fade_duration' of 1e+09 s clamped to 60 s (ID='a')",
+        "Sound::CSampleBank::Load(...) : 'delay' of 100000 s clamped to 60 s (ID='m')",
+    };
+    EXPECT_EQ(log.Lines(), expected);
+
+    // The sample is made with the clamped silences, not with gigabytes of them.
+    auto pHandle = Open("p", true);
+    const Strings& calls = Fx(*pHandle, "a")->m_calls;
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "AddDelay 60.000000");
+    EXPECT_LE(std::stod(calls[2].substr(9)), 60.0);
+    EXPECT_EQ(calls[3], "AddPostDelay 60.000000");
+    EXPECT_EQ(Music(*pHandle, "m")->m_calls, (Strings{"AddDelay 60.000000", "AddPart ogg/m"}));
 }
 
 TEST_F(SampleBank, ReloadingRefillsThePartsAndRecreatesTheirSamples) {

@@ -71,9 +71,12 @@ TEST_F(SamplePartList, SilencesTakeTheirLengthsFromTheFileAndTheTotal) {
         {{"delay:0.5"}, false, {}},
         {{"post:1"}, false, {}},
         {{"missing.wav", "delay:1"}, false, {}},
+        // A delay that is no length at all is none.
+        {{"delay:nan", "two.wav"}, true, {0, 44100}},
+        {{"delay:-1", "two.wav"}, true, {0, 44100}},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(c.parts.size());
+        SCOPED_TRACE(c.parts.front());
         CSamplePartList list;
         Build(list, c.parts);
         ASSERT_EQ(list.Prepare(), c.bPrepared);

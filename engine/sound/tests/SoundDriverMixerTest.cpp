@@ -8,8 +8,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -17,14 +23,68 @@ using Engine::CDirectXDrivers;
 using Engine::Sound::CSoundOutput_DSound;
 using CBuffer_Mixer = Engine::Sound::CSoundDriver_Mixer::CBuffer_Mixer;
 
+// Holds the thread that reads a sound file at its next read until the test opens it, so the test can act while a
+// refill is under way.
+class CReadGate {
+public:
+    // Run before every read.
+    void BeforeRead() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_bArmed)
+            return;
+        m_bArmed = false;
+        m_bHeld = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_bOpen; });
+    }
+    // The next read is held.
+    void Arm() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bArmed = true;
+        m_bHeld = false;
+        m_bOpen = false;
+    }
+    // Waits, with a generous limit, until a read is held; false when none came.
+    bool WaitHeld() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_bHeld; });
+    }
+    // Lets the held read go on.
+    void Open() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bOpen = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bArmed = false;
+    bool m_bHeld = false;
+    bool m_bOpen = false;
+};
+
+// Polls until the condition holds or the time is up; whether it held.
+bool WaitFor(const std::function<bool()>& reached, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 class MixerDriverTest : public OutputDriverTest {
 protected:
     // A driver whose passes the test runs by hand.
-    bool Start(CSoundOutput_DSound& driver, bool bDecodeDuringMix = false, bool bWriteSoundToFile = false) {
+    bool Start(CSoundOutput_DSound& driver, bool bDecodeDuringMix = false, bool bWriteSoundToFile = false,
+               bool bCopyStreamedSamplesToMemory = true) {
         driver.SetThreadsEnabled(false);
         Engine::Sound::CSoundOutputParams_DSound params;
         params.m_bDecodeDuringMix = bDecodeDuringMix;
         params.m_bWriteSoundToFile = bWriteSoundToFile;
+        params.m_bCopyStreamedSamplesToMemory = bCopyStreamedSamplesToMemory;
         return driver.Init(params, 44100, 0);
     }
     static CBuffer_Mixer* Buffer(CSoundDriver::CSample* pSample, int32_t nIndex = 0) {
@@ -75,6 +135,9 @@ TEST_F(MixerDriverTest, LoopingEffectsFillThePassInTheirFormatAndGain) {
         {"16-bit stereo", 2, 16, TestSupport::Pcm16({1000, -2000}), 1.0f, 1000, -2000},
         {"8-bit mono", 1, 8, std::string(1, '\xC0'), 1.0f, 16384, 16384},
         {"8-bit stereo", 2, 8, std::string("\x40\xC0", 2), 1.0f, -16384, 16384},
+        // Gains are held to full scale: larger ones would overflow the mixing product.
+        {"gain above full", 1, 16, TestSupport::Pcm16({30000}), 300.0f, 30000, 30000},
+        {"negative gain", 1, 16, TestSupport::Pcm16({1000}), -1.0f, 0, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +278,74 @@ TEST_F(MixerDriverTest, StreamIsHeardAtOnceAfterSetPositionAndAfterThreeUnitsWit
         EXPECT_EQ(positions[50], bSetPosition ? 51u * 1024 : 0u);
         EXPECT_EQ(positions[51], bSetPosition ? 52u * 1024 : 53248u - 52920u);
     }
+}
+
+TEST_F(MixerDriverTest, AStopDuringARefillLeavesNoOldSoundForTheNextPlay) {
+    WriteTone16("music.wav", 100000, [](uint32_t k) { return static_cast<int16_t>(k % 1000 + 1); });
+    CSoundOutput_DSound driver(&m_manager);
+    // Read from the file while streaming, so the test can hold a refill in the middle.
+    ASSERT_TRUE(Start(driver, false, false, false));
+    CSoundDriver::CSample* pSample = MakeSample(driver, "music", 0);
+    CBuffer_Mixer* pBuffer = Buffer(pSample);
+    ASSERT_TRUE(pSample->Play(Params(true, 0)));
+    // Into unit 1: the next refill writes unit 0.
+    Passes(driver, 17);
+    Pass(driver);
+    ASSERT_EQ(pBuffer->GetReadPosition() / 17640, 1u);
+
+    CReadGate gate;
+    m_beforeRead = [&gate] { gate.BeforeRead(); };
+    gate.Arm();
+    std::thread refill([&driver] { driver.StreamPass(); });
+    EXPECT_TRUE(gate.WaitHeld());
+    std::atomic<bool> bStopped{false};
+    std::thread stop([pBuffer, &bStopped] {
+        pBuffer->Lock();
+        pBuffer->Stop();
+        pBuffer->Unlock();
+        bStopped = true;
+    });
+    // A stop that does not wait for the refill is done at once, and the refill then writes its unit into the
+    // cleared ring; one that waits finishes after the refill. The stop gets a moment before the refill goes on.
+    WaitFor([&bStopped] { return bStopped.load(); }, std::chrono::seconds(1));
+    gate.Open();
+    refill.join();
+    stop.join();
+    m_beforeRead = nullptr;
+    EXPECT_EQ(pBuffer->IsStopped(), 1);
+
+    // Played again without SetPosition: three units of silence, then the sound from its start.
+    ASSERT_TRUE(pSample->Play(Params(true, 0)));
+    const std::vector<int16_t> heard = Passes(driver, 53);
+    for (size_t k = 0; k < 52920; ++k)
+        ASSERT_EQ(heard[k], 0) << k;
+    for (size_t k = 52920; k < heard.size(); ++k)
+        ASSERT_EQ(heard[k], static_cast<int16_t>((k - 52920) % 1000 + 1)) << k;
+}
+
+TEST_F(MixerDriverTest, AStreamBusyElsewhereIsRefilledOnTheNextStreamPass) {
+    WriteTone16("music.wav", 100000, [](uint32_t k) { return static_cast<int16_t>(k % 1000 + 1); });
+    CSoundOutput_DSound driver(&m_manager);
+    ASSERT_TRUE(Start(driver));
+    CSoundDriver::CSample* pSample = MakeSample(driver, "music", 0);
+    ASSERT_TRUE(pSample->Play(Params(true, 0)));
+    Pass(driver);
+    {
+        // Another thread holds the sample's lock, as SetPosition does while it fills the first units. The stream
+        // pass holds the sample list, which the mix thread waits for: it must not wait for that lock.
+        std::unique_lock<Engine::CMutex> busy(pSample->GetSampleLock());
+        std::atomic<bool> bPassed{false};
+        std::thread stream([&driver, &bPassed] {
+            driver.StreamPass();
+            bPassed = true;
+        });
+        EXPECT_TRUE(WaitFor([&bPassed] { return bPassed.load(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(Buffer(pSample)->GetUnitStart(3), -1);
+        busy.unlock();
+        stream.join();
+    }
+    driver.StreamPass();
+    EXPECT_EQ(Buffer(pSample)->GetUnitStart(3), 0);
 }
 
 TEST_F(MixerDriverTest, ShortOneShotStreamStopsOnceEveryUnitStartHoldsItsEnd) {

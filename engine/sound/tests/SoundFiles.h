@@ -1,6 +1,6 @@
 #pragma once
 // Sound files for the decoder and part-list tests, served to the global file manager from memory. The opener
-// records every name asked for and counts the bytes read through it.
+// records every name asked for and counts the bytes read through it; a test may run a hook before every read.
 
 #include "engine/core/FileManager.h"
 #include "engine/core/MemFile.h"
@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,16 +19,18 @@ class CSoundFilesTest : public ::testing::Test {
 protected:
     class CCountingFile : public CMemFile {
     public:
-        CCountingFile(const std::string& content, int64_t& nRead)
-            : CMemFile(content.data(), static_cast<int>(content.size())), m_nRead(nRead) {}
+        CCountingFile(const std::string& content, CSoundFilesTest& test)
+            : CMemFile(content.data(), static_cast<int>(content.size())), m_test(test) {}
         int Read(void* buffer, int count) override {
+            if (m_test.m_beforeRead)
+                m_test.m_beforeRead();
             const int n = CMemFile::Read(buffer, count);
-            m_nRead += n;
+            m_test.m_nBytesRead += n;
             return n;
         }
 
     private:
-        int64_t& m_nRead;
+        CSoundFilesTest& m_test;
     };
 
     class COpener : public CFileManager::IFileOpener {
@@ -35,7 +39,7 @@ protected:
         CStream* Open(const Engine::CString& path) override {
             m_test.m_asked.emplace_back(path.CStr());
             const auto it = m_test.m_files.find(path.CStr());
-            return it == m_test.m_files.end() ? nullptr : new CCountingFile(it->second, m_test.m_nBytesRead);
+            return it == m_test.m_files.end() ? nullptr : new CCountingFile(it->second, m_test);
         }
 
     private:
@@ -56,5 +60,7 @@ protected:
     // File contents by name; they must stay unchanged while a stream over them is open.
     std::map<std::string, std::string> m_files;
     std::vector<std::string> m_asked;
-    int64_t m_nBytesRead = 0;
+    std::atomic<int64_t> m_nBytesRead{0};
+    // Set while no stream reads, run by the thread that reads.
+    std::function<void()> m_beforeRead;
 };

@@ -147,9 +147,15 @@ TEST(BufferedDecoderTest, CloseStopsAThreadWaitingForRoom) {
     CBufferedDecoder decoder(pInner);
     decoder.Init(nullptr);
     decoder.Close();
-    std::lock_guard<std::mutex> lock(pRecord->mutex);
-    // The thread stopped at the full ring instead of decoding on.
-    EXPECT_LE(pRecord->asked.size(), 11u);
+    {
+        std::lock_guard<std::mutex> lock(pRecord->mutex);
+        // The thread filled the ring and waited for room; Close woke it and waited for it to end before it closed
+        // the decoder the thread reads.
+        EXPECT_TRUE(pRecord->threadEnded);
+        EXPECT_TRUE(pRecord->closed);
+        EXPECT_FALSE(pRecord->askedAfterClose);
+        EXPECT_EQ(pRecord->asked, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    }
     CVideoFrame frame;
     EXPECT_FALSE(decoder.DecodeFrame(frame, 0));
 }

@@ -19,6 +19,10 @@ public:
         std::mutex mutex;
         std::vector<int32_t> asked;
         bool closed = false;
+        // A frame was asked for after Close.
+        bool askedAfterClose = false;
+        // The last thread that asked for a frame has ended.
+        bool threadEnded = false;
     };
 
     CFakeVideoDecoder(int32_t nWidth, int32_t nHeight, int32_t nFrames)
@@ -31,9 +35,14 @@ public:
     double GetDuration() const override { return m_fFrameRate > 0 ? m_nFrames / m_fFrameRate : 0.0; }
     void Init(CStream* /*pStream*/) override {}
     bool DecodeFrame(Engine::Video::CVideoFrame& frame, int32_t nIndex) override {
+        thread_local SThreadWatch watch;
         {
             std::lock_guard<std::mutex> lock(m_pRecord->mutex);
+            watch.pRecord = m_pRecord;
+            m_pRecord->threadEnded = false;
             m_pRecord->asked.push_back(nIndex);
+            if (m_pRecord->closed)
+                m_pRecord->askedAfterClose = true;
         }
         if (nIndex <= m_nLast || nIndex >= m_nFrames)
             return false;
@@ -56,7 +65,10 @@ public:
         return true;
     }
     double GetFrameRate() const override { return m_fFrameRate; }
-    void Close() override { m_pRecord->closed = true; }
+    void Close() override {
+        std::lock_guard<std::mutex> lock(m_pRecord->mutex);
+        m_pRecord->closed = true;
+    }
 
     int32_t m_nWidth, m_nHeight, m_nFrames;
     // Frames from this index on throw the decode error.
@@ -68,6 +80,18 @@ public:
     std::shared_ptr<SRecord> m_pRecord;
 
 private:
+    // Marks the record of the frames a thread asked for when that thread ends: its thread-local objects go as it
+    // returns, before a join on it does.
+    struct SThreadWatch {
+        std::shared_ptr<SRecord> pRecord;
+        ~SThreadWatch() {
+            if (!pRecord)
+                return;
+            std::lock_guard<std::mutex> lock(pRecord->mutex);
+            pRecord->threadEnded = true;
+        }
+    };
+
     int32_t m_nLast = -1;
     std::vector<uint8_t> m_y, m_u, m_v;
 };

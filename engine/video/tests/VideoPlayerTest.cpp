@@ -288,6 +288,25 @@ TEST_F(CPlayerTest, ARefusedVideoTexturePlaysThroughTheSoftwarePath) {
     EXPECT_EQ(m_app.Graphics().GetTextureManager()->GetEntryCount(), 0);
 }
 
+TEST_F(CPlayerTest, AFrameRatePastTheLimitFailsInit) {
+    // A damaged time base: a billion frames a second, whose frame index would leave 32 bits after two seconds.
+    SClip clip = EncodeClip(32, 32, 3);
+    clip.rate = 1000000000;
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Open(clip); }).rfind("CVideoPlayer::Init(...) : FAILED : Wrong frame rate (", 0),
+              0u);
+    // A fast one plays.
+    clip.rate = 1000;
+    clip.timestamps = {0, 2, 4};
+    CVideoPlayer player;
+    m_file = WriteIvf(clip);
+    CMemFile stream(m_file.Data().data(), static_cast<int>(m_file.Size()));
+    player.Init(&m_app.Graphics(), &stream, nullptr, false);
+    EXPECT_NEAR(player.GetDecoder()->GetFrameRate(), 500.0, 0.01);
+    ASSERT_TRUE(player.DecodeBeforeTime(10.0));
+    ASSERT_TRUE(player.DecodeBeforeTime(10.003));
+    EXPECT_EQ(player.GetCurrentFrame(), 1);
+}
+
 TEST_F(CPlayerTest, AnImpossiblePictureSizeFailsInit) {
     m_app.SetSettings(kSoftware);
     const TestSupport::CByteWriter file = WriteIvfHeader("DKIF", 32, "VP80", 65535, 16, 25, 1);

@@ -1041,7 +1041,8 @@ void WriteModifierPlaces(const fs::path& folder)
 
 // Logic files: a graph of every block kind with links, connectors, an annotation, strings and view state under
 // the plain controller; the same kinds under the hidden-object controller, whose blocks carry property sets typed
-// by the registry chunk; and the oldest layouts from the tests' builder.
+// by the registry chunk; the oldest layouts from the tests' builder; and a layer of blocks whose every connector
+// list claims more connectors than the file holds.
 void WriteLogic(const fs::path& folder)
 {
     using namespace LogicSDK;
@@ -1097,6 +1098,8 @@ void WriteLogic(const fs::path& folder)
         file.Start(1).Layer("A", 0).End({"s"}, TestSupport::SLogicView{2.0f, 3.0f, 4.0f, 0});
         Save(folder, "version_" + std::to_string(nVersion) + ".logic", file.Data().data(), file.Data().size());
     }
+    const std::vector<uint8_t> claiming = TestSupport::CLogicFileBuilder::ListsClaimingTheRest(380);
+    Save(folder, "lists_claiming_the_rest.logic", claiming.data(), claiming.size());
 }
 
 // Particle files of both versions: a mesh library with a textured square, shapes with frames (one supplied by the

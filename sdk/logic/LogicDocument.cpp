@@ -99,6 +99,9 @@ CLogicDocument::CLogicDocument() : m_settings(m_registry), m_view(*this), m_aren
 CLogicDocument::~CLogicDocument()
 {
     Clear();
+    // Blocks made but never put in a layer, or taken out of one, hold properties and names on the heap.
+    while (!m_liveBlocks.empty())
+        DeleteBlock((*m_liveBlocks.begin())->GetMaster());
     delete m_pController;
     m_pController = nullptr;
     m_arena.FreeAll();
@@ -305,31 +308,39 @@ void CLogicDocument::DeleteConnector(CLogicConnector* pConnector)
     Destroy(pConnector);
 }
 
-template <class T>
-CLogicBlock* CLogicDocument::CreateBlock()
+template <class T, class... TArgs>
+T* CLogicDocument::CreateBlock(TArgs&&... args)
 {
-    return New<T>(*this);
+    T* pBlock = New<T>(std::forward<TArgs>(args)...);
+    try {
+        m_liveBlocks.insert(pBlock);
+    } catch (...) {
+        Destroy(pBlock);
+        throw;
+    }
+    return pBlock;
 }
 
-CLogicBlock* CLogicDocument::CreateActionBlock() { return CreateBlock<CLogicActionBlock>(); }
-CLogicBlock* CLogicDocument::CreateActionObjectBlock() { return CreateBlock<CLogicActionObjectBlock>(); }
-CLogicBlock* CLogicDocument::CreateSummatorBlock() { return CreateBlock<CLogicSummatorBlock>(); }
-CLogicBlock* CLogicDocument::CreateObjectBlock() { return CreateBlock<CLogicObjectBlock>(); }
-CLogicBlock* CLogicDocument::CreateLocationBlock() { return CreateBlock<CLogicLocationBlock>(); }
-CLogicBlock* CLogicDocument::CreateMessageBlock() { return CreateBlock<CLogicMessageBlock>(); }
-CLogicBlock* CLogicDocument::CreateCounterBlock() { return CreateBlock<CLogicCounterBlock>(); }
-CLogicBlock* CLogicDocument::CreateConditionBlock() { return CreateBlock<CLogicConditionBlock>(); }
-CLogicBlock* CLogicDocument::CreateInitBlock() { return CreateBlock<CLogicInitBlock>(); }
-CLogicBlock* CLogicDocument::CreateTerminatorBlock() { return CreateBlock<CLogicTerminatorBlock>(); }
-CLogicBlock* CLogicDocument::CreateMemoryBlock() { return CreateBlock<CLogicMemoryBlock>(); }
+CLogicBlock* CLogicDocument::CreateActionBlock() { return CreateBlock<CLogicActionBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateActionObjectBlock() { return CreateBlock<CLogicActionObjectBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateSummatorBlock() { return CreateBlock<CLogicSummatorBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateObjectBlock() { return CreateBlock<CLogicObjectBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateLocationBlock() { return CreateBlock<CLogicLocationBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateMessageBlock() { return CreateBlock<CLogicMessageBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateCounterBlock() { return CreateBlock<CLogicCounterBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateConditionBlock() { return CreateBlock<CLogicConditionBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateInitBlock() { return CreateBlock<CLogicInitBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateTerminatorBlock() { return CreateBlock<CLogicTerminatorBlock>(*this); }
+CLogicBlock* CLogicDocument::CreateMemoryBlock() { return CreateBlock<CLogicMemoryBlock>(*this); }
 
 CLogicBlock* CLogicDocument::CreateBlockLink(CLogicBlock* pBlock)
 {
     CLogicBlock* pMaster = pBlock->GetMaster();
-    CLogicBlockLink* pLink = New<CLogicBlockLink>(*pMaster);
+    CLogicBlockLink* pLink = CreateBlock<CLogicBlockLink>(*pMaster);
     try {
         pMaster->m_links.push_back(pLink);
     } catch (...) {
+        m_liveBlocks.erase(pLink);
         Destroy(pLink);
         throw;
     }
@@ -367,6 +378,7 @@ void CLogicDocument::DestroyBlock(CLogicBlock* pBlock)
             links.erase(it);
     }
     m_view.Deselect(pBlock);
+    m_liveBlocks.erase(pBlock);
     Destroy(pBlock);
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <new>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,7 @@ public:
     explicit CLogicViewState(CLogicDocument& document) : m_pDocument(&document) {}
 
     // Zoom, scroll position and, from 0x4001, the current layer's index (-1 for none). Reading leaves the index
-    // in GetPendingLayerIndex until the layers it names are read.
+    // in m_nPendingLayer until the layers it names are read.
     void Serialize(CArchive& ar, uint32_t nVersion);
     // Makes the layer of the pending index current; an index outside the layer list gives no current layer.
     void ResolvePendingLayer();
@@ -140,14 +141,17 @@ public:
     CLogicViewState m_view;
 
 private:
-    template <class T>
-    CLogicBlock* CreateBlock();
+    // A block of the class, or a link when given its master, counted among the document's blocks.
+    template <class T, class... TArgs>
+    T* CreateBlock(TArgs&&... args);
     void Write(CArchive& ar);
     void Read(CArchive& ar);
     // Deletes every connector of the block's lists and takes the block out of the selection and its master's links.
     void DestroyBlock(CLogicBlock* pBlock);
 
     Engine::CBlockList m_arena;
+    // Every block alive, in a layer or not (links included): the arena runs no destructors, so the document must.
+    std::unordered_set<CLogicBlock*> m_liveBlocks;
 };
 
 }  // namespace LogicSDK

@@ -35,15 +35,6 @@ constexpr int32_t Opposite(int32_t nDirection)
 
 constexpr CLogicPinKind kNoPin{CLogicPinKind::kNone, CLogicPinKind::kInput};
 
-template <class TValue>
-void SetProperty(CPlaceCustomProperties& properties, const char* pName, PlaceSDK::EPropertyTypeId nType,
-                 const TValue& value)
-{
-    Engine::Reflection::CValue boxed;
-    Engine::Reflection::Box(boxed, value);
-    properties.SetValue(Engine::CString(pName), PlaceSDK::GetPropertyTypeById(nType), boxed);
-}
-
 const CPlaceObjectPath* FindPlaceObject(const CPlaceCustomProperties& properties, const char* pName)
 {
     const auto* pValue =
@@ -92,31 +83,6 @@ Engine::CColor ColorOf(int nRed, int nGreen, int nBlue)
 
 }  // namespace
 
-int32_t GetIntegerProperty(const CPlaceCustomProperties& properties, const char* pName, int32_t nDefault)
-{
-    const PlaceSDK::CPlacePropertyValue* pValue = properties.FindValue(Engine::CString(pName));
-    if (const auto* pFlags = PlaceSDK::ValueAs<PlaceSDK::CPlaceFlagsValue>(pValue))
-        return static_cast<int32_t>(pFlags->GetValue().m_nBits);
-    if (const auto* pEnum = PlaceSDK::ValueAs<PlaceSDK::CPlaceEnumValue>(pValue))
-        return pEnum->GetValue().m_nValue;
-    if (const auto* pInt = PlaceSDK::ValueAs<PlaceSDK::CPlaceIntValue>(pValue))
-        return pInt->GetValue();
-    return nDefault;
-}
-
-void SetFlagsProperty(CPlaceCustomProperties& properties, const char* pName, uint32_t nBits, const char* pEnumName)
-{
-    SetProperty(properties, pName, PlaceSDK::PROPERTY_FLAGS, PlaceSDK::CPlaceFlagBits{nBits});
-    properties.GetRegistry().SetEnumName(Engine::CString(pName), Engine::CString(pEnumName));
-}
-
-void SetEnumProperty(CPlaceCustomProperties& properties, const char* pName, int32_t nValue, const char* pEnumName)
-{
-    SetProperty(properties, pName, PlaceSDK::PROPERTY_ENUM, PlaceSDK::CPlaceEnumItem{nValue});
-    if (pEnumName != nullptr)
-        properties.GetRegistry().SetEnumName(Engine::CString(pName), Engine::CString(pEnumName));
-}
-
 CLogicBlock* CLogicHOController::CreateBlockForPlaceObject(const CPlaceObjectPath& object)
 {
     if (const CLogicBlock* pExisting = FindBlockByPlaceObject(object)) {
@@ -129,7 +95,7 @@ CLogicBlock* CLogicHOController::CreateBlockForPlaceObject(const CPlaceObjectPat
         OnBlockCreated(pBlock);
         if (!object.m_names.empty())
             pBlock->m_sName = object.m_names.back();
-        SetProperty(pBlock->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT, object);
+        SetTypedProperty(pBlock->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT, object);
     } catch (...) {
         m_pDocument->DeleteBlock(pBlock);
         throw;

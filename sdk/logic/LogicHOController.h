@@ -4,13 +4,10 @@
 // styles for an editing view.
 
 #include "engine/core/Color.h"
+#include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicController.h"
 
 #include <cstdint>
-
-namespace PlaceSDK {
-class CPlaceCustomProperties;
-}
 
 namespace LogicSDK {
 
@@ -75,14 +72,5 @@ public:
     static CLogicConnectAnswer MakeConnectResult(const CLogicPinKind& source, int32_t nSourceList,
                                                  const CLogicPinKind& target, int32_t nTargetList);
 };
-
-// The integer held by a property of the int, enum or flags type; nDefault when the set has no such value.
-int32_t GetIntegerProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName,
-                           int32_t nDefault = 0);
-// Sets a flags or enum property and names its enumeration in the registry.
-void SetFlagsProperty(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, uint32_t nBits,
-                      const char* pEnumName);
-void SetEnumProperty(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, int32_t nValue,
-                     const char* pEnumName);
 
 }  // namespace LogicSDK

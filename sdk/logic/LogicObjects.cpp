@@ -186,6 +186,9 @@ void CLogicLayer::ReadConnectors(CArchive& ar, uint32_t nVersion, CLogicBlock& b
     CLogicConnectorList* pList = block.GetList(nList);
     pList->Serialize(ar, nVersion);
     const int32_t nCount = ar.ReadCount(kMinConnectorBytes);
+    // Without links every record that follows leaves this very list, and each record takes room in the file.
+    if (block.GetLinkCount() == 0)
+        pList->m_outputs.reserve(static_cast<std::size_t>(nCount));
     for (int32_t j = 0; j < nCount; ++j) {
         CLogicConnectorList* pSource = pList;
         if (nVersion >= 0x8000) {
@@ -235,12 +238,11 @@ void CLogicConnectorList::Serialize(CArchive& ar, uint32_t nVersion)
         return;
     }
     if (nVersion >= 0xA000) {
-        // Hints only: a file cannot hold more connectors than its remaining bytes can store.
-        const uint32_t nInputs = ar.ReadUInt32();
-        const uint32_t nOutputs = ar.ReadUInt32();
-        const auto nMost = static_cast<uint64_t>(ar.GetBytesLeft() / kMinConnectorBytes);
-        m_inputs.reserve(static_cast<std::size_t>(std::min<uint64_t>(nInputs, nMost)));
-        m_outputs.reserve(static_cast<std::size_t>(std::min<uint64_t>(nOutputs, nMost)));
+        // The group's counts take no room of their own, so every list of a file could claim the whole rest of it:
+        // reserving from them would ask for memory in the square of the file's size, never given back by the arena.
+        // The vectors grow as the connectors are read instead.
+        ar.ReadUInt32();
+        ar.ReadUInt32();
     } else if (nVersion <= 0x8000) {
         if (ar.ReadChunkHeader().id != PlaceSDK::CPlaceCustomProperties::kChunkId)
             throw CLogicException("Custom properties chunk expected");

@@ -89,8 +89,8 @@ public:
     // Binds a new list to its block and gives its vectors the block's document arena.
     void Bind(CLogicBlock* pBlock);
 
-    // Writing: the input and output counts of the list's whole group. Reading: the counts as reservation hints
-    // (from 0xA000), the empty custom property chunk of old files (up to 0x8000), or nothing.
+    // Writing: the input and output counts of the list's whole group. Reading: those counts, passed over (from
+    // 0xA000), the empty custom property chunk of old files (up to 0x8000), or nothing.
     void Serialize(CArchive& ar, uint32_t nVersion);
 
     CLogicBlock* GetBlock() const { return m_pBlock; }

@@ -1,6 +1,6 @@
 #include "sdk/logic/LogicRewrites.h"
 
-#include "engine/reflection/Holders.h"
+#include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicHOController.h"
@@ -171,12 +171,8 @@ void SetSummatorType(CLogicBlock* pSummator, int32_t nValue)
 void SetPersonLinkProperties(CLogicConnector* pConnector, bool bDialogStart, float fDelay)
 {
     SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", bDialogStart ? 8 : 4, "EConnectorFlags");
-    if (fDelay != 0.0f) {
-        Engine::Reflection::CValue boxed;
-        Engine::Reflection::Box(boxed, fDelay);
-        pConnector->m_properties.SetValue(Engine::CString("Delay"),
-                                          PlaceSDK::GetPropertyTypeById(PlaceSDK::PROPERTY_FLOAT), boxed);
-    }
+    if (fDelay != 0.0f)
+        SetTypedProperty(pConnector->m_properties, "Delay", PlaceSDK::PROPERTY_FLOAT, fDelay);
 }
 
 }  // namespace LogicSDK

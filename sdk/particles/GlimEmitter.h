@@ -123,7 +123,6 @@ public:
     float GetTimeScale() override { return kGlimTicksPerSecond; }
 
     std::array<float, 3> m_position{};
-    bool m_bEmit = true;
     // (0, 0, 0) counts as +x.
     std::array<float, 3> m_direction{};
     std::array<float, 9> m_directionMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};

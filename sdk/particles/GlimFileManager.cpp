@@ -28,15 +28,25 @@ CGlimParticleFile::CGlimParticleFile(const CString& name, CRefPtr<CReferenced> p
 
 CGlimParticleFile::~CGlimParticleFile()
 {
+    ReleaseLibraryFile();
+}
+
+void CGlimParticleFile::ReleaseLibraryFile()
+{
+    if (!m_pFile)
+        return;
     ReleaseDeviceObjects();
     m_instances.clear();
     // The library file closes its shape sources, whose sprite files the context holds.
     delete m_pFile;
+    m_pFile = nullptr;
     m_pShapeContext = nullptr;
 }
 
 CRefPtr<CGlimEmitterInstance> CGlimParticleFile::CreateEmitter(const CString& emitterName, float fStartTime)
 {
+    if (!m_pFile)
+        throw GlimParticles::CGlimException("Unable to find Glim emitter '%s'", emitterName.CStr());
     CRefPtr<CGlimEmitterInstance> pInstance(
         new CGlimEmitterInstance(m_pFile->CreateEmitter(emitterName.CStr()), fStartTime));
     m_instances.push_back(pInstance);
@@ -111,13 +121,16 @@ void CGlimParticleFile::EmitAll(float fTime, float fDt)
 
 void CGlimParticleFile::CreateDeviceObjects()
 {
+    if (!m_pFile)
+        return;
     m_pFile->CreateDeviceObjects();
     m_nReady = 1;
 }
 
 void CGlimParticleFile::ReleaseDeviceObjects()
 {
-    m_pFile->ReleaseDeviceObjects();
+    if (m_pFile)
+        m_pFile->ReleaseDeviceObjects();
     m_nReady = 0;
 }
 
@@ -125,7 +138,8 @@ CString CGlimMemoryCounter::AddFile(const CGlimParticleFile& file)
 {
     uint32_t nFirst = 0;
     uint32_t nSecond = 0;
-    file.GetFile()->GetMemoryUsage(nFirst, nSecond);
+    if (file.GetFile())
+        file.GetFile()->GetMemoryUsage(nFirst, nSecond);
     m_nFirstTotal += nSecond;
     m_nSecondTotal += nFirst;
     return Describe(nSecond, nFirst);
@@ -226,6 +240,18 @@ bool CGlimFileManager::InitGraphics()
 CGlimFileManager::~CGlimFileManager()
 {
     Shutdown();
+    for (CGlimParticleSystem* pSystem : m_systems)
+        pSystem->m_pManager = nullptr;
+}
+
+void CGlimFileManager::AttachSystem(CGlimParticleSystem* pSystem)
+{
+    m_systems.push_back(pSystem);
+}
+
+void CGlimFileManager::DetachSystem(CGlimParticleSystem* pSystem)
+{
+    std::erase(m_systems, pSystem);
 }
 
 void CGlimFileManager::Shutdown()
@@ -233,6 +259,12 @@ void CGlimFileManager::Shutdown()
     if (!m_pLibrary)
         return;
     InvalidateDeviceObjects();
+    // Owners may hold files and effects past the library (the renderer's place files go only with the renderer):
+    // what the library made for them goes now, while the library, the adapter and the shape loader still stand.
+    for (const CWeakPtr<CGlimParticleFile>& pMade : m_made)
+        if (CRefPtr<CGlimParticleFile> pFile = pMade.Lock())
+            pFile->ReleaseLibraryFile();
+    m_made.clear();
     m_pLibrary->ReleaseGraphics();
     GlimParticles::DestroyParticleLibrary(m_pLibrary);
     m_pLibrary = nullptr;
@@ -337,6 +369,8 @@ CRefPtr<CGlimParticleFile> CGlimFileManager::ReadFile(CStream& stream, const CSt
     CRefPtr<CGlimParticleFile> pFile(
         new CGlimParticleFile(FileNameOf(path), CRefPtr<CReferenced>(pContext.Get()), pLoaded.get(), path));
     pLoaded.release();
+    std::erase_if(m_made, [](const CWeakPtr<CGlimParticleFile>& pMade) { return !pMade.IsLive(); });
+    m_made.emplace_back(pFile);
     return pFile;
 }
 
@@ -353,10 +387,30 @@ CRefPtr<CLoadingWork> CGlimFileManager::CollectWork(int32_t nMode)
     return CRefPtr<CLoadingWork>(pStep.Get());
 }
 
+CGlimParticleSystem::CGlimParticleSystem(CGlimFileManager* pManager) : m_pManager(pManager)
+{
+    if (m_pManager)
+        m_pManager->AttachSystem(this);
+}
+
+CGlimParticleSystem::~CGlimParticleSystem()
+{
+    ReleaseAll();
+    if (m_pManager)
+        m_pManager->DetachSystem(this);
+}
+
 CRefPtr<CGlimParticleFile> CGlimParticleSystem::LoadFile(const CString& path, bool bDeferPreparation)
 {
+    if (!m_pManager)
+        throw CException("CGlimParticleSystem::LoadFile(...) : FAILED : no particle file manager for '%s'",
+                         path.CStr());
     CRefPtr<CGlimParticleFile> pFile = m_pManager->OpenFile(path, bDeferPreparation);
     m_files.Add(pFile);
+    m_uses.resize(static_cast<size_t>(m_files.GetFileCount()), 0);
+    for (int32_t i = 0; i < m_files.GetFileCount(); ++i)
+        if (m_files.GetAt(i).Get() == pFile.Get())
+            ++m_uses[static_cast<size_t>(i)];
     if (!bDeferPreparation)
         pFile->CreateDeviceObjects();
     return pFile;
@@ -396,9 +450,12 @@ void CGlimParticleSystem::SetTransform(const std::array<float, 12>& transform)
 
 void CGlimParticleSystem::ReleaseAll()
 {
-    for (int32_t i = 0; i < m_files.GetFileCount(); ++i)
-        m_pManager->ReleaseFile(m_files.GetAt(i));
+    if (m_pManager)
+        for (int32_t i = 0; i < m_files.GetFileCount(); ++i)
+            for (int32_t nUse = 0; nUse < m_uses[static_cast<size_t>(i)]; ++nUse)
+                m_pManager->ReleaseFile(m_files.GetAt(i));
     m_files = CResourceFileList<CGlimParticleFile>();
+    m_uses.clear();
 }
 
 namespace {

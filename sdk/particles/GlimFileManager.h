@@ -52,7 +52,7 @@ public:
     // Takes the library file; the shape context keeps the sprite files of its shapes alive.
     CGlimParticleFile(const CString& name, CRefPtr<CReferenced> pShapeContext, GlimParticles::IGlimFile* pFile,
                       const CString& path);
-    // Releases the device objects, the instances, the library file and then the shape context.
+    // Releases what the library made for the file.
     ~CGlimParticleFile() override;
     CGlimParticleFile(const CGlimParticleFile&) = delete;
     CGlimParticleFile& operator=(const CGlimParticleFile&) = delete;
@@ -61,6 +61,7 @@ public:
     const CString& GetPath() const { return m_path; }
     // The cache key: the path.
     const CString& GetFileName() const { return m_path; }
+    // Null once the library file is released.
     GlimParticles::IGlimFile* GetFile() const { return m_pFile; }
     const CRefPtr<CReferenced>& GetShapeContext() const { return m_pShapeContext; }
 
@@ -83,6 +84,9 @@ public:
     bool IsReady() const { return m_nReady != 0; }
     void CreateDeviceObjects();
     void ReleaseDeviceObjects();
+    // Releases the device objects, the instances, the library file (whose shapes close through the shape loader)
+    // and then the shape context. The file stays, empty, for whoever still holds it.
+    void ReleaseLibraryFile();
 
     float m_fLingerTime = 0.2f;
     // Which preparation steps make this file's device objects.
@@ -116,6 +120,7 @@ private:
 };
 
 class CGlimFileManager;
+class CGlimParticleSystem;
 
 // A loading step that makes the device objects of the cached files of one group that are not ready: mode 1 the
 // files with the group mark, mode 2 those without, mode 0 all.
@@ -162,8 +167,8 @@ public:
     // Hands the adapter and the shape loader to the library, which makes its particle vertex buffer; false (with the
     // failure logged) without a renderer or when the buffer cannot be made.
     bool InitGraphics();
-    // Invalidates the device objects, releases the library's graphics and deletes the library; a second call does
-    // nothing.
+    // Invalidates the device objects, releases what the library made for every file still alive, releases the
+    // library's graphics and deletes the library; a second call does nothing.
     void Shutdown() override;
     void InvalidateDeviceObjects() override;
     // The block "GlimFileManager": each file with its memory, then the totals.
@@ -193,6 +198,10 @@ public:
     CGlimGraphicsDevice* GetDevice() const { return m_pDevice.get(); }
     CGlimShapeLoader* GetShapeLoader() const { return m_pShapeLoader.get(); }
 
+    // Particle systems over the manager, told when it goes.
+    void AttachSystem(CGlimParticleSystem* pSystem);
+    void DetachSystem(CGlimParticleSystem* pSystem);
+
 private:
     Graphics::CGraphics* m_pGraphics;
     GlimParticles::IGlimParticleLibrary* m_pLibrary = nullptr;
@@ -201,17 +210,21 @@ private:
     std::unique_ptr<CGlimGraphicsDevice> m_pDevice;
     std::unique_ptr<CGlimShapeLoader> m_pShapeLoader;
     FileNameMap<CGlimParticleFile> m_files;
+    // Every file read, cached or not: owners may hold files past the cache.
+    std::vector<CWeakPtr<CGlimParticleFile>> m_made;
+    std::vector<CGlimParticleSystem*> m_systems;
 };
 
-// The particle files one owner uses, loaded through the application's manager.
+// The particle files one owner uses, loaded through the application's manager. A system may outlive its manager
+// (a place file the renderer lets go only after the application's shutdown); it then loads nothing more.
 class CGlimParticleSystem {
 public:
-    explicit CGlimParticleSystem(CGlimFileManager* pManager) : m_pManager(pManager) {}
-    ~CGlimParticleSystem() { ReleaseAll(); }
+    explicit CGlimParticleSystem(CGlimFileManager* pManager);
+    ~CGlimParticleSystem();
     CGlimParticleSystem(const CGlimParticleSystem&) = delete;
     CGlimParticleSystem& operator=(const CGlimParticleSystem&) = delete;
 
-    // Loads and lists the file; unless deferred, its device objects are made at once.
+    // Loads and lists the file, one more use of it; unless deferred, its device objects are made at once.
     CRefPtr<CGlimParticleFile> LoadFile(const CString& path, bool bDeferPreparation);
     // Loads with the device objects left to the loading steps.
     CRefPtr<CGlimParticleFile> LoadFileRef(const CString& path) { return LoadFile(path, true); }
@@ -219,7 +232,7 @@ public:
     void RemoveDeadEmitters();
     void SimulateAll(float fTime, float fDt);
     void EmitAll(float fTime, float fDt);
-    // Hands every file back to the manager and empties the list.
+    // Hands every use of every file back to the manager and empties the list.
     void ReleaseAll();
     // The 3x4 map (rows of four, translation last) the vertices of every emitter of the files pass through when
     // drawn: a camera view's 2D view transform. The identity until set; emitters made later start from the identity.
@@ -230,6 +243,8 @@ public:
     CRefPtr<CGlimParticleFile> GetFileAt(int32_t nIndex) const { return m_files.GetAt(nIndex); }
 
 private:
+    friend class CGlimFileManager;
+
     template <class F>
     void ForEachFile(F f) const
     {
@@ -239,6 +254,8 @@ private:
 
     CGlimFileManager* m_pManager;
     CResourceFileList<CGlimParticleFile> m_files;
+    // The uses taken of each listed file, in list order.
+    std::vector<int32_t> m_uses;
     std::array<float, 12> m_transform = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
 };
 

@@ -17,6 +17,9 @@ struct SPool {
     CGlimParticle* pFree = nullptr;
     int32_t nFree = 0;
     int32_t nBlocks = 0;
+    // Records handed out and not yet returned.
+    int64_t nOut = 0;
+    bool bReleasePending = false;
 };
 
 SPool& Pool()
@@ -42,6 +45,7 @@ CGlimParticle* GlimParticlePool::Allocate()
     CGlimParticle* pParticle = pool.pFree;
     pool.pFree = pParticle->m_pNextFree;
     --pool.nFree;
+    ++pool.nOut;
     std::memset(static_cast<void*>(pParticle), 0, sizeof(CGlimParticle));
     return pParticle;
 }
@@ -57,11 +61,16 @@ void GlimParticlePool::Free(CGlimParticle* pParticle)
     pParticle->m_pNextFree = pool.pFree;
     pool.pFree = pParticle;
     ++pool.nFree;
+    if (--pool.nOut == 0 && pool.bReleasePending)
+        ReleaseAll();
 }
 
 void GlimParticlePool::ReleaseAll()
 {
     SPool& pool = Pool();
+    pool.bReleasePending = pool.nOut > 0;
+    if (pool.bReleasePending)
+        return;
     pool.blocks.FreeAll();
     pool.pFree = nullptr;
     pool.nFree = 0;

@@ -63,7 +63,7 @@ public:
 };
 
 // One free list of particle records shared by every library, filled 64 records at a time. The blocks are freed
-// together when the last library is destroyed.
+// together once the last library is destroyed and no record is out: an owner may still hold an effect then.
 class GlimParticlePool {
 public:
     static constexpr int32_t kBlockRecords = 64;
@@ -72,7 +72,7 @@ public:
     static CGlimParticle* Allocate();
     // Destroys the particle's sub-emitters and frees their array, then returns the record.
     static void Free(CGlimParticle* pParticle);
-    // Frees every block; no record may be in use.
+    // Frees every block now when no record is out, else when the last one comes back.
     static void ReleaseAll();
 
     static int32_t GetBlockCount();

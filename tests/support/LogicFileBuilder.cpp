@@ -125,6 +125,28 @@ CLogicFileBuilder& CLogicFileBuilder::Connector(const SConnector& connector)
     return *this;
 }
 
+std::vector<uint8_t> CLogicFileBuilder::ListsClaimingTheRest(uint32_t nBlocks)
+{
+    constexpr uint32_t kLists = 4;
+    constexpr uint32_t kClaim = 0x7FFFFFFF;
+    CLogicFileBuilder file(0xC000);
+    file.Start(1).Layer("L", nBlocks);
+    for (uint32_t i = 0; i < nBlocks; ++i)
+        file.Block(SBlock());
+    for (uint32_t i = 0; i < nBlocks; ++i)
+        for (uint32_t nList = 0; nList < kLists; ++nList) {
+            const bool bLeads = nList == 2 && i + 1 < nBlocks;
+            file.List(bLeads ? 1 : 0, kClaim, kClaim);
+            if (bLeads) {
+                SConnector next;
+                next.nTargetBlock = i + 1;
+                file.Connector(next);
+            }
+        }
+    file.End();
+    return file.Data();
+}
+
 CLogicFileBuilder& CLogicFileBuilder::End(const std::vector<std::string>& strings, const SView& view)
 {
     if (m_nVersion > 0x3000) {

@@ -69,6 +69,9 @@ public:
     // The string list (above 0x3000) and the late view state (from 0x5000).
     CLogicFileBuilder& End(const std::vector<std::string>& strings = {}, const SView& view = SView());
 
+    // A 0xC000 file of one layer of action blocks (four lists each) whose every list claims, in its two counts,
+    // more connectors than the whole file holds; list 2 of each block but the last leads to list 0 of the next.
+    static std::vector<uint8_t> ListsClaimingTheRest(uint32_t nBlocks);
     // An empty custom property chunk as the place library writes it.
     static std::vector<uint8_t> EmptyPropertiesChunk();
     // A string in the archive's layout.

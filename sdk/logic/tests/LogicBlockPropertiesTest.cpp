@@ -158,9 +158,18 @@ TEST(LogicBlockPropertiesTest, CheckReportsMissingPropertiesAndQuestErrors)
     };
     EXPECT_EQ(document.m_calls, expected);
 
-    // A plain document's hooks record nothing and the check does not throw.
+    // A plain document's hooks record nothing: the check leaves the document as it was.
     CLogicDocument plain;
     plain.SetControllerByName(Engine::CString("LogicSDK::CLogicHOController"));
-    AddBlock(plain, AddLayer(plain), plain.CreateObjectBlock(), "obj");
-    EXPECT_NO_THROW(plain.GetController().CheckDocument());
+    CLogicLayer* pPlainLayer = AddLayer(plain);
+    CLogicBlock* pObject = AddBlock(plain, pPlainLayer, plain.CreateObjectBlock(), "obj");
+    plain.GetController().OnBlockCreated(pObject);
+    CLogicBlock* pPlainInit = AddBlock(plain, pPlainLayer, plain.CreateInitBlock(), "ini");
+    Connect(plain, pPlainInit, 0, 0, pObject, 0, 0);
+    const int32_t nLive = plain.GetArena().GetLiveCount();
+    const LogicTests::CBytes before = LogicTests::WriteDocument(plain);
+    plain.GetController().CheckDocument();
+    EXPECT_EQ(plain.GetArena().GetLiveCount(), nLive);
+    EXPECT_EQ(LogicTests::WriteDocument(plain), before);
+    EXPECT_EQ(Describe(pObject->m_properties), CStrings{"InitFlags flags 3 EObjectBlockInitFlags"});
 }

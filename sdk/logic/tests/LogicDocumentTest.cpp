@@ -1,7 +1,9 @@
+#include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicController.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicException.h"
 #include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/tests/HOTestSupport.h"
 #include "sdk/logic/tests/LogicTestSupport.h"
 #include "sdk/logic/tests/TestControllers.h"
 #include "tests/support/ErrorOf.h"
@@ -175,6 +177,37 @@ TEST(LogicDocumentTest, ClearEmptiesTheSelectionAndGivesEveryObjectBack)
     EXPECT_EQ(document.m_view.m_pCurrentLayer, nullptr);
     EXPECT_EQ(document.m_view.m_fZoom, 3.0f);
     EXPECT_EQ(document.GetArena().GetLiveCount(), nEmpty);
+}
+
+TEST(LogicDocumentTest, DestructionDestroysTheBlocksOfNoLayerToo)
+{
+    const Engine::CString label("a text long enough for a buffer of its own");
+    const int32_t nAlone = LogicTests::SharesOf(label);
+    {
+        CLogicDocument document;
+        document.SetControllerByName(Engine::CString("LogicSDK::CLogicHOController"));
+        CLogicLayer* pLayer = LogicTests::AddLayer(document);
+        const auto labelled = [&](CLogicBlock* pBlock) {
+            SetTypedProperty(pBlock->m_properties, "Label", PlaceSDK::PROPERTY_STRING, label);
+            return pBlock;
+        };
+        // Made and never placed; taken out of its layer, still wired to a placed block; a link of a block never
+        // placed; and the block the controller makes for a place object (its name and its path hold the text).
+        labelled(document.CreateActionBlock());
+        CLogicBlock* pTakenOut = labelled(document.CreateMemoryBlock());
+        document.InsertBlock(pLayer, pTakenOut, -1);
+        document.RemoveBlockAt(pLayer, 0);
+        CLogicBlock* pPlaced = labelled(document.CreateInitBlock());
+        document.InsertBlock(pLayer, pPlaced, -1);
+        document.CreateConnector(pTakenOut->GetList(0), pPlaced->GetList(0), 0, 0);
+        labelled(document.CreateBlockLink(labelled(document.CreateObjectBlock())));
+        PlaceSDK::CPlaceObjectPath path = LogicTests::PlacePath("p.place", "L", {});
+        path.m_names.push_back(label);
+        document.GetController().CreateBlockForPlaceObject(path);
+        path = PlaceSDK::CPlaceObjectPath();
+        EXPECT_EQ(LogicTests::SharesOf(label), nAlone + 7);
+    }
+    EXPECT_EQ(LogicTests::SharesOf(label), nAlone);
 }
 
 TEST(LogicDocumentTest, AcceptVisitsEveryPropertySetOnce)

@@ -382,4 +382,26 @@ TEST(LogicGraphTest, HostileFilesFailWithTheirMessages)
         EXPECT_EQ(error.substr(0, c.message.size()), c.message);
         EXPECT_EQ(document.GetLayerCount(), 0);
     }
+
+    // Lists whose counts claim the rest of the file, which the counts themselves take no room of: the file reads,
+    // and no list keeps room for more connectors than it holds.
+    constexpr uint32_t kBlocks = 200;
+    const CBytes claiming = CLogicFileBuilder::ListsClaimingTheRest(kBlocks);
+    CLogicDocument document;
+    ASSERT_EQ(ReadError(document, claiming), "");
+    ASSERT_EQ(document.GetLayerCount(), 1);
+    const CLogicLayer* pLayer = document.GetLayer(0);
+    ASSERT_EQ(pLayer->GetBlockCount(), static_cast<int32_t>(kBlocks));
+    size_t nConnectors = 0;
+    for (int32_t i = 0; i < pLayer->GetBlockCount(); ++i)
+        for (int32_t nList = 0; nList < pLayer->GetBlock(i)->GetListCount(); ++nList) {
+            const CLogicConnectorList& list = *pLayer->GetBlock(i)->GetList(nList);
+            SCOPED_TRACE(std::to_string(i) + " " + std::to_string(nList));
+            EXPECT_LE(list.m_inputs.capacity(), list.m_inputs.size() + 1);
+            EXPECT_LE(list.m_outputs.capacity(), list.m_outputs.size() + 1);
+            nConnectors += list.m_outputs.size();
+        }
+    EXPECT_EQ(nConnectors, kBlocks - 1);
+    // The arena holds the graph in a few chunks, not a chunk per list.
+    EXPECT_LE(document.GetArena().GetBlockCount() * CLogicDocument::kArenaBlockSize, 4 * claiming.size() + 0x10000);
 }

@@ -4,6 +4,7 @@
 #include "sdk/logic/tests/LogicTestSupport.h"
 #include "sdk/place/PlacePropertyType.h"
 #include "tests/support/BoxedValues.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ using LogicTests::CRecordingDocument;
 using LogicTests::PlacePath;
 using PlaceSDK::GetPropertyTypeById;
 using TestSupport::Boxed;
+using TestSupport::ErrorOf;
 
 namespace {
 
@@ -156,6 +158,24 @@ TEST(LogicRewritesTest, CountersWithoutAllowedConnectionsOrWiredToThemselves)
     Connect(looped, pLoop, 1, 1, pLoop, 0, 0);
     ExpandCounterBlocks(looped);
     EXPECT_EQ(LayerConnectors(pLoopLayer), (CStrings{"L_AND 1/2>L_OR 0/0 k0 v0", "L_AND 1/2>L_AND 0/0 k0 v0"}));
+}
+
+TEST(LogicRewritesTest, ASummatorTypeTypedOtherwiseFailsTheRewriteWithoutLeavingBlocks)
+{
+    const Engine::CString label("a text long enough for a buffer of its own");
+    const int32_t nAlone = LogicTests::SharesOf(label);
+    {
+        CRecordingDocument document;
+        document.GetRegistry().AddSetting(Engine::CString("SummatorType"),
+                                          GetPropertyTypeById(PlaceSDK::PROPERTY_FLOAT));
+        CLogicLayer* pLayer = AddLayer(document);
+        CLogicBlock* pCounter = AddBlock(document, pLayer, document.CreateCounterBlock(), "C");
+        // The summators copy the counter's properties before they are typed.
+        SetTypedProperty(pCounter->m_properties, "Label", PlaceSDK::PROPERTY_STRING, label);
+        EXPECT_EQ(ErrorOf([&] { ExpandCounterBlocks(document); }), "Property types don't match");
+        EXPECT_EQ(BlockNames(pLayer), CStrings{"C"});
+    }
+    EXPECT_EQ(LogicTests::SharesOf(label), nAlone);
 }
 
 TEST(LogicRewritesTest, PersonDialogsLinkToThePersonsObjectBlocks)

@@ -29,6 +29,12 @@ inline void ReadDocument(LogicSDK::CLogicDocument& document, const CBytes& bytes
     document.Serialize(ar);
 }
 
+// How many strings share the text's buffer: a block that holds a copy of it and dies gives its share back.
+inline int32_t SharesOf(const Engine::CString& text)
+{
+    return text.GetHeader()->shareCount.load();
+}
+
 // A new empty layer appended to the document's layers.
 inline LogicSDK::CLogicLayer* AddLayer(LogicSDK::CLogicDocument& document)
 {

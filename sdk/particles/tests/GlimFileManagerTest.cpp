@@ -2,6 +2,7 @@
 
 #include "GlimEffect.h"
 #include "engine/core/FileManager.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 
@@ -20,6 +21,7 @@ using Engine::CGlimFileManager;
 using Engine::CGlimParticleFile;
 using Engine::CGlimParticleSystem;
 using Engine::CRefPtr;
+using TestSupport::ErrorOf;
 
 std::string Text(const std::vector<uint8_t>& bytes)
 {
@@ -62,6 +64,10 @@ TEST_F(GlimFileManagerTest, SystemsShareAFileByPathUntilTheLastReleasesIt)
     EXPECT_EQ(second->LoadFileRef("FX\\a.glim"), pFile);
     EXPECT_STREQ(pFile->GetName().CStr(), "a.glim");
     EXPECT_EQ(manager.GetUseCount("fx/a.glim"), 2);
+    // A system that loads a path twice lists the file once and gives both uses back.
+    EXPECT_EQ(first->LoadFile("fx/a.glim", false), pFile);
+    EXPECT_EQ(first->GetFileCount(), 1);
+    EXPECT_EQ(manager.GetUseCount("fx/a.glim"), 3);
     Engine::CWeakPtr<CGlimParticleFile> pWeak(pFile.Get());
     pFile = nullptr;
     first.reset();
@@ -300,23 +306,56 @@ private:
 
 TEST_F(GlimFileManagerTest, ShutdownInvalidatesThenReleasesTheGraphicsThenDeletesTheLibrary)
 {
+    // The fixture's library is the program's only one: its deletion is the pool's end.
+    ASSERT_EQ(CJournalGraphics::Libraries(), "1");
     CJournalGraphics journalGraphics;
-    const std::string libraries = CJournalGraphics::Libraries();
+    manager.GetLibrary()->InitGraphics(&journalGraphics, &provider);
+    CGlimParticleSystem system(&manager);
+    CRefPtr<CGlimParticleFile> pFile = system.LoadFile("fx/a.glim", false);
+    ASSERT_TRUE(pFile->IsReady());
+    // Live particles in an effect only the file lists and in one an owner still holds.
+    pFile->CreateEmitter("Emitter", 0.0f);
+    CRefPtr<CGlimEmitterInstance> pHeld = pFile->CreateEmitter("Emitter", 0.0f);
+    system.EmitAll(2.0f, 0.5f);
+    ASSERT_TRUE(pFile->GetEmitterAt(0)->GetEmitter()->HasParticles());
+    const int32_t nHeld = pHeld->GetEmitter()->GetParticleCount();
+    ASSERT_GT(nHeld, 0);
+
+    manager.Shutdown();
+    EXPECT_EQ(journalGraphics.journal, (std::vector<std::string>{"texture 1", "buffer 1"}));
+    EXPECT_EQ(CJournalGraphics::Libraries(), "0");
+    EXPECT_FALSE(pFile->IsReady());
+    // What the library made for the file went before it; the held effect's particles keep the pool until they go.
+    EXPECT_EQ(pFile->GetFile(), nullptr);
+    EXPECT_EQ(pFile->GetEmitterCount(), 0);
+    EXPECT_EQ(GlimParticles::GlimParticlePool::GetBlockCount() * GlimParticles::GlimParticlePool::kBlockRecords -
+                  GlimParticles::GlimParticlePool::GetFreeCount(),
+              nHeld);
+    pHeld = nullptr;
+    EXPECT_EQ(GlimParticles::GlimParticlePool::GetBlockCount(), 0);
+}
+
+// A place file the renderer lets go of only after the application's shutdown keeps its particle system, files and
+// effects past the manager.
+TEST_F(GlimFileManagerTest, ASystemWithItsFilesAndEffectsMayOutliveItsManager)
+{
     auto pManager = std::make_unique<CGlimFileManager>();
-    pManager->GetLibrary()->InitGraphics(&journalGraphics, &provider);
-    CRefPtr<CGlimParticleFile> pFile;
-    {
-        CGlimParticleSystem system(pManager.get());
-        pFile = system.LoadFile("fx/a.glim", false);
-        ASSERT_TRUE(pFile->IsReady());
-        const std::string live = std::to_string(std::stoi(libraries) + 1);
-        pManager->Shutdown();
-        EXPECT_EQ(journalGraphics.journal, (std::vector<std::string>{"texture " + live, "buffer " + live}));
-        EXPECT_EQ(CJournalGraphics::Libraries(), libraries);
-        EXPECT_FALSE(pFile->IsReady());
-    }
-    pFile = nullptr;
+    pManager->GetLibrary()->InitGraphics(&graphics, &provider);
+    auto pSystem = std::make_unique<CGlimParticleSystem>(pManager.get());
+    CRefPtr<CGlimParticleFile> pFile = pSystem->LoadFile("fx/a.glim", false);
+    CRefPtr<CGlimEmitterInstance> pHeld = pFile->CreateEmitter("Emitter", 0.0f);
+    pSystem->EmitAll(2.0f, 0.5f);
+    ASSERT_TRUE(pHeld->GetEmitter()->HasParticles());
+    pManager->Shutdown();
     pManager.reset();
+    EXPECT_EQ(pFile->GetFile(), nullptr);
+    EXPECT_EQ(ErrorOf([&] { pSystem->LoadFileRef("fx/b.glim"); }),
+              "CGlimParticleSystem::LoadFile(...) : FAILED : no particle file manager for 'fx/b.glim'");
+    EXPECT_EQ(ErrorOf([&] { pFile->CreateEmitter("Emitter", 0.0f); }), "Unable to find Glim emitter 'Emitter'");
+    pSystem.reset();
+    EXPECT_EQ(pFile->GetRefCount(), 1);
+    pHeld = nullptr;
+    pFile = nullptr;
 }
 
 TEST(GlimException, IsAnEngineExceptionCarryingItsMessage)

@@ -254,8 +254,8 @@ TEST_F(GlimGraphicsDeviceTest, TheDeviceGivesBackWhatItMadeAndAnswersItsUnusedOp
     graphics.m_bVertexColorRGBA = false;
     EXPECT_EQ(device.IsColorABGR(), 0);
 
-    // Textures the library never gave back go with the device. (The texture object itself is left alone: the
-    // library gives its objects back before the device goes, and this one's set is gone.)
+    // Textures the library never gave back go with the device. (The texture object itself is abandoned, kept
+    // reachable: the library gives its objects back before the device goes, and this one's set is gone with it.)
     const uint32_t pixels[4] = {};
     auto pDevice = std::make_unique<CGlimGraphicsDevice>(&graphics);
     IGlimBitmap* pBitmap = nullptr;
@@ -267,6 +267,8 @@ TEST_F(GlimGraphicsDeviceTest, TheDeviceGivesBackWhatItMadeAndAnswersItsUnusedOp
     const int nReleased = graphics.Stats().texturesReleased;
     pDevice.reset();
     EXPECT_EQ(graphics.Stats().texturesReleased, nReleased + 1);
+    [[maybe_unused]] static IGlimTexture* volatile s_pAbandoned = nullptr;
+    s_pAbandoned = pLeft;
 }
 
 }  // namespace

@@ -64,10 +64,17 @@ public:
     }
     ~CAppWithRenderedParticles() override
     {
+        DestroyParticles();
+        Graphics().ReleaseSpriteFiles();
+    }
+    // As the application's own shutdown does, before the renderer lets go of its place files.
+    void DestroyParticles()
+    {
+        if (!m_pParticles)
+            return;
         m_pParticles->Shutdown();
         delete m_pParticles;
         m_pParticles = nullptr;
-        Graphics().ReleaseSpriteFiles();
     }
 };
 
@@ -576,6 +583,25 @@ TEST_F(PlaceEmitterTest, MarkingTheParticleFilesMarksTheirShapesSpriteFiles)
     EXPECT_FALSE(pSpr->m_bApplicationWide);
     MarkAllListsDirty(file.GetGlimFiles());
     EXPECT_TRUE(pSpr->m_bApplicationWide);
+}
+
+// The application's particle manager goes before the renderer's place files: the place's effects keep the particle
+// pool until they go with the place.
+TEST_F(PlaceEmitterTest, EffectsOfAPlaceOutliveTheParticleManager)
+{
+    Load({{"rain", "stream"}});
+    Object("rain").m_nEmitterFlags &= static_cast<uint8_t>(~CPlaceGlimObject::EMITTER_ACTIVITY_MODE);
+    Object("rain").m_fLifetime = 100.0f;
+    Step("rain", 0.5);
+    Step("rain", 0.5);
+    ASSERT_GT(Runtime("rain").GetParticleCount(), 0);
+    const CRefPtr<Engine::CGlimParticleFile> pParticles(&ParticleFile());
+    m_app.DestroyParticles();
+    EXPECT_EQ(pParticles->GetFile(), nullptr);
+    EXPECT_GT(GlimParticles::GlimParticlePool::GetBlockCount(), 0);
+    m_pFile = nullptr;
+    m_pSet = nullptr;
+    EXPECT_EQ(GlimParticles::GlimParticlePool::GetBlockCount(), 0);
 }
 
 }  // namespace

@@ -521,10 +521,20 @@ bool CSubScene::Serialize(CArchive& ar, std::uint32_t nVersion)
                                  className.CStr());
             CRefPtr<CAnimatable> object(CreateObjectOfType(pType, params));
             ReadBody(*object, ar, nVersion);
-            for (const CPair& pair : pairs) {
-                const int nIndex = object->FindSubAnimIndex(pair.name.CStr());
-                if (nIndex >= 0 && nIndex < object->GetNumParams() && pair.controller.Get() != nullptr)
-                    object->AttachParamController(nIndex, pair.controller.Get());
+            try {
+                // Only parameters take controllers: another sub-anim (an object of a sub-scene, a curve) is no
+                // place for one.
+                for (const CPair& pair : pairs) {
+                    const int nIndex = object->FindSubAnimIndex(pair.name.CStr());
+                    auto* pController = DynamicCast<CController>(pair.controller.Get());
+                    if (nIndex < 0 || nIndex >= object->GetNumParams() || pController == nullptr)
+                        continue;
+                    RequireValueType(*pController, *object, nIndex);
+                    object->AttachParamController(nIndex, pController);
+                }
+            } catch (...) {
+                object->DeleteMe();
+                throw;
             }
             AddObject(object.Get());
         } catch (...) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/anim/AniPlaceObjects.h"
-#include "engine/core/MemFile.h"
 #include "engine/scene/FloatControllers.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneSerialize.h"
@@ -15,6 +14,7 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceQueries.h"
+#include "sdk/place/tests/MeshModifierFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlaceBuilder.h"
 
@@ -45,16 +45,6 @@ CRefPtr<CPlaceFile> LampPlace(CPlaceObject*& pLamp)
     pLamp = PlaceSDK::CPlaceDocument::CreateObjectByType(file->GetDocument(), CPlaceObject::TYPE_POINT);
     pLamp->SetName("lamp");
     pLayer->AddObject(pLamp);
-    return file;
-}
-
-CRefPtr<CPlaceFile> LoadPlace(const std::vector<uint8_t>& bytes)
-{
-    CRefPtr<CPlaceFile> file(new CPlaceFile());
-    CMemFile memory(bytes.data(), static_cast<int>(bytes.size()));
-    CArchive ar(&memory, false);
-    file->Load(ar, true, false);
-    file->FinishLoad(true);
     return file;
 }
 
@@ -100,7 +90,7 @@ TEST(AniSceneTest, AnimatedColourPlaysTheSameAfterThePlaceIsWrittenAndRead)
     const std::vector<CColor> expected = Played(*source, *pLamp, times);
     ASSERT_NE(expected[0].r, expected[2].r);
 
-    CRefPtr<CPlaceFile> read = LoadPlace(TestSupport::WritePlaceBytes(source->GetDocument(), *source->GetScene()));
+    CRefPtr<CPlaceFile> read = PlaceTests::LoadPlace(TestSupport::WritePlaceBytes(source->GetDocument(), *source->GetScene()));
     PlaceSDK::CPlaceObjectInstance* pReadLamp = read->FindObject("lamp");
     ASSERT_NE(pReadLamp, nullptr);
     const std::vector<CColor> played = Played(*read, pReadLamp->GetObject(), times);

@@ -543,6 +543,28 @@ TEST_F(SceneGateTest, ReadingFailuresThrowTheirErrors)
              s.Ar().EndChunk();
          }),
          "Scene serialization error: Controller of class 'Engine::Scene::CVector2Controller' can't drive 'A'"},
+        {"controller of another value type in the older object layout",
+         OneObjectScene(
+             [](CSceneStream& s) {
+                 CArchive& ar = s.Ar();
+                 ar.WriteString("ignored");
+                 ar.WriteUInt32(77);
+                 ar.WriteChunkHeader(kChunkAnimatable, 1, 0);
+                 ar.WriteUInt32(0);
+                 ar.WriteChunkHeader(kChunkOldParams, 1, 0);
+                 ar.WriteInt8(0);
+                 ar.WriteString("SceneTest::CTestAnimatable");
+                 ar.WriteUInt32(1);
+                 ar.WriteString("A");
+                 s.Animatable("Engine::Scene::CVector2Controller", 3);
+                 s.ControllerChunk();
+                 ar.WriteChunkHeader(kChunkOldObjectEnd, 1, 0);
+                 s.OpenAnimatable("SceneTest::CTestAnimatable");
+                 ar.WriteUInt32(0);
+                 ar.EndChunk();
+             },
+             261),
+         "Scene serialization error: Controller of class 'Engine::Scene::CVector2Controller' can't drive 'A'"},
         {"count beyond the bytes left", huge.Bytes(), ""},
         {"cut inside a double", cutBytes, "Archive serialization error: Cannot read 8 bytes, 3 readed"},
     };
@@ -560,36 +582,31 @@ TEST_F(SceneGateTest, ReadingFailuresThrowTheirErrors)
 // counted on every path that reads a nested object.
 TEST_F(SceneGateTest, NestingPastTheCapIsRefusedOnEveryPath)
 {
-    CSceneStream s;
-    s.Scene(263);
-    s.Ar().WriteUInt32(1);
-    s.Animatable("Engine::Scene::CSubScene", 1);
-    s.SubSceneBody(261, 1);
-    for (int i = 0; i < 50000; ++i)
-        s.OldLayoutSubScene(1);
-    s.Ar().EndChunk();
-    s.Ar().EndChunk();
-    EXPECT_EQ(Error(s.Bytes()), "Scene serialization error: Objects nested too deep");
+    // A scene whose sub-scene holds a chain of nLevels sub-scenes of the older layout.
+    auto nested = [](std::size_t nLevels) {
+        CSceneStream s;
+        s.Scene(263);
+        s.Ar().WriteUInt32(1);
+        s.Animatable("Engine::Scene::CSubScene", 1);
+        s.SubSceneBody(261, 1);
+        for (std::size_t i = 1; i <= nLevels; ++i)
+            s.OldLayoutSubScene(i < nLevels ? 1 : 0);
+        s.Ar().EndChunk();
+        s.Ar().EndChunk();
+        return s.Bytes();
+    };
+    EXPECT_EQ(Error(nested(50000)), "Scene serialization error: Objects nested too deep");
     m_arena.ClearObjects();
     EXPECT_EQ(m_arena.GetLiveCount(), 0);
     EXPECT_EQ(m_arena.GetReadDepth(), 0u);
 
-    // At the cap's depth the scene is read.
-    CSceneStream capped;
-    capped.Scene(263);
-    capped.Ar().WriteUInt32(1);
-    capped.Animatable("Engine::Scene::CSubScene", 1);
-    capped.SubSceneBody(261, 1);
-    for (std::size_t i = 1; i < CObjectArena::kMaxReadDepth; ++i)
-        capped.OldLayoutSubScene(i + 1 < CObjectArena::kMaxReadDepth ? 1 : 0);
-    capped.Ar().EndChunk();
-    capped.Ar().EndChunk();
-    CRefPtr<CScene> scene = ReadBytes(capped.Bytes());
-    int nDepth = 0;
+    // At the cap's depth, the sub-scene read by reference counted in, the scene is read.
+    CRefPtr<CScene> scene = ReadBytes(nested(CObjectArena::kMaxReadDepth - 1));
+    std::size_t nDepth = 0;
     for (CAnimatable* pAt = scene->GetSubScene(0); pAt != nullptr && pAt->GetNumSubAnims() > 0;
          pAt = pAt->GetSubAnim(0).Get())
         ++nDepth;
-    EXPECT_EQ(nDepth, static_cast<int>(CObjectArena::kMaxReadDepth) - 1);
+    EXPECT_EQ(nDepth, CObjectArena::kMaxReadDepth - 1);
     scene->DeleteMe();
 }
 

@@ -190,8 +190,9 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
 bool CQuestMessageController::IsPersonOnLeft(PlaceSDK::CPlaceObjectInstance* pPerson) const
 {
     PlaceSDK::CPlaceObject& person = pPerson->GetObject();
-    if (person.GetTypeId() == kGroupObjectType) {
-        const auto& group = static_cast<const PlaceSDK::CPlaceGroupObject&>(person);
+    const auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&person);
+    if (pGroup != nullptr && pGroup->GetTypeId() == kGroupObjectType) {
+        const PlaceSDK::CPlaceGroupObject& group = *pGroup;
         if (group.GetChildCount() > 0) {
             int32_t nLeft = 0;
             int32_t nRight = 0;

@@ -149,3 +149,45 @@ TEST(LogicHelpers, LayersLocaleStringsChangedValuesAndPairs)
     EXPECT_FALSE(RemovePairByKey(pairs, 9));
     EXPECT_EQ(pairs.size(), 3u);
 }
+
+namespace {
+
+// Keeps the activations it gets.
+class CActivationRecorder final : public CQuestLogicController {
+public:
+    using CQuestLogicController::CQuestLogicController;
+    void Activate(const CLogicActivation& activation) override { m_activations.push_back(activation); }
+    std::vector<CLogicActivation> m_activations;
+};
+
+}  // namespace
+
+TEST_F(ControllerCreation, TheGamePartFiresAConnectorIntoTheControllerOfItsTargetsMaster)
+{
+    CLogicBlock* pSource = Block(m_document.CreateMemoryBlock(), "memory");
+    CLogicBlock* pTarget = Block(m_document.CreateActionBlock(), "action");
+    CLogicBlock* pLone = Block(m_document.CreateActionBlock(), "lone");
+    auto* pRecorder = m_game.GetControllerTable().Create<CActivationRecorder>(&m_game);
+    m_game.GetControllerTable().Register(pTarget, pRecorder);
+    CLogicConnector* pToLink = Link(pSource, 1, m_document.CreateBlockLink(pTarget));
+    TestSupport::SetFloat(pToLink->m_properties, "FadeTime", 0.75f);
+    m_game.m_bFire = true;
+
+    m_game.ExecuteActionBlock(pToLink, true, -1, false, true, false, 3.0, 4.0);
+    ASSERT_EQ(pRecorder->m_activations.size(), 1u);
+    const CLogicActivation& activation = pRecorder->m_activations[0];
+    EXPECT_EQ(activation.m_pConnector, pToLink);
+    EXPECT_EQ(activation.m_fFadeTime, 0.75f);
+    EXPECT_EQ(activation.m_fTime1, 3.0);
+    EXPECT_EQ(activation.m_fTime2, 4.0);
+    EXPECT_TRUE(activation.m_bInitial);
+    EXPECT_FALSE(activation.m_bInteractive);
+    EXPECT_TRUE(activation.m_bThird);
+    EXPECT_FALSE(activation.m_bReserved1 || activation.m_bReserved2);
+
+    // A target without controller is left alone.
+    m_game.ExecuteActionBlock(Link(pSource, 1, pLone), false, -1, true, false, false, 0.0, 0.0);
+    m_game.ExecuteActionBlock(Link(pSource, 2, pTarget), false, -1, true, false, false, 0.0, 0.0);
+    ASSERT_EQ(pRecorder->m_activations.size(), 2u);
+    EXPECT_EQ(pRecorder->m_activations[1].m_fFadeTime, 0.0f);
+}

@@ -1,6 +1,9 @@
 #include "game/part/PartGame.h"
 
 #include "engine/core/Archive.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "sdk/place/PlaceFileManager.h"
 
 namespace {
 

@@ -142,12 +142,13 @@ bool CLogicGroupWalk::Next()
     }
 }
 
-CLogicConnector* GetGroupConnector(CLogicConnectorList* pList, int32_t nIndex, int32_t& nLink, int32_t& nIndexInList)
+CLogicConnector* GetGroupConnector(CLogicConnectorList* pList, int32_t nIndex, int32_t& nLink, int32_t& nIndexInList,
+                                   bool bOutputs)
 {
     CLogicBlock* pBlock = pList->GetBlock();
     if (pBlock->IsLink())
         pList = pBlock->GetMaster()->GetList(pList->GetIndex());
-    CLogicGroupWalk walk(pList, true);
+    CLogicGroupWalk walk(pList, bOutputs);
     for (int32_t i = 0; i <= nIndex; ++i) {
         if (!walk.Next())
             return nullptr;

@@ -64,9 +64,10 @@ private:
     bool m_bOutputs;
 };
 
-// The output connector at position nIndex of the list's group (null past the end), with the link index of the list
-// that holds it (-1 for the master's) and its position there.
-CLogicConnector* GetGroupConnector(CLogicConnectorList* pList, int32_t nIndex, int32_t& nLink, int32_t& nIndexInList);
+// The output (or input) connector at position nIndex of the list's group (null past the end), with the link index of
+// the list that holds it (-1 for the master's) and its position there.
+CLogicConnector* GetGroupConnector(CLogicConnectorList* pList, int32_t nIndex, int32_t& nLink, int32_t& nIndexInList,
+                                   bool bOutputs = true);
 // The number of input or output connectors of the list's whole group.
 int32_t GetGroupSize(CLogicConnectorList* pList, bool bOutputs);
 

@@ -134,6 +134,15 @@ public:
     CLogicBlock* GetLink(int32_t nIndex) const { return m_links[static_cast<std::size_t>(nIndex)]; }
     bool IsSelected() const;
 
+    // The connectors of a list's group (the master's list of that number, then the same list of each link, in link
+    // order), whichever appearance's list is given: their number, and the one at an index (null outside).
+    static int32_t GetOutputConnectorCount(CLogicConnectorList* pList);
+    static CLogicConnector* GetOutputConnector(CLogicConnectorList* pList, int32_t nIndex);
+    static int32_t GetInputConnectorCount(CLogicConnectorList* pList);
+    static CLogicConnector* GetInputConnector(CLogicConnectorList* pList, int32_t nIndex);
+    // The connector's "ConnectorFlags"; 0 when it has none.
+    static int32_t GetConnectorFlags(const CLogicConnector* pConnector);
+
     PlaceSDK::CPlaceCustomProperties m_properties;
     CLogicDocument* m_pDocument;
     CLogicLayer* m_pLayer = nullptr;

@@ -6,6 +6,7 @@
 #include "sdk/logic/LogicHOController.h"
 #include "sdk/logic/tests/LogicTestSupport.h"
 #include "sdk/place/PlacePropertyValue.h"
+#include "tests/support/LogicBuilder.h"
 
 #include <cstdint>
 #include <string>
@@ -47,35 +48,8 @@ public:
     std::vector<std::string> m_calls;
 };
 
-inline PlaceSDK::CPlaceObjectPath PlacePath(const char* pFile, const char* pLayer,
-                                            std::initializer_list<const char*> names)
-{
-    PlaceSDK::CPlaceObjectPath path;
-    path.m_sFile = pFile;
-    path.m_sLayer = pLayer;
-    for (const char* pName : names)
-        path.m_names.emplace_back(pName);
-    return path;
-}
-
-// A named block in the layer.
-inline LogicSDK::CLogicBlock* AddBlock(LogicSDK::CLogicDocument& document, LogicSDK::CLogicLayer* pLayer,
-                                       LogicSDK::CLogicBlock* pBlock, const char* pName)
-{
-    pBlock->m_sName = pName;
-    document.InsertBlock(pLayer, pBlock, -1);
-    return pBlock;
-}
-
-inline LogicSDK::CLogicConnector* Connect(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource,
-                                          int32_t nSourceList, int32_t nSourcePin, LogicSDK::CLogicBlock* pTarget,
-                                          int32_t nTargetList, int32_t nTargetPin, int32_t nKind = 0)
-{
-    LogicSDK::CLogicConnector* pConnector =
-        document.CreateConnector(pSource->GetList(nSourceList), pTarget->GetList(nTargetList), nKind, 0);
-    pConnector->m_nSourcePin = nSourcePin;
-    pConnector->m_nTargetPin = nTargetPin;
-    return pConnector;
-}
+using TestSupport::AddBlock;
+using TestSupport::Connect;
+using TestSupport::PlacePath;
 
 }  // namespace LogicTests

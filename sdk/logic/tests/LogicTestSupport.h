@@ -1,10 +1,11 @@
 #pragma once
-// Archives over memory for the logic tests (what a document writes, and a document read from given bytes) and the
-// layers of documents built in memory.
+// Archives over memory for the logic tests (what a document writes, and a document read from given bytes); layers
+// of documents built in memory come from the logic builder.
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
 #include "sdk/logic/LogicDocument.h"
+#include "tests/support/LogicBuilder.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,12 +36,6 @@ inline int32_t SharesOf(const Engine::CString& text)
     return text.GetHeader()->shareCount.load();
 }
 
-// A new empty layer appended to the document's layers.
-inline LogicSDK::CLogicLayer* AddLayer(LogicSDK::CLogicDocument& document)
-{
-    LogicSDK::CLogicLayer* pLayer = document.CreateLayer();
-    document.m_layers.push_back(pLayer);
-    return pLayer;
-}
+using TestSupport::AddLayer;
 
 }  // namespace LogicTests

@@ -1,0 +1,16 @@
+#include "game/dialogs/QuestTutorial.h"
+
+#include "engine/reflection/TypeNode.h"
+
+Engine::ClassTypeNode* CQuestTutorial::GetStaticType()
+{
+    return Engine::Reflection::MakeClassNode<CQuestTutorial, Engine::CReferenced>();
+}
+
+Engine::ClassTypeNode* CQuestTutorial::GetType() const { return GetStaticType(); }
+
+void CQuestTutorial::OnLogicBlock(const Engine::CString& blockName)
+{
+    if (!m_waitForLogicBlock.IsEmpty() && m_waitForLogicBlock.Equals(blockName))
+        m_bStepDone = true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The chapter's tutorial, as far as the logic graph drives it: a step that waits for a logic block to be reached.
+
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+
+class CQuestTutorial : public Engine::CReferenced {
+public:
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    // Marks the current step done when it waits for the block of that name.
+    virtual void OnLogicBlock(const Engine::CString& blockName);
+
+    // The current step's "wait_for_logic_block" (empty: it waits for none).
+    Engine::CString m_waitForLogicBlock;
+    bool m_bStepDone = false;
+};

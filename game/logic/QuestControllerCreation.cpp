@@ -1,0 +1,65 @@
+#include "game/logic/QuestControllers.h"
+#include "game/part/PartGame.h"
+#include "sdk/logic/LogicGraph.h"
+
+using LogicSDK::CLogicBlock;
+
+namespace {
+
+template <class TBlock>
+bool IsA(CLogicBlock* pBlock)
+{
+    return Engine::DynamicCast<TBlock>(pBlock) != nullptr;
+}
+
+// Appends the controller to the list and registers it under its block.
+template <class TController>
+TController* Add(CQuestControllerTable& table, CLogicBlock* pBlock, TController* pController)
+{
+    table.AddController(pController);
+    table.Register(pBlock, pController);
+    return pController;
+}
+
+}  // namespace
+
+void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document)
+{
+    CQuestControllerTable& table = partGame.GetControllerTable();
+    // Masters only: the controller belongs to a block, whichever of its appearances the flow reaches.
+    LogicSDK::CLogicIterator blocks(document, false, false);
+    while (blocks.Next()) {
+        CLogicBlock* pBlock = blocks.GetCurrent()->GetMaster();
+        if (IsA<LogicSDK::CLogicObjectBlock>(pBlock)) {
+            partGame.CreateQuestObject(pBlock);
+        } else if (IsA<LogicSDK::CLogicActionBlock>(pBlock)) {
+            auto* pAction = table.Create<CQuestActionController>(&partGame);
+            pAction->ReadBlockParams(pBlock);
+            Add(table, pBlock, pAction);
+        } else if (IsA<LogicSDK::CLogicSummatorBlock>(pBlock)) {
+            // Made in the pass below, once every other block has its controller.
+        } else if (IsA<LogicSDK::CLogicLocationBlock>(pBlock)) {
+            partGame.CreateLocationController(pBlock);
+        } else if (IsA<LogicSDK::CLogicActionObjectBlock>(pBlock)) {
+            Add(table, pBlock, table.Create<CQuestActionObjectController>(&partGame))->ReadBlockParams(pBlock);
+        } else if (IsA<LogicSDK::CLogicMemoryBlock>(pBlock)) {
+            Add(table, pBlock, table.Create<CQuestMemoryController>(&partGame, pBlock));
+        } else if (IsA<LogicSDK::CLogicMessageBlock>(pBlock)) {
+            Add(table, pBlock, table.Create<CQuestMessageController>(&partGame, pBlock));
+        } else if (IsA<LogicSDK::CLogicConditionBlock>(pBlock)) {
+            Add(table, pBlock, table.Create<CQuestConditionController>(&partGame, pBlock));
+        } else if (IsA<LogicSDK::CLogicTerminatorBlock>(pBlock)) {
+            Add(table, pBlock, table.Create<CQuestTerminatorController>(&partGame, pBlock));
+        }
+        // Counters are rewritten into summators before; the init block is run by the game part.
+    }
+    table.Sort();
+
+    LogicSDK::CLogicIterator summators(document, false, false);
+    while (summators.Next()) {
+        CLogicBlock* pBlock = summators.GetCurrent()->GetMaster();
+        if (IsA<LogicSDK::CLogicSummatorBlock>(pBlock))
+            Add(table, pBlock, table.Create<CQuestSummatorController>(&partGame, pBlock));
+    }
+    table.Sort();
+}

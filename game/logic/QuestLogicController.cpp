@@ -1,0 +1,120 @@
+#include "game/logic/QuestLogicController.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/LocaleManager.h"
+#include "game/part/PartGame.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceCustomProperties.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlacePropertyValue.h"
+
+#include <functional>
+
+using LogicSDK::CLogicBlock;
+using PlaceSDK::CPlaceCustomProperties;
+
+bool CQuestLogicController::Serialize(CArchive& /*ar*/) { return true; }
+
+Engine::CRefPtr<CPartGame> CQuestLogicController::GetPartGame() const { return Engine::CRefPtr<CPartGame>(m_pPartGame); }
+
+void CQuestLogicController::MarkReached(CLogicBlock* pBlock) { pBlock->m_nFlags |= kReachedFlag; }
+
+CQuestControllerTable::~CQuestControllerTable()
+{
+    for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
+        (*it)->~CQuestLogicController();
+}
+
+void CQuestControllerTable::Register(const CLogicBlock* pBlock, CQuestLogicController* pController)
+{
+    m_pairs.emplace_back(pBlock, pController);
+    m_bUnsorted = true;
+}
+
+void CQuestControllerTable::Sort()
+{
+    // Blocks of several documents share the table, so they are ordered by address alone.
+    std::sort(m_pairs.begin(), m_pairs.end(),
+              [](const CPair& a, const CPair& b) { return std::less<const CLogicBlock*>()(a.first, b.first); });
+    m_bUnsorted = false;
+}
+
+CQuestLogicController* CQuestControllerTable::Find(const CLogicBlock* pBlock)
+{
+    if (m_bUnsorted)
+        Sort();
+    const auto it = std::lower_bound(
+        m_pairs.begin(), m_pairs.end(), pBlock,
+        [](const CPair& pair, const CLogicBlock* pKey) { return std::less<const CLogicBlock*>()(pair.first, pKey); });
+    return it != m_pairs.end() && it->first == pBlock ? it->second : nullptr;
+}
+
+PlaceSDK::CPlaceLayerInstance* FindPlaceLayer(const Engine::CString& name, const PlaceSDK::CPlaceFile& file)
+{
+    return file.FindLayer(name.IsEmpty() ? nullptr : name.CStr());
+}
+
+bool HasLocaleString(const Engine::CString& id, const Engine::CLocaleManager& locale)
+{
+    return !id.IsEmpty() && locale.FindStringPtr(id) != nullptr;
+}
+
+bool HasLogicProperty(const CPlaceCustomProperties& properties, const char* pName)
+{
+    return properties.HasValue(Engine::CString(pName));
+}
+
+bool ReadBoolProperty(const CPlaceCustomProperties& properties, const char* pName, bool bDefault)
+{
+    const auto* pValue = PlaceSDK::ValueAs<PlaceSDK::CPlaceBoolValue>(properties.FindValue(Engine::CString(pName)));
+    return pValue != nullptr ? pValue->GetValue() : bDefault;
+}
+
+float ReadFloatProperty(const CPlaceCustomProperties& properties, const char* pName, float fDefault)
+{
+    const auto* pValue = PlaceSDK::ValueAs<PlaceSDK::CPlaceFloatValue>(properties.FindValue(Engine::CString(pName)));
+    return pValue != nullptr ? pValue->GetValue() : fDefault;
+}
+
+Engine::CString ReadStringProperty(const CPlaceCustomProperties& properties, const char* pName)
+{
+    const PlaceSDK::CPlacePropertyValue* pValue = properties.FindValue(Engine::CString(pName));
+    if (const auto* pString = PlaceSDK::ValueAs<PlaceSDK::CPlaceStringValue>(pValue))
+        return pString->GetValue();
+    if (const auto* pLocale = PlaceSDK::ValueAs<PlaceSDK::CPlaceLocaleStringValue>(pValue))
+        return pLocale->GetValue().m_names[0];
+    if (const auto* pFile = PlaceSDK::ValueAs<PlaceSDK::CPlaceFileRefValue>(pValue))
+        return pFile->GetValue().m_names[0];
+    if (const auto* pLogicFile = PlaceSDK::ValueAs<PlaceSDK::CPlaceLogicFileRefValue>(pValue))
+        return pLogicFile->GetValue().m_names[0];
+    return Engine::CString();
+}
+
+void FireConnector(CPartGame& partGame, LogicSDK::CLogicConnector* pConnector, const CLogicActivation& activation)
+{
+    partGame.ExecuteActionBlock(pConnector, activation.m_bInitial, -1, activation.m_bInteractive, false, false,
+                                activation.m_fTime1, activation.m_fTime2);
+}
+
+void FireOutputs(CPartGame& partGame, LogicSDK::CLogicConnectorList* pList, const CLogicActivation& activation)
+{
+    // The count is asked again each time: a fired connector may change the graph's flow lists.
+    for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
+        FireConnector(partGame, CLogicBlock::GetOutputConnector(pList, i), activation);
+}
+
+void SerializeBool(CArchive& ar, bool& bValue)
+{
+    if (ar.IsWriting())
+        ar.WriteBool(bValue);
+    else
+        bValue = ar.ReadBool();
+}
+
+void SerializeInt32(CArchive& ar, int32_t& nValue)
+{
+    if (ar.IsWriting())
+        ar.WriteInt32(nValue);
+    else
+        nValue = ar.ReadInt32();
+}

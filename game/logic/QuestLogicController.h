@@ -1,0 +1,179 @@
+#pragma once
+// The game's controllers of logic blocks: the base every block controller, location controller and quest object
+// derives from, the record handed to a controller when the graph reaches its block, and the table in which the
+// game part keeps a chapter's controllers and finds them by block.
+
+#include "engine/core/BlockList.h"
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+#include "engine/reflection/TypeNode.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+class CArchive;
+class CPartGame;
+
+namespace Engine {
+class CLocaleManager;
+}
+
+namespace LogicSDK {
+class CLogicBlock;
+class CLogicConnector;
+class CLogicConnectorList;
+class CLogicDocument;
+}  // namespace LogicSDK
+
+namespace PlaceSDK {
+class CPlaceCustomProperties;
+class CPlaceFile;
+class CPlaceLayerInstance;
+class CPlaceObjectInstance;
+}  // namespace PlaceSDK
+
+// What reaches a controller when a connector fires.
+struct CLogicActivation {
+    // The connector that fired; its target list belongs to the activated block.
+    LogicSDK::CLogicConnector* m_pConnector = nullptr;
+    // The connector's "FadeTime".
+    float m_fFadeTime = 0.0f;
+    // The time values of the game step that fired the connector, handed on unchanged.
+    double m_fTime1 = 0.0;
+    double m_fTime2 = 0.0;
+    // Made while an init block runs (chapter start, hidden-object scene start).
+    bool m_bInitial = false;
+    bool m_bReserved1 = false;
+    // Made by the player's play, not by the chapter start.
+    bool m_bInteractive = false;
+    bool m_bThird = false;
+    bool m_bReserved2 = false;
+};
+
+class CQuestLogicController {
+    QV_CLASS_TYPE_NODE(CQuestLogicController)
+public:
+    // The bit of a block's flags that tells the graph reached it.
+    static constexpr uint8_t kReachedFlag = 0x08;
+
+    explicit CQuestLogicController(CPartGame* pPartGame) : m_pPartGame(pPartGame) {}
+    virtual ~CQuestLogicController() = default;
+    CQuestLogicController(const CQuestLogicController&) = delete;
+    CQuestLogicController& operator=(const CQuestLogicController&) = delete;
+
+    // The block's reaction when the graph reaches it.
+    virtual void Activate(const CLogicActivation& activation) = 0;
+    // Saves or loads the run-time state, by the archive's direction, with no chunk of its own: the order of the
+    // controllers and of their fields is the format. Nothing here; true.
+    virtual bool Serialize(CArchive& ar);
+
+    // A new counted reference to the owning game part.
+    Engine::CRefPtr<CPartGame> GetPartGame() const;
+    // Sets the reached flag of the block.
+    static void MarkReached(LogicSDK::CLogicBlock* pBlock);
+
+    // Not counted: the game part owns its controllers.
+    CPartGame* m_pPartGame;
+    uint8_t m_nFlag = 0;
+};
+
+// A chapter's controllers: they live in one arena until the chapter goes, listed in creation order, and are found
+// by their block through a table ordered by the block's address.
+class CQuestControllerTable {
+public:
+    static constexpr std::size_t kArenaBlockSize = 32764;
+
+    CQuestControllerTable() : m_arena(kArenaBlockSize) {}
+    // Destroys every controller made here, last first, and frees the arena.
+    ~CQuestControllerTable();
+    CQuestControllerTable(const CQuestControllerTable&) = delete;
+    CQuestControllerTable& operator=(const CQuestControllerTable&) = delete;
+
+    // A controller of class T made in the arena; it lives until the table goes.
+    template <class T, class... TArgs>
+    T* Create(TArgs&&... args)
+    {
+        T* pController = new (m_arena.Allocate(sizeof(T))) T(std::forward<TArgs>(args)...);
+        m_made.push_back(pController);
+        return pController;
+    }
+    // Appends a block controller to the list (the saving order).
+    void AddController(CQuestLogicController* pController) { m_controllers.push_back(pController); }
+    // Appends the (block, controller) pair; the table is unsorted until Sort.
+    void Register(const LogicSDK::CLogicBlock* pBlock, CQuestLogicController* pController);
+    void Sort();
+    bool IsSorted() const { return !m_bUnsorted; }
+    // The controller registered for the block, null when it has none (sorts first when pairs were added).
+    CQuestLogicController* Find(const LogicSDK::CLogicBlock* pBlock);
+
+    const std::vector<CQuestLogicController*>& GetControllers() const { return m_controllers; }
+    int32_t GetPairCount() const { return static_cast<int32_t>(m_pairs.size()); }
+    Engine::CBlockList& GetArena() { return m_arena; }
+
+private:
+    using CPair = std::pair<const LogicSDK::CLogicBlock*, CQuestLogicController*>;
+
+    Engine::CBlockList m_arena;
+    std::vector<CQuestLogicController*> m_made;
+    std::vector<CQuestLogicController*> m_controllers;
+    std::vector<CPair> m_pairs;
+    bool m_bUnsorted = false;
+};
+
+// Makes the controllers of one logic document of the chapter, in two passes over its blocks: the game part's quest
+// objects and locations and the block controllers first, the summators after them.
+void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document);
+
+// The place file's layer of that name (the empty name stands for the unnamed layer), not counted; null when absent.
+PlaceSDK::CPlaceLayerInstance* FindPlaceLayer(const Engine::CString& name, const PlaceSDK::CPlaceFile& file);
+// The id is not empty and the active locale holds a text for it.
+bool HasLocaleString(const Engine::CString& id, const Engine::CLocaleManager& locale);
+
+// A value that remembers what it was last seen as.
+template <class T>
+struct CChangingValue {
+    T m_current{};
+    T m_remembered{};
+};
+// The current and the previously remembered value; the current one is remembered from now on.
+template <class T>
+std::pair<T, T> TakeChangedValue(CChangingValue<T>& value)
+{
+    const T previous = value.m_remembered;
+    if (!(value.m_current == value.m_remembered))
+        value.m_remembered = value.m_current;
+    return {value.m_current, previous};
+}
+
+// Removes the first pair whose key matches, keeping the others in order; false when none does.
+template <class TValue, class TKey>
+bool RemovePairByKey(std::vector<std::pair<TValue, TKey>>& pairs, const TKey& key)
+{
+    const auto it = std::find_if(pairs.begin(), pairs.end(), [&key](const auto& pair) { return pair.second == key; });
+    if (it == pairs.end())
+        return false;
+    pairs.erase(it);
+    return true;
+}
+
+// Reads of a block's or a connector's custom properties; a missing property gives the default.
+bool HasLogicProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName);
+bool ReadBoolProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName, bool bDefault);
+float ReadFloatProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName, float fDefault);
+// A string, locale-string, place-file or logic-file property as its text; empty when absent.
+Engine::CString ReadStringProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName);
+
+// One field of a controller's saved state, by the archive's direction: a bool as one byte (non-zero reads as
+// true), an int32 as four bytes.
+void SerializeBool(CArchive& ar, bool& bValue);
+void SerializeInt32(CArchive& ar, int32_t& nValue);
+
+// Fires one connector through the game part as the flow controllers pass the flow on: the activation's Initial and
+// Interactive flags and its two time values.
+void FireConnector(CPartGame& partGame, LogicSDK::CLogicConnector* pConnector, const CLogicActivation& activation);
+// FireConnector for every output connector of the list's group, in order.
+void FireOutputs(CPartGame& partGame, LogicSDK::CLogicConnectorList* pList, const CLogicActivation& activation);

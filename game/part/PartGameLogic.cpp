@@ -1,0 +1,281 @@
+// The game part's services to the chapter's logic controllers.
+
+#include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/logic/LogicPropertyHolder.h"
+#include "game/logic/QuestControllers.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicHOController.h"
+#include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceQueries.h"
+
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicConnector;
+
+CQuestLogicController* CPartGame::FindControllerByBlock(const CLogicBlock* pBlock)
+{
+    return m_controllerTable.Find(pBlock);
+}
+
+CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock)
+{
+    PlaceSDK::CPlaceObjectInstance* pPlaceObject = GetPlaceObjectProperty(pBlock->m_properties, "PlaceObject");
+    auto* pObject = m_controllerTable.Create<CQuestObject>(this, pBlock, pPlaceObject);
+    m_controllerTable.Register(pBlock, pObject);
+    m_questObjects.push_back(pObject);
+    if (pPlaceObject != nullptr)
+        m_questObjectsByPlaceObject[&pPlaceObject->GetObject()] = pObject;
+    return pObject;
+}
+
+CQuestLocationController* CPartGame::CreateLocationController(CLogicBlock* pBlock)
+{
+    auto* pLocation = m_controllerTable.Create<CQuestLocationController>(this, pBlock);
+    m_controllerTable.Register(pBlock, pLocation);
+    m_locations.push_back(pLocation);
+    return pLocation;
+}
+
+void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, int32_t /*nValue*/, bool bInteractive,
+                                   bool bThird, bool /*bFourth*/, double fTime1, double fTime2)
+{
+    CQuestLogicController* pController = FindControllerByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
+    if (pController == nullptr)
+        return;
+    CLogicActivation activation;
+    activation.m_pConnector = pConnector;
+    activation.m_fFadeTime = ReadFloatProperty(pConnector->m_properties, "FadeTime", 0.0f);
+    activation.m_fTime1 = fTime1;
+    activation.m_fTime2 = fTime2;
+    activation.m_bInitial = bInitial;
+    activation.m_bInteractive = bInteractive;
+    activation.m_bThird = bThird;
+    pController->Activate(activation);
+}
+
+bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
+                                     Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
+                                     bool& bPlayForward, bool& bEndless)
+{
+    if (!HasLogicProperty(properties, pName))
+        return false;
+    if (!m_pPlaceFiles)
+        throw Engine::CException("CPartGame::ResolveSceneProperty(...) : FAILED : No place files for scene '%s'",
+                                 pName);
+    CLogicPropertyHolder holder(properties);
+    PlaceSDK::CSceneIntervalRef interval = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, pName);
+    sceneName = interval.m_sName;
+    pPlace = interval.m_pFile;
+    bPlayForward = ReadBoolProperty(properties, "ScenePlayForward", true);
+    bEndless = ReadBoolProperty(properties, "SceneEndless", false);
+    return true;
+}
+
+void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
+{
+    m_requests.pOpenPuzzle = pController;
+}
+
+void CPartGame::SkipLogicObject(double /*fTime1*/, double /*fTime2*/)
+{
+    if (m_requests.pOpenPuzzle == nullptr)
+        return;
+    m_requests.pOpenPuzzle->m_bCompleted = true;
+    m_requests.pOpenPuzzle = nullptr;
+}
+
+void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool /*bDisableZoom*/)
+{
+    if (m_pGameApp == nullptr)
+        return;
+    const PlaceSDK::CPlaceCustomProperties& properties = pController->m_pBlock->GetMaster()->m_properties;
+    Engine::SMiniGameParams params;
+    params.className = ReadStringProperty(properties, "MiniGameClass");
+    params.placeFile = ReadStringProperty(properties, "PlaceFile");
+    params.menuPlaceFile = ReadStringProperty(properties, "MenuPlaceFile");
+    params.stringParam = ReadStringProperty(properties, "MiniGameStringParam");
+    params.nIntParam = LogicSDK::GetIntegerProperty(properties, "MiniGameIntParam");
+    params.hintTextId = ReadStringProperty(properties, "HintTextLocaleID");
+    m_pGameApp->StartMiniGame(params);
+}
+
+void CPartGame::ActivateState(double fTime1, double fTime2)
+{
+    m_requests.fActivationTime1 = fTime1;
+    m_requests.fActivationTime2 = fTime2;
+}
+
+void CPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, CLogicBlock* pBlock, double /*fTime1*/,
+                                      double /*fTime2*/)
+{
+    m_requests.pHiddenObjectScene = pBlock;
+    m_requests.nHiddenObjectFlags = nConnectorFlags;
+}
+
+void CPartGame::PickupObject(CQuestObject* pObject, bool /*bFly*/, int32_t /*nFirst*/, int32_t /*nSecond*/)
+{
+    pObject->m_bActive = false;
+    m_requests.pickups.push_back(pObject);
+}
+
+bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
+{
+    CLogicBlock* pMaster = pBlock->GetMaster();
+    if (pMaster->GetListCount() < 2)
+        return false;
+    LogicSDK::CLogicConnectorList* pList = pMaster->GetList(1);
+    for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
+        CLogicBlock* pTarget = CLogicBlock::GetOutputConnector(pList, i)->m_pTarget->GetBlock()->GetMaster();
+        if (Engine::DynamicCast<LogicSDK::CLogicTerminatorBlock>(pTarget) == nullptr ||
+            !HasLogicProperty(pTarget->m_properties, "HiddenObjectIndex"))
+            continue;
+        nIndex = LogicSDK::GetIntegerProperty(pTarget->m_properties, "HiddenObjectIndex");
+        logicFile = Engine::CString();
+        for (const auto& entry : m_logicFiles) {
+            if (entry.first == &pTarget->GetDocument())
+                logicFile = entry.second;
+        }
+        return true;
+    }
+    return false;
+}
+
+CLogicBlock* CPartGame::FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex)
+{
+    if (m_pChapterDocument == nullptr)
+        return nullptr;
+    LogicSDK::CLogicIterator it(*m_pChapterDocument, false, false);
+    while (it.Next()) {
+        CLogicBlock* pBlock = it.GetCurrent();
+        if (Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock) != nullptr &&
+            HasLogicProperty(pBlock->m_properties, "HiddenObjectIndex") &&
+            LogicSDK::GetIntegerProperty(pBlock->m_properties, "HiddenObjectIndex") == nIndex &&
+            ReadStringProperty(pBlock->m_properties, "LogicFile").Equals(logicFile))
+            return pBlock;
+    }
+    return nullptr;
+}
+
+void CPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double /*fTime1*/,
+                                        double /*fTime2*/)
+{
+    if (pController->m_pHiddenObjectBlock != nullptr) {
+        auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
+            FindControllerByBlock(pController->m_pHiddenObjectBlock));
+        if (pScene != nullptr)
+            pScene->m_bCompleted = true;
+    }
+    m_requests.pHiddenObjectScene = nullptr;
+}
+
+void CPartGame::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
+{
+    m_deferredSummators.emplace_back(pController, activation);
+}
+
+void CPartGame::FireDeferredSummators()
+{
+    // Firing may defer further activations; those wait for the next round.
+    auto deferred = std::move(m_deferredSummators);
+    m_deferredSummators.clear();
+    for (const auto& [pController, activation] : deferred)
+        CQuestSummatorController::Fire(*pController, activation);
+}
+
+void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t /*nFirst*/, int32_t /*nSecond*/)
+{
+    m_floatingMessage = text;
+    m_fFloatingMessageTime = m_fFloatingMessageShowTime;
+}
+
+void CPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
+{
+    m_requests.pPersonParts = &properties;
+    m_requests.bShowPersonParts = bShow;
+}
+
+void CPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
+                                  bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
+{
+    m_requests.personMessage = text;
+    m_requests.pMessage = pController;
+    m_requests.bMessageAtLeft = bAtLeft;
+    m_requests.bQuoteAtCenter = bQuoteAtCenter;
+    m_requests.pAvatar = pAvatar;
+}
+
+void CPartGame::PlayMessageVoice(const Engine::CString& id)
+{
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetChapterSampleBank();
+    const Engine::CString sample = Engine::CString::Format("chapter%i_%s", m_nChapterId, id.CStr());
+    if (pBank && pBank->HasSample(sample.CStr())) {
+        pBank->PlayFx(sample.CStr());
+        return;
+    }
+    const char* pPart = pBank && pBank->GetPart() != nullptr ? pBank->GetPart()->m_name.CStr() : "";
+    Engine::CLogger::GetInstance().Printf("ERROR! Message sample not found. ID: %s. Sample bank part: %s",
+                                          sample.CStr(), pPart);
+}
+
+void CPartGame::EndFloatingMessage()
+{
+    if (m_fFloatingMessageTime > 0.0f)
+        m_fFloatingMessageTime = 0.0f;
+}
+
+void CPartGame::OnChapterEnd()
+{
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    if (log.GetSurveyLogging())
+        log.Printf("SURVEY: %s = %f",
+                   Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", GetChapterOrdinal()).CStr(), m_fPlayTime);
+}
+
+PlaceSDK::CPlaceObjectInstance* CPartGame::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
+                                                                  const char* pName)
+{
+    if (!m_pPlaceFiles || !HasLogicProperty(properties, pName))
+        return nullptr;
+    CLogicPropertyHolder holder(properties);
+    return PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, pName, nullptr, true, true);
+}
+
+CQuestObject* CPartGame::FindQuestObject(const PlaceSDK::CPlaceObject* pObject)
+{
+    const auto it = m_questObjectsByPlaceObject.find(pObject);
+    return it != m_questObjectsByPlaceObject.end() ? it->second : nullptr;
+}
+
+Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetCommonSampleBank() { return m_pCommonBank; }
+
+Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetChapterSampleBank() { return m_pChapterBank; }
+
+Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> CPartGame::GetPlaceFileManager() { return m_pPlaceFiles; }
+
+Engine::CRefPtr<CQuestTutorial> CPartGame::GetTutorial() { return m_pTutorial; }
+
+bool CPartGame::AreCheatsActive() const { return m_pGameApp != nullptr && m_pGameApp->AreCheatsActive(); }
+
+bool CPartGame::AreAchievementsEnabled() const
+{
+    return m_pGameApp != nullptr && m_pGameApp->AreAchievementsEnabled();
+}
+
+Engine::CLocaleManager& CPartGame::GetLocaleManager() const
+{
+    if (m_pGameApp == nullptr)
+        throw Engine::CException("CPartGame::GetLocaleManager(...) : FAILED : No application");
+    return m_pGameApp->GetLocaleManager();
+}
+
+int32_t CPartGame::GetScreenWidth() const
+{
+    if (m_pGameApp == nullptr || m_pGameApp->GetGraphics() == nullptr)
+        return 0;
+    return m_pGameApp->GetGraphics()->m_videoMode.m_nWidth;
+}

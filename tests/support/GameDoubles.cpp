@@ -1,0 +1,253 @@
+#include "tests/support/GameDoubles.h"
+
+#include "engine/core/MemFile.h"
+#include "game/logic/QuestControllers.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlacePropertyValue.h"
+
+#include <sstream>
+
+namespace TestSupport {
+
+namespace {
+
+std::string NameOf(const LogicSDK::CLogicBlock* pBlock)
+{
+    return pBlock != nullptr ? pBlock->GetMaster()->m_sName.CStr() : "null";
+}
+
+std::string Times(double fTime1, double fTime2)
+{
+    std::ostringstream text;
+    text << fTime1 << " " << fTime2;
+    return text.str();
+}
+
+// The XML text with the characters that would end an attribute or element escaped.
+std::string Escaped(const std::string& text)
+{
+    std::string result;
+    for (char c : text) {
+        switch (c) {
+        case '<': result += "&lt;"; break;
+        case '>': result += "&gt;"; break;
+        case '&': result += "&amp;"; break;
+        case '"': result += "&quot;"; break;
+        default: result += c;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string ConnectorLabel(const LogicSDK::CLogicConnector* pConnector)
+{
+    return NameOf(pConnector->m_pSource->GetBlock()) + ">" + NameOf(pConnector->m_pTarget->GetBlock());
+}
+
+void CRecordingQuestObject::Activate(const CLogicActivation& activation)
+{
+    m_pCalls->push_back("Activate object " + NameOf(m_pObjectBlock));
+    CQuestObject::Activate(activation);
+}
+
+void CRecordingLocation::Activate(const CLogicActivation& activation)
+{
+    m_pCalls->push_back("Activate location " + NameOf(m_pBlock));
+    CQuestLocationController::Activate(activation);
+}
+
+void CRecordingTutorial::OnLogicBlock(const Engine::CString& blockName)
+{
+    m_pCalls->push_back(std::string("OnLogicBlock ") + blockName.CStr());
+    CQuestTutorial::OnLogicBlock(blockName);
+}
+
+CRecordingPartGame::CRecordingPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
+    : CPartGame(pApp, nChapterId)
+{
+    // Counted like every state; the test owns it on the stack, so the count never drops to zero.
+    AddRef();
+}
+
+CRecordingPartGame::~CRecordingPartGame() = default;
+
+void CRecordingPartGame::SetLocaleStrings(const std::vector<std::pair<std::string, std::string>>& strings)
+{
+    std::string xml = "<locales><locale lang=\"EN\"><strings>";
+    for (const auto& [id, text] : strings)
+        xml += "<string id=\"" + Escaped(id) + "\">" + Escaped(text) + "</string>";
+    xml += "</strings></locale></locales>";
+    CMemFile file(xml.data(), static_cast<int>(xml.size()));
+    m_locale.LoadFromStream(file, "EN", nullptr);
+    m_locale.SetActiveLocale("EN");
+}
+
+CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBlock)
+{
+    Record("CreateQuestObject " + NameOf(pBlock));
+    CQuestControllerTable& table = GetControllerTable();
+    auto* pObject = table.Create<CRecordingQuestObject>(this, pBlock, m_calls);
+    pObject->m_pPlaceObject = GetPlaceObjectProperty(pBlock->m_properties, "PlaceObject");
+    if (pObject->m_pPlaceObject != nullptr)
+        m_questObjectsByPlaceObject[&pObject->m_pPlaceObject->GetObject()] = pObject;
+    table.Register(pBlock, pObject);
+    m_questObjects.push_back(pObject);
+    return pObject;
+}
+
+CQuestLocationController* CRecordingPartGame::CreateLocationController(LogicSDK::CLogicBlock* pBlock)
+{
+    Record("CreateLocationController " + NameOf(pBlock));
+    CQuestControllerTable& table = GetControllerTable();
+    auto* pLocation = table.Create<CRecordingLocation>(this, pBlock, m_calls);
+    table.Register(pBlock, pLocation);
+    m_locations.push_back(pLocation);
+    return pLocation;
+}
+
+void CRecordingPartGame::ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
+                                            bool bInteractive, bool bThird, bool bFourth, double fTime1,
+                                            double fTime2)
+{
+    std::ostringstream line;
+    line << "Execute " << ConnectorLabel(pConnector) << " " << bInitial << " " << nValue << " " << bInteractive << " "
+         << bThird << " " << bFourth << " " << Times(fTime1, fTime2);
+    Record(line.str());
+    if (m_bFire)
+        CPartGame::ExecuteActionBlock(pConnector, bInitial, nValue, bInteractive, bThird, bFourth, fTime1, fTime2);
+}
+
+bool CRecordingPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
+                                              Engine::CString& sceneName,
+                                              Engine::CRefPtr<PlaceSDK::CPlaceFile>& /*pPlace*/, bool& bPlayForward,
+                                              bool& bEndless)
+{
+    if (!HasLogicProperty(properties, pName))
+        return false;
+    Record(std::string("ResolveSceneProperty ") + pName);
+    sceneName = m_sceneName.c_str();
+    bPlayForward = ReadBoolProperty(properties, "ScenePlayForward", true);
+    bEndless = ReadBoolProperty(properties, "SceneEndless", false);
+    return true;
+}
+
+void CRecordingPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
+{
+    Record("CreateQuestLogicObject " + NameOf(pController->m_pBlock));
+    CPartGame::CreateQuestLogicObject(pController);
+}
+
+void CRecordingPartGame::SkipLogicObject(double fTime1, double fTime2)
+{
+    Record("SkipLogicObject " + Times(fTime1, fTime2));
+    CPartGame::SkipLogicObject(fTime1, fTime2);
+}
+
+void CRecordingPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
+{
+    Record("StartMiniGame " + NameOf(pController->m_pBlock) + " " + std::to_string(bDisableZoom));
+}
+
+void CRecordingPartGame::ActivateState(double fTime1, double fTime2)
+{
+    Record("ActivateState " + Times(fTime1, fTime2));
+    CPartGame::ActivateState(fTime1, fTime2);
+}
+
+void CRecordingPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
+                                               double fTime2)
+{
+    Record("OpenHiddenObjectScene " + std::to_string(nConnectorFlags) + " " + NameOf(pBlock) + " " +
+           Times(fTime1, fTime2));
+    CPartGame::OpenHiddenObjectScene(nConnectorFlags, pBlock, fTime1, fTime2);
+}
+
+void CRecordingPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nFirst, int32_t nSecond)
+{
+    Record("PickupObject " + NameOf(pObject->m_pObjectBlock) + " " + std::to_string(bFly) + " " +
+           std::to_string(nFirst) + " " + std::to_string(nSecond));
+    CPartGame::PickupObject(pObject, bFly, nFirst, nSecond);
+}
+
+bool CRecordingPartGame::GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
+                                                   int32_t& nIndex)
+{
+    const auto it = m_hiddenObjectIndexes.find(pBlock->GetMaster());
+    if (it == m_hiddenObjectIndexes.end())
+        return CPartGame::GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex);
+    logicFile = it->second.first;
+    nIndex = it->second.second;
+    return true;
+}
+
+void CRecordingPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1,
+                                                 double fTime2)
+{
+    Record("OnHiddenObjectSceneDone " + NameOf(pController->m_pBlock) + " " + Times(fTime1, fTime2));
+    CPartGame::OnHiddenObjectSceneDone(pController, fTime1, fTime2);
+}
+
+void CRecordingPartGame::DeferSummatorActivation(CQuestSummatorController* pController,
+                                                 const CLogicActivation& activation)
+{
+    Record("DeferSummatorActivation " + NameOf(pController->m_pBlock) + " " + ConnectorLabel(activation.m_pConnector));
+    CPartGame::DeferSummatorActivation(pController, activation);
+}
+
+void CRecordingPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond)
+{
+    Record(std::string("ShowFailFeedback ") + text.CStr());
+    CPartGame::ShowFailFeedback(text, nFirst, nSecond);
+}
+
+void CRecordingPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
+{
+    Record("ShowPersonParts " + std::to_string(bShow));
+    CPartGame::ShowPersonParts(properties, bShow);
+}
+
+void CRecordingPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController,
+                                           bool bAtLeft, bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
+{
+    Record(std::string("ShowPersonMessage ") + text.CStr() + " " + NameOf(pController->m_pBlock) + " " +
+           std::to_string(bAtLeft) + " " + std::to_string(bQuoteAtCenter) + " " +
+           (pAvatar != nullptr ? pAvatar->GetObject().GetName().CStr() : "null"));
+    CPartGame::ShowPersonMessage(text, pController, bAtLeft, bQuoteAtCenter, pAvatar);
+}
+
+void CRecordingPartGame::PlayMessageVoice(const Engine::CString& id)
+{
+    Record(std::string("PlayMessageVoice ") + id.CStr());
+    CPartGame::PlayMessageVoice(id);
+}
+
+void CRecordingPartGame::EndFloatingMessage()
+{
+    Record("EndFloatingMessage");
+    CPartGame::EndFloatingMessage();
+}
+
+void CRecordingPartGame::OnChapterEnd()
+{
+    Record("OnChapterEnd");
+    CPartGame::OnChapterEnd();
+}
+
+}  // namespace TestSupport
+
+namespace TestSupport {
+
+PlaceSDK::CPlaceObjectInstance* CRecordingPartGame::GetPlaceObjectProperty(
+    const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
+{
+    const auto* pValue = PlaceSDK::ValueAs<PlaceSDK::CPlaceObjectRefValue>(properties.FindValue(Engine::CString(pName)));
+    if (pValue == nullptr || pValue->GetValue().m_names.empty())
+        return nullptr;
+    const auto it = m_placeObjects.find(pValue->GetValue().m_names.back().CStr());
+    return it != m_placeObjects.end() ? it->second : nullptr;
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,129 @@
+#pragma once
+// Doubles of the game for the tests of its logic controllers: a game part that records every call the controllers
+// make of it (one line each, blocks by name and connectors as "source>target") before doing its own work, and a
+// quest object, a location and a tutorial that record their activations and notices into the same list.
+//
+//   TestSupport::CRecordingPartGame game;            // no application: its own locale, cheats and screen width
+//   game.SetLocaleStrings({{"HELLO", "Hello"}});
+//   CreateBlockControllers(game, document);
+//   game.ExecuteActionBlock(pConnector, false, -1, true, false, false, 1.0, 2.0);
+//   EXPECT_EQ(game.m_calls, (std::vector<std::string>{"Execute init>memory 0 -1 1 0 0 1 2", ...}));
+
+#include "engine/core/LocaleManager.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TestSupport {
+
+// "source>target" by the blocks' names of the connector's ends.
+std::string ConnectorLabel(const LogicSDK::CLogicConnector* pConnector);
+
+class CRecordingQuestObject final : public CQuestObject {
+public:
+    CRecordingQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock, std::vector<std::string>& calls)
+        : CQuestObject(pPartGame, pBlock, nullptr), m_pCalls(&calls)
+    {
+    }
+    // "Activate object <block>", then the object's own work.
+    void Activate(const CLogicActivation& activation) override;
+
+private:
+    std::vector<std::string>* m_pCalls;
+};
+
+class CRecordingLocation final : public CQuestLocationController {
+public:
+    CRecordingLocation(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock, std::vector<std::string>& calls)
+        : CQuestLocationController(pPartGame, pBlock), m_pCalls(&calls)
+    {
+    }
+    // "Activate location <block>", then the location's own work.
+    void Activate(const CLogicActivation& activation) override;
+
+private:
+    std::vector<std::string>* m_pCalls;
+};
+
+class CRecordingTutorial final : public CQuestTutorial {
+public:
+    explicit CRecordingTutorial(std::vector<std::string>& calls) : m_pCalls(&calls) {}
+    // "OnLogicBlock <name>", then the tutorial's own work.
+    void OnLogicBlock(const Engine::CString& blockName) override;
+
+private:
+    std::vector<std::string>* m_pCalls;
+};
+
+class CRecordingPartGame : public CPartGame {
+public:
+    // The application may be null: cheats, achievements, the locale and the screen width are the double's own.
+    explicit CRecordingPartGame(Engine::CGameApplication* pApp = nullptr, int32_t nChapterId = 1);
+    ~CRecordingPartGame() override;
+
+    // The active locale of the double's locale manager holds exactly these (id, text) pairs.
+    void SetLocaleStrings(const std::vector<std::pair<std::string, std::string>>& strings);
+    // The place objects that "place object" properties name, by the path's last name; a name not here is not
+    // found.
+    std::map<std::string, PlaceSDK::CPlaceObjectInstance*> m_placeObjects;
+
+    // Recorded, then made as a recording object (on its place object) or location and registered as the game part
+    // does.
+    CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock) override;
+    CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock) override;
+    // Recorded; the connector is fired on only when m_bFire is set.
+    void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue, bool bInteractive,
+                            bool bThird, bool bFourth, double fTime1, double fTime2) override;
+    // Recorded when the property is present, then answered with m_sceneName and the block's play-forward and
+    // endless properties as the game part reads them (no place file).
+    bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
+                              Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
+                              bool& bPlayForward, bool& bEndless) override;
+    void CreateQuestLogicObject(CQuestActionObjectController* pController) override;
+    void SkipLogicObject(double fTime1, double fTime2) override;
+    // Recorded only: the application would make the mini-game.
+    void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom) override;
+    void ActivateState(double fTime1, double fTime2) override;
+    void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
+                               double fTime2) override;
+    void PickupObject(CQuestObject* pObject, bool bFly, int32_t nFirst, int32_t nSecond) override;
+    // Answered by m_hiddenObjectIndexes when the block is there, else by the game part; not recorded.
+    bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
+                                   int32_t& nIndex) override;
+    void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2) override;
+    void DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation) override;
+    void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond) override;
+    void ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow) override;
+    void ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
+                           bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar) override;
+    void PlayMessageVoice(const Engine::CString& id) override;
+    void EndFloatingMessage() override;
+    void OnChapterEnd() override;
+    PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
+                                                           const char* pName) override;
+    bool AreCheatsActive() const override { return m_bCheats; }
+    bool AreAchievementsEnabled() const override { return m_bAchievements; }
+    Engine::CLocaleManager& GetLocaleManager() const override { return m_locale; }
+    int32_t GetScreenWidth() const override { return m_nScreenWidth; }
+
+    std::vector<std::string> m_calls;
+    bool m_bFire = false;
+    bool m_bCheats = false;
+    bool m_bAchievements = false;
+    int32_t m_nScreenWidth = 1024;
+    std::string m_sceneName;
+    std::map<const LogicSDK::CLogicBlock*, std::pair<Engine::CString, int32_t>> m_hiddenObjectIndexes;
+
+private:
+    void Record(const std::string& line) { m_calls.push_back(line); }
+
+    mutable Engine::CLocaleManager m_locale;
+};
+
+}  // namespace TestSupport

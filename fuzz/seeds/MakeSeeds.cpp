@@ -30,18 +30,18 @@
 #include "engine/scene/SceneSerialize.h"
 #include "engine/scene/ValueControllers.h"
 #include "engine/sound/tests/OggTone.h"
-#include "engine/video/tests/VideoClips.h"
+#include "tools/content/IvfWriter.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/particles/GlimLibrary.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceSceneHolder.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/GlimBuilder.h"
+#include "tools/content/GlimBuilder.h"
 #include "tests/support/GlimFakes.h"
 #include "tests/support/LogicFileBuilder.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/SprWriter.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 #include "tools/pak/PakWriter.h"
 
 #include <zlib.h>
@@ -608,6 +608,7 @@ void WriteFontTables(const fs::path& folder)
 void WriteSounds(const fs::path& folder)
 {
     using namespace TestSupport;
+    using namespace Content;
     std::vector<int16_t> ramp(400);
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = static_cast<int16_t>(static_cast<int>(i * 157 % 30000) - 15000);
@@ -649,8 +650,8 @@ void WriteSoundBank(const fs::path& folder)
 void WriteVideos(const fs::path& folder)
 {
     try {
-        Save(folder, "clip.ivf", VideoTests::WriteIvf(VideoTests::EncodeClip(32, 24, 4)).Str());
-        Save(folder, "odd.ivf", VideoTests::WriteIvf(VideoTests::EncodeClip(17, 9, 2)).Str());
+        Save(folder, "clip.ivf", Content::WriteIvf(Content::EncodeClip(32, 24, 4)).Str());
+        Save(folder, "odd.ivf", Content::WriteIvf(Content::EncodeClip(17, 9, 2)).Str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qv_fuzz_seeds: the VP8 encoder failed: %s\n", e.what());
         g_ok = false;
@@ -818,6 +819,7 @@ void WriteLogic(const fs::path& folder)
 void WriteGlim(const fs::path& folder)
 {
     using namespace TestSupport;
+    using namespace Content;
     for (uint32_t version : {0x24000u, 0x28000u}) {
         SGlimFile file;
         file.version = version;

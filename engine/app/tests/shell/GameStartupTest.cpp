@@ -10,9 +10,9 @@
 #include "engine/core/LocaleManager.h"
 #include "sdk/place/PlaceGameContent.h"
 #include "tests/support/ErrorOf.h"
-#include "tests/support/GameDataWriter.h"
-#include "tests/support/GlimBuilder.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/StartupContent.h"
+#include "tools/content/GlimBuilder.h"
+#include "tools/content/WavWriter.h"
 #include "sdk/particles/GlimFileManager.h"
 
 #include <algorithm>
@@ -69,7 +69,7 @@ public:
     int32_t m_nStoredSlot = -1;
 };
 
-using TestSupport::GameLocaleXml;
+using Content::GameLocaleXml;
 
 class GameStartupTest : public ShellTest {
 protected:
@@ -78,7 +78,7 @@ protected:
         ScreenTests::StateLog() = &m_states;
         m_dir.Write("data/xml/Locale.xml", GameLocaleXml());
         m_dir.Write("data/xml/game.xml", "<game><settings speed=\"1.5\"/></game>");
-        TestSupport::WriteGameData(m_dir);
+        Content::WriteGameData(m_dir.Path());
         Engine::CDirectXDrivers::SetVideoMemoryQuery(nullptr);
     }
     void TearDown() override {
@@ -377,10 +377,10 @@ TEST_F(GameStartupTest, StartupLoadsTheContentAndTheLoadingScreenDrawsBarEdgeAnd
 }
 
 TEST_F(GameStartupTest, AChapterLoadingPlaceIsShownWhileItLives) {
-    TestSupport::SGameData chapter;
+    Content::SGameData chapter;
     chapter.bar[0] = 300.0f;
     chapter.bar[1] = 100.0f;
-    TestSupport::WriteLoadingPlace(m_dir, "data/place/chapter.place", chapter);
+    Content::WriteLoadingPlace(m_dir.Path(), "data/place/chapter.place", chapter);
     CGameShellApp& app = Make("");
     ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
     auto* pContent = dynamic_cast<PlaceSDK::CGameContent*>(app.GetContent());
@@ -434,9 +434,9 @@ std::vector<std::string> BlockOf(const std::vector<std::string>& lines, const st
 TEST_F(GameStartupTest, ResourceReportWritesEveryFileManagersBlockInOrder) {
     m_dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"><sample id=\"click\" file=\"click.wav\"/>"
                                       "</part><part name=\"menu\"/></parts></sounds>");
-    m_dir.Write("data/ogg/click.wav", TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+    m_dir.Write("data/ogg/click.wav", Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
     m_dir.Write("data/map/first.map", "map");
-    const std::vector<uint8_t> glim = TestSupport::CGlimBuilder::Build(TestSupport::SGlimFile());
+    const std::vector<uint8_t> glim = Content::CGlimBuilder::Build(Content::SGlimFile());
     m_dir.Write("data/glim/sparks.glim", std::string(glim.begin(), glim.end()));
     CGameShellApp& app = Make("");
     ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
@@ -479,7 +479,7 @@ TEST_F(GameStartupTest, MissingContentFilesEndTheStartWithTheirMessages) {
     };
     for (const auto& [pFile, pMessage] : cases) {
         SCOPED_TRACE(pFile);
-        TestSupport::WriteGameData(m_dir);
+        Content::WriteGameData(m_dir.Path());
         std::remove(m_dir.File(pFile).c_str());
         CGameShellApp& app = Make("");
         EXPECT_FALSE(app.Start(m_clock));

@@ -263,7 +263,7 @@ void SaveEncoded(const fs::path& folder, const std::string& name, const std::fun
 // channels is 4.
 std::vector<uint8_t> MakePsd(uint32_t w, uint32_t h, uint16_t channels, uint16_t compression)
 {
-    TestSupport::CByteWriter out;
+    Content::CByteWriter out;
     out.Tag("8BPS").U16BE(1).Fill(0, 6).U16BE(channels).U32BE(h).U32BE(w).U16BE(8).U16BE(3);
     out.U32BE(0).U32BE(0).U32BE(0);
     out.U16BE(compression);
@@ -551,7 +551,7 @@ void WriteSprites(const fs::path& sprFolder, const fs::path& imageFolder)
         for (size_t i = 0; i < file.m_Images.size(); ++i) {
             AnimSDK::CEncodedImage record;
             file.m_Images[i]->Serialize(record);
-            TestSupport::CByteWriter out;
+            Content::CByteWriter out;
             out.U32(static_cast<uint32_t>(record.m_ImageSize));
             out.Bytes(record.m_pImage, record.m_ImageSize);
             if (record.m_pAlpha)
@@ -569,7 +569,7 @@ void WriteSprites(const fs::path& sprFolder, const fs::path& imageFolder)
 // 10 + n for the letter 'A' + n.
 void WriteFontTables(const fs::path& folder)
 {
-    TestSupport::CByteWriter kern;
+    Content::CByteWriter kern;
     kern.U8(0);
     const uint16_t pairs[][3] = {{10, 31, 0xFFB0}, {29, 10, 0xFFC4}, {20, 20, 12}};
     kern.U16BE(0).U16BE(1);
@@ -580,20 +580,20 @@ void WriteFontTables(const fs::path& folder)
 
     // One "kern" feature with one pair-adjustment lookup of two subtables: glyph pairs (format 1) and class pairs
     // (format 2).
-    TestSupport::CByteWriter pairPos1;
+    Content::CByteWriter pairPos1;
     pairPos1.U16BE(1).U16BE(12).U16BE(0x0004).U16BE(0).U16BE(1).U16BE(18);
     pairPos1.U16BE(1).U16BE(1).U16BE(10);                      // coverage: glyph 10
     pairPos1.U16BE(2).U16BE(11).U16BE(0xFFCE).U16BE(31).U16BE(0xFFF6);  // pair set of two
-    TestSupport::CByteWriter pairPos2;
+    Content::CByteWriter pairPos2;
     pairPos2.U16BE(2).U16BE(24).U16BE(0x0004).U16BE(0).U16BE(32).U16BE(42).U16BE(2).U16BE(2);
     pairPos2.U16BE(0).U16BE(0).U16BE(0).U16BE(0xFFEC);         // class 1 x class 1 = -20
     pairPos2.U16BE(1).U16BE(2).U16BE(12).U16BE(13);             // coverage: glyphs 12, 13
     pairPos2.U16BE(1).U16BE(12).U16BE(2).U16BE(1).U16BE(1);     // first classes from glyph 12
     pairPos2.U16BE(2).U16BE(1).U16BE(10).U16BE(11).U16BE(1);    // second classes: glyphs 10-11 in class 1
-    TestSupport::CByteWriter lookup;
+    Content::CByteWriter lookup;
     lookup.U16BE(2).U16BE(0).U16BE(2).U16BE(10).U16BE(static_cast<uint16_t>(10 + pairPos1.Size()));
     lookup.Bytes(pairPos1.Data().data(), pairPos1.Size()).Bytes(pairPos2.Data().data(), pairPos2.Size());
-    TestSupport::CByteWriter gpos;
+    Content::CByteWriter gpos;
     gpos.U8(1);
     gpos.U32BE(0x00010000).U16BE(10).U16BE(12).U16BE(26);
     gpos.U16BE(0);                                                // an empty script list

@@ -1,8 +1,8 @@
 #pragma once
-// ".glim" particle files built in memory, for content and tests. The system never writes the format, so this writer is the only
-// one: every record is described by a struct whose defaults are a new effect's, and the writer puts out the fields
-// the file's version holds, in file order, through CByteWriter. Curves are given by their field names; a curve not
-// given gets a default that makes a plain, visible effect.
+// ".glim" particle files built in memory, for content and tests. The system never writes the format, so this writer
+// is the only one: every record is described by a struct whose defaults are a new effect's, and the writer puts out
+// the fields the file's version holds, in file order, through CByteWriter. Curves are given by their field names; a
+// curve not given gets a default that makes a plain, visible effect.
 
 #include "tools/content/ByteWriter.h"
 

@@ -2,7 +2,9 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
+#include "engine/graphics/image/BitmapIO.h"
 #include "engine/graphics/image/ImageBuffer.h"
+#include "engine/graphics/image/ImageMemoryStream.h"
 #include "engine/graphics/sprites/SprDocument.h"
 #include "engine/graphics/sprites/SprFile.h"
 #include "engine/graphics/sprites/SprProfile.h"
@@ -63,6 +65,15 @@ void AddSpriteFiles(PlaceSDK::CPlaceDocument& document,
     document.GetSpriteFiles().Serialize(reader);
 }
 
+// The picture's pixels as the engine's image buffer, which leaves them the picture's.
+void View(const SImage& image, Engine::Graphics::CImageBuffer& view) {
+    view.m_Width = image.width;
+    view.m_Height = image.height;
+    view.m_Format = Engine::Graphics::CPixelFormat::R8G8B8A8;
+    view.m_pPixels = const_cast<uint8_t*>(image.pixels.data());
+    view.m_bPixelsNotOwned = true;
+}
+
 }  // namespace
 
 void WriteContentFile(const std::string& folder, const std::string& relative, const std::string& bytes) {
@@ -97,13 +108,8 @@ std::string SpriteFileBytes(const std::vector<SSprite>& sprites, int32_t nPageSi
         pSprite->m_bAutoCrop = false;
         pSprite->m_bFreeAfterCreate = false;
         for (size_t i = 0; i < sprite.frames.size(); ++i) {
-            const SImage& image = sprite.frames[i];
             Engine::Graphics::CImageBuffer view;
-            view.m_Width = image.width;
-            view.m_Height = image.height;
-            view.m_Format = Engine::Graphics::CPixelFormat::R8G8B8A8;
-            view.m_pPixels = const_cast<uint8_t*>(image.pixels.data());
-            view.m_bPixelsNotOwned = true;
+            View(sprite.frames[i], view);
             if (pSprite->AddFrame(view, std::to_string(i).c_str()) == nullptr)
                 throw std::runtime_error("sprite '" + sprite.name + "': a frame was refused");
         }
@@ -114,13 +120,23 @@ std::string SpriteFileBytes(const std::vector<SSprite>& sprites, int32_t nPageSi
     return Text(WriteSprBytes(file));
 }
 
+std::string PngBytes(const SImage& image) {
+    Engine::Graphics::CImageBuffer view;
+    View(image, view);
+    Engine::Graphics::CImageMemoryStream stream;
+    if (!Engine::Graphics::CBitmapIO::WritePNG(view, stream, false, -1))
+        throw std::runtime_error("a PNG picture could not be encoded");
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+}
+
 std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers) {
     std::vector<std::pair<std::string, std::vector<std::string>>> files;
     for (const SPlaceLayer& layer : layers)
         for (const SPlaceObject& object : layer.objects) {
             if (object.sprite.empty())
                 continue;
-            auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == object.sprFile; });
+            auto file =
+                std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == object.sprFile; });
             if (file == files.end())
                 file = files.emplace(files.end(), object.sprFile, std::vector<std::string>());
             if (std::find(file->second.begin(), file->second.end(), object.sprite) == file->second.end())
@@ -173,7 +189,8 @@ namespace {
 std::string LoadingPlace(const SGameData& data) {
     const float w = static_cast<float>(data.nBarWidth), h = static_cast<float>(data.nBarHeight);
     return PlaceFileBytes({{"bg",
-                            {{"workspace", data.workspace[0], data.workspace[1], data.workspace[2], data.workspace[3], "", ""},
+                            {{"workspace", data.workspace[0], data.workspace[1], data.workspace[2], data.workspace[3],
+                              "", ""},
                              // A picture of the place under the bar, of the bar's sprite.
                              {"backdrop", data.backdrop[0], data.backdrop[1], w, h, "spr/common.spr", "loading_bar"},
                              {"fill", data.bar[0], data.bar[1], w, h, "spr/common.spr", "loading_bar"}}}});

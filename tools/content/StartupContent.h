@@ -39,6 +39,9 @@ struct SSprite {
 // fonts are made from their pixels), written as a whole sprite file.
 std::string SpriteFileBytes(const std::vector<SSprite>& sprites, int32_t nPageSize = 256);
 
+// The picture as a PNG file (RGB: the first pictures of a game are opaque).
+std::string PngBytes(const SImage& image);
+
 // One object of a place layer: a region (no sprite) or a sprite object showing a sprite of one of the place's
 // sprite files. Position is the top-left corner (pivot 0).
 struct SPlaceObject {

@@ -1,7 +1,7 @@
 #pragma once
 // Builds WAV files field by field, so content gets plain PCM sounds and a test can set any header field, add chunks
-// anywhere and cut the file short. PCM data is given as bytes; IMA ADPCM data comes from a small encoder that picks each nibble by the
-// decoder's own rule, so decoding gives back exactly the encoder's reconstruction.
+// anywhere and cut the file short. PCM data is given as bytes; IMA ADPCM data comes from a small encoder that picks
+// each nibble by the decoder's own rule, so decoding gives back exactly the encoder's reconstruction.
 
 #include "tools/content/ByteWriter.h"
 

@@ -56,8 +56,10 @@ void FillRect(Content::SImage& image, int32_t x, int32_t y, int32_t w, int32_t h
 }
 
 void FillCircle(Content::SImage& image, float cx, float cy, float radius, uint32_t color, float ring) {
-    const int32_t x0 = static_cast<int32_t>(std::floor(cx - radius - 1)), x1 = static_cast<int32_t>(std::ceil(cx + radius + 1));
-    const int32_t y0 = static_cast<int32_t>(std::floor(cy - radius - 1)), y1 = static_cast<int32_t>(std::ceil(cy + radius + 1));
+    const int32_t x0 = static_cast<int32_t>(std::floor(cx - radius - 1));
+    const int32_t x1 = static_cast<int32_t>(std::ceil(cx + radius + 1));
+    const int32_t y0 = static_cast<int32_t>(std::floor(cy - radius - 1));
+    const int32_t y1 = static_cast<int32_t>(std::ceil(cy + radius + 1));
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x) {
             const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);

@@ -65,7 +65,8 @@ CSampleFont::CSampleFont(const std::string& sprite, float fPointSize) {
         Content::SImage& frame = m_sprite.frames.emplace_back();
         frame.width = pBitmap->m_Width;
         frame.height = pBitmap->m_Height;
-        frame.pixels.assign(pBitmap->m_pPixels, pBitmap->m_pPixels + static_cast<size_t>(frame.width) * frame.height * 4);
+        const size_t nBytes = static_cast<size_t>(frame.width) * frame.height * 4;
+        frame.pixels.assign(pBitmap->m_pPixels, pBitmap->m_pPixels + nBytes);
     }
     m_glyphs = sink.m_Chars;
     m_kerning = sink.m_KerningPairs;

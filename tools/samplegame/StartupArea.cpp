@@ -5,9 +5,6 @@
 #include "tools/samplegame/SampleFonts.h"
 #include "tools/samplegame/SampleGame.h"
 
-#include "engine/graphics/image/BitmapIO.h"
-#include "engine/graphics/image/ImageBuffer.h"
-#include "engine/graphics/image/ImageMemoryStream.h"
 #include "tools/content/StartupContent.h"
 #include "tools/content/WavWriter.h"
 
@@ -119,19 +116,6 @@ std::string Click(float frequency) {
     return Content::WriteWav(Content::PcmWav(1, 16, nRate, Content::Pcm16(samples))).Str();
 }
 
-std::string Png(const SImage& image) {
-    Engine::Graphics::CImageBuffer view;
-    view.m_Width = image.width;
-    view.m_Height = image.height;
-    view.m_Format = Engine::Graphics::CPixelFormat::R8G8B8A8;
-    view.m_pPixels = const_cast<uint8_t*>(image.pixels.data());
-    view.m_bPixelsNotOwned = true;
-    Engine::Graphics::CImageMemoryStream stream;
-    if (!Engine::Graphics::CBitmapIO::WritePNG(view, stream, false, -1))
-        throw std::runtime_error("a PNG picture could not be encoded");
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
-}
-
 void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales>\n<locale lang=\"EN\">\n<strings>\n"
                       "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n</strings>\n<fonts>\n";
@@ -207,7 +191,8 @@ void WriteStartup(const std::string& data, const std::string& work) {
                                    {SplashPicture(labels, "Quorvel Games", "presents", 0.2f),
                                     SplashPicture(labels, kTitle, kSubtitle, 0.5f)}}},
                                  1024));
-    Content::WriteContentFile(work, "splash.png", Png(SplashPicture(labels, "QVEngine", "a data-driven 2D engine", 0.8f)));
+    Content::WriteContentFile(work, "splash.png",
+                              Content::PngBytes(SplashPicture(labels, "QVEngine", "a data-driven 2D engine", 0.8f)));
 }
 
 }  // namespace SampleGame

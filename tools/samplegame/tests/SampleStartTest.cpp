@@ -81,7 +81,8 @@ TEST_P(SampleStartsTest, ReadsEveryStartupFileShowsTheFirstScreenAndStopsInOrder
     const bool bLoaded = pGame->WaitForLog(
         [](const std::string& log) {
             const size_t fonts = log.find("File : spr/fonts.spr");
-            return fonts != std::string::npos && log.find("[CSprFile::CreateTextures(...) end]", fonts) != std::string::npos;
+            return fonts != std::string::npos &&
+                   log.find("[CSprFile::CreateTextures(...) end]", fonts) != std::string::npos;
         },
         60.0);
     if (!pGame->HasEnded())

@@ -14,7 +14,7 @@
 #include "engine/sound/SoundDriver.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundOutputDSound.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -61,8 +61,8 @@ const std::map<std::string, std::string>& VoiceFiles()
         std::map<std::string, std::string> out;
         for (uint32_t nRate : {kOutputRate, kOutputRate / 2})
             for (int v = 0; v < kVoices; ++v)
-                out[VoiceName(v, nRate) + ".wav"] = TestSupport::WriteWav(
-                    TestSupport::PcmWav(2, 16, nRate, TestSupport::Pcm16(VoiceSamples(v, nRate)))).Str();
+                out[VoiceName(v, nRate) + ".wav"] = Content::WriteWav(
+                    Content::PcmWav(2, 16, nRate, Content::Pcm16(VoiceSamples(v, nRate)))).Str();
         return out;
     }();
     return files;

@@ -10,7 +10,7 @@
 #include "engine/sound/SampleDecoder.h"
 #include "engine/sound/SamplePartList.h"
 #include "engine/sound/tests/OggTone.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
@@ -61,8 +61,8 @@ std::vector<int16_t> AdpcmInput()
 
 const std::string& AdpcmFile()
 {
-    static const std::string file = TestSupport::WriteWav(TestSupport::ImaAdpcmWav(
-        2, kAdpcmBlockAlign, kRate, TestSupport::EncodeImaAdpcm(AdpcmInput(), 2, kAdpcmBlockAlign))).Str();
+    static const std::string file = Content::WriteWav(Content::ImaAdpcmWav(
+        2, kAdpcmBlockAlign, kRate, Content::EncodeImaAdpcm(AdpcmInput(), 2, kAdpcmBlockAlign))).Str();
     return file;
 }
 
@@ -258,7 +258,7 @@ bool AdpcmDecodersAgree()
     if (!list.Prepare() || !list.DecodeAll(engine))
         return false;
     const auto [pData, nSize] = AdpcmBlocks();
-    const size_t nPerBlock = TestSupport::ImaSamplesPerBlock(2, kAdpcmBlockAlign);
+    const size_t nPerBlock = Content::ImaSamplesPerBlock(2, kAdpcmBlockAlign);
     std::vector<int16_t> reference(nSize / kAdpcmBlockAlign * nPerBlock * 2);
     for (size_t b = 0; b < nSize / kAdpcmBlockAlign; ++b)
         Reference::DecodeStereoBlock(pData + b * kAdpcmBlockAlign, kAdpcmBlockAlign, &reference[b * nPerBlock * 2]);
@@ -273,7 +273,7 @@ void AdpcmDecode_Reference(benchmark::State& state)
         return;
     }
     const auto [pData, nSize] = AdpcmBlocks();
-    std::vector<int16_t> buffer(TestSupport::ImaSamplesPerBlock(2, kAdpcmBlockAlign) * 2);
+    std::vector<int16_t> buffer(Content::ImaSamplesPerBlock(2, kAdpcmBlockAlign) * 2);
     for (auto _ : state) {
         for (size_t nOffset = 0; nOffset < nSize; nOffset += kAdpcmBlockAlign) {
             Reference::DecodeStereoBlock(pData + nOffset, kAdpcmBlockAlign, buffer.data());

@@ -8,7 +8,7 @@
 #include "engine/core/MemFile.h"
 #include "engine/video/BufferedDecoder.h"
 #include "engine/video/VideoDecoderVP8.h"
-#include "engine/video/tests/VideoClips.h"
+#include "tools/content/IvfWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <vpx/vp8dx.h>
@@ -30,7 +30,7 @@ constexpr int32_t kFrames = 250;
 
 const std::string& ClipFile()
 {
-    static const std::string file = VideoTests::WriteIvf(VideoTests::EncodeClip(kWidth, kHeight, kFrames)).Str();
+    static const std::string file = Content::WriteIvf(Content::EncodeClip(kWidth, kHeight, kFrames)).Str();
     return file;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/sound/SampleBank.h"
 #include "engine/sound/SoundDriverDSound.h"
 #include "engine/sound/SoundManager.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,7 @@ const std::string& Tone()
         std::vector<int16_t> samples(1102);
         for (size_t k = 0; k < samples.size(); ++k)
             samples[k] = static_cast<int16_t>((k % 50) * 400 - 10000);
-        return TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, TestSupport::Pcm16(samples))).Str();
+        return Content::WriteWav(Content::PcmWav(1, 16, 22050, Content::Pcm16(samples))).Str();
     }();
     return tone;
 }

@@ -34,7 +34,7 @@
 #include "engine/scene/SceneSerialize.h"
 #include "engine/scene/ValueControllers.h"
 #include "engine/sound/tests/OggTone.h"
-#include "engine/video/tests/VideoClips.h"
+#include "tools/content/IvfWriter.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/particles/GlimLibrary.h"
 #include "sdk/place/PlaceFile.h"
@@ -53,12 +53,12 @@
 #include "sdk/place/modifiers/PlaceMeshWrapModifier.h"
 #include "sdk/place/PlaceSceneHolder.h"
 #include "tests/support/ByteWriter.h"
-#include "tests/support/GlimBuilder.h"
+#include "tools/content/GlimBuilder.h"
 #include "tests/support/GlimFakes.h"
 #include "tests/support/LogicFileBuilder.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/SprWriter.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 #include "tools/pak/PakWriter.h"
 
 #include <zlib.h>
@@ -283,7 +283,7 @@ void SaveEncoded(const fs::path& folder, const std::string& name, const std::fun
 // channels is 4.
 std::vector<uint8_t> MakePsd(uint32_t w, uint32_t h, uint16_t channels, uint16_t compression)
 {
-    TestSupport::CByteWriter out;
+    Content::CByteWriter out;
     out.Tag("8BPS").U16BE(1).Fill(0, 6).U16BE(channels).U32BE(h).U32BE(w).U16BE(8).U16BE(3);
     out.U32BE(0).U32BE(0).U32BE(0);
     out.U16BE(compression);
@@ -571,7 +571,7 @@ void WriteSprites(const fs::path& sprFolder, const fs::path& imageFolder)
         for (size_t i = 0; i < file.m_Images.size(); ++i) {
             AnimSDK::CEncodedImage record;
             file.m_Images[i]->Serialize(record);
-            TestSupport::CByteWriter out;
+            Content::CByteWriter out;
             out.U32(static_cast<uint32_t>(record.m_ImageSize));
             out.Bytes(record.m_pImage, record.m_ImageSize);
             if (record.m_pAlpha)
@@ -589,7 +589,7 @@ void WriteSprites(const fs::path& sprFolder, const fs::path& imageFolder)
 // 10 + n for the letter 'A' + n.
 void WriteFontTables(const fs::path& folder)
 {
-    TestSupport::CByteWriter kern;
+    Content::CByteWriter kern;
     kern.U8(0);
     const uint16_t pairs[][3] = {{10, 31, 0xFFB0}, {29, 10, 0xFFC4}, {20, 20, 12}};
     kern.U16BE(0).U16BE(1);
@@ -600,20 +600,20 @@ void WriteFontTables(const fs::path& folder)
 
     // One "kern" feature with one pair-adjustment lookup of two subtables: glyph pairs (format 1) and class pairs
     // (format 2).
-    TestSupport::CByteWriter pairPos1;
+    Content::CByteWriter pairPos1;
     pairPos1.U16BE(1).U16BE(12).U16BE(0x0004).U16BE(0).U16BE(1).U16BE(18);
     pairPos1.U16BE(1).U16BE(1).U16BE(10);                      // coverage: glyph 10
     pairPos1.U16BE(2).U16BE(11).U16BE(0xFFCE).U16BE(31).U16BE(0xFFF6);  // pair set of two
-    TestSupport::CByteWriter pairPos2;
+    Content::CByteWriter pairPos2;
     pairPos2.U16BE(2).U16BE(24).U16BE(0x0004).U16BE(0).U16BE(32).U16BE(42).U16BE(2).U16BE(2);
     pairPos2.U16BE(0).U16BE(0).U16BE(0).U16BE(0xFFEC);         // class 1 x class 1 = -20
     pairPos2.U16BE(1).U16BE(2).U16BE(12).U16BE(13);             // coverage: glyphs 12, 13
     pairPos2.U16BE(1).U16BE(12).U16BE(2).U16BE(1).U16BE(1);     // first classes from glyph 12
     pairPos2.U16BE(2).U16BE(1).U16BE(10).U16BE(11).U16BE(1);    // second classes: glyphs 10-11 in class 1
-    TestSupport::CByteWriter lookup;
+    Content::CByteWriter lookup;
     lookup.U16BE(2).U16BE(0).U16BE(2).U16BE(10).U16BE(static_cast<uint16_t>(10 + pairPos1.Size()));
     lookup.Bytes(pairPos1.Data().data(), pairPos1.Size()).Bytes(pairPos2.Data().data(), pairPos2.Size());
-    TestSupport::CByteWriter gpos;
+    Content::CByteWriter gpos;
     gpos.U8(1);
     gpos.U32BE(0x00010000).U16BE(10).U16BE(12).U16BE(26);
     gpos.U16BE(0);                                                // an empty script list
@@ -628,6 +628,7 @@ void WriteFontTables(const fs::path& folder)
 void WriteSounds(const fs::path& folder)
 {
     using namespace TestSupport;
+    using namespace Content;
     std::vector<int16_t> ramp(400);
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = static_cast<int16_t>(static_cast<int>(i * 157 % 30000) - 15000);
@@ -669,8 +670,8 @@ void WriteSoundBank(const fs::path& folder)
 void WriteVideos(const fs::path& folder)
 {
     try {
-        Save(folder, "clip.ivf", VideoTests::WriteIvf(VideoTests::EncodeClip(32, 24, 4)).Str());
-        Save(folder, "odd.ivf", VideoTests::WriteIvf(VideoTests::EncodeClip(17, 9, 2)).Str());
+        Save(folder, "clip.ivf", Content::WriteIvf(Content::EncodeClip(32, 24, 4)).Str());
+        Save(folder, "odd.ivf", Content::WriteIvf(Content::EncodeClip(17, 9, 2)).Str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qv_fuzz_seeds: the VP8 encoder failed: %s\n", e.what());
         g_ok = false;
@@ -1107,6 +1108,7 @@ void WriteLogic(const fs::path& folder)
 void WriteGlim(const fs::path& folder)
 {
     using namespace TestSupport;
+    using namespace Content;
     for (uint32_t version : {0x24000u, 0x28000u}) {
         SGlimFile file;
         file.version = version;

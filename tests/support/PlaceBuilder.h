@@ -8,20 +8,15 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "tools/content/PlaceFileWriter.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace Engine::Scene {
-class CScene;
-}
-
 namespace TestSupport {
 
-// A whole ".place" file as the place-file manager reads it: the document, two words, a chunk header, the scene and
-// the chunk's end.
-std::vector<uint8_t> WritePlaceBytes(PlaceSDK::CPlaceDocument& document, Engine::Scene::CScene& scene);
+using Content::WritePlaceBytes;
 
 // A sprite object whose sprite reference is stood in for by a frame count.
 class CTestSpriteObject : public PlaceSDK::CPlaceSpriteObject {

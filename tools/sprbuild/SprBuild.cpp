@@ -9,6 +9,7 @@
 #include "engine/graphics/sprites/SprDocument.h"
 #include "engine/graphics/sprites/SprFile.h"
 #include "engine/graphics/sprites/SprProfile.h"
+#include "tools/content/SprFileWriter.h"
 
 #include <cerrno>
 #include <climits>
@@ -140,14 +141,7 @@ void WriteSpr(SprSDK::CSprFile& file, const std::string& path)
         throw Engine::CException("Can't create '%s'", path.c_str());
     try {
         CArchive archive(&out, true);
-        archive.WriteUInt32(SprSDK::CSprFile::kFileId);
-        archive.WriteUInt32(SprSDK::CSprFile::kSdkVersion);
-        // The reader skips the first chunk whatever it holds.
-        archive.BeginChunk(0, 0);
-        archive.EndChunk();
-        archive.BeginChunk(SprSDK::CSprFile::kSprChunkId, SprSDK::CSprFile::kSdkVersion);
-        file.Serialize(archive, SprSDK::CSprFile::kSdkVersion);
-        archive.EndChunk();
+        Content::WriteSpr(archive, file);
     } catch (...) {
         try {
             out.Discard();

@@ -5,7 +5,7 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
-#include "tests/support/GameDataWriter.h"
+#include "tools/content/StartupContent.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -23,11 +23,11 @@ class ProgressBarTest : public DesktopFixture {
 protected:
     ProgressBarTest() {
         EXPECT_TRUE(graphics.CreateQuadBatch());
-        TestSupport::SGameData data;
+        Content::SGameData data;
         data.folder = "";
         data.nBarFrames = 2;
         data.nBarWidth = 30;
-        TestSupport::WriteGameData(m_dir, data);
+        Content::WriteGameData(m_dir.Path(), data);
         CFileManager& files = CFileManager::GetInstance();
         files.SetLooseFiles(true);
         files.GetFolders().push_back(m_dir.Path().c_str());

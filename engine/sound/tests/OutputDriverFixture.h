@@ -9,7 +9,7 @@
 #include "engine/sound/tests/SoundFiles.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 
 #include <cstring>
 #include <functional>
@@ -36,12 +36,12 @@ protected:
         std::vector<int16_t> samples(nFrames);
         for (uint32_t k = 0; k < nFrames; ++k)
             samples[k] = value(k);
-        Write(name, TestSupport::WriteWav(TestSupport::PcmWav(1, 16, nRate, TestSupport::Pcm16(samples))));
+        Write(name, Content::WriteWav(Content::PcmWav(1, 16, nRate, Content::Pcm16(samples))));
     }
     // A tone of raw PCM bytes.
     void WritePcm(const std::string& name, uint16_t nChannels, uint16_t nBits, const std::string& bytes,
                   uint32_t nRate = 44100) {
-        Write(name, TestSupport::WriteWav(TestSupport::PcmWav(nChannels, nBits, nRate, bytes)));
+        Write(name, Content::WriteWav(Content::PcmWav(nChannels, nBits, nRate, bytes)));
     }
 
     // A sample of the driver made as the sound manager makes one: parts, buffers, output, listed.

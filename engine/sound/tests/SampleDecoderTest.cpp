@@ -5,7 +5,7 @@
 #include "engine/sound/tests/OggTone.h"
 #include "engine/sound/tests/SoundFiles.h"
 #include "tests/support/ErrorOf.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +20,7 @@ using Engine::Sound::CSampleDecoderWav;
 using Engine::Sound::CSamplePartList;
 using Engine::Sound::CWavImaAdpcmReader;
 using TestSupport::ErrorOf;
-using TestSupport::SWavFile;
+using Content::SWavFile;
 
 // Reads a source to its end in chunks of the given size.
 std::vector<uint8_t> ReadAll(Engine::Sound::CSampleSource& source, int32_t nChunk = 4096) {
@@ -37,7 +37,7 @@ std::vector<uint8_t> ReadAll(Engine::Sound::CSampleSource& source, int32_t nChun
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::vector<uint8_t> Bytes(const std::vector<int16_t>& samples) { return Bytes(TestSupport::Pcm16(samples)); }
+std::vector<uint8_t> Bytes(const std::vector<int16_t>& samples) { return Bytes(Content::Pcm16(samples)); }
 
 std::vector<int16_t> Ramp(size_t nCount, int nScale = 37) {
     std::vector<int16_t> samples(nCount);
@@ -103,7 +103,7 @@ TEST_F(SampleFileNames, NamesAreTriedWithOggThenWavThenAsGiven) {
         {{}, "none", {"none.ogg", "none.wav", "none"}, "none"},
         {{}, "gone.wav", {"gone.wav", "gone.wav.ogg", "gone.wav.wav", "gone.wav"}, "gone.wav"},
     };
-    const std::string wav = TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(8, '\0'))).Str();
+    const std::string wav = Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(8, '\0'))).Str();
     const std::string ogg = MakeOggTone(1, 22050, 100);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +145,7 @@ TEST_F(WavDecoder, PcmFilesGiveTheirFormatRateLengthAndData) {
         data[i] = static_cast<char>(i * 7);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.nFormat);
-        Write("a.wav", TestSupport::WriteWav(TestSupport::PcmWav(c.nChannels, c.nBits, 11025, data)));
+        Write("a.wav", Content::WriteWav(Content::PcmWav(c.nChannels, c.nBits, 11025, data)));
         CSampleDecoderWav decoder;
         decoder.SetName("a.wav");
         ASSERT_TRUE(decoder.Open());
@@ -169,22 +169,22 @@ TEST_F(WavDecoder, ChunksAroundTheHeaderAndTheDataSizeAreHandled) {
         bool bOpens;
         std::string expected;
     };
-    SWavFile riffBefore = TestSupport::PcmWav(1, 8, 8000, data);
+    SWavFile riffBefore = Content::PcmWav(1, 8, 8000, data);
     riffBefore.before = {{"RIFF", "1234"}, {"WAVE", ""}};
-    SWavFile listBefore = TestSupport::PcmWav(1, 8, 8000, data);
+    SWavFile listBefore = Content::PcmWav(1, 8, 8000, data);
     listBefore.before = {{"LIST", "info"}};
-    SWavFile listBetween = TestSupport::PcmWav(1, 8, 8000, data);
+    SWavFile listBetween = Content::PcmWav(1, 8, 8000, data);
     listBetween.between = {{"LIST", "info"}, {"fact", "1234"}};
-    SWavFile longFormat = TestSupport::PcmWav(1, 8, 8000, data);
+    SWavFile longFormat = Content::PcmWav(1, 8, 8000, data);
     longFormat.formatExtra = "\x00\x00";
-    SWavFile shortFormat = TestSupport::PcmWav(1, 8, 8000, data);
+    SWavFile shortFormat = Content::PcmWav(1, 8, 8000, data);
     shortFormat.nFormatSize = 14;
-    SWavFile rateZero = TestSupport::PcmWav(1, 8, 0, data);
-    SWavFile tag2 = TestSupport::PcmWav(1, 16, 8000, data);
+    SWavFile rateZero = Content::PcmWav(1, 8, 0, data);
+    SWavFile tag2 = Content::PcmWav(1, 16, 8000, data);
     tag2.nTag = 2;
-    SWavFile oversized = TestSupport::PcmWav(1, 8, 8000, data);
+    SWavFile oversized = Content::PcmWav(1, 8, 8000, data);
     oversized.nDataSize = 0x7FFFFFF0;
-    SWavFile emptyData = TestSupport::PcmWav(1, 8, 8000, "");
+    SWavFile emptyData = Content::PcmWav(1, 8, 8000, "");
     const SCase cases[] = {
         {"RIFF and WAVE chunks are skipped", riffBefore, true, data},
         {"any other chunk before fmt fails", listBefore, false, ""},
@@ -198,7 +198,7 @@ TEST_F(WavDecoder, ChunksAroundTheHeaderAndTheDataSizeAreHandled) {
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Write("a.wav", TestSupport::WriteWav(c.file));
+        Write("a.wav", Content::WriteWav(c.file));
         CSampleDecoderWav decoder;
         decoder.SetName("a.wav");
         EXPECT_EQ(decoder.Open(), c.bOpens);
@@ -211,7 +211,7 @@ TEST_F(WavDecoder, ChunksAroundTheHeaderAndTheDataSizeAreHandled) {
 }
 
 TEST_F(WavDecoder, AHeaderCutShortThrowsTheArchiveReadError) {
-    const std::string file = TestSupport::WriteWav(TestSupport::PcmWav(1, 8, 8000, "abcd")).Str();
+    const std::string file = Content::WriteWav(Content::PcmWav(1, 8, 8000, "abcd")).Str();
     struct SCase {
         size_t nCut;
         const char* error;
@@ -240,13 +240,13 @@ TEST_F(WavDecoder, ImaAdpcmFollowsTheNibbleRuleWithSaturationAndAClampedIndex) {
     for (int i = 0; i < 4; ++i)
         block.Bytes(nibbles, sizeof(nibbles));
     ASSERT_EQ(block.Size(), 52u);
-    Write("a.wav", TestSupport::WriteWav(TestSupport::ImaAdpcmWav(1, 52, 8000, block.Str())));
+    Write("a.wav", Content::WriteWav(Content::ImaAdpcmWav(1, 52, 8000, block.Str())));
     CSampleDecoderWav decoder;
     decoder.SetName("a.wav");
     ASSERT_TRUE(decoder.Open());
     EXPECT_EQ(decoder.GetFormat(), 1);
     EXPECT_EQ(decoder.GetLength(), 97u);
-    const std::vector<int16_t> expected = TestSupport::DecodeImaAdpcm(block.Str(), 1, 52);
+    const std::vector<int16_t> expected = Content::DecodeImaAdpcm(block.Str(), 1, 52);
     ASSERT_EQ(expected.size(), 97u);
     EXPECT_EQ(*std::max_element(expected.begin(), expected.end()), 32767);
     EXPECT_EQ(*std::min_element(expected.begin(), expected.end()), -32768);
@@ -273,11 +273,11 @@ TEST_F(WavDecoder, ImaAdpcmTableDecodingMatchesThePlainNibbleRuleForEveryIndexAn
             data += block.Str();
         }
         SCOPED_TRACE(nChannels);
-        Write("a.wav", TestSupport::WriteWav(TestSupport::ImaAdpcmWav(nChannels, nBlockAlign, 22050, data)));
+        Write("a.wav", Content::WriteWav(Content::ImaAdpcmWav(nChannels, nBlockAlign, 22050, data)));
         CSampleDecoderWav decoder;
         decoder.SetName("a.wav");
         ASSERT_TRUE(decoder.Open());
-        EXPECT_EQ(ReadAll(decoder), Bytes(TestSupport::DecodeImaAdpcm(data, nChannels, nBlockAlign)));
+        EXPECT_EQ(ReadAll(decoder), Bytes(Content::DecodeImaAdpcm(data, nChannels, nBlockAlign)));
     }
 }
 
@@ -292,11 +292,11 @@ TEST_F(WavDecoder, ImaAdpcmBlocksDecodeToTheEncodersFrames) {
         SCOPED_TRACE(c.nBlockAlign);
         std::vector<int16_t> decoded;
         const uint32_t nFrames = c.nSamplesPerBlock * 3;
-        std::string data = TestSupport::EncodeImaAdpcm(Ramp(size_t{nFrames} * c.nChannels), c.nChannels,
+        std::string data = Content::EncodeImaAdpcm(Ramp(size_t{nFrames} * c.nChannels), c.nChannels,
                                                        c.nBlockAlign, &decoded);
         // A partial last block is not counted.
-        Write("a.wav", TestSupport::WriteWav(
-                           TestSupport::ImaAdpcmWav(c.nChannels, c.nBlockAlign, 22050, data + std::string(10, 'x'))));
+        Write("a.wav", Content::WriteWav(
+                           Content::ImaAdpcmWav(c.nChannels, c.nBlockAlign, 22050, data + std::string(10, 'x'))));
         CSampleDecoderWav decoder;
         decoder.SetName("a.wav");
         ASSERT_TRUE(decoder.Open());
@@ -307,7 +307,7 @@ TEST_F(WavDecoder, ImaAdpcmBlocksDecodeToTheEncodersFrames) {
         EXPECT_EQ(pReader->GetSamplesPerBlock(), c.nSamplesPerBlock);
         EXPECT_EQ(decoder.GetLength(), nFrames);
         // Odd chunk sizes cross block boundaries at every offset.
-        ASSERT_EQ(TestSupport::DecodeImaAdpcm(data, c.nChannels, c.nBlockAlign), decoded);
+        ASSERT_EQ(Content::DecodeImaAdpcm(data, c.nChannels, c.nBlockAlign), decoded);
         EXPECT_EQ(ReadAll(decoder, 4 * 333), Bytes(decoded));
         EXPECT_EQ(decoder.Tell(), nFrames);
     }
@@ -315,10 +315,10 @@ TEST_F(WavDecoder, ImaAdpcmBlocksDecodeToTheEncodersFrames) {
 
 TEST_F(WavDecoder, ImaAdpcmSeekIntoABlockDecodesItOnceAndReadsOnAsAStraightRead) {
     const uint16_t nAlign = 256;
-    const uint32_t nPerBlock = TestSupport::ImaSamplesPerBlock(2, nAlign);
+    const uint32_t nPerBlock = Content::ImaSamplesPerBlock(2, nAlign);
     std::vector<int16_t> decoded;
-    const std::string data = TestSupport::EncodeImaAdpcm(Ramp(size_t{nPerBlock} * 4 * 2, 91), 2, nAlign, &decoded);
-    Write("a.wav", TestSupport::WriteWav(TestSupport::ImaAdpcmWav(2, nAlign, 22050, data)));
+    const std::string data = Content::EncodeImaAdpcm(Ramp(size_t{nPerBlock} * 4 * 2, 91), 2, nAlign, &decoded);
+    Write("a.wav", Content::WriteWav(Content::ImaAdpcmWav(2, nAlign, 22050, data)));
     const std::vector<uint8_t> all = Bytes(decoded);
     struct SCase {
         uint32_t nFirstRead;
@@ -362,9 +362,9 @@ TEST_F(WavDecoder, ImaAdpcmBlockAlignmentsWithoutRoomForDataFail) {
                            {2, 20, false}, {2, 16, true}, {2, 0, false}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nChannels << " channels, alignment " << c.nBlockAlign);
-        SWavFile file = TestSupport::ImaAdpcmWav(c.nChannels, 16, 8000, std::string(64, '\x11'));
+        SWavFile file = Content::ImaAdpcmWav(c.nChannels, 16, 8000, std::string(64, '\x11'));
         file.nBlockAlign = c.nBlockAlign;
-        Write("a.wav", TestSupport::WriteWav(file));
+        Write("a.wav", Content::WriteWav(file));
         CSampleDecoderWav decoder;
         decoder.SetName("a.wav");
         EXPECT_EQ(decoder.Open(), c.bOpens);
@@ -447,7 +447,7 @@ TEST_F(WavDecoder, CopyToMemoryGoesOnAtTheSamePlaceAndAShortReadThrows) {
     std::string data(1000, '\0');
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>(i);
-    Write("a.wav", TestSupport::WriteWav(TestSupport::PcmWav(1, 8, 8000, data)));
+    Write("a.wav", Content::WriteWav(Content::PcmWav(1, 8, 8000, data)));
     CSampleDecoderWav decoder;
     decoder.SetName("a.wav");
     ASSERT_TRUE(decoder.Open());

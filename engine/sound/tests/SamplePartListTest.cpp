@@ -1,7 +1,7 @@
 #include "engine/sound/SampleDecoder.h"
 #include "engine/sound/SamplePartList.h"
 #include "engine/sound/tests/SoundFiles.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 
 #include <cstring>
 
@@ -41,7 +41,7 @@ protected:
         }
     }
     void WriteWav8(const std::string& name, const std::string& data, uint32_t nRate = 22050) {
-        Write(name, TestSupport::WriteWav(TestSupport::PcmWav(1, 8, nRate, data)));
+        Write(name, Content::WriteWav(Content::PcmWav(1, 8, nRate, data)));
     }
     std::string ReadBytes(CSamplePartList& list, int32_t nBytes, bool bLoop, int32_t* pCount = nullptr) {
         std::string out(static_cast<size_t>(nBytes), '?');
@@ -97,7 +97,7 @@ TEST_F(SamplePartList, SilencesTakeTheirLengthsFromTheFileAndTheTotal) {
 
 TEST_F(SamplePartList, ReadingCrossesThePartsAndEndsWithUncountedSilence) {
     WriteWav8("a.wav", Frames8(100), 1000);
-    Write("b.wav", TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 1000, std::string(40, '\x11'))));
+    Write("b.wav", Content::WriteWav(Content::PcmWav(1, 16, 1000, std::string(40, '\x11'))));
     struct SCase {
         std::vector<std::string> parts;
         int32_t nAsk;
@@ -237,7 +237,7 @@ TEST(SampleResampling, StepsComeFromTheRatesAndNeverReachZero) {
 }
 
 TEST_F(SamplePartList, ResampledLengthSeekAndReadsFollowTheStep) {
-    Write("a.wav", TestSupport::WriteWav(TestSupport::PcmWav(1, 8, 22050, Frames8(22050))));
+    Write("a.wav", Content::WriteWav(Content::PcmWav(1, 8, 22050, Frames8(22050))));
     CSamplePartList list;
     Build(list, {"a.wav"});
     ASSERT_TRUE(list.Prepare());
@@ -249,7 +249,7 @@ TEST_F(SamplePartList, ResampledLengthSeekAndReadsFollowTheStep) {
     // A step of 0 reads as the smallest step.
     EXPECT_EQ(list.GetLength(CSampleRateState{0, 0}), 22050u * 256);
 
-    Write("e.wav", TestSupport::WriteWav(TestSupport::PcmWav(1, 8, 22050, "ABCDE")));
+    Write("e.wav", Content::WriteWav(Content::PcmWav(1, 8, 22050, "ABCDE")));
     CSamplePartList letters;
     Build(letters, {"e.wav"});
     ASSERT_TRUE(letters.Prepare());
@@ -262,7 +262,7 @@ TEST_F(SamplePartList, ResampledLengthSeekAndReadsFollowTheStep) {
 
 TEST_F(SamplePartList, ChunkedResampledReadsMatchTheWholeDecodeAndNeverExceedTheAsk) {
     const uint32_t nFrames = 6000;
-    Write("s.wav", TestSupport::WriteWav(TestSupport::PcmWav(2, 16, 22050, Frames16Stereo(nFrames))));
+    Write("s.wav", Content::WriteWav(Content::PcmWav(2, 16, 22050, Frames16Stereo(nFrames))));
     for (uint32_t nStep : {128u, 160u, 384u, 512u, 1u, 256u}) {
         SCOPED_TRACE(nStep);
         CSamplePartList list;
@@ -290,7 +290,7 @@ TEST_F(SamplePartList, ChunkedResampledReadsMatchTheWholeDecodeAndNeverExceedThe
 
 TEST_F(SamplePartList, LoopingResampledReadsRepeatTheSoundAndCountWholeLaps) {
     const uint32_t nFrames = 600;
-    Write("s.wav", TestSupport::WriteWav(TestSupport::PcmWav(2, 16, 22050, Frames16Stereo(nFrames))));
+    Write("s.wav", Content::WriteWav(Content::PcmWav(2, 16, 22050, Frames16Stereo(nFrames))));
     struct SCase {
         uint32_t nStep;
         int32_t nChunk;

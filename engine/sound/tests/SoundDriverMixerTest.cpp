@@ -130,14 +130,14 @@ TEST_F(MixerDriverTest, LoopingEffectsFillThePassInTheirFormatAndGain) {
         int16_t nRight;
     };
     const SCase cases[] = {
-        {"16-bit mono to both sides", 1, 16, TestSupport::Pcm16({1000}), 1.0f, 1000, 1000},
-        {"half gain", 1, 16, TestSupport::Pcm16({1000}), 0.5f, 500, 500},
-        {"16-bit stereo", 2, 16, TestSupport::Pcm16({1000, -2000}), 1.0f, 1000, -2000},
+        {"16-bit mono to both sides", 1, 16, Content::Pcm16({1000}), 1.0f, 1000, 1000},
+        {"half gain", 1, 16, Content::Pcm16({1000}), 0.5f, 500, 500},
+        {"16-bit stereo", 2, 16, Content::Pcm16({1000, -2000}), 1.0f, 1000, -2000},
         {"8-bit mono", 1, 8, std::string(1, '\xC0'), 1.0f, 16384, 16384},
         {"8-bit stereo", 2, 8, std::string("\x40\xC0", 2), 1.0f, -16384, 16384},
         // Gains are held to full scale: larger ones would overflow the mixing product.
-        {"gain above full", 1, 16, TestSupport::Pcm16({30000}), 300.0f, 30000, 30000},
-        {"negative gain", 1, 16, TestSupport::Pcm16({1000}), -1.0f, 0, 0},
+        {"gain above full", 1, 16, Content::Pcm16({30000}), 300.0f, 30000, 30000},
+        {"negative gain", 1, 16, Content::Pcm16({1000}), -1.0f, 0, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,8 +370,8 @@ TEST_F(MixerDriverTest, AdpcmDecodedWhileMixingMatchesDecodedUpFront) {
     for (size_t k = 0; k < samples.size(); ++k)
         samples[k] = static_cast<int16_t>((k * 37) % 20000 - 10000);
     // At half the output rate, so the shared conversion state is exercised too.
-    Write("adpcm.wav", TestSupport::WriteWav(TestSupport::ImaAdpcmWav(
-                           1, 256, 22050, TestSupport::EncodeImaAdpcm(samples, 1, 256))));
+    Write("adpcm.wav", Content::WriteWav(Content::ImaAdpcmWav(
+                           1, 256, 22050, Content::EncodeImaAdpcm(samples, 1, 256))));
     std::vector<int16_t> heard[2];
     for (const bool bDecode : {false, true}) {
         SCOPED_TRACE(bDecode);
@@ -528,7 +528,7 @@ TEST_F(MixerDumpTest, DoneWritesEveryMixedSegmentToTheWaveFile) {
     std::string mixed;
     for (int i = 0; i < 3; ++i)
         for (int16_t nSample : Pass(driver))
-            mixed += TestSupport::Pcm16({nSample});
+            mixed += Content::Pcm16({nSample});
     driver.Done();
     const std::string file = m_dir.Read("sound.wav");
     ASSERT_EQ(file.size(), 44u + 3 * 4096);

@@ -100,7 +100,7 @@ TEST(BufferedDecoderTest, ShortAndEmptyVideosEndWhereTheirFramesEnd) {
 TEST(BufferedDecoderTest, EveryPictureHandedOutIsTheDecodersPictureByteForByte) {
     // A size whose rows are no multiple of the ring's row alignment, and three slots, so the ring wraps twice.
     const SClip clip = EncodeClip(70, 34, 9);
-    const TestSupport::CByteWriter file = WriteIvf(clip);
+    const Content::CByteWriter file = WriteIvf(clip);
     CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
     CBufferedDecoder decoder(new CVideoDecoderVP8, 3);
     decoder.Init(&stream);
@@ -123,7 +123,7 @@ TEST(BufferedDecoderTest, ADamagedFrameEndsTheStreamThere) {
     TestSupport::CLogCapture log;
     SClip clip = EncodeClip(64, 64, 6);
     clip.frames[3].assign(clip.frames[0].begin(), clip.frames[0].begin() + 12);
-    const TestSupport::CByteWriter file = WriteIvf(clip);
+    const Content::CByteWriter file = WriteIvf(clip);
     CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
     CBufferedDecoder decoder(new CVideoDecoderVP8);
     decoder.Init(&stream);

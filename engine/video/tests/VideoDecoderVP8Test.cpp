@@ -11,7 +11,7 @@
 
 using Engine::Video::CVideoDecoderVP8;
 using Engine::Video::CVideoFrame;
-using TestSupport::CByteWriter;
+using Content::CByteWriter;
 using TestSupport::ErrorOf;
 using namespace VideoTests;
 

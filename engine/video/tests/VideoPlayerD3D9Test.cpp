@@ -44,7 +44,7 @@ TEST_F(CPlayerOnD3D9Test, AnAllowedYv12SurfaceGetsVBeforeUAtThePictureHeightAndP
     ASSERT_TRUE(Driver().CreateQuadBatch());
     m_pApp->SetSettings("<settings><video hardware_yuv_decode=\"yes\" decode_buffer=\"no\"/></settings>");
     const SClip clip = EncodeClip(640, 360, 2);
-    const TestSupport::CByteWriter file = WriteIvf(clip);
+    const Content::CByteWriter file = WriteIvf(clip);
     CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
     CVideoPlayer player;
     player.Init(&Driver(), &stream, nullptr, false);

@@ -62,7 +62,7 @@ protected:
 
     TestSupport::CLogCapture m_log;
     CFakeAppContext m_app;
-    TestSupport::CByteWriter m_file;
+    Content::CByteWriter m_file;
     std::unique_ptr<CMemFile> m_pStream;
     // Outlives the player, which holds the soundtrack until it goes.
     CSoundManager m_sound;
@@ -127,7 +127,7 @@ TEST_F(CPlayerTest, FramesGoThroughTheBitmapOrStraightIntoALockableTexture) {
         app.Graphics().m_textureFormat = CPixelFormat::B8G8R8A8;
         app.SetSettings(kSoftware);
         const SClip clip = Clip25(64, 48, 3);
-        const TestSupport::CByteWriter file = WriteIvf(clip);
+        const Content::CByteWriter file = WriteIvf(clip);
         CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
         CVideoPlayer player;
         player.Init(&app.Graphics(), &stream, nullptr, false);
@@ -187,7 +187,7 @@ TEST_F(CPlayerTest, ADemoRecordedOrReplayedAlwaysUsesTheCallersClock) {
     CRefPtr<CSampleFile> pSoundtrack = Soundtrack();
     ASSERT_NE(pSoundtrack, nullptr);
     SampleOf(pSoundtrack).GetRecordingBuffer(0)->m_nPosition = 88200;
-    const TestSupport::CByteWriter file = WriteIvf(Clip25(64, 64, 61));
+    const Content::CByteWriter file = WriteIvf(Clip25(64, 64, 61));
     for (const bool bRecording : {true, false}) {
         CFakeAppContext app;
         if (bRecording)
@@ -309,7 +309,7 @@ TEST_F(CPlayerTest, AFrameRatePastTheLimitFailsInit) {
 
 TEST_F(CPlayerTest, AnImpossiblePictureSizeFailsInit) {
     m_app.SetSettings(kSoftware);
-    const TestSupport::CByteWriter file = WriteIvfHeader("DKIF", 32, "VP80", 65535, 16, 25, 1);
+    const Content::CByteWriter file = WriteIvfHeader("DKIF", 32, "VP80", 65535, 16, 25, 1);
     CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
     // The decoder refuses the size before any picture memory is asked for.
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_player.Init(&m_app.Graphics(), &stream, nullptr, false); }),

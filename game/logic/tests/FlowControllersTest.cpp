@@ -11,7 +11,7 @@
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/RecordingSoundDriver.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 
 #include <algorithm>
 
@@ -25,7 +25,7 @@ class CCommonBank {
 public:
     CCommonBank()
     {
-        m_dir.Write("sfx/click.wav", TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+        m_dir.Write("sfx/click.wav", Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
         m_dir.Write("xml/sound.xml",
                     "<sounds><parts><part name=\"common\"><sample id=\"click\" file=\"click\"/></part></parts></sounds>");
         CFileManager& files = CFileManager::GetInstance();

@@ -7,7 +7,7 @@
 #include "sdk/particles/GlimEmitter.h"
 #include "sdk/particles/GlimLibrary.h"
 #include "sdk/particles/GlimParticle.h"
-#include "tests/support/GlimBuilder.h"
+#include "tools/content/GlimBuilder.h"
 #include "tests/support/GlimFakes.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@ namespace GlimTest {
 
 using namespace GlimParticles;
 using namespace TestSupport;
+using namespace Content;
 
 inline constexpr uint32_t kBurst = 0x1;
 inline constexpr uint32_t kImmortal = 0x2;

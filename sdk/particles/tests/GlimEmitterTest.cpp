@@ -3,7 +3,7 @@
 #include "sdk/particles/GlimLibrary.h"
 #include "sdk/particles/GlimParticle.h"
 #include "tests/support/ErrorOf.h"
-#include "tests/support/GlimBuilder.h"
+#include "tools/content/GlimBuilder.h"
 #include "tests/support/GlimFakes.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 using namespace GlimParticles;
 using namespace TestSupport;
+using namespace Content;
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "sdk/particles/GlimLibrary.h"
 #include "sdk/particles/GlimVertex.h"
 #include "tests/support/ErrorOf.h"
-#include "tests/support/GlimBuilder.h"
+#include "tools/content/GlimBuilder.h"
 #include "tests/support/GlimFakes.h"
 #include "tests/support/TempDir.h"
 
@@ -14,6 +14,7 @@
 
 using namespace GlimParticles;
 using namespace TestSupport;
+using namespace Content;
 
 namespace {
 

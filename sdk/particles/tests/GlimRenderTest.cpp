@@ -12,6 +12,7 @@
 
 using namespace GlimParticles;
 using namespace TestSupport;
+using namespace Content;
 using namespace GlimTest;
 
 namespace {
@@ -282,7 +283,7 @@ TEST(GlimQuad, CarriedMeshesOnlyHandTheirPlaceToTheGraphics)
 {
     SGlimFile file = SEffect::FileOf(BurstOf(1));
     file.emitters[0].flags = 1;  // 3D
-    file.emitters[0].layers[0].meshChoices = {TestSupport::SGlimMeshChoice{1, 1, 2.0f, false}};
+    file.emitters[0].layers[0].meshChoices = {Content::SGlimMeshChoice{1, 1, 2.0f, false}};
     file.meshes.objects = {GlimSquareObject(1)};
     file.meshes.shapes = {SGlimMeshShape{1, 1, {1.0f, 3.0f, 1.0f}}};
     SEffect effect(file);

@@ -15,7 +15,7 @@
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceQueries.h"
 #include "tests/support/FakeAppContext.h"
-#include "tests/support/GlimBuilder.h"
+#include "tools/content/GlimBuilder.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
@@ -39,15 +39,15 @@ std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.b
 
 // An emitter of one still layer: "burst" makes one particle on its first step, "stream" twenty a second; both live
 // far longer than any test runs. The user value 10 is the emitter's radius.
-TestSupport::SGlimEmitter Emitter(const char* sName, bool bBurst)
+Content::SGlimEmitter Emitter(const char* sName, bool bBurst)
 {
-    TestSupport::SGlimEmitter emitter;
+    Content::SGlimEmitter emitter;
     emitter.name = sName;
     emitter.userValue = 10.0f;
-    emitter.curves["Spread"] = TestSupport::GlimConstant(0.0f);
+    emitter.curves["Spread"] = Content::GlimConstant(0.0f);
     emitter.layers.resize(1);
-    emitter.layers[0].curves["Life"] = TestSupport::GlimConstant(1000.0f);
-    emitter.layers[0].curves["Number"] = TestSupport::GlimConstant(20.0f);
+    emitter.layers[0].curves["Life"] = Content::GlimConstant(1000.0f);
+    emitter.layers[0].curves["Number"] = Content::GlimConstant(20.0f);
     if (bBurst)
         emitter.layers[0].flags = 1;
     return emitter;
@@ -92,9 +92,9 @@ protected:
         files.Reset();
         files.SetLooseFiles(true);
         files.GetFolders().push_back(m_dir.Path().c_str());
-        TestSupport::SGlimFile glim;
+        Content::SGlimFile glim;
         glim.emitters = {Emitter("burst", true), Emitter("stream", false)};
-        m_dir.Write("fx/e.glim", Text(TestSupport::CGlimBuilder::Build(glim)));
+        m_dir.Write("fx/e.glim", Text(Content::CGlimBuilder::Build(glim)));
         Engine::GetGlobalRandom().Seed(4321);
         m_app.Graphics().m_videoMode.m_nWidth = 800;
         m_app.Graphics().m_videoMode.m_nHeight = 600;
@@ -564,16 +564,16 @@ TEST_F(PlaceEmitterTest, MarkingTheParticleFilesMarksTheirShapesSpriteFiles)
     glow.autoCrop = false;
     const std::vector<uint8_t> spr = SprRuntimeTest::BuildSpr({glow}, 64, 6, false);
     m_dir.Write("spr/shapes.spr", Text(spr));
-    TestSupport::SGlimFile glim;
+    Content::SGlimFile glim;
     glim.emitters = {Emitter("burst", true)};
-    TestSupport::SGlimShape shape;
+    Content::SGlimShape shape;
     shape.name = "glow";
     shape.external = true;
     shape.sourceName = "spr/shapes.spr";
     shape.frames.clear();
     glim.shapes = {shape};
     glim.emitters[0].layers[0].shapeId = shape.id;
-    m_dir.Write("fx/e.glim", Text(TestSupport::CGlimBuilder::Build(glim)));
+    m_dir.Write("fx/e.glim", Text(Content::CGlimBuilder::Build(glim)));
 
     CPlaceFile& file = Load({{"e", "burst"}});
     const auto* pContext = Engine::DynamicCast<Engine::CGlimShapeContext>(ParticleFile().GetShapeContext().Get());

@@ -14,7 +14,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/FakeAppContext.h"
-#include "tests/support/GlimBuilder.h"
+#include "tools/content/GlimBuilder.h"
 #include "sdk/particles/GlimFileManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlaceBuilder.h"
@@ -393,11 +393,11 @@ public:
 // is dropped.
 TEST_F(PlaceFileTest, MissingEmittersEndTheLoadTogether)
 {
-    TestSupport::SGlimFile glim;
+    Content::SGlimFile glim;
     glim.emitters.resize(1);
     glim.emitters[0].name = "smoke";
     glim.emitters[0].layers.resize(1);
-    m_dir.Write("fx/a.glim", Text(TestSupport::CGlimBuilder::Build(glim)));
+    m_dir.Write("fx/a.glim", Text(Content::CGlimBuilder::Build(glim)));
     const auto place = [this](std::vector<const char*> emitters) {
         return Text(Place([&](CPlaceFile& file) {
             CPlaceLayer* pLayer = AddLayer(file, "fx");

@@ -16,9 +16,9 @@
 #include "engine/core/FileManager.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/support/ErrorOf.h"
-#include "tests/support/GameDataWriter.h"
-#include "tests/support/GlimBuilder.h"
-#include "tests/support/WavWriter.h"
+#include "tools/content/StartupContent.h"
+#include "tools/content/GlimBuilder.h"
+#include "tools/content/WavWriter.h"
 #include "sdk/particles/GlimFileManager.h"
 
 #include <algorithm>
@@ -75,7 +75,7 @@ public:
     int32_t m_nStoredSlot = -1;
 };
 
-using TestSupport::GameLocaleXml;
+using Content::GameLocaleXml;
 
 class GameStartupTest : public ShellTest {
 protected:
@@ -84,7 +84,7 @@ protected:
         ScreenTests::StateLog() = &m_states;
         m_dir.Write("data/xml/Locale.xml", GameLocaleXml());
         m_dir.Write("data/xml/game.xml", "<game><settings speed=\"1.5\"/></game>");
-        TestSupport::WriteGameData(m_dir);
+        Content::WriteGameData(m_dir.Path());
         Engine::CDirectXDrivers::SetVideoMemoryQuery(nullptr);
     }
     void TearDown() override {
@@ -383,10 +383,10 @@ TEST_F(GameStartupTest, StartupLoadsTheContentAndTheLoadingScreenDrawsBarEdgeAnd
 }
 
 TEST_F(GameStartupTest, AChapterLoadingPlaceIsShownWhileItLives) {
-    TestSupport::SGameData chapter;
+    Content::SGameData chapter;
     chapter.bar[0] = 300.0f;
     chapter.bar[1] = 100.0f;
-    TestSupport::WriteLoadingPlace(m_dir, "data/place/chapter.place", chapter);
+    Content::WriteLoadingPlace(m_dir.Path(), "data/place/chapter.place", chapter);
     CGameShellApp& app = Make("");
     ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
     auto* pContent = dynamic_cast<CGameContent*>(app.GetContent());
@@ -439,7 +439,7 @@ TEST_F(GameStartupTest, EveryPreparedSoundPartKeepsItsHandleAndGetsItsSamples) {
                                       "<part name=\"mainmenu\"><sample id=\"swish\" file=\"swish.wav\"/></part>"
                                       "</parts></sounds>");
     for (const char* pFile : {"data/ogg/click.wav", "data/ogg/tap.wav", "data/ogg/swish.wav"})
-        m_dir.Write(pFile, TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+        m_dir.Write(pFile, Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
     CGameShellApp& app = Make("");
     ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
     auto* pContent = dynamic_cast<CGameContent*>(app.GetContent());
@@ -491,9 +491,9 @@ std::vector<std::string> BlockOf(const std::vector<std::string>& lines, const st
 TEST_F(GameStartupTest, ResourceReportWritesEveryFileManagersBlockInOrder) {
     m_dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"><sample id=\"click\" file=\"click.wav\"/>"
                                       "</part><part name=\"menu\"/></parts></sounds>");
-    m_dir.Write("data/ogg/click.wav", TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+    m_dir.Write("data/ogg/click.wav", Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
     m_dir.Write("data/map/first.map", "map");
-    const std::vector<uint8_t> glim = TestSupport::CGlimBuilder::Build(TestSupport::SGlimFile());
+    const std::vector<uint8_t> glim = Content::CGlimBuilder::Build(Content::SGlimFile());
     m_dir.Write("data/glim/sparks.glim", std::string(glim.begin(), glim.end()));
     CGameShellApp& app = Make("");
     ASSERT_TRUE(app.Start(m_clock)) << app.GetFatalMessage().CStr();
@@ -531,9 +531,9 @@ TEST_F(GameStartupTest, ResourceReportWritesEveryFileManagersBlockInOrder) {
 
 TEST_F(GameStartupTest, ResourceReportShowsTheVariantEachSampleAndMapWasFoundUnder) {
     m_dir.Write("data/ogg/tap@ipad.wav",
-                TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+                Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
     m_dir.Write("data/ogg/plain.wav",
-                TestSupport::WriteWav(TestSupport::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+                Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
     m_dir.Write("data/map/second@ipad.map", "map");
     m_dir.Write("data/map/first.map", "map");
     CGameShellApp& app = Make("");
@@ -566,7 +566,7 @@ TEST_F(GameStartupTest, MissingContentFilesEndTheStartWithTheirMessages) {
     };
     for (const auto& [pFile, pMessage] : cases) {
         SCOPED_TRACE(pFile);
-        TestSupport::WriteGameData(m_dir);
+        Content::WriteGameData(m_dir.Path());
         std::remove(m_dir.File(pFile).c_str());
         CGameShellApp& app = Make("");
         EXPECT_FALSE(app.Start(m_clock));

@@ -1,9 +1,9 @@
-#include "tests/support/ByteWriter.h"
+#include "tools/content/ByteWriter.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace TestSupport {
+namespace Content {
 
 CByteWriter& CByteWriter::U8(uint8_t v) {
     m_bytes.push_back(v);
@@ -73,4 +73,4 @@ bool CByteWriter::WriteFile(const std::string& path) const {
     return std::fclose(f) == 0 && ok;
 }
 
-}  // namespace TestSupport
+}  // namespace Content

@@ -1,15 +1,15 @@
 #pragma once
-// Builds WAV files for tests field by field, so a test can set any header field, add chunks anywhere and cut the
-// file short. PCM data is given as bytes; IMA ADPCM data comes from a small encoder that picks each nibble by the
-// decoder's own rule, so decoding gives back exactly the encoder's reconstruction.
+// Builds WAV files field by field, so content gets plain PCM sounds and a test can set any header field, add chunks
+// anywhere and cut the file short. PCM data is given as bytes; IMA ADPCM data comes from a small encoder that picks
+// each nibble by the decoder's own rule, so decoding gives back exactly the encoder's reconstruction.
 
-#include "tests/support/ByteWriter.h"
+#include "tools/content/ByteWriter.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace TestSupport {
+namespace Content {
 
 struct SWavChunk {
     std::string id;
@@ -56,4 +56,4 @@ uint32_t ImaSamplesPerBlock(uint16_t nChannels, uint16_t nBlockAlign);
 // An IMA ADPCM file around encoded data.
 SWavFile ImaAdpcmWav(uint16_t nChannels, uint16_t nBlockAlign, uint32_t nSampleRate, const std::string& data);
 
-}  // namespace TestSupport
+}  // namespace Content

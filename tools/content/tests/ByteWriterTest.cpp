@@ -1,8 +1,8 @@
-#include "tests/support/ByteWriter.h"
+#include "tools/content/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
-using TestSupport::CByteWriter;
+using Content::CByteWriter;
 
 TEST(ByteWriter, WritesFieldsLittleEndian) {
     CByteWriter w;

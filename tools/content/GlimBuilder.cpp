@@ -1,10 +1,9 @@
-#include "tests/support/GlimBuilder.h"
-
-#include <gtest/gtest.h>
+#include "tools/content/GlimBuilder.h"
 
 #include <algorithm>
+#include <stdexcept>
 
-namespace TestSupport {
+namespace Content {
 
 namespace {
 
@@ -107,7 +106,7 @@ void CGlimBuilder::CheckNames(const std::map<std::string, SGlimCurve>& curves, c
 {
     for (const auto& [name, curve] : curves)
         if (std::find(names.begin(), names.end(), name) == names.end())
-            ADD_FAILURE() << "no curve field named " << name;
+            throw std::invalid_argument("no curve field named " + name);
 }
 
 void CGlimBuilder::NamedCurves(const std::map<std::string, SGlimCurve>& curves,
@@ -301,4 +300,4 @@ CGlimBuilder& CGlimBuilder::Trailer()
     return *this;
 }
 
-}  // namespace TestSupport
+}  // namespace Content

@@ -1,9 +1,9 @@
-#include "tests/support/WavWriter.h"
+#include "tools/content/WavWriter.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace TestSupport {
+namespace Content {
 
 namespace {
 
@@ -183,4 +183,4 @@ SWavFile ImaAdpcmWav(uint16_t nChannels, uint16_t nBlockAlign, uint32_t nSampleR
     return file;
 }
 
-}  // namespace TestSupport
+}  // namespace Content

@@ -1,10 +1,10 @@
 #pragma once
-// ".glim" particle files built in memory for tests. The system never writes the format, so this writer is the only
-// one: every record is described by a struct whose defaults are a new effect's, and the writer puts out the fields
-// the file's version holds, in file order, through CByteWriter. Curves are given by their field names; a curve not
-// given gets a default that makes a plain, visible effect.
+// ".glim" particle files built in memory, for content and tests. The system never writes the format, so this writer
+// is the only one: every record is described by a struct whose defaults are a new effect's, and the writer puts out
+// the fields the file's version holds, in file order, through CByteWriter. Curves are given by their field names; a
+// curve not given gets a default that makes a plain, visible effect.
 
-#include "tests/support/ByteWriter.h"
+#include "tools/content/ByteWriter.h"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace TestSupport {
+namespace Content {
 
 struct SGlimCurve {
     // (time, value) pairs; each key is written with five further words of 0.
@@ -190,8 +190,8 @@ public:
     static const std::vector<std::string>& LayerCurveNames();
 
 private:
-    // Writes the named curves of a record, the given one or the field's default; names not in the list fail the
-    // test, so that a misspelt name cannot pass unnoticed.
+    // Writes the named curves of a record, the given one or the field's default; names not in the list throw
+    // std::invalid_argument, so that a misspelt name cannot pass unnoticed.
     void NamedCurves(const std::map<std::string, SGlimCurve>& curves, std::initializer_list<const char*> names);
     static void CheckNames(const std::map<std::string, SGlimCurve>& curves, const std::vector<std::string>& names);
 
@@ -199,4 +199,4 @@ private:
     CByteWriter m_out;
 };
 
-}  // namespace TestSupport
+}  // namespace Content

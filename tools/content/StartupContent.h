@@ -1,0 +1,97 @@
+#pragma once
+// The content the game application loads at start-up, and the pieces it is made of: sprite files of program-drawn
+// pictures laid out by the engine's page builder, places of layers of plain and sprite objects written by the
+// place document's own writer, and files written under a content folder.
+//
+// WriteGameData is the plain start-up set the shell's tests run on: the sample banks ("xml/sound.xml", one part
+// "common"), the common sprite file ("spr/common.spr": the system cursors and the loading bar), the fonts file
+// ("spr/fonts.spr": a one-glyph sprite "s" for the fonts of GameLocaleFonts) and the global loading place
+// ("place/global_loading.place": layer "bg" with the region "workspace", the picture "backdrop" and the bar "fill",
+// both of the bar's sprite). The settings, "xml/game.xml" and "xml/Locale.xml" are the test's own.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Content {
+
+// Writes a file under the folder, making the folders on its way; throws std::runtime_error when it cannot.
+void WriteContentFile(const std::string& folder, const std::string& relative, const std::string& bytes);
+std::string Text(const std::vector<uint8_t>& bytes);
+
+// An R8G8B8A8 picture, rows top first.
+struct SImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;
+
+    SImage() = default;
+    // Filled with one colour (0xAABBGGRR: red in the low byte).
+    SImage(int32_t nWidth, int32_t nHeight, uint32_t color = 0xFFFFFFFFu);
+};
+
+struct SSprite {
+    std::string name;
+    std::vector<SImage> frames;
+};
+
+// The sprites on PNG pages of the size, kept whole (no crop) and kept after their textures are made (cursors and
+// fonts are made from their pixels), written as a whole sprite file.
+std::string SpriteFileBytes(const std::vector<SSprite>& sprites, int32_t nPageSize = 256);
+
+// The picture as a PNG file (RGB: the first pictures of a game are opaque).
+std::string PngBytes(const SImage& image);
+
+// One object of a place layer: a region (no sprite) or a sprite object showing a sprite of one of the place's
+// sprite files. Position is the top-left corner (pivot 0).
+struct SPlaceObject {
+    std::string name;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    std::string sprFile;
+    std::string sprite;
+};
+
+struct SPlaceLayer {
+    std::string name;
+    std::vector<SPlaceObject> objects;
+};
+
+// A place of the layers with an empty scene; the sprite files its objects name are listed in the order first named.
+std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers);
+
+// The system cursors every game registers from the common sprite file, in registration order.
+const std::vector<std::string>& CursorSprites();
+// The four fonts the application makes at start-up.
+const std::vector<std::string>& StartupFonts();
+
+struct SGameData {
+    // The folder under the content root ("data/" ...), with its slash.
+    std::string folder = "data/";
+    bool bLoadingPlace = true;
+    // The loading bar's frames, all of one size.
+    int32_t nBarFrames = 1;
+    int32_t nBarWidth = 200;
+    int32_t nBarHeight = 10;
+    // The "workspace" region of the loading place (top-left corner and size) and the bar's top-left corner.
+    float workspace[4] = {0.0f, 0.0f, 1024.0f, 768.0f};
+    float bar[2] = {100.0f, 600.0f};
+    // The top-left corner of the place's picture.
+    float backdrop[2] = {50.0f, 20.0f};
+};
+
+void WriteGameData(const std::string& root, const SGameData& data = SGameData());
+// Only a loading place of the data's layout, at a path under the root.
+void WriteLoadingPlace(const std::string& root, const std::string& path, const SGameData& data = SGameData());
+
+// A whole "xml/Locale.xml" of one language with the window title (unless left out), one more string and
+// GameLocaleFonts(pLeaveOutFont).
+std::string GameLocaleXml(bool bTitle = true, const char* pLeaveOutFont = "");
+
+// The font records of a locale for every font the application makes, each of one glyph ("A") over the sprite "s"
+// of the fonts file, for the devices given and for none; the font named in pLeaveOut is left out.
+std::string GameLocaleFonts(const char* pLeaveOut = "");
+
+}  // namespace Content

@@ -1,0 +1,84 @@
+#include "tools/samplegame/SampleGame.h"
+
+#include "engine/core/Exception.h"
+#include "tools/content/StartupContent.h"
+#include "tools/pak/PakWriter.h"
+
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+
+namespace SampleGame {
+
+namespace {
+
+const char* const kUsage =
+    "usage: samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--settings-only]\n";
+
+}  // namespace
+
+std::string SettingsXml(const SSettings& settings) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings debug_mode=\"") +
+           (settings.looseData ? "1" : "0") + "\">\n  <graphics driver=\"" + settings.driver + "\" window_width=\"" +
+           std::to_string(settings.windowWidth) + "\" window_height=\"" + std::to_string(settings.windowHeight) +
+           "\" fullscreen=\"" + (settings.fullscreen ? "1" : "0") + "\"/>\n  <sound driver=\"" +
+           (settings.sound ? "DirectSound" : "NoSound") + "\"/>\n</settings>\n";
+}
+
+void WriteSample(const std::string& folder, const SSettings& settings) {
+    const std::string data = folder + "/data";
+    // A rebuild starts from nothing, so no file of an older sample survives in the copy a player gets.
+    std::filesystem::remove_all(data);
+    std::filesystem::remove(folder + "/GloamTides.pak");
+    WriteStartup(data, folder);
+
+    Tools::CPakWriter pak;
+    std::string error;
+    if (!Tools::AddFolder(pak, data, error) || !pak.Write(folder + "/GloamTides.pak", error))
+        throw std::runtime_error(error);
+    Content::WriteContentFile(folder, "Settings.xml", SettingsXml(settings));
+}
+
+int RunSampleGame(const std::vector<std::string>& args, std::ostream& err) {
+    SSettings settings;
+    std::string folder;
+    bool bSettingsOnly = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--driver" && i + 1 < args.size() && (args[i + 1] == "OpenGL" || args[i + 1] == "D3D9"))
+            settings.driver = args[++i];
+        else if (arg == "--nosound")
+            settings.sound = false;
+        else if (arg == "--windowed" || arg == "--fullscreen")
+            settings.fullscreen = arg == "--fullscreen";
+        else if (arg == "--data")
+            settings.looseData = true;
+        else if (arg == "--settings-only")
+            bSettingsOnly = true;
+        else if (folder.empty() && !arg.empty() && arg[0] != '-')
+            folder = arg;
+        else {
+            err << "samplegame: unexpected argument '" << arg << "'\n" << kUsage;
+            return 2;
+        }
+    }
+    if (folder.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    try {
+        if (bSettingsOnly)
+            Content::WriteContentFile(folder, "Settings.xml", SettingsXml(settings));
+        else
+            WriteSample(folder, settings);
+    } catch (const Engine::CException& e) {
+        err << "samplegame: " << e.GetMessage().CStr() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "samplegame: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace SampleGame

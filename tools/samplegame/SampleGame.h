@@ -1,0 +1,46 @@
+#pragma once
+// The sample game: content written by the program into a folder, laid out as a player's copy is (the archive
+// "GloamTides.pak", "Settings.xml" and "splash.png" in the working folder) and also left as the loose "data" folder
+// that "debug_mode" reads. Every picture is drawn and every sound synthesised here; nothing binary is kept in the
+// sources.
+//
+// Each content area of the game's road has its own routine that writes the files its screens read, into the data
+// folder under the names the game looks up: start-up today; the menu, the chapters and the mini-games grow the
+// sample routine by routine.
+//
+//   samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--settings-only]
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace SampleGame {
+
+// What "Settings.xml" asks of the game.
+struct SSettings {
+    // "OpenGL" or "D3D9".
+    std::string driver = "OpenGL";
+    bool sound = true;
+    bool fullscreen = false;
+    // Read the loose "data" folder ("debug_mode") instead of the archive.
+    bool looseData = false;
+    int windowWidth = 1024;
+    int windowHeight = 768;
+};
+
+std::string SettingsXml(const SSettings& settings);
+
+// The content the application reads at start-up: the locale with its fonts ("xml/Locale.xml", "spr/fonts.spr"), the
+// sample banks with the "common" part and its sounds ("xml/sound.xml", "ogg/common/..."), the game settings
+// ("xml/game.xml"), the common sprite file with every system cursor ("spr/common.spr"), the global loading place
+// ("place/global_loading.place") and the splash pictures ("spr/splash.spr"; "splash.png" goes beside the program).
+void WriteStartup(const std::string& dataFolder, const std::string& workFolder);
+
+// The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
+// Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.
+void WriteSample(const std::string& folder, const SSettings& settings);
+
+// The command; messages go to err. 0 on success, 1 when the sample cannot be written, 2 for a wrong command line.
+int RunSampleGame(const std::vector<std::string>& args, std::ostream& err);
+
+}  // namespace SampleGame

@@ -1,0 +1,198 @@
+// The start-up content of the sample: what the application reads before its first screen, and the splash pictures
+// that screen shows.
+
+#include "tools/samplegame/Pictures.h"
+#include "tools/samplegame/SampleFonts.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include "tools/content/StartupContent.h"
+#include "tools/content/WavWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <stdexcept>
+
+namespace SampleGame {
+
+namespace {
+
+using Content::SImage;
+using Content::SSprite;
+
+constexpr int32_t kScreenWidth = 1024;
+constexpr int32_t kScreenHeight = 768;
+const char* const kTitle = "Gloam Tides";
+const char* const kSubtitle = "The Hollowed Ashwaker";
+
+constexpr uint32_t kDusk = Rgba(18, 24, 58);
+constexpr uint32_t kSea = Rgba(12, 74, 96);
+constexpr uint32_t kGold = Rgba(236, 196, 92);
+constexpr uint32_t kPale = Rgba(226, 232, 240);
+
+// The labels of the pictures, drawn with glyphs of the same face as the game's fonts.
+struct SLabelFonts {
+    CSampleFont large{"label_large", 40.0f};
+    CSampleFont small{"label_small", 16.0f};
+    CSampleFont tiny{"label_tiny", 7.0f};
+};
+
+// The game's fonts: one sprite of "spr/fonts.spr" per size, shared by the fonts of that size.
+struct SGameFont {
+    const char* pId;
+    float fSize;
+};
+const SGameFont kStartupFonts[] = {
+    {"loading_chapter", 20.0f}, {"titles_thank_you", 28.0f}, {"titles_incumbency", 16.0f}, {"titles_names", 20.0f}};
+
+// Dusk over the tide: a gradient sky, a moon and three bands of waves.
+SImage Seascape(float phase) {
+    SImage image(kScreenWidth, kScreenHeight);
+    FillGradient(image, kDusk, kSea);
+    FillCircle(image, 780.0f, 170.0f, 70.0f, Rgba(250, 236, 200, 230));
+    FillCircle(image, 780.0f, 170.0f, 96.0f, Rgba(250, 236, 200, 60), 26.0f);
+    FillWave(image, 520.0f, 14.0f, 260.0f, phase, Rgba(20, 60, 90, 220));
+    FillWave(image, 580.0f, 12.0f, 200.0f, phase + 0.3f, Rgba(14, 46, 72, 230));
+    FillWave(image, 650.0f, 10.0f, 150.0f, phase + 0.6f, Rgba(8, 30, 50, 240));
+    return image;
+}
+
+SImage LoadingBackdrop(const SLabelFonts& fonts) {
+    SImage image = Seascape(0.0f);
+    fonts.large.DrawCentred(image, kScreenWidth / 2, 250, kTitle, kPale);
+    fonts.small.DrawCentred(image, kScreenWidth / 2, 310, kSubtitle, kGold);
+    // The trough the progress bar fills.
+    FillRect(image, 206, 674, 612, 36, Rgba(0, 0, 0, 150));
+    FillRect(image, 210, 678, 604, 28, Rgba(40, 44, 60, 255));
+    return image;
+}
+
+SImage LoadingBar() {
+    SImage image(600, 24, 0);
+    FillHorizontalGradient(image, 0, 0, 600, 24, Rgba(150, 96, 30), kGold);
+    FillRect(image, 0, 0, 600, 6, Rgba(255, 255, 255, 70));
+    return image;
+}
+
+SImage SplashPicture(const SLabelFonts& fonts, const std::string& line1, const std::string& line2, float phase) {
+    SImage image = Seascape(phase);
+    fonts.large.DrawCentred(image, kScreenWidth / 2, 280, line1, kPale);
+    fonts.small.DrawCentred(image, kScreenWidth / 2, 350, line2, kGold);
+    return image;
+}
+
+// A cursor of 32 x 32: the arrow is a pointer whose tip is its hot spot; the others are rings around their hot
+// spot with a letter naming them, and the edge cursors carry an arrow pointing their way.
+SImage Cursor(const SLabelFonts& fonts, const std::string& name) {
+    SImage image(32, 32, 0);
+    const std::string kind = name.substr(std::string("system_cursor_").size());
+    if (kind == "arrow") {
+        const std::vector<std::pair<float, float>> arrow = {{6, 1}, {6, 25}, {12, 19}, {17, 29}, {21, 27}, {16, 18},
+                                                            {24, 18}};
+        FillPolygon(image, arrow, Rgba(20, 20, 28));
+        std::vector<std::pair<float, float>> inner;
+        for (auto [x, y] : arrow)
+            inner.push_back({x + (x < 14 ? 1.5f : -1.5f), y + (y < 10 ? 3.0f : -1.5f)});
+        FillPolygon(image, inner, kPale);
+        return image;
+    }
+    FillCircle(image, 16.0f, 16.0f, 13.0f, Rgba(20, 20, 28, 200));
+    FillCircle(image, 16.0f, 16.0f, 13.0f, kGold, 2.0f);
+    std::string letter(1, static_cast<char>(kind[0] - 'a' + 'A'));
+    if (kind.find('_') != std::string::npos)
+        letter += static_cast<char>(kind[kind.find('_') + 1] - 'a' + 'A');
+    fonts.tiny.DrawCentred(image, 16, 11, letter, kPale);
+    return image;
+}
+
+// A short tone falling off quickly: the sound of a button.
+std::string Click(float frequency) {
+    const uint32_t nRate = 22050;
+    std::vector<int16_t> samples(nRate / 10);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float t = static_cast<float>(i) / nRate;
+        samples[i] = static_cast<int16_t>(12000.0f * std::exp(-t * 40.0f) * std::sin(6.2831853f * frequency * t));
+    }
+    return Content::WriteWav(Content::PcmWav(1, 16, nRate, Content::Pcm16(samples))).Str();
+}
+
+void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales>\n<locale lang=\"EN\">\n<strings>\n"
+                      "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n</strings>\n<fonts>\n";
+    for (size_t i = 0; i < std::size(kStartupFonts); ++i)
+        xml += sizes[i].LocaleRecord(kStartupFonts[i].pId);
+    xml += "</fonts>\n</locale>\n</locales>\n";
+    Content::WriteContentFile(data, "xml/Locale.xml", xml);
+}
+
+void WriteSounds(const std::string& data) {
+    Content::WriteContentFile(data, "xml/sound.xml",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sounds>\n<parts>\n"
+                              "<part name=\"common\">\n"
+                              "  <sample id=\"button1\" file=\"common/button1.wav\"/>\n"
+                              "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
+                              "</part>\n</parts>\n</sounds>\n");
+    Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
+    Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
+}
+
+// One attribute per setting of the first child of the root; the text decides the type ("." float, "," colour, "0x"
+// unsigned, else integer). The screens of the start of the road read these.
+void WriteGameSettings(const std::string& data) {
+    const std::pair<const char*, const char*> settings[] = {
+        {"main_intro_skip_wait_time", "2.0"},
+        {"DIALOG_BELOW_BLACK_ALPHA", "0.6"},
+        {"selector_button_distance_from_left_percent", "0.1"},
+        {"trophyroom_min_baloon_width", "200"},
+    };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<game>\n<settings";
+    for (const auto& [name, value] : settings)
+        xml += std::string("\n  ") + name + "=\"" + value + "\"";
+    Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
+}
+
+}  // namespace
+
+void WriteStartup(const std::string& data, const std::string& work) {
+    const SLabelFonts labels;
+    std::vector<CSampleFont> sizes;
+    std::vector<SSprite> glyphs;
+    for (const SGameFont& font : kStartupFonts) {
+        const std::string sprite = "font_sans_" + std::to_string(static_cast<int>(font.fSize));
+        sizes.emplace_back(sprite, font.fSize);
+        if (std::none_of(glyphs.begin(), glyphs.end(), [&](const SSprite& s) { return s.name == sprite; }))
+            glyphs.push_back(sizes.back().GetGlyphSprite());
+    }
+    Content::WriteContentFile(data, "spr/fonts.spr", Content::SpriteFileBytes(glyphs, 512));
+    WriteLocale(data, sizes);
+    WriteSounds(data);
+    WriteGameSettings(data);
+
+    std::vector<SSprite> common;
+    for (const std::string& cursor : Content::CursorSprites())
+        common.push_back({cursor, {Cursor(labels, cursor)}});
+    common.push_back({"loading_backdrop", {LoadingBackdrop(labels)}});
+    common.push_back({"loading_bar", {LoadingBar()}});
+    Content::WriteContentFile(data, "spr/common.spr", Content::SpriteFileBytes(common, 1024));
+
+    // The loading screen fits "workspace" to the window, shows the place and draws the bar "fill" over it as far as
+    // loading has come.
+    Content::WriteContentFile(
+        data, "place/global_loading.place",
+        Content::PlaceFileBytes({{"bg",
+                                  {{"workspace", 0.0f, 0.0f, kScreenWidth, kScreenHeight, "", ""},
+                                   {"backdrop", 0.0f, 0.0f, kScreenWidth, kScreenHeight, "spr/common.spr",
+                                    "loading_backdrop"},
+                                   {"fill", 212.0f, 680.0f, 600.0f, 24.0f, "spr/common.spr", "loading_bar"}}}}));
+
+    Content::WriteContentFile(
+        data, "spr/splash.spr",
+        Content::SpriteFileBytes({{"splash",
+                                   {SplashPicture(labels, "Quorvel Games", "presents", 0.2f),
+                                    SplashPicture(labels, kTitle, kSubtitle, 0.5f)}}},
+                                 1024));
+    Content::WriteContentFile(work, "splash.png",
+                              Content::PngBytes(SplashPicture(labels, "QVEngine", "a data-driven 2D engine", 0.8f)));
+}
+
+}  // namespace SampleGame

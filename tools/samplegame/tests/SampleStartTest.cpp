@@ -54,6 +54,9 @@ struct SStart {
     bool bLooseData;
 };
 
+// CTest lists a case by its name, not by the bytes of its parameter.
+void PrintTo(const SStart& start, std::ostream* pOut) { *pOut << start.pName; }
+
 class SampleStartsTest : public SampleStartTest, public ::testing::WithParamInterface<SStart> {};
 
 // The start-up steps in the order the log shows them: the locale list read from "xml/Locale.xml", the sound driver
@@ -120,6 +123,8 @@ struct SMissing {
     // The message the stop reports.
     const char* pMessage;
 };
+
+void PrintTo(const SMissing& missing, std::ostream* pOut) { *pOut << missing.pName; }
 
 class SampleMissingFileTest : public SampleStartTest, public ::testing::WithParamInterface<SMissing> {};
 

@@ -139,6 +139,9 @@ public:
     virtual CQuestObject* FindQuestObject(const PlaceSDK::CPlaceObject* pObject);
     virtual Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetCommonSampleBank();
     virtual Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetChapterSampleBank();
+    // Plays the effect from the current location's bank when it has it, else from the chapter's bank; logs and
+    // throws "Sound FX not found : %s" when neither has it. The state's own bank is not searched.
+    void PlaySoundFX(const char* pName);
     virtual Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
     virtual Engine::CRefPtr<CQuestTutorial> GetTutorial();
     // The application's cheat mode, its "enable_achievments" option, its locale and its screen width (0 without a

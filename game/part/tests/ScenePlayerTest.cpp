@@ -13,7 +13,13 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "engine/core/FileManager.h"
+#include "sdk/particles/GlimFileManager.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/FakeAppContext.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/GlimBuilder.h"
 #include "tools/content/PlaceFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +49,20 @@ class ScenePlayerTest : public ::testing::Test {
 protected:
     // A place whose scene runs at the rate (units a second): "walk" of 4 units with the interval "Middle" over units
     // 1 to 3 animates the point "walker" and the emitter "sparks"; "run" of 6 units animates "runner" and "embers".
-    static CRefPtr<CPlaceFile> MakePlace(float fRate) {
+    // With a place-file set the emitters run "burst" of "fx/e.glim", and the place is written into the folder and
+    // loaded through the set.
+    static CRefPtr<CPlaceFile> MakePlace(float fRate, PlaceSDK::CPlaceFileHolder* pSet = nullptr,
+                                         const TestSupport::CTempDir* pDir = nullptr) {
         CRefPtr<CPlaceFile> source(new CPlaceFile("place/test.place"));
         PlaceSDK::CPlaceDocument& document = source->GetDocument();
         PlaceSDK::CPlaceLayer* pLayer = source->CreateLayer(document);
         source->AddLayer(document, pLayer, -1);
         Engine::Scene::CObjectArena& arena = source->GetSceneHolder().GetArena();
+        CRefPtr<PlaceSDK::CPlaceGlimFile> pGlim;
+        if (pSet != nullptr) {
+            pGlim = source->GetGlimFiles().CreateFile("fx/e.glim");
+            source->GetGlimFiles().AddFile(pGlim);
+        }
         Engine::Scene::CScene& scene = *source->GetScene();
         scene.GetTime().fScale = fRate;
         scene.GetTime().dEnd = 1000.0;
@@ -63,6 +77,9 @@ protected:
             CPlaceObject* pObject = PlaceSDK::CPlaceDocument::CreateObjectByType(document, nType);
             pObject->SetName(pName);
             pLayer->AddObject(pObject);
+            if (nType == CPlaceObject::TYPE_EMITTER && pGlim)
+                static_cast<PlaceSDK::CPlaceGlimObject*>(pObject)->SetEmitter(
+                    source->CreateEmitterRuntime(pGlim.Get(), "burst"));
             CRefPtr<CAnimatable> wrapper(pObject->EnsureAnimObject(&arena).Get());
             if (nType == CPlaceObject::TYPE_POINT) {
                 // One degree a unit.
@@ -85,6 +102,10 @@ protected:
         object("runner", CPlaceObject::TYPE_POINT, *run);
         object("embers", CPlaceObject::TYPE_EMITTER, *run);
         const std::vector<uint8_t> bytes = Content::WritePlaceBytes(document, scene);
+        if (pSet != nullptr) {
+            pDir->Write("place/test.place", std::string(bytes.begin(), bytes.end()));
+            return pSet->LoadPlaceFile("place/test.place", false);
+        }
         CRefPtr<CPlaceFile> place(new CPlaceFile("place/test.place"));
         CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
         CArchive ar(&file, false);
@@ -402,6 +423,75 @@ TEST_F(ScenePlayerTest, TheCameraIsTheFirstPlaybacksThatHasOne) {
     m_pPlayer->PlayScene("run", *m_pPlace, true, false, 0.0, first, 0.0);
     m_pPlayer->PlayScene("run", *m_pPlace, true, false, 0.0, second, 0.0);
     EXPECT_EQ(m_pPlayer->GetSceneCamera(), first.pCamera);
+}
+
+// The application double with the engine's particle manager over its null renderer.
+class CAppWithParticles : public TestSupport::CFakeAppContext {
+public:
+    CAppWithParticles() {
+        auto* pParticles = new Engine::CGlimFileManager(&Graphics());
+        m_pParticles = pParticles;
+        pParticles->InitGraphics();
+    }
+    // The particle manager goes before the renderer lets go of its files, as in the application's own shutdown.
+    ~CAppWithParticles() override {
+        m_pParticles->Shutdown();
+        delete m_pParticles;
+        m_pParticles = nullptr;
+        Graphics().ReleaseSpriteFiles();
+    }
+};
+
+// The emitters' particles, made by a real particle file.
+class ScenePlayerParticlesTest : public ScenePlayerTest {
+protected:
+    ScenePlayerParticlesTest() {
+        CFileManager& files = CFileManager::GetInstance();
+        files.Reset();
+        files.SetLooseFiles(true);
+        files.GetFolders().push_back(m_dir.Path().c_str());
+        // "burst" makes twenty particles on its first step that live far longer than the test.
+        Content::SGlimEmitter burst;
+        burst.name = "burst";
+        burst.curves["Spread"] = Content::GlimConstant(0.0f);
+        burst.layers.resize(1);
+        burst.layers[0].curves["Life"] = Content::GlimConstant(1000.0f);
+        burst.layers[0].curves["Number"] = Content::GlimConstant(20.0f);
+        burst.layers[0].flags = 1;
+        Content::SGlimFile glim;
+        glim.emitters = {burst};
+        const std::vector<uint8_t> bytes = Content::CGlimBuilder::Build(glim);
+        m_dir.Write("fx/e.glim", std::string(bytes.begin(), bytes.end()));
+        m_pSet = new PlaceSDK::CPlaceFileHolder(&m_app.Graphics());
+        m_pPlace = MakePlace(2.0f, m_pSet.Get(), &m_dir);
+    }
+    ~ScenePlayerParticlesTest() override {
+        m_pPlayer = nullptr;
+        m_pPlace = nullptr;
+        m_pSet = nullptr;
+        CFileManager::GetInstance().Reset();
+    }
+    PlaceSDK::CPlaceEmitterRuntime& Runtime(const char* pName) const {
+        return *static_cast<PlaceSDK::CPlaceGlimObject&>(Object(pName)).GetEmitter();
+    }
+
+    TestSupport::CTempDir m_dir;
+    CAppWithParticles m_app;
+    CRefPtr<PlaceSDK::CPlaceFileHolder> m_pSet;
+};
+
+TEST_F(ScenePlayerParticlesTest, FinishClearsTheParticlesOfTheEmittersItsSubSceneAnimates) {
+    for (const char* pName : {"sparks", "embers"})
+        m_pPlace->UpdateEmitter(static_cast<PlaceSDK::CPlaceEmitterInstance&>(*m_pPlace->FindObject(pName)), true,
+                                0.0f, 0.0f, false, 0.1);
+    ASSERT_GT(Runtime("sparks").GetParticleCount(), 0);
+    ASSERT_GT(Runtime("embers").GetParticleCount(), 0);
+    m_pPlayer->PlayScene("walk", *m_pPlace, false, false, 0.0, {}, 0.0);
+    m_pPlayer->UpdateSceneToEnd("walk", m_pPlace.Get());
+    EXPECT_EQ(Runtime("sparks").GetParticleCount(), 0);
+    EXPECT_TRUE(Object("sparks").HasFlag(CPlaceObject::FLAG_HIDDEN));
+    EXPECT_GT(Runtime("embers").GetParticleCount(), 0);
+    EXPECT_FALSE(Object("embers").HasFlag(CPlaceObject::FLAG_HIDDEN));
 }
 
 }  // namespace

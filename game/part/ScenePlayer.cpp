@@ -98,6 +98,13 @@ void CScenePlayer::AddTouchedPlaceFile(std::vector<CPlaceFile*>& list, CPlaceFil
         list.push_back(pPlace);
 }
 
+void CScenePlayer::RefreshPlaceFile(CPlaceFile& place, double fNow, double fDt, bool bUpdateEmitters) {
+    place.UpdateSpriteFrames(fNow);
+    place.UpdateMeshes(false, 0.0f, 0.0f, false, fNow, fDt);
+    if (bUpdateEmitters)
+        place.UpdateEmitters(false, 0.0f, 0.0f, true, fNow, fDt);
+}
+
 int32_t CScenePlayer::PlaySceneByName(int32_t nState, CPlaceFile& place, const CString& name,
                                       const SScenePlayOptions& options, double fStartTime, double fLength) {
     if (!FindSubScene(place, name))
@@ -150,14 +157,9 @@ void CScenePlayer::Update(bool bUpdateEmitters, std::vector<CPlaceFile*>* pPlace
     std::vector<CPlaceFile*>& touched = pPlaceFiles != nullptr ? *pPlaceFiles : local;
     for (const CRefPtr<CScenePlayback>& pPlayback : m_playbacks)
         pPlayback->Update(fNow, fDt, touched);
-    if (pPlaceFiles == nullptr) {
-        for (CPlaceFile* pPlace : local) {
-            pPlace->UpdateSpriteFrames(fNow);
-            pPlace->UpdateMeshes(false, 0.0f, 0.0f, false, fNow, fDt);
-            if (bUpdateEmitters)
-                pPlace->UpdateEmitters(false, 0.0f, 0.0f, true, fNow, fDt);
-        }
-    }
+    if (pPlaceFiles == nullptr)
+        for (CPlaceFile* pPlace : local)
+            RefreshPlaceFile(*pPlace, fNow, fDt, bUpdateEmitters);
     for (;;) {
         const auto it = std::find_if(m_playbacks.begin(), m_playbacks.end(),
                                      [](const CRefPtr<CScenePlayback>& pPlayback) { return pPlayback->m_bFinished; });

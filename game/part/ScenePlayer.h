@@ -135,6 +135,9 @@ public:
     int32_t GetLastId() const { return m_nLastId; }
 
     static void AddTouchedPlaceFile(std::vector<PlaceSDK::CPlaceFile*>& list, PlaceSDK::CPlaceFile* pPlace);
+    // What a place whose scenes were set needs at the time: its sprite frames and instances and, when asked, its
+    // particle emitters brought up to it.
+    static void RefreshPlaceFile(PlaceSDK::CPlaceFile& place, double fNow, double fDt, bool bUpdateEmitters);
 
 private:
     // The first listed playback, not a background one, of the sub-scene on the place; -1 when none.

@@ -31,6 +31,7 @@ void WriteSample(const std::string& folder, const SSettings& settings) {
     std::filesystem::remove_all(data);
     std::filesystem::remove(folder + "/GloamTides.pak");
     WriteStartup(data, folder);
+    WriteMusic(data);
 
     Tools::CPakWriter pak;
     std::string error;

@@ -36,6 +36,11 @@ std::string SettingsXml(const SSettings& settings);
 // ("place/global_loading.place") and the splash pictures ("spr/splash.spr"; "splash.png" goes beside the program).
 void WriteStartup(const std::string& dataFolder, const std::string& workFolder);
 
+// The part "game" of "xml/sound.xml": the music the chapters' playlists name.
+std::string GameMusicPart();
+// The chapters' music ("ogg/game/...") and their playlist ("xml/MusicPlaylist.xml": "chapter1", "chapter2").
+void WriteMusic(const std::string& dataFolder);
+
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.
 void WriteSample(const std::string& folder, const SSettings& settings);

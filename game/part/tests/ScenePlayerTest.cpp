@@ -494,4 +494,15 @@ TEST_F(ScenePlayerParticlesTest, FinishClearsTheParticlesOfTheEmittersItsSubScen
     EXPECT_FALSE(Object("embers").HasFlag(CPlaceObject::FLAG_HIDDEN));
 }
 
+TEST_F(ScenePlayerParticlesTest, TheEmittersOfTouchedPlacesRunOnlyWhenAskedAndWithoutACallersList) {
+    m_pPlayer->PlayScene("walk", *m_pPlace, true, false, 0.0, {}, 0.0);
+    std::vector<CPlaceFile*> touched;
+    bool bReturn = false;
+    m_pPlayer->Update(true, &touched, bReturn, 0.1, 0.1);
+    Update(0.2, 0.1);
+    EXPECT_EQ(Runtime("sparks").GetParticleCount(), 0);
+    m_pPlayer->Update(true, nullptr, bReturn, 0.3, 0.1);
+    EXPECT_GT(Runtime("sparks").GetParticleCount(), 0);
+}
+
 }  // namespace

@@ -265,6 +265,11 @@ void CRecordingPartGame::EndFloatingMessage()
     CPartGame::EndFloatingMessage();
 }
 
+int32_t CRecordingPartGame::GetChapterOrdinal() const
+{
+    return GetGameApplication() != nullptr ? CPartGame::GetChapterOrdinal() : m_nChapterOrdinal;
+}
+
 void CRecordingPartGame::SetAutoPlayActive(bool bActive)
 {
     Record("SetAutoPlayActive " + std::to_string(bActive));

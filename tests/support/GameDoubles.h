@@ -93,7 +93,8 @@ private:
 
 class CRecordingPartGame : public CPartGame {
 public:
-    // The application may be null: cheats, achievements, the locale and the screen width are the double's own.
+    // The application may be null: cheats, achievements, the locale, the screen width, the chapter ordinal and the
+    // auto-play are the double's own.
     explicit CRecordingPartGame(Engine::CGameApplication* pApp = nullptr, int32_t nChapterId = 1);
     ~CRecordingPartGame() override;
 
@@ -141,7 +142,8 @@ public:
     bool AreAchievementsEnabled() const override { return m_bAchievements; }
     Engine::CLocaleManager& GetLocaleManager() const override { return m_locale; }
     int32_t GetScreenWidth() const override { return m_nScreenWidth; }
-    int32_t GetChapterOrdinal() const override { return m_nChapterOrdinal; }
+    // The application's ordinal of the chapter; m_nChapterOrdinal without an application.
+    int32_t GetChapterOrdinal() const override;
     bool IsAutoPlayActive() const override { return m_bAutoPlay; }
     // "SetAutoPlayActive <0|1>".
     void SetAutoPlayActive(bool bActive) override;

@@ -274,12 +274,21 @@ TEST_F(AutoPlay, ATargetHintIsClickedAtItsValues)
     EXPECT_EQ(m_point.y, 40.0f);
 }
 
-TEST_F(AutoPlay, APageHintOrASolvablePuzzleCompletesThePuzzle)
+TEST_F(AutoPlay, APageHintOrASolvablePuzzleCompletesThePuzzleAndAnAutoPlayHintMovesIt)
 {
     Build();
     Enter(m_pHall);
     TestSupport::CRecordingLogicObject* pPuzzle =
-        Puzzle([](CQuestHintList& list) { CQuestLogicObject::SetHintPage(list, 2); });
+        Puzzle([](CQuestHintList& list) { list.Append(2, CQuestHintEntry::kKindAutoPlay); });
+    EXPECT_EQ(Step(), (CStrings{"PuzzleHints 2 1", "AutoPlay"}));
+    EXPECT_FALSE(pPuzzle->m_bCompleted);
+    pPuzzle->m_bSolvable = true;
+    Step();
+    EXPECT_TRUE(pPuzzle->m_bCompleted);
+
+    pPuzzle->m_bCompleted = false;
+    pPuzzle->m_bSolvable = false;
+    pPuzzle->m_addHints = [](CQuestHintList& list) { CQuestLogicObject::SetHintPage(list, 2); };
     Step();
     EXPECT_TRUE(pPuzzle->m_bCompleted);
     EXPECT_FALSE(m_bFound);

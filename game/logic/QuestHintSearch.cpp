@@ -449,8 +449,9 @@ bool CQuestHintList::ShowObjectHint(CQuestObject* pObject, intptr_t nValue, bool
     int32_t nVisual = -1;
     bool bWindowUsed = false;
     if (pObject != nullptr) {
+        const int32_t nKindId = pObject->m_nKindId;
         const auto* pKind = std::find_if(std::begin(kKindVisuals), std::end(kKindVisuals),
-                                         [pObject](const SKindVisual& kind) { return kind.nKindId == pObject->m_nKindId; });
+                                         [nKindId](const SKindVisual& kind) { return kind.nKindId == nKindId; });
         if (pKind != std::end(kKindVisuals)) {
             nVisual = pKind->nVisual;
             bFlag = true;
@@ -534,8 +535,8 @@ void WriteHintSurvey(const Engine::CString& key, double fPlayTime)
     Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(std::floor(fPlayTime)));
 }
 
-Engine::CString ObjectKey(int32_t nChapter, const char* pScene, int32_t nPressed, const CQuestLocationController* pLocation,
-                          const CQuestObject* pObject)
+Engine::CString ObjectKey(int32_t nChapter, const char* pScene, int32_t nPressed,
+                          const CQuestLocationController* pLocation, const CQuestObject* pObject)
 {
     return Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_%s_%i_LOCATION_<%s>_OBJECT_<%s>", nChapter, pScene,
                                    nPressed, LocationName(pLocation).CStr(),

@@ -113,8 +113,9 @@ TEST_F(HintButton, AnOpenPuzzleWritesItsLineWithTheWholePlayTimeAndShowsItsObjec
     m_game.m_fPlayTime = 125.7;
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "ShowHint Gear -1 0"}));
-    EXPECT_EQ(Survey(), CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_GAME_1_LOCATION_<Hall>_LOGIC_OBJECT_CONTROLLER_<Box> = "
-                                 "125.000000"});
+    EXPECT_EQ(Survey(),
+              CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_GAME_1_LOCATION_<Hall>_LOGIC_OBJECT_CONTROLLER_<Box> = "
+                       "125.000000"});
     EXPECT_EQ(m_game.m_fHintCharge, 0.0f);
 }
 

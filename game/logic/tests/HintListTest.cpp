@@ -9,7 +9,10 @@
 namespace {
 
 // Stand-ins for quest objects: the list only keeps their addresses.
-CQuestObject* Fake(int nIndex) { return reinterpret_cast<CQuestObject*>(static_cast<intptr_t>(0x1000 + 0x10 * nIndex)); }
+CQuestObject* Fake(int nIndex)
+{
+    return reinterpret_cast<CQuestObject*>(static_cast<intptr_t>(0x1000 + 0x10 * nIndex));
+}
 
 class HintList : public ::testing::Test {
 protected:

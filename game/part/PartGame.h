@@ -220,8 +220,8 @@ public:
     // The debug auto-play step (only while the application's auto-play is on): what to click next, a point or an
     // object at its screen position; bFound tells whether there is a target.
     void UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound);
-    // Shows the completion of a hint-given step that puts an object into its place, as the hint step and the
-    // auto-play do for a target hint's datum.
+    // Puts, for the player, an object that waits to be put into the puzzle (a target hint's datum): a coin's
+    // handling and tip, the part-put handling, and a classic hidden-object item's finding.
     void CompleteHintedPut(CQuestObject* pObject);
     virtual CQuestLocationController* GetCurrentLocation() const { return m_pCurrentLocation; }
     virtual Engine::CRefPtr<CInventoryPanel> GetInventory();

@@ -7,7 +7,10 @@
 #include "engine/app/GameScreens.h"
 #include "engine/app/PanZoomView.h"
 #include "engine/reflection/TypeNode.h"
+#include "game/dialogs/Notebook.h"
+#include "game/logic/QuestHintList.h"
 #include "game/logic/QuestLogicController.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
 
 #include <cstdint>
@@ -15,6 +18,10 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace Engine::Geometry {
+struct CVector2;
+}
 
 namespace Engine::Sound {
 class CSampleBankFile;
@@ -25,6 +32,7 @@ class CPlaceFileHolder;
 class CPlaceObject;
 }  // namespace PlaceSDK
 
+class CQuestActionController;
 class CQuestActionObjectController;
 class CQuestLocationController;
 class CQuestMessageController;
@@ -205,6 +213,59 @@ public:
         double fActivationTime2 = 0.0;
     };
     SRequests m_requests;
+
+    // --- Hints: the list the hint search fills, the hint button's step and charge, the debug auto-play, and what
+    // the search reads of the game part ---
+    // The chapter's hint list, made on first use.
+    CQuestHintList& GetHintList();
+    // The hint button's step: shows one hint of what can be done next and writes its survey line.
+    void OnHintPressed();
+    // The debug auto-play step (only while the application's auto-play is on): what to click next, a point or an
+    // object at its screen position; bFound tells whether there is a target.
+    void UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound);
+    // Puts, for the player, an object that waits to be put into the puzzle (a target hint's datum): a coin's
+    // handling and tip, the part-put handling, and a classic hidden-object item's finding.
+    void CompleteHintedPut(CQuestObject* pObject);
+    virtual CQuestLocationController* GetCurrentLocation() const { return m_pCurrentLocation; }
+    virtual Engine::CRefPtr<CInventoryPanel> GetInventory();
+    virtual Engine::CRefPtr<CNotebook> GetNotebook();
+    // Opens the notebook window on its current page.
+    virtual void OpenNotebook();
+    // Shows the "HINT_COINS" tip, once.
+    virtual void ShowHintCoinsTip();
+    // A part was put into its place: it leaves the inventory and counts as done.
+    virtual void OnHiddenPartPut(CQuestObject* pObject);
+    // The reaction when there is nothing left to do.
+    virtual void ShowNothingToDo();
+    // Something of the game part plays that the player waits for, or work is pending.
+    virtual bool IsBusy() const { return m_bBusy; }
+    virtual bool HasPendingWork() const { return m_bPendingQuestPair || !m_deferredSummators.empty(); }
+    // The application's debug auto-play.
+    virtual bool IsAutoPlayActive() const;
+    virtual void SetAutoPlayActive(bool bActive);
+    // Whether the action or action object belongs to the location's quests: one of its connectors joins it to the
+    // location's block or to an object of the location.
+    virtual bool IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location);
+    virtual bool IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
+                                         const CQuestLocationController& location);
+
+    Engine::CRefPtr<CQuestHintList> m_pHintList;
+    CQuestLocationController* m_pCurrentLocation = nullptr;
+    Engine::CRefPtr<CInventoryPanel> m_pInventory;
+    Engine::CRefPtr<CNotebook> m_pNotebook;
+    // The hint button's charge (0 right after a hint), and how often it was pressed.
+    float m_fHintCharge = 0.0f;
+    int32_t m_nHintsPressed = 0;
+    // Combine hints are on, and one was shown.
+    bool m_bCombineHints = false;
+    bool m_bCombineHintShown = false;
+    // Hints taken in the current hidden-object scene.
+    int32_t m_nHOHintCount = 0;
+    bool m_bPendingQuestPair = false;
+    bool m_bBusy = false;
+    bool m_bHintCoinsTipShown = false;
+    int32_t m_nNothingToDoShown = 0;
+    // --- end of hints ---
 
 private:
     Engine::CGameApplication* m_pGameApp;

@@ -1,0 +1,73 @@
+#include "game/quest/InventoryPanel.h"
+
+#include "engine/reflection/TypeNode.h"
+#include "game/quest/QuestObject.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class TVector, class T>
+bool Contains(const TVector& items, const T& item)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+}  // namespace
+
+bool CInventoryPanel::SItem::IsUsable() const
+{
+    if (m_nParts <= 0)
+        return true;
+    return m_nPartsCollected >= m_nParts || (m_bPartialUse && m_nPartsCollected > 0);
+}
+
+Engine::ClassTypeNode* CInventoryPanel::GetStaticType()
+{
+    return Engine::Reflection::MakeClassNode<CInventoryPanel, Engine::CReferenced>();
+}
+
+Engine::ClassTypeNode* CInventoryPanel::GetType() const { return GetStaticType(); }
+
+bool CInventoryPanel::IsItemAnimating(const CQuestObject* pObject) const { return Contains(m_animatingItems, pObject); }
+
+bool CInventoryPanel::IsItemGroupMarked(const CQuestObject* pObject) const
+{
+    return Contains(m_markedGroupItems, pObject);
+}
+
+void CInventoryPanel::RelayoutClassicHiddenList()
+{
+    m_classicHiddenList.erase(std::remove_if(m_classicHiddenList.begin(), m_classicHiddenList.end(),
+                                             [](const CQuestObject* pObject) { return pObject->m_bDone; }),
+                              m_classicHiddenList.end());
+}
+
+int32_t CInventoryPanel::IndexOf(const CQuestObject* pObject) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].m_pObject == pObject)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void CInventoryPanel::BringIntoView(const CQuestObject* pFirst, const CQuestObject* pSecond)
+{
+    const int32_t nFirst = IndexOf(pFirst);
+    const int32_t nSecond = IndexOf(pSecond);
+    if (nFirst < 0 || nSecond < 0)
+        return;
+    const int32_t nLow = std::min(nFirst, nSecond);
+    const int32_t nHigh = std::max(nFirst, nSecond);
+    if (nLow >= m_nFirstVisible && nHigh < m_nFirstVisible + m_nVisibleCount)
+        return;
+    // The window ends at the later item when both fit; otherwise it starts at the earlier one.
+    m_nFirstVisible = nHigh - nLow < m_nVisibleCount ? std::max(0, nHigh - m_nVisibleCount + 1) : nLow;
+}
+
+void CInventoryPanel::SelectItems(CQuestObject* pFirst, CQuestObject* pSecond)
+{
+    m_pSelected = pFirst;
+    m_pSelected2 = pSecond;
+}

@@ -251,9 +251,9 @@ CQuestObject* CPartGame::FindQuestObject(const PlaceSDK::CPlaceObject* pObject)
     return it != m_questObjectsByPlaceObject.end() ? it->second : nullptr;
 }
 
-Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetCommonSampleBank() { return m_pCommonBank; }
+Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetCommonSampleBank() { return m_pChapterSampleBank; }
 
-Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetChapterSampleBank() { return m_pChapterBank; }
+Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetChapterSampleBank() { return m_pLocationSampleBank; }
 
 Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> CPartGame::GetPlaceFileManager() { return m_pPlaceFiles; }
 

@@ -3,14 +3,19 @@
 // the chapter load use them: made from object and location blocks and found by their block.
 
 #include "game/logic/QuestLogicController.h"
+#include "sdk/place/PlaceFile.h"
+
+#include <vector>
 
 namespace LogicSDK {
 class CLogicBlock;
 }
 
 namespace PlaceSDK {
+class CPlaceFile;
+class CPlaceObject;
 class CPlaceObjectInstance;
-}
+}  // namespace PlaceSDK
 
 class CQuestLocationController;
 
@@ -22,11 +27,26 @@ public:
         : CQuestLogicController(pPartGame), m_pBlock(pBlock)
     {
     }
+    // The location of a place file as the chapter load makes it; its block is bound later.
+    CQuestLocationController(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace, bool bHiddenObjectScene);
+    ~CQuestLocationController() override;
 
     // Sets the block's reached flag.
     void Activate(const CLogicActivation& activation) override;
+    // Collects the objects of the place's layers, groups' children included.
+    void CollectPlaceObjects();
+    void SetName(const Engine::CString& name) { m_name = name; }
+    const Engine::CString& GetName() const { return m_name; }
+    // A new counted reference to the place.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> GetPlace() const;
+    bool IsHiddenObjectScene() const { return m_bHiddenObjectScene; }
 
-    LogicSDK::CLogicBlock* m_pBlock;
+    LogicSDK::CLogicBlock* m_pBlock = nullptr;
+    // Null for a location made from its block alone.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    bool m_bHiddenObjectScene = false;
+    Engine::CString m_name;
+    std::vector<PlaceSDK::CPlaceObject*> m_placeObjects;
 };
 
 // The interactive object of an object block.

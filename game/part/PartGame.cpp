@@ -300,7 +300,7 @@ CRefPtr<Controls::CBaseControl> CPartGame::CreateDialog(PlaceSDK::CPlaceFile& pl
                                            : nullptr;
     auto* pBuilder =
         m_pGameApp != nullptr ? dynamic_cast<Controls::CControlsBuilder*>(m_pGameApp->GetBuilder()) : nullptr;
-    if (pDesktop == nullptr || pBuilder == nullptr)
+    if (pDesktop == nullptr || pDesktop->GetRoot() == nullptr || pBuilder == nullptr)
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No controls builder for layer '%s'", pLayer);
     PlaceSDK::CPlaceLayer* pPlaceLayer = place.GetLayer(pLayer)->GetLayer();
     return pBuilder->CreateControls(CRefPtr<Controls::CBaseControl>(pDesktop->GetRoot()), pPlaceLayer, nullptr);

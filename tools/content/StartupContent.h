@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Content {
@@ -52,6 +53,9 @@ struct SPlaceObject {
     float height = 0.0f;
     std::string sprFile;
     std::string sprite;
+    // Custom properties (the controls builder reads "class" and "id").
+    std::vector<std::pair<std::string, std::string>> strings;
+    std::vector<std::pair<std::string, int32_t>> ints;
 };
 
 struct SPlaceLayer {

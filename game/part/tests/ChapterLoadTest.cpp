@@ -162,6 +162,19 @@ TEST_F(ChapterLoad, CommonFilesAndSoundBanksAreTheOnesTheApplicationFinds)
     EXPECT_EQ(part.GetMusicPlaylist()->m_pBank.Get(), m_app.FindSoundPart("game").Get());
 }
 
+TEST_F(ChapterLoad, APressOnNothingMakesTheClickEffectAtTheMouse)
+{
+    CChapterPart& part = Load();
+    m_app.GetInput()->GetMouse().m_x = 120;
+    m_app.GetInput()->GetMouse().m_y = 45;
+    part.ShowClickEffect();
+    ASSERT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), 1);
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = part.m_pInGameCreatedAbsGlim->GetEmitterAt(0);
+    EXPECT_STREQ(pEmitter->GetEmitter()->GetName(), "click");
+    EXPECT_FLOAT_EQ(pEmitter->m_fX, 120.0f);
+    EXPECT_FLOAT_EQ(pEmitter->m_fY, 45.0f);
+}
+
 TEST_F(ChapterLoad, FailuresNameWhatIsMissingAndLeaveNothingAlive)
 {
     struct SCase {

@@ -34,6 +34,7 @@
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceSprFileList.h"
 #include "sdk/place/PlaceSpriteFiles.h"
 
@@ -324,8 +325,19 @@ void CPartGame::LoadChapter()
     OutOfGameTime(pTimer, [&] {
         OutOfGameTime(pTimer, [&] { LoadLoadingScreen(); });
         LoadLogic();
+        std::vector<CString> names;
+        int32_t nLocations = 0;
+        int32_t nHiddenObjectScenes = 0;
+        LoadChapterLocations(names, nLocations, "locations");
+        LoadChapterLocations(names, nHiddenObjectScenes, "hos");
         LoadFiles();
         CreateDialogs();
+        m_nLocationCount = nLocations;
+        for (int32_t i = 0; i < nLocations; ++i)
+            CreateLocationFromFile(m_nChapterId + 1, i, false, names);
+        for (int32_t i = 0; i < nHiddenObjectScenes; ++i)
+            CreateLocationFromFile(m_nChapterId + 1, m_nLocationCount + i, true, names);
+        EnlargeTouchHitAreas();
         LoadSoundsAndMusic();
         FinishLoad();
     });
@@ -424,12 +436,6 @@ void CPartGame::ReleaseExtraImages(Graphics::CSprFile& file)
 
 void CPartGame::LoadFiles()
 {
-    std::vector<CString> names;
-    int32_t nLocations = 0;
-    int32_t nHiddenObjectScenes = 0;
-    LoadChapterLocations(names, nLocations, "locations");
-    LoadChapterLocations(names, nHiddenObjectScenes, "hos");
-
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     const bool bAchievements = AreAchievementsEnabled();
     m_pGameSpr = FetchSprFile("spr/game.spr");
@@ -507,11 +513,41 @@ void CPartGame::LoadFiles()
                                                                   m_pGuideTextFont.Get(), m_pDialogFont.Get(),
                                                                   m_pDialogFont.Get()));
 
-    m_nLocationCount = nLocations;
-    for (int32_t i = 0; i < nLocations; ++i)
-        CreateLocationFromFile(m_nChapterId + 1, i, false, names);
-    for (int32_t i = 0; i < nHiddenObjectScenes; ++i)
-        CreateLocationFromFile(m_nChapterId + 1, m_nLocationCount + i, true, names);
+}
+
+void CPartGame::EnlargeTouchHitAreas()
+{
+    if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled() || !m_pGameApp->IsDeviceSmall())
+        return;
+    for (CQuestLocationController* pLocation : m_locations) {
+        PlaceSDK::CPlaceLayerInstance* pLayer = pLocation->m_pPlace ? pLocation->m_pPlace->FindLayer("bg") : nullptr;
+        if (pLayer == nullptr)
+            continue;
+        PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
+        for (int32_t i = 0; i < layer.GetObjectCount(); ++i) {
+            auto* pObject = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(layer.GetObject(i));
+            if (pObject == nullptr || pObject->GetSprite() == nullptr)
+                continue;
+            const CString& sprite = pObject->GetSprite()->m_name;
+            if (sprite.Find("skip") >= 0 || pObject->GetName().Find("skip") >= 0)
+                continue;
+            const PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
+            const float fWidth = t.size.x * t.scale.x;
+            const float fHeight = t.size.y * t.scale.y;
+            const float fLeft = t.position.x - t.pivot.x * fWidth;
+            const float fTop = t.position.y - t.pivot.y * fHeight;
+            const float fCentreX = fLeft + fWidth / 2.0f;
+            const float fCentreY = fTop + fHeight / 2.0f;
+            m_touchHitAreas[pObject] = Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
+                                                               fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f};
+        }
+    }
+}
+
+const Engine::Geometry::CRect* CPartGame::FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const
+{
+    const auto it = m_touchHitAreas.find(pObject);
+    return it != m_touchHitAreas.end() ? &it->second : nullptr;
 }
 
 void CPartGame::CreateDialogs()

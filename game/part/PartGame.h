@@ -9,6 +9,7 @@
 #include "engine/app/GameScreens.h"
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Vector.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
@@ -104,6 +105,11 @@ public:
     void ClearLoadingScreen();
     // Lets the images of the announcement sprite file go and runs a loading step.
     void ReleaseExtraImages(Engine::Graphics::CSprFile& file);
+    // On small touch devices: every sprite of a location's "bg" layer not named for skipping gets a click rectangle
+    // 1.5 times its screen rectangle about its centre.
+    void EnlargeTouchHitAreas();
+    // The click rectangle an object got for touch input; null when it keeps its own.
+    const Engine::Geometry::CRect* FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const;
 
     // --- Pan and zoom listener ---
     void OnClick(const Engine::Geometry::CVector2& point) override { OnTap(point); }
@@ -343,6 +349,8 @@ public:
     int32_t m_PlayAreaSize[2] = {0, 0};
     // The inventory panel's height on screen.
     int32_t m_nInventoryHeight = 0;
+    // The click rectangles of place objects enlarged for touch input.
+    std::map<const PlaceSDK::CPlaceObject*, Engine::Geometry::CRect> m_touchHitAreas;
 
     // The chapter's logic document (m_ChapterLogic once loaded) and the hidden-object scenes' documents with their
     // logic file names.

@@ -269,6 +269,48 @@ TEST_F(ChapterLoad, TouchDevicesHideTheMenuButtonAndSetUpThePanZoomView)
     }
 }
 
+TEST_F(ChapterLoad, SmallTouchDevicesEnlargeTheBackgroundSpritesClickRectanglesExceptSkipButtons)
+{
+    struct SCase {
+        int32_t nDevice;
+        bool bEnlarged;
+    };
+    for (const SCase& c : {SCase{1, true}, SCase{2, true}, SCase{3, false}, SCase{0, false}}) {
+        SCOPED_TRACE(c.nDevice);
+        TestSupport::CTempDir dir;
+        Content::SChapterData chapter;
+        chapter.locations = {"location0"};
+        chapter.hiddenObjectScenes = {};
+        chapter.itemSprites = {{"skip_button", {Content::SImage(8, 8)}},
+                               {"door", {Content::SImage(8, 8)}},
+                               {"lamp", {Content::SImage(8, 8), Content::SImage(8, 8)}}};
+        chapter.backgroundObjects = {{"skip", 100.0f, 100.0f, 40.0f, 20.0f, "spr/chapter1/items.spr", "skip_button"},
+                                     {"door", 200.0f, 100.0f, 40.0f, 20.0f, "spr/chapter1/items.spr", "door"},
+                                     {"lamp", 300.0f, 100.0f, 40.0f, 20.0f, "spr/chapter1/items.spr", "lamp"}};
+        Content::WriteChapterData(dir.Path(), chapter);
+        TestSupport::CGameTestApp app;
+        app.m_bAchievements = false;
+        app.SetTouch(c.nDevice);
+        app.OpenContent(dir.File("data"));
+        CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        const PlaceSDK::CPlaceLayer& layer = *pPart->m_locations[0]->GetPlace()->GetLayer("bg")->GetLayer();
+        EXPECT_EQ(pPart->FindTouchHitArea(layer.GetObject(1)), nullptr);
+        for (int32_t i : {2, 3}) {
+            const Engine::Geometry::CRect* pArea = pPart->FindTouchHitArea(layer.GetObject(i));
+            ASSERT_EQ(pArea != nullptr, c.bEnlarged) << i;
+            if (pArea == nullptr)
+                continue;
+            // 1.5 times 40 x 20 about the centre.
+            const float fCentre = 100.0f * static_cast<float>(i) + 20.0f;
+            EXPECT_FLOAT_EQ(pArea->left, fCentre - 30.0f);
+            EXPECT_FLOAT_EQ(pArea->right, fCentre + 30.0f);
+            EXPECT_FLOAT_EQ(pArea->top, 95.0f);
+            EXPECT_FLOAT_EQ(pArea->bottom, 125.0f);
+        }
+    }
+}
+
 TEST_F(ChapterLoad, TheTutorialRunsOnlyInTheFirstChapterOfAProfileThatHasNotDoneIt)
 {
     struct SCase {

@@ -13,11 +13,6 @@ namespace {
 
 constexpr uint32_t kDialogColour = 0xFF604020u;
 
-const char* const kSettings[][2] = {
-    {"inventory_item_scale", "0.8"},
-    {"quest_menu_button_animation_fps", "12.0"},
-};
-
 // The game's button controls: id and left edge in a row.
 SPlaceObject Button(int32_t nId, const char* pClass = "CPuzzleButton")
 {
@@ -73,6 +68,13 @@ std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encodin
 
 }  // namespace
 
+const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
+{
+    static const std::vector<std::pair<std::string, std::string>> settings = {
+        {"inventory_item_scale", "0.8"}, {"quest_menu_button_animation_fps", "12.0"}};
+    return settings;
+}
+
 const std::vector<std::string>& ChapterFonts()
 {
     static const std::vector<std::string> names = {"debug", "fraction", "HO_white", "HO_yellow", "main_menu",
@@ -91,40 +93,42 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     };
 
     // The start-up set the application reads before any chapter, with the chapter's banks.
-    write("xml/sound.xml", Xml("<sounds><parts><part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n +
-                               "\"/></parts></sounds>"));
-    std::vector<SSprite> common;
-    for (const std::string& cursor : CursorSprites())
-        common.push_back({cursor, {SImage(16, 16)}});
-    common.push_back({"loading_bar", {SImage(100, 10)}});
-    write("spr/common.spr", SpriteFileBytes(common));
-    write("spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
-    write("place/global_loading.place",
-          PlaceFileBytes({{"bg",
-                           {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
-                            {"fill", 100.0f, 600.0f, 100.0f, 10.0f, "spr/common.spr", "loading_bar"}}}}));
+    if (data.bStartupFiles) {
+        write("xml/sound.xml", Xml("<sounds><parts><part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n +
+                                   "\"/></parts></sounds>"));
+        std::vector<SSprite> common;
+        for (const std::string& cursor : CursorSprites())
+            common.push_back({cursor, {SImage(16, 16)}});
+        common.push_back({"loading_bar", {SImage(100, 10)}});
+        write("spr/common.spr", SpriteFileBytes(common));
+        write("spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
+        write("place/global_loading.place",
+              PlaceFileBytes({{"bg",
+                               {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+                                {"fill", 100.0f, 600.0f, 100.0f, 10.0f, "spr/common.spr", "loading_bar"}}}}));
 
-    std::string settings = "<game><settings";
-    for (const auto& setting : kSettings)
-        if (data.omit.count(setting[0]) == 0)
-            settings += std::string(" ") + setting[0] + "=\"" + setting[1] + "\"";
-    for (const auto& [name, value] : data.settings)
-        settings += " " + name + "=\"" + value + "\"";
-    write("xml/game.xml", Xml(settings + "/></game>"));
+        std::string settings = "<game><settings";
+        for (const auto& [name, value] : ChapterSettings())
+            if (data.omit.count(name) == 0)
+                settings += " " + name + "=\"" + value + "\"";
+        for (const auto& [name, value] : data.settings)
+            settings += " " + name + "=\"" + value + "\"";
+        write("xml/game.xml", Xml(settings + "/></game>"));
 
-    std::string locale = "<locales><locale lang=\"EN\"><strings><string id=\"WINDOW_TITLE\">Game Title</string>";
-    const std::string title = "CHAPTER" + n + "_MAP_TITLE";
-    if (data.omit.count(title) == 0)
-        locale += "<string id=\"" + title + "\">Chapter " + n + "</string>";
-    for (const auto& [id, text] : data.strings)
-        locale += "<string id=\"" + id + "\">" + text + "</string>";
-    locale += "</strings><fonts>";
-    std::vector<std::string> fonts = StartupFonts();
-    fonts.insert(fonts.end(), ChapterFonts().begin(), ChapterFonts().end());
-    for (const std::string& font : fonts)
-        if (data.omit.count(font) == 0)
-            locale += "<font id=\"" + font + "\" ascent=\"1\" height=\"2\" sprite=\"s\"><char symbol=\"A\"/></font>";
-    write("xml/Locale.xml", Xml(locale + "</fonts></locale></locales>"));
+        std::string locale = "<locales><locale lang=\"EN\"><strings><string id=\"WINDOW_TITLE\">Game Title</string>";
+        const std::string title = "CHAPTER" + n + "_MAP_TITLE";
+        if (data.omit.count(title) == 0)
+            locale += "<string id=\"" + title + "\">Chapter " + n + "</string>";
+        for (const auto& [id, text] : data.strings)
+            locale += "<string id=\"" + id + "\">" + text + "</string>";
+        locale += "</strings><fonts>";
+        std::vector<std::string> fonts = StartupFonts();
+        fonts.insert(fonts.end(), ChapterFonts().begin(), ChapterFonts().end());
+        for (const std::string& font : fonts)
+            if (data.omit.count(font) == 0)
+                locale += "<font id=\"" + font + "\" ascent=\"1\" height=\"2\" sprite=\"s\"><char symbol=\"A\"/></font>";
+        write("xml/Locale.xml", Xml(locale + "</fonts></locale></locales>"));
+    }
 
     // The chapter's list and its places.
     std::string list = "<chapter><locations>";

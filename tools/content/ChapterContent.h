@@ -28,6 +28,9 @@ struct SChapterData {
     std::vector<std::string> hiddenObjectScenes = {"ho1", "ho2"};
     // The indices of the hidden-object logic files written ("logic/chapter%i_ho%i.logic").
     std::vector<int32_t> hiddenObjectLogic = {1};
+    // The start-up set (banks, settings, locale, common and fonts sprite files, global loading place); a content set
+    // of its own writes those with the chapter's banks, settings, title and fonts itself.
+    bool bStartupFiles = true;
     // The optional files of the chapter.
     bool bLoadingPlace = true;
     bool bAnimationsPlace = false;
@@ -47,8 +50,9 @@ struct SChapterData {
     std::vector<SSprite> itemSprites;
 };
 
-// The font ids the chapter load makes.
+// The font ids the chapter load makes, and the settings it reads with values that work.
 const std::vector<std::string>& ChapterFonts();
+const std::vector<std::pair<std::string, std::string>>& ChapterSettings();
 
 // Writes every file the data asks for; throws std::runtime_error when one cannot be written.
 void WriteChapterData(const std::string& root, const SChapterData& data = SChapterData());

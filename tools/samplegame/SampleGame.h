@@ -8,7 +8,8 @@
 // folder under the names the game looks up: start-up today; the menu, the chapters and the mini-games grow the
 // sample routine by routine.
 //
-//   samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--settings-only]
+//   samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter]
+//              [--settings-only]
 
 #include <iosfwd>
 #include <string>
@@ -26,6 +27,8 @@ struct SSettings {
     bool looseData = false;
     int windowWidth = 1024;
     int windowHeight = 768;
+    // Start in the first chapter, fresh each run, instead of the splash screen.
+    bool chapter = false;
 };
 
 std::string SettingsXml(const SSettings& settings);
@@ -35,6 +38,9 @@ std::string SettingsXml(const SSettings& settings);
 // ("xml/game.xml"), the common sprite file with every system cursor ("spr/common.spr"), the global loading place
 // ("place/global_loading.place") and the splash pictures ("spr/splash.spr"; "splash.png" goes beside the program).
 void WriteStartup(const std::string& dataFolder, const std::string& workFolder);
+
+// The first chapter: its list of locations and their places, its logic, and the files of the game part.
+void WriteChapter(const std::string& dataFolder);
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

@@ -12,6 +12,10 @@ namespace Engine::Graphics {
 class CSpriteInstance;
 }
 
+namespace PlaceSDK {
+class CPlaceObject;
+}
+
 class CPuzzleButton : public Engine::Controls::CButton {
 public:
     static Engine::ClassTypeNode* GetStaticType();
@@ -25,6 +29,8 @@ public:
     float m_fAnimationFps = 0.0f;
     // Pixels from the top to the text.
     int32_t m_nTextTopMargin = 0;
+    // The place object the button shows; not owned (its place is held by the button's owner).
+    PlaceSDK::CPlaceObject* m_pPicture = nullptr;
     // The bar's pictures (shared instances of their sprite file), left to right.
     std::vector<Engine::Graphics::CSpriteInstance*> m_sprites;
 

@@ -574,8 +574,11 @@ void CPartGame::CreateDialogs()
     m_pHudDialog->GetChildByID(kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
     PlaceSDK::CPlaceLayer* pTrophyLayer = m_pCommonPlace->GetLayer("trophy_button")->GetLayer();
     if (pTrophyLayer->GetObjectCount() > 0) {
-        const PlaceSDK::CPlaceTransform& t = pTrophyLayer->GetObject(0)->GetTransform();
+        PlaceSDK::CPlaceObject* pPicture = pTrophyLayer->GetObject(0);
+        const PlaceSDK::CPlaceTransform& t = pPicture->GetTransform();
         CRefPtr<Controls::CBaseControl> pTrophy = m_pHudDialog->GetChildByID(kTrophyButton);
+        if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(pTrophy.Get()))
+            pButton->m_pPicture = pPicture;
         const Engine::Geometry::CIntRect& rc = pTrophy->m_rcWindow;
         pTrophy->MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
                             rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
@@ -671,10 +674,14 @@ void CPartGame::FinishLoad()
             m_pGameApp->ReportResources();
         ClearLoadingScreen();
     }
-    if (AreAchievementsEnabled())
+    if (AreAchievementsEnabled()) {
         m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(this, m_pAchievementsSpr.Get(),
                                                                        m_pAchievementsPlace.Get(), m_pGameSpr.Get(),
                                                                        m_pDialogFont.Get(), m_pTextFont.Get()));
+        // The ids the profile earned so far are the ones it knows.
+        CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+        m_pAchievementsView->Setup(pProfile != nullptr ? pProfile->m_earnedAchievements : std::vector<int32_t>());
+    }
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
         const auto fWidth = static_cast<float>(mode.m_nWidth);

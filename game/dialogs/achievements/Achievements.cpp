@@ -1,10 +1,14 @@
 #include "game/dialogs/achievements/Achievements.h"
 
 #include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/sprites/SprFile.h"
 #include "engine/reflection/TypeNode.h"
 #include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObject.h"
 
 Engine::ClassTypeNode* CAchievements::GetStaticType()
 {
@@ -25,6 +29,18 @@ CAchievements::CAchievements(CPartGame* pOwner, Engine::Graphics::CSprFile* pAch
 }
 
 CAchievements::~CAchievements() = default;
+
+void CAchievements::Setup(const std::vector<int32_t>& knownIds)
+{
+    PlaceSDK::CPlaceFile* pPlace = m_pAchievementsPlace.Get();
+    if (pPlace == nullptr)
+        throw Engine::CException("CAchievements::Setup(...) : FAILED : No achievements place");
+    const PlaceSDK::CPlaceLayer& layer = *pPlace->GetLayer("notify")->GetLayer();
+    const PlaceSDK::CPlaceTransform& t = pPlace->GetObject(layer, "icon")->GetObject().GetTransform();
+    m_nIconWidth = static_cast<int32_t>(t.size.x * t.scale.x);
+    m_nIconHeight = static_cast<int32_t>(t.size.y * t.scale.y);
+    m_known = knownIds;
+}
 
 void CAchievements::DropFirstPending()
 {

@@ -30,6 +30,9 @@ public:
                   Engine::Graphics::CFont* pDialogFont, Engine::Graphics::CFont* pTextFont);
     ~CAchievements() override;
 
+    // Takes the icon size from the "icon" object of the achievements place's "notify" layer (its size times its
+    // scale, whole pixels) and learns the achievement ids; a place without them throws the place's error.
+    void Setup(const std::vector<int32_t>& knownIds);
     // Removes the first pending notification id (nothing when none).
     void DropFirstPending();
     // Empties the pending notification ids.

@@ -1,6 +1,7 @@
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "game/content/GameContent.h"
+#include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/screens/SceneTimeline.h"
 #include "game/part/PartGame.h"
@@ -237,6 +238,11 @@ TEST_F(ChapterLoad, TheGuideButtonShowsForAGuideOfSeveralEntriesWithoutTouchInpu
         // The map button is always hidden: the chapter has no map.
         EXPECT_EQ(pPart->GetGameDialog()->GetChildByID(1003)->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
         EXPECT_FALSE(pPart->m_bHasMap);
+        // The trophy button takes the common place's picture and its size.
+        const auto* pTrophy = static_cast<const CPuzzleButton*>(pPart->GetGameDialog()->GetChildByID(1013).Get());
+        EXPECT_STREQ(pTrophy->m_pPicture->GetName().CStr(), "trophy");
+        EXPECT_EQ(pTrophy->m_rcWindow.right - pTrophy->m_rcWindow.left, 48);
+        EXPECT_EQ(pTrophy->m_rcWindow.bottom - pTrophy->m_rcWindow.top, 36);
     }
 }
 
@@ -343,6 +349,9 @@ TEST_F(ChapterLoad, AchievementsBringTheirDialogsAndObject)
     CChapterPart& part = Load();
     ASSERT_TRUE(part.m_pAchievementsView);
     EXPECT_EQ(part.m_pAchievementsView->GetOwner(), &part);
+    // The notification icon is the achievements place's "icon" of its "notify" layer.
+    EXPECT_EQ(part.m_pAchievementsView->m_nIconWidth, 32);
+    EXPECT_EQ(part.m_pAchievementsView->m_nIconHeight, 32);
     ASSERT_TRUE(part.m_pAchievDlg);
     ASSERT_TRUE(part.m_pAchievViewDlg);
     EXPECT_TRUE(part.m_pAchievDlg->m_bDarken);

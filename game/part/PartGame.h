@@ -28,6 +28,7 @@
 #include "game/part/MusicPlaylist.h"
 #include "game/part/ObjectPool.h"
 #include "sdk/logic/LogicDocument.h"
+#include "sdk/logic/LogicGraph.h"
 #include "sdk/particles/GlimFileManager.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
@@ -55,6 +56,13 @@ class CQuestTutorial;
 struct CPartLocation {
     int32_t m_nLocation = 0;
 };
+
+// The block filters of the walks over a chapter's controllers by class: whether the iterator's current block is an
+// action-object, action, summator or memory block.
+bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it);
+bool IsActionBlockAt(const LogicSDK::CLogicIterator& it);
+bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it);
+bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it);
 
 // One scene a location played for an action block, as the chapter's state keeps it.
 struct SPlayedScene {

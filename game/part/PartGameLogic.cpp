@@ -17,6 +17,21 @@
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
 
+namespace {
+
+template <class TBlock>
+bool IsBlockAt(const LogicSDK::CLogicIterator& it)
+{
+    return it.GetCurrent() != nullptr && Engine::DynamicCast<TBlock>(it.GetCurrent()) != nullptr;
+}
+
+}  // namespace
+
+bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicActionObjectBlock>(it); }
+bool IsActionBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicActionBlock>(it); }
+bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicSummatorBlock>(it); }
+bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicMemoryBlock>(it); }
+
 CQuestLogicController* CPartGame::FindControllerByBlock(const CLogicBlock* pBlock)
 {
     return m_controllerTable.Find(pBlock);

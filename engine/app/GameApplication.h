@@ -219,6 +219,9 @@ public:
     // The chapter's loading place (a place file, or null for the global one); see IGameContent::SetLoadingPlace.
     void SetLoadingPlace(CReferenced* pPlace);
     bool AreCheatsActive() const { return m_bCheatsActive; }
+    // The debug auto-play: the game part clicks what the hint search finds.
+    bool IsAutoPlayActive() const { return m_bAutoPlay; }
+    void SetAutoPlayActive(bool bActive) { m_bAutoPlay = bActive; }
     bool IsCheatPanelOpen() const { return m_bCheatPanel; }
     const bool* GetCheatPanelFlags() const { return m_cheatPanelFlags; }
     bool GetVideoReturn() const { return m_bVideoReturn; }
@@ -343,6 +346,7 @@ protected:
     bool m_bCheatsLocked = true;
     bool m_bCheatChordArmed = false;
     bool m_bCheatsActive = false;
+    bool m_bAutoPlay = false;
     CRefPtr<CGameState> m_pCurrentState;
     CRefPtr<CGameState> m_pMiniGame;
     bool m_bVideoReturn = false;

@@ -14,3 +14,9 @@ void CQuestTutorial::OnLogicBlock(const Engine::CString& blockName)
     if (!m_waitForLogicBlock.IsEmpty() && m_waitForLogicBlock.Equals(blockName))
         m_bStepDone = true;
 }
+
+void CQuestTutorial::OnGameAction()
+{
+    if (IsStepWaiting())
+        m_bStepDone = true;
+}

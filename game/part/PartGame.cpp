@@ -497,6 +497,12 @@ void CPartGame::LoadFiles()
     m_pClickFont = MakeFont("click");
     m_pItemFont = MakeFont("13_item");
 
+    m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel(this, m_pGamePlace.Get(), m_pGameSpr.Get(),
+                                                                m_pHOWhiteFont.Get(), m_pHOYellowFont.Get(),
+                                                                m_pItemFont.Get()));
+    m_pInventory->Layout();
+    m_pInventory->SetTextFont(m_pTextFont.Get());
+    m_nInventoryHeight = m_pInventory->GetHeight();
     if (m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
         m_PlayAreaSize[0] = mode.m_nWidth;
@@ -507,6 +513,16 @@ void CPartGame::LoadFiles()
         m_pCommonPlace.Get(), {{"pumpkin_growing", 1}, {"pumpkin", 1}, {"pumpkin_induced", 2}}));
     m_pHudFader->SetTarget(0.0f, 0.0);
     m_pHudFader->Reset();
+
+    // Every layer of the notebook place but its dialog is a page.
+    m_pNotebook = CRefPtr<CNotebook>(new CNotebook(m_pGameApp, m_pNotebookSpr.Get(), m_pNotebookPlace.Get()));
+    for (int32_t i = 0; i < m_pNotebookPlace->GetLayerCount(); ++i) {
+        const CString& name = m_pNotebookPlace->GetLayer(i)->GetName();
+        if (name.Equals("dlg"))
+            continue;
+        const int32_t nPage = m_pNotebook->GetOrCreatePage(name);
+        m_pNotebook->SetPageFont(nPage, name.Equals("spells") ? m_pBookEvidenceFont.Get() : m_pBookFont.Get());
+    }
 
     m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(m_pGameApp, m_pGuideCommonSpr.Get(),
                                                                   m_pGuideSpr.Get(), m_pGuidePlace.Get(),
@@ -648,6 +664,7 @@ void CPartGame::LoadSoundsAndMusic()
 
     m_pPlaylist = CRefPtr<CMusicPlaylist>(new CMusicPlaylist());
     m_pPlaylist->m_pBank = pGameBank;
+    m_pHintList = CRefPtr<CQuestHintList>(new CQuestHintList(this));
 }
 
 CString CPartGame::GetPlaylistSection() const

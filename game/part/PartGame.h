@@ -17,14 +17,17 @@
 #include "engine/reflection/TypeNode.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/ChapterMap.h"
+#include "game/dialogs/Notebook.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/StrategyGuide.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/dialogs/screens/SceneFader.h"
 #include "game/dialogs/screens/TweenGroup.h"
+#include "game/logic/QuestHintList.h"
 #include "game/logic/QuestLogicController.h"
 #include "game/mainmenu/TrophyRoom.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
 #include "game/part/ObjectPool.h"
 #include "sdk/logic/LogicDocument.h"
@@ -45,6 +48,7 @@ class CPlaceObject;
 
 class CSceneTimeline;
 
+class CQuestActionController;
 class CQuestActionObjectController;
 class CQuestLocationController;
 class CQuestMessageController;
@@ -178,7 +182,6 @@ public:
     Engine::CRefPtr<Engine::Graphics::CFont> GetClickFont() const;
     // Control 1005 of the heads-up display; null without one.
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetBookButton() const;
-    CQuestLocationController* GetCurrentLocation() const { return m_pCurrentLocation; }
     CObjectPool& GetObjectPool() { return m_ObjectPool; }
 
     // --- The chapter's logic ---
@@ -398,6 +401,58 @@ public:
     SRequests m_requests;
 
     std::unique_ptr<Engine::CPanZoomView> m_pPanZoomView;
+
+    // --- Hints: the list the hint search fills, the hint button's step and charge, the debug auto-play, and what
+    // the search reads of the game part ---
+    // The chapter's hint list, made on first use.
+    CQuestHintList& GetHintList();
+    // The hint button's step: shows one hint of what can be done next and writes its survey line.
+    void OnHintPressed();
+    // The debug auto-play step (only while the application's auto-play is on): what to click next, a point or an
+    // object at its screen position; bFound tells whether there is a target.
+    void UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound);
+    // Puts, for the player, an object that waits to be put into the puzzle (a target hint's datum): a coin's
+    // handling and tip, the part-put handling, and a classic hidden-object item's finding.
+    void CompleteHintedPut(CQuestObject* pObject);
+    virtual CQuestLocationController* GetCurrentLocation() const { return m_pCurrentLocation; }
+    virtual Engine::CRefPtr<CInventoryPanel> GetInventory();
+    virtual Engine::CRefPtr<CNotebook> GetNotebook();
+    // Opens the notebook window on its current page.
+    virtual void OpenNotebook();
+    // Shows the "HINT_COINS" tip, once.
+    virtual void ShowHintCoinsTip();
+    // A part was put into its place: it leaves the inventory and counts as done.
+    virtual void OnHiddenPartPut(CQuestObject* pObject);
+    // The reaction when there is nothing left to do.
+    virtual void ShowNothingToDo();
+    // Something of the game part plays that the player waits for, or work is pending.
+    virtual bool IsBusy() const { return m_bBusy; }
+    virtual bool HasPendingWork() const { return m_bPendingQuestPair || !m_deferredSummators.empty(); }
+    // The application's debug auto-play.
+    virtual bool IsAutoPlayActive() const;
+    virtual void SetAutoPlayActive(bool bActive);
+    // Whether the action or action object belongs to the location's quests: one of its connectors joins it to the
+    // location's block or to an object of the location.
+    virtual bool IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location);
+    virtual bool IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
+                                         const CQuestLocationController& location);
+
+    Engine::CRefPtr<CQuestHintList> m_pHintList;
+    Engine::CRefPtr<CInventoryPanel> m_pInventory;
+    Engine::CRefPtr<CNotebook> m_pNotebook;
+    // The hint button's charge (0 right after a hint), and how often it was pressed.
+    float m_fHintCharge = 0.0f;
+    int32_t m_nHintsPressed = 0;
+    // Combine hints are on, and one was shown.
+    bool m_bCombineHints = false;
+    bool m_bCombineHintShown = false;
+    // Hints taken in the current hidden-object scene.
+    int32_t m_nHOHintCount = 0;
+    bool m_bPendingQuestPair = false;
+    bool m_bBusy = false;
+    bool m_bHintCoinsTipShown = false;
+    int32_t m_nNothingToDoShown = 0;
+    // --- end of hints ---
 
 protected:
     // The state's scene timeline (made by the constructor into the state's slot).

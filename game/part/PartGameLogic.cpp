@@ -14,6 +14,8 @@
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceQueries.h"
 
+#include <algorithm>
+
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
 
@@ -293,4 +295,90 @@ int32_t CPartGame::GetScreenWidth() const
     if (m_pGameApp == nullptr || m_pGameApp->GetGraphics() == nullptr)
         return 0;
     return m_pGameApp->GetGraphics()->m_videoMode.m_nWidth;
+}
+
+// --- Hints ---
+
+namespace {
+
+// The block is the location's own or the block of one of its objects.
+bool IsBlockOfLocation(CPartGame& game, const CLogicBlock* pBlock, const CQuestLocationController& location)
+{
+    if (location.m_pBlock != nullptr && pBlock == location.m_pBlock->GetMaster())
+        return true;
+    const auto* pObject = Engine::DynamicCast<CQuestObject>(game.FindControllerByBlock(pBlock));
+    return pObject != nullptr && pObject->m_pLocation == &location;
+}
+
+// One of the block's connectors, in or out, joins it to the location.
+bool IsJoinedToLocation(CPartGame& game, const CLogicBlock* pBlock, const CQuestLocationController& location)
+{
+    CLogicBlock* pMaster = pBlock->GetMaster();
+    for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
+        LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
+        for (int32_t i = 0; i < CLogicBlock::GetInputConnectorCount(pList); ++i) {
+            if (IsBlockOfLocation(game, CLogicBlock::GetInputConnector(pList, i)->m_pSource->GetBlock()->GetMaster(),
+                                  location))
+                return true;
+        }
+        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
+            if (IsBlockOfLocation(game, CLogicBlock::GetOutputConnector(pList, i)->m_pTarget->GetBlock()->GetMaster(),
+                                  location))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CQuestHintList& CPartGame::GetHintList()
+{
+    if (!m_pHintList)
+        m_pHintList = Engine::CRefPtr<CQuestHintList>(new CQuestHintList(this));
+    return *m_pHintList;
+}
+
+Engine::CRefPtr<CInventoryPanel> CPartGame::GetInventory() { return m_pInventory; }
+
+Engine::CRefPtr<CNotebook> CPartGame::GetNotebook() { return m_pNotebook; }
+
+void CPartGame::OpenNotebook()
+{
+    if (m_pNotebook)
+        m_pNotebook->m_bOpen = true;
+}
+
+void CPartGame::ShowHintCoinsTip() { m_bHintCoinsTipShown = true; }
+
+void CPartGame::OnHiddenPartPut(CQuestObject* pObject)
+{
+    pObject->m_bDone = true;
+    if (m_pInventory) {
+        auto& items = m_pInventory->m_items;
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [pObject](const CInventoryPanel::SItem& item) { return item.m_pObject == pObject; }),
+                    items.end());
+    }
+}
+
+void CPartGame::ShowNothingToDo() { ++m_nNothingToDoShown; }
+
+bool CPartGame::IsAutoPlayActive() const { return m_pGameApp != nullptr && m_pGameApp->IsAutoPlayActive(); }
+
+void CPartGame::SetAutoPlayActive(bool bActive)
+{
+    if (m_pGameApp != nullptr)
+        m_pGameApp->SetAutoPlayActive(bActive);
+}
+
+bool CPartGame::IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location)
+{
+    return action.m_pBlock != nullptr && IsJoinedToLocation(*this, action.m_pBlock, location);
+}
+
+bool CPartGame::IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
+                                        const CQuestLocationController& location)
+{
+    return actionObject.m_pBlock != nullptr && IsJoinedToLocation(*this, actionObject.m_pBlock, location);
 }

@@ -1,10 +1,14 @@
 #pragma once
-// The interactive objects of a chapter and the controllers of its locations, as far as the logic controllers and
-// the chapter load use them: made from object and location blocks and found by their block.
+// The interactive objects of a chapter and the controllers of its locations, as far as the logic controllers, the
+// chapter load and the hint search use them: made from object and location blocks and found by their block.
 
+#include "engine/core/Referenced.h"
 #include "game/logic/QuestLogicController.h"
+#include "game/quest/QuestLogicObject.h"
 #include "sdk/place/PlaceFile.h"
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace LogicSDK {
@@ -18,6 +22,7 @@ class CPlaceObjectInstance;
 }  // namespace PlaceSDK
 
 class CQuestLocationController;
+class CQuestObject;
 
 // The controller of one location or hidden-object scene.
 class CQuestLocationController : public CQuestLogicController {
@@ -41,25 +46,60 @@ public:
     Engine::CRefPtr<PlaceSDK::CPlaceFile> GetPlace() const;
     bool IsHiddenObjectScene() const { return m_bHiddenObjectScene; }
 
+    // Shows a hint on the object (or, without one, on the inventory item the value names) with the visual of that
+    // kind (-1: the plain pointer); it stays among the shown hints.
+    virtual void ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool bFlag);
+    bool IsHintShown(const CQuestObject* pObject, intptr_t nValue) const;
+    // A coin went into its place.
+    virtual void OnCoinPut(CQuestObject* pObject);
+    // An item of the hidden-object list was found: it is done and no longer to find.
+    virtual void OnHOItemFound(CQuestObject* pObject);
+    // Something plays that the player waits for.
+    virtual bool IsBusy() const { return m_bBusy; }
+
+    // The puzzle open in the location, or null.
+    Engine::CRefPtr<CQuestLogicObject> GetActiveLogicObject() const { return m_pActiveLogicObject; }
+    // The location's link to the location it opens over is alive.
+    bool IsWindowLocation() const { return m_pWindowParent != nullptr; }
+    bool HasItemsToFind() const { return !m_itemsToFind.empty(); }
+    // A hidden-object scene with items still to find.
+    bool IsHiddenObjectSceneWithItems() const { return m_bHiddenObjectScene && HasItemsToFind(); }
+
     LogicSDK::CLogicBlock* m_pBlock = nullptr;
+    bool m_bHiddenObjectScene = false;
     // Null for a location made from its block alone.
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
-    bool m_bHiddenObjectScene = false;
     Engine::CString m_name;
     std::vector<PlaceSDK::CPlaceObject*> m_placeObjects;
+    // The hidden-object items still to find, and whether the location shows them as its own list.
+    std::vector<CQuestObject*> m_itemsToFind;
+    bool m_bItemListFlag = false;
+    // The location this one opens over as a window; null when the link is gone.
+    CQuestLocationController* m_pWindowParent = nullptr;
+    Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
+    // The ways out of the location: the object to click and its value.
+    std::vector<std::pair<CQuestObject*, int32_t>> m_exits;
+    // The hints shown now: object and value.
+    std::vector<std::pair<const CQuestObject*, intptr_t>> m_shownHints;
+    int32_t m_nCoinsPut = 0;
+    bool m_bBusy = false;
 };
 
 // The interactive object of an object block.
 class CQuestObject : public CQuestLogicController {
     QV_CLASS_TYPE_NODE(CQuestObject, CQuestLogicController)
 public:
-    CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectBlock, PlaceSDK::CPlaceObjectInstance* pPlaceObject)
-        : CQuestLogicController(pPartGame), m_pPlaceObject(pPlaceObject), m_pObjectBlock(pObjectBlock)
-    {
-    }
+    // Reads "ClassicHiddenObject", "PickupHintAlways" and whether the block has an "InventoryPosition".
+    CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectBlock,
+                 PlaceSDK::CPlaceObjectInstance* pPlaceObject);
 
     // Sets the block's reached flag.
     void Activate(const CLogicActivation& activation) override;
+
+    // The place object is there and hidden.
+    bool IsHidden() const;
+    // Not waiting to be put into a puzzle.
+    bool IsFree() const { return !m_bPutReady; }
 
     // The player may use the object.
     bool m_bActive = true;
@@ -71,4 +111,17 @@ public:
     PlaceSDK::CPlaceObjectInstance* m_pPlaceObject;
     LogicSDK::CLogicBlock* m_pObjectBlock;
     CQuestLocationController* m_pLocation = nullptr;
+    // The class of interactive object (0: a plain one); some kinds show their hint with a visual of their own.
+    int32_t m_nKindId = 0;
+    bool m_bClassicHiddenObject = false;
+    bool m_bPickupHintAlways = false;
+    // An item that goes into the inventory.
+    bool m_bInventoryItem = false;
+    // The game part keeps the object out of the first sweep of the hint search.
+    bool m_bExcluded = false;
+    // Waiting to be put into a puzzle, and whether it is a coin.
+    bool m_bPutReady = false;
+    bool m_bCoin = false;
+    // The visual state that waits for the put (0: none).
+    int32_t m_nPendingVisual = 0;
 };

@@ -59,6 +59,41 @@ void CRecordingLocation::Activate(const CLogicActivation& activation)
     CQuestLocationController::Activate(activation);
 }
 
+void CRecordingLocation::ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool bFlag)
+{
+    m_pCalls->push_back("ShowHint " + NameOf(pObject != nullptr ? pObject->m_pObjectBlock : nullptr) + " " +
+                        std::to_string(nVisual) + " " + std::to_string(bFlag));
+    CQuestLocationController::ShowHint(pObject, nValue, nVisual, bFlag);
+}
+
+void CRecordingLocation::OnCoinPut(CQuestObject* pObject)
+{
+    m_pCalls->push_back("OnCoinPut " + NameOf(pObject->m_pObjectBlock));
+    CQuestLocationController::OnCoinPut(pObject);
+}
+
+void CRecordingLocation::OnHOItemFound(CQuestObject* pObject)
+{
+    m_pCalls->push_back("OnHOItemFound " + NameOf(pObject->m_pObjectBlock));
+    CQuestLocationController::OnHOItemFound(pObject);
+}
+
+void CRecordingTutorial::OnGameAction()
+{
+    m_pCalls->push_back("OnGameAction");
+    CQuestTutorial::OnGameAction();
+}
+
+bool CRecordingLogicObject::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
+{
+    m_pCalls->push_back("PuzzleHints " + std::to_string(nValue) + " " + std::to_string(bAdd));
+    if (bAdd && m_addHints)
+        m_addHints(list);
+    return m_bHasHints;
+}
+
+void CRecordingLogicObject::AutoPlay() { m_pCalls->push_back("AutoPlay"); }
+
 void CRecordingTutorial::OnLogicBlock(const Engine::CString& blockName)
 {
     m_pCalls->push_back(std::string("OnLogicBlock ") + blockName.CStr());
@@ -228,6 +263,41 @@ void CRecordingPartGame::EndFloatingMessage()
 {
     Record("EndFloatingMessage");
     CPartGame::EndFloatingMessage();
+}
+
+int32_t CRecordingPartGame::GetChapterOrdinal() const
+{
+    return GetGameApplication() != nullptr ? CPartGame::GetChapterOrdinal() : m_nChapterOrdinal;
+}
+
+void CRecordingPartGame::SetAutoPlayActive(bool bActive)
+{
+    Record("SetAutoPlayActive " + std::to_string(bActive));
+    m_bAutoPlay = bActive;
+}
+
+void CRecordingPartGame::OpenNotebook()
+{
+    Record("OpenNotebook");
+    CPartGame::OpenNotebook();
+}
+
+void CRecordingPartGame::ShowHintCoinsTip()
+{
+    Record("ShowHintCoinsTip");
+    CPartGame::ShowHintCoinsTip();
+}
+
+void CRecordingPartGame::OnHiddenPartPut(CQuestObject* pObject)
+{
+    Record("OnHiddenPartPut " + NameOf(pObject->m_pObjectBlock));
+    CPartGame::OnHiddenPartPut(pObject);
+}
+
+void CRecordingPartGame::ShowNothingToDo()
+{
+    Record("ShowNothingToDo");
+    CPartGame::ShowNothingToDo();
 }
 
 void CRecordingPartGame::OnChapterEnd()

@@ -1,7 +1,8 @@
 #pragma once
 // Doubles of the game for the tests of its logic controllers: a game part that records every call the controllers
 // make of it (one line each, blocks by name and connectors as "source>target") before doing its own work, and a
-// quest object, a location and a tutorial that record their activations and notices into the same list.
+// quest object, a location, a tutorial and a puzzle object that record their activations, hints and notices into
+// the same list.
 //
 //   TestSupport::CRecordingPartGame game;            // no application: its own locale, cheats and screen width
 //   game.SetLocaleStrings({{"HELLO", "Hello"}});
@@ -15,6 +16,7 @@
 #include "game/quest/QuestObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -46,6 +48,11 @@ public:
     }
     // "Activate location <block>", then the location's own work.
     void Activate(const CLogicActivation& activation) override;
+    // "ShowHint <object block or null> <visual> <flag>", then the location's own work.
+    void ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool bFlag) override;
+    // "OnCoinPut <block>" and "OnHOItemFound <block>", then the location's own work.
+    void OnCoinPut(CQuestObject* pObject) override;
+    void OnHOItemFound(CQuestObject* pObject) override;
 
 private:
     std::vector<std::string>* m_pCalls;
@@ -56,6 +63,29 @@ public:
     explicit CRecordingTutorial(std::vector<std::string>& calls) : m_pCalls(&calls) {}
     // "OnLogicBlock <name>", then the tutorial's own work.
     void OnLogicBlock(const Engine::CString& blockName) override;
+    // "OnGameAction", then the tutorial's own work.
+    void OnGameAction() override;
+
+private:
+    std::vector<std::string>* m_pCalls;
+};
+
+// A puzzle whose hints, solvability and auto-play the test sets.
+class CRecordingLogicObject final : public CQuestLogicObject {
+public:
+    CRecordingLogicObject(LogicSDK::CLogicBlock* pBlock, std::vector<std::string>& calls)
+        : CQuestLogicObject(pBlock), m_pCalls(&calls)
+    {
+    }
+    // "PuzzleHints <value> <add>"; m_addHints adds to the list when bAdd is set; answers m_bHasHints.
+    bool AddHints(int32_t nValue, CQuestHintList& list, bool bAdd) override;
+    // "AutoPlay".
+    void AutoPlay() override;
+    bool IsSolvable() const override { return m_bSolvable; }
+
+    std::function<void(CQuestHintList&)> m_addHints;
+    bool m_bHasHints = false;
+    bool m_bSolvable = false;
 
 private:
     std::vector<std::string>* m_pCalls;
@@ -63,7 +93,8 @@ private:
 
 class CRecordingPartGame : public CPartGame {
 public:
-    // The application may be null: cheats, achievements, the locale and the screen width are the double's own.
+    // The application may be null: cheats, achievements, the locale, the screen width, the chapter ordinal and the
+    // auto-play are the double's own.
     explicit CRecordingPartGame(Engine::CGameApplication* pApp = nullptr, int32_t nChapterId = 1);
     ~CRecordingPartGame() override;
 
@@ -111,12 +142,25 @@ public:
     bool AreAchievementsEnabled() const override { return m_bAchievements; }
     Engine::CLocaleManager& GetLocaleManager() const override { return m_locale; }
     int32_t GetScreenWidth() const override { return m_nScreenWidth; }
+    // The application's ordinal of the chapter; m_nChapterOrdinal without an application.
+    int32_t GetChapterOrdinal() const override;
+    bool IsAutoPlayActive() const override { return m_bAutoPlay; }
+    // "SetAutoPlayActive <0|1>".
+    void SetAutoPlayActive(bool bActive) override;
+    // Recorded by name ("OpenNotebook", "ShowHintCoinsTip", "OnHiddenPartPut <block>", "ShowNothingToDo"), then
+    // the game part's own work.
+    void OpenNotebook() override;
+    void ShowHintCoinsTip() override;
+    void OnHiddenPartPut(CQuestObject* pObject) override;
+    void ShowNothingToDo() override;
 
     std::vector<std::string> m_calls;
     bool m_bFire = false;
     bool m_bCheats = false;
     bool m_bAchievements = false;
     int32_t m_nScreenWidth = 1024;
+    int32_t m_nChapterOrdinal = 1;
+    bool m_bAutoPlay = false;
     std::string m_sceneName;
     std::map<const LogicSDK::CLogicBlock*, std::pair<Engine::CString, int32_t>> m_hiddenObjectIndexes;
 

@@ -138,6 +138,23 @@ TEST_F(ChapterLoad, LocationsOfTheListLogicFilesLoadingStepsAndNoCurrentLocation
     EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)", "(1, 0, 100, 2)", "(0, 0, -1, 0)"}));
     EXPECT_FALSE(part.m_bSkipLoadingScreen);
     EXPECT_FLOAT_EQ(part.m_fInventoryItemScale, 0.8f);
+    EXPECT_TRUE(part.m_pHintList);
+}
+
+TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPages)
+{
+    CChapterPart& part = Load();
+    ASSERT_TRUE(part.GetInventory());
+    // The game place's inventory is 150 high at the bottom of the 1024 x 768 screen.
+    EXPECT_EQ(part.GetInventory()->GetHeight(), 150);
+    EXPECT_EQ(part.m_PlayAreaSize[0], 1024);
+    EXPECT_EQ(part.m_PlayAreaSize[1], 618);
+    EXPECT_EQ(part.GetInventory()->GetTextFont(), part.GetTextFont().Get());
+    CRefPtr<CNotebook> pNotebook = part.GetNotebook();
+    ASSERT_TRUE(pNotebook);
+    EXPECT_EQ(pNotebook->m_pages, (std::vector<Engine::CString>{"hystory", "spells"}));
+    EXPECT_EQ(pNotebook->GetPageFont(0), part.m_pBookFont.Get());
+    EXPECT_EQ(pNotebook->GetPageFont(1), part.m_pBookEvidenceFont.Get());
 }
 
 TEST_F(ChapterLoad, TouchAndLowMemorySkipTheLoadingScreensLaterSteps)

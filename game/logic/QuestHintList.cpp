@@ -1,0 +1,72 @@
+#include "game/logic/QuestHintList.h"
+
+#include "engine/core/Random.h"
+
+#include <algorithm>
+
+Engine::ClassTypeNode* CQuestHintList::GetStaticType()
+{
+    return Engine::Reflection::MakeClassNode<CQuestHintList, Engine::CReferenced>();
+}
+
+Engine::ClassTypeNode* CQuestHintList::GetType() const { return GetStaticType(); }
+
+void CQuestHintList::Clear()
+{
+    m_entries.clear();
+    m_order.clear();
+    m_bIndexed = false;
+}
+
+CQuestHintEntry& CQuestHintList::Append(int32_t nPriority, int32_t nKind)
+{
+    m_bIndexed = false;
+    CQuestHintEntry& entry = m_entries.emplace_back(nPriority);
+    entry.m_nKind = nKind;
+    return entry;
+}
+
+void CQuestHintList::AddObjectHint(int32_t nPriority, CQuestObject* pObject, CQuestObject* pData)
+{
+    CQuestHintEntry& entry = Append(nPriority, CQuestHintEntry::kKindObject);
+    entry.m_pObject = pObject;
+    entry.m_pData = pData;
+}
+
+void CQuestHintList::AddTextHint(int32_t nPriority, const Engine::CString& text)
+{
+    CQuestHintEntry& entry = Append(nPriority, CQuestHintEntry::kKindText);
+    entry.m_bHasText = true;
+    entry.m_text = text;
+}
+
+void CQuestHintList::AddObjectPairHint(CQuestObject* pObject, CQuestObject* pObject2)
+{
+    CQuestHintEntry& entry = Append(kPriorityHere, CQuestHintEntry::kKindObjectPair);
+    entry.m_pData = pObject;
+    entry.m_pObject2 = pObject2;
+}
+
+void CQuestHintList::Reset()
+{
+    m_bIndexed = true;
+    m_order.resize(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_order[i] = i;
+    std::sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
+        return m_entries[a].m_nPriority > m_entries[b].m_nPriority;
+    });
+}
+
+int32_t CQuestHintList::PickRandomTop(Engine::CRandom& random) const
+{
+    if (!m_bIndexed || m_order.empty())
+        return -1;
+    const int32_t nTop = m_entries[m_order[0]].m_nPriority;
+    uint32_t nCount = 1;
+    while (nCount < m_order.size() && m_entries[m_order[nCount]].m_nPriority == nTop)
+        ++nCount;
+    if (nCount == 1)
+        return 0;
+    return static_cast<int32_t>(random.Next() % nCount);
+}

@@ -1,0 +1,728 @@
+// The hint search: what the player can do next, found by walking the chapter's graph from the current location and
+// the inventory, and the hint button's and the debug auto-play's steps on top of it. The search never throws: every
+// property is tested for presence first, a block without controller counts as one that blocks nothing, and a
+// condition that cannot be evaluated ends only the path through it.
+
+#include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Random.h"
+#include "engine/core/Vector.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/logic/QuestControllers.h"
+#include "game/logic/QuestHintList.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceInstance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicConnector;
+using LogicSDK::CLogicConnectorList;
+
+namespace {
+
+// Connector flags the search reads: an action hands the object out; a use reaches its target object.
+constexpr int32_t kFlagHandsOut = 0x10;
+constexpr int32_t kFlagsUseReachesTarget = 0x04 | 0x40;
+
+// The lists the search walks: an item's uses and an action's own effect (0), what hands a block out (1), what an
+// action leads to (2); a condition's true (1) and false (2) outputs.
+constexpr int32_t kListUse = 0;
+constexpr int32_t kListIn = 1;
+constexpr int32_t kListOut = 2;
+constexpr int32_t kListHandedBy = 2;
+constexpr int32_t kListTrue = 1;
+constexpr int32_t kListFalse = 2;
+
+// The visual of the object kinds that show their hint themselves.
+struct SKindVisual {
+    int32_t nKindId;
+    int32_t nVisual;
+};
+constexpr SKindVisual kKindVisuals[] = {{3, 0}, {10, 1}, {20, 3}, {21, 2}, {22, 6}, {23, 7}, {24, 4}, {25, 5}};
+
+CLogicConnectorList* ListOf(const CLogicBlock* pBlock, int32_t nList)
+{
+    return pBlock != nullptr ? pBlock->GetMaster()->GetList(nList) : nullptr;
+}
+
+int32_t InputCount(const CLogicBlock* pBlock, int32_t nList)
+{
+    CLogicConnectorList* pList = ListOf(pBlock, nList);
+    return pList != nullptr ? CLogicBlock::GetInputConnectorCount(pList) : 0;
+}
+
+int32_t OutputCount(const CLogicBlock* pBlock, int32_t nList)
+{
+    CLogicConnectorList* pList = ListOf(pBlock, nList);
+    return pList != nullptr ? CLogicBlock::GetOutputConnectorCount(pList) : 0;
+}
+
+CLogicConnector* InputOf(const CLogicBlock* pBlock, int32_t nList, int32_t nIndex)
+{
+    return CLogicBlock::GetInputConnector(ListOf(pBlock, nList), nIndex);
+}
+
+CLogicConnector* OutputOf(const CLogicBlock* pBlock, int32_t nList, int32_t nIndex)
+{
+    return CLogicBlock::GetOutputConnector(ListOf(pBlock, nList), nIndex);
+}
+
+CLogicBlock* SourceOf(const CLogicConnector* pConnector) { return pConnector->m_pSource->GetBlock()->GetMaster(); }
+
+CLogicBlock* TargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
+
+bool BlockBool(const CLogicBlock* pBlock, const char* pName)
+{
+    return ReadBoolProperty(pBlock->GetMaster()->m_properties, pName, false);
+}
+
+CQuestActionController* ActionControllerOf(CPartGame& game, const CLogicBlock* pAction)
+{
+    return Engine::DynamicCast<CQuestActionController>(game.FindControllerByBlock(pAction));
+}
+
+// A missing controller blocks nothing.
+bool IsHintBlocked(CPartGame& game, const CLogicBlock* pAction)
+{
+    const CQuestActionController* pController = ActionControllerOf(game, pAction);
+    return pController != nullptr && pController->m_bHintBlocked;
+}
+
+// The action block the connector comes from when nothing enters the action's list 1, else null.
+CLogicBlock* FirstActionOf(const CLogicConnector* pConnector)
+{
+    CLogicBlock* pAction = Engine::DynamicCast<LogicSDK::CLogicActionBlock>(SourceOf(pConnector));
+    return pAction != nullptr && InputCount(pAction, kListIn) == 0 ? pAction : nullptr;
+}
+
+// As FirstActionOf, and the action is not hint-blocked.
+CLogicBlock* HandingActionOf(CPartGame& game, const CLogicConnector* pConnector)
+{
+    CLogicBlock* pAction = FirstActionOf(pConnector);
+    return pAction != nullptr && !IsHintBlocked(game, pAction) ? pAction : nullptr;
+}
+
+template <class TController>
+TController* ControllerOf(CPartGame& game, const CLogicBlock* pBlock)
+{
+    return Engine::DynamicCast<TController>(game.FindControllerByBlock(pBlock));
+}
+
+// The location controller of a location block, null for other blocks or without controller.
+CQuestLocationController* LocationOf(CPartGame& game, CLogicBlock* pBlock)
+{
+    if (Engine::DynamicCast<LogicSDK::CLogicLocationBlock>(pBlock) == nullptr)
+        return nullptr;
+    return ControllerOf<CQuestLocationController>(game, pBlock);
+}
+
+bool IsHiddenObjectModeOn(const CPartGame& game)
+{
+    const CQuestLocationController* pCurrent = game.GetCurrentLocation();
+    return pCurrent != nullptr && pCurrent->IsHiddenObjectSceneWithItems();
+}
+
+bool AreDebugModesOn(const CPartGame& game) { return game.AreCheatsActive() || game.IsAutoPlayActive(); }
+
+// The object's action hands out a block of "NoteBook": the object is what the notebook tells the player to use.
+bool PassesNotebookRule(CPartGame& game, const CQuestObject& object)
+{
+    if (InputCount(object.m_pObjectBlock, kListIn) == 0)
+        return false;
+    const CLogicBlock* pAction = HandingActionOf(game, InputOf(object.m_pObjectBlock, kListIn, 0));
+    if (pAction == nullptr)
+        return false;
+    for (int32_t i = 0; i < OutputCount(pAction, kListOut); ++i) {
+        if (BlockBool(TargetOf(OutputOf(pAction, kListOut, i)), "NoteBook"))
+            return true;
+    }
+    return false;
+}
+
+// Whether the flow of the action's list 2, through conditions, comes back to the target object by a connector that
+// uses the item on it. Each condition is passed at most once; one without controller or that cannot be evaluated
+// ends the path.
+bool UseReachesTarget(CPartGame& game, const CLogicBlock* pAction, const CLogicBlock* pTarget)
+{
+    std::unordered_set<const CLogicBlock*> passed;
+    const CLogicBlock* pBlock = pAction;
+    int32_t nList = kListOut;
+    while (OutputCount(pBlock, nList) == 1) {
+        const CLogicConnector* pConnector = OutputOf(pBlock, nList, 0);
+        CLogicBlock* pNext = TargetOf(pConnector);
+        if (pNext == pTarget)
+            return (CLogicBlock::GetConnectorFlags(pConnector) & kFlagsUseReachesTarget) != 0;
+        if (Engine::DynamicCast<LogicSDK::CLogicConditionBlock>(pNext) == nullptr || !passed.insert(pNext).second)
+            return false;
+        auto* pCondition = ControllerOf<CQuestConditionController>(game, pNext);
+        if (pCondition == nullptr)
+            return false;
+        bool bHolds = false;
+        try {
+            bHolds = pCondition->Evaluate();
+        } catch (const Engine::CException&) {
+            return false;
+        }
+        pBlock = pNext;
+        nList = bHolds ? kListTrue : kListFalse;
+    }
+    return false;
+}
+
+// The action blocks two items' uses meet in.
+bool UsesMeetInAction(const CQuestObject& first, const CQuestObject& second)
+{
+    for (int32_t i = 0; i < OutputCount(first.m_pObjectBlock, kListUse); ++i) {
+        CLogicBlock* pTarget = TargetOf(OutputOf(first.m_pObjectBlock, kListUse, i));
+        if (Engine::DynamicCast<LogicSDK::CLogicActionBlock>(pTarget) == nullptr)
+            continue;
+        for (int32_t j = 0; j < OutputCount(second.m_pObjectBlock, kListUse); ++j) {
+            if (TargetOf(OutputOf(second.m_pObjectBlock, kListUse, j)) == pTarget)
+                return true;
+        }
+    }
+    return false;
+}
+
+Engine::CString NameOf(const CLogicBlock* pBlock)
+{
+    return pBlock != nullptr ? pBlock->GetMaster()->m_sName : Engine::CString();
+}
+
+Engine::CString LocationName(const CQuestLocationController* pLocation)
+{
+    return pLocation != nullptr ? NameOf(pLocation->m_pBlock) : Engine::CString();
+}
+
+}  // namespace
+
+bool CQuestHintList::Search(CQuestLocationController* pLocation, bool bAdd)
+{
+    Clear();
+    if (AddPuzzleHints(bAdd))
+        return true;
+    bool bFound = AddLocationObjectHints(pLocation, bAdd);
+    bFound = AddActionObjectHints(pLocation, bAdd) || bFound;
+    bFound = AddInventoryUseHints(pLocation, bAdd) || bFound;
+    if (m_pOwner->m_bCombineHints)
+        bFound = AddCombineHints(bAdd) || bFound;
+    std::vector<CQuestLocationController*> visited;
+    bFound = AddLocationHints(pLocation, visited, bAdd) || bFound;
+    return bFound;
+}
+
+bool CQuestHintList::AddPuzzleHints(bool bAdd)
+{
+    const CQuestLocationController* pCurrent = m_pOwner->GetCurrentLocation();
+    if (pCurrent == nullptr)
+        return false;
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent->GetActiveLogicObject();
+    if (!pPuzzle || pPuzzle->m_bCompleted)
+        return false;
+    return pPuzzle->AddHints(kPuzzleValue, *this, bAdd);
+}
+
+bool CQuestHintList::AddLocationObjectHints(CQuestLocationController* pLocation, bool bAdd)
+{
+    if (pLocation == nullptr)
+        return false;
+    return AddLocationObjectSweeps(pLocation, IsHiddenObjectModeOn(*m_pOwner), bAdd);
+}
+
+bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation, bool bHiddenObjectMode, bool bAdd)
+{
+    CPartGame& game = *m_pOwner;
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
+    const bool bInventoryTest = bHiddenObjectMode && !AreDebugModesOn(game);
+    const bool bOwnList = pLocation->HasItemsToFind() && pLocation->m_bItemListFlag;
+    bool bFound = false;
+    const auto qualify = [&](CQuestObject* pObject) {
+        bFound = true;
+        if (bAdd)
+            AddObjectHint(kPriorityHere, pObject, nullptr);
+    };
+    // The first sweep: what the player sees and can take now.
+    for (CQuestObject* pObject : game.m_questObjects) {
+        if (pObject->m_pLocation != pLocation || pObject->m_bExcluded)
+            continue;
+        if (bHiddenObjectMode) {
+            if (bInventoryTest && (!pInventory || !(bOwnList ? pInventory->IsItemAnimating(pObject)
+                                                             : pInventory->IsItemGroupMarked(pObject))))
+                continue;
+            if (!pObject->IsHidden() && pObject->m_bActive && !pObject->m_bDone && pObject->m_bClassicHiddenObject &&
+                IsObjectHintable(*pObject))
+                qualify(pObject);
+        } else if (pObject->m_bActive) {
+            if (pObject->m_bInventoryItem ? !pObject->m_bDone && IsObjectHintable(*pObject)
+                                          : PassesNotebookRule(game, *pObject))
+                qualify(pObject);
+        }
+    }
+    // The second sweep: hidden items of the scene, or items to pick up that the hint always shows.
+    for (CQuestObject* pObject : game.m_questObjects) {
+        if (pObject->m_pLocation != pLocation || pObject->m_bDone)
+            continue;
+        const bool bCandidate = bHiddenObjectMode
+                                    ? pObject->IsHidden() && pObject->m_bActive && pObject->m_bClassicHiddenObject
+                                    : pObject->m_bInventoryItem && !pObject->m_bActive && pObject->m_bPickupHintAlways;
+        if (bCandidate && IsObjectHintable(*pObject))
+            qualify(pObject);
+    }
+    return bFound;
+}
+
+bool CQuestHintList::IsObjectHintable(const CQuestObject& object) const
+{
+    const CLogicBlock* pBlock = object.m_pObjectBlock;
+    for (int32_t i = 0; i < InputCount(pBlock, kListHandedBy); ++i) {
+        const CLogicConnector* pConnector = InputOf(pBlock, kListHandedBy, i);
+        const CLogicBlock* pSource = SourceOf(pConnector);
+        if (Engine::DynamicCast<LogicSDK::CLogicActionBlock>(pSource) == nullptr ||
+            (CLogicBlock::GetConnectorFlags(pConnector) & kFlagHandsOut) == 0 ||
+            TargetOf(pConnector) != pBlock->GetMaster())
+            continue;
+        return !IsHintBlocked(*m_pOwner, pSource);
+    }
+    return true;
+}
+
+bool CQuestHintList::AddActionObjectHints(CQuestLocationController* pLocation, bool bAdd)
+{
+    if (pLocation == nullptr || IsHiddenObjectModeOn(*m_pOwner))
+        return false;
+    CPartGame& game = *m_pOwner;
+    bool bFound = false;
+    const auto qualify = [&](CQuestObject* pObject) {
+        bFound = true;
+        if (bAdd)
+            AddObjectHint(kPriorityHere, pObject, nullptr);
+    };
+    for (CQuestObject* pObject : game.m_questObjects) {
+        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bInventoryItem)
+            continue;
+        for (int32_t i = 0; i < InputCount(pObject->m_pObjectBlock, kListIn); ++i) {
+            const CLogicBlock* pAction = HandingActionOf(game, InputOf(pObject->m_pObjectBlock, kListIn, i));
+            if (pAction == nullptr || BlockBool(pAction, "DisableHint"))
+                continue;
+            const CQuestActionController* pController = ActionControllerOf(game, pAction);
+            if (BlockBool(pAction, "ForceHint") && pController != nullptr && pController->m_bCanForceHint) {
+                qualify(pObject);
+                continue;
+            }
+            for (int32_t j = 0; j < OutputCount(pAction, kListOut); ++j) {
+                CLogicBlock* pTarget = TargetOf(OutputOf(pAction, kListOut, j));
+                const auto* pActionObject = ControllerOf<CQuestActionObjectController>(game, pTarget);
+                const CQuestLocationController* pScene = LocationOf(game, pTarget);
+                if ((pActionObject != nullptr && pActionObject->m_bTypeOne && pActionObject->m_bObjectFlag1) ||
+                    (pScene != nullptr && pScene->IsHiddenObjectSceneWithItems()))
+                    qualify(pObject);
+            }
+        }
+    }
+    return bFound;
+}
+
+bool CQuestHintList::AddInventoryUseHints(CQuestLocationController* pLocation, bool bAdd)
+{
+    if (pLocation == nullptr || IsHiddenObjectModeOn(*m_pOwner))
+        return false;
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
+    if (!pInventory)
+        return false;
+    CPartGame& game = *m_pOwner;
+    bool bFound = false;
+    for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+        CQuestObject* pItem = item.m_pObject;
+        if (pItem == nullptr || !item.IsUsable())
+            continue;
+        for (int32_t i = 0; i < OutputCount(pItem->m_pObjectBlock, kListUse); ++i) {
+            const CLogicBlock* pAction = Engine::DynamicCast<LogicSDK::CLogicActionBlock>(
+                TargetOf(OutputOf(pItem->m_pObjectBlock, kListUse, i)));
+            if (pAction == nullptr || BlockBool(pAction, "DisableHint") || IsHintBlocked(game, pAction) ||
+                OutputCount(pAction, kListUse) != 1)
+                continue;
+            const CLogicBlock* pTargetBlock = TargetOf(OutputOf(pAction, kListUse, 0));
+            auto* pTarget = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTargetBlock) != nullptr
+                                ? ControllerOf<CQuestObject>(game, pTargetBlock)
+                                : nullptr;
+            if (pTarget == nullptr || !pTarget->m_bActive || pTarget->m_pLocation != pLocation ||
+                !UseReachesTarget(game, pAction, pTargetBlock))
+                continue;
+            bFound = true;
+            if (bAdd)
+                AddObjectHint(kPriorityHere, pItem, AreDebugModesOn(game) ? pTarget : nullptr);
+        }
+    }
+    return bFound;
+}
+
+bool CQuestHintList::AddCombineHints(bool bAdd)
+{
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
+    if (!pInventory)
+        return false;
+    bool bFound = false;
+    const std::vector<CInventoryPanel::SItem>& items = pInventory->m_items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t j = 0; j < items.size(); ++j) {
+            CQuestObject* pFirst = items[i].m_pObject;
+            CQuestObject* pSecond = items[j].m_pObject;
+            if (i == j || pFirst == nullptr || pSecond == nullptr || !pFirst->IsFree() || !pSecond->IsFree() ||
+                !UsesMeetInAction(*pFirst, *pSecond))
+                continue;
+            bFound = true;
+            if (bAdd)
+                AddObjectPairHint(pFirst, pSecond);
+        }
+    }
+    return bFound;
+}
+
+std::vector<CQuestLocationController*> CQuestHintList::LinkedLocations(const CQuestObject& object) const
+{
+    std::vector<CQuestLocationController*> locations;
+    for (int32_t i = 0; i < InputCount(object.m_pObjectBlock, kListIn); ++i) {
+        const CLogicBlock* pAction = HandingActionOf(*m_pOwner, InputOf(object.m_pObjectBlock, kListIn, i));
+        if (pAction == nullptr)
+            continue;
+        for (int32_t j = 0; j < OutputCount(pAction, kListOut); ++j) {
+            CQuestLocationController* pLinked = LocationOf(*m_pOwner, TargetOf(OutputOf(pAction, kListOut, j)));
+            if (pLinked != nullptr)
+                locations.push_back(pLinked);
+        }
+    }
+    return locations;
+}
+
+bool CQuestHintList::AddLocationHints(CQuestLocationController* pLocation,
+                                      std::vector<CQuestLocationController*>& visited, bool bAdd)
+{
+    if (pLocation == nullptr)
+        return false;
+    if (bAdd && !pLocation->m_exits.empty()) {
+        AddObjectHint(kPriorityElsewhere, pLocation->m_exits.front().first, nullptr);
+        m_entries.back().m_nReserved = pLocation->m_exits.front().second;
+        return true;
+    }
+    if (std::find(visited.begin(), visited.end(), pLocation) != visited.end())
+        return false;
+    // The location's own passes only tell whether there is something to do there: the walk hints the way to it,
+    // and the current location's entries come from the passes run before the walk.
+    if (!IsHiddenObjectModeOn(*m_pOwner)) {
+        bool bFound = false;
+        Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
+        if (!bAdd && pPuzzle)
+            bFound = pPuzzle->AddHints(kPuzzleValue, *this, false);
+        bFound = AddLocationObjectHints(pLocation, false) || bFound;
+        bFound = AddActionObjectHints(pLocation, false) || bFound;
+        bFound = AddInventoryUseHints(pLocation, false) || bFound;
+        if (bFound)
+            return true;
+    }
+    visited.push_back(pLocation);
+    for (CQuestObject* pObject : m_pOwner->m_questObjects) {
+        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bInventoryItem)
+            continue;
+        for (CQuestLocationController* pLinked : LinkedLocations(*pObject)) {
+            // Further locations are only searched; the entry is the door out of the first one.
+            if (!AddLocationHints(pLinked, visited, false))
+                continue;
+            if (bAdd)
+                AddObjectHint(kPriorityElsewhere, pObject, nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CQuestHintList::ShowObjectHint(CQuestObject* pObject, intptr_t nValue, bool bFlag)
+{
+    CQuestLocationController* pCurrent = m_pOwner->GetCurrentLocation();
+    if (pCurrent == nullptr || pCurrent->IsHintShown(pObject, nValue))
+        return false;
+    int32_t nVisual = -1;
+    bool bWindowUsed = false;
+    if (pObject != nullptr) {
+        const int32_t nKindId = pObject->m_nKindId;
+        const auto* pKind = std::find_if(std::begin(kKindVisuals), std::end(kKindVisuals),
+                                         [nKindId](const SKindVisual& kind) { return kind.nKindId == nKindId; });
+        if (pKind != std::end(kKindVisuals)) {
+            nVisual = pKind->nVisual;
+            bFlag = true;
+        } else {
+            for (int32_t i = 0; i < InputCount(pObject->m_pObjectBlock, kListIn); ++i) {
+                const CLogicBlock* pAction = FirstActionOf(InputOf(pObject->m_pObjectBlock, kListIn, i));
+                for (int32_t j = 0; pAction != nullptr && j < OutputCount(pAction, kListOut); ++j) {
+                    CLogicBlock* pTarget = TargetOf(OutputOf(pAction, kListOut, j));
+                    if (Engine::DynamicCast<LogicSDK::CLogicLocationBlock>(pTarget) == nullptr)
+                        continue;
+                    const CQuestLocationController* pLinked = LocationOf(*m_pOwner, pTarget);
+                    if ((pLinked != nullptr && pLinked->IsWindowLocation()) || pCurrent->IsWindowLocation()) {
+                        bFlag = true;
+                        bWindowUsed = true;
+                    }
+                }
+            }
+        }
+    }
+    pCurrent->ShowHint(pObject, nValue, nVisual, bFlag);
+    return !bFlag || bWindowUsed;
+}
+
+int32_t CQuestHintList::CountLocationQuests(CQuestLocationController* pLocation)
+{
+    std::vector<CQuestLocationController*> visited;
+    std::vector<const void*> counted;
+    return CountReachableQuests(pLocation, visited, counted);
+}
+
+int32_t CQuestHintList::CountReachableQuests(CQuestLocationController* pLocation,
+                                             std::vector<CQuestLocationController*>& visited,
+                                             std::vector<const void*>& counted)
+{
+    if (pLocation == nullptr || std::find(visited.begin(), visited.end(), pLocation) != visited.end())
+        return 0;
+    visited.push_back(pLocation);
+    int32_t nCount = CountOpenQuests(pLocation, counted);
+    for (CQuestObject* pObject : m_pOwner->m_questObjects) {
+        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bInventoryItem)
+            continue;
+        for (CQuestLocationController* pLinked : LinkedLocations(*pObject))
+            nCount += CountReachableQuests(pLinked, visited, counted);
+    }
+    return nCount;
+}
+
+int32_t CQuestHintList::CountOpenQuests(CQuestLocationController* pLocation, std::vector<const void*>& counted)
+{
+    CPartGame& game = *m_pOwner;
+    if (pLocation == nullptr || game.m_pChapterDocument == nullptr)
+        return 0;
+    int32_t nCount = 0;
+    LogicSDK::CLogicIterator it(*game.m_pChapterDocument, false, false);
+    while (it.Next()) {
+        CQuestLogicController* pController = game.FindControllerByBlock(it.GetCurrent());
+        if (auto* pAction = Engine::DynamicCast<CQuestActionController>(pController)) {
+            if (pAction->m_bCountThisQuest && !pAction->m_bDone && game.IsActionAvailable(*pAction, *pLocation))
+                ++nCount;
+        } else if (auto* pActionObject = Engine::DynamicCast<CQuestActionObjectController>(pController)) {
+            if (pActionObject->m_bCountThisQuest && !pActionObject->m_bCompleted &&
+                std::find(counted.begin(), counted.end(), pActionObject) == counted.end() &&
+                game.IsActionObjectAvailable(*pActionObject, *pLocation)) {
+                counted.push_back(pActionObject);
+                ++nCount;
+            }
+        }
+    }
+    return nCount;
+}
+
+Engine::CRefPtr<CInventoryPanel> CQuestHintList::GetInventory() const { return m_pOwner->GetInventory(); }
+
+// --- The game part's steps on the search ---
+
+namespace {
+
+// "SURVEY: <key> = <play time in whole seconds>".
+void WriteHintSurvey(const Engine::CString& key, double fPlayTime)
+{
+    Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(std::floor(fPlayTime)));
+}
+
+Engine::CString ObjectKey(int32_t nChapter, const char* pScene, int32_t nPressed,
+                          const CQuestLocationController* pLocation, const CQuestObject* pObject)
+{
+    return Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_%s_%i_LOCATION_<%s>_OBJECT_<%s>", nChapter, pScene,
+                                   nPressed, LocationName(pLocation).CStr(),
+                                   NameOf(pObject != nullptr ? pObject->m_pObjectBlock : nullptr).CStr());
+}
+
+// Where the object is on screen: its place object's position through the game part's view.
+Engine::Geometry::CVector2 ScreenPositionOf(const CQuestObject& object, const float (&afView)[6])
+{
+    if (object.m_pPlaceObject == nullptr)
+        return {};
+    const Engine::Geometry::CMatrix23 world = object.m_pPlaceObject->GetWorld2DTransform();
+    return {afView[0] * world.tx + afView[1] * world.ty + afView[2],
+            afView[3] * world.tx + afView[4] * world.ty + afView[5]};
+}
+
+}  // namespace
+
+void CPartGame::CompleteHintedPut(CQuestObject* pObject)
+{
+    if (pObject == nullptr || !pObject->m_bPutReady)
+        return;
+    CQuestLocationController* pCurrent = GetCurrentLocation();
+    if (pObject->m_bCoin) {
+        if (pCurrent != nullptr)
+            pCurrent->OnCoinPut(pObject);
+        Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+        if (pTutorial && pTutorial->IsStepWaiting())
+            pTutorial->OnGameAction();
+        else
+            ShowHintCoinsTip();
+    }
+    pObject->m_bPutReady = false;
+    pObject->m_nPendingVisual = 0;
+    OnHiddenPartPut(pObject);
+    if (pObject->m_bClassicHiddenObject) {
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory())
+            pInventory->RelayoutClassicHiddenList();
+        if (pCurrent != nullptr)
+            pCurrent->OnHOItemFound(pObject);
+    }
+}
+
+void CPartGame::OnHintPressed()
+{
+    CQuestHintList& list = GetHintList();
+    CQuestLocationController* pCurrent = GetCurrentLocation();
+    const bool bHiddenObjectMode = pCurrent != nullptr && pCurrent->IsHiddenObjectSceneWithItems();
+    if (bHiddenObjectMode)
+        m_nHOHintCount = 0;
+    const int32_t nChapter = GetChapterOrdinal();
+    const Engine::CString locationName = LocationName(pCurrent);
+
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent != nullptr ? pCurrent->GetActiveLogicObject() : nullptr;
+    if (pPuzzle) {
+        WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_LOGIC_OBJECT_"
+                                                "CONTROLLER_<%s>",
+                                                nChapter, m_nHintsPressed, locationName.CStr(),
+                                                NameOf(pPuzzle->m_pBlock).CStr()),
+                        m_fPlayTime);
+        list.Clear();
+        if (!list.AddPuzzleHints(true))
+            return;
+        list.Reset();
+        const int32_t nPick = list.PickRandomTop(Engine::GetGlobalRandom());
+        if (nPick < 0)
+            return;
+        const CQuestHintEntry entry = list.GetOrdered(nPick);
+        switch (entry.m_nKind) {
+        case CQuestHintEntry::kKindTarget:
+            CompleteHintedPut(entry.m_pData);
+            break;
+        case CQuestHintEntry::kKindObject:
+            list.ShowObjectHint(entry.m_pObject, 0, false);
+            m_fHintCharge = 0.0f;
+            break;
+        case CQuestHintEntry::kKindText:
+            if (Engine::CRefPtr<CNotebook> pNotebook = GetNotebook(); pNotebook && pNotebook->GetPageCount() > 0) {
+                const int32_t nPage = pNotebook->IndexOfPage(entry.GetText());
+                if (nPage >= 0)
+                    pNotebook->SetCurrentPage(nPage);
+                OpenNotebook();
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+
+    if (m_bCombineHints && pCurrent != nullptr && !bHiddenObjectMode) {
+        list.Clear();
+        if (list.AddCombineHints(true)) {
+            const CQuestHintEntry pair = list.GetEntries().front();
+            Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
+            if (pInventory && static_cast<int32_t>(pInventory->m_items.size()) > pInventory->m_nVisibleCount)
+                pInventory->BringIntoView(pair.m_pData, pair.m_pObject2);
+            list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pData), true);
+            list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pObject2), true);
+            m_fHintCharge = 0.0f;
+            m_bCombineHintShown = true;
+            return;
+        }
+    }
+
+    enum EPass { kObjects, kActionObjects, kInventoryUse, kLocations, kPassCount };
+    for (int32_t nPass = kObjects; nPass < kPassCount; ++nPass) {
+        list.Clear();
+        std::vector<CQuestLocationController*> visited;
+        const bool bFound = nPass == kObjects         ? list.AddLocationObjectHints(pCurrent, true)
+                            : nPass == kActionObjects ? list.AddActionObjectHints(pCurrent, true)
+                            : nPass == kInventoryUse  ? list.AddInventoryUseHints(pCurrent, true)
+                                                      : list.AddLocationHints(pCurrent, visited, true);
+        if (!bFound)
+            continue;
+        list.Reset();
+        const int32_t nPick = list.PickRandomTop(Engine::GetGlobalRandom());
+        if (nPick < 0)
+            continue;
+        const CQuestHintEntry entry = list.GetOrdered(nPick);
+        const intptr_t nValue = nPass == kInventoryUse ? reinterpret_cast<intptr_t>(entry.m_pData) : 0;
+        if (list.ShowObjectHint(entry.m_pObject, nValue, false))
+            m_fHintCharge = 0.0f;
+        const char* pScene = nPass != kLocations && pCurrent != nullptr && pCurrent->m_bHiddenObjectScene ? "HO"
+                                                                                                         : "GAME";
+        WriteHintSurvey(ObjectKey(nChapter, pScene, m_nHintsPressed, pCurrent, entry.m_pObject), m_fPlayTime);
+        return;
+    }
+    WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_NOTHING_TO_DO", nChapter,
+                                            m_nHintsPressed, locationName.CStr()),
+                    m_fPlayTime);
+}
+
+void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound)
+{
+    pObject = nullptr;
+    bFound = false;
+    if (!IsAutoPlayActive())
+        return;
+    CQuestLocationController* pCurrent = GetCurrentLocation();
+    if (pCurrent == nullptr || pCurrent->IsBusy() || IsBusy() || HasPendingWork())
+        return;
+    CQuestHintList& list = GetHintList();
+    if (!list.Search(pCurrent, true)) {
+        if (pCurrent->m_pBlock == nullptr || !BlockBool(pCurrent->m_pBlock, "Cutscene"))
+            ShowNothingToDo();
+        return;
+    }
+    list.Reset();
+    const int32_t nPick = list.PickRandomTop(Engine::GetGlobalRandom());
+    if (nPick < 0)
+        return;
+    const CQuestHintEntry entry = list.GetOrdered(nPick);
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent->GetActiveLogicObject();
+    if (entry.m_nKind == CQuestHintEntry::kKindPage || (pPuzzle && pPuzzle->IsSolvable())) {
+        if (pPuzzle)
+            pPuzzle->m_bCompleted = true;
+        return;
+    }
+    switch (entry.m_nKind) {
+    case CQuestHintEntry::kKindAutoPlay:
+        if (pPuzzle)
+            pPuzzle->AutoPlay();
+        break;
+    case CQuestHintEntry::kKindTarget:
+        point = {static_cast<float>(entry.m_nValue1), static_cast<float>(entry.m_nValue2)};
+        bFound = true;
+        CompleteHintedPut(entry.m_pData);
+        break;
+    case CQuestHintEntry::kKindObject:
+        if (entry.m_pObject != nullptr) {
+            pObject = entry.m_pObject;
+            point = ScreenPositionOf(*pObject, m_afView);
+            bFound = true;
+        }
+        break;
+    case CQuestHintEntry::kKindObjectPair:
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory(); pInventory && m_bCombineHints)
+            pInventory->SelectItems(entry.m_pData, entry.m_pObject2);
+        break;
+    default:
+        break;
+    }
+    if (pObject != nullptr && !pObject->m_bActive) {
+        pObject = nullptr;
+        bFound = false;
+        SetAutoPlayActive(false);
+    }
+}

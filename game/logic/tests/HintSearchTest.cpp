@@ -1,0 +1,454 @@
+#include "game/logic/tests/HintSearchFixture.h"
+#include "sdk/place/PlaceInstance.h"
+#include "tests/support/PlaceBuilder.h"
+
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicConnector;
+
+namespace {
+
+constexpr int32_t kAnd = 1;
+constexpr int32_t kOr = 2;
+
+class HintSearch : public HintSearchFixture {
+protected:
+    // The objects the location-object pass hints in the current location, by name.
+    std::vector<std::string> HintedObjects()
+    {
+        List().Clear();
+        List().AddLocationObjectHints(m_game.GetCurrentLocation(), true);
+        std::vector<std::string> names;
+        for (const CQuestHintEntry& entry : List().GetEntries())
+            names.push_back(Name(entry.m_pObject));
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(HintSearch, AnOpenPuzzleWithHintsEndsTheSearch)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pKey = ObjectBlock("Key", true);
+    CLogicBlock* pBox = ActionObjectBlock("Box", 4, 0);
+    Build();
+    Put(pKey, pHall);
+    Enter(pHall);
+    TestSupport::CRecordingLogicObject* pPuzzle = OpenPuzzle(pHall, pBox);
+    pPuzzle->m_bHasHints = true;
+    pPuzzle->m_addHints = [](CQuestHintList& list) { CQuestLogicObject::SetHintPage(list, 2); };
+
+    EXPECT_TRUE(List().Search(Location(pHall), true));
+    EXPECT_EQ(Entries(), CStrings{"2 2 - - -"});
+    EXPECT_EQ(m_game.m_calls, CStrings{"PuzzleHints 2 1"});
+
+    // A completed puzzle is not asked; the location's item is found.
+    pPuzzle->m_bCompleted = true;
+    m_game.m_calls.clear();
+    EXPECT_TRUE(List().Search(Location(pHall), true));
+    EXPECT_EQ(Entries(), CStrings{"1 1 Key - -"});
+    EXPECT_EQ(m_game.m_calls, CStrings{});
+}
+
+TEST_F(HintSearch, WithoutTheAddFlagTheSearchOnlyTellsAndWithNothingAnywhereAnswersFalse)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pKey = ObjectBlock("Key", true);
+    Build();
+    Enter(pHall);
+    EXPECT_FALSE(List().Search(Location(pHall), true));
+    EXPECT_FALSE(List().Search(Location(pHall), false));
+
+    Put(pKey, pHall);
+    EXPECT_TRUE(List().Search(Location(pHall), false));
+    EXPECT_TRUE(List().GetEntries().empty());
+    EXPECT_TRUE(List().Search(Location(pHall), true));
+    EXPECT_EQ(Entries(), CStrings{"1 1 Key - -"});
+}
+
+TEST_F(HintSearch, NormalModeHintsUndoneItemsNotebookObjectsAndItemsAlwaysHinted)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pKey = ObjectBlock("Key", true);
+    CLogicBlock* pUsedKey = ObjectBlock("UsedKey", true);
+    CLogicBlock* pLamp = ObjectBlock("Lamp");
+    CLogicBlock* pDesk = ObjectBlock("Desk");
+    CLogicBlock* pCoin = ObjectBlock("Coin", true);
+    CLogicBlock* pPin = ObjectBlock("Pin", true);
+    // An item of no location of the search.
+    ObjectBlock("Away", true);
+    TestSupport::SetBool(pCoin->m_properties, "PickupHintAlways", true);
+    // The desk is handed out by an action that also hands out a notebook page.
+    CLogicBlock* pShow = ActionBlock("Show");
+    CLogicBlock* pPage = ObjectBlock("Page");
+    TestSupport::SetBool(pPage->m_properties, "NoteBook", true);
+    HandOut(pShow, pDesk);
+    HandOut(pShow, pPage);
+    Build();
+    for (CLogicBlock* pBlock : {pKey, pUsedKey, pLamp, pDesk, pCoin, pPin})
+        Put(pBlock, pHall);
+    Quest(pUsedKey)->m_bDone = true;
+    Quest(pCoin)->m_bActive = false;
+    Quest(pPin)->m_bActive = false;
+    Enter(pHall);
+
+    EXPECT_EQ(HintedObjects(), (CStrings{"Key", "Desk", "Coin"}));
+
+    // Excluded objects leave the first sweep only.
+    Quest(pKey)->m_bExcluded = true;
+    Quest(pCoin)->m_bExcluded = true;
+    EXPECT_EQ(HintedObjects(), (CStrings{"Desk", "Coin"}));
+}
+
+TEST_F(HintSearch, AHiddenObjectSceneHintsVisibleItemsThatPassTheInventoryTestAndHiddenOnesAfter)
+{
+    TestSupport::CPlaceBuilder place;
+    CLogicBlock* pScene = LocationBlock("Scene");
+    const char* names[] = {"Gem", "Ring", "Shell", "Plain"};
+    std::vector<CLogicBlock*> blocks;
+    for (const char* pName : names) {
+        blocks.push_back(ObjectBlock(pName));
+        if (std::string(pName) != "Plain")
+            TestSupport::SetBool(blocks.back()->m_properties, "ClassicHiddenObject", true);
+        place.Object(pName);
+    }
+    Build();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        CQuestObject* pObject = Put(blocks[i], pScene);
+        pObject->m_pPlaceObject = place.File()->FindObject(*place.Layer(), names[i]);
+    }
+    // The shell is hidden; the gem's group is on show, the ring's is not.
+    Quest(blocks[2])->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    CQuestLocationController* pLocation = Location(pScene);
+    pLocation->m_bHiddenObjectScene = true;
+    pLocation->m_itemsToFind = {Quest(blocks[0]), Quest(blocks[1]), Quest(blocks[2])};
+    m_game.m_pInventory->m_markedGroupItems = {Quest(blocks[0]), Quest(blocks[3])};
+    Enter(pScene);
+
+    EXPECT_EQ(HintedObjects(), (CStrings{"Gem", "Shell"}));
+    // With the location's own list the animating entries count instead.
+    pLocation->m_bItemListFlag = true;
+    m_game.m_pInventory->m_animatingItems = {Quest(blocks[1])};
+    EXPECT_EQ(HintedObjects(), (CStrings{"Ring", "Shell"}));
+    // Cheats skip the inventory test.
+    m_game.m_bCheats = true;
+    EXPECT_EQ(HintedObjects(), (CStrings{"Gem", "Ring", "Shell"}));
+    // The action-object and inventory passes give nothing while items are left.
+    EXPECT_FALSE(List().AddActionObjectHints(pLocation, false));
+    EXPECT_FALSE(List().AddInventoryUseHints(pLocation, false));
+}
+
+TEST_F(HintSearch, AnObjectHandedOutByAHintBlockedActionIsHintedOnlyOnceTheActionIsUnblocked)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pKey = ObjectBlock("Key", true);
+    CLogicBlock* pGive = ActionBlock("Give");
+    HandsOutByFlag(pGive, pKey, 0x10);
+    CLogicBlock* pInit = Block(m_document.CreateInitBlock(), "init");
+    CLogicConnector* pBlock = Link(pInit, 0, pGive);
+    TestSupport::SetFlags(pBlock->m_properties, "ConnectorFlags", 0x4000);
+    CLogicConnector* pUnblock = Link(pInit, 0, pGive);
+    TestSupport::SetFlags(pUnblock->m_properties, "ConnectorFlags", 0x8000);
+    Build();
+    Put(pKey, pHall);
+    Enter(pHall);
+    auto* pAction = ControllerOf<CQuestActionController>(pGive);
+
+    pAction->Activate(Activation(pBlock));
+    EXPECT_FALSE(List().IsObjectHintable(*Quest(pKey)));
+    EXPECT_EQ(HintedObjects(), CStrings{});
+    pAction->Activate(Activation(pUnblock));
+    EXPECT_TRUE(List().IsObjectHintable(*Quest(pKey)));
+    EXPECT_EQ(HintedObjects(), CStrings{"Key"});
+}
+
+TEST_F(HintSearch, AnActionWithoutControllerBlocksNothing)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pKey = ObjectBlock("Key", true);
+    Build();
+    Put(pKey, pHall);
+    Enter(pHall);
+    // Made after the controllers: it has none.
+    HandsOutByFlag(ActionBlock("Late"), pKey, 0x10);
+    EXPECT_TRUE(List().IsObjectHintable(*Quest(pKey)));
+    EXPECT_EQ(HintedObjects(), CStrings{"Key"});
+}
+
+TEST_F(HintSearch, ActionsLeadToForcedObjectsReadyActionObjectsAndScenesWithItemsLeft)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pDoor = ObjectBlock("Door");
+    CLogicBlock* pChest = ObjectBlock("Chest");
+    CLogicBlock* pWell = ObjectBlock("Well");
+    CLogicBlock* pStone = ObjectBlock("Stone");
+    CLogicBlock* pForce = ActionBlock("Force");
+    TestSupport::SetBool(pForce->m_properties, "ForceHint", true);
+    HandOut(pForce, pDoor);
+    CLogicBlock* pOpen = ActionBlock("Open");
+    HandOut(pOpen, pChest);
+    Link(pOpen, 2, ActionObjectBlock("Puzzle", 1, 1));
+    CLogicBlock* pDive = ActionBlock("Dive");
+    HandOut(pDive, pWell);
+    CLogicBlock* pScene = LocationBlock("Scene");
+    Link(pDive, 2, pScene);
+    // Neither a plain action object nor a finished scene gives anything.
+    CLogicBlock* pLift = ActionBlock("Lift");
+    HandOut(pLift, pStone);
+    Link(pLift, 2, ActionObjectBlock("MiniGame", 1, 0));
+    Link(pLift, 2, LocationBlock("Done"));
+    Build();
+    for (CLogicBlock* pBlock : {pDoor, pChest, pWell, pStone})
+        Put(pBlock, pHall);
+    Location(pScene)->m_bHiddenObjectScene = true;
+    Location(pScene)->m_itemsToFind = {Quest(pStone)};
+    Enter(pHall);
+
+    EXPECT_TRUE(List().AddActionObjectHints(Location(pHall), true));
+    EXPECT_EQ(Entries(), (CStrings{"1 1 Door - -", "1 1 Chest - -", "1 1 Well - -"}));
+
+    // "DisableHint" and a forcing action whose controller may not force.
+    TestSupport::SetBool(pOpen->m_properties, "DisableHint", true);
+    TestSupport::SetBool(pDive->m_properties, "DisableHint", true);
+    ControllerOf<CQuestActionController>(pForce)->m_bCanForceHint = false;
+    List().Clear();
+    EXPECT_FALSE(List().AddActionObjectHints(Location(pHall), true));
+}
+
+class HintInventoryUse : public HintSearchFixture {
+protected:
+    // The key is used on the lock through action "Use"; the flow of its list 2 is the test's.
+    HintInventoryUse()
+    {
+        m_pHall = LocationBlock("Hall");
+        m_pKey = ObjectBlock("Key", true);
+        m_pLock = ObjectBlock("Lock");
+        m_pUse = ActionBlock("Use");
+        Link(m_pKey, 0, m_pUse);
+        Link(m_pUse, 0, m_pLock);
+    }
+    void Ready()
+    {
+        Build();
+        Put(m_pLock, m_pHall);
+        Enter(m_pHall);
+        Carry(m_pKey);
+    }
+    CLogicConnector* Back(CLogicBlock* pFrom, int32_t nList, int32_t nFlags)
+    {
+        CLogicConnector* pConnector = Link(pFrom, nList, m_pLock, 3);
+        TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", static_cast<uint32_t>(nFlags));
+        return pConnector;
+    }
+    std::vector<std::string> UseHints()
+    {
+        List().Clear();
+        List().AddInventoryUseHints(Location(m_pHall), true);
+        return Entries();
+    }
+
+    CLogicBlock* m_pHall;
+    CLogicBlock* m_pKey;
+    CLogicBlock* m_pLock;
+    CLogicBlock* m_pUse;
+};
+
+TEST_F(HintInventoryUse, AnItemWhoseUseComesBackThroughConditionsIsHinted)
+{
+    CLogicBlock* pFirst = ConditionBlock("First", kAnd);
+    CLogicBlock* pSecond = ConditionBlock("Second", kOr);
+    Link(m_pUse, 2, pFirst);
+    Link(pFirst, 1, pSecond);
+    Back(pSecond, 2, 0x04);
+    Ready();
+
+    EXPECT_EQ(UseHints(), CStrings{"1 1 Key - -"});
+    m_game.m_bCheats = true;
+    EXPECT_EQ(UseHints(), CStrings{"1 1 Key Lock -"});
+    m_game.m_bCheats = false;
+
+    // Items of parts take part only when usable; a lock of another location or inactive gives nothing.
+    m_game.m_pInventory->m_items[0].m_nParts = 2;
+    m_game.m_pInventory->m_items[0].m_nPartsCollected = 1;
+    EXPECT_EQ(UseHints(), CStrings{});
+    m_game.m_pInventory->m_items[0].m_bPartialUse = true;
+    EXPECT_EQ(UseHints(), CStrings{"1 1 Key - -"});
+    Quest(m_pLock)->m_bActive = false;
+    EXPECT_EQ(UseHints(), CStrings{});
+    Quest(m_pLock)->m_bActive = true;
+    TestSupport::SetBool(m_pUse->m_properties, "DisableHint", true);
+    EXPECT_EQ(UseHints(), CStrings{});
+}
+
+TEST_F(HintInventoryUse, TheUseFollowsTheBranchTheConditionTakes)
+{
+    CLogicBlock* pGate = ConditionBlock("Gate", kOr);
+    Link(m_pUse, 2, pGate);
+    Back(pGate, 1, 0x40);
+    Ready();
+    EXPECT_EQ(UseHints(), CStrings{});
+    TestSupport::SetEnum(pGate->m_properties, "ConditionBlockOperation", kAnd);
+    EXPECT_EQ(UseHints(), CStrings{"1 1 Key - -"});
+}
+
+TEST_F(HintInventoryUse, AConditionCycleEnds)
+{
+    CLogicBlock* pFirst = ConditionBlock("First", kAnd);
+    CLogicBlock* pSecond = ConditionBlock("Second", kOr);
+    Link(m_pUse, 2, pFirst);
+    Link(pFirst, 1, pSecond);
+    Link(pSecond, 2, pFirst);
+    Ready();
+    EXPECT_EQ(UseHints(), CStrings{});
+}
+
+TEST_F(HintInventoryUse, AConditionWithoutItsPropertiesIsSkippedAndTheSearchGoesOn)
+{
+    CLogicBlock* pBroken = Block(m_document.CreateConditionBlock(), "Broken");
+    Link(m_pUse, 2, pBroken);
+    Back(pBroken, 1, 0x04);
+    // A second item reaches the lock straight.
+    CLogicBlock* pPick = ObjectBlock("Pick", true);
+    CLogicBlock* pPry = ActionBlock("Pry");
+    Link(pPick, 0, pPry);
+    Link(pPry, 0, m_pLock);
+    Back(pPry, 2, 0x04);
+    Ready();
+    Carry(pPick);
+    EXPECT_EQ(UseHints(), CStrings{"1 1 Pick - -"});
+    EXPECT_TRUE(List().Search(Location(m_pHall), false));
+}
+
+TEST_F(HintSearch, CombineHintsPairItemsWhoseUsesMeetInOneAction)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pRope = ObjectBlock("Rope", true);
+    CLogicBlock* pHook = ObjectBlock("Hook", true);
+    CLogicBlock* pCup = ObjectBlock("Cup", true);
+    CLogicBlock* pTie = ActionBlock("Tie");
+    Link(pRope, 0, pTie);
+    Link(pHook, 0, pTie);
+    Link(pCup, 0, ObjectBlock("Table"));
+    Build();
+    Enter(pHall);
+    for (CLogicBlock* pBlock : {pRope, pHook, pCup})
+        Carry(pBlock);
+
+    EXPECT_TRUE(List().AddCombineHints(true));
+    EXPECT_EQ(Entries(), (CStrings{"6 1 - Rope Hook", "6 1 - Hook Rope"}));
+    // An item waiting to be put into a puzzle is not free.
+    Quest(pHook)->m_bPutReady = true;
+    List().Clear();
+    EXPECT_FALSE(List().AddCombineHints(true));
+    // The search runs the pass only while combine hints are on.
+    Quest(pHook)->m_bPutReady = false;
+    EXPECT_FALSE(List().Search(Location(pHall), true));
+    m_game.m_bCombineHints = true;
+    EXPECT_TRUE(List().Search(Location(pHall), true));
+}
+
+class HintLocations : public HintSearchFixture {
+protected:
+    // A door of the location, handed out by an action that leads to the next location.
+    CLogicBlock* Passage(CLogicBlock* pFrom, CLogicBlock* pTo, const char* pName)
+    {
+        CLogicBlock* pDoor = ObjectBlock(pName);
+        CLogicBlock* pAction = ActionBlock((std::string("To") + pName).c_str());
+        HandOut(pAction, pDoor);
+        Link(pAction, 2, pTo);
+        m_doors.emplace_back(pDoor, pFrom);
+        return pDoor;
+    }
+    void Ready(CLogicBlock* pCurrent)
+    {
+        Build();
+        for (const auto& [pDoor, pLocation] : m_doors)
+            Put(pDoor, pLocation);
+        Enter(pCurrent);
+    }
+
+    std::vector<std::pair<CLogicBlock*, CLogicBlock*>> m_doors;
+};
+
+TEST_F(HintLocations, ALocationReachableThroughAnotherGivesItsDoorAtPriorityZero)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pAttic = LocationBlock("Attic");
+    CLogicBlock* pRoof = LocationBlock("Roof");
+    Passage(pHall, pAttic, "Stairs");
+    Passage(pAttic, pRoof, "Hatch");
+    CLogicBlock* pKey = ObjectBlock("Key", true);
+    Ready(pHall);
+    Put(pKey, pRoof);
+
+    EXPECT_TRUE(List().Search(Location(pHall), true));
+    EXPECT_EQ(Entries(), CStrings{"1 0 Stairs - -"});
+    EXPECT_TRUE(List().Search(Location(pHall), false));
+    EXPECT_TRUE(List().GetEntries().empty());
+
+    // An exit of the location is taken first, with its value.
+    Location(pHall)->m_exits = {{Quest(pKey), 7}};
+    List().Clear();
+    std::vector<CQuestLocationController*> visited;
+    EXPECT_TRUE(List().AddLocationHints(Location(pHall), visited, true));
+    ASSERT_EQ(Entries(), CStrings{"1 0 Key - -"});
+    EXPECT_EQ(List().GetEntries()[0].m_nReserved, 7);
+}
+
+TEST_F(HintLocations, LocationsLinkedInACycleAreEachVisitedOnce)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pAttic = LocationBlock("Attic");
+    CLogicBlock* pCellar = LocationBlock("Cellar");
+    Passage(pHall, pAttic, "Stairs");
+    Passage(pAttic, pCellar, "Chute");
+    Passage(pCellar, pHall, "Ladder");
+    Passage(pAttic, pHall, "Back");
+    Ready(pHall);
+    OpenPuzzle(pHall, ActionObjectBlock("HallBox", 4, 0));
+    OpenPuzzle(pAttic, ActionObjectBlock("AtticBox", 4, 0));
+    OpenPuzzle(pCellar, ActionObjectBlock("CellarBox", 4, 0));
+    m_game.m_calls.clear();
+
+    std::vector<CQuestLocationController*> visited;
+    EXPECT_FALSE(List().AddLocationHints(Location(pHall), visited, true));
+    EXPECT_EQ(visited.size(), 3u);
+    // Each further location's puzzle is asked once.
+    EXPECT_EQ(m_game.m_calls, (CStrings{"PuzzleHints 2 0", "PuzzleHints 2 0"}));
+    EXPECT_TRUE(List().GetEntries().empty());
+}
+
+TEST_F(HintLocations, OpenQuestsAreCountedOverTheLinkedLocationsEachActionObjectOnce)
+{
+    CLogicBlock* pHall = LocationBlock("Hall");
+    CLogicBlock* pAttic = LocationBlock("Attic");
+    CLogicBlock* pYard = LocationBlock("Yard");
+    Passage(pHall, pAttic, "Stairs");
+    Passage(pAttic, pHall, "Back");
+    CLogicBlock* pVase = ObjectBlock("Vase");
+    CLogicBlock* pBook = ObjectBlock("Book");
+    CLogicBlock* pTree = ObjectBlock("Tree");
+    const auto quest = [&](CLogicBlock* pBlock, CLogicBlock* pObject) {
+        TestSupport::SetBool(pBlock->m_properties, "CountThisQuest", true);
+        Link(pBlock, 0, pObject);
+        return pBlock;
+    };
+    quest(ActionBlock("Break"), pVase);
+    CLogicBlock* pDone = quest(ActionBlock("Read"), pBook);
+    quest(ActionBlock("Climb"), pTree);
+    ActionBlock("Uncounted");
+    CLogicBlock* pSafe = quest(ActionObjectBlock("Safe", 4, 0), pVase);
+    Link(pSafe, 1, pBook);
+    CLogicBlock* pSolved = quest(ActionObjectBlock("Solved", 4, 0), pBook);
+    Ready(pHall);
+    Put(pVase, pHall);
+    Put(pBook, pAttic);
+    Put(pTree, pYard);
+    ControllerOf<CQuestActionController>(pDone)->m_bDone = true;
+    ControllerOf<CQuestActionObjectController>(pSolved)->m_bCompleted = true;
+    m_game.m_pChapterDocument = &m_document;
+
+    // Break and the safe (once, though it touches both locations); Read is done, Solved completed, Climb elsewhere.
+    EXPECT_EQ(List().CountLocationQuests(Location(pHall)), 2);
+    EXPECT_EQ(List().CountLocationQuests(Location(pYard)), 1);
+}

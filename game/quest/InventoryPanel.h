@@ -1,0 +1,94 @@
+#pragma once
+// The inventory panel, as far as the hint search and the chapter load use it: the items with their quest objects,
+// the tests of the hidden-object lists, bringing items into view, and the panel's place on screen with the files and
+// fonts it draws with.
+
+#include "engine/core/Rect.h"
+#include "engine/core/Referenced.h"
+
+#include <cstdint>
+#include <vector>
+
+class CPartGame;
+class CQuestObject;
+
+namespace Engine::Graphics {
+class CFont;
+class CSprFile;
+}  // namespace Engine::Graphics
+
+namespace PlaceSDK {
+class CPlaceFile;
+}
+
+class CInventoryPanel : public Engine::CReferenced {
+public:
+    struct SItem {
+        CQuestObject* m_pObject = nullptr;
+        // An item assembled from parts: how many it has and how many are collected; with partial use one is enough.
+        int32_t m_nParts = 0;
+        int32_t m_nPartsCollected = 0;
+        bool m_bPartialUse = false;
+
+        // The item can be used: it has no parts, all its parts, or one of them when it accepts partial use.
+        bool IsUsable() const;
+    };
+
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    CInventoryPanel() = default;
+    // The panel of the game part over the game place, with the game sprite file (held weakly) and the fonts of the
+    // hidden-object lists and of the item labels.
+    CInventoryPanel(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pGamePlace, Engine::Graphics::CSprFile* pGameSprites,
+                    Engine::Graphics::CFont* pHOWhiteFont, Engine::Graphics::CFont* pHOYellowFont,
+                    Engine::Graphics::CFont* pItemFont);
+    ~CInventoryPanel() override;
+
+    // Takes the panel's rectangle from the object "inventory" of the game place's layer "inventory"; throws the
+    // place's error when the layer or the object is missing.
+    void Layout();
+    int32_t GetHeight() const { return static_cast<int32_t>(m_rcPanel.bottom - m_rcPanel.top); }
+
+    void SetHOWhiteFont(Engine::Graphics::CFont* pFont);
+    void SetHOYellowFont(Engine::Graphics::CFont* pFont);
+    void SetItemFont(Engine::Graphics::CFont* pFont);
+    void SetTextFont(Engine::Graphics::CFont* pFont);
+    void SetGameSprites(Engine::Graphics::CSprFile* pSprites);
+    Engine::Graphics::CFont* GetTextFont() const { return m_pTextFont.Get(); }
+    Engine::Graphics::CSprFile* GetGameSprites() const { return m_pGameSprites.Get(); }
+
+    // The object's entry of the location's own hidden-object list is on show.
+    bool IsItemAnimating(const CQuestObject* pObject) const;
+    // The object's group of the hidden-object list is the one on show.
+    bool IsItemGroupMarked(const CQuestObject* pObject) const;
+    // Lays the classic hidden-object list out again: found items leave it.
+    virtual void RelayoutClassicHiddenList();
+    // Scrolls the panel so that both items are on show.
+    virtual void BringIntoView(const CQuestObject* pFirst, const CQuestObject* pSecond);
+    // Selects the two items as the player combines them.
+    virtual void SelectItems(CQuestObject* pFirst, CQuestObject* pSecond);
+    // The index of the object's item, -1 when it is not in the inventory.
+    int32_t IndexOf(const CQuestObject* pObject) const;
+
+    std::vector<SItem> m_items;
+    // How many items the panel shows at once, and the first one shown.
+    int32_t m_nVisibleCount = 7;
+    int32_t m_nFirstVisible = 0;
+    std::vector<const CQuestObject*> m_animatingItems;
+    std::vector<const CQuestObject*> m_markedGroupItems;
+    std::vector<CQuestObject*> m_classicHiddenList;
+    CQuestObject* m_pSelected = nullptr;
+    CQuestObject* m_pSelected2 = nullptr;
+    // The panel on screen.
+    Engine::Geometry::CRect m_rcPanel;
+
+private:
+    CPartGame* m_pPartGame = nullptr;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pGamePlace;
+    Engine::CWeakPtr<Engine::Graphics::CSprFile> m_pGameSprites;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pHOWhiteFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pHOYellowFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pItemFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
+};

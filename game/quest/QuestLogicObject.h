@@ -1,0 +1,45 @@
+#pragma once
+// The base of the puzzle objects a location opens from an action-object block: its play time, its completion, and
+// the slots through which the hint search and the debug auto-play reach the puzzle.
+
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+
+#include <cstdint>
+
+namespace LogicSDK {
+class CLogicBlock;
+}
+
+class CQuestHintList;
+class CQuestObject;
+
+class CQuestLogicObject : public Engine::CReferenced {
+public:
+    explicit CQuestLogicObject(LogicSDK::CLogicBlock* pBlock = nullptr) : m_pBlock(pBlock) {}
+
+    static Engine::ClassTypeNode* GetStaticTypeNode();
+    Engine::ClassTypeNode* GetType() const override;
+
+    // Adds the puzzle's own hints (pages, targets, texts) to the list when bAdd is set; whether it has any.
+    virtual bool AddHints(int32_t nValue, CQuestHintList& list, bool bAdd) = 0;
+    // One move of the debug auto-play.
+    virtual void AutoPlay() = 0;
+    // The puzzle can be completed as it stands.
+    virtual bool IsSolvable() const = 0;
+    // Counts the step into the play time while the puzzle is not completed; false.
+    virtual bool UpdateTime(double fStep);
+    // The puzzle's text; empty.
+    virtual Engine::CString GetText() const;
+
+    // Appends a page hint (kind 2) of that priority.
+    static void SetHintPage(CQuestHintList& list, int32_t nPriority);
+    // Appends a target hint (kind 4): two values the puzzle reads back and a datum handed back to whoever shows it.
+    static void SetHintTarget(CQuestHintList& list, int32_t nPriority, int32_t nValue1, int32_t nValue2,
+                              CQuestObject* pData);
+
+    // The action-object block that opened the puzzle.
+    LogicSDK::CLogicBlock* m_pBlock;
+    bool m_bCompleted = false;
+    double m_fPlayTime = 0.0;
+};

@@ -31,6 +31,11 @@ void CQuestLocationController::CollectPlaceObjects()
         m_placeObjects.push_back(it.GetCurrent());
 }
 
+bool CQuestLocationController::IsRelatedLocation(const CQuestLocationController* pLocation) const
+{
+    return std::find(m_relatedLocations.begin(), m_relatedLocations.end(), pLocation) != m_relatedLocations.end();
+}
+
 void CQuestLocationController::Activate(const CLogicActivation& /*activation*/)
 {
     if (m_pBlock != nullptr)

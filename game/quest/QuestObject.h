@@ -59,6 +59,21 @@ public:
 
     // The puzzle open in the location, or null.
     Engine::CRefPtr<CQuestLogicObject> GetActiveLogicObject() const { return m_pActiveLogicObject; }
+    void SetActiveLogicObject(CQuestLogicObject* pObject)
+    {
+        m_pActiveLogicObject = Engine::CRefPtr<CQuestLogicObject>(pObject);
+    }
+    // The hidden-object logic file of the scene.
+    void SetHOLogicFile(const Engine::CString& name) { m_hoLogicFile = name; }
+    const Engine::CString& GetHOLogicFile() const { return m_hoLogicFile; }
+    // The place the location opens over (its block's "BgPlaceFile"), null when none.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> GetBackgroundPlace() const { return m_pBackgroundPlace; }
+    void SetBackgroundPlace(PlaceSDK::CPlaceFile* pPlace)
+    {
+        m_pBackgroundPlace = Engine::CRefPtr<PlaceSDK::CPlaceFile>(pPlace);
+    }
+    // The location is one of this location's related locations.
+    bool IsRelatedLocation(const CQuestLocationController* pLocation) const;
     // The location's link to the location it opens over is alive.
     bool IsWindowLocation() const { return m_pWindowParent != nullptr; }
     bool HasItemsToFind() const { return !m_itemsToFind.empty(); }
@@ -71,6 +86,9 @@ public:
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
     Engine::CString m_name;
     std::vector<PlaceSDK::CPlaceObject*> m_placeObjects;
+    Engine::CString m_hoLogicFile;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
+    std::vector<CQuestLocationController*> m_relatedLocations;
     // The hidden-object items still to find, and whether the location shows them as its own list.
     std::vector<CQuestObject*> m_itemsToFind;
     bool m_bItemListFlag = false;
@@ -100,6 +118,9 @@ public:
     bool IsHidden() const;
     // Not waiting to be put into a puzzle.
     bool IsFree() const { return !m_bPutReady; }
+    // The localized text of the block's "ClickMessage".
+    void SetClickMessage(const Engine::CString& text) { m_clickMessage = text; }
+    const Engine::CString& GetClickMessage() const { return m_clickMessage; }
 
     // The player may use the object.
     bool m_bActive = true;
@@ -124,4 +145,5 @@ public:
     bool m_bCoin = false;
     // The visual state that waits for the put (0: none).
     int32_t m_nPendingVisual = 0;
+    Engine::CString m_clickMessage;
 };

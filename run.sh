@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Plays the sample game: builds the game and the sample tool when they changed, writes the sample into build/sample
 # when it is missing or older than the tool, then starts the game there in a window.
-#   ./run.sh [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data]
+#   ./run.sh [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter]
 # The options go into the sample's Settings.xml: the graphics driver (OpenGL by default), no sound, a window (the
-# default) or the whole screen, and the loose "data" folder instead of the archive GloamTides.pak.
+# default) or the whole screen, the loose "data" folder instead of the archive GloamTides.pak, and a start in the
+# first chapter instead of the splash screen.
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -66,6 +66,8 @@ protected:
     float m_fValue = 0.0f;
     CRefPtr<CReferenced> m_pMusic;
     std::vector<CRefPtr<CReferenced>> m_owned;
+    // The timeline of the scenes the state starts by name; made by the state class that runs such scenes.
+    CRefPtr<CReferenced> m_Timeline;
 
 private:
     // The mouse buttons of the application's input record; false for a button out of range or no input record.

@@ -1,6 +1,9 @@
 #include "game/dialogs/Notebook.h"
 
+#include "engine/graphics/Font.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/TypeNode.h"
+#include "sdk/place/PlaceFile.h"
 
 Engine::ClassTypeNode* CNotebook::GetStaticType()
 {
@@ -8,6 +11,37 @@ Engine::ClassTypeNode* CNotebook::GetStaticType()
 }
 
 Engine::ClassTypeNode* CNotebook::GetType() const { return GetStaticType(); }
+
+CNotebook::CNotebook(Engine::CApplication* pApp, Engine::Graphics::CSprFile* pSprites, PlaceSDK::CPlaceFile* pPlace)
+    : m_pApp(pApp), m_pSprites(pSprites), m_pPlace(pPlace)
+{
+}
+
+CNotebook::~CNotebook() = default;
+
+int32_t CNotebook::GetOrCreatePage(const Engine::CString& name)
+{
+    const int32_t nIndex = IndexOfPage(name);
+    if (nIndex >= 0)
+        return nIndex;
+    m_pages.push_back(name);
+    return GetPageCount() - 1;
+}
+
+void CNotebook::SetPageFont(int32_t nIndex, Engine::Graphics::CFont* pFont)
+{
+    if (nIndex < 0 || nIndex >= GetPageCount())
+        return;
+    m_pageFonts.resize(m_pages.size());
+    m_pageFonts[static_cast<std::size_t>(nIndex)] = Engine::CRefPtr<Engine::Graphics::CFont>(pFont);
+}
+
+Engine::Graphics::CFont* CNotebook::GetPageFont(int32_t nIndex) const
+{
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_pageFonts.size())
+        return nullptr;
+    return m_pageFonts[static_cast<std::size_t>(nIndex)].Get();
+}
 
 Engine::CString CNotebook::GetPageAt(int32_t nIndex) const
 {

@@ -1,5 +1,6 @@
 #pragma once
-// The chapter's notebook, as far as the hint step uses it: its pages by index and by text, and the page it shows.
+// The chapter's notebook, as far as the hint step and the chapter load use it: its pages by index and by name, the
+// font each page is written in, and the page it shows.
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
@@ -7,10 +8,33 @@
 #include <cstdint>
 #include <vector>
 
+namespace Engine {
+class CApplication;
+namespace Graphics {
+class CFont;
+class CSprFile;
+}  // namespace Graphics
+}  // namespace Engine
+
+namespace PlaceSDK {
+class CPlaceFile;
+}
+
 class CNotebook : public Engine::CReferenced {
 public:
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
+
+    CNotebook() = default;
+    // The notebook of the game part over its sprite file and place (both held).
+    CNotebook(Engine::CApplication* pApp, Engine::Graphics::CSprFile* pSprites, PlaceSDK::CPlaceFile* pPlace);
+    ~CNotebook() override;
+
+    // The index of the page of that name, appended when absent.
+    int32_t GetOrCreatePage(const Engine::CString& name);
+    // The font the page is written in (null for a page outside the pages or without one).
+    void SetPageFont(int32_t nIndex, Engine::Graphics::CFont* pFont);
+    Engine::Graphics::CFont* GetPageFont(int32_t nIndex) const;
 
     int32_t GetPageCount() const { return static_cast<int32_t>(m_pages.size()); }
     // The page shown, -1 without pages.
@@ -24,4 +48,11 @@ public:
     std::vector<Engine::CString> m_pages;
     int32_t m_nCurrentPage = -1;
     bool m_bOpen = false;
+
+private:
+    Engine::CApplication* m_pApp = nullptr;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    // In the order of the pages.
+    std::vector<Engine::CRefPtr<Engine::Graphics::CFont>> m_pageFonts;
 };

@@ -19,10 +19,20 @@ Engine::CRefPtr<CPartGame> CQuestLogicController::GetPartGame() const { return E
 
 void CQuestLogicController::MarkReached(CLogicBlock* pBlock) { pBlock->m_nFlags |= kReachedFlag; }
 
-CQuestControllerTable::~CQuestControllerTable()
+CQuestControllerTable::~CQuestControllerTable() { DestroyAll(); }
+
+void CQuestControllerTable::DestroyAll()
 {
-    for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
+    // Emptied first, so a destructor that reaches the table finds nothing to destroy twice.
+    std::vector<CQuestLogicController*> made;
+    made.swap(m_made);
+    m_controllers.clear();
+    m_pairs.clear();
+    m_bUnsorted = false;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
         (*it)->~CQuestLogicController();
+        m_pPool->OnDestroyed();
+    }
 }
 
 void CQuestControllerTable::Register(const CLogicBlock* pBlock, CQuestLogicController* pController)

@@ -3,14 +3,15 @@
 // derives from, the record handed to a controller when the graph reaches its block, and the table in which the
 // game part keeps a chapter's controllers and finds them by block.
 
-#include "engine/core/BlockList.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "engine/reflection/TypeNode.h"
+#include "game/part/ObjectPool.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -81,26 +82,34 @@ public:
     uint8_t m_nFlag = 0;
 };
 
-// A chapter's controllers: they live in one arena until the chapter goes, listed in creation order, and are found
-// by their block through a table ordered by the block's address.
+// A chapter's controllers: they live in the game part's arena until the chapter goes, listed in creation order,
+// and are found by their block through a table ordered by the block's address.
 class CQuestControllerTable {
 public:
-    static constexpr std::size_t kArenaBlockSize = 32764;
+    static constexpr std::size_t kArenaBlockSize = CObjectPool::kBlockSize;
 
-    CQuestControllerTable() : m_arena(kArenaBlockSize) {}
-    // Destroys every controller made here, last first, and frees the arena.
+    // Over an arena of its own.
+    CQuestControllerTable() : m_pOwnPool(std::make_unique<CObjectPool>()), m_pPool(m_pOwnPool.get()) {}
+    // Over the owner's arena, which must outlive the table.
+    explicit CQuestControllerTable(CObjectPool& pool) : m_pPool(&pool) {}
+    // Destroys what DestroyAll has not.
     ~CQuestControllerTable();
     CQuestControllerTable(const CQuestControllerTable&) = delete;
     CQuestControllerTable& operator=(const CQuestControllerTable&) = delete;
 
-    // A controller of class T made in the arena; it lives until the table goes.
+    // A controller of class T made in the arena; it lives until DestroyAll. A throwing constructor leaves the
+    // arena's counts and the table as they were.
     template <class T, class... TArgs>
     T* Create(TArgs&&... args)
     {
-        T* pController = new (m_arena.Allocate(sizeof(T))) T(std::forward<TArgs>(args)...);
+        m_made.reserve(m_made.size() + 1);
+        T* pController = m_pPool->Create<T>(std::forward<TArgs>(args)...);
         m_made.push_back(pController);
         return pController;
     }
+    // Runs the destructor of every controller made here, last first, each once, without freeing its storage; the
+    // arena's live counts drop by one each and the lists are emptied.
+    void DestroyAll();
     // Appends a block controller to the list (the saving order).
     void AddController(CQuestLogicController* pController) { m_controllers.push_back(pController); }
     // Appends the (block, controller) pair; the table is unsorted until Sort.
@@ -112,12 +121,14 @@ public:
 
     const std::vector<CQuestLogicController*>& GetControllers() const { return m_controllers; }
     int32_t GetPairCount() const { return static_cast<int32_t>(m_pairs.size()); }
-    Engine::CBlockList& GetArena() { return m_arena; }
+    int32_t GetMadeCount() const { return static_cast<int32_t>(m_made.size()); }
+    CObjectPool& GetArena() { return *m_pPool; }
 
 private:
     using CPair = std::pair<const LogicSDK::CLogicBlock*, CQuestLogicController*>;
 
-    Engine::CBlockList m_arena;
+    std::unique_ptr<CObjectPool> m_pOwnPool;
+    CObjectPool* m_pPool;
     std::vector<CQuestLogicController*> m_made;
     std::vector<CQuestLogicController*> m_controllers;
     std::vector<CPair> m_pairs;

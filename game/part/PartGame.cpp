@@ -1,9 +1,49 @@
 #include "game/part/PartGame.h"
 
+#include "engine/controls/BaseControl.h"
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
 #include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Timer.h"
+#include "engine/core/XMLFile.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
+#include "game/dialogs/ChapterMap.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/StrategyGuide.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/dialogs/screens/SceneFader.h"
+#include "game/dialogs/screens/SceneTimeline.h"
+#include "game/dialogs/screens/TweenGroup.h"
+#include "game/mainmenu/TrophyRoom.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/particles/GlimFileManager.h"
+#include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceSprFileList.h"
+#include "sdk/place/PlaceSpriteFiles.h"
+
+#include <algorithm>
+
+using Engine::CRefPtr;
+using Engine::CString;
+namespace Controls = Engine::Controls;
+namespace Graphics = Engine::Graphics;
 
 namespace {
 
@@ -15,44 +55,759 @@ const bool s_bRegistered = [] {
     return true;
 }();
 
+// Control ids of the heads-up display and the menu button dialog.
+constexpr int32_t kMapButton = 1003;
+constexpr int32_t kHintButton = 1004;
+constexpr int32_t kBookButton = 1005;
+constexpr int32_t kMessageText = 1006;
+constexpr int32_t kBackButton = 1007;
+constexpr int32_t kHintBar = 1008;
+constexpr int32_t kGuideButton = 1011;
+constexpr int32_t kTrophyButton = 1013;
+constexpr int32_t kMenuButton = 1005;
+
+// The text top margin of the hint bar per touch device profile 1 to 4.
+const char* const kHintTextMargins[4] = {
+    "IPHONE_3G_GAME_HINT_BUTTON_TEXT_TOP_MARGIN", "IPHONE_4_GAME_HINT_BUTTON_TEXT_TOP_MARGIN",
+    "IPAD_GAME_HINT_BUTTON_TEXT_TOP_MARGIN", "IPAD_3_GAME_HINT_BUTTON_TEXT_TOP_MARGIN"};
+
+// The pictures of earned achievements, only preloaded: the game part keeps no reference to them.
+constexpr const char* kAnnouncementSprites = "spr/achievments_announce.spr";
+
+void SetVisible(Controls::CBaseControl* pControl, bool bVisible)
+{
+    if (pControl == nullptr)
+        return;
+    if (bVisible)
+        pControl->m_nStyle |= Controls::STYLE_VISIBLE;
+    else
+        pControl->m_nStyle &= ~static_cast<uint32_t>(Controls::STYLE_VISIBLE);
+}
+
+// Runs the operation and keeps the time it took out of the game clock.
+template <class F>
+void OutOfGameTime(Engine::CTimer* pTimer, F operation)
+{
+    const Engine::CTimer::CPauseMark mark = Engine::CTimer::MarkPause(pTimer);
+    operation();
+    Engine::CTimer::ResumeFromMark(mark);
+}
+
 }  // namespace
 
 CPartGame::CPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
-    : CGameState(pApp),
-      m_pGameApp(pApp),
-      m_nChapterId(nChapterId),
-      m_pLocation(std::make_unique<CPartLocation>()),
-      m_pPlaylist(new CMusicPlaylist()) {}
+    : CGameState(pApp), m_pGameApp(pApp), m_nChapterId(nChapterId), m_pLocation(std::make_unique<CPartLocation>())
+{
+    m_Timeline = CRefPtr<Engine::CReferenced>(new CSceneTimeline());
+    CQuestProfile* pProfile = pApp != nullptr ? pApp->GetProfileObject() : nullptr;
+    if (pApp != nullptr) {
+        m_SprFiles = CRefPtr<Graphics::CSprFileHolder>(
+            Engine::DynamicCast<Graphics::CSprFileHolder>(pApp->CreateSprFileHolder().Get()));
+        m_pPlaceFiles = CRefPtr<PlaceSDK::CPlaceFileHolder>(
+            Engine::DynamicCast<PlaceSDK::CPlaceFileHolder>(pApp->CreatePlaceFileHolder().Get()));
+        if (auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(pApp->GetParticles())) {
+            m_GameGlimSystem = std::make_unique<Engine::CGlimParticleSystem>(pParticles);
+            m_GlimFiles = std::make_unique<Engine::CGlimParticleSystem>(pParticles);
+        }
+    }
+    if (pProfile != nullptr && pApp->AreAchievementsEnabled()) {
+        m_nMiniGamesWon = pProfile->m_nAchievementCounterB;
+        m_nHOWithoutHints = pProfile->m_nAchievementCounterC;
+    }
+}
 
-CPartGame::~CPartGame() = default;
+template <class T>
+void CPartGame::DestroyDialog(CRefPtr<T>& pDialog)
+{
+    if (pDialog)
+        pDialog->Destroy();
+    pDialog = nullptr;
+}
 
-void CPartGame::Update(double /*fTime*/, double fElapsed) { m_fPlayTime += fElapsed; }
+CPartGame::~CPartGame()
+{
+    m_pChapterSampleBank = nullptr;
+    m_pLocationSampleBank = nullptr;
 
-void CPartGame::StepUpdate(double /*fTime*/, double /*fStep*/) {}
+    DestroyDialog(m_pHudDialog);
+    DestroyDialog(m_pMenuButtonDlg);
+    DestroyDialog(m_pTrophyRoomDlg);
+    DestroyDialog(m_pTrophyBuyDlg);
+    DestroyDialog(m_pTrophyErrorDlg);
+    DestroyDialog(m_pAchievDlg);
+    DestroyDialog(m_pAchievViewDlg);
+    m_vHOLogic.clear();
+    m_pPanZoomView.reset();
+    m_pCurrentLocation = nullptr;
+    m_controllerTable.DestroyAll();
+    m_questObjects.clear();
+    m_locations.clear();
+    m_questObjectsByPlaceObject.clear();
+    m_pStrategyGuide = nullptr;
+}
 
-void CPartGame::Load() { m_bChapterRunning = true; }
+CSceneTimeline& CPartGame::GetTimeline() const { return *static_cast<CSceneTimeline*>(m_Timeline.Get()); }
+
+// --- Updates ---
+
+void CPartGame::StepUpdate(double fTime, double fStep)
+{
+    if (!m_pGameTweens) {
+        m_pUiTweens = CRefPtr<CTweenGroup>(new CTweenGroup(false, fTime));
+        m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+    }
+    m_pGameTweens->Advance(fTime, fStep);
+    m_pUiTweens->Advance(fTime, fStep);
+    m_fPlayTime += fStep;
+}
+
+void CPartGame::UpdateAnimations(double fTime, double fStep)
+{
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    if (m_pGameTweens) {
+        const double fUiTime = m_pUiTweens->GetElapsed();
+        GetTimeline().Update(fUiTime);
+        GetTimeline().RemoveFinished();
+
+        if (m_pTrophyRoom && m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & Controls::STYLE_VISIBLE) != 0) {
+            if (PlaceSDK::CPlaceFile* pPlace = m_pTrophyRoom->GetPlace()) {
+                pPlace->SetSubSceneTimeByName("main", fUiTime);
+                pPlace->UpdateEmitters(false, 0.0f, 0.0f, true, fTime, fStep);
+                pPlace->UpdateSpriteFrames(fTime);
+                pPlace->UpdateMeshes(false, 0.0f, 0.0f, false, fTime, fStep);
+            }
+        }
+
+        const auto runEffects = [fStep](Engine::CGlimParticleSystem* pSystem, double fClock) {
+            if (pSystem == nullptr)
+                return;
+            pSystem->MarkFinished(static_cast<float>(fClock));
+            pSystem->RemoveDeadEmitters();
+            pSystem->SimulateAll(static_cast<float>(fClock), static_cast<float>(fStep));
+            pSystem->EmitAll(static_cast<float>(fClock), static_cast<float>(fStep));
+        };
+        runEffects(m_GameGlimSystem.get(), m_pGameTweens->GetElapsed());
+        runEffects(m_GlimFiles.get(), fUiTime);
+
+        if (m_fCharacterDim == 0.0f) {
+            for (const Engine::CWeakPtr<PlaceSDK::CPlaceFile>& pWeak : m_vWeakPlaces) {
+                PlaceSDK::CPlaceFile* pPlace = pWeak.Get();
+                if (pPlace == nullptr)
+                    continue;
+                pPlace->SetSubSceneTime(-1, fUiTime);
+                pPlace->UpdateEmitters(false, 0.0f, 0.0f, true, fTime, fStep);
+                pPlace->UpdateSpriteFrames(fTime);
+            }
+        }
+    }
+
+    if (bTouch && m_pPanZoomView && m_pGameApp->GetGraphics() != nullptr) {
+        const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
+        const float fZoom = std::max(m_pPanZoomView->m_scale, 1.0f);
+        float fLift = static_cast<float>(m_nInventoryHeight) / 2.0f;
+        if (m_pGameApp->GetDeviceProfile() == 1)
+            fLift += (2.0f - fZoom) * 27.0f;
+        m_pPanZoomView->m_content = Engine::Geometry::CRect{
+            0.0f, 0.0f, static_cast<float>(mode.m_nWidth), static_cast<float>(mode.m_nHeight) - (fZoom - 1.0f) * fLift};
+    }
+    if (bTouch)
+        m_bTapPending = false;
+    if (m_pPanZoomView)
+        m_pPanZoomView->Update(fTime);
+}
+
+void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
+{
+    if (m_pPanZoomView) {
+        m_pPanZoomView->SetEnabled(false);
+        m_pPanZoomView->Update(fTime);
+    }
+    if (m_pGameApp != nullptr && m_pPlaylist && m_pPlaylist->m_pBank) {
+        auto* pMiniGame = Engine::ScreenView<Engine::IMiniGame>(m_pGameApp->GetCurrentMiniGame().Get());
+        if (pMiniGame != nullptr && pMiniGame->KeepsMusic())
+            m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
+    }
+    if (m_pGameTweens) {
+        m_pGameTweens->Advance(fTime, fStep);
+        m_pUiTweens->Advance(fTime, fStep);
+    }
+    if (m_fFloatingMessageTime > 0.0f)
+        m_fFloatingMessageTime -= static_cast<float>(fStep);
+    m_fPlayTime += fStep;
+}
+
+// --- Pan and zoom ---
+
+void CPartGame::OnTap(const Engine::Geometry::CVector2& point)
+{
+    if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled())
+        return;
+    m_bTapPending = true;
+    m_TapPoint = point;
+}
+
+bool CPartGame::OnTouchDown(const Engine::Geometry::CVector2& point)
+{
+    m_bTouchDown = true;
+    m_TapPoint = point;
+    return true;
+}
+
+void CPartGame::OnTouchUp(const Engine::Geometry::CVector2& /*point*/) { m_bTouchDown = false; }
+
+// --- Chapter load ---
+
+void CPartGame::RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFrames, double fMinTime)
+{
+    if (m_pGameApp != nullptr)
+        m_pGameApp->RunLoadingJob(bProgress, bTickControls, nFrames, fMinTime);
+}
+
+CRefPtr<Graphics::CSprFile> CPartGame::FetchSprFile(const char* pPath)
+{
+    if (!m_SprFiles)
+        throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No sprite files for '%s'", pPath);
+    return Graphics::FindSprFile(*m_SprFiles, pPath);
+}
+
+CRefPtr<PlaceSDK::CPlaceFile> CPartGame::FetchPlaceFile(const char* pPath)
+{
+    if (!m_pPlaceFiles)
+        throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No place files for '%s'", pPath);
+    return PlaceSDK::FindPlaceFile(*m_pPlaceFiles, pPath);
+}
+
+CRefPtr<PlaceSDK::CPlaceFile> CPartGame::FetchOptionalPlaceFile(const CString& path)
+{
+    {
+        CFileManager::CFile file;
+        if (!file.Open(path.CStr()))
+            return nullptr;
+    }
+    return FetchPlaceFile(path.CStr());
+}
+
+CRefPtr<Graphics::CFont> CPartGame::MakeFont(const char* pId)
+{
+    auto* pGraphics = m_pGameApp != nullptr ? dynamic_cast<Graphics::CGraphics*>(m_pGameApp->GetGraphics()) : nullptr;
+    if (pGraphics == nullptr)
+        throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No renderer for font '%s'", pId);
+    return pGraphics->CreateFont(GetLocaleManager().FindFont(pId), m_pFontsSpr);
+}
+
+CRefPtr<Controls::CBaseControl> CPartGame::CreateDialog(PlaceSDK::CPlaceFile& place, const char* pLayer)
+{
+    auto* pDesktop = m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
+                                           : nullptr;
+    auto* pBuilder =
+        m_pGameApp != nullptr ? dynamic_cast<Controls::CControlsBuilder*>(m_pGameApp->GetBuilder()) : nullptr;
+    if (pDesktop == nullptr || pDesktop->GetRoot() == nullptr || pBuilder == nullptr)
+        throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No controls builder for layer '%s'", pLayer);
+    PlaceSDK::CPlaceLayer* pPlaceLayer = place.GetLayer(pLayer)->GetLayer();
+    return pBuilder->CreateControls(CRefPtr<Controls::CBaseControl>(pDesktop->GetRoot()), pPlaceLayer, nullptr);
+}
+
+CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::FetchSampleBank(const CString& name)
+{
+    if (m_pGameApp == nullptr)
+        throw Engine::CException("Can't find sound part '%s'", name.CStr());
+    CRefPtr<Engine::Sound::CSampleBankFile> pBank(
+        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart(name).Get()));
+    // The part's resources live while its samples are made: none yet means they were never made.
+    if (pBank && pBank->GetPart() != nullptr && !pBank->GetPart()->m_pResources.IsLive())
+        Engine::Sound::CSampleBankPart::CreateSamples(*pBank->GetPart(), true);
+    return pBank;
+}
+
+void CPartGame::LoadChapter()
+{
+    Engine::CTimer* pTimer = m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr;
+    OutOfGameTime(pTimer, [&] {
+        OutOfGameTime(pTimer, [&] { LoadLoadingScreen(); });
+        LoadLogic();
+        std::vector<CString> names;
+        int32_t nLocations = 0;
+        int32_t nHiddenObjectScenes = 0;
+        LoadChapterLocations(names, nLocations, "locations");
+        LoadChapterLocations(names, nHiddenObjectScenes, "hos");
+        LoadFiles();
+        CreateDialogs();
+        m_nLocationCount = nLocations;
+        for (int32_t i = 0; i < nLocations; ++i)
+            CreateLocationFromFile(m_nChapterId + 1, i, false, names);
+        for (int32_t i = 0; i < nHiddenObjectScenes; ++i)
+            CreateLocationFromFile(m_nChapterId + 1, m_nLocationCount + i, true, names);
+        EnlargeTouchHitAreas();
+        LoadSoundsAndMusic();
+        FinishLoad();
+    });
+    m_bChapterRunning = true;
+}
+
+void CPartGame::LoadLoadingScreen()
+{
+    m_pLoadingPlace = FetchOptionalPlaceFile(CString::Format("place/chapter%i/loading.place", m_nChapterId + 1));
+    if (m_pLoadingPlace) {
+        PlaceSDK::MarkListEntriesDirty(m_pLoadingPlace->GetSpriteFiles());
+        PlaceSDK::MarkAllListsDirty(m_pLoadingPlace->GetGlimFiles());
+    }
+    RunLoadingStep(false, false, -1, 0.0);
+}
+
+void CPartGame::LoadLogic()
+{
+    const auto read = [](LogicSDK::CLogicDocument& document, CFileManager::CFile& file) {
+        CArchive archive(&file, false);
+        document.Serialize(archive);
+        LogicSDK::MergeLinksIntoMasters(document);
+        LogicSDK::DeleteAllLinks(document);
+    };
+    {
+        CFileManager::CFile file;
+        file.OpenSafe(CString::Format("logic/chapter%i.logic", m_nChapterId + 1).CStr());
+        read(m_ChapterLogic, file);
+    }
+    m_pChapterDocument = &m_ChapterLogic;
+    m_logicFiles.emplace_back(&m_ChapterLogic, CString::Format("logic/chapter%i.logic", m_nChapterId + 1));
+    for (int32_t i = 1;; ++i) {
+        const CString name = CString::Format("logic/chapter%i_ho%i.logic", m_nChapterId + 1, i);
+        CFileManager::CFile file;
+        if (!file.Open(name.CStr()))
+            break;
+        auto pDocument = std::make_unique<LogicSDK::CLogicDocument>();
+        read(*pDocument, file);
+        m_logicFiles.emplace_back(pDocument.get(), name);
+        m_vHOLogic.push_back(std::move(pDocument));
+        m_vHOLogicFiles.push_back(name);
+    }
+}
+
+void CPartGame::LoadChapterLocations(std::vector<CString>& names, int32_t& nCount, const char* pSection)
+{
+    CXMLFile document;
+    {
+        CFileManager::CFile file;
+        file.OpenSafe(CString::Format("xml/chapter%i.xml", m_nChapterId + 1).CStr());
+        document.Parse(file);
+    }
+    const CXMLElement* pSection_ = document.GetRoot()->FindChild(pSection);
+    if (pSection_ == nullptr)
+        return;
+    for (int i = 0; i < pSection_->GetChildCount(); ++i) {
+        const CXMLElement* pLocation = pSection_->GetChild(i);
+        if (!pLocation->GetName().Equals("location"))
+            continue;
+        const CXMLAttrList& attributes = pLocation->GetAttributes();
+        names.push_back(attributes[attributes.FindSafe("filename")].GetValue());
+        ++nCount;
+    }
+}
+
+CQuestLocationController* CPartGame::CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,
+                                                            const std::vector<CString>& names)
+{
+    const CString& name = names[static_cast<size_t>(nIndex)];
+    CRefPtr<PlaceSDK::CPlaceFile> pPlace =
+        FetchPlaceFile(CString::Format("place/chapter%i/%s.place", nChapter, name.CStr()).CStr());
+    pPlace->GetDocument().MarkGraphicsDirty();
+    pPlace->SetSubSceneTime(-1, -1.0);
+    if (m_pGameApp != nullptr && m_pGameApp->IsLowMemory()) {
+        auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles());
+        std::vector<Graphics::CSprFile*> kept;
+        for (const CRefPtr<Graphics::CSprFile>& pFile : m_vLowMemExclusions)
+            kept.push_back(pFile.Get());
+        if (pList != nullptr)
+            m_pGameApp->ReleaseHolderEntriesExcept(pList->GetHolder(), nullptr, kept);
+    }
+    auto* pLocation = m_controllerTable.Create<CQuestLocationController>(this, pPlace.Get(), bHiddenObjectScene);
+    pLocation->SetName(name);
+    m_locations.push_back(pLocation);
+    if (bHiddenObjectScene)
+        pLocation->CollectPlaceObjects();
+    return pLocation;
+}
+
+void CPartGame::ReleaseExtraImages(Graphics::CSprFile& file)
+{
+    file.SetSpriteFlags(0);
+    OutOfGameTime(m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr,
+                  [&] { RunLoadingStep(false, false, -1, 0.0); });
+}
+
+void CPartGame::LoadFiles()
+{
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    const bool bAchievements = AreAchievementsEnabled();
+    m_pGameSpr = FetchSprFile("spr/game.spr");
+    m_pTrophyRoomSpr = FetchSprFile("spr/trophyroom.spr");
+    if (bAchievements) {
+        CRefPtr<Graphics::CSprFile> pAnnouncements = FetchSprFile(kAnnouncementSprites);
+        ReleaseExtraImages(*pAnnouncements);
+        m_SprFiles->Remove(pAnnouncements.Get());
+    }
+    m_pCommonSprites = FetchSprFile("spr/common.spr");
+    if (bTouch)
+        m_pGeneratedImagesSpr = FetchSprFile("spr/generated_images_common.spr");
+    m_pFontsSpr = FetchSprFile("spr/fonts.spr");
+    m_pNotebookSpr = FetchSprFile("spr/notebook_common.spr");
+    m_pGuideCommonSpr = FetchSprFile("spr/strategy_guide_common.spr");
+    m_pGuideSpr = FetchSprFile("spr/strategy_guide.spr");
+    m_pGuideCommonSpr->SetSpriteFlags(1);
+    m_pGuideSpr->SetSpriteFlags(1);
+    m_pGuideTextFont = MakeFont("sg_text");
+    if (bAchievements) {
+        m_pAchievementsSpr = FetchSprFile("spr/achievments.spr");
+        m_pAchievementsPlace = FetchPlaceFile("place/achievments.place");
+    }
+
+    m_pGamePlace = FetchPlaceFile("place/game.place");
+    m_pTrophyMenuPlace = FetchPlaceFile("place/trophymenu.place");
+    m_pTrophyRoomPlace = FetchPlaceFile("place/trophyroom.place");
+    m_pCommonPlace = FetchPlaceFile("place/common.place");
+    m_pOptionsPlace = FetchPlaceFile("place/options.place");
+    m_pItemsSpr = FetchSprFile(CString::Format("spr/chapter%i/items.spr", m_nChapterId + 1).CStr());
+    m_vLowMemExclusions = {m_pGameSpr, m_pItemsSpr, m_pCommonSprites};
+    m_pAnimationsPlace =
+        FetchOptionalPlaceFile(CString::Format("place/chapter%i/animations.place", m_nChapterId + 1));
+
+    if (!m_GlimFiles)
+        throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No particle files");
+    m_pChapterObjectsGlim =
+        m_GlimFiles->LoadFileRef(CString::Format("glim/chapter%i/objects.glim", m_nChapterId + 1));
+    m_pObjectsGlim = m_GlimFiles->LoadFileRef("glim/objects.glim");
+    m_pInGameCreatedGlim = m_GlimFiles->LoadFileRef("glim/in-game-created.glim");
+    m_pInGameCreatedAbsGlim = m_GlimFiles->LoadFileRef("glim/in-game-created-abs.glim");
+    m_pInGameCreatedInventoryGlim = m_GlimFiles->LoadFileRef("glim/in-game-created-inventory.glim");
+    m_pMapGlim = m_GlimFiles->LoadFileRef("glim/map.glim");
+    m_pNotebookPlace = FetchPlaceFile("place/notebook.place");
+    m_pGuidePlace = FetchPlaceFile("place/strategy_guide.place");
+    m_pCharacterFrontPlace = FetchPlaceFile("place/character_front.place");
+    m_vWeakPlaces.emplace_back(m_pCharacterFrontPlace);
+
+    m_pDebugFont = MakeFont("debug");
+    m_pFractionFont = MakeFont("fraction");
+    m_pHOWhiteFont = MakeFont("HO_white");
+    m_pHOYellowFont = MakeFont("HO_yellow");
+    m_pDialogFont = MakeFont("main_menu");
+    m_pTextFont = MakeFont("dialog");
+    m_pBookFont = MakeFont("book");
+    m_pNumbersFont = MakeFont("numbers");
+    m_pBookEvidenceFont = MakeFont("book_evidence");
+    m_pSkipFont = MakeFont("skip");
+    m_pClickFont = MakeFont("click");
+    m_pItemFont = MakeFont("13_item");
+
+    m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel(this, m_pGamePlace.Get(), m_pGameSpr.Get(),
+                                                                m_pHOWhiteFont.Get(), m_pHOYellowFont.Get(),
+                                                                m_pItemFont.Get()));
+    m_pInventory->Layout();
+    m_pInventory->SetTextFont(m_pTextFont.Get());
+    m_nInventoryHeight = m_pInventory->GetHeight();
+    if (m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
+        const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
+        m_PlayAreaSize[0] = mode.m_nWidth;
+        m_PlayAreaSize[1] = mode.m_nHeight - m_nInventoryHeight;
+    }
+
+    m_pHudFader = CRefPtr<CSceneFader>(new CSceneFader(
+        m_pCommonPlace.Get(), {{"pumpkin_growing", 1}, {"pumpkin", 1}, {"pumpkin_induced", 2}}));
+    m_pHudFader->SetTarget(0.0f, 0.0);
+    m_pHudFader->Reset();
+
+    // Every layer of the notebook place but its dialog is a page.
+    m_pNotebook = CRefPtr<CNotebook>(new CNotebook(m_pGameApp, m_pNotebookSpr.Get(), m_pNotebookPlace.Get()));
+    for (int32_t i = 0; i < m_pNotebookPlace->GetLayerCount(); ++i) {
+        const CString& name = m_pNotebookPlace->GetLayer(i)->GetName();
+        if (name.Equals("dlg"))
+            continue;
+        const int32_t nPage = m_pNotebook->GetOrCreatePage(name);
+        m_pNotebook->SetPageFont(nPage, name.Equals("spells") ? m_pBookEvidenceFont.Get() : m_pBookFont.Get());
+    }
+
+    m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(m_pGameApp, m_pGuideCommonSpr.Get(),
+                                                                  m_pGuideSpr.Get(), m_pGuidePlace.Get(),
+                                                                  m_pGuideTextFont.Get(), m_pDialogFont.Get(),
+                                                                  m_pDialogFont.Get()));
+
+}
+
+void CPartGame::EnlargeTouchHitAreas()
+{
+    if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled() || !m_pGameApp->IsDeviceSmall())
+        return;
+    for (CQuestLocationController* pLocation : m_locations) {
+        PlaceSDK::CPlaceLayerInstance* pLayer = pLocation->m_pPlace ? pLocation->m_pPlace->FindLayer("bg") : nullptr;
+        if (pLayer == nullptr)
+            continue;
+        PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
+        for (int32_t i = 0; i < layer.GetObjectCount(); ++i) {
+            auto* pObject = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(layer.GetObject(i));
+            if (pObject == nullptr || pObject->GetSprite() == nullptr)
+                continue;
+            const CString& sprite = pObject->GetSprite()->m_name;
+            if (sprite.Find("skip") >= 0 || pObject->GetName().Find("skip") >= 0)
+                continue;
+            const PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
+            const float fWidth = t.size.x * t.scale.x;
+            const float fHeight = t.size.y * t.scale.y;
+            const float fLeft = t.position.x - t.pivot.x * fWidth;
+            const float fTop = t.position.y - t.pivot.y * fHeight;
+            const float fCentreX = fLeft + fWidth / 2.0f;
+            const float fCentreY = fTop + fHeight / 2.0f;
+            m_touchHitAreas[pObject] = Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
+                                                               fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f};
+        }
+    }
+}
+
+const Engine::Geometry::CRect* CPartGame::FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const
+{
+    const auto it = m_touchHitAreas.find(pObject);
+    return it != m_touchHitAreas.end() ? &it->second : nullptr;
+}
+
+void CPartGame::CreateDialogs()
+{
+    const auto menuDialog = [&](PlaceSDK::CPlaceFile& place, const char* pLayer, bool bDarken) {
+        CRefPtr<CMenuDialog> pDialog(Engine::DynamicCast<CMenuDialog>(CreateDialog(place, pLayer).Get()));
+        if (!pDialog)
+            throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no menu dialog", pLayer);
+        pDialog->SetFontRecursive(m_pDialogFont.Get(), true);
+        pDialog->m_bDarken = bDarken;
+        return pDialog;
+    };
+    m_pTrophyRoomDlg = menuDialog(*m_pTrophyMenuPlace, "TrophyRoomDlg", false);
+    m_pTrophyBuyDlg = menuDialog(*m_pTrophyMenuPlace, "TrophyBuyDlg", true);
+    m_pTrophyErrorDlg = menuDialog(*m_pTrophyMenuPlace, "TrophyErrorDlg", true);
+    if (AreAchievementsEnabled()) {
+        m_pAchievDlg = menuDialog(*m_pAchievementsPlace, "AchievDlg", true);
+        m_pAchievViewDlg = menuDialog(*m_pAchievementsPlace, "MainMenuAchievViewDlg", true);
+    }
+
+    m_pHudDialog = CRefPtr<CPuzzleDlg>(Engine::DynamicCast<CPuzzleDlg>(CreateDialog(*m_pGamePlace, "menu").Get()));
+    if (!m_pHudDialog)
+        throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
+    m_pHudDialog->GetChildByID(kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
+    PlaceSDK::CPlaceLayer* pTrophyLayer = m_pCommonPlace->GetLayer("trophy_button")->GetLayer();
+    if (pTrophyLayer->GetObjectCount() > 0) {
+        PlaceSDK::CPlaceObject* pPicture = pTrophyLayer->GetObject(0);
+        const PlaceSDK::CPlaceTransform& t = pPicture->GetTransform();
+        CRefPtr<Controls::CBaseControl> pTrophy = m_pHudDialog->GetChildByID(kTrophyButton);
+        if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(pTrophy.Get()))
+            pButton->m_pPicture = pPicture;
+        const Engine::Geometry::CIntRect& rc = pTrophy->m_rcWindow;
+        pTrophy->MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
+                            rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
+    }
+    m_pHudDialog->GetChildByID(kHintButton)->SetFontRecursive(m_pDialogFont.Get(), true);
+
+    const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    // The bar and the buttons take their pictures and rates when they are the game's own buttons.
+    CRefPtr<Controls::CBaseControl> pHintBar = m_pHudDialog->GetChildByID(kHintBar);
+    if (auto* pBar = Engine::DynamicCast<CPuzzleButton>(pHintBar.Get())) {
+        if (bTouch && nDevice >= 1 && nDevice <= 4) {
+            const char* pKey = kHintTextMargins[nDevice - 1];
+            if (GetLocaleManager().FindStringPtr(pKey) != nullptr)
+                pBar->m_nTextTopMargin = m_pGameApp->GetLocaleInt(pKey);
+        }
+        pBar->m_sprites.clear();
+        for (const char* pSprite : {"hint_dlg_left", "hint_dlg_middle", "hint_dlg_right"})
+            pBar->m_sprites.push_back(m_pGameSpr->GetAnimSpriteTexture(pSprite));
+    }
+    const float fFps = m_pGameApp->GetGameSettings().GetFloat("quest_menu_button_animation_fps");
+    for (int32_t nId : {kMapButton, kBookButton})
+        if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(m_pHudDialog->GetChildByID(nId).Get()))
+            pButton->m_fAnimationFps = fFps;
+    SetVisible(m_pHudDialog->GetChildByID(kMapButton).Get(), false);
+    UpdateGuideButton();
+
+    m_pTrophyRoom = CRefPtr<CTrophyRoom>(
+        new CTrophyRoom(m_pGameApp, "xml/trophy.xml", m_pTrophyRoomSpr.Get(), m_pTrophyRoomPlace.Get()));
+    m_pTrophyRoom->SetDialogFont(m_pDialogFont.Get());
+    m_pTrophyRoom->SetTextFont(m_pTextFont.Get());
+    m_pTrophyRoom->SetGameSprites(m_pGameSpr.Get());
+    m_pTrophyRoomDlg->m_pOwner = this;
+
+    m_pMenuButtonDlg = CreateDialog(*m_pGamePlace, "menubutton");
+    m_pMenuButtonDlg->SetFontRecursive(m_pDialogFont.Get(), true);
+    if (bTouch && (nDevice == 1 || nDevice == 2)) {
+        CRefPtr<Controls::CBaseControl> pButton = m_pMenuButtonDlg->GetChildByID(kMenuButton);
+        SetVisible(pButton.Get(), false);
+        pButton->m_nStyle |= Controls::STYLE_INPUT_BLOCKED;
+    }
+}
+
+void CPartGame::UpdateGuideButton()
+{
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    m_bGuideButtonShown = !bTouch && m_pStrategyGuide && m_pStrategyGuide->GetEntryCount() > 1;
+    if (!m_pHudDialog)
+        return;
+    CRefPtr<Controls::CBaseControl> pButton = m_pHudDialog->GetChildByID(kGuideButton);
+    SetVisible(pButton.Get(), m_bGuideButtonShown);
+    pButton->SetFontRecursive(m_pTextFont.Get(), true);
+}
+
+void CPartGame::LoadSoundsAndMusic()
+{
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (m_nChapterId == 0 && pProfile != nullptr && !pProfile->m_bGameFlag1)
+        m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial());
+    m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(this, nullptr));
+    m_pHudDialog->GetChildByID(kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
+
+    m_pChapterSampleBank = FetchSampleBank(CString::Format("chapter%i", m_nChapterId + 1));
+    CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = FetchSampleBank("game");
+    SetMusicChannel(CRefPtr<Engine::CReferenced>(pGameBank.Get()));
+    m_fInventoryItemScale = m_pGameApp->GetGameSettings().GetFloat("inventory_item_scale");
+
+    m_pPlaylist = CRefPtr<CMusicPlaylist>(new CMusicPlaylist());
+    m_pPlaylist->m_pBank = pGameBank;
+    m_pHintList = CRefPtr<CQuestHintList>(new CQuestHintList(this));
+}
+
+CString CPartGame::GetPlaylistSection() const
+{
+    // The chapter's position in the order, -1 when absent: such a chapter reads the section "chapter0".
+    const int32_t nPosition = GetChapterOrdinal() - 1;
+    return CString::Format("chapter%d", nPosition < 0 ? 0 : nPosition + 1);
+}
+
+void CPartGame::FinishLoad()
+{
+    const CString title = GetLocaleManager().FindString(CString::Format("CHAPTER%i_MAP_TITLE", m_nChapterId + 1));
+    (void)title;
+    if (m_pLoadingPlace && m_pGameApp != nullptr)
+        m_pGameApp->SetLoadingPlace(m_pLoadingPlace.Get());
+    m_bSkipLoadingScreen =
+        m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsLowMemory();
+    if (!m_bSkipLoadingScreen) {
+        RunLoadingStep(true, false, 100, 2.0);
+        FinishLoadingScreen();
+    }
+    if (!m_bSkipLoadingScreen) {
+        if (m_pGameApp != nullptr)
+            m_pGameApp->ReportResources();
+        ClearLoadingScreen();
+    }
+    if (AreAchievementsEnabled()) {
+        m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(this, m_pAchievementsSpr.Get(),
+                                                                       m_pAchievementsPlace.Get(), m_pGameSpr.Get(),
+                                                                       m_pDialogFont.Get(), m_pTextFont.Get()));
+        // The ids the profile earned so far are the ones it knows.
+        CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+        m_pAchievementsView->Setup(pProfile != nullptr ? pProfile->m_earnedAchievements : std::vector<int32_t>());
+    }
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetGraphics() != nullptr) {
+        const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
+        const auto fWidth = static_cast<float>(mode.m_nWidth);
+        const auto fHeight = static_cast<float>(mode.m_nHeight);
+        m_pPanZoomView =
+            std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0.0f, 0.0f, fWidth, fHeight}, fWidth, fHeight,
+                                                   m_pGameApp);
+        m_pPanZoomView->m_dragThreshold = 30.0f;
+        m_pPanZoomView->m_bRestartDragAtThreshold = 0;
+        const int32_t nDevice = m_pGameApp->GetDeviceProfile();
+        m_pPanZoomView->m_maxScale = nDevice == 3 || nDevice == 4 ? 1.0f : 2.0f;
+        m_pPanZoomView->m_pListener = this;
+    }
+    if (auto* pBook = Engine::DynamicCast<CPuzzleButton>(m_pHudDialog->GetChildByID(kBookButton).Get()))
+        pBook->SetHoverCursorName("cursor_over_book");
+}
+
+void CPartGame::FinishLoadingScreen()
+{
+    if (m_pLoadingPlace) {
+        if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_pLoadingPlace->GetSpriteFiles())) {
+            const auto& files = pList->GetHolder().GetList();
+            for (int i = 0; i < files.GetFileCount(); ++i) {
+                CRefPtr<Graphics::CSprFile> pFile = files.GetAt(i);
+                if (pFile && pFile->GetFileName().Find("chapter") >= 0)
+                    pFile->SetSpriteFlags(0);
+            }
+        }
+    }
+    RunLoadingStep(false, false, -1, 0.0);
+}
+
+void CPartGame::ClearLoadingScreen()
+{
+    if (m_pGameApp != nullptr)
+        m_pGameApp->SetLoadingPlace(nullptr);
+}
+
+// --- Small objects and accessors ---
+
+void CPartGame::RecordPlayedScene(const CString& key, bool bFlag, const CString& interval)
+{
+    for (auto it = m_playedScenes.begin(); it != m_playedScenes.end(); ++it) {
+        if (it->key.Equals(key) && it->interval.Equals(interval) && it->bFlag != bFlag) {
+            m_playedScenes.erase(it);
+            return;
+        }
+    }
+    m_playedScenes.push_back(SPlayedScene{key, bFlag, interval});
+}
+
+void CPartGame::ShowClickEffect()
+{
+    if (!m_pInGameCreatedAbsGlim || m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
+        return;
+    const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pInGameCreatedAbsGlim->CreateEmitter("click", 0.0f);
+    pEmitter->m_fX = static_cast<float>(mouse.m_x);
+    pEmitter->m_fY = static_cast<float>(mouse.m_y);
+    pEmitter->m_fZ = 0.0f;
+}
+
+CRefPtr<Engine::CReferenced> CPartGame::GetCommonSprites() const
+{
+    return CRefPtr<Engine::CReferenced>(m_pCommonSprites.Get());
+}
+
+CRefPtr<Engine::CReferenced> CPartGame::GetCommonPlace() const
+{
+    return CRefPtr<Engine::CReferenced>(m_pCommonPlace.Get());
+}
+
+CRefPtr<CStrategyGuide> CPartGame::GetStrategyGuide() const { return m_pStrategyGuide; }
+CRefPtr<CPuzzleDlg> CPartGame::GetGameDialog() const { return m_pHudDialog; }
+CRefPtr<Graphics::CFont> CPartGame::GetDialogFont() const { return m_pDialogFont; }
+CRefPtr<Graphics::CFont> CPartGame::GetTextFont() const { return m_pTextFont; }
+CRefPtr<Graphics::CFont> CPartGame::GetDebugFont() const { return m_pDebugFont; }
+CRefPtr<Graphics::CFont> CPartGame::GetFractionFont() const { return m_pFractionFont; }
+CRefPtr<Graphics::CFont> CPartGame::GetSkipFont() const { return m_pSkipFont; }
+CRefPtr<Graphics::CFont> CPartGame::GetClickFont() const { return m_pClickFont; }
+
+CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
+{
+    return m_pHudDialog ? m_pHudDialog->FindChild(kBookButton) : nullptr;
+}
 
 void CPartGame::PrepareForSaving(bool /*bMiniGame*/) {}
 
 void CPartGame::AfterStateLoad(bool bLoaded) { m_bStateLoaded = bLoaded; }
 
-int32_t CPartGame::GetChapterOrdinal() const {
+int32_t CPartGame::GetChapterOrdinal() const
+{
     return m_pGameApp != nullptr ? m_pGameApp->FindChapterSlot(m_nChapterId) : -1;
 }
 
-void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t /*nValue*/) {
+void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t /*nValue*/)
+{
     m_fMiniGameTime += fSeconds;
     if (bSkipped)
         ++m_nMiniGamesSkipped;
 }
 
-void CPartGame::SerializeState(CArchive& /*archive*/, uint32_t /*nVersion*/) {
+void CPartGame::SerializeState(CArchive& /*archive*/, uint32_t /*nVersion*/)
+{
     // The chapter's state is written by the chapter's objects, which come with the game part's own work.
 }
 
-void CPartGame::UpdateBehindMiniGame(double /*fTime*/, double fStep) { m_fPlayTime += fStep; }
-
-void CPartGame::PlayCurrentTrack() {
+void CPartGame::PlayCurrentTrack()
+{
     if (m_pPlaylist)
         m_pPlaylist->PlayCurrentTrack();
 }

@@ -1,17 +1,40 @@
 #pragma once
-// The state that plays one chapter. It holds what the application's state machine reads and writes (the result, the
-// continue, saving and location values, the play time, the pan/zoom view, the music playlist), the chapter's logic
-// controllers with the services they call, and the requests they leave for the chapter's play to carry out.
+// The state that plays one chapter. It owns everything the chapter loads (place, sprite, particle and logic files,
+// sample banks, fonts, dialogs), the chapter's locations, logic controllers and interactive objects in its arena,
+// and what the application's state machine reads and writes (the result, the continue, saving and location values,
+// the play time, the pan/zoom view, the music playlist); it gives the controllers their services and keeps the
+// requests they leave for the chapter's play to carry out.
 
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameScreens.h"
 #include "engine/app/PanZoomView.h"
+#include "engine/controls/BaseControl.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/reflection/TypeNode.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/ChapterMap.h"
 #include "game/dialogs/Notebook.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/StrategyGuide.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/dialogs/screens/SceneFader.h"
+#include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestHintList.h"
 #include "game/logic/QuestLogicController.h"
+#include "game/mainmenu/TrophyRoom.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
+#include "game/part/ObjectPool.h"
+#include "sdk/logic/LogicDocument.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/particles/GlimFileManager.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
 
 #include <cstdint>
 #include <map>
@@ -19,18 +42,11 @@
 #include <utility>
 #include <vector>
 
-namespace Engine::Geometry {
-struct CVector2;
-}
-
-namespace Engine::Sound {
-class CSampleBankFile;
-}
-
 namespace PlaceSDK {
-class CPlaceFileHolder;
 class CPlaceObject;
-}  // namespace PlaceSDK
+}
+
+class CSceneTimeline;
 
 class CQuestActionController;
 class CQuestActionObjectController;
@@ -45,20 +61,91 @@ struct CPartLocation {
     int32_t m_nLocation = 0;
 };
 
-class CPartGame : public Engine::CGameState, public Engine::IPartGame {
+// The block filters of the walks over a chapter's controllers by class: whether the iterator's current block is an
+// action-object, action, summator or memory block.
+bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it);
+bool IsActionBlockAt(const LogicSDK::CLogicIterator& it);
+bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it);
+bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it);
+
+// One scene a location played for an action block, as the chapter's state keeps it.
+struct SPlayedScene {
+    // The place file's name, a colon, the scene's name.
+    Engine::CString key;
+    bool bFlag = false;
+    // Empty when the whole scene was played.
+    Engine::CString interval;
+};
+
+class CPartGame : public Engine::CGameState, public Engine::IPartGame, public Engine::CPanZoomListener {
     QV_CLASS_TYPE_NODE(CPartGame, Engine::CGameState)
 
 public:
+    // Every member starts as listed below; the file lists are made over the application's file managers (none
+    // without a graphics driver), and with achievements on and a profile the mini-game win counter and the
+    // hidden-object-without-hints counter start from the profile's carried values.
     CPartGame(Engine::CGameApplication* pApp, int32_t nChapterId);
+    // Banks first; then the dialogs, the hidden-object logic, the pan/zoom view and every pooled object (each
+    // destructor once); the other members in reverse order; the arena's blocks last.
     ~CPartGame() override;
 
     // --- The state ---
     void Refresh() override {}
-    void Update(double fTime, double fElapsed) override;
+    // The per-tick animation pass.
+    void Update(double fTime, double fElapsed) override { UpdateAnimations(fTime, fElapsed); }
+    // The per-step game update: the two tween groups (made by the first step) advance and the play time grows.
     void StepUpdate(double fTime, double fStep) override;
     void Render() override {}
-    // Loads the chapter.
-    void Load() override;
+    void Load() override { LoadChapter(); }
+
+    // --- Lifecycle ---
+    // Steps 1 to 8 of the animation pass; steps 1 to 5 only once the first update made the game clock.
+    virtual void UpdateAnimations(double fTime, double fStep);
+    // Reads every file of the chapter and builds its objects; throws on a missing mandatory file or a malformed
+    // chapter list, leaving what was loaded to the destructor. The time it takes stays out of the game clock.
+    virtual void LoadChapter();
+    // Appends the "filename" of every "location" of the root's first child named section in "xml/chapter%i.xml".
+    void LoadChapterLocations(std::vector<Engine::CString>& names, int32_t& nCount, const char* pSection);
+    // The location controller of "place/chapter%i/<names[nIndex]>.place", appended to the locations.
+    CQuestLocationController* CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,
+                                                     const std::vector<Engine::CString>& names);
+    // Shows control 1011 of the heads-up display unless the guide holds at most one entry or touch input is on.
+    void UpdateGuideButton();
+    // Lets the chapter's images of the loading place go and runs a loading step.
+    void FinishLoadingScreen();
+    // The application goes back to no chapter loading place.
+    void ClearLoadingScreen();
+    // Lets the images of the announcement sprite file go and runs a loading step.
+    void ReleaseExtraImages(Engine::Graphics::CSprFile& file);
+    // On small touch devices: every sprite of a location's "bg" layer not named for skipping gets a click rectangle
+    // 1.5 times its screen rectangle about its centre.
+    void EnlargeTouchHitAreas();
+    // The click rectangle an object got for touch input; null when it keeps its own.
+    const Engine::Geometry::CRect* FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const;
+
+    // --- Pan and zoom listener ---
+    void OnClick(const Engine::Geometry::CVector2& point) override { OnTap(point); }
+    bool CanStartDrag(const Engine::Geometry::CVector2& point) override { return OnTouchDown(point); }
+    void OnDragStart(const Engine::Geometry::CVector2& /*pressPoint*/,
+                     const Engine::Geometry::CVector2& currentPoint) override
+    {
+        OnTouchUp(currentPoint);
+    }
+    // With touch input: a tap waits for the next animation pass at the point.
+    void OnTap(const Engine::Geometry::CVector2& point);
+    // The finger went down (true: the press may pan) and left the threshold.
+    bool OnTouchDown(const Engine::Geometry::CVector2& point);
+    void OnTouchUp(const Engine::Geometry::CVector2& point);
+
+    // --- Small objects ---
+    // Two plays of one scene and interval with different flags cancel out; anything else is appended.
+    void RecordPlayedScene(const Engine::CString& key, bool bFlag, const Engine::CString& interval);
+    // The "click" effect at the mouse, in the absolute effect file.
+    void ShowClickEffect();
+    const std::vector<SPlayedScene>& GetPlayedScenes() const { return m_playedScenes; }
+    // The music playlist's section: "chapter%d" of the chapter's 1-based position in the chapter order, "chapter0"
+    // for a chapter outside it.
+    Engine::CString GetPlaylistSection() const;
 
     // --- What the application asks ---
     int32_t GetResult() const override { return m_nResult; }
@@ -81,8 +168,21 @@ public:
     void SerializeState(CArchive& archive, uint32_t nVersion) override;
     void UpdateBehindMiniGame(double fTime, double fStep) override;
     void PlayCurrentTrack() override;
-    Engine::CRefPtr<Engine::CReferenced> GetCommonSprites() const override { return m_pCommonSprites; }
-    Engine::CRefPtr<Engine::CReferenced> GetCommonPlace() const override { return m_pCommonPlace; }
+    Engine::CRefPtr<Engine::CReferenced> GetCommonSprites() const override;
+    Engine::CRefPtr<Engine::CReferenced> GetCommonPlace() const override;
+
+    // --- Accessors (new counted references, or values) ---
+    Engine::CRefPtr<CStrategyGuide> GetStrategyGuide() const;
+    Engine::CRefPtr<CPuzzleDlg> GetGameDialog() const;
+    Engine::CRefPtr<Engine::Graphics::CFont> GetDialogFont() const;
+    Engine::CRefPtr<Engine::Graphics::CFont> GetTextFont() const;
+    Engine::CRefPtr<Engine::Graphics::CFont> GetDebugFont() const;
+    Engine::CRefPtr<Engine::Graphics::CFont> GetFractionFont() const;
+    Engine::CRefPtr<Engine::Graphics::CFont> GetSkipFont() const;
+    Engine::CRefPtr<Engine::Graphics::CFont> GetClickFont() const;
+    // Control 1005 of the heads-up display; null without one.
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetBookButton() const;
+    CObjectPool& GetObjectPool() { return m_ObjectPool; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -163,6 +263,16 @@ public:
     int32_t GetChapterId() const { return m_nChapterId; }
     Engine::CGameApplication* GetGameApplication() const { return m_pGameApp; }
 
+protected:
+    // The application's loading step (also what the tests watch).
+    virtual void RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFrames, double fMinTime);
+
+private:
+    // The arena comes first among the members, so that its blocks are freed last.
+    CObjectPool m_ObjectPool;
+
+public:
+    // How the chapter is being left.
     int32_t m_nResult = 0;
     bool m_bContinue1 = false;
     bool m_bContinue2 = false;
@@ -176,15 +286,94 @@ public:
     int32_t m_nMiniGamesSkipped = 0;
     bool m_bStateLoaded = false;
 
-    // The chapter's logic document and the hidden-object scenes' documents with their logic file names.
+    // --- Chapter files and objects ---
+    Engine::CRefPtr<CTrophyRoom> m_pTrophyRoom;
+    Engine::CRefPtr<CMenuDialog> m_pTrophyRoomDlg;
+    Engine::CRefPtr<CMenuDialog> m_pTrophyBuyDlg;
+    Engine::CRefPtr<CMenuDialog> m_pTrophyErrorDlg;
+    Engine::CRefPtr<CMenuDialog> m_pAchievDlg;
+    Engine::CRefPtr<CMenuDialog> m_pAchievViewDlg;
+    // The seven chapter flags: the second is the map flag (never set: the chapter has no map), the fourth tells
+    // that locations are named after the chapter list's file names.
+    bool m_bChapterFlag1 = true;
+    bool m_bHasMap = false;
+    bool m_bChapterFlag3 = true;
+    bool m_bLocationsFromXml = true;
+    bool m_bChapterFlag5 = false;
+    bool m_bChapterFlag6 = true;
+    bool m_bChapterFlag7 = true;
+    // Chapter statistics carried between chapters by the profile.
+    int32_t m_nMiniGamesWon = 0;
+    int32_t m_nHOWithoutHints = 0;
+    // Set by the load when touch input and low-memory mode are both on.
+    bool m_bSkipLoadingScreen = false;
+    bool m_bTapPending = false;
+    Engine::Geometry::CVector2 m_TapPoint;
+    bool m_bTouchDown = false;
+    float m_fInventoryItemScale = 1.0f;
+    // The real-time clock and the game clock of the tweens; made by the first update step.
+    Engine::CRefPtr<CTweenGroup> m_pUiTweens;
+    Engine::CRefPtr<CTweenGroup> m_pGameTweens;
+    int32_t m_nCrystalObjects = 0;
+    bool m_bGuideButtonShown = false;
+    int32_t m_nCoinBlocks = 0;
+    // The cursor kind to show; -1 none chosen.
+    int32_t m_nPointerKind = -1;
+    // The character dim level; the weak places animate while it is 0.
+    float m_fCharacterDim = 0.0f;
+    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_SprFiles;
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pChapterSampleBank;
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pLocationSampleBank;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pFontsSpr, m_pGameSpr, m_pTrophyRoomSpr, m_pItemsSpr, m_pCommonSprites,
+        m_pGeneratedImagesSpr, m_pNotebookSpr, m_pGuideCommonSpr, m_pGuideSpr, m_pAchievementsSpr;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pLoadingPlace, m_pGamePlace, m_pTrophyMenuPlace, m_pTrophyRoomPlace,
+        m_pCommonPlace, m_pOptionsPlace, m_pAnimationsPlace, m_pNotebookPlace, m_pGuidePlace, m_pCharacterFrontPlace,
+        m_pAchievementsPlace;
+    // Places animated on the real-time clock by every animation pass.
+    std::vector<Engine::CWeakPtr<PlaceSDK::CPlaceFile>> m_vWeakPlaces;
+    // The sprite files kept in low-memory mode.
+    std::vector<Engine::CRefPtr<Engine::Graphics::CSprFile>> m_vLowMemExclusions;
+    // Effects on the game clock; the particle files, whose effects run on the real-time clock.
+    std::unique_ptr<Engine::CGlimParticleSystem> m_GameGlimSystem;
+    Engine::CRefPtr<Engine::CGlimParticleFile> m_pChapterObjectsGlim, m_pObjectsGlim, m_pInGameCreatedGlim,
+        m_pInGameCreatedAbsGlim, m_pInGameCreatedInventoryGlim;
+    std::unique_ptr<Engine::CGlimParticleSystem> m_GlimFiles;
+    Engine::CRefPtr<Engine::CGlimParticleFile> m_pMapGlim;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pDebugFont, m_pFractionFont, m_pHOWhiteFont, m_pHOYellowFont,
+        m_pDialogFont, m_pTextFont, m_pBookFont, m_pNumbersFont, m_pSkipFont, m_pClickFont, m_pItemFont,
+        m_pBookEvidenceFont, m_pGuideTextFont;
+    // "logic/chapter%i.logic".
+    LogicSDK::CLogicDocument m_ChapterLogic;
+    // One document per hidden-object logic file, with the file names.
+    std::vector<std::unique_ptr<LogicSDK::CLogicDocument>> m_vHOLogic;
+    std::vector<Engine::CString> m_vHOLogicFiles;
+    // The heads-up display ("menu" layer) and the menu button ("menubutton" layer).
+    Engine::CRefPtr<CPuzzleDlg> m_pHudDialog;
+    Engine::CRefPtr<Engine::Controls::CBaseControl> m_pMenuButtonDlg;
+    Engine::CRefPtr<CAchievements> m_pAchievementsView;
+    // The ordinary locations at the front of m_locations.
+    int32_t m_nLocationCount = 0;
+    Engine::CRefPtr<CStrategyGuide> m_pStrategyGuide;
+    Engine::CRefPtr<CChapterMap> m_pChapterMap;
+    // The location shown now; null while none is chosen (the load chooses none).
+    CQuestLocationController* m_pCurrentLocation = nullptr;
+    Engine::CRefPtr<CSceneFader> m_pHudFader;
+    std::vector<SPlayedScene> m_playedScenes;
+    // The screen less the inventory's height.
+    int32_t m_PlayAreaSize[2] = {0, 0};
+    // The inventory panel's height on screen.
+    int32_t m_nInventoryHeight = 0;
+    // The click rectangles of place objects enlarged for touch input.
+    std::map<const PlaceSDK::CPlaceObject*, Engine::Geometry::CRect> m_touchHitAreas;
+
+    // The chapter's logic document (m_ChapterLogic once loaded) and the hidden-object scenes' documents with their
+    // logic file names.
     LogicSDK::CLogicDocument* m_pChapterDocument = nullptr;
     std::vector<std::pair<const LogicSDK::CLogicDocument*, Engine::CString>> m_logicFiles;
     std::vector<CQuestObject*> m_questObjects;
     std::vector<CQuestLocationController*> m_locations;
     std::map<const PlaceSDK::CPlaceObject*, CQuestObject*> m_questObjectsByPlaceObject;
     std::vector<std::pair<CQuestSummatorController*, CLogicActivation>> m_deferredSummators;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pCommonBank;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pChapterBank;
     Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaceFiles;
     Engine::CRefPtr<CQuestTutorial> m_pTutorial;
     // The view transform: x' = a x + b y + c, y' = d x + e y + f.
@@ -213,6 +402,8 @@ public:
         double fActivationTime2 = 0.0;
     };
     SRequests m_requests;
+
+    std::unique_ptr<Engine::CPanZoomView> m_pPanZoomView;
 
     // --- Hints: the list the hint search fills, the hint button's step and charge, the debug auto-play, and what
     // the search reads of the game part ---
@@ -250,7 +441,6 @@ public:
                                          const CQuestLocationController& location);
 
     Engine::CRefPtr<CQuestHintList> m_pHintList;
-    CQuestLocationController* m_pCurrentLocation = nullptr;
     Engine::CRefPtr<CInventoryPanel> m_pInventory;
     Engine::CRefPtr<CNotebook> m_pNotebook;
     // The hint button's charge (0 right after a hint), and how often it was pressed.
@@ -267,13 +457,33 @@ public:
     int32_t m_nNothingToDoShown = 0;
     // --- end of hints ---
 
+protected:
+    // The state's scene timeline (made by the constructor into the state's slot).
+    CSceneTimeline& GetTimeline() const;
+
 private:
+    // A dialog of the controls builder from the place's layer, under the desktop's root.
+    Engine::CRefPtr<Engine::Controls::CBaseControl> CreateDialog(PlaceSDK::CPlaceFile& place, const char* pLayer);
+    Engine::CRefPtr<Engine::Graphics::CSprFile> FetchSprFile(const char* pPath);
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> FetchPlaceFile(const char* pPath);
+    // The place when the file opens, else null.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> FetchOptionalPlaceFile(const Engine::CString& path);
+    Engine::CRefPtr<Engine::Graphics::CFont> MakeFont(const char* pId);
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> FetchSampleBank(const Engine::CString& name);
+    // Steps of the load.
+    void LoadLoadingScreen();
+    void LoadLogic();
+    void LoadFiles();
+    void CreateDialogs();
+    void LoadSoundsAndMusic();
+    void FinishLoad();
+    // Destroys a dialog (taken off the desktop) and releases it.
+    template <class T>
+    static void DestroyDialog(Engine::CRefPtr<T>& pDialog);
+
     Engine::CGameApplication* m_pGameApp;
     int32_t m_nChapterId;
     std::unique_ptr<CPartLocation> m_pLocation;
-    std::unique_ptr<Engine::CPanZoomView> m_pPanZoomView;
     Engine::CRefPtr<CMusicPlaylist> m_pPlaylist;
-    Engine::CRefPtr<Engine::CReferenced> m_pCommonPlace;
-    Engine::CRefPtr<Engine::CReferenced> m_pCommonSprites;
-    CQuestControllerTable m_controllerTable;
+    CQuestControllerTable m_controllerTable{m_ObjectPool};
 };

@@ -19,6 +19,21 @@
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
 
+namespace {
+
+template <class TBlock>
+bool IsBlockAt(const LogicSDK::CLogicIterator& it)
+{
+    return it.GetCurrent() != nullptr && Engine::DynamicCast<TBlock>(it.GetCurrent()) != nullptr;
+}
+
+}  // namespace
+
+bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicActionObjectBlock>(it); }
+bool IsActionBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicActionBlock>(it); }
+bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicSummatorBlock>(it); }
+bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicMemoryBlock>(it); }
+
 CQuestLogicController* CPartGame::FindControllerByBlock(const CLogicBlock* pBlock)
 {
     return m_controllerTable.Find(pBlock);
@@ -253,9 +268,9 @@ CQuestObject* CPartGame::FindQuestObject(const PlaceSDK::CPlaceObject* pObject)
     return it != m_questObjectsByPlaceObject.end() ? it->second : nullptr;
 }
 
-Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetCommonSampleBank() { return m_pCommonBank; }
+Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetCommonSampleBank() { return m_pChapterSampleBank; }
 
-Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetChapterSampleBank() { return m_pChapterBank; }
+Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetChapterSampleBank() { return m_pLocationSampleBank; }
 
 Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> CPartGame::GetPlaceFileManager() { return m_pPlaceFiles; }
 

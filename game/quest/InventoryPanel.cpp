@@ -1,7 +1,13 @@
 #include "game/quest/InventoryPanel.h"
 
+#include "engine/graphics/Font.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/TypeNode.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObject.h"
 
 #include <algorithm>
 
@@ -28,6 +34,42 @@ Engine::ClassTypeNode* CInventoryPanel::GetStaticType()
 }
 
 Engine::ClassTypeNode* CInventoryPanel::GetType() const { return GetStaticType(); }
+
+CInventoryPanel::CInventoryPanel(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pGamePlace,
+                                 Engine::Graphics::CSprFile* pGameSprites, Engine::Graphics::CFont* pHOWhiteFont,
+                                 Engine::Graphics::CFont* pHOYellowFont, Engine::Graphics::CFont* pItemFont)
+    : m_pPartGame(pPartGame),
+      m_pGamePlace(pGamePlace),
+      m_pGameSprites(pGameSprites),
+      m_pHOWhiteFont(pHOWhiteFont),
+      m_pHOYellowFont(pHOYellowFont),
+      m_pItemFont(pItemFont)
+{
+}
+
+CInventoryPanel::~CInventoryPanel() = default;
+
+void CInventoryPanel::Layout()
+{
+    if (!m_pGamePlace)
+        return;
+    const PlaceSDK::CPlaceLayer& layer = *m_pGamePlace->GetLayer("inventory")->GetLayer();
+    const PlaceSDK::CPlaceTransform& t = m_pGamePlace->GetObject(layer, "inventory")->GetObject().GetTransform();
+    const float fWidth = t.size.x * t.scale.x;
+    const float fHeight = t.size.y * t.scale.y;
+    const float fLeft = t.position.x - t.pivot.x * fWidth;
+    const float fTop = t.position.y - t.pivot.y * fHeight;
+    m_rcPanel = Engine::Geometry::CRect{fLeft, fTop, fLeft + fWidth, fTop + fHeight};
+}
+
+void CInventoryPanel::SetHOWhiteFont(Engine::Graphics::CFont* pFont) { m_pHOWhiteFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
+void CInventoryPanel::SetHOYellowFont(Engine::Graphics::CFont* pFont)
+{
+    m_pHOYellowFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont);
+}
+void CInventoryPanel::SetItemFont(Engine::Graphics::CFont* pFont) { m_pItemFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
+void CInventoryPanel::SetTextFont(Engine::Graphics::CFont* pFont) { m_pTextFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
+void CInventoryPanel::SetGameSprites(Engine::Graphics::CSprFile* pSprites) { m_pGameSprites = pSprites; }
 
 bool CInventoryPanel::IsItemAnimating(const CQuestObject* pObject) const { return Contains(m_animatingItems, pObject); }
 

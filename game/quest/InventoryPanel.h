@@ -1,13 +1,25 @@
 #pragma once
-// The inventory panel, as far as the hint search uses it: the items with their quest objects, the tests of the
-// hidden-object lists, and bringing items into view.
+// The inventory panel, as far as the hint search and the chapter load use it: the items with their quest objects,
+// the tests of the hidden-object lists, bringing items into view, and the panel's place on screen with the files and
+// fonts it draws with.
 
+#include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 
 #include <cstdint>
 #include <vector>
 
+class CPartGame;
 class CQuestObject;
+
+namespace Engine::Graphics {
+class CFont;
+class CSprFile;
+}  // namespace Engine::Graphics
+
+namespace PlaceSDK {
+class CPlaceFile;
+}
 
 class CInventoryPanel : public Engine::CReferenced {
 public:
@@ -24,6 +36,27 @@ public:
 
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
+
+    CInventoryPanel() = default;
+    // The panel of the game part over the game place, with the game sprite file (held weakly) and the fonts of the
+    // hidden-object lists and of the item labels.
+    CInventoryPanel(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pGamePlace, Engine::Graphics::CSprFile* pGameSprites,
+                    Engine::Graphics::CFont* pHOWhiteFont, Engine::Graphics::CFont* pHOYellowFont,
+                    Engine::Graphics::CFont* pItemFont);
+    ~CInventoryPanel() override;
+
+    // Takes the panel's rectangle from the object "inventory" of the game place's layer "inventory"; throws the
+    // place's error when the layer or the object is missing.
+    void Layout();
+    int32_t GetHeight() const { return static_cast<int32_t>(m_rcPanel.bottom - m_rcPanel.top); }
+
+    void SetHOWhiteFont(Engine::Graphics::CFont* pFont);
+    void SetHOYellowFont(Engine::Graphics::CFont* pFont);
+    void SetItemFont(Engine::Graphics::CFont* pFont);
+    void SetTextFont(Engine::Graphics::CFont* pFont);
+    void SetGameSprites(Engine::Graphics::CSprFile* pSprites);
+    Engine::Graphics::CFont* GetTextFont() const { return m_pTextFont.Get(); }
+    Engine::Graphics::CSprFile* GetGameSprites() const { return m_pGameSprites.Get(); }
 
     // The object's entry of the location's own hidden-object list is on show.
     bool IsItemAnimating(const CQuestObject* pObject) const;
@@ -47,4 +80,15 @@ public:
     std::vector<CQuestObject*> m_classicHiddenList;
     CQuestObject* m_pSelected = nullptr;
     CQuestObject* m_pSelected2 = nullptr;
+    // The panel on screen.
+    Engine::Geometry::CRect m_rcPanel;
+
+private:
+    CPartGame* m_pPartGame = nullptr;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pGamePlace;
+    Engine::CWeakPtr<Engine::Graphics::CSprFile> m_pGameSprites;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pHOWhiteFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pHOYellowFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pItemFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
 };

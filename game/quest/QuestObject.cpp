@@ -1,11 +1,46 @@
 #include "game/quest/QuestObject.h"
 
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
 
 #include <algorithm>
 
-void CQuestLocationController::Activate(const CLogicActivation& /*activation*/) { MarkReached(m_pBlock); }
+CQuestLocationController::CQuestLocationController(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace,
+                                                   bool bHiddenObjectScene)
+    : CQuestLogicController(pPartGame), m_bHiddenObjectScene(bHiddenObjectScene), m_pPlace(pPlace)
+{
+}
+
+CQuestLocationController::~CQuestLocationController() = default;
+
+Engine::CRefPtr<PlaceSDK::CPlaceFile> CQuestLocationController::GetPlace() const
+{
+    return m_pPlace;
+}
+
+void CQuestLocationController::CollectPlaceObjects()
+{
+    m_placeObjects.clear();
+    if (!m_pPlace)
+        return;
+    PlaceSDK::CPlaceObjectIterator it(m_pPlace->GetDocument());
+    it.SetIgnoreOpen(true);
+    while (it.Next())
+        m_placeObjects.push_back(it.GetCurrent());
+}
+
+bool CQuestLocationController::IsRelatedLocation(const CQuestLocationController* pLocation) const
+{
+    return std::find(m_relatedLocations.begin(), m_relatedLocations.end(), pLocation) != m_relatedLocations.end();
+}
+
+void CQuestLocationController::Activate(const CLogicActivation& /*activation*/)
+{
+    if (m_pBlock != nullptr)
+        MarkReached(m_pBlock);
+}
 
 void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t /*nVisual*/, bool /*bFlag*/)
 {

@@ -5,6 +5,7 @@
 #include "engine/core/Referenced.h"
 #include "game/logic/QuestLogicController.h"
 #include "game/quest/QuestLogicObject.h"
+#include "sdk/place/PlaceFile.h"
 
 #include <cstdint>
 #include <utility>
@@ -15,8 +16,10 @@ class CLogicBlock;
 }
 
 namespace PlaceSDK {
+class CPlaceFile;
+class CPlaceObject;
 class CPlaceObjectInstance;
-}
+}  // namespace PlaceSDK
 
 class CQuestLocationController;
 class CQuestObject;
@@ -29,9 +32,19 @@ public:
         : CQuestLogicController(pPartGame), m_pBlock(pBlock)
     {
     }
+    // The location of a place file as the chapter load makes it; its block is bound later.
+    CQuestLocationController(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace, bool bHiddenObjectScene);
+    ~CQuestLocationController() override;
 
     // Sets the block's reached flag.
     void Activate(const CLogicActivation& activation) override;
+    // Collects the objects of the place's layers, groups' children included.
+    void CollectPlaceObjects();
+    void SetName(const Engine::CString& name) { m_name = name; }
+    const Engine::CString& GetName() const { return m_name; }
+    // A new counted reference to the place.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> GetPlace() const;
+    bool IsHiddenObjectScene() const { return m_bHiddenObjectScene; }
 
     // Shows a hint on the object (or, without one, on the inventory item the value names) with the visual of that
     // kind (-1: the plain pointer); it stays among the shown hints.
@@ -46,14 +59,36 @@ public:
 
     // The puzzle open in the location, or null.
     Engine::CRefPtr<CQuestLogicObject> GetActiveLogicObject() const { return m_pActiveLogicObject; }
+    void SetActiveLogicObject(CQuestLogicObject* pObject)
+    {
+        m_pActiveLogicObject = Engine::CRefPtr<CQuestLogicObject>(pObject);
+    }
+    // The hidden-object logic file of the scene.
+    void SetHOLogicFile(const Engine::CString& name) { m_hoLogicFile = name; }
+    const Engine::CString& GetHOLogicFile() const { return m_hoLogicFile; }
+    // The place the location opens over (its block's "BgPlaceFile"), null when none.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> GetBackgroundPlace() const { return m_pBackgroundPlace; }
+    void SetBackgroundPlace(PlaceSDK::CPlaceFile* pPlace)
+    {
+        m_pBackgroundPlace = Engine::CRefPtr<PlaceSDK::CPlaceFile>(pPlace);
+    }
+    // The location is one of this location's related locations.
+    bool IsRelatedLocation(const CQuestLocationController* pLocation) const;
     // The location's link to the location it opens over is alive.
     bool IsWindowLocation() const { return m_pWindowParent != nullptr; }
     bool HasItemsToFind() const { return !m_itemsToFind.empty(); }
     // A hidden-object scene with items still to find.
     bool IsHiddenObjectSceneWithItems() const { return m_bHiddenObjectScene && HasItemsToFind(); }
 
-    LogicSDK::CLogicBlock* m_pBlock;
+    LogicSDK::CLogicBlock* m_pBlock = nullptr;
     bool m_bHiddenObjectScene = false;
+    // Null for a location made from its block alone.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    Engine::CString m_name;
+    std::vector<PlaceSDK::CPlaceObject*> m_placeObjects;
+    Engine::CString m_hoLogicFile;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
+    std::vector<CQuestLocationController*> m_relatedLocations;
     // The hidden-object items still to find, and whether the location shows them as its own list.
     std::vector<CQuestObject*> m_itemsToFind;
     bool m_bItemListFlag = false;
@@ -83,6 +118,9 @@ public:
     bool IsHidden() const;
     // Not waiting to be put into a puzzle.
     bool IsFree() const { return !m_bPutReady; }
+    // The localized text of the block's "ClickMessage".
+    void SetClickMessage(const Engine::CString& text) { m_clickMessage = text; }
+    const Engine::CString& GetClickMessage() const { return m_clickMessage; }
 
     // The player may use the object.
     bool m_bActive = true;
@@ -107,4 +145,5 @@ public:
     bool m_bCoin = false;
     // The visual state that waits for the put (0: none).
     int32_t m_nPendingVisual = 0;
+    Engine::CString m_clickMessage;
 };

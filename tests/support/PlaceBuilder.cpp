@@ -2,6 +2,9 @@
 
 #include "tests/support/SprWriter.h"
 
+#include "engine/scene/ArenaAllocator.h"
+#include "engine/scene/Scene.h"
+
 namespace TestSupport {
 
 CPlaceBuilder::SBoundSprite::SBoundSprite(Engine::Graphics::CGraphics* pGraphics)
@@ -26,27 +29,79 @@ CPlaceBuilder& CPlaceBuilder::Object(const char* sName) {
     return *this;
 }
 
+CPlaceBuilder& CPlaceBuilder::Layer(const char* sName) {
+    m_pLayer = m_pFile->CreateLayer(Document());
+    m_pLayer->SetName(Engine::CString(sName));
+    m_pFile->AddLayer(Document(), m_pLayer, -1);
+    return *this;
+}
+
+CPlaceBuilder& CPlaceBuilder::Group(const char* sName) {
+    PlaceSDK::CPlaceObject* pGroup = m_pFile->CreateGroupObject(Document());
+    pGroup->SetTypeId(PlaceSDK::CPlaceObject::TYPE_GROUP);
+    pGroup->SetName(Engine::CString(sName));
+    pGroup->GetTransform().pivot = {0.0f, 0.0f, 0.0f};
+    m_pLayer->AddObject(pGroup);
+    return *this;
+}
+
+CPlaceBuilder& CPlaceBuilder::InGroup(int32_t nGroupIndex) {
+    auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(m_pLayer->GetObject(nGroupIndex));
+    m_pFile->MoveToGroup(*pGroup, LastObject(), -1);
+    return *this;
+}
+
+CPlaceBuilder& CPlaceBuilder::Spline(const char* sName, const std::vector<std::pair<float, float>>& points,
+                                     bool bClosed) {
+    auto* pSpline = static_cast<PlaceSDK::CPlaceSplineObject*>(m_pFile->CreateSplineObject(Document()));
+    pSpline->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPLINE);
+    pSpline->SetName(Engine::CString(sName));
+    Engine::Geometry::CSpline& spline = pSpline->GetSpline();
+    for (const auto& [x, y] : points) {
+        Engine::Geometry::CSpline::CKeyPoint key;
+        key.position = {x, y, 0.0f};
+        spline.AddKey(key);
+    }
+    spline.SetClosed(bClosed);
+    spline.UpdateHandles();
+    m_pLayer->AddObject(pSpline);
+    return *this;
+}
+
+CPlaceBuilder& CPlaceBuilder::SubScene(const char* sName, double dLength) {
+    Engine::Scene::CObjectArena& arena = m_pFile->GetSceneHolder().GetArena();
+    Engine::Scene::CArenaAllocator allocator(&arena);
+    Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene(new (allocator.Allocate(sizeof(Engine::Scene::CSubScene)))
+                                                            Engine::Scene::CSubScene({&arena, nullptr}));
+    pSubScene->SetSceneName(sName);
+    pSubScene->SetLength(dLength);
+    m_pFile->GetScene()->AddSubScene(pSubScene.Get());
+    return *this;
+}
+
+std::vector<uint8_t> CPlaceBuilder::Bytes() const { return WritePlaceBytes(Document(), *m_pFile->GetScene()); }
+
 CPlaceBuilder& CPlaceBuilder::At(float x, float y) {
-    Last()->GetTransform().position.x = x;
-    Last()->GetTransform().position.y = y;
+    LastObject()->GetTransform().position.x = x;
+    LastObject()->GetTransform().position.y = y;
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::Size(float fWidth, float fHeight) {
-    Last()->GetTransform().size.x = fWidth;
-    Last()->GetTransform().size.y = fHeight;
+    LastObject()->GetTransform().size.x = fWidth;
+    LastObject()->GetTransform().size.y = fHeight;
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::Scale(float fScaleX, float fScaleY) {
-    Last()->GetTransform().scale.x = fScaleX;
-    Last()->GetTransform().scale.y = fScaleY;
+    LastObject()->GetTransform().scale.x = fScaleX;
+    LastObject()->GetTransform().scale.y = fScaleY;
     return *this;
 }
 
 CPlaceBuilder& CPlaceBuilder::Pivot(float fPivotX, float fPivotY) {
-    Last()->GetTransform().pivot.x = fPivotX;
-    Last()->GetTransform().pivot.y = fPivotY;
+    LastObject()->GetTransform().pivot.x = fPivotX;
+    LastObject()->GetTransform().pivot.y = fPivotY;
     return *this;
 }
 
@@ -113,6 +168,10 @@ CPlaceBuilder& CPlaceBuilder::Value(const char* sName, int32_t nTypeId, const En
 CPlaceBuilder& CPlaceBuilder::Define(const char* sName, int32_t nTypeId) {
     m_pFile->GetDefinitions().AddSetting(sName, PlaceSDK::GetPropertyTypeById(nTypeId));
     return *this;
+}
+
+PlaceSDK::CPlaceObject* CPlaceBuilder::LastObject() const {
+    return m_pLayer->GetObject(m_pLayer->GetObjectCount() - 1);
 }
 
 CTestSpriteObject* CPlaceBuilder::Last() const {

@@ -1,7 +1,16 @@
 #pragma once
-// Places built in memory for tests: one place with one layer, sprite objects with custom properties, transform (pivot
-// 0 unless set), type and sprite frames. A builder given a graphics object binds a run-time sprite of as many
-// frames to each sprite object, so the objects draw through the place's own drawing path.
+// Places built in memory for tests: a place of layers (one unnamed layer to start with, named ones added), sprite
+// objects with custom properties, transform (pivot 0 unless set), type and sprite frames, groups with members,
+// spline objects and named sub-scenes of the place's scene; Bytes() gives the place as a file. A builder given a
+// graphics object binds a run-time sprite of as many frames to each sprite object, so the objects draw through the
+// place's own drawing path. An object written to a file needs its type (Sprite or Region).
+//
+//   TestSupport::CPlaceBuilder place;
+//   place.Layer("bg").Object("door").Sprite(0).At(10, 20).Size(40, 80).String("class", "CPuzzleButton");
+//   place.Group("chest").Object("lid").Sprite(0).InGroup(1);   // "lid" joins the group at layer index 1
+//   place.Spline("path", {{0, 0}, {100, 0}, {100, 50}}, true);
+//   place.SubScene("main", 2.5);
+//   dir.Write("data/place/test.place", Content::Text(place.Bytes()));
 
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
@@ -12,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -38,8 +48,20 @@ public:
     CPlaceBuilder(const CPlaceBuilder&) = delete;
     CPlaceBuilder& operator=(const CPlaceBuilder&) = delete;
 
+    // Appends a layer of the name; objects made from now on go into it.
+    CPlaceBuilder& Layer(const char* sName);
     // Appends a new object to the layer; the calls below set the newest object.
     CPlaceBuilder& Object(const char* sName = "");
+    // Appends a group object to the layer (the transform calls set it too).
+    CPlaceBuilder& Group(const char* sName);
+    // The newest object becomes the last member of the group at this index of the current layer.
+    CPlaceBuilder& InGroup(int32_t nGroupIndex);
+    // Appends a spline object through the points (x, y), closed or open.
+    CPlaceBuilder& Spline(const char* sName, const std::vector<std::pair<float, float>>& points, bool bClosed);
+    // Appends a sub-scene of the name and length (seconds) to the place's scene.
+    CPlaceBuilder& SubScene(const char* sName, double dLength);
+    // The place as a ".place" file.
+    std::vector<uint8_t> Bytes() const;
     // Position, size, scale and pivot of the transform.
     CPlaceBuilder& At(float x, float y);
     CPlaceBuilder& Size(float fWidth, float fHeight);
@@ -64,7 +86,9 @@ public:
     // Defines a custom property of the place (type ids as files store them).
     CPlaceBuilder& Define(const char* sName, int32_t nTypeId);
 
-    // The newest object, or the one at a layer index.
+    // The newest object of the layer (any kind), and the newest as a sprite object (only after Object), or the one
+    // at a layer index.
+    PlaceSDK::CPlaceObject* LastObject() const;
     CTestSpriteObject* Last() const;
     CTestSpriteObject* ObjectAt(int32_t nIndex) const;
     PlaceSDK::CPlaceFile* File() const { return m_pFile.Get(); }

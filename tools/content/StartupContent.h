@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Content {
@@ -45,6 +46,12 @@ std::string PngBytes(const SImage& image);
 // One object of a place layer: a region (no sprite) or a sprite object showing a sprite of one of the place's
 // sprite files. Position is the top-left corner (pivot 0).
 struct SPlaceObject {
+    SPlaceObject() = default;
+    SPlaceObject(std::string sName, float fX, float fY, float fWidth, float fHeight, std::string sprFileName,
+                 std::string spriteName)
+        : name(std::move(sName)), x(fX), y(fY), width(fWidth), height(fHeight), sprFile(std::move(sprFileName)),
+          sprite(std::move(spriteName)) {}
+
     std::string name;
     float x = 0.0f;
     float y = 0.0f;
@@ -52,6 +59,9 @@ struct SPlaceObject {
     float height = 0.0f;
     std::string sprFile;
     std::string sprite;
+    // Custom properties (the controls builder reads "class" and "id").
+    std::vector<std::pair<std::string, std::string>> strings;
+    std::vector<std::pair<std::string, int32_t>> ints;
 };
 
 struct SPlaceLayer {

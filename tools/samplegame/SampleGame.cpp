@@ -13,13 +13,16 @@ namespace SampleGame {
 namespace {
 
 const char* const kUsage =
-    "usage: samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--settings-only]\n";
+    "usage: samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter] "
+    "[--settings-only]\n";
 
 }  // namespace
 
 std::string SettingsXml(const SSettings& settings) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings debug_mode=\"") +
-           (settings.looseData ? "1" : "0") + "\">\n  <graphics driver=\"" + settings.driver + "\" window_width=\"" +
+           (settings.looseData ? "1" : "0") + "\"" +
+           (settings.chapter ? " move_to_game=\"1\" move_to_game_chapter=\"1\" debug_dont_load_state=\"1\"" : "") +
+           ">\n  <graphics driver=\"" + settings.driver + "\" window_width=\"" +
            std::to_string(settings.windowWidth) + "\" window_height=\"" + std::to_string(settings.windowHeight) +
            "\" fullscreen=\"" + (settings.fullscreen ? "1" : "0") + "\"/>\n  <sound driver=\"" +
            (settings.sound ? "DirectSound" : "NoSound") + "\"/>\n</settings>\n";
@@ -31,6 +34,8 @@ void WriteSample(const std::string& folder, const SSettings& settings) {
     std::filesystem::remove_all(data);
     std::filesystem::remove(folder + "/GloamTides.pak");
     WriteStartup(data, folder);
+    WriteChapter(data);
+    // After the chapter, whose own playlist names no music.
     WriteMusic(data);
 
     Tools::CPakWriter pak;
@@ -54,6 +59,8 @@ int RunSampleGame(const std::vector<std::string>& args, std::ostream& err) {
             settings.fullscreen = arg == "--fullscreen";
         else if (arg == "--data")
             settings.looseData = true;
+        else if (arg == "--chapter")
+            settings.chapter = true;
         else if (arg == "--settings-only")
             bSettingsOnly = true;
         else if (folder.empty() && !arg.empty() && arg[0] != '-')

@@ -8,7 +8,8 @@
 // folder under the names the game looks up: start-up today; the menu, the chapters and the mini-games grow the
 // sample routine by routine.
 //
-//   samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--settings-only]
+//   samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter]
+//              [--settings-only]
 
 #include <iosfwd>
 #include <string>
@@ -26,6 +27,8 @@ struct SSettings {
     bool looseData = false;
     int windowWidth = 1024;
     int windowHeight = 768;
+    // Start in the first chapter, fresh each run, instead of the splash screen.
+    bool chapter = false;
 };
 
 std::string SettingsXml(const SSettings& settings);
@@ -36,6 +39,8 @@ std::string SettingsXml(const SSettings& settings);
 // ("place/global_loading.place") and the splash pictures ("spr/splash.spr"; "splash.png" goes beside the program).
 void WriteStartup(const std::string& dataFolder, const std::string& workFolder);
 
+// The first chapter: its list of locations and their places, its logic, and the files of the game part.
+void WriteChapter(const std::string& dataFolder);
 // The part "game" of "xml/sound.xml": the music the chapters' playlists name.
 std::string GameMusicPart();
 // The chapters' music ("ogg/game/...") and their playlist ("xml/MusicPlaylist.xml": "chapter1", "chapter2").

@@ -5,6 +5,7 @@
 #include "tools/samplegame/SampleFonts.h"
 #include "tools/samplegame/SampleGame.h"
 
+#include "tools/content/ChapterContent.h"
 #include "tools/content/StartupContent.h"
 #include "tools/content/WavWriter.h"
 
@@ -42,8 +43,13 @@ struct SGameFont {
     const char* pId;
     float fSize;
 };
+// The start-up fonts, then those of a chapter.
 const SGameFont kStartupFonts[] = {
-    {"loading_chapter", 20.0f}, {"titles_thank_you", 28.0f}, {"titles_incumbency", 16.0f}, {"titles_names", 20.0f}};
+    {"loading_chapter", 20.0f}, {"titles_thank_you", 28.0f}, {"titles_incumbency", 16.0f}, {"titles_names", 20.0f},
+    {"debug", 16.0f},           {"fraction", 16.0f},         {"HO_white", 20.0f},          {"HO_yellow", 20.0f},
+    {"main_menu", 20.0f},       {"dialog", 16.0f},           {"book", 16.0f},              {"numbers", 16.0f},
+    {"book_evidence", 16.0f},   {"skip", 20.0f},             {"click", 16.0f},             {"13_item", 16.0f},
+    {"sg_text", 16.0f}};
 
 // Dusk over the tide: a gradient sky, a moon and three bands of waves.
 SImage Seascape(float phase) {
@@ -118,7 +124,8 @@ std::string Click(float frequency) {
 
 void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales>\n<locale lang=\"EN\">\n<strings>\n"
-                      "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n</strings>\n<fonts>\n";
+                      "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n"
+                      "<string id=\"CHAPTER1_MAP_TITLE\">The Drowned Quay</string>\n</strings>\n<fonts>\n";
     for (size_t i = 0; i < std::size(kStartupFonts); ++i)
         xml += sizes[i].LocaleRecord(kStartupFonts[i].pId);
     xml += "</fonts>\n</locale>\n</locales>\n";
@@ -132,7 +139,7 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button1\" file=\"common/button1.wav\"/>\n"
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
-                                  GameMusicPart() + "</parts>\n</sounds>\n");
+                                  GameMusicPart() + "<part name=\"chapter1\"/>\n</parts>\n</sounds>\n");
     Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
     Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
 }
@@ -149,6 +156,8 @@ void WriteGameSettings(const std::string& data) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<game>\n<settings";
     for (const auto& [name, value] : settings)
         xml += std::string("\n  ") + name + "=\"" + value + "\"";
+    for (const auto& [name, value] : Content::ChapterSettings())
+        xml += "\n  " + name + "=\"" + value + "\"";
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/MemFile.h"
 #include "engine/core/PlayerProfile.h"
+#include "tests/support/ScreenTestApp.h"
 
 #include <string>
 #include <vector>
@@ -193,61 +194,10 @@ private:
     Engine::SGameScreenMakers m_saved;
 };
 
-// The game application with a configuration file, its profiles and an input record, but no window.
-class CScreenTestApp : public Engine::CGameApplication {
+// The application double of the test support, with the test mini-game of these doubles.
+class CScreenTestApp : public TestSupport::CScreenTestApp {
 public:
-    CScreenTestApp() {
-        ApplyFactorySettings();
-        m_pConfigFile = CreateConfigFile();
-        m_pProfiles = new CTestProfiles(this);
-        m_pConfigFile->SetProfiles(m_pProfiles);
-        m_pInput = std::make_unique<Engine::CInput>(this);
-    }
-    ~CScreenTestApp() override {
-        m_pMiniGame = nullptr;
-        m_pCurrentState = nullptr;
-    }
-    // Adds a profile, makes it active and answers it as a progress profile.
-    CQuestProfile& AddActiveProfile(const char* pName = "player") {
-        m_pProfiles->SetActiveProfile(m_pProfiles->AddProfile(pName));
-        return *GetProfileObject();
-    }
-    template <class T>
-    T* Current() const {
-        return dynamic_cast<T*>(m_pCurrentState.Get());
-    }
     CTestMiniGame* MiniGame() const { return dynamic_cast<CTestMiniGame*>(m_pMiniGame.Get()); }
-    void PressKey(int32_t nScanCode, bool bBefore = false) {
-        m_pInput->GetKeyboard().m_keys[nScanCode] = 0x80;
-        m_pInput->GetKeyboard().m_prevKeys[nScanCode] = bBefore ? 0x80 : 0;
-    }
-    void ReleaseKeys() {
-        for (int i = 0; i < 256; ++i)
-            m_pInput->GetKeyboard().m_keys[i] = m_pInput->GetKeyboard().m_prevKeys[i] = 0;
-    }
-
-    using CGameApplication::m_bCheatsActive;
-    using CGameApplication::m_bCheatsLocked;
-    using CGameApplication::m_bLowMemory;
-    using CGameApplication::m_bReturnToMenu;
-    using CGameApplication::m_bSkipSavedState;
-    using CGameApplication::m_bTouchInput;
-    using CGameApplication::m_fStateRunTime;
-    using CGameApplication::m_firstState;
-    using CGameApplication::m_nFpsSamples;
-    using CGameApplication::m_nFramesLastSecond;
-    using CGameApplication::m_pConfigFile;
-    using CGameApplication::m_pGraphics;
-    using CGameApplication::m_pInput;
-    using CGameApplication::m_pProfiles;
-
-private:
-    class CTestProfiles : public CStdGamePlayerProfiles {
-    public:
-        explicit CTestProfiles(CGameApplication* pApp) : m_pApp(pApp) {}
-        Engine::CStdGamePlayerProfile* CreateProfile() override { return m_pApp->CreateProfile(); }
-        CGameApplication* m_pApp;
-    };
 };
 
 }  // namespace ScreenTests

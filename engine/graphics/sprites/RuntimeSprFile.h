@@ -158,6 +158,8 @@ public:
     bool CreateTexturesFromFile(CStream& stream, const uint8_t* pBase);
     // Sets the in-use flag of every image.
     void SetAllImagesUsed(bool bUsed);
+    // The sprites' residency: non-zero keeps the file's images resident, 0 lets the next loading run drop them.
+    void SetSpriteFlags(int32_t nFlags) { SetAllImagesUsed(nFlags != 0); }
 
     // A one-frame sprite of the name from an image file on disk (UTF-8 path); its shared instance. Throws "Can't open
     // local bitmap '%s'" and "Can't open local bitmap '%s', corrupted file".

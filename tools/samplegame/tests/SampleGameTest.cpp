@@ -25,6 +25,7 @@ TEST(SampleGameCommand, OptionsSetTheSettingsFile) {
         {{"--driver", "D3D9", "--nosound"}, {"driver=\"D3D9\"", "<sound driver=\"NoSound\"/>"}},
         {{"--fullscreen", "--data"}, {"debug_mode=\"1\"", "fullscreen=\"1\""}},
         {{"--fullscreen", "--windowed"}, {"fullscreen=\"0\""}},
+        {{"--chapter"}, {"move_to_game=\"1\" move_to_game_chapter=\"1\" debug_dont_load_state=\"1\""}},
     };
     for (const SCase& c : cases) {
         TestSupport::CTempDir dir;

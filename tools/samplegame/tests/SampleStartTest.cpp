@@ -116,6 +116,33 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SampleStartsTest,
                                            SStart{"D3D9Archive", "D3D9", false}),
                          [](const auto& info) { return std::string(info.param.pName); });
 
+TEST_F(SampleStartTest, LoadsTheFirstChapterWhenAskedToStartThereAndStopsInOrder)
+{
+    SampleGame::SSettings settings;
+    settings.looseData = true;
+    settings.chapter = true;
+    const auto pGame = Start(&settings);
+    // The report after the chapter's load lists its places.
+    const bool bLoaded = pGame->WaitForLog(
+        [](const std::string& log) {
+            const size_t report = log.find("'place/chapter1/location1.place'");
+            return report != std::string::npos &&
+                   log.find("[CApplication::ReportResources() end]", report) != std::string::npos;
+        },
+        60.0);
+    if (!pGame->HasEnded())
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    pGame->Close(30.0);
+    const std::string log = pGame->Log();
+    EXPECT_TRUE(bLoaded) << log << pGame->Errors();
+    for (const char* pFile : {"place/chapter1/ho1.place", "spr/chapter1/items.spr",
+                              "glim/in-game-created-abs.glim", "place/strategy_guide.place"})
+        EXPECT_NE(log.find(pFile), std::string::npos) << pFile;
+    EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
+    ASSERT_TRUE(pGame->Exited());
+    EXPECT_EQ(pGame->ExitStatus(), 0);
+}
+
 struct SMissing {
     const char* pName;
     // The file taken away, under the working folder.

@@ -1,0 +1,31 @@
+#include "game/dialogs/StrategyGuide.h"
+
+#include "engine/core/FileManager.h"
+#include "engine/core/XMLFile.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/sprites/SprFile.h"
+#include "sdk/place/PlaceFile.h"
+
+CStrategyGuide::CStrategyGuide(Engine::CApplication* pApp, Engine::Graphics::CSprFile* pCommonSprites,
+                               Engine::Graphics::CSprFile* pGuideSprites, PlaceSDK::CPlaceFile* pPlace,
+                               Engine::Graphics::CFont* pTextFont, Engine::Graphics::CFont* pTitleFont,
+                               Engine::Graphics::CFont* pPageFont)
+    : m_pApp(pApp),
+      m_pCommonSprites(pCommonSprites),
+      m_pGuideSprites(pGuideSprites),
+      m_pPlace(pPlace),
+      m_pTextFont(pTextFont),
+      m_pTitleFont(pTitleFont),
+      m_pPageFont(pPageFont)
+{
+    CXMLFile document;
+    {
+        CFileManager::CFile file;
+        file.OpenSafe(kFile);
+        document.Parse(file);
+    }
+    const CXMLElement* pList = document.GetRoot()->FindChildSafe("toc")->FindChildSafe("ul");
+    for (int i = 0; i < pList->GetChildCount(); ++i)
+        if (pList->GetChild(i)->GetName().Equals("li"))
+            m_entries.push_back(pList->GetChild(i)->GetText());
+}

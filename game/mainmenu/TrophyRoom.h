@@ -1,0 +1,52 @@
+#pragma once
+// The trophy room: the trophies of "xml/trophy.xml" that the player buys with coins, the files and fonts the room
+// is drawn with, and the trophy bought last that waits to be shown.
+
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+
+#include <vector>
+
+namespace Engine {
+class CApplication;
+namespace Graphics {
+class CFont;
+class CSprFile;
+}  // namespace Graphics
+}  // namespace Engine
+
+namespace PlaceSDK {
+class CPlaceFile;
+}
+
+class CTrophyRoom : public Engine::CReferenced {
+public:
+    // Reads the trophies (every "trophy" element of the root; none is valid); a missing file throws the file
+    // manager's error, a malformed one the parser's.
+    CTrophyRoom(Engine::CApplication* pApp, const Engine::CString& file, Engine::Graphics::CSprFile* pSprites,
+                PlaceSDK::CPlaceFile* pPlace);
+
+    void SetDialogFont(Engine::Graphics::CFont* pFont);
+    void SetTextFont(Engine::Graphics::CFont* pFont);
+    void SetGameSprites(Engine::Graphics::CSprFile* pSprites);
+    // Empties the pending trophy name.
+    void ClearPendingTrophy() { m_pendingTrophy = Engine::CString(); }
+
+    int32_t GetTrophyCount() const { return static_cast<int32_t>(m_trophies.size()); }
+    PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace.Get(); }
+    Engine::Graphics::CFont* GetDialogFont() const { return m_pDialogFont.Get(); }
+    Engine::Graphics::CFont* GetTextFont() const { return m_pTextFont.Get(); }
+    Engine::Graphics::CSprFile* GetGameSprites() const { return m_pGameSprites.Get(); }
+
+    Engine::CString m_pendingTrophy;
+
+private:
+    Engine::CApplication* m_pApp;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pDialogFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pGameSprites;
+    // The name attribute of each trophy, in file order.
+    std::vector<Engine::CString> m_trophies;
+};

@@ -1,0 +1,469 @@
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
+#include "game/content/GameContent.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/screens/SceneTimeline.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+
+// The game part with its loading steps recorded as "(progress, ticks, frames, time)".
+class CChapterPart : public CPartGame {
+public:
+    using CPartGame::CPartGame;
+    using CPartGame::GetTimeline;
+
+    void RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFrames, double fMinTime) override
+    {
+        std::ostringstream step;
+        step << "(" << bProgress << ", " << bTickControls << ", " << nFrames << ", " << fMinTime << ")";
+        m_steps.push_back(step.str());
+        CPartGame::RunLoadingStep(bProgress, bTickControls, nFrames, fMinTime);
+    }
+
+    std::vector<std::string> m_steps;
+};
+
+class ChapterLoad : public ::testing::Test {
+protected:
+    void SetUp() override { m_app.m_bAchievements = false; }
+    void TearDown() override { m_pPart = nullptr; }
+
+    // Writes the chapter's files, reads the content and makes the game part of the chapter id.
+    CChapterPart& Make(int32_t nChapterId = 0)
+    {
+        Content::WriteChapterData(m_dir.Path(), m_chapter);
+        m_app.OpenContent(m_dir.File("data"));
+        m_pPart = CRefPtr<CChapterPart>(new CChapterPart(&m_app, nChapterId));
+        return *m_pPart;
+    }
+    CChapterPart& Load(int32_t nChapterId = 0)
+    {
+        CChapterPart& part = Make(nChapterId);
+        part.LoadChapter();
+        return part;
+    }
+    int32_t RootChildren() const
+    {
+        return static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop)->GetRoot()->GetChildCount();
+    }
+
+    TestSupport::CTempDir m_dir;
+    Content::SChapterData m_chapter;
+    TestSupport::CGameTestApp m_app;
+    CRefPtr<CChapterPart> m_pPart;
+};
+
+TEST_F(ChapterLoad, ConstructionSetsTheChapterFlagsThePointerKindAndTheCarriedCounters)
+{
+    struct SCase {
+        bool bProfile;
+        bool bAchievements;
+        int32_t nWins;
+        int32_t nWithoutHints;
+    };
+    for (const SCase& c : {SCase{true, true, 4, 7}, SCase{true, false, 0, 0}, SCase{false, true, 0, 0}}) {
+        TestSupport::CGameTestApp app;
+        app.m_bAchievements = c.bAchievements;
+        if (c.bProfile) {
+            CQuestProfile& profile = app.AddActiveProfile();
+            profile.m_nAchievementCounterB = 4;
+            profile.m_nAchievementCounterC = 7;
+        }
+        CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        const bool flags[] = {pPart->m_bChapterFlag1, pPart->m_bHasMap, pPart->m_bChapterFlag3,
+                              pPart->m_bLocationsFromXml, pPart->m_bChapterFlag5, pPart->m_bChapterFlag6,
+                              pPart->m_bChapterFlag7};
+        EXPECT_EQ(std::vector<bool>(std::begin(flags), std::end(flags)),
+                  (std::vector<bool>{true, false, true, true, false, true, true}));
+        EXPECT_EQ(pPart->m_nPointerKind, -1);
+        EXPECT_EQ(pPart->m_nMiniGamesWon, c.nWins);
+        EXPECT_EQ(pPart->m_nHOWithoutHints, c.nWithoutHints);
+        EXPECT_FLOAT_EQ(pPart->m_fInventoryItemScale, 1.0f);
+        EXPECT_EQ(pPart->GetObjectPool().GetBlockSize(), 32764u);
+        EXPECT_EQ(pPart->GetCurrentLocation(), nullptr);
+    }
+}
+
+TEST_F(ChapterLoad, ChapterFiveOpensTheSixthChaptersLogic)
+{
+    m_chapter.nChapter = 6;
+    m_chapter.omit = {"logic/chapter6.logic"};
+    CChapterPart& part = Make(5);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.LoadChapter(); }),
+              "CFileManager::CFile::Open(...) : FAILED : Can't open file 'logic/chapter6.logic'");
+}
+
+TEST_F(ChapterLoad, LocationsOfTheListLogicFilesLoadingStepsAndNoCurrentLocation)
+{
+    m_chapter.hiddenObjectLogic = {1, 3};
+    m_app.Clock().SetStepPerRead(3);
+    CChapterPart& part = Make();
+    const int64_t nBefore = m_app.GetTimer().GetTime();
+    part.LoadChapter();
+    // Each read of the clock moves it on: only the reads around the load may show.
+    EXPECT_LE(m_app.GetTimer().GetTime() - nBefore, 3 * 3000);
+
+    const std::vector<std::string> names = {"location0", "location1", "location2", "ho1", "ho2"};
+    ASSERT_EQ(part.m_locations.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_STREQ(part.m_locations[i]->GetName().CStr(), names[i].c_str());
+        EXPECT_EQ(part.m_locations[i]->IsHiddenObjectScene(), i >= 3) << i;
+        EXPECT_TRUE(part.GetObjectPool().Owns(part.m_locations[i]));
+        EXPECT_STREQ(part.m_locations[i]->GetPlace()->GetPath().CStr(),
+                     ("place/chapter1/" + names[i] + ".place").c_str());
+    }
+    EXPECT_EQ(part.m_nLocationCount, 3);
+    ASSERT_EQ(part.m_vHOLogic.size(), 1u);
+    EXPECT_EQ(part.m_vHOLogicFiles, (std::vector<Engine::CString>{"logic/chapter1_ho1.logic"}));
+    EXPECT_EQ(part.m_pChapterDocument, &part.m_ChapterLogic);
+    EXPECT_EQ(part.GetCurrentLocation(), nullptr);
+    EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)", "(1, 0, 100, 2)", "(0, 0, -1, 0)"}));
+    EXPECT_FALSE(part.m_bSkipLoadingScreen);
+    EXPECT_FLOAT_EQ(part.m_fInventoryItemScale, 0.8f);
+    EXPECT_TRUE(part.m_pHintList);
+}
+
+TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPages)
+{
+    CChapterPart& part = Load();
+    ASSERT_TRUE(part.GetInventory());
+    // The game place's inventory is 150 high at the bottom of the 1024 x 768 screen.
+    EXPECT_EQ(part.GetInventory()->GetHeight(), 150);
+    EXPECT_EQ(part.m_PlayAreaSize[0], 1024);
+    EXPECT_EQ(part.m_PlayAreaSize[1], 618);
+    EXPECT_EQ(part.GetInventory()->GetTextFont(), part.GetTextFont().Get());
+    CRefPtr<CNotebook> pNotebook = part.GetNotebook();
+    ASSERT_TRUE(pNotebook);
+    EXPECT_EQ(pNotebook->m_pages, (std::vector<Engine::CString>{"hystory", "spells"}));
+    EXPECT_EQ(pNotebook->GetPageFont(0), part.m_pBookFont.Get());
+    EXPECT_EQ(pNotebook->GetPageFont(1), part.m_pBookEvidenceFont.Get());
+}
+
+TEST_F(ChapterLoad, TouchAndLowMemorySkipTheLoadingScreensLaterSteps)
+{
+    m_app.SetTouch(3);
+    m_app.m_bLowMemory = true;
+    CChapterPart& part = Load();
+    EXPECT_TRUE(part.m_bSkipLoadingScreen);
+    EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)"}));
+}
+
+TEST_F(ChapterLoad, CommonFilesAndSoundBanksAreTheOnesTheApplicationFinds)
+{
+    CChapterPart& part = Load();
+    auto* pPlace = Engine::DynamicCast<PlaceSDK::CPlaceFile>(part.GetCommonPlace().Get());
+    auto* pSprites = Engine::DynamicCast<Engine::Graphics::CSprFile>(part.GetCommonSprites().Get());
+    ASSERT_NE(pPlace, nullptr);
+    ASSERT_NE(pSprites, nullptr);
+    EXPECT_STREQ(pPlace->GetPath().CStr(), "place/common.place");
+    EXPECT_STREQ(pSprites->GetFileName().CStr(), "spr/common.spr");
+    EXPECT_EQ(part.GetCommonSampleBank().Get(), m_app.FindSoundPart("chapter1").Get());
+    EXPECT_EQ(part.GetMusicChannel().Get(), m_app.FindSoundPart("game").Get());
+    EXPECT_EQ(part.GetMusicPlaylist()->m_pBank.Get(), m_app.FindSoundPart("game").Get());
+}
+
+TEST_F(ChapterLoad, APressOnNothingMakesTheClickEffectAtTheMouse)
+{
+    CChapterPart& part = Load();
+    m_app.GetInput()->GetMouse().m_x = 120;
+    m_app.GetInput()->GetMouse().m_y = 45;
+    part.ShowClickEffect();
+    ASSERT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), 1);
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = part.m_pInGameCreatedAbsGlim->GetEmitterAt(0);
+    EXPECT_STREQ(pEmitter->GetEmitter()->GetName(), "click");
+    EXPECT_FLOAT_EQ(pEmitter->m_fX, 120.0f);
+    EXPECT_FLOAT_EQ(pEmitter->m_fY, 45.0f);
+}
+
+TEST_F(ChapterLoad, FailuresNameWhatIsMissingAndLeaveNothingAlive)
+{
+    struct SCase {
+        const char* pOmit;
+        std::string bad;
+        const char* pMessage;
+    };
+    const SCase cases[] = {
+        {"logic/chapter1.logic", "", "CFileManager::CFile::Open(...) : FAILED : Can't open file 'logic/chapter1.logic'"},
+        {"", "<chapter><locations><location/></locations></chapter>",
+         "CXMLAttrList : FAILED : Can't find attribute 'filename'"},
+        {"CHAPTER1_MAP_TITLE", "",
+         "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'CHAPTER1_MAP_TITLE'"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pMessage);
+        TestSupport::CTempDir dir;
+        Content::SChapterData chapter;
+        if (*c.pOmit != '\0')
+            chapter.omit = {c.pOmit};
+        Content::WriteChapterData(dir.Path(), chapter);
+        if (!c.bad.empty())
+            dir.Write("data/xml/chapter1.xml", c.bad);
+        TestSupport::CGameTestApp app;
+        app.m_bAchievements = false;
+        app.OpenContent(dir.File("data"));
+        auto* pRoot = static_cast<Engine::Controls::CDesktopManager*>(app.m_pDesktop)->GetRoot();
+        const int32_t nRootChildren = pRoot->GetChildCount();
+        CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        EXPECT_EQ(TestSupport::ErrorOf([&] { pPart->LoadChapter(); }), c.pMessage);
+        Engine::CWeakPtr<CPartGame> pWeak(pPart.Get());
+        pPart = nullptr;
+        EXPECT_FALSE(pWeak.IsLive());
+        EXPECT_EQ(pRoot->GetChildCount(), nRootChildren);
+    }
+}
+
+TEST_F(ChapterLoad, TheGuideButtonShowsForAGuideOfSeveralEntriesWithoutTouchInput)
+{
+    struct SCase {
+        int32_t nEntries;
+        int32_t nDevice;
+        bool bShown;
+    };
+    for (const SCase& c : {SCase{2, 0, true}, SCase{1, 0, false}, SCase{0, 0, false}, SCase{2, 3, false}}) {
+        SCOPED_TRACE(c.nEntries * 10 + c.nDevice);
+        TestSupport::CTempDir dir;
+        Content::SChapterData chapter;
+        chapter.nGuideEntries = c.nEntries;
+        Content::WriteChapterData(dir.Path(), chapter);
+        TestSupport::CGameTestApp app;
+        app.m_bAchievements = false;
+        app.SetTouch(c.nDevice);
+        app.OpenContent(dir.File("data"));
+        CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        EXPECT_EQ(pPart->m_bGuideButtonShown, c.bShown);
+        const uint32_t nStyle = pPart->GetGameDialog()->GetChildByID(1011)->m_nStyle;
+        EXPECT_EQ((nStyle & Engine::Controls::STYLE_VISIBLE) != 0, c.bShown);
+        // The map button is always hidden: the chapter has no map.
+        EXPECT_EQ(pPart->GetGameDialog()->GetChildByID(1003)->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
+        EXPECT_FALSE(pPart->m_bHasMap);
+        // The trophy button takes the common place's picture and its size.
+        const auto* pTrophy = static_cast<const CPuzzleButton*>(pPart->GetGameDialog()->GetChildByID(1013).Get());
+        EXPECT_STREQ(pTrophy->m_pPicture->GetName().CStr(), "trophy");
+        EXPECT_EQ(pTrophy->m_rcWindow.right - pTrophy->m_rcWindow.left, 48);
+        EXPECT_EQ(pTrophy->m_rcWindow.bottom - pTrophy->m_rcWindow.top, 36);
+    }
+}
+
+TEST_F(ChapterLoad, TouchDevicesHideTheMenuButtonAndSetUpThePanZoomView)
+{
+    for (int32_t nDevice : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(nDevice);
+        TestSupport::CTempDir dir;
+        Content::WriteChapterData(dir.Path());
+        TestSupport::CGameTestApp app;
+        app.m_bAchievements = false;
+        app.SetTouch(nDevice);
+        app.OpenContent(dir.File("data"));
+        CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        const uint32_t nStyle = pPart->m_pMenuButtonDlg->GetChildByID(1005)->m_nStyle;
+        const bool bSmall = nDevice == 1 || nDevice == 2;
+        EXPECT_EQ((nStyle & Engine::Controls::STYLE_VISIBLE) == 0, bSmall);
+        EXPECT_EQ((nStyle & 0x20000u) != 0, bSmall);
+        Engine::CPanZoomView* pView = pPart->GetPanZoomView();
+        ASSERT_EQ(pView != nullptr, nDevice != 0);
+        if (pView == nullptr)
+            continue;
+        EXPECT_FLOAT_EQ(pView->m_dragThreshold, 30.0f);
+        EXPECT_EQ(pView->m_bRestartDragAtThreshold, 0);
+        EXPECT_FLOAT_EQ(pView->m_maxScale, nDevice >= 3 ? 1.0f : 2.0f);
+        EXPECT_EQ(pView->m_pListener, static_cast<Engine::CPanZoomListener*>(pPart.Get()));
+        EXPECT_FLOAT_EQ(pView->m_content.right, 1024.0f);
+        EXPECT_FLOAT_EQ(pView->m_content.bottom, 768.0f);
+    }
+}
+
+TEST_F(ChapterLoad, SmallTouchDevicesEnlargeTheBackgroundSpritesClickRectanglesExceptSkipButtons)
+{
+    struct SCase {
+        int32_t nDevice;
+        bool bEnlarged;
+    };
+    for (const SCase& c : {SCase{1, true}, SCase{2, true}, SCase{3, false}, SCase{0, false}}) {
+        SCOPED_TRACE(c.nDevice);
+        TestSupport::CTempDir dir;
+        Content::SChapterData chapter;
+        chapter.locations = {"location0"};
+        chapter.hiddenObjectScenes = {};
+        chapter.itemSprites = {{"skip_button", {Content::SImage(8, 8)}},
+                               {"door", {Content::SImage(8, 8)}},
+                               {"lamp", {Content::SImage(8, 8), Content::SImage(8, 8)}}};
+        chapter.backgroundObjects = {{"skip", 100.0f, 100.0f, 40.0f, 20.0f, "spr/chapter1/items.spr", "skip_button"},
+                                     {"door", 200.0f, 100.0f, 40.0f, 20.0f, "spr/chapter1/items.spr", "door"},
+                                     {"lamp", 300.0f, 100.0f, 40.0f, 20.0f, "spr/chapter1/items.spr", "lamp"}};
+        Content::WriteChapterData(dir.Path(), chapter);
+        TestSupport::CGameTestApp app;
+        app.m_bAchievements = false;
+        app.SetTouch(c.nDevice);
+        app.OpenContent(dir.File("data"));
+        CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        const PlaceSDK::CPlaceLayer& layer = *pPart->m_locations[0]->GetPlace()->GetLayer("bg")->GetLayer();
+        EXPECT_EQ(pPart->FindTouchHitArea(layer.GetObject(1)), nullptr);
+        for (int32_t i : {2, 3}) {
+            const Engine::Geometry::CRect* pArea = pPart->FindTouchHitArea(layer.GetObject(i));
+            ASSERT_EQ(pArea != nullptr, c.bEnlarged) << i;
+            if (pArea == nullptr)
+                continue;
+            // 1.5 times 40 x 20 about the centre.
+            const float fCentre = 100.0f * static_cast<float>(i) + 20.0f;
+            EXPECT_FLOAT_EQ(pArea->left, fCentre - 30.0f);
+            EXPECT_FLOAT_EQ(pArea->right, fCentre + 30.0f);
+            EXPECT_FLOAT_EQ(pArea->top, 95.0f);
+            EXPECT_FLOAT_EQ(pArea->bottom, 125.0f);
+        }
+    }
+}
+
+TEST_F(ChapterLoad, TheTutorialRunsOnlyInTheFirstChapterOfAProfileThatHasNotDoneIt)
+{
+    struct SCase {
+        int32_t nChapterId;
+        bool bProfile;
+        bool bDone;
+        bool bTutorial;
+    };
+    for (const SCase& c : {SCase{0, true, false, true}, SCase{0, true, true, false}, SCase{3, true, false, false},
+                           SCase{0, false, false, false}}) {
+        SCOPED_TRACE(c.nChapterId * 100 + c.bProfile * 10 + c.bDone);
+        TestSupport::CTempDir dir;
+        Content::SChapterData chapter;
+        chapter.nChapter = c.nChapterId + 1;
+        Content::WriteChapterData(dir.Path(), chapter);
+        TestSupport::CGameTestApp app;
+        app.m_bAchievements = false;
+        if (c.bProfile)
+            app.AddActiveProfile().m_bGameFlag1 = c.bDone;
+        app.OpenContent(dir.File("data"));
+        CRefPtr<CPartGame> pPart(new CPartGame(&app, c.nChapterId));
+        pPart->LoadChapter();
+        EXPECT_EQ(static_cast<bool>(pPart->GetTutorial()), c.bTutorial);
+    }
+}
+
+TEST_F(ChapterLoad, AchievementsBringTheirDialogsAndObject)
+{
+    m_app.m_bAchievements = true;
+    CChapterPart& part = Load();
+    ASSERT_TRUE(part.m_pAchievementsView);
+    EXPECT_EQ(part.m_pAchievementsView->GetOwner(), &part);
+    // The notification icon is the achievements place's "icon" of its "notify" layer.
+    EXPECT_EQ(part.m_pAchievementsView->m_nIconWidth, 32);
+    EXPECT_EQ(part.m_pAchievementsView->m_nIconHeight, 32);
+    ASSERT_TRUE(part.m_pAchievDlg);
+    ASSERT_TRUE(part.m_pAchievViewDlg);
+    EXPECT_TRUE(part.m_pAchievDlg->m_bDarken);
+    EXPECT_FALSE(part.m_pTrophyRoomDlg->m_bDarken);
+    EXPECT_TRUE(part.m_pTrophyBuyDlg->m_bDarken);
+    // The announcement pictures were only preloaded.
+    EXPECT_EQ(part.m_steps.size(), 4u);
+}
+
+TEST_F(ChapterLoad, TheAnimationPassRunsItsClockStepsOnlyAfterTheFirstUpdate)
+{
+    CChapterPart& part = Load();
+    part.m_bTapPending = true;
+    part.UpdateAnimations(5.0, 0.1);
+    EXPECT_DOUBLE_EQ(part.GetTimeline().GetTime(), 0.0);
+    // Without touch input the tap stays for the frame update.
+    EXPECT_TRUE(part.m_bTapPending);
+
+    part.StepUpdate(5.0, 0.1);
+    part.StepUpdate(5.1, 0.1);
+    part.UpdateAnimations(5.1, 0.1);
+    EXPECT_NEAR(part.GetTimeline().GetTime(), 0.1, 1e-9);
+    EXPECT_NEAR(part.m_pGameTweens->GetElapsed(), 0.2, 1e-9);
+    EXPECT_NEAR(part.m_fPlayTime, 0.2, 1e-9);
+}
+
+TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)
+{
+    struct SCase {
+        int32_t nDevice;
+        float fZoom;
+        float fBottom;
+    };
+    for (const SCase& c : {SCase{3, 2.0f, 693.0f}, SCase{1, 1.5f, 723.75f}, SCase{3, 0.8f, 768.0f},
+                           SCase{1, 2.0f, 693.0f}}) {
+        SCOPED_TRACE(c.fZoom);
+        m_app.SetTouch(c.nDevice);
+        CRefPtr<CChapterPart> pPart(new CChapterPart(&m_app, 0));
+        pPart->m_nInventoryHeight = 150;
+        pPart->m_pPanZoomView = std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0, 0, 1024, 768}, 1024.0f,
+                                                                      768.0f, &m_app);
+        pPart->m_pPanZoomView->m_scale = c.fZoom;
+        pPart->m_bTapPending = true;
+        pPart->UpdateAnimations(1.0, 0.1);
+        EXPECT_FLOAT_EQ(pPart->m_pPanZoomView->m_content.bottom, c.fBottom);
+        EXPECT_FLOAT_EQ(pPart->m_pPanZoomView->m_content.right, 1024.0f);
+        EXPECT_FALSE(pPart->m_bTapPending);
+        // A tap of the view waits for the next pass.
+        pPart->OnClick(Engine::Geometry::CVector2{3.0f, 4.0f});
+        EXPECT_TRUE(pPart->m_bTapPending);
+        EXPECT_FLOAT_EQ(pPart->m_TapPoint.y, 4.0f);
+    }
+}
+
+// A mini-game that only answers whether the game part's music must stay off.
+class CMusicMiniGame : public Engine::CGameState, public Engine::IMiniGame {
+public:
+    CMusicMiniGame(Engine::CApplication* pApp, bool bKeepsMusic) : CGameState(pApp), m_bKeepsMusic(bKeepsMusic) {}
+    void Update(double, double) override {}
+    void Render() override {}
+    void Load() override {}
+    void SetStartParameters(const Engine::SMiniGameParams&) override {}
+    bool IsDone() const override { return false; }
+    bool IsSkipped() const override { return false; }
+    bool IsLost() const override { return false; }
+    bool IsActive() const override { return true; }
+    bool KeepsMusic() const override { return m_bKeepsMusic; }
+    bool GetBlockFlag1() const override { return true; }
+    float GetBackdropOpacity() const override { return 1.0f; }
+    int32_t GetPlaySeconds() const override { return 0; }
+    void CloseDialogs() override {}
+    void ReleaseScenes() override {}
+    void BeginDraw() override {}
+    void EndDraw() override {}
+    bool m_bKeepsMusic;
+};
+
+TEST_F(ChapterLoad, BehindAMiniGameTheViewIsOffAndTheMusicStopsOnlyWhileItsFlagIsSet)
+{
+    m_app.SetTouch(3);
+    CChapterPart& part = Load();
+    part.StepUpdate(1.0, 0.1);
+    auto& channels = static_cast<CGameContent*>(m_app.m_pContent.get())->GetSampleBanks().GetMusicChannels();
+    for (bool bFlag : {false, true}) {
+        SCOPED_TRACE(bFlag);
+        channels[0] = "ogg/game/theme.ogg";
+        part.GetPanZoomView()->SetEnabled(true);
+        m_app.m_pMiniGame = CRefPtr<Engine::CGameState>(new CMusicMiniGame(&m_app, bFlag));
+        const double fGameTime = part.m_pGameTweens->GetElapsed();
+        part.UpdateBehindMiniGame(2.0, 0.25);
+        EXPECT_EQ(part.GetPanZoomView()->m_bEnabled, 0);
+        EXPECT_EQ(channels[0].IsEmpty(), bFlag);
+        EXPECT_NEAR(part.m_pGameTweens->GetElapsed(), fGameTime + 0.25, 1e-9);
+        m_app.m_pMiniGame = nullptr;
+    }
+}
+
+}  // namespace

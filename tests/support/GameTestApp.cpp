@@ -1,0 +1,61 @@
+#include "tests/support/GameTestApp.h"
+
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/LocaleManager.h"
+#include "game/content/GameContent.h"
+#include "sdk/particles/GlimFileManager.h"
+#include "tests/support/NullGraphics.h"
+
+namespace TestSupport {
+
+CGameTestApp::CGameTestApp()
+{
+    auto* pGraphics = new CGraphics_Null(m_pInput.get());
+    pGraphics->m_videoMode.m_nWidth = 1024;
+    pGraphics->m_videoMode.m_nHeight = 768;
+    pGraphics->m_videoMode.m_nBitsPerPixel = 32;
+    m_pGraphics = pGraphics;
+    GetTimer().SetMillisecondSource(m_clock.Source());
+    GetTimer().Start();
+}
+
+CGameTestApp::~CGameTestApp()
+{
+    m_pMiniGame = nullptr;
+    m_pCurrentState = nullptr;
+    m_pContent.reset();
+    CFileManager::GetInstance().Reset();
+}
+
+void CGameTestApp::OpenContent(const std::string& folder)
+{
+    CFileManager& files = CFileManager::GetInstance();
+    files.Reset();
+    files.SetLooseFiles(true);
+    files.GetFolders().push_back(folder.c_str());
+
+    Engine::CLocaleManager& locale = GetLocaleManager();
+    locale.Load("xml/Locale.xml", "EN");
+    locale.SetActiveLocale("EN");
+    GetGameSettings().Load("xml/game.xml");
+
+    Engine::Graphics::CGraphics& graphics = Graphics();
+    auto* pDesktop = new Engine::Controls::CDesktopManager(&graphics);
+    m_pDesktop = pDesktop;
+    pDesktop->Create();
+    auto* pBuilder = new Engine::Controls::CControlsBuilder(pDesktop);
+    pBuilder->SetLocaleManager(&locale);
+    m_pBuilder = pBuilder;
+    m_pParticles = new Engine::CGlimFileManager(&graphics);
+
+    auto pContent = std::make_unique<CGameContent>(this, &graphics);
+    pContent->LoadSoundBanks("ogg/", "xml/sound.xml");
+    pContent->MakeResourceHolders();
+    m_pContent = std::move(pContent);
+}
+
+CGraphics_Null& CGameTestApp::Graphics() const { return *static_cast<CGraphics_Null*>(m_pGraphics); }
+
+}  // namespace TestSupport

@@ -1,0 +1,84 @@
+#pragma once
+// The game application as the tests of the states drive it: a configuration file with its profiles and an input
+// record, no window, and the application's switches open to the test.
+//
+//   TestSupport::CScreenTestApp app;
+//   CQuestProfile& profile = app.AddActiveProfile();
+//   app.SetTouch(1);                    // touch input on a small device
+//   app.m_bAchievements = false;
+
+#include "engine/app/GameApplication.h"
+#include "engine/app/GameConfigFile.h"
+#include "engine/app/Input.h"
+#include "engine/core/PlayerProfile.h"
+
+namespace TestSupport {
+
+// The game application with a configuration file, its profiles and an input record, but no window; the switches the
+// states read (touch input and its device class, achievements, low memory, the chapter order) are set directly.
+class CScreenTestApp : public Engine::CGameApplication {
+public:
+    CScreenTestApp() {
+        ApplyFactorySettings();
+        m_pConfigFile = CreateConfigFile();
+        m_pProfiles = new CTestProfiles(this);
+        m_pConfigFile->SetProfiles(m_pProfiles);
+        m_pInput = std::make_unique<Engine::CInput>(this);
+    }
+    ~CScreenTestApp() override {
+        m_pMiniGame = nullptr;
+        m_pCurrentState = nullptr;
+    }
+    // Adds a profile, makes it active and answers it as a progress profile.
+    CQuestProfile& AddActiveProfile(const char* pName = "player") {
+        m_pProfiles->SetActiveProfile(m_pProfiles->AddProfile(pName));
+        return *GetProfileObject();
+    }
+    template <class T>
+    T* Current() const {
+        return dynamic_cast<T*>(m_pCurrentState.Get());
+    }
+    void PressKey(int32_t nScanCode, bool bBefore = false) {
+        m_pInput->GetKeyboard().m_keys[nScanCode] = 0x80;
+        m_pInput->GetKeyboard().m_prevKeys[nScanCode] = bBefore ? 0x80 : 0;
+    }
+    void ReleaseKeys() {
+        for (int i = 0; i < 256; ++i)
+            m_pInput->GetKeyboard().m_keys[i] = m_pInput->GetKeyboard().m_prevKeys[i] = 0;
+    }
+
+    // Touch input on the device class (1 and 2 small screens, 3 and 4 large ones), or off with 0.
+    void SetTouch(int32_t nDevice) {
+        m_bTouchInput = nDevice != 0;
+        m_nDeviceProfile = nDevice;
+    }
+
+    using CGameApplication::m_bAchievements;
+    using CGameApplication::m_bCheatsActive;
+    using CGameApplication::m_bCheatsLocked;
+    using CGameApplication::m_bLowMemory;
+    using CGameApplication::m_bReturnToMenu;
+    using CGameApplication::m_bSkipSavedState;
+    using CGameApplication::m_bTouchInput;
+    using CGameApplication::m_chapterOrder;
+    using CGameApplication::m_pMiniGame;
+    using CGameApplication::m_nDeviceProfile;
+    using CGameApplication::m_fStateRunTime;
+    using CGameApplication::m_firstState;
+    using CGameApplication::m_nFpsSamples;
+    using CGameApplication::m_nFramesLastSecond;
+    using CGameApplication::m_pConfigFile;
+    using CGameApplication::m_pGraphics;
+    using CGameApplication::m_pInput;
+    using CGameApplication::m_pProfiles;
+
+private:
+    class CTestProfiles : public CStdGamePlayerProfiles {
+    public:
+        explicit CTestProfiles(CGameApplication* pApp) : m_pApp(pApp) {}
+        Engine::CStdGamePlayerProfile* CreateProfile() override { return m_pApp->CreateProfile(); }
+        CGameApplication* m_pApp;
+    };
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,217 @@
+#include "tools/content/ChapterContent.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/MemFile.h"
+#include "sdk/logic/LogicDocument.h"
+#include "tools/content/GlimBuilder.h"
+
+#include <algorithm>
+
+namespace Content {
+
+namespace {
+
+constexpr uint32_t kDialogColour = 0xFF604020u;
+
+// The game's button controls: id and left edge in a row.
+SPlaceObject Button(int32_t nId, const char* pClass = "CPuzzleButton")
+{
+    SPlaceObject button{"button" + std::to_string(nId), 10.0f + static_cast<float>(nId % 100) * 50.0f, 10.0f,
+                        40.0f, 30.0f, "", ""};
+    button.strings = {{"class", pClass}};
+    button.ints = {{"id", nId}};
+    return button;
+}
+
+// A dialog layer: its root of the class, then its controls.
+SPlaceLayer Dialog(const char* pLayer, const char* pClass, const std::vector<int32_t>& ids)
+{
+    SPlaceObject root{std::string(pLayer) + "_root", 0.0f, 0.0f, 400.0f, 200.0f, "", ""};
+    root.strings = {{"class", pClass}};
+    SPlaceLayer layer{pLayer, {root}};
+    for (int32_t nId : ids)
+        layer.objects.push_back(Button(nId));
+    return layer;
+}
+
+SPlaceLayer Plain(const char* pLayer, std::vector<SPlaceObject> objects = {})
+{
+    return SPlaceLayer{pLayer, std::move(objects)};
+}
+
+std::string LogicFileBytes()
+{
+    LogicSDK::CLogicDocument document;
+    document.SetControllerByName("LogicSDK::CLogicHOController");
+    document.m_layers.push_back(document.CreateLayer());
+    CMemFile file;
+    {
+        CArchive archive(&file, true);
+        document.Serialize(archive);
+    }
+    return std::string(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetSize()));
+}
+
+// Every effect the game part creates by name, in one file.
+std::string GlimFileBytes()
+{
+    SGlimFile glim;
+    for (const char* pName : {"click", "hint_ready", "hint_used", "quest_fail", "cursor_crush", "hint_inv"}) {
+        SGlimEmitter emitter;
+        emitter.name = pName;
+        glim.emitters.push_back(emitter);
+    }
+    return Text(CGlimBuilder::Build(glim));
+}
+
+std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n"; }
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
+{
+    static const std::vector<std::pair<std::string, std::string>> settings = {
+        {"inventory_item_scale", "0.8"}, {"quest_menu_button_animation_fps", "12.0"}};
+    return settings;
+}
+
+const std::vector<std::string>& ChapterFonts()
+{
+    static const std::vector<std::string> names = {"debug", "fraction", "HO_white", "HO_yellow", "main_menu",
+                                                   "dialog", "book", "numbers", "book_evidence", "skip",
+                                                   "click", "13_item", "sg_text"};
+    return names;
+}
+
+void WriteChapterData(const std::string& root, const SChapterData& data)
+{
+    const std::string& f = data.folder;
+    const std::string n = std::to_string(data.nChapter);
+    const auto write = [&](const std::string& path, const std::string& bytes) {
+        if (data.omit.count(path) == 0)
+            WriteContentFile(root, f + path, bytes);
+    };
+
+    // The start-up set the application reads before any chapter, with the chapter's banks.
+    if (data.bStartupFiles) {
+        write("xml/sound.xml", Xml("<sounds><parts><part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n +
+                                   "\"/></parts></sounds>"));
+        std::vector<SSprite> common;
+        for (const std::string& cursor : CursorSprites())
+            common.push_back({cursor, {SImage(16, 16)}});
+        common.push_back({"loading_bar", {SImage(100, 10)}});
+        write("spr/common.spr", SpriteFileBytes(common));
+        write("spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
+        write("place/global_loading.place",
+              PlaceFileBytes({{"bg",
+                               {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+                                {"fill", 100.0f, 600.0f, 100.0f, 10.0f, "spr/common.spr", "loading_bar"}}}}));
+
+        std::string settings = "<game><settings";
+        for (const auto& [name, value] : ChapterSettings())
+            if (data.omit.count(name) == 0)
+                settings += " " + name + "=\"" + value + "\"";
+        for (const auto& [name, value] : data.settings)
+            settings += " " + name + "=\"" + value + "\"";
+        write("xml/game.xml", Xml(settings + "/></game>"));
+
+        std::string locale = "<locales><locale lang=\"EN\"><strings><string id=\"WINDOW_TITLE\">Game Title</string>";
+        const std::string title = "CHAPTER" + n + "_MAP_TITLE";
+        if (data.omit.count(title) == 0)
+            locale += "<string id=\"" + title + "\">Chapter " + n + "</string>";
+        for (const auto& [id, text] : data.strings)
+            locale += "<string id=\"" + id + "\">" + text + "</string>";
+        locale += "</strings><fonts>";
+        std::vector<std::string> fonts = StartupFonts();
+        fonts.insert(fonts.end(), ChapterFonts().begin(), ChapterFonts().end());
+        for (const std::string& font : fonts)
+            if (data.omit.count(font) == 0)
+                locale += "<font id=\"" + font + "\" ascent=\"1\" height=\"2\" sprite=\"s\"><char symbol=\"A\"/></font>";
+        write("xml/Locale.xml", Xml(locale + "</fonts></locale></locales>"));
+    }
+
+    // The chapter's list and its places.
+    std::string list = "<chapter><locations>";
+    for (const std::string& location : data.locations)
+        list += "<location filename=\"" + location + "\"/>";
+    list += "</locations><hos>";
+    for (const std::string& scene : data.hiddenObjectScenes)
+        list += "<location filename=\"" + scene + "\"/>";
+    write("xml/chapter" + n + ".xml", Xml(list + "</hos></chapter>"));
+    SPlaceLayer background = Plain("bg", {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}});
+    background.objects.insert(background.objects.end(), data.backgroundObjects.begin(), data.backgroundObjects.end());
+    for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
+        for (const std::string& location : *pNames)
+            write("place/chapter" + n + "/" + location + ".place", PlaceFileBytes({background}));
+    if (data.bLoadingPlace)
+        write("place/chapter" + n + "/loading.place",
+              PlaceFileBytes({{"bg",
+                               {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+                                {"backdrop", 0.0f, 0.0f, 100.0f, 10.0f, "spr/chapter" + n + "/loading.spr",
+                                 "loading_picture"},
+                                {"fill", 100.0f, 600.0f, 100.0f, 10.0f, "spr/common.spr", "loading_bar"}}}}));
+    write("spr/chapter" + n + "/loading.spr", SpriteFileBytes({{"loading_picture", {SImage(100, 10)}}}));
+    if (data.bAnimationsPlace)
+        write("place/chapter" + n + "/animations.place", PlaceFileBytes({Plain("bg")}));
+
+    write("logic/chapter" + n + ".logic", LogicFileBytes());
+    for (int32_t nIndex : data.hiddenObjectLogic)
+        write("logic/chapter" + n + "_ho" + std::to_string(nIndex) + ".logic", LogicFileBytes());
+
+    // The game part's own sprite files.
+    const SSprite plain{"picture", {SImage(8, 8)}};
+    write("spr/game.spr", SpriteFileBytes({{"hint_dlg_left", {SImage(8, 8)}},
+                                           {"hint_dlg_middle", {SImage(8, 8)}},
+                                           {"hint_dlg_right", {SImage(8, 8)}},
+                                           {"selected_tab", {SImage(8, 8)}}}));
+    for (const char* pFile : {"spr/trophyroom.spr", "spr/notebook_common.spr", "spr/strategy_guide_common.spr",
+                              "spr/strategy_guide.spr"})
+        write(pFile, SpriteFileBytes({plain}));
+    if (data.bAchievementFiles)
+        for (const char* pFile : {"spr/achievments.spr", "spr/achievments_announce.spr"})
+            write(pFile, SpriteFileBytes({plain}));
+    if (data.bTouchFiles)
+        write("spr/generated_images_common.spr", SpriteFileBytes({plain}));
+    std::vector<SSprite> items = data.itemSprites;
+    if (items.empty())
+        items.push_back(plain);
+    write("spr/chapter" + n + "/items.spr", SpriteFileBytes(items));
+
+    // Its places, with the dialog layers the load builds.
+    write("place/game.place",
+          PlaceFileBytes({Dialog("menu", "CPuzzleDlg", {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}),
+                          Dialog("menubutton", "CPuzzleDlg", {1001, 1003, 1005}),
+                          Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""}})}));
+    write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CMenuDialog", {1001}),
+                                                    Dialog("TrophyBuyDlg", "CMenuDialog", {1001}),
+                                                    Dialog("TrophyErrorDlg", "CMenuDialog", {1001})}));
+    if (data.bAchievementFiles)
+        write("place/achievments.place", PlaceFileBytes({Dialog("AchievDlg", "CMenuDialog", {1001}),
+                                                         Dialog("MainMenuAchievViewDlg", "CMenuDialog", {1001}),
+                                                         Plain("notify", {{"icon", 0.0f, 0.0f, 32.0f, 32.0f, "", ""}})}));
+    write("place/common.place",
+          PlaceFileBytes({Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
+                          Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                          Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                          Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}})}));
+    for (const char* pFile : {"place/trophyroom.place", "place/options.place", "place/character_front.place"})
+        write(pFile, PlaceFileBytes({Plain("bg")}));
+    write("place/notebook.place", PlaceFileBytes({Dialog("dlg", "CPuzzleDlg", {1002}), Plain("hystory"),
+                                                  Plain("spells")}));
+    write("place/strategy_guide.place", PlaceFileBytes({Dialog("dlg", "CPuzzleDlg", {1002})}));
+
+    // Its particle files.
+    write("glim/chapter" + n + "/objects.glim", GlimFileBytes());
+    for (const char* pFile : {"glim/objects.glim", "glim/in-game-created.glim", "glim/in-game-created-abs.glim",
+                              "glim/in-game-created-inventory.glim", "glim/map.glim"})
+        write(pFile, GlimFileBytes());
+
+    std::string guide = "<guide_file><toc><h2>Contents</h2><ul>";
+    for (int32_t i = 0; i < data.nGuideEntries; ++i)
+        guide += "<li>Entry " + std::to_string(i + 1) + "</li>";
+    write("xml/guide.xml", Xml(guide + "</ul></toc><guide/></guide_file>"));
+    write("xml/trophy.xml", Xml("<trophies/>"));
+    write("xml/tutorial.xml", Xml("<tutorial/>"));
+}
+
+}  // namespace Content

@@ -1,0 +1,60 @@
+#pragma once
+// The files a chapter's load reads, written under a content folder for the tests and the sample game: the chapter's
+// list of locations and their places, its logic files, the sprite, place and particle files of the game part, the
+// strategy guide and trophies, the sample banks, the game settings and the locale with the chapter's strings and
+// fonts. Pictures are plain one-colour rectangles unless a sprite is given; every dialog layer has the classes and
+// control ids the game part looks up.
+//
+//   Content::SChapterData chapter;             // chapter 1: location0 to location2, ho1 and ho2
+//   chapter.omit = {"xml/trophy.xml"};         // files left out
+//   Content::WriteChapterData(dir.Path(), chapter);
+
+#include "tools/content/StartupContent.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Content {
+
+struct SChapterData {
+    // The folder under the content root ("data/" ...), with its slash.
+    std::string folder = "data/";
+    // One-based, as the file names count chapters.
+    int32_t nChapter = 1;
+    // The "location" elements under "locations" and "hos" of "xml/chapter%i.xml"; each gets its place.
+    std::vector<std::string> locations = {"location0", "location1", "location2"};
+    std::vector<std::string> hiddenObjectScenes = {"ho1", "ho2"};
+    // The indices of the hidden-object logic files written ("logic/chapter%i_ho%i.logic").
+    std::vector<int32_t> hiddenObjectLogic = {1};
+    // The start-up set (banks, settings, locale, common and fonts sprite files, global loading place); a content set
+    // of its own writes those with the chapter's banks, settings, title and fonts itself.
+    bool bStartupFiles = true;
+    // The optional files of the chapter.
+    bool bLoadingPlace = true;
+    bool bAnimationsPlace = false;
+    // The files of the achievements and of touch devices.
+    bool bAchievementFiles = true;
+    bool bTouchFiles = true;
+    // Items of the strategy guide's table of contents.
+    int32_t nGuideEntries = 2;
+    // Paths (under the folder) not written, and locale string ids and game settings left out.
+    std::set<std::string> omit;
+    // Extra strings of the locale (id, text) and extra settings (name, value as written).
+    std::vector<std::pair<std::string, std::string>> strings;
+    std::vector<std::pair<std::string, std::string>> settings;
+    // The "bg" layer of every location place, after its "workspace".
+    std::vector<SPlaceObject> backgroundObjects;
+    // Sprites of the chapter's items file, and of the game's common sprite file besides the cursors.
+    std::vector<SSprite> itemSprites;
+};
+
+// The font ids the chapter load makes, and the settings it reads with values that work.
+const std::vector<std::string>& ChapterFonts();
+const std::vector<std::pair<std::string, std::string>>& ChapterSettings();
+
+// Writes every file the data asks for; throws std::runtime_error when one cannot be written.
+void WriteChapterData(const std::string& root, const SChapterData& data = SChapterData());
+
+}  // namespace Content

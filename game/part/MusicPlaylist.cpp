@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/XMLFile.h"
 
+#include <map>
 #include <utility>
 
 namespace {
@@ -80,8 +81,24 @@ bool CMusicPlaylist::PassOverEmptyItems() {
     return false;
 }
 
+bool CMusicPlaylist::PlaysOwnMusic() const {
+    const Engine::Sound::CSampleBankPart* pPart = m_pBank ? m_pBank->GetPart() : nullptr;
+    if (pPart == nullptr)
+        return false;
+    const std::map<int32_t, Engine::CString>& channels = pPart->m_pOwner->GetMusicChannels();
+    const auto it = channels.find(0);
+    if (it == channels.end() || it->second.IsEmpty())
+        return false;
+    for (const Engine::Sound::CSampleBankMusic& music : pPart->m_music)
+        if (music.m_path.CompareNoCase(it->second) == 0)
+            return true;
+    return false;
+}
+
 void CMusicPlaylist::Update() {
-    if (m_bStopped || !m_pBank)
+    // The bank answers for its own part's music only; another part's (a mini-game's while the chapter waits
+    // behind it) is none of the playlist's business.
+    if (m_bStopped || !PlaysOwnMusic())
         return;
     const double fLength = m_pBank->GetMusicDuration();
     if (fLength == 0.0)

@@ -37,7 +37,7 @@ public:
     // "cutscene" value that is no boolean; the playlist is then empty.
     void Load(const Engine::CString& name);
     // One step: once the music ends, or the played position plus the bank's music lead reaches its length, the next
-    // track starts. Nothing while stopped or while the bank plays nothing.
+    // track starts. Nothing while stopped or while the bank plays nothing of its own part.
     void Update();
     // Plays the current track through the bank from its start and logs "Play music : %s". A current item without
     // tracks gives way to the next item that has some; nothing without tracks at all or for a position outside the
@@ -64,6 +64,8 @@ private:
     // The current item, null for an index outside the playlist.
     const CItem* CurrentItem() const;
     int32_t NextIndex(int32_t nList) const;
+    // The bank's music channel wants music of the bank's own part.
+    bool PlaysOwnMusic() const;
     // Moves from the current item to the first item with tracks, itself included, starting it at its first track
     // when it moved; false when no item has tracks.
     bool PassOverEmptyItems();

@@ -30,6 +30,7 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
 #include "game/part/ObjectPool.h"
+#include "game/part/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/particles/GlimFileManager.h"
@@ -260,6 +261,8 @@ public:
     virtual int32_t GetScreenWidth() const;
 
     const Engine::CRefPtr<CMusicPlaylist>& GetMusicPlaylist() const { return m_pPlaylist; }
+    // The game part's own scene player, made with the place files; null without an application.
+    CScenePlayer* GetScenePlayer() const { return m_pScenePlayer.Get(); }
     int32_t GetChapterId() const { return m_nChapterId; }
     Engine::CGameApplication* GetGameApplication() const { return m_pGameApp; }
 
@@ -375,6 +378,7 @@ public:
     std::map<const PlaceSDK::CPlaceObject*, CQuestObject*> m_questObjectsByPlaceObject;
     std::vector<std::pair<CQuestSummatorController*, CLogicActivation>> m_deferredSummators;
     Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaceFiles;
+    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     Engine::CRefPtr<CQuestTutorial> m_pTutorial;
     // The view transform: x' = a x + b y + c, y' = d x + e y + f.
     float m_afView[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};

@@ -18,7 +18,7 @@ using TestSupport::ErrorOf;
 
 class MusicPlaylistTest : public ::testing::Test {
 protected:
-    MusicPlaylistTest() : m_bank({{"game", {}, {"t1", "t2", "t3", "t4", "t5"}}}) {}
+    MusicPlaylistTest() : m_bank({{"game", {}, {"t1", "t2", "t3", "t4", "t5"}}, {"minigame", {}, {"m1"}}}) {}
 
     // The playlist "chapter1" of the file holding these sequences.
     CMusicPlaylist& Load(const std::string& sequences) {
@@ -178,6 +178,20 @@ TEST_F(MusicPlaylistTest, AStoppedPlaylistStaysEvenWhenItsMusicEnded) {
     playlist.m_bStopped = true;
     EXPECT_EQ(EndAndStep(), "game:t1");
     EXPECT_EQ(Position(), "0/0 t1");
+}
+
+// The bank's queries fail for another part's music ("Couldn't find Sample file"): a mini-game playing its own while
+// the chapter's update behind it steps the playlist stopped the game.
+TEST_F(MusicPlaylistTest, AnotherPartsMusicIsLeftAlone) {
+    CMusicPlaylist& playlist = Load("<sequence track1=\"t1\" track2=\"t2\"/>");
+    playlist.PlayCurrentTrack();
+    m_bank.Open("minigame")->PlayMusic("m1", 0, 0.0);
+    m_bank.ScriptMusic("minigame", "m1", 10.0, 10.0);
+    m_bank.ClearCalls();
+    EXPECT_EQ(ErrorOf([&] { playlist.Update(); }), "");
+    EXPECT_EQ(m_bank.Music(), "minigame:m1");
+    EXPECT_EQ(Position(), "0/0 t1");
+    EXPECT_EQ(m_bank.Calls(), Calls{});
 }
 
 TEST_F(MusicPlaylistTest, MoveToNextItemStopsTheMusicAndPlaysTheNextCutsceneItemWithTracks) {

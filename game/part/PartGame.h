@@ -9,6 +9,7 @@
 #include "engine/app/GameScreens.h"
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
+#include "engine/core/Matrix23.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector.h"
 #include "engine/graphics/Font.h"
@@ -461,6 +462,64 @@ public:
     int32_t m_nNothingToDoShown = 0;
     // --- end of hints ---
 
+    // --- Location spaces, location entry and pending work ---
+    // The place-to-screen fits of the location: the view matrix (and its inverse, the window matrix), the view
+    // offset and scale, and in touch input the fit before the pan/zoom view. Throws when the place lacks "bg" or
+    // "workspace" (or "rect" for the window fits) or when "workspace" has no area.
+    virtual void ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float fFactor,
+                                         bool bOvershoot, float fProgress);
+    // Leaves a window location through the back action when the player clicks outside the window; without a click
+    // the back button shows its hover cursor.
+    virtual void HandleEmptySpace(bool bClicked, CQuestLocationController* pLocation, bool bOverUi, bool bOverHud,
+                                  const Engine::Geometry::CVector2& locationPoint,
+                                  const Engine::Geometry::CRect& blockingRect,
+                                  const Engine::Geometry::CVector2& screenPoint, bool& bPress, bool& bAct,
+                                  const Engine::Geometry::CMatrix23& viewMatrix, double fGameTime, double fGameStep);
+    // One is the other's parent, or either lists the other among its related locations.
+    static bool AreLocationsRelated(const CQuestLocationController* pA, const CQuestLocationController* pB);
+    // Position in the location list, -1 when absent.
+    int32_t GetLocationIndex(const CQuestLocationController* pLocation) const;
+    // The first location of the block, null when none.
+    CQuestLocationController* FindLocationByBlock(const LogicSDK::CLogicBlock* pBlock) const;
+    // Appends the location and the cutscene locations its connectors move to, first found first; a location already
+    // in the chain ends it, so that a cycle of cutscenes is collected once.
+    void CollectCutsceneChain(CQuestLocationController* pLocation);
+    // Ambient music of the location's "AmbientSound"; none silences the ambient channel.
+    virtual void PlayAmbient(CQuestLocationController* pLocation);
+    // In touch input: the view shows the rectangle, within the back buffer.
+    void FitViewToRect(const Engine::Geometry::CRect& rect, bool bAnimate = true);
+    // Running emitters of the five effect files, started on the real-time clock; an empty name is none.
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateChapterObjectEmitter(const Engine::CString& name);
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateCommonObjectEmitter(const Engine::CString& name);
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateEmitter(const Engine::CString& name);
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateAbsEmitter(const Engine::CString& name);
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateInventoryEmitter(const Engine::CString& name);
+    // Every emitter of the in-game-created effect file stops emitting.
+    void ResetCreatedEmitters();
+    // Records the exit button of a window location; throws when a window location's logic has none (not looked
+    // for on small touch devices).
+    virtual void FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationController* pLocation);
+    // The back action: the window's exit button is clicked when no result, fading or character dialog is in the
+    // way (in exit mode; only the result dialog otherwise).
+    virtual void GoBack(bool bExitMode, double fGameTime, double fGameStep);
+    // The back buffer's size; 0 x 0 without graphics.
+    void GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const;
+
+    Engine::Geometry::CMatrix23 m_TouchBaseMatrix;
+    Engine::Geometry::CMatrix23 m_ViewMatrix;
+    Engine::Geometry::CMatrix23 m_WindowMatrix;
+    Engine::Geometry::CVector2 m_ViewOffset;
+    Engine::Geometry::CVector2 m_ViewScale;
+    Engine::Geometry::CMatrix23 m_ZoomedBgMatrix;
+    Engine::Geometry::CMatrix23 m_ZoomedBgInverse;
+    // The cutscene locations of the chain that runs.
+    std::vector<CQuestLocationController*> m_cutsceneChain;
+    // The exit button of the current window location, null when none.
+    CQuestObject* m_pBackButton = nullptr;
+    // The transition tweens of a location change: [0] progress, [1] fade, [2] window zoom, [3] window fade.
+    std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>> m_transitionTweens;
+    // --- end of location spaces ---
+
 protected:
     // The state's scene timeline (made by the constructor into the state's slot).
     CSceneTimeline& GetTimeline() const;
@@ -491,3 +550,8 @@ private:
     Engine::CRefPtr<CMusicPlaylist> m_pPlaylist;
     CQuestControllerTable m_controllerTable{m_ObjectPool};
 };
+
+// The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.
+Engine::Geometry::CMatrix23 GetViewMatrix(const CPartGame& partGame);
+// The content rectangle the view shows on its viewport; all zero without a view.
+Engine::Geometry::CRect GetViewVisibleRect(const Engine::CPanZoomView* pView);

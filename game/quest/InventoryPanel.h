@@ -82,6 +82,8 @@ public:
     CQuestObject* m_pSelected2 = nullptr;
     // The panel on screen.
     Engine::Geometry::CRect m_rcPanel;
+    // The selected item is being dragged.
+    bool m_bItemDragged = false;
 
 private:
     CPartGame* m_pPartGame = nullptr;

@@ -78,3 +78,7 @@ bool CQuestObject::IsHidden() const
 {
     return m_pPlaceObject != nullptr && m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
 }
+
+void CQuestObject::OnHover(double /*fTime*/, double /*fStep*/) { m_bHovered = true; }
+
+void CQuestObject::OnClick(double /*fTime*/, double /*fStep*/) { m_bClickPending = true; }

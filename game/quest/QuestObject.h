@@ -116,6 +116,10 @@ public:
 
     // The place object is there and hidden.
     bool IsHidden() const;
+    // The pointer is over the object.
+    virtual void OnHover(double fTime, double fStep);
+    // The player clicked the object; the click waits for the game part's use of it.
+    virtual void OnClick(double fTime, double fStep);
     // Not waiting to be put into a puzzle.
     bool IsFree() const { return !m_bPutReady; }
     // The localized text of the block's "ClickMessage".
@@ -146,4 +150,7 @@ public:
     // The visual state that waits for the put (0: none).
     int32_t m_nPendingVisual = 0;
     Engine::CString m_clickMessage;
+    // Hovered since the game part last looked, and a click that waits for its use.
+    bool m_bHovered = false;
+    bool m_bClickPending = false;
 };

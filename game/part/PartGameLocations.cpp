@@ -1,0 +1,388 @@
+// The game part's location spaces (the fits of a location's place onto the screen), the empty-space step of window
+// locations, the location entry services and the location queries.
+
+#include "engine/core/Exception.h"
+#include "engine/core/ValueHelpers.h"
+#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Engine::CRefPtr;
+using Engine::CString;
+using Engine::Geometry::CMatrix23;
+using Engine::Geometry::CRect;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+// Connector flag of a location block's input that moves the player there.
+constexpr uint32_t kMoveToLocation = 0x80;
+
+const PlaceSDK::CPlaceCustomProperties* BlockProperties(const CQuestLocationController& location)
+{
+    if (location.m_pBlock == nullptr)
+        return nullptr;
+    return &location.m_pBlock->GetMaster()->m_properties;
+}
+
+bool BlockBool(const CQuestLocationController& location, const char* pName)
+{
+    const PlaceSDK::CPlaceCustomProperties* pProperties = BlockProperties(location);
+    return pProperties != nullptr && ReadBoolProperty(*pProperties, pName, false);
+}
+
+bool BlockHas(const CQuestLocationController& location, const char* pName)
+{
+    const PlaceSDK::CPlaceCustomProperties* pProperties = BlockProperties(location);
+    return pProperties != nullptr && HasLogicProperty(*pProperties, pName);
+}
+
+// a·x + ... with the scale k about the point c landing on t.
+CMatrix23 ScaleOnto(float k, const CVector2& c, const CVector2& t)
+{
+    CMatrix23 m;
+    m.a = k;
+    m.d = k;
+    m.tx = t.x - k * c.x;
+    m.ty = t.y - k * c.y;
+    return m;
+}
+
+CVector2 RectCenter(const CRect& r) { return {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f}; }
+
+// Whether the first aspect ratio is relatively taller than the second (exact, over the reduced fractions).
+bool IsRelativelyTaller(int32_t nWidth, int32_t nHeight, int32_t nScreenWidth, int32_t nScreenHeight)
+{
+    const Engine::CFraction a = Engine::ReduceFraction(nWidth, nHeight);
+    const Engine::CFraction b = Engine::ReduceFraction(nScreenWidth, nScreenHeight);
+    return static_cast<int64_t>(a.numerator) * b.denominator < static_cast<int64_t>(b.numerator) * a.denominator;
+}
+
+}  // namespace
+
+CMatrix23 GetViewMatrix(const CPartGame& partGame)
+{
+    CMatrix23 m;
+    if (!partGame.m_pPanZoomView)
+        return m;
+    const Engine::CPanZoomView& view = *partGame.m_pPanZoomView;
+    const CVector2 offset = view.GetEffectiveOffset();
+    m.a = view.m_scale;
+    m.d = view.m_scale;
+    m.tx = offset.x;
+    m.ty = offset.y;
+    return m;
+}
+
+CRect GetViewVisibleRect(const Engine::CPanZoomView* pView)
+{
+    if (pView == nullptr || pView->m_scale == 0.0f)
+        return {};
+    const CVector2 e = pView->GetEffectiveOffset();
+    const float s = pView->m_scale;
+    return {-e.x / s, -e.y / s, (pView->m_viewportWidth - e.x) / s, (pView->m_viewportHeight - e.y) / s};
+}
+
+void CPartGame::GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const
+{
+    nWidth = nHeight = 0;
+    if (m_pGameApp == nullptr || m_pGameApp->GetGraphics() == nullptr)
+        return;
+    nWidth = m_pGameApp->GetGraphics()->m_videoMode.m_nWidth;
+    nHeight = m_pGameApp->GetGraphics()->m_videoMode.m_nHeight;
+}
+
+void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float /*fFactor*/,
+                                        bool /*bOvershoot*/, float /*fProgress*/)
+{
+    if (pLocation == nullptr || !pLocation->m_pPlace)
+        return;
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
+    const bool bSmallDevice = bTouch && (nDevice == 1 || nDevice == 2);
+
+    bool bLikeMiniGame = BlockBool(*pLocation, "TransformLikeMiniGame");
+    bool bUpper = false;
+    if (BlockHas(*pLocation, "TransformLikeMiniGameUpper")) {
+        bLikeMiniGame = true;
+        bUpper = BlockBool(*pLocation, "TransformLikeMiniGameUpper");
+    }
+    const bool bAboveInventory = BlockBool(*pLocation, "TransformWindowAboveInventory");
+
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    const float fW = static_cast<float>(W);
+    const float fH = static_cast<float>(H);
+    const int32_t invH = m_nInventoryHeight;
+
+    PlaceSDK::CPlaceFile& place = *pLocation->m_pPlace;
+    PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
+    const PlaceSDK::CPlaceObject& workspace = pBg->GetObject("workspace")->GetObject();
+    const Engine::Geometry::CIntRect size = PlaceSDK::PlaceObjectScaledSize(workspace);
+    const int32_t ww = size.right;
+    const int32_t wh = size.bottom;
+    // A workspace without area would make every fit below divide by zero.
+    if (ww <= 0 || wh <= 0)
+        throw Engine::CException("Zero-size 'workspace' in place file '%s'", place.GetFileName().CStr());
+    const Engine::Geometry::CIntRect wsRect = PlaceSDK::PlaceObjectScreenRect(workspace);
+    const float left = static_cast<float>(wsRect.left);
+    const float top = static_cast<float>(wsRect.top);
+
+    float s = 1.0f;
+    if (IsRelativelyTaller(ww, wh, W, H))
+        s = fW / static_cast<float>(ww);
+    else if (H >= wh)
+        s = fH / static_cast<float>(wh);
+    const float ox = -(static_cast<float>(ww) * s - fW) / 2.0f;
+    const float oy = -(static_cast<float>(wh) * s - fH) / 2.0f;
+    CMatrix23 base;
+    base.a = s;
+    base.d = s;
+    base.tx = -s * left + ox;
+    base.ty = -s * top + oy;
+    CVector2 viewOffset{ox, oy};
+    CVector2 viewScale{s, s};
+    const CMatrix23 view = GetViewMatrix(*this);
+    if (bTouch) {
+        m_TouchBaseMatrix = base;
+        base = CMatrix23::Multiply(view, base);
+    }
+
+    PlaceSDK::CPlaceObjectInstance* pRect = pBg->FindObject("rect");
+    PlaceSDK::CPlaceObjectInstance* pCircle = pBg->FindObject("circle");
+    CMatrix23 m = base;
+    bool bFitted = true;
+    if (bLikeMiniGame) {
+        const PlaceSDK::CPlaceObject& rect = pBg->GetObject("rect")->GetObject();
+        const CVector2 c = RectCenter(PlaceSDK::ObjectScreenRect(rect.GetTransform()));
+        const CVector2 t{fW / 2.0f, bUpper ? static_cast<float>(H - invH) / 2.0f : fH / 2.0f};
+        float k = 1.0f;
+        if (bTouch) {
+            const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(rect);
+            int32_t h = r.bottom - r.top;
+            if (nDevice == 1)
+                h += 20;
+            else if (nDevice == 2)
+                h += 40;
+            k = h != 0 ? static_cast<float>(H - invH) / static_cast<float>(h) : 1.0f;
+            viewOffset = {0.0f, (static_cast<float>(wh) * k - fH) / 2.0f};
+            viewScale = {k, k};
+        }
+        m = ScaleOnto(k, c, t);
+    } else if (bAboveInventory) {
+        const CRect r = PlaceSDK::ObjectScreenRect(pBg->GetObject("rect")->GetObject().GetTransform());
+        const CVector2 c = RectCenter(r);
+        const float h = r.bottom - r.top;
+        const bool bCanBeAbove = BlockBool(*pLocation, "CanBeAboveInventory");
+        float A = 0.0f;
+        CVector2 t{fW / 2.0f, static_cast<float>(H - invH) / 2.0f};
+        if (bSmallDevice) {
+            A = bCanBeAbove ? fH : static_cast<float>(H - invH);
+            if (bCanBeAbove)
+                t.y = fH / 2.0f;
+        } else {
+            A = static_cast<float>(static_cast<int32_t>(static_cast<float>(H - invH) - 30.0f));
+        }
+        // A window is never enlarged.
+        const float k = A < h ? A / h : 1.0f;
+        m = ScaleOnto(k, c, t);
+        viewScale = {k, k};
+    } else if (bSmallDevice && pLocation->IsWindowLocation() && (pCircle != nullptr || pRect != nullptr)) {
+        const float k = s;
+        const float fLift = (static_cast<float>(wh) * s - fH) / 2.0f;
+        viewOffset = {ox, pCircle != nullptr ? fLift : std::max(0.0f, fLift)};
+        // Like the base fit, the workspace's top-left corner is the reference of the scale.
+        m = CMatrix23{};
+        m.a = k;
+        m.d = k;
+        m.tx = -k * left + viewOffset.x;
+        m.ty = -k * top + viewOffset.y;
+    } else {
+        bFitted = false;
+    }
+    if (bFitted && bTouch) {
+        m_TouchBaseMatrix = m;
+        m = CMatrix23::Multiply(view, m);
+    }
+
+    m_ViewMatrix = m;
+    m_ViewOffset = viewOffset;
+    m_ViewScale = viewScale;
+    m_WindowMatrix = CMatrix23::Invert(m);
+    for (int32_t i = 0; i < 6; ++i)
+        m_afView[i] = (&m.a)[i];
+
+    if (bZoom) {
+        // The location's own fade zoom is not modelled yet: the fit stays as it is, and the zoomed background is
+        // the workspace fit.
+        m_ZoomedBgMatrix = base;
+        m_ZoomedBgInverse = CMatrix23::Invert(base);
+    }
+}
+
+void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocation, bool bOverUi, bool bOverHud,
+                                 const CVector2& locationPoint, const CRect& blockingRect,
+                                 const CVector2& screenPoint, bool& bPress, bool& bAct, const CMatrix23& viewMatrix,
+                                 double fGameTime, double fGameStep)
+{
+    if (pLocation == nullptr || IsAutoPlayActive() || bOverUi || bOverHud || !pLocation->m_pPlace ||
+        !BlockBool(*pLocation, "ExitOnEmptyClick"))
+        return;
+    PlaceSDK::CPlaceLayerInstance* pBg = pLocation->m_pPlace->FindLayer("bg");
+    PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
+    PlaceSDK::CPlaceObjectInstance* pCircle = pBg != nullptr ? pBg->FindObject("circle") : nullptr;
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    if (bTouch && m_pInventory && m_pInventory->m_bItemDragged)
+        return;
+    // No exit while a location change runs.
+    if (!m_transitionTweens.empty() || Engine::RectContainsPointF(screenPoint, blockingRect))
+        return;
+    if (pCircle != nullptr) {
+        const PlaceSDK::CPlaceObject& circle = pCircle->GetObject();
+        const CVector2 c = PlaceSDK::ObjectCenter(circle);
+        const float dx = locationPoint.x - c.x;
+        const float dy = locationPoint.y - c.y;
+        const float r = static_cast<float>(PlaceSDK::PlaceObjectScaledSize(circle).right) / 2.0f;
+        if (std::sqrt(dx * dx + dy * dy) < r)
+            return;
+    } else {
+        if (pRect == nullptr)
+            return;
+        const CRect r = PlaceSDK::ObjectScreenRect(pRect->GetObject().GetTransform());
+        const CVector2 a = viewMatrix.TransformPoint({r.left, r.top});
+        const CVector2 b = viewMatrix.TransformPoint({r.right, r.bottom});
+        if (Engine::RectContainsPointF(screenPoint, {a.x, a.y, b.x, b.y}))
+            return;
+    }
+    if (bClicked) {
+        GoBack(true, fGameTime, fGameStep);
+        bPress = false;
+        bAct = false;
+    } else if (m_pBackButton != nullptr) {
+        m_pBackButton->OnHover(fGameTime, fGameStep);
+    }
+}
+
+bool CPartGame::AreLocationsRelated(const CQuestLocationController* pA, const CQuestLocationController* pB)
+{
+    if (pA == nullptr || pB == nullptr)
+        return false;
+    return pA->m_pWindowParent == pB || pB->m_pWindowParent == pA || pA->IsRelatedLocation(pB) ||
+           pB->IsRelatedLocation(pA);
+}
+
+int32_t CPartGame::GetLocationIndex(const CQuestLocationController* pLocation) const
+{
+    const auto it = std::find(m_locations.begin(), m_locations.end(), pLocation);
+    return it == m_locations.end() ? -1 : static_cast<int32_t>(it - m_locations.begin());
+}
+
+CQuestLocationController* CPartGame::FindLocationByBlock(const LogicSDK::CLogicBlock* pBlock) const
+{
+    for (CQuestLocationController* pLocation : m_locations)
+        if (pLocation->m_pBlock == pBlock)
+            return pLocation;
+    return nullptr;
+}
+
+void CPartGame::CollectCutsceneChain(CQuestLocationController* pLocation)
+{
+    while (pLocation != nullptr) {
+        // A cycle of cutscene locations ends where it closes.
+        if (std::find(m_cutsceneChain.begin(), m_cutsceneChain.end(), pLocation) != m_cutsceneChain.end())
+            return;
+        m_cutsceneChain.push_back(pLocation);
+        CQuestLocationController* pNext = nullptr;
+        if (pLocation->m_pBlock != nullptr) {
+            LogicSDK::CLogicBlock* pBlock = pLocation->m_pBlock->GetMaster();
+            for (int32_t nList = 0; nList < pBlock->GetListCount() && pNext == nullptr; ++nList) {
+                LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
+                const int32_t nCount = LogicSDK::CLogicBlock::GetOutputConnectorCount(pList);
+                for (int32_t i = 0; i < nCount && pNext == nullptr; ++i) {
+                    LogicSDK::CLogicConnector* pConnector = LogicSDK::CLogicBlock::GetOutputConnector(pList, i);
+                    if ((LogicSDK::CLogicBlock::GetConnectorFlags(pConnector) & kMoveToLocation) == 0 ||
+                        pConnector->m_pTarget == nullptr)
+                        continue;
+                    CQuestLocationController* pTarget = FindLocationByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
+                    if (pTarget != nullptr && BlockBool(*pTarget, "Cutscene"))
+                        pNext = pTarget;
+                }
+            }
+        }
+        pLocation = pNext;
+    }
+}
+
+void CPartGame::PlayAmbient(CQuestLocationController* pLocation)
+{
+    if (!m_pChapterSampleBank)
+        return;
+    CString name;
+    if (pLocation != nullptr && BlockHas(*pLocation, "AmbientSound"))
+        name = ReadStringProperty(*BlockProperties(*pLocation), "AmbientSound");
+    m_pChapterSampleBank->PlayMusic(name.IsEmpty() ? nullptr : name.CStr(), 1, -1.0);
+}
+
+void CPartGame::FitViewToRect(const CRect& rect, bool bAnimate)
+{
+    if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled() || !m_pPanZoomView)
+        return;
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    m_pPanZoomView->FitRect(rect, bAnimate);
+}
+
+namespace {
+
+CRefPtr<Engine::CGlimEmitterInstance> CreateIn(const CRefPtr<Engine::CGlimParticleFile>& pFile,
+                                               const CRefPtr<CTweenGroup>& pClock, const CString& name)
+{
+    if (!pFile)
+        throw Engine::CException("Unable to find Glim emitter '%s'", name.CStr());
+    const float fStart = pClock ? static_cast<float>(pClock->GetElapsed()) : 0.0f;
+    return pFile->CreateEmitter(name, fStart);
+}
+
+}  // namespace
+
+CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateChapterObjectEmitter(const CString& name)
+{
+    return CreateIn(m_pChapterObjectsGlim, m_pUiTweens, name);
+}
+
+CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateCommonObjectEmitter(const CString& name)
+{
+    return CreateIn(m_pObjectsGlim, m_pUiTweens, name);
+}
+
+CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateEmitter(const CString& name)
+{
+    return CreateIn(m_pInGameCreatedGlim, m_pUiTweens, name);
+}
+
+CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateAbsEmitter(const CString& name)
+{
+    return CreateIn(m_pInGameCreatedAbsGlim, m_pUiTweens, name);
+}
+
+CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateInventoryEmitter(const CString& name)
+{
+    return CreateIn(m_pInGameCreatedInventoryGlim, m_pUiTweens, name);
+}
+
+void CPartGame::ResetCreatedEmitters()
+{
+    if (!m_pInGameCreatedGlim)
+        return;
+    for (int32_t i = 0; i < m_pInGameCreatedGlim->GetEmitterCount(); ++i)
+        m_pInGameCreatedGlim->GetEmitterAt(i)->m_nEmitting = 0;
+}
+

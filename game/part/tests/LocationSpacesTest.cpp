@@ -1,0 +1,336 @@
+#include "engine/core/Exception.h"
+#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogicBuilder.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/PlaceBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+using Engine::Geometry::CMatrix23;
+using Engine::Geometry::CRect;
+using Engine::Geometry::CVector2;
+
+// A game part over the null graphics of the chosen back buffer, with locations made from built places whose blocks
+// live in one logic document.
+class LocationSpaces : public ::testing::Test {
+protected:
+    void SetUp() override { UseScreen(1024, 768); }
+    void UseScreen(int32_t nWidth, int32_t nHeight)
+    {
+        m_app.GetGraphics()->m_videoMode.m_nWidth = nWidth;
+        m_app.GetGraphics()->m_videoMode.m_nHeight = nHeight;
+    }
+    CPartGame& Part()
+    {
+        if (!m_pPart)
+            m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        return *m_pPart;
+    }
+    // A place with "workspace" (and "rect" / "circle" when given sizes) on "bg".
+    TestSupport::CPlaceBuilder& Place(float fWorkspaceWidth, float fWorkspaceHeight)
+    {
+        m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
+        TestSupport::CPlaceBuilder& place = *m_places.back();
+        place.Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(fWorkspaceWidth, fWorkspaceHeight);
+        return place;
+    }
+    CQuestLocationController& Location(TestSupport::CPlaceBuilder& place)
+    {
+        m_locations.push_back(std::make_unique<CQuestLocationController>(&Part(), place.File(), false));
+        CQuestLocationController& location = *m_locations.back();
+        if (m_pLayer == nullptr)
+            m_pLayer = TestSupport::AddLayer(m_document);
+        location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "location");
+        Part().m_locations.push_back(&location);
+        return location;
+    }
+    PlaceSDK::CPlaceCustomProperties& Properties(CQuestLocationController& location)
+    {
+        return location.m_pBlock->m_properties;
+    }
+
+    void TearDown() override
+    {
+        if (m_pPart)
+            m_pPart->m_locations.clear();
+    }
+
+    TestSupport::CGameTestApp m_app;
+    CRefPtr<CPartGame> m_pPart;
+    std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
+    std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
+    LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pLayer = nullptr;
+};
+
+TEST_F(LocationSpaces, TheWorkspaceFitsTheScreenByTheExactAspectRatios)
+{
+    struct SCase {
+        const char* pName;
+        int32_t W, H;
+        float ww, wh;
+        float s, ox, oy;
+    };
+    const SCase cases[] = {
+        {"taller workspace fills the width", 1366, 768, 1024, 768, 1.333984375f, 0.0f, -128.25f},
+        {"wider and taller than the screen stays unscaled, centred", 1024, 768, 2000, 1000, 1.0f, -488.0f, -116.0f},
+        {"wider but lower than the screen fills the height", 1024, 768, 800, 400, 1.92f, -256.0f, 0.0f},
+        {"same aspect", 1024, 768, 1024, 768, 1.0f, 0.0f, 0.0f},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        UseScreen(c.W, c.H);
+        TestSupport::CPlaceBuilder& place = Place(c.ww, c.wh);
+        // The workspace's top-left moves onto the fitted offset.
+        place.Last()->GetTransform().position = {10.0f, 20.0f};
+        CQuestLocationController& location = Location(place);
+        Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
+        const CMatrix23& m = Part().m_ViewMatrix;
+        EXPECT_FLOAT_EQ(m.a, c.s);
+        EXPECT_FLOAT_EQ(m.d, c.s);
+        EXPECT_FLOAT_EQ(Part().m_ViewOffset.x, c.ox);
+        EXPECT_FLOAT_EQ(Part().m_ViewOffset.y, c.oy);
+        EXPECT_FLOAT_EQ(m.tx, -c.s * 10.0f + c.ox);
+        EXPECT_FLOAT_EQ(m.ty, -c.s * 20.0f + c.oy);
+        const CVector2 back = Part().m_WindowMatrix.TransformPoint(m.TransformPoint({30.0f, 40.0f}));
+        EXPECT_NEAR(back.x, 30.0f, 1e-3f);
+        EXPECT_NEAR(back.y, 40.0f, 1e-3f);
+    }
+}
+
+TEST_F(LocationSpaces, AboveInventoryWindowsShrinkOnlyToTheSpaceAboveTheInventory)
+{
+    struct SCase {
+        float fRectHeight;
+        float k;
+    };
+    for (const SCase& c : {SCase{500.0f, 1.0f}, SCase{700.0f, 638.0f / 700.0f}}) {
+        SCOPED_TRACE(c.fRectHeight);
+        Part().m_nInventoryHeight = 100;
+        TestSupport::CPlaceBuilder& place = Place(1024, 768);
+        place.Object("rect").Sprite(1).At(100, 10).Size(400, c.fRectHeight);
+        CQuestLocationController& location = Location(place);
+        TestSupport::SetBool(Properties(location), "TransformWindowAboveInventory", true);
+        Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
+        EXPECT_FLOAT_EQ(Part().m_ViewScale.x, c.k);
+        // The rectangle's centre lands in the middle of the space above the inventory.
+        const CVector2 centre = Part().m_ViewMatrix.TransformPoint({300.0f, 10.0f + c.fRectHeight / 2.0f});
+        EXPECT_FLOAT_EQ(centre.x, 512.0f);
+        EXPECT_FLOAT_EQ(centre.y, 334.0f);
+    }
+}
+
+TEST_F(LocationSpaces, LikeMiniGameCentresTheRectangleUnscaledOutsideTouchAndUpperTakesItsValue)
+{
+    struct SCase {
+        const char* pName;
+        bool bUpperPresent;
+        bool bUpper;
+        float fTargetY;
+    };
+    const SCase cases[] = {
+        {"upper false still fits like a mini-game", true, false, 384.0f},
+        {"upper true centres above the inventory", true, true, 334.0f},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        UseScreen(2048, 768);
+        Part().m_nInventoryHeight = 100;
+        TestSupport::CPlaceBuilder& place = Place(1024, 768);
+        place.Object("rect").Sprite(1).At(100, 100).Size(200, 100);
+        CQuestLocationController& location = Location(place);
+        if (c.bUpperPresent)
+            TestSupport::SetBool(Properties(location), "TransformLikeMiniGameUpper", c.bUpper);
+        Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
+        const CMatrix23& m = Part().m_ViewMatrix;
+        EXPECT_FLOAT_EQ(m.a, 1.0f);
+        const CVector2 centre = m.TransformPoint({200.0f, 150.0f});
+        EXPECT_FLOAT_EQ(centre.x, 1024.0f);
+        EXPECT_FLOAT_EQ(centre.y, c.fTargetY);
+    }
+}
+
+TEST_F(LocationSpaces, MissingOrEmptyWorkspacesAndRectanglesAreNamed)
+{
+    {
+        TestSupport::CPlaceBuilder& place = Place(0, 768);
+        CQuestLocationController& location = Location(place);
+        const std::string error = TestSupport::ErrorOf([&] { Part().ComputeWindowTransforms(&location, false, 1, true, 1); });
+        EXPECT_NE(error.find("Zero-size 'workspace' in place file"), std::string::npos) << error;
+    }
+    {
+        TestSupport::CPlaceBuilder& place = Place(1024, 768);
+        CQuestLocationController& location = Location(place);
+        TestSupport::SetBool(Properties(location), "TransformLikeMiniGame", true);
+        const std::string error = TestSupport::ErrorOf([&] { Part().ComputeWindowTransforms(&location, false, 1, true, 1); });
+        EXPECT_NE(error.find("Can't find object 'rect'"), std::string::npos) << error;
+    }
+}
+
+TEST_F(LocationSpaces, TheViewMatrixAndVisibleRectangleFollowThePanZoomView)
+{
+    EXPECT_TRUE(GetViewMatrix(Part()).IsIdentity());
+    const CRect none = GetViewVisibleRect(nullptr);
+    EXPECT_EQ(none.right, 0.0f);
+
+    Engine::CPanZoomView view(CRect{0, 0, 1024, 768}, 1024.0f, 768.0f, &m_app);
+    view.m_pivot = {512.0f, 384.0f};
+    view.m_scale = 2.0f;
+    const CRect r = GetViewVisibleRect(&view);
+    EXPECT_FLOAT_EQ(r.left, 256.0f);
+    EXPECT_FLOAT_EQ(r.top, 192.0f);
+    EXPECT_FLOAT_EQ(r.right, 768.0f);
+    EXPECT_FLOAT_EQ(r.bottom, 576.0f);
+}
+
+// A window location with a "circle" 400 wide centred at (500, 400), its exit button and the empty-space options.
+class EmptySpace : public LocationSpaces {
+protected:
+    void SetUp() override
+    {
+        LocationSpaces::SetUp();
+        TestSupport::CPlaceBuilder& place = Place(1024, 768);
+        place.Object("circle").Sprite(1).At(300, 200).Size(400, 400);
+        m_pWindow = &Location(place);
+        TestSupport::SetBool(Properties(*m_pWindow), "ExitOnEmptyClick", true);
+        m_pButton = std::make_unique<CQuestExitButtonObject>(&Part());
+        Part().m_pBackButton = m_pButton.get();
+    }
+    void Run(bool bClicked, const CVector2& point, bool bOverHud = false, const CRect& blocking = {})
+    {
+        m_bPress = m_bAct = true;
+        Part().HandleEmptySpace(bClicked, m_pWindow, false, bOverHud, point, blocking, point, m_bPress, m_bAct,
+                                CMatrix23{}, 1.0, 0.25);
+    }
+    void TearDown() override
+    {
+        Part().m_pBackButton = nullptr;
+        LocationSpaces::TearDown();
+    }
+
+    CQuestLocationController* m_pWindow = nullptr;
+    std::unique_ptr<CQuestExitButtonObject> m_pButton;
+    bool m_bPress = true;
+    bool m_bAct = true;
+};
+
+TEST_F(EmptySpace, AClickOutsideTheCircleLeavesThroughTheBackButtonAndClearsThePress)
+{
+    Run(true, {500.0f + 199.0f, 400.0f});
+    EXPECT_FALSE(m_pButton->m_bClickPending);
+    EXPECT_TRUE(m_bPress);
+    Run(true, {500.0f + 200.0f, 400.0f});
+    EXPECT_TRUE(m_pButton->m_bClickPending);
+    EXPECT_FALSE(m_bPress);
+    EXPECT_FALSE(m_bAct);
+}
+
+TEST_F(EmptySpace, BlockingRectangleHudAndAutomaticPlayKeepTheWindowAndHoverShowsTheBackCursor)
+{
+    const CVector2 outside{900.0f, 700.0f};
+    Run(true, outside, false, CRect{800, 600, 1000, 760});
+    Run(true, outside, true);
+    m_app.SetAutoPlayActive(true);
+    Run(true, outside);
+    m_app.SetAutoPlayActive(false);
+    EXPECT_FALSE(m_pButton->m_bClickPending);
+    EXPECT_FALSE(m_pButton->m_bHovered);
+
+    Run(false, outside);
+    EXPECT_FALSE(m_pButton->m_bClickPending);
+    EXPECT_TRUE(m_pButton->m_bHovered);
+    EXPECT_FLOAT_EQ(m_pButton->m_fHover, 1.0f);
+}
+
+TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhereACycleCloses)
+{
+    CQuestLocationController& a = Location(Place(1024, 768));
+    CQuestLocationController& b = Location(Place(1024, 768));
+    CQuestLocationController& c = Location(Place(1024, 768));
+    for (CQuestLocationController* pLocation : {&a, &b})
+        TestSupport::SetBool(Properties(*pLocation), "Cutscene", true);
+    auto move = [&](CQuestLocationController& from, CQuestLocationController& to, uint32_t nFlags) {
+        LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(m_document, from.m_pBlock, 1, 0, to.m_pBlock, 0, 0);
+        TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);
+    };
+    move(a, c, 0x01);  // not a move
+    move(a, b, 0x80);
+    move(b, a, 0x80);  // the cycle back
+    Part().CollectCutsceneChain(&a);
+    EXPECT_EQ(Part().m_cutsceneChain, (std::vector<CQuestLocationController*>{&a, &b}));
+
+    Part().m_cutsceneChain.clear();
+    Part().CollectCutsceneChain(&c);
+    EXPECT_EQ(Part().m_cutsceneChain, (std::vector<CQuestLocationController*>{&c}));
+}
+
+TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFoundByBlock)
+{
+    CQuestLocationController& a = Location(Place(1024, 768));
+    CQuestLocationController& b = Location(Place(1024, 768));
+    CQuestLocationController& c = Location(Place(1024, 768));
+    EXPECT_FALSE(CPartGame::AreLocationsRelated(&a, &b));
+    b.m_pWindowParent = &a;
+    EXPECT_TRUE(CPartGame::AreLocationsRelated(&a, &b));
+    EXPECT_TRUE(CPartGame::AreLocationsRelated(&b, &a));
+    c.m_relatedLocations.push_back(&a);
+    EXPECT_TRUE(CPartGame::AreLocationsRelated(&a, &c));
+    EXPECT_FALSE(CPartGame::AreLocationsRelated(&b, &c));
+    EXPECT_EQ(Part().FindLocationByBlock(c.m_pBlock), &c);
+    EXPECT_EQ(Part().FindLocationByBlock(nullptr), nullptr);
+    EXPECT_EQ(Part().GetLocationIndex(&b), 1);
+    EXPECT_EQ(Part().GetLocationIndex(nullptr), -1);
+}
+
+TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
+{
+    TestSupport::CPlaceBuilder& parentPlace = Place(1024, 768);
+    CQuestLocationController& parent = Location(parentPlace);
+    TestSupport::CPlaceBuilder& windowPlace = Place(1024, 768);
+    windowPlace.Object("back").Sprite(1);
+    CQuestLocationController& window = Location(windowPlace);
+    window.m_pWindowParent = &parent;
+    Part().m_pChapterDocument = &m_document;
+
+    for (int32_t nDevice : {0, 1, 2, 3}) {
+        SCOPED_TRACE(nDevice);
+        m_app.SetTouch(nDevice);
+        const std::string error = TestSupport::ErrorOf([&] { Part().FindBackButton(windowPlace.File(), &window); });
+        if (nDevice == 1 || nDevice == 2)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find("Не найдена кнопка 'back' или 'exit' в схеме."), std::string::npos) << error;
+    }
+    m_app.SetTouch(0);
+
+    // action -> (parent location, back button object)
+    LogicSDK::CLogicBlock* pAction = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "back");
+    LogicSDK::CLogicBlock* pObjectBlock =
+        TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "button");
+    TestSupport::Connect(m_document, pAction, 0, 0, parent.m_pBlock, 0, 0);
+    TestSupport::Connect(m_document, pAction, 1, 0, pObjectBlock, 0, 0);
+    CQuestExitButtonObject* pButton = Part().GetControllerTable().Create<CQuestExitButtonObject>(&Part());
+    pButton->m_pObjectBlock = pObjectBlock;
+    pButton->m_pPlaceObject = windowPlace.File()->FindObject(*windowPlace.Layer(), "back");
+    Part().GetControllerTable().Register(pObjectBlock, pButton);
+    Part().FindBackButton(windowPlace.File(), &window);
+    EXPECT_EQ(Part().m_pBackButton, pButton);
+    // Not a window: no button.
+    Part().FindBackButton(parentPlace.File(), &parent);
+    EXPECT_EQ(Part().m_pBackButton, nullptr);
+    Part().m_pChapterDocument = nullptr;
+}
+
+}  // namespace

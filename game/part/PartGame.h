@@ -518,6 +518,65 @@ public:
     CQuestObject* m_pBackButton = nullptr;
     // The transition tweens of a location change: [0] progress, [1] fade, [2] window zoom, [3] window fade.
     std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>> m_transitionTweens;
+
+    // The options of one location change.
+    struct SLocationChange {
+        // No transition tweens (unless bHudOverlay).
+        bool bInstant = false;
+        // The location being left zooms toward the zoom offset while it fades.
+        bool bZoom = false;
+        // The transition's black overlays draw after the HUD; forces a transition even when instant.
+        bool bHudOverlay = false;
+        bool bBlackOverlay = false;
+        // A black overlay fades out when the transition ends.
+        bool bEndFade = false;
+        double fNow = 0.0;
+        double fStep = 0.0;
+        Engine::Geometry::CVector2 zoomOffset;
+    };
+    // Makes the location current: schedules the transition, swaps the locations, loads the location's bank and
+    // ambient sound, runs or defers its entry actions, follows cutscene chains and plays the change's sound. A call
+    // during a transition, or for the current location, only sets the location-entered flag. The time it takes is
+    // not counted by the game clock.
+    virtual void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options);
+    // Fires every output connector of the block, list by list, as an action.
+    void RunLocationEntryActions(LogicSDK::CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection = -1);
+    // Every object of the location that needs it prepares for it.
+    void PrepareLocationObjects(CQuestLocationController* pLocation);
+    // The last "PlaySoundFX" and "Delay" of the block's output connectors; the delay stays as given without one.
+    static void FindBlockSoundAndDelay(const LogicSDK::CLogicBlock* pBlock, Engine::CString& sampleName,
+                                       double& fDelay);
+    // Plays a sound of the state's interface bank ("game"); nothing without it.
+    virtual void PlayInterfaceSound(const char* pName);
+
+    CQuestLocationController* m_pPreviousLocation = nullptr;
+    // The location the renderer cross-fades from; cleared when the transition ends.
+    CQuestLocationController* m_pTransitionSource = nullptr;
+    // The clock of the transition tweens, a child of the real-time clock.
+    Engine::CRefPtr<Engine::CTweenInterval> m_pTransitionGroup;
+    bool m_bPreviousOpaque = false;
+    bool m_bZoomTransition = false;
+    bool m_bHudOverlay = false;
+    bool m_bBlackOverlay = false;
+    bool m_bEndFadeAfterChange = false;
+    Engine::Geometry::CVector2 m_ZoomOffset;
+    Engine::Geometry::CMatrix23 m_LocationMatrix;
+    bool m_bInCutsceneChain = false;
+    bool m_bDeferredEntry = false;
+    bool m_bChainFade = false;
+    // The sound a cutscene chain plays when its delays have passed.
+    Engine::CString m_transitionSound;
+    double m_fTransitionSoundElapsed = 0.0;
+    double m_fTransitionSoundDelay = 0.0;
+    bool m_bTransitionSoundsDone = false;
+    bool m_bLocationEntered = false;
+    bool m_bFirstLocationAfterLoad = false;
+    bool m_bMessageHold = false;
+    int32_t m_nLocationFrames = 0;
+    // Sprite files to release when the transition ends.
+    std::vector<Engine::CWeakPtr<Engine::Graphics::CSprFile>> m_releaseOnTransitionEnd;
+    // The interface sounds played, for the tests' eyes.
+    std::vector<Engine::CString> m_playedInterfaceSounds;
     // --- end of location spaces ---
 
 protected:
@@ -532,7 +591,11 @@ private:
     // The place when the file opens, else null.
     Engine::CRefPtr<PlaceSDK::CPlaceFile> FetchOptionalPlaceFile(const Engine::CString& path);
     Engine::CRefPtr<Engine::Graphics::CFont> MakeFont(const char* pId);
+public:
+    // The application's bank of the name, its samples made once.
     Engine::CRefPtr<Engine::Sound::CSampleBankFile> FetchSampleBank(const Engine::CString& name);
+
+private:
     // Steps of the load.
     void LoadLoadingScreen();
     void LoadLogic();

@@ -116,6 +116,10 @@ public:
 
     // The place object is there and hidden.
     bool IsHidden() const;
+    // Whether the object must get ready before its location shows, and the getting ready (a plain object needs
+    // none).
+    virtual bool NeedsPreparation() const { return false; }
+    virtual void PrepareForLocation() { m_bPrepared = true; }
     // The pointer is over the object.
     virtual void OnHover(double fTime, double fStep);
     // The player clicked the object; the click waits for the game part's use of it.
@@ -153,4 +157,5 @@ public:
     // Hovered since the game part last looked, and a click that waits for its use.
     bool m_bHovered = false;
     bool m_bClickPending = false;
+    bool m_bPrepared = false;
 };

@@ -71,7 +71,10 @@ std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encodin
 const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
 {
     static const std::vector<std::pair<std::string, std::string>> settings = {
-        {"inventory_item_scale", "0.8"}, {"quest_menu_button_animation_fps", "12.0"}};
+        {"inventory_item_scale", "0.8"},         {"quest_menu_button_animation_fps", "12.0"},
+        {"location_change_time", "0.5"},         {"location_change_zoom_time", "0.8"},
+        {"window_location_change_time", "0.4"},  {"window_location_zoom_time", "0.6"},
+        {"classic_ho_inventory_fade_time", "0.3"}};
     return settings;
 }
 
@@ -94,8 +97,12 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
 
     // The start-up set the application reads before any chapter, with the chapter's banks.
     if (data.bStartupFiles) {
-        write("xml/sound.xml", Xml("<sounds><parts><part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n +
-                                   "\"/></parts></sounds>"));
+        // Every location and hidden-object scene has a bank of its own.
+        std::string parts = "<part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n + "\"/>";
+        for (const std::vector<std::string>* pNames : {&data.locations, &data.hiddenObjectScenes})
+            for (const std::string& name : *pNames)
+                parts += "<part name=\"chapter" + n + "_" + name + "\"/>";
+        write("xml/sound.xml", Xml("<sounds><parts>" + parts + "</parts></sounds>"));
         std::vector<SSprite> common;
         for (const std::string& cursor : CursorSprites())
             common.push_back({cursor, {SImage(16, 16)}});

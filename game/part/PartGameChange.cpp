@@ -1,0 +1,262 @@
+// The location change: the transition, the swap of the current location, its bank, ambient sound, entry actions
+// and cutscene chains, and the change's sound.
+
+#include "engine/core/Exception.h"
+#include "engine/core/Timer.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceQueries.h"
+
+using Engine::CRefPtr;
+using Engine::CString;
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicConnector;
+using LogicSDK::CLogicConnectorList;
+
+namespace {
+
+bool LocationBool(const CQuestLocationController* pLocation, const char* pName)
+{
+    return pLocation != nullptr && pLocation->m_pBlock != nullptr &&
+           ReadBoolProperty(pLocation->m_pBlock->GetMaster()->m_properties, pName, false);
+}
+
+float LocationFloat(const CQuestLocationController* pLocation, const char* pName)
+{
+    if (pLocation == nullptr || pLocation->m_pBlock == nullptr)
+        return 0.0f;
+    const PlaceSDK::CPlaceCustomProperties& properties = pLocation->m_pBlock->GetMaster()->m_properties;
+    return HasLogicProperty(properties, pName) ? PlaceSDK::GetFloatSetting(properties, pName) : 0.0f;
+}
+
+// A hidden-object scene that shows its own classic list.
+bool IsClassicHiddenObjectScene(const CQuestLocationController* pLocation)
+{
+    return pLocation != nullptr && pLocation->IsHiddenObjectScene() && !pLocation->m_itemsToFind.empty();
+}
+
+template <class F>
+void ForEachOutput(const CLogicBlock* pBlock, F operation)
+{
+    CLogicBlock* pMaster = pBlock->GetMaster();
+    for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
+        CLogicConnectorList* pList = pMaster->GetList(nList);
+        const int32_t nCount = CLogicBlock::GetOutputConnectorCount(pList);
+        for (int32_t i = 0; i < nCount; ++i)
+            operation(CLogicBlock::GetOutputConnector(pList, i));
+    }
+}
+
+}  // namespace
+
+void CPartGame::FindBlockSoundAndDelay(const CLogicBlock* pBlock, CString& sampleName, double& fDelay)
+{
+    if (pBlock == nullptr)
+        return;
+    ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
+        if (pConnector == nullptr)
+            return;
+        if (HasLogicProperty(pConnector->m_properties, "PlaySoundFX")) {
+            const CString name = ReadStringProperty(pConnector->m_properties, "PlaySoundFX");
+            if (!name.IsEmpty())
+                sampleName = name;
+        }
+        if (HasLogicProperty(pConnector->m_properties, "Delay"))
+            fDelay = PlaceSDK::GetFloatSetting(pConnector->m_properties, "Delay");
+    });
+}
+
+void CPartGame::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection)
+{
+    if (pBlock == nullptr)
+        return;
+    ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
+        if (pConnector != nullptr)
+            ExecuteActionBlock(pConnector, false, nDirection, false, false, false, fNow, fStep);
+    });
+}
+
+void CPartGame::PrepareLocationObjects(CQuestLocationController* pLocation)
+{
+    for (CQuestObject* pObject : m_questObjects)
+        if (pObject->m_pLocation == pLocation && pObject->NeedsPreparation())
+            pObject->PrepareForLocation();
+}
+
+void CPartGame::PlayInterfaceSound(const char* pName)
+{
+    m_playedInterfaceSounds.push_back(pName);
+    if (m_pPlaylist && m_pPlaylist->m_pBank && m_pPlaylist->m_pBank->HasSample(pName))
+        m_pPlaylist->m_pBank->PlayFx(pName);
+}
+
+void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options)
+{
+    if (pTarget == nullptr)
+        return;
+    Engine::CTimer* pTimer = m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr;
+    // The change does not count as play time, also when it throws.
+    struct SPauseGuard {
+        Engine::CTimer::CPauseMark mark;
+        ~SPauseGuard() { Engine::CTimer::ResumeFromMark(mark); }
+    } pause{Engine::CTimer::MarkPause(pTimer)};
+    m_nLocationFrames = 0;
+
+    CQuestLocationController* pBankLocation = nullptr;
+    if (!pTarget->IsWindowLocation())
+        pBankLocation = pTarget;
+    else if (m_pCurrentLocation == nullptr)
+        pBankLocation = pTarget->m_pWindowParent;
+
+    if ((m_pTransitionGroup && !m_transitionTweens.empty()) || pTarget == m_pCurrentLocation) {
+        m_bLocationEntered = true;
+        return;
+    }
+
+    CGameSettings* pSettings = m_pGameApp != nullptr ? &m_pGameApp->GetGameSettings() : nullptr;
+    const auto setting = [&](const char* pName) {
+        if (pSettings == nullptr)
+            throw Engine::CException("Can't find setting named '%s'", pName);
+        return static_cast<double>(pSettings->GetFloat(pName));
+    };
+    const bool bAutoPlay = IsAutoPlayActive();
+    const bool bLowMemory = m_pGameApp != nullptr && m_pGameApp->IsLowMemory();
+
+    // Fade time.
+    double fFade = LocationFloat(pTarget, "ForceCrossFadeTime") > 0.0f
+                       ? static_cast<double>(LocationFloat(pTarget, "ForceCrossFadeTime"))
+                       : setting("location_change_time");
+    const bool bWindowChange =
+        pTarget->IsWindowLocation() || (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation());
+    if (bWindowChange)
+        fFade = setting("window_location_change_time");
+    if (IsClassicHiddenObjectScene(m_pCurrentLocation))
+        fFade = setting("classic_ho_inventory_fade_time");
+
+    const double fZoomTime = bAutoPlay ? 0.1 : setting("location_change_zoom_time");
+    bool bZoomEffect = !AreLocationsRelated(m_pCurrentLocation, pTarget) || m_bFirstLocationAfterLoad;
+
+    m_bHudOverlay = options.bHudOverlay;
+    m_bBlackOverlay = options.bBlackOverlay;
+    m_bEndFadeAfterChange = options.bEndFade;
+
+    // Transition tweens.
+    const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_pCurrentLocation != nullptr;
+    if (bTweens) {
+        m_pTransitionSource = m_pCurrentLocation;
+        m_LocationMatrix = m_ViewMatrix;
+        m_transitionTweens.clear();
+        m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(
+            new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0, 0.0));
+        const CRefPtr<Engine::CTweenNode> pGroup(m_pTransitionGroup.Get());
+        const auto tween = [&](float fFrom, float fTo, double fDelay, double fLength) {
+            m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(
+                new Engine::CTweenFloatAccelDecel(pGroup, fFrom, fTo, fDelay, fLength, 1.0, 1.0)));
+        };
+        if (options.bZoom) {
+            m_bZoomTransition = true;
+            m_ZoomOffset = options.zoomOffset;
+            tween(0.0f, 1.0f, 0.0, fZoomTime);
+            tween(1.0f, 0.0f, fZoomTime - fFade, fFade);
+        } else {
+            m_bZoomTransition = false;
+            if (options.bHudOverlay && !options.bBlackOverlay && !options.bEndFade)
+                fFade = 0.0;
+            tween(0.0f, 1.0f, 0.0, fFade);
+            tween(1.0f, 0.0f, 0.0, fFade);
+            if (bWindowChange) {
+                const double fWindowZoom = setting("window_location_zoom_time");
+                tween(0.0f, 1.0f, 0.0, fWindowZoom);
+                tween(1.0f, 0.0f, 0.0, fWindowZoom);
+            }
+        }
+        double fLength = 0.0;
+        for (const auto& pTween : m_transitionTweens)
+            fLength = std::max(fLength, pTween->m_dStartTime - m_pTransitionGroup->m_dStartTime + pTween->m_dDuration);
+        m_pTransitionGroup->m_dDuration = fLength;
+    }
+
+    m_bTapPending = false;
+    m_pPreviousLocation = m_pCurrentLocation;
+    m_pCurrentLocation = pTarget;
+
+    pTarget->m_shownHints.clear();
+    ComputeWindowTransforms(pTarget, LocationBool(pTarget, "ZoomInOnCrossFade"), 1.0f, true, 1.0f);
+    PlayAmbient(pTarget);
+
+    // Cutscene chains: the chain's sound waits for the delays of its locations.
+    const bool bCutscene = LocationBool(pTarget, "Cutscene");
+    const bool bLaterChainStep = bCutscene && m_bInCutsceneChain;
+    if (bCutscene) {
+        CString name;
+        double fDelay = -1.0;
+        FindBlockSoundAndDelay(pTarget->m_pBlock, name, fDelay);
+        if (!m_bInCutsceneChain) {
+            if (fDelay < 0.0 || name.IsEmpty())
+                throw Engine::CException("Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из "
+                                         "локации катсцены.");
+            if (bAutoPlay)
+                fDelay = 1.0;
+            m_transitionSound = name;
+            m_fTransitionSoundElapsed = 0.0;
+            m_fTransitionSoundDelay = fDelay;
+        } else {
+            if (fDelay < 0.0)
+                throw Engine::CException("Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
+            if (bAutoPlay)
+                fDelay = 1.0;
+            m_fTransitionSoundElapsed += m_fTransitionSoundDelay;
+            m_fTransitionSoundDelay = fDelay;
+            if (bLowMemory)
+                bZoomEffect = false;
+        }
+    } else {
+        if (bLowMemory && m_bInCutsceneChain)
+            m_cutsceneChain.clear();
+        m_transitionSound = CString();
+        m_fTransitionSoundElapsed = 0.0;
+        m_fTransitionSoundDelay = 0.0;
+    }
+
+    // Entry actions.
+    if (bLowMemory && bZoomEffect && bCutscene && !bLaterChainStep) {
+        m_cutsceneChain.clear();
+        CollectCutsceneChain(pTarget);
+        m_bDeferredEntry = true;
+    } else {
+        RunLocationEntryActions(pTarget->m_pBlock, options.fNow, options.fStep);
+    }
+    m_bInCutsceneChain = bCutscene;
+
+    m_bPreviousOpaque = false;
+
+    if (pBankLocation != nullptr && m_pGameApp != nullptr)
+        m_pLocationSampleBank =
+            FetchSampleBank(CString::Format("chapter%i_%s", m_nChapterId + 1, pBankLocation->GetName().CStr()));
+
+    if (!(bLowMemory && bZoomEffect))
+        RunLoadingStep(false, false, -1, 0.0);
+    if (!m_bPreviousOpaque)
+        PrepareLocationObjects(pTarget);
+    if (options.bHudOverlay && !(bLowMemory && bLaterChainStep))
+        m_bPreviousOpaque = true;
+
+    m_bMessageHold = false;
+    FindBackButton(pTarget->m_pPlace.Get(), pTarget);
+    m_bLocationEntered = true;
+
+    // The change's sound.
+    const CQuestLocationController* pPrevious = m_pPreviousLocation;
+    const bool bTargetPlain = !pTarget->IsHiddenObjectScene() && !pTarget->IsWindowLocation();
+    if (pPrevious != nullptr && bTargetPlain && !pPrevious->IsHiddenObjectScene() && !pPrevious->IsWindowLocation())
+        PlayInterfaceSound("move_to_location");
+    if (pTarget->IsHiddenObjectScene() || (pPrevious != nullptr && pPrevious->IsHiddenObjectScene()))
+        PlayInterfaceSound("zoom");
+    if (pTarget->IsWindowLocation() && (pPrevious == nullptr || !pPrevious->IsWindowLocation()))
+        PlayInterfaceSound("window_zoom");
+    if (pPrevious != nullptr && pPrevious->IsWindowLocation())
+        PlayInterfaceSound("window_zoom_out");
+    if (!bLowMemory)
+        m_bTransitionSoundsDone = true;
+}

@@ -1,0 +1,291 @@
+#include "engine/core/Exception.h"
+#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogicBuilder.h"
+#include "tests/support/PlaceBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+
+CPartGame::SLocationChange Opt(bool bInstant, bool bZoom = false, bool bHudOverlay = false, bool bBlackOverlay = false)
+{
+    CPartGame::SLocationChange options;
+    options.bInstant = bInstant;
+    options.bZoom = bZoom;
+    options.bHudOverlay = bHudOverlay;
+    options.bBlackOverlay = bBlackOverlay;
+    return options;
+}
+
+// A game part over the chapter content's settings and banks (no chapter loaded), with locations made from built
+// places named after the content's locations, their blocks in one logic document.
+class LocationChange : public ::testing::Test {
+protected:
+    LocationChange()
+    {
+        Content::SChapterData data;
+        data.locations = {"location0", "location1", "location2", "window1", "window2"};
+        data.hiddenObjectScenes = {"ho1"};
+        Content::WriteChapterData(m_dir.Path(), data);
+        m_app.OpenContent(m_dir.File("data"));
+        m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pLayer = TestSupport::AddLayer(m_document);
+    }
+    ~LocationChange() override { m_pPart->m_locations.clear(); }
+
+    CQuestLocationController& Location(const char* pName, bool bHiddenObjectScene = false)
+    {
+        m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
+        m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+        m_locations.push_back(
+            std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), bHiddenObjectScene));
+        CQuestLocationController& location = *m_locations.back();
+        location.SetName(pName);
+        location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), pName);
+        m_pPart->m_locations.push_back(&location);
+        return location;
+    }
+    // A window location over the parent whose logic has its exit button.
+    CQuestLocationController& Window(const char* pName, CQuestLocationController& parent)
+    {
+        CQuestLocationController& window = Location(pName);
+        window.m_pWindowParent = &parent;
+        m_places.back()->Object("back").Sprite(1);
+        LogicSDK::CLogicBlock* pAction =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "back");
+        LogicSDK::CLogicBlock* pObject =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "button");
+        TestSupport::Connect(m_document, pAction, 0, 0, parent.m_pBlock, 0, 0);
+        TestSupport::Connect(m_document, pAction, 1, 0, pObject, 0, 0);
+        auto* pButton = m_pPart->GetControllerTable().Create<CQuestExitButtonObject>(m_pPart.Get());
+        pButton->m_pPlaceObject = m_places.back()->File()->FindObject(*m_places.back()->Layer(), "back");
+        m_pPart->GetControllerTable().Register(pObject, pButton);
+        m_pPart->m_pChapterDocument = &m_document;
+        return window;
+    }
+    PlaceSDK::CPlaceCustomProperties& Properties(CQuestLocationController& location)
+    {
+        return location.m_pBlock->m_properties;
+    }
+    void Enter(CQuestLocationController& location, const CPartGame::SLocationChange& options = Opt(false))
+    {
+        m_pPart->ChangeLocation(&location, options);
+    }
+    // The (delay, length, from, to) of each transition tween.
+    std::vector<std::vector<double>> Tweens() const
+    {
+        std::vector<std::vector<double>> tweens;
+        for (const auto& pTween : m_pPart->m_transitionTweens)
+            tweens.push_back({pTween->m_dStartTime - m_pPart->m_pTransitionGroup->m_dStartTime, pTween->m_dDuration,
+                              pTween->m_fFrom, pTween->m_fTo});
+        return tweens;
+    }
+    void EndTransition()
+    {
+        m_pPart->m_transitionTweens.clear();
+        m_pPart->m_pTransitionGroup = nullptr;
+    }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    CRefPtr<CPartGame> m_pPart;
+    LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pLayer = nullptr;
+    std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
+    std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
+};
+
+TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEntered)
+{
+    CQuestLocationController& location1 = Location("location1");
+    Enter(location1, Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
+    EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
+    EXPECT_TRUE(m_pPart->m_bLocationEntered);
+    ASSERT_TRUE(m_pPart->m_pLocationSampleBank);
+
+    m_pPart->m_bLocationEntered = false;
+    m_pPart->m_nLocationFrames = 5;
+    Enter(location1);
+    EXPECT_TRUE(m_pPart->m_bLocationEntered);
+    EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
+    EXPECT_EQ(m_pPart->m_pPreviousLocation, nullptr);
+}
+
+TEST_F(LocationChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
+{
+    struct SCase {
+        const char* pName;
+        bool bWindow;
+        CPartGame::SLocationChange options;
+        bool bAutoPlay;
+        std::vector<std::vector<double>> tweens;
+    };
+    const double Tf = 0.5, Tw = 0.4, Tz = 0.8, Twz = 0.6;
+    const SCase cases[] = {
+        {"plain change", false, Opt(false), false, {{0, Tf, 0, 1}, {0, Tf, 1, 0}}},
+        {"window change without zoom", true, Opt(false), false, {{0, Tw, 0, 1}, {0, Tw, 1, 0}, {0, Twz, 0, 1}, {0, Twz, 1, 0}}},
+        {"zoom change", false, Opt(false, true), false, {{0, Tz, 0, 1}, {Tz - Tf, Tf, 1, 0}}},
+        {"zoom change in automatic play", false, Opt(false, true), true, {{0, 0.1, 0, 1}, {0.1 - Tf, Tf, 1, 0}}},
+        {"HUD overlay alone on an instant change", false, Opt(true, false, true), false,
+         {{0, 0, 0, 1}, {0, 0, 1, 0}}},
+        {"HUD overlay with the black overlay", false, Opt(true, false, true, true),
+         false, {{0, Tf, 0, 1}, {0, Tf, 1, 0}}},
+    };
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    CQuestLocationController& window = Window("window1", location1);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        Enter(location1, Opt(true));
+        m_app.SetAutoPlayActive(c.bAutoPlay);
+        Enter(c.bWindow ? window : location2, c.options);
+        m_app.SetAutoPlayActive(false);
+        const std::vector<std::vector<double>> tweens = Tweens();
+        ASSERT_EQ(tweens.size(), c.tweens.size());
+        for (size_t i = 0; i < tweens.size(); ++i)
+            for (size_t j = 0; j < 4; ++j)
+                EXPECT_NEAR(tweens[i][j], c.tweens[i][j], 1e-6) << i << "," << j;
+        EXPECT_EQ(m_pPart->m_pTransitionSource, &location1);
+        EndTransition();
+    }
+}
+
+TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUsesTheInventoryFade)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    CQuestLocationController& ho = Location("ho1", true);
+    CQuestObject item(m_pPart.Get(), nullptr, nullptr);
+    ho.m_itemsToFind.push_back(&item);
+    TestSupport::SetFloat(Properties(location1), "ForceCrossFadeTime", 2.0f);
+    Enter(ho, Opt(true));
+    // Over the target's own fade time.
+    Enter(location1);
+    ASSERT_EQ(Tweens().size(), 2u);
+    EXPECT_NEAR(Tweens()[0][1], 0.3, 1e-6);
+    Enter(location2);
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
+    EXPECT_TRUE(m_pPart->m_bLocationEntered);
+}
+
+TEST_F(LocationChange, TheChangeSoundsFollowTheKindsOfBothLocations)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    CQuestLocationController& ho = Location("ho1", true);
+    CQuestLocationController& window1 = Window("window1", location1);
+    CQuestLocationController& window2 = Window("window2", location1);
+    struct SStep {
+        CQuestLocationController* pTarget;
+        std::vector<std::string> sounds;
+    };
+    const SStep steps[] = {
+        {&location1, {}},
+        {&location2, {"move_to_location"}},
+        {&ho, {"zoom"}},
+        {&location1, {"zoom"}},
+        {&window1, {"window_zoom"}},
+        {&window2, {"window_zoom_out"}},
+        {&location1, {"window_zoom_out"}},
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.pTarget->GetName().CStr());
+        m_pPart->m_playedInterfaceSounds.clear();
+        Enter(*step.pTarget, Opt(true));
+        std::vector<std::string> sounds;
+        for (const Engine::CString& sound : m_pPart->m_playedInterfaceSounds)
+            sounds.push_back(sound.CStr());
+        EXPECT_EQ(sounds, step.sounds);
+    }
+}
+
+TEST_F(LocationChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDelays)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& cut1 = Location("location2");
+    CQuestLocationController& cut2 = Location("window1");
+    CQuestLocationController& cut3 = Location("window2");
+    for (CQuestLocationController* pCut : {&cut1, &cut2, &cut3})
+        TestSupport::SetBool(Properties(*pCut), "Cutscene", true);
+    auto out = [&](CQuestLocationController& from, const char* pSound, float fDelay) {
+        LogicSDK::CLogicConnector* pConnector =
+            TestSupport::Connect(m_document, from.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
+        if (pSound != nullptr)
+            TestSupport::SetString(pConnector->m_properties, "PlaySoundFX", pSound);
+        if (fDelay >= 0.0f)
+            TestSupport::SetFloat(pConnector->m_properties, "Delay", fDelay);
+    };
+    Enter(location1, Opt(true));
+    const std::string error = TestSupport::ErrorOf([&] { Enter(cut1, Opt(true)); });
+    EXPECT_EQ(error, "Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из локации катсцены.");
+
+    out(cut1, "whoosh", 2.0f);
+    out(cut3, "ignored", -1.0f);
+    m_pPart->m_pCurrentLocation = &location1;
+    Enter(cut1, Opt(true));
+    EXPECT_EQ(std::string(m_pPart->m_transitionSound.CStr()), "whoosh");
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 2.0);
+    out(cut2, nullptr, 3.0f);
+    Enter(cut2, Opt(true));
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 2.0);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 3.0);
+    m_app.SetAutoPlayActive(true);
+    const std::string later = TestSupport::ErrorOf([&] { Enter(cut3, Opt(true)); });
+    EXPECT_EQ(later, "Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
+    m_app.SetAutoPlayActive(false);
+
+    // A plain location ends the chain and its sound.
+    m_pPart->m_pCurrentLocation = &cut2;
+    Enter(location1, Opt(true));
+    EXPECT_TRUE(m_pPart->m_transitionSound.IsEmpty());
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 0.0);
+    EXPECT_FALSE(m_pPart->m_bInCutsceneChain);
+}
+
+TEST_F(LocationChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& cut1 = Location("location2");
+    CQuestLocationController& cut2 = Location("window1");
+    for (CQuestLocationController* pCut : {&cut1, &cut2}) {
+        TestSupport::SetBool(Properties(*pCut), "Cutscene", true);
+        LogicSDK::CLogicConnector* pConnector =
+            TestSupport::Connect(m_document, pCut->m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
+        TestSupport::SetString(pConnector->m_properties, "PlaySoundFX", "whoosh");
+        TestSupport::SetFloat(pConnector->m_properties, "Delay", 4.0f);
+    }
+    m_app.SetAutoPlayActive(true);
+    Enter(location1, Opt(true));
+    Enter(cut1, Opt(true));
+    Enter(cut2, Opt(true));
+    m_app.SetAutoPlayActive(false);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 1.0);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 1.0);
+}
+
+TEST_F(LocationChange, TheChangeIsNotCountedAsPlayTime)
+{
+    CQuestLocationController& location1 = Location("location1");
+    // Every read of the clock takes 10 ms: the time the change took moves the timer's start forward.
+    m_app.Clock().SetStepPerRead(10);
+    const int64_t nStart = m_app.GetTimer().GetStart();
+    Enter(location1, Opt(true));
+    m_app.Clock().SetStepPerRead(0);
+    EXPECT_GE(m_app.GetTimer().GetStart(), nStart + 10000);
+}
+
+}  // namespace

@@ -795,8 +795,6 @@ CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
 
 void CPartGame::PrepareForSaving(bool /*bMiniGame*/) {}
 
-void CPartGame::AfterStateLoad(bool bLoaded) { m_bStateLoaded = bLoaded; }
-
 int32_t CPartGame::GetChapterOrdinal() const
 {
     return m_pGameApp != nullptr ? m_pGameApp->FindChapterSlot(m_nChapterId) : -1;

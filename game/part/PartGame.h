@@ -11,6 +11,7 @@
 #include "engine/controls/BaseControl.h"
 #include "engine/core/Matrix23.h"
 #include "engine/core/Rect.h"
+#include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
@@ -69,6 +70,18 @@ bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it);
 bool IsActionBlockAt(const LogicSDK::CLogicIterator& it);
 bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it);
 bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it);
+
+// Keeps the time a scope takes out of the game clock, also when the scope throws.
+class CGameClockPause {
+public:
+    explicit CGameClockPause(Engine::CTimer* pTimer) : m_mark(Engine::CTimer::MarkPause(pTimer)) {}
+    ~CGameClockPause() { Engine::CTimer::ResumeFromMark(m_mark); }
+    CGameClockPause(const CGameClockPause&) = delete;
+    CGameClockPause& operator=(const CGameClockPause&) = delete;
+
+private:
+    Engine::CTimer::CPauseMark m_mark;
+};
 
 // One scene a location played for an action block, as the chapter's state keeps it.
 struct SPlayedScene {
@@ -262,6 +275,7 @@ public:
     virtual int32_t GetScreenWidth() const;
 
     const Engine::CRefPtr<CMusicPlaylist>& GetMusicPlaylist() const { return m_pPlaylist; }
+    void SetMusicPlaylist(const Engine::CRefPtr<CMusicPlaylist>& pPlaylist) { m_pPlaylist = pPlaylist; }
     // The game part's own scene player, made with the place files; null without an application.
     CScenePlayer* GetScenePlayer() const { return m_pScenePlayer.Get(); }
     int32_t GetChapterId() const { return m_nChapterId; }
@@ -577,6 +591,16 @@ public:
     std::vector<Engine::CWeakPtr<Engine::Graphics::CSprFile>> m_releaseOnTransitionEnd;
     // The interface sounds played, for the tests' eyes.
     std::vector<Engine::CString> m_playedInterfaceSounds;
+    // Finishes the start of the chapter once it is loaded and (when restored) its state read: a fresh start enters
+    // the second location at once; a restored one keeps its location, refreshes the hidden-object lists and hides
+    // the objects marked "hide_after_load". The music starts off a cutscene item unless the chapter starts in a
+    // cutscene. The time it takes is not counted. A fresh start of fewer than two locations throws.
+    virtual void StartChapter(bool bRestored);
+    void RefreshHiddenObjectLists();
+    // The location's block has "Cutscene" set.
+    static bool IsCutsceneLocation(const CQuestLocationController* pLocation);
+    // The application's timer; null without an application.
+    Engine::CTimer* GetAppTimer() const;
     // --- end of location spaces ---
 
 protected:

@@ -50,6 +50,11 @@ void ForEachOutput(const CLogicBlock* pBlock, F operation)
 
 }  // namespace
 
+bool CPartGame::IsCutsceneLocation(const CQuestLocationController* pLocation)
+{
+    return LocationBool(pLocation, "Cutscene");
+}
+
 void CPartGame::FindBlockSoundAndDelay(const CLogicBlock* pBlock, CString& sampleName, double& fDelay)
 {
     if (pBlock == nullptr)
@@ -95,12 +100,8 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
 {
     if (pTarget == nullptr)
         return;
-    Engine::CTimer* pTimer = m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr;
-    // The change does not count as play time, also when it throws.
-    struct SPauseGuard {
-        Engine::CTimer::CPauseMark mark;
-        ~SPauseGuard() { Engine::CTimer::ResumeFromMark(mark); }
-    } pause{Engine::CTimer::MarkPause(pTimer)};
+    // The change does not count as play time.
+    const CGameClockPause pause(GetAppTimer());
     m_nLocationFrames = 0;
 
     CQuestLocationController* pBankLocation = nullptr;
@@ -186,7 +187,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     PlayAmbient(pTarget);
 
     // Cutscene chains: the chain's sound waits for the delays of its locations.
-    const bool bCutscene = LocationBool(pTarget, "Cutscene");
+    const bool bCutscene = IsCutsceneLocation(pTarget);
     const bool bLaterChainStep = bCutscene && m_bInCutsceneChain;
     if (bCutscene) {
         CString name;

@@ -310,7 +310,7 @@ void CPartGame::CollectCutsceneChain(CQuestLocationController* pLocation)
                         pConnector->m_pTarget == nullptr)
                         continue;
                     CQuestLocationController* pTarget = FindLocationByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
-                    if (pTarget != nullptr && BlockBool(*pTarget, "Cutscene"))
+                    if (pTarget != nullptr && IsCutsceneLocation(pTarget))
                         pNext = pTarget;
                 }
             }

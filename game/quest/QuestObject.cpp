@@ -52,6 +52,13 @@ bool CQuestLocationController::IsHintShown(const CQuestObject* pObject, intptr_t
     return std::find(m_shownHints.begin(), m_shownHints.end(), std::make_pair(pObject, nValue)) != m_shownHints.end();
 }
 
+void CQuestLocationController::RefreshHiddenObjectList()
+{
+    m_itemsToFind.erase(std::remove_if(m_itemsToFind.begin(), m_itemsToFind.end(),
+                                       [](const CQuestObject* pObject) { return pObject->m_bDone; }),
+                        m_itemsToFind.end());
+}
+
 void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/) { ++m_nCoinsPut; }
 
 void CQuestLocationController::OnHOItemFound(CQuestObject* pObject)
@@ -70,6 +77,7 @@ CQuestObject::CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectB
     m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
     m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
     m_bInventoryItem = HasLogicProperty(properties, "InventoryPosition");
+    m_bHideAfterLoad = ReadBoolProperty(properties, "hide_after_load", false);
 }
 
 void CQuestObject::Activate(const CLogicActivation& /*activation*/) { MarkReached(m_pObjectBlock); }

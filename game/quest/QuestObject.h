@@ -77,6 +77,8 @@ public:
     // The location's link to the location it opens over is alive.
     bool IsWindowLocation() const { return m_pWindowParent != nullptr; }
     bool HasItemsToFind() const { return !m_itemsToFind.empty(); }
+    // After a restore: the items found in the restored state are no longer to find.
+    void RefreshHiddenObjectList();
     // A hidden-object scene with items still to find.
     bool IsHiddenObjectSceneWithItems() const { return m_bHiddenObjectScene && HasItemsToFind(); }
 
@@ -158,4 +160,6 @@ public:
     bool m_bHovered = false;
     bool m_bClickPending = false;
     bool m_bPrepared = false;
+    // The object hides after a restored chapter state, whatever the state says.
+    bool m_bHideAfterLoad = false;
 };

@@ -139,7 +139,11 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button1\" file=\"common/button1.wav\"/>\n"
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
-                                  GameMusicPart() + "<part name=\"chapter1\"/>\n</parts>\n</sounds>\n");
+                                  GameMusicPart() +
+                                  "<part name=\"chapter1\"/>\n"
+                                  // The banks of the first chapter's locations and hidden-object scene.
+                                  "<part name=\"chapter1_location0\"/>\n<part name=\"chapter1_location1\"/>\n"
+                                  "<part name=\"chapter1_ho1\"/>\n</parts>\n</sounds>\n");
     Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
     Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
 }

@@ -289,3 +289,94 @@ TEST_F(LocationChange, TheChangeIsNotCountedAsPlayTime)
 }
 
 }  // namespace
+
+namespace {
+
+// A playlist of three items on the game's bank (no music of its own): item 0 a cutscene item.
+CRefPtr<CMusicPlaylist> CutscenePlaylist()
+{
+    CRefPtr<CMusicPlaylist> pPlaylist(new CMusicPlaylist());
+    pPlaylist->m_lists.resize(3);
+    pPlaylist->m_lists[0].m_tracks = {"cut"};
+    pPlaylist->m_lists[0].m_bCutscene = true;
+    pPlaylist->m_lists[1].m_tracks = {"calm", "calm2"};
+    pPlaylist->m_lists[2].m_tracks = {"storm"};
+    pPlaylist->m_currentTrack = "cut";
+    return pPlaylist;
+}
+
+TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKeepsItsLocation)
+{
+    CQuestLocationController& location0 = Location("location0");
+    CQuestLocationController& location1 = Location("location1");
+    m_pPart->StartChapter(false);
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
+    EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
+
+    CRefPtr<CPartGame> pRestored(new CPartGame(&m_app, 0));
+    pRestored->m_locations = {&location0, &location1};
+    pRestored->m_pCurrentLocation = &location0;
+    CQuestObject found(pRestored.Get(), nullptr, nullptr);
+    found.m_bDone = true;
+    CQuestObject open(pRestored.Get(), nullptr, nullptr);
+    location1.m_itemsToFind = {&found, &open};
+    TestSupport::CPlaceBuilder place;
+    place.Layer("bg").Object("vase").Sprite(1);
+    CQuestObject vase(pRestored.Get(), nullptr, place.File()->FindObject(*place.Layer(), "vase"));
+    vase.m_bHideAfterLoad = true;
+    pRestored->m_questObjects = {&vase};
+    pRestored->StartChapter(true);
+    EXPECT_EQ(pRestored->m_pCurrentLocation, &location0);
+    EXPECT_EQ(pRestored->m_pPreviousLocation, nullptr);
+    EXPECT_EQ(location1.m_itemsToFind, (std::vector<CQuestObject*>{&open}));
+    EXPECT_TRUE(vase.IsHidden());
+    pRestored->m_locations.clear();
+    pRestored->m_questObjects.clear();
+}
+
+TEST_F(LocationChange, AFreshStartOfFewerThanTwoLocationsIsRefused)
+{
+    Location("location0");
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_pPart->StartChapter(false); }),
+              "CPartGame::StartChapter(...) : FAILED : chapter has fewer than two locations");
+}
+
+TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACutscene)
+{
+    for (bool bCutsceneStart : {false, true}) {
+        SCOPED_TRACE(bCutsceneStart);
+        CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
+        CQuestLocationController& location = Location("location1");
+        m_pPart->m_locations.clear();
+        TestSupport::SetBool(Properties(location), "Cutscene", bCutsceneStart);
+        pPart->m_locations = {&location};
+        pPart->m_pCurrentLocation = &location;
+        CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist();
+        pPart->SetMusicPlaylist(pPlaylist);
+        pPart->StartChapter(true);
+        EXPECT_EQ(pPlaylist->m_nList, bCutsceneStart ? 0 : 1);
+        EXPECT_EQ(std::string(pPlaylist->m_currentTrack.CStr()), bCutsceneStart ? "cut" : "calm");
+        pPart->m_locations.clear();
+    }
+}
+
+TEST_F(LocationChange, TheStartIsNotCountedAndAStoppedTimerStaysAsItIs)
+{
+    Location("location0");
+    Location("location1");
+    m_app.Clock().SetStepPerRead(10);
+    const int64_t nStart = m_app.GetTimer().GetStart();
+    m_pPart->StartChapter(false);
+    EXPECT_GE(m_app.GetTimer().GetStart(), nStart + 10000);
+
+    CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
+    pPart->m_locations = m_pPart->m_locations;
+    m_app.GetTimer().Stop();
+    const int64_t nStopped = m_app.GetTimer().GetStart();
+    pPart->StartChapter(false);
+    m_app.Clock().SetStepPerRead(0);
+    EXPECT_EQ(m_app.GetTimer().GetStart(), nStopped);
+    pPart->m_locations.clear();
+}
+
+}  // namespace

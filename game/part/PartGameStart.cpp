@@ -1,0 +1,47 @@
+// The start of a chapter and the settling of a chapter before its state is stored.
+
+#include "engine/core/Exception.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceObject.h"
+
+Engine::CTimer* CPartGame::GetAppTimer() const
+{
+    return m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr;
+}
+
+void CPartGame::AfterStateLoad(bool bLoaded)
+{
+    m_bStateLoaded = bLoaded;
+    StartChapter(bLoaded);
+}
+
+void CPartGame::StartChapter(bool bRestored)
+{
+    const CGameClockPause pause(GetAppTimer());
+    if (!bRestored) {
+        // Location 0 only holds the items that start in the inventory; play starts in the next one.
+        if (m_locations.size() < 2)
+            throw Engine::CException("CPartGame::StartChapter(...) : FAILED : chapter has fewer than two locations");
+        SLocationChange options;
+        options.bInstant = true;
+        ChangeLocation(m_locations[1], options);
+    }
+    if (bRestored)
+        RefreshHiddenObjectLists();
+    if (m_pCurrentLocation != nullptr && m_pPlaylist && !IsCutsceneLocation(m_pCurrentLocation))
+        m_pPlaylist->SkipCutsceneItem();
+    if (bRestored)
+        for (CQuestObject* pObject : m_questObjects)
+            if (pObject->m_bHideAfterLoad && pObject->m_pPlaceObject != nullptr)
+                pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    if (m_pPlaylist)
+        m_pPlaylist->PlayCurrentTrack();
+}
+
+void CPartGame::RefreshHiddenObjectLists()
+{
+    for (CQuestLocationController* pLocation : m_locations)
+        if (pLocation->HasItemsToFind())
+            pLocation->RefreshHiddenObjectList();
+}

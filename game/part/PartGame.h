@@ -188,14 +188,142 @@ public:
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
     // The controller registered for the block; null when it has none.
     CQuestLogicController* FindControllerByBlock(const LogicSDK::CLogicBlock* pBlock);
-    // The interactive object of an object block (with its place object when the block names one of a loaded place)
-    // and the controller of a location block, each registered under its block.
-    virtual CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock);
+    // The interactive object of an object block, made in the arena, configured from the block and registered under
+    // its block and its place object; null for a "PortalLocation" block. Objects of a hidden-object logic start
+    // inactive.
+    virtual CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true);
+    // The object of the class the block's "Class" names, in the arena; null without "Class".
+    CQuestObject* CreateQuestObjectByClass(LogicSDK::CLogicBlock* pBlock);
+    // The object's active flag and its place object's visibility from "KeepFlags" and "InitFlags".
+    void ApplyObjectInitFlags(CQuestObject* pObject, LogicSDK::CLogicBlock* pBlock);
+    // The location block goes to the location of its "PlaceFile" (BindLocationBlock).
     virtual CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock);
-    // Fires one connector: the controller of its target block gets the activation made of the connector, its
-    // "FadeTime", the time values and the flags. A target without controller is left alone.
+    CQuestLocationController* BindLocationBlock(LogicSDK::CLogicBlock* pBlock);
+    // Every input connector of the block carries ACTIVATE, DEACTIVATE or MOVE_TO_LOCATION.
+    void CheckLocationBlockConnectors(LogicSDK::CLogicBlock* pBlock);
+    // The black end fade over "map_fade_time" on the real-time clock.
+    void StartEndFade();
+    // The location whose place is the place (or whose place file has the name), null when none.
+    CQuestLocationController* FindLocationByPlace(const PlaceSDK::CPlaceFile* pPlace) const;
+    CQuestLocationController* FindLocationByPlaceFileName(const Engine::CString& name) const;
+    // The counter links, the pickup marks and the init run of the chapter logic.
+    void LinkCounterParts(LogicSDK::CLogicDocument& document);
+    void MarkPickupObjects();
+    void RunInitBlocks(LogicSDK::CLogicDocument& document);
+    // Each location learns the locations that open as windows over it.
+    void LinkWindowLocations();
+    // The chapter's controllers and objects from its logic documents, their links and the init run.
+    void BuildChapterControllers();
+    // The index of the object's topmost group within its layer; -1 when not found.
+    static int32_t OrderKeyOf(const CQuestObject& object);
+
+    // Readers of block and connector properties.
+    static int32_t GetObjectInitFlags(const LogicSDK::CLogicBlock* pBlock);
+    static int32_t ResolveObjectInitFlags(const LogicSDK::CLogicBlock* pBlock, int32_t nCurrent);
+    static int32_t GetLocationInitFlags(const LogicSDK::CLogicBlock* pBlock);
+    static int32_t GetSummatorType(const LogicSDK::CLogicBlock* pBlock);
+    static float GetBlockFadeTime(const LogicSDK::CLogicBlock* pBlock);
+    static int32_t GetActionFlags(const LogicSDK::CLogicBlock* pBlock);
+    static float GetConnectorFadeTime(const LogicSDK::CLogicConnector* pConnector);
+    static bool GetTriggerDontWaitForPickup(const LogicSDK::CLogicConnector* pConnector);
+    static float GetConnectorDelay(const LogicSDK::CLogicConnector* pConnector);
+
+    // --- Hidden-object scenes ---
+    // Position of the name among the hidden-object logic files, -1 when absent.
+    int32_t IndexOfHOLogicFile(const Engine::CString& name) const;
+    // The chapter logic's action-object block of that "LogicFile" and "HiddenObjectIndex"; throws when none.
+    LogicSDK::CLogicBlock* FindHOActionObjectBlock(const Engine::CString& fileName, int32_t nIndex);
+    // Starts the scene behind the action-object block; returns its location.
+    CQuestLocationController* StartHiddenObjectScene(LogicSDK::CLogicBlock* pBlock, double fTime, double fStep);
+    void CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep);
+    // The profile earns the achievement and its notification waits to be shown.
+    virtual void UnlockAchievement(int32_t nId);
+    void FillClassicHiddenList(CQuestLocationController* pLocation);
+    // The object block at the connector's target, or behind a condition there; null otherwise.
+    static LogicSDK::CLogicBlock* GetObjectBlockOfConnector(const LogicSDK::CLogicConnector* pConnector);
+    // Whether the content of the action-object controller lies in the location.
+    bool IsActionObjectInLocation(const CQuestActionObjectController& controller,
+                                  const CQuestLocationController& location);
+    // The hidden-result dialog opens for the object's controller (or none).
+    virtual void OpenHiddenResultDialog(CQuestLogicController* pController);
+
+    // --- Connectors and action blocks ---
+    // Fires one connector (b0, wait key, b2, b3, check target against the expected controller, now, dt): its own
+    // actions, then, at once or through the queue, its target's activation and its scene.
     virtual void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
-                                    bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2);
+                                    bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2,
+                                    CQuestLogicController* pExpected = nullptr);
+    void QueueConnector(LogicSDK::CLogicConnector* pConnector, bool b0, double fDelay, double fFadeTime,
+                        int32_t nWaitKey, CQuestLogicController* pTarget, bool b2);
+    void RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool bHoldWhileDialog, double fNow, double fDt);
+    void ReleaseQueuedConnectors(int32_t nWaitKey);
+    // The connector's scene; the scene player is not here yet.
+    virtual void PlayConnectorScene(LogicSDK::CLogicConnector* pConnector, double fNow);
+    void TriggerActionBlock(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB, bool bPickup,
+                            double fNow, double fDt);
+    bool ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double fNow, double fDt);
+    void ApplyActionFlags(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB);
+    void UpdateObjectAnimations(bool bForce, double fDt);
+    bool RemoveObjectAnimation(const CQuestObject* pObject);
+    // Whether a scene blocks the action block's scene in the current location (the location's scene player).
+    virtual bool IsBlockingScenePlaying() const { return false; }
+    // The music, selection and sound properties of a connector or an action block.
+    void ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties);
+    // "UpdateSceneToEnd" and "FadeSceneToEnd" on the scene players.
+    void ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties);
+    // "button1" of the application's "common" sound part.
+    virtual void PlayButtonSound();
+    // Everything pending ends now: the queued connectors fire and the object animations finish.
+    virtual void FinishPending(bool bWide, double fNow, double fStep);
+
+    struct SQueuedConnector {
+        double fDelay = 0.0;
+        double fFadeTime = 0.0;
+        int32_t nWaitKey = -1;
+        bool b0 = false;
+        LogicSDK::CLogicConnector* pConnector = nullptr;
+        CQuestLogicController* pTarget = nullptr;
+        bool b2 = false;
+        bool b4 = false;
+    };
+    struct SObjectAnimation {
+        double fRemaining = 0.0;
+        double fTotal = 0.0;
+        uint8_t nKind = 0;
+        int32_t nKindFlags = 0;
+        bool bParticleWait = false;
+        bool bColorFade = false;
+        bool bFromActionFlags = false;
+        int32_t nActionFlags = 0;
+        CQuestObject* pObject = nullptr;
+    };
+    struct SPickupWaiter {
+        LogicSDK::CLogicConnector* pConnector = nullptr;
+        CQuestObject* pObject = nullptr;
+        bool bFlag = true;
+    };
+    // A pass over the queue or the animations stops after this many entries; the rest wait for the next.
+    static constexpr int32_t kMaxEntriesPerPass = 10000;
+    std::vector<SQueuedConnector> m_connectorQueue;
+    std::vector<SObjectAnimation> m_objectAnimations;
+    std::vector<SPickupWaiter> m_pickupWaiters;
+    bool m_bActionExecuted = false;
+    bool m_bHideInventoryAfterScene = false;
+    bool m_bMapDisabled = false;
+    bool m_bSceneStarted = false;
+    // The sample played by the last transition (window location button), for the tests and the pending work.
+    bool m_bButtonSoundPlayed = false;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
+    // The classic hidden objects and the objects in creation order.
+    std::vector<CQuestObject*> m_vClassicHiddenObjects;
+    std::vector<CQuestObject*> m_vQuestObjectsInBlockOrder;
+    // Place objects used by two object blocks: (later block, earlier block).
+    std::vector<std::pair<LogicSDK::CLogicBlock*, LogicSDK::CLogicBlock*>> m_duplicatePlaceObjects;
+    // Hidden-object statistics.
+    int32_t m_nHOScenes = 0;
+    double m_fHOTime = 0.0;
+    CQuestLogicController* m_pHiddenResultFor = nullptr;
+    bool m_bHiddenResultOpen = false;
     // The scene interval the property names, with "ScenePlayForward" (true when absent) and "SceneEndless" (false
     // when absent); false, with nothing set, when the property is absent.
     virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,

@@ -120,7 +120,7 @@ void CRecordingPartGame::SetLocaleStrings(const std::vector<std::pair<std::strin
     m_locale.SetActiveLocale("EN");
 }
 
-CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBlock)
+CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool /*bChapterLogic*/)
 {
     Record("CreateQuestObject " + NameOf(pBlock));
     CQuestControllerTable& table = GetControllerTable();
@@ -145,14 +145,15 @@ CQuestLocationController* CRecordingPartGame::CreateLocationController(LogicSDK:
 
 void CRecordingPartGame::ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
                                             bool bInteractive, bool bThird, bool bFourth, double fTime1,
-                                            double fTime2)
+                                            double fTime2, CQuestLogicController* pExpected)
 {
     std::ostringstream line;
     line << "Execute " << ConnectorLabel(pConnector) << " " << bInitial << " " << nValue << " " << bInteractive << " "
          << bThird << " " << bFourth << " " << Times(fTime1, fTime2);
     Record(line.str());
     if (m_bFire)
-        CPartGame::ExecuteActionBlock(pConnector, bInitial, nValue, bInteractive, bThird, bFourth, fTime1, fTime2);
+        CPartGame::ExecuteActionBlock(pConnector, bInitial, nValue, bInteractive, bThird, bFourth, fTime1, fTime2,
+                                      pExpected);
 }
 
 bool CRecordingPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,

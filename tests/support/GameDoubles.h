@@ -106,11 +106,12 @@ public:
 
     // Recorded, then made as a recording object (on its place object) or location and registered as the game part
     // does.
-    CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock) override;
+    CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true) override;
     CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock) override;
     // Recorded; the connector is fired on only when m_bFire is set.
     void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue, bool bInteractive,
-                            bool bThird, bool bFourth, double fTime1, double fTime2) override;
+                            bool bThird, bool bFourth, double fTime1, double fTime2,
+                            CQuestLogicController* pExpected = nullptr) override;
     // Recorded when the property is present, then answered with m_sceneName and the block's play-forward and
     // endless properties as the game part reads them (no place file).
     bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,

@@ -1,6 +1,7 @@
 #include "tests/support/GameDoubles.h"
 
 #include "engine/core/MemFile.h"
+#include "engine/reflection/Registrar.h"
 #include "game/logic/QuestControllers.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -98,6 +99,47 @@ void CRecordingTutorial::OnLogicBlock(const Engine::CString& blockName)
 {
     m_pCalls->push_back(std::string("OnLogicBlock ") + blockName.CStr());
     CQuestTutorial::OnLogicBlock(blockName);
+}
+
+namespace {
+
+const bool s_bClassObjectRegistered = [] {
+    Engine::Reflection::CClassRegistration<CRecordingClassObject>("TestSupport::CRecordingClassObject")
+        .Base<CQuestObject>()
+        .Constructor<CPartGame*>({"pPartGame"});
+    return true;
+}();
+
+}  // namespace
+
+CRecordingClassObject::CRecordingClassObject(CPartGame* pPartGame) : CQuestObject(pPartGame)
+{
+    Calls().push_back("Construct");
+}
+
+void CRecordingClassObject::Activate(const CLogicActivation& activation)
+{
+    std::ostringstream line;
+    line << "Activate " << (m_pObjectBlock != nullptr ? m_pObjectBlock->m_sName.CStr() : "null") << " "
+         << activation.m_fFadeTime << " " << activation.m_fTime1 << " " << activation.m_fTime2 << " "
+         << activation.m_bInitial << activation.m_bReserved1 << activation.m_bInteractive << activation.m_bThird
+         << activation.m_bReserved2;
+    Calls().push_back(line.str());
+    CQuestObject::Activate(activation);
+    if (OnActivate())
+        OnActivate()(*this, activation);
+}
+
+std::vector<std::string>& CRecordingClassObject::Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+std::function<void(CRecordingClassObject&, const CLogicActivation&)>& CRecordingClassObject::OnActivate()
+{
+    static std::function<void(CRecordingClassObject&, const CLogicActivation&)> hook;
+    return hook;
 }
 
 CRecordingPartGame::CRecordingPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)

@@ -40,6 +40,19 @@ private:
     std::vector<std::string>* m_pCalls;
 };
 
+// The quest object content names by the class "TestSupport::CRecordingClassObject": made by class name with the
+// game part only, it records its construction and activations into Calls().
+class CRecordingClassObject final : public CQuestObject {
+    QV_CLASS_TYPE_NODE(CRecordingClassObject, CQuestObject)
+public:
+    explicit CRecordingClassObject(CPartGame* pPartGame);
+    // "Activate <block> <fade> <now> <dt> <b0b1b2b3b4>", then the object's own work, then OnActivate when set.
+    void Activate(const CLogicActivation& activation) override;
+
+    static std::vector<std::string>& Calls();
+    static std::function<void(CRecordingClassObject&, const CLogicActivation&)>& OnActivate();
+};
+
 class CRecordingLocation final : public CQuestLocationController {
 public:
     CRecordingLocation(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock, std::vector<std::string>& calls)

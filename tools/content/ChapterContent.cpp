@@ -77,7 +77,9 @@ std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encodin
 const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
 {
     static const std::vector<std::pair<std::string, std::string>> settings = {
-        {"inventory_item_scale", "0.8"}, {"quest_menu_button_animation_fps", "12.0"}};
+        {"inventory_item_scale", "0.8"}, {"quest_menu_button_animation_fps", "12.0"},
+        {"stroke_fade_time", "0.5"},       {"person_fade_time", "0.25"},
+        {"map_fade_time", "1.0"}};
     return settings;
 }
 
@@ -175,6 +177,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     write("logic/chapter" + n + ".logic", LogicFileBytes([&](LogicSDK::CLogicDocument& document) {
               for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
                   for (const std::string& location : *pNames) {
+                      if (data.locationsWithoutBlock.count(location) != 0)
+                          continue;
                       LogicSDK::CLogicBlock* pBlock = document.CreateLocationBlock();
                       pBlock->m_sName = location.c_str();
                       document.InsertBlock(document.m_layers[0], pBlock, -1);

@@ -58,6 +58,8 @@ struct SChapterData {
     // first layer ("PlaceFile" its place, "LocationInitFlags" 1); these
     // add to it before it is written, and fill the hidden-object logic of an index (its layer is made).
     std::function<void(LogicSDK::CLogicDocument&)> chapterLogic;
+    // Locations whose block is left out.
+    std::set<std::string> locationsWithoutBlock;
     std::function<void(LogicSDK::CLogicDocument&, int32_t)> hiddenObjectLogicOf;
 };
 

@@ -214,6 +214,8 @@ public:
     void LinkWindowLocations();
     // The chapter's controllers and objects from its logic documents, their links and the init run.
     void BuildChapterControllers();
+    // Stable: by the index of the object's location in the chapter's locations, then by its order key.
+    void SortQuestObjects();
     // The index of the object's topmost group within its layer; -1 when not found.
     static int32_t OrderKeyOf(const CQuestObject& object);
 

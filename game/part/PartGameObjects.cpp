@@ -805,6 +805,14 @@ void CPartGame::BuildChapterControllers()
         pObject->m_nOrderKey = OrderKeyOf(*pObject);
     }
     m_vQuestObjectsInBlockOrder = m_questObjects;
+    SortQuestObjects();
+
+    RunInitBlocks(m_ChapterLogic);
+    LinkWindowLocations();
+}
+
+void CPartGame::SortQuestObjects()
+{
     // By the locations' order in the chapter, so that the order does not hang on where they lie in memory.
     const auto locationIndex = [this](const CQuestLocationController* pLocation) {
         const auto it = std::find(m_locations.begin(), m_locations.end(), pLocation);
@@ -816,9 +824,6 @@ void CPartGame::BuildChapterControllers()
                          const auto nRight = locationIndex(pRight->m_pLocation);
                          return nLeft != nRight ? nLeft < nRight : pLeft->m_nOrderKey < pRight->m_nOrderKey;
                      });
-
-    RunInitBlocks(m_ChapterLogic);
-    LinkWindowLocations();
 }
 
 int32_t CPartGame::OrderKeyOf(const CQuestObject& object)

@@ -456,6 +456,11 @@ TEST_F(BlockControllers, ObjectsAreOrderedByTheirLocationsPlaceInTheChapter)
     EXPECT_EQ(part.m_questObjects, (std::vector<CQuestObject*>{ObjectOf("earlier"), ObjectOf("early"),
                                                               ObjectOf("middle"), ObjectOf("late")}));
     EXPECT_EQ(part.m_vQuestObjectsInBlockOrder.front(), ObjectOf("late"));
+    // The chapter's order, not the order of the locations in memory.
+    std::swap(part.m_locations[0], part.m_locations[2]);
+    part.SortQuestObjects();
+    EXPECT_EQ(part.m_questObjects, (std::vector<CQuestObject*>{ObjectOf("late"), ObjectOf("middle"),
+                                                              ObjectOf("earlier"), ObjectOf("early")}));
 }
 
 // --- Hidden-object scenes ---

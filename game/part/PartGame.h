@@ -273,6 +273,12 @@ public:
     void ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties);
     // "UpdateSceneToEnd" and "FadeSceneToEnd" on the scene players.
     void ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties);
+    // The sample id of a "sample" property; empty when absent.
+    static Engine::CString ReadSampleProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName);
+    // Over every block of the layer and its output connectors: the last "PlaySoundFX" names the sample, the last
+    // "Delay" of a button connector or of one into a location block sets the delay.
+    static void FindConnectorSoundAndDelay(const LogicSDK::CLogicLayer& layer, Engine::CString& sampleName,
+                                           double& fDelay);
     // "button1" of the application's "common" sound part.
     virtual void PlayButtonSound();
     // Everything pending ends now: the queued connectors fire and the object animations finish.

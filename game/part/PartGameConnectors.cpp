@@ -11,6 +11,7 @@
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlacePropertyValue.h"
 
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
@@ -25,6 +26,7 @@ constexpr int32_t kHideB = 2;
 constexpr int32_t kDisableB = 4;
 constexpr int32_t kKindShow = 8;
 constexpr int32_t kKindHide = 4;
+constexpr int32_t kGroupObjectType = 4;
 
 CLogicBlock* TargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
 
@@ -63,6 +65,32 @@ std::vector<CLogicConnector*> OutputsOf(CLogicBlock* pBlock)
 }
 
 }  // namespace
+
+Engine::CString CPartGame::ReadSampleProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
+{
+    const auto* pValue =
+        PlaceSDK::ValueAs<PlaceSDK::CPlaceSampleRefValue>(properties.FindValue(Engine::CString(pName)));
+    if (pValue == nullptr)
+        return Engine::CString();
+    // The sample's bank part, then its id.
+    const PlaceSDK::CPlaceSampleName& sample = pValue->GetValue();
+    return sample.m_names[1].IsEmpty() ? sample.m_names[0] : sample.m_names[1];
+}
+
+void CPartGame::FindConnectorSoundAndDelay(const LogicSDK::CLogicLayer& layer, Engine::CString& sampleName,
+                                           double& fDelay)
+{
+    for (CLogicBlock* pBlock : layer.m_blocks) {
+        for (CLogicConnector* pConnector : OutputsOf(pBlock)) {
+            if (HasLogicProperty(pConnector->m_properties, "PlaySoundFX"))
+                sampleName = ReadSampleProperty(pConnector->m_properties, "PlaySoundFX");
+            if (((CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0 ||
+                 IsA<LogicSDK::CLogicLocationBlock>(TargetOf(pConnector))) &&
+                HasLogicProperty(pConnector->m_properties, "Delay"))
+                fDelay = GetConnectorDelay(pConnector);
+        }
+    }
+}
 
 void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, int32_t nWaitKey, bool bInteractive,
                                    bool bThird, bool bCheckTarget, double fNow, double fDt,
@@ -359,6 +387,9 @@ void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
             pObject->ShowPlaceObject();
             pObject->SetObjectAlpha(1.0f - fFactor);
         } else if ((entry.nKindFlags & kKindHide) != 0) {
+            // Members keep their proportions while the group fades.
+            if (pPlaceObject != nullptr && pPlaceObject->GetTypeId() == kGroupObjectType && !pObject->HasMemberAlphas())
+                pObject->RecordMemberAlphas();
             pObject->SetObjectAlpha(fFactor);
         }
         // Particle waits end with the last live particle; the place library does not report it yet, so they run

@@ -152,6 +152,7 @@ public:
     void SetAlpha(float fAlpha);
     void RecordMemberAlphas();
     void ClearMemberAlphas() { m_memberAlphas.clear(); }
+    bool HasMemberAlphas() const { return !m_memberAlphas.empty(); }
     // The late block properties, read once every object of the chapter exists.
     virtual void ReadObjectBlock();
     // Not waiting to be put into a puzzle.

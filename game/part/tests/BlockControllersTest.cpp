@@ -2,10 +2,12 @@
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlacePropertyValue.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
@@ -658,6 +660,55 @@ TEST_F(Connectors, FiringsThatAddOrRemoveQueuedEntriesAreWalkedSafely)
         part.QueueConnector(pConnector, false, 0.0, 0.0, -1, nullptr, false);
     part.RunQueuedConnectors(false, false, false, 0.0, 0.5);
     EXPECT_EQ(part.m_connectorQueue.size(), 3u);
+}
+
+TEST_F(Connectors, AResultDialogConnectorWaitsForTheDialogAndHeldRunsPassItsWaitingEntries)
+{
+    CTestPart& part = LoadWith([](CLogicConnector* c) { TestSupport::SetBool(c->m_properties, "ShowHiddenResultDlg", true); });
+    Fire(part);
+    EXPECT_TRUE(part.m_bHiddenResultOpen);
+    EXPECT_EQ(part.m_pHiddenResultFor, ObjectOf("target"));
+    ASSERT_EQ(part.m_connectorQueue.size(), 1u);
+    EXPECT_EQ(part.m_connectorQueue[0].nWaitKey, 0);
+    // Held while the dialog is open, and passed over by a run for location targets only.
+    part.RunQueuedConnectors(true, false, true, 0.0, 0.0);
+    part.RunQueuedConnectors(true, true, false, 0.0, 0.0);
+    EXPECT_TRUE(CRecordingClassObject::Calls().empty());
+    part.RunQueuedConnectors(true, false, false, 4.0, 0.0);
+    EXPECT_EQ(CRecordingClassObject::Calls(), (CStrings{"Activate target 0 4 0 11101"}));
+}
+
+TEST_F(Connectors, ADelayTakesEffectAtOnceWhenTheTargetIsTheExpectedController)
+{
+    CTestPart& part = LoadWith([](CLogicConnector* c) { TestSupport::SetFloat(c->m_properties, "Delay", 3.0f); });
+    part.ExecuteActionBlock(Connector(), false, -1, true, false, true, 1.0, 0.5, ObjectOf("lamp"));
+    EXPECT_EQ(part.m_connectorQueue.size(), 1u);
+    part.ExecuteActionBlock(Connector(), false, -1, true, true, true, 1.0, 0.5, ObjectOf("target"));
+    EXPECT_EQ(CRecordingClassObject::Calls(), (CStrings{"Activate target 0 1 0.5 00110"}));
+}
+
+TEST(ConnectorSound, TheLastSoundAndTheLastButtonOrLocationDelayOfALayerWin)
+{
+    LogicSDK::CLogicDocument document;
+    CLogicLayer* pLayer = TestSupport::AddLayer(document);
+    CLogicBlock* pAction = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "a");
+    CLogicBlock* pObject = TestSupport::AddBlock(document, pLayer, document.CreateObjectBlock(), "o");
+    CLogicBlock* pLocation = TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), "l");
+    CLogicConnector* pPlain = TestSupport::Wire(document, pAction, 0, pObject, 0);
+    TestSupport::SetFloat(pPlain->m_properties, "Delay", 9.0f);
+    CLogicConnector* pButton = TestSupport::Wire(document, pAction, 0, pObject, 0, 0x80);
+    TestSupport::SetFloat(pButton->m_properties, "Delay", 2.0f);
+    CLogicConnector* pMove = TestSupport::Wire(document, pObject, 0, pLocation, 0);
+    TestSupport::SetFloat(pMove->m_properties, "Delay", 0.5f);
+    PlaceSDK::CPlaceSampleName sample;
+    sample.m_names[0] = "chapter1";
+    sample.m_names[1] = "door_open";
+    LogicSDK::SetTypedProperty(pPlain->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, sample);
+    Engine::CString name;
+    double fDelay = -1.0;
+    CPartGame::FindConnectorSoundAndDelay(*pLayer, name, fDelay);
+    EXPECT_STREQ(name.CStr(), "door_open");
+    EXPECT_DOUBLE_EQ(fDelay, 0.5);
 }
 
 // --- Action blocks ---

@@ -243,6 +243,10 @@ public:
     void FillClassicHiddenList(CQuestLocationController* pLocation);
     // The object block at the connector's target, or behind a condition there; null otherwise.
     static LogicSDK::CLogicBlock* GetObjectBlockOfConnector(const LogicSDK::CLogicConnector* pConnector);
+    // Whether the object block reached by the first output connector of the controller's block has its object in
+    // the location.
+    bool IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
+                                    const CQuestLocationController& location);
     // Whether the content of the action-object controller lies in the location.
     bool IsActionObjectInLocation(const CQuestActionObjectController& controller,
                                   const CQuestLocationController& location);
@@ -319,6 +323,8 @@ public:
     bool m_bHideInventoryAfterScene = false;
     bool m_bMapDisabled = false;
     bool m_bSceneStarted = false;
+    // A connector asked for the review prompt at the chapter's end.
+    bool m_bReviewPromptRequested = false;
     // The sample played by the last transition (window location button), for the tests and the pending work.
     bool m_bButtonSoundPlayed = false;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;

@@ -111,15 +111,13 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
     if (ReadBoolProperty(properties, "AutohintDontApplyConnectorFlags", false))
         return;
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (HasLogicProperty(properties, "ShowVxReviewPostDlg") && pProfile != nullptr)
-        pProfile->m_bGameFlag5 = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
+    if (HasLogicProperty(properties, "ShowVxReviewPostDlg"))
+        m_bReviewPromptRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
     if (HasLogicProperty(properties, "DisableMap"))
         m_bMapDisabled = ReadBoolProperty(properties, "DisableMap", false);
     if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr && !IsAutoPlayActive())
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
-    if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
-        pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
 
     if (IsAutoPlayActive() && IsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) && m_pCurrentLocation != nullptr &&
         m_pCurrentLocation->m_pBlock != nullptr &&
@@ -145,6 +143,9 @@ void CPartGame::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperti
 {
     if (ReadBoolProperty(properties, "ClearSelection", false) && m_pInventory)
         m_pInventory->m_pSelected = nullptr;
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
+        pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
 }
 
 void CPartGame::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& /*properties*/) {}
@@ -249,9 +250,6 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
     if (HasLogicProperty(properties, "DisableMap"))
         m_bMapDisabled = ReadBoolProperty(properties, "DisableMap", false);
     ApplyConnectorMusicAndSound(properties);
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
-        pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
     if (pController != nullptr && pController->m_bHasScene) {
         ApplySceneEndProperties(properties);
         m_bSceneStarted = true;

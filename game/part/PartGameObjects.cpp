@@ -722,6 +722,22 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
     m_bHiddenResultOpen = true;
 }
 
+bool CPartGame::IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
+                                           const CQuestLocationController& location)
+{
+    if (controller.m_pBlock == nullptr)
+        return false;
+    CLogicConnector* pFirst = nullptr;
+    ForEachOutput(controller.m_pBlock->GetMaster(), [&](CLogicConnector* pConnector) {
+        if (pFirst == nullptr)
+            pFirst = pConnector;
+    });
+    if (pFirst == nullptr || !IsA<LogicSDK::CLogicObjectBlock>(TargetOf(pFirst)))
+        return false;
+    const auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pFirst)));
+    return pObject != nullptr && pObject->m_pLocation == &location;
+}
+
 bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& controller,
                                          const CQuestLocationController& location)
 {

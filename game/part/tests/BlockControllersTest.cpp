@@ -383,6 +383,19 @@ TEST_F(BlockControllers, ALocationBlockSetsItsLocationAndZoomsOnlyWithZoomInOnCr
     EXPECT_TRUE(part.m_locations[0]->m_bEnabledAtStart);
 }
 
+TEST_F(BlockControllers, TheEndFadeRunsFromBlackToClearOverTheMapFadeTimeOnTheRealTimeClock)
+{
+    CTestPart& part = Load();
+    part.StepUpdate(10.0, 0.01);
+    part.StartEndFade();
+    ASSERT_TRUE(part.m_pEndFade);
+    EXPECT_FLOAT_EQ(part.m_pEndFade->GetValue(), 1.0f);
+    part.StepUpdate(10.5, 0.5);
+    EXPECT_FLOAT_EQ(part.m_pEndFade->GetValue(), 0.5f);
+    part.StepUpdate(11.0, 0.5);
+    EXPECT_FLOAT_EQ(part.m_pEndFade->GetValue(), 0.0f);
+}
+
 // --- Objects ---
 
 TEST_F(BlockControllers, ObjectBlocksMakeCoinsPickupsAndNoObjectForAPortal)

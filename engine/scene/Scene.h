@@ -157,6 +157,8 @@ public:
 
     CSceneTime& GetTime() { return m_time; }
     const CSceneTime& GetTime() const { return m_time; }
+    // The sub-scene's length in seconds: its length in time units over the scene's time units per second.
+    double GetSubSceneDuration(const CSubScene& subScene) const { return subScene.GetLength() / m_time.fScale; }
 
 private:
     CSceneTime m_time;

@@ -173,6 +173,11 @@ public:
     std::map<int32_t, CString>& GetMusicChannels() { return m_musicChannels; }
     CSoundManager& GetManager() const { return *m_pManager; }
 
+    // The music lead: while it is on, a playlist takes a track as over this many seconds before its end, so that
+    // the next one starts without a gap.
+    bool m_bMusicLead = true;
+    double m_fMusicLeadTime = 0.0;
+
 private:
     // How far the part's sounding effects lower the music (1 not at all).
     static float GetPartFactor(CSampleBankPart& part);

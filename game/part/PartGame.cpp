@@ -105,6 +105,7 @@ CPartGame::CPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
             Engine::DynamicCast<Graphics::CSprFileHolder>(pApp->CreateSprFileHolder().Get()));
         m_pPlaceFiles = CRefPtr<PlaceSDK::CPlaceFileHolder>(
             Engine::DynamicCast<PlaceSDK::CPlaceFileHolder>(pApp->CreatePlaceFileHolder().Get()));
+        m_pScenePlayer = CRefPtr<CScenePlayer>(new CScenePlayer(m_pPlaceFiles.Get()));
         if (auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(pApp->GetParticles())) {
             m_GameGlimSystem = std::make_unique<Engine::CGlimParticleSystem>(pParticles);
             m_GlimFiles = std::make_unique<Engine::CGlimParticleSystem>(pParticles);
@@ -210,6 +211,12 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
         m_pPanZoomView->m_content = Engine::Geometry::CRect{
             0.0f, 0.0f, static_cast<float>(mode.m_nWidth), static_cast<float>(mode.m_nHeight) - (fZoom - 1.0f) * fLift};
     }
+    // The game part's own scenes run on the game clock while one of them holds the player up.
+    if (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) {
+        bool bReturnInventoryObject = false;
+        m_pScenePlayer->Update(true, nullptr, bReturnInventoryObject, m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0,
+                               fStep);
+    }
     if (bTouch)
         m_bTapPending = false;
     if (m_pPanZoomView)
@@ -222,6 +229,8 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
         m_pPanZoomView->SetEnabled(false);
         m_pPanZoomView->Update(fTime);
     }
+    if (m_pPlaylist)
+        m_pPlaylist->Update();
     if (m_pGameApp != nullptr && m_pPlaylist && m_pPlaylist->m_pBank) {
         auto* pMiniGame = Engine::ScreenView<Engine::IMiniGame>(m_pGameApp->GetCurrentMiniGame().Get());
         if (pMiniGame != nullptr && pMiniGame->KeepsMusic())
@@ -663,8 +672,7 @@ void CPartGame::LoadSoundsAndMusic()
     SetMusicChannel(CRefPtr<Engine::CReferenced>(pGameBank.Get()));
     m_fInventoryItemScale = m_pGameApp->GetGameSettings().GetFloat("inventory_item_scale");
 
-    m_pPlaylist = CRefPtr<CMusicPlaylist>(new CMusicPlaylist());
-    m_pPlaylist->m_pBank = pGameBank;
+    m_pPlaylist = CRefPtr<CMusicPlaylist>(new CMusicPlaylist(this, pGameBank, GetPlaylistSection()));
     m_pHintList = CRefPtr<CQuestHintList>(new CQuestHintList(this));
 }
 

@@ -30,6 +30,7 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
 #include "game/part/ObjectPool.h"
+#include "game/part/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/particles/GlimFileManager.h"
@@ -389,6 +390,9 @@ public:
     virtual CQuestObject* FindQuestObject(const PlaceSDK::CPlaceObject* pObject);
     virtual Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetCommonSampleBank();
     virtual Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetChapterSampleBank();
+    // Plays the effect from the current location's bank when it has it, else from the chapter's bank; logs and
+    // throws "Sound FX not found : %s" when neither has it. The state's own bank is not searched.
+    void PlaySoundFX(const char* pName);
     virtual Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
     virtual Engine::CRefPtr<CQuestTutorial> GetTutorial();
     // The application's cheat mode, its "enable_achievments" option, its locale and its screen width (0 without a
@@ -399,6 +403,8 @@ public:
     virtual int32_t GetScreenWidth() const;
 
     const Engine::CRefPtr<CMusicPlaylist>& GetMusicPlaylist() const { return m_pPlaylist; }
+    // The game part's own scene player, made with the place files; null without an application.
+    CScenePlayer* GetScenePlayer() const { return m_pScenePlayer.Get(); }
     int32_t GetChapterId() const { return m_nChapterId; }
     Engine::CGameApplication* GetGameApplication() const { return m_pGameApp; }
 
@@ -514,6 +520,7 @@ public:
     std::map<const PlaceSDK::CPlaceObject*, CQuestObject*> m_questObjectsByPlaceObject;
     std::vector<std::pair<CQuestSummatorController*, CLogicActivation>> m_deferredSummators;
     Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaceFiles;
+    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     Engine::CRefPtr<CQuestTutorial> m_pTutorial;
     // The view transform: x' = a x + b y + c, y' = d x + e y + f.
     float m_afView[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};

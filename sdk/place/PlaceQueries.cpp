@@ -199,12 +199,12 @@ CSceneIntervalRef GetSceneIntervalProperty(IPlacePropertyHolder& holder, CPlaceF
     if (!result.m_pSubScene)
         throw CException("Can't find sub-scene '%s' in place file '%s'", subScene.CStr(),
                          result.m_pFile->GetPath().CStr());
-    const double dScale = scene.GetTime().fScale;
     const CString& interval = link.m_names[2];
     if (interval.IsEmpty()) {
-        result.m_dEnd = result.m_pSubScene->GetLength() / dScale;
+        result.m_dEnd = scene.GetSubSceneDuration(*result.m_pSubScene);
         return result;
     }
+    const double dScale = scene.GetTime().fScale;
     const Engine::Scene::CSceneInterval found = result.m_pSubScene->GetInterval(interval.CStr());
     result.m_dStart = found.dStart / dScale;
     result.m_dEnd = found.dEnd / dScale;

@@ -49,56 +49,62 @@ Engine::Sound::CSoundDriver::CBuffer* CRecordingSoundDriver::CRecordingSample::N
     return new CRecordingBuffer(m_pDriver, this);
 }
 
+void CRecordingSoundDriver::CRecordingBuffer::Record(const std::string& call) {
+    m_calls.push_back(call);
+    const Engine::CString& sample = GetSample() != nullptr ? GetSample()->GetName() : Engine::CString();
+    static_cast<CRecordingSoundDriver*>(m_pDriver)->m_bufferCalls.push_back(std::string(sample.CStr()) + ": " + call);
+}
+
 bool CRecordingSoundDriver::CRecordingBuffer::Play(const CPlayParams& params) {
-    m_calls.push_back("Play");
+    Record("Play");
     m_params = params;
     return true;
 }
 
 bool CRecordingSoundDriver::CRecordingBuffer::Stop() {
-    m_calls.push_back("Stop");
+    Record("Stop");
     return true;
 }
 
 bool CRecordingSoundDriver::CRecordingBuffer::Resume() {
-    m_calls.push_back("Resume");
+    Record("Resume");
     return true;
 }
 
 bool CRecordingSoundDriver::CRecordingBuffer::Pause() {
-    m_calls.push_back("Pause");
+    Record("Pause");
     return true;
 }
 
 void CRecordingSoundDriver::CRecordingBuffer::SetPosition(uint32_t nFrame) {
-    m_calls.push_back("SetPosition " + std::to_string(nFrame));
+    Record("SetPosition " + std::to_string(nFrame));
 }
 
 bool CRecordingSoundDriver::CRecordingBuffer::SetVolume(float fVolume) {
-    m_calls.push_back("SetVolume");
+    Record("SetVolume");
     m_params.m_fVolume = fVolume;
     m_fLastGain = GetGain(fVolume);
     return true;
 }
 
 bool CRecordingSoundDriver::CRecordingBuffer::SetPan(float fPan) {
-    m_calls.push_back("SetPan");
+    Record("SetPan");
     m_params.m_fPan = fPan;
     return true;
 }
 
 bool CRecordingSoundDriver::CRecordingBuffer::SetPitch(float fPitch) {
-    m_calls.push_back("SetPitch");
+    Record("SetPitch");
     m_params.m_fPitch = fPitch;
     return true;
 }
 
 void CRecordingSoundDriver::CRecordingBuffer::SetStartPosition(uint32_t nFrame) {
-    m_calls.push_back("SetStartPosition " + std::to_string(nFrame));
+    Record("SetStartPosition " + std::to_string(nFrame));
 }
 
-void CRecordingSoundDriver::CRecordingBuffer::Update() { m_calls.push_back("Update"); }
+void CRecordingSoundDriver::CRecordingBuffer::Update() { Record("Update"); }
 
-void CRecordingSoundDriver::CRecordingBuffer::Release() { m_calls.push_back("Release"); }
+void CRecordingSoundDriver::CRecordingBuffer::Release() { Record("Release"); }
 
 }  // namespace TestSupport

@@ -27,6 +27,8 @@ public:
     uint32_t m_nInitFlags = 0;
     // Driver-level events: "Init", "Done", "destroyed <sample name>".
     std::vector<std::string> m_events;
+    // Every call of every buffer as "<sample name>: <call>", in the order they came.
+    std::vector<std::string> m_bufferCalls;
 };
 
 class CRecordingSoundDriver::CRecordingSample : public Engine::Sound::CSoundDriver::CSample {
@@ -76,6 +78,10 @@ public:
     uint32_t m_nPosition = 0;
     float m_fLastGain = -1.0f;
     std::vector<std::string> m_calls;
+
+private:
+    // Into the buffer's calls and the driver's list of all buffer calls.
+    void Record(const std::string& call);
 };
 
 }  // namespace TestSupport

@@ -158,6 +158,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     for (const std::string& scene : data.hiddenObjectScenes)
         list += "<location filename=\"" + scene + "\"/>";
     write("xml/chapter" + n + ".xml", Xml(list + "</hos></chapter>"));
+    // The music playlist of every chapter; without an element of its own a chapter stays silent.
+    write("xml/MusicPlaylist.xml", Xml("<playlists/>"));
     SPlaceLayer background = Plain("bg", {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}});
     background.objects.insert(background.objects.end(), data.backgroundObjects.begin(), data.backgroundObjects.end());
     for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})

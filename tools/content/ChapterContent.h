@@ -1,8 +1,8 @@
 #pragma once
 // The files a chapter's load reads, written under a content folder for the tests and the sample game: the chapter's
 // list of locations and their places, its logic files, the sprite, place and particle files of the game part, the
-// strategy guide and trophies, the sample banks, the game settings and the locale with the chapter's strings and
-// fonts. Pictures are plain one-colour rectangles unless a sprite is given; every dialog layer has the classes and
+// strategy guide and trophies, the music playlist (empty), the sample banks, the game settings and the locale with
+// the chapter's strings and fonts. Pictures are plain one-colour rectangles unless a sprite is given; every dialog layer has the classes and
 // control ids the game part looks up.
 //
 //   Content::SChapterData chapter;             // chapter 1: location0 to location2, ho1 and ho2

@@ -35,6 +35,8 @@ void WriteSample(const std::string& folder, const SSettings& settings) {
     std::filesystem::remove(folder + "/GloamTides.pak");
     WriteStartup(data, folder);
     WriteChapter(data);
+    // After the chapter, whose own playlist names no music.
+    WriteMusic(data);
 
     Tools::CPakWriter pak;
     std::string error;

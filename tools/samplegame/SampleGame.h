@@ -41,6 +41,10 @@ void WriteStartup(const std::string& dataFolder, const std::string& workFolder);
 
 // The first chapter: its list of locations and their places, its logic, and the files of the game part.
 void WriteChapter(const std::string& dataFolder);
+// The part "game" of "xml/sound.xml": the music the chapters' playlists name.
+std::string GameMusicPart();
+// The chapters' music ("ogg/game/...") and their playlist ("xml/MusicPlaylist.xml": "chapter1", "chapter2").
+void WriteMusic(const std::string& dataFolder);
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

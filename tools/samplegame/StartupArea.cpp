@@ -138,8 +138,8 @@ void WriteSounds(const std::string& data) {
                               "<part name=\"common\">\n"
                               "  <sample id=\"button1\" file=\"common/button1.wav\"/>\n"
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
-                              "</part>\n"
-                              "<part name=\"game\"/>\n<part name=\"chapter1\"/>\n</parts>\n</sounds>\n");
+                              "</part>\n" +
+                                  GameMusicPart() + "<part name=\"chapter1\"/>\n</parts>\n</sounds>\n");
     Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
     Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
 }

@@ -76,6 +76,19 @@ TEST_F(SceneTest, DefaultsAndNames)
     EXPECT_EQ(subScene->GetScene(), scene.Get());
 }
 
+TEST_F(SceneTest, SubSceneDurationIsItsLengthOverTheTimeRate)
+{
+    CRefPtr<CScene> scene = Make<CScene>();
+    CRefPtr<CSubScene> subScene = Make<CSubScene>();
+    subScene->SetLength(4.0);
+    scene->AddSubScene(subScene.Get());
+    EXPECT_DOUBLE_EQ(scene->GetSubSceneDuration(*subScene), 0.8);
+    scene->GetTime().fScale = 2.0f;
+    EXPECT_DOUBLE_EQ(scene->GetSubSceneDuration(*subScene), 2.0);
+    scene->GetTime().fScale = 0.5f;
+    EXPECT_DOUBLE_EQ(scene->GetSubSceneDuration(*subScene), 8.0);
+}
+
 TEST_F(SceneTest, IntervalsAreFoundIgnoringCase)
 {
     CRefPtr<CSubScene> subScene = Make<CSubScene>();

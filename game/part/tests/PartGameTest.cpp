@@ -53,7 +53,7 @@ TEST(MusicPlaylist, PlaysTheCurrentTrackOfTheCurrentListOnTheMusicChannel) {
         EXPECT_EQ(playlist.m_pBank->GetCurrentMusic(), nullptr);
         EXPECT_TRUE(capture.Lines().empty());
 
-        playlist.m_lists = {{"menu_theme"}, {"menu_theme", "chapter_1"}};
+        playlist.m_lists = {{{"menu_theme"}}, {{"menu_theme", "chapter_1"}}};
         playlist.m_nList = 1;
         playlist.m_nTrack = 1;
         playlist.PlayCurrentTrack();
@@ -66,7 +66,7 @@ TEST(MusicPlaylist, PlaysTheCurrentTrackOfTheCurrentListOnTheMusicChannel) {
         const std::vector<std::string> lines = capture.Lines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Play music : chapter_1"), lines.end());
 
-        playlist.m_lists = {{"missing"}};
+        playlist.m_lists = {{{"missing"}}};
         playlist.m_nList = 0;
         playlist.m_nTrack = 0;
         EXPECT_EQ(TestSupport::ErrorOf([&] { playlist.PlayCurrentTrack(); }), "Can't find Music by id = 'missing'");

@@ -1,3 +1,7 @@
+#include "engine/core/FileManager.h"
+#include "engine/sound/SampleBank.h"
+#include "engine/sound/SoundManager.h"
+#include "game/part/MusicPlaylist.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
 
@@ -50,6 +54,39 @@ TEST(SampleGameCommand, AWrongCommandLineWritesNothing) {
         EXPECT_EQ(SampleGame::RunSampleGame(args, err), 2);
         EXPECT_NE(err.str().find("usage: samplegame"), std::string::npos);
     }
+}
+
+// Every track the chapters' playlists name is music of the bank the game part plays them on.
+TEST(SampleGameContent, ThePlaylistsOfTheFirstTwoChaptersPlayMusicOfTheGameBank) {
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteMusic(dir.Path());
+    CFileManager& files = CFileManager::GetInstance();
+    files.Reset();
+    files.SetLooseFiles(true);
+    files.GetFolders().push_back(dir.Path().c_str());
+    {
+        CSoundManager manager;
+        Engine::Sound::CSampleBank bank(&manager);
+        Engine::Sound::CSampleBank::LoadFile("xml/sound.xml", bank, false);
+        Engine::Sound::CSampleBankPart* pGame = bank.FindPart("game");
+        ASSERT_NE(pGame, nullptr);
+        for (const char* pChapter : {"chapter1", "chapter2"}) {
+            Engine::CRefPtr<CMusicPlaylist> pPlaylist(new CMusicPlaylist(nullptr, bank.GetPart("game"), pChapter));
+            ASSERT_FALSE(pPlaylist->m_lists.empty()) << pChapter;
+            for (const CMusicPlaylist::CItem& item : pPlaylist->m_lists) {
+                ASSERT_FALSE(item.m_tracks.empty()) << pChapter;
+                for (const Engine::CString& track : item.m_tracks) {
+                    const Engine::Sound::CSampleBankMusic* pMusic = pGame->FindMusic(track.CStr());
+                    ASSERT_NE(pMusic, nullptr) << pChapter << " " << track.CStr();
+                    EXPECT_TRUE(dir.Exists("ogg/" + std::string(pMusic->m_file.CStr()))) << track.CStr();
+                    // A track must end for the playlist to go on.
+                    EXPECT_FALSE(pMusic->m_bLoop) << track.CStr();
+                }
+            }
+        }
+    }
+    files.Reset();
 }
 
 }  // namespace

@@ -1,0 +1,304 @@
+// The chapter's music playlist over the engine's sample bank, whose music the tests script.
+
+#include "game/part/MusicPlaylist.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScriptedMusicBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using TestSupport::ErrorOf;
+
+class MusicPlaylistTest : public ::testing::Test {
+protected:
+    MusicPlaylistTest() : m_bank({{"game", {}, {"t1", "t2", "t3", "t4", "t5"}}, {"minigame", {}, {"m1"}}}) {}
+
+    // The playlist "chapter1" of the file holding these sequences.
+    CMusicPlaylist& Load(const std::string& sequences) {
+        m_bank.Dir().Write("xml/MusicPlaylist.xml", "<playlists><chapter1>" + sequences + "</chapter1></playlists>");
+        m_pPlaylist = new CMusicPlaylist(nullptr, m_bank.Open("game"), "chapter1");
+        return *m_pPlaylist;
+    }
+    // The music the bank plays has ended; then one playlist step.
+    std::string EndAndStep() {
+        const std::string id = m_bank.Music().substr(std::string("game:").size());
+        m_bank.ScriptMusic("game", id, 10.0, 10.0);
+        m_pPlaylist->Update();
+        return m_bank.Music();
+    }
+    // Where the playlist stands: "item/track id".
+    std::string Position() const {
+        return std::to_string(m_pPlaylist->m_nList) + "/" + std::to_string(m_pPlaylist->m_nTrack) + " " +
+               m_pPlaylist->m_currentTrack.CStr();
+    }
+
+    TestSupport::CLogCapture m_log;
+    TestSupport::CScriptedMusicBank m_bank;
+    Engine::CRefPtr<CMusicPlaylist> m_pPlaylist;
+};
+
+TEST_F(MusicPlaylistTest, LoadsTheChaptersSequencesWithTheirFlagsAndTracksUpToTheFirstGap) {
+    CMusicPlaylist& playlist = Load("<sequence loop=\"1\" track1=\"t1\" track2=\"t2\" track4=\"t4\"/>"
+                                    "<note track1=\"t5\"/>"
+                                    "<sequence cutscene=\"true\" track1=\"t3\"/>"
+                                    "<sequence track2=\"t2\"/>");
+    ASSERT_EQ(playlist.m_lists.size(), 3u);
+    EXPECT_EQ(playlist.m_lists[0].m_tracks, (std::vector<Engine::CString>{"t1", "t2"}));
+    EXPECT_TRUE(playlist.m_lists[0].m_bLoop);
+    EXPECT_FALSE(playlist.m_lists[0].m_bCutscene);
+    EXPECT_FALSE(playlist.m_lists[1].m_bLoop);
+    EXPECT_TRUE(playlist.m_lists[1].m_bCutscene);
+    EXPECT_TRUE(playlist.m_lists[2].m_tracks.empty());
+    EXPECT_EQ(Position(), "0/0 ");
+
+    // Another chapter's element is not this one's.
+    m_bank.Dir().Write("xml/MusicPlaylist.xml", "<a><chapter10><sequence track1=\"t1\"/></chapter10></a>");
+    playlist.Load("chapter1");
+    EXPECT_TRUE(playlist.m_lists.empty());
+}
+
+TEST_F(MusicPlaylistTest, AChapterWithoutItsElementNeitherPlaysNorAdvances) {
+    m_bank.Dir().Write("xml/MusicPlaylist.xml", "<playlists><chapter2><sequence track1=\"t1\"/></chapter2></playlists>");
+    CMusicPlaylist playlist(nullptr, m_bank.Open("game"), "chapter1");
+    EXPECT_TRUE(playlist.m_lists.empty());
+    playlist.PlayCurrentTrack();
+    EXPECT_EQ(m_bank.Music(), "");
+    // Music from elsewhere ends: the empty playlist has nothing to go on to.
+    m_bank.Open("game")->PlayMusic("t2", 0, 0.0);
+    m_bank.ScriptMusic("game", "t2", 10.0, 10.0);
+    m_bank.ClearCalls();
+    playlist.Update();
+    playlist.MoveToNextItem();
+    playlist.SkipCutsceneItem();
+    EXPECT_EQ(m_bank.Music(), "game:t2");
+    EXPECT_EQ(m_bank.Calls(), Calls{});
+    EXPECT_FALSE(m_log.HasLine("Play music : t1"));
+}
+
+TEST_F(MusicPlaylistTest, BadFilesThrowTheReadersErrors) {
+    struct SCase {
+        const char* content;
+        std::string error;
+    };
+    const SCase cases[] = {
+        {nullptr, "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/MusicPlaylist.xml'"},
+        {"not xml at all", "CXMLFile::Parse(...) : FAILED : Can't parse xml file"},
+        {"<playlists><chapter1><sequence loop=\"maybe\" track1=\"t1\"/></chapter1></playlists>",
+         "CXMLAttr : GetBoolValue() : FAILED : Can't parse 'maybe' as bool value"},
+        {"<playlists><chapter1><sequence track1=\"t1\"/><sequence cutscene=\"2\"/></chapter1></playlists>",
+         "CXMLAttr : GetBoolValue() : FAILED : Can't parse '2' as bool value"},
+    };
+    m_bank.Dir().Write("xml/MusicPlaylist.xml", "<p><chapter1><sequence track1=\"t1\"/></chapter1></p>");
+    CMusicPlaylist playlist(nullptr, m_bank.Open("game"), "chapter1");
+    for (const SCase& c : cases) {
+        std::remove(m_bank.Dir().File("xml/MusicPlaylist.xml").c_str());
+        if (c.content != nullptr)
+            m_bank.Dir().Write("xml/MusicPlaylist.xml", c.content);
+        ASSERT_EQ(playlist.m_lists.size(), 1u);
+        EXPECT_EQ(ErrorOf([&] { playlist.Load("chapter1"); }), c.error) << (c.content ? c.content : "no file");
+        // A failed read leaves no half of the playlist.
+        EXPECT_TRUE(playlist.m_lists.empty());
+        m_bank.Dir().Write("xml/MusicPlaylist.xml", "<p><chapter1><sequence track1=\"t1\"/></chapter1></p>");
+        playlist.Load("chapter1");
+    }
+}
+
+TEST_F(MusicPlaylistTest, EveryStartPlaysTheTrackFromItsBeginningOnTheMusicChannelAndLogsIt) {
+    CMusicPlaylist& playlist = Load("<sequence track1=\"t1\" track2=\"t2\"/>");
+    playlist.PlayCurrentTrack();
+    EXPECT_EQ(m_bank.Music(0), "game:t1");
+    EXPECT_EQ(m_bank.Music(1), "");
+    EXPECT_EQ(m_bank.StartTime("game", "t1"), 0.0);
+    EXPECT_TRUE(m_log.HasLine("Play music : t1"));
+    EXPECT_EQ(EndAndStep(), "game:t2");
+    EXPECT_EQ(m_bank.StartTime("game", "t2"), 0.0);
+    EXPECT_TRUE(m_log.HasLine("Play music : t2"));
+    EXPECT_EQ(m_bank.Calls(), (Calls{"music game:t1", "music game:t2"}));
+
+    playlist.m_lists[0].m_tracks[0] = "missing";
+    playlist.m_nTrack = 0;
+    EXPECT_EQ(ErrorOf([&] { playlist.PlayCurrentTrack(); }), "Can't find Music by id = 'missing'");
+}
+
+TEST_F(MusicPlaylistTest, ALoopingItemRepeatsItsTracksAndAPlainLastItemGoesBackToTheFirst) {
+    CMusicPlaylist& playlist = Load("<sequence loop=\"1\" track1=\"t1\" track2=\"t2\" track3=\"t3\"/>"
+                                    "<sequence track1=\"t4\"/>");
+    playlist.PlayCurrentTrack();
+    std::vector<std::string> played{m_bank.Music()};
+    for (int i = 0; i < 4; ++i)
+        played.push_back(EndAndStep());
+    EXPECT_EQ(played, (std::vector<std::string>{"game:t1", "game:t2", "game:t3", "game:t1", "game:t2"}));
+    EXPECT_EQ(Position(), "0/1 t2");
+
+    Load("<sequence track1=\"t1\"/><sequence track1=\"t4\" track2=\"t5\"/>");
+    m_pPlaylist->m_nList = 1;
+    m_pPlaylist->m_nTrack = 1;
+    m_pPlaylist->PlayCurrentTrack();
+    EXPECT_EQ(m_bank.Music(), "game:t5");
+    EXPECT_EQ(EndAndStep(), "game:t1");
+    EXPECT_EQ(Position(), "0/0 t1");
+}
+
+TEST_F(MusicPlaylistTest, TheMusicLeadEndsATrackEarlyOnlyWhileItIsOn) {
+    struct SCase {
+        bool bLead;
+        double fLeadTime;
+        double fPosition;
+        bool bStopped;
+        const char* expected;
+    };
+    const SCase cases[] = {
+        {true, 0.5, 9.5, false, "game:t2"},  {true, 0.0, 9.5, false, "game:t1"},
+        {false, 0.5, 9.5, false, "game:t1"}, {true, 0.4, 9.5, false, "game:t1"},
+        {true, 0.0, 10.0, false, "game:t2"},
+        // A stopped buffer has no position; its music has not ended either.
+        {true, 0.5, 9.5, true, "game:t1"},
+    };
+    for (const SCase& c : cases) {
+        Load("<sequence track1=\"t1\" track2=\"t2\"/>").PlayCurrentTrack();
+        m_bank.SetLead(c.bLead, c.fLeadTime);
+        m_bank.ScriptMusic("game", "t1", 10.0, c.fPosition, c.bStopped);
+        m_pPlaylist->Update();
+        EXPECT_EQ(m_bank.Music(), c.expected)
+            << "lead " << c.bLead << " " << c.fLeadTime << " at " << c.fPosition << " stopped " << c.bStopped;
+        m_bank.Open("game")->PlayMusic(nullptr, 0, -1.0);
+    }
+}
+
+TEST_F(MusicPlaylistTest, AStoppedPlaylistStaysEvenWhenItsMusicEnded) {
+    CMusicPlaylist& playlist = Load("<sequence track1=\"t1\" track2=\"t2\"/>");
+    playlist.PlayCurrentTrack();
+    playlist.m_bStopped = true;
+    EXPECT_EQ(EndAndStep(), "game:t1");
+    EXPECT_EQ(Position(), "0/0 t1");
+}
+
+// The bank's queries fail for another part's music ("Couldn't find Sample file"): a mini-game playing its own while
+// the chapter's update behind it steps the playlist stopped the game.
+TEST_F(MusicPlaylistTest, AnotherPartsMusicIsLeftAlone) {
+    CMusicPlaylist& playlist = Load("<sequence track1=\"t1\" track2=\"t2\"/>");
+    playlist.PlayCurrentTrack();
+    m_bank.Open("minigame")->PlayMusic("m1", 0, 0.0);
+    m_bank.ScriptMusic("minigame", "m1", 10.0, 10.0);
+    m_bank.ClearCalls();
+    EXPECT_EQ(ErrorOf([&] { playlist.Update(); }), "");
+    EXPECT_EQ(m_bank.Music(), "minigame:m1");
+    EXPECT_EQ(Position(), "0/0 t1");
+    EXPECT_EQ(m_bank.Calls(), Calls{});
+}
+
+TEST_F(MusicPlaylistTest, MoveToNextItemStopsTheMusicAndPlaysTheNextCutsceneItemWithTracks) {
+    CMusicPlaylist& playlist = Load("<sequence loop=\"1\" track1=\"t1\" track2=\"t2\"/>"
+                                    "<sequence cutscene=\"1\"/>"
+                                    "<sequence track1=\"t3\"/>"
+                                    "<sequence cutscene=\"1\" track1=\"t4\" track2=\"t5\"/>");
+    playlist.PlayCurrentTrack();
+    EndAndStep();
+    m_bank.ClearCalls();
+    // Stopped by the "StopMusic" action: the jump plays all the same.
+    playlist.m_bStopped = true;
+    playlist.MoveToNextItem();
+    EXPECT_EQ(Position(), "3/0 t4");
+    EXPECT_EQ(m_bank.Music(), "game:t4");
+    EXPECT_EQ(m_bank.Calls(), Calls{"music game:t4"});
+    EXPECT_EQ(m_bank.StartTime("game", "t4"), 0.0);
+    EXPECT_TRUE(playlist.m_bStopped);
+    // The only cutscene item with tracks comes back to itself: its track starts again, which it does only after the
+    // music was stopped.
+    playlist.m_nTrack = 1;
+    playlist.MoveToNextItem();
+    EXPECT_EQ(Position(), "3/0 t4");
+    EXPECT_EQ(m_bank.Calls(), (Calls{"music game:t4", "music game:t4"}));
+}
+
+TEST_F(MusicPlaylistTest, SkipCutsceneItemLeavesOnlyACutsceneItemWithoutPlaying) {
+    CMusicPlaylist& playlist = Load("<sequence cutscene=\"1\" track1=\"t1\" track2=\"t2\"/>"
+                                    "<sequence track1=\"t3\"/>"
+                                    "<sequence cutscene=\"1\" track1=\"t4\"/>"
+                                    "<sequence/>");
+    playlist.m_nTrack = 1;
+    playlist.SkipCutsceneItem();
+    EXPECT_EQ(Position(), "1/0 t3");
+    playlist.SkipCutsceneItem();
+    EXPECT_EQ(Position(), "1/0 t3");
+    // From the last cutscene item over the item without tracks back to the first.
+    playlist.m_nList = 2;
+    playlist.SkipCutsceneItem();
+    EXPECT_EQ(Position(), "0/0 t1");
+    EXPECT_EQ(m_bank.Music(), "");
+    EXPECT_EQ(m_bank.Calls(), Calls{});
+}
+
+// Items without tracks have nothing to play: a looping one took a modulo by zero, a plain one read past its list.
+TEST_F(MusicPlaylistTest, ItemsWithoutTracksArePassedOver) {
+    struct SCase {
+        const char* sequences;
+        int32_t nList;
+        // Where the start, then each step after the music ended, left the playlist.
+        std::vector<std::string> positions;
+    };
+    const SCase cases[] = {
+        {"<sequence track1=\"t1\"/><sequence loop=\"1\"/><sequence track1=\"t2\"/>", 0,
+         {"0/0 t1", "2/0 t2", "0/0 t1"}},
+        {"<sequence track1=\"t1\"/><sequence/><sequence/>", 0, {"0/0 t1", "0/0 t1"}},
+        {"<sequence loop=\"1\"/><sequence track1=\"t3\"/>", 0, {"1/0 t3", "1/0 t3"}},
+        {"<sequence track1=\"t1\"/><sequence/>", 1, {"0/0 t1", "0/0 t1"}},
+    };
+    for (const SCase& c : cases) {
+        Load(c.sequences);
+        m_pPlaylist->m_nList = c.nList;
+        m_pPlaylist->PlayCurrentTrack();
+        std::vector<std::string> positions{Position()};
+        for (size_t i = 1; i < c.positions.size(); ++i) {
+            EndAndStep();
+            positions.push_back(Position());
+        }
+        EXPECT_EQ(positions, c.positions) << c.sequences;
+        EXPECT_EQ(m_bank.Music(), "game:" + c.positions.back().substr(c.positions.back().size() - 2));
+        m_bank.Open("game")->PlayMusic(nullptr, 0, -1.0);
+    }
+}
+
+TEST_F(MusicPlaylistTest, APlaylistWithoutAnyTrackPlaysAndAdvancesNothing) {
+    CMusicPlaylist& playlist = Load("<sequence loop=\"1\"/><sequence cutscene=\"1\"/><sequence/>");
+    playlist.PlayCurrentTrack();
+    EXPECT_EQ(m_bank.Music(), "");
+    m_bank.Open("game")->PlayMusic("t5", 0, 0.0);
+    m_bank.ScriptMusic("game", "t5", 10.0, 10.0);
+    m_bank.ClearCalls();
+    playlist.Update();
+    playlist.SkipCutsceneItem();
+    EXPECT_EQ(Position(), "0/0 ");
+    EXPECT_EQ(m_bank.Calls(), Calls{});
+    EXPECT_FALSE(m_log.HasLine("Play music : "));
+}
+
+// Without a cutscene item to stop at, the search went on without end.
+TEST_F(MusicPlaylistTest, MoveToNextItemWithoutACutsceneItemStopsTheMusicAndKeepsThePosition) {
+    for (const char* pSequences : {"<sequence track1=\"t1\" track2=\"t2\"/><sequence track1=\"t3\"/>",
+                                   "<sequence track1=\"t1\" track2=\"t2\"/><sequence cutscene=\"1\"/>"}) {
+        CMusicPlaylist& playlist = Load(pSequences);
+        playlist.m_nTrack = 1;
+        playlist.PlayCurrentTrack();
+        m_bank.ClearCalls();
+        playlist.MoveToNextItem();
+        EXPECT_EQ(m_bank.Music(), "") << pSequences;
+        EXPECT_EQ(Position(), "0/1 t2") << pSequences;
+        EXPECT_EQ(m_bank.Calls(), Calls{}) << pSequences;
+    }
+
+    // An empty playlist leaves even music from elsewhere alone.
+    Load("");
+    m_bank.Open("game")->PlayMusic("t3", 0, 0.0);
+    m_pPlaylist->MoveToNextItem();
+    EXPECT_EQ(m_bank.Music(), "game:t3");
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The chapters' music: the tracks of the state's bank "game" and the playlist "xml/MusicPlaylist.xml" that plays
+// them, one element per chapter in the order the game plays its chapters.
+
+#include "tools/samplegame/SampleGame.h"
+
+#include "tools/content/StartupContent.h"
+#include "tools/content/WavWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+namespace SampleGame {
+
+namespace {
+
+struct STrack {
+    const char* pId;
+    // The chord's root in Hz; the track arpeggiates its triad.
+    float fRoot;
+};
+
+// Two tracks the playlist alternates; their ids are what the playlist names.
+constexpr STrack kTracks[] = {{"chapter_theme_1", 220.0f}, {"chapter_theme_2", 196.0f}};
+
+// Six seconds of a slow arpeggio over a soft drone, fading in and out so that the next track follows without a
+// click.
+std::string Arpeggio(float fRoot) {
+    const uint32_t nRate = 22050;
+    const float kSeconds = 6.0f;
+    const float kSteps[] = {1.0f, 1.25f, 1.5f, 2.0f, 1.5f, 1.25f};
+    std::vector<int16_t> samples(static_cast<size_t>(nRate * kSeconds));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float t = static_cast<float>(i) / nRate;
+        const float fNote = fRoot * kSteps[static_cast<size_t>(t * 2.0f) % std::size(kSteps)];
+        const float fPhase = t * 2.0f - std::floor(t * 2.0f);
+        const float fPluck = std::exp(-fPhase * 4.0f) * std::sin(6.2831853f * fNote * t);
+        const float fDrone = 0.3f * std::sin(6.2831853f * fRoot * 0.5f * t);
+        const float fEdge = std::min({1.0f, t / 0.5f, (kSeconds - t) / 0.5f});
+        samples[i] = static_cast<int16_t>(7000.0f * fEdge * (fPluck + fDrone));
+    }
+    return Content::WriteWav(Content::PcmWav(1, 16, nRate, Content::Pcm16(samples))).Str();
+}
+
+}  // namespace
+
+std::string GameMusicPart() {
+    std::string xml = "<part name=\"game\">\n";
+    // A playlist track must end for the next one to start.
+    for (const STrack& track : kTracks)
+        xml += std::string("  <music id=\"") + track.pId + "\" file=\"game/" + track.pId + ".wav\" loop=\"0\"/>\n";
+    return xml + "</part>\n";
+}
+
+void WriteMusic(const std::string& data) {
+    for (const STrack& track : kTracks)
+        Content::WriteContentFile(data, std::string("ogg/game/") + track.pId + ".wav", Arpeggio(track.fRoot));
+    // The first chapter played is "chapter1", the second "chapter2" (the chapter order's second entry).
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playlists>\n";
+    for (const char* pChapter : {"chapter1", "chapter2"})
+        xml += std::string("<") + pChapter + ">\n  <sequence loop=\"1\" track1=\"" + kTracks[0].pId +
+               "\" track2=\"" + kTracks[1].pId + "\"/>\n</" + pChapter + ">\n";
+    Content::WriteContentFile(data, "xml/MusicPlaylist.xml", xml + "</playlists>\n");
+}
+
+}  // namespace SampleGame

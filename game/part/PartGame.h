@@ -272,8 +272,13 @@ public:
     void ApplyActionFlags(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB);
     void UpdateObjectAnimations(bool bForce, double fDt);
     bool RemoveObjectAnimation(const CQuestObject* pObject);
-    // Whether a scene blocks the action block's scene in the current location (the location's scene player).
-    virtual bool IsBlockingScenePlaying() const { return false; }
+    // Whether a blocking scene plays in the current location.
+    virtual bool IsBlockingScenePlaying() const;
+    // Plays the scene of a connector or an action block: on the location whose place holds it, else (connectors
+    // only) on the game part's own player. bBlocks, the camera and the inventory options go to a location's play.
+    void PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& properties,
+                                 const PlaceSDK::CSceneIntervalRef& scene, bool bForward, bool bEndless, bool bOnLocationOnly,
+                                 double fNow);
     // The music, selection and sound properties of a connector or an action block.
     void ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties);
     // "UpdateSceneToEnd" and "FadeSceneToEnd" on the scene players.

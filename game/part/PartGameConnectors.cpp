@@ -5,7 +5,10 @@
 #include "engine/core/Logger.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
+#include "engine/scene/Scene.h"
+#include "sdk/place/PlaceQueries.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
@@ -141,25 +144,99 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
 
 void CPartGame::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties)
 {
+    if (ReadBoolProperty(properties, "MoveToNextMusicItem", false) && m_pPlaylist)
+        m_pPlaylist->MoveToNextItem();
+    if (ReadBoolProperty(properties, "StopMusic", false) && m_pPlaylist) {
+        if (m_pPlaylist->m_pBank)
+            m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
+        m_pPlaylist->m_bStopped = true;
+    }
     if (ReadBoolProperty(properties, "ClearSelection", false) && m_pInventory)
         m_pInventory->m_pSelected = nullptr;
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
         pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
+    if (HasLogicProperty(properties, "PlaySoundFX"))
+        PlaySoundFX(ReadSampleProperty(properties, "PlaySoundFX").CStr());
 }
 
-void CPartGame::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& /*properties*/) {}
-
-void CPartGame::PlayConnectorScene(CLogicConnector* pConnector, double /*fNow*/)
+bool CPartGame::IsBlockingScenePlaying() const
 {
-    Engine::CString sceneName;
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace;
-    bool bForward = true;
-    bool bEndless = false;
-    if (!ResolveSceneProperty("Scene", pConnector->m_properties, sceneName, pPlace, bForward, bEndless))
+    return m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true);
+}
+
+void CPartGame::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties)
+{
+    const auto onPlayers = [&](const char* pName, const std::function<void(CScenePlayer&, const Engine::CString&,
+                                                                           const PlaceSDK::CPlaceFile*)>& operation) {
+        if (!HasLogicProperty(properties, pName) || !m_pPlaceFiles)
+            return;
+        CLogicPropertyHolder holder(properties);
+        const PlaceSDK::CSceneIntervalRef scene = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, pName);
+        const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
+        if (m_pCurrentLocation != nullptr)
+            operation(m_pCurrentLocation->GetScenePlayer(), name, scene.m_pFile.Get());
+        if (m_pScenePlayer)
+            operation(*m_pScenePlayer, name, scene.m_pFile.Get());
+    };
+    onPlayers("UpdateSceneToEnd", [](CScenePlayer& player, const Engine::CString& name,
+                                     const PlaceSDK::CPlaceFile* pPlace) { player.UpdateSceneToEnd(name, pPlace); });
+    const float fFadeTime = ReadFloatProperty(properties, "FadeSceneToEndTime", 0.5f);
+    onPlayers("FadeSceneToEnd", [fFadeTime](CScenePlayer& player, const Engine::CString& name,
+                                            const PlaceSDK::CPlaceFile* pPlace) {
+        player.FadeSceneToEnd(name, pPlace, fFadeTime);
+    });
+}
+
+void CPartGame::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pPanZoomView &&
+        HasLogicProperty(properties, "ZoomToObject")) {
+        if (PlaceSDK::CPlaceObjectInstance* pObject = GetPlaceObjectProperty(properties, "ZoomToObject")) {
+            const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(pObject->GetObject());
+            m_pPanZoomView->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
+        }
+    }
+    if (!HasLogicProperty(properties, "Scene") || !m_pPlaceFiles)
         return;
+    CLogicPropertyHolder holder(properties);
+    const PlaceSDK::CSceneIntervalRef scene = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, "Scene");
     m_bSceneStarted = true;
-    ApplySceneEndProperties(pConnector->m_properties);
+    ApplySceneEndProperties(properties);
+    PlaySceneFromProperties(properties, scene, ReadBoolProperty(properties, "ScenePlayForward", true),
+                            ReadBoolProperty(properties, "SceneEndless", false), false, fNow);
+}
+
+void CPartGame::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& properties,
+                                        const PlaceSDK::CSceneIntervalRef& scene, bool bForward, bool bEndless,
+                                        bool bOnLocationOnly, double fNow)
+{
+    if (!scene.m_pFile)
+        return;
+    const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
+    const bool bLimit = HasLogicProperty(properties, "SceneLimitTime");
+    const double fLimit = ReadFloatProperty(properties, "SceneLimitTime", 0.0f);
+    SScenePlayOptions options;
+    options.bForward = bForward;
+    options.fFadeTime = ReadFloatProperty(properties, "SceneFadeTime", 0.0f);
+    options.pInterval = scene.m_sName.IsEmpty() ? nullptr : &scene;
+    CQuestLocationController* pLocation = FindLocationByPlace(scene.m_pFile.Get());
+    if (pLocation != nullptr) {
+        options.bBlocks = HasLogicProperty(properties, "SceneDontBlockOtherScenes") &&
+                          !ReadBoolProperty(properties, "SceneDontBlockOtherScenes", false);
+        if (ReadBoolProperty(properties, "HideInventoryObject", false)) {
+            options.bHideInventoryObject = true;
+            options.bBlocks = true;
+            options.bReturnInventoryObject = ReadBoolProperty(properties, "ReturnInventoryObject", false);
+        }
+        options.bHideInventory = ReadBoolProperty(properties, "HideInventory", false);
+        options.pCamera = GetPlaceObjectProperty(properties, "SceneCamera");
+        pLocation->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
+    } else if (!bOnLocationOnly && m_pScenePlayer) {
+        options.bBlocks = true;
+        m_pScenePlayer->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
+    }
 }
 
 void CPartGame::QueueConnector(CLogicConnector* pConnector, bool b0, double fDelay, double fFadeTime,
@@ -250,8 +327,12 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
     if (HasLogicProperty(properties, "DisableMap"))
         m_bMapDisabled = ReadBoolProperty(properties, "DisableMap", false);
     ApplyConnectorMusicAndSound(properties);
-    if (pController != nullptr && pController->m_bHasScene) {
+    if (pController != nullptr && pController->m_bHasScene && m_pPlaceFiles) {
         ApplySceneEndProperties(properties);
+        CLogicPropertyHolder holder(properties);
+        const PlaceSDK::CSceneIntervalRef scene = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, "Scene");
+        PlaySceneFromProperties(properties, scene, pController->m_bScenePlayForward, pController->m_bSceneEndless,
+                                true, fNow);
         m_bSceneStarted = true;
     }
 

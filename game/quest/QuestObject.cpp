@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/reflection/Registrar.h"
 #include "game/part/PartGame.h"
+#include "game/part/ScenePlayer.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -83,6 +84,29 @@ void CQuestLocationController::SetBlock(LogicSDK::CLogicBlock* pBlock)
         Engine::CLogger::GetInstance().Printf("Дублирующаяся локация в схеме: %s и %s", m_pBlock->m_sName.CStr(),
                                               pBlock->m_sName.CStr());
     m_pBlock = pBlock;
+}
+
+CScenePlayer& CQuestLocationController::GetScenePlayer()
+{
+    if (!m_pScenePlayer)
+        m_pScenePlayer = Engine::CRefPtr<CScenePlayer>(
+            new CScenePlayer(m_pPartGame != nullptr ? m_pPartGame->GetPlaceFileManager().Get() : nullptr));
+    return *m_pScenePlayer;
+}
+
+void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::CPlaceFile& place, bool bEndless,
+                                         bool bLimit, double fLimit, const SScenePlayOptions& options,
+                                         double fStartTime)
+{
+    GetScenePlayer().PlayScene(name, place, bEndless, bLimit, fLimit, options, fStartTime);
+    if (m_pPartGame != nullptr)
+        m_pPartGame->RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
+                                       options.pInterval != nullptr ? options.pInterval->m_sName : Engine::CString());
+}
+
+bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const
+{
+    return m_pScenePlayer && m_pScenePlayer->IsScenePlaying(bBlockingOnly);
 }
 
 void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t /*nVisual*/, bool /*bFlag*/)

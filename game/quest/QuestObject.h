@@ -4,6 +4,7 @@
 
 #include "engine/core/Referenced.h"
 #include "game/logic/QuestLogicController.h"
+#include "game/part/ScenePlayer.h"
 #include "game/quest/QuestLogicObject.h"
 #include "sdk/place/PlaceFile.h"
 
@@ -25,6 +26,7 @@ class CPlaceObjectInstance;
 class CQuestLocationController;
 class CQuestObject;
 
+
 // The controller of one location or hidden-object scene.
 class CQuestLocationController : public CQuestLogicController {
     QV_CLASS_TYPE_NODE(CQuestLocationController, CQuestLogicController)
@@ -41,6 +43,13 @@ public:
     void Activate(const CLogicActivation& activation) override;
     // Takes the location's logic block; a second block is logged as a duplicate and wins.
     void SetBlock(LogicSDK::CLogicBlock* pBlock);
+    // The location's own scene player, made on first use over the game part's place files.
+    CScenePlayer& GetScenePlayer();
+    // Plays the sub-scene on the location's player and records the play with the game part.
+    virtual void PlayScene(const Engine::CString& name, PlaceSDK::CPlaceFile& place, bool bEndless, bool bLimit,
+                           double fLimit, const SScenePlayOptions& options, double fStartTime);
+    // A scene (a blocking one only, when asked) plays on the location's player.
+    virtual bool IsScenePlaying(bool bBlockingOnly) const;
     // Collects the objects of the place's layers, groups' children included.
     void CollectPlaceObjects();
     void SetName(const Engine::CString& name) { m_name = name; }
@@ -126,6 +135,7 @@ public:
     // The window locations that open over this one, and the location this one opens in.
     std::vector<CQuestLocationController*> m_windowLocations;
     CQuestLocationController* m_pParentLocation = nullptr;
+    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
 };
 
 // The interactive object of an object block.

@@ -1,6 +1,7 @@
 #include "engine/core/Logger.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
+#include "game/part/ScenePlayer.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicGraph.h"
@@ -13,6 +14,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
+#include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -39,7 +41,7 @@ constexpr const char* kRecordingClass = "TestSupport::CRecordingClassObject";
 class CTestPart : public CPartGame {
 public:
     using CPartGame::CPartGame;
-    bool IsBlockingScenePlaying() const override { return m_bBlockingScene; }
+    bool IsBlockingScenePlaying() const override { return m_bBlockingScene || CPartGame::IsBlockingScenePlaying(); }
     bool m_bBlockingScene = false;
 };
 
@@ -818,6 +820,106 @@ TEST_F(ActionBlocks, ASharedActionRunsOnlyForObjectsThatLeadToOneActionBlock)
     // Neither object is passed on: no flag acts on them.
     EXPECT_FALSE(ObjectOf("door")->IsHidden());
     EXPECT_NE(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Scenes, music and sounds of connectors and action blocks ---
+
+class ConnectorScenes : public BlockControllers {
+protected:
+    // location0 holds the sub-scene "door_open"; "go" leads to "door" through a connector with the scene, "end"
+    // to "key" through one that ends it before playing it again, and "use" (an action block with the same scene)
+    // to "lamp".
+    CTestPart& LoadScenes(bool bBlocks)
+    {
+        ChapterLogic([bBlocks](CLogicDocument& d, CLogicLayer* l) {
+            CLogicConnector* pPlay = TestSupport::Wire(d, Add(d, l, d.CreateActionBlock(), "go"), 0,
+                                                       Object(d, l, "door", "door"), 0);
+            TestSupport::SetSceneInterval(pPlay->m_properties, "Scene", "place/chapter1/location0.place", "door_open", "");
+            if (bBlocks)
+                TestSupport::SetBool(pPlay->m_properties, "SceneDontBlockOtherScenes", false);
+            CLogicConnector* pEnd = TestSupport::Wire(d, Add(d, l, d.CreateActionBlock(), "end"), 0,
+                                                      Object(d, l, "key", "key"), 0);
+            TestSupport::SetSceneInterval(pEnd->m_properties, "UpdateSceneToEnd", "place/chapter1/location0.place",
+                                          "door_open", "");
+            TestSupport::SetSceneInterval(pEnd->m_properties, "Scene", "place/chapter1/location0.place", "door_open", "");
+            CLogicBlock* pUse = Add(d, l, d.CreateActionBlock(), "use");
+            TestSupport::SetSceneInterval(pUse->m_properties, "Scene", "place/chapter1/location0.place", "door_open", "");
+            TestSupport::Wire(d, pUse, 0, Object(d, l, "lamp", "lamp"), 0);
+        });
+        CTestPart& part = Make();
+        TestSupport::CPlaceBuilder place;
+        place.Layer("bg");
+        for (const char* pName : {"workspace", "key", "door", "lamp"})
+            place.Object(pName).Sprite(0).At(10, 20).Size(40, 30);
+        place.SubScene("door_open", 2.0);
+        m_dir.Write("data/place/chapter1/location0.place", Content::Text(place.Bytes()));
+        part.LoadChapter();
+        part.m_pCurrentLocation = part.m_locations[0];
+        return part;
+    }
+    void Fire(CTestPart& part, const char* pSource) const
+    {
+        part.ExecuteActionBlock(OutputOf(Block(pSource)), false, -1, true, false, false, 5.0, 0.1);
+    }
+};
+
+TEST_F(ConnectorScenes, AConnectorsScenePlaysOnTheLocationThatHoldsItsPlaceUntilEndedByAnother)
+{
+    for (const bool bBlocks : {false, true}) {
+        SCOPED_TRACE(bBlocks);
+        CTestPart& part = LoadScenes(bBlocks);
+        Fire(part, "go");
+        const CQuestLocationController& location = *part.m_locations[0];
+        EXPECT_TRUE(part.m_bSceneStarted);
+        EXPECT_TRUE(location.IsScenePlaying(false));
+        EXPECT_EQ(location.IsScenePlaying(true), bBlocks);
+        EXPECT_EQ(part.IsBlockingScenePlaying(), bBlocks);
+        EXPECT_EQ(part.GetScenePlayer()->GetPlaybackCount(), 0);
+        ASSERT_EQ(part.GetPlayedScenes().size(), 1u);
+        EXPECT_STREQ(part.GetPlayedScenes()[0].key.CStr(), "place/chapter1/location0.place:door_open");
+        Fire(part, "end");
+        Fire(part, "end");
+        EXPECT_EQ(part.m_locations[0]->GetScenePlayer().GetPlaybackCount(), 1);
+        Fire(part, "go");
+        EXPECT_EQ(part.m_locations[0]->GetScenePlayer().GetPlaybackCount(), 2);
+    }
+}
+
+TEST_F(ConnectorScenes, AnActionBlockWhoseSceneWaitsIsDroppedWhileABlockingScenePlays)
+{
+    CTestPart& part = LoadScenes(true);
+    auto* pUse = ControllerOf<CQuestActionController>(Block("use"));
+    ASSERT_TRUE(pUse->m_bHasScene);
+    Fire(part, "go");
+    part.TriggerActionBlock(Block("use"), nullptr, ObjectOf("lamp"), false, 5.0, 0.1);
+    EXPECT_EQ(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
+    EXPECT_EQ(part.m_locations[0]->GetScenePlayer().GetPlaybackCount(), 1);
+    part.m_locations[0]->GetScenePlayer().RemoveRunningScenes();
+    part.TriggerActionBlock(Block("use"), nullptr, ObjectOf("lamp"), false, 5.0, 0.1);
+    EXPECT_NE(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
+    EXPECT_TRUE(part.m_locations[0]->IsScenePlaying(false));
+    EXPECT_FALSE(part.m_locations[0]->IsScenePlaying(true));
+}
+
+TEST_F(ConnectorScenes, AConnectorStopsTheMusicAndPlaysItsSoundEffect)
+{
+    ChapterLogic([](CLogicDocument& d, CLogicLayer* l) {
+        CLogicConnector* pConnector =
+            TestSupport::Wire(d, Add(d, l, d.CreateActionBlock(), "go"), 0, Object(d, l, "door", "door"), 0);
+        TestSupport::SetBool(pConnector->m_properties, "StopMusic", true);
+        PlaceSDK::CPlaceSampleName sample;
+        sample.m_names[0] = "chapter1";
+        sample.m_names[1] = "no_such_effect";
+        LogicSDK::SetTypedProperty(pConnector->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, sample);
+    });
+    CTestPart& part = Load();
+    ASSERT_TRUE(part.GetMusicPlaylist());
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Fire(part, "go"); }), "Sound FX not found : no_such_effect");
+    EXPECT_TRUE(part.GetMusicPlaylist()->m_bStopped);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ TController* Add(CQuestControllerTable& table, CLogicBlock* pBlock, TController*
 
 }  // namespace
 
-void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document)
+void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document, bool bChapterLogic,
+                            bool bSummators)
 {
     CQuestControllerTable& table = partGame.GetControllerTable();
     // Masters only: the controller belongs to a block, whichever of its appearances the flow reaches.
@@ -31,7 +32,7 @@ void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& docum
     while (blocks.Next()) {
         CLogicBlock* pBlock = blocks.GetCurrent()->GetMaster();
         if (IsA<LogicSDK::CLogicObjectBlock>(pBlock)) {
-            partGame.CreateQuestObject(pBlock);
+            partGame.CreateQuestObject(pBlock, bChapterLogic);
         } else if (IsA<LogicSDK::CLogicActionBlock>(pBlock)) {
             auto* pAction = table.Create<CQuestActionController>(&partGame);
             pAction->ReadBlockParams(pBlock);
@@ -54,7 +55,13 @@ void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& docum
         // Counters are rewritten into summators before; the init block is run by the game part.
     }
     table.Sort();
+    if (bSummators)
+        CreateSummatorControllers(partGame, document);
+}
 
+void CreateSummatorControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document)
+{
+    CQuestControllerTable& table = partGame.GetControllerTable();
     LogicSDK::CLogicIterator summators(document, false, false);
     while (summators.Next()) {
         CLogicBlock* pBlock = summators.GetCurrent()->GetMaster();

@@ -107,6 +107,11 @@ public:
         m_made.push_back(pController);
         return pController;
     }
+    // A controller made in the arena by other means (by class name) is destroyed with the others.
+    void Adopt(CQuestLogicController* pController)
+    {
+        m_made.push_back(pController);
+    }
     // Runs the destructor of every controller made here, last first, each once, without freeing its storage; the
     // arena's live counts drop by one each and the lists are emptied.
     void DestroyAll();
@@ -136,8 +141,11 @@ private:
 };
 
 // Makes the controllers of one logic document of the chapter, in two passes over its blocks: the game part's quest
-// objects and locations and the block controllers first, the summators after them.
-void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document);
+// objects and locations and the block controllers first, the summators after them (unless bSummators is clear: the
+// chapter load makes them later with CreateSummatorControllers). Objects of a hidden-object logic start inactive.
+void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document, bool bChapterLogic = true,
+                            bool bSummators = true);
+void CreateSummatorControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document);
 
 // The place file's layer of that name (the empty name stands for the unnamed layer), not counted; null when absent.
 PlaceSDK::CPlaceLayerInstance* FindPlaceLayer(const Engine::CString& name, const PlaceSDK::CPlaceFile& file);

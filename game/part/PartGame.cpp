@@ -347,6 +347,7 @@ void CPartGame::LoadChapter()
         for (int32_t i = 0; i < nHiddenObjectScenes; ++i)
             CreateLocationFromFile(m_nChapterId + 1, m_nLocationCount + i, true, names);
         EnlargeTouchHitAreas();
+        BuildChapterControllers();
         LoadSoundsAndMusic();
         FinishLoad();
     });

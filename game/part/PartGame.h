@@ -203,14 +203,167 @@ public:
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
     // The controller registered for the block; null when it has none.
     CQuestLogicController* FindControllerByBlock(const LogicSDK::CLogicBlock* pBlock);
-    // The interactive object of an object block (with its place object when the block names one of a loaded place)
-    // and the controller of a location block, each registered under its block.
-    virtual CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock);
+    // The interactive object of an object block, made in the arena, configured from the block and registered under
+    // its block and its place object; null for a "PortalLocation" block. Objects of a hidden-object logic start
+    // inactive.
+    virtual CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true);
+    // The object of the class the block's "Class" names, in the arena; null without "Class".
+    CQuestObject* CreateQuestObjectByClass(LogicSDK::CLogicBlock* pBlock);
+    // The object's active flag and its place object's visibility from "KeepFlags" and "InitFlags".
+    void ApplyObjectInitFlags(CQuestObject* pObject, LogicSDK::CLogicBlock* pBlock);
+    // The location block goes to the location of its "PlaceFile" (BindLocationBlock).
     virtual CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock);
-    // Fires one connector: the controller of its target block gets the activation made of the connector, its
-    // "FadeTime", the time values and the flags. A target without controller is left alone.
+    CQuestLocationController* BindLocationBlock(LogicSDK::CLogicBlock* pBlock);
+    // Every input connector of the block carries ACTIVATE, DEACTIVATE or MOVE_TO_LOCATION.
+    void CheckLocationBlockConnectors(LogicSDK::CLogicBlock* pBlock);
+    // The black end fade over "map_fade_time" on the real-time clock.
+    void StartEndFade();
+    // The location whose place is the place (or whose place file has the name), null when none.
+    CQuestLocationController* FindLocationByPlace(const PlaceSDK::CPlaceFile* pPlace) const;
+    CQuestLocationController* FindLocationByPlaceFileName(const Engine::CString& name) const;
+    // The counter links, the pickup marks and the init run of the chapter logic.
+    void LinkCounterParts(LogicSDK::CLogicDocument& document);
+    void MarkPickupObjects();
+    void RunInitBlocks(LogicSDK::CLogicDocument& document);
+    // Each location learns the locations that open as windows over it.
+    void LinkWindowLocations();
+    // The chapter's controllers and objects from its logic documents, their links and the init run.
+    void BuildChapterControllers();
+    // Stable: by the index of the object's location in the chapter's locations, then by its order key.
+    void SortQuestObjects();
+    // The index of the object's topmost group within its layer; -1 when not found.
+    static int32_t OrderKeyOf(const CQuestObject& object);
+
+    // Readers of block and connector properties.
+    static int32_t GetObjectInitFlags(const LogicSDK::CLogicBlock* pBlock);
+    static int32_t ResolveObjectInitFlags(const LogicSDK::CLogicBlock* pBlock, int32_t nCurrent);
+    static int32_t GetLocationInitFlags(const LogicSDK::CLogicBlock* pBlock);
+    static int32_t GetSummatorType(const LogicSDK::CLogicBlock* pBlock);
+    static float GetBlockFadeTime(const LogicSDK::CLogicBlock* pBlock);
+    static int32_t GetActionFlags(const LogicSDK::CLogicBlock* pBlock);
+    static float GetConnectorFadeTime(const LogicSDK::CLogicConnector* pConnector);
+    static bool GetTriggerDontWaitForPickup(const LogicSDK::CLogicConnector* pConnector);
+    static float GetConnectorDelay(const LogicSDK::CLogicConnector* pConnector);
+
+    // --- Hidden-object scenes ---
+    // Position of the name among the hidden-object logic files, -1 when absent.
+    int32_t IndexOfHOLogicFile(const Engine::CString& name) const;
+    // The chapter logic's action-object block of that "LogicFile" and "HiddenObjectIndex"; throws when none.
+    LogicSDK::CLogicBlock* FindHOActionObjectBlock(const Engine::CString& fileName, int32_t nIndex);
+    // Starts the scene behind the action-object block; returns its location.
+    CQuestLocationController* StartHiddenObjectScene(LogicSDK::CLogicBlock* pBlock, double fTime, double fStep);
+    void CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep);
+    // The profile earns the achievement and its notification waits to be shown.
+    virtual void UnlockAchievement(int32_t nId);
+    void FillClassicHiddenList(CQuestLocationController* pLocation);
+    // The object block at the connector's target, or behind a condition there; null otherwise.
+    static LogicSDK::CLogicBlock* GetObjectBlockOfConnector(const LogicSDK::CLogicConnector* pConnector);
+    // Whether the object block reached by the first output connector of the controller's block has its object in
+    // the location.
+    bool IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
+                                    const CQuestLocationController& location);
+    // Whether the content of the action-object controller lies in the location.
+    bool IsActionObjectInLocation(const CQuestActionObjectController& controller,
+                                  const CQuestLocationController& location);
+    // The hidden-result dialog opens for the object's controller (or none).
+    virtual void OpenHiddenResultDialog(CQuestLogicController* pController);
+
+    // --- Connectors and action blocks ---
+    // Fires one connector (b0, wait key, b2, b3, check target against the expected controller, now, dt): its own
+    // actions, then, at once or through the queue, its target's activation and its scene.
     virtual void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
-                                    bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2);
+                                    bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2,
+                                    CQuestLogicController* pExpected = nullptr);
+    void QueueConnector(LogicSDK::CLogicConnector* pConnector, bool b0, double fDelay, double fFadeTime,
+                        int32_t nWaitKey, CQuestLogicController* pTarget, bool b2);
+    void RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool bHoldWhileDialog, double fNow, double fDt);
+    void ReleaseQueuedConnectors(int32_t nWaitKey);
+    // The connector's scene; the scene player is not here yet.
+    virtual void PlayConnectorScene(LogicSDK::CLogicConnector* pConnector, double fNow);
+    void TriggerActionBlock(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB, bool bPickup,
+                            double fNow, double fDt);
+    bool ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double fNow, double fDt);
+    void ApplyActionFlags(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB);
+    void UpdateObjectAnimations(bool bForce, double fDt);
+    bool RemoveObjectAnimation(const CQuestObject* pObject);
+    // Whether a blocking scene plays in the current location.
+    virtual bool IsBlockingScenePlaying() const;
+    // Plays the scene of a connector or an action block: on the location whose place holds it, else (connectors
+    // only) on the game part's own player. bBlocks, the camera and the inventory options go to a location's play.
+    void PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& properties,
+                                 const PlaceSDK::CSceneIntervalRef& scene, bool bForward, bool bEndless, bool bOnLocationOnly,
+                                 double fNow);
+    // The music, selection and sound properties of a connector or an action block.
+    void ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties);
+    // "UpdateSceneToEnd" and "FadeSceneToEnd" on the scene players.
+    void ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties);
+    // The sample id of a "sample" property; empty when absent.
+    static Engine::CString ReadSampleProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName);
+    // Over every block of the layer and its output connectors: the last "PlaySoundFX" names the sample, the last
+    // "Delay" of a button connector or of one into a location block sets the delay.
+    static void FindConnectorSoundAndDelay(const LogicSDK::CLogicLayer& layer, Engine::CString& sampleName,
+                                           double& fDelay);
+    // The same over the output connectors of one block.
+    static void FindConnectorSoundAndDelay(LogicSDK::CLogicBlock* pBlock, Engine::CString& sampleName,
+                                           double& fDelay);
+    // "button1" of the application's "common" sound part.
+    virtual void PlayButtonSound();
+    // Everything pending ends now, round after round until nothing is pending (at most kMaxPendingRounds): the
+    // scenes run to their end, the queued connectors fire (held ones stay while bHold) and the object animations
+    // finish. Returns the seconds it took, which the game clock does not count.
+    virtual double FinishPending(bool bHold, double fNow, double fStep);
+
+    struct SQueuedConnector {
+        double fDelay = 0.0;
+        double fFadeTime = 0.0;
+        int32_t nWaitKey = -1;
+        bool b0 = false;
+        LogicSDK::CLogicConnector* pConnector = nullptr;
+        CQuestLogicController* pTarget = nullptr;
+        bool b2 = false;
+        bool b4 = false;
+    };
+    struct SObjectAnimation {
+        double fRemaining = 0.0;
+        double fTotal = 0.0;
+        uint8_t nKind = 0;
+        int32_t nKindFlags = 0;
+        bool bParticleWait = false;
+        bool bColorFade = false;
+        bool bFromActionFlags = false;
+        int32_t nActionFlags = 0;
+        CQuestObject* pObject = nullptr;
+    };
+    struct SPickupWaiter {
+        LogicSDK::CLogicConnector* pConnector = nullptr;
+        CQuestObject* pObject = nullptr;
+        bool bFlag = true;
+    };
+    // A pass over the queue or the animations stops after this many entries; the rest wait for the next.
+    static constexpr int32_t kMaxEntriesPerPass = 10000;
+    std::vector<SQueuedConnector> m_connectorQueue;
+    std::vector<SObjectAnimation> m_objectAnimations;
+    std::vector<SPickupWaiter> m_pickupWaiters;
+    bool m_bActionExecuted = false;
+    bool m_bHideInventoryAfterScene = false;
+    // The map starts disabled until a connector or an action block enables it.
+    bool m_bMapDisabled = true;
+    bool m_bSceneStarted = false;
+    // A connector asked for the review prompt at the chapter's end.
+    bool m_bReviewPromptRequested = false;
+    // The sample played by the last transition (window location button), for the tests and the pending work.
+    bool m_bButtonSoundPlayed = false;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
+    // The classic hidden objects and the objects in creation order.
+    std::vector<CQuestObject*> m_vClassicHiddenObjects;
+    std::vector<CQuestObject*> m_vQuestObjectsInBlockOrder;
+    // Place objects used by two object blocks: (later block, earlier block).
+    std::vector<std::pair<LogicSDK::CLogicBlock*, LogicSDK::CLogicBlock*>> m_duplicatePlaceObjects;
+    // Hidden-object statistics.
+    int32_t m_nHOScenes = 0;
+    double m_fHOTime = 0.0;
+    CQuestLogicController* m_pHiddenResultFor = nullptr;
+    bool m_bHiddenResultOpen = false;
     // The scene interval the property names, with "ScenePlayForward" (true when absent) and "SceneEndless" (false
     // when absent); false, with nothing set, when the property is absent.
     virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
@@ -514,8 +667,31 @@ public:
     // for on small touch devices).
     virtual void FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationController* pLocation);
     // The back action: the window's exit button is clicked when no result, fading or character dialog is in the
-    // way (in exit mode; only the result dialog otherwise).
+    // way (in exit mode; only the result dialog otherwise); without one, touch input goes to the window's parent.
     virtual void GoBack(bool bExitMode, double fGameTime, double fGameStep);
+    // Whether work waits: queued connectors (not while bHold), pickup waiters, object animations.
+    bool IsAnythingPending(bool bHold) const;
+    // Every location's scenes run to their end and leave.
+    void FinishAllLocationScenes();
+    // The map command: settles the pending work and opens nothing; a due location-complete dialog only comes at
+    // once.
+    virtual void GoToChapterMap(double fGameTime, double fGameStep);
+    // Leaves the current hidden-object scene through its exit connectors; the last one wins. An exit whose action
+    // leads to no object with a location is passed over.
+    virtual void LeaveHiddenObjectScene(double fGameTime, double fGameStep);
+    // Ends the location change once its transition ran out (or at once when forced).
+    virtual void FinishLocationChange(bool bTransition, double fGameTime, double fGameStep);
+    // Drops what the player was doing: the message, the location's hints, the selection, the idle time.
+    virtual void CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle);
+    // Whether the map button may act now.
+    bool CanOpenMap() const;
+    static constexpr int32_t kMaxPendingRounds = 10000;
+    bool m_bLocationCompletePending = false;
+    double m_fLocationCompleteDelay = 0.0;
+    Engine::CRefPtr<CPuzzleDlg> m_pLocationCompleteDlg;
+    bool m_bForceFinishChange = false;
+    bool m_bBackButtonVisible = false;
+    double m_fIdleTime = 0.0;
     // The back buffer's size; 0 x 0 without graphics.
     void GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const;
 
@@ -557,9 +733,6 @@ public:
     void RunLocationEntryActions(LogicSDK::CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection = -1);
     // Every object of the location that needs it prepares for it.
     void PrepareLocationObjects(CQuestLocationController* pLocation);
-    // The last "PlaySoundFX" and "Delay" of the block's output connectors; the delay stays as given without one.
-    static void FindBlockSoundAndDelay(const LogicSDK::CLogicBlock* pBlock, Engine::CString& sampleName,
-                                       double& fDelay);
     // Plays a sound of the state's interface bank ("game"); nothing without it.
     virtual void PlayInterfaceSound(const char* pName);
 

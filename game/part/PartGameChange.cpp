@@ -16,20 +16,6 @@ using LogicSDK::CLogicConnectorList;
 
 namespace {
 
-bool LocationBool(const CQuestLocationController* pLocation, const char* pName)
-{
-    return pLocation != nullptr && pLocation->m_pBlock != nullptr &&
-           ReadBoolProperty(pLocation->m_pBlock->GetMaster()->m_properties, pName, false);
-}
-
-float LocationFloat(const CQuestLocationController* pLocation, const char* pName)
-{
-    if (pLocation == nullptr || pLocation->m_pBlock == nullptr)
-        return 0.0f;
-    const PlaceSDK::CPlaceCustomProperties& properties = pLocation->m_pBlock->GetMaster()->m_properties;
-    return HasLogicProperty(properties, pName) ? PlaceSDK::GetFloatSetting(properties, pName) : 0.0f;
-}
-
 // A hidden-object scene that shows its own classic list.
 bool IsClassicHiddenObjectScene(const CQuestLocationController* pLocation)
 {
@@ -52,24 +38,7 @@ void ForEachOutput(const CLogicBlock* pBlock, F operation)
 
 bool CPartGame::IsCutsceneLocation(const CQuestLocationController* pLocation)
 {
-    return LocationBool(pLocation, "Cutscene");
-}
-
-void CPartGame::FindBlockSoundAndDelay(const CLogicBlock* pBlock, CString& sampleName, double& fDelay)
-{
-    if (pBlock == nullptr)
-        return;
-    ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
-        if (pConnector == nullptr)
-            return;
-        if (HasLogicProperty(pConnector->m_properties, "PlaySoundFX")) {
-            const CString name = ReadStringProperty(pConnector->m_properties, "PlaySoundFX");
-            if (!name.IsEmpty())
-                sampleName = name;
-        }
-        if (HasLogicProperty(pConnector->m_properties, "Delay"))
-            fDelay = PlaceSDK::GetFloatSetting(pConnector->m_properties, "Delay");
-    });
+    return pLocation != nullptr && pLocation->m_bCutscene;
 }
 
 void CPartGame::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection)
@@ -108,7 +77,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     if (!pTarget->IsWindowLocation())
         pBankLocation = pTarget;
     else if (m_pCurrentLocation == nullptr)
-        pBankLocation = pTarget->m_pWindowParent;
+        pBankLocation = pTarget->m_pParentLocation;
 
     if ((m_pTransitionGroup && !m_transitionTweens.empty()) || pTarget == m_pCurrentLocation) {
         m_bLocationEntered = true;
@@ -125,9 +94,8 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     const bool bLowMemory = m_pGameApp != nullptr && m_pGameApp->IsLowMemory();
 
     // Fade time.
-    double fFade = LocationFloat(pTarget, "ForceCrossFadeTime") > 0.0f
-                       ? static_cast<double>(LocationFloat(pTarget, "ForceCrossFadeTime"))
-                       : setting("location_change_time");
+    double fFade = pTarget->m_fForceCrossFadeTime > 0.0f ? static_cast<double>(pTarget->m_fForceCrossFadeTime)
+                                                          : setting("location_change_time");
     const bool bWindowChange =
         pTarget->IsWindowLocation() || (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation());
     if (bWindowChange)
@@ -183,7 +151,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     m_pCurrentLocation = pTarget;
 
     pTarget->m_shownHints.clear();
-    ComputeWindowTransforms(pTarget, LocationBool(pTarget, "ZoomInOnCrossFade"), 1.0f, true, 1.0f);
+    ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
 
     // Cutscene chains: the chain's sound waits for the delays of its locations.
@@ -192,7 +160,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     if (bCutscene) {
         CString name;
         double fDelay = -1.0;
-        FindBlockSoundAndDelay(pTarget->m_pBlock, name, fDelay);
+        FindConnectorSoundAndDelay(pTarget->m_pBlock, name, fDelay);
         if (!m_bInCutsceneChain) {
             if (fDelay < 0.0 || name.IsEmpty())
                 throw Engine::CException("Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из "

@@ -179,7 +179,7 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
         const CRect r = PlaceSDK::ObjectScreenRect(pBg->GetObject("rect")->GetObject().GetTransform());
         const CVector2 c = RectCenter(r);
         const float h = r.bottom - r.top;
-        const bool bCanBeAbove = BlockBool(*pLocation, "CanBeAboveInventory");
+        const bool bCanBeAbove = pLocation->m_bCanBeAboveInventory;
         float A = 0.0f;
         CVector2 t{fW / 2.0f, static_cast<float>(H - invH) / 2.0f};
         if (bSmallDevice) {
@@ -232,7 +232,7 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
                                  double fGameTime, double fGameStep)
 {
     if (pLocation == nullptr || IsAutoPlayActive() || bOverUi || bOverHud || !pLocation->m_pPlace ||
-        !BlockBool(*pLocation, "ExitOnEmptyClick"))
+        !pLocation->m_bExitOnEmptyClick)
         return;
     PlaceSDK::CPlaceLayerInstance* pBg = pLocation->m_pPlace->FindLayer("bg");
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
@@ -273,7 +273,7 @@ bool CPartGame::AreLocationsRelated(const CQuestLocationController* pA, const CQ
 {
     if (pA == nullptr || pB == nullptr)
         return false;
-    return pA->m_pWindowParent == pB || pB->m_pWindowParent == pA || pA->IsRelatedLocation(pB) ||
+    return pA->m_pParentLocation == pB || pB->m_pParentLocation == pA || pA->IsRelatedLocation(pB) ||
            pB->IsRelatedLocation(pA);
 }
 

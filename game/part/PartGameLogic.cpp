@@ -39,42 +39,6 @@ CQuestLogicController* CPartGame::FindControllerByBlock(const CLogicBlock* pBloc
     return m_controllerTable.Find(pBlock);
 }
 
-CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock)
-{
-    PlaceSDK::CPlaceObjectInstance* pPlaceObject = GetPlaceObjectProperty(pBlock->m_properties, "PlaceObject");
-    auto* pObject = m_controllerTable.Create<CQuestObject>(this, pBlock, pPlaceObject);
-    m_controllerTable.Register(pBlock, pObject);
-    m_questObjects.push_back(pObject);
-    if (pPlaceObject != nullptr)
-        m_questObjectsByPlaceObject[&pPlaceObject->GetObject()] = pObject;
-    return pObject;
-}
-
-CQuestLocationController* CPartGame::CreateLocationController(CLogicBlock* pBlock)
-{
-    auto* pLocation = m_controllerTable.Create<CQuestLocationController>(this, pBlock);
-    m_controllerTable.Register(pBlock, pLocation);
-    m_locations.push_back(pLocation);
-    return pLocation;
-}
-
-void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, int32_t /*nValue*/, bool bInteractive,
-                                   bool bThird, bool /*bFourth*/, double fTime1, double fTime2)
-{
-    CQuestLogicController* pController = FindControllerByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
-    if (pController == nullptr)
-        return;
-    CLogicActivation activation;
-    activation.m_pConnector = pConnector;
-    activation.m_fFadeTime = ReadFloatProperty(pConnector->m_properties, "FadeTime", 0.0f);
-    activation.m_fTime1 = fTime1;
-    activation.m_fTime2 = fTime2;
-    activation.m_bInitial = bInitial;
-    activation.m_bInteractive = bInteractive;
-    activation.m_bThird = bThird;
-    pController->Activate(activation);
-}
-
 bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                                      Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                                      bool& bPlayForward, bool& bEndless)
@@ -160,22 +124,6 @@ bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CSt
         return true;
     }
     return false;
-}
-
-CLogicBlock* CPartGame::FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex)
-{
-    if (m_pChapterDocument == nullptr)
-        return nullptr;
-    LogicSDK::CLogicIterator it(*m_pChapterDocument, false, false);
-    while (it.Next()) {
-        CLogicBlock* pBlock = it.GetCurrent();
-        if (Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock) != nullptr &&
-            HasLogicProperty(pBlock->m_properties, "HiddenObjectIndex") &&
-            LogicSDK::GetIntegerProperty(pBlock->m_properties, "HiddenObjectIndex") == nIndex &&
-            ReadStringProperty(pBlock->m_properties, "LogicFile").Equals(logicFile))
-            return pBlock;
-    }
-    return nullptr;
 }
 
 void CPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double /*fTime1*/,

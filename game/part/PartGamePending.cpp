@@ -1,6 +1,8 @@
 // The back action, the exit button of window locations and the settling of pending work.
 
 #include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
+#include "game/part/ScenePlayer.h"
 #include "game/dialogs/QuestExitButtonObject.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
@@ -17,11 +19,13 @@ namespace {
 
 constexpr int32_t kBackButtonControl = 1007;
 
-// The block at the end of the list's only output connector; null unless the list has exactly one.
-CLogicBlock* SingleOutputTarget(CLogicBlock* pBlock, int32_t nList)
+// The block at the end of the list's only output connector (the first one when bFirst); null unless the list has
+// exactly one (or, with bFirst, none).
+CLogicBlock* SingleOutputTarget(CLogicBlock* pBlock, int32_t nList, bool bFirst = false)
 {
     CLogicConnectorList* pList = pBlock->GetList(nList);
-    if (pList == nullptr || CLogicBlock::GetOutputConnectorCount(pList) != 1)
+    if (pList == nullptr || CLogicBlock::GetOutputConnectorCount(pList) == 0 ||
+        (!bFirst && CLogicBlock::GetOutputConnectorCount(pList) != 1))
         return nullptr;
     CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pList, 0);
     if (pConnector == nullptr || pConnector->m_pTarget == nullptr)
@@ -39,7 +43,7 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
     // Small touch screens close windows without a button.
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall())
         return;
-    const CQuestLocationController* pParent = pLocation->m_pWindowParent;
+    const CQuestLocationController* pParent = pLocation->m_pParentLocation;
     if (m_pChapterDocument != nullptr && pParent != nullptr) {
         LogicSDK::CLogicIterator it(*m_pChapterDocument, false, false);
         while (m_pBackButton == nullptr && it.Next()) {
@@ -69,8 +73,193 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
     }
 }
 
-void CPartGame::GoBack(bool /*bExitMode*/, double fGameTime, double fGameStep)
+void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 {
-    if (m_pBackButton != nullptr)
+    m_bMessageHold = false;
+    CancelInteraction(true, true, true, true);
+    FinishPending(true, fGameTime, fGameStep);
+    CancelInteraction(true, true, true, true);
+    // The fading and character dialogs are not kept by this game part: only the result dialog can be in the way.
+    const bool bFree = !m_bHiddenResultOpen;
+    (void)bExitMode;
+    if (m_pBackButton != nullptr && bFree) {
         m_pBackButton->OnClick(fGameTime, fGameStep);
+    } else if (m_pBackButton == nullptr && m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() &&
+               m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation() &&
+               m_pCurrentLocation->m_pParentLocation != nullptr) {
+        SLocationChange options;
+        options.fNow = fGameTime;
+        options.fStep = fGameStep;
+        ChangeLocation(m_pCurrentLocation->m_pParentLocation, options);
+    }
+    if (m_pHudDialog)
+        m_pHudDialog->m_nResult = 0;
+}
+
+bool CPartGame::IsAnythingPending(bool bHold) const
+{
+    return (!bHold && !m_connectorQueue.empty()) || !m_pickupWaiters.empty() || !m_objectAnimations.empty();
+}
+
+void CPartGame::FinishAllLocationScenes()
+{
+    for (CQuestLocationController* pLocation : m_locations) {
+        if (!pLocation->m_pScenePlayer)
+            continue;
+        pLocation->m_pScenePlayer->FinishRunningScenes();
+        pLocation->m_pScenePlayer->RemoveRunningScenes();
+    }
+}
+
+double CPartGame::FinishPending(bool bHold, double /*fNow*/, double /*fStep*/)
+{
+    Engine::CTimer* pTimer = GetAppTimer();
+    // The loop is invisible to the clocks, also when a step throws.
+    const CGameClockPause pause(pTimer);
+    const int64_t nStart = pTimer != nullptr ? pTimer->GetTime() : 0;
+    for (int32_t nRound = 0; IsAnythingPending(bHold); ++nRound) {
+        // Content that queues its own work again would keep the game here for ever.
+        if (nRound == kMaxPendingRounds) {
+            Engine::CLogger::GetInstance().Printf(
+                "CPartGame::FinishPending(...) : pending work not settled after %i rounds", kMaxPendingRounds);
+            break;
+        }
+        FinishAllLocationScenes();
+        RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
+        UpdateObjectAnimations(true, 0.0);
+    }
+    return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
+}
+
+void CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
+{
+    if (bClearMessage) {
+        m_floatingMessage = Engine::CString();
+        m_fFloatingMessageTime = 0.0f;
+    }
+    if (bClearHints && m_pCurrentLocation != nullptr)
+        m_pCurrentLocation->m_shownHints.clear();
+    if (bDropSelection && m_pInventory) {
+        m_pInventory->m_pSelected = nullptr;
+        m_pInventory->m_pSelected2 = nullptr;
+    }
+    if (bResetIdle)
+        m_fIdleTime = 0.0;
+}
+
+void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
+{
+    m_bMessageHold = false;
+    CancelInteraction(true, true, true, true);
+    FinishPending(true, fGameTime, fGameStep);
+    ResetCreatedEmitters();
+    // The location-complete dialog gives the command again when it closes.
+    if (m_bLocationCompletePending) {
+        m_fLocationCompleteDelay = 0.0;
+        return;
+    }
+    CancelInteraction(true, true, false, true);
+    if (m_pHudDialog)
+        m_pHudDialog->m_nResult = 0;
+    m_fLocationCompleteDelay = 0.0;
+    m_bLocationCompletePending = false;
+    if (m_pLocationCompleteDlg) {
+        m_pLocationCompleteDlg->Destroy();
+        m_pLocationCompleteDlg = nullptr;
+    }
+}
+
+void CPartGame::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
+{
+    if (m_pCurrentLocation == nullptr || m_pCurrentLocation->m_pBlock == nullptr)
+        return;
+    const LogicSDK::CLogicLayer* pLayer = m_pCurrentLocation->m_pBlock->GetMasterLayer();
+    if (pLayer == nullptr)
+        return;
+    std::vector<CQuestLocationController*> targets;
+    for (CLogicBlock* pBlock : pLayer->m_blocks) {
+        for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
+            CLogicConnectorList* pList = pBlock->GetList(nList);
+            const int32_t nCount = CLogicBlock::GetInputConnectorCount(pList);
+            for (int32_t i = 0; i < nCount; ++i) {
+                CLogicConnector* pConnector = CLogicBlock::GetInputConnector(pList, i);
+                if (pConnector == nullptr || (CLogicBlock::GetConnectorFlags(pConnector) & 0x80) == 0 ||
+                    pConnector->m_pSource == nullptr)
+                    continue;
+                CLogicBlock* pAction = pConnector->m_pSource->GetBlock()->GetMaster();
+                if (Engine::DynamicCast<LogicSDK::CLogicActionBlock>(pAction) == nullptr)
+                    continue;
+                CLogicBlock* pObjectBlock = SingleOutputTarget(pAction, 0, true);
+                auto* pObject = Engine::DynamicCast<CQuestObject>(
+                    pObjectBlock != nullptr ? FindControllerByBlock(pObjectBlock) : nullptr);
+                // An exit that leads nowhere is passed over.
+                if (pObject != nullptr && pObject->m_pLocation != nullptr)
+                    targets.push_back(pObject->m_pLocation);
+            }
+        }
+    }
+    // The last exit wins; changing to each in turn would leave the player at the first, since a change ignores
+    // calls while its transition runs.
+    if (targets.empty())
+        return;
+    SLocationChange options;
+    options.fNow = fGameTime;
+    options.fStep = fGameStep;
+    ChangeLocation(targets.back(), options);
+}
+
+void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double fGameStep)
+{
+    const bool bRunOut = bTransition && m_pTransitionGroup &&
+                         m_pTransitionGroup->m_dStartTime + m_pTransitionGroup->m_dDuration <
+                             m_pTransitionGroup->m_dCurrentTime;
+    if (!m_bForceFinishChange && !bRunOut)
+        return;
+    m_bForceFinishChange = false;
+    if (m_pHudDialog) {
+        CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
+        if (pBack) {
+            if (m_bBackButtonVisible)
+                pBack->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+            else
+                pBack->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
+        }
+    }
+    m_pTransitionSource = nullptr;
+    m_pTransitionGroup = nullptr;
+    m_transitionTweens.clear();
+    const bool bHudOverlay = m_bHudOverlay;
+    m_bHudOverlay = false;
+    m_bBlackOverlay = false;
+    const bool bLowMemory = m_pGameApp != nullptr && m_pGameApp->IsLowMemory();
+    if (bLowMemory) {
+        const bool bPreviousOpaque = m_bPreviousOpaque;
+        if (!m_releaseOnTransitionEnd.empty() || bPreviousOpaque) {
+            m_bPreviousOpaque = false;
+            m_releaseOnTransitionEnd.clear();
+            RunLoadingStep(false, false, -1, 0.0);
+        }
+        if (m_bDeferredEntry && m_pCurrentLocation != nullptr) {
+            m_bDeferredEntry = false;
+            RunLocationEntryActions(m_pCurrentLocation->m_pBlock, fGameTime, fGameStep, 0);
+        }
+        if (bPreviousOpaque)
+            PrepareLocationObjects(m_pCurrentLocation);
+        if (!bHudOverlay || m_bEndFadeAfterChange) {
+            StartEndFade();
+            m_bHudOverlay = bHudOverlay;
+        }
+    } else if (m_bEndFadeAfterChange) {
+        StartEndFade();
+        m_bHudOverlay = bHudOverlay;
+    }
+    m_bPreviousOpaque = false;
+    m_bEndFadeAfterChange = false;
+}
+
+bool CPartGame::CanOpenMap() const
+{
+    if (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true))
+        return false;
+    return !m_bMapDisabled;
 }

@@ -1,11 +1,47 @@
 #include "game/quest/QuestObject.h"
 
+#include "engine/core/Logger.h"
+#include "engine/reflection/Registrar.h"
+#include "game/part/PartGame.h"
+#include "game/part/ScenePlayer.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
 
 #include <algorithm>
+
+namespace {
+
+// Content names the object classes it wants; each takes the game part.
+const bool s_bRegistered = [] {
+    Engine::Reflection::CClassRegistration<CQuestObject>("CQuestObject").Constructor<CPartGame*>({"pPartGame"});
+    Engine::Reflection::CClassRegistration<CQuestCrystalObject>("CQuestCrystalObject")
+        .Base<CQuestObject>()
+        .Constructor<CPartGame*>({"pPartGame"});
+    return true;
+}();
+
+// The object and, for a group, its members.
+template <class F>
+void ForObjectAndMembers(PlaceSDK::CPlaceObject& object, F operation)
+{
+    operation(object);
+    if (auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&object)) {
+        for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren())
+            operation(*pChild);
+    }
+}
+
+void SetColorAlpha(PlaceSDK::CPlaceObject& object, float fAlpha)
+{
+    Engine::CColor color = object.GetColor();
+    color.a = fAlpha;
+    object.SetColor(color);
+}
+
+}  // namespace
 
 CQuestLocationController::CQuestLocationController(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace,
                                                    bool bHiddenObjectScene)
@@ -40,6 +76,37 @@ void CQuestLocationController::Activate(const CLogicActivation& /*activation*/)
 {
     if (m_pBlock != nullptr)
         MarkReached(m_pBlock);
+}
+
+void CQuestLocationController::SetBlock(LogicSDK::CLogicBlock* pBlock)
+{
+    if (m_pBlock != nullptr)
+        Engine::CLogger::GetInstance().Printf("Дублирующаяся локация в схеме: %s и %s", m_pBlock->m_sName.CStr(),
+                                              pBlock->m_sName.CStr());
+    m_pBlock = pBlock;
+}
+
+CScenePlayer& CQuestLocationController::GetScenePlayer()
+{
+    if (!m_pScenePlayer)
+        m_pScenePlayer = Engine::CRefPtr<CScenePlayer>(
+            new CScenePlayer(m_pPartGame != nullptr ? m_pPartGame->GetPlaceFileManager().Get() : nullptr));
+    return *m_pScenePlayer;
+}
+
+void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::CPlaceFile& place, bool bEndless,
+                                         bool bLimit, double fLimit, const SScenePlayOptions& options,
+                                         double fStartTime)
+{
+    GetScenePlayer().PlayScene(name, place, bEndless, bLimit, fLimit, options, fStartTime);
+    if (m_pPartGame != nullptr)
+        m_pPartGame->RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
+                                       options.pInterval != nullptr ? options.pInterval->m_sName : Engine::CString());
+}
+
+bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const
+{
+    return m_pScenePlayer && m_pScenePlayer->IsScenePlaying(bBlockingOnly);
 }
 
 void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t /*nVisual*/, bool /*bFlag*/)
@@ -90,3 +157,63 @@ bool CQuestObject::IsHidden() const
 void CQuestObject::OnHover(double /*fTime*/, double /*fStep*/) { m_bHovered = true; }
 
 void CQuestObject::OnClick(double /*fTime*/, double /*fStep*/) { m_bClickPending = true; }
+void CQuestObject::Hide()
+{
+    if (m_pPlaceObject != nullptr)
+        ForObjectAndMembers(m_pPlaceObject->GetObject(),
+                            [](PlaceSDK::CPlaceObject& object) { object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true); });
+}
+
+void CQuestObject::ShowPlaceObject()
+{
+    if (m_pPlaceObject != nullptr)
+        ForObjectAndMembers(m_pPlaceObject->GetObject(), [](PlaceSDK::CPlaceObject& object) {
+            object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
+        });
+}
+
+void CQuestObject::SetObjectAlpha(float fAlpha)
+{
+    if (m_pPlaceObject == nullptr)
+        return;
+    PlaceSDK::CPlaceObject& object = m_pPlaceObject->GetObject();
+    SetColorAlpha(object, fAlpha);
+    auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&object);
+    if (pGroup == nullptr)
+        return;
+    for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren()) {
+        float fMember = fAlpha;
+        for (const auto& [pRecorded, fRecorded] : m_memberAlphas) {
+            if (pRecorded == pChild)
+                fMember = fAlpha * fRecorded;
+        }
+        SetColorAlpha(*pChild, fMember);
+    }
+}
+
+void CQuestObject::SetAlpha(float fAlpha)
+{
+    for (PlaceSDK::CPlaceObject* pSprite : m_highlightSprites)
+        SetColorAlpha(*pSprite, fAlpha);
+}
+
+void CQuestObject::RecordMemberAlphas()
+{
+    m_memberAlphas.clear();
+    auto* pGroup = m_pPlaceObject != nullptr ? dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&m_pPlaceObject->GetObject())
+                                             : nullptr;
+    if (pGroup == nullptr)
+        return;
+    for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren())
+        m_memberAlphas.emplace_back(pChild, pChild->GetColor().a);
+}
+
+void CQuestObject::ReadObjectBlock()
+{
+    if (m_pObjectBlock == nullptr)
+        return;
+    const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
+    m_bHideInClassicHO = ReadBoolProperty(properties, "ObjectHideInClassicHO", false);
+    m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);
+    m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);
+}

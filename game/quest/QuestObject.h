@@ -4,6 +4,7 @@
 
 #include "engine/core/Referenced.h"
 #include "game/logic/QuestLogicController.h"
+#include "game/part/ScenePlayer.h"
 #include "game/quest/QuestLogicObject.h"
 #include "sdk/place/PlaceFile.h"
 
@@ -17,12 +18,14 @@ class CLogicBlock;
 
 namespace PlaceSDK {
 class CPlaceFile;
+class CPlaceLayerInstance;
 class CPlaceObject;
 class CPlaceObjectInstance;
 }  // namespace PlaceSDK
 
 class CQuestLocationController;
 class CQuestObject;
+
 
 // The controller of one location or hidden-object scene.
 class CQuestLocationController : public CQuestLogicController {
@@ -38,6 +41,15 @@ public:
 
     // Sets the block's reached flag.
     void Activate(const CLogicActivation& activation) override;
+    // Takes the location's logic block; a second block is logged as a duplicate and wins.
+    void SetBlock(LogicSDK::CLogicBlock* pBlock);
+    // The location's own scene player, made on first use over the game part's place files.
+    CScenePlayer& GetScenePlayer();
+    // Plays the sub-scene on the location's player and records the play with the game part.
+    virtual void PlayScene(const Engine::CString& name, PlaceSDK::CPlaceFile& place, bool bEndless, bool bLimit,
+                           double fLimit, const SScenePlayOptions& options, double fStartTime);
+    // A scene (a blocking one only, when asked) plays on the location's player.
+    virtual bool IsScenePlaying(bool bBlockingOnly) const;
     // Collects the objects of the place's layers, groups' children included.
     void CollectPlaceObjects();
     void SetName(const Engine::CString& name) { m_name = name; }
@@ -103,6 +115,29 @@ public:
     std::vector<std::pair<const CQuestObject*, intptr_t>> m_shownHints;
     int32_t m_nCoinsPut = 0;
     bool m_bBusy = false;
+    // What the location block sets.
+    PlaceSDK::CPlaceObjectInstance* m_pMapMarker = nullptr;
+    bool m_bCutscene = false;
+    bool m_bCanBeAboveInventory = false;
+    float m_fForceCrossFadeTime = 0.0f;
+    bool m_bSimpleCrossFade = false;
+    bool m_bExitOnEmptyClick = false;
+    bool m_bZoomInOnCrossFade = false;
+    bool m_bHasZoomPoint = false;
+    float m_afZoomPoint[2] = {0.0f, 0.0f};
+    bool m_bEnabledAtStart = false;
+    // The hidden-object scene: its action-object controller, its classic hidden objects and whether it plays.
+    CQuestLogicController* m_pHOController = nullptr;
+    std::vector<CQuestObject*> m_classicHiddenObjects;
+    bool m_bHOIndexZero = false;
+    bool m_bHOPlaying = false;
+    bool m_bPictureHidden = false;
+    double m_fHOPlayTime = 0.0;
+    int32_t m_nHOHintsUsed = 0;
+    // The window locations that open over this one, and the location this one opens in.
+    std::vector<CQuestLocationController*> m_windowLocations;
+    CQuestLocationController* m_pParentLocation = nullptr;
+    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
 };
 
 // The interactive object of an object block.
@@ -112,6 +147,8 @@ public:
     // Reads "ClassicHiddenObject", "PickupHintAlways" and whether the block has an "InventoryPosition".
     CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectBlock,
                  PlaceSDK::CPlaceObjectInstance* pPlaceObject);
+    // The form content creates by class name; the game part gives it its block and place object.
+    explicit CQuestObject(CPartGame* pPartGame) : CQuestObject(pPartGame, nullptr, nullptr) {}
 
     // Sets the block's reached flag.
     void Activate(const CLogicActivation& activation) override;
@@ -126,6 +163,18 @@ public:
     virtual void OnHover(double fTime, double fStep);
     // The player clicked the object; the click waits for the game part's use of it.
     virtual void OnClick(double fTime, double fStep);
+    // Sets or clears the hidden flag of the place object and of a group's members.
+    void Hide();
+    void ShowPlaceObject();
+    // The alpha of the place object (a group's members through their recorded alphas), colour kept.
+    void SetObjectAlpha(float fAlpha);
+    // The alpha of each highlight sprite.
+    void SetAlpha(float fAlpha);
+    void RecordMemberAlphas();
+    void ClearMemberAlphas() { m_memberAlphas.clear(); }
+    bool HasMemberAlphas() const { return !m_memberAlphas.empty(); }
+    // The late block properties, read once every object of the chapter exists.
+    virtual void ReadObjectBlock();
     // Not waiting to be put into a puzzle.
     bool IsFree() const { return !m_bPutReady; }
     // The localized text of the block's "ClickMessage".
@@ -162,4 +211,55 @@ public:
     bool m_bPrepared = false;
     // The object hides after a restored chapter state, whatever the state says.
     bool m_bHideAfterLoad = false;
+
+    // What the object block sets at creation.
+    int32_t m_nCursorType = 0;
+    bool m_bSelectedObjectAboveCursor = false;
+    bool m_bObjectDragApply = false;
+    bool m_bObjectCanDrag = false;
+    bool m_bDisableMessages = false;
+    bool m_bSkipIfInventoryObjectApplied = false;
+    bool m_bAlwaysShowCounter = false;
+    bool m_bDontShowHover = false;
+    bool m_bCanCheckNextObject = false;
+    bool m_bNoteBook = false;
+    bool m_bDontShowNotebook = false;
+    bool m_bShowNotebookGlim = false;
+    bool m_bPerson = false;
+    bool m_bHeroPerson = false;
+    bool m_bCrossFadeOnPickup = false;
+    bool m_bInLocation0 = false;
+    bool m_bPersonFlip = false;
+    PlaceSDK::CPlaceLayerInstance* m_pPersonLayer = nullptr;
+    Engine::CString m_name;
+    float m_fStrokeFadeSpeed = 0.0f;
+    float m_fPersonFadeTime = 0.0f;
+    PlaceSDK::CPlaceObjectInstance* m_pPickupPicture = nullptr;
+    std::vector<PlaceSDK::CPlaceObject*> m_outlines;
+    // Late block properties.
+    bool m_bHideInClassicHO = false;
+    bool m_bApplyForAllHoveredObjects = false;
+    bool m_bCanBeHiddenInHO = false;
+    // The counter's object this one is a part of, and the parts of this one.
+    CQuestObject* m_pCounterOwner = nullptr;
+    std::vector<CQuestObject*> m_parts;
+    // Play state.
+    bool m_bEnabled = true;
+    bool m_bAnimating = false;
+    bool m_bEnabledByInit = false;
+    bool m_bFound = false;
+    // The index of the topmost group within its location's layer; -1 when not found.
+    int32_t m_nOrderKey = -1;
+    std::vector<PlaceSDK::CPlaceObject*> m_highlightSprites;
+    float m_fHighlightAlpha = 0.0f;
+
+private:
+    std::vector<std::pair<PlaceSDK::CPlaceObject*, float>> m_memberAlphas;
+};
+
+// A collectible coin.
+class CQuestCrystalObject : public CQuestObject {
+    QV_CLASS_TYPE_NODE(CQuestCrystalObject, CQuestObject)
+public:
+    explicit CQuestCrystalObject(CPartGame* pPartGame) : CQuestObject(pPartGame) { m_bCoin = true; }
 };

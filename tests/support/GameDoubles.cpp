@@ -1,6 +1,7 @@
 #include "tests/support/GameDoubles.h"
 
 #include "engine/core/MemFile.h"
+#include "engine/reflection/Registrar.h"
 #include "game/logic/QuestControllers.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -100,6 +101,47 @@ void CRecordingTutorial::OnLogicBlock(const Engine::CString& blockName)
     CQuestTutorial::OnLogicBlock(blockName);
 }
 
+namespace {
+
+const bool s_bClassObjectRegistered = [] {
+    Engine::Reflection::CClassRegistration<CRecordingClassObject>("TestSupport::CRecordingClassObject")
+        .Base<CQuestObject>()
+        .Constructor<CPartGame*>({"pPartGame"});
+    return true;
+}();
+
+}  // namespace
+
+CRecordingClassObject::CRecordingClassObject(CPartGame* pPartGame) : CQuestObject(pPartGame)
+{
+    Calls().push_back("Construct");
+}
+
+void CRecordingClassObject::Activate(const CLogicActivation& activation)
+{
+    std::ostringstream line;
+    line << "Activate " << (m_pObjectBlock != nullptr ? m_pObjectBlock->m_sName.CStr() : "null") << " "
+         << activation.m_fFadeTime << " " << activation.m_fTime1 << " " << activation.m_fTime2 << " "
+         << activation.m_bInitial << activation.m_bReserved1 << activation.m_bInteractive << activation.m_bThird
+         << activation.m_bReserved2;
+    Calls().push_back(line.str());
+    CQuestObject::Activate(activation);
+    if (OnActivate())
+        OnActivate()(*this, activation);
+}
+
+std::vector<std::string>& CRecordingClassObject::Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+std::function<void(CRecordingClassObject&, const CLogicActivation&)>& CRecordingClassObject::OnActivate()
+{
+    static std::function<void(CRecordingClassObject&, const CLogicActivation&)> hook;
+    return hook;
+}
+
 CRecordingPartGame::CRecordingPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
     : CPartGame(pApp, nChapterId)
 {
@@ -120,7 +162,7 @@ void CRecordingPartGame::SetLocaleStrings(const std::vector<std::pair<std::strin
     m_locale.SetActiveLocale("EN");
 }
 
-CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBlock)
+CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool /*bChapterLogic*/)
 {
     Record("CreateQuestObject " + NameOf(pBlock));
     CQuestControllerTable& table = GetControllerTable();
@@ -145,14 +187,15 @@ CQuestLocationController* CRecordingPartGame::CreateLocationController(LogicSDK:
 
 void CRecordingPartGame::ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
                                             bool bInteractive, bool bThird, bool bFourth, double fTime1,
-                                            double fTime2)
+                                            double fTime2, CQuestLogicController* pExpected)
 {
     std::ostringstream line;
     line << "Execute " << ConnectorLabel(pConnector) << " " << bInitial << " " << nValue << " " << bInteractive << " "
          << bThird << " " << bFourth << " " << Times(fTime1, fTime2);
     Record(line.str());
     if (m_bFire)
-        CPartGame::ExecuteActionBlock(pConnector, bInitial, nValue, bInteractive, bThird, bFourth, fTime1, fTime2);
+        CPartGame::ExecuteActionBlock(pConnector, bInitial, nValue, bInteractive, bThird, bFourth, fTime1, fTime2,
+                                      pExpected);
 }
 
 bool CRecordingPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,

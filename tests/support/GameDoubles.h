@@ -40,6 +40,19 @@ private:
     std::vector<std::string>* m_pCalls;
 };
 
+// The quest object content names by the class "TestSupport::CRecordingClassObject": made by class name with the
+// game part only, it records its construction and activations into Calls().
+class CRecordingClassObject final : public CQuestObject {
+    QV_CLASS_TYPE_NODE(CRecordingClassObject, CQuestObject)
+public:
+    explicit CRecordingClassObject(CPartGame* pPartGame);
+    // "Activate <block> <fade> <now> <dt> <b0b1b2b3b4>", then the object's own work, then OnActivate when set.
+    void Activate(const CLogicActivation& activation) override;
+
+    static std::vector<std::string>& Calls();
+    static std::function<void(CRecordingClassObject&, const CLogicActivation&)>& OnActivate();
+};
+
 class CRecordingLocation final : public CQuestLocationController {
 public:
     CRecordingLocation(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock, std::vector<std::string>& calls)
@@ -106,11 +119,12 @@ public:
 
     // Recorded, then made as a recording object (on its place object) or location and registered as the game part
     // does.
-    CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock) override;
+    CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true) override;
     CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock) override;
     // Recorded; the connector is fired on only when m_bFire is set.
     void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue, bool bInteractive,
-                            bool bThird, bool bFourth, double fTime1, double fTime2) override;
+                            bool bThird, bool bFourth, double fTime1, double fTime2,
+                            CQuestLogicController* pExpected = nullptr) override;
     // Recorded when the property is present, then answered with m_sceneName and the block's play-forward and
     // endless properties as the game part reads them (no place file).
     bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,

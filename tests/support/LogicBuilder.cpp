@@ -1,6 +1,8 @@
 #include "tests/support/LogicBuilder.h"
 
 #include "engine/reflection/Holders.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlacePropertyType.h"
 #include "sdk/place/PlacePropertyValue.h"
 
@@ -55,6 +57,34 @@ LogicSDK::CLogicConnector* Connect(LogicSDK::CLogicDocument& document, LogicSDK:
     return pConnector;
 }
 
+LogicSDK::CLogicBlock* AddLink(LogicSDK::CLogicDocument& document, LogicSDK::CLogicLayer* pLayer,
+                               LogicSDK::CLogicBlock* pMaster)
+{
+    LogicSDK::CLogicBlock* pLink = document.CreateBlockLink(pMaster);
+    document.InsertBlock(pLayer, pLink, -1);
+    return pLink;
+}
+
+LogicSDK::CLogicConnector* Wire(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource,
+                                int32_t nSourceList, LogicSDK::CLogicBlock* pTarget, int32_t nTargetList,
+                                uint32_t nFlags)
+{
+    LogicSDK::CLogicConnector* pConnector = Connect(document, pSource, nSourceList, 0, pTarget, nTargetList, 0);
+    if (nFlags != 0)
+        SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);
+    return pConnector;
+}
+
+LogicSDK::CLogicBlock* FindBlock(const LogicSDK::CLogicDocument& document, const char* pName)
+{
+    LogicSDK::CLogicIterator it(const_cast<LogicSDK::CLogicDocument&>(document), false, false);
+    while (it.Next()) {
+        if (!it.GetCurrent()->IsLink() && it.GetCurrent()->m_sName.Equals(pName))
+            return it.GetCurrent();
+    }
+    return nullptr;
+}
+
 void SetInt(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, int32_t nValue)
 {
     Set(properties, pName, PlaceSDK::PROPERTY_INT, nValue);
@@ -95,6 +125,20 @@ void SetLogicFile(PlaceSDK::CPlaceCustomProperties& properties, const char* pNam
     PlaceSDK::CPlaceLogicFileName name;
     name.m_names[0] = pFile;
     Set(properties, pName, PlaceSDK::PROPERTY_LOGIC_FILE, name);
+}
+
+void SetPlaceFile(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile)
+{
+    PlaceSDK::CPlaceFileName name;
+    name.m_names[0] = pFile;
+    Set(properties, pName, PlaceSDK::PROPERTY_PLACE_FILE, name);
+}
+
+void SetLocaleString(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pId)
+{
+    PlaceSDK::CPlaceLocaleString name;
+    name.m_names[0] = pId;
+    Set(properties, pName, PlaceSDK::PROPERTY_LOCALE_STRING, name);
 }
 
 void SetSceneInterval(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile,

@@ -32,6 +32,16 @@ LogicSDK::CLogicConnector* Connect(LogicSDK::CLogicDocument& document, LogicSDK:
                                    int32_t nSourceList, int32_t nSourcePin, LogicSDK::CLogicBlock* pTarget,
                                    int32_t nTargetList, int32_t nTargetPin, int32_t nKind = 0);
 
+// A further appearance of the master on the layer: the block and its links form one group.
+LogicSDK::CLogicBlock* AddLink(LogicSDK::CLogicDocument& document, LogicSDK::CLogicLayer* pLayer,
+                               LogicSDK::CLogicBlock* pMaster);
+// A connector from list nSourceList to list nTargetList with its "ConnectorFlags" (none when 0).
+LogicSDK::CLogicConnector* Wire(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource,
+                                int32_t nSourceList, LogicSDK::CLogicBlock* pTarget, int32_t nTargetList,
+                                uint32_t nFlags = 0);
+// The first master block of the name, null when none.
+LogicSDK::CLogicBlock* FindBlock(const LogicSDK::CLogicDocument& document, const char* pName);
+
 // Typed custom properties, defined in the set's registry on first use.
 void SetInt(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, int32_t nValue);
 void SetFloat(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, float fValue);
@@ -42,6 +52,8 @@ void SetEnum(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, in
 void SetObject(PlaceSDK::CPlaceCustomProperties& properties, const char* pName,
                const PlaceSDK::CPlaceObjectPath& path);
 void SetLogicFile(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile);
+void SetPlaceFile(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile);
+void SetLocaleString(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pId);
 // "Scene" kind: the place file, the sub-scene and the interval.
 void SetSceneInterval(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile,
                       const char* pSubScene, const char* pInterval);

@@ -2,7 +2,11 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
+#include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicDocument.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlacePropertyType.h"
+#include "sdk/place/PlacePropertyValue.h"
 #include "tools/content/GlimBuilder.h"
 
 #include <algorithm>
@@ -39,11 +43,13 @@ SPlaceLayer Plain(const char* pLayer, std::vector<SPlaceObject> objects = {})
     return SPlaceLayer{pLayer, std::move(objects)};
 }
 
-std::string LogicFileBytes()
+std::string LogicFileBytes(const std::function<void(LogicSDK::CLogicDocument&)>& build)
 {
     LogicSDK::CLogicDocument document;
     document.SetControllerByName("LogicSDK::CLogicHOController");
     document.m_layers.push_back(document.CreateLayer());
+    if (build)
+        build(document);
     CMemFile file;
     {
         CArchive archive(&file, true);
@@ -71,10 +77,11 @@ std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encodin
 const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
 {
     static const std::vector<std::pair<std::string, std::string>> settings = {
-        {"inventory_item_scale", "0.8"},         {"quest_menu_button_animation_fps", "12.0"},
-        {"location_change_time", "0.5"},         {"location_change_zoom_time", "0.8"},
-        {"window_location_change_time", "0.4"},  {"window_location_zoom_time", "0.6"},
-        {"classic_ho_inventory_fade_time", "0.3"}};
+        {"inventory_item_scale", "0.8"},        {"quest_menu_button_animation_fps", "12.0"},
+        {"stroke_fade_time", "0.5"},            {"person_fade_time", "0.25"},
+        {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
+        {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
+        {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"}};
     return settings;
 }
 
@@ -84,6 +91,18 @@ const std::vector<std::string>& ChapterFonts()
                                                    "dialog", "book", "numbers", "book_evidence", "skip",
                                                    "click", "13_item", "sg_text"};
     return names;
+}
+
+void SetPlaceFileProperty(LogicSDK::CLogicBlock& block, const char* pName, const std::string& file)
+{
+    PlaceSDK::CPlaceFileName name;
+    name.m_names[0] = file.c_str();
+    LogicSDK::SetTypedProperty(block.m_properties, pName, PlaceSDK::PROPERTY_PLACE_FILE, name);
+}
+
+void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nValue)
+{
+    LogicSDK::SetTypedProperty(block.m_properties, pName, PlaceSDK::PROPERTY_INT, nValue);
 }
 
 void WriteChapterData(const std::string& root, const SChapterData& data)
@@ -163,9 +182,26 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     if (data.bAnimationsPlace)
         write("place/chapter" + n + "/animations.place", PlaceFileBytes({Plain("bg")}));
 
-    write("logic/chapter" + n + ".logic", LogicFileBytes());
+    write("logic/chapter" + n + ".logic", LogicFileBytes([&](LogicSDK::CLogicDocument& document) {
+              for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
+                  for (const std::string& location : *pNames) {
+                      if (data.locationsWithoutBlock.count(location) != 0)
+                          continue;
+                      LogicSDK::CLogicBlock* pBlock = document.CreateLocationBlock();
+                      pBlock->m_sName = location.c_str();
+                      document.InsertBlock(document.m_layers[0], pBlock, -1);
+                      SetPlaceFileProperty(*pBlock, "PlaceFile", "place/chapter" + n + "/" + location + ".place");
+                      SetIntProperty(*pBlock, "LocationInitFlags", 1);
+                  }
+              if (data.chapterLogic)
+                  data.chapterLogic(document);
+          }));
     for (int32_t nIndex : data.hiddenObjectLogic)
-        write("logic/chapter" + n + "_ho" + std::to_string(nIndex) + ".logic", LogicFileBytes());
+        write("logic/chapter" + n + "_ho" + std::to_string(nIndex) + ".logic",
+              LogicFileBytes([&](LogicSDK::CLogicDocument& document) {
+                  if (data.hiddenObjectLogicOf)
+                      data.hiddenObjectLogicOf(document, nIndex);
+              }));
 
     // The game part's own sprite files.
     const SSprite plain{"picture", {SImage(8, 8)}};

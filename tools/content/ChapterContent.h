@@ -12,9 +12,15 @@
 #include "tools/content/StartupContent.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace LogicSDK {
+class CLogicDocument;
+class CLogicBlock;
+}  // namespace LogicSDK
 
 namespace Content {
 
@@ -48,7 +54,18 @@ struct SChapterData {
     std::vector<SPlaceObject> backgroundObjects;
     // Sprites of the chapter's items file, and of the game's common sprite file besides the cursors.
     std::vector<SSprite> itemSprites;
+    // The chapter logic holds one location block per location and hidden-object scene, named after it, on its
+    // first layer ("PlaceFile" its place, "LocationInitFlags" 1); these
+    // add to it before it is written, and fill the hidden-object logic of an index (its layer is made).
+    std::function<void(LogicSDK::CLogicDocument&)> chapterLogic;
+    // Locations whose block is left out.
+    std::set<std::string> locationsWithoutBlock;
+    std::function<void(LogicSDK::CLogicDocument&, int32_t)> hiddenObjectLogicOf;
 };
+
+// The place-file and integer properties a location block of the chapter logic carries, for logic made elsewhere.
+void SetPlaceFileProperty(LogicSDK::CLogicBlock& block, const char* pName, const std::string& file);
+void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nValue);
 
 // The font ids the chapter load makes, and the settings it reads with values that work.
 const std::vector<std::string>& ChapterFonts();

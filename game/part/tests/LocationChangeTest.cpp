@@ -2,16 +2,21 @@
 #include "game/dialogs/QuestExitButtonObject.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlacePropertyValue.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +47,15 @@ protected:
         Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pPart->m_pChapterSampleBank = m_bank.Open("chapter1");
         m_pLayer = TestSupport::AddLayer(m_document);
+    }
+    static void SetSound(LogicSDK::CLogicConnector* pConnector, const char* pName)
+    {
+        PlaceSDK::CPlaceSampleName sample;
+        sample.m_names[0] = "chapter1";
+        sample.m_names[1] = pName;
+        LogicSDK::SetTypedProperty(pConnector->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, sample);
     }
     ~LocationChange() override { m_pPart->m_locations.clear(); }
 
@@ -63,6 +76,7 @@ protected:
     {
         CQuestLocationController& window = Location(pName);
         window.m_pWindowParent = &parent;
+        window.m_pParentLocation = &parent;
         m_places.back()->Object("back").Sprite(1);
         LogicSDK::CLogicBlock* pAction =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "back");
@@ -101,6 +115,8 @@ protected:
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
+    // The chapter's bank with the cutscenes' sound, its calls recorded.
+    TestSupport::CScriptedMusicBank m_bank{{{"chapter1", {"whoosh"}, {"wind"}}}};
     CRefPtr<CPartGame> m_pPart;
     LogicSDK::CLogicDocument m_document;
     LogicSDK::CLogicLayer* m_pLayer = nullptr;
@@ -171,7 +187,7 @@ TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUse
     CQuestLocationController& ho = Location("ho1", true);
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
     ho.m_itemsToFind.push_back(&item);
-    TestSupport::SetFloat(Properties(location1), "ForceCrossFadeTime", 2.0f);
+    location1.m_fForceCrossFadeTime = 2.0f;
     Enter(ho, Opt(true));
     // Over the target's own fade time.
     Enter(location1);
@@ -220,12 +236,12 @@ TEST_F(LocationChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDe
     CQuestLocationController& cut2 = Location("window1");
     CQuestLocationController& cut3 = Location("window2");
     for (CQuestLocationController* pCut : {&cut1, &cut2, &cut3})
-        TestSupport::SetBool(Properties(*pCut), "Cutscene", true);
+        pCut->m_bCutscene = true;
     auto out = [&](CQuestLocationController& from, const char* pSound, float fDelay) {
         LogicSDK::CLogicConnector* pConnector =
             TestSupport::Connect(m_document, from.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
         if (pSound != nullptr)
-            TestSupport::SetString(pConnector->m_properties, "PlaySoundFX", pSound);
+            SetSound(pConnector, pSound);
         if (fDelay >= 0.0f)
             TestSupport::SetFloat(pConnector->m_properties, "Delay", fDelay);
     };
@@ -262,10 +278,10 @@ TEST_F(LocationChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
     CQuestLocationController& cut1 = Location("location2");
     CQuestLocationController& cut2 = Location("window1");
     for (CQuestLocationController* pCut : {&cut1, &cut2}) {
-        TestSupport::SetBool(Properties(*pCut), "Cutscene", true);
+        pCut->m_bCutscene = true;
         LogicSDK::CLogicConnector* pConnector =
             TestSupport::Connect(m_document, pCut->m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
-        TestSupport::SetString(pConnector->m_properties, "PlaySoundFX", "whoosh");
+        SetSound(pConnector, "whoosh");
         TestSupport::SetFloat(pConnector->m_properties, "Delay", 4.0f);
     }
     m_app.SetAutoPlayActive(true);
@@ -348,7 +364,7 @@ TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACu
         CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
         CQuestLocationController& location = Location("location1");
         m_pPart->m_locations.clear();
-        TestSupport::SetBool(Properties(location), "Cutscene", bCutsceneStart);
+        location.m_bCutscene = bCutsceneStart;
         pPart->m_locations = {&location};
         pPart->m_pCurrentLocation = &location;
         CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist();
@@ -377,6 +393,103 @@ TEST_F(LocationChange, TheStartIsNotCountedAndAStoppedTimerStaysAsItIs)
     m_app.Clock().SetStepPerRead(0);
     EXPECT_EQ(m_app.GetTimer().GetStart(), nStopped);
     pPart->m_locations.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LocationChange, TheAmbientSoundFollowsTheLocationAndNoneSilencesIt)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    TestSupport::SetString(Properties(location1), "AmbientSound", "wind");
+    Enter(location1, Opt(true));
+    EXPECT_EQ(m_bank.Music(1), "chapter1:wind");
+    Enter(location2, Opt(true));
+    EXPECT_EQ(m_bank.Music(1), "");
+}
+
+TEST_F(LocationChange, PendingWorkThatNeverSettlesStopsAfterTenThousandRoundsOutsideTheGameClock)
+{
+    TestSupport::CLogCapture log;
+    CQuestObject object(m_pPart.Get(), nullptr, nullptr);
+    // A pickup waiter that nothing in the loop resolves.
+    m_pPart->m_pickupWaiters.push_back({nullptr, &object, true});
+    m_app.Clock().SetStepPerRead(1);
+    const int64_t nStart = m_app.GetTimer().GetStart();
+    const int64_t nTime = m_app.GetTimer().GetTime();
+    m_pPart->FinishPending(true, 0.0, 0.0);
+    m_app.Clock().SetStepPerRead(0);
+    EXPECT_TRUE(log.HasLine("CPartGame::FinishPending(...) : pending work not settled after 10000 rounds"));
+    EXPECT_GT(m_app.GetTimer().GetStart(), nStart);
+    EXPECT_LE(m_app.GetTimer().GetTime(), nTime + 3000);
+    m_pPart->m_pickupWaiters.clear();
+}
+
+TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& window = Window("window1", location1);
+    Enter(location1, Opt(true));
+    Enter(window, Opt(true));
+    auto* pButton = static_cast<CQuestExitButtonObject*>(m_pPart->m_pBackButton);
+    ASSERT_NE(pButton, nullptr);
+    for (bool bExitMode : {false, true}) {
+        SCOPED_TRACE(bExitMode);
+        pButton->m_bClickPending = false;
+        m_pPart->m_bHiddenResultOpen = true;
+        m_pPart->GoBack(bExitMode, 1.0, 0.1);
+        EXPECT_FALSE(pButton->m_bClickPending);
+        m_pPart->m_bHiddenResultOpen = false;
+        m_pPart->GoBack(bExitMode, 1.0, 0.1);
+        EXPECT_TRUE(pButton->m_bClickPending);
+    }
+}
+
+TEST_F(LocationChange, TheMapCommandOnlyZeroesADueLocationCompleteCountdownAndOpensNothing)
+{
+    m_pPart->m_bLocationCompletePending = true;
+    m_pPart->m_fLocationCompleteDelay = 3.0;
+    m_pPart->GoToChapterMap(0.0, 0.0);
+    EXPECT_TRUE(m_pPart->m_bLocationCompletePending);
+    EXPECT_EQ(m_pPart->m_fLocationCompleteDelay, 0.0);
+    EXPECT_FALSE(m_pPart->CanOpenMap());
+
+    m_pPart->m_bLocationCompletePending = false;
+    m_pPart->m_fLocationCompleteDelay = 3.0;
+    m_pPart->GoToChapterMap(0.0, 0.0);
+    EXPECT_EQ(m_pPart->m_fLocationCompleteDelay, 0.0);
+    EXPECT_FALSE(m_pPart->m_pLocationCompleteDlg);
+}
+
+TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    CQuestLocationController& ho = Location("ho1", true);
+    // Three exits into the scene's block: to location1, to an object of no location, to location2.
+    std::vector<std::unique_ptr<CQuestObject>> objects;
+    for (CQuestLocationController* pTarget : {&location1, static_cast<CQuestLocationController*>(nullptr), &location2}) {
+        LogicSDK::CLogicBlock* pAction = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "exit");
+        LogicSDK::CLogicBlock* pObjectBlock =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "object");
+        TestSupport::Connect(m_document, pAction, 0, 0, pObjectBlock, 0, 0);
+        LogicSDK::CLogicConnector* pExit = TestSupport::Connect(m_document, pAction, 1, 0, ho.m_pBlock, 0, 0);
+        TestSupport::SetFlags(pExit->m_properties, "ConnectorFlags", 0x80);
+        objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), pObjectBlock, nullptr));
+        objects.back()->m_pLocation = pTarget;
+        m_pPart->GetControllerTable().Register(pObjectBlock, objects.back().get());
+    }
+    Enter(ho, Opt(true));
+    m_pPart->LeaveHiddenObjectScene(0.0, 0.0);
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location2);
+    EXPECT_EQ(m_pPart->m_pPreviousLocation, &ho);
+    m_pPart->m_pCurrentLocation = &ho;
+    EndTransition();
+    m_pPart->m_bForceFinishChange = true;
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    EXPECT_FALSE(m_pPart->m_pTransitionGroup);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ protected:
         TestSupport::CPlaceBuilder& place = Place(1024, 768);
         place.Object("circle").Sprite(1).At(300, 200).Size(400, 400);
         m_pWindow = &Location(place);
-        TestSupport::SetBool(Properties(*m_pWindow), "ExitOnEmptyClick", true);
+        m_pWindow->m_bExitOnEmptyClick = true;
         m_pButton = std::make_unique<CQuestExitButtonObject>(&Part());
         Part().m_pBackButton = m_pButton.get();
     }
@@ -260,7 +260,7 @@ TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhere
     CQuestLocationController& b = Location(Place(1024, 768));
     CQuestLocationController& c = Location(Place(1024, 768));
     for (CQuestLocationController* pLocation : {&a, &b})
-        TestSupport::SetBool(Properties(*pLocation), "Cutscene", true);
+        pLocation->m_bCutscene = true;
     auto move = [&](CQuestLocationController& from, CQuestLocationController& to, uint32_t nFlags) {
         LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(m_document, from.m_pBlock, 1, 0, to.m_pBlock, 0, 0);
         TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);
@@ -282,7 +282,7 @@ TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFound
     CQuestLocationController& b = Location(Place(1024, 768));
     CQuestLocationController& c = Location(Place(1024, 768));
     EXPECT_FALSE(CPartGame::AreLocationsRelated(&a, &b));
-    b.m_pWindowParent = &a;
+    b.m_pParentLocation = &a;
     EXPECT_TRUE(CPartGame::AreLocationsRelated(&a, &b));
     EXPECT_TRUE(CPartGame::AreLocationsRelated(&b, &a));
     c.m_relatedLocations.push_back(&a);
@@ -302,6 +302,7 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     windowPlace.Object("back").Sprite(1);
     CQuestLocationController& window = Location(windowPlace);
     window.m_pWindowParent = &parent;
+    window.m_pParentLocation = &parent;
     Part().m_pChapterDocument = &m_document;
 
     for (int32_t nDevice : {0, 1, 2, 3}) {

@@ -1,0 +1,510 @@
+// How the chapter's graph advances: a fired connector carries out its own actions and activates its target block's
+// controller, at once or after a delay or a wait through the game part's queue; an action block reached by the
+// player's use of objects carries out its own actions, fades or hides the objects used and fires its outputs.
+
+#include "engine/core/Logger.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/logic/LogicPropertyHolder.h"
+#include "game/logic/QuestControllers.h"
+#include "engine/scene/Scene.h"
+#include "sdk/place/PlaceQueries.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicBlockProperties.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlacePropertyValue.h"
+
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicConnector;
+
+namespace {
+
+constexpr uint8_t kConnectorFired = 0x02;
+constexpr int32_t kConnectorPickup = 0x10;
+constexpr int32_t kConnectorButton = 0x80;
+constexpr int32_t kHideA = 1;
+constexpr int32_t kHideB = 2;
+constexpr int32_t kDisableB = 4;
+constexpr int32_t kKindShow = 8;
+constexpr int32_t kKindHide = 4;
+constexpr int32_t kGroupObjectType = 4;
+
+CLogicBlock* TargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
+
+template <class TBlock>
+bool IsA(CLogicBlock* pBlock)
+{
+    return pBlock != nullptr && Engine::DynamicCast<TBlock>(pBlock) != nullptr;
+}
+
+CLogicActivation MakeActivation(CLogicConnector* pConnector, float fFadeTime, double fNow, double fDt, bool b0, bool b1,
+                                bool b2, bool b3, bool b4)
+{
+    CLogicActivation activation;
+    activation.m_pConnector = pConnector;
+    activation.m_fFadeTime = fFadeTime;
+    activation.m_fTime1 = fNow;
+    activation.m_fTime2 = fDt;
+    activation.m_bInitial = b0;
+    activation.m_bReserved1 = b1;
+    activation.m_bInteractive = b2;
+    activation.m_bThird = b3;
+    activation.m_bReserved2 = b4;
+    return activation;
+}
+
+// The output connectors of the block's group, in list order.
+std::vector<CLogicConnector*> OutputsOf(CLogicBlock* pBlock)
+{
+    std::vector<CLogicConnector*> outputs;
+    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
+        LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
+        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
+            outputs.push_back(CLogicBlock::GetOutputConnector(pList, i));
+    }
+    return outputs;
+}
+
+}  // namespace
+
+Engine::CString CPartGame::ReadSampleProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
+{
+    const auto* pValue =
+        PlaceSDK::ValueAs<PlaceSDK::CPlaceSampleRefValue>(properties.FindValue(Engine::CString(pName)));
+    if (pValue == nullptr)
+        return Engine::CString();
+    // The sample's bank part, then its id.
+    const PlaceSDK::CPlaceSampleName& sample = pValue->GetValue();
+    return sample.m_names[1].IsEmpty() ? sample.m_names[0] : sample.m_names[1];
+}
+
+void CPartGame::FindConnectorSoundAndDelay(const LogicSDK::CLogicLayer& layer, Engine::CString& sampleName,
+                                           double& fDelay)
+{
+    for (CLogicBlock* pBlock : layer.m_blocks)
+        FindConnectorSoundAndDelay(pBlock, sampleName, fDelay);
+}
+
+void CPartGame::FindConnectorSoundAndDelay(CLogicBlock* pBlock, Engine::CString& sampleName, double& fDelay)
+{
+    if (pBlock == nullptr)
+        return;
+    for (CLogicConnector* pConnector : OutputsOf(pBlock->GetMaster())) {
+        if (HasLogicProperty(pConnector->m_properties, "PlaySoundFX"))
+            sampleName = ReadSampleProperty(pConnector->m_properties, "PlaySoundFX");
+        if (((CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0 ||
+             IsA<LogicSDK::CLogicLocationBlock>(TargetOf(pConnector))) &&
+            HasLogicProperty(pConnector->m_properties, "Delay"))
+            fDelay = GetConnectorDelay(pConnector);
+    }
+}
+
+void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, int32_t nWaitKey, bool bInteractive,
+                                   bool bThird, bool bCheckTarget, double fNow, double fDt,
+                                   CQuestLogicController* pExpected)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
+    if (ReadBoolProperty(properties, "WaitForHiddenResultDlg", false))
+        nWaitKey = 0;
+    m_bActionExecuted = true;
+    CLogicBlock* pTargetBlock = TargetOf(pConnector);
+    CQuestLogicController* pTarget = FindControllerByBlock(pTargetBlock);
+    const bool bHold = bCheckTarget && pTarget == pExpected;
+    const float fFadeTime = GetConnectorFadeTime(pConnector);
+    double fDelay = GetConnectorDelay(pConnector);
+    // Its presence is what counts, whatever its value.
+    if (HasLogicProperty(properties, "HideInventoryAfterScene"))
+        m_bHideInventoryAfterScene = true;
+    if (ReadBoolProperty(properties, "AutohintDontApplyConnectorFlags", false))
+        return;
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (HasLogicProperty(properties, "ShowVxReviewPostDlg"))
+        m_bReviewPromptRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
+    if (HasLogicProperty(properties, "DisableMap"))
+        m_bMapDisabled = ReadBoolProperty(properties, "DisableMap", false);
+    if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr && !IsAutoPlayActive())
+        pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
+    ApplyConnectorMusicAndSound(properties);
+
+    if (IsAutoPlayActive() && IsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) && m_pCurrentLocation != nullptr &&
+        m_pCurrentLocation->m_pBlock != nullptr &&
+        ReadBoolProperty(m_pCurrentLocation->m_pBlock->GetMaster()->m_properties, "Cutscene", false) && fDelay > 1.0)
+        fDelay = 1.0;
+    if ((fDelay != 0.0 && !bHold) || nWaitKey != -1) {
+        QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
+        return;
+    }
+    if (IsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) && ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
+        OpenHiddenResultDialog(pTarget);
+        QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
+        ApplySceneEndProperties(properties);
+        return;
+    }
+    pConnector->m_nFlags |= kConnectorFired;
+    if (pTarget != nullptr)
+        pTarget->Activate(MakeActivation(pConnector, fFadeTime, fNow, fDt, bInitial, false, bInteractive, bThird, false));
+    PlayConnectorScene(pConnector, fNow);
+}
+
+void CPartGame::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties)
+{
+    if (ReadBoolProperty(properties, "MoveToNextMusicItem", false) && m_pPlaylist)
+        m_pPlaylist->MoveToNextItem();
+    if (ReadBoolProperty(properties, "StopMusic", false) && m_pPlaylist) {
+        if (m_pPlaylist->m_pBank)
+            m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
+        m_pPlaylist->m_bStopped = true;
+    }
+    if (ReadBoolProperty(properties, "ClearSelection", false) && m_pInventory)
+        m_pInventory->m_pSelected = nullptr;
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
+        pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
+    if (HasLogicProperty(properties, "PlaySoundFX"))
+        PlaySoundFX(ReadSampleProperty(properties, "PlaySoundFX").CStr());
+}
+
+bool CPartGame::IsBlockingScenePlaying() const
+{
+    return m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true);
+}
+
+void CPartGame::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties)
+{
+    const auto onPlayers = [&](const char* pName, const std::function<void(CScenePlayer&, const Engine::CString&,
+                                                                           const PlaceSDK::CPlaceFile*)>& operation) {
+        if (!HasLogicProperty(properties, pName) || !m_pPlaceFiles)
+            return;
+        CLogicPropertyHolder holder(properties);
+        const PlaceSDK::CSceneIntervalRef scene = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, pName);
+        const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
+        if (m_pCurrentLocation != nullptr)
+            operation(m_pCurrentLocation->GetScenePlayer(), name, scene.m_pFile.Get());
+        if (m_pScenePlayer)
+            operation(*m_pScenePlayer, name, scene.m_pFile.Get());
+    };
+    onPlayers("UpdateSceneToEnd", [](CScenePlayer& player, const Engine::CString& name,
+                                     const PlaceSDK::CPlaceFile* pPlace) { player.UpdateSceneToEnd(name, pPlace); });
+    const float fFadeTime = ReadFloatProperty(properties, "FadeSceneToEndTime", 0.5f);
+    onPlayers("FadeSceneToEnd", [fFadeTime](CScenePlayer& player, const Engine::CString& name,
+                                            const PlaceSDK::CPlaceFile* pPlace) {
+        player.FadeSceneToEnd(name, pPlace, fFadeTime);
+    });
+}
+
+void CPartGame::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pPanZoomView &&
+        HasLogicProperty(properties, "ZoomToObject")) {
+        if (PlaceSDK::CPlaceObjectInstance* pObject = GetPlaceObjectProperty(properties, "ZoomToObject")) {
+            const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(pObject->GetObject());
+            m_pPanZoomView->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
+        }
+    }
+    if (!HasLogicProperty(properties, "Scene") || !m_pPlaceFiles)
+        return;
+    CLogicPropertyHolder holder(properties);
+    const PlaceSDK::CSceneIntervalRef scene = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, "Scene");
+    m_bSceneStarted = true;
+    ApplySceneEndProperties(properties);
+    PlaySceneFromProperties(properties, scene, ReadBoolProperty(properties, "ScenePlayForward", true),
+                            ReadBoolProperty(properties, "SceneEndless", false), false, fNow);
+}
+
+void CPartGame::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& properties,
+                                        const PlaceSDK::CSceneIntervalRef& scene, bool bForward, bool bEndless,
+                                        bool bOnLocationOnly, double fNow)
+{
+    if (!scene.m_pFile)
+        return;
+    const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
+    const bool bLimit = HasLogicProperty(properties, "SceneLimitTime");
+    const double fLimit = ReadFloatProperty(properties, "SceneLimitTime", 0.0f);
+    SScenePlayOptions options;
+    options.bForward = bForward;
+    options.fFadeTime = ReadFloatProperty(properties, "SceneFadeTime", 0.0f);
+    options.pInterval = scene.m_sName.IsEmpty() ? nullptr : &scene;
+    CQuestLocationController* pLocation = FindLocationByPlace(scene.m_pFile.Get());
+    if (pLocation != nullptr) {
+        options.bBlocks = HasLogicProperty(properties, "SceneDontBlockOtherScenes") &&
+                          !ReadBoolProperty(properties, "SceneDontBlockOtherScenes", false);
+        if (ReadBoolProperty(properties, "HideInventoryObject", false)) {
+            options.bHideInventoryObject = true;
+            options.bBlocks = true;
+            options.bReturnInventoryObject = ReadBoolProperty(properties, "ReturnInventoryObject", false);
+        }
+        options.bHideInventory = ReadBoolProperty(properties, "HideInventory", false);
+        options.pCamera = GetPlaceObjectProperty(properties, "SceneCamera");
+        pLocation->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
+    } else if (!bOnLocationOnly && m_pScenePlayer) {
+        options.bBlocks = true;
+        m_pScenePlayer->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
+    }
+}
+
+void CPartGame::QueueConnector(CLogicConnector* pConnector, bool b0, double fDelay, double fFadeTime,
+                               int32_t nWaitKey, CQuestLogicController* pTarget, bool b2)
+{
+    SQueuedConnector entry;
+    entry.fDelay = fDelay;
+    entry.fFadeTime = fFadeTime;
+    entry.nWaitKey = nWaitKey;
+    entry.b0 = b0;
+    entry.pConnector = pConnector;
+    entry.pTarget = pTarget;
+    entry.b2 = b2;
+    entry.b4 = b2;
+    m_connectorQueue.push_back(entry);
+}
+
+void CPartGame::RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool bHoldWhileDialog, double fNow,
+                                    double fDt)
+{
+    // Firing may add entries (visited in this pass) or remove some (a forced run inside an activation): the walk
+    // goes by index against the current length and keeps no reference across a firing.
+    size_t i = 0;
+    for (int32_t nVisited = 0; i < m_connectorQueue.size() && nVisited < kMaxEntriesPerPass; ++nVisited) {
+        SQueuedConnector& entry = m_connectorQueue[i];
+        if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_bHiddenResultOpen) ||
+            (bLocationTargetsOnly && Engine::DynamicCast<CQuestLocationController>(entry.pTarget) == nullptr)) {
+            ++i;
+            continue;
+        }
+        const bool bTimed = entry.nWaitKey == -1;
+        if (bTimed)
+            entry.fDelay -= fDt;
+        if (entry.fDelay < -1.0)
+            entry.fDelay = -1.0;
+        if (!(bForce || (bTimed && entry.fDelay <= 0.0))) {
+            ++i;
+            continue;
+        }
+        const SQueuedConnector fired = entry;
+        m_connectorQueue.erase(m_connectorQueue.begin() + static_cast<std::ptrdiff_t>(i));
+        m_bActionExecuted = true;
+        fired.pConnector->m_nFlags |= kConnectorFired;
+        if (fired.pTarget != nullptr)
+            fired.pTarget->Activate(MakeActivation(fired.pConnector, static_cast<float>(fired.fFadeTime), fNow, fDt,
+                                                   fired.b0, bForce, fired.b2, false, fired.b4));
+        PlayConnectorScene(fired.pConnector, fNow);
+    }
+}
+
+void CPartGame::ReleaseQueuedConnectors(int32_t nWaitKey)
+{
+    for (SQueuedConnector& entry : m_connectorQueue) {
+        if (entry.nWaitKey == nWaitKey)
+            entry.nWaitKey = -1;
+    }
+}
+
+void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB, bool bPickup,
+                                   double fNow, double fDt)
+{
+    pActionBlock = pActionBlock->GetMaster();
+    pActionBlock->m_nFlags |= CQuestLogicController::kReachedFlag;
+    for (CQuestObject* pObject : {pA, pB}) {
+        if (pObject != nullptr && pObject->m_pObjectBlock != nullptr)
+            pObject->m_pObjectBlock->GetMaster()->m_nFlags |= CQuestLogicController::kReachedFlag;
+    }
+    if (m_pTutorial)
+        m_pTutorial->OnLogicBlock(pActionBlock->m_sName);
+    auto* pController = Engine::DynamicCast<CQuestActionController>(FindControllerByBlock(pActionBlock));
+    if (pController != nullptr && pController->m_bHasScene && pController->m_bWaitForOtherScenes &&
+        IsBlockingScenePlaying())
+        return;
+
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    if (log.GetSurveyLogging() && (pA != nullptr || pB != nullptr)) {
+        const Engine::CString key =
+            pA != nullptr
+                ? Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>_TO_<%s>", GetChapterOrdinal(),
+                                          pActionBlock->m_sName.CStr(), pA->m_pObjectBlock->m_sName.CStr(),
+                                          pB != nullptr ? pB->m_pObjectBlock->m_sName.CStr() : "")
+                : Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>", GetChapterOrdinal(),
+                                          pActionBlock->m_sName.CStr(), pB->m_pObjectBlock->m_sName.CStr());
+        log.Printf("SURVEY: %s = %f", key.CStr(), m_fPlayTime);
+    }
+    ApplyActionFlags(pActionBlock, pA, pB);
+    const PlaceSDK::CPlaceCustomProperties& properties = pActionBlock->m_properties;
+    if (HasLogicProperty(properties, "DisableMap"))
+        m_bMapDisabled = ReadBoolProperty(properties, "DisableMap", false);
+    ApplyConnectorMusicAndSound(properties);
+    if (pController != nullptr && pController->m_bHasScene && m_pPlaceFiles) {
+        ApplySceneEndProperties(properties);
+        CLogicPropertyHolder holder(properties);
+        const PlaceSDK::CSceneIntervalRef scene = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, "Scene");
+        PlaySceneFromProperties(properties, scene, pController->m_bScenePlayForward, pController->m_bSceneEndless,
+                                true, fNow);
+        m_bSceneStarted = true;
+    }
+
+    const std::vector<CLogicConnector*> outputs = OutputsOf(pActionBlock);
+    CLogicConnector* pPickupConnector = nullptr;
+    bool bPickupDontWait = false;
+    if (bPickup) {
+        for (CLogicConnector* pConnector : outputs) {
+            CLogicBlock* pTarget = TargetOf(pConnector);
+            auto* pObject = IsA<LogicSDK::CLogicObjectBlock>(pTarget)
+                                ? Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pTarget))
+                                : nullptr;
+            if (pObject == nullptr || (pObject != pB && !pObject->m_bCoin) ||
+                (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorPickup) == 0)
+                continue;
+            pPickupConnector = pConnector;
+            const float fDelay = GetConnectorDelay(pConnector);
+            if (fDelay == 0.0f)
+                PickupObject(pObject, bPickup, 1, 0);
+            else
+                QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
+            bPickupDontWait = GetTriggerDontWaitForPickup(pConnector);
+            if (pObject->m_bCoin)
+                pB = pObject;
+            break;
+        }
+    }
+    bool bButtonSound = false;
+    for (CLogicConnector* pConnector : outputs) {
+        if (pPickupConnector != nullptr && bPickup && !bPickupDontWait && !GetTriggerDontWaitForPickup(pConnector)) {
+            m_pickupWaiters.push_back({pConnector, pB, true});
+            continue;
+        }
+        if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation() && outputs.size() == 1 &&
+            pA == nullptr && (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0) {
+            PlayButtonSound();
+            bButtonSound = true;
+        }
+        ExecuteActionBlock(pConnector, false, -1, true, false, false, fNow, fDt);
+    }
+    if (bButtonSound)
+        FinishPending(true, m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+}
+
+void CPartGame::PlayButtonSound()
+{
+    m_bButtonSoundPlayed = true;
+    if (m_pGameApp == nullptr)
+        return;
+    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
+        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart("common").Get()));
+    if (pBank && pBank->HasSample("button1"))
+        pBank->PlayFx("button1");
+}
+
+bool CPartGame::ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double fNow, double fDt)
+{
+    if (pA == nullptr || pB == nullptr || pA->m_pObjectBlock == nullptr || pB->m_pObjectBlock == nullptr)
+        return false;
+    for (CLogicConnector* pFromA : OutputsOf(pA->m_pObjectBlock->GetMaster())) {
+        for (CLogicConnector* pFromB : OutputsOf(pB->m_pObjectBlock->GetMaster())) {
+            CLogicBlock* pTarget = TargetOf(pFromA);
+            if (pTarget == TargetOf(pFromB) && IsA<LogicSDK::CLogicActionBlock>(pTarget)) {
+                TriggerActionBlock(pTarget, nullptr, nullptr, false, fNow, fDt);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CPartGame::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB)
+{
+    const int32_t nFlags = GetActionFlags(pActionBlock);
+    const float fFadeTime = GetBlockFadeTime(pActionBlock);
+    if ((nFlags & kHideA) != 0 && pA != nullptr)
+        pA->Hide();
+    if (pB != nullptr) {
+        if (fFadeTime == 0.0f) {
+            if ((nFlags & kHideB) != 0)
+                pB->Hide();
+            if ((nFlags & kDisableB) != 0) {
+                pB->m_bEnabled = false;
+                pB->m_fHighlightAlpha = 0.0f;
+                pB->SetAlpha(0.0f);
+            }
+        } else {
+            SObjectAnimation animation;
+            animation.fRemaining = animation.fTotal = fFadeTime;
+            animation.bFromActionFlags = true;
+            animation.nActionFlags = nFlags;
+            animation.pObject = pB;
+            m_objectAnimations.push_back(animation);
+        }
+    }
+    if (auto* pController = Engine::DynamicCast<CQuestActionController>(FindControllerByBlock(pActionBlock)))
+        pController->m_bDone = true;
+}
+
+void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
+{
+    size_t i = 0;
+    for (int32_t nVisited = 0; i < m_objectAnimations.size() && nVisited < kMaxEntriesPerPass; ++nVisited) {
+        SObjectAnimation& entry = m_objectAnimations[i];
+        CQuestObject* pObject = entry.pObject;
+        pObject->m_bAnimating = true;
+        const double fRemaining = entry.fRemaining - fDt;
+        const float fFactor = static_cast<float>(fRemaining / entry.fTotal);
+        PlaceSDK::CPlaceObject* pPlaceObject = pObject->m_pPlaceObject != nullptr ? &pObject->m_pPlaceObject->GetObject() : nullptr;
+        if (entry.bFromActionFlags) {
+            if ((entry.nActionFlags & kDisableB) != 0) {
+                pObject->m_bEnabled = false;
+                pObject->m_fHighlightAlpha = 0.0f;
+                pObject->SetAlpha(0.0f);
+            }
+            if ((entry.nActionFlags & kHideB) != 0)
+                pObject->SetObjectAlpha(fFactor);
+        } else if (entry.bParticleWait) {
+            if (entry.bColorFade && pPlaceObject != nullptr) {
+                const float fAlpha = (entry.nKindFlags & kKindShow) != 0 ? 1.0f - fFactor : fFactor;
+                if ((entry.nKindFlags & (kKindShow | kKindHide)) != 0)
+                    pPlaceObject->SetColor(Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha});
+            }
+        } else if ((entry.nKindFlags & kKindShow) != 0) {
+            pObject->ShowPlaceObject();
+            pObject->SetObjectAlpha(1.0f - fFactor);
+        } else if ((entry.nKindFlags & kKindHide) != 0) {
+            // Members keep their proportions while the group fades.
+            if (pPlaceObject != nullptr && pPlaceObject->GetTypeId() == kGroupObjectType && !pObject->HasMemberAlphas())
+                pObject->RecordMemberAlphas();
+            pObject->SetObjectAlpha(fFactor);
+        }
+        // Particle waits end with the last live particle; the place library does not report it yet, so they run
+        // their time.
+        if (!(fRemaining <= 0.0 || bForce)) {
+            entry.fRemaining = fRemaining;
+            ++i;
+            continue;
+        }
+        const SObjectAnimation ended = entry;
+        m_objectAnimations.erase(m_objectAnimations.begin() + static_cast<std::ptrdiff_t>(i));
+        pObject->m_bAnimating = false;
+        if (ended.bParticleWait || ended.bFromActionFlags) {
+            pObject->SetObjectAlpha(1.0f);
+            pObject->Hide();
+            continue;
+        }
+        if ((ended.nKindFlags & kKindShow) != 0) {
+            pObject->SetObjectAlpha(1.0f);
+            pObject->ShowPlaceObject();
+        }
+        if ((ended.nKindFlags & kKindHide) != 0) {
+            pObject->SetObjectAlpha(0.0f);
+            pObject->Hide();
+            pObject->ClearMemberAlphas();
+        }
+    }
+}
+
+bool CPartGame::RemoveObjectAnimation(const CQuestObject* pObject)
+{
+    for (auto it = m_objectAnimations.begin(); it != m_objectAnimations.end(); ++it) {
+        if (it->pObject == pObject) {
+            m_objectAnimations.erase(it);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,858 @@
+// The game part's interactive objects and location blocks from the chapter's logic, the links made between them
+// once all exist, and the hidden-object scenes that tie a hidden-object logic file to its location.
+
+#include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/reflection/Binders.h"
+#include "engine/reflection/Holders.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/logic/LogicPropertyHolder.h"
+#include "game/logic/QuestControllers.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicBlockProperties.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicHOController.h"
+#include "sdk/logic/LogicRewrites.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Engine::CString;
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicConnector;
+using LogicSDK::CLogicConnectorList;
+
+namespace {
+
+constexpr int32_t kInitActive = 1;
+constexpr int32_t kInitVisible = 2;
+constexpr int32_t kCursorPickup = 7;
+constexpr int32_t kConnectorPickup = 0x10;
+constexpr int32_t kLocationActivate = 0x01;
+constexpr int32_t kLocationDeactivate = 0x02;
+constexpr int32_t kMoveToLocation = 0x80;
+constexpr int32_t kGroupObjectType = 4;
+constexpr int32_t kMiniGameType = 1;
+
+template <class TBlock>
+bool IsA(const CLogicBlock* pBlock)
+{
+    return pBlock != nullptr && Engine::DynamicCast<TBlock>(const_cast<CLogicBlock*>(pBlock)) != nullptr;
+}
+
+CLogicBlock* TargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
+CLogicBlock* SourceOf(const CLogicConnector* pConnector) { return pConnector->m_pSource->GetBlock()->GetMaster(); }
+
+// Every output connector of every list of the block's group, in list order.
+template <class F>
+void ForEachOutput(CLogicBlock* pBlock, F operation)
+{
+    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
+        CLogicConnectorList* pList = pBlock->GetList(nList);
+        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
+            operation(CLogicBlock::GetOutputConnector(pList, i));
+    }
+}
+
+template <class F>
+void ForEachInput(CLogicBlock* pBlock, F operation)
+{
+    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
+        CLogicConnectorList* pList = pBlock->GetList(nList);
+        for (int32_t i = 0; i < CLogicBlock::GetInputConnectorCount(pList); ++i)
+            operation(CLogicBlock::GetInputConnector(pList, i));
+    }
+}
+
+const PlaceSDK::CPlaceCustomProperties& PropertiesOf(const CLogicBlock* pBlock) { return pBlock->GetMaster()->m_properties; }
+
+int32_t InputCount(CLogicBlock* pBlock)
+{
+    int32_t nCount = 0;
+    ForEachInput(pBlock, [&](CLogicConnector*) { ++nCount; });
+    return nCount;
+}
+
+}  // namespace
+
+// --- Property readers ---
+
+int32_t CPartGame::GetObjectInitFlags(const CLogicBlock* pBlock)
+{
+    if (!HasLogicProperty(PropertiesOf(pBlock), "InitFlags"))
+        throw Engine::CException("'InitFlags' not specified for object block '%s'", pBlock->m_sName.CStr());
+    return LogicSDK::GetIntegerProperty(PropertiesOf(pBlock), "InitFlags");
+}
+
+int32_t CPartGame::ResolveObjectInitFlags(const CLogicBlock* pBlock, int32_t nCurrent)
+{
+    if (ReadBoolProperty(PropertiesOf(pBlock), "KeepFlags", false))
+        return nCurrent;
+    return GetObjectInitFlags(pBlock);
+}
+
+int32_t CPartGame::GetLocationInitFlags(const CLogicBlock* pBlock)
+{
+    if (!HasLogicProperty(PropertiesOf(pBlock), "LocationInitFlags"))
+        throw Engine::CException("'LocationInitFlags' not specified for object block '%s'", pBlock->m_sName.CStr());
+    return LogicSDK::GetIntegerProperty(PropertiesOf(pBlock), "LocationInitFlags");
+}
+
+int32_t CPartGame::GetSummatorType(const CLogicBlock* pBlock)
+{
+    return LogicSDK::GetIntegerProperty(PropertiesOf(pBlock), "SummatorType", 0);
+}
+
+float CPartGame::GetBlockFadeTime(const CLogicBlock* pBlock)
+{
+    return ReadFloatProperty(PropertiesOf(pBlock), "FadeTime", 0.0f);
+}
+
+int32_t CPartGame::GetActionFlags(const CLogicBlock* pBlock)
+{
+    return LogicSDK::GetIntegerProperty(PropertiesOf(pBlock), "ActionFlags", 0);
+}
+
+float CPartGame::GetConnectorFadeTime(const CLogicConnector* pConnector)
+{
+    return ReadFloatProperty(pConnector->m_properties, "FadeTime", 0.0f);
+}
+
+bool CPartGame::GetTriggerDontWaitForPickup(const CLogicConnector* pConnector)
+{
+    return ReadBoolProperty(pConnector->m_properties, "TriggerDontWaitForPickup", false);
+}
+
+float CPartGame::GetConnectorDelay(const CLogicConnector* pConnector)
+{
+    return ReadFloatProperty(pConnector->m_properties, "Delay", 0.0f);
+}
+
+// --- Objects ---
+
+CQuestObject* CPartGame::CreateQuestObjectByClass(CLogicBlock* pBlock)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
+    if (!HasLogicProperty(properties, "Class"))
+        return nullptr;
+    const CString className = ReadStringProperty(properties, "Class");
+    Engine::Reflection::CType* pType = Engine::Reflection::GetTypeRegistry().GetInstance().FindType(className);
+    if (pType == nullptr)
+        throw Engine::CException("Can't find reflector for class '%s' in object block '%s'", className.CStr(),
+                                 pBlock->m_sName.CStr());
+    Engine::Reflection::CValueList args;
+    Engine::Reflection::CValue partGame;
+    Engine::Reflection::Box(partGame, static_cast<CPartGame*>(this));
+    args.PushBack(partGame);
+    CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(pType, args, &m_ObjectPool);
+    m_controllerTable.Adopt(pObject);
+    return pObject;
+}
+
+void CPartGame::ApplyObjectInitFlags(CQuestObject* pObject, CLogicBlock* pBlock)
+{
+    const int32_t nCurrent = (pObject->IsHidden() ? 0 : kInitVisible) + (pObject->m_bActive ? kInitActive : 0);
+    const int32_t nFlags = ResolveObjectInitFlags(pBlock, nCurrent);
+    if ((nFlags & kInitVisible) != 0)
+        pObject->ShowPlaceObject();
+    else
+        pObject->Hide();
+    pObject->m_bActive = (nFlags & kInitActive) != 0;
+}
+
+CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLogic)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
+    const char* pName = pBlock->m_sName.CStr();
+    const bool bCoin = ReadBoolProperty(properties, "Coin", false);
+    if (bCoin)
+        ++m_nCoinBlocks;
+    if (!HasLogicProperty(properties, "PlaceObject"))
+        throw Engine::CException("'PlaceObject' not specified for object block '%s'", pName);
+    if (!m_pPlaceFiles)
+        throw Engine::CException("CPartGame::CreateQuestObject(...) : FAILED : No place files for object block '%s'",
+                                 pName);
+    CLogicPropertyHolder holder(properties);
+    PlaceSDK::CPlaceObjectInstance* pPlaceObject =
+        PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "PlaceObject", nullptr, false, false);
+    PlaceSDK::CPlaceObjectInstance* pPickup =
+        PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "PlaceObject", "pickup", true, true);
+    PlaceSDK::CPlaceObjectInstance* pStroke =
+        PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "PlaceObject", "stroke", true, true);
+    if (HasLogicProperty(properties, "PortalLocation")) {
+        Engine::CLogger::GetInstance().Printf("Свойство PortalLocation найдено в блоке %s", pName);
+        return nullptr;
+    }
+
+    CQuestObject* pObject = nullptr;
+    if (bCoin) {
+        pObject = m_controllerTable.Create<CQuestCrystalObject>(this);
+        // Counted with the object: a coin block that makes none is no crystal object.
+        ++m_nCrystalObjects;
+    } else {
+        pObject = CreateQuestObjectByClass(pBlock);
+        if (pObject == nullptr)
+            pObject = m_controllerTable.Create<CQuestObject>(this);
+    }
+    pObject->m_pObjectBlock = pBlock;
+    pObject->m_pPlaceObject = pPlaceObject;
+    if (m_pGameApp != nullptr)
+        pObject->m_fStrokeFadeSpeed = 1.0f / m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
+    m_controllerTable.Register(pBlock, pObject);
+
+    if (HasLogicProperty(properties, "PersonPlaceLayer")) {
+        pObject->m_pPersonLayer = PlaceSDK::GetLayerProperty(holder, *m_pPlaceFiles, "PersonPlaceLayer");
+        pObject->m_bPersonFlip = ReadBoolProperty(properties, "PersonFlip", false);
+    }
+    pObject->m_pPickupPicture = pPickup;
+    if (pStroke != nullptr) {
+        PlaceSDK::CPlaceObject& stroke = pStroke->GetObject();
+        auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&stroke);
+        if (stroke.GetTypeId() == kGroupObjectType && pGroup != nullptr)
+            pObject->m_outlines = pGroup->GetChildren();
+        else
+            pObject->m_outlines.push_back(&stroke);
+        for (PlaceSDK::CPlaceObject* pOutline : pObject->m_outlines) {
+            Engine::CColor color = pOutline->GetColor();
+            color.a = 0.0f;
+            pOutline->SetColor(color);
+        }
+    }
+    m_questObjects.push_back(pObject);
+
+    if (HasLogicProperty(properties, "InventoryPosition")) {
+        pObject->m_bInventoryItem = true;
+        pObject->m_nCursorType = kCursorPickup;
+    }
+    pObject->m_bSelectedObjectAboveCursor = ReadBoolProperty(properties, "SelectedObjectAboveCursor", false);
+    pObject->m_bObjectDragApply = ReadBoolProperty(properties, "ObjectDragApply", false);
+    pObject->m_bObjectCanDrag = ReadBoolProperty(properties, "ObjectCanDrag", false);
+    pObject->m_bDisableMessages = ReadBoolProperty(properties, "DisableMessages", false);
+    pObject->m_bSkipIfInventoryObjectApplied = ReadBoolProperty(properties, "SkipIfInventoryObjectApplied", false);
+    pObject->m_bAlwaysShowCounter = ReadBoolProperty(properties, "AlwaysShowCounter", false);
+    pObject->m_bDontShowHover = ReadBoolProperty(properties, "DontShowHover", false);
+    if (HasLogicProperty(properties, "ClickMessage"))
+        pObject->SetClickMessage(GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
+    pObject->m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
+    if (HasLogicProperty(properties, "CursorType"))
+        pObject->m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
+
+    const PlaceSDK::CPlaceFile* pPlace = pPlaceObject->GetPlaceFile();
+    const CString placePath = pPlace != nullptr ? pPlace->GetPath() : CString();
+    pObject->m_bInLocation0 = placePath.Find("location0") >= 0;
+    pObject->m_bCanCheckNextObject = ReadBoolProperty(properties, "CanCheckNextObject", false);
+    if (bChapterLogic)
+        ApplyObjectInitFlags(pObject, pBlock);
+    else
+        pObject->m_bActive = false;
+
+    const bool bNoteBook = ReadBoolProperty(properties, "NoteBook", false);
+    const bool bLocationsFromXml = m_bLocationsFromXml;
+    if (bNoteBook)
+        m_bLocationsFromXml = false;
+    pObject->m_pLocation = FindLocationByPlace(pPlace);
+    m_bLocationsFromXml = bLocationsFromXml;
+
+    CString name = pBlock->m_sName;
+    if (HasLogicProperty(properties, "NameID"))
+        name = GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
+    pObject->m_bNoteBook = bNoteBook;
+    pObject->m_bDontShowNotebook = ReadBoolProperty(properties, "DontShowNotebook", false);
+    pObject->m_bShowNotebookGlim = ReadBoolProperty(properties, "ShowNotebookGlim", false);
+    pObject->m_bPerson = ReadBoolProperty(properties, "Person", false);
+    pObject->m_bHeroPerson = ReadBoolProperty(properties, "HeroPerson", false);
+    pObject->m_bCrossFadeOnPickup = ReadBoolProperty(properties, "CrossFadeOnPickup", false);
+    pObject->m_name = name;
+    if (m_pGameApp != nullptr)
+        pObject->m_fPersonFadeTime = m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
+    pObject->m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
+
+    const PlaceSDK::CPlaceObject* pKey = &pPlaceObject->GetObject();
+    const auto it = m_questObjectsByPlaceObject.find(pKey);
+    if (it != m_questObjectsByPlaceObject.end())
+        m_duplicatePlaceObjects.emplace_back(pBlock, it->second->m_pObjectBlock);
+    else
+        m_questObjectsByPlaceObject[pKey] = pObject;
+    return pObject;
+}
+
+// --- Location blocks ---
+
+CQuestLocationController* CPartGame::CreateLocationController(CLogicBlock* pBlock) { return BindLocationBlock(pBlock); }
+
+CQuestLocationController* CPartGame::FindLocationByPlace(const PlaceSDK::CPlaceFile* pPlace) const
+{
+    if (pPlace == nullptr)
+        return nullptr;
+    for (CQuestLocationController* pLocation : m_locations) {
+        if (pLocation->m_pPlace.Get() == pPlace)
+            return pLocation;
+    }
+    return nullptr;
+}
+
+CQuestLocationController* CPartGame::FindLocationByPlaceFileName(const CString& name) const
+{
+    for (CQuestLocationController* pLocation : m_locations) {
+        if (pLocation->m_pPlace && pLocation->m_pPlace->GetPath().Equals(name))
+            return pLocation;
+    }
+    return nullptr;
+}
+
+CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
+    if (!m_pPlaceFiles)
+        throw Engine::CException("CPartGame::BindLocationBlock(...) : FAILED : No place files for location block '%s'",
+                                 pBlock->m_sName.CStr());
+    CLogicPropertyHolder holder(properties);
+    PlaceSDK::CPlaceObjectInstance* pMarker = nullptr;
+    if (HasLogicProperty(properties, "MapPlaceObject"))
+        pMarker = PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "MapPlaceObject");
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pBackground;
+    if (HasLogicProperty(properties, "BgPlaceFile"))
+        pBackground = PlaceSDK::GetPlaceFileProperty(holder, *m_pPlaceFiles, "BgPlaceFile");
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = PlaceSDK::GetPlaceFileProperty(holder, *m_pPlaceFiles, "PlaceFile");
+    CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
+    // A block bound to nothing would leave its connectors firing into no location.
+    if (pLocation == nullptr)
+        throw Engine::CException("No location for place file '%s' of location block '%s'",
+                                 pPlace ? pPlace->GetPath().CStr() : "", pBlock->m_sName.CStr());
+    pLocation->SetBlock(pBlock);
+    CheckLocationBlockConnectors(pBlock);
+    if (pMarker != nullptr)
+        pLocation->m_pMapMarker = pMarker;
+    if (HasLogicProperty(properties, "Cutscene"))
+        pLocation->m_bCutscene = ReadBoolProperty(properties, "Cutscene", false);
+    if (HasLogicProperty(properties, "CanBeAboveInventory"))
+        pLocation->m_bCanBeAboveInventory = ReadBoolProperty(properties, "CanBeAboveInventory", false);
+    if (HasLogicProperty(properties, "ForceCrossFadeTime"))
+        pLocation->m_fForceCrossFadeTime = ReadFloatProperty(properties, "ForceCrossFadeTime", 0.0f);
+    if (HasLogicProperty(properties, "SimpleCrossFade"))
+        pLocation->m_bSimpleCrossFade = ReadBoolProperty(properties, "SimpleCrossFade", false);
+    if (HasLogicProperty(properties, "ExitOnEmptyClick"))
+        pLocation->m_bExitOnEmptyClick = ReadBoolProperty(properties, "ExitOnEmptyClick", false);
+    if (HasLogicProperty(properties, "ZoomInOnCrossFade")) {
+        pLocation->m_bZoomInOnCrossFade = ReadBoolProperty(properties, "ZoomInOnCrossFade", false);
+        if (pLocation->m_bZoomInOnCrossFade) {
+            pLocation->m_pPlace->GetDocument().MarkGraphicsDirty();
+            if (HasLogicProperty(properties, "ZoomToObject")) {
+                PlaceSDK::CPlaceObject& object =
+                    PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "ZoomToObject")->GetObject();
+                const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(object.GetTransform());
+                pLocation->m_bHasZoomPoint = true;
+                pLocation->m_afZoomPoint[0] = (rect.left + rect.right) / 2.0f;
+                pLocation->m_afZoomPoint[1] = (rect.top + rect.bottom) / 2.0f;
+            }
+        }
+    }
+    pLocation->m_bEnabledAtStart = (GetLocationInitFlags(pBlock) & 1) != 0;
+    if (pBackground)
+        pLocation->SetBackgroundPlace(pBackground.Get());
+    m_controllerTable.Register(pBlock, pLocation);
+    return pLocation;
+}
+
+void CPartGame::CheckLocationBlockConnectors(CLogicBlock* pBlock)
+{
+    ForEachInput(pBlock, [&](CLogicConnector* pConnector) {
+        if ((CLogicBlock::GetConnectorFlags(pConnector) & (kLocationActivate | kLocationDeactivate | kMoveToLocation)) ==
+            0)
+            throw Engine::CException(
+                "%s - неверные (пустые?) коннекторы к блоку (должны быть ACTIVATE/DEACTIVATE/MOVE_TO_LOCATION",
+                pBlock->m_sName.CStr());
+    });
+}
+
+void CPartGame::StartEndFade()
+{
+    if (!m_pUiTweens || m_pGameApp == nullptr)
+        return;
+    m_pEndFade = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+        Engine::CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 1.0f, 0.0f, 0.0,
+        m_pGameApp->GetGameSettings().GetFloat("map_fade_time"), 1.0, 1.0));
+}
+
+// --- Links once every object exists ---
+
+void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
+{
+    LogicSDK::CLogicIterator it(document, false, false);
+    while (it.Next()) {
+        CLogicBlock* pCounter = it.GetCurrent()->GetMaster();
+        if (!IsA<LogicSDK::CLogicCounterBlock>(pCounter))
+            continue;
+        CLogicConnector* pOutput = CLogicBlock::GetOutputConnector(pCounter->GetList(0), 0);
+        if (pOutput == nullptr || !IsA<LogicSDK::CLogicObjectBlock>(TargetOf(pOutput)))
+            continue;
+        auto* pOwner = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pOutput)));
+        if (pOwner == nullptr)
+            continue;
+        const auto link = [pOwner](CQuestObject* pPart) {
+            pPart->m_pCounterOwner = pOwner;
+            pOwner->m_parts.push_back(pPart);
+        };
+        ForEachInput(pCounter, [&](CLogicConnector* pInput) {
+            CLogicBlock* pSource = SourceOf(pInput);
+            if (IsA<LogicSDK::CLogicActionBlock>(pSource)) {
+                bool bLinked = false;
+                ForEachOutput(pSource, [&](CLogicConnector* pConnector) {
+                    if (bLinked || !IsA<LogicSDK::CLogicObjectBlock>(TargetOf(pConnector)))
+                        return;
+                    bLinked = true;
+                    auto* pPart = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pConnector)));
+                    if (pPart == nullptr)
+                        return;
+                    link(pPart);
+                    pPart->m_bInventoryItem = true;
+                    if (!pPart->m_bClassicHiddenObject)
+                        pPart->m_nCursorType = kCursorPickup;
+                });
+            } else if (IsA<LogicSDK::CLogicActionObjectBlock>(pSource) || IsA<LogicSDK::CLogicMessageBlock>(pSource)) {
+                int32_t nCount = 0;
+                CLogicConnector* pFirst = nullptr;
+                ForEachOutput(pSource, [&](CLogicConnector* pConnector) {
+                    if (!IsA<LogicSDK::CLogicObjectBlock>(TargetOf(pConnector)) ||
+                        (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorPickup) == 0)
+                        return;
+                    if (pFirst == nullptr)
+                        pFirst = pConnector;
+                    ++nCount;
+                });
+                if (nCount != 1)
+                    Engine::CLogger::GetInstance().Printf(
+                        "Кол-во конекторов с PICKUP из ХО, Минигейма или диалога %i. Блок %s", nCount,
+                        pSource->m_sName.CStr());
+                if (pFirst != nullptr) {
+                    if (auto* pPart = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pFirst))))
+                        link(pPart);
+                }
+            }
+        });
+    }
+}
+
+void CPartGame::MarkPickupObjects()
+{
+    for (CQuestObject* pObject : m_questObjects) {
+        if (pObject->m_bClassicHiddenObject || pObject->m_bInventoryItem || pObject->m_pObjectBlock == nullptr)
+            continue;
+        bool bPickup = false;
+        ForEachInput(pObject->m_pObjectBlock->GetMaster(), [&](CLogicConnector* pConnector) {
+            bPickup = bPickup || (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorPickup) != 0;
+        });
+        if (bPickup) {
+            pObject->m_bInventoryItem = true;
+            pObject->m_nCursorType = kCursorPickup;
+        }
+    }
+}
+
+void CPartGame::RunInitBlocks(LogicSDK::CLogicDocument& document)
+{
+    LogicSDK::CLogicIterator it(document, false, false);
+    while (it.Next()) {
+        CLogicBlock* pInit = it.GetCurrent()->GetMaster();
+        if (!IsA<LogicSDK::CLogicInitBlock>(pInit))
+            continue;
+        pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
+        ForEachOutput(pInit, [&](CLogicConnector* pConnector) {
+            ExecuteActionBlock(pConnector, true, -1, false, false, false, 0.0, 0.0);
+            CLogicBlock* pTarget = TargetOf(pConnector);
+            if (!IsA<LogicSDK::CLogicActionObjectBlock>(pTarget))
+                return;
+            auto* pController = Engine::DynamicCast<CQuestActionObjectController>(FindControllerByBlock(pTarget));
+            if (pController != nullptr &&
+                (CQuestActionObjectController::GetActionObjectType(pTarget) & kMiniGameType) == 0)
+                StartHiddenObjectScene(pTarget, 0.0, 0.0);
+        });
+    }
+}
+
+void CPartGame::LinkWindowLocations()
+{
+    for (CQuestLocationController* pA : m_locations) {
+        for (CQuestLocationController* pB : m_locations) {
+            if (pA == pB || pB->m_pWindowParent == nullptr || pB->m_pWindowParent != pA)
+                continue;
+            pB->m_pParentLocation = pA;
+            pA->m_windowLocations.push_back(pB);
+        }
+    }
+}
+
+// --- Hidden-object scenes ---
+
+int32_t CPartGame::IndexOfHOLogicFile(const CString& name) const
+{
+    for (size_t i = 0; i < m_vHOLogicFiles.size(); ++i) {
+        if (m_vHOLogicFiles[i].Equals(name))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+LogicSDK::CLogicBlock* CPartGame::FindHOActionObjectBlock(const CString& fileName, int32_t nIndex)
+{
+    LogicSDK::CLogicIterator it(m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic, false, false);
+    while (it.Next()) {
+        CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
+        const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
+        if (IsA<LogicSDK::CLogicActionObjectBlock>(pBlock) && HasLogicProperty(properties, "LogicFile") &&
+            ReadStringProperty(properties, "LogicFile").Equals(fileName) &&
+            LogicSDK::GetIntegerProperty(properties, "HiddenObjectIndex", -1) == nIndex)
+            return pBlock;
+    }
+    throw Engine::CException("Не найден ObjectActionBlock в основной схеме для logic-файла ХО. '%s', HOIndex: %i",
+                             fileName.CStr(), nIndex);
+}
+
+CLogicBlock* CPartGame::FindHiddenObjectSceneBlock(const CString& logicFile, int32_t nIndex)
+{
+    if (m_pChapterDocument == nullptr)
+        return nullptr;
+    return FindHOActionObjectBlock(logicFile, nIndex);
+}
+
+namespace {
+
+// The hidden-object logic the block's "LogicFile" names; throws when no such file was loaded.
+LogicSDK::CLogicDocument& HOLogicOf(CPartGame& game, const CLogicBlock* pBlock)
+{
+    const CString file = ReadStringProperty(PropertiesOf(pBlock), "LogicFile");
+    const int32_t nIndex = game.IndexOfHOLogicFile(file);
+    if (nIndex < 0)
+        throw Engine::CException("Can't find hidden-object logic file '%s'", file.CStr());
+    return *game.m_vHOLogic[static_cast<size_t>(nIndex)];
+}
+
+template <class F>
+void ForEachObjectBlock(LogicSDK::CLogicDocument& document, F operation)
+{
+    LogicSDK::CLogicIterator it(document, false, false);
+    while (it.Next()) {
+        CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
+        if (IsA<LogicSDK::CLogicObjectBlock>(pBlock))
+            operation(pBlock);
+    }
+}
+
+}  // namespace
+
+void CPartGame::FillClassicHiddenList(CQuestLocationController* pLocation)
+{
+    pLocation->m_classicHiddenObjects.clear();
+    for (CQuestObject* pObject : m_vClassicHiddenObjects) {
+        if (pObject->m_pLocation == pLocation)
+            pLocation->m_classicHiddenObjects.push_back(pObject);
+    }
+}
+
+LogicSDK::CLogicBlock* CPartGame::GetObjectBlockOfConnector(const CLogicConnector* pConnector)
+{
+    CLogicBlock* pTarget = TargetOf(pConnector);
+    if (IsA<LogicSDK::CLogicObjectBlock>(pTarget))
+        return pTarget;
+    if (!IsA<LogicSDK::CLogicConditionBlock>(pTarget))
+        return nullptr;
+    for (int32_t nList : {1, 2}) {
+        CLogicConnectorList* pList = pTarget->GetList(nList);
+        if (CLogicBlock::GetOutputConnectorCount(pList) == 0)
+            continue;
+        CLogicBlock* pObject = TargetOf(CLogicBlock::GetOutputConnector(pList, 0));
+        return IsA<LogicSDK::CLogicObjectBlock>(pObject) ? pObject : nullptr;
+    }
+    return nullptr;
+}
+
+CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock, double fTime, double fStep)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
+    if (!HasLogicProperty(properties, "LogicFile") || !HasLogicProperty(properties, "HiddenObjectIndex"))
+        throw Engine::CException("'LogicFile' or 'HiddenObjectIndex' not specified for object block '%s'",
+                                 pBlock->m_sName.CStr());
+    const int32_t nSceneIndex = LogicSDK::GetIntegerProperty(properties, "HiddenObjectIndex");
+    LogicSDK::CLogicDocument& document = HOLogicOf(*this, pBlock);
+
+    CQuestLocationController* pLocation = nullptr;
+    ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
+        auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
+        if (pObject == nullptr)
+            return;
+        if (pObject->m_bClassicHiddenObject) {
+            pObject->ShowPlaceObject();
+            pObject->m_bActive = false;
+            pObject->m_bEnabledByInit = false;
+        }
+        if (pObject->m_pLocation == nullptr)
+            return;
+        if (pLocation == nullptr) {
+            pLocation = pObject->m_pLocation;
+            for (CQuestObject* pClassic : m_vClassicHiddenObjects) {
+                if (pClassic->m_pLocation == pLocation)
+                    pClassic->m_bActive = false;
+            }
+        } else if (pObject->m_pLocation != pLocation) {
+            Engine::CLogger::GetInstance().Printf("Location for all HO objects should be same: ObjectBlock '%s'",
+                                                  pObjectBlock->m_sName.CStr());
+            pLocation = pObject->m_pLocation;
+        }
+        if (pObject->m_bClassicHiddenObject)
+            pObject->m_bFound = false;
+    });
+    if (pLocation == nullptr)
+        throw Engine::CException("Hidden-object scene of block '%s' has no location", pBlock->m_sName.CStr());
+
+    pLocation->SetHOLogicFile(ReadStringProperty(properties, "LogicFile"));
+    pLocation->m_pHOController = FindControllerByBlock(pBlock);
+    FillClassicHiddenList(pLocation);
+    pLocation->m_bHOIndexZero = nSceneIndex == 0;
+
+    LogicSDK::CLogicIterator inits(document, false, false);
+    while (inits.Next()) {
+        CLogicBlock* pInit = inits.GetCurrent()->GetMaster();
+        if (!IsA<LogicSDK::CLogicInitBlock>(pInit))
+            continue;
+        pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
+        if (!HasLogicProperty(pInit->m_properties, "HiddenObjectIndex"))
+            throw Engine::CException("'HiddenObjectIndex' not specified for init block '%s'", pInit->m_sName.CStr());
+        const int32_t nInitIndex = LogicSDK::GetIntegerProperty(pInit->m_properties, "HiddenObjectIndex");
+        ForEachOutput(pInit, [&](CLogicConnector* pConnector) {
+            if ((CLogicBlock::GetConnectorFlags(pConnector) & 1) != 0) {
+                CLogicBlock* pObjectBlock = GetObjectBlockOfConnector(pConnector);
+                auto* pObject = pObjectBlock != nullptr
+                                    ? Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock))
+                                    : nullptr;
+                if (pObject != nullptr && pObject->m_bClassicHiddenObject)
+                    pObject->m_bEnabledByInit = true;
+            }
+            if (nInitIndex == nSceneIndex)
+                ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
+        });
+    }
+    if (nSceneIndex == 0) {
+        ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
+            auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
+            if (pObject != nullptr && !(pObject->m_bClassicHiddenObject && pObject->m_bEnabledByInit))
+                ApplyObjectInitFlags(pObject, pObjectBlock);
+        });
+    }
+
+    int32_t nActive = 0;
+    for (const CQuestObject* pObject : pLocation->m_classicHiddenObjects)
+        nActive += pObject->m_bActive ? 1 : 0;
+    int32_t nInputs = 0;
+    LogicSDK::CLogicIterator summators(document, false, false);
+    while (summators.Next()) {
+        CLogicBlock* pSummator = summators.GetCurrent()->GetMaster();
+        CString file;
+        int32_t nIndex = 0;
+        if (IsA<LogicSDK::CLogicSummatorBlock>(pSummator) && GetBlockHiddenObjectIndex(pSummator, file, nIndex) &&
+            nIndex == nSceneIndex) {
+            nInputs = InputCount(pSummator);
+            break;
+        }
+    }
+    if (nInputs != nActive)
+        throw Engine::CException(
+            "Не совпадает кол-во входов в сумматоре ХО и кол-во объектов дли поиска на локации. %s",
+            pBlock->m_sName.CStr());
+    if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->m_pHOController))
+        pLocation->m_bPictureHidden = pController->m_bPictureHidden;
+    pLocation->m_bHOPlaying = true;
+    pLocation->m_fHOPlayTime = 0.0;
+    pLocation->m_nHOHintsUsed = 0;
+    return pLocation;
+}
+
+void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep)
+{
+    CLogicBlock* pBlock = pController->m_pBlock;
+    LogicSDK::CLogicDocument& document = HOLogicOf(*this, pBlock);
+    CQuestLocationController* pLocation = nullptr;
+    bool bFirst = true;
+    ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
+        if (!bFirst)
+            return;
+        bFirst = false;
+        if (auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock)))
+            pLocation = pObject->m_pLocation;
+    });
+    ++m_nHOScenes;
+    if (pLocation != nullptr) {
+        m_fHOTime += pLocation->m_fHOPlayTime;
+        if (pLocation->m_nHOHintsUsed == 0)
+            ++m_nHOWithoutHints;
+    }
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (AreAchievementsEnabled() && pProfile != nullptr) {
+        pProfile->m_nAchievementCounterC = m_nHOWithoutHints;
+        for (const auto& [nCount, nAchievement] : {std::pair{1, 401}, std::pair{3, 403}, std::pair{7, 407}}) {
+            if (m_nHOWithoutHints == nCount && !pProfile->HasEarnedAchievement(nAchievement))
+                UnlockAchievement(nAchievement);
+        }
+    }
+    if (pLocation != nullptr)
+        pLocation->m_bHOPlaying = false;
+    CQuestLogicController* pResult = nullptr;
+    CLogicConnectorList* pList = pBlock->GetMaster()->GetList(1);
+    for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
+        CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pList, i);
+        ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
+        if (CLogicBlock::GetConnectorFlags(pConnector) == kConnectorPickup)
+            pResult = FindControllerByBlock(TargetOf(pConnector));
+    }
+    OpenHiddenResultDialog(pResult);
+}
+
+void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
+{
+    // The dialog itself comes with the game part's dialogs; what waits on it is released when it closes.
+    m_pHiddenResultFor = pController;
+    m_bHiddenResultOpen = true;
+}
+
+bool CPartGame::IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
+                                           const CQuestLocationController& location)
+{
+    if (controller.m_pBlock == nullptr)
+        return false;
+    CLogicConnector* pFirst = nullptr;
+    ForEachOutput(controller.m_pBlock->GetMaster(), [&](CLogicConnector* pConnector) {
+        if (pFirst == nullptr)
+            pFirst = pConnector;
+    });
+    if (pFirst == nullptr || !IsA<LogicSDK::CLogicObjectBlock>(TargetOf(pFirst)))
+        return false;
+    const auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pFirst)));
+    return pObject != nullptr && pObject->m_pLocation == &location;
+}
+
+bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& controller,
+                                         const CQuestLocationController& location)
+{
+    CLogicBlock* pBlock = controller.m_pBlock;
+    if (pBlock == nullptr)
+        return false;
+    const int32_t nType = CQuestActionObjectController::GetActionObjectType(pBlock);
+    // The objects that the action blocks reached from the connectors lead to; true at one in the location.
+    const auto reachesObjectIn = [&](CLogicBlock* pFrom, int32_t nFlagsNeeded) {
+        bool bFound = false;
+        const auto visit = [&](CLogicConnector* pConnector, CLogicBlock* pOtherEnd) {
+            if (bFound || (nFlagsNeeded != 0 && (CLogicBlock::GetConnectorFlags(pConnector) & nFlagsNeeded) == 0) ||
+                !IsA<LogicSDK::CLogicActionBlock>(pOtherEnd))
+                return;
+            ForEachOutput(pOtherEnd, [&](CLogicConnector* pOut) {
+                auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pOut)));
+                bFound = bFound || (pObject != nullptr && pObject->m_pLocation == &location);
+            });
+        };
+        ForEachInput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, SourceOf(pConnector)); });
+        ForEachOutput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, TargetOf(pConnector)); });
+        return bFound;
+    };
+    if ((nType & kMiniGameType) != 0)
+        return reachesObjectIn(pBlock, 0);
+    if ((nType & 4) != 0)
+        return location.m_pPlace && location.m_pPlace->GetPath().Equals(ReadStringProperty(pBlock->m_properties, "PlaceFile"));
+    const int32_t nFile = IndexOfHOLogicFile(ReadStringProperty(pBlock->m_properties, "LogicFile"));
+    if (nFile < 0)
+        return false;
+    CQuestLocationController* pScene = nullptr;
+    ForEachObjectBlock(*m_vHOLogic[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
+        auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
+        if (pScene == nullptr && pObject != nullptr && pObject->m_bClassicHiddenObject)
+            pScene = pObject->m_pLocation;
+    });
+    if (pScene == nullptr || pScene->m_pBlock == nullptr)
+        return false;
+    return reachesObjectIn(pScene->m_pBlock->GetMaster(), kMoveToLocation);
+}
+
+void CPartGame::UnlockAchievement(int32_t nId)
+{
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (pProfile != nullptr)
+        pProfile->AddPendingId(nId);
+    if (m_pAchievementsView)
+        m_pAchievementsView->m_pending.push_back(nId);
+}
+
+void CPartGame::BuildChapterControllers()
+{
+    CreateBlockControllers(*this, m_ChapterLogic, true, false);
+    for (const CQuestLocationController* pLocation : m_locations) {
+        if (pLocation->m_pBlock == nullptr)
+            throw Engine::CException("Не задана локация в Logic! %s",
+                                     pLocation->m_pPlace ? pLocation->m_pPlace->GetPath().CStr() : "");
+    }
+    m_controllerTable.Sort();
+    LinkCounterParts(m_ChapterLogic);
+    MarkPickupObjects();
+    LogicSDK::ExpandCounterBlocks(m_ChapterLogic);
+    CreateSummatorControllers(*this, m_ChapterLogic);
+    for (const std::unique_ptr<LogicSDK::CLogicDocument>& pDocument : m_vHOLogic)
+        CreateBlockControllers(*this, *pDocument, false, true);
+
+    if (!m_duplicatePlaceObjects.empty()) {
+        const auto& [pLater, pEarlier] = m_duplicatePlaceObjects.front();
+        Engine::CLogger::GetInstance().Printf("Повторное использование place объекта в схеме: %s, %s",
+                                              pLater->m_sName.CStr(), pEarlier->m_sName.CStr());
+        throw Engine::CException("Повторное использование place объекта в схеме недопустимо. См.log");
+    }
+
+    for (CQuestObject* pObject : m_questObjects)
+        pObject->ReadObjectBlock();
+    if (auto* pController = dynamic_cast<LogicSDK::CLogicHOController*>(&m_ChapterLogic.GetController()))
+        LogicSDK::ExpandPersonDialogs(*pController, m_ChapterLogic);
+    for (CQuestObject* pObject : m_questObjects) {
+        if (pObject->m_bClassicHiddenObject)
+            m_vClassicHiddenObjects.push_back(pObject);
+        pObject->m_nOrderKey = OrderKeyOf(*pObject);
+    }
+    m_vQuestObjectsInBlockOrder = m_questObjects;
+    SortQuestObjects();
+
+    RunInitBlocks(m_ChapterLogic);
+    LinkWindowLocations();
+}
+
+void CPartGame::SortQuestObjects()
+{
+    // By the locations' order in the chapter, so that the order does not hang on where they lie in memory.
+    const auto locationIndex = [this](const CQuestLocationController* pLocation) {
+        const auto it = std::find(m_locations.begin(), m_locations.end(), pLocation);
+        return it != m_locations.end() ? it - m_locations.begin() : -1;
+    };
+    std::stable_sort(m_questObjects.begin(), m_questObjects.end(),
+                     [&](const CQuestObject* pLeft, const CQuestObject* pRight) {
+                         const auto nLeft = locationIndex(pLeft->m_pLocation);
+                         const auto nRight = locationIndex(pRight->m_pLocation);
+                         return nLeft != nRight ? nLeft < nRight : pLeft->m_nOrderKey < pRight->m_nOrderKey;
+                     });
+}
+
+int32_t CPartGame::OrderKeyOf(const CQuestObject& object)
+{
+    if (object.m_pPlaceObject == nullptr || object.m_pLocation == nullptr)
+        return -1;
+    const PlaceSDK::CPlaceObject* pTop = &object.m_pPlaceObject->GetObject();
+    while (pTop->GetParentGroup() != nullptr)
+        pTop = pTop->GetParentGroup();
+    const PlaceSDK::CPlaceLayer* pLayer = pTop->GetLayer();
+    if (pLayer == nullptr)
+        return -1;
+    const auto& objects = pLayer->GetObjects();
+    const auto it = std::find(objects.begin(), objects.end(), pTop);
+    return it != objects.end() ? static_cast<int32_t>(it - objects.begin()) : -1;
+}

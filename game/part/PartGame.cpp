@@ -794,8 +794,6 @@ CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
     return m_pHudDialog ? m_pHudDialog->FindChild(kBookButton) : nullptr;
 }
 
-void CPartGame::PrepareForSaving(bool /*bMiniGame*/) {}
-
 int32_t CPartGame::GetChapterOrdinal() const
 {
     return m_pGameApp != nullptr ? m_pGameApp->FindChapterSlot(m_nChapterId) : -1;

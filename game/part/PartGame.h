@@ -685,6 +685,9 @@ public:
     virtual void CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle);
     // Whether the map button may act now.
     bool CanOpenMap() const;
+    // Brings the chapter to rest before its state is stored: the interaction is dropped (the selection kept), the
+    // object animations and scenes run out, the queued connectors fire and the pending work settles.
+    void SettleForSave(bool bMiniGameWasRunning);
     static constexpr int32_t kMaxPendingRounds = 10000;
     bool m_bLocationCompletePending = false;
     double m_fLocationCompleteDelay = 0.0;

@@ -45,3 +45,15 @@ void CPartGame::RefreshHiddenObjectLists()
         if (pLocation->HasItemsToFind())
             pLocation->RefreshHiddenObjectList();
 }
+
+void CPartGame::PrepareForSaving(bool bMiniGame) { SettleForSave(bMiniGame); }
+
+void CPartGame::SettleForSave(bool /*bMiniGameWasRunning*/)
+{
+    const double fNow = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    CancelInteraction(true, true, false, true);
+    UpdateObjectAnimations(true, 0.0);
+    FinishAllLocationScenes();
+    RunQueuedConnectors(true, false, false, fNow, 0.0);
+    FinishPending(false, fNow, 0.0);
+}

@@ -493,3 +493,29 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
+{
+    CQuestLocationController& location1 = Location("location0");
+    Location("location1");
+    m_pPart->StartChapter(false);
+    CRefPtr<CInventoryPanel> pInventory(new CInventoryPanel());
+    m_pPart->m_pInventory = pInventory;
+    CQuestObject selected(m_pPart.Get(), nullptr, nullptr);
+    pInventory->m_pSelected = &selected;
+    m_pPart->m_floatingMessage = "hello";
+    m_pPart->m_fIdleTime = 12.0;
+    CQuestLocationController* pCurrent = m_pPart->m_pCurrentLocation;
+    m_pPart->PrepareForSaving(false);
+    EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
+    EXPECT_EQ(m_pPart->m_fIdleTime, 0.0);
+    EXPECT_EQ(pInventory->m_pSelected, &selected);
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, pCurrent);
+    EXPECT_NE(pCurrent, &location1);
+    EXPECT_TRUE(m_pPart->m_connectorQueue.empty());
+    m_pPart->m_pInventory = nullptr;
+}
+
+}  // namespace

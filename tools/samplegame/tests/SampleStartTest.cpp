@@ -42,6 +42,21 @@ protected:
         return pGame;
     }
 
+    // Waits until the log shows `pFirst` and after it `pThen`, lets the main loop draw a second longer and closes the
+    // game; true when the log showed both in time.
+    static bool WaitForLogThenClose(TestSupport::CGameProcess& game, const char* pFirst, const char* pThen) {
+        const bool bShown = game.WaitForLog(
+            [&](const std::string& log) {
+                const size_t first = log.find(pFirst);
+                return first != std::string::npos && log.find(pThen, first) != std::string::npos;
+            },
+            60.0);
+        if (!game.HasEnded())
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        game.Close(30.0);
+        return bShown;
+    }
+
     static std::unique_ptr<TestSupport::CTempDir> s_pSample;
     TestSupport::CTempDir m_dir;
 };
@@ -81,16 +96,7 @@ TEST_P(SampleStartsTest, ReadsEveryStartupFileShowsTheFirstScreenAndStopsInOrder
     const auto pGame = Start(&settings);
     // The cursors and the first screen follow the loading run at once; a quit from then on reaches the main loop,
     // which draws the first screen's frames until it comes.
-    const bool bLoaded = pGame->WaitForLog(
-        [](const std::string& log) {
-            const size_t fonts = log.find("File : spr/fonts.spr");
-            return fonts != std::string::npos &&
-                   log.find("[CSprFile::CreateTextures(...) end]", fonts) != std::string::npos;
-        },
-        60.0);
-    if (!pGame->HasEnded())
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    pGame->Close(30.0);
+    const bool bLoaded = WaitForLogThenClose(*pGame, "File : spr/fonts.spr", "[CSprFile::CreateTextures(...) end]");
     const std::string log = pGame->Log();
     EXPECT_TRUE(bLoaded) << log << pGame->Errors();
     if (!GetParam().bLooseData) {
@@ -123,16 +129,8 @@ TEST_F(SampleStartTest, LoadsTheFirstChapterWhenAskedToStartThereAndStopsInOrder
     settings.chapter = true;
     const auto pGame = Start(&settings);
     // The report after the chapter's load lists its places.
-    const bool bLoaded = pGame->WaitForLog(
-        [](const std::string& log) {
-            const size_t report = log.find("'place/chapter1/location1.place'");
-            return report != std::string::npos &&
-                   log.find("[CApplication::ReportResources() end]", report) != std::string::npos;
-        },
-        60.0);
-    if (!pGame->HasEnded())
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    pGame->Close(30.0);
+    const bool bLoaded =
+        WaitForLogThenClose(*pGame, "'place/chapter1/location1.place'", "[CApplication::ReportResources() end]");
     const std::string log = pGame->Log();
     EXPECT_TRUE(bLoaded) << log << pGame->Errors();
     for (const char* pFile : {"place/chapter1/ho1.place", "spr/chapter1/items.spr",

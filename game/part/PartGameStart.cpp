@@ -10,6 +10,13 @@ Engine::CTimer* CPartGame::GetAppTimer() const
     return m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr;
 }
 
+double CPartGame::GetSetting(const char* pName) const
+{
+    if (m_pGameApp == nullptr)
+        throw Engine::CException("Can't find setting named '%s'", pName);
+    return static_cast<double>(m_pGameApp->GetGameSettings().GetFloat(pName));
+}
+
 void CPartGame::AfterStateLoad(bool bLoaded)
 {
     m_bStateLoaded = bLoaded;

@@ -134,9 +134,12 @@ double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
     // The loop is invisible to the clocks, also when a step throws.
     const CGameClockPause pause(pTimer);
     const int64_t nStart = pTimer != nullptr ? pTimer->GetTime() : 0;
-    for (int32_t nRound = 0; IsAnythingPending(bHold); ++nRound) {
+    // One round runs even when nothing counts as pending: under hold the queued connectors are not counted, yet
+    // they must run to their end.
+    int32_t nRound = 0;
+    do {
         // Content that queues its own work again would keep the game here for ever.
-        if (nRound == kMaxPendingRounds) {
+        if (nRound++ == kMaxPendingRounds) {
             Engine::CLogger::GetInstance().Printf(
                 "CPartGame::FinishPending(...) : pending work not settled after %i rounds", kMaxPendingRounds);
             break;
@@ -146,7 +149,7 @@ double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
         FinishFlights(fNow, fStep);
         RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
         UpdateObjectAnimations(true, 0.0);
-    }
+    } while (IsAnythingPending(bHold));
     return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
 }
 

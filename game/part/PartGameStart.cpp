@@ -34,6 +34,9 @@ void CPartGame::StartChapter(bool bRestored)
         options.bInstant = true;
         ChangeLocation(m_locations[1], options);
     }
+    for (CQuestLocationController* pLocation : m_locations)
+        if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
+            pPuzzle->CheckData();
     if (bRestored)
         RefreshHiddenObjectLists();
     if (m_pCurrentLocation != nullptr && m_pPlaylist && !IsCutsceneLocation(m_pCurrentLocation))
@@ -55,12 +58,17 @@ void CPartGame::RefreshHiddenObjectLists()
 
 void CPartGame::PrepareForSaving(bool bMiniGame) { SettleForSave(bMiniGame); }
 
-void CPartGame::SettleForSave(bool /*bMiniGameWasRunning*/)
+void CPartGame::SettleForSave(bool bMiniGameWasRunning)
 {
     const double fNow = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    if (bMiniGameWasRunning)
+        CompleteMiniGameBlock();
+    CompleteDonePuzzles(fNow, 0.0);
     CancelInteraction(true, true, false, true);
+    FinishFlights(fNow, 0.0);
     UpdateObjectAnimations(true, 0.0);
     FinishAllLocationScenes();
+    FlushQueuedActions(fNow, 0.0);
     RunQueuedConnectors(true, false, false, fNow, 0.0);
     FinishPending(false, fNow, 0.0);
 }

@@ -795,6 +795,12 @@ public:
     void OnLocationComplete(CQuestLocationController* pLocation);
     // The open puzzle of every location that is done completes its block.
     void CompleteDonePuzzles(double fNow, double fStep);
+    // The objects of the current hidden-object scene that fly to the inventory or were taken count as collected.
+    void MarkCollectedHoObjects();
+    // Picks the object of the current location that shows the periodic hint sparkle: at random, or in touch input
+    // each candidate in turn. Nothing in a hidden-object scene or a window.
+    void ChooseSparkleObject();
+    std::vector<CQuestObject*> m_sparkleCandidates;
     // An object action queued for the next settle: the object and what it is to do, given (now, step).
     struct SQueuedObjectAction {
         CQuestObject* pObject = nullptr;

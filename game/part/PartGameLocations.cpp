@@ -2,6 +2,7 @@
 // locations, the location entry services and the location queries.
 
 #include "engine/core/Exception.h"
+#include "engine/core/Random.h"
 #include "engine/core/ValueHelpers.h"
 #include "game/dialogs/QuestExitButtonObject.h"
 #include "game/part/PartGame.h"
@@ -497,4 +498,44 @@ void CPartGame::FlagPlacesInUse()
     mark(m_pCurrentLocation->GetBackgroundPlace().Get());
     for (CQuestLocationController* pWindow : m_pCurrentLocation->m_windowLocations)
         mark(pWindow->m_pPlace.Get());
+}
+
+void CPartGame::MarkCollectedHoObjects()
+{
+    CQuestLocationController* pLocation = m_pCurrentLocation;
+    if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->m_bItemListFlag)
+        return;
+    for (CQuestObject* pObject : m_questObjects)
+        if (pObject->m_bClassicHiddenObject && (pObject->m_bPutReady || (pObject->m_bActive && pObject->IsHidden())))
+            pObject->m_bCollected = true;
+}
+
+void CPartGame::ChooseSparkleObject()
+{
+    CQuestLocationController* pLocation = m_pCurrentLocation;
+    if (pLocation == nullptr || pLocation->IsHiddenObjectSceneWithItems() || pLocation->IsWindowLocation())
+        return;
+    // Objects the cursor already marks as usable need no sparkle.
+    static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
+    m_sparkleCandidates.clear();
+    for (CQuestObject* pObject : m_questObjects) {
+        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bCoin || pObject->m_bNoSparkle)
+            continue;
+        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors), pObject->m_nCursorType) !=
+                             std::end(kMarkedCursors);
+        if (!bMarked || pObject->m_bForceSparkle)
+            m_sparkleCandidates.push_back(pObject);
+    }
+    if (m_sparkleCandidates.empty())
+        return;
+    const auto nCount = static_cast<int32_t>(m_sparkleCandidates.size());
+    int32_t nIndex = 0;
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
+        nIndex = pLocation->m_nSparkleCounter < nCount ? pLocation->m_nSparkleCounter : 0;
+        pLocation->m_nSparkleCounter = nIndex + 1 < nCount ? nIndex + 1 : 0;
+    } else {
+        nIndex = static_cast<int32_t>(Engine::GetGlobalRandom().Next() % static_cast<uint32_t>(nCount));
+    }
+    CQuestObject* pObject = m_sparkleCandidates[static_cast<size_t>(nIndex)];
+    pLocation->ShowSparkle(pObject, pObject->m_bForceSparkle);
 }

@@ -146,6 +146,7 @@ double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
         }
         FlushQueuedActions(fNow, fStep);
         FinishAllLocationScenes();
+        MarkCollectedHoObjects();
         FinishFlights(fNow, fStep);
         RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
         UpdateObjectAnimations(true, 0.0);

@@ -123,6 +123,16 @@ public:
     // The location this one opens over as a window; null when the link is gone.
     CQuestLocationController* m_pWindowParent = nullptr;
     Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
+    // The periodic hint sparkle: the object it shows on (null for none), whether it was forced, and in touch input
+    // the index of the next candidate in turn.
+    void ShowSparkle(CQuestObject* pObject, bool bForced)
+    {
+        m_pSparkleObject = pObject;
+        m_bSparkleForced = bForced;
+    }
+    CQuestObject* m_pSparkleObject = nullptr;
+    bool m_bSparkleForced = false;
+    int32_t m_nSparkleCounter = 0;
     // Touch input: the view's visible rectangle when a window opened over the location.
     Engine::Geometry::CRect m_savedViewRect;
     bool m_bViewRectSaved = false;
@@ -230,6 +240,11 @@ public:
     bool m_bPrepared = false;
     // The object hides after a restored chapter state, whatever the state says.
     bool m_bHideAfterLoad = false;
+    // The periodic hint sparkle always takes the object (whatever its cursor) or never does.
+    bool m_bForceSparkle = false;
+    bool m_bNoSparkle = false;
+    // An item of a hidden-object list the player has collected.
+    bool m_bCollected = false;
 
     // What the object block sets at creation.
     int32_t m_nCursorType = 0;

@@ -579,6 +579,55 @@ TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheFadingAndCharacterDialo
     }
 }
 
+TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMarkedCursorsCoinsOrScenes)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& window = Window("window1", location1);
+    Enter(location1, Opt(true));
+    std::vector<std::unique_ptr<CQuestObject>> objects;
+    const auto add = [&](int32_t nCursor) -> CQuestObject& {
+        objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, nullptr));
+        objects.back()->m_pLocation = &location1;
+        objects.back()->m_nCursorType = nCursor;
+        m_pPart->m_questObjects.push_back(objects.back().get());
+        return *objects.back();
+    };
+    CQuestObject& marked = add(2);
+    add(0).m_bCoin = true;
+    add(0).m_bNoSparkle = true;
+    add(0).m_bActive = false;
+    add(0).m_pLocation = &window;
+    CQuestObject& plain = add(7);
+    m_app.SetTouch(3);
+    // A single candidate is always taken and the turn stays at 0.
+    for (int32_t i = 0; i < 2; ++i) {
+        m_pPart->ChooseSparkleObject();
+        EXPECT_EQ(location1.m_pSparkleObject, &plain);
+        EXPECT_EQ(location1.m_nSparkleCounter, 0);
+    }
+    // A forced object joins whatever its cursor; the turn goes round.
+    marked.m_bForceSparkle = true;
+    m_pPart->ChooseSparkleObject();
+    EXPECT_EQ(location1.m_pSparkleObject, &marked);
+    EXPECT_TRUE(location1.m_bSparkleForced);
+    EXPECT_EQ(location1.m_nSparkleCounter, 1);
+    m_pPart->ChooseSparkleObject();
+    EXPECT_EQ(location1.m_pSparkleObject, &plain);
+    EXPECT_EQ(location1.m_nSparkleCounter, 0);
+    // Outside touch input a candidate is drawn at random; nothing in a window.
+    m_app.SetTouch(0);
+    for (int32_t i = 0; i < 20; ++i) {
+        m_pPart->ChooseSparkleObject();
+        EXPECT_TRUE(location1.m_pSparkleObject == &plain || location1.m_pSparkleObject == &marked);
+    }
+    Enter(window, Opt(true));
+    window.m_pSparkleObject = nullptr;
+    m_pPart->ChooseSparkleObject();
+    EXPECT_EQ(window.m_pSparkleObject, nullptr);
+    EXPECT_EQ(m_pPart->m_sparkleCandidates.size(), 2u);
+    m_pPart->m_questObjects.clear();
+}
+
 TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
 {
     CQuestLocationController& location1 = Location("location1");

@@ -241,7 +241,9 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                           Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}})}));
-    for (const char* pFile : {"place/trophyroom.place", "place/options.place", "place/character_front.place"})
+    // The trophy room fills the screen from its background.
+    write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
+    for (const char* pFile : {"place/options.place", "place/character_front.place"})
         write(pFile, PlaceFileBytes({Plain("bg")}));
     write("place/notebook.place", PlaceFileBytes({Dialog("dlg", "CPuzzleDlg", {1002}), Plain("hystory"),
                                                   Plain("spells")}));

@@ -630,6 +630,11 @@ public:
     int32_t m_nNothingToDoShown = 0;
     // --- end of hints ---
 
+    // --- Puzzle input (least form; the frame update's issue owns and grows it) ---
+    // The player's input goes nowhere now.
+    bool IsInputBlocked() const;
+    // --- end of puzzle input ---
+
     // --- Location spaces, location entry and pending work ---
     // The place-to-screen fits of the location: the view matrix (and its inverse, the window matrix), the view
     // offset and scale, and in touch input the fit before the pan/zoom view. Throws when the place lacks "bg" or

@@ -1,14 +1,23 @@
 #include "game/quest/QuestLogicObject.h"
 
+#include "engine/app/Input.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
 #include "engine/reflection/TypeNode.h"
+#include "game/logic/LogicPropertyHolder.h"
+#include "game/logic/QuestControllers.h"
 #include "game/logic/QuestHintList.h"
+#include "game/part/PartGame.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceQueries.h"
 
-Engine::ClassTypeNode* CQuestLogicObject::GetStaticTypeNode()
+Engine::ClassTypeNode* CQuestLogicObject::GetStaticType()
 {
     return Engine::Reflection::MakeClassNode<CQuestLogicObject, Engine::CReferenced>();
 }
 
-Engine::ClassTypeNode* CQuestLogicObject::GetType() const { return GetStaticTypeNode(); }
+Engine::ClassTypeNode* CQuestLogicObject::GetType() const { return GetStaticType(); }
 
 bool CQuestLogicObject::UpdateTime(double fStep)
 {
@@ -31,4 +40,153 @@ void CQuestLogicObject::SetHintTarget(CQuestHintList& list, int32_t nPriority, i
     entry.m_nValue1 = nValue1;
     entry.m_nValue2 = nValue2;
     entry.m_pData = pData;
+}
+
+// --- The puzzle frame ---
+
+namespace {
+
+const PlaceSDK::CPlaceCustomProperties& BlockProperties(LogicSDK::CLogicBlock* pBlock)
+{
+    return pBlock->GetMaster()->m_properties;
+}
+
+// The application's mouse record; null without an application or input.
+const Engine::CMouseState* Mouse(const CPartGame* pPartGame)
+{
+    if (pPartGame == nullptr || pPartGame->GetGameApplication() == nullptr ||
+        pPartGame->GetGameApplication()->GetInput() == nullptr)
+        return nullptr;
+    return &pPartGame->GetGameApplication()->GetInput()->GetMouse();
+}
+
+}  // namespace
+
+CQuestLogicObject::CQuestLogicObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock)
+    : m_pPartGame(pPartGame), m_pBlock(pBlock)
+{
+    if (pBlock == nullptr)
+        return;
+    const PlaceSDK::CPlaceCustomProperties& properties = BlockProperties(pBlock);
+    m_bDontDestroyWhenDone = ReadBoolProperty(properties, "DontDestroyWhenDoneUntilExitFromLocation", false);
+    m_bDoneOnExit = ReadBoolProperty(properties, "SetDoneControllerWhenReadyDoneOnExitFromLocation", false);
+}
+
+bool CQuestLogicObject::Update(double /*fTime*/, double fStep) { return UpdateTime(fStep); }
+
+bool CQuestLogicObject::Serialize(CArchive& archive, uint32_t /*nVersion*/)
+{
+    if (archive.IsWriting())
+        archive.WriteBytes(&m_fPlayTime, sizeof(m_fPlayTime));
+    else
+        archive.ReadBytes(&m_fPlayTime, sizeof(m_fPlayTime));
+    return true;
+}
+
+void CQuestLogicObject::Render(float /*fAlpha*/, Engine::Graphics::CDrawContext& /*context*/) {}
+
+bool CQuestLogicObject::IsBlockEnabled() const
+{
+    if (m_pPartGame == nullptr || m_pBlock == nullptr)
+        return false;
+    const auto* pController =
+        Engine::DynamicCast<CQuestActionObjectController>(m_pPartGame->FindControllerByBlock(m_pBlock));
+    return pController != nullptr && pController->m_bObjectFlag1;
+}
+
+Engine::Geometry::CVector2 CQuestLogicObject::GetPointer() const
+{
+    if (m_bInputOverride)
+        return {m_fOverrideX, m_fOverrideY};
+    const Engine::CMouseState* pMouse = Mouse(m_pPartGame);
+    if (pMouse == nullptr)
+        return {};
+    return m_pPartGame->m_WindowMatrix.TransformPoint(
+        {static_cast<float>(pMouse->m_x), static_cast<float>(pMouse->m_y)});
+}
+
+bool CQuestLogicObject::IsButtonDown() const
+{
+    if (m_pPartGame == nullptr || m_pPartGame->IsInputBlocked())
+        return false;
+    if (m_bInputOverride)
+        return m_bOverrideButton;
+    const Engine::CMouseState* pMouse = Mouse(m_pPartGame);
+    return pMouse != nullptr && pMouse->m_buttons[0] != 0;
+}
+
+bool CQuestLogicObject::WasButtonPressed() const
+{
+    return m_pPartGame != nullptr && !m_pPartGame->IsInputBlocked() && m_pPartGame->IsMouseButtonPressed(0);
+}
+
+bool CQuestLogicObject::WasButtonReleased() const
+{
+    return m_pPartGame != nullptr && !m_pPartGame->IsInputBlocked() && m_pPartGame->IsMouseButtonReleased(0);
+}
+
+Engine::CString CQuestLogicObject::GetNotebookPageForHint() const
+{
+    if (m_pBlock == nullptr || m_pPartGame == nullptr ||
+        !HasLogicProperty(BlockProperties(m_pBlock), "SetNotebookPageForHint"))
+        return {};
+    PlaceSDK::CPlaceObjectInstance* pObject =
+        m_pPartGame->GetPlaceObjectProperty(BlockProperties(m_pBlock), "SetNotebookPageForHint");
+    return pObject != nullptr ? pObject->GetObject().GetName() : Engine::CString();
+}
+
+bool CQuestLogicObject::AddFrameHints(int32_t nValue, CQuestHintList& list, bool bAdd)
+{
+    const Engine::CString page = GetNotebookPageForHint();
+    if (!page.IsEmpty() && bAdd) {
+        Engine::CRefPtr<CNotebook> pNotebook = m_pPartGame->GetNotebook();
+        if (!pNotebook || pNotebook->IndexOfPage(page) < 0)
+            return false;
+        list.AddTextHint(nValue, page);
+        return true;
+    }
+    if (bAdd)
+        SetHintPage(list, nValue);
+    return true;
+}
+
+void CQuestLogicObject::PlayCheckedSound(const char* pName) const
+{
+    if (m_pPartGame != nullptr && m_pPartGame->m_pLocationSampleBank &&
+        m_pPartGame->m_pLocationSampleBank->HasSample(pName))
+        m_pPartGame->PlaySoundFX(pName);
+}
+
+PlaceSDK::CPlaceFile& CQuestLogicObject::LoadPlaceFile()
+{
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = m_pPartGame->GetPlaceFileManager();
+    if (!pFiles)
+        throw Engine::CException("CQuestLogicObject::LoadPlaceFile(...) : FAILED : No place files");
+    CLogicPropertyHolder holder(BlockProperties(m_pBlock));
+    m_pPlaceFile = PlaceSDK::GetPlaceFileProperty(holder, *pFiles, "PlaceFile");
+    return *m_pPlaceFile;
+}
+
+Engine::CRefPtr<Engine::CTweenFloatAccelDecel> CQuestLogicObject::StartTween(Engine::CTweenNode* pGroup, float fFrom,
+                                                                           float fTo, double dDuration,
+                                                                           double dAccel, double dDecel)
+{
+    return Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+        Engine::CRefPtr<Engine::CTweenNode>(pGroup), fFrom, fTo, 0.0, dDuration, dAccel, dDecel));
+}
+
+bool CQuestLogicObject::PollTween(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pTween, float& fValue)
+{
+    if (!pTween)
+        return false;
+    fValue = pTween->GetValue();
+    if (pTween->m_dCurrentTime <= pTween->m_dStartTime + pTween->m_dDuration)
+        return false;
+    pTween = nullptr;
+    return true;
+}
+
+void CQuestLogicObject::RefuseContent(const char* pClass, const char* pReason)
+{
+    throw Engine::CException("%s::Init(...) : FAILED : %s", pClass, pReason);
 }

@@ -4,12 +4,22 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/core/Vector.h"
+#include "engine/scene/Tween.h"
+#include "sdk/place/PlaceFile.h"
 
 #include <cstdint>
 
 namespace LogicSDK {
 class CLogicBlock;
 }
+namespace Engine::Graphics {
+class CDrawContext;
+}
+
+class CArchive;
+class CPartGame;
+class CQuestActionObjectController;
 
 class CQuestHintList;
 class CQuestObject;
@@ -18,7 +28,7 @@ class CQuestLogicObject : public Engine::CReferenced {
 public:
     explicit CQuestLogicObject(LogicSDK::CLogicBlock* pBlock = nullptr) : m_pBlock(pBlock) {}
 
-    static Engine::ClassTypeNode* GetStaticTypeNode();
+    static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
     // Adds the puzzle's own hints (pages, targets, texts) to the list when bAdd is set; whether it has any.
@@ -43,6 +53,69 @@ public:
     // Appends a target hint (kind 4): two values the puzzle reads back and a datum handed back to whoever shows it.
     static void SetHintTarget(CQuestHintList& list, int32_t nPriority, int32_t nValue1, int32_t nValue2,
                               CQuestObject* pData);
+
+    // --- The puzzle frame: what the puzzles of the locations share ---
+    // The puzzle of the game part for its action-object block; reads "DontDestroyWhenDoneUntilExitFromLocation" and
+    // "SetDoneControllerWhenReadyDoneOnExitFromLocation" from the block (false when absent).
+    CQuestLogicObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock);
+    // Once, right after the game part made the puzzle for the block's controller: loads what the puzzle shows.
+    virtual void Init(CQuestActionObjectController* pController) = 0;
+    // The skip button (and the hint's skip) may finish the puzzle at once; the second asks for the button alone.
+    virtual bool IsSkippable() const = 0;
+    virtual bool IsSkippableByButton() const = 0;
+    // The skip button's step for a puzzle that cannot be skipped whole.
+    virtual void SkipStep(double fTime, double fStep) = 0;
+    // One update of the open puzzle (seconds); true when it took the click. The frame's own counts the time only.
+    virtual bool Update(double fTime, double fStep);
+    // Writes or reads the elapsed time as 8 raw bytes; the puzzles with more state follow it with theirs. True.
+    virtual bool Serialize(CArchive& archive, uint32_t nVersion);
+    // Draws the puzzle over its location; the frame's own draws nothing (the location shows the puzzle's place).
+    virtual void Render(float fAlpha, Engine::Graphics::CDrawContext& context);
+    // The location keeps its item panel while both hold (parts are dragged from it into the puzzle).
+    virtual bool UsesHoPanel() const { return false; }
+    virtual bool ShowsHoPanel() const { return false; }
+
+    // The enabled flag of the block's controller, which connectors set and clear; false without one.
+    bool IsBlockEnabled() const;
+    // The pointer in the puzzle's space: the override's position, else the mouse through the window matrix.
+    Engine::Geometry::CVector2 GetPointer() const;
+    // Held: the override's button, else the left mouse button; never while the game part blocks input. The edges
+    // always read the mouse.
+    bool IsButtonDown() const;
+    bool WasButtonPressed() const;
+    bool WasButtonReleased() const;
+    // The name of the place object "SetNotebookPageForHint" links; empty without the property.
+    Engine::CString GetNotebookPageForHint() const;
+    // The frame's hint: the notebook page of the block when the list is filled and the notebook holds it (none,
+    // false, when it does not), else a plain puzzle page of the value.
+    bool AddFrameHints(int32_t nValue, CQuestHintList& list, bool bAdd);
+    // Plays the effect only when the current location's bank holds it; nothing otherwise.
+    void PlayCheckedSound(const char* pName) const;
+    // Loads the place "PlaceFile" names through the game part's place files into m_pPlaceFile.
+    PlaceSDK::CPlaceFile& LoadPlaceFile();
+    PlaceSDK::CPlaceFile* GetPlaceFile() const { return m_pPlaceFile.Get(); }
+    // A tween on the group's clock from one value to the other, no delay, with the duration and the acceleration
+    // and deceleration fractions.
+    static Engine::CRefPtr<Engine::CTweenFloatAccelDecel> StartTween(Engine::CTweenNode* pGroup, float fFrom,
+                                                                     float fTo, double dDuration, double dAccel,
+                                                                     double dDecel);
+    // A live tween gives its value; once its clock has passed its end it is released and the poll answers true.
+    static bool PollTween(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pTween, float& fValue);
+    // Refuses the puzzle's content: "<class>::Init(...) : FAILED : <reason>".
+    [[noreturn]] static void RefuseContent(const char* pClass, const char* pReason);
+
+    CPartGame* m_pPartGame = nullptr;
+    // Touch input: the location fills these before each update.
+    bool m_bInputOverride = false;
+    bool m_bOverrideButton = false;
+    float m_fOverrideX = 0.0f;
+    float m_fOverrideY = 0.0f;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlaceFile;
+    bool m_bDontDestroyWhenDone = false;
+    // On while the closing update after the location was left runs.
+    bool m_bExitUpdate = false;
+    bool m_bDoneOnExit = false;
+    // --- end of the puzzle frame ---
 
     // The action-object block that opened the puzzle.
     LogicSDK::CLogicBlock* m_pBlock;

@@ -106,6 +106,16 @@ void CRecordingLogicObject::UpdateOnExit(double /*fTime*/, double /*fStep*/)
 
 void CRecordingLogicObject::CheckData() { m_pCalls->push_back("CheckData"); }
 
+void CRecordingLogicObject::Init(CQuestActionObjectController* pController)
+{
+    m_pCalls->push_back("Init " + NameOf(pController->m_pBlock));
+}
+
+void CRecordingLogicObject::SkipStep(double fTime, double fStep)
+{
+    m_pCalls->push_back("SkipStep " + Times(fTime, fStep));
+}
+
 void CRecordingTutorial::OnLogicBlock(const Engine::CString& blockName)
 {
     m_pCalls->push_back(std::string("OnLogicBlock ") + blockName.CStr());

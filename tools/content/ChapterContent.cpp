@@ -83,7 +83,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
         {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"},
         {"location_fade_min_zoom", "0.8"},      {"window_location_bacground_max_zoom", "0.1"},
-        {"location_complete_pause_before_go_to_map", "1.5"}};
+        {"location_complete_pause_before_go_to_map", "1.5"},
+        {"signs_set_fire_time", "0.5"}};
     return settings;
 }
 

@@ -1,0 +1,442 @@
+// The puzzle frame through the clock and the safe: creation by class, the pointer and the button, the sounds, the
+// save, and each puzzle's own rules and refusals.
+
+#include "game/quest/QuestLogicObjectChapter2Clock.h"
+#include "game/quest/QuestLogicObjectChapter2Safe.h"
+#include "game/quest/tests/PuzzleFixture.h"
+#include "sdk/place/PlaceLayer.h"
+
+#include <cmath>
+
+namespace PuzzleTest {
+namespace {
+
+constexpr float kTurn = 6.2831855f;
+
+// A square outline 100 wide about the centre, reaching to the right along the hand.
+Engine::Geometry::CPolyline HandOutline(float cx, float cy)
+{
+    Engine::Geometry::CSpline spline;
+    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{0, -10}, {100, -10}, {100, 10}, {0, 10}}) {
+        Engine::Geometry::CSpline::CKeyPoint key;
+        key.position = {cx + x, cy + y, 0.0f};
+        spline.AddKey(key);
+    }
+    spline.SetClosed(true);
+    spline.UpdateHandles();
+    Engine::Geometry::CPolyline outline;
+    outline.BuildFromSpline(spline, 2.0f);
+    return outline;
+}
+
+class ClockTest : public PuzzleFixture {
+protected:
+    // "@clock" with the hands (all at the centre 200, 200; 200 wide), "bg" with "bg" and "hourhand_1", "@signs"
+    // with "0" to "11".
+    void WriteClock(int32_t nHands)
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("@clock");
+        for (int32_t i = 0; i < nHands; ++i)
+            place.Object(("hand" + std::to_string(i)).c_str()).Sprite(1).At(200, 200).Size(200, 20).Pivot(0.5f, 0.5f);
+        place.Layer("bg");
+        place.Object("bg").Sprite(1).At(0, 0).Size(800, 600).Pivot(0, 0);
+        place.Object("hourhand_1").Sprite(1).At(200, 200).Size(50, 10);
+        place.Layer("@signs");
+        for (int32_t i = 0; i < 12; ++i)
+            place.Object(std::to_string(i).c_str()).Sprite(1).At(10, 10).Size(10, 10);
+        m_clockPlace = WritePlace("clock", place);
+        MarkSprites("@clock");
+    }
+    CQuestLogicObjectChapter2Clock& OpenClock(int32_t nHands = 1)
+    {
+        WriteClock(nHands);
+        Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
+        return OpenWithOutlines();
+    }
+    CQuestLogicObjectChapter2Clock& OpenWithOutlines()
+    {
+        auto& clock = Open<CQuestLogicObjectChapter2Clock>();
+        // Places carry no mask outlines through their files; the hands get theirs here.
+        for (CClockHand& hand : clock.m_hands)
+            hand.m_outline = HandOutline(200, 200);
+        return clock;
+    }
+    // Drags the hand under the point (dx, dy from the centre) to the angle, and lets go.
+    void Drag(float fFromAngle, float fToAngle)
+    {
+        const auto At = [](float a) { return std::make_pair(200 + 50 * std::cos(a), 200 + 50 * std::sin(a)); };
+        auto [x0, y0] = At(fFromAngle);
+        Mouse(x0, y0, true, false);
+        Step();
+        auto [x1, y1] = At(fToAngle);
+        Mouse(x1, y1, true, true);
+        Step();
+        Mouse(x1, y1, false, true);
+        Step();
+    }
+    std::string m_clockPlace;
+    static float Mark(int32_t k, int32_t n = 12) { return static_cast<float>(k) * kTurn / static_cast<float>(n); }
+};
+
+TEST_F(ClockTest, EveryPuzzleClassIsFoundByNameWithItsBase)
+{
+    for (const char* pName : {"CQuestLogicObjectChapter2Clock", "CQuestLogicObjectChapter2Safe"}) {
+        Engine::Reflection::CType* pType = Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pName);
+        ASSERT_NE(pType, nullptr) << pName;
+        EXPECT_TRUE(pType->IsDerivedFrom(Engine::Reflection::DescriptorOf<CQuestLogicObject>())) << pName;
+    }
+}
+
+TEST_F(ClockTest, SnappingTakesTheNearestMarkTheFullTurnAsZeroAndTheLowerOnATie)
+{
+    struct SCase {
+        float fAngle;
+        int32_t nPositions;
+        int32_t nPosition;
+    };
+    const SCase cases[] = {
+        {kTurn - 0.1f, 12, 0}, {0.1f, 12, 0},           {Mark(3) + 0.2f, 12, 3}, {-0.1f, 12, 0},
+        {Mark(1, 4) / 2, 4, 0}, {Mark(1, 4) * 1.5f, 4, 1}, {kTurn + 0.1f, 12, 0},   {Mark(11) - 0.1f, 12, 11},
+    };
+    for (const SCase& c : cases) {
+        int32_t nPosition = -1;
+        float fSnapped = -1.0f;
+        CQuestLogicObjectChapter2Clock::SnapToPosition(c.fAngle, c.nPositions, nPosition, fSnapped);
+        EXPECT_EQ(nPosition, c.nPosition) << c.fAngle;
+        EXPECT_FLOAT_EQ(fSnapped, Mark(c.nPosition, c.nPositions)) << c.fAngle;
+    }
+}
+
+TEST_F(ClockTest, WithoutParametersTwelvePositionsAndEveryHandAtZero)
+{
+    auto& clock = OpenClock(2);
+    EXPECT_EQ(clock.m_nPositions, 12);
+    ASSERT_EQ(clock.m_hands.size(), 2u);
+    for (const CClockHand& hand : clock.m_hands) {
+        EXPECT_EQ(hand.m_nPosition, 0);
+        EXPECT_EQ(hand.m_fAngle, 0.0f);
+        EXPECT_EQ(hand.m_nAnswer, -1);
+    }
+    EXPECT_EQ(clock.m_centre.x, 200.0f);
+    EXPECT_TRUE(clock.IsSkippable());
+    EXPECT_FALSE(clock.UsesHoPanel());
+}
+
+TEST_F(ClockTest, TheLaterOfOverlappingHandsIsGrabbedAndACorrectOneNever)
+{
+    WriteClock(2);
+    Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
+    TestSupport::SetInt(Properties(), "answer_1", 3);
+    TestSupport::SetInt(Properties(), "answer_2", 3);
+    auto& clock = OpenWithOutlines();
+    Drag(0.0f, Mark(3));
+    EXPECT_EQ(clock.m_hands[1].m_nPosition, 3);
+    EXPECT_EQ(clock.m_hands[0].m_nPosition, 0);
+    EXPECT_TRUE(clock.m_hands[1].m_bCorrect);
+    // The correct hand lies over hand 1 no longer; at angle 0 only hand 1 is left to grab.
+    Drag(Mark(3), Mark(5));
+    EXPECT_EQ(clock.m_hands[1].m_nPosition, 3);
+    EXPECT_EQ(clock.m_hands[0].m_nPosition, 0);
+    Drag(0.0f, Mark(3));
+    EXPECT_TRUE(clock.m_hands[0].m_bCorrect);
+    Step();
+    EXPECT_TRUE(clock.m_bCompleted);
+}
+
+TEST_F(ClockTest, ADragWhileTheBlockIsDisabledSnapsButNeverMarksCorrect)
+{
+    WriteClock(1);
+    Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
+    TestSupport::SetInt(Properties(), "answer_1", 2);
+    auto& clock = OpenWithOutlines();
+    m_pController->m_bObjectFlag1 = false;
+    Drag(0.0f, Mark(2) + 0.1f);
+    EXPECT_EQ(clock.m_hands[0].m_nPosition, 2);
+    EXPECT_FLOAT_EQ(clock.m_hands[0].m_fAngle, Mark(2));
+    EXPECT_FALSE(clock.m_hands[0].m_bCorrect);
+    Step();
+    EXPECT_FALSE(clock.m_bCompleted);
+    EXPECT_FALSE(clock.AddHints(2, m_part.GetHintList(), true));
+
+    m_pController->m_bObjectFlag1 = true;
+    Drag(Mark(2), Mark(2));
+    EXPECT_TRUE(clock.m_hands[0].m_bCorrect);
+}
+
+TEST_F(ClockTest, InSignsModeTheFirstCorrectHandFixesTheAnswerSetAndTheFadesEndBeforeDone)
+{
+    WriteClock(2);
+    Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
+    TestSupport::SetBool(Properties(), "enable_signs", true);
+    TestSupport::SetInt(Properties(), "answer_1", 2);
+    TestSupport::SetInt(Properties(), "answer_alt_1", 4);
+    TestSupport::SetInt(Properties(), "answer_2", 6);
+    TestSupport::SetInt(Properties(), "answer_alt_2", 8);
+    TestSupport::SetInt(Properties(), "start_2", 6);
+    auto& clock = OpenWithOutlines();
+    EXPECT_FLOAT_EQ(clock.m_fSignFadeTime, 0.5f);
+    // Hand 2 starts on its primary answer at 6; hand 1 (under it only at angle 0) goes to its alternative.
+    Drag(0.0f, Mark(4));
+    ASSERT_TRUE(clock.m_hands[0].m_bCorrect);
+    EXPECT_TRUE(clock.m_bAnswerSetFixed);
+    EXPECT_EQ(clock.m_hands[0].m_pSign->GetObject().GetName(), Engine::CString("4"));
+    EXPECT_EQ(Sounds().back(), "fx location:chapter6/location_shrine/shrine_symbol_correct");
+    // Its primary answer does not count for hand 2 any more.
+    Drag(Mark(6), Mark(7));
+    Drag(Mark(7), Mark(6));
+    EXPECT_FALSE(clock.m_hands[1].m_bCorrect);
+    Drag(Mark(6), Mark(8));
+    EXPECT_TRUE(clock.m_hands[1].m_bCorrect);
+    // Done only once the last fade has run out.
+    Step(0.1);
+    EXPECT_FALSE(clock.m_bCompleted);
+    for (int i = 0; i < 10 && !clock.m_bCompleted; ++i)
+        Step(0.1);
+    EXPECT_TRUE(clock.m_bCompleted);
+    EXPECT_EQ(clock.m_hands[1].m_dSignState, 1.0);
+}
+
+TEST_F(ClockTest, TheExitUpdateFinishesAtOnceWithTheFlagAndOnlyThen)
+{
+    for (const bool bFlag : {false, true}) {
+        WriteClock(2);
+        Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
+        TestSupport::SetBool(Properties(), "enable_signs", true);
+        TestSupport::SetBool(Properties(), "SetDoneControllerWhenReadyDoneOnExitFromLocation", bFlag);
+        TestSupport::SetInt(Properties(), "answer_1", 2);
+        TestSupport::SetInt(Properties(), "answer_2", 6);
+        TestSupport::SetInt(Properties(), "start_2", 6);
+        auto& clock = OpenWithOutlines();
+        Drag(0.0f, Mark(2));
+        Drag(Mark(6), Mark(6));
+        ASSERT_TRUE(clock.m_hands[1].m_bCorrect);
+        Step();
+        ASSERT_FALSE(clock.m_bCompleted);
+        clock.UpdateOnExit(m_fNow, 0.01);
+        EXPECT_EQ(clock.m_bCompleted, bFlag);
+        EXPECT_FALSE(clock.m_bExitUpdate);
+    }
+}
+
+TEST_F(ClockTest, TheOverridePositionAndButtonServeTouchWhileEdgesComeFromTheMouse)
+{
+    auto& clock = OpenClock(1);
+    m_part.m_WindowMatrix.tx = 100.0f;
+    Mouse(150, 200, false, false);
+    EXPECT_EQ(clock.GetPointer().x, 250.0f);
+    clock.m_bInputOverride = true;
+    clock.m_bOverrideButton = true;
+    clock.m_fOverrideX = 7.0f;
+    clock.m_fOverrideY = 9.0f;
+    EXPECT_EQ(clock.GetPointer().x, 7.0f);
+    EXPECT_EQ(clock.GetPointer().y, 9.0f);
+    EXPECT_TRUE(clock.IsButtonDown());
+    EXPECT_FALSE(clock.WasButtonPressed());
+    Mouse(0, 0, true, false);
+    clock.m_bOverrideButton = false;
+    EXPECT_FALSE(clock.IsButtonDown());
+    EXPECT_TRUE(clock.WasButtonPressed());
+    m_part.m_bLocationCompletePending = true;
+    clock.m_bOverrideButton = true;
+    EXPECT_FALSE(clock.IsButtonDown());
+    EXPECT_FALSE(clock.WasButtonPressed());
+}
+
+TEST_F(ClockTest, ContentOutOfRangeIsRefusedWhenTheClockIsBuilt)
+{
+    TestSupport::CPlaceBuilder empty;
+    empty.Layer("@clock");
+    empty.Layer("bg");
+    Block("CQuestLogicObjectChapter2Clock", WritePlace("empty", empty));
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Open<CQuestLogicObjectChapter2Clock>(); }),
+              "CQuestLogicObjectChapter2Clock::Init(...) : FAILED : layer '@clock' has no hands");
+
+    WriteClock(1);
+    Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
+    TestSupport::SetInt(Properties(), "num_hours", 0);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Open<CQuestLogicObjectChapter2Clock>(); }),
+              "CQuestLogicObjectChapter2Clock::Init(...) : FAILED : \"num_hours\" is below 1");
+
+    Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
+    TestSupport::SetBool(Properties(), "enable_signs", true);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Open<CQuestLogicObjectChapter2Clock>(); }),
+              "CQuestLogicObjectChapter2Clock::Init(...) : FAILED : signs need two hands");
+}
+
+class SafeTest : public PuzzleFixture {
+protected:
+    // "bg" with rolls "1".."n" (codes given, -1 for none) 40 x 40 at x = 100 n, y = 100, the lever 50 x 50 at
+    // (500, 300); the sub-scene "lever_action" of 1 s.
+    void WriteSafe(const std::vector<int32_t>& codes, bool bLever = true, bool bScene = true)
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("bg");
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            place.Object(n.c_str()).Sprite(1).At(100.0f * static_cast<float>(i + 1), 100).Size(40, 40).Pivot(0.5f, 0.5f);
+            if (codes[i] >= 0)
+                place.Int("code", codes[i]);
+            place.Object(("roll_" + n).c_str())
+                .Sprite(1)
+                .At(100.0f * static_cast<float>(i + 1), 100)
+                .Size(40, 40)
+                .Pivot(0.5f, 0.5f);
+        }
+        if (bLever)
+            place.Object("lever_action").Sprite(1).At(500, 300).Size(50, 50);
+        if (bScene)
+            place.SubScene("lever_action", 5.0);
+        m_safePlace = WritePlace("safe", place);
+    }
+    std::string m_safePlace;
+    CQuestLogicObjectChapter2Safe& OpenSafe(const std::vector<int32_t>& codes)
+    {
+        WriteSafe(codes);
+        Block("CQuestLogicObjectChapter2Safe", m_safePlace);
+        return Open<CQuestLogicObjectChapter2Safe>();
+    }
+};
+
+TEST_F(SafeTest, AnAllZeroCodeOpensInTheFirstUpdateAndIsDoneWhenTheLeverEnds)
+{
+    auto& safe = OpenSafe({0, -1});
+    ASSERT_EQ(safe.m_rolls.size(), 2u);
+    Mouse(0, 0, false, false);
+    Step();
+    EXPECT_TRUE(safe.m_bFinished);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"fx location:chapter2/location_library/library_safe_lever_turn_final"});
+    EXPECT_FALSE(safe.m_bCompleted);
+    for (int i = 0; i < 30 && !safe.m_bCompleted; ++i)
+        Step(0.1);
+    EXPECT_TRUE(safe.m_bCompleted);
+    EXPECT_NEAR(m_fNow, 1.1, 0.11);
+}
+
+TEST_F(SafeTest, AStepFromNineGoesToTheFullTurnAndTheNextStartsFromZero)
+{
+    CQuestLogicObjectChapter2Safe::SRoll roll;
+    roll.fAngle = 9.0f * kTurn / 10.0f;
+    CRefPtr<CTweenGroup> pGroup(new CTweenGroup(true, 0.0));
+    ASSERT_TRUE(CQuestLogicObjectChapter2Safe::StepRoll(roll, pGroup.Get()));
+    EXPECT_FALSE(CQuestLogicObjectChapter2Safe::StepRoll(roll, pGroup.Get()));
+    EXPECT_EQ(roll.pTween->m_fTo, kTurn);
+    EXPECT_EQ(roll.pTween->m_dDuration, 0.25);
+    pGroup->Advance(0.3, 0.3);
+    EXPECT_TRUE(CQuestLogicObject::PollTween(roll.pTween, roll.fAngle));
+    EXPECT_EQ(roll.fAngle, kTurn);
+    EXPECT_EQ(CQuestLogicObjectChapter2Safe::DigitAt(roll.fAngle), 0);
+    ASSERT_TRUE(CQuestLogicObjectChapter2Safe::StepRoll(roll, pGroup.Get()));
+    EXPECT_EQ(roll.pTween->m_fFrom, 0.0f);
+    EXPECT_FLOAT_EQ(roll.pTween->m_fTo, kTurn / 10.0f);
+    EXPECT_EQ(CQuestLogicObjectChapter2Safe::DigitAt(kTurn / 10.0f), 9);
+}
+
+TEST_F(SafeTest, HoldingTheButtonStepsARollEveryQuarterSecond)
+{
+    auto& safe = OpenSafe({5});
+    Mouse(100, 100, true, false);
+    // 0.05 s steps: a step starts, runs 0.25 s, is released in the update after its end, the next starts then.
+    for (int i = 0; i < 13; ++i)
+        Step();
+    EXPECT_EQ(safe.m_rolls[0]->pRoll->GetObject().GetTransform().angle, safe.m_rolls[0]->fAngle);
+    Mouse(100, 100, false, true);
+    Step();
+    EXPECT_EQ(CQuestLogicObjectChapter2Safe::DigitAt(safe.m_rolls[0]->fAngle), 8);
+    EXPECT_FALSE(safe.m_bFinished);
+    EXPECT_EQ(Sounds().front(), "fx location:chapter2/location_library/library_safe_rotate");
+}
+
+TEST_F(SafeTest, RollsAreNumberedWithoutGaps)
+{
+    TestSupport::CPlaceBuilder place;
+    place.Layer("bg");
+    for (const char* n : {"1", "2", "4"}) {
+        place.Object(n).Sprite(1).At(10, 10).Size(10, 10).Int("code", 3);
+        place.Object((std::string("roll_") + n).c_str()).Sprite(1).At(10, 10).Size(10, 10);
+    }
+    place.Object("lever_action").Sprite(1).At(500, 300).Size(50, 50);
+    place.SubScene("lever_action", 5.0);
+    m_safePlace = WritePlace("safe", place);
+    Block("CQuestLogicObjectChapter2Safe", m_safePlace);
+    EXPECT_EQ(Open<CQuestLogicObjectChapter2Safe>().m_rolls.size(), 2u);
+}
+
+TEST_F(SafeTest, ALeverPullWithAWrongCodePlaysButDoesNotOpen)
+{
+    auto& safe = OpenSafe({3});
+    Mouse(520, 320, true, false);
+    Step();
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"fx location:chapter2/location_library/library_safe_lever_turn"});
+    EXPECT_TRUE(safe.m_pLeverTween);
+    EXPECT_FALSE(safe.m_bFinished);
+    Mouse(520, 320, false, true);
+    for (int i = 0; i < 15; ++i)
+        Step(0.1);
+    EXPECT_FALSE(safe.m_pLeverTween);
+    EXPECT_FALSE(safe.m_bCompleted);
+}
+
+TEST_F(SafeTest, TheDestructorPutsTheObjectsBackAtTheirStartRotations)
+{
+    WriteSafe({4});
+    Block("CQuestLogicObjectChapter2Safe", m_safePlace);
+    auto& safe = Open<CQuestLogicObjectChapter2Safe>();
+    PlaceSDK::CPlaceObject& roll = safe.m_rolls[0]->pRoll->GetObject();
+    roll.GetTransform().angle = 0.3f;
+    safe.m_rolls[0]->fRollStart = 0.3f;
+    Mouse(100, 100, true, false);
+    Step(0.2);
+    EXPECT_NE(roll.GetTransform().angle, 0.3f);
+    m_pPuzzle = nullptr;
+    EXPECT_EQ(roll.GetTransform().angle, 0.3f);
+}
+
+TEST_F(SafeTest, ContentTheSafeCannotUseIsRefused)
+{
+    struct SCase {
+        std::vector<int32_t> codes;
+        bool bLever;
+        bool bScene;
+        const char* pReason;
+    };
+    const SCase cases[] = {
+        {{}, true, true, "layer 'bg' has no roll \"1\""},
+        {{1}, false, true, "no object \"lever_action\""},
+        {{1}, true, false, "no sub-scene \"lever_action\""},
+    };
+    for (const SCase& c : cases) {
+        WriteSafe(c.codes, c.bLever, c.bScene);
+        Block("CQuestLogicObjectChapter2Safe", m_safePlace);
+        EXPECT_EQ(TestSupport::ErrorOf([&] { Open<CQuestLogicObjectChapter2Safe>(); }),
+                  std::string("CQuestLogicObjectChapter2Safe::Init(...) : FAILED : ") + c.pReason);
+    }
+}
+
+TEST_F(SafeTest, ACheckedSoundMissingFromTheLocationStaysSilentAndAnUncheckedOneThrows)
+{
+    auto& safe = OpenSafe({0});
+    m_part.m_pLocationSampleBank = m_pBank->Open("silent");
+    safe.PlayCheckedSound("chapter2/location_library/library_safe_rotate");
+    EXPECT_EQ(Sounds(), std::vector<std::string>{});
+    Mouse(0, 0, false, false);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Step(); }),
+              "Sound FX not found : chapter2/location_library/library_safe_lever_turn_final");
+}
+
+TEST_F(SafeTest, ASaveAndLoadRestoresTheElapsedTimeOnly)
+{
+    auto& safe = OpenSafe({3});
+    Mouse(0, 0, false, false);
+    Step(0.5);
+    const std::vector<uint8_t> bytes = Save(safe);
+    ASSERT_EQ(bytes.size(), 8u);
+    safe.m_fPlayTime = 0.0;
+    Load(safe, bytes);
+    EXPECT_DOUBLE_EQ(safe.m_fPlayTime, 0.5);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Load(safe, {1, 2, 3}); }),
+              "Archive serialization error: Cannot read 8 bytes, 3 readed");
+}
+
+}  // namespace
+}  // namespace PuzzleTest

@@ -1,0 +1,173 @@
+#pragma once
+// The puzzles' test kit: a game part over the test application's content, the puzzles' places written by the place
+// builder into the sample banks' folder (the file manager's loose folder), an action-object block with its
+// controller, the location's and the chapter's banks over the recording sound driver, both tween groups, and the
+// mouse record the puzzles read.
+
+#include "engine/core/Archive.h"
+#include "engine/core/MemFile.h"
+#include "engine/reflection/Binders.h"
+#include "engine/reflection/Holders.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "game/logic/QuestControllers.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestLogicObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceLayer.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogicBuilder.h"
+#include "tests/support/PlaceBuilder.h"
+#include "tests/support/ScriptedMusicBank.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+#include "tools/content/StartupContent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PuzzleTest {
+
+using Engine::CRefPtr;
+
+class PuzzleFixture : public ::testing::Test {
+protected:
+    PuzzleFixture()
+    {
+        Content::WriteChapterData(m_dir.Path());
+        m_app.OpenContent(m_dir.File("data"));
+        m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(std::vector<TestSupport::CScriptedMusicBank::SPart>{
+            {"location", LocationEffects(), {}},
+            {"chapter1", {"cemetry_skull", "cemetry_twist_skull"}, {}},
+            {"silent", {}, {}}});
+        m_part.m_pLocationSampleBank = m_pBank->Open("location");
+        m_part.m_pChapterSampleBank = m_pBank->Open("chapter1");
+        m_part.m_pUiTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+        m_part.m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+        m_pLayer = TestSupport::AddLayer(m_document);
+        m_part.m_pChapterDocument = &m_document;
+    }
+    ~PuzzleFixture() override
+    {
+        m_pPuzzle = nullptr;
+        m_loadedPlaces.clear();
+    }
+
+    // The effects of the location's bank; the bank "silent" has none.
+    static std::vector<std::string> LocationEffects()
+    {
+        return {"chapter2/location_library/library_safe_rotate",
+                "chapter2/location_library/library_safe_lever_turn",
+                "chapter2/location_library/library_safe_lever_turn_final",
+                "chapter6/location_shrine/shrine_symbol_correct",
+                "chapter2/location_cabinet/cabinet_watch_hand_rotate"};
+    }
+
+    // Writes the place under a new name made from the stem and loads it among the chapter's places, as the
+    // chapter's load does for every location's place; the name it got.
+    std::string WritePlace(const std::string& stem, const TestSupport::CPlaceBuilder& place)
+    {
+        const std::string path = "place/" + stem + std::to_string(++m_nPlaces) + ".place";
+        m_pBank->Dir().Write(path, Content::Text(place.Bytes()));
+        m_loadedPlaces.push_back(m_part.m_pPlaceFiles->LoadPlaceFile(path.c_str(), false));
+        return path;
+    }
+
+    // The objects of the layer of the last place written count as sprite objects, as those with a sprite of a
+    // sprite file do (the written places carry none).
+    void MarkSprites(const char* pLayer)
+    {
+        PlaceSDK::CPlaceLayer& layer = *m_loadedPlaces.back()->GetLayer(pLayer)->GetLayer();
+        for (int32_t i = 0; i < layer.GetObjectCount(); ++i)
+            layer.GetObject(i)->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
+    }
+    // An enabled action-object block of the class over the place, with its controller.
+    CQuestActionObjectController& Block(const char* pClass, const std::string& place)
+    {
+        const char* pPlace = place.c_str();
+        LogicSDK::CLogicBlock* pBlock = TestSupport::AddBlock(m_document, m_pLayer,
+                                                              m_document.CreateActionObjectBlock(), "puzzle");
+        TestSupport::SetString(pBlock->m_properties, "Class", pClass);
+        TestSupport::SetPlaceFile(pBlock->m_properties, "PlaceFile", pPlace);
+        auto* pController = m_part.GetControllerTable().Create<CQuestActionObjectController>(&m_part);
+        pController->m_pBlock = pBlock;
+        pController->m_bObjectFlag1 = true;
+        m_part.GetControllerTable().Register(pBlock, pController);
+        m_pController = pController;
+        return *pController;
+    }
+    PlaceSDK::CPlaceCustomProperties& Properties() { return m_pController->m_pBlock->m_properties; }
+
+    // The puzzle the registry makes for the block, initialised.
+    template <class T>
+    T& Open()
+    {
+        Engine::Reflection::CType* pType =
+            Engine::Reflection::GetTypeRegistry().GetInstance().FindType(ReadStringProperty(Properties(), "Class"));
+        Engine::Reflection::CValueList args;
+        Engine::Reflection::CValue partGame;
+        Engine::Reflection::Box(partGame, &m_part);
+        args.PushBack(partGame);
+        Engine::Reflection::CValue block;
+        Engine::Reflection::Box(block, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(
+                                           m_pController->m_pBlock->GetMaster()));
+        args.PushBack(block);
+        m_pPuzzle = CRefPtr<CQuestLogicObject>(Engine::Reflection::CreateInstanceOf<CQuestLogicObject>(pType, args));
+        m_pPuzzle->Init(m_pController);
+        return dynamic_cast<T&>(*m_pPuzzle);
+    }
+
+    // The mouse at the point with the left button down now and before.
+    void Mouse(float x, float y, bool bDown, bool bBefore)
+    {
+        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
+        mouse.m_x = static_cast<int32_t>(x);
+        mouse.m_y = static_cast<int32_t>(y);
+        mouse.m_buttons[0] = bDown ? 1 : 0;
+        mouse.m_prevButtons[0] = bBefore ? 1 : 0;
+    }
+    // Both tween groups advance by the step, then the puzzle updates.
+    bool Step(double fStep = 0.05)
+    {
+        m_fNow += fStep;
+        m_part.m_pUiTweens->Advance(m_fNow, fStep);
+        m_part.m_pGameTweens->Advance(m_fNow, fStep);
+        return m_pPuzzle->Update(m_fNow, fStep);
+    }
+    std::vector<std::string> Sounds() const { return m_pBank->Calls(); }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    std::unique_ptr<TestSupport::CScriptedMusicBank> m_pBank;
+    LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pLayer = nullptr;
+    CPartGame m_part{&m_app, 0};
+    CQuestActionObjectController* m_pController = nullptr;
+    CRefPtr<CQuestLogicObject> m_pPuzzle;
+    double m_fNow = 0.0;
+    int32_t m_nPlaces = 0;
+    std::vector<CRefPtr<PlaceSDK::CPlaceFile>> m_loadedPlaces;
+};
+
+// The puzzle's save as bytes, and a load of them into the puzzle.
+inline std::vector<uint8_t> Save(CQuestLogicObject& puzzle)
+{
+    CMemFile file;
+    CArchive archive(&file, true);
+    puzzle.Serialize(archive, 0);
+    return {file.GetData(), file.GetData() + file.GetSize()};
+}
+
+}  // namespace PuzzleTest
+
+namespace PuzzleTest {
+inline void Load(CQuestLogicObject& puzzle, const std::vector<uint8_t>& bytes)
+{
+    CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
+    CArchive archive(&file, false);
+    puzzle.Serialize(archive, 0);
+}
+}  // namespace PuzzleTest

@@ -1,0 +1,24 @@
+// The puzzle classes that action-object blocks name by class; each takes the game part and its block.
+
+#include "engine/reflection/Registrar.h"
+#include "game/quest/QuestLogicObjectChapter2Clock.h"
+#include "game/quest/QuestLogicObjectChapter2Safe.h"
+#include "sdk/logic/LogicObjects.h"
+
+namespace {
+
+template <class T>
+void RegisterPuzzle(const char* pName)
+{
+    Engine::Reflection::CClassRegistration<T>(pName)
+        .template Base<CQuestLogicObject>()
+        .template Constructor<CPartGame*, LogicSDK::CLogicActionObjectBlock*>({"pPartGame", "pActionObjectBlock"});
+}
+
+const bool s_bRegistered = [] {
+    RegisterPuzzle<CQuestLogicObjectChapter2Clock>("CQuestLogicObjectChapter2Clock");
+    RegisterPuzzle<CQuestLogicObjectChapter2Safe>("CQuestLogicObjectChapter2Safe");
+    return true;
+}();
+
+}  // namespace

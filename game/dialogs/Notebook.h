@@ -48,6 +48,8 @@ public:
     std::vector<Engine::CString> m_pages;
     int32_t m_nCurrentPage = -1;
     bool m_bOpen = false;
+    // The tab shown, 0 to 3.
+    int32_t m_nCurrentTab = 0;
 
 private:
     Engine::CApplication* m_pApp = nullptr;

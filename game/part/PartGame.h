@@ -633,6 +633,8 @@ public:
     // --- Puzzle input (least form; the frame update's issue owns and grows it) ---
     // The player's input goes nowhere now.
     bool IsInputBlocked() const;
+    // The square of the touch size about the screen point, each corner mapped by the window matrix.
+    Engine::Geometry::CRect GetTouchSquare(const Engine::Geometry::CVector2& point) const;
     // --- end of puzzle input ---
 
     // --- Location spaces, location entry and pending work ---

@@ -6,3 +6,11 @@ bool CPartGame::IsInputBlocked() const
 {
     return m_bLocationCompletePending || m_pLocationCompleteDlg || IsBlockingScenePlaying();
 }
+
+Engine::Geometry::CRect CPartGame::GetTouchSquare(const Engine::Geometry::CVector2& point) const
+{
+    constexpr float kHalf = 15.0f;
+    const Engine::Geometry::CVector2 a = m_WindowMatrix.TransformPoint({point.x - kHalf, point.y - kHalf});
+    const Engine::Geometry::CVector2 b = m_WindowMatrix.TransformPoint({point.x + kHalf, point.y + kHalf});
+    return {a.x, a.y, b.x, b.y};
+}

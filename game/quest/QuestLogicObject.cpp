@@ -190,3 +190,13 @@ void CQuestLogicObject::RefuseContent(const char* pClass, const char* pReason)
 {
     throw Engine::CException("%s::Init(...) : FAILED : %s", pClass, pReason);
 }
+
+void CQuestLogicObject::PlayApplicationSound(const char* pName) const
+{
+    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
+        return;
+    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(Engine::DynamicCast<Engine::Sound::CSampleBankFile>(
+        m_pPartGame->GetGameApplication()->FindSoundPart("common").Get()));
+    if (pBank && pBank->HasSample(pName))
+        pBank->PlayFx(pName);
+}

@@ -91,6 +91,8 @@ public:
     bool AddFrameHints(int32_t nValue, CQuestHintList& list, bool bAdd);
     // Plays the effect only when the current location's bank holds it; nothing otherwise.
     void PlayCheckedSound(const char* pName) const;
+    // Plays the interface sound of the application's "common" sounds when they hold it.
+    void PlayApplicationSound(const char* pName) const;
     // Loads the place "PlaceFile" names through the game part's place files into m_pPlaceFile.
     PlaceSDK::CPlaceFile& LoadPlaceFile();
     PlaceSDK::CPlaceFile* GetPlaceFile() const { return m_pPlaceFile.Get(); }

@@ -3,6 +3,7 @@
 #include "engine/reflection/Registrar.h"
 #include "game/quest/QuestLogicObjectChapter2Clock.h"
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
+#include "game/quest/QuestLogicObjectChapter3CodeLock.h"
 #include "sdk/logic/LogicObjects.h"
 
 namespace {
@@ -18,6 +19,7 @@ void RegisterPuzzle(const char* pName)
 const bool s_bRegistered = [] {
     RegisterPuzzle<CQuestLogicObjectChapter2Clock>("CQuestLogicObjectChapter2Clock");
     RegisterPuzzle<CQuestLogicObjectChapter2Safe>("CQuestLogicObjectChapter2Safe");
+    RegisterPuzzle<CQuestLogicObjectChapter3CodeLock>("CQuestLogicObjectChapter3CodeLock");
     return true;
 }();
 

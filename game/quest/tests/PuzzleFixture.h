@@ -63,7 +63,11 @@ protected:
                 "chapter2/location_library/library_safe_lever_turn",
                 "chapter2/location_library/library_safe_lever_turn_final",
                 "chapter6/location_shrine/shrine_symbol_correct",
-                "chapter2/location_cabinet/cabinet_watch_hand_rotate"};
+                "chapter2/location_cabinet/cabinet_watch_hand_rotate",
+                "chapter5/location_in_notary_office/in_notary_roller_move",
+                "chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate",
+                "chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final",
+                "lock_click"};
     }
 
     // Writes the place under a new name made from the stem and loads it among the chapter's places, as the

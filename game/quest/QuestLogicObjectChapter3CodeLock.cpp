@@ -1,0 +1,391 @@
+#include "game/quest/QuestLogicObjectChapter3CodeLock.h"
+
+#include "engine/app/Input.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/ValueHelpers.h"
+#include "engine/graphics/DrawContext.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/scene/Scene.h"
+#include "game/logic/QuestLogicController.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr const char* kClass = "CQuestLogicObjectChapter3CodeLock";
+constexpr const char* kHandle = "handle";
+
+Engine::Geometry::CRect RectOf(const PlaceSDK::CPlaceObjectInstance& object)
+{
+    return PlaceSDK::ObjectScreenRect(object.GetObject().GetTransform());
+}
+
+PlaceSDK::CPlaceObjectInstance* NthObject(PlaceSDK::CPlaceFile& place, const char* pLayer, int32_t nIndex)
+{
+    PlaceSDK::CPlaceLayer& layer = *place.GetLayer(pLayer)->GetLayer();
+    if (nIndex >= layer.GetObjectCount())
+        CQuestLogicObject::RefuseContent(kClass, Engine::CString::Format("layer '%s' has too few objects", pLayer)
+                                                     .CStr());
+    return layer.GetObject(nIndex)->GetInstance();
+}
+
+void FollowButton(CCodeLockButton& button, bool bOver, bool bHeld, bool bClick, const std::function<void()>& click)
+{
+    if (!bOver) {
+        button.m_bHover = false;
+        button.m_bPressed = false;
+        return;
+    }
+    if (bHeld)
+        button.m_bPressed = true;
+    if (bClick) {
+        button.m_bPressed = false;
+        click();
+    }
+    button.m_bHover = true;
+}
+
+}  // namespace
+
+bool CCodeLockWheel::Scroll(Engine::CTweenNode* pGroup, int32_t nDelta)
+{
+    if (!m_bActive || m_pTween)
+        return false;
+    m_nIndex += nDelta;
+    m_pTween = CQuestLogicObject::StartTween(pGroup, m_fY, m_fY - static_cast<float>(nDelta) * m_fSymbolHeight, 0.5,
+                                             0.0, 0.0);
+    return true;
+}
+
+bool CCodeLockWheel::StepUp(Engine::CTweenNode* pGroup) { return Scroll(pGroup, 1); }
+
+bool CCodeLockWheel::StepDown(Engine::CTweenNode* pGroup) { return Scroll(pGroup, -1); }
+
+void CCodeLockWheel::UpdateScroll()
+{
+    if (!CQuestLogicObject::PollTween(m_pTween, m_fY))
+        return;
+    if (m_nIndex > m_nLastIndex) {
+        m_nIndex = 0;
+        m_fY = m_view.top;
+    } else if (m_nIndex < 0) {
+        m_nIndex = m_nLastIndex;
+        m_fY = m_view.top - (m_fStripHeight - m_fSymbolHeight);
+    }
+}
+
+CQuestLogicObjectChapter3CodeLock::CQuestLogicObjectChapter3CodeLock(CPartGame* pPartGame,
+                                                                     LogicSDK::CLogicActionObjectBlock* pBlock)
+    : CQuestLogicObject(pPartGame, pBlock)
+{
+}
+
+void CQuestLogicObjectChapter3CodeLock::Init(CQuestActionObjectController* pController)
+{
+    m_pController = pController;
+    PlaceSDK::CPlaceFile& place = LoadPlaceFile();
+    m_codeClip = RectOf(*place.GetLayer("bg")->GetObject("clipcodes"));
+    PlaceSDK::CPlaceLayer& elements = *place.GetLayer("@elements")->GetLayer();
+    for (int32_t i = 0; i < elements.GetObjectCount(); ++i) {
+        PlaceSDK::CPlaceObjectInstance* pStrip = elements.GetObject(i)->GetInstance();
+        if (!PlaceSDK::HasProperty(*pStrip, "code"))
+            RefuseContent(kClass, Engine::CString::Format("element '%s' has no \"code\"",
+                                                          pStrip->GetObject().GetName().CStr())
+                                      .CStr());
+        m_codes.push_back(PlaceSDK::GetIntProperty(*pStrip, "code"));
+        PlaceSDK::CPlaceObjectInstance* pUp = NthObject(place, "@buttonsup", i);
+        PlaceSDK::CPlaceObjectInstance* pDown = NthObject(place, "@buttonsdown", i);
+        m_upButtons.emplace_back(new CCodeLockButton(pUp));
+        m_downButtons.emplace_back(new CCodeLockButton(pDown));
+        Engine::CRefPtr<CCodeLockWheel> pWheel(new CCodeLockWheel);
+        pWheel->m_pStrip = pStrip;
+        pWheel->m_view = RectOf(*NthObject(place, "@views", i));
+        pWheel->m_up = RectOf(*pUp);
+        pWheel->m_down = RectOf(*pDown);
+        const Engine::Geometry::CRect strip = RectOf(*pStrip);
+        pWheel->m_fStripWidth = strip.right - strip.left;
+        pWheel->m_fStripHeight = strip.bottom - strip.top;
+        const float fViewHeight = pWheel->m_view.bottom - pWheel->m_view.top;
+        if (fViewHeight <= 0.0f)
+            RefuseContent(kClass, "a view has no height");
+        const int32_t nSymbols = static_cast<int32_t>(pWheel->m_fStripHeight / fViewHeight);
+        if (nSymbols < 1)
+            RefuseContent(kClass, "a strip holds no whole symbol");
+        // The strip's frame in pixels; a strip drawn without a sprite measures by its own height.
+        const float fFrame = PlaceSDK::GetFrameHeight(*pStrip);
+        const int32_t nPixels = static_cast<int32_t>(fFrame > 0.0f ? fFrame : pWheel->m_fStripHeight);
+        pWheel->m_fSymbolHeight = static_cast<float>(nPixels / nSymbols);
+        pWheel->m_nLastIndex = nSymbols - 1;
+        if (PlaceSDK::HasProperty(*pStrip, "ActivateOnUse"))
+            pWheel->m_bActive = PlaceSDK::GetBoolProperty(*pStrip, "ActivateOnUse");
+        pWheel->m_nIndex = pWheel->m_nLastIndex - i - 1;
+        if (pWheel->m_nIndex < 0)
+            RefuseContent(kClass, "more wheels than symbols");
+        pWheel->m_fX = pWheel->m_view.left;
+        pWheel->m_fY = pWheel->m_view.top - pWheel->m_fSymbolHeight * static_cast<float>(pWheel->m_nIndex);
+        m_wheels.push_back(pWheel);
+    }
+    PlaceSDK::CPlaceObjectInstance* pStart = place.GetLayer("@buttonstart")->GetObject("button_start");
+    m_pStartButton = Engine::CRefPtr<CCodeLockButton>(new CCodeLockButton(pStart));
+    if (PlaceSDK::HasProperty(*pStart, "enableValidateButton"))
+        m_bValidateButton = PlaceSDK::GetBoolProperty(*pStart, "enableValidateButton");
+    place.GetLayer("@other")->GetObject("bg_clip");
+    place.GetLayer("bg")->GetObject("bg");
+}
+
+bool CQuestLogicObjectChapter3CodeLock::CheckCode()
+{
+    if (m_bCodeAccepted)
+        return true;
+    if (!IsBlockEnabled())
+        return false;
+    if (m_bCompleted)
+        return true;
+    size_t nMatching = 0;
+    for (size_t i = 0; i < m_wheels.size() && i < m_codes.size(); ++i) {
+        if (m_wheels[i]->m_nIndex == m_codes[i])
+            ++nMatching;
+    }
+    if (nMatching != m_codes.size())
+        return false;
+    if (!m_bValidateButton)
+        m_bCodeShown = true;
+    m_bCodeAccepted = true;
+    return true;
+}
+
+void CQuestLogicObjectChapter3CodeLock::StartValve(bool bFailed)
+{
+    if (m_pValveTween)
+        return;
+    Engine::Scene::CScene& scene = *m_pPlaceFile->GetScene();
+    const Engine::CRefPtr<Engine::Scene::CSubScene> pHandle = PlaceSDK::FindSubScene(scene, kHandle);
+    if (!pHandle)
+        throw Engine::CException("Can't find sub-scene '%s' in place file '%s'", kHandle,
+                                 m_pPlaceFile->GetPath().CStr());
+    const Engine::Scene::CSceneInterval interval = pHandle->GetInterval(bFailed ? "2" : "1");
+    const double dRate = scene.GetTime().fScale;
+    const float fStart = static_cast<float>(interval.dStart / dRate);
+    const double dLength = (interval.dEnd - interval.dStart) / dRate;
+    m_pValveTween = StartTween(m_pPartGame->m_pUiTweens.Get(), fStart, fStart + static_cast<float>(dLength), dLength,
+                               0.0, 0.0);
+}
+
+bool CQuestLogicObjectChapter3CodeLock::UpdateValve()
+{
+    if (!m_pValveTween)
+        return false;
+    float fTime = 0.0f;
+    const bool bEnded = PollTween(m_pValveTween, fTime);
+    m_pPlaceFile->SetSubSceneTimeByName(kHandle, fTime);
+    if (bEnded && m_bCodeAccepted)
+        m_bCompleted = true;
+    return true;
+}
+
+void CQuestLogicObjectChapter3CodeLock::PlayBlockSample(const char* pProperty)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
+    if (HasLogicProperty(properties, pProperty) && m_pPartGame->m_pLocationSampleBank)
+        m_pPartGame->m_pLocationSampleBank->PlayFx(ReadStringProperty(properties, pProperty).CStr());
+}
+
+void CQuestLogicObjectChapter3CodeLock::FitPart()
+{
+    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    CQuestObject* pItem = pInventory ? pInventory->m_pSelected : nullptr;
+    if (pItem == nullptr || pItem->m_pPlaceObject == nullptr)
+        return;
+    if (std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "box_part", 8) != 0 ||
+        (!WasButtonPressed() && !WasButtonReleased()))
+        return;
+    const Engine::CMouseState* pMouse =
+        m_pPartGame->GetGameApplication() != nullptr && m_pPartGame->GetGameApplication()->GetInput() != nullptr
+            ? &m_pPartGame->GetGameApplication()->GetInput()->GetMouse()
+            : nullptr;
+    if (pMouse == nullptr)
+        return;
+    const Engine::Geometry::CRect square = m_pPartGame->GetTouchSquare(
+        {static_cast<float>(pMouse->m_x), static_cast<float>(pMouse->m_y)});
+    for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels) {
+        if (!pWheel->m_bActive && Engine::Geometry::CRect::Intersects(pWheel->m_view, square)) {
+            pWheel->m_bActive = true;
+            return;
+        }
+    }
+}
+
+void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
+{
+    m_pStartButton->m_bPressed = true;
+    PlayApplicationSound("button1");
+    if (CheckCode()) {
+        m_pPartGame->PlaySoundFX("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final");
+        StartValve(false);
+        return;
+    }
+    ++m_nFailures;
+    StartValve(true);
+    m_pPartGame->PlaySoundFX("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
+    if (!IsBlockEnabled() || !GetNotebookPageForHint().Equals("tavern_book") || m_nFailures < 3)
+        return;
+    m_nFailures = 0;
+    Engine::CRefPtr<CNotebook> pNotebook = m_pPartGame->GetNotebook();
+    if (pNotebook) {
+        pNotebook->m_nCurrentTab = 1;
+        const int32_t nPage = pNotebook->IndexOfPage("tavern_book");
+        if (nPage >= 0)
+            pNotebook->SetCurrentPage(nPage);
+    }
+    m_pPartGame->OpenNotebook();
+}
+
+bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
+{
+    m_pPartGame->m_nPointerKind = 12;
+    if (!m_pPartGame->m_transitionTweens.empty() || m_bCompleted)
+        return false;
+    CQuestLogicObject::Update(fTime, fStep);
+    const Engine::Geometry::CVector2 pointer = GetPointer();
+    const bool bHeld = IsButtonDown();
+    const bool bClick = WasButtonReleased();
+    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    if (pInventory && pInventory->m_pSelected != nullptr) {
+        if (bHeld)
+            return false;
+        FitPart();
+    }
+    bool bAnyMoving = false;
+    bool bOverWheelButton = false;
+    const auto ButtonSounds = [this] {
+        PlayCheckedSound("chapter5/location_in_notary_office/in_notary_roller_move");
+        PlayCheckedSound("chapter4/location_in_midwife_house/in_midwife_house_safe_button_pressed");
+    };
+    for (size_t i = 0; i < m_wheels.size(); ++i) {
+        CCodeLockWheel& wheel = *m_wheels[i];
+        const bool bInUp = Engine::RectContainsPointF(pointer, wheel.m_up);
+        const bool bInDown = Engine::RectContainsPointF(pointer, wheel.m_down);
+        if (wheel.m_bActive && bClick) {
+            if (bInUp) {
+                if (wheel.StepUp(m_pPartGame->m_pGameTweens.Get()))
+                    PlayBlockSample("SampleButtonPressed");
+            } else if (bInDown) {
+                if (wheel.StepDown(m_pPartGame->m_pGameTweens.Get()))
+                    PlayBlockSample("SampleButtonPressed");
+            }
+        }
+        bAnyMoving = bAnyMoving || static_cast<bool>(wheel.m_pTween);
+        const bool bOverUp = wheel.m_bActive && bInUp;
+        const bool bOverDown = wheel.m_bActive && bInDown;
+        bOverWheelButton = bOverWheelButton || bOverUp || bOverDown;
+        FollowButton(*m_upButtons[i], bOverUp, bHeld, bClick, ButtonSounds);
+        FollowButton(*m_downButtons[i], bOverDown, bHeld, bClick, ButtonSounds);
+        wheel.UpdateScroll();
+    }
+    const bool bValveBusy = UpdateValve();
+    if (m_bValidateButton) {
+        CCodeLockButton& start = *m_pStartButton;
+        if (!bValveBusy && !bOverWheelButton && Engine::RectContainsPointF(pointer, RectOf(*start.m_pObject))) {
+            if (IsButtonDown() && !start.m_bPressed)
+                OnStartPressed();
+            if (WasButtonReleased())
+                start.m_bPressed = false;
+            if (!start.m_bHover)
+                PlayApplicationSound("button2");
+            start.m_bHover = true;
+        } else {
+            start.m_bHover = false;
+            start.m_bPressed = false;
+        }
+    } else if (!bAnyMoving && CheckCode()) {
+        m_bCompleted = true;
+    }
+    return false;
+}
+
+bool CQuestLogicObjectChapter3CodeLock::Serialize(CArchive& archive, uint32_t nVersion)
+{
+    CQuestLogicObject::Serialize(archive, nVersion);
+    if (archive.IsWriting()) {
+        archive.WriteBool(m_bCodeShown);
+        for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels)
+            archive.WriteBool(pWheel->m_bActive);
+    } else {
+        m_bCodeShown = archive.ReadBool();
+        for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels)
+            pWheel->m_bActive = archive.ReadBool();
+    }
+    return true;
+}
+
+bool CQuestLogicObjectChapter3CodeLock::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
+{
+    const bool bAllFitted = std::all_of(m_wheels.begin(), m_wheels.end(),
+                                        [](const Engine::CRefPtr<CCodeLockWheel>& pWheel) { return pWheel->m_bActive; });
+    return !m_bCompleted && IsBlockEnabled() && bAllFitted && AddFrameHints(nValue, list, bAdd);
+}
+
+void CQuestLogicObjectChapter3CodeLock::Render(float fAlpha, Engine::Graphics::CDrawContext& context)
+{
+    Engine::Graphics::CGraphics* pGraphics = context.m_pGraphics;
+    pGraphics->SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
+    context.Flush();
+    if (!m_bCodeShown) {
+        context.m_bClip = true;
+        context.m_fClipX = m_codeClip.left;
+        context.m_fClipY = m_codeClip.top;
+        context.m_fClipWidth = m_codeClip.right - m_codeClip.left;
+        context.m_fClipHeight = m_codeClip.bottom - m_codeClip.top;
+        for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels) {
+            const auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pWheel->m_pStrip);
+            if (!pWheel->m_bActive || pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr)
+                continue;
+            for (const float fOffset : {-pWheel->m_fStripHeight, 0.0f, pWheel->m_fStripHeight})
+                Engine::Graphics::DrawSprite(context, *pSprite->m_pSpriteInstance, pWheel->m_fX,
+                                             pWheel->m_fY + fOffset, 0xFFFFFFFFu, 0x4);
+        }
+        context.Flush();
+        if (PlaceSDK::CPlaceLayerInstance* pShade = m_pPlaceFile->FindLayer("@shade")) {
+            m_pPlaceFile->RenderLayerTo(context, *pShade->GetLayer(), 0.0f, 0.0f, 1.0f);
+            context.Flush();
+        }
+        context.m_bClip = false;
+    }
+    const auto DrawButton = [&context](const CCodeLockButton& button) {
+        auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(button.m_pObject);
+        if (pSprite == nullptr)
+            return;
+        PlaceSDK::SetFrameClamped(*pSprite, button.m_bPressed ? 2 : (button.m_bHover ? 1 : 0));
+        pSprite->Draw(context, 0.0f, 0.0f, false, 1.0f);
+    };
+    for (size_t i = 0; i < m_wheels.size(); ++i) {
+        DrawButton(*m_upButtons[i]);
+        DrawButton(*m_downButtons[i]);
+    }
+    DrawButton(*m_pStartButton);
+    context.Flush();
+    if (m_bValidateButton) {
+        const Engine::Geometry::CRect clip = RectOf(*m_pPlaceFile->GetLayer("bg")->GetObject("cliprect"));
+        const Engine::Geometry::CMatrix23 view = GetViewMatrix(*m_pPartGame);
+        const Engine::Geometry::CVector2 a = view.TransformPoint({clip.left, clip.top});
+        const Engine::Geometry::CVector2 b = view.TransformPoint({clip.right, clip.bottom});
+        pGraphics->SetClipRect(static_cast<int32_t>(std::lround(a.x)), static_cast<int32_t>(std::lround(a.y)),
+                               static_cast<int32_t>(std::lround(b.x - a.x)),
+                               static_cast<int32_t>(std::lround(b.y - a.y)));
+        if (PlaceSDK::CPlaceLayerInstance* pValve = m_pPlaceFile->FindLayer("@valve"))
+            m_pPlaceFile->RenderLayerTo(context, *pValve->GetLayer(), 0.0f, 0.0f, 1.0f);
+        context.Flush();
+        pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, false);
+    }
+    pGraphics->SetGlobalAlpha(1.0f);
+}

@@ -635,6 +635,8 @@ public:
     bool IsInputBlocked() const;
     // The square of the touch size about the screen point, each corner mapped by the window matrix.
     Engine::Geometry::CRect GetTouchSquare(const Engine::Geometry::CVector2& point) const;
+    // The floating incorrect-click text (the messages' issue owns and grows it).
+    void ShowIncorrectClickMessage();
     // --- end of puzzle input ---
 
     // --- Location spaces, location entry and pending work ---

@@ -14,3 +14,9 @@ Engine::Geometry::CRect CPartGame::GetTouchSquare(const Engine::Geometry::CVecto
     const Engine::Geometry::CVector2 b = m_WindowMatrix.TransformPoint({point.x + kHalf, point.y + kHalf});
     return {a.x, a.y, b.x, b.y};
 }
+
+void CPartGame::ShowIncorrectClickMessage()
+{
+    const auto* pText = GetLocaleManager().FindStringPtr("INCORRECT_CLICK_MESSAGE_1");
+    ShowFailFeedback(pText != nullptr ? *pText : Engine::CString(), 0, 0);
+}

@@ -4,6 +4,7 @@
 #include "game/quest/QuestLogicObjectChapter2Clock.h"
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestLogicObjectChapter3CodeLock.h"
+#include "game/quest/QuestLogicObjectChapter6SkullLock.h"
 #include "sdk/logic/LogicObjects.h"
 
 namespace {
@@ -20,6 +21,7 @@ const bool s_bRegistered = [] {
     RegisterPuzzle<CQuestLogicObjectChapter2Clock>("CQuestLogicObjectChapter2Clock");
     RegisterPuzzle<CQuestLogicObjectChapter2Safe>("CQuestLogicObjectChapter2Safe");
     RegisterPuzzle<CQuestLogicObjectChapter3CodeLock>("CQuestLogicObjectChapter3CodeLock");
+    RegisterPuzzle<CQuestLogicObjectChapter6SkullLock>("CQuestLogicObjectChapter6SkullLock");
     return true;
 }();
 

@@ -5,6 +5,7 @@
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/tests/PuzzleFixture.h"
 #include "sdk/place/PlaceLayer.h"
+#include "tests/support/ByteWriter.h"
 
 #include <cmath>
 
@@ -81,7 +82,8 @@ protected:
 
 TEST_F(ClockTest, EveryPuzzleClassIsFoundByNameWithItsBase)
 {
-    for (const char* pName : {"CQuestLogicObjectChapter2Clock", "CQuestLogicObjectChapter2Safe"}) {
+    for (const char* pName : {"CQuestLogicObjectChapter2Clock", "CQuestLogicObjectChapter2Safe",
+                              "CQuestLogicObjectChapter3CodeLock", "CQuestLogicObjectChapter6SkullLock"}) {
         Engine::Reflection::CType* pType = Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pName);
         ASSERT_NE(pType, nullptr) << pName;
         EXPECT_TRUE(pType->IsDerivedFrom(Engine::Reflection::DescriptorOf<CQuestLogicObject>())) << pName;
@@ -241,6 +243,21 @@ TEST_F(ClockTest, TheOverridePositionAndButtonServeTouchWhileEdgesComeFromTheMou
     clock.m_bOverrideButton = true;
     EXPECT_FALSE(clock.IsButtonDown());
     EXPECT_FALSE(clock.WasButtonPressed());
+}
+
+TEST_F(ClockTest, ASaveAndLoadRestoresTheElapsedTimeButNotTheHands)
+{
+    WriteClock(1);
+    Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
+    TestSupport::SetInt(Properties(), "answer_1", 5);
+    auto& clock = OpenWithOutlines();
+    Drag(0.0f, Mark(3));
+    const std::vector<uint8_t> bytes = Save(clock);
+    EXPECT_EQ(bytes, TestSupport::CByteWriter().F64(0.15000000000000002).Data());
+    auto& loaded = OpenWithOutlines();
+    Load(loaded, bytes);
+    EXPECT_DOUBLE_EQ(loaded.m_fPlayTime, 0.15);
+    EXPECT_EQ(loaded.m_hands[0].m_nPosition, 0);
 }
 
 TEST_F(ClockTest, ContentOutOfRangeIsRefusedWhenTheClockIsBuilt)

@@ -1,0 +1,399 @@
+#include "game/quest/QuestLogicObjectChapter6SkullLock.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/graphics/DrawContext.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/reflection/TypeNode.h"
+#include "game/logic/QuestLogicController.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlacePropertyValue.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kClass = "CQuestLogicObjectChapter6SkullLock";
+constexpr float kEighth = 0.7853982f;
+constexpr float kDegrees = 57.29578f;
+
+bool PointerIn(const PlaceSDK::CPlaceObjectInstance& object, const Engine::Geometry::CVector2& p)
+{
+    const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(object.GetObject().GetTransform());
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+bool IsSkullItem(const CQuestObject* pItem)
+{
+    return pItem != nullptr && pItem->m_pPlaceObject != nullptr &&
+           std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "skull", 5) == 0;
+}
+
+void ShowAndEnable(CQuestObject* pObject)
+{
+    if (pObject == nullptr)
+        return;
+    pObject->ShowPlaceObject();
+    pObject->m_bEnabled = true;
+}
+
+}  // namespace
+
+void CSkullSlot::SetHover(bool bHovered, Engine::CTweenNode* pGroup)
+{
+    if (m_bPlaced || bHovered == m_bHovered)
+        return;
+    m_bHovered = bHovered;
+    m_pHoverTween = CQuestLogicObject::StartTween(pGroup, m_fGlow, bHovered ? 1.0f : 0.0f, 0.25, 1.0, 1.0);
+}
+
+void CSkullSlot::StartAppear(Engine::CTweenNode* pGroup)
+{
+    if (m_pAppearTween || m_fAlpha != 0.0f)
+        return;
+    m_pAppearTween = CQuestLogicObject::StartTween(pGroup, 0.0f, 1.0f, 1.0, 1.0, 1.0);
+}
+
+void CSkullSlot::Turn()
+{
+    if (m_bTurning || !m_bPlaced)
+        return;
+    m_bTurning = true;
+    m_pTurnTween = nullptr;
+    m_fTargetAngle += kEighth;
+    // The full turn is compared in double precision, as the angles were always compared.
+    if (static_cast<double>(m_fTargetAngle) >= 6.283185307179586) {
+        m_fAngle = 0.0f;
+        m_fTargetAngle = kEighth;
+    }
+    for (const Engine::CRefPtr<CSkullSlot>& pLink : m_links)
+        pLink->Turn();
+}
+
+void CSkullSlot::Step(Engine::CTweenNode* pGroup)
+{
+    CQuestLogicObject::PollTween(m_pHoverTween, m_fGlow);
+    if (!m_bPlaced)
+        return;
+    if (m_bTurning && !m_pTurnTween)
+        m_pTurnTween = CQuestLogicObject::StartTween(pGroup, m_fAngle, m_fTargetAngle, 0.25, 1.0, 1.0);
+    if (CQuestLogicObject::PollTween(m_pTurnTween, m_fAngle)) {
+        m_bTurning = false;
+        m_fTargetAngle = m_fAngle;
+    }
+    CQuestLogicObject::PollTween(m_pAppearTween, m_fAlpha);
+}
+
+void CSkullSlot::LightEyes(Engine::CGlimParticleFile& file, float fTime)
+{
+    PlaceSDK::CPlaceCustomProperties& properties = m_pSkull->GetCustomProperties();
+    const Engine::CString first = PlaceSDK::GetNthSettingNameOfKind4(properties, 0);
+    const Engine::CString second = PlaceSDK::GetNthSettingNameOfKind4(properties, 1);
+    if (first.IsEmpty() || second.IsEmpty())
+        return;
+    const Engine::Geometry::CMatrix23 world = m_pSkull->GetWorld2DTransform();
+    for (const Engine::CString& name : {first, second}) {
+        const auto* pValue = PlaceSDK::ValueAs<PlaceSDK::CPlaceControlPointValue>(properties.FindValue(name));
+        const Engine::Geometry::CVector2 point = world.TransformPoint(pValue != nullptr ? pValue->GetValue()
+                                                                                         : Engine::Geometry::CVector2());
+        Engine::CRefPtr<Engine::CGlimEmitterInstance> pEye = file.CreateEmitter("red_eye", fTime);
+        pEye->m_fX = point.x;
+        pEye->m_fY = point.y;
+        m_eyes.push_back(pEye);
+        m_eyePoints.push_back(point);
+    }
+}
+
+void CSkullSlot::PutOutEyes()
+{
+    for (const Engine::CRefPtr<Engine::CGlimEmitterInstance>& pEye : m_eyes)
+        pEye->m_bFinished = true;
+    m_eyes.clear();
+    m_eyePoints.clear();
+}
+
+CQuestLogicObjectChapter6SkullLock::CQuestLogicObjectChapter6SkullLock(CPartGame* pPartGame,
+                                                                       LogicSDK::CLogicActionObjectBlock* pBlock)
+    : CQuestLogicObject(pPartGame, pBlock)
+{
+}
+
+CQuestLogicObjectChapter6SkullLock::~CQuestLogicObjectChapter6SkullLock()
+{
+    for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
+        pSlot->m_links.clear();
+        pSlot->PutOutEyes();
+    }
+}
+
+CQuestObject* CQuestLogicObjectChapter6SkullLock::RewardObject(const char* pProperty) const
+{
+    PlaceSDK::CPlaceObjectInstance* pObject =
+        m_pPartGame->GetPlaceObjectProperty(m_pBlock->GetMaster()->m_properties, pProperty);
+    return pObject != nullptr ? m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr;
+}
+
+void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pController*/)
+{
+    PlaceSDK::CPlaceFile& place = LoadPlaceFile();
+    Engine::CString glim = place.GetPath();
+    glim.ReplaceAll("place", "glim");
+    if (!m_pPartGame->m_GameGlimSystem)
+        RefuseContent(kClass, "the game part has no particle system");
+    m_pParticles = m_pPartGame->m_GameGlimSystem->LoadFileRef(glim);
+    m_pParticles->m_fLingerTime = 3.0f;
+    PlaceSDK::CPlaceLayerInstance* pObjects = place.GetLayer("@objects");
+    PlaceSDK::CPlaceLayerInstance* pStrokes = place.GetLayer("@stroke");
+    // The links and the targets join slots 0 to 3.
+    for (int32_t n = 0; n < 4; ++n) {
+        const Engine::CString name = Engine::CString::Format("skull_%d", n);
+        if (pObjects->FindObject(name.CStr()) == nullptr)
+            RefuseContent(kClass, Engine::CString::Format("no slot \"%s\"", name.CStr()).CStr());
+    }
+    const int32_t nCount = pObjects->GetLayer()->GetObjectCount();
+    for (int32_t n = 0; n < nCount; ++n) {
+        const Engine::CString name = Engine::CString::Format("skull_%d", n);
+        PlaceSDK::CPlaceObjectInstance* pSkull = pObjects->FindObject(name.CStr());
+        if (pSkull == nullptr)
+            continue;
+        Engine::CRefPtr<CSkullSlot> pSlot(new CSkullSlot);
+        pSlot->m_pSkull = pSkull;
+        pSlot->m_pStroke = pStrokes->FindObject(name.CStr());
+        pSlot->m_pOwner = this;
+        m_slots.push_back(pSlot);
+    }
+    m_slots[0]->m_links.push_back(m_slots[2]);
+    m_slots[1]->m_links.push_back(m_slots[0]);
+    m_slots[3]->m_links.push_back(m_slots[2]);
+    PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
+    for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
+        PlaceSDK::CPlaceObject& object = pBg->GetObject(pSlot->m_pSkull->GetObject().GetName().CStr())->GetObject();
+        object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+        object.GetTransform().angle = pSlot->m_fAngle;
+    }
+    m_slots[0]->m_bPlaced = true;
+    m_slots[0]->m_fAlpha = 1.0f;
+    // Every reward the lock shows must be a quest object (a group shows its members itself).
+    const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
+    const auto Require = [&](const char* pProperty, bool bGroupAllowed) {
+        PlaceSDK::CPlaceObjectInstance* pObject = m_pPartGame->GetPlaceObjectProperty(properties, pProperty);
+        if (pObject == nullptr || (bGroupAllowed && pObject->GetObject().GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP))
+            return;
+        if (m_pPartGame->FindQuestObject(&pObject->GetObject()) == nullptr)
+            RefuseContent(kClass,
+                          Engine::CString::Format("reward \"%s\" has no quest object", pProperty).CStr());
+    };
+    Require("CustomParamMain1", true);
+    Require("CustomParamHelp", false);
+    Require("CustomParamSkip", false);
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        Require(Engine::CString::Format("CustomParamObj%i", static_cast<int32_t>(i + 1)).CStr(), false);
+}
+
+void CQuestLogicObjectChapter6SkullLock::Reveal()
+{
+    m_bRevealed = true;
+    if (PlaceSDK::CPlaceObjectInstance* pMain =
+            m_pPartGame->GetPlaceObjectProperty(m_pBlock->GetMaster()->m_properties, "CustomParamMain1")) {
+        PlaceSDK::CPlaceObject& object = pMain->GetObject();
+        if (object.GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP) {
+            object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
+            for (PlaceSDK::CPlaceObject* pChild : static_cast<PlaceSDK::CPlaceGroupObject&>(object).GetChildren())
+                pChild->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
+        } else {
+            ShowAndEnable(m_pPartGame->FindQuestObject(&object));
+        }
+    }
+    ShowAndEnable(RewardObject("CustomParamHelp"));
+    ShowAndEnable(RewardObject("CustomParamSkip"));
+}
+
+bool CQuestLogicObjectChapter6SkullLock::CheckSolved()
+{
+    size_t nFacing = 0;
+    for (size_t i = 0; i < m_slots.size() && i < m_targetAngles.size(); ++i) {
+        CSkullSlot& slot = *m_slots[i];
+        const float fDegrees = slot.m_fAngle * kDegrees;
+        if (fDegrees != m_targetAngles[i]) {
+            slot.PutOutEyes();
+            slot.m_bEyesLit = false;
+            continue;
+        }
+        if (!slot.m_bEyesLit) {
+            slot.LightEyes(*m_pParticles, m_fCurrentTime);
+            slot.m_bEyesLit = true;
+        }
+        ++nFacing;
+    }
+    return nFacing == m_targetAngles.size();
+}
+
+bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
+{
+    CQuestLogicObject::Update(fTime, fStep);
+    m_fCurrentTime = static_cast<float>(fTime);
+    if (m_bCompleted)
+        return false;
+    Engine::CTweenNode* pGroup = m_pPartGame->m_pUiTweens.Get();
+    const Engine::Geometry::CVector2 pointer = GetPointer();
+    const bool bHeld = IsButtonDown();
+    bool bAllPlaced = true;
+    bool bAnyTurning = false;
+    for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
+        bAllPlaced = bAllPlaced && pSlot->m_bPlaced;
+        bAnyTurning = bAnyTurning || pSlot->m_bTurning;
+        pSlot->SetHover(PointerIn(*pSlot->m_pSkull, pointer), pGroup);
+        pSlot->Step(pGroup);
+    }
+    if (bAllPlaced && !m_bRevealed)
+        Reveal();
+    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    CQuestObject* pItem = pInventory ? pInventory->m_pSelected : nullptr;
+    for (size_t i = 0; i < m_slots.size() && bHeld; ++i) {
+        CSkullSlot& slot = *m_slots[i];
+        if (!PointerIn(*slot.m_pSkull, pointer))
+            continue;
+        if (pItem != nullptr) {
+            if (slot.m_bPlaced || !IsSkullItem(pItem))
+                continue;
+            pInventory->RemoveItem(pItem);
+            slot.m_bPlaced = true;
+            slot.StartAppear(pGroup);
+            if (CQuestObject* pShown =
+                    RewardObject(Engine::CString::Format("CustomParamObj%i", static_cast<int32_t>(i + 1)).CStr()))
+                pShown->ShowPlaceObject();
+            m_pPartGame->m_pChapterSampleBank->PlayFx("cemetry_skull");
+            return true;
+        }
+        if (slot.m_bPlaced) {
+            if (!m_bSolved && bAllPlaced && !bAnyTurning) {
+                slot.Turn();
+                m_pPartGame->m_pChapterSampleBank->PlayFx("cemetry_twist_skull");
+            }
+            continue;
+        }
+        if (WasButtonPressed())
+            m_pPartGame->ShowIncorrectClickMessage();
+        return true;
+    }
+    if (!m_bSolved && CheckSolved())
+        m_bSolved = true;
+    if (m_bSolved && !bAnyTurning) {
+        m_fFinishDelay -= static_cast<float>(fStep);
+        if (m_fFinishDelay <= 0.0f)
+            m_bCompleted = true;
+    }
+    return false;
+}
+
+bool CQuestLogicObjectChapter6SkullLock::Serialize(CArchive& archive, uint32_t nVersion)
+{
+    CQuestLogicObject::Serialize(archive, nVersion);
+    const bool bWriting = archive.IsWriting();
+    for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
+        CSkullSlot& slot = *pSlot;
+        if (bWriting) {
+            archive.WriteBool(slot.m_bPlaced);
+            archive.WriteFloat(slot.m_fAngle);
+            archive.WriteFloat(slot.m_fTargetAngle);
+            archive.WriteBool(slot.m_bEyesLit);
+            archive.WriteFloat(m_fFinishDelay);
+        } else {
+            slot.m_bPlaced = archive.ReadBool();
+            slot.m_fAngle = archive.ReadFloat();
+            slot.m_fTargetAngle = archive.ReadFloat();
+            slot.m_bEyesLit = archive.ReadBool();
+            m_fFinishDelay = archive.ReadFloat();
+        }
+    }
+    if (!bWriting) {
+        for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
+            if (!pSlot->m_bPlaced)
+                continue;
+            pSlot->m_fAlpha = 1.0f;
+            pSlot->PutOutEyes();
+            pSlot->LightEyes(*m_pParticles, m_fCurrentTime);
+        }
+    }
+    return true;
+}
+
+bool CQuestLogicObjectChapter6SkullLock::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
+{
+    const auto Empty = [](const Engine::CRefPtr<CSkullSlot>& pSlot) { return !pSlot->m_bPlaced; };
+    const auto itLastEmpty = std::find_if(m_slots.rbegin(), m_slots.rend(), Empty);
+    if (itLastEmpty == m_slots.rend()) {
+        if (bAdd)
+            SetHintPage(list, nValue);
+        return true;
+    }
+    const Engine::Geometry::CVector3& position = (*itLastEmpty)->m_pSkull->GetObject().GetTransform().position;
+    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    if (pInventory) {
+        for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+            if (IsSkullItem(item.m_pObject)) {
+                if (bAdd)
+                    SetHintTarget(list, nValue, static_cast<int32_t>(position.x), static_cast<int32_t>(position.y),
+                                  item.m_pObject);
+                return true;
+            }
+        }
+    }
+    return !m_bCompleted && IsBlockEnabled() && AddFrameHints(nValue, list, bAdd);
+}
+
+void CQuestLogicObjectChapter6SkullLock::Render(float fAlpha, Engine::Graphics::CDrawContext& context)
+{
+    Engine::Graphics::CGraphics* pGraphics = context.m_pGraphics;
+    const float fPrevious = std::clamp(pGraphics->GetGlobalAlpha(), 0.0f, 1.0f);
+    const float fClamped = std::clamp(fAlpha, 0.0f, 1.0f);
+    pGraphics->SetGlobalAlpha(fClamped);
+    const auto Colour = [](float fOpacity) {
+        return (static_cast<uint32_t>(std::clamp(fOpacity, 0.0f, 1.0f) * 255.0f) << 24) | 0xFFFFFFu;
+    };
+    for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
+        const CSkullSlot& slot = *pSlot;
+        PlaceSDK::CPlaceObjectInstance* pShown = slot.m_bPlaced ? slot.m_pSkull : slot.m_pStroke;
+        const auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pShown);
+        if (pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr)
+            continue;
+        const PlaceSDK::CPlaceTransform& t = pShown->GetObject().GetTransform();
+        const float fWidth = PlaceSDK::GetFrameWidth(*pSprite, -1);
+        const float fHeight = PlaceSDK::GetFrameHeight(*pSprite);
+        const float sx = fWidth > 0.0f ? t.size.x * t.scale.x / fWidth : 1.0f;
+        const float sy = fHeight > 0.0f ? t.size.y * t.scale.y / fHeight : 1.0f;
+        const Engine::Geometry::CVector2 position{t.position.x, t.position.y};
+        if (slot.m_bPlaced)
+            Engine::Graphics::DrawSpriteRotated(context, *pSprite->m_pSpriteInstance, position, slot.m_fAngle, sx, sy,
+                                                Colour(slot.m_fAlpha), 4);
+        else
+            Engine::Graphics::DrawSpriteScaledCentered(context, *pSprite->m_pSpriteInstance,
+                                                       PlaceSDK::ObjectCenter(pShown->GetObject()), sx, sy,
+                                                       Colour(slot.m_fGlow), 4);
+    }
+    context.Flush();
+    pGraphics->SetGlobalAlpha(fPrevious);
+    if (!m_pParticles)
+        return;
+    m_pParticles->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, fClamped));
+    for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
+        const Engine::Geometry::CVector3& centre = pSlot->m_pSkull->GetObject().GetTransform().position;
+        const float c = std::cos(pSlot->m_fAngle);
+        const float s = std::sin(pSlot->m_fAngle);
+        for (size_t e = 0; e < pSlot->m_eyes.size(); ++e) {
+            // The eyes turn with the skull about its position.
+            const Engine::Geometry::CVector2 p = pSlot->m_eyePoints[e];
+            pSlot->m_eyes[e]->m_fX = centre.x + (p.x - centre.x) * c - (p.y - centre.y) * s;
+            pSlot->m_eyes[e]->m_fY = centre.y + (p.x - centre.x) * s + (p.y - centre.y) * c;
+            m_pParticles->RenderEmitter(pSlot->m_eyes[e].Get());
+        }
+    }
+    m_pParticles->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, 1.0f));
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The cemetery skull lock: skull slots filled with "skull" items (the first is filled from the start); once all are
+// filled the rewards show and each click turns a skull (and the skulls linked to it) by an eighth of a turn. A
+// skull facing its target lights its eyes; with all four facing theirs the lock opens after a short delay.
+
+#include "game/quest/QuestLogicObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/particles/GlimFileManager.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace PlaceSDK {
+class CPlaceObjectInstance;
+}
+
+class CQuestLogicObjectChapter6SkullLock;
+
+class CSkullSlot : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CSkullSlot, Engine::CReferenced)
+public:
+    // The glow of an empty slot fades toward the pointer's presence (0.25 s) when that changes.
+    void SetHover(bool bHovered, Engine::CTweenNode* pGroup);
+    // Fades the placed skull in over 1 s, once.
+    void StartAppear(Engine::CTweenNode* pGroup);
+    // An eighth of a turn forward, passed on to the linked slots; nothing while turning or empty.
+    void Turn();
+    // Runs the slot's tweens for the update.
+    void Step(Engine::CTweenNode* pGroup);
+    // Two "red_eye" emitters at the skull's first two control points; a skull without two lights none.
+    void LightEyes(Engine::CGlimParticleFile& file, float fTime);
+    void PutOutEyes();
+
+    PlaceSDK::CPlaceObjectInstance* m_pSkull = nullptr;
+    PlaceSDK::CPlaceObjectInstance* m_pStroke = nullptr;
+    CQuestLogicObjectChapter6SkullLock* m_pOwner = nullptr;
+    std::vector<Engine::CRefPtr<CSkullSlot>> m_links;
+    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_eyes;
+    // Where each eye sits while the skull is unturned.
+    std::vector<Engine::Geometry::CVector2> m_eyePoints;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTurnTween;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pAppearTween;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pHoverTween;
+    float m_fAngle = 0.0f;
+    float m_fTargetAngle = 0.0f;
+    float m_fAlpha = 0.0f;
+    bool m_bTurning = false;
+    bool m_bPlaced = false;
+    bool m_bEyesLit = false;
+    bool m_bHovered = false;
+    float m_fGlow = 0.0f;
+};
+
+class CQuestLogicObjectChapter6SkullLock : public CQuestLogicObject {
+    QV_CLASS_TYPE_NODE(CQuestLogicObjectChapter6SkullLock, CQuestLogicObject)
+public:
+    CQuestLogicObjectChapter6SkullLock(CPartGame* pPartGame, LogicSDK::CLogicActionObjectBlock* pBlock);
+    // Slots keep each other through their links: those go first.
+    ~CQuestLogicObjectChapter6SkullLock() override;
+
+    void Init(CQuestActionObjectController* pController) override;
+    bool Update(double fTime, double fStep) override;
+    // The elapsed time, then per slot: placed (byte), angle, target angle (floats), eyes lit (byte) and the lock's
+    // finish delay (float).
+    bool Serialize(CArchive& archive, uint32_t nVersion) override;
+    void Render(float fAlpha, Engine::Graphics::CDrawContext& context) override;
+    bool AddHints(int32_t nValue, CQuestHintList& list, bool bAdd) override;
+    bool IsSkippable() const override { return false; }
+    bool IsSkippableByButton() const override { return true; }
+    bool IsSolvable() const override { return IsSkippable(); }
+    bool UsesHoPanel() const override { return true; }
+    bool ShowsHoPanel() const override { return m_bRevealed; }
+    void SkipStep(double /*fTime*/, double /*fStep*/) override {}
+    void AutoPlay() override {}
+    void OnLeaveLocation() override {}
+    void UpdateOnExit(double /*fTime*/, double /*fStep*/) override {}
+    void CheckData() override {}
+
+    // Lights the eyes of the skulls that face their targets and puts out the others; whether all four do.
+    bool CheckSolved();
+
+    std::vector<Engine::CRefPtr<CSkullSlot>> m_slots;
+    std::vector<float> m_targetAngles{270.0f, 90.0f, 270.0f, 90.0f};
+    bool m_bSolved = false;
+    Engine::CRefPtr<Engine::CGlimParticleFile> m_pParticles;
+    float m_fCurrentTime = 0.0f;
+    bool m_bRevealed = false;
+    float m_fFinishDelay = 1.0f;
+
+private:
+    void Reveal();
+    // The quest object of the place object a block property names; null when the property is absent.
+    CQuestObject* RewardObject(const char* pProperty) const;
+};

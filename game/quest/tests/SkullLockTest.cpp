@@ -1,0 +1,276 @@
+// The skull lock: turning by eighths with links and exact degree compares, filling slots with skull items, the
+// finish delay, the eyes, its save and its refusals.
+
+#include "game/quest/QuestLogicObjectChapter6SkullLock.h"
+#include "game/quest/QuestObject.h"
+#include "game/quest/tests/PuzzleFixture.h"
+#include "sdk/place/PlacePropertyValue.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/NullGraphics.h"
+#include "tools/content/GlimBuilder.h"
+
+namespace PuzzleTest {
+namespace {
+
+class SkullLockTest : public PuzzleFixture {
+protected:
+    // The game part's game-clock effects over the engine's particle manager on the null renderer.
+    SkullLockTest() : m_pParticles(std::make_unique<Engine::CGlimFileManager>(&m_app.Graphics()))
+    {
+        m_pParticles->InitGraphics();
+        m_part.m_GameGlimSystem = std::make_unique<Engine::CGlimParticleSystem>(m_pParticles.get());
+    }
+    ~SkullLockTest() override
+    {
+        m_pPuzzle = nullptr;
+        m_part.m_GameGlimSystem.reset();
+        m_pParticles->Shutdown();
+    }
+    std::unique_ptr<Engine::CGlimFileManager> m_pParticles;
+
+    // Skulls 0 .. nSlots-1 60 x 60 about (100 + 100 n, 100) in "@objects", "@stroke" and "bg", each with two eye
+    // control points unless bEyes is clear; the ".glim" beside it with "red_eye".
+    std::string WriteLock(int32_t nSlots = 4, bool bEyes = true)
+    {
+        TestSupport::CPlaceBuilder place;
+        for (const char* pLayer : {"@objects", "@stroke", "bg"}) {
+            place.Layer(pLayer);
+            for (int32_t n = 0; n < nSlots; ++n) {
+                place.Object(("skull_" + std::to_string(n)).c_str())
+                    .Sprite(1)
+                    .At(100.0f + 100.0f * static_cast<float>(n), 100)
+                    .Size(60, 60)
+                    .Pivot(0.5f, 0.5f);
+                if (bEyes && std::string(pLayer) == "@objects") {
+                    for (const char* pEye : {"eye_a", "eye_b"}) {
+                        Engine::Reflection::CValue point;
+                        Engine::Reflection::Box(point, Engine::Geometry::CVector2{0.25f, 0.25f});
+                        place.Value(pEye, PlaceSDK::PROPERTY_CONTROL_POINT, point);
+                    }
+                }
+            }
+        }
+        place.Layer("rewards");
+        place.Object("reward").Sprite(1).At(0, 0).Size(10, 10);
+        const std::string path = WritePlace("skull", place);
+        Content::SGlimEmitter eye;
+        eye.name = "red_eye";
+        eye.layers.resize(1);
+        Content::SGlimFile glim;
+        glim.emitters = {eye};
+        const std::vector<uint8_t> bytes = Content::CGlimBuilder::Build(glim);
+        std::string glimPath = path;
+        glimPath.replace(0, 5, "glim");
+        glimPath.replace(glimPath.size() - 5, 5, "glim");
+        m_pBank->Dir().Write(glimPath, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+    CQuestLogicObjectChapter6SkullLock& OpenLock(int32_t nSlots = 4, bool bEyes = true)
+    {
+        Block("CQuestLogicObjectChapter6SkullLock", WriteLock(nSlots, bEyes));
+        return Open<CQuestLogicObjectChapter6SkullLock>();
+    }
+    void FillAll(CQuestLogicObjectChapter6SkullLock& lock)
+    {
+        for (const CRefPtr<CSkullSlot>& pSlot : lock.m_slots)
+            pSlot->m_bPlaced = true;
+    }
+    // A press on the slot's skull, held for the time.
+    void Hold(int32_t nSlot, double fSeconds)
+    {
+        const float x = 100.0f + 100.0f * static_cast<float>(nSlot);
+        Mouse(x, 100, true, false);
+        Step();
+        Mouse(x, 100, true, true);
+        for (double t = 0.05; t < fSeconds; t += 0.05)
+            Step();
+        Mouse(x, 100, false, true);
+        Step();
+        Mouse(x, 100, false, false);
+    }
+    void Wait(double fSeconds)
+    {
+        for (double t = 0.0; t < fSeconds; t += 0.05)
+            Step();
+    }
+    static float Degrees(const CSkullSlot& slot) { return slot.m_fAngle * 57.29578f; }
+};
+
+TEST_F(SkullLockTest, TurnsByEighthsResetAfterAFullTurnAndCompareDegreesAsFloats)
+{
+    CRefPtr<CTweenGroup> pGroup(new CTweenGroup(true, 0.0));
+    CSkullSlot slot;
+    slot.m_bPlaced = true;
+    double fNow = 0.0;
+    const auto TurnOnce = [&] {
+        slot.Turn();
+        for (int i = 0; i < 8; ++i) {
+            fNow += 0.05;
+            pGroup->Advance(fNow, 0.05);
+            slot.Step(pGroup.Get());
+        }
+        ASSERT_FALSE(slot.m_bTurning);
+    };
+    const std::vector<std::pair<int, double>> expected = {
+        {2, 90.0}, {5, 225.00001525878906}, {6, 270.0}, {8, 360.0}, {9, 45.0}};
+    int nTurns = 0;
+    for (const auto& [nAfter, fDegrees] : expected) {
+        while (nTurns < nAfter) {
+            TurnOnce();
+            ++nTurns;
+        }
+        EXPECT_EQ(static_cast<double>(Degrees(slot)), fDegrees) << nTurns;
+    }
+}
+
+TEST_F(SkullLockTest, LinkedSkullsTurnTogetherOnlyOnceEverySlotIsFilled)
+{
+    auto& lock = OpenLock();
+    EXPECT_TRUE(lock.m_slots[0]->m_bPlaced);
+    EXPECT_FALSE(lock.IsSkippable());
+    EXPECT_TRUE(lock.IsSkippableByButton());
+    EXPECT_FALSE(lock.ShowsHoPanel());
+    Hold(0, 0.1);
+    EXPECT_FALSE(lock.m_slots[0]->m_bTurning);
+    EXPECT_EQ(lock.m_slots[0]->m_fTargetAngle, 0.0f);
+
+    FillAll(lock);
+    Step();
+    EXPECT_TRUE(lock.ShowsHoPanel());
+    struct SCase {
+        int32_t nSlot;
+        std::vector<bool> turned;
+    };
+    const SCase cases[] = {{1, {true, true, true, false}}, {3, {false, false, true, true}},
+                           {0, {true, false, true, false}}, {2, {false, false, true, false}}};
+    for (const SCase& c : cases) {
+        std::vector<float> before;
+        for (const CRefPtr<CSkullSlot>& pSlot : lock.m_slots)
+            before.push_back(pSlot->m_fTargetAngle);
+        Hold(c.nSlot, 0.05);
+        Wait(0.4);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(lock.m_slots[i]->m_fTargetAngle != before[i], c.turned[i]) << c.nSlot << " " << i;
+    }
+    EXPECT_EQ(m_pBank->Calls().back(), "fx chapter1:cemetry_twist_skull");
+}
+
+TEST_F(SkullLockTest, OnlySkullItemsFillASlotAndAnEmptyPressWithoutOneTakesTheClick)
+{
+    auto& lock = OpenLock();
+    TestSupport::CPlaceBuilder items;
+    items.Layer("items");
+    items.Object("skull_item").Sprite(1).At(0, 0).Size(10, 10);
+    items.Object("bone").Sprite(1).At(0, 0).Size(10, 10);
+    WritePlace("items", items);
+    PlaceSDK::CPlaceLayerInstance* pItems = m_loadedPlaces.back()->GetLayer("items");
+    std::vector<std::string> calls;
+    TestSupport::CRecordingQuestObject bone(&m_part, nullptr, calls);
+    bone.m_pPlaceObject = pItems->GetObject("bone");
+    TestSupport::CRecordingQuestObject skull(&m_part, nullptr, calls);
+    skull.m_pPlaceObject = pItems->GetObject("skull_item");
+    m_part.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel);
+    m_part.m_pInventory->m_items.push_back({&skull});
+    m_part.m_pInventory->m_pSelected = &bone;
+
+    Mouse(200, 100, true, false);
+    EXPECT_FALSE(Step());
+    EXPECT_FALSE(lock.m_slots[1]->m_bPlaced);
+
+    m_part.m_pInventory->m_pSelected = &skull;
+    EXPECT_TRUE(Step());
+    EXPECT_TRUE(lock.m_slots[1]->m_bPlaced);
+    EXPECT_TRUE(m_part.m_pInventory->m_items.empty());
+    EXPECT_EQ(m_part.m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_pBank->Calls(), std::vector<std::string>{"fx chapter1:cemetry_skull"});
+    Wait(1.1);
+    EXPECT_EQ(lock.m_slots[1]->m_fAlpha, 1.0f);
+
+    m_part.m_fFloatingMessageTime = 0.0f;
+    Mouse(300, 100, true, false);
+    EXPECT_TRUE(Step());
+    EXPECT_GT(m_part.m_fFloatingMessageTime, 0.0f);
+    m_part.m_pInventory = nullptr;
+}
+
+TEST_F(SkullLockTest, OnceSolvedTheDelayRunsOnlyWhileNoSkullTurns)
+{
+    auto& lock = OpenLock();
+    FillAll(lock);
+    for (size_t i = 0; i < 4; ++i) {
+        // Six, two, six and two eighths, as the turns reach them.
+        float fAngle = 0.0f;
+        for (int n = 0; n < (i % 2 == 0 ? 6 : 2); ++n)
+            fAngle += 0.7853982f;
+        lock.m_slots[i]->m_fAngle = lock.m_slots[i]->m_fTargetAngle = fAngle;
+    }
+    // Skull 3 still settles on the angle it faces.
+    lock.m_slots[3]->m_bTurning = true;
+    Step();
+    EXPECT_TRUE(lock.m_bSolved);
+    EXPECT_EQ(lock.m_fFinishDelay, 1.0f);
+    EXPECT_TRUE(lock.m_slots[0]->m_bEyesLit);
+    EXPECT_EQ(lock.m_slots[0]->m_eyes.size(), 2u);
+    Wait(0.5);
+    EXPECT_FALSE(lock.m_slots[3]->m_bTurning);
+    EXPECT_LT(lock.m_fFinishDelay, 1.0f);
+    EXPECT_FALSE(lock.m_bCompleted);
+    Wait(1.0);
+    EXPECT_TRUE(lock.m_bCompleted);
+}
+
+TEST_F(SkullLockTest, ASkullWithoutTwoControlPointsLightsNoEyes)
+{
+    auto& lock = OpenLock(4, false);
+    FillAll(lock);
+    lock.m_slots[1]->m_fAngle = 1.5707964f;
+    Step();
+    EXPECT_TRUE(lock.m_slots[1]->m_bEyesLit);
+    EXPECT_TRUE(lock.m_slots[1]->m_eyes.empty());
+}
+
+TEST_F(SkullLockTest, TheSaveHoldsEverySlotAndTheDelayAfterEach)
+{
+    auto& lock = OpenLock();
+    Step(0.5);
+    lock.m_slots[2]->m_bPlaced = true;
+    lock.m_slots[2]->m_fAngle = 0.5f;
+    lock.m_slots[2]->m_fTargetAngle = 0.75f;
+    lock.m_fFinishDelay = 0.25f;
+    TestSupport::CByteWriter expected;
+    expected.F64(0.5);
+    for (int i = 0; i < 4; ++i) {
+        const bool bPlaced = i == 0 || i == 2;
+        expected.U8(bPlaced ? 1 : 0).F32(i == 2 ? 0.5f : 0.0f).F32(i == 2 ? 0.75f : 0.0f).U8(0).F32(0.25f);
+    }
+    EXPECT_EQ(Save(lock), expected.Data());
+    for (const CRefPtr<CSkullSlot>& pSlot : lock.m_slots)
+        pSlot->m_bPlaced = false;
+    TestSupport::CByteWriter load;
+    load.F64(1.5);
+    for (int i = 0; i < 4; ++i)
+        load.U8(i == 3 ? 1 : 0).F32(0.0f).F32(0.0f).U8(0).F32(0.1f * static_cast<float>(i + 1));
+    Load(lock, load.Data());
+    EXPECT_DOUBLE_EQ(lock.m_fPlayTime, 1.5);
+    EXPECT_TRUE(lock.m_slots[3]->m_bPlaced);
+    EXPECT_EQ(lock.m_slots[3]->m_fAlpha, 1.0f);
+    EXPECT_FALSE(lock.m_slots[0]->m_bPlaced);
+    EXPECT_FLOAT_EQ(lock.m_fFinishDelay, 0.4f);
+}
+
+TEST_F(SkullLockTest, ALockWithoutItsSlotsOrItsRewardsQuestObjectsIsRefused)
+{
+    Block("CQuestLogicObjectChapter6SkullLock", WriteLock(3));
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Open<CQuestLogicObjectChapter6SkullLock>(); }),
+              "CQuestLogicObjectChapter6SkullLock::Init(...) : FAILED : no slot \"skull_3\"");
+
+    const std::string path = WriteLock();
+    Block("CQuestLogicObjectChapter6SkullLock", path);
+    TestSupport::SetObject(Properties(), "CustomParamHelp", TestSupport::PlacePath(path.c_str(), "rewards", {"reward"}));
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Open<CQuestLogicObjectChapter6SkullLock>(); }),
+              "CQuestLogicObjectChapter6SkullLock::Init(...) : FAILED : reward \"CustomParamHelp\" has no quest object");
+}
+
+}  // namespace
+}  // namespace PuzzleTest

@@ -172,8 +172,16 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     SPlaceLayer background = Plain("bg", {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}});
     background.objects.insert(background.objects.end(), data.backgroundObjects.begin(), data.backgroundObjects.end());
     for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
-        for (const std::string& location : *pNames)
-            write("place/chapter" + n + "/" + location + ".place", PlaceFileBytes({background}));
+        for (const std::string& location : *pNames) {
+            SPlaceLayer layer = background;
+            if (const auto it = data.locationObjects.find(location); it != data.locationObjects.end())
+                layer.objects.insert(layer.objects.end(), it->second.begin(), it->second.end());
+            const auto scenes = data.locationSubScenes.find(location);
+            write("place/chapter" + n + "/" + location + ".place",
+                  PlaceFileBytes({layer}, scenes != data.locationSubScenes.end()
+                                              ? scenes->second
+                                              : std::vector<std::pair<std::string, double>>()));
+        }
     if (data.bLoadingPlace)
         write("place/chapter" + n + "/loading.place",
               PlaceFileBytes({{"bg",

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct SChapterData {
     std::vector<std::pair<std::string, std::string>> settings;
     // The "bg" layer of every location place, after its "workspace".
     std::vector<SPlaceObject> backgroundObjects;
+    // Further "bg" objects and the sub-scenes (name, seconds) of one location's place, by the location's name.
+    std::map<std::string, std::vector<SPlaceObject>> locationObjects;
+    std::map<std::string, std::vector<std::pair<std::string, double>>> locationSubScenes;
     // Sprites of the chapter's items file, and of the game's common sprite file besides the cursors.
     std::vector<SSprite> itemSprites;
     // The chapter logic holds one location block per location and hidden-object scene, named after it, on its

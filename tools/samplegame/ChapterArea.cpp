@@ -3,7 +3,8 @@
 // settings, the title and the fonts it needs come with the start-up content.
 //
 // Its logic: the start enables location1; in location0 a key to pick up opens the door; the door's use leads into
-// the hidden-object scene ho1, whose two items, once found, end it.
+// the hidden-object scene ho1, whose two items, once found, end it, and opens the safe of location1 (one number
+// roll with the code 9 and a lever).
 
 #include "tools/samplegame/SampleGame.h"
 
@@ -88,6 +89,14 @@ void ChapterLogic(CLogicDocument& document)
     Wire(document, pOpen, 2, pScene, 0);
     Wire(document, pOpen, 2, Find(document, "ho1"), 0, kMoveToLocation);
     Wire(document, pScene, 1, Find(document, "location1"), 0, kMoveToLocation);
+    CLogicBlock* pSafe = Add(document, document.CreateActionObjectBlock(), "safe");
+    LogicSDK::SetTypedProperty(pSafe->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
+                               Engine::CString("CQuestLogicObjectChapter2Safe"));
+    Content::SetPlaceFileProperty(*pSafe, "PlaceFile", "place/chapter1/location1.place");
+    LogicSDK::SetEnumProperty(pSafe->m_properties, "ActionObjectType", 4, nullptr);
+    // Enabled from the start: the safe takes its code at once.
+    LogicSDK::SetFlagsProperty(pSafe->m_properties, "ActionObjectFlags", 1, nullptr);
+    Wire(document, pOpen, 2, pSafe, 0);
 }
 
 void HiddenObjectLogic(CLogicDocument& document)
@@ -120,6 +129,13 @@ void WriteChapter(const std::string& dataFolder)
     chapter.hiddenObjectScenes = {"ho1"};
     for (const char* pName : {"key", "door", "feather", "cup"})
         chapter.backgroundObjects.push_back({pName, 100.0f, 200.0f, 64.0f, 64.0f, "", ""});
+    // The safe of location1: roll "1" turns over the number ring "roll_1"; "lever_action" is pulled by the
+    // sub-scene of that name.
+    Content::SPlaceObject number("1", 400.0f, 300.0f, 64.0f, 64.0f, "", "");
+    number.ints.emplace_back("code", 9);
+    chapter.locationObjects["location1"] = {number, {"roll_1", 400.0f, 300.0f, 64.0f, 64.0f, "", ""},
+                                            {"lever_action", 500.0f, 300.0f, 48.0f, 96.0f, "", ""}};
+    chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
     chapter.chapterLogic = ChapterLogic;
     chapter.hiddenObjectLogicOf = [](CLogicDocument& document, int32_t nIndex) {
         if (nIndex == 1)

@@ -142,10 +142,22 @@ void WriteSounds(const std::string& data) {
                                   GameMusicPart() +
                                   "<part name=\"chapter1\"/>\n"
                                   // The banks of the first chapter's locations and hidden-object scene.
-                                  "<part name=\"chapter1_location0\"/>\n<part name=\"chapter1_location1\"/>\n"
+                                  "<part name=\"chapter1_location0\"/>\n"
+                                  // The safe of location1.
+                                  "<part name=\"chapter1_location1\">\n"
+                                  "  <sample id=\"chapter2/location_library/library_safe_rotate\" "
+                                  "file=\"chapter1/safe_rotate.wav\"/>\n"
+                                  "  <sample id=\"chapter2/location_library/library_safe_lever_turn\" "
+                                  "file=\"chapter1/safe_lever.wav\"/>\n"
+                                  "  <sample id=\"chapter2/location_library/library_safe_lever_turn_final\" "
+                                  "file=\"chapter1/safe_open.wav\"/>\n"
+                                  "</part>\n"
                                   "<part name=\"chapter1_ho1\"/>\n</parts>\n</sounds>\n");
     Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
     Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/safe_rotate.wav", Click(440.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/safe_lever.wav", Click(330.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/safe_open.wav", Click(220.0f));
 }
 
 // One attribute per setting of the first child of the root; the text decides the type ("." float, "," colour, "0x"

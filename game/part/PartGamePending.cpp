@@ -133,6 +133,12 @@ double CPartGame::FinishPending(bool bHold, double /*fNow*/, double /*fStep*/)
 
 void CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
 {
+    // A drag that already ended waits only for this to let its item go back into its cell.
+    if (m_bPendingDeselection) {
+        m_bPendingDeselection = false;
+        if (m_pInventory)
+            m_pInventory->CancelSelection(false);
+    }
     if (bClearMessage) {
         m_floatingMessage = Engine::CString();
         m_fFloatingMessageTime = 0.0f;
@@ -140,7 +146,7 @@ void CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
     if (bClearHints && m_pCurrentLocation != nullptr)
         m_pCurrentLocation->m_shownHints.clear();
     if (bDropSelection && m_pInventory) {
-        m_pInventory->m_pSelected = nullptr;
+        m_pInventory->CancelSelection(false);
         m_pInventory->m_pSelected2 = nullptr;
     }
     if (bResetIdle)

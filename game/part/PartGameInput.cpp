@@ -7,6 +7,8 @@
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 
+#include <algorithm>
+
 using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
 
@@ -39,7 +41,9 @@ bool CPartGame::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
     return !IsLive(m_pLocationCompleteDlg.Get()) && m_pCurrentLocation != nullptr &&
            m_pCurrentLocation->IsHiddenObjectScene() && !IsTransitionRunning() && Contains(rect, x, y) &&
-           !(m_pPauseDlg && m_pPauseDlg->IsShownInChain(true));
+           !(m_pPauseDlg && m_pPauseDlg->IsShownInChain(true)) &&
+           std::none_of(m_fadingDialogs.begin(), m_fadingDialogs.end(),
+                        [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) { return IsLive(pDialog.Get()); });
 }
 
 void CPartGame::HandleExitArea(const CRect& rect, float x, float y, bool& bClick, double fGameTime, double fGameStep)

@@ -145,7 +145,7 @@ void CPartGame::CheckAutoSave()
         return;
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(false))
         return;
-    if (IsAnythingPending(false) || IsLive(m_pCharacterDlg.Get()))
+    if (IsAnythingPending(false) || IsLive(m_pCharacterDialog.Get()))
         return;
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
@@ -178,7 +178,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         if (m_fStartFadeAlpha == 0.0f && !bKeep)
             m_bStartFade = false;
     }
-    if (IsLive(m_pCharacterDlg.Get())) {
+    if (IsLive(m_pCharacterDialog.Get())) {
         m_fCharacterHoldTime = 0.0f;
     } else if (m_fCharacterHoldTime < 0.5f) {
         m_fCharacterHoldTime += static_cast<float>(fStep);
@@ -439,7 +439,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bPress = false;
         in.bHeld = false;
     }
-    const bool bCharacterLive = IsLive(m_pCharacterDlg.Get());
+    const bool bCharacterLive = IsLive(m_pCharacterDialog.Get());
     if (m_nCharacterShown > 0 && pLocation != nullptr && pLocation->IsWindowLocation()) {
         GoBack(false, in.fGameTime, in.fGameStep);
         in.bPress = false;
@@ -454,7 +454,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     else if (m_pHudDialog)
         m_pHudDialog->m_nResult = 0;
     bool bClick = in.bPress;
-    if (IsLive(m_pCharacterDlg.Get()) && pInput != nullptr)
+    if (IsLive(m_pCharacterDialog.Get()) && pInput != nullptr)
         bClick = pInput->GetMouse().m_buttons[0] && !pInput->GetMouse().m_prevButtons[0];
     else if (bCharacterLive)
         bClick = false;
@@ -488,9 +488,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         m_pInputBlockedLocation = nullptr;
     }
     if (m_bForcedSave)
-        m_bSaveRequest = true;
-    if (m_bSaveRequest) {
-        m_bSaveRequest = false;
+        m_bSaveRequested = true;
+    if (m_bSaveRequested) {
+        m_bSaveRequested = false;
         CheckAutoSave();
     }
     m_bForcedSave = false;

@@ -82,6 +82,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
         {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"},
+        {"location_fade_min_zoom", "0.8"},      {"window_location_bacground_max_zoom", "0.1"},
+        {"location_complete_pause_before_go_to_map", "1.5"},
         {"inventory_object_use_percent", "1.0"}, {"full_auto_hint_time", "2.0"},
         {"max_empty_clicks", "3"},              {"cursor_freez_time", "2.0"},
         {"empty_click_reset_time", "5.0"},      {"message_max_show_time", "3.0"},
@@ -268,7 +270,9 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                           // The picture of the frozen cursor's crash.
                           Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}})},
                          {{"default_cursor_crash", 1.0}}));
-    for (const char* pFile : {"place/trophyroom.place", "place/options.place", "place/character_front.place"})
+    // The trophy room fills the screen from its background.
+    write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
+    for (const char* pFile : {"place/options.place", "place/character_front.place"})
         write(pFile, PlaceFileBytes({Plain("bg")}));
     write("place/notebook.place", PlaceFileBytes({Dialog("dlg", "CPuzzleDlg", {1002}), Plain("hystory"),
                                                   Plain("spells")}));

@@ -864,8 +864,8 @@ public:
     virtual int32_t GetCursorKind() const;
     // A location change's transition tweens run.
     bool IsTransitionRunning() const { return !m_transitionTweens.empty(); }
-    // The location's hidden-object panel takes the pointer and the press.
-    void UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool bPress, double fGameTime, double fGameStep);
+    // The location's hidden-object panel takes the pointer and the press; whether its hint overlay shows.
+    bool UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool bPress, double fGameTime, double fGameStep);
     // The location's window transform follows a running transition (or, in touch input, the current location).
     void UpdateWindowTransform();
     // The leave result follows an expired chapter-end fade (1) or exit fade (2, tested second).

@@ -109,12 +109,12 @@ int32_t CPartGame::GetCursorKind() const
     }
 }
 
-void CPartGame::UpdateHoPanel(const CVector2& /*pointer*/, bool /*bPress*/, double /*fGameTime*/,
+bool CPartGame::UpdateHoPanel(const CVector2& /*pointer*/, bool /*bPress*/, double /*fGameTime*/,
                               double /*fGameStep*/)
 {
-    // The hidden-object panel of the location reports its hint overlay; the locations have no panel of their own
-    // yet, so the overlay stays off.
-    UpdateHintOverlay(false, m_step.fGameTime, m_step.fGameStep);
+    // Only the small-device layout gives a location a hidden-object panel of its own; without one no hint overlay
+    // shows.
+    return false;
 }
 
 void CPartGame::UpdateWindowTransform()
@@ -432,8 +432,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     (void)fMessageFade;
     if (in.bPress && IsLive(pTutorial.Get()))
         pTutorial->OnPress();
-    UpdateHoPanel(in.mouse, in.bPress, in.fGameTime, in.fGameStep);
+    const bool bHintOverlay = UpdateHoPanel(in.mouse, in.bPress, in.fGameTime, in.fGameStep);
     UpdateHintCharge(in.fGameTime, in.fGameStep);
+    UpdateHintOverlay(bHintOverlay, in.fGameTime, in.fGameStep);
     if (IsTransitionRunning()) {
         in.bOverUi = true;
         in.bPress = false;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,22 @@ public:
         m_unlocked.push_back(nId);
         CPartGame::UnlockAchievement(nId);
     }
+    // The steps of later work, in the order the update calls them.
+    void UpdateTrophyRoom(double) override { m_order.push_back("TrophyRoom"); }
+    void UpdateCombineTip() override { m_order.push_back("CombineTip"); }
+    float UpdateMessageFade(double) override
+    {
+        m_order.push_back("MessageFade");
+        return 0.0f;
+    }
+    void UpdateHintGlow(bool, double) override { m_order.push_back("HintGlow"); }
+    void UpdateHintCharge(double, double) override { m_order.push_back("HintCharge"); }
+    void UpdateHintOverlay(bool, double, double) override { m_order.push_back("HintOverlay"); }
+    void HandleHudCommand(double, double, double, double) override { m_order.push_back("HudCommand"); }
+    void UpdateCharacterDialog(bool, bool&, double, double) override { m_order.push_back("CharacterDialog"); }
+    void UpdateDialogSteps(bool&, double, double) override { m_order.push_back("DialogSteps"); }
+    void UpdateTailDialogs(bool, double) override { m_order.push_back("TailDialogs"); }
+    void ShowClassicHoHint() override { m_order.push_back("ClassicHoHint"); }
     void MoveMouseTo(int32_t x, int32_t y) override
     {
         m_mouseMoves.emplace_back(x, y);
@@ -60,6 +77,7 @@ public:
     std::vector<std::string> m_calls;
     std::vector<int32_t> m_unlocked;
     std::vector<std::pair<int32_t, int32_t>> m_mouseMoves;
+    std::vector<std::string> m_order;
 };
 
 // A game part over the chapter content's settings, locale and banks (no chapter loaded), with locations made from
@@ -215,6 +233,21 @@ TEST_F(FrameUpdate, AnUpdateBeforeAnyLocationIsCurrentSkipsTheLocationSteps)
     EXPECT_NO_THROW(Press(500, 300));
     EXPECT_NO_THROW(Step(2));
     EXPECT_EQ(m_pPart->m_nEmptyClicks, 1);
+}
+
+TEST_F(FrameUpdate, TheStepsOfLaterWorkRunInTheirOrderAndInputBlockedClearsTheHudCommand)
+{
+    CFlaggedLocation& scene = Location("ho1", true);
+    m_pPart->m_pCurrentLocation = &scene;
+    Step();
+    EXPECT_EQ(m_pPart->m_order,
+              (std::vector<std::string>{"TrophyRoom", "CombineTip", "MessageFade", "HintGlow", "HintCharge",
+                                        "HintOverlay", "HudCommand", "CharacterDialog", "DialogSteps", "TailDialogs",
+                                        "ClassicHoHint"}));
+    m_pPart->m_order.clear();
+    scene.m_bFlagged = true;
+    Step();
+    EXPECT_EQ(std::count(m_pPart->m_order.begin(), m_pPart->m_order.end(), "HudCommand"), 0);
 }
 
 // --- The cursor ---

@@ -82,9 +82,9 @@ void CPartGame::UpdateQuestObjects()
                 m_activeObjects.push_back(pObject);
             bool bHit = false;
             if (!bTouch || bAutomatic) {
-                bHit = pObject->HitTest(in.design) || (in.bHasDropRect && pObject->Overlaps(in.dropRect));
+                bHit = pObject->HitTest(in.location) || (in.bHasDropRect && pObject->Overlaps(in.dropRect));
             } else {
-                bHit = in.bHasDropRect ? pObject->Overlaps(in.dropRect) : pObject->HitTest(in.design);
+                bHit = in.bHasDropRect ? pObject->Overlaps(in.dropRect) : pObject->HitTest(in.location);
             }
             if (bHit)
                 m_pointerList.push_back(pObject);

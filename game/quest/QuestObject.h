@@ -221,9 +221,9 @@ public:
     // Not waiting to be put into a puzzle.
     bool IsFree() const { return !m_bPutReady; }
     // --- Input: what the click routing asks of the object ---
-    // The design-space point lies on the object (its place object's bounds); never on an object without one.
+    // The point of the location's place lies on the object's bounds; never on an object without a place object.
     virtual bool HitTest(const Engine::Geometry::CVector2& point) const;
-    // The design-space rectangle overlaps the object's bounds.
+    // The rectangle of the location's place overlaps the object's bounds.
     virtual bool Overlaps(const Engine::Geometry::CRect& rect) const;
     // Once per update step, bCurrent when the object is in the current location. A plain object has no time of its
     // own; the widget objects run theirs here.

@@ -109,7 +109,7 @@ private:
     std::vector<std::string>* m_pCalls;
 };
 
-// A quest object whose hit test answers the scripted rectangle (design space) and whose clicks, hovers and steps are
+// A quest object whose hit test answers the scripted rectangle (in its place) and whose clicks, hovers and steps are
 // counted; its flags are set directly.
 //
 //   TestSupport::CScriptedQuestObject object(part, pBlock, {100, 100, 200, 200});

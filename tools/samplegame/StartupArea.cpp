@@ -145,11 +145,11 @@ void WriteSounds(const std::string& data) {
                                   GameMusicPart() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
-                                  "  <sample id=\"cursor_over_book\" file=\"chapter1/miss_click.wav\"/>\n"
+                                  "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
                                   "  <sample id=\"miss_click\" file=\"chapter1/miss_click.wav\"/>\n"
                                   "  <sample id=\"ho_wrong_click\" file=\"chapter1/ho_wrong_click.wav\"/>\n"
                                   "  <sample id=\"quest_fail\" file=\"chapter1/quest_fail.wav\"/>\n"
-                                  "  <sample id=\"wrong_combine\" file=\"chapter1/quest_fail.wav\"/>\n"
+                                  "  <sample id=\"wrong_combine\" file=\"chapter1/wrong_combine.wav\"/>\n"
                                   "</part>\n"
                                   // The banks of the first chapter's locations and hidden-object scene.
                                   "<part name=\"chapter1_location0\"/>\n<part name=\"chapter1_location1\"/>\n"
@@ -159,6 +159,8 @@ void WriteSounds(const std::string& data) {
     Content::WriteContentFile(data, "ogg/chapter1/miss_click.wav", Click(330.0f));
     Content::WriteContentFile(data, "ogg/chapter1/ho_wrong_click.wav", Click(220.0f));
     Content::WriteContentFile(data, "ogg/chapter1/quest_fail.wav", Click(165.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/wrong_combine.wav", Click(196.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/cursor_over_book.wav", Click(440.0f));
 }
 
 // One attribute per setting of the first child of the root; the text decides the type ("." float, "," colour, "0x"

@@ -200,3 +200,5 @@ void CQuestLogicObject::PlayApplicationSound(const char* pName) const
     if (pBank && pBank->HasSample(pName))
         pBank->PlayFx(pName);
 }
+
+bool CQuestLogicObject::OnObjectEvent(intptr_t /*nValue*/) { return false; }

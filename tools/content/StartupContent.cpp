@@ -175,11 +175,11 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                     sprites.FindSpriteFile(object.sprFile.c_str())->FindReference(object.sprite.c_str()));
         }
     }
-    Engine::Scene::CObjectArena& arena = pFile->GetSceneHolder().GetArena();
     for (const auto& [name, dLength] : subScenes) {
+        Engine::Scene::CObjectArena& arena = pFile->GetSceneHolder().GetArena();
         Engine::Scene::CArenaAllocator allocator(&arena);
-        Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene(
-            new (allocator.Allocate(sizeof(Engine::Scene::CSubScene))) Engine::Scene::CSubScene({&arena, nullptr}));
+        Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene(new (allocator.Allocate(sizeof(Engine::Scene::CSubScene)))
+                                                                Engine::Scene::CSubScene({&arena, nullptr}));
         pSubScene->SetSceneName(name.c_str());
         pSubScene->SetLength(dLength);
         pFile->GetScene()->AddSubScene(pSubScene.Get());

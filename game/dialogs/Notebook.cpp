@@ -25,6 +25,7 @@ int32_t CNotebook::GetOrCreatePage(const Engine::CString& name)
     if (nIndex >= 0)
         return nIndex;
     m_pages.push_back(name);
+    m_sections.resize(m_pages.size());
     return GetPageCount() - 1;
 }
 
@@ -57,4 +58,56 @@ int32_t CNotebook::IndexOfPage(const Engine::CString& text) const
             return i;
     }
     return -1;
+}
+
+CNotebook::SSection* CNotebook::FindSection(const Engine::CString& name) { return GetSection(IndexOfPage(name)); }
+
+CNotebook::SSection* CNotebook::GetSection(int32_t nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetPageCount())
+        return nullptr;
+    m_sections.resize(m_pages.size());
+    return &m_sections[static_cast<std::size_t>(nIndex)];
+}
+
+bool CNotebook::IsEmpty() const
+{
+    for (const SSection& section : m_sections)
+        for (const SPage& page : section.pages)
+            if (!page.texts.empty() || !page.pictures.empty())
+                return false;
+    return true;
+}
+
+int32_t CNotebook::SSection::IndexOfPage(const Engine::CString& name) const
+{
+    for (int32_t i = 0; i < GetPageCount(); ++i)
+        if (pages[static_cast<std::size_t>(i)].name.Equals(name))
+            return i;
+    return -1;
+}
+
+CNotebook::SPage& CNotebook::SSection::GetOrCreatePage(const Engine::CString& name)
+{
+    const int32_t nIndex = IndexOfPage(name);
+    if (nIndex >= 0)
+        return pages[static_cast<std::size_t>(nIndex)];
+    pages.push_back(SPage{name, {}, {}});
+    return pages.back();
+}
+
+bool CNotebook::SSection::NextSpread()
+{
+    if (nPageIndex + 2 >= GetPageCount())
+        return false;
+    nPageIndex += 2;
+    return true;
+}
+
+bool CNotebook::SSection::PrevSpread()
+{
+    if (nPageIndex - 2 < 0)
+        return false;
+    nPageIndex -= 2;
+    return true;
 }

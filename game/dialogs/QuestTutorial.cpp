@@ -20,3 +20,5 @@ void CQuestTutorial::OnGameAction()
     if (IsStepWaiting())
         m_bStepDone = true;
 }
+
+void CQuestTutorial::CompleteStep() { m_bStepDone = true; }

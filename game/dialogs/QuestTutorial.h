@@ -16,9 +16,13 @@ public:
     bool IsStepWaiting() const { return m_bWaitsForGameAction && !m_bStepDone; }
     // The game action happened: a step that waits for it is done.
     virtual void OnGameAction();
+    // The current step is done at once (the pause dialog opened over it).
+    virtual void CompleteStep();
 
     // The current step's "wait_for_logic_block" (empty: it waits for none).
     Engine::CString m_waitForLogicBlock;
     bool m_bWaitsForGameAction = false;
     bool m_bStepDone = false;
+    // The player finished or skipped the tutorial.
+    bool m_bFinished = false;
 };

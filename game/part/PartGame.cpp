@@ -137,6 +137,20 @@ CPartGame::~CPartGame()
     DestroyDialog(m_pTrophyErrorDlg);
     DestroyDialog(m_pAchievDlg);
     DestroyDialog(m_pAchievViewDlg);
+    DestroyDialog(m_pExitConfirmDlg);
+    DestroyDialog(m_pOptionsDlg);
+    DestroyDialog(m_pPauseDlg);
+    DestroyDialog(m_pSkipTutorialDlg);
+    DestroyDialog(m_pSkipConfirmDlg);
+    DestroyDialog(m_pLocationCompleteDlg);
+    DestroyDialog(m_pHiddenResultDlg);
+    DestroyDialog(m_pCharacterDlg);
+    DestroyDialog(m_pHintBalloon);
+    DestroyDialog(m_pTutorialBalloon);
+    DestroyDialog(m_pGuidePictureDlg);
+    DestroyDialog(m_pGuideDlg);
+    DestroyDialog(m_pNotebookDlg);
+    DestroyDialog(m_pCombineDlg);
     m_vHOLogic.clear();
     m_pPanZoomView.reset();
     m_pCurrentLocation = nullptr;
@@ -533,6 +547,8 @@ void CPartGame::LoadFiles()
         const int32_t nPage = m_pNotebook->GetOrCreatePage(name);
         m_pNotebook->SetPageFont(nPage, name.Equals("spells") ? m_pBookEvidenceFont.Get() : m_pBookFont.Get());
     }
+    // The pages of the chapters before this one in the chapter order.
+    BuildNotebookPages(GetChapterOrdinal() - 1);
 
     m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(m_pGameApp, m_pGuideCommonSpr.Get(),
                                                                   m_pGuideSpr.Get(), m_pGuidePlace.Get(),

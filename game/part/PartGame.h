@@ -10,6 +10,7 @@
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/core/Matrix23.h"
+#include "engine/core/Random.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
@@ -21,6 +22,7 @@
 #include "game/dialogs/ChapterMap.h"
 #include "game/dialogs/Notebook.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestDialogs.h"
 #include "game/dialogs/StrategyGuide.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/dialogs/menu/MenuDialog.h"
@@ -28,6 +30,7 @@
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestHintList.h"
 #include "game/logic/QuestLogicController.h"
+#include "game/mainmenu/QuestOptionsDlg.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
@@ -70,6 +73,19 @@ bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it);
 bool IsActionBlockAt(const LogicSDK::CLogicIterator& it);
 bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it);
 bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it);
+
+// Every output connector of the block's master, list by list.
+template <class F>
+void ForEachOutput(const LogicSDK::CLogicBlock* pBlock, F operation)
+{
+    LogicSDK::CLogicBlock* pMaster = pBlock->GetMaster();
+    for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
+        LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
+        const int32_t nCount = LogicSDK::CLogicBlock::GetOutputConnectorCount(pList);
+        for (int32_t i = 0; i < nCount; ++i)
+            operation(LogicSDK::CLogicBlock::GetOutputConnector(pList, i));
+    }
+}
 
 // Keeps the time a scope takes out of the game clock, also when the scope throws.
 class CGameClockPause {
@@ -396,12 +412,13 @@ public:
     void FireDeferredSummators();
     // Shows a short floating text.
     virtual void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond);
-    // The speaking person's parts are to show (or hide).
+    // The speaking person and its parts ("PersonPlaceObject", "PersonPart%i") are highlighted (or no more).
     virtual void ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow);
-    // The character dialog is to open with the text.
+    // Opens the character dialog with the text for the message block's controller, its balloon toward the person.
     virtual void ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
                                    bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar);
-    // Plays the voice sample "chapter%i_%s" of the chapter's bank; logs when it is missing.
+    // Chooses the dialog's voice: the sample of the id in the chapter's or the location's bank; logs and throws when
+    // neither has it.
     virtual void PlayMessageVoice(const Engine::CString& id);
     // A floating text still on screen ends now.
     virtual void EndFloatingMessage();
@@ -563,13 +580,6 @@ public:
         LogicSDK::CLogicBlock* pHiddenObjectScene = nullptr;
         int32_t nHiddenObjectFlags = 0;
         std::vector<CQuestObject*> pickups;
-        const PlaceSDK::CPlaceCustomProperties* pPersonParts = nullptr;
-        bool bShowPersonParts = false;
-        Engine::CString personMessage;
-        CQuestMessageController* pMessage = nullptr;
-        bool bMessageAtLeft = false;
-        bool bQuoteAtCenter = false;
-        PlaceSDK::CPlaceObjectInstance* pAvatar = nullptr;
         double fActivationTime1 = 0.0;
         double fActivationTime2 = 0.0;
     };
@@ -592,9 +602,9 @@ public:
     virtual CQuestLocationController* GetCurrentLocation() const { return m_pCurrentLocation; }
     virtual Engine::CRefPtr<CInventoryPanel> GetInventory();
     virtual Engine::CRefPtr<CNotebook> GetNotebook();
-    // Opens the notebook window on its current page.
+    // Opens the notebook window on its current tab; while the game part is busy only once it is free.
     virtual void OpenNotebook();
-    // Shows the "HINT_COINS" tip, once.
+    // Shows the "HINT_COINS" balloon, once per profile.
     virtual void ShowHintCoinsTip();
     // A part was put into its place: it leaves the inventory and counts as done.
     virtual void OnHiddenPartPut(CQuestObject* pObject);
@@ -778,6 +788,165 @@ public:
     // The application's timer; null without an application.
     Engine::CTimer* GetAppTimer() const;
     // --- end of location spaces ---
+
+
+    // --- Dialogs, character dialogs and messages, balloons, books and combine ---
+    // The dialog of the layer of "place/game.place" (or of the place given) under the parent (the desktop's root
+    // when null), with the font (when given) on it and its children; throws when the layer is missing or its first
+    // control is not of the class.
+    template <class T>
+    Engine::CRefPtr<T> BuildDialog(const char* pLayer, Engine::Graphics::CFont* pFont,
+                                   Engine::Controls::CBaseControl* pParent = nullptr,
+                                   PlaceSDK::CPlaceFile* pPlace = nullptr)
+    {
+        Engine::CRefPtr<Engine::Controls::CBaseControl> pControl = BuildLayerControls(pLayer, pParent, pPlace);
+        Engine::CRefPtr<T> pDialog(Engine::DynamicCast<T>(pControl.Get()));
+        if (!pDialog)
+            RefuseDialog(*pControl, pLayer);
+        if (pFont != nullptr)
+            pDialog->SetFontRecursive(pFont, true);
+        return pDialog;
+    }
+    Engine::CRefPtr<Engine::Controls::CBaseControl> BuildLayerControls(const char* pLayer,
+                                                                        Engine::Controls::CBaseControl* pParent,
+                                                                        PlaceSDK::CPlaceFile* pPlace);
+    // Destroys the control made from the layer and throws: its class is not the dialog's.
+    [[noreturn]] static void RefuseDialog(Engine::Controls::CBaseControl& control, const char* pLayer);
+    Engine::CRefPtr<CPuzzleDlg> CreateMessageBox(const Engine::CString& text);
+    Engine::CRefPtr<CPuzzleDlg> ShowExitConfirm(const Engine::CString& text);
+    Engine::CRefPtr<CPuzzleDlg> ShowSkipTutorialConfirm();
+    Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog();
+    Engine::CRefPtr<CPuzzleDlg> CreateLocationCompleteDialog();
+    // The result of a found hidden object: its name in "CLASSIC_HO_RESULT_MSG", its picture and the picture's scale.
+    Engine::CRefPtr<CQuestHiddenResultDlg> ShowHiddenResult(CQuestObject* pObject);
+    // The pause dialog opens on its menu buttons, on Escape and when the application has just lost the focus.
+    void CheckOpenPause();
+    // The pause dialog's answers (resume, options, exit, guide) and its exit confirmation.
+    void UpdatePauseDialog();
+    void UpdateSkipConfirm();
+    void FinishTutorial();
+    // The inventory, the heads-up display and every open dialog are laid out again for the screen.
+    virtual void Relayout();
+    float GetDialogUnderlayAlpha() const;
+    bool IsHiddenObjectListShown(const CQuestLocationController* pLocation) const;
+    // How far a dialog of the height is raised above the screen's centre to clear the inventory (0 when both do not
+    // fit).
+    int32_t GetDialogRaise(int32_t nMargin, int32_t nHeight) const;
+    bool IsTransitionRunning() const { return !m_transitionTweens.empty(); }
+    void ClearIdleTimers() { m_fIdleTime = 0.0; }
+    // The screen size (0 x 0 without graphics).
+    int32_t GetScreenHeight() const;
+    // The pointer and its left-button edges of this step.
+    Engine::Geometry::CPoint GetMousePoint() const;
+    bool WasLeftPressed() const { return IsMouseButtonPressed(0); }
+    bool WasLeftReleased() const { return IsMouseButtonReleased(0); }
+    // The settings of "xml/game.xml" (a missing one throws).
+    float GetSettingFloat(const char* pName) const;
+
+    // The character dialog: its voice, its avatar's lips, the persons' highlight and the continuation of the logic
+    // after it.
+    void UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep);
+    void StartMessageVoice();
+    void StopMessageVoice();
+    void EndCharacterDialog(LogicSDK::CLogicBlock* pBlock, double fTime);
+    // Runs the connectors behind the message block; a skipped chain of messages is walked through without showing
+    // them. A block already walked in this continuation is not entered again.
+    void ContinueAfterMessage(LogicSDK::CLogicBlock* pBlock, bool bSkipped, int32_t nDepth, double fTime,
+                              std::vector<const LogicSDK::CLogicBlock*>& visited);
+    void LayoutCharacterDialog();
+    // The HUD message's alpha for the step; returns the alpha of the HUD element that gives way to it.
+    float UpdateMessageFade(double fStep);
+    void ShowIncorrectClickMessage();
+    // One of the locale's "INCORRECT_CLICK_MESSAGE_%i" texts at random; empty when it has none.
+    Engine::CString PickIncorrectClickMessage();
+    // Whether the connector hides a person: its target's object is a person and its flags have bit 4.
+    bool IsPersonHidingConnector(const LogicSDK::CLogicConnector* pConnector);
+
+    // Location complete, the dialog result steps and the hint balloons.
+    void UpdateLocationComplete(double fGameStep);
+    void UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep);
+    void UpdateHiddenResultDialog(bool& bOverHud);
+    void UpdateOptionsDialog();
+    // OK (1001, or this step's automatic hint) closes a result dialog that is not fading, quickly in automatic play.
+    void CloseResultDialogOnOk(CPuzzleDlg& dialog);
+    void ShowHintBalloon(const Engine::CString& text, bool bUsePoint, bool bKeepPoint, bool bAbove, int32_t nTipKind,
+                         bool bHigh, int32_t x, int32_t y);
+    Engine::CRefPtr<CPuzzleDlg> CreateHintBalloonDialog(int32_t nTipKind);
+    void UpdateHintBackText(Engine::Controls::CBaseControl* pBackButton);
+    void ShowHintCoinsText();
+    void ShowCombineTutorialText();
+    void UpdateHintBalloon();
+
+    // The notebook and the strategy guide.
+    void OpenGuideBook();
+    void OpenGuide();
+    void OpenGuidePicture(const CStrategyGuide::SElement* pElement);
+    void UpdateNotebook(bool& bBusy, double fTime, double fStep);
+    void UpdateGuide(bool& bBusy, double fTime, double fStep);
+    void BuildNotebookPages(int32_t nChapterIndex);
+    void AddNotebookPage(PlaceSDK::CPlaceObject* pGroup, CNotebook::SPage& page);
+    Engine::CRefPtr<CQuestNoteBookDlg> CreateNotebookDialog(const Engine::CString& text);
+    Engine::CRefPtr<CQuestGuideDlg> CreateGuideDialog(const Engine::CString& text);
+    void PlaceNotebookDialog();
+    void PlaceGuideDialog();
+    // The dialog is centred at (W/2, H/2 - its raise above the inventory).
+    void PlaceRaisedDialog(CPuzzleDlg* pDialog);
+    // The left button went down this step outside the control's screen rectangle.
+    bool IsClickOutsideControl(const Engine::Controls::CBaseControl* pControl) const;
+    Engine::CRefPtr<CQuestNoteBookDlg> GetNotebookDialog() const { return m_pNotebookDlg; }
+
+    // The combine panel.
+    void OpenCombineDialog();
+    void UpdateCombineDialog(bool bClickTaken, double fTime, double fStep, int32_t x, int32_t y);
+    void LayoutCombineDialog(float fSlide);
+    void CancelCombine();
+    void CloseCombineDialogs();
+    void ReturnCombineItems();
+    void FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y);
+    void UpdateCombineTip();
+    // The inventory's selection, drag and hint are dropped.
+    void ClearInventorySelection();
+
+    Engine::CRefPtr<CPuzzleDlg> m_pPauseDlg;
+    Engine::CRefPtr<CQuestOptionsDlg> m_pOptionsDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pExitConfirmDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pSkipTutorialDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pSkipConfirmDlg;
+    Engine::CRefPtr<CQuestHiddenResultDlg> m_pHiddenResultDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pCharacterDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pHintBalloon;
+    Engine::CRefPtr<CPuzzleDlg> m_pTutorialBalloon;
+    Engine::CRefPtr<CQuestNoteBookDlg> m_pNotebookDlg;
+    Engine::CRefPtr<CQuestGuideDlg> m_pGuideDlg;
+    Engine::CRefPtr<CQuestGuidePictureDlg> m_pGuidePictureDlg;
+    Engine::CRefPtr<CQuestCombineDlg> m_pCombineDlg;
+    // The one-second fade after the player confirmed leaving; the chapter is left when it ends.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitTween;
+    // The two group volumes when the options opened, restored by Cancel.
+    float m_afSavedVolumes[2] = {0.0f, 0.0f};
+    // This step's automatic hint, and the alpha of the HUD element the message gives way to.
+    bool m_bAutoHintNow = false;
+    float m_fSecondHudFade = 0.0f;
+    // How many characters show; the person-hiding connectors count it down.
+    int32_t m_nCharacterShown = 0;
+    CQuestMessageController* m_pMessageController = nullptr;
+    Engine::CString m_messageId;
+    double m_fMessageStartTime = 0.0;
+    bool m_bMessageSkipped = false;
+    bool m_bContinuingMessage = false;
+    bool m_bFollowMark = false;
+    Engine::CString m_voiceId;
+    bool m_bVoiceStarted = false;
+    bool m_bVoiceInLocationBank = false;
+    float m_fLipsValue = 0.0f;
+    bool m_bClassicBalloonOpen = false;
+    bool m_bCoinsBalloonReports = false;
+    int32_t m_anTutorialBalloonPos[2] = {-1, -1};
+    bool m_bOpenNotebookWhenFree = false;
+    bool m_bNotebookPages = true;
+    bool m_bCombineTipWanted = false;
+    Engine::CRandom m_random;
+    // --- end of dialogs ---
 
 protected:
     // The state's scene timeline (made by the constructor into the state's slot).

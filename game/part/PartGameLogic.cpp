@@ -158,35 +158,6 @@ void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t /*nFirst*/
     m_fFloatingMessageTime = m_fFloatingMessageShowTime;
 }
 
-void CPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
-{
-    m_requests.pPersonParts = &properties;
-    m_requests.bShowPersonParts = bShow;
-}
-
-void CPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
-                                  bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
-{
-    m_requests.personMessage = text;
-    m_requests.pMessage = pController;
-    m_requests.bMessageAtLeft = bAtLeft;
-    m_requests.bQuoteAtCenter = bQuoteAtCenter;
-    m_requests.pAvatar = pAvatar;
-}
-
-void CPartGame::PlayMessageVoice(const Engine::CString& id)
-{
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetChapterSampleBank();
-    const Engine::CString sample = Engine::CString::Format("chapter%i_%s", m_nChapterId, id.CStr());
-    if (pBank && pBank->HasSample(sample.CStr())) {
-        pBank->PlayFx(sample.CStr());
-        return;
-    }
-    const char* pPart = pBank && pBank->GetPart() != nullptr ? pBank->GetPart()->m_name.CStr() : "";
-    Engine::CLogger::GetInstance().Printf("ERROR! Message sample not found. ID: %s. Sample bank part: %s",
-                                          sample.CStr(), pPart);
-}
-
 void CPartGame::EndFloatingMessage()
 {
     if (m_fFloatingMessageTime > 0.0f)
@@ -291,23 +262,11 @@ Engine::CRefPtr<CInventoryPanel> CPartGame::GetInventory() { return m_pInventory
 
 Engine::CRefPtr<CNotebook> CPartGame::GetNotebook() { return m_pNotebook; }
 
-void CPartGame::OpenNotebook()
-{
-    if (m_pNotebook)
-        m_pNotebook->m_bOpen = true;
-}
-
-void CPartGame::ShowHintCoinsTip() { m_bHintCoinsTipShown = true; }
-
 void CPartGame::OnHiddenPartPut(CQuestObject* pObject)
 {
     pObject->m_bDone = true;
-    if (m_pInventory) {
-        auto& items = m_pInventory->m_items;
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [pObject](const CInventoryPanel::SItem& item) { return item.m_pObject == pObject; }),
-                    items.end());
-    }
+    if (m_pInventory)
+        m_pInventory->RemoveItem(pObject);
 }
 
 void CPartGame::ShowNothingToDo() { ++m_nNothingToDoShown; }

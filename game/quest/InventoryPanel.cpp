@@ -113,3 +113,10 @@ void CInventoryPanel::SelectItems(CQuestObject* pFirst, CQuestObject* pSecond)
     m_pSelected = pFirst;
     m_pSelected2 = pSecond;
 }
+
+void CInventoryPanel::RemoveItem(const CQuestObject* pObject)
+{
+    m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
+                                 [pObject](const SItem& item) { return item.m_pObject == pObject; }),
+                  m_items.end());
+}

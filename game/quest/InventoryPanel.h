@@ -70,6 +70,8 @@ public:
     virtual void SelectItems(CQuestObject* pFirst, CQuestObject* pSecond);
     // The index of the object's item, -1 when it is not in the inventory.
     int32_t IndexOf(const CQuestObject* pObject) const;
+    // The item leaves the inventory (nothing when it is not there).
+    void RemoveItem(const CQuestObject* pObject);
 
     std::vector<SItem> m_items;
     // How many items the panel shows at once, and the first one shown.

@@ -41,5 +41,7 @@ public:
     // The action-object block that opened the puzzle.
     LogicSDK::CLogicBlock* m_pBlock;
     bool m_bCompleted = false;
+    // The player skipped the puzzle.
+    bool m_bSkipped = false;
     double m_fPlayTime = 0.0;
 };

@@ -149,6 +149,32 @@ CQuestObject::CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectB
 
 void CQuestObject::Activate(const CLogicActivation& /*activation*/) { MarkReached(m_pObjectBlock); }
 
+Engine::Graphics::CSpriteInstance* CQuestObject::GetPictureInstance() const
+{
+    const auto* pSprite =
+        m_pPlaceObject != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&m_pPlaceObject->GetObject())
+                                  : nullptr;
+    return pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
+}
+
+void CQuestObject::FlyToInventory(Engine::CTweenNode* pClock, int32_t nCell, bool /*bFlag*/,
+                                  const Engine::Geometry::CPoint& target, const Engine::Geometry::CPoint& start)
+{
+    const double fTime =
+        m_pPartGame->GetGameApplication() != nullptr
+            ? m_pPartGame->GetGameApplication()->GetGameSettings().GetFloat("fly_to_inventory_time")
+            : 0.0;
+    m_pFlight = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+        Engine::CRefPtr<Engine::CTweenNode>(pClock), 0.0f, 1.0f, 0.0, fTime, 0.5, 0.5));
+    m_nFlightCell = nCell;
+    m_flightTarget = target;
+    m_flightStart = start;
+    if (Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
+        if (!pInventory->IsItemAnimating(this))
+            pInventory->m_animatingItems.push_back(this);
+    }
+}
+
 bool CQuestObject::IsHidden() const
 {
     return m_pPlaceObject != nullptr && m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);

@@ -2,7 +2,9 @@
 // The interactive objects of a chapter and the controllers of its locations, as far as the logic controllers, the
 // chapter load and the hint search use them: made from object and location blocks and found by their block.
 
+#include "engine/core/Point.h"
 #include "engine/core/Referenced.h"
+#include "engine/scene/Tween.h"
 #include "game/logic/QuestLogicController.h"
 #include "game/part/ScenePlayer.h"
 #include "game/quest/QuestLogicObject.h"
@@ -11,6 +13,10 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+namespace Engine::Graphics {
+class CSpriteInstance;
+}
 
 namespace LogicSDK {
 class CLogicBlock;
@@ -252,6 +258,22 @@ public:
     int32_t m_nOrderKey = -1;
     std::vector<PlaceSDK::CPlaceObject*> m_highlightSprites;
     float m_fHighlightAlpha = 0.0f;
+    // A speaking person's highlight is on (it fades in and out over 0.3 seconds).
+    bool m_bHighlighted = false;
+    // The item lies in a slot of the combine panel and is hidden in the inventory meanwhile.
+    bool m_bInCombineSlot = false;
+    // The picture the item shows in the inventory and in dialogs: its place object's sprite; null without one.
+    virtual Engine::Graphics::CSpriteInstance* GetPictureInstance() const;
+    // The item flies from the start point into the inventory's cell (to the target point unless it is (-1, -1))
+    // over "fly_to_inventory_time" on the clock; the inventory counts it as animating meanwhile.
+    void FlyToInventory(Engine::CTweenNode* pClock, int32_t nCell, bool bFlag, const Engine::Geometry::CPoint& target,
+                        const Engine::Geometry::CPoint& start);
+
+    // The running flight into the inventory, its cell and its ends.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFlight;
+    int32_t m_nFlightCell = -1;
+    Engine::Geometry::CPoint m_flightStart;
+    Engine::Geometry::CPoint m_flightTarget;
 
 private:
     std::vector<std::pair<PlaceSDK::CPlaceObject*, float>> m_memberAlphas;

@@ -299,7 +299,9 @@ void CRecordingPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMe
 void CRecordingPartGame::PlayMessageVoice(const Engine::CString& id)
 {
     Record(std::string("PlayMessageVoice ") + id.CStr());
-    CPartGame::PlayMessageVoice(id);
+    // The voice is chosen from the chapter's banks, which a game part without an application has not loaded.
+    if (GetGameApplication() != nullptr)
+        CPartGame::PlayMessageVoice(id);
 }
 
 void CRecordingPartGame::EndFloatingMessage()

@@ -47,6 +47,9 @@ public:
             m_pInput->GetKeyboard().m_keys[i] = m_pInput->GetKeyboard().m_prevKeys[i] = 0;
     }
 
+    // The application has just lost the focus (the flag lives for one tick).
+    void SetJustSuspended(bool bSuspended) { m_bJustSuspended = bSuspended; }
+
     // Touch input on the device class (1 and 2 small screens, 3 and 4 large ones), or off with 0.
     void SetTouch(int32_t nDevice) {
         m_bTouchInput = nDevice != 0;

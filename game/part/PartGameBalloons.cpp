@@ -65,9 +65,7 @@ void CPartGame::UpdateLocationComplete(double fGameStep)
                         m_pCurrentLocation != nullptr ? m_pCurrentLocation->GetName().CStr() : "");
     Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fPlayTime));
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled())
-        FitViewToRect(Engine::Geometry::CRect{0.0f, 0.0f, static_cast<float>(GetScreenWidth()),
-                                              static_cast<float>(GetScreenHeight())},
-                      true);
+        ResetView(true);
 }
 
 void CPartGame::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep)

@@ -127,7 +127,7 @@ void CPartGame::OpenNotebook()
     m_pNotebookDlg->Show();
 }
 
-void CPartGame::UpdateNotebook(bool& bBusy, double /*fTime*/, double /*fStep*/)
+void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
 {
     if (m_bOpenNotebookWhenFree && !IsBusy()) {
         m_bOpenNotebookWhenFree = false;
@@ -136,6 +136,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double /*fTime*/, double /*fStep*/)
     if (m_pNotebook && m_pNotebook->m_bOpen && !m_pNotebookDlg) {
         ClearIdleTimers();
         CancelInteraction(true, true, false, true);
+        FinishFlights(fTime, fStep);
         OpenNotebook();
     }
     if (!m_pNotebookDlg)
@@ -297,7 +298,7 @@ void CPartGame::OpenGuidePicture(const CStrategyGuide::SElement* pElement)
     m_pGuidePictureDlg->Show();
 }
 
-void CPartGame::UpdateGuide(bool& bBusy, double /*fTime*/, double /*fStep*/)
+void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
 {
     if (!m_pStrategyGuide)
         return;
@@ -322,6 +323,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double /*fTime*/, double /*fStep*/)
     if (guide.m_bOpenRequest && !m_pGuideDlg) {
         ClearIdleTimers();
         CancelInteraction(true, true, false, true);
+        FinishFlights(fTime, fStep);
         OpenGuide();
     }
     if (!m_pGuideDlg)

@@ -48,7 +48,7 @@ void CPartGame::OpenCombineDialog()
     m_pCombineDlg->m_fChildAlpha = 1.0f;
     LayoutCombineDialog(0.0f);
     m_pCombineDlg->m_nStyle |= Controls::STYLE_VISIBLE;
-    m_pCombineDlg->m_fFadeDuration = GetSettingFloat("combine_dlg_fade_time");
+    m_pCombineDlg->m_fFadeDuration = static_cast<float>(GetSetting("combine_dlg_fade_time"));
     m_pCombineDlg->Show();
     m_pCombineDlg->m_nShowAnimation = 2;
     m_pCombineDlg->m_nHideAnimation = 2;
@@ -58,8 +58,8 @@ void CPartGame::LayoutCombineDialog(float fSlide)
 {
     if (!m_pCombineDlg || !m_pHudDialog)
         return;
-    const float fHeader = GetSettingFloat("combine_dlg_header_height");
-    const float fDelta = GetSettingFloat("combine_dlg_header_height_delta");
+    const float fHeader = static_cast<float>(GetSetting("combine_dlg_header_height"));
+    const float fDelta = static_cast<float>(GetSetting("combine_dlg_header_height_delta"));
     const Engine::Geometry::CIntRect button = m_pHudDialog->GetChildByID(kCombineButton)->GetScreenOffset();
     const int32_t nWidth = m_pCombineDlg->GetWidth();
     const int32_t nHeight = m_pCombineDlg->GetHeight();
@@ -91,8 +91,8 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
             if (!Contains(dialog.GetSlotRect(nSlot), x, y))
                 continue;
             if (pCursorItem != nullptr) {
-                if (!dialog.SetSlotItem(nSlot, pCursorItem, GetSettingFloat("combine_dlg_picture_scale"),
-                                        GetSettingFloat("combine_dlg_picture_scale_delta")))
+                if (!dialog.SetSlotItem(nSlot, pCursorItem, static_cast<float>(GetSetting("combine_dlg_picture_scale")),
+                                        static_cast<float>(GetSetting("combine_dlg_picture_scale_delta"))))
                     return;
                 ClearInventorySelection();
                 pCursorItem->m_bInCombineSlot = true;

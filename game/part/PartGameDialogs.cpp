@@ -69,13 +69,6 @@ Engine::Geometry::CPoint CPartGame::GetMousePoint() const
     return {mouse.m_x, mouse.m_y};
 }
 
-float CPartGame::GetSettingFloat(const char* pName) const
-{
-    if (m_pGameApp == nullptr)
-        throw Engine::CException("Can't find setting named '%s'", pName);
-    return m_pGameApp->GetGameSettings().GetFloat(pName);
-}
-
 // --- Builders ---
 
 CRefPtr<CPuzzleDlg> CPartGame::CreateMessageBox(const CString& text)
@@ -137,8 +130,8 @@ CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject
     const int32_t nFrame = bPartOutsideFirst || nFrames == 3 || nFrames == 4 ? 1 : 0;
     pDialog->SetPicture(pPicture, nFrame);
 
-    float fScale = GetSettingFloat("hidden_result_picture_scale");
-    float fDelta = GetSettingFloat("hidden_result_picture_scale_delta");
+    float fScale = static_cast<float>(GetSetting("hidden_result_picture_scale"));
+    float fDelta = static_cast<float>(GetSetting("hidden_result_picture_scale_delta"));
     const bool bTouch = m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_pGameApp->GetDeviceProfile() == 1 && nFrame == 0 && pPicture != nullptr) {
         const int32_t nWidth = nFrames > 0 ? Engine::Graphics::SpriteFrameWidth(0, *pPicture)
@@ -153,9 +146,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject
         pStatic->m_fScaleAmplitude = fDelta;
     }
     if (bTouch)
-        FitViewToRect(Engine::Geometry::CRect{0.0f, 0.0f, static_cast<float>(GetScreenWidth()),
-                                              static_cast<float>(GetScreenHeight())},
-                      true);
+        ResetView(true);
     return pDialog;
 }
 
@@ -394,7 +385,7 @@ void CPartGame::PlaceRaisedDialog(CPuzzleDlg* pDialog)
 
 float CPartGame::GetDialogUnderlayAlpha() const
 {
-    const float fAlpha = GetSettingFloat("DIALOG_BELOW_BLACK_ALPHA");
+    const float fAlpha = static_cast<float>(GetSetting("DIALOG_BELOW_BLACK_ALPHA"));
     const auto hasPuzzle = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && pLocation->GetActiveLogicObject() != nullptr;
     };

@@ -77,7 +77,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         SetStyleBits(m_pCharacterDlg.Get(), kVisible, true);
         PlayInterfaceSound("character_dialog_open");
         m_pCharacterDlg->m_fFadeDuration =
-            IsAutoPlayActive() ? 0.01f : GetSettingFloat("person_baloon_fade_time");
+            IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
         m_pCharacterDlg->Show();
 
         m_pMessageController = pController;
@@ -89,9 +89,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         }
     }
     if (bTouch)
-        FitViewToRect(Engine::Geometry::CRect{0.0f, 0.0f, static_cast<float>(GetScreenWidth()),
-                                              static_cast<float>(GetScreenHeight())},
-                      true);
+        ResetView(true);
 }
 
 void CPartGame::LayoutCharacterDialog()
@@ -255,7 +253,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
     m_bFollowMark = false;
     if (nAnswer != kDone && nAnswer != kSkip)
         return;
-    dialog.m_fFadeDuration = IsAutoPlayActive() ? 0.01f : GetSettingFloat("person_baloon_fade_time");
+    dialog.m_fFadeDuration = IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
     PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
     if (m_pMessageController != nullptr)
@@ -302,8 +300,8 @@ void CPartGame::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, int32_t
 
 float CPartGame::UpdateMessageFade(double fStep)
 {
-    const float fMax = GetSettingFloat("message_max_show_time");
-    const float fFade = GetSettingFloat("message_fade_in_time");
+    const float fMax = static_cast<float>(GetSetting("message_max_show_time"));
+    const float fFade = static_cast<float>(GetSetting("message_fade_in_time"));
     const auto dt = static_cast<float>(fStep);
     float& t = m_fFloatingMessageTime;
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();

@@ -95,12 +95,14 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
         {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"},
+        {"location_fade_min_zoom", "0.8"},      {"window_location_bacground_max_zoom", "0.1"},
+        {"location_complete_pause_before_go_to_map", "1.5"},
         {"hidden_result_picture_scale", "1.0"}, {"hidden_result_picture_scale_delta", "0.1"},
         {"person_baloon_fade_time", "0.5"},     {"message_max_show_time", "3.0"},
         {"message_fade_in_time", "0.5"},        {"combine_dlg_fade_time", "0.4"},
         {"combine_dlg_picture_scale", "0.7"},   {"combine_dlg_picture_scale_delta", "0.1"},
         {"combine_dlg_header_height", "40.0"},  {"combine_dlg_header_height_delta", "10.0"},
-        {"fly_to_inventory_time", "0.6"},       {"location_complete_pause_before_go_to_map", "1.0"}};
+        {"fly_to_inventory_time", "0.6"}};
     return settings;
 }
 
@@ -279,24 +281,24 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     // Its places, with the dialog layers the load builds.
     writePlace("place/game.place",
                {Dialog("menu", "CPuzzleDlg", {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}),
-                          Dialog("menubutton", "CPuzzleDlg", {1001, 1003, 1005}),
-                          Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""}}),
-                          // The dialogs the game part opens during play.
-                          DialogOf("msgbox", "CQuestMsgBoxDlg",
-                                   {{1002, "CPuzzleStatic"}, {1003, "CPuzzleButton"}, {1004, "CPuzzleStatic"},
-                                    {1005, "CBalloonFrame"}, {1006, "CPuzzleStatic"}}),
-                          Dialog("gamepause", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
-                          Dialog("gamepause_with_guide", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
-                          Dialog("exit-confirm", "CQuestExitConfirmDlg", {1001, 1002, 1003}),
-                          Dialog("skip-tutorial", "CQuestSkipTutorialDlg", {1001, 1002}),
-                          Dialog("skip-confirm", "CQuestSkipDlg", {1001, 1002}),
-                          Dialog("location-complete", "CQuestLocationCompleteDlg", {1001}),
-                          DialogOf("hidden-result-dlg", "CQuestHiddenResultDlg",
-                                   {{1001, "CPuzzleButton"}, {1002, "CPuzzleHOResultStatic"}, {1003, "CPuzzleStatic"}}),
-                          DialogOf("combine-dlg", "CQuestCombineDlg",
-                                   {{1001, "CPuzzleStatic"}, {1002, "CPuzzleStatic"}, {1010, "CQuestCombineStatic"},
-                                    {1011, "CQuestCombineStatic"}},
-                                   300.0f, 160.0f)});
+                Dialog("menubutton", "CPuzzleDlg", {1001, 1003, 1005}),
+                Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""}}),
+                // The dialogs the game part opens during play.
+                DialogOf("msgbox", "CQuestMsgBoxDlg",
+                         {{1002, "CPuzzleStatic"}, {1003, "CPuzzleButton"}, {1004, "CPuzzleStatic"},
+                          {1005, "CBalloonFrame"}, {1006, "CPuzzleStatic"}}),
+                Dialog("gamepause", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
+                Dialog("gamepause_with_guide", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
+                Dialog("exit-confirm", "CQuestExitConfirmDlg", {1001, 1002, 1003}),
+                Dialog("skip-tutorial", "CQuestSkipTutorialDlg", {1001, 1002}),
+                Dialog("skip-confirm", "CQuestSkipDlg", {1001, 1002}),
+                Dialog("location-complete", "CQuestLocationCompleteDlg", {1001}),
+                DialogOf("hidden-result-dlg", "CQuestHiddenResultDlg",
+                         {{1001, "CPuzzleButton"}, {1002, "CPuzzleHOResultStatic"}, {1003, "CPuzzleStatic"}}),
+                DialogOf("combine-dlg", "CQuestCombineDlg",
+                         {{1001, "CPuzzleStatic"}, {1002, "CPuzzleStatic"}, {1010, "CQuestCombineStatic"},
+                          {1011, "CQuestCombineStatic"}},
+                         300.0f, 160.0f)});
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyErrorDlg", "CMenuDialog", {1001})}));
@@ -308,11 +310,12 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                {DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CBalloonFrame"}, {1002, "CPuzzleButton"}}, 200.0f,
                          100.0f),
                 Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
-                          Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
-                          Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                 Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}})});
-    for (const char* pFile : {"place/trophyroom.place", "place/character_front.place"})
-        write(pFile, PlaceFileBytes({Plain("bg")}));
+    // The trophy room fills the screen from its background.
+    write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
+    write("place/character_front.place", PlaceFileBytes({Plain("bg")}));
     writePlace("place/options.place", {Plain("bg"), Dialog("OptionsDlg", "CQuestOptionsDlg", {1500, 1501})});
     // The notebook's book area (1015) covers the dialog but its frame.
     SPlaceLayer notebook = Dialog("dlg", "CQuestNoteBookDlg", {1002, 1003, 1004, 1005, 1006, 1007, 1008});

@@ -20,3 +20,15 @@ void CQuestTutorial::OnGameAction()
     if (IsStepWaiting())
         m_bStepDone = true;
 }
+
+bool CQuestTutorial::FilterClick(const Engine::CString& name)
+{
+    if (m_allowedClicks.empty())
+        return true;
+    for (const Engine::CString& allowed : m_allowedClicks)
+        if (allowed.Equals(name.CStr()))
+            return true;
+    return false;
+}
+
+void CQuestTutorial::OnPress() { ++m_nPresses; }

@@ -5,6 +5,8 @@
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 
+#include <vector>
+
 class CQuestTutorial : public Engine::CReferenced {
 public:
     static Engine::ClassTypeNode* GetStaticType();
@@ -16,6 +18,14 @@ public:
     bool IsStepWaiting() const { return m_bWaitsForGameAction && !m_bStepDone; }
     // The game action happened: a step that waits for it is done.
     virtual void OnGameAction();
+    // Whether a press of the named control may pass (every press passes while no step shows).
+    virtual bool FilterClick(const Engine::CString& name);
+    // A press that passed reaches the current step.
+    virtual void OnPress();
+    // The presses reported to the current step.
+    int32_t m_nPresses = 0;
+    // The controls the current step lets through; empty: all.
+    std::vector<Engine::CString> m_allowedClicks;
 
     // The current step's "wait_for_logic_block" (empty: it waits for none).
     Engine::CString m_waitForLogicBlock;

@@ -49,6 +49,11 @@ namespace PlaceSDK {
 class CPlaceObject;
 }
 
+namespace Engine::Graphics {
+class CGraphics;
+class CRenderTarget;
+}  // namespace Engine::Graphics
+
 class CSceneTimeline;
 
 class CQuestActionController;
@@ -110,7 +115,6 @@ public:
     void Update(double fTime, double fElapsed) override { UpdateAnimations(fTime, fElapsed); }
     // The per-step game update: the two tween groups (made by the first step) advance and the play time grows.
     void StepUpdate(double fTime, double fStep) override;
-    void Render() override {}
     void Load() override { LoadChapter(); }
 
     // --- Lifecycle ---
@@ -778,6 +782,143 @@ public:
     // The application's timer; null without an application.
     Engine::CTimer* GetAppTimer() const;
     // --- end of location spaces ---
+
+    // --- Frame rendering and the HUD ---
+    // One frame: the locations, the playbacks, the transition overlays, the HUD and inventory, the dialogs, the
+    // trophy room, the cursor and the debug aids. Before the chapter start (no current location) the location,
+    // transition and hint visuals are left out.
+    void Render() override;
+    // A still puzzle fills the screen and nothing around it moves, so the back buffer may be kept (touch input).
+    virtual bool IsFrameStatic();
+    // The layers of the place named as the sub-scene, at the offset and alpha.
+    void RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
+                              float y);
+    void FadeBackButton(float t);
+    void DrawWorkspaceBars(PlaceSDK::CPlaceFile& place);
+    void DrawTrophyRoom();
+    // Sets the 2D transform on the graphics and the same view on the particle systems.
+    void ApplyTransform(const Engine::Geometry::CMatrix23& transform);
+    // The graphics driver as the game part draws with it; null without one.
+    Engine::Graphics::CGraphics* GetDrawGraphics() const;
+    // The control drawn alone through the desktop (skipped when missing or not alive).
+    void DrawControl(Engine::Controls::CBaseControl* pControl);
+    // The HUD matrix (and its inverse) from the inventory rectangle and the back buffer.
+    void UpdateHudTransform();
+    // The inventory rectangle through the HUD matrix: left, top, right, bottom.
+    virtual void GetInventoryRect(float afRect[4]);
+    // On small touch devices: the hidden-object panel level of the location being left, else of the current one,
+    // when not 0; the outputs stay untouched otherwise.
+    void GetHoPanelLevel(float& fLevel, bool& bFound) const;
+    // The height of the HUD sprite's current frame; throws for a missing sprite.
+    int32_t GetHudSpriteHeight(const char* pName) const;
+    void DrawHudBar();
+    void DrawHudBarPc();
+    void DrawHudBarSmall();
+    void DrawHudLayer(float fAlpha, float fHudAlpha);
+    void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
+    void DrawHudDialogs(bool bSmall, bool bSliding);
+    void DrawInventory(bool bSmall, bool bSliding);
+    void DrawInventoryAlignedDialog();
+    void DrawHudButtons();
+    void DrawSmallDeviceButtons();
+    // Touch input on a device of profile 1 or 2.
+    bool IsSmallLayout() const;
+    // The location whose hidden-object frame the bar shows: the one being left when it is a hidden-object scene.
+    CQuestLocationController* GetHudBarLocation() const;
+    Engine::Geometry::CMatrix23 m_HudMatrix;
+    Engine::Geometry::CMatrix23 m_HudInverse;
+    // The controls the desktop leaves out when it draws the HUD dialog.
+    std::vector<Engine::Controls::CBaseControl*> m_hudInactiveControls;
+    int32_t m_HintGlowPos[2] = {0, 0};
+    // The frame rendering's own memory (touch input): the last frame was static.
+    bool m_bLastFrameStatic = false;
+    // The application's focus changed since the last frame.
+    bool m_bFocusChanged = false;
+    // The cursor state last handed to the graphics.
+    int32_t m_nCursorState = -1;
+    bool m_bWorkspaceBars = false;
+    bool m_bObjectLabels = false;
+    bool m_bLabelFilter = false;
+    // A quest object of the current or previous location draws itself.
+    bool m_bCustomRender = false;
+    float m_fZoomToBlack = 0.0f;
+    // The black over the chapter's first second.
+    bool m_bStartFade = false;
+    float m_fStartFadeAlpha = 0.0f;
+    float m_fDragScale = 1.0f;
+    // --- end of frame rendering ---
+
+    // --- Coins and the in-game trophy room ---
+    int32_t GetCoinBoardHeight() const;
+    int32_t GetCoinBoardOffset() const;
+    void DrawCoinBoard(float fSlide, float fHeight);
+    void DrawCoinCount();
+    void DrawCoinCountTouch();
+    void PlaceCoinButton();
+    bool HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const;
+    bool IsCoinPanelHovered(float fExpansion) const;
+    void FlyCoinToCounter(CQuestObject* pCoin);
+    void UpdateTrophyRoom(double fTime);
+    // The active profile's coins; 0 without a profile.
+    int32_t GetCoinCount() const;
+    // The rounded mouse position of the application's input.
+    void GetMousePosition(int32_t& x, int32_t& y) const;
+    // The coins in flight towards the counter.
+    std::vector<CQuestObject*> m_coinsInFlight;
+    // --- end of coins ---
+
+    // --- Hint charge, hint glow and HUD commands ---
+    void UpdateHintCharge(double fGameTime, double fGameStep);
+    void HandleHudCommand(double fGameTime, double fGameStep, double fNow, double fStep);
+    void UpdateHintGlow(bool bClockRuns, double fStep);
+    void UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double fGameStep);
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetHintButton() const;
+    void OpenTrophyRoom();
+    // Hints the current location's objects can take; the glow lights one of them.
+    virtual void ChooseSparkleObject();
+    // Input is blocked for the HUD commands.
+    virtual bool IsInputBlocked() const;
+    // A key went down in this update step.
+    virtual bool WasKeyPressed(int32_t nScanCode) const;
+    // The expert mode of the active profile.
+    bool IsExpertMode() const;
+    // The HUD is up: no flagged scene plays and the inventory is not hidden after a scene.
+    bool IsHudShown() const;
+    // The location transition is under way.
+    bool IsTransitionLive() const;
+    // A game setting by name; throws "Can't find setting named '%s'" when missing.
+    float GetSettingFloat(const char* pName) const;
+    int32_t GetSettingInt(const char* pName) const;
+    float m_fGlowTimer = 0.0f;
+    int32_t m_nLocationHints = 0;
+    int32_t m_nHOHints = 0;
+    int32_t m_nBookPresses = 0;
+    int32_t m_nMapPresses = 0;
+    bool m_bForceCombine = false;
+    // The character layer of the common place that talks now; empty when none.
+    Engine::CString m_characterLayer;
+    float m_fLipsAlpha = 1.0f;
+    // The first black overlay of a transition.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTransitionBlack;
+    // --- end of hints ---
+
+    // --- Debug aids ---
+    void DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer);
+    void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
+                       int32_t nFlags, float x, float y, float fWidth, float fHeight);
+    void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
+                           float y);
+    void CheckInvisibleZones();
+    void CheckObjectPlacement();
+    void CheckSpriteFrames();
+    void DumpLogic();
+    static void SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName);
+    bool m_bDebug = false;
+    int32_t m_MousePos[2] = {0, 0};
+    int32_t m_MouseRect[4] = {0, 0, 0, 0};
+    std::vector<CQuestObject*> m_objectsUnderMouse;
+    std::vector<CQuestObject*> m_activeObjects;
+    // --- end of debug aids ---
 
 protected:
     // The state's scene timeline (made by the constructor into the state's slot).

@@ -796,6 +796,9 @@ public:
     void FadeBackButton(float t);
     void DrawWorkspaceBars(PlaceSDK::CPlaceFile& place);
     void DrawTrophyRoom();
+    // The frame a dragged item shows: 1 for a part of another object or a sprite of 3 or 4 frames, else 0; the last
+    // frame when the sprite has no such frame.
+    static int32_t GetDraggedItemFrame(int32_t nFrameCount, bool bPart);
     // Sets the 2D transform on the graphics and the same view on the particle systems.
     void ApplyTransform(const Engine::Geometry::CMatrix23& transform);
     // The graphics driver as the game part draws with it; null without one.

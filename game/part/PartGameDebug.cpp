@@ -51,12 +51,12 @@ PlaceSDK::CPlaceSpriteInstance* SpriteOf(PlaceSDK::CPlaceObjectInstance* pObject
     return dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pObject);
 }
 
+// The frame records of the object's animation; 1 without one.
 int32_t FrameCountOf(PlaceSDK::CPlaceObjectInstance* pObject)
 {
-    PlaceSDK::CPlaceSpriteInstance* pSprite = SpriteOf(pObject);
-    if (pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr)
+    if (pObject == nullptr || !pObject->GetObject().HasSprite())
         return 1;
-    return Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance);
+    return std::max(1, pObject->GetObject().GetSpriteFrameCount());
 }
 
 Engine::CString SpriteNameOf(PlaceSDK::CPlaceObjectInstance* pObject)
@@ -199,7 +199,7 @@ void CPartGame::CheckSpriteFrames()
         const Engine::CString name = ObjectName(*pObject);
         const int32_t nFrames = FrameCountOf(pPlaceObject);
         if (pObject->m_bClassicHiddenObject) {
-            if (SpriteOf(pPlaceObject) != nullptr && nFrames != 1 && nFrames != 2)
+            if (pPlaceObject != nullptr && pPlaceObject->GetObject().HasSprite() && nFrames != 1 && nFrames != 2)
                 log.Printf("HO   Object: %s (%i frames, should have 1 or 2)", name.CStr(), nFrames);
             continue;
         }

@@ -31,6 +31,12 @@ float TweenValue(const std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel
 
 }  // namespace
 
+int32_t CPartGame::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
+{
+    const int32_t nIndex = (bPart || nFrameCount == 3 || nFrameCount == 4) ? 1 : 0;
+    return nIndex >= nFrameCount ? nFrameCount - 1 : nIndex;
+}
+
 bool CPartGame::IsFrameStatic()
 {
     if (m_pCurrentLocation == nullptr || !m_pCurrentLocation->GetActiveLogicObject() || !m_transitionTweens.empty())
@@ -214,8 +220,8 @@ void CPartGame::Render()
             }
         }
 
-        // 10. The location being left.
-        if (pSource != nullptr) {
+        // 10. The location being left; before the chapter start there is no change to show either.
+        if (pSource != nullptr && pCurrent != nullptr) {
             CMatrix23 matrix = m_LocationMatrix;
             if (m_bZoomTransition) {
                 const float z = 1.0f + TweenValue(m_transitionTweens, 0) * GetSettingFloat("location_zoom_multiply");
@@ -334,10 +340,9 @@ void CPartGame::Render()
         CQuestObject* pItem = m_pInventory->m_pSelected;
         if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
             if (pSprite->m_pSpriteInstance != nullptr) {
-                const int32_t nFrames = Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance);
-                const bool bPart = pItem->m_pCounterOwner != nullptr;
-                const int32_t nIndex = (bPart || nFrames == 3 || nFrames == 4) ? 1 : 0;
-                pSprite->m_pSpriteInstance->m_Item.m_nFrame = nIndex >= nFrames ? nFrames - 1 : nIndex;
+                pSprite->m_pSpriteInstance->m_Item.m_nFrame =
+                    GetDraggedItemFrame(Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance),
+                                        pItem->m_pCounterOwner != nullptr);
             }
         }
         int32_t mx = 0;

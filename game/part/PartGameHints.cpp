@@ -69,19 +69,6 @@ bool CPartGame::IsInputBlocked() const
     return IsBusy() || (m_pHudDialog && m_pHudDialog->IsBlockedInChain());
 }
 
-void CPartGame::ChooseSparkleObject()
-{
-    if (m_pCurrentLocation == nullptr)
-        return;
-    std::vector<CQuestObject*> candidates;
-    for (CQuestObject* pObject : m_questObjects)
-        if (pObject->m_pLocation == m_pCurrentLocation && pObject->m_bActive && pObject->IsHintTarget())
-            candidates.push_back(pObject);
-    if (candidates.empty())
-        return;
-    candidates[Engine::GetGlobalRandom().Next() % candidates.size()]->m_fHintGlow = 1.0f;
-}
-
 void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
 {
     if (m_pCurrentLocation == nullptr)
@@ -99,7 +86,7 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
     const bool bExpert = IsExpertMode();
     const char* pSetting = bExpert ? (bHiddenObjectScene ? "expert_hint_charge_in_ho_time" : "expert_hint_charge_time")
                                    : (bHiddenObjectScene ? "hint_charge_in_ho_time" : "hint_charge_time");
-    float fRate = 1.0f / GetSettingFloat(pSetting);
+    float fRate = 1.0f / static_cast<float>(GetSetting(pSetting));
     if (AreCheatsActive())
         fRate = 1.0f;
 
@@ -263,8 +250,8 @@ void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
     float fPeriod = 1.0f;
     float fSpread = 0.0f;
     if (!AreCheatsActive()) {
-        fPeriod = GetSettingFloat("game_hint_glim_period");
-        fSpread = GetSettingFloat("game_hint_glim_pediod_delta");
+        fPeriod = static_cast<float>(GetSetting("game_hint_glim_period"));
+        fSpread = static_cast<float>(GetSetting("game_hint_glim_pediod_delta"));
     }
     Engine::CRandom& random = Engine::GetGlobalRandom();
     const float u1 = static_cast<float>(random.Next()) / 4294967295.0f;

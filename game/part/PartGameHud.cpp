@@ -346,13 +346,6 @@ void CPartGame::DrawSmallDeviceButtons()
     ApplyTransform(saved);
 }
 
-float CPartGame::GetSettingFloat(const char* pName) const
-{
-    if (m_pGameApp == nullptr)
-        throw Engine::CException("Can't find setting named '%s'", pName);
-    return m_pGameApp->GetGameSettings().GetFloat(pName);
-}
-
 int32_t CPartGame::GetSettingInt(const char* pName) const
 {
     if (m_pGameApp == nullptr)

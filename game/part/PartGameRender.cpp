@@ -108,7 +108,8 @@ void CPartGame::DrawTrophyRoom()
         return;
     const CMatrix23 entry = pGraphics->GetTransform();
     pGraphics->SetGlobalAlpha(std::clamp(m_pTrophyRoomDlg->m_fFade, 0.0f, 1.0f));
-    ApplyTransform(m_ViewMatrix);
+    // The room is drawn through its own fit onto the screen.
+    ApplyTransform(m_TrophyRoomMatrix);
     if (m_pTrophyRoomPlace)
         m_pTrophyRoomPlace->Render(0.0f, 0.0f, std::clamp(m_pTrophyRoomDlg->m_fFade, 0.0f, 1.0f));
     ApplyTransform(entry);
@@ -155,8 +156,14 @@ void CPartGame::Render()
     if (!bKeepBackBuffer)
         pGraphics->ClearScreen(0xFF000000u);
 
-    // 3. The base view.
-    ApplyTransform(m_ViewMatrix);
+    // 3. The base view: while a window's background zooms, the view scales about the zoom point of the location
+    // being left first.
+    CMatrix23 baseView = m_ViewMatrix;
+    if (!m_transitionTweens.empty() && m_pTransitionSource != nullptr && m_pTransitionSource->GetBackgroundPlace())
+        baseView = CMatrix23::Multiply(
+            m_ViewMatrix, GetWindowZoomMatrix(m_pTransitionSource->m_afZoomPoint[0],
+                                              m_pTransitionSource->m_afZoomPoint[1], false));
+    ApplyTransform(baseView);
 
     // 4. What the frame is made of.
     const bool bTransitionLive = IsTransitionLive();
@@ -224,7 +231,7 @@ void CPartGame::Render()
         if (pSource != nullptr && pCurrent != nullptr) {
             CMatrix23 matrix = m_LocationMatrix;
             if (m_bZoomTransition) {
-                const float z = 1.0f + TweenValue(m_transitionTweens, 0) * GetSettingFloat("location_zoom_multiply");
+                const float z = 1.0f + TweenValue(m_transitionTweens, 0) * static_cast<float>(GetSetting("location_zoom_multiply"));
                 CMatrix23 zoom;
                 zoom.a = zoom.d = z;
                 zoom.tx = m_ZoomOffset.x - z * m_ZoomOffset.x;

@@ -31,6 +31,12 @@ public:
     virtual bool UpdateTime(double fStep);
     // The puzzle's text; empty.
     virtual Engine::CString GetText() const;
+    // The player leaves the puzzle's location with the puzzle not done.
+    virtual void OnLeaveLocation() = 0;
+    // The closing update of a puzzle left unfinished when its location is gone; it may finish the puzzle.
+    virtual void UpdateOnExit(double fTime, double fStep) = 0;
+    // Checks the puzzle's content once the chapter has started (only logs).
+    virtual void CheckData() = 0;
 
     // Appends a page hint (kind 2) of that priority.
     static void SetHintPage(CQuestHintList& list, int32_t nPriority);

@@ -95,8 +95,13 @@ public:
     // "AutoPlay".
     void AutoPlay() override;
     bool IsSolvable() const override { return m_bSolvable; }
+    // "OnLeaveLocation", "UpdateOnExit" (which completes the puzzle when m_bDoneOnExit), "CheckData".
+    void OnLeaveLocation() override;
+    void UpdateOnExit(double fTime, double fStep) override;
+    void CheckData() override;
 
     std::function<void(CQuestHintList&)> m_addHints;
+    bool m_bDoneOnExit = false;
     bool m_bHasHints = false;
     bool m_bSolvable = false;
 

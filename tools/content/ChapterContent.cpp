@@ -86,12 +86,14 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"expert_hint_charge_time", "120.0"},   {"expert_hint_charge_in_ho_time", "90.0"},
         {"hint_border_width", "2"},             {"game_hint_glim_period", "10.0"},
         {"game_hint_glim_pediod_delta", "4.0"}, {"render_black_max_alpha", "0.6"},
-        {"location_zoom_multiply", "0.3"},      {"window_location_bacground_max_zoom", "0.2"},
+        {"location_zoom_multiply", "0.3"},
         {"combine_dlg_header_height_delta", "4"}, {"coin_text_delta_x", "3"},
         {"coin_text_delta_y", "-2"},            {"coin_pic_delta_x", "-20"},
         {"coin_pic_delta_y", "0"},              {"coin_board_down_shift", "12"},
         {"coin_button_delta_x", "0"},           {"coin_button_delta_y", "8"},
-        {"coin_panel_minimized_bottom_deflate", "0"}, {"coin_panel_minimized_side_deflate", "10"}};
+        {"coin_panel_minimized_bottom_deflate", "0"}, {"coin_panel_minimized_side_deflate", "10"},
+        {"location_fade_min_zoom", "0.8"},      {"window_location_bacground_max_zoom", "0.1"},
+        {"location_complete_pause_before_go_to_map", "1.5"}};
     return settings;
 }
 
@@ -271,7 +273,9 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                           Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}})}));
-    for (const char* pFile : {"place/trophyroom.place", "place/options.place", "place/character_front.place"})
+    // The trophy room fills the screen from its background.
+    write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
+    for (const char* pFile : {"place/options.place", "place/character_front.place"})
         write(pFile, PlaceFileBytes({Plain("bg")}));
     write("place/notebook.place", PlaceFileBytes({Dialog("dlg", "CPuzzleDlg", {1002}), Plain("hystory"),
                                                   Plain("spells")}));

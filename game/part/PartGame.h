@@ -848,6 +848,11 @@ public:
     void FadeBackButton(float t);
     void DrawWorkspaceBars(PlaceSDK::CPlaceFile& place);
     void DrawTrophyRoom();
+    // The talking character's face, drawn into the shared render target and from there onto the screen: the target
+    // cleared to opaque black, the layer drawn into it with its edges blended away, the target as one quad.
+    void ClearCharacterTarget();
+    void RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer);
+    void DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha);
     // The frame a dragged item shows: 1 for a part of another object or a sprite of 3 or 4 frames, else 0; the last
     // frame when the sprite has no such frame.
     static int32_t GetDraggedItemFrame(int32_t nFrameCount, bool bPart);

@@ -376,3 +376,96 @@ void CPartGame::Render()
         DrawDebugOverlay(bTouch, bKeepBackBuffer);
     ApplyTransform(entry);
 }
+
+namespace {
+
+// The render target and the 2D projection of its size; the back buffer's size for the default target.
+void SetTargetWithProjection(Engine::Graphics::CGraphics& graphics,
+                             const Engine::CRefPtr<Engine::Graphics::CRenderTarget>& pTarget)
+{
+    graphics.SetRenderTarget(pTarget);
+    if (pTarget && pTarget.Get() != graphics.GetDefaultRenderTarget().Get())
+        graphics.SetOrtho2D(pTarget->m_nWidth, pTarget->m_nHeight, -1.0f, 1.0f);
+    else
+        graphics.SetOrtho2D(graphics.m_videoMode.m_nWidth, graphics.m_videoMode.m_nHeight, -1.0f, 1.0f);
+}
+
+void BlendingOn(Engine::Graphics::CGraphics& graphics)
+{
+    graphics.gSwitch(Engine::Graphics::SWITCH_BLEND, true);
+    graphics.gSetBlendFunc(Engine::Graphics::BLEND_SRC_ALPHA, Engine::Graphics::BLEND_INV_SRC_ALPHA, 0);
+}
+
+}  // namespace
+
+void CPartGame::ClearCharacterTarget()
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::CRefPtr<Engine::CReferenced> pShared = m_pGameApp != nullptr ? m_pGameApp->GetSharedObject() : nullptr;
+    auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(pShared.Get());
+    if (pGraphics == nullptr || pTarget == nullptr)
+        return;
+    const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pPrevious = pGraphics->GetRenderTarget();
+    SetTargetWithProjection(*pGraphics, Engine::CRefPtr<Engine::Graphics::CRenderTarget>(pTarget));
+    pGraphics->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    pGraphics->gClear(0x1);
+    SetTargetWithProjection(*pGraphics, pPrevious);
+}
+
+void CPartGame::RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer)
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr || !m_pCommonPlace)
+        return;
+    const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pPrevious = pGraphics->GetRenderTarget();
+    const CMatrix23 saved = pGraphics->GetTransform();
+    ApplyTransform(CMatrix23::Identity());
+    SetTargetWithProjection(*pGraphics, Engine::CRefPtr<Engine::Graphics::CRenderTarget>(&target));
+    pGraphics->SetClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    pGraphics->gClear(0x1);
+    pGraphics->gSetCullMode(Engine::Graphics::CULL_NONE);
+    BlendingOn(*pGraphics);
+    m_pCommonPlace->RenderLayer(layer, 0.0f, 0.0f, 1.0f);
+    Engine::Graphics::CDrawContext context(pGraphics);
+    // The square's alpha is cleared, then the "blend" mask fades the face's edges.
+    Engine::Graphics::DrawSpriteScaled(context, pGraphics->GetPlainInstance(), 0.0f, 0.0f, 256.0f, 256.0f, 0x00000000u,
+                                       Engine::Graphics::DRAW_BLEND_ADD_ALPHA);
+    if (m_pCommonSprites)
+        Engine::Graphics::DrawSprite(context, *m_pCommonSprites->GetAnimSpriteTexture("blend"), 0.0f, 0.0f,
+                                     0xFF000000u, Engine::Graphics::DRAW_BLEND_ALPHA);
+    context.Flush();
+    SetTargetWithProjection(*pGraphics, pPrevious);
+    ApplyTransform(saved);
+}
+
+void CPartGame::DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha)
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr)
+        return;
+    Engine::CRefPtr<Engine::Graphics::CVertexBuffer> pBuffer = pGraphics->CreateVertexBuffer(
+        4, sizeof(Engine::Graphics::CQuadVertex),
+        Engine::Graphics::CVertexBuffer::FORMAT_POSITION | Engine::Graphics::CVertexBuffer::FORMAT_DIFFUSE |
+            Engine::Graphics::CVertexBuffer::FORMAT_TEXCOORD1,
+        true);
+    if (!pBuffer || pBuffer->Lock(0, 4 * sizeof(Engine::Graphics::CQuadVertex), true) == 0 ||
+        pBuffer->GetData() == nullptr)
+        return;
+    const CMatrix23& m = pGraphics->GetTransform();
+    const Engine::Geometry::CRect uv = target.GetTextureRect();
+    const uint32_t nColour = Engine::CColor::WhiteWithAlpha(fAlpha);
+    auto* pVertices = static_cast<Engine::Graphics::CQuadVertex*>(pBuffer->GetData());
+    const float corners[4][4] = {{0.0f, 0.0f, uv.left, uv.top},
+                                 {256.0f, 0.0f, uv.right, uv.top},
+                                 {256.0f, 256.0f, uv.right, uv.bottom},
+                                 {0.0f, 256.0f, uv.left, uv.bottom}};
+    for (int i = 0; i < 4; ++i) {
+        const CVector2 p = m.TransformPoint({corners[i][0], corners[i][1]});
+        pVertices[i] = {p.x, p.y, 0.0f, nColour, corners[i][2], corners[i][3]};
+    }
+    pBuffer->Unlock();
+    pGraphics->gSetTexture(0, &target);
+    pGraphics->gSetTextureAddress(0, Engine::Graphics::ADDRESS_CLAMP, Engine::Graphics::ADDRESS_CLAMP);
+    BlendingOn(*pGraphics);
+    pGraphics->DrawQuads(pBuffer, 0, 1);
+}

@@ -646,3 +646,43 @@ TEST_F(HudAndHints, TheSharedRenderTargetIsMadeOnceWithTheGraphics)
     EXPECT_EQ(m_app.GetSharedObject().Get(), pTarget.Get());
     EXPECT_EQ(m_app.Graphics().Stats().renderTargetsCreated, 1);
 }
+
+TEST_F(HudAndHints, TheFaceIsClearedToOpaqueBlackAndDrawnAsOneClampedQuadOfTheSharedTarget)
+{
+    m_app.Graphics().m_textureFormats = {Engine::Graphics::CPixelFormat::R8G8B8A8};
+    CTestPart& part = Load();
+    TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+    auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(m_app.GetSharedObject().Get());
+    ASSERT_NE(pTarget, nullptr);
+    const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pBefore = graphics.GetRenderTarget();
+    graphics.ClearCalls();
+    part.ClearCharacterTarget();
+    ASSERT_EQ(graphics.Count("gClear"), 1);
+    EXPECT_EQ(std::vector<float>({graphics.GetClearColor(0), graphics.GetClearColor(1), graphics.GetClearColor(2),
+                                  graphics.GetClearColor(3)}),
+              std::vector<float>({0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(graphics.GetRenderTarget().Get(), pBefore.Get());
+
+    Engine::Geometry::CMatrix23 moved;
+    moved.tx = 100.0f;
+    moved.ty = 50.0f;
+    graphics.SetTransform(moved);
+    graphics.ClearCalls();
+    part.DrawCharacterTarget(*pTarget, 0.5f);
+    const std::vector<TestSupport::SGraphicsCall> draws = graphics.CallsNamed("gDrawPrimitive");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[0], 7.0);
+    const std::vector<Engine::Graphics::CQuadVertex> vertices = TestSupport::VerticesOf(draws[0]);
+    ASSERT_EQ(vertices.size(), 4u);
+    EXPECT_EQ(vertices[0].x, 100.0f);
+    EXPECT_EQ(vertices[0].y, 50.0f);
+    EXPECT_EQ(vertices[2].x, 356.0f);
+    EXPECT_EQ(vertices[2].y, 306.0f);
+    EXPECT_EQ(vertices[0].color >> 24, Engine::CColor::WhiteWithAlpha(0.5f) >> 24);
+    const std::vector<TestSupport::SGraphicsCall> address = graphics.CallsNamed("gSetTextureAddress");
+    ASSERT_FALSE(address.empty());
+    EXPECT_EQ(address.back().args, (std::vector<double>{0.0, 2.0, 2.0}));
+    const std::vector<TestSupport::SGraphicsCall> textures = graphics.CallsNamed("gSetTexture");
+    ASSERT_FALSE(textures.empty());
+    EXPECT_EQ(textures.back().object, pTarget);
+}

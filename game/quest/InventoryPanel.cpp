@@ -139,8 +139,9 @@ void CInventoryPanel::Draw(const Engine::Geometry::CVector2& /*coinSize*/)
 {
     if (!m_pGamePlace)
         return;
+    // The layer is laid out where the panel stands in the game place; the HUD matrix puts the panel's corner.
     if (PlaceSDK::CPlaceLayerInstance* pLayer = m_pGamePlace->FindLayer("inventory"))
-        m_pGamePlace->RenderLayer(*pLayer->GetLayer(), 0.0f, 0.0f, 1.0f);
+        m_pGamePlace->RenderLayer(*pLayer->GetLayer(), -m_rcPanel.left, -m_rcPanel.top, 1.0f);
 }
 
 void CInventoryPanel::DrawTop(bool bFirst, bool bSecond, const Engine::Geometry::CVector2& coinSize)

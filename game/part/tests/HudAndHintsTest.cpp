@@ -187,6 +187,9 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
 TEST_F(HudAndHints, HudSpriteHeightsFollowTheSpriteScaleWithRounding)
 {
     CTestPart& part = Load();
+    // The load places the HUD: the panel of 1024 x 150 at the bottom of 1024 x 768.
+    EXPECT_EQ(part.m_HudMatrix.tx, 7.0f);
+    EXPECT_EQ(part.m_HudMatrix.ty, 618.0f);
     EXPECT_EQ(part.GetHudSpriteHeight("inv-top-9"), 29);
     // 41 at scale 512: (41 x 128 + 128) >> 8 = 21, not the truncated 20.
     EXPECT_EQ(part.GetHudSpriteHeight("hint_dlg_left_half"), 21);

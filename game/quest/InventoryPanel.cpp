@@ -62,6 +62,16 @@ void CInventoryPanel::Layout()
     const float fLeft = t.position.x - t.pivot.x * fWidth;
     const float fTop = t.position.y - t.pivot.y * fHeight;
     m_rcPanel = Engine::Geometry::CRect{fLeft, fTop, fLeft + fWidth, fTop + fHeight};
+    // The coin counter's place, when the layer has one.
+    if (const PlaceSDK::CPlaceObjectInstance* pCoins = PlaceSDK::CPlaceFile::FindObject(layer, "coins")) {
+        const PlaceSDK::CPlaceTransform& c = pCoins->GetObject().GetTransform();
+        const float fCoinWidth = c.size.x * c.scale.x;
+        const float fCoinHeight = c.size.y * c.scale.y;
+        const float fCoinLeft = c.position.x - c.pivot.x * fCoinWidth;
+        const float fCoinTop = c.position.y - c.pivot.y * fCoinHeight;
+        m_rcCoin = {static_cast<int32_t>(fCoinLeft), static_cast<int32_t>(fCoinTop),
+                    static_cast<int32_t>(fCoinLeft + fCoinWidth), static_cast<int32_t>(fCoinTop + fCoinHeight)};
+    }
 }
 
 void CInventoryPanel::SetHOWhiteFont(Engine::Graphics::CFont* pFont) { m_pHOWhiteFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }

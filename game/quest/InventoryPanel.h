@@ -47,8 +47,9 @@ public:
                     Engine::Graphics::CFont* pItemFont);
     ~CInventoryPanel() override;
 
-    // Takes the panel's rectangle from the object "inventory" of the game place's layer "inventory"; throws the
-    // place's error when the layer or the object is missing.
+    // Takes the panel's rectangle from the object "inventory" of the game place's layer "inventory", and the coin
+    // counter's from its object "coins" when there is one; throws the place's error when the layer or the object
+    // "inventory" is missing.
     void Layout();
     int32_t GetHeight() const { return static_cast<int32_t>(m_rcPanel.bottom - m_rcPanel.top); }
 

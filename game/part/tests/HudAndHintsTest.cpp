@@ -689,3 +689,21 @@ TEST_F(HudAndHints, TheFaceIsClearedToOpaqueBlackAndDrawnAsOneClampedQuadOfTheSh
     ASSERT_FALSE(textures.empty());
     EXPECT_EQ(textures.back().object, pTarget);
 }
+
+TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace)
+{
+    CTestPart& part = Load();
+    const Engine::Geometry::CIntRect& coins = part.m_pInventory->m_rcCoin;
+    EXPECT_EQ(std::vector<int32_t>({coins.left, coins.top, coins.right, coins.bottom}),
+              std::vector<int32_t>({462, 52, 562, 76}));
+    CQuestLocationController& location = Location();
+    CQuestObject& coin = Object(location, "coin", 0, 0, 10, 10);
+    part.FlyCoinToCounter(&coin);
+    // Centre (512, 64) moved by (-20, 0), then through the inverse of the HUD matrix (7, 618).
+    EXPECT_TRUE(coin.m_bFlying);
+    EXPECT_EQ(coin.m_nFlightCell, -1);
+    EXPECT_EQ(coin.m_FlightTarget.x, 485.0f);
+    EXPECT_EQ(coin.m_FlightTarget.y, -554.0f);
+    EXPECT_EQ(coin.m_FlightStart.x, -1.0f);
+    EXPECT_EQ(part.m_coinsInFlight, (std::vector<CQuestObject*>{&coin}));
+}

@@ -21,14 +21,25 @@ void CQuestTutorial::OnGameAction()
         m_bStepDone = true;
 }
 
-bool CQuestTutorial::FilterClick(const Engine::CString& name)
+bool CQuestTutorial::IsShowingStep(Engine::CString& targetName, bool& bFirstFlag, bool& bSecondFlag) const
 {
-    if (m_allowedClicks.empty())
-        return true;
-    for (const Engine::CString& allowed : m_allowedClicks)
-        if (allowed.Equals(name.CStr()))
-            return true;
-    return false;
+    targetName = m_targetName;
+    bFirstFlag = m_bTargetFlag1;
+    bSecondFlag = m_bTargetFlag2;
+    return !m_bFinished && !m_targetName.IsEmpty();
 }
 
-void CQuestTutorial::OnPress() { ++m_nPresses; }
+bool CQuestTutorial::FilterClick(const Engine::CString& blockName) const
+{
+    return m_bFinished || m_targetName.IsEmpty() || m_targetName.Equals(blockName);
+}
+
+void CQuestTutorial::Update(double /*fTime*/, double fStep) { m_fTime += fStep; }
+
+void CQuestTutorial::CheckApplyObject(CQuestObject* /*pItem*/, CQuestObject* /*pTarget*/) { OnGameAction(); }
+
+void CQuestTutorial::OnGestureDone(int32_t nGesture)
+{
+    if (nGesture >= 0 && nGesture < 3)
+        m_gesturesDone[nGesture] = true;
+}

@@ -110,7 +110,7 @@ void CPartGame::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, u
 
 void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
 {
-    if (!m_bDebug || !AreCheatsActive() || !m_pDebugFont)
+    if (!m_bDebugOverlay || !AreCheatsActive() || !m_pDebugFont)
         return;
     int32_t W = 0;
     int32_t H = 0;
@@ -139,7 +139,7 @@ void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true))
         DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
     y += L;
-    for (const CQuestObject* pObject : m_objectsUnderMouse) {
+    for (const CQuestObject* pObject : m_pointerList) {
         y += L;
         DrawDebugTextLine(ObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
     }

@@ -57,18 +57,6 @@ bool CPartGame::IsTransitionLive() const
     return m_pTransitionSource != nullptr && m_pTransitionGroup;
 }
 
-bool CPartGame::WasKeyPressed(int32_t nScanCode) const
-{
-    if (m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
-        return false;
-    return Engine::KeyWentDown(m_pGameApp->GetInput()->GetKeyboard(), nScanCode);
-}
-
-bool CPartGame::IsInputBlocked() const
-{
-    return IsBusy() || (m_pHudDialog && m_pHudDialog->IsBlockedInChain());
-}
-
 void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
 {
     if (m_pCurrentLocation == nullptr)
@@ -93,7 +81,7 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
     const float fOld = m_fHintCharge;
     m_fHintCharge = std::clamp(m_fHintCharge + fRate * static_cast<float>(fGameStep), 0.0f, 1.0f);
 
-    if (AreCheatsActive() && WasKeyPressed(Engine::KEY_F2)) {
+    if (AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_questObjects)
             if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_pCurrentLocation)
                 pObject->m_fHintGlow = 1.0f;

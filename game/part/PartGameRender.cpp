@@ -355,8 +355,8 @@ void CPartGame::Render()
         int32_t mx = 0;
         int32_t my = 0;
         GetMousePosition(mx, my);
-        m_pInventory->DrawDraggedItem(static_cast<float>(mx) + m_pInventory->m_DragOffset.x,
-                                      static_cast<float>(my) + m_pInventory->m_DragOffset.y, m_fDragScale, 0x44, 1.0f);
+        m_pInventory->DrawDraggedItem(static_cast<float>(mx) + m_pInventory->m_dragOffset.x,
+                                      static_cast<float>(my) + m_pInventory->m_dragOffset.y, m_fDragScale, 0x44, 1.0f);
     }
 
     // 26. The trophy room.
@@ -371,8 +371,8 @@ void CPartGame::Render()
 
     // 30. The debug overlay; touch input always shows its frame rate.
     if (bTouch)
-        m_bDebug = true;
-    if (m_bDebug)
+        m_bDebugOverlay = true;
+    if (m_bDebugOverlay)
         DrawDebugOverlay(bTouch, bKeepBackBuffer);
     ApplyTransform(entry);
 }

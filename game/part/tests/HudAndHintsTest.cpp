@@ -284,9 +284,10 @@ TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
     m_app.GetInput()->GetMouse().m_y = 0;
     EXPECT_TRUE(part.IsCoinPanelHovered(0.1f));
     EXPECT_FALSE(part.IsCoinPanelHovered(0.09f));
-    part.m_bBusy = true;
+    // The darkening behind a talking character keeps the player busy.
+    part.m_fCharacterDim = 1.0f;
     EXPECT_FALSE(part.IsCoinPanelHovered(0.5f));
-    part.m_bBusy = false;
+    part.m_fCharacterDim = 0.0f;
     part.m_pCurrentLocation = nullptr;
 }
 
@@ -393,8 +394,8 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
         EXPECT_FLOAT_EQ(part.m_fHintCharge, 0.25f / c.fSeconds);
         EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
     }
-    // Busy: the button is disabled and nothing charges.
-    part.m_bBusy = true;
+    // Busy (the darkening behind a talking character): the button is disabled and nothing charges.
+    part.m_fCharacterDim = 1.0f;
     const float fCharge = part.m_fHintCharge;
     part.GetHintButton()->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
     part.UpdateHintCharge(1.0, 0.25);
@@ -488,15 +489,16 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
 
-    part.m_bBusy = true;
+    // A pending location completion blocks the input.
+    part.m_bLocationCompletePending = true;
     part.m_pHudDialog->m_nResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
     EXPECT_EQ(part.m_pHudDialog->m_nResult, 1010);
-    part.m_bBusy = false;
+    part.m_bLocationCompletePending = false;
 
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial());
-    pTutorial->m_allowedClicks = {"1009"};
+    pTutorial->m_targetName = "1009";
     part.m_pTestTutorial = pTutorial;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);

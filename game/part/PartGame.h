@@ -903,6 +903,8 @@ public:
     void DrawCoinBoard(float fSlide, float fHeight);
     void DrawCoinCount();
     void DrawCoinCountTouch();
+    // The coin count's text in the counter's place of the panel, moved by (dx, dy).
+    void DrawCoinText(float dx, float dy, const Engine::CString& text);
     void PlaceCoinButton();
     bool HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const;
     bool IsCoinPanelHovered(float fExpansion) const;

@@ -92,20 +92,14 @@ void CPartGame::DrawCoinCount()
         DrawCoinCountTouch();
         return;
     }
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pGraphics == nullptr || !m_pInventory || !m_pFractionFont)
-        return;
-    Engine::Graphics::CTextRenderer renderer(pGraphics);
-    renderer.SetFont(m_pFractionFont);
-    const Engine::Geometry::CIntRect& rect = m_pInventory->m_rcCoin;
-    const float dx = static_cast<float>(GetSettingInt("coin_text_delta_x"));
-    const float dy = static_cast<float>(GetSettingInt("coin_text_delta_y"));
-    Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(rect.left) + dx, static_cast<float>(rect.top) + dy,
-                                   static_cast<float>(rect.right) + dx, static_cast<float>(rect.bottom) + dy,
-                                   Engine::CString::Format("x %i", GetCoinCount()), 33, 0);
+    DrawCoinText(static_cast<float>(GetSettingInt("coin_text_delta_x")),
+                 static_cast<float>(GetSettingInt("coin_text_delta_y")),
+                 Engine::CString::Format("x %i", GetCoinCount()));
 }
 
-void CPartGame::DrawCoinCountTouch()
+void CPartGame::DrawCoinCountTouch() { DrawCoinText(23.0f, 23.0f, Engine::CString::Format("%i", GetCoinCount())); }
+
+void CPartGame::DrawCoinText(float dx, float dy, const Engine::CString& text)
 {
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     if (pGraphics == nullptr || !m_pInventory || !m_pFractionFont)
@@ -113,9 +107,9 @@ void CPartGame::DrawCoinCountTouch()
     Engine::Graphics::CTextRenderer renderer(pGraphics);
     renderer.SetFont(m_pFractionFont);
     const Engine::Geometry::CIntRect& rect = m_pInventory->m_rcCoin;
-    Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(rect.left + 23), static_cast<float>(rect.top + 23),
-                                   static_cast<float>(rect.right + 23), static_cast<float>(rect.bottom + 23),
-                                   Engine::CString::Format("%i", GetCoinCount()), 33, 0);
+    Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(rect.left) + dx, static_cast<float>(rect.top) + dy,
+                                   static_cast<float>(rect.right) + dx, static_cast<float>(rect.bottom) + dy, text, 33,
+                                   0);
 }
 
 void CPartGame::PlaceCoinButton()

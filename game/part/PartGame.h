@@ -1062,6 +1062,9 @@ public:
     void UpdateTutorialGestures();
     // The view goes back to the whole screen.
     virtual void ResetView(bool bAnimated);
+    // Touch input outside a window location: the visible view rectangle and, in screen space, its inset by 5 %;
+    // false when the view does not follow the player.
+    bool GetFocusRect(Engine::Geometry::CRect& visible, Engine::Geometry::CRect& inner) const;
     void FocusViewIfOutside(const Engine::Geometry::CVector2& point);
     void FocusViewOnObject(const Engine::Geometry::CVector2& point);
     void ZoomViewTo(const Engine::Geometry::CVector2& point);

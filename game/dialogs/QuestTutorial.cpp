@@ -1,5 +1,6 @@
 #include "game/dialogs/QuestTutorial.h"
 
+#include "engine/core/Archive.h"
 #include "engine/reflection/TypeNode.h"
 
 Engine::ClassTypeNode* CQuestTutorial::GetStaticType()
@@ -19,4 +20,12 @@ void CQuestTutorial::OnGameAction()
 {
     if (IsStepWaiting())
         m_bStepDone = true;
+}
+
+void CQuestTutorial::Serialize(CArchive& archive)
+{
+    if (archive.IsWriting())
+        archive.WriteBool(m_bStepDone);
+    else
+        m_bStepDone = archive.ReadBool();
 }

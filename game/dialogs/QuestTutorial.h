@@ -5,6 +5,8 @@
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 
+class CArchive;
+
 class CQuestTutorial : public Engine::CReferenced {
 public:
     static Engine::ClassTypeNode* GetStaticType();
@@ -16,6 +18,8 @@ public:
     bool IsStepWaiting() const { return m_bWaitsForGameAction && !m_bStepDone; }
     // The game action happened: a step that waits for it is done.
     virtual void OnGameAction();
+    // Saves or loads the progress of the current step (its done byte) by the archive's direction.
+    virtual void Serialize(CArchive& archive);
 
     // The current step's "wait_for_logic_block" (empty: it waits for none).
     Engine::CString m_waitForLogicBlock;

@@ -174,8 +174,10 @@ public:
     void PrepareForSaving(bool bMiniGame) override;
     void FinishPendingStep() override {}
     void AfterStateLoad(bool bLoaded) override;
-    void CompleteMiniGameBlock() override {}
-    void CancelMiniGameBlock() override {}
+    // After a won or skipped mini-game: the block that started it is done and its outputs fire (none for a start at
+    // the marked block). After one closed without a result: nothing fires.
+    void CompleteMiniGameBlock() override;
+    void CancelMiniGameBlock() override;
     void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override {}
     int32_t GetChapterOrdinal() const override;
     void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override;
@@ -349,8 +351,6 @@ public:
     // The map starts disabled until a connector or an action block enables it.
     bool m_bMapDisabled = true;
     bool m_bSceneStarted = false;
-    // A connector asked for the review prompt at the chapter's end.
-    bool m_bReviewPromptRequested = false;
     // The sample played by the last transition (window location button), for the tests and the pending work.
     bool m_bButtonSoundPlayed = false;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
@@ -369,12 +369,17 @@ public:
     virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                                       Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                                       bool& bPlayForward, bool& bEndless);
-    // The puzzle object of the block is to open in the current location.
+    // The puzzle of the block ("Class") opens in the location whose place is the block's "PlaceFile", unless that
+    // location shows one already. An unknown class throws before anything is made.
     virtual void CreateQuestLogicObject(CQuestActionObjectController* pController);
-    // The puzzle open in the current location is to be skipped (completed).
+    // The skip button on the current location's puzzle: with achievements the first press asks for a confirmation;
+    // a skippable puzzle is finished as skipped, another skips one step.
     virtual void SkipLogicObject(double fTime1, double fTime2);
-    // Starts the block's mini-game over the game part through the application.
+    // Starts the block's mini-game over the game part through the application; the time it takes is not counted.
     virtual void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom);
+    // The application's start parameters from the block (the inventory's rectangle included); throws for a block
+    // without "MiniGameClass", "PlaceFile" or "MenuPlaceFile".
+    Engine::SMiniGameParams ReadMiniGameParams(LogicSDK::CLogicBlock* pBlock, bool bDisableZoom);
     // The game part becomes the active state again at the time values (after a mini-game start).
     virtual void ActivateState(double fTime1, double fTime2);
     // The block's hidden-object scene is to open.
@@ -405,7 +410,7 @@ public:
     virtual void PlayMessageVoice(const Engine::CString& id);
     // A floating text still on screen ends now.
     virtual void EndFloatingMessage();
-    // Logs the chapter's play time as "CHAPTER%i_DONE_TOTAL_PLAY_TIME".
+    // The chapter's end block ran: "CHAPTER%i_DONE_TOTAL_PLAY_TIME" is logged once and the chapter is done.
     virtual void OnChapterEnd();
     // The place object a "place object" property names, through the place files; null when the property is absent,
     // or its layer or object is not there.
@@ -778,6 +783,75 @@ public:
     // The application's timer; null without an application.
     Engine::CTimer* GetAppTimer() const;
     // --- end of location spaces ---
+
+    // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
+    // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
+    void FireBlockOutputs(LogicSDK::CLogicBlock* pBlock);
+    // Opens the skip confirmation over the current puzzle.
+    void OpenSkipConfirmDialog();
+    // The skip confirmation of the "skip-confirm" layer; null without the game place.
+    virtual Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog();
+    // Once per chapter: the first action-object block named "@..." (chapter document, then the hidden-object
+    // documents in load order) starts its mini-game, or the game moves to its location.
+    void StartAtMarkedBlock(double fNow, double fStep);
+    // The survey lines of the chapter's counts; written by the teardown.
+    void ReportStatistics();
+    // Sets the chapter-done flag and unlocks the chapter's achievements.
+    void SetChapterDone(bool bDone);
+    // Records the chapter in the profile (force: even when already recorded).
+    void CompleteChapterProgress(bool bForce);
+    // Each frame: records the finished chapter and starts the end fade; asks once for a review.
+    void UpdateChapterEnd();
+    void UpdateReviewPrompt();
+    // Saves the player's progress outside the game clock; the seconds it took.
+    virtual double SaveProgress();
+    // Whether the hidden-object result dialog is up.
+    bool IsHiddenResultDialogAlive() const { return m_bHiddenResultOpen; }
+    // The 0-based position of the chapter in the application's chapter order, -1 when absent.
+    int32_t GetChapterIndex() const;
+    // The profile of the application, null without one.
+    CQuestProfile* GetProfile() const;
+
+    // Mini-game return: the action-object controller whose mini-game runs; null when none (or it started at the
+    // chapter's marked block, whose end fires nothing).
+    CQuestActionObjectController* m_pMiniGameReturn = nullptr;
+    Engine::CRefPtr<CPuzzleDlg> m_pSkipConfirmDlg;
+    bool m_bStartAtMarkedBlock = true;
+    // The counts of the chapter (with m_fPlayTime, m_nMiniGamesSkipped, m_nMiniGamesWon, m_nHOScenes, m_fHOTime and
+    // m_fMiniGameTime above).
+    uint32_t m_nHintsInLocations = 0;
+    uint32_t m_nHintsInHO = 0;
+    uint32_t m_nBookOpened = 0;
+    uint32_t m_nMapOpened = 0;
+    uint32_t m_nEmptyClicksInLocations = 0;
+    uint32_t m_nEmptyClicksInHO = 0;
+    uint32_t m_nCursorFreezesInHO = 0;
+    uint32_t m_nIncorrectClicks = 0;
+    uint32_t m_nIncorrectUses = 0;
+    double m_fLongestWonMiniGame = 0.0;
+    double m_fLongestSkippedMiniGame = 0.0;
+    double m_fWonMiniGameTime = 0.0;
+    // Achievement progress: objects found in a row and crystals found in the chapter.
+    uint32_t m_nFindStreak = 0;
+    uint32_t m_nCrystalsFound = 0;
+    // The next "INCORRECT_USE_MESSAGE_%i" and "INCORRECT_CLICK_MESSAGE_%i" texts.
+    uint32_t m_nIncorrectUseText = 0;
+    uint32_t m_nIncorrectClickText = 0;
+    // The message whose dialog is open and whose continuation waits; null when none.
+    CQuestMessageController* m_pWaitingMessage = nullptr;
+    // The talking persons on screen.
+    int32_t m_nMessagePersons = 0;
+    bool m_bChapterDone = false;
+    bool m_bChapterRecorded = false;
+    bool m_bReviewAsked = false;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndTween;
+    // Loading steps of the chapter record.
+    void RestorePlayedScenes();
+    void RestoreCurrentLocation(int32_t nIndex);
+    void RestoreWaitingMessage(int32_t nIndex);
+    // The four passes over one logic document: action-object, action, summator and memory controllers.
+    void SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document);
+    // --- end of puzzles and mini-games ---
 
 protected:
     // The state's scene timeline (made by the constructor into the state's slot).

@@ -95,6 +95,16 @@ bool CRecordingLogicObject::AddHints(int32_t nValue, CQuestHintList& list, bool 
 
 void CRecordingLogicObject::AutoPlay() { m_pCalls->push_back("AutoPlay"); }
 
+void CRecordingLogicObject::Init(CQuestActionObjectController* pController)
+{
+    m_pCalls->push_back("Init " + NameOf(pController->m_pBlock));
+}
+
+void CRecordingLogicObject::SkipStep(double fTime, double fStep)
+{
+    m_pCalls->push_back("SkipStep " + Times(fTime, fStep));
+}
+
 void CRecordingTutorial::OnLogicBlock(const Engine::CString& blockName)
 {
     m_pCalls->push_back(std::string("OnLogicBlock ") + blockName.CStr());

@@ -95,8 +95,16 @@ public:
     // "AutoPlay".
     void AutoPlay() override;
     bool IsSolvable() const override { return m_bSolvable; }
+    // "Init <block>".
+    void Init(CQuestActionObjectController* pController) override;
+    bool IsSkippable() const override { return m_bSkippable; }
+    bool IsSkippableByButton() const override { return m_bSkippableByButton; }
+    // "SkipStep <time> <step>".
+    void SkipStep(double fTime, double fStep) override;
 
     std::function<void(CQuestHintList&)> m_addHints;
+    bool m_bSkippable = false;
+    bool m_bSkippableByButton = false;
     bool m_bHasHints = false;
     bool m_bSolvable = false;
 

@@ -40,6 +40,7 @@
 #include "sdk/place/PlaceFileManager.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -782,6 +783,57 @@ public:
     static bool IsCutsceneLocation(const CQuestLocationController* pLocation);
     // The application's timer; null without an application.
     Engine::CTimer* GetAppTimer() const;
+    // A number of "xml/game.xml", read at the moment of use; throws "Can't find setting named '%s'" without it.
+    double GetSetting(const char* pName) const;
+    // The scale about the centre that the background of a window location takes while the window fades: from 1
+    // with the change's progress by up to "window_location_bacground_max_zoom" (easing out with the flag).
+    Engine::Geometry::CMatrix23 GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bEaseOut) const;
+    // Fits the trophy room place to the screen: uniform when the place is at least as wide as the screen's aspect,
+    // stretched otherwise. Throws when the place has no area.
+    void ComputeTrophyRoomMatrix();
+    // Lands every object still flying to the inventory or to its slot.
+    void FinishFlights(double fNow, double fStep);
+    // Before a change the logic asks for: drops the interaction and lands flights; true when no notebook, guide or
+    // message dialog is in the way.
+    bool PrepareLocationChange(double fNow, double fStep);
+    // The location-complete dialog is due after its pause; the location's map entry is complete.
+    void OnLocationComplete(CQuestLocationController* pLocation);
+    // The open puzzle of every location that is done completes its block.
+    void CompleteDonePuzzles(double fNow, double fStep);
+    // The objects of the current hidden-object scene that fly to the inventory or were taken count as collected.
+    void MarkCollectedHoObjects();
+    // Picks the object of the current location that shows the periodic hint sparkle: at random, or in touch input
+    // each candidate in turn. Nothing in a hidden-object scene or a window.
+    void ChooseSparkleObject();
+    std::vector<CQuestObject*> m_sparkleCandidates;
+    // An object action queued for the next settle: the object and what it is to do, given (now, step).
+    struct SQueuedObjectAction {
+        CQuestObject* pObject = nullptr;
+        std::function<void(CQuestObject&, double, double)> action;
+    };
+    std::vector<SQueuedObjectAction> m_queuedObjectActions;
+    // Every queued object action runs once, first queued first; the queue empties.
+    void FlushQueuedActions(double fNow, double fStep);
+    // Marks the sprite files of the places in use (the current location's, its background's and its windows') so
+    // that the application's resource freeing keeps them.
+    void FlagPlacesInUse();
+    // Touch input after a change: a window shows its rectangle (or the whole screen when it is shown like a
+    // mini-game); a location goes back to the whole screen.
+    void FitTouchViewAfterChange(CQuestLocationController* pTarget, bool bZoomEffect, bool bTweens,
+                                 bool bViewRestored);
+    // The view goes back to the whole screen (first form; the touch input grows it).
+    virtual void ResetView(bool bAnimate);
+    // Stores the player's progress now (first form: the application's chapter save; the use input grows it).
+    virtual void SaveProgress();
+    // The frame update saves the progress when it may.
+    bool m_bSaveRequested = false;
+    Engine::Geometry::CMatrix23 m_TrophyRoomMatrix;
+    Engine::Geometry::CMatrix23 m_TrophyRoomInverse;
+    // The last location entered that has an entry on the chapter map; null when none.
+    CQuestLocationController* m_pLastMapLocation = nullptr;
+    // The fading dialogs of the change and the character dialog that keep the exit button from acting.
+    std::vector<Engine::CRefPtr<CPuzzleDlg>> m_fadingDialogs;
+    Engine::CRefPtr<CPuzzleDlg> m_pCharacterDialog;
     // --- end of location spaces ---
 
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
@@ -803,8 +855,6 @@ public:
     // Each frame: records the finished chapter and starts the end fade; asks once for a review.
     void UpdateChapterEnd();
     void UpdateReviewPrompt();
-    // Saves the player's progress outside the game clock; the seconds it took.
-    virtual double SaveProgress();
     // Whether the hidden-object result dialog is up.
     bool IsHiddenResultDialogAlive() const { return m_bHiddenResultOpen; }
     // The 0-based position of the chapter in the application's chapter order, -1 when absent.

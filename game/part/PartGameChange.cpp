@@ -4,6 +4,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Timer.h"
 #include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceQueries.h"
@@ -84,13 +85,9 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         return;
     }
 
-    CGameSettings* pSettings = m_pGameApp != nullptr ? &m_pGameApp->GetGameSettings() : nullptr;
-    const auto setting = [&](const char* pName) {
-        if (pSettings == nullptr)
-            throw Engine::CException("Can't find setting named '%s'", pName);
-        return static_cast<double>(pSettings->GetFloat(pName));
-    };
+    const auto setting = [this](const char* pName) { return GetSetting(pName); };
     const bool bAutoPlay = IsAutoPlayActive();
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     const bool bLowMemory = m_pGameApp != nullptr && m_pGameApp->IsLowMemory();
 
     // Fade time.
@@ -146,13 +143,34 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         m_pTransitionGroup->m_dDuration = fLength;
     }
 
+    // Touch input keeps the view of the location a window opens over, to come back to it.
+    bool bViewRestored = false;
+    if (bTouch && m_pCurrentLocation != nullptr) {
+        if (m_pCurrentLocation->IsWindowLocation() && pTarget->m_bViewRectSaved) {
+            FitViewToRect(pTarget->m_savedViewRect);
+            bViewRestored = true;
+        } else if (pTarget->IsWindowLocation()) {
+            m_pCurrentLocation->m_savedViewRect = GetViewVisibleRect(m_pPanZoomView.get());
+            m_pCurrentLocation->m_bViewRectSaved = true;
+        }
+    }
+
     m_bTapPending = false;
+    // The puzzle left unfinished hears that the player goes.
+    if (m_pCurrentLocation != nullptr) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject();
+        if (pPuzzle && !pPuzzle->m_bCompleted)
+            pPuzzle->OnLeaveLocation();
+    }
     m_pPreviousLocation = m_pCurrentLocation;
     m_pCurrentLocation = pTarget;
 
     pTarget->m_shownHints.clear();
     ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
+    const int32_t nIndex = GetLocationIndex(pTarget);
+    if (nIndex >= 1 && nIndex <= m_nLocationCount)
+        m_pLastMapLocation = pTarget;
 
     // Cutscene chains: the chain's sound waits for the delays of its locations.
     const bool bCutscene = IsCutsceneLocation(pTarget);
@@ -198,18 +216,44 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     }
     m_bInCutsceneChain = bCutscene;
 
+    if (m_pGameTweens)
+        FinishFlights(m_pGameTweens->GetElapsed(), 0.0);
     m_bPreviousOpaque = false;
+
+    // Without a transition the puzzle left gets its closing update at once.
+    if (!bTweens && m_pPreviousLocation != nullptr) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = m_pPreviousLocation->GetActiveLogicObject();
+        if (pPuzzle && !pPuzzle->m_bCompleted) {
+            pPuzzle->UpdateOnExit(options.fNow, options.fStep);
+            if (pPuzzle->m_bCompleted)
+                m_pPreviousLocation->CompleteLogicObject(options.fNow, options.fStep);
+        }
+    }
 
     if (pBankLocation != nullptr && m_pGameApp != nullptr)
         m_pLocationSampleBank =
             FetchSampleBank(CString::Format("chapter%i_%s", m_nChapterId + 1, pBankLocation->GetName().CStr()));
 
-    if (!(bLowMemory && bZoomEffect))
+    if (!(bLowMemory && bZoomEffect)) {
         RunLoadingStep(false, false, -1, 0.0);
+    } else if (!bTweens) {
+        m_bPreviousOpaque = false;
+        if (m_bFirstLocationAfterLoad) {
+            m_bFirstLocationAfterLoad = false;
+            RunLoadingStep(true, false, 100, 2.0);
+            FinishLoadingScreen();
+            ClearLoadingScreen();
+        } else {
+            RunLoadingStep(false, false, -1, 0.0);
+        }
+    }
     if (!m_bPreviousOpaque)
         PrepareLocationObjects(pTarget);
     if (options.bHudOverlay && !(bLowMemory && bLaterChainStep))
         m_bPreviousOpaque = true;
+
+    if (bTouch)
+        FitTouchViewAfterChange(pTarget, bZoomEffect, bTweens, bViewRestored);
 
     m_bMessageHold = false;
     FindBackButton(pTarget->m_pPlace.Get(), pTarget);
@@ -228,4 +272,48 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         PlayInterfaceSound("window_zoom_out");
     if (!bLowMemory)
         m_bTransitionSoundsDone = true;
+}
+
+void CPartGame::FitTouchViewAfterChange(CQuestLocationController* pTarget, bool bZoomEffect, bool bTweens,
+                                        bool bViewRestored)
+{
+    if (!pTarget->IsWindowLocation()) {
+        if (bZoomEffect)
+            ResetView(false);
+        else if (!bViewRestored && !m_bPreviousOpaque && bTweens)
+            ResetView(true);
+        return;
+    }
+    if (!pTarget->m_pPlace)
+        return;
+    PlaceSDK::CPlaceLayerInstance* pBg = pTarget->m_pPlace->FindLayer("bg");
+    PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
+    if (pRect == nullptr)
+        return;
+    Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pRect->GetObject().GetTransform());
+    const PlaceSDK::CPlaceCustomProperties* pProperties =
+        pTarget->m_pBlock != nullptr ? &pTarget->m_pBlock->GetMaster()->m_properties : nullptr;
+    const auto flag = [&](const char* pName) {
+        return pProperties != nullptr && ReadBoolProperty(*pProperties, pName, false);
+    };
+    const bool bLikeMiniGame = rect.right - rect.left > 1000.0f || flag("TransformWindowAboveInventory") ||
+                               flag("TransformLikeMiniGame") ||
+                               (pProperties != nullptr && HasLogicProperty(*pProperties, "TransformLikeMiniGameUpper"));
+    if (bLikeMiniGame) {
+        ResetView(true);
+        return;
+    }
+    if (!flag("ZoomInOnCrossFade") || pProperties == nullptr || !HasLogicProperty(*pProperties, "ZoomToObject"))
+        return;
+    // The window's rectangle, centred on the object it zooms to, as the screen shows it above the inventory.
+    if (PlaceSDK::CPlaceObjectInstance* pObject = GetPlaceObjectProperty(*pProperties, "ZoomToObject")) {
+        const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(pObject->GetObject().GetTransform());
+        const float dx = (r.left + r.right) / 2.0f - (rect.left + rect.right) / 2.0f;
+        const float dy = (r.top + r.bottom) / 2.0f - (rect.top + rect.bottom) / 2.0f;
+        rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+    }
+    const Engine::Geometry::CVector2 a = m_ViewMatrix.TransformPoint({rect.left, rect.top});
+    const Engine::Geometry::CVector2 b = m_ViewMatrix.TransformPoint({rect.right, rect.bottom});
+    const float fDown = m_pInventory ? static_cast<float>(m_pInventory->GetHeight()) * m_ViewScale.y / 2.0f : 0.0f;
+    FitViewToRect({a.x, a.y + fDown, b.x, b.y + fDown});
 }

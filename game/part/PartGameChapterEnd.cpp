@@ -22,16 +22,6 @@ void SetInputBlocked(Engine::Controls::CBaseControl* pControl)
 
 }  // namespace
 
-double CPartGame::SaveProgress()
-{
-    if (m_pGameApp == nullptr)
-        return 0.0;
-    const Engine::CTimer::CPauseMark mark = Engine::CTimer::MarkPause(GetAppTimer());
-    m_pGameApp->SaveChapterState();
-    m_pGameApp->SaveConfig();
-    return static_cast<double>(Engine::CTimer::ResumeFromMark(mark));
-}
-
 void CPartGame::CompleteChapterProgress(bool bForce)
 {
     const int32_t nIndex = GetChapterIndex();

@@ -2,12 +2,15 @@
 // locations, the location entry services and the location queries.
 
 #include "engine/core/Exception.h"
+#include "engine/core/Random.h"
 #include "engine/core/ValueHelpers.h"
 #include "game/dialogs/QuestExitButtonObject.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSprFileList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +101,7 @@ void CPartGame::GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const
 }
 
 void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float /*fFactor*/,
-                                        bool /*bOvershoot*/, float /*fProgress*/)
+                                        bool bOvershoot, float fProgress)
 {
     if (pLocation == nullptr || !pLocation->m_pPlace)
         return;
@@ -219,11 +222,65 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
         m_afView[i] = (&m.a)[i];
 
     if (bZoom) {
-        // The location's own fade zoom is not modelled yet: the fit stays as it is, and the zoomed background is
-        // the workspace fit.
-        m_ZoomedBgMatrix = base;
-        m_ZoomedBgInverse = CMatrix23::Invert(base);
+        CMatrix23 zoom;
+        const CVector2 p = bSmallDevice ? pLocation->GetFadeZoomCentred(zoom, fProgress, bOvershoot)
+                                        : pLocation->GetFadeZoom(zoom, fProgress, bOvershoot);
+        CMatrix23 zoomed = CMatrix23::Multiply(m, zoom);
+        if (bTouch && nDevice == 1 && !bLikeMiniGame && !bAboveInventory) {
+            // Place points move up by half the inventory before the rest applies.
+            CMatrix23 lift;
+            lift.ty = -static_cast<float>(invH / 2);
+            zoomed = CMatrix23::Multiply(zoomed, lift);
+        }
+        m_ViewMatrix = zoomed;
+        m_WindowMatrix = CMatrix23::Invert(zoomed);
+        for (int32_t i = 0; i < 6; ++i)
+            m_afView[i] = (&zoomed.a)[i];
+        pLocation->m_afZoomPoint[0] = p.x;
+        pLocation->m_afZoomPoint[1] = p.y;
+        m_ZoomedBgMatrix = CMatrix23::Multiply(base, GetWindowZoomMatrix(p.x, p.y, true));
+        m_ZoomedBgInverse = CMatrix23::Invert(m_ZoomedBgMatrix);
     }
+    ComputeTrophyRoomMatrix();
+}
+
+CMatrix23 CPartGame::GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bEaseOut) const
+{
+    const float s = m_transitionTweens.empty() ? 1.0f : m_transitionTweens[0]->GetValue();
+    const float f = bEaseOut ? s * (2.0f - s) : (1.0f - s) * (1.0f - s);
+    const float e = 1.0f + static_cast<float>(GetSetting("window_location_bacground_max_zoom")) * f;
+    return ScaleOnto(e, {fCenterX, fCenterY}, {fCenterX, fCenterY});
+}
+
+void CPartGame::ComputeTrophyRoomMatrix()
+{
+    if (!m_pTrophyRoomPlace)
+        return;
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    // The place starts at its origin and reaches as far as its farthest object.
+    int32_t pw = 0;
+    int32_t ph = 0;
+    for (int32_t nLayer = 0; nLayer < m_pTrophyRoomPlace->GetLayerCount(); ++nLayer)
+        for (const PlaceSDK::CPlaceObject* pObject : m_pTrophyRoomPlace->GetLayer(nLayer)->GetObjects()) {
+            const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(*pObject);
+            pw = std::max(pw, r.right);
+            ph = std::max(ph, r.bottom);
+        }
+    // A place without area would divide by zero in the fraction and the scale.
+    if (pw <= 0 || ph <= 0)
+        throw Engine::CException("Zero-size trophy room place '%s'", m_pTrophyRoomPlace->GetFileName().CStr());
+    const float fW = static_cast<float>(W);
+    const float fH = static_cast<float>(H);
+    const float sy = fH / static_cast<float>(ph);
+    const float sx = IsRelativelyTaller(pw, ph, W, H) ? fW / static_cast<float>(pw) : sy;
+    CMatrix23 m;
+    m.a = sx;
+    m.d = sy;
+    m.tx = -(sx * static_cast<float>(pw) - fW) / 2.0f;
+    m_TrophyRoomMatrix = m;
+    m_TrophyRoomInverse = CMatrix23::Invert(m);
 }
 
 void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocation, bool bOverUi, bool bOverHud,
@@ -386,3 +443,99 @@ void CPartGame::ResetCreatedEmitters()
         m_pInGameCreatedGlim->GetEmitterAt(i)->m_nEmitting = 0;
 }
 
+
+void CPartGame::FinishFlights(double /*fNow*/, double /*fStep*/)
+{
+    for (CQuestObject* pObject : m_questObjects) {
+        if (!pObject->m_bPutReady)
+            continue;
+        if (pObject->m_pPlaceObject != nullptr)
+            pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+        CompleteHintedPut(pObject);
+    }
+}
+
+bool CPartGame::PrepareLocationChange(double fNow, double fStep)
+{
+    m_bMessageHold = false;
+    CancelInteraction(true, true, true, true);
+    if (m_pCurrentLocation != nullptr)
+        m_pCurrentLocation->m_shownHints.clear();
+    CancelInteraction(true, true, true, true);
+    FinishFlights(fNow, fStep);
+    if (m_pHudDialog)
+        m_pHudDialog->m_nResult = 0;
+    return !(m_pNotebook && m_pNotebook->m_bOpen);
+}
+
+void CPartGame::OnLocationComplete(CQuestLocationController* /*pLocation*/)
+{
+    m_bLocationCompletePending = true;
+    m_fLocationCompleteDelay = GetSetting("location_complete_pause_before_go_to_map");
+    PlayInterfaceSound("location_complete");
+}
+
+void CPartGame::CompleteDonePuzzles(double fNow, double fStep)
+{
+    for (CQuestLocationController* pLocation : m_locations) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
+        if (pPuzzle && pPuzzle->m_bCompleted)
+            pLocation->CompleteLogicObject(fNow, fStep);
+    }
+}
+
+void CPartGame::FlagPlacesInUse()
+{
+    if (m_pGameApp == nullptr || m_pCurrentLocation == nullptr)
+        return;
+    const auto mark = [this](PlaceSDK::CPlaceFile* pPlace) {
+        if (pPlace == nullptr)
+            return;
+        if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles()))
+            m_pGameApp->MarkHolderEntries(pList->GetHolder());
+    };
+    mark(m_pCurrentLocation->m_pPlace.Get());
+    mark(m_pCurrentLocation->GetBackgroundPlace().Get());
+    for (CQuestLocationController* pWindow : m_pCurrentLocation->m_windowLocations)
+        mark(pWindow->m_pPlace.Get());
+}
+
+void CPartGame::MarkCollectedHoObjects()
+{
+    CQuestLocationController* pLocation = m_pCurrentLocation;
+    if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->m_bItemListFlag)
+        return;
+    for (CQuestObject* pObject : m_questObjects)
+        if (pObject->m_bClassicHiddenObject && (pObject->m_bPutReady || (pObject->m_bActive && pObject->IsHidden())))
+            pObject->m_bCollected = true;
+}
+
+void CPartGame::ChooseSparkleObject()
+{
+    CQuestLocationController* pLocation = m_pCurrentLocation;
+    if (pLocation == nullptr || pLocation->IsHiddenObjectSceneWithItems() || pLocation->IsWindowLocation())
+        return;
+    // Objects the cursor already marks as usable need no sparkle.
+    static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
+    m_sparkleCandidates.clear();
+    for (CQuestObject* pObject : m_questObjects) {
+        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bCoin || pObject->m_bNoSparkle)
+            continue;
+        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors), pObject->m_nCursorType) !=
+                             std::end(kMarkedCursors);
+        if (!bMarked || pObject->m_bForceSparkle)
+            m_sparkleCandidates.push_back(pObject);
+    }
+    if (m_sparkleCandidates.empty())
+        return;
+    const auto nCount = static_cast<int32_t>(m_sparkleCandidates.size());
+    int32_t nIndex = 0;
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
+        nIndex = pLocation->m_nSparkleCounter < nCount ? pLocation->m_nSparkleCounter : 0;
+        pLocation->m_nSparkleCounter = nIndex + 1 < nCount ? nIndex + 1 : 0;
+    } else {
+        nIndex = static_cast<int32_t>(Engine::GetGlobalRandom().Next() % static_cast<uint32_t>(nCount));
+    }
+    CQuestObject* pObject = m_sparkleCandidates[static_cast<size_t>(nIndex)];
+    pLocation->ShowSparkle(pObject, pObject->m_bForceSparkle);
+}

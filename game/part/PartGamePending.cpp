@@ -10,6 +10,8 @@
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
 
+#include <algorithm>
+
 using Engine::CRefPtr;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
@@ -79,9 +81,11 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     CancelInteraction(true, true, true, true);
     FinishPending(true, fGameTime, fGameStep);
     CancelInteraction(true, true, true, true);
-    // The fading and character dialogs are not kept by this game part: only the result dialog can be in the way.
-    const bool bFree = !m_bHiddenResultOpen;
-    (void)bExitMode;
+    FinishFlights(fGameTime, fGameStep);
+    const bool bFree = !m_bHiddenResultOpen &&
+                       (!bExitMode || (!m_pCharacterDialog &&
+                                       std::none_of(m_fadingDialogs.begin(), m_fadingDialogs.end(),
+                                                    [](const CRefPtr<CPuzzleDlg>& p) { return bool(p); })));
     if (m_pBackButton != nullptr && bFree) {
         m_pBackButton->OnClick(fGameTime, fGameStep);
     } else if (m_pBackButton == nullptr && m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() &&
@@ -98,7 +102,20 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 
 bool CPartGame::IsAnythingPending(bool bHold) const
 {
-    return (!bHold && !m_connectorQueue.empty()) || !m_pickupWaiters.empty() || !m_objectAnimations.empty();
+    const bool bFlights = std::any_of(m_questObjects.begin(), m_questObjects.end(),
+                                      [](const CQuestObject* pObject) { return pObject->m_bPutReady; });
+    return !m_queuedObjectActions.empty() || (!bHold && !m_connectorQueue.empty()) || !m_pickupWaiters.empty() ||
+           bFlights || !m_objectAnimations.empty();
+}
+
+void CPartGame::FlushQueuedActions(double fNow, double fStep)
+{
+    // Actions that queue others leave them for the next round.
+    std::vector<SQueuedObjectAction> actions;
+    actions.swap(m_queuedObjectActions);
+    for (SQueuedObjectAction& entry : actions)
+        if (entry.pObject != nullptr && entry.action)
+            entry.action(*entry.pObject, fNow, fStep);
 }
 
 void CPartGame::FinishAllLocationScenes()
@@ -111,23 +128,29 @@ void CPartGame::FinishAllLocationScenes()
     }
 }
 
-double CPartGame::FinishPending(bool bHold, double /*fNow*/, double /*fStep*/)
+double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
 {
     Engine::CTimer* pTimer = GetAppTimer();
     // The loop is invisible to the clocks, also when a step throws.
     const CGameClockPause pause(pTimer);
     const int64_t nStart = pTimer != nullptr ? pTimer->GetTime() : 0;
-    for (int32_t nRound = 0; IsAnythingPending(bHold); ++nRound) {
+    // One round runs even when nothing counts as pending: under hold the queued connectors are not counted, yet
+    // they must run to their end.
+    int32_t nRound = 0;
+    do {
         // Content that queues its own work again would keep the game here for ever.
-        if (nRound == kMaxPendingRounds) {
+        if (nRound++ == kMaxPendingRounds) {
             Engine::CLogger::GetInstance().Printf(
                 "CPartGame::FinishPending(...) : pending work not settled after %i rounds", kMaxPendingRounds);
             break;
         }
+        FlushQueuedActions(fNow, fStep);
         FinishAllLocationScenes();
+        MarkCollectedHoObjects();
+        FinishFlights(fNow, fStep);
         RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
         UpdateObjectAnimations(true, 0.0);
-    }
+    } while (IsAnythingPending(bHold));
     return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
 }
 
@@ -225,16 +248,32 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
                 pBack->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
         }
     }
+    // The puzzle of the location left gets its closing update and may finish there.
+    if (m_pTransitionSource != nullptr) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = m_pTransitionSource->GetActiveLogicObject();
+        if (pPuzzle && !pPuzzle->m_bCompleted) {
+            pPuzzle->UpdateOnExit(fGameTime, fGameStep);
+            if (pPuzzle->m_bCompleted)
+                m_pTransitionSource->CompleteLogicObject(fGameTime, fGameStep);
+        }
+    }
     m_pTransitionSource = nullptr;
     m_pTransitionGroup = nullptr;
     m_transitionTweens.clear();
+    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation())
+        ComputeWindowTransforms(m_pCurrentLocation, true, 1.0f, true, 1.0f);
     const bool bHudOverlay = m_bHudOverlay;
     m_bHudOverlay = false;
     m_bBlackOverlay = false;
     const bool bLowMemory = m_pGameApp != nullptr && m_pGameApp->IsLowMemory();
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (bLowMemory) {
         const bool bPreviousOpaque = m_bPreviousOpaque;
         if (!m_releaseOnTransitionEnd.empty() || bPreviousOpaque) {
+            if (bTouch)
+                SaveProgress();
+            else
+                m_bSaveRequested = true;
             m_bPreviousOpaque = false;
             m_releaseOnTransitionEnd.clear();
             RunLoadingStep(false, false, -1, 0.0);
@@ -249,12 +288,32 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
             StartEndFade();
             m_bHudOverlay = bHudOverlay;
         }
-    } else if (m_bEndFadeAfterChange) {
-        StartEndFade();
-        m_bHudOverlay = bHudOverlay;
+        if (bTouch && bPreviousOpaque)
+            ResetView(false);
+    } else {
+        if (bTouch && m_pCurrentLocation != nullptr && !m_pCurrentLocation->IsWindowLocation())
+            ResetView(true);
+        if (m_bEndFadeAfterChange) {
+            StartEndFade();
+            m_bHudOverlay = bHudOverlay;
+        }
     }
     m_bPreviousOpaque = false;
     m_bEndFadeAfterChange = false;
+}
+
+void CPartGame::ResetView(bool bAnimate)
+{
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    FitViewToRect({0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)}, bAnimate);
+}
+
+void CPartGame::SaveProgress()
+{
+    if (m_pGameApp != nullptr)
+        m_pGameApp->SaveChapterState();
 }
 
 bool CPartGame::CanOpenMap() const

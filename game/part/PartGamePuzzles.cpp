@@ -119,6 +119,7 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
     SetInputBlocked(m_pHudDialog.Get(), true);
     SetInputBlocked(m_pMenuButtonDlg.Get(), true);
     m_pMiniGameReturn = pController;
+    FinishFlights(m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
     Engine::SMiniGameBlock block;
     block.name = pController->m_pBlock->GetMaster()->m_sName;

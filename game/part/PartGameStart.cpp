@@ -10,6 +10,13 @@ Engine::CTimer* CPartGame::GetAppTimer() const
     return m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr;
 }
 
+double CPartGame::GetSetting(const char* pName) const
+{
+    if (m_pGameApp == nullptr)
+        throw Engine::CException("Can't find setting named '%s'", pName);
+    return static_cast<double>(m_pGameApp->GetGameSettings().GetFloat(pName));
+}
+
 void CPartGame::AfterStateLoad(bool bLoaded)
 {
     m_bStateLoaded = bLoaded;
@@ -27,6 +34,9 @@ void CPartGame::StartChapter(bool bRestored)
         options.bInstant = true;
         ChangeLocation(m_locations[1], options);
     }
+    for (CQuestLocationController* pLocation : m_locations)
+        if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
+            pPuzzle->CheckData();
     if (bRestored)
         RefreshHiddenObjectLists();
     if (m_pCurrentLocation != nullptr && m_pPlaylist && !IsCutsceneLocation(m_pCurrentLocation))
@@ -48,12 +58,17 @@ void CPartGame::RefreshHiddenObjectLists()
 
 void CPartGame::PrepareForSaving(bool bMiniGame) { SettleForSave(bMiniGame); }
 
-void CPartGame::SettleForSave(bool /*bMiniGameWasRunning*/)
+void CPartGame::SettleForSave(bool bMiniGameWasRunning)
 {
     const double fNow = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    if (bMiniGameWasRunning)
+        CompleteMiniGameBlock();
+    CompleteDonePuzzles(fNow, 0.0);
     CancelInteraction(true, true, false, true);
+    FinishFlights(fNow, 0.0);
     UpdateObjectAnimations(true, 0.0);
     FinishAllLocationScenes();
+    FlushQueuedActions(fNow, 0.0);
     RunQueuedConnectors(true, false, false, fNow, 0.0);
     FinishPending(false, fNow, 0.0);
 }

@@ -42,6 +42,12 @@ public:
     virtual void SkipStep(double fTime, double fStep) = 0;
     // The name the survey lines give the puzzle: its block's.
     Engine::CString GetName() const;
+    // The player leaves the puzzle's location with the puzzle not done.
+    virtual void OnLeaveLocation() = 0;
+    // The closing update of a puzzle left unfinished when its location is gone; it may finish the puzzle.
+    virtual void UpdateOnExit(double fTime, double fStep) = 0;
+    // Checks the puzzle's content once the chapter has started (only logs).
+    virtual void CheckData() = 0;
 
     // Appends a page hint (kind 2) of that priority.
     static void SetHintPage(CQuestHintList& list, int32_t nPriority);

@@ -1,7 +1,9 @@
 #include "game/quest/QuestObject.h"
 
+#include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "engine/reflection/Registrar.h"
+#include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/part/ScenePlayer.h"
 #include "sdk/logic/LogicObjects.h"
@@ -9,6 +11,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
 
@@ -216,4 +219,74 @@ void CQuestObject::ReadObjectBlock()
     m_bHideInClassicHO = ReadBoolProperty(properties, "ObjectHideInClassicHO", false);
     m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);
+}
+
+namespace {
+
+// The fade zoom about c landing on p: the factor runs from the minimum up to 1 with the progress; the overshoot
+// passes 1 shortly before the end and settles back.
+Engine::Geometry::CMatrix23 FadeZoomOnto(float fMinZoom, float fProgress, bool bOvershoot,
+                                         const Engine::Geometry::CVector2& c, const Engine::Geometry::CVector2& p)
+{
+    float fEase = fProgress;
+    if (bOvershoot) {
+        const float u = fProgress - 1.0f;
+        fEase = 1.0f + u * u * (2.70158f * u + 1.70158f);
+    }
+    const float e = fMinZoom + (1.0f - fMinZoom) * fEase;
+    Engine::Geometry::CMatrix23 zoom;
+    zoom.a = e;
+    zoom.d = e;
+    zoom.tx = p.x - e * c.x;
+    zoom.ty = p.y - e * c.y;
+    return zoom;
+}
+
+}  // namespace
+
+Engine::Geometry::CVector2 CQuestLocationController::GetFadeZoom(Engine::Geometry::CMatrix23& zoom, float fProgress,
+                                                                bool bOvershoot) const
+{
+    const Engine::Geometry::CVector2 c = WindowRectCenter();
+    const Engine::Geometry::CVector2 p =
+        m_bHasZoomPoint ? Engine::Geometry::CVector2{m_afZoomPoint[0], m_afZoomPoint[1]} : c;
+    zoom = FadeZoomOnto(static_cast<float>(m_pPartGame->GetSetting("location_fade_min_zoom")), fProgress,
+                        bOvershoot, c, p);
+    return p;
+}
+
+Engine::Geometry::CVector2 CQuestLocationController::GetFadeZoomCentred(Engine::Geometry::CMatrix23& zoom,
+                                                                       float fProgress, bool bOvershoot) const
+{
+    const Engine::Geometry::CVector2 c = WindowRectCenter();
+    zoom = FadeZoomOnto(static_cast<float>(m_pPartGame->GetSetting("location_fade_min_zoom")), fProgress,
+                        bOvershoot, c, c);
+    return c;
+}
+
+Engine::Geometry::CVector2 CQuestLocationController::WindowRectCenter() const
+{
+    if (!m_pPlace)
+        throw Engine::CException("Location '%s' has no place", m_name.CStr());
+    const Engine::Geometry::CRect r =
+        PlaceSDK::ObjectScreenRect(m_pPlace->GetLayer("bg")->GetObject("rect")->GetObject().GetTransform());
+    return {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
+}
+
+void CQuestLocationController::CompleteLogicObject(double fTime, double fStep)
+{
+    if (!m_pActiveLogicObject || !m_pActiveLogicObject->m_bCompleted)
+        return;
+    m_pClosingLogicObject = m_pActiveLogicObject;
+    m_pActiveLogicObject = nullptr;
+    LogicSDK::CLogicBlock* pBlock = m_pClosingLogicObject->m_pBlock;
+    if (m_pPartGame == nullptr || pBlock == nullptr)
+        return;
+    if (auto* pController =
+            Engine::DynamicCast<CQuestActionObjectController>(m_pPartGame->FindControllerByBlock(pBlock))) {
+        if (pController->m_bCompleted)
+            return;
+        pController->m_bCompleted = true;
+    }
+    m_pPartGame->RunLocationEntryActions(pBlock, fTime, fStep);
 }

@@ -2,7 +2,10 @@
 // The interactive objects of a chapter and the controllers of its locations, as far as the logic controllers, the
 // chapter load and the hint search use them: made from object and location blocks and found by their block.
 
+#include "engine/core/Matrix23.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
+#include "engine/core/Vector.h"
 #include "game/logic/QuestLogicController.h"
 #include "game/part/ScenePlayer.h"
 #include "game/quest/QuestLogicObject.h"
@@ -93,6 +96,17 @@ public:
     void RefreshHiddenObjectList();
     // A hidden-object scene with items still to find.
     bool IsHiddenObjectSceneWithItems() const { return m_bHiddenObjectScene && HasItemsToFind(); }
+    // The zoom of a fading window: uniform about the centre of "rect" on "bg", from "location_fade_min_zoom" to 1
+    // with the progress (overshooting at the end when asked), the centre moved onto the zoom point when the location
+    // has one. Returns the point the centre lands on. The centred form never moves the centre.
+    Engine::Geometry::CVector2 GetFadeZoom(Engine::Geometry::CMatrix23& zoom, float fProgress, bool bOvershoot) const;
+    Engine::Geometry::CVector2 GetFadeZoomCentred(Engine::Geometry::CMatrix23& zoom, float fProgress,
+                                                  bool bOvershoot) const;
+    // A finished open puzzle completes its action-object block, whose output connectors fire; the puzzle is kept
+    // for its closing.
+    void CompleteLogicObject(double fTime, double fStep);
+    // The centre of "rect" on the place's "bg" layer; throws when the place lacks it.
+    Engine::Geometry::CVector2 WindowRectCenter() const;
 
     LogicSDK::CLogicBlock* m_pBlock = nullptr;
     bool m_bHiddenObjectScene = false;
@@ -109,6 +123,21 @@ public:
     // The location this one opens over as a window; null when the link is gone.
     CQuestLocationController* m_pWindowParent = nullptr;
     Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
+    // The periodic hint sparkle: the object it shows on (null for none), whether it was forced, and in touch input
+    // the index of the next candidate in turn.
+    void ShowSparkle(CQuestObject* pObject, bool bForced)
+    {
+        m_pSparkleObject = pObject;
+        m_bSparkleForced = bForced;
+    }
+    CQuestObject* m_pSparkleObject = nullptr;
+    bool m_bSparkleForced = false;
+    int32_t m_nSparkleCounter = 0;
+    // Touch input: the view's visible rectangle when a window opened over the location.
+    Engine::Geometry::CRect m_savedViewRect;
+    bool m_bViewRectSaved = false;
+    // The puzzle that finished, until it has closed.
+    Engine::CRefPtr<CQuestLogicObject> m_pClosingLogicObject;
     // The ways out of the location: the object to click and its value.
     std::vector<std::pair<CQuestObject*, int32_t>> m_exits;
     // The hints shown now: object and value.
@@ -213,6 +242,11 @@ public:
     bool m_bPrepared = false;
     // The object hides after a restored chapter state, whatever the state says.
     bool m_bHideAfterLoad = false;
+    // The periodic hint sparkle always takes the object (whatever its cursor) or never does.
+    bool m_bForceSparkle = false;
+    bool m_bNoSparkle = false;
+    // An item of a hidden-object list the player has collected.
+    bool m_bCollected = false;
 
     // What the object block sets at creation.
     int32_t m_nCursorType = 0;

@@ -105,6 +105,17 @@ void CRecordingLogicObject::SkipStep(double fTime, double fStep)
     m_pCalls->push_back("SkipStep " + Times(fTime, fStep));
 }
 
+void CRecordingLogicObject::OnLeaveLocation() { m_pCalls->push_back("OnLeaveLocation"); }
+
+void CRecordingLogicObject::UpdateOnExit(double /*fTime*/, double /*fStep*/)
+{
+    m_pCalls->push_back("UpdateOnExit");
+    if (m_bDoneOnExit)
+        m_bCompleted = true;
+}
+
+void CRecordingLogicObject::CheckData() { m_pCalls->push_back("CheckData"); }
+
 void CRecordingTutorial::OnLogicBlock(const Engine::CString& blockName)
 {
     m_pCalls->push_back(std::string("OnLogicBlock ") + blockName.CStr());

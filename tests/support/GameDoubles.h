@@ -101,8 +101,13 @@ public:
     bool IsSkippableByButton() const override { return m_bSkippableByButton; }
     // "SkipStep <time> <step>".
     void SkipStep(double fTime, double fStep) override;
+    // "OnLeaveLocation", "UpdateOnExit" (which completes the puzzle when m_bDoneOnExit), "CheckData".
+    void OnLeaveLocation() override;
+    void UpdateOnExit(double fTime, double fStep) override;
+    void CheckData() override;
 
     std::function<void(CQuestHintList&)> m_addHints;
+    bool m_bDoneOnExit = false;
     bool m_bSkippable = false;
     bool m_bSkippableByButton = false;
     bool m_bHasHints = false;

@@ -81,7 +81,9 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"stroke_fade_time", "0.5"},            {"person_fade_time", "0.25"},
         {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
-        {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"}};
+        {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"},
+        {"location_fade_min_zoom", "0.8"},      {"window_location_bacground_max_zoom", "0.1"},
+        {"location_complete_pause_before_go_to_map", "1.5"}};
     return settings;
 }
 
@@ -239,7 +241,9 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                           Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}})}));
-    for (const char* pFile : {"place/trophyroom.place", "place/options.place", "place/character_front.place"})
+    // The trophy room fills the screen from its background.
+    write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
+    for (const char* pFile : {"place/options.place", "place/character_front.place"})
         write(pFile, PlaceFileBytes({Plain("bg")}));
     write("place/notebook.place", PlaceFileBytes({Dialog("dlg", "CPuzzleDlg", {1002}), Plain("hystory"),
                                                   Plain("spells")}));

@@ -193,6 +193,30 @@ TEST_F(ChapterLoad, APressOnNothingMakesTheClickEffectAtTheMouse)
     EXPECT_FLOAT_EQ(pEmitter->m_fY, 45.0f);
 }
 
+TEST_F(ChapterLoad, EmittersStartAtTheRealTimeClocksElapsedTimeInTheirOwnFiles)
+{
+    CChapterPart& part = Load();
+    // The real-time clock starts at the application's clock, so its elapsed time is not the clock's.
+    part.StepUpdate(100.0, 0.25);
+    part.StepUpdate(101.5, 0.25);
+    const float fElapsed = static_cast<float>(part.m_pUiTweens->GetElapsed());
+    ASSERT_GT(fElapsed, 0.0f);
+    using Creator = CRefPtr<Engine::CGlimEmitterInstance> (CPartGame::*)(const Engine::CString&);
+    const std::pair<Creator, CRefPtr<Engine::CGlimParticleFile>*> creators[] = {
+        {&CPartGame::CreateChapterObjectEmitter, &part.m_pChapterObjectsGlim},
+        {&CPartGame::CreateCommonObjectEmitter, &part.m_pObjectsGlim},
+        {&CPartGame::CreateEmitter, &part.m_pInGameCreatedGlim},
+        {&CPartGame::CreateAbsEmitter, &part.m_pInGameCreatedAbsGlim},
+        {&CPartGame::CreateInventoryEmitter, &part.m_pInGameCreatedInventoryGlim}};
+    for (const auto& [create, pFile] : creators) {
+        const int32_t nBefore = (*pFile)->GetEmitterCount();
+        CRefPtr<Engine::CGlimEmitterInstance> pEmitter = (part.*create)("hint_used");
+        ASSERT_TRUE(pEmitter);
+        EXPECT_FLOAT_EQ(pEmitter->m_fStartTime, fElapsed);
+        EXPECT_EQ((*pFile)->GetEmitterCount(), nBefore + 1);
+    }
+}
+
 TEST_F(ChapterLoad, FailuresNameWhatIsMissingAndLeaveNothingAlive)
 {
     struct SCase {

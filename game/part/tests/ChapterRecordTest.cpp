@@ -231,6 +231,7 @@ protected:
     LogicSDK::CLogicBlock* m_pMessageBlock = nullptr;
     LogicSDK::CLogicBlock* m_pHOMessageBlock = nullptr;
     std::vector<CRefPtr<CPartGame>> m_parts;
+    std::string m_trace;
 };
 
 TEST_F(ChapterRecord, ASmallRecordIsItsFieldsInOrderAndReadsBackIntoTheSameValues)
@@ -456,6 +457,74 @@ TEST_F(ChapterRecord, AControllerMissingForABlockOfTheFourClassesIsRefused)
     LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(*part.m_pChapterDocument);
     TestSupport::AddBlock(*part.m_pChapterDocument, pLayer, part.m_pChapterDocument->CreateSummatorBlock(), "lone");
     EXPECT_EQ(TestSupport::ErrorOf([&] { Save(part); }), "CPartGame::SerializeState(...) : FAILED : Bad saved index 0");
+}
+
+TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefuseWhatTheyCannotHold)
+{
+    CPartGame& part = MakePart();
+    m_objects.push_back(std::make_unique<CMarkedObject>(&part, 'x', m_trace));
+    m_objects.push_back(std::make_unique<CMarkedObject>(&part, 'y', m_trace));
+    part.m_questObjects = {m_objects[0].get(), m_objects[1].get()};
+    const auto save = [](const std::function<void(CArchive&)>& serialize) {
+        CMemFile file;
+        CArchive archive(&file, true);
+        serialize(archive);
+        return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
+    };
+    const auto load = [](const std::vector<uint8_t>& bytes, const std::function<void(CArchive&)>& serialize) {
+        CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
+        CArchive archive(&file, false);
+        serialize(archive);
+    };
+
+    CAchievements achievements(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
+    achievements.m_pending = {601, 305};
+    const std::vector<uint8_t> pending = save([&](CArchive& a) { achievements.Serialize(a); });
+    EXPECT_EQ(pending, CByteWriter().U32(2).U32(601).U32(305).Data());
+    CAchievements restored(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
+    load(pending, [&](CArchive& a) { restored.Serialize(a); });
+    EXPECT_EQ(restored.m_pending, achievements.m_pending);
+    EXPECT_EQ(TestSupport::ErrorOf([&] {
+                  load(CByteWriter().U32(1000).U32(1).Data(), [&](CArchive& a) { restored.Serialize(a); });
+              }),
+              "Archive serialization error: Cannot read 4000 bytes, 4 readed");
+    EXPECT_EQ(restored.m_pending, achievements.m_pending);
+
+    CNotebook notebook;
+    notebook.GetOrCreatePage("p1");
+    notebook.GetOrCreatePage("p22");
+    notebook.SetCurrentPage(1);
+    const std::vector<uint8_t> pages = save([&](CArchive& a) { notebook.Serialize(a); });
+    EXPECT_EQ(pages, CByteWriter().I32(1).U32(2).U8(2).Bytes("p1").U8(3).Bytes("p22").Data());
+    CNotebook book;
+    load(pages, [&](CArchive& a) { book.Serialize(a); });
+    EXPECT_EQ(book.GetPageCount(), 2);
+    EXPECT_STREQ(book.GetPageAt(1).CStr(), "p22");
+    EXPECT_EQ(book.GetCurrentPage(), 1);
+    EXPECT_EQ(TestSupport::ErrorOf([&] {
+                  load(CByteWriter().I32(2).U32(1).U8(1).Bytes("a").Data(), [&](CArchive& a) { book.Serialize(a); });
+              }),
+              "CNotebook::Serialize(...) : FAILED : Bad saved index 2");
+    EXPECT_EQ(book.GetPageCount(), 2);
+
+    CInventoryPanel inventory(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
+    inventory.m_items.resize(2);
+    inventory.m_items[0].m_pObject = m_objects[1].get();
+    inventory.m_items[1].m_pObject = m_objects[0].get();
+    inventory.m_items[1].m_nPartsCollected = 2;
+    const std::vector<uint8_t> items = save([&](CArchive& a) { inventory.Serialize(a, 0); });
+    EXPECT_EQ(items, CByteWriter().U32(2).I32(1).I32(0).I32(0).I32(2).Data());
+    CInventoryPanel panel(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
+    load(items, [&](CArchive& a) { panel.Serialize(a, 0); });
+    ASSERT_EQ(panel.m_items.size(), 2u);
+    EXPECT_EQ(panel.m_items[0].m_pObject, m_objects[1].get());
+    EXPECT_EQ(panel.m_items[1].m_nPartsCollected, 2);
+    EXPECT_EQ(TestSupport::ErrorOf([&] {
+                  load(CByteWriter().U32(1).I32(2).I32(0).Data(), [&](CArchive& a) { panel.Serialize(a, 0); });
+              }),
+              "CInventoryPanel::Serialize(...) : FAILED : Bad saved index 2");
+    EXPECT_EQ(panel.m_items.size(), 2u);
+    part.m_questObjects.clear();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "engine/core/Exception.h"
 #include "game/dialogs/QuestExitButtonObject.h"
+#include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
@@ -461,6 +463,169 @@ TEST_F(LocationChange, TheMapCommandOnlyZeroesADueLocationCompleteCountdownAndOp
     m_pPart->GoToChapterMap(0.0, 0.0);
     EXPECT_EQ(m_pPart->m_fLocationCompleteDelay, 0.0);
     EXPECT_FALSE(m_pPart->m_pLocationCompleteDlg);
+}
+
+TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
+{
+    CQuestLocationController& location1 = Location("location1");
+    LogicSDK::CLogicBlock* pObjectBlock =
+        TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "target");
+    LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(m_document, location1.m_pBlock, 1, 0, pObjectBlock, 0, 0);
+    CQuestObject target(m_pPart.Get(), pObjectBlock, nullptr);
+    m_pPart->StepUpdate(10.0, 0.5);
+    const double fGameTime = m_pPart->m_pGameTweens->GetElapsed();
+    for (bool bCompleteDue : {true, false}) {
+        SCOPED_TRACE(bCompleteDue);
+        pObjectBlock->m_nFlags = 0;
+        m_pPart->m_bLocationCompletePending = bCompleteDue;
+        m_pPart->m_fLocationCompleteDelay = 3.0;
+        // A connector waiting for its delay (alone: the held settle does not count it as pending), then with an
+        // object action that queues another one when it runs.
+        int32_t nActions = 0;
+        m_pPart->QueueConnector(pConnector, false, 5.0, 0.0, -1, &target, false);
+        if (!bCompleteDue)
+            m_pPart->m_queuedObjectActions.push_back({&target, [&](CQuestObject&, double fNow, double) {
+                                                          EXPECT_EQ(fNow, fGameTime);
+                                                          ++nActions;
+                                                          m_pPart->QueueConnector(pConnector, false, 9.0, 0.0, -1,
+                                                                                  &target, false);
+                                                      }});
+        m_app.Clock().SetStepPerRead(1);
+        const int64_t nStart = m_app.GetTimer().GetStart();
+        m_pPart->GoToChapterMap(fGameTime, 0.5);
+        m_app.Clock().SetStepPerRead(0);
+        EXPECT_EQ(nActions, bCompleteDue ? 0 : 1);
+        EXPECT_TRUE(m_pPart->m_connectorQueue.empty());
+        EXPECT_TRUE(m_pPart->m_queuedObjectActions.empty());
+        EXPECT_NE(pObjectBlock->GetMaster()->m_nFlags & CQuestLogicController::kReachedFlag, 0);
+        EXPECT_EQ(m_pPart->m_pGameTweens->GetElapsed(), fGameTime);
+        EXPECT_GT(m_app.GetTimer().GetStart(), nStart);
+        // A due location-complete dialog only comes at once; it gives the command again when it closes.
+        EXPECT_EQ(m_pPart->m_bLocationCompletePending, bCompleteDue);
+        EXPECT_EQ(m_pPart->m_fLocationCompleteDelay, 0.0);
+    }
+}
+
+TEST_F(LocationChange, FlightsLandAndFinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenTheirLocationIsLeft)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    // A puzzle whose action-object block fires into an object when it completes.
+    LogicSDK::CLogicBlock* pPuzzleBlock =
+        TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "puzzle");
+    LogicSDK::CLogicBlock* pAfterBlock =
+        TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "after");
+    TestSupport::Connect(m_document, pPuzzleBlock, 1, 0, pAfterBlock, 0, 0);
+    auto* pController = m_pPart->GetControllerTable().Create<CQuestActionObjectController>(m_pPart.Get());
+    pController->m_pBlock = pPuzzleBlock;
+    m_pPart->GetControllerTable().Register(pPuzzleBlock, pController);
+    CQuestObject after(m_pPart.Get(), pAfterBlock, nullptr);
+    m_pPart->GetControllerTable().Register(pAfterBlock, &after);
+    std::vector<std::string> calls;
+    CRefPtr<TestSupport::CRecordingLogicObject> pPuzzle(new TestSupport::CRecordingLogicObject(pPuzzleBlock, calls));
+    pPuzzle->m_bDoneOnExit = true;
+
+    // Left unfinished without a transition: it hears of the leave, gets its closing update and completes.
+    location1.SetActiveLogicObject(pPuzzle.Get());
+    Enter(location1, Opt(true));
+    Enter(location2, Opt(true));
+    EXPECT_EQ(calls, (std::vector<std::string>{"OnLeaveLocation", "UpdateOnExit"}));
+    EXPECT_TRUE(pController->m_bCompleted);
+    EXPECT_NE(pAfterBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
+    EXPECT_FALSE(location1.GetActiveLogicObject());
+
+    // Done while open: the save completes it; an object waiting to be put lands.
+    calls.clear();
+    pController->m_bCompleted = false;
+    pAfterBlock->m_nFlags = 0;
+    pPuzzle->m_bCompleted = true;
+    location2.SetActiveLogicObject(pPuzzle.Get());
+    PlaceSDK::CPlaceFile* pPlace = m_places.back()->File();
+    CQuestObject flying(m_pPart.Get(), nullptr, pPlace->FindObject(*m_places.back()->Layer(), "workspace"));
+    flying.m_bPutReady = true;
+    m_pPart->m_questObjects.push_back(&flying);
+    m_pPart->PrepareForSaving(false);
+    EXPECT_TRUE(pController->m_bCompleted);
+    EXPECT_NE(pAfterBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
+    EXPECT_FALSE(flying.m_bPutReady);
+    EXPECT_TRUE(flying.IsHidden());
+    EXPECT_TRUE(calls.empty());
+    m_pPart->m_questObjects.clear();
+}
+
+TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheFadingAndCharacterDialogs)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& window = Window("window1", location1);
+    Enter(location1, Opt(true));
+    Enter(window, Opt(true));
+    auto* pButton = static_cast<CQuestExitButtonObject*>(m_pPart->m_pBackButton);
+    ASSERT_NE(pButton, nullptr);
+    CRefPtr<CPuzzleDlg> pDialog(new CPuzzleDlg());
+    for (int32_t nCase = 0; nCase < 2; ++nCase) {
+        SCOPED_TRACE(nCase);
+        if (nCase == 0)
+            m_pPart->m_fadingDialogs = {CRefPtr<CPuzzleDlg>(), pDialog};
+        else
+            m_pPart->m_pCharacterDialog = pDialog;
+        pButton->m_bClickPending = false;
+        m_pPart->GoBack(true, 1.0, 0.1);
+        EXPECT_FALSE(pButton->m_bClickPending);
+        // Normal mode only waits for the result dialog.
+        m_pPart->GoBack(false, 1.0, 0.1);
+        EXPECT_TRUE(pButton->m_bClickPending);
+        m_pPart->m_fadingDialogs.clear();
+        m_pPart->m_pCharacterDialog = nullptr;
+    }
+}
+
+TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMarkedCursorsCoinsOrScenes)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& window = Window("window1", location1);
+    Enter(location1, Opt(true));
+    std::vector<std::unique_ptr<CQuestObject>> objects;
+    const auto add = [&](int32_t nCursor) -> CQuestObject& {
+        objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, nullptr));
+        objects.back()->m_pLocation = &location1;
+        objects.back()->m_nCursorType = nCursor;
+        m_pPart->m_questObjects.push_back(objects.back().get());
+        return *objects.back();
+    };
+    CQuestObject& marked = add(2);
+    add(0).m_bCoin = true;
+    add(0).m_bNoSparkle = true;
+    add(0).m_bActive = false;
+    add(0).m_pLocation = &window;
+    CQuestObject& plain = add(7);
+    m_app.SetTouch(3);
+    // A single candidate is always taken and the turn stays at 0.
+    for (int32_t i = 0; i < 2; ++i) {
+        m_pPart->ChooseSparkleObject();
+        EXPECT_EQ(location1.m_pSparkleObject, &plain);
+        EXPECT_EQ(location1.m_nSparkleCounter, 0);
+    }
+    // A forced object joins whatever its cursor; the turn goes round.
+    marked.m_bForceSparkle = true;
+    m_pPart->ChooseSparkleObject();
+    EXPECT_EQ(location1.m_pSparkleObject, &marked);
+    EXPECT_TRUE(location1.m_bSparkleForced);
+    EXPECT_EQ(location1.m_nSparkleCounter, 1);
+    m_pPart->ChooseSparkleObject();
+    EXPECT_EQ(location1.m_pSparkleObject, &plain);
+    EXPECT_EQ(location1.m_nSparkleCounter, 0);
+    // Outside touch input a candidate is drawn at random; nothing in a window.
+    m_app.SetTouch(0);
+    for (int32_t i = 0; i < 20; ++i) {
+        m_pPart->ChooseSparkleObject();
+        EXPECT_TRUE(location1.m_pSparkleObject == &plain || location1.m_pSparkleObject == &marked);
+    }
+    Enter(window, Opt(true));
+    window.m_pSparkleObject = nullptr;
+    m_pPart->ChooseSparkleObject();
+    EXPECT_EQ(window.m_pSparkleObject, nullptr);
+    EXPECT_EQ(m_pPart->m_sparkleCandidates.size(), 2u);
+    m_pPart->m_questObjects.clear();
 }
 
 TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)

@@ -8,6 +8,8 @@
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,122 @@ TEST_F(LocationSpaces, MissingOrEmptyWorkspacesAndRectanglesAreNamed)
         const std::string error = TestSupport::ErrorOf([&] { Part().ComputeWindowTransforms(&location, false, 1, true, 1); });
         EXPECT_NE(error.find("Can't find object 'rect'"), std::string::npos) << error;
     }
+}
+
+// The same over the chapter content's settings (fade zoom from 0.8, background zoom up to 0.1).
+class FadeZoom : public LocationSpaces {
+protected:
+    void SetUp() override
+    {
+        Content::WriteChapterData(m_dir.Path(), Content::SChapterData());
+        m_app.OpenContent(m_dir.File("data"));
+        LocationSpaces::SetUp();
+    }
+    // A tween of the transition list standing at its start (value 0).
+    void StartTransition()
+    {
+        Part().StepUpdate(0.0, 0.0);
+        Part().m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(
+            new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(Part().m_pUiTweens.Get()), 0.0, 1.0));
+        Part().m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+            CRefPtr<Engine::CTweenNode>(Part().m_pTransitionGroup.Get()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0)));
+    }
+
+    TestSupport::CTempDir m_dir;
+};
+
+TEST_F(FadeZoom, TheWindowZoomGrowsTheBackgroundWithTheProgressAboutTheCentre)
+{
+    struct SCase {
+        bool bTransition;
+        bool bEaseOut;
+        float e;
+    };
+    const SCase cases[] = {{false, true, 1.1f}, {false, false, 1.0f}, {true, true, 1.0f}, {true, false, 1.1f}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bTransition << c.bEaseOut);
+        if (c.bTransition)
+            StartTransition();
+        const CMatrix23 m = Part().GetWindowZoomMatrix(200.0f, 100.0f, c.bEaseOut);
+        EXPECT_FLOAT_EQ(m.a, c.e);
+        EXPECT_FLOAT_EQ(m.d, c.e);
+        const CVector2 centre = m.TransformPoint({200.0f, 100.0f});
+        EXPECT_FLOAT_EQ(centre.x, 200.0f);
+        EXPECT_FLOAT_EQ(centre.y, 100.0f);
+    }
+}
+
+TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOntoItsZoomPoint)
+{
+    TestSupport::CPlaceBuilder& place = Place(1024, 768);
+    place.Object("rect").Sprite(1).At(100, 100).Size(200, 100);
+    CQuestLocationController& location = Location(place);
+    Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
+    const CMatrix23 fit = Part().m_ViewMatrix;
+    const CVector2 c{200.0f, 150.0f};
+
+    // At the start of the fade the window is at the minimum zoom about its rectangle's centre.
+    Part().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
+    const CVector2 a = Part().m_ViewMatrix.TransformPoint(c);
+    const CVector2 b = Part().m_ViewMatrix.TransformPoint({c.x + 10.0f, c.y});
+    EXPECT_FLOAT_EQ(a.x, fit.TransformPoint(c).x);
+    EXPECT_FLOAT_EQ(b.x - a.x, 10.0f * 0.8f * fit.a);
+    EXPECT_FLOAT_EQ(location.m_afZoomPoint[0], c.x);
+    const CVector2 back = Part().m_WindowMatrix.TransformPoint(b);
+    EXPECT_NEAR(back.x, c.x + 10.0f, 1e-3f);
+    // The background zooms about the same point: at rest fully (0.1) with the ease-out.
+    const CVector2 bg = Part().m_ZoomedBgMatrix.TransformPoint({c.x + 10.0f, c.y});
+    EXPECT_FLOAT_EQ(bg.x - fit.TransformPoint(c).x, 10.0f * 1.1f * fit.a);
+
+    // With a zoom point the centre lands there; the overshoot ends at the full size.
+    location.m_bHasZoomPoint = true;
+    location.m_afZoomPoint[0] = 600.0f;
+    location.m_afZoomPoint[1] = 300.0f;
+    Part().ComputeWindowTransforms(&location, true, 1.0f, true, 1.0f);
+    const CVector2 p = Part().m_ViewMatrix.TransformPoint(c);
+    const CVector2 q = fit.TransformPoint({600.0f, 300.0f});
+    EXPECT_FLOAT_EQ(p.x, q.x);
+    EXPECT_FLOAT_EQ(p.y, q.y);
+    EXPECT_FLOAT_EQ(Part().m_ViewMatrix.a, fit.a);
+    // Halfway the overshoot passes the full size.
+    Part().ComputeWindowTransforms(&location, true, 1.0f, true, 0.8f);
+    EXPECT_GT(Part().m_ViewMatrix.a, fit.a);
+}
+
+TEST_F(LocationSpaces, TheTrophyRoomIsUniformAtTheScreensAspectStretchedWhenNarrowerAndRefusedWithoutArea)
+{
+    UseScreen(1366, 768);
+    struct SCase {
+        const char* pName;
+        float pw, ph;
+        float sx, sy, tx;
+    };
+    const SCase cases[] = {
+        {"the screen's aspect", 683, 384, 2.0f, 2.0f, 0.0f},
+        {"wider: uniform, centred", 2048, 768, 1.0f, 1.0f, -341.0f},
+        {"narrower: stretched", 1024, 768, 1366.0f / 1024.0f, 1.0f, 0.0f},
+    };
+    TestSupport::CPlaceBuilder& location = Place(1024, 768);
+    CQuestLocationController& current = Location(location);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        TestSupport::CPlaceBuilder& room = Place(c.pw, c.ph);
+        Part().m_pTrophyRoomPlace = CRefPtr<PlaceSDK::CPlaceFile>(room.File());
+        Part().ComputeWindowTransforms(&current, false, 1.0f, true, 1.0f);
+        const CMatrix23& m = Part().m_TrophyRoomMatrix;
+        EXPECT_FLOAT_EQ(m.a, c.sx);
+        EXPECT_FLOAT_EQ(m.d, c.sy);
+        EXPECT_FLOAT_EQ(m.tx, c.tx);
+        EXPECT_FLOAT_EQ(m.ty, 0.0f);
+        const CVector2 back = Part().m_TrophyRoomInverse.TransformPoint(m.TransformPoint({30.0f, 40.0f}));
+        EXPECT_NEAR(back.x, 30.0f, 1e-3f);
+    }
+    TestSupport::CPlaceBuilder& empty = Place(0, 768);
+    Part().m_pTrophyRoomPlace = CRefPtr<PlaceSDK::CPlaceFile>(empty.File());
+    const std::string error =
+        TestSupport::ErrorOf([&] { Part().ComputeWindowTransforms(&current, false, 1.0f, true, 1.0f); });
+    EXPECT_NE(error.find("Zero-size trophy room place '"), std::string::npos) << error;
+    Part().m_pTrophyRoomPlace = nullptr;
 }
 
 TEST_F(LocationSpaces, TheViewMatrixAndVisibleRectangleFollowThePanZoomView)

@@ -43,6 +43,9 @@ public:
     bool IsSkippable() const override { return false; }
     bool IsSkippableByButton() const override { return false; }
     void SkipStep(double, double) override {}
+    void OnLeaveLocation() override {}
+    void UpdateOnExit(double, double) override {}
+    void CheckData() override {}
     static std::vector<CQuestActionObjectController*>& Inits()
     {
         static std::vector<CQuestActionObjectController*> inits;

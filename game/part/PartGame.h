@@ -564,8 +564,6 @@ public:
 
     // What the controllers asked for that the chapter's play carries out.
     struct SRequests {
-        CQuestActionObjectController* pOpenPuzzle = nullptr;
-        bool bSkipPuzzle = false;
         LogicSDK::CLogicBlock* pHiddenObjectScene = nullptr;
         int32_t nHiddenObjectFlags = 0;
         std::vector<CQuestObject*> pickups;

@@ -236,7 +236,6 @@ bool CRecordingPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK:
 void CRecordingPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
 {
     Record("CreateQuestLogicObject " + NameOf(pController->m_pBlock));
-    CPartGame::CreateQuestLogicObject(pController);
 }
 
 void CRecordingPartGame::SkipLogicObject(double fTime1, double fTime2)

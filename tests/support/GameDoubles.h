@@ -143,6 +143,7 @@ public:
     bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                               Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                               bool& bPlayForward, bool& bEndless) override;
+    // Recorded only: the puzzle's class and place come from content the double does not load.
     void CreateQuestLogicObject(CQuestActionObjectController* pController) override;
     void SkipLogicObject(double fTime1, double fTime2) override;
     // Recorded only: the application would make the mini-game.

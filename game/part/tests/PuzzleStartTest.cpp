@@ -102,6 +102,7 @@ protected:
         const Engine::CString path = Engine::CString("place/chapter1/") + pName + ".place";
         CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_part.m_pPlaceFiles->LoadPlaceFile(path, false);
         m_locations.push_back(std::make_unique<CQuestLocationController>(&m_part, pPlace.Get(), false));
+        m_locations.back()->SetName(pName);
         m_part.m_locations.push_back(m_locations.back().get());
         return *m_locations.back();
     }
@@ -251,6 +252,18 @@ TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)
     m_part.CompleteMiniGameBlock();
     EXPECT_TRUE(m_part.m_calls.empty());
     EXPECT_FALSE(first.m_bCompleted);
+}
+
+TEST_F(PuzzleStart, AMarkedPuzzleBlockTakesTheChapterToItsLocation)
+{
+    Location("location1");
+    CQuestLocationController& target = Location("location2");
+    CQuestActionObjectController& lock = ActionObject("@lock");
+    TestSupport::SetEnum(lock.m_pBlock->m_properties, "ActionObjectType", 4);
+    TestSupport::SetString(lock.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location2.place");
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.StartAtMarkedBlock(0.0, 0.01); }), "");
+    EXPECT_EQ(m_part.m_pCurrentLocation, &target);
+    EXPECT_EQ(MiniGame(), nullptr);
 }
 
 TEST_F(PuzzleStart, ResultsCountWinsSkipsAndUncountedTimesAndUnlockTheirAchievements)

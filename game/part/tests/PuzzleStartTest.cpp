@@ -60,6 +60,17 @@ class CStartTestMiniGame : public CMiniGame {
     QV_CLASS_TYPE_NODE(CStartTestMiniGame, CMiniGame)
 public:
     explicit CStartTestMiniGame(Engine::CGameApplication* pApp) : CMiniGame(pApp) {}
+    // Loading takes five seconds on the test's clock.
+    void Load() override
+    {
+        if (LoadClock() != nullptr)
+            LoadClock()->Advance(5000);
+    }
+    static TestSupport::CFakeClock*& LoadClock()
+    {
+        static TestSupport::CFakeClock* pClock = nullptr;
+        return pClock;
+    }
 };
 
 const bool s_bRegistered = [] {
@@ -174,7 +185,11 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
     MiniGameProperties(game.m_pBlock);
     game.m_bObjectFlag1 = false;
     game.m_bObjectFlag2 = true;
+    CStartTestMiniGame::LoadClock() = &m_app.Clock();
+    const int64_t nBefore = m_app.GetTimer().GetTime();
     m_part.CPartGame::StartMiniGame(&game, true);
+    CStartTestMiniGame::LoadClock() = nullptr;
+    EXPECT_LT(m_app.GetTimer().GetTime() - nBefore, 1000000) << "the start is not play time";
     CStartTestMiniGame* pMiniGame = MiniGame();
     ASSERT_NE(pMiniGame, nullptr);
     EXPECT_STREQ(pMiniGame->m_placeFile.CStr(), "place/minigame.place");

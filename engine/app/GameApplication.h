@@ -222,6 +222,9 @@ public:
     // The debug auto-play: the game part clicks what the hint search finds.
     bool IsAutoPlayActive() const { return m_bAutoPlay; }
     void SetAutoPlayActive(bool bActive) { m_bAutoPlay = bActive; }
+    bool IsAutoPlayThroughPuzzles() const { return m_bAutoPlayThroughPuzzles; }
+    bool IsAutoPlayStopAtWindows() const { return m_bAutoPlayStopAtWindows; }
+    bool IsAutoPlayStopAtMiniGames() const { return m_bAutoPlayStopAtMiniGames; }
     bool IsCheatPanelOpen() const { return m_bCheatPanel; }
     const bool* GetCheatPanelFlags() const { return m_cheatPanelFlags; }
     bool GetVideoReturn() const { return m_bVideoReturn; }
@@ -347,6 +350,10 @@ protected:
     bool m_bCheatChordArmed = false;
     bool m_bCheatsActive = false;
     bool m_bAutoPlay = false;
+    // How far automatic play goes: through puzzles, stopping at windows, stopping at mini-games.
+    bool m_bAutoPlayThroughPuzzles = false;
+    bool m_bAutoPlayStopAtWindows = false;
+    bool m_bAutoPlayStopAtMiniGames = false;
     CRefPtr<CGameState> m_pCurrentState;
     CRefPtr<CGameState> m_pMiniGame;
     bool m_bVideoReturn = false;

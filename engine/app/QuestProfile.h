@@ -52,6 +52,10 @@ public:
     // Every chapter but the last (of the list, shortened by one when asked) done and that last one open.
     bool IsOnlyLastChapterOpen(bool bIgnoreLast) const;
     bool HasEarnedAchievement(int32_t nId) const;
+    // The id is queued or committed.
+    bool HasId(int32_t nId) const;
+    // An entry of the chapter list is not 0.
+    bool HasChapterEntry() const;
     // Queues an id unless it is already queued or committed.
     void AddPendingId(int32_t nId);
     // Moves the queued ids, in order, to the committed list.

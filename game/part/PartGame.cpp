@@ -152,20 +152,6 @@ CSceneTimeline& CPartGame::GetTimeline() const { return *static_cast<CSceneTimel
 
 // --- Updates ---
 
-void CPartGame::StepUpdate(double fTime, double fStep)
-{
-    if (!m_pGameTweens) {
-        m_pUiTweens = CRefPtr<CTweenGroup>(new CTweenGroup(false, fTime));
-        m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
-    }
-    m_pGameTweens->Advance(fTime, fStep);
-    m_pUiTweens->Advance(fTime, fStep);
-    m_fPlayTime += fStep;
-    StartAtMarkedBlock(fTime, fStep);
-    UpdateReviewPrompt();
-    UpdateChapterEnd();
-}
-
 void CPartGame::UpdateAnimations(double fTime, double fStep)
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
@@ -258,15 +244,6 @@ void CPartGame::OnTap(const Engine::Geometry::CVector2& point)
     m_bTapPending = true;
     m_TapPoint = point;
 }
-
-bool CPartGame::OnTouchDown(const Engine::Geometry::CVector2& point)
-{
-    m_bTouchDown = true;
-    m_TapPoint = point;
-    return true;
-}
-
-void CPartGame::OnTouchUp(const Engine::Geometry::CVector2& /*point*/) { m_bTouchDown = false; }
 
 // --- Chapter load ---
 

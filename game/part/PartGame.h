@@ -43,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -109,7 +110,7 @@ public:
     void Refresh() override {}
     // The per-tick animation pass.
     void Update(double fTime, double fElapsed) override { UpdateAnimations(fTime, fElapsed); }
-    // The per-step game update: the two tween groups (made by the first step) advance and the play time grows.
+    // The per-step game update, once per fixed step (phases A to G).
     void StepUpdate(double fTime, double fStep) override;
     void Render() override {}
     void Load() override { LoadChapter(); }
@@ -387,7 +388,8 @@ public:
     virtual void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
                                        double fTime2);
     // The object goes into the inventory.
-    virtual void PickupObject(CQuestObject* pObject, bool bFly, int32_t nFirst, int32_t nSecond);
+    // Takes the object (nDirect: without the inventory's cell flight; nExtra goes to the inventory).
+    virtual void PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra);
     // True when the block's flow ends a hidden-object scene: one of its list 1 outputs leads to a terminator with
     // "HiddenObjectIndex"; gives the scene's logic file (as the document was listed) and index.
     virtual bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
@@ -605,7 +607,7 @@ public:
     // The reaction when there is nothing left to do.
     virtual void ShowNothingToDo();
     // Something of the game part plays that the player waits for, or work is pending.
-    virtual bool IsBusy() const { return m_bBusy; }
+    virtual bool IsBusy() const { return IsBusyWith(false); }
     virtual bool HasPendingWork() const { return m_bPendingQuestPair || !m_deferredSummators.empty(); }
     // The application's debug auto-play.
     virtual bool IsAutoPlayActive() const;
@@ -628,7 +630,6 @@ public:
     // Hints taken in the current hidden-object scene.
     int32_t m_nHOHintCount = 0;
     bool m_bPendingQuestPair = false;
-    bool m_bBusy = false;
     bool m_bHintCoinsTipShown = false;
     int32_t m_nNothingToDoShown = 0;
     // --- end of hints ---
@@ -819,10 +820,6 @@ public:
     // mini-game); a location goes back to the whole screen.
     void FitTouchViewAfterChange(CQuestLocationController* pTarget, bool bZoomEffect, bool bTweens,
                                  bool bViewRestored);
-    // The view goes back to the whole screen (first form; the touch input grows it).
-    virtual void ResetView(bool bAnimate);
-    // Stores the player's progress now (first form: the application's chapter save; the use input grows it).
-    virtual void SaveProgress();
     // The frame update saves the progress when it may.
     bool m_bSaveRequested = false;
     Engine::Geometry::CMatrix23 m_TrophyRoomMatrix;
@@ -847,7 +844,7 @@ public:
     // The survey lines of the chapter's counts; written by the teardown.
     void ReportStatistics();
     // Sets the chapter-done flag and unlocks the chapter's achievements.
-    void SetChapterDone(bool bDone);
+    virtual void SetChapterDone(bool bDone);
     // Records the chapter in the profile (force: even when already recorded).
     void CompleteChapterProgress(bool bForce);
     // Each frame: records the finished chapter and starts the end fade; asks once for a review.
@@ -863,7 +860,6 @@ public:
     // Mini-game return: the action-object controller whose mini-game runs; null when none (or it started at the
     // chapter's marked block, whose end fires nothing).
     CQuestActionObjectController* m_pMiniGameReturn = nullptr;
-    Engine::CRefPtr<CPuzzleDlg> m_pSkipConfirmDlg;
     bool m_bStartAtMarkedBlock = true;
     // The counts of the chapter (with m_fPlayTime, m_nMiniGamesSkipped, m_nMiniGamesWon, m_nHOScenes, m_fHOTime and
     // m_fMiniGameTime above).
@@ -879,12 +875,6 @@ public:
     double m_fLongestWonMiniGame = 0.0;
     double m_fLongestSkippedMiniGame = 0.0;
     double m_fWonMiniGameTime = 0.0;
-    // Achievement progress: objects found in a row and crystals found in the chapter.
-    uint32_t m_nFindStreak = 0;
-    uint32_t m_nCrystalsFound = 0;
-    // The next "INCORRECT_USE_MESSAGE_%i" and "INCORRECT_CLICK_MESSAGE_%i" texts.
-    uint32_t m_nIncorrectUseText = 0;
-    uint32_t m_nIncorrectClickText = 0;
     // The message whose dialog is open and whose continuation waits; null when none.
     CQuestMessageController* m_pWaitingMessage = nullptr;
     // The talking persons on screen.
@@ -892,7 +882,6 @@ public:
     bool m_bChapterDone = false;
     bool m_bChapterRecorded = false;
     bool m_bReviewAsked = false;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndTween;
     // Loading steps of the chapter record.
     void RestorePlayedScenes();
     void RestoreCurrentLocation(int32_t nIndex);
@@ -900,6 +889,200 @@ public:
     // The four passes over one logic document: action-object, action, summator and memory controllers.
     void SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document);
     // --- end of puzzles and mini-games ---
+    // --- Frame update, click routing, use and pickup, misclicks and touch input ---
+    // The step's pointer and flags as the frame update reads them and the routing changes them.
+    struct SStepInput {
+        bool bPress = false;
+        bool bHeld = false;
+        bool bRelease = false;
+        bool bRightPress = false;
+        bool bOverUi = false;
+        bool bOverHud = false;
+        bool bAct = false;
+        bool bDragAct = false;
+        bool bScenePlaying = false;
+        bool bInputAllowed = true;
+        bool bTransition = false;
+        bool bPanelOpen = false;
+        bool bCheatA = false;
+        bool bCheatZ = false;
+        bool bAutoHintFromKey = false;
+        bool bHasDropRect = false;
+        bool bSelectedAtStart = false;
+        double fGameTime = 0.0;
+        double fGameStep = 0.0;
+        // The mouse in screen, location, design and HUD space.
+        Engine::Geometry::CVector2 mouse;
+        Engine::Geometry::CVector2 location;
+        Engine::Geometry::CVector2 design;
+        Engine::Geometry::CVector2 hud;
+        Engine::Geometry::CRect dropRect;
+        // The object the routing used this step; null when the press used none.
+        CQuestObject* pUsed = nullptr;
+    };
+    SStepInput m_step;
+    // The cursor id of the pointer kind of this step.
+    virtual int32_t GetCursorKind() const;
+    // A location change's transition tweens run.
+    bool IsTransitionRunning() const { return !m_transitionTweens.empty(); }
+    // The location's hidden-object panel takes the pointer and the press; whether its hint overlay shows.
+    bool UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool bPress, double fGameTime, double fGameStep);
+    // The location's window transform follows a running transition (or, in touch input, the current location).
+    void UpdateWindowTransform();
+    // The leave result follows an expired chapter-end fade (1) or exit fade (2, tested second).
+    void CheckEndTweens();
+    // Saves unless something plays or waits, or the locations do not allow it.
+    void CheckAutoSave();
+    // Play mode's interaction of the step: which object a press uses, empty space, the exit area, the inventory.
+    void RouteClicks(double fNow, double fStep);
+    void UpdateQuestObjects();
+    void UpdateQuestObjectsPassive();
+    void UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bRightPress, bool bCheatA, bool bCheatZ,
+                              bool bRelease, bool bInputAllowed, double fGameTime, double fGameStep,
+                              const Engine::Geometry::CVector2& pointer);
+    // In a hidden-object scene the rectangle is the way out: the back cursor, and a click there leaves the scene.
+    void HandleExitArea(const Engine::Geometry::CRect& rect, float x, float y, bool& bClick, double fGameTime,
+                        double fGameStep);
+    bool IsPointInExitArea(const Engine::Geometry::CRect& rect, float x, float y) const;
+    bool IsObjectClickable(const CQuestObject* pObject, const CQuestLocationController* pLocation) const;
+    // The click on a quest object: a use of the selected item on it, a plain click, or an incorrect use or click.
+    virtual void ApplySelectedObject(CQuestObject* pTarget, double fNow, double fDt);
+    // Whether a click on the object would do something.
+    bool CanInteractWith(const CQuestObject* pObject) const;
+    // The action block through which the item's block reaches the target's block; null when none.
+    static LogicSDK::CLogicBlock* FindUseActionBlock(const CQuestObject& item, const CQuestObject& target,
+                                                     bool bMarkFired);
+    // The input connector of the target's block whose source block has no inputs; null when none.
+    static LogicSDK::CLogicConnector* FindClickConnector(const CQuestObject& target);
+    // A random numbered locale text of the format ("%i" from 1 up), never the previous number twice in a row when
+    // there is a choice; empty when the locale has none.
+    Engine::CString PickRandomMessage(const char* pFormat, int32_t& nPrevious);
+    Engine::CString PickIncorrectUseMessage() { return PickRandomMessage("INCORRECT_USE_MESSAGE_%i", m_nPrevUseMessage); }
+    Engine::CString PickIncorrectClickMessage()
+    {
+        return PickRandomMessage("INCORRECT_CLICK_MESSAGE_%i", m_nPrevClickMessage);
+    }
+    // The generator of the random texts starts from the seed (tests); otherwise from the wall clock at first use.
+    void SeedMessageRandom(uint32_t nSeed);
+    // Something waits for the player (a dialog, a balloon, the darkening behind a character); the flag changes
+    // nothing.
+    bool IsBusyWith(bool bFlag) const;
+    // The player's input goes nowhere now.
+    bool IsInputBlocked() const;
+    // The value goes to the puzzle open in the current location; its answer, or false without one.
+    bool NotifyActiveLogicObject(intptr_t nValue);
+    void NotifyTutorialApply(CQuestObject* pItem, CQuestObject* pTarget);
+    // A coin was collected: the totals grow, and the chapter's last one completes a set.
+    void OnCrystalCollected();
+    bool IsHudMessageShown() const;
+    // Saves the player's progress outside the game clock; the microseconds the save took.
+    virtual int64_t SaveProgress();
+    // Misclicks: counting, the cursor freeze and its crash animation.
+    void UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep);
+    void AnimateCursorCrash(double fStep);
+    void DrawCursorCrash();
+    // Touch input.
+    bool IsPointInInventoryArea(const Engine::Geometry::CVector2& point) const;
+    bool HasTouchableObjectAt(const Engine::Geometry::CVector2& point) const;
+    Engine::Geometry::CRect GetTouchSquare(const Engine::Geometry::CVector2& point) const;
+    void ClearTouchHover();
+    void UpdateEdgeScroll(const Engine::Geometry::CVector2& point, double fGameStep);
+    void UpdateTutorialGestures();
+    // The view goes back to the whole screen.
+    virtual void ResetView(bool bAnimated);
+    void FocusViewIfOutside(const Engine::Geometry::CVector2& point);
+    void FocusViewOnObject(const Engine::Geometry::CVector2& point);
+    void ZoomViewTo(const Engine::Geometry::CVector2& point);
+    // Puts the system mouse at the screen point.
+    virtual void MoveMouseTo(int32_t x, int32_t y);
+    // The application's input: a key or button went down this step, is down, and the last step of a frame.
+    bool KeyWentDown(int32_t nScanCode) const;
+    bool IsLastStep() const;
+    bool IsTouchInput() const;
+    // The location's puzzle or the inventory's selection claims presses for itself.
+    bool IsClickEffectAllowed() const;
+
+    bool m_bFirstUpdateDone = false;
+    bool m_bStartFade = true;
+    float m_fStartFadeAlpha = 1.0f;
+    float m_fCharacterHoldTime = 0.0f;
+    int32_t m_nCharacterShown = 0;
+    CQuestLocationController* m_pInputBlockedLocation = nullptr;
+    bool m_bForcedSave = false;
+    bool m_bPointerConsumed = false;
+    bool m_bAutoHintNow = false;
+    float m_fAutoHintTimer = 0.0f;
+    int32_t m_nAutoHintCount = 0;
+    float m_fTouchHoldTime = 0.0f;
+    bool m_bDragCancelRequest = false;
+    bool m_bQuit = false;
+    // The cheat toggles of the debug overlay.
+    bool m_bDebugOverlay = false;
+    bool m_bObjectNamesOverlay = false;
+    bool m_bWorkspaceBars = false;
+    bool m_bOverlayNameFilter = false;
+    bool m_bCustomRender = false;
+    bool m_bPanelWasOpen = false;
+    // Hidden-object items found in a row (an achievement's progress), and the game time of the first.
+    int32_t m_nFindStreak = 0;
+    double m_fFindStreakStart = 0.0;
+    std::vector<CQuestObject*> m_pointerList;
+    std::vector<CQuestObject*> m_activeObjects;
+    int32_t m_anTutorialBalloon[2] = {-1, -1};
+    // The last "INCORRECT_USE_MESSAGE_%i" and "INCORRECT_CLICK_MESSAGE_%i" text numbers (the counts of incorrect
+    // uses and clicks are the chapter's, above).
+    int32_t m_nPrevUseMessage = 0;
+    int32_t m_nPrevClickMessage = 0;
+    // Crystals found in the chapter (an achievement's progress).
+    int32_t m_nCrystalsFound = 0;
+    bool m_bPendingDeselection = false;
+    bool m_bMessageRandomSeeded = false;
+    std::mt19937 m_messageRandom;
+    // The cursor freeze: time left, where the cursor is held, whether that place was taken again at half time.
+    double m_fFreezeTime = 0.0;
+    int32_t m_anFreezePos[2] = {0, 0};
+    bool m_bCrashPositionCaptured = false;
+    int32_t m_nMisclicks = 0;
+    double m_fMisclickResetTime = 0.0;
+    // The crash animation's last time, for the tests' eyes.
+    double m_fCrashTime = 0.0;
+    // Touch input: a touch-down on a touchable object waits to become a press; one more press while held.
+    bool m_bPendingTouch = false;
+    Engine::Geometry::CVector2 m_PendingTouchPoint;
+    bool m_bTouchRepeat = false;
+    bool m_bTouchHoverSet = false;
+    int32_t m_nTouchSize = 30;
+    float m_fDragFade = 0.0f;
+    bool m_bDragFadeUp = false;
+    // The dialogs that keep the player busy or block the input, made by the dialogs' own work.
+    Engine::CRefPtr<CPuzzleDlg> m_pHiddenResultDlg, m_pNotebookDlg, m_pGuideDlg, m_pPauseDlg,
+        m_pHintBalloon, m_pSkipConfirmDlg, m_pCombineDlg, m_pClassicHintBalloon;
+    // The two end-of-chapter fades: the chapter end's (started once the chapter is recorded) and the exit's.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitFade;
+
+    // Steps of the update whose work lies with the hints, the HUD and the dialogs; these forms do the least the
+    // update needs of them.
+    virtual float GetHoPanelLevel(bool& bOpen);
+    virtual void UpdateTrophyRoom(double fStep);
+    virtual void UpdateCombineTip();
+    virtual float UpdateMessageFade(double fGameStep);
+    virtual void UpdateHintGlow(bool bClockRuns, double fStep);
+    virtual void UpdateHintCharge(double fGameTime, double fGameStep);
+    virtual void UpdateHintOverlay(bool bShown, double fGameTime, double fGameStep);
+    virtual void HandleHudCommand(double fGameTime, double fGameStep, double fNow, double fStep);
+    virtual void UpdateCharacterDialog(bool bClick, bool& bOverHud, double fGameTime, double fGameStep);
+    // The dialog steps of the interaction's tail, in their order; each may set the over-HUD flag.
+    virtual void UpdateDialogSteps(bool& bOverHud, double fGameTime, double fGameStep);
+    virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep);
+    virtual void ShowClassicHoHint();
+    virtual void DumpLogic();
+    virtual void FinishTutorial();
+    virtual void FillHintCharge();
+    virtual bool HitTestCoinPanel(const Engine::Geometry::CVector2& point);
+    // The inventory panel's rectangle on screen.
+    virtual Engine::Geometry::CRect GetInventoryRect() const;
+    // --- end of frame update ---
 
 protected:
     // The state's scene timeline (made by the constructor into the state's slot).

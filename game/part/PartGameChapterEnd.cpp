@@ -71,8 +71,8 @@ void CPartGame::UpdateChapterEnd()
     }
     if (bDue)
         CompleteChapterProgress(false);
-    if (m_bChapterRecorded && !IsHiddenResultDialogAlive() && !m_pEndTween && m_pUiTweens)
-        m_pEndTween = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+    if (m_bChapterRecorded && !IsHiddenResultDialogAlive() && !m_pChapterEndFade && m_pUiTweens)
+        m_pChapterEndFade = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
             Engine::CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0));
 }
 

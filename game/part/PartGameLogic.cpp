@@ -70,12 +70,6 @@ void CPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, CLogicBlock* pBlo
     m_requests.nHiddenObjectFlags = nConnectorFlags;
 }
 
-void CPartGame::PickupObject(CQuestObject* pObject, bool /*bFly*/, int32_t /*nFirst*/, int32_t /*nSecond*/)
-{
-    pObject->m_bActive = false;
-    m_requests.pickups.push_back(pObject);
-}
-
 bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
 {
     CLogicBlock* pMaster = pBlock->GetMaster();
@@ -122,12 +116,6 @@ void CPartGame::FireDeferredSummators()
     m_deferredSummators.clear();
     for (const auto& [pController, activation] : deferred)
         CQuestSummatorController::Fire(*pController, activation);
-}
-
-void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t /*nFirst*/, int32_t /*nSecond*/)
-{
-    m_floatingMessage = text;
-    m_fFloatingMessageTime = m_fFloatingMessageShowTime;
 }
 
 void CPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)

@@ -163,9 +163,9 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
                           &m_fWonMiniGameTime})
         SerializeDouble(archive, *pTime);
     if (bAchievements) {
-        SerializeUInt32(archive, m_nFindStreak);
+        SerializeCount(archive, m_nFindStreak);
         SerializeCount(archive, m_nHOWithoutHints);
-        SerializeUInt32(archive, m_nCrystalsFound);
+        SerializeCount(archive, m_nCrystalsFound);
     }
 
     if (bWriting) {
@@ -207,8 +207,8 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
         SerializeIndex(archive, GetLocationIndex(m_pCurrentLocation), static_cast<int32_t>(m_locations.size()));
     if (!bWriting)
         RestoreCurrentLocation(nLocation);
-    SerializeUInt32(archive, m_nIncorrectUseText);
-    SerializeUInt32(archive, m_nIncorrectClickText);
+    SerializeCount(archive, m_nPrevUseMessage);
+    SerializeCount(archive, m_nPrevClickMessage);
     SerializeFloat(archive, m_fHintCharge);
 
     LogicSDK::CLogicDocument& chapter = m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic;

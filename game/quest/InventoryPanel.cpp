@@ -144,3 +144,59 @@ void CInventoryPanel::Serialize(CArchive& archive, uint32_t /*nVersion*/)
     }
     m_items.swap(items);
 }
+
+void CInventoryPanel::CancelSelection(bool bFlyBack)
+{
+    if (m_pSelected == nullptr)
+        return;
+    if (bFlyBack) {
+        m_pSelected->m_bReturnFlight = true;
+        m_pFlyingBack = m_pSelected;
+    }
+    m_pSelected = nullptr;
+    m_bSelectionPending = false;
+    m_bItemDragged = false;
+    m_bDragStarted = false;
+    m_bDropWait = false;
+    m_bLabelShown = false;
+}
+
+void CInventoryPanel::Update(bool /*bRelease*/, bool bInput, bool /*bHiddenListShown*/,
+                             const Engine::Geometry::CVector2& /*pointer*/, double /*fTime*/, double /*fStep*/)
+{
+    ++m_nUpdates;
+    if (bInput)
+        ++m_nInputUpdates;
+}
+
+void CInventoryPanel::UpdateSelection(bool /*bRightOnly*/, const Engine::Geometry::CVector2& pointer,
+                                      double /*fTime*/, double /*fStep*/)
+{
+    if (m_pSelected != nullptr) {
+        CancelSelection(true);
+        return;
+    }
+    const float fWidth = m_rcInner.right - m_rcInner.left;
+    if (m_nVisibleCount <= 0 || fWidth <= 0.0f || pointer.x < m_rcInner.left || pointer.x >= m_rcInner.right ||
+        pointer.y < m_rcInner.top || pointer.y >= m_rcInner.bottom)
+        return;
+    const int32_t nCell = static_cast<int32_t>((pointer.x - m_rcInner.left) * m_nVisibleCount / fWidth);
+    const size_t nIndex = static_cast<size_t>(m_nFirstVisible + nCell);
+    if (nIndex < m_items.size() && m_items[nIndex].IsUsable())
+        m_pSelected = m_items[nIndex].m_pObject;
+}
+
+bool CInventoryPanel::HasItemsAfterPage() const
+{
+    return static_cast<int32_t>(m_items.size()) > m_nFirstVisible + m_nVisibleCount;
+}
+
+bool CInventoryPanel::TakeIntoCell(CQuestObject* pObject)
+{
+    if (IndexOf(pObject) >= 0)
+        return false;
+    SItem item;
+    item.m_pObject = pObject;
+    m_items.push_back(item);
+    return true;
+}

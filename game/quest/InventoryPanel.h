@@ -5,6 +5,7 @@
 
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
+#include "engine/core/Vector.h"
 
 #include <cstdint>
 #include <vector>
@@ -89,6 +90,42 @@ public:
     Engine::Geometry::CRect m_rcPanel;
     // The selected item is being dragged.
     bool m_bItemDragged = false;
+
+    // --- Input ---
+    // The selection ends: the item flies back into its cell, or (without fly-back) is put there at once.
+    virtual void CancelSelection(bool bFlyBack);
+    // One step of the panel: the passive form (bInput clear) only keeps time; with input it follows the pointer.
+    virtual void Update(bool bRelease, bool bInput, bool bHiddenListShown, const Engine::Geometry::CVector2& pointer,
+                        double fTime, double fStep);
+    // A press (or, with bRightOnly, only a right press) picks or drops the item under the pointer.
+    virtual void UpdateSelection(bool bRightOnly, const Engine::Geometry::CVector2& pointer, double fTime,
+                                 double fStep);
+    // The panel slides in or out.
+    bool IsSliding() const { return m_bSliding; }
+    // Items follow the page on show.
+    bool HasItemsAfterPage() const;
+    // The selected item locks: it stays selected until it is used.
+    bool SelectedItemLocks() const { return m_pSelected != nullptr && m_bSelectionLocks; }
+    // The object joins the items in a cell of its own; false when it is there already.
+    bool TakeIntoCell(CQuestObject* pObject);
+
+    // The inner rectangle (the cells) within the panel, on screen.
+    Engine::Geometry::CRect m_rcInner;
+    // The selection waits to start, the drag started, the drop waits for the next press; the selection locks.
+    bool m_bSelectionPending = false;
+    bool m_bDragStarted = false;
+    bool m_bDropWait = false;
+    bool m_bSelectionLocks = false;
+    bool m_bSliding = false;
+    // The selected item's label is showing, and its offset from the pointer while dragged.
+    bool m_bLabelShown = false;
+    Engine::Geometry::CVector2 m_dragOffset;
+    // Objects flying into the panel, and the last fly-back of a selection.
+    std::vector<CQuestObject*> m_inFlight;
+    CQuestObject* m_pFlyingBack = nullptr;
+    // The steps the panel took, and those with input.
+    int32_t m_nUpdates = 0;
+    int32_t m_nInputUpdates = 0;
 
 private:
     CPartGame* m_pPartGame = nullptr;

@@ -50,3 +50,5 @@ void CQuestLogicObject::SetHintTarget(CQuestHintList& list, int32_t nPriority, i
     entry.m_nValue2 = nValue2;
     entry.m_pData = pData;
 }
+
+bool CQuestLogicObject::OnObjectEvent(intptr_t /*nValue*/) { return false; }

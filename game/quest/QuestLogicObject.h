@@ -31,6 +31,9 @@ public:
     virtual bool IsSolvable() const = 0;
     // Counts the step into the play time while the puzzle is not completed; false.
     virtual bool UpdateTime(double fStep);
+    // A widget object of the location reports a change of its state; whether the puzzle took it (a puzzle without
+    // widgets takes none).
+    virtual bool OnObjectEvent(intptr_t nValue);
     // The puzzle's text; empty.
     virtual Engine::CString GetText() const;
     // Once, right after the game part made the puzzle for the block's controller: loads what the puzzle shows.

@@ -107,6 +107,18 @@ void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::
                                        options.pInterval != nullptr ? options.pInterval->m_sName : Engine::CString());
 }
 
+bool CQuestLocationController::HasFlaggedScene() const
+{
+    return m_pScenePlayer && m_pScenePlayer->HasFlaggedScene();
+}
+
+void CQuestLocationController::ClearObjectHints(const CQuestObject* pObject)
+{
+    std::erase_if(m_shownHints, [pObject](const auto& hint) { return hint.first == pObject; });
+}
+
+void CQuestLocationController::DropFinishedPuzzle() { m_pClosingLogicObject = nullptr; }
+
 bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const
 {
     return m_pScenePlayer && m_pScenePlayer->IsScenePlaying(bBlockingOnly);
@@ -159,7 +171,40 @@ bool CQuestObject::IsHidden() const
 
 void CQuestObject::OnHover(double /*fTime*/, double /*fStep*/) { m_bHovered = true; }
 
-void CQuestObject::OnClick(double /*fTime*/, double /*fStep*/) { m_bClickPending = true; }
+void CQuestObject::OnClick(double fTime, double fStep)
+{
+    m_bClickPending = true;
+    if (m_pPartGame != nullptr && m_pObjectBlock != nullptr)
+        m_pPartGame->ApplySelectedObject(this, fTime, fStep);
+}
+
+bool CQuestObject::HitTest(const Engine::Geometry::CVector2& point) const
+{
+    if (m_pPlaceObject == nullptr)
+        return false;
+    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject());
+    return point.x >= bounds.left && point.x < bounds.right && point.y >= bounds.top && point.y < bounds.bottom;
+}
+
+bool CQuestObject::Overlaps(const Engine::Geometry::CRect& rect) const
+{
+    if (m_pPlaceObject == nullptr)
+        return false;
+    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject());
+    return rect.left < bounds.right && bounds.left < rect.right && rect.top < bounds.bottom &&
+           bounds.top < rect.bottom;
+}
+
+void CQuestObject::UpdateStep(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/)
+{
+    // A plain object's look follows its place; only the widget objects keep time.
+}
+
+void CQuestObject::OnRelease(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/) { m_bClickPending = false; }
+
+bool CQuestObject::HasCustomRender() const { return false; }
+
+void CQuestObject::CreateInventoryEmitter() { m_bHasInventoryEmitter = true; }
 void CQuestObject::Hide()
 {
     if (m_pPlaceObject != nullptr)

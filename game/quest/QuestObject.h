@@ -108,6 +108,20 @@ public:
     // The centre of "rect" on the place's "bg" layer; throws when the place lacks it.
     Engine::Geometry::CVector2 WindowRectCenter() const;
 
+    // --- Input: what the frame update and the click routing ask of the location ---
+    // A scene that holds the player's input plays on the location's player.
+    virtual bool HasFlaggedScene() const;
+    // The hint markers the location shows on the object go.
+    virtual void ClearObjectHints(const CQuestObject* pObject);
+    // The puzzle kept open for its closing goes once the location is left.
+    virtual void DropFinishedPuzzle();
+    // A byte of the location block whose meaning content decides; an autosave between two locations skips while
+    // either has it.
+    bool m_bLocationFlag = false;
+    // Presses on nothing and cursor freezes in this location, for the chapter's statistics.
+    int32_t m_nEmptyClicks = 0;
+    int32_t m_nFreezes = 0;
+
     LogicSDK::CLogicBlock* m_pBlock = nullptr;
     bool m_bHiddenObjectScene = false;
     // Null for a location made from its block alone.
@@ -192,7 +206,7 @@ public:
     virtual void PrepareForLocation() { m_bPrepared = true; }
     // The pointer is over the object.
     virtual void OnHover(double fTime, double fStep);
-    // The player clicked the object; the click waits for the game part's use of it.
+    // The player used the object: the game part applies the selected item to it, or clicks it.
     virtual void OnClick(double fTime, double fStep);
     // Sets or clears the hidden flag of the place object and of a group's members.
     void Hide();
@@ -208,6 +222,21 @@ public:
     virtual void ReadObjectBlock();
     // Not waiting to be put into a puzzle.
     bool IsFree() const { return !m_bPutReady; }
+    // --- Input: what the click routing asks of the object ---
+    // The point of the location's place lies on the object's bounds; never on an object without a place object.
+    virtual bool HitTest(const Engine::Geometry::CVector2& point) const;
+    // The rectangle of the location's place overlaps the object's bounds.
+    virtual bool Overlaps(const Engine::Geometry::CRect& rect) const;
+    // Once per update step, bCurrent when the object is in the current location. A plain object has no time of its
+    // own; the widget objects run theirs here.
+    virtual void UpdateStep(double fTime, double fStep, bool bCurrent);
+    // The mouse button went up this step.
+    virtual void OnRelease(double fTime, double fStep, bool bCurrent);
+    // The object draws itself instead of being drawn with its place.
+    virtual bool HasCustomRender() const;
+    // The object's item is shown in the inventory with its effect.
+    virtual void CreateInventoryEmitter();
+
     // The localized text of the block's "ClickMessage".
     void SetClickMessage(const Engine::CString& text) { m_clickMessage = text; }
     const Engine::CString& GetClickMessage() const { return m_clickMessage; }
@@ -247,6 +276,25 @@ public:
     bool m_bNoSparkle = false;
     // An item of a hidden-object list the player has collected.
     bool m_bCollected = false;
+
+    // Input and pickup state: an item of a hidden-object list, in the inventory, touchable in touch input, passed
+    // through by touch drops, letting dragged items reach what lies below it.
+    bool m_bHOItem = false;
+    bool m_bInInventory = false;
+    bool m_bTouchable = false;
+    bool m_bPassThrough = false;
+    bool m_bLetsItemsPass = false;
+    // A notebook page is taken once; the flight back into a cell; the second place object stays at a pickup.
+    bool m_bNotebookPageTaken = false;
+    bool m_bReturnFlight = false;
+    bool m_bKeepSecondObject = false;
+    uint8_t m_nPickupState[2] = {0, 0};
+    // The place object hidden with the picture at a pickup; null when none.
+    PlaceSDK::CPlaceObjectInstance* m_pSecondObject = nullptr;
+    // Touch input: the hover the finger gives the object.
+    float m_fTouchHover = 0.0f;
+    bool m_bTouchHover = false;
+    bool m_bHasInventoryEmitter = false;
 
     // What the object block sets at creation.
     int32_t m_nCursorType = 0;

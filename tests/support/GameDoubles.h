@@ -117,6 +117,45 @@ private:
     std::vector<std::string>* m_pCalls;
 };
 
+// A quest object whose hit test answers the scripted rectangle (in its place) and whose clicks, hovers and steps are
+// counted; its flags are set directly.
+//
+//   TestSupport::CScriptedQuestObject object(part, pBlock, {100, 100, 200, 200});
+//   object.m_pLocation = &location;
+//   object.m_bHOItem = true;
+class CScriptedQuestObject final : public CQuestObject {
+public:
+    CScriptedQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock, const Engine::Geometry::CRect& area)
+        : CQuestObject(pPartGame, pBlock, nullptr), m_area(area)
+    {
+    }
+    bool HitTest(const Engine::Geometry::CVector2& point) const override;
+    bool Overlaps(const Engine::Geometry::CRect& rect) const override;
+    // Counted, then the object's own click (the game part's use of it).
+    void OnClick(double fTime, double fStep) override;
+    void OnHover(double fTime, double fStep) override;
+    void UpdateStep(double fTime, double fStep, bool bCurrent) override;
+    bool HasCustomRender() const override { return m_bCustomRender; }
+
+    Engine::Geometry::CRect m_area;
+    bool m_bCustomRender = false;
+    int32_t m_nClicks = 0;
+    int32_t m_nHovers = 0;
+    int32_t m_nSteps = 0;
+};
+
+// A tutorial whose answers are its fields (target name and flags, gesture, misclick query) and whose presses, uses
+// and gestures are recorded.
+class CScriptedTutorial final : public CQuestTutorial {
+public:
+    // "CheckApplyObject <item block or null> <target block or null>", then the tutorial's own work.
+    void CheckApplyObject(CQuestObject* pItem, CQuestObject* pTarget) override;
+    // "Gesture <kind>", then the tutorial's own work.
+    void OnGestureDone(int32_t nGesture) override;
+
+    std::vector<std::string> m_calls;
+};
+
 class CRecordingPartGame : public CPartGame {
 public:
     // The application may be null: cheats, achievements, the locale, the screen width, the chapter ordinal and the

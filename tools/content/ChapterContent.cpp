@@ -83,8 +83,26 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
         {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"},
         {"location_fade_min_zoom", "0.8"},      {"window_location_bacground_max_zoom", "0.1"},
-        {"location_complete_pause_before_go_to_map", "1.5"}};
+        {"location_complete_pause_before_go_to_map", "1.5"},
+        {"inventory_object_use_percent", "1.0"}, {"full_auto_hint_time", "2.0"},
+        {"max_empty_clicks", "3"},              {"cursor_freez_time", "2.0"},
+        {"empty_click_reset_time", "5.0"},      {"message_max_show_time", "3.0"},
+        {"quest_fail_glim_delta_x", "0"},       {"quest_fail_glim_delta_y", "0"},
+        {"iphone_bounds_scroll_speed", "300.0"}};
     return settings;
+}
+
+const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
+{
+    static const std::vector<std::pair<std::string, std::string>> strings = {
+        {"INCORRECT_USE_MESSAGE_1", "That does not fit."},
+        {"INCORRECT_USE_MESSAGE_2", "Not there."},
+        {"INCORRECT_USE_MESSAGE_3", "It will not work."},
+        {"INCORRECT_CLICK_MESSAGE_1", "Nothing happens."},
+        {"INCORRECT_CLICK_MESSAGE_2", "Not now."},
+        {"INCORRECT_CLICK_MESSAGE_3", "Nothing to do here."},
+        {"HINT_MESSAGES_HO", "Too many wrong clicks."}};
+    return strings;
 }
 
 const std::vector<std::string>& ChapterFonts()
@@ -119,7 +137,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     // The start-up set the application reads before any chapter, with the chapter's banks.
     if (data.bStartupFiles) {
         // Every location and hidden-object scene has a bank of its own.
-        std::string parts = "<part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n + "\"/>";
+        // The chapter's bank holds the effects the game part's update plays by id.
+        std::string parts = "<part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n + "\">";
+        for (const char* pId : {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"})
+            parts += std::string("<sample id=\"") + pId + "\" file=\"chapter" + n + "/" + pId + ".wav\"/>";
+        parts += "</part>";
         for (const std::vector<std::string>* pNames : {&data.locations, &data.hiddenObjectScenes})
             for (const std::string& name : *pNames)
                 parts += "<part name=\"chapter" + n + "_" + name + "\"/>";
@@ -147,6 +169,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         const std::string title = "CHAPTER" + n + "_MAP_TITLE";
         if (data.omit.count(title) == 0)
             locale += "<string id=\"" + title + "\">Chapter " + n + "</string>";
+        // The texts of wrong uses and clicks and of the misclick freeze.
+        for (const auto& [id, text] : ChapterStrings())
+            if (data.omit.count(id) == 0)
+                locale += "<string id=\"" + id + "\">" + text + "</string>";
         for (const auto& [id, text] : data.strings)
             locale += "<string id=\"" + id + "\">" + text + "</string>";
         locale += "</strings><fonts>";
@@ -240,7 +266,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
           PlaceFileBytes({Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
                           Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
-                          Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}})}));
+                          Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                          // The picture of the frozen cursor's crash.
+                          Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}})},
+                         {{"default_cursor_crash", 1.0}}));
     // The trophy room fills the screen from its background.
     write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
     for (const char* pFile : {"place/options.place", "place/character_front.place"})

@@ -68,6 +68,8 @@ void SetPlaceFileProperty(LogicSDK::CLogicBlock& block, const char* pName, const
 void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nValue);
 
 // The font ids the chapter load makes, and the settings it reads with values that work.
+// The locale texts of a chapter: wrong uses and clicks, the misclick freeze.
+const std::vector<std::pair<std::string, std::string>>& ChapterStrings();
 const std::vector<std::string>& ChapterFonts();
 const std::vector<std::pair<std::string, std::string>>& ChapterSettings();
 

@@ -71,6 +71,9 @@ struct SPlaceLayer {
 
 // A place of the layers with an empty scene; the sprite files its objects name are listed in the order first named.
 std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers);
+// The same with sub-scenes of the place's scene: (name, length in seconds).
+std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
+                           const std::vector<std::pair<std::string, double>>& subScenes);
 
 // The system cursors every game registers from the common sprite file, in registration order.
 const std::vector<std::string>& CursorSprites();

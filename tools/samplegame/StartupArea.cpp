@@ -125,7 +125,10 @@ std::string Click(float frequency) {
 void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales>\n<locale lang=\"EN\">\n<strings>\n"
                       "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n"
-                      "<string id=\"CHAPTER1_MAP_TITLE\">The Drowned Quay</string>\n</strings>\n<fonts>\n";
+                      "<string id=\"CHAPTER1_MAP_TITLE\">The Drowned Quay</string>\n";
+    for (const auto& [id, text] : Content::ChapterStrings())
+        xml += "<string id=\"" + id + "\">" + text + "</string>\n";
+    xml += "</strings>\n<fonts>\n";
     for (size_t i = 0; i < std::size(kStartupFonts); ++i)
         xml += sizes[i].LocaleRecord(kStartupFonts[i].pId);
     xml += "</fonts>\n</locale>\n</locales>\n";
@@ -140,12 +143,24 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
                                   GameMusicPart() +
-                                  "<part name=\"chapter1\"/>\n"
+                                  // The chapter's feedback to the player's clicks.
+                                  "<part name=\"chapter1\">\n"
+                                  "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
+                                  "  <sample id=\"miss_click\" file=\"chapter1/miss_click.wav\"/>\n"
+                                  "  <sample id=\"ho_wrong_click\" file=\"chapter1/ho_wrong_click.wav\"/>\n"
+                                  "  <sample id=\"quest_fail\" file=\"chapter1/quest_fail.wav\"/>\n"
+                                  "  <sample id=\"wrong_combine\" file=\"chapter1/wrong_combine.wav\"/>\n"
+                                  "</part>\n"
                                   // The banks of the first chapter's locations and hidden-object scene.
                                   "<part name=\"chapter1_location0\"/>\n<part name=\"chapter1_location1\"/>\n"
                                   "<part name=\"chapter1_ho1\"/>\n</parts>\n</sounds>\n");
     Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
     Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/miss_click.wav", Click(330.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/ho_wrong_click.wav", Click(220.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/quest_fail.wav", Click(165.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/wrong_combine.wav", Click(196.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/cursor_over_book.wav", Click(440.0f));
 }
 
 // One attribute per setting of the first child of the root; the text decides the type ("." float, "," colour, "0x"

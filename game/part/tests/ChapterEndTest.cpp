@@ -183,17 +183,30 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
     part.SetChapterDone(true);
     part.UpdateChapterEnd();
     EXPECT_FALSE(part.m_bChapterRecorded);
-    EXPECT_FALSE(part.m_pEndTween);
+    EXPECT_FALSE(part.m_pChapterEndFade);
     part.m_bHiddenResultOpen = false;
     part.UpdateChapterEnd();
     EXPECT_FALSE(part.m_bChapterRecorded) << "the achievements waiting to be posted go first";
     EXPECT_TRUE(part.m_pAchievementsView->m_pending.empty());
     part.UpdateChapterEnd();
     EXPECT_TRUE(part.m_bChapterRecorded);
-    ASSERT_TRUE(part.m_pEndTween);
-    EXPECT_EQ(part.m_pEndTween->m_dDuration, 2.0);
-    EXPECT_EQ(part.m_pEndTween->m_fFrom, 0.0f);
-    EXPECT_EQ(part.m_pEndTween->m_fTo, 1.0f);
+    ASSERT_TRUE(part.m_pChapterEndFade);
+    EXPECT_EQ(part.m_pChapterEndFade->m_dDuration, 2.0);
+    EXPECT_EQ(part.m_pChapterEndFade->m_fFrom, 0.0f);
+    EXPECT_EQ(part.m_pChapterEndFade->m_fTo, 1.0f);
+}
+
+TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
+{
+    TestSupport::CRecordingPartGame& part = Part(2);
+    part.SetChapterDone(true);
+    part.StepUpdate(1.0, 0.01);
+    EXPECT_TRUE(part.m_bChapterRecorded);
+    ASSERT_TRUE(part.m_pChapterEndFade);
+    part.StepUpdate(2.9, 0.5);
+    EXPECT_EQ(part.m_nResult, 0);
+    part.StepUpdate(3.2, 0.3);
+    EXPECT_EQ(part.m_nResult, 1);
 }
 
 TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)

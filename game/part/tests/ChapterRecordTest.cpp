@@ -237,8 +237,8 @@ protected:
 TEST_F(ChapterRecord, ASmallRecordIsItsFieldsInOrderAndReadsBackIntoTheSameValues)
 {
     CPartGame& part = MakePart();
-    part.m_nIncorrectUseText = 3;
-    part.m_nIncorrectClickText = 4;
+    part.m_nPrevUseMessage = 3;
+    part.m_nPrevClickMessage = 4;
     part.m_fHintCharge = 0.75f;
     CByteWriter golden;
     StatisticsBytes(golden, 12.25).U32(0).I32(-1).U32(3).U32(4).F32(0.75f).I32(-1);
@@ -315,7 +315,7 @@ TEST_F(ChapterRecord, SubRecordsComeInTheirOrderAndTheAchievementFieldsOnlyWithA
         EXPECT_EQ(read, bAchievements ? "IMTAoasmpnxy01N" : "IMToasmpnxy01N");
         EXPECT_EQ(restored.GetMusicPlaylist()->m_nList, 1);
         EXPECT_EQ(restored.GetMusicPlaylist()->m_nTrack, 1);
-        EXPECT_EQ(restored.m_nCrystalsFound, bAchievements ? 9u : 0u);
+        EXPECT_EQ(restored.m_nCrystalsFound, bAchievements ? 9 : 0);
     }
 }
 

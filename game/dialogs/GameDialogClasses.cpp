@@ -20,6 +20,24 @@ Engine::ClassTypeNode* CMenuDialog::GetStaticType()
 }
 Engine::ClassTypeNode* CMenuDialog::GetType() const { return GetStaticType(); }
 
+void CMenuDialog::Show(double fStartTime)
+{
+    m_nStyle |= Engine::Controls::STYLE_VISIBLE | Engine::Controls::STYLE_INPUT_BLOCKED;
+    m_fStartTime = fStartTime;
+    m_bInTransition = true;
+    m_bDirectionIn = true;
+    m_fFade = 0.0f;
+}
+
+void CMenuDialog::Close()
+{
+    m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
+    m_fFade = 1.0f;
+    m_bInTransition = true;
+    m_bDirectionIn = false;
+    m_bFinished = true;
+}
+
 Engine::ClassTypeNode* CPuzzleButton::GetStaticType()
 {
     return Engine::Reflection::MakeClassNode<CPuzzleButton, Engine::Controls::CButton>();

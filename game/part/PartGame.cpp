@@ -494,6 +494,7 @@ void CPartGame::LoadFiles()
     m_pInventory->Layout();
     m_pInventory->SetTextFont(m_pTextFont.Get());
     m_nInventoryHeight = m_pInventory->GetHeight();
+    UpdateHudTransform();
     if (m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
         m_PlayAreaSize[0] = mode.m_nWidth;

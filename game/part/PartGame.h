@@ -51,6 +51,11 @@ namespace PlaceSDK {
 class CPlaceObject;
 }
 
+namespace Engine::Graphics {
+class CGraphics;
+class CRenderTarget;
+}  // namespace Engine::Graphics
+
 class CSceneTimeline;
 
 class CQuestActionController;
@@ -112,7 +117,6 @@ public:
     void Update(double fTime, double fElapsed) override { UpdateAnimations(fTime, fElapsed); }
     // The per-step game update, once per fixed step (phases A to G).
     void StepUpdate(double fTime, double fStep) override;
-    void Render() override {}
     void Load() override { LoadChapter(); }
 
     // --- Lifecycle ---
@@ -862,11 +866,7 @@ public:
     CQuestActionObjectController* m_pMiniGameReturn = nullptr;
     bool m_bStartAtMarkedBlock = true;
     // The counts of the chapter (with m_fPlayTime, m_nMiniGamesSkipped, m_nMiniGamesWon, m_nHOScenes, m_fHOTime and
-    // m_fMiniGameTime above).
-    uint32_t m_nHintsInLocations = 0;
-    uint32_t m_nHintsInHO = 0;
-    uint32_t m_nBookOpened = 0;
-    uint32_t m_nMapOpened = 0;
+    // m_fMiniGameTime above, and the hint, book and map presses below).
     uint32_t m_nEmptyClicksInLocations = 0;
     uint32_t m_nEmptyClicksInHO = 0;
     uint32_t m_nCursorFreezesInHO = 0;
@@ -889,6 +889,135 @@ public:
     // The four passes over one logic document: action-object, action, summator and memory controllers.
     void SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document);
     // --- end of puzzles and mini-games ---
+    // --- Frame rendering and the HUD ---
+    // One frame: the locations, the playbacks, the transition overlays, the HUD and inventory, the dialogs, the
+    // trophy room, the cursor and the debug aids. Before the chapter start (no current location) the location,
+    // transition and hint visuals are left out.
+    void Render() override;
+    // A still puzzle fills the screen and nothing around it moves, so the back buffer may be kept (touch input).
+    virtual bool IsFrameStatic();
+    // The layers of the place named as the sub-scene, at the offset and alpha.
+    void RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
+                              float y);
+    void FadeBackButton(float t);
+    void DrawWorkspaceBars(PlaceSDK::CPlaceFile& place);
+    void DrawTrophyRoom();
+    // The talking character's face, drawn into the shared render target and from there onto the screen: the target
+    // cleared to opaque black, the layer drawn into it with its edges blended away, the target as one quad.
+    void ClearCharacterTarget();
+    void RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer);
+    void DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha);
+    // The frame a dragged item shows: 1 for a part of another object or a sprite of 3 or 4 frames, else 0; the last
+    // frame when the sprite has no such frame.
+    static int32_t GetDraggedItemFrame(int32_t nFrameCount, bool bPart);
+    // Sets the 2D transform on the graphics and the same view on the particle systems.
+    void ApplyTransform(const Engine::Geometry::CMatrix23& transform);
+    // The graphics driver as the game part draws with it; null without one.
+    Engine::Graphics::CGraphics* GetDrawGraphics() const;
+    // The control drawn alone through the desktop (skipped when missing or not alive).
+    void DrawControl(Engine::Controls::CBaseControl* pControl);
+    // The HUD matrix (and its inverse) from the inventory rectangle and the back buffer.
+    void UpdateHudTransform();
+    // The inventory panel's rectangle on screen, through the HUD matrix: left, top, right, bottom.
+    virtual void GetInventoryRect(float afRect[4]);
+    // On small touch devices: the hidden-object panel level of the location being left, else of the current one,
+    // when not 0; the outputs stay untouched otherwise.
+    void GetHoPanelLevel(float& fLevel, bool& bFound) const;
+    // The height of the HUD sprite's current frame; throws for a missing sprite.
+    int32_t GetHudSpriteHeight(const char* pName) const;
+    void DrawHudBar();
+    void DrawHudBarPc();
+    void DrawHudBarSmall();
+    void DrawHudLayer(float fAlpha, float fHudAlpha);
+    void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
+    void DrawHudDialogs(bool bSmall, bool bSliding);
+    void DrawInventory(bool bSmall, bool bSliding);
+    void DrawInventoryAlignedDialog();
+    void DrawHudButtons();
+    void DrawSmallDeviceButtons();
+    // Touch input on a device of profile 1 or 2.
+    bool IsSmallLayout() const;
+    // The location whose hidden-object frame the bar shows: the one being left when it is a hidden-object scene.
+    CQuestLocationController* GetHudBarLocation() const;
+    Engine::Geometry::CMatrix23 m_HudMatrix;
+    Engine::Geometry::CMatrix23 m_HudInverse;
+    // The controls the desktop leaves out when it draws the HUD dialog.
+    std::vector<Engine::Controls::CBaseControl*> m_hudInactiveControls;
+    int32_t m_HintGlowPos[2] = {0, 0};
+    // The frame rendering's own memory (touch input): the last frame was static.
+    bool m_bLastFrameStatic = false;
+    // The application's focus changed since the last frame.
+    bool m_bFocusChanged = false;
+    // The cursor state last handed to the graphics.
+    int32_t m_nCursorState = -1;
+    float m_fZoomToBlack = 0.0f;
+    float m_fDragScale = 1.0f;
+    // --- end of frame rendering ---
+
+    // --- Coins and the in-game trophy room ---
+    int32_t GetCoinBoardHeight() const;
+    int32_t GetCoinBoardOffset() const;
+    void DrawCoinBoard(float fSlide, float fHeight);
+    void DrawCoinCount();
+    void DrawCoinCountTouch();
+    // The coin count's text in the counter's place of the panel, moved by (dx, dy).
+    void DrawCoinText(float dx, float dy, const Engine::CString& text);
+    void PlaceCoinButton();
+    bool HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const;
+    bool IsCoinPanelHovered(float fExpansion) const;
+    void FlyCoinToCounter(CQuestObject* pCoin);
+    virtual void UpdateTrophyRoom(double fTime);
+    // The active profile's coins; 0 without a profile.
+    int32_t GetCoinCount() const;
+    // The rounded mouse position of the application's input.
+    void GetMousePosition(int32_t& x, int32_t& y) const;
+    // The coins in flight towards the counter.
+    std::vector<CQuestObject*> m_coinsInFlight;
+    // --- end of coins ---
+
+    // --- Hint charge, hint glow and HUD commands ---
+    virtual void UpdateHintCharge(double fGameTime, double fGameStep);
+    virtual void HandleHudCommand(double fGameTime, double fGameStep, double fNow, double fStep);
+    virtual void UpdateHintGlow(bool bClockRuns, double fStep);
+    virtual void UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double fGameStep);
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetHintButton() const;
+    void OpenTrophyRoom();
+    // The expert mode of the active profile.
+    bool IsExpertMode() const;
+    // The HUD is up: no flagged scene plays and the inventory is not hidden after a scene.
+    bool IsHudShown() const;
+    // The location transition is under way.
+    bool IsTransitionLive() const;
+    // A game setting by name; throws "Can't find setting named '%s'" when missing.
+    int32_t GetSettingInt(const char* pName) const;
+    float m_fGlowTimer = 0.0f;
+    int32_t m_nLocationHints = 0;
+    int32_t m_nHOHints = 0;
+    int32_t m_nBookPresses = 0;
+    int32_t m_nMapPresses = 0;
+    bool m_bForceCombine = false;
+    // The character layer of the common place that talks now; empty when none.
+    Engine::CString m_characterLayer;
+    float m_fLipsAlpha = 1.0f;
+    // The first black overlay of a transition.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTransitionBlack;
+    // --- end of hints ---
+
+    // --- Debug aids ---
+    void DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer);
+    void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
+                       int32_t nFlags, float x, float y, float fWidth, float fHeight);
+    void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
+                           float y);
+    void CheckInvisibleZones();
+    void CheckObjectPlacement();
+    void CheckSpriteFrames();
+    void DumpLogic();
+    static void SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName);
+    int32_t m_MousePos[2] = {0, 0};
+    int32_t m_MouseRect[4] = {0, 0, 0, 0};
+    // --- end of debug aids ---
+
     // --- Frame update, click routing, use and pickup, misclicks and touch input ---
     // The step's pointer and flags as the frame update reads them and the routing changes them.
     struct SStepInput {
@@ -1061,27 +1190,16 @@ public:
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitFade;
 
-    // Steps of the update whose work lies with the hints, the HUD and the dialogs; these forms do the least the
-    // update needs of them.
-    virtual float GetHoPanelLevel(bool& bOpen);
-    virtual void UpdateTrophyRoom(double fStep);
+    // Steps of the update whose work lies with the dialogs; these forms do the least the update
+    // needs of them.
     virtual void UpdateCombineTip();
     virtual float UpdateMessageFade(double fGameStep);
-    virtual void UpdateHintGlow(bool bClockRuns, double fStep);
-    virtual void UpdateHintCharge(double fGameTime, double fGameStep);
-    virtual void UpdateHintOverlay(bool bShown, double fGameTime, double fGameStep);
-    virtual void HandleHudCommand(double fGameTime, double fGameStep, double fNow, double fStep);
     virtual void UpdateCharacterDialog(bool bClick, bool& bOverHud, double fGameTime, double fGameStep);
     // The dialog steps of the interaction's tail, in their order; each may set the over-HUD flag.
     virtual void UpdateDialogSteps(bool& bOverHud, double fGameTime, double fGameStep);
     virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep);
     virtual void ShowClassicHoHint();
-    virtual void DumpLogic();
     virtual void FinishTutorial();
-    virtual void FillHintCharge();
-    virtual bool HitTestCoinPanel(const Engine::Geometry::CVector2& point);
-    // The inventory panel's rectangle on screen.
-    virtual Engine::Geometry::CRect GetInventoryRect() const;
     // --- end of frame update ---
 
 protected:

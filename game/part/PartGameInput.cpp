@@ -258,7 +258,9 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     }
 
     // 9. Empty space.
-    const CRect inventoryRect = GetInventoryRect();
+    float afInventory[4];
+    GetInventoryRect(afInventory);
+    const CRect inventoryRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]};
     if (m_pointerList.empty()) {
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
             m_nFindStreak = 0;

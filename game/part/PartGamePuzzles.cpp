@@ -98,10 +98,12 @@ Engine::SMiniGameParams CPartGame::ReadMiniGameParams(CLogicBlock* pBlock, bool 
         params.hintTextId = GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
     params.nSecondInt = m_nChapterId;
     params.bFlag = bDisableZoom;
-    const Engine::Geometry::CRect rc = GetInventoryRect();
-    const float edges[4] = {rc.left, rc.top, rc.right, rc.bottom};
-    for (int i = 0; i < 4; ++i)
-        params.anInventoryRect[i] = static_cast<int32_t>(std::lround(edges[i]));
+    if (m_pInventory) {
+        const Engine::Geometry::CRect& rc = m_pInventory->m_rcPanel;
+        const float edges[4] = {rc.left, rc.top, rc.right, rc.bottom};
+        for (int i = 0; i < 4; ++i)
+            params.anInventoryRect[i] = static_cast<int32_t>(std::lround(edges[i]));
+    }
     return params;
 }
 

@@ -151,9 +151,10 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
     SerializeBool(archive, m_bMapDisabled);
     SerializeDouble(archive, m_fPlayTime);
 
-    uint32_t* const counters[] = {&m_nHintsInLocations, &m_nHintsInHO,         &m_nBookOpened,
-                                  &m_nMapOpened,        &m_nEmptyClicksInLocations, &m_nEmptyClicksInHO,
-                                  &m_nCursorFreezesInHO, &m_nIncorrectClicks,  &m_nIncorrectUses};
+    for (int32_t* pPresses : {&m_nLocationHints, &m_nHOHints, &m_nBookPresses, &m_nMapPresses})
+        SerializeCount(archive, *pPresses);
+    uint32_t* const counters[] = {&m_nEmptyClicksInLocations, &m_nEmptyClicksInHO, &m_nCursorFreezesInHO,
+                                  &m_nIncorrectClicks, &m_nIncorrectUses};
     for (uint32_t* pCounter : counters)
         SerializeUInt32(archive, *pCounter);
     SerializeCount(archive, m_nMiniGamesSkipped);

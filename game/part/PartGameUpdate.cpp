@@ -24,7 +24,6 @@ namespace {
 
 // DirectInput scan codes of the cheat keys.
 constexpr int32_t kKeyF1 = 0x3B;
-constexpr int32_t kKeyF2 = 0x3C;
 constexpr int32_t kKeyF5 = 0x3F;
 constexpr int32_t kKeyF8 = 0x42;
 constexpr int32_t kKeyA = 0x1E;
@@ -185,7 +184,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     } else {
         m_nCharacterShown = 0;
     }
-    GetHoPanelLevel(in.bPanelOpen);
+    float fPanelLevel = 0.0f;
+    in.bPanelOpen = false;
+    GetHoPanelLevel(fPanelLevel, in.bPanelOpen);
     m_nPointerKind = -1;
     if (m_pPlaylist)
         m_pPlaylist->Update();
@@ -348,8 +349,6 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         bToggleO = bLastStep && KeyWentDown(kKeyO);
         bDumpLogic = KeyWentDown(kKeyL);
         bToggleC = bLastStep && KeyWentDown(kKeyC);
-        if (KeyWentDown(kKeyF2))
-            FillHintCharge();
         if (bTouch) {
             if (in.bPress && m_pGameApp->GetCursorCorner() == 0)
                 m_bAutoHintNow = true;
@@ -406,10 +405,17 @@ void CPartGame::StepUpdate(double fNow, double fStep)
                 in.bOverUi = true;
         }
     }
-    if (!in.bOverUi && pLocation != nullptr && pLocation->IsWindowLocation() && HitTestCoinPanel(in.hud))
+    if (!in.bOverUi && pLocation != nullptr && pLocation->IsWindowLocation() &&
+        HitTestCoinPanel(false, static_cast<int32_t>(std::lround(in.hud.x)),
+                         static_cast<int32_t>(std::lround(in.hud.y))))
         in.bOverUi = true;
-    if (in.bOverUi && IsPointInExitArea(GetInventoryRect(), in.mouse.x, in.mouse.y))
-        in.bOverUi = false;
+    if (in.bOverUi) {
+        float afInventory[4];
+        GetInventoryRect(afInventory);
+        if (IsPointInExitArea(CRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]}, in.mouse.x,
+                              in.mouse.y))
+            in.bOverUi = false;
+    }
     if (bTouch && in.bHasDropRect && pSelected != nullptr && m_pInventory->m_bItemDragged) {
         in.bOverUi = false;
         in.bOverHud = false;
@@ -434,7 +440,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         pTutorial->OnPress();
     const bool bHintOverlay = UpdateHoPanel(in.mouse, in.bPress, in.fGameTime, in.fGameStep);
     UpdateHintCharge(in.fGameTime, in.fGameStep);
-    UpdateHintOverlay(bHintOverlay, in.fGameTime, in.fGameStep);
+    UpdateHintOverlay(bHintOverlay, {}, in.fGameTime, in.fGameStep);
     if (IsTransitionRunning()) {
         in.bOverUi = true;
         in.bPress = false;

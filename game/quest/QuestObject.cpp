@@ -266,6 +266,30 @@ void CQuestObject::ReadObjectBlock()
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);
 }
 
+void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn,
+                                      bool /*bHints*/, bool /*bCustomRender*/, bool bKeepBackBuffer)
+{
+    if (!bSkipBackground && !bKeepBackBuffer && m_pBackgroundPlace && fBackgroundAlpha > 0.0f)
+        m_pBackgroundPlace->Render(0.0f, 0.0f, fBackgroundAlpha);
+    if (!bSkipOwn && m_pPlace && fAlpha > 0.0f)
+        m_pPlace->Render(0.0f, 0.0f, fAlpha);
+}
+
+void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
+{
+    Render(fAlpha, fAlpha, true, false, false, bCustomRender, false);
+}
+
+void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t /*nFlags*/,
+                                  const Engine::Geometry::CVector2& target, const Engine::Geometry::CVector2& start)
+{
+    m_bFlying = true;
+    m_nFlightCell = nCell;
+    m_FlightTarget = target;
+    m_FlightStart = start;
+    m_fFlightStartTime = pGroup != nullptr ? pGroup->m_dCurrentTime : 0.0;
+}
+
 namespace {
 
 // The fade zoom about c landing on p: the factor runs from the minimum up to 1 with the progress; the overshoot

@@ -82,6 +82,16 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
         {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"},
+        {"hint_charge_time", "60.0"},           {"hint_charge_in_ho_time", "30.0"},
+        {"expert_hint_charge_time", "120.0"},   {"expert_hint_charge_in_ho_time", "90.0"},
+        {"hint_border_width", "2"},             {"game_hint_glim_period", "10.0"},
+        {"game_hint_glim_pediod_delta", "4.0"}, {"render_black_max_alpha", "0.6"},
+        {"location_zoom_multiply", "0.3"},
+        {"combine_dlg_header_height_delta", "4"}, {"coin_text_delta_x", "3"},
+        {"coin_text_delta_y", "-2"},            {"coin_pic_delta_x", "-20"},
+        {"coin_pic_delta_y", "0"},              {"coin_board_down_shift", "12"},
+        {"coin_button_delta_x", "0"},           {"coin_button_delta_y", "8"},
+        {"coin_panel_minimized_bottom_deflate", "0"}, {"coin_panel_minimized_side_deflate", "10"},
         {"location_fade_min_zoom", "0.8"},      {"window_location_bacground_max_zoom", "0.1"},
         {"location_complete_pause_before_go_to_map", "1.5"},
         {"inventory_object_use_percent", "1.0"}, {"full_auto_hint_time", "2.0"},
@@ -90,6 +100,14 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"quest_fail_glim_delta_x", "0"},       {"quest_fail_glim_delta_y", "0"},
         {"iphone_bounds_scroll_speed", "300.0"}};
     return settings;
+}
+
+const std::vector<SSprite>& GamePartCommonSprites()
+{
+    static const std::vector<SSprite> sprites = {{"combine_patch", {SImage(16, 16, 0xFF206040u)}},
+                                                 {"hint0", {SImage(16, 16)}},
+                                                 {"blend", {SImage(16, 16)}}};
+    return sprites;
 }
 
 const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
@@ -150,6 +168,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         for (const std::string& cursor : CursorSprites())
             common.push_back({cursor, {SImage(16, 16)}});
         common.push_back({"loading_bar", {SImage(100, 10)}});
+        for (const SSprite& sprite : GamePartCommonSprites())
+            common.push_back(sprite);
         write("spr/common.spr", SpriteFileBytes(common));
         write("spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
         write("place/global_loading.place",
@@ -233,10 +253,18 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
 
     // The game part's own sprite files.
     const SSprite plain{"picture", {SImage(8, 8)}};
-    write("spr/game.spr", SpriteFileBytes({{"hint_dlg_left", {SImage(8, 8)}},
-                                           {"hint_dlg_middle", {SImage(8, 8)}},
-                                           {"hint_dlg_right", {SImage(8, 8)}},
-                                           {"selected_tab", {SImage(8, 8)}}}));
+    // The HUD's pieces: the frames of the hidden-object panel, the coin board and the small-device inventory; one
+    // sprite at half scale.
+    std::vector<SSprite> hud = {{"hint_dlg_left", {SImage(8, 8)}},
+                                {"hint_dlg_middle", {SImage(8, 8)}},
+                                {"hint_dlg_right", {SImage(8, 8)}},
+                                {"selected_tab", {SImage(8, 8)}},
+                                {"inv-top-center", {SImage(200, 60, 0xFF305070u)}},
+                                {"iphone-complete-inventory", {SImage(64, 41)}},
+                                {"hint_dlg_left_half", {SImage(8, 41)}, 512}};
+    for (int32_t i = 4; i <= 9; ++i)
+        hud.push_back({"inv-top-" + std::to_string(i), {SImage(32, 20 + i, 0xFF404060u)}});
+    write("spr/game.spr", SpriteFileBytes(hud));
     for (const char* pFile : {"spr/trophyroom.spr", "spr/notebook_common.spr", "spr/strategy_guide_common.spr",
                               "spr/strategy_guide.spr"})
         write(pFile, SpriteFileBytes({plain}));
@@ -254,7 +282,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     write("place/game.place",
           PlaceFileBytes({Dialog("menu", "CPuzzleDlg", {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}),
                           Dialog("menubutton", "CPuzzleDlg", {1001, 1003, 1005}),
-                          Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""}})}));
+                          Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""},
+                                              {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}})}));
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyErrorDlg", "CMenuDialog", {1001})}));
@@ -263,7 +292,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                                                          Dialog("MainMenuAchievViewDlg", "CMenuDialog", {1001}),
                                                          Plain("notify", {{"icon", 0.0f, 0.0f, 32.0f, 32.0f, "", ""}})}));
     write("place/common.place",
-          PlaceFileBytes({Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
+          PlaceFileBytes({Plain("combine-dlg", {{"combine_bg", 0.0f, 0.0f, 64.0f, 64.0f, "", ""},
+                                                {"combine_mix", 8.0f, 20.0f, 16.0f, 16.0f, "spr/common.spr",
+                                                 "combine_patch"}}),
+                          Plain("hint", {{"hint", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                          Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
                           Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),

@@ -202,6 +202,8 @@ void WriteStartup(const std::string& data, const std::string& work) {
         common.push_back({cursor, {Cursor(labels, cursor)}});
     common.push_back({"loading_backdrop", {LoadingBackdrop(labels)}});
     common.push_back({"loading_bar", {LoadingBar()}});
+    for (const SSprite& sprite : Content::GamePartCommonSprites())
+        common.push_back(sprite);
     Content::WriteContentFile(data, "spr/common.spr", Content::SpriteFileBytes(common, 1024));
 
     // The loading screen fits "workspace" to the window, shows the place and draws the bar "fill" over it as far as

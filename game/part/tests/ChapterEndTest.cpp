@@ -63,10 +63,10 @@ protected:
 TEST_F(ChapterEnd, TheReportIsSeventeenLinesInOrderWithZeroAveragesWithoutMiniGames)
 {
     TestSupport::CRecordingPartGame& part = Part(3);
-    part.m_nHintsInLocations = 1;
-    part.m_nHintsInHO = 2;
-    part.m_nBookOpened = 3;
-    part.m_nMapOpened = 4;
+    part.m_nLocationHints = 1;
+    part.m_nHOHints = 2;
+    part.m_nBookPresses = 3;
+    part.m_nMapPresses = 4;
     part.m_nIncorrectClicks = 5;
     part.m_nIncorrectUses = 6;
     part.m_fPlayTime = 7.5;

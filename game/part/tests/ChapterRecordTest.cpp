@@ -149,12 +149,13 @@ protected:
         part.m_pChapterDocument = &m_documents.emplace_back();
         part.m_bMapDisabled = true;
         part.m_fPlayTime = 12.25;
-        uint32_t* counters[] = {&part.m_nHintsInLocations, &part.m_nHintsInHO,         &part.m_nBookOpened,
-                                &part.m_nMapOpened,        &part.m_nEmptyClicksInLocations, &part.m_nEmptyClicksInHO,
-                                &part.m_nCursorFreezesInHO, &part.m_nIncorrectClicks, &part.m_nIncorrectUses};
-        uint32_t n = 1;
-        for (uint32_t* p : counters)
+        int32_t n = 1;
+        for (int32_t* p : {&part.m_nLocationHints, &part.m_nHOHints, &part.m_nBookPresses, &part.m_nMapPresses})
             *p = n++;
+        uint32_t* counters[] = {&part.m_nEmptyClicksInLocations, &part.m_nEmptyClicksInHO, &part.m_nCursorFreezesInHO,
+                                &part.m_nIncorrectClicks, &part.m_nIncorrectUses};
+        for (uint32_t* p : counters)
+            *p = static_cast<uint32_t>(n++);
         part.m_nMiniGamesSkipped = 10;
         part.m_nMiniGamesWon = 11;
         part.m_nHOScenes = 12;

@@ -63,7 +63,10 @@ public:
     }
     void UpdateHintGlow(bool, double) override { m_order.push_back("HintGlow"); }
     void UpdateHintCharge(double, double) override { m_order.push_back("HintCharge"); }
-    void UpdateHintOverlay(bool, double, double) override { m_order.push_back("HintOverlay"); }
+    void UpdateHintOverlay(bool, const std::vector<int32_t>&, double, double) override
+    {
+        m_order.push_back("HintOverlay");
+    }
     void HandleHudCommand(double, double, double, double) override { m_order.push_back("HudCommand"); }
     void UpdateCharacterDialog(bool, bool&, double, double) override { m_order.push_back("CharacterDialog"); }
     void UpdateDialogSteps(bool&, double, double) override { m_order.push_back("DialogSteps"); }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class CArchive;
+
 namespace Engine {
 class CApplication;
 namespace Graphics {
@@ -44,6 +46,9 @@ public:
     Engine::CString GetPageAt(int32_t nIndex) const;
     // The index of the first page of that text, -1 when none has it.
     int32_t IndexOfPage(const Engine::CString& text) const;
+    // Saves or loads the page shown (i32) and the pages (a u32 count, then each page's text) by the archive's
+    // direction; a count past the data or a page shown outside the pages throws before anything changes.
+    virtual void Serialize(CArchive& archive);
 
     std::vector<Engine::CString> m_pages;
     int32_t m_nCurrentPage = -1;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CArchive;
 class CQuestObject;
 
 class CQuestTutorial : public Engine::CReferenced {
@@ -20,6 +21,8 @@ public:
     bool IsStepWaiting() const { return m_bWaitsForGameAction && !m_bStepDone; }
     // The game action happened: a step that waits for it is done.
     virtual void OnGameAction();
+    // Saves or loads the progress of the current step (its done byte) by the archive's direction.
+    virtual void Serialize(CArchive& archive);
 
     // --- Input: what the frame update and the click routing ask ---
     // A step shows while its target name is not empty; gives the name and the step's two target flags.

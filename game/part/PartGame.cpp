@@ -127,6 +127,7 @@ void CPartGame::DestroyDialog(CRefPtr<T>& pDialog)
 
 CPartGame::~CPartGame()
 {
+    ReportStatistics();
     m_pChapterSampleBank = nullptr;
     m_pLocationSampleBank = nullptr;
 
@@ -778,18 +779,6 @@ CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
 int32_t CPartGame::GetChapterOrdinal() const
 {
     return m_pGameApp != nullptr ? m_pGameApp->FindChapterSlot(m_nChapterId) : -1;
-}
-
-void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t /*nValue*/)
-{
-    m_fMiniGameTime += fSeconds;
-    if (bSkipped)
-        ++m_nMiniGamesSkipped;
-}
-
-void CPartGame::SerializeState(CArchive& /*archive*/, uint32_t /*nVersion*/)
-{
-    // The chapter's state is written by the chapter's objects, which come with the game part's own work.
 }
 
 void CPartGame::PlayCurrentTrack()

@@ -180,8 +180,10 @@ public:
     void PrepareForSaving(bool bMiniGame) override;
     void FinishPendingStep() override {}
     void AfterStateLoad(bool bLoaded) override;
-    void CompleteMiniGameBlock() override {}
-    void CancelMiniGameBlock() override {}
+    // After a won or skipped mini-game: the block that started it is done and its outputs fire (none for a start at
+    // the marked block). After one closed without a result: nothing fires.
+    void CompleteMiniGameBlock() override;
+    void CancelMiniGameBlock() override;
     void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override {}
     int32_t GetChapterOrdinal() const override;
     void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override;
@@ -355,8 +357,6 @@ public:
     // The map starts disabled until a connector or an action block enables it.
     bool m_bMapDisabled = true;
     bool m_bSceneStarted = false;
-    // A connector asked for the review prompt at the chapter's end.
-    bool m_bReviewPromptRequested = false;
     // The sample played by the last transition (window location button), for the tests and the pending work.
     bool m_bButtonSoundPlayed = false;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
@@ -375,12 +375,17 @@ public:
     virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                                       Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                                       bool& bPlayForward, bool& bEndless);
-    // The puzzle object of the block is to open in the current location.
+    // The puzzle of the block ("Class") opens in the location whose place is the block's "PlaceFile", unless that
+    // location shows one already. An unknown class throws before anything is made.
     virtual void CreateQuestLogicObject(CQuestActionObjectController* pController);
-    // The puzzle open in the current location is to be skipped (completed).
+    // The skip button on the current location's puzzle: with achievements the first press asks for a confirmation;
+    // a skippable puzzle is finished as skipped, another skips one step.
     virtual void SkipLogicObject(double fTime1, double fTime2);
-    // Starts the block's mini-game over the game part through the application.
+    // Starts the block's mini-game over the game part through the application; the time it takes is not counted.
     virtual void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom);
+    // The application's start parameters from the block (the inventory's rectangle included); throws for a block
+    // without "MiniGameClass", "PlaceFile" or "MenuPlaceFile".
+    Engine::SMiniGameParams ReadMiniGameParams(LogicSDK::CLogicBlock* pBlock, bool bDisableZoom);
     // The game part becomes the active state again at the time values (after a mini-game start).
     virtual void ActivateState(double fTime1, double fTime2);
     // The block's hidden-object scene is to open.
@@ -412,7 +417,7 @@ public:
     virtual void PlayMessageVoice(const Engine::CString& id);
     // A floating text still on screen ends now.
     virtual void EndFloatingMessage();
-    // Logs the chapter's play time as "CHAPTER%i_DONE_TOTAL_PLAY_TIME".
+    // The chapter's end block ran: "CHAPTER%i_DONE_TOTAL_PLAY_TIME" is logged once and the chapter is done.
     virtual void OnChapterEnd();
     // The place object a "place object" property names, through the place files; null when the property is absent,
     // or its layer or object is not there.
@@ -565,8 +570,6 @@ public:
 
     // What the controllers asked for that the chapter's play carries out.
     struct SRequests {
-        CQuestActionObjectController* pOpenPuzzle = nullptr;
-        bool bSkipPuzzle = false;
         LogicSDK::CLogicBlock* pHiddenObjectScene = nullptr;
         int32_t nHiddenObjectFlags = 0;
         std::vector<CQuestObject*> pickups;
@@ -832,6 +835,60 @@ public:
     Engine::CRefPtr<CPuzzleDlg> m_pCharacterDialog;
     // --- end of location spaces ---
 
+    // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
+    // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
+    void FireBlockOutputs(LogicSDK::CLogicBlock* pBlock);
+    // Opens the skip confirmation over the current puzzle.
+    void OpenSkipConfirmDialog();
+    // The skip confirmation of the "skip-confirm" layer; null without the game place.
+    virtual Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog();
+    // Once per chapter: the first action-object block named "@..." (chapter document, then the hidden-object
+    // documents in load order) starts its mini-game, or the game moves to its location.
+    void StartAtMarkedBlock(double fNow, double fStep);
+    // The survey lines of the chapter's counts; written by the teardown.
+    void ReportStatistics();
+    // Sets the chapter-done flag and unlocks the chapter's achievements.
+    virtual void SetChapterDone(bool bDone);
+    // Records the chapter in the profile (force: even when already recorded).
+    void CompleteChapterProgress(bool bForce);
+    // Each frame: records the finished chapter and starts the end fade; asks once for a review.
+    void UpdateChapterEnd();
+    void UpdateReviewPrompt();
+    // Whether the hidden-object result dialog is up.
+    bool IsHiddenResultDialogAlive() const { return m_bHiddenResultOpen; }
+    // The 0-based position of the chapter in the application's chapter order, -1 when absent.
+    int32_t GetChapterIndex() const;
+    // The profile of the application, null without one.
+    CQuestProfile* GetProfile() const;
+
+    // Mini-game return: the action-object controller whose mini-game runs; null when none (or it started at the
+    // chapter's marked block, whose end fires nothing).
+    CQuestActionObjectController* m_pMiniGameReturn = nullptr;
+    bool m_bStartAtMarkedBlock = true;
+    // The counts of the chapter (with m_fPlayTime, m_nMiniGamesSkipped, m_nMiniGamesWon, m_nHOScenes, m_fHOTime and
+    // m_fMiniGameTime above, and the hint, book and map presses below).
+    uint32_t m_nEmptyClicksInLocations = 0;
+    uint32_t m_nEmptyClicksInHO = 0;
+    uint32_t m_nCursorFreezesInHO = 0;
+    uint32_t m_nIncorrectClicks = 0;
+    uint32_t m_nIncorrectUses = 0;
+    double m_fLongestWonMiniGame = 0.0;
+    double m_fLongestSkippedMiniGame = 0.0;
+    double m_fWonMiniGameTime = 0.0;
+    // The message whose dialog is open and whose continuation waits; null when none.
+    CQuestMessageController* m_pWaitingMessage = nullptr;
+    // The talking persons on screen.
+    int32_t m_nMessagePersons = 0;
+    bool m_bChapterDone = false;
+    bool m_bChapterRecorded = false;
+    bool m_bReviewAsked = false;
+    // Loading steps of the chapter record.
+    void RestorePlayedScenes();
+    void RestoreCurrentLocation(int32_t nIndex);
+    void RestoreWaitingMessage(int32_t nIndex);
+    // The four passes over one logic document: action-object, action, summator and memory controllers.
+    void SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document);
+    // --- end of puzzles and mini-games ---
     // --- Frame rendering and the HUD ---
     // One frame: the locations, the playbacks, the transition overlays, the HUD and inventory, the dialogs, the
     // trophy room, the cursor and the debug aids. Before the chapter start (no current location) the location,
@@ -1098,31 +1155,27 @@ public:
     bool m_bOverlayNameFilter = false;
     bool m_bCustomRender = false;
     bool m_bPanelWasOpen = false;
-    // Hidden-object items found in a row, and the game time of the first.
+    // Hidden-object items found in a row (an achievement's progress), and the game time of the first.
     int32_t m_nFindStreak = 0;
     double m_fFindStreakStart = 0.0;
     std::vector<CQuestObject*> m_pointerList;
     std::vector<CQuestObject*> m_activeObjects;
     int32_t m_anTutorialBalloon[2] = {-1, -1};
-    // Incorrect uses and clicks, and the last text number of each.
-    int32_t m_nIncorrectUses = 0;
-    int32_t m_nIncorrectClicks = 0;
+    // The last "INCORRECT_USE_MESSAGE_%i" and "INCORRECT_CLICK_MESSAGE_%i" text numbers (the counts of incorrect
+    // uses and clicks are the chapter's, above).
     int32_t m_nPrevUseMessage = 0;
     int32_t m_nPrevClickMessage = 0;
+    // Crystals found in the chapter (an achievement's progress).
     int32_t m_nCrystalsFound = 0;
     bool m_bPendingDeselection = false;
     bool m_bMessageRandomSeeded = false;
     std::mt19937 m_messageRandom;
-    // Presses on nothing, in all and in hidden-object scenes.
-    int32_t m_nEmptyClicks = 0;
-    int32_t m_nHOEmptyClicks = 0;
     // The cursor freeze: time left, where the cursor is held, whether that place was taken again at half time.
     double m_fFreezeTime = 0.0;
     int32_t m_anFreezePos[2] = {0, 0};
     bool m_bCrashPositionCaptured = false;
     int32_t m_nMisclicks = 0;
     double m_fMisclickResetTime = 0.0;
-    int32_t m_nFreezes = 0;
     // The crash animation's last time, for the tests' eyes.
     double m_fCrashTime = 0.0;
     // Touch input: a touch-down on a touchable object waits to become a press; one more press while held.
@@ -1136,11 +1189,11 @@ public:
     // The dialogs that keep the player busy or block the input, made by the dialogs' own work.
     Engine::CRefPtr<CPuzzleDlg> m_pHiddenResultDlg, m_pNotebookDlg, m_pGuideDlg, m_pPauseDlg,
         m_pHintBalloon, m_pSkipConfirmDlg, m_pCombineDlg, m_pClassicHintBalloon;
-    // The two end-of-chapter fades: the chapter end's and the exit's.
+    // The two end-of-chapter fades: the chapter end's (started once the chapter is recorded) and the exit's.
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitFade;
 
-    // Steps of the update whose work lies with the dialogs and the chapter end; these forms do the least the update
+    // Steps of the update whose work lies with the dialogs; these forms do the least the update
     // needs of them.
     virtual void UpdateCombineTip();
     virtual float UpdateMessageFade(double fGameStep);
@@ -1149,7 +1202,6 @@ public:
     virtual void UpdateDialogSteps(bool& bOverHud, double fGameTime, double fGameStep);
     virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep);
     virtual void ShowClassicHoHint();
-    virtual void SetChapterDone(int32_t nValue);
     virtual void FinishTutorial();
     // --- end of frame update ---
 

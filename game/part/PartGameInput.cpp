@@ -264,9 +264,10 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     if (m_pointerList.empty()) {
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
             m_nFindStreak = 0;
-            ++m_nEmptyClicks;
             if (bHOScene)
-                ++m_nHOEmptyClicks;
+                ++m_nEmptyClicksInHO;
+            else
+                ++m_nEmptyClicksInLocations;
             if (pLocation != nullptr)
                 ++pLocation->m_nEmptyClicks;
             EndFloatingMessage();

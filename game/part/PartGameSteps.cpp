@@ -1,4 +1,4 @@
-// Steps of the update whose work belongs to the dialogs and the chapter's end.
+// Steps of the update whose work belongs to the dialogs.
 // Each does the least the update needs of it until that work grows it.
 
 #include "game/dialogs/QuestTutorial.h"
@@ -30,8 +30,6 @@ void CPartGame::UpdateTailDialogs(bool bInputAllowed, double /*fGameStep*/)
 }
 
 void CPartGame::ShowClassicHoHint() {}
-
-void CPartGame::SetChapterDone(int32_t /*nValue*/) { OnChapterEnd(); }
 
 void CPartGame::FinishTutorial()
 {

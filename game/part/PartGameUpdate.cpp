@@ -337,7 +337,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             }
         }
         if (KeyWentDown(kKeyF8))
-            SetChapterDone(1);
+            SetChapterDone(true);
         in.bCheatA = KeyWentDown(kKeyA);
         in.bCheatZ = KeyWentDown(kKeyZ);
         if (KeyWentDown(kKeyH)) {
@@ -354,7 +354,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
                 m_bAutoHintNow = true;
             m_fTouchHoldTime = in.bHeld ? m_fTouchHoldTime + static_cast<float>(fStep) : 0.0f;
             if (m_fTouchHoldTime > 1.0f && m_pGameApp->GetCursorCorner() == 2)
-                SetChapterDone(1);
+                SetChapterDone(true);
         }
     }
     if (bToggleF1)
@@ -468,6 +468,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     UpdateCharacterDialog(bClick, in.bOverHud, in.fGameTime, in.fGameStep);
     UpdateDialogSteps(in.bOverHud, in.fGameTime, in.fGameStep);
     UpdateMisclicks(in.bOverHud, in.bPress, in.pUsed, fStep);
+    StartAtMarkedBlock(in.fGameTime, in.fGameStep);
 
     // Phase G, the tail.
     for (CQuestLocationController* pEach : m_locations) {
@@ -475,6 +476,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             pEach->DropFinishedPuzzle();
     }
     UpdateTailDialogs(in.bInputAllowed, in.fGameStep);
+    UpdateReviewPrompt();
+    UpdateChapterEnd();
     CheckEndTweens();
     pLocation = m_pCurrentLocation;
     if (pLocation != nullptr && pLocation->IsHiddenObjectScene() && !IsTransitionRunning())

@@ -1,10 +1,13 @@
 #include "game/quest/InventoryPanel.h"
 
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/TypeNode.h"
+#include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -124,6 +127,34 @@ void CInventoryPanel::SelectItems(CQuestObject* pFirst, CQuestObject* pSecond)
 {
     m_pSelected = pFirst;
     m_pSelected2 = pSecond;
+}
+
+void CInventoryPanel::Serialize(CArchive& archive, uint32_t /*nVersion*/)
+{
+    static const std::vector<CQuestObject*> kNone;
+    const std::vector<CQuestObject*>& objects = m_pPartGame != nullptr ? m_pPartGame->m_questObjects : kNone;
+    if (archive.IsWriting()) {
+        archive.WriteUInt32(static_cast<uint32_t>(m_items.size()));
+        for (const SItem& item : m_items) {
+            const auto it = std::find(objects.begin(), objects.end(), item.m_pObject);
+            archive.WriteInt32(it == objects.end() ? -1 : static_cast<int32_t>(it - objects.begin()));
+            archive.WriteInt32(item.m_nPartsCollected);
+        }
+        return;
+    }
+    const int32_t nCount = archive.ReadCount(8);
+    std::vector<SItem> items;
+    items.reserve(static_cast<size_t>(nCount));
+    for (int32_t i = 0; i < nCount; ++i) {
+        const int32_t nObject = archive.ReadInt32();
+        if (nObject < -1 || nObject >= static_cast<int32_t>(objects.size()))
+            throw Engine::CException("CInventoryPanel::Serialize(...) : FAILED : Bad saved index %d", nObject);
+        SItem item;
+        item.m_pObject = nObject < 0 ? nullptr : objects[static_cast<size_t>(nObject)];
+        item.m_nPartsCollected = archive.ReadInt32();
+        items.push_back(item);
+    }
+    m_items.swap(items);
 }
 
 namespace {

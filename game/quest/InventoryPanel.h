@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class CArchive;
 class CPartGame;
 class CQuestLocationController;
 class CQuestObject;
@@ -73,6 +74,10 @@ public:
     virtual void SelectItems(CQuestObject* pFirst, CQuestObject* pSecond);
     // The index of the object's item, -1 when it is not in the inventory.
     int32_t IndexOf(const CQuestObject* pObject) const;
+    // Saves or loads the items by the archive's direction: a u32 count, then per item the index of its object among
+    // the game part's quest objects (i32) and its collected parts (i32). A count past the data or an index outside
+    // the objects throws before anything changes.
+    virtual void Serialize(CArchive& archive, uint32_t nVersion);
 
     std::vector<SItem> m_items;
     // How many items the panel shows at once, and the first one shown.

@@ -184,6 +184,8 @@ public:
     bool m_bHasZoomPoint = false;
     float m_afZoomPoint[2] = {0.0f, 0.0f};
     bool m_bEnabledAtStart = false;
+    // The location is complete (its location-complete dialog comes once it is entered).
+    bool m_bWon = false;
     // The hidden-object scene: its action-object controller, its classic hidden objects and whether it plays.
     CQuestLogicController* m_pHOController = nullptr;
     std::vector<CQuestObject*> m_classicHiddenObjects;

@@ -137,6 +137,16 @@ bool CRecordingLogicObject::AddHints(int32_t nValue, CQuestHintList& list, bool 
 
 void CRecordingLogicObject::AutoPlay() { m_pCalls->push_back("AutoPlay"); }
 
+void CRecordingLogicObject::Init(CQuestActionObjectController* pController)
+{
+    m_pCalls->push_back("Init " + NameOf(pController->m_pBlock));
+}
+
+void CRecordingLogicObject::SkipStep(double fTime, double fStep)
+{
+    m_pCalls->push_back("SkipStep " + Times(fTime, fStep));
+}
+
 void CRecordingLogicObject::OnLeaveLocation() { m_pCalls->push_back("OnLeaveLocation"); }
 
 void CRecordingLogicObject::UpdateOnExit(double /*fTime*/, double /*fStep*/)
@@ -268,7 +278,6 @@ bool CRecordingPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK:
 void CRecordingPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
 {
     Record("CreateQuestLogicObject " + NameOf(pController->m_pBlock));
-    CPartGame::CreateQuestLogicObject(pController);
 }
 
 void CRecordingPartGame::SkipLogicObject(double fTime1, double fTime2)

@@ -22,18 +22,6 @@ using Engine::Geometry::CVector2;
 
 namespace {
 
-// DirectInput scan codes of the cheat keys.
-constexpr int32_t kKeyF1 = 0x3B;
-constexpr int32_t kKeyF5 = 0x3F;
-constexpr int32_t kKeyF8 = 0x42;
-constexpr int32_t kKeyA = 0x1E;
-constexpr int32_t kKeyZ = 0x2C;
-constexpr int32_t kKeyH = 0x23;
-constexpr int32_t kKeyD = 0x20;
-constexpr int32_t kKeyO = 0x18;
-constexpr int32_t kKeyL = 0x26;
-constexpr int32_t kKeyC = 0x2E;
-
 constexpr int32_t kBookButton = 1005;
 constexpr int32_t kCombineButton = 1012;
 
@@ -326,7 +314,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     // Phase D, keys and automatic play.
     bool bToggleF1 = false, bToggleD = false, bToggleO = false, bToggleC = false, bDumpLogic = false;
     if (AreCheatsActive()) {
-        if (KeyWentDown(kKeyF5)) {
+        if (KeyWentDown(Engine::KEY_F5)) {
             if (bTrophyRoomShown) {
                 if (pProfile != nullptr)
                     ++pProfile->m_nSharedCounter;
@@ -336,19 +324,19 @@ void CPartGame::StepUpdate(double fNow, double fStep)
                 m_bQuit = true;
             }
         }
-        if (KeyWentDown(kKeyF8))
+        if (KeyWentDown(Engine::KEY_F8))
             SetChapterDone(true);
-        in.bCheatA = KeyWentDown(kKeyA);
-        in.bCheatZ = KeyWentDown(kKeyZ);
-        if (KeyWentDown(kKeyH)) {
+        in.bCheatA = KeyWentDown(Engine::KEY_A);
+        in.bCheatZ = KeyWentDown(Engine::KEY_Z);
+        if (KeyWentDown(Engine::KEY_H)) {
             m_bAutoHintNow = true;
             in.bAutoHintFromKey = true;
         }
-        bToggleF1 = bLastStep && KeyWentDown(kKeyF1);
-        bToggleD = bLastStep && KeyWentDown(kKeyD);
-        bToggleO = bLastStep && KeyWentDown(kKeyO);
-        bDumpLogic = KeyWentDown(kKeyL);
-        bToggleC = bLastStep && KeyWentDown(kKeyC);
+        bToggleF1 = bLastStep && KeyWentDown(Engine::KEY_F1);
+        bToggleD = bLastStep && KeyWentDown(Engine::KEY_D);
+        bToggleO = bLastStep && KeyWentDown(Engine::KEY_O);
+        bDumpLogic = KeyWentDown(Engine::KEY_L);
+        bToggleC = bLastStep && KeyWentDown(Engine::KEY_C);
         if (bTouch) {
             if (in.bPress && m_pGameApp->GetCursorCorner() == 0)
                 m_bAutoHintNow = true;

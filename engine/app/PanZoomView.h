@@ -58,6 +58,8 @@ public:
     uint8_t m_bDragPanAllowed = 1;
     uint8_t m_bWheelZoomInAllowed = 1;
     uint8_t m_bWheelZoomOutAllowed = 1;
+    // The owner's permission for a double tap to zoom; the view itself has no double-tap gesture.
+    uint8_t m_bDoubleTapAllowed = 1;
     float m_offsetX = 0.0f;
     float m_offsetY = 0.0f;
     float m_scale = 1.0f;

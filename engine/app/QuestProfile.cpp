@@ -132,7 +132,7 @@ void CQuestProfile::Serialize(CArchive& archive, uint32_t nVersion)
     SerializeInt(archive, m_nStoryChapterSlot);
     SerializeInt(archive, m_nSharedCounter);
     SerializeBool(archive, m_bHintBackTip);
-    SerializeBool(archive, m_bGameFlag5);
+    SerializeBool(archive, m_bReviewRequested);
     if (bHasCompletion)
         SerializeBool(archive, m_bHintCoinsTipShown);
     else
@@ -248,9 +248,16 @@ bool CQuestProfile::HasEarnedAchievement(int32_t nId) const
     return Contains(m_earnedAchievements, nId);
 }
 
+bool CQuestProfile::HasId(int32_t nId) const { return Contains(m_pendingIds, nId) || Contains(m_committedIds, nId); }
+
+bool CQuestProfile::HasChapterEntry() const
+{
+    return std::any_of(m_chapters.begin(), m_chapters.end(), [](int32_t nEntry) { return nEntry != 0; });
+}
+
 void CQuestProfile::AddPendingId(int32_t nId)
 {
-    if (!Contains(m_pendingIds, nId) && !Contains(m_committedIds, nId))
+    if (!HasId(nId))
         m_pendingIds.push_back(nId);
 }
 

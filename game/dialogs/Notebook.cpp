@@ -1,5 +1,7 @@
 #include "game/dialogs/Notebook.h"
 
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/TypeNode.h"
@@ -110,4 +112,26 @@ bool CNotebook::SSection::PrevSpread()
         return false;
     nPageIndex -= 2;
     return true;
+}
+
+void CNotebook::Serialize(CArchive& archive)
+{
+    if (archive.IsWriting()) {
+        archive.WriteInt32(m_nCurrentPage);
+        archive.WriteUInt32(static_cast<uint32_t>(m_pages.size()));
+        for (const Engine::CString& page : m_pages)
+            archive.WriteString(page);
+        return;
+    }
+    const int32_t nCurrent = archive.ReadInt32();
+    // Each text holds at least its length byte.
+    const int32_t nCount = archive.ReadCount(1);
+    std::vector<Engine::CString> pages(static_cast<size_t>(nCount));
+    for (Engine::CString& page : pages)
+        archive.ReadString(page);
+    if (nCurrent < -1 || nCurrent >= nCount)
+        throw Engine::CException("CNotebook::Serialize(...) : FAILED : Bad saved index %d", nCurrent);
+    m_pages.swap(pages);
+    m_pageFonts.resize(m_pages.size());
+    m_nCurrentPage = nCurrent;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class CArchive;
+
 namespace Engine {
 class CApplication;
 namespace Graphics {
@@ -72,6 +74,9 @@ public:
     Engine::CString GetPageAt(int32_t nIndex) const;
     // The index of the first page of that text, -1 when none has it.
     int32_t IndexOfPage(const Engine::CString& text) const;
+    // Saves or loads the page shown (i32) and the pages (a u32 count, then each page's text) by the archive's
+    // direction; a count past the data or a page shown outside the pages throws before anything changes.
+    virtual void Serialize(CArchive& archive);
 
     // The section named so (a page of the list above); null when none.
     SSection* FindSection(const Engine::CString& name);

@@ -127,6 +127,7 @@ void CPartGame::DestroyDialog(CRefPtr<T>& pDialog)
 
 CPartGame::~CPartGame()
 {
+    ReportStatistics();
     m_pChapterSampleBank = nullptr;
     m_pLocationSampleBank = nullptr;
 
@@ -164,17 +165,6 @@ CPartGame::~CPartGame()
 CSceneTimeline& CPartGame::GetTimeline() const { return *static_cast<CSceneTimeline*>(m_Timeline.Get()); }
 
 // --- Updates ---
-
-void CPartGame::StepUpdate(double fTime, double fStep)
-{
-    if (!m_pGameTweens) {
-        m_pUiTweens = CRefPtr<CTweenGroup>(new CTweenGroup(false, fTime));
-        m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
-    }
-    m_pGameTweens->Advance(fTime, fStep);
-    m_pUiTweens->Advance(fTime, fStep);
-    m_fPlayTime += fStep;
-}
 
 void CPartGame::UpdateAnimations(double fTime, double fStep)
 {
@@ -268,15 +258,6 @@ void CPartGame::OnTap(const Engine::Geometry::CVector2& point)
     m_bTapPending = true;
     m_TapPoint = point;
 }
-
-bool CPartGame::OnTouchDown(const Engine::Geometry::CVector2& point)
-{
-    m_bTouchDown = true;
-    m_TapPoint = point;
-    return true;
-}
-
-void CPartGame::OnTouchUp(const Engine::Geometry::CVector2& /*point*/) { m_bTouchDown = false; }
 
 // --- Chapter load ---
 
@@ -527,6 +508,7 @@ void CPartGame::LoadFiles()
     m_pInventory->Layout();
     m_pInventory->SetTextFont(m_pTextFont.Get());
     m_nInventoryHeight = m_pInventory->GetHeight();
+    UpdateHudTransform();
     if (m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
         m_PlayAreaSize[0] = mode.m_nWidth;
@@ -813,18 +795,6 @@ CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
 int32_t CPartGame::GetChapterOrdinal() const
 {
     return m_pGameApp != nullptr ? m_pGameApp->FindChapterSlot(m_nChapterId) : -1;
-}
-
-void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t /*nValue*/)
-{
-    m_fMiniGameTime += fSeconds;
-    if (bSkipped)
-        ++m_nMiniGamesSkipped;
-}
-
-void CPartGame::SerializeState(CArchive& /*archive*/, uint32_t /*nVersion*/)
-{
-    // The chapter's state is written by the chapter's objects, which come with the game part's own work.
 }
 
 void CPartGame::PlayCurrentTrack()

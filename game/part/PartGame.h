@@ -46,12 +46,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
 namespace PlaceSDK {
 class CPlaceObject;
 }
+
+namespace Engine::Graphics {
+class CGraphics;
+class CRenderTarget;
+}  // namespace Engine::Graphics
 
 class CSceneTimeline;
 
@@ -125,9 +131,8 @@ public:
     void Refresh() override {}
     // The per-tick animation pass.
     void Update(double fTime, double fElapsed) override { UpdateAnimations(fTime, fElapsed); }
-    // The per-step game update: the two tween groups (made by the first step) advance and the play time grows.
+    // The per-step game update, once per fixed step (phases A to G).
     void StepUpdate(double fTime, double fStep) override;
-    void Render() override {}
     void Load() override { LoadChapter(); }
 
     // --- Lifecycle ---
@@ -191,8 +196,10 @@ public:
     void PrepareForSaving(bool bMiniGame) override;
     void FinishPendingStep() override {}
     void AfterStateLoad(bool bLoaded) override;
-    void CompleteMiniGameBlock() override {}
-    void CancelMiniGameBlock() override {}
+    // After a won or skipped mini-game: the block that started it is done and its outputs fire (none for a start at
+    // the marked block). After one closed without a result: nothing fires.
+    void CompleteMiniGameBlock() override;
+    void CancelMiniGameBlock() override;
     void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override {}
     int32_t GetChapterOrdinal() const override;
     void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override;
@@ -366,8 +373,6 @@ public:
     // The map starts disabled until a connector or an action block enables it.
     bool m_bMapDisabled = true;
     bool m_bSceneStarted = false;
-    // A connector asked for the review prompt at the chapter's end.
-    bool m_bReviewPromptRequested = false;
     // The sample played by the last transition (window location button), for the tests and the pending work.
     bool m_bButtonSoundPlayed = false;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
@@ -386,19 +391,25 @@ public:
     virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                                       Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                                       bool& bPlayForward, bool& bEndless);
-    // The puzzle object of the block is to open in the current location.
+    // The puzzle of the block ("Class") opens in the location whose place is the block's "PlaceFile", unless that
+    // location shows one already. An unknown class throws before anything is made.
     virtual void CreateQuestLogicObject(CQuestActionObjectController* pController);
-    // The puzzle open in the current location is to be skipped (completed).
+    // The skip button on the current location's puzzle: with achievements the first press asks for a confirmation;
+    // a skippable puzzle is finished as skipped, another skips one step.
     virtual void SkipLogicObject(double fTime1, double fTime2);
-    // Starts the block's mini-game over the game part through the application.
+    // Starts the block's mini-game over the game part through the application; the time it takes is not counted.
     virtual void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom);
+    // The application's start parameters from the block (the inventory's rectangle included); throws for a block
+    // without "MiniGameClass", "PlaceFile" or "MenuPlaceFile".
+    Engine::SMiniGameParams ReadMiniGameParams(LogicSDK::CLogicBlock* pBlock, bool bDisableZoom);
     // The game part becomes the active state again at the time values (after a mini-game start).
     virtual void ActivateState(double fTime1, double fTime2);
     // The block's hidden-object scene is to open.
     virtual void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
                                        double fTime2);
     // The object goes into the inventory.
-    virtual void PickupObject(CQuestObject* pObject, bool bFly, int32_t nFirst, int32_t nSecond);
+    // Takes the object (nDirect: without the inventory's cell flight; nExtra goes to the inventory).
+    virtual void PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra);
     // True when the block's flow ends a hidden-object scene: one of its list 1 outputs leads to a terminator with
     // "HiddenObjectIndex"; gives the scene's logic file (as the document was listed) and index.
     virtual bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
@@ -423,7 +434,7 @@ public:
     virtual void PlayMessageVoice(const Engine::CString& id);
     // A floating text still on screen ends now.
     virtual void EndFloatingMessage();
-    // Logs the chapter's play time as "CHAPTER%i_DONE_TOTAL_PLAY_TIME".
+    // The chapter's end block ran: "CHAPTER%i_DONE_TOTAL_PLAY_TIME" is logged once and the chapter is done.
     virtual void OnChapterEnd();
     // The place object a "place object" property names, through the place files; null when the property is absent,
     // or its layer or object is not there.
@@ -576,8 +587,6 @@ public:
 
     // What the controllers asked for that the chapter's play carries out.
     struct SRequests {
-        CQuestActionObjectController* pOpenPuzzle = nullptr;
-        bool bSkipPuzzle = false;
         LogicSDK::CLogicBlock* pHiddenObjectScene = nullptr;
         int32_t nHiddenObjectFlags = 0;
         std::vector<CQuestObject*> pickups;
@@ -612,7 +621,7 @@ public:
     // The reaction when there is nothing left to do.
     virtual void ShowNothingToDo();
     // Something of the game part plays that the player waits for, or work is pending.
-    virtual bool IsBusy() const { return m_bBusy; }
+    virtual bool IsBusy() const { return IsBusyWith(false); }
     virtual bool HasPendingWork() const { return m_bPendingQuestPair || !m_deferredSummators.empty(); }
     // The application's debug auto-play.
     virtual bool IsAutoPlayActive() const;
@@ -635,7 +644,6 @@ public:
     // Hints taken in the current hidden-object scene.
     int32_t m_nHOHintCount = 0;
     bool m_bPendingQuestPair = false;
-    bool m_bBusy = false;
     bool m_bHintCoinsTipShown = false;
     int32_t m_nNothingToDoShown = 0;
     // --- end of hints ---
@@ -826,10 +834,6 @@ public:
     // mini-game); a location goes back to the whole screen.
     void FitTouchViewAfterChange(CQuestLocationController* pTarget, bool bZoomEffect, bool bTweens,
                                  bool bViewRestored);
-    // The view goes back to the whole screen (first form; the touch input grows it).
-    virtual void ResetView(bool bAnimate);
-    // Stores the player's progress now (first form: the application's chapter save; the use input grows it).
-    virtual void SaveProgress();
     // The frame update saves the progress when it may.
     bool m_bSaveRequested = false;
     Engine::Geometry::CMatrix23 m_TrophyRoomMatrix;
@@ -867,7 +871,7 @@ public:
     Engine::CRefPtr<CPuzzleDlg> CreateMessageBox(const Engine::CString& text);
     Engine::CRefPtr<CPuzzleDlg> ShowExitConfirm(const Engine::CString& text);
     Engine::CRefPtr<CPuzzleDlg> ShowSkipTutorialConfirm();
-    Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog();
+    virtual Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog();
     Engine::CRefPtr<CPuzzleDlg> CreateLocationCompleteDialog();
     // The result of a found hidden object: its name in "CLASSIC_HO_RESULT_MSG", its picture and the picture's scale.
     Engine::CRefPtr<CQuestHiddenResultDlg> ShowHiddenResult(CQuestObject* pObject);
@@ -895,7 +899,7 @@ public:
 
     // The character dialog: its voice, its avatar's lips, the persons' highlight and the continuation of the logic
     // after it.
-    void UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep);
+    virtual void UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep);
     void StartMessageVoice();
     void StopMessageVoice();
     void EndCharacterDialog(LogicSDK::CLogicBlock* pBlock, double fTime);
@@ -905,10 +909,8 @@ public:
                               std::vector<const LogicSDK::CLogicBlock*>& visited);
     void LayoutCharacterDialog();
     // The HUD message's alpha for the step; returns the alpha of the HUD element that gives way to it.
-    float UpdateMessageFade(double fStep);
+    virtual float UpdateMessageFade(double fStep);
     void ShowIncorrectClickMessage();
-    // One of the locale's "INCORRECT_CLICK_MESSAGE_%i" texts at random; empty when it has none.
-    Engine::CString PickIncorrectClickMessage();
     // Whether the connector hides a person: its target's object is a person and its flags have bit 4.
     bool IsPersonHidingConnector(const LogicSDK::CLogicConnector* pConnector);
 
@@ -925,6 +927,8 @@ public:
     void UpdateHintBackText(Engine::Controls::CBaseControl* pBackButton);
     void ShowHintCoinsText();
     void ShowCombineTutorialText();
+    // The one-time "CLASSIC_HO_HINT" balloon at the "pot_quest" object of a hidden-object scene.
+    virtual void ShowClassicHoHint();
     void UpdateHintBalloon();
 
     // The notebook and the strategy guide.
@@ -953,7 +957,7 @@ public:
     void CloseCombineDialogs();
     void ReturnCombineItems();
     void FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y);
-    void UpdateCombineTip();
+    virtual void UpdateCombineTip();
     // The inventory's selection, drag and hint are dropped.
     void ClearInventorySelection();
 
@@ -970,8 +974,6 @@ public:
     Engine::CRefPtr<CQuestGuideDlg> m_pGuideDlg;
     Engine::CRefPtr<CQuestGuidePictureDlg> m_pGuidePictureDlg;
     Engine::CRefPtr<CQuestCombineDlg> m_pCombineDlg;
-    // The one-second fade after the player confirmed leaving; the chapter is left when it ends.
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitTween;
     // The two group volumes when the options opened, restored by Cancel.
     float m_afSavedVolumes[2] = {0.0f, 0.0f};
     // This step's automatic hint, and the alpha of the HUD element the message gives way to.
@@ -997,6 +999,362 @@ public:
     bool m_bCombineTipWanted = false;
     Engine::CRandom m_random;
     // --- end of dialogs ---
+    // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
+    // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
+    void FireBlockOutputs(LogicSDK::CLogicBlock* pBlock);
+    // Opens the skip confirmation over the current puzzle.
+    void OpenSkipConfirmDialog();
+    // Once per chapter: the first action-object block named "@..." (chapter document, then the hidden-object
+    // documents in load order) starts its mini-game, or the game moves to its location.
+    void StartAtMarkedBlock(double fNow, double fStep);
+    // The survey lines of the chapter's counts; written by the teardown.
+    void ReportStatistics();
+    // Sets the chapter-done flag and unlocks the chapter's achievements.
+    virtual void SetChapterDone(bool bDone);
+    // Records the chapter in the profile (force: even when already recorded).
+    void CompleteChapterProgress(bool bForce);
+    // Each frame: records the finished chapter and starts the end fade; asks once for a review.
+    void UpdateChapterEnd();
+    void UpdateReviewPrompt();
+    // Whether the hidden-object result dialog is up.
+    bool IsHiddenResultDialogAlive() const { return m_bHiddenResultOpen; }
+    // The 0-based position of the chapter in the application's chapter order, -1 when absent.
+    int32_t GetChapterIndex() const;
+    // The profile of the application, null without one.
+    CQuestProfile* GetProfile() const;
+
+    // Mini-game return: the action-object controller whose mini-game runs; null when none (or it started at the
+    // chapter's marked block, whose end fires nothing).
+    CQuestActionObjectController* m_pMiniGameReturn = nullptr;
+    bool m_bStartAtMarkedBlock = true;
+    // The counts of the chapter (with m_fPlayTime, m_nMiniGamesSkipped, m_nMiniGamesWon, m_nHOScenes, m_fHOTime and
+    // m_fMiniGameTime above, and the hint, book and map presses below).
+    uint32_t m_nEmptyClicksInLocations = 0;
+    uint32_t m_nEmptyClicksInHO = 0;
+    uint32_t m_nCursorFreezesInHO = 0;
+    uint32_t m_nIncorrectClicks = 0;
+    uint32_t m_nIncorrectUses = 0;
+    double m_fLongestWonMiniGame = 0.0;
+    double m_fLongestSkippedMiniGame = 0.0;
+    double m_fWonMiniGameTime = 0.0;
+    // The message whose dialog is open and whose continuation waits; null when none.
+    CQuestMessageController* m_pWaitingMessage = nullptr;
+    // The talking persons on screen.
+    int32_t m_nMessagePersons = 0;
+    bool m_bChapterDone = false;
+    bool m_bChapterRecorded = false;
+    bool m_bReviewAsked = false;
+    // Loading steps of the chapter record.
+    void RestorePlayedScenes();
+    void RestoreCurrentLocation(int32_t nIndex);
+    void RestoreWaitingMessage(int32_t nIndex);
+    // The four passes over one logic document: action-object, action, summator and memory controllers.
+    void SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document);
+    // --- end of puzzles and mini-games ---
+    // --- Frame rendering and the HUD ---
+    // One frame: the locations, the playbacks, the transition overlays, the HUD and inventory, the dialogs, the
+    // trophy room, the cursor and the debug aids. Before the chapter start (no current location) the location,
+    // transition and hint visuals are left out.
+    void Render() override;
+    // A still puzzle fills the screen and nothing around it moves, so the back buffer may be kept (touch input).
+    virtual bool IsFrameStatic();
+    // The layers of the place named as the sub-scene, at the offset and alpha.
+    void RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
+                              float y);
+    void FadeBackButton(float t);
+    void DrawWorkspaceBars(PlaceSDK::CPlaceFile& place);
+    void DrawTrophyRoom();
+    // The talking character's face, drawn into the shared render target and from there onto the screen: the target
+    // cleared to opaque black, the layer drawn into it with its edges blended away, the target as one quad.
+    void ClearCharacterTarget();
+    void RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer);
+    void DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha);
+    // The frame a dragged item shows: 1 for a part of another object or a sprite of 3 or 4 frames, else 0; the last
+    // frame when the sprite has no such frame.
+    static int32_t GetDraggedItemFrame(int32_t nFrameCount, bool bPart);
+    // Sets the 2D transform on the graphics and the same view on the particle systems.
+    void ApplyTransform(const Engine::Geometry::CMatrix23& transform);
+    // The graphics driver as the game part draws with it; null without one.
+    Engine::Graphics::CGraphics* GetDrawGraphics() const;
+    // The control drawn alone through the desktop (skipped when missing or not alive).
+    void DrawControl(Engine::Controls::CBaseControl* pControl);
+    // The HUD matrix (and its inverse) from the inventory rectangle and the back buffer.
+    void UpdateHudTransform();
+    // The inventory panel's rectangle on screen, through the HUD matrix: left, top, right, bottom.
+    virtual void GetInventoryRect(float afRect[4]);
+    // On small touch devices: the hidden-object panel level of the location being left, else of the current one,
+    // when not 0; the outputs stay untouched otherwise.
+    void GetHoPanelLevel(float& fLevel, bool& bFound) const;
+    // The height of the HUD sprite's current frame; throws for a missing sprite.
+    int32_t GetHudSpriteHeight(const char* pName) const;
+    void DrawHudBar();
+    void DrawHudBarPc();
+    void DrawHudBarSmall();
+    void DrawHudLayer(float fAlpha, float fHudAlpha);
+    void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
+    void DrawHudDialogs(bool bSmall, bool bSliding);
+    void DrawInventory(bool bSmall, bool bSliding);
+    void DrawInventoryAlignedDialog();
+    void DrawHudButtons();
+    void DrawSmallDeviceButtons();
+    // Touch input on a device of profile 1 or 2.
+    bool IsSmallLayout() const;
+    // The location whose hidden-object frame the bar shows: the one being left when it is a hidden-object scene.
+    CQuestLocationController* GetHudBarLocation() const;
+    Engine::Geometry::CMatrix23 m_HudMatrix;
+    Engine::Geometry::CMatrix23 m_HudInverse;
+    // The controls the desktop leaves out when it draws the HUD dialog.
+    std::vector<Engine::Controls::CBaseControl*> m_hudInactiveControls;
+    int32_t m_HintGlowPos[2] = {0, 0};
+    // The frame rendering's own memory (touch input): the last frame was static.
+    bool m_bLastFrameStatic = false;
+    // The application's focus changed since the last frame.
+    bool m_bFocusChanged = false;
+    // The cursor state last handed to the graphics.
+    int32_t m_nCursorState = -1;
+    float m_fZoomToBlack = 0.0f;
+    float m_fDragScale = 1.0f;
+    // --- end of frame rendering ---
+
+    // --- Coins and the in-game trophy room ---
+    int32_t GetCoinBoardHeight() const;
+    int32_t GetCoinBoardOffset() const;
+    void DrawCoinBoard(float fSlide, float fHeight);
+    void DrawCoinCount();
+    void DrawCoinCountTouch();
+    // The coin count's text in the counter's place of the panel, moved by (dx, dy).
+    void DrawCoinText(float dx, float dy, const Engine::CString& text);
+    void PlaceCoinButton();
+    bool HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const;
+    bool IsCoinPanelHovered(float fExpansion) const;
+    void FlyCoinToCounter(CQuestObject* pCoin);
+    virtual void UpdateTrophyRoom(double fTime);
+    // The active profile's coins; 0 without a profile.
+    int32_t GetCoinCount() const;
+    // The rounded mouse position of the application's input.
+    void GetMousePosition(int32_t& x, int32_t& y) const;
+    // The coins in flight towards the counter.
+    std::vector<CQuestObject*> m_coinsInFlight;
+    // --- end of coins ---
+
+    // --- Hint charge, hint glow and HUD commands ---
+    virtual void UpdateHintCharge(double fGameTime, double fGameStep);
+    virtual void HandleHudCommand(double fGameTime, double fGameStep, double fNow, double fStep);
+    virtual void UpdateHintGlow(bool bClockRuns, double fStep);
+    virtual void UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double fGameStep);
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetHintButton() const;
+    void OpenTrophyRoom();
+    // The expert mode of the active profile.
+    bool IsExpertMode() const;
+    // The HUD is up: no flagged scene plays and the inventory is not hidden after a scene.
+    bool IsHudShown() const;
+    // The location transition is under way.
+    bool IsTransitionLive() const;
+    // A game setting by name; throws "Can't find setting named '%s'" when missing.
+    int32_t GetSettingInt(const char* pName) const;
+    float m_fGlowTimer = 0.0f;
+    int32_t m_nLocationHints = 0;
+    int32_t m_nHOHints = 0;
+    int32_t m_nBookPresses = 0;
+    int32_t m_nMapPresses = 0;
+    bool m_bForceCombine = false;
+    // The character layer of the common place that talks now; empty when none.
+    Engine::CString m_characterLayer;
+    float m_fLipsAlpha = 1.0f;
+    // The first black overlay of a transition.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTransitionBlack;
+    // --- end of hints ---
+
+    // --- Debug aids ---
+    void DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer);
+    void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
+                       int32_t nFlags, float x, float y, float fWidth, float fHeight);
+    void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
+                           float y);
+    void CheckInvisibleZones();
+    void CheckObjectPlacement();
+    void CheckSpriteFrames();
+    void DumpLogic();
+    static void SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName);
+    int32_t m_MousePos[2] = {0, 0};
+    int32_t m_MouseRect[4] = {0, 0, 0, 0};
+    // --- end of debug aids ---
+
+    // --- Frame update, click routing, use and pickup, misclicks and touch input ---
+    // The step's pointer and flags as the frame update reads them and the routing changes them.
+    struct SStepInput {
+        bool bPress = false;
+        bool bHeld = false;
+        bool bRelease = false;
+        bool bRightPress = false;
+        bool bOverUi = false;
+        bool bOverHud = false;
+        bool bAct = false;
+        bool bDragAct = false;
+        bool bScenePlaying = false;
+        bool bInputAllowed = true;
+        bool bTransition = false;
+        bool bPanelOpen = false;
+        bool bCheatA = false;
+        bool bCheatZ = false;
+        bool bAutoHintFromKey = false;
+        bool bHasDropRect = false;
+        bool bSelectedAtStart = false;
+        double fGameTime = 0.0;
+        double fGameStep = 0.0;
+        // The mouse in screen, location, design and HUD space.
+        Engine::Geometry::CVector2 mouse;
+        Engine::Geometry::CVector2 location;
+        Engine::Geometry::CVector2 design;
+        Engine::Geometry::CVector2 hud;
+        Engine::Geometry::CRect dropRect;
+        // The object the routing used this step; null when the press used none.
+        CQuestObject* pUsed = nullptr;
+    };
+    SStepInput m_step;
+    // The cursor id of the pointer kind of this step.
+    virtual int32_t GetCursorKind() const;
+    // The location's hidden-object panel takes the pointer and the press; whether its hint overlay shows.
+    bool UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool bPress, double fGameTime, double fGameStep);
+    // The location's window transform follows a running transition (or, in touch input, the current location).
+    void UpdateWindowTransform();
+    // The leave result follows an expired chapter-end fade (1) or exit fade (2, tested second).
+    void CheckEndTweens();
+    // Saves unless something plays or waits, or the locations do not allow it.
+    void CheckAutoSave();
+    // Play mode's interaction of the step: which object a press uses, empty space, the exit area, the inventory.
+    void RouteClicks(double fNow, double fStep);
+    void UpdateQuestObjects();
+    void UpdateQuestObjectsPassive();
+    void UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bRightPress, bool bCheatA, bool bCheatZ,
+                              bool bRelease, bool bInputAllowed, double fGameTime, double fGameStep,
+                              const Engine::Geometry::CVector2& pointer);
+    // In a hidden-object scene the rectangle is the way out: the back cursor, and a click there leaves the scene.
+    void HandleExitArea(const Engine::Geometry::CRect& rect, float x, float y, bool& bClick, double fGameTime,
+                        double fGameStep);
+    bool IsPointInExitArea(const Engine::Geometry::CRect& rect, float x, float y) const;
+    bool IsObjectClickable(const CQuestObject* pObject, const CQuestLocationController* pLocation) const;
+    // The click on a quest object: a use of the selected item on it, a plain click, or an incorrect use or click.
+    virtual void ApplySelectedObject(CQuestObject* pTarget, double fNow, double fDt);
+    // Whether a click on the object would do something.
+    bool CanInteractWith(const CQuestObject* pObject) const;
+    // The action block through which the item's block reaches the target's block; null when none.
+    static LogicSDK::CLogicBlock* FindUseActionBlock(const CQuestObject& item, const CQuestObject& target,
+                                                     bool bMarkFired);
+    // The input connector of the target's block whose source block has no inputs; null when none.
+    static LogicSDK::CLogicConnector* FindClickConnector(const CQuestObject& target);
+    // A random numbered locale text of the format ("%i" from 1 up), never the previous number twice in a row when
+    // there is a choice; empty when the locale has none.
+    Engine::CString PickRandomMessage(const char* pFormat, int32_t& nPrevious);
+    Engine::CString PickIncorrectUseMessage() { return PickRandomMessage("INCORRECT_USE_MESSAGE_%i", m_nPrevUseMessage); }
+    Engine::CString PickIncorrectClickMessage()
+    {
+        return PickRandomMessage("INCORRECT_CLICK_MESSAGE_%i", m_nPrevClickMessage);
+    }
+    // The generator of the random texts starts from the seed (tests); otherwise from the wall clock at first use.
+    void SeedMessageRandom(uint32_t nSeed);
+    // Something waits for the player (a dialog, a balloon, the darkening behind a character); the flag changes
+    // nothing.
+    bool IsBusyWith(bool bFlag) const;
+    // The player's input goes nowhere now.
+    bool IsInputBlocked() const;
+    // The value goes to the puzzle open in the current location; its answer, or false without one.
+    bool NotifyActiveLogicObject(intptr_t nValue);
+    void NotifyTutorialApply(CQuestObject* pItem, CQuestObject* pTarget);
+    // A coin was collected: the totals grow, and the chapter's last one completes a set.
+    void OnCrystalCollected();
+    bool IsHudMessageShown() const;
+    // Saves the player's progress outside the game clock; the microseconds the save took.
+    virtual int64_t SaveProgress();
+    // Misclicks: counting, the cursor freeze and its crash animation.
+    void UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep);
+    void AnimateCursorCrash(double fStep);
+    void DrawCursorCrash();
+    // Touch input.
+    bool IsPointInInventoryArea(const Engine::Geometry::CVector2& point) const;
+    bool HasTouchableObjectAt(const Engine::Geometry::CVector2& point) const;
+    Engine::Geometry::CRect GetTouchSquare(const Engine::Geometry::CVector2& point) const;
+    void ClearTouchHover();
+    void UpdateEdgeScroll(const Engine::Geometry::CVector2& point, double fGameStep);
+    void UpdateTutorialGestures();
+    // The view goes back to the whole screen.
+    virtual void ResetView(bool bAnimated);
+    // Touch input outside a window location: the visible view rectangle and, in screen space, its inset by 5 %;
+    // false when the view does not follow the player.
+    bool GetFocusRect(Engine::Geometry::CRect& visible, Engine::Geometry::CRect& inner) const;
+    void FocusViewIfOutside(const Engine::Geometry::CVector2& point);
+    void FocusViewOnObject(const Engine::Geometry::CVector2& point);
+    void ZoomViewTo(const Engine::Geometry::CVector2& point);
+    // Puts the system mouse at the screen point.
+    virtual void MoveMouseTo(int32_t x, int32_t y);
+    // The application's input: a key or button went down this step, is down, and the last step of a frame.
+    bool KeyWentDown(int32_t nScanCode) const;
+    bool IsLastStep() const;
+    bool IsTouchInput() const;
+    // The location's puzzle or the inventory's selection claims presses for itself.
+    bool IsClickEffectAllowed() const;
+
+    bool m_bFirstUpdateDone = false;
+    bool m_bStartFade = true;
+    float m_fStartFadeAlpha = 1.0f;
+    float m_fCharacterHoldTime = 0.0f;
+    CQuestLocationController* m_pInputBlockedLocation = nullptr;
+    bool m_bForcedSave = false;
+    bool m_bPointerConsumed = false;
+    float m_fAutoHintTimer = 0.0f;
+    int32_t m_nAutoHintCount = 0;
+    float m_fTouchHoldTime = 0.0f;
+    bool m_bDragCancelRequest = false;
+    bool m_bQuit = false;
+    // The cheat toggles of the debug overlay.
+    bool m_bDebugOverlay = false;
+    bool m_bObjectNamesOverlay = false;
+    bool m_bWorkspaceBars = false;
+    bool m_bOverlayNameFilter = false;
+    bool m_bCustomRender = false;
+    bool m_bPanelWasOpen = false;
+    // Hidden-object items found in a row (an achievement's progress), and the game time of the first.
+    int32_t m_nFindStreak = 0;
+    double m_fFindStreakStart = 0.0;
+    std::vector<CQuestObject*> m_pointerList;
+    std::vector<CQuestObject*> m_activeObjects;
+    // The last "INCORRECT_USE_MESSAGE_%i" and "INCORRECT_CLICK_MESSAGE_%i" text numbers (the counts of incorrect
+    // uses and clicks are the chapter's, above).
+    int32_t m_nPrevUseMessage = 0;
+    int32_t m_nPrevClickMessage = 0;
+    // Crystals found in the chapter (an achievement's progress).
+    int32_t m_nCrystalsFound = 0;
+    bool m_bPendingDeselection = false;
+    bool m_bMessageRandomSeeded = false;
+    std::mt19937 m_messageRandom;
+    // The cursor freeze: time left, where the cursor is held, whether that place was taken again at half time.
+    double m_fFreezeTime = 0.0;
+    int32_t m_anFreezePos[2] = {0, 0};
+    bool m_bCrashPositionCaptured = false;
+    int32_t m_nMisclicks = 0;
+    double m_fMisclickResetTime = 0.0;
+    // The crash animation's last time, for the tests' eyes.
+    double m_fCrashTime = 0.0;
+    // Touch input: a touch-down on a touchable object waits to become a press; one more press while held.
+    bool m_bPendingTouch = false;
+    Engine::Geometry::CVector2 m_PendingTouchPoint;
+    bool m_bTouchRepeat = false;
+    bool m_bTouchHoverSet = false;
+    int32_t m_nTouchSize = 30;
+    float m_fDragFade = 0.0f;
+    bool m_bDragFadeUp = false;
+    // The two end-of-chapter fades: the chapter end's (started once the chapter is recorded) and the exit's (the
+    // one-second fade after the player confirmed leaving).
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitFade;
+
+    // A counted object is live: set, with a count above 0.
+    static bool IsLive(const Engine::CReferenced* pObject) { return pObject != nullptr && pObject->GetRefCount() > 0; }
+    // The dialog steps of the interaction, in their order; those with an out flag may set over HUD.
+    virtual void UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fGameTime, double fGameStep);
+    // The dialog steps of the tail: the pause and its options, the location-complete countdown, the tutorial.
+    virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep);
+    // --- end of frame update ---
 
 protected:
     // The state's scene timeline (made by the constructor into the state's slot).

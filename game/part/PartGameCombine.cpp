@@ -181,7 +181,7 @@ void CPartGame::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y
     const int32_t nFirst = m_pInventory->m_nFirstVisible;
     if (nIndex < nFirst || nIndex >= nFirst + m_pInventory->m_nVisibleCount)
         return;
-    pItem->FlyToInventory(m_pGameTweens.Get(), nIndex, true, {-1, -1}, {x, y});
+    pItem->FlyToInventory(m_pGameTweens.Get(), nIndex, 1, {-1.0f, -1.0f}, {static_cast<float>(x), static_cast<float>(y)});
 }
 
 void CPartGame::UpdateCombineTip()

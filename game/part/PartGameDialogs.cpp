@@ -227,7 +227,7 @@ void CPartGame::UpdatePauseDialog()
         CPuzzleDlg& confirm = *m_pExitConfirmDlg;
         if (confirm.m_bHidden) {
             if (confirm.m_nResult == 1001 && m_pUiTweens)
-                m_pExitTween = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+                m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
                     CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
             confirm.Destroy();
             m_pExitConfirmDlg = nullptr;

@@ -57,34 +57,6 @@ bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCu
     return true;
 }
 
-void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
-{
-    m_requests.pOpenPuzzle = pController;
-}
-
-void CPartGame::SkipLogicObject(double /*fTime1*/, double /*fTime2*/)
-{
-    if (m_requests.pOpenPuzzle == nullptr)
-        return;
-    m_requests.pOpenPuzzle->m_bCompleted = true;
-    m_requests.pOpenPuzzle = nullptr;
-}
-
-void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool /*bDisableZoom*/)
-{
-    if (m_pGameApp == nullptr)
-        return;
-    const PlaceSDK::CPlaceCustomProperties& properties = pController->m_pBlock->GetMaster()->m_properties;
-    Engine::SMiniGameParams params;
-    params.className = ReadStringProperty(properties, "MiniGameClass");
-    params.placeFile = ReadStringProperty(properties, "PlaceFile");
-    params.menuPlaceFile = ReadStringProperty(properties, "MenuPlaceFile");
-    params.stringParam = ReadStringProperty(properties, "MiniGameStringParam");
-    params.nIntParam = LogicSDK::GetIntegerProperty(properties, "MiniGameIntParam");
-    params.hintTextId = ReadStringProperty(properties, "HintTextLocaleID");
-    m_pGameApp->StartMiniGame(params);
-}
-
 void CPartGame::ActivateState(double fTime1, double fTime2)
 {
     m_requests.fActivationTime1 = fTime1;
@@ -96,12 +68,6 @@ void CPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, CLogicBlock* pBlo
 {
     m_requests.pHiddenObjectScene = pBlock;
     m_requests.nHiddenObjectFlags = nConnectorFlags;
-}
-
-void CPartGame::PickupObject(CQuestObject* pObject, bool /*bFly*/, int32_t /*nFirst*/, int32_t /*nSecond*/)
-{
-    pObject->m_bActive = false;
-    m_requests.pickups.push_back(pObject);
 }
 
 bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
@@ -152,24 +118,10 @@ void CPartGame::FireDeferredSummators()
         CQuestSummatorController::Fire(*pController, activation);
 }
 
-void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t /*nFirst*/, int32_t /*nSecond*/)
-{
-    m_floatingMessage = text;
-    m_fFloatingMessageTime = m_fFloatingMessageShowTime;
-}
-
 void CPartGame::EndFloatingMessage()
 {
     if (m_fFloatingMessageTime > 0.0f)
         m_fFloatingMessageTime = 0.0f;
-}
-
-void CPartGame::OnChapterEnd()
-{
-    Engine::CLogger& log = Engine::CLogger::GetInstance();
-    if (log.GetSurveyLogging())
-        log.Printf("SURVEY: %s = %f",
-                   Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", GetChapterOrdinal()).CStr(), m_fPlayTime);
 }
 
 PlaceSDK::CPlaceObjectInstance* CPartGame::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,

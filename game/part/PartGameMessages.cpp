@@ -340,13 +340,3 @@ float CPartGame::UpdateMessageFade(double fStep)
 
 void CPartGame::ShowIncorrectClickMessage() { ShowFailFeedback(PickIncorrectClickMessage(), 0, 0); }
 
-CString CPartGame::PickIncorrectClickMessage()
-{
-    int32_t nCount = 0;
-    while (GetLocaleManager().FindStringPtr(CString::Format("INCORRECT_CLICK_MESSAGE_%i", nCount + 1)) != nullptr)
-        ++nCount;
-    if (nCount == 0)
-        return {};
-    const auto nPick = static_cast<int32_t>(m_random.Next() % static_cast<uint32_t>(nCount)) + 1;
-    return GetLocaleManager().FindString(CString::Format("INCORRECT_CLICK_MESSAGE_%i", nPick));
-}

@@ -300,15 +300,6 @@ CQuestLocationController* CPartGame::FindLocationByPlace(const PlaceSDK::CPlaceF
     return nullptr;
 }
 
-CQuestLocationController* CPartGame::FindLocationByPlaceFileName(const CString& name) const
-{
-    for (CQuestLocationController* pLocation : m_locations) {
-        if (pLocation->m_pPlace && pLocation->m_pPlace->GetPath().Equals(name))
-            return pLocation;
-    }
-    return nullptr;
-}
-
 CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);

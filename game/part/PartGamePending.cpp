@@ -156,6 +156,12 @@ double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
 
 void CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
 {
+    // A drag that already ended waits only for this to let its item go back into its cell.
+    if (m_bPendingDeselection) {
+        m_bPendingDeselection = false;
+        if (m_pInventory)
+            m_pInventory->CancelSelection(false);
+    }
     if (bClearMessage) {
         m_floatingMessage = Engine::CString();
         m_fFloatingMessageTime = 0.0f;
@@ -163,7 +169,7 @@ void CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
     if (bClearHints && m_pCurrentLocation != nullptr)
         m_pCurrentLocation->m_shownHints.clear();
     if (bDropSelection && m_pInventory) {
-        m_pInventory->m_pSelected = nullptr;
+        m_pInventory->CancelSelection(false);
         m_pInventory->m_pSelected2 = nullptr;
     }
     if (bResetIdle)
@@ -300,20 +306,6 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
     }
     m_bPreviousOpaque = false;
     m_bEndFadeAfterChange = false;
-}
-
-void CPartGame::ResetView(bool bAnimate)
-{
-    int32_t W = 0;
-    int32_t H = 0;
-    GetBackBufferSize(W, H);
-    FitViewToRect({0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)}, bAnimate);
-}
-
-void CPartGame::SaveProgress()
-{
-    if (m_pGameApp != nullptr)
-        m_pGameApp->SaveChapterState();
 }
 
 bool CPartGame::CanOpenMap() const

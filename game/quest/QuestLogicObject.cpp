@@ -1,14 +1,27 @@
 #include "game/quest/QuestLogicObject.h"
 
+#include "engine/reflection/Registrar.h"
 #include "engine/reflection/TypeNode.h"
 #include "game/logic/QuestHintList.h"
+#include "sdk/logic/LogicObjects.h"
 
-Engine::ClassTypeNode* CQuestLogicObject::GetStaticTypeNode()
+namespace {
+
+// The puzzle classes content names are registered as derived from it (parameters "pPartGame" and
+// "pActionObjectBlock").
+const bool s_bRegistered = [] {
+    Engine::Reflection::CClassRegistration<CQuestLogicObject>("CQuestLogicObject", true);
+    return true;
+}();
+
+}  // namespace
+
+Engine::ClassTypeNode* CQuestLogicObject::GetStaticType()
 {
     return Engine::Reflection::MakeClassNode<CQuestLogicObject, Engine::CReferenced>();
 }
 
-Engine::ClassTypeNode* CQuestLogicObject::GetType() const { return GetStaticTypeNode(); }
+Engine::ClassTypeNode* CQuestLogicObject::GetType() const { return GetStaticType(); }
 
 bool CQuestLogicObject::UpdateTime(double fStep)
 {
@@ -18,6 +31,11 @@ bool CQuestLogicObject::UpdateTime(double fStep)
 }
 
 Engine::CString CQuestLogicObject::GetText() const { return {}; }
+
+Engine::CString CQuestLogicObject::GetName() const
+{
+    return m_pBlock != nullptr ? m_pBlock->GetMaster()->m_sName : Engine::CString();
+}
 
 void CQuestLogicObject::SetHintPage(CQuestHintList& list, int32_t nPriority)
 {
@@ -32,3 +50,5 @@ void CQuestLogicObject::SetHintTarget(CQuestHintList& list, int32_t nPriority, i
     entry.m_nValue2 = nValue2;
     entry.m_pData = pData;
 }
+
+bool CQuestLogicObject::OnObjectEvent(intptr_t /*nValue*/) { return false; }

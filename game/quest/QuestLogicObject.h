@@ -11,6 +11,8 @@ namespace LogicSDK {
 class CLogicBlock;
 }
 
+class CPartGame;
+class CQuestActionObjectController;
 class CQuestHintList;
 class CQuestObject;
 
@@ -18,7 +20,7 @@ class CQuestLogicObject : public Engine::CReferenced {
 public:
     explicit CQuestLogicObject(LogicSDK::CLogicBlock* pBlock = nullptr) : m_pBlock(pBlock) {}
 
-    static Engine::ClassTypeNode* GetStaticTypeNode();
+    static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
     // Adds the puzzle's own hints (pages, targets, texts) to the list when bAdd is set; whether it has any.
@@ -29,8 +31,20 @@ public:
     virtual bool IsSolvable() const = 0;
     // Counts the step into the play time while the puzzle is not completed; false.
     virtual bool UpdateTime(double fStep);
+    // A widget object of the location reports a change of its state; whether the puzzle took it (a puzzle without
+    // widgets takes none).
+    virtual bool OnObjectEvent(intptr_t nValue);
     // The puzzle's text; empty.
     virtual Engine::CString GetText() const;
+    // Once, right after the game part made the puzzle for the block's controller: loads what the puzzle shows.
+    virtual void Init(CQuestActionObjectController* pController) = 0;
+    // The skip button (and the hint's skip) may finish the puzzle at once; the second asks for the button alone.
+    virtual bool IsSkippable() const = 0;
+    virtual bool IsSkippableByButton() const = 0;
+    // The skip button's step for a puzzle that cannot be skipped whole.
+    virtual void SkipStep(double fTime, double fStep) = 0;
+    // The name the survey lines give the puzzle: its block's.
+    Engine::CString GetName() const;
     // The player leaves the puzzle's location with the puzzle not done.
     virtual void OnLeaveLocation() = 0;
     // The closing update of a puzzle left unfinished when its location is gone; it may finish the puzzle.
@@ -47,7 +61,7 @@ public:
     // The action-object block that opened the puzzle.
     LogicSDK::CLogicBlock* m_pBlock;
     bool m_bCompleted = false;
-    // The player skipped the puzzle.
+    // Finished by the skip button.
     bool m_bSkipped = false;
     double m_fPlayTime = 0.0;
 };

@@ -107,6 +107,18 @@ void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::
                                        options.pInterval != nullptr ? options.pInterval->m_sName : Engine::CString());
 }
 
+bool CQuestLocationController::HasFlaggedScene() const
+{
+    return m_pScenePlayer && m_pScenePlayer->HasFlaggedScene();
+}
+
+void CQuestLocationController::ClearObjectHints(const CQuestObject* pObject)
+{
+    std::erase_if(m_shownHints, [pObject](const auto& hint) { return hint.first == pObject; });
+}
+
+void CQuestLocationController::DropFinishedPuzzle() { m_pClosingLogicObject = nullptr; }
+
 bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const
 {
     return m_pScenePlayer && m_pScenePlayer->IsScenePlaying(bBlockingOnly);
@@ -160,24 +172,6 @@ Engine::Graphics::CSpriteInstance* CQuestObject::GetPictureInstance() const
     return pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
 }
 
-void CQuestObject::FlyToInventory(Engine::CTweenNode* pClock, int32_t nCell, bool /*bFlag*/,
-                                  const Engine::Geometry::CPoint& target, const Engine::Geometry::CPoint& start)
-{
-    const double fTime =
-        m_pPartGame->GetGameApplication() != nullptr
-            ? m_pPartGame->GetGameApplication()->GetGameSettings().GetFloat("fly_to_inventory_time")
-            : 0.0;
-    m_pFlight = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-        Engine::CRefPtr<Engine::CTweenNode>(pClock), 0.0f, 1.0f, 0.0, fTime, 0.5, 0.5));
-    m_nFlightCell = nCell;
-    m_flightTarget = target;
-    m_flightStart = start;
-    if (Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
-        if (!pInventory->IsItemAnimating(this))
-            pInventory->m_animatingItems.push_back(this);
-    }
-}
-
 bool CQuestObject::IsHidden() const
 {
     return m_pPlaceObject != nullptr && m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
@@ -185,7 +179,40 @@ bool CQuestObject::IsHidden() const
 
 void CQuestObject::OnHover(double /*fTime*/, double /*fStep*/) { m_bHovered = true; }
 
-void CQuestObject::OnClick(double /*fTime*/, double /*fStep*/) { m_bClickPending = true; }
+void CQuestObject::OnClick(double fTime, double fStep)
+{
+    m_bClickPending = true;
+    if (m_pPartGame != nullptr && m_pObjectBlock != nullptr)
+        m_pPartGame->ApplySelectedObject(this, fTime, fStep);
+}
+
+bool CQuestObject::HitTest(const Engine::Geometry::CVector2& point) const
+{
+    if (m_pPlaceObject == nullptr)
+        return false;
+    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject());
+    return point.x >= bounds.left && point.x < bounds.right && point.y >= bounds.top && point.y < bounds.bottom;
+}
+
+bool CQuestObject::Overlaps(const Engine::Geometry::CRect& rect) const
+{
+    if (m_pPlaceObject == nullptr)
+        return false;
+    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject());
+    return rect.left < bounds.right && bounds.left < rect.right && rect.top < bounds.bottom &&
+           bounds.top < rect.bottom;
+}
+
+void CQuestObject::UpdateStep(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/)
+{
+    // A plain object's look follows its place; only the widget objects keep time.
+}
+
+void CQuestObject::OnRelease(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/) { m_bClickPending = false; }
+
+bool CQuestObject::HasCustomRender() const { return false; }
+
+void CQuestObject::CreateInventoryEmitter() { m_bHasInventoryEmitter = true; }
 void CQuestObject::Hide()
 {
     if (m_pPlaceObject != nullptr)
@@ -245,6 +272,35 @@ void CQuestObject::ReadObjectBlock()
     m_bHideInClassicHO = ReadBoolProperty(properties, "ObjectHideInClassicHO", false);
     m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);
+}
+
+void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn,
+                                      bool /*bHints*/, bool /*bCustomRender*/, bool bKeepBackBuffer)
+{
+    if (!bSkipBackground && !bKeepBackBuffer && m_pBackgroundPlace && fBackgroundAlpha > 0.0f)
+        m_pBackgroundPlace->Render(0.0f, 0.0f, fBackgroundAlpha);
+    if (!bSkipOwn && m_pPlace && fAlpha > 0.0f)
+        m_pPlace->Render(0.0f, 0.0f, fAlpha);
+}
+
+void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
+{
+    Render(fAlpha, fAlpha, true, false, false, bCustomRender, false);
+}
+
+void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t /*nFlags*/,
+                                  const Engine::Geometry::CVector2& target, const Engine::Geometry::CVector2& start)
+{
+    m_bFlying = true;
+    m_nFlightCell = nCell;
+    m_FlightTarget = target;
+    m_FlightStart = start;
+    m_fFlightStartTime = pGroup != nullptr ? pGroup->m_dCurrentTime : 0.0;
+    // The inventory counts the item as animating until it lands.
+    if (Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
+        if (!pInventory->IsItemAnimating(this))
+            pInventory->m_animatingItems.push_back(this);
+    }
 }
 
 namespace {

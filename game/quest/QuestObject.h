@@ -114,6 +114,34 @@ public:
     // The centre of "rect" on the place's "bg" layer; throws when the place lacks it.
     Engine::Geometry::CVector2 WindowRectCenter() const;
 
+    // --- As the game part's frame draws the location ---
+    // The background place (the one a window opens over) at fBackgroundAlpha unless skipped or the back buffer is
+    // kept, then the location's own place at fAlpha unless skipped.
+    virtual void Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn, bool bHints,
+                        bool bCustomRender, bool bKeepBackBuffer);
+    // The location alone while the screen zooms to black.
+    virtual void RenderZoomed(float fAlpha, bool bCustomRender);
+    // A hidden-object scene whose items show as pictures rather than as a word list.
+    bool IsPictureScene() const { return m_bHiddenObjectScene && m_classicHiddenObjects.empty(); }
+    // On small devices: the hidden-object panel's level (0 closed .. 1 open).
+    float m_fHoPanelLevel = 0.0f;
+    // The coin panel's expansion (0 minimized .. 1 expanded).
+    float m_fCoinPanelExpansion = 0.0f;
+
+    // --- Input: what the frame update and the click routing ask of the location ---
+    // A scene that holds the player's input plays on the location's player.
+    virtual bool HasFlaggedScene() const;
+    // The hint markers the location shows on the object go.
+    virtual void ClearObjectHints(const CQuestObject* pObject);
+    // The puzzle kept open for its closing goes once the location is left.
+    virtual void DropFinishedPuzzle();
+    // A byte of the location block whose meaning content decides; an autosave between two locations skips while
+    // either has it.
+    bool m_bLocationFlag = false;
+    // Presses on nothing and cursor freezes in this location, for the chapter's statistics.
+    int32_t m_nEmptyClicks = 0;
+    int32_t m_nFreezes = 0;
+
     LogicSDK::CLogicBlock* m_pBlock = nullptr;
     bool m_bHiddenObjectScene = false;
     // Null for a location made from its block alone.
@@ -161,6 +189,8 @@ public:
     bool m_bHasZoomPoint = false;
     float m_afZoomPoint[2] = {0.0f, 0.0f};
     bool m_bEnabledAtStart = false;
+    // The location is complete (its location-complete dialog comes once it is entered).
+    bool m_bWon = false;
     // The hidden-object scene: its action-object controller, its classic hidden objects and whether it plays.
     CQuestLogicController* m_pHOController = nullptr;
     std::vector<CQuestObject*> m_classicHiddenObjects;
@@ -196,7 +226,7 @@ public:
     virtual void PrepareForLocation() { m_bPrepared = true; }
     // The pointer is over the object.
     virtual void OnHover(double fTime, double fStep);
-    // The player clicked the object; the click waits for the game part's use of it.
+    // The player used the object: the game part applies the selected item to it, or clicks it.
     virtual void OnClick(double fTime, double fStep);
     // Sets or clears the hidden flag of the place object and of a group's members.
     void Hide();
@@ -212,6 +242,21 @@ public:
     virtual void ReadObjectBlock();
     // Not waiting to be put into a puzzle.
     bool IsFree() const { return !m_bPutReady; }
+    // --- Input: what the click routing asks of the object ---
+    // The point of the location's place lies on the object's bounds; never on an object without a place object.
+    virtual bool HitTest(const Engine::Geometry::CVector2& point) const;
+    // The rectangle of the location's place overlaps the object's bounds.
+    virtual bool Overlaps(const Engine::Geometry::CRect& rect) const;
+    // Once per update step, bCurrent when the object is in the current location. A plain object has no time of its
+    // own; the widget objects run theirs here.
+    virtual void UpdateStep(double fTime, double fStep, bool bCurrent);
+    // The mouse button went up this step.
+    virtual void OnRelease(double fTime, double fStep, bool bCurrent);
+    // The object draws itself instead of being drawn with its place.
+    virtual bool HasCustomRender() const;
+    // The object's item is shown in the inventory with its effect.
+    virtual void CreateInventoryEmitter();
+
     // The localized text of the block's "ClickMessage".
     void SetClickMessage(const Engine::CString& text) { m_clickMessage = text; }
     const Engine::CString& GetClickMessage() const { return m_clickMessage; }
@@ -251,6 +296,25 @@ public:
     bool m_bNoSparkle = false;
     // An item of a hidden-object list the player has collected.
     bool m_bCollected = false;
+
+    // Input and pickup state: an item of a hidden-object list, in the inventory, touchable in touch input, passed
+    // through by touch drops, letting dragged items reach what lies below it.
+    bool m_bHOItem = false;
+    bool m_bInInventory = false;
+    bool m_bTouchable = false;
+    bool m_bPassThrough = false;
+    bool m_bLetsItemsPass = false;
+    // A notebook page is taken once; the flight back into a cell; the second place object stays at a pickup.
+    bool m_bNotebookPageTaken = false;
+    bool m_bReturnFlight = false;
+    bool m_bKeepSecondObject = false;
+    uint8_t m_nPickupState[2] = {0, 0};
+    // The place object hidden with the picture at a pickup; null when none.
+    PlaceSDK::CPlaceObjectInstance* m_pSecondObject = nullptr;
+    // Touch input: the hover the finger gives the object.
+    float m_fTouchHover = 0.0f;
+    bool m_bTouchHover = false;
+    bool m_bHasInventoryEmitter = false;
 
     // What the object block sets at creation.
     int32_t m_nCursorType = 0;
@@ -298,16 +362,18 @@ public:
     bool m_bInCombineSlot = false;
     // The picture the item shows in the inventory and in dialogs: its place object's sprite; null without one.
     virtual Engine::Graphics::CSpriteInstance* GetPictureInstance() const;
-    // The item flies from the start point into the inventory's cell (to the target point unless it is (-1, -1))
-    // over "fly_to_inventory_time" on the clock; the inventory counts it as animating meanwhile.
-    void FlyToInventory(Engine::CTweenNode* pClock, int32_t nCell, bool bFlag, const Engine::Geometry::CPoint& target,
-                        const Engine::Geometry::CPoint& start);
-
-    // The running flight into the inventory, its cell and its ends.
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFlight;
+    // The hint glow over the object (0 none .. 1 full); the hint aids light objects that have highlight sprites.
+    float m_fHintGlow = 0.0f;
+    bool IsHintTarget() const { return !m_highlightSprites.empty(); }
+    // Starts the object's flight to the inventory cell (or, for -1, to the target point) on the tween group's
+    // clock, from the start point ((-1, -1): from where it stands).
+    virtual void FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t nFlags,
+                                const Engine::Geometry::CVector2& target, const Engine::Geometry::CVector2& start);
+    bool m_bFlying = false;
     int32_t m_nFlightCell = -1;
-    Engine::Geometry::CPoint m_flightStart;
-    Engine::Geometry::CPoint m_flightTarget;
+    Engine::Geometry::CVector2 m_FlightTarget;
+    Engine::Geometry::CVector2 m_FlightStart;
+    double m_fFlightStartTime = 0.0;
 
 private:
     std::vector<std::pair<PlaceSDK::CPlaceObject*, float>> m_memberAlphas;

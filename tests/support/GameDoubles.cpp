@@ -85,6 +85,48 @@ void CRecordingTutorial::OnGameAction()
     CQuestTutorial::OnGameAction();
 }
 
+bool CScriptedQuestObject::HitTest(const Engine::Geometry::CVector2& point) const
+{
+    return point.x >= m_area.left && point.x < m_area.right && point.y >= m_area.top && point.y < m_area.bottom;
+}
+
+bool CScriptedQuestObject::Overlaps(const Engine::Geometry::CRect& rect) const
+{
+    return rect.left < m_area.right && m_area.left < rect.right && rect.top < m_area.bottom &&
+           m_area.top < rect.bottom;
+}
+
+void CScriptedQuestObject::OnClick(double fTime, double fStep)
+{
+    ++m_nClicks;
+    CQuestObject::OnClick(fTime, fStep);
+}
+
+void CScriptedQuestObject::OnHover(double fTime, double fStep)
+{
+    ++m_nHovers;
+    CQuestObject::OnHover(fTime, fStep);
+}
+
+void CScriptedQuestObject::UpdateStep(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/) { ++m_nSteps; }
+
+void CScriptedTutorial::CheckApplyObject(CQuestObject* pItem, CQuestObject* pTarget)
+{
+    const auto name = [](const CQuestObject* pObject) {
+        return pObject != nullptr && pObject->m_pObjectBlock != nullptr
+                   ? std::string(pObject->m_pObjectBlock->m_sName.CStr())
+                   : std::string("null");
+    };
+    m_calls.push_back("CheckApplyObject " + name(pItem) + " " + name(pTarget));
+    CQuestTutorial::CheckApplyObject(pItem, pTarget);
+}
+
+void CScriptedTutorial::OnGestureDone(int32_t nGesture)
+{
+    m_calls.push_back("Gesture " + std::to_string(nGesture));
+    CQuestTutorial::OnGestureDone(nGesture);
+}
+
 bool CRecordingLogicObject::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
 {
     m_pCalls->push_back("PuzzleHints " + std::to_string(nValue) + " " + std::to_string(bAdd));
@@ -94,6 +136,16 @@ bool CRecordingLogicObject::AddHints(int32_t nValue, CQuestHintList& list, bool 
 }
 
 void CRecordingLogicObject::AutoPlay() { m_pCalls->push_back("AutoPlay"); }
+
+void CRecordingLogicObject::Init(CQuestActionObjectController* pController)
+{
+    m_pCalls->push_back("Init " + NameOf(pController->m_pBlock));
+}
+
+void CRecordingLogicObject::SkipStep(double fTime, double fStep)
+{
+    m_pCalls->push_back("SkipStep " + Times(fTime, fStep));
+}
 
 void CRecordingLogicObject::OnLeaveLocation() { m_pCalls->push_back("OnLeaveLocation"); }
 
@@ -226,7 +278,6 @@ bool CRecordingPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK:
 void CRecordingPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
 {
     Record("CreateQuestLogicObject " + NameOf(pController->m_pBlock));
-    CPartGame::CreateQuestLogicObject(pController);
 }
 
 void CRecordingPartGame::SkipLogicObject(double fTime1, double fTime2)

@@ -95,6 +95,12 @@ public:
     // "AutoPlay".
     void AutoPlay() override;
     bool IsSolvable() const override { return m_bSolvable; }
+    // "Init <block>".
+    void Init(CQuestActionObjectController* pController) override;
+    bool IsSkippable() const override { return m_bSkippable; }
+    bool IsSkippableByButton() const override { return m_bSkippableByButton; }
+    // "SkipStep <time> <step>".
+    void SkipStep(double fTime, double fStep) override;
     // "OnLeaveLocation", "UpdateOnExit" (which completes the puzzle when m_bDoneOnExit), "CheckData".
     void OnLeaveLocation() override;
     void UpdateOnExit(double fTime, double fStep) override;
@@ -102,11 +108,52 @@ public:
 
     std::function<void(CQuestHintList&)> m_addHints;
     bool m_bDoneOnExit = false;
+    bool m_bSkippable = false;
+    bool m_bSkippableByButton = false;
     bool m_bHasHints = false;
     bool m_bSolvable = false;
 
 private:
     std::vector<std::string>* m_pCalls;
+};
+
+// A quest object whose hit test answers the scripted rectangle (in its place) and whose clicks, hovers and steps are
+// counted; its flags are set directly.
+//
+//   TestSupport::CScriptedQuestObject object(part, pBlock, {100, 100, 200, 200});
+//   object.m_pLocation = &location;
+//   object.m_bHOItem = true;
+class CScriptedQuestObject final : public CQuestObject {
+public:
+    CScriptedQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock, const Engine::Geometry::CRect& area)
+        : CQuestObject(pPartGame, pBlock, nullptr), m_area(area)
+    {
+    }
+    bool HitTest(const Engine::Geometry::CVector2& point) const override;
+    bool Overlaps(const Engine::Geometry::CRect& rect) const override;
+    // Counted, then the object's own click (the game part's use of it).
+    void OnClick(double fTime, double fStep) override;
+    void OnHover(double fTime, double fStep) override;
+    void UpdateStep(double fTime, double fStep, bool bCurrent) override;
+    bool HasCustomRender() const override { return m_bCustomRender; }
+
+    Engine::Geometry::CRect m_area;
+    bool m_bCustomRender = false;
+    int32_t m_nClicks = 0;
+    int32_t m_nHovers = 0;
+    int32_t m_nSteps = 0;
+};
+
+// A tutorial whose answers are its fields (target name and flags, gesture, misclick query) and whose presses, uses
+// and gestures are recorded.
+class CScriptedTutorial final : public CQuestTutorial {
+public:
+    // "CheckApplyObject <item block or null> <target block or null>", then the tutorial's own work.
+    void CheckApplyObject(CQuestObject* pItem, CQuestObject* pTarget) override;
+    // "Gesture <kind>", then the tutorial's own work.
+    void OnGestureDone(int32_t nGesture) override;
+
+    std::vector<std::string> m_calls;
 };
 
 class CRecordingPartGame : public CPartGame {
@@ -135,6 +182,7 @@ public:
     bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                               Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                               bool& bPlayForward, bool& bEndless) override;
+    // Recorded only: the puzzle's class and place come from content the double does not load.
     void CreateQuestLogicObject(CQuestActionObjectController* pController) override;
     void SkipLogicObject(double fTime1, double fTime2) override;
     // Recorded only: the application would make the mini-game.

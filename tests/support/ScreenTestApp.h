@@ -49,6 +49,36 @@ public:
 
     // The application has just lost the focus (the flag lives for one tick).
     void SetJustSuspended(bool bSuspended) { m_bJustSuspended = bSuspended; }
+    // The mouse at (x, y) with the buttons (0 left, 1 right) down now and in the step before.
+    void SetMouse(int32_t x, int32_t y) {
+        m_pInput->GetMouse().m_x = x;
+        m_pInput->GetMouse().m_y = y;
+    }
+    void SetButton(int32_t nButton, bool bNow, bool bBefore) {
+        m_pInput->GetMouse().m_buttons[nButton] = bNow ? 1 : 0;
+        m_pInput->GetMouse().m_prevButtons[nButton] = bBefore ? 1 : 0;
+    }
+    // A left press at (x, y): down now, up before.
+    void PressLeft(int32_t x, int32_t y) {
+        SetMouse(x, y);
+        SetButton(0, true, false);
+    }
+    // Both buttons up now and before.
+    void ReleaseButtons() {
+        SetButton(0, false, false);
+        SetButton(1, false, false);
+    }
+    // The step is (or is not) the last of its frame.
+    void SetLast(bool bLast) { SetLastStep(bLast); }
+    void SetCheats(bool bActive) { m_bCheatsActive = bActive; }
+    // Automatic play and its through-puzzles, stop-at-windows and stop-at-mini-games bytes.
+    void SetAutoPlay(bool bActive, bool bThroughPuzzles = false, bool bStopAtWindows = false,
+                     bool bStopAtMiniGames = false) {
+        m_bAutoPlay = bActive;
+        m_bAutoPlayThroughPuzzles = bThroughPuzzles;
+        m_bAutoPlayStopAtWindows = bStopAtWindows;
+        m_bAutoPlayStopAtMiniGames = bStopAtMiniGames;
+    }
 
     // Touch input on the device class (1 and 2 small screens, 3 and 4 large ones), or off with 0.
     void SetTouch(int32_t nDevice) {
@@ -57,6 +87,7 @@ public:
     }
 
     using CGameApplication::m_bAchievements;
+    using CGameApplication::m_bHardwareCursors;
     using CGameApplication::m_bCheatsActive;
     using CGameApplication::m_bCheatsLocked;
     using CGameApplication::m_bLowMemory;

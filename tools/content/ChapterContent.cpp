@@ -95,15 +95,38 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
         {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"},
+        {"hint_charge_time", "60.0"},           {"hint_charge_in_ho_time", "30.0"},
+        {"expert_hint_charge_time", "120.0"},   {"expert_hint_charge_in_ho_time", "90.0"},
+        {"hint_border_width", "2"},             {"game_hint_glim_period", "10.0"},
+        {"game_hint_glim_pediod_delta", "4.0"}, {"render_black_max_alpha", "0.6"},
+        {"location_zoom_multiply", "0.3"},
+        {"combine_dlg_header_height_delta", "4"}, {"coin_text_delta_x", "3"},
+        {"coin_text_delta_y", "-2"},            {"coin_pic_delta_x", "-20"},
+        {"coin_pic_delta_y", "0"},              {"coin_board_down_shift", "12"},
+        {"coin_button_delta_x", "0"},           {"coin_button_delta_y", "8"},
+        {"coin_panel_minimized_bottom_deflate", "0"}, {"coin_panel_minimized_side_deflate", "10"},
         {"location_fade_min_zoom", "0.8"},      {"window_location_bacground_max_zoom", "0.1"},
         {"location_complete_pause_before_go_to_map", "1.5"},
         {"hidden_result_picture_scale", "1.0"}, {"hidden_result_picture_scale_delta", "0.1"},
-        {"person_baloon_fade_time", "0.5"},     {"message_max_show_time", "3.0"},
-        {"message_fade_in_time", "0.5"},        {"combine_dlg_fade_time", "0.4"},
-        {"combine_dlg_picture_scale", "0.7"},   {"combine_dlg_picture_scale_delta", "0.1"},
-        {"combine_dlg_header_height", "40.0"},  {"combine_dlg_header_height_delta", "10.0"},
-        {"fly_to_inventory_time", "0.6"}};
+        {"person_baloon_fade_time", "0.5"},     {"message_fade_in_time", "0.5"},
+        {"combine_dlg_fade_time", "0.4"},       {"combine_dlg_picture_scale", "0.7"},
+        {"combine_dlg_picture_scale_delta", "0.1"}, {"combine_dlg_header_height", "40.0"},
+        {"fly_to_inventory_time", "0.6"},
+        {"inventory_object_use_percent", "1.0"}, {"full_auto_hint_time", "2.0"},
+        {"max_empty_clicks", "3"},              {"cursor_freez_time", "2.0"},
+        {"empty_click_reset_time", "5.0"},      {"message_max_show_time", "3.0"},
+        {"quest_fail_glim_delta_x", "0"},       {"quest_fail_glim_delta_y", "0"},
+        {"iphone_bounds_scroll_speed", "300.0"}, {"ho_hint_about_hidden_objects_delta_x", "0"},
+        {"ho_hint_about_hidden_objects_delta_y", "0"}};
     return settings;
+}
+
+const std::vector<SSprite>& GamePartCommonSprites()
+{
+    static const std::vector<SSprite> sprites = {{"combine_patch", {SImage(16, 16, 0xFF206040u)}},
+                                                 {"hint0", {SImage(16, 16)}},
+                                                 {"blend", {SImage(16, 16)}}};
+    return sprites;
 }
 
 const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
@@ -118,7 +141,13 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"CLASSIC_HO_HINT", "Find the objects of the list"},
         {"TUTORIAL_COMBINE", "Put two items here to combine them"},
         {"COMBINE_WRONG", "These do not go together"},
-        {"INCORRECT_CLICK_MESSAGE_1", "Nothing happens"}};
+        {"INCORRECT_USE_MESSAGE_1", "That does not fit."},
+        {"INCORRECT_USE_MESSAGE_2", "Not there."},
+        {"INCORRECT_USE_MESSAGE_3", "It will not work."},
+        {"INCORRECT_CLICK_MESSAGE_1", "Nothing happens."},
+        {"INCORRECT_CLICK_MESSAGE_2", "Not now."},
+        {"INCORRECT_CLICK_MESSAGE_3", "Nothing to do here."},
+        {"HINT_MESSAGES_HO", "Too many wrong clicks."}};
     return strings;
 }
 
@@ -166,7 +195,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     // The start-up set the application reads before any chapter, with the chapter's banks.
     if (data.bStartupFiles) {
         // Every location and hidden-object scene has a bank of its own.
-        std::string parts = "<part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n + "\"/>";
+        // The chapter's bank holds the effects the game part's update plays by id.
+        std::string parts = "<part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n + "\">";
+        for (const char* pId : {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"})
+            parts += std::string("<sample id=\"") + pId + "\" file=\"chapter" + n + "/" + pId + ".wav\"/>";
+        parts += "</part>";
         for (const std::vector<std::string>* pNames : {&data.locations, &data.hiddenObjectScenes})
             for (const std::string& name : *pNames)
                 parts += "<part name=\"chapter" + n + "_" + name + "\"/>";
@@ -175,6 +208,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         for (const std::string& cursor : CursorSprites())
             common.push_back({cursor, {SImage(16, 16)}});
         common.push_back({"loading_bar", {SImage(100, 10)}});
+        for (const SSprite& sprite : GamePartCommonSprites())
+            common.push_back(sprite);
         common.push_back({"combine_wrong", {SImage(32, 32)}});
         write("spr/common.spr", SpriteFileBytes(common));
         write("spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
@@ -197,6 +232,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         const std::string title = "CHAPTER" + n + "_MAP_TITLE";
         if (data.omit.count(title) == 0)
             locale += "<string id=\"" + title + "\">Chapter " + n + "</string>";
+        // The texts of dialogs, wrong uses and clicks and of the misclick freeze.
         for (const auto& [id, text] : ChapterStrings())
             if (data.omit.count(id) == 0)
                 locale += "<string id=\"" + id + "\">" + text + "</string>";
@@ -260,9 +296,18 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
 
     // The game part's own sprite files.
     const SSprite plain{"picture", {SImage(8, 8)}};
-    std::vector<SSprite> gameSprites;
-    for (const char* pName : {"hint_dlg_left", "hint_dlg_middle", "hint_dlg_right", "selected_tab", "dlg_left",
-                              "dlg_right", "dlg_middle", "dlg_pers_left", "dlg_pers_right"})
+    // The HUD's pieces (the frames of the hidden-object panel, the coin board and the small-device inventory; one
+    // sprite at half scale) and the dialogs' frames.
+    std::vector<SSprite> gameSprites = {{"hint_dlg_left", {SImage(8, 8)}},
+                                        {"hint_dlg_middle", {SImage(8, 8)}},
+                                        {"hint_dlg_right", {SImage(8, 8)}},
+                                        {"selected_tab", {SImage(8, 8)}},
+                                        {"inv-top-center", {SImage(200, 60, 0xFF305070u)}},
+                                        {"iphone-complete-inventory", {SImage(64, 41)}},
+                                        {"hint_dlg_left_half", {SImage(8, 41)}, 512}};
+    for (int32_t i = 4; i <= 9; ++i)
+        gameSprites.push_back({"inv-top-" + std::to_string(i), {SImage(32, 20 + i, 0xFF404060u)}});
+    for (const char* pName : {"dlg_left", "dlg_right", "dlg_middle", "dlg_pers_left", "dlg_pers_right"})
         gameSprites.push_back({pName, {SImage(8, 8)}});
     write("spr/game.spr", SpriteFileBytes(gameSprites));
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
@@ -282,7 +327,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     writePlace("place/game.place",
                {Dialog("menu", "CPuzzleDlg", {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}),
                 Dialog("menubutton", "CPuzzleDlg", {1001, 1003, 1005}),
-                Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""}}),
+                Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""},
+                                    {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
                 // The dialogs the game part opens during play.
                 DialogOf("msgbox", "CQuestMsgBoxDlg",
                          {{1002, "CPuzzleStatic"}, {1003, "CPuzzleButton"}, {1004, "CPuzzleStatic"},
@@ -306,13 +352,20 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         write("place/achievments.place", PlaceFileBytes({Dialog("AchievDlg", "CMenuDialog", {1001}),
                                                          Dialog("MainMenuAchievViewDlg", "CMenuDialog", {1001}),
                                                          Plain("notify", {{"icon", 0.0f, 0.0f, 32.0f, 32.0f, "", ""}})}));
-    writePlace("place/common.place",
-               {DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CBalloonFrame"}, {1002, "CPuzzleButton"}}, 200.0f,
-                         100.0f),
-                Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
-                Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
-                Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
-                Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}})});
+    write("place/common.place",
+          PlaceFileBytes({DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CBalloonFrame"}, {1002, "CPuzzleButton"}},
+                                   200.0f, 100.0f),
+                          Plain("combine-dlg", {{"combine_bg", 0.0f, 0.0f, 64.0f, 64.0f, "", ""},
+                                                {"combine_mix", 8.0f, 20.0f, 16.0f, 16.0f, "spr/common.spr",
+                                                 "combine_patch"}}),
+                          Plain("hint", {{"hint", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                          Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
+                          Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                          Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                          Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                          // The picture of the frozen cursor's crash.
+                          Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}})},
+                         {{"default_cursor_crash", 1.0}}));
     // The trophy room fills the screen from its background.
     write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
     write("place/character_front.place", PlaceFileBytes({Plain("bg")}));

@@ -74,7 +74,11 @@ struct SChapterData {
 void SetPlaceFileProperty(LogicSDK::CLogicBlock& block, const char* pName, const std::string& file);
 void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nValue);
 
+// The sprites of the common sprite file that the game part's HUD and hint visuals draw.
+const std::vector<SSprite>& GamePartCommonSprites();
 // The font ids the chapter load makes, and the settings it reads with values that work.
+// The locale texts of a chapter: wrong uses and clicks, the misclick freeze.
+const std::vector<std::pair<std::string, std::string>>& ChapterStrings();
 const std::vector<std::string>& ChapterFonts();
 // The locale strings the chapter's dialogs and balloons show, with texts that work.
 const std::vector<std::pair<std::string, std::string>>& ChapterStrings();

@@ -8,6 +8,8 @@
 #include "engine/graphics/sprites/SprDocument.h"
 #include "engine/graphics/sprites/SprFile.h"
 #include "engine/graphics/sprites/SprProfile.h"
+#include "engine/scene/ArenaAllocator.h"
+#include "engine/scene/Scene.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -107,6 +109,7 @@ std::string SpriteFileBytes(const std::vector<SSprite>& sprites, int32_t nPageSi
         SprSDK::CSprDocumentSprite* pSprite = document.AddSprite(sprite.name.c_str());
         pSprite->m_bAutoCrop = false;
         pSprite->m_bFreeAfterCreate = false;
+        pSprite->m_Scale = sprite.scale;
         for (size_t i = 0; i < sprite.frames.size(); ++i) {
             Engine::Graphics::CImageBuffer view;
             View(sprite.frames[i], view);
@@ -129,7 +132,10 @@ std::string PngBytes(const SImage& image) {
     return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
 }
 
-std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers) {
+std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers) { return PlaceFileBytes(layers, {}); }
+
+std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
+                           const std::vector<std::pair<std::string, double>>& subScenes) {
     std::vector<std::pair<std::string, std::vector<std::string>>> files;
     for (const SPlaceLayer& layer : layers)
         for (const SPlaceObject& object : layer.objects) {
@@ -169,6 +175,15 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers) {
                 Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pObject)->SetSprite(
                     sprites.FindSpriteFile(object.sprFile.c_str())->FindReference(object.sprite.c_str()));
         }
+    }
+    for (const auto& [name, dLength] : subScenes) {
+        Engine::Scene::CObjectArena& arena = pFile->GetSceneHolder().GetArena();
+        Engine::Scene::CArenaAllocator allocator(&arena);
+        Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene(new (allocator.Allocate(sizeof(Engine::Scene::CSubScene)))
+                                                                Engine::Scene::CSubScene({&arena, nullptr}));
+        pSubScene->SetSceneName(name.c_str());
+        pSubScene->SetLength(dLength);
+        pFile->GetScene()->AddSubScene(pSubScene.Get());
     }
     return Text(WritePlaceBytes(document, *pFile->GetScene()));
 }

@@ -34,6 +34,8 @@ struct SImage {
 struct SSprite {
     std::string name;
     std::vector<SImage> frames;
+    // 8.8 fixed point: 256 shows the frames at their size, 512 at half.
+    uint16_t scale = 256;
 };
 
 // The sprites on PNG pages of the size, kept whole (no crop) and kept after their textures are made (cursors and
@@ -71,6 +73,9 @@ struct SPlaceLayer {
 
 // A place of the layers with an empty scene; the sprite files its objects name are listed in the order first named.
 std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers);
+// The same with sub-scenes of the place's scene: (name, length in seconds).
+std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
+                           const std::vector<std::pair<std::string, double>>& subScenes);
 
 // The system cursors every game registers from the common sprite file, in registration order.
 const std::vector<std::string>& CursorSprites();

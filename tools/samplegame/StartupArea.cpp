@@ -144,12 +144,24 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
                                   GameMusicPart() +
-                                  "<part name=\"chapter1\"/>\n"
+                                  // The chapter's feedback to the player's clicks.
+                                  "<part name=\"chapter1\">\n"
+                                  "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
+                                  "  <sample id=\"miss_click\" file=\"chapter1/miss_click.wav\"/>\n"
+                                  "  <sample id=\"ho_wrong_click\" file=\"chapter1/ho_wrong_click.wav\"/>\n"
+                                  "  <sample id=\"quest_fail\" file=\"chapter1/quest_fail.wav\"/>\n"
+                                  "  <sample id=\"wrong_combine\" file=\"chapter1/wrong_combine.wav\"/>\n"
+                                  "</part>\n"
                                   // The banks of the first chapter's locations and hidden-object scene.
                                   "<part name=\"chapter1_location0\"/>\n<part name=\"chapter1_location1\"/>\n"
                                   "<part name=\"chapter1_ho1\"/>\n</parts>\n</sounds>\n");
     Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
     Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/miss_click.wav", Click(330.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/ho_wrong_click.wav", Click(220.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/quest_fail.wav", Click(165.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/wrong_combine.wav", Click(196.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/cursor_over_book.wav", Click(440.0f));
 }
 
 // One attribute per setting of the first child of the root; the text decides the type ("." float, "," colour, "0x"
@@ -196,6 +208,8 @@ void WriteStartup(const std::string& data, const std::string& work) {
     FillPolygon(wrong, {{4.0f, 10.0f}, {10.0f, 4.0f}, {44.0f, 38.0f}, {38.0f, 44.0f}}, 0xD02020E0u);
     FillPolygon(wrong, {{38.0f, 4.0f}, {44.0f, 10.0f}, {10.0f, 44.0f}, {4.0f, 38.0f}}, 0xD02020E0u);
     common.push_back({"combine_wrong", {wrong}});
+    for (const SSprite& sprite : Content::GamePartCommonSprites())
+        common.push_back(sprite);
     Content::WriteContentFile(data, "spr/common.spr", Content::SpriteFileBytes(common, 1024));
 
     // The loading screen fits "workspace" to the window, shows the place and draws the bar "fill" over it as far as

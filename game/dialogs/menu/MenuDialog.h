@@ -25,6 +25,8 @@ public:
     bool m_bDarken = false;
     // The object the dialog reports to (the game part for the in-game trophy room); not counted.
     Engine::CReferenced* m_pOwner = nullptr;
+    // Shown in its whole parent chain.
+    bool IsShown() const { return IsShownInChain(true); }
     double m_fStartTime = 0.0;
     float m_fFade = 0.0f;
     // Fade per second of a transition.
@@ -33,6 +35,8 @@ public:
     // True while fading in, false while fading out.
     bool m_bDirectionIn = false;
     bool m_bFinished = false;
-    // The id of the control that answered; 0 while none.
-    int32_t m_nResult = 0;
+    // The id of the control that answered; -1 while none.
+    int32_t m_nResult = -1;
+    // The room shows the world behind it.
+    bool m_bSeeThrough = false;
 };

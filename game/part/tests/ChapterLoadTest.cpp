@@ -415,7 +415,8 @@ TEST_F(ChapterLoad, TheAnimationPassRunsItsClockStepsOnlyAfterTheFirstUpdate)
     part.StepUpdate(5.1, 0.1);
     part.UpdateAnimations(5.1, 0.1);
     EXPECT_NEAR(part.GetTimeline().GetTime(), 0.1, 1e-9);
-    EXPECT_NEAR(part.m_pGameTweens->GetElapsed(), 0.2, 1e-9);
+    // The game clock starts at 0 with the first update and counts from the second.
+    EXPECT_NEAR(part.m_pGameTweens->GetElapsed(), 0.1, 1e-9);
     EXPECT_NEAR(part.m_fPlayTime, 0.2, 1e-9);
 }
 

@@ -130,7 +130,10 @@ public:
     {
         m_executed.push_back(TestSupport::ConnectorLabel(pConnector));
     }
+    // Busy as the test says, or as the game part finds itself.
+    bool IsBusy() const override { return m_bBusy || CPartGame::IsBusy(); }
     CStrings m_executed;
+    bool m_bBusy = false;
 };
 
 // A loaded chapter with the dialogs of the content; the books' windows are the scripted ones.
@@ -156,12 +159,14 @@ protected:
         m_pPart->StepUpdate(m_fNow, 0.0);
         return *m_pPart;
     }
-    // The desktop's step (every dialog fades) and the game part's clocks.
+    // The desktop's step (every dialog fades) and the game part's clocks; the dialog steps run only where a test
+    // calls them.
     void Step(double fStep)
     {
         m_fNow += fStep;
         Desktop()->Tick(m_fNow, fStep);
-        m_pPart->StepUpdate(m_fNow, fStep);
+        m_pPart->m_pGameTweens->Advance(m_fNow, fStep);
+        m_pPart->m_pUiTweens->Advance(m_fNow, fStep);
     }
     // Steps until the dialog's fade has ended.
     void Settle(double fSeconds = 2.0)
@@ -294,13 +299,46 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     part.UpdatePauseDialog();
     EXPECT_TRUE(part.m_pExitConfirmDlg->m_bHiding);
     EXPECT_TRUE(part.m_pPauseDlg->m_bHiding);
-    EXPECT_FALSE(part.m_pExitTween);
+    EXPECT_FALSE(part.m_pExitFade);
     Settle();
     part.UpdatePauseDialog();
     EXPECT_FALSE(part.m_pExitConfirmDlg);
-    ASSERT_TRUE(part.m_pExitTween);
-    EXPECT_DOUBLE_EQ(part.m_pExitTween->m_dDuration, 1.0);
-    EXPECT_EQ(part.m_pExitTween->GetParent(), part.m_pUiTweens.Get());
+    ASSERT_TRUE(part.m_pExitFade);
+    EXPECT_DOUBLE_EQ(part.m_pExitFade->m_dDuration, 1.0);
+    EXPECT_EQ(part.m_pExitFade->GetParent(), part.m_pUiTweens.Get());
+}
+
+TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRun)
+{
+    CPartGame& part = Load();
+    const auto frames = [&](double fSeconds) {
+        for (double t = 0.0; t < fSeconds; t += 0.1) {
+            m_fNow += 0.1;
+            Desktop()->Tick(m_fNow, 0.1);
+            part.StepUpdate(m_fNow, 0.1);
+        }
+    };
+    part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
+    const CRefPtr<CPuzzleDlg> pBalloon = part.m_pHintBalloon;
+    pBalloon->m_nResult = 1002;
+    frames(2.0);
+    EXPECT_TRUE(pBalloon->m_bHidden);
+    EXPECT_FALSE(part.m_pHintBalloon);
+
+    m_app.PressKey(1);
+    frames(0.1);
+    m_app.ReleaseKeys();
+    ASSERT_TRUE(part.m_pPauseDlg);
+    frames(1.0);
+    part.m_pPauseDlg->m_nResult = 1004;
+    frames(1.0);
+    ASSERT_TRUE(part.m_pExitConfirmDlg);
+    part.m_pExitConfirmDlg->m_nResult = 1001;
+    frames(1.5);
+    ASSERT_TRUE(part.m_pExitFade);
+    EXPECT_EQ(part.m_nResult, 0);
+    frames(1.2);
+    EXPECT_EQ(part.m_nResult, 2);
 }
 
 // --- Builders and layout ---
@@ -960,7 +998,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     EXPECT_EQ(dialog.m_apItems[1], nullptr);
     for (int32_t i : {0, 1}) {
         EXPECT_FALSE(Item(i)->m_bInCombineSlot);
-        EXPECT_TRUE(Item(i)->m_pFlight);
+        EXPECT_TRUE(Item(i)->m_bFlying);
         EXPECT_EQ(Item(i)->m_nFlightCell, i);
         EXPECT_TRUE(part.m_pInventory->IsItemAnimating(Item(i)));
     }
@@ -973,9 +1011,9 @@ TEST_F(CombineDialog, AnItemScrolledOutOfThePageOnlyLosesItsMark)
     Item(0)->m_bInCombineSlot = true;
     part.FlyItemBackToInventory(Item(0), 10, 10);
     EXPECT_FALSE(Item(0)->m_bInCombineSlot);
-    EXPECT_FALSE(Item(0)->m_pFlight);
+    EXPECT_FALSE(Item(0)->m_bFlying);
     part.FlyItemBackToInventory(Item(1), 10, 10);
-    EXPECT_TRUE(Item(1)->m_pFlight);
+    EXPECT_TRUE(Item(1)->m_bFlying);
 }
 
 TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharge)

@@ -1,0 +1,359 @@
+// Play mode's interaction of one update step: which quest object a press uses, what a press on nothing does, the
+// streak of hidden-object items found in a row, the way out of a hidden-object scene and the inventory's input.
+
+#include "engine/app/Input.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+
+#include <algorithm>
+
+using Engine::Geometry::CRect;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+constexpr double kStreakSeconds = 60.0;
+
+
+bool Contains(const CRect& rect, float x, float y)
+{
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+const Engine::CString& BlockName(const CQuestObject* pObject)
+{
+    static const Engine::CString kNone;
+    return pObject->m_pObjectBlock != nullptr ? pObject->m_pObjectBlock->m_sName : kNone;
+}
+
+}  // namespace
+
+bool CPartGame::IsObjectClickable(const CQuestObject* pObject, const CQuestLocationController* pLocation) const
+{
+    return pObject->m_pLocation == pLocation && pObject->m_bActive && !pObject->IsHidden() &&
+           pObject->m_nCursorType != 4;
+}
+
+bool CPartGame::IsPointInExitArea(const CRect& rect, float x, float y) const
+{
+    return !IsLive(m_pLocationCompleteDlg.Get()) && m_pCurrentLocation != nullptr &&
+           m_pCurrentLocation->IsHiddenObjectScene() && !IsTransitionRunning() && Contains(rect, x, y) &&
+           !(m_pPauseDlg && m_pPauseDlg->IsShownInChain(true)) &&
+           std::none_of(m_fadingDialogs.begin(), m_fadingDialogs.end(),
+                        [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) { return IsLive(pDialog.Get()); });
+}
+
+void CPartGame::HandleExitArea(const CRect& rect, float x, float y, bool& bClick, double fGameTime, double fGameStep)
+{
+    if (IsTouchInput() || !IsPointInExitArea(rect, x, y))
+        return;
+    m_nPointerKind = 10;
+    if (!bClick)
+        return;
+    GoBack(true, fGameTime, fGameStep);
+    LeaveHiddenObjectScene(fGameTime, fGameStep);
+    bClick = false;
+}
+
+bool CPartGame::IsClickEffectAllowed() const
+{
+    if (m_step.bScenePlaying || m_bHideInventoryAfterScene)
+        return false;
+    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene())
+        return false;
+    if (IsTouchInput() && m_pInventory && m_pInventory->SelectedItemLocks())
+        return false;
+    return true;
+}
+
+void CPartGame::UpdateQuestObjects()
+{
+    SStepInput& in = m_step;
+    const bool bTouch = IsTouchInput();
+    const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+    const bool bHitTests = !bTouch || in.bPress || in.bDragAct;
+    for (CQuestObject* pObject : m_questObjects) {
+        const bool bCurrent = pObject->m_pLocation == m_pCurrentLocation && m_pCurrentLocation != nullptr;
+        if (bCurrent && bHitTests) {
+            if (pObject->m_bActive && !pObject->IsHidden() && !pObject->m_bDone)
+                m_activeObjects.push_back(pObject);
+            bool bHit = false;
+            if (!bTouch || bAutomatic) {
+                bHit = pObject->HitTest(in.location) || (in.bHasDropRect && pObject->Overlaps(in.dropRect));
+            } else {
+                bHit = in.bHasDropRect ? pObject->Overlaps(in.dropRect) : pObject->HitTest(in.location);
+            }
+            if (bHit)
+                m_pointerList.push_back(pObject);
+        }
+        pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
+        if (in.bRelease)
+            pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
+        if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_pTransitionSource)) &&
+            pObject->HasCustomRender())
+            m_bCustomRender = true;
+    }
+}
+
+void CPartGame::UpdateQuestObjectsPassive()
+{
+    SStepInput& in = m_step;
+    for (CQuestObject* pObject : m_questObjects) {
+        const bool bCurrent = pObject->m_pLocation == m_pCurrentLocation && m_pCurrentLocation != nullptr;
+        pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
+        if (in.bRelease)
+            pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
+        if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_pTransitionSource)) &&
+            pObject->HasCustomRender())
+            m_bCustomRender = true;
+    }
+}
+
+void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
+{
+    SStepInput& in = m_step;
+    CQuestLocationController* pLocation = m_pCurrentLocation;
+    const bool bTouch = IsTouchInput();
+    const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+    const bool bHOScene = pLocation != nullptr && pLocation->IsHiddenObjectScene();
+    Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+    const bool bTutorial = IsLive(pTutorial.Get());
+
+    // 1. Flags.
+    if (in.bPanelOpen)
+        in.bOverUi = in.bOverHud = false;
+    if ((pLocation != nullptr && pLocation->HasFlaggedScene()) || in.bOverUi)
+        in.bPress = in.bRightPress = false;
+    m_pointerList.clear();
+    m_activeObjects.clear();
+    in.bAct = !in.bTransition && !IsBusy() && !in.bOverUi && !in.bOverHud && !IsLive(m_pChapterEndFade.Get()) &&
+              !IsLive(m_pExitFade.Get()) && in.bInputAllowed && !in.bScenePlaying;
+    if (IsLive(m_pLocationCompleteDlg.Get())) {
+        in.bAct = false;
+        in.bPress = false;
+        in.bOverUi = true;
+    }
+
+    // 2. The tutorial's target.
+    Engine::CString target;
+    bool bTargetFlag1 = false, bTargetFlag2 = false, bShowing = false, bPotQuest = false;
+    if (bTutorial) {
+        bShowing = pTutorial->IsShowingStep(target, bTargetFlag1, bTargetFlag2);
+        if (bShowing && bTargetFlag2)
+            in.bAct = true;
+    }
+    bool bBalloonReset = false;
+    if (in.bAct || m_pPauseDlg) {
+        m_anTutorialBalloonPos[0] = m_anTutorialBalloonPos[1] = -1;
+        bBalloonReset = true;
+    }
+    if (m_bClassicBalloonOpen && IsLive(m_pHintBalloon.Get())) {
+        target = "pot_quest";
+        in.bAct = true;
+        bShowing = true;
+        bPotQuest = true;
+    }
+
+    // 3. The quest objects.
+    if (in.bAct || (bTouch && in.bDragAct))
+        UpdateQuestObjects();
+    else
+        UpdateQuestObjectsPassive();
+    (void)bBalloonReset;
+
+    // 5. Under the classic hint's restriction only its object reacts.
+    if (!m_pointerList.empty() && bPotQuest) {
+        CQuestObject* pPot = nullptr;
+        for (CQuestObject* pObject : m_pointerList) {
+            if (BlockName(pObject).Equals("pot_quest"))
+                pPot = pObject;
+        }
+        m_pointerList.clear();
+        if (pPot != nullptr)
+            m_pointerList.push_back(pPot);
+        if (m_pGameApp != nullptr && m_pGameApp->GetInput() != nullptr) {
+            const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+            in.bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
+        }
+    }
+
+    // 6. Hover.
+    for (CQuestObject* pObject : m_pointerList) {
+        if (bTutorial && !pTutorial->FilterClick(BlockName(pObject)))
+            continue;
+        if (!bTouch)
+            pObject->OnHover(in.fGameTime, in.fGameStep);
+        else if (!(m_pInventory && m_pInventory->m_bItemDragged)) {
+            pObject->m_bTouchHover = true;
+            m_bTouchHoverSet = true;
+        }
+    }
+
+    // 7. A press on the last step uses an object of the pointer list, the last in object order first.
+    CQuestObject* pEnded = nullptr;
+    if (in.bPress && IsLastStep() && !m_pointerList.empty()) {
+        if (bPotQuest && m_pHintBalloon)
+            m_pHintBalloon->m_nResult = 1002;
+        if (!bHOScene)
+            m_nFindStreak = 0;
+        const bool bDragged = m_pInventory && m_pInventory->m_pSelected != nullptr;
+        const int32_t nCount = static_cast<int32_t>(m_pointerList.size());
+        for (int32_t i = nCount - 1; i >= 0; --i) {
+            CQuestObject* pObject = m_pointerList[static_cast<size_t>(i)];
+            if (pObject->m_bHOItem && !bAutomatic) {
+                const bool bOffered =
+                    m_pInventory && (bHOScene && pLocation->m_bItemListFlag ? m_pInventory->IsItemAnimating(pObject)
+                                                                            : m_pInventory->IsItemGroupMarked(pObject));
+                if (!bOffered)
+                    continue;
+            }
+            if (bTutorial && !pTutorial->FilterClick(BlockName(pObject))) {
+                pEnded = pObject;
+                break;
+            }
+            if (bDragged && pObject->m_bLetsItemsPass && nCount > 1 && i == nCount - 1)
+                pObject = m_pointerList[static_cast<size_t>(nCount - 2)];
+            const bool bTouchPass = bTouch && pObject->m_bPassThrough && nCount == 2 && i == 1;
+            const bool bUse = bHOScene || (CanInteractWith(pObject) && !bTouchPass) || i == 0 || nCount == 1 ||
+                              (!(bDragged && pObject->m_bLetsItemsPass) && !bTouchPass);
+            if (!bUse)
+                continue;
+            pObject->OnClick(in.fGameTime, in.fGameStep);
+            in.pUsed = pObject;
+            pEnded = pObject;
+            m_nMisclicks = 0;
+            m_fFreezeTime = 0.0;
+            m_fMisclickResetTime = 0.0;
+            break;
+        }
+
+        // 8. The find streak.
+        if (pEnded != nullptr && pEnded->m_bHOItem) {
+            if (m_nFindStreak == 0)
+                m_fFindStreakStart = in.fGameTime;
+            ++m_nFindStreak;
+            CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+            if (bHOScene && AreAchievementsEnabled() && pProfile != nullptr) {
+                const bool bQuick = in.fGameTime - m_fFindStreakStart < kStreakSeconds;
+                const struct {
+                    bool bHolds;
+                    int32_t nId;
+                } rules[] = {{m_nFindStreak == 3 && bQuick, 103}, {m_nFindStreak == 5 && bQuick, 107},
+                             {m_nFindStreak == 7 && bQuick, 110}, {m_nFindStreak >= 5, 205},
+                             {m_nFindStreak >= 7, 207},           {m_nFindStreak >= 10, 210}};
+                for (const auto& rule : rules) {
+                    if (rule.bHolds && !pProfile->HasId(rule.nId)) {
+                        UnlockAchievement(rule.nId);
+                        break;
+                    }
+                }
+            }
+        }
+        if (bTouch && m_pInventory && m_pInventory->m_pSelected != nullptr && m_pInventory->m_bItemDragged &&
+            !m_pInventory->SelectedItemLocks())
+            m_pInventory->CancelSelection(true);
+    }
+
+    // 9. Empty space.
+    float afInventory[4];
+    GetInventoryRect(afInventory);
+    const CRect inventoryRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]};
+    if (m_pointerList.empty()) {
+        if (in.bPress && !in.bOverUi && !in.bOverHud) {
+            m_nFindStreak = 0;
+            if (bHOScene)
+                ++m_nEmptyClicksInHO;
+            else
+                ++m_nEmptyClicksInLocations;
+            if (pLocation != nullptr)
+                ++pLocation->m_nEmptyClicks;
+            EndFloatingMessage();
+            const CRect inner = m_pInventory ? m_pInventory->m_rcInner : CRect{};
+            Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
+            if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr && pGraphics->GetDesktopCursor() == 1) {
+                const bool bClaimed =
+                    bTouch && ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
+                               (m_pInventory && m_pInventory->SelectedItemLocks()));
+                Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+                if (!bClaimed && pBank)
+                    pBank->PlayFx("miss_click");
+            }
+            if ((!bTouch || !m_bAutoHintNow) && pLocation != nullptr)
+                HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
+                                 in.bPress, in.bAct, m_ViewMatrix, in.fGameTime, in.fGameStep);
+            if (bTouch && m_pInventory && m_pInventory->m_pSelected != nullptr && !IsTransitionRunning()) {
+                if (m_pInventory->m_bItemDragged)
+                    in.bPress = false;
+                if (!m_pInventory->SelectedItemLocks())
+                    m_pInventory->CancelSelection(true);
+            }
+        } else if ((!bTouch || !m_bAutoHintNow) && pLocation != nullptr) {
+            HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
+                             in.bPress, in.bAct, m_ViewMatrix, in.fGameTime, in.fGameStep);
+        }
+    }
+
+    // 10. The way out of a hidden-object scene.
+    HandleExitArea(inventoryRect, in.mouse.x, in.mouse.y, in.bPress, in.fGameTime, in.fGameStep);
+
+    // 11. The click effect.
+    if (!in.bOverHud && !in.bOverUi && in.bPress && IsClickEffectAllowed())
+        ShowClickEffect();
+    in.bOverHud = in.bOverHud || in.bOverUi;
+
+    // 12. The inventory.
+    if (!in.bPanelOpen) {
+        const bool bOwnList = bHOScene && pLocation->m_bItemListFlag;
+        UpdateInventoryInput(bOwnList, in.bPress, in.bRightPress, in.bCheatA, in.bCheatZ, in.bRelease,
+                             in.bInputAllowed, in.fGameTime, in.fGameStep, in.hud);
+    }
+    if (m_pInventory && m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr &&
+        in.mouse.y > static_cast<float>(m_pGameApp->GetGraphics()->m_videoMode.m_nHeight - m_pInventory->GetHeight()))
+        in.bOverHud = true;
+}
+
+void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bRightPress, bool bCheatA, bool bCheatZ,
+                                     bool bRelease, bool bInputAllowed, double fGameTime, double fGameStep,
+                                     const CVector2& pointer)
+{
+    if (!m_pInventory)
+        return;
+    const bool bCombineOpen = IsLive(m_pCombineDlg.Get()) && !m_pCombineDlg->m_bHiding;
+    if (!bInputAllowed || (IsInputBlocked() && !bCombineOpen)) {
+        m_pInventory->Update(false, false, false, pointer, fGameTime, fGameStep);
+        return;
+    }
+    if (bHOWithOwnList) {
+        m_pInventory->Update(false, false, false, pointer, fGameTime, fGameStep);
+        if (!bCheatA && !bCheatZ)
+            return;
+        for (CQuestObject* pObject : m_questObjects) {
+            if (pObject->m_pLocation != m_pCurrentLocation || !pObject->m_bHOItem || !pObject->m_bActive ||
+                pObject->m_bDone)
+                continue;
+            pObject->OnClick(fGameTime, fGameStep);
+            if (bCheatA)
+                break;
+        }
+        return;
+    }
+    if (bCombineOpen && m_pGameApp != nullptr && m_pGameApp->GetInput() != nullptr) {
+        const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+        bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
+        bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
+    }
+    m_pInventory->Update(bRelease, true, false, pointer, fGameTime, fGameStep);
+    if (IsLastStep() && (bPress || bRightPress))
+        m_pInventory->UpdateSelection(bRightPress && !bPress, pointer, fGameTime, fGameStep);
+    if (bCheatA) {
+        for (CQuestObject* pObject : m_questObjects) {
+            if (pObject->m_pLocation == m_pCurrentLocation && pObject->m_bInInventory && pObject->m_bActive &&
+                !pObject->m_bDone) {
+                pObject->OnClick(fGameTime, fGameStep);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,114 @@
+// Clicking around at random in a hidden-object scene: the presses on nothing are counted, a quiet spell forgives
+// them, and too many freeze the cursor for a while with a crash animation and a message.
+
+#include "engine/app/Input.h"
+#include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/scene/Scene.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+
+namespace {
+
+// The crash picture lives in the game part's common place (the application keeps no cursor place of its own).
+constexpr const char* kCrashScene = "default_cursor_crash";
+constexpr const char* kCrashLayer = "default_cutsor_crash";
+
+}  // namespace
+
+void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep)
+{
+    if (IsAutoPlayActive() || IsTouchInput() || bOverHud || m_pGameApp == nullptr)
+        return;
+    const CGameSettings& settings = m_pGameApp->GetGameSettings();
+    const bool bHOScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->IsHiddenObjectScene();
+    if (m_fFreezeTime == 0.0 && bHOScene) {
+        if (bPress) {
+            if (!IsLastStep() || pUsed != nullptr)
+                return;
+            Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+            if (pTutorial && pTutorial->GetRefCount() > 0 && pTutorial->IgnoresMisclicks())
+                return;
+            m_fMisclickResetTime = 0.0;
+            ++m_nMisclicks;
+            if (m_nMisclicks <= settings.GetInt("max_empty_clicks"))
+                return;
+            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank())
+                pBank->PlayFx("ho_wrong_click");
+            ++m_nCursorFreezesInHO;
+            ++m_pCurrentLocation->m_nFreezes;
+            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("cursor_crush");
+            m_fFreezeTime = settings.GetFloat("cursor_freez_time");
+            const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+            m_anFreezePos[0] = mouse.m_x;
+            m_anFreezePos[1] = mouse.m_y;
+            if (pEmitter) {
+                pEmitter->m_fX = static_cast<float>(m_anFreezePos[0]);
+                pEmitter->m_fY = static_cast<float>(m_anFreezePos[1]);
+                pEmitter->m_fZ = 0.0f;
+            }
+            ShowFailFeedback(GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
+            return;
+        }
+        if (m_nMisclicks != 0) {
+            m_fMisclickResetTime += fStep;
+            if (settings.GetFloat("empty_click_reset_time") < m_fMisclickResetTime) {
+                m_fFreezeTime = 0.0;
+                m_nMisclicks = 0;
+                m_fMisclickResetTime = 0.0;
+            }
+        }
+        return;
+    }
+    m_fFreezeTime -= fStep;
+    if (m_fFreezeTime > 0.0)
+        AnimateCursorCrash(fStep);
+    else
+        m_bCrashPositionCaptured = false;
+    if (m_fFreezeTime < 0.0) {
+        m_fFreezeTime = 0.0;
+        m_nMisclicks = 0;
+        m_fMisclickResetTime = 0.0;
+    }
+}
+
+void CPartGame::AnimateCursorCrash(double /*fStep*/)
+{
+    if (m_pGameApp == nullptr || !m_pCommonPlace || m_pCommonPlace->GetScene() == nullptr)
+        return;
+    const double fFreeze = m_pGameApp->GetGameSettings().GetFloat("cursor_freez_time");
+    Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene =
+        PlaceSDK::FindSubScene(*m_pCommonPlace->GetScene(), kCrashScene);
+    if (!pSubScene)
+        throw Engine::CException("CPartGame::AnimateCursorCrash(...) : FAILED : No sub-scene '%s' in the common place",
+                                 kCrashScene);
+    const double fLength = pSubScene->GetLength();
+    double fTime = 0.0;
+    if (fFreeze * 0.5 < m_fFreezeTime) {
+        fTime = std::clamp(fFreeze - m_fFreezeTime, 0.0, fLength);
+    } else {
+        if (!m_bCrashPositionCaptured) {
+            const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+            m_anFreezePos[0] = mouse.m_x;
+            m_anFreezePos[1] = mouse.m_y;
+            m_bCrashPositionCaptured = true;
+        }
+        fTime = std::clamp(m_fFreezeTime, 0.0, fLength);
+    }
+    m_fCrashTime = fTime;
+    m_pCommonPlace->SetSubSceneTimeByName(kCrashScene, fTime);
+}
+
+void CPartGame::DrawCursorCrash()
+{
+    if (m_fFreezeTime == 0.0 || !m_pCommonPlace)
+        return;
+    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_pCommonPlace->GetLayer(kCrashLayer))
+        m_pCommonPlace->RenderLayer(*pLayer->GetLayer(), static_cast<float>(m_anFreezePos[0]),
+                                    static_cast<float>(m_anFreezePos[1]), 1.0f);
+}

@@ -1,0 +1,218 @@
+// Touch input: the pan/zoom view's touches, the finger-sized drop square, edge scrolling while an item is dragged,
+// the tutorial's gesture steps and bringing hinted points into view.
+
+#include "engine/app/Input.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+
+using Engine::Geometry::CRect;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+bool Contains(const CRect& rect, const CVector2& point)
+{
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+bool Intersects(const CRect& a, const CRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The rectangle less a margin of 5 % of its width on every side.
+CRect InsetByWidth(const CRect& rect)
+{
+    const float fMargin = (rect.right - rect.left) * 0.05f;
+    return {rect.left + fMargin, rect.top + fMargin, rect.right - fMargin, rect.bottom - fMargin};
+}
+
+CRect CentredRect(const CVector2& centre, float fWidth, float fHeight)
+{
+    return {centre.x - fWidth / 2.0f, centre.y - fHeight / 2.0f, centre.x + fWidth / 2.0f, centre.y + fHeight / 2.0f};
+}
+
+}  // namespace
+
+bool CPartGame::OnTouchDown(const CVector2& point)
+{
+    m_bTouchDown = true;
+    if (!IsTouchInput())
+        return false;
+    if (m_pInventory && m_pInventory->SelectedItemLocks())
+        return true;
+    if (IsPointInInventoryArea(point))
+        return false;
+    if (HasTouchableObjectAt(point)) {
+        m_bPendingTouch = true;
+        m_PendingTouchPoint = point;
+        return false;
+    }
+    return true;
+}
+
+void CPartGame::OnTouchUp(const CVector2& /*point*/)
+{
+    if (m_pInventory && m_pInventory->SelectedItemLocks() && m_pInventory->m_bDragStarted) {
+        m_pInventory->m_bDragStarted = false;
+        m_pInventory->m_bItemDragged = true;
+    }
+}
+
+bool CPartGame::IsPointInInventoryArea(const CVector2& point) const
+{
+    if (!m_pInventory)
+        return false;
+    return m_pInventory->m_pSelected != nullptr || Contains(m_pInventory->m_rcInner, point);
+}
+
+bool CPartGame::HasTouchableObjectAt(const CVector2& point) const
+{
+    const CVector2 location = m_WindowMatrix.TransformPoint(point);
+    for (CQuestObject* pObject : m_questObjects) {
+        if (pObject->m_pLocation == m_pCurrentLocation && m_pCurrentLocation != nullptr && pObject->m_bActive &&
+            !pObject->IsHidden() && !pObject->m_bDone && pObject->m_bTouchable && pObject->HitTest(location))
+            return true;
+    }
+    return false;
+}
+
+CRect CPartGame::GetTouchSquare(const CVector2& point) const
+{
+    const int32_t h = m_nTouchSize / 2;
+    const CVector2 a = m_WindowMatrix.TransformPoint(CVector2{point.x - h, point.y - h});
+    const CVector2 b = m_WindowMatrix.TransformPoint(CVector2{point.x + h, point.y + h});
+    return {a.x, a.y, b.x, b.y};
+}
+
+void CPartGame::ClearTouchHover()
+{
+    if (!m_bTouchHoverSet)
+        return;
+    m_bTouchHoverSet = false;
+    for (CQuestObject* pObject : m_questObjects) {
+        pObject->m_fTouchHover = 0.0f;
+        pObject->m_bTouchHover = false;
+    }
+}
+
+void CPartGame::UpdateEdgeScroll(const CVector2& point, double fGameStep)
+{
+    if (!IsTouchInput() || !m_pGameApp->IsDeviceSmall() || !m_pPanZoomView || !m_pInventory ||
+        m_pInventory->m_pSelected == nullptr || !m_pInventory->m_bItemDragged)
+        return;
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    const float fSpeed = m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") * m_pPanZoomView->m_scale;
+    const float fBandX = static_cast<float>(W) * 0.1f;
+    const float fBandY = static_cast<float>(H) * 0.1f;
+    // The dragged item's design rectangle on screen.
+    const bool bItem = m_step.bHasDropRect;
+    const CVector2 a = m_ViewMatrix.TransformPoint(CVector2{m_step.dropRect.left, m_step.dropRect.top});
+    const CVector2 b = m_ViewMatrix.TransformPoint(CVector2{m_step.dropRect.right, m_step.dropRect.bottom});
+    const CRect item{a.x, a.y, b.x, b.y};
+    const float fMove = fSpeed * static_cast<float>(fGameStep);
+    const struct {
+        CRect band;
+        float dx;
+        float dy;
+    } bands[] = {{{0.0f, 0.0f, fBandX, static_cast<float>(H)}, fMove, 0.0f},
+                 {{static_cast<float>(W) - fBandX, 0.0f, static_cast<float>(W), static_cast<float>(H)}, -fMove, 0.0f},
+                 {{0.0f, 0.0f, static_cast<float>(W), fBandY}, 0.0f, fMove},
+                 {{0.0f, static_cast<float>(H) - fBandY, static_cast<float>(W), static_cast<float>(H)}, 0.0f, -fMove}};
+    bool bMoved = false;
+    for (const auto& band : bands) {
+        if (Contains(band.band, point) || (bItem && Intersects(band.band, item))) {
+            m_pPanZoomView->m_offsetX += band.dx;
+            m_pPanZoomView->m_offsetY += band.dy;
+            bMoved = true;
+        }
+    }
+    if (bMoved)
+        m_pPanZoomView->Clamp();
+}
+
+void CPartGame::UpdateTutorialGestures()
+{
+    if (!IsTouchInput() || !m_pGameApp->IsDeviceSmall() || !m_pPanZoomView)
+        return;
+    Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+    const bool bTutorial = pTutorial && pTutorial->GetRefCount() > 0 && !pTutorial->IsFinished();
+    const int32_t nGesture = bTutorial ? pTutorial->GetStepGesture() : -1;
+    const bool bAll = nGesture < 0 || nGesture > 2;
+    m_pPanZoomView->m_bDragPanAllowed = bAll || nGesture == 1;
+    m_pPanZoomView->m_bWheelZoomInAllowed = m_pPanZoomView->m_bWheelZoomOutAllowed = bAll || nGesture == 0;
+    m_pPanZoomView->m_bDoubleTapAllowed = bAll || nGesture == 2;
+    if (!bTutorial)
+        return;
+    if (m_pPanZoomView->m_scale >= m_pPanZoomView->m_maxScale - 0.2f)
+        pTutorial->OnGestureDone(0);
+    Engine::CInput* pInput = m_pGameApp->GetInput();
+    const bool bReleased =
+        pInput != nullptr && !pInput->GetMouse().m_buttons[0] && pInput->GetMouse().m_prevButtons[0];
+    if (m_bTouchDown && bReleased) {
+        m_bTouchDown = false;
+        if (pTutorial->GetStepValue() == 1)
+            pTutorial->OnGestureDone(1);
+    }
+    if (m_pPanZoomView->m_scale <= 1.2f)
+        pTutorial->OnGestureDone(2);
+}
+
+void CPartGame::ResetView(bool bAnimated)
+{
+    if (!IsTouchInput() || !m_pPanZoomView ||
+        (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation()))
+        return;
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    const CRect screen{0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    m_pPanZoomView->m_content = screen;
+    m_pPanZoomView->FitRect(screen, bAnimated);
+}
+
+bool CPartGame::GetFocusRect(CRect& visible, CRect& inner) const
+{
+    if (!IsTouchInput() || !m_pPanZoomView ||
+        (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation()))
+        return false;
+    visible = GetViewVisibleRect(m_pPanZoomView.get());
+    const CVector2 a = m_WindowMatrix.TransformPoint(CVector2{visible.left, visible.top});
+    const CVector2 b = m_WindowMatrix.TransformPoint(CVector2{visible.right, visible.bottom});
+    inner = InsetByWidth(CRect{a.x, a.y, b.x, b.y});
+    return true;
+}
+
+void CPartGame::FocusViewIfOutside(const CVector2& point)
+{
+    CRect visible;
+    CRect inner;
+    if (GetFocusRect(visible, inner) && !Contains(inner, point))
+        ResetView(true);
+}
+
+void CPartGame::FocusViewOnObject(const CVector2& point)
+{
+    CRect visible;
+    CRect inner;
+    if (!GetFocusRect(visible, inner) || Contains(inner, point))
+        return;
+    const CVector2 centre = m_LocationMatrix.TransformPoint(point);
+    FitViewToRect(CentredRect(centre, visible.right - visible.left, visible.bottom - visible.top), true);
+}
+
+void CPartGame::ZoomViewTo(const CVector2& point)
+{
+    if (!IsTouchInput() || !m_pPanZoomView ||
+        (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation()))
+        return;
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    const CVector2 centre = m_LocationMatrix.TransformPoint(point);
+    m_pPanZoomView->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
+}

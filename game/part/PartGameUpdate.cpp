@@ -1,0 +1,494 @@
+// The game part's update step: the timers of the chapter's play, the pointer and keys of the step, the cheat keys,
+// automatic play, the HUD state, the interaction, the cursor and the autosave, in that order.
+
+#include "engine/app/Input.h"
+#include "engine/app/KeyCodes.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/Timer.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/logic/QuestHintList.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Engine::CRefPtr;
+using Engine::Geometry::CRect;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+constexpr int32_t kBookButton = 1005;
+constexpr int32_t kCombineButton = 1012;
+
+void SetInputBlocked(Engine::Controls::CBaseControl* pControl, bool bBlocked)
+{
+    if (pControl == nullptr)
+        return;
+    if (bBlocked)
+        pControl->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
+    else
+        pControl->m_nStyle &= ~Engine::Controls::STYLE_INPUT_BLOCKED;
+}
+
+bool HasExpired(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pFade)
+{
+    return CPartGame::IsLive(pFade.Get()) && pFade->m_dStartTime + pFade->m_dDuration < pFade->m_dCurrentTime;
+}
+
+}  // namespace
+
+// --- Input of the application ---
+
+bool CPartGame::KeyWentDown(int32_t nScanCode) const
+{
+    if (m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
+        return false;
+    return Engine::KeyWentDown(m_pGameApp->GetInput()->GetKeyboard(), nScanCode);
+}
+
+bool CPartGame::IsLastStep() const { return m_pGameApp != nullptr && m_pGameApp->IsLastStep(); }
+
+bool CPartGame::IsTouchInput() const { return m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled(); }
+
+void CPartGame::MoveMouseTo(int32_t x, int32_t y)
+{
+    if (m_pGameApp != nullptr)
+        m_pGameApp->SetMousePosition(x, y);
+}
+
+// --- Small routines of the update ---
+
+int32_t CPartGame::GetCursorKind() const
+{
+    const int32_t nKind = m_nPointerKind;
+    if (nKind == -1)
+        return 1;
+    if (m_pGameApp == nullptr || !m_pGameApp->AreHardwareCursorsAvailable())
+        return 12;
+    switch (nKind) {
+    case 0:
+        return 3;
+    case 1:
+    case 2:
+        return 11;
+    case 3:
+        return 4;
+    case 4:
+        return 14;
+    case 5:
+        return 15;
+    case 7:
+        return 10;
+    case 8:
+    case 9:
+        return nKind;
+    case 10:
+        return 13;
+    default:
+        return nKind >= 20 && nKind <= 25 ? nKind : 12;
+    }
+}
+
+bool CPartGame::UpdateHoPanel(const CVector2& /*pointer*/, bool /*bPress*/, double /*fGameTime*/,
+                              double /*fGameStep*/)
+{
+    // Only the small-device layout gives a location a hidden-object panel of its own; without one no hint overlay
+    // shows.
+    return false;
+}
+
+void CPartGame::UpdateWindowTransform()
+{
+    CQuestLocationController* pLocation = m_pCurrentLocation;
+    if (pLocation == nullptr)
+        return;
+    if (!m_transitionTweens.empty() && pLocation->IsWindowLocation()) {
+        const float a = m_transitionTweens.size() > 1 ? 1.0f - m_transitionTweens[1]->GetValue() : 1.0f;
+        const float b = m_transitionTweens.size() > 3 ? 1.0f - m_transitionTweens[3]->GetValue() : a;
+        ComputeWindowTransforms(pLocation, true, a, true, b);
+    } else if (IsTouchInput()) {
+        ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
+    }
+}
+
+void CPartGame::CheckEndTweens()
+{
+    if (HasExpired(m_pChapterEndFade))
+        m_nResult = 1;
+    if (HasExpired(m_pExitFade))
+        m_nResult = 2;
+}
+
+void CPartGame::CheckAutoSave()
+{
+    if (IsAutoPlayActive() || m_bAutoHintNow)
+        return;
+    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(false))
+        return;
+    if (IsAnythingPending(false) || IsLive(m_pCharacterDialog.Get()))
+        return;
+    const auto allows = [](const CQuestLocationController* pLocation) {
+        return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
+    };
+    if (m_bForcedSave || (allows(m_pCurrentLocation) && allows(m_pPreviousLocation)))
+        SaveProgress();
+}
+
+// --- The update ---
+
+void CPartGame::StepUpdate(double fNow, double fStep)
+{
+    CQuestLocationController* pLocation = m_pCurrentLocation;
+    Engine::CInput* pInput = m_pGameApp != nullptr ? m_pGameApp->GetInput() : nullptr;
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    const bool bTouch = IsTouchInput();
+    const bool bAutoPlay = IsAutoPlayActive();
+    const bool bLastStep = IsLastStep();
+    SStepInput& in = m_step;
+    in = SStepInput();
+
+    // Phase A, bookkeeping.
+    in.bInputAllowed = !(pLocation != nullptr && pLocation->HasFlaggedScene()) && !m_bHideInventoryAfterScene;
+    m_fPlayTime += fStep;
+    m_bPointerConsumed = false;
+    m_bFirstUpdateDone = true;
+    if (m_bStartFade) {
+        m_fStartFadeAlpha = std::clamp(m_fStartFadeAlpha - static_cast<float>(fStep), 0.0f, 1.0f);
+        const bool bKeep = AreAchievementsEnabled() && pProfile != nullptr && pProfile->HasChapterEntry();
+        if (m_fStartFadeAlpha == 0.0f && !bKeep)
+            m_bStartFade = false;
+    }
+    if (IsLive(m_pCharacterDialog.Get())) {
+        m_fCharacterHoldTime = 0.0f;
+    } else if (m_fCharacterHoldTime < 0.5f) {
+        m_fCharacterHoldTime += static_cast<float>(fStep);
+    } else {
+        m_nCharacterShown = 0;
+    }
+    float fPanelLevel = 0.0f;
+    in.bPanelOpen = false;
+    GetHoPanelLevel(fPanelLevel, in.bPanelOpen);
+    m_nPointerKind = -1;
+    if (m_pPlaylist)
+        m_pPlaylist->Update();
+    if (m_pGameTweens)
+        m_pGameTweens->Advance(fNow, fStep);
+    if (m_pUiTweens)
+        m_pUiTweens->Advance(fNow, fStep);
+    if (m_pGameApp != nullptr) {
+        const float fRate = 1.0f / m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
+        m_fCharacterDim += (m_nCharacterShown > 0 ? fRate : -fRate) * static_cast<float>(fStep);
+        m_fCharacterDim = std::clamp(m_fCharacterDim, 0.0f, 1.0f);
+    }
+    if (!m_pGameTweens) {
+        if (!m_pUiTweens) {
+            m_pUiTweens = CRefPtr<CTweenGroup>(new CTweenGroup(false, fNow));
+            m_pUiTweens->Advance(fNow, fStep);
+        }
+        m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+        for (CQuestObject* pObject : m_questObjects) {
+            if (pObject->m_bInInventory && m_pInventory && m_pInventory->IndexOf(pObject) >= 0)
+                pObject->CreateInventoryEmitter();
+        }
+    }
+    CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+    if (IsLive(pTutorial.Get()) && !IsBusy()) {
+        const bool bExpert = pProfile == nullptr || pProfile->m_bExpertMode;
+        if ((bExpert || !m_bStartFade) && !m_pSkipConfirmDlg) {
+            UpdateTutorialGestures();
+            pTutorial->Update(fNow, fStep);
+        }
+    }
+    if (m_bDragCancelRequest) {
+        m_bDragCancelRequest = false;
+        if (m_pInventory && m_pInventory->m_pSelected != nullptr) {
+            m_pInventory->m_bSelectionPending = false;
+            m_pInventory->m_bItemDragged = false;
+            m_pInventory->m_bDragStarted = false;
+            m_pInventory->m_bDropWait = false;
+            m_pInventory->m_bLabelShown = false;
+            m_pInventory->m_pSelected = nullptr;
+            m_fDragFade = 0.0f;
+        }
+    }
+    if (IsLive(m_pHudDialog.Get()) && m_pGameApp != nullptr) {
+        auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop());
+        CRefPtr<Engine::Controls::CBaseControl> pBook = m_pHudDialog->FindChild(kBookButton);
+        if (pDesktop != nullptr && pDesktop->GetHover() != pBook.Get()) {
+            CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+            if (pBank && pBank->IsFxPlaying("cursor_over_book"))
+                pBank->StopFx("cursor_over_book");
+        }
+    }
+    in.bTransition = m_pTransitionSource != nullptr && IsLive(m_pTransitionGroup.Get());
+    in.fGameTime = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    in.fGameStep = fStep;
+    const bool bTrophyRoomShown = m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true);
+
+    // Phase B, timers and services.
+    UpdateTrophyRoom(fStep);
+    if (m_pHudDialog)
+        SetInputBlocked(m_pHudDialog->FindChild(kCombineButton).Get(),
+                        (m_pInventory && m_pInventory->IsSliding()) || IsTransitionRunning() || IsBusy());
+    if (AreAchievementsEnabled() && m_pHudDialog)
+        UpdateGuideButton();
+    UpdateCombineTip();
+    RunQueuedConnectors(false, false, false, in.fGameTime, in.fGameStep);
+    UpdateObjectAnimations(false, in.fGameStep);
+    const float fMessageFade = UpdateMessageFade(in.fGameStep);
+    FinishLocationChange(in.bTransition, in.fGameTime, in.fGameStep);
+    pLocation = m_pCurrentLocation;
+    UpdateHintGlow(true, fStep);
+
+    // Phase C, the pointer.
+    if (pInput != nullptr) {
+        const Engine::CMouseState& mouse = pInput->GetMouse();
+        in.bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
+        in.bHeld = mouse.m_buttons[0] != 0;
+        in.bRelease = !mouse.m_buttons[0] && mouse.m_prevButtons[0];
+        in.bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
+        in.mouse = CVector2{static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)};
+    }
+    if (bTouch) {
+        if (m_bTapPending) {
+            in.bPress = true;
+            in.mouse = CVector2{std::floor(m_TapPoint.x + 0.5f), std::floor(m_TapPoint.y + 0.5f)};
+        } else if (in.bPress && !IsPointInInventoryArea(in.mouse)) {
+            in.bPress = false;
+        }
+    }
+    ClearTouchHover();
+    if (bTouch) {
+        if (in.bRelease)
+            m_bTouchRepeat = false;
+        if (in.bHeld && m_bTouchRepeat && (pLocation == nullptr || !pLocation->IsScenePlaying(false))) {
+            in.bPress = true;
+            in.mouse = m_PendingTouchPoint;
+            m_bTouchRepeat = false;
+        }
+        if (m_bPendingTouch) {
+            m_bPendingTouch = false;
+            in.bPress = true;
+            in.mouse = m_PendingTouchPoint;
+            m_bTouchRepeat = true;
+        }
+    }
+    in.location = m_WindowMatrix.TransformPoint(in.mouse);
+    in.design = m_ViewMatrix.TransformPoint(in.location);
+    in.hud = in.mouse;
+    CQuestObject* pSelected = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+    in.bSelectedAtStart = pSelected != nullptr;
+    const bool bAutomatic = bAutoPlay || m_bAutoHintNow;
+    if (pSelected != nullptr && m_pGameApp != nullptr) {
+        const float fPercent = m_pGameApp->GetGameSettings().GetFloat("inventory_object_use_percent");
+        // The item's picture sets the size of what it covers when it is dropped.
+        CRect frame;
+        if (pSelected->m_pPlaceObject != nullptr)
+            frame = PlaceSDK::GetWorldBounds(pSelected->m_pPlaceObject->GetObject());
+        const float fScale = fPercent * 0.25f * (bTouch ? 0.5f : 1.0f);
+        const float fHalfWidth = 0.5f * (frame.right - frame.left) * fScale;
+        const float fHalfHeight = 0.5f * (frame.bottom - frame.top) * fScale;
+        const CVector2 centre = m_WindowMatrix.TransformPoint(
+            CVector2{in.mouse.x + m_pInventory->m_dragOffset.x, in.mouse.y + m_pInventory->m_dragOffset.y});
+        in.dropRect = CRect{centre.x - fHalfWidth, centre.y - fHalfHeight, centre.x + fHalfWidth,
+                            centre.y + fHalfHeight};
+        in.bHasDropRect = true;
+        if (bTouch && !bAutomatic && !m_pInventory->m_bItemDragged)
+            in.dropRect = GetTouchSquare(in.mouse);
+    } else if (bTouch && !bAutomatic) {
+        in.dropRect = GetTouchSquare(in.mouse);
+        in.bHasDropRect = true;
+    }
+    if (IsLive(m_pHudDialog.Get()))
+        m_pHudDialog->Update(fNow, fStep);
+    if (bTouch && m_pGameApp->IsDeviceSmall())
+        UpdateEdgeScroll(in.mouse, in.fGameStep);
+
+    // Phase D, keys and automatic play.
+    bool bToggleF1 = false, bToggleD = false, bToggleO = false, bToggleC = false, bDumpLogic = false;
+    if (AreCheatsActive()) {
+        if (KeyWentDown(Engine::KEY_F5)) {
+            if (bTrophyRoomShown) {
+                if (pProfile != nullptr)
+                    ++pProfile->m_nSharedCounter;
+            } else {
+                if (m_pGameApp->GetGraphics() != nullptr)
+                    m_pGameApp->GetGraphics()->m_bQuit = true;
+                m_bQuit = true;
+            }
+        }
+        if (KeyWentDown(Engine::KEY_F8))
+            SetChapterDone(true);
+        in.bCheatA = KeyWentDown(Engine::KEY_A);
+        in.bCheatZ = KeyWentDown(Engine::KEY_Z);
+        if (KeyWentDown(Engine::KEY_H)) {
+            m_bAutoHintNow = true;
+            in.bAutoHintFromKey = true;
+        }
+        bToggleF1 = bLastStep && KeyWentDown(Engine::KEY_F1);
+        bToggleD = bLastStep && KeyWentDown(Engine::KEY_D);
+        bToggleO = bLastStep && KeyWentDown(Engine::KEY_O);
+        bDumpLogic = KeyWentDown(Engine::KEY_L);
+        bToggleC = bLastStep && KeyWentDown(Engine::KEY_C);
+        if (bTouch) {
+            if (in.bPress && m_pGameApp->GetCursorCorner() == 0)
+                m_bAutoHintNow = true;
+            m_fTouchHoldTime = in.bHeld ? m_fTouchHoldTime + static_cast<float>(fStep) : 0.0f;
+            if (m_fTouchHoldTime > 1.0f && m_pGameApp->GetCursorCorner() == 2)
+                SetChapterDone(true);
+        }
+    }
+    if (bToggleF1)
+        m_bDebugOverlay = !m_bDebugOverlay;
+    if (m_bAutoHintNow)
+        FinishTutorial();
+    const bool bBusy = IsBusy();
+    if (m_fFreezeTime != 0.0 && !bBusy) {
+        in.bPress = false;
+        MoveMouseTo(m_anFreezePos[0], m_anFreezePos[1]);
+    }
+    if (pLocation != nullptr && pLocation->IsScenePlaying(true)) {
+        in.bPress = false;
+        in.bRightPress = false;
+        in.bScenePlaying = true;
+    }
+    if (IsAutoPlayActive()) {
+        if (m_pGameApp->IsAutoPlayThroughPuzzles() && pLocation != nullptr && pLocation->GetActiveLogicObject())
+            SetAutoPlayActive(false);
+    }
+    if (IsAutoPlayActive()) {
+        if (IsLive(pTutorial.Get()) && !pTutorial->IsFinished())
+            FinishTutorial();
+        m_fAutoHintTimer -= static_cast<float>(fStep);
+        if (m_fAutoHintTimer < 0.0f && bLastStep) {
+            m_bAutoHintNow = true;
+            m_fAutoHintTimer = m_pGameApp->GetGameSettings().GetFloat("full_auto_hint_time");
+            if (!IsTransitionRunning())
+                ++m_nAutoHintCount;
+        }
+    }
+    if (m_bAutoHintNow && !in.bAutoHintFromKey && m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
+        const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
+        MoveMouseTo(mode.m_nWidth / 2, mode.m_nHeight / 2);
+    }
+
+    // Phase E, hints and HUD state.
+    m_bCustomRender = false;
+    if (m_pInventory) {
+        const CRect inner = m_pInventory->m_rcInner;
+        const CRect panel = m_pInventory->m_rcPanel;
+        const auto inside = [](const CRect& r, const CVector2& p) {
+            return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+        };
+        if (inside(inner, in.hud)) {
+            in.bOverHud = true;
+            if (!inside(panel, in.hud))
+                in.bOverUi = true;
+        }
+    }
+    if (!in.bOverUi && pLocation != nullptr && pLocation->IsWindowLocation() &&
+        HitTestCoinPanel(false, static_cast<int32_t>(std::lround(in.hud.x)),
+                         static_cast<int32_t>(std::lround(in.hud.y))))
+        in.bOverUi = true;
+    if (in.bOverUi) {
+        float afInventory[4];
+        GetInventoryRect(afInventory);
+        if (IsPointInExitArea(CRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]}, in.mouse.x,
+                              in.mouse.y))
+            in.bOverUi = false;
+    }
+    if (bTouch && in.bHasDropRect && pSelected != nullptr && m_pInventory->m_bItemDragged) {
+        in.bOverUi = false;
+        in.bOverHud = false;
+    }
+    if (bBusy) {
+        in.bCheatZ = in.bCheatA = false;
+        in.bRightPress = false;
+        in.bPress = false;
+    }
+    if (m_pPanZoomView)
+        m_pPanZoomView->SetEnabled(!bBusy && !(pLocation != nullptr && pLocation->IsWindowLocation()));
+    if (bToggleD)
+        m_bObjectNamesOverlay = !m_bObjectNamesOverlay;
+    if (bToggleO)
+        m_bWorkspaceBars = !m_bWorkspaceBars;
+    if (bDumpLogic)
+        DumpLogic();
+    if (bToggleC)
+        m_bOverlayNameFilter = !m_bOverlayNameFilter;
+    (void)fMessageFade;
+    if (in.bPress && IsLive(pTutorial.Get()))
+        pTutorial->OnPress();
+    const bool bHintOverlay = UpdateHoPanel(in.mouse, in.bPress, in.fGameTime, in.fGameStep);
+    UpdateHintCharge(in.fGameTime, in.fGameStep);
+    UpdateHintOverlay(bHintOverlay, {}, in.fGameTime, in.fGameStep);
+    if (IsTransitionRunning()) {
+        in.bOverUi = true;
+        in.bPress = false;
+        in.bHeld = false;
+    }
+    const bool bCharacterLive = IsLive(m_pCharacterDialog.Get());
+    if (m_nCharacterShown > 0 && pLocation != nullptr && pLocation->IsWindowLocation()) {
+        GoBack(false, in.fGameTime, in.fGameStep);
+        in.bPress = false;
+    }
+
+    // Phase F, the interaction.
+    in.pUsed = nullptr;
+    if (!bTrophyRoomShown)
+        RouteClicks(fNow, fStep);
+    if (in.bInputAllowed)
+        HandleHudCommand(in.fGameTime, in.fGameStep, fNow, fStep);
+    else if (m_pHudDialog)
+        m_pHudDialog->m_nResult = 0;
+    bool bClick = in.bPress;
+    if (IsLive(m_pCharacterDialog.Get()) && pInput != nullptr)
+        bClick = pInput->GetMouse().m_buttons[0] && !pInput->GetMouse().m_prevButtons[0];
+    else if (bCharacterLive)
+        bClick = false;
+    UpdateCharacterDialog(bClick, in.bOverHud, in.fGameTime, in.fGameStep);
+    UpdateDialogSteps(in.bOverHud, in.bOverUi, in.fGameTime, in.fGameStep);
+    UpdateMisclicks(in.bOverHud, in.bPress, in.pUsed, fStep);
+    StartAtMarkedBlock(in.fGameTime, in.fGameStep);
+
+    // Phase G, the tail.
+    for (CQuestLocationController* pEach : m_locations) {
+        if (pEach != m_pCurrentLocation && !IsTransitionRunning())
+            pEach->DropFinishedPuzzle();
+    }
+    UpdateTailDialogs(in.bInputAllowed, in.fGameStep);
+    UpdateReviewPrompt();
+    UpdateChapterEnd();
+    CheckEndTweens();
+    pLocation = m_pCurrentLocation;
+    if (pLocation != nullptr && pLocation->IsHiddenObjectScene() && !IsTransitionRunning())
+        ShowClassicHoHint();
+    if (m_pInventory == nullptr || m_pInventory->m_pSelected == nullptr) {
+        if (m_fFreezeTime != 0.0 && !bBusy)
+            m_nPointerKind = 5;
+        Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
+        if (pGraphics != nullptr)
+            pGraphics->SetCursor(pGraphics->GetDesktopCursor() == 12 ? 12 : GetCursorKind());
+    }
+    UpdateWindowTransform();
+    m_bAutoHintNow = false;
+    if (!in.bInputAllowed) {
+        if (m_pInputBlockedLocation == nullptr)
+            m_pInputBlockedLocation = pLocation;
+    } else {
+        m_pInputBlockedLocation = nullptr;
+    }
+    if (m_bForcedSave)
+        m_bSaveRequested = true;
+    if (m_bSaveRequested) {
+        m_bSaveRequested = false;
+        CheckAutoSave();
+    }
+    m_bForcedSave = false;
+    m_bPointerConsumed = in.bOverHud || in.bOverUi;
+}

@@ -1,0 +1,381 @@
+// Using the selected item on a quest object, clicking it, taking it into the inventory, the texts of wrong uses and
+// clicks, and the queries other code asks before it takes input.
+
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/logic/QuestLogicController.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicConnector;
+
+namespace {
+
+constexpr uint8_t kConnectorFired = 0x02;
+constexpr int32_t kCrystalSetAchievement = 501;
+constexpr int32_t kCrystalSets = 6;
+
+
+CLogicBlock* MasterOf(const CQuestObject& object)
+{
+    return object.m_pObjectBlock != nullptr ? object.m_pObjectBlock->GetMaster() : nullptr;
+}
+
+template <class F>
+void ForEachOutput(CLogicBlock* pBlock, F visit)
+{
+    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
+        LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
+        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
+            visit(CLogicBlock::GetOutputConnector(pList, i));
+    }
+}
+
+template <class F>
+void ForEachInput(CLogicBlock* pBlock, F visit)
+{
+    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
+        LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
+        for (int32_t i = 0; i < CLogicBlock::GetInputConnectorCount(pList); ++i)
+            visit(CLogicBlock::GetInputConnector(pList, i));
+    }
+}
+
+bool HasInputs(CLogicBlock* pBlock)
+{
+    bool bAny = false;
+    ForEachInput(pBlock, [&](CLogicConnector*) { bAny = true; });
+    return bAny;
+}
+
+void WriteSurvey(const Engine::CString& key, double fValue)
+{
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    if (log.GetSurveyLogging())
+        log.Printf("SURVEY: %s = %f", key.CStr(), fValue);
+}
+
+}  // namespace
+
+CLogicBlock* CPartGame::FindUseActionBlock(const CQuestObject& item, const CQuestObject& target, bool bMarkFired)
+{
+    CLogicBlock* pItemBlock = MasterOf(item);
+    CLogicBlock* pTargetBlock = MasterOf(target);
+    if (pItemBlock == nullptr || pTargetBlock == nullptr)
+        return nullptr;
+    CLogicBlock* pAction = nullptr;
+    ForEachOutput(pItemBlock, [&](CLogicConnector* pToAction) {
+        CLogicBlock* pCandidate = pToAction->m_pTarget->GetBlock()->GetMaster();
+        ForEachOutput(pCandidate, [&](CLogicConnector* pToObject) {
+            if (pToObject->m_pTarget->GetBlock()->GetMaster() != pTargetBlock)
+                return;
+            if (bMarkFired) {
+                pToAction->m_nFlags |= kConnectorFired;
+                pToObject->m_nFlags |= kConnectorFired;
+            }
+            pAction = pCandidate;
+        });
+    });
+    return pAction;
+}
+
+CLogicConnector* CPartGame::FindClickConnector(const CQuestObject& target)
+{
+    CLogicBlock* pBlock = MasterOf(target);
+    if (pBlock == nullptr)
+        return nullptr;
+    CLogicConnector* pFound = nullptr;
+    ForEachInput(pBlock, [&](CLogicConnector* pConnector) {
+        if (pFound == nullptr && !HasInputs(pConnector->m_pSource->GetBlock()->GetMaster()))
+            pFound = pConnector;
+    });
+    return pFound;
+}
+
+void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double fDt)
+{
+    CLogicBlock* pTargetBlock = MasterOf(*pTarget);
+    if (pTargetBlock == nullptr)
+        return;
+    CQuestObject* pItem = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+    Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+    const bool bTutorial = IsLive(pTutorial.Get()) && !pTutorial->IsFinished();
+    const int32_t nChapter = GetChapterOrdinal();
+
+    if (pItem != nullptr && MasterOf(*pItem) != nullptr &&
+        !ReadBoolProperty(pTargetBlock->m_properties, "CanApplySelectedObject", false)) {
+        if (CLogicBlock* pAction = FindUseActionBlock(*pItem, *pTarget, true)) {
+            if (bTutorial)
+                pTutorial->CheckApplyObject(pTarget, nullptr);
+            if (m_pCurrentLocation != nullptr)
+                m_pCurrentLocation->ClearObjectHints(pTarget);
+            TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
+            m_bActionExecuted = true;
+            return;
+        }
+        if (pTarget->m_bDisableMessages)
+            return;
+        ++m_nIncorrectUses;
+        WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_USE_<%s>_TO_<%s>", nChapter,
+                                            MasterOf(*pItem)->m_sName.CStr(), pTargetBlock->m_sName.CStr()),
+                    m_fPlayTime);
+        const Engine::CString text = PickIncorrectUseMessage();
+        m_pInventory->CancelSelection(true);
+        ShowFailFeedback(text, 0, 0);
+        return;
+    }
+
+    if (CLogicConnector* pConnector = FindClickConnector(*pTarget)) {
+        pConnector->m_nFlags |= kConnectorFired;
+        TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
+                           pTarget->m_pLocation == m_pCurrentLocation, fNow, fDt);
+        if (m_pCurrentLocation != nullptr)
+            m_pCurrentLocation->ClearObjectHints(pTarget);
+        if (bTutorial)
+            pTutorial->CheckApplyObject(pTarget, nullptr);
+        m_bActionExecuted = true;
+        if (!pTarget->m_bDisableMessages && !pTarget->GetClickMessage().IsEmpty())
+            ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
+        return;
+    }
+    if (pTarget->m_bDisableMessages)
+        return;
+    ++m_nIncorrectClicks;
+    WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_CLICK_<%s>", nChapter, pTargetBlock->m_sName.CStr()),
+                m_fPlayTime);
+    // The click message is kept in the active locale's text already.
+    ShowFailFeedback(!pTarget->GetClickMessage().IsEmpty() ? pTarget->GetClickMessage() : PickIncorrectClickMessage(),
+                     0, 0);
+}
+
+bool CPartGame::CanInteractWith(const CQuestObject* pObject) const
+{
+    CLogicBlock* pBlock = MasterOf(*pObject);
+    if (pBlock == nullptr)
+        return false;
+    const CQuestObject* pItem = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+    if (pItem != nullptr && !ReadBoolProperty(pBlock->m_properties, "CanApplySelectedObject", false))
+        return FindUseActionBlock(*pItem, *pObject, false) != nullptr;
+    return FindClickConnector(*pObject) != nullptr;
+}
+
+void CPartGame::SeedMessageRandom(uint32_t nSeed)
+{
+    m_messageRandom.seed(nSeed);
+    m_bMessageRandomSeeded = true;
+}
+
+Engine::CString CPartGame::PickRandomMessage(const char* pFormat, int32_t& nPrevious)
+{
+    Engine::CLocaleManager& locale = GetLocaleManager();
+    int32_t nCount = 0;
+    while (locale.FindStringPtr(Engine::CString::Format(pFormat, nCount + 1)) != nullptr)
+        ++nCount;
+    // A locale without any of the texts shows none.
+    if (nCount == 0)
+        return Engine::CString();
+    if (!m_bMessageRandomSeeded)
+        SeedMessageRandom(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    int32_t nPick = 1;
+    if (nCount > 1) {
+        std::uniform_int_distribution<int32_t> pick(1, nCount);
+        do {
+            nPick = pick(m_messageRandom);
+        } while (nPick == nPrevious);
+    }
+    nPrevious = nPick;
+    return locale.FindString(Engine::CString::Format(pFormat, nPick));
+}
+
+void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)
+{
+    if (m_bMessageHold && nHold != 0)
+        return;
+    m_floatingMessage = text;
+    if (m_pHudDialog) {
+        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_pHudDialog->FindChild(1006))
+            pText->SetText(text);
+    }
+    if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank()) {
+        const char* pSound = nWrongCombine != 0 ? "wrong_combine" : "quest_fail";
+        if (pBank->HasSample(pSound))
+            pBank->PlayFx(pSound);
+    }
+    if (m_pUiTweens && m_pInGameCreatedAbsGlim && m_pGameApp != nullptr && m_pHudDialog) {
+        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_pHudDialog->FindChild(1006)) {
+            const Engine::Geometry::CIntRect& rect = pText->m_rcWindow;
+            const CGameSettings& settings = m_pGameApp->GetGameSettings();
+            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("quest_fail");
+            if (pEmitter) {
+                pEmitter->m_fX = static_cast<float>((rect.left + rect.right) / 2 + settings.GetInt("quest_fail_glim_delta_x"));
+                pEmitter->m_fY = static_cast<float>((rect.top + rect.bottom) / 2 + settings.GetInt("quest_fail_glim_delta_y"));
+                pEmitter->m_fZ = 0.0f;
+            }
+        }
+    }
+    m_fFloatingMessageTime = m_pGameApp != nullptr ? m_pGameApp->GetGameSettings().GetFloat("message_max_show_time")
+                                                   : m_fFloatingMessageShowTime;
+    m_bMessageHold = nHold != 0;
+}
+
+void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra)
+{
+    if (pObject->m_bNotebookPageTaken)
+        return;
+    CLogicBlock* pBlock = MasterOf(*pObject);
+    const bool bWithoutFly = pBlock != nullptr && ReadBoolProperty(pBlock->m_properties, "PickupWithoutFly", false);
+    if (bFly && !bWithoutFly) {
+        if (m_pCurrentLocation != nullptr)
+            m_pCurrentLocation->ClearObjectHints(pObject);
+        PlayInterfaceSound(pObject->m_bHOItem ? "hidden_part_found_fly_HO" : "hidden_part_found_fly");
+    } else {
+        bFly = false;
+    }
+    bool bFlight = false;
+    if (pObject->m_bHOItem) {
+        if (m_pInventory)
+            m_pInventory->m_inFlight.push_back(pObject);
+        bFlight = true;
+    } else if (nDirect == 0 && !pObject->m_bCoin) {
+        if (m_pInventory)
+            m_pInventory->TakeIntoCell(pObject);
+        pObject->m_bInInventory = true;
+        if (bFly && m_pInventory)
+            m_pInventory->m_inFlight.push_back(pObject);
+        bFlight = bFly;
+    } else if (pObject->m_bCoin) {
+        ++m_nCoinBlocks;
+    } else {
+        const bool bPage = pBlock != nullptr && HasLogicProperty(pBlock->m_properties, "NotebookPage") &&
+                           ReadBoolProperty(pBlock->m_properties, "NotebookPage", false);
+        if (bPage) {
+            pObject->m_bNotebookPageTaken = true;
+            PlayInterfaceSound("history_pickup");
+            bFlight = true;
+        } else {
+            if (m_pInventory)
+                m_pInventory->TakeIntoCell(pObject);
+            bFlight = !bWithoutFly;
+        }
+        if (bFlight && m_pInventory)
+            m_pInventory->m_inFlight.push_back(pObject);
+    }
+    (void)nExtra;
+    if (!bFlight) {
+        for (PlaceSDK::CPlaceObjectInstance* pPlaceObject : {pObject->m_pPlaceObject, pObject->m_pSecondObject}) {
+            if (pPlaceObject != nullptr)
+                pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+        }
+    } else if (pObject->m_pSecondObject != nullptr && !pObject->m_bKeepSecondObject) {
+        pObject->m_pSecondObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    }
+    if (!pObject->m_bHOItem)
+        pObject->m_nPickupState[0] = 0;
+    pObject->m_nPickupState[1] = 1;
+    pObject->m_bActive = false;
+    m_requests.pickups.push_back(pObject);
+}
+
+bool CPartGame::IsBusyWith(bool /*bFlag*/) const
+{
+    const auto shown = [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) {
+        return pDialog && pDialog->IsShownInChain(true);
+    };
+    return m_pHiddenResultDlg || m_pNotebookDlg || m_pGuideDlg || m_pCharacterDialog || shown(m_pPauseDlg) ||
+           (m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true)) || m_pHintBalloon || m_pSkipConfirmDlg ||
+           m_pCombineDlg || m_fCharacterDim != 0.0f;
+}
+
+bool CPartGame::IsInputBlocked() const
+{
+    const auto shown = [](const auto& pDialog) { return pDialog && pDialog->IsShownInChain(true); };
+    return m_bLocationCompletePending || (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) ||
+           m_pLocationCompleteDlg || shown(m_pTrophyRoomDlg) || m_pHiddenResultDlg || m_pNotebookDlg ||
+           m_pGuideDlg || shown(m_pPauseDlg) || m_pHintBalloon || m_pChapterEndFade || m_pExitFade ||
+           m_pSkipConfirmDlg || m_pCombineDlg;
+}
+
+bool CPartGame::NotifyActiveLogicObject(intptr_t nValue)
+{
+    if (m_pCurrentLocation == nullptr)
+        return false;
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject();
+    return pPuzzle && pPuzzle->OnObjectEvent(nValue);
+}
+
+void CPartGame::NotifyTutorialApply(CQuestObject* pItem, CQuestObject* pTarget)
+{
+    Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+    if (IsLive(pTutorial.Get()) && !pTutorial->IsFinished())
+        pTutorial->CheckApplyObject(pItem, pTarget);
+}
+
+void CPartGame::OnCrystalCollected()
+{
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (pProfile != nullptr)
+        ++pProfile->m_nSharedCounter;
+    ++m_nCrystalsFound;
+    if (pProfile == nullptr || !AreAchievementsEnabled() || m_nCrystalsFound != m_nCrystalObjects)
+        return;
+    const int32_t nSets = pProfile->m_nAchievementCounterA;
+    if (nSets >= kCrystalSets)
+        return;
+    if (!pProfile->HasId(kCrystalSetAchievement + nSets))
+        UnlockAchievement(kCrystalSetAchievement + nSets);
+    pProfile->m_nAchievementCounterA = nSets + 1;
+}
+
+bool CPartGame::IsHudMessageShown() const
+{
+    if (!m_pHudDialog)
+        return false;
+    Engine::CRefPtr<Engine::Controls::CBaseControl> pBackground = m_pHudDialog->FindChild(1008);
+    // The message background fades with the heads-up display.
+    return pBackground && pBackground->IsShownInChain(true) && m_pHudDialog->m_fAlpha != 0.0f;
+}
+
+int64_t CPartGame::SaveProgress()
+{
+    Engine::CTimer* pTimer = GetAppTimer();
+    const Engine::CTimer::CPauseMark mark = Engine::CTimer::MarkPause(pTimer);
+    if (m_pGameApp != nullptr)
+        m_pGameApp->SaveChapterState();
+    return Engine::CTimer::ResumeFromMark(mark);
+}
+
+CQuestLocationController* CPartGame::FindLocationByPlaceFileName(const Engine::CString& name) const
+{
+    if (m_bLocationsFromXml) {
+        for (CQuestLocationController* pLocation : m_locations) {
+            if (pLocation->m_pPlace && pLocation->m_pPlace->GetPath().Equals(name))
+                return pLocation;
+        }
+        return nullptr;
+    }
+    // The digits just before ".place" number the location; a path without them names none.
+    const char* pPath = name.CStr();
+    const char* pEnd = std::strstr(pPath, ".place");
+    if (pEnd == nullptr)
+        return nullptr;
+    const char* pDigits = pEnd;
+    while (pDigits > pPath && pDigits[-1] >= '0' && pDigits[-1] <= '9')
+        --pDigits;
+    if (pDigits == pEnd || pEnd - pDigits > 9)
+        return nullptr;
+    const int64_t nNumber = std::strtoll(pDigits, nullptr, 10);
+    const int64_t nIndex = std::strstr(pPath, "location") != nullptr ? nNumber : m_nLocationCount + nNumber - 1;
+    if (nIndex < 0 || nIndex >= static_cast<int64_t>(m_locations.size()))
+        return nullptr;
+    return m_locations[static_cast<size_t>(nIndex)];
+}

@@ -1,0 +1,764 @@
+#include "engine/core/Logger.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/LogicBuilder.h"
+#include "tests/support/PlaceBuilder.h"
+#include "tests/support/RecordingGameGraphics.h"
+#include "tests/support/ScriptedMusicBank.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+using Engine::Geometry::CRect;
+using Engine::Geometry::CVector2;
+using TestSupport::CScriptedQuestObject;
+
+constexpr double kStep = 0.02;
+
+// A location whose input-holding scene the test switches.
+class CFlaggedLocation final : public CQuestLocationController {
+public:
+    using CQuestLocationController::CQuestLocationController;
+    bool HasFlaggedScene() const override { return m_bFlagged; }
+    bool m_bFlagged = false;
+};
+
+// The game part with the steps of later work recorded.
+class CStepPartGame final : public CPartGame {
+public:
+    using CPartGame::CPartGame;
+    void SetChapterDone(bool bDone) override { m_calls.push_back("SetChapterDone " + std::to_string(bDone)); }
+    void LeaveHiddenObjectScene(double, double) override { m_calls.push_back("LeaveHiddenObjectScene"); }
+    void GoBack(bool bExitMode, double, double) override
+    {
+        m_calls.push_back(std::string("GoBack ") + (bExitMode ? "1" : "0"));
+    }
+    void UnlockAchievement(int32_t nId) override
+    {
+        m_unlocked.push_back(nId);
+        CPartGame::UnlockAchievement(nId);
+    }
+    // The steps of later work, in the order the update calls them.
+    void UpdateTrophyRoom(double) override { m_order.push_back("TrophyRoom"); }
+    void UpdateCombineTip() override { m_order.push_back("CombineTip"); }
+    float UpdateMessageFade(double) override
+    {
+        m_order.push_back("MessageFade");
+        return 0.0f;
+    }
+    void UpdateHintGlow(bool, double) override { m_order.push_back("HintGlow"); }
+    void UpdateHintCharge(double, double) override { m_order.push_back("HintCharge"); }
+    void UpdateHintOverlay(bool, const std::vector<int32_t>&, double, double) override
+    {
+        m_order.push_back("HintOverlay");
+    }
+    void HandleHudCommand(double, double, double, double) override { m_order.push_back("HudCommand"); }
+    void UpdateCharacterDialog(bool, bool&, double, double) override { m_order.push_back("CharacterDialog"); }
+    void UpdateDialogSteps(bool&, bool, double, double) override { m_order.push_back("DialogSteps"); }
+    void UpdateTailDialogs(bool, double) override { m_order.push_back("TailDialogs"); }
+    void ShowClassicHoHint() override { m_order.push_back("ClassicHoHint"); }
+    void MoveMouseTo(int32_t x, int32_t y) override
+    {
+        m_mouseMoves.emplace_back(x, y);
+        CPartGame::MoveMouseTo(x, y);
+    }
+    std::vector<std::string> m_calls;
+    std::vector<int32_t> m_unlocked;
+    std::vector<std::pair<int32_t, int32_t>> m_mouseMoves;
+    std::vector<std::string> m_order;
+};
+
+// A game part over the chapter content's settings, locale and banks (no chapter loaded), with locations made from
+// built places and quest objects whose hit tests are scripted, their blocks in one logic document.
+class FrameUpdate : public ::testing::Test {
+protected:
+    FrameUpdate()
+    {
+        Content::SChapterData data;
+        data.locations = {"location0", "location1"};
+        data.hiddenObjectScenes = {"ho1"};
+        Content::WriteChapterData(m_dir.Path(), data);
+        m_app.OpenContent(m_dir.File("data"));
+        m_app.SetGameGraphics(&m_cursors);
+        m_app.SetLast(true);
+        m_pPart = CRefPtr<CStepPartGame>(new CStepPartGame(&m_app, 0));
+        m_pPart->m_pInGameCreatedAbsGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/in-game-created-abs.glim");
+        m_pPart->m_pChapterSampleBank = m_bank.Open("chapter1");
+        m_pPart->m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
+        m_pPart->m_pInventory->m_rcPanel = CRect{0.0f, 668.0f, 1024.0f, 768.0f};
+        m_pPart->m_pInventory->m_rcInner = CRect{100.0f, 680.0f, 900.0f, 760.0f};
+        m_pPart->SeedMessageRandom(7);
+        m_pLayer = TestSupport::AddLayer(m_document);
+    }
+    ~FrameUpdate() override
+    {
+        m_pPart->m_locations.clear();
+        m_pPart->m_questObjects.clear();
+        m_pPart->m_pCurrentLocation = nullptr;
+        m_app.SetGameGraphics(nullptr);
+    }
+
+    CFlaggedLocation& Location(const char* pName, bool bHiddenObjectScene = false)
+    {
+        m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
+        m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+        m_locations.push_back(
+            std::make_unique<CFlaggedLocation>(m_pPart.Get(), m_places.back()->File(), bHiddenObjectScene));
+        CFlaggedLocation& location = *m_locations.back();
+        location.SetName(pName);
+        location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), pName);
+        m_pPart->m_locations.push_back(&location);
+        return location;
+    }
+    CScriptedQuestObject& Object(const char* pName, CQuestLocationController& location, const CRect& area)
+    {
+        LogicSDK::CLogicBlock* pBlock =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pName);
+        m_objects.push_back(std::make_unique<CScriptedQuestObject>(m_pPart.Get(), pBlock, area));
+        CScriptedQuestObject& object = *m_objects.back();
+        object.m_pLocation = &location;
+        m_pPart->m_questObjects.push_back(&object);
+        return object;
+    }
+    // An action block fed by nothing that the object's click triggers.
+    LogicSDK::CLogicBlock* ClickAction(CQuestObject& object, const char* pName)
+    {
+        LogicSDK::CLogicBlock* pAction =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), pName);
+        TestSupport::Connect(m_document, pAction, 1, 0, object.m_pObjectBlock, 0, 0);
+        return pAction;
+    }
+    void Step(int32_t nSteps = 1)
+    {
+        for (int32_t i = 0; i < nSteps; ++i) {
+            m_fNow += kStep;
+            m_pPart->StepUpdate(m_fNow, kStep);
+        }
+    }
+    // A left press at the point for one step, then the button up again.
+    void Press(float x, float y)
+    {
+        m_app.PressLeft(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        Step();
+        m_app.ReleaseButtons();
+    }
+    bool Played(const std::string& effect) const
+    {
+        for (const std::string& call : m_bank.Calls())
+            if (call.find(effect) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    TestSupport::CRecordingGameGraphics m_cursors;
+    TestSupport::CScriptedMusicBank m_bank{
+        {{"chapter1", {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"}, {}}}};
+    CRefPtr<CStepPartGame> m_pPart;
+    LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pLayer = nullptr;
+    std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
+    std::vector<std::unique_ptr<CFlaggedLocation>> m_locations;
+    std::vector<std::unique_ptr<CScriptedQuestObject>> m_objects;
+    double m_fNow = 100.0;
+};
+
+// --- Update basics ---
+
+TEST_F(FrameUpdate, TheFirstUpdateMakesBothClocksTheGameClockFromZeroTheRealOneFromNow)
+{
+    m_pPart->StepUpdate(100.0, kStep);
+    ASSERT_TRUE(m_pPart->m_pGameTweens);
+    ASSERT_TRUE(m_pPart->m_pUiTweens);
+    EXPECT_EQ(m_pPart->m_pGameTweens->GetElapsed(), 0.0);
+    EXPECT_EQ(m_pPart->m_pUiTweens->m_dStartTime, 100.0);
+    EXPECT_TRUE(m_pPart->m_bFirstUpdateDone);
+    m_pPart->StepUpdate(100.0 + kStep, kStep);
+    EXPECT_DOUBLE_EQ(m_pPart->m_pGameTweens->GetElapsed(), kStep);
+}
+
+TEST_F(FrameUpdate, TheStartFadeFallsByStepAndEndsAtZeroUnlessAchievementsKeepIt)
+{
+    Location("location1");
+    m_pPart->m_pCurrentLocation = m_pPart->m_locations[0];
+    m_pPart->m_fStartFadeAlpha = 0.05f;
+    Step();
+    EXPECT_NEAR(m_pPart->m_fStartFadeAlpha, 0.03f, 1e-6);
+    EXPECT_TRUE(m_pPart->m_bStartFade);
+    Step(2);
+    EXPECT_EQ(m_pPart->m_fStartFadeAlpha, 0.0f);
+    EXPECT_FALSE(m_pPart->m_bStartFade);
+
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    profile.m_chapters[2] = 1;
+    m_app.m_bAchievements = true;
+    m_pPart->m_bStartFade = true;
+    Step(3);
+    EXPECT_EQ(m_pPart->m_fStartFadeAlpha, 0.0f);
+    EXPECT_TRUE(m_pPart->m_bStartFade);
+}
+
+TEST_F(FrameUpdate, AFlaggedSceneBlocksPressesAndRecordsTheBlockedLocationUntilInputReturns)
+{
+    CFlaggedLocation& location = Location("location1");
+    m_pPart->m_pCurrentLocation = &location;
+    CScriptedQuestObject& object = Object("lamp", location, {100, 100, 200, 200});
+    location.m_bFlagged = true;
+    Press(150, 150);
+    Press(150, 150);
+    EXPECT_EQ(object.m_nClicks, 0);
+    EXPECT_EQ(m_pPart->m_pInputBlockedLocation, &location);
+    location.m_bFlagged = false;
+    Step();
+    EXPECT_EQ(m_pPart->m_pInputBlockedLocation, nullptr);
+    Press(150, 150);
+    EXPECT_EQ(object.m_nClicks, 1);
+}
+
+TEST_F(FrameUpdate, AnUpdateBeforeAnyLocationIsCurrentSkipsTheLocationSteps)
+{
+    EXPECT_NO_THROW(Press(500, 300));
+    EXPECT_NO_THROW(Step(2));
+    EXPECT_EQ(m_pPart->m_nEmptyClicksInLocations, 1u);
+}
+
+TEST_F(FrameUpdate, TheStepsOfLaterWorkRunInTheirOrderAndInputBlockedClearsTheHudCommand)
+{
+    CFlaggedLocation& scene = Location("ho1", true);
+    m_pPart->m_pCurrentLocation = &scene;
+    Step();
+    EXPECT_EQ(m_pPart->m_order,
+              (std::vector<std::string>{"TrophyRoom", "CombineTip", "MessageFade", "HintGlow", "HintCharge",
+                                        "HintOverlay", "HudCommand", "CharacterDialog", "DialogSteps", "TailDialogs",
+                                        "ClassicHoHint"}));
+    m_pPart->m_order.clear();
+    scene.m_bFlagged = true;
+    Step();
+    EXPECT_EQ(std::count(m_pPart->m_order.begin(), m_pPart->m_order.end(), "HudCommand"), 0);
+}
+
+// --- The cursor ---
+
+TEST_F(FrameUpdate, PointerKindsGiveTheirCursorIds)
+{
+    m_app.m_bHardwareCursors = true;
+    const std::vector<std::pair<int32_t, int32_t>> table = {
+        {-1, 1}, {0, 3},  {1, 11},  {2, 11},  {3, 4},   {4, 14},  {5, 15},  {6, 12},  {7, 10},  {8, 8},
+        {9, 9},  {10, 13}, {11, 12}, {19, 12}, {20, 20}, {23, 23}, {25, 25}, {26, 12}, {40, 12}};
+    for (const auto& [nKind, nCursor] : table) {
+        m_pPart->m_nPointerKind = nKind;
+        EXPECT_EQ(m_pPart->GetCursorKind(), nCursor) << "kind " << nKind;
+    }
+    m_app.m_bHardwareCursors = false;
+    for (const auto& [nKind, nCursor] : table) {
+        m_pPart->m_nPointerKind = nKind;
+        EXPECT_EQ(m_pPart->GetCursorKind(), nKind == -1 ? 1 : 12) << "kind " << nKind;
+    }
+}
+
+TEST_F(FrameUpdate, AStepSetsTheCursorOfItsKindOrTheDesktopsFingerAndNoneWhileAnItemIsSelected)
+{
+    m_app.m_bHardwareCursors = true;
+    Step();
+    EXPECT_EQ(m_cursors.m_cursors, (std::vector<int32_t>{1}));
+    m_cursors.m_nDesktopCursor = 12;
+    Step();
+    EXPECT_EQ(m_cursors.m_cursors.back(), 12);
+
+    CQuestObject item(m_pPart.Get(), nullptr, nullptr);
+    m_pPart->m_pInventory->m_pSelected = &item;
+    m_cursors.m_cursors.clear();
+    Step(3);
+    EXPECT_TRUE(m_cursors.m_cursors.empty());
+    m_pPart->m_pInventory->m_pSelected = nullptr;
+}
+
+// --- Keys and end fades ---
+
+TEST_F(FrameUpdate, CheatKeysActOnlyInCheatModeAndTheTogglesOnlyOnTheLastStep)
+{
+    m_app.PressKey(0x42);
+    m_app.PressKey(0x3B);
+    Step();
+    EXPECT_TRUE(m_pPart->m_calls.empty());
+    EXPECT_FALSE(m_pPart->m_bDebugOverlay);
+
+    m_app.SetCheats(true);
+    m_app.SetLast(false);
+    Step();
+    EXPECT_EQ(m_pPart->m_calls, (std::vector<std::string>{"SetChapterDone 1"}));
+    EXPECT_FALSE(m_pPart->m_bDebugOverlay);
+    m_app.SetLast(true);
+    Step();
+    EXPECT_TRUE(m_pPart->m_bDebugOverlay);
+    m_app.ReleaseKeys();
+    Step();
+    EXPECT_TRUE(m_pPart->m_bDebugOverlay);
+}
+
+TEST_F(FrameUpdate, F5WithTheTrophyRoomShownGivesOneCoin)
+{
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    m_app.SetCheats(true);
+    m_pPart->m_pTrophyRoomDlg = CRefPtr<CMenuDialog>(new CMenuDialog());
+    m_pPart->m_pTrophyRoomDlg->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+    const int32_t nCoins = profile.m_nSharedCounter;
+    m_app.PressKey(0x3F);
+    Step();
+    EXPECT_EQ(profile.m_nSharedCounter, nCoins + 1);
+    EXPECT_FALSE(m_pPart->m_bQuit);
+    m_pPart->m_pTrophyRoomDlg = nullptr;
+}
+
+TEST_F(FrameUpdate, ExpiredEndFadesSetTheLeaveResultTheExitFadeWinning)
+{
+    const auto expired = [] {
+        CRefPtr<Engine::CTweenFloatAccelDecel> pFade(
+            new Engine::CTweenFloatAccelDecel(nullptr, 0.0f, 1.0f, 0.0, 1.0, 0.0, 0.0));
+        pFade->m_dStartTime = 0.0;
+        pFade->m_dCurrentTime = 1.5;
+        return pFade;
+    };
+    m_pPart->m_pChapterEndFade = expired();
+    m_pPart->CheckEndTweens();
+    EXPECT_EQ(m_pPart->m_nResult, 1);
+    m_pPart->m_nResult = 0;
+    m_pPart->m_pChapterEndFade = nullptr;
+    m_pPart->m_pExitFade = expired();
+    m_pPart->CheckEndTweens();
+    EXPECT_EQ(m_pPart->m_nResult, 2);
+    m_pPart->m_nResult = 0;
+    m_pPart->m_pChapterEndFade = expired();
+    m_pPart->CheckEndTweens();
+    EXPECT_EQ(m_pPart->m_nResult, 2);
+    m_pPart->m_pExitFade->m_dCurrentTime = 0.5;
+    m_pPart->m_pChapterEndFade->m_dCurrentTime = 0.5;
+    m_pPart->m_nResult = 0;
+    m_pPart->CheckEndTweens();
+    EXPECT_EQ(m_pPart->m_nResult, 0);
+}
+
+// --- Click routing ---
+
+TEST_F(FrameUpdate, APressOnStackedObjectsUsesTheLaterInObjectOrder)
+{
+    CFlaggedLocation& location = Location("location1");
+    m_pPart->m_pCurrentLocation = &location;
+    CScriptedQuestObject& below = Object("table", location, {100, 100, 300, 300});
+    CScriptedQuestObject& above = Object("cup", location, {150, 150, 250, 250});
+    Press(200, 200);
+    EXPECT_EQ(below.m_nClicks, 0);
+    EXPECT_EQ(above.m_nClicks, 1);
+    EXPECT_EQ(m_pPart->m_step.pUsed, &above);
+}
+
+TEST_F(FrameUpdate, AHiddenObjectItemTheInventoryDoesNotOfferIsPassedOverForTheOneBelow)
+{
+    CFlaggedLocation& scene = Location("ho1", true);
+    m_pPart->m_pCurrentLocation = &scene;
+    CScriptedQuestObject& below = Object("feather", scene, {100, 100, 300, 300});
+    CScriptedQuestObject& above = Object("cup", scene, {150, 150, 250, 250});
+    below.m_bHOItem = above.m_bHOItem = true;
+    m_pPart->m_pInventory->m_markedGroupItems = {&below};
+    Press(200, 200);
+    EXPECT_EQ(above.m_nClicks, 0);
+    EXPECT_EQ(below.m_nClicks, 1);
+}
+
+TEST_F(FrameUpdate, InAHiddenObjectSceneTheInventoryAreaShowsTheBackCursorAndAClickLeaves)
+{
+    m_app.m_bHardwareCursors = true;
+    CFlaggedLocation& scene = Location("ho1", true);
+    scene.m_itemsToFind.push_back(nullptr);
+    m_pPart->m_pCurrentLocation = &scene;
+    m_app.SetMouse(50, 700);
+    Step();
+    EXPECT_EQ(m_cursors.m_cursors.back(), 13);
+    EXPECT_FALSE(m_pPart->m_step.bOverUi);
+    Press(50, 700);
+    EXPECT_EQ(m_pPart->m_calls, (std::vector<std::string>{"GoBack 1", "LeaveHiddenObjectScene"}));
+    scene.m_itemsToFind.clear();
+}
+
+TEST_F(FrameUpdate, MissClickPlaysOnlyWhileTheDesktopAsksForTheArrow)
+{
+    CFlaggedLocation& location = Location("location1");
+    m_pPart->m_pCurrentLocation = &location;
+    m_cursors.m_nDesktopCursor = 12;
+    Press(500, 300);
+    EXPECT_FALSE(Played("miss_click"));
+    m_cursors.m_nDesktopCursor = 1;
+    Press(500, 300);
+    EXPECT_TRUE(Played("miss_click"));
+    EXPECT_EQ(m_pPart->m_nEmptyClicksInLocations, 2u);
+    EXPECT_EQ(location.m_nEmptyClicks, 2);
+}
+
+TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
+{
+    m_app.AddActiveProfile();
+    m_app.m_bAchievements = true;
+    CFlaggedLocation& scene = Location("ho1", true);
+    scene.m_itemsToFind.push_back(nullptr);
+    m_pPart->m_pCurrentLocation = &scene;
+    std::vector<CScriptedQuestObject*> items;
+    for (int32_t i = 0; i < 5; ++i) {
+        CScriptedQuestObject& item =
+            Object(("item" + std::to_string(i)).c_str(), scene, CRect{100.0f * i, 0.0f, 100.0f * i + 50.0f, 50.0f});
+        item.m_bHOItem = true;
+        m_pPart->m_pInventory->m_markedGroupItems.push_back(&item);
+        items.push_back(&item);
+    }
+    for (int32_t i = 0; i < 3; ++i)
+        Press(100.0f * i + 10.0f, 10.0f);
+    EXPECT_EQ(m_pPart->m_unlocked, (std::vector<int32_t>{103}));
+
+    // Two more finds after a long pause: five in a row, but not within the minute.
+    Step(static_cast<int32_t>(61.0 / kStep));
+    Press(310.0f, 10.0f);
+    Press(410.0f, 10.0f);
+    EXPECT_EQ(m_pPart->m_unlocked, (std::vector<int32_t>{103, 205}));
+    scene.m_itemsToFind.clear();
+}
+
+// --- Use and pickup ---
+
+class UseAndPickup : public FrameUpdate {
+protected:
+    UseAndPickup()
+    {
+        m_pLocation = &Location("location1");
+        m_pPart->m_pCurrentLocation = m_pLocation;
+        m_pItem = &Object("key", *m_pLocation, {});
+        m_pTarget = &Object("door", *m_pLocation, {});
+    }
+    CFlaggedLocation* m_pLocation = nullptr;
+    CScriptedQuestObject* m_pItem = nullptr;
+    CScriptedQuestObject* m_pTarget = nullptr;
+};
+
+TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAndShowsAText)
+{
+    TestSupport::CLogCapture log;
+    m_app.m_chapterOrder = {0};
+    Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    m_pPart->m_fPlayTime = 12.5;
+    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    Engine::CLogger::GetInstance().SetSurveyLogging(false);
+    EXPECT_EQ(m_pPart->m_nIncorrectUses, 1u);
+    EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
+    EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_INCORRECT_USE_<key>_TO_<door> = 12.500000"));
+    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_pPart->m_pInventory->m_pFlyingBack, m_pItem);
+    EXPECT_FALSE(m_pPart->m_floatingMessage.IsEmpty());
+    EXPECT_TRUE(Played("quest_fail"));
+}
+
+TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMakesAPlainClick)
+{
+    LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
+    TestSupport::Connect(m_document, m_pItem->m_pObjectBlock, 1, 0, pUse, 0, 0);
+    TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
+    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    EXPECT_TRUE(m_pPart->CanInteractWith(m_pTarget));
+    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
+    EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
+    EXPECT_TRUE(m_pPart->m_bActionExecuted);
+
+    LogicSDK::CLogicBlock* pOpen = ClickAction(*m_pTarget, "open");
+    TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "CanApplySelectedObject", true);
+    pUse->m_nFlags = 0;
+    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    EXPECT_NE(pOpen->m_nFlags & CQuestLogicController::kReachedFlag, 0);
+    EXPECT_EQ(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
+    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, m_pItem);
+    m_pPart->m_pInventory->m_pSelected = nullptr;
+}
+
+TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
+{
+    m_pTarget->m_bDisableMessages = true;
+    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
+    EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
+    EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
+    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, m_pItem);
+    m_pPart->m_pInventory->m_pSelected = nullptr;
+}
+
+TEST_F(UseAndPickup, RandomTextsNeverRepeatTwiceInARowAndASingleTextIsAlwaysShown)
+{
+    std::string previous;
+    for (int32_t i = 0; i < 40; ++i) {
+        const std::string text = m_pPart->PickIncorrectClickMessage().CStr();
+        EXPECT_FALSE(text.empty());
+        EXPECT_NE(text, previous);
+        previous = text;
+    }
+    int32_t nPrevious = 0;
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(std::string(m_pPart->PickRandomMessage("HINT_MESSAGES_%i", nPrevious).CStr()), "");
+}
+
+TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
+{
+    TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "NotebookPage", true);
+    m_pPart->PickupObject(m_pTarget, true, 1, 0);
+    EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
+    EXPECT_EQ(m_pPart->m_pInventory->m_inFlight, (std::vector<CQuestObject*>{m_pTarget}));
+    m_pPart->PickupObject(m_pTarget, true, 1, 0);
+    EXPECT_EQ(m_pPart->m_pInventory->m_inFlight.size(), 1u);
+    EXPECT_EQ(m_pPart->m_pInventory->m_items.size(), 0u);
+
+    m_pPart->PickupObject(m_pItem, false, 0, 0);
+    EXPECT_TRUE(m_pItem->m_bInInventory);
+    EXPECT_EQ(m_pPart->m_pInventory->IndexOf(m_pItem), 0);
+}
+
+TEST_F(UseAndPickup, CollectingTheChaptersLastCrystalUnlocksTheSetsAchievementBelowSixSets)
+{
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    m_app.m_bAchievements = true;
+    const std::vector<std::pair<int32_t, std::vector<int32_t>>> cases = {{0, {501}}, {5, {506}}, {6, {}}};
+    for (const auto& [nSets, unlocked] : cases) {
+        m_pPart->m_unlocked.clear();
+        profile.m_nAchievementCounterA = nSets;
+        m_pPart->m_nCrystalObjects = 2;
+        m_pPart->m_nCrystalsFound = 0;
+        m_pPart->OnCrystalCollected();
+        EXPECT_TRUE(m_pPart->m_unlocked.empty());
+        m_pPart->OnCrystalCollected();
+        EXPECT_EQ(m_pPart->m_unlocked, unlocked) << nSets << " sets";
+        EXPECT_EQ(profile.m_nAchievementCounterA, nSets < 6 ? nSets + 1 : 6);
+    }
+}
+
+TEST_F(UseAndPickup, WithoutTheFileNameLookupPlaceFilesAreFoundByTheirNumber)
+{
+    for (const char* pName : {"l2", "l3", "ho1", "ho2"})
+        Location(pName);
+    m_pPart->m_nLocationCount = 3;
+    m_pPart->m_bLocationsFromXml = false;
+    EXPECT_EQ(m_pPart->FindLocationByPlaceFileName("place/chapter1/location3.place"), m_pPart->m_locations[3]);
+    EXPECT_EQ(m_pPart->FindLocationByPlaceFileName("place/chapter1/ho2.place"), m_pPart->m_locations[4]);
+    for (const char* pPath : {"place/chapter1/location99.place", "place/chapter1/location.place",
+                              "place/chapter1/ho0x.place", "place/chapter1/ho9.place", "place/chapter1/location1"})
+        EXPECT_EQ(m_pPart->FindLocationByPlaceFileName(pPath), nullptr) << pPath;
+}
+
+TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFlight)
+{
+    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->CancelInteraction(false, false, false, false);
+    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, m_pItem);
+    m_pPart->m_bPendingDeselection = true;
+    m_pPart->CancelInteraction(false, false, false, false);
+    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_pPart->m_pInventory->m_pFlyingBack, nullptr);
+    EXPECT_FALSE(m_pPart->m_bPendingDeselection);
+}
+
+// --- Misclicks ---
+
+class Misclicks : public FrameUpdate {
+protected:
+    Misclicks()
+    {
+        m_pScene = &Location("ho1", true);
+        m_pScene->m_itemsToFind.push_back(nullptr);
+        m_pPart->m_pCurrentLocation = m_pScene;
+        TestSupport::CPlaceBuilder common;
+        common.Layer("default_cutsor_crash").Object("crash").Sprite(1).At(0, 0).Size(8, 8);
+        common.SubScene("default_cursor_crash", 0.8);
+        m_pCommon = common.File();
+        m_pPart->m_pCommonPlace = m_pCommon;
+    }
+    ~Misclicks() override { m_pScene->m_itemsToFind.clear(); }
+    CFlaggedLocation* m_pScene = nullptr;
+    CRefPtr<PlaceSDK::CPlaceFile> m_pCommon;
+};
+
+TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        Press(500, 300);
+    EXPECT_EQ(m_pPart->m_nMisclicks, 3);
+    EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
+    EXPECT_FALSE(Played("ho_wrong_click"));
+    m_app.m_bHardwareCursors = true;
+    const int32_t nBefore = m_pPart->m_pInGameCreatedAbsGlim->GetEmitterCount();
+    Press(510, 320);
+    EXPECT_TRUE(Played("ho_wrong_click"));
+    EXPECT_EQ(m_pPart->m_fFreezeTime, 2.0);
+    EXPECT_EQ(m_pPart->m_anFreezePos[0], 510);
+    EXPECT_EQ(m_pPart->m_anFreezePos[1], 320);
+    EXPECT_EQ(std::string(m_pPart->m_floatingMessage.CStr()), "Too many wrong clicks.");
+    EXPECT_EQ(m_pPart->m_nCursorFreezesInHO, 1u);
+    EXPECT_EQ(m_pScene->m_nFreezes, 1);
+    // The crash effect at the mouse besides the press's click effect.
+    const int32_t nEmitters = m_pPart->m_pInGameCreatedAbsGlim->GetEmitterCount();
+    ASSERT_EQ(nEmitters, nBefore + 2);
+    CRefPtr<Engine::CGlimEmitterInstance> pCrash = m_pPart->m_pInGameCreatedAbsGlim->GetEmitterAt(nEmitters - 1);
+    EXPECT_EQ(pCrash->m_fX, 510.0f);
+    EXPECT_EQ(pCrash->m_fY, 320.0f);
+
+    m_app.SetMouse(10, 10);
+    m_pPart->m_mouseMoves.clear();
+    Step(2);
+    EXPECT_EQ(m_pPart->m_mouseMoves, (std::vector<std::pair<int32_t, int32_t>>{{510, 320}, {510, 320}}));
+    EXPECT_EQ(m_cursors.m_cursors.back(), 15);
+    Step(static_cast<int32_t>(2.0 / kStep) + 1);
+    EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
+    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
+}
+
+TEST_F(Misclicks, PressesFartherApartThanTheResetTimeCountOneEach)
+{
+    Press(500, 300);
+    Step(static_cast<int32_t>(5.0 / kStep) + 2);
+    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
+    Press(500, 300);
+    EXPECT_EQ(m_pPart->m_nMisclicks, 1);
+}
+
+TEST_F(Misclicks, PressesOverTheHudUnderTouchOrInAutomaticPlayNeverCount)
+{
+    Press(500, 700);
+    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
+    m_app.SetAutoPlay(true);
+    m_pPart->UpdateMisclicks(false, true, nullptr, kStep);
+    m_app.SetAutoPlay(false);
+    m_app.SetTouch(3);
+    m_pPart->UpdateMisclicks(false, true, nullptr, kStep);
+    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
+    m_app.SetTouch(0);
+    m_pPart->UpdateMisclicks(false, true, nullptr, kStep);
+    EXPECT_EQ(m_pPart->m_nMisclicks, 1);
+}
+
+TEST_F(Misclicks, TheCrashRunsForwardThenBackwardFromAPositionTakenAgainAtHalfTime)
+{
+    m_pPart->m_fFreezeTime = 2.0;
+    m_app.SetMouse(40, 50);
+    m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fCrashTime, 0.5);
+    m_pPart->UpdateMisclicks(false, false, nullptr, 0.25);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fCrashTime, 0.75);
+    EXPECT_FALSE(m_pPart->m_bCrashPositionCaptured);
+    m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fCrashTime, 0.75);
+    EXPECT_TRUE(m_pPart->m_bCrashPositionCaptured);
+    EXPECT_EQ(m_pPart->m_anFreezePos[0], 40);
+    m_app.SetMouse(90, 90);
+    m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fCrashTime, 0.25);
+    EXPECT_EQ(m_pPart->m_anFreezePos[0], 40);
+    m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
+    EXPECT_FALSE(m_pPart->m_bCrashPositionCaptured);
+    EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
+}
+
+// --- Touch ---
+
+class Touch : public FrameUpdate {
+protected:
+    Touch()
+    {
+        m_app.SetTouch(1);
+        m_pLocation = &Location("location1");
+        m_pPart->m_pCurrentLocation = m_pLocation;
+        m_pPart->m_pPanZoomView = std::make_unique<Engine::CPanZoomView>(CRect{0, 0, 2048, 1536}, 1024.0f, 768.0f, &m_app);
+    }
+    CFlaggedLocation* m_pLocation = nullptr;
+};
+
+TEST_F(Touch, ATouchDownOnATouchableObjectWaitsAsAPressAndOthersPan)
+{
+    CScriptedQuestObject& lamp = Object("lamp", *m_pLocation, {100, 100, 200, 200});
+    EXPECT_TRUE(m_pPart->CanStartDrag(CVector2{150, 150}));
+    EXPECT_FALSE(m_pPart->m_bPendingTouch);
+    lamp.m_bTouchable = true;
+    EXPECT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
+    EXPECT_TRUE(m_pPart->m_bPendingTouch);
+    m_pPart->m_bPendingTouch = false;
+    EXPECT_TRUE(m_pPart->CanStartDrag(CVector2{500, 300}));
+    EXPECT_FALSE(m_pPart->m_bPendingTouch);
+    EXPECT_FALSE(m_pPart->CanStartDrag(CVector2{500, 700}));
+    EXPECT_FALSE(m_pPart->m_bPendingTouch);
+
+    m_pPart->CanStartDrag(CVector2{150, 150});
+    Step();
+    EXPECT_EQ(lamp.m_nClicks, 1);
+}
+
+TEST_F(Touch, EdgeScrollAtZoomTwoMovesTwiceAsFarAsAtZoomOne)
+{
+    CQuestObject item(m_pPart.Get(), nullptr, nullptr);
+    m_pPart->m_pInventory->m_pSelected = &item;
+    m_pPart->m_pInventory->m_bItemDragged = true;
+    const auto scrolled = [&](float fZoom) {
+        Engine::CPanZoomView& view = *m_pPart->m_pPanZoomView;
+        view.m_scale = fZoom;
+        view.m_maxScale = 4.0f;
+        view.m_offsetX = -500.0f;
+        view.m_offsetY = -500.0f;
+        m_pPart->UpdateEdgeScroll(CVector2{10, 300}, 0.1);
+        return view.m_offsetX + 500.0f;
+    };
+    const float fOne = scrolled(1.0f);
+    EXPECT_FLOAT_EQ(fOne, 30.0f);
+    EXPECT_FLOAT_EQ(scrolled(2.0f), 2.0f * fOne);
+    m_pPart->m_pInventory->m_pSelected = nullptr;
+}
+
+TEST_F(Touch, AHintedPointInsideTheInsetLeavesTheViewAndOneOutsideResetsIt)
+{
+    Engine::CPanZoomView& view = *m_pPart->m_pPanZoomView;
+    view.m_scale = 2.0f;
+    view.m_offsetX = -512.0f;
+    view.m_offsetY = -384.0f;
+    m_pPart->FocusViewIfOutside(CVector2{512, 384});
+    EXPECT_EQ(view.m_scale, 2.0f);
+    EXPECT_EQ(view.m_offsetX, -512.0f);
+    m_pPart->FocusViewIfOutside(CVector2{260, 384});
+    EXPECT_TRUE(view.IsAnimating() || view.m_scale != 2.0f);
+}
+
+TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
+{
+    CRefPtr<TestSupport::CScriptedTutorial> pTutorial(new TestSupport::CScriptedTutorial());
+    m_pPart->m_pTutorial = pTutorial;
+    Engine::CPanZoomView& view = *m_pPart->m_pPanZoomView;
+    const std::vector<std::pair<int32_t, std::vector<int>>> cases = {
+        {-1, {1, 1, 1}}, {0, {0, 1, 0}}, {1, {1, 0, 0}}, {2, {0, 0, 1}}};
+    for (const auto& [nGesture, allowed] : cases) {
+        pTutorial->m_nGesture = nGesture;
+        m_pPart->UpdateTutorialGestures();
+        EXPECT_EQ((std::vector<int>{view.m_bDragPanAllowed, view.m_bWheelZoomInAllowed, view.m_bDoubleTapAllowed}),
+                  allowed)
+            << "gesture " << nGesture;
+    }
+    m_pPart->m_pTutorial = nullptr;
+}
+
+}  // namespace

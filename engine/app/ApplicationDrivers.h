@@ -78,6 +78,8 @@ public:
     virtual int32_t GetDeviceObjectCount() const = 0;
     // The resource report's blocks of the driver's place, sprite and map files, each while its manager exists.
     virtual void ReportFiles() = 0;
+    // A new 256 x 256 render target to draw into off screen; null when the driver cannot make one.
+    virtual CRefPtr<CReferenced> CreateSharedRenderTarget() = 0;
 
     // Set by closing the window and by the application's exception guard; ends the message pump.
     bool m_bQuit = false;

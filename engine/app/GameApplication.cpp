@@ -99,8 +99,15 @@ bool CGameApplication::OnGraphicsCreate() {
 }
 
 void CGameApplication::OnGraphicsDestroy() {
+    m_pSharedTarget = nullptr;
     CApplication::OnGraphicsDestroy();
     ReleaseGameGraphics();
+}
+
+CRefPtr<CReferenced> CGameApplication::GetSharedObject() {
+    if (!m_pSharedTarget && m_pGraphics != nullptr)
+        m_pSharedTarget = m_pGraphics->CreateSharedRenderTarget();
+    return m_pSharedTarget;
 }
 
 void CGameApplication::ReleaseGameGraphics() {

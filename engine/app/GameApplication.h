@@ -219,6 +219,8 @@ public:
     // The chapter's loading place (a place file, or null for the global one); see IGameContent::SetLoadingPlace.
     void SetLoadingPlace(CReferenced* pPlace);
     bool AreCheatsActive() const { return m_bCheatsActive; }
+    // The frames drawn in the last whole second.
+    int32_t GetFramesLastSecond() const { return m_nFramesLastSecond; }
     // The debug auto-play: the game part clicks what the hint search finds.
     bool IsAutoPlayActive() const { return m_bAutoPlay; }
     void SetAutoPlayActive(bool bActive) { m_bAutoPlay = bActive; }
@@ -256,6 +258,9 @@ public:
     int32_t FindChapterSlot(int32_t nChapterId) const;
     // The whole screen in black at the opacity; nothing at 0.
     void DrawBlackOverlay(float fAlpha);
+    // The 256 x 256 render target the states share for off-screen drawing (the talking character's face), made
+    // on first use with the graphics driver and dropped with it; null without a driver.
+    CRefPtr<CReferenced> GetSharedObject();
     // Scales a region uniformly to fit the screen and centres it.
     STransform2x3 ComputeRegionFitTransform(const SRegion& region) const;
     // In touch-input mode with cheats active: the frames of the last full second and the working set in MiB.
@@ -442,6 +447,7 @@ protected:
     CContentWorkSource m_sampleSource{this, &IGameContent::GetSampleWorkSource};
     CContentWorkSource m_mapSource{this, &IGameContent::GetMapWorkSource};
     IGameGraphics* m_pGameGraphics = nullptr;
+    CRefPtr<CReferenced> m_pSharedTarget;
     // The drawing services made for the current driver; m_pGameGraphics points at them unless a test gave its own.
     std::unique_ptr<IGameGraphics> m_pOwnedGameGraphics;
 };

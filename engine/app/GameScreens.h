@@ -94,8 +94,8 @@ struct SMiniGameParams {
     int32_t nSecondInt = 0;
     CString hintTextId;
     bool bFlag = false;
-    int32_t anFurther[3] = {};
-    CRefPtr<CReferenced> pCallback;
+    // The inventory panel's rectangle: left, top, right, bottom.
+    int32_t anInventoryRect[4] = {};
 };
 
 // A mini-game running over the game part.

@@ -132,7 +132,7 @@ void CQuestProfile::Serialize(CArchive& archive, uint32_t nVersion)
     SerializeInt(archive, m_nStoryChapterSlot);
     SerializeInt(archive, m_nSharedCounter);
     SerializeBool(archive, m_bHintBackTip);
-    SerializeBool(archive, m_bGameFlag5);
+    SerializeBool(archive, m_bReviewRequested);
     if (bHasCompletion)
         SerializeBool(archive, m_bHintCoinsTipShown);
     else

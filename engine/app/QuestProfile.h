@@ -94,6 +94,7 @@ public:
     std::vector<int32_t> m_pendingIds;
     std::vector<int32_t> m_committedIds;
     bool m_bGameFlag1 = false;
+    // The game part's "CLASSIC_HO_HINT" balloon was shown (a new game shows it again).
     bool m_bGameFlag2 = false;
     bool m_bGameFlag3 = false;
     // The "HINT_BACK" text is shown only while this is false.
@@ -104,7 +105,8 @@ public:
     bool m_bCombineHintShown = false;
     // Asked for by a logic block; cleared once the combine hint was shown.
     bool m_bCombineHintPending = false;
-    bool m_bGameFlag5 = false;
+    // A logic block asked for the review prompt (it comes while no chapter is done yet).
+    bool m_bReviewRequested = false;
     bool m_bGameFlag6 = false;
     // Chooses the expert hint charge time.
     bool m_bExpertMode = false;
@@ -122,6 +124,9 @@ public:
     bool m_bGameFlag7 = false;
     // The game part's current location number at the last save.
     int32_t m_nLocation = 0;
+    // The review prompt: -1 never asked, 1 ask again, 0 answered. The stored profile has no room for it, so it lives
+    // as long as the run.
+    int32_t m_nReviewState = -1;
 
 private:
     IQuestProfileOwner* m_pOwner;

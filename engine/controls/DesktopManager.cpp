@@ -455,6 +455,10 @@ void CDesktopManager::RouteMouse() {
 }
 
 void CDesktopManager::DrawWindow(CBaseControl* pWindow, CBaseControl* pExcluded) {
+    DrawWindow(pWindow, std::vector<CBaseControl*>{pExcluded});
+}
+
+void CDesktopManager::DrawWindow(CBaseControl* pWindow, const std::vector<CBaseControl*>& excluded) {
     CRefPtr<CBaseControl> pRoot(Alive(m_pRoot.Get()));
     if (!pRoot)
         return;
@@ -472,8 +476,9 @@ void CDesktopManager::DrawWindow(CBaseControl* pWindow, CBaseControl* pExcluded)
     } else {
         pRoot->SetPaintFlags(true);
     }
-    if (Alive(pExcluded))
-        pExcluded->m_bSkipDraw = true;
+    for (CBaseControl* pExcluded : excluded)
+        if (Alive(pExcluded))
+            pExcluded->m_bSkipDraw = true;
     m_paintContext.Reset();
     m_paintContext.PushClip(pRoot->m_rcWindow.left, pRoot->m_rcWindow.top, pRoot->m_rcWindow);
     m_paintContext.m_state.m_rcClip = pRoot->m_rcWindow;

@@ -110,6 +110,8 @@ public:
     // Paints the tree so that only the window's subtree paints its own frame and content (all of it without a
     // window), leaving the excluded control out.
     void DrawWindow(CBaseControl* pWindow, CBaseControl* pExcluded);
+    // The same with any number of excluded controls.
+    void DrawWindow(CBaseControl* pWindow, const std::vector<CBaseControl*>& excluded);
     CPaintContext& GetPaintContext() { return m_paintContext; }
 
     CRefPtr<CControlTimer> CreateTimer(CBaseControl* pTarget, double fInterval);

@@ -286,6 +286,12 @@ CRefPtr<CRenderTarget> CGraphics::CreateOffscreenTarget() {
     return CreateRenderTarget(256, 256, m_textureFormats[static_cast<size_t>(nIndex)]);
 }
 
+CRefPtr<CReferenced> CGraphics::CreateSharedRenderTarget() {
+    if (m_textureFormats.empty())
+        return nullptr;
+    return CreateOffscreenTarget();
+}
+
 void CGraphics::LogTextureFormats() const {
     LogFormatTable("AvailableTextureFormats", m_textureFormats);
     LogFormatTable("AvailableVideoTextureFormats", m_videoTextureFormats);

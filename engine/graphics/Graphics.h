@@ -208,6 +208,8 @@ public:
     int32_t GetDeviceObjectCount() const override { return m_deviceObjects.GetCount(); }
     // The blocks of the place, sprite and map file managers that were made, in that order.
     void ReportFiles() override;
+    // CreateOffscreenTarget; null when no texture format can take it.
+    CRefPtr<CReferenced> CreateSharedRenderTarget() override;
 
     // Makes the device texture behind a texture of the texture manager; null when it cannot (this base has no
     // device, so it always answers null).

@@ -4,6 +4,10 @@
 
 #include "engine/core/Referenced.h"
 
+#include <vector>
+
+class CArchive;
+
 class CPartGame;
 
 namespace PlaceSDK {
@@ -17,6 +21,11 @@ public:
 
     CPartGame* GetPartGame() const { return m_pPartGame; }
     PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace; }
+    // Saves or loads one byte per map location, its complete flag, by the archive's direction.
+    virtual void Serialize(CArchive& archive);
+
+    // The complete flags of the map's locations; none while the chapter has no map place.
+    std::vector<bool> m_locationsComplete;
 
 private:
     CPartGame* m_pPartGame;

@@ -27,6 +27,8 @@ public:
 
     // Frames per second of the button's picture; 0 keeps it still.
     float m_fAnimationFps = 0.0f;
+    // The button shows its open look (the notebook button while the notebook is open).
+    bool m_bOpenLook = false;
     // Pixels from the top to the text.
     int32_t m_nTextTopMargin = 0;
     // The place object the button shows; not owned (its place is held by the button's owner).

@@ -1,5 +1,6 @@
 #include "game/dialogs/QuestTutorial.h"
 
+#include "engine/core/Archive.h"
 #include "engine/reflection/TypeNode.h"
 
 Engine::ClassTypeNode* CQuestTutorial::GetStaticType()
@@ -19,6 +20,15 @@ void CQuestTutorial::OnGameAction()
 {
     if (IsStepWaiting())
         m_bStepDone = true;
+}
+
+void CQuestTutorial::CompleteStep() { m_bStepDone = true; }
+void CQuestTutorial::Serialize(CArchive& archive)
+{
+    if (archive.IsWriting())
+        archive.WriteBool(m_bStepDone);
+    else
+        m_bStepDone = archive.ReadBool();
 }
 
 bool CQuestTutorial::IsShowingStep(Engine::CString& targetName, bool& bFirstFlag, bool& bSecondFlag) const

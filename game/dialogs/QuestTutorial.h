@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CArchive;
 class CQuestObject;
 
 class CQuestTutorial : public Engine::CReferenced {
@@ -20,6 +21,10 @@ public:
     bool IsStepWaiting() const { return m_bWaitsForGameAction && !m_bStepDone; }
     // The game action happened: a step that waits for it is done.
     virtual void OnGameAction();
+    // The current step is done at once (the pause dialog opened over it).
+    virtual void CompleteStep();
+    // Saves or loads the progress of the current step (its done byte) by the archive's direction.
+    virtual void Serialize(CArchive& archive);
 
     // --- Input: what the frame update and the click routing ask ---
     // A step shows while its target name is not empty; gives the name and the step's two target flags.

@@ -53,7 +53,8 @@ void CQuestHintList::Reset()
     m_order.resize(m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         m_order[i] = i;
-    std::sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
+    // Stable: among equal priorities the entry found first stays first.
+    std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
         return m_entries[a].m_nPriority > m_entries[b].m_nPriority;
     });
 }

@@ -77,7 +77,7 @@ public:
     // Combining two inventory items; always of priority 1.
     void AddObjectPairHint(CQuestObject* pObject, CQuestObject* pObject2);
 
-    // Orders the entries by descending priority (equal priorities in no defined order).
+    // Orders the entries by descending priority; entries of equal priority keep their entry order.
     void Reset();
     // An index into the order among the leading entries of equal priority: 0 without a draw when there is one,
     // else one draw modulo their number; -1 when the list is empty or not indexed.

@@ -28,3 +28,20 @@ void CTrophyRoom::SetGameSprites(Engine::Graphics::CSprFile* pSprites)
 {
     m_pGameSprites = Engine::CRefPtr<Engine::Graphics::CSprFile>(pSprites);
 }
+
+void CTrophyRoom::ShowTrophyCost(bool /*bBlocked*/, bool /*bInTransition*/, double fTime) { m_fTime = fTime; }
+
+Engine::CString CTrophyRoom::BuyTrophy()
+{
+    if (m_nSelected < 0 || m_nSelected >= GetTrophyCount())
+        return Engine::CString();
+    m_bought.push_back(m_nSelected);
+    return m_trophies[static_cast<size_t>(m_nSelected)];
+}
+
+Engine::CString CTrophyRoom::GetBuyText() const
+{
+    if (m_nSelected < 0 || m_nSelected >= GetTrophyCount())
+        return Engine::CString();
+    return m_trophies[static_cast<size_t>(m_nSelected)];
+}

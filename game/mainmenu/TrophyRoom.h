@@ -40,6 +40,22 @@ public:
 
     Engine::CString m_pendingTrophy;
 
+    // --- The in-game room, as the game part drives it ---
+    // What the room asks its owner to show: 0 nothing, 1 the buy dialog, 2 not enough coins, 3 the achievements.
+    int32_t m_nRequest = 0;
+    // The trophy the player picked, -1 for none.
+    int32_t m_nSelected = -1;
+    // The time of the room's last update.
+    double m_fTime = 0.0;
+    // Updates the room for the frame: the hovered trophy and its cost (nothing is picked while blocked).
+    virtual void ShowTrophyCost(bool bBlocked, bool bInTransition, double fTime);
+    // Marks the selected trophy bought and answers its object name (empty without a selection).
+    virtual Engine::CString BuyTrophy();
+    // The text of the buy dialog for the selected trophy.
+    virtual Engine::CString GetBuyText() const;
+    const Engine::CString& GetTrophyName(int32_t nIndex) const { return m_trophies[static_cast<size_t>(nIndex)]; }
+    std::vector<int32_t> m_bought;
+
 private:
     Engine::CApplication* m_pApp;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;

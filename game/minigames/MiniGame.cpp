@@ -47,9 +47,8 @@ void CMiniGame::SetStartParameters(const Engine::SMiniGameParams& params) {
     }
     m_menuPlaceFile = params.menuPlaceFile;
     m_hintTextId = params.hintTextId;
-    for (int i = 0; i < 3; ++i)
-        m_anFurther[i] = params.anFurther[i];
-    m_pCallback = params.pCallback;
+    for (int i = 0; i < 4; ++i)
+        m_anInventoryRect[i] = params.anInventoryRect[i];
 }
 
 int32_t CMiniGame::GetPlaySeconds() const {

@@ -59,8 +59,8 @@ public:
     bool m_bBlockFlag1 = true;
     bool m_bBlockFlag2 = false;
     bool m_bDelayBlackBelow = false;
-    int32_t m_anFurther[3] = {};
-    Engine::CRefPtr<Engine::CReferenced> m_pCallback;
+    // The inventory panel's rectangle: left, top, right, bottom.
+    int32_t m_anInventoryRect[4] = {};
     // Read by the application.
     bool m_bDone = false;
     bool m_bSkipped = false;

@@ -127,6 +127,7 @@ void CPartGame::DestroyDialog(CRefPtr<T>& pDialog)
 
 CPartGame::~CPartGame()
 {
+    ReportStatistics();
     m_pChapterSampleBank = nullptr;
     m_pLocationSampleBank = nullptr;
 
@@ -137,6 +138,20 @@ CPartGame::~CPartGame()
     DestroyDialog(m_pTrophyErrorDlg);
     DestroyDialog(m_pAchievDlg);
     DestroyDialog(m_pAchievViewDlg);
+    DestroyDialog(m_pExitConfirmDlg);
+    DestroyDialog(m_pOptionsDlg);
+    DestroyDialog(m_pPauseDlg);
+    DestroyDialog(m_pSkipTutorialDlg);
+    DestroyDialog(m_pSkipConfirmDlg);
+    DestroyDialog(m_pLocationCompleteDlg);
+    DestroyDialog(m_pHiddenResultDlg);
+    DestroyDialog(m_pCharacterDlg);
+    DestroyDialog(m_pHintBalloon);
+    DestroyDialog(m_pTutorialBalloon);
+    DestroyDialog(m_pGuidePictureDlg);
+    DestroyDialog(m_pGuideDlg);
+    DestroyDialog(m_pNotebookDlg);
+    DestroyDialog(m_pCombineDlg);
     m_vHOLogic.clear();
     m_pPanZoomView.reset();
     m_pCurrentLocation = nullptr;
@@ -493,6 +508,7 @@ void CPartGame::LoadFiles()
     m_pInventory->Layout();
     m_pInventory->SetTextFont(m_pTextFont.Get());
     m_nInventoryHeight = m_pInventory->GetHeight();
+    UpdateHudTransform();
     if (m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
         m_PlayAreaSize[0] = mode.m_nWidth;
@@ -513,6 +529,8 @@ void CPartGame::LoadFiles()
         const int32_t nPage = m_pNotebook->GetOrCreatePage(name);
         m_pNotebook->SetPageFont(nPage, name.Equals("spells") ? m_pBookEvidenceFont.Get() : m_pBookFont.Get());
     }
+    // The pages of the chapters before this one in the chapter order.
+    BuildNotebookPages(GetChapterOrdinal() - 1);
 
     m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(m_pGameApp, m_pGuideCommonSpr.Get(),
                                                                   m_pGuideSpr.Get(), m_pGuidePlace.Get(),
@@ -777,18 +795,6 @@ CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
 int32_t CPartGame::GetChapterOrdinal() const
 {
     return m_pGameApp != nullptr ? m_pGameApp->FindChapterSlot(m_nChapterId) : -1;
-}
-
-void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t /*nValue*/)
-{
-    m_fMiniGameTime += fSeconds;
-    if (bSkipped)
-        ++m_nMiniGamesSkipped;
-}
-
-void CPartGame::SerializeState(CArchive& /*archive*/, uint32_t /*nVersion*/)
-{
-    // The chapter's state is written by the chapter's objects, which come with the game part's own work.
 }
 
 void CPartGame::PlayCurrentTrack()

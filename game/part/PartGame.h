@@ -10,6 +10,7 @@
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/core/Matrix23.h"
+#include "engine/core/Random.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
@@ -21,6 +22,7 @@
 #include "game/dialogs/ChapterMap.h"
 #include "game/dialogs/Notebook.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestDialogs.h"
 #include "game/dialogs/StrategyGuide.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/dialogs/menu/MenuDialog.h"
@@ -28,6 +30,7 @@
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestHintList.h"
 #include "game/logic/QuestLogicController.h"
+#include "game/mainmenu/QuestOptionsDlg.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
@@ -51,6 +54,11 @@ namespace PlaceSDK {
 class CPlaceObject;
 }
 
+namespace Engine::Graphics {
+class CGraphics;
+class CRenderTarget;
+}  // namespace Engine::Graphics
+
 class CSceneTimeline;
 
 class CQuestActionController;
@@ -72,6 +80,19 @@ bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it);
 bool IsActionBlockAt(const LogicSDK::CLogicIterator& it);
 bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it);
 bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it);
+
+// Every output connector of the block's master, list by list.
+template <class F>
+void ForEachOutput(const LogicSDK::CLogicBlock* pBlock, F operation)
+{
+    LogicSDK::CLogicBlock* pMaster = pBlock->GetMaster();
+    for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
+        LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
+        const int32_t nCount = LogicSDK::CLogicBlock::GetOutputConnectorCount(pList);
+        for (int32_t i = 0; i < nCount; ++i)
+            operation(LogicSDK::CLogicBlock::GetOutputConnector(pList, i));
+    }
+}
 
 // Keeps the time a scope takes out of the game clock, also when the scope throws.
 class CGameClockPause {
@@ -112,7 +133,6 @@ public:
     void Update(double fTime, double fElapsed) override { UpdateAnimations(fTime, fElapsed); }
     // The per-step game update, once per fixed step (phases A to G).
     void StepUpdate(double fTime, double fStep) override;
-    void Render() override {}
     void Load() override { LoadChapter(); }
 
     // --- Lifecycle ---
@@ -176,8 +196,10 @@ public:
     void PrepareForSaving(bool bMiniGame) override;
     void FinishPendingStep() override {}
     void AfterStateLoad(bool bLoaded) override;
-    void CompleteMiniGameBlock() override {}
-    void CancelMiniGameBlock() override {}
+    // After a won or skipped mini-game: the block that started it is done and its outputs fire (none for a start at
+    // the marked block). After one closed without a result: nothing fires.
+    void CompleteMiniGameBlock() override;
+    void CancelMiniGameBlock() override;
     void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override {}
     int32_t GetChapterOrdinal() const override;
     void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override;
@@ -351,8 +373,6 @@ public:
     // The map starts disabled until a connector or an action block enables it.
     bool m_bMapDisabled = true;
     bool m_bSceneStarted = false;
-    // A connector asked for the review prompt at the chapter's end.
-    bool m_bReviewPromptRequested = false;
     // The sample played by the last transition (window location button), for the tests and the pending work.
     bool m_bButtonSoundPlayed = false;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
@@ -371,12 +391,17 @@ public:
     virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                                       Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                                       bool& bPlayForward, bool& bEndless);
-    // The puzzle object of the block is to open in the current location.
+    // The puzzle of the block ("Class") opens in the location whose place is the block's "PlaceFile", unless that
+    // location shows one already. An unknown class throws before anything is made.
     virtual void CreateQuestLogicObject(CQuestActionObjectController* pController);
-    // The puzzle open in the current location is to be skipped (completed).
+    // The skip button on the current location's puzzle: with achievements the first press asks for a confirmation;
+    // a skippable puzzle is finished as skipped, another skips one step.
     virtual void SkipLogicObject(double fTime1, double fTime2);
-    // Starts the block's mini-game over the game part through the application.
+    // Starts the block's mini-game over the game part through the application; the time it takes is not counted.
     virtual void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom);
+    // The application's start parameters from the block (the inventory's rectangle included); throws for a block
+    // without "MiniGameClass", "PlaceFile" or "MenuPlaceFile".
+    Engine::SMiniGameParams ReadMiniGameParams(LogicSDK::CLogicBlock* pBlock, bool bDisableZoom);
     // The game part becomes the active state again at the time values (after a mini-game start).
     virtual void ActivateState(double fTime1, double fTime2);
     // The block's hidden-object scene is to open.
@@ -399,16 +424,17 @@ public:
     void FireDeferredSummators();
     // Shows a short floating text.
     virtual void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond);
-    // The speaking person's parts are to show (or hide).
+    // The speaking person and its parts ("PersonPlaceObject", "PersonPart%i") are highlighted (or no more).
     virtual void ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow);
-    // The character dialog is to open with the text.
+    // Opens the character dialog with the text for the message block's controller, its balloon toward the person.
     virtual void ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
                                    bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar);
-    // Plays the voice sample "chapter%i_%s" of the chapter's bank; logs when it is missing.
+    // Chooses the dialog's voice: the sample of the id in the chapter's or the location's bank; logs and throws when
+    // neither has it.
     virtual void PlayMessageVoice(const Engine::CString& id);
     // A floating text still on screen ends now.
     virtual void EndFloatingMessage();
-    // Logs the chapter's play time as "CHAPTER%i_DONE_TOTAL_PLAY_TIME".
+    // The chapter's end block ran: "CHAPTER%i_DONE_TOTAL_PLAY_TIME" is logged once and the chapter is done.
     virtual void OnChapterEnd();
     // The place object a "place object" property names, through the place files; null when the property is absent,
     // or its layer or object is not there.
@@ -561,18 +587,9 @@ public:
 
     // What the controllers asked for that the chapter's play carries out.
     struct SRequests {
-        CQuestActionObjectController* pOpenPuzzle = nullptr;
-        bool bSkipPuzzle = false;
         LogicSDK::CLogicBlock* pHiddenObjectScene = nullptr;
         int32_t nHiddenObjectFlags = 0;
         std::vector<CQuestObject*> pickups;
-        const PlaceSDK::CPlaceCustomProperties* pPersonParts = nullptr;
-        bool bShowPersonParts = false;
-        Engine::CString personMessage;
-        CQuestMessageController* pMessage = nullptr;
-        bool bMessageAtLeft = false;
-        bool bQuoteAtCenter = false;
-        PlaceSDK::CPlaceObjectInstance* pAvatar = nullptr;
         double fActivationTime1 = 0.0;
         double fActivationTime2 = 0.0;
     };
@@ -595,9 +612,9 @@ public:
     virtual CQuestLocationController* GetCurrentLocation() const { return m_pCurrentLocation; }
     virtual Engine::CRefPtr<CInventoryPanel> GetInventory();
     virtual Engine::CRefPtr<CNotebook> GetNotebook();
-    // Opens the notebook window on its current page.
+    // Opens the notebook window on its current tab; while the game part is busy only once it is free.
     virtual void OpenNotebook();
-    // Shows the "HINT_COINS" tip, once.
+    // Shows the "HINT_COINS" balloon, once per profile.
     virtual void ShowHintCoinsTip();
     // A part was put into its place: it leaves the inventory and counts as done.
     virtual void OnHiddenPartPut(CQuestObject* pObject);
@@ -630,11 +647,6 @@ public:
     bool m_bHintCoinsTipShown = false;
     int32_t m_nNothingToDoShown = 0;
     // --- end of hints ---
-
-    // --- Puzzle input ---
-    // The floating incorrect-click text (least form; the messages' issue owns it).
-    void ShowIncorrectClickMessage();
-    // --- end of puzzle input ---
 
     // --- Location spaces, location entry and pending work ---
     // The place-to-screen fits of the location: the view matrix (and its inverse, the window matrix), the view
@@ -833,6 +845,341 @@ public:
     Engine::CRefPtr<CPuzzleDlg> m_pCharacterDialog;
     // --- end of location spaces ---
 
+
+    // --- Dialogs, character dialogs and messages, balloons, books and combine ---
+    // The dialog of the layer of "place/game.place" (or of the place given) under the parent (the desktop's root
+    // when null), with the font (when given) on it and its children; throws when the layer is missing or its first
+    // control is not of the class.
+    template <class T>
+    Engine::CRefPtr<T> BuildDialog(const char* pLayer, Engine::Graphics::CFont* pFont,
+                                   Engine::Controls::CBaseControl* pParent = nullptr,
+                                   PlaceSDK::CPlaceFile* pPlace = nullptr)
+    {
+        Engine::CRefPtr<Engine::Controls::CBaseControl> pControl = BuildLayerControls(pLayer, pParent, pPlace);
+        Engine::CRefPtr<T> pDialog(Engine::DynamicCast<T>(pControl.Get()));
+        if (!pDialog)
+            RefuseDialog(*pControl, pLayer);
+        if (pFont != nullptr)
+            pDialog->SetFontRecursive(pFont, true);
+        return pDialog;
+    }
+    Engine::CRefPtr<Engine::Controls::CBaseControl> BuildLayerControls(const char* pLayer,
+                                                                        Engine::Controls::CBaseControl* pParent,
+                                                                        PlaceSDK::CPlaceFile* pPlace);
+    // Destroys the control made from the layer and throws: its class is not the dialog's.
+    [[noreturn]] static void RefuseDialog(Engine::Controls::CBaseControl& control, const char* pLayer);
+    Engine::CRefPtr<CPuzzleDlg> CreateMessageBox(const Engine::CString& text);
+    Engine::CRefPtr<CPuzzleDlg> ShowExitConfirm(const Engine::CString& text);
+    Engine::CRefPtr<CPuzzleDlg> ShowSkipTutorialConfirm();
+    virtual Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog();
+    Engine::CRefPtr<CPuzzleDlg> CreateLocationCompleteDialog();
+    // The result of a found hidden object: its name in "CLASSIC_HO_RESULT_MSG", its picture and the picture's scale.
+    Engine::CRefPtr<CQuestHiddenResultDlg> ShowHiddenResult(CQuestObject* pObject);
+    // The pause dialog opens on its menu buttons, on Escape and when the application has just lost the focus.
+    void CheckOpenPause();
+    // The pause dialog's answers (resume, options, exit, guide) and its exit confirmation.
+    void UpdatePauseDialog();
+    void UpdateSkipConfirm();
+    void FinishTutorial();
+    // The inventory, the heads-up display and every open dialog are laid out again for the screen.
+    virtual void Relayout();
+    float GetDialogUnderlayAlpha() const;
+    bool IsHiddenObjectListShown(const CQuestLocationController* pLocation) const;
+    // How far a dialog of the height is raised above the screen's centre to clear the inventory (0 when both do not
+    // fit).
+    int32_t GetDialogRaise(int32_t nMargin, int32_t nHeight) const;
+    bool IsTransitionRunning() const { return !m_transitionTweens.empty(); }
+    void ClearIdleTimers() { m_fIdleTime = 0.0; }
+    // The screen size (0 x 0 without graphics).
+    int32_t GetScreenHeight() const;
+    // The pointer and its left-button edges of this step.
+    Engine::Geometry::CPoint GetMousePoint() const;
+    bool WasLeftPressed() const { return IsMouseButtonPressed(0); }
+    bool WasLeftReleased() const { return IsMouseButtonReleased(0); }
+
+    // The character dialog: its voice, its avatar's lips, the persons' highlight and the continuation of the logic
+    // after it.
+    virtual void UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep);
+    void StartMessageVoice();
+    void StopMessageVoice();
+    void EndCharacterDialog(LogicSDK::CLogicBlock* pBlock, double fTime);
+    // Runs the connectors behind the message block; a skipped chain of messages is walked through without showing
+    // them. A block already walked in this continuation is not entered again.
+    void ContinueAfterMessage(LogicSDK::CLogicBlock* pBlock, bool bSkipped, int32_t nDepth, double fTime,
+                              std::vector<const LogicSDK::CLogicBlock*>& visited);
+    void LayoutCharacterDialog();
+    // The HUD message's alpha for the step; returns the alpha of the HUD element that gives way to it.
+    virtual float UpdateMessageFade(double fStep);
+    void ShowIncorrectClickMessage();
+    // Whether the connector hides a person: its target's object is a person and its flags have bit 4.
+    bool IsPersonHidingConnector(const LogicSDK::CLogicConnector* pConnector);
+
+    // Location complete, the dialog result steps and the hint balloons.
+    void UpdateLocationComplete(double fGameStep);
+    void UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep);
+    void UpdateHiddenResultDialog(bool& bOverHud);
+    void UpdateOptionsDialog();
+    // OK (1001, or this step's automatic hint) closes a result dialog that is not fading, quickly in automatic play.
+    void CloseResultDialogOnOk(CPuzzleDlg& dialog);
+    void ShowHintBalloon(const Engine::CString& text, bool bUsePoint, bool bKeepPoint, bool bAbove, int32_t nTipKind,
+                         bool bHigh, int32_t x, int32_t y);
+    Engine::CRefPtr<CPuzzleDlg> CreateHintBalloonDialog(int32_t nTipKind);
+    void UpdateHintBackText(Engine::Controls::CBaseControl* pBackButton);
+    void ShowHintCoinsText();
+    void ShowCombineTutorialText();
+    // The one-time "CLASSIC_HO_HINT" balloon at the "pot_quest" object of a hidden-object scene.
+    virtual void ShowClassicHoHint();
+    void UpdateHintBalloon();
+
+    // The notebook and the strategy guide.
+    void OpenGuideBook();
+    void OpenGuide();
+    void OpenGuidePicture(const CStrategyGuide::SElement* pElement);
+    void UpdateNotebook(bool& bBusy, double fTime, double fStep);
+    void UpdateGuide(bool& bBusy, double fTime, double fStep);
+    void BuildNotebookPages(int32_t nChapterIndex);
+    void AddNotebookPage(PlaceSDK::CPlaceObject* pGroup, CNotebook::SPage& page);
+    Engine::CRefPtr<CQuestNoteBookDlg> CreateNotebookDialog(const Engine::CString& text);
+    Engine::CRefPtr<CQuestGuideDlg> CreateGuideDialog(const Engine::CString& text);
+    void PlaceNotebookDialog();
+    void PlaceGuideDialog();
+    // The dialog is centred at (W/2, H/2 - its raise above the inventory).
+    void PlaceRaisedDialog(CPuzzleDlg* pDialog);
+    // The left button went down this step outside the control's screen rectangle.
+    bool IsClickOutsideControl(const Engine::Controls::CBaseControl* pControl) const;
+    Engine::CRefPtr<CQuestNoteBookDlg> GetNotebookDialog() const { return m_pNotebookDlg; }
+
+    // The combine panel.
+    void OpenCombineDialog();
+    void UpdateCombineDialog(bool bClickTaken, double fTime, double fStep, int32_t x, int32_t y);
+    void LayoutCombineDialog(float fSlide);
+    void CancelCombine();
+    void CloseCombineDialogs();
+    void ReturnCombineItems();
+    void FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y);
+    virtual void UpdateCombineTip();
+    // The inventory's selection, drag and hint are dropped.
+    void ClearInventorySelection();
+
+    Engine::CRefPtr<CPuzzleDlg> m_pPauseDlg;
+    Engine::CRefPtr<CQuestOptionsDlg> m_pOptionsDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pExitConfirmDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pSkipTutorialDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pSkipConfirmDlg;
+    Engine::CRefPtr<CQuestHiddenResultDlg> m_pHiddenResultDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pCharacterDlg;
+    Engine::CRefPtr<CPuzzleDlg> m_pHintBalloon;
+    Engine::CRefPtr<CPuzzleDlg> m_pTutorialBalloon;
+    Engine::CRefPtr<CQuestNoteBookDlg> m_pNotebookDlg;
+    Engine::CRefPtr<CQuestGuideDlg> m_pGuideDlg;
+    Engine::CRefPtr<CQuestGuidePictureDlg> m_pGuidePictureDlg;
+    Engine::CRefPtr<CQuestCombineDlg> m_pCombineDlg;
+    // The two group volumes when the options opened, restored by Cancel.
+    float m_afSavedVolumes[2] = {0.0f, 0.0f};
+    // This step's automatic hint, and the alpha of the HUD element the message gives way to.
+    bool m_bAutoHintNow = false;
+    float m_fSecondHudFade = 0.0f;
+    // How many characters show; the person-hiding connectors count it down.
+    int32_t m_nCharacterShown = 0;
+    CQuestMessageController* m_pMessageController = nullptr;
+    Engine::CString m_messageId;
+    double m_fMessageStartTime = 0.0;
+    bool m_bMessageSkipped = false;
+    bool m_bContinuingMessage = false;
+    bool m_bFollowMark = false;
+    Engine::CString m_voiceId;
+    bool m_bVoiceStarted = false;
+    bool m_bVoiceInLocationBank = false;
+    float m_fLipsValue = 0.0f;
+    bool m_bClassicBalloonOpen = false;
+    bool m_bCoinsBalloonReports = false;
+    int32_t m_anTutorialBalloonPos[2] = {-1, -1};
+    bool m_bOpenNotebookWhenFree = false;
+    bool m_bNotebookPages = true;
+    bool m_bCombineTipWanted = false;
+    Engine::CRandom m_random;
+    // --- end of dialogs ---
+    // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
+    // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
+    void FireBlockOutputs(LogicSDK::CLogicBlock* pBlock);
+    // Opens the skip confirmation over the current puzzle.
+    void OpenSkipConfirmDialog();
+    // Once per chapter: the first action-object block named "@..." (chapter document, then the hidden-object
+    // documents in load order) starts its mini-game, or the game moves to its location.
+    void StartAtMarkedBlock(double fNow, double fStep);
+    // The survey lines of the chapter's counts; written by the teardown.
+    void ReportStatistics();
+    // Sets the chapter-done flag and unlocks the chapter's achievements.
+    virtual void SetChapterDone(bool bDone);
+    // Records the chapter in the profile (force: even when already recorded).
+    void CompleteChapterProgress(bool bForce);
+    // Each frame: records the finished chapter and starts the end fade; asks once for a review.
+    void UpdateChapterEnd();
+    void UpdateReviewPrompt();
+    // Whether the hidden-object result dialog is up.
+    bool IsHiddenResultDialogAlive() const { return m_bHiddenResultOpen; }
+    // The 0-based position of the chapter in the application's chapter order, -1 when absent.
+    int32_t GetChapterIndex() const;
+    // The profile of the application, null without one.
+    CQuestProfile* GetProfile() const;
+
+    // Mini-game return: the action-object controller whose mini-game runs; null when none (or it started at the
+    // chapter's marked block, whose end fires nothing).
+    CQuestActionObjectController* m_pMiniGameReturn = nullptr;
+    bool m_bStartAtMarkedBlock = true;
+    // The counts of the chapter (with m_fPlayTime, m_nMiniGamesSkipped, m_nMiniGamesWon, m_nHOScenes, m_fHOTime and
+    // m_fMiniGameTime above, and the hint, book and map presses below).
+    uint32_t m_nEmptyClicksInLocations = 0;
+    uint32_t m_nEmptyClicksInHO = 0;
+    uint32_t m_nCursorFreezesInHO = 0;
+    uint32_t m_nIncorrectClicks = 0;
+    uint32_t m_nIncorrectUses = 0;
+    double m_fLongestWonMiniGame = 0.0;
+    double m_fLongestSkippedMiniGame = 0.0;
+    double m_fWonMiniGameTime = 0.0;
+    // The message whose dialog is open and whose continuation waits; null when none.
+    CQuestMessageController* m_pWaitingMessage = nullptr;
+    // The talking persons on screen.
+    int32_t m_nMessagePersons = 0;
+    bool m_bChapterDone = false;
+    bool m_bChapterRecorded = false;
+    bool m_bReviewAsked = false;
+    // Loading steps of the chapter record.
+    void RestorePlayedScenes();
+    void RestoreCurrentLocation(int32_t nIndex);
+    void RestoreWaitingMessage(int32_t nIndex);
+    // The four passes over one logic document: action-object, action, summator and memory controllers.
+    void SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document);
+    // --- end of puzzles and mini-games ---
+    // --- Frame rendering and the HUD ---
+    // One frame: the locations, the playbacks, the transition overlays, the HUD and inventory, the dialogs, the
+    // trophy room, the cursor and the debug aids. Before the chapter start (no current location) the location,
+    // transition and hint visuals are left out.
+    void Render() override;
+    // A still puzzle fills the screen and nothing around it moves, so the back buffer may be kept (touch input).
+    virtual bool IsFrameStatic();
+    // The layers of the place named as the sub-scene, at the offset and alpha.
+    void RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
+                              float y);
+    void FadeBackButton(float t);
+    void DrawWorkspaceBars(PlaceSDK::CPlaceFile& place);
+    void DrawTrophyRoom();
+    // The talking character's face, drawn into the shared render target and from there onto the screen: the target
+    // cleared to opaque black, the layer drawn into it with its edges blended away, the target as one quad.
+    void ClearCharacterTarget();
+    void RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer);
+    void DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha);
+    // The frame a dragged item shows: 1 for a part of another object or a sprite of 3 or 4 frames, else 0; the last
+    // frame when the sprite has no such frame.
+    static int32_t GetDraggedItemFrame(int32_t nFrameCount, bool bPart);
+    // Sets the 2D transform on the graphics and the same view on the particle systems.
+    void ApplyTransform(const Engine::Geometry::CMatrix23& transform);
+    // The graphics driver as the game part draws with it; null without one.
+    Engine::Graphics::CGraphics* GetDrawGraphics() const;
+    // The control drawn alone through the desktop (skipped when missing or not alive).
+    void DrawControl(Engine::Controls::CBaseControl* pControl);
+    // The HUD matrix (and its inverse) from the inventory rectangle and the back buffer.
+    void UpdateHudTransform();
+    // The inventory panel's rectangle on screen, through the HUD matrix: left, top, right, bottom.
+    virtual void GetInventoryRect(float afRect[4]);
+    // On small touch devices: the hidden-object panel level of the location being left, else of the current one,
+    // when not 0; the outputs stay untouched otherwise.
+    void GetHoPanelLevel(float& fLevel, bool& bFound) const;
+    // The height of the HUD sprite's current frame; throws for a missing sprite.
+    int32_t GetHudSpriteHeight(const char* pName) const;
+    void DrawHudBar();
+    void DrawHudBarPc();
+    void DrawHudBarSmall();
+    void DrawHudLayer(float fAlpha, float fHudAlpha);
+    void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
+    void DrawHudDialogs(bool bSmall, bool bSliding);
+    void DrawInventory(bool bSmall, bool bSliding);
+    void DrawInventoryAlignedDialog();
+    void DrawHudButtons();
+    void DrawSmallDeviceButtons();
+    // Touch input on a device of profile 1 or 2.
+    bool IsSmallLayout() const;
+    // The location whose hidden-object frame the bar shows: the one being left when it is a hidden-object scene.
+    CQuestLocationController* GetHudBarLocation() const;
+    Engine::Geometry::CMatrix23 m_HudMatrix;
+    Engine::Geometry::CMatrix23 m_HudInverse;
+    // The controls the desktop leaves out when it draws the HUD dialog.
+    std::vector<Engine::Controls::CBaseControl*> m_hudInactiveControls;
+    int32_t m_HintGlowPos[2] = {0, 0};
+    // The frame rendering's own memory (touch input): the last frame was static.
+    bool m_bLastFrameStatic = false;
+    // The application's focus changed since the last frame.
+    bool m_bFocusChanged = false;
+    // The cursor state last handed to the graphics.
+    int32_t m_nCursorState = -1;
+    float m_fZoomToBlack = 0.0f;
+    float m_fDragScale = 1.0f;
+    // --- end of frame rendering ---
+
+    // --- Coins and the in-game trophy room ---
+    int32_t GetCoinBoardHeight() const;
+    int32_t GetCoinBoardOffset() const;
+    void DrawCoinBoard(float fSlide, float fHeight);
+    void DrawCoinCount();
+    void DrawCoinCountTouch();
+    // The coin count's text in the counter's place of the panel, moved by (dx, dy).
+    void DrawCoinText(float dx, float dy, const Engine::CString& text);
+    void PlaceCoinButton();
+    bool HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const;
+    bool IsCoinPanelHovered(float fExpansion) const;
+    void FlyCoinToCounter(CQuestObject* pCoin);
+    virtual void UpdateTrophyRoom(double fTime);
+    // The active profile's coins; 0 without a profile.
+    int32_t GetCoinCount() const;
+    // The rounded mouse position of the application's input.
+    void GetMousePosition(int32_t& x, int32_t& y) const;
+    // The coins in flight towards the counter.
+    std::vector<CQuestObject*> m_coinsInFlight;
+    // --- end of coins ---
+
+    // --- Hint charge, hint glow and HUD commands ---
+    virtual void UpdateHintCharge(double fGameTime, double fGameStep);
+    virtual void HandleHudCommand(double fGameTime, double fGameStep, double fNow, double fStep);
+    virtual void UpdateHintGlow(bool bClockRuns, double fStep);
+    virtual void UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double fGameStep);
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetHintButton() const;
+    void OpenTrophyRoom();
+    // The expert mode of the active profile.
+    bool IsExpertMode() const;
+    // The HUD is up: no flagged scene plays and the inventory is not hidden after a scene.
+    bool IsHudShown() const;
+    // The location transition is under way.
+    bool IsTransitionLive() const;
+    // A game setting by name; throws "Can't find setting named '%s'" when missing.
+    int32_t GetSettingInt(const char* pName) const;
+    float m_fGlowTimer = 0.0f;
+    int32_t m_nLocationHints = 0;
+    int32_t m_nHOHints = 0;
+    int32_t m_nBookPresses = 0;
+    int32_t m_nMapPresses = 0;
+    bool m_bForceCombine = false;
+    // The character layer of the common place that talks now; empty when none.
+    Engine::CString m_characterLayer;
+    float m_fLipsAlpha = 1.0f;
+    // The first black overlay of a transition.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTransitionBlack;
+    // --- end of hints ---
+
+    // --- Debug aids ---
+    void DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer);
+    void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
+                       int32_t nFlags, float x, float y, float fWidth, float fHeight);
+    void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
+                           float y);
+    void CheckInvisibleZones();
+    void CheckObjectPlacement();
+    void CheckSpriteFrames();
+    void DumpLogic();
+    static void SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName);
+    int32_t m_MousePos[2] = {0, 0};
+    int32_t m_MouseRect[4] = {0, 0, 0, 0};
+    // --- end of debug aids ---
+
     // --- Frame update, click routing, use and pickup, misclicks and touch input ---
     // The step's pointer and flags as the frame update reads them and the routing changes them.
     struct SStepInput {
@@ -867,8 +1214,6 @@ public:
     SStepInput m_step;
     // The cursor id of the pointer kind of this step.
     virtual int32_t GetCursorKind() const;
-    // A location change's transition tweens run.
-    bool IsTransitionRunning() const { return !m_transitionTweens.empty(); }
     // The location's hidden-object panel takes the pointer and the press; whether its hint overlay shows.
     bool UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool bPress, double fGameTime, double fGameStep);
     // The location's window transform follows a running transition (or, in touch input, the current location).
@@ -934,6 +1279,9 @@ public:
     void UpdateTutorialGestures();
     // The view goes back to the whole screen.
     virtual void ResetView(bool bAnimated);
+    // Touch input outside a window location: the visible view rectangle and, in screen space, its inset by 5 %;
+    // false when the view does not follow the player.
+    bool GetFocusRect(Engine::Geometry::CRect& visible, Engine::Geometry::CRect& inner) const;
     void FocusViewIfOutside(const Engine::Geometry::CVector2& point);
     void FocusViewOnObject(const Engine::Geometry::CVector2& point);
     void ZoomViewTo(const Engine::Geometry::CVector2& point);
@@ -950,11 +1298,9 @@ public:
     bool m_bStartFade = true;
     float m_fStartFadeAlpha = 1.0f;
     float m_fCharacterHoldTime = 0.0f;
-    int32_t m_nCharacterShown = 0;
     CQuestLocationController* m_pInputBlockedLocation = nullptr;
     bool m_bForcedSave = false;
     bool m_bPointerConsumed = false;
-    bool m_bAutoHintNow = false;
     float m_fAutoHintTimer = 0.0f;
     int32_t m_nAutoHintCount = 0;
     float m_fTouchHoldTime = 0.0f;
@@ -967,31 +1313,26 @@ public:
     bool m_bOverlayNameFilter = false;
     bool m_bCustomRender = false;
     bool m_bPanelWasOpen = false;
-    // Hidden-object items found in a row, and the game time of the first.
+    // Hidden-object items found in a row (an achievement's progress), and the game time of the first.
     int32_t m_nFindStreak = 0;
     double m_fFindStreakStart = 0.0;
     std::vector<CQuestObject*> m_pointerList;
     std::vector<CQuestObject*> m_activeObjects;
-    int32_t m_anTutorialBalloon[2] = {-1, -1};
-    // Incorrect uses and clicks, and the last text number of each.
-    int32_t m_nIncorrectUses = 0;
-    int32_t m_nIncorrectClicks = 0;
+    // The last "INCORRECT_USE_MESSAGE_%i" and "INCORRECT_CLICK_MESSAGE_%i" text numbers (the counts of incorrect
+    // uses and clicks are the chapter's, above).
     int32_t m_nPrevUseMessage = 0;
     int32_t m_nPrevClickMessage = 0;
+    // Crystals found in the chapter (an achievement's progress).
     int32_t m_nCrystalsFound = 0;
     bool m_bPendingDeselection = false;
     bool m_bMessageRandomSeeded = false;
     std::mt19937 m_messageRandom;
-    // Presses on nothing, in all and in hidden-object scenes.
-    int32_t m_nEmptyClicks = 0;
-    int32_t m_nHOEmptyClicks = 0;
     // The cursor freeze: time left, where the cursor is held, whether that place was taken again at half time.
     double m_fFreezeTime = 0.0;
     int32_t m_anFreezePos[2] = {0, 0};
     bool m_bCrashPositionCaptured = false;
     int32_t m_nMisclicks = 0;
     double m_fMisclickResetTime = 0.0;
-    int32_t m_nFreezes = 0;
     // The crash animation's last time, for the tests' eyes.
     double m_fCrashTime = 0.0;
     // Touch input: a touch-down on a touchable object waits to become a press; one more press while held.
@@ -1002,35 +1343,17 @@ public:
     int32_t m_nTouchSize = 30;
     float m_fDragFade = 0.0f;
     bool m_bDragFadeUp = false;
-    // The dialogs that keep the player busy or block the input, made by the dialogs' own work.
-    Engine::CRefPtr<CPuzzleDlg> m_pHiddenResultDlg, m_pNotebookDlg, m_pGuideDlg, m_pPauseDlg,
-        m_pHintBalloon, m_pSkipConfirmDlg, m_pCombineDlg, m_pClassicHintBalloon;
-    // The two end-of-chapter fades: the chapter end's and the exit's.
+    // The two end-of-chapter fades: the chapter end's (started once the chapter is recorded) and the exit's (the
+    // one-second fade after the player confirmed leaving).
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitFade;
 
-    // Steps of the update whose work lies with the hints, the HUD, the dialogs and the chapter end; these forms do
-    // the least the update needs of them.
-    virtual float GetHoPanelLevel(bool& bOpen);
-    virtual void UpdateTrophyRoom(double fStep);
-    virtual void UpdateCombineTip();
-    virtual float UpdateMessageFade(double fGameStep);
-    virtual void UpdateHintGlow(bool bClockRuns, double fStep);
-    virtual void UpdateHintCharge(double fGameTime, double fGameStep);
-    virtual void UpdateHintOverlay(bool bShown, double fGameTime, double fGameStep);
-    virtual void HandleHudCommand(double fGameTime, double fGameStep, double fNow, double fStep);
-    virtual void UpdateCharacterDialog(bool bClick, bool& bOverHud, double fGameTime, double fGameStep);
-    // The dialog steps of the interaction's tail, in their order; each may set the over-HUD flag.
-    virtual void UpdateDialogSteps(bool& bOverHud, double fGameTime, double fGameStep);
+    // A counted object is live: set, with a count above 0.
+    static bool IsLive(const Engine::CReferenced* pObject) { return pObject != nullptr && pObject->GetRefCount() > 0; }
+    // The dialog steps of the interaction, in their order; those with an out flag may set over HUD.
+    virtual void UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fGameTime, double fGameStep);
+    // The dialog steps of the tail: the pause and its options, the location-complete countdown, the tutorial.
     virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep);
-    virtual void ShowClassicHoHint();
-    virtual void SetChapterDone(int32_t nValue);
-    virtual void DumpLogic();
-    virtual void FinishTutorial();
-    virtual void FillHintCharge();
-    virtual bool HitTestCoinPanel(const Engine::Geometry::CVector2& point);
-    // The inventory panel's rectangle on screen.
-    virtual Engine::Geometry::CRect GetInventoryRect() const;
     // --- end of frame update ---
 
 protected:

@@ -23,18 +23,6 @@ bool IsClassicHiddenObjectScene(const CQuestLocationController* pLocation)
     return pLocation != nullptr && pLocation->IsHiddenObjectScene() && !pLocation->m_itemsToFind.empty();
 }
 
-template <class F>
-void ForEachOutput(const CLogicBlock* pBlock, F operation)
-{
-    CLogicBlock* pMaster = pBlock->GetMaster();
-    for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
-        CLogicConnectorList* pList = pMaster->GetList(nList);
-        const int32_t nCount = CLogicBlock::GetOutputConnectorCount(pList);
-        for (int32_t i = 0; i < nCount; ++i)
-            operation(CLogicBlock::GetOutputConnector(pList, i));
-    }
-}
-
 }  // namespace
 
 bool CPartGame::IsCutsceneLocation(const CQuestLocationController* pLocation)

@@ -120,8 +120,8 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
     if (ReadBoolProperty(properties, "AutohintDontApplyConnectorFlags", false))
         return;
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (HasLogicProperty(properties, "ShowVxReviewPostDlg"))
-        m_bReviewPromptRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
+    if (HasLogicProperty(properties, "ShowVxReviewPostDlg") && pProfile != nullptr)
+        pProfile->m_bReviewRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
     if (HasLogicProperty(properties, "DisableMap"))
         m_bMapDisabled = ReadBoolProperty(properties, "DisableMap", false);
     if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr && !IsAutoPlayActive())

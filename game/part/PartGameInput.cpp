@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kStreakSeconds = 60.0;
 
-bool IsLive(const Engine::CReferenced* pObject) { return pObject != nullptr && pObject->GetRefCount() > 0; }
 
 bool Contains(const CRect& rect, float x, float y)
 {
@@ -147,10 +146,10 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     }
     bool bBalloonReset = false;
     if (in.bAct || m_pPauseDlg) {
-        m_anTutorialBalloon[0] = m_anTutorialBalloon[1] = -1;
+        m_anTutorialBalloonPos[0] = m_anTutorialBalloonPos[1] = -1;
         bBalloonReset = true;
     }
-    if (IsLive(m_pClassicHintBalloon.Get())) {
+    if (m_bClassicBalloonOpen && IsLive(m_pHintBalloon.Get())) {
         target = "pot_quest";
         in.bAct = true;
         bShowing = true;
@@ -195,8 +194,8 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     // 7. A press on the last step uses an object of the pointer list, the last in object order first.
     CQuestObject* pEnded = nullptr;
     if (in.bPress && IsLastStep() && !m_pointerList.empty()) {
-        if (bPotQuest && m_pClassicHintBalloon)
-            m_pClassicHintBalloon->m_nResult = 1002;
+        if (bPotQuest && m_pHintBalloon)
+            m_pHintBalloon->m_nResult = 1002;
         if (!bHOScene)
             m_nFindStreak = 0;
         const bool bDragged = m_pInventory && m_pInventory->m_pSelected != nullptr;
@@ -258,13 +257,16 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     }
 
     // 9. Empty space.
-    const CRect inventoryRect = GetInventoryRect();
+    float afInventory[4];
+    GetInventoryRect(afInventory);
+    const CRect inventoryRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]};
     if (m_pointerList.empty()) {
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
             m_nFindStreak = 0;
-            ++m_nEmptyClicks;
             if (bHOScene)
-                ++m_nHOEmptyClicks;
+                ++m_nEmptyClicksInHO;
+            else
+                ++m_nEmptyClicksInLocations;
             if (pLocation != nullptr)
                 ++pLocation->m_nEmptyClicks;
             EndFloatingMessage();

@@ -57,34 +57,6 @@ bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCu
     return true;
 }
 
-void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
-{
-    m_requests.pOpenPuzzle = pController;
-}
-
-void CPartGame::SkipLogicObject(double /*fTime1*/, double /*fTime2*/)
-{
-    if (m_requests.pOpenPuzzle == nullptr)
-        return;
-    m_requests.pOpenPuzzle->m_bCompleted = true;
-    m_requests.pOpenPuzzle = nullptr;
-}
-
-void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool /*bDisableZoom*/)
-{
-    if (m_pGameApp == nullptr)
-        return;
-    const PlaceSDK::CPlaceCustomProperties& properties = pController->m_pBlock->GetMaster()->m_properties;
-    Engine::SMiniGameParams params;
-    params.className = ReadStringProperty(properties, "MiniGameClass");
-    params.placeFile = ReadStringProperty(properties, "PlaceFile");
-    params.menuPlaceFile = ReadStringProperty(properties, "MenuPlaceFile");
-    params.stringParam = ReadStringProperty(properties, "MiniGameStringParam");
-    params.nIntParam = LogicSDK::GetIntegerProperty(properties, "MiniGameIntParam");
-    params.hintTextId = ReadStringProperty(properties, "HintTextLocaleID");
-    m_pGameApp->StartMiniGame(params);
-}
-
 void CPartGame::ActivateState(double fTime1, double fTime2)
 {
     m_requests.fActivationTime1 = fTime1;
@@ -146,47 +118,10 @@ void CPartGame::FireDeferredSummators()
         CQuestSummatorController::Fire(*pController, activation);
 }
 
-void CPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
-{
-    m_requests.pPersonParts = &properties;
-    m_requests.bShowPersonParts = bShow;
-}
-
-void CPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
-                                  bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
-{
-    m_requests.personMessage = text;
-    m_requests.pMessage = pController;
-    m_requests.bMessageAtLeft = bAtLeft;
-    m_requests.bQuoteAtCenter = bQuoteAtCenter;
-    m_requests.pAvatar = pAvatar;
-}
-
-void CPartGame::PlayMessageVoice(const Engine::CString& id)
-{
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetChapterSampleBank();
-    const Engine::CString sample = Engine::CString::Format("chapter%i_%s", m_nChapterId, id.CStr());
-    if (pBank && pBank->HasSample(sample.CStr())) {
-        pBank->PlayFx(sample.CStr());
-        return;
-    }
-    const char* pPart = pBank && pBank->GetPart() != nullptr ? pBank->GetPart()->m_name.CStr() : "";
-    Engine::CLogger::GetInstance().Printf("ERROR! Message sample not found. ID: %s. Sample bank part: %s",
-                                          sample.CStr(), pPart);
-}
-
 void CPartGame::EndFloatingMessage()
 {
     if (m_fFloatingMessageTime > 0.0f)
         m_fFloatingMessageTime = 0.0f;
-}
-
-void CPartGame::OnChapterEnd()
-{
-    Engine::CLogger& log = Engine::CLogger::GetInstance();
-    if (log.GetSurveyLogging())
-        log.Printf("SURVEY: %s = %f",
-                   Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", GetChapterOrdinal()).CStr(), m_fPlayTime);
 }
 
 PlaceSDK::CPlaceObjectInstance* CPartGame::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
@@ -279,23 +214,11 @@ Engine::CRefPtr<CInventoryPanel> CPartGame::GetInventory() { return m_pInventory
 
 Engine::CRefPtr<CNotebook> CPartGame::GetNotebook() { return m_pNotebook; }
 
-void CPartGame::OpenNotebook()
-{
-    if (m_pNotebook)
-        m_pNotebook->m_bOpen = true;
-}
-
-void CPartGame::ShowHintCoinsTip() { m_bHintCoinsTipShown = true; }
-
 void CPartGame::OnHiddenPartPut(CQuestObject* pObject)
 {
     pObject->m_bDone = true;
-    if (m_pInventory) {
-        auto& items = m_pInventory->m_items;
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [pObject](const CInventoryPanel::SItem& item) { return item.m_pObject == pObject; }),
-                    items.end());
-    }
+    if (m_pInventory)
+        m_pInventory->RemoveItem(pObject);
 }
 
 void CPartGame::ShowNothingToDo() { ++m_nNothingToDoShown; }

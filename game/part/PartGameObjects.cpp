@@ -706,13 +706,6 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
     OpenHiddenResultDialog(pResult);
 }
 
-void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
-{
-    // The dialog itself comes with the game part's dialogs; what waits on it is released when it closes.
-    m_pHiddenResultFor = pController;
-    m_bHiddenResultOpen = true;
-}
-
 bool CPartGame::IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
                                            const CQuestLocationController& location)
 {

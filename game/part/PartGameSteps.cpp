@@ -1,72 +1,83 @@
-// Steps of the update whose work belongs to the hints, the heads-up display, the dialogs and the chapter's end.
-// Each does the least the update needs of it until that work grows it.
+// The dialog steps of the frame update and the classic hidden-object hint.
 
-#include "game/dialogs/QuestTutorial.h"
+#include "engine/app/GameApplication.h"
+#include "engine/app/QuestProfile.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceQueries.h"
 
-#include <algorithm>
+#include <cmath>
 
-float CPartGame::GetHoPanelLevel(bool& bOpen)
+void CPartGame::UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fGameTime, double fGameStep)
 {
-    // Only the small-device layout has a hidden-object panel to open.
-    bOpen = false;
-    return 0.0f;
+    UpdateSkipConfirm();
+    UpdateNotebook(bOverHud, fGameTime, fGameStep);
+    UpdateGuide(bOverHud, fGameTime, fGameStep);
+    UpdateHiddenResultDialog(bOverHud);
+    UpdateCombineDialog(bOverHud || bOverUi, fGameTime, fGameStep, static_cast<int32_t>(m_step.mouse.x),
+                        static_cast<int32_t>(m_step.mouse.y));
+    UpdateHintBalloon();
+    UpdateLocationCompleteDialog(bOverHud, fGameTime, fGameStep);
 }
 
-void CPartGame::UpdateTrophyRoom(double /*fStep*/) {}
-
-void CPartGame::UpdateCombineTip() {}
-
-float CPartGame::UpdateMessageFade(double fGameStep)
+void CPartGame::UpdateTailDialogs(bool bInputAllowed, double fGameStep)
 {
-    if (m_fFloatingMessageTime > 0.0f)
-        m_fFloatingMessageTime = std::max(0.0f, m_fFloatingMessageTime - static_cast<float>(fGameStep));
-    return 0.0f;
+    if (bInputAllowed)
+        CheckOpenPause();
+    else if (auto* pButtons = dynamic_cast<CPuzzleDlg*>(m_pMenuButtonDlg.Get()))
+        pButtons->m_nResult = 0;
+    UpdatePauseDialog();
+    UpdateOptionsDialog();
+    UpdateLocationComplete(fGameStep);
 }
 
-void CPartGame::UpdateHintGlow(bool /*bClockRuns*/, double /*fStep*/) {}
-
-void CPartGame::UpdateHintCharge(double /*fGameTime*/, double /*fGameStep*/) {}
-
-void CPartGame::UpdateHintOverlay(bool /*bShown*/, double /*fGameTime*/, double /*fGameStep*/) {}
-
-void CPartGame::HandleHudCommand(double /*fGameTime*/, double /*fGameStep*/, double /*fNow*/, double /*fStep*/)
+void CPartGame::ShowClassicHoHint()
 {
-    if (m_pHudDialog)
-        m_pHudDialog->m_nResult = 0;
-}
+    CQuestLocationController* pLocation = m_pCurrentLocation;
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (IsAutoPlayActive() || pLocation == nullptr || pProfile == nullptr || pProfile->m_bGameFlag2 ||
+        IsLive(m_pHintBalloon.Get()) || !pLocation->IsHiddenObjectScene())
+        return;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pLocation->GetPlace();
+    PlaceSDK::CPlaceLayerInstance* pLayer = pPlace ? pPlace->FindLayer("bg") : nullptr;
+    PlaceSDK::CPlaceObjectInstance* pPot =
+        pLayer != nullptr ? PlaceSDK::CPlaceFile::FindObject(*pLayer->GetLayer(), "pot_quest") : nullptr;
+    if (pPot == nullptr)
+        return;
 
-void CPartGame::UpdateCharacterDialog(bool /*bClick*/, bool& /*bOverHud*/, double /*fGameTime*/,
-                                      double /*fGameStep*/)
-{
-}
+    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
+    const bool bSmall = bTouch && m_pGameApp->IsDeviceSmall();
+    const Engine::Geometry::CIntRect rect = PlaceSDK::PlaceObjectScreenRect(pPot->GetObject());
+    Engine::Geometry::CVector2 anchor = bSmall ? Engine::Geometry::CVector2{(rect.left + rect.right) * 0.5f,
+                                                                            (rect.top + rect.bottom) * 0.5f}
+                                               : Engine::Geometry::CVector2{static_cast<float>(rect.right + 100),
+                                                                            static_cast<float>(rect.top + 20)};
+    anchor = m_ViewMatrix.TransformPoint(anchor);
+    int32_t x = static_cast<int32_t>(std::lround(anchor.x));
+    int32_t y = static_cast<int32_t>(std::lround(anchor.y));
+    if (bSmall) {
+        x = GetScreenWidth() / 2;
+        y = GetScreenHeight() / 2;
+    } else if (bTouch) {
+        y += GetScreenHeight() / 2;
+    }
 
-void CPartGame::UpdateDialogSteps(bool& /*bOverHud*/, double /*fGameTime*/, double /*fGameStep*/) {}
-
-void CPartGame::UpdateTailDialogs(bool bInputAllowed, double /*fGameStep*/)
-{
-    if (!bInputAllowed && m_pMenuButtonDlg)
-        if (auto* pDialog = dynamic_cast<CPuzzleDlg*>(m_pMenuButtonDlg.Get()))
-            pDialog->m_nResult = 0;
-}
-
-void CPartGame::ShowClassicHoHint() {}
-
-void CPartGame::SetChapterDone(int32_t /*nValue*/) { OnChapterEnd(); }
-
-void CPartGame::DumpLogic() {}
-
-void CPartGame::FinishTutorial()
-{
-    if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial())
-        pTutorial->Finish();
-}
-
-void CPartGame::FillHintCharge() { m_fHintCharge = 1.0f; }
-
-bool CPartGame::HitTestCoinPanel(const Engine::Geometry::CVector2& /*point*/) { return false; }
-
-Engine::Geometry::CRect CPartGame::GetInventoryRect() const
-{
-    return m_pInventory ? m_pInventory->m_rcPanel : Engine::Geometry::CRect{};
+    m_bClassicBalloonOpen = true;
+    ShowHintBalloon(GetLocaleManager().FindString("CLASSIC_HO_HINT"), true, false, true, bSmall ? 0 : 4, false, x, y);
+    CPuzzleDlg& balloon = *m_pHintBalloon;
+    Engine::Geometry::CIntRect window = balloon.m_rcWindow;
+    if (!bTouch) {
+        const int32_t dx = GetSettingInt("ho_hint_about_hidden_objects_delta_x");
+        const int32_t dy = GetSettingInt("ho_hint_about_hidden_objects_delta_y");
+        window = {window.left + dx, window.top + dy, window.right + dx, window.bottom + dy};
+    } else if (!bSmall) {
+        const int32_t nTop = 2 * window.top - window.bottom - 90;
+        window = {window.left, nTop, window.right, window.top - 90};
+    } else {
+        const int32_t nHalf = (window.bottom - window.top) / 2;
+        window = {window.left, window.top + nHalf, window.right, window.bottom + nHalf};
+    }
+    balloon.MoveWindow(window.left, window.top, window.right, window.bottom);
+    pProfile->m_bGameFlag2 = true;
 }

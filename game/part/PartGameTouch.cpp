@@ -174,27 +174,31 @@ void CPartGame::ResetView(bool bAnimated)
     m_pPanZoomView->FitRect(screen, bAnimated);
 }
 
-void CPartGame::FocusViewIfOutside(const CVector2& point)
+bool CPartGame::GetFocusRect(CRect& visible, CRect& inner) const
 {
     if (!IsTouchInput() || !m_pPanZoomView ||
         (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation()))
-        return;
-    const CRect visible = GetViewVisibleRect(m_pPanZoomView.get());
+        return false;
+    visible = GetViewVisibleRect(m_pPanZoomView.get());
     const CVector2 a = m_WindowMatrix.TransformPoint(CVector2{visible.left, visible.top});
     const CVector2 b = m_WindowMatrix.TransformPoint(CVector2{visible.right, visible.bottom});
-    if (!Contains(InsetByWidth(CRect{a.x, a.y, b.x, b.y}), point))
+    inner = InsetByWidth(CRect{a.x, a.y, b.x, b.y});
+    return true;
+}
+
+void CPartGame::FocusViewIfOutside(const CVector2& point)
+{
+    CRect visible;
+    CRect inner;
+    if (GetFocusRect(visible, inner) && !Contains(inner, point))
         ResetView(true);
 }
 
 void CPartGame::FocusViewOnObject(const CVector2& point)
 {
-    if (!IsTouchInput() || !m_pPanZoomView ||
-        (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation()))
-        return;
-    const CRect visible = GetViewVisibleRect(m_pPanZoomView.get());
-    const CVector2 a = m_WindowMatrix.TransformPoint(CVector2{visible.left, visible.top});
-    const CVector2 b = m_WindowMatrix.TransformPoint(CVector2{visible.right, visible.bottom});
-    if (Contains(InsetByWidth(CRect{a.x, a.y, b.x, b.y}), point))
+    CRect visible;
+    CRect inner;
+    if (!GetFocusRect(visible, inner) || Contains(inner, point))
         return;
     const CVector2 centre = m_LocationMatrix.TransformPoint(point);
     FitViewToRect(CentredRect(centre, visible.right - visible.left, visible.bottom - visible.top), true);

@@ -22,23 +22,8 @@ using Engine::Geometry::CVector2;
 
 namespace {
 
-// DirectInput scan codes of the cheat keys.
-constexpr int32_t kKeyF1 = 0x3B;
-constexpr int32_t kKeyF2 = 0x3C;
-constexpr int32_t kKeyF5 = 0x3F;
-constexpr int32_t kKeyF8 = 0x42;
-constexpr int32_t kKeyA = 0x1E;
-constexpr int32_t kKeyZ = 0x2C;
-constexpr int32_t kKeyH = 0x23;
-constexpr int32_t kKeyD = 0x20;
-constexpr int32_t kKeyO = 0x18;
-constexpr int32_t kKeyL = 0x26;
-constexpr int32_t kKeyC = 0x2E;
-
 constexpr int32_t kBookButton = 1005;
 constexpr int32_t kCombineButton = 1012;
-
-bool IsLive(const Engine::CReferenced* pObject) { return pObject != nullptr && pObject->GetRefCount() > 0; }
 
 void SetInputBlocked(Engine::Controls::CBaseControl* pControl, bool bBlocked)
 {
@@ -52,7 +37,7 @@ void SetInputBlocked(Engine::Controls::CBaseControl* pControl, bool bBlocked)
 
 bool HasExpired(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pFade)
 {
-    return IsLive(pFade.Get()) && pFade->m_dStartTime + pFade->m_dDuration < pFade->m_dCurrentTime;
+    return CPartGame::IsLive(pFade.Get()) && pFade->m_dStartTime + pFade->m_dDuration < pFade->m_dCurrentTime;
 }
 
 }  // namespace
@@ -185,7 +170,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     } else {
         m_nCharacterShown = 0;
     }
-    GetHoPanelLevel(in.bPanelOpen);
+    float fPanelLevel = 0.0f;
+    in.bPanelOpen = false;
+    GetHoPanelLevel(fPanelLevel, in.bPanelOpen);
     m_nPointerKind = -1;
     if (m_pPlaylist)
         m_pPlaylist->Update();
@@ -325,7 +312,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     // Phase D, keys and automatic play.
     bool bToggleF1 = false, bToggleD = false, bToggleO = false, bToggleC = false, bDumpLogic = false;
     if (AreCheatsActive()) {
-        if (KeyWentDown(kKeyF5)) {
+        if (KeyWentDown(Engine::KEY_F5)) {
             if (bTrophyRoomShown) {
                 if (pProfile != nullptr)
                     ++pProfile->m_nSharedCounter;
@@ -335,27 +322,25 @@ void CPartGame::StepUpdate(double fNow, double fStep)
                 m_bQuit = true;
             }
         }
-        if (KeyWentDown(kKeyF8))
-            SetChapterDone(1);
-        in.bCheatA = KeyWentDown(kKeyA);
-        in.bCheatZ = KeyWentDown(kKeyZ);
-        if (KeyWentDown(kKeyH)) {
+        if (KeyWentDown(Engine::KEY_F8))
+            SetChapterDone(true);
+        in.bCheatA = KeyWentDown(Engine::KEY_A);
+        in.bCheatZ = KeyWentDown(Engine::KEY_Z);
+        if (KeyWentDown(Engine::KEY_H)) {
             m_bAutoHintNow = true;
             in.bAutoHintFromKey = true;
         }
-        bToggleF1 = bLastStep && KeyWentDown(kKeyF1);
-        bToggleD = bLastStep && KeyWentDown(kKeyD);
-        bToggleO = bLastStep && KeyWentDown(kKeyO);
-        bDumpLogic = KeyWentDown(kKeyL);
-        bToggleC = bLastStep && KeyWentDown(kKeyC);
-        if (KeyWentDown(kKeyF2))
-            FillHintCharge();
+        bToggleF1 = bLastStep && KeyWentDown(Engine::KEY_F1);
+        bToggleD = bLastStep && KeyWentDown(Engine::KEY_D);
+        bToggleO = bLastStep && KeyWentDown(Engine::KEY_O);
+        bDumpLogic = KeyWentDown(Engine::KEY_L);
+        bToggleC = bLastStep && KeyWentDown(Engine::KEY_C);
         if (bTouch) {
             if (in.bPress && m_pGameApp->GetCursorCorner() == 0)
                 m_bAutoHintNow = true;
             m_fTouchHoldTime = in.bHeld ? m_fTouchHoldTime + static_cast<float>(fStep) : 0.0f;
             if (m_fTouchHoldTime > 1.0f && m_pGameApp->GetCursorCorner() == 2)
-                SetChapterDone(1);
+                SetChapterDone(true);
         }
     }
     if (bToggleF1)
@@ -406,10 +391,17 @@ void CPartGame::StepUpdate(double fNow, double fStep)
                 in.bOverUi = true;
         }
     }
-    if (!in.bOverUi && pLocation != nullptr && pLocation->IsWindowLocation() && HitTestCoinPanel(in.hud))
+    if (!in.bOverUi && pLocation != nullptr && pLocation->IsWindowLocation() &&
+        HitTestCoinPanel(false, static_cast<int32_t>(std::lround(in.hud.x)),
+                         static_cast<int32_t>(std::lround(in.hud.y))))
         in.bOverUi = true;
-    if (in.bOverUi && IsPointInExitArea(GetInventoryRect(), in.mouse.x, in.mouse.y))
-        in.bOverUi = false;
+    if (in.bOverUi) {
+        float afInventory[4];
+        GetInventoryRect(afInventory);
+        if (IsPointInExitArea(CRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]}, in.mouse.x,
+                              in.mouse.y))
+            in.bOverUi = false;
+    }
     if (bTouch && in.bHasDropRect && pSelected != nullptr && m_pInventory->m_bItemDragged) {
         in.bOverUi = false;
         in.bOverHud = false;
@@ -434,7 +426,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         pTutorial->OnPress();
     const bool bHintOverlay = UpdateHoPanel(in.mouse, in.bPress, in.fGameTime, in.fGameStep);
     UpdateHintCharge(in.fGameTime, in.fGameStep);
-    UpdateHintOverlay(bHintOverlay, in.fGameTime, in.fGameStep);
+    UpdateHintOverlay(bHintOverlay, {}, in.fGameTime, in.fGameStep);
     if (IsTransitionRunning()) {
         in.bOverUi = true;
         in.bPress = false;
@@ -460,8 +452,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     else if (bCharacterLive)
         bClick = false;
     UpdateCharacterDialog(bClick, in.bOverHud, in.fGameTime, in.fGameStep);
-    UpdateDialogSteps(in.bOverHud, in.fGameTime, in.fGameStep);
+    UpdateDialogSteps(in.bOverHud, in.bOverUi, in.fGameTime, in.fGameStep);
     UpdateMisclicks(in.bOverHud, in.bPress, in.pUsed, fStep);
+    StartAtMarkedBlock(in.fGameTime, in.fGameStep);
 
     // Phase G, the tail.
     for (CQuestLocationController* pEach : m_locations) {
@@ -469,6 +462,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             pEach->DropFinishedPuzzle();
     }
     UpdateTailDialogs(in.bInputAllowed, in.fGameStep);
+    UpdateReviewPrompt();
+    UpdateChapterEnd();
     CheckEndTweens();
     pLocation = m_pCurrentLocation;
     if (pLocation != nullptr && pLocation->IsHiddenObjectScene() && !IsTransitionRunning())

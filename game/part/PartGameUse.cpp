@@ -25,7 +25,6 @@ constexpr uint8_t kConnectorFired = 0x02;
 constexpr int32_t kCrystalSetAchievement = 501;
 constexpr int32_t kCrystalSets = 6;
 
-bool IsLive(const Engine::CReferenced* pObject) { return pObject != nullptr && pObject->GetRefCount() > 0; }
 
 CLogicBlock* MasterOf(const CQuestObject& object)
 {
@@ -381,4 +380,3 @@ CQuestLocationController* CPartGame::FindLocationByPlaceFileName(const Engine::C
     return m_locations[static_cast<size_t>(nIndex)];
 }
 
-void CPartGame::ShowIncorrectClickMessage() { ShowFailFeedback(PickIncorrectClickMessage(), 0, 0); }

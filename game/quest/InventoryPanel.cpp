@@ -1,8 +1,13 @@
 #include "game/quest/InventoryPanel.h"
 
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
 #include "engine/graphics/Font.h"
+#include "engine/graphics/TextRenderer.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/TypeNode.h"
+#include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -60,6 +65,16 @@ void CInventoryPanel::Layout()
     const float fLeft = t.position.x - t.pivot.x * fWidth;
     const float fTop = t.position.y - t.pivot.y * fHeight;
     m_rcPanel = Engine::Geometry::CRect{fLeft, fTop, fLeft + fWidth, fTop + fHeight};
+    // The coin counter's place, when the layer has one.
+    if (const PlaceSDK::CPlaceObjectInstance* pCoins = PlaceSDK::CPlaceFile::FindObject(layer, "coins")) {
+        const PlaceSDK::CPlaceTransform& c = pCoins->GetObject().GetTransform();
+        const float fCoinWidth = c.size.x * c.scale.x;
+        const float fCoinHeight = c.size.y * c.scale.y;
+        const float fCoinLeft = c.position.x - c.pivot.x * fCoinWidth;
+        const float fCoinTop = c.position.y - c.pivot.y * fCoinHeight;
+        m_rcCoin = {static_cast<int32_t>(fCoinLeft), static_cast<int32_t>(fCoinTop),
+                    static_cast<int32_t>(fCoinLeft + fCoinWidth), static_cast<int32_t>(fCoinTop + fCoinHeight)};
+    }
 }
 
 void CInventoryPanel::SetHOWhiteFont(Engine::Graphics::CFont* pFont) { m_pHOWhiteFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
@@ -121,6 +136,149 @@ void CInventoryPanel::RemoveItem(const CQuestObject* pObject)
                   m_items.end());
     if (m_pSelected == pObject)
         m_pSelected = nullptr;
+}
+
+void CInventoryPanel::Serialize(CArchive& archive, uint32_t /*nVersion*/)
+{
+    static const std::vector<CQuestObject*> kNone;
+    const std::vector<CQuestObject*>& objects = m_pPartGame != nullptr ? m_pPartGame->m_questObjects : kNone;
+    if (archive.IsWriting()) {
+        archive.WriteUInt32(static_cast<uint32_t>(m_items.size()));
+        for (const SItem& item : m_items) {
+            const auto it = std::find(objects.begin(), objects.end(), item.m_pObject);
+            archive.WriteInt32(it == objects.end() ? -1 : static_cast<int32_t>(it - objects.begin()));
+            archive.WriteInt32(item.m_nPartsCollected);
+        }
+        return;
+    }
+    const int32_t nCount = archive.ReadCount(8);
+    std::vector<SItem> items;
+    items.reserve(static_cast<size_t>(nCount));
+    for (int32_t i = 0; i < nCount; ++i) {
+        const int32_t nObject = archive.ReadInt32();
+        if (nObject < -1 || nObject >= static_cast<int32_t>(objects.size()))
+            throw Engine::CException("CInventoryPanel::Serialize(...) : FAILED : Bad saved index %d", nObject);
+        SItem item;
+        item.m_pObject = nObject < 0 ? nullptr : objects[static_cast<size_t>(nObject)];
+        item.m_nPartsCollected = archive.ReadInt32();
+        items.push_back(item);
+    }
+    m_items.swap(items);
+}
+
+namespace {
+
+Engine::Graphics::CGraphics* GraphicsOf(Engine::Graphics::CSprFile* pFile)
+{
+    return pFile != nullptr ? pFile->GetGraphics() : nullptr;
+}
+
+}  // namespace
+
+Engine::Geometry::CVector2 CInventoryPanel::DrawCoinCounter()
+{
+    Engine::Graphics::CGraphics* pGraphics = GraphicsOf(m_pGameSprites.Get());
+    if (pGraphics == nullptr || !m_pTextFont)
+        return {};
+    Engine::Graphics::CTextRenderer renderer(pGraphics);
+    renderer.SetFont(m_pTextFont);
+    return Engine::Graphics::MeasureText(renderer, "x 99", 10000.0f, 0);
+}
+
+void CInventoryPanel::Draw(const Engine::Geometry::CVector2& /*coinSize*/)
+{
+    if (!m_pGamePlace)
+        return;
+    // The layer is laid out where the panel stands in the game place; the HUD matrix puts the panel's corner.
+    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_pGamePlace->FindLayer("inventory"))
+        m_pGamePlace->RenderLayer(*pLayer->GetLayer(), -m_rcPanel.left, -m_rcPanel.top, 1.0f);
+}
+
+void CInventoryPanel::DrawTop(bool bFirst, bool bSecond, const Engine::Geometry::CVector2& coinSize)
+{
+    // The strip is the panel's frame pieces over its top edge; the flags choose whether the coin part shows.
+    if (bFirst || bSecond)
+        DrawHoFrame("inv-top-7", "inv-top-8", "inv-top-9");
+    (void)coinSize;
+}
+
+void CInventoryPanel::DrawHoFrame(const char* pLeft, const char* pCentre, const char* pRight)
+{
+    Engine::Graphics::CSprFile* pFile = m_pGameSprites.Get();
+    Engine::Graphics::CGraphics* pGraphics = GraphicsOf(pFile);
+    if (pGraphics == nullptr)
+        return;
+    Engine::Graphics::CSpriteInstance* pL = pFile->GetAnimSpriteTexture(pLeft);
+    Engine::Graphics::CSpriteInstance* pC = pFile->GetAnimSpriteTexture(pCentre);
+    Engine::Graphics::CSpriteInstance* pR = pFile->GetAnimSpriteTexture(pRight);
+    const float fWidth = m_rcPanel.right - m_rcPanel.left;
+    const int32_t nLeftWidth = Engine::Graphics::SpriteFrameWidth(-1, *pL);
+    const int32_t nRightWidth = Engine::Graphics::SpriteFrameWidth(-1, *pR);
+    const int32_t nCentreWidth = std::max(1, Engine::Graphics::SpriteFrameWidth(-1, *pC));
+    const float fTop = -static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, *pC));
+    Engine::Graphics::CDrawContext context(pGraphics);
+    Engine::Graphics::DrawSprite(context, *pL, 0.0f, -static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, *pL)),
+                                 0xFFFFFFFFu, 0x44);
+    const float fMiddle = std::max(0.0f, fWidth - static_cast<float>(nLeftWidth + nRightWidth));
+    Engine::Graphics::DrawSpriteScaled(context, *pC, static_cast<float>(nLeftWidth), fTop,
+                                       fMiddle / static_cast<float>(nCentreWidth), 1.0f, 0xFFFFFFFFu, 0x44);
+    Engine::Graphics::DrawSprite(context, *pR, fWidth - static_cast<float>(nRightWidth),
+                                 -static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, *pR)), 0xFFFFFFFFu, 0x44);
+    context.Flush();
+}
+
+void CInventoryPanel::DrawOverlaySprite(CQuestLocationController* pLocation)
+{
+    // A picture scene shows its items by their own sprites in the scene; the panel lists their names as well.
+    DrawClassicHiddenList(pLocation);
+}
+
+void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
+{
+    Engine::Graphics::CGraphics* pGraphics = GraphicsOf(m_pGameSprites.Get());
+    if (pGraphics == nullptr || pLocation == nullptr || !m_pHOWhiteFont)
+        return;
+    Engine::Graphics::CTextRenderer renderer(pGraphics);
+    renderer.SetFont(m_pHOWhiteFont);
+    const float fWidth = m_rcPanel.right - m_rcPanel.left;
+    const float fHeight = m_rcPanel.bottom - m_rcPanel.top;
+    const size_t nCount = pLocation->m_itemsToFind.size();
+    for (size_t i = 0; i < nCount; ++i) {
+        const CQuestObject* pItem = pLocation->m_itemsToFind[i];
+        const float fColumn = fWidth / static_cast<float>(std::max<size_t>(nCount, 1));
+        Engine::Graphics::DrawTextUtf8(renderer, fColumn * static_cast<float>(i), 0.0f, pItem->m_name, fColumn,
+                                       fHeight, 0x21, 0);
+    }
+}
+
+void CInventoryPanel::DrawSmall(const Engine::Geometry::CVector2& coinSize) { Draw(coinSize); }
+
+void CInventoryPanel::DrawSmallTop(const Engine::Geometry::CVector2& coinSize) { DrawTop(true, true, coinSize); }
+
+void CInventoryPanel::DrawSmallCovers() { DrawHoFrame("inv-top-4", "inv-top-5", "inv-top-6"); }
+
+void CInventoryPanel::DrawSmallHoFrame(float /*x*/, float /*y*/) { DrawHoFrame("inv-top-7", "inv-top-8", "inv-top-9"); }
+
+void CInventoryPanel::DrawDraggedItem(float x, float y, float fScale, uint32_t nFlags, float fAlpha)
+{
+    if (m_pSelected == nullptr || m_pSelected->m_pPlaceObject == nullptr)
+        return;
+    auto* pSpriteObject = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(m_pSelected->m_pPlaceObject);
+    Engine::Graphics::CSpriteInstance* pSprite = pSpriteObject != nullptr ? pSpriteObject->m_pSpriteInstance : nullptr;
+    if (pSprite == nullptr || pSprite->m_pGraphics == nullptr)
+        return;
+    Engine::Graphics::CDrawContext context(pSprite->m_pGraphics);
+    const uint32_t nAlpha = static_cast<uint32_t>(std::clamp(fAlpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+    Engine::Graphics::DrawSpriteScaled(context, *pSprite, x, y, fScale, fScale, (nAlpha << 24) | 0xFFFFFFu, nFlags);
+    context.Flush();
+}
+
+void CInventoryPanel::MovePage(int32_t nDelta)
+{
+    const int32_t nCount = static_cast<int32_t>(m_items.size());
+    const int32_t nPage = std::max(1, m_nVisibleCount);
+    const int32_t nLast = std::max(0, nCount - nPage);
+    m_nFirstVisible = std::clamp(m_nFirstVisible + nDelta * nPage, 0, nLast);
 }
 
 void CInventoryPanel::CancelSelection(bool bFlyBack)

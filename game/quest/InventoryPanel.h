@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+class CArchive;
 class CPartGame;
+class CQuestLocationController;
 class CQuestObject;
 
 namespace Engine::Graphics {
@@ -46,8 +48,9 @@ public:
                     Engine::Graphics::CFont* pItemFont);
     ~CInventoryPanel() override;
 
-    // Takes the panel's rectangle from the object "inventory" of the game place's layer "inventory"; throws the
-    // place's error when the layer or the object is missing.
+    // Takes the panel's rectangle from the object "inventory" of the game place's layer "inventory", and the coin
+    // counter's from its object "coins" when there is one; throws the place's error when the layer or the object
+    // "inventory" is missing.
     void Layout();
     int32_t GetHeight() const { return static_cast<int32_t>(m_rcPanel.bottom - m_rcPanel.top); }
 
@@ -71,8 +74,12 @@ public:
     virtual void SelectItems(CQuestObject* pFirst, CQuestObject* pSecond);
     // The index of the object's item, -1 when it is not in the inventory.
     int32_t IndexOf(const CQuestObject* pObject) const;
-    // Takes the object's item out of the inventory (least form; the dialogs' issue owns it).
+    // The item leaves the inventory (nothing when it is not there).
     void RemoveItem(const CQuestObject* pObject);
+    // Saves or loads the items by the archive's direction: a u32 count, then per item the index of its object among
+    // the game part's quest objects (i32) and its collected parts (i32). A count past the data or an index outside
+    // the objects throws before anything changes.
+    virtual void Serialize(CArchive& archive, uint32_t nVersion);
 
     std::vector<SItem> m_items;
     // How many items the panel shows at once, and the first one shown.
@@ -87,6 +94,34 @@ public:
     Engine::Geometry::CRect m_rcPanel;
     // The selected item is being dragged.
     bool m_bItemDragged = false;
+
+    // --- Drawing, as the game part's HUD asks for it; the graphics transform in force places the panel ---
+    // The width and height of the coin counter's text for the count 99 (measured, nothing drawn).
+    virtual Engine::Geometry::CVector2 DrawCoinCounter();
+    // The panel itself (the game place's "inventory" layer) at full size.
+    virtual void Draw(const Engine::Geometry::CVector2& coinSize);
+    // The strip above the panel; each flag adds one of its two parts.
+    virtual void DrawTop(bool bFirst, bool bSecond, const Engine::Geometry::CVector2& coinSize);
+    // The hidden-object frame from three sprites of the game sprite file: left and right caps and a centre piece
+    // stretched between them over the panel's width, above the panel's top.
+    virtual void DrawHoFrame(const char* pLeft, const char* pCentre, const char* pRight);
+    // The picture items the scene still lists.
+    virtual void DrawOverlaySprite(CQuestLocationController* pLocation);
+    // The classic word list of the scene's items still to find.
+    virtual void DrawClassicHiddenList(CQuestLocationController* pLocation);
+    // The small-device forms of the same pieces.
+    virtual void DrawSmall(const Engine::Geometry::CVector2& coinSize);
+    virtual void DrawSmallTop(const Engine::Geometry::CVector2& coinSize);
+    virtual void DrawSmallCovers();
+    virtual void DrawSmallHoFrame(float x, float y);
+    // The dragged item's sprite at the point, scaled, with the draw flags and alpha.
+    virtual void DrawDraggedItem(float x, float y, float fScale, uint32_t nFlags, float fAlpha);
+    // Moves the shown items by whole pages; the first shown item stays within the items.
+    virtual void MovePage(int32_t nDelta);
+    // The slide value while the panel slides in or out: from 0 to 1.
+    float m_fSlide = 0.0f;
+    // The coin counter's place in the panel's design coordinates.
+    Engine::Geometry::CIntRect m_rcCoin;
 
     // --- Input ---
     // The selection ends: the item flies back into its cell, or (without fly-back) is put there at once.

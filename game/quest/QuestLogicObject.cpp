@@ -3,6 +3,7 @@
 #include "engine/app/Input.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/reflection/Registrar.h"
 #include "engine/reflection/TypeNode.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
@@ -11,6 +12,17 @@
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceQueries.h"
+
+namespace {
+
+// The puzzle classes content names are registered as derived from it (parameters "pPartGame" and
+// "pActionObjectBlock").
+const bool s_bRegistered = [] {
+    Engine::Reflection::CClassRegistration<CQuestLogicObject>("CQuestLogicObject", true);
+    return true;
+}();
+
+}  // namespace
 
 Engine::ClassTypeNode* CQuestLogicObject::GetStaticType()
 {
@@ -27,6 +39,11 @@ bool CQuestLogicObject::UpdateTime(double fStep)
 }
 
 Engine::CString CQuestLogicObject::GetText() const { return {}; }
+
+Engine::CString CQuestLogicObject::GetName() const
+{
+    return m_pBlock != nullptr ? m_pBlock->GetMaster()->m_sName : Engine::CString();
+}
 
 void CQuestLogicObject::SetHintPage(CQuestHintList& list, int32_t nPriority)
 {

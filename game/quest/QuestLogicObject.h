@@ -21,6 +21,8 @@ class CArchive;
 class CPartGame;
 class CQuestActionObjectController;
 
+class CPartGame;
+class CQuestActionObjectController;
 class CQuestHintList;
 class CQuestObject;
 
@@ -44,6 +46,15 @@ public:
     virtual bool OnObjectEvent(intptr_t nValue);
     // The puzzle's text; empty.
     virtual Engine::CString GetText() const;
+    // Once, right after the game part made the puzzle for the block's controller: loads what the puzzle shows.
+    virtual void Init(CQuestActionObjectController* pController) = 0;
+    // The skip button (and the hint's skip) may finish the puzzle at once; the second asks for the button alone.
+    virtual bool IsSkippable() const = 0;
+    virtual bool IsSkippableByButton() const = 0;
+    // The skip button's step for a puzzle that cannot be skipped whole.
+    virtual void SkipStep(double fTime, double fStep) = 0;
+    // The name the survey lines give the puzzle: its block's.
+    Engine::CString GetName() const;
     // The player leaves the puzzle's location with the puzzle not done.
     virtual void OnLeaveLocation() = 0;
     // The closing update of a puzzle left unfinished when its location is gone; it may finish the puzzle.
@@ -61,13 +72,6 @@ public:
     // The puzzle of the game part for its action-object block; reads "DontDestroyWhenDoneUntilExitFromLocation" and
     // "SetDoneControllerWhenReadyDoneOnExitFromLocation" from the block (false when absent).
     CQuestLogicObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock);
-    // Once, right after the game part made the puzzle for the block's controller: loads what the puzzle shows.
-    virtual void Init(CQuestActionObjectController* pController) = 0;
-    // The skip button (and the hint's skip) may finish the puzzle at once; the second asks for the button alone.
-    virtual bool IsSkippable() const = 0;
-    virtual bool IsSkippableByButton() const = 0;
-    // The skip button's step for a puzzle that cannot be skipped whole.
-    virtual void SkipStep(double fTime, double fStep) = 0;
     // One update of the open puzzle (seconds); true when it took the click. The frame's own counts the time only.
     virtual bool Update(double fTime, double fStep);
     // Writes or reads the elapsed time as 8 raw bytes; the puzzles with more state follow it with theirs. True.
@@ -125,5 +129,7 @@ public:
     // The action-object block that opened the puzzle.
     LogicSDK::CLogicBlock* m_pBlock;
     bool m_bCompleted = false;
+    // Finished by the skip button.
+    bool m_bSkipped = false;
     double m_fPlayTime = 0.0;
 };

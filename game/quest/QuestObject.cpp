@@ -164,6 +164,14 @@ CQuestObject::CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectB
 
 void CQuestObject::Activate(const CLogicActivation& /*activation*/) { MarkReached(m_pObjectBlock); }
 
+Engine::Graphics::CSpriteInstance* CQuestObject::GetPictureInstance() const
+{
+    const auto* pSprite =
+        m_pPlaceObject != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&m_pPlaceObject->GetObject())
+                                  : nullptr;
+    return pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
+}
+
 bool CQuestObject::IsHidden() const
 {
     return m_pPlaceObject != nullptr && m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
@@ -264,6 +272,35 @@ void CQuestObject::ReadObjectBlock()
     m_bHideInClassicHO = ReadBoolProperty(properties, "ObjectHideInClassicHO", false);
     m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);
+}
+
+void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn,
+                                      bool /*bHints*/, bool /*bCustomRender*/, bool bKeepBackBuffer)
+{
+    if (!bSkipBackground && !bKeepBackBuffer && m_pBackgroundPlace && fBackgroundAlpha > 0.0f)
+        m_pBackgroundPlace->Render(0.0f, 0.0f, fBackgroundAlpha);
+    if (!bSkipOwn && m_pPlace && fAlpha > 0.0f)
+        m_pPlace->Render(0.0f, 0.0f, fAlpha);
+}
+
+void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
+{
+    Render(fAlpha, fAlpha, true, false, false, bCustomRender, false);
+}
+
+void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t /*nFlags*/,
+                                  const Engine::Geometry::CVector2& target, const Engine::Geometry::CVector2& start)
+{
+    m_bFlying = true;
+    m_nFlightCell = nCell;
+    m_FlightTarget = target;
+    m_FlightStart = start;
+    m_fFlightStartTime = pGroup != nullptr ? pGroup->m_dCurrentTime : 0.0;
+    // The inventory counts the item as animating until it lands.
+    if (Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
+        if (!pInventory->IsItemAnimating(this))
+            pInventory->m_animatingItems.push_back(this);
+    }
 }
 
 namespace {

@@ -3,9 +3,11 @@
 // chapter load and the hint search use them: made from object and location blocks and found by their block.
 
 #include "engine/core/Matrix23.h"
+#include "engine/core/Point.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/Vector.h"
+#include "engine/scene/Tween.h"
 #include "game/logic/QuestLogicController.h"
 #include "game/part/ScenePlayer.h"
 #include "game/quest/QuestLogicObject.h"
@@ -14,6 +16,10 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+namespace Engine::Graphics {
+class CSpriteInstance;
+}
 
 namespace LogicSDK {
 class CLogicBlock;
@@ -108,6 +114,20 @@ public:
     // The centre of "rect" on the place's "bg" layer; throws when the place lacks it.
     Engine::Geometry::CVector2 WindowRectCenter() const;
 
+    // --- As the game part's frame draws the location ---
+    // The background place (the one a window opens over) at fBackgroundAlpha unless skipped or the back buffer is
+    // kept, then the location's own place at fAlpha unless skipped.
+    virtual void Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn, bool bHints,
+                        bool bCustomRender, bool bKeepBackBuffer);
+    // The location alone while the screen zooms to black.
+    virtual void RenderZoomed(float fAlpha, bool bCustomRender);
+    // A hidden-object scene whose items show as pictures rather than as a word list.
+    bool IsPictureScene() const { return m_bHiddenObjectScene && m_classicHiddenObjects.empty(); }
+    // On small devices: the hidden-object panel's level (0 closed .. 1 open).
+    float m_fHoPanelLevel = 0.0f;
+    // The coin panel's expansion (0 minimized .. 1 expanded).
+    float m_fCoinPanelExpansion = 0.0f;
+
     // --- Input: what the frame update and the click routing ask of the location ---
     // A scene that holds the player's input plays on the location's player.
     virtual bool HasFlaggedScene() const;
@@ -169,6 +189,8 @@ public:
     bool m_bHasZoomPoint = false;
     float m_afZoomPoint[2] = {0.0f, 0.0f};
     bool m_bEnabledAtStart = false;
+    // The location is complete (its location-complete dialog comes once it is entered).
+    bool m_bWon = false;
     // The hidden-object scene: its action-object controller, its classic hidden objects and whether it plays.
     CQuestLogicController* m_pHOController = nullptr;
     std::vector<CQuestObject*> m_classicHiddenObjects;
@@ -334,6 +356,24 @@ public:
     int32_t m_nOrderKey = -1;
     std::vector<PlaceSDK::CPlaceObject*> m_highlightSprites;
     float m_fHighlightAlpha = 0.0f;
+    // A speaking person's highlight is on (it fades in and out over 0.3 seconds).
+    bool m_bHighlighted = false;
+    // The item lies in a slot of the combine panel and is hidden in the inventory meanwhile.
+    bool m_bInCombineSlot = false;
+    // The picture the item shows in the inventory and in dialogs: its place object's sprite; null without one.
+    virtual Engine::Graphics::CSpriteInstance* GetPictureInstance() const;
+    // The hint glow over the object (0 none .. 1 full); the hint aids light objects that have highlight sprites.
+    float m_fHintGlow = 0.0f;
+    bool IsHintTarget() const { return !m_highlightSprites.empty(); }
+    // Starts the object's flight to the inventory cell (or, for -1, to the target point) on the tween group's
+    // clock, from the start point ((-1, -1): from where it stands).
+    virtual void FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t nFlags,
+                                const Engine::Geometry::CVector2& target, const Engine::Geometry::CVector2& start);
+    bool m_bFlying = false;
+    int32_t m_nFlightCell = -1;
+    Engine::Geometry::CVector2 m_FlightTarget;
+    Engine::Geometry::CVector2 m_FlightStart;
+    double m_fFlightStartTime = 0.0;
 
 private:
     std::vector<std::pair<PlaceSDK::CPlaceObject*, float>> m_memberAlphas;

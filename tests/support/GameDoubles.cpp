@@ -137,6 +137,16 @@ bool CRecordingLogicObject::AddHints(int32_t nValue, CQuestHintList& list, bool 
 
 void CRecordingLogicObject::AutoPlay() { m_pCalls->push_back("AutoPlay"); }
 
+void CRecordingLogicObject::Init(CQuestActionObjectController* pController)
+{
+    m_pCalls->push_back("Init " + NameOf(pController->m_pBlock));
+}
+
+void CRecordingLogicObject::SkipStep(double fTime, double fStep)
+{
+    m_pCalls->push_back("SkipStep " + Times(fTime, fStep));
+}
+
 void CRecordingLogicObject::OnLeaveLocation() { m_pCalls->push_back("OnLeaveLocation"); }
 
 void CRecordingLogicObject::UpdateOnExit(double /*fTime*/, double /*fStep*/)
@@ -147,16 +157,6 @@ void CRecordingLogicObject::UpdateOnExit(double /*fTime*/, double /*fStep*/)
 }
 
 void CRecordingLogicObject::CheckData() { m_pCalls->push_back("CheckData"); }
-
-void CRecordingLogicObject::Init(CQuestActionObjectController* pController)
-{
-    m_pCalls->push_back("Init " + NameOf(pController->m_pBlock));
-}
-
-void CRecordingLogicObject::SkipStep(double fTime, double fStep)
-{
-    m_pCalls->push_back("SkipStep " + Times(fTime, fStep));
-}
 
 void CRecordingTutorial::OnLogicBlock(const Engine::CString& blockName)
 {
@@ -278,7 +278,6 @@ bool CRecordingPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK:
 void CRecordingPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
 {
     Record("CreateQuestLogicObject " + NameOf(pController->m_pBlock));
-    CPartGame::CreateQuestLogicObject(pController);
 }
 
 void CRecordingPartGame::SkipLogicObject(double fTime1, double fTime2)
@@ -362,7 +361,9 @@ void CRecordingPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMe
 void CRecordingPartGame::PlayMessageVoice(const Engine::CString& id)
 {
     Record(std::string("PlayMessageVoice ") + id.CStr());
-    CPartGame::PlayMessageVoice(id);
+    // The voice is chosen from the chapter's banks, which a game part without an application has not loaded.
+    if (GetGameApplication() != nullptr)
+        CPartGame::PlayMessageVoice(id);
 }
 
 void CRecordingPartGame::EndFloatingMessage()

@@ -95,16 +95,16 @@ public:
     // "AutoPlay".
     void AutoPlay() override;
     bool IsSolvable() const override { return m_bSolvable; }
-    // "OnLeaveLocation", "UpdateOnExit" (which completes the puzzle when m_bDoneOnExit), "CheckData".
-    void OnLeaveLocation() override;
-    void UpdateOnExit(double fTime, double fStep) override;
-    void CheckData() override;
     // "Init <block>".
     void Init(CQuestActionObjectController* pController) override;
     bool IsSkippable() const override { return m_bSkippable; }
     bool IsSkippableByButton() const override { return m_bSkippableByButton; }
     // "SkipStep <time> <step>".
     void SkipStep(double fTime, double fStep) override;
+    // "OnLeaveLocation", "UpdateOnExit" (which completes the puzzle when m_bDoneOnExit), "CheckData".
+    void OnLeaveLocation() override;
+    void UpdateOnExit(double fTime, double fStep) override;
+    void CheckData() override;
 
     std::function<void(CQuestHintList&)> m_addHints;
     bool m_bSkippable = false;
@@ -182,6 +182,7 @@ public:
     bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                               Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                               bool& bPlayForward, bool& bEndless) override;
+    // Recorded only: the puzzle's class and place come from content the double does not load.
     void CreateQuestLogicObject(CQuestActionObjectController* pController) override;
     void SkipLogicObject(double fTime1, double fTime2) override;
     // Recorded only: the application would make the mini-game.

@@ -10,8 +10,10 @@ namespace TestSupport {
 CPlaceBuilder::SBoundSprite::SBoundSprite(Engine::Graphics::CGraphics* pGraphics)
     : sprite(nullptr), instance(nullptr, &sprite, pGraphics) {}
 
-CPlaceBuilder::CPlaceBuilder(Engine::Graphics::CGraphics* pGraphics)
-    : m_pGraphics(pGraphics), m_pFile(new PlaceSDK::CPlaceFile()) {
+CPlaceBuilder::CPlaceBuilder(Engine::Graphics::CGraphics* pGraphics) : CPlaceBuilder(pGraphics, "") {}
+
+CPlaceBuilder::CPlaceBuilder(Engine::Graphics::CGraphics* pGraphics, const char* pPath)
+    : m_pGraphics(pGraphics), m_pFile(new PlaceSDK::CPlaceFile(Engine::CString(pPath))) {
     m_pLayer = m_pFile->CreateLayer(Document());
     m_pFile->AddLayer(Document(), m_pLayer, -1);
 }

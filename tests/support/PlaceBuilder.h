@@ -44,6 +44,8 @@ class CPlaceBuilder {
 public:
     // Without graphics the sprite objects have frames but nothing to draw.
     explicit CPlaceBuilder(Engine::Graphics::CGraphics* pGraphics = nullptr);
+    // A place of that file name (as if loaded from it).
+    CPlaceBuilder(Engine::Graphics::CGraphics* pGraphics, const char* pPath);
     ~CPlaceBuilder();
     CPlaceBuilder(const CPlaceBuilder&) = delete;
     CPlaceBuilder& operator=(const CPlaceBuilder&) = delete;

@@ -47,6 +47,8 @@ public:
             m_pInput->GetKeyboard().m_keys[i] = m_pInput->GetKeyboard().m_prevKeys[i] = 0;
     }
 
+    // The application has just lost the focus (the flag lives for one tick).
+    void SetJustSuspended(bool bSuspended) { m_bJustSuspended = bSuspended; }
     // The mouse at (x, y) with the buttons (0 left, 1 right) down now and in the step before.
     void SetMouse(int32_t x, int32_t y) {
         m_pInput->GetMouse().m_x = x;

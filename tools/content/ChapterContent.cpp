@@ -38,6 +38,19 @@ SPlaceLayer Dialog(const char* pLayer, const char* pClass, const std::vector<int
     return layer;
 }
 
+// A dialog layer whose controls have classes of their own: (id, class) in order.
+SPlaceLayer DialogOf(const char* pLayer, const char* pClass,
+                     const std::vector<std::pair<int32_t, const char*>>& controls, float fWidth = 400.0f,
+                     float fHeight = 200.0f)
+{
+    SPlaceObject root{std::string(pLayer) + "_root", 0.0f, 0.0f, fWidth, fHeight, "", ""};
+    root.strings = {{"class", pClass}};
+    SPlaceLayer layer{pLayer, {root}};
+    for (const auto& [nId, pControlClass] : controls)
+        layer.objects.push_back(Button(nId, pControlClass));
+    return layer;
+}
+
 SPlaceLayer Plain(const char* pLayer, std::vector<SPlaceObject> objects = {})
 {
     return SPlaceLayer{pLayer, std::move(objects)};
@@ -82,20 +95,52 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
         {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"},
+        {"hint_charge_time", "60.0"},           {"hint_charge_in_ho_time", "30.0"},
+        {"expert_hint_charge_time", "120.0"},   {"expert_hint_charge_in_ho_time", "90.0"},
+        {"hint_border_width", "2"},             {"game_hint_glim_period", "10.0"},
+        {"game_hint_glim_pediod_delta", "4.0"}, {"render_black_max_alpha", "0.6"},
+        {"location_zoom_multiply", "0.3"},
+        {"combine_dlg_header_height_delta", "4"}, {"coin_text_delta_x", "3"},
+        {"coin_text_delta_y", "-2"},            {"coin_pic_delta_x", "-20"},
+        {"coin_pic_delta_y", "0"},              {"coin_board_down_shift", "12"},
+        {"coin_button_delta_x", "0"},           {"coin_button_delta_y", "8"},
+        {"coin_panel_minimized_bottom_deflate", "0"}, {"coin_panel_minimized_side_deflate", "10"},
         {"location_fade_min_zoom", "0.8"},      {"window_location_bacground_max_zoom", "0.1"},
         {"location_complete_pause_before_go_to_map", "1.5"},
+        {"hidden_result_picture_scale", "1.0"}, {"hidden_result_picture_scale_delta", "0.1"},
+        {"person_baloon_fade_time", "0.5"},     {"message_fade_in_time", "0.5"},
+        {"combine_dlg_fade_time", "0.4"},       {"combine_dlg_picture_scale", "0.7"},
+        {"combine_dlg_picture_scale_delta", "0.1"}, {"combine_dlg_header_height", "40.0"},
+        {"fly_to_inventory_time", "0.6"},
         {"inventory_object_use_percent", "1.0"}, {"full_auto_hint_time", "2.0"},
         {"max_empty_clicks", "3"},              {"cursor_freez_time", "2.0"},
         {"empty_click_reset_time", "5.0"},      {"message_max_show_time", "3.0"},
         {"quest_fail_glim_delta_x", "0"},       {"quest_fail_glim_delta_y", "0"},
-        {"iphone_bounds_scroll_speed", "300.0"},
-        {"signs_set_fire_time", "0.5"}};
+        {"iphone_bounds_scroll_speed", "300.0"}, {"ho_hint_about_hidden_objects_delta_x", "0"},
+        {"ho_hint_about_hidden_objects_delta_y", "0"}, {"signs_set_fire_time", "0.5"}};
     return settings;
+}
+
+const std::vector<SSprite>& GamePartCommonSprites()
+{
+    static const std::vector<SSprite> sprites = {{"combine_patch", {SImage(16, 16, 0xFF206040u)}},
+                                                 {"hint0", {SImage(16, 16)}},
+                                                 {"blend", {SImage(16, 16)}}};
+    return sprites;
 }
 
 const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
 {
     static const std::vector<std::pair<std::string, std::string>> strings = {
+        {"BUTTON_YES", "Yes"},
+        {"BUTTON_NO", "No"},
+        {"EXIT_GAME_CONFIRM", "Leave the game?"},
+        {"CLASSIC_HO_RESULT_MSG", "You found the %s!"},
+        {"HINT_BACK", "Click here to go back"},
+        {"HINT_COINS", "Coins buy trophies"},
+        {"CLASSIC_HO_HINT", "Find the objects of the list"},
+        {"TUTORIAL_COMBINE", "Put two items here to combine them"},
+        {"COMBINE_WRONG", "These do not go together"},
         {"INCORRECT_USE_MESSAGE_1", "That does not fit."},
         {"INCORRECT_USE_MESSAGE_2", "Not there."},
         {"INCORRECT_USE_MESSAGE_3", "It will not work."},
@@ -134,6 +179,18 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         if (data.omit.count(path) == 0)
             WriteContentFile(root, f + path, bytes);
     };
+    // A place whose dialog roots may be of classes the data names instead.
+    const auto writePlace = [&](const std::string& path, std::vector<SPlaceLayer> layers) {
+        layers.erase(std::remove_if(layers.begin(), layers.end(),
+                                    [&](const SPlaceLayer& layer) { return data.omit.count(path + ":" + layer.name) != 0; }),
+                     layers.end());
+        for (SPlaceLayer& layer : layers) {
+            const auto it = data.dialogClasses.find(path + ":" + layer.name);
+            if (it != data.dialogClasses.end() && !layer.objects.empty())
+                layer.objects[0].strings = {{"class", it->second}};
+        }
+        write(path, PlaceFileBytes(layers));
+    };
 
     // The start-up set the application reads before any chapter, with the chapter's banks.
     if (data.bStartupFiles) {
@@ -151,6 +208,9 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         for (const std::string& cursor : CursorSprites())
             common.push_back({cursor, {SImage(16, 16)}});
         common.push_back({"loading_bar", {SImage(100, 10)}});
+        for (const SSprite& sprite : GamePartCommonSprites())
+            common.push_back(sprite);
+        common.push_back({"combine_wrong", {SImage(32, 32)}});
         write("spr/common.spr", SpriteFileBytes(common));
         write("spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
         write("place/global_loading.place",
@@ -162,6 +222,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         for (const auto& [name, value] : ChapterSettings())
             if (data.omit.count(name) == 0)
                 settings += " " + name + "=\"" + value + "\"";
+        if (data.omit.count("DIALOG_BELOW_BLACK_ALPHA") == 0)
+            settings += " DIALOG_BELOW_BLACK_ALPHA=\"0.6\"";
         for (const auto& [name, value] : data.settings)
             settings += " " + name + "=\"" + value + "\"";
         write("xml/game.xml", Xml(settings + "/></game>"));
@@ -170,7 +232,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         const std::string title = "CHAPTER" + n + "_MAP_TITLE";
         if (data.omit.count(title) == 0)
             locale += "<string id=\"" + title + "\">Chapter " + n + "</string>";
-        // The texts of wrong uses and clicks and of the misclick freeze.
+        // The texts of dialogs, wrong uses and clicks and of the misclick freeze.
         for (const auto& [id, text] : ChapterStrings())
             if (data.omit.count(id) == 0)
                 locale += "<string id=\"" + id + "\">" + text + "</string>";
@@ -242,12 +304,22 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
 
     // The game part's own sprite files.
     const SSprite plain{"picture", {SImage(8, 8)}};
-    write("spr/game.spr", SpriteFileBytes({{"hint_dlg_left", {SImage(8, 8)}},
-                                           {"hint_dlg_middle", {SImage(8, 8)}},
-                                           {"hint_dlg_right", {SImage(8, 8)}},
-                                           {"selected_tab", {SImage(8, 8)}}}));
-    for (const char* pFile : {"spr/trophyroom.spr", "spr/notebook_common.spr", "spr/strategy_guide_common.spr",
-                              "spr/strategy_guide.spr"})
+    // The HUD's pieces (the frames of the hidden-object panel, the coin board and the small-device inventory; one
+    // sprite at half scale) and the dialogs' frames.
+    std::vector<SSprite> gameSprites = {{"hint_dlg_left", {SImage(8, 8)}},
+                                        {"hint_dlg_middle", {SImage(8, 8)}},
+                                        {"hint_dlg_right", {SImage(8, 8)}},
+                                        {"selected_tab", {SImage(8, 8)}},
+                                        {"inv-top-center", {SImage(200, 60, 0xFF305070u)}},
+                                        {"iphone-complete-inventory", {SImage(64, 41)}},
+                                        {"hint_dlg_left_half", {SImage(8, 41)}, 512}};
+    for (int32_t i = 4; i <= 9; ++i)
+        gameSprites.push_back({"inv-top-" + std::to_string(i), {SImage(32, 20 + i, 0xFF404060u)}});
+    for (const char* pName : {"dlg_left", "dlg_right", "dlg_middle", "dlg_pers_left", "dlg_pers_right"})
+        gameSprites.push_back({pName, {SImage(8, 8)}});
+    write("spr/game.spr", SpriteFileBytes(gameSprites));
+    write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
+    for (const char* pFile : {"spr/trophyroom.spr", "spr/strategy_guide_common.spr", "spr/strategy_guide.spr"})
         write(pFile, SpriteFileBytes({plain}));
     if (data.bAchievementFiles)
         for (const char* pFile : {"spr/achievments.spr", "spr/achievments_announce.spr"})
@@ -260,10 +332,27 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     write("spr/chapter" + n + "/items.spr", SpriteFileBytes(items));
 
     // Its places, with the dialog layers the load builds.
-    write("place/game.place",
-          PlaceFileBytes({Dialog("menu", "CPuzzleDlg", {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}),
-                          Dialog("menubutton", "CPuzzleDlg", {1001, 1003, 1005}),
-                          Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""}})}));
+    writePlace("place/game.place",
+               {Dialog("menu", "CPuzzleDlg", {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}),
+                Dialog("menubutton", "CPuzzleDlg", {1001, 1003, 1005}),
+                Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""},
+                                    {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
+                // The dialogs the game part opens during play.
+                DialogOf("msgbox", "CQuestMsgBoxDlg",
+                         {{1002, "CPuzzleStatic"}, {1003, "CPuzzleButton"}, {1004, "CPuzzleStatic"},
+                          {1005, "CBalloonFrame"}, {1006, "CPuzzleStatic"}}),
+                Dialog("gamepause", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
+                Dialog("gamepause_with_guide", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
+                Dialog("exit-confirm", "CQuestExitConfirmDlg", {1001, 1002, 1003}),
+                Dialog("skip-tutorial", "CQuestSkipTutorialDlg", {1001, 1002}),
+                Dialog("skip-confirm", "CQuestSkipDlg", {1001, 1002}),
+                Dialog("location-complete", "CQuestLocationCompleteDlg", {1001}),
+                DialogOf("hidden-result-dlg", "CQuestHiddenResultDlg",
+                         {{1001, "CPuzzleButton"}, {1002, "CPuzzleHOResultStatic"}, {1003, "CPuzzleStatic"}}),
+                DialogOf("combine-dlg", "CQuestCombineDlg",
+                         {{1001, "CPuzzleStatic"}, {1002, "CPuzzleStatic"}, {1010, "CQuestCombineStatic"},
+                          {1011, "CQuestCombineStatic"}},
+                         300.0f, 160.0f)});
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyErrorDlg", "CMenuDialog", {1001})}));
@@ -272,7 +361,13 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                                                          Dialog("MainMenuAchievViewDlg", "CMenuDialog", {1001}),
                                                          Plain("notify", {{"icon", 0.0f, 0.0f, 32.0f, 32.0f, "", ""}})}));
     write("place/common.place",
-          PlaceFileBytes({Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
+          PlaceFileBytes({DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CBalloonFrame"}, {1002, "CPuzzleButton"}},
+                                   200.0f, 100.0f),
+                          Plain("combine-dlg", {{"combine_bg", 0.0f, 0.0f, 64.0f, 64.0f, "", ""},
+                                                {"combine_mix", 8.0f, 20.0f, 16.0f, 16.0f, "spr/common.spr",
+                                                 "combine_patch"}}),
+                          Plain("hint", {{"hint", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+                          Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
                           Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
                           Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
@@ -281,11 +376,24 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                          {{"default_cursor_crash", 1.0}}));
     // The trophy room fills the screen from its background.
     write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
-    for (const char* pFile : {"place/options.place", "place/character_front.place"})
-        write(pFile, PlaceFileBytes({Plain("bg")}));
-    write("place/notebook.place", PlaceFileBytes({Dialog("dlg", "CPuzzleDlg", {1002}), Plain("hystory"),
-                                                  Plain("spells")}));
-    write("place/strategy_guide.place", PlaceFileBytes({Dialog("dlg", "CPuzzleDlg", {1002})}));
+    write("place/character_front.place", PlaceFileBytes({Plain("bg")}));
+    writePlace("place/options.place", {Plain("bg"), Dialog("OptionsDlg", "CQuestOptionsDlg", {1500, 1501})});
+    // The notebook's book area (1015) covers the dialog but its frame.
+    SPlaceLayer notebook = Dialog("dlg", "CQuestNoteBookDlg", {1002, 1003, 1004, 1005, 1006, 1007, 1008});
+    SPlaceObject bookArea{"book", 20.0f, 20.0f, 360.0f, 160.0f, "", ""};
+    bookArea.strings = {{"class", "CPuzzleStatic"}};
+    bookArea.ints = {{"id", 1015}};
+    notebook.objects.push_back(bookArea);
+    SPlaceLayer history = Plain("hystory");
+    SPlaceLayer spells = Plain("spells");
+    history.objects = data.notebookHistory;
+    spells.objects = data.notebookSpells;
+    writePlace("place/notebook.place",
+               {notebook, history, spells, Plain("appear", {{"bg", 0.0f, 0.0f, 400.0f, 200.0f, "", ""}})});
+    writePlace("place/strategy_guide.place",
+               {Dialog("dlg", "CQuestGuideDlg", {1002, 1003, 1004, 1005}),
+                Dialog("picture_dlg", "CQuestGuidePictureDlg", {1001}),
+                Plain("appear", {{"bg", 0.0f, 0.0f, 400.0f, 200.0f, "", ""}})});
 
     // Its particle files.
     write("glim/chapter" + n + "/objects.glim", GlimFileBytes());

@@ -46,7 +46,8 @@ struct SChapterData {
     bool bTouchFiles = true;
     // Items of the strategy guide's table of contents.
     int32_t nGuideEntries = 2;
-    // Paths (under the folder) not written, and locale string ids and game settings left out.
+    // Paths (under the folder) not written, layers of places left out ("place/game.place:msgbox"), and locale string
+    // ids and game settings left out.
     std::set<std::string> omit;
     // Extra strings of the locale (id, text) and extra settings (name, value as written).
     std::vector<std::pair<std::string, std::string>> strings;
@@ -65,16 +66,25 @@ struct SChapterData {
     // Locations whose block is left out.
     std::set<std::string> locationsWithoutBlock;
     std::function<void(LogicSDK::CLogicDocument&, int32_t)> hiddenObjectLogicOf;
+    // Classes of dialog roots in place of the game's own, by "place path:layer" ("place/notebook.place:dlg").
+    std::map<std::string, std::string> dialogClasses;
+    // The objects of the notebook place's layers "hystory" and "spells" (groups become pages).
+    std::vector<SPlaceObject> notebookHistory;
+    std::vector<SPlaceObject> notebookSpells;
 };
 
 // The place-file and integer properties a location block of the chapter logic carries, for logic made elsewhere.
 void SetPlaceFileProperty(LogicSDK::CLogicBlock& block, const char* pName, const std::string& file);
 void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nValue);
 
+// The sprites of the common sprite file that the game part's HUD and hint visuals draw.
+const std::vector<SSprite>& GamePartCommonSprites();
 // The font ids the chapter load makes, and the settings it reads with values that work.
 // The locale texts of a chapter: wrong uses and clicks, the misclick freeze.
 const std::vector<std::pair<std::string, std::string>>& ChapterStrings();
 const std::vector<std::string>& ChapterFonts();
+// The locale strings the chapter's dialogs and balloons show, with texts that work.
+const std::vector<std::pair<std::string, std::string>>& ChapterStrings();
 const std::vector<std::pair<std::string, std::string>>& ChapterSettings();
 
 // Writes every file the data asks for; throws std::runtime_error when one cannot be written.

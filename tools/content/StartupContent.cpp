@@ -109,6 +109,7 @@ std::string SpriteFileBytes(const std::vector<SSprite>& sprites, int32_t nPageSi
         SprSDK::CSprDocumentSprite* pSprite = document.AddSprite(sprite.name.c_str());
         pSprite->m_bAutoCrop = false;
         pSprite->m_bFreeAfterCreate = false;
+        pSprite->m_Scale = sprite.scale;
         for (size_t i = 0; i < sprite.frames.size(); ++i) {
             Engine::Graphics::CImageBuffer view;
             View(sprite.frames[i], view);

@@ -34,6 +34,8 @@ struct SImage {
 struct SSprite {
     std::string name;
     std::vector<SImage> frames;
+    // 8.8 fixed point: 256 shows the frames at their size, 512 at half.
+    uint16_t scale = 256;
 };
 
 // The sprites on PNG pages of the size, kept whole (no crop) and kept after their textures are made (cursors and

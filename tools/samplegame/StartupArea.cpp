@@ -126,6 +126,7 @@ void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes)
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales>\n<locale lang=\"EN\">\n<strings>\n"
                       "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n"
                       "<string id=\"CHAPTER1_MAP_TITLE\">The Drowned Quay</string>\n";
+    // The texts of the chapter's dialogs and balloons.
     for (const auto& [id, text] : Content::ChapterStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     xml += "</strings>\n<fonts>\n";
@@ -214,6 +215,13 @@ void WriteStartup(const std::string& data, const std::string& work) {
         common.push_back({cursor, {Cursor(labels, cursor)}});
     common.push_back({"loading_backdrop", {LoadingBackdrop(labels)}});
     common.push_back({"loading_bar", {LoadingBar()}});
+    // The combine panel's "wrong" mark over both slots: a red cross.
+    Content::SImage wrong(48, 48, 0x00000000u);
+    FillPolygon(wrong, {{4.0f, 10.0f}, {10.0f, 4.0f}, {44.0f, 38.0f}, {38.0f, 44.0f}}, 0xD02020E0u);
+    FillPolygon(wrong, {{38.0f, 4.0f}, {44.0f, 10.0f}, {10.0f, 44.0f}, {4.0f, 38.0f}}, 0xD02020E0u);
+    common.push_back({"combine_wrong", {wrong}});
+    for (const SSprite& sprite : Content::GamePartCommonSprites())
+        common.push_back(sprite);
     Content::WriteContentFile(data, "spr/common.spr", Content::SpriteFileBytes(common, 1024));
 
     // The loading screen fits "workspace" to the window, shows the place and draws the bar "fill" over it as far as

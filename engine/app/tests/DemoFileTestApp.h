@@ -64,6 +64,7 @@ public:
     void EnsureSharedMeshBuffers(int32_t, int32_t, int32_t) override {}
     int32_t GetDeviceObjectCount() const override { return 0; }
     void ReportFiles() override {}
+    Engine::CRefPtr<Engine::CReferenced> CreateSharedRenderTarget() override { return nullptr; }
 
     int Count(const std::string& call) const
     {

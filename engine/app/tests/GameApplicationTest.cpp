@@ -1,4 +1,4 @@
-#include "engine/app/tests/NullGameGraphics.h"
+#include "tests/support/NullGameGraphics.h"
 #include "engine/app/ApplicationMain.h"
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameConfigFile.h"
@@ -51,7 +51,7 @@ public:
     using CGameApplication::m_nRequiredVideoMemory;
 };
 
-class CRecordingGameGraphics : public AppTests::CNullGameGraphics {
+class CRecordingGameGraphics : public TestSupport::CNullGameGraphics {
 public:
     bool RegisterCursor(const Engine::CString& sprite, int32_t nId, int32_t x, int32_t y) override {
         m_log.push_back(std::string(sprite.CStr()) + " " + std::to_string(nId) + " " + std::to_string(x) + "," +

@@ -1,4 +1,4 @@
-#include "engine/app/tests/NullGameGraphics.h"
+#include "tests/support/NullGameGraphics.h"
 #include "engine/app/tests/GameScreensTestDoubles.h"
 #include "engine/app/tests/LoadingTestDoubles.h"
 #include "tests/support/LogCapture.h"
@@ -13,7 +13,7 @@ namespace ScreenTests {
 namespace {
 
 // Records what the application draws and asks of the graphics layer.
-class CFrameGraphics : public AppTests::CNullGameGraphics {
+class CFrameGraphics : public TestSupport::CNullGameGraphics {
 public:
     bool RegisterCursor(const Engine::CString&, int32_t, int32_t, int32_t) override { return true; }
     void SetIdentityViewTransform() override {}

@@ -55,6 +55,7 @@ public:
     void EnsureSharedMeshBuffers(int32_t, int32_t, int32_t) override {}
     int32_t GetDeviceObjectCount() const override { return 0; }
     void ReportFiles() override {}
+    Engine::CRefPtr<Engine::CReferenced> CreateSharedRenderTarget() override { return nullptr; }
 
     Log& m_log;
     int m_nBeginFailures = 0;

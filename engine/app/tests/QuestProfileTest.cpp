@@ -90,7 +90,7 @@ void Fill(CQuestProfile& p)
     p.m_nStoryChapterSlot = 3;
     p.m_nSharedCounter = -17;
     p.m_bHintBackTip = false;
-    p.m_bGameFlag5 = true;
+    p.m_bReviewRequested = true;
     p.m_bHintCoinsTipShown = true;
     p.m_bCombineHintShown = true;
     p.m_bCombineHintPending = true;
@@ -134,7 +134,7 @@ void ExpectSame(const CQuestProfile& a, const CQuestProfile& b)
     EXPECT_EQ(a.m_nStoryChapterSlot, b.m_nStoryChapterSlot);
     EXPECT_EQ(a.m_nSharedCounter, b.m_nSharedCounter);
     EXPECT_EQ(a.m_bHintBackTip, b.m_bHintBackTip);
-    EXPECT_EQ(a.m_bGameFlag5, b.m_bGameFlag5);
+    EXPECT_EQ(a.m_bReviewRequested, b.m_bReviewRequested);
     EXPECT_EQ(a.m_bHintCoinsTipShown, b.m_bHintCoinsTipShown);
     EXPECT_EQ(a.m_bCombineHintShown, b.m_bCombineHintShown);
     EXPECT_EQ(a.m_bCombineHintPending, b.m_bCombineHintPending);

@@ -58,9 +58,10 @@ void CAchievements::Serialize(CArchive& archive)
             archive.WriteUInt32(static_cast<uint32_t>(nId));
         return;
     }
-    const uint32_t nCount = archive.ReadUInt32();
+    const int32_t nCount = archive.ReadCount(4);
     std::vector<int32_t> pending;
-    for (uint32_t i = 0; i < nCount; ++i)
+    pending.reserve(static_cast<size_t>(nCount));
+    for (int32_t i = 0; i < nCount; ++i)
         pending.push_back(static_cast<int32_t>(archive.ReadUInt32()));
     m_pending.swap(pending);
 }

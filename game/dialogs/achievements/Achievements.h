@@ -38,7 +38,7 @@ public:
     // Empties the pending notification ids.
     void ClearPending();
     // Writes or reads the pending ids: a 32-bit count, then that many 32-bit ids.
-    void Serialize(CArchive& archive);
+    virtual void Serialize(CArchive& archive);
 
     CPartGame* GetOwner() const { return m_pOwner; }
     Engine::Graphics::CSprFile* GetGameSprites() const { return m_pGameSprites.Get(); }

@@ -118,3 +118,19 @@ TEST_F(HintList, ClearEmptiesTheListAndAnEmptyListPicksNothing)
     m_list.Reset();
     EXPECT_EQ(m_list.PickRandomTop(Engine::GetGlobalRandom()), -1);
 }
+
+TEST_F(HintList, EntriesOfEqualPriorityKeepTheirEntryOrder)
+{
+    // Enough entries that an unstable sort reorders equal ones.
+    constexpr int kCount = 60;
+    for (int i = 0; i < kCount; ++i)
+        m_list.AddObjectHint((i * 7) % 3, Fake(i), nullptr);
+    m_list.Reset();
+    for (int i = 1; i < kCount; ++i) {
+        const CQuestHintEntry& before = m_list.GetOrdered(i - 1);
+        const CQuestHintEntry& entry = m_list.GetOrdered(i);
+        ASSERT_GE(before.m_nPriority, entry.m_nPriority);
+        if (before.m_nPriority == entry.m_nPriority)
+            EXPECT_LT(before.m_pObject, entry.m_pObject) << "position " << i;
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class CTestPuzzle : public CMiniGame {
@@ -66,8 +68,11 @@ TEST(MiniGame, StartParametersAndPlayClock) {
     params.placeFile = "place/puzzle.place";
     params.pBlock = &block;
     params.nIntParam = 7;
+    const int32_t rect[4] = {10, 650, 1014, 768};
+    std::copy(rect, rect + 4, params.anInventoryRect);
     game.SetStartParameters(params);
     EXPECT_STREQ(game.m_name.CStr(), "CTestPuzzle");
+    EXPECT_TRUE(std::equal(rect, rect + 4, game.m_anInventoryRect));
     EXPECT_STREQ(game.m_placeFile.CStr(), "place/puzzle.place");
     EXPECT_FALSE(game.GetBlockFlag1());
     EXPECT_TRUE(game.m_bBlockFlag2 && game.m_bDelayBlackBelow);

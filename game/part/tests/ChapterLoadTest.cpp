@@ -152,7 +152,7 @@ TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPa
     EXPECT_EQ(part.GetInventory()->GetTextFont(), part.GetTextFont().Get());
     CRefPtr<CNotebook> pNotebook = part.GetNotebook();
     ASSERT_TRUE(pNotebook);
-    EXPECT_EQ(pNotebook->m_pages, (std::vector<Engine::CString>{"hystory", "spells"}));
+    EXPECT_EQ(pNotebook->m_pages, (std::vector<Engine::CString>{"hystory", "spells", "appear"}));
     EXPECT_EQ(pNotebook->GetPageFont(0), part.m_pBookFont.Get());
     EXPECT_EQ(pNotebook->GetPageFont(1), part.m_pBookEvidenceFont.Get());
 }

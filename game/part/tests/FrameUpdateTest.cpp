@@ -42,7 +42,7 @@ public:
 class CStepPartGame final : public CPartGame {
 public:
     using CPartGame::CPartGame;
-    void SetChapterDone(int32_t nValue) override { m_calls.push_back("SetChapterDone " + std::to_string(nValue)); }
+    void SetChapterDone(bool bDone) override { m_calls.push_back("SetChapterDone " + std::to_string(bDone)); }
     void LeaveHiddenObjectScene(double, double) override { m_calls.push_back("LeaveHiddenObjectScene"); }
     void GoBack(bool bExitMode, double, double) override
     {
@@ -63,10 +63,13 @@ public:
     }
     void UpdateHintGlow(bool, double) override { m_order.push_back("HintGlow"); }
     void UpdateHintCharge(double, double) override { m_order.push_back("HintCharge"); }
-    void UpdateHintOverlay(bool, double, double) override { m_order.push_back("HintOverlay"); }
+    void UpdateHintOverlay(bool, const std::vector<int32_t>&, double, double) override
+    {
+        m_order.push_back("HintOverlay");
+    }
     void HandleHudCommand(double, double, double, double) override { m_order.push_back("HudCommand"); }
     void UpdateCharacterDialog(bool, bool&, double, double) override { m_order.push_back("CharacterDialog"); }
-    void UpdateDialogSteps(bool&, double, double) override { m_order.push_back("DialogSteps"); }
+    void UpdateDialogSteps(bool&, bool, double, double) override { m_order.push_back("DialogSteps"); }
     void UpdateTailDialogs(bool, double) override { m_order.push_back("TailDialogs"); }
     void ShowClassicHoHint() override { m_order.push_back("ClassicHoHint"); }
     void MoveMouseTo(int32_t x, int32_t y) override
@@ -232,7 +235,7 @@ TEST_F(FrameUpdate, AnUpdateBeforeAnyLocationIsCurrentSkipsTheLocationSteps)
 {
     EXPECT_NO_THROW(Press(500, 300));
     EXPECT_NO_THROW(Step(2));
-    EXPECT_EQ(m_pPart->m_nEmptyClicks, 1);
+    EXPECT_EQ(m_pPart->m_nEmptyClicksInLocations, 1u);
 }
 
 TEST_F(FrameUpdate, TheStepsOfLaterWorkRunInTheirOrderAndInputBlockedClearsTheHudCommand)
@@ -403,7 +406,7 @@ TEST_F(FrameUpdate, MissClickPlaysOnlyWhileTheDesktopAsksForTheArrow)
     m_cursors.m_nDesktopCursor = 1;
     Press(500, 300);
     EXPECT_TRUE(Played("miss_click"));
-    EXPECT_EQ(m_pPart->m_nEmptyClicks, 2);
+    EXPECT_EQ(m_pPart->m_nEmptyClicksInLocations, 2u);
     EXPECT_EQ(location.m_nEmptyClicks, 2);
 }
 
@@ -459,8 +462,8 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     m_pPart->m_pInventory->m_pSelected = m_pItem;
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
-    EXPECT_EQ(m_pPart->m_nIncorrectUses, 1);
-    EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0);
+    EXPECT_EQ(m_pPart->m_nIncorrectUses, 1u);
+    EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
     EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_INCORRECT_USE_<key>_TO_<door> = 12.500000"));
     EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
     EXPECT_EQ(m_pPart->m_pInventory->m_pFlyingBack, m_pItem);
@@ -477,7 +480,7 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     EXPECT_TRUE(m_pPart->CanInteractWith(m_pTarget));
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-    EXPECT_EQ(m_pPart->m_nIncorrectUses, 0);
+    EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
     EXPECT_TRUE(m_pPart->m_bActionExecuted);
 
     LogicSDK::CLogicBlock* pOpen = ClickAction(*m_pTarget, "open");
@@ -496,8 +499,8 @@ TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     m_pPart->m_pInventory->m_pSelected = m_pItem;
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
-    EXPECT_EQ(m_pPart->m_nIncorrectUses, 0);
-    EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0);
+    EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
+    EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
     EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
     EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, m_pItem);
     m_pPart->m_pInventory->m_pSelected = nullptr;
@@ -610,7 +613,7 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
     EXPECT_EQ(m_pPart->m_anFreezePos[0], 510);
     EXPECT_EQ(m_pPart->m_anFreezePos[1], 320);
     EXPECT_EQ(std::string(m_pPart->m_floatingMessage.CStr()), "Too many wrong clicks.");
-    EXPECT_EQ(m_pPart->m_nFreezes, 1);
+    EXPECT_EQ(m_pPart->m_nCursorFreezesInHO, 1u);
     EXPECT_EQ(m_pScene->m_nFreezes, 1);
     // The crash effect at the mouse besides the press's click effect.
     const int32_t nEmitters = m_pPart->m_pInGameCreatedAbsGlim->GetEmitterCount();

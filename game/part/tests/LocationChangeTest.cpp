@@ -74,6 +74,16 @@ protected:
         return location;
     }
     // A window location over the parent whose logic has its exit button.
+    // The player stands in a window of "location1", whose back button is the game part's.
+    CQuestExitButtonObject* EnterWindowWithBackButton()
+    {
+        CQuestLocationController& location1 = Location("location1");
+        CQuestLocationController& window = Window("window1", location1);
+        Enter(location1, Opt(true));
+        Enter(window, Opt(true));
+        return static_cast<CQuestExitButtonObject*>(m_pPart->m_pBackButton);
+    }
+
     CQuestLocationController& Window(const char* pName, CQuestLocationController& parent)
     {
         CQuestLocationController& window = Location(pName);
@@ -431,11 +441,7 @@ TEST_F(LocationChange, PendingWorkThatNeverSettlesStopsAfterTenThousandRoundsOut
 
 TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
 {
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& window = Window("window1", location1);
-    Enter(location1, Opt(true));
-    Enter(window, Opt(true));
-    auto* pButton = static_cast<CQuestExitButtonObject*>(m_pPart->m_pBackButton);
+    CQuestExitButtonObject* pButton = EnterWindowWithBackButton();
     ASSERT_NE(pButton, nullptr);
     for (bool bExitMode : {false, true}) {
         SCOPED_TRACE(bExitMode);
@@ -555,11 +561,7 @@ TEST_F(LocationChange, FlightsLandAndFinishedPuzzlesCompleteTheirBlocksBeforeSav
 
 TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheFadingAndCharacterDialogs)
 {
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& window = Window("window1", location1);
-    Enter(location1, Opt(true));
-    Enter(window, Opt(true));
-    auto* pButton = static_cast<CQuestExitButtonObject*>(m_pPart->m_pBackButton);
+    CQuestExitButtonObject* pButton = EnterWindowWithBackButton();
     ASSERT_NE(pButton, nullptr);
     CRefPtr<CPuzzleDlg> pDialog(new CPuzzleDlg());
     for (int32_t nCase = 0; nCase < 2; ++nCase) {

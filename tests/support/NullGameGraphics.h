@@ -1,10 +1,10 @@
 #pragma once
-// A graphics layer for the application's tests that draws and registers nothing; tests derive from it and record
-// the calls they look at.
+// A graphics layer for tests that draws and registers nothing; tests derive from it and record the calls they look
+// at.
 
 #include "engine/app/GameApplication.h"
 
-namespace AppTests {
+namespace TestSupport {
 
 class CNullGameGraphics : public Engine::IGameGraphics {
 public:
@@ -32,4 +32,4 @@ public:
     void RecreateImageTexture(Engine::Graphics::SprFile::CImage&) override {}
 };
 
-}  // namespace AppTests
+}  // namespace TestSupport

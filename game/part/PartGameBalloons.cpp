@@ -1,0 +1,266 @@
+// Guidance outside the hint button: the location-complete countdown and dialog, the result steps of the
+// hidden-object result and options dialogs, and the shared balloon of the one-time hints.
+
+#include "game/part/PartGame.h"
+
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/sound/SoundManager.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/quest/QuestObject.h"
+
+#include <cmath>
+
+using Engine::CRefPtr;
+using Engine::CString;
+namespace Controls = Engine::Controls;
+
+namespace {
+
+constexpr uint32_t kVisible = Controls::STYLE_VISIBLE;
+constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
+
+}  // namespace
+
+// --- Location complete ---
+
+void CPartGame::CloseResultDialogOnOk(CPuzzleDlg& dialog)
+{
+    const int32_t nPressed = m_bAutoHintNow ? 1001 : dialog.m_nResult;
+    if (dialog.IsFading() || nPressed == 0)
+        return;
+    dialog.m_nResult = 0;
+    if (nPressed == 1001) {
+        dialog.m_fFadeDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
+        dialog.Hide();
+    }
+}
+
+void CPartGame::UpdateLocationComplete(double fGameStep)
+{
+    if (!m_bLocationCompletePending)
+        return;
+    const auto canCount = [&] {
+        const bool bScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true);
+        const bool bFlights = m_pInventory && !m_pInventory->m_animatingItems.empty();
+        return !bScene && !bFlights && !IsBusy();
+    };
+    if (canCount())
+        m_fLocationCompleteDelay -= fGameStep;
+    if (m_fLocationCompleteDelay >= 0.0)
+        return;
+    m_bLocationCompletePending = false;
+    m_fLocationCompleteDelay = 0.0;
+    if (m_pLocationCompleteDlg || !canCount())
+        return;
+    m_pLocationCompleteDlg = CreateLocationCompleteDialog();
+    m_pLocationCompleteDlg->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - m_nInventoryHeight / 2);
+    SetStyleBits(m_pLocationCompleteDlg.Get(), kVisible, true);
+    m_pLocationCompleteDlg->Show();
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+    const CString name =
+        CString::Format("CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", GetChapterOrdinal(),
+                        m_pCurrentLocation != nullptr ? m_pCurrentLocation->GetName().CStr() : "");
+    Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fPlayTime));
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled())
+        ResetView(true);
+}
+
+void CPartGame::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep)
+{
+    if (!m_pLocationCompleteDlg)
+        return;
+    CPuzzleDlg& dialog = *m_pLocationCompleteDlg;
+    bOverHud = true;
+    if (dialog.m_bHidden) {
+        dialog.Destroy();
+        m_pLocationCompleteDlg = nullptr;
+        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        GoToChapterMap(fGameTime, fGameStep);
+        return;
+    }
+    CloseResultDialogOnOk(dialog);
+}
+
+void CPartGame::UpdateHiddenResultDialog(bool& bOverHud)
+{
+    if (!m_pHiddenResultDlg)
+        return;
+    CPuzzleDlg& dialog = *m_pHiddenResultDlg;
+    bOverHud = true;
+    if (dialog.m_bHidden) {
+        dialog.Destroy();
+        m_pHiddenResultDlg = nullptr;
+        m_bHiddenResultOpen = false;
+        m_pHiddenResultFor = nullptr;
+        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        ReleaseQueuedConnectors(0);
+        return;
+    }
+    CloseResultDialogOnOk(dialog);
+}
+
+void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
+{
+    m_pHiddenResultFor = pController;
+    m_bHiddenResultOpen = true;
+    auto* pObject = dynamic_cast<CQuestObject*>(pController);
+    if (pObject == nullptr || !m_pGamePlace)
+        return;
+    CRefPtr<CQuestHiddenResultDlg> pDialog = ShowHiddenResult(pObject);
+    if (m_pHiddenResultDlg)
+        m_pHiddenResultDlg->Destroy();
+    m_pHiddenResultDlg = pDialog;
+    pDialog->SetFontRecursive(m_pDialogFont.Get(), true);
+    if (m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall())
+        pDialog->GetChildByID(1003)->SetFontRecursive(m_pTextFont.Get(), true);
+    pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - m_nInventoryHeight / 2);
+    SetStyleBits(pDialog.Get(), kVisible, true);
+    pDialog->m_fFadeDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
+    pDialog->Show();
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+}
+
+void CPartGame::UpdateOptionsDialog()
+{
+    if (!m_pOptionsDlg)
+        return;
+    CQuestOptionsDlg& dialog = *m_pOptionsDlg;
+    const int32_t nPressed = dialog.m_nResult;
+    if (nPressed != 1500 && nPressed != 1501)
+        return;
+    if (!dialog.m_bFinished) {
+        dialog.m_fSpeed = 1.0f;
+        dialog.Close();
+        return;
+    }
+    if (!dialog.IsClosed())
+        return;
+    if (nPressed == 1500) {
+        dialog.ApplyValues();
+    } else if (AreAchievementsEnabled()) {
+        CSoundManager& sound = CSoundManager::GetInstance();
+        sound.SetGroup0Volume(m_afSavedVolumes[0]);
+        sound.SetGroup1Volume(m_afSavedVolumes[1]);
+    }
+    dialog.Destroy();
+    m_pOptionsDlg = nullptr;
+}
+
+// --- Hint balloons ---
+
+CRefPtr<CPuzzleDlg> CPartGame::CreateHintBalloonDialog(int32_t nTipKind)
+{
+    CRefPtr<CPuzzleDlg> pDialog =
+        BuildDialog<CPuzzleDlg>("MiniGameHint", m_pTextFont.Get(), nullptr, m_pCommonPlace.Get());
+    for (int32_t i = 0; i < pDialog->GetChildCount(); ++i)
+        if (auto* pBalloon = Engine::DynamicCast<CBalloonFrame>(pDialog->GetChildAt(i).Get()))
+            pBalloon->m_nTipKind = nTipKind;
+    if (CRefPtr<Controls::CBaseControl> pCaption = pDialog->FindChild(1002))
+        pCaption->SetFontRecursive(m_pDialogFont.Get(), true);
+    return pDialog;
+}
+
+void CPartGame::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepPoint, bool bAbove, int32_t nTipKind,
+                                bool bHigh, int32_t x, int32_t y)
+{
+    if (!bUsePoint) {
+        x = GetScreenWidth() / 2;
+        y = GetScreenHeight() / 2 - m_nInventoryHeight / 2;
+    }
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+    CRefPtr<CPuzzleDlg> pBalloon = CreateHintBalloonDialog(nTipKind);
+    if (m_pHintBalloon)
+        m_pHintBalloon->Destroy();
+    m_pHintBalloon = pBalloon;
+    if (CRefPtr<Controls::CBaseControl> pCaption = pBalloon->FindChild(1002))
+        pCaption->SetText(text);
+
+    const auto fWidth = static_cast<float>(pBalloon->GetWidth());
+    const auto fHeight = static_cast<float>(pBalloon->GetHeight());
+    float fLeft = static_cast<float>(x) - fWidth * 0.5f;
+    float fTop = static_cast<float>(y) - fHeight * 0.5f;
+    if (bHigh) {
+        fTop = static_cast<float>(y) - fHeight * 1.8f;
+    } else if (bAbove) {
+        fTop = static_cast<float>(y) - fHeight;
+    } else if (bKeepPoint) {
+        fLeft = static_cast<float>(x);
+        fTop = static_cast<float>(y);
+    }
+    const auto nLeft = static_cast<int32_t>(std::lround(fLeft));
+    const auto nTop = static_cast<int32_t>(std::lround(fTop));
+    pBalloon->MoveWindow(nLeft, nTop, nLeft + pBalloon->GetWidth(), nTop + pBalloon->GetHeight());
+
+    SetStyleBits(pBalloon.Get(), kVisible | kBlocked, true);
+    pBalloon->Show();
+}
+
+void CPartGame::UpdateHintBalloon()
+{
+    if (!m_pHintBalloon)
+        return;
+    CPuzzleDlg& balloon = *m_pHintBalloon;
+    if (balloon.m_bHidden) {
+        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        balloon.Destroy();
+        m_pHintBalloon = nullptr;
+        m_bClassicBalloonOpen = false;
+        if (m_bCoinsBalloonReports && m_pTutorial)
+            m_pTutorial->OnGameAction();
+        return;
+    }
+    if (!balloon.IsFading() && balloon.m_nResult == 1002) {
+        balloon.m_nResult = 0;
+        balloon.Hide();
+    }
+}
+
+void CPartGame::UpdateHintBackText(Controls::CBaseControl* pBackButton)
+{
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (IsAutoPlayActive() || pProfile == nullptr || pBackButton == nullptr || pProfile->m_bHintBackTip)
+        return;
+    pProfile->m_bHintBackTip = true;
+    const Engine::Geometry::CIntRect screen = pBackButton->GetScreenOffset();
+    const int32_t nRight = screen.left + (pBackButton->m_rcWindow.right - pBackButton->m_rcWindow.left);
+    const int32_t nBottom = screen.top + (pBackButton->m_rcWindow.bottom - pBackButton->m_rcWindow.top);
+    ShowHintBalloon(GetLocaleManager().FindString("HINT_BACK"), true, true, false, 1, false, nRight - 120,
+                    nBottom - 35);
+}
+
+void CPartGame::ShowHintCoinsTip()
+{
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (pProfile == nullptr || pProfile->m_bHintCoinsTipShown || IsAutoPlayActive())
+        return;
+    pProfile->m_bHintCoinsTipShown = true;
+    ShowHintCoinsText();
+}
+
+void CPartGame::ShowHintCoinsText()
+{
+    if (IsAutoPlayActive() || !m_pMenuButtonDlg)
+        return;
+    const CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg->GetChildByID(1003);
+    const Engine::Geometry::CIntRect screen = pCoins->GetScreenOffset();
+    const int32_t x = screen.left + (pCoins->m_rcWindow.right - pCoins->m_rcWindow.left) / 2;
+    const int32_t y = screen.top + (pCoins->m_rcWindow.bottom - pCoins->m_rcWindow.top) / 2 + 200;
+    const bool bSmallTouch = m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
+    ShowHintBalloon(GetLocaleManager().FindString("HINT_COINS"), true, false, true, bSmallTouch ? 0 : 7, false, x, y);
+    m_bCoinsBalloonReports = true;
+}
+
+void CPartGame::ShowCombineTutorialText()
+{
+    if (IsAutoPlayActive() || !m_pCombineDlg)
+        return;
+    const Engine::Geometry::CIntRect screen = m_pCombineDlg->GetScreenOffset();
+    const int32_t x = screen.left + m_pCombineDlg->GetWidth() / 2;
+    const int32_t y = screen.top + 200;
+    const bool bSmallTouch = m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
+    ShowHintBalloon(GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false, bSmallTouch ? 0 : 5, true,
+                    x, y);
+}

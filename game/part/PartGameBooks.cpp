@@ -1,0 +1,413 @@
+// The two book windows over the HUD: the notebook (tabbed sections of pages, the pages of earlier chapters built at
+// the chapter's load) and the strategy guide (pages with links and pictures to enlarge).
+
+#include "game/part/PartGame.h"
+
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSprFileList.h"
+
+using Engine::CRefPtr;
+using Engine::CString;
+namespace Controls = Engine::Controls;
+
+namespace {
+
+constexpr uint32_t kVisible = Controls::STYLE_VISIBLE;
+constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
+constexpr int32_t kBookButton = 1005;
+constexpr int32_t kCoinCounter = 1003;
+constexpr int32_t kClose = 1004;
+
+// The tab a notebook answer selects, -1 for other answers.
+int32_t TabOfAnswer(int32_t nAnswer)
+{
+    switch (nAnswer) {
+    case 1006: return 0;
+    case 1008: return 1;
+    case 1005: return 2;
+    case 1007: return 3;
+    default: return -1;
+    }
+}
+
+// The "bg" object of the place's layer "appear"; null without one.
+PlaceSDK::CPlaceObject* FindAppearObject(PlaceSDK::CPlaceFile* pPlace)
+{
+    PlaceSDK::CPlaceLayerInstance* pLayer = pPlace != nullptr ? pPlace->FindLayer("appear") : nullptr;
+    if (pLayer == nullptr)
+        return nullptr;
+    PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
+    for (int32_t i = 0; i < layer.GetObjectCount(); ++i)
+        if (layer.GetObject(i)->GetName().Equals("bg"))
+            return layer.GetObject(i);
+    return nullptr;
+}
+
+// The notebook button looks open or closed.
+void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
+{
+    CRefPtr<Controls::CBaseControl> pButton = pHud != nullptr ? pHud->FindChild(kBookButton) : nullptr;
+    if (auto* pPuzzleButton = Engine::DynamicCast<CPuzzleButton>(pButton.Get()))
+        pPuzzleButton->m_bOpenLook = bOpen;
+}
+
+}  // namespace
+
+// --- Builders ---
+
+CRefPtr<CQuestNoteBookDlg> CPartGame::CreateNotebookDialog(const CString& text)
+{
+    CRefPtr<CQuestNoteBookDlg> pDialog =
+        BuildDialog<CQuestNoteBookDlg>("dlg", m_pTextFont.Get(), nullptr, m_pNotebookPlace.Get());
+    pDialog->SetChildText(1002, text);
+    pDialog->m_pNumberFont = m_pNumbersFont;
+    if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled())
+        pDialog->m_pTabMarker = m_pNotebookSpr ? m_pNotebookSpr->GetAnimSpriteTexture("selected_tab") : nullptr;
+    return pDialog;
+}
+
+CRefPtr<CQuestGuideDlg> CPartGame::CreateGuideDialog(const CString& text)
+{
+    CRefPtr<CQuestGuideDlg> pDialog = BuildDialog<CQuestGuideDlg>("dlg", m_pTextFont.Get(), nullptr, m_pGuidePlace.Get());
+    pDialog->SetChildText(1002, text);
+    pDialog->m_pPageFont = m_pFractionFont;
+    return pDialog;
+}
+
+void CPartGame::PlaceNotebookDialog() { PlaceRaisedDialog(m_pNotebookDlg.Get()); }
+void CPartGame::PlaceGuideDialog() { PlaceRaisedDialog(m_pGuideDlg.Get()); }
+
+bool CPartGame::IsClickOutsideControl(const Controls::CBaseControl* pControl) const
+{
+    if (!WasLeftPressed())
+        return false;
+    const Engine::Geometry::CIntRect screen = pControl->GetScreenOffset();
+    const Engine::Geometry::CPoint point = GetMousePoint();
+    const int32_t nRight = screen.left + (pControl->m_rcWindow.right - pControl->m_rcWindow.left);
+    const int32_t nBottom = screen.top + (pControl->m_rcWindow.bottom - pControl->m_rcWindow.top);
+    return point.x < screen.left || point.x >= nRight || point.y < screen.top || point.y >= nBottom;
+}
+
+// --- Notebook ---
+
+void CPartGame::OpenNotebook()
+{
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+    SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, true);
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pNotebook)
+        m_pNotebook->m_nCurrentTab = 0;
+    if (IsBusy()) {
+        m_bOpenNotebookWhenFree = true;
+        return;
+    }
+    // The request stands while the window is open; before the chapter's places are loaded it waits for them.
+    if (m_pNotebook)
+        m_pNotebook->m_bOpen = true;
+    if (!m_pNotebookPlace)
+        return;
+    SetBookButtonOpen(m_pHudDialog.Get(), true);
+    m_pNotebookDlg = CreateNotebookDialog(CString());
+    m_pNotebookDlg->m_nShowAnimation = 3;
+    m_pNotebookDlg->m_nHideAnimation = 3;
+    m_pNotebookDlg->m_pNotebook = m_pNotebook;
+    m_pNotebookDlg->Refresh();
+    PlaceNotebookDialog();
+    SetStyleBits(m_pNotebookDlg.Get(), kVisible, true);
+    m_pNotebookDlg->m_pAppearObject = FindAppearObject(m_pNotebookPlace.Get());
+    m_pNotebookDlg->m_fFadeDuration = 1.0f;
+    m_pNotebookDlg->Show();
+}
+
+void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
+{
+    if (m_bOpenNotebookWhenFree && !IsBusy()) {
+        m_bOpenNotebookWhenFree = false;
+        OpenNotebook();
+    }
+    if (m_pNotebook && m_pNotebook->m_bOpen && !m_pNotebookDlg) {
+        ClearIdleTimers();
+        CancelInteraction(true, true, false, true);
+        FinishFlights(fTime, fStep);
+        OpenNotebook();
+    }
+    if (!m_pNotebookDlg)
+        return;
+    CQuestNoteBookDlg& dialog = *m_pNotebookDlg;
+    CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(kCoinCounter) : nullptr;
+    SetStyleBits(pCoins.Get(), kBlocked, true);
+    if (dialog.m_bHidden) {
+        SetStyleBits(pCoins.Get(), kBlocked, false);
+        SetStyleBits(&dialog, kVisible, false);
+        if (m_pNotebook)
+            m_pNotebook->m_bOpen = false;
+        dialog.Destroy();
+        m_pNotebookDlg = nullptr;
+        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, false);
+        if (m_pGameApp != nullptr && m_SprFiles) {
+            if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_pNotebookPlace->GetSpriteFiles()))
+                m_pGameApp->ReleaseHolderEntriesExceptOwned(pList->GetHolder(), *m_SprFiles);
+        }
+        RunLoadingStep(false, false, -1, 0.0);
+        return;
+    }
+    if (dialog.IsFading())
+        return;
+
+    ClearIdleTimers();
+    bBusy = true;
+    if (WasLeftReleased()) {
+        const CRefPtr<Controls::CBaseControl> pBook = dialog.GetChildByID(1015);
+        const Engine::Geometry::CIntRect area = pBook->GetScreenOffset();
+        const Engine::Geometry::CPoint point = GetMousePoint();
+        const bool bInside = point.x >= area.left && point.x < area.left + (pBook->m_rcWindow.right - pBook->m_rcWindow.left) &&
+                             point.y >= area.top && point.y < area.top + (pBook->m_rcWindow.bottom - pBook->m_rcWindow.top);
+        if (!bInside) {
+            dialog.m_nResult = 0;
+            SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+            PlayInterfaceSound("book_close");
+            dialog.Hide();
+            SetBookButtonOpen(m_pHudDialog.Get(), false);
+            return;
+        }
+    }
+    const int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nResult;
+    if (nAnswer == 0)
+        return;
+    dialog.m_nResult = 0;
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+    CNotebook::SSection* pSection = m_pNotebook ? m_pNotebook->GetSection(m_pNotebook->m_nCurrentTab) : nullptr;
+    switch (nAnswer) {
+    case 1002:
+        if (pSection != nullptr && pSection->PrevSpread())
+            PlayInterfaceSound("page_turn");
+        break;
+    case 1003:
+        if (pSection != nullptr && pSection->NextSpread())
+            PlayInterfaceSound("page_turn");
+        break;
+    case kClose:
+        PlayInterfaceSound("book_close");
+        dialog.Hide();
+        SetBookButtonOpen(m_pHudDialog.Get(), false);
+        return;
+    default:
+        if (TabOfAnswer(nAnswer) >= 0 && m_pNotebook)
+            m_pNotebook->m_nCurrentTab = TabOfAnswer(nAnswer);
+        break;
+    }
+    dialog.Refresh();
+}
+
+void CPartGame::BuildNotebookPages(int32_t nChapterIndex)
+{
+    if (!m_bNotebookPages || !m_pNotebookPlace || !m_pNotebook)
+        return;
+    const CString marker = CString::Format("chapter%i", nChapterIndex + 1);
+    for (const char* pLayer : {"hystory", "spells"}) {
+        PlaceSDK::CPlaceLayerInstance* pInstance = m_pNotebookPlace->FindLayer(pLayer);
+        CNotebook::SSection* pSection = m_pNotebook->FindSection(pLayer);
+        if (pInstance == nullptr || pSection == nullptr)
+            continue;
+        PlaceSDK::CPlaceLayer& layer = *pInstance->GetLayer();
+        for (int32_t i = 0; i < layer.GetObjectCount(); ++i) {
+            PlaceSDK::CPlaceObject* pObject = layer.GetObject(i);
+            if (Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(pObject) != nullptr) {
+                AddNotebookPage(pObject, pSection->GetOrCreatePage(pObject->GetName()));
+                continue;
+            }
+            if (pObject->GetName().Equals(marker))
+                break;
+        }
+    }
+}
+
+void CPartGame::AddNotebookPage(PlaceSDK::CPlaceObject* pGroup, CNotebook::SPage& page)
+{
+    auto* pGroupObject = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(pGroup);
+    if (pGroupObject == nullptr)
+        return;
+    for (int32_t i = 0; i < pGroupObject->GetChildCount(); ++i) {
+        PlaceSDK::CPlaceObject* pChild = pGroupObject->GetChild(i);
+        if (pChild->HasProperty("Text")) {
+            CNotebook::STextElement text;
+            text.text = GetLocaleManager().FindString(pChild->GetStringProperty("Text"));
+            text.rect = PlaceSDK::GetWorldBounds(*pChild);
+            if (pChild->HasProperty("Padding"))
+                text.fPadding = pChild->GetFloatProperty("Padding");
+            page.texts.push_back(text);
+        } else {
+            page.pictures.push_back(pChild);
+        }
+    }
+}
+
+// --- Strategy guide ---
+
+void CPartGame::OpenGuideBook()
+{
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall() &&
+        m_pCurrentLocation != nullptr && m_pCurrentLocation->HasItemsToFind())
+        return;
+    OpenGuide();
+    PlayInterfaceSound("book_open");
+}
+
+void CPartGame::OpenGuide()
+{
+    m_pGuideDlg = CreateGuideDialog(CString());
+    if (auto* pDesktop =
+            m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop()) : nullptr)
+        pDesktop->SetFocus(m_pGuideDlg.Get());
+    m_pGuideDlg->m_nShowAnimation = 3;
+    m_pGuideDlg->m_nHideAnimation = 3;
+    m_pGuideDlg->m_pGuide = m_pStrategyGuide;
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    if (bTouch && m_pGameApp->GetDeviceProfile() != 3 && m_pGameApp->GetDeviceProfile() != 4)
+        m_pGuideDlg->m_bPhoneLayout = true;
+    m_pGuideDlg->Open();
+    PlaceGuideDialog();
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+    SetStyleBits(m_pGuideDlg.Get(), kVisible, true);
+    m_pGuideDlg->m_pAppearObject = FindAppearObject(m_pGuidePlace.Get());
+    m_pGuideDlg->m_fFadeDuration = 1.0f;
+    m_pGuideDlg->Show();
+    if (bTouch)
+        SetStyleBits(m_pPauseDlg.Get(), kBlocked, true);
+}
+
+void CPartGame::OpenGuidePicture(const CStrategyGuide::SElement* pElement)
+{
+    m_pGuidePictureDlg = BuildDialog<CQuestGuidePictureDlg>("picture_dlg", m_pTextFont.Get(), m_pGuideDlg.Get(),
+                                                            m_pGuidePlace.Get());
+    if (auto* pDesktop =
+            m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop()) : nullptr)
+        pDesktop->SetFocus(m_pGuidePictureDlg.Get());
+    m_pGuidePictureDlg->m_pElement = pElement;
+    PlaceRaisedDialog(m_pGuidePictureDlg.Get());
+    SetStyleBits(m_pGuidePictureDlg.Get(), kVisible, true);
+    m_pGuidePictureDlg->Show();
+}
+
+void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
+{
+    if (!m_pStrategyGuide)
+        return;
+    CStrategyGuide& guide = *m_pStrategyGuide;
+    if (m_pGuidePictureDlg && m_pGuideDlg) {
+        CQuestGuidePictureDlg& picture = *m_pGuidePictureDlg;
+        m_pGuideDlg->m_bPageViewEnabled = false;
+        if (picture.m_bHidden) {
+            picture.Destroy();
+            m_pGuidePictureDlg = nullptr;
+            m_pGuideDlg->Refresh();
+            m_pGuideDlg->m_bPageViewEnabled = true;
+            return;
+        }
+        const bool bClose = m_bAutoHintNow || (!picture.IsFading() && IsClickOutsideControl(&picture));
+        if (bClose && !picture.m_bHiding) {
+            PlayInterfaceSound("book_close");
+            picture.Hide();
+        }
+        return;
+    }
+    if (guide.m_bOpenRequest && !m_pGuideDlg) {
+        ClearIdleTimers();
+        CancelInteraction(true, true, false, true);
+        FinishFlights(fTime, fStep);
+        OpenGuide();
+    }
+    if (!m_pGuideDlg)
+        return;
+    CQuestGuideDlg& dialog = *m_pGuideDlg;
+    const bool bTouchPhone = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    Engine::Geometry::CPoint point = GetMousePoint();
+    if (bTouchPhone)
+        point = {static_cast<int32_t>(dialog.m_TapPoint.x), static_cast<int32_t>(dialog.m_TapPoint.y)};
+    const Engine::Geometry::CIntRect origin = dialog.GetScreenOffset();
+    const CQuestGuideDlg::SHit hit = dialog.HitTest(static_cast<float>(point.x - origin.left),
+                                                    static_cast<float>(point.y - origin.top));
+    if (hit.nKind != 0)
+        m_nPointerKind = 12;
+    const bool bRelease = bTouchPhone ? dialog.m_bTapped : WasLeftReleased();
+    if (hit.nKind != 0 && bRelease && (!bTouch || dialog.m_bTapped)) {
+        if (hit.nKind == CStrategyGuide::SElement::LINK) {
+            guide.m_nPage = hit.nTargetPage;
+            dialog.Refresh();
+        } else {
+            RunLoadingStep(true, false, -1, 0.0);
+            OpenGuidePicture(static_cast<const CStrategyGuide::SElement*>(hit.pElement));
+        }
+    }
+
+    CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(kCoinCounter) : nullptr;
+    SetStyleBits(pCoins.Get(), kBlocked, true);
+    if (dialog.m_bHidden) {
+        SetStyleBits(pCoins.Get(), kBlocked, false);
+        SetStyleBits(&dialog, kVisible, false);
+        guide.m_bOpenRequest = false;
+        dialog.Destroy();
+        m_pGuideDlg = nullptr;
+        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, false);
+        if (bTouch)
+            SetStyleBits(m_pPauseDlg.Get(), kBlocked, false);
+        guide.ReleaseImages();
+        RunLoadingStep(false, false, -1, 0.0);
+        return;
+    }
+    if (dialog.IsFading() || !dialog.m_bShown)
+        return;
+
+    ClearIdleTimers();
+    bBusy = true;
+    int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nResult;
+    if (nAnswer == 0 && IsClickOutsideControl(&dialog))
+        nAnswer = kClose;
+    if (nAnswer == 0)
+        return;
+    dialog.m_nResult = 0;
+    dialog.m_bTapped = false;
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+    bool bTurned = false;
+    switch (nAnswer) {
+    case 1002:
+        if (guide.m_nPage > 0) {
+            --guide.m_nPage;
+            bTurned = true;
+        }
+        break;
+    case 1003:
+        if (guide.m_nPage + 1 < guide.GetPageCount()) {
+            ++guide.m_nPage;
+            bTurned = true;
+        }
+        break;
+    case 1102:
+        if (guide.m_nPage > 0) {
+            guide.m_nPage = 0;
+            bTurned = true;
+        }
+        break;
+    case kClose:
+        PlayInterfaceSound("book_close");
+        dialog.Hide();
+        return;
+    default:
+        return;
+    }
+    if (bTurned)
+        PlayInterfaceSound("page_turn");
+    dialog.Refresh();
+    dialog.UpdatePageLabel();
+}

@@ -1,0 +1,114 @@
+// The end of a chapter: it is recorded in the profile, its achievements are unlocked, the review prompt may come
+// once, and the end tween leads out of the chapter.
+
+#include "engine/core/CheckedFormat.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/scene/Tween.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/part/PartGame.h"
+
+namespace {
+
+// The game's page in the online store; the review prompt's "yes" opens it.
+constexpr const char* kStorePageAddress = "https://www.quorvelgames.com/games/gloam-tides";
+
+constexpr double kEndTweenSeconds = 2.0;
+
+void SetInputBlocked(Engine::Controls::CBaseControl* pControl)
+{
+    if (pControl != nullptr)
+        pControl->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
+}
+
+}  // namespace
+
+void CPartGame::CompleteChapterProgress(bool bForce)
+{
+    const int32_t nIndex = GetChapterIndex();
+    CQuestProfile* pProfile = GetProfile();
+    if (pProfile != nullptr && (bForce || !m_bChapterRecorded)) {
+        if (nIndex >= 0 && !pProfile->HasEarnedAchievement(601 + nIndex))
+            UnlockAchievement(601 + nIndex);
+        if (!pProfile->m_bReplay && nIndex == 4 && !pProfile->HasEarnedAchievement(701))
+            UnlockAchievement(701);
+    }
+    if (pProfile != nullptr) {
+        const std::vector<int32_t>& order = m_pGameApp->GetChapterOrder();
+        if (!pProfile->m_bReplay) {
+            pProfile->m_bChapterSaved = false;
+            pProfile->MarkChapterDone(order, m_nChapterId);
+            if (nIndex + 1 < static_cast<int32_t>(order.size()))
+                pProfile->m_nStoryChapterSlot = nIndex + 1;
+            if (nIndex + 1 > 4) {
+                pProfile->m_bFinalChapter = true;
+                pProfile->m_bBonus = true;
+            }
+            pProfile->m_storySave.Reset();
+        } else {
+            if (AreAchievementsEnabled() && m_nChapterId == 5)
+                pProfile->MarkChapterDone(order, 5);
+            const int32_t nSlot = pProfile->m_nReplayChapterSlot;
+            if (nSlot >= 0 && nSlot < CQuestProfile::kChapterCount)
+                pProfile->m_replaySaves[static_cast<size_t>(nSlot)].Reset();
+        }
+    }
+    m_bChapterRecorded = true;
+    SetInputBlocked(m_pHudDialog.Get());
+    SetInputBlocked(m_pMenuButtonDlg.Get());
+}
+
+void CPartGame::UpdateChapterEnd()
+{
+    const bool bBlockingScene = m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true);
+    const bool bDue = m_bChapterDone && !m_bChapterRecorded && !bBlockingScene;
+    if (bDue && AreAchievementsEnabled()) {
+        if (IsHiddenResultDialogAlive())
+            return;
+        if (m_pAchievementsView && !m_pAchievementsView->m_pending.empty()) {
+            m_pAchievementsView->ClearPending();
+            return;
+        }
+    }
+    if (bDue)
+        CompleteChapterProgress(false);
+    if (m_bChapterRecorded && !IsHiddenResultDialogAlive() && !m_pChapterEndFade && m_pUiTweens)
+        m_pChapterEndFade = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+            Engine::CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0));
+}
+
+void CPartGame::UpdateReviewPrompt()
+{
+    CQuestProfile* pProfile = GetProfile();
+    if (!AreAchievementsEnabled() || pProfile == nullptr)
+        return;
+    bool bWanted = m_bChapterDone && !m_bChapterRecorded;
+    if (pProfile->m_nStoryChapterSlot == 0)
+        bWanted = pProfile->m_bReviewRequested;
+    if (!bWanted)
+        return;
+    if ((m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) || !m_transitionTweens.empty() || m_pEndFade ||
+        IsHiddenResultDialogAlive())
+        return;
+    if (pProfile->m_nReviewState != -1 && pProfile->m_nReviewState != 1)
+        return;
+    pProfile->m_bReviewRequested = false;
+    if (IsAutoPlayActive())
+        m_bReviewAsked = true;
+    if (m_bReviewAsked)
+        return;
+    m_bReviewAsked = true;
+
+    Engine::CLocaleManager& locale = GetLocaleManager();
+    const Engine::CString title = locale.FindString("WINDOW_TITLE");
+    // The text comes from content: its one "%s" takes the title, and nothing else in it is read as a value.
+    const Engine::CString text = Engine::FormatChecked(locale.FindString("REVIEW_POST_TEXT").CStr(), {title.CStr()});
+    const std::vector<Engine::CString> buttons = {locale.FindString("REVIEW_POST_NEXT_TIME"),
+                                                  locale.FindString("REVIEW_POST_YES")};
+    if (m_pGameApp->ShowMessageBox(title, text, buttons) == 1) {
+        pProfile->m_nReviewState = 0;
+        SaveProgress();
+        m_pGameApp->OpenLink(kStorePageAddress);
+    } else {
+        pProfile->m_nReviewState = 1;
+    }
+}

@@ -1,0 +1,292 @@
+// Coins: the counter text, the board at the top centre that slides down when the mouse comes near, the trophy room
+// button on it, the coin's flight to the counter, and the in-game trophy room with its achievements view.
+
+#include "game/part/PartGame.h"
+
+#include "engine/app/Input.h"
+#include "engine/core/String.h"
+#include "engine/core/ValueHelpers.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/TextRenderer.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/dialogs/screens/SceneTimeline.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+
+#include <cmath>
+
+using Engine::Controls::CBaseControl;
+using Engine::Geometry::CMatrix23;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+bool IsDialogShown(const CMenuDialog* pDialog) { return pDialog != nullptr && pDialog->IsShown(); }
+
+// Menu show: from the start of the fade, visible and blocking input.
+void ShowMenu(CMenuDialog& dialog) { dialog.Show(0.0); }
+
+}  // namespace
+
+int32_t CPartGame::GetCoinCount() const
+{
+    const CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    return pProfile != nullptr ? pProfile->m_nSharedCounter : 0;
+}
+
+void CPartGame::GetMousePosition(int32_t& x, int32_t& y) const
+{
+    x = y = 0;
+    if (m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
+        return;
+    const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+    x = mouse.m_x;
+    y = mouse.m_y;
+}
+
+int32_t CPartGame::GetCoinBoardHeight() const { return GetHudSpriteHeight("inv-top-center") - 4; }
+
+int32_t CPartGame::GetCoinBoardOffset() const
+{
+    const float p = m_pCurrentLocation != nullptr ? m_pCurrentLocation->m_fCoinPanelExpansion : 0.0f;
+    const float e = Engine::EaseInOutQuad(p);
+    const int32_t H = GetHudSpriteHeight("inv-top-center");
+    const int32_t S = GetSettingInt("coin_board_down_shift");
+    return static_cast<int32_t>((e - 1.0f) * static_cast<float>(H - S));
+}
+
+void CPartGame::DrawCoinBoard(float fSlide, float fHeight)
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr || !m_pGameSpr)
+        return;
+    const CMatrix23 saved = pGraphics->GetTransform();
+    float h = static_cast<float>(GetCoinBoardHeight());
+    if (m_pGameApp->IsTouchInputEnabled() && m_pCurrentLocation != nullptr && m_pCurrentLocation->HasItemsToFind()) {
+        if (m_pGameApp->GetDeviceProfile() == 2)
+            h += 15.0f;
+        else if (m_pGameApp->GetDeviceProfile() == 1)
+            h += 5.0f;
+    }
+    const float p = m_pCurrentLocation != nullptr ? m_pCurrentLocation->m_fCoinPanelExpansion : 0.0f;
+    CMatrix23 board = m_HudMatrix;
+    board.ty += (1.0f - fSlide) * fHeight - p * h;
+    ApplyTransform(board);
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    Engine::Graphics::CSpriteInstance& sprite = *m_pGameSpr->GetAnimSpriteTexture("inv-top-center");
+    Engine::Graphics::CDrawContext context(pGraphics);
+    Engine::Graphics::DrawSprite(context, sprite,
+                                 static_cast<float>(W / 2 - Engine::Graphics::SpriteFrameWidth(-1, sprite) / 2), 0.0f,
+                                 0xFFFFFFFFu, sprite.m_Item.m_nFlags);
+    context.Flush();
+    DrawCoinCount();
+    ApplyTransform(saved);
+}
+
+void CPartGame::DrawCoinCount()
+{
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall()) {
+        DrawCoinCountTouch();
+        return;
+    }
+    DrawCoinText(static_cast<float>(GetSettingInt("coin_text_delta_x")),
+                 static_cast<float>(GetSettingInt("coin_text_delta_y")),
+                 Engine::CString::Format("x %i", GetCoinCount()));
+}
+
+void CPartGame::DrawCoinCountTouch() { DrawCoinText(23.0f, 23.0f, Engine::CString::Format("%i", GetCoinCount())); }
+
+void CPartGame::DrawCoinText(float dx, float dy, const Engine::CString& text)
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr || !m_pInventory || !m_pFractionFont)
+        return;
+    Engine::Graphics::CTextRenderer renderer(pGraphics);
+    renderer.SetFont(m_pFractionFont);
+    const Engine::Geometry::CIntRect& rect = m_pInventory->m_rcCoin;
+    Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(rect.left) + dx, static_cast<float>(rect.top) + dy,
+                                   static_cast<float>(rect.right) + dx, static_cast<float>(rect.bottom) + dy, text, 33,
+                                   0);
+}
+
+void CPartGame::PlaceCoinButton()
+{
+    if (!m_pHudDialog)
+        return;
+    CBaseControl* pButton = m_pHudDialog->FindChild(1013).Get();
+    if (pButton == nullptr)
+        return;
+    const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
+    const int32_t w = rect.right - rect.left;
+    const int32_t h = rect.bottom - rect.top;
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    const int32_t x = W / 2 - w / 2 + GetSettingInt("coin_button_delta_x");
+    const int32_t y = GetCoinBoardOffset() + GetSettingInt("coin_button_delta_y");
+    // The window rectangle is relative to the parent; the screen offset is where the parent puts it.
+    const Engine::Geometry::CIntRect parent = m_pHudDialog->GetScreenOffset();
+    pButton->MoveWindow(x - parent.left, y - parent.top, x - parent.left + w, y - parent.top + h);
+}
+
+bool CPartGame::HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const
+{
+    if (!m_pGameSpr)
+        return false;
+    Engine::Graphics::CSpriteInstance& sprite = *m_pGameSpr->GetAnimSpriteTexture("inv-top-center");
+    const int32_t w = Engine::Graphics::SpriteFrameWidth(-1, sprite);
+    const int32_t H = Engine::Graphics::SpriteFrameHeight(-1, sprite);
+    const int32_t o = GetCoinBoardOffset();
+    int32_t W = 0;
+    int32_t nScreenHeight = 0;
+    GetBackBufferSize(W, nScreenHeight);
+    int32_t left = W / 2 - w / 2;
+    int32_t right = left + w;
+    const int32_t top = o;
+    const int32_t bottom = o + H + GetSettingInt("coin_panel_minimized_bottom_deflate");
+    if (bMinimized) {
+        const int32_t nSide = GetSettingInt("coin_panel_minimized_side_deflate");
+        left += nSide;
+        right -= nSide;
+    }
+    return left <= x && x < right && top <= y && y < bottom;
+}
+
+bool CPartGame::IsCoinPanelHovered(float fExpansion) const
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    GetMousePosition(x, y);
+    if (!HitTestCoinPanel(fExpansion < 0.1f, x, y))
+        return false;
+    if (m_pHudDialog)
+        if (CBaseControl* pMessage = m_pHudDialog->FindChild(1006).Get())
+            if (pMessage->m_Color.a != 0.0f)
+                return false;
+    return !IsBusy();
+}
+
+void CPartGame::FlyCoinToCounter(CQuestObject* pCoin)
+{
+    if (pCoin == nullptr || !m_pInventory)
+        return;
+    const Engine::Geometry::CIntRect& rect = m_pInventory->m_rcCoin;
+    int32_t x = (rect.left + rect.right) / 2 + GetSettingInt("coin_pic_delta_x");
+    int32_t y = (rect.top + rect.bottom) / 2 + GetSettingInt("coin_pic_delta_y");
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
+        const int32_t nProfile = m_pGameApp->GetDeviceProfile();
+        if (nProfile == 1 || nProfile == 2) {
+            x -= 35;
+            y -= (nProfile == 2 && m_pCurrentLocation != nullptr && m_pCurrentLocation->HasItemsToFind()) ? 37 : 35;
+        }
+    }
+    const CVector2 target =
+        CMatrix23::Invert(m_HudMatrix).TransformPoint({static_cast<float>(x), static_cast<float>(y)});
+    pCoin->FlyToInventory(m_pGameTweens.Get(), -1, 0, target, {-1.0f, -1.0f});
+    m_coinsInFlight.push_back(pCoin);
+}
+
+void CPartGame::UpdateTrophyRoom(double fTime)
+{
+    CMenuDialog* pRoom = m_pTrophyRoomDlg.Get();
+    CMenuDialog* pBuy = m_pTrophyBuyDlg.Get();
+    CMenuDialog* pError = m_pTrophyErrorDlg.Get();
+    CMenuDialog* pAchievements = m_pAchievDlg.Get();
+    CMenuDialog* pInfo = m_pAchievViewDlg.Get();
+    if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_pTrophyRoom) {
+        const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
+        m_pTrophyRoom->ShowTrophyCost(bSubDialog || pRoom->m_bInTransition, pRoom->m_bInTransition, fTime);
+        if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
+            if (m_pTrophyRoomPlace && m_pTrophyRoomPlace->FindObject(m_pTrophyRoom->m_pendingTrophy.CStr()) != nullptr)
+                GetTimeline().AddEntry(m_pTrophyRoom->m_pendingTrophy, m_pTrophyRoomPlace.Get());
+            m_pTrophyRoom->ClearPendingTrophy();
+        }
+        if (!bSubDialog) {
+            if (pRoom->m_nResult != -1) {
+                pRoom->m_nResult = -1;
+                pRoom->Close();
+            }
+        } else {
+            if (IsDialogShown(pBuy) && pBuy->m_nResult != -1) {
+                if (pBuy->m_nResult == 2010) {
+                    const Engine::CString name = m_pTrophyRoom->BuyTrophy();
+                    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+                    if (pBank && pBank->HasSample("trophy_buy"))
+                        pBank->PlayFx("trophy_buy");
+                    if (m_pTrophyRoomPlace && !name.IsEmpty())
+                        GetTimeline().AddEntry(name, m_pTrophyRoomPlace.Get());
+                }
+                pBuy->m_nResult = -1;
+                pBuy->Close();
+            }
+            if (IsDialogShown(pError) && pError->m_nResult != -1) {
+                pError->m_nResult = -1;
+                pError->Close();
+            }
+        }
+        switch (m_pTrophyRoom->m_nRequest) {
+        case 1:
+            if (pBuy != nullptr) {
+                m_pGameApp->CentreControl(*pBuy);
+                if (CBaseControl* pText = pBuy->FindChild(2012).Get())
+                    pText->SetText(m_pTrophyRoom->GetBuyText());
+                ShowMenu(*pBuy);
+            }
+            break;
+        case 2:
+            if (pError != nullptr) {
+                m_pGameApp->CentreControl(*pError);
+                ShowMenu(*pError);
+            }
+            break;
+        case 3:
+            if (pAchievements != nullptr) {
+                m_pGameApp->CentreControl(*pAchievements);
+                pAchievements->Show(0.0);
+                if (CBaseControl* pChild = pRoom->FindChild(2006).Get())
+                    pChild->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
+            }
+            break;
+        default:
+            break;
+        }
+        m_pTrophyRoom->m_nRequest = 0;
+    }
+
+    if (IsDialogShown(pAchievements) && !pAchievements->m_bInTransition) {
+        int32_t r = pAchievements->m_nResult;
+        if (!IsDialogShown(pInfo) && IsMouseButtonPressed(0)) {
+            int32_t x = 0;
+            int32_t y = 0;
+            GetMousePosition(x, y);
+            const Engine::Geometry::CIntRect rect = pAchievements->GetScreenOffset();
+            if (!(rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom))
+                r = 2220;
+        }
+        if (r != -1) {
+            pAchievements->m_nResult = -1;
+            if (r == 2220) {
+                pAchievements->Close();
+                if (pRoom != nullptr)
+                    if (CBaseControl* pChild = pRoom->FindChild(2006).Get())
+                        pChild->m_nStyle &= ~Engine::Controls::STYLE_INPUT_BLOCKED;
+            } else if (r >= 2221 && r <= 2238 && pInfo != nullptr) {
+                m_pGameApp->CentreControl(*pInfo);
+                pInfo->Show(0.0);
+                if (CBaseControl* pText = pInfo->FindChild(2103).Get())
+                    pText->SetFontRecursive(m_pDialogFont.Get(), false);
+                pAchievements->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
+            }
+        }
+    }
+
+    if (IsDialogShown(pInfo) && !pInfo->m_bInTransition && pInfo->m_nResult != -1) {
+        pInfo->m_nResult = -1;
+        pInfo->Close();
+        if (pAchievements != nullptr)
+            pAchievements->m_nStyle &= ~Engine::Controls::STYLE_INPUT_BLOCKED;
+    }
+}

@@ -1,0 +1,205 @@
+// The combine panel: it slides out of the HUD's combine button, takes one inventory item into each of its two
+// slots and tries the action both items lead to; a mismatch shows the wrong picture and flies the items back.
+
+#include "game/part/PartGame.h"
+
+#include "engine/core/ValueHelpers.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "game/quest/QuestObject.h"
+
+#include <algorithm>
+
+using Engine::CRefPtr;
+namespace Controls = Engine::Controls;
+
+namespace {
+
+constexpr int32_t kCombineButton = 1012;
+
+bool Contains(const Engine::Geometry::CIntRect& rect, int32_t x, int32_t y)
+{
+    return rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom;
+}
+
+}  // namespace
+
+void CPartGame::ClearInventorySelection()
+{
+    if (!m_pInventory)
+        return;
+    m_pInventory->m_pSelected = nullptr;
+    m_pInventory->m_pSelected2 = nullptr;
+    m_pInventory->m_bItemDragged = false;
+}
+
+void CPartGame::OpenCombineDialog()
+{
+    if (m_pCombineDlg)
+        return;
+    m_pCombineDlg = BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr);
+    Engine::Graphics::CSpriteInstance* pWrong =
+        m_pCommonSprites ? m_pCommonSprites->GetAnimSpriteTexture("combine_wrong") : nullptr;
+    for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
+        if (CQuestCombineStatic* pSlot = m_pCombineDlg->GetSlot(nSlot))
+            pSlot->m_pHighlightImage = pWrong;
+    m_pCombineDlg->SetFontRecursive(m_pDialogFont.Get(), true);
+    // The slots keep their full look while the panel slides.
+    m_pCombineDlg->m_fChildAlpha = 1.0f;
+    LayoutCombineDialog(0.0f);
+    m_pCombineDlg->m_nStyle |= Controls::STYLE_VISIBLE;
+    m_pCombineDlg->m_fFadeDuration = static_cast<float>(GetSetting("combine_dlg_fade_time"));
+    m_pCombineDlg->Show();
+    m_pCombineDlg->m_nShowAnimation = 2;
+    m_pCombineDlg->m_nHideAnimation = 2;
+}
+
+void CPartGame::LayoutCombineDialog(float fSlide)
+{
+    if (!m_pCombineDlg || !m_pHudDialog)
+        return;
+    const float fHeader = static_cast<float>(GetSetting("combine_dlg_header_height"));
+    const float fDelta = static_cast<float>(GetSetting("combine_dlg_header_height_delta"));
+    const Engine::Geometry::CIntRect button = m_pHudDialog->GetChildByID(kCombineButton)->GetScreenOffset();
+    const int32_t nWidth = m_pCombineDlg->GetWidth();
+    const int32_t nHeight = m_pCombineDlg->GetHeight();
+    const auto nTop = static_cast<int32_t>(static_cast<float>(button.top) + fDelta -
+                                           (static_cast<float>(nHeight) - fHeader) * fSlide);
+    m_pCombineDlg->MoveWindow(button.left, nTop, button.left + nWidth, nTop + nHeight);
+    for (int32_t nId : {1001, 1002})
+        if (CRefPtr<Controls::CBaseControl> pChild = m_pCombineDlg->FindChild(nId))
+            pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, fSlide);
+}
+
+void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep, int32_t x, int32_t y)
+{
+    if (!m_pCombineDlg)
+        return;
+    CQuestCombineDlg& dialog = *m_pCombineDlg;
+    if (dialog.m_bHidden) {
+        dialog.Destroy();
+        m_pCombineDlg = nullptr;
+        return;
+    }
+    if (dialog.IsFading()) {
+        LayoutCombineDialog(Engine::EaseInOutQuad(dialog.m_fAlpha));
+        return;
+    }
+    CQuestObject* pCursorItem = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+    if (WasLeftPressed()) {
+        for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
+            if (!Contains(dialog.GetSlotRect(nSlot), x, y))
+                continue;
+            if (pCursorItem != nullptr) {
+                if (!dialog.SetSlotItem(nSlot, pCursorItem, static_cast<float>(GetSetting("combine_dlg_picture_scale")),
+                                        static_cast<float>(GetSetting("combine_dlg_picture_scale_delta"))))
+                    return;
+                ClearInventorySelection();
+                pCursorItem->m_bInCombineSlot = true;
+                return;
+            }
+            if (CQuestObject* pItem = dialog.m_apItems[nSlot]) {
+                pItem->m_bInCombineSlot = false;
+                if (m_pInventory)
+                    m_pInventory->m_pSelected = pItem;
+                dialog.ClearSlot(nSlot);
+            }
+        }
+    }
+    bool bCloseAsked = false;
+    if (WasLeftReleased() && pCursorItem == nullptr && !bClickTaken) {
+        const Engine::Geometry::CIntRect screen = dialog.GetScreenOffset();
+        const Engine::Geometry::CIntRect window{screen.left, screen.top, screen.left + dialog.GetWidth(),
+                                                screen.top + dialog.GetHeight()};
+        bCloseAsked = !Contains(window, x, y);
+    }
+    if (dialog.m_apItems[0] != nullptr && dialog.m_apItems[1] != nullptr && dialog.m_bReady) {
+        dialog.m_bReady = false;
+        CQuestObject* pFirst = dialog.m_apItems[0];
+        CQuestObject* pSecond = dialog.m_apItems[1];
+        if (ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
+            if (m_pInventory) {
+                m_pInventory->RemoveItem(pFirst);
+                m_pInventory->RemoveItem(pSecond);
+            }
+            CloseCombineDialogs();
+            ClearInventorySelection();
+        } else {
+            dialog.ShowWrong();
+            // The message's combine option.
+            ShowFailFeedback(GetLocaleManager().FindString("COMBINE_WRONG"), 0, 1);
+        }
+        return;
+    }
+    if (dialog.m_nResult != 0 || bCloseAsked)
+        CancelCombine();
+    if (m_pCombineDlg && dialog.m_bReturnItems) {
+        dialog.m_bReturnItems = false;
+        ReturnCombineItems();
+        dialog.ClearSlot(0);
+        dialog.ClearSlot(1);
+    }
+}
+
+void CPartGame::CancelCombine()
+{
+    if (!m_pCombineDlg)
+        return;
+    ReturnCombineItems();
+    m_pCombineDlg->ClearSlot(0);
+    m_pCombineDlg->ClearSlot(1);
+    m_pCombineDlg->Hide();
+    ClearInventorySelection();
+}
+
+void CPartGame::CloseCombineDialogs()
+{
+    if (m_pCombineDlg && !m_pCombineDlg->IsFading())
+        m_pCombineDlg->Hide();
+    if (m_pHintBalloon)
+        m_pHintBalloon->Hide();
+}
+
+void CPartGame::ReturnCombineItems()
+{
+    if (!m_pCombineDlg)
+        return;
+    for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
+        if (CQuestObject* pItem = m_pCombineDlg->m_apItems[nSlot]) {
+            const Engine::Geometry::CIntRect slot = m_pCombineDlg->GetSlotRect(nSlot);
+            FlyItemBackToInventory(pItem, slot.left, slot.top);
+        }
+    }
+}
+
+void CPartGame::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y)
+{
+    pItem->m_bInCombineSlot = false;
+    if (!m_pInventory || !m_pGameTweens)
+        return;
+    const int32_t nIndex = m_pInventory->IndexOf(pItem);
+    const int32_t nFirst = m_pInventory->m_nFirstVisible;
+    if (nIndex < nFirst || nIndex >= nFirst + m_pInventory->m_nVisibleCount)
+        return;
+    pItem->FlyToInventory(m_pGameTweens.Get(), nIndex, 1, {-1.0f, -1.0f}, {static_cast<float>(x), static_cast<float>(y)});
+}
+
+void CPartGame::UpdateCombineTip()
+{
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (pProfile == nullptr || !pProfile->m_bCombineHintPending ||
+        (m_pInventory && !m_pInventory->m_animatingItems.empty()))
+        return;
+    if (pProfile->m_bCombineHintShown) {
+        pProfile->m_bCombineHintPending = false;
+        return;
+    }
+    m_bCombineTipWanted = true;
+    if (m_pCombineDlg && m_pCombineDlg->m_bShown) {
+        pProfile->m_bCombineHintShown = true;
+        pProfile->m_bCombineHintPending = false;
+        ShowCombineTutorialText();
+        m_fHintCharge = 1.0f;
+        m_bCombineTipWanted = false;
+    }
+}

@@ -1,0 +1,261 @@
+// Aids for the people who build the chapters: the text overlay (frame rate, memory, pointer and objects), the three
+// checks of the level data that log what they find, and the dump of the chapter's logic documents.
+
+#include "game/part/PartGame.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/Logger.h"
+#include "engine/core/StdioFileStream.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/TextRenderer.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kMagenta = 0xFF00FF;
+// The strips at the screen's sides that some screens do not show.
+constexpr int32_t kInvisibleZone = 75;
+
+Engine::CString ObjectName(const CQuestObject& object)
+{
+    if (object.m_pPlaceObject != nullptr)
+        return object.m_pPlaceObject->GetObject().GetName();
+    return object.m_name;
+}
+
+// The percent of the object's area inside the zone.
+int32_t OverlapPercent(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t zx1, int32_t zx2, int32_t H)
+{
+    const int64_t area = static_cast<int64_t>(x2 - x1) * (y2 - y1);
+    const int64_t overlap =
+        static_cast<int64_t>(std::min(x2, zx2) - std::max(x1, zx1)) * (std::min(y2, H) - std::max(y1, 0));
+    return static_cast<int32_t>(static_cast<double>(overlap) * 100.0 / static_cast<double>(area));
+}
+
+// The sprite object of a place object, or null.
+PlaceSDK::CPlaceSpriteInstance* SpriteOf(PlaceSDK::CPlaceObjectInstance* pObject)
+{
+    return dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pObject);
+}
+
+// The frame records of the object's animation; 1 without one.
+int32_t FrameCountOf(PlaceSDK::CPlaceObjectInstance* pObject)
+{
+    if (pObject == nullptr || !pObject->GetObject().HasSprite())
+        return 1;
+    return std::max(1, pObject->GetObject().GetSpriteFrameCount());
+}
+
+Engine::CString SpriteNameOf(PlaceSDK::CPlaceObjectInstance* pObject)
+{
+    PlaceSDK::CPlaceSpriteInstance* pSprite = SpriteOf(pObject);
+    if (pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr || pSprite->m_pSpriteInstance->m_pSprite == nullptr)
+        return Engine::CString();
+    return pSprite->m_pSpriteInstance->m_pSprite->m_Name;
+}
+
+Engine::CString SpriteFileOf(PlaceSDK::CPlaceObjectInstance* pObject)
+{
+    PlaceSDK::CPlaceSpriteInstance* pSprite = SpriteOf(pObject);
+    if (pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr || pSprite->m_pSpriteInstance->m_pSprFile == nullptr)
+        return Engine::CString();
+    return pSprite->m_pSpriteInstance->m_pSprFile->GetFileName();
+}
+
+bool IsSpriteTooSmall(PlaceSDK::CPlaceObjectInstance* pObject, int32_t& nWidth, int32_t& nHeight)
+{
+    PlaceSDK::CPlaceSpriteInstance* pSprite = SpriteOf(pObject);
+    if (pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr)
+        return false;
+    Engine::Graphics::SpriteFrameSize(-1, *pSprite->m_pSpriteInstance, nWidth, nHeight);
+    return nWidth <= 10;
+}
+
+}  // namespace
+
+void CPartGame::DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
+                              int32_t nFlags, float x, float y, float fWidth, float fHeight)
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr || pFont == nullptr)
+        return;
+    Engine::Graphics::CTextRenderer renderer(pGraphics);
+    renderer.SetFont(Engine::CRefPtr<Engine::Graphics::CFont>(pFont));
+    const uint32_t nAlpha = static_cast<uint32_t>(std::clamp(fAlpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+    renderer.m_nColor = (nAlpha << 24) | (nColour & 0xFFFFFFu);
+    Engine::Graphics::DrawTextUtf8(renderer, x, y, text, fWidth, fHeight, nFlags, 0);
+}
+
+void CPartGame::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
+                                  float y)
+{
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    DrawDebugText(nColour, text, fAlpha, m_pDebugFont.Get(), nFlags, x, y, static_cast<float>(W), static_cast<float>(H));
+}
+
+void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
+{
+    if (!m_bDebugOverlay || !AreCheatsActive() || !m_pDebugFont)
+        return;
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    const float L = std::trunc(m_pDebugFont->GetLineHeightPixels());
+    float y = bKeepBackBuffer ? static_cast<float>(H) - L : 0.0f;
+    const uint64_t nBytes =
+        m_pGameApp != nullptr && m_pGameApp->GetSystemServices() != nullptr
+            ? m_pGameApp->GetSystemServices()->GetProcessMemoryUsage()
+            : 0;
+    DrawDebugTextLine(Engine::CString::Format("fps %i  %.1lfM", m_pGameApp != nullptr ? m_pGameApp->GetFramesLastSecond() : 0,
+                                              static_cast<double>(nBytes) / 1048576.0),
+                      0, kWhite, 1.0f, 0.0f, y);
+    y += L;
+    if (bTouch)
+        return;
+    DrawDebugTextLine(Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_MousePos[0], m_MousePos[1], m_MouseRect[0],
+                                              m_MouseRect[1], m_MouseRect[2], m_MouseRect[3]),
+                      0, kWhite, 1.0f, 0.0f, y);
+    y += L;
+    int32_t mx = 0;
+    int32_t my = 0;
+    GetMousePosition(mx, my);
+    DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", mx, my, -1), 0, kWhite, 1.0f, 0.0f, y);
+    y += L;
+    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true))
+        DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
+    y += L;
+    for (const CQuestObject* pObject : m_pointerList) {
+        y += L;
+        DrawDebugTextLine(ObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
+    }
+    y = 0.0f;
+    for (const CQuestObject* pObject : m_activeObjects) {
+        const bool bHidden = pObject->m_pPlaceObject != nullptr && pObject->m_pPlaceObject->GetObject().HasFlag(8);
+        DrawDebugTextLine(ObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f, y);
+        y += L;
+    }
+}
+
+void CPartGame::CheckInvisibleZones()
+{
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    log.BeginBlock("Check objects in invisible zones");
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    CQuestLocationController* pLocation0 = m_locations.empty() ? nullptr : m_locations.front();
+    for (const CQuestObject* pObject : m_questObjects) {
+        if (pObject->m_pLocation == pLocation0 || pObject->m_pPlaceObject == nullptr)
+            continue;
+        const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(pObject->m_pPlaceObject->GetObject());
+        const int32_t x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;
+        if (!(x1 < x2 && y1 < y2))
+            continue;
+        const Engine::CString name = ObjectName(*pObject);
+        if (H > 0 && x1 < kInvisibleZone && x2 > 0 && y1 < H && y2 > 0)
+            log.Printf("Object %s (%i%%) at left invisible part.", name.CStr(),
+                       OverlapPercent(x1, y1, x2, y2, 0, kInvisibleZone, H));
+        if (H > 0 && x1 < W && W - kInvisibleZone < x2 && y1 < H && y2 > 0)
+            log.Printf("Object %s (%i%%) at right invisible part.", name.CStr(),
+                       OverlapPercent(x1, y1, x2, y2, W - kInvisibleZone, W, H));
+    }
+    log.EndBlock();
+}
+
+void CPartGame::CheckObjectPlacement()
+{
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    log.BeginBlock("Check object place etc errors");
+    for (const CQuestObject* pObject : m_questObjects) {
+        if (!pObject->m_bInventoryItem || pObject->m_pPickupPicture == nullptr)
+            continue;
+        if (pObject->m_pPickupPicture->GetObject().GetFlags() & 0x3)
+            log.Printf("Pickup Object %s have FlipX or FlipY.", ObjectName(*pObject).CStr());
+    }
+    log.EndBlock();
+}
+
+void CPartGame::CheckSpriteFrames()
+{
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    log.BeginBlock("Check sprite frames errors");
+    for (const CQuestObject* pObject : m_questObjects) {
+        PlaceSDK::CPlaceObjectInstance* pPlaceObject = pObject->m_pPlaceObject;
+        const Engine::CString name = ObjectName(*pObject);
+        const int32_t nFrames = FrameCountOf(pPlaceObject);
+        if (pObject->m_bClassicHiddenObject) {
+            if (pPlaceObject != nullptr && pPlaceObject->GetObject().HasSprite() && nFrames != 1 && nFrames != 2)
+                log.Printf("HO   Object: %s (%i frames, should have 1 or 2)", name.CStr(), nFrames);
+            continue;
+        }
+        if (!pObject->m_bInventoryItem)
+            continue;
+        const Engine::CString sprite = SpriteNameOf(pPlaceObject);
+        bool bLocation0 = false;
+        if (pPlaceObject != nullptr) {
+            if (PlaceSDK::CPlaceFile* pPlace = pPlaceObject->GetPlaceFile())
+                bLocation0 = std::strstr(pPlace->GetFileName().CStr(), "location0") != nullptr;
+        }
+        if (!bLocation0) {
+            if (pObject->m_pCounterOwner != nullptr) {
+                if (nFrames != 2)
+                    log.Printf("Part Object: %s (%s %i frames, should have 2: onLocation,Inventory)", name.CStr(),
+                               sprite.CStr(), nFrames);
+            } else if (nFrames != 4) {
+                log.Printf("Inv  Object: %s (%s %i frames, should have 4: onLocation,Inventory,Shadow,toFind)",
+                           name.CStr(), sprite.CStr(), nFrames);
+            }
+        } else if (nFrames != 3) {
+            log.Printf("Loc0 Object: %s (%s %i frames, should have 3: Inventory,Shadow,toFind)", name.CStr(),
+                       sprite.CStr(), nFrames);
+        }
+        if (std::strstr(SpriteFileOf(pPlaceObject).CStr(), "items.spr") == nullptr)
+            log.Printf("     Object: %s (%s sprite not in items.spr)", name.CStr(), sprite.CStr());
+        int32_t w = 0;
+        int32_t h = 0;
+        if (IsSpriteTooSmall(pPlaceObject, w, h))
+            log.Printf("     Object: %s (%s incorrect frame? sprite size to small: %ix%i)", name.CStr(), sprite.CStr(),
+                       w, h);
+        if (IsSpriteTooSmall(pObject->m_pPickupPicture, w, h))
+            log.Printf("Pick Object: %s (%s incorrect frame? sprite size to small: %ix%i)", name.CStr(), sprite.CStr(),
+                       w, h);
+    }
+    log.EndBlock();
+}
+
+void CPartGame::SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName)
+{
+    // The folder is the developer's to make; without it there is no dump.
+    const Engine::CString path = Engine::CString::Format("logic_check/%s", fileName.CStr());
+    FILE* pFile = std::fopen(path.CStr(), "wb");
+    if (pFile == nullptr)
+        return;
+    CStdioFileStream stream(pFile, true);
+    CArchive archive(&stream, true);
+    document.Serialize(archive);
+}
+
+void CPartGame::DumpLogic()
+{
+    const int32_t nChapter = m_nChapterId + 1;
+    SaveLogicDocument(m_ChapterLogic, Engine::CString::Format("chapter%i.logic", nChapter));
+    for (size_t i = 0; i < m_vHOLogic.size(); ++i)
+        if (m_vHOLogic[i])
+            SaveLogicDocument(*m_vHOLogic[i],
+                              Engine::CString::Format("chapter%i_ho%i.logic", nChapter, static_cast<int32_t>(i + 1)));
+}

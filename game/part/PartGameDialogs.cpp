@@ -1,0 +1,414 @@
+// The game part's modal windows built from the layers of "place/game.place": the message box, the confirmations,
+// the pause dialog with its options and exit, the hidden-object result, the relayout of open dialogs and the black
+// underlay below them.
+
+#include "game/part/PartGame.h"
+
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/CheckedFormat.h"
+#include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "engine/sound/SoundManager.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
+
+using Engine::CRefPtr;
+using Engine::CString;
+namespace Controls = Engine::Controls;
+
+namespace {
+
+constexpr uint32_t kVisible = Controls::STYLE_VISIBLE;
+constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
+// DirectInput's code of Escape.
+constexpr int32_t kEscapeKey = 1;
+
+}  // namespace
+
+CRefPtr<Controls::CBaseControl> CPartGame::BuildLayerControls(const char* pLayer, Controls::CBaseControl* pParent,
+                                                               PlaceSDK::CPlaceFile* pPlace)
+{
+    if (pPlace == nullptr)
+        pPlace = m_pGamePlace.Get();
+    auto* pDesktop = m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
+                                           : nullptr;
+    auto* pBuilder =
+        m_pGameApp != nullptr ? dynamic_cast<Controls::CControlsBuilder*>(m_pGameApp->GetBuilder()) : nullptr;
+    if (pPlace == nullptr || pDesktop == nullptr || pDesktop->GetRoot() == nullptr || pBuilder == nullptr)
+        throw Engine::CException("CPartGame::BuildDialog(...) : FAILED : No controls builder for layer '%s'", pLayer);
+    PlaceSDK::CPlaceLayer* pPlaceLayer = pPlace->GetLayer(pLayer)->GetLayer();
+    CRefPtr<Controls::CBaseControl> pParentRef(pParent != nullptr ? pParent : pDesktop->GetRoot());
+    return pBuilder->CreateControls(pParentRef, pPlaceLayer, nullptr);
+}
+
+void CPartGame::RefuseDialog(Controls::CBaseControl& control, const char* pLayer)
+{
+    control.Destroy();
+    throw Engine::CException("CPartGame::BuildDialog(...) : FAILED : Layer '%s' is no dialog of its kind", pLayer);
+}
+
+int32_t CPartGame::GetScreenHeight() const
+{
+    return m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr
+               ? m_pGameApp->GetGraphics()->m_videoMode.m_nHeight
+               : 0;
+}
+
+Engine::Geometry::CPoint CPartGame::GetMousePoint() const
+{
+    if (m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
+        return {0, 0};
+    const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+    return {mouse.m_x, mouse.m_y};
+}
+
+// --- Builders ---
+
+CRefPtr<CPuzzleDlg> CPartGame::CreateMessageBox(const CString& text)
+{
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("msgbox", m_pTextFont.Get());
+    pDialog->SetChildText(1002, text);
+    return pDialog;
+}
+
+CRefPtr<CPuzzleDlg> CPartGame::ShowExitConfirm(const CString& text)
+{
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("exit-confirm", m_pDialogFont.Get(), m_pPauseDlg.Get());
+    pDialog->SetChildText(1001, GetLocaleManager().FindString("BUTTON_YES"));
+    pDialog->SetChildText(1002, GetLocaleManager().FindString("BUTTON_NO"));
+    pDialog->SetChildText(1003, text);
+    return pDialog;
+}
+
+CRefPtr<CPuzzleDlg> CPartGame::ShowSkipTutorialConfirm()
+{
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-tutorial", m_pDialogFont.Get());
+    pDialog->SetChildText(1001, GetLocaleManager().FindString("BUTTON_YES"));
+    pDialog->SetChildText(1002, GetLocaleManager().FindString("BUTTON_NO"));
+    pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
+    return pDialog;
+}
+
+CRefPtr<CPuzzleDlg> CPartGame::CreateSkipConfirmDialog()
+{
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-confirm", m_pDialogFont.Get());
+    for (int32_t nId : {1001, 1002})
+        pDialog->GetChildByID(nId)->SetFontRecursive(m_pDialogFont.Get(), true);
+    return pDialog;
+}
+
+CRefPtr<CPuzzleDlg> CPartGame::CreateLocationCompleteDialog()
+{
+    return BuildDialog<CPuzzleDlg>("location-complete", m_pDialogFont.Get());
+}
+
+CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject)
+{
+    if (m_pPlaylist && m_pPlaylist->m_pBank)
+        PlayInterfaceSound("ho_item_window");
+    CRefPtr<CQuestHiddenResultDlg> pDialog = BuildDialog<CQuestHiddenResultDlg>("hidden-result-dlg", nullptr);
+    pDialog->m_pObject = pObject;
+
+    CString name = pObject->m_name;
+    if (!name.IsEmpty())
+        if (const CString* pLocalized = GetLocaleManager().FindStringPtr(name))
+            name = *pLocalized;
+    // The locale's text is data: the name fills its one "%s" and nothing else is read.
+    const CString& format = GetLocaleManager().FindString("CLASSIC_HO_RESULT_MSG");
+    pDialog->SetChildText(1003, Engine::FormatChecked(format.CStr(), {name}));
+
+    Engine::Graphics::CSpriteInstance* pPicture = pObject->GetPictureInstance();
+    const int32_t nFrames = pPicture != nullptr ? Engine::Graphics::SpriteFrameCount(*pPicture) : 0;
+    const bool bPartOutsideFirst = pObject->m_pCounterOwner != nullptr && !pObject->m_bInLocation0;
+    const int32_t nFrame = bPartOutsideFirst || nFrames == 3 || nFrames == 4 ? 1 : 0;
+    pDialog->SetPicture(pPicture, nFrame);
+
+    float fScale = static_cast<float>(GetSetting("hidden_result_picture_scale"));
+    float fDelta = static_cast<float>(GetSetting("hidden_result_picture_scale_delta"));
+    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
+    if (bTouch && m_pGameApp->GetDeviceProfile() == 1 && nFrame == 0 && pPicture != nullptr) {
+        const int32_t nWidth = nFrames > 0 ? Engine::Graphics::SpriteFrameWidth(0, *pPicture)
+                                           : Engine::Graphics::SpriteImageWidth(*pPicture);
+        if (nWidth > 100) {
+            fScale *= 0.5f;
+            fDelta *= 0.5f;
+        }
+    }
+    if (auto* pStatic = Engine::DynamicCast<CPuzzleHOResultStatic>(pDialog->GetChildByID(1002).Get())) {
+        pStatic->m_fBaseScale = fScale;
+        pStatic->m_fScaleAmplitude = fDelta;
+    }
+    if (bTouch)
+        ResetView(true);
+    return pDialog;
+}
+
+// --- Pause ---
+
+void CPartGame::CheckOpenPause()
+{
+    auto* pMenuButtons = Engine::DynamicCast<CPuzzleDlg>(m_pMenuButtonDlg.Get());
+    if (pMenuButtons == nullptr || m_pGameApp == nullptr)
+        return;
+    const bool bKeys = m_pGameApp->IsLastStep();
+    const bool bSuspended = m_pGameApp->IsJustSuspended();
+    if (!bKeys && !bSuspended)
+        return;
+    bool bAutomatic = bSuspended;
+    if (bKeys && m_pGameApp->GetInput() != nullptr) {
+        const Engine::CKeyboardState& keys = m_pGameApp->GetInput()->GetKeyboard();
+        bAutomatic = bAutomatic || ((keys.m_keys[kEscapeKey] & 0x80) != 0 && (keys.m_prevKeys[kEscapeKey] & 0x80) == 0);
+    }
+    if (bAutomatic) {
+        const bool bFlaggedScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();
+        const bool bTrophyShown = m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & kVisible) != 0;
+        if (bFlaggedScene || m_bHideInventoryAfterScene || (m_pPauseDlg && m_pPauseDlg->m_bShown) || bTrophyShown ||
+            m_pNotebookDlg || m_pGuideDlg)
+            bAutomatic = false;
+    }
+
+    const int32_t nButton = pMenuButtons->m_nResult;
+    if (nButton == 1001 || nButton == 1005 || bAutomatic) {
+        CancelCombine();
+        pMenuButtons->m_nResult = 0;
+        if (m_pTutorial)
+            m_pTutorial->CompleteStep();
+        ClearIdleTimers();
+        CancelInteraction(false, false, false, false);
+        FinishPending(true, m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+        const bool bTouch = m_pGameApp->IsTouchInputEnabled();
+        m_pPauseDlg = BuildDialog<CPuzzleDlg>(m_bGuideButtonShown && bTouch ? "gamepause_with_guide" : "gamepause",
+                                              m_pDialogFont.Get());
+        SetStyleBits(pMenuButtons, kBlocked, true);
+        SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+
+        const CRefPtr<Controls::CBaseControl> pFrame = m_pPauseDlg->GetChildByID(1000);
+        const Engine::Geometry::CIntRect frame =
+            pFrame->m_pPlaceObject != nullptr ? Controls::CBaseControl::PlaceObjectRect(*pFrame->m_pPlaceObject)
+                                              : pFrame->m_rcWindow;
+        const int32_t nWidth = frame.right - frame.left;
+        const int32_t nHeight = frame.bottom - frame.top;
+        const int32_t nLeft = GetScreenWidth() / 2 - nWidth / 2;
+        const int32_t nTop = GetScreenHeight() / 2 - nHeight / 2;
+        m_pPauseDlg->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
+
+        SetStyleBits(m_pPauseDlg.Get(), kVisible, true);
+        if (bSuspended) {
+            // Behind another window a fade would go unseen: the dialog stands at once.
+            m_pPauseDlg->m_fAlpha = 1.0f;
+            SetStyleBits(m_pPauseDlg.Get(), kBlocked, false);
+            m_pPauseDlg->m_bShown = true;
+            m_pPauseDlg->ApplyAlphaToChildren();
+        } else {
+            m_pPauseDlg->Show();
+        }
+        m_pPauseDlg->m_nResult = 0;
+        if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_pPauseDlg->m_pParent.Get()))
+            Controls::BringToFrontInList(pRoot, m_pPauseDlg.Get());
+        if (bTouch) {
+            SetStyleBits(pMenuButtons, kBlocked, true);
+            SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+        }
+    }
+    if (nButton == 1003 && m_pPauseDlg)
+        m_pPauseDlg->m_nResult = 0;
+}
+
+void CPartGame::UpdatePauseDialog()
+{
+    if (m_pExitConfirmDlg) {
+        CPuzzleDlg& confirm = *m_pExitConfirmDlg;
+        if (confirm.m_bHidden) {
+            if (confirm.m_nResult == 1001 && m_pUiTweens)
+                m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+                    CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+            confirm.Destroy();
+            m_pExitConfirmDlg = nullptr;
+            return;
+        }
+        if (confirm.m_bHiding || confirm.m_bShowing || !confirm.m_bShown || confirm.m_nResult == 0)
+            return;
+        confirm.m_bShown = false;
+        confirm.Hide();
+        if (confirm.m_nResult == 1001 && m_pPauseDlg)
+            m_pPauseDlg->Hide();
+        return;
+    }
+    if (!m_pPauseDlg || !m_pPauseDlg->IsShownInChain(true))
+        return;
+    CPuzzleDlg& pause = *m_pPauseDlg;
+    int32_t nAnswer = 0;
+    if (pause.m_bShown) {
+        nAnswer = pause.m_nResult;
+        if (!pause.m_bShowing && !pause.m_bHiding && !pause.m_bHidden && (IsAutoPlayActive() || m_bAutoHintNow))
+            nAnswer = 1001;
+    }
+    switch (nAnswer) {
+    case 1001:
+        pause.Hide();
+        break;
+    case 1002: {
+        if (AreAchievementsEnabled()) {
+            const CSoundManager& sound = CSoundManager::GetInstance();
+            m_afSavedVolumes[0] = sound.GetGroupVolume(0);
+            m_afSavedVolumes[1] = sound.GetGroupVolume(1);
+        }
+        m_pOptionsDlg = BuildDialog<CQuestOptionsDlg>("OptionsDlg", m_pDialogFont.Get(), m_pPauseDlg.Get(),
+                                                      m_pOptionsPlace.Get());
+        m_pOptionsDlg->m_pApp = m_pGameApp;
+        m_pOptionsDlg->Show(m_pUiTweens ? m_pUiTweens->GetElapsed() : 0.0);
+        m_pOptionsDlg->m_bOpenedInGame = true;
+        m_pOptionsDlg->LoadValues();
+        const Engine::Geometry::CIntRect screen = m_pOptionsDlg->GetScreenOffset();
+        const int32_t nWidth = m_pOptionsDlg->m_rcWindow.right - m_pOptionsDlg->m_rcWindow.left;
+        const int32_t nHeight = m_pOptionsDlg->m_rcWindow.bottom - m_pOptionsDlg->m_rcWindow.top;
+        const int32_t nLeft = GetScreenWidth() / 2 - nWidth / 2 - (screen.left - m_pOptionsDlg->m_rcWindow.left);
+        const int32_t nTop = GetScreenHeight() / 2 - nHeight / 2 - (screen.top - m_pOptionsDlg->m_rcWindow.top);
+        m_pOptionsDlg->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
+        break;
+    }
+    case 1004:
+        m_pExitConfirmDlg = ShowExitConfirm(GetLocaleManager().FindString("EXIT_GAME_CONFIRM"));
+        m_pExitConfirmDlg->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
+        SetStyleBits(m_pExitConfirmDlg.Get(), kVisible, true);
+        m_pExitConfirmDlg->Show();
+        break;
+    case 1005:
+        OpenGuideBook();
+        break;
+    default:
+        break;
+    }
+    if (nAnswer != 0)
+        pause.m_nResult = 0;
+    if (pause.m_bHidden) {
+        SetStyleBits(&pause, kVisible, false);
+        pause.m_nResult = 0;
+        pause.Destroy();
+        m_pPauseDlg = nullptr;
+        for (Controls::CBaseControl* pHud : {static_cast<Controls::CBaseControl*>(m_pHudDialog.Get()),
+                                              m_pMenuButtonDlg.Get()}) {
+            SetStyleBits(pHud, kBlocked, false);
+            if (auto* pDialog = Engine::DynamicCast<CPuzzleDlg>(pHud))
+                pDialog->m_nResult = 0;
+        }
+    }
+}
+
+void CPartGame::UpdateSkipConfirm()
+{
+    if (!m_pSkipConfirmDlg)
+        return;
+    CPuzzleDlg& dialog = *m_pSkipConfirmDlg;
+    if (!dialog.m_bShowing && !dialog.m_bHiding && !dialog.m_bHidden && dialog.m_nResult != 0)
+        dialog.Hide();
+    if (!dialog.m_bHidden)
+        return;
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+    if (dialog.m_nResult == 1001) {
+        if (m_pCurrentLocation != nullptr)
+            if (CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject())
+                pPuzzle->m_bSkipped = true;
+        SkipLogicObject(m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+    }
+    if (m_pSkipConfirmDlg) {
+        m_pSkipConfirmDlg->Destroy();
+        m_pSkipConfirmDlg = nullptr;
+    }
+}
+
+void CPartGame::FinishTutorial()
+{
+    // The profile's mark keeps later chapter loads from making the tutorial.
+    if (CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr)
+        pProfile->m_bGameFlag1 = true;
+    if (m_pTutorial)
+        m_pTutorial->m_bFinished = true;
+}
+
+// --- Layout ---
+
+int32_t CPartGame::GetDialogRaise(int32_t nMargin, int32_t nHeight) const
+{
+    const int32_t nScreen = GetScreenHeight();
+    const int32_t nInventory = m_nInventoryHeight;
+    if (nHeight + nInventory > nScreen)
+        return 0;
+    return nScreen / 2 - (nScreen - nInventory) / 2 - nMargin;
+}
+
+void CPartGame::Relayout()
+{
+    if (m_pInventory) {
+        m_pInventory->Layout();
+        m_pInventory->RelayoutClassicHiddenList();
+        m_pInventory->m_nFirstVisible = 0;
+        m_nInventoryHeight = m_pInventory->GetHeight();
+    }
+    m_PlayAreaSize[0] = GetScreenWidth();
+    m_PlayAreaSize[1] = GetScreenHeight() - m_nInventoryHeight;
+    if (m_pCurrentLocation != nullptr)
+        ComputeWindowTransforms(m_pCurrentLocation, m_pCurrentLocation->GetActiveLogicObject() != nullptr, 1.0f,
+                                false, 1.0f);
+
+    const int32_t nWidth = GetScreenWidth();
+    const int32_t nHeight = GetScreenHeight();
+    for (CPuzzleDlg* pDialog : {m_pSkipTutorialDlg.Get(), m_pPauseDlg.Get()})
+        if (pDialog != nullptr)
+            pDialog->CenterOn(nWidth / 2, nHeight / 2);
+    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_pHiddenResultDlg.Get()), m_pLocationCompleteDlg.Get()})
+        if (pDialog != nullptr)
+            pDialog->CenterOn(nWidth / 2, nHeight / 2 - m_nInventoryHeight / 2);
+    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_pNotebookDlg.Get()), static_cast<CPuzzleDlg*>(m_pGuideDlg.Get())})
+        if (pDialog != nullptr && pDialog->IsShownInChain(true))
+            PlaceRaisedDialog(pDialog);
+    if (m_pCharacterDlg)
+        LayoutCharacterDialog();
+    if (m_pHintBalloon) {
+        m_pHintBalloon->m_nResult = 0;
+        m_pHintBalloon->Hide();
+        m_pHintBalloon->m_bFinishNow = true;
+    }
+}
+
+void CPartGame::PlaceRaisedDialog(CPuzzleDlg* pDialog)
+{
+    pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - GetDialogRaise(20, pDialog->GetHeight()));
+}
+
+float CPartGame::GetDialogUnderlayAlpha() const
+{
+    const float fAlpha = static_cast<float>(GetSetting("DIALOG_BELOW_BLACK_ALPHA"));
+    const auto hasPuzzle = [](const CQuestLocationController* pLocation) {
+        return pLocation != nullptr && pLocation->GetActiveLogicObject() != nullptr;
+    };
+    const bool bPreviousPuzzle = hasPuzzle(m_pPreviousLocation);
+    if (!hasPuzzle(m_pCurrentLocation) && !bPreviousPuzzle)
+        return 0.0f;
+    if (m_transitionTweens.size() < 2)
+        return fAlpha;
+    const float fFade = m_transitionTweens[1]->GetValue();
+    return bPreviousPuzzle ? fAlpha * fFade : fAlpha * (1.0f - fFade);
+}
+
+bool CPartGame::IsHiddenObjectListShown(const CQuestLocationController* pLocation) const
+{
+    if (m_bPreviousOpaque || pLocation == nullptr)
+        return false;
+    bool bFadeOutside = false;
+    if (m_pTransitionGroup && m_transitionTweens.size() >= 2) {
+        const double fProgress = m_transitionTweens[1]->GetProgress();
+        bFadeOutside = fProgress < 0.0 || fProgress > 1.0;
+    }
+    if (pLocation->IsHiddenObjectScene() && m_pHiddenResultDlg)
+        return true;
+    // A won scene has no items left to find.
+    return !bFadeOutside && pLocation->IsHiddenObjectSceneWithItems();
+}

@@ -1,0 +1,263 @@
+// The hint button: its recharge over the game clock, the periodic glow that lights an object of the location, the
+// hint overlay of the common place, and the handler of every HUD button press.
+
+#include "game/part/PartGame.h"
+
+#include "engine/app/Input.h"
+#include "engine/app/KeyCodes.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Random.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+
+#include <algorithm>
+
+using Engine::Controls::CBaseControl;
+
+namespace {
+
+// The centre of a control's screen rectangle, in integer halves.
+void CentreOf(const CBaseControl& control, float& x, float& y)
+{
+    const Engine::Geometry::CIntRect rect = control.GetScreenOffset();
+    x = static_cast<float>((rect.left + rect.right) / 2);
+    y = static_cast<float>((rect.top + rect.bottom) / 2);
+}
+
+void SetDisabled(CBaseControl& control, bool bDisabled)
+{
+    if (bDisabled)
+        control.m_nStyle |= Engine::Controls::STYLE_DISABLED;
+    else
+        control.m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
+}
+
+}  // namespace
+
+Engine::CRefPtr<CBaseControl> CPartGame::GetHintButton() const
+{
+    return m_pHudDialog ? m_pHudDialog->FindChild(1004) : nullptr;
+}
+
+bool CPartGame::IsExpertMode() const
+{
+    const CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    return pProfile != nullptr && pProfile->m_bExpertMode;
+}
+
+bool CPartGame::IsHudShown() const
+{
+    return !(m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene()) && !m_bHideInventoryAfterScene;
+}
+
+bool CPartGame::IsTransitionLive() const
+{
+    return m_pTransitionSource != nullptr && m_pTransitionGroup;
+}
+
+void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
+{
+    if (m_pCurrentLocation == nullptr)
+        return;
+    const bool bMayCelebrate = IsHudShown();
+    Engine::CRefPtr<CBaseControl> pButton = GetHintButton();
+    const bool bBlackLive = m_pTransitionBlack && m_pTransitionBlack->IsAlive();
+    if (IsBusy() || IsTransitionLive() || bBlackLive) {
+        if (pButton)
+            SetDisabled(*pButton, true);
+        return;
+    }
+
+    const bool bHiddenObjectScene = m_pCurrentLocation->IsHiddenObjectSceneWithItems();
+    const bool bExpert = IsExpertMode();
+    const char* pSetting = bExpert ? (bHiddenObjectScene ? "expert_hint_charge_in_ho_time" : "expert_hint_charge_time")
+                                   : (bHiddenObjectScene ? "hint_charge_in_ho_time" : "hint_charge_time");
+    float fRate = 1.0f / static_cast<float>(GetSetting(pSetting));
+    if (AreCheatsActive())
+        fRate = 1.0f;
+
+    const float fOld = m_fHintCharge;
+    m_fHintCharge = std::clamp(m_fHintCharge + fRate * static_cast<float>(fGameStep), 0.0f, 1.0f);
+
+    if (AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
+        for (CQuestObject* pObject : m_questObjects)
+            if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_pCurrentLocation)
+                pObject->m_fHintGlow = 1.0f;
+        m_fHintCharge = 1.0f;
+    }
+
+    if (fOld != 1.0f && m_fHintCharge == 1.0f) {
+        if (bMayCelebrate) {
+            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+                pBank && pBank->HasSample("hidden_hint_charge"))
+                pBank->PlayFx("hidden_hint_charge");
+            if (pButton) {
+                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("hint_ready");
+                if (pEmitter) {
+                    CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
+                    pEmitter->m_fZ = 0.0f;
+                }
+            }
+        }
+        if (m_pHudFader)
+            SceneFaderSetTarget(*m_pHudFader, 1.0f, fGameTime);
+    }
+    if (pButton)
+        SetDisabled(*pButton, m_fHintCharge != 1.0f);
+    if (m_fHintCharge == 1.0f && m_pHudFader && !m_pHudFader->IsRunning())
+        SceneFaderSetTarget(*m_pHudFader, 1.0f, fGameTime);
+}
+
+void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fNow*/, double /*fStep*/)
+{
+    if (!m_pHudDialog || !m_pHudDialog->IsAlive())
+        return;
+    int32_t nId = m_pHudDialog->m_nResult;
+    // The page arrows work under the combine dialog, which blocks everything else.
+    const bool bPageArrows = false;
+    if (IsInputBlocked() && !bPageArrows)
+        return;
+    if (m_bForceCombine) {
+        m_bForceCombine = false;
+        if (!IsAutoPlayActive())
+            nId = 1012;
+    }
+    if (nId == 0)
+        return;
+    if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial()) {
+        if (nId != 1011 && !pTutorial->FilterClick(Engine::CString::Format("%i", nId))) {
+            m_pHudDialog->m_nResult = 0;
+            return;
+        }
+        pTutorial->OnPress();
+    }
+
+    switch (nId) {
+    case 1003: {
+        ++m_nMapPresses;
+        const Engine::CString key =
+            Engine::CString::Format("CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", GetChapterOrdinal(), m_nMapPresses,
+                                    m_pCurrentLocation != nullptr ? m_pCurrentLocation->GetName().CStr() : "");
+        Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(m_fPlayTime));
+        GoToChapterMap(fGameTime, fGameStep);
+        break;
+    }
+    case 1004: {
+        if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsHiddenObjectSceneWithItems()) {
+            ++m_nHOHints;
+            ++m_pCurrentLocation->m_nHOHintsUsed;
+        } else {
+            ++m_nLocationHints;
+        }
+        CancelInteraction(false, false, true, true);
+        const float fBefore = m_fHintCharge;
+        const size_t nHintsBefore = m_pCurrentLocation != nullptr ? m_pCurrentLocation->m_shownHints.size() : 0;
+        OnHintPressed();
+        const bool bShown = m_fHintCharge != fBefore ||
+                            (m_pCurrentLocation != nullptr && m_pCurrentLocation->m_shownHints.size() != nHintsBefore);
+        if (bShown && m_fHintCharge < 0.5f) {
+            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+                pBank && pBank->HasSample("hidden_hint"))
+                pBank->PlayFx("hidden_hint");
+            if (Engine::CRefPtr<CBaseControl> pButton = GetHintButton()) {
+                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("hint_used");
+                if (pEmitter) {
+                    CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
+                    pEmitter->m_fZ = 0.0f;
+                }
+            }
+            if (m_pHudFader)
+                SceneFaderSetTarget(*m_pHudFader, 0.0f, fGameTime);
+        }
+        break;
+    }
+    case 1005:
+        ++m_nBookPresses;
+        CancelInteraction(true, true, true, true);
+        FinishPending(true, fGameTime, fGameStep);
+        OpenNotebook();
+        if (CBaseControl* pLabel = m_pHudDialog->FindChild(1006).Get())
+            pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
+        if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+            pBank && pBank->HasSample("book_open"))
+            pBank->PlayFx("book_open");
+        break;
+    case 1007:
+        GoBack(true, fGameTime, fGameStep);
+        break;
+    case 1009:
+    case 1010:
+        if (m_pInventory)
+            m_pInventory->MovePage(nId == 1009 ? -1 : 1);
+        break;
+    case 1012:
+        CancelInteraction(true, false, false, true);
+        FinishPending(true, fGameTime, fGameStep);
+        if (CBaseControl* pLabel = m_pHudDialog->FindChild(1006).Get())
+            pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
+        break;
+    case 1013:
+        OpenTrophyRoom();
+        break;
+    default:
+        // 1006 and 1008 are no commands.
+        break;
+    }
+    m_pHudDialog->m_nResult = 0;
+}
+
+void CPartGame::OpenTrophyRoom()
+{
+    if (m_pInventory)
+        m_pInventory->m_bItemDragged = false;
+    if (!m_pTrophyRoomDlg)
+        return;
+    CMenuDialog& room = *m_pTrophyRoomDlg;
+    room.Show(0.0);
+    room.m_fFade = 0.0f;
+    if (CBaseControl* pParent = room.GetParent()) {
+        // To the front of the desktop's windows.
+        Engine::CRefPtr<CBaseControl> pKeep(&room);
+        pParent->RemoveChild(&room);
+        pParent->AddChild(&room);
+    }
+}
+
+void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
+{
+    if (IsExpertMode() || (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene()))
+        return;
+    if (m_pGameTweens && bClockRuns)
+        m_fGlowTimer -= static_cast<float>(fStep);
+    if (!(m_fGlowTimer < 0.0f) || m_fCharacterDim != 0.0f || m_pCurrentLocation == nullptr ||
+        m_pCurrentLocation->GetActiveLogicObject())
+        return;
+    ChooseSparkleObject();
+    float fPeriod = 1.0f;
+    float fSpread = 0.0f;
+    if (!AreCheatsActive()) {
+        fPeriod = static_cast<float>(GetSetting("game_hint_glim_period"));
+        fSpread = static_cast<float>(GetSetting("game_hint_glim_pediod_delta"));
+    }
+    Engine::CRandom& random = Engine::GetGlobalRandom();
+    const float u1 = static_cast<float>(random.Next()) / 4294967295.0f;
+    const float u2 = static_cast<float>(random.Next()) / 4294967295.0f;
+    m_fGlowTimer = fPeriod + fSpread * (u1 - u2);
+}
+
+void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double /*fGameStep*/)
+{
+    if (!m_pCommonPlace)
+        return;
+    PlaceSDK::CPlaceFile& place = *m_pCommonPlace;
+    PlaceSDK::CPlaceLayerInstance* pLayer = place.FindLayer("hint");
+    if (pLayer == nullptr)
+        return;
+    PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
+    for (PlaceSDK::CPlaceObject* pObject : layer.GetObjects())
+        pObject->SetFlag(8, !bShown);
+    (void)ids;
+    (void)fGameTime;
+}

@@ -1,0 +1,354 @@
+// The HUD of the game part: the matrix that places it over the inventory panel, the inventory bar in its desktop
+// and small-device layouts, the HUD dialog with the controls drawn one by one, and the dialogs on the inventory.
+
+#include "game/part/PartGame.h"
+
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/Exception.h"
+#include "engine/core/ValueHelpers.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+
+using Engine::Controls::CBaseControl;
+using Engine::Geometry::CMatrix23;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+
+CMatrix23 Translation(float x, float y)
+{
+    CMatrix23 m;
+    m.tx = x;
+    m.ty = y;
+    return m;
+}
+
+}  // namespace
+
+Engine::Graphics::CGraphics* CPartGame::GetDrawGraphics() const
+{
+    return m_pGameApp != nullptr ? dynamic_cast<Engine::Graphics::CGraphics*>(m_pGameApp->GetGraphics()) : nullptr;
+}
+
+void CPartGame::ApplyTransform(const CMatrix23& m)
+{
+    if (Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics())
+        pGraphics->SetTransform(m);
+    // Particles draw in the space of the sprites around them.
+    const std::array<float, 12> view = {m.a, m.b, 0.0f, m.tx, m.c, m.d, 0.0f, m.ty, 0.0f, 0.0f, 1.0f, 0.0f};
+    for (Engine::CGlimParticleSystem* pSystem : {m_GlimFiles.get(), m_GameGlimSystem.get()})
+        if (pSystem != nullptr)
+            pSystem->SetTransform(view);
+}
+
+void CPartGame::DrawControl(CBaseControl* pControl)
+{
+    if (pControl == nullptr || !pControl->IsAlive() || m_pGameApp == nullptr)
+        return;
+    if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop()))
+        pDesktop->DrawWindow(pControl, nullptr);
+}
+
+bool CPartGame::IsSmallLayout() const
+{
+    return m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
+}
+
+void CPartGame::UpdateHudTransform()
+{
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    Engine::Geometry::CIntRect rect;
+    if (m_pInventory) {
+        const Engine::Geometry::CRect& panel = m_pInventory->m_rcPanel;
+        rect = {static_cast<int32_t>(panel.left), static_cast<int32_t>(panel.top), static_cast<int32_t>(panel.right),
+                static_cast<int32_t>(panel.bottom)};
+    }
+    // Centred with 7 pixels to the right; flush left on the small devices.
+    int32_t tx = (W - (rect.right - rect.left)) / 2 + 7;
+    if (IsSmallLayout())
+        tx = 0;
+    const int32_t ty = H - (rect.bottom - rect.top);
+    m_HudMatrix = Translation(static_cast<float>(tx), static_cast<float>(ty));
+    m_HudInverse = Translation(static_cast<float>(-tx), static_cast<float>(-ty));
+}
+
+void CPartGame::GetInventoryRect(float afRect[4])
+{
+    Engine::Geometry::CRect panel;
+    if (m_pInventory)
+        panel = m_pInventory->m_rcPanel;
+    const CVector2 topLeft = m_HudMatrix.TransformPoint(
+        {static_cast<float>(static_cast<int32_t>(panel.left)), static_cast<float>(static_cast<int32_t>(panel.top))});
+    const CVector2 bottomRight = m_HudMatrix.TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
+                                                             static_cast<float>(static_cast<int32_t>(panel.bottom))});
+    afRect[0] = topLeft.x;
+    afRect[1] = topLeft.y;
+    afRect[2] = bottomRight.x;
+    afRect[3] = bottomRight.y;
+}
+
+void CPartGame::GetHoPanelLevel(float& fLevel, bool& bFound) const
+{
+    if (!IsSmallLayout())
+        return;
+    for (const CQuestLocationController* pLocation : {m_pTransitionSource, m_pCurrentLocation}) {
+        if (pLocation != nullptr && pLocation->m_fHoPanelLevel != 0.0f) {
+            fLevel = pLocation->m_fHoPanelLevel;
+            bFound = true;
+            return;
+        }
+    }
+}
+
+int32_t CPartGame::GetHudSpriteHeight(const char* pName) const
+{
+    if (!m_pGameSpr)
+        return 0;
+    return Engine::Graphics::SpriteFrameHeight(-1, *m_pGameSpr->GetAnimSpriteTexture(pName));
+}
+
+CQuestLocationController* CPartGame::GetHudBarLocation() const
+{
+    if (m_pTransitionSource != nullptr && m_pTransitionSource->IsHiddenObjectScene())
+        return m_pTransitionSource;
+    return m_pCurrentLocation;
+}
+
+void CPartGame::DrawHudBar()
+{
+    if (IsSmallLayout())
+        DrawHudBarSmall();
+    else
+        DrawHudBarPc();
+}
+
+void CPartGame::DrawHudBarPc()
+{
+    if (!m_pInventory)
+        return;
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    CInventoryPanel& inventory = *m_pInventory;
+    if (!(inventory.m_bSliding && inventory.m_fSlide == 1.0f))
+        inventory.Draw(inventory.DrawCoinCounter());
+    if (inventory.m_bSliding) {
+        const float e = Engine::EaseInOutQuad(inventory.m_fSlide);
+        const CVector2 size = inventory.DrawCoinCounter();
+        if (e == 1.0f)
+            inventory.DrawTop(false, false, size);
+        CQuestLocationController* pLocation = GetHudBarLocation();
+        CMatrix23 bar = m_HudMatrix;
+        bar.ty += (1.0f - e) * static_cast<float>(GetHudSpriteHeight("inv-top-9"));
+        ApplyTransform(bar);
+        if (pLocation != nullptr && pLocation->IsPictureScene()) {
+            inventory.DrawHoFrame("inv-top-4", "inv-top-5", "inv-top-6");
+            inventory.DrawOverlaySprite(pLocation);
+        } else {
+            inventory.DrawHoFrame("inv-top-7", "inv-top-8", "inv-top-9");
+            inventory.DrawClassicHiddenList(pLocation);
+        }
+    }
+    if (pGraphics != nullptr)
+        pGraphics->SetGlobalAlpha(1.0f);
+}
+
+void CPartGame::DrawHudBarSmall()
+{
+    if (!m_pInventory)
+        return;
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    CInventoryPanel& inventory = *m_pInventory;
+    const float fHeight = static_cast<float>(GetHudSpriteHeight("iphone-complete-inventory"));
+    if (!(inventory.m_bSliding && inventory.m_fSlide == 1.0f)) {
+        const CVector2 size = inventory.DrawCoinCounter();
+        DrawCoinBoard(1.0f, fHeight);
+        inventory.DrawSmall(size);
+    }
+    if (!inventory.m_bSliding) {
+        DrawSmallDeviceButtons();
+        return;
+    }
+    const float e = Engine::EaseInOutQuad(inventory.m_fSlide);
+    const CVector2 size = inventory.DrawCoinCounter();
+    if (e == 1.0f) {
+        inventory.DrawSmallTop(size);
+        inventory.DrawSmallCovers();
+    }
+    DrawSmallDeviceButtons();
+    CQuestLocationController* pLocation = GetHudBarLocation();
+    const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
+    ApplyTransform(CMatrix23::Identity());
+    DrawHudDialogs(false, false);
+    DrawInventoryAlignedDialog();
+    ApplyTransform(saved);
+    CMatrix23 bar = m_HudMatrix;
+    bar.ty += (1.0f - e) * fHeight;
+    ApplyTransform(bar);
+    DrawCoinBoard(e, fHeight);
+    inventory.DrawSmallHoFrame(0.0f, 0.0f);
+    if (pLocation != nullptr && pLocation->IsPictureScene())
+        inventory.DrawOverlaySprite(pLocation);
+    else
+        inventory.DrawClassicHiddenList(pLocation);
+    if (pGraphics != nullptr)
+        pGraphics->SetGlobalAlpha(1.0f);
+}
+
+void CPartGame::DrawHudLayer(float fAlpha, float fHudAlpha)
+{
+    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene())
+        return;
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics != nullptr)
+        pGraphics->SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
+    ApplyTransform(m_HudMatrix);
+    DrawHudBar();
+    ApplyTransform(CMatrix23::Identity());
+    DrawHudDialog(true, false, false, false, fHudAlpha);
+    if (m_pHudDialog)
+        DrawControl(m_pHudDialog->FindChild(1006).Get());
+    DrawHudDialogs(true, false);
+    DrawHudButtons();
+    DrawInventory(true, false);
+    if (pGraphics != nullptr)
+        pGraphics->SetGlobalAlpha(1.0f);
+}
+
+void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha)
+{
+    if (!m_pHudDialog || !m_pHudDialog->IsAlive())
+        return;
+    CPuzzleDlg& hud = *m_pHudDialog;
+    for (int32_t nId : {1003, 1004, 1005})
+        if (CBaseControl* pControl = hud.FindChild(nId).Get())
+            pControl->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, 1.0f};
+    // The map button stays hidden: the chapter has no map.
+    for (int32_t nId : {1004, 1005})
+        if (CBaseControl* pControl = hud.FindChild(nId).Get())
+            pControl->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+
+    m_hudInactiveControls.clear();
+    std::vector<int32_t> inactive = {1012, 1011, 1009, 1006, 1013};
+    if (IsSmallLayout())
+        inactive.push_back(1010);
+    if (!(bSmall && !bSliding))
+        inactive.push_back(1005);
+    for (int32_t nId : inactive)
+        if (CBaseControl* pControl = hud.FindChild(nId).Get())
+            m_hudInactiveControls.push_back(pControl);
+
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    CBaseControl* pCombine = hud.FindChild(1012).Get();
+    if (pGraphics != nullptr && pCombine != nullptr && m_pCommonSprites && m_pCommonPlace) {
+        const float a = fHudAlpha >= 0.0f ? fHudAlpha : 1.0f;
+        const uint32_t nColour = Engine::CColor::WhiteWithAlpha(a);
+        const Engine::Geometry::CIntRect button = pCombine->GetScreenOffset();
+        Engine::Graphics::CDrawContext context(pGraphics);
+        Engine::Graphics::DrawSprite(context, *m_pCommonSprites->GetAnimSpriteTexture("combine_patch"),
+                                     static_cast<float>(button.left), static_cast<float>(button.top), nColour, 0x44);
+        const PlaceSDK::CPlaceLayer& layer = *m_pCommonPlace->GetLayer("combine-dlg")->GetLayer();
+        PlaceSDK::CPlaceObjectInstance* pMix = m_pCommonPlace->GetObject(layer, "combine_mix");
+        PlaceSDK::CPlaceObjectInstance* pBg = m_pCommonPlace->GetObject(layer, "combine_bg");
+        const Engine::Geometry::CIntRect mix = PlaceSDK::PlaceObjectScreenRect(pMix->GetObject());
+        const Engine::Geometry::CIntRect bg = PlaceSDK::PlaceObjectScreenRect(pBg->GetObject());
+        const int32_t dx = bg.left - mix.left;
+        const int32_t dy = bg.top - mix.top - GetSettingInt("combine_dlg_header_height_delta");
+        if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pMix))
+            if (pSprite->m_pSpriteInstance != nullptr)
+                Engine::Graphics::DrawSprite(context, *pSprite->m_pSpriteInstance,
+                                             static_cast<float>(button.left - dx), static_cast<float>(button.top - dy),
+                                             nColour, 0x44);
+        context.Flush();
+    }
+
+    if (m_pGameApp != nullptr)
+        if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop()))
+            pDesktop->DrawWindow(&hud, m_hudInactiveControls);
+
+    if (CBaseControl* pMap = hud.FindChild(1003).Get()) {
+        const Engine::Geometry::CIntRect rect = pMap->GetScreenOffset();
+        m_HintGlowPos[0] = (rect.left + rect.right) / 2;
+        m_HintGlowPos[1] = (rect.top + rect.bottom) / 2;
+        if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetDeviceProfile() == 1) {
+            m_HintGlowPos[0] -= 12;
+        } else {
+            m_HintGlowPos[0] -= 10;
+            m_HintGlowPos[1] += 10;
+        }
+    }
+    (void)bTransitionLive;
+    (void)bOpeningWindow;
+}
+
+void CPartGame::DrawHudDialogs(bool bSmall, bool bSliding)
+{
+    if (!m_pHudDialog || (bSmall && bSliding))
+        return;
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
+    ApplyTransform(CMatrix23::Identity());
+    DrawControl(m_pHudDialog->FindChild(1005).Get());
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
+        float fLevel = 0.0f;
+        bool bFound = false;
+        GetHoPanelLevel(fLevel, bFound);
+        CBaseControl* pMessage = m_pHudDialog->FindChild(1006).Get();
+        if (bFound && pMessage != nullptr && pMessage->IsShownInChain(true)) {
+            DrawControl(m_pHudDialog->FindChild(1008).Get());
+            DrawControl(pMessage);
+        }
+    }
+    ApplyTransform(saved);
+}
+
+void CPartGame::DrawInventoryAlignedDialog() { DrawControl(m_pMenuButtonDlg.Get()); }
+
+void CPartGame::DrawInventory(bool bSmall, bool bSliding)
+{
+    if (!(bSmall && bSliding))
+        DrawInventoryAlignedDialog();
+}
+
+void CPartGame::DrawHudButtons()
+{
+    if (!m_pHudDialog)
+        return;
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    const bool bSmall = IsSmallLayout();
+    const bool bFade = bSmall && m_pInventory && m_pInventory->m_bSliding;
+    if (bFade && pGraphics != nullptr)
+        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_pInventory->m_fSlide));
+    DrawControl(m_pHudDialog->FindChild(1011).Get());
+    if (bFade && pGraphics != nullptr)
+        pGraphics->SetGlobalAlpha(1.0f);
+    if (!bSmall)
+        DrawControl(m_pHudDialog->FindChild(1009).Get());
+}
+
+void CPartGame::DrawSmallDeviceButtons()
+{
+    if (!IsSmallLayout() || !m_pHudDialog)
+        return;
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
+    ApplyTransform(CMatrix23::Identity());
+    DrawControl(m_pHudDialog->FindChild(1009).Get());
+    DrawControl(m_pHudDialog->FindChild(1010).Get());
+    ApplyTransform(saved);
+}
+
+int32_t CPartGame::GetSettingInt(const char* pName) const
+{
+    if (m_pGameApp == nullptr)
+        throw Engine::CException("Can't find setting named '%s'", pName);
+    return m_pGameApp->GetGameSettings().GetInt(pName);
+}

@@ -1,0 +1,342 @@
+// The character dialog of a message block (its balloon, voice, the avatar's lips, the persons' highlight and the
+// continuation of the logic behind it), the fade of the HUD message and the incorrect-click message.
+
+#include "game/part/PartGame.h"
+
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/logic/QuestControllers.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObjectKinds.h"
+
+#include <algorithm>
+
+using Engine::CRefPtr;
+using Engine::CString;
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicConnector;
+using LogicSDK::CLogicConnectorList;
+namespace Controls = Engine::Controls;
+
+namespace {
+
+constexpr uint32_t kVisible = Controls::STYLE_VISIBLE;
+constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
+// The connector flag that hides the person it leads to.
+constexpr int32_t kHidesPerson = 0x10;
+constexpr int32_t kDone = 1001;
+constexpr int32_t kSkip = 1003;
+
+CLogicBlock* TargetOf(const CLogicConnector* pConnector)
+{
+    return pConnector->m_pTarget != nullptr ? pConnector->m_pTarget->GetBlock()->GetMaster() : nullptr;
+}
+
+}  // namespace
+
+// --- Opening ---
+
+void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* pController, bool bAtLeft,
+                                  bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
+{
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    if (m_pHudDialog && m_pInventory) {
+        ClearInventorySelection();
+        m_pCharacterDlg = CreateMessageBox(text);
+        m_pCharacterDlg->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
+        LayoutCharacterDialog();
+
+        if (auto* pPicture = Engine::DynamicCast<CPuzzleStatic>(m_pCharacterDlg->GetChildByID(1006).Get())) {
+            auto* pSprite = pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject())
+                                               : nullptr;
+            pPicture->m_pImage = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
+        }
+        CRefPtr<Controls::CBaseControl> pSkip = m_pCharacterDlg->GetChildByID(1003);
+        pSkip->SetFontRecursive(m_pSkipFont.Get(), true);
+        m_pCharacterDlg->GetChildByID(1004)->SetFontRecursive(m_pClickFont.Get(), true);
+        const int32_t nDevice = m_pGameApp->GetDeviceProfile();
+        if (bTouch && (nDevice == 1 || nDevice == 2))
+            SetStyleBits(pSkip.Get(), kVisible, false);
+
+        if (auto* pBalloon = Engine::DynamicCast<CBalloonFrame>(m_pCharacterDlg->GetChildByID(1005).Get())) {
+            pBalloon->m_nSide = bAtLeft ? 1 : 2;
+            const char* const pieces[CBalloonFrame::PIECE_COUNT] = {"dlg_left", "dlg_right", "dlg_middle",
+                                                                    "dlg_pers_left", "dlg_pers_right"};
+            for (int32_t i = 0; i < CBalloonFrame::PIECE_COUNT; ++i)
+                pBalloon->m_apPieces[i] = m_pGameSpr ? m_pGameSpr->GetAnimSpriteTexture(pieces[i]) : nullptr;
+            pBalloon->m_bQuoteAtCenter = bQuoteAtCenter;
+        }
+
+        SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+        SetStyleBits(m_pCharacterDlg.Get(), kVisible, true);
+        PlayInterfaceSound("character_dialog_open");
+        m_pCharacterDlg->m_fFadeDuration =
+            IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
+        m_pCharacterDlg->Show();
+
+        m_pMessageController = pController;
+        if (!m_bContinuingMessage) {
+            m_messageId = pController != nullptr && pController->m_pBlock != nullptr
+                              ? ReadStringProperty(pController->m_pBlock->GetMaster()->m_properties, "MessageTextID")
+                              : CString();
+            m_fMessageStartTime = m_fPlayTime;
+        }
+    }
+    if (bTouch)
+        ResetView(true);
+}
+
+void CPartGame::LayoutCharacterDialog()
+{
+    if (!m_pCharacterDlg)
+        return;
+    int32_t anMargins[3] = {20, 20, 40};
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
+        if (m_pGameApp->GetDeviceProfile() == 2)
+            anMargins[0] = 0, anMargins[1] = 35, anMargins[2] = 40;
+        else if (m_pGameApp->GetDeviceProfile() == 1)
+            anMargins[0] = 0, anMargins[1] = 35, anMargins[2] = 20;
+    }
+    int32_t nAvatarHeight = 0;
+    if (m_pGameSpr)
+        if (Engine::Graphics::CSpriteInstance* pLeft = m_pGameSpr->GetAnimSpriteTexture("dlg_left"))
+            nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
+    LayoutMessageBox(*m_pCharacterDlg, m_nInventoryHeight, nAvatarHeight, anMargins, GetScreenWidth(), GetScreenHeight());
+}
+
+// --- Voice ---
+
+void CPartGame::PlayMessageVoice(const CString& id)
+{
+    const bool bChapter = m_pChapterSampleBank && m_pChapterSampleBank->HasSample(id.CStr());
+    const bool bLocation = m_pLocationSampleBank && m_pLocationSampleBank->HasSample(id.CStr());
+    if (bChapter || bLocation) {
+        m_bVoiceStarted = false;
+        m_bVoiceInLocationBank = bLocation;
+        m_voiceId = id;
+        return;
+    }
+    // Without a current location its bank's part reads with an empty name.
+    const CString part =
+        CString::Format("chapter%i_%s", m_nChapterId + 1,
+                        m_pCurrentLocation != nullptr ? m_pCurrentLocation->GetName().CStr() : "");
+    Engine::CLogger::GetInstance().Printf("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(),
+                                          part.CStr());
+    throw Engine::CException("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(), part.CStr());
+}
+
+void CPartGame::StartMessageVoice()
+{
+    if (m_bVoiceStarted)
+        return;
+    m_bVoiceStarted = true;
+    if (m_voiceId.IsEmpty())
+        return;
+    if (m_pChapterSampleBank && m_pChapterSampleBank->HasSample(m_voiceId.CStr()))
+        m_pChapterSampleBank->PlayFx(m_voiceId.CStr());
+    else if (m_pLocationSampleBank && m_pLocationSampleBank->HasSample(m_voiceId.CStr()))
+        m_pLocationSampleBank->PlayFx(m_voiceId.CStr());
+}
+
+void CPartGame::StopMessageVoice()
+{
+    if (m_voiceId.IsEmpty())
+        return;
+    if (m_pChapterSampleBank && m_pChapterSampleBank->HasSample(m_voiceId.CStr()))
+        m_pChapterSampleBank->StopFx(m_voiceId.CStr());
+    else if (m_pLocationSampleBank && m_pLocationSampleBank->HasSample(m_voiceId.CStr()))
+        m_pLocationSampleBank->StopFx(m_voiceId.CStr());
+    m_voiceId = CString();
+}
+
+// --- Persons ---
+
+void CPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
+{
+    const auto highlight = [&](const char* pName) {
+        PlaceSDK::CPlaceObjectInstance* pObject = GetPlaceObjectProperty(properties, pName);
+        if (CQuestObject* pPerson = pObject != nullptr ? FindQuestObject(&pObject->GetObject()) : nullptr)
+            pPerson->m_bHighlighted = bShow;
+    };
+    highlight("PersonPlaceObject");
+    for (int32_t i = 1;; ++i) {
+        const CString name = CString::Format("PersonPart%i", i);
+        if (!HasLogicProperty(properties, name.CStr()))
+            break;
+        highlight(name.CStr());
+    }
+}
+
+bool CPartGame::IsPersonHidingConnector(const CLogicConnector* pConnector)
+{
+    if ((CLogicBlock::GetConnectorFlags(pConnector) & kHidesPerson) == 0)
+        return false;
+    CLogicBlock* pTarget = TargetOf(pConnector);
+    if (Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) == nullptr)
+        return false;
+    const auto* pObject = dynamic_cast<CQuestObject*>(FindControllerByBlock(pTarget));
+    return pObject != nullptr && pObject->m_bPerson;
+}
+
+// --- Per frame ---
+
+void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep)
+{
+    if (!m_pCharacterDlg) {
+        m_fLipsValue = 0.0f;
+        return;
+    }
+    CPuzzleDlg& dialog = *m_pCharacterDlg;
+    bool bVoicePlaying = false;
+    if (!m_voiceId.IsEmpty()) {
+        const CRefPtr<Engine::Sound::CSampleBankFile>& pBank =
+            m_bVoiceInLocationBank ? m_pLocationSampleBank : m_pChapterSampleBank;
+        bVoicePlaying = pBank && pBank->IsFxPlaying(m_voiceId.CStr());
+    }
+    const float fLips = 2.0f * static_cast<float>(fStep);
+    m_fLipsValue = std::clamp(m_fLipsValue + (bVoicePlaying && !dialog.IsFading() ? fLips : -fLips), 0.0f, 1.0f);
+
+    ClearIdleTimers();
+    bBusy = true;
+    if (dialog.m_bHiding || dialog.m_bShowing)
+        return;
+
+    if (dialog.m_bHidden) {
+        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        dialog.Destroy();
+        m_pCharacterDlg = nullptr;
+        m_avatarName = CString();
+        StopMessageVoice();
+        if (m_pMessageController != nullptr) {
+            CLogicBlock* pBlock = m_pMessageController->m_pBlock;
+            m_pMessageController = nullptr;
+            m_bContinuingMessage = true;
+            std::vector<const CLogicBlock*> visited;
+            ContinueAfterMessage(pBlock, m_bMessageSkipped, 0, fTime, visited);
+            if (!m_pCharacterDlg) {
+                const CString name =
+                    CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(), m_messageId.CStr(),
+                                    m_bMessageSkipped ? "SKIP" : "DONE",
+                                    static_cast<int32_t>(m_fPlayTime - m_fMessageStartTime));
+                Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fMessageStartTime));
+            }
+            m_bContinuingMessage = false;
+        }
+        return;
+    }
+    if (!dialog.m_bShown)
+        return;
+
+    StartMessageVoice();
+    int32_t nAnswer = dialog.m_nResult;
+    if (nAnswer == 0) {
+        auto* pDesktop = m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
+                                               : nullptr;
+        const Controls::CBaseControl* pTracked = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
+        const CRefPtr<Controls::CBaseControl> pPause =
+            m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(1001) : CRefPtr<Controls::CBaseControl>();
+        const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
+        const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
+        const bool bPauseShown = m_pPauseDlg && m_pPauseDlg->m_bShown;
+        if ((bPressed || m_bAutoHintNow) && !bOnOwnControl && !bPauseShown)
+            nAnswer = kDone;
+        else
+            return;
+    }
+    dialog.m_nResult = 0;
+    m_bFollowMark = false;
+    if (nAnswer != kDone && nAnswer != kSkip)
+        return;
+    dialog.m_fFadeDuration = IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
+    PlayInterfaceSound("character_dialog_close");
+    dialog.Hide();
+    if (m_pMessageController != nullptr)
+        EndCharacterDialog(m_pMessageController->m_pBlock, fTime);
+    m_bMessageSkipped = nAnswer == kSkip;
+}
+
+// --- End and continuation ---
+
+void CPartGame::EndCharacterDialog(CLogicBlock* pBlock, double fTime)
+{
+    if (pBlock == nullptr)
+        return;
+    const PlaceSDK::CPlaceCustomProperties& properties = pBlock->GetMaster()->m_properties;
+    if (HasLogicProperty(properties, "PersonPlaceObject"))
+        ShowPersonParts(properties, false);
+    ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
+        if (IsPersonHidingConnector(pConnector))
+            ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
+    });
+}
+
+void CPartGame::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, int32_t nDepth, double fTime,
+                                     std::vector<const CLogicBlock*>& visited)
+{
+    if (pBlock == nullptr || std::find(visited.begin(), visited.end(), pBlock->GetMaster()) != visited.end())
+        return;
+    visited.push_back(pBlock->GetMaster());
+    ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
+        CLogicBlock* pTarget = TargetOf(pConnector);
+        if (bSkipped && Engine::DynamicCast<LogicSDK::CLogicMessageBlock>(pTarget) != nullptr) {
+            ContinueAfterMessage(pTarget, true, nDepth + 1, fTime, visited);
+            return;
+        }
+        if (!bSkipped && IsPersonHidingConnector(pConnector)) {
+            m_nCharacterShown = std::max(0, m_nCharacterShown - 1);
+            return;
+        }
+        ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
+    });
+}
+
+// --- HUD message ---
+
+float CPartGame::UpdateMessageFade(double fStep)
+{
+    const float fMax = static_cast<float>(GetSetting("message_max_show_time"));
+    const float fFade = static_cast<float>(GetSetting("message_fade_in_time"));
+    const auto dt = static_cast<float>(fStep);
+    float& t = m_fFloatingMessageTime;
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    t -= bTouch && t < 0.0f ? dt / fFade : dt;
+    t = std::clamp(t, -1.0f, 100.0f);
+
+    float g = 1.0f;
+    if (t > fMax - fFade)
+        g = (fMax - t) / fFade;
+    else if (m_bMessageHold)
+        g = 1.0f;
+    else if (t == -1.0f)
+        g = 0.0f;
+    else if (t < 0.0f)
+        g = t + 1.0f;
+    if (m_bMessageHold && t == -1.0f)
+        g = 0.0f;
+
+    if (!m_pHudDialog)
+        return 1.0f - g;
+    for (int32_t nId : {1006, 1008}) {
+        if (CRefPtr<Controls::CBaseControl> pChild = m_pHudDialog->FindChild(nId)) {
+            pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, g);
+            SetStyleBits(pChild.Get(), kVisible, g != 0.0f);
+        }
+    }
+    float o = 1.0f - g;
+    if (m_fSecondHudFade != 0.0f)
+        o = std::min(o, 1.0f - m_fSecondHudFade);
+    if (CRefPtr<Controls::CBaseControl> pGiving = m_pHudDialog->FindChild(1007)) {
+        pGiving->m_Color.a = o;
+        SetStyleBits(pGiving.Get(), kBlocked, o != 1.0f);
+    }
+    return o;
+}
+
+void CPartGame::ShowIncorrectClickMessage() { ShowFailFeedback(PickIncorrectClickMessage(), 0, 0); }
+

@@ -1,0 +1,290 @@
+// Puzzles and mini-games that action-object blocks start, what their results add to the chapter's counts, the skip
+// button, and the chapter's start at a marked block.
+
+#include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/reflection/Binders.h"
+#include "engine/reflection/Holders.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/logic/LogicPropertyHolder.h"
+#include "game/logic/QuestControllers.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicBlockProperties.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <cmath>
+
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicConnector;
+
+namespace {
+
+constexpr uint32_t kInputBlocked = Engine::Controls::STYLE_INPUT_BLOCKED;
+
+void SetInputBlocked(Engine::Controls::CBaseControl* pControl, bool bBlocked)
+{
+    if (pControl == nullptr)
+        return;
+    if (bBlocked)
+        pControl->m_nStyle |= kInputBlocked;
+    else
+        pControl->m_nStyle &= ~kInputBlocked;
+}
+
+// The property of a mini-game block that must be there; the block's property map throws for a missing one.
+Engine::CString RequiredString(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName,
+                               const CLogicBlock* pBlock)
+{
+    if (!HasLogicProperty(properties, pName))
+        throw Engine::CException("Can't find setting named '%s' in block '%s'", pName,
+                                 pBlock->GetMaster()->m_sName.CStr());
+    return ReadStringProperty(properties, pName);
+}
+
+}  // namespace
+
+void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
+{
+    CLogicBlock* pBlock = pController->m_pBlock->GetMaster();
+    const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
+    if (!m_pPlaceFiles)
+        throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No place files for block '%s'",
+                                 pBlock->m_sName.CStr());
+    CLogicPropertyHolder holder(properties);
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = PlaceSDK::GetPlaceFileProperty(holder, *m_pPlaceFiles, "PlaceFile");
+    CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
+    if (pLocation == nullptr)
+        throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No location shows block '%s'",
+                                 pBlock->m_sName.CStr());
+    if (pLocation->GetActiveLogicObject())
+        return;
+    const Engine::CString className = ReadStringProperty(properties, "Class");
+    Engine::Reflection::CType* pType = Engine::Reflection::GetTypeRegistry().GetInstance().FindType(className);
+    if (pType == nullptr)
+        throw Engine::CException("Can't find reflector for class '%s'", className.CStr());
+    Engine::Reflection::CValueList args;
+    Engine::Reflection::CValue partGame;
+    Engine::Reflection::Box(partGame, static_cast<CPartGame*>(this));
+    args.PushBack(partGame);
+    Engine::Reflection::CValue block;
+    Engine::Reflection::Box(block, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock));
+    args.PushBack(block);
+    Engine::CRefPtr<CQuestLogicObject> pObject(Engine::Reflection::CreateInstanceOf<CQuestLogicObject>(pType, args));
+    pObject->Init(pController);
+    pLocation->SetActiveLogicObject(pObject.Get());
+}
+
+Engine::SMiniGameParams CPartGame::ReadMiniGameParams(CLogicBlock* pBlock, bool bDisableZoom)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = pBlock->GetMaster()->m_properties;
+    Engine::SMiniGameParams params;
+    params.className = RequiredString(properties, "MiniGameClass", pBlock);
+    params.placeFile = RequiredString(properties, "PlaceFile", pBlock);
+    params.menuPlaceFile = RequiredString(properties, "MenuPlaceFile", pBlock);
+    params.particleFile = ReadStringProperty(properties, "GlimFile");
+    params.stringParam = ReadStringProperty(properties, "MiniGameStringParam");
+    params.nIntParam = HasLogicProperty(properties, "MiniGameIntParam")
+                           ? LogicSDK::GetIntegerProperty(properties, "MiniGameIntParam")
+                           : -1;
+    // The mini-game gets the hint's text, not its id.
+    if (HasLogicProperty(properties, "HintTextLocaleID"))
+        params.hintTextId = GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
+    params.nSecondInt = m_nChapterId;
+    params.bFlag = bDisableZoom;
+    if (m_pInventory) {
+        const Engine::Geometry::CRect& rc = m_pInventory->m_rcPanel;
+        const float edges[4] = {rc.left, rc.top, rc.right, rc.bottom};
+        for (int i = 0; i < 4; ++i)
+            params.anInventoryRect[i] = static_cast<int32_t>(std::lround(edges[i]));
+    }
+    return params;
+}
+
+void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
+{
+    if (m_pGameApp == nullptr)
+        return;
+    if (CQuestLocationController* pLocation = GetCurrentLocation())
+        pLocation->m_shownHints.clear();
+    EndFloatingMessage();
+    // The start (the mini-game's load included) is not play time.
+    CGameClockPause pause(GetAppTimer());
+    SetInputBlocked(m_pHudDialog.Get(), true);
+    SetInputBlocked(m_pMenuButtonDlg.Get(), true);
+    m_pMiniGameReturn = pController;
+    FinishFlights(m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+    Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
+    Engine::SMiniGameBlock block;
+    block.name = pController->m_pBlock->GetMaster()->m_sName;
+    block.bFlag1 = pController->m_bObjectFlag1;
+    block.bFlag2 = pController->m_bObjectFlag2;
+    const PlaceSDK::CPlaceCustomProperties& properties = pController->m_pBlock->GetMaster()->m_properties;
+    block.bHasDelayBlackBelow = HasLogicProperty(properties, "MiniGameDelayBlackBelow");
+    block.bDelayBlackBelow = ReadBoolProperty(properties, "MiniGameDelayBlackBelow", false);
+    params.pBlock = &block;
+    m_pGameApp->StartMiniGame(params);
+}
+
+void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDoNotCount)
+{
+    m_fMiniGameTime += fSeconds;
+    if (bSkipped) {
+        ++m_nMiniGamesSkipped;
+        m_fLongestSkippedMiniGame = std::max(m_fLongestSkippedMiniGame, fSeconds);
+        return;
+    }
+    m_fWonMiniGameTime += fSeconds;
+    m_fLongestWonMiniGame = std::max(m_fLongestWonMiniGame, fSeconds);
+    if (nDoNotCount != 0)
+        return;
+    ++m_nMiniGamesWon;
+    CQuestProfile* pProfile = GetProfile();
+    if (!AreAchievementsEnabled() || pProfile == nullptr)
+        return;
+    pProfile->m_nAchievementCounterB = m_nMiniGamesWon;
+    for (const int32_t nCount : {1, 3, 5, 10, 20}) {
+        const int32_t nAchievement = 300 + nCount;
+        if (m_nMiniGamesWon == nCount && !pProfile->HasEarnedAchievement(nAchievement))
+            UnlockAchievement(nAchievement);
+    }
+}
+
+void CPartGame::FireBlockOutputs(CLogicBlock* pBlock)
+{
+    const double fGameTime = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    CLogicBlock* pMaster = pBlock->GetMaster();
+    for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
+        LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
+        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
+            ExecuteActionBlock(CLogicBlock::GetOutputConnector(pList, i), false, -1, true, false, false, fGameTime,
+                               0.0);
+    }
+}
+
+void CPartGame::CompleteMiniGameBlock()
+{
+    SetInputBlocked(m_pHudDialog.Get(), false);
+    SetInputBlocked(m_pMenuButtonDlg.Get(), false);
+    CQuestActionObjectController* pController = m_pMiniGameReturn;
+    if (pController == nullptr)
+        return;
+    // Dropped first: a connector may start the next mini-game.
+    m_pMiniGameReturn = nullptr;
+    pController->m_bCompleted = true;
+    if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial())
+        pTutorial->OnLogicBlock(pController->m_pBlock->GetMaster()->m_sName);
+    FireBlockOutputs(pController->m_pBlock);
+}
+
+void CPartGame::CancelMiniGameBlock()
+{
+    m_pMiniGameReturn = nullptr;
+    if (m_pInventory) {
+        m_pInventory->m_pSelected = nullptr;
+        m_pInventory->m_bItemDragged = false;
+    }
+    SetInputBlocked(m_pHudDialog.Get(), false);
+    SetInputBlocked(m_pMenuButtonDlg.Get(), false);
+}
+
+void CPartGame::OpenSkipConfirmDialog()
+{
+    m_pSkipConfirmDlg = CreateSkipConfirmDialog();
+    if (m_pSkipConfirmDlg) {
+        int32_t nWidth = 0;
+        int32_t nHeight = 0;
+        GetBackBufferSize(nWidth, nHeight);
+        const Engine::Geometry::CIntRect rc = m_pSkipConfirmDlg->m_rcWindow;
+        const int32_t nLeft = nWidth / 2 - (rc.right - rc.left) / 2;
+        const int32_t nTop = nHeight / 2 - (rc.bottom - rc.top) / 2;
+        m_pSkipConfirmDlg->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left, nTop + rc.bottom - rc.top);
+        m_pSkipConfirmDlg->Show();
+    }
+    if (m_pInventory)
+        m_pInventory->m_pSelected = nullptr;
+    SetInputBlocked(m_pHudDialog.Get(), true);
+}
+
+void CPartGame::SkipLogicObject(double fTime1, double fTime2)
+{
+    if (AreAchievementsEnabled()) {
+        if (!m_pSkipConfirmDlg) {
+            OpenSkipConfirmDialog();
+            return;
+        }
+        m_pSkipConfirmDlg->Destroy();
+        m_pSkipConfirmDlg = nullptr;
+    }
+    CQuestLocationController* pLocation = GetCurrentLocation();
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation != nullptr ? pLocation->GetActiveLogicObject() : nullptr;
+    if (!pPuzzle)
+        return;
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    const char* pLocationName = pLocation->m_pBlock != nullptr ? pLocation->m_pBlock->GetMaster()->m_sName.CStr() : "";
+    const Engine::CString name = pPuzzle->GetName();
+    const int32_t nOrdinal = GetChapterOrdinal();
+    if (pPuzzle->IsSkippable() || pPuzzle->IsSkippableByButton()) {
+        const Engine::CString key = Engine::CString::Format(
+            "CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<%s>", nOrdinal,
+            pLocationName, name.CStr());
+        log.SurveyFloat(key.CStr(), static_cast<float>(m_fPlayTime));
+        log.SurveyFloat((key + "_TIME").CStr(), static_cast<float>(pPuzzle->m_fPlayTime));
+        pPuzzle->m_bSkipped = true;
+        pPuzzle->m_bCompleted = true;
+        return;
+    }
+    log.SurveyFloat(Engine::CString::Format(
+                        "CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_STEP_<%s>", nOrdinal,
+                        pLocationName, name.CStr())
+                        .CStr(),
+                    static_cast<float>(m_fPlayTime));
+    pPuzzle->SkipStep(fTime1, fTime2);
+}
+
+void CPartGame::StartAtMarkedBlock(double fNow, double fStep)
+{
+    if (!m_bStartAtMarkedBlock)
+        return;
+    m_bStartAtMarkedBlock = false;
+    std::vector<LogicSDK::CLogicDocument*> documents;
+    documents.push_back(m_pChapterDocument != nullptr ? m_pChapterDocument : &m_ChapterLogic);
+    for (const auto& pDocument : m_vHOLogic)
+        documents.push_back(pDocument.get());
+    CLogicBlock* pMarked = nullptr;
+    for (LogicSDK::CLogicDocument* pDocument : documents) {
+        LogicSDK::CLogicIterator it(*pDocument, false, false);
+        while (pMarked == nullptr && it.Next()) {
+            if (IsActionObjectBlockAt(it) && it.GetCurrent()->GetMaster()->m_sName.Find("@") == 0)
+                pMarked = it.GetCurrent()->GetMaster();
+        }
+        if (pMarked != nullptr)
+            break;
+    }
+    if (pMarked == nullptr)
+        return;
+    if (HasLogicProperty(pMarked->m_properties, "MiniGameClass")) {
+        // No return record: this mini-game's end fires nothing.
+        if (m_pGameApp != nullptr)
+            m_pGameApp->StartMiniGame(ReadMiniGameParams(pMarked, false));
+        return;
+    }
+    auto* pController = Engine::DynamicCast<CQuestActionObjectController>(FindControllerByBlock(pMarked));
+    if (pController == nullptr)
+        return;
+    for (CQuestLocationController* pLocation : m_locations) {
+        if (IsActionObjectInLocation(*pController, *pLocation)) {
+            SLocationChange options;
+            options.fNow = fNow;
+            options.fStep = fStep;
+            ChangeLocation(pLocation, options);
+            return;
+        }
+    }
+}

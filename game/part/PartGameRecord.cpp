@@ -1,0 +1,270 @@
+// The chapter's state inside the player's progress: one plain sequence of archive transfers, the same routine for
+// both directions. Nothing here creates objects; a restore fills state into the objects the chapter load made, so a
+// record from another chapter (or another version of it) must be refused before it indexes anything.
+
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "game/dialogs/ChapterMap.h"
+#include "game/dialogs/Notebook.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/logic/QuestControllers.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
+
+#include <cstring>
+
+using LogicSDK::CLogicBlock;
+
+namespace {
+
+[[noreturn]] void ThrowBadSavedIndex(int64_t nIndex)
+{
+    throw Engine::CException("CPartGame::SerializeState(...) : FAILED : Bad saved index %d",
+                             static_cast<int32_t>(nIndex));
+}
+
+void SerializeUInt32(CArchive& archive, uint32_t& nValue)
+{
+    if (archive.IsWriting())
+        archive.WriteUInt32(nValue);
+    else
+        nValue = archive.ReadUInt32();
+}
+
+// A count kept in a signed member, saved as a u32.
+void SerializeCount(CArchive& archive, int32_t& nValue)
+{
+    uint32_t nStored = static_cast<uint32_t>(nValue);
+    SerializeUInt32(archive, nStored);
+    nValue = static_cast<int32_t>(nStored);
+}
+
+// Eight bytes, little-endian, of the IEEE-754 double.
+void SerializeDouble(CArchive& archive, double& fValue)
+{
+    uint64_t nBits = 0;
+    if (archive.IsWriting()) {
+        std::memcpy(&nBits, &fValue, sizeof nBits);
+        archive.WriteUInt32(static_cast<uint32_t>(nBits));
+        archive.WriteUInt32(static_cast<uint32_t>(nBits >> 32));
+        return;
+    }
+    const uint64_t nLow = archive.ReadUInt32();
+    const uint64_t nHigh = archive.ReadUInt32();
+    nBits = nLow | (nHigh << 32);
+    std::memcpy(&fValue, &nBits, sizeof fValue);
+}
+
+void SerializeFloat(CArchive& archive, float& fValue)
+{
+    if (archive.IsWriting())
+        archive.WriteFloat(fValue);
+    else
+        fValue = archive.ReadFloat();
+}
+
+void SerializeString(CArchive& archive, Engine::CString& text)
+{
+    if (archive.IsWriting())
+        archive.WriteString(text);
+    else
+        archive.ReadString(text);
+}
+
+// A position in a list of nCount entries, or -1; anything else was not written by this chapter.
+int32_t SerializeIndex(CArchive& archive, int32_t nIndex, int32_t nCount)
+{
+    SerializeInt32(archive, nIndex);
+    if (!archive.IsWriting() && (nIndex < -1 || nIndex >= nCount))
+        ThrowBadSavedIndex(nIndex);
+    return nIndex;
+}
+
+// The position of the block in the top layer of its document, -1 when it is not there.
+int32_t IndexInTopLayer(const LogicSDK::CLogicDocument& document, const CLogicBlock* pBlock)
+{
+    if (document.GetLayerCount() == 0)
+        return -1;
+    const LogicSDK::CLogicLayer* pLayer = document.GetLayer(0);
+    for (int32_t i = 0; i < pLayer->GetBlockCount(); ++i) {
+        if (pLayer->GetBlock(i) == pBlock)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void CPartGame::SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document)
+{
+    using Filter = bool (*)(const LogicSDK::CLogicIterator&);
+    const Filter passes[] = {IsActionObjectBlockAt, IsActionBlockAt, IsSummatorBlockAt, IsMemoryBlockAt};
+    for (Filter pTakes : passes) {
+        int32_t nTaken = 0;
+        LogicSDK::CLogicIterator it(document, false, false);
+        while (it.Next()) {
+            if (!pTakes(it))
+                continue;
+            CQuestLogicController* pController = FindControllerByBlock(it.GetCurrent());
+            // Every block of these classes has one after a chapter load; without it the walk would lose its place.
+            if (pController == nullptr)
+                ThrowBadSavedIndex(nTaken);
+            pController->Serialize(archive);
+            ++nTaken;
+        }
+    }
+}
+
+void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
+{
+    const bool bWriting = archive.IsWriting();
+    const bool bAchievements = AreAchievementsEnabled();
+
+    if (m_pInventory)
+        m_pInventory->Serialize(archive, nVersion);
+    if (m_pChapterMap)
+        m_pChapterMap->Serialize(archive);
+    if (m_pTutorial)
+        m_pTutorial->Serialize(archive);
+    if (m_pPlaylist) {
+        uint32_t nItem = static_cast<uint32_t>(m_pPlaylist->m_nList);
+        uint32_t nTrack = static_cast<uint32_t>(m_pPlaylist->m_nTrack);
+        SerializeUInt32(archive, nItem);
+        SerializeUInt32(archive, nTrack);
+        if (!bWriting) {
+            const auto& items = m_pPlaylist->m_lists;
+            // An empty playlist (or an item without tracks) stands at 0.
+            if (nItem >= std::max<size_t>(items.size(), 1))
+                ThrowBadSavedIndex(nItem);
+            const size_t nTracks = items.empty() ? 0 : items[nItem].m_tracks.size();
+            if (nTrack >= std::max<size_t>(nTracks, 1))
+                ThrowBadSavedIndex(nTrack);
+            m_pPlaylist->m_nList = static_cast<int32_t>(nItem);
+            m_pPlaylist->m_nTrack = static_cast<int32_t>(nTrack);
+        }
+    }
+    SerializeBool(archive, m_bMapDisabled);
+    SerializeDouble(archive, m_fPlayTime);
+
+    for (int32_t* pPresses : {&m_nLocationHints, &m_nHOHints, &m_nBookPresses, &m_nMapPresses})
+        SerializeCount(archive, *pPresses);
+    uint32_t* const counters[] = {&m_nEmptyClicksInLocations, &m_nEmptyClicksInHO, &m_nCursorFreezesInHO,
+                                  &m_nIncorrectClicks, &m_nIncorrectUses};
+    for (uint32_t* pCounter : counters)
+        SerializeUInt32(archive, *pCounter);
+    SerializeCount(archive, m_nMiniGamesSkipped);
+    SerializeCount(archive, m_nMiniGamesWon);
+    SerializeCount(archive, m_nHOScenes);
+    for (double* pTime : {&m_fHOTime, &m_fLongestWonMiniGame, &m_fLongestSkippedMiniGame, &m_fMiniGameTime,
+                          &m_fWonMiniGameTime})
+        SerializeDouble(archive, *pTime);
+    if (bAchievements) {
+        SerializeCount(archive, m_nFindStreak);
+        SerializeCount(archive, m_nHOWithoutHints);
+        SerializeCount(archive, m_nCrystalsFound);
+    }
+
+    if (bWriting) {
+        archive.WriteUInt32(static_cast<uint32_t>(m_playedScenes.size()));
+        for (const SPlayedScene& scene : m_playedScenes) {
+            archive.WriteString(scene.key);
+            archive.WriteBool(scene.bFlag);
+            archive.WriteString(scene.interval);
+        }
+    } else {
+        // Each record holds at least its two length bytes and its flag.
+        const int32_t nCount = archive.ReadCount(3);
+        std::vector<SPlayedScene> scenes;
+        scenes.reserve(static_cast<size_t>(nCount));
+        for (int32_t i = 0; i < nCount; ++i) {
+            SPlayedScene scene;
+            SerializeString(archive, scene.key);
+            scene.bFlag = archive.ReadBool();
+            SerializeString(archive, scene.interval);
+            scenes.push_back(scene);
+        }
+        m_playedScenes.insert(m_playedScenes.end(), scenes.begin(), scenes.end());
+        RestorePlayedScenes();
+    }
+    if (bAchievements && m_pAchievementsView)
+        m_pAchievementsView->Serialize(archive);
+
+    SerializeControllers(archive, m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic);
+    for (const auto& pDocument : m_vHOLogic)
+        SerializeControllers(archive, *pDocument);
+    for (CQuestObject* pObject : m_vQuestObjectsInBlockOrder)
+        pObject->Serialize(archive);
+    for (CQuestLocationController* pLocation : m_locations)
+        pLocation->Serialize(archive);
+    if (m_pNotebook)
+        m_pNotebook->Serialize(archive);
+
+    const int32_t nLocation =
+        SerializeIndex(archive, GetLocationIndex(m_pCurrentLocation), static_cast<int32_t>(m_locations.size()));
+    if (!bWriting)
+        RestoreCurrentLocation(nLocation);
+    SerializeCount(archive, m_nPrevUseMessage);
+    SerializeCount(archive, m_nPrevClickMessage);
+    SerializeFloat(archive, m_fHintCharge);
+
+    LogicSDK::CLogicDocument& chapter = m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic;
+    int32_t nMessage = -1;
+    // A message of a hidden-object document would be read back as a block of the chapter document: it is left
+    // out, and the message simply does not wait after a restore.
+    if (bWriting && m_pWaitingMessage != nullptr && &m_pWaitingMessage->m_pBlock->GetDocument() == &chapter)
+        nMessage = IndexInTopLayer(chapter, m_pWaitingMessage->m_pBlock);
+    const int32_t nTopBlocks = chapter.GetLayerCount() > 0 ? chapter.GetLayer(0)->GetBlockCount() : 0;
+    nMessage = SerializeIndex(archive, nMessage, nTopBlocks);
+    if (!bWriting)
+        RestoreWaitingMessage(nMessage);
+}
+
+void CPartGame::RestorePlayedScenes()
+{
+    for (const SPlayedScene& scene : m_playedScenes) {
+        // The writer always joins the place file and the scene with ':'; a key without one names no scene.
+        const int32_t nColon = scene.key.Find(":");
+        if (nColon < 0 || !m_pPlaceFiles)
+            continue;
+        const Engine::CString placeName = scene.key.Mid(0, nColon);
+        const Engine::CString sceneName = scene.key.Mid(nColon + 1, scene.key.GetLength() - nColon - 1);
+        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_pPlaceFiles->GetPlaceFile(placeName);
+        CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
+        if (pLocation == nullptr)
+            continue;
+        pLocation->GetScenePlayer().SetSceneToEnd(sceneName, *pPlace, scene.interval);
+    }
+}
+
+void CPartGame::RestoreCurrentLocation(int32_t nIndex)
+{
+    if (nIndex < 0)
+        return;
+    CQuestLocationController* pLocation = m_locations[static_cast<size_t>(nIndex)];
+    SLocationChange options;
+    options.bInstant = true;
+    ChangeLocation(pLocation, options);
+    if (pLocation->m_bWon) {
+        m_bLocationCompletePending = true;
+        m_fLocationCompleteDelay = 0.0;
+    }
+}
+
+void CPartGame::RestoreWaitingMessage(int32_t nIndex)
+{
+    if (nIndex < 0)
+        return;
+    LogicSDK::CLogicDocument& chapter = m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic;
+    CLogicBlock* pBlock = chapter.GetLayer(0)->GetBlock(nIndex);
+    auto* pMessage = Engine::DynamicCast<CQuestMessageController>(FindControllerByBlock(pBlock));
+    // Only a message waits for its dialog; any other block at that place is not this chapter's record.
+    if (pMessage == nullptr)
+        ThrowBadSavedIndex(nIndex);
+    pMessage->Activate(CLogicActivation());
+    m_nMessagePersons = 1;
+}

@@ -1,0 +1,471 @@
+// One drawn frame of the chapter: the current location (and the one being left during a change), the game part's
+// playbacks, the black overlays of transitions, the HUD with the inventory bar, the dragged item, the dialogs, the
+// trophy room and the debug aids, in a fixed order.
+
+#include "game/part/PartGame.h"
+
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/ValueHelpers.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Engine::Controls::CBaseControl;
+using Engine::Geometry::CMatrix23;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+float TweenValue(const std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>>& tweens, size_t nIndex)
+{
+    return nIndex < tweens.size() && tweens[nIndex] ? tweens[nIndex]->GetValue() : 0.0f;
+}
+
+}  // namespace
+
+int32_t CPartGame::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
+{
+    const int32_t nIndex = (bPart || nFrameCount == 3 || nFrameCount == 4) ? 1 : 0;
+    return nIndex >= nFrameCount ? nFrameCount - 1 : nIndex;
+}
+
+bool CPartGame::IsFrameStatic()
+{
+    if (m_pCurrentLocation == nullptr || !m_pCurrentLocation->GetActiveLogicObject() || !m_transitionTweens.empty())
+        return false;
+    if (m_pInventory && (m_pInventory->m_pSelected != nullptr || !m_pInventory->m_animatingItems.empty()))
+        return false;
+    return !m_bStartFade;
+}
+
+void CPartGame::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
+                                     float y)
+{
+    for (int32_t i = 0; i < place.GetLayerCount(); ++i) {
+        PlaceSDK::CPlaceLayer* pLayer = place.GetLayer(i);
+        if (pLayer != nullptr && pLayer->GetName().Equals(name.CStr()))
+            place.RenderLayer(*pLayer, x, y, fAlpha);
+    }
+}
+
+void CPartGame::FadeBackButton(float t)
+{
+    if (!m_pHudDialog)
+        return;
+    CBaseControl* pBack = m_pHudDialog->FindChild(1007).Get();
+    if (pBack == nullptr)
+        return;
+    if (m_pBackButton != nullptr && m_pBackButton->m_pLocation == m_pCurrentLocation) {
+        // Shown now; fading in while the transition runs from 1 to 0.
+        pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, m_bBackButtonVisible ? 1.0f : 1.0f - t};
+    } else if (m_pBackButton == nullptr && m_bBackButtonVisible) {
+        pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, t};
+    }
+}
+
+void CPartGame::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
+{
+    Engine::IGameGraphics* pDraw = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
+    if (pDraw == nullptr)
+        return;
+    const PlaceSDK::CPlaceLayer& layer = *place.GetLayer("bg")->GetLayer();
+    const PlaceSDK::CPlaceTransform& t = place.GetObject(layer, "workspace")->GetObject().GetTransform();
+    const int32_t cx = static_cast<int32_t>(t.size.x * t.scale.x) / 2;
+    const int32_t cy = static_cast<int32_t>(t.size.y * t.scale.y) / 2;
+    const CVector2 topLeft = m_ViewMatrix.TransformPoint({static_cast<float>(cx - 512), static_cast<float>(cy - 384)});
+    const CVector2 bottomRight =
+        m_ViewMatrix.TransformPoint({static_cast<float>(cx + 512), static_cast<float>(cy + 384)});
+    int32_t W = 0;
+    int32_t H = 0;
+    GetBackBufferSize(W, H);
+    const float fW = static_cast<float>(W);
+    const float fH = static_cast<float>(H);
+    const uint32_t nColour = Engine::CColor::Pack(Engine::CColor{1.0f, 1.0f, 1.0f, 0.25f});
+    pDraw->SetIdentityViewTransform();
+    if (topLeft.x > 0.0f)
+        pDraw->FillRect(0.0f, 0.0f, topLeft.x, fH, nColour);
+    if (topLeft.y > 0.0f)
+        pDraw->FillRect(0.0f, 0.0f, fW, topLeft.y, nColour);
+    if (fW >= bottomRight.x)
+        pDraw->FillRect(bottomRight.x, 0.0f, fW - bottomRight.x + 1.0f, fH, nColour);
+    if (fH >= bottomRight.y)
+        pDraw->FillRect(0.0f, bottomRight.y, fW, fH - bottomRight.y + 1.0f, nColour);
+    pDraw->RestoreViewTransform();
+}
+
+void CPartGame::DrawTrophyRoom()
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr || !m_pTrophyRoomDlg)
+        return;
+    const CMatrix23 entry = pGraphics->GetTransform();
+    pGraphics->SetGlobalAlpha(std::clamp(m_pTrophyRoomDlg->m_fFade, 0.0f, 1.0f));
+    // The room is drawn through its own fit onto the screen.
+    ApplyTransform(m_TrophyRoomMatrix);
+    if (m_pTrophyRoomPlace)
+        m_pTrophyRoomPlace->Render(0.0f, 0.0f, std::clamp(m_pTrophyRoomDlg->m_fFade, 0.0f, 1.0f));
+    ApplyTransform(entry);
+    ApplyTransform(CMatrix23::Identity());
+    DrawControl(m_pTrophyRoomDlg.Get());
+    float fAlpha = 1.0f;
+    for (CMenuDialog* pSub : {m_pTrophyBuyDlg.Get(), m_pTrophyErrorDlg.Get(), m_pAchievDlg.Get()}) {
+        if (pSub != nullptr && pSub->IsShown()) {
+            DrawControl(pSub);
+            fAlpha = 1.0f - pSub->m_fFade;
+        }
+    }
+    if (CBaseControl* pChild = m_pTrophyRoomDlg->FindChild(2006).Get())
+        pChild->m_Color.a = fAlpha;
+    if (m_pAchievViewDlg && m_pAchievViewDlg->IsShown())
+        DrawControl(m_pAchievViewDlg.Get());
+    ApplyTransform(entry);
+    pGraphics->SetGlobalAlpha(1.0f);
+}
+
+void CPartGame::Render()
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr)
+        return;
+    const CMatrix23 entry = pGraphics->GetTransform();
+
+    // 1. The trophy room.
+    const bool bRoomShown = m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShown();
+    const bool bSeeThrough = bRoomShown && m_pTrophyRoomDlg->m_bSeeThrough;
+
+    // 2. Clear, unless a still puzzle keeps the last frame (touch input only).
+    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
+    bool bKeepBackBuffer = false;
+    if (bTouch) {
+        if (m_bFocusChanged)
+            m_bLastFrameStatic = false;
+        const bool bStatic = IsFrameStatic();
+        bKeepBackBuffer = m_bLastFrameStatic && bStatic;
+        m_bLastFrameStatic = bStatic;
+        if (m_bFocusChanged)
+            m_bLastFrameStatic = false;
+    }
+    if (!bKeepBackBuffer)
+        pGraphics->ClearScreen(0xFF000000u);
+
+    // 3. The base view: while a window's background zooms, the view scales about the zoom point of the location
+    // being left first.
+    CMatrix23 baseView = m_ViewMatrix;
+    if (!m_transitionTweens.empty() && m_pTransitionSource != nullptr && m_pTransitionSource->GetBackgroundPlace())
+        baseView = CMatrix23::Multiply(
+            m_ViewMatrix, GetWindowZoomMatrix(m_pTransitionSource->m_afZoomPoint[0],
+                                              m_pTransitionSource->m_afZoomPoint[1], false));
+    ApplyTransform(baseView);
+
+    // 4. What the frame is made of.
+    const bool bTransitionLive = IsTransitionLive();
+    CQuestLocationController* pSource = bTransitionLive ? m_pTransitionSource : nullptr;
+    CQuestLocationController* pCurrent = m_pCurrentLocation;
+    const bool bSimpleFade = pCurrent != nullptr && pCurrent->m_bSimpleCrossFade;
+    const bool bClosingWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
+                                pSource->GetBackgroundPlace().Get() == pCurrent->m_pPlace.Get() &&
+                                pCurrent->m_pPlace;
+    const bool bOpeningWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
+                                pCurrent->GetBackgroundPlace().Get() == pSource->m_pPlace.Get() &&
+                                pSource->m_pPlace;
+    const bool bSmall = m_pGameApp->IsDeviceSmall();
+    float v = 0.0f;
+    bool bPanelZoom = false;
+    GetHoPanelLevel(v, bPanelZoom);
+    const bool bHudShown = IsHudShown();
+
+    // 6. The HUD's alpha while the inventory slides.
+    const float fHudAlpha =
+        m_pInventory && m_pInventory->m_bSliding ? 1.0f - Engine::EaseInOutQuad(m_pInventory->m_fSlide) : -1.0f;
+    const float t = TweenValue(m_transitionTweens, 1);
+    const float fWindowFade = m_transitionTweens.size() > 2 ? TweenValue(m_transitionTweens, 3) : t;
+
+    // 7. A room that hides the world skips it, the HUD and the effects.
+    if (!(bRoomShown && !bSeeThrough)) {
+        // 8. The current location; before the chapter start there is none, and nothing of it is drawn.
+        if (pCurrent != nullptr) {
+            if (m_fZoomToBlack > 0.0f) {
+                pCurrent->RenderZoomed(1.0f, m_bCustomRender);
+            } else if (!m_bPreviousOpaque) {
+                if (bTransitionLive && bOpeningWindow && bPanelZoom) {
+                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_bCustomRender, bKeepBackBuffer);
+                    DrawHudLayer(1.0f, fHudAlpha);
+                    ApplyTransform(m_ViewMatrix);
+                    pCurrent->Render(1.0f - t, 1.0f, true, false, true, m_bCustomRender, bKeepBackBuffer);
+                    DrawHudDialogs(bSmall, false);
+                } else if (bTransitionLive && bOpeningWindow) {
+                    const float w = pCurrent->IsWindowLocation() && m_transitionTweens.size() > 2 ? fWindowFade : t;
+                    pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_bCustomRender, bKeepBackBuffer);
+                } else if (bPanelZoom) {
+                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_bCustomRender, bKeepBackBuffer);
+                    DrawHudLayer(v, fHudAlpha);
+                    ApplyTransform(m_ViewMatrix);
+                    pCurrent->Render(1.0f, 1.0f, true, false, true, m_bCustomRender, bKeepBackBuffer);
+                    DrawHudDialogs(bSmall, false);
+                } else {
+                    pCurrent->Render(1.0f, 1.0f, false, false, true, m_bCustomRender, bKeepBackBuffer);
+                }
+            }
+        }
+
+        // 9. The game part's own playbacks.
+        if (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) {
+            for (int32_t i = 0; i < m_pScenePlayer->GetPlaybackCount(); ++i) {
+                Engine::CRefPtr<CScenePlayback> pPlayback = m_pScenePlayer->GetPlayback(i);
+                const float fFactor = pPlayback->GetFadeFactor();
+                Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPlayback->m_pPlaceFile.Lock();
+                if (fFactor != 0.0f && pPlace)
+                    RenderPlaybackLayers(*pPlace, pPlayback->m_name, fFactor, 0.0f, 0.0f);
+            }
+        }
+
+        // 10. The location being left; before the chapter start there is no change to show either.
+        if (pSource != nullptr && pCurrent != nullptr) {
+            CMatrix23 matrix = m_LocationMatrix;
+            if (m_bZoomTransition) {
+                const float z = 1.0f + TweenValue(m_transitionTweens, 0) * static_cast<float>(GetSetting("location_zoom_multiply"));
+                CMatrix23 zoom;
+                zoom.a = zoom.d = z;
+                zoom.tx = m_ZoomOffset.x - z * m_ZoomOffset.x;
+                zoom.ty = m_ZoomOffset.y - z * m_ZoomOffset.y;
+                matrix = CMatrix23::Multiply(m_LocationMatrix, zoom);
+            }
+            ApplyTransform(matrix);
+            FadeBackButton(t);
+            const float a = m_bPreviousOpaque ? 1.0f : t;
+            pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
+            ApplyTransform(m_ViewMatrix);
+        }
+
+        // 12. The early black overlays.
+        if (!m_bHudOverlay) {
+            if (bTransitionLive && (m_bPreviousOpaque || m_bBlackOverlay))
+                m_pGameApp->DrawBlackOverlay(1.0f - t);
+            if (m_pTransitionBlack && m_pTransitionBlack->IsAlive())
+                m_pGameApp->DrawBlackOverlay(m_pTransitionBlack->GetValue());
+        }
+
+        // 13. The workspace bars (debug).
+        if (m_bWorkspaceBars && pCurrent != nullptr && pCurrent->m_pPlace)
+            DrawWorkspaceBars(*pCurrent->m_pPlace);
+
+        // 15. The HUD bar.
+        ApplyTransform(m_HudMatrix);
+        if (bHudShown && m_pHudDialog) {
+            if (CBaseControl* pCombine = m_pHudDialog->FindChild(1012).Get()) {
+                pCombine->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fHudAlpha >= 0.0f ? fHudAlpha : 1.0f};
+                DrawControl(pCombine);
+            }
+            if (!bPanelZoom) {
+                DrawHudBar();
+                CMatrix23 top;
+                top.ty = static_cast<float>(GetCoinBoardOffset());
+                ApplyTransform(top);
+                if (m_pInventory) {
+                    const CVector2 size = m_pInventory->DrawCoinCounter();
+                    m_pInventory->DrawTop(true, true, size);
+                }
+                DrawCoinCount();
+                ApplyTransform(CMatrix23::Identity());
+                DrawControl(m_pHudDialog->FindChild(1013).Get());
+                ApplyTransform(m_HudMatrix);
+            } else {
+                pGraphics->SetGlobalAlpha(1.0f - v);
+                if (v != 1.0f)
+                    DrawHudBar();
+                pGraphics->SetGlobalAlpha(1.0f);
+            }
+        }
+
+        // 16. The HUD dialog.
+        ApplyTransform(entry);
+        if (bHudShown && !(bPanelZoom && v == 1.0f)) {
+            if (bPanelZoom)
+                pGraphics->SetGlobalAlpha(1.0f - v);
+            const bool bSliding = bSmall && m_pInventory && m_pInventory->m_bSliding;
+            DrawHudDialog(bSmall, bSliding, bTransitionLive, bOpeningWindow, fHudAlpha);
+            pGraphics->SetGlobalAlpha(1.0f);
+        }
+
+        // 17. Effects and the HUD buttons.
+        ApplyTransform(m_ViewMatrix);
+        if (m_pInGameCreatedGlim)
+            m_pInGameCreatedGlim->RenderAll();
+        ApplyTransform(entry);
+        if (bHudShown && m_pHudDialog && !(bPanelZoom && v == 1.0f)) {
+            if (bPanelZoom)
+                pGraphics->SetGlobalAlpha(1.0f - v);
+            DrawControl(m_pHudDialog->FindChild(1006).Get());
+            DrawHudButtons();
+            pGraphics->SetGlobalAlpha(1.0f);
+        }
+        ApplyTransform(m_ViewMatrix);
+        if (m_pInGameCreatedGlim)
+            m_pInGameCreatedGlim->RenderAll();
+        ApplyTransform(entry);
+        if (m_pInGameCreatedAbsGlim)
+            m_pInGameCreatedAbsGlim->RenderAll();
+    }
+
+    // 18. Back to the entry transform.
+    ApplyTransform(entry);
+    pGraphics->SetGlobalAlpha(1.0f);
+
+    // 19. The inventory.
+    if (bHudShown) {
+        const bool bSliding = bSmall && m_pInventory && m_pInventory->m_bSliding;
+        if (!bPanelZoom) {
+            DrawInventory(bSmall, bSliding);
+            DrawHudDialogs(bSmall, bSliding);
+        } else {
+            pGraphics->SetGlobalAlpha(1.0f - v);
+            if (v != 1.0f)
+                DrawInventory(bSmall, bSliding);
+            pGraphics->SetGlobalAlpha(1.0f);
+        }
+    }
+
+    // 20. The late black overlays.
+    if (m_bHudOverlay) {
+        if (bTransitionLive && m_bBlackOverlay)
+            m_pGameApp->DrawBlackOverlay(1.0f - t);
+        if (m_pTransitionBlack && m_pTransitionBlack->IsAlive())
+            m_pGameApp->DrawBlackOverlay(m_pTransitionBlack->GetValue());
+    }
+
+    // 21. The dragged item.
+    if (m_pInventory && m_pInventory->m_pSelected != nullptr && !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) &&
+        !bTouch) {
+        CQuestObject* pItem = m_pInventory->m_pSelected;
+        if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
+            if (pSprite->m_pSpriteInstance != nullptr) {
+                pSprite->m_pSpriteInstance->m_Item.m_nFrame =
+                    GetDraggedItemFrame(Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance),
+                                        pItem->m_pCounterOwner != nullptr);
+            }
+        }
+        int32_t mx = 0;
+        int32_t my = 0;
+        GetMousePosition(mx, my);
+        m_pInventory->DrawDraggedItem(static_cast<float>(mx) + m_pInventory->m_dragOffset.x,
+                                      static_cast<float>(my) + m_pInventory->m_dragOffset.y, m_fDragScale, 0x44, 1.0f);
+    }
+
+    // 26. The trophy room.
+    if (bRoomShown)
+        DrawTrophyRoom();
+
+    // 28. The black overlays of the chapter's start and end.
+    if (m_bStartFade)
+        m_pGameApp->DrawBlackOverlay(m_fStartFadeAlpha);
+    if (m_pEndFade && m_pEndFade->IsAlive())
+        m_pGameApp->DrawBlackOverlay(m_pEndFade->GetValue());
+
+    // 30. The debug overlay; touch input always shows its frame rate.
+    if (bTouch)
+        m_bDebugOverlay = true;
+    if (m_bDebugOverlay)
+        DrawDebugOverlay(bTouch, bKeepBackBuffer);
+    ApplyTransform(entry);
+}
+
+namespace {
+
+// The render target and the 2D projection of its size; the back buffer's size for the default target.
+void SetTargetWithProjection(Engine::Graphics::CGraphics& graphics,
+                             const Engine::CRefPtr<Engine::Graphics::CRenderTarget>& pTarget)
+{
+    graphics.SetRenderTarget(pTarget);
+    if (pTarget && pTarget.Get() != graphics.GetDefaultRenderTarget().Get())
+        graphics.SetOrtho2D(pTarget->m_nWidth, pTarget->m_nHeight, -1.0f, 1.0f);
+    else
+        graphics.SetOrtho2D(graphics.m_videoMode.m_nWidth, graphics.m_videoMode.m_nHeight, -1.0f, 1.0f);
+}
+
+void BlendingOn(Engine::Graphics::CGraphics& graphics)
+{
+    graphics.gSwitch(Engine::Graphics::SWITCH_BLEND, true);
+    graphics.gSetBlendFunc(Engine::Graphics::BLEND_SRC_ALPHA, Engine::Graphics::BLEND_INV_SRC_ALPHA, 0);
+}
+
+}  // namespace
+
+void CPartGame::ClearCharacterTarget()
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::CRefPtr<Engine::CReferenced> pShared = m_pGameApp != nullptr ? m_pGameApp->GetSharedObject() : nullptr;
+    auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(pShared.Get());
+    if (pGraphics == nullptr || pTarget == nullptr)
+        return;
+    const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pPrevious = pGraphics->GetRenderTarget();
+    SetTargetWithProjection(*pGraphics, Engine::CRefPtr<Engine::Graphics::CRenderTarget>(pTarget));
+    pGraphics->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    pGraphics->gClear(0x1);
+    SetTargetWithProjection(*pGraphics, pPrevious);
+}
+
+void CPartGame::RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer)
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr || !m_pCommonPlace)
+        return;
+    const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pPrevious = pGraphics->GetRenderTarget();
+    const CMatrix23 saved = pGraphics->GetTransform();
+    ApplyTransform(CMatrix23::Identity());
+    SetTargetWithProjection(*pGraphics, Engine::CRefPtr<Engine::Graphics::CRenderTarget>(&target));
+    pGraphics->SetClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    pGraphics->gClear(0x1);
+    pGraphics->gSetCullMode(Engine::Graphics::CULL_NONE);
+    BlendingOn(*pGraphics);
+    m_pCommonPlace->RenderLayer(layer, 0.0f, 0.0f, 1.0f);
+    Engine::Graphics::CDrawContext context(pGraphics);
+    // The square's alpha is cleared, then the "blend" mask fades the face's edges.
+    Engine::Graphics::DrawSpriteScaled(context, pGraphics->GetPlainInstance(), 0.0f, 0.0f, 256.0f, 256.0f, 0x00000000u,
+                                       Engine::Graphics::DRAW_BLEND_ADD_ALPHA);
+    if (m_pCommonSprites)
+        Engine::Graphics::DrawSprite(context, *m_pCommonSprites->GetAnimSpriteTexture("blend"), 0.0f, 0.0f,
+                                     0xFF000000u, Engine::Graphics::DRAW_BLEND_ALPHA);
+    context.Flush();
+    SetTargetWithProjection(*pGraphics, pPrevious);
+    ApplyTransform(saved);
+}
+
+void CPartGame::DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha)
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr)
+        return;
+    Engine::CRefPtr<Engine::Graphics::CVertexBuffer> pBuffer = pGraphics->CreateVertexBuffer(
+        4, sizeof(Engine::Graphics::CQuadVertex),
+        Engine::Graphics::CVertexBuffer::FORMAT_POSITION | Engine::Graphics::CVertexBuffer::FORMAT_DIFFUSE |
+            Engine::Graphics::CVertexBuffer::FORMAT_TEXCOORD1,
+        true);
+    if (!pBuffer || pBuffer->Lock(0, 4 * sizeof(Engine::Graphics::CQuadVertex), true) == 0 ||
+        pBuffer->GetData() == nullptr)
+        return;
+    const CMatrix23& m = pGraphics->GetTransform();
+    const Engine::Geometry::CRect uv = target.GetTextureRect();
+    const uint32_t nColour = Engine::CColor::WhiteWithAlpha(fAlpha);
+    auto* pVertices = static_cast<Engine::Graphics::CQuadVertex*>(pBuffer->GetData());
+    const float corners[4][4] = {{0.0f, 0.0f, uv.left, uv.top},
+                                 {256.0f, 0.0f, uv.right, uv.top},
+                                 {256.0f, 256.0f, uv.right, uv.bottom},
+                                 {0.0f, 256.0f, uv.left, uv.bottom}};
+    for (int i = 0; i < 4; ++i) {
+        const CVector2 p = m.TransformPoint({corners[i][0], corners[i][1]});
+        pVertices[i] = {p.x, p.y, 0.0f, nColour, corners[i][2], corners[i][3]};
+    }
+    pBuffer->Unlock();
+    pGraphics->gSetTexture(0, &target);
+    pGraphics->gSetTextureAddress(0, Engine::Graphics::ADDRESS_CLAMP, Engine::Graphics::ADDRESS_CLAMP);
+    BlendingOn(*pGraphics);
+    pGraphics->DrawQuads(pBuffer, 0, 1);
+}

@@ -1,0 +1,73 @@
+// The chapter's counts as survey lines, and the chapter-done flag with the achievements it unlocks.
+
+#include "engine/core/Logger.h"
+#include "game/part/PartGame.h"
+
+#include <algorithm>
+
+int32_t CPartGame::GetChapterIndex() const
+{
+    const int32_t nOrdinal = GetChapterOrdinal();
+    return nOrdinal > 0 ? nOrdinal - 1 : -1;
+}
+
+CQuestProfile* CPartGame::GetProfile() const
+{
+    return m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+}
+
+void CPartGame::ReportStatistics()
+{
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    const int32_t nOrdinal = GetChapterOrdinal();
+    const auto key = [nOrdinal](const char* pFormat) { return Engine::CString::Format(pFormat, nOrdinal); };
+    const auto count = [&](const char* pFormat, uint32_t nValue) {
+        log.SurveyInt(key(pFormat).CStr(), static_cast<int>(nValue));
+    };
+    const auto time = [&](const char* pFormat, double fValue) {
+        log.SurveyFloat(key(pFormat).CStr(), static_cast<float>(fValue));
+    };
+    const auto average = [](double fTotal, int64_t nCount) { return nCount != 0 ? fTotal / nCount : 0.0; };
+
+    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_GAME", static_cast<uint32_t>(m_nLocationHints));
+    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_HO", static_cast<uint32_t>(m_nHOHints));
+    count("CHAPTER%i_BOOK_PRESSED_TIMES", static_cast<uint32_t>(m_nBookPresses));
+    count("CHAPTER%i_MAP_PRESSED_TIMES", static_cast<uint32_t>(m_nMapPresses));
+    count("CHAPTER%i_INCORRECT_CLICK_COUNT", m_nIncorrectClicks);
+    count("CHAPTER%i_INCORRECT_USE_COUNT", m_nIncorrectUses);
+    time("CHAPTER%i_PLAY_TIME", m_fPlayTime);
+    count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_GAME", m_nEmptyClicksInLocations);
+    count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_HO", m_nEmptyClicksInHO);
+    count("CHAPTER%i_TOTAL_CURSOR_FREEZ_IN_HO", m_nCursorFreezesInHO);
+    time("CHAPTER%i_AVG_HO_TIME", average(m_fHOTime, m_nHOScenes));
+    count("CHAPTER%i_TOTAL_MINIGAME_SKIP", static_cast<uint32_t>(m_nMiniGamesSkipped));
+    count("CHAPTER%i_TOTAL_MINIGAME_WIN", static_cast<uint32_t>(m_nMiniGamesWon));
+    time("CHAPTER%i_MAX_MINIGAME_WIN_TIME", m_fLongestWonMiniGame);
+    time("CHAPTER%i_MAX_MINIGAME_SKIP_TIME", m_fLongestSkippedMiniGame);
+    time("CHAPTER%i_AVG_MINIGAME_TIME",
+         average(m_fMiniGameTime, int64_t{m_nMiniGamesSkipped} + int64_t{m_nMiniGamesWon}));
+    time("CHAPTER%i_AVG_WIN_MINIGAME_TIME", average(m_fWonMiniGameTime, m_nMiniGamesWon));
+}
+
+void CPartGame::OnChapterEnd()
+{
+    if (!m_bChapterDone)
+        Engine::CLogger::GetInstance().SurveyFloat(
+            Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", GetChapterOrdinal()).CStr(),
+            static_cast<float>(m_fPlayTime));
+    SetChapterDone(true);
+}
+
+void CPartGame::SetChapterDone(bool bDone)
+{
+    const bool bWasDone = m_bChapterDone;
+    m_bChapterDone = bDone;
+    CQuestProfile* pProfile = GetProfile();
+    if (!AreAchievementsEnabled() || pProfile == nullptr)
+        return;
+    const int32_t nIndex = GetChapterIndex();
+    if (!bWasDone && bDone && nIndex >= 0 && !pProfile->HasEarnedAchievement(601 + nIndex))
+        UnlockAchievement(601 + nIndex);
+    if (!pProfile->m_bReplay && nIndex == 4 && !pProfile->HasEarnedAchievement(701))
+        UnlockAchievement(701);
+}

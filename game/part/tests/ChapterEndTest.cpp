@@ -1,0 +1,279 @@
+#include "engine/core/Logger.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/part/PartGame.h"
+#include "tests/support/FakeSystemServices.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+
+// The default chapter order is 0, 3, 2, 1, 4, 5: chapter 2 stands at index 2, chapter 4 at index 4.
+class ChapterEnd : public ::testing::Test {
+protected:
+    ChapterEnd()
+    {
+        Content::WriteChapterData(m_dir.Path());
+        m_app.OpenContent(m_dir.File("data"));
+        auto services = std::make_unique<TestSupport::CFakeSystemServices>();
+        m_pServices = services.get();
+        m_app.SetSystemServices(std::move(services));
+        m_pProfile = &m_app.AddActiveProfile();
+        Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    }
+    ~ChapterEnd() override { Engine::CLogger::GetInstance().SetSurveyLogging(false); }
+    TestSupport::CRecordingPartGame& Part(int32_t nChapter)
+    {
+        m_parts.push_back(std::make_unique<TestSupport::CRecordingPartGame>(&m_app, nChapter));
+        TestSupport::CRecordingPartGame& part = *m_parts.back();
+        part.m_bAchievements = m_app.m_bAchievements;
+        part.SetLocaleStrings({{"WINDOW_TITLE", "Gloam Tides"},
+                               {"REVIEW_POST_TEXT", "Enjoying %s? %d%% of players leave a review"},
+                               {"REVIEW_POST_NEXT_TIME", "Later"},
+                               {"REVIEW_POST_YES", "Review"}});
+        return part;
+    }
+    std::vector<std::string> Survey() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_log.Lines())
+            if (line.rfind("SURVEY: ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    TestSupport::CLogCapture m_log;
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    TestSupport::CFakeSystemServices* m_pServices = nullptr;
+    CQuestProfile* m_pProfile = nullptr;
+    std::vector<std::unique_ptr<TestSupport::CRecordingPartGame>> m_parts;
+};
+
+TEST_F(ChapterEnd, TheReportIsSeventeenLinesInOrderWithZeroAveragesWithoutMiniGames)
+{
+    TestSupport::CRecordingPartGame& part = Part(3);
+    part.m_nLocationHints = 1;
+    part.m_nHOHints = 2;
+    part.m_nBookPresses = 3;
+    part.m_nMapPresses = 4;
+    part.m_nIncorrectClicks = 5;
+    part.m_nIncorrectUses = 6;
+    part.m_fPlayTime = 7.5;
+    part.m_nEmptyClicksInLocations = 8;
+    part.m_nEmptyClicksInHO = 9;
+    part.m_nCursorFreezesInHO = 10;
+    part.m_nHOScenes = 2;
+    part.m_fHOTime = 5.0;
+    part.ReportStatistics();
+    EXPECT_EQ(Survey(), (std::vector<std::string>{"SURVEY: CHAPTER2_TOTAL_HINT_PRESSED_TIMES_IN_GAME = 1",
+                                                  "SURVEY: CHAPTER2_TOTAL_HINT_PRESSED_TIMES_IN_HO = 2",
+                                                  "SURVEY: CHAPTER2_BOOK_PRESSED_TIMES = 3",
+                                                  "SURVEY: CHAPTER2_MAP_PRESSED_TIMES = 4",
+                                                  "SURVEY: CHAPTER2_INCORRECT_CLICK_COUNT = 5",
+                                                  "SURVEY: CHAPTER2_INCORRECT_USE_COUNT = 6",
+                                                  "SURVEY: CHAPTER2_PLAY_TIME = 7.500000",
+                                                  "SURVEY: CHAPTER2_TOTAL_EMPTY_CLICKS_IN_GAME = 8",
+                                                  "SURVEY: CHAPTER2_TOTAL_EMPTY_CLICKS_IN_HO = 9",
+                                                  "SURVEY: CHAPTER2_TOTAL_CURSOR_FREEZ_IN_HO = 10",
+                                                  "SURVEY: CHAPTER2_AVG_HO_TIME = 2.500000",
+                                                  "SURVEY: CHAPTER2_TOTAL_MINIGAME_SKIP = 0",
+                                                  "SURVEY: CHAPTER2_TOTAL_MINIGAME_WIN = 0",
+                                                  "SURVEY: CHAPTER2_MAX_MINIGAME_WIN_TIME = 0.000000",
+                                                  "SURVEY: CHAPTER2_MAX_MINIGAME_SKIP_TIME = 0.000000",
+                                                  "SURVEY: CHAPTER2_AVG_MINIGAME_TIME = 0.000000",
+                                                  "SURVEY: CHAPTER2_AVG_WIN_MINIGAME_TIME = 0.000000"}));
+}
+
+TEST_F(ChapterEnd, TheAveragesDivideByTheirCountsAndAChapterOutsideTheOrderIsMinusOne)
+{
+    TestSupport::CRecordingPartGame& part = Part(7);
+    part.RecordMiniGameResult(false, 10.0, 0);
+    part.RecordMiniGameResult(false, 20.0, 0);
+    part.RecordMiniGameResult(true, 30.0, 0);
+    part.ReportStatistics();
+    const std::vector<std::string> lines = Survey();
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[0], "SURVEY: CHAPTER-1_TOTAL_HINT_PRESSED_TIMES_IN_GAME = 0");
+    EXPECT_EQ(lines[15], "SURVEY: CHAPTER-1_AVG_MINIGAME_TIME = 20.000000");
+    EXPECT_EQ(lines[16], "SURVEY: CHAPTER-1_AVG_WIN_MINIGAME_TIME = 15.000000");
+}
+
+TEST_F(ChapterEnd, WithTheSurveyOffTheTeardownWritesNothing)
+{
+    Engine::CLogger::GetInstance().SetSurveyLogging(false);
+    Part(3);
+    m_parts.clear();
+    EXPECT_TRUE(Survey().empty());
+    Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    Part(3);
+    m_parts.clear();
+    EXPECT_EQ(Survey().size(), 17u) << "the teardown reports";
+}
+
+TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchievements)
+{
+    m_app.m_bAchievements = true;
+    TestSupport::CRecordingPartGame& part = Part(4);
+    part.m_fPlayTime = 90.0;
+    part.OnChapterEnd();
+    part.OnChapterEnd();
+    EXPECT_EQ(Survey(), std::vector<std::string>{"SURVEY: CHAPTER5_DONE_TOTAL_PLAY_TIME = 90.000000"});
+    EXPECT_TRUE(part.m_bChapterDone);
+    EXPECT_EQ(m_pProfile->m_pendingIds, (std::vector<int32_t>{605, 701}));
+    // 701 is looked at on every call: once earned it is not unlocked again, and a bonus run never unlocks it.
+    m_pProfile->m_earnedAchievements = {701};
+    part.m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(&part, nullptr, nullptr, nullptr, nullptr,
+                                                                        nullptr));
+    part.SetChapterDone(true);
+    EXPECT_TRUE(part.m_pAchievementsView->m_pending.empty());
+    m_pProfile->m_earnedAchievements.clear();
+    part.SetChapterDone(true);
+    EXPECT_EQ(part.m_pAchievementsView->m_pending, std::vector<int32_t>{701});
+    m_pProfile->m_bReplay = true;
+    part.SetChapterDone(true);
+    EXPECT_EQ(part.m_pAchievementsView->m_pending, std::vector<int32_t>{701});
+}
+
+TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedState)
+{
+    struct SCase {
+        int32_t nChapter;
+        int32_t nSlot;
+        bool bFinal;
+    };
+    for (const SCase& c : {SCase{2, 3, false}, SCase{4, 5, true}, SCase{5, 0, true}}) {
+        SCOPED_TRACE(c.nChapter);
+        m_pProfile->m_bFinalChapter = m_pProfile->m_bBonus = false;
+        m_pProfile->m_chapters.assign(6, 0);
+        m_pProfile->m_nStoryChapterSlot = 0;
+        m_pProfile->m_bChapterSaved = true;
+        m_pProfile->m_storySave.Write("state", 5);
+        TestSupport::CRecordingPartGame& part = Part(c.nChapter);
+        part.CompleteChapterProgress(false);
+        const int32_t nIndex = m_app.FindChapterSlot(c.nChapter) - 1;
+        EXPECT_EQ(m_pProfile->m_chapters[static_cast<size_t>(nIndex)], 1);
+        EXPECT_EQ(m_pProfile->m_nStoryChapterSlot, c.nSlot);
+        EXPECT_FALSE(m_pProfile->m_bChapterSaved);
+        EXPECT_EQ(m_pProfile->m_storySave.GetSize(), 0);
+        EXPECT_EQ(m_pProfile->m_bFinalChapter, c.bFinal);
+        EXPECT_EQ(m_pProfile->m_bBonus, c.bFinal);
+        EXPECT_TRUE(part.m_bChapterRecorded);
+    }
+}
+
+TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTween)
+{
+    m_app.m_bAchievements = true;
+    TestSupport::CRecordingPartGame& part = Part(2);
+    part.m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(&part, nullptr, nullptr, nullptr, nullptr,
+                                                                        nullptr));
+    part.StepUpdate(1.0, 0.01);
+    part.m_bHiddenResultOpen = true;
+    part.SetChapterDone(true);
+    part.UpdateChapterEnd();
+    EXPECT_FALSE(part.m_bChapterRecorded);
+    EXPECT_FALSE(part.m_pChapterEndFade);
+    part.m_bHiddenResultOpen = false;
+    part.UpdateChapterEnd();
+    EXPECT_FALSE(part.m_bChapterRecorded) << "the achievements waiting to be posted go first";
+    EXPECT_TRUE(part.m_pAchievementsView->m_pending.empty());
+    part.UpdateChapterEnd();
+    EXPECT_TRUE(part.m_bChapterRecorded);
+    ASSERT_TRUE(part.m_pChapterEndFade);
+    EXPECT_EQ(part.m_pChapterEndFade->m_dDuration, 2.0);
+    EXPECT_EQ(part.m_pChapterEndFade->m_fFrom, 0.0f);
+    EXPECT_EQ(part.m_pChapterEndFade->m_fTo, 1.0f);
+}
+
+TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
+{
+    TestSupport::CRecordingPartGame& part = Part(2);
+    part.SetChapterDone(true);
+    part.StepUpdate(1.0, 0.01);
+    EXPECT_TRUE(part.m_bChapterRecorded);
+    ASSERT_TRUE(part.m_pChapterEndFade);
+    part.StepUpdate(2.9, 0.5);
+    EXPECT_EQ(part.m_nResult, 0);
+    part.StepUpdate(3.2, 0.3);
+    EXPECT_EQ(part.m_nResult, 1);
+}
+
+TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)
+{
+    m_app.m_bAchievements = true;
+    m_pProfile->m_nStoryChapterSlot = 2;
+    m_pServices->m_boxAnswer = 1;
+    TestSupport::CRecordingPartGame& part = Part(2);
+    part.UpdateReviewPrompt();
+    EXPECT_TRUE(m_pServices->m_boxes.empty()) << "not before the chapter is done";
+    part.SetChapterDone(true);
+    part.UpdateReviewPrompt();
+    ASSERT_EQ(m_pServices->m_boxes.size(), 1u);
+    EXPECT_EQ(m_pServices->m_boxes[0].text, "Enjoying Gloam Tides? %d% of players leave a review");
+    EXPECT_EQ(m_pServices->m_boxes[0].labels, (std::vector<std::string>{"Later", "Review"}));
+    EXPECT_EQ(m_pProfile->m_nReviewState, 0);
+    ASSERT_EQ(m_pServices->m_opened.size(), 1u);
+    EXPECT_EQ(m_pServices->m_opened[0].rfind("https://", 0), 0u);
+    part.UpdateReviewPrompt();
+    EXPECT_EQ(m_pServices->m_boxes.size(), 1u);
+
+    // Answered: the next chapter's part never asks.
+    TestSupport::CRecordingPartGame& next = Part(1);
+    next.SetChapterDone(true);
+    next.UpdateReviewPrompt();
+    EXPECT_EQ(m_pServices->m_boxes.size(), 1u);
+}
+
+TEST_F(ChapterEnd, TheOtherAnswerAsksAgainNextTimeAndAutomaticPlayNeverShowsIt)
+{
+    m_app.m_bAchievements = true;
+    m_pProfile->m_nStoryChapterSlot = 2;
+    m_pServices->m_boxAnswer = 0;
+    TestSupport::CRecordingPartGame& part = Part(2);
+    part.SetChapterDone(true);
+    part.UpdateReviewPrompt();
+    EXPECT_EQ(m_pProfile->m_nReviewState, 1);
+    EXPECT_TRUE(m_pServices->m_opened.empty());
+
+    TestSupport::CRecordingPartGame& automatic = Part(1);
+    automatic.m_bAutoPlay = true;
+    automatic.SetChapterDone(true);
+    automatic.UpdateReviewPrompt();
+    EXPECT_EQ(m_pServices->m_boxes.size(), 1u);
+    automatic.m_bAutoPlay = false;
+    automatic.UpdateReviewPrompt();
+    EXPECT_EQ(m_pServices->m_boxes.size(), 1u) << "asked once per game part";
+
+    TestSupport::CRecordingPartGame& later = Part(1);
+    later.SetChapterDone(true);
+    later.UpdateReviewPrompt();
+    EXPECT_EQ(m_pServices->m_boxes.size(), 2u);
+}
+
+TEST_F(ChapterEnd, BeforeTheFirstChapterIsDoneOnlyTheRequestMarkAsks)
+{
+    m_app.m_bAchievements = true;
+    m_pProfile->m_nStoryChapterSlot = 0;
+    TestSupport::CRecordingPartGame& part = Part(0);
+    part.SetChapterDone(true);
+    part.UpdateReviewPrompt();
+    EXPECT_TRUE(m_pServices->m_boxes.empty());
+    m_pProfile->m_bReviewRequested = true;
+    part.m_bChapterDone = false;
+    part.UpdateReviewPrompt();
+    EXPECT_EQ(m_pServices->m_boxes.size(), 1u);
+    EXPECT_FALSE(m_pProfile->m_bReviewRequested);
+}
+
+}  // namespace

@@ -1,0 +1,1042 @@
+#include "engine/controls/ControlPointers.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "engine/sound/SoundManager.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/logic/QuestControllers.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicBlockProperties.h"
+#include "sdk/logic/LogicObjects.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/LogicBuilder.h"
+#include "tests/support/PlaceBuilder.h"
+#include "tests/support/ScriptedMusicBank.h"
+#include "tests/support/SprWriter.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+using Engine::CString;
+namespace Controls = Engine::Controls;
+using CStrings = std::vector<std::string>;
+
+// The windows of the books, scripted: their refreshes, openings and page views are recorded, and the guide answers
+// the hit test the test sets.
+std::vector<std::string>& BookCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+class CScriptedNoteBookDlg : public CQuestNoteBookDlg {
+    QV_CLASS_TYPE_NODE(CScriptedNoteBookDlg, CQuestNoteBookDlg)
+public:
+    void Refresh() override
+    {
+        CQuestNoteBookDlg::Refresh();
+        BookCalls().push_back("notebook tab " + std::to_string(m_nShownTab) + " page " + std::to_string(m_nShownPage));
+    }
+};
+
+class CScriptedGuideDlg : public CQuestGuideDlg {
+    QV_CLASS_TYPE_NODE(CScriptedGuideDlg, CQuestGuideDlg)
+public:
+    void Open() override
+    {
+        BookCalls().push_back("guide open");
+        CQuestGuideDlg::Open();
+    }
+    void Refresh() override
+    {
+        CQuestGuideDlg::Refresh();
+        BookCalls().push_back("guide page " + std::to_string(m_nShownPage));
+    }
+    SHit HitTest(float /*x*/, float /*y*/) const override { return s_hit; }
+
+    static SHit s_hit;
+};
+CQuestGuideDlg::SHit CScriptedGuideDlg::s_hit;
+
+Engine::Reflection::CRegistrar s_scriptedNotebook;
+Engine::Reflection::CRegistrar s_scriptedGuide;
+const bool s_bRegistered = [] {
+    Controls::RegisterControlClass<CScriptedNoteBookDlg, CQuestNoteBookDlg>(s_scriptedNotebook,
+                                                                            "Test::CScriptedNoteBookDlg", std::nullopt);
+    Controls::RegisterControlClass<CScriptedGuideDlg, CQuestGuideDlg>(s_scriptedGuide, "Test::CScriptedGuideDlg",
+                                                                      std::nullopt);
+    return true;
+}();
+
+// A found item whose picture is a sprite of the test's frames.
+class CPictureObject : public CQuestObject {
+public:
+    CPictureObject(CPartGame* pPartGame, int32_t nFrames, int32_t nWidth)
+        : CQuestObject(pPartGame, nullptr, nullptr), m_sprite(nullptr), m_instance(nullptr, &m_sprite, nullptr)
+    {
+        for (int32_t i = 0; i < nFrames; ++i)
+            TestSupport::AddWholeFrame(m_sprite, nWidth, 10);
+    }
+    Engine::Graphics::CSpriteInstance* GetPictureInstance() const override
+    {
+        return const_cast<Engine::Graphics::CSpriteInstance*>(&m_instance);
+    }
+
+private:
+    Engine::Graphics::SprFile::CAnimSprite m_sprite;
+    Engine::Graphics::CSpriteInstance m_instance;
+};
+
+// A chapter of the content loaded on an application of its own, for tests that compare applications.
+struct SLoadedChapter {
+    SLoadedChapter(const Content::SChapterData& chapter, int32_t nTouch, bool bAchievements)
+    {
+        app.m_bAchievements = bAchievements;
+        app.SetTouch(nTouch);
+        Content::WriteChapterData(dir.Path(), chapter);
+        app.OpenContent(dir.File("data"));
+        pPart = CRefPtr<CPartGame>(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+    }
+    ~SLoadedChapter() { pPart = nullptr; }
+
+    TestSupport::CTempDir dir;
+    TestSupport::CGameTestApp app;
+    CRefPtr<CPartGame> pPart;
+};
+
+// The game part with the connectors it executes recorded as "source>target" (and not fired on).
+class CDialogsPart : public CPartGame {
+public:
+    using CPartGame::CPartGame;
+    void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool /*bInitial*/, int32_t /*nValue*/,
+                            bool /*bInteractive*/, bool /*bThird*/, bool /*bFourth*/, double /*fTime1*/,
+                            double /*fTime2*/, CQuestLogicController* /*pExpected*/) override
+    {
+        m_executed.push_back(TestSupport::ConnectorLabel(pConnector));
+    }
+    // Busy as the test says, or as the game part finds itself.
+    bool IsBusy() const override { return m_bBusy || CPartGame::IsBusy(); }
+    CStrings m_executed;
+    bool m_bBusy = false;
+};
+
+// A loaded chapter with the dialogs of the content; the books' windows are the scripted ones.
+class GameDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_app.m_bAchievements = false;
+        m_chapter.dialogClasses = {{"place/notebook.place:dlg", "Test::CScriptedNoteBookDlg"},
+                                   {"place/strategy_guide.place:dlg", "Test::CScriptedGuideDlg"}};
+        BookCalls().clear();
+        CScriptedGuideDlg::s_hit = {};
+    }
+    void TearDown() override { m_pPart = nullptr; }
+
+    CDialogsPart& Load()
+    {
+        Content::WriteChapterData(m_dir.Path(), m_chapter);
+        m_app.OpenContent(m_dir.File("data"));
+        m_pPart = CRefPtr<CDialogsPart>(new CDialogsPart(&m_app, 0));
+        m_pPart->LoadChapter();
+        // The clocks start with the first step.
+        m_pPart->StepUpdate(m_fNow, 0.0);
+        return *m_pPart;
+    }
+    // The desktop's step (every dialog fades) and the game part's clocks; the dialog steps run only where a test
+    // calls them.
+    void Step(double fStep)
+    {
+        m_fNow += fStep;
+        Desktop()->Tick(m_fNow, fStep);
+        m_pPart->m_pGameTweens->Advance(m_fNow, fStep);
+        m_pPart->m_pUiTweens->Advance(m_fNow, fStep);
+    }
+    // Steps until the dialog's fade has ended.
+    void Settle(double fSeconds = 2.0)
+    {
+        for (double t = 0.0; t < fSeconds; t += 0.1)
+            Step(0.1);
+    }
+    Controls::CDesktopManager* Desktop() const { return static_cast<Controls::CDesktopManager*>(m_app.m_pDesktop); }
+    void SetMouse(int32_t x, int32_t y, bool bDown, bool bBefore)
+    {
+        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
+        mouse.m_x = x;
+        mouse.m_y = y;
+        mouse.m_buttons[0] = bDown ? 1 : 0;
+        mouse.m_prevButtons[0] = bBefore ? 1 : 0;
+    }
+    static std::string LayerOf(const Controls::CBaseControl* pControl)
+    {
+        return pControl->m_pPlaceObject != nullptr ? pControl->m_pPlaceObject->GetName().CStr() : "";
+    }
+    CStrings Sounds() const
+    {
+        CStrings sounds;
+        for (const CString& sound : m_pPart->m_playedInterfaceSounds)
+            sounds.emplace_back(sound.CStr());
+        return sounds;
+    }
+
+    TestSupport::CTempDir m_dir;
+    Content::SChapterData m_chapter;
+    TestSupport::CGameTestApp m_app;
+    CRefPtr<CDialogsPart> m_pPart;
+    double m_fNow = 10.0;
+};
+
+// --- Pause ---
+
+TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
+{
+    CPartGame& part = Load();
+    m_app.PressKey(1);
+    part.CheckOpenPause();
+    ASSERT_TRUE(part.m_pPauseDlg);
+    EXPECT_EQ(LayerOf(part.m_pPauseDlg.Get()), "gamepause_root");
+    EXPECT_TRUE(part.m_pPauseDlg->m_bShowing);
+    EXPECT_FALSE(part.m_pPauseDlg->m_bShown);
+    EXPECT_FLOAT_EQ(part.m_pPauseDlg->m_fAlpha, 0.0f);
+    EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    // Centred on the screen by its frame control's size.
+    EXPECT_EQ(part.m_pPauseDlg->m_rcWindow.left, 512 - 20);
+    EXPECT_EQ(part.m_pPauseDlg->m_rcWindow.top, 384 - 15);
+
+    // Escape held from the step before is no new press.
+    part.m_pPauseDlg->Destroy();
+    part.m_pPauseDlg = nullptr;
+    m_app.PressKey(1, true);
+    part.CheckOpenPause();
+    EXPECT_FALSE(part.m_pPauseDlg);
+
+    m_app.ReleaseKeys();
+    m_app.SetJustSuspended(true);
+    part.CheckOpenPause();
+    ASSERT_TRUE(part.m_pPauseDlg);
+    EXPECT_TRUE(part.m_pPauseDlg->m_bShown);
+    EXPECT_FALSE(part.m_pPauseDlg->m_bShowing);
+    EXPECT_EQ(part.m_pPauseDlg->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+}
+
+TEST_F(GameDialogs, EscapeDoesNothingWhileTheNotebookIsOpenOrThePauseIsShown)
+{
+    CPartGame& part = Load();
+    part.OpenNotebook();
+    m_app.PressKey(1);
+    part.CheckOpenPause();
+    EXPECT_FALSE(part.m_pPauseDlg);
+
+    part.m_pNotebookDlg->Destroy();
+    part.m_pNotebookDlg = nullptr;
+    part.CheckOpenPause();
+    ASSERT_TRUE(part.m_pPauseDlg);
+    Settle();
+    CPuzzleDlg* pFirst = part.m_pPauseDlg.Get();
+    part.CheckOpenPause();
+    EXPECT_EQ(part.m_pPauseDlg.Get(), pFirst);
+}
+
+TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
+{
+    struct SCase {
+        int32_t nTouch;
+        bool bGuideButton;
+        const char* pLayer;
+    };
+    for (const SCase& c : {SCase{0, true, "gamepause_root"}, SCase{3, false, "gamepause_root"},
+                           SCase{3, true, "gamepause_with_guide_root"}}) {
+        SLoadedChapter loaded(m_chapter, c.nTouch, false);
+        CPartGame* pPart = loaded.pPart.Get();
+        pPart->m_bGuideButtonShown = c.bGuideButton;
+        static_cast<CPuzzleDlg*>(pPart->m_pMenuButtonDlg.Get())->m_nResult = 1005;
+        pPart->CheckOpenPause();
+        ASSERT_TRUE(pPart->m_pPauseDlg);
+        EXPECT_EQ(LayerOf(pPart->m_pPauseDlg.Get()), c.pLayer) << c.nTouch << c.bGuideButton;
+    }
+}
+
+TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheOneSecondFade)
+{
+    CPartGame& part = Load();
+    m_app.PressKey(1);
+    part.CheckOpenPause();
+    Settle();
+    m_app.SetAutoPlayActive(true);
+    part.UpdatePauseDialog();
+    EXPECT_TRUE(part.m_pPauseDlg->m_bHiding);
+    Settle();
+    part.UpdatePauseDialog();
+    EXPECT_FALSE(part.m_pPauseDlg);
+    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    m_app.SetAutoPlayActive(false);
+
+    part.CheckOpenPause();
+    Settle();
+    part.m_pPauseDlg->m_nResult = 1004;
+    part.UpdatePauseDialog();
+    ASSERT_TRUE(part.m_pExitConfirmDlg);
+    EXPECT_EQ(part.m_pExitConfirmDlg->GetChildByID(1001)->GetText(), CString("Yes"));
+    EXPECT_EQ(part.m_pExitConfirmDlg->GetChildByID(1003)->GetText(), CString("Leave the game?"));
+    Settle();
+    part.m_pExitConfirmDlg->m_nResult = 1001;
+    part.UpdatePauseDialog();
+    EXPECT_TRUE(part.m_pExitConfirmDlg->m_bHiding);
+    EXPECT_TRUE(part.m_pPauseDlg->m_bHiding);
+    EXPECT_FALSE(part.m_pExitFade);
+    Settle();
+    part.UpdatePauseDialog();
+    EXPECT_FALSE(part.m_pExitConfirmDlg);
+    ASSERT_TRUE(part.m_pExitFade);
+    EXPECT_DOUBLE_EQ(part.m_pExitFade->m_dDuration, 1.0);
+    EXPECT_EQ(part.m_pExitFade->GetParent(), part.m_pUiTweens.Get());
+}
+
+TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRun)
+{
+    CPartGame& part = Load();
+    const auto frames = [&](double fSeconds) {
+        for (double t = 0.0; t < fSeconds; t += 0.1) {
+            m_fNow += 0.1;
+            Desktop()->Tick(m_fNow, 0.1);
+            part.StepUpdate(m_fNow, 0.1);
+        }
+    };
+    part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
+    const CRefPtr<CPuzzleDlg> pBalloon = part.m_pHintBalloon;
+    pBalloon->m_nResult = 1002;
+    frames(2.0);
+    EXPECT_TRUE(pBalloon->m_bHidden);
+    EXPECT_FALSE(part.m_pHintBalloon);
+
+    m_app.PressKey(1);
+    frames(0.1);
+    m_app.ReleaseKeys();
+    ASSERT_TRUE(part.m_pPauseDlg);
+    frames(1.0);
+    part.m_pPauseDlg->m_nResult = 1004;
+    frames(1.0);
+    ASSERT_TRUE(part.m_pExitConfirmDlg);
+    part.m_pExitConfirmDlg->m_nResult = 1001;
+    frames(1.5);
+    ASSERT_TRUE(part.m_pExitFade);
+    EXPECT_EQ(part.m_nResult, 0);
+    frames(1.2);
+    EXPECT_EQ(part.m_nResult, 2);
+}
+
+// --- Builders and layout ---
+
+TEST_F(GameDialogs, AMissingMessageBoxLayerNamesTheLayerAndThePlace)
+{
+    m_chapter.omit = {"place/game.place:msgbox"};
+    CPartGame& part = Load();
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.CreateMessageBox("hello"); }),
+              "Can't find layer 'msgbox' in place file 'place/game.place'");
+}
+
+TEST_F(GameDialogs, TheHiddenResultTextTakesTheNameAsDataWhateverItHolds)
+{
+    struct SCase {
+        const char* pFormat;
+        const char* pExpected;
+    };
+    for (const SCase& c : {SCase{"You found the %s!", "You found the 50%s!"},
+                           SCase{"%s at 100%% %d %n", "50%s at 100% %d %n"}}) {
+        m_chapter.strings = {{"CLASSIC_HO_RESULT_MSG", c.pFormat}};
+        m_chapter.omit = {"CLASSIC_HO_RESULT_MSG"};
+        SLoadedChapter loaded(m_chapter, 0, false);
+        CPartGame* pPart = loaded.pPart.Get();
+        CPictureObject object(pPart, 1, 10);
+        object.m_name = "50%s";
+        CRefPtr<CQuestHiddenResultDlg> pDialog = pPart->ShowHiddenResult(&object);
+        EXPECT_EQ(std::string(pDialog->GetChildByID(1003)->GetText().CStr()), c.pExpected);
+        pDialog->Destroy();
+    }
+}
+
+TEST_F(GameDialogs, AWideOneFramePictureShowsAtHalfScaleOnlyOnTheSmallestTouchDevice)
+{
+    struct SCase {
+        int32_t nTouch;
+        int32_t nFrames;
+        int32_t nWidth;
+        float fScale;
+        int32_t nFrame;
+    };
+    for (const SCase& c : {SCase{1, 1, 101, 0.5f, 0}, SCase{1, 1, 100, 1.0f, 0}, SCase{2, 1, 101, 1.0f, 0},
+                           SCase{0, 1, 101, 1.0f, 0}, SCase{1, 3, 101, 1.0f, 1}, SCase{1, 4, 101, 1.0f, 1}}) {
+        SLoadedChapter loaded(m_chapter, c.nTouch, false);
+        CPartGame* pPart = loaded.pPart.Get();
+        CPictureObject object(pPart, c.nFrames, c.nWidth);
+        CRefPtr<CQuestHiddenResultDlg> pDialog = pPart->ShowHiddenResult(&object);
+        auto* pPicture = Engine::DynamicCast<CPuzzleHOResultStatic>(pDialog->GetChildByID(1002).Get());
+        ASSERT_NE(pPicture, nullptr);
+        const std::string label = std::to_string(c.nTouch) + " " + std::to_string(c.nFrames) + " " +
+                                  std::to_string(c.nWidth);
+        EXPECT_FLOAT_EQ(pPicture->m_fBaseScale, c.fScale) << label;
+        EXPECT_FLOAT_EQ(pPicture->m_fScaleAmplitude, 0.1f * c.fScale) << label;
+        EXPECT_TRUE(pPicture->m_bShowsPicture);
+        EXPECT_EQ(pPicture->m_pImage, object.GetPictureInstance());
+        pDialog->Destroy();
+    }
+}
+
+TEST_F(GameDialogs, ADialogIsRaisedAboveTheInventoryOnlyWhenBothFit)
+{
+    CPartGame& part = Load();
+    ASSERT_EQ(part.m_nInventoryHeight, 150);
+    EXPECT_EQ(part.GetDialogRaise(20, 400), 55);
+    EXPECT_EQ(part.GetDialogRaise(20, 618), 55);
+    EXPECT_EQ(part.GetDialogRaise(20, 619), 0);
+    EXPECT_EQ(part.GetDialogRaise(20, 700), 0);
+}
+
+TEST_F(GameDialogs, TheUnderlayFadesOutLeavingAPuzzleAndInEnteringOne)
+{
+    CPartGame& part = Load();
+    std::vector<std::string> calls;
+    CRefPtr<CQuestLogicObject> pPuzzle(new TestSupport::CRecordingLogicObject(nullptr, calls));
+    CQuestLocationController& from = *part.m_locations[1];
+    CQuestLocationController& to = *part.m_locations[2];
+    part.m_pCurrentLocation = &to;
+    part.m_pPreviousLocation = &from;
+    EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.0f);
+
+    // The fade tween stands at 0.25 of its way from 1 to 0.
+    for (CRefPtr<Engine::CTweenFloatAccelDecel>& pTween : part.m_transitionTweens)
+        pTween = nullptr;
+    part.m_transitionTweens.clear();
+    for (int i = 0; i < 2; ++i)
+        part.m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(
+            new Engine::CTweenFloatAccelDecel(nullptr, 0.25f, 0.25f, 0.0, 1.0, 0.0, 0.0)));
+    from.SetActiveLogicObject(pPuzzle.Get());
+    EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.6f * 0.25f);
+    from.SetActiveLogicObject(nullptr);
+    to.SetActiveLogicObject(pPuzzle.Get());
+    EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.6f * 0.75f);
+    part.m_transitionTweens.clear();
+    EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.6f);
+    to.SetActiveLogicObject(nullptr);
+}
+
+// --- Character dialog ---
+
+// Message blocks m1 -> m2 -> act, with m2 leading back to m1, and m1 hiding the person "hero" (flag bit 4).
+class CharacterDialog : public GameDialogs {
+protected:
+    void SetUp() override
+    {
+        GameDialogs::SetUp();
+        m_pLayer = TestSupport::AddLayer(m_document);
+        m_pM1 = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateMessageBlock(), "m1");
+        m_pM2 = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateMessageBlock(), "m2");
+        m_pAct = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "act");
+        m_pHero = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "hero");
+        TestSupport::SetString(m_pM1->m_properties, "MessageTextID", "M1");
+        TestSupport::Wire(m_document, m_pM1, 1, m_pM2, 0);
+        TestSupport::Wire(m_document, m_pM1, 1, m_pHero, 0, 0x10);
+        TestSupport::Wire(m_document, m_pM2, 1, m_pAct, 0);
+        TestSupport::Wire(m_document, m_pM2, 1, m_pM1, 0);
+    }
+    CDialogsPart& Open()
+    {
+        CDialogsPart& part = Load();
+        m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(
+            std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1"}, {}}});
+        part.m_pChapterSampleBank = m_pBank->Open("chapter1");
+        m_pHeroObject = std::make_unique<CQuestObject>(&part, m_pHero, nullptr);
+        m_pHeroObject->m_bPerson = true;
+        part.GetControllerTable().Register(m_pHero, m_pHeroObject.get());
+        m_pController = std::make_unique<CQuestMessageController>(&part, m_pM1);
+        part.ShowPersonMessage("Hello", m_pController.get(), true, false, nullptr);
+        part.PlayMessageVoice("M1");
+        Settle();
+        return part;
+    }
+    void TearDown() override
+    {
+        m_pPart = nullptr;
+        m_pBank.reset();
+    }
+
+    LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pLayer = nullptr;
+    LogicSDK::CLogicBlock *m_pM1 = nullptr, *m_pM2 = nullptr, *m_pAct = nullptr, *m_pHero = nullptr;
+    std::unique_ptr<TestSupport::CScriptedMusicBank> m_pBank;
+    std::unique_ptr<CQuestObject> m_pHeroObject;
+    std::unique_ptr<CQuestMessageController> m_pController;
+};
+
+TEST_F(CharacterDialog, OpeningBuildsTheBalloonAndKeepsTheFirstMessageOfTheChain)
+{
+    CDialogsPart& part = Open();
+    ASSERT_TRUE(part.m_pCharacterDlg);
+    EXPECT_TRUE(part.m_pCharacterDlg->m_bShown);
+    EXPECT_EQ(part.m_pCharacterDlg->GetChildByID(1002)->GetText(), CString("Hello"));
+    auto* pBalloon = Engine::DynamicCast<CBalloonFrame>(part.m_pCharacterDlg->GetChildByID(1005).Get());
+    ASSERT_NE(pBalloon, nullptr);
+    EXPECT_EQ(pBalloon->m_nSide, 1);
+    EXPECT_NE(pBalloon->m_apPieces[CBalloonFrame::PIECE_PERSON_RIGHT], nullptr);
+    EXPECT_EQ(part.m_messageId, CString("M1"));
+    EXPECT_EQ(part.m_voiceId, CString("M1"));
+    EXPECT_FALSE(part.m_bVoiceInLocationBank);
+    EXPECT_EQ(Sounds(), (CStrings{"character_dialog_open"}));
+    EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+}
+
+TEST_F(CharacterDialog, AVoiceInNeitherBankIsFatalAndNamesTheLocationsBank)
+{
+    CDialogsPart& part = Open();
+    TestSupport::CLogCapture log;
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.PlayMessageVoice("NOPE"); }),
+              "ERROR! Message sample not found. ID: NOPE. Sample bank part: chapter1_");
+    part.m_pCurrentLocation = part.m_locations[1];
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.PlayMessageVoice("NOPE"); }),
+              "ERROR! Message sample not found. ID: NOPE. Sample bank part: chapter1_location1");
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "ERROR! Message sample not found. ID: NOPE. Sample bank part: chapter1_location1"),
+              1);
+}
+
+TEST_F(CharacterDialog, LipsFallByTwoPerSecondWithoutAVoice)
+{
+    CDialogsPart& part = Open();
+    part.StopMessageVoice();
+    part.m_fLipsValue = 1.0f;
+    bool bBusy = false;
+    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    EXPECT_FLOAT_EQ(part.m_fLipsValue, 0.8f);
+    EXPECT_TRUE(bBusy);
+    for (int i = 0; i < 10; ++i)
+        part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    EXPECT_FLOAT_EQ(part.m_fLipsValue, 0.0f);
+}
+
+TEST_F(CharacterDialog, AClickOnThePauseButtonOrTheSkipControlDoesNotAnswer)
+{
+    CDialogsPart& part = Open();
+    bool bBusy = false;
+    for (CRefPtr<Controls::CBaseControl> pControl :
+         {part.m_pMenuButtonDlg->GetChildByID(1001), part.m_pCharacterDlg->GetChildByID(1003)}) {
+        Desktop()->SetHover(pControl.Get());
+        part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
+        EXPECT_TRUE(part.m_pCharacterDlg->m_bShown);
+    }
+    Desktop()->SetHover(nullptr);
+    part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
+    EXPECT_TRUE(part.m_pCharacterDlg->m_bHiding);
+}
+
+TEST_F(CharacterDialog, DoneRunsThePersonHidingConnectorAtCloseAndNotAgain)
+{
+    TestSupport::CLogCapture log;
+    Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    CDialogsPart& part = Open();
+    part.m_nCharacterShown = 1;
+    bool bBusy = false;
+    part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
+    EXPECT_EQ(part.m_executed, (CStrings{"m1>hero"}));
+    Settle();
+    part.m_fPlayTime = 7.9;
+    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    EXPECT_FALSE(part.m_pCharacterDlg);
+    EXPECT_EQ(part.m_executed, (CStrings{"m1>hero", "m1>m2"}));
+    EXPECT_EQ(part.m_nCharacterShown, 0);
+    EXPECT_TRUE(part.m_voiceId.IsEmpty());
+    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_DONE_TIME_7 = 0.000000"),
+              lines.end());
+    Engine::CLogger::GetInstance().SetSurveyLogging(false);
+}
+
+TEST_F(CharacterDialog, SkippingWalksTheChainOnceRunningWhatLiesBehindAndThePersonConnectorAgain)
+{
+    TestSupport::CLogCapture log;
+    Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    CDialogsPart& part = Open();
+    part.m_pCharacterDlg->m_nResult = 1003;
+    bool bBusy = false;
+    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    EXPECT_TRUE(part.m_bMessageSkipped);
+    Settle();
+    part.m_fPlayTime = 3.5;
+    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    // m2 leads back to m1: the walk ends there instead of going round.
+    EXPECT_EQ(part.m_executed, (CStrings{"m1>hero", "m2>act", "m1>hero"}));
+    EXPECT_FALSE(part.m_pCharacterDlg);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_SKIP_TIME_3 = 0.000000"),
+              lines.end());
+    Engine::CLogger::GetInstance().SetSurveyLogging(false);
+}
+
+// --- HUD message ---
+
+TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
+{
+    CDialogsPart& part = Load();
+    struct SCase {
+        float t;
+        bool bHold;
+        float g;
+    };
+    // "message_max_show_time" 3, "message_fade_in_time" 0.5.
+    for (const SCase& c : {SCase{2.75f, false, 0.5f}, SCase{1.0f, false, 1.0f}, SCase{-0.25f, false, 0.75f},
+                           SCase{-1.0f, false, 0.0f}, SCase{-0.25f, true, 1.0f}, SCase{-1.0f, true, 0.0f},
+                           SCase{2.75f, true, 0.5f}}) {
+        part.m_fFloatingMessageTime = c.t;
+        part.m_bMessageHold = c.bHold;
+        const float o = part.UpdateMessageFade(0.0);
+        const std::string label = std::to_string(c.t) + (c.bHold ? " hold" : "");
+        CRefPtr<Controls::CBaseControl> pText = part.m_pHudDialog->GetChildByID(1006);
+        EXPECT_FLOAT_EQ(pText->m_Color.a, c.g) << label;
+        EXPECT_EQ((pText->m_nStyle & Controls::STYLE_VISIBLE) != 0, c.g != 0.0f) << label;
+        EXPECT_FLOAT_EQ(o, 1.0f - c.g) << label;
+        CRefPtr<Controls::CBaseControl> pGiving = part.m_pHudDialog->GetChildByID(1007);
+        EXPECT_FLOAT_EQ(pGiving->m_Color.a, 1.0f - c.g) << label;
+        EXPECT_EQ((pGiving->m_nStyle & Controls::STYLE_INPUT_BLOCKED) != 0, c.g != 0.0f) << label;
+    }
+    part.m_bMessageHold = false;
+    part.m_fFloatingMessageTime = 0.5f;
+    part.UpdateMessageFade(0.25);
+    EXPECT_FLOAT_EQ(part.m_fFloatingMessageTime, 0.25f);
+}
+
+// --- Balloons and results ---
+
+TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
+{
+    CDialogsPart& part = Load();
+    struct SCase {
+        bool bUsePoint, bKeep, bAbove, bHigh;
+        int32_t nLeft, nTop;
+    };
+    // The balloon is 200 x 100.
+    for (const SCase& c : {SCase{true, false, false, true, 400, 220}, SCase{true, false, true, false, 400, 300},
+                           SCase{true, true, false, false, 500, 400}, SCase{true, false, false, false, 400, 350},
+                           SCase{false, false, false, false, 412, 259}}) {
+        part.ShowHintBalloon("Hi", c.bUsePoint, c.bKeep, c.bAbove, 3, c.bHigh, 500, 400);
+        ASSERT_TRUE(part.m_pHintBalloon);
+        EXPECT_EQ(part.m_pHintBalloon->m_rcWindow.left, c.nLeft) << c.nLeft << " " << c.nTop;
+        EXPECT_EQ(part.m_pHintBalloon->m_rcWindow.top, c.nTop) << c.nLeft << " " << c.nTop;
+        EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Hi"));
+        EXPECT_TRUE(part.m_pHintBalloon->m_bShowing);
+    }
+    part.m_pHintBalloon->m_nResult = 1002;
+    Settle();
+    part.UpdateHintBalloon();
+    EXPECT_TRUE(part.m_pHintBalloon->m_bHiding);
+    Settle();
+    part.UpdateHintBalloon();
+    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+}
+
+TEST_F(GameDialogs, TheCoinsBalloonShowsOncePerProfileAndNeverInAutomaticPlay)
+{
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    CDialogsPart& part = Load();
+    m_app.SetAutoPlayActive(true);
+    part.ShowHintCoinsTip();
+    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_FALSE(profile.m_bHintCoinsTipShown);
+    m_app.SetAutoPlayActive(false);
+    part.ShowHintCoinsTip();
+    ASSERT_TRUE(part.m_pHintBalloon);
+    EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Coins buy trophies"));
+    EXPECT_TRUE(profile.m_bHintCoinsTipShown);
+    part.m_pHintBalloon->Destroy();
+    part.m_pHintBalloon = nullptr;
+    part.ShowHintCoinsTip();
+    EXPECT_FALSE(part.m_pHintBalloon);
+}
+
+TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
+{
+    TestSupport::CLogCapture log;
+    Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    CDialogsPart& part = Load();
+    part.m_pCurrentLocation = part.m_locations[1];
+    part.m_bLocationCompletePending = true;
+    part.m_fLocationCompleteDelay = 0.5;
+    part.m_bBusy = true;
+    part.UpdateLocationComplete(1.0);
+    EXPECT_DOUBLE_EQ(part.m_fLocationCompleteDelay, 0.5);
+    part.m_bBusy = false;
+    part.UpdateLocationComplete(0.3);
+    EXPECT_FALSE(part.m_pLocationCompleteDlg);
+    part.m_fPlayTime = 12.5;
+    part.UpdateLocationComplete(0.3);
+    ASSERT_TRUE(part.m_pLocationCompleteDlg);
+    EXPECT_FALSE(part.m_bLocationCompletePending);
+    EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bShowing);
+    EXPECT_EQ(part.m_pLocationCompleteDlg->m_rcWindow.left, 512 - 200);
+    EXPECT_EQ(part.m_pLocationCompleteDlg->m_rcWindow.top, 384 - 75 - 100);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "SURVEY: CHAPTER1_LOCATION_COMPLETE_DLG_LOCATION_<location1> = 12.500000"),
+              lines.end());
+    Engine::CLogger::GetInstance().SetSurveyLogging(false);
+
+    // OK closes at the speed of automatic play, or in a second.
+    for (bool bAuto : {true, false}) {
+        Settle();
+        m_app.SetAutoPlayActive(bAuto);
+        part.m_pLocationCompleteDlg->m_nResult = 1001;
+        bool bOverHud = false;
+        part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
+        EXPECT_TRUE(bOverHud);
+        EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bHiding);
+        EXPECT_FLOAT_EQ(part.m_pLocationCompleteDlg->m_fFadeDuration, bAuto ? 0.01f : 1.0f);
+        if (bAuto) {
+            part.m_pLocationCompleteDlg->m_bHiding = false;
+            part.m_pLocationCompleteDlg->m_bShown = true;
+        }
+    }
+    m_app.SetAutoPlayActive(false);
+    Settle();
+    bool bOverHud = false;
+    part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
+    EXPECT_FALSE(part.m_pLocationCompleteDlg);
+    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+}
+
+TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
+{
+    CDialogsPart& part = Load();
+    LogicSDK::CLogicDocument document;
+    LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
+    LogicSDK::CLogicBlock* pA = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "a");
+    LogicSDK::CLogicBlock* pB = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "b");
+    part.QueueConnector(TestSupport::Wire(document, pA, 1, pB, 0), false, 0.0, 0.0, 0, nullptr, false);
+    CPictureObject object(&part, 1, 10);
+    part.OpenHiddenResultDialog(&object);
+    ASSERT_TRUE(part.m_pHiddenResultDlg);
+    EXPECT_TRUE(part.m_bHiddenResultOpen);
+    EXPECT_EQ(part.m_pHiddenResultDlg->m_pObject, &object);
+    Settle();
+    part.m_pHiddenResultDlg->m_nResult = 1001;
+    bool bOverHud = false;
+    part.UpdateHiddenResultDialog(bOverHud);
+    Settle();
+    EXPECT_EQ(part.m_connectorQueue[0].nWaitKey, 0);
+    part.UpdateHiddenResultDialog(bOverHud);
+    EXPECT_FALSE(part.m_pHiddenResultDlg);
+    EXPECT_FALSE(part.m_bHiddenResultOpen);
+    EXPECT_EQ(part.m_connectorQueue[0].nWaitKey, -1);
+}
+
+TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
+{
+    for (bool bAchievements : {true, false}) {
+        SLoadedChapter loaded(m_chapter, 0, bAchievements);
+        CPartGame* pPart = loaded.pPart.Get();
+        TestSupport::CGameTestApp& app = loaded.app;
+        pPart->StepUpdate(1.0, 0.0);
+        CSoundManager& sound = CSoundManager::GetInstance();
+        sound.SetGroup0Volume(0.5f);
+        sound.SetGroup1Volume(0.25f);
+        app.PressKey(1);
+        pPart->CheckOpenPause();
+        pPart->m_pPauseDlg->m_bShown = true;
+        pPart->m_pPauseDlg->m_bShowing = false;
+        pPart->m_pPauseDlg->m_nResult = 1002;
+        pPart->UpdatePauseDialog();
+        ASSERT_TRUE(pPart->m_pOptionsDlg);
+        EXPECT_TRUE(pPart->m_pOptionsDlg->m_bOpenedInGame);
+        EXPECT_FLOAT_EQ(pPart->m_pOptionsDlg->m_fEffectsVolume, 0.5f);
+        sound.SetGroup0Volume(0.9f);
+        sound.SetGroup1Volume(0.9f);
+        pPart->m_pOptionsDlg->m_nResult = 1501;
+        pPart->UpdateOptionsDialog();
+        for (int i = 0; i < 20; ++i)
+            static_cast<Controls::CDesktopManager*>(app.m_pDesktop)->Tick(1.0 + i * 0.1, 0.1);
+        pPart->UpdateOptionsDialog();
+        EXPECT_FALSE(pPart->m_pOptionsDlg);
+        EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), bAchievements ? 0.5f : 0.9f);
+        EXPECT_FLOAT_EQ(sound.GetGroupVolume(1), bAchievements ? 0.25f : 0.9f);
+        sound.SetGroup0Volume(1.0f);
+        sound.SetGroup1Volume(1.0f);
+    }
+}
+
+// --- Books ---
+
+TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWhenTheyMove)
+{
+    CDialogsPart& part = Load();
+    CNotebook::SSection& section = *part.m_pNotebook->GetSection(0);
+    for (const char* pName : {"p1", "p2", "p3", "p4", "p5"})
+        section.GetOrCreatePage(pName);
+    part.OpenNotebook();
+    ASSERT_TRUE(part.m_pNotebookDlg);
+    EXPECT_EQ(part.m_pNotebookDlg->m_nShowAnimation, 3);
+    ASSERT_NE(part.m_pNotebookDlg->m_pAppearObject, nullptr);
+    EXPECT_STREQ(part.m_pNotebookDlg->m_pAppearObject->GetName().CStr(), "bg");
+    Settle();
+    bool bBusy = false;
+    const auto answer = [&](int32_t nAnswer) {
+        part.m_playedInterfaceSounds.clear();
+        part.m_pNotebookDlg->m_nResult = nAnswer;
+        part.UpdateNotebook(bBusy, 0.0, 0.1);
+        return std::make_pair(section.nPageIndex, Sounds());
+    };
+    using CStep = std::pair<int32_t, CStrings>;
+    EXPECT_EQ(answer(1003), (CStep{2, {"page_turn"}}));
+    EXPECT_EQ(answer(1003), (CStep{4, {"page_turn"}}));
+    EXPECT_EQ(answer(1003), (CStep{4, {}}));
+    EXPECT_EQ(answer(1002), (CStep{2, {"page_turn"}}));
+    EXPECT_EQ(answer(1002), (CStep{0, {"page_turn"}}));
+    EXPECT_EQ(answer(1002), (CStep{0, {}}));
+    EXPECT_TRUE(bBusy);
+
+    BookCalls().clear();
+    for (const auto& [nAnswer, nTab] : {std::pair{1006, 0}, std::pair{1008, 1}, std::pair{1005, 2}, std::pair{1007, 3}}) {
+        part.m_pNotebookDlg->m_nResult = nAnswer;
+        part.UpdateNotebook(bBusy, 0.0, 0.1);
+        EXPECT_EQ(part.m_pNotebook->m_nCurrentTab, nTab) << nAnswer;
+    }
+    EXPECT_EQ(BookCalls(), (CStrings{"notebook tab 0 page 0", "notebook tab 1 page 0", "notebook tab 2 page 0",
+                                     "notebook tab 3 page -1"}));
+}
+
+TEST_F(GameDialogs, ANotebookAskedForWhileBusyOpensOnTheFirstFreeUpdate)
+{
+    CDialogsPart& part = Load();
+    part.m_bBusy = true;
+    part.OpenNotebook();
+    EXPECT_FALSE(part.m_pNotebookDlg);
+    bool bBusy = false;
+    part.UpdateNotebook(bBusy, 0.0, 0.1);
+    EXPECT_FALSE(part.m_pNotebookDlg);
+    part.m_bBusy = false;
+    part.UpdateNotebook(bBusy, 0.0, 0.1);
+    EXPECT_TRUE(part.m_pNotebookDlg);
+    EXPECT_FALSE(part.m_bOpenNotebookWhenFree);
+}
+
+TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
+{
+    CDialogsPart& part = Load();
+    struct SCase {
+        std::vector<const char*> objects;
+        int32_t nChapter;
+        CStrings pages;
+    };
+    for (const SCase& c : {SCase{{"chapter1", "early", "late"}, 0, {}},
+                           SCase{{"early", "chapter2", "late"}, 1, {"early"}},
+                           SCase{{"early", "chapter2", "late"}, 2, {"early", "late"}}}) {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("hystory");
+        for (const char* pName : c.objects) {
+            if (std::string(pName).rfind("chapter", 0) == 0) {
+                place.Object(pName);
+                continue;
+            }
+            const int32_t nGroup = place.Layer()->GetObjectCount();
+            place.Group(pName);
+            place.Object("text").String("Text", "HINT_BACK").At(5, 5).Size(50, 20).InGroup(nGroup);
+            place.Object("picture").InGroup(nGroup);
+        }
+        part.m_pNotebookPlace = CRefPtr<PlaceSDK::CPlaceFile>(place.File());
+        CNotebook::SSection& section = *part.m_pNotebook->FindSection("hystory");
+        section.pages.clear();
+        part.BuildNotebookPages(c.nChapter);
+        CStrings pages;
+        for (const CNotebook::SPage& page : section.pages) {
+            pages.push_back(page.name.CStr());
+            ASSERT_EQ(page.texts.size(), 1u);
+            EXPECT_EQ(page.texts[0].text, CString("Click here to go back"));
+            EXPECT_EQ(page.pictures.size(), 1u);
+        }
+        EXPECT_EQ(pages, c.pages) << c.nChapter;
+        part.m_pNotebookPlace = nullptr;
+    }
+}
+
+TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
+{
+    CDialogsPart& part = Load();
+    part.OpenGuideBook();
+    ASSERT_TRUE(part.m_pGuideDlg);
+    EXPECT_EQ(Sounds(), (CStrings{"book_open"}));
+    Settle();
+    part.OpenGuidePicture(nullptr);
+    Settle();
+    bool bBusy = false;
+    SetMouse(1000, 700, true, false);
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    EXPECT_TRUE(part.m_pGuidePictureDlg->m_bHiding);
+    EXPECT_FALSE(part.m_pGuideDlg->m_bPageViewEnabled);
+    SetMouse(1000, 700, false, false);
+    Settle();
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    EXPECT_FALSE(part.m_pGuidePictureDlg);
+    ASSERT_TRUE(part.m_pGuideDlg);
+    EXPECT_TRUE(part.m_pGuideDlg->m_bShown);
+    EXPECT_TRUE(part.m_pGuideDlg->m_bPageViewEnabled);
+
+    // A link jumps to its page; the last page does not turn further.
+    CScriptedGuideDlg::s_hit = {1, 1, nullptr};
+    SetMouse(100, 100, false, true);
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    EXPECT_EQ(part.m_pStrategyGuide->m_nPage, 1);
+    EXPECT_EQ(part.m_nPointerKind, 12);
+    CScriptedGuideDlg::s_hit = {};
+    SetMouse(100, 100, false, false);
+    part.m_playedInterfaceSounds.clear();
+    part.m_pGuideDlg->m_nResult = 1003;
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    EXPECT_EQ(part.m_pStrategyGuide->m_nPage, 1);
+    EXPECT_EQ(Sounds(), CStrings{});
+    part.m_pGuideDlg->m_nResult = 1102;
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    EXPECT_EQ(part.m_pStrategyGuide->m_nPage, 0);
+    EXPECT_EQ(Sounds(), (CStrings{"page_turn"}));
+}
+
+// --- Combine ---
+
+class CombineDialog : public GameDialogs {
+protected:
+    CDialogsPart& Open()
+    {
+        CDialogsPart& part = Load();
+        for (auto& pItem : m_items) {
+            pItem = std::make_unique<CQuestObject>(&part, nullptr, nullptr);
+            CInventoryPanel::SItem item;
+            item.m_pObject = pItem.get();
+            part.m_pInventory->m_items.push_back(item);
+        }
+        part.OpenCombineDialog();
+        Settle();
+        return part;
+    }
+    // A press in the slot with the item (or none) on the cursor.
+    void PressSlot(int32_t nSlot, CQuestObject* pCursor)
+    {
+        m_pPart->m_pInventory->m_pSelected = pCursor;
+        const Engine::Geometry::CIntRect rect = m_pPart->m_pCombineDlg->GetSlotRect(nSlot);
+        SetMouse(rect.left + 1, rect.top + 1, true, false);
+        m_pPart->UpdateCombineDialog(false, 0.0, 0.1, rect.left + 1, rect.top + 1);
+        SetMouse(rect.left + 1, rect.top + 1, true, true);
+    }
+    CQuestObject* Item(int32_t i) { return m_items[static_cast<size_t>(i)].get(); }
+
+    std::unique_ptr<CQuestObject> m_items[3];
+};
+
+TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
+{
+    CDialogsPart& part = Open();
+    CQuestCombineDlg& dialog = *part.m_pCombineDlg;
+    EXPECT_TRUE(dialog.m_bShown);
+    EXPECT_FLOAT_EQ(dialog.m_fChildAlpha, 1.0f);
+    PressSlot(0, Item(0));
+    EXPECT_EQ(dialog.m_apItems[0], Item(0));
+    EXPECT_TRUE(Item(0)->m_bInCombineSlot);
+    EXPECT_EQ(part.m_pInventory->m_pSelected, nullptr);
+    EXPECT_FLOAT_EQ(dialog.GetSlot(0)->m_fBaseScale, 0.7f);
+
+    // The item already in slot 0 stays on the cursor.
+    PressSlot(1, Item(0));
+    EXPECT_EQ(dialog.m_apItems[1], nullptr);
+    EXPECT_EQ(part.m_pInventory->m_pSelected, Item(0));
+
+    // An empty cursor takes the slot's item back.
+    PressSlot(0, nullptr);
+    EXPECT_EQ(dialog.m_apItems[0], nullptr);
+    EXPECT_EQ(part.m_pInventory->m_pSelected, Item(0));
+    EXPECT_FALSE(Item(0)->m_bInCombineSlot);
+
+    // While the wrong picture shows nothing is taken.
+    dialog.ShowWrong();
+    PressSlot(0, Item(1));
+    EXPECT_EQ(dialog.m_apItems[0], nullptr);
+    EXPECT_EQ(part.m_pInventory->m_pSelected, Item(1));
+}
+
+TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
+{
+    CDialogsPart& part = Open();
+    CQuestCombineDlg& dialog = *part.m_pCombineDlg;
+    PressSlot(0, Item(0));
+    PressSlot(1, Item(1));
+    EXPECT_TRUE(dialog.m_bReady);
+    // The attempt comes with the next update.
+    part.UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
+    EXPECT_FALSE(dialog.m_bReady);
+    EXPECT_TRUE(dialog.m_bWrongShown);
+    EXPECT_EQ(part.m_floatingMessage, CString("These do not go together"));
+    EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fHighlight, 1.0f);
+    EXPECT_EQ(part.m_pInventory->m_items.size(), 3u);
+
+    Settle(1.2);
+    EXPECT_TRUE(dialog.m_bReturnItems);
+    SetMouse(0, 0, false, false);
+    part.UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
+    EXPECT_EQ(dialog.m_apItems[0], nullptr);
+    EXPECT_EQ(dialog.m_apItems[1], nullptr);
+    for (int32_t i : {0, 1}) {
+        EXPECT_FALSE(Item(i)->m_bInCombineSlot);
+        EXPECT_TRUE(Item(i)->m_bFlying);
+        EXPECT_EQ(Item(i)->m_nFlightCell, i);
+        EXPECT_TRUE(part.m_pInventory->IsItemAnimating(Item(i)));
+    }
+}
+
+TEST_F(CombineDialog, AnItemScrolledOutOfThePageOnlyLosesItsMark)
+{
+    CDialogsPart& part = Open();
+    part.m_pInventory->m_nFirstVisible = 1;
+    Item(0)->m_bInCombineSlot = true;
+    part.FlyItemBackToInventory(Item(0), 10, 10);
+    EXPECT_FALSE(Item(0)->m_bInCombineSlot);
+    EXPECT_FALSE(Item(0)->m_bFlying);
+    part.FlyItemBackToInventory(Item(1), 10, 10);
+    EXPECT_TRUE(Item(1)->m_bFlying);
+}
+
+TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharge)
+{
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    profile.m_bCombineHintPending = true;
+    CDialogsPart& part = Open();
+    part.m_fHintCharge = 0.25f;
+    part.UpdateCombineTip();
+    ASSERT_TRUE(part.m_pHintBalloon);
+    EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Put two items here to combine them"));
+    EXPECT_TRUE(profile.m_bCombineHintShown);
+    EXPECT_FALSE(profile.m_bCombineHintPending);
+    EXPECT_FLOAT_EQ(part.m_fHintCharge, 1.0f);
+    EXPECT_FALSE(part.m_bCombineTipWanted);
+
+    // Shown once: a later request only clears itself.
+    part.m_pHintBalloon->Destroy();
+    part.m_pHintBalloon = nullptr;
+    profile.m_bCombineHintPending = true;
+    part.UpdateCombineTip();
+    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_FALSE(profile.m_bCombineHintPending);
+}
+
+}  // namespace

@@ -1,0 +1,711 @@
+#include "engine/app/Input.h"
+#include "engine/app/KeyCodes.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Random.h"
+#include "engine/core/StdioFileStream.h"
+#include "engine/core/ValueHelpers.h"
+#include "engine/graphics/DeviceObject.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/screens/SceneTimeline.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicDocument.h"
+#include "sdk/logic/LogicObjects.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/PlaceBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+
+// The game part with what the tests reach of it.
+class CTestPart : public CPartGame {
+public:
+    using CPartGame::CPartGame;
+    using CPartGame::GetTimeline;
+
+    // The tutorial the test gives; none by default.
+    CRefPtr<CQuestTutorial> GetTutorial() override { return m_pTestTutorial; }
+    CRefPtr<CQuestTutorial> m_pTestTutorial;
+};
+
+// A location that records its draws as "alpha/background alpha/skip background/skip own".
+class CDrawnLocation : public CQuestLocationController {
+public:
+    CDrawnLocation(CPartGame* pPart, std::vector<std::string>& draws)
+        : CQuestLocationController(pPart, nullptr, false), m_pDraws(&draws)
+    {
+    }
+    void Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn, bool, bool, bool) override
+    {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s %.3f/%.3f/%d/%d", m_name.CStr(), fAlpha, fBackgroundAlpha,
+                      bSkipBackground, bSkipOwn);
+        m_pDraws->push_back(line);
+    }
+
+private:
+    std::vector<std::string>* m_pDraws;
+};
+
+// An inventory that records its draws by name.
+class CDrawnInventory : public CInventoryPanel {
+public:
+    explicit CDrawnInventory(std::vector<std::string>& draws) : m_pDraws(&draws) {}
+    void Draw(const Engine::Geometry::CVector2&) override { m_pDraws->push_back("inventory"); }
+    void DrawTop(bool, bool, const Engine::Geometry::CVector2&) override { m_pDraws->push_back("top"); }
+    void DrawHoFrame(const char* pLeft, const char*, const char*) override
+    {
+        m_pDraws->push_back(std::string("frame ") + pLeft);
+    }
+    void DrawClassicHiddenList(CQuestLocationController*) override { m_pDraws->push_back("list"); }
+    void DrawDraggedItem(float, float, float, uint32_t, float) override { m_pDraws->push_back("dragged"); }
+
+private:
+    std::vector<std::string>* m_pDraws;
+};
+
+// A trophy room whose pick and buy the test sets; it records the buys.
+class CScriptedTrophyRoom : public CTrophyRoom {
+public:
+    using CTrophyRoom::CTrophyRoom;
+    void ShowTrophyCost(bool bBlocked, bool, double) override { m_bLastBlocked = bBlocked; }
+    Engine::CString BuyTrophy() override
+    {
+        ++m_nBuys;
+        return m_boughtName;
+    }
+    Engine::CString m_boughtName;
+    int m_nBuys = 0;
+    bool m_bLastBlocked = false;
+};
+
+class HudAndHints : public ::testing::Test {
+protected:
+    void SetUp() override { m_app.m_bAchievements = false; }
+    void TearDown() override
+    {
+        if (m_pPart) {
+            m_pPart->m_locations.clear();
+            m_pPart->m_questObjects.clear();
+            m_pPart->m_pCurrentLocation = nullptr;
+        }
+        m_pPart = nullptr;
+    }
+
+    CTestPart& Load()
+    {
+        Content::WriteChapterData(m_dir.Path(), m_chapter);
+        m_app.OpenContent(m_dir.File("data"));
+        m_pPart = CRefPtr<CTestPart>(new CTestPart(&m_app, 0));
+        m_pPart->LoadChapter();
+        return *m_pPart;
+    }
+    void SetScreen(int32_t nWidth, int32_t nHeight)
+    {
+        m_app.Graphics().m_videoMode.m_nWidth = nWidth;
+        m_app.Graphics().m_videoMode.m_nHeight = nHeight;
+    }
+    // A location of its own place with one object per entry, made current.
+    CQuestLocationController& Location(const char* pPath = "place/chapter1/location1.place")
+    {
+        m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>(nullptr, pPath));
+        m_places.back()->Layer("bg").Object("workspace").At(0, 0).Size(1024, 768);
+        m_locations.push_back(std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), false));
+        m_pPart->m_locations.push_back(m_locations.back().get());
+        return *m_locations.back();
+    }
+    CQuestObject& Object(CQuestLocationController& location, const char* pName, float x, float y, float w, float h,
+                         int32_t nFrames = 0)
+    {
+        TestSupport::CPlaceBuilder& place = *m_places.back();
+        place.Object(pName).At(x, y).Size(w, h);
+        if (nFrames > 0)
+            place.Sprite(nFrames);
+        m_objects.push_back(std::make_unique<CQuestObject>(
+            m_pPart.Get(), nullptr, place.File()->FindObject(*place.Layer(), pName)));
+        CQuestObject& object = *m_objects.back();
+        object.m_pLocation = &location;
+        object.m_name = pName;
+        m_pPart->m_questObjects.push_back(&object);
+        return object;
+    }
+
+    TestSupport::CTempDir m_dir;
+    Content::SChapterData m_chapter;
+    TestSupport::CGameTestApp m_app;
+    CRefPtr<CTestPart> m_pPart;
+    std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
+    std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
+    std::vector<std::unique_ptr<CQuestObject>> m_objects;
+};
+
+}  // namespace
+
+TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftOnSmallDevices)
+{
+    struct SCase {
+        int32_t nWidth, nHeight, nTouchDevice;
+        float tx, ty;
+    };
+    for (const SCase& c : {SCase{1280, 720, 0, 135.0f, 570.0f}, SCase{1280, 720, 1, 0.0f, 570.0f},
+                           SCase{1280, 720, 2, 0.0f, 570.0f}, SCase{1280, 720, 3, 135.0f, 570.0f},
+                           SCase{1281, 720, 0, 135.0f, 570.0f}, SCase{1023, 768, 0, 7.0f, 618.0f}}) {
+        SCOPED_TRACE(c.nWidth * 10 + c.nTouchDevice);
+        TestSupport::CGameTestApp app;
+        if (c.nTouchDevice > 0)
+            app.SetTouch(c.nTouchDevice);
+        app.Graphics().m_videoMode.m_nWidth = c.nWidth;
+        app.Graphics().m_videoMode.m_nHeight = c.nHeight;
+        CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
+        pPart->m_pInventory->m_rcPanel = {0.0f, 0.0f, 1024.0f, 150.0f};
+        pPart->UpdateHudTransform();
+        EXPECT_EQ(pPart->m_HudMatrix.tx, c.tx);
+        EXPECT_EQ(pPart->m_HudMatrix.ty, c.ty);
+        EXPECT_EQ(pPart->m_HudInverse.tx, -c.tx);
+        EXPECT_EQ(pPart->m_HudInverse.ty, -c.ty);
+        float rect[4] = {};
+        pPart->GetInventoryRect(rect);
+        EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{c.tx, c.ty, c.tx + 1024.0f, c.ty + 150.0f}));
+    }
+}
+
+TEST_F(HudAndHints, HudSpriteHeightsFollowTheSpriteScaleWithRounding)
+{
+    CTestPart& part = Load();
+    // The load places the HUD: the panel of 1024 x 150 at the bottom of 1024 x 768.
+    EXPECT_EQ(part.m_HudMatrix.tx, 7.0f);
+    EXPECT_EQ(part.m_HudMatrix.ty, 618.0f);
+    EXPECT_EQ(part.GetHudSpriteHeight("inv-top-9"), 29);
+    // 41 at scale 512: (41 x 128 + 128) >> 8 = 21, not the truncated 20.
+    EXPECT_EQ(part.GetHudSpriteHeight("hint_dlg_left_half"), 21);
+    EXPECT_EQ(part.GetCoinBoardHeight(), 56);
+    EXPECT_THROW(part.GetHudSpriteHeight("no-such-sprite"), Engine::CException);
+}
+
+TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
+{
+    m_app.SetTouch(1);
+    CTestPart& part = Load();
+    CQuestLocationController& current = Location();
+    CQuestLocationController& source = Location();
+    part.m_pCurrentLocation = &current;
+    current.m_fHoPanelLevel = 0.25f;
+    float fLevel = -1.0f;
+    bool bFound = false;
+    part.GetHoPanelLevel(fLevel, bFound);
+    EXPECT_TRUE(bFound);
+    EXPECT_EQ(fLevel, 0.25f);
+
+    part.m_pTransitionSource = &source;
+    source.m_fHoPanelLevel = 0.75f;
+    part.GetHoPanelLevel(fLevel, bFound);
+    EXPECT_EQ(fLevel, 0.75f);
+    part.m_pTransitionSource = nullptr;
+
+    m_app.SetTouch(3);
+    fLevel = -1.0f;
+    bFound = false;
+    part.GetHoPanelLevel(fLevel, bFound);
+    EXPECT_FALSE(bFound);
+    EXPECT_EQ(fLevel, -1.0f);
+}
+
+TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenTheShiftIsTheHeight)
+{
+    CTestPart& part = Load();
+    CQuestLocationController& location = Location();
+    part.m_pCurrentLocation = &location;
+    // Board height 60, shift 12: (e - 1) x 48, truncated.
+    for (const auto& [p, nOffset] : std::vector<std::pair<float, int32_t>>{{0.0f, -48}, {0.25f, -42}, {0.5f, -24},
+                                                                           {0.9f, -0}, {1.0f, 0}}) {
+        location.m_fCoinPanelExpansion = p;
+        const float e = Engine::EaseInOutQuad(p);
+        EXPECT_EQ(part.GetCoinBoardOffset(), static_cast<int32_t>((e - 1.0f) * 48.0f)) << p;
+        if (p == 0.0f || p == 1.0f)
+            EXPECT_EQ(part.GetCoinBoardOffset(), nOffset);
+    }
+
+    // A shift equal to the board's height: the board never moves.
+    TestSupport::CGameTestApp app;
+    Content::SChapterData still = m_chapter;
+    TestSupport::CTempDir dir;
+    still.omit = {"coin_board_down_shift"};
+    still.settings = {{"coin_board_down_shift", "60"}};
+    Content::WriteChapterData(dir.Path(), still);
+    app.OpenContent(dir.File("data"));
+    CRefPtr<CTestPart> pStill(new CTestPart(&app, 0));
+    pStill->LoadChapter();
+    CQuestLocationController stillLocation(pStill.Get(), nullptr, false);
+    pStill->m_pCurrentLocation = &stillLocation;
+    for (float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
+        stillLocation.m_fCoinPanelExpansion = p;
+        EXPECT_EQ(pStill->GetCoinBoardOffset(), 0) << p;
+    }
+    pStill->m_pCurrentLocation = nullptr;
+}
+
+TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
+{
+    CTestPart& part = Load();
+    CQuestLocationController& location = Location();
+    part.m_pCurrentLocation = &location;
+    location.m_fCoinPanelExpansion = 0.0f;
+    // Board 200 x 60 centred on 1024: x 412..612; offset -48, so y -48..12; side deflate 10.
+    struct SCase {
+        int32_t x, y;
+        bool bExpanded, bMinimized;
+    };
+    for (const SCase& c : {SCase{412, 0, true, false}, SCase{421, 0, true, false}, SCase{422, 0, true, true},
+                           SCase{601, 0, true, true}, SCase{602, 0, true, false}, SCase{611, 0, true, false},
+                           SCase{612, 0, false, false}, SCase{500, 11, true, true}, SCase{500, 12, false, false},
+                           SCase{500, -48, true, true}, SCase{500, -49, false, false}}) {
+        SCOPED_TRACE(c.x * 1000 + c.y);
+        EXPECT_EQ(part.HitTestCoinPanel(false, c.x, c.y), c.bExpanded);
+        EXPECT_EQ(part.HitTestCoinPanel(true, c.x, c.y), c.bMinimized);
+    }
+    // Hovering takes the minimized test below an expansion of 0.1, and no HUD message may show.
+    part.m_pHudDialog->FindChild(1006)->m_Color.a = 0.0f;
+    m_app.GetInput()->GetMouse().m_x = 415;
+    m_app.GetInput()->GetMouse().m_y = 0;
+    EXPECT_TRUE(part.IsCoinPanelHovered(0.1f));
+    EXPECT_FALSE(part.IsCoinPanelHovered(0.09f));
+    // The darkening behind a talking character keeps the player busy.
+    part.m_fCharacterDim = 1.0f;
+    EXPECT_FALSE(part.IsCoinPanelHovered(0.5f));
+    part.m_fCharacterDim = 0.0f;
+    part.m_pCurrentLocation = nullptr;
+}
+
+TEST_F(HudAndHints, TheInvisibleZoneCheckReportsTheShareOfEachObjectInTheSideStrips)
+{
+    CTestPart& part = Load();
+    m_pPart->m_locations.clear();
+    CQuestLocationController& location0 = Location("place/chapter1/location0.place");
+    Object(location0, "start_item", -50, 0, 100, 50);
+    CQuestLocationController& location1 = Location();
+    Object(location1, "left", -25, 100, 100, 50);
+    Object(location1, "wide", -10, 200, 1100, 50);
+    Object(location1, "middle", 400, 300, 100, 50);
+    Object(location1, "right", 1000, 400, 100, 50);
+    TestSupport::CLogCapture log;
+    part.CheckInvisibleZones();
+    EXPECT_TRUE(log.HasLine("[Check objects in invisible zones begin]"));
+    EXPECT_TRUE(log.HasLine("Object left (75%) at left invisible part."));
+    EXPECT_TRUE(log.HasLine("Object wide (6%) at left invisible part."));
+    EXPECT_TRUE(log.HasLine("Object wide (6%) at right invisible part."));
+    EXPECT_TRUE(log.HasLine("Object right (24%) at right invisible part."));
+    EXPECT_TRUE(log.HasLine("[Check objects in invisible zones end]"));
+    int nFindings = 0;
+    for (const std::string& line : log.Lines())
+        nFindings += line.find("invisible part.") != std::string::npos;
+    EXPECT_EQ(nFindings, 4);
+}
+
+TEST_F(HudAndHints, TheSpriteFrameCheckCountsFramesByKindAndPlace)
+{
+    CTestPart& part = Load();
+    m_pPart->m_locations.clear();
+    CQuestLocationController& location0 = Location("place/chapter1/location0.place");
+    CQuestObject& start = Object(location0, "start_item", 0, 0, 50, 50, 4);
+    start.m_bInventoryItem = true;
+    CQuestObject& good = Object(location0, "good_start", 0, 0, 50, 50, 3);
+    good.m_bInventoryItem = true;
+    CQuestLocationController& location1 = Location();
+    CQuestObject& item = Object(location1, "item", 0, 0, 50, 50, 2);
+    item.m_bInventoryItem = true;
+    CQuestObject& hidden = Object(location1, "feather", 0, 0, 50, 50, 3);
+    hidden.m_bClassicHiddenObject = true;
+    CQuestObject& plain = Object(location1, "plain", 0, 0, 50, 50, 1);
+    (void)plain;
+    TestSupport::CLogCapture log;
+    part.CheckSpriteFrames();
+    EXPECT_TRUE(log.HasLine("Loc0 Object: start_item ( 4 frames, should have 3: Inventory,Shadow,toFind)"));
+    EXPECT_TRUE(log.HasLine("Inv  Object: item ( 2 frames, should have 4: onLocation,Inventory,Shadow,toFind)"));
+    EXPECT_TRUE(log.HasLine("HO   Object: feather (3 frames, should have 1 or 2)"));
+    EXPECT_TRUE(log.HasLine("Object: start_item ( sprite not in items.spr)"));
+    for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(line.find("good_start ( 3"), std::string::npos) << line;
+        EXPECT_EQ(line.find("plain"), std::string::npos) << line;
+    }
+}
+
+TEST_F(HudAndHints, TheLogicDumpWritesReadableDocumentsOnlyIntoAnExistingFolder)
+{
+    m_chapter.hiddenObjectLogic = {1};
+    CTestPart& part = Load();
+    TestSupport::CTempDir work;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(work.Path());
+    part.DumpLogic();
+    EXPECT_FALSE(std::filesystem::exists("logic_check"));
+    std::filesystem::create_directory("logic_check");
+    part.DumpLogic();
+    std::filesystem::current_path(previous);
+    for (const char* pName : {"chapter1.logic", "chapter1_ho1.logic"}) {
+        SCOPED_TRACE(pName);
+        const std::string path = work.File(std::string("logic_check/") + pName);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        FILE* pFile = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(pFile, nullptr);
+        CStdioFileStream stream(pFile, true);
+        CArchive archive(&stream, false);
+        LogicSDK::CLogicDocument document;
+        EXPECT_NO_THROW(document.Serialize(archive));
+        EXPECT_FALSE(document.m_layers.empty());
+    }
+}
+
+TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMode)
+{
+    CTestPart& part = Load();
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    CQuestLocationController& location = Location();
+    part.m_pCurrentLocation = &location;
+    CQuestObject& item = Object(location, "item", 0, 0, 10, 10);
+    struct SCase {
+        bool bExpert, bScene, bCheats;
+        float fSeconds;
+    };
+    for (const SCase& c : {SCase{false, false, false, 60.0f}, SCase{false, true, false, 30.0f},
+                           SCase{true, false, false, 120.0f}, SCase{true, true, false, 90.0f},
+                           SCase{true, true, true, 1.0f}}) {
+        SCOPED_TRACE(c.bExpert * 100 + c.bScene * 10 + c.bCheats);
+        profile.m_bExpertMode = c.bExpert;
+        location.m_bHiddenObjectScene = c.bScene;
+        location.m_itemsToFind.assign(c.bScene ? 1 : 0, &item);
+        m_app.m_bCheatsActive = c.bCheats;
+        part.m_fHintCharge = 0.0f;
+        part.UpdateHintCharge(1.0, 0.25);
+        EXPECT_FLOAT_EQ(part.m_fHintCharge, 0.25f / c.fSeconds);
+        EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
+    }
+    // Busy (the darkening behind a talking character): the button is disabled and nothing charges.
+    part.m_fCharacterDim = 1.0f;
+    const float fCharge = part.m_fHintCharge;
+    part.GetHintButton()->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
+    part.UpdateHintCharge(1.0, 0.25);
+    EXPECT_EQ(part.m_fHintCharge, fCharge);
+    EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
+}
+
+TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButTheFaderGoesToOneAnyway)
+{
+    CTestPart& part = Load();
+    CQuestLocationController& location = Location();
+    part.m_pCurrentLocation = &location;
+    m_app.m_bCheatsActive = true;
+    ASSERT_TRUE(part.m_pInGameCreatedAbsGlim);
+    ASSERT_TRUE(part.m_pHudFader);
+    const int32_t nBefore = part.m_pInGameCreatedAbsGlim->GetEmitterCount();
+    for (int i = 0; i < 4; ++i)
+        part.UpdateHintCharge(1.0 + i, 0.4);
+    EXPECT_EQ(part.m_fHintCharge, 1.0f);
+    EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
+    EXPECT_FALSE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
+    EXPECT_EQ(part.m_pHudFader->GetTarget(), 1.0f);
+
+    // Spent and recharged with the inventory hidden after a scene: no effect, the fader still fills.
+    part.m_fHintCharge = 0.0f;
+    part.m_pHudFader->SetTarget(0.0f, 5.0);
+    part.m_bHideInventoryAfterScene = true;
+    for (int i = 0; i < 3; ++i)
+        part.UpdateHintCharge(6.0 + i, 0.4);
+    EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
+    EXPECT_EQ(part.m_pHudFader->GetTarget(), 1.0f);
+}
+
+TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
+{
+    CTestPart& part = Load();
+    CQuestLocationController& location = Location();
+    CQuestLocationController& other = Location();
+    part.m_pCurrentLocation = &location;
+    CQuestObject& target = Object(location, "target", 0, 0, 10, 10);
+    CQuestObject& inactive = Object(location, "inactive", 0, 0, 10, 10);
+    CQuestObject& elsewhere = Object(other, "elsewhere", 0, 0, 10, 10);
+    CQuestObject& plain = Object(location, "plain", 0, 0, 10, 10);
+    for (CQuestObject* pObject : {&target, &inactive, &elsewhere})
+        pObject->m_highlightSprites.push_back(&pObject->m_pPlaceObject->GetObject());
+    inactive.m_bActive = false;
+    m_app.m_bCheatsActive = true;
+    m_app.GetInput()->GetKeyboard().m_keys[Engine::KEY_F2] = 0x80;
+    part.UpdateHintCharge(1.0, 0.0);
+    EXPECT_EQ(part.m_fHintCharge, 1.0f);
+    EXPECT_EQ(target.m_fHintGlow, 1.0f);
+    EXPECT_EQ(inactive.m_fHintGlow, 0.0f);
+    EXPECT_EQ(elsewhere.m_fHintGlow, 0.0f);
+    EXPECT_EQ(plain.m_fHintGlow, 0.0f);
+}
+
+TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
+{
+    CTestPart& part = Load();
+    CQuestLocationController& location = Location();
+    location.SetName("harbour");
+    part.m_pCurrentLocation = &location;
+    part.m_fPlayTime = 12.5;
+    TestSupport::CLogCapture log;
+    Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    part.m_pHudDialog->m_nResult = 1003;
+    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    Engine::CLogger::GetInstance().SetSurveyLogging(false);
+    EXPECT_EQ(part.m_nMapPresses, 1);
+    EXPECT_EQ(part.m_pHudDialog->m_nResult, 0);
+    bool bSurvey = false;
+    for (const std::string& line : log.Lines())
+        bSurvey |= line.find("SURVEY: CHAPTER") != std::string::npos &&
+                   line.find("_MAP_PRESSED_1_LOCATION_<harbour> = 12.5") != std::string::npos;
+    EXPECT_TRUE(bSurvey);
+
+    for (int32_t nId : {1006, 1008}) {
+        part.m_pHudDialog->m_nResult = nId;
+        part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+        EXPECT_EQ(part.m_pHudDialog->m_nResult, 0);
+    }
+    EXPECT_EQ(part.m_nMapPresses, 1);
+}
+
+TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutorialRefuses)
+{
+    CTestPart& part = Load();
+    part.m_pInventory->m_items.resize(20);
+    part.m_pInventory->m_nVisibleCount = 7;
+    part.m_pHudDialog->m_nResult = 1010;
+    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
+
+    // A pending location completion blocks the input.
+    part.m_bLocationCompletePending = true;
+    part.m_pHudDialog->m_nResult = 1010;
+    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
+    EXPECT_EQ(part.m_pHudDialog->m_nResult, 1010);
+    part.m_bLocationCompletePending = false;
+
+    CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial());
+    pTutorial->m_targetName = "1009";
+    part.m_pTestTutorial = pTutorial;
+    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
+    EXPECT_EQ(part.m_pHudDialog->m_nResult, 0);
+    EXPECT_EQ(pTutorial->m_nPresses, 0);
+    part.m_pHudDialog->m_nResult = 1009;
+    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 0);
+    EXPECT_EQ(pTutorial->m_nPresses, 1);
+    part.m_pTestTutorial = nullptr;
+}
+
+TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtOneSecondInCheatMode)
+{
+    CTestPart& part = Load();
+    CQuestLocationController& location = Location();
+    part.m_pCurrentLocation = &location;
+    part.m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+    Engine::GetGlobalRandom().Seed(5);
+    Engine::CRandom copy;
+    copy.Seed(5);
+    part.m_fGlowTimer = 0.05f;
+    part.UpdateHintGlow(true, 0.1);
+    const float u1 = static_cast<float>(copy.Next()) / 4294967295.0f;
+    const float u2 = static_cast<float>(copy.Next()) / 4294967295.0f;
+    EXPECT_FLOAT_EQ(part.m_fGlowTimer, 10.0f + 4.0f * (u1 - u2));
+
+    // No glow while it is not due, with a puzzle open, or in expert mode.
+    part.UpdateHintGlow(true, 0.1);
+    EXPECT_FLOAT_EQ(part.m_fGlowTimer, 10.0f + 4.0f * (u1 - u2) - 0.1f);
+    m_app.m_bCheatsActive = true;
+    part.m_fGlowTimer = -1.0f;
+    part.UpdateHintGlow(false, 0.1);
+    EXPECT_EQ(part.m_fGlowTimer, 1.0f);
+    m_app.AddActiveProfile().m_bExpertMode = true;
+    part.m_fGlowTimer = -1.0f;
+    part.UpdateHintGlow(true, 0.1);
+    EXPECT_EQ(part.m_fGlowTimer, -1.0f);
+}
+
+TEST_F(HudAndHints, ADraggedItemShowsTheFrameOfItsKind)
+{
+    struct SCase {
+        int32_t nFrames;
+        bool bPart;
+        int32_t nFrame;
+    };
+    for (const SCase& c : {SCase{1, false, 0}, SCase{2, false, 0}, SCase{3, false, 1}, SCase{4, false, 1},
+                           SCase{5, false, 0}, SCase{1, true, 0}, SCase{2, true, 1}}) {
+        EXPECT_EQ(CPartGame::GetDraggedItemFrame(c.nFrames, c.bPart), c.nFrame) << c.nFrames << c.bPart;
+    }
+}
+
+TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventoryStep)
+{
+    CTestPart& part = Load();
+    std::vector<std::string> draws;
+    CDrawnLocation location(&part, draws);
+    location.SetName("here");
+    part.m_pCurrentLocation = &location;
+    CRefPtr<CDrawnInventory> pInventory(new CDrawnInventory(draws));
+    pInventory->m_pSelected = &Object(Location(), "key", 0, 0, 10, 10);
+    part.m_pInventory = pInventory;
+    part.Render();
+    EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
+
+    draws.clear();
+    part.m_pTrophyRoomDlg->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+    part.Render();
+    EXPECT_EQ(draws, (std::vector<std::string>{"dragged"}));
+
+    draws.clear();
+    part.m_pTrophyRoomDlg->m_bSeeThrough = true;
+    part.Render();
+    EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
+    part.m_pCurrentLocation = nullptr;
+}
+
+TEST_F(HudAndHints, BeforeTheChapterStartTheFrameDrawsNoLocationButEverythingElse)
+{
+    CTestPart& part = Load();
+    std::vector<std::string> draws;
+    CDrawnLocation source(&part, draws);
+    source.SetName("source");
+    part.m_pTransitionSource = &source;
+    part.m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(new Engine::CTweenInterval(nullptr, 0.0, 1.0));
+    part.m_pInventory = CRefPtr<CDrawnInventory>(new CDrawnInventory(draws));
+    ASSERT_EQ(part.m_pCurrentLocation, nullptr);
+    EXPECT_NO_THROW(part.Render());
+    EXPECT_EQ(draws, (std::vector<std::string>{"inventory", "top"}));
+    part.m_pTransitionSource = nullptr;
+}
+
+TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2220)
+{
+    m_app.m_bAchievements = true;
+    CTestPart& part = Load();
+    ASSERT_TRUE(part.m_pAchievDlg);
+    ASSERT_TRUE(part.m_pAchievViewDlg);
+    CRefPtr<CScriptedTrophyRoom> pRoom(
+        new CScriptedTrophyRoom(&m_app, "xml/trophy.xml", nullptr, part.m_pTrophyRoomPlace.Get()));
+    pRoom->m_boughtName = "bg";
+    part.m_pTrophyRoom = pRoom;
+    for (CMenuDialog* pDialog : {part.m_pTrophyRoomDlg.Get(), part.m_pTrophyBuyDlg.Get()})
+        pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+    part.m_pTrophyBuyDlg->m_nResult = 2010;
+    part.UpdateTrophyRoom(3.0);
+    EXPECT_EQ(pRoom->m_nBuys, 1);
+    EXPECT_TRUE(pRoom->m_bLastBlocked);
+    EXPECT_EQ(part.m_pTrophyBuyDlg->m_nResult, -1);
+    EXPECT_TRUE(part.m_pTrophyBuyDlg->m_bFinished);
+    EXPECT_FALSE(part.m_pTrophyBuyDlg->m_bDirectionIn);
+
+    // Another answer closes the buy dialog without buying.
+    part.m_pTrophyBuyDlg->m_nResult = 2011;
+    part.UpdateTrophyRoom(3.0);
+    EXPECT_EQ(pRoom->m_nBuys, 1);
+
+    // Request 3 opens the achievements view; 2219 only resets, 2220 closes it.
+    part.m_pTrophyBuyDlg->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
+    pRoom->m_nRequest = 3;
+    part.UpdateTrophyRoom(4.0);
+    EXPECT_EQ(pRoom->m_nRequest, 0);
+    CMenuDialog& achievements = *part.m_pAchievDlg;
+    EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    achievements.m_bInTransition = false;
+    achievements.m_nResult = 2219;
+    part.UpdateTrophyRoom(5.0);
+    EXPECT_EQ(achievements.m_nResult, -1);
+    EXPECT_FALSE(achievements.m_bFinished);
+    achievements.m_nResult = 2221;
+    part.UpdateTrophyRoom(5.0);
+    EXPECT_TRUE(part.m_pAchievViewDlg->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED);
+    achievements.m_nResult = 2220;
+    part.UpdateTrophyRoom(6.0);
+    EXPECT_TRUE(achievements.m_bFinished);
+    EXPECT_FALSE(achievements.m_bDirectionIn);
+}
+
+TEST_F(HudAndHints, TheSharedRenderTargetIsMadeOnceWithTheGraphics)
+{
+    // A made device offers at least this format.
+    m_app.Graphics().m_textureFormats = {Engine::Graphics::CPixelFormat::R8G8B8A8};
+    CRefPtr<Engine::CReferenced> pTarget = m_app.GetSharedObject();
+    auto* pRenderTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(pTarget.Get());
+    ASSERT_NE(pRenderTarget, nullptr);
+    EXPECT_EQ(pRenderTarget->m_nWidth, 256);
+    EXPECT_EQ(pRenderTarget->m_nHeight, 256);
+    EXPECT_EQ(m_app.GetSharedObject().Get(), pTarget.Get());
+    EXPECT_EQ(m_app.Graphics().Stats().renderTargetsCreated, 1);
+}
+
+TEST_F(HudAndHints, TheFaceIsClearedToOpaqueBlackAndDrawnAsOneClampedQuadOfTheSharedTarget)
+{
+    m_app.Graphics().m_textureFormats = {Engine::Graphics::CPixelFormat::R8G8B8A8};
+    CTestPart& part = Load();
+    TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+    auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(m_app.GetSharedObject().Get());
+    ASSERT_NE(pTarget, nullptr);
+    const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pBefore = graphics.GetRenderTarget();
+    graphics.ClearCalls();
+    part.ClearCharacterTarget();
+    ASSERT_EQ(graphics.Count("gClear"), 1);
+    EXPECT_EQ(std::vector<float>({graphics.GetClearColor(0), graphics.GetClearColor(1), graphics.GetClearColor(2),
+                                  graphics.GetClearColor(3)}),
+              std::vector<float>({0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(graphics.GetRenderTarget().Get(), pBefore.Get());
+
+    Engine::Geometry::CMatrix23 moved;
+    moved.tx = 100.0f;
+    moved.ty = 50.0f;
+    graphics.SetTransform(moved);
+    graphics.ClearCalls();
+    part.DrawCharacterTarget(*pTarget, 0.5f);
+    const std::vector<TestSupport::SGraphicsCall> draws = graphics.CallsNamed("gDrawPrimitive");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[0], 7.0);
+    const std::vector<Engine::Graphics::CQuadVertex> vertices = TestSupport::VerticesOf(draws[0]);
+    ASSERT_EQ(vertices.size(), 4u);
+    EXPECT_EQ(vertices[0].x, 100.0f);
+    EXPECT_EQ(vertices[0].y, 50.0f);
+    EXPECT_EQ(vertices[2].x, 356.0f);
+    EXPECT_EQ(vertices[2].y, 306.0f);
+    EXPECT_EQ(vertices[0].color >> 24, Engine::CColor::WhiteWithAlpha(0.5f) >> 24);
+    const std::vector<TestSupport::SGraphicsCall> address = graphics.CallsNamed("gSetTextureAddress");
+    ASSERT_FALSE(address.empty());
+    EXPECT_EQ(address.back().args, (std::vector<double>{0.0, 2.0, 2.0}));
+    const std::vector<TestSupport::SGraphicsCall> textures = graphics.CallsNamed("gSetTexture");
+    ASSERT_FALSE(textures.empty());
+    EXPECT_EQ(textures.back().object, pTarget);
+}
+
+TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace)
+{
+    CTestPart& part = Load();
+    const Engine::Geometry::CIntRect& coins = part.m_pInventory->m_rcCoin;
+    EXPECT_EQ(std::vector<int32_t>({coins.left, coins.top, coins.right, coins.bottom}),
+              std::vector<int32_t>({462, 52, 562, 76}));
+    CQuestLocationController& location = Location();
+    CQuestObject& coin = Object(location, "coin", 0, 0, 10, 10);
+    part.FlyCoinToCounter(&coin);
+    // Centre (512, 64) moved by (-20, 0), then through the inverse of the HUD matrix (7, 618).
+    EXPECT_TRUE(coin.m_bFlying);
+    EXPECT_EQ(coin.m_nFlightCell, -1);
+    EXPECT_EQ(coin.m_FlightTarget.x, 485.0f);
+    EXPECT_EQ(coin.m_FlightTarget.y, -554.0f);
+    EXPECT_EQ(coin.m_FlightStart.x, -1.0f);
+    EXPECT_EQ(part.m_coinsInFlight, (std::vector<CQuestObject*>{&coin}));
+}

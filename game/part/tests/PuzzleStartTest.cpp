@@ -1,0 +1,376 @@
+#include "engine/reflection/Registrar.h"
+#include "game/logic/QuestControllers.h"
+#include "game/minigames/MiniGame.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/LogicBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+
+// The puzzle content names by "CPuzzleStartTestPuzzle".
+class CStartTestPuzzle : public CQuestLogicObject {
+public:
+    CStartTestPuzzle(CPartGame* pPartGame, LogicSDK::CLogicActionObjectBlock* pBlock)
+        : CQuestLogicObject(pBlock), m_pPartGame(pPartGame)
+    {
+    }
+    static Engine::ClassTypeNode* GetStaticType()
+    {
+        return Engine::Reflection::MakeClassNode<CStartTestPuzzle, CQuestLogicObject>();
+    }
+    Engine::ClassTypeNode* GetType() const override { return GetStaticType(); }
+
+    bool AddHints(int32_t, CQuestHintList&, bool) override { return false; }
+    void AutoPlay() override {}
+    bool IsSolvable() const override { return false; }
+    void Init(CQuestActionObjectController* pController) override { Inits().push_back(pController); }
+    bool IsSkippable() const override { return false; }
+    bool IsSkippableByButton() const override { return false; }
+    void SkipStep(double, double) override {}
+    void OnLeaveLocation() override {}
+    void UpdateOnExit(double, double) override {}
+    void CheckData() override {}
+    static std::vector<CQuestActionObjectController*>& Inits()
+    {
+        static std::vector<CQuestActionObjectController*> inits;
+        return inits;
+    }
+
+    CPartGame* m_pPartGame;
+};
+
+// The mini-game content names by "CPuzzleStartTestMiniGame".
+class CStartTestMiniGame : public CMiniGame {
+    QV_CLASS_TYPE_NODE(CStartTestMiniGame, CMiniGame)
+public:
+    explicit CStartTestMiniGame(Engine::CGameApplication* pApp) : CMiniGame(pApp) {}
+    // Loading takes five seconds on the test's clock.
+    void Load() override
+    {
+        if (LoadClock() != nullptr)
+            LoadClock()->Advance(5000);
+    }
+    static TestSupport::CFakeClock*& LoadClock()
+    {
+        static TestSupport::CFakeClock* pClock = nullptr;
+        return pClock;
+    }
+};
+
+const bool s_bRegistered = [] {
+    Engine::Reflection::CClassRegistration<CStartTestPuzzle>("CPuzzleStartTestPuzzle")
+        .Base<CQuestLogicObject>()
+        .Constructor<CPartGame*, LogicSDK::CLogicActionObjectBlock*>({"pPartGame", "pActionObjectBlock"});
+    Engine::Reflection::CClassRegistration<CStartTestMiniGame>("CPuzzleStartTestMiniGame")
+        .Base<CMiniGame>()
+        .Constructor<Engine::CGameApplication*>({"pApp"});
+    return true;
+}();
+
+// A recording game part whose skip confirmation is a plain dialog.
+class CSkipPartGame : public TestSupport::CRecordingPartGame {
+public:
+    using CRecordingPartGame::CRecordingPartGame;
+    CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog() override { return CRefPtr<CPuzzleDlg>(new CPuzzleDlg()); }
+};
+
+// A recording game part over the chapter content (its place files are the chapter's), with a logic document.
+class PuzzleStart : public ::testing::Test {
+protected:
+    PuzzleStart()
+    {
+        Content::WriteChapterData(m_dir.Path());
+        m_app.OpenContent(m_dir.File("data"));
+        m_app.AddActiveProfile();
+        m_pLayer = TestSupport::AddLayer(m_document);
+        m_part.m_pChapterDocument = &m_document;
+    }
+    ~PuzzleStart() override
+    {
+        m_part.m_locations.clear();
+        m_part.m_pCurrentLocation = nullptr;
+        m_part.m_pInventory = nullptr;
+    }
+    // A location over the loaded place file "place/chapter1/<name>.place".
+    CQuestLocationController& Location(const char* pName)
+    {
+        const Engine::CString path = Engine::CString("place/chapter1/") + pName + ".place";
+        CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_part.m_pPlaceFiles->LoadPlaceFile(path, false);
+        m_locations.push_back(std::make_unique<CQuestLocationController>(&m_part, pPlace.Get(), false));
+        m_locations.back()->SetName(pName);
+        m_part.m_locations.push_back(m_locations.back().get());
+        return *m_locations.back();
+    }
+    // An action-object block with its controller, its output connected to an action block "next".
+    CQuestActionObjectController& ActionObject(const char* pName)
+    {
+        LogicSDK::CLogicBlock* pBlock =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), pName);
+        LogicSDK::CLogicBlock* pNext = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(),
+                                                             (std::string(pName) + " next").c_str());
+        TestSupport::Connect(m_document, pBlock, 1, 0, pNext, 0, 0);
+        auto* pController = m_part.GetControllerTable().Create<CQuestActionObjectController>(&m_part);
+        pController->m_pBlock = pBlock;
+        m_part.GetControllerTable().Register(pBlock, pController);
+        return *pController;
+    }
+    static void MiniGameProperties(LogicSDK::CLogicBlock* pBlock)
+    {
+        TestSupport::SetString(pBlock->m_properties, "MiniGameClass", "CPuzzleStartTestMiniGame");
+        TestSupport::SetString(pBlock->m_properties, "PlaceFile", "place/minigame.place");
+        TestSupport::SetString(pBlock->m_properties, "MenuPlaceFile", "place/minigame_menu.place");
+    }
+    CStartTestMiniGame* MiniGame() const { return dynamic_cast<CStartTestMiniGame*>(m_app.m_pMiniGame.Get()); }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pLayer = nullptr;
+    CSkipPartGame m_part{&m_app, 0};
+    std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
+};
+
+TEST_F(PuzzleStart, APuzzleOpensOnceInTheLocationOfItsPlaceFileAndAnUnknownClassMakesNothing)
+{
+    CQuestLocationController& location = Location("location1");
+    CQuestActionObjectController& puzzle = ActionObject("puzzle");
+    TestSupport::SetString(puzzle.m_pBlock->m_properties, "Class", "CPuzzleStartTestPuzzle");
+    TestSupport::SetPlaceFile(puzzle.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location1.place");
+    CStartTestPuzzle::Inits().clear();
+    m_part.CPartGame::CreateQuestLogicObject(&puzzle);
+    CRefPtr<CQuestLogicObject> pOpen = location.GetActiveLogicObject();
+    ASSERT_TRUE(pOpen);
+    EXPECT_NE(dynamic_cast<CStartTestPuzzle*>(pOpen.Get()), nullptr);
+    EXPECT_EQ(pOpen->m_pBlock, puzzle.m_pBlock);
+    EXPECT_EQ(CStartTestPuzzle::Inits(), std::vector<CQuestActionObjectController*>{&puzzle});
+
+    CQuestActionObjectController& other = ActionObject("other");
+    TestSupport::SetString(other.m_pBlock->m_properties, "Class", "CPuzzleStartTestPuzzle");
+    TestSupport::SetPlaceFile(other.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location1.place");
+    m_part.CPartGame::CreateQuestLogicObject(&other);
+    EXPECT_EQ(location.GetActiveLogicObject(), pOpen);
+    EXPECT_EQ(CStartTestPuzzle::Inits().size(), 1u);
+
+    CQuestLocationController& second = Location("location2");
+    CQuestActionObjectController& unknown = ActionObject("unknown");
+    TestSupport::SetString(unknown.m_pBlock->m_properties, "Class", "CNoSuchPuzzle");
+    TestSupport::SetPlaceFile(unknown.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location2.place");
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.CPartGame::CreateQuestLogicObject(&unknown); }),
+              "Can't find reflector for class 'CNoSuchPuzzle'");
+    EXPECT_FALSE(second.GetActiveLogicObject());
+}
+
+TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutputsOnce)
+{
+    m_part.SetLocaleStrings({{"HINT_PIPES", "Turn the pipes"}});
+    m_part.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
+    m_part.m_pInventory->m_rcPanel = Engine::Geometry::CRect{12.0f, 650.0f, 1012.0f, 768.0f};
+    CQuestActionObjectController& game = ActionObject("pipes");
+    MiniGameProperties(game.m_pBlock);
+    game.m_bObjectFlag1 = false;
+    game.m_bObjectFlag2 = true;
+    CStartTestMiniGame::LoadClock() = &m_app.Clock();
+    const int64_t nBefore = m_app.GetTimer().GetTime();
+    m_part.CPartGame::StartMiniGame(&game, true);
+    CStartTestMiniGame::LoadClock() = nullptr;
+    EXPECT_LT(m_app.GetTimer().GetTime() - nBefore, 1000000) << "the start is not play time";
+    CStartTestMiniGame* pMiniGame = MiniGame();
+    ASSERT_NE(pMiniGame, nullptr);
+    EXPECT_STREQ(pMiniGame->m_placeFile.CStr(), "place/minigame.place");
+    EXPECT_STREQ(pMiniGame->m_menuPlaceFile.CStr(), "place/minigame_menu.place");
+    EXPECT_STREQ(pMiniGame->m_particleFile.CStr(), "");
+    EXPECT_EQ(pMiniGame->m_nIntParam, -1);
+    EXPECT_STREQ(pMiniGame->m_hintTextId.CStr(), "");
+    EXPECT_EQ(pMiniGame->m_nSecondInt, 0);
+    EXPECT_TRUE(pMiniGame->m_bFlag);
+    EXPECT_FALSE(pMiniGame->m_bBlockFlag1);
+    EXPECT_TRUE(pMiniGame->m_bBlockFlag2);
+    EXPECT_EQ(std::vector<int32_t>(pMiniGame->m_anInventoryRect, pMiniGame->m_anInventoryRect + 4),
+              (std::vector<int32_t>{12, 650, 1012, 768}));
+    EXPECT_EQ(m_part.m_pMiniGameReturn, &game);
+
+    TestSupport::SetString(game.m_pBlock->m_properties, "GlimFile", "glim/pipes.glim");
+    TestSupport::SetInt(game.m_pBlock->m_properties, "MiniGameIntParam", 4);
+    TestSupport::SetLocaleString(game.m_pBlock->m_properties, "HintTextLocaleID", "HINT_PIPES");
+    m_part.CPartGame::StartMiniGame(&game, false);
+    EXPECT_STREQ(MiniGame()->m_particleFile.CStr(), "glim/pipes.glim");
+    EXPECT_EQ(MiniGame()->m_nIntParam, 4);
+    EXPECT_STREQ(MiniGame()->m_hintTextId.CStr(), "Turn the pipes");
+
+    m_part.m_calls.clear();
+    m_part.CompleteMiniGameBlock();
+    EXPECT_TRUE(game.m_bCompleted);
+    EXPECT_EQ(m_part.m_calls, (std::vector<std::string>{"Execute pipes>pipes next 0 -1 1 0 0 0 0"}));
+    EXPECT_EQ(m_part.m_pMiniGameReturn, nullptr);
+    m_part.CompleteMiniGameBlock();
+    EXPECT_EQ(m_part.m_calls.size(), 1u);
+}
+
+TEST_F(PuzzleStart, AClosedMiniGameFiresNothingAndDropsTheSelection)
+{
+    CQuestActionObjectController& game = ActionObject("pipes");
+    MiniGameProperties(game.m_pBlock);
+    m_part.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
+    m_part.CPartGame::StartMiniGame(&game, false);
+    m_part.m_pInventory->m_pSelected = reinterpret_cast<CQuestObject*>(&game);
+    m_part.m_calls.clear();
+    m_part.CancelMiniGameBlock();
+    EXPECT_TRUE(m_part.m_calls.empty());
+    EXPECT_FALSE(game.m_bCompleted);
+    EXPECT_EQ(m_part.m_pInventory->m_pSelected, nullptr);
+    m_part.CompleteMiniGameBlock();
+    EXPECT_TRUE(m_part.m_calls.empty());
+}
+
+TEST_F(PuzzleStart, AMissingMiniGamePropertyIsReported)
+{
+    CQuestActionObjectController& game = ActionObject("pipes");
+    TestSupport::SetString(game.m_pBlock->m_properties, "MiniGameClass", "CPuzzleStartTestMiniGame");
+    TestSupport::SetString(game.m_pBlock->m_properties, "PlaceFile", "place/minigame.place");
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.CPartGame::StartMiniGame(&game, false); }),
+              "Can't find setting named 'MenuPlaceFile' in block 'pipes'");
+    EXPECT_EQ(MiniGame(), nullptr);
+}
+
+TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)
+{
+    ActionObject("plain");
+    CQuestActionObjectController& first = ActionObject("@first");
+    MiniGameProperties(first.m_pBlock);
+    CQuestActionObjectController& second = ActionObject("@second");
+    MiniGameProperties(second.m_pBlock);
+    TestSupport::SetInt(second.m_pBlock->m_properties, "MiniGameIntParam", 2);
+    m_part.StartAtMarkedBlock(0.0, 0.01);
+    ASSERT_NE(MiniGame(), nullptr);
+    EXPECT_EQ(MiniGame()->m_nIntParam, -1) << "the first marked block in the document's order starts";
+    EXPECT_EQ(m_part.m_pMiniGameReturn, nullptr);
+    m_app.m_pMiniGame = nullptr;
+    m_part.StartAtMarkedBlock(0.0, 0.01);
+    EXPECT_EQ(MiniGame(), nullptr);
+    m_part.m_calls.clear();
+    m_part.CompleteMiniGameBlock();
+    EXPECT_TRUE(m_part.m_calls.empty());
+    EXPECT_FALSE(first.m_bCompleted);
+}
+
+TEST_F(PuzzleStart, AMarkedPuzzleBlockTakesTheChapterToItsLocation)
+{
+    Location("location1");
+    CQuestLocationController& target = Location("location2");
+    CQuestActionObjectController& lock = ActionObject("@lock");
+    TestSupport::SetEnum(lock.m_pBlock->m_properties, "ActionObjectType", 4);
+    TestSupport::SetString(lock.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location2.place");
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.StartAtMarkedBlock(0.0, 0.01); }), "");
+    EXPECT_EQ(m_part.m_pCurrentLocation, &target);
+    EXPECT_EQ(MiniGame(), nullptr);
+}
+
+TEST_F(PuzzleStart, ResultsCountWinsSkipsAndUncountedTimesAndUnlockTheirAchievements)
+{
+    m_part.m_bAchievements = true;
+    CQuestProfile& profile = *m_app.GetProfileObject();
+    std::vector<std::vector<int32_t>> unlocked;
+    for (int i = 0; i < 5; ++i) {
+        m_part.RecordMiniGameResult(false, 10.0 + i, 0);
+        unlocked.push_back(profile.m_pendingIds);
+    }
+    EXPECT_EQ(unlocked[0], std::vector<int32_t>{301});
+    EXPECT_EQ(unlocked[3], (std::vector<int32_t>{301, 303}));
+    EXPECT_EQ(unlocked[4], (std::vector<int32_t>{301, 303, 305}));
+    EXPECT_EQ(profile.m_nAchievementCounterB, 5);
+    EXPECT_EQ(m_part.m_nMiniGamesWon, 5);
+    EXPECT_EQ(m_part.m_fLongestWonMiniGame, 14.0);
+    EXPECT_EQ(m_part.m_fWonMiniGameTime, 60.0);
+
+    m_part.RecordMiniGameResult(true, 30.0, 0);
+    m_part.RecordMiniGameResult(true, 20.0, 0);
+    EXPECT_EQ(m_part.m_nMiniGamesSkipped, 2);
+    EXPECT_EQ(m_part.m_nMiniGamesWon, 5);
+    EXPECT_EQ(m_part.m_fLongestSkippedMiniGame, 30.0);
+    EXPECT_EQ(m_part.m_fWonMiniGameTime, 60.0);
+    EXPECT_EQ(m_part.m_fMiniGameTime, 110.0);
+
+    m_part.RecordMiniGameResult(false, 100.0, 1);
+    EXPECT_EQ(m_part.m_nMiniGamesWon, 5);
+    EXPECT_EQ(m_part.m_nMiniGamesSkipped, 2);
+    EXPECT_EQ(m_part.m_fMiniGameTime, 210.0);
+    EXPECT_EQ(m_part.m_fWonMiniGameTime, 160.0);
+    EXPECT_EQ(m_part.m_fLongestWonMiniGame, 100.0);
+    EXPECT_EQ(profile.m_pendingIds.size(), 3u);
+}
+
+// The open puzzle of the current location, skippable or not.
+class PuzzleSkip : public PuzzleStart {
+protected:
+    PuzzleSkip()
+    {
+        CQuestLocationController& location = Location("location1");
+        location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
+        m_part.m_pCurrentLocation = &location;
+        LogicSDK::CLogicBlock* pBlock =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "clock");
+        m_pPuzzle = CRefPtr<TestSupport::CRecordingLogicObject>(
+            new TestSupport::CRecordingLogicObject(pBlock, m_part.m_calls));
+        m_pPuzzle->m_fPlayTime = 42.0;
+        location.SetActiveLogicObject(m_pPuzzle.Get());
+        m_part.m_fPlayTime = 100.0;
+        Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    }
+    ~PuzzleSkip() override { Engine::CLogger::GetInstance().SetSurveyLogging(false); }
+
+    TestSupport::CLogCapture m_log;
+    CRefPtr<TestSupport::CRecordingLogicObject> m_pPuzzle;
+};
+
+TEST_F(PuzzleSkip, ASkippablePuzzleIsFinishedAsSkippedAnotherSkipsAStep)
+{
+    m_pPuzzle->m_bSkippableByButton = true;
+    m_part.CPartGame::SkipLogicObject(1.0, 0.5);
+    EXPECT_TRUE(m_pPuzzle->m_bSkipped);
+    EXPECT_TRUE(m_pPuzzle->m_bCompleted);
+    EXPECT_TRUE(m_log.HasLine(
+        "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<clock> = 100.000000"));
+    EXPECT_TRUE(m_log.HasLine(
+        "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<clock>_TIME = "
+        "42.000000"));
+
+    m_pPuzzle->m_bSkippableByButton = false;
+    m_pPuzzle->m_bSkipped = m_pPuzzle->m_bCompleted = false;
+    m_part.m_calls.clear();
+    m_part.CPartGame::SkipLogicObject(1.0, 0.5);
+    EXPECT_FALSE(m_pPuzzle->m_bCompleted);
+    EXPECT_EQ(m_part.m_calls, std::vector<std::string>{"SkipStep 1 0.5"});
+    EXPECT_TRUE(m_log.HasLine(
+        "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_STEP_<clock> = 100.000000"));
+}
+
+TEST_F(PuzzleSkip, WithAchievementsTheFirstPressAsksAndTheConfirmedOneSkips)
+{
+    m_part.m_bAchievements = true;
+    m_pPuzzle->m_bSkippable = true;
+    m_part.CPartGame::SkipLogicObject(1.0, 0.5);
+    ASSERT_TRUE(m_part.m_pSkipConfirmDlg);
+    EXPECT_TRUE(m_part.m_pSkipConfirmDlg->m_bShowing);
+    EXPECT_FALSE(m_pPuzzle->m_bCompleted);
+    m_part.CPartGame::SkipLogicObject(1.0, 0.5);
+    EXPECT_FALSE(m_part.m_pSkipConfirmDlg);
+    EXPECT_TRUE(m_pPuzzle->m_bSkipped && m_pPuzzle->m_bCompleted);
+}
+
+}  // namespace

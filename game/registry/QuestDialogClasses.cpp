@@ -1,0 +1,37 @@
+// The quest dialogs and controls of a chapter that its places name by class, and the options window of the main
+// menu that the pause dialog opens; the controls builder makes them by these names.
+
+#include "engine/controls/ControlPointers.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/mainmenu/QuestOptionsDlg.h"
+
+namespace {
+
+using Engine::Controls::RegisterControlClass;
+
+Engine::Reflection::CRegistrar s_records[17];
+
+const bool s_bRegistered = [] {
+    int i = 0;
+    RegisterControlClass<CQuestMsgBoxDlg, CPuzzleDlg>(s_records[i++], "CQuestMsgBoxDlg", std::nullopt);
+    RegisterControlClass<CQuestExitConfirmDlg, CPuzzleDlg>(s_records[i++], "CQuestExitConfirmDlg", std::nullopt);
+    RegisterControlClass<CQuestSkipTutorialDlg, CPuzzleDlg>(s_records[i++], "CQuestSkipTutorialDlg", std::nullopt);
+    RegisterControlClass<CQuestSkipDlg, CPuzzleDlg>(s_records[i++], "CQuestSkipDlg", std::nullopt);
+    RegisterControlClass<CQuestGamePauseDlg, CPuzzleDlg>(s_records[i++], "CQuestGamePauseDlg", std::nullopt);
+    RegisterControlClass<CQuestLocationCompleteDlg, CPuzzleDlg>(s_records[i++], "CQuestLocationCompleteDlg",
+                                                                std::nullopt);
+    RegisterControlClass<CQuestHiddenResultDlg, CPuzzleDlg>(s_records[i++], "CQuestHiddenResultDlg", std::nullopt);
+    RegisterControlClass<CQuestCombineDlg, CPuzzleDlg>(s_records[i++], "CQuestCombineDlg", std::nullopt);
+    RegisterControlClass<CQuestNoteBookDlg, CPuzzleDlg>(s_records[i++], "CQuestNoteBookDlg", std::nullopt);
+    RegisterControlClass<CQuestGuideDlg, CPuzzleDlg>(s_records[i++], "CQuestGuideDlg", std::nullopt);
+    RegisterControlClass<CQuestGuidePictureDlg, CPuzzleDlg>(s_records[i++], "CQuestGuidePictureDlg", std::nullopt);
+    RegisterControlClass<CQuestHintDlg, CPuzzleDlg>(s_records[i++], "CQuestHintDlg", std::nullopt);
+    RegisterControlClass<CPuzzleStatic, Engine::Controls::CStatic>(s_records[i++], "CPuzzleStatic", std::nullopt);
+    RegisterControlClass<CPuzzleHOResultStatic, CPuzzleStatic>(s_records[i++], "CPuzzleHOResultStatic", std::nullopt);
+    RegisterControlClass<CQuestCombineStatic, CPuzzleStatic>(s_records[i++], "CQuestCombineStatic", std::nullopt);
+    RegisterControlClass<CBalloonFrame, Engine::Controls::CStatic>(s_records[i++], "CBalloonFrame", std::nullopt);
+    RegisterControlClass<CQuestOptionsDlg, CMenuDialog>(s_records[i++], "CQuestOptionsDlg", std::nullopt);
+    return true;
+}();
+
+}  // namespace

@@ -219,6 +219,12 @@ public:
     // The chapter's loading place (a place file, or null for the global one); see IGameContent::SetLoadingPlace.
     void SetLoadingPlace(CReferenced* pPlace);
     bool AreCheatsActive() const { return m_bCheatsActive; }
+    // --- Screens outside a chapter: the video skip cheat and the size their pictures are made for ---
+    // While set, a video that is not yet ending skips.
+    bool IsVideoSkipCheat() const { return m_bVideoSkipCheat; }
+    void SetVideoSkipCheat(bool bSkip) { m_bVideoSkipCheat = bSkip; }
+    static constexpr int32_t kDesignWidth = 1024;
+    static constexpr int32_t kDesignHeight = 768;
     // The frames drawn in the last whole second.
     int32_t GetFramesLastSecond() const { return m_nFramesLastSecond; }
     // The debug auto-play: the game part clicks what the hint search finds.
@@ -354,6 +360,7 @@ protected:
     bool m_bCheatsLocked = true;
     bool m_bCheatChordArmed = false;
     bool m_bCheatsActive = false;
+    bool m_bVideoSkipCheat = false;
     bool m_bAutoPlay = false;
     // How far automatic play goes: through puzzles, stopping at windows, stopping at mini-games.
     bool m_bAutoPlayThroughPuzzles = false;

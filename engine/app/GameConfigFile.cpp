@@ -43,8 +43,8 @@ bool CGameConfigFile::Serialize(CArchive& archive, uint32_t nVersion)
     if (archive.IsWriting()) {
         archive.WriteUInt32(kFileId);
         archive.WriteUInt32(nVersion);
-        archive.WriteInt32(m_nGameValue);
-        archive.WriteBool(m_bGameFlag);
+        archive.WriteInt32(m_nBackgroundIndex);
+        archive.WriteBool(m_bIntroSeen);
         return CConfigFile::Serialize(archive, nVersion);
     }
     const uint32_t nFileId = archive.ReadUInt32();
@@ -52,7 +52,7 @@ bool CGameConfigFile::Serialize(CArchive& archive, uint32_t nVersion)
     if (nFileId != kFileId || !IsVersionSupported(nFileVersion))
         return false;
     m_nLoadedVersion = static_cast<int32_t>(nFileVersion);
-    m_nGameValue = archive.ReadInt32();
-    m_bGameFlag = archive.ReadBool();
+    m_nBackgroundIndex = archive.ReadInt32();
+    m_bIntroSeen = archive.ReadBool();
     return CConfigFile::Serialize(archive, nVersion);
 }

@@ -29,8 +29,9 @@ public:
     // Every version but 0x10007 and those up to 0x10004.
     bool IsVersionSupported(uint32_t nVersion) const override;
 
-    int32_t m_nGameValue = 0;
-    bool m_bGameFlag = false;
+    // The screensaver's background (0-based) and whether the game's introduction video was seen.
+    int32_t m_nBackgroundIndex = 0;
+    bool m_bIntroSeen = false;
     // The data version of the file last read (this build's version until then).
     int32_t m_nLoadedVersion = static_cast<int32_t>(kVersion);
 };

@@ -52,6 +52,7 @@ void CVideoPlayer::Init(CGraphics* pGraphics, CStream* pStream, Sound::CSampleFi
                         bool bLoadIntoMemory) {
     const CApplication* pApp = pGraphics->GetApplication();
     m_bDemo = pApp && (pApp->GetDemoPlayer() || dynamic_cast<CDemoRecorder*>(pApp->GetDemoPassThrough()));
+    m_bEnded = false;
 
     CStream* pSource = pStream;
     if (bLoadIntoMemory) {
@@ -160,8 +161,10 @@ bool CVideoPlayer::DecodeBeforeTime(double fTime) {
     if (nTarget <= m_nCurrentFrame)
         return false;
     CVideoFrame frame;
-    if (!m_pDecoder->DecodeFrame(frame, nTarget))
+    if (!m_pDecoder->DecodeFrame(frame, nTarget)) {
+        m_bEnded = true;
         return false;
+    }
     const int32_t nDropped = nTarget - m_nCurrentFrame - 1;
     if (nDropped > 0)
         CLogger::GetInstance().Printf("CVideoDecoderVP8::DecodeBeforeTime(...) : Frame drop (Time = %lf, Frames = %d)",

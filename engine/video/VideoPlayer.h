@@ -48,6 +48,8 @@ public:
     // Releases the textures, the bitmap and the decoder.
     void Close();
 
+    // The clock has passed the video's last frame.
+    bool IsEnded() const { return m_bEnded; }
     int32_t GetCurrentFrame() const { return m_nCurrentFrame; }
     double GetVideoTime() const { return m_fVideoTime; }
     CVideoDecoder* GetDecoder() const { return m_pDecoder.get(); }
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<CMemFile> m_pMemoryStream;
     double m_fVideoTime = 0.0;
     bool m_bDemo = false;
+    bool m_bEnded = false;
     CYuvConverter m_converter;
 };
 

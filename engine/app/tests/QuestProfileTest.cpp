@@ -437,8 +437,8 @@ TEST(GameConfigFileTest, VersionsAndFileIdDecideBeforeAnyProfileIsRead)
         EXPECT_EQ(file.Serialize(archive, c.nVersion), c.bAccepted) << std::hex << c.nVersion;
         if (c.bAccepted) {
             EXPECT_EQ(file.m_nLoadedVersion, static_cast<int32_t>(c.nVersion));
-            EXPECT_EQ(file.m_nGameValue, 31);
-            EXPECT_TRUE(file.m_bGameFlag);
+            EXPECT_EQ(file.m_nBackgroundIndex, 31);
+            EXPECT_TRUE(file.m_bIntroSeen);
             EXPECT_FLOAT_EQ(file.GetVolume(1), 0.75f);
             ASSERT_EQ(profiles.GetProfileCount(), 1);
             EXPECT_STREQ(profiles.GetProfile(0)->GetName().CStr(), "old");
@@ -459,7 +459,7 @@ TEST(GameConfigFileTest, SavedFileWithProfilesLoadsBackAndACutStreamFailsTheLoad
     EXPECT_EQ(saved->GetType()->m_pPrimaryBase, CConfigFile::GetStaticType());
     CQuestProfiles savedProfiles(&owner);
     saved->SetProfiles(&savedProfiles);
-    saved->m_nGameValue = 5;
+    saved->m_nBackgroundIndex = 5;
     auto* pProfile = static_cast<CQuestProfile*>(savedProfiles.AddProfile("anna"));
     Fill(*pProfile);
     pProfile->SetName("anna");
@@ -471,7 +471,7 @@ TEST(GameConfigFileTest, SavedFileWithProfilesLoadsBackAndACutStreamFailsTheLoad
     CQuestProfiles loadedProfiles(&owner);
     loaded.SetProfiles(&loadedProfiles);
     ASSERT_TRUE(loaded.LoadFromMemory(memory));
-    EXPECT_EQ(loaded.m_nGameValue, 5);
+    EXPECT_EQ(loaded.m_nBackgroundIndex, 5);
     EXPECT_FLOAT_EQ(loaded.GetVolume(0), 0.8f);
     EXPECT_FLOAT_EQ(loaded.GetVolume(1), 0.7f);
     ASSERT_EQ(loadedProfiles.GetProfileCount(), 1);

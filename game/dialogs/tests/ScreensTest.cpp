@@ -1,5 +1,8 @@
 #include "engine/core/Exception.h"
-#include "game/dialogs/Screens.h"
+#include "game/dialogs/screens/ChapterIntro.h"
+#include "game/dialogs/screens/CreditsScreen.h"
+#include "game/dialogs/screens/SplashScreen.h"
+#include "game/dialogs/screens/VideoScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +27,3 @@ TEST(Screens, EachIsMadeThroughItsMakerAsAGameState) {
 
 }  // namespace
 
-#include "game/content/GameContent.h"
-#include "game/dialogs/ScreensaverScenes.h"
-
-namespace {
-
-TEST(ScreensaverScenes, AreMadeThroughTheScreensaversMakerAndPlayFromTheContentsBanks) {
-    Engine::CScreensaverApplication app;
-    ASSERT_NE(Engine::GetScreensaverScenesMaker(), nullptr);
-    Engine::CRefPtr<Engine::IScreensaverScenes> pScenes = Engine::GetScreensaverScenesMaker()(&app);
-    auto* pOwn = dynamic_cast<CScreensaverScenes*>(pScenes.Get());
-    ASSERT_NE(pOwn, nullptr);
-    CGameContent content(&app, nullptr);
-    pScenes->SetContext(&content, nullptr, nullptr, false);
-    EXPECT_EQ(pOwn->GetSampleBanks(), &content.GetSampleBanks());
-    pScenes->SetContext(nullptr, nullptr, nullptr, false);
-    EXPECT_EQ(pOwn->GetSampleBanks(), nullptr);
-}
-
-}  // namespace

@@ -29,6 +29,7 @@ namespace {
 // Region objects are plain rectangles; sprite objects show a sprite.
 constexpr uint32_t kRegionType = 5;
 constexpr uint32_t kSpriteType = 1;
+constexpr uint32_t kCameraType = 7;
 
 // The place library adds sprite files to a document only by reading its list chunk, so the list is written with the
 // archive's own chunk and string writers and read back: the same bytes a place file would carry.
@@ -160,7 +161,8 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
         for (const SPlaceObject& object : source.objects) {
             const bool bSprite = !object.sprite.empty();
             PlaceSDK::CPlaceObject* pObject =
-                PlaceSDK::CPlaceDocument::CreateObjectByType(document, bSprite ? kSpriteType : kRegionType);
+                PlaceSDK::CPlaceDocument::CreateObjectByType(
+                    document, bSprite ? kSpriteType : object.camera ? kCameraType : kRegionType);
             pObject->SetName(object.name.c_str());
             PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
             t.position = {object.x, object.y, 0.0f};

@@ -64,6 +64,8 @@ struct SPlaceObject {
     // Custom properties (the controls builder reads "class" and "id").
     std::vector<std::pair<std::string, std::string>> strings;
     std::vector<std::pair<std::string, int32_t>> ints;
+    // A camera object (its rectangle is the view it shows) instead of a region; sprite objects ignore it.
+    bool camera = false;
 };
 
 struct SPlaceLayer {

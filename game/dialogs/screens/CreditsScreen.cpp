@@ -111,12 +111,9 @@ bool CCreditsScroller::Update(double fStep) {
         m_dScrollTime += fStep;
     const float fDelta = static_cast<float>(fStep);
     m_fFade = std::clamp(m_bLeaving ? m_fFade - fDelta : m_fFade + fDelta, 0.0f, 1.0f);
-    if (m_pApp != nullptr && m_pApp->GetCurrentState()) {
-        const Engine::CGameState& state = *m_pApp->GetCurrentState();
-        if ((m_fFade == 1.0f && state.IsMouseButtonPressed(0)) || state.IsMouseButtonPressed(1) ||
-            state.IsMouseButtonPressed(2))
-            m_bLeaving = true;
-    }
+    if (m_pOwner != nullptr && ((m_fFade == 1.0f && m_pOwner->IsMouseButtonPressed(0)) ||
+                                m_pOwner->IsMouseButtonPressed(1) || m_pOwner->IsMouseButtonPressed(2)))
+        m_bLeaving = true;
     if (m_bLeaving && m_fFade == 0.0f)
         m_bFinished = true;
 
@@ -180,7 +177,7 @@ void CCreditsScroller::Draw() {
 }
 
 CCreditsScreen::CCreditsScreen(Engine::CGameApplication* pApp)
-    : CGameState(pApp), m_Scroller(pApp), m_pGameApp(pApp) {
+    : CGameState(pApp), m_Scroller(pApp, this), m_pGameApp(pApp) {
     m_pSprites = MakeSprFiles(pApp);
 }
 

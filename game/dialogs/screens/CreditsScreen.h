@@ -6,14 +6,14 @@
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameScreens.h"
 #include "engine/core/String.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/TypeNode.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Engine::Graphics {
-class CFont;
-class CSprFile;
 class CSprFileHolder;
 class CSpriteInstance;
 }  // namespace Engine::Graphics
@@ -42,7 +42,8 @@ class CCreditsScroller {
 public:
     static constexpr double kSpeed = 75.0;
 
-    explicit CCreditsScroller(Engine::CGameApplication* pApp) : m_pApp(pApp) {}
+    // The owner's input decides the clicks.
+    CCreditsScroller(Engine::CGameApplication* pApp, const Engine::CGameState* pOwner) : m_pApp(pApp), m_pOwner(pOwner) {}
 
     // Reads the items of the file (the children of its top element's first child); throws the file manager's or
     // the XML reader's message for a missing or malformed file, and the locale's for a missing "SCROLLER_%i".
@@ -60,6 +61,7 @@ public:
     double m_dSpeed = kSpeed;
     float m_fFade = 0.0f;
     Engine::CGameApplication* m_pApp;
+    const Engine::CGameState* m_pOwner;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprFile;
 };
 

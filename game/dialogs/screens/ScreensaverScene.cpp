@@ -55,7 +55,7 @@ void CScreensaverBackground::Setup(Engine::CApplication* pApp, Engine::CLocaleMa
     GetPlaceFile(m_pPlaces.Get(), PlacePath(nIndex).CStr());
 }
 
-CScreensaverScene::CScreensaverScene(Engine::CScreensaverApplication* pApp) : m_pApp(pApp) {}
+CScreensaverScene::CScreensaverScene(Engine::CApplication* pApp) : m_pApp(pApp) {}
 
 CScreensaverScene::~CScreensaverScene() {
     m_pTweenRoot = nullptr;

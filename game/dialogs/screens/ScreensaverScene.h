@@ -59,7 +59,7 @@ public:
 
 class CScreensaverScene : public Engine::IScreensaverScenes {
 public:
-    explicit CScreensaverScene(Engine::CScreensaverApplication* pApp);
+    explicit CScreensaverScene(Engine::CApplication* pApp);
     ~CScreensaverScene() override;
 
     // The sound bank (the content's sample banks), the configuration object and the locale manager.
@@ -87,7 +87,7 @@ public:
     int32_t m_nFadeDir = 0;
     int32_t m_nIndex = -1;
     Engine::Geometry::CMatrix23 m_View;
-    Engine::CScreensaverApplication* m_pApp;
+    Engine::CApplication* m_pApp;
     CConfigFile* m_pConfig = nullptr;
     bool m_bExitRequested = false;
     // The click's fade-out has ended: the background is gone for good and the screen stays black.

@@ -9,6 +9,9 @@ namespace Content {
 
 namespace {
 
+// Scenes run at five units of length a second.
+constexpr double kSceneRate = 5.0;
+
 std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n"; }
 
 // A dialog layer: its root of the class over the whole screen, then its buttons in a row at the top.
@@ -131,7 +134,7 @@ void WriteScreensData(const std::string& root, const SScreensData& data) {
                                {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
                                 {"picture", 0.0f, 0.0f, 1024.0f, 768.0f, "spr/splash.spr", "splash"},
                                 camera}}},
-                             {{step.place, step.fSeconds}}));
+                             {{step.place, step.fSeconds * kSceneRate}}));
         steps += "<subscene placefile=\"" + step.place + "\" subscenename=\"" + step.place +
                  "\" sample_name=\"\" music_off=\"0\" CrossFadeTime=\"1.0\"";
         for (size_t i = 0; i < step.captions.size(); ++i) {
@@ -161,7 +164,7 @@ void WriteScreensData(const std::string& root, const SScreensData& data) {
           PlaceFileBytes({{"bg",
                            {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
                             {"picture", 0.0f, 0.0f, 1024.0f, 768.0f, "spr/splash.spr", "splash"}}}},
-                         {{"main", 4.0}}));
+                         {{"main", 4.0 * kSceneRate}}));
 }
 
 }  // namespace Content

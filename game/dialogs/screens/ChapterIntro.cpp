@@ -339,7 +339,7 @@ void CChapterIntro::UpdateCaption(CIntroStep& step) {
     if (step.m_bFinished || step.m_Texts.empty())
         return;
     CIntroText& line = step.m_Texts[static_cast<size_t>(step.m_nText)];
-    if (step.m_fElapsed < line.m_fStart)
+    if (step.m_fElapsed < line.m_fStart || line.m_bEnded)
         return;
     if (!line.m_bShown) {
         if (line.m_bPlaySound && m_pChapterBank) {
@@ -349,10 +349,14 @@ void CChapterIntro::UpdateCaption(CIntroStep& step) {
         m_TextEffect.Restart();
         line.m_bShown = true;
     }
-    // The last line, once ended, stays as it is: shown once, with one sound.
-    const bool bLast = step.m_nText + 1 >= static_cast<int32_t>(step.m_Texts.size());
-    if (line.m_fEnd - step.m_fElapsed <= 0.0f && step.m_Texts.size() > 1 && line.m_bShown && !bLast) {
+    if (line.m_fEnd - step.m_fElapsed <= 0.0f && step.m_Texts.size() > 1 && line.m_bShown) {
         m_TextEffect.Restart();
+        // The last line, once ended, goes for good instead of showing (and sounding) again every update.
+        if (step.m_nText + 1 >= static_cast<int32_t>(step.m_Texts.size())) {
+            line.m_bShown = false;
+            line.m_bEnded = true;
+            return;
+        }
         ++step.m_nText;
         if (step.m_dDuration > 0.0)
             step.m_Texts[static_cast<size_t>(step.m_nText)].m_bShown = false;

@@ -52,6 +52,8 @@ struct CIntroText {
     Engine::CString m_sId;
     bool m_bShown = false;
     bool m_bPlaySound = false;
+    // The last of several lines has passed its end: it stays hidden and silent.
+    bool m_bEnded = false;
 };
 
 // One step: a sub-scene of a place, its caption lines and its cross-fade.

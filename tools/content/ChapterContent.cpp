@@ -352,7 +352,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 DialogOf("combine-dlg", "CQuestCombineDlg",
                          {{1001, "CPuzzleStatic"}, {1002, "CPuzzleStatic"}, {1010, "CQuestCombineStatic"},
                           {1011, "CQuestCombineStatic"}},
-                         300.0f, 160.0f)});
+                         300.0f, 160.0f),
+                // The dialogs of the chapter intro and of the videos.
+                Dialog("Intro-dlg", "CIntroMenuDlg", {1002, 1003, 1004}),
+                Dialog("Video-dlg", "CPartVideoMenuDlg", {1001})});
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyErrorDlg", "CMenuDialog", {1001})}));

@@ -35,6 +35,7 @@ void WriteSample(const std::string& folder, const SSettings& settings) {
     std::filesystem::remove(folder + "/GloamTides.pak");
     WriteStartup(data, folder);
     WriteChapter(data);
+    WriteScreens(data);
     // After the chapter, whose own playlist names no music.
     WriteMusic(data);
 

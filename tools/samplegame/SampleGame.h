@@ -13,6 +13,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SampleGame {
@@ -45,6 +46,14 @@ void WriteChapter(const std::string& dataFolder);
 std::string GameMusicPart();
 // The chapters' music ("ogg/game/...") and their playlist ("xml/MusicPlaylist.xml": "chapter1", "chapter2").
 void WriteMusic(const std::string& dataFolder);
+
+// The screens around the chapters: the credits ("xml/scroller.xml", "spr/scroller.spr"), the first chapter's intro
+// ("xml/intro.xml" and its step places), the videos ("video/%s.ivf", "xml/video.xml", "place/intro_logo.place") and
+// their music; the banks, texts, fonts and settings they name go into the start-up files.
+void WriteScreens(const std::string& dataFolder);
+// The parts of "xml/sound.xml" whose music the screens play, and the locale texts they show.
+std::string ScreenSoundParts();
+const std::vector<std::pair<std::string, std::string>>& ScreenStrings();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

@@ -49,7 +49,9 @@ const SGameFont kStartupFonts[] = {
     {"debug", 16.0f},           {"fraction", 16.0f},         {"HO_white", 20.0f},          {"HO_yellow", 20.0f},
     {"main_menu", 20.0f},       {"dialog", 16.0f},           {"book", 16.0f},              {"numbers", 16.0f},
     {"book_evidence", 16.0f},   {"skip", 20.0f},             {"click", 16.0f},             {"13_item", 16.0f},
-    {"sg_text", 16.0f}};
+    {"sg_text", 16.0f},         {"main_intro_text", 20.0f},  {"titles_skip", 20.0f},       {"subtitles", 20.0f},
+    {"main_intro", 28.0f},      {"medium", 20.0f},           {"small-white", 16.0f},       {"small-green", 16.0f},
+    {"medium-green", 20.0f}};
 
 // Dusk over the tide: a gradient sky, a moon and three bands of waves.
 SImage Seascape(float phase) {
@@ -129,6 +131,8 @@ void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes)
     // The texts of the chapter's dialogs and balloons.
     for (const auto& [id, text] : Content::ChapterStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
+    for (const auto& [id, text] : ScreenStrings())
+        xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     xml += "</strings>\n<fonts>\n";
     for (size_t i = 0; i < std::size(kStartupFonts); ++i)
         xml += sizes[i].LocaleRecord(kStartupFonts[i].pId);
@@ -143,7 +147,7 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button1\" file=\"common/button1.wav\"/>\n"
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
-                                  GameMusicPart() +
+                                  GameMusicPart() + ScreenSoundParts() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
@@ -181,6 +185,7 @@ void WriteSounds(const std::string& data) {
 void WriteGameSettings(const std::string& data) {
     const std::pair<const char*, const char*> settings[] = {
         {"main_intro_skip_wait_time", "2.0"},
+        {"intro_skip_wait_time", "1.5"},
         {"DIALOG_BELOW_BLACK_ALPHA", "0.6"},
         {"selector_button_distance_from_left_percent", "0.1"},
         {"trophyroom_min_baloon_width", "200"},

@@ -201,14 +201,7 @@ void CChapterIntro::Load() {
             m_fTouchScale = static_cast<float>(sw) / static_cast<float>(m_nDesignWidth);
 
         m_pGamePlace = GetPlaceFile(m_pPlaces.Get(), "place/game.place");
-        CRefPtr<Engine::Controls::CBaseControl> pDialog = BuildLayerControls(m_pGameApp, *m_pGamePlace, "Intro-dlg");
-        m_pDialog = CRefPtr<CPuzzleDlg>(dynamic_cast<CPuzzleDlg*>(pDialog.Get()));
-        if (!m_pDialog) {
-            if (pDialog)
-                pDialog->Destroy();
-            throw Engine::CException("CChapterIntro::Load(...) : FAILED : Layer '%s' in place file '%s' is no dialog",
-                                     "Intro-dlg", "place/game.place");
-        }
+        m_pDialog = BuildScreenDialog(m_pGameApp, *m_pGamePlace, "Intro-dlg");
         SetStyleBits(m_pDialog.Get(), Engine::Controls::STYLE_VISIBLE, true);
         m_pDialog->SetFontRecursive(m_pDialogFont.Get(), true);
         m_pDialog->MoveWindow(0, 0, sw, sh);

@@ -13,6 +13,7 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "game/content/GameContent.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "sdk/particles/GlimFileManager.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
@@ -142,4 +143,15 @@ void DrawScreenDialog(Engine::CApplication* pApp, Engine::Controls::CBaseControl
         return;
     if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(pApp->GetDesktop()))
         pDesktop->DrawWindow(pDialog, nullptr);
+}
+
+CRefPtr<CPuzzleDlg> BuildScreenDialog(Engine::CApplication* pApp, PlaceSDK::CPlaceFile& place, const char* pLayer) {
+    CRefPtr<Engine::Controls::CBaseControl> pControl = BuildLayerControls(pApp, place, pLayer);
+    CRefPtr<CPuzzleDlg> pDialog(dynamic_cast<CPuzzleDlg*>(pControl.Get()));
+    if (!pDialog) {
+        if (pControl)
+            pControl->Destroy();
+        throw Engine::CException("Layer '%s' in place file '%s' is no dialog", pLayer, place.GetPath().CStr());
+    }
+    return pDialog;
 }

@@ -23,6 +23,8 @@ namespace Engine::Sound {
 class CSampleBankFile;
 }
 
+class CPuzzleDlg;
+
 namespace PlaceSDK {
 class CPlaceFile;
 class CPlaceFileHolder;
@@ -54,6 +56,11 @@ Engine::CRefPtr<Engine::Graphics::CFont> MakeLocaleFont(Engine::CApplication* pA
 // '%s'" for a missing layer.
 Engine::CRefPtr<Engine::Controls::CBaseControl> BuildLayerControls(Engine::CApplication* pApp,
                                                                    PlaceSDK::CPlaceFile& place, const char* pLayer);
+
+// The fading dialog the controls of the place's layer make; throws as BuildLayerControls, and "Layer '%s' in place
+// file '%s' is no dialog" when the layer's top control is of another class.
+Engine::CRefPtr<CPuzzleDlg> BuildScreenDialog(Engine::CApplication* pApp, PlaceSDK::CPlaceFile& place,
+                                              const char* pLayer);
 
 // Runs the operation and keeps the time it took out of the game clock.
 template <class F>

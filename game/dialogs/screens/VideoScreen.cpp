@@ -191,14 +191,7 @@ void CVideoScreen::Load() {
             m_pLogo = GetPlaceFile(m_pPlaces.Get(), "place/intro_logo.place");
             m_pLogo->GetDocument().MarkGraphicsDirty();
         }
-        CRefPtr<Engine::Controls::CBaseControl> pDialog = BuildLayerControls(m_pGameApp, *pGamePlace, "Video-dlg");
-        m_pSkipDlg = CRefPtr<CPuzzleDlg>(dynamic_cast<CPuzzleDlg*>(pDialog.Get()));
-        if (!m_pSkipDlg) {
-            if (pDialog)
-                pDialog->Destroy();
-            throw Engine::CException("CVideoScreen::Load(...) : FAILED : Layer '%s' in place file '%s' is no dialog",
-                                     "Video-dlg", "place/game.place");
-        }
+        m_pSkipDlg = BuildScreenDialog(m_pGameApp, *pGamePlace, "Video-dlg");
         m_pSkipDlg->SetFontRecursive(m_pSkipFont.Get(), true);
 
         LoadSubtitles("xml/video.xml", name.CStr());

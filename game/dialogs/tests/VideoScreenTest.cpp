@@ -191,3 +191,33 @@ TEST_F(VideoScreen, TheOutrosSubtitlesAreReadButNeverKeptAndBrokenOnesAreRefused
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VideoScreen, TheSkipDialogSpansThePictureWithItsButtonAtTheTopRight) {
+    Open();
+    CVideoScreen& video = ShowVideo(false, false, 0);
+    CPuzzleDlg& dialog = *video.m_pSkipDlg;
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton = dialog.FindChild(1001);
+    ASSERT_TRUE(pButton);
+    struct SCase {
+        bool bZoom;
+        Engine::Geometry::CIntRect dialog;
+        int32_t nButtonLeft;
+    };
+    for (const SCase& c : {SCase{false, {10, 96, 1014, 672}, 1004 - 120 - 5}, SCase{true, {0, 0, 1024, 768}, 1024 - 125}}) {
+        SCOPED_TRACE(c.bZoom);
+        video.m_bZoom = c.bZoom;
+        video.PlaceSkipDialog(dialog, {10.2f, 95.6f, 1004.0f, 576.4f});
+        EXPECT_EQ(dialog.m_rcWindow.left, c.dialog.left);
+        EXPECT_EQ(dialog.m_rcWindow.top, c.dialog.top);
+        EXPECT_EQ(dialog.m_rcWindow.right, c.dialog.right);
+        EXPECT_EQ(dialog.m_rcWindow.bottom, c.dialog.bottom);
+        EXPECT_EQ(pButton->m_rcWindow.left, c.nButtonLeft);
+        EXPECT_EQ(pButton->m_rcWindow.top, 0);
+        EXPECT_EQ(pButton->m_rcWindow.right - pButton->m_rcWindow.left, 120);
+        EXPECT_EQ(pButton->m_rcWindow.bottom, 40);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The screens around the chapters: the credits, the first chapter's intro, the three videos with their subtitles
+// and the logo over the first, and their music.
+
+#include "tools/samplegame/Pictures.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include "tools/content/IvfWriter.h"
+#include "tools/content/StartupContent.h"
+#include "tools/content/WavWriter.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace SampleGame {
+
+namespace {
+
+using Content::SImage;
+
+// Scenes run at five units of length a second.
+constexpr double kSceneRate = 5.0;
+// The banks whose music the screens play: the credits, the intro's own and its first chapter's, the videos'.
+const char* const kScreenBanks[] = {"credits", "intro", "intro1", "intro2", "outro"};
+
+// A slow swell of a fifth: the screens' music.
+std::string Swell(float fRoot) {
+    const uint32_t nRate = 22050;
+    const float kSeconds = 8.0f;
+    std::vector<int16_t> samples(static_cast<size_t>(nRate * kSeconds));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float t = static_cast<float>(i) / nRate;
+        const float fEnvelope = std::sin(3.1415927f * t / kSeconds);
+        const float v = std::sin(6.2831853f * fRoot * t) + 0.6f * std::sin(6.2831853f * fRoot * 1.5f * t);
+        samples[i] = static_cast<int16_t>(5000.0f * fEnvelope * v);
+    }
+    return Content::WriteWav(Content::PcmWav(1, 16, nRate, Content::Pcm16(samples))).Str();
+}
+
+// A picture of a step of the intro: a dusk sky over a sea whose waves move with the phase.
+SImage IntroPicture(uint32_t sky, uint32_t sea, float phase) {
+    SImage image(1024, 768);
+    FillGradient(image, sky, sea);
+    FillCircle(image, 300.0f + 300.0f * phase, 200.0f, 60.0f, Rgba(250, 236, 200, 220));
+    FillWave(image, 560.0f, 14.0f, 240.0f, phase, Rgba(12, 40, 70, 230));
+    return image;
+}
+
+}  // namespace
+
+std::string ScreenSoundParts() {
+    std::string xml;
+    for (const char* pBank : kScreenBanks)
+        xml += std::string("<part name=\"") + pBank + "\">\n  <music id=\"music\" file=\"screens/" + pBank +
+               ".wav\"/>\n</part>\n";
+    return xml;
+}
+
+const std::vector<std::pair<std::string, std::string>>& ScreenStrings() {
+    static const std::vector<std::pair<std::string, std::string>> strings = {
+        {"SCROLLER_1", "Thank you for playing"},
+        {"SCROLLER_2", "Made by the sample game"},
+        {"SCROLLER_3", "Pictures drawn and sounds made by program"},
+        {"INTRO_TEXT_1", "The tide came in without a sound."},
+        {"INTRO_TEXT_2", "By morning the quay was gone."},
+        {"SUBTITLE_1", "Long ago, by the grey sea"}};
+    return strings;
+}
+
+void WriteScreens(const std::string& data) {
+    float fRoot = 196.0f;
+    for (const char* pBank : kScreenBanks) {
+        Content::WriteContentFile(data, std::string("ogg/screens/") + pBank + ".wav", Swell(fRoot));
+        fRoot *= 1.12f;
+    }
+
+    // The credits: three texts, a gap and the picture "logo" in the menu's form.
+    SImage logo(256, 96, 0);
+    FillHorizontalGradient(logo, 0, 0, 256, 96, Rgba(150, 96, 30), Rgba(236, 196, 92));
+    Content::WriteContentFile(data, "spr/scroller.spr", Content::SpriteFileBytes({{"logo", {logo}}}, 256));
+    Content::WriteContentFile(
+        data, "xml/scroller.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scroller><items>"
+        "<item type=\"text\" font=\"0\" text_id=\"1\"/><item type=\"space\" height=\"60\"/>"
+        "<item type=\"text_or_pic\" font=\"2\" text_id=\"2\" spr=\"logo\" file=\"logo.png\" fps=\"10\"/>"
+        "<item type=\"space_text_or_pic\" height_pic=\"80\" height_text=\"40\"/>"
+        "<item type=\"text\" font=\"1\" text_id=\"3\"/></items></scroller>\n");
+
+    // The first chapter's intro: two steps of three seconds, each seen through its camera, with a caption.
+    const std::pair<const char*, SImage> steps[] = {{"intro_tide", IntroPicture(Rgba(18, 24, 58), Rgba(12, 74, 96), 0.1f)},
+                                                    {"intro_quay", IntroPicture(Rgba(40, 30, 60), Rgba(20, 50, 70), 0.6f)}};
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<intro><params scaleamount=\"1.0\"/><subscenes1>";
+    int32_t nStep = 1;
+    for (const auto& [pName, picture] : steps) {
+        const std::string spr = std::string("spr/chapter1/") + pName + ".spr";
+        Content::WriteContentFile(data, spr, Content::SpriteFileBytes({{"picture", {picture}}}, 1024));
+        Content::SPlaceObject camera{"Camera.", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
+        camera.camera = true;
+        Content::WriteContentFile(
+            data, std::string("place/chapter1/") + pName + ".place",
+            Content::PlaceFileBytes({{"bg",
+                                      {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+                                       {"picture", 0.0f, 0.0f, 1024.0f, 768.0f, spr, "picture"},
+                                       camera}}},
+                                    {{pName, 3.0 * kSceneRate}}));
+        xml += std::string("<subscene placefile=\"") + pName + "\" subscenename=\"" + pName +
+               "\" sample_name=\"\" music_off=\"0\" CrossFadeTime=\"1.0\" text1_id=\"INTRO_TEXT_" +
+               std::to_string(nStep++) + "\" text1_start_time=\"0.3\" text1_end_time=\"2.8\"/>";
+    }
+    Content::WriteContentFile(data, "xml/intro.xml", xml + "</subscenes1></intro>\n");
+
+    // The videos: three seconds of a moving pattern each, a subtitle and the logo over the first.
+    const std::string clip = Content::WriteIvf(Content::EncodeClip(320, 180, 75)).Str();
+    for (const char* pVideo : {"intro", "intro2", "outro"})
+        Content::WriteContentFile(data, std::string("video/") + pVideo + ".ivf", clip);
+    Content::WriteContentFile(
+        data, "xml/video.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<videos><intro>"
+        "<text text_id=\"SUBTITLE_1\" start_time=\"0.3\" end_time=\"2.4\" font=\"subtitles\" align=\"bottom\" "
+        "zoom_in=\"0\" zoom_out=\"0\" fade_in=\"0\" fade_out=\"0\"/></intro></videos>\n");
+    Content::WriteContentFile(data, "place/intro_logo.place",
+                              Content::PlaceFileBytes({{"logo", {{"mark", 40.0f, 40.0f, 256.0f, 96.0f, "spr/scroller.spr",
+                                                                  "logo"}}}}));
+}
+
+}  // namespace SampleGame

@@ -230,6 +230,8 @@ void WriteGameData(const std::string& root, const SGameData& data) {
                                                          SImage(data.nBarWidth, data.nBarHeight))});
     WriteContentFile(root, f + "spr/common.spr", SpriteFileBytes(common));
     WriteContentFile(root, f + "spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
+    // The first screen's pictures.
+    WriteContentFile(root, f + "spr/splash.spr", SpriteFileBytes({{"splash", {SImage(64, 48)}}}));
     if (data.bLoadingPlace)
         WriteContentFile(root, f + "place/global_loading.place", LoadingPlace(data));
 }

@@ -7,7 +7,7 @@
 // "common"), the common sprite file ("spr/common.spr": the system cursors and the loading bar), the fonts file
 // ("spr/fonts.spr": a one-glyph sprite "s" for the fonts of GameLocaleFonts) and the global loading place
 // ("place/global_loading.place": layer "bg" with the region "workspace", the picture "backdrop" and the bar "fill",
-// both of the bar's sprite). The settings, "xml/game.xml" and "xml/Locale.xml" are the test's own.
+// both of the bar's sprite) and the splash pictures ("spr/splash.spr": a one-frame sprite "splash"). The settings, "xml/game.xml" and "xml/Locale.xml" are the test's own.
 
 #include <cstdint>
 #include <string>

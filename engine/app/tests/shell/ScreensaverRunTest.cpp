@@ -37,6 +37,8 @@ protected:
                     "<locales><locale lang=\"EN\"><strings><string id=\"WINDOW_TITLE\">Saver</string></strings>"
                     "</locale></locales>");
         m_dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"/></parts></sounds>");
+        // The scene loads the game settings at its set-up.
+        m_dir.Write("data/xml/game.xml", "<game><settings/></game>");
         WriteSettings("<settings debug_mode=\"1\"/>");
     }
     std::unique_ptr<CSaverShellApp> Make() {

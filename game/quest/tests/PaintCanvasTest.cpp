@@ -527,10 +527,21 @@ TEST_F(PaintObjectTest, TheErasingObjectCompletesOnceAndLetsItsTexturesGo)
     EXPECT_FALSE(erase.m_bEnabled);
     EXPECT_FALSE(erase.m_pCanvas->GetTexture());
     EXPECT_FALSE(board.m_bCompleted);
-    // Behind a mini-game the objects keep their time with no location played.
-    erase.m_bEnabled = true;
-    m_part.UpdateBehindMiniGame(0.0, 0.05);
-    EXPECT_TRUE(erase.m_bEnabled);
+}
+
+TEST_F(PaintObjectTest, BehindAMiniGameTheWidgetsStepWithNoLocationPlayed)
+{
+    auto& paint = MakeObject<CQuestPaintObject>("CQuestPaintObject");
+    m_part.m_questObjects.push_back(&paint);
+    ASSERT_FALSE(paint.m_pCanvas);
+    m_part.UpdateBehindMiniGame(1.0, 0.05);
+    EXPECT_TRUE(paint.m_pCanvas);
+    // Inactive: a held tool does not paint.
+    paint.PrepareForLocation();
+    Select(m_pTool);
+    Pointer(paint, 60, 8, 10, 0, true, true);
+    m_part.UpdateBehindMiniGame(1.1, 0.05);
+    EXPECT_EQ(paint.m_pCanvas->GetCoverage(), paint.m_pCanvas->GetInitialCoverage());
 }
 
 }  // namespace

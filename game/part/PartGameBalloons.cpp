@@ -73,6 +73,7 @@ void CPartGame::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, d
     if (!m_pLocationCompleteDlg)
         return;
     CPuzzleDlg& dialog = *m_pLocationCompleteDlg;
+    ClearMisclicks();
     bOverHud = true;
     if (dialog.m_bHidden) {
         dialog.Destroy();

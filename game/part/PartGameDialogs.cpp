@@ -324,6 +324,34 @@ void CPartGame::UpdateSkipConfirm()
     }
 }
 
+void CPartGame::UpdateSkipTutorialConfirm()
+{
+    const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+    if (m_bSkipTutorialRequest && !m_pSkipTutorialDlg) {
+        if (bAutomatic) {
+            m_bSkipTutorialRequest = false;
+        } else {
+            m_pSkipTutorialDlg = ShowSkipTutorialConfirm();
+            SetStyleBits(m_pSkipTutorialDlg.Get(), Engine::Controls::STYLE_VISIBLE, true);
+            m_pSkipTutorialDlg->Show();
+        }
+    }
+    if (!m_pSkipTutorialDlg)
+        return;
+    CPuzzleDlg& dialog = *m_pSkipTutorialDlg;
+    if (dialog.m_bHidden) {
+        if (dialog.m_nResult == 1002)
+            FinishTutorial();
+        m_bSkipTutorialRequest = false;
+        m_bSaveRequested = true;
+        m_pSkipTutorialDlg->Destroy();
+        m_pSkipTutorialDlg = nullptr;
+        return;
+    }
+    if (dialog.m_bShown && !dialog.IsFading() && (bAutomatic || dialog.m_nResult != 0))
+        dialog.Hide();
+}
+
 void CPartGame::FinishTutorial()
 {
     // The profile's mark keeps later chapter loads from making the tutorial.
@@ -352,6 +380,7 @@ void CPartGame::Relayout()
         m_pInventory->m_nFirstVisible = 0;
         m_nInventoryHeight = m_pInventory->GetHeight();
     }
+    UpdateHudTransform();
     m_PlayAreaSize[0] = GetScreenWidth();
     m_PlayAreaSize[1] = GetScreenHeight() - m_nInventoryHeight;
     if (m_pCurrentLocation != nullptr)

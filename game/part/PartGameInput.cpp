@@ -161,6 +161,10 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         UpdateQuestObjects();
     else
         UpdateQuestObjectsPassive();
+    if (bTouch && in.bDragAct) {
+        for (const CQuestObject* pObject : m_pointerList)
+            m_bDragFadeUp = m_bDragFadeUp || !pObject->m_bInInventory;
+    }
     (void)bBalloonReset;
 
     // 5. Under the classic hint's restriction only its object reacts.
@@ -223,9 +227,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             pObject->OnClick(in.fGameTime, in.fGameStep);
             in.pUsed = pObject;
             pEnded = pObject;
-            m_nMisclicks = 0;
-            m_fFreezeTime = 0.0;
-            m_fMisclickResetTime = 0.0;
+            ClearMisclicks();
             break;
         }
 

@@ -465,7 +465,11 @@ bool CPartGame::PrepareLocationChange(double fNow, double fStep)
     FinishFlights(fNow, fStep);
     if (m_pHudDialog)
         m_pHudDialog->m_nResult = 0;
-    return !(m_pNotebook && m_pNotebook->m_bOpen);
+    if (auto* pMenu = dynamic_cast<CPuzzleDlg*>(m_pMenuButtonDlg.Get()))
+        pMenu->m_nResult = 0;
+    // The books and a message stay on screen over the change, so it waits for them.
+    return !(m_pNotebook && m_pNotebook->m_bOpen) && !m_pNotebookDlg && !m_pGuideDlg && !m_pGuidePictureDlg &&
+           !IsLive(m_pCharacterDlg.Get());
 }
 
 void CPartGame::OnLocationComplete(CQuestLocationController* /*pLocation*/)

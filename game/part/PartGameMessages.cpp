@@ -208,26 +208,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
         return;
 
     if (dialog.m_bHidden) {
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
-        dialog.Destroy();
-        m_pCharacterDlg = nullptr;
-        m_avatarName = CString();
-        StopMessageVoice();
-        if (m_pMessageController != nullptr) {
-            CLogicBlock* pBlock = m_pMessageController->m_pBlock;
-            m_pMessageController = nullptr;
-            m_bContinuingMessage = true;
-            std::vector<const CLogicBlock*> visited;
-            ContinueAfterMessage(pBlock, m_bMessageSkipped, 0, fTime, visited);
-            if (!m_pCharacterDlg) {
-                const CString name =
-                    CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(), m_messageId.CStr(),
-                                    m_bMessageSkipped ? "SKIP" : "DONE",
-                                    static_cast<int32_t>(m_fPlayTime - m_fMessageStartTime));
-                Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fMessageStartTime));
-            }
-            m_bContinuingMessage = false;
-        }
+        CloseCharacterDialog(fTime, true);
         return;
     }
     if (!dialog.m_bShown)
@@ -262,6 +243,35 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
 }
 
 // --- End and continuation ---
+
+void CPartGame::CloseCharacterDialog(double fTime, bool bSurvey)
+{
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+    m_pCharacterDlg->Destroy();
+    m_pCharacterDlg = nullptr;
+    m_avatarName = CString();
+    StopMessageVoice();
+    if (m_pMessageController == nullptr)
+        return;
+    CLogicBlock* pBlock = m_pMessageController->m_pBlock;
+    m_pMessageController = nullptr;
+    m_bContinuingMessage = true;
+    std::vector<const CLogicBlock*> visited;
+    ContinueAfterMessage(pBlock, m_bMessageSkipped, 0, fTime, visited);
+    if (bSurvey && !m_pCharacterDlg) {
+        const CString name = CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(),
+                                             m_messageId.CStr(), m_bMessageSkipped ? "SKIP" : "DONE",
+                                             static_cast<int32_t>(m_fPlayTime - m_fMessageStartTime));
+        Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fMessageStartTime));
+    }
+    m_bContinuingMessage = false;
+}
+
+void CPartGame::CloseMessageNow(double fNow, double /*fStep*/)
+{
+    if (m_pCharacterDlg && (m_pCharacterDlg->m_bShowing || m_pCharacterDlg->m_bHiding))
+        CloseCharacterDialog(fNow, false);
+}
 
 void CPartGame::EndCharacterDialog(CLogicBlock* pBlock, double fTime)
 {

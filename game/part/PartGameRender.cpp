@@ -63,11 +63,29 @@ void CPartGame::FadeBackButton(float t)
     CBaseControl* pBack = m_pHudDialog->FindChild(1007).Get();
     if (pBack == nullptr)
         return;
+    const bool bBefore = m_bBackButtonShownBefore;
+    const bool bNow = m_bBackButtonShownNow;
     if (m_pBackButton != nullptr && m_pBackButton->m_pLocation == m_pCurrentLocation) {
-        // Shown now; fading in while the transition runs from 1 to 0.
-        pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, m_bBackButtonVisible ? 1.0f : 1.0f - t};
-    } else if (m_pBackButton == nullptr && m_bBackButtonVisible) {
+        // The transition's t runs from 1 to 0: a button that comes fades in, one that goes fades out.
+        const float fAlpha = !bBefore && bNow ? 1.0f - t : (bBefore && !bNow ? t : 1.0f);
+        pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha};
+    } else if (m_pBackButton == nullptr && bBefore) {
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, t};
+    }
+}
+
+void CPartGame::DrawFadingDialogs()
+{
+    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
+    if (!IsLive(m_pGuideDlg.Get()) || !(m_fZoomToBlack == 0.0f || bTouch))
+        return;
+    const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
+    if (!bTouch)
+        m_pGameApp->DrawBlackOverlay((1.0f - m_pGuideDlg->GetHiddenLevel()) * fBlackMax);
+    DrawControl(m_pGuideDlg.Get());
+    if (IsLive(m_pGuidePictureDlg.Get())) {
+        m_pGameApp->DrawBlackOverlay(m_pGuidePictureDlg->m_fAlpha * fBlackMax);
+        DrawControl(m_pGuidePictureDlg.Get());
     }
 }
 
@@ -359,6 +377,26 @@ void CPartGame::Render()
                                       static_cast<float>(my) + m_pInventory->m_dragOffset.y, m_fDragScale, 0x44, 1.0f);
     }
 
+    // 22-24. The books and the modal dialogs over everything, darkened beneath.
+    const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
+    if (IsLive(m_pNotebookDlg.Get()) && m_fZoomToBlack == 0.0f) {
+        m_pGameApp->DrawBlackOverlay((1.0f - m_pNotebookDlg->GetHiddenLevel()) * fBlackMax);
+        DrawControl(m_pNotebookDlg.Get());
+    }
+    if (!bTouch)
+        DrawFadingDialogs();
+    DrawControl(m_pSkipConfirmDlg.Get());
+    if (IsLive(m_pPauseDlg.Get()) && m_pPauseDlg->IsShownInChain(true)) {
+        m_pGameApp->DrawBlackOverlay(m_pPauseDlg->m_fAlpha * fBlackMax);
+        DrawControl(m_pPauseDlg.Get());
+    }
+    if (bTouch)
+        DrawFadingDialogs();
+
+    // 25. The game's own cursor: the crash of a frozen pointer.
+    if (!IsBusy())
+        DrawCursorCrash();
+
     // 26. The trophy room.
     if (bRoomShown)
         DrawTrophyRoom();
@@ -366,8 +404,9 @@ void CPartGame::Render()
     // 28. The black overlays of the chapter's start and end.
     if (m_bStartFade)
         m_pGameApp->DrawBlackOverlay(m_fStartFadeAlpha);
-    if (m_pEndFade && m_pEndFade->IsAlive())
-        m_pGameApp->DrawBlackOverlay(m_pEndFade->GetValue());
+    for (const auto* pFade : {m_pEndFade.Get(), m_pChapterEndFade.Get(), m_pExitFade.Get()})
+        if (pFade != nullptr && pFade->IsAlive())
+            m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
 
     // 30. The debug overlay; touch input always shows its frame rate.
     if (bTouch)

@@ -459,7 +459,7 @@ protected:
     {
         CDialogsPart& part = Load();
         m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(
-            std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1"}, {}}});
+            std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1", "cursor_over_book"}, {}}});
         part.m_pChapterSampleBank = m_pBank->Open("chapter1");
         m_pHeroObject = std::make_unique<CQuestObject>(&part, m_pHero, nullptr);
         m_pHeroObject->m_bPerson = true;
@@ -499,6 +499,16 @@ TEST_F(CharacterDialog, OpeningBuildsTheBalloonAndKeepsTheFirstMessageOfTheChain
     EXPECT_FALSE(part.m_bVoiceInLocationBank);
     EXPECT_EQ(Sounds(), (CStrings{"character_dialog_open"}));
     EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+}
+
+TEST_F(CharacterDialog, AnOpenCharacterDialogKeepsThePartBusyAndItsHoldTimeAtZero)
+{
+    CDialogsPart& part = Open();
+    EXPECT_TRUE(part.CPartGame::IsBusy());
+    part.m_fCharacterHoldTime = 0.3f;
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.StepUpdate(m_fNow, 0.1); }), "");
+    EXPECT_EQ(part.m_fCharacterHoldTime, 0.0f);
+    EXPECT_TRUE(part.m_pCharacterDlg);
 }
 
 TEST_F(CharacterDialog, AVoiceInNeitherBankIsFatalAndNamesTheLocationsBank)
@@ -587,6 +597,44 @@ TEST_F(CharacterDialog, SkippingWalksTheChainOnceRunningWhatLiesBehindAndThePers
     EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_SKIP_TIME_3 = 0.000000"),
               lines.end());
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
+}
+
+TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButLeavesAShownOne)
+{
+    CDialogsPart& part = Open();
+    part.SettleForSave(false);
+    ASSERT_TRUE(part.m_pCharacterDlg) << "a shown dialog waits in the record";
+    EXPECT_TRUE(part.m_executed.empty());
+
+    // Skipped, the chain runs through to what lies behind the messages.
+    part.m_bMessageSkipped = true;
+    part.m_pCharacterDlg->Hide();
+    part.SettleForSave(false);
+    EXPECT_FALSE(part.m_pCharacterDlg);
+    EXPECT_TRUE(part.m_avatarName.IsEmpty());
+    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_EQ(part.m_executed, (CStrings{"m2>act", "m1>hero"}));
+    EXPECT_FALSE(part.m_bContinuingMessage);
+}
+
+TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessage)
+{
+    CDialogsPart& part = Open();
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "a message is on";
+    part.m_pCharacterDlg->Destroy();
+    part.m_pCharacterDlg = nullptr;
+    static_cast<CPuzzleDlg&>(*part.m_pMenuButtonDlg).m_nResult = 1001;
+    EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
+    EXPECT_EQ(static_cast<CPuzzleDlg&>(*part.m_pMenuButtonDlg).m_nResult, 0);
+    part.m_pNotebookDlg = CRefPtr<CQuestNoteBookDlg>(new CQuestNoteBookDlg());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
+    part.m_pNotebookDlg = nullptr;
+    part.m_pGuideDlg = CRefPtr<CQuestGuideDlg>(new CQuestGuideDlg());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
+    part.m_pGuideDlg = nullptr;
+    part.m_pGuidePictureDlg = CRefPtr<CQuestGuidePictureDlg>(new CQuestGuidePictureDlg());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
+    part.m_pGuidePictureDlg = nullptr;
 }
 
 // --- HUD message ---
@@ -1040,3 +1088,60 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
 }
 
 }  // namespace
+
+namespace {
+
+// A tutorial that counts its updates.
+class CCountingTutorial final : public CQuestTutorial {
+public:
+    void Update(double, double) override { ++m_nUpdates; }
+    int m_nUpdates = 0;
+};
+
+}  // namespace
+
+TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesTheTutorial)
+{
+    m_app.AddActiveProfile();
+    CDialogsPart& part = Load();
+    CQuestProfile& profile = *m_app.GetProfileObject();
+    const auto frames = [&](double fSeconds) {
+        for (double t = 0.0; t < fSeconds; t += 0.1) {
+            m_fNow += 0.1;
+            Desktop()->Tick(m_fNow, 0.1);
+            part.StepUpdate(m_fNow, 0.1);
+        }
+    };
+    for (const int32_t nAnswer : {1001, 1002}) {
+        SCOPED_TRACE(nAnswer);
+        CRefPtr<CCountingTutorial> pTutorial(new CCountingTutorial());
+        part.m_pTutorial = pTutorial;
+        profile.m_bGameFlag1 = false;
+        part.m_bStartFade = false;
+        part.m_bSkipTutorialRequest = true;
+        frames(0.1);
+        ASSERT_TRUE(part.m_pSkipTutorialDlg);
+        const CRefPtr<CPuzzleDlg> pDialog = part.m_pSkipTutorialDlg;
+        EXPECT_TRUE(pDialog->IsShownInChain(false));
+        frames(1.5);
+        EXPECT_EQ(pTutorial->m_nUpdates, 0) << "no tutorial step while it asks";
+        pDialog->m_nResult = nAnswer;
+        frames(1.5);
+        EXPECT_FALSE(part.m_pSkipTutorialDlg);
+        EXPECT_TRUE(pDialog->m_bHidden);
+        EXPECT_FALSE(part.m_bSkipTutorialRequest);
+        EXPECT_EQ(pTutorial->IsFinished(), nAnswer == 1002);
+        EXPECT_EQ(profile.m_bGameFlag1, nAnswer == 1002);
+        EXPECT_GT(pTutorial->m_nUpdates, 0);
+    }
+
+    // Automatic play drops the request without asking.
+    part.m_pTutorial = CRefPtr<CQuestTutorial>(new CCountingTutorial());
+    part.m_bSkipTutorialRequest = true;
+    m_app.SetAutoPlayActive(true);
+    frames(0.1);
+    m_app.SetAutoPlayActive(false);
+    EXPECT_FALSE(part.m_pSkipTutorialDlg);
+    EXPECT_FALSE(part.m_bSkipTutorialRequest);
+    part.m_pTutorial = nullptr;
+}

@@ -699,6 +699,31 @@ private:
     Engine::Graphics::CSpriteInstance m_instance;
 };
 
+TEST_F(FrameUpdate, AutomaticPlayThroughPuzzlesGoesOnOnlyAtAPuzzleThatKeepsTheItemPanel)
+{
+    CFlaggedLocation& location = Location("location1");
+    m_pPart->m_pCurrentLocation = &location;
+    LogicSDK::CLogicBlock* pBlock =
+        TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "puzzle");
+    std::vector<std::string> calls;
+    CRefPtr<TestSupport::CRecordingLogicObject> pPuzzle(new TestSupport::CRecordingLogicObject(pBlock, calls));
+    location.SetActiveLogicObject(pPuzzle.Get());
+    struct SCase {
+        bool bUses, bShows, bGoesOn;
+    };
+    for (const SCase& c : {SCase{true, false, true}, SCase{true, true, false}, SCase{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.bUses << c.bShows);
+        pPuzzle->m_bUsesHoPanel = c.bUses;
+        pPuzzle->m_bShowsHoPanel = c.bShows;
+        m_app.SetAutoPlay(true, true);
+        m_pPart->m_fAutoHintTimer = 10.0f;
+        Step();
+        EXPECT_EQ(m_app.IsAutoPlayActive(), c.bGoesOn);
+    }
+    m_app.SetAutoPlay(false);
+    location.SetActiveLogicObject(nullptr);
+}
+
 TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePointerAndItsOffset)
 {
     m_pPart->m_pCurrentLocation = &Location("location1");

@@ -16,6 +16,7 @@
 #include "sdk/logic/LogicObjects.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
@@ -642,6 +643,34 @@ TEST_F(HudAndHints, BeforeTheChapterStartTheFrameDrawsNoLocationButEverythingEls
     EXPECT_NO_THROW(part.Render());
     EXPECT_EQ(draws, (std::vector<std::string>{"inventory", "top"}));
     part.m_pTransitionSource = nullptr;
+}
+
+namespace {
+
+// Records the colours of the filled rectangles (the black overlays).
+class CFillRecordingGraphics : public TestSupport::CNullGameGraphics {
+public:
+    void FillRect(float, float, float, float, uint32_t nColour) override { m_fills.push_back(nColour); }
+    std::vector<uint32_t> m_fills;
+};
+
+}  // namespace
+
+TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
+{
+    CTestPart& part = Load();
+    CFillRecordingGraphics fills;
+    m_app.SetGameGraphics(&fills);
+    part.m_bStartFade = false;
+    part.m_pPauseDlg = part.BuildDialog<CPuzzleDlg>("gamepause", nullptr);
+    SetStyleBits(part.m_pPauseDlg.Get(), Engine::Controls::STYLE_VISIBLE, true);
+    part.m_pPauseDlg->m_fAlpha = 0.5f;
+    part.m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(
+        new Engine::CTweenFloatAccelDecel(nullptr, 1.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+    part.Render();
+    // "render_black_max_alpha" 0.6 at half the pause's alpha, then the whole exit fade.
+    EXPECT_EQ(fills.m_fills, (std::vector<uint32_t>{0x4C000000u, 0xFF000000u}));
+    m_app.SetGameGraphics(nullptr);
 }
 
 TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2220)

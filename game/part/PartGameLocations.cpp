@@ -297,6 +297,9 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_pInventory && m_pInventory->m_bItemDragged)
         return;
+    // Under touch the automatic hint's tap is no press beside the window.
+    if (bTouch && m_bAutoHintNow)
+        return;
     // No exit while a location change runs.
     if (!m_transitionTweens.empty() || Engine::RectContainsPointF(screenPoint, blockingRect))
         return;

@@ -1074,6 +1074,8 @@ public:
     void DrawFadingDialogs();
     // The talking character's face, drawn into the shared render target and from there onto the screen: the target
     // cleared to opaque black, the layer drawn into it with its edges blended away, the target as one quad.
+    // The character dialog with the talking person's face (its lips moving with the voice) at the dialog's frame.
+    void DrawCharacterDialog();
     void ClearCharacterTarget();
     void RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer);
     void DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha);

@@ -325,6 +325,10 @@ void CPartGame::Render()
             DrawHudButtons();
             pGraphics->SetGlobalAlpha(1.0f);
         }
+        if (IsLive(m_pCharacterDlg.Get()) || m_fZoomToBlack > 0.0f)
+            DrawCharacterDialog();
+        DrawControl(m_pLocationCompleteDlg.Get());
+        DrawControl(m_pHiddenResultDlg.Get());
         ApplyTransform(m_ViewMatrix);
         if (m_pInGameCreatedGlim)
             m_pInGameCreatedGlim->RenderAll();
@@ -436,6 +440,51 @@ void BlendingOn(Engine::Graphics::CGraphics& graphics)
 }
 
 }  // namespace
+
+void CPartGame::DrawCharacterDialog()
+{
+    DrawControl(m_pCharacterDlg.Get());
+    PlaceSDK::CPlaceLayerInstance* pFace =
+        m_avatarName.IsEmpty() || !m_pCommonPlace ? nullptr : m_pCommonPlace->FindLayer(m_avatarName.CStr());
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pFace == nullptr || !m_pCharacterDlg || pGraphics == nullptr)
+        return;
+    CBaseControl* pFrame = m_pCharacterDlg->FindChild(1006).Get();
+    if (pFrame == nullptr)
+        return;
+    const Engine::Geometry::CIntRect position = pFrame->GetScreenOffset();
+    PlaceSDK::CPlaceLayer& layer = *pFace->GetLayer();
+    // The mouth moves with the voice.
+    if (PlaceSDK::CPlaceObjectInstance* pLips = pFace->FindObject("lips")) {
+        PlaceSDK::CPlaceObject& lips = pLips->GetObject();
+        lips.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
+        if (auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&lips))
+            for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren()) {
+                Engine::CColor colour = pChild->GetColor();
+                colour.a = m_fLipsValue;
+                pChild->SetColor(colour);
+            }
+    }
+    const float a = m_pCharacterDlg->m_fAlpha;
+    if (a == 1.0f) {
+        m_pCommonPlace->RenderLayer(layer, static_cast<float>(position.left), static_cast<float>(position.top), a * a);
+        return;
+    }
+    // A fading face goes through the shared target, so that its overlapping parts fade as one picture.
+    Engine::CRefPtr<Engine::CReferenced> pShared = m_pGameApp->GetSharedObject();
+    auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(pShared.Get());
+    if (pTarget == nullptr)
+        return;
+    ClearCharacterTarget();
+    RenderCharacterLayer(*pTarget, layer);
+    const CMatrix23 saved = pGraphics->GetTransform();
+    CMatrix23 moved = saved;
+    moved.tx += static_cast<float>(position.left);
+    moved.ty += static_cast<float>(position.top);
+    ApplyTransform(moved);
+    DrawCharacterTarget(*pTarget, a * a);
+    ApplyTransform(saved);
+}
 
 void CPartGame::ClearCharacterTarget()
 {

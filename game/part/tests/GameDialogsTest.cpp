@@ -11,6 +11,9 @@
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
@@ -509,6 +512,27 @@ TEST_F(CharacterDialog, AnOpenCharacterDialogKeepsThePartBusyAndItsHoldTimeAtZer
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.StepUpdate(m_fNow, 0.1); }), "");
     EXPECT_EQ(part.m_fCharacterHoldTime, 0.0f);
     EXPECT_TRUE(part.m_pCharacterDlg);
+}
+
+TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
+{
+    CDialogsPart& part = Open();
+    TestSupport::CPlaceBuilder common;
+    common.Layer("hero_face");
+    common.Group("lips").Object("mouth").Sprite(1).InGroup(0);
+    part.m_pCommonPlace = CRefPtr<PlaceSDK::CPlaceFile>(common.File());
+    PlaceSDK::CPlaceObject& lips = common.File()->FindLayer("hero_face")->FindObject("lips")->GetObject();
+    lips.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    part.m_avatarName = "hero_face";
+    part.m_fLipsValue = 0.4f;
+    // Half faded: the face would go through the shared target, which this device cannot make.
+    part.m_pCharacterDlg->m_fAlpha = 0.5f;
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.DrawCharacterDialog(); }), "");
+    EXPECT_FALSE(lips.GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN);
+    auto& group = dynamic_cast<PlaceSDK::CPlaceGroupObject&>(lips);
+    ASSERT_EQ(group.GetChildCount(), 1);
+    EXPECT_FLOAT_EQ(group.GetChild(0)->GetColor().a, 0.4f);
+    part.m_pCommonPlace = nullptr;
 }
 
 TEST_F(CharacterDialog, AVoiceInNeitherBankIsFatalAndNamesTheLocationsBank)

@@ -33,7 +33,7 @@ void CPartGame::CloseResultDialogOnOk(CPuzzleDlg& dialog)
         return;
     dialog.m_nResult = 0;
     if (nPressed == 1001) {
-        dialog.m_fFadeDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
+        dialog.m_fShowDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
         dialog.Hide();
     }
 }
@@ -118,7 +118,7 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
         pDialog->GetChildByID(1003)->SetFontRecursive(m_pTextFont.Get(), true);
     pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - m_nInventoryHeight / 2);
     SetStyleBits(pDialog.Get(), kVisible, true);
-    pDialog->m_fFadeDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
+    pDialog->m_fShowDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
     pDialog->Show();
     SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
 }

@@ -55,7 +55,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         if (auto* pPicture = Engine::DynamicCast<CPuzzleStatic>(m_pCharacterDlg->GetChildByID(1006).Get())) {
             auto* pSprite = pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject())
                                                : nullptr;
-            pPicture->m_pImage = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
+            pPicture->m_pSprite = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
         }
         CRefPtr<Controls::CBaseControl> pSkip = m_pCharacterDlg->GetChildByID(1003);
         pSkip->SetFontRecursive(m_pSkipFont.Get(), true);
@@ -76,7 +76,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
         SetStyleBits(m_pCharacterDlg.Get(), kVisible, true);
         PlayInterfaceSound("character_dialog_open");
-        m_pCharacterDlg->m_fFadeDuration =
+        m_pCharacterDlg->m_fShowDuration =
             IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
         m_pCharacterDlg->Show();
 
@@ -204,7 +204,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
 
     ClearIdleTimers();
     bBusy = true;
-    if (dialog.m_bHiding || dialog.m_bShowing)
+    if (dialog.m_bHideRequested || dialog.m_bShowRequested)
         return;
 
     if (dialog.m_bHidden) {
@@ -253,7 +253,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
     m_bFollowMark = false;
     if (nAnswer != kDone && nAnswer != kSkip)
         return;
-    dialog.m_fFadeDuration = IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
+    dialog.m_fShowDuration = IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
     PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
     if (m_pMessageController != nullptr)

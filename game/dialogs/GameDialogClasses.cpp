@@ -14,12 +14,6 @@ Engine::ClassTypeNode* CMenuDialog::GetStaticType()
 }
 Engine::ClassTypeNode* CMenuDialog::GetType() const { return GetStaticType(); }
 
-Engine::ClassTypeNode* CPuzzleButton::GetStaticType()
-{
-    return Engine::Reflection::MakeClassNode<CPuzzleButton, Engine::Controls::CButton>();
-}
-Engine::ClassTypeNode* CPuzzleButton::GetType() const { return GetStaticType(); }
-
 namespace {
 
 // A dialog keeps the id of its own child that answered.

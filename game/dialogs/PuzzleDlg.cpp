@@ -1,5 +1,6 @@
 #include "game/dialogs/PuzzleDlg.h"
 
+#include "engine/app/GameApplication.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/PaintContext.h"
@@ -134,39 +135,51 @@ Engine::Geometry::CMatrix23 CPuzzleDlg::GetShowTransform(float /*fViewX*/, float
     return transform;
 }
 
+bool CPuzzleDlg::BeginShowTransform(Engine::Controls::CPaintContext& context,
+                                    Engine::Geometry::CMatrix23& saved) const
+{
+    Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+    if (dc.m_pGraphics == nullptr || HasFixedTransform() || !IsFading())
+        return false;
+    Engine::Geometry::CMatrix23 show;
+    if (m_pBackground != nullptr) {
+        const Engine::Geometry::CMatrix m = m_pBackground->GetParentMatrix();
+        show = {m.m[0][0], m.m[0][1], m.m[0][3], m.m[1][0], m.m[1][1], m.m[1][3]};
+    } else {
+        show = GetShowTransform(0.0f, 0.0f, !m_bHideRequested);
+    }
+    dc.Flush();
+    saved = dc.m_pGraphics->GetTransform();
+    dc.m_pGraphics->SetTransform(Engine::Geometry::CMatrix23::Multiply(saved, show));
+    return true;
+}
+
+void CPuzzleDlg::EndShowTransform(Engine::Controls::CPaintContext& context, const Engine::Geometry::CMatrix23& saved)
+{
+    Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+    dc.Flush();
+    dc.m_pGraphics->SetTransform(saved);
+}
+
 void CPuzzleDlg::Draw(Engine::Controls::CPaintContext& context)
 {
     Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
-    Engine::Graphics::CGraphics* pGraphics = dc.m_pGraphics;
-    const Engine::Geometry::CMatrix23 saved = pGraphics ? pGraphics->GetTransform() : Engine::Geometry::CMatrix23();
-    const bool bTransformed = pGraphics != nullptr && !HasFixedTransform() && IsFading();
-    if (bTransformed) {
-        Engine::Geometry::CMatrix23 show;
-        if (m_pBackground != nullptr) {
-            const Engine::Geometry::CMatrix m = m_pBackground->GetParentMatrix();
-            show = {m.m[0][0], m.m[0][1], m.m[0][3], m.m[1][0], m.m[1][1], m.m[1][3]};
-        } else {
-            show = GetShowTransform(0.0f, 0.0f, !m_bHideRequested);
-        }
-        dc.Flush();
-        pGraphics->SetTransform(Engine::Geometry::CMatrix23::Multiply(saved, show));
-    }
+    Engine::Geometry::CMatrix23 saved;
+    const bool bTransformed = BeginShowTransform(context, saved);
     if (PlaceSDK::CPlaceSpriteObject* pSprite = GetPlaceSprite()) {
-        if (pGraphics != nullptr)
-            pGraphics->m_requestedSwitch[Engine::Graphics::SWITCH_BLEND] = 1;
+        if (dc.m_pGraphics != nullptr)
+            dc.m_pGraphics->m_requestedSwitch[Engine::Graphics::SWITCH_BLEND] = 1;
         const Engine::CColor previous = pSprite->GetColor();
         pSprite->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, m_fAlpha));
         DrawPlaceSprite(dc, static_cast<float>(m_ptPlaceOffset.x - context.m_state.m_ptOrigin.x),
                         static_cast<float>(m_ptPlaceOffset.y - context.m_state.m_ptOrigin.y));
         pSprite->SetColor(previous);
-        if (pGraphics != nullptr)
+        if (dc.m_pGraphics != nullptr)
             dc.Flush();
     }
     Engine::Controls::CBaseControl::Draw(context);
-    if (bTransformed) {
-        dc.Flush();
-        pGraphics->SetTransform(saved);
-    }
+    if (bTransformed)
+        EndShowTransform(context, saved);
 }
 
 bool CPuzzleDlg::AcceptCommand(int32_t nID, int32_t& nResult) const
@@ -200,6 +213,18 @@ float CPuzzleDlg::GetHiddenLevel() const
         return std::clamp(m_bShowRequested ? 1.0f - fValue : fValue, 0.0f, 1.0f);
     }
     return m_bHideRequested ? 0.0f : 1.0f;
+}
+
+Engine::CGameApplication* GameApplicationOf(const Engine::Controls::CBaseControl& control)
+{
+    return control.m_pDesktop ? dynamic_cast<Engine::CGameApplication*>(control.m_pDesktop->GetApplication())
+                              : nullptr;
+}
+
+bool IsTouchInputOf(const Engine::Controls::CBaseControl& control)
+{
+    const Engine::CGameApplication* pApp = GameApplicationOf(control);
+    return pApp != nullptr && pApp->IsTouchInputEnabled();
 }
 
 void SetStyleBits(Engine::Controls::CBaseControl* pControl, uint32_t nBits, bool bOn)

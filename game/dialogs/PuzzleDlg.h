@@ -16,6 +16,10 @@ class CPlaceObject;
 
 class CInventoryPanel;
 
+namespace Engine {
+class CGameApplication;
+}
+
 class CPuzzleDlg : public Engine::Controls::CDialog {
 public:
     static Engine::ClassTypeNode* GetStaticType();
@@ -90,7 +94,16 @@ protected:
     bool AcceptCommand(int32_t nID, int32_t& nResult) const;
     // The show and hide tweens alone, for dialogs that run the rest of the update themselves.
     void UpdateShowTween(double fNow, double fElapsed);
+    // While a show or hide runs (and the dialog moves with it), makes the show transform current after the queued
+    // drawing; true when it did, with the transform to put back.
+    bool BeginShowTransform(Engine::Controls::CPaintContext& context, Engine::Geometry::CMatrix23& saved) const;
+    static void EndShowTransform(Engine::Controls::CPaintContext& context, const Engine::Geometry::CMatrix23& saved);
 };
+
+// The game application of the control's desktop; null without one.
+Engine::CGameApplication* GameApplicationOf(const Engine::Controls::CBaseControl& control);
+// The application's "enable_touch_input"; false without a game application.
+bool IsTouchInputOf(const Engine::Controls::CBaseControl& control);
 
 // Sets or clears the style bits of the control; nothing for none.
 void SetStyleBits(Engine::Controls::CBaseControl* pControl, uint32_t nBits, bool bOn);

@@ -218,18 +218,6 @@ CQuestGuideDlg::SHit CQuestGuideDlg::HitTest(float x, float y) const
     return hit;
 }
 
-CBalloonFrame::CBalloonFrame() = default;
-CBalloonFrame::~CBalloonFrame() = default;
-
-void CBalloonFrame::Setup(const Engine::Geometry::CIntRect& rect, Engine::Graphics::CSpriteInstance* pFrame,
-                          Engine::Graphics::CFont* pFont, uint32_t nTextFlags)
-{
-    m_rcBalloon = rect;
-    m_pFrame = pFrame;
-    m_pFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont);
-    m_nTextFlags = nTextFlags;
-}
-
 void LayoutMessageBox(CPuzzleDlg& box, int32_t nInventoryHeight, int32_t nAvatarHeight, const int32_t anMargins[3],
                       int32_t nScreenWidth, int32_t nScreenHeight)
 {

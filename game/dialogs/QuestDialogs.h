@@ -6,6 +6,7 @@
 
 #include "engine/controls/Static.h"
 #include "engine/core/Rect.h"
+#include "game/dialogs/BalloonFrame.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestStatics.h"
 
@@ -37,8 +38,6 @@ QV_QUEST_ANSWER_DIALOG(CQuestLocationCompleteDlg)
 QV_QUEST_ANSWER_DIALOG(CQuestNothingToDoDlg)
 QV_QUEST_ANSWER_DIALOG(CQuestSurveyCompleteDlg)
 QV_QUEST_ANSWER_DIALOG(CMiniGameMenuDlg)
-// The shared balloon of the one-time hints and the tutorial's step balloon.
-QV_QUEST_ANSWER_DIALOG(CQuestHintDlg)
 #undef QV_QUEST_ANSWER_DIALOG
 
 // The game part's message box: it only fades, about the middle of its left edge.
@@ -207,31 +206,6 @@ public:
     bool m_bTapped = false;
     bool m_bPageViewEnabled = true;
     int32_t m_nShownPage = -1;
-};
-
-// The frame of a character's text balloon: pieces left, right and middle and the two tails toward the person,
-// drawn around the text of its rectangle.
-class CBalloonFrame : public Engine::Controls::CStatic {
-    QV_CLASS_TYPE_NODE(CBalloonFrame, Engine::Controls::CStatic)
-public:
-    enum EPiece : int32_t { PIECE_LEFT, PIECE_RIGHT, PIECE_MIDDLE, PIECE_PERSON_LEFT, PIECE_PERSON_RIGHT, PIECE_COUNT };
-
-    CBalloonFrame();
-    ~CBalloonFrame() override;
-    // The frame sprite, the rectangle, the font and the text flags of a balloon (counted, the previous released).
-    void Setup(const Engine::Geometry::CIntRect& rect, Engine::Graphics::CSpriteInstance* pFrame,
-               Engine::Graphics::CFont* pFont, uint32_t nTextFlags);
-
-    // 1 when the speaking person stands at the left, 2 otherwise.
-    int32_t m_nSide = 2;
-    bool m_bQuoteAtCenter = false;
-    // Where the balloon's tip points (0: none).
-    int32_t m_nTipKind = 0;
-    // Shared instances of the game's sprite file, which the owner holds.
-    Engine::Graphics::CSpriteInstance* m_apPieces[PIECE_COUNT] = {};
-    Engine::Graphics::CSpriteInstance* m_pFrame = nullptr;
-    Engine::Geometry::CIntRect m_rcBalloon;
-    uint32_t m_nTextFlags = 0;
 };
 
 // Lays a message box out over the play area: it stands the first margin above the inventory less the second, its

@@ -72,3 +72,16 @@ float CQuestCombineStatic::GetFlashAlpha() const
 {
     return static_cast<float>(std::sin(static_cast<double>(m_fFlash) * std::numbers::pi));
 }
+
+int32_t CPuzzleBaloonStatic::GetTailCentre(int32_t nWidth) const
+{
+    if (m_nTailPos == 0)
+        return 0;
+    if (m_bTailCentre)
+        return nWidth / 2;
+    if (m_nTailPos == 1)
+        return nWidth / 3;
+    if (m_nTailPos == 2)
+        return 2 * (nWidth / 3);
+    return 0;
+}

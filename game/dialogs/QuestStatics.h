@@ -43,6 +43,23 @@ public:
     void ParseStyle() override;
 };
 
+// A horizontal three-piece bubble with an optional tail toward a person, drawn around the text.
+class CPuzzleBaloonStatic : public CPuzzleStatic {
+    QV_CLASS_TYPE_NODE(CPuzzleBaloonStatic, CPuzzleStatic)
+public:
+    // Where the tail stands: 0 none, 1 at one third, 2 at two thirds (the middle with m_bTailCentre).
+    int32_t GetTailCentre(int32_t nWidth) const;
+
+    int32_t m_nTailPos = 0;
+    bool m_bTailCentre = false;
+    // Given by owners: shared instances of a sprite file they hold.
+    Engine::Graphics::CSpriteInstance* m_pLeft = nullptr;
+    Engine::Graphics::CSpriteInstance* m_pRight = nullptr;
+    Engine::Graphics::CSpriteInstance* m_pMiddle = nullptr;
+    Engine::Graphics::CSpriteInstance* m_pTail1 = nullptr;
+    Engine::Graphics::CSpriteInstance* m_pTail2 = nullptr;
+};
+
 // The picture of a hidden-object result: it sways and breathes about its base scale.
 class CPuzzleHOResultStatic : public CPuzzleStatic {
     QV_CLASS_TYPE_NODE(CPuzzleHOResultStatic, CPuzzleStatic)

@@ -64,13 +64,17 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         if (bTouch && (nDevice == 1 || nDevice == 2))
             SetStyleBits(pSkip.Get(), kVisible, false);
 
-        if (auto* pBalloon = Engine::DynamicCast<CBalloonFrame>(m_pCharacterDlg->GetChildByID(1005).Get())) {
-            pBalloon->m_nSide = bAtLeft ? 1 : 2;
-            const char* const pieces[CBalloonFrame::PIECE_COUNT] = {"dlg_left", "dlg_right", "dlg_middle",
-                                                                    "dlg_pers_left", "dlg_pers_right"};
-            for (int32_t i = 0; i < CBalloonFrame::PIECE_COUNT; ++i)
-                pBalloon->m_apPieces[i] = m_pGameSpr ? m_pGameSpr->GetAnimSpriteTexture(pieces[i]) : nullptr;
-            pBalloon->m_bQuoteAtCenter = bQuoteAtCenter;
+        if (auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(m_pCharacterDlg->GetChildByID(1005).Get())) {
+            pBalloon->m_nTailPos = bAtLeft ? 1 : 2;
+            const auto piece = [this](const char* pName) {
+                return m_pGameSpr ? m_pGameSpr->GetAnimSpriteTexture(pName) : nullptr;
+            };
+            pBalloon->m_pLeft = piece("dlg_left");
+            pBalloon->m_pRight = piece("dlg_right");
+            pBalloon->m_pMiddle = piece("dlg_middle");
+            pBalloon->m_pTail1 = piece("dlg_pers_left");
+            pBalloon->m_pTail2 = piece("dlg_pers_right");
+            pBalloon->m_bTailCentre = bQuoteAtCenter;
         }
 
         SetStyleBits(m_pHudDialog.Get(), kBlocked, true);

@@ -4,6 +4,7 @@
 #include "engine/controls/DesktopManager.h"
 #include "engine/app/Input.h"
 #include "engine/controls/Desktop.h"
+#include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestDialogs.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -373,6 +374,117 @@ TEST_F(QuestDialogTest, TheHiddenResultTakesCommandsOnlyOnceItsPictureIsComplete
     pDialog->m_fPictureAlpha = 0.999f;
     EXPECT_TRUE(pDialog->OnCommand(1001, 0));
     EXPECT_EQ(pDialog->m_nResult, 1001);
+}
+
+TEST_F(QuestDialogTest, ButtonLooksFadeWithFocusAndPressAtTheirSpeeds)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001, 1002}, "CPuzzleButton");
+    auto* pPlain = Engine::DynamicCast<CPuzzleButton>(pDialog->GetChildByID(1001).Get());
+    auto* pFast = Engine::DynamicCast<CPuzzleButton>(pDialog->GetChildByID(1002).Get());
+    ASSERT_TRUE(pPlain && pFast);
+    place.Last()->SetBoolProperty("hide_first_state", true);
+    pFast->ParseStyle();
+    EXPECT_FLOAT_EQ(pFast->m_fFadeSpeed, 4.0f);
+
+    // The hover look takes 0.4 s, or 0.1 s with "hide_first_state".
+    for (CPuzzleButton* pButton : {pPlain, pFast}) {
+        Focus(CRefPtr<CBaseControl>(pButton));
+        pButton->Update(0.0, 0.05);
+        const float fAfterStep = pButton->m_fHover;
+        EXPECT_NEAR(fAfterStep, 0.05f / (0.4f / pButton->m_fFadeSpeed), 1e-5);
+        for (int i = 0; i < 10; ++i)
+            pButton->Update(0.0, 0.05);
+        EXPECT_FLOAT_EQ(pButton->m_fHover, 1.0f);
+    }
+    // Pressed while hovered: the hover fades out while the highlight rises at 4 per second.
+    Focus(CRefPtr<CBaseControl>(pPlain));
+    pPlain->m_bPressed = true;
+    pPlain->Update(0.0, 0.1);
+    EXPECT_NEAR(pPlain->m_fHover, 0.75f, 1e-5);
+    EXPECT_NEAR(pPlain->m_fHighlight, 0.4f, 1e-5);
+    // Blocked, the button is neither pressed nor focused for its looks; hidden, its looks drop at once.
+    pDialog->m_nStyle |= STYLE_INPUT_BLOCKED;
+    pPlain->Update(0.0, 0.1);
+    EXPECT_NEAR(pPlain->m_fHighlight, 0.0f, 1e-5);
+    EXPECT_NEAR(pPlain->m_fHover, 0.5f, 1e-5);
+    EXPECT_TRUE(pPlain->IsRefusingInput());
+    EXPECT_FALSE(pPlain->OnSetCursor());
+    pDialog->m_nStyle &= ~static_cast<uint32_t>(STYLE_INPUT_BLOCKED);
+    pDialog->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
+    pFast->Update(0.0, 0.01);
+    EXPECT_EQ(pFast->m_fHover, 0.0f);
+}
+
+TEST_F(QuestDialogTest, AnimatedButtonsHoldLoopAndStopAtTheirWrap)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001, 1002}, "CPuzzleAnimatedButton", 8);
+    auto* pHold = Engine::DynamicCast<CPuzzleAnimatedButton>(pDialog->GetChildByID(1001).Get());
+    auto* pLoop = Engine::DynamicCast<CPuzzleAnimatedButton>(pDialog->GetChildByID(1002).Get());
+    ASSERT_TRUE(pHold && pLoop);
+    Focus(CRefPtr<CBaseControl>(pHold));
+    // Type 0 at 20 frames per second over 8 frames: the last frame from 0.35 s, position 8 at 0.4 s.
+    for (int i = 0; i < 27; ++i)
+        pHold->Update(0.0, 0.0125);
+    EXPECT_EQ(pHold->GetShownFrame(), 6);
+    pHold->Update(0.0, 0.0125);
+    EXPECT_EQ(pHold->GetShownFrame(), 7);
+    for (int i = 0; i < 3; ++i)
+        pHold->Update(0.0, 0.0125);
+    EXPECT_LT(pHold->m_fFramePos, 8.0f);
+    pHold->Update(0.0, 0.0125);
+    EXPECT_NEAR(pHold->m_fFramePos, 8.0f, 1e-4);
+    EXPECT_EQ(pHold->GetShownFrame(), 7);
+
+    // Type 1 loops while hovered and, once the hover is gone, stops at its next wrap.
+    pLoop->m_nAnimationType = 1;
+    pLoop->m_bForceHover = true;
+    pLoop->Update(0.0, 0.1);
+    EXPECT_TRUE(pLoop->m_bLooping);
+    pLoop->m_bForceHover = false;
+    desktop.SetFocus(nullptr);
+    pLoop->Update(0.0, 0.1);
+    EXPECT_NEAR(pLoop->m_fFramePos, 4.0f, 1e-4);
+    EXPECT_TRUE(pLoop->m_bLooping);
+    pLoop->Update(0.0, 0.25);
+    EXPECT_FALSE(pLoop->m_bLooping);
+    EXPECT_EQ(pLoop->m_fFramePos, 0.0f);
+}
+
+TEST(QuestButtons, ResizableAndHintButtonsMeasureTheirPieces)
+{
+    const Engine::Geometry::CIntRect grown = CPuzzleResizableButton::GetPieceRect({100, 0, 120, 30}, 32);
+    EXPECT_EQ(grown.left, 93);
+    EXPECT_EQ(grown.right, 127);
+    const Engine::Geometry::CIntRect kept = CPuzzleResizableButton::GetPieceRect({100, 0, 140, 30}, 32);
+    EXPECT_EQ(kept.left, 100);
+    EXPECT_EQ(kept.right, 140);
+
+    CRefPtr<CPuzzleHintButton> pHint(new CPuzzleHintButton());
+    pHint->m_fCharge = 0.5f;
+    EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 50.0f);
+    pHint->m_nMargin = 10;
+    EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 50.0f);
+    pHint->m_fCharge = 1.0f;
+    EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 95.0f);
+}
+
+TEST_F(QuestDialogTest, TheHintButtonShowsTheHandOnlyWhenChargedAndEnabled)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001}, "CPuzzleHintButton");
+    auto* pHint = Engine::DynamicCast<CPuzzleHintButton>(pDialog->GetChildByID(1001).Get());
+    ASSERT_TRUE(pHint);
+    const struct {
+        float fCharge;
+        bool bDisabled;
+        int32_t nCursor;
+    } cases[] = {{0.99f, false, 0}, {1.0f, true, 0}, {1.0f, false, 12}};
+    for (const auto& c : cases) {
+        desktop.SetCursorId(0);
+        pHint->m_fCharge = c.fCharge;
+        SetStyleBits(pHint, Engine::Controls::STYLE_DISABLED, c.bDisabled);
+        EXPECT_TRUE(pHint->OnSetCursor());
+        EXPECT_EQ(desktop.GetCursorId(), c.nCursor) << c.fCharge << c.bDisabled;
+    }
 }
 
 }  // namespace

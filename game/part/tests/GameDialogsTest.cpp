@@ -492,10 +492,10 @@ TEST_F(CharacterDialog, OpeningBuildsTheBalloonAndKeepsTheFirstMessageOfTheChain
     ASSERT_TRUE(part.m_pCharacterDlg);
     EXPECT_TRUE(part.m_pCharacterDlg->m_bShown);
     EXPECT_EQ(part.m_pCharacterDlg->GetChildByID(1002)->GetText(), CString("Hello"));
-    auto* pBalloon = Engine::DynamicCast<CBalloonFrame>(part.m_pCharacterDlg->GetChildByID(1005).Get());
+    auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(part.m_pCharacterDlg->GetChildByID(1005).Get());
     ASSERT_NE(pBalloon, nullptr);
-    EXPECT_EQ(pBalloon->m_nSide, 1);
-    EXPECT_NE(pBalloon->m_apPieces[CBalloonFrame::PIECE_PERSON_RIGHT], nullptr);
+    EXPECT_EQ(pBalloon->m_nTailPos, 1);
+    EXPECT_NE(pBalloon->m_pTail2, nullptr);
     EXPECT_EQ(part.m_messageId, CString("M1"));
     EXPECT_EQ(part.m_voiceId, CString("M1"));
     EXPECT_FALSE(part.m_bVoiceInLocationBank);

@@ -247,6 +247,9 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
     if (m_fFloatingMessageTime > 0.0f)
         m_fFloatingMessageTime -= static_cast<float>(fStep);
     m_fPlayTime += fStep;
+    // The widget objects keep their time with no location played.
+    for (CQuestObject* pObject : m_questObjects)
+        pObject->UpdateInactive(fTime, fStep);
 }
 
 // --- Pan and zoom ---

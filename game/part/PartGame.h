@@ -1356,6 +1356,18 @@ public:
     virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep);
     // --- end of frame update ---
 
+    // --- Quest widget objects: the paint and erasing canvases ---
+    // The set the canvases make their textures in; given back with the game part. Null without graphics.
+    Engine::Graphics::CTextureSet* GetTextureSet();
+    // Keeps the 2D transforms (view, window, location and zoomed background) aside and puts them back, around a
+    // look at the transform another location is drawn with.
+    void SaveTransforms();
+    void RestoreTransforms();
+    struct SCanvasTextures;
+    std::shared_ptr<SCanvasTextures> m_pCanvasTextures;
+    std::vector<Engine::Geometry::CMatrix23> m_savedTransforms;
+    // --- end of quest widget objects ---
+
 protected:
     // The state's scene timeline (made by the constructor into the state's slot).
     CSceneTimeline& GetTimeline() const;

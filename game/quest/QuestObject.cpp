@@ -177,7 +177,30 @@ bool CQuestObject::IsHidden() const
     return m_pPlaceObject != nullptr && m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
 }
 
-void CQuestObject::OnHover(double /*fTime*/, double /*fStep*/) { m_bHovered = true; }
+void CQuestObject::OnHover(double /*fTime*/, double /*fStep*/)
+{
+    m_bHovered = true;
+    m_bHoverPassed = true;
+}
+
+void CQuestObject::Render(float /*fAlpha*/)
+{
+    // Only objects that answer HasCustomRender are asked to draw themselves.
+}
+
+void CQuestObject::RefreshHover()
+{
+    if (m_pPartGame != nullptr && m_pPartGame->IsTouchInput())
+        return;
+    if (!m_bHoverPassed)
+        m_bHovered = false;
+    m_bHoverPassed = false;
+}
+
+bool CQuestObject::IsPointerOver() const
+{
+    return m_pPartGame != nullptr && m_pPartGame->IsTouchInput() ? m_bTouchHover : m_bHovered;
+}
 
 void CQuestObject::OnClick(double fTime, double fStep)
 {
@@ -275,12 +298,27 @@ void CQuestObject::ReadObjectBlock()
 }
 
 void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn,
-                                      bool /*bHints*/, bool /*bCustomRender*/, bool bKeepBackBuffer)
+                                      bool /*bHints*/, bool bCustomRender, bool bKeepBackBuffer)
 {
     if (!bSkipBackground && !bKeepBackBuffer && m_pBackgroundPlace && fBackgroundAlpha > 0.0f)
         m_pBackgroundPlace->Render(0.0f, 0.0f, fBackgroundAlpha);
-    if (!bSkipOwn && m_pPlace && fAlpha > 0.0f)
-        m_pPlace->Render(0.0f, 0.0f, fAlpha);
+    if (bSkipOwn || !m_pPlace || fAlpha <= 0.0f)
+        return;
+    // Objects that draw themselves are left out of the place's drawing and draw after it.
+    std::vector<CQuestObject*> custom;
+    if (bCustomRender && m_pPartGame != nullptr) {
+        for (CQuestObject* pObject : m_pPartGame->m_questObjects) {
+            if (pObject->m_pLocation == this && pObject->m_pPlaceObject != nullptr && pObject->HasCustomRender())
+                custom.push_back(pObject);
+        }
+    }
+    for (CQuestObject* pObject : custom)
+        pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    m_pPlace->Render(0.0f, 0.0f, fAlpha);
+    for (CQuestObject* pObject : custom) {
+        pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
+        pObject->Render(fAlpha);
+    }
 }
 
 void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)

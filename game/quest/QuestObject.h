@@ -375,6 +375,19 @@ public:
     Engine::Geometry::CVector2 m_FlightStart;
     double m_fFlightStartTime = 0.0;
 
+    // --- Quest widget objects: what the paint, erasing and other widget objects share ---
+    // Behind a mini-game: the object's step with its location not played.
+    virtual void UpdateInactive(double fTime, double fStep) { UpdateStep(fTime, fStep, false); }
+    // Draws the object in place of its place object while HasCustomRender holds; a plain object never does.
+    virtual void Render(float fAlpha);
+    // Under mouse input: a hover pass reached the object since the last step; the step clears the hovered flag
+    // when none did.
+    void RefreshHover();
+    bool m_bHoverPassed = false;
+    // The pointer is over the object: the hover pass's flag, or the finger's under touch input.
+    bool IsPointerOver() const;
+    // --- end of quest widget objects ---
+
 private:
     std::vector<std::pair<PlaceSDK::CPlaceObject*, float>> m_memberAlphas;
 };

@@ -5,6 +5,7 @@
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestLogicObjectChapter3CodeLock.h"
 #include "game/quest/QuestLogicObjectChapter6SkullLock.h"
+#include "game/quest/QuestLogicObjectPaintBoard.h"
 #include "sdk/logic/LogicObjects.h"
 
 namespace {
@@ -22,6 +23,7 @@ const bool s_bRegistered = [] {
     RegisterPuzzle<CQuestLogicObjectChapter2Safe>("CQuestLogicObjectChapter2Safe");
     RegisterPuzzle<CQuestLogicObjectChapter3CodeLock>("CQuestLogicObjectChapter3CodeLock");
     RegisterPuzzle<CQuestLogicObjectChapter6SkullLock>("CQuestLogicObjectChapter6SkullLock");
+    RegisterPuzzle<CQuestLogicObjectPaintBoard>("CQuestLogicObjectPaintBoard");
     return true;
 }();
 

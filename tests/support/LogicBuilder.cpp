@@ -134,6 +134,15 @@ void SetPlaceFile(PlaceSDK::CPlaceCustomProperties& properties, const char* pNam
     Set(properties, pName, PlaceSDK::PROPERTY_PLACE_FILE, name);
 }
 
+void SetPlaceLayer(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile,
+                   const char* pLayer)
+{
+    PlaceSDK::CPlaceLayerName name;
+    name.m_names[0] = pFile;
+    name.m_names[1] = pLayer;
+    Set(properties, pName, PlaceSDK::PROPERTY_PLACE_LAYER, name);
+}
+
 void SetLocaleString(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pId)
 {
     PlaceSDK::CPlaceLocaleString name;

@@ -53,6 +53,9 @@ void SetObject(PlaceSDK::CPlaceCustomProperties& properties, const char* pName,
                const PlaceSDK::CPlaceObjectPath& path);
 void SetLogicFile(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile);
 void SetPlaceFile(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile);
+// "Place layer" kind: the place file and the layer.
+void SetPlaceLayer(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile,
+                   const char* pLayer);
 void SetLocaleString(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pId);
 // "Scene" kind: the place file, the sub-scene and the interval.
 void SetSceneInterval(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pFile,

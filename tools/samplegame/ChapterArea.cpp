@@ -4,7 +4,8 @@
 //
 // Its logic: the start enables location1; in location0 a key to pick up opens the door; the door's use leads into
 // the hidden-object scene ho1, whose two items, once found, end it, and opens the safe of location1 (one number
-// roll with the code 9 and a lever).
+// roll with the code 9 and a lever). The opened safe opens the paint board of location1: a picture painted over
+// with the brush (held down and moved over it with no item selected, as the canvas names no tool).
 
 #include "tools/samplegame/SampleGame.h"
 
@@ -13,6 +14,8 @@
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "tools/content/ChapterContent.h"
+
+#include <cmath>
 
 namespace SampleGame {
 
@@ -97,6 +100,59 @@ void ChapterLogic(CLogicDocument& document)
     // Enabled from the start: the safe takes its code at once.
     LogicSDK::SetFlagsProperty(pSafe->m_properties, "ActionObjectFlags", 1, nullptr);
     Wire(document, pOpen, 2, pSafe, 0);
+
+    // The paint object over location1's "bg" layer, and the board it completes.
+    CLogicBlock* pPaint = Object(document, "paint_area", "location1");
+    LogicSDK::SetTypedProperty(pPaint->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
+                               Engine::CString("CQuestPaintObject"));
+    PlaceSDK::CPlaceLayerName layer;
+    layer.m_names[0] = "place/chapter1/location1.place";
+    layer.m_names[1] = "bg";
+    LogicSDK::SetTypedProperty(pPaint->m_properties, "PlaceLayer", PlaceSDK::PROPERTY_PLACE_LAYER, layer);
+    LogicSDK::SetTypedProperty(pPaint->m_properties, "CompletePercent", PlaceSDK::PROPERTY_FLOAT, 80.0f);
+    LogicSDK::SetTypedProperty(pPaint->m_properties, "MessageTextID", PlaceSDK::PROPERTY_STRING,
+                               Engine::CString("COMBINE_WRONG"));
+    CLogicBlock* pBoard = Add(document, document.CreateActionObjectBlock(), "paint_board");
+    LogicSDK::SetTypedProperty(pBoard->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
+                               Engine::CString("CQuestLogicObjectPaintBoard"));
+    PlaceSDK::CPlaceObjectPath area;
+    area.m_sFile = "place/chapter1/location1.place";
+    area.m_sLayer = "bg";
+    area.m_names.emplace_back("paint_area");
+    LogicSDK::SetTypedProperty(pBoard->m_properties, "CustomParamMain1", PlaceSDK::PROPERTY_PLACE_OBJECT, area);
+    LogicSDK::SetEnumProperty(pBoard->m_properties, "ActionObjectType", 4, nullptr);
+    LogicSDK::SetFlagsProperty(pBoard->m_properties, "ActionObjectFlags", 0, nullptr);
+    Wire(document, pSafe, 1, pBoard, 0);
+}
+
+// The paint canvas of location1: a frame, the picture to paint (a gradient of stripes), the coverage mask (opaque
+// where the picture is to be painted) and a round brush whose edge fades out.
+std::vector<Content::SSprite> PaintSprites()
+{
+    constexpr int32_t kWidth = 160;
+    constexpr int32_t kHeight = 120;
+    Content::SImage picture(kWidth, kHeight);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+            p[0] = static_cast<uint8_t>(60 + x);
+            p[1] = static_cast<uint8_t>((y / 10) % 2 == 0 ? 90 : 140);
+            p[2] = static_cast<uint8_t>(200 - y);
+        }
+    Content::SImage brush(24, 24, 0x00000000u);
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 24; ++x) {
+            const float d = std::sqrt(static_cast<float>((x - 12) * (x - 12) + (y - 12) * (y - 12)));
+            uint8_t* p = &brush.pixels[(static_cast<size_t>(y) * 24 + x) * 4];
+            p[0] = 240;
+            p[1] = 200;
+            p[2] = 80;
+            p[3] = static_cast<uint8_t>(d >= 12.0f ? 0 : d <= 8.0f ? 255 : 255 * (12.0f - d) / 4.0f);
+        }
+    return {{"paint_frame", {Content::SImage(kWidth, kHeight, 0xFF404040u)}},
+            {"paint_picture", {picture}},
+            {"paint_mask", {Content::SImage(kWidth, kHeight, 0xFF000000u)}},
+            {"paint_brush", {brush}}};
 }
 
 void HiddenObjectLogic(CLogicDocument& document)
@@ -135,6 +191,18 @@ void WriteChapter(const std::string& dataFolder)
     number.ints.emplace_back("code", 9);
     chapter.locationObjects["location1"] = {number, {"roll_1", 400.0f, 300.0f, 64.0f, 64.0f, "", ""},
                                             {"lever_action", 500.0f, 300.0f, 48.0f, 96.0f, "", ""}};
+    // The paint canvas: the mask and the brush lie under the frame (the canvas draws them only as its data), the
+    // picture over it; "paint_area" is what the pointer paints on.
+    const std::string items = "spr/chapter1/items.spr";
+    for (Content::SPlaceObject object :
+         {Content::SPlaceObject{"mask", 600.0f, 200.0f, 160.0f, 120.0f, items, "paint_mask"},
+          Content::SPlaceObject{"brush", 600.0f, 200.0f, 24.0f, 24.0f, items, "paint_brush"},
+          Content::SPlaceObject{"Background", 600.0f, 200.0f, 160.0f, 120.0f, items, "paint_frame"},
+          Content::SPlaceObject{"Texture", 600.0f, 200.0f, 160.0f, 120.0f, items, "paint_picture"},
+          Content::SPlaceObject{"paint_area", 600.0f, 200.0f, 160.0f, 120.0f, "", ""}})
+        chapter.locationObjects["location1"].push_back(object);
+    for (const Content::SSprite& sprite : PaintSprites())
+        chapter.itemSprites.push_back(sprite);
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
     chapter.chapterLogic = ChapterLogic;
     chapter.hiddenObjectLogicOf = [](CLogicDocument& document, int32_t nIndex) {

@@ -1,0 +1,42 @@
+// What the game part gives the quest widget objects: the texture set of the canvases and a backup of the 2D
+// transforms.
+
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/TextureManager.h"
+#include "game/part/PartGame.h"
+
+struct CPartGame::SCanvasTextures {
+    explicit SCanvasTextures(Engine::Graphics::CTextureManager* pManager) : set(pManager) {}
+    // The manager would report textures never given back.
+    ~SCanvasTextures() { set.ReleaseAll(); }
+    Engine::Graphics::CTextureSet set;
+};
+
+Engine::Graphics::CTextureSet* CPartGame::GetTextureSet()
+{
+    if (!m_pCanvasTextures) {
+        Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+        if (pGraphics == nullptr || pGraphics->GetTextureManager() == nullptr)
+            return nullptr;
+        m_pCanvasTextures = std::make_shared<SCanvasTextures>(pGraphics->GetTextureManager());
+    }
+    return &m_pCanvasTextures->set;
+}
+
+void CPartGame::SaveTransforms()
+{
+    m_savedTransforms = {m_ViewMatrix,     m_WindowMatrix,    m_LocationMatrix,
+                         m_ZoomedBgMatrix, m_ZoomedBgInverse, m_TouchBaseMatrix};
+}
+
+void CPartGame::RestoreTransforms()
+{
+    if (m_savedTransforms.size() != 6)
+        return;
+    m_ViewMatrix = m_savedTransforms[0];
+    m_WindowMatrix = m_savedTransforms[1];
+    m_LocationMatrix = m_savedTransforms[2];
+    m_ZoomedBgMatrix = m_savedTransforms[3];
+    m_ZoomedBgInverse = m_savedTransforms[4];
+    m_TouchBaseMatrix = m_savedTransforms[5];
+}

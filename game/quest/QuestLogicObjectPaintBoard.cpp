@@ -1,0 +1,65 @@
+#include "game/quest/QuestLogicObjectPaintBoard.h"
+
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObjectEvents.h"
+#include "game/quest/QuestPaintObject.h"
+#include "sdk/place/PlaceQueries.h"
+
+namespace {
+
+constexpr const char* kClass = "CQuestLogicObjectPaintBoard";
+
+}  // namespace
+
+CQuestLogicObjectPaintBoard::CQuestLogicObjectPaintBoard(CPartGame* pPartGame,
+                                                         LogicSDK::CLogicActionObjectBlock* pBlock)
+    : CQuestLogicObject(pPartGame, pBlock)
+{
+}
+
+void CQuestLogicObjectPaintBoard::Init(CQuestActionObjectController* /*pController*/)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
+    PlaceSDK::CPlaceObjectInstance* pObject = m_pPartGame->GetPlaceObjectProperty(properties, "CustomParamMain1");
+    m_pTarget = pObject != nullptr ? m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr;
+    // The hint reads the target's place and tool: a board without one cannot work.
+    if (m_pTarget == nullptr) {
+        const Engine::CString name = pObject != nullptr ? pObject->GetObject().GetName() : Engine::CString();
+        RefuseContent(kClass, Engine::CString::Format("no quest object for '%s'", name.CStr()).CStr());
+    }
+}
+
+bool CQuestLogicObjectPaintBoard::OnObjectEvent(intptr_t nValue)
+{
+    if (m_bCompleted)
+        return false;
+    const auto* pEvent = CQuestObjectEvent::Cast<CQuestPaintObjectEvent>(nValue);
+    if (pEvent == nullptr || pEvent->m_pSender != m_pTarget)
+        return false;
+    m_bCompleted = true;
+    return true;
+}
+
+bool CQuestLogicObjectPaintBoard::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
+{
+    return AddToolBoardHints(*this, m_pTarget, nValue, list, bAdd);
+}
+
+bool AddToolBoardHints(CQuestLogicObject& board, CQuestObject* pTarget, int32_t nValue, CQuestHintList& list,
+                       bool bAdd)
+{
+    const auto* pPaint = Engine::DynamicCast<CQuestPaintObject>(pTarget);
+    CQuestObject* pTool = pPaint != nullptr ? pPaint->m_pTool : nullptr;
+    Engine::CRefPtr<CInventoryPanel> pInventory = board.m_pPartGame->GetInventory();
+    if (pTool != nullptr && pInventory && pInventory->IndexOf(pTool) >= 0) {
+        if (bAdd && pTarget->m_pPlaceObject != nullptr) {
+            const Engine::Geometry::CVector2 at = PlaceSDK::ObjectCenter(pTarget->m_pPlaceObject->GetObject());
+            CQuestLogicObject::SetHintTarget(list, nValue, static_cast<int32_t>(at.x), static_cast<int32_t>(at.y),
+                                             pTool);
+        }
+        return true;
+    }
+    if (board.m_bCompleted || !board.IsBlockEnabled())
+        return false;
+    return board.AddFrameHints(nValue, list, bAdd);
+}

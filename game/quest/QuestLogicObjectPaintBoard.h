@@ -1,0 +1,33 @@
+#pragma once
+// The paint board: the action-object block is done as soon as the paint object its "CustomParamMain1" names
+// reports its canvas complete. The painting is the paint object's work; the board shows nothing of its own.
+
+#include "game/quest/QuestLogicObject.h"
+#include "sdk/logic/LogicObjects.h"
+
+class CQuestLogicObjectPaintBoard : public CQuestLogicObject {
+    QV_CLASS_TYPE_NODE(CQuestLogicObjectPaintBoard, CQuestLogicObject)
+public:
+    CQuestLogicObjectPaintBoard(CPartGame* pPartGame, LogicSDK::CLogicActionObjectBlock* pBlock);
+
+    // Finds the quest object of "CustomParamMain1"; refuses a board without one.
+    void Init(CQuestActionObjectController* pController) override;
+    bool OnObjectEvent(intptr_t nValue) override;
+    bool AddHints(int32_t nValue, CQuestHintList& list, bool bAdd) override;
+    bool IsSkippable() const override { return true; }
+    bool IsSkippableByButton() const override { return false; }
+    bool IsSolvable() const override { return true; }
+    void SkipStep(double /*fTime*/, double /*fStep*/) override {}
+    void AutoPlay() override {}
+    void OnLeaveLocation() override {}
+    void UpdateOnExit(double /*fTime*/, double /*fStep*/) override {}
+    void CheckData() override {}
+
+    CQuestObject* m_pTarget = nullptr;
+};
+
+// The hint of the boards worked with an inventory tool (painting, erasing): while the inventory holds the
+// target's tool the hint points at the target with the tool, even on a done board; otherwise a done or disabled
+// board has none, and any other gets the frame's hint.
+bool AddToolBoardHints(CQuestLogicObject& board, CQuestObject* pTarget, int32_t nValue, CQuestHintList& list,
+                       bool bAdd);

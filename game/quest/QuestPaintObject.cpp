@@ -1,0 +1,229 @@
+#include "game/quest/QuestPaintObject.h"
+
+#include "engine/app/Input.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "engine/sound/SampleBank.h"
+#include "game/logic/LogicPropertyHolder.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObjectEvents.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
+
+namespace {
+
+constexpr int32_t kBrushCursor = 6;
+constexpr const char* kBrushSound = "chapter4/location_taverna/brush_erase";
+
+const PlaceSDK::CPlaceCustomProperties& Properties(const CQuestObject& object)
+{
+    return object.m_pObjectBlock->GetMaster()->m_properties;
+}
+
+// The pointer of this update: position, movement and the button now and before.
+struct SPointer {
+    float x = 0.0f, y = 0.0f, dx = 0.0f, dy = 0.0f;
+    bool bDown = false, bWasDown = false;
+};
+
+SPointer ReadPointer(const CPartGame& part)
+{
+    SPointer p;
+    const Engine::CGameApplication* pApp = part.GetGameApplication();
+    if (pApp == nullptr || pApp->GetInput() == nullptr)
+        return p;
+    const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
+    p = {static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y), static_cast<float>(mouse.m_dx),
+         static_cast<float>(mouse.m_dy), mouse.m_buttons[0] != 0, mouse.m_prevButtons[0] != 0};
+    return p;
+}
+
+}  // namespace
+
+CQuestPaintObject::CQuestPaintObject(CPartGame* pPartGame) : CQuestObject(pPartGame) { m_nCursorType = kBrushCursor; }
+
+CQuestPaintObject::~CQuestPaintObject() = default;
+
+template <class TCanvas>
+bool CQuestPaintObject::MakeCanvas()
+{
+    if (m_pCanvas.IsLive())
+        return false;
+    const PlaceSDK::CPlaceCustomProperties& properties = Properties(*this);
+    CLogicPropertyHolder holder(properties);
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = m_pPartGame->GetPlaceFileManager();
+    PlaceSDK::CPlaceLayerInstance* pLayer = PlaceSDK::GetLayerProperty(holder, *pFiles, "PlaceLayer");
+    const float fPercent = PlaceSDK::GetFloatSetting(properties, "CompletePercent");
+    Engine::Graphics::CSpriteInstance* pBrush = nullptr;
+    if (PlaceSDK::CPlaceObjectInstance* pObject = pLayer->FindObject("brush")) {
+        if (const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pObject->GetObject()))
+            pBrush = pSprite->GetSpriteInstance();
+    }
+    if (pBrush == nullptr) {
+        auto* pCommon = Engine::DynamicCast<Engine::Graphics::CSprFile>(m_pPartGame->GetCommonSprites().Get());
+        if (pCommon == nullptr)
+            throw Engine::CException("Can't find anim sprite '%s' in '%s'", "brush", "common");
+        pBrush = pCommon->FindAnimSprite("brush")->GetSharedInstance();
+    }
+    m_pCanvas = Engine::CRefPtr<CPaintCanvas>(new TCanvas(m_pPartGame->GetGameApplication(), pLayer, pBrush,
+                                                          m_pPartGame->GetTextureSet(), fPercent,
+                                                          m_pPartGame->GetTextFont()));
+    m_pCanvas->m_bShowPercent = true;
+    m_pCanvas->m_fAlphaFactor = 1.0f;
+    m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+    PlaceSDK::CPlaceObjectInstance* pTool = m_pPartGame->GetPlaceObjectProperty(properties, "PlaceObject2");
+    m_pTool = pTool != nullptr ? m_pPartGame->FindQuestObject(&pTool->GetObject()) : nullptr;
+    return true;
+}
+
+void CQuestPaintObject::ShowWrongItemMessage()
+{
+    if (m_pPartGame->IsTransitionRunning())
+        return;
+    m_pPartGame->ShowFailFeedback(
+        m_pPartGame->GetLocaleManager().FindString(PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")), 0,
+        0);
+}
+
+void CQuestPaintObject::PlayUnlessPlaying(const char* pName)
+{
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_pPartGame->GetCommonSampleBank();
+    if (pBank && pBank->HasSample(pName) && !pBank->IsFxPlaying(pName))
+        pBank->PlayFx(pName);
+}
+
+void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
+{
+    RefreshHover();
+    if (MakeCanvas<CPaintCanvas>()) {
+        if (!bCurrent)
+            return;
+    } else if (!bCurrent) {
+        // Another location's canvas maps the pointer with the transform that location is drawn with.
+        if (m_pLocation != nullptr && m_pLocation->GetPlace()) {
+            m_pPartGame->SaveTransforms();
+            m_pPartGame->ComputeWindowTransforms(m_pLocation, true, m_pCanvas->m_fLastAlpha, false,
+                                                 m_pCanvas->m_fLastAlpha);
+            m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+            m_pPartGame->RestoreTransforms();
+        }
+        m_pCanvas->Update(fStep);
+        return;
+    } else {
+        m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+    }
+    if (!m_bEnabled)
+        return;
+    const SPointer p = ReadPointer(*m_pPartGame);
+    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    CQuestObject* pSelected = pInventory ? pInventory->m_pSelected : nullptr;
+    if (IsPointerOver() && p.bDown) {
+        if (pSelected != m_pTool) {
+            if (!m_bPressed)
+                ShowWrongItemMessage();
+        } else if ((p.dx != 0.0f || p.dy != 0.0f) && m_pPartGame->IsLastStep() &&
+                   m_pCanvas->Stroke(p.x, p.y, 0.0, p.x - p.dx, p.y - p.dy)) {
+            PlayUnlessPlaying(kBrushSound);
+        }
+    }
+    m_pCanvas->Update(fStep);
+    if (m_pCanvas->IsComplete() && m_pCanvas->GetFade() == 0.0f && m_pTool != nullptr) {
+        CQuestPaintObjectEvent event(this);
+        m_pPartGame->NotifyActiveLogicObject(event.AsValue());
+    }
+    m_bPressed = p.bDown;
+    (void)fTime;
+}
+
+void CQuestPaintObject::Render(float fAlpha)
+{
+    if (m_bEnabled && m_pCanvas)
+        m_pCanvas->Render(fAlpha);
+}
+
+void CQuestPaintObject::PrepareForLocation()
+{
+    if (m_bPrepared)
+        return;
+    if (!m_pCanvas.IsLive())
+        UpdateStep(0.0, 0.0, false);
+    m_pCanvas->EnsureTexture();
+    m_bPrepared = true;
+}
+
+CQuestErasingObject::~CQuestErasingObject() = default;
+
+void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
+{
+    RefreshHover();
+    MakeCanvas<CEraseCanvas>();
+    m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+    if (!bCurrent || !m_bEnabled)
+        return;
+    SPointer p = ReadPointer(*m_pPartGame);
+    const bool bTouch = m_pPartGame->IsTouchInput();
+    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    CQuestObject* pSelected = pInventory ? pInventory->m_pSelected : nullptr;
+    if (bTouch && pSelected != nullptr) {
+        p.x += pInventory->m_dragOffset.x;
+        p.y += pInventory->m_dragOffset.y;
+    }
+    // A new press never strokes from where the pointer was before it.
+    if (p.bDown && !p.bWasDown)
+        p.dx = p.dy = 0.0f;
+    bool bOver = IsPointerOver();
+    if (bTouch) {
+        const Engine::Geometry::CVector2 scene = m_pPartGame->m_WindowMatrix.TransformPoint({p.x, p.y});
+        const Engine::Geometry::CRect bounds =
+            m_pPlaceObject != nullptr ? PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject())
+                                      : Engine::Geometry::CRect{0.0f, 0.0f, 0.0f, 0.0f};
+        bOver = scene.x >= bounds.left && scene.x <= bounds.right && scene.y >= bounds.top &&
+                scene.y <= bounds.bottom;
+        const bool bReleased = !p.bDown && p.bWasDown;
+        if (bOver && bReleased && pSelected != m_pTool && !m_pPartGame->IsHudMessageShown())
+            ShowWrongItemMessage();
+        if (bReleased && pSelected == nullptr) {
+            p.bDown = false;
+            bOver = false;
+        }
+    }
+    if (bOver && p.bDown) {
+        if (pSelected != m_pTool) {
+            if (!bTouch && !m_bPressed)
+                ShowWrongItemMessage();
+        } else if ((p.dx != 0.0f || p.dy != 0.0f) && m_pPartGame->IsLastStep() &&
+                   m_pCanvas->Stroke(p.x, p.y, 0.0, p.x - p.dx, p.y - p.dy) &&
+                   HasLogicProperty(Properties(*this), "PlaySoundFX")) {
+            PlayUnlessPlaying(PlaceSDK::GetStringSetting(Properties(*this), "PlaySoundFX").CStr());
+        }
+    }
+    m_pCanvas->Update(fStep);
+    if (m_pCanvas->IsComplete() && m_pCanvas->GetFade() == 0.0f) {
+        m_bEnabled = false;
+        CQuestErasingObjectEvent event(this);
+        m_pPartGame->NotifyActiveLogicObject(event.AsValue());
+        GetEraseCanvas()->ReleaseTextures(true);
+    }
+    m_bPressed = p.bDown;
+    (void)fTime;
+}
+
+void CQuestErasingObject::Render(float fAlpha)
+{
+    if (!m_bEnabled || !m_pCanvas)
+        return;
+    m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+    m_pCanvas->UpdateRects();
+    m_pCanvas->Render(fAlpha);
+}
+
+void CQuestErasingObject::PrepareForLocation()
+{
+    if (!m_pCanvas.IsLive())
+        UpdateStep(0.0, 0.0, false);
+    m_pCanvas->EnsureTexture();
+    m_bPrepared = true;
+}

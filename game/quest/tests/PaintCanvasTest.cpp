@@ -1,0 +1,548 @@
+// The paint and erase canvases by hand-filled pixels: the build and its refusals, one stamp, strokes, completion
+// and drawing; then the paint and erasing objects over them, and the paint board.
+
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/quest/PaintCanvas.h"
+#include "game/quest/QuestLogicObjectPaintBoard.h"
+#include "game/quest/QuestObjectEvents.h"
+#include "game/quest/QuestPaintObject.h"
+#include "game/quest/tests/PuzzleFixture.h"
+#include "sdk/place/PlaceInstance.h"
+#include "tests/support/NullGraphics.h"
+
+#include <array>
+#include <functional>
+
+namespace PuzzleTest {
+namespace {
+
+using Engine::Graphics::CBitmap;
+using Engine::Graphics::CSpriteInstance;
+using Pixel = std::array<uint8_t, 4>;
+using PixelFunction = std::function<Pixel(int32_t, int32_t)>;
+
+Pixel At(const CBitmap& bitmap, int32_t x, int32_t y)
+{
+    Pixel p{};
+    std::memcpy(p.data(), bitmap.m_pPixels + (static_cast<size_t>(y) * bitmap.m_Width + x) * 4, 4);
+    return p;
+}
+
+PixelFunction Fill(Pixel p)
+{
+    return [p](int32_t, int32_t) { return p; };
+}
+
+class CanvasTest : public PuzzleFixture {
+protected:
+    CanvasTest() : m_pSprites(new Engine::Graphics::CSprFile("memory", &m_app.Graphics())) {}
+    ~CanvasTest() override
+    {
+        m_pCanvas = nullptr;
+        m_pPuzzle = nullptr;
+        m_loadedPlaces.clear();
+        m_instances.clear();
+    }
+
+    // A sprite of one w x h frame on a page of its own, its pixels from the function.
+    CSpriteInstance* Sprite(const char* pName, int32_t w, int32_t h, const PixelFunction& pixels)
+    {
+        auto* pPage = static_cast<Engine::Graphics::SprFile::CImage*>(m_pSprites->m_Data.CreateImage());
+        m_pSprites->m_Data.AddImage(pPage);
+        pPage->m_pDecoded->Create(w, h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                std::memcpy(pPage->m_pDecoded->m_pPixels + (static_cast<size_t>(y) * w + x) * 4, pixels(x, y).data(),
+                            4);
+        auto* pSprite = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(m_pSprites->m_Data.CreateSprite());
+        pSprite->m_Name = pName;
+        pSprite->m_Flags = 0;
+        SprSDK::CSprFrame& frame = pSprite->m_Frames.emplace_back(pSprite);
+        frame.m_Width = w;
+        frame.m_Height = h;
+        SprSDK::CSprFramePart& part = frame.m_Parts.emplace_back();
+        part.m_pImage = pPage;
+        part.m_Right = w;
+        part.m_Bottom = h;
+        m_pSprites->m_Data.AddSprite(pSprite);
+        return m_instances
+            .emplace_back(std::make_unique<CSpriteInstance>(m_pSprites.Get(), pSprite, &m_app.Graphics()))
+            .get();
+    }
+
+public:
+    struct SLayer {
+        int32_t bgWidth = 8, bgHeight = 8, texWidth = 8, texHeight = 8;
+        float sceneWidth = 8.0f, sceneHeight = 8.0f;
+        PixelFunction picture = Fill({80, 80, 80, 255});
+        PixelFunction mask = Fill({0, 0, 0, 255});
+        PixelFunction brush = Fill({200, 100, 50, 255});
+        int32_t brushSide = 3;
+    };
+
+protected:
+
+    // The layer "canvas" of a loaded place: "Background" and "Texture" over the scene rectangle at (0, 0), "mask"
+    // and "brush", each bound to a sprite of the given pixels. Also "tool" (a plain object) and "board".
+    PlaceSDK::CPlaceLayerInstance* WriteLayer(const SLayer& layer)
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("canvas");
+        place.Object("Background").Sprite(1).Size(layer.sceneWidth, layer.sceneHeight);
+        place.Object("Texture").Sprite(1).Size(layer.sceneWidth, layer.sceneHeight);
+        place.Object("mask").Sprite(1).Size(layer.sceneWidth, layer.sceneHeight);
+        place.Object("brush").Sprite(1).Size(3, 3);
+        place.Layer("items");
+        place.Object("tool").Sprite(1).Size(10, 10);
+        place.Object("other").Sprite(1).Size(10, 10);
+        m_placePath = WritePlace("paint", place);
+        MarkSprites("canvas");
+        PlaceSDK::CPlaceLayerInstance* pLayer = m_loadedPlaces.back()->GetLayer("canvas");
+        const auto Bind = [&](const char* pObject, CSpriteInstance* pSprite) {
+            Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pLayer->GetObject(pObject)->GetObject())
+                ->SetSpriteInstance(pSprite);
+        };
+        Bind("Background", Sprite("bg", layer.bgWidth, layer.bgHeight, Fill({0, 0, 0, 255})));
+        Bind("Texture", Sprite("tex", layer.texWidth, layer.texHeight, layer.picture));
+        Bind("mask", Sprite("mask", layer.bgWidth, layer.bgHeight, layer.mask));
+        m_pBrush = Sprite("brush", layer.brushSide, layer.brushSide, layer.brush);
+        Bind("brush", m_pBrush);
+        return pLayer;
+    }
+
+    template <class T = CPaintCanvas>
+    T& MakeCanvas(const SLayer& layer = {}, float fPercent = 90.0f)
+    {
+        PlaceSDK::CPlaceLayerInstance* pLayer = WriteLayer(layer);
+        m_pCanvas = Engine::CRefPtr<CPaintCanvas>(
+            new T(&m_app, pLayer, m_pBrush, m_part.GetTextureSet(), fPercent, m_part.GetTextFont()));
+        return static_cast<T&>(*m_pCanvas);
+    }
+    TestSupport::CNullHardwareTexture& Hardware()
+    {
+        return static_cast<TestSupport::CNullHardwareTexture&>(*m_pCanvas->GetTexture()->GetHardwareTexture());
+    }
+
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
+    std::vector<std::unique_ptr<CSpriteInstance>> m_instances;
+    CSpriteInstance* m_pBrush = nullptr;
+    std::string m_placePath;
+    Engine::CRefPtr<CPaintCanvas> m_pCanvas;
+};
+
+TEST_F(CanvasTest, BuildSumsTheMaskAndRefusesCanvasesItCannotHold)
+{
+    CPaintCanvas& canvas = MakeCanvas({.mask = [](int32_t x, int32_t) { return Pixel{0, 0, 0, uint8_t(x * 10)}; }});
+    canvas.EnsureTexture();
+    ASSERT_TRUE(canvas.GetTexture());
+    // Eight rows of 0 + 10 + ... + 70.
+    EXPECT_EQ(canvas.GetInitialCoverage(), 8 * 280);
+    EXPECT_EQ(canvas.GetCoverage(), canvas.GetInitialCoverage());
+    EXPECT_EQ(canvas.GetTextureBitmap()->m_Width, CPaintCanvas::kTextureSide);
+    EXPECT_EQ(CPaintCanvas::kTextureUsage, 4);
+    EXPECT_EQ(CEraseCanvas::kTextureUsage, 8);
+
+    struct SCase {
+        SLayer layer;
+        std::string message;
+    };
+    const std::vector<SCase> cases = {
+        {{.bgWidth = 100, .bgHeight = 80, .texWidth = 90, .texHeight = 80},
+         "Texture size of bg (100, 80) <> tex (90, 80) "},
+        {{.bgWidth = 1025, .bgHeight = 8, .texWidth = 1025, .texHeight = 8}, "Bad canvas layer 'canvas': too large"},
+        {{.sceneWidth = 0.0f}, "Bad canvas layer 'canvas': zero size"},
+        {{.mask = Fill({9, 9, 9, 0})}, "Bad canvas layer 'canvas': no coverage"},
+    };
+    for (const SCase& c : cases) {
+        CPaintCanvas& refused = MakeCanvas(c.layer);
+        EXPECT_EQ(TestSupport::ErrorOf([&] { refused.EnsureTexture(); }), c.message);
+        EXPECT_FALSE(refused.GetTexture());
+    }
+    EXPECT_EQ(MakeCanvas({}, 100.0f).GetThreshold(), 0.0f);
+}
+
+TEST_F(CanvasTest, AStampBlendsByTheBrushAlphaAndLeavesTransparentBrushPixelsAlone)
+{
+    // A 3 x 3 brush of colour (200, 100, 50): alpha 255 in its centre, 128 on the left column, 0 elsewhere.
+    const auto brush = [](int32_t x, int32_t y) {
+        return Pixel{200, 100, 50, uint8_t(x == 1 && y == 1 ? 255 : x == 0 ? 128 : 0)};
+    };
+    CPaintCanvas& canvas = MakeCanvas({.mask = Fill({0, 0, 0, 200}), .brush = brush});
+    canvas.EnsureTexture();
+    Engine::Geometry::CIntRect rect;
+    EXPECT_TRUE(canvas.StampBrush(rect, 4.0f, 4.0f));
+    EXPECT_EQ(rect, (Engine::Geometry::CIntRect{3, 3, 6, 6}));
+    const CBitmap& mask = *canvas.GetMaskBitmap();
+    const CBitmap& texture = *canvas.GetTextureBitmap();
+    // Opaque: the mask goes to 0, the colour to (b x 255) / 256.
+    EXPECT_EQ(At(mask, 4, 4)[3], 0);
+    EXPECT_EQ(At(texture, 4, 4), (Pixel{199, 99, 49, 255}));
+    // Alpha 128: n = min(127, 200), (b x 128 + c x 127) / 256.
+    EXPECT_EQ(At(mask, 3, 4)[3], 127);
+    EXPECT_EQ(At(texture, 3, 4), (Pixel{uint8_t((200 * 128 + 80 * 127) / 256), uint8_t((100 * 128 + 80 * 127) / 256),
+                                         uint8_t((50 * 128 + 80 * 127) / 256), 255}));
+    // Alpha 0: nothing changes.
+    EXPECT_EQ(At(mask, 5, 4)[3], 200);
+    EXPECT_EQ(At(texture, 5, 4), (Pixel{80, 80, 80, 255}));
+    EXPECT_EQ(canvas.GetCoverage(), 64 * 200 - 200 - 3 * 73);
+
+    // Half outside at the corner: only the pixels inside change, the rectangle is clamped.
+    EXPECT_TRUE(canvas.StampBrush(rect, 0.0f, 0.0f));
+    EXPECT_EQ(rect, (Engine::Geometry::CIntRect{0, 0, 2, 2}));
+    EXPECT_EQ(At(mask, 0, 0)[3], 0);
+    EXPECT_EQ(At(mask, 0, 1)[3], 200);
+    EXPECT_EQ(At(texture, 2, 2), (Pixel{80, 80, 80, 255}));
+}
+
+TEST_F(CanvasTest, TheEraseStampLowersOnlyTheTextureAlpha)
+{
+    CEraseCanvas& canvas =
+        MakeCanvas<CEraseCanvas>({.picture = Fill({80, 70, 60, 255}), .brush = [](int32_t x, int32_t) {
+                                      return Pixel{1, 2, 3, uint8_t(x == 0 ? 0 : x == 1 ? 128 : 255)};
+                                  }});
+    canvas.EnsureTexture();
+    EXPECT_EQ(canvas.GetInitialCoverage(), 64 * 255);
+    Engine::Geometry::CIntRect rect;
+    EXPECT_TRUE(canvas.StampBrush(rect, 4.0f, 4.0f));
+    const CBitmap& texture = *canvas.GetTextureBitmap();
+    EXPECT_EQ(At(texture, 3, 4), (Pixel{80, 70, 60, 255}));
+    EXPECT_EQ(At(texture, 4, 4), (Pixel{80, 70, 60, 127}));
+    EXPECT_EQ(At(texture, 5, 4), (Pixel{80, 70, 60, 0}));
+    EXPECT_EQ(canvas.GetCoverage(), 64 * 255 - 3 * 128 - 3 * 255);
+}
+
+// A canvas 200 x 16 (scene and pixels), a fully opaque mask and a 1 x 1 opaque brush: each stamp clears one pixel.
+CanvasTest::SLayer WideLayer()
+{
+    return {.bgWidth = 200, .bgHeight = 16, .texWidth = 200, .texHeight = 16, .sceneWidth = 200.0f,
+            .sceneHeight = 16.0f, .brushSide = 1};
+}
+
+TEST_F(CanvasTest, AStrokeStampsAtMostThreeTimesFromItsStartAndUploadsTheUnion)
+{
+    CPaintCanvas& canvas = MakeCanvas(WideLayer());
+    canvas.EnsureTexture();
+    const CBitmap& mask = *canvas.GetMaskBitmap();
+    // No movement: one stamp.
+    EXPECT_TRUE(canvas.Stroke(10.0f, 8.0f, 0.0, 10.0f, 8.0f));
+    EXPECT_EQ(canvas.GetCoverage(), canvas.GetInitialCoverage() - 255);
+    EXPECT_EQ(Hardware().m_updateRects.back(), (Engine::Geometry::CIntRect{10, 8, 11, 9}));
+    // 160 pixels with a spacing of 0.05 x 1024 = 51.2: three stamps, a third of the way apart, the end left alone.
+    EXPECT_TRUE(canvas.Stroke(20.0f, 4.0f, 0.0, 180.0f, 4.0f));
+    for (int32_t x : {20, 73, 127})
+        EXPECT_EQ(At(mask, x, 4)[3], 0) << x;
+    EXPECT_EQ(At(mask, 180, 4)[3], 255);
+    EXPECT_EQ(canvas.GetCoverage(), canvas.GetInitialCoverage() - 4 * 255);
+    EXPECT_EQ(Hardware().m_updateRects.back(), (Engine::Geometry::CIntRect{20, 4, 128, 5}));
+    // Far longer: still three, and those beyond the canvas change nothing.
+    EXPECT_TRUE(canvas.Stroke(0.0f, 12.0f, 0.0, 300.0f, 12.0f));
+    EXPECT_EQ(canvas.GetCoverage(), canvas.GetInitialCoverage() - 6 * 255);
+}
+
+TEST_F(CanvasTest, TheEraseStrokeSpacingFollowsTheDeviceUnderTouch)
+{
+    // 100 pixels: without touch one stamp; under touch 0.04, 0.05 and 0.025 of 1024 give 2, 1 and 3 stamps.
+    const std::vector<std::pair<int32_t, int32_t>> cases = {{0, 1}, {1, 2}, {2, 1}, {3, 3}, {4, 3}};
+    for (const auto& [nDevice, nStamps] : cases) {
+        m_app.SetTouch(nDevice);
+        CEraseCanvas& canvas = MakeCanvas<CEraseCanvas>(WideLayer());
+        canvas.EnsureTexture();
+        canvas.Stroke(10.0f, 8.0f, 0.0, 110.0f, 8.0f);
+        EXPECT_EQ(canvas.GetInitialCoverage() - canvas.GetCoverage(), nStamps * 255) << nDevice;
+    }
+    m_app.SetTouch(0);
+}
+
+TEST_F(CanvasTest, CompletionShowsTheFractionAndFadesOut)
+{
+    // Four pixels of coverage, 50 %: threshold 0.5.
+    CPaintCanvas& canvas = MakeCanvas(
+        {.mask = [](int32_t x, int32_t y) { return Pixel{0, 0, 0, uint8_t(y == 0 && x < 4 ? 255 : 0)}; },
+         .brushSide = 1},
+        50.0f);
+    canvas.EnsureTexture();
+    // Nothing to clear there: no change, and nothing shown done.
+    EXPECT_FALSE(canvas.Stroke(6.0f, 6.0f, 0.0, 6.0f, 6.0f));
+    EXPECT_EQ(canvas.GetShownFraction(), 0.0f);
+    canvas.Stroke(0.0f, 0.0f, 0.0, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(canvas.GetShownFraction(), 0.5f);
+    EXPECT_FALSE(canvas.IsComplete());
+    canvas.Update(1.0);
+    EXPECT_EQ(canvas.GetFade(), 1.0f);
+    canvas.Stroke(1.0f, 0.0f, 0.0, 1.0f, 0.0f);
+    EXPECT_TRUE(canvas.IsComplete());
+    EXPECT_FLOAT_EQ(canvas.GetShownFraction(), 1.0f);
+    // A complete canvas takes no more strokes.
+    EXPECT_FALSE(canvas.Stroke(2.0f, 0.0f, 0.0, 2.0f, 0.0f));
+    EXPECT_EQ(At(*canvas.GetMaskBitmap(), 2, 0)[3], 255);
+    canvas.Update(0.5);
+    EXPECT_FLOAT_EQ(canvas.GetFade(), 0.25f);
+    canvas.Update(0.5);
+    EXPECT_EQ(canvas.GetFade(), 0.0f);
+}
+
+TEST_F(CanvasTest, TheTextureQuadSpansTheTruncatedScreenRectangle)
+{
+    TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+        ASSERT_TRUE(graphics.CreateQuadBatch());
+    for (bool bErase : {false, true}) {
+        CPaintCanvas& canvas = bErase ? MakeCanvas<CEraseCanvas>() : MakeCanvas();
+        canvas.EnsureTexture();
+        canvas.m_fAlphaFactor = 1.0f;
+        canvas.m_viewTransform.a = canvas.m_viewTransform.d = 10.5f;
+        canvas.m_viewTransform.tx = 100.7f;
+        canvas.m_viewTransform.ty = 50.2f;
+        canvas.Update(0.0);
+        graphics.ClearCalls();
+        canvas.Render(0.5f);
+        // The layer's other sprites draw through the place; the canvas texture is the quad over the used corner.
+        std::vector<Engine::Graphics::CQuadVertex> quad;
+        for (const TestSupport::SGraphicsCall& draw : graphics.CallsNamed("gDrawPrimitive")) {
+            std::vector<Engine::Graphics::CQuadVertex> vertices = TestSupport::VerticesOf(draw);
+            if (vertices.size() == 4 && vertices[2].u > 0.0f && vertices[2].u < 0.01f)
+                quad = vertices;
+        }
+        ASSERT_EQ(quad.size(), 4u);
+        EXPECT_EQ(quad[0].x, 100.0f);
+        EXPECT_EQ(quad[0].y, 50.0f);
+        EXPECT_EQ(quad[2].x, 184.0f);
+        EXPECT_EQ(quad[2].y, 134.0f);
+        EXPECT_FLOAT_EQ(quad[2].u, 8.0f / 1024.0f);
+        EXPECT_FLOAT_EQ(quad[2].v, 8.0f / 1024.0f);
+        // Paint: alpha to the fourth before completion; erase: twice the alpha (fade 1).
+        const uint32_t nAlpha = quad[0].color >> 24;
+        EXPECT_EQ(nAlpha, bErase ? 255u : Engine::CColor::WhiteWithAlpha(0.0625f) >> 24) << bErase;
+    }
+}
+
+// --- The objects ---
+
+class PaintObjectTest : public CanvasTest {
+protected:
+    PaintObjectTest()
+    {
+        m_part.m_pInventory = Engine::CRefPtr<CInventoryPanel>(new CInventoryPanel());
+    }
+
+    // The object of the class over the layer, with the tool and the wrong-item text, in the current location.
+    template <class T>
+    T& MakeObject(const char* pClass, SLayer layer = WideLayer(), bool bTool = true)
+    {
+        WriteLayer(layer);
+        LogicSDK::CLogicBlock* pBlock =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "paint");
+        TestSupport::SetPlaceLayer(pBlock->m_properties, "PlaceLayer", m_placePath.c_str(), "canvas");
+        TestSupport::SetFloat(pBlock->m_properties, "CompletePercent", 50.0f);
+        TestSupport::SetString(pBlock->m_properties, "MessageTextID", "COMBINE_WRONG");
+        TestSupport::SetString(pBlock->m_properties, "PlaySoundFX", "chapter4/location_taverna/brush_erase");
+        PlaceSDK::CPlaceFile& place = *m_loadedPlaces.back();
+        if (bTool)
+            TestSupport::SetObject(pBlock->m_properties, "PlaceObject2",
+                                   {Engine::CString(m_placePath.c_str()), "items", {"tool"}});
+        m_pTool = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
+        m_pTool->m_pPlaceObject = place.GetLayer("items")->GetObject("tool");
+        m_pOther = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
+        m_pOther->m_pPlaceObject = place.GetLayer("items")->GetObject("other");
+        m_part.m_questObjectsByPlaceObject[&m_pTool->m_pPlaceObject->GetObject()] = m_pTool;
+
+        Engine::Reflection::CValueList args;
+        Engine::Reflection::CValue partGame;
+        Engine::Reflection::Box(partGame, &m_part);
+        args.PushBack(partGame);
+        auto* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(
+            Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pClass), args, &m_part.GetObjectPool());
+        m_part.GetControllerTable().Adopt(pObject);
+        pObject->m_pObjectBlock = pBlock;
+        pObject->m_pPlaceObject = place.GetLayer("canvas")->GetObject("Background");
+        m_part.m_questObjectsByPlaceObject[&pObject->m_pPlaceObject->GetObject()] = pObject;
+        m_pLocation = m_part.GetControllerTable().Create<CQuestLocationController>(&m_part, nullptr);
+        pObject->m_pLocation = m_pLocation;
+        m_part.m_pCurrentLocation = m_pLocation;
+        return dynamic_cast<T&>(*pObject);
+    }
+    // The mouse at (x, y), moved by (dx, dy), the button now and before; the object over it.
+    void Pointer(CQuestObject& object, float x, float y, float dx, float dy, bool bDown, bool bBefore)
+    {
+        Mouse(x, y, bDown, bBefore);
+        m_app.GetInput()->GetMouse().m_dx = static_cast<int32_t>(dx);
+        m_app.GetInput()->GetMouse().m_dy = static_cast<int32_t>(dy);
+        object.OnHover(0.0, 0.05);
+    }
+    void Select(CQuestObject* pItem) { m_part.m_pInventory->m_pSelected = pItem; }
+    // How many wrong-item texts the steps showed.
+    int32_t Messages()
+    {
+        const int32_t n = m_part.m_floatingMessage.IsEmpty() ? 0 : 1;
+        m_part.m_floatingMessage = Engine::CString();
+        return n;
+    }
+
+    CQuestObject* m_pTool = nullptr;
+    CQuestObject* m_pOther = nullptr;
+    CQuestLocationController* m_pLocation = nullptr;
+};
+
+TEST_F(PaintObjectTest, TheWidgetClassesAreMadeByNameWithTheBrushCursor)
+{
+    for (const char* pClass : {"CQuestPaintObject", "CQuestErasingObject"}) {
+        CQuestObject& object = MakeObject<CQuestObject>(pClass);
+        EXPECT_EQ(object.m_nCursorType, 6) << pClass;
+        EXPECT_TRUE(object.NeedsPreparation());
+        EXPECT_TRUE(object.HasCustomRender());
+        object.Hide();
+        EXPECT_FALSE(object.HasCustomRender());
+    }
+    EXPECT_NE(Engine::Reflection::GetTypeRegistry().GetInstance().FindType("CQuestLogicObjectPaintBoard"), nullptr);
+}
+
+TEST_F(PaintObjectTest, AWrongItemShowsTheMessageOncePerPressAndTheToolStrokes)
+{
+    auto& paint = MakeObject<CQuestPaintObject>("CQuestPaintObject");
+    paint.PrepareForLocation();
+    ASSERT_TRUE(paint.m_pCanvas->GetTexture());
+    EXPECT_EQ(paint.m_pTool, m_pTool);
+    const int32_t nFull = paint.m_pCanvas->GetInitialCoverage();
+
+    Select(m_pOther);
+    Pointer(paint, 50, 8, 10, 0, true, false);
+    paint.UpdateStep(0.0, 0.05, true);
+    Pointer(paint, 60, 8, 10, 0, true, true);
+    paint.UpdateStep(0.1, 0.05, true);
+    EXPECT_EQ(Messages(), 1);
+    EXPECT_EQ(paint.m_pCanvas->GetCoverage(), nFull);
+    Pointer(paint, 60, 8, 0, 0, false, true);
+    paint.UpdateStep(0.15, 0.05, true);
+    Pointer(paint, 60, 8, 0, 0, true, false);
+    paint.UpdateStep(0.2, 0.05, true);
+    EXPECT_EQ(Messages(), 1);
+    // Never during a location change.
+    Pointer(paint, 60, 8, 0, 0, false, true);
+    paint.UpdateStep(0.25, 0.05, true);
+    m_part.m_transitionTweens.push_back(nullptr);
+    Pointer(paint, 60, 8, 0, 0, true, false);
+    paint.UpdateStep(0.3, 0.05, true);
+    EXPECT_EQ(Messages(), 0);
+    m_part.m_transitionTweens.clear();
+
+    // The tool strokes from p back toward p - m; held still it does nothing. The sound starts once.
+    Select(m_pTool);
+    Pointer(paint, 60, 8, 0, 0, true, true);
+    paint.UpdateStep(0.35, 0.05, true);
+    EXPECT_EQ(paint.m_pCanvas->GetCoverage(), nFull);
+    Pointer(paint, 60, 8, 10, 0, true, true);
+    paint.UpdateStep(0.4, 0.05, true);
+    EXPECT_EQ(At(*paint.m_pCanvas->GetMaskBitmap(), 60, 8)[3], 0);
+    EXPECT_EQ(At(*paint.m_pCanvas->GetMaskBitmap(), 50, 8)[3], 255);
+    EXPECT_EQ(Messages(), 0);
+}
+
+TEST_F(PaintObjectTest, PaintEventsReachOnlyAnOpenBoardAndOnlyFromItsTarget)
+{
+    auto& paint = MakeObject<CQuestPaintObject>("CQuestPaintObject", {.mask = [](int32_t x, int32_t y) {
+        return Pixel{0, 0, 0, uint8_t(x == 4 && y == 4 ? 255 : 0)};
+    }});
+    paint.PrepareForLocation();
+    Select(m_pTool);
+    // Completed and faded without a board: the event is dropped.
+    Pointer(paint, 4, 4, 1, 0, true, true);
+    paint.UpdateStep(0.0, 1.0, true);
+    ASSERT_TRUE(paint.m_pCanvas->IsComplete());
+    paint.UpdateStep(0.0, 1.0, true);
+
+    Block("CQuestLogicObjectPaintBoard", m_placePath);
+    TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
+    auto& board = Open<CQuestLogicObjectPaintBoard>();
+    EXPECT_EQ(board.m_pTarget, &paint);
+    // Another sender, another event class: the board stays open.
+    CQuestPaintObjectEvent fromOther(m_pOther);
+    EXPECT_FALSE(board.OnObjectEvent(fromOther.AsValue()));
+    CQuestErasingObjectEvent erasing(&paint);
+    CQuestCircleObjectEvent circle(&paint, true);
+    EXPECT_FALSE(board.OnObjectEvent(erasing.AsValue()));
+    EXPECT_FALSE(board.OnObjectEvent(circle.AsValue()));
+    EXPECT_FALSE(board.m_bCompleted);
+    // An object outside the current location sends nothing.
+    m_part.m_pCurrentLocation = nullptr;
+    m_pLocation->SetActiveLogicObject(&board);
+    paint.UpdateStep(0.0, 0.05, false);
+    EXPECT_FALSE(board.m_bCompleted);
+    m_part.m_pCurrentLocation = m_pLocation;
+    // The target's next played step completes it.
+    paint.UpdateStep(0.0, 0.05, true);
+    EXPECT_TRUE(board.m_bCompleted);
+    EXPECT_FALSE(board.OnObjectEvent(CQuestPaintObjectEvent(&paint).AsValue()));
+}
+
+TEST_F(PaintObjectTest, TheBoardHintPointsAtTheTargetWhileTheToolIsInTheInventory)
+{
+    auto& paint = MakeObject<CQuestPaintObject>("CQuestPaintObject");
+    paint.PrepareForLocation();
+    Block("CQuestLogicObjectPaintBoard", m_placePath);
+    TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
+    auto& board = Open<CQuestLogicObjectPaintBoard>();
+    CQuestHintList list(&m_part);
+    m_pController->m_bObjectFlag1 = false;
+    EXPECT_FALSE(board.AddHints(7, list, true));
+    m_part.m_pInventory->m_items.push_back({m_pTool});
+    board.m_bCompleted = true;
+    EXPECT_TRUE(board.AddHints(7, list, true));
+    ASSERT_EQ(list.GetEntries().size(), 1u);
+    EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
+    EXPECT_EQ(list.GetEntries()[0].m_pData, m_pTool);
+}
+
+TEST_F(PaintObjectTest, ABoardWithoutAQuestObjectIsRefused)
+{
+    MakeObject<CQuestPaintObject>("CQuestPaintObject");
+    Block("CQuestLogicObjectPaintBoard", m_placePath);
+    TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "items", {"other"}});
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Open<CQuestLogicObjectPaintBoard>(); }),
+              "CQuestLogicObjectPaintBoard::Init(...) : FAILED : no quest object for 'other'");
+}
+
+TEST_F(PaintObjectTest, TheErasingObjectCompletesOnceAndLetsItsTexturesGo)
+{
+    auto& erase = MakeObject<CQuestErasingObject>(
+        "CQuestErasingObject", {.picture = [](int32_t x, int32_t y) {
+            return Pixel{9, 9, 9, uint8_t(x == 4 && y == 4 ? 255 : 0)};
+        }, .brushSide = 1});
+    erase.PrepareForLocation();
+    Block("CQuestLogicObjectPaintBoard", m_placePath);
+    TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
+    auto& board = Open<CQuestLogicObjectPaintBoard>();
+    m_pLocation->SetActiveLogicObject(&board);
+    Select(m_pTool);
+    // A new press never strokes, even with movement reported.
+    Pointer(erase, 4, 4, 3, 0, true, false);
+    erase.UpdateStep(0.0, 0.05, true);
+    EXPECT_FALSE(erase.m_pCanvas->IsComplete());
+    Pointer(erase, 4, 4, 3, 0, true, true);
+    erase.UpdateStep(0.0, 0.05, true);
+    ASSERT_TRUE(erase.m_pCanvas->IsComplete());
+    EXPECT_TRUE(erase.m_bEnabled);
+    erase.UpdateStep(0.0, 1.0, true);
+    EXPECT_FALSE(erase.m_bEnabled);
+    EXPECT_FALSE(erase.m_pCanvas->GetTexture());
+    EXPECT_FALSE(board.m_bCompleted);
+}
+
+TEST_F(PaintObjectTest, BehindAMiniGameTheWidgetsStepWithNoLocationPlayed)
+{
+    auto& paint = MakeObject<CQuestPaintObject>("CQuestPaintObject");
+    m_part.m_questObjects.push_back(&paint);
+    ASSERT_FALSE(paint.m_pCanvas);
+    m_part.UpdateBehindMiniGame(1.0, 0.05);
+    EXPECT_TRUE(paint.m_pCanvas);
+    // Inactive: a held tool does not paint.
+    paint.PrepareForLocation();
+    Select(m_pTool);
+    Pointer(paint, 60, 8, 10, 0, true, true);
+    m_part.UpdateBehindMiniGame(1.1, 0.05);
+    EXPECT_EQ(paint.m_pCanvas->GetCoverage(), paint.m_pCanvas->GetInitialCoverage());
+}
+
+}  // namespace
+}  // namespace PuzzleTest

@@ -143,7 +143,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject
     }
     if (auto* pStatic = Engine::DynamicCast<CPuzzleHOResultStatic>(pDialog->GetChildByID(1002).Get())) {
         pStatic->m_fBaseScale = fScale;
-        pStatic->m_fScaleAmplitude = fDelta;
+        pStatic->m_fScalePulse = fDelta;
     }
     if (bTouch)
         ResetView(true);
@@ -233,7 +233,7 @@ void CPartGame::UpdatePauseDialog()
             m_pExitConfirmDlg = nullptr;
             return;
         }
-        if (confirm.m_bHiding || confirm.m_bShowing || !confirm.m_bShown || confirm.m_nResult == 0)
+        if (confirm.m_bHideRequested || confirm.m_bShowRequested || !confirm.m_bShown || confirm.m_nResult == 0)
             return;
         confirm.m_bShown = false;
         confirm.Hide();
@@ -247,7 +247,7 @@ void CPartGame::UpdatePauseDialog()
     int32_t nAnswer = 0;
     if (pause.m_bShown) {
         nAnswer = pause.m_nResult;
-        if (!pause.m_bShowing && !pause.m_bHiding && !pause.m_bHidden && (IsAutoPlayActive() || m_bAutoHintNow))
+        if (!pause.m_bShowRequested && !pause.m_bHideRequested && !pause.m_bHidden && (IsAutoPlayActive() || m_bAutoHintNow))
             nAnswer = 1001;
     }
     switch (nAnswer) {
@@ -307,7 +307,7 @@ void CPartGame::UpdateSkipConfirm()
     if (!m_pSkipConfirmDlg)
         return;
     CPuzzleDlg& dialog = *m_pSkipConfirmDlg;
-    if (!dialog.m_bShowing && !dialog.m_bHiding && !dialog.m_bHidden && dialog.m_nResult != 0)
+    if (!dialog.m_bShowRequested && !dialog.m_bHideRequested && !dialog.m_bHidden && dialog.m_nResult != 0)
         dialog.Hide();
     if (!dialog.m_bHidden)
         return;
@@ -403,7 +403,7 @@ void CPartGame::Relayout()
     if (m_pHintBalloon) {
         m_pHintBalloon->m_nResult = 0;
         m_pHintBalloon->Hide();
-        m_pHintBalloon->m_bFinishNow = true;
+        m_pHintBalloon->m_bFinishTween = true;
     }
 }
 

@@ -322,7 +322,7 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
 {
     if (!m_pInventory)
         return;
-    const bool bCombineOpen = IsLive(m_pCombineDlg.Get()) && !m_pCombineDlg->m_bHiding;
+    const bool bCombineOpen = IsLive(m_pCombineDlg.Get()) && !m_pCombineDlg->m_bHideRequested;
     if (!bInputAllowed || (IsInputBlocked() && !bCombineOpen)) {
         m_pInventory->Update(false, false, false, pointer, fGameTime, fGameStep);
         return;

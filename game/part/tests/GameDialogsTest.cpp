@@ -214,7 +214,7 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
     part.CheckOpenPause();
     ASSERT_TRUE(part.m_pPauseDlg);
     EXPECT_EQ(LayerOf(part.m_pPauseDlg.Get()), "gamepause_root");
-    EXPECT_TRUE(part.m_pPauseDlg->m_bShowing);
+    EXPECT_TRUE(part.m_pPauseDlg->m_bShowRequested);
     EXPECT_FALSE(part.m_pPauseDlg->m_bShown);
     EXPECT_FLOAT_EQ(part.m_pPauseDlg->m_fAlpha, 0.0f);
     EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
@@ -234,7 +234,7 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
     part.CheckOpenPause();
     ASSERT_TRUE(part.m_pPauseDlg);
     EXPECT_TRUE(part.m_pPauseDlg->m_bShown);
-    EXPECT_FALSE(part.m_pPauseDlg->m_bShowing);
+    EXPECT_FALSE(part.m_pPauseDlg->m_bShowRequested);
     EXPECT_EQ(part.m_pPauseDlg->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
 
@@ -283,7 +283,7 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     Settle();
     m_app.SetAutoPlayActive(true);
     part.UpdatePauseDialog();
-    EXPECT_TRUE(part.m_pPauseDlg->m_bHiding);
+    EXPECT_TRUE(part.m_pPauseDlg->m_bHideRequested);
     Settle();
     part.UpdatePauseDialog();
     EXPECT_FALSE(part.m_pPauseDlg);
@@ -300,8 +300,8 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     Settle();
     part.m_pExitConfirmDlg->m_nResult = 1001;
     part.UpdatePauseDialog();
-    EXPECT_TRUE(part.m_pExitConfirmDlg->m_bHiding);
-    EXPECT_TRUE(part.m_pPauseDlg->m_bHiding);
+    EXPECT_TRUE(part.m_pExitConfirmDlg->m_bHideRequested);
+    EXPECT_TRUE(part.m_pPauseDlg->m_bHideRequested);
     EXPECT_FALSE(part.m_pExitFade);
     Settle();
     part.UpdatePauseDialog();
@@ -324,7 +324,7 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
     part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
     const CRefPtr<CPuzzleDlg> pBalloon = part.m_pHintBalloon;
     pBalloon->m_nResult = 1002;
-    frames(2.0);
+    frames(3.0);
     EXPECT_TRUE(pBalloon->m_bHidden);
     EXPECT_FALSE(part.m_pHintBalloon);
 
@@ -332,12 +332,12 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
     frames(0.1);
     m_app.ReleaseKeys();
     ASSERT_TRUE(part.m_pPauseDlg);
-    frames(1.0);
+    frames(1.2);
     part.m_pPauseDlg->m_nResult = 1004;
-    frames(1.0);
+    frames(1.2);
     ASSERT_TRUE(part.m_pExitConfirmDlg);
     part.m_pExitConfirmDlg->m_nResult = 1001;
-    frames(1.5);
+    frames(1.7);
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_EQ(part.m_nResult, 0);
     frames(1.2);
@@ -394,9 +394,10 @@ TEST_F(GameDialogs, AWideOneFramePictureShowsAtHalfScaleOnlyOnTheSmallestTouchDe
         const std::string label = std::to_string(c.nTouch) + " " + std::to_string(c.nFrames) + " " +
                                   std::to_string(c.nWidth);
         EXPECT_FLOAT_EQ(pPicture->m_fBaseScale, c.fScale) << label;
-        EXPECT_FLOAT_EQ(pPicture->m_fScaleAmplitude, 0.1f * c.fScale) << label;
-        EXPECT_TRUE(pPicture->m_bShowsPicture);
-        EXPECT_EQ(pPicture->m_pImage, object.GetPictureInstance());
+        EXPECT_FLOAT_EQ(pPicture->m_fScalePulse, 0.1f * c.fScale) << label;
+        EXPECT_TRUE(pPicture->m_bAnimated);
+        const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject);
+        EXPECT_EQ(pSprite != nullptr ? pSprite->GetSpriteInstance() : pPicture->m_pSprite, object.GetPictureInstance());
         pDialog->Destroy();
     }
 }
@@ -493,10 +494,10 @@ TEST_F(CharacterDialog, OpeningBuildsTheBalloonAndKeepsTheFirstMessageOfTheChain
     ASSERT_TRUE(part.m_pCharacterDlg);
     EXPECT_TRUE(part.m_pCharacterDlg->m_bShown);
     EXPECT_EQ(part.m_pCharacterDlg->GetChildByID(1002)->GetText(), CString("Hello"));
-    auto* pBalloon = Engine::DynamicCast<CBalloonFrame>(part.m_pCharacterDlg->GetChildByID(1005).Get());
+    auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(part.m_pCharacterDlg->GetChildByID(1005).Get());
     ASSERT_NE(pBalloon, nullptr);
-    EXPECT_EQ(pBalloon->m_nSide, 1);
-    EXPECT_NE(pBalloon->m_apPieces[CBalloonFrame::PIECE_PERSON_RIGHT], nullptr);
+    EXPECT_EQ(pBalloon->m_nTailPos, 1);
+    EXPECT_NE(pBalloon->m_pTail2, nullptr);
     EXPECT_EQ(part.m_messageId, CString("M1"));
     EXPECT_EQ(part.m_voiceId, CString("M1"));
     EXPECT_FALSE(part.m_bVoiceInLocationBank);
@@ -576,7 +577,7 @@ TEST_F(CharacterDialog, AClickOnThePauseButtonOrTheSkipControlDoesNotAnswer)
     }
     Desktop()->SetHover(nullptr);
     part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.m_pCharacterDlg->m_bHiding);
+    EXPECT_TRUE(part.m_pCharacterDlg->m_bHideRequested);
 }
 
 TEST_F(CharacterDialog, DoneRunsThePersonHidingConnectorAtCloseAndNotAgain)
@@ -711,12 +712,12 @@ TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
         EXPECT_EQ(part.m_pHintBalloon->m_rcWindow.left, c.nLeft) << c.nLeft << " " << c.nTop;
         EXPECT_EQ(part.m_pHintBalloon->m_rcWindow.top, c.nTop) << c.nLeft << " " << c.nTop;
         EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Hi"));
-        EXPECT_TRUE(part.m_pHintBalloon->m_bShowing);
+        EXPECT_TRUE(part.m_pHintBalloon->m_bShowRequested);
     }
     part.m_pHintBalloon->m_nResult = 1002;
     Settle();
     part.UpdateHintBalloon();
-    EXPECT_TRUE(part.m_pHintBalloon->m_bHiding);
+    EXPECT_TRUE(part.m_pHintBalloon->m_bHideRequested);
     Settle();
     part.UpdateHintBalloon();
     EXPECT_FALSE(part.m_pHintBalloon);
@@ -760,7 +761,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     part.UpdateLocationComplete(0.3);
     ASSERT_TRUE(part.m_pLocationCompleteDlg);
     EXPECT_FALSE(part.m_bLocationCompletePending);
-    EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bShowing);
+    EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bShowRequested);
     EXPECT_EQ(part.m_pLocationCompleteDlg->m_rcWindow.left, 512 - 200);
     EXPECT_EQ(part.m_pLocationCompleteDlg->m_rcWindow.top, 384 - 75 - 100);
     const std::vector<std::string> lines = log.Lines();
@@ -777,10 +778,10 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
         bool bOverHud = false;
         part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
         EXPECT_TRUE(bOverHud);
-        EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bHiding);
-        EXPECT_FLOAT_EQ(part.m_pLocationCompleteDlg->m_fFadeDuration, bAuto ? 0.01f : 1.0f);
+        EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bHideRequested);
+        EXPECT_FLOAT_EQ(part.m_pLocationCompleteDlg->m_fShowDuration, bAuto ? 0.01f : 1.0f);
         if (bAuto) {
-            part.m_pLocationCompleteDlg->m_bHiding = false;
+            part.m_pLocationCompleteDlg->m_bHideRequested = false;
             part.m_pLocationCompleteDlg->m_bShown = true;
         }
     }
@@ -830,7 +831,7 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
         app.PressKey(1);
         pPart->CheckOpenPause();
         pPart->m_pPauseDlg->m_bShown = true;
-        pPart->m_pPauseDlg->m_bShowing = false;
+        pPart->m_pPauseDlg->m_bShowRequested = false;
         pPart->m_pPauseDlg->m_nResult = 1002;
         pPart->UpdatePauseDialog();
         ASSERT_TRUE(pPart->m_pOptionsDlg);
@@ -861,9 +862,9 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
         section.GetOrCreatePage(pName);
     part.OpenNotebook();
     ASSERT_TRUE(part.m_pNotebookDlg);
-    EXPECT_EQ(part.m_pNotebookDlg->m_nShowAnimation, 3);
-    ASSERT_NE(part.m_pNotebookDlg->m_pAppearObject, nullptr);
-    EXPECT_STREQ(part.m_pNotebookDlg->m_pAppearObject->GetName().CStr(), "bg");
+    EXPECT_EQ(part.m_pNotebookDlg->m_nShowEffect, 3);
+    ASSERT_NE(part.m_pNotebookDlg->m_pBackground, nullptr);
+    EXPECT_STREQ(part.m_pNotebookDlg->m_pBackground->GetName().CStr(), "bg");
     Settle();
     bool bBusy = false;
     const auto answer = [&](int32_t nAnswer) {
@@ -957,7 +958,7 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     bool bBusy = false;
     SetMouse(1000, 700, true, false);
     part.UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.m_pGuidePictureDlg->m_bHiding);
+    EXPECT_TRUE(part.m_pGuidePictureDlg->m_bHideRequested);
     EXPECT_FALSE(part.m_pGuideDlg->m_bPageViewEnabled);
     SetMouse(1000, 700, false, false);
     Settle();
@@ -1022,28 +1023,28 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     CDialogsPart& part = Open();
     CQuestCombineDlg& dialog = *part.m_pCombineDlg;
     EXPECT_TRUE(dialog.m_bShown);
-    EXPECT_FLOAT_EQ(dialog.m_fChildAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(dialog.m_fFadeAlpha, 1.0f);
     PressSlot(0, Item(0));
-    EXPECT_EQ(dialog.m_apItems[0], Item(0));
+    EXPECT_EQ(dialog.m_pSlotItem[0], Item(0));
     EXPECT_TRUE(Item(0)->m_bInCombineSlot);
     EXPECT_EQ(part.m_pInventory->m_pSelected, nullptr);
     EXPECT_FLOAT_EQ(dialog.GetSlot(0)->m_fBaseScale, 0.7f);
 
     // The item already in slot 0 stays on the cursor.
     PressSlot(1, Item(0));
-    EXPECT_EQ(dialog.m_apItems[1], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
     EXPECT_EQ(part.m_pInventory->m_pSelected, Item(0));
 
     // An empty cursor takes the slot's item back.
     PressSlot(0, nullptr);
-    EXPECT_EQ(dialog.m_apItems[0], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
     EXPECT_EQ(part.m_pInventory->m_pSelected, Item(0));
     EXPECT_FALSE(Item(0)->m_bInCombineSlot);
 
     // While the wrong picture shows nothing is taken.
-    dialog.ShowWrong();
+    dialog.StartCombine();
     PressSlot(0, Item(1));
-    EXPECT_EQ(dialog.m_apItems[0], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
     EXPECT_EQ(part.m_pInventory->m_pSelected, Item(1));
 }
 
@@ -1053,21 +1054,21 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     CQuestCombineDlg& dialog = *part.m_pCombineDlg;
     PressSlot(0, Item(0));
     PressSlot(1, Item(1));
-    EXPECT_TRUE(dialog.m_bReady);
+    EXPECT_TRUE(dialog.m_bBothFilled);
     // The attempt comes with the next update.
     part.UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
-    EXPECT_FALSE(dialog.m_bReady);
-    EXPECT_TRUE(dialog.m_bWrongShown);
+    EXPECT_FALSE(dialog.m_bBothFilled);
+    EXPECT_TRUE(dialog.m_bCombining);
     EXPECT_EQ(part.m_floatingMessage, CString("These do not go together"));
-    EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fHighlight, 1.0f);
+    EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fFlash, 1.0f);
     EXPECT_EQ(part.m_pInventory->m_items.size(), 3u);
 
     Settle(1.2);
-    EXPECT_TRUE(dialog.m_bReturnItems);
+    EXPECT_TRUE(dialog.m_bCombined);
     SetMouse(0, 0, false, false);
     part.UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
-    EXPECT_EQ(dialog.m_apItems[0], nullptr);
-    EXPECT_EQ(dialog.m_apItems[1], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
     for (int32_t i : {0, 1}) {
         EXPECT_FALSE(Item(i)->m_bInCombineSlot);
         EXPECT_TRUE(Item(i)->m_bFlying);

@@ -402,7 +402,7 @@ TEST_F(PuzzleSkip, WithAchievementsTheFirstPressAsksAndTheConfirmedOneSkips)
     m_pPuzzle->m_bSkippable = true;
     m_part.CPartGame::SkipLogicObject(1.0, 0.5);
     ASSERT_TRUE(m_part.m_pSkipConfirmDlg);
-    EXPECT_TRUE(m_part.m_pSkipConfirmDlg->m_bShowing);
+    EXPECT_TRUE(m_part.m_pSkipConfirmDlg->m_bShowRequested);
     EXPECT_FALSE(m_pPuzzle->m_bCompleted);
     m_part.CPartGame::SkipLogicObject(1.0, 0.5);
     EXPECT_FALSE(m_part.m_pSkipConfirmDlg);

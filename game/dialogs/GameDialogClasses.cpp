@@ -8,72 +8,11 @@
 
 #include <algorithm>
 
-Engine::ClassTypeNode* CPuzzleDlg::GetStaticType()
-{
-    return Engine::Reflection::MakeClassNode<CPuzzleDlg, Engine::Controls::CDialog>();
-}
-Engine::ClassTypeNode* CPuzzleDlg::GetType() const { return GetStaticType(); }
-
 Engine::ClassTypeNode* CMenuDialog::GetStaticType()
 {
     return Engine::Reflection::MakeClassNode<CMenuDialog, Engine::Controls::CDialog>();
 }
 Engine::ClassTypeNode* CMenuDialog::GetType() const { return GetStaticType(); }
-
-Engine::ClassTypeNode* CPuzzleButton::GetStaticType()
-{
-    return Engine::Reflection::MakeClassNode<CPuzzleButton, Engine::Controls::CButton>();
-}
-Engine::ClassTypeNode* CPuzzleButton::GetType() const { return GetStaticType(); }
-
-void CPuzzleDlg::Show()
-{
-    m_fAlpha = 0.0f;
-    m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
-    m_bHidden = false;
-    m_bShowing = true;
-    ApplyAlphaToChildren();
-}
-
-void CPuzzleDlg::Hide()
-{
-    m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
-    m_bShown = false;
-    m_bHiding = true;
-}
-
-void CPuzzleDlg::ApplyAlphaToChildren()
-{
-    const float fAlpha = m_fChildAlpha > 0.0f ? m_fChildAlpha : m_fAlpha;
-    for (const Engine::CRefPtr<Engine::Controls::CBaseControl>& pChild : m_Children)
-        pChild->m_Color.a = fAlpha;
-}
-
-void CPuzzleDlg::Update(double fNow, double fElapsed)
-{
-    Engine::Controls::CDialog::Update(fNow, fElapsed);
-    if (!IsFading())
-        return;
-    const float fRate = static_cast<float>(fElapsed) / GetFadeDuration();
-    if (m_bShowing) {
-        m_fAlpha = m_bFinishNow ? 1.0f : std::min(1.0f, m_fAlpha + fRate);
-        if (m_fAlpha >= 1.0f) {
-            m_bShowing = false;
-            m_bShown = true;
-        }
-    } else {
-        m_fAlpha = m_bFinishNow ? 0.0f : std::max(0.0f, m_fAlpha - fRate);
-        if (m_fAlpha <= 0.0f) {
-            m_bHiding = false;
-            m_bHidden = true;
-        }
-    }
-    if (!IsFading()) {
-        m_bFinishNow = false;
-        m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_INPUT_BLOCKED);
-    }
-    ApplyAlphaToChildren();
-}
 
 namespace {
 
@@ -88,20 +27,7 @@ bool StoreAnswer(Engine::Controls::CBaseControl& dialog, int32_t nID, int32_t& n
 
 }  // namespace
 
-bool CPuzzleDlg::OnCommand(int32_t nID, int32_t /*nCode*/) { return StoreAnswer(*this, nID, m_nResult); }
-
 bool CMenuDialog::OnCommand(int32_t nID, int32_t /*nCode*/) { return StoreAnswer(*this, nID, m_nResult); }
-
-void CPuzzleDlg::SetChildText(int32_t nID, const Engine::CString& text) { GetChildByID(nID)->SetText(text); }
-
-void CPuzzleDlg::CenterOn(int32_t x, int32_t y)
-{
-    // The point is on the screen; the window rectangle is in the parent's space.
-    const Engine::Geometry::CIntRect screen = GetScreenOffset();
-    const int32_t nLeft = x - GetWidth() / 2 - (screen.left - m_rcWindow.left);
-    const int32_t nTop = y - GetHeight() / 2 - (screen.top - m_rcWindow.top);
-    MoveWindow(nLeft, nTop, nLeft + GetWidth(), nTop + GetHeight());
-}
 
 void CMenuDialog::Show(double fStartTime)
 {
@@ -135,29 +61,6 @@ void CMenuDialog::Update(double fNow, double fElapsed)
         m_bInTransition = false;
         m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
     }
-}
-
-void SetStyleBits(Engine::Controls::CBaseControl* pControl, uint32_t nBits, bool bOn)
-{
-    if (pControl == nullptr)
-        return;
-    if (bOn)
-        pControl->m_nStyle |= nBits;
-    else
-        pControl->m_nStyle &= ~nBits;
-}
-
-float CPuzzleDlg::GetHiddenLevel() const
-{
-    if (m_bShown)
-        return 0.0f;
-    if (m_bHidden)
-        return 1.0f;
-    if (m_pFadeTween && m_pFadeTween->IsAlive()) {
-        const float fValue = m_pFadeTween->GetValue();
-        return std::clamp(m_bShowing ? 1.0f - fValue : fValue, 0.0f, 1.0f);
-    }
-    return m_bHiding ? 0.0f : 1.0f;
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #pragma once
-// The game's fading dialog: it fades in when shown and out when hidden, and its owner destroys and releases it once
-// it is hidden. The heads-up display and the dialogs of a chapter are of this class or derive from it.
+// The base of every dialog shown during a chapter's play and of the small menus over the intro and the videos. An
+// owner builds it from a place layer, shows it, updates it every frame, reads its result (the id of the child that
+// answered) and asks for its hide. The show and hide fade the alpha with a tween and move or scale the dialog with
+// one of four effects; input stays blocked while a show runs.
 
 #include "engine/controls/Dialog.h"
+#include "engine/core/Matrix23.h"
 #include "engine/scene/Tween.h"
 
 #include <cstdint>
@@ -11,58 +14,110 @@ namespace PlaceSDK {
 class CPlaceObject;
 }
 
+class CInventoryPanel;
+
+namespace Engine {
+class CGameApplication;
+}
+
 class CPuzzleDlg : public Engine::Controls::CDialog {
 public:
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
-    // Alpha 0, input blocked, hidden cleared, showing set, the alpha pushed to the children.
+    // Show effects (m_nShowEffect, m_nHideEffect); any other value scales to nothing while it runs.
+    enum EEffect : int32_t { EFFECT_POP = 0, EFFECT_SHRINK_IN = 1, EFFECT_SLIDE_UP = 2, EFFECT_NONE = 3 };
+
+    // Alpha 0, input blocked, hidden cleared, show requested, the alpha pushed to the children at once. The visible
+    // style is the owner's.
     void Show();
-    // Input blocked, shown cleared, hiding set.
+    // The owner's hide request: the next updates run the hide. Input stays open unless the owner blocks it.
     void Hide();
-    // The fade of one update step: a fade-in climbs from 0 to 1 over the fade duration, a fade-out falls at the
-    // same rate to 0 (so over duration x alpha); at its end shown or hidden is set and input is taken again. Finish
-    // now ends a running fade at once.
+    // Starts the show tween (a show request wins over a hide asked in the same frame) or the hide tween, ends the
+    // running one when its time is over or a finish was asked, and gives the children the alpha.
     void Update(double fNow, double fElapsed) override;
-    // Stores the id of a child that sent its command, so that the owner reads the answer; ids of no child are
-    // left to the dialog's parent.
+    // The show transform while a show or hide runs (the background object's own when there is one), then the place
+    // sprite at the show alpha and the children.
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    // The standard answer of a quest dialog: the id of a live child that holds the focus goes to m_nResult.
     bool OnCommand(int32_t nID, int32_t nCode) override;
-    // A fade in or out runs.
-    bool IsFading() const { return m_bShowing || m_bHiding; }
-    // The seconds a fade takes.
-    float GetFadeDuration() const { return m_fFadeDuration < 0.0001f ? 0.75f : m_fFadeDuration; }
+    // The transform of the running effect about GetShowCentre; the view offsets are for subclasses.
+    virtual Engine::Geometry::CMatrix23 GetShowTransform(float fViewX, float fViewY, bool bShowing) const;
+    // The centre of the dialog's screen rectangle, integer halves.
+    virtual Engine::Geometry::CPoint GetShowCentre() const;
+    // Dialogs that only fade answer true.
+    virtual bool HasFixedTransform() const { return false; }
+
+    // A show or hide was requested and has not finished.
+    bool IsFading() const { return m_bShowRequested || m_bHideRequested; }
     // The child of the id (thrown for when absent) takes the text; its wide text is dropped and it measures again.
     void SetChildText(int32_t nID, const Engine::CString& text);
     // The dialog's window is moved so that its centre lies at the screen point (its size kept).
     void CenterOn(int32_t x, int32_t y);
     int32_t GetWidth() const { return m_rcWindow.right - m_rcWindow.left; }
     int32_t GetHeight() const { return m_rcWindow.bottom - m_rcWindow.top; }
-    // The children take the alpha (the override alpha when above 0).
+    // The children shown in their chain take white at c * c, c being the fade alpha when above 0 (NaN is not),
+    // else the alpha squared; hidden children keep their colour.
     void ApplyAlphaToChildren();
     // 0 shown, 1 hidden; while the show or hide tween is live, 1 - its value when showing and its value when
     // hiding, clamped to 0..1; else 0 when hiding and 1 otherwise.
     float GetHiddenLevel() const;
+    // The show or hide tween is held and still referenced elsewhere or alive.
+    bool IsTweenRunning() const;
 
     float m_fAlpha = 1.0f;
     // Used for the children instead of the alpha when above 0.
-    float m_fChildAlpha = 0.0f;
-    bool m_bShowing = false;
-    bool m_bHiding = false;
+    float m_fFadeAlpha = -1.0f;
+    Engine::CRefPtr<Engine::CTweenFloatBase> m_pShowTween;
+    bool m_bShowRequested = false;
+    bool m_bHideRequested = false;
     bool m_bHidden = false;
     bool m_bShown = false;
-    // Seconds; 0.75 when below 0.0001.
-    float m_fFadeDuration = 0.0f;
-    bool m_bFinishNow = false;
-    // The id of the control that answered; 0 while none.
+    // Seconds of a full show; 0.75 when below 0.0001.
+    float m_fShowDuration = 1.0f;
+    // The owner asks to end the running tween at the next update.
+    bool m_bFinishTween = false;
+    int32_t m_nShowEffect = EFFECT_SHRINK_IN;
+    int32_t m_nHideEffect = EFFECT_SLIDE_UP;
+    // Seconds before the show tween starts.
+    float m_fShowDelay = 0.0f;
+    // The object whose place scene follows the show value and whose transform the dialog takes while it shows; not
+    // owned (its place is held by the dialog's owner).
+    PlaceSDK::CPlaceObject* m_pBackground = nullptr;
+    // The panel AlignControlToInventory aligns the controls to; set by the game part, not owned.
+    CInventoryPanel* m_pInventory = nullptr;
+    // The id of the control that answered; 0 while none. Owners reset it when they reuse the dialog.
     int32_t m_nResult = 0;
-    // The kinds of the show and hide animations, and the place object the dialog appears from (none: it fades in
-    // place); the object's place is held by the dialog's owner.
-    int32_t m_nShowAnimation = 0;
-    int32_t m_nHideAnimation = 0;
-    PlaceSDK::CPlaceObject* m_pAppearObject = nullptr;
-    // The running show or hide tween; null when none.
-    Engine::CRefPtr<Engine::CTweenFloatBase> m_pFadeTween;
+
+protected:
+    // The standard answer into the given result field.
+    bool AcceptCommand(int32_t nID, int32_t& nResult) const;
+    // The show and hide tweens alone, for dialogs that run the rest of the update themselves.
+    void UpdateShowTween(double fNow, double fElapsed);
+    // While a show or hide runs (and the dialog moves with it), makes the show transform current after the queued
+    // drawing; true when it did, with the transform to put back.
+    bool BeginShowTransform(Engine::Controls::CPaintContext& context, Engine::Geometry::CMatrix23& saved) const;
+    static void EndShowTransform(Engine::Controls::CPaintContext& context, const Engine::Geometry::CMatrix23& saved);
 };
+
+// The game application of the control's desktop; null without one.
+Engine::CGameApplication* GameApplicationOf(const Engine::Controls::CBaseControl& control);
+// The application's "enable_touch_input"; false without a game application.
+bool IsTouchInputOf(const Engine::Controls::CBaseControl& control);
 
 // Sets or clears the style bits of the control; nothing for none.
 void SetStyleBits(Engine::Controls::CBaseControl* pControl, uint32_t nBits, bool bOn);
+
+// Placement on the design screen. Every one ends in the control's move, which moves its client rectangle with it.
+// Keeps the size; the centre goes to (x, y), halves rounded toward zero.
+void CenterControlAt(Engine::Controls::CBaseControl& control, int32_t x, int32_t y);
+// CenterControlAt at the desktop's centre moved by (dx, dy).
+void CenterControlOnScreen(Engine::Controls::CBaseControl& control, int32_t dx, int32_t dy);
+// The control's top-left corner at (x, y) with the size of its own place object's screen rectangle.
+void MoveControlToPlaceObject(Engine::Controls::CBaseControl& control, int32_t x, int32_t y);
+// The dialog takes its place object's screen rectangle and each child its own, relative to the dialog.
+void FitDialogToPlaceObject(Engine::Controls::CBaseControl& dialog);
+// With "AlignInventoryLeft", "AlignInventoryRight" or "AlignInventoryCenter" on the control's place object, the
+// control takes that object's rectangle shifted against the owner's inventory cells (left wins over right, right
+// over centre) and the answer is true; without any of them nothing changes and the answer is false.
+bool AlignControlToInventory(const CPuzzleDlg& owner, Engine::Controls::CBaseControl& control);

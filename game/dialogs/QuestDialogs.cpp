@@ -10,89 +10,172 @@
 
 #include <algorithm>
 
-CPuzzleStatic::CPuzzleStatic()
+Engine::Geometry::CMatrix23 CQuestMsgBoxDlg::GetShowTransform(float /*fViewX*/, float /*fViewY*/,
+                                                              bool /*bShowing*/) const
 {
-    m_bNoClip = true;
-    m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, 1.0f);
+    return {};
 }
 
-void CQuestCombineStatic::Update(double fNow, double fElapsed)
+Engine::Geometry::CPoint CQuestMsgBoxDlg::GetShowCentre() const
 {
-    CPuzzleStatic::Update(fNow, fElapsed);
-    m_fHighlight = std::clamp(m_fHighlight - static_cast<float>(fElapsed), 0.0f, 1.0f);
+    const Engine::Geometry::CIntRect rect = GetScreenOffset();
+    return {rect.left, (rect.top + rect.bottom) / 2};
+}
+
+void CQuestHiddenResultDlg::OnControlsCreated()
+{
+    Engine::CRefPtr<Engine::Controls::CBaseControl> pPicture = GetChildByID(1002);
+    if (auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject))
+        pSprite->SetSpriteInstance(nullptr);
+    if (auto* pStatic = Engine::DynamicCast<CPuzzleStatic>(pPicture.Get()))
+        pStatic->m_pSprite = nullptr;
+    pPicture->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, 0.0f);
 }
 
 void CQuestHiddenResultDlg::SetPicture(Engine::Graphics::CSpriteInstance* pInstance, int32_t nFrame)
 {
     Engine::CRefPtr<Engine::Controls::CBaseControl> pPicture = GetChildByID(1002);
+    auto* pStatic = Engine::DynamicCast<CPuzzleStatic>(pPicture.Get());
     if (auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject)) {
         pSprite->SetSpriteInstance(pInstance);
         pSprite->SetFrame(nFrame);
+    } else if (pStatic != nullptr) {
+        // A picture laid out by a plain object shows as the owner's picture.
+        pStatic->m_pSprite = pInstance;
     }
-    if (auto* pStatic = Engine::DynamicCast<CPuzzleHOResultStatic>(pPicture.Get())) {
-        pStatic->m_pImage = pInstance;
-        pStatic->m_bShowsPicture = true;
+    if (pStatic != nullptr)
+        pStatic->m_bAnimated = true;
+}
+
+void CQuestHiddenResultDlg::Update(double fNow, double fElapsed)
+{
+    CPuzzleDlg::Update(fNow, fElapsed);
+    if (m_bHideRequested || m_bHidden)
+        return;
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pPicture = FindChild(1002);
+    if (!pPicture)
+        return;
+    const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject);
+    if (pSprite == nullptr || !pSprite->HasSprite()) {
+        pPicture->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, 0.0f);
+        return;
     }
+    // After the children took the dialog's alpha, so that the picture fades in on its own curve.
+    m_fPictureDelay -= static_cast<float>(fElapsed);
+    if (m_fPictureDelay < 0.0f) {
+        m_bPictureAppearing = true;
+        m_fPictureAlpha = std::clamp(m_fPictureAlpha + static_cast<float>(fElapsed) * m_fPictureSpeed, 0.0f, 1.0f);
+        pPicture->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, m_fPictureAlpha);
+    }
+}
+
+bool CQuestHiddenResultDlg::OnCommand(int32_t nID, int32_t nCode)
+{
+    if (m_fPictureAlpha < 0.999f)
+        return false;
+    return CPuzzleDlg::OnCommand(nID, nCode);
 }
 
 CQuestCombineStatic* CQuestCombineDlg::GetSlot(int32_t nSlot) const
 {
-    return Engine::DynamicCast<CQuestCombineStatic>(GetChildByID(kSlotIds[nSlot]).Get());
+    return Engine::DynamicCast<CQuestCombineStatic>(FindChild(kSlotIds[nSlot == 0 ? 0 : 1]).Get());
 }
 
-bool CQuestCombineDlg::SetSlotItem(int32_t nSlot, CQuestObject* pItem, float fScale, float fDelta)
+void CQuestCombineDlg::OnControlsCreated()
 {
-    if (m_bWrongShown || pItem == nullptr || m_apItems[0] == pItem || m_apItems[1] == pItem)
+    for (const int32_t nId : kSlotIds)
+        if (auto* pSlot = Engine::DynamicCast<CPuzzleStatic>(GetChildByID(nId).Get()))
+            pSlot->m_bAnimated = true;
+}
+
+bool CQuestCombineDlg::PutItem(int32_t nSlot, CQuestObject* pItem, float fScale, float fPulse)
+{
+    nSlot = nSlot == 0 ? 0 : 1;
+    if (m_bCombining || pItem == nullptr || m_pSlotItem[0] == pItem || m_pSlotItem[1] == pItem)
         return false;
-    if (m_apItems[nSlot] != nullptr)
-        m_apItems[nSlot]->m_bInCombineSlot = false;
-    m_apItems[nSlot] = pItem;
+    if (m_pSlotItem[nSlot] != nullptr)
+        m_pSlotItem[nSlot]->m_bInCombineSlot = false;
+    m_pSlotItem[nSlot] = pItem;
     if (CQuestCombineStatic* pSlot = GetSlot(nSlot)) {
-        pSlot->m_pImage = pItem->GetPictureInstance();
+        if (auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pSlot->m_pPlaceObject))
+            pSprite->SetSpriteInstance(pItem->GetPictureInstance());
         pSlot->m_fBaseScale = fScale;
-        pSlot->m_fScaleAmplitude = fDelta;
+        pSlot->m_fScalePulse = fPulse;
     }
-    m_bReady = m_apItems[0] != nullptr && m_apItems[1] != nullptr;
+    m_bBothFilled = m_pSlotItem[0] != nullptr && m_pSlotItem[1] != nullptr;
     return true;
 }
 
 void CQuestCombineDlg::ClearSlot(int32_t nSlot)
 {
-    m_apItems[nSlot] = nullptr;
+    nSlot = nSlot == 0 ? 0 : 1;
+    m_pSlotItem[nSlot] = nullptr;
     if (CQuestCombineStatic* pSlot = GetSlot(nSlot))
-        pSlot->m_pImage = nullptr;
+        if (auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pSlot->m_pPlaceObject))
+            pSprite->SetSpriteInstance(nullptr);
 }
 
 Engine::Geometry::CIntRect CQuestCombineDlg::GetSlotRect(int32_t nSlot) const
 {
-    const Engine::CRefPtr<Engine::Controls::CBaseControl> pSlot = GetChildByID(kSlotIds[nSlot]);
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pSlot = GetChildByID(kSlotIds[nSlot == 0 ? 0 : 1]);
     const Engine::Geometry::CIntRect offset = pSlot->GetScreenOffset();
     return {offset.left, offset.top, offset.left + (pSlot->m_rcWindow.right - pSlot->m_rcWindow.left),
             offset.top + (pSlot->m_rcWindow.bottom - pSlot->m_rcWindow.top)};
 }
 
-void CQuestCombineDlg::ShowWrong()
+void CQuestCombineDlg::StartCombine()
 {
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
         if (CQuestCombineStatic* pSlot = GetSlot(nSlot))
-            pSlot->m_fHighlight = 1.0f;
-    m_bWrongShown = true;
+            pSlot->m_fFlash = 1.0f;
+    m_bCombining = true;
 }
 
 void CQuestCombineDlg::Update(double fNow, double fElapsed)
 {
     CPuzzleDlg::Update(fNow, fElapsed);
-    if (!m_bWrongShown)
+    if (!m_bCombining)
         return;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
         const CQuestCombineStatic* pSlot = GetSlot(nSlot);
-        if (pSlot == nullptr || pSlot->m_fHighlight <= 0.0f) {
-            m_bWrongShown = false;
-            m_bReturnItems = true;
+        if (pSlot == nullptr || pSlot->m_fFlash <= 0.0f) {
+            m_bCombining = false;
+            m_bCombined = true;
             return;
         }
     }
 }
+
+CQuestMenuDlg::CQuestMenuDlg() = default;
+CQuestMenuDlg::~CQuestMenuDlg() = default;
+
+void CQuestMenuDlg::Update(double fNow, double fElapsed)
+{
+    Engine::Controls::CDialog::Update(fNow, fElapsed);
+    m_nHoverId = 0;
+    for (int32_t nId = 1002; nId <= 1011; ++nId) {
+        const Engine::CRefPtr<Engine::Controls::CBaseControl> pChild = FindChild(nId);
+        if (!pChild || !pChild->HasFocus())
+            continue;
+        m_nHoverId = nId;
+        if (pChild->m_pPlaceObject != nullptr) {
+            const Engine::Geometry::CIntRect rect = PlaceObjectRect(*pChild->m_pPlaceObject);
+            m_nHoverX = (rect.left + rect.right) / 2;
+            m_nHoverY = (rect.top + rect.bottom) / 2;
+        }
+    }
+}
+
+bool CQuestMenuDlg::OnCommand(int32_t nID, int32_t /*nCode*/) { return AcceptCommand(nID, m_nMenuResult); }
+
+void CQuestMenuButtonDlg::Update(double fNow, double fElapsed) { Engine::Controls::CDialog::Update(fNow, fElapsed); }
+
+bool CQuestMenuButtonDlg::OnCommand(int32_t nID, int32_t /*nCode*/)
+{
+    return AcceptCommand(nID, m_nMenuButtonResult);
+}
+
+void SetMessageText(CPuzzleDlg& dialog, const Engine::CString& text) { dialog.SetChildText(1006, text); }
 
 CQuestNoteBookDlg::CQuestNoteBookDlg() = default;
 CQuestNoteBookDlg::~CQuestNoteBookDlg() = default;
@@ -133,18 +216,6 @@ CQuestGuideDlg::SHit CQuestGuideDlg::HitTest(float x, float y) const
         }
     }
     return hit;
-}
-
-CBalloonFrame::CBalloonFrame() = default;
-CBalloonFrame::~CBalloonFrame() = default;
-
-void CBalloonFrame::Setup(const Engine::Geometry::CIntRect& rect, Engine::Graphics::CSpriteInstance* pFrame,
-                          Engine::Graphics::CFont* pFont, uint32_t nTextFlags)
-{
-    m_rcBalloon = rect;
-    m_pFrame = pFrame;
-    m_pFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont);
-    m_nTextFlags = nTextFlags;
 }
 
 void LayoutMessageBox(CPuzzleDlg& box, int32_t nInventoryHeight, int32_t nAvatarHeight, const int32_t anMargins[3],

@@ -6,7 +6,9 @@
 
 #include "engine/controls/Static.h"
 #include "engine/core/Rect.h"
+#include "game/dialogs/BalloonFrame.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestStatics.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,105 +19,131 @@ class CSpriteInstance;
 }  // namespace Engine::Graphics
 
 class CNotebook;
+class CPartGame;
 class CQuestObject;
 class CStrategyGuide;
 
-// The dialogs that only answer with the id of the child that sent its command (CPuzzleDlg's result).
+// The dialogs that differ only by name, so that content and owners tell them apart; each answers with the id of
+// its focused child that sent its command (m_nResult).
+#define QV_QUEST_ANSWER_DIALOG(Name)              \
+    class Name : public CPuzzleDlg {              \
+        QV_CLASS_TYPE_NODE(Name, CPuzzleDlg)      \
+    };
+QV_QUEST_ANSWER_DIALOG(CQuestExitConfirmDlg)
+QV_QUEST_ANSWER_DIALOG(CQuestSkipDlg)
+QV_QUEST_ANSWER_DIALOG(CQuestSkipTutorialDlg)
+QV_QUEST_ANSWER_DIALOG(CQuestMinigameCloseDlg)
+QV_QUEST_ANSWER_DIALOG(CQuestGamePauseDlg)
+QV_QUEST_ANSWER_DIALOG(CQuestLocationCompleteDlg)
+QV_QUEST_ANSWER_DIALOG(CQuestNothingToDoDlg)
+QV_QUEST_ANSWER_DIALOG(CQuestSurveyCompleteDlg)
+QV_QUEST_ANSWER_DIALOG(CMiniGameMenuDlg)
+#undef QV_QUEST_ANSWER_DIALOG
+
+// The game part's message box: it only fades, about the middle of its left edge.
 class CQuestMsgBoxDlg : public CPuzzleDlg {
     QV_CLASS_TYPE_NODE(CQuestMsgBoxDlg, CPuzzleDlg)
+public:
+    Engine::Geometry::CMatrix23 GetShowTransform(float fViewX, float fViewY, bool bShowing) const override;
+    Engine::Geometry::CPoint GetShowCentre() const override;
 };
-class CQuestExitConfirmDlg : public CPuzzleDlg {
-    QV_CLASS_TYPE_NODE(CQuestExitConfirmDlg, CPuzzleDlg)
-};
-class CQuestSkipTutorialDlg : public CPuzzleDlg {
-    QV_CLASS_TYPE_NODE(CQuestSkipTutorialDlg, CPuzzleDlg)
-};
-class CQuestSkipDlg : public CPuzzleDlg {
-    QV_CLASS_TYPE_NODE(CQuestSkipDlg, CPuzzleDlg)
-};
-class CQuestGamePauseDlg : public CPuzzleDlg {
-    QV_CLASS_TYPE_NODE(CQuestGamePauseDlg, CPuzzleDlg)
-};
-class CQuestLocationCompleteDlg : public CPuzzleDlg {
-    QV_CLASS_TYPE_NODE(CQuestLocationCompleteDlg, CPuzzleDlg)
-};
+
+// The full-size picture of the strategy guide; the guide updates it.
 class CQuestGuidePictureDlg : public CPuzzleDlg {
     QV_CLASS_TYPE_NODE(CQuestGuidePictureDlg, CPuzzleDlg)
 public:
     // The page element the picture enlarges; its page is held by the guide.
     const void* m_pElement = nullptr;
 };
-// The shared balloon of the one-time hints and the tutorial's step balloon.
-class CQuestHintDlg : public CPuzzleDlg {
-    QV_CLASS_TYPE_NODE(CQuestHintDlg, CPuzzleDlg)
-};
 
-// A static that shows a picture instead of its text.
-class CPuzzleStatic : public Engine::Controls::CStatic {
-    QV_CLASS_TYPE_NODE(CPuzzleStatic, Engine::Controls::CStatic)
-public:
-    CPuzzleStatic();
-    // The picture, a shared instance of its sprite file (the owner holds the file); null shows the text.
-    Engine::Graphics::CSpriteInstance* m_pImage = nullptr;
-};
-
-// The picture of a hidden-object result: pulsing in scale around its base scale.
-class CPuzzleHOResultStatic : public CPuzzleStatic {
-    QV_CLASS_TYPE_NODE(CPuzzleHOResultStatic, CPuzzleStatic)
-public:
-    float m_fBaseScale = 0.9f;
-    float m_fScaleAmplitude = 0.1f;
-    bool m_bShowsPicture = false;
-};
-
-// An item slot of the combine panel: the item's picture, and over it the "wrong" picture while its highlight level
-// (lowered by the elapsed time, 0..1) is above 0.
-class CQuestCombineStatic : public CPuzzleStatic {
-    QV_CLASS_TYPE_NODE(CQuestCombineStatic, CPuzzleStatic)
-public:
-    void Update(double fNow, double fElapsed) override;
-
-    float m_fBaseScale = 0.7f;
-    float m_fScaleAmplitude = 0.1f;
-    float m_fHighlight = 0.0f;
-    Engine::Graphics::CSpriteInstance* m_pHighlightImage = nullptr;
-};
-
+// The result of a hidden-object search: child 1002 is the picture, which fades in on its own curve after its delay;
+// commands are taken only once the picture is complete.
 class CQuestHiddenResultDlg : public CPuzzleDlg {
     QV_CLASS_TYPE_NODE(CQuestHiddenResultDlg, CPuzzleDlg)
 public:
-    // Child 1002's place object (a sprite object) shows the instance at the frame, and the child is marked as
-    // showing a picture.
+    // Requires child 1002 (a content error otherwise): its picture is cleared and it starts transparent.
+    void OnControlsCreated() override;
+    void Update(double fNow, double fElapsed) override;
+    bool OnCommand(int32_t nID, int32_t nCode) override;
+    // Child 1002's place sprite object shows the instance at the frame, and the child draws it animated.
     void SetPicture(Engine::Graphics::CSpriteInstance* pInstance, int32_t nFrame);
 
+    float m_fPictureAlpha = 0.0f;
+    // Seconds before the picture starts to appear.
+    float m_fPictureDelay = 0.0f;
+    // Alpha per second.
+    float m_fPictureSpeed = 1.0f;
+    bool m_bPictureAppearing = false;
     // The object that was found; not owned.
     CQuestObject* m_pObject = nullptr;
 };
 
+// Combining two inventory items: children 1010 and 1011 are the slots. The dialog only fades.
 class CQuestCombineDlg : public CPuzzleDlg {
     QV_CLASS_TYPE_NODE(CQuestCombineDlg, CPuzzleDlg)
 public:
     static constexpr int32_t kSlotIds[2] = {1010, 1011};
 
-    // Refused (false) while the wrong overlay shows or when the item already lies in a slot. Otherwise the slot's
-    // previous item loses its in-slot mark, the slot takes the item and its picture, the slot control the scale
-    // and delta, and ready tells whether both slots are filled.
-    bool SetSlotItem(int32_t nSlot, CQuestObject* pItem, float fScale, float fDelta);
-    // Empties the slot and its picture.
+    // Requires both slots (a content error otherwise) and switches them to animated drawing.
+    void OnControlsCreated() override;
+    // Refused (false) while combining or when the object already sits in a slot. Otherwise the slot's previous
+    // object is told it left, the slot keeps the object and shows its sprite at the scale and pulse, and
+    // m_bBothFilled tells whether both slots hold an object.
+    bool PutItem(int32_t nSlot, CQuestObject* pItem, float fScale, float fPulse);
+    // Forgets the slot's object and clears its picture.
     void ClearSlot(int32_t nSlot);
-    // The slot control's rectangle on the screen.
+    // The screen rectangle of slot 0 (child 1010) or, for any other value, slot 1 (child 1011).
     Engine::Geometry::CIntRect GetSlotRect(int32_t nSlot) const;
-    // Both slots show the wrong picture at full level; the panel refuses items until it has faded.
-    void ShowWrong();
-    // Once a slot's wrong picture has faded out, the panel asks for its items to go back.
+    // Both slots flash; the dialog refuses items until a flash has run out, which sets m_bCombined.
+    void StartCombine();
     void Update(double fNow, double fElapsed) override;
+    bool HasFixedTransform() const override { return true; }
     CQuestCombineStatic* GetSlot(int32_t nSlot) const;
 
-    CQuestObject* m_apItems[2] = {nullptr, nullptr};
-    bool m_bReady = false;
-    bool m_bWrongShown = false;
-    bool m_bReturnItems = false;
+    CQuestObject* m_pSlotItem[2] = {nullptr, nullptr};
+    bool m_bBothFilled = false;
+    bool m_bCombining = false;
+    bool m_bCombined = false;
 };
+
+// The game part's HUD menu bar: no show tween; it tracks the focused item of ids 1002 to 1011 (the higher id wins)
+// and answers into m_nMenuResult.
+class CQuestMenuDlg : public CPuzzleDlg {
+    QV_CLASS_TYPE_NODE(CQuestMenuDlg, CPuzzleDlg)
+public:
+    CQuestMenuDlg();
+    ~CQuestMenuDlg() override;
+    void Update(double fNow, double fElapsed) override;
+    bool OnCommand(int32_t nID, int32_t nCode) override;
+
+    // Child 1005's rectangle after the HUD layout; read by the game part.
+    Engine::Geometry::CIntRect m_rcHudAnchor;
+    int32_t m_nHoverId = 0;
+    // The centre of the hovered item's place object; kept when nothing is hovered.
+    int32_t m_nHoverX = 0;
+    int32_t m_nHoverY = 0;
+    Engine::CRefPtr<Engine::CReferenced> m_pHoverCaption;
+    // The owning game part; not owned.
+    CPartGame* m_pGame = nullptr;
+    float m_fCaptionDelay = 0.0f;
+    float m_fCaptionOffset = 0.0f;
+    float m_fCaptionTimer = 0.0f;
+    int32_t m_nCaptionHoverId = 0;
+    int32_t m_nMenuResult = 0;
+};
+
+// The game part's menu: no show tween; it answers into m_nMenuButtonResult.
+class CQuestMenuButtonDlg : public CPuzzleDlg {
+    QV_CLASS_TYPE_NODE(CQuestMenuButtonDlg, CPuzzleDlg)
+public:
+    void Update(double fNow, double fElapsed) override;
+    bool OnCommand(int32_t nID, int32_t nCode) override;
+
+    int32_t m_nMenuButtonResult = 0;
+};
+
+// A message dialog's child 1006 takes the text (its wide copy dropped, its change notified); thrown for when absent.
+void SetMessageText(CPuzzleDlg& dialog, const Engine::CString& text);
 
 // The notebook window ("dlg" of "place/notebook.place"); its answer is the result.
 class CQuestNoteBookDlg : public CPuzzleDlg {
@@ -164,31 +192,6 @@ public:
     bool m_bTapped = false;
     bool m_bPageViewEnabled = true;
     int32_t m_nShownPage = -1;
-};
-
-// The frame of a character's text balloon: pieces left, right and middle and the two tails toward the person,
-// drawn around the text of its rectangle.
-class CBalloonFrame : public Engine::Controls::CStatic {
-    QV_CLASS_TYPE_NODE(CBalloonFrame, Engine::Controls::CStatic)
-public:
-    enum EPiece : int32_t { PIECE_LEFT, PIECE_RIGHT, PIECE_MIDDLE, PIECE_PERSON_LEFT, PIECE_PERSON_RIGHT, PIECE_COUNT };
-
-    CBalloonFrame();
-    ~CBalloonFrame() override;
-    // The frame sprite, the rectangle, the font and the text flags of a balloon (counted, the previous released).
-    void Setup(const Engine::Geometry::CIntRect& rect, Engine::Graphics::CSpriteInstance* pFrame,
-               Engine::Graphics::CFont* pFont, uint32_t nTextFlags);
-
-    // 1 when the speaking person stands at the left, 2 otherwise.
-    int32_t m_nSide = 2;
-    bool m_bQuoteAtCenter = false;
-    // Where the balloon's tip points (0: none).
-    int32_t m_nTipKind = 0;
-    // Shared instances of the game's sprite file, which the owner holds.
-    Engine::Graphics::CSpriteInstance* m_apPieces[PIECE_COUNT] = {};
-    Engine::Graphics::CSpriteInstance* m_pFrame = nullptr;
-    Engine::Geometry::CIntRect m_rcBalloon;
-    uint32_t m_nTextFlags = 0;
 };
 
 // Lays a message box out over the play area: it stands the first margin above the inventory less the second, its

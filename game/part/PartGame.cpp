@@ -532,8 +532,6 @@ void CPartGame::LoadFiles()
         const int32_t nPage = m_pNotebook->GetOrCreatePage(name);
         m_pNotebook->SetPageFont(nPage, name.Equals("spells") ? m_pBookEvidenceFont.Get() : m_pBookFont.Get());
     }
-    // The pages of the chapters before this one in the chapter order.
-    BuildNotebookPages(GetChapterOrdinal() - 1);
 
     m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(m_pGameApp, m_pGuideCommonSpr.Get(),
                                                                   m_pGuideSpr.Get(), m_pGuidePlace.Get(),

@@ -712,7 +712,9 @@ public:
     double m_fLocationCompleteDelay = 0.0;
     Engine::CRefPtr<CPuzzleDlg> m_pLocationCompleteDlg;
     bool m_bForceFinishChange = false;
-    bool m_bBackButtonVisible = false;
+    // Whether the location left and the current one show the back button (the button fades between them).
+    bool m_bBackButtonShownBefore = false;
+    bool m_bBackButtonShownNow = false;
     double m_fIdleTime = 0.0;
     // The back buffer's size; 0 x 0 without graphics.
     void GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const;
@@ -840,9 +842,8 @@ public:
     Engine::Geometry::CMatrix23 m_TrophyRoomInverse;
     // The last location entered that has an entry on the chapter map; null when none.
     CQuestLocationController* m_pLastMapLocation = nullptr;
-    // The fading dialogs of the change and the character dialog that keep the exit button from acting.
+    // The fading dialogs of the change that keep the exit button from acting (so does the character dialog).
     std::vector<Engine::CRefPtr<CPuzzleDlg>> m_fadingDialogs;
-    Engine::CRefPtr<CPuzzleDlg> m_pCharacterDialog;
     // --- end of location spaces ---
 
 
@@ -902,6 +903,11 @@ public:
     virtual void UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep);
     void StartMessageVoice();
     void StopMessageVoice();
+    // The character dialog goes at once: the HUD takes input, the avatar and voice stop, and the message block that
+    // waited for it continues (with the dialog's survey line when asked).
+    void CloseCharacterDialog(double fTime, bool bSurvey);
+    // Before a save: a fading character dialog closes at once and its message block continues.
+    void CloseMessageNow(double fNow, double fStep);
     void EndCharacterDialog(LogicSDK::CLogicBlock* pBlock, double fTime);
     // Runs the connectors behind the message block; a skipped chain of messages is walked through without showing
     // them. A block already walked in this continuation is not entered again.
@@ -1064,8 +1070,12 @@ public:
     void FadeBackButton(float t);
     void DrawWorkspaceBars(PlaceSDK::CPlaceFile& place);
     void DrawTrophyRoom();
+    // The strategy guide and its picture over the frame, each darkening what lies beneath.
+    void DrawFadingDialogs();
     // The talking character's face, drawn into the shared render target and from there onto the screen: the target
     // cleared to opaque black, the layer drawn into it with its edges blended away, the target as one quad.
+    // The character dialog with the talking person's face (its lips moving with the voice) at the dialog's frame.
+    void DrawCharacterDialog();
     void ClearCharacterTarget();
     void RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer);
     void DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha);
@@ -1142,6 +1152,8 @@ public:
     virtual void HandleHudCommand(double fGameTime, double fGameStep, double fNow, double fStep);
     virtual void UpdateHintGlow(bool bClockRuns, double fStep);
     virtual void UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double fGameStep);
+    // The common place's "hint" layer hidden (the overlay's hidden state).
+    void HideHintOverlay();
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetHintButton() const;
     void OpenTrophyRoom();
     // The expert mode of the active profile.
@@ -1333,6 +1345,8 @@ public:
     bool m_bCrashPositionCaptured = false;
     int32_t m_nMisclicks = 0;
     double m_fMisclickResetTime = 0.0;
+    // The cursor is free again and the misclicks count from none.
+    void ClearMisclicks();
     // The crash animation's last time, for the tests' eyes.
     double m_fCrashTime = 0.0;
     // Touch input: a touch-down on a touchable object waits to become a press; one more press while held.
@@ -1354,6 +1368,22 @@ public:
     virtual void UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fGameTime, double fGameStep);
     // The dialog steps of the tail: the pause and its options, the location-complete countdown, the tutorial.
     virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep);
+    // The pointer (HUD space) over the hint button, the menu button, the shown guide button, or the back or combine
+    // button under the desktop's hover.
+    bool IsOverHudButtons(const Engine::Geometry::CVector2& hud) const;
+    // Touch input: a press on the shown HUD message, or beside it, ends the message.
+    void HandleTouchMessagePress();
+    // The step's blocking and visibility of the HUD buttons, the hint back text, the coin button and the page arrows;
+    // the back button waits for the message fade to be whole.
+    void UpdateHudButtons(bool bMayOpen, float fMessageFade);
+    // Touch input: the dragged item drops on release, is cancelled over the HUD or UI, and acts while dragged.
+    void UpdateTouchDrag(bool bLastStep);
+    // Automatic play through puzzles goes on into a location whose open puzzle keeps the item panel for its parts.
+    static bool PlaysThroughPuzzle(const CQuestLocationController* pLocation);
+    // The profile's request to skip the tutorial opens its confirmation; its answer finishes the tutorial or not.
+    void UpdateSkipTutorialConfirm();
+    // Someone asked to skip the tutorial; the stored profile holds no such request, so it lasts the chapter's run.
+    bool m_bSkipTutorialRequest = false;
     // --- end of frame update ---
 
     // --- Quest widget objects: the paint and erasing canvases ---

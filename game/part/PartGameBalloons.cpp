@@ -8,6 +8,9 @@
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "game/dialogs/BalloonFrame.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/quest/QuestObject.h"
 
@@ -33,7 +36,7 @@ void CPartGame::CloseResultDialogOnOk(CPuzzleDlg& dialog)
         return;
     dialog.m_nResult = 0;
     if (nPressed == 1001) {
-        dialog.m_fFadeDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
+        dialog.m_fShowDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
         dialog.Hide();
     }
 }
@@ -73,6 +76,7 @@ void CPartGame::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, d
     if (!m_pLocationCompleteDlg)
         return;
     CPuzzleDlg& dialog = *m_pLocationCompleteDlg;
+    ClearMisclicks();
     bOverHud = true;
     if (dialog.m_bHidden) {
         dialog.Destroy();
@@ -118,7 +122,7 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
         pDialog->GetChildByID(1003)->SetFontRecursive(m_pTextFont.Get(), true);
     pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - m_nInventoryHeight / 2);
     SetStyleBits(pDialog.Get(), kVisible, true);
-    pDialog->m_fFadeDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
+    pDialog->m_fShowDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
     pDialog->Show();
     SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
 }
@@ -155,9 +159,14 @@ CRefPtr<CPuzzleDlg> CPartGame::CreateHintBalloonDialog(int32_t nTipKind)
 {
     CRefPtr<CPuzzleDlg> pDialog =
         BuildDialog<CPuzzleDlg>("MiniGameHint", m_pTextFont.Get(), nullptr, m_pCommonPlace.Get());
-    for (int32_t i = 0; i < pDialog->GetChildCount(); ++i)
-        if (auto* pBalloon = Engine::DynamicCast<CBalloonFrame>(pDialog->GetChildAt(i).Get()))
-            pBalloon->m_nTipKind = nTipKind;
+    // The frame's pieces come from the common sprites when the content has them; the frame stands on the
+    // dialog's own rectangle.
+    auto* pHint = Engine::DynamicCast<CQuestHintDlg>(pDialog.Get());
+    if (pHint != nullptr && m_pCommonSprites && m_pCommonSprites->FindAnimSpriteOrNull("tip_center") != nullptr) {
+        auto* pGraphics =
+            m_pGameApp != nullptr ? dynamic_cast<Engine::Graphics::CGraphics*>(m_pGameApp->GetGraphics()) : nullptr;
+        pHint->m_Balloon.Setup(nTipKind, pGraphics, pDialog->m_rcWindow, m_pCommonSprites.Get(), m_pTextFont.Get());
+    }
     if (CRefPtr<Controls::CBaseControl> pCaption = pDialog->FindChild(1002))
         pCaption->SetFontRecursive(m_pDialogFont.Get(), true);
     return pDialog;

@@ -116,14 +116,14 @@ void CPartGame::OpenNotebook()
         return;
     SetBookButtonOpen(m_pHudDialog.Get(), true);
     m_pNotebookDlg = CreateNotebookDialog(CString());
-    m_pNotebookDlg->m_nShowAnimation = 3;
-    m_pNotebookDlg->m_nHideAnimation = 3;
+    m_pNotebookDlg->m_nShowEffect = 3;
+    m_pNotebookDlg->m_nHideEffect = 3;
     m_pNotebookDlg->m_pNotebook = m_pNotebook;
     m_pNotebookDlg->Refresh();
     PlaceNotebookDialog();
     SetStyleBits(m_pNotebookDlg.Get(), kVisible, true);
-    m_pNotebookDlg->m_pAppearObject = FindAppearObject(m_pNotebookPlace.Get());
-    m_pNotebookDlg->m_fFadeDuration = 1.0f;
+    m_pNotebookDlg->m_pBackground = FindAppearObject(m_pNotebookPlace.Get());
+    m_pNotebookDlg->m_fShowDuration = 1.0f;
     m_pNotebookDlg->Show();
 }
 
@@ -268,8 +268,8 @@ void CPartGame::OpenGuide()
     if (auto* pDesktop =
             m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop()) : nullptr)
         pDesktop->SetFocus(m_pGuideDlg.Get());
-    m_pGuideDlg->m_nShowAnimation = 3;
-    m_pGuideDlg->m_nHideAnimation = 3;
+    m_pGuideDlg->m_nShowEffect = 3;
+    m_pGuideDlg->m_nHideEffect = 3;
     m_pGuideDlg->m_pGuide = m_pStrategyGuide;
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_pGameApp->GetDeviceProfile() != 3 && m_pGameApp->GetDeviceProfile() != 4)
@@ -278,8 +278,8 @@ void CPartGame::OpenGuide()
     PlaceGuideDialog();
     SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
     SetStyleBits(m_pGuideDlg.Get(), kVisible, true);
-    m_pGuideDlg->m_pAppearObject = FindAppearObject(m_pGuidePlace.Get());
-    m_pGuideDlg->m_fFadeDuration = 1.0f;
+    m_pGuideDlg->m_pBackground = FindAppearObject(m_pGuidePlace.Get());
+    m_pGuideDlg->m_fShowDuration = 1.0f;
     m_pGuideDlg->Show();
     if (bTouch)
         SetStyleBits(m_pPauseDlg.Get(), kBlocked, true);
@@ -314,7 +314,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
             return;
         }
         const bool bClose = m_bAutoHintNow || (!picture.IsFading() && IsClickOutsideControl(&picture));
-        if (bClose && !picture.m_bHiding) {
+        if (bClose && !picture.m_bHideRequested) {
             PlayInterfaceSound("book_close");
             picture.Hide();
         }

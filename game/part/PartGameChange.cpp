@@ -74,7 +74,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     }
 
     const auto setting = [this](const char* pName) { return GetSetting(pName); };
-    const bool bAutoPlay = IsAutoPlayActive();
+    bool bAutoPlay = IsAutoPlayActive();
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     const bool bLowMemory = m_pGameApp != nullptr && m_pGameApp->IsLowMemory();
 
@@ -87,6 +87,10 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         fFade = setting("window_location_change_time");
     if (IsClassicHiddenObjectScene(m_pCurrentLocation))
         fFade = setting("classic_ho_inventory_fade_time");
+    if (bAutoPlay && pTarget->IsWindowLocation() && m_pGameApp->IsAutoPlayStopAtWindows()) {
+        SetAutoPlayActive(false);
+        bAutoPlay = false;
+    }
 
     const double fZoomTime = bAutoPlay ? 0.1 : setting("location_change_zoom_time");
     bool bZoomEffect = !AreLocationsRelated(m_pCurrentLocation, pTarget) || m_bFirstLocationAfterLoad;
@@ -246,6 +250,12 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     m_bMessageHold = false;
     FindBackButton(pTarget->m_pPlace.Get(), pTarget);
     m_bLocationEntered = true;
+    // Automatic play through puzzles stops at a puzzle it cannot play through (a location without one is no stop).
+    if (bAutoPlay && m_pGameApp->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
+        if (PlaysThroughPuzzle(pTarget))
+            return;
+        SetAutoPlayActive(false);
+    }
 
     // The change's sound.
     const CQuestLocationController* pPrevious = m_pPreviousLocation;

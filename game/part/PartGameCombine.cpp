@@ -42,16 +42,16 @@ void CPartGame::OpenCombineDialog()
         m_pCommonSprites ? m_pCommonSprites->GetAnimSpriteTexture("combine_wrong") : nullptr;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
         if (CQuestCombineStatic* pSlot = m_pCombineDlg->GetSlot(nSlot))
-            pSlot->m_pHighlightImage = pWrong;
+            pSlot->m_pFlashSprite = pWrong;
     m_pCombineDlg->SetFontRecursive(m_pDialogFont.Get(), true);
     // The slots keep their full look while the panel slides.
-    m_pCombineDlg->m_fChildAlpha = 1.0f;
+    m_pCombineDlg->m_fFadeAlpha = 1.0f;
     LayoutCombineDialog(0.0f);
     m_pCombineDlg->m_nStyle |= Controls::STYLE_VISIBLE;
-    m_pCombineDlg->m_fFadeDuration = static_cast<float>(GetSetting("combine_dlg_fade_time"));
+    m_pCombineDlg->m_fShowDuration = static_cast<float>(GetSetting("combine_dlg_fade_time"));
     m_pCombineDlg->Show();
-    m_pCombineDlg->m_nShowAnimation = 2;
-    m_pCombineDlg->m_nHideAnimation = 2;
+    m_pCombineDlg->m_nShowEffect = 2;
+    m_pCombineDlg->m_nHideEffect = 2;
 }
 
 void CPartGame::LayoutCombineDialog(float fSlide)
@@ -91,14 +91,14 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
             if (!Contains(dialog.GetSlotRect(nSlot), x, y))
                 continue;
             if (pCursorItem != nullptr) {
-                if (!dialog.SetSlotItem(nSlot, pCursorItem, static_cast<float>(GetSetting("combine_dlg_picture_scale")),
-                                        static_cast<float>(GetSetting("combine_dlg_picture_scale_delta"))))
+                if (!dialog.PutItem(nSlot, pCursorItem, static_cast<float>(GetSetting("combine_dlg_picture_scale")),
+                                    static_cast<float>(GetSetting("combine_dlg_picture_scale_delta"))))
                     return;
                 ClearInventorySelection();
                 pCursorItem->m_bInCombineSlot = true;
                 return;
             }
-            if (CQuestObject* pItem = dialog.m_apItems[nSlot]) {
+            if (CQuestObject* pItem = dialog.m_pSlotItem[nSlot]) {
                 pItem->m_bInCombineSlot = false;
                 if (m_pInventory)
                     m_pInventory->m_pSelected = pItem;
@@ -113,10 +113,10 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
                                                 screen.top + dialog.GetHeight()};
         bCloseAsked = !Contains(window, x, y);
     }
-    if (dialog.m_apItems[0] != nullptr && dialog.m_apItems[1] != nullptr && dialog.m_bReady) {
-        dialog.m_bReady = false;
-        CQuestObject* pFirst = dialog.m_apItems[0];
-        CQuestObject* pSecond = dialog.m_apItems[1];
+    if (dialog.m_pSlotItem[0] != nullptr && dialog.m_pSlotItem[1] != nullptr && dialog.m_bBothFilled) {
+        dialog.m_bBothFilled = false;
+        CQuestObject* pFirst = dialog.m_pSlotItem[0];
+        CQuestObject* pSecond = dialog.m_pSlotItem[1];
         if (ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
             if (m_pInventory) {
                 m_pInventory->RemoveItem(pFirst);
@@ -125,7 +125,7 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
             CloseCombineDialogs();
             ClearInventorySelection();
         } else {
-            dialog.ShowWrong();
+            dialog.StartCombine();
             // The message's combine option.
             ShowFailFeedback(GetLocaleManager().FindString("COMBINE_WRONG"), 0, 1);
         }
@@ -133,8 +133,8 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
     }
     if (dialog.m_nResult != 0 || bCloseAsked)
         CancelCombine();
-    if (m_pCombineDlg && dialog.m_bReturnItems) {
-        dialog.m_bReturnItems = false;
+    if (m_pCombineDlg && dialog.m_bCombined) {
+        dialog.m_bCombined = false;
         ReturnCombineItems();
         dialog.ClearSlot(0);
         dialog.ClearSlot(1);
@@ -165,7 +165,7 @@ void CPartGame::ReturnCombineItems()
     if (!m_pCombineDlg)
         return;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
-        if (CQuestObject* pItem = m_pCombineDlg->m_apItems[nSlot]) {
+        if (CQuestObject* pItem = m_pCombineDlg->m_pSlotItem[nSlot]) {
             const Engine::Geometry::CIntRect slot = m_pCombineDlg->GetSlotRect(nSlot);
             FlyItemBackToInventory(pItem, slot.left, slot.top);
         }

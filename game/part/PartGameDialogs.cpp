@@ -143,7 +143,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject
     }
     if (auto* pStatic = Engine::DynamicCast<CPuzzleHOResultStatic>(pDialog->GetChildByID(1002).Get())) {
         pStatic->m_fBaseScale = fScale;
-        pStatic->m_fScaleAmplitude = fDelta;
+        pStatic->m_fScalePulse = fDelta;
     }
     if (bTouch)
         ResetView(true);
@@ -233,7 +233,7 @@ void CPartGame::UpdatePauseDialog()
             m_pExitConfirmDlg = nullptr;
             return;
         }
-        if (confirm.m_bHiding || confirm.m_bShowing || !confirm.m_bShown || confirm.m_nResult == 0)
+        if (confirm.m_bHideRequested || confirm.m_bShowRequested || !confirm.m_bShown || confirm.m_nResult == 0)
             return;
         confirm.m_bShown = false;
         confirm.Hide();
@@ -247,7 +247,7 @@ void CPartGame::UpdatePauseDialog()
     int32_t nAnswer = 0;
     if (pause.m_bShown) {
         nAnswer = pause.m_nResult;
-        if (!pause.m_bShowing && !pause.m_bHiding && !pause.m_bHidden && (IsAutoPlayActive() || m_bAutoHintNow))
+        if (!pause.m_bShowRequested && !pause.m_bHideRequested && !pause.m_bHidden && (IsAutoPlayActive() || m_bAutoHintNow))
             nAnswer = 1001;
     }
     switch (nAnswer) {
@@ -307,7 +307,7 @@ void CPartGame::UpdateSkipConfirm()
     if (!m_pSkipConfirmDlg)
         return;
     CPuzzleDlg& dialog = *m_pSkipConfirmDlg;
-    if (!dialog.m_bShowing && !dialog.m_bHiding && !dialog.m_bHidden && dialog.m_nResult != 0)
+    if (!dialog.m_bShowRequested && !dialog.m_bHideRequested && !dialog.m_bHidden && dialog.m_nResult != 0)
         dialog.Hide();
     if (!dialog.m_bHidden)
         return;
@@ -322,6 +322,34 @@ void CPartGame::UpdateSkipConfirm()
         m_pSkipConfirmDlg->Destroy();
         m_pSkipConfirmDlg = nullptr;
     }
+}
+
+void CPartGame::UpdateSkipTutorialConfirm()
+{
+    const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+    if (m_bSkipTutorialRequest && !m_pSkipTutorialDlg) {
+        if (bAutomatic) {
+            m_bSkipTutorialRequest = false;
+        } else {
+            m_pSkipTutorialDlg = ShowSkipTutorialConfirm();
+            SetStyleBits(m_pSkipTutorialDlg.Get(), Engine::Controls::STYLE_VISIBLE, true);
+            m_pSkipTutorialDlg->Show();
+        }
+    }
+    if (!m_pSkipTutorialDlg)
+        return;
+    CPuzzleDlg& dialog = *m_pSkipTutorialDlg;
+    if (dialog.m_bHidden) {
+        if (dialog.m_nResult == 1002)
+            FinishTutorial();
+        m_bSkipTutorialRequest = false;
+        m_bSaveRequested = true;
+        m_pSkipTutorialDlg->Destroy();
+        m_pSkipTutorialDlg = nullptr;
+        return;
+    }
+    if (dialog.m_bShown && !dialog.IsFading() && (bAutomatic || dialog.m_nResult != 0))
+        dialog.Hide();
 }
 
 void CPartGame::FinishTutorial()
@@ -352,6 +380,7 @@ void CPartGame::Relayout()
         m_pInventory->m_nFirstVisible = 0;
         m_nInventoryHeight = m_pInventory->GetHeight();
     }
+    UpdateHudTransform();
     m_PlayAreaSize[0] = GetScreenWidth();
     m_PlayAreaSize[1] = GetScreenHeight() - m_nInventoryHeight;
     if (m_pCurrentLocation != nullptr)
@@ -374,7 +403,7 @@ void CPartGame::Relayout()
     if (m_pHintBalloon) {
         m_pHintBalloon->m_nResult = 0;
         m_pHintBalloon->Hide();
-        m_pHintBalloon->m_bFinishNow = true;
+        m_pHintBalloon->m_bFinishTween = true;
     }
 }
 

@@ -116,7 +116,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         return;
     int32_t nId = m_pHudDialog->m_nResult;
     // The page arrows work under the combine dialog, which blocks everything else.
-    const bool bPageArrows = false;
+    const bool bPageArrows = IsLive(m_pCombineDlg.Get()) && (nId == 1009 || nId == 1010);
     if (IsInputBlocked() && !bPageArrows)
         return;
     if (m_bForceCombine) {
@@ -193,8 +193,10 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
             m_pInventory->MovePage(nId == 1009 ? -1 : 1);
         break;
     case 1012:
+        ClearMisclicks();
         CancelInteraction(true, false, false, true);
         FinishPending(true, fGameTime, fGameStep);
+        OpenCombineDialog();
         if (CBaseControl* pLabel = m_pHudDialog->FindChild(1006).Get())
             pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
         break;
@@ -260,4 +262,9 @@ void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, 
         pObject->SetFlag(8, !bShown);
     (void)ids;
     (void)fGameTime;
+}
+
+void CPartGame::HideHintOverlay()
+{
+    UpdateHintOverlay(false, {}, 0.0, 0.0);
 }

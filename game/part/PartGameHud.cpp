@@ -316,6 +316,7 @@ void CPartGame::DrawInventory(bool bSmall, bool bSliding)
 {
     if (!(bSmall && bSliding))
         DrawInventoryAlignedDialog();
+    DrawControl(m_pSkipTutorialDlg.Get());
 }
 
 void CPartGame::DrawHudButtons()

@@ -161,6 +161,10 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         UpdateQuestObjects();
     else
         UpdateQuestObjectsPassive();
+    if (bTouch && in.bDragAct) {
+        for (const CQuestObject* pObject : m_pointerList)
+            m_bDragFadeUp = m_bDragFadeUp || !pObject->m_bInInventory;
+    }
     (void)bBalloonReset;
 
     // 5. Under the classic hint's restriction only its object reacts.
@@ -223,9 +227,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             pObject->OnClick(in.fGameTime, in.fGameStep);
             in.pUsed = pObject;
             pEnded = pObject;
-            m_nMisclicks = 0;
-            m_fFreezeTime = 0.0;
-            m_fMisclickResetTime = 0.0;
+            ClearMisclicks();
             break;
         }
 
@@ -320,7 +322,7 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
 {
     if (!m_pInventory)
         return;
-    const bool bCombineOpen = IsLive(m_pCombineDlg.Get()) && !m_pCombineDlg->m_bHiding;
+    const bool bCombineOpen = IsLive(m_pCombineDlg.Get()) && !m_pCombineDlg->m_bHideRequested;
     if (!bInputAllowed || (IsInputBlocked() && !bCombineOpen)) {
         m_pInventory->Update(false, false, false, pointer, fGameTime, fGameStep);
         return;

@@ -297,6 +297,9 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_pInventory && m_pInventory->m_bItemDragged)
         return;
+    // Under touch the automatic hint's tap is no press beside the window.
+    if (bTouch && m_bAutoHintNow)
+        return;
     // No exit while a location change runs.
     if (!m_transitionTweens.empty() || Engine::RectContainsPointF(screenPoint, blockingRect))
         return;
@@ -465,7 +468,11 @@ bool CPartGame::PrepareLocationChange(double fNow, double fStep)
     FinishFlights(fNow, fStep);
     if (m_pHudDialog)
         m_pHudDialog->m_nResult = 0;
-    return !(m_pNotebook && m_pNotebook->m_bOpen);
+    if (auto* pMenu = dynamic_cast<CPuzzleDlg*>(m_pMenuButtonDlg.Get()))
+        pMenu->m_nResult = 0;
+    // The books and a message stay on screen over the change, so it waits for them.
+    return !(m_pNotebook && m_pNotebook->m_bOpen) && !m_pNotebookDlg && !m_pGuideDlg && !m_pGuidePictureDlg &&
+           !IsLive(m_pCharacterDlg.Get());
 }
 
 void CPartGame::OnLocationComplete(CQuestLocationController* /*pLocation*/)

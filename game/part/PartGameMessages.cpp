@@ -55,7 +55,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         if (auto* pPicture = Engine::DynamicCast<CPuzzleStatic>(m_pCharacterDlg->GetChildByID(1006).Get())) {
             auto* pSprite = pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject())
                                                : nullptr;
-            pPicture->m_pImage = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
+            pPicture->m_pSprite = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
         }
         CRefPtr<Controls::CBaseControl> pSkip = m_pCharacterDlg->GetChildByID(1003);
         pSkip->SetFontRecursive(m_pSkipFont.Get(), true);
@@ -64,19 +64,23 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         if (bTouch && (nDevice == 1 || nDevice == 2))
             SetStyleBits(pSkip.Get(), kVisible, false);
 
-        if (auto* pBalloon = Engine::DynamicCast<CBalloonFrame>(m_pCharacterDlg->GetChildByID(1005).Get())) {
-            pBalloon->m_nSide = bAtLeft ? 1 : 2;
-            const char* const pieces[CBalloonFrame::PIECE_COUNT] = {"dlg_left", "dlg_right", "dlg_middle",
-                                                                    "dlg_pers_left", "dlg_pers_right"};
-            for (int32_t i = 0; i < CBalloonFrame::PIECE_COUNT; ++i)
-                pBalloon->m_apPieces[i] = m_pGameSpr ? m_pGameSpr->GetAnimSpriteTexture(pieces[i]) : nullptr;
-            pBalloon->m_bQuoteAtCenter = bQuoteAtCenter;
+        if (auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(m_pCharacterDlg->GetChildByID(1005).Get())) {
+            pBalloon->m_nTailPos = bAtLeft ? 1 : 2;
+            const auto piece = [this](const char* pName) {
+                return m_pGameSpr ? m_pGameSpr->GetAnimSpriteTexture(pName) : nullptr;
+            };
+            pBalloon->m_pLeft = piece("dlg_left");
+            pBalloon->m_pRight = piece("dlg_right");
+            pBalloon->m_pMiddle = piece("dlg_middle");
+            pBalloon->m_pTail1 = piece("dlg_pers_left");
+            pBalloon->m_pTail2 = piece("dlg_pers_right");
+            pBalloon->m_bTailCentre = bQuoteAtCenter;
         }
 
         SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
         SetStyleBits(m_pCharacterDlg.Get(), kVisible, true);
         PlayInterfaceSound("character_dialog_open");
-        m_pCharacterDlg->m_fFadeDuration =
+        m_pCharacterDlg->m_fShowDuration =
             IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
         m_pCharacterDlg->Show();
 
@@ -204,30 +208,11 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
 
     ClearIdleTimers();
     bBusy = true;
-    if (dialog.m_bHiding || dialog.m_bShowing)
+    if (dialog.m_bHideRequested || dialog.m_bShowRequested)
         return;
 
     if (dialog.m_bHidden) {
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
-        dialog.Destroy();
-        m_pCharacterDlg = nullptr;
-        m_avatarName = CString();
-        StopMessageVoice();
-        if (m_pMessageController != nullptr) {
-            CLogicBlock* pBlock = m_pMessageController->m_pBlock;
-            m_pMessageController = nullptr;
-            m_bContinuingMessage = true;
-            std::vector<const CLogicBlock*> visited;
-            ContinueAfterMessage(pBlock, m_bMessageSkipped, 0, fTime, visited);
-            if (!m_pCharacterDlg) {
-                const CString name =
-                    CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(), m_messageId.CStr(),
-                                    m_bMessageSkipped ? "SKIP" : "DONE",
-                                    static_cast<int32_t>(m_fPlayTime - m_fMessageStartTime));
-                Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fMessageStartTime));
-            }
-            m_bContinuingMessage = false;
-        }
+        CloseCharacterDialog(fTime, true);
         return;
     }
     if (!dialog.m_bShown)
@@ -253,7 +238,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
     m_bFollowMark = false;
     if (nAnswer != kDone && nAnswer != kSkip)
         return;
-    dialog.m_fFadeDuration = IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
+    dialog.m_fShowDuration = IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
     PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
     if (m_pMessageController != nullptr)
@@ -262,6 +247,35 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
 }
 
 // --- End and continuation ---
+
+void CPartGame::CloseCharacterDialog(double fTime, bool bSurvey)
+{
+    SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+    m_pCharacterDlg->Destroy();
+    m_pCharacterDlg = nullptr;
+    m_avatarName = CString();
+    StopMessageVoice();
+    if (m_pMessageController == nullptr)
+        return;
+    CLogicBlock* pBlock = m_pMessageController->m_pBlock;
+    m_pMessageController = nullptr;
+    m_bContinuingMessage = true;
+    std::vector<const CLogicBlock*> visited;
+    ContinueAfterMessage(pBlock, m_bMessageSkipped, 0, fTime, visited);
+    if (bSurvey && !m_pCharacterDlg) {
+        const CString name = CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(),
+                                             m_messageId.CStr(), m_bMessageSkipped ? "SKIP" : "DONE",
+                                             static_cast<int32_t>(m_fPlayTime - m_fMessageStartTime));
+        Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fMessageStartTime));
+    }
+    m_bContinuingMessage = false;
+}
+
+void CPartGame::CloseMessageNow(double fNow, double /*fStep*/)
+{
+    if (m_pCharacterDlg && m_pCharacterDlg->IsFading())
+        CloseCharacterDialog(fNow, false);
+}
 
 void CPartGame::EndCharacterDialog(CLogicBlock* pBlock, double fTime)
 {

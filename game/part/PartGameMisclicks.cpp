@@ -57,11 +57,8 @@ void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed,
         }
         if (m_nMisclicks != 0) {
             m_fMisclickResetTime += fStep;
-            if (settings.GetFloat("empty_click_reset_time") < m_fMisclickResetTime) {
-                m_fFreezeTime = 0.0;
-                m_nMisclicks = 0;
-                m_fMisclickResetTime = 0.0;
-            }
+            if (settings.GetFloat("empty_click_reset_time") < m_fMisclickResetTime)
+                ClearMisclicks();
         }
         return;
     }
@@ -70,11 +67,15 @@ void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed,
         AnimateCursorCrash(fStep);
     else
         m_bCrashPositionCaptured = false;
-    if (m_fFreezeTime < 0.0) {
-        m_fFreezeTime = 0.0;
-        m_nMisclicks = 0;
-        m_fMisclickResetTime = 0.0;
-    }
+    if (m_fFreezeTime < 0.0)
+        ClearMisclicks();
+}
+
+void CPartGame::ClearMisclicks()
+{
+    m_fFreezeTime = 0.0;
+    m_nMisclicks = 0;
+    m_fMisclickResetTime = 0.0;
 }
 
 void CPartGame::AnimateCursorCrash(double /*fStep*/)

@@ -40,6 +40,8 @@ CLogicBlock* SingleOutputTarget(CLogicBlock* pBlock, int32_t nList, bool bFirst 
 void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationController* pLocation)
 {
     m_pBackButton = nullptr;
+    m_bBackButtonShownBefore = m_bBackButtonShownNow;
+    m_bBackButtonShownNow = false;
     if (pLocation == nullptr || !pLocation->IsWindowLocation())
         return;
     // Small touch screens close windows without a button.
@@ -68,6 +70,7 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
         throw Engine::CException("Не найдена кнопка 'back' или 'exit' в схеме. Возможно не указан class "
                                  "'CQuestExitButtonObject' в сехеме на объекте кнопки 'back'. Файл локации %s",
                                  pPlace != nullptr ? pPlace->GetFileName().CStr() : "");
+    m_bBackButtonShownNow = true;
     if (m_pHudDialog) {
         CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
         if (pBack)
@@ -83,7 +86,7 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     CancelInteraction(true, true, true, true);
     FinishFlights(fGameTime, fGameStep);
     const bool bFree = !m_bHiddenResultOpen &&
-                       (!bExitMode || (!m_pCharacterDialog &&
+                       (!bExitMode || (!m_pCharacterDlg &&
                                        std::none_of(m_fadingDialogs.begin(), m_fadingDialogs.end(),
                                                     [](const CRefPtr<CPuzzleDlg>& p) { return bool(p); })));
     if (m_pBackButton != nullptr && bFree) {
@@ -145,6 +148,7 @@ double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
             break;
         }
         FlushQueuedActions(fNow, fStep);
+        ClearMisclicks();
         FinishAllLocationScenes();
         MarkCollectedHoObjects();
         FinishFlights(fNow, fStep);
@@ -248,7 +252,7 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
     if (m_pHudDialog) {
         CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
         if (pBack) {
-            if (m_bBackButtonVisible)
+            if (m_bBackButtonShownNow)
                 pBack->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
             else
                 pBack->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);

@@ -111,11 +111,16 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
 {
     if (m_pGameApp == nullptr)
         return;
+    if (IsAutoPlayActive() && m_pGameApp->IsAutoPlayStopAtMiniGames())
+        SetAutoPlayActive(false);
     if (CQuestLocationController* pLocation = GetCurrentLocation())
         pLocation->m_shownHints.clear();
+    HideHintOverlay();
     EndFloatingMessage();
     // The start (the mini-game's load included) is not play time.
     CGameClockPause pause(GetAppTimer());
+    if (Engine::IGameGraphics* pGraphics = m_pGameApp->GetGameGraphics())
+        pGraphics->SetCursor(1);
     SetInputBlocked(m_pHudDialog.Get(), true);
     SetInputBlocked(m_pMenuButtonDlg.Get(), true);
     m_pMiniGameReturn = pController;

@@ -63,11 +63,29 @@ void CPartGame::FadeBackButton(float t)
     CBaseControl* pBack = m_pHudDialog->FindChild(1007).Get();
     if (pBack == nullptr)
         return;
+    const bool bBefore = m_bBackButtonShownBefore;
+    const bool bNow = m_bBackButtonShownNow;
     if (m_pBackButton != nullptr && m_pBackButton->m_pLocation == m_pCurrentLocation) {
-        // Shown now; fading in while the transition runs from 1 to 0.
-        pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, m_bBackButtonVisible ? 1.0f : 1.0f - t};
-    } else if (m_pBackButton == nullptr && m_bBackButtonVisible) {
+        // The transition's t runs from 1 to 0: a button that comes fades in, one that goes fades out.
+        const float fAlpha = !bBefore && bNow ? 1.0f - t : (bBefore && !bNow ? t : 1.0f);
+        pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha};
+    } else if (m_pBackButton == nullptr && bBefore) {
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, t};
+    }
+}
+
+void CPartGame::DrawFadingDialogs()
+{
+    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
+    if (!IsLive(m_pGuideDlg.Get()) || !(m_fZoomToBlack == 0.0f || bTouch))
+        return;
+    const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
+    if (!bTouch)
+        m_pGameApp->DrawBlackOverlay((1.0f - m_pGuideDlg->GetHiddenLevel()) * fBlackMax);
+    DrawControl(m_pGuideDlg.Get());
+    if (IsLive(m_pGuidePictureDlg.Get())) {
+        m_pGameApp->DrawBlackOverlay(m_pGuidePictureDlg->m_fAlpha * fBlackMax);
+        DrawControl(m_pGuidePictureDlg.Get());
     }
 }
 
@@ -307,6 +325,10 @@ void CPartGame::Render()
             DrawHudButtons();
             pGraphics->SetGlobalAlpha(1.0f);
         }
+        if (IsLive(m_pCharacterDlg.Get()) || m_fZoomToBlack > 0.0f)
+            DrawCharacterDialog();
+        DrawControl(m_pLocationCompleteDlg.Get());
+        DrawControl(m_pHiddenResultDlg.Get());
         ApplyTransform(m_ViewMatrix);
         if (m_pInGameCreatedGlim)
             m_pInGameCreatedGlim->RenderAll();
@@ -359,6 +381,26 @@ void CPartGame::Render()
                                       static_cast<float>(my) + m_pInventory->m_dragOffset.y, m_fDragScale, 0x44, 1.0f);
     }
 
+    // 22-24. The books and the modal dialogs over everything, darkened beneath.
+    const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
+    if (IsLive(m_pNotebookDlg.Get()) && m_fZoomToBlack == 0.0f) {
+        m_pGameApp->DrawBlackOverlay((1.0f - m_pNotebookDlg->GetHiddenLevel()) * fBlackMax);
+        DrawControl(m_pNotebookDlg.Get());
+    }
+    if (!bTouch)
+        DrawFadingDialogs();
+    DrawControl(m_pSkipConfirmDlg.Get());
+    if (IsLive(m_pPauseDlg.Get()) && m_pPauseDlg->IsShownInChain(true)) {
+        m_pGameApp->DrawBlackOverlay(m_pPauseDlg->m_fAlpha * fBlackMax);
+        DrawControl(m_pPauseDlg.Get());
+    }
+    if (bTouch)
+        DrawFadingDialogs();
+
+    // 25. The game's own cursor: the crash of a frozen pointer.
+    if (!IsBusy())
+        DrawCursorCrash();
+
     // 26. The trophy room.
     if (bRoomShown)
         DrawTrophyRoom();
@@ -366,8 +408,9 @@ void CPartGame::Render()
     // 28. The black overlays of the chapter's start and end.
     if (m_bStartFade)
         m_pGameApp->DrawBlackOverlay(m_fStartFadeAlpha);
-    if (m_pEndFade && m_pEndFade->IsAlive())
-        m_pGameApp->DrawBlackOverlay(m_pEndFade->GetValue());
+    for (const auto* pFade : {m_pEndFade.Get(), m_pChapterEndFade.Get(), m_pExitFade.Get()})
+        if (pFade != nullptr && pFade->IsAlive())
+            m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
 
     // 30. The debug overlay; touch input always shows its frame rate.
     if (bTouch)
@@ -397,6 +440,51 @@ void BlendingOn(Engine::Graphics::CGraphics& graphics)
 }
 
 }  // namespace
+
+void CPartGame::DrawCharacterDialog()
+{
+    DrawControl(m_pCharacterDlg.Get());
+    PlaceSDK::CPlaceLayerInstance* pFace =
+        m_avatarName.IsEmpty() || !m_pCommonPlace ? nullptr : m_pCommonPlace->FindLayer(m_avatarName.CStr());
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pFace == nullptr || !m_pCharacterDlg || pGraphics == nullptr)
+        return;
+    CBaseControl* pFrame = m_pCharacterDlg->FindChild(1006).Get();
+    if (pFrame == nullptr)
+        return;
+    const Engine::Geometry::CIntRect position = pFrame->GetScreenOffset();
+    PlaceSDK::CPlaceLayer& layer = *pFace->GetLayer();
+    // The mouth moves with the voice.
+    if (PlaceSDK::CPlaceObjectInstance* pLips = pFace->FindObject("lips")) {
+        PlaceSDK::CPlaceObject& lips = pLips->GetObject();
+        lips.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
+        if (auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&lips))
+            for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren()) {
+                Engine::CColor colour = pChild->GetColor();
+                colour.a = m_fLipsValue;
+                pChild->SetColor(colour);
+            }
+    }
+    const float a = m_pCharacterDlg->m_fAlpha;
+    if (a == 1.0f) {
+        m_pCommonPlace->RenderLayer(layer, static_cast<float>(position.left), static_cast<float>(position.top), a * a);
+        return;
+    }
+    // A fading face goes through the shared target, so that its overlapping parts fade as one picture.
+    Engine::CRefPtr<Engine::CReferenced> pShared = m_pGameApp->GetSharedObject();
+    auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(pShared.Get());
+    if (pTarget == nullptr)
+        return;
+    ClearCharacterTarget();
+    RenderCharacterLayer(*pTarget, layer);
+    const CMatrix23 saved = pGraphics->GetTransform();
+    CMatrix23 moved = saved;
+    moved.tx += static_cast<float>(position.left);
+    moved.ty += static_cast<float>(position.top);
+    ApplyTransform(moved);
+    DrawCharacterTarget(*pTarget, a * a);
+    ApplyTransform(saved);
+}
 
 void CPartGame::ClearCharacterTarget()
 {

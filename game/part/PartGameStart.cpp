@@ -25,7 +25,16 @@ void CPartGame::AfterStateLoad(bool bLoaded)
 
 void CPartGame::StartChapter(bool bRestored)
 {
+    // The pages of the chapters before this one in the chapter order (-1: a chapter outside the order).
+    const int32_t nSlot = GetChapterOrdinal();
+    BuildNotebookPages(nSlot > 0 ? nSlot - 1 : -1);
     const CGameClockPause pause(GetAppTimer());
+    // The level data's findings go to the log; a touch build does without them.
+    if (!IsTouchInput()) {
+        CheckSpriteFrames();
+        CheckInvisibleZones();
+        CheckObjectPlacement();
+    }
     if (!bRestored) {
         // Location 0 only holds the items that start in the inventory; play starts in the next one.
         if (m_locations.size() < 2)
@@ -64,6 +73,7 @@ void CPartGame::SettleForSave(bool bMiniGameWasRunning)
     if (bMiniGameWasRunning)
         CompleteMiniGameBlock();
     CompleteDonePuzzles(fNow, 0.0);
+    CloseMessageNow(fNow, 0.0);
     CancelInteraction(true, true, false, true);
     FinishFlights(fNow, 0.0);
     UpdateObjectAnimations(true, 0.0);

@@ -4,7 +4,10 @@
 #include "engine/app/Input.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+
+#include <algorithm>
 
 using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
@@ -215,4 +218,36 @@ void CPartGame::ZoomViewTo(const CVector2& point)
     m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
     const CVector2 centre = m_LocationMatrix.TransformPoint(point);
     m_pPanZoomView->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
+}
+
+void CPartGame::UpdateTouchDrag(bool bLastStep)
+{
+    SStepInput& in = m_step;
+    // The dragged item's second pass fades in over what it can be used on (the routing's pass sets the direction).
+    const float fFade = m_fDragFade + (m_bDragFadeUp ? 3.0f : -3.0f) * static_cast<float>(in.fGameStep);
+    m_fDragFade = std::clamp(fFade, 0.0f, 1.0f);
+    if (bLastStep)
+        m_bDragFadeUp = false;
+    if (!m_pInventory || m_pInventory->m_pSelected == nullptr)
+        return;
+    CInventoryPanel& inventory = *m_pInventory;
+    if (!in.bOverHud && !in.bOverUi) {
+        if (in.bRelease && !inventory.m_bDropWait) {
+            in.bRelease = false;
+            in.bPress = true;
+        }
+        const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+        in.bDragAct = bLastStep && in.bSelectedAtStart && inventory.m_bItemDragged && !bAutomatic;
+        return;
+    }
+    if (in.bPress && inventory.m_bDragStarted) {
+        in.bPress = false;
+        in.bRelease = false;
+        inventory.CancelSelection(false);
+        if (in.bOverHud)
+            inventory.UpdateSelection(false, in.hud, in.fGameTime, in.fGameStep);
+    } else if (in.bRelease && inventory.m_bItemDragged) {
+        in.bRelease = false;
+        inventory.CancelSelection(true);
+    }
 }

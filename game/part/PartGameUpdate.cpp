@@ -5,10 +5,12 @@
 #include "engine/app/KeyCodes.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/Timer.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestHintList.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestLogicObject.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceQueries.h"
@@ -49,6 +51,12 @@ bool CPartGame::KeyWentDown(int32_t nScanCode) const
     if (m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
         return false;
     return Engine::KeyWentDown(m_pGameApp->GetInput()->GetKeyboard(), nScanCode);
+}
+
+bool CPartGame::PlaysThroughPuzzle(const CQuestLocationController* pLocation)
+{
+    const CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
+    return pPuzzle && pPuzzle->UsesHoPanel() && !pPuzzle->ShowsHoPanel();
 }
 
 bool CPartGame::IsLastStep() const { return m_pGameApp != nullptr && m_pGameApp->IsLastStep(); }
@@ -130,7 +138,7 @@ void CPartGame::CheckAutoSave()
         return;
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(false))
         return;
-    if (IsAnythingPending(false) || IsLive(m_pCharacterDialog.Get()))
+    if (IsAnythingPending(false) || IsLive(m_pCharacterDlg.Get()))
         return;
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
@@ -163,7 +171,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         if (m_fStartFadeAlpha == 0.0f && !bKeep)
             m_bStartFade = false;
     }
-    if (IsLive(m_pCharacterDialog.Get())) {
+    if (IsLive(m_pCharacterDlg.Get())) {
         m_fCharacterHoldTime = 0.0f;
     } else if (m_fCharacterHoldTime < 0.5f) {
         m_fCharacterHoldTime += static_cast<float>(fStep);
@@ -199,7 +207,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
     if (IsLive(pTutorial.Get()) && !IsBusy()) {
         const bool bExpert = pProfile == nullptr || pProfile->m_bExpertMode;
-        if ((bExpert || !m_bStartFade) && !m_pSkipConfirmDlg) {
+        if (!bExpert && !m_bStartFade)
+            UpdateSkipTutorialConfirm();
+        if ((bExpert || !m_bStartFade) && !m_pSkipTutorialDlg) {
             UpdateTutorialGestures();
             pTutorial->Update(fNow, fStep);
         }
@@ -286,13 +296,16 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     const bool bAutomatic = bAutoPlay || m_bAutoHintNow;
     if (pSelected != nullptr && m_pGameApp != nullptr) {
         const float fPercent = m_pGameApp->GetGameSettings().GetFloat("inventory_object_use_percent");
-        // The item's picture sets the size of what it covers when it is dropped.
-        CRect frame;
-        if (pSelected->m_pPlaceObject != nullptr)
-            frame = PlaceSDK::GetWorldBounds(pSelected->m_pPlaceObject->GetObject());
+        // The item's picture (its sprite's current frame) sets the size of what it covers when it is dropped.
+        float fWidth = 0.0f;
+        float fHeight = 0.0f;
+        if (const Engine::Graphics::CSpriteInstance* pPicture = pSelected->GetPictureInstance()) {
+            fWidth = static_cast<float>(Engine::Graphics::SpriteFrameWidth(-1, *pPicture));
+            fHeight = static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, *pPicture));
+        }
         const float fScale = fPercent * 0.25f * (bTouch ? 0.5f : 1.0f);
-        const float fHalfWidth = 0.5f * (frame.right - frame.left) * fScale;
-        const float fHalfHeight = 0.5f * (frame.bottom - frame.top) * fScale;
+        const float fHalfWidth = 0.5f * fWidth * fScale;
+        const float fHalfHeight = 0.5f * fHeight * fScale;
         const CVector2 centre = m_WindowMatrix.TransformPoint(
             CVector2{in.mouse.x + m_pInventory->m_dragOffset.x, in.mouse.y + m_pInventory->m_dragOffset.y});
         in.dropRect = CRect{centre.x - fHalfWidth, centre.y - fHalfHeight, centre.x + fHalfWidth,
@@ -358,7 +371,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bScenePlaying = true;
     }
     if (IsAutoPlayActive()) {
-        if (m_pGameApp->IsAutoPlayThroughPuzzles() && pLocation != nullptr && pLocation->GetActiveLogicObject())
+        if (m_pGameApp->IsAutoPlayThroughPuzzles() && pLocation != nullptr && pLocation->GetActiveLogicObject() &&
+            !PlaysThroughPuzzle(pLocation))
             SetAutoPlayActive(false);
     }
     if (IsAutoPlayActive()) {
@@ -379,6 +393,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
 
     // Phase E, hints and HUD state.
     m_bCustomRender = false;
+    bool bOverUiEnded = false;
     if (m_pInventory) {
         const CRect inner = m_pInventory->m_rcInner;
         const CRect panel = m_pInventory->m_rcPanel;
@@ -387,13 +402,17 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         };
         if (inside(inner, in.hud)) {
             in.bOverHud = true;
-            if (!inside(panel, in.hud))
+            if (!inside(panel, in.hud)) {
                 in.bOverUi = true;
+                bOverUiEnded = true;
+            }
         }
     }
     if (!in.bOverUi && pLocation != nullptr && pLocation->IsWindowLocation() &&
         HitTestCoinPanel(false, static_cast<int32_t>(std::lround(in.hud.x)),
                          static_cast<int32_t>(std::lround(in.hud.y))))
+        in.bOverUi = true;
+    if (!bOverUiEnded && !in.bOverUi && IsOverHudButtons(in.hud))
         in.bOverUi = true;
     if (in.bOverUi) {
         float afInventory[4];
@@ -406,6 +425,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bOverUi = false;
         in.bOverHud = false;
     }
+    if (bTouch && in.bPress)
+        HandleTouchMessagePress();
     if (bBusy) {
         in.bCheatZ = in.bCheatA = false;
         in.bRightPress = false;
@@ -421,9 +442,11 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         DumpLogic();
     if (bToggleC)
         m_bOverlayNameFilter = !m_bOverlayNameFilter;
-    (void)fMessageFade;
+    UpdateHudButtons(CanOpenMap(), fMessageFade);
     if (in.bPress && IsLive(pTutorial.Get()))
         pTutorial->OnPress();
+    if (bTouch)
+        UpdateTouchDrag(bLastStep);
     const bool bHintOverlay = UpdateHoPanel(in.mouse, in.bPress, in.fGameTime, in.fGameStep);
     UpdateHintCharge(in.fGameTime, in.fGameStep);
     UpdateHintOverlay(bHintOverlay, {}, in.fGameTime, in.fGameStep);
@@ -432,7 +455,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bPress = false;
         in.bHeld = false;
     }
-    const bool bCharacterLive = IsLive(m_pCharacterDialog.Get());
+    const bool bCharacterLive = IsLive(m_pCharacterDlg.Get());
     if (m_nCharacterShown > 0 && pLocation != nullptr && pLocation->IsWindowLocation()) {
         GoBack(false, in.fGameTime, in.fGameStep);
         in.bPress = false;
@@ -447,7 +470,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     else if (m_pHudDialog)
         m_pHudDialog->m_nResult = 0;
     bool bClick = in.bPress;
-    if (IsLive(m_pCharacterDialog.Get()) && pInput != nullptr)
+    if (IsLive(m_pCharacterDlg.Get()) && pInput != nullptr)
         bClick = pInput->GetMouse().m_buttons[0] && !pInput->GetMouse().m_prevButtons[0];
     else if (bCharacterLive)
         bClick = false;

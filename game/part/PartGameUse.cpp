@@ -291,7 +291,7 @@ bool CPartGame::IsBusyWith(bool /*bFlag*/) const
     const auto shown = [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) {
         return pDialog && pDialog->IsShownInChain(true);
     };
-    return m_pHiddenResultDlg || m_pNotebookDlg || m_pGuideDlg || m_pCharacterDialog || shown(m_pPauseDlg) ||
+    return m_pHiddenResultDlg || m_pNotebookDlg || m_pGuideDlg || m_pCharacterDlg || shown(m_pPauseDlg) ||
            (m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true)) || m_pHintBalloon || m_pSkipConfirmDlg ||
            m_pCombineDlg || m_fCharacterDim != 0.0f;
 }

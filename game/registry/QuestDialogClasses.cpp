@@ -2,6 +2,7 @@
 // menu that the pause dialog opens; the controls builder makes them by these names.
 
 #include "engine/controls/ControlPointers.h"
+#include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestDialogs.h"
 #include "game/mainmenu/QuestOptionsDlg.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 using Engine::Controls::RegisterControlClass;
 
-Engine::Reflection::CRegistrar s_records[17];
+Engine::Reflection::CRegistrar s_records[27];
 
 const bool s_bRegistered = [] {
     int i = 0;
@@ -29,7 +30,18 @@ const bool s_bRegistered = [] {
     RegisterControlClass<CPuzzleStatic, Engine::Controls::CStatic>(s_records[i++], "CPuzzleStatic", std::nullopt);
     RegisterControlClass<CPuzzleHOResultStatic, CPuzzleStatic>(s_records[i++], "CPuzzleHOResultStatic", std::nullopt);
     RegisterControlClass<CQuestCombineStatic, CPuzzleStatic>(s_records[i++], "CQuestCombineStatic", std::nullopt);
-    RegisterControlClass<CBalloonFrame, Engine::Controls::CStatic>(s_records[i++], "CBalloonFrame", std::nullopt);
+    RegisterControlClass<CPuzzleBaloonStatic, CPuzzleStatic>(s_records[i++], "CPuzzleBaloonStatic", std::nullopt);
+    RegisterControlClass<CQuestMinigameCloseDlg, CPuzzleDlg>(s_records[i++], "CQuestMinigameCloseDlg", std::nullopt);
+    RegisterControlClass<CQuestNothingToDoDlg, CPuzzleDlg>(s_records[i++], "CQuestNothingToDoDlg", std::nullopt);
+    RegisterControlClass<CQuestSurveyCompleteDlg, CPuzzleDlg>(s_records[i++], "CQuestSurveyCompleteDlg", std::nullopt);
+    RegisterControlClass<CMiniGameMenuDlg, CPuzzleDlg>(s_records[i++], "CMiniGameMenuDlg", std::nullopt);
+    RegisterControlClass<CQuestMenuDlg, CPuzzleDlg>(s_records[i++], "CQuestMenuDlg", std::nullopt);
+    RegisterControlClass<CQuestMenuButtonDlg, CPuzzleDlg>(s_records[i++], "CQuestMenuButtonDlg", std::nullopt);
+    RegisterControlClass<CPuzzleVerticalCompressStatic, CPuzzleStatic>(s_records[i++], "CPuzzleVerticalCompressStatic",
+                                                                       std::nullopt);
+    RegisterControlClass<CPuzzleAnimatedButton, CPuzzleButton>(s_records[i++], "CPuzzleAnimatedButton", std::nullopt);
+    RegisterControlClass<CPuzzleResizableButton, CPuzzleButton>(s_records[i++], "CPuzzleResizableButton", std::nullopt);
+    RegisterControlClass<CPuzzleHintButton, CPuzzleButton>(s_records[i++], "CPuzzleHintButton", std::nullopt);
     RegisterControlClass<CQuestOptionsDlg, CMenuDialog>(s_records[i++], "CQuestOptionsDlg", std::nullopt);
     return true;
 }();

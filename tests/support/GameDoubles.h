@@ -112,6 +112,11 @@ public:
     bool m_bDoneOnExit = false;
     bool m_bHasHints = false;
     bool m_bSolvable = false;
+    // The item panel queries answer these.
+    bool UsesHoPanel() const override { return m_bUsesHoPanel; }
+    bool ShowsHoPanel() const override { return m_bShowsHoPanel; }
+    bool m_bUsesHoPanel = false;
+    bool m_bShowsHoPanel = false;
 
 private:
     std::vector<std::string>* m_pCalls;

@@ -196,7 +196,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     if (data.bStartupFiles) {
         // Every location and hidden-object scene has a bank of its own.
         // The chapter's bank holds the effects the game part's update plays by id.
-        std::string parts = "<part name=\"common\"/><part name=\"game\"/><part name=\"chapter" + n + "\">";
+        // The common part holds the buttons' press and enter sounds.
+        std::string parts = "<part name=\"common\"><sample id=\"button1\" file=\"common/button1.wav\"/>"
+                            "<sample id=\"button2\" file=\"common/button2.wav\"/></part>"
+                            "<part name=\"game\"/><part name=\"chapter" + n + "\">";
         for (const char* pId : {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"})
             parts += std::string("<sample id=\"") + pId + "\" file=\"chapter" + n + "/" + pId + ".wav\"/>";
         parts += "</part>";
@@ -211,6 +214,19 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         for (const SSprite& sprite : GamePartCommonSprites())
             common.push_back(sprite);
         common.push_back({"combine_wrong", {SImage(32, 32)}});
+        // The hint balloon's nine pieces (edges and centre one pixel long in their stretched direction) and its
+        // tails.
+        for (const char* pCorner : {"tip_left_top", "tip_right_top", "tip_left_bottom", "tip_right_bottom"}) {
+            common.push_back({pCorner, {SImage(12, 12)}});
+            common.push_back({std::string(pCorner) + "_footnote", {SImage(12, 24)}});
+        }
+        common.push_back({"tip_left", {SImage(12, 1)}});
+        common.push_back({"tip_right", {SImage(12, 1)}});
+        common.push_back({"tip_top", {SImage(1, 12)}});
+        common.push_back({"tip_bottom", {SImage(1, 12)}});
+        common.push_back({"tip_center", {SImage(1, 1)}});
+        for (const char* pEdge : {"tip_left_footnote", "tip_right_footnote", "tip_top_footnote", "tip_bottom_footnote"})
+            common.push_back({pEdge, {SImage(16, 16)}});
         write("spr/common.spr", SpriteFileBytes(common));
         write("spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
         write("place/global_loading.place",
@@ -340,7 +356,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 // The dialogs the game part opens during play.
                 DialogOf("msgbox", "CQuestMsgBoxDlg",
                          {{1002, "CPuzzleStatic"}, {1003, "CPuzzleButton"}, {1004, "CPuzzleStatic"},
-                          {1005, "CBalloonFrame"}, {1006, "CPuzzleStatic"}}),
+                          {1005, "CPuzzleBaloonStatic"}, {1006, "CPuzzleStatic"}}),
                 Dialog("gamepause", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
                 Dialog("gamepause_with_guide", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
                 Dialog("exit-confirm", "CQuestExitConfirmDlg", {1001, 1002, 1003}),
@@ -364,7 +380,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                                                          Dialog("MainMenuAchievViewDlg", "CMenuDialog", {1001}),
                                                          Plain("notify", {{"icon", 0.0f, 0.0f, 32.0f, 32.0f, "", ""}})}));
     write("place/common.place",
-          PlaceFileBytes({DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CBalloonFrame"}, {1002, "CPuzzleButton"}},
+          PlaceFileBytes({DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}},
                                    200.0f, 100.0f),
                           Plain("combine-dlg", {{"combine_bg", 0.0f, 0.0f, 64.0f, 64.0f, "", ""},
                                                 {"combine_mix", 8.0f, 20.0f, 16.0f, 16.0f, "spr/common.spr",

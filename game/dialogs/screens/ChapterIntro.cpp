@@ -420,7 +420,7 @@ void CChapterIntro::Update(double fTime, double fElapsed) {
     if (m_dSkipWait <= 0.0 && !m_bDialogShown && m_pDialog) {
         m_bDialogShown = true;
         SetStyleBits(m_pDialog.Get(), Engine::Controls::STYLE_VISIBLE, true);
-        m_pDialog->m_fFadeDuration = 1.0f;
+        m_pDialog->m_fShowDuration = 1.0f;
         m_pDialog->Show();
     }
     if (m_pDialog)

@@ -9,6 +9,8 @@ public:
     // The fading dialog's update, then the id of the one of the three buttons that holds the desktop's focus (0 when
     // none does).
     void Update(double fNow, double fElapsed) override;
+    // It only fades: no show transform.
+    bool HasFixedTransform() const override { return true; }
 
     int32_t m_nHoverId = 0;
 };

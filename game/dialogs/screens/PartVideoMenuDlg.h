@@ -9,6 +9,8 @@ public:
     // The fading dialog's update, then the hovered id: the highest id up to 1001 of a direct child that holds the
     // desktop's focus, 0 when none does.
     void Update(double fNow, double fElapsed) override;
+    // It only fades: no show transform.
+    bool HasFixedTransform() const override { return true; }
 
     int32_t m_nHoverId = 0;
 };

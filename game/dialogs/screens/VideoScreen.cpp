@@ -344,7 +344,7 @@ void CVideoScreen::StepUpdate(double fTime, double fStep) {
         if (m_dSkipWait <= 0.0 && !m_bSkipShown) {
             m_bSkipShown = true;
             SetStyleBits(m_pSkipDlg.Get(), Engine::Controls::STYLE_VISIBLE, true);
-            m_pSkipDlg->m_fFadeDuration = 1.0f;
+            m_pSkipDlg->m_fShowDuration = 1.0f;
             m_pSkipDlg->Show();
         }
         m_pSkipDlg->Update(fTime, fStep);

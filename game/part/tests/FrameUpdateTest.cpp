@@ -1,4 +1,6 @@
 #include "engine/core/Logger.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
@@ -11,6 +13,7 @@
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/RecordingGameGraphics.h"
 #include "tests/support/ScriptedMusicBank.h"
+#include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -678,6 +681,67 @@ TEST_F(Misclicks, TheCrashRunsForwardThenBackwardFromAPositionTakenAgainAtHalfTi
     EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
 }
 
+// An item whose picture is one frame of the size given.
+class CFramedItem : public CQuestObject {
+public:
+    CFramedItem(CPartGame* pPart, int32_t nWidth, int32_t nHeight)
+        : CQuestObject(pPart, nullptr, nullptr), m_sprite(nullptr), m_instance(nullptr, &m_sprite, nullptr)
+    {
+        TestSupport::AddWholeFrame(m_sprite, nWidth, nHeight);
+    }
+    Engine::Graphics::CSpriteInstance* GetPictureInstance() const override
+    {
+        return const_cast<Engine::Graphics::CSpriteInstance*>(&m_instance);
+    }
+
+private:
+    Engine::Graphics::SprFile::CAnimSprite m_sprite;
+    Engine::Graphics::CSpriteInstance m_instance;
+};
+
+TEST_F(FrameUpdate, AutomaticPlayThroughPuzzlesGoesOnOnlyAtAPuzzleThatKeepsTheItemPanel)
+{
+    CFlaggedLocation& location = Location("location1");
+    m_pPart->m_pCurrentLocation = &location;
+    LogicSDK::CLogicBlock* pBlock =
+        TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "puzzle");
+    std::vector<std::string> calls;
+    CRefPtr<TestSupport::CRecordingLogicObject> pPuzzle(new TestSupport::CRecordingLogicObject(pBlock, calls));
+    location.SetActiveLogicObject(pPuzzle.Get());
+    struct SCase {
+        bool bUses, bShows, bGoesOn;
+    };
+    for (const SCase& c : {SCase{true, false, true}, SCase{true, true, false}, SCase{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.bUses << c.bShows);
+        pPuzzle->m_bUsesHoPanel = c.bUses;
+        pPuzzle->m_bShowsHoPanel = c.bShows;
+        m_app.SetAutoPlay(true, true);
+        m_pPart->m_fAutoHintTimer = 10.0f;
+        Step();
+        EXPECT_EQ(m_app.IsAutoPlayActive(), c.bGoesOn);
+    }
+    m_app.SetAutoPlay(false);
+    location.SetActiveLogicObject(nullptr);
+}
+
+TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePointerAndItsOffset)
+{
+    m_pPart->m_pCurrentLocation = &Location("location1");
+    CFramedItem item(m_pPart.Get(), 80, 40);
+    m_pPart->m_pInventory->m_pSelected = &item;
+    m_pPart->m_pInventory->m_dragOffset = CVector2{10, -4};
+    m_app.SetMouse(300, 200);
+    Step();
+    const CPartGame::SStepInput& in = m_pPart->m_step;
+    ASSERT_TRUE(in.bHasDropRect);
+    // "inventory_object_use_percent" is 1: 80 x 40 covers 20 x 10 about (310, 196).
+    EXPECT_FLOAT_EQ(in.dropRect.left, 300.0f);
+    EXPECT_FLOAT_EQ(in.dropRect.right, 320.0f);
+    EXPECT_FLOAT_EQ(in.dropRect.top, 191.0f);
+    EXPECT_FLOAT_EQ(in.dropRect.bottom, 201.0f);
+    m_pPart->m_pInventory->m_pSelected = nullptr;
+}
+
 // --- Touch ---
 
 class Touch : public FrameUpdate {
@@ -742,6 +806,68 @@ TEST_F(Touch, AHintedPointInsideTheInsetLeavesTheViewAndOneOutsideResetsIt)
     EXPECT_EQ(view.m_offsetX, -512.0f);
     m_pPart->FocusViewIfOutside(CVector2{260, 384});
     EXPECT_TRUE(view.IsAnimating() || view.m_scale != 2.0f);
+}
+
+TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
+{
+    CQuestObject item(m_pPart.Get(), nullptr, nullptr);
+    CInventoryPanel& inventory = *m_pPart->m_pInventory;
+    struct SCase {
+        const char* pName;
+        bool bOverHud, bOverUi, bPress, bRelease, bDragStarted, bDragged, bDropWait;
+        // After: press, release, still selected, flying back, drag act.
+        bool bPressAfter, bReleaseAfter, bSelected, bFlyBack, bDragAct;
+    };
+    for (const SCase& c : {
+             SCase{"release drops", false, false, false, true, false, true, false, true, false, true, false, true},
+             SCase{"drop waits", false, false, false, true, false, true, true, false, true, true, false, true},
+             SCase{"undragged acts not", false, false, false, false, false, false, false, false, false, true, false,
+                   false},
+             SCase{"press over HUD", true, false, true, false, true, false, false, false, false, false, false, false},
+             SCase{"press over UI", false, true, true, true, true, false, false, false, false, false, false, false},
+             SCase{"release over UI", false, true, false, true, false, true, false, false, false, false, true, false},
+             SCase{"hover over UI", false, true, false, false, false, true, false, false, false, true, false, false},
+         }) {
+        SCOPED_TRACE(c.pName);
+        inventory.m_pSelected = &item;
+        inventory.m_pFlyingBack = nullptr;
+        inventory.m_bDragStarted = c.bDragStarted;
+        inventory.m_bItemDragged = c.bDragged;
+        inventory.m_bDropWait = c.bDropWait;
+        m_pPart->m_step = {};
+        CPartGame::SStepInput& in = m_pPart->m_step;
+        in.bOverHud = c.bOverHud;
+        in.bOverUi = c.bOverUi;
+        in.bPress = c.bPress;
+        in.bRelease = c.bRelease;
+        in.bSelectedAtStart = true;
+        in.fGameStep = kStep;
+        m_pPart->UpdateTouchDrag(true);
+        EXPECT_EQ(in.bPress, c.bPressAfter);
+        EXPECT_EQ(in.bRelease, c.bReleaseAfter);
+        EXPECT_EQ(inventory.m_pSelected == &item, c.bSelected);
+        EXPECT_EQ(inventory.m_pFlyingBack == &item, c.bFlyBack);
+        EXPECT_EQ(in.bDragAct, c.bDragAct);
+    }
+    inventory.m_pSelected = nullptr;
+    inventory.m_pFlyingBack = nullptr;
+}
+
+TEST_F(Touch, TheDragFadeClimbsAtThreePerSecondWhileItsDirectionIsSetAndFallsAfterTheLastStep)
+{
+    m_pPart->m_step.fGameStep = 0.1;
+    m_pPart->m_bDragFadeUp = true;
+    m_pPart->UpdateTouchDrag(false);
+    EXPECT_FLOAT_EQ(m_pPart->m_fDragFade, 0.3f);
+    EXPECT_TRUE(m_pPart->m_bDragFadeUp) << "only the last step clears the direction";
+    for (int i = 0; i < 3; ++i) {
+        m_pPart->m_bDragFadeUp = true;
+        m_pPart->UpdateTouchDrag(true);
+    }
+    EXPECT_FLOAT_EQ(m_pPart->m_fDragFade, 1.0f);
+    EXPECT_FALSE(m_pPart->m_bDragFadeUp);
+    m_pPart->UpdateTouchDrag(true);
+    EXPECT_FLOAT_EQ(m_pPart->m_fDragFade, 0.7f);
 }
 
 TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)

@@ -11,6 +11,9 @@
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
@@ -211,7 +214,7 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
     part.CheckOpenPause();
     ASSERT_TRUE(part.m_pPauseDlg);
     EXPECT_EQ(LayerOf(part.m_pPauseDlg.Get()), "gamepause_root");
-    EXPECT_TRUE(part.m_pPauseDlg->m_bShowing);
+    EXPECT_TRUE(part.m_pPauseDlg->m_bShowRequested);
     EXPECT_FALSE(part.m_pPauseDlg->m_bShown);
     EXPECT_FLOAT_EQ(part.m_pPauseDlg->m_fAlpha, 0.0f);
     EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
@@ -231,7 +234,7 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
     part.CheckOpenPause();
     ASSERT_TRUE(part.m_pPauseDlg);
     EXPECT_TRUE(part.m_pPauseDlg->m_bShown);
-    EXPECT_FALSE(part.m_pPauseDlg->m_bShowing);
+    EXPECT_FALSE(part.m_pPauseDlg->m_bShowRequested);
     EXPECT_EQ(part.m_pPauseDlg->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
 
@@ -280,7 +283,7 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     Settle();
     m_app.SetAutoPlayActive(true);
     part.UpdatePauseDialog();
-    EXPECT_TRUE(part.m_pPauseDlg->m_bHiding);
+    EXPECT_TRUE(part.m_pPauseDlg->m_bHideRequested);
     Settle();
     part.UpdatePauseDialog();
     EXPECT_FALSE(part.m_pPauseDlg);
@@ -297,8 +300,8 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     Settle();
     part.m_pExitConfirmDlg->m_nResult = 1001;
     part.UpdatePauseDialog();
-    EXPECT_TRUE(part.m_pExitConfirmDlg->m_bHiding);
-    EXPECT_TRUE(part.m_pPauseDlg->m_bHiding);
+    EXPECT_TRUE(part.m_pExitConfirmDlg->m_bHideRequested);
+    EXPECT_TRUE(part.m_pPauseDlg->m_bHideRequested);
     EXPECT_FALSE(part.m_pExitFade);
     Settle();
     part.UpdatePauseDialog();
@@ -321,7 +324,7 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
     part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
     const CRefPtr<CPuzzleDlg> pBalloon = part.m_pHintBalloon;
     pBalloon->m_nResult = 1002;
-    frames(2.0);
+    frames(3.0);
     EXPECT_TRUE(pBalloon->m_bHidden);
     EXPECT_FALSE(part.m_pHintBalloon);
 
@@ -329,12 +332,12 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
     frames(0.1);
     m_app.ReleaseKeys();
     ASSERT_TRUE(part.m_pPauseDlg);
-    frames(1.0);
+    frames(1.2);
     part.m_pPauseDlg->m_nResult = 1004;
-    frames(1.0);
+    frames(1.2);
     ASSERT_TRUE(part.m_pExitConfirmDlg);
     part.m_pExitConfirmDlg->m_nResult = 1001;
-    frames(1.5);
+    frames(1.7);
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_EQ(part.m_nResult, 0);
     frames(1.2);
@@ -391,9 +394,10 @@ TEST_F(GameDialogs, AWideOneFramePictureShowsAtHalfScaleOnlyOnTheSmallestTouchDe
         const std::string label = std::to_string(c.nTouch) + " " + std::to_string(c.nFrames) + " " +
                                   std::to_string(c.nWidth);
         EXPECT_FLOAT_EQ(pPicture->m_fBaseScale, c.fScale) << label;
-        EXPECT_FLOAT_EQ(pPicture->m_fScaleAmplitude, 0.1f * c.fScale) << label;
-        EXPECT_TRUE(pPicture->m_bShowsPicture);
-        EXPECT_EQ(pPicture->m_pImage, object.GetPictureInstance());
+        EXPECT_FLOAT_EQ(pPicture->m_fScalePulse, 0.1f * c.fScale) << label;
+        EXPECT_TRUE(pPicture->m_bAnimated);
+        const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject);
+        EXPECT_EQ(pSprite != nullptr ? pSprite->GetSpriteInstance() : pPicture->m_pSprite, object.GetPictureInstance());
         pDialog->Destroy();
     }
 }
@@ -459,7 +463,7 @@ protected:
     {
         CDialogsPart& part = Load();
         m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(
-            std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1"}, {}}});
+            std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1", "cursor_over_book"}, {}}});
         part.m_pChapterSampleBank = m_pBank->Open("chapter1");
         m_pHeroObject = std::make_unique<CQuestObject>(&part, m_pHero, nullptr);
         m_pHeroObject->m_bPerson = true;
@@ -490,15 +494,46 @@ TEST_F(CharacterDialog, OpeningBuildsTheBalloonAndKeepsTheFirstMessageOfTheChain
     ASSERT_TRUE(part.m_pCharacterDlg);
     EXPECT_TRUE(part.m_pCharacterDlg->m_bShown);
     EXPECT_EQ(part.m_pCharacterDlg->GetChildByID(1002)->GetText(), CString("Hello"));
-    auto* pBalloon = Engine::DynamicCast<CBalloonFrame>(part.m_pCharacterDlg->GetChildByID(1005).Get());
+    auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(part.m_pCharacterDlg->GetChildByID(1005).Get());
     ASSERT_NE(pBalloon, nullptr);
-    EXPECT_EQ(pBalloon->m_nSide, 1);
-    EXPECT_NE(pBalloon->m_apPieces[CBalloonFrame::PIECE_PERSON_RIGHT], nullptr);
+    EXPECT_EQ(pBalloon->m_nTailPos, 1);
+    EXPECT_NE(pBalloon->m_pTail2, nullptr);
     EXPECT_EQ(part.m_messageId, CString("M1"));
     EXPECT_EQ(part.m_voiceId, CString("M1"));
     EXPECT_FALSE(part.m_bVoiceInLocationBank);
     EXPECT_EQ(Sounds(), (CStrings{"character_dialog_open"}));
     EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+}
+
+TEST_F(CharacterDialog, AnOpenCharacterDialogKeepsThePartBusyAndItsHoldTimeAtZero)
+{
+    CDialogsPart& part = Open();
+    EXPECT_TRUE(part.CPartGame::IsBusy());
+    part.m_fCharacterHoldTime = 0.3f;
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.StepUpdate(m_fNow, 0.1); }), "");
+    EXPECT_EQ(part.m_fCharacterHoldTime, 0.0f);
+    EXPECT_TRUE(part.m_pCharacterDlg);
+}
+
+TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
+{
+    CDialogsPart& part = Open();
+    TestSupport::CPlaceBuilder common;
+    common.Layer("hero_face");
+    common.Group("lips").Object("mouth").Sprite(1).InGroup(0);
+    part.m_pCommonPlace = CRefPtr<PlaceSDK::CPlaceFile>(common.File());
+    PlaceSDK::CPlaceObject& lips = common.File()->FindLayer("hero_face")->FindObject("lips")->GetObject();
+    lips.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    part.m_avatarName = "hero_face";
+    part.m_fLipsValue = 0.4f;
+    // Half faded: the face would go through the shared target, which this device cannot make.
+    part.m_pCharacterDlg->m_fAlpha = 0.5f;
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.DrawCharacterDialog(); }), "");
+    EXPECT_FALSE(lips.GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN);
+    auto& group = dynamic_cast<PlaceSDK::CPlaceGroupObject&>(lips);
+    ASSERT_EQ(group.GetChildCount(), 1);
+    EXPECT_FLOAT_EQ(group.GetChild(0)->GetColor().a, 0.4f);
+    part.m_pCommonPlace = nullptr;
 }
 
 TEST_F(CharacterDialog, AVoiceInNeitherBankIsFatalAndNamesTheLocationsBank)
@@ -542,7 +577,7 @@ TEST_F(CharacterDialog, AClickOnThePauseButtonOrTheSkipControlDoesNotAnswer)
     }
     Desktop()->SetHover(nullptr);
     part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.m_pCharacterDlg->m_bHiding);
+    EXPECT_TRUE(part.m_pCharacterDlg->m_bHideRequested);
 }
 
 TEST_F(CharacterDialog, DoneRunsThePersonHidingConnectorAtCloseAndNotAgain)
@@ -587,6 +622,44 @@ TEST_F(CharacterDialog, SkippingWalksTheChainOnceRunningWhatLiesBehindAndThePers
     EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_SKIP_TIME_3 = 0.000000"),
               lines.end());
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
+}
+
+TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButLeavesAShownOne)
+{
+    CDialogsPart& part = Open();
+    part.SettleForSave(false);
+    ASSERT_TRUE(part.m_pCharacterDlg) << "a shown dialog waits in the record";
+    EXPECT_TRUE(part.m_executed.empty());
+
+    // Skipped, the chain runs through to what lies behind the messages.
+    part.m_bMessageSkipped = true;
+    part.m_pCharacterDlg->Hide();
+    part.SettleForSave(false);
+    EXPECT_FALSE(part.m_pCharacterDlg);
+    EXPECT_TRUE(part.m_avatarName.IsEmpty());
+    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_EQ(part.m_executed, (CStrings{"m2>act", "m1>hero"}));
+    EXPECT_FALSE(part.m_bContinuingMessage);
+}
+
+TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessage)
+{
+    CDialogsPart& part = Open();
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "a message is on";
+    part.m_pCharacterDlg->Destroy();
+    part.m_pCharacterDlg = nullptr;
+    static_cast<CPuzzleDlg&>(*part.m_pMenuButtonDlg).m_nResult = 1001;
+    EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
+    EXPECT_EQ(static_cast<CPuzzleDlg&>(*part.m_pMenuButtonDlg).m_nResult, 0);
+    part.m_pNotebookDlg = CRefPtr<CQuestNoteBookDlg>(new CQuestNoteBookDlg());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
+    part.m_pNotebookDlg = nullptr;
+    part.m_pGuideDlg = CRefPtr<CQuestGuideDlg>(new CQuestGuideDlg());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
+    part.m_pGuideDlg = nullptr;
+    part.m_pGuidePictureDlg = CRefPtr<CQuestGuidePictureDlg>(new CQuestGuidePictureDlg());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
+    part.m_pGuidePictureDlg = nullptr;
 }
 
 // --- HUD message ---
@@ -639,12 +712,12 @@ TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
         EXPECT_EQ(part.m_pHintBalloon->m_rcWindow.left, c.nLeft) << c.nLeft << " " << c.nTop;
         EXPECT_EQ(part.m_pHintBalloon->m_rcWindow.top, c.nTop) << c.nLeft << " " << c.nTop;
         EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Hi"));
-        EXPECT_TRUE(part.m_pHintBalloon->m_bShowing);
+        EXPECT_TRUE(part.m_pHintBalloon->m_bShowRequested);
     }
     part.m_pHintBalloon->m_nResult = 1002;
     Settle();
     part.UpdateHintBalloon();
-    EXPECT_TRUE(part.m_pHintBalloon->m_bHiding);
+    EXPECT_TRUE(part.m_pHintBalloon->m_bHideRequested);
     Settle();
     part.UpdateHintBalloon();
     EXPECT_FALSE(part.m_pHintBalloon);
@@ -688,7 +761,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     part.UpdateLocationComplete(0.3);
     ASSERT_TRUE(part.m_pLocationCompleteDlg);
     EXPECT_FALSE(part.m_bLocationCompletePending);
-    EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bShowing);
+    EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bShowRequested);
     EXPECT_EQ(part.m_pLocationCompleteDlg->m_rcWindow.left, 512 - 200);
     EXPECT_EQ(part.m_pLocationCompleteDlg->m_rcWindow.top, 384 - 75 - 100);
     const std::vector<std::string> lines = log.Lines();
@@ -705,10 +778,10 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
         bool bOverHud = false;
         part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
         EXPECT_TRUE(bOverHud);
-        EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bHiding);
-        EXPECT_FLOAT_EQ(part.m_pLocationCompleteDlg->m_fFadeDuration, bAuto ? 0.01f : 1.0f);
+        EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bHideRequested);
+        EXPECT_FLOAT_EQ(part.m_pLocationCompleteDlg->m_fShowDuration, bAuto ? 0.01f : 1.0f);
         if (bAuto) {
-            part.m_pLocationCompleteDlg->m_bHiding = false;
+            part.m_pLocationCompleteDlg->m_bHideRequested = false;
             part.m_pLocationCompleteDlg->m_bShown = true;
         }
     }
@@ -758,7 +831,7 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
         app.PressKey(1);
         pPart->CheckOpenPause();
         pPart->m_pPauseDlg->m_bShown = true;
-        pPart->m_pPauseDlg->m_bShowing = false;
+        pPart->m_pPauseDlg->m_bShowRequested = false;
         pPart->m_pPauseDlg->m_nResult = 1002;
         pPart->UpdatePauseDialog();
         ASSERT_TRUE(pPart->m_pOptionsDlg);
@@ -789,9 +862,9 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
         section.GetOrCreatePage(pName);
     part.OpenNotebook();
     ASSERT_TRUE(part.m_pNotebookDlg);
-    EXPECT_EQ(part.m_pNotebookDlg->m_nShowAnimation, 3);
-    ASSERT_NE(part.m_pNotebookDlg->m_pAppearObject, nullptr);
-    EXPECT_STREQ(part.m_pNotebookDlg->m_pAppearObject->GetName().CStr(), "bg");
+    EXPECT_EQ(part.m_pNotebookDlg->m_nShowEffect, 3);
+    ASSERT_NE(part.m_pNotebookDlg->m_pBackground, nullptr);
+    EXPECT_STREQ(part.m_pNotebookDlg->m_pBackground->GetName().CStr(), "bg");
     Settle();
     bool bBusy = false;
     const auto answer = [&](int32_t nAnswer) {
@@ -885,7 +958,7 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     bool bBusy = false;
     SetMouse(1000, 700, true, false);
     part.UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.m_pGuidePictureDlg->m_bHiding);
+    EXPECT_TRUE(part.m_pGuidePictureDlg->m_bHideRequested);
     EXPECT_FALSE(part.m_pGuideDlg->m_bPageViewEnabled);
     SetMouse(1000, 700, false, false);
     Settle();
@@ -950,28 +1023,28 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     CDialogsPart& part = Open();
     CQuestCombineDlg& dialog = *part.m_pCombineDlg;
     EXPECT_TRUE(dialog.m_bShown);
-    EXPECT_FLOAT_EQ(dialog.m_fChildAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(dialog.m_fFadeAlpha, 1.0f);
     PressSlot(0, Item(0));
-    EXPECT_EQ(dialog.m_apItems[0], Item(0));
+    EXPECT_EQ(dialog.m_pSlotItem[0], Item(0));
     EXPECT_TRUE(Item(0)->m_bInCombineSlot);
     EXPECT_EQ(part.m_pInventory->m_pSelected, nullptr);
     EXPECT_FLOAT_EQ(dialog.GetSlot(0)->m_fBaseScale, 0.7f);
 
     // The item already in slot 0 stays on the cursor.
     PressSlot(1, Item(0));
-    EXPECT_EQ(dialog.m_apItems[1], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
     EXPECT_EQ(part.m_pInventory->m_pSelected, Item(0));
 
     // An empty cursor takes the slot's item back.
     PressSlot(0, nullptr);
-    EXPECT_EQ(dialog.m_apItems[0], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
     EXPECT_EQ(part.m_pInventory->m_pSelected, Item(0));
     EXPECT_FALSE(Item(0)->m_bInCombineSlot);
 
     // While the wrong picture shows nothing is taken.
-    dialog.ShowWrong();
+    dialog.StartCombine();
     PressSlot(0, Item(1));
-    EXPECT_EQ(dialog.m_apItems[0], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
     EXPECT_EQ(part.m_pInventory->m_pSelected, Item(1));
 }
 
@@ -981,21 +1054,21 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     CQuestCombineDlg& dialog = *part.m_pCombineDlg;
     PressSlot(0, Item(0));
     PressSlot(1, Item(1));
-    EXPECT_TRUE(dialog.m_bReady);
+    EXPECT_TRUE(dialog.m_bBothFilled);
     // The attempt comes with the next update.
     part.UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
-    EXPECT_FALSE(dialog.m_bReady);
-    EXPECT_TRUE(dialog.m_bWrongShown);
+    EXPECT_FALSE(dialog.m_bBothFilled);
+    EXPECT_TRUE(dialog.m_bCombining);
     EXPECT_EQ(part.m_floatingMessage, CString("These do not go together"));
-    EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fHighlight, 1.0f);
+    EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fFlash, 1.0f);
     EXPECT_EQ(part.m_pInventory->m_items.size(), 3u);
 
     Settle(1.2);
-    EXPECT_TRUE(dialog.m_bReturnItems);
+    EXPECT_TRUE(dialog.m_bCombined);
     SetMouse(0, 0, false, false);
     part.UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
-    EXPECT_EQ(dialog.m_apItems[0], nullptr);
-    EXPECT_EQ(dialog.m_apItems[1], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
+    EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
     for (int32_t i : {0, 1}) {
         EXPECT_FALSE(Item(i)->m_bInCombineSlot);
         EXPECT_TRUE(Item(i)->m_bFlying);
@@ -1040,3 +1113,60 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
 }
 
 }  // namespace
+
+namespace {
+
+// A tutorial that counts its updates.
+class CCountingTutorial final : public CQuestTutorial {
+public:
+    void Update(double, double) override { ++m_nUpdates; }
+    int m_nUpdates = 0;
+};
+
+}  // namespace
+
+TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesTheTutorial)
+{
+    m_app.AddActiveProfile();
+    CDialogsPart& part = Load();
+    CQuestProfile& profile = *m_app.GetProfileObject();
+    const auto frames = [&](double fSeconds) {
+        for (double t = 0.0; t < fSeconds; t += 0.1) {
+            m_fNow += 0.1;
+            Desktop()->Tick(m_fNow, 0.1);
+            part.StepUpdate(m_fNow, 0.1);
+        }
+    };
+    for (const int32_t nAnswer : {1001, 1002}) {
+        SCOPED_TRACE(nAnswer);
+        CRefPtr<CCountingTutorial> pTutorial(new CCountingTutorial());
+        part.m_pTutorial = pTutorial;
+        profile.m_bGameFlag1 = false;
+        part.m_bStartFade = false;
+        part.m_bSkipTutorialRequest = true;
+        frames(0.1);
+        ASSERT_TRUE(part.m_pSkipTutorialDlg);
+        const CRefPtr<CPuzzleDlg> pDialog = part.m_pSkipTutorialDlg;
+        EXPECT_TRUE(pDialog->IsShownInChain(false));
+        frames(1.5);
+        EXPECT_EQ(pTutorial->m_nUpdates, 0) << "no tutorial step while it asks";
+        pDialog->m_nResult = nAnswer;
+        frames(1.5);
+        EXPECT_FALSE(part.m_pSkipTutorialDlg);
+        EXPECT_TRUE(pDialog->m_bHidden);
+        EXPECT_FALSE(part.m_bSkipTutorialRequest);
+        EXPECT_EQ(pTutorial->IsFinished(), nAnswer == 1002);
+        EXPECT_EQ(profile.m_bGameFlag1, nAnswer == 1002);
+        EXPECT_GT(pTutorial->m_nUpdates, 0);
+    }
+
+    // Automatic play drops the request without asking.
+    part.m_pTutorial = CRefPtr<CQuestTutorial>(new CCountingTutorial());
+    part.m_bSkipTutorialRequest = true;
+    m_app.SetAutoPlayActive(true);
+    frames(0.1);
+    m_app.SetAutoPlayActive(false);
+    EXPECT_FALSE(part.m_pSkipTutorialDlg);
+    EXPECT_FALSE(part.m_bSkipTutorialRequest);
+    part.m_pTutorial = nullptr;
+}

@@ -1,5 +1,6 @@
 #include "engine/app/Input.h"
 #include "engine/app/KeyCodes.h"
+#include "engine/controls/DesktopManager.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Random.h"
 #include "engine/core/StdioFileStream.h"
@@ -7,12 +8,15 @@
 #include "engine/graphics/DeviceObject.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/screens/SceneTimeline.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
@@ -195,6 +199,31 @@ TEST_F(HudAndHints, HudSpriteHeightsFollowTheSpriteScaleWithRounding)
     EXPECT_EQ(part.GetHudSpriteHeight("hint_dlg_left_half"), 21);
     EXPECT_EQ(part.GetCoinBoardHeight(), 56);
     EXPECT_THROW(part.GetHudSpriteHeight("no-such-sprite"), Engine::CException);
+}
+
+TEST_F(HudAndHints, ALayoutForANewScreenPlacesTheHudAgain)
+{
+    CTestPart& part = Load();
+    SetScreen(1280, 720);
+    part.Relayout();
+    EXPECT_EQ(part.m_HudMatrix.tx, 135.0f);
+    EXPECT_EQ(part.m_HudMatrix.ty, 570.0f);
+    EXPECT_EQ(part.m_HudInverse.ty, -570.0f);
+}
+
+TEST_F(HudAndHints, TheBackButtonOfTheWindowLeftFadesOutWithTheTransition)
+{
+    CTestPart& part = Load();
+    Engine::Controls::CBaseControl& back = *part.m_pHudDialog->FindChild(1007);
+    part.m_pBackButton = nullptr;
+    part.m_bBackButtonShownBefore = true;
+    part.m_bBackButtonShownNow = false;
+    part.FadeBackButton(0.25f);
+    EXPECT_FLOAT_EQ(back.m_Color.a, 0.25f);
+    back.m_Color.a = 1.0f;
+    part.m_bBackButtonShownBefore = false;
+    part.FadeBackButton(0.25f);
+    EXPECT_FLOAT_EQ(back.m_Color.a, 1.0f) << "no button before and none now";
 }
 
 TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
@@ -511,6 +540,30 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     part.m_pTestTutorial = nullptr;
 }
 
+TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageArrowsWork)
+{
+    CTestPart& part = Load();
+    part.m_pInventory->m_items.resize(20);
+    part.m_pInventory->m_nVisibleCount = 7;
+    part.m_fFreezeTime = 1.0;
+    part.m_nMisclicks = 2;
+    part.m_pHudDialog->m_nResult = 1012;
+    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    ASSERT_TRUE(part.m_pCombineDlg);
+    EXPECT_EQ(part.m_fFreezeTime, 0.0);
+    EXPECT_EQ(part.m_nMisclicks, 0);
+    ASSERT_TRUE(part.IsInputBlocked());
+
+    part.m_pHudDialog->m_nResult = 1010;
+    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
+    EXPECT_EQ(part.m_pHudDialog->m_nResult, 0);
+    part.m_pHudDialog->m_nResult = 1013;
+    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    EXPECT_EQ(part.m_pHudDialog->m_nResult, 1013) << "the trophy room waits";
+    part.m_pHudDialog->m_nResult = 0;
+}
+
 TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtOneSecondInCheatMode)
 {
     CTestPart& part = Load();
@@ -590,6 +643,34 @@ TEST_F(HudAndHints, BeforeTheChapterStartTheFrameDrawsNoLocationButEverythingEls
     EXPECT_NO_THROW(part.Render());
     EXPECT_EQ(draws, (std::vector<std::string>{"inventory", "top"}));
     part.m_pTransitionSource = nullptr;
+}
+
+namespace {
+
+// Records the colours of the filled rectangles (the black overlays).
+class CFillRecordingGraphics : public TestSupport::CNullGameGraphics {
+public:
+    void FillRect(float, float, float, float, uint32_t nColour) override { m_fills.push_back(nColour); }
+    std::vector<uint32_t> m_fills;
+};
+
+}  // namespace
+
+TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
+{
+    CTestPart& part = Load();
+    CFillRecordingGraphics fills;
+    m_app.SetGameGraphics(&fills);
+    part.m_bStartFade = false;
+    part.m_pPauseDlg = part.BuildDialog<CPuzzleDlg>("gamepause", nullptr);
+    SetStyleBits(part.m_pPauseDlg.Get(), Engine::Controls::STYLE_VISIBLE, true);
+    part.m_pPauseDlg->m_fAlpha = 0.5f;
+    part.m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(
+        new Engine::CTweenFloatAccelDecel(nullptr, 1.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+    part.Render();
+    // "render_black_max_alpha" 0.6 at half the pause's alpha, then the whole exit fade.
+    EXPECT_EQ(fills.m_fills, (std::vector<uint32_t>{0x4C000000u, 0xFF000000u}));
+    m_app.SetGameGraphics(nullptr);
 }
 
 TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2220)
@@ -708,4 +789,164 @@ TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace
     EXPECT_EQ(coin.m_FlightTarget.y, -554.0f);
     EXPECT_EQ(coin.m_FlightStart.x, -1.0f);
     EXPECT_EQ(part.m_coinsInFlight, (std::vector<CQuestObject*>{&coin}));
+}
+
+namespace {
+
+constexpr uint32_t kBlocked = Engine::Controls::STYLE_INPUT_BLOCKED;
+constexpr uint32_t kVisible = Engine::Controls::STYLE_VISIBLE;
+
+bool HasStyle(const Engine::Controls::CBaseControl* pControl, uint32_t nBit)
+{
+    return (pControl->m_nStyle & nBit) != 0;
+}
+
+// The control of the dialog placed at the desktop rectangle (its dialog at the desktop's corner).
+Engine::Controls::CBaseControl& PlaceAt(Engine::Controls::CBaseControl& dialog, int32_t nId, int32_t l, int32_t t,
+                                        int32_t r, int32_t b)
+{
+    dialog.MoveWindow(0, 0, 1024, 768);
+    Engine::Controls::CBaseControl& control = *dialog.FindChild(nId);
+    const Engine::Geometry::CIntRect parent = dialog.GetScreenOffset();
+    control.MoveWindow(l - parent.left, t - parent.top, r - parent.left, b - parent.top);
+    return control;
+}
+
+}  // namespace
+
+TEST_F(HudAndHints, TheHintMenuAndShownGuideButtonsAndTheHoveredBackAndCombineButtonsAreOverTheUi)
+{
+    CTestPart& part = Load();
+    Engine::Controls::CBaseControl& hud = *part.m_pHudDialog;
+    SetStyleBits(&hud, kVisible, true);
+    // The hint button counts from its centre less half the menu button's height: top 140 - 10.
+    PlaceAt(hud, 1004, 100, 100, 140, 180);
+    PlaceAt(*part.m_pMenuButtonDlg, 1001, 300, 300, 340, 320);
+    Engine::Controls::CBaseControl& guide = PlaceAt(hud, 1011, 500, 100, 540, 140);
+    ASSERT_EQ(part.m_pHudDialog->FindChild(1004)->GetScreenOffset().top, 100);
+    SetStyleBits(&guide, kVisible, true);
+    struct SCase {
+        float x, y;
+        bool bOver;
+    };
+    for (const SCase& c : {SCase{100, 130, true}, SCase{100, 129, false}, SCase{139, 179, true},
+                           SCase{140, 150, false}, SCase{120, 180, false}, SCase{300, 300, true},
+                           SCase{339, 319, true}, SCase{340, 300, false}, SCase{500, 100, true},
+                           SCase{700, 700, false}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(part.IsOverHudButtons({c.x, c.y}), c.bOver);
+    }
+    SetStyleBits(&guide, kVisible, false);
+    EXPECT_FALSE(part.IsOverHudButtons({500.0f, 100.0f})) << "a hidden guide button is not there";
+
+    auto* pDesktop = static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop);
+    for (const int32_t nId : {1007, 1012, 1013}) {
+        pDesktop->SetHover(hud.FindChild(nId).Get());
+        EXPECT_EQ(part.IsOverHudButtons({700.0f, 700.0f}), nId != 1013) << nId;
+    }
+    pDesktop->SetHover(nullptr);
+}
+
+TEST_F(HudAndHints, TheBackButtonWaitsForAWholeMessageFadeAndHidesWhileTheMapIsDisabled)
+{
+    CTestPart& part = Load();
+    Engine::Controls::CBaseControl& back = *part.m_pHudDialog->FindChild(1007);
+    Engine::Controls::CBaseControl& map = *part.m_pHudDialog->FindChild(1003);
+    struct SCase {
+        bool bMayOpen;
+        bool bMapDisabled;
+        float fFade;
+        bool bBackBlocked, bBackVisible, bMapBlocked;
+    };
+    for (const SCase& c : {SCase{true, false, 1.0f, false, true, false}, SCase{true, false, 0.999f, true, true, false},
+                           SCase{false, false, 1.0f, true, true, true}, SCase{false, true, 1.0f, true, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.bMayOpen << c.bMapDisabled << " " << c.fFade);
+        SetStyleBits(&back, kBlocked, true);
+        SetStyleBits(&back, kVisible, true);
+        SetStyleBits(&map, kBlocked, !c.bMapBlocked);
+        part.m_bMapDisabled = c.bMapDisabled;
+        part.UpdateHudButtons(c.bMayOpen, c.fFade);
+        EXPECT_EQ(HasStyle(&back, kBlocked), c.bBackBlocked);
+        EXPECT_EQ(HasStyle(&back, kVisible), c.bBackVisible);
+        EXPECT_EQ(HasStyle(&map, kBlocked), c.bMapBlocked);
+    }
+}
+
+TEST_F(HudAndHints, TheOpenSmallPanelBlocksTheMenuAndHintButtonsUntilItsFirstClosedStep)
+{
+    CTestPart& part = Load();
+    Engine::Controls::CBaseControl& hint = *part.m_pHudDialog->FindChild(1004);
+    Engine::Controls::CBaseControl& menu = *part.m_pMenuButtonDlg;
+    part.m_step.bPanelOpen = true;
+    part.UpdateHudButtons(true, 1.0f);
+    EXPECT_TRUE(HasStyle(&hint, kBlocked));
+    EXPECT_TRUE(HasStyle(&menu, kBlocked));
+    EXPECT_TRUE(HasStyle(part.m_pHudDialog->FindChild(1003).Get(), kBlocked)) << "no map while the panel is open";
+    part.m_step.bPanelOpen = false;
+    part.UpdateHudButtons(true, 1.0f);
+    EXPECT_FALSE(HasStyle(&hint, kBlocked));
+    EXPECT_FALSE(HasStyle(&menu, kBlocked));
+    // Later steps leave what others set.
+    SetStyleBits(&hint, kBlocked, true);
+    part.UpdateHudButtons(true, 1.0f);
+    EXPECT_TRUE(HasStyle(&hint, kBlocked));
+}
+
+TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyTowardsMoreItems)
+{
+    struct SCase {
+        int32_t nTouch;
+        int32_t nItems, nFirst;
+        bool bOwnList;
+        bool bBack, bOn;
+    };
+    CTestPart& part = Load();
+    CQuestLocationController& location = Location();
+    part.m_pCurrentLocation = &location;
+    location.m_itemsToFind = {&Object(location, "item", 0, 0, 10, 10)};
+    for (const SCase& c : {SCase{0, 7, 0, false, false, false}, SCase{0, 8, 0, false, true, true},
+                           SCase{0, 8, 0, true, false, false}, SCase{3, 8, 0, false, false, true},
+                           SCase{3, 8, 7, false, true, false}, SCase{3, 20, 7, false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.nTouch << " " << c.nItems << " " << c.nFirst << " " << c.bOwnList);
+        m_app.SetTouch(c.nTouch);
+        location.m_bItemListFlag = c.bOwnList;
+        part.m_pInventory->m_items.assign(static_cast<size_t>(c.nItems), CInventoryPanel::SItem{});
+        part.m_pInventory->m_nVisibleCount = 7;
+        part.m_pInventory->m_nFirstVisible = c.nFirst;
+        part.UpdateHudButtons(true, 1.0f);
+        EXPECT_EQ(HasStyle(part.m_pHudDialog->FindChild(1009).Get(), kVisible), c.bBack);
+        EXPECT_EQ(HasStyle(part.m_pHudDialog->FindChild(1010).Get(), kVisible), c.bOn);
+    }
+    m_app.SetTouch(0);
+    part.m_pInventory->m_items.clear();
+}
+
+TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessInTheInventoryOrAutomatic)
+{
+    CTestPart& part = Load();
+    Engine::Controls::CBaseControl& bar = PlaceAt(*part.m_pHudDialog, 1008, 200, 50, 800, 100);
+    part.m_pInventory->m_rcInner = {100.0f, 680.0f, 900.0f, 760.0f};
+    SetStyleBits(part.m_pHudDialog.Get(), kVisible, true);
+    struct SCase {
+        bool bShown;
+        float x, y;
+        bool bAutoPlay;
+        bool bOverUi, bEnded;
+    };
+    for (const SCase& c : {SCase{true, 300, 60, false, true, true}, SCase{true, 300, 400, false, true, true},
+                           SCase{true, 300, 700, false, false, true}, SCase{true, 300, 400, true, false, true},
+                           SCase{false, 300, 60, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.bShown << " " << c.x << "," << c.y << " " << c.bAutoPlay);
+        SetStyleBits(&bar, kVisible, c.bShown);
+        part.m_pHudDialog->m_fAlpha = 1.0f;
+        m_app.SetAutoPlayActive(c.bAutoPlay);
+        part.m_fFloatingMessageTime = 2.0f;
+        part.m_step = {};
+        part.m_step.mouse = part.m_step.hud = {c.x, c.y};
+        part.m_step.bPress = true;
+        part.HandleTouchMessagePress();
+        EXPECT_EQ(part.m_step.bOverUi, c.bOverUi);
+        EXPECT_EQ(part.m_fFloatingMessageTime == 0.0f, c.bEnded);
+    }
+    m_app.SetAutoPlayActive(false);
 }

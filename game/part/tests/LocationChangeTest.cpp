@@ -305,6 +305,73 @@ TEST_F(LocationChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
     EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 1.0);
 }
 
+TEST_F(LocationChange, AutomaticPlayStopsAtWindowsWhenAskedAndAtPuzzlesItCannotPlayThrough)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    CQuestLocationController& window = Window("window1", location1);
+    LogicSDK::CLogicBlock* pPuzzleBlock =
+        TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "puzzle");
+    std::vector<std::string> calls;
+    CRefPtr<TestSupport::CRecordingLogicObject> pPuzzle(new TestSupport::CRecordingLogicObject(pPuzzleBlock, calls));
+    struct SCase {
+        const char* pName;
+        bool bWindow, bStopAtWindows, bThroughPuzzles, bPuzzle, bUsesPanel, bShowsPanel;
+        bool bAutoPlayAfter;
+        // The change's sound plays.
+        bool bSound;
+    };
+    for (const SCase& c : {
+             SCase{"window, stop asked", true, true, false, false, false, false, false, true},
+             SCase{"window, not asked", true, false, false, false, false, false, true, true},
+             SCase{"location, stop at windows", false, true, false, false, false, false, true, true},
+             SCase{"through a panel puzzle", false, false, true, true, true, false, true, false},
+             SCase{"through a puzzle showing the panel", false, false, true, true, true, true, false, true},
+             SCase{"through a puzzle without the panel", false, false, true, true, false, false, false, true},
+             SCase{"through, no puzzle", false, false, true, false, false, false, true, true},
+         }) {
+        SCOPED_TRACE(c.pName);
+        CQuestLocationController& target = c.bWindow ? window : location2;
+        Enter(location1, Opt(true));
+        target.SetActiveLogicObject(c.bPuzzle ? pPuzzle.Get() : nullptr);
+        pPuzzle->m_bUsesHoPanel = c.bUsesPanel;
+        pPuzzle->m_bShowsHoPanel = c.bShowsPanel;
+        m_app.SetAutoPlay(true, c.bThroughPuzzles, c.bStopAtWindows);
+        m_pPart->m_playedInterfaceSounds.clear();
+        Enter(target, Opt(true));
+        EXPECT_EQ(m_app.IsAutoPlayActive(), c.bAutoPlayAfter);
+        EXPECT_EQ(!m_pPart->m_playedInterfaceSounds.empty(), c.bSound);
+        EXPECT_EQ(m_pPart->m_pCurrentLocation, &target);
+        EXPECT_TRUE(m_pPart->m_bLocationEntered);
+        target.SetActiveLogicObject(nullptr);
+    }
+    m_app.SetAutoPlay(false);
+}
+
+TEST_F(LocationChange, SettlingPendingWorkFreesTheFrozenCursorAndForgetsTheMisclicks)
+{
+    m_pPart->m_fFreezeTime = 2.0;
+    m_pPart->m_nMisclicks = 3;
+    m_pPart->m_fMisclickResetTime = 0.5;
+    m_pPart->FinishPending(true, 0.0, 0.0);
+    EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
+    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
+    EXPECT_EQ(m_pPart->m_fMisclickResetTime, 0.0);
+}
+
+TEST_F(LocationChange, TheBackButtonPairTellsWhetherTheLocationLeftAndTheCurrentOneShowIt)
+{
+    CQuestExitButtonObject* pButton = EnterWindowWithBackButton();
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_FALSE(m_pPart->m_bBackButtonShownBefore);
+    EXPECT_TRUE(m_pPart->m_bBackButtonShownNow);
+    EndTransition();
+    Enter(*m_locations.front(), Opt(true));
+    EXPECT_TRUE(m_pPart->m_bBackButtonShownBefore);
+    EXPECT_FALSE(m_pPart->m_bBackButtonShownNow);
+    EXPECT_EQ(m_pPart->m_pBackButton, nullptr);
+}
+
 TEST_F(LocationChange, TheChangeIsNotCountedAsPlayTime)
 {
     CQuestLocationController& location1 = Location("location1");
@@ -386,6 +453,25 @@ TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACu
         EXPECT_EQ(std::string(pPlaylist->m_currentTrack.CStr()), bCutsceneStart ? "cut" : "calm");
         pPart->m_locations.clear();
     }
+}
+
+TEST_F(LocationChange, TheStartChecksTheLevelDataOnlyWithoutTouchInput)
+{
+    Location("location0");
+    Location("location1");
+    for (const int32_t nTouch : {0, 3}) {
+        SCOPED_TRACE(nTouch);
+        m_app.SetTouch(nTouch);
+        CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
+        pPart->m_locations = m_pPart->m_locations;
+        TestSupport::CLogCapture log;
+        pPart->StartChapter(false);
+        for (const char* pBlock : {"[Check sprite frames errors begin]", "[Check objects in invisible zones begin]",
+                                   "[Check object place etc errors begin]"})
+            EXPECT_EQ(log.HasLine(pBlock), nTouch == 0) << pBlock;
+        pPart->m_locations.clear();
+    }
+    m_app.SetTouch(0);
 }
 
 TEST_F(LocationChange, TheStartIsNotCountedAndAStoppedTimerStaysAsItIs)
@@ -569,7 +655,7 @@ TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheFadingAndCharacterDialo
         if (nCase == 0)
             m_pPart->m_fadingDialogs = {CRefPtr<CPuzzleDlg>(), pDialog};
         else
-            m_pPart->m_pCharacterDialog = pDialog;
+            m_pPart->m_pCharacterDlg = pDialog;
         pButton->m_bClickPending = false;
         m_pPart->GoBack(true, 1.0, 0.1);
         EXPECT_FALSE(pButton->m_bClickPending);
@@ -577,7 +663,7 @@ TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheFadingAndCharacterDialo
         m_pPart->GoBack(false, 1.0, 0.1);
         EXPECT_TRUE(pButton->m_bClickPending);
         m_pPart->m_fadingDialogs.clear();
-        m_pPart->m_pCharacterDialog = nullptr;
+        m_pPart->m_pCharacterDlg = nullptr;
     }
 }
 

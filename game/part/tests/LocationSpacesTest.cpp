@@ -372,6 +372,20 @@ TEST_F(EmptySpace, BlockingRectangleHudAndAutomaticPlayKeepTheWindowAndHoverShow
     EXPECT_FLOAT_EQ(m_pButton->m_fHover, 1.0f);
 }
 
+TEST_F(EmptySpace, UnderTouchTheAutomaticHintsTapKeepsTheWindow)
+{
+    const CVector2 outside{900.0f, 700.0f};
+    m_app.SetTouch(3);
+    Part().m_bAutoHintNow = true;
+    Run(true, outside);
+    EXPECT_FALSE(m_pButton->m_bClickPending);
+    EXPECT_TRUE(m_bPress);
+    Part().m_bAutoHintNow = false;
+    Run(true, outside);
+    EXPECT_TRUE(m_pButton->m_bClickPending);
+    m_app.SetTouch(0);
+}
+
 TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhereACycleCloses)
 {
     CQuestLocationController& a = Location(Place(1024, 768));

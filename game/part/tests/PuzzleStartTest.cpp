@@ -4,12 +4,16 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceLayer.h"
 #include "sdk/logic/LogicObjects.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
+#include "tests/support/RecordingGameGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -248,6 +252,38 @@ TEST_F(PuzzleStart, AMissingMiniGamePropertyIsReported)
     EXPECT_EQ(MiniGame(), nullptr);
 }
 
+TEST_F(PuzzleStart, AMiniGameStartHidesTheHintOverlaySetsTheArrowAndStopsAutomaticPlayWhenAsked)
+{
+    TestSupport::CRecordingGameGraphics cursors;
+    m_app.SetGameGraphics(&cursors);
+    m_part.m_pCommonPlace = m_part.m_pPlaceFiles->LoadPlaceFile("place/common.place", false);
+    PlaceSDK::CPlaceLayer& hint = *m_part.m_pCommonPlace->GetLayer("hint")->GetLayer();
+    ASSERT_FALSE(hint.GetObjects().empty());
+    CQuestActionObjectController& game = ActionObject("pipes");
+    MiniGameProperties(game.m_pBlock);
+    const struct {
+        bool bAutoPlay;
+        bool bStopAtMiniGames;
+        bool bAutoPlayAfter;
+    } cases[] = {{true, true, false}, {true, false, true}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "auto " << c.bAutoPlay << " stop " << c.bStopAtMiniGames);
+        m_app.SetAutoPlay(false, false, false, c.bStopAtMiniGames);
+        m_part.m_bAutoPlay = c.bAutoPlay;
+        m_part.UpdateHintOverlay(true, {}, 0.0, 0.0);
+        for (PlaceSDK::CPlaceObject* pObject : hint.GetObjects())
+            ASSERT_EQ(pObject->GetFlags() & 8, 0);
+        cursors.m_cursors.clear();
+        m_part.CPartGame::StartMiniGame(&game, false);
+        EXPECT_EQ(m_part.m_bAutoPlay, c.bAutoPlayAfter);
+        for (PlaceSDK::CPlaceObject* pObject : hint.GetObjects())
+            EXPECT_EQ(pObject->GetFlags() & 8, 8) << "the overlay is hidden";
+        EXPECT_EQ(cursors.m_cursors, std::vector<int32_t>{1});
+    }
+    m_app.SetGameGraphics(nullptr);
+    m_part.m_pCommonPlace = nullptr;
+}
+
 TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)
 {
     ActionObject("plain");
@@ -366,7 +402,7 @@ TEST_F(PuzzleSkip, WithAchievementsTheFirstPressAsksAndTheConfirmedOneSkips)
     m_pPuzzle->m_bSkippable = true;
     m_part.CPartGame::SkipLogicObject(1.0, 0.5);
     ASSERT_TRUE(m_part.m_pSkipConfirmDlg);
-    EXPECT_TRUE(m_part.m_pSkipConfirmDlg->m_bShowing);
+    EXPECT_TRUE(m_part.m_pSkipConfirmDlg->m_bShowRequested);
     EXPECT_FALSE(m_pPuzzle->m_bCompleted);
     m_part.CPartGame::SkipLogicObject(1.0, 0.5);
     EXPECT_FALSE(m_part.m_pSkipConfirmDlg);

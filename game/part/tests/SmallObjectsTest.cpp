@@ -74,12 +74,12 @@ TEST(PartGameSmallObjects, ADialogsHiddenLevelFollowsItsFlagsAndItsFadeTween)
         CRefPtr<CPuzzleDlg> pDialog(new CPuzzleDlg());
         pDialog->m_bShown = c.bShown;
         pDialog->m_bHidden = c.bHidden;
-        pDialog->m_bShowing = c.bShowing;
-        pDialog->m_bHiding = c.bHiding;
+        pDialog->m_bShowRequested = c.bShowing;
+        pDialog->m_bHideRequested = c.bHiding;
         CRefPtr<Engine::CTweenNode> pClock(new Engine::CTweenNode(nullptr, 0.0));
         if (c.bTween) {
             // At a quarter of the way from 0 to 1.
-            pDialog->m_pFadeTween = CRefPtr<Engine::CTweenFloatBase>(
+            pDialog->m_pShowTween = CRefPtr<Engine::CTweenFloatBase>(
                 new Engine::CTweenFloatAccelDecel(pClock, 0.0f, 1.0f, 0.0, 1.0, 0.0, 0.0));
             pClock->Update(0.25, 0.25);
         }

@@ -1,0 +1,490 @@
+#include "game/dialogs/PuzzleDlg.h"
+
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/app/Input.h"
+#include "engine/controls/Desktop.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/PlaceBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Engine::CRefPtr;
+using Engine::Controls::CBaseControl;
+using Engine::Controls::STYLE_INPUT_BLOCKED;
+
+// A desktop of the design size with the controls builder, and dialogs built from a layer of the place: the dialog
+// object first, then its children by id.
+class QuestDialogTest : public ::testing::Test {
+protected:
+    QuestDialogTest()
+    {
+        graphics.m_videoMode.m_nWidth = 1024;
+        graphics.m_videoMode.m_nHeight = 768;
+        desktop.Create();
+    }
+
+    template <class T>
+    CRefPtr<T> Build(const char* pClass, std::initializer_list<int32_t> children,
+                     const char* pChildClass = "CPuzzleStatic", int32_t nChildFrames = 1)
+    {
+        place.Layer(pClass);
+        place.Object("dlg").Sprite(1).At(100, 100).Size(400, 200).String("class", pClass);
+        int32_t i = 0;
+        for (int32_t nId : children) {
+            place.Object().Sprite(nChildFrames).At(120.0f + 40.0f * i++, 150).Size(30, 30).String("class", pChildClass)
+                .Int("id", nId);
+        }
+        CRefPtr<CBaseControl> pDialog =
+            builder.CreateControls(CRefPtr<CBaseControl>(desktop.GetRoot()), place.Layer(), nullptr);
+        // Owners show the dialog themselves.
+        pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+        return CRefPtr<T>(Engine::DynamicCast<T>(pDialog.Get()));
+    }
+    static void Focus(const CRefPtr<CBaseControl>& pChild)
+    {
+        pChild->SetFocus();
+        ASSERT_TRUE(pChild->HasFocus());
+    }
+
+    Engine::CInput input{nullptr};
+    TestSupport::CNullGraphics graphics{&input};
+    Engine::Controls::CDesktopManager desktop{&graphics};
+    Engine::Controls::CControlsBuilder builder{&desktop};
+    TestSupport::CPlaceBuilder place;
+};
+
+// Runs the dialog's updates in steps of dt up to the time (from the time given).
+void RunUntil(CPuzzleDlg& dialog, double& dNow, double dUntil, double dt = 0.01)
+{
+    while (dNow + 1e-9 < dUntil) {
+        dNow += dt;
+        dialog.Update(dNow, dt);
+    }
+}
+
+TEST_F(QuestDialogTest, ShowAndHideRunTheirTweensAndBlockInputWhileShowing)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001});
+    ASSERT_TRUE(pDialog);
+    CPuzzleDlg& dialog = *pDialog;
+    const CRefPtr<CBaseControl> pChild = dialog.GetChildByID(1001);
+
+    // A duration below 0.0001 shows in 0.75 s.
+    dialog.m_fShowDuration = 0.0f;
+    dialog.Show();
+    EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
+    EXPECT_FLOAT_EQ(pChild->m_Color.a, 0.0f);
+    double dNow = 0.0;
+    dialog.Update(dNow, 0.0);
+    RunUntil(dialog, dNow, 0.74);
+    EXPECT_FALSE(dialog.m_bShown);
+    EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
+    RunUntil(dialog, dNow, 0.77);
+    EXPECT_TRUE(dialog.m_bShown);
+    EXPECT_FALSE(dialog.IsFading());
+    EXPECT_FALSE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
+    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 1.0f);
+
+    // A delayed show keeps the children at alpha 0 for the delay.
+    dialog.m_fShowDuration = 1.0f;
+    dialog.m_fShowDelay = 0.5f;
+    dialog.Show();
+    dNow = 10.0;
+    dialog.Update(dNow, 0.0);
+    RunUntil(dialog, dNow, 10.49);
+    EXPECT_FLOAT_EQ(pChild->m_Color.a, 0.0f);
+    RunUntil(dialog, dNow, 10.6);
+    EXPECT_GT(pChild->m_Color.a, 0.0f);
+
+    // A hide from 0.4 starts there and takes 0.4 x the duration; the hide leaves input open.
+    dialog.m_bFinishTween = true;
+    dialog.Update(dNow, 0.0);
+    EXPECT_TRUE(dialog.m_bShown);
+    dialog.m_fAlpha = 0.4f;
+    dialog.Hide();
+    dNow = 20.0;
+    dialog.Update(dNow, 0.0);
+    ASSERT_TRUE(dialog.m_pShowTween);
+    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 0.4f);
+    EXPECT_DOUBLE_EQ(dialog.m_pShowTween->m_dDuration, 0.4f * 1.0f);
+    EXPECT_FALSE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
+    RunUntil(dialog, dNow, 20.38);
+    EXPECT_FALSE(dialog.m_bHidden);
+    RunUntil(dialog, dNow, 20.42);
+    EXPECT_TRUE(dialog.m_bHidden);
+    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 0.0f);
+}
+
+TEST_F(QuestDialogTest, AShowWinsOverAHideOfTheSameFrameAndAFinishEndsItAtTheNextUpdate)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001});
+    pDialog->Hide();
+    pDialog->Show();
+    pDialog->Update(0.0, 0.0);
+    ASSERT_TRUE(pDialog->m_pShowTween);
+    EXPECT_FLOAT_EQ(pDialog->m_pShowTween->GetValue(), 0.0f);
+    pDialog->Update(0.5, 0.5);
+    EXPECT_GT(pDialog->m_fAlpha, 0.0f);
+    pDialog->m_bFinishTween = true;
+    pDialog->Update(0.51, 0.01);
+    // Both requests end together: shown and hidden are both signalled, the tween is gone and input is open.
+    EXPECT_TRUE(pDialog->m_bShown);
+    EXPECT_TRUE(pDialog->m_bHidden);
+    EXPECT_FALSE(pDialog->m_pShowTween);
+    EXPECT_FALSE(pDialog->m_bFinishTween);
+    EXPECT_FALSE(pDialog->m_nStyle & STYLE_INPUT_BLOCKED);
+}
+
+TEST_F(QuestDialogTest, ChildrenTakeTheSquareOfTheFadeAlphaOrTheFourthPowerOfTheAlpha)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001, 1002});
+    const CRefPtr<CBaseControl> pHidden = pDialog->GetChildByID(1002);
+    pHidden->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
+    pHidden->m_Color = Engine::CColor(0.5f, 0.5f, 0.5f, 0.7f);
+    const struct {
+        float fFade, fAlpha, fChild;
+    } cases[] = {
+        {0.5f, 0.1f, 0.25f},
+        {-1.0f, 0.5f, 0.0625f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.0625f},
+        {0.0f, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fFade);
+        pDialog->m_fFadeAlpha = c.fFade;
+        pDialog->m_fAlpha = c.fAlpha;
+        pDialog->ApplyAlphaToChildren();
+        EXPECT_FLOAT_EQ(pDialog->GetChildByID(1001)->m_Color.a, c.fChild);
+        EXPECT_FLOAT_EQ(pHidden->m_Color.a, 0.7f);
+        EXPECT_FLOAT_EQ(pHidden->m_Color.r, 0.5f);
+    }
+}
+
+TEST_F(QuestDialogTest, ShowTransformsScaleAboutTheIntegerHalfCentre)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {});
+    pDialog->MoveWindow(101, 100, 400, 301);
+    // Centre (250, 200): the halves of 501 and 401 rounded toward zero.
+    const float cx = 250.0f, cy = 200.0f;
+    pDialog->m_fAlpha = 0.0f;
+    const struct {
+        int32_t nEffect;
+        float s;
+        float fExtraY;
+    } cases[] = {{0, 0.7f, 0.0f}, {1, 1.3f, 0.0f}, {2, 1.0f, 200.0f}, {3, 1.0f, 0.0f}, {7, 0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nEffect);
+        pDialog->m_nShowEffect = c.nEffect;
+        const Engine::Geometry::CMatrix23 m = pDialog->GetShowTransform(0.0f, 0.0f, true);
+        EXPECT_NEAR(m.a, c.s, 1e-5);
+        EXPECT_NEAR(m.d, c.s, 1e-5);
+        EXPECT_EQ(m.b, 0.0f);
+        EXPECT_EQ(m.c, 0.0f);
+        if (c.nEffect == 3) {
+            EXPECT_TRUE(m.IsIdentity());
+            continue;
+        }
+        EXPECT_NEAR(m.tx, cx - c.s * cx, 1e-3);
+        EXPECT_NEAR(m.ty, cy - c.s * cy + c.fExtraY, 1e-3);
+    }
+    // The hide side reads the hide effect.
+    pDialog->m_nShowEffect = 3;
+    pDialog->m_nHideEffect = 1;
+    pDialog->m_fAlpha = 1.0f;
+    EXPECT_NEAR(pDialog->GetShowTransform(0.0f, 0.0f, false).a, 1.0f, 1e-6);
+    pDialog->m_fAlpha = 0.5f;
+    EXPECT_NEAR(pDialog->GetShowTransform(0.0f, 0.0f, false).a, 1.3f - 0.3f * 0.75f, 1e-6);
+
+    // The message box never moves; the combine dialog only fades.
+    CRefPtr<CQuestMsgBoxDlg> pBox = Build<CQuestMsgBoxDlg>("CQuestMsgBoxDlg", {});
+    pBox->m_fAlpha = 0.0f;
+    pBox->m_nShowEffect = 0;
+    EXPECT_TRUE(pBox->GetShowTransform(0.0f, 0.0f, true).IsIdentity());
+    EXPECT_EQ(pBox->GetShowCentre().x, pBox->GetScreenOffset().left);
+    CRefPtr<CQuestCombineDlg> pCombine = Build<CQuestCombineDlg>("CQuestCombineDlg", {1010, 1011},
+                                                                 "CQuestCombineStatic");
+    EXPECT_TRUE(pCombine->HasFixedTransform());
+    EXPECT_FALSE(pDialog->HasFixedTransform());
+}
+
+TEST_F(QuestDialogTest, CommandsAreTakenOnlyFromTheFocusedChild)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestExitConfirmDlg", {1001, 1002}, "CPuzzleButton");
+    desktop.SetFocus(nullptr);
+    EXPECT_FALSE(pDialog->OnCommand(1001, 0));
+    EXPECT_EQ(pDialog->m_nResult, 0);
+    Focus(pDialog->GetChildByID(1002));
+    EXPECT_FALSE(pDialog->OnCommand(1001, 0));
+    EXPECT_FALSE(pDialog->OnCommand(1005, 0));
+    EXPECT_EQ(pDialog->m_nResult, 0);
+    EXPECT_TRUE(pDialog->OnCommand(1002, 0));
+    EXPECT_EQ(pDialog->m_nResult, 1002);
+
+    // The two menus answer into their own fields; the HUD menu takes the higher focused id, 0 with none.
+    CRefPtr<CQuestMenuButtonDlg> pButtons = Build<CQuestMenuButtonDlg>("CQuestMenuButtonDlg", {1001}, "CPuzzleButton");
+    Focus(pButtons->GetChildByID(1001));
+    EXPECT_TRUE(pButtons->OnCommand(1001, 0));
+    EXPECT_EQ(pButtons->m_nMenuButtonResult, 1001);
+    EXPECT_EQ(pButtons->m_nResult, 0);
+
+    CRefPtr<CQuestMenuDlg> pMenu = Build<CQuestMenuDlg>("CQuestMenuDlg", {1003, 1007}, "CPuzzleButton");
+    Focus(pMenu->GetChildByID(1007));
+    pMenu->Update(0.0, 0.01);
+    EXPECT_EQ(pMenu->m_nHoverId, 1007);
+    // Child 1007 is the second object: its place rectangle (160, 150, 190, 180).
+    EXPECT_EQ(pMenu->m_nHoverX, 175);
+    EXPECT_EQ(pMenu->m_nHoverY, 165);
+    EXPECT_TRUE(pMenu->OnCommand(1007, 0));
+    EXPECT_EQ(pMenu->m_nMenuResult, 1007);
+    desktop.SetFocus(nullptr);
+    pMenu->Update(0.1, 0.01);
+    EXPECT_EQ(pMenu->m_nHoverId, 0);
+    EXPECT_EQ(pMenu->m_nHoverX, 175);
+    // No show tween runs for the menus.
+    pMenu->Show();
+    pMenu->Update(0.2, 0.01);
+    EXPECT_FALSE(pMenu->m_pShowTween);
+}
+
+TEST_F(QuestDialogTest, ControlsAlignToTheInventoryByTheirFlags)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001});
+    const CRefPtr<CBaseControl> pChild = pDialog->GetChildByID(1001);
+    // The child's place rectangle is (120, 150, 150, 180).
+    EXPECT_FALSE(AlignControlToInventory(*pDialog, *pChild));
+
+    place.Last()->SetBoolProperty("AlignInventoryCenter", true);
+    EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
+    EXPECT_EQ(pChild->m_rcWindow.left, 120);
+    EXPECT_EQ(pChild->m_rcWindow.top, 150);
+
+    CRefPtr<CInventoryPanel> pPanel(new CInventoryPanel());
+    pPanel->m_rcInner = Engine::Geometry::CRect{200.0f, 600.0f, 901.0f, 700.0f};
+    pDialog->m_pInventory = pPanel.Get();
+    EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
+    EXPECT_EQ(pChild->m_rcWindow.left, 120 + 550);
+    EXPECT_EQ(pChild->m_rcWindow.top, 150 + 600);
+
+    place.Last()->SetBoolProperty("AlignInventoryRight", true);
+    EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
+    EXPECT_EQ(pChild->m_rcWindow.left, 120 + 901 - 1024);
+    EXPECT_EQ(pChild->m_rcWindow.right, 150 + 901 - 1024);
+
+    place.Last()->SetBoolProperty("AlignInventoryLeft", true);
+    EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
+    EXPECT_EQ(pChild->m_rcWindow.left, 320);
+    EXPECT_EQ(pChild->m_rcWindow.bottom, 780);
+}
+
+TEST_F(QuestDialogTest, TheCombineDialogTakesEachObjectOnceAndEndsItsFlashCombined)
+{
+    CRefPtr<CQuestCombineDlg> pDialog = Build<CQuestCombineDlg>("CQuestCombineDlg", {1010, 1011}, "CQuestCombineStatic");
+    ASSERT_TRUE(pDialog);
+    CQuestObject a(nullptr), b(nullptr);
+    EXPECT_TRUE(pDialog->PutItem(0, &a, 0.8f, 0.2f));
+    EXPECT_FALSE(pDialog->PutItem(1, &a, 0.8f, 0.2f));
+    EXPECT_FALSE(pDialog->m_bBothFilled);
+    EXPECT_FLOAT_EQ(pDialog->GetSlot(0)->m_fBaseScale, 0.8f);
+    EXPECT_FLOAT_EQ(pDialog->GetSlot(0)->m_fScalePulse, 0.2f);
+    EXPECT_TRUE(pDialog->GetSlot(0)->m_bAnimated);
+    EXPECT_TRUE(pDialog->PutItem(1, &b, 0.8f, 0.2f));
+    EXPECT_TRUE(pDialog->m_bBothFilled);
+
+    pDialog->StartCombine();
+    pDialog->ClearSlot(1);
+    EXPECT_FALSE(pDialog->PutItem(1, &b, 0.8f, 0.2f));
+    EXPECT_FLOAT_EQ(pDialog->GetSlot(1)->m_fFlash, 1.0f);
+    // The desktop's step updates the slots and the dialog.
+    double dNow = 0.0;
+    for (int i = 0; i < 98; ++i) {
+        dNow += 0.01;
+        desktop.Tick(dNow, 0.01);
+    }
+    EXPECT_TRUE(pDialog->m_bCombining);
+    EXPECT_FALSE(pDialog->m_bCombined);
+    desktop.Tick(dNow + 0.03, 0.03);
+    desktop.Tick(dNow + 0.04, 0.01);
+    EXPECT_FALSE(pDialog->m_bCombining);
+    EXPECT_TRUE(pDialog->m_bCombined);
+}
+
+TEST_F(QuestDialogTest, DialogsMissingTheirRequiredChildrenFailWithTheLibrarysMessage)
+{
+    const struct {
+        const char* pClass;
+        std::initializer_list<int32_t> children;
+        int32_t nMissing;
+    } cases[] = {
+        {"CQuestCombineDlg", {1011}, 1010},
+        {"CQuestCombineDlg", {1010}, 1011},
+        {"CQuestHiddenResultDlg", {1001}, 1002},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pClass);
+        const std::string error = TestSupport::ErrorOf([&] { Build<CPuzzleDlg>(c.pClass, c.children); });
+        EXPECT_EQ(error, "Controls::CBaseControl::GetChildByID(...) : FAILED : Can't find child by id '" +
+                             std::to_string(c.nMissing) + "'");
+    }
+}
+
+TEST_F(QuestDialogTest, TheHiddenResultTakesCommandsOnlyOnceItsPictureIsComplete)
+{
+    CRefPtr<CQuestHiddenResultDlg> pDialog =
+        Build<CQuestHiddenResultDlg>("CQuestHiddenResultDlg", {1001, 1002}, "CPuzzleButton", 0);
+    ASSERT_TRUE(pDialog);
+    const CRefPtr<CBaseControl> pPicture = pDialog->GetChildByID(1002);
+    EXPECT_FLOAT_EQ(pPicture->m_Color.a, 0.0f);
+    Focus(pDialog->GetChildByID(1001));
+
+    // Without a sprite the picture stays invisible and commands are refused.
+    pDialog->m_fFadeAlpha = 1.0f;
+    for (int i = 1; i <= 30; ++i)
+        pDialog->Update(0.1 * i, 0.1);
+    EXPECT_FLOAT_EQ(pPicture->m_Color.a, 0.0f);
+    EXPECT_FALSE(pDialog->m_bPictureAppearing);
+    EXPECT_FALSE(pDialog->OnCommand(1001, 0));
+
+    // With one it appears after its delay at its speed.
+    place.BindSprite(*static_cast<TestSupport::CTestSpriteObject*>(pPicture->m_pPlaceObject), 2);
+    pDialog->m_fPictureDelay = 0.2f;
+    pDialog->m_fPictureSpeed = 2.0f;
+    pDialog->Update(3.1, 0.1);
+    pDialog->Update(3.2, 0.1);
+    EXPECT_FALSE(pDialog->m_bPictureAppearing);
+    pDialog->Update(3.3, 0.1);
+    EXPECT_TRUE(pDialog->m_bPictureAppearing);
+    EXPECT_NEAR(pPicture->m_Color.a, 0.2f, 1e-5);
+
+    pDialog->m_fPictureAlpha = 0.9985f;
+    EXPECT_FALSE(pDialog->OnCommand(1001, 0));
+    pDialog->m_fPictureAlpha = 0.999f;
+    EXPECT_TRUE(pDialog->OnCommand(1001, 0));
+    EXPECT_EQ(pDialog->m_nResult, 1001);
+}
+
+TEST_F(QuestDialogTest, ButtonLooksFadeWithFocusAndPressAtTheirSpeeds)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001, 1002}, "CPuzzleButton");
+    auto* pPlain = Engine::DynamicCast<CPuzzleButton>(pDialog->GetChildByID(1001).Get());
+    auto* pFast = Engine::DynamicCast<CPuzzleButton>(pDialog->GetChildByID(1002).Get());
+    ASSERT_TRUE(pPlain && pFast);
+    place.Last()->SetBoolProperty("hide_first_state", true);
+    pFast->ParseStyle();
+    EXPECT_FLOAT_EQ(pFast->m_fFadeSpeed, 4.0f);
+
+    // The hover look takes 0.4 s, or 0.1 s with "hide_first_state".
+    for (CPuzzleButton* pButton : {pPlain, pFast}) {
+        Focus(CRefPtr<CBaseControl>(pButton));
+        pButton->Update(0.0, 0.05);
+        const float fAfterStep = pButton->m_fHover;
+        EXPECT_NEAR(fAfterStep, 0.05f / (0.4f / pButton->m_fFadeSpeed), 1e-5);
+        for (int i = 0; i < 10; ++i)
+            pButton->Update(0.0, 0.05);
+        EXPECT_FLOAT_EQ(pButton->m_fHover, 1.0f);
+    }
+    // Pressed while hovered: the hover fades out while the highlight rises at 4 per second.
+    Focus(CRefPtr<CBaseControl>(pPlain));
+    pPlain->m_bPressed = true;
+    pPlain->Update(0.0, 0.1);
+    EXPECT_NEAR(pPlain->m_fHover, 0.75f, 1e-5);
+    EXPECT_NEAR(pPlain->m_fHighlight, 0.4f, 1e-5);
+    // Blocked, the button is neither pressed nor focused for its looks; hidden, its looks drop at once.
+    pDialog->m_nStyle |= STYLE_INPUT_BLOCKED;
+    pPlain->Update(0.0, 0.1);
+    EXPECT_NEAR(pPlain->m_fHighlight, 0.0f, 1e-5);
+    EXPECT_NEAR(pPlain->m_fHover, 0.5f, 1e-5);
+    EXPECT_TRUE(pPlain->IsRefusingInput());
+    EXPECT_FALSE(pPlain->OnSetCursor());
+    pDialog->m_nStyle &= ~static_cast<uint32_t>(STYLE_INPUT_BLOCKED);
+    pDialog->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
+    pFast->Update(0.0, 0.01);
+    EXPECT_EQ(pFast->m_fHover, 0.0f);
+}
+
+TEST_F(QuestDialogTest, AnimatedButtonsHoldLoopAndStopAtTheirWrap)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001, 1002}, "CPuzzleAnimatedButton", 8);
+    auto* pHold = Engine::DynamicCast<CPuzzleAnimatedButton>(pDialog->GetChildByID(1001).Get());
+    auto* pLoop = Engine::DynamicCast<CPuzzleAnimatedButton>(pDialog->GetChildByID(1002).Get());
+    ASSERT_TRUE(pHold && pLoop);
+    Focus(CRefPtr<CBaseControl>(pHold));
+    // Type 0 at 20 frames per second over 8 frames: the last frame from 0.35 s, position 8 at 0.4 s.
+    for (int i = 0; i < 27; ++i)
+        pHold->Update(0.0, 0.0125);
+    EXPECT_EQ(pHold->GetShownFrame(), 6);
+    pHold->Update(0.0, 0.0125);
+    EXPECT_EQ(pHold->GetShownFrame(), 7);
+    for (int i = 0; i < 3; ++i)
+        pHold->Update(0.0, 0.0125);
+    EXPECT_LT(pHold->m_fFramePos, 8.0f);
+    pHold->Update(0.0, 0.0125);
+    EXPECT_NEAR(pHold->m_fFramePos, 8.0f, 1e-4);
+    EXPECT_EQ(pHold->GetShownFrame(), 7);
+
+    // Type 1 loops while hovered and, once the hover is gone, stops at its next wrap.
+    pLoop->m_nAnimationType = 1;
+    pLoop->m_bForceHover = true;
+    pLoop->Update(0.0, 0.1);
+    EXPECT_TRUE(pLoop->m_bLooping);
+    pLoop->m_bForceHover = false;
+    desktop.SetFocus(nullptr);
+    pLoop->Update(0.0, 0.1);
+    EXPECT_NEAR(pLoop->m_fFramePos, 4.0f, 1e-4);
+    EXPECT_TRUE(pLoop->m_bLooping);
+    pLoop->Update(0.0, 0.25);
+    EXPECT_FALSE(pLoop->m_bLooping);
+    EXPECT_EQ(pLoop->m_fFramePos, 0.0f);
+}
+
+TEST(QuestButtons, ResizableAndHintButtonsMeasureTheirPieces)
+{
+    const Engine::Geometry::CIntRect grown = CPuzzleResizableButton::GetPieceRect({100, 0, 120, 30}, 32);
+    EXPECT_EQ(grown.left, 93);
+    EXPECT_EQ(grown.right, 127);
+    const Engine::Geometry::CIntRect kept = CPuzzleResizableButton::GetPieceRect({100, 0, 140, 30}, 32);
+    EXPECT_EQ(kept.left, 100);
+    EXPECT_EQ(kept.right, 140);
+
+    CRefPtr<CPuzzleHintButton> pHint(new CPuzzleHintButton());
+    pHint->m_fCharge = 0.5f;
+    EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 50.0f);
+    pHint->m_nMargin = 10;
+    EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 50.0f);
+    pHint->m_fCharge = 1.0f;
+    EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 95.0f);
+}
+
+TEST_F(QuestDialogTest, TheHintButtonShowsTheHandOnlyWhenChargedAndEnabled)
+{
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001}, "CPuzzleHintButton");
+    auto* pHint = Engine::DynamicCast<CPuzzleHintButton>(pDialog->GetChildByID(1001).Get());
+    ASSERT_TRUE(pHint);
+    const struct {
+        float fCharge;
+        bool bDisabled;
+        int32_t nCursor;
+    } cases[] = {{0.99f, false, 0}, {1.0f, true, 0}, {1.0f, false, 12}};
+    for (const auto& c : cases) {
+        desktop.SetCursorId(0);
+        pHint->m_fCharge = c.fCharge;
+        SetStyleBits(pHint, Engine::Controls::STYLE_DISABLED, c.bDisabled);
+        EXPECT_TRUE(pHint->OnSetCursor());
+        EXPECT_EQ(desktop.GetCursorId(), c.nCursor) << c.fCharge << c.bDisabled;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The HUD's state in each update step: which of its buttons the pointer is over, the touch press on the HUD
+// message, and which buttons take input or show.
+
+#include "engine/app/GameApplication.h"
+#include "engine/controls/DesktopManager.h"
+#include "game/dialogs/Notebook.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+
+using Engine::Controls::CBaseControl;
+using Engine::Geometry::CIntRect;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+constexpr int32_t kMapButton = 1003;
+constexpr int32_t kHintButton = 1004;
+constexpr int32_t kBookButton = 1005;
+constexpr int32_t kBackButton = 1007;
+constexpr int32_t kMessageBar = 1008;
+constexpr int32_t kPageBack = 1009;
+constexpr int32_t kPageOn = 1010;
+constexpr int32_t kGuideButton = 1011;
+constexpr int32_t kCombineButton = 1012;
+constexpr int32_t kMenuButton = 1001;
+constexpr uint32_t kBlocked = Engine::Controls::STYLE_INPUT_BLOCKED;
+constexpr uint32_t kVisible = Engine::Controls::STYLE_VISIBLE;
+
+// Left and top inclusive, right and bottom exclusive.
+bool Inside(const CIntRect& rect, const CVector2& point)
+{
+    return point.x >= static_cast<float>(rect.left) && point.x < static_cast<float>(rect.right) &&
+           point.y >= static_cast<float>(rect.top) && point.y < static_cast<float>(rect.bottom);
+}
+
+CBaseControl* Child(Engine::Controls::CBaseControl* pDialog, int32_t nId)
+{
+    return pDialog != nullptr ? pDialog->FindChild(nId).Get() : nullptr;
+}
+
+}  // namespace
+
+bool CPartGame::IsOverHudButtons(const CVector2& hud) const
+{
+    CBaseControl* pHint = Child(m_pHudDialog.Get(), kHintButton);
+    CBaseControl* pMenu = Child(m_pMenuButtonDlg.Get(), kMenuButton);
+    if (pHint != nullptr) {
+        CIntRect rect = pHint->GetScreenOffset();
+        // The hint button's picture stands above its control; only its lower part lines up with the menu button.
+        if (pMenu != nullptr) {
+            const int32_t nMenuHeight = pMenu->m_rcWindow.bottom - pMenu->m_rcWindow.top;
+            rect.top = (rect.top + rect.bottom) / 2 - nMenuHeight / 2;
+        }
+        if (Inside(rect, hud))
+            return true;
+    }
+    if (pMenu != nullptr && Inside(pMenu->GetScreenOffset(), hud))
+        return true;
+    CBaseControl* pGuide = Child(m_pHudDialog.Get(), kGuideButton);
+    if (pGuide != nullptr && pGuide->IsShownInChain(true) && Inside(pGuide->GetScreenOffset(), hud))
+        return true;
+    auto* pDesktop = m_pGameApp != nullptr
+                         ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
+                         : nullptr;
+    CBaseControl* pHover = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
+    return pHover != nullptr && (pHover == Child(m_pHudDialog.Get(), kBackButton) ||
+                                 pHover == Child(m_pHudDialog.Get(), kCombineButton));
+}
+
+void CPartGame::HandleTouchMessagePress()
+{
+    if (!IsHudMessageShown())
+        return;
+    SStepInput& in = m_step;
+    CBaseControl* pBar = Child(m_pHudDialog.Get(), kMessageBar);
+    if (pBar != nullptr && Inside(pBar->GetScreenOffset(), in.mouse)) {
+        in.bOverUi = true;
+        EndFloatingMessage();
+        return;
+    }
+    EndFloatingMessage();
+    const bool bInInventory = m_pInventory && in.hud.x >= m_pInventory->m_rcInner.left &&
+                              in.hud.x < m_pInventory->m_rcInner.right && in.hud.y >= m_pInventory->m_rcInner.top &&
+                              in.hud.y < m_pInventory->m_rcInner.bottom;
+    if (!m_bAutoHintNow && !IsAutoPlayActive() && !bInInventory)
+        in.bOverUi = true;
+}
+
+void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
+{
+    CBaseControl* pHud = m_pHudDialog.Get();
+    if (pHud == nullptr)
+        return;
+    const bool bPanelOpen = m_step.bPanelOpen;
+    if (m_pNotebook)
+        SetStyleBits(Child(pHud, kBookButton), kBlocked, m_pNotebook->IsEmpty());
+    CBaseControl* pMap = Child(pHud, kMapButton);
+    CBaseControl* pBack = Child(pHud, kBackButton);
+    if (bMayOpen && !bPanelOpen) {
+        SetStyleBits(pMap, kBlocked, false);
+        // The back button takes input only once the message has faded whole in.
+        if (fMessageFade == 1.0f)
+            SetStyleBits(pBack, kBlocked, false);
+    } else {
+        SetStyleBits(pMap, kBlocked, true);
+        SetStyleBits(pBack, kBlocked, true);
+        if (m_bMapDisabled)
+            SetStyleBits(pBack, kVisible, false);
+    }
+    const bool bSliding = m_pInventory && m_pInventory->IsSliding();
+    if (IsTouchInput() && m_pGameApp->IsDeviceSmall()) {
+        SetStyleBits(Child(pHud, kBookButton), kBlocked, bSliding);
+        SetStyleBits(Child(m_pMenuButtonDlg.Get(), kMenuButton), kBlocked, bSliding);
+    }
+    if (bPanelOpen) {
+        m_bPanelWasOpen = true;
+        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, true);
+        SetStyleBits(Child(pHud, kHintButton), kBlocked, true);
+    } else if (m_bPanelWasOpen) {
+        m_bPanelWasOpen = false;
+        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, false);
+        SetStyleBits(Child(pHud, kHintButton), kBlocked, false);
+    }
+
+    if (pBack != nullptr && !IsLive(m_pTransitionGroup.Get()) && (pBack->m_nStyle & kBlocked) == 0 &&
+        pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
+        UpdateHintBackText(pBack);
+    PlaceCoinButton();
+
+    bool bArrows = false;
+    if (m_pInventory) {
+        const CInventoryPanel& inventory = *m_pInventory;
+        const CQuestLocationController* pLocation = m_pCurrentLocation;
+        const bool bOwnList = pLocation != nullptr && pLocation->m_bItemListFlag && pLocation->HasItemsToFind();
+        bArrows = static_cast<int32_t>(inventory.m_items.size()) > inventory.m_nVisibleCount && !bOwnList;
+    }
+    bool bBackArrow = bArrows;
+    bool bOnArrow = bArrows;
+    if (bArrows && IsTouchInput()) {
+        bBackArrow = m_pInventory->m_nFirstVisible > 0;
+        bOnArrow = m_pInventory->HasItemsAfterPage();
+    }
+    SetStyleBits(Child(pHud, kPageBack), kVisible, bBackArrow);
+    SetStyleBits(Child(pHud, kPageOn), kVisible, bOnArrow);
+}

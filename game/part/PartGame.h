@@ -1362,6 +1362,11 @@ public:
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitFade;
 
+    // Blocks (or unblocks) the control's input; nothing without a control.
+    static void SetInputBlocked(Engine::Controls::CBaseControl* pControl, bool bBlocked = true)
+    {
+        SetStyleBits(pControl, Engine::Controls::STYLE_INPUT_BLOCKED, bBlocked);
+    }
     // A counted object is live: set, with a count above 0.
     static bool IsLive(const Engine::CReferenced* pObject) { return pObject != nullptr && pObject->GetRefCount() > 0; }
     // The dialog steps of the interaction, in their order; those with an out flag may set over HUD.

@@ -14,12 +14,6 @@ constexpr const char* kStorePageAddress = "https://www.quorvelgames.com/games/gl
 
 constexpr double kEndTweenSeconds = 2.0;
 
-void SetInputBlocked(Engine::Controls::CBaseControl* pControl)
-{
-    if (pControl != nullptr)
-        pControl->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
-}
-
 }  // namespace
 
 void CPartGame::CompleteChapterProgress(bool bForce)

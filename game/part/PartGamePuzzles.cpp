@@ -26,18 +26,6 @@ using LogicSDK::CLogicConnector;
 
 namespace {
 
-constexpr uint32_t kInputBlocked = Engine::Controls::STYLE_INPUT_BLOCKED;
-
-void SetInputBlocked(Engine::Controls::CBaseControl* pControl, bool bBlocked)
-{
-    if (pControl == nullptr)
-        return;
-    if (bBlocked)
-        pControl->m_nStyle |= kInputBlocked;
-    else
-        pControl->m_nStyle &= ~kInputBlocked;
-}
-
 // The property of a mini-game block that must be there; the block's property map throws for a missing one.
 Engine::CString RequiredString(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName,
                                const CLogicBlock* pBlock)

@@ -27,16 +27,6 @@ namespace {
 constexpr int32_t kBookButton = 1005;
 constexpr int32_t kCombineButton = 1012;
 
-void SetInputBlocked(Engine::Controls::CBaseControl* pControl, bool bBlocked)
-{
-    if (pControl == nullptr)
-        return;
-    if (bBlocked)
-        pControl->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
-    else
-        pControl->m_nStyle &= ~Engine::Controls::STYLE_INPUT_BLOCKED;
-}
-
 bool HasExpired(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pFade)
 {
     return CPartGame::IsLive(pFade.Get()) && pFade->m_dStartTime + pFade->m_dDuration < pFade->m_dCurrentTime;

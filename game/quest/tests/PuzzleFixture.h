@@ -11,8 +11,10 @@
 #include "engine/reflection/TypeRegistry.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestLogicObject.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
@@ -78,6 +80,23 @@ protected:
         m_pBank->Dir().Write(path, Content::Text(place.Bytes()));
         m_loadedPlaces.push_back(m_part.m_pPlaceFiles->LoadPlaceFile(path.c_str(), false));
         return path;
+    }
+
+    // A place of inventory items: 10 x 10 sprite objects of the names on a layer "items"; their instances, in order.
+    // The game part gets an empty inventory panel to hold them.
+    std::vector<PlaceSDK::CPlaceObjectInstance*> WriteItems(std::initializer_list<const char*> names)
+    {
+        TestSupport::CPlaceBuilder items;
+        items.Layer("items");
+        for (const char* pName : names)
+            items.Object(pName).Sprite(1).At(0, 0).Size(10, 10);
+        WritePlace("items", items);
+        PlaceSDK::CPlaceLayerInstance* pLayer = m_loadedPlaces.back()->GetLayer("items");
+        std::vector<PlaceSDK::CPlaceObjectInstance*> objects;
+        for (const char* pName : names)
+            objects.push_back(pLayer->GetObject(pName));
+        m_part.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel);
+        return objects;
     }
 
     // The objects of the layer of the last place written count as sprite objects, as those with a sprite of a

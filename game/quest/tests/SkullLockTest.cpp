@@ -159,18 +159,12 @@ TEST_F(SkullLockTest, LinkedSkullsTurnTogetherOnlyOnceEverySlotIsFilled)
 TEST_F(SkullLockTest, OnlySkullItemsFillASlotAndAnEmptyPressWithoutOneTakesTheClick)
 {
     auto& lock = OpenLock();
-    TestSupport::CPlaceBuilder items;
-    items.Layer("items");
-    items.Object("skull_item").Sprite(1).At(0, 0).Size(10, 10);
-    items.Object("bone").Sprite(1).At(0, 0).Size(10, 10);
-    WritePlace("items", items);
-    PlaceSDK::CPlaceLayerInstance* pItems = m_loadedPlaces.back()->GetLayer("items");
+    const auto items = WriteItems({"skull_item", "bone"});
     std::vector<std::string> calls;
     TestSupport::CRecordingQuestObject bone(&m_part, nullptr, calls);
-    bone.m_pPlaceObject = pItems->GetObject("bone");
+    bone.m_pPlaceObject = items[1];
     TestSupport::CRecordingQuestObject skull(&m_part, nullptr, calls);
-    skull.m_pPlaceObject = pItems->GetObject("skull_item");
-    m_part.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel);
+    skull.m_pPlaceObject = items[0];
     m_part.m_pInventory->m_items.push_back({&skull});
     m_part.m_pInventory->m_pSelected = &bone;
 

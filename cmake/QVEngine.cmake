@@ -53,7 +53,7 @@ endfunction()
 #   a CTest test, listed when CTest runs so that building never needs a display. SERIAL runs its cases alone, for
 #   tests that open real windows and contexts on the shared X display and read back what they drew.
 function(qv_add_tests name)
-  cmake_parse_arguments(ARG "GLOB;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GLOB;SERIAL" "" "SOURCES;SEPARATE;LIBS" ${ARGN})
   set(serial FALSE)
   if(ARG_SERIAL)
     set(serial TRUE)
@@ -65,6 +65,12 @@ function(qv_add_tests name)
   endif()
   qv_add_executable(${name} SOURCES ${sources}
     LIBS ${ARG_LIBS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # Most of a test file's build time goes to parsing the same headers again: test programs compile in batches.
+  # SEPARATE names files whose file-local helpers clash with another file's; they compile on their own.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(ARG_SEPARATE)
+    set_source_files_properties(${ARG_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

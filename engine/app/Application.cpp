@@ -101,6 +101,14 @@ ClassTypeNode* CApplication::GetTypeNode() const { return GetStaticType(); }
 
 int CApplication::GetCreatedCount() { return s_nCreatedApplications; }
 
+void CApplication::SetCursorShown(int32_t nShown) {
+    if (nShown == m_nCursorShown)
+        return;
+    m_nCursorShown = nShown;
+    if (m_pGraphics != nullptr)
+        m_pGraphics->UpdateCursor();
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Lifecycle
 
@@ -338,11 +346,7 @@ void CApplication::Create() {
     m_pGraphics->EnsureSharedMeshBuffers(1024, 24, 4096);
     m_pDemo->OnVideoMode(m_pGraphics);
 
-    const int32_t nShown = m_bCursorHidden ? 0 : 1;
-    if (nShown != m_nCursorShown) {
-        m_nCursorShown = nShown;
-        m_pGraphics->UpdateCursor();
-    }
+    SetCursorShown(m_bCursorHidden ? 0 : 1);
     m_pInput->GetMouse().m_nWidth = m_pGraphics->m_videoMode.m_nWidth;
     m_pInput->GetMouse().m_nHeight = m_pGraphics->m_videoMode.m_nHeight;
 

@@ -279,6 +279,8 @@ public:
     bool IsJustSuspended() const { return m_bJustSuspended; }
     // The pointer visibility last handed to the driver: 1 shown, 0 hidden, -1 not yet.
     int32_t GetCursorShown() const { return m_nCursorShown; }
+    // Stores the pointer visibility and, when it changed, has the graphics driver show or hide the pointer.
+    void SetCursorShown(int32_t nShown);
     // The number of applications that passed OnCreate and were not destroyed yet.
     static int GetCreatedCount();
     // Where the single-instance lock file of a name lives.

@@ -144,11 +144,7 @@ void CApplication::SetFullscreen(bool bFullscreen, bool bCursorHidden) {
         mode.m_nBitsPerPixel = 24;
     m_pGraphics->ChangeVideoMode(mode);
     m_pDemo->OnVideoMode(m_pGraphics);
-    const int32_t nShown = bCursorHidden ? 0 : 1;
-    if (nShown != m_nCursorShown) {
-        m_nCursorShown = nShown;
-        m_pGraphics->UpdateCursor();
-    }
+    SetCursorShown(bCursorHidden ? 0 : 1);
 }
 
 void CApplication::ReadDisplayModes() {

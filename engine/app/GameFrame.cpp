@@ -343,10 +343,8 @@ void CGameApplication::Render() {
 void CGameApplication::DrawLoadingScreen(float fProgress, bool /*bValue*/) {
     if (!m_bLoadingScreen)
         return;
-    if (m_nCursorShown != 1 && m_pGraphics != nullptr) {
-        m_nCursorShown = 1;
-        m_pGraphics->UpdateCursor();
-    }
+    if (m_pGraphics != nullptr)
+        SetCursorShown(1);
     if (m_pGameGraphics != nullptr) {
         m_pGameGraphics->SetCursor(1);
         m_pGameGraphics->ClearScreen(0xFF000000u);

@@ -158,11 +158,7 @@ void CScreensaverApplication::Startup() {
         m_pScenes->LoadScenes();
     }
     m_bCursorHidden = true;
-    if (m_nCursorShown != 0) {
-        m_nCursorShown = 0;
-        if (m_pGraphics != nullptr)
-            m_pGraphics->UpdateCursor();
-    }
+    SetCursorShown(0);
     m_pOwnLocale->Load(kLocaleFile, GetActiveLocale());
     m_pOwnLocale->SetActiveLocale(GetActiveLocale());
     if (m_pBuilder != nullptr)

@@ -200,6 +200,9 @@ void CPartGame::Render()
     GetHoPanelLevel(v, bPanelZoom);
     const bool bHudShown = IsHudShown();
 
+    // 5. The pointer shows while something waits for the player, and otherwise with the HUD.
+    m_pGameApp->SetCursorShown(IsBusy() || bHudShown ? 1 : 0);
+
     // 6. The HUD's alpha while the inventory slides.
     const float fHudAlpha =
         m_pInventory && m_pInventory->m_bSliding ? 1.0f - Engine::EaseInOutQuad(m_pInventory->m_fSlide) : -1.0f;

@@ -630,6 +630,19 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     part.m_pCurrentLocation = nullptr;
 }
 
+TEST_F(HudAndHints, ThePointerShowsWithTheHudOrWhileSomethingWaitsForThePlayer)
+{
+    CTestPart& part = Load();
+    part.Render();
+    EXPECT_EQ(m_app.GetCursorShown(), 1);
+    part.m_bHideInventoryAfterScene = true;
+    part.Render();
+    EXPECT_EQ(m_app.GetCursorShown(), 0);
+    part.m_fCharacterDim = 0.5f;
+    part.Render();
+    EXPECT_EQ(m_app.GetCursorShown(), 1);
+}
+
 TEST_F(HudAndHints, BeforeTheChapterStartTheFrameDrawsNoLocationButEverythingElse)
 {
     CTestPart& part = Load();

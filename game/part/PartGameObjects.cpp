@@ -11,6 +11,7 @@
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicGraph.h"

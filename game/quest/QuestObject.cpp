@@ -1,5 +1,6 @@
 #include "game/quest/QuestObject.h"
 
+#include "engine/app/Input.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "engine/reflection/Registrar.h"
@@ -11,6 +12,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlacePropertyValue.h"
 #include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
@@ -20,9 +22,6 @@ namespace {
 // Content names the object classes it wants; each takes the game part.
 const bool s_bRegistered = [] {
     Engine::Reflection::CClassRegistration<CQuestObject>("CQuestObject").Constructor<CPartGame*>({"pPartGame"});
-    Engine::Reflection::CClassRegistration<CQuestCrystalObject>("CQuestCrystalObject")
-        .Base<CQuestObject>()
-        .Constructor<CPartGame*>({"pPartGame"});
     return true;
 }();
 
@@ -179,6 +178,8 @@ bool CQuestObject::IsHidden() const
 
 void CQuestObject::OnHover(double /*fTime*/, double /*fStep*/)
 {
+    if (ShowsHoverCursor() && m_pPartGame != nullptr)
+        m_pPartGame->m_nPointerKind = m_nCursorType;
     m_bHovered = true;
     m_bHoverPassed = true;
 }
@@ -200,6 +201,42 @@ void CQuestObject::RefreshHover()
 bool CQuestObject::IsPointerOver() const
 {
     return m_pPartGame != nullptr && m_pPartGame->IsTouchInput() ? m_bTouchHover : m_bHovered;
+}
+
+CQuestObject::SPointer CQuestObject::ReadPointer() const
+{
+    SPointer p;
+    const Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    if (pApp == nullptr || pApp->GetInput() == nullptr)
+        return p;
+    const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
+    p = {static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y), static_cast<float>(mouse.m_dx),
+         static_cast<float>(mouse.m_dy), mouse.m_buttons[0] != 0, mouse.m_prevButtons[0] != 0};
+    return p;
+}
+
+Engine::Geometry::CVector2 CQuestObject::PointerInScene(const SPointer& pointer) const
+{
+    return m_pPartGame->m_WindowMatrix.TransformPoint({pointer.x, pointer.y});
+}
+
+void CQuestObject::OnTransformChanged()
+{
+    if (m_pPlaceObject != nullptr)
+        m_bounds = PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject());
+}
+
+Engine::Geometry::CVector2 PlaceObjectPointToWorld(const PlaceSDK::CPlaceObject& object, int32_t n)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = object.GetCustomProperties();
+    const Engine::CString name = PlaceSDK::GetNthSettingNameOfKind4(properties, n);
+    const auto* pValue =
+        name.IsEmpty() ? nullptr : PlaceSDK::ValueAs<PlaceSDK::CPlaceControlPointValue>(properties.FindValue(name));
+    if (pValue == nullptr)
+        throw Engine::CException("Can't find point setting %d of '%s'", n, object.GetName().CStr());
+    const Engine::Geometry::CVector2 point = pValue->GetValue();
+    const Engine::Geometry::CVector3 world = object.GetWorldMatrix().TransformPoint({point.x, point.y, 0.0f});
+    return {world.x, world.y};
 }
 
 void CQuestObject::OnClick(double fTime, double fStep)

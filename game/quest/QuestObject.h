@@ -386,15 +386,30 @@ public:
     bool m_bHoverPassed = false;
     // The pointer is over the object: the hover pass's flag, or the finger's under touch input.
     bool IsPointerOver() const;
+    // Whether a hover puts the object's cursor kind into the game part's pointer kind.
+    virtual bool ShowsHoverCursor() const { return true; }
+    // The mouse of this step: position and movement in screen pixels, the left button now and in the step before.
+    struct SPointer {
+        float x = 0.0f, y = 0.0f, dx = 0.0f, dy = 0.0f;
+        bool bDown = false, bWasDown = false;
+    };
+    SPointer ReadPointer() const;
+    // The pointer's position taken through the game part's pointer transform into the location's scene.
+    Engine::Geometry::CVector2 PointerInScene(const SPointer& pointer) const;
+    // The object's hit rectangle in the scene, rebuilt whenever its place object's transform is read.
+    Engine::Geometry::CRect m_bounds{0.0f, 0.0f, 0.0f, 0.0f};
+    // Reads the place object's transform and rebuilds what depends on it.
+    void SyncTransform() { OnTransformChanged(); }
+    // The bounds of the place object; an object whose hit area differs grows or replaces them.
+    virtual void OnTransformChanged();
     // --- end of quest widget objects ---
 
 private:
     std::vector<std::pair<PlaceSDK::CPlaceObject*, float>> m_memberAlphas;
 };
 
-// A collectible coin.
-class CQuestCrystalObject : public CQuestObject {
-    QV_CLASS_TYPE_NODE(CQuestCrystalObject, CQuestObject)
-public:
-    explicit CQuestCrystalObject(CPartGame* pPartGame) : CQuestObject(pPartGame) { m_bCoin = true; }
-};
+// --- Quest widget objects: helpers ---
+// The scene position of the place object's control point n (its n-th control-point setting in name order) through
+// the object's world matrix; throws when the object has no such point.
+Engine::Geometry::CVector2 PlaceObjectPointToWorld(const PlaceSDK::CPlaceObject& object, int32_t n);
+// --- end of quest widget objects: helpers ---

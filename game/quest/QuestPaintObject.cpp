@@ -23,24 +23,6 @@ const PlaceSDK::CPlaceCustomProperties& Properties(const CQuestObject& object)
     return object.m_pObjectBlock->GetMaster()->m_properties;
 }
 
-// The pointer of this update: position, movement and the button now and before.
-struct SPointer {
-    float x = 0.0f, y = 0.0f, dx = 0.0f, dy = 0.0f;
-    bool bDown = false, bWasDown = false;
-};
-
-SPointer ReadPointer(const CPartGame& part)
-{
-    SPointer p;
-    const Engine::CGameApplication* pApp = part.GetGameApplication();
-    if (pApp == nullptr || pApp->GetInput() == nullptr)
-        return p;
-    const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
-    p = {static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y), static_cast<float>(mouse.m_dx),
-         static_cast<float>(mouse.m_dy), mouse.m_buttons[0] != 0, mouse.m_prevButtons[0] != 0};
-    return p;
-}
-
 }  // namespace
 
 CQuestPaintObject::CQuestPaintObject(CPartGame* pPartGame) : CQuestObject(pPartGame) { m_nCursorType = kBrushCursor; }
@@ -117,7 +99,7 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     }
     if (!m_bEnabled)
         return;
-    const SPointer p = ReadPointer(*m_pPartGame);
+    const SPointer p = ReadPointer();
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
     CQuestObject* pSelected = pInventory ? pInventory->m_pSelected : nullptr;
     if (IsPointerOver() && p.bDown) {
@@ -163,7 +145,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
     if (!bCurrent || !m_bEnabled)
         return;
-    SPointer p = ReadPointer(*m_pPartGame);
+    SPointer p = ReadPointer();
     const bool bTouch = m_pPartGame->IsTouchInput();
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
     CQuestObject* pSelected = pInventory ? pInventory->m_pSelected : nullptr;
@@ -176,7 +158,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         p.dx = p.dy = 0.0f;
     bool bOver = IsPointerOver();
     if (bTouch) {
-        const Engine::Geometry::CVector2 scene = m_pPartGame->m_WindowMatrix.TransformPoint({p.x, p.y});
+        const Engine::Geometry::CVector2 scene = PointerInScene(p);
         const Engine::Geometry::CRect bounds =
             m_pPlaceObject != nullptr ? PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject())
                                       : Engine::Geometry::CRect{0.0f, 0.0f, 0.0f, 0.0f};

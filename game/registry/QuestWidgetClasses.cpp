@@ -1,6 +1,10 @@
-// The quest widget classes that object blocks name by class; each takes the game part.
+// The quest widget classes that object blocks name by class; each takes the game part. The coin is not among them:
+// the game part makes it for blocks marked "Coin".
 
 #include "engine/reflection/Registrar.h"
+#include "game/quest/QuestCircleObject.h"
+#include "game/quest/QuestHelpButtonObject.h"
+#include "game/quest/QuestLeverObject.h"
 #include "game/quest/QuestPaintObject.h"
 
 namespace {
@@ -11,6 +15,15 @@ const bool s_bRegistered = [] {
         .Constructor<CPartGame*>({"pPartGame"});
     Engine::Reflection::CClassRegistration<CQuestErasingObject>("CQuestErasingObject")
         .Base<CQuestPaintObject>()
+        .Constructor<CPartGame*>({"pPartGame"});
+    Engine::Reflection::CClassRegistration<CQuestCircleObject>("CQuestCircleObject")
+        .Base<CQuestObject>()
+        .Constructor<CPartGame*>({"pPartGame"});
+    Engine::Reflection::CClassRegistration<CQuestLeverObject>("CQuestLeverObject")
+        .Base<CQuestObject>()
+        .Constructor<CPartGame*>({"pPartGame"});
+    Engine::Reflection::CClassRegistration<CQuestHelpButtonObject>("CQuestHelpButtonObject")
+        .Base<CQuestObject>()
         .Constructor<CPartGame*>({"pPartGame"});
     return true;
 }();

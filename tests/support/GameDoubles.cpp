@@ -3,6 +3,7 @@
 #include "engine/core/MemFile.h"
 #include "engine/reflection/Registrar.h"
 #include "game/logic/QuestControllers.h"
+#include "game/quest/QuestObjectEvents.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlacePropertyValue.h"
@@ -157,6 +158,16 @@ void CRecordingLogicObject::UpdateOnExit(double /*fTime*/, double /*fStep*/)
 }
 
 void CRecordingLogicObject::CheckData() { m_pCalls->push_back("CheckData"); }
+
+bool CRecordingLogicObject::OnObjectEvent(intptr_t nValue)
+{
+    if (const auto* pCircle = CQuestObjectEvent::Cast<CQuestCircleObjectEvent>(nValue))
+        m_pCalls->push_back("circle " + std::to_string(pCircle->m_bMatched ? 1 : 0));
+    else if (const auto* pLever = CQuestObjectEvent::Cast<CQuestLeverObjectEvent>(nValue))
+        m_pCalls->push_back("lever " + std::to_string(pLever->m_nPosition) + " " +
+                            std::to_string(pLever->m_bFinished ? 1 : 0));
+    return false;
+}
 
 void CRecordingTutorial::OnLogicBlock(const Engine::CString& blockName)
 {

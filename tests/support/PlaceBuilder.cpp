@@ -53,12 +53,9 @@ CPlaceBuilder& CPlaceBuilder::InGroup(int32_t nGroupIndex) {
     return *this;
 }
 
-CPlaceBuilder& CPlaceBuilder::Spline(const char* sName, const std::vector<std::pair<float, float>>& points,
-                                     bool bClosed) {
-    auto* pSpline = static_cast<PlaceSDK::CPlaceSplineObject*>(m_pFile->CreateSplineObject(Document()));
-    pSpline->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPLINE);
-    pSpline->SetName(Engine::CString(sName));
-    Engine::Geometry::CSpline& spline = pSpline->GetSpline();
+namespace {
+
+void FillSpline(Engine::Geometry::CSpline& spline, const std::vector<std::pair<float, float>>& points, bool bClosed) {
     for (const auto& [x, y] : points) {
         Engine::Geometry::CSpline::CKeyPoint key;
         key.position = {x, y, 0.0f};
@@ -66,7 +63,22 @@ CPlaceBuilder& CPlaceBuilder::Spline(const char* sName, const std::vector<std::p
     }
     spline.SetClosed(bClosed);
     spline.UpdateHandles();
+}
+
+}  // namespace
+
+CPlaceBuilder& CPlaceBuilder::Spline(const char* sName, const std::vector<std::pair<float, float>>& points,
+                                     bool bClosed) {
+    auto* pSpline = static_cast<PlaceSDK::CPlaceSplineObject*>(m_pFile->CreateSplineObject(Document()));
+    pSpline->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPLINE);
+    pSpline->SetName(Engine::CString(sName));
+    FillSpline(pSpline->GetSpline(), points, bClosed);
     m_pLayer->AddObject(pSpline);
+    return *this;
+}
+
+CPlaceBuilder& CPlaceBuilder::Mask(const std::vector<std::pair<float, float>>& points) {
+    FillSpline(LastObject()->EnsureMask(), points, true);
     return *this;
 }
 

@@ -60,6 +60,8 @@ public:
     CPlaceBuilder& InGroup(int32_t nGroupIndex);
     // Appends a spline object through the points (x, y), closed or open.
     CPlaceBuilder& Spline(const char* sName, const std::vector<std::pair<float, float>>& points, bool bClosed);
+    // Gives the newest object a closed mask spline (its outline) through the points, in its unit square.
+    CPlaceBuilder& Mask(const std::vector<std::pair<float, float>>& points);
     // Appends a sub-scene of the name and length (seconds) to the place's scene.
     CPlaceBuilder& SubScene(const char* sName, double dLength);
     // The place as a ".place" file.

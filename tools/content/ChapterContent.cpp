@@ -147,7 +147,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"INCORRECT_CLICK_MESSAGE_1", "Nothing happens."},
         {"INCORRECT_CLICK_MESSAGE_2", "Not now."},
         {"INCORRECT_CLICK_MESSAGE_3", "Nothing to do here."},
-        {"HINT_MESSAGES_HO", "Too many wrong clicks."}};
+        {"HINT_MESSAGES_HO", "Too many wrong clicks."},
+        {"HELP_SAFE", "Turn the roll to the code, then pull the lever."}};
     return strings;
 }
 

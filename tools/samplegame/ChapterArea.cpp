@@ -5,7 +5,8 @@
 // Its logic: the start enables location1; in location0 a key to pick up opens the door; the door's use leads into
 // the hidden-object scene ho1, whose two items, once found, end it, and opens the safe of location1 (one number
 // roll with the code 9 and a lever). The opened safe opens the paint board of location1: a picture painted over
-// with the brush (held down and moved over it with no item selected, as the canvas names no tool).
+// with the brush (held down and moved over it with no item selected, as the canvas names no tool). A help button
+// beside the safe shows how to open it.
 
 #include "tools/samplegame/SampleGame.h"
 
@@ -123,6 +124,13 @@ void ChapterLogic(CLogicDocument& document)
     LogicSDK::SetEnumProperty(pBoard->m_properties, "ActionObjectType", 4, nullptr);
     LogicSDK::SetFlagsProperty(pBoard->m_properties, "ActionObjectFlags", 0, nullptr);
     Wire(document, pSafe, 1, pBoard, 0);
+
+    // The help button beside the safe.
+    CLogicBlock* pHelp = Object(document, "help_button", "location1");
+    LogicSDK::SetTypedProperty(pHelp->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
+                               Engine::CString("CQuestHelpButtonObject"));
+    LogicSDK::SetTypedProperty(pHelp->m_properties, "HelpTextID", PlaceSDK::PROPERTY_STRING,
+                               Engine::CString("HELP_SAFE"));
 }
 
 // The paint canvas of location1: a frame, the picture to paint (a gradient of stripes), the coverage mask (opaque
@@ -203,6 +211,10 @@ void WriteChapter(const std::string& dataFolder)
         chapter.locationObjects["location1"].push_back(object);
     for (const Content::SSprite& sprite : PaintSprites())
         chapter.itemSprites.push_back(sprite);
+    // The help button: its look, then its glow.
+    chapter.locationObjects["location1"].push_back({"help_button", 400.0f, 200.0f, 32.0f, 32.0f, items, "help_button"});
+    chapter.itemSprites.push_back(
+        {"help_button", {Content::SImage(32, 32, 0xFF806040u), Content::SImage(32, 32, 0xFF40C0FFu)}});
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
     chapter.chapterLogic = ChapterLogic;
     chapter.hiddenObjectLogicOf = [](CLogicDocument& document, int32_t nIndex) {

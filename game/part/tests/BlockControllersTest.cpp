@@ -2,6 +2,7 @@
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/part/ScenePlayer.h"
+#include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicGraph.h"

@@ -19,9 +19,6 @@ namespace PuzzleTest {
 namespace {
 
 using Engine::Graphics::CBitmap;
-using Engine::Graphics::CSpriteInstance;
-using Pixel = std::array<uint8_t, 4>;
-using PixelFunction = std::function<Pixel(int32_t, int32_t)>;
 
 Pixel At(const CBitmap& bitmap, int32_t x, int32_t y)
 {
@@ -30,46 +27,13 @@ Pixel At(const CBitmap& bitmap, int32_t x, int32_t y)
     return p;
 }
 
-PixelFunction Fill(Pixel p)
-{
-    return [p](int32_t, int32_t) { return p; };
-}
-
 class CanvasTest : public PuzzleFixture {
 protected:
-    CanvasTest() : m_pSprites(new Engine::Graphics::CSprFile("memory", &m_app.Graphics())) {}
     ~CanvasTest() override
     {
         m_pCanvas = nullptr;
         m_pPuzzle = nullptr;
         m_loadedPlaces.clear();
-        m_instances.clear();
-    }
-
-    // A sprite of one w x h frame on a page of its own, its pixels from the function.
-    CSpriteInstance* Sprite(const char* pName, int32_t w, int32_t h, const PixelFunction& pixels)
-    {
-        auto* pPage = static_cast<Engine::Graphics::SprFile::CImage*>(m_pSprites->m_Data.CreateImage());
-        m_pSprites->m_Data.AddImage(pPage);
-        pPage->m_pDecoded->Create(w, h);
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                std::memcpy(pPage->m_pDecoded->m_pPixels + (static_cast<size_t>(y) * w + x) * 4, pixels(x, y).data(),
-                            4);
-        auto* pSprite = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(m_pSprites->m_Data.CreateSprite());
-        pSprite->m_Name = pName;
-        pSprite->m_Flags = 0;
-        SprSDK::CSprFrame& frame = pSprite->m_Frames.emplace_back(pSprite);
-        frame.m_Width = w;
-        frame.m_Height = h;
-        SprSDK::CSprFramePart& part = frame.m_Parts.emplace_back();
-        part.m_pImage = pPage;
-        part.m_Right = w;
-        part.m_Bottom = h;
-        m_pSprites->m_Data.AddSprite(pSprite);
-        return m_instances
-            .emplace_back(std::make_unique<CSpriteInstance>(m_pSprites.Get(), pSprite, &m_app.Graphics()))
-            .get();
     }
 
 public:
@@ -125,8 +89,6 @@ protected:
         return static_cast<TestSupport::CNullHardwareTexture&>(*m_pCanvas->GetTexture()->GetHardwareTexture());
     }
 
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
-    std::vector<std::unique_ptr<CSpriteInstance>> m_instances;
     CSpriteInstance* m_pBrush = nullptr;
     std::string m_placePath;
     Engine::CRefPtr<CPaintCanvas> m_pCanvas;

@@ -6,6 +6,8 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/reflection/Binders.h"
 #include "engine/reflection/Holders.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -19,6 +21,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogicBuilder.h"
+#include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/TempDir.h"
@@ -27,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +40,14 @@
 namespace PuzzleTest {
 
 using Engine::CRefPtr;
+using Engine::Graphics::CSpriteInstance;
+using Pixel = std::array<uint8_t, 4>;
+using PixelFunction = std::function<Pixel(int32_t, int32_t)>;
+
+inline PixelFunction Fill(Pixel p)
+{
+    return [p](int32_t, int32_t) { return p; };
+}
 
 class PuzzleFixture : public ::testing::Test {
 protected:
@@ -43,7 +57,7 @@ protected:
         m_app.OpenContent(m_dir.File("data"));
         m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(std::vector<TestSupport::CScriptedMusicBank::SPart>{
             {"location", LocationEffects(), {}},
-            {"chapter1", {"cemetry_skull", "cemetry_twist_skull"}, {}},
+            {"chapter1", {"cemetry_skull", "cemetry_twist_skull", "temple_safe"}, {}},
             {"silent", {}, {}}});
         m_part.m_pLocationSampleBank = m_pBank->Open("location");
         m_part.m_pChapterSampleBank = m_pBank->Open("chapter1");
@@ -56,6 +70,36 @@ protected:
     {
         m_pPuzzle = nullptr;
         m_loadedPlaces.clear();
+        m_instances.clear();
+    }
+
+    // A sprite of nFrames frames of w x h, each on a page of its own, its pixels from the function; it lives as long
+    // as the fixture.
+    CSpriteInstance* Sprite(const char* pName, int32_t w, int32_t h, const PixelFunction& pixels, int32_t nFrames = 1)
+    {
+        auto* pSprite = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(m_pSprites->m_Data.CreateSprite());
+        pSprite->m_Name = pName;
+        pSprite->m_Flags = 0;
+        for (int32_t n = 0; n < nFrames; ++n) {
+            auto* pPage = static_cast<Engine::Graphics::SprFile::CImage*>(m_pSprites->m_Data.CreateImage());
+            m_pSprites->m_Data.AddImage(pPage);
+            pPage->m_pDecoded->Create(w, h);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    std::memcpy(pPage->m_pDecoded->m_pPixels + (static_cast<size_t>(y) * w + x) * 4,
+                                pixels(x, y).data(), 4);
+            SprSDK::CSprFrame& frame = pSprite->m_Frames.emplace_back(pSprite);
+            frame.m_Width = w;
+            frame.m_Height = h;
+            SprSDK::CSprFramePart& part = frame.m_Parts.emplace_back();
+            part.m_pImage = pPage;
+            part.m_Right = w;
+            part.m_Bottom = h;
+        }
+        m_pSprites->m_Data.AddSprite(pSprite);
+        return m_instances
+            .emplace_back(std::make_unique<CSpriteInstance>(m_pSprites.Get(), pSprite, &m_app.Graphics()))
+            .get();
     }
 
     // The effects of the location's bank; the bank "silent" has none.
@@ -164,6 +208,8 @@ protected:
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites{new Engine::Graphics::CSprFile("memory", &m_app.Graphics())};
+    std::vector<std::unique_ptr<CSpriteInstance>> m_instances;
     std::unique_ptr<TestSupport::CScriptedMusicBank> m_pBank;
     LogicSDK::CLogicDocument m_document;
     LogicSDK::CLogicLayer* m_pLayer = nullptr;

@@ -1,0 +1,808 @@
+// The quest widget objects: the circle's snapping, settles, answers and save; the lever's positions, settles,
+// events, save and refusals; the coin's connectors; the help button's glow, balloon and drawing; and which of them
+// content makes by name.
+
+#include "engine/core/FileManager.h"
+#include "game/quest/QuestCircleObject.h"
+#include "game/quest/QuestCrystalObject.h"
+#include "game/quest/QuestHelpButtonObject.h"
+#include "game/quest/QuestLeverObject.h"
+#include "game/quest/tests/PuzzleFixture.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlacePropertyValue.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/NullGraphics.h"
+
+#include <cmath>
+
+namespace PuzzleTest {
+namespace {
+
+constexpr float kTurn = 6.2831855f;
+
+float HourAngle(int32_t nHour, int32_t nHours)
+{
+    return static_cast<float>(nHour) * kTurn / static_cast<float>(nHours);
+}
+
+std::vector<uint8_t> SaveObject(CQuestObject& object)
+{
+    CMemFile file;
+    CArchive archive(&file, true);
+    object.Serialize(archive);
+    return {file.GetData(), file.GetData() + file.GetSize()};
+}
+
+void LoadObject(CQuestObject& object, const std::vector<uint8_t>& bytes)
+{
+    CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
+    CArchive archive(&file, false);
+    object.Serialize(archive);
+}
+
+class WidgetTest : public PuzzleFixture {
+protected:
+    WidgetTest() : m_pRecorder(new TestSupport::CRecordingLogicObject(nullptr, m_events)) {}
+    ~WidgetTest() override { m_pRecorder = nullptr; }
+
+    // The object of the class, made by its registered name, for a new object block over the place object, in a
+    // location of its own over the place that is the current one; its events reach the recording puzzle.
+    template <class T>
+    T& Make(const char* pClass, PlaceSDK::CPlaceObjectInstance* pPlaceObject, PlaceSDK::CPlaceFile* pPlace,
+            CPartGame* pPart = nullptr)
+    {
+        if (pPart == nullptr)
+            pPart = &m_part;
+        m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pClass);
+        Engine::Reflection::CValueList args;
+        Engine::Reflection::CValue partGame;
+        Engine::Reflection::Box(partGame, pPart);
+        args.PushBack(partGame);
+        auto* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(
+            Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pClass), args, &pPart->GetObjectPool());
+        pPart->GetControllerTable().Adopt(pObject);
+        pPart->GetControllerTable().Register(m_pBlock, pObject);
+        pObject->m_pObjectBlock = m_pBlock;
+        pObject->m_pPlaceObject = pPlaceObject;
+        Enter(*pObject, pPlace, false, pPart);
+        return dynamic_cast<T&>(*pObject);
+    }
+    // A location over the place (or none) becomes the object's and the current one, the recorder open in it.
+    void Enter(CQuestObject& object, PlaceSDK::CPlaceFile* pPlace, bool bHiddenObjectScene, CPartGame* pPart = nullptr)
+    {
+        if (pPart == nullptr)
+            pPart = &m_part;
+        m_pLocation = pPart->GetControllerTable().Create<CQuestLocationController>(pPart, pPlace, bHiddenObjectScene);
+        m_pLocation->SetActiveLogicObject(m_pRecorder.Get());
+        object.m_pLocation = m_pLocation;
+        pPart->m_pCurrentLocation = m_pLocation;
+    }
+    PlaceSDK::CPlaceCustomProperties& BlockProperties() { return m_pBlock->m_properties; }
+    // One played step of the object.
+    void Play(CQuestObject& object, double fStep = 0.05)
+    {
+        m_fNow += fStep;
+        object.UpdateStep(m_fNow, fStep, true);
+    }
+    // Steps while the tween runs; how many it took.
+    int32_t Settle(CQuestObject& object, const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pTween)
+    {
+        int32_t n = 0;
+        while (pTween && n < 1000) {
+            Play(object);
+            ++n;
+        }
+        return n;
+    }
+    // The null driver, ready to draw quads, its record cleared.
+    TestSupport::CGraphics_Null& DrawingGraphics()
+    {
+        TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+        if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+            EXPECT_TRUE(graphics.CreateQuadBatch());
+        graphics.ClearCalls();
+        return graphics;
+    }
+    std::vector<std::string> Events()
+    {
+        std::vector<std::string> events = std::move(m_events);
+        m_events.clear();
+        return events;
+    }
+
+    std::vector<std::string> m_events;
+    CRefPtr<TestSupport::CRecordingLogicObject> m_pRecorder;
+    LogicSDK::CLogicBlock* m_pBlock = nullptr;
+    CQuestLocationController* m_pLocation = nullptr;
+};
+
+// --- Circle ---
+
+class CircleTest : public WidgetTest {
+protected:
+    // A 100 x 100 disc at (100, 100) with a square outline and the rings "ring2" and "ring3" turning with it; 12
+    // hours, answers 3 and 7 unless given, start hour 0 unless given; its start settle has run.
+    CQuestCircleObject& MakeCircle(std::vector<int32_t> answers = {3, 7}, int32_t nStart = 0, int32_t nHours = 12)
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("circle");
+        place.Object("disc").Sprite(1).At(100, 100).Size(100, 100).Mask({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        place.Object("ring2").Sprite(1).At(100, 100).Size(100, 100);
+        place.Object("ring3").Sprite(1).At(100, 100).Size(100, 100);
+        const std::string path = WritePlace("circle", place);
+        PlaceSDK::CPlaceLayerInstance* pLayer = m_loadedPlaces.back()->GetLayer("circle");
+        auto& circle = Make<CQuestCircleObject>("CQuestCircleObject", pLayer->GetObject("disc"),
+                                                m_loadedPlaces.back().Get());
+        TestSupport::SetInt(BlockProperties(), "CircleNumHours", nHours);
+        TestSupport::SetInt(BlockProperties(), "StartHour", nStart);
+        for (size_t i = 0; i < answers.size(); ++i)
+            TestSupport::SetInt(BlockProperties(), ("CircleAnswer" + std::to_string(i + 1)).c_str(), answers[i]);
+        for (const char* pExtra : {"ring2", "ring3"}) {
+            const std::string name = std::string("PlaceObject") + (pExtra[4] == '2' ? "2" : "3");
+            TestSupport::SetObject(BlockProperties(), name.c_str(), {Engine::CString(path.c_str()), "circle", {pExtra}});
+        }
+        circle.ReadObjectBlock();
+        Settle(circle, circle.m_pTurnTween);
+        Events();
+        m_pBank->ClearCalls();
+        return circle;
+    }
+    // Presses on the ring at the pointer angle, drags to the other and lets go 40 pixels from the centre, then lets
+    // the settle run out.
+    void Turn(CQuestCircleObject& circle, float fFrom, float fTo)
+    {
+        const auto Pointer = [&](float fAngle, bool bDown, bool bBefore) {
+            Mouse(150.0f + 40.0f * std::cos(fAngle), 150.0f + 40.0f * std::sin(fAngle), bDown, bBefore);
+        };
+        Pointer(fFrom, true, false);
+        Play(circle);
+        ASSERT_TRUE(circle.m_bDragging);
+        Pointer(fTo, true, true);
+        Play(circle);
+        Pointer(fTo, false, true);
+        Play(circle);
+        ASSERT_FALSE(circle.m_bDragging);
+        Settle(circle, circle.m_pTurnTween);
+    }
+    float Angle(const char* pObject) const
+    {
+        return m_loadedPlaces.back()->GetLayer("circle")->GetObject(pObject)->GetObject().GetTransform().angle;
+    }
+};
+
+TEST_F(CircleTest, AnglesSnapToTheNearestHourWithTheTopOfTheTurnAtHourZero)
+{
+    auto& circle = MakeCircle();
+    const float fHalfHour = HourAngle(1, 12) / 2.0f;
+    struct SCase {
+        float fAngle;
+        int32_t nHour;
+    };
+    for (const SCase& c : {SCase{kTurn - 0.01f, 0}, SCase{fHalfHour, 0}, SCase{fHalfHour + 0.001f, 1},
+                           SCase{-0.1f, 0}, SCase{-HourAngle(3, 12), 9}, SCase{7.0f, 1}, SCase{HourAngle(11, 12), 11}}) {
+        const auto [fSnapped, nHour] = circle.SnapToHour(c.fAngle);
+        EXPECT_EQ(nHour, c.nHour) << c.fAngle;
+        EXPECT_FLOAT_EQ(fSnapped, HourAngle(c.nHour, 12)) << c.fAngle;
+    }
+    EXPECT_FLOAT_EQ(NormalizeAngle(-kTurn * 2.5f), kTurn / 2.0f);
+}
+
+TEST_F(CircleTest, TheSettleTakesTheShortWayWithItsSoundAndReportsWhenItEnds)
+{
+    auto& circle = MakeCircle();
+    circle.StartTurnTween(6.0f, 0.0f, true);
+    ASSERT_TRUE(circle.m_pTurnTween);
+    EXPECT_FLOAT_EQ(circle.m_pTurnTween->m_fFrom, 6.0f);
+    EXPECT_FLOAT_EQ(circle.m_pTurnTween->m_fTo, kTurn);
+    EXPECT_NEAR(circle.m_pTurnTween->m_dDuration, 0.2265, 1e-4);
+    EXPECT_TRUE(circle.m_pTurnTween->m_bRelative);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"fx chapter1:temple_safe"}));
+    // Backwards across the seam as well.
+    circle.StartTurnTween(0.2f, 6.0f, false);
+    EXPECT_FLOAT_EQ(circle.m_pTurnTween->m_fFrom, 0.2f + kTurn);
+    EXPECT_FLOAT_EQ(circle.m_pTurnTween->m_fTo, 6.0f);
+
+    circle.StartTurnTween(6.0f, 0.0f, false);
+    circle.m_bMatched = true;
+    Play(circle, 0.1);
+    Play(circle, 0.1);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_GT(Angle("ring3"), 6.0f);
+    Play(circle, 0.1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1"}));
+    EXPECT_FALSE(circle.m_pTurnTween);
+    EXPECT_FALSE(circle.m_bMatched);
+    EXPECT_FLOAT_EQ(Angle("disc"), kTurn);
+}
+
+TEST_F(CircleTest, TheStartHourSettlesSilentlyAndTurnsTheExtraObjects)
+{
+    auto& circle = MakeCircle({3, 7}, 3);
+    ASSERT_EQ(circle.m_rings.size(), 1u);
+    EXPECT_EQ(circle.m_extraObjects.size(), 2u);
+    EXPECT_FLOAT_EQ(circle.m_centre.x, 150.0f);
+    EXPECT_FLOAT_EQ(circle.m_rings[0].m_fRadius, 50.0f);
+    EXPECT_EQ(circle.m_rings[0].m_nHour, 3);
+    EXPECT_EQ(circle.m_rings[0].m_answers, (std::vector<int32_t>{3, 7}));
+    EXPECT_GT(circle.m_rings[0].m_outline.GetPointCount(), 3);
+    for (const char* pObject : {"disc", "ring2", "ring3"})
+        EXPECT_FLOAT_EQ(Angle(pObject), HourAngle(3, 12)) << pObject;
+    EXPECT_TRUE(Sounds().empty());
+}
+
+TEST_F(CircleTest, AnswersInOrderSolveTheCircleAndAMissStartsAgain)
+{
+    auto& circle = MakeCircle();
+    const auto Hour = [](int32_t n) { return HourAngle(n, 12); };
+    Turn(circle, Hour(0), Hour(3));
+    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 1);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"fx chapter1:temple_safe"}));
+    Turn(circle, Hour(3), Hour(5));
+    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 0);
+    Turn(circle, Hour(5), Hour(3));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1", "circle 0", "circle 1"}));
+    EXPECT_EQ(m_part.m_nPointerKind, 6);
+
+    // Let go at the hour it rests on: the answers stay and so does the flag; the settle still reports.
+    circle.m_bMatched = true;
+    Turn(circle, Hour(3), Hour(3) + 0.1f);
+    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1"}));
+
+    Turn(circle, Hour(3), Hour(7));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1"}));
+    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 2);
+    EXPECT_FALSE(circle.m_bEnabled);
+    EXPECT_FLOAT_EQ(Angle("ring2"), Hour(7));
+    // Solved: a press grabs nothing.
+    Mouse(190, 150, true, false);
+    Play(circle);
+    EXPECT_FALSE(circle.m_bDragging);
+
+    // Enabled again by a connector, the circle is past its last answer: every turn misses and starts again.
+    circle.m_bEnabled = true;
+    Turn(circle, Hour(7), Hour(9));
+    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 0"}));
+}
+
+TEST_F(CircleTest, NoAnswersMeansEveryTurnMissesAndAHiddenCircleNeverAdvances)
+{
+    auto& empty = MakeCircle({});
+    Turn(empty, 0.0f, HourAngle(2, 12));
+    EXPECT_EQ(empty.m_rings[0].m_nHour, 2);
+    EXPECT_EQ(empty.m_rings[0].m_nAnswerIndex, 0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 0"}));
+
+    auto& hidden = MakeCircle();
+    hidden.Hide();
+    Turn(hidden, 0.0f, HourAngle(3, 12));
+    EXPECT_EQ(hidden.m_rings[0].m_nHour, 3);
+    EXPECT_EQ(hidden.m_rings[0].m_nAnswerIndex, 0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 0"}));
+}
+
+TEST_F(CircleTest, OutsideThePlayedLocationTheCircleTakesNoInput)
+{
+    auto& circle = MakeCircle();
+    Mouse(190, 150, true, false);
+    circle.UpdateStep(1.0, 0.05, false);
+    EXPECT_FALSE(circle.m_bDragging);
+    EXPECT_EQ(m_part.m_nPointerKind, -1);
+    // A pointer off the disc grabs nothing either.
+    Mouse(300, 300, true, false);
+    Play(circle);
+    EXPECT_FALSE(circle.m_bDragging);
+    EXPECT_EQ(circle.m_nGrabbedRing, -1);
+}
+
+TEST_F(CircleTest, TheSaveHoldsHourIndexAndFlagAndALoadReportsAPendingMatchOnce)
+{
+    auto& circle = MakeCircle();
+    Turn(circle, 0.0f, HourAngle(3, 12));
+    Turn(circle, HourAngle(3, 12), HourAngle(7, 12));
+    EXPECT_EQ(SaveObject(circle), TestSupport::CByteWriter().U32(7).U32(2).U8(0).Data());
+
+    auto& loaded = MakeCircle();
+    loaded.StartTurnTween(0.0f, 1.0f, false);
+    LoadObject(loaded, TestSupport::CByteWriter().U32(3).U32(1).U8(1).Data());
+    EXPECT_FALSE(loaded.m_pTurnTween);
+    EXPECT_EQ(loaded.m_rings[0].m_nHour, 3);
+    EXPECT_EQ(loaded.m_rings[0].m_nAnswerIndex, 1);
+    EXPECT_FLOAT_EQ(Angle("disc"), HourAngle(3, 12));
+    Events();
+    Play(loaded);
+    Play(loaded);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1"}));
+    // One more answer solves it.
+    Turn(loaded, HourAngle(3, 12), HourAngle(7, 12));
+    EXPECT_FALSE(loaded.m_bEnabled);
+}
+
+TEST_F(CircleTest, BadSavesAndBlocksAreRefused)
+{
+    auto& circle = MakeCircle();
+    struct SCase {
+        std::vector<uint8_t> bytes;
+        std::string message;
+    };
+    const std::vector<SCase> cases = {
+        {TestSupport::CByteWriter().U32(12).U32(0).U8(0).Data(),
+         "CQuestCircleObject::Serialize(...) : FAILED : Bad saved index 12"},
+        {TestSupport::CByteWriter().U32(0xFFFFFFFFu).U32(0).U8(0).Data(),
+         "CQuestCircleObject::Serialize(...) : FAILED : Bad saved index -1"},
+        {TestSupport::CByteWriter().U32(1).U32(3).U8(0).Data(),
+         "CQuestCircleObject::Serialize(...) : FAILED : Bad saved index 3"},
+        {TestSupport::CByteWriter().U32(1).Data(), "Archive serialization error: Cannot read 4 bytes, 0 readed"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(circle, c.bytes); }), c.message);
+    EXPECT_EQ(circle.m_rings[0].m_nHour, 0);
+
+    EXPECT_EQ(TestSupport::ErrorOf([&] { MakeCircle({3}, 0, 0); }),
+              "CQuestCircleObject::ReadObjectBlock(...) : FAILED : CircleNumHours must be at least 1");
+}
+
+// --- Lever ---
+
+class LeverTest : public WidgetTest {
+protected:
+    enum class ETrack { Vertical, Horizontal, Inverted };
+
+    // A knob of 10 x 10 frames over a 20 x 200 object at (100, 100) whose track runs from point 1 at (110, 100)
+    // to point 0 at (110, 300) (the other way round when inverted, across when horizontal); N positions, knob box
+    // 10 x 10, the start position when not -1.
+    CQuestLeverObject& MakeLever(int32_t nPositions = 5, int32_t nStart = 2, ETrack track = ETrack::Vertical)
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("lever");
+        place.Object("knob").Sprite(1).At(100, 100).Size(20, 200);
+        const std::pair<float, float> top{0.5f, 0.0f}, bottom{0.5f, 1.0f}, left{0.0f, 0.5f}, right{1.0f, 0.5f};
+        const auto Point = [&](const char* pName, std::pair<float, float> p) {
+            Engine::Reflection::CValue value;
+            Engine::Reflection::Box(value, Engine::Geometry::CVector2{p.first, p.second});
+            place.Value(pName, PlaceSDK::PROPERTY_CONTROL_POINT, value);
+        };
+        Point("p0", track == ETrack::Vertical ? bottom : track == ETrack::Inverted ? top : left);
+        Point("p1", track == ETrack::Vertical ? top : track == ETrack::Inverted ? bottom : right);
+        WritePlace("lever", place);
+        MarkSprites("lever");
+        PlaceSDK::CPlaceObjectInstance* pKnob = m_loadedPlaces.back()->GetLayer("lever")->GetObject("knob");
+        Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pKnob->GetObject())
+            ->SetSpriteInstance(Sprite("knob", 10, 10, Fill({255, 255, 255, 255}), 2));
+        auto& lever = Make<CQuestLeverObject>("CQuestLeverObject", pKnob, m_loadedPlaces.back().Get());
+        TestSupport::SetInt(BlockProperties(), "SliderNumHours", nPositions);
+        TestSupport::SetInt(BlockProperties(), "SliderWidth", 10);
+        TestSupport::SetInt(BlockProperties(), "SliderHeight", 10);
+        if (nStart != -1)
+            TestSupport::SetInt(BlockProperties(), "SliderCurrentHour", nStart);
+        lever.ReadObjectBlock();
+        return lever;
+    }
+    // Presses on the knob where it rests, drags to the height and lets go there.
+    void Drag(CQuestLeverObject& lever, float y)
+    {
+        const Engine::Geometry::CVector2 rest = lever.m_positions[static_cast<size_t>(lever.m_nPosition)];
+        Mouse(rest.x, rest.y, true, false);
+        Play(lever);
+        ASSERT_TRUE(lever.m_bDragging);
+        Mouse(rest.x, y, true, true);
+        Play(lever);
+        Mouse(rest.x, y, false, true);
+        Play(lever);
+        ASSERT_FALSE(lever.m_bDragging);
+    }
+};
+
+TEST_F(LeverTest, PositionsRunFromPointOneToPointZeroAndTheBoundsGrowByTheKnob)
+{
+    auto& lever = MakeLever();
+    ASSERT_EQ(lever.m_positions.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_FLOAT_EQ(lever.m_positions[i].x, 110.0f);
+        EXPECT_FLOAT_EQ(lever.m_positions[i].y, 100.0f + 50.0f * static_cast<float>(i));
+    }
+    EXPECT_EQ(lever.m_nPosition, 2);
+    EXPECT_FLOAT_EQ(lever.m_bounds.top, 95.0f);
+    EXPECT_FLOAT_EQ(lever.m_bounds.bottom, 305.0f);
+    EXPECT_FLOAT_EQ(lever.m_bounds.left, 100.0f);
+    // Ties go to the lower index.
+    EXPECT_EQ(lever.NearestPosition(110.0f, 125.0f), 0);
+    EXPECT_EQ(lever.NearestPosition(0.0f, 260.0f), 3);
+}
+
+TEST_F(LeverTest, ReleasesSettleOnTheTrackAndTheSettleReportsItsEnd)
+{
+    auto& lever = MakeLever();
+    // Above the track: index 0, a settle of no length that still reports once it has ended.
+    Drag(lever, 40.0f);
+    EXPECT_EQ(lever.m_nPosition, 0);
+    ASSERT_TRUE(lever.m_pKnobTween);
+    EXPECT_EQ(lever.m_pKnobTween->m_dDuration, 0.0);
+    EXPECT_TRUE(Events().empty());
+    Play(lever);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"lever 0 1"}));
+    // Below it: the last.
+    Drag(lever, 400.0f);
+    EXPECT_EQ(lever.m_nPosition, 4);
+    Settle(lever, lever.m_pKnobTween);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"lever 4 1"}));
+    // Halfway between two positions: the lower, 25 units away at 0.01 s a unit.
+    Drag(lever, 125.0f);
+    EXPECT_EQ(lever.m_nPosition, 0);
+    ASSERT_TRUE(lever.m_pKnobTween);
+    EXPECT_DOUBLE_EQ(lever.m_pKnobTween->m_dDuration, 0.25);
+    EXPECT_TRUE(lever.m_pKnobTween->m_bRelative);
+    EXPECT_EQ(m_part.m_nPointerKind, 6);
+    // A press while it settles starts no drag.
+    Mouse(110, 100, true, false);
+    Play(lever);
+    EXPECT_FALSE(lever.m_bDragging);
+    Mouse(110, 100, false, false);
+    EXPECT_GE(Settle(lever, lever.m_pKnobTween), 4);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"lever 0 1"}));
+}
+
+TEST_F(LeverTest, ShownAgainItReseatsAndEnabledAgainItReports)
+{
+    auto& lever = MakeLever();
+    lever.Hide();
+    Mouse(0, 260, false, false);
+    Play(lever);
+    EXPECT_TRUE(lever.m_bReseatPending);
+    lever.ShowPlaceObject();
+    Play(lever);
+    EXPECT_EQ(lever.m_nPosition, 3);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"lever 3 0"}));
+
+    lever.m_bEnabled = false;
+    Play(lever);
+    lever.Hide();
+    lever.ShowPlaceObject();
+    EXPECT_TRUE(Events().empty());
+    lever.m_bEnabled = true;
+    Play(lever);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"lever 3 0"}));
+    Play(lever);
+    EXPECT_TRUE(Events().empty());
+
+    // During a location change it neither takes input nor reports.
+    lever.m_nFlag = 1;
+    m_part.m_transitionTweens.push_back(nullptr);
+    Mouse(110, 250, true, false);
+    Play(lever);
+    EXPECT_FALSE(lever.m_bDragging);
+    EXPECT_TRUE(Events().empty());
+    m_part.m_transitionTweens.clear();
+    Play(lever);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"lever 3 0"}));
+}
+
+TEST_F(LeverTest, WithoutAStartTheFirstStepSettlesAtThePointersProjection)
+{
+    auto& lever = MakeLever(5, -1);
+    EXPECT_EQ(lever.m_nPosition, -1);
+    Mouse(0, 180, false, false);
+    Play(lever);
+    EXPECT_EQ(m_part.m_nPointerKind, 6);
+    EXPECT_EQ(lever.m_nPosition, 2);
+    ASSERT_TRUE(lever.m_pKnobTween);
+    EXPECT_FLOAT_EQ(lever.m_pKnobTween->m_fFrom, 180.0f);
+    EXPECT_FLOAT_EQ(lever.m_pKnobTween->m_fTo, 200.0f);
+    Settle(lever, lever.m_pKnobTween);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"lever 2 1"}));
+
+    // With point 1 below point 0 every release lands on the last position.
+    auto& inverted = MakeLever(5, -1, ETrack::Inverted);
+    for (const int y : {50, 200, 310}) {
+        inverted.m_nPosition = -1;
+        Mouse(110, static_cast<float>(y), false, false);
+        Play(inverted);
+        EXPECT_EQ(inverted.m_nPosition, 4) << y;
+        inverted.m_pKnobTween = nullptr;
+    }
+}
+
+TEST_F(LeverTest, TheKnobDrawsWhereItRestsWithThePlaceObjectsAlpha)
+{
+    auto& lever = MakeLever();
+    lever.m_pPlaceObject->GetObject().SetColor({1.0f, 1.0f, 1.0f, 0.5f});
+    TestSupport::CGraphics_Null& graphics = DrawingGraphics();
+    lever.Render(1.0f);
+    const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].left, 105.0f);
+    EXPECT_FLOAT_EQ(quads[0].top, 195.0f);
+    EXPECT_EQ(quads[0].color >> 24, 128u);
+    lever.m_nPosition = -1;
+    graphics.ClearCalls();
+    lever.Render(1.0f);
+    EXPECT_TRUE(graphics.DrawnQuads().empty());
+}
+
+TEST_F(LeverTest, TheSaveHoldsIndexAndLockAndALoadReportsTheIndex)
+{
+    auto& lever = MakeLever();
+    lever.m_nPosition = 3;
+    lever.m_bInputLocked = true;
+    EXPECT_EQ(SaveObject(lever), TestSupport::CByteWriter().I32(3).U8(1).Data());
+    // Locked: a press on the knob is no drag.
+    Mouse(110, 250, true, false);
+    Play(lever);
+    EXPECT_FALSE(lever.m_bDragging);
+
+    LoadObject(lever, TestSupport::CByteWriter().I32(1).U8(0).Data());
+    EXPECT_FALSE(lever.m_bInputLocked);
+    Mouse(0, 0, false, false);
+    Play(lever);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"lever 1 0"}));
+
+    for (const int32_t nBad : {9, 5, -2})
+        EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(lever, TestSupport::CByteWriter().I32(nBad).U8(0).Data()); }),
+                  "CQuestLeverObject::Serialize(...) : FAILED : Bad saved index " + std::to_string(nBad));
+    EXPECT_EQ(lever.m_nPosition, 1);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(lever, TestSupport::CByteWriter().I32(1).Data()); }),
+              "Archive serialization error: Cannot read 1 bytes, 0 readed");
+}
+
+TEST_F(LeverTest, BlocksTheTrackCannotBeBuiltFromAreRefused)
+{
+    struct SCase {
+        int32_t nPositions, nStart;
+        ETrack track;
+        const char* pReason;
+    };
+    for (const SCase& c : {SCase{1, -1, ETrack::Vertical, "SliderNumHours must be at least 2"},
+                           SCase{5, 2, ETrack::Horizontal, "the track between points 0 and 1 is horizontal"},
+                           SCase{5, 5, ETrack::Vertical, "SliderCurrentHour is outside the positions"},
+                           SCase{5, -1, ETrack::Vertical, nullptr}}) {
+        const std::string error = TestSupport::ErrorOf([&] { MakeLever(c.nPositions, c.nStart, c.track); });
+        EXPECT_EQ(error, c.pReason != nullptr
+                             ? std::string("CQuestLeverObject::ReadObjectBlock(...) : FAILED : ") + c.pReason
+                             : std::string());
+    }
+}
+
+// --- Crystal ---
+
+class CrystalTest : public WidgetTest {
+protected:
+    // A coin of a coin block over a sprite "coin", in a location of the kind; a plain object block "other".
+    CQuestCrystalObject& MakeCoin(bool bHiddenObjectScene)
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("coins");
+        place.Object("coin").Sprite(1).At(0, 0).Size(10, 10);
+        WritePlace("coin", place);
+        m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "coin");
+        auto* pCoin = m_part.GetControllerTable().Create<CQuestCrystalObject>(&m_part);
+        m_part.GetControllerTable().Register(m_pBlock, pCoin);
+        pCoin->m_pObjectBlock = m_pBlock;
+        pCoin->m_pPlaceObject = m_loadedPlaces.back()->GetLayer("coins")->GetObject("coin");
+        Enter(*pCoin, nullptr, bHiddenObjectScene);
+        m_pOtherBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "other");
+        m_part.GetControllerTable().Register(m_pOtherBlock, m_part.GetControllerTable().Create<CQuestObject>(&m_part));
+        m_pSource = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "action");
+        return *pCoin;
+    }
+    // A connector from the action block into the target with the flags and, when asked, "CanShowHideCoin".
+    CLogicActivation Into(LogicSDK::CLogicBlock* pTarget, uint32_t nFlags, bool bAllow = false)
+    {
+        LogicSDK::CLogicConnector* pConnector = TestSupport::Wire(m_document, m_pSource, 1, pTarget, 0, nFlags);
+        if (bAllow)
+            TestSupport::SetBool(pConnector->m_properties, "CanShowHideCoin", true);
+        CLogicActivation activation;
+        activation.m_pConnector = pConnector;
+        return activation;
+    }
+
+    LogicSDK::CLogicBlock* m_pOtherBlock = nullptr;
+    LogicSDK::CLogicBlock* m_pSource = nullptr;
+};
+
+TEST_F(CrystalTest, ConnectorsChangeTheCoinInHiddenObjectScenesOrWhereAllowed)
+{
+    struct SCase {
+        bool bHiddenObjectScene, bAllow;
+        uint32_t nFlags;
+        bool bHiddenBefore, bHidden, bEnabled;
+    };
+    const std::vector<SCase> cases = {
+        {false, false, 0x04, false, false, true}, {true, false, 0x04, false, true, true},
+        {false, true, 0x04, false, true, true},   {true, false, 0x0C, false, true, true},
+        {true, false, 0x08, true, false, true},   {false, false, 0x08, true, true, true},
+        {true, false, 0x03, false, false, false}, {false, true, 0x01, false, false, true},
+    };
+    for (const SCase& c : cases) {
+        auto& coin = MakeCoin(c.bHiddenObjectScene);
+        if (c.bHiddenBefore)
+            coin.Hide();
+        coin.m_bEnabled = c.nFlags != 0x01;
+        coin.Activate(Into(m_pBlock, c.nFlags, c.bAllow));
+        const std::string label = std::to_string(c.nFlags) + (c.bHiddenObjectScene ? " HO" : "") +
+                                  (c.bAllow ? " allowed" : "");
+        EXPECT_EQ(coin.IsHidden(), c.bHidden) << label;
+        EXPECT_EQ(coin.m_bEnabled, c.bEnabled) << label;
+        EXPECT_NE(m_pBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0) << label;
+    }
+}
+
+TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
+{
+    auto& coin = MakeCoin(false);
+    // Without b4 only counted, even where hiding is not allowed.
+    coin.Activate(Into(m_pBlock, 0x14));
+    EXPECT_EQ(m_part.m_nCrystalsFound, 1);
+    EXPECT_EQ(m_part.m_nCoinBlocks, 0);
+    EXPECT_FALSE(coin.IsHidden());
+
+    // With b4: picked up, flying unless b0.
+    CLogicActivation pickup = Into(m_pBlock, 0x10);
+    pickup.m_bReserved2 = true;
+    coin.Activate(pickup);
+    EXPECT_EQ(m_part.m_nCoinBlocks, 1);
+    EXPECT_EQ(m_part.m_nCrystalsFound, 1);
+    EXPECT_EQ(m_part.m_playedInterfaceSounds.size(), 1u);
+    pickup.m_bInitial = true;
+    coin.Activate(pickup);
+    EXPECT_EQ(m_part.m_nCoinBlocks, 2);
+    EXPECT_EQ(m_part.m_playedInterfaceSounds.size(), 1u);
+
+    // A connector into a block whose object is no coin.
+    auto& other = MakeCoin(true);
+    other.Activate(Into(m_pOtherBlock, 0x14));
+    EXPECT_NE(m_pBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
+    EXPECT_FALSE(other.IsHidden());
+    EXPECT_EQ(m_part.m_nCrystalsFound, 1);
+}
+
+TEST_F(CrystalTest, TheCoinShowsItsCursorOnlyWhereNoClassicHiddenObjectsAreListed)
+{
+    auto& coin = MakeCoin(true);
+    coin.m_nCursorType = 3;
+    coin.OnHover(0.0, 0.05);
+    EXPECT_EQ(m_part.m_nPointerKind, 3);
+    m_part.m_nPointerKind = -1;
+    m_pLocation->m_classicHiddenObjects.push_back(&coin);
+    coin.OnHover(0.0, 0.05);
+    EXPECT_EQ(m_part.m_nPointerKind, -1);
+    EXPECT_TRUE(coin.m_bHovered);
+}
+
+// --- Registry ---
+
+TEST_F(WidgetTest, TheWidgetClassesAreMadeByNameAndTheCoinIsNot)
+{
+    const std::vector<std::pair<const char*, Engine::ClassTypeNode*>> classes = {
+        {"CQuestCircleObject", CQuestCircleObject::GetStaticType()},
+        {"CQuestLeverObject", CQuestLeverObject::GetStaticType()},
+        {"CQuestHelpButtonObject", CQuestHelpButtonObject::GetStaticType()}};
+    for (const auto& [pClass, pNode] : classes)
+        EXPECT_EQ(Make<CQuestObject>(pClass, nullptr, nullptr).GetType(), pNode) << pClass;
+    EXPECT_EQ(Engine::Reflection::GetTypeRegistry().GetInstance().FindType("CQuestCrystalObject"), nullptr);
+}
+
+// --- Help button ---
+
+class HelpButtonTest : public WidgetTest {
+protected:
+    // The chapter's game part, loaded from the chapter data beside the puzzles' files.
+    HelpButtonTest()
+    {
+        CFileManager::GetInstance().GetFolders().push_back(m_dir.File("data").c_str());
+        m_pLoaded = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pLoaded->LoadChapter();
+    }
+    ~HelpButtonTest() override { m_pLoaded = nullptr; }
+
+    // The button over a sprite of that many frames in a place with "rect" on "bg" (or no "bg" at all).
+    CQuestHelpButtonObject& MakeButton(int32_t nFrames = 2, bool bBg = true)
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer(bBg ? "bg" : "back");
+        place.Object("rect").Sprite(1).At(200, 100).Size(300, 200);
+        place.Layer("buttons");
+        place.Object("help").Sprite(1).At(20, 30).Size(10, 10);
+        WritePlace("help", place);
+        MarkSprites("buttons");
+        PlaceSDK::CPlaceObjectInstance* pButton = m_loadedPlaces.back()->GetLayer("buttons")->GetObject("help");
+        Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pButton->GetObject())
+            ->SetSpriteInstance(Sprite("help", 10, 10, Fill({255, 255, 255, 255}), nFrames));
+        auto& button = Make<CQuestHelpButtonObject>("CQuestHelpButtonObject", pButton, m_loadedPlaces.back().Get(),
+                                                    m_pLoaded.Get());
+        TestSupport::SetString(BlockProperties(), "HelpTextID", "COMBINE_WRONG");
+        button.ReadObjectBlock();
+        return button;
+    }
+    void Hover(CQuestHelpButtonObject& button, int32_t nSteps, bool bOver)
+    {
+        for (int32_t i = 0; i < nSteps; ++i) {
+            button.UpdateStep(0.0, 0.05, true);
+            if (bOver)
+                button.OnHover(0.0, 0.05);
+        }
+    }
+
+    CRefPtr<CPartGame> m_pLoaded;
+};
+
+TEST_F(HelpButtonTest, HoveringGlowsUpInASecondAndDownInASecondButNeverUnderTouch)
+{
+    auto& button = MakeButton();
+    EXPECT_EQ(button.m_helpText, m_app.GetLocaleManager().FindString("COMBINE_WRONG"));
+    Hover(button, 10, true);
+    EXPECT_NEAR(button.m_fGlow, 0.55f, 1e-5);
+    Hover(button, 10, true);
+    EXPECT_FLOAT_EQ(button.m_fGlow, 1.0f);
+    Hover(button, 20, false);
+    EXPECT_NEAR(button.m_fGlow, 0.0f, 1e-5);
+    // The button's own glow replaces the base hover: no cursor.
+    EXPECT_EQ(m_pLoaded->m_nPointerKind, -1);
+
+    m_app.m_bTouchInput = true;
+    Hover(button, 20, true);
+    EXPECT_FLOAT_EQ(button.m_fGlow, 0.0f);
+    m_app.m_bTouchInput = false;
+    button.m_bEnabled = false;
+    Hover(button, 20, true);
+    EXPECT_FLOAT_EQ(button.m_fGlow, 0.0f);
+}
+
+TEST_F(HelpButtonTest, AClickOpensTheBalloonAtTheWindowRectangleWithTheButtonSound)
+{
+    auto& button = MakeButton();
+    // The centre (350, 200) through the view.
+    m_pLoaded->m_ViewMatrix = Engine::Geometry::CMatrix23();
+    m_pLoaded->m_ViewMatrix.tx = 0.4f;
+    m_pLoaded->m_ViewMatrix.ty = 0.6f;
+    button.OnClick(0.0, 0.05);
+    ASSERT_TRUE(m_pLoaded->m_pHintBalloon);
+    // The balloon is 200 x 100 about the point (350, 201).
+    EXPECT_EQ(m_pLoaded->m_pHintBalloon->m_rcWindow.left, 250);
+    EXPECT_EQ(m_pLoaded->m_pHintBalloon->m_rcWindow.top, 151);
+    EXPECT_EQ(m_pLoaded->m_pHintBalloon->GetChildByID(1002)->GetText(), button.m_helpText);
+    EXPECT_TRUE(m_pLoaded->m_bButtonSoundPlayed);
+}
+
+TEST_F(HelpButtonTest, WithoutAPlaceOrItsLayerTheBalloonOpensAtItsDefaultPointSilently)
+{
+    for (const bool bPlace : {false, true}) {
+        auto& button = MakeButton(2, false);
+        if (!bPlace)
+            Enter(button, nullptr, false, m_pLoaded.Get());
+        m_pLoaded->m_bButtonSoundPlayed = false;
+        button.OnClick(0.0, 0.05);
+        ASSERT_TRUE(m_pLoaded->m_pHintBalloon);
+        EXPECT_EQ(m_pLoaded->m_pHintBalloon->m_rcWindow.left, 412) << bPlace;
+        EXPECT_EQ(m_pLoaded->m_pHintBalloon->m_rcWindow.top, 259) << bPlace;
+        EXPECT_FALSE(m_pLoaded->m_bButtonSoundPlayed) << bPlace;
+    }
+}
+
+TEST_F(HelpButtonTest, GlowingDrawsTheSecondFrameOverTheFirstOrTheFirstTwice)
+{
+    for (const int32_t nFrames : {1, 2}) {
+        auto& button = MakeButton(nFrames);
+        TestSupport::CGraphics_Null& graphics = DrawingGraphics();
+        button.Render(0.8f);
+        ASSERT_EQ(graphics.DrawnQuads().size(), 1u) << nFrames;
+        button.m_fGlow = 0.5f;
+        graphics.ClearCalls();
+        button.Render(0.8f);
+        const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+        ASSERT_EQ(quads.size(), 2u) << nFrames;
+        EXPECT_NEAR(static_cast<float>(quads[0].color >> 24), 0.8f * 255.0f, 1.0f) << nFrames;
+        EXPECT_NEAR(static_cast<float>(quads[1].color >> 24), 0.4f * 255.0f, 1.0f) << nFrames;
+        const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.m_pPlaceObject->GetObject());
+        EXPECT_EQ(pSprite->GetFrame(), nFrames - 1);
+        EXPECT_TRUE(button.HasCustomRender());
+        button.Hide();
+        graphics.ClearCalls();
+        button.Render(0.8f);
+        EXPECT_TRUE(graphics.DrawnQuads().empty());
+    }
+}
+
+}  // namespace
+}  // namespace PuzzleTest

@@ -160,7 +160,8 @@ void CPuzzleButton::DrawLooks(const std::function<void(int32_t, float)>& drawLoo
     drawLook(0, m_bHideFirstState ? a * std::max(0.0f, 1.0f - fHover2 - fHighlight2) : a);
     if (m_fHover > 0.0f)
         drawLook(1, a * m_fHover * (m_bHideFirstState ? 1.0f - fHighlight2 : 1.0f));
-    const bool bCheckedLook = IsChecked() && (m_nStyle & (Engine::Controls::BUTTON_RADIO | Engine::Controls::BUTTON_CHECK));
+    const bool bCheckedLook =
+        IsChecked() && (m_nStyle & (Engine::Controls::BUTTON_RADIO | Engine::Controls::BUTTON_CHECK)) != 0;
     const float fHighlight = bCheckedLook ? 1.0f : m_fHighlight;
     if (fHighlight > 0.0f)
         drawLook(2, a * fHighlight);
@@ -204,7 +205,8 @@ void CPuzzleButton::DrawCaption(Engine::Controls::CPaintContext& context, bool b
     float w = fClientWidth;
     float h = fClientHeight;
     if (!m_bAlignRight && !IsTouchInput()) {
-        const Engine::Geometry::CVector2 size = Engine::Graphics::MeasureText(renderer, m_sText, fClientWidth, nFlags);
+        const Engine::Geometry::CVector2 size =
+            Engine::Graphics::MeasureText(renderer, m_sText, fClientWidth, nFlags & ~kHorizontalAlignment);
         w = size.x;
         h = size.y;
         x = std::round(static_cast<float>(nCentreX) - w / 2.0f + static_cast<float>(m_nTextLeftMargin));

@@ -21,6 +21,9 @@ class CSpriteInstance;
 // Draw flags: the ordinary alpha blend with clamping, and the same tiled.
 inline constexpr uint32_t kQuestDrawFlags = 0x44;
 inline constexpr uint32_t kQuestTiledDrawFlags = 0x844;
+// The text layout's horizontal alignment bits (centre, right, justified); a measure without them gives the text's
+// own width.
+inline constexpr int32_t kHorizontalAlignment = 0x7;
 
 // The run-time instance of the control's place sprite object; null when the object is no sprite object or shows
 // nothing.

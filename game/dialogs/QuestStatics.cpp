@@ -53,7 +53,10 @@ using Engine::Geometry::CIntRect;
 using Engine::Geometry::CPoint;
 using Engine::Geometry::CVector2;
 
-CPoint ClientCentre(const CIntRect& client) { return {(client.left + client.right) / 2, (client.top + client.bottom) / 2}; }
+CPoint ClientCentre(const CIntRect& client)
+{
+    return {(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+}
 
 // Frame nFrame (clamped) of the instance centred at the point, turned and scaled; the instance's frame comes back.
 void DrawSwayingFrame(Engine::Graphics::CDrawContext& dc, Engine::Graphics::CSpriteInstance& instance, int32_t nFrame,
@@ -149,7 +152,10 @@ float CPuzzleHOResultStatic::GetPulseScale() const { return PulseScale(m_dTime, 
 void CPuzzleHOResultStatic::Draw(Engine::Controls::CPaintContext& context)
 {
     Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+    // A picture the owner gave a static laid out by a plain object sways the same way.
     Engine::Graphics::CSpriteInstance* pInstance = PlaceInstanceOf(*this);
+    if (pInstance == nullptr)
+        pInstance = m_pSprite;
     if (pInstance != nullptr) {
         const float s = GetPulseScale();
         const CPoint centre = ClientCentre(m_rcClient);
@@ -263,8 +269,10 @@ void CPuzzleResizableStatic::Draw(Engine::Controls::CPaintContext& context)
         if (const Engine::CRefPtr<Engine::Graphics::CFont> pFont = GetFont()) {
             Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
             renderer.SetFont(pFont);
+            // The text's own width, wherever its alignment would put it.
+            const int32_t nFlags = LayoutFlags(m_nStyle) & ~kHorizontalAlignment;
             nExtra = static_cast<int32_t>(
-                Engine::Graphics::MeasureText(renderer, m_sText, static_cast<float>(nWidth), LayoutFlags(m_nStyle)).x);
+                Engine::Graphics::MeasureText(renderer, m_sText, static_cast<float>(nWidth), nFlags).x);
         }
     }
     const CIntRect box{-nExtra / 2, 0, nWidth + nExtra - nExtra / 2, R.bottom - R.top};

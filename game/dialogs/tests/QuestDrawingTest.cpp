@@ -460,3 +460,61 @@ TEST_F(QuestDrawingTest, TheHintBalloonDrawsAtItsWindowFadedThroughTheGlobalAlph
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuestDrawingTest, AButtonWithAnOutlineTakesClicksOnlyInsideIt)
+{
+    Dialog("CQuestSkipDlg");
+    Child("CPuzzleButton", 1001, 120, 150, 40, 40, 1);
+    // A triangle over the upper-left half, in the object's unit space.
+    Engine::Geometry::CSpline& outline = place.Last()->EnsureMask();
+    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}) {
+        Engine::Geometry::CSpline::CKeyPoint key;
+        key.position = {x, y, 0.0f};
+        key.inHandle = key.position;
+        key.outHandle = key.position;
+        outline.AddKey(key);
+    }
+    outline.SetClosed(true);
+    Child("CPuzzleButton", 1002, 220, 150, 40, 40, 1);
+    CRefPtr<CPuzzleDlg> pDialog = Create<CPuzzleDlg>();
+    auto& shaped = ChildOf<CPuzzleButton>(*pDialog, 1001);
+    auto& plain = ChildOf<CPuzzleButton>(*pDialog, 1002);
+    EXPECT_TRUE(shaped.m_bHasHitShape);
+    EXPECT_FALSE(plain.m_bHasHitShape);
+    EXPECT_FALSE(shaped.IsPointOutside(5, 5));
+    EXPECT_TRUE(shaped.IsPointOutside(35, 35));
+    EXPECT_FALSE(plain.IsPointOutside(35, 35));
+    // The desktop's hit test passes the corner outside the outline by.
+    EXPECT_EQ(desktop.GetRoot()->ChildFromPoint(125, 155), &shaped);
+    EXPECT_EQ(desktop.GetRoot()->ChildFromPoint(155, 185), pDialog.Get());
+}
+
+TEST_F(QuestDrawingTest, AResizableStaticLaysItsTextOutAboutItsFirstRectangle)
+{
+    Dialog("CQuestSkipDlg");
+    Child("CPuzzleResizableStatic", 1001, 120, 150, 60, 20, 0).Bool("right", true);
+    Child("CPuzzleResizableStatic", 1002, 120, 250, 60, 20, 0).Bool("left", true);
+    CRefPtr<CPuzzleDlg> pDialog = Create<CPuzzleDlg>();
+    pDialog->SetFontRecursive(ControlsTests::MakeTestFont(&graphics).Get(), true);
+    auto& right = ChildOf<CPuzzleResizableStatic>(*pDialog, 1001);
+    auto& left = ChildOf<CPuzzleResizableStatic>(*pDialog, 1002);
+    right.SetText("ab");
+    left.SetText("ab");
+    left.m_bFixedWidth = true;
+    left.m_nFixedWidth = 40;
+    std::vector<SDrawnQuad> quads = Draw();
+    ASSERT_EQ(quads.size(), 4u);
+    // The 20-pixel text widens the box by 10 on each side; the fixed width by 20.
+    EXPECT_EQ(quads[1].right, 120.0f + 60.0f + 10.0f);
+    EXPECT_EQ(quads[2].left, 120.0f - 20.0f);
+    // A wider static keeps the box of its first draw.
+    right.MoveWindow(20, 50, 120, 70);
+    quads = Draw();
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_EQ(quads[1].right, 190.0f);
+    EXPECT_EQ(right.m_rcFirstClient.right, 60);
+}
+
+}  // namespace

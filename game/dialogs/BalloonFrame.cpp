@@ -32,8 +32,9 @@ CIntRect ChildRectOf(const Engine::Controls::CBaseControl& dialog, int32_t nID)
     return pChild ? pChild->m_rcWindow : CIntRect{};
 }
 
-int32_t Width(const CSpriteInstance* p) { return p != nullptr ? Engine::Graphics::SpriteImageWidth(*p) : 0; }
-int32_t Height(const CSpriteInstance* p) { return p != nullptr ? Engine::Graphics::SpriteImageHeight(*p) : 0; }
+// The display size of the piece's frame (of its image when it has no frames).
+int32_t Width(const CSpriteInstance* p) { return p != nullptr ? Engine::Graphics::SpriteFrameWidth(-1, *p) : 0; }
+int32_t Height(const CSpriteInstance* p) { return p != nullptr ? Engine::Graphics::SpriteFrameHeight(-1, *p) : 0; }
 
 }  // namespace
 
@@ -229,13 +230,20 @@ bool CQuestHintDlg::OnMouseMove(int32_t /*x*/, int32_t /*y*/, int32_t /*nModifie
 void CQuestHintDlg::Draw(Engine::Controls::CPaintContext& context)
 {
     Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+    Engine::Graphics::CGraphics* pGraphics = dc.m_pGraphics;
     Engine::Geometry::CMatrix23 saved;
     const bool bTransformed = BeginShowTransform(context, saved);
-    const CIntRect screen = GetScreenOffset();
-    if (!m_bHidden && IsShownInChain(true)) {
-        const CIntRect window{screen.left, screen.top, screen.left + GetWidth(), screen.top + GetHeight()};
-        m_Balloon.Draw(dc, window, m_rcClient);
+    // The whole balloon fades with the dialog, its button and background included.
+    const float fOldAlpha = pGraphics != nullptr ? pGraphics->GetGlobalAlpha() : 1.0f;
+    if (pGraphics != nullptr) {
+        dc.Flush();
+        pGraphics->SetGlobalAlpha(std::clamp(fOldAlpha * m_fAlpha, 0.0f, 1.0f));
     }
+    // Drawn from the client origin, where the window's corner lies at minus the client's offset in it.
+    const CIntRect window{-m_ptClientOrigin.x, -m_ptClientOrigin.y, GetWidth() - m_ptClientOrigin.x,
+                          GetHeight() - m_ptClientOrigin.y};
+    if (!m_bHidden && IsShownInChain(true))
+        m_Balloon.Draw(dc, window, m_rcClient);
     // The text is the balloon's own; child 1001 only carries its layout rectangle.
     const Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_Balloon.m_pFont ? m_Balloon.m_pFont : GetFont();
     if (pFont && !m_Balloon.GetText().IsEmpty()) {
@@ -243,20 +251,24 @@ void CQuestHintDlg::Draw(Engine::Controls::CPaintContext& context)
         const CIntRect button = ChildRectOf(*this, 1002);
         const int32_t nBoxWidth = box.right - box.left;
         const int32_t nBoxHeight = box.bottom - box.top;
-        const int32_t x = screen.left + (GetWidth() - nBoxWidth) / 2;
-        const auto y = static_cast<float>(screen.top) +
+        const int32_t x = window.left + (GetWidth() - nBoxWidth) / 2;
+        const auto y = static_cast<float>(window.top) +
                        static_cast<float>(GetHeight() - nBoxHeight - (button.bottom - button.top)) * 0.5f;
         Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
         renderer.SetFont(pFont);
-        renderer.m_nColor = Engine::CColor::Pack(Engine::CColor(1.0f, 1.0f, 1.0f, std::clamp(m_fAlpha, 0.0f, 1.0f)));
+        renderer.m_nColor = 0xFFFFFFFFu;
         Engine::Graphics::DrawTextUtf8(renderer, static_cast<float>(x), y, m_Balloon.GetText(),
                                        static_cast<float>(nBoxWidth), static_cast<float>(nBoxHeight), 0x61, 0);
-        if (dc.m_pGraphics != nullptr)
+        if (pGraphics != nullptr)
             dc.Flush();
     }
     if (bTransformed)
         EndShowTransform(context, saved);
     CPuzzleDlg::Draw(context);
+    if (pGraphics != nullptr) {
+        dc.Flush();
+        pGraphics->SetGlobalAlpha(std::clamp(fOldAlpha, 0.0f, 1.0f));
+    }
 }
 
 namespace {

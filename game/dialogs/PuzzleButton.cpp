@@ -1,13 +1,26 @@
 #include "game/dialogs/PuzzleButton.h"
 
 #include "engine/app/GameApplication.h"
+#include "engine/controls/PaintContext.h"
+#include "engine/graphics/DrawContext.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/TextRenderer.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestDrawing.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
 #include <cmath>
+
+CPuzzleButton::CPuzzleButton()
+{
+    // The looks may reach past the button: a resizable one narrower than its caps grows on both sides.
+    m_bNoClip = true;
+}
 
 Engine::ClassTypeNode* CPuzzleButton::GetStaticType()
 {
@@ -103,7 +116,135 @@ void CPuzzleButton::UpdateLooks(double fElapsed, float fSpeed)
 void CPuzzleButton::Update(double fNow, double fElapsed)
 {
     Engine::Controls::CButton::Update(fNow, fElapsed);
+    m_TextEffect.Advance(fElapsed);
     UpdateLooks(fElapsed, m_fFadeSpeed);
+}
+
+void CPuzzleButton::CreateFromPlaceObject(Engine::Controls::CDesktopManager* pDesktop,
+                                          Engine::CRefPtr<Engine::Controls::CBaseControl> pParent,
+                                          PlaceSDK::CPlaceObject* pObject, PlaceSDK::CPlaceObject* pReference,
+                                          const Engine::CString& sText, uint32_t nStyle, int32_t nID)
+{
+    Engine::Controls::CButton::CreateFromPlaceObject(pDesktop, std::move(pParent), pObject, pReference, sText, nStyle,
+                                                     nID);
+    OnPlaceObjectSet();
+}
+
+void CPuzzleButton::OnPlaceObjectSet()
+{
+    m_HitShape.Clear();
+    m_bHasHitShape = false;
+    if (m_pPlaceObject == nullptr || m_pPlaceObject->GetMask() == nullptr ||
+        m_pPlaceObject->GetMask()->GetKeyCount() == 0)
+        return;
+    m_HitShape.BuildFromSpline(PlaceSDK::GetWorldRegion(*m_pPlaceObject), 2.0f);
+    m_bHasHitShape = true;
+}
+
+bool CPuzzleButton::IsPointOutside(int32_t x, int32_t y) const
+{
+    if (!m_bHasHitShape || m_pPlaceObject == nullptr)
+        return false;
+    const Engine::Geometry::CIntRect rect = PlaceObjectRect(*m_pPlaceObject);
+    return !m_HitShape.ContainsPoint(static_cast<float>(x + rect.left), static_cast<float>(y + rect.top));
+}
+
+int32_t CPuzzleButton::HitTestClient(int32_t x, int32_t y) { return IsPointOutside(x, y) ? 1 : 0; }
+
+void CPuzzleButton::DrawLooks(const std::function<void(int32_t, float)>& drawLook) const
+{
+    const float a = m_Color.a;
+    const float fHover2 = m_fHover * m_fHover;
+    const float fHighlight2 = m_fHighlight * m_fHighlight;
+    // With "hide_first_state" the normal look gives way to the other two.
+    drawLook(0, m_bHideFirstState ? a * std::max(0.0f, 1.0f - fHover2 - fHighlight2) : a);
+    if (m_fHover > 0.0f)
+        drawLook(1, a * m_fHover * (m_bHideFirstState ? 1.0f - fHighlight2 : 1.0f));
+    const bool bCheckedLook =
+        IsChecked() && (m_nStyle & (Engine::Controls::BUTTON_RADIO | Engine::Controls::BUTTON_CHECK)) != 0;
+    const float fHighlight = bCheckedLook ? 1.0f : m_fHighlight;
+    if (fHighlight > 0.0f)
+        drawLook(2, a * fHighlight);
+}
+
+void CPuzzleButton::Draw(Engine::Controls::CPaintContext& context)
+{
+    Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+    const PlaceSDK::CPlaceSpriteObject* pSprite = GetPlaceSprite();
+    const int32_t nFrames = pSprite != nullptr ? pSprite->GetSpriteFrameCount() : 0;
+    const float a = m_Color.a;
+    if ((m_nStyle & Engine::Controls::BUTTON_CHECK) && nFrames <= 2) {
+        DrawPlaceLook(*this, dc, IsChecked() ? 1 : 0, a);
+        dc.Flush();
+        return;
+    }
+    if (IsDisabled())
+        DrawPlaceLook(*this, dc, std::min(3, nFrames - 1), a);
+    else
+        DrawLooks([&](int32_t nLook, float fAlpha) { DrawPlaceLook(*this, dc, nLook, fAlpha); });
+    dc.Flush();
+    DrawCaption(context, false);
+}
+
+void CPuzzleButton::DrawCaption(Engine::Controls::CPaintContext& context, bool bDimmed)
+{
+    const Engine::CRefPtr<Engine::Graphics::CFont> pFont = GetFont();
+    if (!pFont)
+        return;
+    Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+    Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
+    renderer.SetFont(pFont);
+    const int32_t nFlags = m_bAlignRight ? 0x22 : 0x21;
+    const Engine::Geometry::CIntRect& client = m_rcClient;
+    const auto fClientWidth = static_cast<float>(client.right - client.left);
+    const auto fClientHeight = static_cast<float>(client.bottom - client.top);
+    const int32_t nCentreX = (client.left + client.right) / 2;
+    const int32_t nCentreY = (client.top + client.bottom) / 2;
+    float x = static_cast<float>(client.left);
+    float y = static_cast<float>(client.top);
+    float w = fClientWidth;
+    float h = fClientHeight;
+    if (!m_bAlignRight && !IsTouchInput()) {
+        const Engine::Geometry::CVector2 size =
+            Engine::Graphics::MeasureText(renderer, m_sText, fClientWidth, nFlags & ~kHorizontalAlignment);
+        w = size.x;
+        h = size.y;
+        x = std::round(static_cast<float>(nCentreX) - w / 2.0f + static_cast<float>(m_nTextLeftMargin));
+        y = std::round(static_cast<float>(nCentreY) - h / 2.0f + static_cast<float>(m_nTextTopMargin));
+    } else if (!m_bAlignRight) {
+        x += static_cast<float>(m_nTextLeftMargin);
+        y += static_cast<float>(m_nTextTopMargin);
+    }
+    if (m_pPicture != nullptr)
+        if (auto* pPicture = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(m_pPicture))
+            if (Engine::Graphics::CSpriteInstance* pInstance = pPicture->GetSpriteInstance()) {
+                const PlaceSDK::CPlaceTransform& t = m_pPicture->GetTransform();
+                Engine::Graphics::DrawSpriteRotated(
+                    dc, *pInstance,
+                    Engine::Geometry::CVector2(static_cast<float>(nCentreX + m_nTextLeftMargin),
+                                               static_cast<float>(nCentreY + m_nTextTopMargin)),
+                    0.0f, t.scale.x, t.scale.y, 0xFFFFFFFFu, kQuestDrawFlags);
+                dc.Flush();
+            }
+
+    Engine::CColor colour = m_Color;
+    if (bDimmed && IsDisabled())
+        colour.a *= 0.5f;
+    m_fTextCenterX = x + w / 2.0f;
+    m_fTextCenterY = y + h / 2.0f;
+    m_fTextScale = 1.0f;
+    m_TextEffect.m_fOriginX = m_fTextCenterX;
+    m_TextEffect.m_fOriginY = m_fTextCenterY;
+    m_TextEffect.m_fZoom = m_fTextScale;
+    renderer.m_nColor = Engine::CColor::Pack(colour);
+    renderer.m_bCollect = true;
+    renderer.m_Glyphs.clear();
+    Engine::Graphics::DrawTextUtf8(renderer, x, y, m_sText, w, h, nFlags, 0);
+    m_TextEffect.Apply(renderer.m_Glyphs);
+    renderer.EmitGlyphs();
+    renderer.m_Glyphs.clear();
+    renderer.m_bCollect = false;
+    dc.Flush();
 }
 
 void CPuzzleAnimatedButton::ParseStyle()
@@ -196,6 +337,13 @@ void CPuzzleAnimatedButton::Update(double fNow, double fElapsed)
     }
 }
 
+void CPuzzleAnimatedButton::Draw(Engine::Controls::CPaintContext& context)
+{
+    DrawPlaceLook(*this, context.GetDrawContext(), GetShownFrame(), m_Color.a);
+    context.GetDrawContext().Flush();
+    DrawCaption(context, true);
+}
+
 int32_t CPuzzleAnimatedButton::GetShownFrame() const
 {
     const int32_t nFrames = GetPlaceSprite() != nullptr ? std::max(GetPlaceSprite()->GetSpriteFrameCount(), 1) : 1;
@@ -213,6 +361,30 @@ Engine::Geometry::CIntRect CPuzzleResizableButton::GetPieceRect(Engine::Geometry
     return rect;
 }
 
+void CPuzzleResizableButton::Draw(Engine::Controls::CPaintContext& context)
+{
+    Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+    Engine::Graphics::CSpriteInstance* pInstance = PlaceInstanceOf(*this);
+    if (pInstance != nullptr && m_pPlaceObject != nullptr) {
+        const Engine::Geometry::CIntRect object = PlaceObjectRect(*m_pPlaceObject);
+        const int32_t nCaps =
+            Engine::Graphics::SpriteFrameWidth(0, *pInstance) + Engine::Graphics::SpriteFrameWidth(2, *pInstance);
+        const Engine::Geometry::CIntRect rect =
+            GetPieceRect({0, 0, object.right - object.left, object.bottom - object.top}, nCaps);
+        const auto strip = [&](int32_t nLook, float fAlpha) {
+            DrawThreePieceStrip(dc, *pInstance, nLook * 3, rect.left, rect.top, rect.right,
+                                Engine::CColor::Pack(WithAlpha(m_Color, fAlpha)));
+            FlushLayer(dc);
+        };
+        if (IsDisabled())
+            strip(3, m_Color.a);
+        else
+            DrawLooks(strip);
+        dc.Flush();
+    }
+    DrawCaption(context, true);
+}
+
 bool CPuzzleHintButton::OnSetCursor()
 {
     if (IsRefusingInput())
@@ -225,7 +397,40 @@ bool CPuzzleHintButton::OnSetCursor()
 void CPuzzleHintButton::Update(double fNow, double fElapsed)
 {
     Engine::Controls::CButton::Update(fNow, fElapsed);
+    m_TextEffect.Advance(fElapsed);
     UpdateLooks(fElapsed, 1.0f);
+}
+
+void CPuzzleHintButton::Draw(Engine::Controls::CPaintContext& context)
+{
+    Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+    Engine::Graphics::CSpriteInstance* pInstance = PlaceInstanceOf(*this);
+    const float a = m_Color.a;
+    if (pInstance != nullptr && m_fCharge < 1.0f) {
+        DrawPlaceLook(*this, dc, std::min(3, FrameCountOf(pInstance) - 1), a);
+        int32_t nFrameWidth = 0, nFrameHeight = 0;
+        Engine::Graphics::SpriteFrameSize(0, *pInstance, nFrameWidth, nFrameHeight);
+        if (nFrameWidth > 0 && nFrameHeight > 0) {
+            // The normal look fills up from the left as the hint recharges.
+            const int32_t nOldFrame = pInstance->m_Item.m_nFrame;
+            pInstance->m_Item.m_nFrame = 0;
+            Engine::Graphics::DrawSpriteScaledWindowAt(
+                dc, *pInstance, Engine::Geometry::CPoint{m_rcClient.left, m_rcClient.top},
+                static_cast<float>(m_rcClient.right - m_rcClient.left) / static_cast<float>(nFrameWidth),
+                static_cast<float>(m_rcClient.bottom - m_rcClient.top) / static_cast<float>(nFrameHeight),
+                static_cast<int32_t>(GetChargedSourceWidth(static_cast<float>(nFrameWidth))), nFrameHeight,
+                Engine::CColor::Pack(m_Color));
+            pInstance->m_Item.m_nFrame = nOldFrame;
+        }
+    } else if (pInstance != nullptr) {
+        DrawPlaceLook(*this, dc, 0, a);
+        if (m_fHover > 0.0f)
+            DrawPlaceLook(*this, dc, 1, a * m_fHover);
+        if (m_fHighlight > 0.0f)
+            DrawPlaceLook(*this, dc, 2, a * m_fHighlight);
+    }
+    dc.Flush();
+    DrawCaption(context, false);
 }
 
 float CPuzzleHintButton::GetChargedSourceWidth(float fFrameWidth) const

@@ -5,10 +5,13 @@
 // three pieces per look, and the hint button fills its normal look from the left as the hint recharges.
 
 #include "engine/controls/Button.h"
+#include "engine/core/Polyline.h"
 #include "engine/core/String.h"
+#include "engine/graphics/TextEffects.h"
 #include "engine/reflection/TypeNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Engine::Graphics {
@@ -21,6 +24,7 @@ class CPlaceObject;
 
 class CPuzzleButton : public Engine::Controls::CButton {
 public:
+    CPuzzleButton();
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
@@ -35,6 +39,21 @@ public:
     // The highlight follows the pressed flag at 4 per second, the hover the focus over 0.4 s (both times the fade
     // speed); touch input never shows the hover.
     void Update(double fNow, double fElapsed) override;
+    // A check button with at most two frames shows its checked frame and no caption; a disabled one its disabled
+    // frame; otherwise the normal, hover and highlight frames at their fades. Then the caption.
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    // Built from its place object, the button takes the object's outline as its hit shape.
+    void CreateFromPlaceObject(Engine::Controls::CDesktopManager* pDesktop,
+                               Engine::CRefPtr<Engine::Controls::CBaseControl> pParent,
+                               PlaceSDK::CPlaceObject* pObject, PlaceSDK::CPlaceObject* pReference,
+                               const Engine::CString& sText, uint32_t nStyle, int32_t nID) override;
+    // Points outside the outline take no clicks.
+    int32_t HitTestClient(int32_t x, int32_t y) override;
+    // With an outline: the window-relative point, moved into place coordinates, lies outside it (even-odd rule).
+    // Without one the whole rectangle counts.
+    bool IsPointOutside(int32_t x, int32_t y) const;
+    // The place object's outline, in place coordinates and flattened, becomes the hit shape.
+    void OnPlaceObjectSet();
 
     // The cursor shown while the pointer is over the button.
     void SetHoverCursorName(const Engine::CString& name) { m_hoverCursorName = name; }
@@ -60,6 +79,13 @@ public:
     bool m_bOpenLook = false;
     // The picture drawn at the caption's centre; not owned (its place is held by the button's owner).
     PlaceSDK::CPlaceObject* m_pPicture = nullptr;
+    // The caption's glyphs are zoomed about its centre.
+    Engine::Graphics::CTextZoom m_TextEffect;
+    float m_fTextCenterX = 0.0f;
+    float m_fTextCenterY = 0.0f;
+    float m_fTextScale = 1.0f;
+    bool m_bHasHitShape = false;
+    Engine::Geometry::CPolyline m_HitShape;
     // The bar's pictures (shared instances of their sprite file), left to right.
     std::vector<Engine::Graphics::CSpriteInstance*> m_sprites;
 
@@ -71,6 +97,13 @@ protected:
     bool IsTouchInput() const;
     // Plays the effect through the application's common sound part; nothing without one.
     void PlayButtonSound(const char* pName) const;
+    // The normal, hover and highlight looks (0, 1, 2) at their alphas: each is handed to drawLook with its alpha,
+    // the hover and highlight only while they show.
+    void DrawLooks(const std::function<void(int32_t, float)>& drawLook) const;
+    // The caption in the control's font, centred (or right-aligned) with the margins, the picture at its centre;
+    // dimmed to half alpha while disabled when asked.
+    void DrawCaption(Engine::Controls::CPaintContext& context, bool bDimmed);
+    bool IsDisabled() const { return (m_nStyle & Engine::Controls::STYLE_DISABLED) != 0; }
 
 private:
     Engine::CString m_hoverCursorName;
@@ -83,6 +116,8 @@ class CPuzzleAnimatedButton : public CPuzzleButton {
 public:
     void ParseStyle() override;
     void Update(double fNow, double fElapsed) override;
+    // The frame shown, then the caption (dimmed while disabled).
+    void Draw(Engine::Controls::CPaintContext& context) override;
     // The frame shown: the position's integer part within the frames.
     int32_t GetShownFrame() const;
 
@@ -109,6 +144,9 @@ class CPuzzleResizableButton : public CPuzzleButton {
 public:
     // The rectangle the pieces cover: one narrower than its two caps grows on both sides.
     static Engine::Geometry::CIntRect GetPieceRect(Engine::Geometry::CIntRect rect, int32_t nCapsWidth);
+    // Each look's three pieces (frames 0, 3, 6; 9 when disabled) across the place object's rectangle, faded as the
+    // base button's looks; then the caption.
+    void Draw(Engine::Controls::CPaintContext& context) override;
 };
 
 // The hint button: its normal look fills from the left with the charge.
@@ -118,6 +156,9 @@ public:
     // The hand cursor only when charged and enabled.
     bool OnSetCursor() override;
     void Update(double fNow, double fElapsed) override;
+    // Below full charge the disabled look under the normal one cut to the charge; charged, the normal, hover and
+    // highlight looks. Then the caption.
+    void Draw(Engine::Controls::CPaintContext& context) override;
     // Source pixels of the normal look drawn at the charge.
     float GetChargedSourceWidth(float fFrameWidth) const;
 

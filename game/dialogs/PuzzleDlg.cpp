@@ -58,21 +58,13 @@ bool CPuzzleDlg::IsTweenRunning() const { return m_pShowTween && m_pShowTween->I
 void CPuzzleDlg::UpdateShowTween(double fNow, double fElapsed)
 {
     const double d = m_fShowDuration < 0.0001f ? 0.75 : m_fShowDuration;
-    const auto start = [this, fNow](float fFrom, float fTo, double dStart, double dDuration, double dAccel,
-                                    double dDecel) {
-        m_pShowTween = Engine::CRefPtr<Engine::CTweenFloatBase>(
-            new Engine::CTweenFloatAccelDecel(nullptr, fFrom, fTo, 0.0, dDuration, dAccel, dDecel));
-        m_pShowTween->m_dStartTime = dStart;
-        m_pShowTween->m_dCurrentTime = fNow;
-    };
     if (!IsTweenRunning() && m_bShowRequested)
-        start(0.0f, 1.0f, fNow + m_fShowDelay, d, 0.0, 1.0);
+        m_pShowTween = MakeFadeTween(0.0f, 1.0f, fNow + m_fShowDelay, d, 0.0, 1.0, fNow);
     // A half-shown dialog hides in half the time.
     if (!IsTweenRunning() && m_bHideRequested)
-        start(m_fAlpha, 0.0f, fNow, d * m_fAlpha, 1.0, 0.0);
+        m_pShowTween = MakeFadeTween(m_fAlpha, 0.0f, fNow, d * m_fAlpha, 1.0, 0.0, fNow);
 
-    const bool bOver = IsTweenRunning() &&
-                       m_pShowTween->m_dStartTime + m_pShowTween->m_dDuration < m_pShowTween->m_dCurrentTime;
+    const bool bOver = IsTweenRunning() && IsFadeTweenOver(*m_pShowTween);
     if (m_bFinishTween || bOver) {
         m_bFinishTween = false;
         if (m_bHideRequested)
@@ -213,6 +205,21 @@ float CPuzzleDlg::GetHiddenLevel() const
         return std::clamp(m_bShowRequested ? 1.0f - fValue : fValue, 0.0f, 1.0f);
     }
     return m_bHideRequested ? 0.0f : 1.0f;
+}
+
+Engine::CRefPtr<Engine::CTweenFloatBase> MakeFadeTween(float fFrom, float fTo, double dStart, double dDuration,
+                                                       double dAccel, double dDecel, double dNow)
+{
+    Engine::CRefPtr<Engine::CTweenFloatBase> pTween(
+        new Engine::CTweenFloatAccelDecel(nullptr, fFrom, fTo, 0.0, dDuration, dAccel, dDecel));
+    pTween->m_dStartTime = dStart;
+    pTween->m_dCurrentTime = dNow;
+    return pTween;
+}
+
+bool IsFadeTweenOver(const Engine::CTweenFloatBase& tween)
+{
+    return tween.m_dStartTime + tween.m_dDuration < tween.m_dCurrentTime;
 }
 
 Engine::CGameApplication* GameApplicationOf(const Engine::Controls::CBaseControl& control)

@@ -100,6 +100,13 @@ protected:
     static void EndShowTransform(Engine::Controls::CPaintContext& context, const Engine::Geometry::CMatrix23& saved);
 };
 
+// A fade tween from fFrom to fTo that starts at dStart and lasts dDuration with the acceleration and deceleration
+// fractions, its clock at dNow; the quest dialogs and the inventory caption fade with it.
+Engine::CRefPtr<Engine::CTweenFloatBase> MakeFadeTween(float fFrom, float fTo, double dStart, double dDuration,
+                                                       double dAccel, double dDecel, double dNow);
+// The tween's start plus its duration lies before its clock (strictly).
+bool IsFadeTweenOver(const Engine::CTweenFloatBase& tween);
+
 // The game application of the control's desktop; null without one.
 Engine::CGameApplication* GameApplicationOf(const Engine::Controls::CBaseControl& control);
 // The application's "enable_touch_input"; false without a game application.

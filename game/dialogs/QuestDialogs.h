@@ -8,6 +8,7 @@
 #include "engine/core/Rect.h"
 #include "game/dialogs/BalloonFrame.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestInventoryHint.h"
 #include "game/dialogs/QuestStatics.h"
 
 #include <cstdint>
@@ -122,7 +123,8 @@ public:
     // The centre of the hovered item's place object; kept when nothing is hovered.
     int32_t m_nHoverX = 0;
     int32_t m_nHoverY = 0;
-    Engine::CRefPtr<Engine::CReferenced> m_pHoverCaption;
+    // The hover caption of the buttons.
+    Engine::CRefPtr<CQuestInventoryHint> m_pHoverCaption;
     // The owning game part; not owned.
     CPartGame* m_pGame = nullptr;
     float m_fCaptionDelay = 0.0f;

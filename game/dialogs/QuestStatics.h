@@ -1,6 +1,7 @@
 #pragma once
 // The non-clickable controls of the quest dialogs: texts with margins and line spacing, texts squeezed into a line
-// limit, and item pictures that sway and breathe (the hidden-object result and the combine slots).
+// limit, panels and bubbles stretched around their texts, item pictures that sway and breathe (the hidden-object
+// result and the combine slots), and a row of icons taken from a place group.
 
 #include "engine/controls/Static.h"
 #include "engine/reflection/TypeNode.h"
@@ -9,6 +10,10 @@
 
 namespace Engine::Graphics {
 class CSpriteInstance;
+}
+
+namespace PlaceSDK {
+class CPlaceGroupObject;
 }
 
 // A static drawing its place sprite (or an owner's picture) and its text at margins with a line step.
@@ -21,6 +26,12 @@ public:
     // The line step the text is drawn with: the own step, or, when compressing, 0 until the text of the measured
     // height runs past m_nMaxLines lines of the line height, then minus that excess times the ratio in pixels.
     int32_t GetTextLineStep(float fMeasuredHeight, float fLineHeight) const;
+    // The owner's picture at the origin, else the animated frame, else the place sprite at the control's alpha;
+    // then the text.
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    // The place object's current frame (the last when beyond its frames) centred in the client rectangle; the
+    // object's frame comes back afterwards.
+    virtual void DrawAnimated(Engine::Controls::CPaintContext& context);
 
     // Draws the place object's current animation frame centred in the client rectangle.
     bool m_bAnimated = false;
@@ -33,6 +44,10 @@ public:
     bool m_bCompress = false;
     int32_t m_nMaxLines = 100;
     float m_fCompressRatio = 0.0f;
+
+protected:
+    // The text in the box shifted by the margins, with the style's flags and the line step (compressed when asked).
+    void DrawStaticText(Engine::Controls::CPaintContext& context, const Engine::Geometry::CIntRect& box);
 };
 
 // A static whose long texts are squeezed into "MaxLines" lines by "NextLineCompressRatio".
@@ -49,6 +64,8 @@ class CPuzzleBaloonStatic : public CPuzzleStatic {
 public:
     // Where the tail stands: 0 none, 1 at one third, 2 at two thirds (the middle with m_bTailCentre).
     int32_t GetTailCentre(int32_t nWidth) const;
+    // Left piece, the middle stretched to the tail (when there is one) and on to the right piece; then the text.
+    void Draw(Engine::Controls::CPaintContext& context) override;
 
     int32_t m_nTailPos = 0;
     bool m_bTailCentre = false;
@@ -67,6 +84,8 @@ public:
     void Update(double fNow, double fElapsed) override;
     // The scale at the time: base + sin(0.35 pi t) * pulse.
     float GetPulseScale() const;
+    // The shadow (the next frame, or the last) below and right of the current frame, both swaying and breathing.
+    void Draw(Engine::Controls::CPaintContext& context) override;
 
     double m_dTime = 0.0;
     float m_fBaseScale = 0.9f;
@@ -81,6 +100,11 @@ public:
     void Update(double fNow, double fElapsed) override;
     // The flash picture's alpha: sin(flash * pi), so a full flash peaks half a second in and lasts one second.
     float GetFlashAlpha() const;
+    // The flash picture while it runs, then the item's picture swaying and breathing (frame 0 of a two-frame
+    // sprite, else frame 1).
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    // The scale at the time: base + sin(0.35 pi t) * pulse.
+    float GetPulseScale() const;
 
     double m_dTime = 0.0;
     float m_fBaseScale = 0.7f;
@@ -88,4 +112,38 @@ public:
     float m_fFlash = 0.0f;
     // Given by the owner, a shared instance of a file it holds.
     Engine::Graphics::CSpriteInstance* m_pFlashSprite = nullptr;
+};
+
+// A three-piece panel across the client rectangle; its text is laid out wider than the panel by its own width (or
+// the fixed width), about the first client rectangle the static was drawn in.
+class CPuzzleResizableStatic : public CPuzzleStatic {
+    QV_CLASS_TYPE_NODE(CPuzzleResizableStatic, CPuzzleStatic)
+public:
+    void Draw(Engine::Controls::CPaintContext& context) override;
+
+    // The client rectangle of the first draw; all 0 before it.
+    Engine::Geometry::CIntRect m_rcFirstClient;
+    bool m_bFixedWidth = false;
+    int32_t m_nFixedWidth = 0;
+};
+
+// A row of icons over a background: the first m_nIconCount sprite objects of a place group, each centred on its own
+// rectangle, all moved by the offset; the last 20 pixels toward the right and bottom take no clicks.
+class CQuestCrystalMenu : public CPuzzleStatic {
+    QV_CLASS_TYPE_NODE(CQuestCrystalMenu, CPuzzleStatic)
+public:
+    // Throws "Incompatible region type in '%s', SpriteObject requested" for an icon that is no sprite object.
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    int32_t HitTestClient(int32_t x, int32_t y) override;
+    // Past the place object's scaled size plus the offset, less 20 pixels, in x or in y.
+    bool IsPointOutside(int32_t x, int32_t y) const;
+
+    // Given by the owner; not owned (its place is the owner's).
+    PlaceSDK::CPlaceGroupObject* m_pIcons = nullptr;
+    // The background plays its animation.
+    bool m_bAnimated2 = false;
+    int32_t m_nIconCount = 0;
+    float m_fOffsetX = 0.0f;
+    float m_fOffsetY = 0.0f;
+    bool m_bFlag = false;
 };

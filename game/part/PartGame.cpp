@@ -593,7 +593,8 @@ void CPartGame::CreateDialogs()
         m_pAchievViewDlg = menuDialog(*m_pAchievementsPlace, "MainMenuAchievViewDlg", true);
     }
 
-    m_pHudDialog = CRefPtr<CPuzzleDlg>(Engine::DynamicCast<CPuzzleDlg>(CreateDialog(*m_pGamePlace, "menu").Get()));
+    m_pHudDialog =
+        CRefPtr<CQuestMenuDlg>(Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_pGamePlace, "menu").Get()));
     if (!m_pHudDialog)
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
     m_pHudDialog->GetChildByID(kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
@@ -638,7 +639,10 @@ void CPartGame::CreateDialogs()
     m_pTrophyRoom->SetGameSprites(m_pGameSpr.Get());
     m_pTrophyRoomDlg->m_pOwner = this;
 
-    m_pMenuButtonDlg = CreateDialog(*m_pGamePlace, "menubutton");
+    m_pMenuButtonDlg = CRefPtr<CQuestMenuButtonDlg>(
+        Engine::DynamicCast<CQuestMenuButtonDlg>(CreateDialog(*m_pGamePlace, "menubutton").Get()));
+    if (!m_pMenuButtonDlg)
+        throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menubutton");
     m_pMenuButtonDlg->SetFontRecursive(m_pDialogFont.Get(), true);
     if (bTouch && (nDevice == 1 || nDevice == 2)) {
         CRefPtr<Controls::CBaseControl> pButton = m_pMenuButtonDlg->GetChildByID(kMenuButton);

@@ -547,9 +547,10 @@ public:
     // One document per hidden-object logic file, with the file names.
     std::vector<std::unique_ptr<LogicSDK::CLogicDocument>> m_vHOLogic;
     std::vector<Engine::CString> m_vHOLogicFiles;
-    // The heads-up display ("menu" layer) and the menu button ("menubutton" layer).
-    Engine::CRefPtr<CPuzzleDlg> m_pHudDialog;
-    Engine::CRefPtr<Engine::Controls::CBaseControl> m_pMenuButtonDlg;
+    // The heads-up display ("menu" layer) and the menu button ("menubutton" layer); their answers are
+    // m_nMenuResult and m_nMenuButtonResult.
+    Engine::CRefPtr<CQuestMenuDlg> m_pHudDialog;
+    Engine::CRefPtr<CQuestMenuButtonDlg> m_pMenuButtonDlg;
     Engine::CRefPtr<CAchievements> m_pAchievementsView;
     // The ordinary locations at the front of m_locations.
     int32_t m_nLocationCount = 0;

@@ -154,7 +154,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject
 
 void CPartGame::CheckOpenPause()
 {
-    auto* pMenuButtons = Engine::DynamicCast<CPuzzleDlg>(m_pMenuButtonDlg.Get());
+    CQuestMenuButtonDlg* pMenuButtons = m_pMenuButtonDlg.Get();
     if (pMenuButtons == nullptr || m_pGameApp == nullptr)
         return;
     const bool bKeys = m_pGameApp->IsLastStep();
@@ -174,10 +174,10 @@ void CPartGame::CheckOpenPause()
             bAutomatic = false;
     }
 
-    const int32_t nButton = pMenuButtons->m_nResult;
+    const int32_t nButton = pMenuButtons->m_nMenuButtonResult;
     if (nButton == 1001 || nButton == 1005 || bAutomatic) {
         CancelCombine();
-        pMenuButtons->m_nResult = 0;
+        pMenuButtons->m_nMenuButtonResult = 0;
         if (m_pTutorial)
             m_pTutorial->CompleteStep();
         ClearIdleTimers();
@@ -293,12 +293,12 @@ void CPartGame::UpdatePauseDialog()
         pause.m_nResult = 0;
         pause.Destroy();
         m_pPauseDlg = nullptr;
-        for (Controls::CBaseControl* pHud : {static_cast<Controls::CBaseControl*>(m_pHudDialog.Get()),
-                                              m_pMenuButtonDlg.Get()}) {
-            SetStyleBits(pHud, kBlocked, false);
-            if (auto* pDialog = Engine::DynamicCast<CPuzzleDlg>(pHud))
-                pDialog->m_nResult = 0;
-        }
+        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, false);
+        if (m_pHudDialog)
+            m_pHudDialog->m_nMenuResult = 0;
+        if (m_pMenuButtonDlg)
+            m_pMenuButtonDlg->m_nMenuButtonResult = 0;
     }
 }
 

@@ -114,7 +114,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
 {
     if (!m_pHudDialog || !m_pHudDialog->IsAlive())
         return;
-    int32_t nId = m_pHudDialog->m_nResult;
+    int32_t nId = m_pHudDialog->m_nMenuResult;
     // The page arrows work under the combine dialog, which blocks everything else.
     const bool bPageArrows = IsLive(m_pCombineDlg.Get()) && (nId == 1009 || nId == 1010);
     if (IsInputBlocked() && !bPageArrows)
@@ -128,7 +128,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         return;
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial()) {
         if (nId != 1011 && !pTutorial->FilterClick(Engine::CString::Format("%i", nId))) {
-            m_pHudDialog->m_nResult = 0;
+            m_pHudDialog->m_nMenuResult = 0;
             return;
         }
         pTutorial->OnPress();
@@ -207,7 +207,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         // 1006 and 1008 are no commands.
         break;
     }
-    m_pHudDialog->m_nResult = 0;
+    m_pHudDialog->m_nMenuResult = 0;
 }
 
 void CPartGame::OpenTrophyRoom()

@@ -467,9 +467,9 @@ bool CPartGame::PrepareLocationChange(double fNow, double fStep)
     CancelInteraction(true, true, true, true);
     FinishFlights(fNow, fStep);
     if (m_pHudDialog)
-        m_pHudDialog->m_nResult = 0;
-    if (auto* pMenu = dynamic_cast<CPuzzleDlg*>(m_pMenuButtonDlg.Get()))
-        pMenu->m_nResult = 0;
+        m_pHudDialog->m_nMenuResult = 0;
+    if (m_pMenuButtonDlg)
+        m_pMenuButtonDlg->m_nMenuButtonResult = 0;
     // The books and a message stay on screen over the change, so it waits for them.
     return !(m_pNotebook && m_pNotebook->m_bOpen) && !m_pNotebookDlg && !m_pGuideDlg && !m_pGuidePictureDlg &&
            !IsLive(m_pCharacterDlg.Get());

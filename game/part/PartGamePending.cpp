@@ -100,7 +100,7 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
         ChangeLocation(m_pCurrentLocation->m_pParentLocation, options);
     }
     if (m_pHudDialog)
-        m_pHudDialog->m_nResult = 0;
+        m_pHudDialog->m_nMenuResult = 0;
 }
 
 bool CPartGame::IsAnythingPending(bool bHold) const
@@ -193,7 +193,7 @@ void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
     }
     CancelInteraction(true, true, false, true);
     if (m_pHudDialog)
-        m_pHudDialog->m_nResult = 0;
+        m_pHudDialog->m_nMenuResult = 0;
     m_fLocationCompleteDelay = 0.0;
     m_bLocationCompletePending = false;
     if (m_pLocationCompleteDlg) {

@@ -458,7 +458,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (in.bInputAllowed)
         HandleHudCommand(in.fGameTime, in.fGameStep, fNow, fStep);
     else if (m_pHudDialog)
-        m_pHudDialog->m_nResult = 0;
+        m_pHudDialog->m_nMenuResult = 0;
     bool bClick = in.bPress;
     if (IsLive(m_pCharacterDlg.Get()) && pInput != nullptr)
         bClick = pInput->GetMouse().m_buttons[0] && !pInput->GetMouse().m_prevButtons[0];

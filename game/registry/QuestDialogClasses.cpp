@@ -10,7 +10,7 @@ namespace {
 
 using Engine::Controls::RegisterControlClass;
 
-Engine::Reflection::CRegistrar s_records[27];
+Engine::Reflection::CRegistrar s_records[29];
 
 const bool s_bRegistered = [] {
     int i = 0;
@@ -43,6 +43,9 @@ const bool s_bRegistered = [] {
     RegisterControlClass<CPuzzleResizableButton, CPuzzleButton>(s_records[i++], "CPuzzleResizableButton", std::nullopt);
     RegisterControlClass<CPuzzleHintButton, CPuzzleButton>(s_records[i++], "CPuzzleHintButton", std::nullopt);
     RegisterControlClass<CQuestOptionsDlg, CMenuDialog>(s_records[i++], "CQuestOptionsDlg", std::nullopt);
+    RegisterControlClass<CPuzzleResizableStatic, CPuzzleStatic>(s_records[i++], "CPuzzleResizableStatic",
+                                                                std::nullopt);
+    RegisterControlClass<CQuestCrystalMenu, CPuzzleStatic>(s_records[i++], "CQuestCrystalMenu", std::nullopt);
     return true;
 }();
 

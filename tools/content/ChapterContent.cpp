@@ -350,8 +350,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
 
     // Its places, with the dialog layers the load builds.
     writePlace("place/game.place",
-               {Dialog("menu", "CPuzzleDlg", {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}),
-                Dialog("menubutton", "CPuzzleDlg", {1001, 1003, 1005}),
+               {Dialog("menu", "CQuestMenuDlg", {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}),
+                Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005}),
                 Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""},
                                     {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
                 // The dialogs the game part opens during play.

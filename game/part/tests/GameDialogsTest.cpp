@@ -268,7 +268,7 @@ TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
         SLoadedChapter loaded(m_chapter, c.nTouch, false);
         CPartGame* pPart = loaded.pPart.Get();
         pPart->m_bGuideButtonShown = c.bGuideButton;
-        static_cast<CPuzzleDlg*>(pPart->m_pMenuButtonDlg.Get())->m_nResult = 1005;
+        pPart->m_pMenuButtonDlg->m_nMenuButtonResult = 1005;
         pPart->CheckOpenPause();
         ASSERT_TRUE(pPart->m_pPauseDlg);
         EXPECT_EQ(LayerOf(pPart->m_pPauseDlg.Get()), c.pLayer) << c.nTouch << c.bGuideButton;
@@ -648,9 +648,9 @@ TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessag
     EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "a message is on";
     part.m_pCharacterDlg->Destroy();
     part.m_pCharacterDlg = nullptr;
-    static_cast<CPuzzleDlg&>(*part.m_pMenuButtonDlg).m_nResult = 1001;
+    part.m_pMenuButtonDlg->m_nMenuButtonResult = 1001;
     EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
-    EXPECT_EQ(static_cast<CPuzzleDlg&>(*part.m_pMenuButtonDlg).m_nResult, 0);
+    EXPECT_EQ(part.m_pMenuButtonDlg->m_nMenuButtonResult, 0);
     part.m_pNotebookDlg = CRefPtr<CQuestNoteBookDlg>(new CQuestNoteBookDlg());
     EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
     part.m_pNotebookDlg = nullptr;

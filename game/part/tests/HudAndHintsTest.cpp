@@ -490,11 +490,11 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     part.m_fPlayTime = 12.5;
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
-    part.m_pHudDialog->m_nResult = 1003;
+    part.m_pHudDialog->m_nMenuResult = 1003;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(part.m_nMapPresses, 1);
-    EXPECT_EQ(part.m_pHudDialog->m_nResult, 0);
+    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
     bool bSurvey = false;
     for (const std::string& line : log.Lines())
         bSurvey |= line.find("SURVEY: CHAPTER") != std::string::npos &&
@@ -502,9 +502,9 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     EXPECT_TRUE(bSurvey);
 
     for (int32_t nId : {1006, 1008}) {
-        part.m_pHudDialog->m_nResult = nId;
+        part.m_pHudDialog->m_nMenuResult = nId;
         part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-        EXPECT_EQ(part.m_pHudDialog->m_nResult, 0);
+        EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
     }
     EXPECT_EQ(part.m_nMapPresses, 1);
 }
@@ -514,16 +514,16 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     CTestPart& part = Load();
     part.m_pInventory->m_items.resize(20);
     part.m_pInventory->m_nVisibleCount = 7;
-    part.m_pHudDialog->m_nResult = 1010;
+    part.m_pHudDialog->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
 
     // A pending location completion blocks the input.
     part.m_bLocationCompletePending = true;
-    part.m_pHudDialog->m_nResult = 1010;
+    part.m_pHudDialog->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
-    EXPECT_EQ(part.m_pHudDialog->m_nResult, 1010);
+    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 1010);
     part.m_bLocationCompletePending = false;
 
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial());
@@ -531,9 +531,9 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     part.m_pTestTutorial = pTutorial;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
-    EXPECT_EQ(part.m_pHudDialog->m_nResult, 0);
+    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
     EXPECT_EQ(pTutorial->m_nPresses, 0);
-    part.m_pHudDialog->m_nResult = 1009;
+    part.m_pHudDialog->m_nMenuResult = 1009;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 0);
     EXPECT_EQ(pTutorial->m_nPresses, 1);
@@ -547,21 +547,21 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
     part.m_pInventory->m_nVisibleCount = 7;
     part.m_fFreezeTime = 1.0;
     part.m_nMisclicks = 2;
-    part.m_pHudDialog->m_nResult = 1012;
+    part.m_pHudDialog->m_nMenuResult = 1012;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     ASSERT_TRUE(part.m_pCombineDlg);
     EXPECT_EQ(part.m_fFreezeTime, 0.0);
     EXPECT_EQ(part.m_nMisclicks, 0);
     ASSERT_TRUE(part.IsInputBlocked());
 
-    part.m_pHudDialog->m_nResult = 1010;
+    part.m_pHudDialog->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
-    EXPECT_EQ(part.m_pHudDialog->m_nResult, 0);
-    part.m_pHudDialog->m_nResult = 1013;
+    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
+    part.m_pHudDialog->m_nMenuResult = 1013;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.m_pHudDialog->m_nResult, 1013) << "the trophy room waits";
-    part.m_pHudDialog->m_nResult = 0;
+    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 1013) << "the trophy room waits";
+    part.m_pHudDialog->m_nMenuResult = 0;
 }
 
 TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtOneSecondInCheatMode)

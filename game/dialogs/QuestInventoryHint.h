@@ -1,0 +1,73 @@
+#pragma once
+// The small balloon that names what the pointer rests on: the inventory panel's item caption and the HUD menu's
+// button caption. It lays its balloon out around its text, stands it at the pointer and fades in and out; owners
+// decide when it appears and what it says.
+
+#include "engine/core/Rect.h"
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+#include "engine/reflection/TypeNode.h"
+#include "engine/scene/Tween.h"
+#include "game/dialogs/BalloonFrame.h"
+
+#include <cstdint>
+
+namespace Engine::Graphics {
+class CDrawContext;
+class CFont;
+class CGraphics;
+class CSprFile;
+}  // namespace Engine::Graphics
+
+namespace PlaceSDK {
+class CPlaceLayer;
+}
+
+class CQuestInventoryHint : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CQuestInventoryHint, Engine::CReferenced)
+public:
+    // The balloon and text rectangles are the screen rectangles of the layer's first two objects; a layer with
+    // fewer throws.
+    CQuestInventoryHint(Engine::Graphics::CGraphics* pGraphics, PlaceSDK::CPlaceLayer* pLayer);
+    ~CQuestInventoryHint() override;
+
+    // The balloon's setup with the balloon rectangle as its metrics; the text flags are kept for the text.
+    void Setup(Engine::Graphics::CSprFile* pSprites, Engine::Graphics::CFont* pFont, int32_t nTextFlags,
+               int32_t nTipStyle);
+    void SetText(const Engine::CString& text) { m_Balloon.SetText(text); }
+    // Both rectangles read again from the layer, the text's made relative to the balloon's top-left.
+    void Refresh();
+    // The balloon sized for its text (at least the minimum width, no button).
+    void FitToText();
+    // The balloon stood at the anchor: it mirrors at the screen's middle unless m_bNoMirror, its tail side in y
+    // toward the anchor.
+    void PlaceAt(int32_t x, int32_t y);
+    // The fade in (after the delay) or out (from where it stands, in that share of the fade time); the flags tell
+    // when one has finished.
+    void Update(double fNow, double fElapsed);
+    // The balloon and its text box centred in it, at the opacity through the graphics' global alpha, which is 1
+    // again afterwards.
+    void Draw(Engine::Graphics::CDrawContext& context);
+
+    CBalloonFrame m_Balloon;
+    Engine::Geometry::CIntRect m_rcBalloon;
+    Engine::Geometry::CIntRect m_rcText;
+    // All zero: the caption has no button.
+    Engine::Geometry::CIntRect m_rcButton;
+    bool m_bNoMirror = false;
+    float m_fOpacity = 1.0f;
+    Engine::CRefPtr<Engine::CTweenFloatBase> m_pFade;
+    bool m_bAppearing = false;
+    bool m_bHiding = false;
+    bool m_bIdle = false;
+    bool m_bShown = false;
+    // Seconds of a full fade; 0.75 when below 0.0001.
+    float m_fFadeTime = 1.0f;
+    float m_fFadeDelay = 0.0f;
+    bool m_bActive = true;
+    // The layer it was made from; not owned.
+    PlaceSDK::CPlaceLayer* m_pLayer = nullptr;
+    int32_t m_nTextFlags = 0;
+    // Not owned.
+    Engine::Graphics::CGraphics* m_pGraphics = nullptr;
+};

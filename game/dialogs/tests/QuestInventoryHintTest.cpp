@@ -1,0 +1,137 @@
+#include "game/dialogs/QuestInventoryHint.h"
+
+#include "engine/controls/tests/ControlsTestFont.h"
+#include "engine/graphics/DrawContext.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/PlaceBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::CRefPtr;
+
+// The caption's layer: the balloon at (100, 600) of 200 x 60 and the text inside it.
+class QuestInventoryHintTest : public ::testing::Test {
+protected:
+    QuestInventoryHintTest()
+    {
+        graphics.m_videoMode.m_nWidth = 1024;
+        graphics.m_videoMode.m_nHeight = 768;
+        place.Layer("QuestInventoryHint");
+        place.Object("balloon").At(100, 600).Size(200, 60);
+        place.Object("text").At(120, 610).Size(160, 40);
+    }
+
+    // Updates in steps of 0.01 s from the time to the time.
+    static void Run(CQuestInventoryHint& hint, double& dNow, double dUntil)
+    {
+        while (dNow + 1e-9 < dUntil) {
+            dNow += 0.01;
+            hint.Update(dNow, 0.01);
+        }
+    }
+
+    Engine::CInput input{nullptr};
+    TestSupport::CNullGraphics graphics{&input};
+    TestSupport::CPlaceBuilder place;
+};
+
+TEST_F(QuestInventoryHintTest, FadesTakeTheirShareOfTheFadeTime)
+{
+    CRefPtr<CQuestInventoryHint> pHint(new CQuestInventoryHint(&graphics, place.Layer()));
+    CQuestInventoryHint& hint = *pHint;
+    EXPECT_EQ(hint.m_rcBalloon, (Engine::Geometry::CIntRect{100, 600, 300, 660}));
+    EXPECT_EQ(hint.m_rcText, (Engine::Geometry::CIntRect{120, 610, 280, 650}));
+
+    // A fade-out from 0.5 with fade time 1 takes 0.5 s.
+    hint.m_fOpacity = 0.5f;
+    hint.m_bHiding = true;
+    double dNow = 0.0;
+    hint.Update(dNow, 0.0);
+    Run(hint, dNow, 0.48);
+    EXPECT_FALSE(hint.m_bIdle);
+    EXPECT_GT(hint.m_fOpacity, 0.0f);
+    Run(hint, dNow, 0.52);
+    EXPECT_TRUE(hint.m_bIdle);
+    EXPECT_FALSE(hint.m_bHiding);
+    EXPECT_FLOAT_EQ(hint.m_fOpacity, 0.0f);
+
+    // Fade time 0 fades in over 0.75 s, after the delay.
+    hint.m_fFadeTime = 0.0f;
+    hint.m_fFadeDelay = 0.25f;
+    hint.m_bAppearing = true;
+    dNow = 10.0;
+    hint.Update(dNow, 0.0);
+    Run(hint, dNow, 10.24);
+    EXPECT_FLOAT_EQ(hint.m_fOpacity, 0.0f);
+    Run(hint, dNow, 10.98);
+    EXPECT_FALSE(hint.m_bShown);
+    Run(hint, dNow, 11.02);
+    EXPECT_TRUE(hint.m_bShown);
+    EXPECT_FALSE(hint.m_bIdle);
+    EXPECT_FLOAT_EQ(hint.m_fOpacity, 1.0f);
+}
+
+TEST_F(QuestInventoryHintTest, TheBalloonFollowsTheAnchorAndMirrorsUnlessTold)
+{
+    CRefPtr<CQuestInventoryHint> pHint(new CQuestInventoryHint(&graphics, place.Layer()));
+    CQuestInventoryHint& hint = *pHint;
+    hint.Setup(nullptr, nullptr, 33, 0);
+    hint.Refresh();
+    EXPECT_EQ(hint.m_rcText, (Engine::Geometry::CIntRect{20, 10, 180, 50}));
+    // No text: the minimum width, 100 + 0 + 41.
+    hint.FitToText();
+    EXPECT_EQ(hint.m_rcBalloon.right - hint.m_rcBalloon.left, 141);
+    hint.PlaceAt(700, 500);
+    EXPECT_TRUE(hint.m_Balloon.m_bMirrorX);
+    hint.m_bNoMirror = true;
+    hint.PlaceAt(700, 500);
+    // Not mirroring, the tail side in y is the one asked for: toward the anchor from above.
+    EXPECT_FALSE(hint.m_Balloon.m_bMirrorX);
+    EXPECT_TRUE(hint.m_Balloon.m_bMirrorY);
+}
+
+TEST_F(QuestInventoryHintTest, ItDrawsItsTextCentredAtItsOpacityAndLeavesTheGlobalAlphaAtOne)
+{
+    ASSERT_TRUE(graphics.CreateQuadBatch());
+    CRefPtr<CQuestInventoryHint> pHint(new CQuestInventoryHint(&graphics, place.Layer()));
+    CQuestInventoryHint& hint = *pHint;
+    hint.m_Balloon.m_pFont = ControlsTests::MakeTestFont(&graphics);
+    hint.m_nTextFlags = 0x21;
+    hint.SetText("ab");
+    hint.m_rcBalloon = {100, 100, 300, 160};
+    hint.m_rcText = {0, 0, 20, 20};
+    hint.m_fOpacity = 0.5f;
+    Engine::Graphics::CDrawContext dc(&graphics);
+    hint.Draw(dc);
+    std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+    // No pieces: the two glyphs, their box centred in the balloon.
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].left, 190.0f);
+    EXPECT_EQ(quads[0].top, 120.0f);
+    EXPECT_NEAR(static_cast<int>(quads[0].color >> 24), 127, 1);
+    EXPECT_FLOAT_EQ(graphics.GetGlobalAlpha(), 1.0f);
+
+    // Inactive or transparent, nothing is drawn.
+    for (const auto& [bActive, fOpacity] : {std::pair{false, 1.0f}, {true, 0.0f}}) {
+        graphics.ClearCalls();
+        hint.m_bActive = bActive;
+        hint.m_fOpacity = fOpacity;
+        hint.Draw(dc);
+        EXPECT_TRUE(graphics.DrawnQuads().empty());
+    }
+}
+
+TEST_F(QuestInventoryHintTest, ALayerWithoutItsTwoObjectsIsAContentError)
+{
+    place.Layer("short");
+    place.Object("balloon").At(100, 600).Size(200, 60);
+    const auto make = [&] { CRefPtr<CQuestInventoryHint> pHint(new CQuestInventoryHint(&graphics, place.Layer())); };
+    EXPECT_EQ(TestSupport::ErrorOf(make),
+              "CQuestInventoryHint::CQuestInventoryHint(...) : FAILED : Layer 'short' needs a balloon and a text "
+              "object");
+}
+
+}  // namespace

@@ -2,10 +2,68 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/TypeNode.h"
 #include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
+
+using Engine::CRefPtr;
+using Engine::CString;
+
+Engine::ClassTypeNode* CNotebookPage::GetStaticType()
+{
+    return Engine::Reflection::MakeClassNode<CNotebookPage, Engine::CReferenced>();
+}
+
+Engine::ClassTypeNode* CNotebookPage::GetType() const { return GetStaticType(); }
+
+void CNotebookPage::AddTextBlock(const CString& text, const Engine::Geometry::CIntRect& rect, int32_t nPadding)
+{
+    m_BlockTexts.push_back(text);
+    m_BlockRects.push_back(rect);
+    m_BlockPaddings.push_back(nPadding);
+}
+
+Engine::ClassTypeNode* CNotebookSection::GetStaticType()
+{
+    return Engine::Reflection::MakeClassNode<CNotebookSection, Engine::CReferenced>();
+}
+
+Engine::ClassTypeNode* CNotebookSection::GetType() const { return GetStaticType(); }
+
+CNotebookSection::CNotebookSection(const CString& name, Engine::Graphics::CFont* pFont) : m_sName(name), m_pFont(pFont)
+{
+}
+
+CNotebookSection::~CNotebookSection() = default;
+
+int32_t CNotebookSection::IndexOfPage(const CString& name) const
+{
+    for (int32_t i = 0; i < GetPageCount(); ++i)
+        if (m_Pages[static_cast<size_t>(i)]->m_sName.Equals(name))
+            return i;
+    return -1;
+}
+
+CRefPtr<CNotebookPage> CNotebookSection::GetPageAt(int32_t nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetPageCount())
+        return nullptr;
+    return m_Pages[static_cast<size_t>(nIndex)];
+}
+
+CRefPtr<CNotebookPage> CNotebookSection::AddPage(const CString& name)
+{
+    if (IndexOfPage(name) >= 0)
+        return nullptr;
+    m_Pages.emplace_back(new CNotebookPage(name));
+    m_nAddParity ^= 1;
+    return m_Pages.back();
+}
 
 Engine::ClassTypeNode* CNotebook::GetStaticType()
 {
@@ -14,124 +72,173 @@ Engine::ClassTypeNode* CNotebook::GetStaticType()
 
 Engine::ClassTypeNode* CNotebook::GetType() const { return GetStaticType(); }
 
-CNotebook::CNotebook(Engine::CApplication* pApp, Engine::Graphics::CSprFile* pSprites, PlaceSDK::CPlaceFile* pPlace)
-    : m_pApp(pApp), m_pSprites(pSprites), m_pPlace(pPlace)
+CNotebook::CNotebook() = default;
+
+CNotebook::CNotebook(PlaceSDK::CPlaceFile* pPlace, Engine::Graphics::CSprFile* pCommonSprites,
+                     Engine::CLocaleManager* pLocale, Engine::Graphics::CFont* pBookFont,
+                     Engine::Graphics::CFont* pEvidenceFont)
+    : m_pPlace(pPlace), m_pCommonSprites(pCommonSprites), m_pLocale(pLocale)
 {
+    if (pPlace == nullptr)
+        return;
+    for (int32_t i = 0; i < pPlace->GetLayerCount(); ++i) {
+        const CString& name = pPlace->GetLayer(i)->GetName();
+        // The dialog's own layer.
+        if (name.Equals("dlg"))
+            continue;
+        AddSection(name, name.Equals("spells") ? pEvidenceFont : pBookFont);
+    }
 }
 
 CNotebook::~CNotebook() = default;
 
-int32_t CNotebook::GetOrCreatePage(const Engine::CString& name)
+CRefPtr<CNotebookSection> CNotebook::AddSection(const CString& name, Engine::Graphics::CFont* pFont)
 {
-    const int32_t nIndex = IndexOfPage(name);
-    if (nIndex >= 0)
-        return nIndex;
-    m_pages.push_back(name);
-    m_sections.resize(m_pages.size());
-    return GetPageCount() - 1;
+    m_Sections.emplace_back(new CNotebookSection(name, pFont));
+    return m_Sections.back();
 }
 
-void CNotebook::SetPageFont(int32_t nIndex, Engine::Graphics::CFont* pFont)
+CRefPtr<CNotebookSection> CNotebook::GetSectionAt(int32_t nIndex) const
 {
-    if (nIndex < 0 || nIndex >= GetPageCount())
-        return;
-    m_pageFonts.resize(m_pages.size());
-    m_pageFonts[static_cast<std::size_t>(nIndex)] = Engine::CRefPtr<Engine::Graphics::CFont>(pFont);
-}
-
-Engine::Graphics::CFont* CNotebook::GetPageFont(int32_t nIndex) const
-{
-    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_pageFonts.size())
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_Sections.size())
         return nullptr;
-    return m_pageFonts[static_cast<std::size_t>(nIndex)].Get();
+    return m_Sections[static_cast<size_t>(nIndex)];
 }
 
-Engine::CString CNotebook::GetPageAt(int32_t nIndex) const
+CRefPtr<CNotebookSection> CNotebook::FindSectionByName(const CString& name) const
 {
-    if (nIndex < 0 || nIndex >= GetPageCount())
-        return {};
-    return m_pages[static_cast<std::size_t>(nIndex)];
+    for (const CRefPtr<CNotebookSection>& pSection : m_Sections)
+        if (pSection->m_sName.Equals(name))
+            return pSection;
+    return nullptr;
 }
 
-int32_t CNotebook::IndexOfPage(const Engine::CString& text) const
+void CNotebook::SelectSectionByName(const CString& name)
 {
-    for (int32_t i = 0; i < GetPageCount(); ++i) {
-        if (m_pages[static_cast<std::size_t>(i)].Equals(text))
-            return i;
+    for (size_t i = 0; i < m_Sections.size(); ++i) {
+        if (m_Sections[i]->m_sName.Equals(name)) {
+            m_nCurrentSection = static_cast<int32_t>(i);
+            return;
+        }
     }
-    return -1;
 }
 
-CNotebook::SSection* CNotebook::FindSection(const Engine::CString& name) { return GetSection(IndexOfPage(name)); }
-
-CNotebook::SSection* CNotebook::GetSection(int32_t nIndex)
+bool CNotebook::NextSpread()
 {
-    if (nIndex < 0 || nIndex >= GetPageCount())
-        return nullptr;
-    m_sections.resize(m_pages.size());
-    return &m_sections[static_cast<std::size_t>(nIndex)];
-}
-
-bool CNotebook::IsEmpty() const
-{
-    for (const SSection& section : m_sections)
-        for (const SPage& page : section.pages)
-            if (!page.texts.empty() || !page.pictures.empty())
-                return false;
-    return true;
-}
-
-int32_t CNotebook::SSection::IndexOfPage(const Engine::CString& name) const
-{
-    for (int32_t i = 0; i < GetPageCount(); ++i)
-        if (pages[static_cast<std::size_t>(i)].name.Equals(name))
-            return i;
-    return -1;
-}
-
-CNotebook::SPage& CNotebook::SSection::GetOrCreatePage(const Engine::CString& name)
-{
-    const int32_t nIndex = IndexOfPage(name);
-    if (nIndex >= 0)
-        return pages[static_cast<std::size_t>(nIndex)];
-    pages.push_back(SPage{name, {}, {}});
-    return pages.back();
-}
-
-bool CNotebook::SSection::NextSpread()
-{
-    if (nPageIndex + 2 >= GetPageCount())
+    const CRefPtr<CNotebookSection> pSection = GetCurrentSection();
+    if (!pSection || pSection->m_nSpread + 2 >= pSection->GetPageCount())
         return false;
-    nPageIndex += 2;
+    pSection->m_nSpread += 2;
     return true;
 }
 
-bool CNotebook::SSection::PrevSpread()
+bool CNotebook::PrevSpread()
 {
-    if (nPageIndex - 2 < 0)
+    const CRefPtr<CNotebookSection> pSection = GetCurrentSection();
+    if (!pSection || pSection->m_nSpread - 2 < 0)
         return false;
-    nPageIndex -= 2;
+    pSection->m_nSpread -= 2;
     return true;
+}
+
+int32_t CNotebook::IndexOfHintPage(const CString& name) const
+{
+    const CRefPtr<CNotebookSection> pSection = GetSectionAt(kHintSection);
+    return pSection ? pSection->IndexOfPage(name) : -1;
+}
+
+void CNotebook::ShowHintPage(const CString& name)
+{
+    const int32_t nPage = IndexOfHintPage(name);
+    if (nPage < 0)
+        return;
+    m_nCurrentSection = kHintSection;
+    m_Sections[kHintSection]->m_nSpread = nPage - nPage % 2;
+}
+
+bool CNotebook::IsEmpty(const std::vector<CRefPtr<CNotebookSection>>& sections)
+{
+    for (const CRefPtr<CNotebookSection>& pSection : sections)
+        if (pSection->GetPageCount() > 0)
+            return false;
+    return true;
+}
+
+PlaceSDK::CPlaceGroupObject& NotebookGroupOf(PlaceSDK::CPlaceObject& object)
+{
+    auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&object);
+    if (pGroup == nullptr)
+        throw Engine::CException("Incompatible region type in '%s', GroupObject requested", object.GetName().CStr());
+    return *pGroup;
+}
+
+void AddGroupToNotebookPage(CNotebookPage& page, PlaceSDK::CPlaceGroupObject& group,
+                            const Engine::CLocaleManager& locale)
+{
+    for (int32_t i = 0; i < group.GetChildCount(); ++i) {
+        PlaceSDK::CPlaceObject* pChild = group.GetChild(i);
+        if (!pChild->HasProperty("Text")) {
+            page.m_Graphics.push_back(pChild);
+            continue;
+        }
+        const int32_t nPadding = pChild->HasProperty("Padding") ? pChild->GetIntProperty("Padding") : 0;
+        page.AddTextBlock(locale.FindString(pChild->GetStringProperty("Text")),
+                          PlaceSDK::PlaceObjectScreenRect(*pChild), nPadding);
+    }
+}
+
+void CNotebook::BuildTextLayout()
+{
+    if (!m_pPlace || m_pLocale == nullptr)
+        return;
+    for (int32_t i = 0; i < m_pPlace->GetLayerCount(); ++i) {
+        PlaceSDK::CPlaceLayer& layer = *m_pPlace->GetLayer(i);
+        const CRefPtr<CNotebookSection> pSection = FindSectionByName(layer.GetName());
+        if (!pSection)
+            continue;
+        for (int32_t j = 0; j < layer.GetObjectCount(); ++j) {
+            PlaceSDK::CPlaceObject& object = *layer.GetObject(j);
+            for (const CRefPtr<CNotebookPage>& pPage : pSection->m_Pages)
+                if (pPage->m_sName.Equals(object.GetName()))
+                    AddGroupToNotebookPage(*pPage, NotebookGroupOf(object), *m_pLocale);
+        }
+    }
 }
 
 void CNotebook::Serialize(CArchive& archive)
 {
     if (archive.IsWriting()) {
-        archive.WriteInt32(m_nCurrentPage);
-        archive.WriteUInt32(static_cast<uint32_t>(m_pages.size()));
-        for (const Engine::CString& page : m_pages)
-            archive.WriteString(page);
+        archive.WriteInt32(m_nCurrentSection);
+        for (const CRefPtr<CNotebookSection>& pSection : m_Sections) {
+            archive.WriteInt32(pSection->m_nSpread);
+            archive.WriteUInt32(static_cast<uint32_t>(pSection->GetPageCount()));
+            for (const CRefPtr<CNotebookPage>& pPage : pSection->m_Pages)
+                archive.WriteString(pPage->m_sName);
+        }
         return;
     }
+    // Read whole before anything changes, so that a short or corrupt save leaves the pages the player has.
+    struct SSaved {
+        int32_t nSpread = 0;
+        std::vector<CString> names;
+    };
     const int32_t nCurrent = archive.ReadInt32();
-    // Each text holds at least its length byte.
-    const int32_t nCount = archive.ReadCount(1);
-    std::vector<Engine::CString> pages(static_cast<size_t>(nCount));
-    for (Engine::CString& page : pages)
-        archive.ReadString(page);
-    if (nCurrent < -1 || nCurrent >= nCount)
-        throw Engine::CException("CNotebook::Serialize(...) : FAILED : Bad saved index %d", nCurrent);
-    m_pages.swap(pages);
-    m_pageFonts.resize(m_pages.size());
-    m_nCurrentPage = nCurrent;
+    std::vector<SSaved> saved(m_Sections.size());
+    for (SSaved& section : saved) {
+        section.nSpread = archive.ReadInt32();
+        // Each name holds at least its length byte.
+        section.names.resize(static_cast<size_t>(archive.ReadCount(1)));
+        for (CString& name : section.names)
+            archive.ReadString(name);
+    }
+    m_nCurrentSection = nCurrent;
+    for (size_t i = 0; i < m_Sections.size(); ++i) {
+        CNotebookSection& section = *m_Sections[i];
+        section.m_Pages.clear();
+        section.m_nAddParity = 0;
+        section.m_nSpread = saved[i].nSpread;
+        for (const CString& name : saved[i].names)
+            section.AddPage(name);
+    }
+    BuildTextLayout();
 }

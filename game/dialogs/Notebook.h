@@ -1,6 +1,8 @@
 #pragma once
-// The chapter's notebook, as far as the hint step and the chapter load use it: its pages by index and by name, the
-// font each page is written in, and the page it shows.
+// The player's journal of the chapter: sections (the tabs, one per layer of "place/notebook.place" but its dialog
+// layer), each a list of the pages the player collected, in the order they came. A page's look is the group object of
+// its name in its section's layer: children with a "Text" become text blocks, the rest its graphics. The notebook
+// saves the open section, each section's spread and its page names, and rebuilds the pages' contents on load.
 
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
@@ -12,7 +14,7 @@
 class CArchive;
 
 namespace Engine {
-class CApplication;
+class CLocaleManager;
 namespace Graphics {
 class CFont;
 class CSprFile;
@@ -21,83 +23,113 @@ class CSprFile;
 
 namespace PlaceSDK {
 class CPlaceFile;
+class CPlaceGroupObject;
 class CPlaceObject;
 }  // namespace PlaceSDK
 
-class CNotebook : public Engine::CReferenced {
+class CNotebookPage : public Engine::CReferenced {
 public:
-    // A text of a page: the localized string in the rectangle of its place object, with its padding (0 without).
-    struct STextElement {
-        Engine::CString text;
-        Engine::Geometry::CRect rect;
-        float fPadding = 0.0f;
-    };
-    struct SPage {
-        Engine::CString name;
-        std::vector<STextElement> texts;
-        // Place objects of the notebook's place, which the notebook holds.
-        std::vector<PlaceSDK::CPlaceObject*> pictures;
-    };
-    // The pages behind one tab, shown two at a time from the page index.
-    struct SSection {
-        std::vector<SPage> pages;
-        int32_t nPageIndex = 0;
-
-        // Index of the page of that name, -1 when absent.
-        int32_t IndexOfPage(const Engine::CString& name) const;
-        SPage& GetOrCreatePage(const Engine::CString& name);
-        int32_t GetPageCount() const { return static_cast<int32_t>(pages.size()); }
-        // The spread moves by two pages while it stays within the pages; true when it moved.
-        bool NextSpread();
-        bool PrevSpread();
-    };
-
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
-    CNotebook() = default;
-    // The notebook of the game part over its sprite file and place (both held).
-    CNotebook(Engine::CApplication* pApp, Engine::Graphics::CSprFile* pSprites, PlaceSDK::CPlaceFile* pPlace);
+    explicit CNotebookPage(const Engine::CString& name) : m_sName(name) {}
+
+    // Appends one text block: its localized text, its screen rectangle and its line step.
+    void AddTextBlock(const Engine::CString& text, const Engine::Geometry::CIntRect& rect, int32_t nPadding);
+    int32_t GetTextBlockCount() const { return static_cast<int32_t>(m_BlockTexts.size()); }
+
+    // Children of the page's group that carry no text; owned by the notebook's place.
+    std::vector<PlaceSDK::CPlaceObject*> m_Graphics;
+    // Parallel: entry i of each describes text block i.
+    std::vector<Engine::CString> m_BlockTexts;
+    std::vector<Engine::Geometry::CIntRect> m_BlockRects;
+    std::vector<int32_t> m_BlockPaddings;
+    Engine::CString m_sName;
+};
+
+class CNotebookSection : public Engine::CReferenced {
+public:
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    CNotebookSection(const Engine::CString& name, Engine::Graphics::CFont* pFont);
+    ~CNotebookSection() override;
+
+    // Index of the first page of that name, -1 when none.
+    int32_t IndexOfPage(const Engine::CString& name) const;
+    // Null outside 0..count-1.
+    Engine::CRefPtr<CNotebookPage> GetPageAt(int32_t nIndex) const;
+    // A new empty page of that name, appended (the parity flips); null, and nothing changes, when the name is held.
+    Engine::CRefPtr<CNotebookPage> AddPage(const Engine::CString& name);
+    int32_t GetPageCount() const { return static_cast<int32_t>(m_Pages.size()); }
+    // Moves the spread to the newest pages: the last two, or the last one alone when the count is odd.
+    void ShowNewestSpread() { m_nSpread = GetPageCount() - (m_nAddParity == 0 ? 2 : 1); }
+
+    // Left page of the open spread.
+    int32_t m_nSpread = 0;
+    Engine::CString m_sName;
+    std::vector<Engine::CRefPtr<CNotebookPage>> m_Pages;
+    // The page count modulo 2.
+    int32_t m_nAddParity = 0;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pFont;
+};
+
+class CNotebook : public Engine::CReferenced {
+public:
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    // No place and no sections.
+    CNotebook();
+    // One section per layer of the place but "dlg", in layer order; "spells" writes in the evidence font, every other
+    // section in the book font.
+    CNotebook(PlaceSDK::CPlaceFile* pPlace, Engine::Graphics::CSprFile* pCommonSprites, Engine::CLocaleManager* pLocale,
+              Engine::Graphics::CFont* pBookFont, Engine::Graphics::CFont* pEvidenceFont);
     ~CNotebook() override;
 
-    // The index of the page of that name, appended when absent.
-    int32_t GetOrCreatePage(const Engine::CString& name);
-    // The font the page is written in (null for a page outside the pages or without one).
-    void SetPageFont(int32_t nIndex, Engine::Graphics::CFont* pFont);
-    Engine::Graphics::CFont* GetPageFont(int32_t nIndex) const;
-
-    int32_t GetPageCount() const { return static_cast<int32_t>(m_pages.size()); }
-    // The page shown, -1 without pages.
-    int32_t GetCurrentPage() const { return m_nCurrentPage; }
-    void SetCurrentPage(int32_t nPage) { m_nCurrentPage = nPage; }
-    // The page's text; empty outside the pages.
-    Engine::CString GetPageAt(int32_t nIndex) const;
-    // The index of the first page of that text, -1 when none has it.
-    int32_t IndexOfPage(const Engine::CString& text) const;
-    // Saves or loads the page shown (i32) and the pages (a u32 count, then each page's text) by the archive's
-    // direction; a count past the data or a page shown outside the pages throws before anything changes.
+    // Appended; a name already held is not checked.
+    Engine::CRefPtr<CNotebookSection> AddSection(const Engine::CString& name, Engine::Graphics::CFont* pFont = nullptr);
+    // Null outside the sections.
+    Engine::CRefPtr<CNotebookSection> GetSectionAt(int32_t nIndex) const;
+    // The first section of that name, null when none.
+    Engine::CRefPtr<CNotebookSection> FindSectionByName(const Engine::CString& name) const;
+    // The first section of that name becomes the open one; unchanged when none.
+    void SelectSectionByName(const Engine::CString& name);
+    // The open section, null when the index lies outside the sections.
+    Engine::CRefPtr<CNotebookSection> GetCurrentSection() const { return GetSectionAt(m_nCurrentSection); }
+    // The open section's spread moves by two pages while its left page stays within the pages; true when it moved.
+    bool NextSpread();
+    bool PrevSpread();
+    // The section that holds the pages a puzzle's hint may point at.
+    static constexpr int32_t kHintSection = 1;
+    // Index of the page of that name in the hint section, -1 when it is not there; the open section stays.
+    int32_t IndexOfHintPage(const Engine::CString& name) const;
+    // Opens the hint section at the spread of the page of that name; nothing when the section lacks it.
+    void ShowHintPage(const Engine::CString& name);
+    // True when no section holds a page.
+    static bool IsEmpty(const std::vector<Engine::CRefPtr<CNotebookSection>>& sections);
+    bool IsEmpty() const { return IsEmpty(m_Sections); }
+    // Fills the pages from their group objects in the place (only appends: run on pages just created).
+    void BuildTextLayout();
+    // Saves or restores the open section and, for every section, its spread and its page names (the section count
+    // is not stored: the sections come from the same place). A read that fails changes nothing.
     virtual void Serialize(CArchive& archive);
 
-    // The section named so (a page of the list above); null when none.
-    SSection* FindSection(const Engine::CString& name);
-    // The section at the index, null outside them.
-    SSection* GetSection(int32_t nIndex);
-    // True when no page of the notebook holds a text or a picture.
-    bool IsEmpty() const;
-
-    std::vector<Engine::CString> m_pages;
-    int32_t m_nCurrentPage = -1;
-    // The open request: the notebook opens once the game part is free.
+    int32_t m_nCurrentSection = 0;
+    // Asks the game part to show the notebook; not saved.
     bool m_bOpen = false;
-    // The tab shown, 0 to 3.
-    int32_t m_nCurrentTab = 0;
-    // One per entry of m_pages, in their order.
-    std::vector<SSection> m_sections;
+    std::vector<Engine::CRefPtr<CNotebookSection>> m_Sections;
 
 private:
-    Engine::CApplication* m_pApp = nullptr;
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
-    // In the order of the pages.
-    std::vector<Engine::CRefPtr<Engine::Graphics::CFont>> m_pageFonts;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pCommonSprites;
+    Engine::CLocaleManager* m_pLocale = nullptr;
 };
+
+// The object as a group: a page's design, or a notebook object's place object. Otherwise throws "Incompatible region
+// type in '%s', GroupObject requested" with the object's name.
+PlaceSDK::CPlaceGroupObject& NotebookGroupOf(PlaceSDK::CPlaceObject& object);
+// Enters each child of the group on the page: a child with "Text" as a text block (the locale's text, the child's
+// screen rectangle and its "Padding", 0 without), any other child as a graphic.
+void AddGroupToNotebookPage(CNotebookPage& page, PlaceSDK::CPlaceGroupObject& group,
+                            const Engine::CLocaleManager& locale);

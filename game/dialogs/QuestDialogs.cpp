@@ -2,8 +2,6 @@
 
 #include "engine/graphics/Font.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
-#include "game/dialogs/Notebook.h"
-#include "game/dialogs/StrategyGuide.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -176,47 +174,6 @@ bool CQuestMenuButtonDlg::OnCommand(int32_t nID, int32_t /*nCode*/)
 }
 
 void SetMessageText(CPuzzleDlg& dialog, const Engine::CString& text) { dialog.SetChildText(1006, text); }
-
-CQuestNoteBookDlg::CQuestNoteBookDlg() = default;
-CQuestNoteBookDlg::~CQuestNoteBookDlg() = default;
-
-void CQuestNoteBookDlg::Refresh()
-{
-    m_nShownTab = m_pNotebook ? m_pNotebook->m_nCurrentTab : -1;
-    const CNotebook::SSection* pSection = m_pNotebook ? m_pNotebook->GetSection(m_nShownTab) : nullptr;
-    m_nShownPage = pSection != nullptr ? pSection->nPageIndex : -1;
-}
-
-CQuestGuideDlg::CQuestGuideDlg() = default;
-CQuestGuideDlg::~CQuestGuideDlg() = default;
-
-void CQuestGuideDlg::Open() { Refresh(); }
-
-void CQuestGuideDlg::Refresh() { m_nShownPage = m_pGuide ? m_pGuide->m_nPage : -1; }
-
-void CQuestGuideDlg::UpdatePageLabel()
-{
-    if (!m_pGuide)
-        return;
-    if (Engine::CRefPtr<Engine::Controls::CBaseControl> pLabel = FindChild(1005))
-        pLabel->SetText(Engine::CString::Format("%d / %d", m_pGuide->m_nPage + 1, m_pGuide->GetPageCount()));
-}
-
-CQuestGuideDlg::SHit CQuestGuideDlg::HitTest(float x, float y) const
-{
-    SHit hit;
-    if (!m_pGuide)
-        return hit;
-    for (const CStrategyGuide::SElement& element : m_pGuide->GetPageElements(m_pGuide->m_nPage)) {
-        if (x >= element.rect.left && x < element.rect.right && y >= element.rect.top && y < element.rect.bottom) {
-            hit.nKind = element.nKind;
-            hit.nTargetPage = element.nTargetPage;
-            hit.pElement = &element;
-            return hit;
-        }
-    }
-    return hit;
-}
 
 void LayoutMessageBox(CPuzzleDlg& box, int32_t nInventoryHeight, int32_t nAvatarHeight, const int32_t anMargins[3],
                       int32_t nScreenWidth, int32_t nScreenHeight)

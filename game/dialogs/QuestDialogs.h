@@ -7,6 +7,8 @@
 #include "engine/controls/Static.h"
 #include "engine/core/Rect.h"
 #include "game/dialogs/BalloonFrame.h"
+#include "game/dialogs/GuideDlg.h"
+#include "game/dialogs/NoteBookDlg.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestInventoryHint.h"
 #include "game/dialogs/QuestStatics.h"
@@ -47,14 +49,6 @@ class CQuestMsgBoxDlg : public CPuzzleDlg {
 public:
     Engine::Geometry::CMatrix23 GetShowTransform(float fViewX, float fViewY, bool bShowing) const override;
     Engine::Geometry::CPoint GetShowCentre() const override;
-};
-
-// The full-size picture of the strategy guide; the guide updates it.
-class CQuestGuidePictureDlg : public CPuzzleDlg {
-    QV_CLASS_TYPE_NODE(CQuestGuidePictureDlg, CPuzzleDlg)
-public:
-    // The page element the picture enlarges; its page is held by the guide.
-    const void* m_pElement = nullptr;
 };
 
 // The result of a hidden-object search: child 1002 is the picture, which fades in on its own curve after its delay;
@@ -146,55 +140,6 @@ public:
 
 // A message dialog's child 1006 takes the text (its wide copy dropped, its change notified); thrown for when absent.
 void SetMessageText(CPuzzleDlg& dialog, const Engine::CString& text);
-
-// The notebook window ("dlg" of "place/notebook.place"); its answer is the result.
-class CQuestNoteBookDlg : public CPuzzleDlg {
-    QV_CLASS_TYPE_NODE(CQuestNoteBookDlg, CPuzzleDlg)
-public:
-    CQuestNoteBookDlg();
-    ~CQuestNoteBookDlg() override;
-    // Draws the current section's two pages again.
-    virtual void Refresh();
-
-    Engine::CRefPtr<Engine::Graphics::CFont> m_pNumberFont;
-    Engine::Graphics::CSpriteInstance* m_pTabMarker = nullptr;
-    Engine::CRefPtr<CNotebook> m_pNotebook;
-    // The tab and the first page of the spread drawn by the last refresh; -1 before the first.
-    int32_t m_nShownTab = -1;
-    int32_t m_nShownPage = -1;
-};
-
-// The strategy guide window ("dlg" of "place/strategy_guide.place"); its answer is the result.
-class CQuestGuideDlg : public CPuzzleDlg {
-    QV_CLASS_TYPE_NODE(CQuestGuideDlg, CPuzzleDlg)
-public:
-    CQuestGuideDlg();
-    ~CQuestGuideDlg() override;
-
-    // What a point of the current page holds.
-    struct SHit {
-        // 0 nothing, 1 a link, 2 a picture.
-        int32_t nKind = 0;
-        int32_t nTargetPage = 0;
-        const void* pElement = nullptr;
-    };
-    // Shows the guide at its current page.
-    virtual void Open();
-    // Draws the current page again, and the label "page / count".
-    virtual void Refresh();
-    virtual void UpdatePageLabel();
-    // The element of the current page under the point (page coordinates).
-    virtual SHit HitTest(float x, float y) const;
-
-    Engine::CRefPtr<Engine::Graphics::CFont> m_pPageFont;
-    Engine::CRefPtr<CStrategyGuide> m_pGuide;
-    bool m_bPhoneLayout = false;
-    // Where a touch device tapped last, and whether it did since the owner looked.
-    Engine::Geometry::CVector2 m_TapPoint;
-    bool m_bTapped = false;
-    bool m_bPageViewEnabled = true;
-    int32_t m_nShownPage = -1;
-};
 
 // Lays a message box out over the play area: it stands the first margin above the inventory less the second, its
 // height at least the avatar's, centred across the screen within the third margin on each side.

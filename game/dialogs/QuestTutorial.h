@@ -1,68 +1,181 @@
 #pragma once
-// The chapter's tutorial, as far as the logic graph and the hint step drive it: a step that waits for a logic block
-// to be reached or for a game action.
+// The chapter's tutorial: parts of steps read from "xml/tutorial.xml". A step shows a short text in the tutorial hint
+// window, waits until the player did what it asks (click an object, use an item on it, press a HUD button, click a
+// map location, zoom or pan the view, let a logic block fire, or click to go on), hides the text and hands over to the
+// next. While a step runs the tutorial tells the game part which clicks may pass. It is a passive model: the game
+// part updates it, reports the player's actions to it and draws the hint window from its answers.
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 
 #include <cstdint>
+#include <vector>
 
 class CArchive;
+class CPartGame;
 class CQuestObject;
+class CXMLElement;
+
+namespace Engine {
+class CTweenFloatBase;
+}
+
+namespace PlaceSDK {
+class CPlaceObject;
+}
+
+class CQuestTutorialStep : public Engine::CReferenced {
+public:
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    CQuestTutorialStep(CPartGame* pPartGame, const CXMLElement& element);
+    ~CQuestTutorialStep() override;
+
+    // One step of its time; bDone turns true on the update that completes it.
+    void Update(bool& bDone, double fTime, double fStep);
+    // Every condition the step names holds.
+    bool IsSatisfied() const;
+    // The delay still runs or the step sleeps until the coins window releases it.
+    bool IsDormant() const { return m_fDelayBeforeShow > 0.0f || m_bWaitForCoinsWindow; }
+    // The hint window's opacity.
+    float GetValue() const;
+    bool IsFadeInLive() const;
+    bool IsFadeOutLive() const;
+    // The show place object goes transparent and hidden.
+    void HideShowObject();
+
+    Engine::CString m_sObjectToClick;
+    Engine::CString m_sInventoryObject;
+    int32_t m_nButtonToClick = -1;
+    bool m_bClickToContinue = false;
+    Engine::CString m_sTextId;
+    PlaceSDK::CPlaceObject* m_pShowPlaceObject = nullptr;
+    int32_t m_nMapLocationToClick = -1;
+    bool m_bDontBlockClicks = false;
+    Engine::CString m_sWaitForLogicBlock;
+    float m_fDelayBeforeShow = 0.0f;
+    bool m_bWaitForCoinsWindow = false;
+    bool m_bSearchOnlyInInventory = false;
+    bool m_bSearchOnlyInBackground = false;
+    bool m_bWaitForZoomIn = false;
+    bool m_bWaitForZoomOut = false;
+    bool m_bWaitForMove = false;
+    bool m_bZoomIn = false;
+    bool m_bCanCloseWindowLocation = true;
+
+    // Set at load when the step waits for any view gesture; never cleared.
+    bool m_bViewStep = false;
+    bool m_bObjectMatched = false;
+    bool m_bButtonClicked = false;
+    bool m_bBlockReached = false;
+    bool m_bMapLocationClicked = false;
+    bool m_bContinueClicked = false;
+    bool m_bShown = false;
+    bool m_bHidden = false;
+    bool m_bCompleted = false;
+    Engine::CRefPtr<Engine::CTweenFloatBase> m_pFadeIn;
+    Engine::CRefPtr<Engine::CTweenFloatBase> m_pFadeOut;
+
+protected:
+    // Seconds of a fade of the hint window ("hint_window_fade_duration").
+    virtual double GetFadeDuration() const;
+
+private:
+    // Runs one fade until it has run its course; true once it has (at once without a text).
+    bool RunFade(Engine::CRefPtr<Engine::CTweenFloatBase>& pTween, float fFrom, float fTo);
+
+    CPartGame* m_pPartGame;
+};
+
+class CQuestTutorialPart : public Engine::CReferenced {
+public:
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    explicit CQuestTutorialPart(int32_t nId) : m_nId(nId) {}
+    ~CQuestTutorialPart() override;
+
+    void Update(double fTime, double fStep);
+    // The current step, null past the end.
+    CQuestTutorialStep* GetStep() const;
+    // The current step is done: the next one runs, and the part finishes past the last.
+    void Advance();
+    // The stored step count must match the steps read from the file.
+    void Serialize(CArchive& archive);
+
+    std::vector<Engine::CRefPtr<CQuestTutorialStep>> m_Steps;
+    int32_t m_nId = 0;
+    int32_t m_nCurrentStep = 0;
+    bool m_bFinished = false;
+};
 
 class CQuestTutorial : public Engine::CReferenced {
 public:
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
-    // Marks the current step done when it waits for the block of that name.
-    virtual void OnLogicBlock(const Engine::CString& blockName);
-    // The current step waits for a game action (such as a coin put by the hint).
-    bool IsStepWaiting() const { return m_bWaitsForGameAction && !m_bStepDone; }
-    // The game action happened: a step that waits for it is done.
-    virtual void OnGameAction();
-    // The current step is done at once (the pause dialog opened over it).
-    virtual void CompleteStep();
-    // Saves or loads the progress of the current step (its done byte) by the archive's direction.
-    virtual void Serialize(CArchive& archive);
+    static constexpr const char* kFile = "xml/tutorial.xml";
 
-    // --- Input: what the frame update and the click routing ask ---
-    // A step shows while its target name is not empty; gives the name and the step's two target flags.
-    virtual bool IsShowingStep(Engine::CString& targetName, bool& bFirstFlag, bool& bSecondFlag) const;
-    // Whether a click on the object of the block name may act: always, unless a step shows a target of another
-    // name.
-    virtual bool FilterClick(const Engine::CString& blockName) const;
-    // Misclicks do not count during the current step.
-    virtual bool IgnoresMisclicks() const { return m_bIgnoreMisclicks; }
-    // The player pressed somewhere.
-    virtual void OnPress() { ++m_nPresses; }
-    // One step of the tutorial's own time.
+    // A tutorial without parts (finished at its first update).
+    explicit CQuestTutorial(CPartGame* pPartGame = nullptr);
+    ~CQuestTutorial() override;
+
+    // Reads "xml/tutorial.xml" through the file manager.
+    void LoadFile();
+    // Every child of the root is a part, every child of a part a step.
+    void Load(const CXMLElement& root);
+
     virtual void Update(double fTime, double fStep);
-    // The item was applied to the target (none: the selection was dropped); a step that waits for the item's use
-    // is done.
-    virtual void CheckApplyObject(CQuestObject* pItem, CQuestObject* pTarget);
-    // The gesture the current step teaches: -1 none, 0 zoom, 1 pan, 2 double tap; and the step's value.
-    virtual int32_t GetStepGesture() const { return m_nGesture; }
-    virtual int32_t GetStepValue() const { return m_nStepValue; }
-    // The taught gesture (0 zoom in, 1 tap, 2 zoom out) was made.
-    virtual void OnGestureDone(int32_t nGesture);
+    // Ends a completed or fading-out step at once; otherwise a step searching only the inventory loses its delay.
+    virtual void FlushStep();
+    // Whether the click may pass: an object's block (button -1), a HUD button, or a click in the inventory.
+    virtual bool FilterClick(const Engine::CString& blockName, int32_t nButtonId, bool bInInventory) const;
+    // An object was clicked (no item) or an item used on it.
+    virtual void CheckApplyObject(CQuestObject* pTarget, CQuestObject* pItem);
+    virtual void OnLogicBlock(const Engine::CString& blockName);
+    virtual void OnButtonClicked(int32_t nId);
+    virtual void OnMapLocationClicked(int32_t nIndex);
+    virtual void OnContinueClick();
+    // The game part offered the hint-coins tip: a step waiting for the coins window wakes.
+    virtual void OnGameAction();
+    virtual bool IsStepWaiting() const;
+    virtual void OnZoomedIn();
+    virtual void OnZoomedOut();
+    virtual void OnMoved();
+    virtual bool IsViewStep() const;
+    virtual bool IsClickToContinue() const;
+    virtual bool GetStepText(Engine::CString& textId) const;
+    virtual float GetStepValue() const;
+    virtual bool IsHintWindowFading() const;
+    virtual bool IsHintWindowFadingIn() const;
+    virtual bool GetStepObject(Engine::CString& name, bool& bOnlyInBackground, bool& bOnlyInInventory) const;
+    virtual PlaceSDK::CPlaceObject* GetStepShowObject() const;
+    virtual bool GetStepZoomIn() const;
+    virtual bool CanCloseWindowLocation() const;
+    virtual int32_t GetStepMapLocation() const;
+    virtual bool CanClickMapLocation(int32_t nIndex) const;
+    // Saves (after FlushStep) or restores the progress; the stored counts must match the tutorial file.
+    virtual bool Serialize(CArchive& archive);
+
     bool IsFinished() const { return m_bFinished; }
+    // The player confirmed skipping the tutorial.
     void Finish() { m_bFinished = true; }
+    // The current step; null once finished or past the end.
+    CQuestTutorialStep* GetStep() const;
 
-    Engine::CString m_targetName;
-    bool m_bTargetFlag1 = false;
-    bool m_bTargetFlag2 = false;
-    bool m_bIgnoreMisclicks = false;
+    std::vector<Engine::CRefPtr<CQuestTutorialPart>> m_Parts;
+    int32_t m_nCurrentPart = 0;
     bool m_bFinished = false;
-    int32_t m_nGesture = -1;
-    int32_t m_nStepValue = 0;
-    int32_t m_nPresses = 0;
-    double m_fTime = 0.0;
-    // The gestures made, by kind.
-    bool m_gesturesDone[3] = {false, false, false};
 
-    // The current step's "wait_for_logic_block" (empty: it waits for none).
-    Engine::CString m_waitForLogicBlock;
-    bool m_bWaitsForGameAction = false;
-    bool m_bStepDone = false;
+protected:
+    // The step made for the element (tests give steps of their own).
+    virtual CQuestTutorialStep* CreateStep(const CXMLElement& element);
+
+private:
+    CQuestTutorialPart* GetPart() const;
+    // The current part is finished: the next one runs, and the tutorial finishes past the last.
+    void AdvancePart();
+
+    CPartGame* m_pPartGame;
 };

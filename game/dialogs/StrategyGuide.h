@@ -1,19 +1,28 @@
 #pragma once
-// The strategy guide of a chapter: its entries read from "xml/guide.xml" (the items of the table of contents), the
-// sprite files, place and fonts its dialog draws with, and the page the player had open.
+// The strategy guide of a chapter: an in-game book of hints read from "xml/guide.xml". Page 0 is the table of
+// contents, every other page shows its chapter's title, bulleted paragraphs and a grid of screenshot thumbnails. The
+// pages lay themselves out in the text area of the guide's place, measure their height, draw themselves and say which
+// entry or thumbnail lies under a point; the guide dialog turns and scrolls them.
 
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/core/Vector.h"
 
 #include <cstdint>
 #include <vector>
 
+class CXMLElement;
+
 namespace Engine {
-class CApplication;
+class CGameApplication;
+class CLocaleManager;
 namespace Graphics {
+class CDrawContext;
 class CFont;
 class CSprFile;
+class CSpriteInstance;
+class CTextRenderer;
 }  // namespace Graphics
 }  // namespace Engine
 
@@ -21,51 +30,161 @@ namespace PlaceSDK {
 class CPlaceFile;
 }
 
-class CStrategyGuide : public Engine::CReferenced {
+class CStrategyGuide;
+
+class CGuidePageElement : public Engine::CReferenced {
 public:
-    static constexpr const char* kFile = "xml/guide.xml";
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
 
-    // Reads the entries: every "li" of the root's "toc" > "ul"; a missing file throws the file manager's error, a
-    // file without "toc" or "ul" the element lookup's.
-    CStrategyGuide(Engine::CApplication* pApp, Engine::Graphics::CSprFile* pCommonSprites,
-                   Engine::Graphics::CSprFile* pGuideSprites, PlaceSDK::CPlaceFile* pPlace,
-                   Engine::Graphics::CFont* pTextFont, Engine::Graphics::CFont* pTitleFont,
-                   Engine::Graphics::CFont* pPageFont);
+    explicit CGuidePageElement(CStrategyGuide* pGuide) : m_pGuide(pGuide) {}
 
-    int32_t GetEntryCount() const { return static_cast<int32_t>(m_entries.size()); }
-    const std::vector<Engine::CString>& GetEntries() const { return m_entries; }
+    // Before the dialog shows the page.
+    virtual void Prepare() {}
+    virtual Engine::Graphics::CFont* GetFont() const = 0;
+    virtual void Layout(Engine::Graphics::CTextRenderer& /*renderer*/) {}
+    // What lies under the point: a table entry's first page or a thumbnail's screenshot index.
+    virtual bool HitTest(const Engine::Geometry::CVector2& /*point*/, int32_t& /*nOut*/) const { return false; }
+    virtual void Draw(float fAlpha, Engine::Graphics::CDrawContext& context,
+                      Engine::Graphics::CTextRenderer& renderer) = 0;
+    // The scrollable extent: (0, 0, width, height); empty for pages that do not scroll.
+    virtual Engine::Geometry::CRect Measure(Engine::Graphics::CTextRenderer& /*renderer*/) { return {}; }
 
-    // An element of a page the player can click: a link to another page or a picture to enlarge.
-    struct SElement {
-        enum EKind : int32_t { LINK = 1, PICTURE = 2 };
-        int32_t nKind = LINK;
-        // Page coordinates.
-        Engine::Geometry::CRect rect;
-        int32_t nTargetPage = 0;
-        Engine::CString image;
-    };
-    // The clickable elements of a page (none outside the pages).
-    const std::vector<SElement>& GetPageElements(int32_t nPage) const;
-    void SetPageElements(int32_t nPage, std::vector<SElement> elements);
+    // Not owned.
+    CStrategyGuide* m_pGuide;
+    // The bulleted paragraphs.
+    std::vector<Engine::CString> m_Texts;
+    Engine::CString m_sTitle;
+    // Shown on small devices.
+    Engine::CString m_sShortTitle;
+    // Content is drawn at y + m_fScroll.
+    float m_fScroll = 0.0f;
+};
 
-    // One page per entry.
-    int32_t GetPageCount() const { return GetEntryCount(); }
-    // The guide's sprite files let their images go.
-    void ReleaseImages();
+struct CGuideTocEntry {
+    // -1 until a chapter links it.
+    int32_t m_nFirstPage = -1;
+    Engine::CString m_sText;
+    Engine::Geometry::CRect m_Rect;
+};
 
-    // The page the player had open, kept by the profile between chapters.
-    int32_t m_nPage = 0;
-    // The open request: the guide opens once the game part is free.
-    bool m_bOpenRequest = false;
+class CGuideTocPage : public CGuidePageElement {
+public:
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    using CGuidePageElement::CGuidePageElement;
+
+    Engine::Graphics::CFont* GetFont() const override;
+    // The entries stand centred in the text area, one under the other with an even spacing.
+    void Layout(Engine::Graphics::CTextRenderer& renderer) override;
+    bool HitTest(const Engine::Geometry::CVector2& point, int32_t& nOut) const override;
+    void Draw(float fAlpha, Engine::Graphics::CDrawContext& context,
+              Engine::Graphics::CTextRenderer& renderer) override;
+    // The spacing of n entries of summed height fSum in an area fHeight high: a tenth of the area stays free,
+    // clamped to -2..12.
+    static int32_t GetSpacing(float fHeight, float fSum, int32_t nCount);
+
+    std::vector<CGuideTocEntry> m_Entries;
+};
+
+class CGuideImage : public Engine::CReferenced {
+public:
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    // The screenshot's file number minus 1.
+    int32_t m_nScreenshot = 0;
+    // Column 0 is the rightmost.
+    int32_t m_nColumn = 0;
+    int32_t m_nRow = 0;
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+};
+
+class CGuideBulletElement : public CGuidePageElement {
+public:
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    using CGuidePageElement::CGuidePageElement;
+
+    // Marks the thumbnails' frames in use.
+    void Prepare() override;
+    Engine::Graphics::CFont* GetFont() const override;
+    // Places the thumbnails in their grid from the text area's top right corner.
+    void Layout(Engine::Graphics::CTextRenderer& renderer) override;
+    bool HitTest(const Engine::Geometry::CVector2& point, int32_t& nOut) const override;
+    void Draw(float fAlpha, Engine::Graphics::CDrawContext& context,
+              Engine::Graphics::CTextRenderer& renderer) override;
+    Engine::Geometry::CRect Measure(Engine::Graphics::CTextRenderer& renderer) override;
+
+    // Reads the page's "img" elements into the grid; small devices get one column.
+    void ReadImages(const CXMLElement& page, bool bSmallDevice);
+    // The text width of a paragraph starting at y (scroll included): narrowed beside the thumbnails, the full
+    // width once y reaches their bottom.
+    float GetColumnWidth(float y) const;
+    // The bottom of the thumbnails (largest top + 10 + height; 0 without any) and the top of the lowest one.
+    float GetImagesBottom() const;
+    float GetLowestImageTop() const;
+
+    std::vector<Engine::CRefPtr<CGuideImage>> m_Images;
+    int32_t m_nColumns = 0;
 
 private:
-    Engine::CApplication* m_pApp;
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pCommonSprites;
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pGuideSprites;
+    // Walks the paragraphs from the text area's top (drawing them when asked); the y after the last.
+    float RunParagraphs(Engine::Graphics::CTextRenderer& renderer, bool bDraw, float fScroll);
+};
+
+class CStrategyGuide : public Engine::CReferenced {
+public:
+    static Engine::ClassTypeNode* GetStaticType();
+    Engine::ClassTypeNode* GetType() const override;
+
+    static constexpr const char* kFile = "xml/guide.xml";
+
+    // Reads the text area, the sprites "screens" and "tmb", and "xml/guide.xml", then lays every page out. Null
+    // files are allowed (nothing then comes from them).
+    CStrategyGuide(Engine::CGameApplication* pApp, Engine::Graphics::CFont* pTocFont,
+                   Engine::Graphics::CFont* pTitleFont, Engine::Graphics::CFont* pTextFont,
+                   PlaceSDK::CPlaceFile* pPlace, Engine::Graphics::CSprFile* pCommonSprites,
+                   Engine::Graphics::CSprFile* pSprites, Engine::CLocaleManager* pLocale);
+    ~CStrategyGuide() override;
+
+    // Builds the pages from the document's root: the table of contents, then every chapter's pages.
+    void LoadXml(const CXMLElement& root);
+    // Null outside 0..count-1.
+    Engine::CRefPtr<CGuidePageElement> GetPageAt(int32_t nIndex) const;
+    Engine::CRefPtr<CGuidePageElement> GetCurrentPage() const { return GetPageAt(m_nCurrentPage); }
+    // The entries of the table of contents.
+    int32_t GetEntryCount() const;
+    // Before the dialog shows the page: the common sprites stay, the guide's own go unless the page or the
+    // screenshot (when 0 or more) needs them.
+    void SelectPage(int32_t nScreenshot, CGuidePageElement* pPage);
+    // Small devices (device class 1 or 2).
+    bool IsSmallDevice() const;
+    // The screen rectangle of the object "clip" of the layer "dlg": the visible page; the place's messages when
+    // either is missing, empty without a place.
+    Engine::Geometry::CRect GetClipRect() const;
+    // The locale's "STRATEGY_GUIDE_BULLET".
+    const Engine::CString& GetBullet() const;
+
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
-    Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pCommonSprites;
+    Engine::CLocaleManager* m_pLocale = nullptr;
+    int32_t m_nCurrentPage = 0;
+    int32_t m_nPageCount = 0;
+    std::vector<Engine::CRefPtr<CGuidePageElement>> m_Pages;
+    Engine::Geometry::CVector2 m_ScreenSize;
+    Engine::Geometry::CVector2 m_ThumbSize;
+    Engine::Graphics::CSpriteInstance* m_pScreens = nullptr;
+    Engine::Graphics::CSpriteInstance* m_pThumbs = nullptr;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pTocFont;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pTitleFont;
-    Engine::CRefPtr<Engine::Graphics::CFont> m_pPageFont;
-    std::vector<Engine::CString> m_entries;
-    std::vector<std::vector<SElement>> m_pageElements;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
+    Engine::Geometry::CRect m_TextRect;
+    Engine::CGameApplication* m_pApp = nullptr;
+    // The open request: the guide opens once the game part is free.
+    bool m_bOpenRequest = false;
 };

@@ -614,10 +614,8 @@ void CPartGame::OnHintPressed()
             m_fHintCharge = 0.0f;
             break;
         case CQuestHintEntry::kKindText:
-            if (Engine::CRefPtr<CNotebook> pNotebook = GetNotebook(); pNotebook && pNotebook->GetPageCount() > 0) {
-                const int32_t nPage = pNotebook->IndexOfPage(entry.GetText());
-                if (nPage >= 0)
-                    pNotebook->SetCurrentPage(nPage);
+            if (Engine::CRefPtr<CNotebook> pNotebook = GetNotebook(); pNotebook && !pNotebook->IsEmpty()) {
+                pNotebook->ShowHintPage(entry.GetText());
                 OpenNotebook();
             }
             break;

@@ -523,20 +523,12 @@ void CPartGame::LoadFiles()
     m_pHudFader->SetTarget(0.0f, 0.0);
     m_pHudFader->Reset();
 
-    // Every layer of the notebook place but its dialog is a page.
-    m_pNotebook = CRefPtr<CNotebook>(new CNotebook(m_pGameApp, m_pNotebookSpr.Get(), m_pNotebookPlace.Get()));
-    for (int32_t i = 0; i < m_pNotebookPlace->GetLayerCount(); ++i) {
-        const CString& name = m_pNotebookPlace->GetLayer(i)->GetName();
-        if (name.Equals("dlg"))
-            continue;
-        const int32_t nPage = m_pNotebook->GetOrCreatePage(name);
-        m_pNotebook->SetPageFont(nPage, name.Equals("spells") ? m_pBookEvidenceFont.Get() : m_pBookFont.Get());
-    }
+    m_pNotebook = CRefPtr<CNotebook>(new CNotebook(m_pNotebookPlace.Get(), m_pNotebookSpr.Get(), &GetLocaleManager(),
+                                                   m_pBookFont.Get(), m_pBookEvidenceFont.Get()));
 
-    m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(m_pGameApp, m_pGuideCommonSpr.Get(),
-                                                                  m_pGuideSpr.Get(), m_pGuidePlace.Get(),
-                                                                  m_pGuideTextFont.Get(), m_pDialogFont.Get(),
-                                                                  m_pDialogFont.Get()));
+    m_pStrategyGuide = CRefPtr<CStrategyGuide>(
+        new CStrategyGuide(m_pGameApp, m_pDialogFont.Get(), m_pDialogFont.Get(), m_pGuideTextFont.Get(),
+                           m_pGuidePlace.Get(), m_pGuideCommonSpr.Get(), m_pGuideSpr.Get(), &GetLocaleManager()));
 
 }
 
@@ -665,8 +657,10 @@ void CPartGame::UpdateGuideButton()
 void CPartGame::LoadSoundsAndMusic()
 {
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (m_nChapterId == 0 && pProfile != nullptr && !pProfile->m_bGameFlag1)
-        m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial());
+    if (m_nChapterId == 0 && pProfile != nullptr && !pProfile->m_bGameFlag1) {
+        m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(this));
+        m_pTutorial->LoadFile();
+    }
     m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(this, nullptr));
     m_pHudDialog->GetChildByID(kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
 

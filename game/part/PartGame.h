@@ -941,11 +941,10 @@ public:
     // The notebook and the strategy guide.
     void OpenGuideBook();
     void OpenGuide();
-    void OpenGuidePicture(const CStrategyGuide::SElement* pElement);
+    void OpenGuidePicture(int32_t nScreenshot);
     void UpdateNotebook(bool& bBusy, double fTime, double fStep);
     void UpdateGuide(bool& bBusy, double fTime, double fStep);
     void BuildNotebookPages(int32_t nChapterIndex);
-    void AddNotebookPage(PlaceSDK::CPlaceObject* pGroup, CNotebook::SPage& page);
     Engine::CRefPtr<CQuestNoteBookDlg> CreateNotebookDialog(const Engine::CString& text);
     Engine::CRefPtr<CQuestGuideDlg> CreateGuideDialog(const Engine::CString& text);
     void PlaceNotebookDialog();

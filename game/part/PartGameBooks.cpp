@@ -71,7 +71,7 @@ CRefPtr<CQuestNoteBookDlg> CPartGame::CreateNotebookDialog(const CString& text)
     pDialog->SetChildText(1002, text);
     pDialog->m_pNumberFont = m_pNumbersFont;
     if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled())
-        pDialog->m_pTabMarker = m_pNotebookSpr ? m_pNotebookSpr->GetAnimSpriteTexture("selected_tab") : nullptr;
+        pDialog->m_pBookmark = m_pNotebookSpr ? m_pNotebookSpr->GetAnimSpriteTexture("selected_tab") : nullptr;
     return pDialog;
 }
 
@@ -104,7 +104,7 @@ void CPartGame::OpenNotebook()
     SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
     SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, true);
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pNotebook)
-        m_pNotebook->m_nCurrentTab = 0;
+        m_pNotebook->m_nCurrentSection = 0;
     if (IsBusy()) {
         m_bOpenNotebookWhenFree = true;
         return;
@@ -172,7 +172,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         const bool bInside = point.x >= area.left && point.x < area.left + (pBook->m_rcWindow.right - pBook->m_rcWindow.left) &&
                              point.y >= area.top && point.y < area.top + (pBook->m_rcWindow.bottom - pBook->m_rcWindow.top);
         if (!bInside) {
-            dialog.m_nResult = 0;
+            dialog.m_nNotebookResult = 0;
             SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
             PlayInterfaceSound("book_close");
             dialog.Hide();
@@ -180,19 +180,18 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
             return;
         }
     }
-    const int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nResult;
+    const int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nNotebookResult;
     if (nAnswer == 0)
         return;
-    dialog.m_nResult = 0;
+    dialog.m_nNotebookResult = 0;
     SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
-    CNotebook::SSection* pSection = m_pNotebook ? m_pNotebook->GetSection(m_pNotebook->m_nCurrentTab) : nullptr;
     switch (nAnswer) {
     case 1002:
-        if (pSection != nullptr && pSection->PrevSpread())
+        if (m_pNotebook && m_pNotebook->PrevSpread())
             PlayInterfaceSound("page_turn");
         break;
     case 1003:
-        if (pSection != nullptr && pSection->NextSpread())
+        if (m_pNotebook && m_pNotebook->NextSpread())
             PlayInterfaceSound("page_turn");
         break;
     case kClose:
@@ -202,7 +201,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         return;
     default:
         if (TabOfAnswer(nAnswer) >= 0 && m_pNotebook)
-            m_pNotebook->m_nCurrentTab = TabOfAnswer(nAnswer);
+            m_pNotebook->m_nCurrentSection = TabOfAnswer(nAnswer);
         break;
     }
     dialog.Refresh();
@@ -215,38 +214,21 @@ void CPartGame::BuildNotebookPages(int32_t nChapterIndex)
     const CString marker = CString::Format("chapter%i", nChapterIndex + 1);
     for (const char* pLayer : {"hystory", "spells"}) {
         PlaceSDK::CPlaceLayerInstance* pInstance = m_pNotebookPlace->FindLayer(pLayer);
-        CNotebook::SSection* pSection = m_pNotebook->FindSection(pLayer);
+        const CRefPtr<CNotebookSection> pSection = m_pNotebook->FindSectionByName(pLayer);
         if (pInstance == nullptr || pSection == nullptr)
             continue;
         PlaceSDK::CPlaceLayer& layer = *pInstance->GetLayer();
         for (int32_t i = 0; i < layer.GetObjectCount(); ++i) {
             PlaceSDK::CPlaceObject* pObject = layer.GetObject(i);
-            if (Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(pObject) != nullptr) {
-                AddNotebookPage(pObject, pSection->GetOrCreatePage(pObject->GetName()));
+            if (auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(pObject)) {
+                const int32_t nPage = pSection->IndexOfPage(pObject->GetName());
+                const CRefPtr<CNotebookPage> pPage =
+                    nPage >= 0 ? pSection->GetPageAt(nPage) : pSection->AddPage(pObject->GetName());
+                AddGroupToNotebookPage(*pPage, *pGroup, GetLocaleManager());
                 continue;
             }
             if (pObject->GetName().Equals(marker))
                 break;
-        }
-    }
-}
-
-void CPartGame::AddNotebookPage(PlaceSDK::CPlaceObject* pGroup, CNotebook::SPage& page)
-{
-    auto* pGroupObject = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(pGroup);
-    if (pGroupObject == nullptr)
-        return;
-    for (int32_t i = 0; i < pGroupObject->GetChildCount(); ++i) {
-        PlaceSDK::CPlaceObject* pChild = pGroupObject->GetChild(i);
-        if (pChild->HasProperty("Text")) {
-            CNotebook::STextElement text;
-            text.text = GetLocaleManager().FindString(pChild->GetStringProperty("Text"));
-            text.rect = PlaceSDK::GetWorldBounds(*pChild);
-            if (pChild->HasProperty("Padding"))
-                text.fPadding = pChild->GetFloatProperty("Padding");
-            page.texts.push_back(text);
-        } else {
-            page.pictures.push_back(pChild);
         }
     }
 }
@@ -273,7 +255,7 @@ void CPartGame::OpenGuide()
     m_pGuideDlg->m_pGuide = m_pStrategyGuide;
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_pGameApp->GetDeviceProfile() != 3 && m_pGameApp->GetDeviceProfile() != 4)
-        m_pGuideDlg->m_bPhoneLayout = true;
+        m_pGuideDlg->CreateScroller();
     m_pGuideDlg->Open();
     PlaceGuideDialog();
     SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
@@ -285,14 +267,16 @@ void CPartGame::OpenGuide()
         SetStyleBits(m_pPauseDlg.Get(), kBlocked, true);
 }
 
-void CPartGame::OpenGuidePicture(const CStrategyGuide::SElement* pElement)
+void CPartGame::OpenGuidePicture(int32_t nScreenshot)
 {
     m_pGuidePictureDlg = BuildDialog<CQuestGuidePictureDlg>("picture_dlg", m_pTextFont.Get(), m_pGuideDlg.Get(),
                                                             m_pGuidePlace.Get());
     if (auto* pDesktop =
             m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop()) : nullptr)
         pDesktop->SetFocus(m_pGuidePictureDlg.Get());
-    m_pGuidePictureDlg->m_pElement = pElement;
+    if (m_pStrategyGuide)
+        m_pStrategyGuide->SelectPage(nScreenshot, m_pStrategyGuide->GetCurrentPage().Get());
+    m_pGuidePictureDlg->SetPicture(nScreenshot);
     PlaceRaisedDialog(m_pGuidePictureDlg.Get());
     SetStyleBits(m_pGuidePictureDlg.Get(), kVisible, true);
     m_pGuidePictureDlg->Show();
@@ -305,12 +289,10 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
     CStrategyGuide& guide = *m_pStrategyGuide;
     if (m_pGuidePictureDlg && m_pGuideDlg) {
         CQuestGuidePictureDlg& picture = *m_pGuidePictureDlg;
-        m_pGuideDlg->m_bPageViewEnabled = false;
         if (picture.m_bHidden) {
             picture.Destroy();
             m_pGuidePictureDlg = nullptr;
-            m_pGuideDlg->Refresh();
-            m_pGuideDlg->m_bPageViewEnabled = true;
+            m_pGuideDlg->Open();
             return;
         }
         const bool bClose = m_bAutoHintNow || (!picture.IsFading() && IsClickOutsideControl(&picture));
@@ -333,20 +315,24 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     Engine::Geometry::CPoint point = GetMousePoint();
     if (bTouchPhone)
-        point = {static_cast<int32_t>(dialog.m_TapPoint.x), static_cast<int32_t>(dialog.m_TapPoint.y)};
-    const Engine::Geometry::CIntRect origin = dialog.GetScreenOffset();
-    const CQuestGuideDlg::SHit hit = dialog.HitTest(static_cast<float>(point.x - origin.left),
-                                                    static_cast<float>(point.y - origin.top));
-    if (hit.nKind != 0)
+        point = {dialog.m_nTapX, dialog.m_nTapY};
+    // The page stands where the view moved it.
+    const Engine::Geometry::CVector2 page = dialog.GetPagePosition();
+    const Engine::Geometry::CVector2 pagePoint(static_cast<float>(point.x) - page.x, static_cast<float>(point.y) - page.y);
+    const CRefPtr<CGuidePageElement> pPage = guide.GetCurrentPage();
+    int32_t nTarget = -1;
+    const bool bHit = pPage && pPage->HitTest(pagePoint, nTarget) && nTarget >= 0;
+    if (bHit)
         m_nPointerKind = 12;
     const bool bRelease = bTouchPhone ? dialog.m_bTapped : WasLeftReleased();
-    if (hit.nKind != 0 && bRelease && (!bTouch || dialog.m_bTapped)) {
-        if (hit.nKind == CStrategyGuide::SElement::LINK) {
-            guide.m_nPage = hit.nTargetPage;
-            dialog.Refresh();
+    if (bHit && bRelease && (!bTouch || dialog.m_bTapped)) {
+        if (guide.m_nCurrentPage == 0) {
+            // A table entry leads to its chapter's first page.
+            guide.m_nCurrentPage = nTarget;
+            dialog.Open();
         } else {
             RunLoadingStep(true, false, -1, 0.0);
-            OpenGuidePicture(static_cast<const CStrategyGuide::SElement*>(hit.pElement));
+            OpenGuidePicture(nTarget);
         }
     }
 
@@ -362,7 +348,10 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, false);
         if (bTouch)
             SetStyleBits(m_pPauseDlg.Get(), kBlocked, false);
-        guide.ReleaseImages();
+        if (guide.m_pCommonSprites)
+            guide.m_pCommonSprites->SetSpriteFlags(0);
+        if (guide.m_pSprites)
+            guide.m_pSprites->SetSpriteFlags(0);
         RunLoadingStep(false, false, -1, 0.0);
         return;
     }
@@ -371,31 +360,31 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
 
     ClearIdleTimers();
     bBusy = true;
-    int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nResult;
+    int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nGuideResult;
     if (nAnswer == 0 && IsClickOutsideControl(&dialog))
         nAnswer = kClose;
     if (nAnswer == 0)
         return;
-    dialog.m_nResult = 0;
+    dialog.m_nGuideResult = 0;
     dialog.m_bTapped = false;
     SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
     bool bTurned = false;
     switch (nAnswer) {
     case 1002:
-        if (guide.m_nPage > 0) {
-            --guide.m_nPage;
+        if (guide.m_nCurrentPage > 0) {
+            --guide.m_nCurrentPage;
             bTurned = true;
         }
         break;
     case 1003:
-        if (guide.m_nPage + 1 < guide.GetPageCount()) {
-            ++guide.m_nPage;
+        if (guide.m_nCurrentPage + 1 < guide.m_nPageCount) {
+            ++guide.m_nCurrentPage;
             bTurned = true;
         }
         break;
     case 1102:
-        if (guide.m_nPage > 0) {
-            guide.m_nPage = 0;
+        if (guide.m_nCurrentPage > 0) {
+            guide.m_nCurrentPage = 0;
             bTurned = true;
         }
         break;
@@ -408,6 +397,5 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
     }
     if (bTurned)
         PlayInterfaceSound("page_turn");
-    dialog.Refresh();
-    dialog.UpdatePageLabel();
+    dialog.Open();
 }

@@ -179,7 +179,7 @@ void CPartGame::CheckOpenPause()
         CancelCombine();
         pMenuButtons->m_nMenuButtonResult = 0;
         if (m_pTutorial)
-            m_pTutorial->CompleteStep();
+            m_pTutorial->FlushStep();
         ClearIdleTimers();
         CancelInteraction(false, false, false, false);
         FinishPending(true, m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);

@@ -127,11 +127,11 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
     if (nId == 0)
         return;
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial()) {
-        if (nId != 1011 && !pTutorial->FilterClick(Engine::CString::Format("%i", nId))) {
+        if (nId != 1011 && !pTutorial->FilterClick(Engine::CString(), nId, false)) {
             m_pHudDialog->m_nMenuResult = 0;
             return;
         }
-        pTutorial->OnPress();
+        pTutorial->OnButtonClicked(nId);
     }
 
     switch (nId) {

@@ -140,7 +140,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     Engine::CString target;
     bool bTargetFlag1 = false, bTargetFlag2 = false, bShowing = false, bPotQuest = false;
     if (bTutorial) {
-        bShowing = pTutorial->IsShowingStep(target, bTargetFlag1, bTargetFlag2);
+        bShowing = pTutorial->GetStepObject(target, bTargetFlag1, bTargetFlag2);
         if (bShowing && bTargetFlag2)
             in.bAct = true;
     }
@@ -185,7 +185,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
 
     // 6. Hover.
     for (CQuestObject* pObject : m_pointerList) {
-        if (bTutorial && !pTutorial->FilterClick(BlockName(pObject)))
+        if (bTutorial && !pTutorial->FilterClick(BlockName(pObject), -1, false))
             continue;
         if (!bTouch)
             pObject->OnHover(in.fGameTime, in.fGameStep);
@@ -213,7 +213,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                 if (!bOffered)
                     continue;
             }
-            if (bTutorial && !pTutorial->FilterClick(BlockName(pObject))) {
+            if (bTutorial && !pTutorial->FilterClick(BlockName(pObject), -1, false)) {
                 pEnded = pObject;
                 break;
             }

@@ -32,7 +32,7 @@ void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed,
             if (!IsLastStep() || pUsed != nullptr)
                 return;
             Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
-            if (pTutorial && pTutorial->GetRefCount() > 0 && pTutorial->IgnoresMisclicks())
+            if (pTutorial && pTutorial->GetRefCount() > 0 && pTutorial->IsClickToContinue())
                 return;
             m_fMisclickResetTime = 0.0;
             ++m_nMisclicks;

@@ -143,25 +143,27 @@ void CPartGame::UpdateTutorialGestures()
         return;
     Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
     const bool bTutorial = pTutorial && pTutorial->GetRefCount() > 0 && !pTutorial->IsFinished();
-    const int32_t nGesture = bTutorial ? pTutorial->GetStepGesture() : -1;
-    const bool bAll = nGesture < 0 || nGesture > 2;
-    m_pPanZoomView->m_bDragPanAllowed = bAll || nGesture == 1;
-    m_pPanZoomView->m_bWheelZoomInAllowed = m_pPanZoomView->m_bWheelZoomOutAllowed = bAll || nGesture == 0;
-    m_pPanZoomView->m_bDoubleTapAllowed = bAll || nGesture == 2;
+    // A step that teaches a gesture allows only that gesture.
+    const CQuestTutorialStep* pStep = bTutorial && pTutorial->IsViewStep() ? pTutorial->GetStep() : nullptr;
+    const bool bAll = pStep == nullptr;
+    m_pPanZoomView->m_bDragPanAllowed = bAll || pStep->m_bWaitForMove;
+    m_pPanZoomView->m_bWheelZoomInAllowed = m_pPanZoomView->m_bWheelZoomOutAllowed =
+        bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
+    m_pPanZoomView->m_bDoubleTapAllowed = bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
     if (!bTutorial)
         return;
     if (m_pPanZoomView->m_scale >= m_pPanZoomView->m_maxScale - 0.2f)
-        pTutorial->OnGestureDone(0);
+        pTutorial->OnZoomedIn();
     Engine::CInput* pInput = m_pGameApp->GetInput();
     const bool bReleased =
         pInput != nullptr && !pInput->GetMouse().m_buttons[0] && pInput->GetMouse().m_prevButtons[0];
     if (m_bTouchDown && bReleased) {
         m_bTouchDown = false;
-        if (pTutorial->GetStepValue() == 1)
-            pTutorial->OnGestureDone(1);
+        if (pTutorial->GetStepValue() == 1.0f)
+            pTutorial->OnMoved();
     }
     if (m_pPanZoomView->m_scale <= 1.2f)
-        pTutorial->OnGestureDone(2);
+        pTutorial->OnZoomedOut();
 }
 
 void CPartGame::ResetView(bool bAnimated)

@@ -434,7 +434,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         m_bOverlayNameFilter = !m_bOverlayNameFilter;
     UpdateHudButtons(CanOpenMap(), fMessageFade);
     if (in.bPress && IsLive(pTutorial.Get()))
-        pTutorial->OnPress();
+        pTutorial->OnContinueClick();
     if (bTouch)
         UpdateTouchDrag(bLastStep);
     const bool bHintOverlay = UpdateHoPanel(in.mouse, in.bPress, in.fGameTime, in.fGameStep);

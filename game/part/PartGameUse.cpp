@@ -317,7 +317,7 @@ void CPartGame::NotifyTutorialApply(CQuestObject* pItem, CQuestObject* pTarget)
 {
     Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
     if (IsLive(pTutorial.Get()) && !pTutorial->IsFinished())
-        pTutorial->CheckApplyObject(pItem, pTarget);
+        pTutorial->CheckApplyObject(pTarget, pItem);
 }
 
 void CPartGame::OnCrystalCollected()

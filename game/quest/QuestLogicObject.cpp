@@ -157,7 +157,7 @@ bool CQuestLogicObject::AddFrameHints(int32_t nValue, CQuestHintList& list, bool
     const Engine::CString page = GetNotebookPageForHint();
     if (!page.IsEmpty() && bAdd) {
         Engine::CRefPtr<CNotebook> pNotebook = m_pPartGame->GetNotebook();
-        if (!pNotebook || pNotebook->IndexOfPage(page) < 0)
+        if (!pNotebook || pNotebook->IndexOfHintPage(page) < 0)
             return false;
         list.AddTextHint(nValue, page);
         return true;

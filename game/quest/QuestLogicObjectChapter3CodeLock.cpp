@@ -242,10 +242,12 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
     m_nFailures = 0;
     Engine::CRefPtr<CNotebook> pNotebook = m_pPartGame->GetNotebook();
     if (pNotebook) {
-        pNotebook->m_nCurrentTab = 1;
-        const int32_t nPage = pNotebook->IndexOfPage("tavern_book");
-        if (nPage >= 0)
-            pNotebook->SetCurrentPage(nPage);
+        pNotebook->m_nCurrentSection = 1;
+        if (const Engine::CRefPtr<CNotebookSection> pSection = pNotebook->GetCurrentSection()) {
+            const int32_t nPage = pSection->IndexOfPage("tavern_book");
+            if (nPage >= 0)
+                pSection->m_nSpread = nPage;
+        }
     }
     m_pPartGame->OpenNotebook();
 }

@@ -161,7 +161,11 @@ CQuestObject::CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectB
     m_bHideAfterLoad = ReadBoolProperty(properties, "hide_after_load", false);
 }
 
-void CQuestObject::Activate(const CLogicActivation& /*activation*/) { MarkReached(m_pObjectBlock); }
+void CQuestObject::Activate(const CLogicActivation& activation)
+{
+    MarkReached(m_pObjectBlock);
+    ActivateNotebook(activation);
+}
 
 Engine::Graphics::CSpriteInstance* CQuestObject::GetPictureInstance() const
 {

@@ -218,6 +218,12 @@ public:
     // Sets the block's reached flag.
     void Activate(const CLogicActivation& activation) override;
 
+    // --- The notebook ---
+    // For a "NoteBook" object: its group becomes a page of the section named after its layer (or fills the page
+    // "AddPlaceObjectToPage" names); a show opens that section at its newest pages, a hide closes the notebook, and
+    // "SetNoteBookLayer" and "SetNoteBookPage" choose the section and its spread. Nothing for other objects.
+    void ActivateNotebook(const CLogicActivation& activation);
+
     // The place object is there and hidden.
     bool IsHidden() const;
     // Whether the object must get ready before its location shows, and the getting ready (a plain object needs

@@ -1,6 +1,7 @@
 #include "tests/support/GameDoubles.h"
 
 #include "engine/core/MemFile.h"
+#include "engine/core/XMLFile.h"
 #include "engine/reflection/Registrar.h"
 #include "game/logic/QuestControllers.h"
 #include "game/quest/QuestObjectEvents.h"
@@ -111,7 +112,7 @@ void CScriptedQuestObject::OnHover(double fTime, double fStep)
 
 void CScriptedQuestObject::UpdateStep(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/) { ++m_nSteps; }
 
-void CScriptedTutorial::CheckApplyObject(CQuestObject* pItem, CQuestObject* pTarget)
+void CScriptedTutorial::CheckApplyObject(CQuestObject* pTarget, CQuestObject* pItem)
 {
     const auto name = [](const CQuestObject* pObject) {
         return pObject != nullptr && pObject->m_pObjectBlock != nullptr
@@ -119,13 +120,33 @@ void CScriptedTutorial::CheckApplyObject(CQuestObject* pItem, CQuestObject* pTar
                    : std::string("null");
     };
     m_calls.push_back("CheckApplyObject " + name(pItem) + " " + name(pTarget));
-    CQuestTutorial::CheckApplyObject(pItem, pTarget);
+    CQuestTutorial::CheckApplyObject(pTarget, pItem);
 }
 
-void CScriptedTutorial::OnGestureDone(int32_t nGesture)
+void CScriptedTutorial::OnZoomedIn()
 {
-    m_calls.push_back("Gesture " + std::to_string(nGesture));
-    CQuestTutorial::OnGestureDone(nGesture);
+    m_calls.push_back("ZoomedIn");
+    CQuestTutorial::OnZoomedIn();
+}
+
+void CScriptedTutorial::OnZoomedOut()
+{
+    m_calls.push_back("ZoomedOut");
+    CQuestTutorial::OnZoomedOut();
+}
+
+void CScriptedTutorial::OnMoved()
+{
+    m_calls.push_back("Moved");
+    CQuestTutorial::OnMoved();
+}
+
+void LoadTutorialXml(CQuestTutorial& tutorial, const std::string& xml)
+{
+    CMemFile file(xml.data(), static_cast<int>(xml.size()));
+    CXMLFile document;
+    document.Parse(file);
+    tutorial.Load(*document.GetRoot());
 }
 
 bool CRecordingLogicObject::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)

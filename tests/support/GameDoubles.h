@@ -151,17 +151,21 @@ public:
     int32_t m_nSteps = 0;
 };
 
-// A tutorial whose answers are its fields (target name and flags, gesture, misclick query) and whose presses, uses
-// and gestures are recorded.
+// A tutorial whose uses and view notices are recorded; its steps come from LoadTutorialXml.
 class CScriptedTutorial final : public CQuestTutorial {
 public:
     // "CheckApplyObject <item block or null> <target block or null>", then the tutorial's own work.
-    void CheckApplyObject(CQuestObject* pItem, CQuestObject* pTarget) override;
-    // "Gesture <kind>", then the tutorial's own work.
-    void OnGestureDone(int32_t nGesture) override;
+    void CheckApplyObject(CQuestObject* pTarget, CQuestObject* pItem) override;
+    // "ZoomedIn", "ZoomedOut", "Moved", then the tutorial's own work.
+    void OnZoomedIn() override;
+    void OnZoomedOut() override;
+    void OnMoved() override;
 
     std::vector<std::string> m_calls;
 };
+
+// The tutorial reads the text as its file ("<tutorial><part id=..."><step .../></part></tutorial>").
+void LoadTutorialXml(CQuestTutorial& tutorial, const std::string& xml);
 
 class CRecordingPartGame : public CPartGame {
 public:

@@ -91,6 +91,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
 {
     static const std::vector<std::pair<std::string, std::string>> settings = {
         {"inventory_item_scale", "0.8"},        {"quest_menu_button_animation_fps", "12.0"},
+        {"hint_window_fade_duration", "0.5"},
         {"stroke_fade_time", "0.5"},            {"person_fade_time", "0.25"},
         {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
@@ -137,6 +138,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"EXIT_GAME_CONFIRM", "Leave the game?"},
         {"CLASSIC_HO_RESULT_MSG", "You found the %s!"},
         {"HINT_BACK", "Click here to go back"},
+        {"STRATEGY_GUIDE_BULLET", "- "},
+        {"STRATEGY_GUIDE_PAGE", "Page %d"},
         {"HINT_COINS", "Coins buy trophies"},
         {"CLASSIC_HO_HINT", "Find the objects of the list"},
         {"TUTORIAL_COMBINE", "Put two items here to combine them"},
@@ -336,8 +339,12 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({pName, {SImage(8, 8)}});
     write("spr/game.spr", SpriteFileBytes(gameSprites));
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
-    for (const char* pFile : {"spr/trophyroom.spr", "spr/strategy_guide_common.spr", "spr/strategy_guide.spr"})
-        write(pFile, SpriteFileBytes({plain}));
+    write("spr/trophyroom.spr", SpriteFileBytes({plain}));
+    // The guide's screenshots and their thumbnails, in both of its files.
+    for (const char* pFile : {"spr/strategy_guide_common.spr", "spr/strategy_guide.spr"})
+        write(pFile, SpriteFileBytes({plain,
+                                      {"screens", {SImage(64, 48), SImage(64, 48)}},
+                                      {"tmb", {SImage(32, 24), SImage(32, 24)}}}));
     if (data.bAchievementFiles)
         for (const char* pFile : {"spr/achievments.spr", "spr/achievments_announce.spr"})
             write(pFile, SpriteFileBytes({plain}));
@@ -410,8 +417,15 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     spells.objects = data.notebookSpells;
     writePlace("place/notebook.place",
                {notebook, history, spells, Plain("appear", {{"bg", 0.0f, 0.0f, 400.0f, 200.0f, "", ""}})});
+    // The guide's pages stand in "text_rect"; "clip" is the visible page. Both are empty statics of the dialog.
+    SPlaceLayer guideDialog = Dialog("dlg", "CQuestGuideDlg", {1002, 1003, 1004, 1005});
+    for (SPlaceObject area : {SPlaceObject{"text_rect", 40.0f, 40.0f, 320.0f, 120.0f, "", ""},
+                              SPlaceObject{"clip", 20.0f, 20.0f, 360.0f, 160.0f, "", ""}}) {
+        area.strings = {{"class", "CPuzzleStatic"}};
+        guideDialog.objects.push_back(area);
+    }
     writePlace("place/strategy_guide.place",
-               {Dialog("dlg", "CQuestGuideDlg", {1002, 1003, 1004, 1005}),
+               {guideDialog,
                 Dialog("picture_dlg", "CQuestGuidePictureDlg", {1001}),
                 Plain("appear", {{"bg", 0.0f, 0.0f, 400.0f, 200.0f, "", ""}})});
 
@@ -424,9 +438,9 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     std::string guide = "<guide_file><toc><h2>Contents</h2><ul>";
     for (int32_t i = 0; i < data.nGuideEntries; ++i)
         guide += "<li>Entry " + std::to_string(i + 1) + "</li>";
-    write("xml/guide.xml", Xml(guide + "</ul></toc><guide/></guide_file>"));
+    write("xml/guide.xml", Xml(guide + "</ul></toc><guide>" + data.guideChapters + "</guide></guide_file>"));
     write("xml/trophy.xml", Xml("<trophies/>"));
-    write("xml/tutorial.xml", Xml("<tutorial/>"));
+    write("xml/tutorial.xml", Xml("<tutorial>" + data.tutorialParts + "</tutorial>"));
 }
 
 }  // namespace Content

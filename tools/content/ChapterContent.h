@@ -71,6 +71,9 @@ struct SChapterData {
     // The objects of the notebook place's layers "hystory" and "spells" (groups become pages).
     std::vector<SPlaceObject> notebookHistory;
     std::vector<SPlaceObject> notebookSpells;
+    // The XML inside the guide file's "guide" element (its chapters) and inside the tutorial file's root (its parts).
+    std::string guideChapters;
+    std::string tutorialParts;
 };
 
 // The place-file and integer properties a location block of the chapter logic carries, for logic made elsewhere.

@@ -216,6 +216,19 @@ void WriteChapter(const std::string& dataFolder)
     chapter.itemSprites.push_back(
         {"help_button", {Content::SImage(32, 32, 0xFF806040u), Content::SImage(32, 32, 0xFF40C0FFu)}});
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
+    // The strategy guide's chapter: a page with two screenshots beside its text and a page of text alone.
+    chapter.guideChapters =
+        "<chapter><h2 short=\"Chapter 1\">Chapter 1: The Lighthouse</h2>"
+        "<page><img position=\"0\" src=\"shot01.jpg\"/><img position=\"1\" src=\"shot02.jpg\"/>"
+        "<ul><li>Pick up the key lying by the door.</li><li>Open the door with the key.</li>"
+        "<li>Find the feather and the cup in the hidden-object scene.</li></ul></page>"
+        "<page><ul><li>Paint the picture behind the safe with the brush.</li></ul></page></chapter>";
+    // The tutorial of a new player: a welcome that waits for a click, then a pointer to the strategy guide.
+    chapter.tutorialParts = "<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
+                            "<step text_id=\"TUTORIAL_GUIDE\" delay_before_show=\"0.5\" click_to_continue=\"1\"/>"
+                            "</part>";
+    chapter.strings = {{"TUTORIAL_WELCOME", "Welcome! Click anywhere to go on."},
+                       {"TUTORIAL_GUIDE", "Stuck? The book at the bottom holds the strategy guide."}};
     chapter.chapterLogic = ChapterLogic;
     chapter.hiddenObjectLogicOf = [](CLogicDocument& document, int32_t nIndex) {
         if (nIndex == 1)

@@ -195,12 +195,13 @@ TEST_F(FlowControllers, SummatorEndingAHiddenObjectSceneWaitsUnlessCheatsAreOn)
     // With cheats on, and the tutorial told of the block when achievements are on.
     std::vector<std::string> tutorialCalls;
     m_game.m_pTutorial = Engine::CRefPtr<CQuestTutorial>(new TestSupport::CRecordingTutorial(m_game.m_calls));
-    m_game.m_pTutorial->m_waitForLogicBlock = "sum";
+    TestSupport::LoadTutorialXml(*m_game.m_pTutorial,
+                                 "<tutorial><part id=\"1\"><step wait_for_logic_block=\"sum\"/></part></tutorial>");
     m_game.m_bCheats = true;
     m_game.m_bAchievements = true;
     EXPECT_EQ(Calls(*pSummatorController, Activation(pInput, true, false, 3.0, 4.0)),
               (CStrings{"OnLogicBlock sum", "OnHiddenObjectSceneDone sum 3 4", "Execute sum>out 1 -1 0 0 0 3 4"}));
-    EXPECT_TRUE(m_game.m_pTutorial->m_bStepDone);
+    EXPECT_TRUE(m_game.m_pTutorial->GetStep()->m_bBlockReached);
     m_game.m_bAchievements = false;
     EXPECT_EQ(Calls(*pSummatorController, Activation(pInput, true, false, 3.0, 4.0)),
               (CStrings{"OnHiddenObjectSceneDone sum 3 4", "Execute sum>out 1 -1 0 0 0 3 4"}));

@@ -123,12 +123,15 @@ TEST_F(HintButton, APuzzlesTextHintOpensTheNotebookOnItsPage)
 {
     Build();
     Enter(m_pHall);
-    m_game.m_pNotebook->m_pages = {"FIRST", "SECOND", "THIRD"};
-    m_game.m_pNotebook->m_nCurrentPage = 0;
-    Puzzle([](CQuestHintList& list) { list.AddTextHint(2, "SECOND"); });
+    m_game.m_pNotebook->AddSection("notes");
+    const Engine::CRefPtr<CNotebookSection> pSection = m_game.m_pNotebook->AddSection("spells");
+    for (const char* pName : {"FIRST", "SECOND", "THIRD"})
+        pSection->AddPage(pName);
+    Puzzle([](CQuestHintList& list) { list.AddTextHint(2, "THIRD"); });
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OpenNotebook"}));
-    EXPECT_EQ(m_game.m_pNotebook->GetCurrentPage(), 1);
+    EXPECT_EQ(m_game.m_pNotebook->m_nCurrentSection, 1);
+    EXPECT_EQ(pSection->m_nSpread, 2);
     EXPECT_TRUE(m_game.m_pNotebook->m_bOpen);
 }
 
@@ -151,11 +154,12 @@ TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)
 
     // A tutorial step that waits for the action takes the notice instead of the tip.
     auto* pTutorial = new TestSupport::CRecordingTutorial(m_game.m_calls);
-    pTutorial->m_bWaitsForGameAction = true;
+    TestSupport::LoadTutorialXml(
+        *pTutorial, "<tutorial><part id=\"1\"><step wait_for_coins_window=\"true\"/></part></tutorial>");
     m_game.m_pTutorial = Engine::CRefPtr<CQuestTutorial>(pTutorial);
     pObject->m_bPutReady = true;
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OnCoinPut Coin", "OnGameAction", "OnHiddenPartPut Coin"}));
-    EXPECT_TRUE(pTutorial->m_bStepDone);
+    EXPECT_FALSE(pTutorial->IsStepWaiting());
 }
 
 TEST_F(HintButton, ACombinePairShowsBothItemsAndSetsTheMark)

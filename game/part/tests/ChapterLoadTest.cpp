@@ -152,9 +152,12 @@ TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPa
     EXPECT_EQ(part.GetInventory()->GetTextFont(), part.GetTextFont().Get());
     CRefPtr<CNotebook> pNotebook = part.GetNotebook();
     ASSERT_TRUE(pNotebook);
-    EXPECT_EQ(pNotebook->m_pages, (std::vector<Engine::CString>{"hystory", "spells", "appear"}));
-    EXPECT_EQ(pNotebook->GetPageFont(0), part.m_pBookFont.Get());
-    EXPECT_EQ(pNotebook->GetPageFont(1), part.m_pBookEvidenceFont.Get());
+    std::vector<Engine::CString> sections;
+    for (const CRefPtr<CNotebookSection>& pSection : pNotebook->m_Sections)
+        sections.push_back(pSection->m_sName);
+    EXPECT_EQ(sections, (std::vector<Engine::CString>{"hystory", "spells", "appear"}));
+    EXPECT_EQ(pNotebook->GetSectionAt(0)->m_pFont.Get(), part.m_pBookFont.Get());
+    EXPECT_EQ(pNotebook->GetSectionAt(1)->m_pFont.Get(), part.m_pBookEvidenceFont.Get());
 }
 
 TEST_F(ChapterLoad, TouchAndLowMemorySkipTheLoadingScreensLaterSteps)

@@ -52,7 +52,11 @@ struct CMarkedMap : CChapterMap {
 };
 struct CMarkedTutorial : CQuestTutorial {
     explicit CMarkedTutorial(std::string& trace) : m_trace(trace) {}
-    void Serialize(CArchive& archive) override { Mark(archive, 'T', m_trace); }
+    bool Serialize(CArchive& archive) override
+    {
+        Mark(archive, 'T', m_trace);
+        return true;
+    }
     std::string& m_trace;
 };
 struct CMarkedNotebook : CNotebook {
@@ -492,21 +496,23 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
     EXPECT_EQ(restored.m_pending, achievements.m_pending);
 
     CNotebook notebook;
-    notebook.GetOrCreatePage("p1");
-    notebook.GetOrCreatePage("p22");
-    notebook.SetCurrentPage(1);
+    notebook.AddSection("notes")->AddPage("p1");
+    notebook.GetSectionAt(0)->AddPage("p22");
+    notebook.m_nCurrentSection = 0;
     const std::vector<uint8_t> pages = save([&](CArchive& a) { notebook.Serialize(a); });
-    EXPECT_EQ(pages, CByteWriter().I32(1).U32(2).U8(2).Bytes("p1").U8(3).Bytes("p22").Data());
+    EXPECT_EQ(pages, CByteWriter().I32(0).I32(0).U32(2).U8(2).Bytes("p1").U8(3).Bytes("p22").Data());
     CNotebook book;
+    book.AddSection("notes");
     load(pages, [&](CArchive& a) { book.Serialize(a); });
-    EXPECT_EQ(book.GetPageCount(), 2);
-    EXPECT_STREQ(book.GetPageAt(1).CStr(), "p22");
-    EXPECT_EQ(book.GetCurrentPage(), 1);
+    ASSERT_EQ(book.GetSectionAt(0)->GetPageCount(), 2);
+    EXPECT_STREQ(book.GetSectionAt(0)->GetPageAt(1)->m_sName.CStr(), "p22");
+    // A page count past the saved bytes ends the load before a page changes.
     EXPECT_EQ(TestSupport::ErrorOf([&] {
-                  load(CByteWriter().I32(2).U32(1).U8(1).Bytes("a").Data(), [&](CArchive& a) { book.Serialize(a); });
+                  load(CByteWriter().I32(0).I32(0).U32(1000).U8(1).Bytes("a").Data(),
+                       [&](CArchive& a) { book.Serialize(a); });
               }),
-              "CNotebook::Serialize(...) : FAILED : Bad saved index 2");
-    EXPECT_EQ(book.GetPageCount(), 2);
+              "Archive serialization error: Cannot read 1000 bytes, 2 readed");
+    EXPECT_EQ(book.GetSectionAt(0)->GetPageCount(), 2);
 
     CInventoryPanel inventory(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
     inventory.m_items.resize(2);

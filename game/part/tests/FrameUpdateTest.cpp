@@ -875,15 +875,25 @@ TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
     CRefPtr<TestSupport::CScriptedTutorial> pTutorial(new TestSupport::CScriptedTutorial());
     m_pPart->m_pTutorial = pTutorial;
     Engine::CPanZoomView& view = *m_pPart->m_pPanZoomView;
-    const std::vector<std::pair<int32_t, std::vector<int>>> cases = {
-        {-1, {1, 1, 1}}, {0, {0, 1, 0}}, {1, {1, 0, 0}}, {2, {0, 0, 1}}};
-    for (const auto& [nGesture, allowed] : cases) {
-        pTutorial->m_nGesture = nGesture;
+    // A step that waits for a gesture allows only that gesture; (the view's scale keeps the steps waiting).
+    view.m_maxScale = 4.0f;
+    view.m_scale = 2.0f;
+    const std::vector<std::pair<std::string, std::vector<int>>> cases = {
+        {"", {1, 1, 1}}, {"wait_for_zoom_in=\"1\"", {0, 1, 1}}, {"wait_for_move=\"1\"", {1, 0, 0}}};
+    for (const auto& [attributes, allowed] : cases) {
+        TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step " + attributes +
+                                                     " text_id=\"T\"/></part></tutorial>");
         m_pPart->UpdateTutorialGestures();
         EXPECT_EQ((std::vector<int>{view.m_bDragPanAllowed, view.m_bWheelZoomInAllowed, view.m_bDoubleTapAllowed}),
                   allowed)
-            << "gesture " << nGesture;
+            << attributes;
     }
+    // Zooming in far enough, and back out, lets the step go on.
+    view.m_scale = 3.9f;
+    m_pPart->UpdateTutorialGestures();
+    view.m_scale = 1.0f;
+    m_pPart->UpdateTutorialGestures();
+    EXPECT_EQ(pTutorial->m_calls, (std::vector<std::string>{"ZoomedIn", "ZoomedOut"}));
     m_pPart->m_pTutorial = nullptr;
 }
 

@@ -39,8 +39,7 @@ using Engine::CString;
 namespace Controls = Engine::Controls;
 using CStrings = std::vector<std::string>;
 
-// The windows of the books, scripted: their refreshes, openings and page views are recorded, and the guide answers
-// the hit test the test sets.
+// The windows of the books, scripted: their refreshes and openings are recorded.
 std::vector<std::string>& BookCalls()
 {
     static std::vector<std::string> calls;
@@ -53,7 +52,9 @@ public:
     void Refresh() override
     {
         CQuestNoteBookDlg::Refresh();
-        BookCalls().push_back("notebook tab " + std::to_string(m_nShownTab) + " page " + std::to_string(m_nShownPage));
+        const CRefPtr<CNotebookSection> pSection = m_pNotebook->GetCurrentSection();
+        BookCalls().push_back("notebook tab " + std::to_string(m_pNotebook->m_nCurrentSection) + " page " +
+                              std::to_string(pSection ? pSection->m_nSpread : -1));
     }
 };
 
@@ -62,19 +63,10 @@ class CScriptedGuideDlg : public CQuestGuideDlg {
 public:
     void Open() override
     {
-        BookCalls().push_back("guide open");
         CQuestGuideDlg::Open();
+        BookCalls().push_back("guide page " + std::to_string(m_pGuide->m_nCurrentPage));
     }
-    void Refresh() override
-    {
-        CQuestGuideDlg::Refresh();
-        BookCalls().push_back("guide page " + std::to_string(m_nShownPage));
-    }
-    SHit HitTest(float /*x*/, float /*y*/) const override { return s_hit; }
-
-    static SHit s_hit;
 };
-CQuestGuideDlg::SHit CScriptedGuideDlg::s_hit;
 
 Engine::Reflection::CRegistrar s_scriptedNotebook;
 Engine::Reflection::CRegistrar s_scriptedGuide;
@@ -148,7 +140,6 @@ protected:
         m_chapter.dialogClasses = {{"place/notebook.place:dlg", "Test::CScriptedNoteBookDlg"},
                                    {"place/strategy_guide.place:dlg", "Test::CScriptedGuideDlg"}};
         BookCalls().clear();
-        CScriptedGuideDlg::s_hit = {};
     }
     void TearDown() override { m_pPart = nullptr; }
 
@@ -857,9 +848,9 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
 TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWhenTheyMove)
 {
     CDialogsPart& part = Load();
-    CNotebook::SSection& section = *part.m_pNotebook->GetSection(0);
+    CNotebookSection& section = *part.m_pNotebook->GetSectionAt(0);
     for (const char* pName : {"p1", "p2", "p3", "p4", "p5"})
-        section.GetOrCreatePage(pName);
+        section.AddPage(pName);
     part.OpenNotebook();
     ASSERT_TRUE(part.m_pNotebookDlg);
     EXPECT_EQ(part.m_pNotebookDlg->m_nShowEffect, 3);
@@ -869,9 +860,9 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
     bool bBusy = false;
     const auto answer = [&](int32_t nAnswer) {
         part.m_playedInterfaceSounds.clear();
-        part.m_pNotebookDlg->m_nResult = nAnswer;
+        part.m_pNotebookDlg->m_nNotebookResult = nAnswer;
         part.UpdateNotebook(bBusy, 0.0, 0.1);
-        return std::make_pair(section.nPageIndex, Sounds());
+        return std::make_pair(section.m_nSpread, Sounds());
     };
     using CStep = std::pair<int32_t, CStrings>;
     EXPECT_EQ(answer(1003), (CStep{2, {"page_turn"}}));
@@ -884,9 +875,9 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
 
     BookCalls().clear();
     for (const auto& [nAnswer, nTab] : {std::pair{1006, 0}, std::pair{1008, 1}, std::pair{1005, 2}, std::pair{1007, 3}}) {
-        part.m_pNotebookDlg->m_nResult = nAnswer;
+        part.m_pNotebookDlg->m_nNotebookResult = nAnswer;
         part.UpdateNotebook(bBusy, 0.0, 0.1);
-        EXPECT_EQ(part.m_pNotebook->m_nCurrentTab, nTab) << nAnswer;
+        EXPECT_EQ(part.m_pNotebook->m_nCurrentSection, nTab) << nAnswer;
     }
     EXPECT_EQ(BookCalls(), (CStrings{"notebook tab 0 page 0", "notebook tab 1 page 0", "notebook tab 2 page 0",
                                      "notebook tab 3 page -1"}));
@@ -931,15 +922,15 @@ TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
             place.Object("picture").InGroup(nGroup);
         }
         part.m_pNotebookPlace = CRefPtr<PlaceSDK::CPlaceFile>(place.File());
-        CNotebook::SSection& section = *part.m_pNotebook->FindSection("hystory");
-        section.pages.clear();
+        CNotebookSection& section = *part.m_pNotebook->FindSectionByName("hystory");
+        section.m_Pages.clear();
         part.BuildNotebookPages(c.nChapter);
         CStrings pages;
-        for (const CNotebook::SPage& page : section.pages) {
-            pages.push_back(page.name.CStr());
-            ASSERT_EQ(page.texts.size(), 1u);
-            EXPECT_EQ(page.texts[0].text, CString("Click here to go back"));
-            EXPECT_EQ(page.pictures.size(), 1u);
+        for (const CRefPtr<CNotebookPage>& pPage : section.m_Pages) {
+            pages.push_back(pPage->m_sName.CStr());
+            ASSERT_EQ(pPage->m_BlockTexts.size(), 1u);
+            EXPECT_EQ(pPage->m_BlockTexts[0], CString("Click here to go back"));
+            EXPECT_EQ(pPage->m_Graphics.size(), 1u);
         }
         EXPECT_EQ(pages, c.pages) << c.nChapter;
         part.m_pNotebookPlace = nullptr;
@@ -953,37 +944,37 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     ASSERT_TRUE(part.m_pGuideDlg);
     EXPECT_EQ(Sounds(), (CStrings{"book_open"}));
     Settle();
-    part.OpenGuidePicture(nullptr);
+    part.OpenGuidePicture(0);
     Settle();
     bool bBusy = false;
     SetMouse(1000, 700, true, false);
     part.UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_TRUE(part.m_pGuidePictureDlg->m_bHideRequested);
-    EXPECT_FALSE(part.m_pGuideDlg->m_bPageViewEnabled);
     SetMouse(1000, 700, false, false);
     Settle();
     part.UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_FALSE(part.m_pGuidePictureDlg);
     ASSERT_TRUE(part.m_pGuideDlg);
     EXPECT_TRUE(part.m_pGuideDlg->m_bShown);
-    EXPECT_TRUE(part.m_pGuideDlg->m_bPageViewEnabled);
 
-    // A link jumps to its page; the last page does not turn further.
-    CScriptedGuideDlg::s_hit = {1, 1, nullptr};
+    // A table entry jumps to its chapter's page; the last page does not turn further.
+    CStrategyGuide& guide = *part.m_pStrategyGuide;
+    guide.m_Pages.emplace_back(new CGuideBulletElement(&guide));
+    guide.m_nPageCount = 2;
+    static_cast<CGuideTocPage&>(*guide.GetPageAt(0)).m_Entries = {{1, "Chapter", {90.0f, 90.0f, 110.0f, 110.0f}}};
     SetMouse(100, 100, false, true);
     part.UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_EQ(part.m_pStrategyGuide->m_nPage, 1);
+    EXPECT_EQ(guide.m_nCurrentPage, 1);
     EXPECT_EQ(part.m_nPointerKind, 12);
-    CScriptedGuideDlg::s_hit = {};
     SetMouse(100, 100, false, false);
     part.m_playedInterfaceSounds.clear();
-    part.m_pGuideDlg->m_nResult = 1003;
+    part.m_pGuideDlg->m_nGuideResult = 1003;
     part.UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_EQ(part.m_pStrategyGuide->m_nPage, 1);
+    EXPECT_EQ(guide.m_nCurrentPage, 1);
     EXPECT_EQ(Sounds(), CStrings{});
-    part.m_pGuideDlg->m_nResult = 1102;
+    part.m_pGuideDlg->m_nGuideResult = 1102;
     part.UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_EQ(part.m_pStrategyGuide->m_nPage, 0);
+    EXPECT_EQ(guide.m_nCurrentPage, 0);
     EXPECT_EQ(Sounds(), (CStrings{"page_turn"}));
 }
 

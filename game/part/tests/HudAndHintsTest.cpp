@@ -14,6 +14,7 @@
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
+#include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NullGameGraphics.h"
@@ -526,17 +527,18 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 1010);
     part.m_bLocationCompletePending = false;
 
+    // A tutorial step that asks for button 1009 lets only that button through, and hears of its press.
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial());
-    pTutorial->m_targetName = "1009";
+    TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step button_to_click=\"1009\"/></part></tutorial>");
     part.m_pTestTutorial = pTutorial;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
     EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
-    EXPECT_EQ(pTutorial->m_nPresses, 0);
+    EXPECT_FALSE(pTutorial->GetStep()->m_bButtonClicked);
     part.m_pHudDialog->m_nMenuResult = 1009;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 0);
-    EXPECT_EQ(pTutorial->m_nPresses, 1);
+    EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
     part.m_pTestTutorial = nullptr;
 }
 

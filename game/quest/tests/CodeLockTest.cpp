@@ -181,7 +181,10 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
                            TestSupport::PlacePath(m_loadedPlaces.back()->GetPath().CStr(), "bg", {"tavern_book"}));
     auto& lock = Open<CQuestLogicObjectChapter3CodeLock>();
     m_part.m_pNotebook = CRefPtr<CNotebook>(new CNotebook);
-    m_part.m_pNotebook->m_pages = {"cover", "tavern_book"};
+    m_part.m_pNotebook->AddSection("notes");
+    const CRefPtr<CNotebookSection> pSection = m_part.m_pNotebook->AddSection("spells");
+    for (const char* pName : {"cover", "x", "tavern_book"})
+        pSection->AddPage(pName);
     for (int i = 1; i <= 3; ++i) {
         Mouse(510, 310, true, false);
         Step();
@@ -190,8 +193,8 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
         Mouse(510, 310, false, true);
         Wait(2.2);
     }
-    EXPECT_EQ(m_part.m_pNotebook->m_nCurrentTab, 1);
-    EXPECT_EQ(m_part.m_pNotebook->GetCurrentPage(), 1);
+    EXPECT_EQ(m_part.m_pNotebook->m_nCurrentSection, 1);
+    EXPECT_EQ(pSection->m_nSpread, 2);
     EXPECT_EQ(Sounds().back(), "fx location:chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
     EXPECT_FALSE(lock.m_bCompleted);
 

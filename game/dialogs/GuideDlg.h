@@ -1,0 +1,70 @@
+#pragma once
+// The strategy guide window ("dlg" of "place/strategy_guide.place"): the guide's current page with its title and
+// page number, dragged and zoomed on small devices through a pan-and-zoom view; and the window that shows one of the
+// guide's screenshots full size.
+
+#include "engine/core/Rect.h"
+#include "engine/core/String.h"
+#include "game/dialogs/PuzzleDlg.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine {
+class CPanZoomListener;
+class CPanZoomView;
+namespace Graphics {
+class CFont;
+class CSpriteInstance;
+}  // namespace Graphics
+}  // namespace Engine
+
+namespace PlaceSDK {
+class CPlaceFile;
+}
+
+class CStrategyGuide;
+
+class CQuestGuideDlg : public CPuzzleDlg {
+    QV_CLASS_TYPE_NODE(CQuestGuideDlg, CPuzzleDlg)
+public:
+    CQuestGuideDlg();
+    ~CQuestGuideDlg() override;
+
+    // The standard answer into m_nGuideResult.
+    bool OnCommand(int32_t nID, int32_t nCode) override;
+    // Shows the guide's current page: the page is chosen through the application's loading runner, numbered, and
+    // given to the pan-and-zoom view as its content.
+    virtual void Open();
+    // Label 1015 takes "STRATEGY_GUIDE_PAGE" of the page index + 1; 1015 and 1102 take their font again.
+    void SetPageNumberText();
+    // Gives the dialog its pan-and-zoom view over the page size; the dialog keeps its listener.
+    void CreateScroller();
+    // The screen rectangle of "clip" in the layer "dlg" of the page's place: the visible page; empty without one.
+    Engine::Geometry::CRect GetClipRect() const;
+    // Where the page stands: the view's offset moved by its zoom about its centre; (0, 0) without a view.
+    Engine::Geometry::CVector2 GetPagePosition() const;
+    // The view advances on small devices; the tap of the last frame is forgotten.
+    void Update(double fNow, double fElapsed) override;
+    // The page title, the dialog and the page at the dialog's alpha.
+    void Draw(Engine::Controls::CPaintContext& context) override;
+
+    Engine::CRefPtr<CStrategyGuide> m_pGuide;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPagePlace;
+    std::unique_ptr<Engine::CPanZoomListener> m_pScrollListener;
+    std::unique_ptr<Engine::CPanZoomView> m_pScroller;
+    // A tap inside the page's visible area arrived this frame, and where.
+    bool m_bTapped = false;
+    int32_t m_nTapX = 0;
+    int32_t m_nTapY = 0;
+    int32_t m_nGuideResult = 0;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pPageFont;
+};
+
+// One screenshot of the guide at full size; the guide updates it.
+class CQuestGuidePictureDlg : public CPuzzleDlg {
+    QV_CLASS_TYPE_NODE(CQuestGuidePictureDlg, CPuzzleDlg)
+public:
+    // Child 1002's place sprite shows that frame.
+    void SetPicture(int32_t nFrame);
+};

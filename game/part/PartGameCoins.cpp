@@ -198,7 +198,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
     CMenuDialog* pInfo = m_pAchievViewDlg.Get();
     if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_pTrophyRoom) {
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
-        m_pTrophyRoom->ShowTrophyCost(bSubDialog || pRoom->m_bInTransition, pRoom->m_bInTransition, fTime);
+        m_pTrophyRoom->ShowTrophyCost(bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
         if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
             if (m_pTrophyRoomPlace && m_pTrophyRoomPlace->FindObject(m_pTrophyRoom->m_pendingTrophy.CStr()) != nullptr)
                 GetTimeline().AddEntry(m_pTrophyRoom->m_pendingTrophy, m_pTrophyRoomPlace.Get());
@@ -256,7 +256,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         m_pTrophyRoom->m_nRequest = 0;
     }
 
-    if (IsDialogShown(pAchievements) && !pAchievements->m_bInTransition) {
+    if (IsDialogShown(pAchievements) && !pAchievements->m_bFading) {
         int32_t r = pAchievements->m_nResult;
         if (!IsDialogShown(pInfo) && IsMouseButtonPressed(0)) {
             int32_t x = 0;
@@ -283,7 +283,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         }
     }
 
-    if (IsDialogShown(pInfo) && !pInfo->m_bInTransition && pInfo->m_nResult != -1) {
+    if (IsDialogShown(pInfo) && !pInfo->m_bFading && pInfo->m_nResult != -1) {
         pInfo->m_nResult = -1;
         pInfo->Close();
         if (pAchievements != nullptr)

@@ -769,7 +769,7 @@ void CPartGame::UnlockAchievement(int32_t nId)
     if (pProfile != nullptr)
         pProfile->AddPendingId(nId);
     if (m_pAchievementsView)
-        m_pAchievementsView->Unlock(nId);
+        m_pAchievementsView->m_pending.push_back(nId);
 }
 
 void CPartGame::BuildChapterControllers()

@@ -111,8 +111,6 @@ void CAchievements::Setup()
     PlaceSDK::CPlaceFile* pPlace = m_pAchievementsPlace.Get();
     if (pPlace == nullptr)
         throw Engine::CException("CAchievements::Setup(...) : FAILED : No achievements place");
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pApp);
-    m_Balloon.Setup(0, pGraphics, {0, 0, 100, 100}, m_pGameSprites.Get(), m_pTextFont.Get());
     const PlaceSDK::CPlaceLayer& layer = *pPlace->GetLayer("notify")->GetLayer();
     const PlaceSDK::CPlaceTransform& t = pPlace->GetObject(layer, "icon")->GetObject().GetTransform();
     m_nIconWidth = static_cast<int32_t>(std::floor(t.size.x * t.scale.x + 0.5f));
@@ -220,6 +218,9 @@ void CAchievements::DrawNotices()
     if (m_shown.empty() || pGraphics == nullptr)
         return;
     Engine::Graphics::CGraphics& graphics = *pGraphics;
+    // The balloon's pieces are looked up when the first notice shows; a sprite file without them throws then.
+    if (!m_Balloon.HasPieces())
+        m_Balloon.Setup(0, pGraphics, {0, 0, 100, 100}, m_pGameSprites.Get(), m_pTextFont.Get());
     Engine::Graphics::CDrawContext context(&graphics);
     Engine::Graphics::CTextRenderer renderer(context);
     Engine::Graphics::CFont* pTitleFont = m_pTextFont.Get();

@@ -405,6 +405,10 @@ void CPartGame::Render()
     if (bRoomShown)
         DrawTrophyRoom();
 
+    // 27. The achievement notices.
+    if (m_pAchievementsView && m_pAchievementsView->IsAlive())
+        m_pAchievementsView->DrawNotices();
+
     // 28. The black overlays of the chapter's start and end.
     if (m_bStartFade)
         m_pGameApp->DrawBlackOverlay(m_fStartFadeAlpha);

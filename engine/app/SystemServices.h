@@ -74,6 +74,13 @@ public:
     virtual CString GetAppDataPath() = 0;
     // Opens a web address or the game's read-me with the desktop's handler.
     virtual void OpenDocument(const CString& path) = 0;
+    // Platform achievements: the report of one (identifier, completion, description, flags) and the platform's script
+    // command. This system has no platform achievement service; both do nothing.
+    virtual void ReportAchievement(const CString& /*identifier*/, int32_t /*nCompleted*/, const CString& /*description*/,
+                                   int32_t /*nFlags*/)
+    {
+    }
+    virtual void RunScriptCommand(const CString& /*command*/) {}
     // The two mode bytes.
     virtual CModeFlags GetModeFlags() = 0;
     // The item the application was launched for.

@@ -701,9 +701,8 @@ void CPartGame::FinishLoad()
         m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(this, m_pAchievementsSpr.Get(),
                                                                        m_pAchievementsPlace.Get(), m_pGameSpr.Get(),
                                                                        m_pDialogFont.Get(), m_pTextFont.Get()));
-        // The ids the profile earned so far are the ones it knows.
-        CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-        m_pAchievementsView->Setup(pProfile != nullptr ? pProfile->m_earnedAchievements : std::vector<int32_t>());
+        m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_pGameTweens.Get());
+        m_pAchievementsView->Setup();
     }
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;

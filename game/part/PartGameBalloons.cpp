@@ -135,13 +135,13 @@ void CPartGame::UpdateOptionsDialog()
     const int32_t nPressed = dialog.m_nResult;
     if (nPressed != 1500 && nPressed != 1501)
         return;
-    if (!dialog.m_bFinished) {
-        dialog.m_fSpeed = 1.0f;
-        dialog.Close();
+    if (dialog.IsShown()) {
+        if (!dialog.IsClosing()) {
+            dialog.m_fFadeSpeed = 1.0f;
+            dialog.Close();
+        }
         return;
     }
-    if (!dialog.IsClosed())
-        return;
     if (nPressed == 1500) {
         dialog.ApplyValues();
     } else if (AreAchievementsEnabled()) {

@@ -10,6 +10,7 @@
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/dialogs/menu/MenuButton.h"
 #include "game/dialogs/screens/SceneTimeline.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -198,7 +199,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
     CMenuDialog* pInfo = m_pAchievViewDlg.Get();
     if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_pTrophyRoom) {
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
-        m_pTrophyRoom->ShowTrophyCost(bSubDialog || pRoom->m_bInTransition, pRoom->m_bInTransition, fTime);
+        m_pTrophyRoom->ShowTrophyCost(bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
         if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
             if (m_pTrophyRoomPlace && m_pTrophyRoomPlace->FindObject(m_pTrophyRoom->m_pendingTrophy.CStr()) != nullptr)
                 GetTimeline().AddEntry(m_pTrophyRoom->m_pendingTrophy, m_pTrophyRoomPlace.Get());
@@ -245,6 +246,8 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         case 3:
             if (pAchievements != nullptr) {
                 m_pGameApp->CentreControl(*pAchievements);
+                if (CQuestProfile* pProfile = m_pGameApp->GetProfileObject(); pProfile != nullptr && m_pAchievementsSpr)
+                    BuildAchievementIcons(*pProfile, *pAchievements, *m_pAchievementsSpr);
                 pAchievements->Show(0.0);
                 if (CBaseControl* pChild = pRoom->FindChild(2006).Get())
                     pChild->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
@@ -256,7 +259,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         m_pTrophyRoom->m_nRequest = 0;
     }
 
-    if (IsDialogShown(pAchievements) && !pAchievements->m_bInTransition) {
+    if (IsDialogShown(pAchievements) && !pAchievements->m_bFading) {
         int32_t r = pAchievements->m_nResult;
         if (!IsDialogShown(pInfo) && IsMouseButtonPressed(0)) {
             int32_t x = 0;
@@ -276,6 +279,11 @@ void CPartGame::UpdateTrophyRoom(double fTime)
             } else if (r >= 2221 && r <= 2238 && pInfo != nullptr) {
                 m_pGameApp->CentreControl(*pInfo);
                 pInfo->Show(0.0);
+                auto* pButton = Engine::DynamicCast<CMenuAchievmentButton>(pAchievements->FindChild(r).Get());
+                CQuestProfile* pProfile = m_pGameApp->GetProfileObject();
+                if (pButton != nullptr && pProfile != nullptr && m_pAchievementsSpr)
+                    ShowAchievementInfo(*m_pGameApp, pButton->m_nAchievementId, pButton->m_bEarned, *pProfile, *pInfo,
+                                        *m_pAchievementsSpr);
                 if (CBaseControl* pText = pInfo->FindChild(2103).Get())
                     pText->SetFontRecursive(m_pDialogFont.Get(), false);
                 pAchievements->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
@@ -283,7 +291,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         }
     }
 
-    if (IsDialogShown(pInfo) && !pInfo->m_bInTransition && pInfo->m_nResult != -1) {
+    if (IsDialogShown(pInfo) && !pInfo->m_bFading && pInfo->m_nResult != -1) {
         pInfo->m_nResult = -1;
         pInfo->Close();
         if (pAchievements != nullptr)

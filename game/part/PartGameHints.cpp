@@ -218,7 +218,7 @@ void CPartGame::OpenTrophyRoom()
         return;
     CMenuDialog& room = *m_pTrophyRoomDlg;
     room.Show(0.0);
-    room.m_fFade = 0.0f;
+    room.m_fAlpha = 0.0f;
     if (CBaseControl* pParent = room.GetParent()) {
         // To the front of the desktop's windows.
         Engine::CRefPtr<CBaseControl> pKeep(&room);

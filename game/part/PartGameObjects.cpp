@@ -770,7 +770,7 @@ void CPartGame::UnlockAchievement(int32_t nId)
     if (pProfile != nullptr)
         pProfile->AddPendingId(nId);
     if (m_pAchievementsView)
-        m_pAchievementsView->m_pending.push_back(nId);
+        m_pAchievementsView->Unlock(nId);
 }
 
 void CPartGame::BuildChapterControllers()

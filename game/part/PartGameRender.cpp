@@ -125,11 +125,11 @@ void CPartGame::DrawTrophyRoom()
     if (pGraphics == nullptr || !m_pTrophyRoomDlg)
         return;
     const CMatrix23 entry = pGraphics->GetTransform();
-    pGraphics->SetGlobalAlpha(std::clamp(m_pTrophyRoomDlg->m_fFade, 0.0f, 1.0f));
+    pGraphics->SetGlobalAlpha(std::clamp(m_pTrophyRoomDlg->m_fAlpha, 0.0f, 1.0f));
     // The room is drawn through its own fit onto the screen.
     ApplyTransform(m_TrophyRoomMatrix);
     if (m_pTrophyRoomPlace)
-        m_pTrophyRoomPlace->Render(0.0f, 0.0f, std::clamp(m_pTrophyRoomDlg->m_fFade, 0.0f, 1.0f));
+        m_pTrophyRoomPlace->Render(0.0f, 0.0f, std::clamp(m_pTrophyRoomDlg->m_fAlpha, 0.0f, 1.0f));
     ApplyTransform(entry);
     ApplyTransform(CMatrix23::Identity());
     DrawControl(m_pTrophyRoomDlg.Get());
@@ -137,7 +137,7 @@ void CPartGame::DrawTrophyRoom()
     for (CMenuDialog* pSub : {m_pTrophyBuyDlg.Get(), m_pTrophyErrorDlg.Get(), m_pAchievDlg.Get()}) {
         if (pSub != nullptr && pSub->IsShown()) {
             DrawControl(pSub);
-            fAlpha = 1.0f - pSub->m_fFade;
+            fAlpha = 1.0f - pSub->m_fAlpha;
         }
     }
     if (CBaseControl* pChild = m_pTrophyRoomDlg->FindChild(2006).Get())
@@ -407,6 +407,10 @@ void CPartGame::Render()
     // 26. The trophy room.
     if (bRoomShown)
         DrawTrophyRoom();
+
+    // 27. The achievement notices.
+    if (m_pAchievementsView && m_pAchievementsView->IsAlive())
+        m_pAchievementsView->DrawNotices();
 
     // 28. The black overlays of the chapter's start and end.
     if (m_bStartFade)

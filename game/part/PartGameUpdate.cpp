@@ -243,6 +243,15 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     const float fMessageFade = UpdateMessageFade(in.fGameStep);
     FinishLocationChange(in.bTransition, in.fGameTime, in.fGameStep);
     pLocation = m_pCurrentLocation;
+    // The achievement notices take a press that falls on them.
+    bool bNoticeTookPress = false;
+    if (AreAchievementsEnabled() && m_pAchievementsView) {
+        int32_t x = -1;
+        int32_t y = -1;
+        if (IsMouseButtonPressed(0))
+            GetMousePosition(x, y);
+        bNoticeTookPress = m_pAchievementsView->UpdateNotices(x, y);
+    }
     UpdateHintGlow(true, fStep);
 
     // Phase C, the pointer.
@@ -440,7 +449,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     const bool bHintOverlay = UpdateHoPanel(in.mouse, in.bPress, in.fGameTime, in.fGameStep);
     UpdateHintCharge(in.fGameTime, in.fGameStep);
     UpdateHintOverlay(bHintOverlay, {}, in.fGameTime, in.fGameStep);
-    if (IsTransitionRunning()) {
+    if (IsTransitionRunning() || bNoticeTookPress) {
         in.bOverUi = true;
         in.bPress = false;
         in.bHeld = false;

@@ -38,6 +38,14 @@ public:
     Engine::CLaunchItem GetLaunchItem() override { return Engine::CLaunchItem(); }
     void SetBusy(bool) override {}
     Engine::CString GetPlatformString(const Engine::CString&) override { return Engine::CString(); }
+    // Platform achievements, recorded.
+    void ReportAchievement(const Engine::CString& identifier, int32_t nCompleted, const Engine::CString& description,
+                           int32_t nFlags) override
+    {
+        m_achievementReports.push_back(std::string(identifier.CStr()) + " " + std::to_string(nCompleted) + " " +
+                                       description.CStr() + " " + std::to_string(nFlags));
+    }
+    void RunScriptCommand(const Engine::CString& command) override { m_scriptCommands.push_back(command.CStr()); }
 
     Engine::CDisplayMode m_desktop;
     std::vector<Engine::CDisplayMode> m_modes;
@@ -53,6 +61,8 @@ public:
     Engine::CRefPtr<Engine::CReferenced> m_wallpaper;
     std::string m_wallpaperName;
     bool m_bWallpaperAnswer = true;
+    std::vector<std::string> m_achievementReports;
+    std::vector<std::string> m_scriptCommands;
 };
 
 }  // namespace TestSupport

@@ -155,6 +155,13 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
     return strings;
 }
 
+const std::vector<int32_t>& AchievementIds()
+{
+    static const std::vector<int32_t> ids = {103, 107, 110, 205, 207, 210, 301, 303, 305, 310, 320, 401, 403, 407,
+                                             501, 502, 503, 504, 505, 506, 601, 602, 603, 604, 605, 606, 701};
+    return ids;
+}
+
 const std::vector<std::string>& ChapterFonts()
 {
     static const std::vector<std::string> names = {"debug", "fraction", "HO_white", "HO_yellow", "main_menu",
@@ -258,6 +265,16 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 locale += "<string id=\"" + id + "\">" + text + "</string>";
         for (const auto& [id, text] : data.strings)
             locale += "<string id=\"" + id + "\">" + text + "</string>";
+        // The achievements' texts: the notice's header and each one's title, description, task and platform id.
+        if (data.bAchievementFiles) {
+            locale += "<string id=\"ACHIEVEMENT_EARNED\">Achievement earned</string>";
+            for (int32_t nId : AchievementIds()) {
+                const std::string id = "ACHIEV_" + std::to_string(nId);
+                locale += "<string id=\"" + id + "_TITLE\">Achievement " + std::to_string(nId) + "</string><string id=\"" +
+                          id + "_DESC\">Earned by %s</string><string id=\"" + id + "_TASK\">Still to earn</string>" +
+                          "<string id=\"" + id + "_ID\">" + std::to_string(nId) + "</string>";
+            }
+        }
         locale += "</strings><fonts>";
         std::vector<std::string> fonts = StartupFonts();
         fonts.insert(fonts.end(), ChapterFonts().begin(), ChapterFonts().end());
@@ -345,9 +362,15 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         write(pFile, SpriteFileBytes({plain,
                                       {"screens", {SImage(64, 48), SImage(64, 48)}},
                                       {"tmb", {SImage(32, 24), SImage(32, 24)}}}));
-    if (data.bAchievementFiles)
-        for (const char* pFile : {"spr/achievments.spr", "spr/achievments_announce.spr"})
-            write(pFile, SpriteFileBytes({plain}));
+    if (data.bAchievementFiles) {
+        // Each achievement's icon: its earned look, its look before, and its highlight; and the posted mark.
+        std::vector<SSprite> icons = {plain, {"posted", {SImage(12, 12, 0xFF40A040u)}}};
+        for (int32_t nId : AchievementIds())
+            icons.push_back({"achivement_" + std::to_string(nId),
+                             {SImage(32, 32, 0xFFC0A040u), SImage(32, 32, 0xFF606060u), SImage(32, 32, 0xFFFFFFFFu)}});
+        write("spr/achievments.spr", SpriteFileBytes(icons));
+        write("spr/achievments_announce.spr", SpriteFileBytes({plain}));
+    }
     if (data.bTouchFiles)
         write("spr/generated_images_common.spr", SpriteFileBytes({plain}));
     std::vector<SSprite> items = data.itemSprites;

@@ -89,6 +89,8 @@ const std::vector<std::string>& ChapterFonts();
 // The locale strings the chapter's dialogs and balloons show, with texts that work.
 const std::vector<std::pair<std::string, std::string>>& ChapterStrings();
 const std::vector<std::pair<std::string, std::string>>& ChapterSettings();
+// The achievement ids whose icons and texts the chapter's content holds, in their platform order.
+const std::vector<int32_t>& AchievementIds();
 
 // Writes every file the data asks for; throws std::runtime_error when one cannot be written.
 void WriteChapterData(const std::string& root, const SChapterData& data = SChapterData());

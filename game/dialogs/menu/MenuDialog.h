@@ -1,42 +1,106 @@
 #pragma once
-// The base of the game's menu dialogs (the trophy room, its buy and error boxes, the achievement dialogs): a dialog
-// that may darken the whole screen below itself.
+// The dialogs of the main menu and the screens around it (the trophy room, its buy and error boxes, the achievement
+// dialogs, the extras and options panels): a dialog that fades in after an optional delay and out again, takes no
+// input while it fades, pops or shrinks about its centre while it appears, and keeps the id of the child that
+// answered.
 
 #include "engine/controls/Dialog.h"
+#include "engine/core/Point.h"
+#include "game/dialogs/menu/MenuControlExt.h"
 
-class CMenuDialog : public Engine::Controls::CDialog {
+class CMenuDialog : public Engine::Controls::CDialog, public CMenuControlExt {
+    QV_CLASS_TYPE_NODE(CMenuDialog, Engine::Controls::CDialog, CMenuControlExt)
 public:
-    static Engine::ClassTypeNode* GetStaticType();
-    Engine::ClassTypeNode* GetType() const override;
+    CMenuDialog();
+    ~CMenuDialog() override;
 
-    // Visible and input blocked, shown from the start time: in transition, direction in, fade 0.
-    void Show(double fStartTime);
-    // Input blocked, fade 1, in transition, direction out, finished mark.
+    // Visible and blocked, transparent; the fade in starts after the delay (seconds).
+    void Show(double fDelay);
+    // Blocked; fades out from fully shown, and hides at the end.
     void Close();
-    // The transition moves the fade toward 1 (in) or 0 (out) by the speed per second; at its end the dialog takes
-    // input again, or, going out, loses its visible bit.
-    void Update(double fNow, double fElapsed) override;
-    // Stores the id of a child that sent its command (the answer the owner reads); others go to the parent.
+    // The library's words, then "position_center" and "position_vcenter".
+    void ParseStyle() override;
+    // Keeps the id of the child that answered.
     bool OnCommand(int32_t nID, int32_t nCode) override;
-    // Closed and faded out.
-    bool IsClosed() const { return m_bFinished && !m_bInTransition; }
+    // The delay, then the fade at m_fFadeSpeed per second; the input opens at the end of a fade in.
+    void Update(double fNow, double fElapsed) override;
+    // Through the appear transform and alpha when m_bAnimatedDraw is set.
+    void Draw(Engine::Controls::CPaintContext& context) override;
+
+    // progress p (0 hidden, 1 shown) → the alpha (bAlpha) or the scale of the appear kind.
+    virtual float GetAppearFactor(float fProgress, bool bDirection, bool bAlpha);
+    // The centre of the screen rectangle.
+    virtual Engine::Geometry::CPoint GetCentre();
+
+    int32_t GetItemCount() override { return GetChildCount(); }
+    Engine::Controls::CBaseControl* GetItem(int32_t nIndex) override;
+    float GetAppearAlpha(bool bDirection) override { return GetAppearFactor(m_fAlpha, bDirection, true); }
+    // Scales the matrix about GetCentre by the appear scale.
+    void ApplyAppearTransform(Engine::Geometry::CMatrix23& matrix, int32_t nViewWidth, int32_t nViewHeight,
+                              bool bDirection) override;
+
+    // Shown in its whole parent chain.
+    bool IsShown() const { return IsShownInChain(true); }
+    // A fade out runs.
+    bool IsClosing() const { return m_bFading && !m_bFadingIn; }
+
+    // 0 pop, 1 shrink, 2 fade only.
+    int32_t m_nAppearKind = 0;
+    bool m_bHideWhenFaded = true;
+    // The id of the control that answered; -1 while none.
+    int32_t m_nResult = -1;
+    double m_dFadeDelay = 0.0;
+    // An object of the owner marked while the dialog fades; nothing here sets it.
+    Engine::CRefPtr<Engine::CReferenced> m_pLinked;
+    bool m_bAnimatedDraw = false;
 
     // Darkens the whole screen below the dialog.
     bool m_bDarken = false;
     // The object the dialog reports to (the game part for the in-game trophy room); not counted.
     Engine::CReferenced* m_pOwner = nullptr;
-    // Shown in its whole parent chain.
-    bool IsShown() const { return IsShownInChain(true); }
-    double m_fStartTime = 0.0;
-    float m_fFade = 0.0f;
-    // Fade per second of a transition.
-    float m_fSpeed = 1.0f;
-    bool m_bInTransition = false;
-    // True while fading in, false while fading out.
-    bool m_bDirectionIn = false;
-    bool m_bFinished = false;
-    // The id of the control that answered; -1 while none.
-    int32_t m_nResult = -1;
     // The room shows the world behind it.
     bool m_bSeeThrough = false;
+};
+
+// The object a fading dialog marks: a counted flag of its own, so the dialog never writes into an object whose layout
+// it does not know.
+class CMenuFadeMark : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CMenuFadeMark, Engine::CReferenced)
+public:
+    bool m_bFading = false;
+};
+
+// The main menu's own panels and its back-button bar.
+class CMainMenuDialog : public CMenuDialog {
+    QV_CLASS_TYPE_NODE(CMainMenuDialog, CMenuDialog)
+};
+class CBackButtonDialog : public CMenuDialog {
+    QV_CLASS_TYPE_NODE(CBackButtonDialog, CMenuDialog)
+};
+
+// A dialog that appears about the place object's "matrix_center" (moved by an offset of the owner's).
+class CMenuIntroDialog : public CMenuDialog {
+    QV_CLASS_TYPE_NODE(CMenuIntroDialog, CMenuDialog)
+public:
+    // Reads "matrix_center" through the object's transform; a missing setting throws.
+    void OnControlsCreated() override;
+    Engine::Geometry::CPoint GetCentre() override;
+
+    Engine::Geometry::CPoint m_ptMatrixCenter;
+    Engine::Geometry::CPoint m_ptCenterOffset;
+};
+class CMenuHintReminderDialog : public CMenuIntroDialog {
+    QV_CLASS_TYPE_NODE(CMenuHintReminderDialog, CMenuIntroDialog)
+};
+
+// The achievements view.
+class CQuestAchievDlg : public CMenuDialog {
+    QV_CLASS_TYPE_NODE(CQuestAchievDlg, CMenuDialog)
+};
+// The two post dialogs of the achievements and of the review request.
+class CQuestAchievmentsPostDlg : public CMenuDialog {
+    QV_CLASS_TYPE_NODE(CQuestAchievmentsPostDlg, CMenuDialog)
+};
+class CQuestReviewPostDlg : public CMenuDialog {
+    QV_CLASS_TYPE_NODE(CQuestReviewPostDlg, CMenuDialog)
 };

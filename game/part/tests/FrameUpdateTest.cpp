@@ -440,6 +440,29 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
     scene.m_itemsToFind.clear();
 }
 
+TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThrough)
+{
+    m_app.m_bAchievements = true;
+    CFlaggedLocation& location = Location("location1");
+    m_pPart->m_pCurrentLocation = &location;
+    CScriptedQuestObject& object = Object("table", location, {0, 0, 1024, 600});
+    CRefPtr<CAchievements> pAchievements(new CAchievements(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    CRefPtr<CAchievementNotice> pNotice(new CAchievementNotice());
+    pNotice->m_fWidth = 200.0f;
+    pNotice->m_fHeight = 50.0f;
+    pAchievements->m_shown.push_back(pNotice);
+    m_pPart->m_pAchievementsView = pAchievements;
+    // The notice stands centred at the top: 412..612 x 0..50.
+    Step();
+    EXPECT_FLOAT_EQ(pNotice->m_fX, 412.0f);
+    Press(500, 20);
+    EXPECT_EQ(object.m_nClicks, 0);
+    EXPECT_TRUE(pNotice->m_bHideRequest);
+    Press(500, 300);
+    EXPECT_EQ(object.m_nClicks, 1);
+    m_pPart->m_pAchievementsView = nullptr;
+}
+
 // --- Use and pickup ---
 
 class UseAndPickup : public FrameUpdate {

@@ -705,8 +705,7 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     EXPECT_EQ(pRoom->m_nBuys, 1);
     EXPECT_TRUE(pRoom->m_bLastBlocked);
     EXPECT_EQ(part.m_pTrophyBuyDlg->m_nResult, -1);
-    EXPECT_TRUE(part.m_pTrophyBuyDlg->m_bFinished);
-    EXPECT_FALSE(part.m_pTrophyBuyDlg->m_bDirectionIn);
+    EXPECT_TRUE(part.m_pTrophyBuyDlg->IsClosing());
 
     // Another answer closes the buy dialog without buying.
     part.m_pTrophyBuyDlg->m_nResult = 2011;
@@ -720,19 +719,18 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     EXPECT_EQ(pRoom->m_nRequest, 0);
     CMenuDialog& achievements = *part.m_pAchievDlg;
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);
-    achievements.m_bInTransition = false;
+    achievements.m_bFading = false;
     achievements.m_nResult = 2219;
     part.UpdateTrophyRoom(5.0);
     EXPECT_EQ(achievements.m_nResult, -1);
-    EXPECT_FALSE(achievements.m_bFinished);
+    EXPECT_FALSE(achievements.m_bFading);
     achievements.m_nResult = 2221;
     part.UpdateTrophyRoom(5.0);
     EXPECT_TRUE(part.m_pAchievViewDlg->m_nStyle & Engine::Controls::STYLE_VISIBLE);
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED);
     achievements.m_nResult = 2220;
     part.UpdateTrophyRoom(6.0);
-    EXPECT_TRUE(achievements.m_bFinished);
-    EXPECT_FALSE(achievements.m_bDirectionIn);
+    EXPECT_TRUE(achievements.IsClosing());
 }
 
 TEST_F(HudAndHints, TheSharedRenderTargetIsMadeOnceWithTheGraphics)

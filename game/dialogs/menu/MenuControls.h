@@ -1,0 +1,60 @@
+#pragma once
+// The menu family's edit box (white text), picture (filling its client rectangle), slider (a bar filled up to the
+// thumb), list, and the player list whose rows fade and slide on their own.
+
+#include "engine/controls/Edit.h"
+#include "engine/controls/List.h"
+#include "engine/controls/Slider.h"
+#include "game/dialogs/menu/MenuControlExt.h"
+
+class CMenuEdit : public Engine::Controls::CEdit, public CMenuControlExt {
+    QV_CLASS_TYPE_NODE(CMenuEdit, Engine::Controls::CEdit, CMenuControlExt)
+public:
+    CMenuEdit() : CMenuControlExt(false) {}
+    uint32_t GetTextColor() const override { return 0xFFFFFFFFu; }
+};
+
+class CMenuImage : public Engine::Controls::CBaseControl, public CMenuControlExt {
+    QV_CLASS_TYPE_NODE(CMenuImage, Engine::Controls::CBaseControl, CMenuControlExt)
+public:
+    CMenuImage() : CMenuControlExt(false) {}
+    // The first draw adopts the place object's sprite and draws nothing; then the current frame fills the client
+    // rectangle (nothing for a frame with a zero side).
+    void Draw(Engine::Controls::CPaintContext& context) override;
+
+    Engine::Graphics::CSpriteInstance* m_pImage = nullptr;
+};
+
+class CMenuSlider : public Engine::Controls::CSlider, public CMenuControlExt {
+    QV_CLASS_TYPE_NODE(CMenuSlider, Engine::Controls::CSlider, CMenuControlExt)
+public:
+    CMenuSlider() : CMenuControlExt(false) {}
+    // The library's arrows, then no room for them: the track takes the whole control.
+    void CreateChildControls() override;
+    // Frame 0's width less frame 1's.
+    int32_t GetTrackLength() const override;
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    // The bar's filled width: half the thumb plus the thumb's position.
+    int32_t GetFillWidth() const;
+};
+
+class CMenuList : public Engine::Controls::CList, public CMenuControlExt {
+    QV_CLASS_TYPE_NODE(CMenuList, Engine::Controls::CList, CMenuControlExt)
+public:
+    CMenuList() : CMenuControlExt(false) {}
+};
+
+// A row of the player list, with an extension of its own.
+class CPlayersListItem : public Engine::Controls::CListItem, public CMenuControlExt {
+public:
+    CPlayersListItem() : CMenuControlExt(false) {}
+};
+
+class CPlayersList : public Engine::Controls::CList, public CMenuControlExt {
+    QV_CLASS_TYPE_NODE(CPlayersList, Engine::Controls::CList, CMenuControlExt)
+public:
+    CPlayersList() : CMenuControlExt(false) {}
+    std::unique_ptr<Engine::Controls::CListItem> CreateItem() override;
+
+    Engine::CRefPtr<Engine::CReferenced> m_pRowResource;
+};

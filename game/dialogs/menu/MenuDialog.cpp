@@ -1,0 +1,184 @@
+#include "game/dialogs/menu/MenuDialog.h"
+
+#include "engine/controls/DesktopManager.h"
+#include "engine/controls/PaintContext.h"
+#include "engine/core/Exception.h"
+#include "engine/graphics/Graphics.h"
+#include "sdk/place/PlaceCustomProperties.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlacePropertyValue.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Engine::Controls::STYLE_INPUT_BLOCKED;
+using Engine::Controls::STYLE_VISIBLE;
+
+CMenuDialog::CMenuDialog() : CMenuControlExt(true) {}
+
+CMenuDialog::~CMenuDialog() = default;
+
+void CMenuDialog::Show(double fDelay)
+{
+    m_nStyle |= STYLE_VISIBLE | STYLE_INPUT_BLOCKED;
+    m_dFadeDelay = fDelay;
+    m_bFading = true;
+    m_bFadingIn = true;
+    m_fAlpha = 0.0f;
+}
+
+void CMenuDialog::Close()
+{
+    m_nStyle |= STYLE_INPUT_BLOCKED;
+    m_fAlpha = 1.0f;
+    m_bFading = true;
+    m_bFadingIn = false;
+    m_bHideWhenFaded = true;
+}
+
+void CMenuDialog::ParseStyle()
+{
+    Engine::Controls::CDialog::ParseStyle();
+    if (m_pPlaceObject == nullptr)
+        return;
+    if (m_pPlaceObject->HasProperty("position_center"))
+        m_bPositionCenter = m_pPlaceObject->GetBoolProperty("position_center");
+    if (m_pPlaceObject->HasProperty("position_vcenter"))
+        m_bPositionVCenter = m_pPlaceObject->GetBoolProperty("position_vcenter");
+}
+
+bool CMenuDialog::OnCommand(int32_t nID, int32_t /*nCode*/)
+{
+    m_nResult = nID;
+    return true;
+}
+
+void CMenuDialog::Update(double fNow, double fElapsed)
+{
+    Engine::Controls::CDialog::Update(fNow, fElapsed);
+    if (!IsShownInChain(true)) {
+        if (m_bPublishAlpha)
+            m_fPublishedAlpha = 0.0f;
+        return;
+    }
+    if (!m_bFading) {
+        m_fPublishedAlpha = 1.0f;
+        return;
+    }
+    if (auto* pMark = Engine::DynamicCast<CMenuFadeMark>(m_pLinked.Get()); pMark != nullptr && pMark->IsAlive())
+        pMark->m_bFading = true;
+    if (m_dFadeDelay > 0.0) {
+        m_dFadeDelay -= fElapsed;
+        return;
+    }
+    const float fStep = static_cast<float>(fElapsed) * m_fFadeSpeed;
+    if (m_bFadingIn) {
+        m_fAlpha += fStep;
+        if (m_bPublishAlpha)
+            m_fPublishedAlpha = m_fAlpha;
+        if (m_fAlpha > 1.0f) {
+            m_fAlpha = 1.0f;
+            m_bFading = false;
+            m_nStyle &= ~static_cast<uint32_t>(STYLE_INPUT_BLOCKED);
+            if (m_bPublishAlpha)
+                m_fPublishedAlpha = 1.0f;
+        }
+        return;
+    }
+    m_fAlpha -= fStep;
+    if (m_bPublishAlpha)
+        m_fPublishedAlpha = m_fAlpha;
+    if (m_fAlpha < 0.0f) {
+        m_fAlpha = 0.0f;
+        m_bFading = false;
+        if (m_bPublishAlpha)
+            m_fPublishedAlpha = 0.0f;
+        m_nStyle |= STYLE_INPUT_BLOCKED;
+        if (m_bHideWhenFaded)
+            m_nStyle &= ~static_cast<uint32_t>(STYLE_VISIBLE);
+    }
+}
+
+void CMenuDialog::Draw(Engine::Controls::CPaintContext& context)
+{
+    Engine::Graphics::CGraphics* pGraphics = m_pDesktop != nullptr ? m_pDesktop->GetGraphics() : nullptr;
+    if (!m_bAnimatedDraw || pGraphics == nullptr) {
+        Engine::Controls::CDialog::Draw(context);
+        return;
+    }
+    Engine::Geometry::CMatrix23 matrix = Engine::Geometry::CMatrix23::Identity();
+    ApplyAppearTransform(matrix, pGraphics->GetVideoMode().m_nWidth, pGraphics->GetVideoMode().m_nHeight, m_bFadingIn);
+    pGraphics->SetGlobalAlpha(std::clamp(GetAppearAlpha(m_bFadingIn), 0.0f, 1.0f));
+    pGraphics->SetTransform(matrix);
+    Engine::Controls::CDialog::Draw(context);
+    context.GetDrawContext().Flush();
+    pGraphics->SetTransform(Engine::Geometry::CMatrix23::Identity());
+    pGraphics->SetGlobalAlpha(1.0f);
+}
+
+float CMenuDialog::GetAppearFactor(float fProgress, bool /*bDirection*/, bool bAlpha)
+{
+    const float p = fProgress;
+    if (m_nAppearKind == 2)
+        return p;
+    if (bAlpha)
+        return p * (2.0f - p);
+    if (m_nAppearKind == 0) {
+        const float t = p - 1.0f;
+        const float fBack = 1.0f + t * t * (t * 2.70158f + 1.70158f);
+        return 0.7f + 0.3f * fBack * fBack;
+    }
+    return 1.3f - 0.3f * p * (2.0f - p);
+}
+
+Engine::Geometry::CPoint CMenuDialog::GetCentre()
+{
+    const Engine::Geometry::CIntRect rect = GetScreenOffset();
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+Engine::Controls::CBaseControl* CMenuDialog::GetItem(int32_t nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetChildCount())
+        return nullptr;
+    Engine::Controls::CBaseControl* pChild = m_Children[static_cast<size_t>(nIndex)].Get();
+    return pChild != nullptr && pChild->IsAlive() ? pChild : nullptr;
+}
+
+void CMenuDialog::ApplyAppearTransform(Engine::Geometry::CMatrix23& matrix, int32_t /*nViewWidth*/,
+                                       int32_t /*nViewHeight*/, bool bDirection)
+{
+    const float s = m_nAppearKind == 2 ? 1.0f : GetAppearFactor(m_fAlpha, bDirection, false);
+    const Engine::Geometry::CPoint centre = GetCentre();
+    const auto cx = static_cast<float>(centre.x);
+    const auto cy = static_cast<float>(centre.y);
+    const float tx = matrix.tx - (matrix.a * cx + matrix.b * cy);
+    const float ty = matrix.ty - (matrix.c * cx + matrix.d * cy);
+    matrix.a *= s;
+    matrix.b *= s;
+    matrix.c *= s;
+    matrix.d *= s;
+    matrix.tx = cx + s * tx;
+    matrix.ty = cy + s * ty;
+}
+
+void CMenuIntroDialog::OnControlsCreated()
+{
+    if (m_pPlaceObject == nullptr)
+        return;
+    const PlaceSDK::CPlacePropertyValue* pValue = m_pPlaceObject->GetCustomProperties().FindValue("matrix_center");
+    if (pValue == nullptr)
+        throw Engine::CException("Can't find setting named '%s'", "matrix_center");
+    const auto* pPoint = PlaceSDK::ValueAs<PlaceSDK::CPlaceControlPointValue>(pValue);
+    if (pPoint == nullptr)
+        throw Engine::CException("Unable to convert");
+    const Engine::Geometry::CVector2 mapped = PlaceSDK::Get2DTransform(*m_pPlaceObject).TransformPoint(pPoint->GetValue());
+    m_ptMatrixCenter = {static_cast<int32_t>(std::floor(mapped.x + 0.5f)),
+                        static_cast<int32_t>(std::floor(mapped.y + 0.5f))};
+}
+
+Engine::Geometry::CPoint CMenuIntroDialog::GetCentre()
+{
+    return {m_ptMatrixCenter.x + m_ptCenterOffset.x, m_ptMatrixCenter.y + m_ptCenterOffset.y};
+}

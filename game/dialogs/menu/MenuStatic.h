@@ -1,0 +1,155 @@
+#pragma once
+// The text and picture labels of the main menu and the extras screens: a sprite of the owner's, else the place
+// object's sprite (floating on a sine path when asked), else the caption with an optional bullet. The variants draw
+// bullet lists, a page mark, a zoomed label, a nine-piece frame and two animated headlines; CMenuExtrasStatic is the
+// extras' picture carousel.
+
+#include "engine/controls/Static.h"
+#include "engine/graphics/TextEffects.h"
+#include "game/dialogs/menu/MenuControlExt.h"
+
+#include <vector>
+
+class CMenuStatic : public Engine::Controls::CStatic, public CMenuControlExt {
+    QV_CLASS_TYPE_NODE(CMenuStatic, Engine::Controls::CStatic, CMenuControlExt)
+public:
+    CMenuStatic();
+    ~CMenuStatic() override;
+
+    // The static's text words, then "text_width", "floating_x", "floating_y", "floating_speed", "position_center".
+    void ParseStyle() override;
+    // Refused while fully transparent.
+    bool OnLButtonDown(int32_t x, int32_t y, int32_t nModifiers, int32_t nHitCode) override;
+    void Update(double fNow, double fElapsed) override;
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    Engine::Geometry::CPoint GetContentSize(bool bWithMargins) override;
+
+    Engine::Graphics::CSpriteInstance* m_pSprite = nullptr;
+    Engine::Graphics::CSpriteInstance* m_pBullet = nullptr;
+    int32_t m_nBulletGap = 0;
+    int32_t m_nSpriteFrame = 0;
+    int32_t m_nFloatX = 0;
+    int32_t m_nFloatY = 0;
+    float m_fFloatPhase = 0.0f;
+    float m_fFloatSpeed = 1.0f;
+    bool m_bSpriteDrawFlag = false;
+    int32_t m_nLineSpacing = 0;
+
+protected:
+    // The caption's packed colour at the static's opacity.
+    uint32_t GetCaptionColour() const;
+};
+
+// A list of lines, some with a bullet text before them; a line "~" is a spacer.
+class CMenuStaticWithBulletText : public CMenuStatic {
+    QV_CLASS_TYPE_NODE(CMenuStaticWithBulletText, CMenuStatic)
+public:
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    // The vertical step after a line of height fHeight (a spacer when bSpacer) with the font's two line gaps.
+    float GetLineStep(float fHeight, bool bSpacer, float fLineGaps) const;
+
+    bool m_bSpacerUp = false;
+    std::vector<Engine::CString> m_vLines;
+    std::vector<bool> m_vBulleted;
+    Engine::CString m_sBullet;
+};
+
+// The mark of the current page along its client rectangle.
+class CMenuPageMarkStatic : public CMenuStatic {
+    QV_CLASS_TYPE_NODE(CMenuPageMarkStatic, CMenuStatic)
+public:
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    // The mark's x for a frame of that width; the left edge when the client is narrower than the frame.
+    int32_t GetMarkX(int32_t nFrameWidth) const;
+
+    int32_t m_nPage = 0;
+};
+
+class CMenuStaticWithZoom : public CMenuStatic {
+    QV_CLASS_TYPE_NODE(CMenuStaticWithZoom, CMenuStatic)
+public:
+    void Draw(Engine::Controls::CPaintContext& context) override;
+
+    float m_fZoom = 1.0f;
+    float m_fZoomX = 0.0f;
+    float m_fZoomY = 0.0f;
+};
+
+class CMenuStaticResizable : public CMenuStatic {
+    QV_CLASS_TYPE_NODE(CMenuStaticResizable, CMenuStatic)
+public:
+    void Draw(Engine::Controls::CPaintContext& context) override;
+};
+
+// A headline whose glyphs drop from half a screen above and bounce in, one every 0.06 s.
+class CMenuStaticCompleteText : public CMenuStatic {
+    QV_CLASS_TYPE_NODE(CMenuStaticCompleteText, CMenuStatic)
+public:
+    void Update(double fNow, double fElapsed) override;
+    void Draw(Engine::Controls::CPaintContext& context) override;
+
+    Engine::Graphics::CBounceTextEffect m_BounceEffect{0.06f, 2.0f, 5.0f, 1.0f, 0.0f, 30.0f, 0.2f};
+};
+
+// The zoom-in effect of the description: each glyph shrinks from four times its size, in shuffled order.
+class CDescZoomEffect : public Engine::Graphics::CTextEffect {
+public:
+    CDescZoomEffect();
+    Engine::Geometry::CVector2 GetScale(float fProgress, int32_t nIndex) override;
+    float GetAlpha(float fProgress, int32_t nIndex) override;
+    float GetAngle(float /*fProgress*/, int32_t /*nIndex*/) override { return 0.0f; }
+};
+
+// A description that zooms in, twice over, once the start delay and "effect_delay" have passed.
+class CMenuStaticCompleteDescText : public CMenuStatic {
+    QV_CLASS_TYPE_NODE(CMenuStaticCompleteDescText, CMenuStatic)
+public:
+    void ParseStyle() override;
+    void Update(double fNow, double fElapsed) override;
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    // The effects run (and the text shows) from this moment on.
+    bool HasStarted() const { return m_dElapsed >= m_dStartDelay + m_dEffectDelay; }
+
+    CDescZoomEffect m_EffectA;
+    CDescZoomEffect m_EffectB;
+    double m_dEffectDelay = 0.0;
+    double m_dElapsed = 0.0;
+    double m_dStartDelay = 0.0;
+};
+
+// The extras' carousel over the frames of one sprite: cross-fades, drags that spring back or slide on, and the
+// automatic advance after a pause.
+class CMenuExtrasStatic : public Engine::Controls::CStatic, public CMenuControlExt {
+    QV_CLASS_TYPE_NODE(CMenuExtrasStatic, Engine::Controls::CStatic, CMenuControlExt)
+public:
+    CMenuExtrasStatic();
+    ~CMenuExtrasStatic() override;
+
+    void ShowNext(bool bForward);
+    void Drag(bool bReleased, int32_t x, int32_t y, double fTime, double fElapsed);
+    void BeginDrag(float x, float y);
+    void Update(double fNow, double fElapsed) override;
+    void Draw(Engine::Controls::CPaintContext& context) override;
+
+    int32_t m_nCurrent = 0;
+    int32_t m_nPrevious = -1;
+    Engine::Graphics::CSpriteInstance* m_pPictures = nullptr;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFadeTween;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pSlideTween;
+    bool m_bSlideRight = false;
+    bool m_bSwitchAfterSlide = false;
+    bool m_bFadeRequested = false;
+    bool m_bInset = false;
+    bool m_bDragging = false;
+    Engine::Geometry::CPoint m_ptDragStart;
+    Engine::Geometry::CPoint m_ptDragOffset;
+    bool m_bAutoAdvance = false;
+    double m_dAutoPause = -1.0;
+    double m_dAutoInterval = 2.0;
+
+private:
+    int32_t FrameCount() const;
+    int32_t FrameWidth() const;
+    // The frame one step away, wrapping.
+    int32_t Neighbour(int32_t nFrame, int32_t nStep) const;
+};

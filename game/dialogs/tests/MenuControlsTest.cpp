@@ -1,0 +1,504 @@
+#include "game/dialogs/menu/MenuButton.h"
+#include "game/dialogs/menu/MenuControls.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/dialogs/menu/MenuStatic.h"
+#include "game/dialogs/menu/MusicPlayerDlg.h"
+#include "game/dialogs/achievements/Achievements.h"
+
+#include "engine/app/Input.h"
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "engine/reflection/Binders.h"
+#include "engine/reflection/Type.h"
+#include "engine/reflection/Value.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/PlaceBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+using Engine::CRefPtr;
+using Engine::Controls::CBaseControl;
+using Engine::Controls::STYLE_INPUT_BLOCKED;
+using Engine::Controls::STYLE_VISIBLE;
+
+// A desktop with the controls builder; a dialog of a class built from a layer with children of their classes.
+class MenuControlsTest : public ::testing::Test {
+protected:
+    MenuControlsTest()
+    {
+        graphics.m_videoMode.m_nWidth = 1024;
+        graphics.m_videoMode.m_nHeight = 768;
+        desktop.Create();
+    }
+
+    struct SChild {
+        const char* pClass;
+        int32_t nId;
+        int32_t nFrames = 1;
+    };
+    template <class T>
+    CRefPtr<T> Build(const char* pClass, std::initializer_list<SChild> children)
+    {
+        place.Layer(pClass);
+        place.Object("dlg").Sprite(1).At(100, 100).Size(400, 300).String("class", pClass);
+        int32_t i = 0;
+        for (const SChild& child : children) {
+            place.Object().Sprite(child.nFrames).At(120.0f, 110.0f + 20.0f * i++).Size(100, 16)
+                .String("class", child.pClass).Int("id", child.nId);
+        }
+        CRefPtr<CBaseControl> pDialog =
+            builder.CreateControls(CRefPtr<CBaseControl>(desktop.GetRoot()), place.Layer(), nullptr);
+        pDialog->m_nStyle |= STYLE_VISIBLE;
+        return CRefPtr<T>(Engine::DynamicCast<T>(pDialog.Get()));
+    }
+    template <class T>
+    T* Child(CBaseControl& dialog, int32_t nId)
+    {
+        return Engine::DynamicCast<T>(dialog.FindChild(nId).Get());
+    }
+
+    Engine::CInput input{nullptr};
+    TestSupport::CNullGraphics graphics{&input};
+    Engine::Controls::CDesktopManager desktop{&graphics};
+    Engine::Controls::CControlsBuilder builder{&desktop};
+    TestSupport::CPlaceBuilder place;
+};
+
+void Step(CBaseControl& control, double& dNow, double dUntil, double dt = 0.01)
+{
+    while (dNow + 1e-9 < dUntil) {
+        dNow += dt;
+        control.Update(dNow, dt);
+    }
+}
+
+TEST(MenuText, AlignmentBitsMapToLayoutFlagsAndMeasuringDropsTheHorizontalCentre)
+{
+    const struct {
+        uint32_t nStyle;
+        int32_t nFlags;
+    } cases[] = {{0, 0x21}, {0x02, 0x11}, {0x01 | 0x08, 0x02}, {0x10, 0x61}, {0x20, 0x24}, {0x04 | 0x08, 0x20},
+                 {0x01 | 0x02, 0x01}, {0x04, 0x20}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MenuTextFlags(c.nStyle), c.nFlags) << c.nStyle;
+        Engine::Geometry::CPoint size{7, 7};
+        EXPECT_EQ(MeasureMenuText(nullptr, "text", 100, true, size, c.nStyle), c.nFlags & ~0x21) << c.nStyle;
+        // No live font: nothing to measure.
+        EXPECT_EQ(size.x, 0);
+        EXPECT_EQ(size.y, 0);
+    }
+}
+
+TEST_F(MenuControlsTest, ExtensionFindsItsControlSlidesItAndReadsOnlyPresentSettings)
+{
+    place.Layer("l");
+    CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {{"CMenuButton", 1001}, {"CMenuStatic", 1002}});
+    ASSERT_TRUE(pDialog);
+    auto* pButton = Child<CMenuButton>(*pDialog, 1001);
+    ASSERT_NE(pButton, nullptr);
+    CMenuControlExt* pExt = CMenuControlExt::FromControl(pButton);
+    ASSERT_NE(pExt, nullptr);
+    EXPECT_EQ(static_cast<void*>(pExt), static_cast<void*>(static_cast<CMenuControlExt*>(pButton)));
+    EXPECT_EQ(pExt->GetControl(), static_cast<CBaseControl*>(pButton));
+    EXPECT_EQ(CMenuControlExt::FromControl(pDialog.Get())->GetControl(), static_cast<CBaseControl*>(pDialog.Get()));
+    EXPECT_EQ(CMenuControlExt::FromControl(static_cast<CBaseControl*>(desktop.GetRoot())), nullptr);
+
+    int32_t nValue = 42;
+    pExt->ReadIntSetting("no_such_setting", nValue);
+    EXPECT_EQ(nValue, 42);
+
+    // A slide of duration 0 lands on origin plus offset at the first update after its delay.
+    const Engine::Geometry::CIntRect origin = pButton->m_rcWindow;
+    pExt->StartSlide(30, -10, 0.2f, 0.0f);
+    double dNow = 5.0;
+    Step(*pButton, dNow, 5.1);
+    EXPECT_EQ(pButton->m_rcWindow, origin);
+    Step(*pButton, dNow, 5.21);
+    EXPECT_EQ(pButton->m_rcWindow.left, origin.left + 30);
+    EXPECT_EQ(pButton->m_rcWindow.top, origin.top - 10);
+    EXPECT_FALSE(pExt->m_pSlideTween);
+    // A slide with a duration passes half way at half time.
+    pExt->StartSlide(-40, 0, 0.0f, 1.0f);
+    const int32_t nStart = pButton->m_rcWindow.left;
+    Step(*pButton, dNow, dNow + 0.5);
+    EXPECT_NEAR(pButton->m_rcWindow.left, nStart - 20, 1);
+}
+
+TEST_F(MenuControlsTest, DialogWaitsItsDelayFadesInAndUnblocksThenFadesOutAndHides)
+{
+    CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {{"CMenuButton", 1001}});
+    CMenuDialog& dialog = *pDialog;
+    dialog.m_nStyle &= ~STYLE_VISIBLE;
+    EXPECT_EQ(dialog.m_nResult, -1);
+    dialog.Show(0.5);
+    EXPECT_TRUE(dialog.m_nStyle & STYLE_VISIBLE);
+    double dNow = 0.0;
+    Step(dialog, dNow, 0.49);
+    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 0.0f);
+    EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
+    Step(dialog, dNow, 0.5 + 1.0 / 2.25 - 0.02);
+    EXPECT_GT(dialog.m_fAlpha, 0.9f);
+    EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
+    Step(dialog, dNow, 0.5 + 1.0 / 2.25 + 0.02);
+    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 1.0f);
+    EXPECT_FALSE(dialog.m_bFading);
+    EXPECT_FALSE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
+
+    // A child's command leaves its id.
+    dialog.OnCommand(1001, 0);
+    EXPECT_EQ(dialog.m_nResult, 1001);
+
+    // Closing during a fade in starts from fully shown.
+    dialog.Show(0.0);
+    Step(dialog, dNow, dNow + 0.1);
+    dialog.Close();
+    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 1.0f);
+    EXPECT_TRUE(dialog.IsClosing());
+    Step(dialog, dNow, dNow + 1.0 / 2.25 + 0.02);
+    EXPECT_FALSE(dialog.m_nStyle & STYLE_VISIBLE);
+    EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
+
+    // Kept visible: transparent and still blocking.
+    dialog.Show(0.0);
+    Step(dialog, dNow, dNow + 1.0);
+    dialog.Close();
+    dialog.m_bHideWhenFaded = false;
+    Step(dialog, dNow, dNow + 1.0);
+    EXPECT_TRUE(dialog.m_nStyle & STYLE_VISIBLE);
+    EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
+    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 0.0f);
+}
+
+TEST_F(MenuControlsTest, DialogFadeMarksOnlyItsOwnMarkObject)
+{
+    CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {});
+    CRefPtr<CMenuFadeMark> pMark(new CMenuFadeMark());
+    pDialog->m_pLinked = pMark;
+    pDialog->Show(0.0);
+    double dNow = 0.0;
+    Step(*pDialog, dNow, 0.05);
+    EXPECT_TRUE(pMark->m_bFading);
+    // Any other counted object is left as it is.
+    CRefPtr<CMenuDialog> pOther(new CMenuDialog());
+    pDialog->m_pLinked = CRefPtr<Engine::CReferenced>(pOther.Get());
+    Step(*pDialog, dNow, 0.1);
+    EXPECT_EQ(pOther->m_nResult, -1);
+}
+
+TEST_F(MenuControlsTest, AppearKindsPopShrinkOrOnlyFadeAboutTheCentre)
+{
+    CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {});
+    CMenuDialog& dialog = *pDialog;
+    const Engine::Geometry::CPoint centre = dialog.GetCentre();
+    EXPECT_EQ(centre.x, 300);
+    EXPECT_EQ(centre.y, 250);
+    dialog.m_nAppearKind = 0;
+    EXPECT_NEAR(dialog.GetAppearFactor(0.0f, true, false), 0.7f, 1e-5f);
+    float fPeak = 0.0f;
+    for (float p = 0.0f; p <= 1.0f; p += 0.05f)
+        fPeak = std::max(fPeak, dialog.GetAppearFactor(p, true, false));
+    EXPECT_GT(fPeak, 1.01f);
+    EXPECT_NEAR(dialog.GetAppearFactor(1.0f, true, false), 1.0f, 1e-5f);
+    EXPECT_NEAR(dialog.GetAppearFactor(0.5f, true, true), 0.75f, 1e-5f);
+    dialog.m_nAppearKind = 1;
+    EXPECT_NEAR(dialog.GetAppearFactor(0.0f, true, false), 1.3f, 1e-5f);
+    EXPECT_NEAR(dialog.GetAppearFactor(1.0f, true, false), 1.0f, 1e-5f);
+
+    // The transform keeps the centre in place and scales about it.
+    dialog.m_fAlpha = 0.0f;
+    Engine::Geometry::CMatrix23 matrix;
+    dialog.ApplyAppearTransform(matrix, 1024, 768, true);
+    EXPECT_NEAR(matrix.a, 1.3f, 1e-5f);
+    const Engine::Geometry::CVector2 c = matrix.TransformPoint({300.0f, 250.0f});
+    EXPECT_NEAR(c.x, 300.0f, 1e-3f);
+    EXPECT_NEAR(c.y, 250.0f, 1e-3f);
+    dialog.m_nAppearKind = 2;
+    Engine::Geometry::CMatrix23 plain;
+    dialog.ApplyAppearTransform(plain, 1024, 768, true);
+    EXPECT_TRUE(plain.IsIdentity());
+    EXPECT_FLOAT_EQ(dialog.GetAppearAlpha(true), 0.0f);
+}
+
+TEST_F(MenuControlsTest, TransparentButtonIgnoresThePointerButStillTakesPresses)
+{
+    CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {{"CMenuButton", 1001, 3}});
+    pDialog->m_nStyle &= ~STYLE_INPUT_BLOCKED;
+    CMenuButton& button = *Child<CMenuButton>(*pDialog, 1001);
+    button.m_nStyle |= STYLE_VISIBLE;
+    button.m_fAlpha = 0.0005f;
+    EXPECT_FALSE(button.OnMouseEnter());
+    desktop.SetCursorId(7);
+    EXPECT_FALSE(button.OnSetCursor());
+    EXPECT_EQ(desktop.GetCursorId(), 7);
+    button.m_fAlpha = 1.0f;
+    EXPECT_TRUE(button.OnSetCursor());
+    EXPECT_EQ(desktop.GetCursorId(), 12);
+    button.m_fAlpha = 0.0005f;
+    button.m_bHelpHover = true;
+    button.OnLButtonDown(5, 5, 0, 1);
+    EXPECT_TRUE(button.m_bPressed);
+    EXPECT_FALSE(button.m_bHelpHover);
+}
+
+TEST_F(MenuControlsTest, ButtonLooksFadeThePulseRestsAndTheHelpHighlightBreathes)
+{
+    CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {{"CMenuButton", 1001, 3}});
+    pDialog->m_nStyle &= ~STYLE_INPUT_BLOCKED;
+    CMenuButton& button = *Child<CMenuButton>(*pDialog, 1001);
+    button.m_nStyle |= STYLE_VISIBLE;
+    double dNow = 0.0;
+    desktop.SetHover(&button);
+    Step(button, dNow, 0.2);
+    EXPECT_NEAR(button.m_fHoverAlpha, 0.5f, 0.03f);
+    Step(button, dNow, 0.43);
+    EXPECT_FLOAT_EQ(button.m_fHoverAlpha, 1.0f);
+    EXPECT_EQ(button.GetStateIndex(), 1);
+
+    // Leaving at phase 0.43 runs on to 0.5 and rests there.
+    const float fPhase = button.m_fPulsePhase;
+    EXPECT_NEAR(fPhase, 0.43f, 0.02f);
+    desktop.SetHover(nullptr);
+    Step(button, dNow, dNow + 0.1);
+    EXPECT_FLOAT_EQ(button.m_fPulsePhase, 1.0f);
+    Step(button, dNow, dNow + 0.5);
+    EXPECT_FLOAT_EQ(button.m_fPulsePhase, 1.0f);
+    EXPECT_NEAR(button.m_fPulse, 0.0f, 1e-5f);
+
+    // Pressed: the caption holds at 95 %.
+    button.m_bPressed = true;
+    Step(button, dNow, dNow + 0.05);
+    Step(button, dNow, dNow + 0.05);
+    EXPECT_NEAR(button.m_fPulse, -0.05f, 1e-4f);
+    button.m_bPressed = false;
+
+    // The help highlight breathes at its speed and stops the pulse.
+    button.m_bHelpHover = true;
+    button.m_fHelpSpeed = 2.0f;
+    Step(button, dNow, dNow + 0.5);
+    EXPECT_NEAR(button.m_fHoverAlpha, 0.5f + 0.5f * std::sin(1.0f), 0.02f);
+    EXPECT_FLOAT_EQ(button.m_fPulse, 0.0f);
+
+    // A disabled button rests.
+    button.m_bHelpHover = false;
+    button.m_nStyle |= Engine::Controls::STYLE_DISABLED;
+    Step(button, dNow, dNow + 0.05);
+    EXPECT_FLOAT_EQ(button.m_fHoverAlpha, 0.0f);
+    EXPECT_EQ(button.GetStateIndex(), 3);
+}
+
+TEST(MenuButtons, ResizableGroupsSkipAMissingPressGroupAndDisabledTakesTheLargestWholeGroup)
+{
+    EXPECT_EQ(CMenuResizebleButton::GroupFrame(2, 12), 6);
+    EXPECT_EQ(CMenuResizebleButton::GroupFrame(2, 9), 6);
+    EXPECT_EQ(CMenuResizebleButton::GroupFrame(2, 6), -1);
+    EXPECT_EQ(CMenuResizebleButton::GroupFrame(2, 3), 0);
+    EXPECT_EQ(CMenuResizebleButton::GroupFrame(1, 6), 3);
+    EXPECT_EQ(CMenuResizebleButton::GroupFrame(3, 12), 9);
+    EXPECT_EQ(CMenuResizebleButton::GroupFrame(3, 7), 3);
+    EXPECT_EQ(CMenuResizebleButton::GroupFrame(3, 3), 0);
+}
+
+TEST_F(MenuControlsTest, LeftAlignmentWordSetsTheCheckBitAndRightNeverSurvives)
+{
+    place.Layer("CMenuDialog");
+    place.Object("dlg").Sprite(1).At(0, 0).Size(400, 300).String("class", "CMenuDialog");
+    place.Object().Sprite(1).At(10, 10).Size(50, 20).String("class", "CMenuButton").Int("id", 1).Bool("left", true);
+    place.Object().Sprite(1).At(10, 40).Size(50, 20).String("class", "CMenuButton").Int("id", 2).Bool("right", true);
+    CRefPtr<CBaseControl> pDialog =
+        builder.CreateControls(CRefPtr<CBaseControl>(desktop.GetRoot()), place.Layer(), nullptr);
+    EXPECT_TRUE(pDialog->FindChild(1)->m_nStyle & 0x04u);
+    EXPECT_FALSE(pDialog->FindChild(2)->m_nStyle & 0x08u);
+}
+
+TEST_F(MenuControlsTest, StaticsIgnorePressesWhenTransparentAndPlaceTheirPageMark)
+{
+    CRefPtr<CMenuDialog> pDialog =
+        Build<CMenuDialog>("CMenuDialog", {{"CMenuStatic", 1001}, {"CMenuPageMarkStatic", 1002}});
+    auto* pStatic = Child<CMenuStatic>(*pDialog, 1001);
+    pStatic->m_fAlpha = 0.0f;
+    EXPECT_FALSE(pStatic->OnLButtonDown(1, 1, 0, 1));
+
+    auto* pMark = Child<CMenuPageMarkStatic>(*pDialog, 1002);
+    pMark->m_rcClient = {10, 0, 110, 20};
+    pMark->m_nPage = 2;
+    EXPECT_EQ(pMark->GetMarkX(30), 10 + 66);
+    // Narrower than its frame: at the left edge.
+    pMark->m_rcClient = {10, 0, 30, 20};
+    EXPECT_EQ(pMark->GetMarkX(30), 10);
+}
+
+TEST(MenuStatics, BulletListSpacerAddsHalfALineAndDescriptionWaitsForItsDelay)
+{
+    CMenuStaticWithBulletText list;
+    EXPECT_FLOAT_EQ(list.GetLineStep(20.0f, true, 0.0f), 10.0f);
+    EXPECT_FLOAT_EQ(list.GetLineStep(20.0f, false, 2.0f), 18.0f);
+    list.m_bSpacerUp = true;
+    EXPECT_FLOAT_EQ(list.GetLineStep(20.0f, true, 0.0f), -40.0f);
+
+    CMenuStaticCompleteDescText desc;
+    desc.m_nStyle |= STYLE_VISIBLE;
+    desc.m_dStartDelay = 0.5;
+    desc.m_dEffectDelay = 0.25;
+    double dNow = 0.0;
+    Step(desc, dNow, 0.7);
+    EXPECT_FALSE(desc.HasStarted());
+    EXPECT_DOUBLE_EQ(desc.m_EffectA.m_fTime, 0.0);
+    Step(desc, dNow, 0.8);
+    EXPECT_TRUE(desc.HasStarted());
+    EXPECT_GT(desc.m_EffectA.m_fTime, 0.0);
+}
+
+TEST(MenuStatics, CarouselSpringsBackSlidesOnPausesAndAdvances)
+{
+    CMenuExtrasStatic carousel;
+    // Without pictures every frame is 0 wide: give the carousel a width through a short drag test of its own.
+    carousel.m_bAutoAdvance = true;
+    double dNow = 0.0;
+    // ShowNext wraps over the one frame and is ignored during a requested cross-fade.
+    carousel.ShowNext(true);
+    EXPECT_TRUE(carousel.m_bFadeRequested);
+    EXPECT_EQ(carousel.m_nPrevious, 0);
+    carousel.m_nCurrent = 0;
+    carousel.m_nPrevious = 5;
+    carousel.ShowNext(true);
+    EXPECT_EQ(carousel.m_nPrevious, 5);
+    carousel.Update(dNow += 0.01, 0.01);
+    EXPECT_TRUE(carousel.m_pFadeTween);
+    carousel.ShowNext(false);
+    EXPECT_EQ(carousel.m_nPrevious, 5);
+    Step(carousel, dNow, 0.6);
+    EXPECT_FALSE(carousel.m_pFadeTween);
+
+    // A drag released at no offset does nothing; a slide after any drag pauses the advance for 5 s.
+    carousel.BeginDrag(100.0f, 50.0f);
+    EXPECT_TRUE(carousel.m_bDragging);
+    carousel.Drag(true, 100, 50, dNow, 0.01);
+    EXPECT_FALSE(carousel.m_bDragging);
+    EXPECT_FALSE(carousel.m_pSlideTween);
+}
+
+TEST_F(MenuControlsTest, MenuEditWritesWhiteAndTheImageAdoptsItsSpriteOnTheFirstDraw)
+{
+    CMenuEdit edit;
+    EXPECT_EQ(edit.GetTextColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(edit.GetSelectionColor(), 0xFFC56A31u);
+
+    CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {{"CMenuImage", 1001, 0}, {"CMenuSlider", 1002, 2}});
+    auto* pImage = Child<CMenuImage>(*pDialog, 1001);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->m_pImage, nullptr);
+    auto* pSlider = Child<CMenuSlider>(*pDialog, 1002);
+    ASSERT_NE(pSlider, nullptr);
+    EXPECT_EQ(pSlider->m_nArrowLength, 0);
+    EXPECT_EQ(pSlider->m_nArrowThickness, 0);
+    pSlider->m_nThumbOffset = 0;
+    EXPECT_EQ(pSlider->GetFillWidth(), 0);
+}
+
+TEST(MenuRegistration, TheThreeNamedDialogsAreMenuDialogsMadeWithoutParameters)
+{
+    for (const char* pName : {"CQuestMusicPlayerDlg", "CQuestAchievmentsPostDlg", "CQuestReviewPostDlg"}) {
+        Engine::Reflection::CType* pType = Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pName);
+        ASSERT_NE(pType, nullptr) << pName;
+        EXPECT_TRUE(pType->IsDerivedFrom(Engine::Reflection::DescriptorOf<CMenuDialog>())) << pName;
+        EXPECT_EQ(pType->FindConstructor(Engine::Reflection::CValueList()) != nullptr, true) << pName;
+    }
+    CQuestMusicPlayerDlg player;
+    EXPECT_EQ(player.m_pOwner, nullptr);
+}
+
+TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
+{
+    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    FillAchievementIds(achievements.m_known);
+    EXPECT_EQ(achievements.GetPlatformIndex(103), 1);
+    EXPECT_EQ(achievements.GetPlatformIndex(701), 27);
+    EXPECT_EQ(achievements.GetPlatformIndex(999), -1);
+
+    std::vector<std::vector<int32_t>> groups;
+    BuildAchievementGroups(groups);
+    ASSERT_EQ(groups.size(), 18u);
+    EXPECT_EQ(groups[6], (std::vector<int32_t>{301, 303, 305, 310, 320}));
+    EXPECT_EQ(groups[10], (std::vector<int32_t>{501, 502, 503, 504, 505, 506}));
+    EXPECT_EQ(groups[17], (std::vector<int32_t>{701}));
+}
+
+TEST(Achievements, NoticeFadesInHoldsAndFadesOutAndAClickSkipsTheHold)
+{
+    CRefPtr<Engine::CTweenNode> pRoot(new Engine::CTweenNode(nullptr, 0.0));
+    const auto run = [&](CAchievementNotice& notice, double& dNow, double dUntil) {
+        while (dNow + 1e-9 < dUntil) {
+            dNow += 0.01;
+            pRoot->Update(dNow, 0.01);
+            notice.Update(pRoot.Get());
+        }
+    };
+    CAchievementNotice notice;
+    double dNow = 0.0;
+    run(notice, dNow, 0.5);
+    EXPECT_TRUE(notice.m_bAppearing);
+    EXPECT_NEAR(notice.GetOpacity(), 0.5f, 0.05f);
+    run(notice, dNow, 2.9);
+    EXPECT_FALSE(notice.m_bAppearing);
+    EXPECT_FALSE(notice.m_bDisappearing);
+    EXPECT_FLOAT_EQ(notice.GetOpacity(), 1.0f);
+    run(notice, dNow, 3.2);
+    EXPECT_TRUE(notice.m_bDisappearing);
+    run(notice, dNow, 4.1);
+    EXPECT_TRUE(notice.m_bDone);
+
+    CAchievementNotice clicked;
+    dNow = 10.0;
+    run(clicked, dNow, 10.3);
+    clicked.m_bHideRequest = true;
+    run(clicked, dNow, 10.9);
+    EXPECT_TRUE(clicked.m_bAppearing);
+    run(clicked, dNow, 11.1);
+    EXPECT_TRUE(clicked.m_bDisappearing);
+    run(clicked, dNow, 12.2);
+    EXPECT_TRUE(clicked.m_bDone);
+}
+
+TEST(Achievements, NoticesStackAndTheLowerSlidesUpAsTheUpperFades)
+{
+    CRefPtr<Engine::CTweenNode> pRoot(new Engine::CTweenNode(nullptr, 0.0));
+    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    achievements.m_pTweens = pRoot;
+    for (int i = 0; i < 2; ++i) {
+        CRefPtr<CAchievementNotice> pNotice(new CAchievementNotice());
+        pNotice->m_fWidth = 200.0f;
+        pNotice->m_fHeight = 50.0f;
+        achievements.m_shown.push_back(pNotice);
+    }
+    double dNow = 0.0;
+    const auto run = [&](double dUntil, int32_t x = -1, int32_t y = -1) {
+        bool bHit = false;
+        while (dNow + 1e-9 < dUntil) {
+            dNow += 0.01;
+            pRoot->Update(dNow, 0.01);
+            bHit |= achievements.UpdateNotices(x, y);
+        }
+        return bHit;
+    };
+    run(0.5);
+    EXPECT_FLOAT_EQ(achievements.m_shown[1]->m_fY, 50.0f);
+    // A click on the first (at its place) hides it after its fade in.
+    EXPECT_TRUE(run(0.51, 0, 10));
+    EXPECT_FALSE(run(0.52, 0, 500));
+    run(1.5);
+    ASSERT_EQ(achievements.m_shown.size(), 2u);
+    EXPECT_TRUE(achievements.m_shown[0]->m_bDisappearing);
+    EXPECT_LT(achievements.m_shown[1]->m_fY, 50.0f);
+    run(2.2);
+    ASSERT_EQ(achievements.m_shown.size(), 1u);
+    EXPECT_FLOAT_EQ(achievements.m_shown[0]->m_fY, 0.0f);
+}
+
+}  // namespace

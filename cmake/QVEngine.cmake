@@ -48,10 +48,12 @@ function(qv_add_executable name)
   set_property(GLOBAL APPEND PROPERTY QV_PROGRAMS ${name})
 endfunction()
 
-# qv_add_tests(<name> [SOURCES files...] [GLOB] [SERIAL] LIBS libs...)
+# qv_add_tests(<name> [SOURCES files...] [GLOB] [SEPARATE files...] [SERIAL] LIBS libs...)
 #   One GoogleTest executable for a subsystem; GLOB takes every .cpp of the calling folder. Each test case becomes
 #   a CTest test, listed when CTest runs so that building never needs a display. SERIAL runs its cases alone, for
-#   tests that open real windows and contexts on the shared X display and read back what they drew.
+#   tests that open real windows and contexts on the shared X display and read back what they drew. The files are
+#   compiled eight to a batch (one translation unit), so two files of a program must not define the same file-local
+#   name; SEPARATE lists files compiled on their own instead (renaming the clashing helper is the other way out).
 function(qv_add_tests name)
   cmake_parse_arguments(ARG "GLOB;SERIAL" "" "SOURCES;SEPARATE;LIBS" ${ARGN})
   set(serial FALSE)

@@ -539,3 +539,14 @@ bool CQuestTutorial::Serialize(CArchive& archive)
     SerializeFlag(archive, m_bFinished);
     return true;
 }
+
+bool CQuestTutorial::IsIdle() const
+{
+    const CQuestTutorialStep* pStep = m_bFinished ? nullptr : GetStep();
+    if (pStep == nullptr || pStep->m_bCompleted)
+        return true;
+    const bool bTarget =
+        !pStep->m_sObjectToClick.IsEmpty() || pStep->m_nButtonToClick != -1 || pStep->m_nMapLocationToClick != -1;
+    const bool bReached = pStep->m_bObjectMatched || pStep->m_bButtonClicked || pStep->m_bMapLocationClicked;
+    return !bTarget || bReached;
+}

@@ -159,6 +159,9 @@ public:
     virtual bool Serialize(CArchive& archive);
 
     bool IsFinished() const { return m_bFinished; }
+    // Nothing in the scene is the current step's target: finished, past the last step, or a step that names no
+    // object, button or map location, or whose target has already been reached.
+    bool IsIdle() const;
     // The player confirmed skipping the tutorial.
     void Finish() { m_bFinished = true; }
     // The current step; null once finished or past the end.

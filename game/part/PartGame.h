@@ -938,6 +938,19 @@ public:
     virtual void ShowClassicHoHint();
     void UpdateHintBalloon();
 
+    // The tutorial step's balloon (made, placed and shown by the frame update, drawn by the render).
+    Engine::CRefPtr<CPuzzleDlg> CreateTutorialBalloon(bool bWithButtons);
+    void UpdateTutorialBalloon();
+    // Whether the render draws the tutorial's balloon at all this frame (not while a map location is the target),
+    // and whether it draws it above the HUD (the target lies in the inventory).
+    bool GetTutorialOverlay(bool& bAboveHud) const;
+    void DrawTutorialOverlay();
+    // The text and position the tutorial balloon was laid out for.
+    Engine::CString m_tutorialBalloonText;
+    int32_t m_anTutorialBalloonPlaced[2] = {-1, -1};
+    // A hint balloon's frame takes its pieces from the sprites when they have them.
+    void SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, Engine::Graphics::CSprFile* pSprites);
+
     // The notebook and the strategy guide.
     void OpenGuideBook();
     void OpenGuide();

@@ -159,14 +159,7 @@ CRefPtr<CPuzzleDlg> CPartGame::CreateHintBalloonDialog(int32_t nTipKind)
 {
     CRefPtr<CPuzzleDlg> pDialog =
         BuildDialog<CPuzzleDlg>("MiniGameHint", m_pTextFont.Get(), nullptr, m_pCommonPlace.Get());
-    // The frame's pieces come from the common sprites when the content has them; the frame stands on the
-    // dialog's own rectangle.
-    auto* pHint = Engine::DynamicCast<CQuestHintDlg>(pDialog.Get());
-    if (pHint != nullptr && m_pCommonSprites && m_pCommonSprites->FindAnimSpriteOrNull("tip_center") != nullptr) {
-        auto* pGraphics =
-            m_pGameApp != nullptr ? dynamic_cast<Engine::Graphics::CGraphics*>(m_pGameApp->GetGraphics()) : nullptr;
-        pHint->m_Balloon.Setup(nTipKind, pGraphics, pDialog->m_rcWindow, m_pCommonSprites.Get(), m_pTextFont.Get());
-    }
+    SetupBalloonFrame(*pDialog, nTipKind, m_pCommonSprites.Get());
     if (CRefPtr<Controls::CBaseControl> pCaption = pDialog->FindChild(1002))
         pCaption->SetFontRecursive(m_pDialogFont.Get(), true);
     return pDialog;

@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/ValueHelpers.h"
 #include "game/dialogs/QuestExitButtonObject.h"
+#include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
@@ -296,6 +297,9 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
     PlaceSDK::CPlaceObjectInstance* pCircle = pBg != nullptr ? pBg->FindObject("circle") : nullptr;
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_pInventory && m_pInventory->m_bItemDragged)
+        return;
+    // While the tutorial points at something in the window, a press beside it does not leave.
+    if (AreAchievementsEnabled() && IsLive(m_pTutorial.Get()) && !m_pTutorial->IsFinished() && !m_pTutorial->IsIdle())
         return;
     // Under touch the automatic hint's tap is no press beside the window.
     if (bTouch && m_bAutoHintNow)

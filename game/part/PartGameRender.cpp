@@ -266,6 +266,15 @@ void CPartGame::Render()
             ApplyTransform(m_ViewMatrix);
         }
 
+        // 11. The tutorial's balloon below the HUD.
+        bool bTutorialAboveHud = false;
+        const bool bTutorialOverlay = GetTutorialOverlay(bTutorialAboveHud);
+        if (bTutorialOverlay && !bTutorialAboveHud) {
+            ApplyTransform(CMatrix23::Identity());
+            DrawTutorialOverlay();
+            ApplyTransform(m_ViewMatrix);
+        }
+
         // 12. The early black overlays.
         if (!m_bHudOverlay) {
             if (bTransitionLive && (m_bPreviousOpaque || m_bBlackOverlay))
@@ -328,6 +337,8 @@ void CPartGame::Render()
             DrawHudButtons();
             pGraphics->SetGlobalAlpha(1.0f);
         }
+        if (bTutorialOverlay && bTutorialAboveHud)
+            DrawTutorialOverlay();
         if (IsLive(m_pCharacterDlg.Get()) || m_fZoomToBlack > 0.0f)
             DrawCharacterDialog();
         DrawControl(m_pLocationCompleteDlg.Get());

@@ -30,6 +30,7 @@ void CPartGame::UpdateTailDialogs(bool bInputAllowed, double fGameStep)
     UpdatePauseDialog();
     UpdateOptionsDialog();
     UpdateLocationComplete(fGameStep);
+    UpdateTutorialBalloon();
 }
 
 void CPartGame::ShowClassicHoHint()

@@ -392,6 +392,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 Dialog("gamepause_with_guide", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
                 Dialog("exit-confirm", "CQuestExitConfirmDlg", {1001, 1002, 1003}),
                 Dialog("skip-tutorial", "CQuestSkipTutorialDlg", {1001, 1002}),
+                DialogOf("QuestHintDlg", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}}),
                 Dialog("skip-confirm", "CQuestSkipDlg", {1001, 1002}),
                 Dialog("location-complete", "CQuestLocationCompleteDlg", {1001}),
                 DialogOf("hidden-result-dlg", "CQuestHiddenResultDlg",

@@ -219,3 +219,30 @@ TEST(QuestTutorial, ASavedTutorialResumesAtItsPartAndStepWithTheRemainingDelay)
 }
 
 }  // namespace
+
+TEST(QuestTutorial, IsIdleWhileNoStepTargetsAnythingStillUnreached)
+{
+    struct SCase {
+        std::string step;
+        bool bIdle;
+    };
+    for (const SCase& c : std::vector<SCase>{{"text_id=\"T\" click_to_continue=\"1\"", true},
+                                             {"wait_for_logic_block=\"B\"", true},
+                                             {"object_to_click=\"key\"", false},
+                                             {"button_to_click=\"1005\"", false},
+                                             {"map_location_to_click=\"2\"", false}}) {
+        CRefPtr<CQuestTutorial> pTutorial = Tutorial({c.step, ""});
+        EXPECT_EQ(pTutorial->IsIdle(), c.bIdle) << c.step;
+    }
+
+    CRefPtr<CQuestTutorial> pTutorial = Tutorial({"object_to_click=\"key\"", "button_to_click=\"1005\""});
+    pTutorial->GetStep()->m_bObjectMatched = true;
+    EXPECT_TRUE(pTutorial->IsIdle());
+    pTutorial->GetStep()->m_bObjectMatched = false;
+    pTutorial->GetStep()->m_bCompleted = true;
+    EXPECT_TRUE(pTutorial->IsIdle());
+    pTutorial->GetStep()->m_bCompleted = false;
+    pTutorial->Finish();
+    EXPECT_TRUE(pTutorial->IsIdle());
+    EXPECT_TRUE(Tutorial({})->IsIdle());
+}

@@ -1,9 +1,11 @@
 #include "engine/core/Exception.h"
 #include "game/dialogs/QuestExitButtonObject.h"
+#include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
@@ -384,6 +386,29 @@ TEST_F(EmptySpace, UnderTouchTheAutomaticHintsTapKeepsTheWindow)
     Run(true, outside);
     EXPECT_TRUE(m_pButton->m_bClickPending);
     m_app.SetTouch(0);
+}
+
+TEST_F(EmptySpace, ATutorialStepWithATargetKeepsTheWindowOnlyWithAchievementsAndUntilItIsReached)
+{
+    const CVector2 outside{900.0f, 700.0f};
+    CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial);
+    TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step object_to_click=\"key\"/>"
+                                             "<step/></part></tutorial>");
+    Part().m_pTutorial = pTutorial;
+    Run(true, outside);
+    EXPECT_FALSE(m_pButton->m_bClickPending);
+    EXPECT_TRUE(m_bPress);
+
+    m_app.m_bAchievements = false;
+    Run(true, outside);
+    EXPECT_TRUE(m_pButton->m_bClickPending);
+
+    m_pButton->m_bClickPending = false;
+    m_app.m_bAchievements = true;
+    pTutorial->GetStep()->m_bObjectMatched = true;
+    Run(true, outside);
+    EXPECT_TRUE(m_pButton->m_bClickPending);
+    Part().m_pTutorial = nullptr;
 }
 
 TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhereACycleCloses)

@@ -1,0 +1,125 @@
+// The tutorial step's balloon: made while the step's text shows, placed where the step points, and drawn below or
+// above the HUD depending on where the step's target lies.
+
+#include "engine/app/GameApplication.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/graphics/Graphics.h"
+#include "game/dialogs/BalloonFrame.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/part/PartGame.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceQueries.h"
+
+using Engine::CRefPtr;
+using Engine::CString;
+namespace Controls = Engine::Controls;
+
+void CPartGame::SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, Engine::Graphics::CSprFile* pSprites)
+{
+    // The frame's pieces come from the sprites when the content has them; the frame stands on the dialog's own
+    // rectangle.
+    auto* pHint = Engine::DynamicCast<CQuestHintDlg>(&dialog);
+    if (pHint == nullptr || pSprites == nullptr || pSprites->FindAnimSpriteOrNull("tip_center") == nullptr)
+        return;
+    auto* pGraphics =
+        m_pGameApp != nullptr ? dynamic_cast<Engine::Graphics::CGraphics*>(m_pGameApp->GetGraphics()) : nullptr;
+    pHint->m_Balloon.Setup(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_pTextFont.Get());
+}
+
+CRefPtr<CPuzzleDlg> CPartGame::CreateTutorialBalloon(bool bWithButtons)
+{
+    CRefPtr<CQuestHintDlg> pDialog = BuildDialog<CQuestHintDlg>("QuestHintDlg", m_pTextFont.Get());
+    const bool bSmallTouch = IsSmallLayout();
+    if (!bWithButtons || bSmallTouch) {
+        if (CRefPtr<Controls::CBaseControl> pButton = pDialog->FindChild(1002))
+            pButton->Destroy();
+    }
+    SetupBalloonFrame(*pDialog, 0, m_pGameSpr.Get());
+    SetStyleBits(pDialog.Get(), Controls::STYLE_VISIBLE, true);
+    return CRefPtr<CPuzzleDlg>(pDialog.Get());
+}
+
+void CPartGame::UpdateTutorialBalloon()
+{
+    if (!IsLive(m_pTutorial.Get()))
+        return;
+    CQuestTutorial& tutorial = *m_pTutorial;
+    PlaceSDK::CPlaceObject* pObject = tutorial.GetStepShowObject();
+    const float fValue = tutorial.GetStepValue();
+    CString textId;
+    const bool bText = tutorial.GetStepText(textId) && !textId.IsEmpty();
+    const bool bPlaced = m_anTutorialBalloonPos[0] != -1 || m_anTutorialBalloonPos[1] != -1;
+    const auto showObject = [&](bool bShow) {
+        if (pObject == nullptr)
+            return;
+        Engine::CColor color = pObject->GetColor();
+        color.a = fValue;
+        pObject->SetColor(color);
+        pObject->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bShow);
+    };
+    if (fValue == 0.0f || !bText || !bPlaced) {
+        if (m_pTutorialBalloon) {
+            m_pTutorialBalloon->Destroy();
+            m_pTutorialBalloon = nullptr;
+        }
+        showObject(false);
+        return;
+    }
+
+    const CString& text = GetLocaleManager().FindString(textId);
+    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
+    const bool bSmallTouch = IsSmallLayout();
+    if (pObject != nullptr && bSmallTouch && (pObject->GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN) != 0) {
+        const Engine::Geometry::CVector2 centre{static_cast<float>(PlaceSDK::ObjectCenterX(*pObject)),
+                                               static_cast<float>(PlaceSDK::ObjectCenterY(*pObject))};
+        if (tutorial.GetStepZoomIn())
+            ZoomViewTo(centre);
+        else
+            FocusViewIfOutside(centre);
+    }
+    showObject(true);
+
+    // Fitting and placing move the layer's rectangles from where they stand, so a new text or position takes a
+    // balloon fresh from the layer.
+    const bool bSame = m_pTutorialBalloon && text == m_tutorialBalloonText &&
+                       m_anTutorialBalloonPlaced[0] == m_anTutorialBalloonPos[0] &&
+                       m_anTutorialBalloonPlaced[1] == m_anTutorialBalloonPos[1];
+    if (bSame)
+        return;
+    if (m_pTutorialBalloon)
+        m_pTutorialBalloon->Destroy();
+    m_pTutorialBalloon = CreateTutorialBalloon(tutorial.IsClickToContinue());
+    m_tutorialBalloonText = text;
+    m_anTutorialBalloonPlaced[0] = m_anTutorialBalloonPos[0];
+    m_anTutorialBalloonPlaced[1] = m_anTutorialBalloonPos[1];
+    auto& balloon = static_cast<CQuestHintDlg&>(*m_pTutorialBalloon);
+    SetBalloonDialogText(balloon, text);
+    FitBalloonDialogToText(balloon);
+    PlaceBalloonDialog(balloon, true, bSmallTouch, false, bTouch, m_anTutorialBalloonPos[0],
+                       m_anTutorialBalloonPos[1]);
+}
+
+bool CPartGame::GetTutorialOverlay(bool& bAboveHud) const
+{
+    bAboveHud = false;
+    if (!IsLive(m_pTutorial.Get()) || m_pTutorial->GetStepMapLocation() != -1)
+        return false;
+    // A target in the inventory lies in the HUD, so the balloon pointing at it must cover the HUD.
+    CString name;
+    bool bOnlyInBackground = false;
+    m_pTutorial->GetStepObject(name, bOnlyInBackground, bAboveHud);
+    return true;
+}
+
+void CPartGame::DrawTutorialOverlay()
+{
+    CString textId;
+    if (!IsLive(m_pTutorial.Get()) || !m_pTutorial->GetStepText(textId) || !IsLive(m_pTutorialBalloon.Get()))
+        return;
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr)
+        return;
+    pGraphics->SetGlobalAlpha(m_pTutorial->GetStepValue());
+    DrawControl(m_pTutorialBalloon.Get());
+    pGraphics->SetGlobalAlpha(1.0f);
+}

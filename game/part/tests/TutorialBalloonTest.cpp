@@ -1,0 +1,138 @@
+// The tutorial step's balloon: made while the step's text shows at a known position, carrying the step's text and a
+// button only for steps that wait for a click, following the position, and drawn below or above the HUD.
+
+#include "engine/controls/DesktopManager.h"
+#include "game/dialogs/BalloonFrame.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/part/PartGame.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Engine::CRefPtr;
+
+// A loaded chapter whose tutorial is the one the test writes.
+class TutorialBalloon : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (m_pPart)
+            m_pPart->m_pTutorial = nullptr;
+        m_pPart = nullptr;
+    }
+    CPartGame& LoadWithTutorial(const std::string& steps)
+    {
+        Content::WriteChapterData(m_dir.Path(), m_chapter);
+        m_app.OpenContent(m_dir.File("data"));
+        m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pPart->LoadChapter();
+        SetTutorial(steps);
+        return *m_pPart;
+    }
+    void SetTutorial(const std::string& steps)
+    {
+        m_pPart->m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(m_pPart.Get()));
+        TestSupport::LoadTutorialXml(*m_pPart->m_pTutorial, "<tutorial><part id=\"1\">" + steps + "</part></tutorial>");
+    }
+    // The tutorial's clock and the balloon's step together.
+    void Frames(double fSeconds)
+    {
+        for (double t = 0.0; t + 1e-9 < fSeconds; t += 0.1) {
+            m_fNow += 0.1;
+            m_pPart->m_pTutorial->Update(m_fNow, 0.1);
+            m_pPart->UpdateTutorialBalloon();
+        }
+    }
+
+    TestSupport::CTempDir m_dir;
+    Content::SChapterData m_chapter;
+    TestSupport::CGameTestApp m_app;
+    CRefPtr<CPartGame> m_pPart;
+    double m_fNow = 10.0;
+};
+
+TEST_F(TutorialBalloon, ShowsTheStepsTextWhileItIsVisibleAtAKnownPositionWithAButtonOnlyForAClickToGoOn)
+{
+    CPartGame& part = LoadWithTutorial("<step text_id=\"HINT_BACK\" click_to_continue=\"1\"/>"
+                                       "<step text_id=\"HINT_COINS\" object_to_click=\"key\"/>");
+    Frames(1.0);
+    EXPECT_FALSE(part.m_pTutorialBalloon) << "nowhere to point at";
+
+    part.m_anTutorialBalloonPos[0] = 400;
+    part.m_anTutorialBalloonPos[1] = 300;
+    Frames(0.3);
+    ASSERT_TRUE(part.m_pTutorialBalloon);
+    const CRefPtr<CPuzzleDlg> pFirst = part.m_pTutorialBalloon;
+    EXPECT_TRUE(Engine::DynamicCast<CQuestHintDlg>(pFirst.Get()) != nullptr);
+    EXPECT_NE(pFirst->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
+    EXPECT_EQ(std::string(pFirst->GetChildByID(1001)->GetText().CStr()), "Click here to go back");
+    EXPECT_TRUE(pFirst->FindChild(1002));
+
+    // The balloon follows the position.
+    const Engine::Geometry::CIntRect before = pFirst->m_rcWindow;
+    part.m_anTutorialBalloonPos[0] = 500;
+    part.m_anTutorialBalloonPos[1] = 350;
+    Frames(0.3);
+    ASSERT_TRUE(part.m_pTutorialBalloon);
+    EXPECT_EQ(part.m_pTutorialBalloon->m_rcWindow.left - before.left, 100);
+    EXPECT_EQ(part.m_pTutorialBalloon->m_rcWindow.top - before.top, 50);
+
+    // The click fades the text out; the balloon goes with it, and the next step's balloon has no button.
+    part.m_pTutorial->OnContinueClick();
+    bool bGone = false;
+    for (int32_t i = 0; i < 20 && !bGone; ++i) {
+        Frames(0.1);
+        bGone = !part.m_pTutorialBalloon;
+    }
+    EXPECT_TRUE(bGone);
+    Frames(1.0);
+    ASSERT_TRUE(part.m_pTutorialBalloon);
+    EXPECT_NE(part.m_pTutorialBalloon, pFirst);
+    EXPECT_EQ(std::string(part.m_pTutorialBalloon->GetChildByID(1001)->GetText().CStr()), "Coins buy trophies");
+    EXPECT_FALSE(part.m_pTutorialBalloon->FindChild(1002));
+
+    // A reset position takes it away.
+    part.m_anTutorialBalloonPos[0] = part.m_anTutorialBalloonPos[1] = -1;
+    Frames(0.1);
+    EXPECT_FALSE(part.m_pTutorialBalloon);
+}
+
+TEST_F(TutorialBalloon, AStepTextMissingFromTheLocaleIsNamed)
+{
+    CPartGame& part = LoadWithTutorial("<step text_id=\"NO_SUCH_TEXT\"/>");
+    part.m_anTutorialBalloonPos[0] = part.m_anTutorialBalloonPos[1] = 200;
+    const std::string error = TestSupport::ErrorOf([&] { Frames(1.0); });
+    EXPECT_NE(error.find("Can't find string for 'NO_SUCH_TEXT'"), std::string::npos) << error;
+}
+
+TEST_F(TutorialBalloon, IsDrawnAboveTheHudForAnInventoryTargetAndNotAtAllForAMapLocation)
+{
+    struct SCase {
+        const char* pStep;
+        bool bDrawn;
+        bool bAbove;
+    };
+    CPartGame& part = LoadWithTutorial("");
+    for (const SCase& c : {SCase{"<step text_id=\"HINT_BACK\" object_to_click=\"key\"/>", true, false},
+                           SCase{"<step text_id=\"HINT_BACK\" object_to_click=\"key\" search_only_in_inventory=\"1\"/>",
+                                 true, true},
+                           SCase{"<step text_id=\"HINT_BACK\" map_location_to_click=\"1\"/>", false, false}}) {
+        SetTutorial(c.pStep);
+        bool bAbove = !c.bAbove;
+        EXPECT_EQ(part.GetTutorialOverlay(bAbove), c.bDrawn) << c.pStep;
+        EXPECT_EQ(bAbove, c.bAbove) << c.pStep;
+    }
+    part.m_pTutorial = nullptr;
+    bool bAbove = true;
+    EXPECT_FALSE(part.GetTutorialOverlay(bAbove));
+}
+
+}  // namespace

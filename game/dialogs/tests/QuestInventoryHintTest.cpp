@@ -182,9 +182,10 @@ TEST_F(HudHoverCaptionTest, AHoveredButtonShowsItsCaptionAfterTheHideAndTheDelay
 {
     CQuestInventoryHint& caption = *menu->m_pHoverCaption;
     menu->m_nHoverId = 1004;
-    // The new hover hides the caption (0.2 s from opacity 1), then the delay of 0.5 s runs, then it fades in 0.2 s.
+    // The new hover hides the caption (0.2 s from opacity 1), then the delay of 0.5 s runs, then it fades in 0.2 s;
+    // each fade ends on the step after its end.
     const double dShown = StepUntil(1.5);
-    EXPECT_NEAR(dShown, 0.92, 0.03);
+    EXPECT_NEAR(dShown, 0.95, 0.02);
     EXPECT_TRUE(caption.m_bActive);
     EXPECT_FLOAT_EQ(caption.m_fOpacity, 1.0f);
     EXPECT_EQ(caption.m_Balloon.GetText(), Engine::CString("Hint"));

@@ -45,19 +45,19 @@ TEST(HudCaption, TheChapterLoadMakesTheHudCaptionFromTheCommonPlaceAndTheSetting
     pPart = nullptr;
 }
 
-TEST(HudCaption, AChapterWithoutTheCaptionsLayerOrSettingsFailsNamingIt)
+TEST(HudCaption, AChapterWithoutTheCaptionsLayerOrSettingsFailsToLoadNamingIt)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"place/common.place:QuestInventoryHint", "QuestInventoryHint"},
-        {"quest_hint_start_time", "quest_hint_start_time"},
-        {"quest_hint_fade_time", "quest_hint_fade_time"},
+        {"place/common.place:QuestInventoryHint", "Can't find layer 'QuestInventoryHint' in place file 'place/common.place'"},
+        {"quest_hint_start_time", "Can't find setting named 'quest_hint_start_time'"},
+        {"quest_hint_offset", "Can't find setting named 'quest_hint_offset'"},
+        {"quest_hint_fade_time", "Can't find setting named 'quest_hint_fade_time'"},
     };
-    for (const auto& [pOmit, pName] : cases) {
+    for (const auto& [pOmit, pMessage] : cases) {
         SCOPED_TRACE(pOmit);
         TestSupport::CGameTestApp app;
         CRefPtr<CPartGame> pPart;
-        const std::string error = LoadChapterWithout(pOmit, pPart, app);
-        EXPECT_NE(error.find(pName), std::string::npos) << error;
+        EXPECT_EQ(LoadChapterWithout(pOmit, pPart, app), pMessage);
         pPart = nullptr;
     }
 }

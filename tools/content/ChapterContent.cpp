@@ -126,9 +126,25 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
 
 const std::vector<SSprite>& GamePartCommonSprites()
 {
-    static const std::vector<SSprite> sprites = {{"combine_patch", {SImage(16, 16, 0xFF206040u)}},
-                                                 {"hint0", {SImage(16, 16)}},
-                                                 {"blend", {SImage(16, 16)}}};
+    static const std::vector<SSprite> sprites = [] {
+        std::vector<SSprite> common = {{"combine_patch", {SImage(16, 16, 0xFF206040u)}},
+                                       {"hint0", {SImage(16, 16)}},
+                                       {"blend", {SImage(16, 16)}}};
+        // The hint balloon's nine pieces (edges and centre one pixel long in their stretched direction) and its
+        // tails.
+        for (const char* pCorner : {"tip_left_top", "tip_right_top", "tip_left_bottom", "tip_right_bottom"}) {
+            common.push_back({pCorner, {SImage(12, 12)}});
+            common.push_back({std::string(pCorner) + "_footnote", {SImage(12, 24)}});
+        }
+        common.push_back({"tip_left", {SImage(12, 1)}});
+        common.push_back({"tip_right", {SImage(12, 1)}});
+        common.push_back({"tip_top", {SImage(1, 12)}});
+        common.push_back({"tip_bottom", {SImage(1, 12)}});
+        common.push_back({"tip_center", {SImage(1, 1)}});
+        for (const char* pEdge : {"tip_left_footnote", "tip_right_footnote", "tip_top_footnote", "tip_bottom_footnote"})
+            common.push_back({pEdge, {SImage(16, 16)}});
+        return common;
+    }();
     return sprites;
 }
 
@@ -232,19 +248,6 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         for (const SSprite& sprite : GamePartCommonSprites())
             common.push_back(sprite);
         common.push_back({"combine_wrong", {SImage(32, 32)}});
-        // The hint balloon's nine pieces (edges and centre one pixel long in their stretched direction) and its
-        // tails.
-        for (const char* pCorner : {"tip_left_top", "tip_right_top", "tip_left_bottom", "tip_right_bottom"}) {
-            common.push_back({pCorner, {SImage(12, 12)}});
-            common.push_back({std::string(pCorner) + "_footnote", {SImage(12, 24)}});
-        }
-        common.push_back({"tip_left", {SImage(12, 1)}});
-        common.push_back({"tip_right", {SImage(12, 1)}});
-        common.push_back({"tip_top", {SImage(1, 12)}});
-        common.push_back({"tip_bottom", {SImage(1, 12)}});
-        common.push_back({"tip_center", {SImage(1, 1)}});
-        for (const char* pEdge : {"tip_left_footnote", "tip_right_footnote", "tip_top_footnote", "tip_bottom_footnote"})
-            common.push_back({pEdge, {SImage(16, 16)}});
         write("spr/common.spr", SpriteFileBytes(common));
         write("spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
         write("place/global_loading.place",

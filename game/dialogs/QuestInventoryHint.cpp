@@ -6,11 +6,14 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextRenderer.h"
+#include "engine/values/GameSettings.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestDialogs.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -115,4 +118,60 @@ void CQuestInventoryHint::Draw(Engine::Graphics::CDrawContext& context)
     }
     if (pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(1.0f);
+}
+
+void CreateHudHoverCaption(CQuestMenuDlg& dialog, Engine::Graphics::CGraphics* pGraphics, PlaceSDK::CPlaceLayer* pLayer,
+                           Engine::Graphics::CSprFile* pSprites, Engine::Graphics::CFont* pFont,
+                           const CGameSettings& settings)
+{
+    Engine::CRefPtr<CQuestInventoryHint> pCaption(new CQuestInventoryHint(pGraphics, pLayer));
+    pCaption->Setup(pSprites, pFont, 33, CBalloonFrame::TIP_NONE);
+    // Read before the caption is handed over, so that a missing setting leaves the dialog as it was.
+    const float fDelay = settings.GetFloat("quest_hint_start_time");
+    const float fOffset = settings.GetFloat("quest_hint_offset");
+    pCaption->m_fFadeTime = settings.GetFloat("quest_hint_fade_time");
+    pCaption->m_bActive = false;
+    dialog.m_pHoverCaption = pCaption;
+    dialog.m_fCaptionDelay = fDelay;
+    dialog.m_fCaptionOffset = fOffset;
+    dialog.m_fCaptionTimer = fDelay;
+}
+
+void UpdateHudHoverCaption(CQuestMenuDlg& dialog, double fNow, double fElapsed, const SHudCaptionFrame& frame)
+{
+    CQuestInventoryHint* pCaption = dialog.m_pHoverCaption.Get();
+    if (pCaption == nullptr)
+        return;
+    pCaption->m_bNoMirror = false;
+    // A message balloon may have left the caption's frame with a tail; without one the caption has none.
+    if (!frame.bMessageBalloonLive && pCaption->m_Balloon.m_nTipStyle != CBalloonFrame::TIP_NONE)
+        pCaption->m_Balloon.SetTipStyle(CBalloonFrame::TIP_NONE);
+    if (dialog.m_nHoverId != dialog.m_nCaptionHoverId) {
+        dialog.m_fCaptionTimer = dialog.m_fCaptionDelay;
+        pCaption->m_bShown = false;
+        pCaption->m_bHiding = true;
+    }
+    if (dialog.m_nHoverId != 0 && !frame.text.IsEmpty()) {
+        dialog.m_fCaptionTimer -= static_cast<float>(fElapsed);
+        if (pCaption->m_bHiding)
+            dialog.m_fCaptionTimer = dialog.m_fCaptionDelay;
+        if (dialog.m_fCaptionTimer <= 0.0f && pCaption->m_bIdle && frame.bCaptionsAllowed &&
+            !frame.bMessageBalloonLive) {
+            dialog.m_fCaptionTimer = dialog.m_fCaptionDelay;
+            pCaption->SetText(frame.text);
+            pCaption->m_fOpacity = 0.0f;
+            pCaption->m_bIdle = false;
+            pCaption->m_bAppearing = true;
+            pCaption->m_bActive = true;
+        }
+        if (!pCaption->m_bHiding) {
+            pCaption->Refresh();
+            pCaption->FitToText();
+            pCaption->PlaceAt(static_cast<int32_t>(std::lround(frame.fPointerX)),
+                              static_cast<int32_t>(std::lround(frame.fPointerY)));
+        }
+    }
+    if (!pCaption->m_bAppearing)
+        dialog.m_nCaptionHoverId = dialog.m_nHoverId;
+    pCaption->Update(fNow, fElapsed);
 }

@@ -23,6 +23,9 @@ namespace PlaceSDK {
 class CPlaceLayer;
 }
 
+class CGameSettings;
+class CQuestMenuDlg;
+
 class CQuestInventoryHint : public Engine::CReferenced {
     QV_CLASS_TYPE_NODE(CQuestInventoryHint, Engine::CReferenced)
 public:
@@ -71,3 +74,28 @@ public:
     // Not owned.
     Engine::Graphics::CGraphics* m_pGraphics = nullptr;
 };
+
+// The HUD menu dialog's button caption, made at chapter load on the layer (the common place's "QuestInventoryHint")
+// with the sprite file's balloon pieces and the font: an older caption is released, the delay and the fade time come
+// from "quest_hint_start_time" and "quest_hint_fade_time" (required, as "quest_hint_offset"), and the caption starts
+// hidden.
+void CreateHudHoverCaption(CQuestMenuDlg& dialog, Engine::Graphics::CGraphics* pGraphics, PlaceSDK::CPlaceLayer* pLayer,
+                           Engine::Graphics::CSprFile* pSprites, Engine::Graphics::CFont* pFont,
+                           const CGameSettings& settings);
+
+// What the game part tells the HUD caption's step about the frame.
+struct SHudCaptionFrame {
+    // The game part's message balloon is on screen.
+    bool bMessageBalloonLive = false;
+    // The game part lets captions appear now.
+    bool bCaptionsAllowed = false;
+    // The caption of the hovered button; empty when it has none, which keeps the caption hidden.
+    Engine::CString text;
+    float fPointerX = 0.0f;
+    float fPointerY = 0.0f;
+};
+
+// The HUD caption's step, every frame after the dialog's update: a change of the hovered button hides the caption
+// and restarts the delay; a button with a caption text held for the delay shows it (when captions are allowed and no
+// message balloon is up), and the caption follows the pointer while it is not hiding. Nothing without a caption.
+void UpdateHudHoverCaption(CQuestMenuDlg& dialog, double fNow, double fElapsed, const SHudCaptionFrame& frame);

@@ -623,6 +623,8 @@ void CPartGame::CreateDialogs()
             pButton->m_fAnimationFps = fFps;
     SetVisible(m_pHudDialog->GetChildByID(kMapButton).Get(), false);
     UpdateGuideButton();
+    // The HUD buttons' hover caption.
+    CreateHudCaption();
 
     m_pTrophyRoom = CRefPtr<CTrophyRoom>(
         new CTrophyRoom(m_pGameApp, "xml/trophy.xml", m_pTrophyRoomSpr.Get(), m_pTrophyRoomPlace.Get()));

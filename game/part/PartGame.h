@@ -1139,6 +1139,14 @@ public:
     float m_fDragScale = 1.0f;
     // --- end of frame rendering ---
 
+    // --- The HUD menu's button caption ---
+    // Made with the HUD dialog at chapter load from the common place and sprites; throws when the content lacks its
+    // layer or its settings. Its step runs every frame after the HUD dialog's update, with the pointer on screen.
+    // The game's HUD buttons carry no caption texts, so the caption stays hidden.
+    void CreateHudCaption();
+    void UpdateHudCaption(double fNow, double fStep, const Engine::Geometry::CVector2& pointer);
+    // --- end of the HUD caption ---
+
     // --- Coins and the in-game trophy room ---
     int32_t GetCoinBoardHeight() const;
     int32_t GetCoinBoardOffset() const;

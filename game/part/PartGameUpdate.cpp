@@ -316,8 +316,11 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.dropRect = GetTouchSquare(in.mouse);
         in.bHasDropRect = true;
     }
-    if (IsLive(m_pHudDialog.Get()))
+    if (IsLive(m_pHudDialog.Get())) {
         m_pHudDialog->Update(fNow, fStep);
+        // The HUD buttons' hover caption follows the dialog's hovered item.
+        UpdateHudCaption(fNow, fStep, in.mouse);
+    }
     if (bTouch && m_pGameApp->IsDeviceSmall())
         UpdateEdgeScroll(in.mouse, in.fGameStep);
 

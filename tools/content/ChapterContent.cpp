@@ -91,6 +91,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
 {
     static const std::vector<std::pair<std::string, std::string>> settings = {
         {"inventory_item_scale", "0.8"},        {"quest_menu_button_animation_fps", "12.0"},
+        {"quest_hint_start_time", "0.8"},       {"quest_hint_offset", "20.0"},
+        {"quest_hint_fade_time", "0.3"},
         {"hint_window_fade_duration", "0.5"},
         {"stroke_fade_time", "0.5"},            {"person_fade_time", "0.25"},
         {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
@@ -124,9 +126,25 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
 
 const std::vector<SSprite>& GamePartCommonSprites()
 {
-    static const std::vector<SSprite> sprites = {{"combine_patch", {SImage(16, 16, 0xFF206040u)}},
-                                                 {"hint0", {SImage(16, 16)}},
-                                                 {"blend", {SImage(16, 16)}}};
+    static const std::vector<SSprite> sprites = [] {
+        std::vector<SSprite> common = {{"combine_patch", {SImage(16, 16, 0xFF206040u)}},
+                                       {"hint0", {SImage(16, 16)}},
+                                       {"blend", {SImage(16, 16)}}};
+        // The hint balloon's nine pieces (edges and centre one pixel long in their stretched direction) and its
+        // tails.
+        for (const char* pCorner : {"tip_left_top", "tip_right_top", "tip_left_bottom", "tip_right_bottom"}) {
+            common.push_back({pCorner, {SImage(12, 12)}});
+            common.push_back({std::string(pCorner) + "_footnote", {SImage(12, 24)}});
+        }
+        common.push_back({"tip_left", {SImage(12, 1)}});
+        common.push_back({"tip_right", {SImage(12, 1)}});
+        common.push_back({"tip_top", {SImage(1, 12)}});
+        common.push_back({"tip_bottom", {SImage(1, 12)}});
+        common.push_back({"tip_center", {SImage(1, 1)}});
+        for (const char* pEdge : {"tip_left_footnote", "tip_right_footnote", "tip_top_footnote", "tip_bottom_footnote"})
+            common.push_back({pEdge, {SImage(16, 16)}});
+        return common;
+    }();
     return sprites;
 }
 
@@ -190,11 +208,16 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         if (data.omit.count(path) == 0)
             WriteContentFile(root, f + path, bytes);
     };
-    // A place whose dialog roots may be of classes the data names instead.
-    const auto writePlace = [&](const std::string& path, std::vector<SPlaceLayer> layers) {
+    // The layers of a place but those the data leaves out ("<path>:<layer>").
+    const auto keptLayers = [&](const std::string& path, std::vector<SPlaceLayer> layers) {
         layers.erase(std::remove_if(layers.begin(), layers.end(),
                                     [&](const SPlaceLayer& layer) { return data.omit.count(path + ":" + layer.name) != 0; }),
                      layers.end());
+        return layers;
+    };
+    // A place whose dialog roots may be of classes the data names instead.
+    const auto writePlace = [&](const std::string& path, std::vector<SPlaceLayer> layers) {
+        layers = keptLayers(path, std::move(layers));
         for (SPlaceLayer& layer : layers) {
             const auto it = data.dialogClasses.find(path + ":" + layer.name);
             if (it != data.dialogClasses.end() && !layer.objects.empty())
@@ -225,19 +248,6 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         for (const SSprite& sprite : GamePartCommonSprites())
             common.push_back(sprite);
         common.push_back({"combine_wrong", {SImage(32, 32)}});
-        // The hint balloon's nine pieces (edges and centre one pixel long in their stretched direction) and its
-        // tails.
-        for (const char* pCorner : {"tip_left_top", "tip_right_top", "tip_left_bottom", "tip_right_bottom"}) {
-            common.push_back({pCorner, {SImage(12, 12)}});
-            common.push_back({std::string(pCorner) + "_footnote", {SImage(12, 24)}});
-        }
-        common.push_back({"tip_left", {SImage(12, 1)}});
-        common.push_back({"tip_right", {SImage(12, 1)}});
-        common.push_back({"tip_top", {SImage(1, 12)}});
-        common.push_back({"tip_bottom", {SImage(1, 12)}});
-        common.push_back({"tip_center", {SImage(1, 1)}});
-        for (const char* pEdge : {"tip_left_footnote", "tip_right_footnote", "tip_top_footnote", "tip_bottom_footnote"})
-            common.push_back({pEdge, {SImage(16, 16)}});
         write("spr/common.spr", SpriteFileBytes(common));
         write("spr/fonts.spr", SpriteFileBytes({{"s", {SImage(8, 2)}}}));
         write("place/global_loading.place",
@@ -411,20 +421,25 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         write("place/achievments.place", PlaceFileBytes({Dialog("AchievDlg", "CMenuDialog", {1001}),
                                                          Dialog("MainMenuAchievViewDlg", "CMenuDialog", {1001}),
                                                          Plain("notify", {{"icon", 0.0f, 0.0f, 32.0f, 32.0f, "", ""}})}));
+    std::vector<SPlaceLayer> common = {
+        DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}},
+                 200.0f, 100.0f),
+        Plain("combine-dlg", {{"combine_bg", 0.0f, 0.0f, 64.0f, 64.0f, "", ""},
+                             {"combine_mix", 8.0f, 20.0f, 16.0f, 16.0f, "spr/common.spr",
+                              "combine_patch"}}),
+        Plain("hint", {{"hint", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+        Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
+        // The hover captions' balloon and, inside it, their text box.
+        Plain("QuestInventoryHint", {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""},
+                                    {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}}),
+        Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+        Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+        Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
+        // The picture of the frozen cursor's crash.
+        Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}}),
+    };
     write("place/common.place",
-          PlaceFileBytes({DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}},
-                                   200.0f, 100.0f),
-                          Plain("combine-dlg", {{"combine_bg", 0.0f, 0.0f, 64.0f, 64.0f, "", ""},
-                                                {"combine_mix", 8.0f, 20.0f, 16.0f, 16.0f, "spr/common.spr",
-                                                 "combine_patch"}}),
-                          Plain("hint", {{"hint", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
-                          Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
-                          Plain("pumpkin_growing", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
-                          Plain("pumpkin", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
-                          Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
-                          // The picture of the frozen cursor's crash.
-                          Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}})},
-                         {{"default_cursor_crash", 1.0}}));
+          PlaceFileBytes(keptLayers("place/common.place", std::move(common)), {{"default_cursor_crash", 1.0}}));
     // The trophy room fills the screen from its background.
     write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
     write("place/character_front.place", PlaceFileBytes({Plain("bg")}));

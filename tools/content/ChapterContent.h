@@ -80,7 +80,7 @@ struct SChapterData {
 void SetPlaceFileProperty(LogicSDK::CLogicBlock& block, const char* pName, const std::string& file);
 void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nValue);
 
-// The sprites of the common sprite file that the game part's HUD and hint visuals draw.
+// The sprites of the common sprite file that the game part's HUD, hint visuals and balloons draw.
 const std::vector<SSprite>& GamePartCommonSprites();
 // The font ids the chapter load makes, and the settings it reads with values that work.
 // The locale texts of a chapter: wrong uses and clicks, the misclick freeze.

@@ -1,5 +1,7 @@
 #include "game/dialogs/QuestInventoryHint.h"
 
+#include "game/dialogs/QuestDialogs.h"
+
 #include "engine/controls/tests/ControlsTestFont.h"
 #include "engine/graphics/DrawContext.h"
 #include "tests/support/ErrorOf.h"
@@ -132,6 +134,103 @@ TEST_F(QuestInventoryHintTest, ALayerWithoutItsTwoObjectsIsAContentError)
     EXPECT_EQ(TestSupport::ErrorOf(make),
               "CQuestInventoryHint::CQuestInventoryHint(...) : FAILED : Layer 'short' needs a balloon and a text "
               "object");
+}
+
+// The HUD menu with its caption as made at chapter load: delay 0.5 s, fade time 0.2 s, hidden.
+class HudHoverCaptionTest : public QuestInventoryHintTest {
+protected:
+    HudHoverCaptionTest()
+    {
+        MakeMenu();
+        frame.text = "Hint";
+        frame.bCaptionsAllowed = true;
+        frame.fPointerX = 700.4f;
+        frame.fPointerY = 500.6f;
+    }
+
+    void MakeMenu()
+    {
+        menu = CRefPtr<CQuestMenuDlg>(new CQuestMenuDlg());
+        CRefPtr<CQuestInventoryHint> pCaption(new CQuestInventoryHint(&graphics, place.Layer()));
+        pCaption->Setup(nullptr, nullptr, 33, 0);
+        pCaption->m_fFadeTime = 0.2f;
+        pCaption->m_bActive = false;
+        menu->m_pHoverCaption = pCaption;
+        menu->m_fCaptionDelay = 0.5f;
+        menu->m_fCaptionTimer = 0.5f;
+    }
+
+    // Steps of 0.01 s up to the time; the time the caption first showed whole, or -1.
+    double StepUntil(double dUntil)
+    {
+        double dShown = -1.0;
+        while (dNow + 1e-9 < dUntil) {
+            dNow += 0.01;
+            UpdateHudHoverCaption(*menu, dNow, 0.01, frame);
+            if (dShown < 0.0 && menu->m_pHoverCaption->m_bShown)
+                dShown = dNow;
+        }
+        return dShown;
+    }
+
+    CRefPtr<CQuestMenuDlg> menu;
+    SHudCaptionFrame frame;
+    double dNow = 0.0;
+};
+
+TEST_F(HudHoverCaptionTest, AHoveredButtonShowsItsCaptionAfterTheHideAndTheDelayAtThePointer)
+{
+    CQuestInventoryHint& caption = *menu->m_pHoverCaption;
+    menu->m_nHoverId = 1004;
+    // The new hover hides the caption (0.2 s from opacity 1), then the delay of 0.5 s runs, then it fades in 0.2 s;
+    // each fade ends on the step after its end.
+    const double dShown = StepUntil(1.5);
+    EXPECT_NEAR(dShown, 0.95, 0.02);
+    EXPECT_TRUE(caption.m_bActive);
+    EXPECT_FLOAT_EQ(caption.m_fOpacity, 1.0f);
+    EXPECT_EQ(caption.m_Balloon.GetText(), Engine::CString("Hint"));
+    EXPECT_EQ(menu->m_nCaptionHoverId, 1004);
+    // It stands at the pointer rounded to whole pixels, mirrored past the screen's middle.
+    CRefPtr<CQuestInventoryHint> pExpected(new CQuestInventoryHint(&graphics, place.Layer()));
+    pExpected->Setup(nullptr, nullptr, 33, 0);
+    pExpected->Refresh();
+    pExpected->FitToText();
+    pExpected->PlaceAt(700, 501);
+    EXPECT_EQ(caption.m_rcBalloon, pExpected->m_rcBalloon);
+    EXPECT_TRUE(caption.m_Balloon.m_bMirrorX);
+
+    // Another button hides it and restarts the delay.
+    menu->m_nHoverId = 1005;
+    StepUntil(dNow + 0.25);
+    EXPECT_TRUE(caption.m_bIdle);
+    EXPECT_FALSE(caption.m_bShown);
+    EXPECT_FLOAT_EQ(caption.m_fOpacity, 0.0f);
+    EXPECT_EQ(menu->m_nCaptionHoverId, 1005);
+}
+
+TEST_F(HudHoverCaptionTest, WithoutTextPermissionOrWithAMessageBalloonTheCaptionStaysHidden)
+{
+    struct SCase {
+        const char* pText;
+        bool bAllowed;
+        bool bBalloon;
+        int32_t nHover;
+    };
+    for (const SCase& c : {SCase{"", true, false, 1004}, SCase{"Hint", false, false, 1004},
+                           SCase{"Hint", true, true, 1004}, SCase{"Hint", true, false, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.pText << c.bAllowed << c.bBalloon << c.nHover);
+        MakeMenu();
+        CQuestInventoryHint* pCaption = menu->m_pHoverCaption.Get();
+        frame.text = c.pText;
+        frame.bCaptionsAllowed = c.bAllowed;
+        frame.bMessageBalloonLive = c.bBalloon;
+        menu->m_nHoverId = 1003;
+        StepUntil(dNow + 0.3);
+        menu->m_nHoverId = c.nHover;
+        EXPECT_LT(StepUntil(dNow + 3.0), 0.0);
+        EXPECT_FALSE(pCaption->m_bActive);
+        EXPECT_FALSE(pCaption->m_bAppearing);
+    }
 }
 
 }  // namespace

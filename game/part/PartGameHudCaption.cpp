@@ -1,0 +1,25 @@
+// The hover caption of the HUD menu's buttons: made with the HUD dialog and stepped after it.
+
+#include "engine/app/GameApplication.h"
+#include "engine/graphics/Graphics.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/dialogs/QuestInventoryHint.h"
+#include "game/part/PartGame.h"
+
+void CPartGame::CreateHudCaption()
+{
+    auto* pGraphics = dynamic_cast<Engine::Graphics::CGraphics*>(m_pGameApp->GetGraphics());
+    CreateHudHoverCaption(*m_pHudDialog, pGraphics,
+                          m_pCommonPlace->GetLayer("QuestInventoryHint")->GetLayer(), m_pCommonSprites.Get(),
+                          m_pTextFont.Get(), m_pGameApp->GetGameSettings());
+}
+
+void CPartGame::UpdateHudCaption(double fNow, double fStep, const Engine::Geometry::CVector2& pointer)
+{
+    SHudCaptionFrame frame;
+    frame.bMessageBalloonLive = IsLive(m_pHintBalloon.Get());
+    frame.bCaptionsAllowed = m_pCurrentLocation != nullptr && !IsBusy();
+    frame.fPointerX = pointer.x;
+    frame.fPointerY = pointer.y;
+    UpdateHudHoverCaption(*m_pHudDialog, fNow, fStep, frame);
+}

@@ -39,9 +39,10 @@ public:
 
     explicit CGuidePageElement(CStrategyGuide* pGuide) : m_pGuide(pGuide) {}
 
-    // Before the dialog shows the page.
+    // Before the dialog shows the page; a page without thumbnails has nothing to get ready.
     virtual void Prepare() {}
     virtual Engine::Graphics::CFont* GetFont() const = 0;
+    // Places what the page lays out itself (entries, thumbnails); a plain page has nothing to place.
     virtual void Layout(Engine::Graphics::CTextRenderer& /*renderer*/) {}
     // What lies under the point: a table entry's first page or a thumbnail's screenshot index.
     virtual bool HitTest(const Engine::Geometry::CVector2& /*point*/, int32_t& /*nOut*/) const { return false; }

@@ -69,7 +69,7 @@ private:
     std::vector<Engine::CString> m_trophies;
 };
 
-// The dialog shown over the room: it covers the screen, with its two panels (2006 at the bottom, 2007 at the top).
+// The dialog the owner shows over the room, built from the trophy menu place with its two panels (2006, 2007).
 class CQuestTrophyRoomDlg : public CMenuDialog {
     QV_CLASS_TYPE_NODE(CQuestTrophyRoomDlg, CMenuDialog)
 };

@@ -38,8 +38,11 @@ protected:
     }
     ~CMenuFixture() override
     {
-        if (m_pHost)
+        // The state's way out: the dialogs keep the host, so the host lets its current dialog go first.
+        if (m_pHost) {
+            m_pHost->SetCurrentDialog(nullptr);
             m_pHost->Clear();
+        }
         m_pHost = nullptr;
         m_pState = nullptr;
         CSoundManager& sound = CSoundManager::GetInstance();

@@ -121,6 +121,8 @@ TEST_F(QuestOptions, ApplyingStoresTheVolumesAndWithoutTouchTheCursorAndTheScree
         Engine::Graphics::CVideoMode& mode = m_app.Graphics().m_videoMode;
         mode.m_bFullscreen = c.bFullscreenBefore;
         mode.m_nBitsPerPixel = 32;
+        mode.m_nWidth = 800;
+        mode.m_nHeight = 600;
         m_app.SetTouch(c.bTouch ? 3 : 0);
         Config().SetOptionFlag(!c.bOwnCursor);
         Config().SetTrueColor(false);
@@ -139,6 +141,7 @@ TEST_F(QuestOptions, ApplyingStoresTheVolumesAndWithoutTouchTheCursorAndTheScree
             EXPECT_FALSE(Config().IsTrueColor());
             EXPECT_EQ(Config().IsFullscreen(), !c.bFullscreenChecked);
             EXPECT_EQ(mode.m_bFullscreen, c.bFullscreenBefore);
+            EXPECT_EQ(mode.m_nWidth, 800);
             continue;
         }
         EXPECT_EQ(Config().GetOptionFlag(), c.bOwnCursor);
@@ -147,8 +150,8 @@ TEST_F(QuestOptions, ApplyingStoresTheVolumesAndWithoutTouchTheCursorAndTheScree
         EXPECT_EQ(Config().IsTrueColor(), mode.m_nBitsPerPixel > 16);
         // The system cursor shows exactly when the game's own is not wanted.
         EXPECT_EQ(m_app.GetCursorShown(), c.bOwnCursor ? 0 : 1);
-        if (c.bFullscreenBefore == c.bFullscreenChecked)
-            EXPECT_EQ(mode.m_nWidth, 1024);
+        // A mode switches, to 1024 x 768, only when the screen's state changes.
+        EXPECT_EQ(mode.m_nWidth, c.bFullscreenBefore != c.bFullscreenChecked ? 1024 : 800);
     }
 }
 

@@ -262,6 +262,7 @@ public:
     const Graphics::CVideoMode& GetLastRequest() const { return m_lastRequest; }
     CVideoModeLimits GetVideoModeLimits() const;
     CConfigFile* GetConfigFile() const { return m_pConfigFile; }
+    CStdGamePlayerProfiles* GetProfileList() const { return m_pProfiles; }
     CLocaleManager& GetLocaleManager() { return *m_pLocaleManager; }
     const CString& GetActiveLocale() const { return m_activeLocale; }
     const CString& GetWindowTitle() const { return m_windowTitle; }

@@ -123,12 +123,12 @@ void CQuestProfile::Serialize(CArchive& archive, uint32_t nVersion)
         m_bBonus = false;
     }
     SerializeBool(archive, m_bProgressFlag4);
-    SerializeBool(archive, m_bGameFlag6);
+    SerializeBool(archive, m_bGameModeChosen);
     SerializeBool(archive, m_bExpertMode);
     SerializeBool(archive, m_bGameFlag1);
     SerializeBool(archive, m_bGameFlag7);
     SerializeBool(archive, m_bGameFlag2);
-    SerializeBool(archive, m_bGameFlag3);
+    SerializeBool(archive, m_bProgressReset);
     SerializeInt(archive, m_nStoryChapterSlot);
     SerializeInt(archive, m_nSharedCounter);
     SerializeBool(archive, m_bHintBackTip);
@@ -193,11 +193,11 @@ void CQuestProfile::Serialize(CArchive& archive, uint32_t nVersion)
 void CQuestProfile::ClearProgress()
 {
     m_bProgressFlag4 = false;
-    m_bGameFlag6 = false;
+    m_bGameModeChosen = false;
     m_bCompleted = false;
     m_bBonus = false;
     m_bGameFlag2 = false;
-    m_bGameFlag3 = false;
+    m_bProgressReset = false;
     m_nStoryChapterSlot = 0;
     std::fill(m_chapters.begin(), m_chapters.end(), 0);
     m_storySave.Reset();

@@ -96,7 +96,8 @@ public:
     bool m_bGameFlag1 = false;
     // The game part's "CLASSIC_HO_HINT" balloon was shown (a new game shows it again).
     bool m_bGameFlag2 = false;
-    bool m_bGameFlag3 = false;
+    // The main menu starts this profile's story over at its next load.
+    bool m_bProgressReset = false;
     // The "HINT_BACK" text is shown only while this is false.
     bool m_bHintBackTip = true;
     bool m_bGameFlag4 = true;
@@ -107,7 +108,8 @@ public:
     bool m_bCombineHintPending = false;
     // A logic block asked for the review prompt (it comes while no chapter is done yet).
     bool m_bReviewRequested = false;
-    bool m_bGameFlag6 = false;
+    // The player picked normal or expert mode for this story.
+    bool m_bGameModeChosen = false;
     // Chooses the expert hint charge time.
     bool m_bExpertMode = false;
     std::vector<bool> m_flagBits;

@@ -141,6 +141,7 @@ public:
         m_bCaretVisible = true;
     }
     uint32_t GetCaretColor() const { return m_nCaretColor; }
+    void SetCaretColor(uint32_t nColor) { m_nCaretColor = nColor; }
     double GetCaretBlinkPeriod() const { return m_fCaretBlinkPeriod; }
     uint32_t GetSysColor(int32_t nIndex) const;
     int32_t GetMetric(int32_t nIndex) const;

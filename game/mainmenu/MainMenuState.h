@@ -4,38 +4,288 @@
 
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameScreens.h"
+#include "engine/core/Matrix23.h"
+#include "engine/core/Polyline.h"
+#include "engine/core/Rect.h"
 #include "engine/reflection/TypeNode.h"
 #include "game/mainmenu/MenuResources.h"
 
+#include <array>
 #include <cstdint>
+
+class CGraveHints;
+class CMenuDialog;
+class CMenuDialogHost;
+class CTrophyRoom;
+class CTweenGroup;
+
+namespace Engine::Controls {
+class CBaseControl;
+}
+namespace Engine::Graphics {
+class CFont;
+class CSprFileHolder;
+}  // namespace Engine::Graphics
+namespace PlaceSDK {
+class CPlaceFile;
+class CPlaceObject;
+}  // namespace PlaceSDK
+
+// A grave's hit area of the menu scene, for the grave hints.
+struct SGraveArea {
+    Engine::CString name;
+    float fLeft = 0.0f;
+    float fTop = 0.0f;
+    float fRight = 0.0f;
+    float fBottom = 0.0f;
+    float fAlpha = 0.0f;
+    int32_t nGrave = 0;
+    bool bEnabled = false;
+    Engine::Geometry::CPolyline outline;
+};
+
+// Fills the area: the name and edges as given, hidden and disabled, and the outline of the object's region in the
+// place's coordinates.
+void BuildGraveArea(SGraveArea& area, const Engine::CString& name, const PlaceSDK::CPlaceObject& object,
+                    int32_t nGrave, float fLeft, float fTop, float fRight, float fBottom);
 
 class CMainMenuState : public Engine::CGameState, public Engine::IMainMenu {
     QV_CLASS_TYPE_NODE(CMainMenuState, Engine::CGameState)
 
 public:
-    CMainMenuState(Engine::CGameApplication* pApp, bool bFlag) : CGameState(pApp), m_bFlag(bFlag) {}
-    void Update(double, double) override {}
+    // The menu's dialogs, in the order the load makes them.
+    enum EDialog : int32_t {
+        DLG_MAIN,
+        DLG_BACK,
+        DLG_RESET_PROFILE,
+        DLG_PROFILES,
+        DLG_PROFILE_CREATE,
+        DLG_PROFILE_RENAME,
+        DLG_PROFILE_DELETE,
+        DLG_OPTIONS,
+        DLG_GAME_MODE,
+        DLG_FIRST_PROFILE,
+        DLG_PROFILE_CORRUPTED,
+        DLG_EXTRAS,
+        DLG_EXTRAS_VIEW,
+        DLG_EXTRAS_CLOSED,
+        DLG_MUSIC_PLAYER,
+        DLG_ACHIEVEMENTS,
+        DLG_ACHIEVEMENT_VIEW,
+        DLG_ACHIEVEMENT_POST,
+        DLG_TROPHY_ROOM,
+        DLG_TROPHY_BUY,
+        DLG_TROPHY_ERROR,
+        DLG_NAME_ERROR,
+        DLG_INSTALL_RESULT,
+        DLG_EXIT,
+        DLG_COUNT
+    };
+    // The menu's deferred commands; other values run nothing.
+    enum ECommand : int32_t {
+        CMD_IDLE = 0,
+        CMD_SHOW_PROFILES = 1,
+        CMD_SHOW_CREATE_PROFILE = 2,
+        CMD_BACK_TO_PROFILES = 3,
+        CMD_SHOW_RENAME_PROFILE = 4,
+        CMD_BACK_TO_PROFILES_RENAMED = 5,
+        CMD_CLOSE_PROFILES = 6,
+        CMD_SHOW_DELETE_PROFILE = 7,
+        CMD_BACK_TO_PROFILES_DELETED = 8,
+        CMD_PROFILE_CREATED = 9,
+        CMD_SHOW_OPTIONS = 10,
+        CMD_CANCEL_OPTIONS = 11,
+        CMD_APPLY_OPTIONS = 12,
+        CMD_SHOW_CREDITS = 13,
+        CMD_PLAY = 14,
+        CMD_SHOW_FIRST_PROFILE = 15,
+        CMD_FIRST_PROFILE_CREATED = 16,
+        CMD_SHOW_CHAPTER_VIEW = 17,
+        CMD_SHOW_NAME_ERROR = 18,
+        CMD_SHOW_PROFILE_CORRUPTED = 19,
+        CMD_AFTER_PROFILE_CORRUPTED = 20,
+        CMD_SHOW_EXIT = 21,
+        CMD_CONFIRM_EXIT = 22,
+        CMD_CANCEL_EXIT = 23,
+        CMD_CANCEL_GAME_MODE = 24,
+        CMD_APPLY_GAME_MODE = 25,
+        CMD_SHOW_EXTRAS = 26,
+        CMD_CLOSE_EXTRAS = 27,
+        CMD_SHOW_EXTRAS_VIEW = 28,
+        CMD_CLOSE_EXTRAS_VIEW = 29,
+        CMD_CLOSE_EXTRAS_CLOSED = 30,
+        CMD_SHOW_MUSIC_PLAYER = 31,
+        CMD_CLOSE_MUSIC_PLAYER = 32,
+        CMD_SHOW_TROPHY_ROOM = 33,
+        CMD_CLOSE_TROPHY_ROOM = 34,
+        CMD_SHOW_TROPHY_BUY = 35,
+        CMD_TROPHY_BOUGHT = 36,
+        CMD_CANCEL_TROPHY_BUY = 37,
+        CMD_SHOW_TROPHY_ERROR = 38,
+        CMD_CLOSE_TROPHY_ERROR = 39,
+        CMD_CLOSE_NAME_ERROR = 40,
+        CMD_INSTALL_FINISHED = 41,
+        CMD_CLOSE_INSTALL_RESULT = 42,
+        CMD_SHOW_ACHIEVEMENTS = 43,
+        CMD_CLOSE_ACHIEVEMENTS = 44,
+        CMD_SHOW_ACHIEVEMENT_VIEW = 45,
+        CMD_CLOSE_ACHIEVEMENT_VIEW = 46,
+        CMD_POST_ACHIEVEMENT = 47,
+        CMD_SHOW_ACHIEVEMENT_POST = 48,
+    };
+    static constexpr int32_t kFontCount = 12;
+    static constexpr int32_t kNameLength = 10;
+
+    CMainMenuState(Engine::CGameApplication* pApp, bool bFlag);
+    // Destroys the dialogs still alive, empties the host, then lets everything else go.
+    ~CMainMenuState() override;
+    void Update(double fTime, double) override { m_fLastUpdateTime = fTime; }
     void Render() override {}
-    void Load() override {}
+    // Builds the whole menu: resources, host, fonts, dialogs, sound, view, the first command and the music. The
+    // time it takes stays out of the game clock.
+    void Load() override;
 
     // 1 video, 2 game, 3 survey reset, 4 and 5 menu again, 6 bonus chapter, 7 credits, 8 extras video.
     int32_t GetResult() const override { return m_nResult; }
     void SetMusicProgress(double fProgress) override { m_fMusicProgress = fProgress; }
     int32_t GetSurveyVariant() const override { return m_nSurveyVariant; }
-    bool HasCreditsFlag() const override { return m_bCredits; }
+    bool HasCreditsFlag() const override { return m_bCreditsFadeDone; }
     bool GetFlag() const { return m_bFlag; }
 
     // The menu's resources become the state's owner and load their files; a missing file throws its set's error.
     void LoadResources();
     // The resources while the state owns them.
     CMenuResourceSet* GetResources() const;
+    CMainMenuResources* GetMenuResources() const;
 
-    // Where the menu's music resumes; -1 from the start.
-    double m_fMusicProgress = -1.0;
+    // The view map from the menu scene to the screen: the scene fills the screen's height and is centred; a scene
+    // narrower than the screen is stretched to fill it.
+    static Engine::Geometry::CMatrix23 ComputeViewFit(int32_t nScreenWidth, int32_t nScreenHeight,
+                                                      int32_t nSceneWidth, int32_t nSceneHeight);
+    void FitView();
+    // "backDlg" over the whole screen, its first child on the bottom edge, 1112 and 1113 placed and hidden.
+    void LayoutBackDialog();
+    // The point (screen pixels) lies on the scene's "secret_world" while the main dialog is current.
+    bool HitSecretWorld(float x, float y);
+    // The secret world's rectangle in the scene's coordinates.
+    Engine::Geometry::CRect GetSecretWorldRect() const;
+
+    // --- Commands ---
+    // Replaces any pending command.
+    void PostCommand(int32_t nCommand);
+    // Runs the pending command once the current dialog's transition has ended; it then becomes the current one.
+    void RunPendingCommand();
+    // Runs the current command.
+    void OnDialogCommand();
+    // The effects of a click on the control of the id, with the command it posts; unknown ids do nothing.
+    void OnControlClicked(int32_t nId);
+
+    // --- Operations of the profile, chapter view and extras screens ---
+    void ApplyProfile(CQuestProfile* pProfile);
+    void RefillPlayers();
+    // The players list's selected profile becomes current (applied when asked).
+    void SelectListedProfile(bool bApply);
+    void PrepareChapterView();
+    void PlayBonusChapter();
+    void ShowScreensaverView();
+    void ShowWallpaperView();
+    void OpenMusicPlayer();
+    void InstallShownPicture();
+    void ShowPreviousPicture();
+    void ShowNextPicture();
+    void PlayMusicTrack(int32_t nTrack);
+    void StopMusicTrack();
+    void DeleteSelectedProfile();
+    // The name rules of the name dialogs; true when the name was taken.
+    bool AcceptProfileName(int32_t nEditId);
+    void LayoutTrophyRoom();
+
+    // Accessors: an added reference, or none.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> GetSelectorPlace() const;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> GetTrophyRoomPlace() const;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> GetTrophyMenuPlace() const;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> GetFontSprites() const;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> GetTrophyRoomSprites() const;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> GetExtrasSprites() const;
+    Engine::CRefPtr<CTweenGroup> GetTweens() const;
+    Engine::CRefPtr<CMenuDialogHost> GetHost() const;
+
+    CMenuDialog* GetDialog(EDialog eDialog) const;
+    Engine::Graphics::CFont* GetFont(int32_t nIndex) const;
+    Engine::CGameApplication* GetGameApp() const;
+
     int32_t m_nResult = 0;
+    bool m_bChapterView = false;
+    int32_t m_nInstallKind = 0;
+    bool m_bRaiseAchievements = false;
+    Engine::CRefPtr<CTrophyRoom> m_pTrophyRoom;
+    Engine::CRefPtr<CGraveHints> m_pGraveHints;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pDialogPlace;
+    std::array<Engine::CRefPtr<Engine::Graphics::CFont>, kFontCount> m_fonts;
+    Engine::Geometry::CPolyline m_secretWorldOutline;
+    // Where the menu's music resumes, as a played fraction; -1 keeps the music's own start.
+    double m_fMusicProgress = -1.0;
+    Engine::Geometry::CRect m_welcomeRect;
+    int32_t m_nSelectedAchievement = 0;
+    Engine::Geometry::CMatrix23 m_view;
+    Engine::Geometry::CMatrix23 m_viewInverse;
+    Engine::CRefPtr<CTweenGroup> m_pTweens;
+    bool m_bZoomRunning = false;
+    int32_t m_nChapterIndex = -1;
+    double m_fGraveStepTime = 0.0;
+    int32_t m_nChapterNumber = -1;
+    bool m_bQuitFade = false;
+    float m_fQuitFadeLevel = 0.0f;
+    bool m_bCreditsFade = false;
+    bool m_bCreditsFadeDone = false;
+    float m_fCreditsFadeLevel = 0.0f;
+    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprites;
+    float m_fSecretWorldHighlight = 0.0f;
+    bool m_bStartGameRequested = false;
+    // The second start-game flag: set together with the first when the game is to start.
+    bool m_bStartGame = false;
+    double m_fLastUpdateTime = 0.0;
+    bool m_bFadeFromBlack = true;
+    bool m_bFadeToBlack = false;
+    float m_fBlackLevel = 1.0f;
+    Engine::CRefPtr<CMenuDialogHost> m_pHost;
+    std::array<Engine::CRefPtr<CMenuDialog>, DLG_COUNT> m_dialogs;
+    float m_fRememberedMusicVolume = 1.0f;
+    float m_fRememberedEffectsVolume = 1.0f;
+    // The music player's saved music position (seconds).
+    double m_fRememberedMusicPosition = 0.0;
+    // The update step lets the extras pictures go once the view is no longer shown.
+    bool m_bReleaseExtras = false;
+    int32_t m_nBalloonWidth = 400;
+    int32_t m_nCurrentCommand = CMD_IDLE;
+    int32_t m_nPendingCommand = CMD_IDLE;
+    bool m_bCommandPending = false;
+    int32_t m_nNameErrorCommand = CMD_IDLE;
+    Engine::CRefPtr<CMenuDialog> m_pNameErrorDialog;
     int32_t m_nSurveyVariant = 0;
-    bool m_bCredits = false;
 
 private:
+    // Makes the dialog of the row under its parent with its fonts and flags.
+    void CreateDialogRow(EDialog eDialog, PlaceSDK::CPlaceFile* pPlace);
+    // The child of the dialog, which must exist.
+    Engine::Controls::CBaseControl& Child(EDialog eDialog, int32_t nId) const;
+    void SetChildFont(EDialog eDialog, int32_t nId, int32_t nFont) const;
+    void LoadExtrasButtons();
+    void StartMusic();
+    // Opens the dialog centred (a quarter higher when bHigh and touch input is on) with its transition.
+    void CenterAndOpen(EDialog eDialog, bool bHigh = false);
+    // Hides the dialog, then opens the target at once.
+    void BackTo(EDialog eFrom, EDialog eTo);
+    // Blocks and hides the dialog.
+    void BlockAndHide(EDialog eDialog);
+    // The name dialog centred, opened over the others, its edit focused and limited.
+    void ShowNameDialog(EDialog eDialog, int32_t nEditId);
+    void StartClosing(EDialog eDialog);
+    void FillAchievementView(int32_t nId);
+
     bool m_bFlag;
 };
+
+// The menu's view of a dialog: shown and blocked by its style bits.
+void SetControlVisible(Engine::Controls::CBaseControl& control, bool bVisible);
+void SetControlBlocked(Engine::Controls::CBaseControl& control, bool bBlocked);

@@ -97,6 +97,7 @@ public:
     using CGameApplication::m_chapterOrder;
     using CGameApplication::m_pMiniGame;
     using CGameApplication::m_nDeviceProfile;
+    using CGameApplication::m_activeDevice;
     using CGameApplication::m_fStateRunTime;
     using CGameApplication::m_firstState;
     using CGameApplication::m_nFpsSamples;

@@ -417,11 +417,12 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 Dialog("Intro-dlg", "CIntroMenuDlg", {1002, 1003, 1004}),
                 Dialog("Video-dlg", "CPartVideoMenuDlg", {1001})});
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CMenuDialog", {1001}),
-                                                    Dialog("TrophyBuyDlg", "CMenuDialog", {1001}),
-                                                    Dialog("TrophyErrorDlg", "CMenuDialog", {1001})}));
+                                                    Dialog("TrophyBuyDlg", "CMenuDialog", {1001, 2012}),
+                                                    Dialog("TrophyErrorDlg", "CMenuDialog", {1001, 2012})}));
     if (data.bAchievementFiles)
         write("place/achievments.place", PlaceFileBytes({Dialog("AchievDlg", "CMenuDialog", {1001}),
                                                          Dialog("MainMenuAchievViewDlg", "CMenuDialog", {1001}),
+                                                         Dialog("MainMenuAchievPostDlg", "CMenuDialog", {1001}),
                                                          Plain("notify", {{"icon", 0.0f, 0.0f, 32.0f, 32.0f, "", ""}})}));
     std::vector<SPlaceLayer> common = {
         DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}},

@@ -2,21 +2,67 @@
 
 #include "tools/content/ChapterContent.h"
 #include "tools/content/GlimBuilder.h"
+#include "tools/content/WavWriter.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 namespace Content {
+
+namespace {
+
+// Puts the text before the first mark in the file the chapter's writer made; a file without it stays as it is.
+void InsertBefore(const std::string& path, const std::string& mark, const std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string content = bytes.str();
+    const size_t nAt = content.find(mark);
+    if (nAt == std::string::npos)
+        return;
+    content.insert(nAt, text);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out.flush())
+        throw std::runtime_error("can't write '" + path + "'");
+}
+
+}  // namespace
+
+const std::vector<std::string>& MenuFonts()
+{
+    static const std::vector<std::string> names = {"game_mode",   "game_mode_body",      "hello",
+                                                   "change_player", "enter_name",        "player_name",
+                                                   "person_large_yellow", "person_small_yellow", "person_small_white"};
+    return names;
+}
+
+const std::vector<std::pair<std::string, std::string>>& MenuStrings()
+{
+    static const std::vector<std::pair<std::string, std::string>> strings = {
+        {"FIRST_PROFILE_NAME", "Player"},        {"FIRST_PROFILE_MESSAGE", "Enter your name"},
+        {"CREATE_PROFILE_MESSAGE", "New player"}, {"RENAME_PROFILE_MESSAGE", "Rename player"},
+        {"FREEMODE_LOCK", "Finish the story to open this chapter"},
+        {"TROPHY_NOT_ENOUGH_COINS", "Not enough coins"}};
+    return strings;
+}
 
 std::vector<SPlaceLayer> MenuDialogLayers()
 {
     const char* const kButton = "CMenuButton";
     const char* const kStatic = "CMenuStatic";
     const char* const kEdit = "CMenuEdit";
+    const char* const kExtras = "CMenuExtrasButton";
     return {
         DialogOf("MainMenuDlg", "CMainMenuDialog",
                  {{1001, kButton}, {1002, kButton}, {1003, kButton}, {1004, kButton}, {1005, kButton},
                   {1006, kButton}, {1007, kButton}, {1008, kButton}, {1009, kStatic}}),
-        DialogOf("backDlg", "CBackButtonDialog", {{1110, kButton}}),
+        DialogOf("backDlg", "CBackButtonDialog", {{1110, kButton}, {1112, kStatic}, {1113, kButton}}),
         DialogOf("ResetProfileDlg", "CMenuDialog", {{1300, kButton}, {1301, kButton}}),
         DialogOf("ProfilesDlg", "CMenuDialog",
                  {{1101, kButton}, {1102, kButton}, {1103, kButton}, {1104, kButton}, {1105, "CPlayersList"},
@@ -29,7 +75,8 @@ std::vector<SPlaceLayer> MenuDialogLayers()
                   {1515, kStatic}, {1516, kStatic}}),
         DialogOf("FirstProfileDlg", "CMenuDialog", {{1700, kButton}, {1701, kEdit}, {1702, kStatic}}),
         DialogOf("ProfileCorrupted", "CMenuDialog", {{1710, kButton}}),
-        DialogOf("ExtrasDlg", "CQuestExtrasDlg", {{1801, kButton}}),
+        DialogOf("ExtrasDlg", "CQuestExtrasDlg",
+                 {{1801, kButton}, {1802, kExtras}, {1803, kExtras}, {1804, kExtras}, {1805, kExtras}, {1806, kExtras}}),
         DialogOf("ExtrasViewDlg", "CQuestExtrasViewDlg",
                  {{1901, kButton}, {1902, kButton}, {1903, kButton}, {1904, kButton}, {1905, kButton}}),
         DialogOf("ExtrasClosedDlg", "CMenuDialog", {{1807, kButton}, {1808, kButton}}),
@@ -49,6 +96,22 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
     };
 
     write("place/mainmenu.place", PlaceFileBytes(MenuDialogLayers()));
+    // The menu's music, fonts and texts join the chapter's sound parts and locale.
+    if (data.omit.count("xml/sound.xml") == 0) {
+        write("ogg/mainmenu/music.wav", MusicWav());
+        InsertBefore(folder + "xml/sound.xml", "</parts>",
+                     "<part name=\"mainmenu\"><music id=\"music\" file=\"mainmenu/music.wav\"/></part>");
+    }
+    if (data.omit.count("xml/Locale.xml") == 0) {
+        std::string strings;
+        for (const auto& [id, text] : MenuStrings())
+            strings += "<string id=\"" + id + "\">" + text + "</string>";
+        InsertBefore(folder + "xml/Locale.xml", "</strings>", strings);
+        std::string fonts;
+        for (const std::string& font : MenuFonts())
+            fonts += "<font id=\"" + font + "\" ascent=\"1\" height=\"2\" sprite=\"s\"><char symbol=\"A\"/></font>";
+        InsertBefore(folder + "xml/Locale.xml", "</fonts>", fonts);
+    }
     // The menu scene: its backdrop with the logo's centre, the secret world's spot and the camera it is seen by.
     write("place/selector.place",
           PlaceFileBytes({{"bg",

@@ -26,6 +26,10 @@ struct SMenuData {
     std::set<std::string> omit;
 };
 
+// The fonts and locale texts the menu adds to the chapter's locale, and its sound part "mainmenu" with "music".
+const std::vector<std::string>& MenuFonts();
+const std::vector<std::pair<std::string, std::string>>& MenuStrings();
+
 // The dialog layers of "place/mainmenu.place": each root with its class and the controls the menu looks up.
 std::vector<SPlaceLayer> MenuDialogLayers();
 

@@ -30,14 +30,6 @@ SPlaceLayer ScreenDialog(const char* pLayer, const char* pClass, const std::vect
     return layer;
 }
 
-// Half a second of a quiet tone.
-std::string MusicWav() {
-    std::vector<int16_t> samples(11025);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(2000.0 * std::sin(static_cast<double>(i) * 0.05));
-    return WriteWav(PcmWav(1, 16, 22050, Pcm16(samples))).Str();
-}
-
 }  // namespace
 
 const std::vector<std::string>& ScreenFonts() {

@@ -1,6 +1,7 @@
 #include "tools/content/WavWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace Content {
@@ -181,6 +182,14 @@ SWavFile ImaAdpcmWav(uint16_t nChannels, uint16_t nBlockAlign, uint32_t nSampleR
     file.formatExtra = extra.Str();
     file.data = data;
     return file;
+}
+
+std::string MusicWav()
+{
+    std::vector<int16_t> samples(11025);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(2000.0 * std::sin(static_cast<double>(i) * 0.05));
+    return WriteWav(PcmWav(1, 16, 22050, Pcm16(samples))).Str();
 }
 
 }  // namespace Content

@@ -55,5 +55,7 @@ std::vector<int16_t> DecodeImaAdpcm(const std::string& data, uint16_t nChannels,
 uint32_t ImaSamplesPerBlock(uint16_t nChannels, uint16_t nBlockAlign);
 // An IMA ADPCM file around encoded data.
 SWavFile ImaAdpcmWav(uint16_t nChannels, uint16_t nBlockAlign, uint32_t nSampleRate, const std::string& data);
+// Half a second of a quiet tone, as a whole file: the music of the screens and the menu.
+std::string MusicWav();
 
 }  // namespace Content

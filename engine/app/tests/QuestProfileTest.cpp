@@ -81,12 +81,12 @@ void Fill(CQuestProfile& p)
     p.m_bCompleted = true;
     p.m_bBonus = true;
     p.m_bProgressFlag4 = true;
-    p.m_bGameFlag6 = true;
+    p.m_bGameModeChosen = true;
     p.m_bExpertMode = true;
     p.m_bGameFlag1 = true;
     p.m_bGameFlag7 = true;
     p.m_bGameFlag2 = true;
-    p.m_bGameFlag3 = true;
+    p.m_bProgressReset = true;
     p.m_nStoryChapterSlot = 3;
     p.m_nSharedCounter = -17;
     p.m_bHintBackTip = false;
@@ -125,12 +125,12 @@ void ExpectSame(const CQuestProfile& a, const CQuestProfile& b)
     EXPECT_EQ(a.m_bCompleted, b.m_bCompleted);
     EXPECT_EQ(a.m_bBonus, b.m_bBonus);
     EXPECT_EQ(a.m_bProgressFlag4, b.m_bProgressFlag4);
-    EXPECT_EQ(a.m_bGameFlag6, b.m_bGameFlag6);
+    EXPECT_EQ(a.m_bGameModeChosen, b.m_bGameModeChosen);
     EXPECT_EQ(a.m_bExpertMode, b.m_bExpertMode);
     EXPECT_EQ(a.m_bGameFlag1, b.m_bGameFlag1);
     EXPECT_EQ(a.m_bGameFlag7, b.m_bGameFlag7);
     EXPECT_EQ(a.m_bGameFlag2, b.m_bGameFlag2);
-    EXPECT_EQ(a.m_bGameFlag3, b.m_bGameFlag3);
+    EXPECT_EQ(a.m_bProgressReset, b.m_bProgressReset);
     EXPECT_EQ(a.m_nStoryChapterSlot, b.m_nStoryChapterSlot);
     EXPECT_EQ(a.m_nSharedCounter, b.m_nSharedCounter);
     EXPECT_EQ(a.m_bHintBackTip, b.m_bHintBackTip);
@@ -366,14 +366,14 @@ TEST(QuestProfileTest, MarkChapterDoneAndClearProgress)
 
     profile.m_nStoryChapterSlot = 4;
     profile.m_bCompleted = profile.m_bBonus = profile.m_bProgressFlag4 = true;
-    profile.m_bGameFlag2 = profile.m_bGameFlag3 = profile.m_bGameFlag6 = true;
+    profile.m_bGameFlag2 = profile.m_bProgressReset = profile.m_bGameModeChosen = true;
     profile.m_bGameFlag1 = true;
     profile.m_storySave.Write("state", 5);
     profile.ClearProgress();
     EXPECT_EQ(profile.m_chapters, (std::vector<int32_t>(6, 0)));
     EXPECT_EQ(profile.m_nStoryChapterSlot, 0);
     EXPECT_FALSE(profile.m_bCompleted || profile.m_bBonus || profile.m_bProgressFlag4);
-    EXPECT_FALSE(profile.m_bGameFlag2 || profile.m_bGameFlag3 || profile.m_bGameFlag6);
+    EXPECT_FALSE(profile.m_bGameFlag2 || profile.m_bProgressReset || profile.m_bGameModeChosen);
     EXPECT_TRUE(profile.m_bGameFlag1);
     EXPECT_EQ(profile.m_storySave.GetSize(), 0);
 }

@@ -57,4 +57,7 @@ public:
     std::unique_ptr<Engine::Controls::CListItem> CreateItem() override;
 
     Engine::CRefPtr<Engine::CReferenced> m_pRowResource;
+    // The rows' font and the picture under the selected row.
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pItemFont;
+    Engine::Graphics::CSpriteInstance* m_pSelection = nullptr;
 };

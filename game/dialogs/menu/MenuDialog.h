@@ -70,6 +70,12 @@ public:
     // A click the dialog does not take goes on to the dialog below it on the host's stack.
     bool m_bPassClicksDown = false;
 
+    // --- How the main menu places it ---
+    // The dialog covers the whole screen.
+    bool m_bWholeScreen = false;
+    // 0 as laid out; the trophy room keeps 2.
+    int32_t m_nAnchorMode = 0;
+
 private:
     Engine::CRefPtr<CMenuDialogHost> m_pHost;
 };

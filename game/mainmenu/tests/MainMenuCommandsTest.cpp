@@ -1,0 +1,286 @@
+// The main menu's deferred commands and what a click on each control id does.
+
+#include "engine/controls/Edit.h"
+#include "engine/core/Logger.h"
+#include "engine/sound/SoundManager.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "game/mainmenu/tests/MenuFixture.h"
+
+namespace {
+
+using Engine::Controls::STYLE_CHECKED;
+using Engine::Controls::STYLE_INPUT_BLOCKED;
+using Engine::Controls::STYLE_VISIBLE;
+using M = CMainMenuState;
+
+class MainMenuCommands : public CMenuFixture {
+protected:
+    // A loaded menu with a profile, its first dialog faded in.
+    void LoadMenu(bool bProfile = true)
+    {
+        Content::WriteChapterData(m_dir.Path());
+        Content::WriteMenuData(m_dir.Path());
+        m_app.OpenContent(m_dir.File("data"));
+        if (bProfile)
+            m_pProfile = &m_app.AddActiveProfile();
+        m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
+        m_pState->Load();
+        Settle();
+    }
+    // The update step's command part until nothing is pending and no dialog fades.
+    void Settle()
+    {
+        for (int i = 0; i < 200; ++i) {
+            Tick(0.05);
+            m_pState->RunPendingCommand();
+            CMenuDialog* pCurrent = Host().GetCurrentDialog();
+            if (!m_pState->m_bCommandPending && (pCurrent == nullptr || !pCurrent->m_bFading))
+                return;
+        }
+    }
+    // A click, then everything it starts.
+    void Click(int32_t nId)
+    {
+        m_pState->OnControlClicked(nId);
+        Settle();
+    }
+    CMenuDialogHost& Host() const { return *m_pState->GetHost(); }
+    CMenuDialog* Dialog(M::EDialog eDialog) const { return m_pState->GetDialog(eDialog); }
+    Engine::Controls::CBaseControl& ChildOf(M::EDialog eDialog, int32_t nId) const
+    {
+        return *Dialog(eDialog)->GetChildByID(nId);
+    }
+    static bool Shown(const Engine::Controls::CBaseControl& control) { return (control.m_nStyle & STYLE_VISIBLE) != 0; }
+    // Makes the dialog current at once.
+    void Open(M::EDialog eDialog) { Host().OpenDialog(Dialog(eDialog), false, 0.0); }
+
+    CQuestProfile* m_pProfile = nullptr;
+};
+
+TEST_F(MainMenuCommands, ACommandWaitsForTheCurrentDialogsTransitionAndALaterPostReplacesIt)
+{
+    LoadMenu();
+    CMenuDialog& main = *Dialog(M::DLG_MAIN);
+    main.Show(0.0);
+    ASSERT_TRUE(main.m_bFading);
+    m_pState->PostCommand(M::CMD_SHOW_EXTRAS);
+    m_pState->PostCommand(M::CMD_SHOW_EXIT);
+    m_pState->RunPendingCommand();
+    EXPECT_TRUE(m_pState->m_bCommandPending) << "waits while the dialog fades";
+    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_IDLE);
+    while (main.m_bFading)
+        Tick(0.05);
+    SetControlBlocked(main, true);
+    m_pState->RunPendingCommand();
+    EXPECT_FALSE(m_pState->m_bCommandPending);
+    EXPECT_EQ(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u) << "unblocked before the command runs";
+    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_EXIT);
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXIT));
+    EXPECT_NE(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS)) << "the replaced command never ran";
+    // Once run it stays the current command.
+    m_pState->RunPendingCommand();
+    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_EXIT);
+}
+
+TEST_F(MainMenuCommands, UnknownCommandsAndIdsDoNothing)
+{
+    LoadMenu();
+    CMenuDialog* pBefore = Host().GetCurrentDialog();
+    for (int32_t nCommand : {int32_t{M::CMD_INSTALL_FINISHED}, 49, -3}) {
+        m_pState->PostCommand(nCommand);
+        Settle();
+        EXPECT_EQ(m_pState->m_nCurrentCommand, nCommand);
+        EXPECT_EQ(Host().GetCurrentDialog(), pBefore);
+        EXPECT_FALSE(m_pState->m_bCommandPending);
+    }
+    Click(4242);
+    EXPECT_EQ(Host().GetCurrentDialog(), pBefore);
+}
+
+TEST_F(MainMenuCommands, CancellingTheExitClosesItAndReturnsToTheMainDialog)
+{
+    LoadMenu();
+    Click(1003);
+    ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXIT));
+    m_pState->OnControlClicked(1011);
+    EXPECT_TRUE(Dialog(M::DLG_EXIT)->IsClosing());
+    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_CANCEL_EXIT);
+    while (Dialog(M::DLG_EXIT)->m_bFading) {
+        m_pState->RunPendingCommand();
+        ASSERT_NE(m_pState->m_nCurrentCommand, M::CMD_CANCEL_EXIT) << "ran before the closing ended";
+        Tick(0.05);
+    }
+    m_pState->RunPendingCommand();
+    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_CANCEL_EXIT);
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_MAIN));
+    EXPECT_EQ(Dialog(M::DLG_MAIN)->m_fAlpha, 1.0f) << "opened at once";
+    EXPECT_FALSE(Shown(*Dialog(M::DLG_EXIT)));
+    EXPECT_TRUE(m_pState->m_bCommandPending);
+    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_IDLE);
+}
+
+TEST_F(MainMenuCommands, TheProfileDialogsFillTheirNameFields)
+{
+    LoadMenu(false);
+    // The load asked for the first profile: its edit holds the proposed name, all selected, ten at most.
+    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_FIRST_PROFILE);
+    auto& first = dynamic_cast<Engine::Controls::CEdit&>(ChildOf(M::DLG_FIRST_PROFILE, 1701));
+    EXPECT_STREQ(first.GetText().CStr(), "Player");
+    EXPECT_EQ(first.m_nSelStart, 0);
+    EXPECT_EQ(first.m_nSelEnd, 6);
+    EXPECT_EQ(first.m_nMaxLength, 10);
+    EXPECT_STREQ(ChildOf(M::DLG_FIRST_PROFILE, 1702).GetText().CStr(), "Enter your name");
+
+    // OK of the profiles dialog without a profile does nothing.
+    Open(M::DLG_PROFILES);
+    Click(1104);
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_PROFILES));
+    EXPECT_FALSE(Dialog(M::DLG_PROFILES)->IsClosing());
+
+    auto& name = dynamic_cast<Engine::Controls::CEdit&>(ChildOf(M::DLG_PROFILE_CREATE, 1201));
+    name.SetText("old");
+    Click(1101);
+    EXPECT_STREQ(name.GetText().CStr(), "");
+    EXPECT_STREQ(ChildOf(M::DLG_PROFILE_CREATE, 1203).GetText().CStr(), "New player");
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_PROFILE_CREATE));
+    EXPECT_EQ(name.m_nMaxLength, 10);
+    EXPECT_TRUE(name.HasFocus());
+    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_CREATE_PROFILE);
+}
+
+TEST_F(MainMenuCommands, TheNameDialogsSitHigherWithTouchInput)
+{
+    for (int32_t nTouch : {0, 1}) {
+        TestSupport::CTempDir dir;
+        TestSupport::CGameTestApp app;
+        app.SetTouch(nTouch);
+        Content::WriteChapterData(dir.Path());
+        Content::WriteMenuData(dir.Path());
+        app.OpenContent(dir.File("data"));
+        Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
+        pState->Load();
+        pState->PostCommand(M::CMD_SHOW_CREATE_PROFILE);
+        pState->RunPendingCommand();
+        CMenuDialog& dialog = *pState->GetDialog(M::DLG_PROFILE_CREATE);
+        const int32_t nHeight = dialog.m_rcWindow.bottom - dialog.m_rcWindow.top;
+        const int32_t nCentred = (768 - nHeight) / 2;
+        EXPECT_EQ(dialog.m_rcWindow.top, nTouch != 0 ? nCentred - 768 / 4 : nCentred) << "touch " << nTouch;
+    }
+}
+
+TEST_F(MainMenuCommands, TheChapterViewButtonOfTheExtrasFollowsTheBonusChapterLock)
+{
+    LoadMenu();
+    Open(M::DLG_EXTRAS);
+    m_pProfile->m_bBonus = false;
+    Click(1806);
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS_CLOSED));
+    EXPECT_STREQ(ChildOf(M::DLG_EXTRAS_CLOSED, 1808).GetText().CStr(), "Finish the story to open this chapter");
+    EXPECT_FALSE(m_pState->m_bChapterView);
+    Click(1807);
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS));
+    EXPECT_FALSE(Shown(*Dialog(M::DLG_EXTRAS_CLOSED)));
+
+    m_pProfile->m_bBonus = true;
+    m_pState->OnControlClicked(1806);
+    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_SHOW_CHAPTER_VIEW);
+    Settle();
+    EXPECT_TRUE(m_pState->m_bChapterView);
+    EXPECT_TRUE(Shown(*Dialog(M::DLG_BACK)->GetChildByID(1113))) << "the trophy button shows with achievements";
+}
+
+TEST_F(MainMenuCommands, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
+{
+    for (bool bAchievements : {true, false}) {
+        TestSupport::CTempDir dir;
+        TestSupport::CGameTestApp app;
+        app.m_bAchievements = bAchievements;
+        Content::WriteChapterData(dir.Path());
+        Content::WriteMenuData(dir.Path());
+        app.OpenContent(dir.File("data"));
+        app.AddActiveProfile();
+        Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
+        pState->Load();
+        CSoundManager& sound = CSoundManager::GetInstance();
+        sound.SetGroupVolume(0, 0.5f);
+        sound.SetGroupVolume(1, 0.25f);
+        pState->PostCommand(M::CMD_SHOW_OPTIONS);
+        pState->RunPendingCommand();
+        sound.SetGroupVolume(0, 0.9f);
+        sound.SetGroupVolume(1, 0.8f);
+        pState->PostCommand(M::CMD_CANCEL_OPTIONS);
+        pState->GetHost()->GetCurrentDialog()->m_bFading = false;
+        pState->RunPendingCommand();
+        EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), bAchievements ? 0.5f : 0.9f);
+        EXPECT_FLOAT_EQ(sound.GetGroupVolume(1), bAchievements ? 0.25f : 0.8f);
+        EXPECT_EQ(pState->GetHost()->GetCurrentDialog(), pState->GetDialog(M::DLG_MAIN));
+        EXPECT_EQ(pState->m_nPendingCommand, M::CMD_IDLE);
+    }
+}
+
+TEST_F(MainMenuCommands, ApplyingTheGameModeStoresItAndStartsTheGame)
+{
+    LoadMenu();
+    TestSupport::CTempDir logDir;
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    const std::string logPath = logDir.File("survey.log");
+    log.SetPath(logPath.c_str());
+    log.SetSurveyLogging(true);
+    log.SetCloseAfterWrite(true);
+
+    Click(1001);
+    ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_GAME_MODE)) << "no mode chosen yet";
+    ChildOf(M::DLG_GAME_MODE, 1509).m_nStyle |= STYLE_CHECKED;
+    Click(1506);
+    log.SetSurveyLogging(false);
+    log.SetPath("");
+    EXPECT_TRUE(m_pProfile->m_bExpertMode);
+    EXPECT_TRUE(m_pProfile->m_bGameModeChosen);
+    EXPECT_TRUE(m_pState->m_bStartGameRequested && m_pState->m_bStartGame);
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_MAIN));
+    EXPECT_NE(Dialog(M::DLG_MAIN)->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_FALSE(Shown(*Dialog(M::DLG_GAME_MODE)));
+    std::ifstream in(logPath);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("SURVEY: GAME_MODE_EXPERT = 1"), std::string::npos) << text;
+
+    // With the mode chosen, play starts the game at once.
+    m_pState->m_bStartGameRequested = m_pState->m_bStartGame = false;
+    Click(1602);
+    EXPECT_TRUE(m_pState->m_bStartGameRequested && m_pState->m_bStartGame);
+}
+
+TEST_F(MainMenuCommands, CreditsExitAndNameErrorCommands)
+{
+    LoadMenu();
+    m_pState->PostCommand(M::CMD_SHOW_CREDITS);
+    Settle();
+    EXPECT_EQ(m_pState->GetResult(), 7);
+    EXPECT_TRUE(m_pState->m_bCreditsFade);
+    EXPECT_FALSE(m_pState->HasCreditsFlag());
+
+    Click(1003);
+    Desktop().SetCursorId(0);
+    m_pState->OnControlClicked(1010);
+    m_pState->RunPendingCommand();
+    EXPECT_EQ(Desktop().GetCursorId(), 1);
+    EXPECT_TRUE(Dialog(M::DLG_EXIT)->IsClosing());
+    EXPECT_TRUE(m_pState->m_bQuitFade);
+    EXPECT_EQ(m_pState->m_fQuitFadeLevel, 0.0f);
+
+    // The name error returns to the dialog and command it interrupted.
+    Settle();
+    m_pState->m_nNameErrorCommand = M::CMD_SHOW_RENAME_PROFILE;
+    m_pState->m_pNameErrorDialog = Engine::CRefPtr<CMenuDialog>(Dialog(M::DLG_PROFILE_RENAME));
+    Open(M::DLG_NAME_ERROR);
+    Click(2120);
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_PROFILE_RENAME));
+    EXPECT_FALSE(Shown(*Dialog(M::DLG_NAME_ERROR)));
+    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_RENAME_PROFILE);
+    EXPECT_TRUE(ChildOf(M::DLG_PROFILE_RENAME, 1201).HasFocus());
+}
+
+}  // namespace

@@ -107,6 +107,8 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
         for (const auto& [id, text] : MenuStrings())
             strings += "<string id=\"" + id + "\">" + text + "</string>";
         InsertBefore(folder + "xml/Locale.xml", "</strings>", strings);
+    }
+    if (data.omit.count("xml/Locale.xml") == 0 && data.bFontRecords) {
         std::string fonts;
         for (const std::string& font : MenuFonts())
             fonts += "<font id=\"" + font + "\" ascent=\"1\" height=\"2\" sprite=\"s\"><char symbol=\"A\"/></font>";

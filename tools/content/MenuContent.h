@@ -24,6 +24,9 @@ struct SMenuData {
     std::string folder = "data/";
     // Paths (under the folder) not written.
     std::set<std::string> omit;
+    // The menu's fonts join the locale as one-glyph records over the chapter's fonts file; a writer that makes
+    // fonts of its own leaves this off.
+    bool bFontRecords = true;
 };
 
 // The fonts and locale texts the menu adds to the chapter's locale, and its sound part "mainmenu" with "music".

@@ -10,6 +10,8 @@ namespace SampleGame {
 void WriteMenu(const std::string& data) {
     Content::SMenuData menu;
     menu.folder = "";
+    // The start-up area draws the menu's fonts with the others.
+    menu.bFontRecords = false;
     Content::WriteMenuData(data, menu);
 }
 

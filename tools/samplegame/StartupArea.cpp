@@ -51,7 +51,11 @@ const SGameFont kStartupFonts[] = {
     {"book_evidence", 16.0f},   {"skip", 20.0f},             {"click", 16.0f},             {"13_item", 16.0f},
     {"sg_text", 16.0f},         {"main_intro_text", 20.0f},  {"titles_skip", 20.0f},       {"subtitles", 20.0f},
     {"main_intro", 28.0f},      {"medium", 20.0f},           {"small-white", 16.0f},       {"small-green", 16.0f},
-    {"medium-green", 20.0f}};
+    {"medium-green", 20.0f},
+    // The main menu's.
+    {"game_mode", 24.0f},       {"game_mode_body", 16.0f},   {"hello", 20.0f},             {"change_player", 16.0f},
+    {"enter_name", 16.0f},      {"player_name", 20.0f},      {"person_large_yellow", 20.0f},
+    {"person_small_yellow", 16.0f}, {"person_small_white", 16.0f}};
 
 // Dusk over the tide: a gradient sky, a moon and three bands of waves.
 SImage Seascape(float phase) {

@@ -11,6 +11,8 @@
 
 #include "game/mainmenu/tests/MenuFixture.h"
 
+#include <set>
+
 namespace {
 
 using Engine::Controls::STYLE_DISABLED;
@@ -161,6 +163,31 @@ TEST_F(MainMenuLoad, AMissingDialogLayerNamesItAndThePlace)
     m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, false));
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_pState->Load(); }),
               "Can't find layer 'ExitDlg' in place file 'place/mainmenu.place'");
+}
+
+TEST_F(MainMenuLoad, ALayoutWithoutTheOptionalChildrenStillLoads)
+{
+    Content::WriteChapterData(m_dir.Path());
+    Content::WriteMenuData(m_dir.Path());
+    // The main dialog keeps only its play button; the game mode and extras dialogs lose their captions and close.
+    const std::set<int32_t> dropped = {1004, 1006, 1008, 1009, 1510, 1511, 1512, 1513, 1514, 1801, 1112, 1113};
+    std::vector<Content::SPlaceLayer> layers = Content::MenuDialogLayers();
+    for (Content::SPlaceLayer& layer : layers)
+        layer.objects.erase(std::remove_if(layer.objects.begin() + 1, layer.objects.end(),
+                                           [&](const Content::SPlaceObject& object) {
+                                               for (const auto& [name, value] : object.ints)
+                                                   if (name == "id" && dropped.count(value) != 0)
+                                                       return true;
+                                               return false;
+                                           }),
+                            layer.objects.end());
+    Content::WriteContentFile(m_dir.File("data"), "place/mainmenu.place", Content::PlaceFileBytes(layers));
+    m_app.OpenContent(m_dir.File("data"));
+    m_app.SetTouch(1);
+    m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, false));
+    ASSERT_NO_THROW(m_pState->Load());
+    EXPECT_EQ(m_pState->GetDialog(CMainMenuState::DLG_MAIN)->FindChild(1004).Get(), nullptr);
+    EXPECT_EQ(m_pState->GetHost()->GetCurrentDialog(), m_pState->GetDialog(CMainMenuState::DLG_MAIN));
 }
 
 TEST_F(MainMenuLoad, TheExtrasButtonsShowTheirIconFrames)

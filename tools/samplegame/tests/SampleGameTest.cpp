@@ -125,4 +125,26 @@ TEST(SampleGameContent, TheMainMenusResourcesLoadAndItsDialogsAreBuilt) {
     CFileManager::GetInstance().Reset();
 }
 
+// The whole menu loads from the sample: its fonts, every dialog, its sound part and the first command.
+TEST(SampleGameContent, TheMainMenuLoadsWhole) {
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteScreens(dir.Path());
+    SampleGame::WriteMenu(dir.Path());
+    {
+        TestSupport::CGameTestApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
+        pState->Load();
+        for (int32_t i = 0; i < CMainMenuState::DLG_COUNT; ++i)
+            EXPECT_NE(pState->GetDialog(static_cast<CMainMenuState::EDialog>(i)), nullptr) << "dialog " << i;
+        for (int32_t i = 0; i < CMainMenuState::kFontCount; ++i)
+            EXPECT_NE(pState->GetFont(i), nullptr) << "font " << i;
+        EXPECT_TRUE(pState->GetMusicChannel());
+        EXPECT_EQ(pState->m_nPendingCommand, CMainMenuState::CMD_SHOW_FIRST_PROFILE);
+    }
+    CFileManager::GetInstance().Reset();
+}
+
 }  // namespace

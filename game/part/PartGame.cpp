@@ -98,7 +98,6 @@ void OutOfGameTime(Engine::CTimer* pTimer, F operation)
 CPartGame::CPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
     : CGameState(pApp), m_pGameApp(pApp), m_nChapterId(nChapterId), m_pLocation(std::make_unique<CPartLocation>())
 {
-    m_Timeline = CRefPtr<Engine::CReferenced>(new CSceneTimeline());
     CQuestProfile* pProfile = pApp != nullptr ? pApp->GetProfileObject() : nullptr;
     if (pApp != nullptr) {
         m_SprFiles = CRefPtr<Graphics::CSprFileHolder>(
@@ -162,8 +161,6 @@ CPartGame::~CPartGame()
     m_pStrategyGuide = nullptr;
 }
 
-CSceneTimeline& CPartGame::GetTimeline() const { return *static_cast<CSceneTimeline*>(m_Timeline.Get()); }
-
 // --- Updates ---
 
 void CPartGame::UpdateAnimations(double fTime, double fStep)
@@ -171,8 +168,8 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (m_pGameTweens) {
         const double fUiTime = m_pUiTweens->GetElapsed();
-        GetTimeline().Update(fUiTime);
-        GetTimeline().RemoveFinished();
+        CSceneTimeline::Update(*this, fUiTime);
+        CSceneTimeline::RemoveFinished(*this);
 
         if (m_pTrophyRoom && m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & Controls::STYLE_VISIBLE) != 0) {
             if (PlaceSDK::CPlaceFile* pPlace = m_pTrophyRoom->GetPlace()) {

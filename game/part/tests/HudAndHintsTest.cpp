@@ -696,13 +696,25 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     ASSERT_TRUE(part.m_pAchievViewDlg);
     CRefPtr<CScriptedTrophyRoom> pRoom(
         new CScriptedTrophyRoom(&m_app, "xml/trophy.xml", nullptr, part.m_pTrophyRoomPlace.Get()));
-    pRoom->m_boughtName = "bg";
+    pRoom->m_boughtName = "bought";
     part.m_pTrophyRoom = pRoom;
+    // The room's scene plays a trophy's sub-scene when it is bought or announced; an object of the name alone
+    // plays nothing.
+    TestSupport::AddSubScene(*part.m_pTrophyRoomPlace, "bought", 5.0);
+    TestSupport::AddSubScene(*part.m_pTrophyRoomPlace, "announced", 5.0);
     for (CMenuDialog* pDialog : {part.m_pTrophyRoomDlg.Get(), part.m_pTrophyBuyDlg.Get()})
         pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+    for (const char* pPending : {"background", "announced"}) {
+        pRoom->m_pendingTrophy = pPending;
+        part.UpdateTrophyRoom(2.0);
+        EXPECT_TRUE(pRoom->m_pendingTrophy.IsEmpty());
+    }
+    EXPECT_FALSE(CSceneTimeline::HasEntry(part, "background"));
+    EXPECT_TRUE(CSceneTimeline::HasEntry(part, "announced"));
     part.m_pTrophyBuyDlg->m_nResult = 2010;
     part.UpdateTrophyRoom(3.0);
     EXPECT_EQ(pRoom->m_nBuys, 1);
+    EXPECT_TRUE(CSceneTimeline::HasEntry(part, "bought"));
     EXPECT_TRUE(pRoom->m_bLastBlocked);
     EXPECT_EQ(part.m_pTrophyBuyDlg->m_nResult, -1);
     EXPECT_TRUE(part.m_pTrophyBuyDlg->IsClosing());

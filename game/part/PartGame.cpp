@@ -515,9 +515,11 @@ void CPartGame::LoadFiles()
         m_PlayAreaSize[1] = mode.m_nHeight - m_nInventoryHeight;
     }
 
-    m_pHudFader = CRefPtr<CSceneFader>(new CSceneFader(
-        m_pCommonPlace.Get(), {{"pumpkin_growing", 1}, {"pumpkin", 1}, {"pumpkin_induced", 2}}));
-    m_pHudFader->SetTarget(0.0f, 0.0);
+    m_pHudFader = CRefPtr<CSceneFader>(new CSceneFader(m_pCommonPlace.Get()));
+    m_pHudFader->SetEntry(0, "pumpkin_growing", true, nullptr, 0.0f, false, false);
+    m_pHudFader->SetEntry(1, "pumpkin", false, nullptr, 0.0f, false, false);
+    m_pHudFader->SetEntry(2, "pumpkin_induced", false, nullptr, 0.0f, false, false);
+    m_pHudFader->SetTarget(0, 0.0);
     m_pHudFader->Reset();
 
     m_pNotebook = CRefPtr<CNotebook>(new CNotebook(m_pNotebookPlace.Get(), m_pNotebookSpr.Get(), &GetLocaleManager(),

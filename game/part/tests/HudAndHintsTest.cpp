@@ -447,16 +447,21 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     EXPECT_EQ(part.m_fHintCharge, 1.0f);
     EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
     EXPECT_FALSE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
-    EXPECT_EQ(part.m_pHudFader->GetTarget(), 1.0f);
+    EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
+    EXPECT_FALSE(part.m_pHudFader->IsFading()) << "the cross-fade started at 3.0 ran out by 4.0";
 
     // Spent and recharged with the inventory hidden after a scene: no effect, the fader still fills.
     part.m_fHintCharge = 0.0f;
-    part.m_pHudFader->SetTarget(0.0f, 5.0);
+    part.m_pHudFader->SetTarget(0, 5.0);
     part.m_bHideInventoryAfterScene = true;
     for (int i = 0; i < 3; ++i)
         part.UpdateHintCharge(6.0 + i, 0.4);
     EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
-    EXPECT_EQ(part.m_pHudFader->GetTarget(), 1.0f);
+    EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
+    EXPECT_TRUE(part.m_pHudFader->IsFading());
+    // The growing picture followed the charge up to its full length.
+    EXPECT_DOUBLE_EQ(part.m_pHudFader->m_Entries[0].m_dAnimTime,
+                     GetPlaceSubSceneDuration(*part.m_pCommonPlace, "pumpkin_growing"));
 }
 
 TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)

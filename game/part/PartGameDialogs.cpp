@@ -13,6 +13,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SoundManager.h"
+#include "game/dialogs/HudLayouts.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceInstance.h"
@@ -386,6 +387,7 @@ void CPartGame::Relayout()
     if (m_pCurrentLocation != nullptr)
         ComputeWindowTransforms(m_pCurrentLocation, m_pCurrentLocation->GetActiveLogicObject() != nullptr, 1.0f,
                                 false, 1.0f);
+    LayoutHudDialogs();
 
     const int32_t nWidth = GetScreenWidth();
     const int32_t nHeight = GetScreenHeight();
@@ -404,6 +406,18 @@ void CPartGame::Relayout()
         m_pHintBalloon->m_nResult = 0;
         m_pHintBalloon->Hide();
         m_pHintBalloon->m_bFinishTween = true;
+    }
+}
+
+void CPartGame::LayoutHudDialogs()
+{
+    if (m_pHudDialog) {
+        m_pHudDialog->m_pInventory = m_pInventory.Get();
+        LayoutHud(*m_pHudDialog, m_HudMatrix, GetHudSpriteHeight("hint_dlg_left"));
+    }
+    if (m_pMenuButtonDlg) {
+        m_pMenuButtonDlg->m_pInventory = m_pInventory.Get();
+        AlignDialogToInventory(*m_pMenuButtonDlg, false, *this);
     }
 }
 

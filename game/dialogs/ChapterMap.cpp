@@ -407,6 +407,9 @@ void CChapterMap::Render()
 
 void CChapterMap::RenderNames(float a)
 {
+    // A place without locations names none; its "names" layer is not looked for.
+    if (m_locations.empty())
+        return;
     const SSizes sizes = GetSizes();
     const bool bTouch = IsTouch();
     const int32_t nChapter = m_pPartGame->GetChapterId() + 1;

@@ -121,7 +121,9 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"quest_fail_glim_delta_x", "0"},       {"quest_fail_glim_delta_y", "0"},
         {"iphone_bounds_scroll_speed", "300.0"}, {"ho_hint_about_hidden_objects_delta_x", "0"},
         {"ho_hint_about_hidden_objects_delta_y", "0"}, {"signs_set_fire_time", "0.5"},
-        {"back_button_y_offset", "10"}};
+        {"back_button_y_offset", "10"},
+        {"map_location_min_scale", "0.5"},      {"map_location_fade_time", "0.25"},
+        {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"}};
     return settings;
 }
 
@@ -174,7 +176,10 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"INCORRECT_CLICK_MESSAGE_2", "Not now."},
         {"INCORRECT_CLICK_MESSAGE_3", "Nothing to do here."},
         {"HINT_MESSAGES_HO", "Too many wrong clicks."},
-        {"HELP_SAFE", "Turn the roll to the code, then pull the lever."}};
+        {"HELP_SAFE", "Turn the roll to the code, then pull the lever."},
+        {"CHAPTER1_MAP_LOCATION1", "The Quay"},
+        {"CHAPTER1_MAP_LOCATION2", "The Lighthouse"},
+        {"CHAPTER1_MAP_LOCATION3", "The Chapel"}};
     return strings;
 }
 

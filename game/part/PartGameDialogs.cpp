@@ -184,6 +184,8 @@ void CPartGame::CheckOpenPause()
         ClearIdleTimers();
         CancelInteraction(false, false, false, false);
         FinishPending(true, m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+        if (m_pInventory && m_pInventory->m_pQuestHint)
+            m_pInventory->m_pQuestHint->m_bShown = false;
         const bool bTouch = m_pGameApp->IsTouchInputEnabled();
         m_pPauseDlg = BuildDialog<CPuzzleDlg>(m_bGuideButtonShown && bTouch ? "gamepause_with_guide" : "gamepause",
                                               m_pDialogFont.Get());
@@ -213,6 +215,10 @@ void CPartGame::CheckOpenPause()
         m_pPauseDlg->m_nResult = 0;
         if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_pPauseDlg->m_pParent.Get()))
             Controls::BringToFrontInList(pRoot, m_pPauseDlg.Get());
+        if (CQuestInventoryHint* pCaption = m_pHudDialog ? m_pHudDialog->m_pHoverCaption.Get() : nullptr) {
+            pCaption->m_bShown = false;
+            pCaption->m_bHiding = true;
+        }
         if (bTouch) {
             SetStyleBits(pMenuButtons, kBlocked, true);
             SetStyleBits(m_pHudDialog.Get(), kBlocked, true);

@@ -5,6 +5,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/part/PartGame.h"
+#include "game/part/ScenePlayer.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceInstance.h"
 #include "tests/support/ErrorOf.h"
@@ -339,4 +340,31 @@ TEST_F(ChapterMapTest, APlaceThatDoesNotFitItsLocationsIsRefusedAtConstruction)
     CRecordedMap& bare = Map();
     EXPECT_EQ(TestSupport::ErrorOf([&] { bare.Render(); }),
               "Can't find object 'title' in place layer 'title' in place file 'place/chapter1/map.place'");
+}
+
+TEST_F(ChapterMapTest, ANewLocationPopsInWithItsSoundAndSceneOnceItsDelayHasRun)
+{
+    CRecordedMap& map = Map();
+    CRefPtr<CTweenGroup> pGroup(new CTweenGroup(false, 0.0));
+    map.StartAppear(1, CRefPtr<Engine::CTweenNode>(pGroup.Get()), 1.0, 0.5);
+    pGroup->Advance(0.4, 0.4);
+    Rest(10, 10, 0.05);
+    EXPECT_EQ(Played("new_location"), 0) << "still in its delay";
+    pGroup->Advance(0.75, 0.35);
+    Rest(10, 10, 0.1);
+    EXPECT_EQ(Played("new_location"), 1);
+    bool bSceneStarted = false;
+    for (int32_t i = 0; i < 4; ++i)
+        if (const CRefPtr<CScenePlayback> pPlayback = map.m_pScenePlayer->GetPlayback(i))
+            bSceneStarted = bSceneStarted || (pPlayback->GetSubSceneName() != nullptr &&
+                                              std::string(pPlayback->GetSubSceneName()) == "location2");
+    EXPECT_TRUE(bSceneStarted);
+    // A quarter of the way its plate shows at half strength, through the pop (1 + e with u = 0.75).
+    map.Render();
+    EXPECT_EQ(Drawn("plate location_name ")[1], "plate location_name 150 212 510 242 0.50");
+    EXPECT_EQ(Drawn("pop"), (std::vector<std::string>{"pop 1.183"}));
+    pGroup->Advance(2.0, 1.25);
+    Rest(10, 10, 0.05);
+    EXPECT_FALSE(map.m_locations[1]->m_pAppear);
+    EXPECT_EQ(Played("new_location"), 1);
 }

@@ -114,6 +114,13 @@ TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
     Panel().RemoveItem(&m_second);
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
+
+    // The game part's own drop of the selection (a character speaks, a combine starts).
+    Caption().m_bHiding = false;
+    Caption().m_bShown = true;
+    m_pPart->ClearInventorySelection();
+    EXPECT_FALSE(Caption().m_bShown);
+    EXPECT_TRUE(Caption().m_bHiding);
 }
 
 TEST_F(InventoryItemHint, APanelPlaceWithoutTheCaptionLayerIsRefusedByName)

@@ -133,11 +133,11 @@ float CChapterMap::GetSetting(const char* pName) const
 
 const CString& CChapterMap::GetText(const CString& id) const
 {
-    const Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
     if (pApp == nullptr)
         throw Engine::CException("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'",
                                  id.CStr());
-    return const_cast<Engine::CGameApplication*>(pApp)->GetLocaleManager().FindString(id);
+    return pApp->GetLocaleManager().FindString(id);
 }
 
 void CChapterMap::ResetHighlights()

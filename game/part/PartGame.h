@@ -59,8 +59,6 @@ class CGraphics;
 class CRenderTarget;
 }  // namespace Engine::Graphics
 
-class CSceneTimeline;
-
 class CQuestActionController;
 class CQuestActionObjectController;
 class CQuestLocationController;
@@ -1147,6 +1145,19 @@ public:
     void UpdateHudCaption(double fNow, double fStep, const Engine::Geometry::CVector2& pointer);
     // --- end of the HUD caption ---
 
+    // --- HUD layouts and the chapter map's links ---
+    // Lays the HUD menu bar out for the screen, the inventory panel, the view transform and the device (its code
+    // lives with the other HUD layouts); the hint height is that of the game sprite "hint_dlg_left". Throws when the
+    // dialog lacks one of its children or "back_button_y_offset" is missing.
+    void LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23& view, int32_t nHintHeight);
+    // Binds the HUD and the menu-button dialog to the inventory and lays both out (chapter start and relayout).
+    void LayoutHudDialogs();
+    // Where the tutorial's hint window points while its step names a map location; -1, -1 for none.
+    int32_t m_anHintAnchor[2] = {-1, -1};
+    // A map location was clicked.
+    bool m_bMapClicked = false;
+    // --- end of HUD layouts and the chapter map's links ---
+
     // --- Coins and the in-game trophy room ---
     int32_t GetCoinBoardHeight() const;
     int32_t GetCoinBoardOffset() const;
@@ -1423,10 +1434,6 @@ public:
     std::shared_ptr<SCanvasTextures> m_pCanvasTextures;
     std::vector<Engine::Geometry::CMatrix23> m_savedTransforms;
     // --- end of quest widget objects ---
-
-protected:
-    // The state's scene timeline (made by the constructor into the state's slot).
-    CSceneTimeline& GetTimeline() const;
 
 private:
     // A dialog of the controls builder from the place's layer, under the desktop's root.

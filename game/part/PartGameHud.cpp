@@ -9,6 +9,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/dialogs/HudLayouts.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -43,7 +44,7 @@ void CPartGame::ApplyTransform(const CMatrix23& m)
     if (Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics())
         pGraphics->SetTransform(m);
     // Particles draw in the space of the sprites around them.
-    const std::array<float, 12> view = {m.a, m.b, 0.0f, m.tx, m.c, m.d, 0.0f, m.ty, 0.0f, 0.0f, 1.0f, 0.0f};
+    const std::array<float, 12> view = Engine::ViewTransformRecord(m);
     for (Engine::CGlimParticleSystem* pSystem : {m_GlimFiles.get(), m_GameGlimSystem.get()})
         if (pSystem != nullptr)
             pSystem->SetTransform(view);
@@ -310,7 +311,13 @@ void CPartGame::DrawHudDialogs(bool bSmall, bool bSliding)
     ApplyTransform(saved);
 }
 
-void CPartGame::DrawInventoryAlignedDialog() { DrawControl(m_pMenuButtonDlg.Get()); }
+void CPartGame::DrawInventoryAlignedDialog()
+{
+    // The panel may have moved since the last frame (it slides on small devices).
+    if (m_pMenuButtonDlg)
+        AlignDialogToInventory(*m_pMenuButtonDlg, false, *this);
+    DrawControl(m_pMenuButtonDlg.Get());
+}
 
 void CPartGame::DrawInventory(bool bSmall, bool bSliding)
 {

@@ -1000,6 +1000,9 @@ public:
     float m_fSecondHudFade = 0.0f;
     // How many characters show; the person-hiding connectors count it down.
     int32_t m_nCharacterShown = 0;
+    // --- Quest objects: a connector fired into an object puts the hint state out of date until it is rebuilt ---
+    bool m_bHintsStale = false;
+    // --- end of quest objects ---
     CQuestMessageController* m_pMessageController = nullptr;
     Engine::CString m_messageId;
     double m_fMessageStartTime = 0.0;

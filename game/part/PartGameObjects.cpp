@@ -205,7 +205,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
             pObject = m_controllerTable.Create<CQuestObject>(this);
     }
     pObject->m_pObjectBlock = pBlock;
-    pObject->m_pPlaceObject = pPlaceObject;
+    pObject->BindPlaceObject(pPlaceObject);
     if (m_pGameApp != nullptr)
         pObject->m_fStrokeFadeSpeed = 1.0f / m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
     m_controllerTable.Register(pBlock, pObject);

@@ -28,8 +28,8 @@ public:
     }
 
     // The place "objects": a square "plain" (100, 100)-(150, 150); a square "notched" (200, 100)-(300, 200) whose
-    // region spline leaves out its top-right quarter; a group "box" of two members; a "stroke" outline; and a
-    // "pointed" object 100 x 100 at (0, 0) with the control points given (in its unit square).
+    // region spline leaves out its top-right quarter; a group "box" of two members; a "stroke" outline; an emitter
+    // "fire"; and a "pointed" object 100 x 100 at (0, 0) with the control points given (in its unit square).
     void WriteObjects(const std::vector<std::pair<float, float>>& controlPoints = {})
     {
         TestSupport::CPlaceBuilder place;
@@ -41,6 +41,10 @@ public:
         place.Object("lid").Sprite(1).At(0, 0).Size(10, 10).InGroup(2);
         place.Object("base").Sprite(1).At(0, 10).Size(10, 10).InGroup(2);
         place.Object("stroke").Sprite(1).At(100, 100).Size(50, 50);
+        PlaceSDK::CPlaceObject* pFire = place.File()->CreateEmitterObject(place.Document());
+        pFire->SetTypeId(PlaceSDK::CPlaceObject::TYPE_EMITTER);
+        pFire->SetName("fire");
+        place.Layer()->AddObject(pFire);
         place.Object("pointed").Sprite(1).At(0, 0).Size(100, 100);
         int32_t n = 0;
         for (const auto& [x, y] : controlPoints) {
@@ -224,9 +228,12 @@ TEST_F(QuestObjectTest, HideAfterLoadComesFromTheConnectorWhenPresent)
 TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrByTheirFadeTime)
 {
     WriteObjects();
-    CQuestObject& emitter = MakeObject("plain", "emitter");
-    emitter.m_bEmitter = true;
+    auto& fire = dynamic_cast<PlaceSDK::CPlaceGlimObject&>(PlaceObject("fire")->GetObject());
+    fire.SetEmitter(CRefPtr<PlaceSDK::CPlaceEmitterRuntime>(new PlaceSDK::CPlaceEmitterRuntime(nullptr, "sparks")));
+    CQuestObject& emitter = MakeObject("fire", "emitter");
+    ASSERT_TRUE(emitter.m_bEmitter);
     emitter.Activate(Into(emitter, 0x04));
+    EXPECT_FALSE(fire.GetEmitter()->m_bEmitting);
     ASSERT_EQ(m_recording.m_objectAnimations.size(), 1u);
     const CPartGame::SObjectAnimation job = m_recording.m_objectAnimations[0];
     EXPECT_EQ(job.pObject, &emitter);
@@ -241,6 +248,16 @@ TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrB
     emitter.Activate(immediate);
     EXPECT_TRUE(emitter.IsHidden());
     EXPECT_EQ(m_recording.m_objectAnimations.size(), 2u);
+    // A connector fade time counts only when the connector has "FadeTime"; a show switches the emitter on at once.
+    CLogicActivation timed = Into(emitter, 0x04);
+    TestSupport::SetFloat(Properties(timed), "FadeTime", 2.0f);
+    timed.m_fFadeTime = 2.0f;
+    emitter.Activate(timed);
+    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.m_objectAnimations.back().fTotal), 2.0f);
+    emitter.Activate(Into(emitter, 0x08));
+    EXPECT_TRUE(fire.GetEmitter()->m_bEmitting);
+    EXPECT_FALSE(emitter.IsHidden());
+    EXPECT_EQ(m_recording.m_objectAnimations.size(), 3u);
     m_recording.m_objectAnimations.clear();
 
     CQuestObject& plain = MakeObject("notched", "plain");
@@ -374,6 +391,30 @@ TEST_F(QuestObjectTest, AnObjectIsCoveredWhenHiddenOrWhenAnActiveCoverHidesMoreT
     EXPECT_TRUE(object.IsCovered());
     object.m_bActive = false;
     EXPECT_FALSE(object.IsCovered());
+}
+
+TEST_F(QuestObjectTest, OnlyTheBindingWidensTheBoundsByTheRegionAndTheOutlineAlphaIsQuantized)
+{
+    TestSupport::CPlaceBuilder place;
+    place.Layer("objects");
+    place.Object("wide").Sprite(1).At(0, 0).Size(100, 100);
+    place.Mask({{0.0f, 0.0f}, {1.5f, 0.0f}, {1.5f, 1.0f}, {0.0f, 1.0f}});
+    place.Object("stroke").Sprite(1).At(0, 0).Size(10, 10);
+    WritePlace("wide", place);
+    CQuestObject& object = MakeObject("wide");
+    EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 150, 100}));
+    EXPECT_TRUE(object.HitTest({140, 50}));
+    object.SyncTransform();
+    EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 100, 100}));
+    EXPECT_GT(object.m_polygon.GetPointCount(), 0);
+
+    PlaceSDK::CPlaceObject& stroke = PlaceObject("stroke")->GetObject();
+    stroke.SetColor({0.3f, 1.0f, 0.0f, 1.0f});
+    object.m_outlines.push_back(&stroke);
+    object.SetAlpha(0.5f);
+    EXPECT_EQ(stroke.GetColor().a, 127.0f / 255.0f);
+    EXPECT_EQ(stroke.GetColor().r, 76.0f / 255.0f);
+    EXPECT_EQ(stroke.GetColor().g, 1.0f);
 }
 
 // --- Frame update ---

@@ -255,8 +255,6 @@ public:
     void BuildChapterControllers();
     // Stable: by the index of the object's location in the chapter's locations, then by its order key.
     void SortQuestObjects();
-    // The index of the object's topmost group within its layer; -1 when not found.
-    static int32_t OrderKeyOf(const CQuestObject& object);
 
     // Readers of block and connector properties.
     static int32_t GetObjectInitFlags(const LogicSDK::CLogicBlock* pBlock);

@@ -373,7 +373,8 @@ public:
     bool m_bAnimating = false;
     bool m_bEnabledByInit = false;
     bool m_bFound = false;
-    // The index of the topmost group within its location's layer; -1 when not found.
+    // The sort key ComputeSortKey gives: the layer's index in the location's place × 1000 + the index of the
+    // object's topmost group in that layer; -1 when the layer is not in the location's place.
     int32_t m_nOrderKey = -1;
     std::vector<PlaceSDK::CPlaceObject*> m_highlightSprites;
     float m_fHighlightAlpha = 0.0f;
@@ -440,6 +441,8 @@ public:
     bool IsAssembled() const;
     bool IsPickupWithoutFly() const;
     bool IsPickedUp() const { return m_nPickupState[1] != 0; }
+    // Sets m_nOrderKey; the game part sorts a location's objects by it.
+    void ComputeSortKey();
     // The game part rebuilds its hint state on its next update.
     void MarkHintsStale();
     void SetAttachedEffect(Engine::CGlimEmitterInstance* pEmitter);

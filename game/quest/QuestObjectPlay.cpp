@@ -11,6 +11,7 @@
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceLineBatch.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceQueries.h"
@@ -218,6 +219,27 @@ void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int
     } else if (pInventory->m_pSelected == this &&
                !ReadBoolProperty(connector.m_properties, "DontClearSelection", false)) {
         pInventory->CancelSelection(false);
+    }
+}
+
+void CQuestObject::ComputeSortKey()
+{
+    m_nOrderKey = -1;
+    if (m_pPlaceObject == nullptr || m_pLocation == nullptr || !m_pLocation->m_pPlace)
+        return;
+    const PlaceSDK::CPlaceObject* pRoot = &m_pPlaceObject->GetObject();
+    while (pRoot->GetParentGroup() != nullptr)
+        pRoot = pRoot->GetParentGroup();
+    const PlaceSDK::CPlaceLayer* pLayer = pRoot->GetLayer();
+    const PlaceSDK::CPlaceFile& place = *m_pLocation->m_pPlace;
+    for (int32_t nLayer = 0; pLayer != nullptr && nLayer < place.GetLayerCount(); ++nLayer) {
+        if (place.GetLayer(nLayer) != pLayer)
+            continue;
+        const auto& objects = pLayer->GetObjects();
+        const auto it = std::find(objects.begin(), objects.end(), pRoot);
+        if (it != objects.end())
+            m_nOrderKey = nLayer * 1000 + static_cast<int32_t>(it - objects.begin());
+        return;
     }
 }
 

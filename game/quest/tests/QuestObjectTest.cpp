@@ -417,6 +417,26 @@ TEST_F(QuestObjectTest, OnlyTheBindingWidensTheBoundsByTheRegionAndTheOutlineAlp
     EXPECT_EQ(stroke.GetColor().g, 1.0f);
 }
 
+TEST_F(QuestObjectTest, TheSortKeyCountsLayersByThousandsAndMembersByTheirGroup)
+{
+    WriteObjects();
+    auto* pLocation = m_recording.GetControllerTable().Create<CQuestLocationController>(
+        &m_recording, m_loadedPlaces.back().Get(), false);
+    CQuestObject& plain = MakeObject("plain");
+    CQuestObject& box = MakeObject("box");
+    plain.m_pLocation = box.m_pLocation = pLocation;
+    plain.ComputeSortKey();
+    box.ComputeSortKey();
+    // The builder's unnamed layer comes first.
+    EXPECT_EQ(plain.m_nOrderKey, 1000);
+    EXPECT_EQ(box.m_nOrderKey, 1002);
+    WriteObjects();
+    CQuestObject& elsewhere = MakeObject("plain");
+    elsewhere.m_pLocation = pLocation;
+    elsewhere.ComputeSortKey();
+    EXPECT_EQ(elsewhere.m_nOrderKey, -1);
+}
+
 // --- Frame update ---
 
 TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceObject)

@@ -357,6 +357,13 @@ void CGameApplication::SetFullscreen(bool bFullscreen, bool bCursorHidden) {
         m_pCurrentState->Refresh();
 }
 
+bool CGameApplication::SetVideoOptions(bool bFullscreen, bool bOwnCursor) {
+    SetFullscreen(bFullscreen, bOwnCursor);
+    m_bCursorHidden = bOwnCursor;
+    SetCursorShown(m_bCursorHidden ? 0 : 1);
+    return true;
+}
+
 SPlaceObjectName CGameApplication::FindPlaceObjectByName(const CString& reference) {
     const std::string text = reference.CStr();
     const auto fail = [&] { return CException("Incorrect place object name '%s'", reference.CStr()); };

@@ -273,6 +273,10 @@ public:
     void DrawFps();
     // The base's mode switch, then the pointer's area follows the new screen and the current state re-lays out.
     void SetFullscreen(bool bFullscreen, bool bCursorHidden);
+    // --- The options' video settings ---
+    // Full screen or a 1024 x 768 window through SetFullscreen (which switches only when the state differs or the
+    // depth is 16 bits or less); the system cursor shows exactly when the game's own cursor is not wanted. True.
+    bool SetVideoOptions(bool bFullscreen, bool bOwnCursor);
     // Splits a place-object reference at its colons; throws "Incorrect place object name '%s'".
     static SPlaceObjectName FindPlaceObjectByName(const CString& reference);
     // The sprite's three frames as a bar over the rectangle (see IGameGraphics::DrawSpriteStrip).

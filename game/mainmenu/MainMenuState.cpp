@@ -11,3 +11,13 @@ const bool s_bRegistered = [] {
 }();
 
 }  // namespace
+
+void CMainMenuState::LoadResources()
+{
+    Engine::CRefPtr<CMainMenuResources> pResources(
+        new CMainMenuResources(dynamic_cast<Engine::CGameApplication*>(GetApplication())));
+    m_pHeld = pResources;
+    pResources->Load();
+}
+
+CMenuResourceSet* CMainMenuState::GetResources() const { return Engine::DynamicCast<CMenuResourceSet>(m_pHeld.Get()); }

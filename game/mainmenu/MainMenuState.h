@@ -5,6 +5,7 @@
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameScreens.h"
 #include "engine/reflection/TypeNode.h"
+#include "game/mainmenu/MenuResources.h"
 
 #include <cstdint>
 
@@ -23,6 +24,11 @@ public:
     int32_t GetSurveyVariant() const override { return m_nSurveyVariant; }
     bool HasCreditsFlag() const override { return m_bCredits; }
     bool GetFlag() const { return m_bFlag; }
+
+    // The menu's resources become the state's owner and load their files; a missing file throws its set's error.
+    void LoadResources();
+    // The resources while the state owns them.
+    CMenuResourceSet* GetResources() const;
 
     // Where the menu's music resumes; -1 from the start.
     double m_fMusicProgress = -1.0;

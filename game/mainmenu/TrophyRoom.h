@@ -4,6 +4,8 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/reflection/TypeNode.h"
+#include "game/dialogs/menu/MenuDialog.h"
 
 #include <vector>
 
@@ -65,4 +67,9 @@ private:
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pGameSprites;
     // The name attribute of each trophy, in file order.
     std::vector<Engine::CString> m_trophies;
+};
+
+// The dialog the owner shows over the room, built from the trophy menu place with its two panels (2006, 2007).
+class CQuestTrophyRoomDlg : public CMenuDialog {
+    QV_CLASS_TYPE_NODE(CQuestTrophyRoomDlg, CMenuDialog)
 };

@@ -143,7 +143,7 @@ void CPartGame::UpdateOptionsDialog()
         return;
     }
     if (nPressed == 1500) {
-        dialog.ApplyValues();
+        dialog.ApplySettings();
     } else if (AreAchievementsEnabled()) {
         CSoundManager& sound = CSoundManager::GetInstance();
         sound.SetGroup0Volume(m_afSavedVolumes[0]);

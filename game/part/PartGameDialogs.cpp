@@ -265,7 +265,7 @@ void CPartGame::UpdatePauseDialog()
         m_pOptionsDlg->m_pApp = m_pGameApp;
         m_pOptionsDlg->Show(m_pUiTweens ? m_pUiTweens->GetElapsed() : 0.0);
         m_pOptionsDlg->m_bOpenedInGame = true;
-        m_pOptionsDlg->LoadValues();
+        m_pOptionsDlg->ReadSettings();
         const Engine::Geometry::CIntRect screen = m_pOptionsDlg->GetScreenOffset();
         const int32_t nWidth = m_pOptionsDlg->m_rcWindow.right - m_pOptionsDlg->m_rcWindow.left;
         const int32_t nHeight = m_pOptionsDlg->m_rcWindow.bottom - m_pOptionsDlg->m_rcWindow.top;

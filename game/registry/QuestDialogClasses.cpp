@@ -1,16 +1,15 @@
-// The quest dialogs and controls of a chapter that its places name by class, and the options window of the main
-// menu that the pause dialog opens; the controls builder makes them by these names.
+// The quest dialogs and controls of a chapter that its places name by class; the controls builder makes them by
+// these names. The options window the pause dialog opens is the main menu's.
 
 #include "engine/controls/ControlPointers.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestDialogs.h"
-#include "game/mainmenu/QuestOptionsDlg.h"
 
 namespace {
 
 using Engine::Controls::RegisterControlClass;
 
-Engine::Reflection::CRegistrar s_records[29];
+Engine::Reflection::CRegistrar s_records[28];
 
 const bool s_bRegistered = [] {
     int i = 0;
@@ -42,7 +41,6 @@ const bool s_bRegistered = [] {
     RegisterControlClass<CPuzzleAnimatedButton, CPuzzleButton>(s_records[i++], "CPuzzleAnimatedButton", std::nullopt);
     RegisterControlClass<CPuzzleResizableButton, CPuzzleButton>(s_records[i++], "CPuzzleResizableButton", std::nullopt);
     RegisterControlClass<CPuzzleHintButton, CPuzzleButton>(s_records[i++], "CPuzzleHintButton", std::nullopt);
-    RegisterControlClass<CQuestOptionsDlg, CMenuDialog>(s_records[i++], "CQuestOptionsDlg", std::nullopt);
     RegisterControlClass<CPuzzleResizableStatic, CPuzzleStatic>(s_records[i++], "CPuzzleResizableStatic",
                                                                 std::nullopt);
     RegisterControlClass<CQuestCrystalMenu, CPuzzleStatic>(s_records[i++], "CQuestCrystalMenu", std::nullopt);

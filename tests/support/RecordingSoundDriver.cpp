@@ -1,5 +1,9 @@
 #include "tests/support/RecordingSoundDriver.h"
 
+#include "engine/sound/SampleBank.h"
+
+#include <algorithm>
+
 namespace TestSupport {
 
 CRecordingSoundDriver::~CRecordingSoundDriver() = default;
@@ -106,5 +110,21 @@ void CRecordingSoundDriver::CRecordingBuffer::SetStartPosition(uint32_t nFrame) 
 void CRecordingSoundDriver::CRecordingBuffer::Update() { Record("Update"); }
 
 void CRecordingSoundDriver::CRecordingBuffer::Release() { Record("Release"); }
+
+int CountEffectPlays(const Engine::Sound::CSampleBankFile* pPart, const char* pId) {
+    const Engine::Sound::CSampleBankSample* pSample =
+        pPart != nullptr && pPart->GetPart() != nullptr ? pPart->GetPart()->FindSample(pId) : nullptr;
+    if (pSample == nullptr || pSample->m_pSample == nullptr)
+        return 0;
+    int nPlays = 0;
+    for (int32_t i = 0; i < pSample->m_pSample->GetBufferCount(); ++i) {
+        const auto& calls =
+            static_cast<CRecordingSoundDriver::CRecordingBuffer*>(pSample->m_pSample->GetBuffer(i))->m_calls;
+        nPlays += static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind("Play", 0) == 0;
+        }));
+    }
+    return nPlays;
+}
 
 }  // namespace TestSupport

@@ -5,6 +5,10 @@
 
 #include "engine/sound/SoundDriver.h"
 
+namespace Engine::Sound {
+class CSampleBankFile;
+}
+
 #include <string>
 #include <vector>
 
@@ -83,5 +87,9 @@ private:
     // Into the buffer's calls and the driver's list of all buffer calls.
     void Record(const std::string& call);
 };
+
+// How often the effect of the id in the part started playing on the recording driver so far (its buffers' "Play"
+// calls); 0 without a part, or for an effect the part lacks or never made.
+int CountEffectPlays(const Engine::Sound::CSampleBankFile* pPart, const char* pId);
 
 }  // namespace TestSupport

@@ -38,10 +38,10 @@ SPlaceLayer Dialog(const char* pLayer, const char* pClass, const std::vector<int
     return layer;
 }
 
-// A dialog layer whose controls have classes of their own: (id, class) in order.
+}  // namespace
+
 SPlaceLayer DialogOf(const char* pLayer, const char* pClass,
-                     const std::vector<std::pair<int32_t, const char*>>& controls, float fWidth = 400.0f,
-                     float fHeight = 200.0f)
+                     const std::vector<std::pair<int32_t, const char*>>& controls, float fWidth, float fHeight)
 {
     SPlaceObject root{std::string(pLayer) + "_root", 0.0f, 0.0f, fWidth, fHeight, "", ""};
     root.strings = {{"class", pClass}};
@@ -50,6 +50,8 @@ SPlaceLayer DialogOf(const char* pLayer, const char* pClass,
         layer.objects.push_back(Button(nId, pControlClass));
     return layer;
 }
+
+namespace {
 
 SPlaceLayer Plain(const char* pLayer, std::vector<SPlaceObject> objects = {})
 {
@@ -444,7 +446,14 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     // The trophy room fills the screen from its background.
     write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
     write("place/character_front.place", PlaceFileBytes({Plain("bg")}));
-    writePlace("place/options.place", {Plain("bg"), Dialog("OptionsDlg", "CQuestOptionsDlg", {1500, 1501})});
+    // The options in the menu (with the credits button) and in a chapter: full screen, the two volumes, own cursor.
+    const std::vector<std::pair<int32_t, const char*>> options = {
+        {1500, "CPuzzleButton"}, {1501, "CPuzzleButton"}, {1502, "CMenuCheckButton"},
+        {1503, "CMenuSlider"},   {1504, "CMenuSlider"},   {1505, "CMenuCheckButton"}};
+    std::vector<std::pair<int32_t, const char*>> menuOptions = options;
+    menuOptions.emplace_back(1498, "CPuzzleButton");
+    writePlace("place/options.place", {Plain("bg"), DialogOf("OptionsDlg", "CQuestOptionsDlg", options),
+                                       DialogOf("OptionsWithCreditsDlg", "CQuestOptionsDlg", menuOptions)});
     // The notebook's book area (1015) covers the dialog but its frame.
     SPlaceLayer notebook = Dialog("dlg", "CQuestNoteBookDlg", {1002, 1003, 1004, 1005, 1006, 1007, 1008});
     SPlaceObject bookArea{"book", 20.0f, 20.0f, 360.0f, 160.0f, "", ""};

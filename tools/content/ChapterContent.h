@@ -82,6 +82,10 @@ void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nVa
 
 // The sprites of the common sprite file that the game part's HUD, hint visuals and balloons draw.
 const std::vector<SSprite>& GamePartCommonSprites();
+// A dialog layer: its root of the class and size at (0, 0), then its controls (id, class) in a row.
+SPlaceLayer DialogOf(const char* pLayer, const char* pClass,
+                     const std::vector<std::pair<int32_t, const char*>>& controls, float fWidth = 400.0f,
+                     float fHeight = 200.0f);
 // The font ids the chapter load makes, and the settings it reads with values that work.
 // The locale texts of a chapter: wrong uses and clicks, the misclick freeze.
 const std::vector<std::pair<std::string, std::string>>& ChapterStrings();

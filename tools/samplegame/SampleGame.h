@@ -55,6 +55,10 @@ void WriteScreens(const std::string& dataFolder);
 std::string ScreenSoundParts();
 const std::vector<std::pair<std::string, std::string>>& ScreenStrings();
 
+// The main menu's files beside the chapter's: the menu place with its dialog layers, the menu scene, the selector
+// effect and the menu's sprite files.
+void WriteMenu(const std::string& dataFolder);
+
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.
 void WriteSample(const std::string& folder, const SSettings& settings);

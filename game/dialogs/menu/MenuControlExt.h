@@ -86,6 +86,12 @@ public:
     Engine::Graphics::CTextEffect m_AppearEffect{0.05f, 0.4f, 0.1f};
     Engine::Graphics::CTextZoom m_ScaleEffect;
 
+    // --- The underlay the main menu's dialog host draws below the control ---
+    // With the flag, a level above 0.001 darkens the whole screen below the control (level times the game's
+    // "DIALOG_BELOW_BLACK_ALPHA").
+    bool m_bUnderlay = false;
+    float m_fUnderlayLevel = 0.0f;
+
 protected:
     // The margins added to a measured size when asked.
     Engine::Geometry::CPoint AddMargins(Engine::Geometry::CPoint size, bool bWithMargins) const;

@@ -4,6 +4,7 @@
 #include "engine/controls/PaintContext.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/Graphics.h"
+#include "game/mainmenu/MenuDialogHost.h"
 #include "sdk/place/PlaceCustomProperties.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlacePropertyValue.h"
@@ -18,6 +19,10 @@ using Engine::Controls::STYLE_VISIBLE;
 CMenuDialog::CMenuDialog() : CMenuControlExt(true) {}
 
 CMenuDialog::~CMenuDialog() = default;
+
+void CMenuDialog::SetHost(CMenuDialogHost* pHost) { m_pHost = Engine::CRefPtr<CMenuDialogHost>(pHost); }
+
+CMenuDialogHost* CMenuDialog::GetHost() const { return m_pHost.Get(); }
 
 void CMenuDialog::Show(double fDelay)
 {

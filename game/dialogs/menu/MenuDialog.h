@@ -8,6 +8,8 @@
 #include "engine/core/Point.h"
 #include "game/dialogs/menu/MenuControlExt.h"
 
+class CMenuDialogHost;
+
 class CMenuDialog : public Engine::Controls::CDialog, public CMenuControlExt {
     QV_CLASS_TYPE_NODE(CMenuDialog, Engine::Controls::CDialog, CMenuControlExt)
 public:
@@ -60,6 +62,16 @@ public:
     Engine::CReferenced* m_pOwner = nullptr;
     // The room shows the world behind it.
     bool m_bSeeThrough = false;
+
+    // --- The main menu's dialog host ---
+    // Keeps a counted reference to the host, replacing the previous one.
+    void SetHost(CMenuDialogHost* pHost);
+    CMenuDialogHost* GetHost() const;
+    // A click the dialog does not take goes on to the dialog below it on the host's stack.
+    bool m_bPassClicksDown = false;
+
+private:
+    Engine::CRefPtr<CMenuDialogHost> m_pHost;
 };
 
 // The object a fading dialog marks: a counted flag of its own, so the dialog never writes into an object whose layout

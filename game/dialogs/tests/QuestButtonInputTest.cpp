@@ -71,21 +71,8 @@ protected:
     // How often the common part's effect started so far.
     int Plays(const char* pId)
     {
-        auto* pCommon = Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_app.FindSoundPart("common").Get());
-        const Engine::Sound::CSampleBankSample* pSample =
-            pCommon != nullptr && pCommon->GetPart() != nullptr ? pCommon->GetPart()->FindSample(pId) : nullptr;
-        if (pSample == nullptr || pSample->m_pSample == nullptr)
-            return 0;
-        int nPlays = 0;
-        for (int32_t i = 0; i < pSample->m_pSample->GetBufferCount(); ++i) {
-            const auto& calls = static_cast<TestSupport::CRecordingSoundDriver::CRecordingBuffer*>(
-                                    pSample->m_pSample->GetBuffer(i))
-                                    ->m_calls;
-            nPlays += static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
-                return call.rfind("Play", 0) == 0;
-            }));
-        }
-        return nPlays;
+        return TestSupport::CountEffectPlays(
+            Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_app.FindSoundPart("common").Get()), pId);
     }
 
     TestSupport::CTempDir m_dir;

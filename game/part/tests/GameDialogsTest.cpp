@@ -1,6 +1,7 @@
 #include "engine/controls/ControlPointers.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
+#include "engine/controls/Slider.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SoundManager.h"
@@ -827,7 +828,8 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
         pPart->UpdatePauseDialog();
         ASSERT_TRUE(pPart->m_pOptionsDlg);
         EXPECT_TRUE(pPart->m_pOptionsDlg->m_bOpenedInGame);
-        EXPECT_FLOAT_EQ(pPart->m_pOptionsDlg->m_fEffectsVolume, 0.5f);
+        EXPECT_EQ(Engine::DynamicCast<Controls::CSlider>(pPart->m_pOptionsDlg->GetChildByID(1503).Get())->m_nPosition,
+                  50);
         sound.SetGroup0Volume(0.9f);
         sound.SetGroup1Volume(0.9f);
         pPart->m_pOptionsDlg->m_nResult = 1501;

@@ -1,8 +1,16 @@
 #include "engine/core/FileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "engine/sound/SoundManager.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/mainmenu/MainMenuState.h"
+#include "game/mainmenu/MenuDialogHost.h"
+#include "game/mainmenu/MenuResources.h"
 #include "game/part/MusicPlaylist.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
+#include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
+#include "tools/content/MenuContent.h"
 #include "tools/samplegame/SampleGame.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +95,34 @@ TEST(SampleGameContent, ThePlaylistsOfTheFirstTwoChaptersPlayMusicOfTheGameBank)
         }
     }
     files.Reset();
+}
+
+// The menu's resources load from the sample, and every dialog of its places is built.
+TEST(SampleGameContent, TheMainMenusResourcesLoadAndItsDialogsAreBuilt) {
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteMenu(dir.Path());
+    {
+        TestSupport::CGameTestApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
+        pState->LoadResources();
+        Engine::CRefPtr<CMenuDialogHost> pHost(new CMenuDialogHost(pState.Get()));
+        pHost->LoadPlace();
+        for (const Content::SPlaceLayer& layer : Content::MenuDialogLayers()) {
+            SCOPED_TRACE(layer.name);
+            Engine::CRefPtr<CMenuDialog> pDialog = pHost->CreateDialog(layer.name.c_str(), nullptr, nullptr, true);
+            ASSERT_TRUE(pDialog);
+            EXPECT_EQ(pDialog->GetChildCount(), static_cast<int32_t>(layer.objects.size()) - 1);
+        }
+        PlaceSDK::CPlaceFile* pOptions =
+            pState->GetResources()->GetPlaceFiles()->GetPlaceFile("place/options.place").Get();
+        for (const char* pLayer : {"OptionsWithCreditsDlg", "OptionsDlg"})
+            EXPECT_TRUE(pHost->CreateDialog(pLayer, nullptr, pOptions, true)) << pLayer;
+        pHost->Clear();
+    }
+    CFileManager::GetInstance().Reset();
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The files the main menu's resources and dialogs read, written under a content folder for the tests and the sample
+// game, beside a chapter's content (which brings the start-up set, the options, trophy room and trophy menu places,
+// the trophy room sprites and, with achievements, their place and sprites): the menu place "place/mainmenu.place"
+// with every dialog layer, the menu scene "place/selector.place", an empty "place/achievments.place" when the
+// chapter wrote none, the selector effect "glim/selector-objects.glim" and the sprite files "spr/selector.spr",
+// "spr/mainmenu.spr", "spr/extras.spr" and "spr/extras_common.spr".
+//
+//   Content::WriteChapterData(dir.Path());
+//   Content::SMenuData menu;
+//   menu.omit = {"spr/selector.spr"};         // files left out
+//   Content::WriteMenuData(dir.Path(), menu);
+
+#include "tools/content/StartupContent.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Content {
+
+struct SMenuData {
+    // The folder under the content root ("data/" ...), with its slash.
+    std::string folder = "data/";
+    // Paths (under the folder) not written.
+    std::set<std::string> omit;
+};
+
+// The dialog layers of "place/mainmenu.place": each root with its class and the controls the menu looks up.
+std::vector<SPlaceLayer> MenuDialogLayers();
+
+// Writes every file the data asks for; throws std::runtime_error when one cannot be written.
+void WriteMenuData(const std::string& root, const SMenuData& data = SMenuData());
+
+}  // namespace Content

@@ -1,33 +1,141 @@
 #pragma once
-// The chapter map of the game part. The chapter loads no map place and never opens the map, so the object holds
-// only what it was made with.
+// The chapter map: the chapter's locations on a picture, the ones the player may travel to named on plates, the
+// finished ones stamped, newly reachable ones popping in. The game part opens it (resets it, sets each location's
+// active flag and count, starts the appearances and the fade-in), feeds it the pointer, draws it and saves it; the
+// map reports the clicked location and fades out.
 
+#include "engine/core/Matrix23.h"
+#include "engine/core/Point.h"
+#include "engine/core/Polyline.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+#include "engine/scene/Tween.h"
 
+#include <cstdint>
 #include <vector>
 
 class CArchive;
-
 class CPartGame;
+class CScenePlayer;
+class CTweenGroup;
 
 namespace PlaceSDK {
 class CPlaceFile;
-}
+class CPlaceObject;
+}  // namespace PlaceSDK
+
+// One object of the map place's layer "locations".
+class CChapterMapLocation : public Engine::CReferenced {
+public:
+    CChapterMapLocation(PlaceSDK::CPlaceObject* pObject, int32_t nGameLocation);
+    ~CChapterMapLocation() override;
+
+    // The point lies in the object's screen rectangle and, when the object has a shape, inside its outline.
+    bool IsInArea(int32_t x, int32_t y) const;
+    // The pop-in's progress (elapsed over duration); 1 without one.
+    float GetAppearProgress() const;
+
+    // Not owned: the map place holds it.
+    PlaceSDK::CPlaceObject* m_pObject;
+    // The chapter location whose map marker this object is; -1 when none.
+    int32_t m_nGameLocation;
+    bool m_bActive = true;
+    int32_t m_nCount = 0;
+    bool m_bComplete = false;
+    // Seconds since the stamp appeared, 0 to 10.
+    float m_fCompleteTime = 0.0f;
+    bool m_bAppearPending = false;
+    int32_t m_nAppearIndex = -1;
+    Engine::CRefPtr<Engine::CTweenFloatBase> m_pAppear;
+    Engine::Geometry::CIntRect m_rcArea;
+    bool m_bHasPolygon = false;
+    Engine::Geometry::CPolyline m_polygon;
+};
 
 class CChapterMap : public Engine::CReferenced {
 public:
-    // pPlace may be null: the game part has no map place.
-    CChapterMap(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace) : m_pPartGame(pPartGame), m_pPlace(pPlace) {}
+    // Without a place, or with a place without the layer "locations", the map has no locations. With it, the
+    // layers "names" and "locations_pic" must hold one object per location: a missing one throws the place's
+    // lookup message, another count "Map place '%s' does not fit its locations". The initial highlight is
+    // "map_location_min_scale".
+    CChapterMap(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace);
+    ~CChapterMap() override;
 
     CPartGame* GetPartGame() const { return m_pPartGame; }
-    PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace; }
-    // Saves or loads one byte per map location, its complete flag, by the archive's direction.
+    PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace.Get(); }
+
+    // On opening and closing: no click, no automatic pick, no scene, every highlight at rest at 0.
+    void ResetHighlights();
+    // The map fades in on the group's clock over GetFadeTime (with touch input after as long a delay).
+    void StartFadeIn(Engine::CRefPtr<Engine::CTweenNode> pGroup);
+    // The location pops in on the group's clock after the delay, with its sound and its scene "location%i".
+    void StartAppear(int32_t nIndex, Engine::CRefPtr<Engine::CTweenNode> pGroup, double dDuration, double dDelay);
+    // 0.1 in automatic play, else "map_fade_time".
+    float GetFadeTime() const;
+    // The location of the place object; null when none.
+    CChapterMapLocation* FindLocation(const PlaceSDK::CPlaceObject* pObject) const;
+    // One step while the map is open: scenes, pop-ins, the fade after a click, hovering and highlights. Freeze
+    // holds every highlight and stamp still.
+    void Update(int32_t x, int32_t y, bool bFreeze, double fTime, double fStep);
+    // The hovered location is taken: it sounds, the map fades out and the tutorial hears of it. Nothing when a click
+    // was taken already or nothing is hovered.
+    void OnClick();
+    // The map at its opacity: background, pictures of lit locations, title, name plates with names and counts,
+    // stamps, the tutorial layer and, with touch input, the black of the fade.
+    void Render();
+    // A location's point on screen through the game part's view matrix, rounded half up.
+    Engine::Geometry::CPoint GetLocationScreenPos(int32_t nIndex) const;
+    // One byte per location, its complete flag; a complete location read back shows its stamp whole at once.
     virtual void Serialize(CArchive& archive);
 
-    // The complete flags of the map's locations; none while the chapter has no map place.
-    std::vector<bool> m_locationsComplete;
+    int32_t m_nCurrentIndex = 0;
+    int32_t m_nAutoSelection = -1;
+    Engine::CRefPtr<Engine::CTweenFloatBase> m_pFade;
+    // Each location's name plate as last drawn; empty for a location without a plate.
+    std::vector<Engine::Geometry::CIntRect> m_nameRects;
+    bool m_bMainStarted = false;
+    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
+    bool m_bClicked = false;
+    bool m_bClosed = false;
+    bool m_bAutoSelected = false;
+    int32_t m_nHovered = -1;
+    int32_t m_nClickedLocation = 0;
+    std::vector<Engine::CRefPtr<CChapterMapLocation>> m_locations;
+    std::vector<float> m_highlights;
+    std::vector<bool> m_rising;
+    std::vector<bool> m_falling;
+    Engine::CRefPtr<CTweenGroup> m_pTweens;
+
+protected:
+    // The drawing steps of Render: whole layers, a location's picture, plates (three-piece strips stretched over
+    // the rectangle), texts centred in their box, the completion stamp scaled about its point, the black overlay.
+    // The pop-in transform, about a point, is in force between BeginPop and EndPop.
+    virtual void DrawLayer(const char* pName, float fAlpha);
+    virtual void DrawPicture(int32_t nIndex, float fAlpha);
+    virtual void DrawPlate(const char* pSprite, const Engine::Geometry::CIntRect& rect, float fAlpha);
+    virtual void DrawText(const Engine::CString& text, const Engine::Geometry::CIntRect& box, float fAlpha);
+    virtual void DrawStamp(float x, float y, float fScale, float fAlpha);
+    virtual void DrawOverlay(float fAlpha);
+    virtual void BeginPop(float x, float y, float fScale, float fAngle);
+    virtual void EndPop();
+    // The width of the text in the dialog font laid out in a box 1024 pixels wide.
+    virtual float MeasureText(const Engine::CString& text) const;
+    // The height of the common sprite (the "location_name" plate for touch hovering).
+    virtual int32_t GetSpriteHeight(const char* pName) const;
 
 private:
+    struct SSizes;
+    SSizes GetSizes() const;
+    bool IsTouch() const;
+    bool IsAutoPlay() const;
+    float GetSetting(const char* pName) const;
+    const Engine::CString& GetText(const Engine::CString& id) const;
+    // The index of the next active location after the one given, in cyclic order; -1 when none is active.
+    int32_t NextActive(int32_t nAfter) const;
+    void RenderNames(float a);
+
     CPartGame* m_pPartGame;
-    PlaceSDK::CPlaceFile* m_pPlace;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    Engine::Geometry::CMatrix23 m_savedTransform;
 };

@@ -1148,6 +1148,19 @@ public:
     void UpdateHudCaption(double fNow, double fStep, const Engine::Geometry::CVector2& pointer);
     // --- end of the HUD caption ---
 
+    // --- HUD layouts and the chapter map's links ---
+    // Lays the HUD menu bar out for the screen, the inventory panel, the view transform and the device (its code
+    // lives with the other HUD layouts); the hint height is that of the game sprite "hint_dlg_left". Throws when the
+    // dialog lacks one of its children or "back_button_y_offset" is missing.
+    void LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23& view, int32_t nHintHeight);
+    // Binds the HUD and the menu-button dialog to the inventory and lays both out (chapter start and relayout).
+    void LayoutHudDialogs();
+    // Where the tutorial's hint window points while its step names a map location; -1, -1 for none.
+    int32_t m_anHintAnchor[2] = {-1, -1};
+    // A map location was clicked.
+    bool m_bMapClicked = false;
+    // --- end of HUD layouts and the chapter map's links ---
+
     // --- Coins and the in-game trophy room ---
     int32_t GetCoinBoardHeight() const;
     int32_t GetCoinBoardOffset() const;

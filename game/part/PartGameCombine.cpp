@@ -31,6 +31,7 @@ void CPartGame::ClearInventorySelection()
     m_pInventory->m_pSelected = nullptr;
     m_pInventory->m_pSelected2 = nullptr;
     m_pInventory->m_bItemDragged = false;
+    m_pInventory->HideQuestHintOnDrop();
 }
 
 void CPartGame::OpenCombineDialog()

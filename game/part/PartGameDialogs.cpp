@@ -13,6 +13,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SoundManager.h"
+#include "game/dialogs/HudLayouts.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceInstance.h"
@@ -183,6 +184,8 @@ void CPartGame::CheckOpenPause()
         ClearIdleTimers();
         CancelInteraction(false, false, false, false);
         FinishPending(true, m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+        if (m_pInventory && m_pInventory->m_pQuestHint)
+            m_pInventory->m_pQuestHint->m_bShown = false;
         const bool bTouch = m_pGameApp->IsTouchInputEnabled();
         m_pPauseDlg = BuildDialog<CPuzzleDlg>(m_bGuideButtonShown && bTouch ? "gamepause_with_guide" : "gamepause",
                                               m_pDialogFont.Get());
@@ -212,6 +215,10 @@ void CPartGame::CheckOpenPause()
         m_pPauseDlg->m_nResult = 0;
         if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_pPauseDlg->m_pParent.Get()))
             Controls::BringToFrontInList(pRoot, m_pPauseDlg.Get());
+        if (CQuestInventoryHint* pCaption = m_pHudDialog ? m_pHudDialog->m_pHoverCaption.Get() : nullptr) {
+            pCaption->m_bShown = false;
+            pCaption->m_bHiding = true;
+        }
         if (bTouch) {
             SetStyleBits(pMenuButtons, kBlocked, true);
             SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
@@ -386,6 +393,7 @@ void CPartGame::Relayout()
     if (m_pCurrentLocation != nullptr)
         ComputeWindowTransforms(m_pCurrentLocation, m_pCurrentLocation->GetActiveLogicObject() != nullptr, 1.0f,
                                 false, 1.0f);
+    LayoutHudDialogs();
 
     const int32_t nWidth = GetScreenWidth();
     const int32_t nHeight = GetScreenHeight();
@@ -404,6 +412,18 @@ void CPartGame::Relayout()
         m_pHintBalloon->m_nResult = 0;
         m_pHintBalloon->Hide();
         m_pHintBalloon->m_bFinishTween = true;
+    }
+}
+
+void CPartGame::LayoutHudDialogs()
+{
+    if (m_pHudDialog) {
+        m_pHudDialog->m_pInventory = m_pInventory.Get();
+        LayoutHud(*m_pHudDialog, m_HudMatrix, GetHudSpriteHeight("hint_dlg_left"));
+    }
+    if (m_pMenuButtonDlg) {
+        m_pMenuButtonDlg->m_pInventory = m_pInventory.Get();
+        AlignDialogToInventory(*m_pMenuButtonDlg, false, *this);
     }
 }
 

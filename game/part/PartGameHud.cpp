@@ -9,6 +9,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/dialogs/HudLayouts.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -310,7 +311,13 @@ void CPartGame::DrawHudDialogs(bool bSmall, bool bSliding)
     ApplyTransform(saved);
 }
 
-void CPartGame::DrawInventoryAlignedDialog() { DrawControl(m_pMenuButtonDlg.Get()); }
+void CPartGame::DrawInventoryAlignedDialog()
+{
+    // The panel may have moved since the last frame (it slides on small devices).
+    if (m_pMenuButtonDlg)
+        AlignDialogToInventory(*m_pMenuButtonDlg, false, *this);
+    DrawControl(m_pMenuButtonDlg.Get());
+}
 
 void CPartGame::DrawInventory(bool bSmall, bool bSliding)
 {

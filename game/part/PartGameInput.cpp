@@ -347,6 +347,7 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
         bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
     }
     m_pInventory->Update(bRelease, true, false, pointer, fGameTime, fGameStep);
+    m_pInventory->OnHover(pointer.x, pointer.y, fGameStep);
     if (IsLastStep() && (bPress || bRightPress))
         m_pInventory->UpdateSelection(bRightPress && !bPress, pointer, fGameTime, fGameStep);
     if (bCheatA) {

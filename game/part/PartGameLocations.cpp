@@ -479,11 +479,16 @@ bool CPartGame::PrepareLocationChange(double fNow, double fStep)
            !IsLive(m_pCharacterDlg.Get());
 }
 
-void CPartGame::OnLocationComplete(CQuestLocationController* /*pLocation*/)
+void CPartGame::OnLocationComplete(CQuestLocationController* pLocation)
 {
     m_bLocationCompletePending = true;
     m_fLocationCompleteDelay = GetSetting("location_complete_pause_before_go_to_map");
     PlayInterfaceSound("location_complete");
+    // Location 0 only holds the starting items; it has no place on the map.
+    if (pLocation == nullptr || GetLocationIndex(pLocation) < 1 || pLocation->m_pMapMarker == nullptr || !m_pChapterMap)
+        return;
+    if (CChapterMapLocation* pEntry = m_pChapterMap->FindLocation(&pLocation->m_pMapMarker->GetObject()))
+        pEntry->m_bComplete = true;
 }
 
 void CPartGame::CompleteDonePuzzles(double fNow, double fStep)

@@ -46,6 +46,9 @@ void CPartGame::StartChapter(bool bRestored)
     for (CQuestLocationController* pLocation : m_locations)
         if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
             pPuzzle->CheckData();
+    LayoutHudDialogs();
+    if (m_pInventory)
+        m_pInventory->CreateQuestHint();
     if (bRestored)
         RefreshHiddenObjectLists();
     if (m_pCurrentLocation != nullptr && m_pPlaylist && !IsCutsceneLocation(m_pCurrentLocation))

@@ -7,6 +7,7 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/TypeNode.h"
+#include "game/dialogs/QuestInventoryHint.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -134,8 +135,10 @@ void CInventoryPanel::RemoveItem(const CQuestObject* pObject)
     m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
                                  [pObject](const SItem& item) { return item.m_pObject == pObject; }),
                   m_items.end());
-    if (m_pSelected == pObject)
+    if (m_pSelected == pObject) {
         m_pSelected = nullptr;
+        HideQuestHintOnDrop();
+    }
 }
 
 void CInventoryPanel::Serialize(CArchive& archive, uint32_t /*nVersion*/)
@@ -290,6 +293,7 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
         m_pFlyingBack = m_pSelected;
     }
     m_pSelected = nullptr;
+    HideQuestHintOnDrop();
     m_bSelectionPending = false;
     m_bItemDragged = false;
     m_bDragStarted = false;
@@ -298,11 +302,13 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
 }
 
 void CInventoryPanel::Update(bool /*bRelease*/, bool bInput, bool /*bHiddenListShown*/,
-                             const Engine::Geometry::CVector2& /*pointer*/, double /*fTime*/, double /*fStep*/)
+                             const Engine::Geometry::CVector2& /*pointer*/, double fTime, double fStep)
 {
     ++m_nUpdates;
     if (bInput)
         ++m_nInputUpdates;
+    if (m_pQuestHint)
+        m_pQuestHint->Update(fTime, fStep);
 }
 
 void CInventoryPanel::UpdateSelection(bool /*bRightOnly*/, const Engine::Geometry::CVector2& pointer,
@@ -312,12 +318,10 @@ void CInventoryPanel::UpdateSelection(bool /*bRightOnly*/, const Engine::Geometr
         CancelSelection(true);
         return;
     }
-    const float fWidth = m_rcInner.right - m_rcInner.left;
-    if (m_nVisibleCount <= 0 || fWidth <= 0.0f || pointer.x < m_rcInner.left || pointer.x >= m_rcInner.right ||
-        pointer.y < m_rcInner.top || pointer.y >= m_rcInner.bottom)
+    const int32_t nCell = HitTestCell(pointer.x, pointer.y);
+    if (nCell < 0)
         return;
-    const int32_t nCell = static_cast<int32_t>((pointer.x - m_rcInner.left) * m_nVisibleCount / fWidth);
-    const size_t nIndex = static_cast<size_t>(m_nFirstVisible + nCell);
+    const size_t nIndex = static_cast<size_t>(nCell);
     if (nIndex < m_items.size() && m_items[nIndex].IsUsable())
         m_pSelected = m_items[nIndex].m_pObject;
 }
@@ -335,6 +339,15 @@ bool CInventoryPanel::TakeIntoCell(CQuestObject* pObject)
     item.m_pObject = pObject;
     m_items.push_back(item);
     return true;
+}
+
+int32_t CInventoryPanel::HitTestCell(float x, float y) const
+{
+    const float fWidth = m_rcInner.right - m_rcInner.left;
+    if (m_nVisibleCount <= 0 || fWidth <= 0.0f || x < m_rcInner.left || x >= m_rcInner.right || y < m_rcInner.top ||
+        y >= m_rcInner.bottom)
+        return -1;
+    return m_nFirstVisible + static_cast<int32_t>((x - m_rcInner.left) * static_cast<float>(m_nVisibleCount) / fWidth);
 }
 
 void CInventoryPanel::CreateItemEffect(int32_t nIndex)

@@ -13,6 +13,7 @@
 
 class CArchive;
 class CPartGame;
+class CQuestInventoryHint;
 class CQuestLocationController;
 class CQuestObject;
 
@@ -33,6 +34,8 @@ public:
         int32_t m_nParts = 0;
         int32_t m_nPartsCollected = 0;
         bool m_bPartialUse = false;
+        // The hover zoom pulse is growing.
+        bool m_bZoomIn = false;
 
         // The item can be used: it has no parts, all its parts, or one of them when it accepts partial use.
         bool IsUsable() const;
@@ -159,6 +162,29 @@ public:
     // The steps the panel took, and those with input.
     int32_t m_nUpdates = 0;
     int32_t m_nInputUpdates = 0;
+
+    // --- The item caption: the name of the item the pointer rests on ---
+    // Builds the caption from the layer "QuestInventoryHint" of the panel's place with the panel's sprites and the
+    // game part's text font, and reads "quest_hint_start_time", "quest_hint_offset" and "quest_hint_fade_time"
+    // (required). The caption starts hidden.
+    void CreateQuestHint();
+    // Once per frame with the pointer in panel space: the item under it pulses and, once the pointer has rested on
+    // it for the delay, the caption shows its name there. True when the pointer is over a cell.
+    bool OnHover(float x, float y, double fStep);
+    // The index of the cell under the point (panel space) among the shown cells, -1 when none.
+    int32_t HitTestCell(float x, float y) const;
+    // Every drop of the selection hides the caption, whatever it was doing.
+    void HideQuestHintOnDrop();
+    Engine::CRefPtr<CQuestInventoryHint> m_pQuestHint;
+    float m_fHintDelay = 0.0f;
+    // Read with the others; nothing uses it.
+    float m_fHintOffset = 0.0f;
+    float m_fHintTimer = 0.0f;
+    CQuestObject* m_pHintObject = nullptr;
+    int32_t m_nHoveredCell = -1;
+    int32_t m_nLastPointerX = 0;
+    int32_t m_nLastPointerY = 0;
+    // --- end of the item caption ---
 
     // --- Cell effects: what a quest object's landing in its cell starts ---
     // The effect "item_inv_quest" starts on the item at the index (nothing past the items); the item's object keeps

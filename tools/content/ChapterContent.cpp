@@ -123,7 +123,10 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"empty_click_reset_time", "5.0"},      {"message_max_show_time", "3.0"},
         {"quest_fail_glim_delta_x", "0"},       {"quest_fail_glim_delta_y", "0"},
         {"iphone_bounds_scroll_speed", "300.0"}, {"ho_hint_about_hidden_objects_delta_x", "0"},
-        {"ho_hint_about_hidden_objects_delta_y", "0"}, {"signs_set_fire_time", "0.5"}};
+        {"ho_hint_about_hidden_objects_delta_y", "0"}, {"signs_set_fire_time", "0.5"},
+        {"back_button_y_offset", "10"},
+        {"map_location_min_scale", "0.5"},      {"map_location_fade_time", "0.25"},
+        {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"}};
     return settings;
 }
 
@@ -146,6 +149,10 @@ const std::vector<SSprite>& GamePartCommonSprites()
         common.push_back({"tip_center", {SImage(1, 1)}});
         for (const char* pEdge : {"tip_left_footnote", "tip_right_footnote", "tip_top_footnote", "tip_bottom_footnote"})
             common.push_back({pEdge, {SImage(16, 16)}});
+        // The chapter map's title and name plates (three frames: caps and a stretched middle) and its stamp.
+        for (const char* pPlate : {"map_title", "location_name", "location_name_active", "location_name_disabled"})
+            common.push_back({pPlate, {SImage(12, 40, 0xFF604020u), SImage(4, 40, 0xFF806040u), SImage(12, 40, 0xFF604020u)}});
+        common.push_back({"complete", {SImage(48, 48, 0xFF2040A0u)}});
         return common;
     }();
     return sprites;
@@ -172,7 +179,10 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"INCORRECT_CLICK_MESSAGE_2", "Not now."},
         {"INCORRECT_CLICK_MESSAGE_3", "Nothing to do here."},
         {"HINT_MESSAGES_HO", "Too many wrong clicks."},
-        {"HELP_SAFE", "Turn the roll to the code, then pull the lever."}};
+        {"HELP_SAFE", "Turn the roll to the code, then pull the lever."},
+        {"CHAPTER1_MAP_LOCATION1", "The Quay"},
+        {"CHAPTER1_MAP_LOCATION2", "The Lighthouse"},
+        {"CHAPTER1_MAP_LOCATION3", "The Chapel"}};
     return strings;
 }
 
@@ -367,6 +377,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({"inv-top-" + std::to_string(i), {SImage(32, 20 + i, 0xFF404060u)}});
     for (const char* pName : {"dlg_left", "dlg_right", "dlg_middle", "dlg_pers_left", "dlg_pers_right"})
         gameSprites.push_back({pName, {SImage(8, 8)}});
+    // The item caption's balloon pieces, as the common file has them.
+    for (const SSprite& sprite : GamePartCommonSprites())
+        if (sprite.name.rfind("tip_", 0) == 0)
+            gameSprites.push_back(sprite);
     write("spr/game.spr", SpriteFileBytes(gameSprites));
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
     write("spr/trophyroom.spr", SpriteFileBytes({plain}));
@@ -393,8 +407,9 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
 
     // Its places, with the dialog layers the load builds.
     writePlace("place/game.place",
-               {Dialog("menu", "CQuestMenuDlg", {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013}),
-                Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005}),
+               {Dialog("menu", "CQuestMenuDlg",
+                       {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, /* the hint title */ 1002}),
+                Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005, /* the bar mode's */ 1002, 1004}),
                 Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""},
                                     {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
                 // The dialogs the game part opens during play.
@@ -416,7 +431,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                          300.0f, 160.0f),
                 // The dialogs of the chapter intro and of the videos.
                 Dialog("Intro-dlg", "CIntroMenuDlg", {1002, 1003, 1004}),
-                Dialog("Video-dlg", "CPartVideoMenuDlg", {1001})});
+                Dialog("Video-dlg", "CPartVideoMenuDlg", {1001}),
+                // The inventory panel's item caption: its balloon and, inside it, its text box.
+                Plain("QuestInventoryHint", {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""},
+                                            {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}})});
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyErrorDlg", "CMenuDialog", {1001})}));

@@ -1,0 +1,45 @@
+#include "game/dialogs/ChapterMap.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceInstance.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/PlaceBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+TEST(MapMarks, ACompletedLocationMarksItsMapEntryButLocationZeroNever)
+{
+    TestSupport::CTempDir dir;
+    Content::WriteChapterData(dir.Path());
+    TestSupport::CGameTestApp app;
+    app.m_bAchievements = false;
+    app.OpenContent(dir.File("data"));
+    Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+    pPart->LoadChapter();
+    // Map objects 0 and 1 mark the chapter's locations 0 and 1.
+    TestSupport::CPlaceBuilder place(nullptr, "place/chapter1/map.place");
+    for (const char* pLayer : {"locations", "names", "locations_pic"}) {
+        place.Layer(pLayer);
+        for (const char* pName : {"a", "b"})
+            place.Object(pName).Sprite(1).Size(10, 10);
+    }
+    const PlaceSDK::CPlaceLayer& locations = *place.File()->GetLayer("locations")->GetLayer();
+    pPart->m_locations[0]->m_pMapMarker = place.File()->FindObject(locations, "a");
+    pPart->m_locations[1]->m_pMapMarker = place.File()->FindObject(locations, "b");
+    pPart->m_pChapterMap = Engine::CRefPtr<CChapterMap>(new CChapterMap(pPart.Get(), place.File()));
+    CChapterMap& map = *pPart->m_pChapterMap;
+    EXPECT_EQ(map.m_locations[1]->m_nGameLocation, 1);
+
+    pPart->OnLocationComplete(pPart->m_locations[0]);
+    EXPECT_FALSE(map.m_locations[0]->m_bComplete);
+    pPart->OnLocationComplete(pPart->m_locations[1]);
+    EXPECT_TRUE(map.m_locations[1]->m_bComplete);
+    EXPECT_TRUE(pPart->m_bLocationCompletePending);
+    // A location without a marker leaves the map alone.
+    pPart->OnLocationComplete(pPart->m_locations[2]);
+    EXPECT_FALSE(map.m_locations[0]->m_bComplete);
+    pPart->m_pChapterMap = nullptr;
+}

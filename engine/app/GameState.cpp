@@ -14,6 +14,7 @@ ClassTypeNode* CGameState::GetType() const { return GetStaticTypeNode(); }
 
 CGameState::~CGameState() {
     m_pMusic = nullptr;
+    m_Timeline.clear();
     // Front to back, the order the state took them in.
     for (CRefPtr<CReferenced>& pObject : m_owned)
         pObject = nullptr;

@@ -29,7 +29,8 @@ public:
     using ReflectedSelf = CGameState;
     static ClassTypeNode* GetStaticType() { return GetStaticTypeNode(); }
     ClassTypeNode* GetType() const override;
-    // Music channel first (unless the application took it over), then the owned objects, then the held object.
+    // Music channel first (unless the application took it over), then the timeline's entries, then the owned
+    // objects, then the held object.
     ~CGameState() override;
 
     // The layout changed (fullscreen switched).
@@ -57,6 +58,9 @@ public:
     void SetMusicChannel(const CRefPtr<CReferenced>& pMusic) { m_pMusic = pMusic; }
     // Keeps an object alive for as long as the state lives.
     void AddOwned(const CRefPtr<CReferenced>& pObject) { m_owned.push_back(pObject); }
+    // The entries of the state's scene timeline, which the timeline's operations read and change.
+    std::vector<CRefPtr<CReferenced>>& GetTimeline() { return m_Timeline; }
+    const std::vector<CRefPtr<CReferenced>>& GetTimeline() const { return m_Timeline; }
 
 protected:
     explicit CGameState(CApplication* pApp) : m_pApp(pApp) {}
@@ -66,8 +70,9 @@ protected:
     float m_fValue = 0.0f;
     CRefPtr<CReferenced> m_pMusic;
     std::vector<CRefPtr<CReferenced>> m_owned;
-    // The timeline of the scenes the state starts by name; made by the state class that runs such scenes.
-    CRefPtr<CReferenced> m_Timeline;
+    // The scene timeline's entries in the order they were added; counted, as the place code above the shell makes
+    // them.
+    std::vector<CRefPtr<CReferenced>> m_Timeline;
 
 private:
     // The mouse buttons of the application's input record; false for a button out of range or no input record.

@@ -66,6 +66,11 @@ double CTweenInterval::GetProgress() const
     return (m_dCurrentTime - m_dStartTime) / m_dDuration;
 }
 
+bool CTweenInterval::IsRunning() const
+{
+    return m_dStartTime <= m_dCurrentTime && m_dCurrentTime <= m_dStartTime + m_dDuration;
+}
+
 CTweenFloatBase::CTweenFloatBase(CRefPtr<CTweenNode> parent, double dDelay, double dDuration)
     : CTweenInterval(std::move(parent), dDelay, dDuration)
 {

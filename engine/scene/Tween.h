@@ -58,6 +58,8 @@ public:
     // The elapsed part of the duration, unclamped: below 0 before the start, above 1 after the end; 0 for no
     // duration.
     double GetProgress() const;
+    // Inside its span, both ends included.
+    bool IsRunning() const;
 
     double m_dDuration;
 };

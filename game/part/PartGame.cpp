@@ -98,7 +98,6 @@ void OutOfGameTime(Engine::CTimer* pTimer, F operation)
 CPartGame::CPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
     : CGameState(pApp), m_pGameApp(pApp), m_nChapterId(nChapterId), m_pLocation(std::make_unique<CPartLocation>())
 {
-    m_Timeline = CRefPtr<Engine::CReferenced>(new CSceneTimeline());
     CQuestProfile* pProfile = pApp != nullptr ? pApp->GetProfileObject() : nullptr;
     if (pApp != nullptr) {
         m_SprFiles = CRefPtr<Graphics::CSprFileHolder>(
@@ -162,8 +161,6 @@ CPartGame::~CPartGame()
     m_pStrategyGuide = nullptr;
 }
 
-CSceneTimeline& CPartGame::GetTimeline() const { return *static_cast<CSceneTimeline*>(m_Timeline.Get()); }
-
 // --- Updates ---
 
 void CPartGame::UpdateAnimations(double fTime, double fStep)
@@ -171,8 +168,8 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (m_pGameTweens) {
         const double fUiTime = m_pUiTweens->GetElapsed();
-        GetTimeline().Update(fUiTime);
-        GetTimeline().RemoveFinished();
+        CSceneTimeline::Update(*this, fUiTime);
+        CSceneTimeline::RemoveFinished(*this);
 
         if (m_pTrophyRoom && m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & Controls::STYLE_VISIBLE) != 0) {
             if (PlaceSDK::CPlaceFile* pPlace = m_pTrophyRoom->GetPlace()) {
@@ -518,9 +515,11 @@ void CPartGame::LoadFiles()
         m_PlayAreaSize[1] = mode.m_nHeight - m_nInventoryHeight;
     }
 
-    m_pHudFader = CRefPtr<CSceneFader>(new CSceneFader(
-        m_pCommonPlace.Get(), {{"pumpkin_growing", 1}, {"pumpkin", 1}, {"pumpkin_induced", 2}}));
-    m_pHudFader->SetTarget(0.0f, 0.0);
+    m_pHudFader = CRefPtr<CSceneFader>(new CSceneFader(m_pCommonPlace.Get()));
+    m_pHudFader->SetEntry(0, "pumpkin_growing", true, nullptr, 0.0f, false, false);
+    m_pHudFader->SetEntry(1, "pumpkin", false, nullptr, 0.0f, false, false);
+    m_pHudFader->SetEntry(2, "pumpkin_induced", false, nullptr, 0.0f, false, false);
+    m_pHudFader->SetTarget(0, 0.0);
     m_pHudFader->Reset();
 
     m_pNotebook = CRefPtr<CNotebook>(new CNotebook(m_pNotebookPlace.Get(), m_pNotebookSpr.Get(), &GetLocaleManager(),

@@ -59,8 +59,6 @@ class CGraphics;
 class CRenderTarget;
 }  // namespace Engine::Graphics
 
-class CSceneTimeline;
-
 class CQuestActionController;
 class CQuestActionObjectController;
 class CQuestLocationController;
@@ -1437,10 +1435,6 @@ public:
     std::shared_ptr<SCanvasTextures> m_pCanvasTextures;
     std::vector<Engine::Geometry::CMatrix23> m_savedTransforms;
     // --- end of quest widget objects ---
-
-protected:
-    // The state's scene timeline (made by the constructor into the state's slot).
-    CSceneTimeline& GetTimeline() const;
 
 private:
     // A dialog of the controls builder from the place's layer, under the desktop's root.

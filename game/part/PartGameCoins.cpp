@@ -201,8 +201,8 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
         m_pTrophyRoom->ShowTrophyCost(bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
         if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
-            if (m_pTrophyRoomPlace && m_pTrophyRoomPlace->FindObject(m_pTrophyRoom->m_pendingTrophy.CStr()) != nullptr)
-                GetTimeline().AddEntry(m_pTrophyRoom->m_pendingTrophy, m_pTrophyRoomPlace.Get());
+            if (m_pTrophyRoomPlace && HasPlaceSubScene(*m_pTrophyRoomPlace, m_pTrophyRoom->m_pendingTrophy.CStr()))
+                CSceneTimeline::AddEntry(*this, m_pTrophyRoom->m_pendingTrophy.CStr(), *m_pTrophyRoomPlace);
             m_pTrophyRoom->ClearPendingTrophy();
         }
         if (!bSubDialog) {
@@ -218,7 +218,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
                     if (pBank && pBank->HasSample("trophy_buy"))
                         pBank->PlayFx("trophy_buy");
                     if (m_pTrophyRoomPlace && !name.IsEmpty())
-                        GetTimeline().AddEntry(name, m_pTrophyRoomPlace.Get());
+                        CSceneTimeline::AddEntry(*this, name.CStr(), *m_pTrophyRoomPlace);
                 }
                 pBuy->m_nResult = -1;
                 pBuy->Close();

@@ -62,6 +62,8 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
     if (m_pCurrentLocation == nullptr)
         return;
     const bool bMayCelebrate = IsHudShown();
+    if (m_pHudFader)
+        m_pHudFader->Update(fGameTime, fGameStep);
     Engine::CRefPtr<CBaseControl> pButton = GetHintButton();
     const bool bBlackLive = m_pTransitionBlack && m_pTransitionBlack->IsAlive();
     if (IsBusy() || IsTransitionLive() || bBlackLive) {
@@ -80,6 +82,8 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
 
     const float fOld = m_fHintCharge;
     m_fHintCharge = std::clamp(m_fHintCharge + fRate * static_cast<float>(fGameStep), 0.0f, 1.0f);
+    if (m_pHudFader)
+        m_pHudFader->SetProgress(m_fHintCharge);
 
     if (AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_questObjects)
@@ -102,12 +106,12 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
             }
         }
         if (m_pHudFader)
-            SceneFaderSetTarget(*m_pHudFader, 1.0f, fGameTime);
+            SceneFaderSetTarget(*m_pHudFader, 1, fGameTime);
     }
     if (pButton)
         SetDisabled(*pButton, m_fHintCharge != 1.0f);
-    if (m_fHintCharge == 1.0f && m_pHudFader && !m_pHudFader->IsRunning())
-        SceneFaderSetTarget(*m_pHudFader, 1.0f, fGameTime);
+    if (m_fHintCharge == 1.0f && m_pHudFader && !m_pHudFader->IsFading())
+        SceneFaderSetTarget(*m_pHudFader, 1, fGameTime);
 }
 
 void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fNow*/, double /*fStep*/)
@@ -169,7 +173,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
                 }
             }
             if (m_pHudFader)
-                SceneFaderSetTarget(*m_pHudFader, 0.0f, fGameTime);
+                SceneFaderSetTarget(*m_pHudFader, 0, fGameTime);
         }
         break;
     }
@@ -254,6 +258,12 @@ void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, 
     if (!m_pCommonPlace)
         return;
     PlaceSDK::CPlaceFile& place = *m_pCommonPlace;
+    if (m_pHudFader)
+        for (const int32_t nIndex : {m_pHudFader->m_nCurrent, m_pHudFader->m_nPrevious}) {
+            const CSceneFaderEntry& entry = m_pHudFader->m_Entries.at(static_cast<std::size_t>(nIndex));
+            if (!entry.m_sName.IsEmpty())
+                place.SetSubSceneTimeByName(entry.m_sName.CStr(), entry.m_dAnimTime);
+        }
     PlaceSDK::CPlaceLayerInstance* pLayer = place.FindLayer("hint");
     if (pLayer == nullptr)
         return;

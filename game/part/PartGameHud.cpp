@@ -44,7 +44,7 @@ void CPartGame::ApplyTransform(const CMatrix23& m)
     if (Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics())
         pGraphics->SetTransform(m);
     // Particles draw in the space of the sprites around them.
-    const std::array<float, 12> view = {m.a, m.b, 0.0f, m.tx, m.c, m.d, 0.0f, m.ty, 0.0f, 0.0f, 1.0f, 0.0f};
+    const std::array<float, 12> view = Engine::ViewTransformRecord(m);
     for (Engine::CGlimParticleSystem* pSystem : {m_GlimFiles.get(), m_GameGlimSystem.get()})
         if (pSystem != nullptr)
             pSystem->SetTransform(view);

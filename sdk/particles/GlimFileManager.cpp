@@ -436,6 +436,11 @@ void CGlimParticleSystem::EmitAll(float fTime, float fDt)
     ForEachFile([&](CGlimParticleFile& file) { file.EmitAll(fTime, fDt); });
 }
 
+std::array<float, 12> ViewTransformRecord(const Geometry::CMatrix23& view)
+{
+    return {view.a, view.b, 0.0f, view.tx, view.c, view.d, 0.0f, view.ty, 0.0f, 0.0f, 1.0f, 0.0f};
+}
+
 void CGlimParticleSystem::SetTransform(const std::array<float, 12>& transform)
 {
     m_transform = transform;

@@ -6,6 +6,7 @@
 #include "engine/app/ApplicationDrivers.h"
 #include "engine/app/LoadingRunner.h"
 #include "engine/core/Color.h"
+#include "engine/core/Matrix23.h"
 #include "engine/core/ResourceFileList.h"
 #include "engine/core/ResourceReport.h"
 #include "sdk/particles/GlimGraphicsDevice.h"
@@ -258,5 +259,9 @@ private:
     std::vector<int32_t> m_uses;
     std::array<float, 12> m_transform = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
 };
+
+// The 2D view (a, b, tx; c, d, ty) just given to the renderer, as the 3x4 map a system's SetTransform takes, so that
+// particles draw in the view of the sprites around them.
+std::array<float, 12> ViewTransformRecord(const Geometry::CMatrix23& view);
 
 }  // namespace Engine

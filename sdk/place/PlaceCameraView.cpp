@@ -23,12 +23,6 @@ namespace {
 constexpr float kNearPlane = 1.0f;
 constexpr float kFarPlane = 10000.0f;
 
-// A 2D view transform as the 3x4 map the particle emitters draw through.
-std::array<float, 12> ParticleTransform(const CMatrix23& m)
-{
-    return {m.a, m.b, 0.0f, m.tx, m.c, m.d, 0.0f, m.ty, 0.0f, 0.0f, 1.0f, 0.0f};
-}
-
 // The pixel size of what is drawn into: the current render target, else the back buffer; the view's own size when
 // neither tells.
 CVector2 TargetSize(const CGraphics& graphics, const CVector2& viewSize)
@@ -79,7 +73,7 @@ public:
     {
         m_graphics.SetTransform(transform);
         if (m_pParticles)
-            m_pParticles->SetTransform(ParticleTransform(transform));
+            m_pParticles->SetTransform(Engine::ViewTransformRecord(transform));
     }
 
     void BeginPerspective(uint8_t nFlags)

@@ -83,14 +83,18 @@ CPlaceBuilder& CPlaceBuilder::Mask(const std::vector<std::pair<float, float>>& p
 }
 
 CPlaceBuilder& CPlaceBuilder::SubScene(const char* sName, double dLength) {
-    Engine::Scene::CObjectArena& arena = m_pFile->GetSceneHolder().GetArena();
+    AddSubScene(*m_pFile, sName, dLength);
+    return *this;
+}
+
+void AddSubScene(PlaceSDK::CPlaceFile& place, const char* sName, double dLength) {
+    Engine::Scene::CObjectArena& arena = place.GetSceneHolder().GetArena();
     Engine::Scene::CArenaAllocator allocator(&arena);
     Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene(new (allocator.Allocate(sizeof(Engine::Scene::CSubScene)))
                                                             Engine::Scene::CSubScene({&arena, nullptr}));
     pSubScene->SetSceneName(sName);
     pSubScene->SetLength(dLength);
-    m_pFile->GetScene()->AddSubScene(pSubScene.Get());
-    return *this;
+    place.GetScene()->AddSubScene(pSubScene.Get());
 }
 
 std::vector<uint8_t> CPlaceBuilder::Bytes() const { return WritePlaceBytes(Document(), *m_pFile->GetScene()); }

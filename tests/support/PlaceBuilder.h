@@ -114,4 +114,7 @@ private:
     PlaceSDK::CPlaceLayer* m_pLayer;
 };
 
+// Appends a sub-scene of the name and length (in the scene's time units) to the place's scene.
+void AddSubScene(PlaceSDK::CPlaceFile& place, const char* sName, double dLength);
+
 }  // namespace TestSupport

@@ -460,7 +460,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}}),
     };
     write("place/common.place",
-          PlaceFileBytes(keptLayers("place/common.place", std::move(common)), {{"default_cursor_crash", 1.0}}));
+          PlaceFileBytes(keptLayers("place/common.place", std::move(common)),
+                         {{"default_cursor_crash", 1.0}, {"pumpkin_growing", 2.0}}));
     // The trophy room fills the screen from its background.
     write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
     write("place/character_front.place", PlaceFileBytes({Plain("bg")}));

@@ -33,15 +33,17 @@ public:
     void SetHeld(Engine::CReferenced* p) { m_pHeld = Engine::CRefPtr<Engine::CReferenced>(p); }
 };
 
-TEST(GameState, DestructorReleasesMusicThenOwnedThenHeld) {
+TEST(GameState, DestructorReleasesMusicThenTimelineThenOwnedThenHeld) {
     std::vector<std::string> log;
     Engine::CRefPtr<CTestState> state(new CTestState(nullptr));
     state->SetHeld(new CTracked(log, "held"));
     state->AddOwned(Engine::CRefPtr<Engine::CReferenced>(new CTracked(log, "owned1")));
     state->AddOwned(Engine::CRefPtr<Engine::CReferenced>(new CTracked(log, "owned2")));
     state->SetMusicChannel(Engine::CRefPtr<Engine::CReferenced>(new CTracked(log, "music")));
+    state->GetTimeline().emplace_back(new CTracked(log, "entry1"));
+    state->GetTimeline().emplace_back(new CTracked(log, "entry2"));
     state = nullptr;
-    EXPECT_EQ(log, (std::vector<std::string>{"music", "owned1", "owned2", "held"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"music", "entry1", "entry2", "owned1", "owned2", "held"}));
 }
 
 TEST(GameState, MusicTakenOverSurvivesTheState) {

@@ -77,12 +77,17 @@ TEST(TweenTest, ProgressAndValueOverTheInterval)
         double dTime;
         double dProgress;
         float fValue;
+        bool bRunning;
     };
-    const CCase cases[] = {{3, -0.5, 2}, {4, 0, 2}, {5, 0.5, 4}, {6, 1, 6}, {7, 1.5, 6}};
+    // Running from the start to the end, both included.
+    const CCase cases[] = {{3, -0.5, 2, false},  {3.999, -0.0005, 2, false}, {4, 0, 2, true},
+                           {5, 0.5, 4, true},    {6, 1, 6, true},            {6.001, 1.0005, 6, false},
+                           {7, 1.5, 6, false}};
     for (const CCase& c : cases) {
         root->Update(c.dTime, 0);
-        EXPECT_EQ(tween->GetProgress(), c.dProgress) << c.dTime;
+        EXPECT_NEAR(tween->GetProgress(), c.dProgress, 1e-9) << c.dTime;
         EXPECT_EQ(tween->GetValue(), c.fValue) << c.dTime;
+        EXPECT_EQ(tween->IsRunning(), c.bRunning) << c.dTime;
     }
     // No duration: progress 0, the eased start while the clock is at the start, the end value after it.
     CRefPtr<CLinearTween> instant = New<CLinearTween>(root, 2.0f, 6.0f, 1.0, 0.0);

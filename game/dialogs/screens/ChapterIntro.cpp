@@ -16,6 +16,7 @@
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/IntroMenuDlg.h"
+#include "game/dialogs/screens/SceneTimeline.h"
 #include "game/dialogs/screens/ScreenServices.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
@@ -160,13 +161,7 @@ void CChapterIntro::ReadIntroFile(const char* pPath) {
             text.m_bPlaySound = bPlayFx;
             pStep->m_Texts.push_back(text);
         }
-        Engine::Scene::CScene* pScene = pStep->m_pPlace->GetScene();
-        const CRefPtr<Engine::Scene::CSubScene> pSubScene =
-            pScene != nullptr ? PlaceSDK::FindSubScene(*pScene, pStep->m_sSubSceneName.CStr()) : nullptr;
-        if (!pSubScene)
-            throw Engine::CException("Scene '%s' not found in Place file '%s'", pStep->m_sSubSceneName.CStr(),
-                                     path.CStr());
-        pStep->m_dDuration = pScene->GetSubSceneDuration(*pSubScene);
+        pStep->m_dDuration = GetPlaceSubSceneDuration(*pStep->m_pPlace, pStep->m_sSubSceneName.CStr());
         m_Steps.push_back(std::move(pStep));
     }
     if (!m_Steps.empty())
@@ -368,7 +363,7 @@ void CChapterIntro::Update(double fTime, double fElapsed) {
         return;
     }
     if (!m_pTweenRoot) {
-        m_pTweenRoot = CRefPtr<CTweenGroup>(new CTweenGroup(false, fTime));
+        m_pTweenRoot = CRefPtr<CTweenGroup>(new CTweenGroup(nullptr, fTime));
         m_pTweenRoot->Advance(fTime, fElapsed);
         StartOverlayFade(0.0f);
     } else {

@@ -1,48 +1,84 @@
 #pragma once
-// The heads-up scene fader: a value that eases towards a target and, by the value's kind, plays one of the scenes of
-// a place (the growing, resting and induced pictures of the heads-up display).
+// The hint indicator of the game part's screen: one of three pictures shown at a point, cross-faded into the next in
+// half a second. A picture is an animated sprite or a layer of the fader's place; a progress-driven picture follows
+// a value (the hint's charge) through the sub-scene of its name, and the third is drawn over both with an opacity
+// the owner sets each frame.
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/core/Vector.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace Engine {
+class CTweenFloatAccelDecel;
+}
+
+namespace Engine::Graphics {
+class CDrawContext;
+class CSpriteInstance;
+}  // namespace Engine::Graphics
 
 namespace PlaceSDK {
 class CPlaceFile;
 }
 
-class CSceneFader : public Engine::CReferenced {
-public:
-    struct SScene {
-        Engine::CString name;
-        int32_t nKind = 0;
-    };
-
-    // Over the place (kept counted), with its scenes in order.
-    CSceneFader(PlaceSDK::CPlaceFile* pPlace, std::vector<SScene> scenes);
-
-    // Starts towards a new target at the time, unless it is the target already.
-    void SetTarget(float fTarget, double fTime);
-    // The value jumps to the target; nothing runs.
-    void Reset();
-
-    PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace.Get(); }
-    const std::vector<SScene>& GetScenes() const { return m_scenes; }
-    float GetTarget() const { return m_fTarget; }
-    float GetValue() const { return m_fValue; }
-    double GetStartTime() const { return m_fStartTime; }
-    bool IsRunning() const { return m_bRunning; }
-
-private:
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
-    std::vector<SScene> m_scenes;
-    float m_fValue = 0.0f;
-    float m_fTarget = 0.0f;
-    double m_fStartTime = 0.0;
-    bool m_bRunning = false;
-    bool m_bHasTarget = false;
+struct CSceneFaderEntry {
+    Engine::Graphics::CSpriteInstance* m_pSprite = nullptr;
+    // Frames per second of the sprite.
+    float m_fFrameRate = 0.0f;
+    bool m_bWrapFrames = false;
+    bool m_bPingPongFrames = false;
+    // A layer of the fader's place; used when there is no sprite.
+    Engine::CString m_sName;
+    // The picture's animation follows the progress value.
+    bool m_bProgress = false;
+    // Seconds into the sub-scene of the entry's name.
+    double m_dAnimTime = 0.0;
 };
 
-// Starts the fader towards the target at the time unless that is its target already.
-inline void SceneFaderSetTarget(CSceneFader& fader, float fTarget, double fTime) { fader.SetTarget(fTarget, fTime); }
+class CSceneFader : public Engine::CReferenced {
+public:
+    // Three empty entries over the place of the layer entries (kept counted; may be null).
+    explicit CSceneFader(PlaceSDK::CPlaceFile* pPlace);
+    ~CSceneFader() override;
+
+    void SetEntry(int32_t nIndex, const char* pName, bool bProgress, Engine::Graphics::CSpriteInstance* pSprite,
+                  float fFrameRate, bool bPingPong, bool bWrap);
+    // Cross-fades from the current entry to this one over half a second from the clock value; nothing when it is
+    // the current entry already.
+    void SetTarget(int32_t nIndex, double dStartTime);
+    // Ends a running cross-fade: the current entry shows fully at once.
+    void Reset();
+    // Advances the sprite clock by the step and the cross-fade to the time, dropping it once it has run out.
+    void Update(double dTime, double dStep);
+    // A progress-driven current entry takes progress x its sub-scene's length as its animation time; throws "Scene
+    // '%s' not found in Place file '%s'" when the place's scene lacks the sub-scene.
+    void SetProgress(float fProgress);
+    // The current entry (fading in, fully opaque halfway through the fade), the previous one fading out, then the
+    // overlay entry at its own opacity.
+    void Draw(Engine::Graphics::CDrawContext& context, const Engine::Geometry::CVector2& point);
+    // A sprite entry at its frame for the clock, else its layer with the layer's "center" object on the point; a
+    // missing layer or "center" throws the place's message.
+    virtual void DrawEntry(Engine::Graphics::CDrawContext& context, const Engine::Geometry::CVector2& point,
+                           float fAlpha, int32_t nIndex);
+
+    bool IsFading() const { return static_cast<bool>(m_pFade); }
+    // The fade's value 0..1; 1 without a fade.
+    float GetFadeValue() const;
+
+    int32_t m_nCurrent = 0;
+    int32_t m_nPrevious = 0;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFade;
+    // The sprite entries' clock, reset at each change of the current entry.
+    double m_dTime = 0.0;
+    int32_t m_nCount = 3;
+    std::vector<CSceneFaderEntry> m_Entries;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    // The opacity of entry 2, set by the owner every frame.
+    float m_fOverlayAlpha = 0.0f;
+};
+
+// Starts the fader's cross-fade to the entry at the time unless it shows that entry already.
+inline void SceneFaderSetTarget(CSceneFader& fader, int32_t nIndex, double dTime) { fader.SetTarget(nIndex, dTime); }

@@ -1,38 +1,68 @@
 #pragma once
-// The scenes of place objects a state starts by name and lets run on its real-time clock: entries that start when
-// their time has come and are dropped once finished.
+// The scene timeline every state carries: named sub-scenes of place files that play forward on the state's clock,
+// each for its own length, and are then dropped; and the two one-shot poses of a sub-scene at its first or last
+// time. A sub-scene's length in seconds is its length over its scene's rate.
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/reflection/TypeNode.h"
 
-#include <vector>
+#include <cstddef>
+
+namespace Engine {
+class CGameState;
+}
 
 namespace PlaceSDK {
 class CPlaceFile;
 }
 
-class CSceneTimeline : public Engine::CReferenced {
+// One sub-scene run of a timeline. An entry without a name is a plain timer.
+class CSceneTimelineEntry : public Engine::CReferenced {
+    QV_CLASS_TYPE_NODE(CSceneTimelineEntry, Engine::CReferenced)
 public:
-    struct SEntry {
-        Engine::CString objectName;
-        Engine::CWeakPtr<PlaceSDK::CPlaceFile> pPlace;
-        // The timeline's time when the entry was added; negative until the first update after it.
-        double fStartTime = -1.0;
-        bool bFinished = false;
-    };
+    // Active, restarting at the next update, from the sub-scene's time 0.
+    CSceneTimelineEntry(const char* pName, double dDuration, PlaceSDK::CPlaceFile* pPlaceFile);
+    ~CSceneTimelineEntry() override;
 
-    // Starts the animation entry of the place's object of that name at the next update.
-    void AddEntry(const Engine::CString& objectName, PlaceSDK::CPlaceFile* pPlace);
-    // The timeline's time becomes fTime; entries added since the last update start now, entries whose place went
-    // are finished.
-    void Update(double fTime);
-    // Erases the finished entries.
-    void RemoveFinished();
-
-    double GetTime() const { return m_fTime; }
-    const std::vector<SEntry>& GetEntries() const { return m_entries; }
-
-private:
-    double m_fTime = 0.0;
-    std::vector<SEntry> m_entries;
+    Engine::CString m_sName;
+    // Seconds; the entry finishes once its elapsed time reaches it.
+    double m_dDuration;
+    // The clock value the entry started at; it follows the clock while the entry is inactive.
+    double m_dStartTime = 0.0;
+    bool m_bFinished = false;
+    // The clock value minus the start time, frozen once finished.
+    double m_dElapsed = 0.0;
+    // The time inside the sub-scene where playing begins.
+    double m_dOffset = 0.0;
+    bool m_bActive = true;
+    // The next update takes its clock value as the start time.
+    bool m_bRestartPending = true;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlaceFile;
 };
+
+// The operations on a state's timeline entries, kept in the order they were added.
+class CSceneTimeline {
+public:
+    // Appends an entry for the place scene's sub-scene of that name, which must exist: otherwise throws "Scene '%s'
+    // not found in Place file '%s'" and appends nothing.
+    static void AddEntry(Engine::CGameState& state, const char* pName, PlaceSDK::CPlaceFile& place);
+    // True when an entry has exactly that name, letter case included; a null name matches an unnamed entry.
+    static bool HasEntry(const Engine::CGameState& state, const char* pName);
+    // Advances every entry to the clock value and poses its sub-scene. The update that reaches an entry's duration
+    // finishes it without posing, so the last pose stays the one of the update before.
+    static void Update(Engine::CGameState& state, double dNow);
+    // Erases the finished entries; the others keep their order.
+    static void RemoveFinished(Engine::CGameState& state);
+    // The entry at the index of the state's timeline.
+    static CSceneTimelineEntry& GetEntry(const Engine::CGameState& state, std::size_t nIndex);
+};
+
+// True when the place's scene has a sub-scene of exactly that name (null for the unnamed one).
+bool HasPlaceSubScene(PlaceSDK::CPlaceFile& place, const char* pName);
+// The length in seconds of the place scene's sub-scene of that name; throws "Scene '%s' not found in Place file
+// '%s'" when the scene lacks it.
+double GetPlaceSubSceneDuration(PlaceSDK::CPlaceFile& place, const char* pName);
+// Poses the named sub-scene at its last time (its length) or at time 0; both throw as GetPlaceSubSceneDuration.
+void SetSubSceneToEnd(const char* pName, PlaceSDK::CPlaceFile& place);
+void SetSubSceneToStart(const char* pName, PlaceSDK::CPlaceFile& place);

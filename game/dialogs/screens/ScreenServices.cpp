@@ -7,6 +7,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/LocaleManager.h"
+#include "engine/core/Rect.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
@@ -116,8 +117,21 @@ void ApplyViewTransform(Engine::CApplication* pApp, const Engine::Geometry::CMat
     if (Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(pApp))
         pGraphics->SetTransform(view);
     if (pParticles != nullptr)
-        pParticles->SetTransform(
-            {view.a, view.b, 0.0f, view.tx, view.c, view.d, 0.0f, view.ty, 0.0f, 0.0f, 1.0f, 0.0f});
+        pParticles->SetTransform(Engine::ViewTransformRecord(view));
+}
+
+void ShiftPointAnchor(Engine::Geometry::CRect& rect, const Engine::Geometry::CVector2& point) {
+    const float dx = point.x - rect.left;
+    const float dy = point.y - rect.top;
+    rect.left = point.x;
+    rect.top = point.y;
+    rect.right += dx;
+    rect.bottom += dy;
+}
+
+int32_t IndexOfInt(const std::vector<int32_t>& values, int32_t nKey) {
+    const auto it = std::find(values.begin(), values.end(), nKey);
+    return it == values.end() ? -1 : static_cast<int32_t>(it - values.begin());
 }
 
 bool WentDown(Engine::CApplication* pApp, int32_t nButton) {

@@ -7,6 +7,10 @@
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "engine/core/Timer.h"
+#include "engine/core/Vector.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Engine::Graphics {
 class CFont;
@@ -80,12 +84,17 @@ class CGlimParticleSystem;
 }
 namespace Engine::Geometry {
 struct CMatrix23;
+struct CRect;
 }
 
 // Makes the matrix the renderer's view transform and hands it to the particle system (when given) as a 3 x 4
 // matrix, so that its emitters draw in the view of the sprites around them.
 void ApplyViewTransform(Engine::CApplication* pApp, const Engine::Geometry::CMatrix23& view,
                         Engine::CGlimParticleSystem* pParticles);
+// Moves the rectangle so that its first corner lies on the point; the second corner moves by the same amount.
+void ShiftPointAnchor(Engine::Geometry::CRect& rect, const Engine::Geometry::CVector2& point);
+// The position of the first element equal to the key, or -1.
+int32_t IndexOfInt(const std::vector<int32_t>& values, int32_t nKey);
 // The button (0 left, 1 right, 2 middle) went down in the application's last input poll.
 bool WentDown(Engine::CApplication* pApp, int32_t nButton);
 // A place's own size: from its origin to the farthest right and bottom edge of its objects.

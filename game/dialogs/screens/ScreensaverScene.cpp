@@ -88,7 +88,7 @@ void CScreensaverScene::Update(double fTime, double fElapsed) {
     if (pPlace == nullptr)
         return;
     if (!m_pTweenRoot)
-        m_pTweenRoot = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(false, fTime));
+        m_pTweenRoot = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(nullptr, fTime));
     else
         m_pTweenRoot->Advance(fTime, fElapsed);
     const double t = m_pTweenRoot->GetElapsed();
@@ -142,7 +142,7 @@ void CScreensaverScene::Step(double fTime, double fStep) {
         return;
     if (!m_pBackground->m_pPlace) {
         if (!m_pTweenRoot)
-            m_pTweenRoot = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(false, fTime));
+            m_pTweenRoot = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(nullptr, fTime));
         AcquirePlace();
         m_fFade = 0.0f;
         m_bFading = true;

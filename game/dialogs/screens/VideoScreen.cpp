@@ -306,7 +306,7 @@ void CVideoScreen::Update(double /*fTime*/, double fElapsed) {
 void CVideoScreen::StepUpdate(double fTime, double fStep) {
     Engine::Sound::CSampleBankFile* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(GetMusicChannel().Get());
     if (!m_pTweens) {
-        m_pTweens = CRefPtr<CTweenGroup>(new CTweenGroup(false, 0.0));
+        m_pTweens = CRefPtr<CTweenGroup>(new CTweenGroup(nullptr, 0.0));
         if (m_pSubtitles)
             m_pSubtitles->StartCurrent(m_pTweens);
         m_dStartTime = fTime;

@@ -408,16 +408,20 @@ TEST_F(ChapterLoad, AchievementsBringTheirDialogsAndObject)
 TEST_F(ChapterLoad, TheAnimationPassRunsItsClockStepsOnlyAfterTheFirstUpdate)
 {
     CChapterPart& part = Load();
+    // A plain timer on the timeline shows the clock the pass runs it on.
+    part.GetTimeline().emplace_back(new CSceneTimelineEntry(nullptr, 10.0, nullptr));
+    const CSceneTimelineEntry& timer = CSceneTimeline::GetEntry(part, 0);
     part.m_bTapPending = true;
     part.UpdateAnimations(5.0, 0.1);
-    EXPECT_DOUBLE_EQ(part.GetTimeline().GetTime(), 0.0);
+    EXPECT_TRUE(timer.m_bRestartPending);
     // Without touch input the tap stays for the frame update.
     EXPECT_TRUE(part.m_bTapPending);
 
     part.StepUpdate(5.0, 0.1);
     part.StepUpdate(5.1, 0.1);
     part.UpdateAnimations(5.1, 0.1);
-    EXPECT_NEAR(part.GetTimeline().GetTime(), 0.1, 1e-9);
+    EXPECT_FALSE(timer.m_bRestartPending);
+    EXPECT_NEAR(timer.m_dStartTime, 0.1, 1e-9);
     // The game clock starts at 0 with the first update and counts from the second.
     EXPECT_NEAR(part.m_pGameTweens->GetElapsed(), 0.1, 1e-9);
     EXPECT_NEAR(part.m_fPlayTime, 0.2, 1e-9);

@@ -447,16 +447,21 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     EXPECT_EQ(part.m_fHintCharge, 1.0f);
     EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
     EXPECT_FALSE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
-    EXPECT_EQ(part.m_pHudFader->GetTarget(), 1.0f);
+    EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
+    EXPECT_FALSE(part.m_pHudFader->IsFading()) << "the cross-fade started at 3.0 ran out by 4.0";
 
     // Spent and recharged with the inventory hidden after a scene: no effect, the fader still fills.
     part.m_fHintCharge = 0.0f;
-    part.m_pHudFader->SetTarget(0.0f, 5.0);
+    part.m_pHudFader->SetTarget(0, 5.0);
     part.m_bHideInventoryAfterScene = true;
     for (int i = 0; i < 3; ++i)
         part.UpdateHintCharge(6.0 + i, 0.4);
     EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
-    EXPECT_EQ(part.m_pHudFader->GetTarget(), 1.0f);
+    EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
+    EXPECT_TRUE(part.m_pHudFader->IsFading());
+    // The growing picture followed the charge up to its full length.
+    EXPECT_DOUBLE_EQ(part.m_pHudFader->m_Entries[0].m_dAnimTime,
+                     GetPlaceSubSceneDuration(*part.m_pCommonPlace, "pumpkin_growing"));
 }
 
 TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
@@ -696,13 +701,25 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     ASSERT_TRUE(part.m_pAchievViewDlg);
     CRefPtr<CScriptedTrophyRoom> pRoom(
         new CScriptedTrophyRoom(&m_app, "xml/trophy.xml", nullptr, part.m_pTrophyRoomPlace.Get()));
-    pRoom->m_boughtName = "bg";
+    pRoom->m_boughtName = "bought";
     part.m_pTrophyRoom = pRoom;
+    // The room's scene plays a trophy's sub-scene when it is bought or announced; an object of the name alone
+    // plays nothing.
+    TestSupport::AddSubScene(*part.m_pTrophyRoomPlace, "bought", 5.0);
+    TestSupport::AddSubScene(*part.m_pTrophyRoomPlace, "announced", 5.0);
     for (CMenuDialog* pDialog : {part.m_pTrophyRoomDlg.Get(), part.m_pTrophyBuyDlg.Get()})
         pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+    for (const char* pPending : {"background", "announced"}) {
+        pRoom->m_pendingTrophy = pPending;
+        part.UpdateTrophyRoom(2.0);
+        EXPECT_TRUE(pRoom->m_pendingTrophy.IsEmpty());
+    }
+    EXPECT_FALSE(CSceneTimeline::HasEntry(part, "background"));
+    EXPECT_TRUE(CSceneTimeline::HasEntry(part, "announced"));
     part.m_pTrophyBuyDlg->m_nResult = 2010;
     part.UpdateTrophyRoom(3.0);
     EXPECT_EQ(pRoom->m_nBuys, 1);
+    EXPECT_TRUE(CSceneTimeline::HasEntry(part, "bought"));
     EXPECT_TRUE(pRoom->m_bLastBlocked);
     EXPECT_EQ(part.m_pTrophyBuyDlg->m_nResult, -1);
     EXPECT_TRUE(part.m_pTrophyBuyDlg->IsClosing());

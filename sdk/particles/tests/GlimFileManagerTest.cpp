@@ -204,6 +204,24 @@ TEST_F(GlimFileManagerTest, ASystemsTransformReachesEveryEmitterOfItsFiles)
         EXPECT_EQ(static_cast<GlimParticles::CGlimEmitter*>(p->GetEmitter())->m_transform, view);
     system.SetTransform(identity);
     EXPECT_TRUE(static_cast<GlimParticles::CGlimEmitter*>(pB->GetEmitter())->m_bIdentityTransform);
+
+    // A 2D view (a, b, tx; c, d, ty) keeps its rows with z passed through.
+    Engine::Geometry::CMatrix23 sheared;
+    sheared.a = 2.0f;
+    sheared.b = 3.0f;
+    sheared.tx = 10.0f;
+    sheared.c = 4.0f;
+    sheared.d = 5.0f;
+    sheared.ty = 20.0f;
+    const std::array<float, 12> record = Engine::ViewTransformRecord(sheared);
+    EXPECT_EQ(record, (std::array<float, 12>{2, 3, 0, 10, 4, 5, 0, 20, 0, 0, 1, 0}));
+    system.SetTransform(record);
+    for (const auto& p : {pA, pB}) {
+        const auto* pEmitter = static_cast<GlimParticles::CGlimEmitter*>(p->GetEmitter());
+        EXPECT_EQ(pEmitter->m_transform, record);
+        EXPECT_FALSE(pEmitter->m_bIdentityTransform);
+    }
+    EXPECT_EQ(Engine::ViewTransformRecord(Engine::Geometry::CMatrix23::Identity()), identity);
 }
 
 TEST(GlimMemoryCounter, ShowsTheSecondFigureAsVideoMemory)

@@ -253,8 +253,6 @@ public:
     void BuildChapterControllers();
     // Stable: by the index of the object's location in the chapter's locations, then by its order key.
     void SortQuestObjects();
-    // The index of the object's topmost group within its layer; -1 when not found.
-    static int32_t OrderKeyOf(const CQuestObject& object);
 
     // Readers of block and connector properties.
     static int32_t GetObjectInitFlags(const LogicSDK::CLogicBlock* pBlock);
@@ -998,6 +996,9 @@ public:
     float m_fSecondHudFade = 0.0f;
     // How many characters show; the person-hiding connectors count it down.
     int32_t m_nCharacterShown = 0;
+    // --- Quest objects: a connector fired into an object puts the hint state out of date until it is rebuilt ---
+    bool m_bHintsStale = false;
+    // --- end of quest objects ---
     CQuestMessageController* m_pMessageController = nullptr;
     Engine::CString m_messageId;
     double m_fMessageStartTime = 0.0;

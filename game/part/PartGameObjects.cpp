@@ -205,7 +205,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
             pObject = m_controllerTable.Create<CQuestObject>(this);
     }
     pObject->m_pObjectBlock = pBlock;
-    pObject->m_pPlaceObject = pPlaceObject;
+    pObject->BindPlaceObject(pPlaceObject);
     if (m_pGameApp != nullptr)
         pObject->m_fStrokeFadeSpeed = 1.0f / m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
     m_controllerTable.Register(pBlock, pObject);
@@ -803,7 +803,7 @@ void CPartGame::BuildChapterControllers()
     for (CQuestObject* pObject : m_questObjects) {
         if (pObject->m_bClassicHiddenObject)
             m_vClassicHiddenObjects.push_back(pObject);
-        pObject->m_nOrderKey = OrderKeyOf(*pObject);
+        pObject->ComputeSortKey();
     }
     m_vQuestObjectsInBlockOrder = m_questObjects;
     SortQuestObjects();
@@ -825,19 +825,4 @@ void CPartGame::SortQuestObjects()
                          const auto nRight = locationIndex(pRight->m_pLocation);
                          return nLeft != nRight ? nLeft < nRight : pLeft->m_nOrderKey < pRight->m_nOrderKey;
                      });
-}
-
-int32_t CPartGame::OrderKeyOf(const CQuestObject& object)
-{
-    if (object.m_pPlaceObject == nullptr || object.m_pLocation == nullptr)
-        return -1;
-    const PlaceSDK::CPlaceObject* pTop = &object.m_pPlaceObject->GetObject();
-    while (pTop->GetParentGroup() != nullptr)
-        pTop = pTop->GetParentGroup();
-    const PlaceSDK::CPlaceLayer* pLayer = pTop->GetLayer();
-    if (pLayer == nullptr)
-        return -1;
-    const auto& objects = pLayer->GetObjects();
-    const auto it = std::find(objects.begin(), objects.end(), pTop);
-    return it != objects.end() ? static_cast<int32_t>(it - objects.begin()) : -1;
 }

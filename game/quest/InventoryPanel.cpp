@@ -349,3 +349,14 @@ int32_t CInventoryPanel::HitTestCell(float x, float y) const
         return -1;
     return m_nFirstVisible + static_cast<int32_t>((x - m_rcInner.left) * static_cast<float>(m_nVisibleCount) / fWidth);
 }
+
+void CInventoryPanel::CreateItemEffect(int32_t nIndex)
+{
+    if (nIndex < 0 || nIndex >= static_cast<int32_t>(m_items.size()) || m_pPartGame == nullptr)
+        return;
+    const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pPartGame->CreateInventoryEmitter("item_inv_quest");
+    if (!pEmitter)
+        return;
+    m_items[static_cast<size_t>(nIndex)].m_pObject->SetAttachedEffect(pEmitter.Get());
+    m_cellEffects.push_back(pEmitter);
+}

@@ -6,6 +6,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/Vector.h"
+#include "sdk/particles/GlimFileManager.h"
 
 #include <cstdint>
 #include <vector>
@@ -184,6 +185,13 @@ public:
     int32_t m_nLastPointerX = 0;
     int32_t m_nLastPointerY = 0;
     // --- end of the item caption ---
+
+    // --- Cell effects: what a quest object's landing in its cell starts ---
+    // The effect "item_inv_quest" starts on the item at the index (nothing past the items); the item's object keeps
+    // it as its attached effect.
+    virtual void CreateItemEffect(int32_t nIndex);
+    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_cellEffects;
+    // --- end of cell effects ---
 
 private:
     CPartGame* m_pPartGame = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "engine/reflection/Registrar.h"
+#include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/part/ScenePlayer.h"
@@ -24,17 +25,6 @@ const bool s_bRegistered = [] {
     Engine::Reflection::CClassRegistration<CQuestObject>("CQuestObject").Constructor<CPartGame*>({"pPartGame"});
     return true;
 }();
-
-// The object and, for a group, its members.
-template <class F>
-void ForObjectAndMembers(PlaceSDK::CPlaceObject& object, F operation)
-{
-    operation(object);
-    if (auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&object)) {
-        for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren())
-            operation(*pChild);
-    }
-}
 
 void SetColorAlpha(PlaceSDK::CPlaceObject& object, float fAlpha)
 {
@@ -158,13 +148,6 @@ CQuestObject::CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectB
     m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
     m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
     m_bInventoryItem = HasLogicProperty(properties, "InventoryPosition");
-    m_bHideAfterLoad = ReadBoolProperty(properties, "hide_after_load", false);
-}
-
-void CQuestObject::Activate(const CLogicActivation& activation)
-{
-    MarkReached(m_pObjectBlock);
-    ActivateNotebook(activation);
 }
 
 Engine::Graphics::CSpriteInstance* CQuestObject::GetPictureInstance() const
@@ -178,14 +161,6 @@ Engine::Graphics::CSpriteInstance* CQuestObject::GetPictureInstance() const
 bool CQuestObject::IsHidden() const
 {
     return m_pPlaceObject != nullptr && m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
-}
-
-void CQuestObject::OnHover(double /*fTime*/, double /*fStep*/)
-{
-    if (ShowsHoverCursor() && m_pPartGame != nullptr)
-        m_pPartGame->m_nPointerKind = m_nCursorType;
-    m_bHovered = true;
-    m_bHoverPassed = true;
 }
 
 void CQuestObject::Render(float /*fAlpha*/)
@@ -224,12 +199,6 @@ Engine::Geometry::CVector2 CQuestObject::PointerInScene(const SPointer& pointer)
     return m_pPartGame->m_WindowMatrix.TransformPoint({pointer.x, pointer.y});
 }
 
-void CQuestObject::OnTransformChanged()
-{
-    if (m_pPlaceObject != nullptr)
-        m_bounds = PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject());
-}
-
 Engine::Geometry::CVector2 PlaceObjectPointToWorld(const PlaceSDK::CPlaceObject& object, int32_t n)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = object.GetCustomProperties();
@@ -250,48 +219,11 @@ void CQuestObject::OnClick(double fTime, double fStep)
         m_pPartGame->ApplySelectedObject(this, fTime, fStep);
 }
 
-bool CQuestObject::HitTest(const Engine::Geometry::CVector2& point) const
-{
-    if (m_pPlaceObject == nullptr)
-        return false;
-    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject());
-    return point.x >= bounds.left && point.x < bounds.right && point.y >= bounds.top && point.y < bounds.bottom;
-}
-
-bool CQuestObject::Overlaps(const Engine::Geometry::CRect& rect) const
-{
-    if (m_pPlaceObject == nullptr)
-        return false;
-    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject());
-    return rect.left < bounds.right && bounds.left < rect.right && rect.top < bounds.bottom &&
-           bounds.top < rect.bottom;
-}
-
-void CQuestObject::UpdateStep(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/)
-{
-    // A plain object's look follows its place; only the widget objects keep time.
-}
-
 void CQuestObject::OnRelease(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/) { m_bClickPending = false; }
 
 bool CQuestObject::HasCustomRender() const { return false; }
 
 void CQuestObject::CreateInventoryEmitter() { m_bHasInventoryEmitter = true; }
-void CQuestObject::Hide()
-{
-    if (m_pPlaceObject != nullptr)
-        ForObjectAndMembers(m_pPlaceObject->GetObject(),
-                            [](PlaceSDK::CPlaceObject& object) { object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true); });
-}
-
-void CQuestObject::ShowPlaceObject()
-{
-    if (m_pPlaceObject != nullptr)
-        ForObjectAndMembers(m_pPlaceObject->GetObject(), [](PlaceSDK::CPlaceObject& object) {
-            object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
-        });
-}
-
 void CQuestObject::SetObjectAlpha(float fAlpha)
 {
     if (m_pPlaceObject == nullptr)
@@ -311,12 +243,6 @@ void CQuestObject::SetObjectAlpha(float fAlpha)
     }
 }
 
-void CQuestObject::SetAlpha(float fAlpha)
-{
-    for (PlaceSDK::CPlaceObject* pSprite : m_highlightSprites)
-        SetColorAlpha(*pSprite, fAlpha);
-}
-
 void CQuestObject::RecordMemberAlphas()
 {
     m_memberAlphas.clear();
@@ -333,7 +259,13 @@ void CQuestObject::ReadObjectBlock()
     if (m_pObjectBlock == nullptr)
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
-    m_bHideInClassicHO = ReadBoolProperty(properties, "ObjectHideInClassicHO", false);
+    if (HasLogicProperty(properties, "ObjectHideInClassicHO") && m_pPartGame != nullptr &&
+        m_pPartGame->m_pPlaceFiles) {
+        CLogicPropertyHolder holder(properties);
+        const PlaceSDK::CPlaceObjectInstance* pCover =
+            PlaceSDK::GetObjectProperty(holder, *m_pPartGame->m_pPlaceFiles, "ObjectHideInClassicHO");
+        m_pCoveringObject = pCover != nullptr ? m_pPartGame->FindQuestObject(&pCover->GetObject()) : nullptr;
+    }
     m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);
 }

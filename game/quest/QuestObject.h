@@ -2,8 +2,10 @@
 // The interactive objects of a chapter and the controllers of its locations, as far as the logic controllers, the
 // chapter load and the hint search use them: made from object and location blocks and found by their block.
 
+#include "engine/core/Color.h"
 #include "engine/core/Matrix23.h"
 #include "engine/core/Point.h"
+#include "engine/core/Polyline.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/Vector.h"
@@ -11,11 +13,16 @@
 #include "game/logic/QuestLogicController.h"
 #include "game/part/ScenePlayer.h"
 #include "game/quest/QuestLogicObject.h"
+#include "sdk/particles/GlimFileManager.h"
 #include "sdk/place/PlaceFile.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+namespace Engine {
+class CRandom;
+}
 
 namespace Engine::Graphics {
 class CSpriteInstance;
@@ -23,9 +30,11 @@ class CSpriteInstance;
 
 namespace LogicSDK {
 class CLogicBlock;
-}
+class CLogicConnector;
+}  // namespace LogicSDK
 
 namespace PlaceSDK {
+class CLineBatch;
 class CPlaceFile;
 class CPlaceLayerInstance;
 class CPlaceObject;
@@ -215,7 +224,8 @@ public:
     // The form content creates by class name; the game part gives it its block and place object.
     explicit CQuestObject(CPartGame* pPartGame) : CQuestObject(pPartGame, nullptr, nullptr) {}
 
-    // Sets the block's reached flag.
+    // A connector fired into the block: its "ConnectorFlags" mark the block reached, show or hide the object (with a
+    // fade job when there is a fade time), count the parts put on it, activate or deactivate it and pick it up.
     void Activate(const CLogicActivation& activation) override;
 
     // --- The notebook ---
@@ -234,27 +244,33 @@ public:
     virtual void OnHover(double fTime, double fStep);
     // The player used the object: the game part applies the selected item to it, or clicks it.
     virtual void OnClick(double fTime, double fStep);
-    // Sets or clears the hidden flag of the place object and of a group's members.
+    // Sets the hidden flag of the place object and of a group's members; the inventory emitter stops and goes, and
+    // an object in the inventory leaves it. ShowPlaceObject clears the flags.
     void Hide();
     void ShowPlaceObject();
     // The alpha of the place object (a group's members through their recorded alphas), colour kept.
     void SetObjectAlpha(float fAlpha);
-    // The alpha of each highlight sprite.
+    // The alpha of each stroke object (the hover outline), colour kept; it passes through the packed colour, so all
+    // four components come out in steps of 1/255.
     void SetAlpha(float fAlpha);
     void RecordMemberAlphas();
     void ClearMemberAlphas() { m_memberAlphas.clear(); }
     bool HasMemberAlphas() const { return !m_memberAlphas.empty(); }
-    // The late block properties, read once every object of the chapter exists.
+    // The late block properties, read once every object of the chapter exists: the covering object
+    // ("ObjectHideInClassicHO", the quest object of that place object), "ApplyForAllHoveredObjects" and
+    // "CanBeHiddenInHO".
     virtual void ReadObjectBlock();
     // Not waiting to be put into a puzzle.
     bool IsFree() const { return !m_bPutReady; }
     // --- Input: what the click routing asks of the object ---
-    // The point of the location's place lies on the object's bounds; never on an object without a place object.
+    // An active object that is neither fading nor picked up is hit where the point lies on its bounds (edges
+    // included) and, with a polygon, inside it (even-odd).
     virtual bool HitTest(const Engine::Geometry::CVector2& point) const;
-    // The rectangle of the location's place overlaps the object's bounds.
+    // The same for a rectangle: it overlaps the bounds and, with a polygon, the polygon (a corner inside, crossing
+    // edges, or the polygon's first point inside the rectangle).
     virtual bool Overlaps(const Engine::Geometry::CRect& rect) const;
-    // Once per update step, bCurrent when the object is in the current location. A plain object has no time of its
-    // own; the widget objects run theirs here.
+    // Once per update step, bCurrent when the object is in the current location (only those follow their place
+    // object's transform): the effect, counter, person and stroke fades and the arrival in the inventory.
     virtual void UpdateStep(double fTime, double fStep, bool bCurrent);
     // The mouse button went up this step.
     virtual void OnRelease(double fTime, double fStep, bool bCurrent);
@@ -342,12 +358,11 @@ public:
     bool m_bPersonFlip = false;
     PlaceSDK::CPlaceLayerInstance* m_pPersonLayer = nullptr;
     Engine::CString m_name;
-    float m_fStrokeFadeSpeed = 0.0f;
-    float m_fPersonFadeTime = 0.0f;
+    float m_fStrokeFadeSpeed = 1.0f;
+    float m_fPersonFadeTime = 0.3f;
     PlaceSDK::CPlaceObjectInstance* m_pPickupPicture = nullptr;
     std::vector<PlaceSDK::CPlaceObject*> m_outlines;
     // Late block properties.
-    bool m_bHideInClassicHO = false;
     bool m_bApplyForAllHoveredObjects = false;
     bool m_bCanBeHiddenInHO = false;
     // The counter's object this one is a part of, and the parts of this one.
@@ -358,7 +373,8 @@ public:
     bool m_bAnimating = false;
     bool m_bEnabledByInit = false;
     bool m_bFound = false;
-    // The index of the topmost group within its location's layer; -1 when not found.
+    // The sort key ComputeSortKey gives: the layer's index in the location's place × 1000 + the index of the
+    // object's topmost group in that layer; -1 when the layer is not in the location's place.
     int32_t m_nOrderKey = -1;
     std::vector<PlaceSDK::CPlaceObject*> m_highlightSprites;
     float m_fHighlightAlpha = 0.0f;
@@ -404,13 +420,114 @@ public:
     Engine::Geometry::CVector2 PointerInScene(const SPointer& pointer) const;
     // The object's hit rectangle in the scene, rebuilt whenever its place object's transform is read.
     Engine::Geometry::CRect m_bounds{0.0f, 0.0f, 0.0f, 0.0f};
-    // Reads the place object's transform and rebuilds what depends on it.
-    void SyncTransform() { OnTransformChanged(); }
-    // The bounds of the place object; an object whose hit area differs grows or replaces them.
+    // Reads the place object's transform into the tracked one and rebuilds what depends on it.
+    void SyncTransform();
+    // The bounds of the place object (the polygon does not widen them here) and the polygon from its region spline;
+    // an object whose hit area differs grows or replaces them.
     virtual void OnTransformChanged();
     // --- end of quest widget objects ---
 
+    // --- Quest object: binding, activation, show and hide, hit tests, the frame update, the save, hint points ---
+    // Binds the place object: its bounds, tracked transform, emitter flag and, from its region spline flattened
+    // with the tolerance 2.0, the polygon, the bounds grown to hold every point of it.
+    void BindPlaceObject(PlaceSDK::CPlaceObjectInstance* pPlaceObject);
+    // Visible, hide-after-load, active, in-inventory, picked-up, parts counter, parts-complete, counter alpha,
+    // HO-counter alpha, found; a load shows or hides the place object (a group's members too).
+    bool Serialize(CArchive& ar) override;
+    // An active object whose place object is hidden, or whose covering object is active and covers more than half of
+    // its bounds.
+    bool IsCovered() const;
+    // Every part is put on it (a complete counter stays assembled while any part is on it); no parts: true.
+    bool IsAssembled() const;
+    bool IsPickupWithoutFly() const;
+    bool IsPickedUp() const { return m_nPickupState[1] != 0; }
+    // Sets m_nOrderKey; the game part sorts a location's objects by it.
+    void ComputeSortKey();
+    // The game part rebuilds its hint state on its next update.
+    void MarkHintsStale();
+    void SetAttachedEffect(Engine::CGlimEmitterInstance* pEmitter);
+    // The debug view's label "name (AvP)": active 'A' or 'a', hidden 'v' or visible 'V', picked up 'P' or 'p'; its
+    // colour (white, green 0 when hidden, yellow when picked up, halved when inactive); and the outline of the bounds
+    // and the polygon through the transform.
+    Engine::CString GetDebugLabel() const;
+    Engine::CColor GetDebugColor() const;
+    void DrawDebug(PlaceSDK::CLineBatch& lines, const Engine::Geometry::CMatrix23& transform) const;
+
+    // The point a hint aims at: for an object hidden in hidden-object scenes its position (hidden) or bounds centre;
+    // else the reference point, the first control point, or with two the arrow point.
+    Engine::Geometry::CVector2 GetHintPoint();
+    // Control point n of the place object in the scene, rounded.
+    static Engine::Geometry::CPoint GetControlPointScreenPos(const PlaceSDK::CPlaceObject& object, int32_t nIndex);
+    // The second control point, pulled back along the line from the first into the screen inset by the hint
+    // distances; kept after its first computation.
+    Engine::Geometry::CVector2 GetHintArrowPoint(const Engine::Geometry::CVector2& first);
+    // An integer point of the bounds inside the polygon, drawn from the object's own generator. An empty polygon is
+    // logged; it, and a polygon no draw lands in, give the bounds' centre.
+    Engine::Geometry::CPoint GetRandomPointInside() const;
+    // The generator of random hint points; seeded from the wall clock at its first use.
+    static Engine::CRandom& GetHintRandom();
+
+    // The connector bits an object reads.
+    static constexpr int32_t kFlagActivate = 0x01;
+    static constexpr int32_t kFlagDeactivate = 0x02;
+    static constexpr int32_t kFlagHide = 0x04;
+    static constexpr int32_t kFlagShow = 0x08;
+    static constexpr int32_t kFlagPickup = 0x10;
+    static constexpr int32_t kFlagAddPart = 0x20;
+    static constexpr int32_t kFlagRemovePart = 0x40;
+
+    // The stroke alpha is m_fHighlightAlpha, its rate m_fStrokeFadeSpeed; it blinks up once under touch input.
+    bool m_bStrokeBlink = false;
+    bool m_bHoveredThisFrame = false;
+    // The bound place object is a particle emitter.
+    bool m_bEmitter = false;
+    // The hit area: bounds (m_bounds) and, from a region spline, the polygon.
+    bool m_bHasPolygon = false;
+    Engine::Geometry::CPolyline m_polygon;
+    // The place object's transform as last seen.
+    Engine::Geometry::CVector2 m_trackedPosition;
+    float m_fTrackedAngle = 0.0f;
+    Engine::Geometry::CVector2 m_trackedZoom;
+    Engine::Geometry::CVector2 m_trackedCentre;
+    // The parts put on the object, and whether all were once.
+    int32_t m_nPartsCounter = 0;
+    bool m_bPartsComplete = false;
+    // The parts counter's visibility and its flash when a part is put.
+    float m_fCounterAlpha = 1.0f;
+    float m_fCounterFlash = 0.0f;
+    // The hidden-object list's counter for the object, as the location lays the list out.
+    bool m_bHOCounterShown = false;
+    float m_fHOCounterAlpha = 0.0f;
+    Engine::Geometry::CVector2 m_HOListPosition;
+    float m_fHOListScale = 1.0f;
+    // The quest object whose cover hides this one in classic hidden-object scenes.
+    CQuestObject* m_pCoveringObject = nullptr;
+    // The character shows (set by the game part's messages) and its picture's alpha.
+    bool m_bPersonShown = false;
+    float m_fPersonAlpha = 0.0f;
+    // An effect on the object's cell, dropped once it has finished; the item's own emitter and whether it draws above
+    // the item.
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pAttachedEffect;
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pInventoryEmitter;
+    bool m_bInventoryEmitterAbove = true;
+    // The inventory cell whose effect starts when the flight lands (-1: none); the flight has landed and waits for
+    // the next update to report it, or has been reported.
+    int32_t m_nPendingCellEffect = -1;
+    bool m_bArrivalPending = false;
+    bool m_bArrived = false;
+    // The hint arrow's point, once computed.
+    bool m_bHintPointCached = false;
+    Engine::Geometry::CVector2 m_HintPoint;
+    // --- end of quest object ---
+
 private:
+    // The person, show and hide and parts steps of an activation.
+    void ActivatePerson(const LogicSDK::CLogicConnector& connector, int32_t nFlags, float& fFadeTime,
+                        bool& bShowsPicture);
+    void ActivateVisibility(const CLogicActivation& activation, int32_t nFlags, float fFadeTime);
+    void ActivateParts(const LogicSDK::CLogicConnector& connector, int32_t nFlags);
+    void UpdateStroke(double fStep, bool bHovered);
+
     std::vector<std::pair<PlaceSDK::CPlaceObject*, float>> m_memberAlphas;
 };
 

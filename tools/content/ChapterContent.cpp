@@ -97,6 +97,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"quest_hint_fade_time", "0.3"},
         {"hint_window_fade_duration", "0.5"},
         {"stroke_fade_time", "0.5"},            {"person_fade_time", "0.25"},
+        {"location_hint_distance_from_edge", "40"}, {"location_hint_distance_from_edge_down", "30"},
         {"map_fade_time", "1.0"},               {"location_change_time", "0.5"},
         {"location_change_zoom_time", "0.8"},   {"window_location_change_time", "0.4"},
         {"window_location_zoom_time", "0.6"},   {"classic_ho_inventory_fade_time", "0.3"},

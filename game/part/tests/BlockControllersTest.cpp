@@ -10,6 +10,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlacePropertyValue.h"
+#include "sdk/place/PlaceQueries.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
@@ -438,6 +439,9 @@ TEST_F(BlockControllers, ObjectBlocksMakeCoinsPickupsAndNoObjectForAPortal)
     EXPECT_FLOAT_EQ(pHidden->m_fStrokeFadeSpeed, 2.0f);
     EXPECT_STREQ(pHidden->m_name.CStr(), "hidden");
     EXPECT_EQ(part.FindQuestObject(&pHidden->m_pPlaceObject->GetObject()), pHidden);
+    // Bound to its place object: the hit bounds are the place object's.
+    EXPECT_EQ(pHidden->m_bounds, PlaceSDK::GetWorldBounds(pHidden->m_pPlaceObject->GetObject()));
+    EXPECT_GT(pHidden->m_bounds.right, pHidden->m_bounds.left);
 }
 
 TEST_F(BlockControllers, InitFlagsSetTheObjectUnlessKeptAndHiddenObjectLogicStartsInactive)
@@ -485,8 +489,8 @@ TEST_F(BlockControllers, ObjectsAreOrderedByTheirLocationsPlaceInTheChapter)
 
 class HiddenObjectScenes : public BlockControllers {
 protected:
-    // Two classic items in ho1; init blocks of indices 1 and 2 enable one each; a summator of index 2 with
-    // nSummatorInputs inputs.
+    // Two classic items in ho1; init blocks of indices 1 and 2 enable and activate one each; a summator of index 2
+    // with nSummatorInputs inputs (one for each object the scene's init activates).
     void Build(int32_t nSummatorInputs)
     {
         ChapterLogic([](CLogicDocument& d, CLogicLayer* l) {
@@ -514,7 +518,7 @@ protected:
 
 TEST_F(HiddenObjectScenes, OnlyInitBlocksOfTheScenesIndexFireButAllMarkTheirClassicObjects)
 {
-    Build(0);
+    Build(1);
     CTestPart& part = Load();
     CQuestLocationController* pLocation = part.StartHiddenObjectScene(Block("scene"), 1.0, 0.5);
     ASSERT_EQ(pLocation, part.m_locations[3]);
@@ -534,7 +538,7 @@ TEST_F(HiddenObjectScenes, OnlyInitBlocksOfTheScenesIndexFireButAllMarkTheirClas
 
 TEST_F(HiddenObjectScenes, AScenesFailuresNameTheBlockOrTheFile)
 {
-    Build(1);
+    Build(2);
     CTestPart& part = Load();
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.StartHiddenObjectScene(Block("scene"), 0.0, 0.0); }),
               "Не совпадает кол-во входов в сумматоре ХО и кол-во объектов дли поиска на локации. scene");
@@ -549,7 +553,7 @@ TEST_F(HiddenObjectScenes, AScenesFailuresNameTheBlockOrTheFile)
 
 TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
 {
-    Build(0);
+    Build(1);
     m_app.m_bAchievements = true;
     CQuestProfile& profile = m_app.AddActiveProfile();
     profile.m_earnedAchievements = {403};

@@ -34,6 +34,14 @@ std::vector<uint8_t> SaveObject(CQuestObject& object)
     return {file.GetData(), file.GetData() + file.GetSize()};
 }
 
+// What every quest object saves before a widget's own fields: a visible, active object with a full counter alpha.
+TestSupport::CByteWriter BaseSave()
+{
+    TestSupport::CByteWriter writer;
+    writer.U8(1).U8(0).U8(1).U8(0).U8(0).I32(0).U8(0).F32(1.0f).F32(0.0f).U8(0);
+    return writer;
+}
+
 void LoadObject(CQuestObject& object, const std::vector<uint8_t>& bytes)
 {
     CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
@@ -302,11 +310,11 @@ TEST_F(CircleTest, TheSaveHoldsHourIndexAndFlagAndALoadReportsAPendingMatchOnce)
     auto& circle = MakeCircle();
     Turn(circle, 0.0f, HourAngle(3, 12));
     Turn(circle, HourAngle(3, 12), HourAngle(7, 12));
-    EXPECT_EQ(SaveObject(circle), TestSupport::CByteWriter().U32(7).U32(2).U8(0).Data());
+    EXPECT_EQ(SaveObject(circle), BaseSave().U32(7).U32(2).U8(0).Data());
 
     auto& loaded = MakeCircle();
     loaded.StartTurnTween(0.0f, 1.0f, false);
-    LoadObject(loaded, TestSupport::CByteWriter().U32(3).U32(1).U8(1).Data());
+    LoadObject(loaded, BaseSave().U32(3).U32(1).U8(1).Data());
     EXPECT_FALSE(loaded.m_pTurnTween);
     EXPECT_EQ(loaded.m_rings[0].m_nHour, 3);
     EXPECT_EQ(loaded.m_rings[0].m_nAnswerIndex, 1);
@@ -328,13 +336,13 @@ TEST_F(CircleTest, BadSavesAndBlocksAreRefused)
         std::string message;
     };
     const std::vector<SCase> cases = {
-        {TestSupport::CByteWriter().U32(12).U32(0).U8(0).Data(),
+        {BaseSave().U32(12).U32(0).U8(0).Data(),
          "CQuestCircleObject::Serialize(...) : FAILED : Bad saved index 12"},
-        {TestSupport::CByteWriter().U32(0xFFFFFFFFu).U32(0).U8(0).Data(),
+        {BaseSave().U32(0xFFFFFFFFu).U32(0).U8(0).Data(),
          "CQuestCircleObject::Serialize(...) : FAILED : Bad saved index -1"},
-        {TestSupport::CByteWriter().U32(1).U32(3).U8(0).Data(),
+        {BaseSave().U32(1).U32(3).U8(0).Data(),
          "CQuestCircleObject::Serialize(...) : FAILED : Bad saved index 3"},
-        {TestSupport::CByteWriter().U32(1).Data(), "Archive serialization error: Cannot read 4 bytes, 0 readed"},
+        {BaseSave().U32(1).Data(), "Archive serialization error: Cannot read 4 bytes, 0 readed"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(circle, c.bytes); }), c.message);
@@ -526,23 +534,23 @@ TEST_F(LeverTest, TheSaveHoldsIndexAndLockAndALoadReportsTheIndex)
     auto& lever = MakeLever();
     lever.m_nPosition = 3;
     lever.m_bInputLocked = true;
-    EXPECT_EQ(SaveObject(lever), TestSupport::CByteWriter().I32(3).U8(1).Data());
+    EXPECT_EQ(SaveObject(lever), BaseSave().I32(3).U8(1).Data());
     // Locked: a press on the knob is no drag.
     Mouse(110, 250, true, false);
     Play(lever);
     EXPECT_FALSE(lever.m_bDragging);
 
-    LoadObject(lever, TestSupport::CByteWriter().I32(1).U8(0).Data());
+    LoadObject(lever, BaseSave().I32(1).U8(0).Data());
     EXPECT_FALSE(lever.m_bInputLocked);
     Mouse(0, 0, false, false);
     Play(lever);
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 1 0"}));
 
     for (const int32_t nBad : {9, 5, -2})
-        EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(lever, TestSupport::CByteWriter().I32(nBad).U8(0).Data()); }),
+        EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(lever, BaseSave().I32(nBad).U8(0).Data()); }),
                   "CQuestLeverObject::Serialize(...) : FAILED : Bad saved index " + std::to_string(nBad));
     EXPECT_EQ(lever.m_nPosition, 1);
-    EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(lever, TestSupport::CByteWriter().I32(1).Data()); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(lever, BaseSave().I32(1).Data()); }),
               "Archive serialization error: Cannot read 1 bytes, 0 readed");
 }
 

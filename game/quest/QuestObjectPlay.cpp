@@ -1,0 +1,500 @@
+// A quest object in play: its binding to the place object, what a connector fired into its block does, its show and
+// hide, its hit tests, its frame update and its saved state.
+
+#include "game/quest/QuestObject.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "game/logic/LogicPropertyHolder.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceLineBatch.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How finely a region spline is cut into the polygon.
+constexpr float kPolygonTolerance = 2.0f;
+// An emitter hidden without a connector fade time fades for this long.
+constexpr float kEmitterFadeTime = 10.0f;
+
+float Clamp01(double fValue) { return static_cast<float>(std::clamp(fValue, 0.0, 1.0)); }
+
+void SerializeFloat(CArchive& ar, float& fValue)
+{
+    if (ar.IsWriting())
+        ar.WriteFloat(fValue);
+    else
+        fValue = ar.ReadFloat();
+}
+
+void SetHiddenWithMembers(PlaceSDK::CPlaceObject& object, bool bHidden)
+{
+    object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, bHidden);
+    if (auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&object)) {
+        for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren())
+            pChild->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, bHidden);
+    }
+}
+
+PlaceSDK::CPlaceEmitterRuntime* EmitterOf(PlaceSDK::CPlaceObject& object)
+{
+    auto* pEmitter = dynamic_cast<PlaceSDK::CPlaceGlimObject*>(&object);
+    return pEmitter != nullptr ? pEmitter->GetEmitter() : nullptr;
+}
+
+Engine::Geometry::CVector2 UnitCentre(const PlaceSDK::CPlaceObject& object)
+{
+    const Engine::Geometry::CVector3 centre = object.GetWorldMatrix().TransformPoint({0.5f, 0.5f, 0.0f});
+    return {centre.x, centre.y};
+}
+
+float RectArea(const Engine::Geometry::CRect& rect) { return (rect.right - rect.left) * (rect.bottom - rect.top); }
+
+}  // namespace
+
+// --- Binding and transform ---
+
+void CQuestObject::BindPlaceObject(PlaceSDK::CPlaceObjectInstance* pPlaceObject)
+{
+    m_pPlaceObject = pPlaceObject;
+    if (pPlaceObject == nullptr)
+        return;
+    const PlaceSDK::CPlaceObject& object = pPlaceObject->GetObject();
+    m_bEmitter = object.GetTypeId() == PlaceSDK::CPlaceObject::TYPE_EMITTER;
+    SyncTransform();
+    // Only the binding widens the bounds by the polygon; later transform changes keep the place object's bounds.
+    for (const Engine::Geometry::CVector3& point : m_polygon.GetPoints()) {
+        m_bounds.left = std::min(m_bounds.left, point.x);
+        m_bounds.top = std::min(m_bounds.top, point.y);
+        m_bounds.right = std::max(m_bounds.right, point.x);
+        m_bounds.bottom = std::max(m_bounds.bottom, point.y);
+    }
+}
+
+void CQuestObject::SyncTransform()
+{
+    if (m_pPlaceObject != nullptr) {
+        const PlaceSDK::CPlaceObject& object = m_pPlaceObject->GetObject();
+        const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
+        m_trackedPosition = {transform.position.x, transform.position.y};
+        m_fTrackedAngle = transform.angle;
+        m_trackedZoom = {transform.scale.x, transform.scale.y};
+        m_trackedCentre = UnitCentre(object);
+    }
+    OnTransformChanged();
+}
+
+void CQuestObject::OnTransformChanged()
+{
+    if (m_pPlaceObject == nullptr)
+        return;
+    const PlaceSDK::CPlaceObject& object = m_pPlaceObject->GetObject();
+    m_bounds = PlaceSDK::GetWorldBounds(object);
+    m_bHasPolygon = object.GetMask() != nullptr;
+    m_polygon.Clear();
+    if (m_bHasPolygon)
+        m_polygon.BuildFromSpline(PlaceSDK::GetWorldRegion(object), kPolygonTolerance);
+}
+
+// --- Activation ---
+
+void CQuestObject::Activate(const CLogicActivation& activation)
+{
+    if (m_pObjectBlock != nullptr)
+        MarkReached(m_pObjectBlock);
+    MarkHintsStale();
+    ActivateNotebook(activation);
+    const LogicSDK::CLogicConnector* pConnector = activation.m_pConnector;
+    if (pConnector == nullptr)
+        return;
+    const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(pConnector);
+    float fFadeTime = activation.m_fFadeTime;
+    bool bShowsPicture = true;
+    if (m_bPerson)
+        ActivatePerson(*pConnector, nFlags, fFadeTime, bShowsPicture);
+    if (bShowsPicture)
+        ActivateVisibility(activation, nFlags, fFadeTime);
+    ActivateParts(*pConnector, nFlags);
+
+    if ((nFlags & kFlagActivate) != 0)
+        m_bActive = true;
+    if ((nFlags & kFlagDeactivate) != 0) {
+        m_bActive = false;
+        if (!m_outlines.empty())
+            m_fHighlightAlpha = 0.0f;
+    }
+    // "DontPickup" counts by its presence: a false value stops the pickup too.
+    const bool bDontPickup =
+        m_pObjectBlock != nullptr && HasLogicProperty(m_pObjectBlock->GetMaster()->m_properties, "DontPickup");
+    if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && m_pPartGame != nullptr)
+        m_pPartGame->PickupObject(this, !activation.m_bInitial, 0, activation.m_bThird ? 1 : 0);
+    if (HasLogicProperty(pConnector->m_properties, "HideAfterLoad"))
+        m_bHideAfterLoad = true;
+}
+
+void CQuestObject::ActivatePerson(const LogicSDK::CLogicConnector& connector, int32_t nFlags, float& fFadeTime,
+                                  bool& bShowsPicture)
+{
+    const bool bForce = ReadBoolProperty(connector.m_properties, "ForceShowHidePerson", false);
+    const bool bDontCount = ReadBoolProperty(connector.m_properties, "DontShowHidePerson", false);
+    if ((nFlags & (kFlagShow | kFlagHide)) != 0) {
+        if (!bForce && m_pPartGame != nullptr)
+            fFadeTime = static_cast<float>(m_pPartGame->GetSetting("person_fade_time"));
+        if (!bDontCount && m_pPartGame != nullptr) {
+            int32_t& nShown = m_pPartGame->m_nCharacterShown;
+            nShown = (nFlags & kFlagShow) != 0 ? nShown + 1 : std::max(0, nShown - 1);
+        }
+    }
+    bShowsPicture = m_bHeroPerson || bForce;
+}
+
+void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_t nFlags, float fFadeTime)
+{
+    if ((nFlags & (kFlagShow | kFlagHide)) == 0 || m_pPlaceObject == nullptr)
+        return;
+    CPartGame::SObjectAnimation job;
+    job.nKindFlags = nFlags;
+    job.pObject = this;
+    const LogicSDK::CLogicConnector& connector = *activation.m_pConnector;
+    if (m_bEmitter) {
+        PlaceSDK::CPlaceEmitterRuntime* pEmitter = EmitterOf(m_pPlaceObject->GetObject());
+        if ((nFlags & kFlagShow) != 0) {
+            if (pEmitter != nullptr)
+                pEmitter->m_bEmitting = true;
+            ShowPlaceObject();
+        }
+        if ((nFlags & kFlagHide) == 0)
+            return;
+        if (pEmitter != nullptr && ReadBoolProperty(connector.m_properties, "HideGlimWithoutFade", false))
+            pEmitter->Reset();
+        const float fTime = HasLogicProperty(connector.m_properties, "FadeTime") ? fFadeTime : kEmitterFadeTime;
+        if (activation.m_bReserved1)
+            Hide();
+        if (pEmitter != nullptr)
+            pEmitter->m_bEmitting = false;
+        job.fRemaining = job.fTotal = fTime;
+        job.bParticleWait = true;
+    } else if (fFadeTime != 0.0f) {
+        job.fRemaining = job.fTotal = fFadeTime;
+    } else {
+        if ((nFlags & kFlagShow) != 0)
+            ShowPlaceObject();
+        if ((nFlags & kFlagHide) != 0)
+            Hide();
+        return;
+    }
+    if (m_pPartGame != nullptr)
+        m_pPartGame->m_objectAnimations.push_back(job);
+}
+
+void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int32_t nFlags)
+{
+    if ((nFlags & kFlagAddPart) != 0) {
+        ++m_nPartsCounter;
+        if (m_nPartsCounter == static_cast<int32_t>(m_parts.size()))
+            m_bPartsComplete = true;
+        if (m_fCounterFlash == 0.0f)
+            m_fCounterFlash = 1.0f;
+    }
+    if ((nFlags & kFlagRemovePart) == 0)
+        return;
+    --m_nPartsCounter;
+    const Engine::CRefPtr<CInventoryPanel> pInventory =
+        m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
+    if (!pInventory)
+        return;
+    // The last part taken: the selection goes whatever the connector says.
+    if (m_nPartsCounter == 0) {
+        pInventory->CancelSelection(false);
+        pInventory->RemoveItem(this);
+    } else if (pInventory->m_pSelected == this &&
+               !ReadBoolProperty(connector.m_properties, "DontClearSelection", false)) {
+        pInventory->CancelSelection(false);
+    }
+}
+
+void CQuestObject::ComputeSortKey()
+{
+    m_nOrderKey = -1;
+    if (m_pPlaceObject == nullptr || m_pLocation == nullptr || !m_pLocation->m_pPlace)
+        return;
+    const PlaceSDK::CPlaceObject* pRoot = &m_pPlaceObject->GetObject();
+    while (pRoot->GetParentGroup() != nullptr)
+        pRoot = pRoot->GetParentGroup();
+    const PlaceSDK::CPlaceLayer* pLayer = pRoot->GetLayer();
+    const PlaceSDK::CPlaceFile& place = *m_pLocation->m_pPlace;
+    for (int32_t nLayer = 0; pLayer != nullptr && nLayer < place.GetLayerCount(); ++nLayer) {
+        if (place.GetLayer(nLayer) != pLayer)
+            continue;
+        const auto& objects = pLayer->GetObjects();
+        const auto it = std::find(objects.begin(), objects.end(), pRoot);
+        if (it != objects.end())
+            m_nOrderKey = nLayer * 1000 + static_cast<int32_t>(it - objects.begin());
+        return;
+    }
+}
+
+void CQuestObject::MarkHintsStale()
+{
+    if (m_pPartGame != nullptr)
+        m_pPartGame->m_bHintsStale = true;
+}
+
+void CQuestObject::SetAttachedEffect(Engine::CGlimEmitterInstance* pEmitter)
+{
+    m_pAttachedEffect = Engine::CRefPtr<Engine::CGlimEmitterInstance>(pEmitter);
+}
+
+// --- Show and hide ---
+
+void CQuestObject::Hide()
+{
+    if (m_pPlaceObject != nullptr)
+        SetHiddenWithMembers(m_pPlaceObject->GetObject(), true);
+    if (m_pInventoryEmitter) {
+        m_pInventoryEmitter->m_nEmitting = 0;
+        m_pInventoryEmitter = nullptr;
+    }
+    if (m_bInInventory && m_pPartGame != nullptr) {
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
+            pInventory->RemoveItem(this);
+    }
+}
+
+void CQuestObject::ShowPlaceObject()
+{
+    if (m_pPlaceObject != nullptr)
+        SetHiddenWithMembers(m_pPlaceObject->GetObject(), false);
+}
+
+void CQuestObject::SetAlpha(float fAlpha)
+{
+    for (PlaceSDK::CPlaceObject* pStroke : m_outlines) {
+        Engine::CColor color = pStroke->GetColor();
+        color.a = fAlpha;
+        pStroke->SetColor(Engine::CColor::Unpack(Engine::CColor::Pack(color)));
+    }
+}
+
+// --- Hit tests ---
+
+bool CQuestObject::HitTest(const Engine::Geometry::CVector2& point) const
+{
+    if (m_pPlaceObject == nullptr || !m_bActive || m_bAnimating || IsPickedUp())
+        return false;
+    if (point.x < m_bounds.left || point.x > m_bounds.right || point.y < m_bounds.top || point.y > m_bounds.bottom)
+        return false;
+    return !m_bHasPolygon || m_polygon.ContainsPoint(point.x, point.y);
+}
+
+bool CQuestObject::Overlaps(const Engine::Geometry::CRect& rect) const
+{
+    if (m_pPlaceObject == nullptr || !m_bActive || m_bAnimating || IsPickedUp())
+        return false;
+    if (!Engine::Geometry::CRect::Intersects(rect, m_bounds))
+        return false;
+    return !m_bHasPolygon || m_polygon.IntersectsRect(rect);
+}
+
+bool CQuestObject::IsCovered() const
+{
+    if (!m_bActive)
+        return false;
+    if (IsHidden())
+        return true;
+    if (m_pCoveringObject == nullptr || !m_pCoveringObject->m_bActive)
+        return false;
+    Engine::Geometry::CRect common;
+    if (!Engine::Geometry::CRect::Intersection(m_bounds, m_pCoveringObject->m_bounds, common))
+        return false;
+    return RectArea(common) > RectArea(m_bounds) / 2.0f;
+}
+
+bool CQuestObject::IsAssembled() const
+{
+    if (m_parts.empty())
+        return true;
+    if (m_bPartsComplete)
+        return m_nPartsCounter > 0;
+    return m_nPartsCounter == static_cast<int32_t>(m_parts.size());
+}
+
+bool CQuestObject::IsPickupWithoutFly() const
+{
+    return m_pObjectBlock != nullptr &&
+           ReadBoolProperty(m_pObjectBlock->GetMaster()->m_properties, "PickupWithoutFly", false);
+}
+
+// --- Hover and the frame update ---
+
+void CQuestObject::OnHover(double /*fTime*/, double fStep)
+{
+    m_bHovered = true;
+    m_bHoverPassed = true;
+    if (m_bDontShowHover || m_pPartGame == nullptr)
+        return;
+    if (m_bClassicHiddenObject) {
+        m_pPartGame->m_nPointerKind = -1;
+        return;
+    }
+    if (ShowsHoverCursor())
+        m_pPartGame->m_nPointerKind = m_nCursorType;
+    if (!m_bActive || m_pPartGame->IsTouchInput())
+        return;
+    if (!m_bStrokeBlink) {
+        m_fHighlightAlpha = 0.0f;
+        m_bStrokeBlink = true;
+    }
+    m_fHighlightAlpha = Clamp01(m_fHighlightAlpha + m_fStrokeFadeSpeed * fStep);
+    if (!m_outlines.empty())
+        SetAlpha(m_fHighlightAlpha);
+    m_bHoveredThisFrame = true;
+}
+
+void CQuestObject::UpdateStep(double /*fTime*/, double fStep, bool bCurrent)
+{
+    const bool bHovered = m_bHoveredThisFrame;
+    m_bHoveredThisFrame = false;
+    if (m_pAttachedEffect && m_pAttachedEffect->m_bFinished)
+        m_pAttachedEffect = nullptr;
+    m_fCounterFlash = Clamp01(m_fCounterFlash - 2.0 * fStep);
+    if (!m_parts.empty() && m_fCounterAlpha != 0.0f && !m_bAlwaysShowCounter) {
+        const bool bComplete = m_bPartsComplete ? m_nPartsCounter > 0
+                                                : m_nPartsCounter == static_cast<int32_t>(m_parts.size());
+        if (bComplete)
+            m_fCounterAlpha = Clamp01(m_fCounterAlpha - 2.0 * fStep);
+    }
+    if (m_bHOCounterShown)
+        m_fHOCounterAlpha = Clamp01(m_fHOCounterAlpha + 2.0 * fStep);
+    if (bCurrent && m_pPlaceObject != nullptr) {
+        const PlaceSDK::CPlaceObject& object = m_pPlaceObject->GetObject();
+        const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
+        const Engine::Geometry::CVector2 position{transform.position.x, transform.position.y};
+        const Engine::Geometry::CVector2 zoom{transform.scale.x, transform.scale.y};
+        const Engine::Geometry::CVector2 centre = UnitCentre(object);
+        if (position.x != m_trackedPosition.x || position.y != m_trackedPosition.y ||
+            transform.angle != m_fTrackedAngle || zoom.x != m_trackedZoom.x || zoom.y != m_trackedZoom.y ||
+            centre.x != m_trackedCentre.x || centre.y != m_trackedCentre.y)
+            SyncTransform();
+    }
+    if (m_fPersonFadeTime > 0.0f) {
+        const double fDelta = fStep / m_fPersonFadeTime;
+        m_fPersonAlpha = Clamp01(m_fPersonAlpha + (m_bPersonShown ? fDelta : -fDelta));
+    }
+
+    // The flight itself steps with the pickup; here its landing is reported once.
+    if (m_bFlying || m_bArrivalPending) {
+        if (!m_bArrivalPending)
+            return;
+        m_bArrivalPending = false;
+        if (!m_bReturnFlight && m_pPartGame != nullptr)
+            m_pPartGame->OnHiddenPartPut(this);
+        if (m_nPendingCellEffect != -1) {
+            if (const Engine::CRefPtr<CInventoryPanel> pInventory =
+                    m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>())
+                pInventory->CreateItemEffect(m_nPendingCellEffect);
+            m_nPendingCellEffect = -1;
+        }
+        return;
+    }
+    UpdateStroke(fStep, bHovered);
+}
+
+void CQuestObject::UpdateStroke(double fStep, bool bHovered)
+{
+    const float fRate = static_cast<float>(m_fStrokeFadeSpeed * fStep);
+    if (m_pPartGame != nullptr && m_pPartGame->IsTouchInput()) {
+        if (m_bStrokeBlink) {
+            m_fHighlightAlpha = Clamp01(m_fHighlightAlpha + fRate);
+            if (m_fHighlightAlpha >= 1.0f)
+                m_bStrokeBlink = false;
+        } else {
+            m_fHighlightAlpha = Clamp01(m_fHighlightAlpha - fRate);
+        }
+    } else {
+        if (bHovered)
+            return;
+        m_bStrokeBlink = false;
+        m_fHighlightAlpha = Clamp01(m_fHighlightAlpha - fRate);
+    }
+    if (!m_outlines.empty())
+        SetAlpha(m_fHighlightAlpha);
+}
+
+// --- Saved state ---
+
+bool CQuestObject::Serialize(CArchive& ar)
+{
+    bool bVisible = !IsHidden();
+    SerializeBool(ar, bVisible);
+    SerializeBool(ar, m_bHideAfterLoad);
+    SerializeBool(ar, m_bActive);
+    SerializeBool(ar, m_bInInventory);
+    bool bPickedUp = IsPickedUp();
+    SerializeBool(ar, bPickedUp);
+    SerializeInt32(ar, m_nPartsCounter);
+    SerializeBool(ar, m_bPartsComplete);
+    SerializeFloat(ar, m_fCounterAlpha);
+    SerializeFloat(ar, m_fHOCounterAlpha);
+    SerializeBool(ar, m_bFound);
+    if (!ar.IsWriting()) {
+        m_nPickupState[1] = bPickedUp ? 1 : 0;
+        if (m_pPlaceObject != nullptr)
+            SetHiddenWithMembers(m_pPlaceObject->GetObject(), !bVisible);
+    }
+    return true;
+}
+
+// --- Debug view ---
+
+Engine::CString CQuestObject::GetDebugLabel() const
+{
+    return Engine::CString::Format("%s (%c%c%c)", m_name.CStr(), m_bActive ? 'A' : 'a', IsHidden() ? 'v' : 'V',
+                                   IsPickedUp() ? 'P' : 'p');
+}
+
+Engine::CColor CQuestObject::GetDebugColor() const
+{
+    Engine::CColor color{1.0f, IsHidden() ? 0.0f : 1.0f, 1.0f, 1.0f};
+    if (IsPickedUp())
+        color = {1.0f, 1.0f, 0.0f, 1.0f};
+    if (!m_bActive) {
+        color.r /= 2.0f;
+        color.g /= 2.0f;
+        color.b /= 2.0f;
+    }
+    return color;
+}
+
+void CQuestObject::DrawDebug(PlaceSDK::CLineBatch& lines, const Engine::Geometry::CMatrix23& transform) const
+{
+    const uint32_t nColour = Engine::CColor::Pack(GetDebugColor());
+    const Engine::Geometry::CVector2 corners[4] = {{m_bounds.left, m_bounds.top},
+                                                   {m_bounds.right, m_bounds.top},
+                                                   {m_bounds.right, m_bounds.bottom},
+                                                   {m_bounds.left, m_bounds.bottom}};
+    const PlaceSDK::CLineBatch::EMode mode = PlaceSDK::CLineBatch::GetMode();
+    PlaceSDK::CLineBatch::SetMode(PlaceSDK::CLineBatch::MODE_LOOP);
+    for (const Engine::Geometry::CVector2& corner : corners) {
+        const Engine::Geometry::CVector2 p = transform.TransformPoint(corner);
+        lines.AddVertex(nColour, p.x, p.y, 0.0f);
+    }
+    lines.End();
+    if (m_bHasPolygon && m_polygon.GetPointCount() > 0) {
+        for (const Engine::Geometry::CVector3& point : m_polygon.GetPoints()) {
+            const Engine::Geometry::CVector2 p = transform.TransformPoint({point.x, point.y});
+            lines.AddVertex(nColour, p.x, p.y, 0.0f);
+        }
+        lines.End();
+    }
+    PlaceSDK::CLineBatch::SetMode(mode);
+}

@@ -1,0 +1,644 @@
+// The plain quest object: what connector flags do to it, its show and hide with fade jobs and persons, its hit tests
+// and cover, its frame update, its saved state and debug label, and its hint points.
+
+#include "engine/core/Random.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "game/quest/tests/PuzzleFixture.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlacePropertyValue.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/LogCapture.h"
+
+#include <functional>
+
+namespace PuzzleTest {
+namespace {
+
+using Engine::Geometry::CPoint;
+using Engine::Geometry::CVector2;
+
+class QuestObjectTest : public PuzzleFixture {
+public:
+    QuestObjectTest()
+    {
+        m_recording.m_pPlaceFiles = m_part.m_pPlaceFiles;
+        m_recording.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel);
+    }
+
+    // The place "objects": a square "plain" (100, 100)-(150, 150); a square "notched" (200, 100)-(300, 200) whose
+    // region spline leaves out its top-right quarter; a group "box" of two members; a "stroke" outline; an emitter
+    // "fire"; and a "pointed" object 100 x 100 at (0, 0) with the control points given (in its unit square).
+    void WriteObjects(const std::vector<std::pair<float, float>>& controlPoints = {})
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("objects");
+        place.Object("plain").Sprite(1).At(100, 100).Size(50, 50);
+        place.Object("notched").Sprite(1).At(200, 100).Size(100, 100);
+        place.Mask({{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {1.0f, 0.5f}, {1.0f, 1.0f}, {0.0f, 1.0f}});
+        place.Group("box").At(0, 0);
+        place.Object("lid").Sprite(1).At(0, 0).Size(10, 10).InGroup(2);
+        place.Object("base").Sprite(1).At(0, 10).Size(10, 10).InGroup(2);
+        place.Object("stroke").Sprite(1).At(100, 100).Size(50, 50);
+        PlaceSDK::CPlaceObject* pFire = place.File()->CreateEmitterObject(place.Document());
+        pFire->SetTypeId(PlaceSDK::CPlaceObject::TYPE_EMITTER);
+        pFire->SetName("fire");
+        place.Layer()->AddObject(pFire);
+        place.Object("pointed").Sprite(1).At(0, 0).Size(100, 100);
+        int32_t n = 0;
+        for (const auto& [x, y] : controlPoints) {
+            Engine::Reflection::CValue value;
+            Engine::Reflection::Box(value, CVector2{x, y});
+            place.Value(("point" + std::to_string(n++)).c_str(), PlaceSDK::PROPERTY_CONTROL_POINT, value);
+        }
+        WritePlace("objects", place);
+    }
+    PlaceSDK::CPlaceObjectInstance* PlaceObject(const char* pName)
+    {
+        return m_loadedPlaces.back()->GetLayer("objects")->GetObject(pName);
+    }
+    // The group "box" and its two members.
+    std::vector<PlaceSDK::CPlaceObject*> BoxAndMembers()
+    {
+        PlaceSDK::CPlaceObject& box = PlaceObject("box")->GetObject();
+        std::vector<PlaceSDK::CPlaceObject*> objects = {&box};
+        for (PlaceSDK::CPlaceObject* pChild : dynamic_cast<PlaceSDK::CPlaceGroupObject&>(box).GetChildren())
+            objects.push_back(pChild);
+        return objects;
+    }
+    // A plain quest object of a new block, bound to the place object, in the game part's object list.
+    CQuestObject& MakeObject(const char* pPlaceObject, const char* pBlock = "object")
+    {
+        LogicSDK::CLogicBlock* pBlockMade =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pBlock);
+        auto* pObject = m_recording.GetControllerTable().Create<CQuestObject>(&m_recording);
+        m_recording.GetControllerTable().Register(pBlockMade, pObject);
+        pObject->m_pObjectBlock = pBlockMade;
+        pObject->m_name = pBlock;
+        pObject->BindPlaceObject(PlaceObject(pPlaceObject));
+        m_recording.m_questObjects.push_back(pObject);
+        return *pObject;
+    }
+    // A connector from an action block into the object's block with the flags.
+    CLogicActivation Into(CQuestObject& object, uint32_t nFlags)
+    {
+        LogicSDK::CLogicBlock* pSource =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "action");
+        CLogicActivation activation;
+        activation.m_pConnector = TestSupport::Wire(m_document, pSource, 1, object.m_pObjectBlock, 0, nFlags);
+        return activation;
+    }
+    PlaceSDK::CPlaceCustomProperties& Properties(const CLogicActivation& activation)
+    {
+        return activation.m_pConnector->m_properties;
+    }
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> calls = std::move(m_recording.m_calls);
+        m_recording.m_calls.clear();
+        return calls;
+    }
+    CInventoryPanel& Inventory() { return *m_recording.m_pInventory; }
+
+    TestSupport::CRecordingPartGame m_recording{&m_app, 1};
+};
+
+// --- Activation ---
+
+TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
+{
+    struct SCase {
+        const char* pName;
+        uint32_t nFlags;
+        std::function<void(QuestObjectTest&, CQuestObject&, CLogicActivation&)> setUp;
+        std::function<void(QuestObjectTest&, CQuestObject&)> check;
+    };
+    const std::vector<SCase> cases = {
+        {"two parts put", 0x20,
+         [](QuestObjectTest&, CQuestObject& object, CLogicActivation& activation) {
+             object.m_parts = {&object, &object};
+             object.Activate(activation);
+             EXPECT_FALSE(object.m_bPartsComplete);
+             EXPECT_FLOAT_EQ(object.m_fCounterFlash, 1.0f);
+             object.m_fCounterFlash = 0.0f;
+         },
+         [](QuestObjectTest&, CQuestObject& object) {
+             EXPECT_EQ(object.m_nPartsCounter, 2);
+             EXPECT_TRUE(object.m_bPartsComplete);
+             EXPECT_FLOAT_EQ(object.m_fCounterFlash, 1.0f);
+         }},
+        {"last part taken", 0x40,
+         [](QuestObjectTest& test, CQuestObject& object, CLogicActivation& activation) {
+             object.m_nPartsCounter = 1;
+             test.Inventory().TakeIntoCell(&object);
+             test.Inventory().m_pSelected = &object;
+             TestSupport::SetBool(test.Properties(activation), "DontClearSelection", true);
+         },
+         [](QuestObjectTest& test, CQuestObject& object) {
+             EXPECT_EQ(object.m_nPartsCounter, 0);
+             EXPECT_EQ(test.Inventory().m_pSelected, nullptr);
+             EXPECT_EQ(test.Inventory().IndexOf(&object), -1);
+         }},
+        {"a part taken, selection kept", 0x40,
+         [](QuestObjectTest& test, CQuestObject& object, CLogicActivation& activation) {
+             object.m_nPartsCounter = 2;
+             test.Inventory().TakeIntoCell(&object);
+             test.Inventory().m_pSelected = &object;
+             TestSupport::SetBool(test.Properties(activation), "DontClearSelection", true);
+         },
+         [](QuestObjectTest& test, CQuestObject& object) {
+             EXPECT_EQ(test.Inventory().m_pSelected, &object);
+             EXPECT_EQ(test.Inventory().IndexOf(&object), 0);
+         }},
+        {"a part taken, selection dropped", 0x40,
+         [](QuestObjectTest& test, CQuestObject& object, CLogicActivation&) {
+             object.m_nPartsCounter = 2;
+             test.Inventory().TakeIntoCell(&object);
+             test.Inventory().m_pSelected = &object;
+         },
+         [](QuestObjectTest& test, CQuestObject& object) {
+             EXPECT_EQ(test.Inventory().m_pSelected, nullptr);
+             EXPECT_EQ(test.Inventory().IndexOf(&object), 0);
+         }},
+        {"deactivated", 0x02,
+         [](QuestObjectTest& test, CQuestObject& object, CLogicActivation&) {
+             object.m_outlines.push_back(&test.PlaceObject("stroke")->GetObject());
+             object.m_fHighlightAlpha = 0.7f;
+         },
+         [](QuestObjectTest& test, CQuestObject& object) {
+             EXPECT_FALSE(object.m_bActive);
+             EXPECT_EQ(object.m_fHighlightAlpha, 0.0f);
+             EXPECT_TRUE(test.Calls().empty());
+         }},
+        {"activated", 0x01, [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.m_bActive = false; },
+         [](QuestObjectTest&, CQuestObject& object) { EXPECT_TRUE(object.m_bActive); }},
+        {"picked up", 0x10, [](QuestObjectTest&, CQuestObject&, CLogicActivation&) {},
+         [](QuestObjectTest& test, CQuestObject&) {
+             EXPECT_EQ(test.Calls(), (std::vector<std::string>{"PickupObject case 1 0 1"}));
+         }},
+        {"picked up without flight", 0x10,
+         [](QuestObjectTest&, CQuestObject&, CLogicActivation& activation) {
+             activation.m_bInitial = true;
+             activation.m_bThird = false;
+         },
+         [](QuestObjectTest& test, CQuestObject&) {
+             EXPECT_EQ(test.Calls(), (std::vector<std::string>{"PickupObject case 0 0 0"}));
+         }},
+        {"DontPickup false", 0x10,
+         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) {
+             TestSupport::SetBool(object.m_pObjectBlock->m_properties, "DontPickup", false);
+         },
+         [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
+        {"classic hidden object", 0x10,
+         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.m_bClassicHiddenObject = true; },
+         [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
+    };
+    WriteObjects();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        CQuestObject& object = MakeObject("plain", "case");
+        CLogicActivation activation = Into(object, c.nFlags);
+        activation.m_bThird = true;
+        m_recording.m_bHintsStale = false;
+        Inventory().m_items.clear();
+        Calls();
+        c.setUp(*this, object, activation);
+        object.Activate(activation);
+        EXPECT_NE(object.m_pObjectBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
+        EXPECT_TRUE(m_recording.m_bHintsStale);
+        c.check(*this, object);
+    }
+}
+
+TEST_F(QuestObjectTest, HideAfterLoadComesFromTheConnectorWhenPresent)
+{
+    WriteObjects();
+    CQuestObject& object = MakeObject("plain");
+    object.Activate(Into(object, 0));
+    EXPECT_FALSE(object.m_bHideAfterLoad);
+    CLogicActivation activation = Into(object, 0);
+    TestSupport::SetBool(Properties(activation), "HideAfterLoad", false);
+    object.Activate(activation);
+    EXPECT_TRUE(object.m_bHideAfterLoad);
+}
+
+// --- Show and hide ---
+
+TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrByTheirFadeTime)
+{
+    WriteObjects();
+    auto& fire = dynamic_cast<PlaceSDK::CPlaceGlimObject&>(PlaceObject("fire")->GetObject());
+    fire.SetEmitter(CRefPtr<PlaceSDK::CPlaceEmitterRuntime>(new PlaceSDK::CPlaceEmitterRuntime(nullptr, "sparks")));
+    CQuestObject& emitter = MakeObject("fire", "emitter");
+    ASSERT_TRUE(emitter.m_bEmitter);
+    emitter.Activate(Into(emitter, 0x04));
+    EXPECT_FALSE(fire.GetEmitter()->m_bEmitting);
+    ASSERT_EQ(m_recording.m_objectAnimations.size(), 1u);
+    const CPartGame::SObjectAnimation job = m_recording.m_objectAnimations[0];
+    EXPECT_EQ(job.pObject, &emitter);
+    EXPECT_FLOAT_EQ(static_cast<float>(job.fTotal), 10.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(job.fRemaining), 10.0f);
+    EXPECT_EQ(job.nKindFlags, 0x04);
+    EXPECT_TRUE(job.bParticleWait);
+    EXPECT_FALSE(emitter.IsHidden());
+    // With the immediate flag the picture goes at once, the fade still runs.
+    CLogicActivation immediate = Into(emitter, 0x04);
+    immediate.m_bReserved1 = true;
+    emitter.Activate(immediate);
+    EXPECT_TRUE(emitter.IsHidden());
+    EXPECT_EQ(m_recording.m_objectAnimations.size(), 2u);
+    // A connector fade time counts only when the connector has "FadeTime"; a show switches the emitter on at once.
+    CLogicActivation timed = Into(emitter, 0x04);
+    TestSupport::SetFloat(Properties(timed), "FadeTime", 2.0f);
+    timed.m_fFadeTime = 2.0f;
+    emitter.Activate(timed);
+    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.m_objectAnimations.back().fTotal), 2.0f);
+    emitter.Activate(Into(emitter, 0x08));
+    EXPECT_TRUE(fire.GetEmitter()->m_bEmitting);
+    EXPECT_FALSE(emitter.IsHidden());
+    EXPECT_EQ(m_recording.m_objectAnimations.size(), 3u);
+    m_recording.m_objectAnimations.clear();
+
+    CQuestObject& plain = MakeObject("notched", "plain");
+    CLogicActivation hide = Into(plain, 0x04);
+    plain.Activate(hide);
+    EXPECT_TRUE(plain.IsHidden());
+    EXPECT_TRUE(m_recording.m_objectAnimations.empty());
+    CLogicActivation show = Into(plain, 0x08);
+    show.m_fFadeTime = 0.5f;
+    plain.Activate(show);
+    ASSERT_EQ(m_recording.m_objectAnimations.size(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.m_objectAnimations[0].fTotal), 0.5f);
+    EXPECT_EQ(m_recording.m_objectAnimations[0].nKindFlags, 0x08);
+    EXPECT_FALSE(m_recording.m_objectAnimations[0].bParticleWait);
+    EXPECT_TRUE(plain.IsHidden());
+}
+
+TEST_F(QuestObjectTest, APersonShowsItsPictureOnlyAsHeroOrWhenForcedAndCountsShownPersons)
+{
+    WriteObjects();
+    CQuestObject& person = MakeObject("plain", "person");
+    person.m_bPerson = true;
+    person.Hide();
+    person.Activate(Into(person, 0x08));
+    EXPECT_EQ(m_recording.m_nCharacterShown, 1);
+    EXPECT_TRUE(person.IsHidden());
+    for (int i = 0; i < 2; ++i)
+        person.Activate(Into(person, 0x04));
+    EXPECT_EQ(m_recording.m_nCharacterShown, 0);
+    CLogicActivation uncounted = Into(person, 0x08);
+    TestSupport::SetBool(Properties(uncounted), "DontShowHidePerson", true);
+    person.Activate(uncounted);
+    EXPECT_EQ(m_recording.m_nCharacterShown, 0);
+    EXPECT_TRUE(m_recording.m_objectAnimations.empty());
+
+    // A hero fades by "person_fade_time"; a forced show keeps the connector's fade time (none: at once).
+    person.m_bHeroPerson = true;
+    person.Activate(Into(person, 0x08));
+    ASSERT_EQ(m_recording.m_objectAnimations.size(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.m_objectAnimations[0].fTotal), 0.25f);
+    person.m_bHeroPerson = false;
+    CLogicActivation forced = Into(person, 0x08);
+    TestSupport::SetBool(Properties(forced), "ForceShowHidePerson", true);
+    person.Activate(forced);
+    EXPECT_FALSE(person.IsHidden());
+    EXPECT_EQ(m_recording.m_objectAnimations.size(), 1u);
+}
+
+TEST_F(QuestObjectTest, HidingStopsTheInventoryEmitterAndTakesTheItemOutOfTheInventory)
+{
+    WriteObjects();
+    CQuestObject& group = MakeObject("box", "box");
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter(new Engine::CGlimEmitterInstance(nullptr, 0.0f));
+    group.m_pInventoryEmitter = pEmitter;
+    group.m_bInInventory = true;
+    Inventory().TakeIntoCell(&group);
+    group.Hide();
+    EXPECT_EQ(pEmitter->m_nEmitting, 0);
+    EXPECT_FALSE(group.m_pInventoryEmitter);
+    EXPECT_EQ(Inventory().IndexOf(&group), -1);
+    const std::vector<PlaceSDK::CPlaceObject*> objects = BoxAndMembers();
+    ASSERT_EQ(objects.size(), 3u);
+    for (const PlaceSDK::CPlaceObject* pObject : objects)
+        EXPECT_TRUE(pObject->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+    group.ShowPlaceObject();
+    for (const PlaceSDK::CPlaceObject* pObject : objects)
+        EXPECT_FALSE(pObject->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+}
+
+// --- Hit tests ---
+
+TEST_F(QuestObjectTest, HitsTakeTheBoundsWithTheirEdgesAndThePolygonAndOnlyAnObjectInPlay)
+{
+    WriteObjects();
+    CQuestObject& plain = MakeObject("plain");
+    CQuestObject& notched = MakeObject("notched");
+    EXPECT_EQ(notched.m_bounds, (Engine::Geometry::CRect{200, 100, 300, 200}));
+    struct SCase {
+        CQuestObject* pObject;
+        CVector2 point;
+        bool bHit;
+    };
+    const std::vector<SCase> cases = {
+        {&plain, {150, 150}, true},   {&plain, {100, 100}, true},   {&plain, {150.5f, 120}, false},
+        {&notched, {220, 180}, true}, {&notched, {280, 120}, false}, {&notched, {280, 180}, true},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.pObject->HitTest(c.point), c.bHit) << c.point.x << "," << c.point.y;
+    EXPECT_FALSE(notched.Overlaps({260, 110, 290, 140}));
+    EXPECT_TRUE(notched.Overlaps({260, 110, 290, 160}));
+    EXPECT_TRUE(notched.Overlaps({150, 50, 400, 250}));
+
+    const std::vector<std::function<void(CQuestObject&, bool)>> outOfPlay = {
+        [](CQuestObject& object, bool bOn) { object.m_bActive = !bOn; },
+        [](CQuestObject& object, bool bOn) { object.m_bAnimating = bOn; },
+        [](CQuestObject& object, bool bOn) { object.m_nPickupState[1] = bOn ? 1 : 0; },
+    };
+    for (const auto& set : outOfPlay) {
+        set(plain, true);
+        EXPECT_FALSE(plain.HitTest({120, 120}));
+        EXPECT_FALSE(plain.Overlaps({120, 120, 130, 130}));
+        set(plain, false);
+        EXPECT_TRUE(plain.HitTest({120, 120}));
+    }
+}
+
+TEST_F(QuestObjectTest, AnObjectIsCoveredWhenHiddenOrWhenAnActiveCoverHidesMoreThanHalfOfIt)
+{
+    WriteObjects();
+    CQuestObject& object = MakeObject("plain");
+    CQuestObject& cover = MakeObject("notched");
+    EXPECT_FALSE(object.IsCovered());
+    object.m_pCoveringObject = &cover;
+    struct SCase {
+        Engine::Geometry::CRect coverBounds;
+        bool bCoverActive;
+        bool bCovered;
+    };
+    const std::vector<SCase> cases = {
+        {{100, 100, 126, 150}, true, true},
+        {{100, 100, 125, 150}, true, false},
+        {{0, 0, 400, 400}, false, false},
+        {{200, 200, 300, 300}, true, false},
+    };
+    for (const SCase& c : cases) {
+        cover.m_bounds = c.coverBounds;
+        cover.m_bActive = c.bCoverActive;
+        EXPECT_EQ(object.IsCovered(), c.bCovered) << c.coverBounds.right;
+    }
+    object.Hide();
+    EXPECT_TRUE(object.IsCovered());
+    object.m_bActive = false;
+    EXPECT_FALSE(object.IsCovered());
+}
+
+TEST_F(QuestObjectTest, OnlyTheBindingWidensTheBoundsByTheRegionAndTheOutlineAlphaIsQuantized)
+{
+    TestSupport::CPlaceBuilder place;
+    place.Layer("objects");
+    place.Object("wide").Sprite(1).At(0, 0).Size(100, 100);
+    place.Mask({{0.0f, 0.0f}, {1.5f, 0.0f}, {1.5f, 1.0f}, {0.0f, 1.0f}});
+    place.Object("stroke").Sprite(1).At(0, 0).Size(10, 10);
+    WritePlace("wide", place);
+    CQuestObject& object = MakeObject("wide");
+    EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 150, 100}));
+    EXPECT_TRUE(object.HitTest({140, 50}));
+    object.SyncTransform();
+    EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 100, 100}));
+    EXPECT_GT(object.m_polygon.GetPointCount(), 0);
+
+    PlaceSDK::CPlaceObject& stroke = PlaceObject("stroke")->GetObject();
+    stroke.SetColor({0.3f, 1.0f, 0.0f, 1.0f});
+    object.m_outlines.push_back(&stroke);
+    object.SetAlpha(0.5f);
+    EXPECT_EQ(stroke.GetColor().a, 127.0f / 255.0f);
+    EXPECT_EQ(stroke.GetColor().r, 76.0f / 255.0f);
+    EXPECT_EQ(stroke.GetColor().g, 1.0f);
+}
+
+TEST_F(QuestObjectTest, TheSortKeyCountsLayersByThousandsAndMembersByTheirGroup)
+{
+    WriteObjects();
+    auto* pLocation = m_recording.GetControllerTable().Create<CQuestLocationController>(
+        &m_recording, m_loadedPlaces.back().Get(), false);
+    CQuestObject& plain = MakeObject("plain");
+    CQuestObject& box = MakeObject("box");
+    plain.m_pLocation = box.m_pLocation = pLocation;
+    plain.ComputeSortKey();
+    box.ComputeSortKey();
+    // The builder's unnamed layer comes first.
+    EXPECT_EQ(plain.m_nOrderKey, 1000);
+    EXPECT_EQ(box.m_nOrderKey, 1002);
+    WriteObjects();
+    CQuestObject& elsewhere = MakeObject("plain");
+    elsewhere.m_pLocation = pLocation;
+    elsewhere.ComputeSortKey();
+    EXPECT_EQ(elsewhere.m_nOrderKey, -1);
+}
+
+// --- Frame update ---
+
+TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceObject)
+{
+    WriteObjects();
+    CQuestObject& object = MakeObject("plain");
+    object.m_outlines.push_back(&PlaceObject("stroke")->GetObject());
+    object.m_fStrokeFadeSpeed = 2.0f;
+    object.m_fCounterFlash = 1.0f;
+    object.m_parts = {&object};
+    object.m_nPartsCounter = 1;
+    object.UpdateStep(1.0, 0.1, true);
+    EXPECT_FLOAT_EQ(object.m_fCounterFlash, 0.8f);
+    EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
+    object.m_bAlwaysShowCounter = true;
+    object.UpdateStep(1.1, 0.1, true);
+    EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
+
+    // A hover lifts the outline; without one the next step lowers it.
+    object.OnHover(1.2, 0.1);
+    object.OnHover(1.3, 0.1);
+    EXPECT_FLOAT_EQ(object.m_fHighlightAlpha, 0.4f);
+    object.UpdateStep(1.3, 0.1, true);
+    EXPECT_FLOAT_EQ(object.m_fHighlightAlpha, 0.4f);
+    object.UpdateStep(1.4, 0.1, true);
+    EXPECT_FLOAT_EQ(object.m_fHighlightAlpha, 0.2f);
+    EXPECT_NEAR(PlaceObject("stroke")->GetObject().GetColor().a, 0.2f, 1.0f / 255.0f);
+
+    // Only an object of the current location follows its moved place object.
+    PlaceObject("plain")->GetObject().GetTransform().position.x = 300.0f;
+    object.UpdateStep(1.5, 0.1, false);
+    EXPECT_EQ(object.m_bounds.left, 100.0f);
+    object.UpdateStep(1.6, 0.1, true);
+    EXPECT_EQ(object.m_bounds.left, 300.0f);
+    EXPECT_EQ(object.m_trackedPosition.x, 300.0f);
+}
+
+TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStrokeWaits)
+{
+    WriteObjects();
+    CQuestObject& object = MakeObject("plain", "item");
+    object.m_outlines.push_back(&PlaceObject("stroke")->GetObject());
+    object.m_fHighlightAlpha = 0.6f;
+    object.m_bFlying = true;
+    Inventory().TakeIntoCell(&object);
+    object.m_nPendingCellEffect = 0;
+    object.UpdateStep(1.0, 0.1, true);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(object.m_nPendingCellEffect, 0);
+
+    object.m_bArrivalPending = true;
+    object.UpdateStep(1.1, 0.1, true);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"OnHiddenPartPut item"}));
+    EXPECT_FALSE(object.m_bArrivalPending);
+    EXPECT_EQ(object.m_nPendingCellEffect, -1);
+    EXPECT_FLOAT_EQ(object.m_fHighlightAlpha, 0.6f);
+    object.UpdateStep(1.2, 0.1, true);
+    EXPECT_TRUE(Calls().empty());
+
+    // A return flight lands without a report.
+    object.m_bFlying = false;
+    object.m_bReturnFlight = true;
+    object.m_bArrivalPending = true;
+    object.UpdateStep(1.3, 0.1, true);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_FALSE(object.m_bArrivalPending);
+}
+
+// --- Save ---
+
+TEST_F(QuestObjectTest, TheSaveIsNineteenBytesInOrderAndALoadSetsTheGroupsVisibility)
+{
+    WriteObjects();
+    CQuestObject& group = MakeObject("box", "box");
+    group.m_bHideAfterLoad = true;
+    group.m_bInInventory = true;
+    group.m_nPartsCounter = 3;
+    group.m_fCounterAlpha = 0.5f;
+    group.m_fHOCounterAlpha = 0.25f;
+    group.m_bFound = true;
+    const std::vector<uint8_t> expected =
+        TestSupport::CByteWriter().U8(1).U8(1).U8(1).U8(1).U8(0).I32(3).U8(0).F32(0.5f).F32(0.25f).U8(1).Data();
+    CMemFile file;
+    CArchive writer(&file, true);
+    EXPECT_TRUE(group.Serialize(writer));
+    EXPECT_EQ(std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize()), expected);
+
+    CQuestObject& loaded = MakeObject("box", "copy");
+    std::vector<uint8_t> bytes =
+        TestSupport::CByteWriter().U8(0).U8(0).U8(7).U8(0).U8(2).I32(-1).U8(1).F32(0.0f).F32(1.0f).U8(0).Data();
+    CMemFile in(bytes.data(), static_cast<int>(bytes.size()));
+    CArchive reader(&in, false);
+    EXPECT_TRUE(loaded.Serialize(reader));
+    const std::vector<PlaceSDK::CPlaceObject*> objects = BoxAndMembers();
+    ASSERT_EQ(objects.size(), 3u);
+    for (const PlaceSDK::CPlaceObject* pObject : objects)
+        EXPECT_TRUE(pObject->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << pObject->GetName().CStr();
+    EXPECT_FALSE(loaded.m_bHideAfterLoad);
+    EXPECT_TRUE(loaded.m_bActive);
+    EXPECT_TRUE(loaded.IsPickedUp());
+    EXPECT_EQ(loaded.m_nPartsCounter, -1);
+    EXPECT_TRUE(loaded.m_bPartsComplete);
+    EXPECT_EQ(loaded.m_fHOCounterAlpha, 1.0f);
+
+    bytes.resize(7);
+    CMemFile cut(bytes.data(), static_cast<int>(bytes.size()));
+    CArchive cutReader(&cut, false);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { loaded.Serialize(cutReader); }),
+              "Archive serialization error: Cannot read 4 bytes, 2 readed");
+}
+
+TEST_F(QuestObjectTest, TheDebugLabelSpellsActiveVisibleAndPickedUpAndTheColourFollows)
+{
+    WriteObjects();
+    CQuestObject& object = MakeObject("plain", "vase");
+    EXPECT_EQ(std::string(object.GetDebugLabel().CStr()), "vase (AVp)");
+    EXPECT_EQ(object.GetDebugColor().g, 1.0f);
+    object.m_bActive = false;
+    object.Hide();
+    object.m_nPickupState[1] = 1;
+    EXPECT_EQ(std::string(object.GetDebugLabel().CStr()), "vase (avP)");
+    const Engine::CColor color = object.GetDebugColor();
+    EXPECT_EQ(color.r, 0.5f);
+    EXPECT_EQ(color.g, 0.5f);
+    EXPECT_EQ(color.b, 0.0f);
+}
+
+// --- Hint points ---
+
+TEST_F(QuestObjectTest, AHintAimsAtTheReferencePointTheOnlyControlPointOrTheCachedArrowPoint)
+{
+    WriteObjects({{0.504f, 0.256f}});
+    CQuestObject& one = MakeObject("pointed");
+    EXPECT_EQ(one.GetHintPoint(), (CVector2{50.0f, 26.0f}));
+    EXPECT_EQ(CQuestObject::GetControlPointScreenPos(PlaceObject("pointed")->GetObject(), 0), (CPoint{50, 26}));
+    CQuestObject& none = MakeObject("plain");
+    EXPECT_EQ(none.GetHintPoint(), (CVector2{100.0f, 100.0f}));
+    none.m_bCanBeHiddenInHO = true;
+    EXPECT_EQ(none.GetHintPoint(), (CVector2{125.0f, 125.0f}));
+    none.Hide();
+    EXPECT_EQ(none.GetHintPoint(), (CVector2{100.0f, 100.0f}));
+
+    // The screen is 1024 x 768; the arrow stays 40 in from the sides and 30 from the top and bottom.
+    struct SCase {
+        std::pair<float, float> first, aim;
+        CVector2 expected;
+    };
+    const std::vector<SCase> cases = {
+        {{1.0f, 1.0f}, {5.0f, 4.0f}, {500.0f, 400.0f}},
+        {{1.0f, 1.0f}, {1.0f, -10.0f}, {100.0f, 30.0f}},
+        {{1.0f, 1.0f}, {20.0f, 1.0f}, {984.0f, 100.0f}},
+        {{5.0f, 5.0f}, {5.0f, 9.0f}, {500.0f, 738.0f}},
+    };
+    for (const SCase& c : cases) {
+        WriteObjects({c.first, c.aim});
+        CQuestObject& arrow = MakeObject("pointed");
+        const CVector2 point = arrow.GetHintPoint();
+        EXPECT_NEAR(point.x, c.expected.x, 0.001f) << c.aim.first << "," << c.aim.second;
+        EXPECT_NEAR(point.y, c.expected.y, 0.001f) << c.aim.first << "," << c.aim.second;
+        PlaceObject("pointed")->GetObject().GetTransform().position.x = 7.0f;
+        EXPECT_EQ(arrow.GetHintPoint(), point);
+    }
+}
+
+TEST_F(QuestObjectTest, RandomPointsLieInsideAndEveryRegionEnds)
+{
+    WriteObjects();
+    CQuestObject& notched = MakeObject("notched", "notched");
+    CQuestObject::GetHintRandom().Seed(7);
+    for (int i = 0; i < 50; ++i) {
+        const CPoint p = notched.GetRandomPointInside();
+        EXPECT_TRUE(p.x >= 200 && p.x < 300 && p.y >= 100 && p.y < 200);
+        EXPECT_FALSE(p.x > 250 && p.y < 150) << p.x << "," << p.y;
+    }
+    // A sliver without a whole point, and a one pixel wide rectangle.
+    CQuestObject& sliver = MakeObject("plain", "sliver");
+    sliver.m_polygon.Clear();
+    for (const CVector2& v : {CVector2{110.2f, 110.2f}, CVector2{110.8f, 110.2f}, CVector2{110.5f, 110.8f}})
+        sliver.m_polygon.AddPoint({v.x, v.y, 0.0f});
+    sliver.m_bHasPolygon = true;
+    EXPECT_EQ(sliver.GetRandomPointInside(), (CPoint{125, 125}));
+    CQuestObject& thin = MakeObject("plain", "thin");
+    thin.m_bounds = {40.3f, 10.0f, 41.2f, 60.0f};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(thin.GetRandomPointInside().x, 40);
+}
+
+TEST_F(QuestObjectTest, AnEmptyRegionIsLoggedWithItsLocationAndGivesTheCentre)
+{
+    WriteObjects();
+    CQuestObject& object = MakeObject("plain", "rope");
+    object.m_bHasPolygon = true;
+    object.m_polygon.Clear();
+    auto* pLocation = m_recording.GetControllerTable().Create<CQuestLocationController>(&m_recording, nullptr, false);
+    pLocation->SetName("harbour");
+    object.m_pLocation = pLocation;
+    TestSupport::CLogCapture log;
+    EXPECT_EQ(object.GetRandomPointInside(), (CPoint{125, 125}));
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Invalid spline on object: rope, Location: harbour"),
+              lines.end());
+}
+
+}  // namespace
+}  // namespace PuzzleTest

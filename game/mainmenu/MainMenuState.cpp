@@ -342,6 +342,8 @@ void CMainMenuState::Load()
 
         FitView();
         LayoutTrophyRoom();
+        m_Balloon.Setup(CBalloonFrame::TIP_NONE, ScreenGraphics(pApp), {0, 0, 100, 100},
+                        pResources->GetSelectorSprites(), GetFont(FONT_MAIN_MENU));
         m_welcomeRect = Engine::Geometry::CRect();
         if (PlaceSDK::CPlaceFile* pSelector = pResources->GetSelectorPlace()) {
             const Engine::Geometry::CRect logo =

@@ -8,6 +8,7 @@
 #include "engine/core/Polyline.h"
 #include "engine/core/Rect.h"
 #include "engine/reflection/TypeNode.h"
+#include "game/dialogs/BalloonFrame.h"
 #include "game/mainmenu/MenuResources.h"
 
 #include <array>
@@ -240,6 +241,8 @@ public:
     bool m_bCreditsFadeDone = false;
     float m_fCreditsFadeLevel = 0.0f;
     Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprites;
+    // The frame of the grave hints' balloons, with the pieces of the menu's own sprites.
+    CBalloonFrame m_Balloon;
     float m_fSecretWorldHighlight = 0.0f;
     bool m_bStartGameRequested = false;
     // The second start-game flag: set together with the first when the game is to start.

@@ -1,10 +1,13 @@
 // The main menu's load: its dialogs, the first command, the view fit, the back bar's layout, the extras buttons,
-// the balloon width and the secret world's hit test.
+// the balloon width and frame, the trophy room, the music, the loading step and the secret world's hit test.
 
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Spline.h"
+#include "engine/app/LoadingRunner.h"
 #include "game/dialogs/menu/MenuButton.h"
+#include "game/dialogs/screens/ScreenServices.h"
+#include "game/mainmenu/TrophyRoom.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
@@ -20,10 +23,34 @@ using Engine::Controls::STYLE_INPUT_BLOCKED;
 using Engine::Controls::STYLE_VISIBLE;
 using Engine::Geometry::CMatrix23;
 
+// Spread work of a number of units that do nothing but count.
+class CCountedWork : public Engine::CLoadingWork {
+public:
+    explicit CCountedWork(int32_t nUnits) : m_nUnits(nUnits) {}
+    int32_t GetUnitCount() override { return m_nUnits; }
+    void RunUnit(int32_t) override { ++m_nRun; }
+    int32_t m_nUnits;
+    int32_t m_nRun = 0;
+};
+class CCountedSource : public Engine::ILoadingWorkSource {
+public:
+    explicit CCountedSource(int32_t nUnits) : m_pWork(new CCountedWork(nUnits)) {}
+    Engine::CRefPtr<Engine::CLoadingWork> CollectWork(int32_t nMode) override
+    {
+        if (nMode != MODE_SPREAD || m_bCollected)
+            return nullptr;
+        m_bCollected = true;
+        return Engine::CRefPtr<Engine::CLoadingWork>(m_pWork.Get());
+    }
+    const Engine::ClassTypeNode* GetWorkType() const override { return Engine::CLoadingWork::GetStaticType(); }
+    Engine::CRefPtr<CCountedWork> m_pWork;
+    bool m_bCollected = false;
+};
+
 class MainMenuLoad : public CMenuFixture {
 protected:
-    // The content, then the state's whole load.
-    void LoadMenu(const std::vector<std::pair<std::string, std::string>>& settings = {})
+    // The content and a state not loaded yet.
+    void MakeMenu(const std::vector<std::pair<std::string, std::string>>& settings = {})
     {
         Content::SChapterData chapter;
         chapter.settings = settings;
@@ -31,6 +58,11 @@ protected:
         Content::WriteMenuData(m_dir.Path());
         m_app.OpenContent(m_dir.File("data"));
         m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, false));
+    }
+    // The content, then the state's whole load.
+    void LoadMenu(const std::vector<std::pair<std::string, std::string>>& settings = {})
+    {
+        MakeMenu(settings);
         m_pState->Load();
     }
     CMenuDialog& Dialog(CMainMenuState::EDialog eDialog) const { return *m_pState->GetDialog(eDialog); }
@@ -245,6 +277,98 @@ TEST_F(MainMenuLoad, TheBalloonWidthPrefersTheDevicesKey)
         pState->Load();
         EXPECT_EQ(pState->m_nBalloonWidth, c.nWidth) << c.pDevice << " " << c.settings.size();
     }
+}
+
+TEST_F(MainMenuLoad, TheHintBalloonAndTheTrophyRoomTakeTheSelectorsPiecesAndTheMenuFonts)
+{
+    LoadMenu();
+    Engine::Graphics::CSprFile* pSelector = Resources().GetSelectorSprites();
+    ASSERT_NE(pSelector, nullptr);
+    const CBalloonFrame& balloon = m_pState->m_Balloon;
+    EXPECT_EQ(balloon.m_pSprites.Get(), pSelector);
+    EXPECT_TRUE(balloon.HasPieces());
+    EXPECT_EQ(balloon.m_nTipStyle, CBalloonFrame::TIP_NONE);
+    EXPECT_EQ(balloon.m_pFont.Get(), m_pState->GetFont(0));
+    EXPECT_EQ(balloon.m_pGraphics, ScreenGraphics(&m_app));
+    EXPECT_EQ(balloon.m_rcMetrics.left, 0);
+    EXPECT_EQ(balloon.m_rcMetrics.top, 0);
+    EXPECT_EQ(balloon.m_rcMetrics.right, 100);
+    EXPECT_EQ(balloon.m_rcMetrics.bottom, 100);
+
+    const CTrophyRoom& trophies = *m_pState->m_pTrophyRoom;
+    EXPECT_EQ(trophies.GetGameSprites(), pSelector);
+    EXPECT_EQ(trophies.GetDialogFont(), m_pState->GetFont(0));
+    EXPECT_EQ(trophies.GetTextFont(), m_pState->GetFont(1));
+    EXPECT_EQ(trophies.GetPlace(), Resources().GetTrophyRoomPlace());
+}
+
+TEST_F(MainMenuLoad, TheMusicStartsWhereThePositionSaysUnlessItAlreadyPlays)
+{
+    struct SCase {
+        double fPosition;
+        bool bAlreadyPlaying;
+        double fStart;  // the entry's start afterwards; it was 7.0 before the load
+    };
+    for (const SCase& c : {SCase{0.0, false, 0.0}, SCase{-1.0, false, 7.0}, SCase{0.0, true, 7.0}}) {
+        SCOPED_TRACE(::testing::Message() << "position " << c.fPosition << " playing " << c.bAlreadyPlaying);
+        TestSupport::CTempDir dir;
+        TestSupport::CGameTestApp app;
+        Content::WriteChapterData(dir.Path());
+        Content::WriteMenuData(dir.Path());
+        app.OpenContent(dir.File("data"));
+        // The part's music made up front, as the application makes the common part's.
+        static_cast<CGameContent*>(app.m_pContent.get())->PrepareSoundPart("mainmenu");
+        if (c.bAlreadyPlaying) {
+            // The menu before this one started it from the beginning; the application then replaces it.
+            Engine::CRefPtr<CMainMenuState> pEarlier(new CMainMenuState(&app, false));
+            pEarlier->SetMusicProgress(0.0);
+            pEarlier->Load();
+        }
+        MenuMusic(app).m_fStartTime = 7.0;
+        const Engine::CString wanted = WantedMusic(app);
+        EXPECT_EQ(wanted.IsEmpty(), !c.bAlreadyPlaying);
+
+        Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
+        pState->SetMusicProgress(c.fPosition);
+        pState->Load();
+        EXPECT_DOUBLE_EQ(MenuMusic(app).m_fStartTime, c.fStart);
+        EXPECT_FALSE(WantedMusic(app).IsEmpty());
+        if (c.bAlreadyPlaying)
+            EXPECT_TRUE(WantedMusic(app).Equals(wanted));
+    }
+}
+
+TEST_F(MainMenuLoad, TheLoadingStepSpreadsItsWorkOverAHundredFramesInTwoSecondsAndTheLoadTakesNoGameTime)
+{
+    MakeMenu();
+    // The loading run sees only this work: 400 units, so that a frame sleeps 2 s / 400 = 5 ms.
+    CCountedSource work(400);
+    Engine::CLoadingRunner& runner = m_app.GetLoadingRunner();
+    const Engine::CLoadingRunner::SSources saved = runner.GetSources();
+    Engine::CLoadingRunner::SSources only;
+    only.m_pMaps = &work;
+    runner.SetSources(only);
+    std::vector<uint32_t> sleeps;
+    runner.SetSleepFunction([&](uint32_t nMs) {
+        sleeps.push_back(nMs);
+        m_app.Clock().Advance(nMs);
+    });
+    // Every look at the clock takes a millisecond, so that the load's own work takes time too.
+    m_app.Clock().SetStepPerRead(1);
+    const uint64_t nClockBefore = m_app.Clock().Now();
+    const int64_t nGameBefore = m_app.GetTimer().GetTime();
+    m_pState->Load();
+    const int64_t nGameAfter = m_app.GetTimer().GetTime();
+    m_app.Clock().SetStepPerRead(0);
+    runner.SetSources(saved);
+    runner.SetSleepFunction(nullptr);
+
+    // Progressive, 100 frames and their last one, spread over 2.0 s.
+    EXPECT_EQ(sleeps, std::vector<uint32_t>(101, 5u));
+    EXPECT_EQ(work.m_pWork->m_nRun, 400);
+    EXPECT_GT(m_app.Clock().Now() - nClockBefore, 505u);
+    // Only the millisecond of the load's first look at the clock and that of the last read count.
+    EXPECT_EQ(nGameAfter - nGameBefore, 2000);
 }
 
 TEST_F(MainMenuLoad, TheBackBarCoversTheScreenWithItsFirstChildOnTheBottomEdge)

@@ -95,6 +95,17 @@ protected:
             Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_app.FindSoundPart("common").Get()), pId);
     }
 
+    // The menu part's music entry and the music the bank wants on its first channel.
+    static Engine::Sound::CSampleBankMusic& MenuMusic(TestSupport::CGameTestApp& app)
+    {
+        auto pPart = Engine::DynamicCast<Engine::Sound::CSampleBankFile>(app.FindSoundPart("mainmenu").Get());
+        return *pPart->GetPart()->FindMusic("music");
+    }
+    static Engine::CString& WantedMusic(TestSupport::CGameTestApp& app)
+    {
+        return static_cast<CGameContent*>(app.m_pContent.get())->GetSampleBanks().GetMusicChannels()[0];
+    }
+
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
     Engine::CRefPtr<CMainMenuState> m_pState;

@@ -348,6 +348,9 @@ public:
     void SetReturnToMenu(bool bValue) { m_bReturnToMenu = bValue; }
     double GetMusicProgress() const { return m_fMusicProgress; }
     void SetMusicProgress(double fProgress) { m_fMusicProgress = fProgress; }
+    // --- The game part went back to the main menu; the menu uses the mark up once its start fade ends ---
+    bool HasReturnedFromChapter() const { return m_bReturnedFromChapter; }
+    void SetReturnedFromChapter(bool bReturned) { m_bReturnedFromChapter = bReturned; }
 
 protected:
     enum EFirstState { FIRST_GAME, FIRST_INTRO, FIRST_VIDEO, FIRST_MENU, FIRST_SCROLLER, FIRST_STATE_COUNT };
@@ -395,6 +398,7 @@ protected:
     std::vector<int32_t> m_chapterOrder{0, 3, 2, 1, 4, 5};
     bool m_bHardwareCursors = false;
     double m_fMusicProgress = -1.0;
+    bool m_bReturnedFromChapter = false;
 
     // Makes the state current and loads it; the previous one is released only after.
     void MakeCurrent(const CRefPtr<CGameState>& pState);

@@ -254,6 +254,7 @@ void CGameApplication::ApplyStateResults(double fTime) {
         }
         case 2:
             SaveChapterState();
+            m_bReturnedFromChapter = true;
             ShowMainMenu(false);
             break;
         case 3:

@@ -171,7 +171,7 @@ void CMainMenuState::OnDialogCommand()
     case CMD_PLAY:
         Engine::CLogger::GetInstance().SurveyStartSession();
         if (pProfile != nullptr && pProfile->m_bGameModeChosen)
-            m_bStartGameRequested = m_bStartGame = true;
+            m_bStartGameRequested = m_bFadeToBlack = true;
         else
             CenterAndOpen(DLG_GAME_MODE);
         break;
@@ -198,8 +198,8 @@ void CMainMenuState::OnDialogCommand()
         break;
     case CMD_SHOW_CHAPTER_VIEW:
         m_bChapterView = true;
-        m_bZoomRunning = true;
         PrepareChapterView();
+        StartChapterZoom(true, true);
         if (bAchievements)
             if (CMenuDialog* pBack = GetDialog(DLG_BACK))
                 if (CBaseControl* pTrophy = pBack->FindChild(1113).Get())
@@ -241,7 +241,7 @@ void CMainMenuState::OnDialogCommand()
         BlockAndHide(DLG_GAME_MODE);
         m_pHost->OpenDialog(GetDialog(DLG_MAIN), false, 0.0);
         SetControlBlocked(*GetDialog(DLG_MAIN), true);
-        m_bStartGameRequested = m_bStartGame = true;
+        m_bStartGameRequested = m_bFadeToBlack = true;
         break;
     }
     case CMD_SHOW_EXTRAS:

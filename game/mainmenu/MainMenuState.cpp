@@ -436,6 +436,12 @@ CMatrix23 CMainMenuState::ComputeViewFit(int32_t nScreenWidth, int32_t nScreenHe
     return view;
 }
 
+void CMainMenuState::GetSceneSize(int32_t& nWidth, int32_t& nHeight) const
+{
+    CMainMenuResources* pResources = GetMenuResources();
+    SceneSize(pResources != nullptr ? pResources->GetSelectorPlace() : nullptr, nWidth, nHeight);
+}
+
 void CMainMenuState::FitView()
 {
     int32_t nWidth = 0;
@@ -443,8 +449,7 @@ void CMainMenuState::FitView()
     ScreenSize(GetApplication(), nWidth, nHeight);
     int32_t nSceneWidth = 0;
     int32_t nSceneHeight = 0;
-    CMainMenuResources* pResources = GetMenuResources();
-    SceneSize(pResources != nullptr ? pResources->GetSelectorPlace() : nullptr, nSceneWidth, nSceneHeight);
+    GetSceneSize(nSceneWidth, nSceneHeight);
     m_view = ComputeViewFit(nWidth, nHeight, nSceneWidth, nSceneHeight);
     m_viewInverse = CMatrix23::Invert(m_view);
 }

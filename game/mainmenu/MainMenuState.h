@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CGraveHints;
 class CMenuDialog;
@@ -20,6 +21,9 @@ class CMenuDialogHost;
 class CTrophyRoom;
 class CTweenGroup;
 
+namespace Engine {
+class CTweenFloatAccelDecel;
+}  // namespace Engine
 namespace Engine::Controls {
 class CBaseControl;
 }
@@ -29,6 +33,7 @@ class CSprFileHolder;
 }  // namespace Engine::Graphics
 namespace PlaceSDK {
 class CPlaceFile;
+class CPlaceLayer;
 class CPlaceObject;
 }  // namespace PlaceSDK
 
@@ -140,8 +145,10 @@ public:
     CMainMenuState(Engine::CGameApplication* pApp, bool bFlag);
     // Destroys the dialogs still alive, empties the host, then lets everything else go.
     ~CMainMenuState() override;
-    void Update(double fTime, double) override { m_fLastUpdateTime = fTime; }
-    void Render() override {}
+    // The menu's fixed step: tweens, fades, effects, scenes, cheats, hover, clicks and the pending command.
+    void Update(double fTime, double fElapsed) override;
+    // The frame: the menu (unless the trophy room covers it), the room, the name error, the black overlay.
+    void Render() override;
     // Builds the whole menu: resources, host, fonts, dialogs, sound, view, the first command and the music. The
     // time it takes stays out of the game clock.
     void Load() override;
@@ -245,10 +252,9 @@ public:
     CBalloonFrame m_Balloon;
     float m_fSecretWorldHighlight = 0.0f;
     bool m_bStartGameRequested = false;
-    // The second start-game flag: set together with the first when the game is to start.
-    bool m_bStartGame = false;
     double m_fLastUpdateTime = 0.0;
     bool m_bFadeFromBlack = true;
+    // The second start-game flag: set together with the first, it fades the menu to black before the game starts.
     bool m_bFadeToBlack = false;
     float m_fBlackLevel = 1.0f;
     Engine::CRefPtr<CMenuDialogHost> m_pHost;
@@ -266,6 +272,58 @@ public:
     int32_t m_nNameErrorCommand = CMD_IDLE;
     Engine::CRefPtr<CMenuDialog> m_pNameErrorDialog;
     int32_t m_nSurveyVariant = 0;
+
+    // --- The update step, its fades, cheats and chapter-view zoom, and the frame's drawing ---
+    // The black overlay fades from black at the start and to black before a chapter; at the end of the latter the
+    // result becomes 2 with a saved game (or the bonus chapter) and 1 without.
+    void UpdateStartFade(bool bHasSavedGame);
+    // A current profile with a saved chapter, or with its game mode chosen and its first chapter done.
+    bool HasSavedGame() const;
+    // The cheat keys (only in cheat mode); true when the chapter cheat ends the step.
+    bool RunCheatKeys();
+    // Marks the profile's current chapter done and resets its game; true when the menu is to be made anew.
+    bool RunChapterCheat(CQuestProfile& profile);
+    // Starts the zoom into (or out of) the chapter view over the length of the menu scene's sub-scene "zoom";
+    // with bLayer the chapter view's layer fades with it.
+    void StartChapterZoom(bool bIn, bool bLayer);
+    // One step of the running zoom; its end shows or hides the chapter view.
+    void UpdateChapterZoom();
+    // The chain's break and the queued graves, one after another; the grave hints while none plays.
+    void UpdateSceneQueues(double fTime, double fElapsed, const Engine::Geometry::CVector2& cursor);
+    // The menu scene through its camera, the main dialog (zoomed while it changes), the back bar, the reset question
+    // and the balloons.
+    void DrawFrame();
+    // The trophy room's scene, dialog, coins and its message dialogs, at the room dialog's alpha.
+    void DrawTrophyRoom();
+    // The cheat: every achievement earned and shown, the icons rebuilt.
+    void EarnAllAchievements();
+    // The scene's size in its own units: its camera's view, else the size menu scenes are drawn for.
+    void GetSceneSize(int32_t& nWidth, int32_t& nHeight) const;
+
+    // The zoom of the chapter view: its tween, direction and whether the chapter view's layer fades with it.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pZoomTween;
+    bool m_bZoomIn = false;
+    bool m_bZoomLayer = false;
+    // The start fade's tween while it lives.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pStartFade;
+    // Automatic play has chosen the game mode once.
+    bool m_bAutoPlayGameMode = false;
+
+    // --- The scene's queues and pictures as the profile work leaves them (its own block takes these over) ---
+    // Shows or hides one of the bonus chapter's two pictures of the chapter view.
+    void SetBonusChapterPicture(bool bMain, bool bShown);
+    // The bonus chapter's balloon over "secret_world" (or at the pointer over the extras).
+    void DrawBonusChapterHint();
+    // The "grave%i" sub-scenes still to play, in order; the update step plays them one after another.
+    std::vector<Engine::CString> m_pendingGraves;
+    bool m_bGraveAnimation = false;
+    // 0 while the queue plays.
+    int32_t m_nGraveHold = 0;
+    int32_t m_nGraveIndex = 0;
+    bool m_bGraveStarted = false;
+    // Nonzero while the chain's break is still to be shown.
+    int16_t m_nChainBreak = 0;
+    bool m_bChainStarted = false;
 
 private:
     // Makes the dialog of the row under its parent with its fonts and flags.
@@ -292,3 +350,9 @@ private:
 // The menu's view of a dialog: shown and blocked by its style bits.
 void SetControlVisible(Engine::Controls::CBaseControl& control, bool bVisible);
 void SetControlBlocked(Engine::Controls::CBaseControl& control, bool bBlocked);
+
+// --- Helpers of the menu scene as the profile work leaves them (its own block takes these over) ---
+// Every object of the layer keeps its colour and gets the alpha, in steps of 1/255.
+void SetLayerAlpha(PlaceSDK::CPlaceLayer& layer, float fAlpha);
+// Every sprite object of the layer that shows the sprite gets the alpha.
+void SetSpriteObjectsAlpha(PlaceSDK::CPlaceLayer& layer, float fAlpha, const Engine::CString& sprite);

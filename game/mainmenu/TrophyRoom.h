@@ -2,6 +2,7 @@
 // The trophy room: the trophies of "xml/trophy.xml" that the player buys with coins, the files and fonts the room
 // is drawn with, and the trophy bought last that waits to be shown.
 
+#include "engine/core/Matrix23.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "engine/reflection/TypeNode.h"
@@ -11,6 +12,7 @@
 
 namespace Engine {
 class CApplication;
+class CGameState;
 namespace Graphics {
 class CFont;
 class CSprFile;
@@ -57,6 +59,16 @@ public:
     virtual Engine::CString GetBuyText() const;
     const Engine::CString& GetTrophyName(int32_t nIndex) const { return m_trophies[static_cast<size_t>(nIndex)]; }
     std::vector<int32_t> m_bought;
+
+    // --- The menu's room, as the menu's step and frame drive it ---
+    // One step: the room's scenes play on the owner's timeline, the pointer goes through the inverse view, and
+    // nothing is picked while busy or in transition.
+    virtual void Update(Engine::CGameState& owner, const Engine::Geometry::CMatrix23& inverseView, bool bBusy,
+                        bool bInTransition, double fElapsed);
+    // The room's scene at the opacity, in the current view.
+    virtual void Render(float fAlpha);
+    // "x <coins>" of the current profile in white at the opacity, in the box shifted right by half its width.
+    virtual void DrawCoins(float fOpacity, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom);
 
 private:
     Engine::CApplication* m_pApp;

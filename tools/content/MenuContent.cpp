@@ -87,6 +87,19 @@ std::vector<SPlaceLayer> MenuDialogLayers()
     };
 }
 
+const std::vector<std::string>& MenuSceneEffects()
+{
+    static const std::vector<std::string> effects = {"chains_action", "mainmenu_grave"};
+    return effects;
+}
+
+const std::vector<std::pair<std::string, double>>& MenuSubScenes()
+{
+    static const std::vector<std::pair<std::string, double>> scenes = {
+        {"main", 2.0}, {"zoom", 5.0}, {"broken_chain", 7.5}, {"grave3", 5.0}, {"grave5", 5.0}};
+    return scenes;
+}
+
 void WriteMenuData(const std::string& root, const SMenuData& data)
 {
     const std::string folder = root + "/" + data.folder;
@@ -99,8 +112,13 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
     // The menu's music, fonts and texts join the chapter's sound parts and locale.
     if (data.omit.count("xml/sound.xml") == 0) {
         write("ogg/mainmenu/music.wav", MusicWav());
-        InsertBefore(folder + "xml/sound.xml", "</parts>",
-                     "<part name=\"mainmenu\"><music id=\"music\" file=\"mainmenu/music.wav\"/></part>");
+        // The chain's break and a grave's opening have sounds of their own.
+        std::string part = "<part name=\"mainmenu\"><music id=\"music\" file=\"mainmenu/music.wav\"/>";
+        for (const std::string& effect : MenuSceneEffects()) {
+            write("ogg/mainmenu/" + effect + ".wav", MusicWav());
+            part += "<sample id=\"" + effect + "\" file=\"mainmenu/" + effect + ".wav\"/>";
+        }
+        InsertBefore(folder + "xml/sound.xml", "</parts>", part + "</part>");
     }
     if (data.omit.count("xml/Locale.xml") == 0) {
         std::string strings;
@@ -114,6 +132,13 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
             fonts += "<font id=\"" + font + "\" ascent=\"1\" height=\"2\" sprite=\"s\"><char symbol=\"A\"/></font>";
         InsertBefore(folder + "xml/Locale.xml", "</fonts>", fonts);
     }
+    // The chapter view the scene zooms into: the chapters' "complete" stamps (without their sprite file, none) and
+    // marks.
+    std::vector<SPlaceObject> stamps;
+    if (data.omit.count("spr/selector.spr") == 0)
+        for (const float x : {200.0f, 400.0f})
+            stamps.push_back({"complete" + std::to_string(stamps.size() + 1), x, 300.0f, 32.0f, 32.0f,
+                              "spr/selector.spr", "complete"});
     // The menu scene: its backdrop with the logo's centre, the secret world's spot and the camera it is seen by.
     write("place/selector.place",
           PlaceFileBytes({{"bg",
@@ -124,8 +149,12 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
                                SPlaceObject camera{"Camera.", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
                                camera.camera = true;
                                return camera;
-                           }()}}},
-                         {{"main", 2.0}}));
+                           }()}},
+                          {"zoom", stamps},
+                          {"freemode",
+                           {{"save1", 200.0f, 340.0f, 32.0f, 32.0f, "", ""},
+                            {"shine", 600.0f, 340.0f, 64.0f, 64.0f, "", ""}}}},
+                         MenuSubScenes()));
     // Read by every menu, with achievements or without; only their dialogs need its layers.
     if (!std::filesystem::exists(folder + "place/achievments.place"))
         write("place/achievments.place", PlaceFileBytes({}));

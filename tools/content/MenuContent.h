@@ -33,6 +33,11 @@ struct SMenuData {
 const std::vector<std::string>& MenuFonts();
 const std::vector<std::pair<std::string, std::string>>& MenuStrings();
 
+// The effects of the menu's sound part that its scene plays, and the sub-scenes of the menu scene (name, length in
+// the scene's units, five to the second).
+const std::vector<std::string>& MenuSceneEffects();
+const std::vector<std::pair<std::string, double>>& MenuSubScenes();
+
 // The dialog layers of "place/mainmenu.place": each root with its class and the controls the menu looks up.
 std::vector<SPlaceLayer> MenuDialogLayers();
 

@@ -1,0 +1,485 @@
+// The main menu's update step: the start fade and the result it leaves with, the quit and credits fades, the cheat
+// keys, the secret world, the clicks the step hands on, the chain and grave queues and the chapter-view zoom.
+
+#include "engine/app/KeyCodes.h"
+#include "engine/graphics/Graphics.h"
+#include "game/dialogs/screens/SceneTimeline.h"
+#include "game/mainmenu/GraveHints.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObject.h"
+
+#include "game/mainmenu/tests/MenuFixture.h"
+
+namespace {
+
+using Engine::Controls::STYLE_CHECKED;
+using Engine::Controls::STYLE_DISABLED;
+using Engine::Controls::STYLE_INPUT_BLOCKED;
+using Engine::Controls::STYLE_VISIBLE;
+using M = CMainMenuState;
+
+class MainMenuStep : public CMenuFixture {
+protected:
+    // A loaded menu (with a profile unless told otherwise), its desktop and the menu's step both run by Step.
+    void LoadStepMenu(bool bProfile = true)
+    {
+        Content::WriteChapterData(m_dir.Path());
+        Content::WriteMenuData(m_dir.Path());
+        m_app.OpenContent(m_dir.File("data"));
+        static_cast<CGameContent*>(m_app.GetContent())->PrepareSoundPart("mainmenu");
+        if (bProfile)
+            m_pProfile = &m_app.AddActiveProfile();
+        RemakeMenu();
+    }
+    // A new menu over the same content, with a new current profile.
+    void RemakeMenu(bool bNewProfile = false)
+    {
+        m_pState = nullptr;
+        if (bNewProfile)
+            m_pProfile = &m_app.AddActiveProfile();
+        m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
+        m_pState->Load();
+    }
+    // One fixed step of dt seconds: the dialogs' fades, then the menu's own step.
+    void Step(double dt = 0.02)
+    {
+        m_fNow += dt;
+        Desktop().Tick(m_fNow, dt);
+        m_pState->Update(m_fNow, dt);
+    }
+    // Steps until the fade from black is over and the pending first commands have run.
+    void Settle()
+    {
+        for (int i = 0; i < 200 && (m_pState->m_bFadeFromBlack || m_pState->m_bCommandPending); ++i)
+            Step(0.05);
+        for (int i = 0; i < 40; ++i)
+            Step(0.05);
+    }
+    CMenuDialog* Dialog(M::EDialog eDialog) const { return m_pState->GetDialog(eDialog); }
+    CMenuDialogHost& Host() const { return *m_pState->GetHost(); }
+    void Open(M::EDialog eDialog) { Host().OpenDialog(Dialog(eDialog), false, 0.0); }
+    int32_t Cursor() const { return Desktop().GetCursorId(); }
+    int MenuPlays(const char* pId)
+    {
+        return TestSupport::CountEffectPlays(
+            Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_app.FindSoundPart("mainmenu").Get()), pId);
+    }
+    // One step with the key going down.
+    void Key(int32_t nKey)
+    {
+        m_app.PressKey(nKey);
+        Step();
+        m_app.ReleaseKeys();
+    }
+    // Gives the secret world a region (its whole rectangle) and answers the rectangle's centre on the screen.
+    Engine::Geometry::CVector2 SecretWorldCentre()
+    {
+        PlaceSDK::CPlaceObject& spot =
+            m_pState->GetSelectorPlace()->GetLayer("secret_world")->GetObject("secret_world")->GetObject();
+        Engine::Geometry::CSpline& mask = spot.EnsureMask();
+        mask.GetKeys().clear();
+        for (const Engine::Geometry::CVector3 point :
+             {Engine::Geometry::CVector3{0.0f, 0.0f, 0.0f}, Engine::Geometry::CVector3{1.0f, 0.0f, 0.0f},
+              Engine::Geometry::CVector3{1.0f, 1.0f, 0.0f}, Engine::Geometry::CVector3{0.0f, 1.0f, 0.0f}}) {
+            Engine::Geometry::CSpline::CKeyPoint key;
+            key.position = key.inHandle = key.outHandle = point;
+            mask.AddKey(key);
+        }
+        mask.SetClosed(true);
+        m_pState->m_secretWorldOutline.Clear();
+        const Engine::Geometry::CRect rect = m_pState->GetSecretWorldRect();
+        return m_pState->m_view.TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
+    }
+    double SceneTime() const { return m_pState->GetSelectorPlace()->GetSceneTimeState().dTime; }
+
+    CQuestProfile* m_pProfile = nullptr;
+};
+
+TEST_F(MainMenuStep, TheMenuOpensBlackAndFadesInForASecondDeceleratingBeforeItTakesInput)
+{
+    LoadStepMenu();
+    EXPECT_EQ(m_pState->m_fBlackLevel, 1.0f);
+    CMenuDialog& main = *Dialog(M::DLG_MAIN);
+    ASSERT_NE(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u);
+    float fLast = 1.0f;
+    for (int i = 0; i < 25; ++i) {
+        Step();
+        EXPECT_LE(m_pState->m_fBlackLevel, fLast);
+        fLast = m_pState->m_fBlackLevel;
+    }
+    // Half way the deceleration has already taken three quarters of the way.
+    EXPECT_NEAR(m_pState->m_fBlackLevel, 0.25f, 0.03f);
+    EXPECT_NE(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u) << "blocked until the fade ends";
+    for (int i = 0; i < 27; ++i)
+        Step();
+    EXPECT_EQ(m_pState->m_fBlackLevel, 0.0f);
+    EXPECT_EQ(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_FALSE(m_pState->m_bFadeFromBlack);
+    EXPECT_EQ(m_pState->GetResult(), 0) << "no game was asked for";
+}
+
+TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksMeanwhile)
+{
+    struct SCase {
+        const char* pName;
+        bool bSaved;
+        bool bModeChosen;
+        bool bFirstDone;
+        bool bBonus;
+        int32_t nResult;
+    };
+    for (const SCase& c : {SCase{"mode chosen, nothing done", false, true, false, false, 1},
+                           SCase{"first chapter done, mode not chosen", false, false, true, false, 1},
+                           SCase{"saved chapter", true, false, false, false, 2},
+                           SCase{"mode chosen, first chapter done", false, true, true, false, 2},
+                           SCase{"bonus chapter asked for", false, false, false, true, 2}}) {
+        SCOPED_TRACE(c.pName);
+        if (m_pState)
+            RemakeMenu(true);
+        else
+            LoadStepMenu();
+        Settle();
+        m_pProfile->m_bGameModeChosen = c.bModeChosen;
+        m_pProfile->m_chapters[0] = c.bFirstDone ? 1 : 0;
+        m_pProfile->m_bReplay = c.bBonus;
+        if (c.bSaved)
+            m_pProfile->m_storySave.Write("state", 5);
+        m_pState->m_bStartGameRequested = m_pState->m_bFadeToBlack = true;
+        Dialog(M::DLG_MAIN)->m_nResult = 1003;
+        Step();
+        EXPECT_EQ(Cursor(), 1);
+        Step();
+        EXPECT_EQ(Dialog(M::DLG_MAIN)->m_nResult, 1003) << "the click stays with the host";
+        EXPECT_GT(m_pState->m_fBlackLevel, 0.0f);
+        for (int i = 0; i < 60 && m_pState->GetResult() == 0; ++i)
+            Step();
+        EXPECT_EQ(m_pState->GetResult(), c.nResult);
+        EXPECT_EQ(m_pState->m_fBlackLevel, 1.0f);
+        EXPECT_FALSE(m_pState->m_bFadeToBlack);
+    }
+}
+
+TEST_F(MainMenuStep, TheQuitAndCreditsFadesReachOneInTwentyFiveStepsAndStayThere)
+{
+    LoadStepMenu();
+    Settle();
+    m_pState->m_bQuitFade = true;
+    m_pState->m_bCreditsFade = true;
+    for (int i = 1; i <= 30; ++i) {
+        Step(0.02);
+        EXPECT_EQ(m_app.m_pGraphics->m_bQuit, i >= 25) << i;
+        EXPECT_EQ(m_pState->m_bCreditsFadeDone, i >= 25) << i;
+        EXPECT_GE(m_pState->m_fQuitFadeLevel, 0.0f);
+        EXPECT_LE(m_pState->m_fQuitFadeLevel, 1.0f);
+    }
+    EXPECT_EQ(m_pState->m_fQuitFadeLevel, 1.0f);
+    EXPECT_EQ(m_pState->m_fCreditsFadeLevel, 1.0f);
+    m_app.m_pGraphics->m_bQuit = false;
+}
+
+TEST_F(MainMenuStep, TheCheatKeysActOnlyInCheatModeAndOnlyOnTheCurrentProfile)
+{
+    LoadStepMenu();
+    Settle();
+    CQuestProfile& other = *dynamic_cast<CQuestProfile*>(m_app.m_pProfiles->AddProfile("other"));
+    for (int32_t nKey : {Engine::KEY_F9, Engine::KEY_F5, Engine::KEY_SCROLL})
+        Key(nKey);
+    EXPECT_FALSE(m_pProfile->m_bBonus);
+    EXPECT_EQ(m_pState->GetResult(), 0);
+    EXPECT_TRUE(m_pProfile->m_earnedAchievements.empty());
+
+    m_app.SetCheats(true);
+    Key(Engine::KEY_SCROLL);
+    EXPECT_TRUE(m_pProfile->m_bBonus);
+    EXPECT_FALSE(m_pProfile->m_bFinalChapter) << "Scroll Lock unlocks the bonus chapter only";
+
+    // F9 without the trophy room: the chain, the four graves and, with achievements, the missing five ids.
+    m_pProfile->m_earnedAchievements = {205};
+    Key(Engine::KEY_F9);
+    EXPECT_TRUE(m_pProfile->m_bBonus && m_pProfile->m_bFinalChapter);
+    for (int32_t nGrave : {3, 4, 5, 6})
+        EXPECT_TRUE(m_pProfile->HasId(nGrave)) << nGrave;
+    EXPECT_EQ(m_pProfile->m_earnedAchievements, (std::vector<int32_t>{205, 103, 301, 501, 601}));
+    EXPECT_EQ(m_pProfile->m_nSharedCounter, 0);
+    EXPECT_FALSE(other.HasId(3));
+
+    // With the trophy room shown the same key gives one coin each time.
+    Open(M::DLG_TROPHY_ROOM);
+    SetControlVisible(*Dialog(M::DLG_TROPHY_ROOM), true);
+    m_pProfile->m_bFinalChapter = false;
+    Key(Engine::KEY_F9);
+    Key(Engine::KEY_F9);
+    EXPECT_EQ(m_pProfile->m_nSharedCounter, 2);
+    EXPECT_FALSE(m_pProfile->m_bFinalChapter);
+    EXPECT_EQ(other.m_nSharedCounter, 0);
+
+    // Held keys do not count again.
+    m_app.PressKey(Engine::KEY_F9, true);
+    Step();
+    m_app.ReleaseKeys();
+    EXPECT_EQ(m_pProfile->m_nSharedCounter, 2);
+}
+
+TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStoryFinished)
+{
+    struct SCase {
+        const char* pName;
+        bool bAchievements;
+        bool bAllMainDone;
+        int32_t nResult;
+        bool bFinished;
+        bool bModeChosen;
+    };
+    for (const SCase& c : {SCase{"without achievements", false, true, 5, false, true},
+                           SCase{"achievements, a chapter open", true, false, 5, false, false},
+                           SCase{"achievements, story finished", true, true, 0, true, false}}) {
+        SCOPED_TRACE(c.pName);
+        m_app.m_bAchievements = c.bAchievements;
+        if (m_pState)
+            RemakeMenu(true);
+        else
+            LoadStepMenu();
+        Settle();
+        m_app.SetCheats(true);
+        for (size_t i = 0; i + 1 < m_pProfile->m_chapters.size(); ++i)
+            m_pProfile->m_chapters[i] = c.bAllMainDone ? 1 : (i < 2 ? 1 : 0);
+        m_pProfile->m_storySave.Write("state", 5);
+        m_pProfile->m_bExpertMode = true;
+        const int32_t nSlot = m_pProfile->m_nStoryChapterSlot;
+        const double fBefore = m_pState->m_fLastUpdateTime;
+        Key(Engine::KEY_F5);
+        EXPECT_EQ(m_pState->GetResult(), c.nResult);
+        EXPECT_EQ(m_pProfile->m_bCompleted, c.bFinished);
+        EXPECT_EQ(m_pProfile->m_bGameModeChosen, c.bModeChosen);
+        EXPECT_FALSE(m_pProfile->m_bExpertMode);
+        EXPECT_EQ(m_pProfile->m_storySave.GetSize(), 0);
+        if (c.nResult == 5)
+            EXPECT_EQ(m_pState->m_fLastUpdateTime, fBefore) << "the step ends at the cheat";
+        if (c.bAchievements && !c.bAllMainDone)
+            EXPECT_EQ(m_pProfile->m_nStoryChapterSlot, nSlot + 1);
+    }
+    m_app.m_bAchievements = true;
+}
+
+TEST_F(MainMenuStep, InTouchModeTheChapterCheatAlsoWantsTheButtonHeldInTheLowerLeftCorner)
+{
+    m_app.SetTouch(3);
+    LoadStepMenu();
+    Settle();
+    m_app.SetCheats(true);
+    m_app.m_pInput->GetMouse().m_nWidth = 1024;
+    m_app.m_pInput->GetMouse().m_nHeight = 768;
+    m_app.SetMouse(10, 760);
+    Key(Engine::KEY_F5);
+    EXPECT_EQ(m_pState->GetResult(), 0) << "no button";
+    m_app.SetMouse(1014, 760);
+    m_app.SetButton(0, true, true);
+    Key(Engine::KEY_F5);
+    EXPECT_EQ(m_pState->GetResult(), 0) << "another corner";
+    m_app.SetMouse(10, 760);
+    Key(Engine::KEY_F5);
+    EXPECT_EQ(m_pState->GetResult(), 5);
+    m_app.ReleaseButtons();
+}
+
+TEST_F(MainMenuStep, NothingCheatsWithoutAProfile)
+{
+    LoadStepMenu(false);
+    m_app.SetCheats(true);
+    for (int32_t nKey : {Engine::KEY_F9, Engine::KEY_F5, Engine::KEY_SCROLL})
+        EXPECT_NO_THROW(Key(nKey));
+    EXPECT_EQ(m_pState->GetResult(), 0);
+}
+
+TEST_F(MainMenuStep, TheUnlockedSecretWorldTakesAPressAndEndsTheStepWhileALockedOneOnlyHints)
+{
+    LoadStepMenu();
+    Settle();
+    const Engine::Geometry::CVector2 centre = SecretWorldCentre();
+    m_app.SetMouse(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
+    // Locked: the hint still rises, by 2 x dt, and the cursor stays.
+    Desktop().SetCursorId(1);
+    Step(0.1);
+    EXPECT_NEAR(m_pState->m_fSecretWorldHighlight, 0.2f, 1e-5f);
+    EXPECT_EQ(Cursor(), 1);
+    m_pState->m_fSecretWorldHighlight = 1.0f;
+    Step(0.1);
+    EXPECT_EQ(m_pState->m_fSecretWorldHighlight, 1.0f);
+
+    m_pProfile->m_bBonus = true;
+    Step();
+    EXPECT_EQ(Cursor(), 4);
+    // A press plays the bonus chapter; the command posted before waits for a later step.
+    m_pState->PostCommand(M::CMD_SHOW_EXIT);
+    m_app.PressLeft(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
+    Step();
+    EXPECT_TRUE(m_pState->m_bCommandPending);
+    m_app.ReleaseButtons();
+    Step();
+    EXPECT_FALSE(m_pState->m_bCommandPending);
+    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_EXIT);
+
+    // Away from the spot the hint falls and never below 0.
+    m_app.SetMouse(5, 5);
+    for (int i = 0; i < 20; ++i)
+        Step(0.1);
+    EXPECT_EQ(m_pState->m_fSecretWorldHighlight, 0.0f);
+}
+
+TEST_F(MainMenuStep, TheStepHandsOnTheClickedIdsAndTheTouchGameModeTexts)
+{
+    LoadStepMenu();
+    Settle();
+    // A press outside the settled achievements closes them like their close button.
+    Open(M::DLG_TROPHY_ROOM);
+    Open(M::DLG_ACHIEVEMENTS);
+    SetControlVisible(*Dialog(M::DLG_TROPHY_ROOM), true);
+    CMenuDialog& achievements = *Dialog(M::DLG_ACHIEVEMENTS);
+    achievements.MoveWindow(300, 200, 700, 500);
+    m_app.PressLeft(100, 100);
+    Step();
+    m_app.ReleaseButtons();
+    EXPECT_TRUE(achievements.IsClosing());
+    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_CLOSE_ACHIEVEMENTS);
+    Settle();
+
+    // An achievement icon opens its view; a raised 1000 takes the place of another id.
+    Open(M::DLG_ACHIEVEMENTS);
+    achievements.m_nResult = 2223;
+    m_pState->m_bRaiseAchievements = true;
+    Step();
+    EXPECT_EQ(m_pState->m_nSelectedAchievement, 200);
+    EXPECT_TRUE(m_pState->m_bRaiseAchievements) << "an icon leaves the raised id for later";
+    Open(M::DLG_MAIN);
+    Dialog(M::DLG_MAIN)->m_nResult = 1003;
+    Step();
+    EXPECT_FALSE(m_pState->m_bRaiseAchievements);
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENTS));
+    EXPECT_FALSE(Dialog(M::DLG_EXIT)->IsShown()) << "the raised id replaced the exit";
+    Settle();
+
+    // Touch input: the texts of the settled game-mode dialog check their radio buttons.
+    m_app.SetTouch(3);
+    Open(M::DLG_GAME_MODE);
+    CMenuDialog& mode = *Dialog(M::DLG_GAME_MODE);
+    Engine::Controls::CBaseControl& normal = *mode.GetChildByID(1508);
+    Engine::Controls::CBaseControl& expert = *mode.GetChildByID(1509);
+    normal.m_nStyle |= STYLE_CHECKED;
+    const Engine::Geometry::CIntRect text = mode.GetChildByID(1516)->GetScreenOffset();
+    m_app.PressLeft(text.left + 1, text.top + 1);
+    Step();
+    m_app.ReleaseButtons();
+    EXPECT_NE(expert.m_nStyle & STYLE_CHECKED, 0u);
+    EXPECT_EQ(normal.m_nStyle & STYLE_CHECKED, 0u);
+    m_app.SetTouch(0);
+}
+
+TEST_F(MainMenuStep, AutoPlayPressesPlayAndChoosesTheGameModeOnce)
+{
+    LoadStepMenu();
+    Settle();
+    m_app.SetAutoPlay(true);
+    for (int i = 0; i < 80 && !m_pState->m_bStartGameRequested; ++i)
+        Step(0.05);
+    EXPECT_TRUE(m_pState->m_bAutoPlayGameMode);
+    EXPECT_TRUE(m_pProfile->m_bGameModeChosen);
+    EXPECT_TRUE(m_pState->m_bStartGameRequested);
+    m_app.SetAutoPlay(false);
+}
+
+TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWithoutHints)
+{
+    LoadStepMenu();
+    Settle();
+    const double fStart = m_fNow;
+    m_pState->m_nChainBreak = 1;
+    Step();
+    EXPECT_TRUE(CSceneTimeline::HasEntry(*m_pState, "broken_chain"));
+    EXPECT_EQ(MenuPlays("chains_action"), 1);
+    for (int i = 0; i < 100 && m_pState->m_nChainBreak != 0; ++i)
+        Step(0.05);
+    EXPECT_EQ(m_pState->m_nChainBreak, 0) << "cleared once the break has played";
+    EXPECT_GE(m_fNow - fStart, 1.5);
+    EXPECT_EQ(MenuPlays("chains_action"), 1);
+
+    // A hint area that would fade in under the pointer stays dark while the graves play.
+    SGraveArea area;
+    area.fRight = area.fBottom = 2000.0f;
+    area.bEnabled = true;
+    area.outline.AddPoint({0.0f, 0.0f, 0.0f});
+    area.outline.AddPoint({2000.0f, 0.0f, 0.0f});
+    area.outline.AddPoint({2000.0f, 2000.0f, 0.0f});
+    area.outline.AddPoint({0.0f, 2000.0f, 0.0f});
+    m_pState->m_pGraveHints->m_areas = {area};
+    m_app.SetMouse(500, 400);
+    m_pState->m_pendingGraves = {"grave3", "grave5"};
+    m_pState->m_bGraveAnimation = true;
+    const double fGraves = m_fNow;
+    Step();
+    EXPECT_TRUE(CSceneTimeline::HasEntry(*m_pState, "grave3"));
+    EXPECT_FALSE(CSceneTimeline::HasEntry(*m_pState, "grave5"));
+    bool bBoth = false;
+    for (int i = 0; i < 100 && m_pState->m_bGraveAnimation; ++i) {
+        Step(0.05);
+        bBoth = bBoth || (CSceneTimeline::HasEntry(*m_pState, "grave3") && CSceneTimeline::HasEntry(*m_pState, "grave5"));
+        EXPECT_EQ(m_pState->m_pGraveHints->m_areas[0].fAlpha, 0.0f);
+    }
+    EXPECT_FALSE(bBoth) << "one grave at a time";
+    EXPECT_FALSE(m_pState->m_bGraveAnimation);
+    EXPECT_EQ(MenuPlays("mainmenu_grave"), 2);
+    EXPECT_GE(m_fNow - fGraves, 2.0);
+    Step(0.1);
+    EXPECT_NEAR(m_pState->m_pGraveHints->m_areas[0].fAlpha, 0.2f, 1e-5f) << "the hints follow the pointer again";
+}
+
+TEST_F(MainMenuStep, AGraveIndexOffTheQueueEndsTheGraveAnimation)
+{
+    LoadStepMenu();
+    Settle();
+    for (int32_t nIndex : {0, 2, 7}) {
+        m_pState->m_pendingGraves.assign(static_cast<size_t>(std::min(nIndex, 2)), Engine::CString("grave3"));
+        m_pState->m_nGraveIndex = nIndex;
+        m_pState->m_bGraveAnimation = true;
+        Step();
+        EXPECT_FALSE(m_pState->m_bGraveAnimation) << nIndex;
+        EXPECT_FALSE(CSceneTimeline::HasEntry(*m_pState, "grave3")) << nIndex;
+    }
+    EXPECT_EQ(MenuPlays("mainmenu_grave"), 0);
+}
+
+TEST_F(MainMenuStep, TheZoomPlaysItsSubSceneForwardInAndBackwardOut)
+{
+    LoadStepMenu();
+    Settle();
+    PlaceSDK::CPlaceFile& selector = *m_pState->GetSelectorPlace();
+    PlaceSDK::CPlaceLayer& freemode = *selector.GetLayer("freemode")->GetLayer();
+    PlaceSDK::CPlaceLayer& zoom = *selector.GetLayer("zoom")->GetLayer();
+
+    m_pState->StartChapterZoom(true, true);
+    Step(0.25);
+    EXPECT_NEAR(SceneTime(), 0.25, 1e-6);
+    EXPECT_NEAR(freemode.GetObjects()[0]->GetColor().a, 0.25f, 0.01f);
+    EXPECT_NEAR(zoom.GetObjects()[0]->GetColor().a, 0.75f, 0.01f);
+    for (int i = 0; i < 4; ++i)
+        Step(0.25);
+    EXPECT_FALSE(m_pState->m_pZoomTween);
+    EXPECT_TRUE(m_pState->m_bChapterView);
+    EXPECT_EQ(freemode.GetObjects()[0]->GetColor().a, 1.0f);
+    EXPECT_EQ(zoom.GetObjects()[0]->GetColor().a, 0.0f);
+
+    // Out without the layer: backward through the sub-scene, and the main dialog takes input again.
+    SetControlBlocked(*Dialog(M::DLG_MAIN), true);
+    m_pState->StartChapterZoom(false, false);
+    Step(0.25);
+    EXPECT_NEAR(SceneTime(), 0.75, 1e-6);
+    EXPECT_EQ(freemode.GetObjects()[0]->GetColor().a, 1.0f) << "the layer does not fade";
+    EXPECT_NE(Dialog(M::DLG_MAIN)->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
+    for (int i = 0; i < 4; ++i)
+        Step(0.25);
+    EXPECT_FALSE(m_pState->m_bChapterView);
+    EXPECT_EQ(Dialog(M::DLG_MAIN)->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
+}
+
+}  // namespace

@@ -132,6 +132,7 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
             fonts += "<font id=\"" + font + "\" ascent=\"1\" height=\"2\" sprite=\"s\"><char symbol=\"A\"/></font>";
         InsertBefore(folder + "xml/Locale.xml", "</fonts>", fonts);
     }
+    const bool bPicture = !data.backdrop.pixels.empty() && data.omit.count("spr/selector.spr") == 0;
     // The chapter view the scene zooms into: the chapters' "complete" stamps (without their sprite file, none) and
     // marks.
     std::vector<SPlaceObject> stamps;
@@ -142,12 +143,14 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
     // The menu scene: its backdrop with the logo's centre, the secret world's spot and the camera it is seen by.
     write("place/selector.place",
           PlaceFileBytes({{"bg",
-                           {{"backdrop", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+                           {{"backdrop", 0.0f, 0.0f, 1024.0f, 768.0f, bPicture ? "spr/selector.spr" : "",
+                             bPicture ? "backdrop" : ""},
                             {"logo-center", 412.0f, 60.0f, 200.0f, 80.0f, "", ""}}},
                           {"secret_world", {{"secret_world", 880.0f, 560.0f, 96.0f, 96.0f, "", ""}}},
                           {"main_camera", {[] {
                                SPlaceObject camera{"Camera.", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
                                camera.camera = true;
+                               camera.cameraLayers = {"bg"};
                                return camera;
                            }()}},
                           {"zoom", stamps},
@@ -162,6 +165,8 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
 
     // The balloon pieces and the chapter view's mark.
     std::vector<SSprite> selector = {{"complete", {SImage(32, 32)}}};
+    if (bPicture)
+        selector.push_back({"backdrop", {data.backdrop}});
     for (const SSprite& sprite : GamePartCommonSprites())
         if (sprite.name.rfind("tip_", 0) == 0)
             selector.push_back(sprite);

@@ -27,6 +27,9 @@ struct SMenuData {
     // The menu's fonts join the locale as one-glyph records over the chapter's fonts file; a writer that makes
     // fonts of its own leaves this off.
     bool bFontRecords = true;
+    // When it holds a picture, the scene's backdrop shows it (sprite "backdrop" of "spr/selector.spr"); otherwise
+    // the backdrop is a bare region.
+    SImage backdrop;
 };
 
 // The fonts and locale texts the menu adds to the chapter's locale, and its sound part "mainmenu" with "music".

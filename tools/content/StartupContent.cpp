@@ -154,6 +154,7 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
     PlaceSDK::CPlaceDocument& document = pFile->GetDocument();
     AddSpriteFiles(document, files);
     PlaceSDK::CPlaceSpriteFileList& sprites = document.GetSpriteFiles();
+    std::vector<std::pair<PlaceSDK::CPlaceCameraObject*, const std::vector<std::string>*>> cameras;
     for (const SPlaceLayer& source : layers) {
         PlaceSDK::CPlaceLayer* pLayer = pFile->CreateLayer(document);
         pLayer->SetName(source.name.c_str());
@@ -176,8 +177,16 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
             if (bSprite)
                 Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pObject)->SetSprite(
                     sprites.FindSpriteFile(object.sprFile.c_str())->FindReference(object.sprite.c_str()));
+            if (auto* pCamera = Engine::DynamicCast<PlaceSDK::CPlaceCameraObject>(pObject))
+                cameras.emplace_back(pCamera, &object.cameraLayers);
         }
     }
+    // A camera shows layers that may come after its own.
+    for (const auto& [pCamera, pNames] : cameras)
+        for (const std::string& name : *pNames)
+            for (int32_t i = 0; i < pFile->GetLayerCount(); ++i)
+                if (pFile->GetLayer(i)->GetName().Equals(name.c_str()))
+                    pCamera->m_layers.push_back(pFile->GetLayer(i));
     for (const auto& [name, dLength] : subScenes) {
         Engine::Scene::CObjectArena& arena = pFile->GetSceneHolder().GetArena();
         Engine::Scene::CArenaAllocator allocator(&arena);

@@ -66,6 +66,8 @@ struct SPlaceObject {
     std::vector<std::pair<std::string, int32_t>> ints;
     // A camera object (its rectangle is the view it shows) instead of a region; sprite objects ignore it.
     bool camera = false;
+    // The layers of the place (by name) that a camera shows; a name the place lacks is left out.
+    std::vector<std::string> cameraLayers;
 };
 
 struct SPlaceLayer {

@@ -9,6 +9,8 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
+// The achievements' helpers want the place file whole.
+#include "game/dialogs/achievements/Achievements.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
 
@@ -220,6 +222,18 @@ TEST_F(MainMenuStep, TheCheatKeysActOnlyInCheatModeAndOnlyOnTheCurrentProfile)
     Step();
     m_app.ReleaseKeys();
     EXPECT_EQ(m_pProfile->m_nSharedCounter, 2);
+
+    // Over the achievements every achievement is earned, and the ones earned before count as shown.
+    Open(M::DLG_ACHIEVEMENTS);
+    Key(Engine::KEY_F9);
+    std::vector<int32_t> all;
+    FillAchievementIds(all);
+    EXPECT_EQ(m_pProfile->m_earnedAchievements.size(), all.size());
+    for (int32_t nId : {205, 103, 601})
+        EXPECT_NE(std::find(m_pProfile->m_announcedAchievements.begin(), m_pProfile->m_announcedAchievements.end(), nId),
+                  m_pProfile->m_announcedAchievements.end())
+            << nId;
+    EXPECT_EQ(m_pProfile->m_nSharedCounter, 3);
 }
 
 TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStoryFinished)

@@ -360,11 +360,12 @@ TEST_F(MainMenuStep, TheStepHandsOnTheClickedIdsAndTheTouchGameModeTexts)
     Settle();
 
     // An achievement icon opens its view; a raised 1000 takes the place of another id.
-    Open(M::DLG_ACHIEVEMENTS);
-    achievements.m_nResult = 2223;
+    m_pState->PostCommand(M::CMD_SHOW_ACHIEVEMENTS);
+    Settle();
+    achievements.m_nResult = 2221;
     m_pState->m_bRaiseAchievements = true;
     Step();
-    EXPECT_EQ(m_pState->m_nSelectedAchievement, 200);
+    EXPECT_EQ(m_pState->m_nSelectedAchievement, 103);
     EXPECT_TRUE(m_pState->m_bRaiseAchievements) << "an icon leaves the raised id for later";
     Open(M::DLG_MAIN);
     Dialog(M::DLG_MAIN)->m_nResult = 1003;

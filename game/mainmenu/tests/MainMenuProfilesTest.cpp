@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "game/mainmenu/tests/MenuFixture.h"
 
@@ -29,6 +31,15 @@ protected:
     {
         Content::WriteChapterData(m_dir.Path());
         Content::WriteMenuData(m_dir.Path());
+        if (!m_welcome.empty()) {
+            const std::string path = m_dir.File("data/xml/Locale.xml");
+            std::ifstream in(path, std::ios::binary);
+            std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t nAt = xml.find("Hello, %s!");
+            ASSERT_NE(nAt, std::string::npos);
+            xml.replace(nAt, 10, m_welcome);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << xml;
+        }
         m_app.OpenContent(m_dir.File("data"));
         m_app.m_configPath = m_dir.File("player.cfg").c_str();
         SetProfiles(names, nCurrent);
@@ -85,6 +96,9 @@ protected:
         return Scene().FindObject(pName)->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
     }
     CQuestProfile& Profile() const { return *m_app.GetProfileObject(); }
+
+    // The locale's welcome text in place of the content's, when set.
+    std::string m_welcome;
 };
 
 TEST_F(MenuProfiles, TheNameRulesTrimCheckAndReportErrorsInTheNameErrorDialog)
@@ -266,6 +280,13 @@ TEST_F(MenuProfiles, TheWelcomeTextTakesTheNameAsData)
         m_pState->UpdateWelcomeText();
         EXPECT_EQ(std::string(ChildOf(M::DLG_MAIN, 1009).GetText().CStr()), "Hello, " + std::string(pName) + "! ");
     }
+}
+
+TEST_F(MenuProfiles, AWelcomeTextWithMoreConversionsKeepsThemAsText)
+{
+    m_welcome = "%s, hello %s%% %d %n!";
+    LoadMenu({"Ann"});
+    EXPECT_STREQ(ChildOf(M::DLG_MAIN, 1009).GetText().CStr(), "Ann, hello %s% %d %n! ");
 }
 
 TEST_F(MenuProfiles, TheWelcomeStaticAndTheChangeButtonAreCentredOnTheLogo)

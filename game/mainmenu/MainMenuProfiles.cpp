@@ -397,6 +397,19 @@ void CMainMenuState::LayoutMenuButtons(int32_t nAnchorHeight)
     UpdateWelcomeText();
 }
 
+void CMainMenuState::UpdateWelcomeRect()
+{
+    m_welcomeRect = Engine::Geometry::CRect();
+    CMainMenuResources* pResources = GetMenuResources();
+    if (PlaceSDK::CPlaceFile* pSelector = pResources != nullptr ? pResources->GetSelectorPlace() : nullptr) {
+        const Engine::Geometry::CRect logo =
+            PlaceSDK::ObjectScreenRect(pSelector->GetLogoCenterObject()->GetObject().GetTransform());
+        const Engine::Geometry::CVector2 topLeft = m_view.TransformPoint({logo.left, logo.top});
+        const Engine::Geometry::CVector2 bottomRight = m_view.TransformPoint({logo.right, logo.bottom});
+        m_welcomeRect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    }
+}
+
 int32_t CMainMenuState::GetButtonAnchorHeight() const
 {
     return static_cast<int32_t>(m_view.TransformPoint(m_buttonAnchor).y);
@@ -406,15 +419,7 @@ void CMainMenuState::Refresh()
 {
     m_secretWorldOutline.Clear();
     FitView();
-    m_welcomeRect = Engine::Geometry::CRect();
-    if (PlaceSDK::CPlaceFile* pSelector = GetMenuResources() != nullptr ? GetMenuResources()->GetSelectorPlace()
-                                                                         : nullptr) {
-        const Engine::Geometry::CRect logo =
-            PlaceSDK::ObjectScreenRect(pSelector->GetLogoCenterObject()->GetObject().GetTransform());
-        const Engine::Geometry::CVector2 topLeft = m_view.TransformPoint({logo.left, logo.top});
-        const Engine::Geometry::CVector2 bottomRight = m_view.TransformPoint({logo.right, logo.bottom});
-        m_welcomeRect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
+    UpdateWelcomeRect();
     UpdateWelcomeText();
     LayoutBackDialog();
     LayoutMenuButtons(GetButtonAnchorHeight());

@@ -281,6 +281,8 @@ public:
     void Refresh() override;
     // The anchor point's height on screen.
     int32_t GetButtonAnchorHeight() const;
+    // The screen rectangle of the scene's logo centre, through the view.
+    void UpdateWelcomeRect();
     // Shows or hides one of the bonus chapter's two pictures of the chapter view.
     void SetBonusChapterPicture(bool bMain, bool bShown);
     // The bonus chapter's balloon over "secret_world" (or at the pointer over the extras).

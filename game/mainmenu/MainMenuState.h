@@ -18,6 +18,7 @@
 class CGraveHints;
 class CMenuDialog;
 class CMenuDialogHost;
+class CPlayersList;
 class CTrophyRoom;
 class CTweenGroup;
 
@@ -252,10 +253,10 @@ public:
     CBalloonFrame m_Balloon;
     float m_fSecretWorldHighlight = 0.0f;
     bool m_bStartGameRequested = false;
+    // The second start-game flag: set together with the first when the game is to start, it fades the menu to black.
+    bool m_bStartGame = false;
     double m_fLastUpdateTime = 0.0;
     bool m_bFadeFromBlack = true;
-    // The second start-game flag: set together with the first, it fades the menu to black before the game starts.
-    bool m_bFadeToBlack = false;
     float m_fBlackLevel = 1.0f;
     Engine::CRefPtr<CMenuDialogHost> m_pHost;
     std::array<Engine::CRefPtr<CMenuDialog>, DLG_COUNT> m_dialogs;
@@ -272,6 +273,42 @@ public:
     int32_t m_nNameErrorCommand = CMD_IDLE;
     Engine::CRefPtr<CMenuDialog> m_pNameErrorDialog;
     int32_t m_nSurveyVariant = 0;
+
+    // --- Profiles, players list, graves, chains, chapter view and bonus chapter ---
+    // Buttons 1101 to 1104 of "ProfilesDlg" follow the number of profiles.
+    void UpdateProfileButtons();
+    // Greets the current player in static 1009 and centres it and button 1006 on the welcome rectangle.
+    void UpdateWelcomeText();
+    // The main dialog over the screen with its buttons in a column below the anchor height; then the welcome text.
+    void LayoutMenuButtons(int32_t nAnchorHeight);
+    // After a change of screen size: the view, the welcome text, the back bar, the button column, the trophy room.
+    void Refresh() override;
+    // The anchor point's height on screen.
+    int32_t GetButtonAnchorHeight() const;
+    // The screen rectangle of the scene's logo centre, through the view.
+    void UpdateWelcomeRect();
+    // Shows or hides one of the bonus chapter's two pictures of the chapter view.
+    void SetBonusChapterPicture(bool bMain, bool bShown);
+    // The bonus chapter's balloon over "secret_world" (or at the pointer over the extras).
+    void DrawBonusChapterHint();
+    // Counted references to controls of the dialogs; they throw when the child is missing.
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetChildRef(EDialog eDialog, int32_t nId) const;
+    Engine::CRefPtr<CPlayersList> GetPlayersList(EDialog eDialog) const;
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetSocialButton() const;
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetExtrasViewButton() const;
+
+    // A scene point whose height on screen is the top of the button column's space.
+    Engine::Geometry::CVector2 m_buttonAnchor;
+    // The "grave%i" sub-scenes still to play, in order; the update step plays them one after another.
+    std::vector<Engine::CString> m_pendingGraves;
+    bool m_bGraveAnimation = false;
+    // 0 while the queue plays.
+    int32_t m_nGraveHold = 0;
+    int32_t m_nGraveIndex = 0;
+    bool m_bGraveStarted = false;
+    // Nonzero while the chain's break is still to be shown.
+    int16_t m_nChainBreak = 0;
+    bool m_bChainStarted = false;
 
     // --- The update step, its fades, cheats and chapter-view zoom, and the frame's drawing ---
     // The black overlay fades from black at the start and to black before a chapter; at the end of the latter the
@@ -309,22 +346,6 @@ public:
     // Automatic play has chosen the game mode once.
     bool m_bAutoPlayGameMode = false;
 
-    // --- The scene's queues and pictures as the profile work leaves them (its own block takes these over) ---
-    // Shows or hides one of the bonus chapter's two pictures of the chapter view.
-    void SetBonusChapterPicture(bool bMain, bool bShown);
-    // The bonus chapter's balloon over "secret_world" (or at the pointer over the extras).
-    void DrawBonusChapterHint();
-    // The "grave%i" sub-scenes still to play, in order; the update step plays them one after another.
-    std::vector<Engine::CString> m_pendingGraves;
-    bool m_bGraveAnimation = false;
-    // 0 while the queue plays.
-    int32_t m_nGraveHold = 0;
-    int32_t m_nGraveIndex = 0;
-    bool m_bGraveStarted = false;
-    // Nonzero while the chain's break is still to be shown.
-    int16_t m_nChainBreak = 0;
-    bool m_bChainStarted = false;
-
 private:
     // Makes the dialog of the row under its parent with its fonts and flags.
     void CreateDialogRow(EDialog eDialog, PlaceSDK::CPlaceFile* pPlace);
@@ -354,8 +375,16 @@ private:
 void SetControlVisible(Engine::Controls::CBaseControl& control, bool bVisible);
 void SetControlBlocked(Engine::Controls::CBaseControl& control, bool bBlocked);
 
-// --- Helpers of the menu scene as the profile work leaves them (its own block takes these over) ---
+// --- Helpers of the profiles, the menu scene and the grave hints ---
+// The control's text laid out with its font as one block wrapped at 1024 pixels; (0, 0) without a font.
+Engine::Geometry::CVector2 MeasureControlText(Engine::Controls::CBaseControl& control);
+// Selects the whole text of an edit (its wide text made from its text first).
+void SelectAllText(Engine::Controls::CBaseControl& control);
 // Every object of the layer keeps its colour and gets the alpha, in steps of 1/255.
 void SetLayerAlpha(PlaceSDK::CPlaceLayer& layer, float fAlpha);
 // Every sprite object of the layer that shows the sprite gets the alpha.
 void SetSpriteObjectsAlpha(PlaceSDK::CPlaceLayer& layer, float fAlpha, const Engine::CString& sprite);
+// "grave%i" with the number.
+Engine::CString FormatGraveName(int32_t nGrave);
+// Where "save" first occurs in the name, letters compared without case; -1 when it does not.
+int32_t FindSaveTag(const Engine::CString& name);

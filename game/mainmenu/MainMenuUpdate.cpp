@@ -196,7 +196,7 @@ void CMainMenuState::Update(double fTime, double fElapsed)
                     ContainsPoint(pButton->GetScreenOffset(), mouse.m_x, mouse.m_y);
         }
     } else {
-        bHint = bOver && !m_bFadeFromBlack && !m_bFadeToBlack;
+        bHint = bOver && !m_bFadeFromBlack && !m_bStartGame;
     }
     m_fSecretWorldHighlight =
         std::clamp(m_fSecretWorldHighlight + static_cast<float>(2.0 * fElapsed) * (bHint ? 1.0f : -1.0f), 0.0f, 1.0f);
@@ -255,7 +255,7 @@ void CMainMenuState::Update(double fTime, double fElapsed)
 void CMainMenuState::UpdateStartFade(bool bHasSavedGame)
 {
     const bool bLive = m_pStartFade && m_pStartFade->IsAlive();
-    if ((m_bFadeFromBlack || m_bFadeToBlack) && !bLive) {
+    if ((m_bFadeFromBlack || m_bStartGame) && !bLive) {
         const float fFrom = m_bFadeFromBlack ? 1.0f : 0.0f;
         m_pStartFade = CRefPtr<Engine::CTweenFloatAccelDecel>(
             new Engine::CTweenFloatAccelDecel(m_pTweens, fFrom, 1.0f - fFrom, 0.0, 1.0, 0.0, 1.0));
@@ -277,7 +277,7 @@ void CMainMenuState::UpdateStartFade(bool bHasSavedGame)
     if (m_bStartGameRequested)
         m_nResult = bHasSavedGame || (pProfile != nullptr && pProfile->m_bReplay) ? 2 : 1;
     m_bFadeFromBlack = false;
-    m_bFadeToBlack = false;
+    m_bStartGame = false;
 }
 
 bool CMainMenuState::RunCheatKeys()

@@ -3,7 +3,8 @@
 // game, beside a chapter's content (which brings the start-up set, the options, trophy room and trophy menu places,
 // the trophy room sprites and, with achievements, their place and sprites): the menu place "place/mainmenu.place"
 // with every dialog layer, the menu scene "place/selector.place", an empty "place/achievments.place" when the
-// chapter wrote none, the selector effect "glim/selector-objects.glim" and the sprite files "spr/selector.spr",
+// chapter wrote none, the selector effect "glim/selector-objects.glim", the scene's pictures "spr/selector_scene.spr"
+// and the sprite files "spr/selector.spr",
 // "spr/mainmenu.spr", "spr/extras.spr" and "spr/extras_common.spr".
 //
 //   Content::WriteChapterData(dir.Path());
@@ -36,10 +37,8 @@ struct SMenuData {
 const std::vector<std::string>& MenuFonts();
 const std::vector<std::pair<std::string, std::string>>& MenuStrings();
 
-// The effects of the menu's sound part that its scene plays, and the sub-scenes of the menu scene (name, length in
-// the scene's units, five to the second).
+// The effects of the menu's sound part that its scene plays.
 const std::vector<std::string>& MenuSceneEffects();
-const std::vector<std::pair<std::string, double>>& MenuSubScenes();
 
 // The dialog layers of "place/mainmenu.place": each root with its class and the controls the menu looks up.
 std::vector<SPlaceLayer> MenuDialogLayers();

@@ -68,6 +68,12 @@ struct SPlaceObject {
     bool camera = false;
     // The layers of the place (by name) that a camera shows; a name the place lacks is left out.
     std::vector<std::string> cameraLayers;
+    // A closed outline through these points of the object's unit square (none when empty).
+    std::vector<std::pair<float, float>> mask;
+    // A group object of these members instead of a region (their positions are the place's own).
+    std::vector<SPlaceObject> children;
+    // Hidden (bit 0x8 of the object's flags).
+    bool hidden = false;
 };
 
 struct SPlaceLayer {

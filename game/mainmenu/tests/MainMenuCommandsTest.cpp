@@ -241,7 +241,7 @@ TEST_F(MainMenuCommands, ApplyingTheGameModeStoresItAndStartsTheGame)
     log.SetPath("");
     EXPECT_TRUE(m_pProfile->m_bExpertMode);
     EXPECT_TRUE(m_pProfile->m_bGameModeChosen);
-    EXPECT_TRUE(m_pState->m_bStartGameRequested && m_pState->m_bFadeToBlack);
+    EXPECT_TRUE(m_pState->m_bStartGameRequested && m_pState->m_bStartGame);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_MAIN));
     EXPECT_NE(Dialog(M::DLG_MAIN)->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
     EXPECT_FALSE(Shown(*Dialog(M::DLG_GAME_MODE)));
@@ -250,9 +250,9 @@ TEST_F(MainMenuCommands, ApplyingTheGameModeStoresItAndStartsTheGame)
     EXPECT_NE(text.find("SURVEY: GAME_MODE_EXPERT = 1"), std::string::npos) << text;
 
     // With the mode chosen, play starts the game at once.
-    m_pState->m_bStartGameRequested = m_pState->m_bFadeToBlack = false;
+    m_pState->m_bStartGameRequested = m_pState->m_bStartGame = false;
     Click(1602);
-    EXPECT_TRUE(m_pState->m_bStartGameRequested && m_pState->m_bFadeToBlack);
+    EXPECT_TRUE(m_pState->m_bStartGameRequested && m_pState->m_bStartGame);
 }
 
 TEST_F(MainMenuCommands, CreditsExitAndNameErrorCommands)

@@ -148,7 +148,7 @@ TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksM
         m_pProfile->m_bReplay = c.bBonus;
         if (c.bSaved)
             m_pProfile->m_storySave.Write("state", 5);
-        m_pState->m_bStartGameRequested = m_pState->m_bFadeToBlack = true;
+        m_pState->m_bStartGameRequested = m_pState->m_bStartGame = true;
         Dialog(M::DLG_MAIN)->m_nResult = 1003;
         Step();
         EXPECT_EQ(Cursor(), 1);
@@ -159,7 +159,7 @@ TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksM
             Step();
         EXPECT_EQ(m_pState->GetResult(), c.nResult);
         EXPECT_EQ(m_pState->m_fBlackLevel, 1.0f);
-        EXPECT_FALSE(m_pState->m_bFadeToBlack);
+        EXPECT_FALSE(m_pState->m_bStartGame);
     }
 }
 
@@ -200,7 +200,9 @@ TEST_F(MainMenuStep, TheCheatKeysActOnlyInCheatModeAndOnlyOnTheCurrentProfile)
     // F9 without the trophy room: the chain, the four graves and, with achievements, the missing five ids.
     m_pProfile->m_earnedAchievements = {205};
     Key(Engine::KEY_F9);
-    EXPECT_TRUE(m_pProfile->m_bBonus && m_pProfile->m_bFinalChapter);
+    EXPECT_TRUE(m_pProfile->m_bBonus);
+    EXPECT_FALSE(m_pProfile->m_bFinalChapter) << "applied: the break is under way";
+    EXPECT_EQ(m_pState->m_nChainBreak, 1);
     for (int32_t nGrave : {3, 4, 5, 6})
         EXPECT_TRUE(m_pProfile->HasId(nGrave)) << nGrave;
     EXPECT_EQ(m_pProfile->m_earnedAchievements, (std::vector<int32_t>{205, 103, 301, 501, 601}));
@@ -322,24 +324,24 @@ TEST_F(MainMenuStep, TheUnlockedSecretWorldTakesAPressAndEndsTheStepWhileALocked
     Step(0.1);
     EXPECT_EQ(m_pState->m_fSecretWorldHighlight, 1.0f);
 
-    m_pProfile->m_bBonus = true;
-    Step();
-    EXPECT_EQ(Cursor(), 4);
-    // A press plays the bonus chapter; the command posted before waits for a later step.
-    m_pState->PostCommand(M::CMD_SHOW_EXIT);
-    m_app.PressLeft(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
-    Step();
-    EXPECT_TRUE(m_pState->m_bCommandPending);
-    m_app.ReleaseButtons();
-    Step();
-    EXPECT_FALSE(m_pState->m_bCommandPending);
-    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_EXIT);
-
     // Away from the spot the hint falls and never below 0.
     m_app.SetMouse(5, 5);
     for (int i = 0; i < 20; ++i)
         Step(0.1);
     EXPECT_EQ(m_pState->m_fSecretWorldHighlight, 0.0f);
+
+    m_pProfile->m_bBonus = true;
+    m_app.SetMouse(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
+    Step();
+    EXPECT_EQ(Cursor(), 4);
+    // A press plays the bonus chapter and ends the step before the command posted earlier runs.
+    m_pState->PostCommand(M::CMD_SHOW_EXIT);
+    m_app.PressLeft(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
+    Step();
+    m_app.ReleaseButtons();
+    EXPECT_TRUE(m_pState->m_bCommandPending);
+    EXPECT_TRUE(m_pState->m_bStartGameRequested);
+    EXPECT_TRUE(m_pProfile->m_bReplay) << "the bonus chapter is asked for";
 }
 
 TEST_F(MainMenuStep, TheStepHandsOnTheClickedIdsAndTheTouchGameModeTexts)
@@ -416,7 +418,7 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     for (int i = 0; i < 100 && m_pState->m_nChainBreak != 0; ++i)
         Step(0.05);
     EXPECT_EQ(m_pState->m_nChainBreak, 0) << "cleared once the break has played";
-    EXPECT_GE(m_fNow - fStart, 1.5);
+    EXPECT_GE(m_fNow - fStart, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "broken_chain"));
     EXPECT_EQ(MenuPlays("chains_action"), 1);
 
     // A hint area that would fade in under the pointer stays dark while the graves play.
@@ -444,7 +446,8 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     EXPECT_FALSE(bBoth) << "one grave at a time";
     EXPECT_FALSE(m_pState->m_bGraveAnimation);
     EXPECT_EQ(MenuPlays("mainmenu_grave"), 2);
-    EXPECT_GE(m_fNow - fGraves, 2.0);
+    EXPECT_GE(m_fNow - fGraves, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave3") +
+                                    GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave5"));
     Step(0.1);
     EXPECT_NEAR(m_pState->m_pGraveHints->m_areas[0].fAlpha, 0.2f, 1e-5f) << "the hints follow the pointer again";
 }
@@ -470,19 +473,20 @@ TEST_F(MainMenuStep, TheZoomPlaysItsSubSceneForwardInAndBackwardOut)
     Settle();
     PlaceSDK::CPlaceFile& selector = *m_pState->GetSelectorPlace();
     PlaceSDK::CPlaceLayer& freemode = *selector.GetLayer("freemode")->GetLayer();
-    PlaceSDK::CPlaceLayer& zoom = *selector.GetLayer("zoom")->GetLayer();
+    PlaceSDK::CPlaceObject& stamp =
+        PlaceSDK::CPlaceFile::FindObject(*selector.GetLayer("zoom")->GetLayer(), "complete1")->GetObject();
 
     m_pState->StartChapterZoom(true, true);
     Step(0.25);
     EXPECT_NEAR(SceneTime(), 0.25, 1e-6);
     EXPECT_NEAR(freemode.GetObjects()[0]->GetColor().a, 0.25f, 0.01f);
-    EXPECT_NEAR(zoom.GetObjects()[0]->GetColor().a, 0.75f, 0.01f);
+    EXPECT_NEAR(stamp.GetColor().a, 0.75f, 0.01f);
     for (int i = 0; i < 4; ++i)
         Step(0.25);
     EXPECT_FALSE(m_pState->m_pZoomTween);
     EXPECT_TRUE(m_pState->m_bChapterView);
     EXPECT_EQ(freemode.GetObjects()[0]->GetColor().a, 1.0f);
-    EXPECT_EQ(zoom.GetObjects()[0]->GetColor().a, 0.0f);
+    EXPECT_EQ(stamp.GetColor().a, 0.0f);
 
     // Out without the layer: backward through the sub-scene, and the main dialog takes input again.
     SetControlBlocked(*Dialog(M::DLG_MAIN), true);

@@ -126,7 +126,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"ho_hint_about_hidden_objects_delta_y", "0"}, {"signs_set_fire_time", "0.5"},
         {"back_button_y_offset", "10"},
         {"map_location_min_scale", "0.5"},      {"map_location_fade_time", "0.25"},
-        {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"}};
+        {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"},
+        {"panel_display_time_after_coin", "2.0"}};
     return settings;
 }
 

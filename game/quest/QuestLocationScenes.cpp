@@ -51,10 +51,11 @@ void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::
                                          double fStartTime)
 {
     GetScenePlayer().PlayScene(name, place, bEndless, bLimit, fLimit, options, fStartTime);
+    // The record's text is the interval: a restored chapter plays each recorded scene to the end of that interval,
+    // so a camera's name there would fail the load.
     if (m_pPartGame != nullptr)
         m_pPartGame->RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
-                                       options.pCamera != nullptr ? options.pCamera->GetObject().GetName()
-                                                                  : Engine::CString());
+                                       options.pInterval != nullptr ? options.pInterval->m_sName : Engine::CString());
 }
 
 bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const

@@ -256,7 +256,7 @@ bool CQuestLocationController::IsControlledPlaceObject(const PlaceSDK::CPlaceObj
                        });
 }
 
-void CQuestLocationController::RecordObjectVisibility()
+void CQuestLocationController::CollectPlaceObjects()
 {
     m_visibilityRecords.clear();
     if (!m_pPlace)

@@ -48,17 +48,6 @@ Engine::CRefPtr<PlaceSDK::CPlaceFile> CQuestLocationController::GetPlace() const
     return m_pPlace;
 }
 
-void CQuestLocationController::CollectPlaceObjects()
-{
-    m_placeObjects.clear();
-    if (!m_pPlace)
-        return;
-    PlaceSDK::CPlaceObjectIterator it(m_pPlace->GetDocument());
-    it.SetIgnoreOpen(true);
-    while (it.Next())
-        m_placeObjects.push_back(it.GetCurrent());
-}
-
 bool CQuestLocationController::IsRelatedLocation(const CQuestLocationController* pLocation) const
 {
     return std::find(m_relatedLocations.begin(), m_relatedLocations.end(), pLocation) != m_relatedLocations.end();

@@ -70,8 +70,6 @@ public:
                            double fLimit, const SScenePlayOptions& options, double fStartTime);
     // A scene (a blocking one only, when asked) plays on the location's player.
     virtual bool IsScenePlaying(bool bBlockingOnly) const;
-    // Collects the objects of the place's layers, groups' children included.
-    void CollectPlaceObjects();
     void SetName(const Engine::CString& name) { m_name = name; }
     const Engine::CString& GetName() const { return m_name; }
     // A new counted reference to the place.
@@ -158,7 +156,6 @@ public:
     // Null for a location made from its block alone.
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
     Engine::CString m_name;
-    std::vector<PlaceSDK::CPlaceObject*> m_placeObjects;
     Engine::CString m_hoLogicFile;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
     std::vector<CQuestLocationController*> m_relatedLocations;
@@ -231,8 +228,9 @@ public:
     // the current one.
     Engine::CRefPtr<CQuestLogicObject> GetKeptLogicObject() const { return m_pClosingLogicObject; }
     void ReleaseKeptLogicObject();
-    // The place objects driven by the game part's quest objects, with their visibility when they were recorded.
-    void RecordObjectVisibility();
+    // Records the place objects (groups' children included) that the game part's quest objects drive, with their
+    // visibility now; the restore gives each its recorded visibility back, after resetting the scene when asked.
+    void CollectPlaceObjects();
     void RestoreObjectVisibility(bool bResetScene);
     bool IsControlledPlaceObject(const PlaceSDK::CPlaceObject* pObject) const;
     bool IsAboveInventoryVisible() const { return m_fAboveInventoryLevel != 0.0f; }

@@ -512,6 +512,24 @@ TEST_F(LocationRun, APuzzleAboveTheInventoryRaisesTheLevelAndTheLayerRemembersIt
     EXPECT_FLOAT_EQ(m_pLocation->m_fAboveInventoryLevel, 0.5f);
 }
 
+TEST_F(LocationRun, TheVisibilityOfObjectsQuestObjectsDriveIsRecordedAndRestored)
+{
+    PlaceSDK::CPlaceObject& door = m_pPlace->FindObject("door")->GetObject();
+    PlaceSDK::CPlaceObject& rect = m_pPlace->FindObject("rect")->GetObject();
+    CQuestObject object(&m_part, nullptr, m_pPlace->FindObject("door"));
+    m_part.m_questObjects.push_back(&object);
+    EXPECT_TRUE(m_pLocation->IsControlledPlaceObject(&door));
+    EXPECT_FALSE(m_pLocation->IsControlledPlaceObject(&rect));
+    m_pLocation->CollectPlaceObjects();
+    ASSERT_EQ(m_pLocation->m_visibilityRecords.size(), 1u);
+    door.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    rect.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    m_pLocation->RestoreObjectVisibility(false);
+    EXPECT_FALSE(door.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+    EXPECT_TRUE(rect.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << "not driven by a quest object";
+    m_part.m_questObjects.clear();
+}
+
 // --- The save ---
 
 class LocationSave : public LocationRun {

@@ -5,7 +5,9 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
+#include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/screens/ScreenServices.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
@@ -16,6 +18,8 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSpriteFiles.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -276,6 +280,42 @@ void CQuestLocationController::RestoreObjectVisibility(bool bResetScene)
         m_pPlace->SetSubSceneTime(-1, -1.0);
     for (const auto& [pObject, bVisible] : m_visibilityRecords)
         pObject->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bVisible);
+}
+
+void CQuestLocationController::PreloadSprites()
+{
+    if (m_pParentLocation != nullptr)
+        return;
+    if (!m_pSprFiles)
+        m_pSprFiles = MakeSprFiles(m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr);
+    std::vector<PlaceSDK::CPlaceFile*> places{m_pPlace.Get()};
+    for (const CQuestLocationController* pSub : m_subLocations)
+        places.push_back(pSub->m_pPlace.Get());
+    for (PlaceSDK::CPlaceFile* pPlace : places) {
+        if (pPlace == nullptr)
+            continue;
+        const PlaceSDK::CPlaceSpriteFileList& files = pPlace->GetSpriteFiles();
+        for (int32_t i = 0; i < files.GetFileCount(); ++i)
+            GetSprFile(m_pSprFiles.Get(), files.GetFile(i)->GetName().CStr());
+    }
+}
+
+// --- Coins ---
+
+void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/)
+{
+    --m_nCoinCount;
+    if (m_pPartGame == nullptr)
+        return;
+    // A coin without its sound is logged, not fatal.
+    for (const Engine::CRefPtr<Engine::Sound::CSampleBankFile>& pBank :
+         {m_pPartGame->GetChapterSampleBank(), m_pPartGame->GetCommonSampleBank()}) {
+        if (pBank && pBank->HasSample("coin_put")) {
+            m_pPartGame->PlaySoundFX("coin_put");
+            return;
+        }
+    }
+    Engine::CLogger::GetInstance().Printf("Sound FX not found : %s", "coin_put");
 }
 
 // --- The HO list's restart ---

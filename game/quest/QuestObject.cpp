@@ -98,7 +98,6 @@ void CQuestLocationController::RefreshHiddenObjectList()
                         m_itemsToFind.end());
 }
 
-void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/) { ++m_nCoinsPut; }
 
 void CQuestLocationController::OnHOItemFound(CQuestObject* pObject)
 {

@@ -27,6 +27,7 @@ class CRandom;
 }
 
 namespace Engine::Graphics {
+class CSprFileHolder;
 class CSpriteInstance;
 }
 
@@ -80,7 +81,7 @@ public:
     // kind (-1: the plain pointer); it stays among the shown hints.
     virtual void ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool bFlag);
     bool IsHintShown(const CQuestObject* pObject, intptr_t nValue) const;
-    // A coin went into its place.
+    // A coin went into its place: one fewer to put, and the sound "coin_put".
     virtual void OnCoinPut(CQuestObject* pObject);
     // An item of the hidden-object list was found: it is done and no longer to find.
     virtual void OnHOItemFound(CQuestObject* pObject);
@@ -184,7 +185,6 @@ public:
     std::vector<std::pair<CQuestObject*, int32_t>> m_exits;
     // The hints shown now: object and value.
     std::vector<std::pair<const CQuestObject*, intptr_t>> m_shownHints;
-    int32_t m_nCoinsPut = 0;
     bool m_bBusy = false;
     // What the location block sets.
     PlaceSDK::CPlaceObjectInstance* m_pMapMarker = nullptr;
@@ -232,6 +232,9 @@ public:
     // visibility now; the restore gives each its recorded visibility back, after resetting the scene when asked.
     void CollectPlaceObjects();
     void RestoreObjectVisibility(bool bResetScene);
+    // Loads the sprite files the place of this location and of each sub-location lists (nothing when a parent
+    // location preloads them); a missing file throws the sprite files' error.
+    void PreloadSprites();
     bool IsControlledPlaceObject(const PlaceSDK::CPlaceObject* pObject) const;
     bool IsAboveInventoryVisible() const { return m_fAboveInventoryLevel != 0.0f; }
     // The HO list's restart and display index (the list's own steps build on them).
@@ -271,6 +274,8 @@ public:
     std::map<const CQuestObject*, int32_t> m_hoDisplayIndex;
     std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>> m_visibilityRecords;
     Engine::CRefPtr<CTweenGroup> m_pTweenGroup;
+    std::vector<CQuestLocationController*> m_subLocations;
+    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
     // --- end of location controller ---
 };
 

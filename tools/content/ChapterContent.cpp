@@ -248,7 +248,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         std::string parts = "<part name=\"common\"><sample id=\"button1\" file=\"common/button1.wav\"/>"
                             "<sample id=\"button2\" file=\"common/button2.wav\"/></part>"
                             "<part name=\"game\"/><part name=\"chapter" + n + "\">";
-        for (const char* pId : {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"})
+        for (const char* pId :
+             {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine", "coin_put"})
             parts += std::string("<sample id=\"") + pId + "\" file=\"chapter" + n + "/" + pId + ".wav\"/>";
         parts += "</part>";
         for (const std::vector<std::string>* pNames : {&data.locations, &data.hiddenObjectScenes})

@@ -3,6 +3,8 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/reflection/Registrar.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
@@ -22,12 +24,14 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/content/StartupContent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -528,6 +532,49 @@ TEST_F(LocationRun, TheVisibilityOfObjectsQuestObjectsDriveIsRecordedAndRestored
     EXPECT_FALSE(door.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
     EXPECT_TRUE(rect.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << "not driven by a quest object";
     m_part.m_questObjects.clear();
+}
+
+TEST_F(LocationRun, APutCoinCountsDownAndSoundsFromTheChaptersBank)
+{
+    TestSupport::CScriptedMusicBank bank(
+        std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"coin_put"}, {}}});
+    m_part.m_pChapterSampleBank = bank.Open("chapter1");
+    m_pLocation->m_nCoinCount = 2;
+    m_pLocation->OnCoinPut(nullptr);
+    EXPECT_EQ(m_pLocation->m_nCoinCount, 1);
+    EXPECT_EQ(bank.Calls(), std::vector<std::string>{"fx chapter1:coin_put"});
+    m_part.m_pChapterSampleBank = nullptr;
+    EXPECT_EQ(ErrorOf([&] { m_pLocation->OnCoinPut(nullptr); }), "") << "a missing sound is only logged";
+    EXPECT_EQ(m_pLocation->m_nCoinCount, 0);
+    EXPECT_TRUE(m_log.HasLine("Sound FX not found : coin_put"));
+}
+
+TEST_F(LocationRun, SpritesOfTheLocationAndItsSubLocationsArePreloadedUnlessAParentDoesIt)
+{
+    // Each place shows a picture of a sprite file of its own.
+    const auto placeOf = [this](const char* pName) {
+        const std::string spr = std::string("spr/") + pName + ".spr";
+        m_dir.Write("data/" + spr, Content::SpriteFileBytes({{"pic", {Content::SImage(8, 8)}}}));
+        const std::string path = std::string("place/") + pName + ".place";
+        m_dir.Write("data/" + path, Content::PlaceFileBytes({{"bg", {{"pic", 0, 0, 8, 8, spr, "pic"}}}}));
+        return m_part.m_pPlaceFiles->LoadPlaceFile(path.c_str(), false);
+    };
+    CRefPtr<PlaceSDK::CPlaceFile> pOwn = placeOf("own");
+    CRefPtr<PlaceSDK::CPlaceFile> pSub = placeOf("sub");
+    const std::vector<std::string> listed = {"spr/own.spr", "spr/sub.spr"};
+    CCountingLocation& location = *NewLocation(pOwn.Get());
+    CCountingLocation& sub = *NewLocation(pSub.Get());
+    location.m_subLocations.push_back(&sub);
+    sub.m_pParentLocation = &location;
+    sub.PreloadSprites();
+    EXPECT_FALSE(sub.m_pSprFiles) << "the parent preloads";
+    location.PreloadSprites();
+    ASSERT_TRUE(location.m_pSprFiles);
+    std::vector<std::string> loaded;
+    for (int32_t i = 0; i < location.m_pSprFiles->GetList().GetFileCount(); ++i)
+        loaded.emplace_back(location.m_pSprFiles->GetList().GetAt(i)->GetFileName().CStr());
+    for (const std::string& name : listed)
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), name), loaded.end()) << name;
 }
 
 // --- The save ---

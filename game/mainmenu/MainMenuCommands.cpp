@@ -314,6 +314,7 @@ void CMainMenuState::OnDialogCommand()
         PostCommand(CMD_CLOSE_EXTRAS_VIEW);
         break;
     case CMD_SHOW_ACHIEVEMENTS:
+        BuildAchievementIcons();
         m_pHost->CenterDialog(*GetDialog(DLG_ACHIEVEMENTS));
         if (CMenuDialog* pRoom = GetDialog(DLG_TROPHY_ROOM))
             SetControlBlocked(*pRoom, true);

@@ -284,7 +284,10 @@ private:
     // The name dialog centred, opened over the others, its edit focused and limited.
     void ShowNameDialog(EDialog eDialog, int32_t nEditId);
     void StartClosing(EDialog eDialog);
+    // The achievement view shows the achievement of the clicked icon, which becomes the selected one.
     void FillAchievementView(int32_t nId);
+    // The icons of "AchievDlg" show the current profile's achievements.
+    void BuildAchievementIcons();
 
     bool m_bFlag;
 };

@@ -23,7 +23,6 @@ public:
         m_pConfigFile = CreateConfigFile();
         m_pProfiles = new CTestProfiles(this);
         m_pConfigFile->SetProfiles(m_pProfiles);
-        m_pInput = std::make_unique<Engine::CInput>(this);
     }
     ~CScreenTestApp() override {
         m_pMiniGame = nullptr;

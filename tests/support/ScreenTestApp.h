@@ -102,6 +102,7 @@ public:
     using CGameApplication::m_nFpsSamples;
     using CGameApplication::m_nFramesLastSecond;
     using CGameApplication::m_pConfigFile;
+    using CGameApplication::m_configPath;
     using CGameApplication::m_pGraphics;
     using CGameApplication::m_pInput;
     using CGameApplication::m_pProfiles;

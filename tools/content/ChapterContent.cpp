@@ -126,7 +126,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"ho_hint_about_hidden_objects_delta_y", "0"}, {"signs_set_fire_time", "0.5"},
         {"back_button_y_offset", "10"},
         {"map_location_min_scale", "0.5"},      {"map_location_fade_time", "0.25"},
-        {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"}};
+        {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"},
+        {"panel_display_time_after_coin", "2.0"}};
     return settings;
 }
 
@@ -247,7 +248,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         std::string parts = "<part name=\"common\"><sample id=\"button1\" file=\"common/button1.wav\"/>"
                             "<sample id=\"button2\" file=\"common/button2.wav\"/></part>"
                             "<part name=\"game\"/><part name=\"chapter" + n + "\">";
-        for (const char* pId : {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"})
+        for (const char* pId :
+             {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine", "coin_put"})
             parts += std::string("<sample id=\"") + pId + "\" file=\"chapter" + n + "/" + pId + ".wav\"/>";
         parts += "</part>";
         for (const std::vector<std::string>* pNames : {&data.locations, &data.hiddenObjectScenes})

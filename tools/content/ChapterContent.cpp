@@ -77,7 +77,9 @@ std::string LogicFileBytes(const std::function<void(LogicSDK::CLogicDocument&)>&
 std::string GlimFileBytes()
 {
     SGlimFile glim;
-    for (const char* pName : {"click", "hint_ready", "hint_used", "quest_fail", "cursor_crush", "hint_inv"}) {
+    for (const char* pName : {"click", "hint_ready", "hint_used", "quest_fail", "cursor_crush", "hint_inv",
+                              /* the hint markers' tail and the marks of active places */ "hint_tail",
+                              "active_place", "active_place_2"}) {
         SGlimEmitter emitter;
         emitter.name = pName;
         glim.emitters.push_back(emitter);
@@ -126,7 +128,9 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"ho_hint_about_hidden_objects_delta_y", "0"}, {"signs_set_fire_time", "0.5"},
         {"back_button_y_offset", "10"},
         {"map_location_min_scale", "0.5"},      {"map_location_fade_time", "0.25"},
-        {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"}};
+        {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"},
+        // The hint markers: how long one stays once it has shown, and the time of a 300-pixel tail flight.
+        {"hint_emitter_display_time", "3.0"},   {"hint_fly_time", "1.0"}};
     return settings;
 }
 

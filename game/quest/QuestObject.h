@@ -113,9 +113,10 @@ public:
     void RefreshHiddenObjectList();
     // A hidden-object scene with items still to find.
     bool IsHiddenObjectSceneWithItems() const { return m_bHiddenObjectScene && HasItemsToFind(); }
-    // The zoom of a fading window: uniform about the centre of "rect" on "bg", from "location_fade_min_zoom" to 1
-    // with the progress (overshooting at the end when asked), the centre moved onto the zoom point when the location
-    // has one. Returns the point the centre lands on. The centred form never moves the centre.
+    // The zoom of a fading window: uniform about the location's zoom point, or without one (x of 0 or less) about
+    // the centre of "rect" on "bg", from "location_fade_min_zoom" to 1 along the ease-in-out quadratic or, when
+    // asked, the back-ease-out that overshoots before the end. Returns that centre. The centred form always takes
+    // the centre of "rect".
     Engine::Geometry::CVector2 GetFadeZoom(Engine::Geometry::CMatrix23& zoom, float fProgress, bool bOvershoot) const;
     Engine::Geometry::CVector2 GetFadeZoomCentred(Engine::Geometry::CMatrix23& zoom, float fProgress,
                                                   bool bOvershoot) const;

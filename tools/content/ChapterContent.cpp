@@ -87,6 +87,15 @@ std::string GlimFileBytes()
     return Text(CGlimBuilder::Build(glim));
 }
 
+// A gentle arc from its start to its end, 300 pixels apart.
+SPlaceObject HintSpline()
+{
+    SPlaceObject spline;
+    spline.name = "hint";
+    spline.spline = {{0.0f, 0.0f}, {150.0f, -60.0f}, {300.0f, 0.0f}};
+    return spline;
+}
+
 std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n"; }
 
 }  // namespace
@@ -463,6 +472,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
         // The picture of the frozen cursor's crash.
         Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}}),
+        // The path a hint's tail flies along, fitted between the hint button and the marker.
+        Plain("splines", {HintSpline()}),
     };
     write("place/common.place",
           PlaceFileBytes(keptLayers("place/common.place", std::move(common)),

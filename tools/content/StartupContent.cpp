@@ -160,6 +160,19 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
         pFile->AddLayer(document, pLayer, -1);
         for (const SPlaceObject& object : source.objects) {
             const bool bSprite = !object.sprite.empty();
+            if (!bSprite && !object.spline.empty()) {
+                auto* pSpline = static_cast<PlaceSDK::CPlaceSplineObject*>(pFile->CreateSplineObject(document));
+                pSpline->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPLINE);
+                pSpline->SetName(object.name.c_str());
+                for (const auto& [x, y] : object.spline) {
+                    Engine::Geometry::CSpline::CKeyPoint key;
+                    key.position = {x, y, 0.0f};
+                    pSpline->GetSpline().AddKey(key);
+                }
+                pSpline->GetSpline().UpdateHandles();
+                pLayer->AddObject(pSpline);
+                continue;
+            }
             PlaceSDK::CPlaceObject* pObject =
                 PlaceSDK::CPlaceDocument::CreateObjectByType(
                     document, bSprite ? kSpriteType : object.camera ? kCameraType : kRegionType);

@@ -66,6 +66,8 @@ struct SPlaceObject {
     std::vector<std::pair<std::string, int32_t>> ints;
     // A camera object (its rectangle is the view it shows) instead of a region; sprite objects ignore it.
     bool camera = false;
+    // With points: a spline object, the open path through them, instead of a region.
+    std::vector<std::pair<float, float>> spline;
 };
 
 struct SPlaceLayer {

@@ -239,3 +239,28 @@ TEST_F(HintMarkers, ShownMarkersDrawTheirPictureAtTheirPlaceOnTheScreenAndTheBac
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HintMarkers, TheChapterContentsCommonPlaceHoldsThePathOfTheTail)
+{
+    for (const char* pPath : {"place/common.place", "spr/common.spr"})
+        m_pBank->Dir().Write(pPath, m_dir.Read(std::string("data/") + pPath));
+    m_part.m_pCommonPlace = m_part.m_pPlaceFiles->LoadPlaceFile("place/common.place", false);
+    CQuestHintMarker marker(1.0f);
+    marker.m_Position = {300.0f, 0.0f};
+    marker.FlyBySpline(m_part, false, false);
+    ASSERT_NE(marker.m_pSpline, nullptr);
+    // Its ends lie 300 pixels apart, as the flight's: the path is fitted without scaling.
+    EXPECT_NEAR(marker.m_SplineFit.a * marker.m_SplineFit.a + marker.m_SplineFit.c * marker.m_SplineFit.c, 1.0f,
+                1e-4f);
+    EXPECT_GT(marker.m_pSpline->GetSpline().GetLength(), 300.0f);
+
+    // A common place without the path refuses the flight with the place's message.
+    TestSupport::CPlaceBuilder bare(&m_app.Graphics());
+    bare.Layer("splines");
+    m_part.m_pCommonPlace = CRefPtr<PlaceSDK::CPlaceFile>(bare.File());
+    EXPECT_THROW(marker.FlyBySpline(m_part, false, false), Engine::CException);
+}
+
+}  // namespace

@@ -303,7 +303,8 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
 void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool /*bFlag*/)
 {
     m_shownHints.emplace_back(pObject, nValue);
-    if (pObject == nullptr || m_pPartGame == nullptr)
+    // A game part without an application draws nothing, so there is no marker to show.
+    if (pObject == nullptr || m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
         return;
     // The tail starts at the hint button.
     m_pPartGame->m_HintStartPoint = m_pPartGame->m_WindowMatrix.TransformPoint(HintButtonCentre(*m_pPartGame));

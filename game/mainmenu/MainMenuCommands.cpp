@@ -180,12 +180,9 @@ void CMainMenuState::OnDialogCommand()
         CBaseControl& edit = Child(DLG_FIRST_PROFILE, 1701);
         edit.SetFocus();
         edit.SetText(LocaleText(pApp, "FIRST_PROFILE_NAME"));
-        if (auto* pEdit = dynamic_cast<Engine::Controls::CEdit*>(&edit)) {
-            pEdit->m_nSelStart = 0;
-            pEdit->m_nSelEnd = pEdit->GetEditText().GetLength();
-            pEdit->m_nCaret = pEdit->m_nSelEnd;
+        SelectAllText(edit);
+        if (auto* pEdit = dynamic_cast<Engine::Controls::CEdit*>(&edit))
             pEdit->m_nMaxLength = kNameLength;
-        }
         Child(DLG_FIRST_PROFILE, 1702).SetText(LocaleText(pApp, "FIRST_PROFILE_MESSAGE"));
         break;
     }
@@ -314,6 +311,7 @@ void CMainMenuState::OnDialogCommand()
         PostCommand(CMD_CLOSE_EXTRAS_VIEW);
         break;
     case CMD_SHOW_ACHIEVEMENTS:
+        BuildAchievementIcons();
         m_pHost->CenterDialog(*GetDialog(DLG_ACHIEVEMENTS));
         if (CMenuDialog* pRoom = GetDialog(DLG_TROPHY_ROOM))
             SetControlBlocked(*pRoom, true);
@@ -387,6 +385,7 @@ void CMainMenuState::OnControlClicked(int32_t nId)
     case 1004:
     case 1006:
         RefillPlayers();
+        UpdateProfileButtons();
         PostCommand(CMD_SHOW_PROFILES);
         break;
     case 1005:

@@ -344,14 +344,7 @@ void CMainMenuState::Load()
         LayoutTrophyRoom();
         m_Balloon.Setup(CBalloonFrame::TIP_NONE, ScreenGraphics(pApp), {0, 0, 100, 100},
                         pResources->GetSelectorSprites(), GetFont(FONT_MAIN_MENU));
-        m_welcomeRect = Engine::Geometry::CRect();
-        if (PlaceSDK::CPlaceFile* pSelector = pResources->GetSelectorPlace()) {
-            const Engine::Geometry::CRect logo =
-                PlaceSDK::ObjectScreenRect(pSelector->GetLogoCenterObject()->GetObject().GetTransform());
-            const Engine::Geometry::CVector2 topLeft = m_view.TransformPoint({logo.left, logo.top});
-            const Engine::Geometry::CVector2 bottomRight = m_view.TransformPoint({logo.right, logo.bottom});
-            m_welcomeRect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-        }
+        UpdateWelcomeRect();
 
         m_pGraveHints = CRefPtr<CGraveHints>(new CGraveHints(this));
         CConfigFile* pConfig = pApp->GetConfigFile();

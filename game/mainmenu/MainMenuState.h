@@ -13,10 +13,12 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CGraveHints;
 class CMenuDialog;
 class CMenuDialogHost;
+class CPlayersList;
 class CTrophyRoom;
 class CTweenGroup;
 
@@ -29,6 +31,7 @@ class CSprFileHolder;
 }  // namespace Engine::Graphics
 namespace PlaceSDK {
 class CPlaceFile;
+class CPlaceLayer;
 class CPlaceObject;
 }  // namespace PlaceSDK
 
@@ -267,6 +270,42 @@ public:
     Engine::CRefPtr<CMenuDialog> m_pNameErrorDialog;
     int32_t m_nSurveyVariant = 0;
 
+    // --- Profiles, players list, graves, chains, chapter view and bonus chapter ---
+    // Buttons 1101 to 1104 of "ProfilesDlg" follow the number of profiles.
+    void UpdateProfileButtons();
+    // Greets the current player in static 1009 and centres it and button 1006 on the welcome rectangle.
+    void UpdateWelcomeText();
+    // The main dialog over the screen with its buttons in a column below the anchor height; then the welcome text.
+    void LayoutMenuButtons(int32_t nAnchorHeight);
+    // After a change of screen size: the view, the welcome text, the back bar, the button column, the trophy room.
+    void Refresh() override;
+    // The anchor point's height on screen.
+    int32_t GetButtonAnchorHeight() const;
+    // The screen rectangle of the scene's logo centre, through the view.
+    void UpdateWelcomeRect();
+    // Shows or hides one of the bonus chapter's two pictures of the chapter view.
+    void SetBonusChapterPicture(bool bMain, bool bShown);
+    // The bonus chapter's balloon over "secret_world" (or at the pointer over the extras).
+    void DrawBonusChapterHint();
+    // Counted references to controls of the dialogs; they throw when the child is missing.
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetChildRef(EDialog eDialog, int32_t nId) const;
+    Engine::CRefPtr<CPlayersList> GetPlayersList(EDialog eDialog) const;
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetSocialButton() const;
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetExtrasViewButton() const;
+
+    // A scene point whose height on screen is the top of the button column's space.
+    Engine::Geometry::CVector2 m_buttonAnchor;
+    // The "grave%i" sub-scenes still to play, in order; the update step plays them one after another.
+    std::vector<Engine::CString> m_pendingGraves;
+    bool m_bGraveAnimation = false;
+    // 0 while the queue plays.
+    int32_t m_nGraveHold = 0;
+    int32_t m_nGraveIndex = 0;
+    bool m_bGraveStarted = false;
+    // Nonzero while the chain's break is still to be shown.
+    int16_t m_nChainBreak = 0;
+    bool m_bChainStarted = false;
+
 private:
     // Makes the dialog of the row under its parent with its fonts and flags.
     void CreateDialogRow(EDialog eDialog, PlaceSDK::CPlaceFile* pPlace);
@@ -284,7 +323,10 @@ private:
     // The name dialog centred, opened over the others, its edit focused and limited.
     void ShowNameDialog(EDialog eDialog, int32_t nEditId);
     void StartClosing(EDialog eDialog);
+    // The achievement view shows the achievement of the clicked icon, which becomes the selected one.
     void FillAchievementView(int32_t nId);
+    // The icons of "AchievDlg" show the current profile's achievements.
+    void BuildAchievementIcons();
 
     bool m_bFlag;
 };
@@ -292,3 +334,17 @@ private:
 // The menu's view of a dialog: shown and blocked by its style bits.
 void SetControlVisible(Engine::Controls::CBaseControl& control, bool bVisible);
 void SetControlBlocked(Engine::Controls::CBaseControl& control, bool bBlocked);
+
+// --- Helpers of the profiles, the menu scene and the grave hints ---
+// The control's text laid out with its font as one block wrapped at 1024 pixels; (0, 0) without a font.
+Engine::Geometry::CVector2 MeasureControlText(Engine::Controls::CBaseControl& control);
+// Selects the whole text of an edit (its wide text made from its text first).
+void SelectAllText(Engine::Controls::CBaseControl& control);
+// Every object of the layer keeps its colour and gets the alpha, in steps of 1/255.
+void SetLayerAlpha(PlaceSDK::CPlaceLayer& layer, float fAlpha);
+// Every sprite object of the layer that shows the sprite gets the alpha.
+void SetSpriteObjectsAlpha(PlaceSDK::CPlaceLayer& layer, float fAlpha, const Engine::CString& sprite);
+// "grave%i" with the number.
+Engine::CString FormatGraveName(int32_t nGrave);
+// Where "save" first occurs in the name, letters compared without case; -1 when it does not.
+int32_t FindSaveTag(const Engine::CString& name);

@@ -68,6 +68,7 @@ CMainMenuResources::CMainMenuResources(Engine::CGameApplication* pApp) : CMenuRe
 CMainMenuResources::~CMainMenuResources()
 {
     m_pSelectorEffect = nullptr;
+    m_pAchievementSprites = nullptr;
     m_pExtrasCommonSprites = nullptr;
     m_pExtrasSprites = nullptr;
     m_pTrophyRoomSprites = nullptr;
@@ -100,7 +101,7 @@ void CMainMenuResources::Load()
     m_pTrophyRoomSprites = LoadSprites("spr/trophyroom.spr");
     LoadSprites("spr/mainmenu.spr");
     if (m_pApp->AreAchievementsEnabled())
-        LoadSprites("spr/achievments.spr");
+        m_pAchievementSprites = LoadSprites("spr/achievments.spr");
     if (m_pApp->IsTouchInputEnabled())
         LoadSprites("spr/common.spr");
     m_pExtrasSprites = LoadSprites("spr/extras.spr");

@@ -82,8 +82,9 @@ public:
 
     // The base's sets, then the menu's files: the option, menu and achievement places (cached only), the selector
     // effect, the selector, trophy room and trophy menu places, the fonts, selector and trophy room sprites, the
-    // menu sprites (cached only), the achievement sprites with achievements and the common sprites with touch
-    // input (both cached only), the extras sprites with their images let go, and the extras' common sprites.
+    // menu sprites (cached only), the achievement sprites with achievements (kept for the achievement icons), the
+    // common sprites with touch input (cached only), the extras sprites with their images let go, and the extras'
+    // common sprites.
     void Load() override;
 
     PlaceSDK::CPlaceFile* GetSelectorPlace() const { return m_pSelectorPlace.Get(); }
@@ -94,6 +95,8 @@ public:
     Engine::Graphics::CSprFile* GetTrophyRoomSprites() const { return m_pTrophyRoomSprites.Get(); }
     Engine::Graphics::CSprFile* GetExtrasSprites() const { return m_pExtrasSprites.Get(); }
     Engine::Graphics::CSprFile* GetExtrasCommonSprites() const { return m_pExtrasCommonSprites.Get(); }
+    // Null without achievements.
+    Engine::Graphics::CSprFile* GetAchievementSprites() const { return m_pAchievementSprites.Get(); }
     Engine::CGlimParticleFile* GetSelectorEffect() const { return m_pSelectorEffect.Get(); }
 
 private:
@@ -105,5 +108,6 @@ private:
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pTrophyRoomSprites;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pExtrasSprites;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pExtrasCommonSprites;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pAchievementSprites;
     Engine::CRefPtr<Engine::CGlimParticleFile> m_pSelectorEffect;
 };

@@ -23,7 +23,6 @@ public:
         m_pConfigFile = CreateConfigFile();
         m_pProfiles = new CTestProfiles(this);
         m_pConfigFile->SetProfiles(m_pProfiles);
-        m_pInput = std::make_unique<Engine::CInput>(this);
     }
     ~CScreenTestApp() override {
         m_pMiniGame = nullptr;
@@ -103,6 +102,7 @@ public:
     using CGameApplication::m_nFpsSamples;
     using CGameApplication::m_nFramesLastSecond;
     using CGameApplication::m_pConfigFile;
+    using CGameApplication::m_configPath;
     using CGameApplication::m_pGraphics;
     using CGameApplication::m_pInput;
     using CGameApplication::m_pProfiles;

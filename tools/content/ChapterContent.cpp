@@ -451,11 +451,33 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CMenuDialog", {1001}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001, 2012}),
                                                     Dialog("TrophyErrorDlg", "CMenuDialog", {1001, 2012})}));
-    if (data.bAchievementFiles)
-        write("place/achievments.place", PlaceFileBytes({Dialog("AchievDlg", "CMenuDialog", {1001}),
-                                                         Dialog("MainMenuAchievViewDlg", "CMenuDialog", {1001}),
+    if (data.bAchievementFiles) {
+        // The achievements: one icon per achievement group in rows of six, and the view of one achievement with its
+        // icon, title and text.
+        SPlaceLayer achievements = DialogOf("AchievDlg", "CMenuDialog", {{1001, "CPuzzleButton"}}, 400.0f, 260.0f);
+        for (int32_t g = 0; g < 18; ++g) {
+            SPlaceObject icon{"icon" + std::to_string(g), 22.0f + static_cast<float>(g % 6) * 62.0f,
+                              60.0f + static_cast<float>(g / 6) * 62.0f, 48.0f, 48.0f, "", ""};
+            icon.strings = {{"class", "CMenuAchievmentButton"}};
+            icon.ints = {{"id", 2221 + g}};
+            achievements.objects.push_back(icon);
+        }
+        SPlaceLayer view = Dialog("MainMenuAchievViewDlg", "CMenuDialog", {1001});
+        const struct {
+            int32_t nId;
+            float x, y, w, h;
+        } fields[] = {{2101, 20.0f, 60.0f, 48.0f, 48.0f}, {2107, 80.0f, 60.0f, 300.0f, 24.0f},
+                      {2103, 80.0f, 90.0f, 300.0f, 80.0f}};
+        for (const auto& field : fields) {
+            SPlaceObject text{"field" + std::to_string(field.nId), field.x, field.y, field.w, field.h, "", ""};
+            text.strings = {{"class", "CMenuStatic"}};
+            text.ints = {{"id", field.nId}};
+            view.objects.push_back(text);
+        }
+        write("place/achievments.place", PlaceFileBytes({achievements, view,
                                                          Dialog("MainMenuAchievPostDlg", "CMenuDialog", {1001}),
                                                          Plain("notify", {{"icon", 0.0f, 0.0f, 32.0f, 32.0f, "", ""}})}));
+    }
     std::vector<SPlaceLayer> common = {
         DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}},
                  200.0f, 100.0f),

@@ -13,6 +13,10 @@ namespace Content {
 
 namespace {
 
+constexpr int32_t kMenuGraveCount = 7;
+// The pictures of the menu scene's own objects.
+const char* const kSceneSprites = "spr/selector_scene.spr";
+
 // Puts the text before the first mark in the file the chapter's writer made; a file without it stays as it is.
 void InsertBefore(const std::string& path, const std::string& mark, const std::string& text)
 {
@@ -32,6 +36,62 @@ void InsertBefore(const std::string& path, const std::string& mark, const std::s
         throw std::runtime_error("can't write '" + path + "'");
 }
 
+const std::vector<std::pair<float, float>> kUnitSquare = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+
+std::vector<SPlaceLayer> SelectorLayers()
+{
+    SPlaceLayer graves{"graves", {}};
+    SPlaceLayer areas{"grave_area", {}};
+    for (int32_t n = 1; n <= kMenuGraveCount; ++n) {
+        const float x = 40.0f + 130.0f * static_cast<float>(n - 1);
+        graves.objects.push_back({"grave" + std::to_string(n), x, 520.0f, 100.0f, 140.0f, kSceneSprites, "grave"});
+        SPlaceObject area{"grave" + std::to_string(n) + "_area", x, 520.0f, 100.0f, 140.0f, "", ""};
+        area.mask = kUnitSquare;
+        areas.objects.push_back(area);
+    }
+    SPlaceObject chapter6{"chapter_6", 700.0f, 200.0f, 200.0f, 150.0f, "", ""};
+    chapter6.children = {{"pic_6_main_scene", 700.0f, 200.0f, 200.0f, 150.0f, kSceneSprites, "chapter_picture"},
+                         {"pic_6_lock_off_scene", 700.0f, 200.0f, 200.0f, 150.0f, kSceneSprites,
+                          "chapter_picture"}};
+    chapter6.children[1].hidden = true;
+    SPlaceLayer freemode{"freemode", {}};
+    for (int32_t n = 1; n <= 6; ++n)
+        freemode.objects.push_back({"save" + std::to_string(n), 120.0f * static_cast<float>(n), 300.0f, 32.0f, 32.0f,
+                                    kSceneSprites, "complete"});
+    freemode.objects.push_back({"shine", 860.0f, 540.0f, 128.0f, 128.0f, kSceneSprites, "shine"});
+    SPlaceObject brokenChain{"broken_chain", 840.0f, 520.0f, 160.0f, 40.0f, kSceneSprites, "chain"};
+    brokenChain.hidden = true;
+    return {{"bg",
+             {{"backdrop", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+              {"logo-center", 412.0f, 60.0f, 200.0f, 80.0f, "", ""}}},
+            graves,
+            {"secret_world", {{"secret_world", 880.0f, 560.0f, 96.0f, 96.0f, "", ""}}},
+            {"chain",
+             {{"chain_locked", 840.0f, 520.0f, 160.0f, 40.0f, kSceneSprites, "chain"}, brokenChain}},
+            {"zoom", {chapter6}},
+            freemode,
+            areas,
+            // The balloon (one frame a grave) and the boxes of its three lines.
+            {"GraveHint",
+             {{"bg", 0.0f, 0.0f, 240.0f, 120.0f, kSceneSprites, "grave_hint"},
+              {"line1", 20.0f, 10.0f, 200.0f, 30.0f, "", ""},
+              {"line2", 20.0f, 45.0f, 200.0f, 30.0f, "", ""},
+              {"line3", 20.0f, 80.0f, 200.0f, 30.0f, "", ""}}},
+            {"main_camera", {[] {
+                 SPlaceObject camera{"Camera.", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
+                 camera.camera = true;
+                 return camera;
+             }()}}};
+}
+
+std::vector<std::pair<std::string, double>> SelectorScenes()
+{
+    std::vector<std::pair<std::string, double>> scenes = {{"main", 2.0}, {"broken_chen", 1.0}, {"broken_chain", 1.5}};
+    for (int32_t n = 1; n <= kMenuGraveCount; ++n)
+        scenes.emplace_back("grave" + std::to_string(n), 1.0 + 0.1 * n);
+    return scenes;
+}
+
 }  // namespace
 
 const std::vector<std::string>& MenuFonts()
@@ -48,8 +108,20 @@ const std::vector<std::pair<std::string, std::string>>& MenuStrings()
         {"FIRST_PROFILE_NAME", "Player"},        {"FIRST_PROFILE_MESSAGE", "Enter your name"},
         {"CREATE_PROFILE_MESSAGE", "New player"}, {"RENAME_PROFILE_MESSAGE", "Rename player"},
         {"FREEMODE_LOCK", "Finish the story to open this chapter"},
-        {"TROPHY_NOT_ENOUGH_COINS", "Not enough coins"}};
-    return strings;
+        {"TROPHY_NOT_ENOUGH_COINS", "Not enough coins"},
+        {"MAINMENU_WELCOME_NAME", "Hello, %s!"},
+        {"PROFILE_NAME_SHORT", "Please enter a name"},
+        {"PROFILE_NAME_EXISTS", "This name is taken"},
+        {"HINT_SECRET_WORLD", "A secret chapter waits behind the chain"}};
+    static const std::vector<std::pair<std::string, std::string>> withGraves = [] {
+        std::vector<std::pair<std::string, std::string>> all = strings;
+        for (int32_t n = 1; n <= kMenuGraveCount; ++n)
+            for (int32_t k = 1; k <= 3; ++k)
+                all.emplace_back("MAINMENU_GRAVE" + std::to_string(n) + "_STRING" + std::to_string(k),
+                                 k == 1 ? "Chapter " + std::to_string(n) : "Line " + std::to_string(k));
+        return all;
+    }();
+    return withGraves;
 }
 
 std::vector<SPlaceLayer> MenuDialogLayers()
@@ -114,23 +186,32 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
             fonts += "<font id=\"" + font + "\" ascent=\"1\" height=\"2\" sprite=\"s\"><char symbol=\"A\"/></font>";
         InsertBefore(folder + "xml/Locale.xml", "</fonts>", fonts);
     }
-    // The menu scene: its backdrop with the logo's centre, the secret world's spot and the camera it is seen by.
-    write("place/selector.place",
-          PlaceFileBytes({{"bg",
-                           {{"backdrop", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
-                            {"logo-center", 412.0f, 60.0f, 200.0f, 80.0f, "", ""}}},
-                          {"secret_world", {{"secret_world", 880.0f, 560.0f, 96.0f, 96.0f, "", ""}}},
-                          {"main_camera", {[] {
-                               SPlaceObject camera{"Camera.", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
-                               camera.camera = true;
-                               return camera;
-                           }()}}},
-                         {{"main", 2.0}}));
+    // The menu scene: its backdrop with the logo's centre, the secret world's spot and the camera it is seen by;
+    // the seven graves with their hint areas and their opening scenes, the chain before the bonus chapter with its
+    // break, the chapter view's layers and the grave hint's balloon.
+    write("place/selector.place", PlaceFileBytes(SelectorLayers(), SelectorScenes()));
     // Read by every menu, with achievements or without; only their dialogs need its layers.
     if (!std::filesystem::exists(folder + "place/achievments.place"))
         write("place/achievments.place", PlaceFileBytes({}));
     write("glim/selector-objects.glim", Text(CGlimBuilder::Build(SGlimFile())));
 
+    // The button column's distance from the left edge, unless the settings already hold it.
+    if (data.omit.count("xml/game.xml") == 0) {
+        std::ifstream settings(folder + "xml/game.xml", std::ios::binary);
+        std::stringstream text;
+        text << settings.rdbuf();
+        if (text.str().find("selector_button_distance_from_left_percent") == std::string::npos)
+            InsertBefore(folder + "xml/game.xml", "/>", " selector_button_distance_from_left_percent=\"10\"");
+    }
+
+    // The scene's graves, chain, chapter view pictures and marks, and the grave hint's balloon.
+    write(kSceneSprites,
+          SpriteFileBytes({{"complete", {SImage(32, 32)}},
+                           {"grave", {SImage(100, 140, 0xFF505050u)}},
+                           {"chain", {SImage(160, 40, 0xFF707070u)}},
+                           {"shine", {SImage(128, 128, 0x80FFFFFFu)}},
+                           {"chapter_picture", {SImage(200, 150, 0xFF604020u)}},
+                           {"grave_hint", std::vector<SImage>(kMenuGraveCount, SImage(240, 120, 0xE0203040u))}}));
     // The balloon pieces and the chapter view's mark.
     std::vector<SSprite> selector = {{"complete", {SImage(32, 32)}}};
     for (const SSprite& sprite : GamePartCommonSprites())

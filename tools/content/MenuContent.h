@@ -3,7 +3,8 @@
 // game, beside a chapter's content (which brings the start-up set, the options, trophy room and trophy menu places,
 // the trophy room sprites and, with achievements, their place and sprites): the menu place "place/mainmenu.place"
 // with every dialog layer, the menu scene "place/selector.place", an empty "place/achievments.place" when the
-// chapter wrote none, the selector effect "glim/selector-objects.glim" and the sprite files "spr/selector.spr",
+// chapter wrote none, the selector effect "glim/selector-objects.glim", the scene's pictures "spr/selector_scene.spr"
+// and the sprite files "spr/selector.spr",
 // "spr/mainmenu.spr", "spr/extras.spr" and "spr/extras_common.spr".
 //
 //   Content::WriteChapterData(dir.Path());

@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
+#include "engine/core/Spline.h"
 #include "engine/graphics/image/BitmapIO.h"
 #include "engine/graphics/image/ImageBuffer.h"
 #include "engine/graphics/image/ImageMemoryStream.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -138,16 +140,20 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers) { return Plac
 std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                            const std::vector<std::pair<std::string, double>>& subScenes) {
     std::vector<std::pair<std::string, std::vector<std::string>>> files;
+    const auto addSprite = [&files](const SPlaceObject& object) {
+        if (object.sprite.empty())
+            return;
+        auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == object.sprFile; });
+        if (file == files.end())
+            file = files.emplace(files.end(), object.sprFile, std::vector<std::string>());
+        if (std::find(file->second.begin(), file->second.end(), object.sprite) == file->second.end())
+            file->second.push_back(object.sprite);
+    };
     for (const SPlaceLayer& layer : layers)
         for (const SPlaceObject& object : layer.objects) {
-            if (object.sprite.empty())
-                continue;
-            auto file =
-                std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == object.sprFile; });
-            if (file == files.end())
-                file = files.emplace(files.end(), object.sprFile, std::vector<std::string>());
-            if (std::find(file->second.begin(), file->second.end(), object.sprite) == file->second.end())
-                file->second.push_back(object.sprite);
+            addSprite(object);
+            for (const SPlaceObject& member : object.children)
+                addSprite(member);
         }
 
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pFile(new PlaceSDK::CPlaceFile());
@@ -158,7 +164,7 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
         PlaceSDK::CPlaceLayer* pLayer = pFile->CreateLayer(document);
         pLayer->SetName(source.name.c_str());
         pFile->AddLayer(document, pLayer, -1);
-        for (const SPlaceObject& object : source.objects) {
+        const std::function<PlaceSDK::CPlaceObject*(const SPlaceObject&)> addObject = [&](const SPlaceObject& object) {
             const bool bSprite = !object.sprite.empty();
             if (!bSprite && !object.spline.empty()) {
                 auto* pSpline = static_cast<PlaceSDK::CPlaceSplineObject*>(pFile->CreateSplineObject(document));
@@ -171,11 +177,15 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                 }
                 pSpline->GetSpline().UpdateHandles();
                 pLayer->AddObject(pSpline);
-                continue;
+                return static_cast<PlaceSDK::CPlaceObject*>(pSpline);
             }
+            const bool bGroup = !object.children.empty();
             PlaceSDK::CPlaceObject* pObject =
-                PlaceSDK::CPlaceDocument::CreateObjectByType(
-                    document, bSprite ? kSpriteType : object.camera ? kCameraType : kRegionType);
+                bGroup ? pFile->CreateGroupObject(document)
+                       : PlaceSDK::CPlaceDocument::CreateObjectByType(
+                             document, bSprite ? kSpriteType : object.camera ? kCameraType : kRegionType);
+            if (bGroup)
+                pObject->SetTypeId(PlaceSDK::CPlaceObject::TYPE_GROUP);
             pObject->SetName(object.name.c_str());
             PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
             t.position = {object.x, object.y, 0.0f};
@@ -185,11 +195,27 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                 pObject->SetStringProperty(name.c_str(), Engine::CString(value.c_str()));
             for (const auto& [name, value] : object.ints)
                 pObject->SetIntProperty(name.c_str(), value);
+            if (!object.mask.empty()) {
+                Engine::Geometry::CSpline& mask = pObject->EnsureMask();
+                for (const auto& [x, y] : object.mask) {
+                    Engine::Geometry::CSpline::CKeyPoint key;
+                    key.position = {x, y, 0.0f};
+                    key.inHandle = key.outHandle = key.position;
+                    mask.AddKey(key);
+                }
+                mask.SetClosed(true);
+            }
+            pObject->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, object.hidden);
             pLayer->AddObject(pObject);
             if (bSprite)
                 Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pObject)->SetSprite(
                     sprites.FindSpriteFile(object.sprFile.c_str())->FindReference(object.sprite.c_str()));
-        }
+            for (const SPlaceObject& member : object.children)
+                pFile->MoveToGroup(*Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(pObject), addObject(member), -1);
+            return pObject;
+        };
+        for (const SPlaceObject& object : source.objects)
+            addObject(object);
     }
     for (const auto& [name, dLength] : subScenes) {
         Engine::Scene::CObjectArena& arena = pFile->GetSceneHolder().GetArena();

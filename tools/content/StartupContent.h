@@ -66,6 +66,12 @@ struct SPlaceObject {
     std::vector<std::pair<std::string, int32_t>> ints;
     // A camera object (its rectangle is the view it shows) instead of a region; sprite objects ignore it.
     bool camera = false;
+    // A closed outline through these points of the object's unit square (none when empty).
+    std::vector<std::pair<float, float>> mask;
+    // A group object of these members instead of a region (their positions are the place's own).
+    std::vector<SPlaceObject> children;
+    // Hidden (bit 0x8 of the object's flags).
+    bool hidden = false;
     // With points: a spline object, the open path through them, instead of a region.
     std::vector<std::pair<float, float>> spline;
 };

@@ -48,15 +48,34 @@ public:
 class CPlayersListItem : public Engine::Controls::CListItem, public CMenuControlExt {
 public:
     CPlayersListItem() : CMenuControlExt(false) {}
+    // The highlight under the selected row, then the text in the row's colour.
+    void Draw(Engine::Controls::CPaintContext& context) override;
+    // Fixed-size rows (touch lists on small devices) are 480 x 38 on the smallest device, else 960 x 76.
+    void Measure(int32_t& nWidth, int32_t& nHeight) override;
+
+    bool m_bFixedSize = false;
+    bool m_bSmallSize = false;
+    // Taken from the list when it draws.
+    Engine::Graphics::CSpriteInstance* m_pHighlight = nullptr;
+    uint32_t m_nColor = 0xFFFFFFFFu;
+    // A font of the row's own, drawn in place of the list's.
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pFont;
 };
 
 class CPlayersList : public Engine::Controls::CList, public CMenuControlExt {
     QV_CLASS_TYPE_NODE(CPlayersList, Engine::Controls::CList, CMenuControlExt)
 public:
     CPlayersList() : CMenuControlExt(false) {}
+    // The rows, not the extension's appearing items.
+    using Engine::Controls::CList::GetItem;
+    using Engine::Controls::CList::GetItemCount;
     std::unique_ptr<Engine::Controls::CListItem> CreateItem() override;
+    // The rows from the scroll position down while they fit, each clipped to its own size.
+    void Draw(Engine::Controls::CPaintContext& context) override;
 
     Engine::CRefPtr<Engine::CReferenced> m_pRowResource;
+    // The rows' colour.
+    uint32_t m_nItemColor = 0xFFFFFFFFu;
     // The rows' font and the picture under the selected row.
     Engine::CRefPtr<Engine::Graphics::CFont> m_pItemFont;
     Engine::Graphics::CSpriteInstance* m_pSelection = nullptr;

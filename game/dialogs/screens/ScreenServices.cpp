@@ -78,9 +78,11 @@ CRefPtr<Engine::Sound::CSampleBankFile> TakeSampleBank(Engine::CGameApplication*
         Engine::DynamicCast<Engine::Sound::CSampleBankFile>(pApp->FindSoundPart(name).Get()));
     if (!pBank)
         throw Engine::CException("Can't find sound part '%s'", name.CStr());
-    // A part whose samples were never made has no live resources yet.
-    if (pBank->GetPart() != nullptr && !pBank->GetPart()->m_pResources.IsLive())
-        Engine::Sound::CSampleBankPart::CreateSamples(*pBank->GetPart(), true);
+    // Taking the part gave it resources, but a part whose samples were never made lists no file in them yet.
+    Engine::Sound::CSampleBankPart* pPart = pBank->GetPart();
+    Engine::Sound::CSampleBankPartResources* pResources = pPart != nullptr ? pPart->m_pResources.Get() : nullptr;
+    if (pResources != nullptr && pResources->GetReferenceCount() == 0)
+        Engine::Sound::CSampleBankPart::CreateSamples(*pPart, true);
     return pBank;
 }
 

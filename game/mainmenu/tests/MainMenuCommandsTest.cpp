@@ -3,6 +3,8 @@
 #include "engine/controls/Edit.h"
 #include "engine/core/Logger.h"
 #include "engine/sound/SoundManager.h"
+#include "game/dialogs/menu/MenuButton.h"
+#include "game/dialogs/menu/MenuStatic.h"
 
 #include <fstream>
 #include <iterator>
@@ -281,6 +283,36 @@ TEST_F(MainMenuCommands, CreditsExitAndNameErrorCommands)
     EXPECT_FALSE(Shown(*Dialog(M::DLG_NAME_ERROR)));
     EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_RENAME_PROFILE);
     EXPECT_TRUE(ChildOf(M::DLG_PROFILE_RENAME, 1201).HasFocus());
+}
+
+TEST_F(MainMenuCommands, TheAchievementIconsShowTheProfilesProgressAndAClickedIconFillsTheView)
+{
+    LoadMenu();
+    m_pProfile->m_earnedAchievements = {305};
+    m_pState->PostCommand(M::CMD_SHOW_ACHIEVEMENTS);
+    Settle();
+    ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENTS));
+    // The seventh icon stands for the tiered 3xx series and shows its highest earned tier.
+    auto& tiered = dynamic_cast<CMenuAchievmentButton&>(ChildOf(M::DLG_ACHIEVEMENTS, 2227));
+    EXPECT_EQ(tiered.m_nAchievementId, 305);
+    EXPECT_TRUE(tiered.m_bEarned);
+    auto& first = dynamic_cast<CMenuAchievmentButton&>(ChildOf(M::DLG_ACHIEVEMENTS, 2221));
+    EXPECT_EQ(first.m_nAchievementId, 103);
+    EXPECT_FALSE(first.m_bEarned);
+
+    Click(2227);
+    EXPECT_EQ(m_pState->m_nSelectedAchievement, 305);
+    EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENT_VIEW));
+    EXPECT_STREQ(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2107).GetText().CStr(), "Achievement 305");
+    EXPECT_STREQ(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2103).GetText().CStr(), "Earned by player");
+    EXPECT_EQ(dynamic_cast<CMenuStatic&>(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2101)).m_nSpriteFrame, 0);
+
+    // An icon of a series not earned yet shows what is still to do.
+    Open(M::DLG_ACHIEVEMENTS);
+    Click(2221);
+    EXPECT_EQ(m_pState->m_nSelectedAchievement, 103);
+    EXPECT_STREQ(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2103).GetText().CStr(), "Still to earn");
+    EXPECT_EQ(dynamic_cast<CMenuStatic&>(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2101)).m_nSpriteFrame, 1);
 }
 
 }  // namespace

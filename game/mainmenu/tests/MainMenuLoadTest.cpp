@@ -1,9 +1,10 @@
 // The main menu's load: its dialogs, the first command, the view fit, the back bar's layout, the extras buttons,
-// the balloon width and frame, the trophy room, the music and the secret world's hit test.
+// the balloon width and frame, the trophy room, the music, the loading step and the secret world's hit test.
 
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Spline.h"
+#include "engine/app/LoadingRunner.h"
 #include "game/dialogs/menu/MenuButton.h"
 #include "game/dialogs/screens/ScreenServices.h"
 #include "game/mainmenu/TrophyRoom.h"
@@ -21,6 +22,30 @@ using Engine::Controls::STYLE_DISABLED;
 using Engine::Controls::STYLE_INPUT_BLOCKED;
 using Engine::Controls::STYLE_VISIBLE;
 using Engine::Geometry::CMatrix23;
+
+// Spread work of a number of units that do nothing but count.
+class CCountedWork : public Engine::CLoadingWork {
+public:
+    explicit CCountedWork(int32_t nUnits) : m_nUnits(nUnits) {}
+    int32_t GetUnitCount() override { return m_nUnits; }
+    void RunUnit(int32_t) override { ++m_nRun; }
+    int32_t m_nUnits;
+    int32_t m_nRun = 0;
+};
+class CCountedSource : public Engine::ILoadingWorkSource {
+public:
+    explicit CCountedSource(int32_t nUnits) : m_pWork(new CCountedWork(nUnits)) {}
+    Engine::CRefPtr<Engine::CLoadingWork> CollectWork(int32_t nMode) override
+    {
+        if (nMode != MODE_SPREAD || m_bCollected)
+            return nullptr;
+        m_bCollected = true;
+        return Engine::CRefPtr<Engine::CLoadingWork>(m_pWork.Get());
+    }
+    const Engine::ClassTypeNode* GetWorkType() const override { return Engine::CLoadingWork::GetStaticType(); }
+    Engine::CRefPtr<CCountedWork> m_pWork;
+    bool m_bCollected = false;
+};
 
 class MainMenuLoad : public CMenuFixture {
 protected:
@@ -291,8 +316,7 @@ TEST_F(MainMenuLoad, TheMusicStartsWhereThePositionSaysUnlessItAlreadyPlays)
         Content::WriteChapterData(dir.Path());
         Content::WriteMenuData(dir.Path());
         app.OpenContent(dir.File("data"));
-        // The part's music made up front, as the application makes the common part's.
-        static_cast<CGameContent*>(app.m_pContent.get())->PrepareSoundPart("mainmenu");
+        // Nothing made the part's samples beforehand: the menu's load makes them when it takes the part.
         if (c.bAlreadyPlaying) {
             // The menu before this one started it from the beginning; the application then replaces it.
             Engine::CRefPtr<CMainMenuState> pEarlier(new CMainMenuState(&app, false));
@@ -311,6 +335,39 @@ TEST_F(MainMenuLoad, TheMusicStartsWhereThePositionSaysUnlessItAlreadyPlays)
         if (c.bAlreadyPlaying)
             EXPECT_TRUE(WantedMusic(app).Equals(wanted));
     }
+}
+
+TEST_F(MainMenuLoad, TheLoadingStepSpreadsItsWorkOverAHundredFramesInTwoSecondsAndTheLoadTakesNoGameTime)
+{
+    MakeMenu();
+    // The loading run sees only this work: 400 units, so that a frame sleeps 2 s / 400 = 5 ms.
+    CCountedSource work(400);
+    Engine::CLoadingRunner& runner = m_app.GetLoadingRunner();
+    const Engine::CLoadingRunner::SSources saved = runner.GetSources();
+    Engine::CLoadingRunner::SSources only;
+    only.m_pMaps = &work;
+    runner.SetSources(only);
+    std::vector<uint32_t> sleeps;
+    runner.SetSleepFunction([&](uint32_t nMs) {
+        sleeps.push_back(nMs);
+        m_app.Clock().Advance(nMs);
+    });
+    // Every look at the clock takes a millisecond, so that the load's own work takes time too.
+    m_app.Clock().SetStepPerRead(1);
+    const uint64_t nClockBefore = m_app.Clock().Now();
+    const int64_t nGameBefore = m_app.GetTimer().GetTime();
+    m_pState->Load();
+    const int64_t nGameAfter = m_app.GetTimer().GetTime();
+    m_app.Clock().SetStepPerRead(0);
+    runner.SetSources(saved);
+    runner.SetSleepFunction(nullptr);
+
+    // Progressive, 100 frames and their last one, spread over 2.0 s.
+    EXPECT_EQ(sleeps, std::vector<uint32_t>(101, 5u));
+    EXPECT_EQ(work.m_pWork->m_nRun, 400);
+    EXPECT_GT(m_app.Clock().Now() - nClockBefore, 505u);
+    // Only the millisecond of the load's first look at the clock and that of the last read count.
+    EXPECT_EQ(nGameAfter - nGameBefore, 2000);
 }
 
 TEST_F(MainMenuLoad, TheBackBarCoversTheScreenWithItsFirstChildOnTheBottomEdge)

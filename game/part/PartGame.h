@@ -620,6 +620,16 @@ public:
     // Something of the game part plays that the player waits for, or work is pending.
     virtual bool IsBusy() const { return IsBusyWith(false); }
     virtual bool HasPendingWork() const { return m_bPendingQuestPair || !m_deferredSummators.empty(); }
+    // --- What the location controller asks of the game part: held actions, the panel's request ---
+    // Actions held while the mark is set; running them settles the pending work and answers false while a dialog
+    // (the character's or the hidden-object result) stays open.
+    bool m_bPendingActionsMarked = false;
+    virtual bool RunPendingActions(double fTime1, double fTime2);
+    // The pointer asks for the inventory panel: it lies over the panel's rectangle.
+    virtual bool IsInventoryRequested(float fPanelVisibility) const;
+    // A dialog lies over the inventory panel: the locations leave the panel's fade where it is.
+    bool m_bDialogOverPanel = false;
+    // --- end of what the location controller asks ---
     // The application's debug auto-play.
     virtual bool IsAutoPlayActive() const;
     virtual void SetAutoPlayActive(bool bActive);
@@ -744,6 +754,11 @@ public:
         double fNow = 0.0;
         double fStep = 0.0;
         Engine::Geometry::CVector2 zoomOffset;
+        // --- What a location's move-here activation asks of the change ---
+        int32_t nConnectorFlags = 0;
+        bool bFadeOut = false;
+        bool bFadeIn = false;
+        // --- end of the move-here activation ---
     };
     // Makes the location current: schedules the transition, swaps the locations, loads the location's bank and
     // ambient sound, runs or defers its entry actions, follows cutscene chains and plays the change's sound. A call

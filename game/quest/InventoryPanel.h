@@ -193,6 +193,12 @@ public:
     std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_cellEffects;
     // --- end of cell effects ---
 
+    // --- The classic word list as the location's HO list uses it ---
+    // The opacity of the word list, saved with the location; the entries a word page shows at once.
+    float m_fListAlpha = 0.0f;
+    int32_t m_nVisibleInList = 0;
+    // --- end of the classic word list ---
+
 private:
     CPartGame* m_pPartGame = nullptr;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pGamePlace;

@@ -48,26 +48,9 @@ Engine::CRefPtr<PlaceSDK::CPlaceFile> CQuestLocationController::GetPlace() const
     return m_pPlace;
 }
 
-void CQuestLocationController::CollectPlaceObjects()
-{
-    m_placeObjects.clear();
-    if (!m_pPlace)
-        return;
-    PlaceSDK::CPlaceObjectIterator it(m_pPlace->GetDocument());
-    it.SetIgnoreOpen(true);
-    while (it.Next())
-        m_placeObjects.push_back(it.GetCurrent());
-}
-
 bool CQuestLocationController::IsRelatedLocation(const CQuestLocationController* pLocation) const
 {
     return std::find(m_relatedLocations.begin(), m_relatedLocations.end(), pLocation) != m_relatedLocations.end();
-}
-
-void CQuestLocationController::Activate(const CLogicActivation& /*activation*/)
-{
-    if (m_pBlock != nullptr)
-        MarkReached(m_pBlock);
 }
 
 void CQuestLocationController::SetBlock(LogicSDK::CLogicBlock* pBlock)
@@ -86,27 +69,12 @@ CScenePlayer& CQuestLocationController::GetScenePlayer()
     return *m_pScenePlayer;
 }
 
-void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::CPlaceFile& place, bool bEndless,
-                                         bool bLimit, double fLimit, const SScenePlayOptions& options,
-                                         double fStartTime)
-{
-    GetScenePlayer().PlayScene(name, place, bEndless, bLimit, fLimit, options, fStartTime);
-    if (m_pPartGame != nullptr)
-        m_pPartGame->RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
-                                       options.pInterval != nullptr ? options.pInterval->m_sName : Engine::CString());
-}
-
 bool CQuestLocationController::HasFlaggedScene() const
 {
     return m_pScenePlayer && m_pScenePlayer->HasFlaggedScene();
 }
 
 void CQuestLocationController::DropFinishedPuzzle() { m_pClosingLogicObject = nullptr; }
-
-bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const
-{
-    return m_pScenePlayer && m_pScenePlayer->IsScenePlaying(bBlockingOnly);
-}
 
 bool CQuestLocationController::IsHintShown(const CQuestObject* pObject, intptr_t nValue) const
 {
@@ -120,7 +88,6 @@ void CQuestLocationController::RefreshHiddenObjectList()
                         m_itemsToFind.end());
 }
 
-void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/) { ++m_nCoinsPut; }
 
 void CQuestLocationController::OnHOItemFound(CQuestObject* pObject)
 {
@@ -273,22 +240,4 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
         if (!pInventory->IsItemAnimating(this))
             pInventory->m_animatingItems.push_back(this);
     }
-}
-
-void CQuestLocationController::CompleteLogicObject(double fTime, double fStep)
-{
-    if (!m_pActiveLogicObject || !m_pActiveLogicObject->m_bCompleted)
-        return;
-    m_pClosingLogicObject = m_pActiveLogicObject;
-    m_pActiveLogicObject = nullptr;
-    LogicSDK::CLogicBlock* pBlock = m_pClosingLogicObject->m_pBlock;
-    if (m_pPartGame == nullptr || pBlock == nullptr)
-        return;
-    if (auto* pController =
-            Engine::DynamicCast<CQuestActionObjectController>(m_pPartGame->FindControllerByBlock(pBlock))) {
-        if (pController->m_bCompleted)
-            return;
-        pController->m_bCompleted = true;
-    }
-    m_pPartGame->RunLocationEntryActions(pBlock, fTime, fStep);
 }

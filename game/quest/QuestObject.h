@@ -10,6 +10,7 @@
 #include "engine/core/Referenced.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Tween.h"
+#include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestLogicController.h"
 #include "game/part/ScenePlayer.h"
 #include "game/quest/QuestHintMarker.h"
@@ -18,6 +19,7 @@
 #include "sdk/place/PlaceFile.h"
 
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,7 @@ class CRandom;
 }
 
 namespace Engine::Graphics {
+class CSprFileHolder;
 class CSpriteInstance;
 }
 
@@ -69,8 +72,6 @@ public:
                            double fLimit, const SScenePlayOptions& options, double fStartTime);
     // A scene (a blocking one only, when asked) plays on the location's player.
     virtual bool IsScenePlaying(bool bBlockingOnly) const;
-    // Collects the objects of the place's layers, groups' children included.
-    void CollectPlaceObjects();
     void SetName(const Engine::CString& name) { m_name = name; }
     const Engine::CString& GetName() const { return m_name; }
     // A new counted reference to the place.
@@ -82,7 +83,7 @@ public:
     // the hint button.
     virtual void ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool bFlag);
     bool IsHintShown(const CQuestObject* pObject, intptr_t nValue) const;
-    // A coin went into its place.
+    // A coin went into its place: one fewer to put, and the sound "coin_put".
     virtual void OnCoinPut(CQuestObject* pObject);
     // An item of the hidden-object list was found: it is done and no longer to find.
     virtual void OnHOItemFound(CQuestObject* pObject);
@@ -207,7 +208,6 @@ public:
     // Null for a location made from its block alone.
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
     Engine::CString m_name;
-    std::vector<PlaceSDK::CPlaceObject*> m_placeObjects;
     Engine::CString m_hoLogicFile;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
     std::vector<CQuestLocationController*> m_relatedLocations;
@@ -236,13 +236,12 @@ public:
     std::vector<std::pair<CQuestObject*, int32_t>> m_exits;
     // The hints shown now: object and value.
     std::vector<std::pair<const CQuestObject*, intptr_t>> m_shownHints;
-    int32_t m_nCoinsPut = 0;
     bool m_bBusy = false;
     // What the location block sets.
     PlaceSDK::CPlaceObjectInstance* m_pMapMarker = nullptr;
     bool m_bCutscene = false;
     bool m_bCanBeAboveInventory = false;
-    float m_fForceCrossFadeTime = 0.0f;
+    float m_fForceCrossFadeTime = -1.0f;
     bool m_bSimpleCrossFade = false;
     bool m_bExitOnEmptyClick = false;
     bool m_bZoomInOnCrossFade = false;
@@ -263,6 +262,72 @@ public:
     std::vector<CQuestLocationController*> m_windowLocations;
     CQuestLocationController* m_pParentLocation = nullptr;
     Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
+    // --- Location controller: activation, the step, the open puzzle, the save and the scenes ---
+    // Saved with the chapter: open, the saved text, the list's form, complete (m_bWon), newly opened, the HO time and
+    // counters, HO won, the HO list's containers, the panel's list opacity, the HO controller's block, the open
+    // puzzle with its own data and, under touch input, keep above inventory. A load checks every count against the
+    // bytes left and every index against its list: "CQuestLocationController::Serialize(...) : FAILED : Bad saved
+    // index %d".
+    bool Serialize(CArchive& ar) override;
+    // One step of the location on screen: its main scene, the coin panel, the panel's fade, the open puzzle (given
+    // the caller's pointer), the above-inventory level, the HO time and the picture list.
+    void Update(double fTime, double fStep, bool bUseInput, bool& bButton, float x, float y);
+    // Completes the open puzzle when it is done; else hands it the pointer (its own position and button under touch
+    // input) and updates it; a puzzle that took the click clears the caller's button.
+    void CompleteLogicObject(bool bUseInput, bool& bButton, double fTime, double fStep, float x, float y);
+    // The finished puzzle still drawn until the player has left; dropped once no change runs and the location is not
+    // the current one.
+    Engine::CRefPtr<CQuestLogicObject> GetKeptLogicObject() const { return m_pClosingLogicObject; }
+    void ReleaseKeptLogicObject();
+    // Records the place objects (groups' children included) that the game part's quest objects drive, with their
+    // visibility now; the restore gives each its recorded visibility back, after resetting the scene when asked.
+    void CollectPlaceObjects();
+    void RestoreObjectVisibility(bool bResetScene);
+    // Loads the sprite files the place of this location and of each sub-location lists (nothing when a parent
+    // location preloads them); a missing file throws the sprite files' error.
+    void PreloadSprites();
+    bool IsControlledPlaceObject(const PlaceSDK::CPlaceObject* pObject) const;
+    bool IsAboveInventoryVisible() const { return m_fAboveInventoryLevel != 0.0f; }
+    // The HO list's restart and display index (the list's own steps build on them).
+    virtual void StartHOList(bool bPictureList);
+    void RebuildHODisplayIndex();
+    // Scenes: the tween group and the scene player advance; "main" starts once (a place without it fails once).
+    void PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>* pTouched, double fTime, double fStep);
+    void PlayMainScene();
+    bool IsFlaggedScenePlaying() const;
+    void FinishRunningScenes();
+    void RemoveRunningScenes();
+
+    int32_t m_nCoinCount = 0;
+    float m_fCoinPanelTimer = 0.0f;
+    float m_fPanelVisibility = 0.0f;
+    bool m_bKeepAboveInventory = false;
+    float m_fAboveInventoryLevel = 0.0f;
+    bool m_bPictureList = false;
+    int32_t m_nPageSize = 0;
+    int32_t m_nPageCursor = 0;
+    bool m_bNewlyOpened = false;
+    bool m_bMainSceneStarted = false;
+    bool m_bOpen = false;
+    bool m_bHOWon = false;
+    int32_t m_nListedEntryCount = 0;
+    float m_fStrokeEnd = 2.0f;
+    Engine::CString m_savedText;
+    // The HO list: its objects, and per name its group, availability, state, visible bit, appearance and count.
+    std::vector<CQuestObject*> m_hoObjects;
+    std::vector<Engine::CString> m_hoNames;
+    std::vector<std::vector<CQuestObject*>> m_hoGroups;
+    std::vector<float> m_hoAvailability;
+    std::vector<float> m_hoStates;
+    std::vector<bool> m_hoVisible;
+    std::vector<float> m_hoAppearance;
+    std::vector<int32_t> m_hoEntryCounts;
+    std::map<const CQuestObject*, int32_t> m_hoDisplayIndex;
+    std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>> m_visibilityRecords;
+    Engine::CRefPtr<CTweenGroup> m_pTweenGroup;
+    std::vector<CQuestLocationController*> m_subLocations;
+    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
+    // --- end of location controller ---
 };
 
 // The interactive object of an object block.

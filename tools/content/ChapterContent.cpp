@@ -138,6 +138,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"back_button_y_offset", "10"},
         {"map_location_min_scale", "0.5"},      {"map_location_fade_time", "0.25"},
         {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"},
+        {"panel_display_time_after_coin", "2.0"},
         // The hint markers: how long one stays once it has shown, and the time of a 300-pixel tail flight.
         {"hint_emitter_display_time", "3.0"},   {"hint_fly_time", "1.0"}};
     return settings;
@@ -260,7 +261,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         std::string parts = "<part name=\"common\"><sample id=\"button1\" file=\"common/button1.wav\"/>"
                             "<sample id=\"button2\" file=\"common/button2.wav\"/></part>"
                             "<part name=\"game\"/><part name=\"chapter" + n + "\">";
-        for (const char* pId : {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"})
+        for (const char* pId :
+             {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine", "coin_put"})
             parts += std::string("<sample id=\"") + pId + "\" file=\"chapter" + n + "/" + pId + ".wav\"/>";
         parts += "</part>";
         for (const std::vector<std::string>* pNames : {&data.locations, &data.hiddenObjectScenes})

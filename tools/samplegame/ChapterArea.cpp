@@ -219,6 +219,10 @@ void WriteChapter(const std::string& dataFolder)
     chapter.itemSprites.push_back(
         {"help_button", {Content::SImage(32, 32, 0xFF806040u), Content::SImage(32, 32, 0xFF40C0FFu)}});
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
+    // Every location and hidden-object scene runs its scene "main" from the moment it is first shown.
+    for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
+        for (const std::string& location : *pNames)
+            chapter.locationSubScenes[location].insert(chapter.locationSubScenes[location].begin(), {"main", 1.0});
     // The strategy guide's chapter: a page with two screenshots beside its text and a page of text alone.
     chapter.guideChapters =
         "<chapter><h2 short=\"Chapter 1\">Chapter 1: The Lighthouse</h2>"

@@ -6,6 +6,9 @@
 #include "game/mainmenu/MenuDialogHost.h"
 #include "game/mainmenu/MenuResources.h"
 #include "game/part/MusicPlaylist.h"
+#include "game/part/PartGame.h"
+#include "game/part/ScenePlayer.h"
+#include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "tests/support/GameTestApp.h"
@@ -121,6 +124,28 @@ TEST(SampleGameContent, TheMainMenusResourcesLoadAndItsDialogsAreBuilt) {
         for (const char* pLayer : {"OptionsWithCreditsDlg", "OptionsDlg"})
             EXPECT_TRUE(pHost->CreateDialog(pLayer, nullptr, pOptions, true)) << pLayer;
         pHost->Clear();
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// Every location and hidden-object scene of the first chapter starts its scene "main" when first shown.
+TEST(SampleGameContent, EveryLocationOfTheFirstChapterStartsItsMainScene) {
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    {
+        TestSupport::CGameTestApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 1));
+        for (const char* pName : {"location0", "location1", "ho1"}) {
+            SCOPED_TRACE(pName);
+            Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPart->m_pPlaceFiles->LoadPlaceFile(
+                (std::string("place/chapter1/") + pName + ".place").c_str(), false);
+            CQuestLocationController location(pPart.Get(), pPlace.Get(), false);
+            location.PlayMainScene();
+            ASSERT_EQ(location.GetScenePlayer().GetPlaybackCount(), 1);
+            EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->m_name.CStr(), "main");
+        }
     }
     CFileManager::GetInstance().Reset();
 }

@@ -1,0 +1,518 @@
+// The location controller's own run: what a connector into its block does, its step on screen, the open puzzle's
+// update and completion, the place objects it keeps visible, and its part of the chapter's save.
+
+#include "engine/app/GameApplication.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/screens/ScreenServices.h"
+#include "game/logic/QuestControllers.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSpriteFiles.h"
+#include "engine/graphics/sprites/SprFileManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+using LogicSDK::CLogicBlock;
+
+namespace {
+
+constexpr int32_t kOpen = 0x01;
+constexpr int32_t kComplete = 0x02;
+constexpr int32_t kMoveHere = 0x80;
+
+[[noreturn]] void ThrowBadIndex(int64_t nIndex)
+{
+    throw Engine::CException("CQuestLocationController::Serialize(...) : FAILED : Bad saved index %d",
+                             static_cast<int32_t>(nIndex));
+}
+
+// The name of the logic layer that holds the block; empty without one.
+Engine::CString LayerNameOf(const CLogicBlock* pBlock)
+{
+    const LogicSDK::CLogicLayer* pLayer = pBlock != nullptr ? pBlock->GetMaster()->GetMasterLayer() : nullptr;
+    return pLayer != nullptr ? pLayer->m_sName : Engine::CString();
+}
+
+// A bool of the custom properties of the logic layer that holds the block; false when absent.
+bool LayerBool(const CLogicBlock* pBlock, const char* pName)
+{
+    const LogicSDK::CLogicLayer* pLayer = pBlock != nullptr ? pBlock->GetMaster()->GetMasterLayer() : nullptr;
+    return pLayer != nullptr && ReadBoolProperty(pLayer->m_properties, pName, false);
+}
+
+float MoveTowards(float fValue, float fTarget, float fDelta)
+{
+    return std::clamp(fValue < fTarget ? fValue + fDelta : fValue - fDelta, 0.0f, 1.0f);
+}
+
+void Transfer(CArchive& ar, bool& bValue) { SerializeBool(ar, bValue); }
+void Transfer(CArchive& ar, int32_t& nValue) { SerializeInt32(ar, nValue); }
+
+void Transfer(CArchive& ar, float& fValue)
+{
+    if (ar.IsWriting())
+        ar.WriteFloat(fValue);
+    else
+        fValue = ar.ReadFloat();
+}
+
+void Transfer(CArchive& ar, double& fValue)
+{
+    if (ar.IsWriting())
+        ar.WriteBytes(&fValue, sizeof fValue);
+    else
+        ar.ReadBytes(&fValue, sizeof fValue);
+}
+
+void Transfer(CArchive& ar, Engine::CString& text)
+{
+    if (ar.IsWriting())
+        ar.WriteString(text);
+    else
+        ar.ReadString(text);
+}
+
+// A count written as a u32; on loading it must fit the bytes left at nMinBytes a record.
+int32_t TransferCount(CArchive& ar, size_t nCount, int nMinBytes)
+{
+    if (ar.IsWriting()) {
+        ar.WriteUInt32(static_cast<uint32_t>(nCount));
+        return static_cast<int32_t>(nCount);
+    }
+    return ar.ReadCount(nMinBytes);
+}
+
+// The blocks of the chapter document in the order the save numbers them.
+std::vector<CLogicBlock*> ChapterBlocks(CPartGame& part)
+{
+    std::vector<CLogicBlock*> blocks;
+    if (part.m_pChapterDocument == nullptr)
+        return blocks;
+    LogicSDK::CLogicIterator it(*part.m_pChapterDocument, false, false);
+    while (it.Next())
+        blocks.push_back(it.GetCurrent()->GetMaster());
+    return blocks;
+}
+
+int32_t IndexOfBlock(const std::vector<CLogicBlock*>& blocks, const CLogicBlock* pBlock)
+{
+    if (pBlock == nullptr)
+        return -1;
+    const auto it = std::find(blocks.begin(), blocks.end(), pBlock->GetMaster());
+    return it == blocks.end() ? -1 : static_cast<int32_t>(it - blocks.begin());
+}
+
+}  // namespace
+
+// --- Activation ---
+
+void CQuestLocationController::Activate(const CLogicActivation& activation)
+{
+    if (m_pBlock != nullptr)
+        MarkReached(m_pBlock);
+    const int32_t nFlags =
+        activation.m_pConnector != nullptr ? CLogicBlock::GetConnectorFlags(activation.m_pConnector) : 0;
+    if (m_pPartGame == nullptr)
+        return;
+    CPartGame& part = *m_pPartGame;
+    if ((nFlags & kOpen) != 0) {
+        m_bNewlyOpened = true;
+        m_bOpen = true;
+        if (part.GetPlayTime() > 0.001) {
+            const Engine::CString key = Engine::CString::Format(
+                "CHAPTER%i_LOCATION_ACTIVATED_<%s>", part.GetChapterOrdinal(), LayerNameOf(m_pBlock).CStr());
+            Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(part.GetPlayTime()));
+        }
+    }
+    if ((nFlags & kComplete) != 0) {
+        m_bOpen = false;
+        part.OnLocationComplete(this);
+        m_bWon = true;
+    }
+    if ((nFlags & kMoveHere) == 0)
+        return;
+    // Flags come from a connector, so there is one here.
+    const PlaceSDK::CPlaceCustomProperties& properties = activation.m_pConnector->m_properties;
+    CPartGame::SLocationChange change;
+    change.nConnectorFlags = nFlags;
+    change.fNow = activation.m_fTime1;
+    change.fStep = activation.m_fTime2;
+    if (ReadBoolProperty(properties, "ZoomOnMoveToLocation", false)) {
+        if (const PlaceSDK::CPlaceObjectInstance* pTarget = part.GetPlaceObjectProperty(properties, "ZoomToObject")) {
+            const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pTarget->GetObject().GetTransform());
+            change.bZoom = true;
+            change.zoomOffset = {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
+        }
+    }
+    const bool bKeepSelection = ReadBoolProperty(properties, "DontClearInventorySelection", false);
+    // The two fade choices count only under "FadeOnLocationChange", and never with "DontFadeOnLocationChange".
+    const bool bFades = ReadBoolProperty(properties, "FadeOnLocationChange", false) &&
+                        !ReadBoolProperty(properties, "DontFadeOnLocationChange", false);
+    change.bFadeIn = bFades && ReadBoolProperty(properties, "FadeInOnLocationChange", false);
+    change.bFadeOut = bFades && ReadBoolProperty(properties, "FadeOutOnLocationChange", false);
+    if (Engine::CRefPtr<CQuestTutorial> pTutorial = part.GetTutorial())
+        pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
+    part.CancelInteraction(true, true, !bKeepSelection, true);
+    if (part.m_bPendingActionsMarked) {
+        part.m_bPendingActionsMarked = false;
+        if (!part.RunPendingActions(activation.m_fTime1, activation.m_fTime2))
+            return;
+    }
+    part.ChangeLocation(this, change);
+}
+
+// --- The step on screen ---
+
+void CQuestLocationController::Update(double fTime, double fStep, bool bUseInput, bool& bButton, float x, float y)
+{
+    if (!m_bMainSceneStarted)
+        PlayMainScene();
+    const float fStepF = static_cast<float>(fStep);
+    CPartGame* pPart = m_pPartGame;
+    const float fHold = pPart != nullptr ? static_cast<float>(pPart->GetSetting("panel_display_time_after_coin")) : 0.0f;
+    m_fCoinPanelTimer = m_nCoinCount > 0 ? fHold : std::clamp(m_fCoinPanelTimer - fStepF, 0.0f, fHold);
+    bool bForced = m_nCoinCount > 0;
+    if (!bForced && pPart != nullptr && pPart->GetCurrentLocation() == this)
+        bForced = pPart->IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
+    if (pPart == nullptr || !pPart->m_bDialogOverPanel)
+        m_fPanelVisibility = MoveTowards(m_fPanelVisibility, bForced ? 1.0f : 0.0f, 2.0f * fStepF);
+
+    CompleteLogicObject(bUseInput, bButton, fTime, fStep, x, y);
+
+    bool bAbove = m_bKeepAboveInventory;
+    if (!bAbove && m_pActiveLogicObject)
+        bAbove = m_pActiveLogicObject->UsesHoPanel() && m_pActiveLogicObject->ShowsHoPanel();
+    if (bAbove && LayerBool(m_pBlock, "RememberAboveInventory"))
+        m_bKeepAboveInventory = true;
+    m_fAboveInventoryLevel = MoveTowards(m_fAboveInventoryLevel, bAbove ? 1.0f : 0.0f, 2.0f * fStepF);
+
+    if (!m_hoObjects.empty())
+        m_fHOPlayTime += fStep;
+
+    UpdateHintMarkers(fStep, nullptr);
+}
+
+// --- The open puzzle ---
+
+void CQuestLocationController::CompleteLogicObject(double /*fTime*/, double /*fStep*/)
+{
+    if (!m_pActiveLogicObject || !m_pActiveLogicObject->m_bCompleted)
+        return;
+    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pActiveLogicObject;
+    m_pActiveLogicObject = nullptr;
+    LogicSDK::CLogicBlock* pBlock = pPuzzle->m_pBlock;
+    if (m_pPartGame != nullptr && pBlock != nullptr) {
+        if (CQuestLogicController* pController = m_pPartGame->FindControllerByBlock(pBlock)) {
+            if (auto* pAction = Engine::DynamicCast<CQuestActionObjectController>(pController))
+                pAction->m_bCompleted = true;
+        }
+        m_pPartGame->FireBlockOutputs(pBlock);
+        m_pPartGame->RecordMiniGameResult(pPuzzle->m_bSkipped, pPuzzle->m_fPlayTime,
+                                          LayerBool(pBlock, "DontCountController") ? 1 : 0);
+    }
+    if (pPuzzle->m_bDontDestroyWhenDone)
+        m_pClosingLogicObject = pPuzzle;
+}
+
+void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton, double fTime, double fStep,
+                                                   float x, float y)
+{
+    CompleteLogicObject(fTime, fStep);
+    if (!m_pActiveLogicObject)
+        return;
+    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pActiveLogicObject;
+    const bool bTouch = m_pPartGame != nullptr && m_pPartGame->IsTouchInput();
+    pPuzzle->m_bInputOverride = bUseInput || (bTouch && bButton);
+    pPuzzle->m_bOverrideButton = bButton;
+    pPuzzle->m_fOverrideX = x;
+    pPuzzle->m_fOverrideY = y;
+    if (pPuzzle->Update(fTime, fStep))
+        bButton = false;
+}
+
+void CQuestLocationController::ReleaseKeptLogicObject()
+{
+    if (m_pPartGame != nullptr &&
+        (!m_pPartGame->m_transitionTweens.empty() || m_pPartGame->GetCurrentLocation() == this))
+        return;
+    DropFinishedPuzzle();
+}
+
+// --- Place objects the quest objects drive ---
+
+bool CQuestLocationController::IsControlledPlaceObject(const PlaceSDK::CPlaceObject* pObject) const
+{
+    if (m_pPartGame == nullptr || pObject == nullptr)
+        return false;
+    return std::any_of(m_pPartGame->m_questObjects.begin(), m_pPartGame->m_questObjects.end(),
+                       [pObject](const CQuestObject* pQuest) {
+                           return pQuest->m_pPlaceObject != nullptr && &pQuest->m_pPlaceObject->GetObject() == pObject;
+                       });
+}
+
+void CQuestLocationController::CollectPlaceObjects()
+{
+    m_visibilityRecords.clear();
+    if (!m_pPlace)
+        return;
+    PlaceSDK::CPlaceObjectIterator it(m_pPlace->GetDocument());
+    it.SetIgnoreOpen(true);
+    while (it.Next()) {
+        PlaceSDK::CPlaceObject* pObject = it.GetCurrent();
+        if (IsControlledPlaceObject(pObject))
+            m_visibilityRecords.emplace_back(pObject, !pObject->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+    }
+}
+
+void CQuestLocationController::RestoreObjectVisibility(bool bResetScene)
+{
+    if (bResetScene && m_pPlace)
+        m_pPlace->SetSubSceneTime(-1, -1.0);
+    for (const auto& [pObject, bVisible] : m_visibilityRecords)
+        pObject->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bVisible);
+}
+
+void CQuestLocationController::PreloadSprites()
+{
+    if (m_pParentLocation != nullptr)
+        return;
+    if (!m_pSprFiles)
+        m_pSprFiles = MakeSprFiles(m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr);
+    std::vector<PlaceSDK::CPlaceFile*> places{m_pPlace.Get()};
+    for (const CQuestLocationController* pSub : m_subLocations)
+        places.push_back(pSub->m_pPlace.Get());
+    for (PlaceSDK::CPlaceFile* pPlace : places) {
+        if (pPlace == nullptr)
+            continue;
+        const PlaceSDK::CPlaceSpriteFileList& files = pPlace->GetSpriteFiles();
+        for (int32_t i = 0; i < files.GetFileCount(); ++i)
+            GetSprFile(m_pSprFiles.Get(), files.GetFile(i)->GetName().CStr());
+    }
+}
+
+// --- Coins ---
+
+void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/)
+{
+    --m_nCoinCount;
+    if (m_pPartGame == nullptr)
+        return;
+    // A coin without its sound is logged, not fatal.
+    for (const Engine::CRefPtr<Engine::Sound::CSampleBankFile>& pBank :
+         {m_pPartGame->GetChapterSampleBank(), m_pPartGame->GetCommonSampleBank()}) {
+        if (pBank && pBank->HasSample("coin_put")) {
+            m_pPartGame->PlaySoundFX("coin_put");
+            return;
+        }
+    }
+    Engine::CLogger::GetInstance().Printf("Sound FX not found : %s", "coin_put");
+}
+
+// --- The HO list's restart ---
+
+void CQuestLocationController::StartHOList(bool bPictureList)
+{
+    if (m_pPartGame != nullptr) {
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
+            m_nPageSize = pInventory->m_nVisibleInList;
+    }
+    m_fHOPlayTime = 0.0;
+    m_bPictureList = bPictureList;
+    m_nPageCursor = 0;
+    m_nEmptyClicks = 0;
+    m_nFreezes = 0;
+    m_nHOHintsUsed = 0;
+    m_hoEntryCounts.assign(m_hoNames.size(), 0);
+    int32_t nListed = 0;
+    for (const std::vector<CQuestObject*>& group : m_hoGroups) {
+        const auto nActive = std::count_if(group.begin(), group.end(),
+                                           [](const CQuestObject* pObject) { return pObject->m_bActive; });
+        if (nActive == 0 || static_cast<size_t>(nListed) >= m_hoEntryCounts.size())
+            continue;
+        const bool bVisible = bPictureList || nListed < m_nPageSize;
+        m_hoEntryCounts[static_cast<size_t>(nListed)] = static_cast<int32_t>(nActive);
+        if (static_cast<size_t>(nListed) < m_hoVisible.size())
+            m_hoVisible[static_cast<size_t>(nListed)] = bVisible;
+        if (static_cast<size_t>(nListed) < m_hoAppearance.size())
+            m_hoAppearance[static_cast<size_t>(nListed)] = bVisible ? 1.0f : 0.0f;
+        ++nListed;
+    }
+    m_nListedEntryCount = nListed;
+}
+
+void CQuestLocationController::RebuildHODisplayIndex()
+{
+    m_hoDisplayIndex.clear();
+    int32_t nListed = 0;
+    for (const std::vector<CQuestObject*>& group : m_hoGroups) {
+        if (group.empty() ||
+            std::none_of(group.begin(), group.end(), [](const CQuestObject* pObject) { return pObject->m_bActive; }))
+            continue;
+        m_hoDisplayIndex[group.front()] = nListed++;
+    }
+}
+
+// --- The save ---
+
+bool CQuestLocationController::Serialize(CArchive& ar)
+{
+    const bool bWriting = ar.IsWriting();
+    CPartGame* pPart = m_pPartGame;
+    const std::vector<CQuestObject*> none;
+    const std::vector<CQuestObject*>& objects = pPart != nullptr ? pPart->m_questObjects : none;
+    const auto objectIndex = [&objects](const CQuestObject* pObject) {
+        const auto it = std::find(objects.begin(), objects.end(), pObject);
+        return it == objects.end() ? -1 : static_cast<int32_t>(it - objects.begin());
+    };
+    // A list of objects by their index in the game part's list; a -1 (an object gone) is left out on loading.
+    const auto transferObjects = [&](std::vector<CQuestObject*>& list) {
+        const int32_t nCount = TransferCount(ar, list.size(), 4);
+        if (bWriting) {
+            for (const CQuestObject* pObject : list) {
+                int32_t nIndex = objectIndex(pObject);
+                Transfer(ar, nIndex);
+            }
+            return;
+        }
+        list.clear();
+        for (int32_t i = 0; i < nCount; ++i) {
+            int32_t nIndex = 0;
+            Transfer(ar, nIndex);
+            if (nIndex < -1 || nIndex >= static_cast<int32_t>(objects.size()))
+                ThrowBadIndex(nIndex);
+            if (nIndex >= 0)
+                list.push_back(objects[static_cast<size_t>(nIndex)]);
+        }
+    };
+    // A per-name container must hold one element per name.
+    const auto checkNameCount = [this](int32_t nCount) {
+        if (nCount != static_cast<int32_t>(m_hoNames.size()))
+            ThrowBadIndex(nCount);
+    };
+
+    Transfer(ar, m_bOpen);
+    Transfer(ar, m_savedText);
+    Transfer(ar, m_bPictureList);
+    Transfer(ar, m_bWon);
+    Transfer(ar, m_bNewlyOpened);
+    Transfer(ar, m_fHOPlayTime);
+    Transfer(ar, m_nEmptyClicks);
+    Transfer(ar, m_nFreezes);
+    Transfer(ar, m_nHOHintsUsed);
+    Transfer(ar, m_bHOWon);
+
+    transferObjects(m_hoObjects);
+
+    const int32_t nNames = TransferCount(ar, m_hoNames.size(), 1);
+    if (!bWriting)
+        m_hoNames.assign(static_cast<size_t>(nNames), Engine::CString());
+    for (Engine::CString& name : m_hoNames)
+        Transfer(ar, name);
+
+    const int32_t nGroups = TransferCount(ar, m_hoGroups.size(), 4);
+    if (!bWriting) {
+        checkNameCount(nGroups);
+        m_hoGroups.assign(static_cast<size_t>(nGroups), {});
+        m_hoAvailability.assign(static_cast<size_t>(nGroups), 0.0f);
+    }
+    for (std::vector<CQuestObject*>& group : m_hoGroups)
+        transferObjects(group);
+
+    const int32_t nStates = TransferCount(ar, m_hoStates.size(), 4);
+    if (!bWriting) {
+        checkNameCount(nStates);
+        m_hoStates.assign(static_cast<size_t>(nStates), 0.0f);
+    }
+    for (float& fState : m_hoStates)
+        Transfer(ar, fState);
+    if (!bWriting)
+        RebuildHODisplayIndex();
+
+    const int32_t nVisible = TransferCount(ar, m_hoVisible.size(), 1);
+    if (!bWriting) {
+        checkNameCount(nVisible);
+        m_hoVisible.assign(static_cast<size_t>(nVisible), false);
+        m_hoAppearance.clear();
+    }
+    for (size_t i = 0; i < m_hoVisible.size(); ++i) {
+        bool bBit = m_hoVisible[i];
+        Transfer(ar, bBit);
+        if (!bWriting) {
+            m_hoVisible[i] = bBit;
+            m_hoAppearance.push_back(bBit ? 1.0f : 0.0f);
+        }
+    }
+
+    Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+    float fListAlpha = pInventory ? pInventory->m_fListAlpha : 0.0f;
+    Transfer(ar, fListAlpha);
+    if (!bWriting && !m_hoObjects.empty()) {
+        if (pInventory)
+            pInventory->m_fListAlpha = fListAlpha;
+        StartHOList(m_bPictureList);
+    }
+
+    const std::vector<CLogicBlock*> blocks = pPart != nullptr ? ChapterBlocks(*pPart) : std::vector<CLogicBlock*>();
+    const auto blockIndex = [&blocks](int32_t nIndex) {
+        if (nIndex < -1 || nIndex >= static_cast<int32_t>(blocks.size()))
+            ThrowBadIndex(nIndex);
+        return nIndex < 0 ? nullptr : blocks[static_cast<size_t>(nIndex)];
+    };
+
+    CQuestLogicController* pHOController = m_pHOController;
+    int32_t nHOBlock = -1;
+    if (bWriting && pHOController != nullptr && pPart != nullptr) {
+        for (size_t i = 0; i < blocks.size() && nHOBlock < 0; ++i) {
+            if (pPart->FindControllerByBlock(blocks[i]) == pHOController)
+                nHOBlock = static_cast<int32_t>(i);
+        }
+    }
+    Transfer(ar, nHOBlock);
+    if (!bWriting) {
+        CLogicBlock* pBlock = blockIndex(nHOBlock);
+        m_pHOController = pBlock != nullptr ? pPart->FindControllerByBlock(pBlock) : nullptr;
+    }
+
+    bool bPuzzle = bool(m_pActiveLogicObject);
+    Transfer(ar, bPuzzle);
+    if (bPuzzle) {
+        int32_t nPuzzleBlock = bWriting ? IndexOfBlock(blocks, m_pActiveLogicObject->m_pBlock) : -1;
+        Transfer(ar, nPuzzleBlock);
+        if (!bWriting) {
+            CLogicBlock* pBlock = blockIndex(nPuzzleBlock);
+            // Only an action-object block with a class makes a puzzle, and only its controller makes it.
+            auto* pController =
+                pBlock != nullptr && Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock) != nullptr &&
+                        HasLogicProperty(pBlock->m_properties, "Class")
+                    ? Engine::DynamicCast<CQuestActionObjectController>(pPart->FindControllerByBlock(pBlock))
+                    : nullptr;
+            if (pController == nullptr)
+                ThrowBadIndex(nPuzzleBlock);
+            m_pActiveLogicObject = nullptr;
+            pPart->CreateQuestLogicObject(pController);
+            // The block's "PlaceFile" must name this location, or the puzzle went elsewhere.
+            if (!m_pActiveLogicObject || m_pActiveLogicObject->m_pBlock == nullptr ||
+                m_pActiveLogicObject->m_pBlock->GetMaster() != pBlock)
+                ThrowBadIndex(nPuzzleBlock);
+        }
+        m_pActiveLogicObject->Serialize(ar, 0);
+    } else if (!bWriting) {
+        m_pActiveLogicObject = nullptr;
+    }
+
+    if (pPart != nullptr && pPart->IsTouchInput())
+        Transfer(ar, m_bKeepAboveInventory);
+    return true;
+}

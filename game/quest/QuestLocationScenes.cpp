@@ -1,0 +1,88 @@
+// The location's scenes: its tween group and scene player advance with the game, the place's "main" scene starts
+// the first time the location is shown, and the scenes action blocks start are recorded with the game part.
+
+#include "game/part/PartGame.h"
+#include "game/part/ScenePlayer.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceQueries.h"
+
+void CQuestLocationController::PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>* pTouched, double fTime,
+                                             double fStep)
+{
+    if (!m_pTweenGroup || m_pTweenGroup->GetRefCount() == 0)
+        m_pTweenGroup = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(false, 0.0));
+    m_pTweenGroup->Advance(fTime, fStep);
+    PlayMainScene();
+    bool bReturnInventoryObject = false;
+    GetScenePlayer().Update(true, pTouched, bReturnInventoryObject, fTime, fStep);
+}
+
+void CQuestLocationController::PlayMainScene()
+{
+    // Set first: a place without the scene fails once, not on every step.
+    if (m_bMainSceneStarted)
+        return;
+    m_bMainSceneStarted = true;
+    if (!m_pPlace)
+        return;
+    PlaceSDK::CPlaceObjectInstance* pMain = m_pPlace->FindObject("main");
+    SScenePlayOptions options;
+    options.bBlocks = true;
+    options.bHideInventoryObject = true;
+    options.bHideInventory = true;
+    options.pCamera = pMain != nullptr && pMain->GetObject().GetTypeId() == PlaceSDK::CPlaceObject::TYPE_CAMERA
+                          ? pMain
+                          : nullptr;
+    CScenePlayer& player = GetScenePlayer();
+    player.RemoveRunningScenes();
+    Engine::Scene::CScene* pScene = m_pPlace->GetScene();
+    const Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene =
+        pScene != nullptr ? PlaceSDK::FindSubScene(*pScene, "main") : Engine::CRefPtr<Engine::Scene::CSubScene>();
+    const double fLength = pSubScene ? pScene->GetSubSceneDuration(*pSubScene) : 0.0;
+    const double fStart = m_pTweenGroup ? m_pTweenGroup->m_dCurrentTime : 0.0;
+    player.PlaySceneByName(CScenePlayback::STATE_ONCE, *m_pPlace, "main", options, fStart, fLength);
+}
+
+void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::CPlaceFile& place, bool bEndless,
+                                         bool bLimit, double fLimit, const SScenePlayOptions& options,
+                                         double fStartTime)
+{
+    GetScenePlayer().PlayScene(name, place, bEndless, bLimit, fLimit, options, fStartTime);
+    // The record's text is the interval: a restored chapter plays each recorded scene to the end of that interval,
+    // so a camera's name there would fail the load.
+    if (m_pPartGame != nullptr)
+        m_pPartGame->RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
+                                       options.pInterval != nullptr ? options.pInterval->m_sName : Engine::CString());
+}
+
+bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const
+{
+    return m_pScenePlayer && m_pScenePlayer->IsScenePlaying(bBlockingOnly);
+}
+
+bool CQuestLocationController::IsFlaggedScenePlaying() const
+{
+    if (!m_pScenePlayer)
+        return false;
+    for (int32_t i = 0; i < m_pScenePlayer->GetPlaybackCount(); ++i) {
+        const Engine::CRefPtr<CScenePlayback> pPlayback = m_pScenePlayer->GetPlayback(i);
+        if (pPlayback->m_nState == CScenePlayback::STATE_ONCE && pPlayback->m_bHideInventoryObject)
+            return true;
+    }
+    return false;
+}
+
+void CQuestLocationController::FinishRunningScenes()
+{
+    if (m_pScenePlayer)
+        m_pScenePlayer->FinishRunningScenes();
+}
+
+void CQuestLocationController::RemoveRunningScenes()
+{
+    if (m_pScenePlayer)
+        m_pScenePlayer->RemoveRunningScenes();
+}

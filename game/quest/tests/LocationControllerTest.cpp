@@ -1,0 +1,824 @@
+// The location controller over a recording game part of the chapter content: its activation by connector flags,
+// its step (coin panel, panel fade, the open puzzle), the completion of a done puzzle, its save, and its scenes.
+
+#include "engine/core/Archive.h"
+#include "engine/core/MemFile.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SprFileManager.h"
+#include "engine/reflection/Registrar.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/logic/QuestControllers.h"
+#include "game/part/PartGame.h"
+#include "game/part/ScenePlayer.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/LogicBuilder.h"
+#include "tests/support/PlaceBuilder.h"
+#include "tests/support/ScriptedMusicBank.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+#include "tools/content/StartupContent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace LocationRunTest {
+
+using Engine::CRefPtr;
+using TestSupport::ErrorOf;
+
+// The puzzle content names by "CLocationRunTestPuzzle": it records what the location hands it before each update,
+// takes the click when told, and saves one int of its own after the base's time.
+class CLocationRunPuzzle : public CQuestLogicObject {
+public:
+    CLocationRunPuzzle(CPartGame* pPartGame, LogicSDK::CLogicActionObjectBlock* pBlock)
+        : CQuestLogicObject(pPartGame, pBlock)
+    {
+    }
+    static Engine::ClassTypeNode* GetStaticType()
+    {
+        return Engine::Reflection::MakeClassNode<CLocationRunPuzzle, CQuestLogicObject>();
+    }
+    Engine::ClassTypeNode* GetType() const override { return GetStaticType(); }
+
+    bool AddHints(int32_t, CQuestHintList&, bool) override { return false; }
+    void AutoPlay() override {}
+    bool IsSolvable() const override { return false; }
+    void Init(CQuestActionObjectController*) override {}
+    bool IsSkippable() const override { return false; }
+    bool IsSkippableByButton() const override { return false; }
+    void SkipStep(double, double) override {}
+    void OnLeaveLocation() override {}
+    void UpdateOnExit(double, double) override {}
+    void CheckData() override {}
+    bool Update(double /*fTime*/, double fStep) override
+    {
+        m_seen.push_back({m_bInputOverride, m_bOverrideButton, m_fOverrideX, m_fOverrideY});
+        UpdateTime(fStep);
+        return m_bTakesClick;
+    }
+    bool Serialize(CArchive& archive, uint32_t nVersion) override
+    {
+        CQuestLogicObject::Serialize(archive, nVersion);
+        SerializeInt32(archive, m_nState);
+        return true;
+    }
+    bool UsesHoPanel() const override { return m_bAbove; }
+    bool ShowsHoPanel() const override { return m_bAbove; }
+
+    struct SSeen {
+        bool bOverride;
+        bool bButton;
+        float x;
+        float y;
+    };
+    std::vector<SSeen> m_seen;
+    bool m_bTakesClick = false;
+    bool m_bAbove = false;
+    int32_t m_nState = 0;
+};
+
+const bool s_bRegistered = [] {
+    Engine::Reflection::CClassRegistration<CLocationRunPuzzle>("CLocationRunTestPuzzle")
+        .Base<CQuestLogicObject>()
+        .Constructor<CPartGame*, LogicSDK::CLogicActionObjectBlock*>({"pPartGame", "pActionObjectBlock"});
+    return true;
+}();
+
+class CLocationRunTutorial : public CQuestTutorial {
+public:
+    using CQuestTutorial::CQuestTutorial;
+    void OnLogicBlock(const Engine::CString& blockName) override { m_names.emplace_back(blockName.CStr()); }
+    std::vector<std::string> m_names;
+};
+
+// Records the location changes, the cancels (whether they drop the selection), the pending runs (answered by
+// m_bPendingFree) and the puzzle results; makes puzzles as the game part does.
+class CLocationRunPart : public TestSupport::CRecordingPartGame {
+public:
+    using CRecordingPartGame::CRecordingPartGame;
+    void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options) override
+    {
+        m_changes.emplace_back(pTarget, options);
+    }
+    void CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle) override
+    {
+        m_drops.push_back(bDropSelection);
+        CPartGame::CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle);
+    }
+    bool RunPendingActions(double, double) override
+    {
+        ++m_nPendingRuns;
+        return m_bPendingFree;
+    }
+    void CreateQuestLogicObject(CQuestActionObjectController* pController) override
+    {
+        ++m_nPuzzlesMade;
+        CPartGame::CreateQuestLogicObject(pController);
+    }
+    void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDoNotCount) override
+    {
+        m_results.push_back({bSkipped, fSeconds, nDoNotCount});
+        CPartGame::RecordMiniGameResult(bSkipped, fSeconds, nDoNotCount);
+    }
+
+    struct SResult {
+        bool bSkipped;
+        double fSeconds;
+        int32_t nDoNotCount;
+    };
+    std::vector<std::pair<CQuestLocationController*, SLocationChange>> m_changes;
+    std::vector<bool> m_drops;
+    int32_t m_nPendingRuns = 0;
+    bool m_bPendingFree = true;
+    int32_t m_nPuzzlesMade = 0;
+    std::vector<SResult> m_results;
+};
+
+// Counts the HO list's restarts.
+class CCountingLocation : public CQuestLocationController {
+public:
+    using CQuestLocationController::CQuestLocationController;
+    void StartHOList(bool bPictureList) override
+    {
+        ++m_nStarts;
+        CQuestLocationController::StartHOList(bPictureList);
+    }
+    int32_t m_nStarts = 0;
+};
+
+// Chapter 3 (ordinal 2 in the default order 0, 3, 2 ...) with the location "hall" on the logic layer "Hall", its place
+// "place/hall1.place" ("bg" with "rect", "main", "door"; scenes "main" and "open") loaded among the chapter's places.
+class LocationRun : public ::testing::Test {
+protected:
+    LocationRun()
+    {
+        Content::WriteChapterData(m_dir.Path());
+        m_app.OpenContent(m_dir.File("data"));
+        m_pLayer = TestSupport::AddLayer(m_document);
+        m_pLayer->m_sName = "Hall";
+        m_part.m_pChapterDocument = &m_document;
+        m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
+        m_pSource = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "go");
+        TestSupport::CPlaceBuilder place;
+        place.Layer("bg").Object("rect").Sprite(1).At(100, 100).Size(200, 100);
+        place.Object("main").Sprite(0).At(0, 0).Size(10, 10);
+        place.Object("door").Sprite(1).At(300, 200).Size(40, 80);
+        place.SubScene("main", 2.0).SubScene("open", 1.0);
+        m_pPlace = Load("hall", place);
+        m_pLocation = NewLocation(m_pPlace.Get());
+        m_pLocation->SetBlock(m_pBlock);
+        Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    }
+    ~LocationRun() override
+    {
+        Engine::CLogger::GetInstance().SetSurveyLogging(false);
+        m_part.m_locations.clear();
+        m_part.m_questObjects.clear();
+        m_part.m_pCurrentLocation = nullptr;
+        m_part.m_pTutorial = nullptr;
+        m_part.m_pInventory = nullptr;
+    }
+    CRefPtr<PlaceSDK::CPlaceFile> Load(const std::string& stem, const TestSupport::CPlaceBuilder& place)
+    {
+        const std::string path = "place/" + stem + std::to_string(++m_nPlaces) + ".place";
+        m_dir.Write("data/" + path, Content::Text(place.Bytes()));
+        return m_part.m_pPlaceFiles->LoadPlaceFile(path.c_str(), false);
+    }
+    CCountingLocation* NewLocation(PlaceSDK::CPlaceFile* pPlace)
+    {
+        m_locations.push_back(std::make_unique<CCountingLocation>(&m_part, pPlace, false));
+        m_part.m_locations.push_back(m_locations.back().get());
+        return m_locations.back().get();
+    }
+    // A connector of the flags into the location block, with the bool properties set on it.
+    CLogicActivation Activation(int32_t nFlags, std::initializer_list<std::pair<const char*, bool>> properties = {})
+    {
+        LogicSDK::CLogicConnector* pConnector =
+            TestSupport::Wire(m_document, m_pSource, 1, m_pBlock, 0, static_cast<uint32_t>(nFlags));
+        for (const auto& [pName, bValue] : properties)
+            TestSupport::SetBool(pConnector->m_properties, pName, bValue);
+        CLogicActivation activation;
+        activation.m_pConnector = pConnector;
+        activation.m_fTime1 = 3.0;
+        activation.m_fTime2 = 0.25;
+        return activation;
+    }
+    // An action-object block of the test puzzle over the hall's place, with its controller and an output.
+    CQuestActionObjectController& PuzzleBlock(const char* pName)
+    {
+        LogicSDK::CLogicBlock* pBlock =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), pName);
+        TestSupport::SetString(pBlock->m_properties, "Class", "CLocationRunTestPuzzle");
+        TestSupport::SetPlaceFile(pBlock->m_properties, "PlaceFile", m_pPlace->GetPath().CStr());
+        LogicSDK::CLogicBlock* pNext = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(),
+                                                             (std::string(pName) + " next").c_str());
+        TestSupport::Connect(m_document, pBlock, 1, 0, pNext, 0, 0);
+        auto* pController = m_part.GetControllerTable().Create<CQuestActionObjectController>(&m_part);
+        pController->m_pBlock = pBlock;
+        m_part.GetControllerTable().Register(pBlock, pController);
+        return *pController;
+    }
+    CLocationRunPuzzle& OpenPuzzle(CQuestActionObjectController& controller)
+    {
+        m_part.CPartGame::CreateQuestLogicObject(&controller);
+        return dynamic_cast<CLocationRunPuzzle&>(*m_pLocation->GetActiveLogicObject());
+    }
+    std::vector<std::string> Survey() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_log.Lines())
+            if (line.rfind("SURVEY: ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+    void Step(double fStep, bool& bButton, float x = 0.0f, float y = 0.0f)
+    {
+        m_fNow += fStep;
+        m_pLocation->Update(m_fNow, fStep, false, bButton, x, y);
+    }
+    void Step(double fStep)
+    {
+        bool bButton = false;
+        Step(fStep, bButton);
+    }
+
+    TestSupport::CLogCapture m_log;
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pLayer = nullptr;
+    LogicSDK::CLogicBlock* m_pBlock = nullptr;
+    LogicSDK::CLogicBlock* m_pSource = nullptr;
+    CLocationRunPart m_part{&m_app, 3};
+    int32_t m_nPlaces = 0;
+    CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    std::vector<std::unique_ptr<CCountingLocation>> m_locations;
+    CCountingLocation* m_pLocation = nullptr;
+    double m_fNow = 0.0;
+};
+
+// --- Activation ---
+
+TEST_F(LocationRun, FlagsZeroOnlyMarkTheBlockAndOpenLogsItsSurveyLineAfterTheFirstMillisecond)
+{
+    m_part.m_fPlayTime = 12.5;
+    m_pLocation->Activate(Activation(0));
+    EXPECT_EQ(m_pBlock->m_nFlags & CQuestLogicController::kReachedFlag, CQuestLogicController::kReachedFlag);
+    EXPECT_FALSE(m_pLocation->m_bOpen);
+    EXPECT_FALSE(m_pLocation->m_bNewlyOpened);
+    EXPECT_TRUE(m_part.m_changes.empty());
+    EXPECT_TRUE(Survey().empty());
+
+    m_pLocation->Activate(Activation(1));
+    EXPECT_TRUE(m_pLocation->m_bOpen);
+    EXPECT_TRUE(m_pLocation->m_bNewlyOpened);
+    EXPECT_EQ(Survey(), std::vector<std::string>{"SURVEY: CHAPTER2_LOCATION_ACTIVATED_<Hall> = 12.500000"});
+    EXPECT_TRUE(m_part.m_changes.empty()) << "opening does not move the game";
+
+    m_part.m_fPlayTime = 0.001;
+    m_pLocation->Activate(Activation(1));
+    EXPECT_EQ(Survey().size(), 1u) << "no line at 0.001 s";
+}
+
+TEST_F(LocationRun, CompleteClosesTheLocationRunsTheCompleteSequenceAndMarksItComplete)
+{
+    m_pLocation->Activate(Activation(1));
+    m_pLocation->Activate(Activation(2));
+    EXPECT_FALSE(m_pLocation->m_bOpen);
+    EXPECT_TRUE(m_pLocation->m_bWon);
+    EXPECT_TRUE(m_part.m_bLocationCompletePending);
+    EXPECT_DOUBLE_EQ(m_part.m_fLocationCompleteDelay, 1.5);
+    EXPECT_TRUE(m_part.m_changes.empty());
+}
+
+TEST_F(LocationRun, MoveHereFadesOnlyUnderFadeOnLocationChangeAndPassesTheFlagsAndTimes)
+{
+    const struct {
+        std::initializer_list<std::pair<const char*, bool>> properties;
+        bool bFadeIn;
+        bool bFadeOut;
+    } cases[] = {
+        {{{"FadeInOnLocationChange", true}}, false, false},
+        {{{"FadeInOnLocationChange", true}, {"FadeOnLocationChange", true}}, true, false},
+        {{{"FadeInOnLocationChange", true}, {"FadeOutOnLocationChange", true}, {"FadeOnLocationChange", true}},
+         true,
+         true},
+        {{{"FadeInOnLocationChange", true},
+          {"FadeOutOnLocationChange", true},
+          {"FadeOnLocationChange", true},
+          {"DontFadeOnLocationChange", true}},
+         false,
+         false},
+    };
+    int32_t nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(nCase++);
+        m_part.m_changes.clear();
+        m_pLocation->Activate(Activation(0x81, c.properties));
+        ASSERT_EQ(m_part.m_changes.size(), 1u);
+        const CPartGame::SLocationChange& change = m_part.m_changes[0].second;
+        EXPECT_EQ(m_part.m_changes[0].first, m_pLocation);
+        EXPECT_EQ(change.bFadeIn, c.bFadeIn);
+        EXPECT_EQ(change.bFadeOut, c.bFadeOut);
+        EXPECT_EQ(change.nConnectorFlags, 0x81);
+        EXPECT_DOUBLE_EQ(change.fNow, 3.0);
+        EXPECT_DOUBLE_EQ(change.fStep, 0.25);
+        EXPECT_FALSE(change.bZoom);
+    }
+}
+
+TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAndWaitsForAnOpenDialog)
+{
+    CRefPtr<CLocationRunTutorial> pTutorial(new CLocationRunTutorial(&m_part));
+    m_part.m_pTutorial = CRefPtr<CQuestTutorial>(pTutorial.Get());
+    m_part.m_placeObjects["door"] = m_pPlace->FindObject("door");
+    CLogicActivation zoom = Activation(0x80, {{"ZoomOnMoveToLocation", true}, {"DontClearInventorySelection", true}});
+    TestSupport::SetObject(zoom.m_pConnector->m_properties, "ZoomToObject",
+                           TestSupport::PlacePath(m_pPlace->GetPath().CStr(), "bg", {"door"}));
+    m_pLocation->Activate(zoom);
+    EXPECT_EQ(pTutorial->m_names, std::vector<std::string>{"Hall"});
+    EXPECT_EQ(m_part.m_drops, std::vector<bool>{false}) << "the selection is kept";
+    ASSERT_EQ(m_part.m_changes.size(), 1u);
+    EXPECT_TRUE(m_part.m_changes[0].second.bZoom);
+    EXPECT_FLOAT_EQ(m_part.m_changes[0].second.zoomOffset.x, 320.0f);
+    EXPECT_FLOAT_EQ(m_part.m_changes[0].second.zoomOffset.y, 240.0f);
+
+    // Held actions run first; one that leaves a dialog open keeps the game where it is.
+    m_part.m_bPendingActionsMarked = true;
+    m_part.m_bPendingFree = false;
+    m_pLocation->Activate(Activation(0x80));
+    EXPECT_EQ(m_part.m_nPendingRuns, 1);
+    EXPECT_FALSE(m_part.m_bPendingActionsMarked);
+    EXPECT_EQ(m_part.m_changes.size(), 1u);
+    EXPECT_EQ(m_part.m_drops.back(), true);
+    m_pLocation->Activate(Activation(0x80));
+    EXPECT_EQ(m_part.m_nPendingRuns, 1) << "the mark was cleared";
+    EXPECT_EQ(m_part.m_changes.size(), 2u);
+}
+
+TEST_F(LocationRun, ASecondBlockIsLoggedAsADuplicateAndTaken)
+{
+    LogicSDK::CLogicLayer* pOther = TestSupport::AddLayer(m_document);
+    pOther->m_sName = "Attic";
+    LogicSDK::CLogicBlock* pBlock = TestSupport::AddBlock(m_document, pOther, m_document.CreateLocationBlock(), "attic");
+    m_pLocation->SetBlock(pBlock);
+    EXPECT_TRUE(m_log.HasLine("Дублирующаяся локация в схеме: hall и attic"));
+    EXPECT_EQ(m_pLocation->m_pBlock, pBlock);
+}
+
+// --- The step and the open puzzle ---
+
+TEST_F(LocationRun, CoinsHoldThePanelTimerAndThePanelFadesInAtTwiceTheStepAndOutAfterTheTimer)
+{
+    m_pLocation->m_bMainSceneStarted = true;
+    m_pLocation->m_nCoinCount = 2;
+    Step(0.1);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 2.0f);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.2f);
+    for (int i = 0; i < 10; ++i)
+        Step(0.1);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 1.0f);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 2.0f);
+
+    // Without coins the timer runs down; it keeps the panel up only for the current location.
+    m_pLocation->m_nCoinCount = 0;
+    Step(0.5);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 1.5f);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.0f);
+    m_part.m_pCurrentLocation = m_pLocation;
+    m_pLocation->m_fPanelVisibility = 0.5f;
+    Step(0.1);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.7f);
+    m_part.m_bDialogOverPanel = true;
+    Step(0.1);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.7f) << "a dialog over the panel holds its fade";
+    m_part.m_bDialogOverPanel = false;
+    Step(5.0);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 0.0f);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.0f);
+}
+
+TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime)
+{
+    m_pLocation->m_bMainSceneStarted = true;
+    CQuestActionObjectController& controller = PuzzleBlock("lock");
+    CLocationRunPuzzle& puzzle = OpenPuzzle(controller);
+    Step(0.5);
+    Step(0.25);
+    EXPECT_DOUBLE_EQ(puzzle.m_fPlayTime, 0.75);
+    puzzle.m_bCompleted = true;
+    CRefPtr<CQuestLogicObject> pHeld(&puzzle);
+    m_part.m_calls.clear();
+    Step(0.1);
+    EXPECT_TRUE(controller.m_bCompleted);
+    EXPECT_EQ(m_part.m_calls, (std::vector<std::string>{"Execute lock>lock next 0 -1 1 0 0 0 0"}));
+    ASSERT_EQ(m_part.m_results.size(), 1u);
+    EXPECT_FALSE(m_part.m_results[0].bSkipped);
+    EXPECT_DOUBLE_EQ(m_part.m_results[0].fSeconds, 0.75);
+    EXPECT_EQ(m_part.m_results[0].nDoNotCount, 0);
+    EXPECT_EQ(m_part.m_nMiniGamesWon, 1);
+    EXPECT_FALSE(m_pLocation->GetActiveLogicObject());
+    EXPECT_FALSE(m_pLocation->GetKeptLogicObject()) << "released without the keep flag";
+    EXPECT_EQ(puzzle.m_seen.size(), 2u) << "a done puzzle is not updated again";
+
+    // "DontCountController" on the block's layer keeps the puzzle out of the counts.
+    TestSupport::SetBool(m_pLayer->m_properties, "DontCountController", true);
+    CLocationRunPuzzle& second = OpenPuzzle(PuzzleBlock("safe"));
+    second.m_bSkipped = true;
+    second.m_bCompleted = true;
+    Step(0.1);
+    ASSERT_EQ(m_part.m_results.size(), 2u);
+    EXPECT_TRUE(m_part.m_results[1].bSkipped);
+    EXPECT_EQ(m_part.m_results[1].nDoNotCount, 1);
+}
+
+TEST_F(LocationRun, APuzzleKeptWhenDoneStaysUntilThePlayerHasLeft)
+{
+    m_pLocation->m_bMainSceneStarted = true;
+    CQuestActionObjectController& controller = PuzzleBlock("lock");
+    TestSupport::SetBool(controller.m_pBlock->m_properties, "DontDestroyWhenDoneUntilExitFromLocation", true);
+    CLocationRunPuzzle& puzzle = OpenPuzzle(controller);
+    puzzle.m_bCompleted = true;
+    Step(0.1);
+    EXPECT_FALSE(m_pLocation->GetActiveLogicObject());
+    ASSERT_TRUE(m_pLocation->GetKeptLogicObject());
+    EXPECT_EQ(m_pLocation->GetKeptLogicObject().Get(), &puzzle);
+
+    m_part.m_pCurrentLocation = m_pLocation;
+    m_pLocation->ReleaseKeptLogicObject();
+    EXPECT_TRUE(m_pLocation->GetKeptLogicObject()) << "still the current location";
+    m_part.m_pCurrentLocation = nullptr;
+    m_part.m_transitionTweens.emplace_back();
+    m_pLocation->ReleaseKeptLogicObject();
+    EXPECT_TRUE(m_pLocation->GetKeptLogicObject()) << "a change still runs";
+    m_part.m_transitionTweens.clear();
+    m_pLocation->ReleaseKeptLogicObject();
+    EXPECT_FALSE(m_pLocation->GetKeptLogicObject());
+}
+
+TEST_F(LocationRun, TheOpenPuzzleGetsThePointerAndATakenClickClearsTheCallersButton)
+{
+    m_pLocation->m_bMainSceneStarted = true;
+    CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
+    bool bButton = true;
+    Step(0.1, bButton, 40.0f, 50.0f);
+    ASSERT_EQ(puzzle.m_seen.size(), 1u);
+    EXPECT_FALSE(puzzle.m_seen[0].bOverride) << "mouse input reads the mouse";
+    EXPECT_TRUE(bButton) << "an untaken click stays";
+
+    m_app.SetTouch(3);
+    puzzle.m_bTakesClick = true;
+    Step(0.1, bButton, 40.0f, 50.0f);
+    ASSERT_EQ(puzzle.m_seen.size(), 2u);
+    EXPECT_TRUE(puzzle.m_seen[1].bOverride) << "a touch with the button uses the given input";
+    EXPECT_TRUE(puzzle.m_seen[1].bButton);
+    EXPECT_FLOAT_EQ(puzzle.m_seen[1].x, 40.0f);
+    EXPECT_FLOAT_EQ(puzzle.m_seen[1].y, 50.0f);
+    EXPECT_FALSE(bButton);
+    Step(0.1, bButton, 1.0f, 2.0f);
+    EXPECT_FALSE(puzzle.m_seen[2].bOverride) << "a touch without the button does not";
+}
+
+TEST_F(LocationRun, APuzzleAboveTheInventoryRaisesTheLevelAndTheLayerRemembersIt)
+{
+    m_pLocation->m_bMainSceneStarted = true;
+    CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
+    puzzle.m_bAbove = true;
+    Step(0.1);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fAboveInventoryLevel, 0.2f);
+    EXPECT_TRUE(m_pLocation->IsAboveInventoryVisible());
+    EXPECT_FALSE(m_pLocation->m_bKeepAboveInventory);
+    puzzle.m_bAbove = false;
+    Step(0.05);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fAboveInventoryLevel, 0.1f);
+    TestSupport::SetBool(m_pLayer->m_properties, "RememberAboveInventory", true);
+    puzzle.m_bAbove = true;
+    Step(0.1);
+    puzzle.m_bAbove = false;
+    Step(0.1);
+    EXPECT_TRUE(m_pLocation->m_bKeepAboveInventory);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fAboveInventoryLevel, 0.5f);
+}
+
+TEST_F(LocationRun, TheVisibilityOfObjectsQuestObjectsDriveIsRecordedAndRestored)
+{
+    PlaceSDK::CPlaceObject& door = m_pPlace->FindObject("door")->GetObject();
+    PlaceSDK::CPlaceObject& rect = m_pPlace->FindObject("rect")->GetObject();
+    CQuestObject object(&m_part, nullptr, m_pPlace->FindObject("door"));
+    m_part.m_questObjects.push_back(&object);
+    EXPECT_TRUE(m_pLocation->IsControlledPlaceObject(&door));
+    EXPECT_FALSE(m_pLocation->IsControlledPlaceObject(&rect));
+    m_pLocation->CollectPlaceObjects();
+    ASSERT_EQ(m_pLocation->m_visibilityRecords.size(), 1u);
+    door.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    rect.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    m_pLocation->RestoreObjectVisibility(false);
+    EXPECT_FALSE(door.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+    EXPECT_TRUE(rect.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << "not driven by a quest object";
+    m_part.m_questObjects.clear();
+}
+
+TEST_F(LocationRun, APutCoinCountsDownAndSoundsFromTheChaptersBank)
+{
+    TestSupport::CScriptedMusicBank bank(
+        std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"coin_put"}, {}}});
+    m_part.m_pChapterSampleBank = bank.Open("chapter1");
+    m_pLocation->m_nCoinCount = 2;
+    m_pLocation->OnCoinPut(nullptr);
+    EXPECT_EQ(m_pLocation->m_nCoinCount, 1);
+    EXPECT_EQ(bank.Calls(), std::vector<std::string>{"fx chapter1:coin_put"});
+    m_part.m_pChapterSampleBank = nullptr;
+    EXPECT_EQ(ErrorOf([&] { m_pLocation->OnCoinPut(nullptr); }), "") << "a missing sound is only logged";
+    EXPECT_EQ(m_pLocation->m_nCoinCount, 0);
+    EXPECT_TRUE(m_log.HasLine("Sound FX not found : coin_put"));
+}
+
+TEST_F(LocationRun, SpritesOfTheLocationAndItsSubLocationsArePreloadedUnlessAParentDoesIt)
+{
+    // Each place shows a picture of a sprite file of its own.
+    const auto placeOf = [this](const char* pName) {
+        const std::string spr = std::string("spr/") + pName + ".spr";
+        m_dir.Write("data/" + spr, Content::SpriteFileBytes({{"pic", {Content::SImage(8, 8)}}}));
+        const std::string path = std::string("place/") + pName + ".place";
+        m_dir.Write("data/" + path, Content::PlaceFileBytes({{"bg", {{"pic", 0, 0, 8, 8, spr, "pic"}}}}));
+        return m_part.m_pPlaceFiles->LoadPlaceFile(path.c_str(), false);
+    };
+    CRefPtr<PlaceSDK::CPlaceFile> pOwn = placeOf("own");
+    CRefPtr<PlaceSDK::CPlaceFile> pSub = placeOf("sub");
+    const std::vector<std::string> listed = {"spr/own.spr", "spr/sub.spr"};
+    CCountingLocation& location = *NewLocation(pOwn.Get());
+    CCountingLocation& sub = *NewLocation(pSub.Get());
+    location.m_subLocations.push_back(&sub);
+    sub.m_pParentLocation = &location;
+    sub.PreloadSprites();
+    EXPECT_FALSE(sub.m_pSprFiles) << "the parent preloads";
+    location.PreloadSprites();
+    ASSERT_TRUE(location.m_pSprFiles);
+    std::vector<std::string> loaded;
+    for (int32_t i = 0; i < location.m_pSprFiles->GetList().GetFileCount(); ++i)
+        loaded.emplace_back(location.m_pSprFiles->GetList().GetAt(i)->GetFileName().CStr());
+    for (const std::string& name : listed)
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), name), loaded.end()) << name;
+}
+
+// --- The save ---
+
+class LocationSave : public LocationRun {
+protected:
+    LocationSave()
+    {
+        m_pLocation->m_bMainSceneStarted = true;
+        for (const char* pName : {"a", "b", "c"}) {
+            m_objects.push_back(std::make_unique<CQuestObject>(&m_part));
+            m_objects.back()->m_name = pName;
+            m_part.m_questObjects.push_back(m_objects.back().get());
+        }
+        m_part.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel);
+        m_part.m_pInventory->m_nVisibleInList = 1;
+    }
+    // Two entries: "KEY" of a and c, "CUP" of b.
+    void FillList(CQuestLocationController& location)
+    {
+        CQuestObject* a = m_objects[0].get();
+        CQuestObject* b = m_objects[1].get();
+        CQuestObject* c = m_objects[2].get();
+        location.m_hoObjects = {a, b, c};
+        location.m_hoNames = {"KEY", "CUP"};
+        location.m_hoGroups = {{a, c}, {b}};
+        location.m_hoAvailability = {0.5f, 0.5f};
+        location.m_hoStates = {2.0f, -1.0f};
+        location.m_hoVisible = {true, false};
+        location.m_hoAppearance = {1.0f, 0.0f};
+    }
+    std::vector<uint8_t> Save(CQuestLocationController& location)
+    {
+        CMemFile file;
+        CArchive archive(&file, true);
+        location.Serialize(archive);
+        return {file.GetData(), file.GetData() + file.GetSize()};
+    }
+    // Loads into a new location of the hall's place; the bytes left unread.
+    int64_t Load(CQuestLocationController& location, const std::vector<uint8_t>& bytes)
+    {
+        CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
+        CArchive archive(&file, false);
+        location.Serialize(archive);
+        return archive.GetBytesLeft();
+    }
+    // The head of a save up to item 10 (open, no text, word list, not complete, newly opened, 4 s, 1, 2, 3, not
+    // won).
+    static TestSupport::CByteWriter Head()
+    {
+        TestSupport::CByteWriter w;
+        w.U8(1).U8(0).U8(0).U8(0).U8(1).F64(4.0).U32(1).U32(2).U32(3).U8(0);
+        return w;
+    }
+
+    std::vector<std::unique_ptr<CQuestObject>> m_objects;
+};
+
+TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
+{
+    CQuestActionObjectController& scene = PuzzleBlock("scene");
+    m_pLocation->m_bOpen = true;
+    m_pLocation->m_savedText = "kept";
+    m_pLocation->m_bPictureList = false;
+    m_pLocation->m_bWon = true;
+    m_pLocation->m_bNewlyOpened = true;
+    m_pLocation->m_fHOPlayTime = 42.5;
+    m_pLocation->m_nEmptyClicks = 4;
+    m_pLocation->m_nFreezes = 5;
+    m_pLocation->m_nHOHintsUsed = 6;
+    m_pLocation->m_bHOWon = true;
+    m_pLocation->m_pHOController = &scene;
+    FillList(*m_pLocation);
+    m_part.m_pInventory->m_fListAlpha = 0.25f;
+    CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
+    puzzle.m_fPlayTime = 7.5;
+    puzzle.m_nState = 9;
+    const std::vector<uint8_t> bytes = Save(*m_pLocation);
+
+    m_part.m_pInventory->m_fListAlpha = 0.0f;
+    m_part.m_nPuzzlesMade = 0;
+    CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
+    CCountingLocation* pSaved = m_pLocation;
+    m_pLocation = &loaded;
+    // The puzzle opens in the location of its place: the first one of that place in the list gives way.
+    m_part.m_locations.erase(m_part.m_locations.begin());
+    EXPECT_EQ(Load(loaded, bytes), 0);
+    m_pLocation = pSaved;
+    EXPECT_TRUE(loaded.m_bOpen);
+    EXPECT_STREQ(loaded.m_savedText.CStr(), "kept");
+    EXPECT_TRUE(loaded.m_bWon);
+    EXPECT_TRUE(loaded.m_bNewlyOpened);
+    EXPECT_TRUE(loaded.m_bHOWon);
+    EXPECT_EQ(loaded.m_hoObjects, pSaved->m_hoObjects);
+    EXPECT_EQ(loaded.m_hoNames.size(), 2u);
+    EXPECT_STREQ(loaded.m_hoNames[1].CStr(), "CUP");
+    EXPECT_EQ(loaded.m_hoGroups, pSaved->m_hoGroups);
+    EXPECT_EQ(loaded.m_hoStates, pSaved->m_hoStates) << "the entry states stay";
+    EXPECT_EQ(loaded.m_hoAvailability, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(loaded.m_pHOController, &scene);
+    EXPECT_EQ(loaded.m_hoDisplayIndex.size(), 2u);
+    // The restart: once, with the time, counters and page back at their start and the first page shown.
+    EXPECT_EQ(loaded.m_nStarts, 1);
+    EXPECT_DOUBLE_EQ(loaded.m_fHOPlayTime, 0.0);
+    EXPECT_EQ(loaded.m_nEmptyClicks, 0);
+    EXPECT_EQ(loaded.m_nFreezes, 0);
+    EXPECT_EQ(loaded.m_nHOHintsUsed, 0);
+    EXPECT_EQ(loaded.m_hoVisible, (std::vector<bool>{true, false}));
+    EXPECT_EQ(loaded.m_hoEntryCounts, (std::vector<int32_t>{2, 1}));
+    EXPECT_FLOAT_EQ(m_part.m_pInventory->m_fListAlpha, 0.25f);
+    // The open puzzle is made again by its block's class and reads its own data.
+    EXPECT_EQ(m_part.m_nPuzzlesMade, 1);
+    auto* pLoaded = dynamic_cast<CLocationRunPuzzle*>(loaded.GetActiveLogicObject().Get());
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_NE(pLoaded, &puzzle);
+    EXPECT_EQ(pLoaded->m_pBlock, puzzle.m_pBlock);
+    EXPECT_DOUBLE_EQ(pLoaded->m_fPlayTime, 7.5);
+    EXPECT_EQ(pLoaded->m_nState, 9);
+}
+
+TEST_F(LocationSave, TouchInputAloneAddsTheKeepAboveByteAndAnEmptyListKeepsTheListOpacity)
+{
+    m_pLocation->m_bKeepAboveInventory = true;
+    const std::vector<uint8_t> plain = Save(*m_pLocation);
+    // 10 bytes of flags and strings, 8 + 12 of time and counters, 5 counts, the opacity, the block, the puzzle flag.
+    EXPECT_EQ(plain.size(), 1u + 1 + 1 + 1 + 1 + 8 + 12 + 1 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 1);
+    m_app.SetTouch(3);
+    const std::vector<uint8_t> touch = Save(*m_pLocation);
+    ASSERT_EQ(touch.size(), plain.size() + 1);
+    EXPECT_EQ(touch.back(), 1);
+
+    m_part.m_pInventory->m_fListAlpha = 0.75f;
+    CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
+    EXPECT_EQ(Load(loaded, touch), 0);
+    EXPECT_TRUE(loaded.m_bKeepAboveInventory);
+    EXPECT_EQ(loaded.m_nStarts, 0);
+    EXPECT_FLOAT_EQ(m_part.m_pInventory->m_fListAlpha, 0.75f);
+    m_app.SetTouch(0);
+    CCountingLocation& plainLoaded = *NewLocation(m_pPlace.Get());
+    EXPECT_EQ(Load(plainLoaded, plain), 0);
+    EXPECT_FALSE(plainLoaded.m_bKeepAboveInventory);
+}
+
+TEST_F(LocationSave, BadIndicesCountsAndCutDataAreRefused)
+{
+    const std::string bad = "CQuestLocationController::Serialize(...) : FAILED : Bad saved index ";
+    const struct {
+        const char* pWhat;
+        std::function<void(TestSupport::CByteWriter&)> body;
+        std::string error;
+    } cases[] = {
+        {"an object index past the list", [](auto& w) { w.U32(1).I32(3); }, bad + "3"},
+        {"an object index below -1", [](auto& w) { w.U32(1).I32(-2); }, bad + "-2"},
+        {"a group count other than the names'",
+         [](auto& w) { w.U32(0).U32(1).U8(1).Bytes("K").U32(2).U32(0).U32(0); }, bad + "2"},
+        {"a state count other than the names'",
+         [](auto& w) { w.U32(0).U32(1).U8(1).Bytes("K").U32(1).U32(0).U32(0); }, bad + "0"},
+        {"a visibility count other than the names'",
+         [](auto& w) { w.U32(0).U32(1).U8(1).Bytes("K").U32(1).U32(0).U32(1).F32(-1.0f).U32(3).Fill(0, 3); },
+         bad + "3"},
+        {"a group object past the list",
+         [](auto& w) { w.U32(0).U32(1).U8(1).Bytes("K").U32(1).U32(1).I32(7); }, bad + "7"},
+        {"a HO block past the document",
+         [](auto& w) { w.U32(0).U32(0).U32(0).U32(0).U32(0).F32(0.0f).I32(99).U8(0); }, bad + "99"},
+        {"a puzzle block that is no action-object block",
+         [](auto& w) { w.U32(0).U32(0).U32(0).U32(0).U32(0).F32(0.0f).I32(-1).U8(1).I32(1).F64(0.0); },
+         bad + "1"},
+        {"a count larger than the data", [](auto& w) { w.U32(0x10000000u); },
+         "Archive serialization error: Cannot read 1073741824 bytes, 0 readed"},
+        {"cut data", [](auto& w) { w.U32(0).U32(0).U32(0).U32(0).U32(0).U8(0); },
+         "Archive serialization error: Cannot read 4 bytes, 1 readed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        TestSupport::CByteWriter w = Head();
+        c.body(w);
+        CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
+        EXPECT_EQ(ErrorOf([&] { Load(loaded, w.Data()); }), c.error);
+    }
+    // -1 stands for an object that is gone.
+    TestSupport::CByteWriter w = Head();
+    w.U32(2).I32(-1).I32(1).U32(0).U32(0).U32(0).U32(0).F32(0.5f).I32(-1).U8(0);
+    CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
+    EXPECT_EQ(ErrorOf([&] { Load(loaded, w.Data()); }), "");
+    EXPECT_EQ(loaded.m_hoObjects, std::vector<CQuestObject*>{m_objects[1].get()});
+}
+
+// --- Scenes ---
+
+TEST_F(LocationRun, TheMainSceneStartsOnceWithItsCameraOnlyWhenMainIsACamera)
+{
+    m_pLocation->PlayMainScene();
+    m_pLocation->PlayMainScene();
+    CScenePlayer& player = m_pLocation->GetScenePlayer();
+    ASSERT_EQ(player.GetPlaybackCount(), 1);
+    EXPECT_STREQ(player.GetPlayback(0)->m_name.CStr(), "main");
+    EXPECT_EQ(player.GetPlayback(0)->m_pCamera, nullptr) << "\"main\" is no camera region";
+    EXPECT_TRUE(m_pLocation->IsScenePlaying(true));
+    EXPECT_TRUE(m_pLocation->HasFlaggedScene());
+    EXPECT_TRUE(m_pLocation->IsFlaggedScenePlaying());
+
+    m_pPlace->FindObject("main")->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_CAMERA);
+    CCountingLocation& second = *NewLocation(m_pPlace.Get());
+    bool bButton = false;
+    second.Update(0.0, 0.1, false, bButton, 0.0f, 0.0f);
+    ASSERT_EQ(second.GetScenePlayer().GetPlaybackCount(), 1);
+    EXPECT_EQ(second.GetScenePlayer().GetPlayback(0)->m_pCamera, m_pPlace->FindObject("main"));
+}
+
+TEST_F(LocationRun, APlaceWithoutAMainSceneFailsOnceAndAPlayedSceneIsRecordedByItsPlaceAndName)
+{
+    TestSupport::CPlaceBuilder bare;
+    bare.Layer("bg").Object("cam").Sprite(0).SubScene("open", 1.0);
+    CRefPtr<PlaceSDK::CPlaceFile> pBare = Load("bare", bare);
+    CCountingLocation& location = *NewLocation(pBare.Get());
+    EXPECT_EQ(ErrorOf([&] { location.PrepareScenes(nullptr, 0.0, 0.1); }),
+              "Scene 'main' not found in Place file '" + std::string(pBare->GetPath().CStr()) + "'");
+    EXPECT_EQ(ErrorOf([&] { location.PrepareScenes(nullptr, 0.1, 0.1); }), "") << "not tried again";
+
+    // The record keeps the interval (a restore plays the scene to its end), not the camera.
+    SScenePlayOptions options;
+    options.pCamera = pBare->FindObject("cam");
+    location.PlayScene("open", *pBare, false, false, 0.0, options, 0.0);
+    ASSERT_EQ(m_part.GetPlayedScenes().size(), 1u);
+    EXPECT_STREQ(m_part.GetPlayedScenes()[0].key.CStr(), (std::string(pBare->GetPath().CStr()) + ":open").c_str());
+    EXPECT_STREQ(m_part.GetPlayedScenes()[0].interval.CStr(), "");
+    EXPECT_EQ(ErrorOf([&] { location.PlayScene("shut", *pBare, false, false, 0.0, options, 0.0); }),
+              "Cant find scene 'shut' in '" + std::string(pBare->GetPath().CStr()) + "'");
+}
+
+TEST_F(LocationRun, AScenePlayerAloneDoesNotKeepItsPlaceFilesAlive)
+{
+    CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles(new PlaceSDK::CPlaceFileHolder(nullptr));
+    PlaceSDK::CPlaceFileHolder* pRaw = pFiles.Get();
+    CRefPtr<CScenePlayer> pPlayer(new CScenePlayer(pRaw));
+    EXPECT_EQ(pRaw->GetRefCount(), 1);
+    EXPECT_EQ(pRaw->GetWeakCount(), 1);
+    // The player's weak reference keeps the memory, so the counts stay readable after the manager is gone.
+    pRaw->AddWeakRef();
+    pFiles = nullptr;
+    EXPECT_EQ(pRaw->GetRefCount(), 0);
+    pPlayer = nullptr;
+    EXPECT_EQ(pRaw->GetWeakCount(), 1);
+    pRaw->ReleaseWeak();
+}
+
+}  // namespace LocationRunTest

@@ -1153,6 +1153,13 @@ public:
     float m_fDragScale = 1.0f;
     // --- end of frame rendering ---
 
+    // --- What the locations' drawing and hint markers read of the game part ---
+    // A window location is drawn over a black underlay of the dialogs' underlay alpha.
+    bool m_bDrawUnderlay = false;
+    // Where a hint's tail starts when no object sends it (scene coordinates; the view maps it to the screen).
+    Engine::Geometry::CVector2 m_HintStartPoint;
+    // --- end of the locations' drawing and hint markers ---
+
     // --- The HUD menu's button caption ---
     // Made with the HUD dialog at chapter load from the common place and sprites; throws when the content lacks its
     // layer or its settings. Its step runs every frame after the HUD dialog's update, with the pointer on screen.

@@ -200,6 +200,8 @@ void CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
 
     if (!m_hoObjects.empty())
         m_fHOPlayTime += fStep;
+
+    UpdateHintMarkers(fStep, nullptr);
 }
 
 // --- The open puzzle ---

@@ -152,6 +152,11 @@ Engine::CString CQuestLogicObject::GetNotebookPageForHint() const
     return pObject != nullptr ? pObject->GetObject().GetName() : Engine::CString();
 }
 
+bool CQuestLogicObject::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
+{
+    return AddFrameHints(nValue, list, bAdd);
+}
+
 bool CQuestLogicObject::AddFrameHints(int32_t nValue, CQuestHintList& list, bool bAdd)
 {
     const Engine::CString page = GetNotebookPageForHint();

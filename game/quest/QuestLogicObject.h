@@ -33,8 +33,9 @@ public:
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
-    // Adds the puzzle's own hints (pages, targets, texts) to the list when bAdd is set; whether it has any.
-    virtual bool AddHints(int32_t nValue, CQuestHintList& list, bool bAdd) = 0;
+    // Adds the puzzle's own hints (pages, targets, texts) to the list when bAdd is set; whether it has any. A puzzle
+    // without hints of its own points at its notebook page (AddFrameHints).
+    virtual bool AddHints(int32_t nValue, CQuestHintList& list, bool bAdd);
     // One move of the debug auto-play.
     virtual void AutoPlay() = 0;
     // The puzzle can be completed as it stands.
@@ -48,9 +49,10 @@ public:
     virtual Engine::CString GetText() const;
     // Once, right after the game part made the puzzle for the block's controller: loads what the puzzle shows.
     virtual void Init(CQuestActionObjectController* pController) = 0;
-    // The skip button (and the hint's skip) may finish the puzzle at once; the second asks for the button alone.
-    virtual bool IsSkippable() const = 0;
-    virtual bool IsSkippableByButton() const = 0;
+    // The skip button (and the hint's skip) may finish the puzzle at once; the second asks for the button alone. A
+    // puzzle that answers neither is skipped a step at a time (SkipStep).
+    virtual bool IsSkippable() const { return true; }
+    virtual bool IsSkippableByButton() const { return false; }
     // The skip button's step for a puzzle that cannot be skipped whole.
     virtual void SkipStep(double fTime, double fStep) = 0;
     // The name the survey lines give the puzzle: its block's.

@@ -74,17 +74,7 @@ bool CQuestLocationController::HasFlaggedScene() const
     return m_pScenePlayer && m_pScenePlayer->HasFlaggedScene();
 }
 
-void CQuestLocationController::ClearObjectHints(const CQuestObject* pObject)
-{
-    std::erase_if(m_shownHints, [pObject](const auto& hint) { return hint.first == pObject; });
-}
-
 void CQuestLocationController::DropFinishedPuzzle() { m_pClosingLogicObject = nullptr; }
-
-void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t /*nVisual*/, bool /*bFlag*/)
-{
-    m_shownHints.emplace_back(pObject, nValue);
-}
 
 bool CQuestLocationController::IsHintShown(const CQuestObject* pObject, intptr_t nValue) const
 {
@@ -237,35 +227,6 @@ void CQuestObject::ReadObjectBlock()
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);
 }
 
-void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn,
-                                      bool /*bHints*/, bool bCustomRender, bool bKeepBackBuffer)
-{
-    if (!bSkipBackground && !bKeepBackBuffer && m_pBackgroundPlace && fBackgroundAlpha > 0.0f)
-        m_pBackgroundPlace->Render(0.0f, 0.0f, fBackgroundAlpha);
-    if (bSkipOwn || !m_pPlace || fAlpha <= 0.0f)
-        return;
-    // Objects that draw themselves are left out of the place's drawing and draw after it.
-    std::vector<CQuestObject*> custom;
-    if (bCustomRender && m_pPartGame != nullptr) {
-        for (CQuestObject* pObject : m_pPartGame->m_questObjects) {
-            if (pObject->m_pLocation == this && pObject->m_pPlaceObject != nullptr && pObject->HasCustomRender())
-                custom.push_back(pObject);
-        }
-    }
-    for (CQuestObject* pObject : custom)
-        pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
-    m_pPlace->Render(0.0f, 0.0f, fAlpha);
-    for (CQuestObject* pObject : custom) {
-        pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
-        pObject->Render(fAlpha);
-    }
-}
-
-void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
-{
-    Render(fAlpha, fAlpha, true, false, false, bCustomRender, false);
-}
-
 void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t /*nFlags*/,
                                   const Engine::Geometry::CVector2& target, const Engine::Geometry::CVector2& start)
 {
@@ -279,56 +240,4 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
         if (!pInventory->IsItemAnimating(this))
             pInventory->m_animatingItems.push_back(this);
     }
-}
-
-namespace {
-
-// The fade zoom about c landing on p: the factor runs from the minimum up to 1 with the progress; the overshoot
-// passes 1 shortly before the end and settles back.
-Engine::Geometry::CMatrix23 FadeZoomOnto(float fMinZoom, float fProgress, bool bOvershoot,
-                                         const Engine::Geometry::CVector2& c, const Engine::Geometry::CVector2& p)
-{
-    float fEase = fProgress;
-    if (bOvershoot) {
-        const float u = fProgress - 1.0f;
-        fEase = 1.0f + u * u * (2.70158f * u + 1.70158f);
-    }
-    const float e = fMinZoom + (1.0f - fMinZoom) * fEase;
-    Engine::Geometry::CMatrix23 zoom;
-    zoom.a = e;
-    zoom.d = e;
-    zoom.tx = p.x - e * c.x;
-    zoom.ty = p.y - e * c.y;
-    return zoom;
-}
-
-}  // namespace
-
-Engine::Geometry::CVector2 CQuestLocationController::GetFadeZoom(Engine::Geometry::CMatrix23& zoom, float fProgress,
-                                                                bool bOvershoot) const
-{
-    const Engine::Geometry::CVector2 c = WindowRectCenter();
-    const Engine::Geometry::CVector2 p =
-        m_bHasZoomPoint ? Engine::Geometry::CVector2{m_afZoomPoint[0], m_afZoomPoint[1]} : c;
-    zoom = FadeZoomOnto(static_cast<float>(m_pPartGame->GetSetting("location_fade_min_zoom")), fProgress,
-                        bOvershoot, c, p);
-    return p;
-}
-
-Engine::Geometry::CVector2 CQuestLocationController::GetFadeZoomCentred(Engine::Geometry::CMatrix23& zoom,
-                                                                       float fProgress, bool bOvershoot) const
-{
-    const Engine::Geometry::CVector2 c = WindowRectCenter();
-    zoom = FadeZoomOnto(static_cast<float>(m_pPartGame->GetSetting("location_fade_min_zoom")), fProgress,
-                        bOvershoot, c, c);
-    return c;
-}
-
-Engine::Geometry::CVector2 CQuestLocationController::WindowRectCenter() const
-{
-    if (!m_pPlace)
-        throw Engine::CException("Location '%s' has no place", m_name.CStr());
-    const Engine::Geometry::CRect r =
-        PlaceSDK::ObjectScreenRect(m_pPlace->GetLayer("bg")->GetObject("rect")->GetObject().GetTransform());
-    return {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
 }

@@ -13,6 +13,7 @@
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestLogicController.h"
 #include "game/part/ScenePlayer.h"
+#include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestLogicObject.h"
 #include "sdk/particles/GlimFileManager.h"
 #include "sdk/place/PlaceFile.h"
@@ -78,7 +79,8 @@ public:
     bool IsHiddenObjectScene() const { return m_bHiddenObjectScene; }
 
     // Shows a hint on the object (or, without one, on the inventory item the value names) with the visual of that
-    // kind (-1: the plain pointer); it stays among the shown hints.
+    // kind (-1: the plain pointer); it stays among the shown hints. An object gets a marker whose tail flies from
+    // the hint button.
     virtual void ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool bFlag);
     bool IsHintShown(const CQuestObject* pObject, intptr_t nValue) const;
     // A coin went into its place: one fewer to put, and the sound "coin_put".
@@ -112,9 +114,10 @@ public:
     void RefreshHiddenObjectList();
     // A hidden-object scene with items still to find.
     bool IsHiddenObjectSceneWithItems() const { return m_bHiddenObjectScene && HasItemsToFind(); }
-    // The zoom of a fading window: uniform about the centre of "rect" on "bg", from "location_fade_min_zoom" to 1
-    // with the progress (overshooting at the end when asked), the centre moved onto the zoom point when the location
-    // has one. Returns the point the centre lands on. The centred form never moves the centre.
+    // The zoom of a fading window: uniform about the location's zoom point, or without one (x of 0 or less) about
+    // the centre of "rect" on "bg", from "location_fade_min_zoom" to 1 along the ease-in-out quadratic or, when
+    // asked, the back-ease-out that overshoots before the end. Returns that centre. The centred form always takes
+    // the centre of "rect".
     Engine::Geometry::CVector2 GetFadeZoom(Engine::Geometry::CMatrix23& zoom, float fProgress, bool bOvershoot) const;
     Engine::Geometry::CVector2 GetFadeZoomCentred(Engine::Geometry::CMatrix23& zoom, float fProgress,
                                                   bool bOvershoot) const;
@@ -138,10 +141,58 @@ public:
     // The coin panel's expansion (0 minimized .. 1 expanded).
     float m_fCoinPanelExpansion = 0.0f;
 
+    // --- Drawing, hint markers, active places and fading effects ---
+    // One place's layers, "pickup" and layers named with '@' left out: clipped to "cliprect" of "bg" until its
+    // "noclip"; interactive drawing switches each layer's blend, lets objects that draw themselves do so and shows
+    // the open (else the finished) puzzle at "render_minigame", skipping what lies between it and "noclip".
+    void RenderPlace(PlaceSDK::CPlaceFile& place, float fAlpha, bool bInteractive);
+    // A person's own layer in place of its object, centred on it (mirrored with "PersonFlip") at brightness f.
+    void RenderPersonLayer(CQuestObject& person, float f, Engine::Graphics::CDrawContext& context);
+    // Touch screens: black bands left of, above and right of the place's "workspace" (the band below is the
+    // inventory's).
+    void RenderWorkspaceMask(PlaceSDK::CPlaceFile& place);
+    // A marker at a scene point, its tail flying from the hint button when a source object sends it.
+    void AddHintMarkerAt(CQuestObject* pSource, Engine::CTweenNode* pSceneTween, bool bFlyByScene, bool bNoTail,
+                         float x, float y);
+    // A marker on the object's hint point; the picture "hint_%i" of the index, "hint" for -1.
+    void AddHintMarkerForObject(CQuestObject* pTarget, CQuestObject* pSource, Engine::CTweenNode* pSceneTween,
+                                bool bFlyByScene, int32_t nHintIndex);
+    // Stops and drops every marker and fading effect.
+    void ClearHintVisuals();
+    // "hint_inv" of the game part's absolute effects at the point.
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateInventoryHintEmitter(float x, float y);
+    // "active_place" on the object ("active_place_2" under touch input or when asked).
+    void ShowActivePlace(CQuestObject* pObject, bool bSecondStyle);
+    void ClearActivePlaces();
+    // The markers not reached through the back button (that pass draws nothing), each in the common place's
+    // picture at its position.
+    void RenderHintMarkers(bool bBackButtonPass, float fAlpha);
+    // One step of the markers (their hint indices go to the list when given) and the fading effects; whether a
+    // marker still shows.
+    bool UpdateHintMarkers(double dt, std::vector<int32_t>* pShownHintIndices);
+    struct SFadingEffect {
+        Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter;
+        float fAge = 0.0f;
+    };
+    std::vector<Engine::CRefPtr<CQuestHintMarker>> m_hintMarkers;
+    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_activePlaces;
+    // Emitters of released markers while they fade out over half a second.
+    std::vector<SFadingEffect> m_fadingEffects;
+
+private:
+    Engine::CRefPtr<CQuestHintMarker> NewHintMarker() const;
+    // The flight's start (the hint button), middle and extra points for a marker a source object sends.
+    void SupplyHintFlight(CQuestHintMarker& marker) const;
+    void StartHintTail(CQuestHintMarker& marker) const;
+
+public:
+    // --- end of drawing, hint markers, active places and fading effects ---
+
     // --- Input: what the frame update and the click routing ask of the location ---
     // A scene that holds the player's input plays on the location's player.
     virtual bool HasFlaggedScene() const;
-    // The hint markers the location shows on the object go.
+    // The hint markers the location shows on the object go: shown ones fade out and their emitters move to the
+    // fading effects.
     virtual void ClearObjectHints(const CQuestObject* pObject);
     // The puzzle kept open for its closing goes once the location is left.
     virtual void DropFinishedPuzzle();

@@ -77,12 +77,23 @@ std::string LogicFileBytes(const std::function<void(LogicSDK::CLogicDocument&)>&
 std::string GlimFileBytes()
 {
     SGlimFile glim;
-    for (const char* pName : {"click", "hint_ready", "hint_used", "quest_fail", "cursor_crush", "hint_inv"}) {
+    for (const char* pName : {"click", "hint_ready", "hint_used", "quest_fail", "cursor_crush", "hint_inv",
+                              /* the hint markers' tail and the marks of active places */ "hint_tail",
+                              "active_place", "active_place_2"}) {
         SGlimEmitter emitter;
         emitter.name = pName;
         glim.emitters.push_back(emitter);
     }
     return Text(CGlimBuilder::Build(glim));
+}
+
+// A gentle arc from its start to its end, 300 pixels apart.
+SPlaceObject HintSpline()
+{
+    SPlaceObject spline;
+    spline.name = "hint";
+    spline.spline = {{0.0f, 0.0f}, {150.0f, -60.0f}, {300.0f, 0.0f}};
+    return spline;
 }
 
 std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n"; }
@@ -127,7 +138,9 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"back_button_y_offset", "10"},
         {"map_location_min_scale", "0.5"},      {"map_location_fade_time", "0.25"},
         {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"},
-        {"panel_display_time_after_coin", "2.0"}};
+        {"panel_display_time_after_coin", "2.0"},
+        // The hint markers: how long one stays once it has shown, and the time of a 300-pixel tail flight.
+        {"hint_emitter_display_time", "3.0"},   {"hint_fly_time", "1.0"}};
     return settings;
 }
 
@@ -483,6 +496,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         Plain("pumpkin_induced", {{"center", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
         // The picture of the frozen cursor's crash.
         Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}}),
+        // The path a hint's tail flies along, fitted between the hint button and the marker.
+        Plain("splines", {HintSpline()}),
     };
     write("place/common.place",
           PlaceFileBytes(keptLayers("place/common.place", std::move(common)),

@@ -167,6 +167,19 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
         pFile->AddLayer(document, pLayer, -1);
         const std::function<PlaceSDK::CPlaceObject*(const SPlaceObject&)> addObject = [&](const SPlaceObject& object) {
             const bool bSprite = !object.sprite.empty();
+            if (!bSprite && !object.spline.empty()) {
+                auto* pSpline = static_cast<PlaceSDK::CPlaceSplineObject*>(pFile->CreateSplineObject(document));
+                pSpline->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPLINE);
+                pSpline->SetName(object.name.c_str());
+                for (const auto& [x, y] : object.spline) {
+                    Engine::Geometry::CSpline::CKeyPoint key;
+                    key.position = {x, y, 0.0f};
+                    pSpline->GetSpline().AddKey(key);
+                }
+                pSpline->GetSpline().UpdateHandles();
+                pLayer->AddObject(pSpline);
+                return static_cast<PlaceSDK::CPlaceObject*>(pSpline);
+            }
             const bool bGroup = !object.children.empty();
             PlaceSDK::CPlaceObject* pObject =
                 bGroup ? pFile->CreateGroupObject(document)

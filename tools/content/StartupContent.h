@@ -74,6 +74,8 @@ struct SPlaceObject {
     std::vector<SPlaceObject> children;
     // Hidden (bit 0x8 of the object's flags).
     bool hidden = false;
+    // With points: a spline object, the open path through them, instead of a region.
+    std::vector<std::pair<float, float>> spline;
 };
 
 struct SPlaceLayer {

@@ -193,6 +193,9 @@ void WriteChapter(const std::string& dataFolder)
     chapter.hiddenObjectScenes = {"ho1"};
     for (const char* pName : {"key", "door", "feather", "cup"})
         chapter.backgroundObjects.push_back({pName, 100.0f, 200.0f, 64.0f, 64.0f, "", ""});
+    // What a location's drawing and its fade zoom read of "bg": the clip and the visible rectangle, the screen.
+    for (const char* pName : {"cliprect", "rect"})
+        chapter.backgroundObjects.push_back({pName, 0.0f, 0.0f, 1024.0f, 768.0f, "", ""});
     // The safe of location1: roll "1" turns over the number ring "roll_1"; "lever_action" is pulled by the
     // sub-scene of that name.
     Content::SPlaceObject number("1", 400.0f, 300.0f, 64.0f, 64.0f, "", "");

@@ -226,7 +226,7 @@ TEST_F(FadeZoom, TheWindowZoomGrowsTheBackgroundWithTheProgressAboutTheCentre)
     }
 }
 
-TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOntoItsZoomPoint)
+TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
 {
     TestSupport::CPlaceBuilder& place = Place(1024, 768);
     place.Object("rect").Sprite(1).At(100, 100).Size(200, 100);
@@ -248,15 +248,21 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOntoItsZoomPoint)
     const CVector2 bg = Part().m_ZoomedBgMatrix.TransformPoint({c.x + 10.0f, c.y});
     EXPECT_FLOAT_EQ(bg.x - fit.TransformPoint(c).x, 10.0f * 1.1f * fit.a);
 
-    // With a zoom point the centre lands there; the overshoot ends at the full size.
+    // With a zoom point the window zooms about that point, which stays where it is; the overshoot ends at the full
+    // size with the window back in place.
     location.m_bHasZoomPoint = true;
     location.m_afZoomPoint[0] = 600.0f;
     location.m_afZoomPoint[1] = 300.0f;
+    Part().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
+    const CVector2 z = Part().m_ViewMatrix.TransformPoint({600.0f, 300.0f});
+    const CVector2 q = fit.TransformPoint({600.0f, 300.0f});
+    EXPECT_NEAR(z.x, q.x, 1e-3f);
+    EXPECT_NEAR(z.y, q.y, 1e-3f);
+    EXPECT_FLOAT_EQ(Part().m_ViewMatrix.a, 0.8f * fit.a);
     Part().ComputeWindowTransforms(&location, true, 1.0f, true, 1.0f);
     const CVector2 p = Part().m_ViewMatrix.TransformPoint(c);
-    const CVector2 q = fit.TransformPoint({600.0f, 300.0f});
-    EXPECT_FLOAT_EQ(p.x, q.x);
-    EXPECT_FLOAT_EQ(p.y, q.y);
+    EXPECT_NEAR(p.x, fit.TransformPoint(c).x, 1e-3f);
+    EXPECT_NEAR(p.y, fit.TransformPoint(c).y, 1e-3f);
     EXPECT_FLOAT_EQ(Part().m_ViewMatrix.a, fit.a);
     // Halfway the overshoot passes the full size.
     Part().ComputeWindowTransforms(&location, true, 1.0f, true, 0.8f);

@@ -1,0 +1,449 @@
+#include "game/quest/QuestHintMarker.h"
+
+#include "engine/controls/BaseControl.h"
+#include "engine/core/Exception.h"
+#include "engine/graphics/DrawContext.h"
+#include "engine/graphics/Graphics.h"
+#include "game/dialogs/screens/TweenGroup.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/particles/GlimParticles.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObjectKinds.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Engine::CRefPtr;
+using Engine::CTweenFloatAccelDecel;
+using Engine::Geometry::CMatrix23;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+// The flight's tweens ease in and out over this share of their time.
+constexpr double kFlightEase = 0.3;
+// Each stage of a flight that runs on a scene's clock.
+constexpr double kSceneStageTime = 0.5;
+
+bool HasEnded(const CTweenFloatAccelDecel& tween) { return tween.m_dCurrentTime > tween.m_dStartTime + tween.m_dDuration; }
+
+bool IsEmitting(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
+{
+    return IsLiveEmitter(pEmitter) && pEmitter->m_nEmitting != 0;
+}
+
+void StopEmitter(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
+{
+    if (pEmitter)
+        pEmitter->m_nEmitting = 0;
+}
+
+CVector2 Lerp(const CVector2& a, const CVector2& b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+}  // namespace
+
+bool IsLiveEmitter(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
+{
+    return pEmitter && !pEmitter->m_bFinished;
+}
+
+CQuestHintMarker::~CQuestHintMarker() { ReleaseEmitters(); }
+
+void CQuestHintMarker::ReleaseEmitters()
+{
+    m_pTailEmitter = nullptr;
+    m_pInventoryEmitter = nullptr;
+    m_flightControllers.clear();
+    m_pFlightHolder = nullptr;
+}
+
+double CQuestHintMarker::FlightTime(double fFlyTime, float L)
+{
+    const double Lc = std::clamp(static_cast<double>(L), 10.0, 2000.0);
+    return fFlyTime * L * (1.0 - 0.7 * (Lc - 10.0) / 1990.0) / 300.0;
+}
+
+CVector2 CQuestHintMarker::FlightEnd(const CMatrix23& view) const
+{
+    return m_bTransformEnd ? view.TransformPoint(m_Position) : m_Position;
+}
+
+void CQuestHintMarker::Update(bool& bPositionRequest, bool& bInventoryRequest, double dt, const CMatrix23& view)
+{
+    bPositionRequest = false;
+    bInventoryRequest = false;
+    if (m_pTarget != nullptr)
+        m_Position = m_pTarget->GetHintPoint();
+    const float fStep = static_cast<float>(dt);
+    if (!IsLiveEmitter(m_pTailEmitter)) {
+        if (m_bFadingIn) {
+            m_fVisibility = std::min(1.0f, m_fVisibility + fStep);
+            if (m_fVisibility >= 1.0f) {
+                m_bFadingIn = false;
+                m_bShown = true;
+            }
+        }
+        if (m_bFadingOut) {
+            m_fVisibility = std::max(0.0f, m_fVisibility - 3.0f * fStep);
+            if (m_fVisibility <= 0.0f) {
+                m_bFadingOut = false;
+                m_bFinished = true;
+            }
+        }
+        if (m_bShown) {
+            m_fDisplayTime -= fStep;
+            if (m_fDisplayTime <= 0.0f) {
+                m_bShown = false;
+                m_bFadingOut = true;
+            }
+        }
+    }
+    if (!m_bNoSource && (m_pSource != nullptr || IsLiveEmitter(m_pTailEmitter)))
+        UpdateFlight(bPositionRequest, bInventoryRequest, view);
+}
+
+void CQuestHintMarker::UpdateFlight(bool& bPositionRequest, bool& bInventoryRequest, const CMatrix23& view)
+{
+    if (m_bSceneFlightStarted) {
+        m_bFinished = true;
+        if (m_bSceneFlightEnded && !m_bInventoryRequested) {
+            m_bInventoryRequested = true;
+            bInventoryRequest = true;
+        }
+        return;
+    }
+    const CVector2 end = FlightEnd(view);
+    if (m_flightControllers.size() == 1) {
+        CTweenFloatAccelDecel& tween = *m_flightControllers[0];
+        if (!HasEnded(tween)) {
+            if (m_pTailEmitter && m_pSpline != nullptr) {
+                m_SplineFit = m_pSpline->GetSpline().FitSimilarity(m_FlightStart, end);
+                const Engine::Geometry::CVector3 p = m_pSpline->GetSpline().GetPointAt(tween.GetValue());
+                const CVector2 at = m_SplineFit.TransformPoint({p.x, p.y});
+                m_pTailEmitter->m_fX = at.x;
+                m_pTailEmitter->m_fY = at.y;
+            }
+            return;
+        }
+    } else if (m_flightControllers.size() == 2) {
+        CTweenFloatAccelDecel& first = *m_flightControllers[0];
+        CTweenFloatAccelDecel& second = *m_flightControllers[1];
+        if (!HasEnded(first)) {
+            if (m_pTailEmitter) {
+                const CVector2 at = Lerp(m_FlightStart, m_FlightMiddle, first.GetValue());
+                m_pTailEmitter->m_fX = at.x;
+                m_pTailEmitter->m_fY = at.y;
+            }
+            if (!IsLiveEmitter(m_pInventoryEmitter))
+                bInventoryRequest = true;
+            return;
+        }
+        if (!HasEnded(second)) {
+            if (m_pTailEmitter) {
+                const CVector2 at = Lerp(m_FlightMiddle, end, second.GetValue());
+                m_pTailEmitter->m_fX = at.x;
+                m_pTailEmitter->m_fY = at.y;
+            }
+            return;
+        }
+    } else {
+        return;
+    }
+    // The flight is over: it reports its arrival once.
+    m_pTailEmitter = nullptr;
+    m_flightControllers.clear();
+    m_pFlightHolder = nullptr;
+    bPositionRequest = true;
+}
+
+void CQuestHintMarker::FlyByScene(Engine::CTweenNode* pSceneTween)
+{
+    m_pFlightHolder = CRefPtr<Engine::CTweenNode>(new CTweenGroup(CRefPtr<Engine::CTweenNode>(pSceneTween), 0.0));
+    const CRefPtr<Engine::CTweenNode> holder = m_pFlightHolder;
+    m_flightControllers.clear();
+    m_flightControllers.emplace_back(
+        new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, 0.0, kSceneStageTime, kFlightEase, kFlightEase));
+    m_flightControllers.emplace_back(
+        new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, kSceneStageTime, kSceneStageTime, kFlightEase, kFlightEase));
+    m_bSceneFlightStarted = true;
+    m_bSceneFlightEnded = true;
+}
+
+void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoSource)
+{
+    if (!part.m_pCommonPlace)
+        throw Engine::CException("CQuestHintMarker::FlyBySpline(...) : FAILED : No common place");
+    PlaceSDK::CPlaceFile& common = *part.m_pCommonPlace;
+    PlaceSDK::CPlaceObjectInstance* pObject = common.GetObject(*common.GetLayer("splines")->GetLayer(), "hint");
+    m_pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(&pObject->GetObject());
+    if (m_pSpline == nullptr)
+        throw Engine::CException("CQuestHintMarker::FlyBySpline(...) : FAILED : Object 'hint' of layer 'splines' in "
+                                 "place file '%s' is no spline",
+                                 common.GetPath().CStr());
+    m_bNoSource = bNoSource;
+    if (bNoSource)
+        m_bFadingIn = true;
+    if (m_pTarget != nullptr)
+        m_Position = m_pTarget->GetHintPoint();
+    Engine::Geometry::CSpline& spline = m_pSpline->GetSpline();
+    spline.RebuildLengthTable();
+    m_SplineFit = spline.FitSimilarity(m_FlightStart, FlightEnd(part.m_ViewMatrix));
+    const float L = spline.GetLength() * std::hypot(m_SplineFit.a, m_SplineFit.c);
+    const double T = FlightTime(part.GetSetting("hint_fly_time"), L);
+
+    m_pFlightHolder =
+        CRefPtr<Engine::CTweenNode>(new CTweenGroup(CRefPtr<Engine::CTweenNode>(part.m_pGameTweens.Get()), 0.0));
+    const CRefPtr<Engine::CTweenNode> holder = m_pFlightHolder;
+    m_flightControllers.clear();
+    m_flightControllers.emplace_back(new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, 0.0, T / 2.0, kFlightEase, kFlightEase));
+    if (!bSingleStage)
+        m_flightControllers.emplace_back(
+            new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, T / 2.0, T / 2.0, kFlightEase, kFlightEase));
+}
+
+// --- The location's markers, active places and fading effects ---
+
+namespace {
+
+// The centre of the hint button on the screen; (0, 0) without a HUD.
+CVector2 HintButtonCentre(const CPartGame& part)
+{
+    const CRefPtr<Engine::Controls::CBaseControl> pButton = part.GetHintButton();
+    if (!pButton)
+        return {};
+    const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
+    return {static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)};
+}
+
+}  // namespace
+
+CRefPtr<CQuestHintMarker> CQuestLocationController::NewHintMarker() const
+{
+    return CRefPtr<CQuestHintMarker>(
+        new CQuestHintMarker(static_cast<float>(m_pPartGame->GetSetting("hint_emitter_display_time"))));
+}
+
+void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
+{
+    // The tail leaves the hint button, bends halfway and ends on the marker.
+    marker.m_FlightStart = HintButtonCentre(*m_pPartGame);
+    marker.m_FlightExtra = marker.m_FlightStart;
+    const CVector2 end = marker.m_bTransformEnd ? m_pPartGame->m_ViewMatrix.TransformPoint(marker.m_Position)
+                                                : marker.m_Position;
+    marker.m_FlightMiddle = {(marker.m_FlightStart.x + end.x) / 2.0f, std::min(marker.m_FlightStart.y, end.y)};
+}
+
+void CQuestLocationController::StartHintTail(CQuestHintMarker& marker) const
+{
+    marker.m_pTailEmitter = m_pPartGame->CreateAbsEmitter("hint_tail");
+    if (marker.m_pTailEmitter) {
+        marker.m_pTailEmitter->m_fX = marker.m_FlightStart.x;
+        marker.m_pTailEmitter->m_fY = marker.m_FlightStart.y;
+    }
+}
+
+void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CTweenNode* pSceneTween,
+                                               bool bFlyByScene, bool bNoTail, float x, float y)
+{
+    CRefPtr<CQuestHintMarker> pMarker = NewHintMarker();
+    pMarker->m_Position = {x, y};
+    pMarker->m_bTransformEnd = true;
+    pMarker->m_pSource = pSource;
+    if (pSource != nullptr)
+        SupplyHintFlight(*pMarker);
+    if (!bFlyByScene && !bNoTail)
+        StartHintTail(*pMarker);
+    if (bFlyByScene)
+        pMarker->FlyByScene(pSceneTween);
+    else
+        pMarker->FlyBySpline(*m_pPartGame, bNoTail, pSource == nullptr);
+    m_hintMarkers.push_back(pMarker);
+    m_pPartGame->FocusViewOnObject({x, y});
+}
+
+void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQuestObject* pSource,
+                                                      Engine::CTweenNode* pSceneTween, bool bFlyByScene,
+                                                      int32_t nHintIndex)
+{
+    CRefPtr<CQuestHintMarker> pMarker = NewHintMarker();
+    pMarker->m_pTarget = pTarget;
+    pMarker->m_pSource = pSource;
+    if (pTarget != nullptr && !m_pBackgroundPlace)
+        m_pPartGame->FocusViewOnObject(
+            {(pTarget->m_bounds.left + pTarget->m_bounds.right) / 2.0f,
+             (pTarget->m_bounds.top + pTarget->m_bounds.bottom) / 2.0f});
+    if (pSource != nullptr) {
+        if (pTarget != nullptr)
+            pMarker->m_Position = pTarget->GetHintPoint();
+        SupplyHintFlight(*pMarker);
+        if (!bFlyByScene)
+            StartHintTail(*pMarker);
+        if (bFlyByScene)
+            pMarker->FlyByScene(pSceneTween);
+        else
+            pMarker->FlyBySpline(*m_pPartGame, false, false);
+    } else {
+        pMarker->m_FlightStart = m_pPartGame->m_ViewMatrix.TransformPoint(m_pPartGame->m_HintStartPoint);
+        pMarker->m_bFadingIn = true;
+        if (pTarget != nullptr)
+            pMarker->m_Position = pTarget->GetHintPoint();
+        if (!bFlyByScene)
+            StartHintTail(*pMarker);
+        // The tail flies on its own to the target; the marker fades in once it has arrived.
+        if (pMarker->m_pTailEmitter)
+            pMarker->FlyBySpline(*m_pPartGame, true, false);
+    }
+    if (nHintIndex >= 0)
+        pMarker->m_nHintIndex = nHintIndex;
+    m_hintMarkers.push_back(pMarker);
+}
+
+void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool /*bFlag*/)
+{
+    m_shownHints.emplace_back(pObject, nValue);
+    // A game part without an application draws nothing, so there is no marker to show.
+    if (pObject == nullptr || m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
+        return;
+    // The tail starts at the hint button.
+    m_pPartGame->m_HintStartPoint = m_pPartGame->m_WindowMatrix.TransformPoint(HintButtonCentre(*m_pPartGame));
+    AddHintMarkerForObject(pObject, nullptr, nullptr, false, nVisual);
+}
+
+void CQuestLocationController::ClearObjectHints(const CQuestObject* pObject)
+{
+    std::erase_if(m_shownHints, [pObject](const auto& hint) { return hint.first == pObject; });
+    for (const CRefPtr<CQuestHintMarker>& pMarker : m_hintMarkers) {
+        if (pMarker->m_pTarget != pObject)
+            continue;
+        if (pMarker->m_bFadingIn || pMarker->m_bShown) {
+            pMarker->m_bFadingIn = false;
+            pMarker->m_bShown = false;
+            pMarker->m_bFadingOut = true;
+        }
+        for (CRefPtr<Engine::CGlimEmitterInstance>* pEmitter : {&pMarker->m_pTailEmitter, &pMarker->m_pInventoryEmitter}) {
+            if (*pEmitter)
+                m_fadingEffects.push_back({*pEmitter, 0.0f});
+            *pEmitter = nullptr;
+        }
+    }
+}
+
+void CQuestLocationController::ClearHintVisuals()
+{
+    for (const CRefPtr<CQuestHintMarker>& pMarker : m_hintMarkers) {
+        StopEmitter(pMarker->m_pTailEmitter);
+        StopEmitter(pMarker->m_pInventoryEmitter);
+        pMarker->ReleaseEmitters();
+    }
+    m_hintMarkers.clear();
+    for (const SFadingEffect& effect : m_fadingEffects)
+        StopEmitter(effect.pEmitter);
+    m_fadingEffects.clear();
+}
+
+CRefPtr<Engine::CGlimEmitterInstance> CQuestLocationController::CreateInventoryHintEmitter(float x, float y)
+{
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pPartGame->CreateAbsEmitter("hint_inv");
+    if (pEmitter) {
+        pEmitter->m_fX = x;
+        pEmitter->m_fY = y;
+    }
+    return pEmitter;
+}
+
+void CQuestLocationController::ShowActivePlace(CQuestObject* pObject, bool bSecondStyle)
+{
+    const bool bTouch = m_pPartGame->IsTouchInput();
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
+        m_pPartGame->CreateEmitter(bTouch || bSecondStyle ? "active_place_2" : "active_place");
+    if (!pEmitter)
+        return;
+    if (bTouch) {
+        pEmitter->m_fX = (pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f;
+        pEmitter->m_fY = (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f;
+    } else {
+        const Engine::Geometry::CPoint point = pObject->GetRandomPointInside();
+        pEmitter->m_fX = static_cast<float>(point.x);
+        pEmitter->m_fY = static_cast<float>(point.y);
+    }
+    m_activePlaces.push_back(pEmitter);
+}
+
+void CQuestLocationController::ClearActivePlaces()
+{
+    for (const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter : m_activePlaces)
+        StopEmitter(pEmitter);
+    m_activePlaces.clear();
+}
+
+bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>* pShownHintIndices)
+{
+    // A step may add markers (through the requests' effects); the walk goes by index.
+    for (size_t i = 0; i < m_hintMarkers.size(); ++i) {
+        CRefPtr<CQuestHintMarker> pMarker = m_hintMarkers[i];
+        if (pMarker->m_nHintIndex >= 0 && pShownHintIndices != nullptr)
+            pShownHintIndices->push_back(pMarker->m_nHintIndex);
+        bool bPositionRequest = false;
+        bool bInventoryRequest = false;
+        pMarker->Update(bPositionRequest, bInventoryRequest, dt, m_pPartGame->m_ViewMatrix);
+        if (bPositionRequest) {
+            pMarker->m_bFadingIn = true;
+            pMarker->m_fVisibility = 0.0f;
+            if (pMarker->m_pTarget != nullptr)
+                pMarker->m_Position = pMarker->m_pTarget->GetHintPoint();
+        }
+        if (bInventoryRequest)
+            pMarker->m_pInventoryEmitter = CreateInventoryHintEmitter(pMarker->m_Position.x, pMarker->m_Position.y);
+    }
+    std::erase_if(m_hintMarkers, [](const CRefPtr<CQuestHintMarker>& pMarker) {
+        if (!pMarker->m_bFinished || IsEmitting(pMarker->m_pTailEmitter) || IsEmitting(pMarker->m_pInventoryEmitter))
+            return false;
+        pMarker->ReleaseEmitters();
+        return true;
+    });
+    std::erase_if(m_fadingEffects, [dt](SFadingEffect& effect) {
+        effect.fAge += static_cast<float>(dt);
+        const float fAlpha = 1.0f - 2.0f * effect.fAge;
+        if (effect.pEmitter && effect.pEmitter->GetEmitter() != nullptr)
+            effect.pEmitter->GetEmitter()->SetColor(1.0f, 1.0f, 1.0f, fAlpha);
+        if (fAlpha > 0.0f)
+            return false;
+        StopEmitter(effect.pEmitter);
+        return true;
+    });
+    return std::any_of(m_hintMarkers.begin(), m_hintMarkers.end(),
+                       [](const CRefPtr<CQuestHintMarker>& pMarker) { return pMarker->m_fVisibility > 0.0f; });
+}
+
+void CQuestLocationController::RenderHintMarkers(bool bBackButtonPass, float fAlpha)
+{
+    // No quest object is ever marked as reached through the back button, so that pass has nothing to draw.
+    if (bBackButtonPass || m_pPartGame == nullptr || !m_pPartGame->m_pCommonPlace)
+        return;
+    Engine::Graphics::CGraphics* pGraphics = m_pPartGame->GetDrawGraphics();
+    if (pGraphics == nullptr)
+        return;
+    PlaceSDK::CPlaceFile& common = *m_pPartGame->m_pCommonPlace;
+    const CMatrix23 saved = pGraphics->GetTransform();
+    const CMatrix23& window = m_pPartGame->m_ViewMatrix;
+    for (const CRefPtr<CQuestHintMarker>& pMarker : m_hintMarkers) {
+        if (!(pMarker->m_fVisibility > 0.0f))
+            continue;
+        const Engine::CString name =
+            pMarker->m_nHintIndex < 0 ? Engine::CString("hint") : Engine::CString::Format("hint_%i", pMarker->m_nHintIndex);
+        PlaceSDK::CPlaceLayer& layer = *common.GetLayer(name.CStr())->GetLayer();
+        const CVector2 at = window.TransformPoint(pMarker->m_Position);
+        CMatrix23 view;
+        view.a = window.a;
+        view.d = window.d;
+        view.tx = at.x;
+        view.ty = at.y;
+        m_pPartGame->ApplyTransform(view);
+        Engine::Graphics::CDrawContext context(pGraphics);
+        common.RenderLayerTo(context, layer, 0.0f, 0.0f, fAlpha * pMarker->m_fVisibility);
+        context.Flush();
+    }
+    m_pPartGame->ApplyTransform(saved);
+}

@@ -1,0 +1,266 @@
+// The hint markers of a location: their fades, the tail's flight and its timing, the release of an object's
+// markers into the fading effects, the fading effects' half second, the active places and the markers' drawing.
+
+#include "game/quest/QuestHintMarker.h"
+#include "game/quest/QuestObject.h"
+#include "game/quest/tests/PuzzleFixture.h"
+#include "tools/content/GlimBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+using Engine::Geometry::CMatrix23;
+using Engine::Geometry::CVector2;
+
+class HintMarkers : public PuzzleTest::PuzzleFixture {
+protected:
+    HintMarkers()
+    {
+        // The effects the markers and active places make, in the game part's two in-game sets (made here: the
+        // fixture's game part was made before the content was open).
+        Content::SGlimFile effects;
+        for (const char* pName : {"hint_tail", "hint_inv", "active_place", "active_place_2"}) {
+            effects.emitters.emplace_back();
+            effects.emitters.back().name = pName;
+        }
+        for (const char* pPath : {"glim/in-game-created-abs.glim", "glim/in-game-created.glim"})
+            m_pBank->Dir().Write(pPath, Content::Text(Content::CGlimBuilder::Build(effects)));
+        auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(m_app.GetParticles());
+        m_part.m_GlimFiles = std::make_unique<Engine::CGlimParticleSystem>(pParticles);
+        m_part.m_pInGameCreatedAbsGlim = m_part.m_GlimFiles->LoadFileRef("glim/in-game-created-abs.glim");
+        m_part.m_pInGameCreatedGlim = m_part.m_GlimFiles->LoadFileRef("glim/in-game-created.glim");
+        // The common place: the tail's path, 300 pixels straight, and the marker pictures.
+        m_common.Layer("splines").Spline("hint", {{0.0f, 0.0f}, {300.0f, 0.0f}}, false);
+        m_common.Layer("hint").Object("arrow").Sprite(1).At(-5, -5).Size(10, 10);
+        m_common.Layer("hint_3").Object("glow").Sprite(1).At(-10, -10).Size(20, 20);
+        m_part.m_pCommonPlace = CRefPtr<PlaceSDK::CPlaceFile>(m_common.File());
+        m_scene.Layer("bg").Object("door").Sprite(1).At(300, 200).Size(40, 40);
+        m_pLocation = std::make_unique<CQuestLocationController>(&m_part, m_scene.File(), false);
+        m_pDoor = m_part.GetControllerTable().Create<CQuestObject>(&m_part, nullptr,
+                                                                   m_scene.File()->FindObject("door"));
+    }
+    ~HintMarkers() override
+    {
+        m_pLocation->ClearHintVisuals();
+        m_part.m_pCommonPlace = nullptr;
+        m_part.m_pInGameCreatedAbsGlim = nullptr;
+        m_part.m_pInGameCreatedGlim = nullptr;
+    }
+    // The game clock and the location's markers advance by the step.
+    bool Advance(double dt)
+    {
+        m_fNow += dt;
+        m_part.m_pGameTweens->Advance(m_fNow, dt);
+        return m_pLocation->UpdateHintMarkers(dt, &m_shownIndices);
+    }
+    CQuestHintMarker& Marker(size_t n = 0) { return *m_pLocation->m_hintMarkers.at(n); }
+
+    TestSupport::CPlaceBuilder m_common{&m_app.Graphics()};
+    TestSupport::CPlaceBuilder m_scene{&m_app.Graphics()};
+    std::unique_ptr<CQuestLocationController> m_pLocation;
+    CQuestObject* m_pDoor = nullptr;
+    std::vector<int32_t> m_shownIndices;
+};
+
+TEST_F(HintMarkers, WithoutDisplayTimeAMarkerFadesInOverASecondAndOutOverAThird)
+{
+    CQuestHintMarker marker(0.0f);
+    marker.m_bFadingIn = true;
+    bool bPosition = false;
+    bool bInventory = false;
+    struct SStep {
+        double dt;
+        float fVisibility;
+        bool bFadingIn, bFadingOut, bFinished;
+    };
+    const SStep steps[] = {{0.5, 0.5f, true, false, false},
+                           {0.5, 1.0f, false, true, false},
+                           {0.3, 0.1f, false, true, false},
+                           {0.05, 0.0f, false, false, true}};
+    for (const SStep& step : steps) {
+        marker.Update(bPosition, bInventory, step.dt, CMatrix23::Identity());
+        EXPECT_NEAR(marker.m_fVisibility, step.fVisibility, 1e-5f) << step.dt;
+        EXPECT_EQ(marker.m_bFadingIn, step.bFadingIn);
+        EXPECT_EQ(marker.m_bFadingOut, step.bFadingOut);
+        EXPECT_EQ(marker.m_bFinished, step.bFinished);
+        EXPECT_FALSE(bPosition);
+        EXPECT_FALSE(bInventory);
+    }
+
+    // A display time holds the marker up that long; a tail still flying holds every fade.
+    CQuestHintMarker shown(2.0f);
+    shown.m_bFadingIn = true;
+    shown.m_pTailEmitter = m_part.CreateAbsEmitter("hint_tail");
+    shown.Update(bPosition, bInventory, 1.0, CMatrix23::Identity());
+    EXPECT_EQ(shown.m_fVisibility, 0.0f);
+    shown.m_pTailEmitter = nullptr;
+    // The step that ends the fade-in counts towards the display time.
+    for (const double dt : {1.0, 0.5})
+        shown.Update(bPosition, bInventory, dt, CMatrix23::Identity());
+    EXPECT_TRUE(shown.m_bShown);
+    EXPECT_FLOAT_EQ(shown.m_fDisplayTime, 0.5f);
+    shown.Update(bPosition, bInventory, 0.5, CMatrix23::Identity());
+    EXPECT_TRUE(shown.m_bFadingOut);
+}
+
+TEST_F(HintMarkers, ATailFlightTakesLessTimePerPixelTheLongerItIs)
+{
+    struct SCase {
+        float L;
+        double T;
+    };
+    const SCase cases[] = {{300.0f, 1.0 - 0.7 * 290.0 / 1990.0},
+                           {5.0f, 5.0 / 300.0},
+                           {3000.0f, 3000.0 * 0.3 / 300.0},
+                           {1000.0f, 1000.0 * (1.0 - 0.7 * 990.0 / 1990.0) / 300.0}};
+    for (const SCase& c : cases)
+        EXPECT_NEAR(CQuestHintMarker::FlightTime(1.0, c.L), c.T, 1e-9) << c.L;
+    EXPECT_NEAR(CQuestHintMarker::FlightTime(2.0, 300.0f), 2.0 * cases[0].T, 1e-9);
+}
+
+TEST_F(HintMarkers, AMarkerAtAPointSentByAnObjectFliesInTwoStagesAndThenFadesIn)
+{
+    // From the hint button's place (no HUD: the corner) to (300, 0): the path's own 300 pixels.
+    const double T = 1.0 - 0.7 * 290.0 / 1990.0;
+    m_pLocation->AddHintMarkerAt(m_pDoor, nullptr, false, false, 300.0f, 0.0f);
+    ASSERT_EQ(m_pLocation->m_hintMarkers.size(), 1u);
+    CQuestHintMarker& marker = Marker();
+    ASSERT_EQ(marker.m_flightControllers.size(), 2u);
+    EXPECT_NEAR(marker.m_flightControllers[0]->m_dDuration + marker.m_flightControllers[1]->m_dDuration, T, 1e-6);
+    ASSERT_TRUE(marker.m_pTailEmitter);
+
+    // The first stage asks for the inventory effect; the marker stays hidden until the tail has arrived.
+    Advance(0.01);
+    EXPECT_TRUE(marker.m_pInventoryEmitter);
+    EXPECT_FALSE(marker.m_bFadingIn);
+    Advance(T - 0.02);
+    EXPECT_TRUE(marker.m_pTailEmitter);
+    EXPECT_FALSE(marker.m_bFadingIn);
+    EXPECT_NEAR(marker.m_pTailEmitter->m_fX, 300.0f, 10.0f);
+    Advance(0.02);
+    EXPECT_FALSE(marker.m_pTailEmitter);
+    EXPECT_TRUE(marker.m_bFadingIn);
+    EXPECT_EQ(marker.m_fVisibility, 0.0f);
+    EXPECT_TRUE(Advance(0.5));
+    EXPECT_FLOAT_EQ(marker.m_fVisibility, 0.5f);
+    EXPECT_TRUE(m_shownIndices.empty());
+}
+
+TEST_F(HintMarkers, ReleasingTheObjectOfAFlyingMarkerMovesItsTailToTheFadingEffectsWhichGoAfterHalfASecond)
+{
+    m_pLocation->AddHintMarkerForObject(m_pDoor, nullptr, nullptr, false, 3);
+    CQuestHintMarker& marker = Marker();
+    EXPECT_EQ(marker.m_Position, (CVector2{300.0f, 200.0f}));
+    ASSERT_TRUE(marker.m_pTailEmitter);
+    EXPECT_TRUE(marker.m_bFadingIn);
+    ASSERT_EQ(marker.m_flightControllers.size(), 1u);
+    Advance(0.1);
+    EXPECT_EQ(m_shownIndices, (std::vector<int32_t>{3}));
+    CRefPtr<Engine::CGlimEmitterInstance> pTail = marker.m_pTailEmitter;
+
+    // Another object's release leaves the marker alone.
+    m_pLocation->ClearObjectHints(nullptr);
+    EXPECT_TRUE(marker.m_pTailEmitter);
+
+    m_pLocation->ClearObjectHints(m_pDoor);
+    EXPECT_FALSE(marker.m_pTailEmitter);
+    EXPECT_TRUE(marker.m_bFadingOut);
+    ASSERT_EQ(m_pLocation->m_fadingEffects.size(), 1u);
+    EXPECT_EQ(m_pLocation->m_fadingEffects[0].pEmitter.Get(), pTail.Get());
+
+    Advance(0.25);
+    ASSERT_EQ(m_pLocation->m_fadingEffects.size(), 1u);
+    EXPECT_FLOAT_EQ(m_pLocation->m_fadingEffects[0].fAge, 0.25f);
+    EXPECT_EQ(pTail->m_nEmitting, 1);
+    Advance(0.25);
+    EXPECT_TRUE(m_pLocation->m_fadingEffects.empty());
+    EXPECT_EQ(pTail->m_nEmitting, 0);
+    // The marker had not shown yet: it is finished at once and goes.
+    EXPECT_TRUE(m_pLocation->m_hintMarkers.empty());
+}
+
+TEST_F(HintMarkers, AShownHintGetsAMarkerAndClearingStopsEveryEmitter)
+{
+    m_pLocation->ShowHint(m_pDoor, 0, -1, false);
+    EXPECT_TRUE(m_pLocation->IsHintShown(m_pDoor, 0));
+    ASSERT_EQ(m_pLocation->m_hintMarkers.size(), 1u);
+    EXPECT_EQ(Marker().m_pTarget, m_pDoor);
+    EXPECT_EQ(Marker().m_nHintIndex, -1);
+    CRefPtr<Engine::CGlimEmitterInstance> pTail = Marker().m_pTailEmitter;
+    ASSERT_TRUE(pTail);
+
+    m_pLocation->ShowActivePlace(m_pDoor, false);
+    m_pLocation->ShowActivePlace(m_pDoor, true);
+    ASSERT_EQ(m_pLocation->m_activePlaces.size(), 2u);
+    CRefPtr<Engine::CGlimEmitterInstance> pPlace = m_pLocation->m_activePlaces[0];
+    m_pLocation->ClearActivePlaces();
+    EXPECT_TRUE(m_pLocation->m_activePlaces.empty());
+    EXPECT_EQ(pPlace->m_nEmitting, 0);
+
+    m_pLocation->ClearHintVisuals();
+    EXPECT_TRUE(m_pLocation->m_hintMarkers.empty());
+    EXPECT_EQ(pTail->m_nEmitting, 0);
+}
+
+TEST_F(HintMarkers, ShownMarkersDrawTheirPictureAtTheirPlaceOnTheScreenAndTheBackButtonPassDrawsNone)
+{
+    TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+        ASSERT_TRUE(graphics.CreateQuadBatch());
+    m_part.m_ViewMatrix = CMatrix23{2.0f, 0.0f, 10.0f, 0.0f, 2.0f, 20.0f};
+    m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, true, 100.0f, 50.0f);
+    m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, true, 400.0f, 300.0f);
+    Marker(0).m_fVisibility = 0.5f;
+    Marker(1).m_fVisibility = 0.0f;
+
+    graphics.ClearCalls();
+    m_pLocation->RenderHintMarkers(true, 1.0f);
+    EXPECT_TRUE(graphics.DrawnQuads().empty());
+
+    m_pLocation->RenderHintMarkers(false, 1.0f);
+    const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+    ASSERT_EQ(quads.size(), 1u);
+    // (100, 50) on the screen is (210, 120); the 10-pixel arrow centred there at the view's scale.
+    EXPECT_FLOAT_EQ(quads[0].left, 200.0f);
+    EXPECT_FLOAT_EQ(quads[0].right, 220.0f);
+    EXPECT_EQ(quads[0].color >> 24, 128u);
+    EXPECT_TRUE(graphics.GetTransform().IsIdentity());
+
+    Marker(1).m_fVisibility = 1.0f;
+    Marker(1).m_nHintIndex = 7;
+    EXPECT_THROW(m_pLocation->RenderHintMarkers(false, 1.0f), Engine::CException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HintMarkers, TheChapterContentsCommonPlaceHoldsThePathOfTheTail)
+{
+    for (const char* pPath : {"place/common.place", "spr/common.spr"})
+        m_pBank->Dir().Write(pPath, m_dir.Read(std::string("data/") + pPath));
+    m_part.m_pCommonPlace = m_part.m_pPlaceFiles->LoadPlaceFile("place/common.place", false);
+    CQuestHintMarker marker(1.0f);
+    marker.m_Position = {300.0f, 0.0f};
+    marker.FlyBySpline(m_part, false, false);
+    ASSERT_NE(marker.m_pSpline, nullptr);
+    // Its ends lie 300 pixels apart, as the flight's: the path is fitted without scaling.
+    EXPECT_NEAR(marker.m_SplineFit.a * marker.m_SplineFit.a + marker.m_SplineFit.c * marker.m_SplineFit.c, 1.0f,
+                1e-4f);
+    EXPECT_GT(marker.m_pSpline->GetSpline().GetLength(), 300.0f);
+
+    // A common place without the path refuses the flight with the place's message.
+    TestSupport::CPlaceBuilder bare(&m_app.Graphics());
+    bare.Layer("splines");
+    m_part.m_pCommonPlace = CRefPtr<PlaceSDK::CPlaceFile>(bare.File());
+    EXPECT_THROW(marker.FlyBySpline(m_part, false, false), Engine::CException);
+}
+
+}  // namespace

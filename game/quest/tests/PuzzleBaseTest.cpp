@@ -1,0 +1,188 @@
+// What every puzzle gets from its base: the play time and its save, the block's two switches, the input helpers
+// under blocked input and touch, the notebook-page hint, and the skip its default answers lead to.
+
+#include "engine/core/Logger.h"
+#include "engine/reflection/Registrar.h"
+#include "game/logic/QuestHintList.h"
+#include "game/quest/QuestObject.h"
+#include "game/quest/tests/PuzzleFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A puzzle with nothing of its own but what the base leaves open; content names it "CQuestBaseTestPuzzle".
+class CQuestBaseTestPuzzle : public CQuestLogicObject {
+    QV_CLASS_TYPE_NODE(CQuestBaseTestPuzzle, CQuestLogicObject)
+public:
+    CQuestBaseTestPuzzle(CPartGame* pPartGame, LogicSDK::CLogicActionObjectBlock* pBlock)
+        : CQuestLogicObject(pPartGame, pBlock)
+    {
+    }
+    void AutoPlay() override {}
+    bool IsSolvable() const override { return true; }
+    void Init(CQuestActionObjectController*) override { LoadPlaceFile(); }
+    void SkipStep(double fTime, double fStep) override { m_steps.push_back(fTime + fStep); }
+    void OnLeaveLocation() override {}
+    void UpdateOnExit(double, double) override {}
+    void CheckData() override {}
+    std::vector<double> m_steps;
+};
+
+namespace {
+
+const bool s_bBaseTestPuzzleRegistered = [] {
+    Engine::Reflection::CClassRegistration<CQuestBaseTestPuzzle>("CQuestBaseTestPuzzle")
+        .Base<CQuestLogicObject>()
+        .Constructor<CPartGame*, LogicSDK::CLogicActionObjectBlock*>({"pPartGame", "pActionObjectBlock"});
+    return true;
+}();
+
+// One that refuses both ways of a whole skip.
+class CStepSkipTestPuzzle : public CQuestBaseTestPuzzle {
+public:
+    using CQuestBaseTestPuzzle::CQuestBaseTestPuzzle;
+    bool IsSkippable() const override { return false; }
+    bool IsSkippableByButton() const override { return false; }
+};
+
+class PuzzleBase : public PuzzleTest::PuzzleFixture {
+protected:
+    PuzzleBase()
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("bg");
+        m_placePath = WritePlace("base", place);
+        Block("CQuestBaseTestPuzzle", m_placePath);
+    }
+    CQuestBaseTestPuzzle& Puzzle() { return Open<CQuestBaseTestPuzzle>(); }
+
+    std::string m_placePath;
+};
+
+TEST_F(PuzzleBase, PlayTimeRunsUntilDoneAndTheSaveIsThatOneDouble)
+{
+    CQuestBaseTestPuzzle& puzzle = Puzzle();
+    EXPECT_FALSE(Step(0.25));
+    EXPECT_FALSE(Step(0.5));
+    EXPECT_DOUBLE_EQ(puzzle.m_fPlayTime, 0.75);
+    puzzle.m_bCompleted = true;
+    Step(1.0);
+    EXPECT_DOUBLE_EQ(puzzle.m_fPlayTime, 0.75);
+
+    const std::vector<uint8_t> bytes = PuzzleTest::Save(puzzle);
+    ASSERT_EQ(bytes.size(), 8u);
+    double fSaved = 0.0;
+    std::memcpy(&fSaved, bytes.data(), 8);
+    EXPECT_DOUBLE_EQ(fSaved, 0.75);
+
+    CQuestBaseTestPuzzle restored(&m_part, nullptr);
+    PuzzleTest::Load(restored, bytes);
+    EXPECT_DOUBLE_EQ(restored.m_fPlayTime, 0.75);
+    restored.Update(0.0, 0.25);
+    EXPECT_DOUBLE_EQ(restored.m_fPlayTime, 1.0);
+
+    const std::string error =
+        TestSupport::ErrorOf([&] { PuzzleTest::Load(restored, {bytes.begin(), bytes.begin() + 5}); });
+    EXPECT_EQ(error, "Archive serialization error: Cannot read 8 bytes, 5 readed");
+}
+
+TEST_F(PuzzleBase, TheBlocksSwitchesAreReadWhenPresentAndFalseOtherwise)
+{
+    struct SCase {
+        bool bKeep, bDoneOnExit;
+    };
+    for (const SCase& c : {SCase{false, false}, SCase{true, false}, SCase{false, true}, SCase{true, true}}) {
+        Block("CQuestBaseTestPuzzle", m_placePath);
+        if (c.bKeep)
+            TestSupport::SetBool(Properties(), "DontDestroyWhenDoneUntilExitFromLocation", true);
+        if (c.bDoneOnExit)
+            TestSupport::SetBool(Properties(), "SetDoneControllerWhenReadyDoneOnExitFromLocation", true);
+        CQuestBaseTestPuzzle& puzzle = Puzzle();
+        EXPECT_EQ(puzzle.m_bDontDestroyWhenDone, c.bKeep);
+        EXPECT_EQ(puzzle.m_bDoneOnExit, c.bDoneOnExit);
+    }
+}
+
+TEST_F(PuzzleBase, ButtonQueriesAreFalseWhileInputIsBlockedEvenUnderTouchAndTouchGivesItsOwnPoint)
+{
+    CQuestBaseTestPuzzle& puzzle = Puzzle();
+    m_part.m_WindowMatrix = Engine::Geometry::CMatrix23{0.5f, 0.0f, 10.0f, 0.0f, 0.5f, 20.0f};
+    Mouse(100, 200, true, false);
+    EXPECT_TRUE(puzzle.IsButtonDown());
+    EXPECT_EQ(puzzle.GetPointer(), (Engine::Geometry::CVector2{60.0f, 120.0f}));
+
+    // The touch click's own position and button replace the mouse's.
+    puzzle.m_bInputOverride = true;
+    puzzle.m_bOverrideButton = false;
+    puzzle.m_fOverrideX = 7.0f;
+    puzzle.m_fOverrideY = 9.0f;
+    EXPECT_FALSE(puzzle.IsButtonDown());
+    EXPECT_EQ(puzzle.GetPointer(), (Engine::Geometry::CVector2{7.0f, 9.0f}));
+
+    puzzle.m_bOverrideButton = true;
+    Mouse(100, 200, false, true);
+    m_part.m_bLocationCompletePending = true;
+    for (const bool bOverride : {false, true}) {
+        puzzle.m_bInputOverride = bOverride;
+        EXPECT_FALSE(puzzle.IsButtonDown()) << bOverride;
+        EXPECT_FALSE(puzzle.WasButtonPressed()) << bOverride;
+        EXPECT_FALSE(puzzle.WasButtonReleased()) << bOverride;
+    }
+    m_part.m_bLocationCompletePending = false;
+    EXPECT_TRUE(puzzle.IsButtonDown());
+}
+
+TEST_F(PuzzleBase, TheHintWithoutANotebookPageIsAPlainPuzzleEntryAndAQueryAddsNothing)
+{
+    CQuestBaseTestPuzzle& puzzle = Puzzle();
+    CQuestHintList list(&m_part);
+    EXPECT_TRUE(puzzle.AddHints(7, list, false));
+    EXPECT_TRUE(list.GetEntries().empty());
+    EXPECT_TRUE(puzzle.AddHints(7, list, true));
+    ASSERT_EQ(list.GetEntries().size(), 1u);
+    EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindPage);
+    EXPECT_EQ(list.GetEntries()[0].m_nPriority, 7);
+}
+
+TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
+{
+    // Without achievements the skip needs no confirmation.
+    m_app.m_bAchievements = false;
+    TestSupport::CLogCapture log;
+    Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    CQuestLocationController location(&m_part, m_loadedPlaces.back().Get(), false);
+    location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
+    m_part.m_pCurrentLocation = &location;
+    m_part.m_fPlayTime = 30.0;
+
+    CQuestBaseTestPuzzle& puzzle = Puzzle();
+    puzzle.m_fPlayTime = 4.0;
+    location.SetActiveLogicObject(&puzzle);
+    m_part.SkipLogicObject(1.0, 0.5);
+    EXPECT_TRUE(puzzle.m_bCompleted);
+    EXPECT_TRUE(puzzle.m_bSkipped);
+    EXPECT_TRUE(puzzle.m_steps.empty());
+    EXPECT_TRUE(log.HasLine(
+        "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<puzzle> = 30.000000"));
+    EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_SKIPPED_"
+                            "<puzzle>_TIME = 4.000000"));
+
+    CRefPtr<CStepSkipTestPuzzle> pStepper(new CStepSkipTestPuzzle(
+        &m_part, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(m_pController->m_pBlock->GetMaster())));
+    location.SetActiveLogicObject(pStepper.Get());
+    m_part.SkipLogicObject(1.0, 0.5);
+    EXPECT_FALSE(pStepper->m_bCompleted);
+    EXPECT_EQ(pStepper->m_steps, (std::vector<double>{1.5}));
+    EXPECT_TRUE(log.HasLine(
+        "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_STEP_<puzzle> = 30.000000"));
+
+    location.SetActiveLogicObject(nullptr);
+    m_part.m_pCurrentLocation = nullptr;
+    Engine::CLogger::GetInstance().SetSurveyLogging(false);
+}
+
+}  // namespace

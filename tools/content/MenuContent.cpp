@@ -4,6 +4,7 @@
 #include "tools/content/GlimBuilder.h"
 #include "tools/content/WavWriter.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -141,6 +142,25 @@ const std::vector<std::string>& MenuSceneEffects()
     return effects;
 }
 
+namespace {
+
+// Places a dialog's controls by id: (id, left, top, width, height) each.
+SPlaceLayer Arranged(SPlaceLayer layer, const std::vector<std::array<float, 5>>& places)
+{
+    for (const std::array<float, 5>& place : places)
+        for (SPlaceObject& object : layer.objects)
+            for (const auto& [name, nValue] : object.ints)
+                if (name == "id" && nValue == static_cast<int32_t>(place[0])) {
+                    object.x = place[1];
+                    object.y = place[2];
+                    object.width = place[3];
+                    object.height = place[4];
+                }
+    return layer;
+}
+
+}  // namespace
+
 std::vector<SPlaceLayer> MenuDialogLayers()
 {
     const char* const kButton = "CMenuButton";
@@ -156,13 +176,18 @@ std::vector<SPlaceLayer> MenuDialogLayers()
         DialogOf("ProfilesDlg", "CMenuDialog",
                  {{1101, kButton}, {1102, kButton}, {1103, kButton}, {1104, kButton}, {1105, "CPlayersList"},
                   {1106, kStatic}}),
-        DialogOf("ProfileNameDlg", "CMenuDialog", {{1200, kButton}, {1201, kEdit}, {1202, kButton}, {1203, kStatic}}),
+        // The name dialogs: the message on top, the name across the dialog below it, the buttons at the bottom.
+        Arranged(DialogOf("ProfileNameDlg", "CMenuDialog",
+                          {{1200, kButton}, {1201, kEdit}, {1202, kButton}, {1203, kStatic}}),
+                 {{1203, 20, 16, 360, 40}, {1201, 20, 70, 360, 40}, {1200, 60, 140, 120, 44},
+                  {1202, 220, 140, 120, 44}}),
         DialogOf("ProfileDeleteDlg", "CMenuDialog", {{1400, kButton}, {1401, kButton}, {1402, kStatic}}),
         DialogOf("GameModeDlg", "CQuestGameModeDlg",
                  {{1506, kButton}, {1507, kButton}, {1508, "CMenuRadioButton"}, {1509, "CMenuRadioButton"},
                   {1510, kStatic}, {1511, kStatic}, {1512, kStatic}, {1513, kStatic}, {1514, kStatic},
                   {1515, kStatic}, {1516, kStatic}}),
-        DialogOf("FirstProfileDlg", "CMenuDialog", {{1700, kButton}, {1701, kEdit}, {1702, kStatic}}),
+        Arranged(DialogOf("FirstProfileDlg", "CMenuDialog", {{1700, kButton}, {1701, kEdit}, {1702, kStatic}}),
+                 {{1702, 20, 16, 360, 40}, {1701, 20, 70, 360, 40}, {1700, 140, 140, 120, 44}}),
         DialogOf("ProfileCorrupted", "CMenuDialog", {{1710, kButton}}),
         DialogOf("ExtrasDlg", "CQuestExtrasDlg",
                  {{1801, kButton}, {1802, kExtras}, {1803, kExtras}, {1804, kExtras}, {1805, kExtras}, {1806, kExtras}}),

@@ -84,6 +84,23 @@ private:
 };
 
 // A puzzle whose hints, solvability and auto-play the test sets.
+// A puzzle that gives no hints, is never solvable or skippable and ignores every call of the game; tests derive
+// from it and override what they look at.
+class CQuietTestPuzzle : public CQuestLogicObject {
+public:
+    using CQuestLogicObject::CQuestLogicObject;
+    bool AddHints(int32_t, CQuestHintList&, bool) override { return false; }
+    void AutoPlay() override {}
+    bool IsSolvable() const override { return false; }
+    void Init(CQuestActionObjectController*) override {}
+    bool IsSkippable() const override { return false; }
+    bool IsSkippableByButton() const override { return false; }
+    void SkipStep(double, double) override {}
+    void OnLeaveLocation() override {}
+    void UpdateOnExit(double, double) override {}
+    void CheckData() override {}
+};
+
 class CRecordingLogicObject final : public CQuestLogicObject {
 public:
     CRecordingLogicObject(LogicSDK::CLogicBlock* pBlock, std::vector<std::string>& calls)

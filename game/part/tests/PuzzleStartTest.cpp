@@ -28,10 +28,10 @@ namespace {
 using Engine::CRefPtr;
 
 // The puzzle content names by "CPuzzleStartTestPuzzle".
-class CStartTestPuzzle : public CQuestLogicObject {
+class CStartTestPuzzle : public TestSupport::CQuietTestPuzzle {
 public:
     CStartTestPuzzle(CPartGame* pPartGame, LogicSDK::CLogicActionObjectBlock* pBlock)
-        : CQuestLogicObject(pBlock), m_pPartGame(pPartGame)
+        : CQuietTestPuzzle(pBlock), m_pPartGame(pPartGame)
     {
     }
     static Engine::ClassTypeNode* GetStaticType()
@@ -40,16 +40,7 @@ public:
     }
     Engine::ClassTypeNode* GetType() const override { return GetStaticType(); }
 
-    bool AddHints(int32_t, CQuestHintList&, bool) override { return false; }
-    void AutoPlay() override {}
-    bool IsSolvable() const override { return false; }
     void Init(CQuestActionObjectController* pController) override { Inits().push_back(pController); }
-    bool IsSkippable() const override { return false; }
-    bool IsSkippableByButton() const override { return false; }
-    void SkipStep(double, double) override {}
-    void OnLeaveLocation() override {}
-    void UpdateOnExit(double, double) override {}
-    void CheckData() override {}
     static std::vector<CQuestActionObjectController*>& Inits()
     {
         static std::vector<CQuestActionObjectController*> inits;

@@ -44,10 +44,10 @@ using TestSupport::ErrorOf;
 
 // The puzzle content names by "CLocationRunTestPuzzle": it records what the location hands it before each update,
 // takes the click when told, and saves one int of its own after the base's time.
-class CLocationRunPuzzle : public CQuestLogicObject {
+class CLocationRunPuzzle : public TestSupport::CQuietTestPuzzle {
 public:
     CLocationRunPuzzle(CPartGame* pPartGame, LogicSDK::CLogicActionObjectBlock* pBlock)
-        : CQuestLogicObject(pPartGame, pBlock)
+        : CQuietTestPuzzle(pPartGame, pBlock)
     {
     }
     static Engine::ClassTypeNode* GetStaticType()
@@ -56,16 +56,6 @@ public:
     }
     Engine::ClassTypeNode* GetType() const override { return GetStaticType(); }
 
-    bool AddHints(int32_t, CQuestHintList&, bool) override { return false; }
-    void AutoPlay() override {}
-    bool IsSolvable() const override { return false; }
-    void Init(CQuestActionObjectController*) override {}
-    bool IsSkippable() const override { return false; }
-    bool IsSkippableByButton() const override { return false; }
-    void SkipStep(double, double) override {}
-    void OnLeaveLocation() override {}
-    void UpdateOnExit(double, double) override {}
-    void CheckData() override {}
     bool Update(double /*fTime*/, double fStep) override
     {
         m_seen.push_back({m_bInputOverride, m_bOverrideButton, m_fOverrideX, m_fOverrideY});

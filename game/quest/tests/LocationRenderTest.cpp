@@ -4,6 +4,7 @@
 #include "engine/core/Exception.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
+#include "tests/support/GameDoubles.h"
 #include "tests/support/NullGameGraphics.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,12 @@ using Engine::Geometry::CMatrix23;
 using Engine::Geometry::CVector2;
 
 // A puzzle that records its draws as "puzzle <alpha>".
-class CDrawnRenderPuzzle : public CQuestLogicObject {
+class CDrawnRenderPuzzle : public TestSupport::CQuietTestPuzzle {
 public:
-    CDrawnRenderPuzzle(CPartGame* pPart, std::vector<std::string>& draws) : CQuestLogicObject(pPart, nullptr), m_pDraws(&draws) {}
-    bool AddHints(int32_t, CQuestHintList&, bool) override { return false; }
-    void AutoPlay() override {}
-    bool IsSolvable() const override { return false; }
-    void Init(CQuestActionObjectController*) override {}
-    bool IsSkippable() const override { return false; }
-    bool IsSkippableByButton() const override { return false; }
-    void SkipStep(double, double) override {}
-    void OnLeaveLocation() override {}
-    void UpdateOnExit(double, double) override {}
-    void CheckData() override {}
+    CDrawnRenderPuzzle(CPartGame* pPart, std::vector<std::string>& draws)
+        : CQuietTestPuzzle(pPart, nullptr), m_pDraws(&draws)
+    {
+    }
     void Render(float fAlpha, Engine::Graphics::CDrawContext&) override
     {
         m_pDraws->push_back("puzzle " + std::to_string(fAlpha).substr(0, 4));

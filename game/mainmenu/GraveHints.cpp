@@ -30,15 +30,6 @@ constexpr int32_t kHintDrawFlags = 68;
 constexpr int32_t kTextMeasureFlags = 96;
 constexpr int32_t kTextDrawFlags = 97;
 
-PlaceSDK::CPlaceFile& SceneOf(const CMainMenuState& menu)
-{
-    CMainMenuResources* pResources = menu.GetMenuResources();
-    PlaceSDK::CPlaceFile* pScene = pResources != nullptr ? pResources->GetSelectorPlace() : nullptr;
-    if (pScene == nullptr)
-        throw Engine::CException("CGraveHints : FAILED : No menu scene");
-    return *pScene;
-}
-
 Engine::Geometry::CVector2 CentreOf(const Engine::Geometry::CRect& rect)
 {
     return {(rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f};
@@ -58,7 +49,7 @@ int32_t ParseGraveNumber(const Engine::CString& name)
 
 CGraveHints::CGraveHints(CMainMenuState* pMenu) : m_pMenu(pMenu)
 {
-    PlaceSDK::CPlaceFile& scene = SceneOf(*pMenu);
+    PlaceSDK::CPlaceFile& scene = pMenu->GetMenuScene();
     PlaceSDK::CPlaceLayerInstance* pAreas = scene.GetLayer("grave_area");
     for (PlaceSDK::CPlaceObject* pObject : pAreas->GetLayer()->GetObjects()) {
         const PlaceSDK::CPlaceTransform& t = pObject->GetTransform();

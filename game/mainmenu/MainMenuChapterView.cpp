@@ -18,15 +18,6 @@ namespace {
 // The chapter the player replays from the bonus chapter's saved state.
 constexpr int32_t kBonusChapterSlot = 5;
 
-PlaceSDK::CPlaceFile& MenuScene(const CMainMenuState& state)
-{
-    CMainMenuResources* pResources = state.GetMenuResources();
-    PlaceSDK::CPlaceFile* pScene = pResources != nullptr ? pResources->GetSelectorPlace() : nullptr;
-    if (pScene == nullptr)
-        throw Engine::CException("CMainMenuState : FAILED : No menu scene");
-    return *pScene;
-}
-
 }  // namespace
 
 Engine::CString FormatGraveName(int32_t nGrave) { return Engine::CString::Format("grave%i", nGrave); }
@@ -70,7 +61,7 @@ void SetSpriteObjectsAlpha(PlaceSDK::CPlaceLayer& layer, float fAlpha, const Eng
 void CMainMenuState::PrepareChapterView()
 {
     Engine::CGameApplication* pApp = GetGameApp();
-    PlaceSDK::CPlaceLayer& layer = *MenuScene(*this).GetLayer("freemode")->GetLayer();
+    PlaceSDK::CPlaceLayer& layer = *GetMenuScene().GetLayer("freemode")->GetLayer();
     SetLayerAlpha(layer, 0.0f);
 
     CQuestProfile* pProfile = pApp->GetProfileObject();
@@ -101,7 +92,7 @@ void CMainMenuState::PrepareChapterView()
         pObject->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bShown);
     }
 
-    if (PlaceSDK::CPlaceObjectInstance* pShine = MenuScene(*this).GetLayer("freemode")->FindObject("shine")) {
+    if (PlaceSDK::CPlaceObjectInstance* pShine = GetMenuScene().GetLayer("freemode")->FindObject("shine")) {
         const bool bShown = !bAchievements || (pProfile != nullptr && pProfile->IsOnlyLastChapterOpen(false));
         pShine->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bShown);
     }
@@ -109,7 +100,7 @@ void CMainMenuState::PrepareChapterView()
 
 void CMainMenuState::SetBonusChapterPicture(bool bMain, bool bShown)
 {
-    PlaceSDK::CPlaceObject& group = MenuScene(*this).GetLayer("zoom")->GetObject("chapter_6")->GetObject();
+    PlaceSDK::CPlaceObject& group = GetMenuScene().GetLayer("zoom")->GetObject("chapter_6")->GetObject();
     auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&group);
     if (pGroup == nullptr)
         throw Engine::CException("Can't find child '%s' in place group object",

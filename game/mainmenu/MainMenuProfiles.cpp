@@ -110,11 +110,7 @@ void CMainMenuState::ApplyProfile(CQuestProfile* pProfile)
         pApp->SaveConfig();
         LayoutMenuButtons(GetButtonAnchorHeight());
 
-        CMainMenuResources* pResources = GetMenuResources();
-        PlaceSDK::CPlaceFile* pScene = pResources != nullptr ? pResources->GetSelectorPlace() : nullptr;
-        if (pScene == nullptr)
-            throw Engine::CException("CMainMenuState::ApplyProfile(...) : FAILED : No menu scene");
-        PlaceSDK::CPlaceFile& scene = *pScene;
+        PlaceSDK::CPlaceFile& scene = GetMenuScene();
         SetSubSceneToStart("broken_chen", scene);
         SetPlaceObjectHidden(scene, "chain_locked", false);
         SetPlaceObjectHidden(scene, "broken_chain", true);

@@ -484,11 +484,7 @@ void CMainMenuState::LayoutBackDialog()
 
 Engine::Geometry::CRect CMainMenuState::GetSecretWorldRect() const
 {
-    CMainMenuResources* pResources = GetMenuResources();
-    PlaceSDK::CPlaceFile* pSelector = pResources != nullptr ? pResources->GetSelectorPlace() : nullptr;
-    if (pSelector == nullptr)
-        throw Engine::CException("CMainMenuState::GetSecretWorldRect(...) : FAILED : No menu scene");
-    const PlaceSDK::CPlaceObject& object = pSelector->GetLayer("secret_world")->GetObject("secret_world")->GetObject();
+    const PlaceSDK::CPlaceObject& object = GetMenuScene().GetLayer("secret_world")->GetObject("secret_world")->GetObject();
     return PlaceSDK::ObjectScreenRect(object.GetTransform());
 }
 
@@ -518,6 +514,14 @@ CRefPtr<PlaceSDK::CPlaceFile> CMainMenuState::GetSelectorPlace() const
 {
     CMainMenuResources* p = GetMenuResources();
     return CRefPtr<PlaceSDK::CPlaceFile>(p != nullptr ? p->GetSelectorPlace() : nullptr);
+}
+PlaceSDK::CPlaceFile& CMainMenuState::GetMenuScene() const
+{
+    CMainMenuResources* pResources = GetMenuResources();
+    PlaceSDK::CPlaceFile* pScene = pResources != nullptr ? pResources->GetSelectorPlace() : nullptr;
+    if (pScene == nullptr)
+        throw Engine::CException("CMainMenuState : FAILED : No menu scene");
+    return *pScene;
 }
 CRefPtr<PlaceSDK::CPlaceFile> CMainMenuState::GetTrophyRoomPlace() const
 {

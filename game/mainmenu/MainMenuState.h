@@ -211,6 +211,8 @@ public:
 
     // Accessors: an added reference, or none.
     Engine::CRefPtr<PlaceSDK::CPlaceFile> GetSelectorPlace() const;
+    // The menu scene for the operations that cannot go on without it; throws when the resources have none.
+    PlaceSDK::CPlaceFile& GetMenuScene() const;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> GetTrophyRoomPlace() const;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> GetTrophyMenuPlace() const;
     Engine::CRefPtr<Engine::Graphics::CSprFile> GetFontSprites() const;

@@ -337,6 +337,32 @@ TEST_F(TrophyRoomTest, OnlyATrophyHoveredAtLeastOneThousandthGetsABalloon)
     EXPECT_EQ(pRoom->m_drawn, std::vector<int32_t>{9});
 }
 
+TEST_F(TrophyRoomTest, ATrophyShowsItsPlaceholderUntilOwnedThenItsPicturesAndAOneChildGroupNothing)
+{
+    TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+        ASSERT_TRUE(graphics.CreateQuadBatch());
+    Room().Sync(m_pProfile);
+    const auto quads = [&](CTrophyRoom::CTrophy& trophy) {
+        graphics.ClearCalls();
+        Room().DrawTrophy(trophy);
+        return graphics.DrawnQuads().size();
+    };
+    CTrophyRoom::CTrophy& vase = Room().GetTrophy(0);
+    CTrophyRoom::CTrophy& lamp = Room().GetTrophy(1);
+    CTrophyRoom::CTrophy& cup = Room().GetTrophy(2);
+    EXPECT_EQ(quads(vase), 1u);
+    EXPECT_EQ(quads(lamp), 1u);
+    vase.m_bOwned = true;
+    lamp.m_bRevealing = true;
+    EXPECT_EQ(quads(vase), 1u);
+    EXPECT_EQ(quads(lamp), 2u);
+    EXPECT_EQ(quads(cup), 2u);
+    cup.m_bOwned = true;
+    cup.m_bRevealing = true;
+    EXPECT_EQ(quads(cup), 0u);
+}
+
 TEST_F(TrophyRoomTest, TheRoomDialogPutsItsPanelsAtTheBottomAndTopCentre)
 {
     m_pState->LoadResources();

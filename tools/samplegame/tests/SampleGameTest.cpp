@@ -153,13 +153,18 @@ TEST(SampleGameContent, EveryLocationOfTheFirstChapterStartsItsMainScene) {
     CFileManager::GetInstance().Reset();
 }
 
+// The sample's areas as far as the menu.
+void WriteUpToTheMenu(const std::string& folder) {
+    SampleGame::WriteStartup(folder, folder);
+    SampleGame::WriteChapter(folder);
+    SampleGame::WriteScreens(folder);
+    SampleGame::WriteMenu(folder);
+}
+
 // The whole menu loads from the sample: its fonts, every dialog, its sound part and the first command.
 TEST(SampleGameContent, TheMainMenuLoadsWhole) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteScreens(dir.Path());
-    SampleGame::WriteMenu(dir.Path());
+    WriteUpToTheMenu(dir.Path());
     {
         TestSupport::CGameTestApp app;
         app.OpenContent(dir.Path());
@@ -179,10 +184,7 @@ TEST(SampleGameContent, TheMainMenuLoadsWhole) {
 // with its sound, and the extras show the wallpapers and play a track.
 TEST(SampleGameContent, TheMenusTrophyRoomAndExtrasOpen) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteScreens(dir.Path());
-    SampleGame::WriteMenu(dir.Path());
+    WriteUpToTheMenu(dir.Path());
     {
         TestSupport::CGameTestApp app;
         app.OpenContent(dir.Path());

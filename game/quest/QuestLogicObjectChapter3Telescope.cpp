@@ -290,8 +290,9 @@ void CQuestLogicObjectChapter3Telescope::Render(float fAlpha, Engine::Graphics::
     const float fSaved = graphics.GetGlobalAlpha();
     graphics.SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
     PlaceSDK::CPlaceLayerInstance* pTelescope = m_pPlaceFile->GetLayer("@telescope");
-    pTelescope->GetObject("blur1")->Draw(context, 0.0f, 0.0f, true, m_fBlur1);
-    pTelescope->GetObject("blur2")->Draw(context, 0.0f, 0.0f, true, m_fBlur2);
+    // The blurs follow the sine of their rings' angles, which runs below 0 for half the turn.
+    pTelescope->GetObject("blur1")->Draw(context, 0.0f, 0.0f, true, std::clamp(m_fBlur1, 0.0f, 1.0f));
+    pTelescope->GetObject("blur2")->Draw(context, 0.0f, 0.0f, true, std::clamp(m_fBlur2, 0.0f, 1.0f));
     context.Flush();
     for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
         pRing->Draw(context);

@@ -309,9 +309,6 @@ bool CQuestLogicObjectChapter3Telescope::AddHints(int32_t nValue, CQuestHintList
 bool CQuestLogicObjectChapter3Telescope::Serialize(CArchive& archive, uint32_t nVersion)
 {
     CQuestLogicObject::Serialize(archive, nVersion);
-    if (archive.IsWriting())
-        archive.WriteBool(m_bActivated);
-    else
-        m_bActivated = archive.ReadBool();
+    SerializeBool(archive, m_bActivated);
     return true;
 }

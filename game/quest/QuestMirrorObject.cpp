@@ -131,19 +131,15 @@ void CQuestMirrorObject::Render(float fAlpha)
 bool CQuestMirrorObject::Serialize(CArchive& ar)
 {
     CQuestObject::Serialize(ar);
-    if (ar.IsWriting()) {
-        ar.WriteInt32(m_nIndex);
-        ar.WriteBool(m_bPicturesHidden);
-        ar.WriteBool(m_bReporting);
-        return true;
-    }
+    int32_t nIndex = m_nIndex;
+    SerializeInt32(ar, nIndex);
     // The save comes from the player's profile: an index past the pictures is never used.
-    const int32_t nIndex = ar.ReadInt32();
     if (nIndex < 0 || nIndex >= m_nPictureCount)
         throw Engine::CException("CQuestMirrorObject::Serialize(...) : FAILED : Bad saved index %d", nIndex);
     m_nIndex = nIndex;
-    m_bPicturesHidden = ar.ReadBool();
-    m_bReporting = ar.ReadBool();
-    m_pictures.clear();
+    SerializeBool(ar, m_bPicturesHidden);
+    SerializeBool(ar, m_bReporting);
+    if (!ar.IsWriting())
+        m_pictures.clear();
     return true;
 }

@@ -114,9 +114,6 @@ void CQuestSkipButtonObject::Render(float fAlpha)
 bool CQuestSkipButtonObject::Serialize(CArchive& ar)
 {
     CQuestObject::Serialize(ar);
-    if (ar.IsWriting())
-        ar.WriteFloat(m_fCharge);
-    else
-        m_fCharge = ar.ReadFloat();
+    SerializeFloat(ar, m_fCharge);
     return true;
 }

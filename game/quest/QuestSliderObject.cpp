@@ -185,11 +185,12 @@ bool CQuestSliderObject::Serialize(CArchive& ar)
 {
     CQuestObject::Serialize(ar);
     if (ar.IsWriting()) {
-        ar.WriteInt32(m_nStop);
+        SerializeInt32(ar, m_nStop);
         return true;
     }
     // The save comes from the player's profile: a stop past the track is never used.
-    const int32_t nStop = ar.ReadInt32();
+    int32_t nStop = -1;
+    SerializeInt32(ar, nStop);
     if (nStop < -1 || nStop >= m_nStops)
         throw Engine::CException("CQuestSliderObject::Serialize(...) : FAILED : Bad saved index %d", nStop);
     m_nStop = nStop;

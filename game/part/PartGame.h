@@ -136,6 +136,9 @@ public:
     // --- Lifecycle ---
     // Steps 1 to 8 of the animation pass; steps 1 to 5 only once the first update made the game clock.
     virtual void UpdateAnimations(double fTime, double fStep);
+    // The current location's scenes advance on its own clock (with the host of a window, or during a change the
+    // location being left); the places they set are then refreshed at those clocks.
+    void PrepareLocationScenes(double fStep);
     // Reads every file of the chapter and builds its objects; throws on a missing mandatory file or a malformed
     // chapter list, leaving what was loaded to the destructor. The time it takes stays out of the game clock.
     virtual void LoadChapter();
@@ -1209,6 +1212,8 @@ public:
     virtual void UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double fGameStep);
     // The common place's "hint" layer hidden (the overlay's hidden state).
     void HideHintOverlay();
+    // The location's shown hints go, with their markers and the effects they left fading (nothing for null).
+    void ReleaseObjectEffects(CQuestLocationController* pLocation);
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetHintButton() const;
     void OpenTrophyRoom();
     // The expert mode of the active profile.
@@ -1281,8 +1286,10 @@ public:
     SStepInput m_step;
     // The cursor id of the pointer kind of this step.
     virtual int32_t GetCursorKind() const;
-    // The location's hidden-object panel takes the pointer and the press; whether its hint overlay shows.
-    bool UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool bPress, double fGameTime, double fGameStep);
+    // The current location's step: its open puzzle takes the pointer (location space) and the press, and a puzzle
+    // that used the press clears it; whether a hint marker shows, with the "hint_%i" entries its markers play.
+    bool UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
+                       std::vector<int32_t>& entries);
     // The location's window transform follows a running transition (or, in touch input, the current location).
     void UpdateWindowTransform();
     // The leave result follows an expired chapter-end fade (1) or exit fade (2, tested second).

@@ -1,8 +1,11 @@
 // The location change: the transition, the swap of the current location, its bank, ambient sound, entry actions
 // and cutscene chains, and the change's sound.
 
+#include "engine/app/QuestProfile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Timer.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/logic/QuestHintList.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -73,6 +76,20 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         return;
     }
 
+    // The first crystal's tip keeps the target's panel up; any other change starts the panels of both closed.
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 && IsLive(m_pHintBalloon.Get())) {
+        pTarget->m_fPanelVisibility = 1.0f;
+    } else {
+        for (CQuestLocationController* pLocation : {pTarget, m_pCurrentLocation}) {
+            if (pLocation != nullptr) {
+                pLocation->m_fCoinPanelTimer = 0.0f;
+                pLocation->m_fPanelVisibility = 0.0f;
+            }
+        }
+    }
+    GetHintList().OnLocationEntered(pTarget);
+
     const auto setting = [this](const char* pName) { return GetSetting(pName); };
     bool bAutoPlay = IsAutoPlayActive();
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
@@ -96,8 +113,11 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     bool bZoomEffect = !AreLocationsRelated(m_pCurrentLocation, pTarget) || m_bFirstLocationAfterLoad;
 
     m_bHudOverlay = options.bHudOverlay;
-    m_bBlackOverlay = options.bBlackOverlay;
-    m_bEndFadeAfterChange = options.bEndFade;
+    // A move asked with fades: the location left fades to black, the one entered fades in from it.
+    const bool bBlackOverlay = options.bBlackOverlay || options.bFadeOut;
+    const bool bEndFade = options.bEndFade || options.bFadeIn;
+    m_bBlackOverlay = bBlackOverlay;
+    m_bEndFadeAfterChange = bEndFade;
 
     // Transition tweens.
     const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_pCurrentLocation != nullptr;
@@ -119,7 +139,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
             tween(1.0f, 0.0f, fZoomTime - fFade, fFade);
         } else {
             m_bZoomTransition = false;
-            if (options.bHudOverlay && !options.bBlackOverlay && !options.bEndFade)
+            if (options.bHudOverlay && !bBlackOverlay && !bEndFade)
                 fFade = 0.0;
             tween(0.0f, 1.0f, 0.0, fFade);
             tween(1.0f, 0.0f, 0.0, fFade);
@@ -157,7 +177,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     m_pPreviousLocation = m_pCurrentLocation;
     m_pCurrentLocation = pTarget;
 
-    pTarget->m_shownHints.clear();
+    ReleaseObjectEffects(pTarget);
     ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
     const int32_t nIndex = GetLocationIndex(pTarget);

@@ -170,8 +170,8 @@ void CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
         m_floatingMessage = Engine::CString();
         m_fFloatingMessageTime = 0.0f;
     }
-    if (bClearHints && m_pCurrentLocation != nullptr)
-        m_pCurrentLocation->m_shownHints.clear();
+    if (bClearHints)
+        ReleaseObjectEffects(m_pCurrentLocation);
     if (bDropSelection && m_pInventory) {
         m_pInventory->CancelSelection(false);
         m_pInventory->m_pSelected2 = nullptr;

@@ -924,6 +924,27 @@ TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
     m_pPart->m_pTutorial = nullptr;
 }
 
+TEST_F(Touch, TheClassicHintWaitsForTheScenesFirstThreeSecondsOnItsOwnClock)
+{
+    CFlaggedLocation& scene = Location("ho1", true);
+    m_pPart->m_pCurrentLocation = &scene;
+    const auto hints = [this] {
+        return std::count(m_pPart->m_order.begin(), m_pPart->m_order.end(), "ClassicHoHint");
+    };
+    const auto frame = [this] {
+        m_fNow += kStep;
+        m_pPart->UpdateAnimations(m_fNow, kStep);
+        m_pPart->StepUpdate(m_fNow, kStep);
+    };
+    // 3 s of the scene's own clock hold the hint back; the steps after let it come.
+    while (scene.GetClockTime() < 2.9)
+        frame();
+    EXPECT_EQ(hints(), 0);
+    while (scene.GetClockTime() < 3.05)
+        frame();
+    EXPECT_GE(hints(), 1);
+}
+
 // --- The location's step and scenes through the frame ---
 
 // A puzzle that counts its updates, records the button each saw and takes the click when told.

@@ -1,5 +1,8 @@
 #include "engine/core/Exception.h"
+#include "engine/app/QuestProfile.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestExitButtonObject.h"
+#include "game/logic/QuestHintList.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
@@ -190,6 +193,68 @@ TEST_F(LocationChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
         EXPECT_EQ(m_pPart->m_pTransitionSource, &location1);
         EndTransition();
     }
+}
+
+TEST_F(LocationChange, AMoveAskedWithFadesFadesToBlackAndInAfterwards)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    struct SCase {
+        bool bFadeOut;
+        bool bFadeIn;
+    };
+    for (const SCase c : {SCase{false, false}, SCase{true, false}, SCase{false, true}, SCase{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.bFadeOut) + std::to_string(c.bFadeIn));
+        Enter(location1, Opt(true));
+        CPartGame::SLocationChange options = Opt(false);
+        options.bFadeOut = c.bFadeOut;
+        options.bFadeIn = c.bFadeIn;
+        Enter(location2, options);
+        EXPECT_EQ(m_pPart->m_bBlackOverlay, c.bFadeOut);
+        EXPECT_EQ(m_pPart->m_bEndFadeAfterChange, c.bFadeIn);
+        EXPECT_EQ(m_pPart->m_transitionTweens.size(), 2u);
+        EndTransition();
+    }
+}
+
+TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBothPanelsClose)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    Enter(location1, Opt(true));
+    for (CQuestLocationController* pLocation : {&location1, &location2}) {
+        pLocation->m_fPanelVisibility = 0.5f;
+        pLocation->m_fCoinPanelTimer = 2.0f;
+    }
+    Enter(location2, Opt(true));
+    EXPECT_EQ(location1.m_fPanelVisibility, 0.0f);
+    EXPECT_EQ(location1.m_fCoinPanelTimer, 0.0f);
+    EXPECT_EQ(location2.m_fPanelVisibility, 0.0f);
+    EXPECT_EQ(location2.m_fCoinPanelTimer, 0.0f);
+
+    // One crystal and its tip open: the panel of the location entered shows at once.
+    profile.m_nSharedCounter = 1;
+    m_pPart->m_pHintBalloon = CRefPtr<CPuzzleDlg>(new CPuzzleDlg());
+    location2.m_fCoinPanelTimer = 2.0f;
+    Enter(location1, Opt(true));
+    EXPECT_EQ(location1.m_fPanelVisibility, 1.0f);
+    EXPECT_EQ(location2.m_fCoinPanelTimer, 2.0f);
+    m_pPart->m_pHintBalloon = nullptr;
+}
+
+TEST_F(LocationChange, AHintsWayLosesItsFirstLocationWhenEnteredAndAllOfItElsewhere)
+{
+    CQuestLocationController& location0 = Location("location0");
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    CQuestHintList& list = m_pPart->GetHintList();
+    Enter(location0, Opt(true));
+    list.m_locationQueue = {&location1, &location2};
+    Enter(location1, Opt(true));
+    EXPECT_EQ(list.m_locationQueue, std::vector<CQuestLocationController*>{&location2});
+    Enter(location0, Opt(true));
+    EXPECT_TRUE(list.m_locationQueue.empty());
 }
 
 TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUsesTheInventoryFade)

@@ -801,6 +801,15 @@ public:
     int32_t m_nLocationFrames = 0;
     // Sprite files to release when the transition ends.
     std::vector<Engine::CWeakPtr<Engine::Graphics::CSprFile>> m_releaseOnTransitionEnd;
+    // --- Low-memory residency of the locations' sprite files ---
+    // The sprite files the places of the location and of its sub-locations hold (its resource list).
+    std::vector<Engine::Graphics::CSprFile*> GetResourceFiles(const CQuestLocationController* pLocation) const;
+    // The file's images are given up now, unless it is one of the files kept for the whole chapter.
+    void ReleaseResourceFile(Engine::Graphics::CSprFile& file);
+    // The file goes when the transition ends (once), or no longer does.
+    void QueueResourceRelease(Engine::Graphics::CSprFile* pFile);
+    void UnqueueResourceRelease(const Engine::Graphics::CSprFile* pFile);
+    // --- end of low-memory residency ---
     // The interface sounds played, for the tests' eyes.
     std::vector<Engine::CString> m_playedInterfaceSounds;
     // Finishes the start of the chapter once it is loaded and (when restored) its state read: a fresh start enters

@@ -4,6 +4,7 @@
 #include "engine/app/QuestProfile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Timer.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/logic/QuestHintList.h"
 #include "game/part/PartGame.h"
@@ -11,6 +12,7 @@
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSprFileList.h"
 
 using Engine::CRefPtr;
 using Engine::CString;
@@ -27,6 +29,64 @@ bool IsClassicHiddenObjectScene(const CQuestLocationController* pLocation)
 }
 
 }  // namespace
+
+// --- Low-memory residency ---
+
+namespace {
+
+// The location whose files a window or a sub-location shares: its parent, else itself.
+CQuestLocationController* BaseLocation(CQuestLocationController* pLocation)
+{
+    return pLocation != nullptr && pLocation->m_pParentLocation != nullptr ? pLocation->m_pParentLocation : pLocation;
+}
+
+bool Holds(const std::vector<Engine::Graphics::CSprFile*>& files, const Engine::Graphics::CSprFile* pFile)
+{
+    return std::find(files.begin(), files.end(), pFile) != files.end();
+}
+
+}  // namespace
+
+std::vector<Engine::Graphics::CSprFile*> CPartGame::GetResourceFiles(const CQuestLocationController* pLocation) const
+{
+    std::vector<Engine::Graphics::CSprFile*> files;
+    Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
+    if (pLocation == nullptr || pGraphics == nullptr)
+        return files;
+    std::vector<const CQuestLocationController*> locations{pLocation};
+    locations.insert(locations.end(), pLocation->m_subLocations.begin(), pLocation->m_subLocations.end());
+    for (const CQuestLocationController* pEach : locations) {
+        auto* pList =
+            pEach->m_pPlace ? dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pEach->m_pPlace->GetSpriteFiles()) : nullptr;
+        if (pList == nullptr)
+            continue;
+        for (Engine::Graphics::CSprFile* pFile : pGraphics->GetHolderFiles(pList->GetHolder()))
+            if (pFile != nullptr && !Holds(files, pFile))
+                files.push_back(pFile);
+    }
+    return files;
+}
+
+void CPartGame::ReleaseResourceFile(Engine::Graphics::CSprFile& file)
+{
+    const bool bKept = std::any_of(m_vLowMemExclusions.begin(), m_vLowMemExclusions.end(),
+                                   [&file](const CRefPtr<Engine::Graphics::CSprFile>& pKept) { return pKept.Get() == &file; });
+    if (!bKept && m_pGameApp != nullptr && m_pGameApp->GetGameGraphics() != nullptr)
+        m_pGameApp->GetGameGraphics()->ReleaseFileEntries(file);
+}
+
+void CPartGame::QueueResourceRelease(Engine::Graphics::CSprFile* pFile)
+{
+    const bool bQueued = std::any_of(m_releaseOnTransitionEnd.begin(), m_releaseOnTransitionEnd.end(),
+                                     [pFile](const auto& pWeak) { return pWeak.Get() == pFile; });
+    if (pFile != nullptr && !bQueued)
+        m_releaseOnTransitionEnd.emplace_back(pFile);
+}
+
+void CPartGame::UnqueueResourceRelease(const Engine::Graphics::CSprFile* pFile)
+{
+    std::erase_if(m_releaseOnTransitionEnd, [pFile](const auto& pWeak) { return pWeak.Get() == pFile; });
+}
 
 bool CPartGame::IsCutsceneLocation(const CQuestLocationController* pLocation)
 {
@@ -211,8 +271,15 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
                 bZoomEffect = false;
         }
     } else {
-        if (bLowMemory && m_bInCutsceneChain)
+        // The chain's files go with the transition, except those the location entered uses.
+        if (bLowMemory && m_bInCutsceneChain) {
+            const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
+            for (const CQuestLocationController* pChained : m_cutsceneChain)
+                for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained))
+                    if (!Holds(kept, pFile))
+                        QueueResourceRelease(pFile);
             m_cutsceneChain.clear();
+        }
         m_transitionSound = CString();
         m_fTransitionSoundElapsed = 0.0;
         m_fTransitionSoundDelay = 0.0;
@@ -227,6 +294,20 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         RunLocationEntryActions(pTarget->m_pBlock, options.fNow, options.fStep);
     }
     m_bInCutsceneChain = bCutscene;
+
+    // The files of the location left that the one entered does not use go: at once without a transition, else
+    // when it ends.
+    if (bLowMemory && bZoomEffect && !bLaterChainStep && m_pPreviousLocation != nullptr) {
+        const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
+        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(m_pPreviousLocation))) {
+            if (Holds(kept, pFile))
+                continue;
+            if (options.bInstant || fFade == 0.0)
+                ReleaseResourceFile(*pFile);
+            else
+                QueueResourceRelease(pFile);
+        }
+    }
 
     if (m_pGameTweens)
         FinishFlights(m_pGameTweens->GetElapsed(), 0.0);
@@ -246,6 +327,20 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         m_pLocationSampleBank =
             FetchSampleBank(CString::Format("chapter%i_%s", m_nChapterId + 1, pBankLocation->GetName().CStr()));
 
+    if (bLowMemory && bZoomEffect) {
+        if (!bLaterChainStep)
+            m_bPreviousOpaque = true;
+        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(pTarget)))
+            pFile->SetSpriteFlags(1);
+        // The chain's locations are all wanted until the chain ends.
+        for (const CQuestLocationController* pChained : m_cutsceneChain) {
+            for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained)) {
+                if (m_pGameApp->GetGameGraphics() != nullptr)
+                    m_pGameApp->GetGameGraphics()->MarkFileEntries(*pFile);
+                UnqueueResourceRelease(pFile);
+            }
+        }
+    }
     if (!(bLowMemory && bZoomEffect)) {
         RunLoadingStep(false, false, -1, 0.0);
     } else if (!bTweens) {

@@ -285,6 +285,9 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
             else
                 m_bSaveRequested = true;
             m_bPreviousOpaque = false;
+            for (const Engine::CWeakPtr<Engine::Graphics::CSprFile>& pWeak : m_releaseOnTransitionEnd)
+                if (Engine::Graphics::CSprFile* pFile = pWeak.Get())
+                    ReleaseResourceFile(*pFile);
             m_releaseOnTransitionEnd.clear();
             RunLoadingStep(false, false, -1, 0.0);
         }

@@ -6,14 +6,18 @@
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlacePropertyValue.h"
+#include "sdk/place/PlaceSprFileList.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
+#include "tests/support/NullGameGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/TempDir.h"
@@ -22,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,6 +260,92 @@ TEST_F(LocationChange, AHintsWayLosesItsFirstLocationWhenEnteredAndAllOfItElsewh
     EXPECT_EQ(list.m_locationQueue, std::vector<CQuestLocationController*>{&location2});
     Enter(location0, Opt(true));
     EXPECT_TRUE(list.m_locationQueue.empty());
+}
+
+// The sprite files of each place's holder, as the test gives them; the files given up and wanted again recorded.
+class CResidencyGraphics : public TestSupport::CNullGameGraphics {
+public:
+    std::vector<Engine::Graphics::CSprFile*> GetHolderFiles(const Engine::Graphics::CSprFileHolder& holder) override
+    {
+        const auto it = m_files.find(&holder);
+        return it == m_files.end() ? std::vector<Engine::Graphics::CSprFile*>() : it->second;
+    }
+    void MarkFileEntries(Engine::Graphics::CSprFile& file) override { m_marked.push_back(&file); }
+    void ReleaseFileEntries(Engine::Graphics::CSprFile& file) override { m_released.push_back(&file); }
+    std::map<const Engine::Graphics::CSprFileHolder*, std::vector<Engine::Graphics::CSprFile*>> m_files;
+    std::vector<const Engine::Graphics::CSprFile*> m_marked;
+    std::vector<const Engine::Graphics::CSprFile*> m_released;
+};
+
+class LowMemoryChange : public LocationChange {
+protected:
+    LowMemoryChange()
+    {
+        m_app.m_bLowMemory = true;
+        m_app.SetGameGraphics(&m_graphics);
+        for (const char* pName : {"shared", "hall", "attic", "kept"})
+            m_files.emplace_back(new Engine::Graphics::CSprFile(pName, nullptr));
+        m_pPart->m_vLowMemExclusions.push_back(m_files[3]);
+    }
+    ~LowMemoryChange() override { m_app.SetGameGraphics(nullptr); }
+    // A location whose place, read through the game part's place files, holds the files at these indices.
+    CQuestLocationController& LocationWithFiles(const char* pName, std::initializer_list<int> files)
+    {
+        CQuestLocationController& location = Location(pName);
+        TestSupport::CPlaceBuilder place;
+        place.Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+        const std::string path = std::string("place/lm_") + pName + ".place";
+        m_dir.Write("data/" + path, Content::Text(place.Bytes()));
+        location.m_pPlace = m_pPart->m_pPlaceFiles->LoadPlaceFile(path.c_str(), false);
+        auto& list = dynamic_cast<PlaceSDK::CPlaceSprFileList&>(location.m_pPlace->GetSpriteFiles());
+        for (const int nFile : files)
+            m_graphics.m_files[&list.GetHolder()].push_back(m_files[static_cast<size_t>(nFile)].Get());
+        return location;
+    }
+    const Engine::Graphics::CSprFile* File(int nIndex) const { return m_files[static_cast<size_t>(nIndex)].Get(); }
+
+    CResidencyGraphics m_graphics;
+    std::vector<CRefPtr<Engine::Graphics::CSprFile>> m_files;
+};
+
+TEST_F(LowMemoryChange, TheFilesOfALocationLeftGoWhenItsTransitionEndsOrAtOnceWithoutOneExceptKeptAndSharedOnes)
+{
+    CQuestLocationController& hall = LocationWithFiles("location1", {0, 1, 3});
+    CQuestLocationController& attic = LocationWithFiles("location2", {0, 2});
+    Enter(hall, Opt(true));
+    Enter(attic, Opt(false));
+    EXPECT_TRUE(m_graphics.m_released.empty()) << "they wait for the transition";
+    EXPECT_EQ(m_pPart->m_releaseOnTransitionEnd.size(), 2u);
+    m_pPart->m_bForceFinishChange = true;
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    EXPECT_EQ(m_graphics.m_released, std::vector<const Engine::Graphics::CSprFile*>{File(1)})
+        << "the hall's own file goes; the shared one and the one kept for the chapter stay";
+    EXPECT_TRUE(m_pPart->m_releaseOnTransitionEnd.empty());
+
+    m_graphics.m_released.clear();
+    Enter(hall, Opt(true));
+    EXPECT_EQ(m_graphics.m_released, std::vector<const Engine::Graphics::CSprFile*>{File(2)});
+}
+
+TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEnds)
+{
+    CQuestLocationController& hall = LocationWithFiles("location1", {0});
+    CQuestLocationController& scene = LocationWithFiles("location2", {1});
+    CQuestLocationController& after = LocationWithFiles("location0", {2});
+    scene.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
+    SetSound(pOut, "whoosh");
+    TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
+    Enter(hall, Opt(true));
+    Enter(scene, Opt(false));
+    EXPECT_EQ(m_graphics.m_marked, std::vector<const Engine::Graphics::CSprFile*>{File(1)});
+    m_pPart->m_bForceFinishChange = true;
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    m_graphics.m_released.clear();
+    Enter(after, Opt(true));
+    EXPECT_NE(std::find(m_graphics.m_released.begin(), m_graphics.m_released.end(), File(1)),
+              m_graphics.m_released.end())
+        << "the chain's file goes once a location outside the chain is entered";
 }
 
 TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUsesTheInventoryFade)

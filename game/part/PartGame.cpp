@@ -246,7 +246,8 @@ void CPartGame::PrepareLocationScenes(double fStep)
         pLocation->PrepareScenes(&touched, pLocation->GetClockTime(), fStep);
         const double fClock = pLocation->GetClockTime();
         for (PlaceSDK::CPlaceFile* pPlace : touched) {
-            if (std::none_of(places.begin(), places.end(), [pPlace](const auto& entry) { return entry.first == pPlace; }))
+            const auto listed = [pPlace](const auto& entry) { return entry.first == pPlace; };
+            if (std::none_of(places.begin(), places.end(), listed))
                 places.emplace_back(pPlace, fClock);
         }
     }

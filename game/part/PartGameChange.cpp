@@ -69,8 +69,8 @@ std::vector<Engine::Graphics::CSprFile*> CPartGame::GetResourceFiles(const CQues
 
 void CPartGame::ReleaseResourceFile(Engine::Graphics::CSprFile& file)
 {
-    const bool bKept = std::any_of(m_vLowMemExclusions.begin(), m_vLowMemExclusions.end(),
-                                   [&file](const CRefPtr<Engine::Graphics::CSprFile>& pKept) { return pKept.Get() == &file; });
+    const auto isFile = [&file](const CRefPtr<Engine::Graphics::CSprFile>& pKept) { return pKept.Get() == &file; };
+    const bool bKept = std::any_of(m_vLowMemExclusions.begin(), m_vLowMemExclusions.end(), isFile);
     if (!bKept && m_pGameApp != nullptr && m_pGameApp->GetGameGraphics() != nullptr)
         m_pGameApp->GetGameGraphics()->ReleaseFileEntries(file);
 }

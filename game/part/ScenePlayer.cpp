@@ -250,29 +250,6 @@ void CScenePlayer::SetSceneToEnd(const CString& name, CPlaceFile& place, const C
 
 namespace {
 
-// One value of a saved playback, by the archive's direction.
-template <class T, class W, class R>
-void Transfer(CArchive& ar, T& value, W write, R read) {
-    if (ar.IsWriting())
-        (ar.*write)(value);
-    else
-        value = (ar.*read)();
-}
-
-void TransferDouble(CArchive& ar, double& fValue) {
-    if (ar.IsWriting())
-        ar.WriteBytes(&fValue, sizeof fValue);
-    else
-        ar.ReadBytes(&fValue, sizeof fValue);
-}
-
-void TransferString(CArchive& ar, CString& text) {
-    if (ar.IsWriting())
-        ar.WriteString(text);
-    else
-        ar.ReadString(text);
-}
-
 // State, name, start, length, id, the eight flags, the fade time, the last update, the fade to the end, the
 // interval (its name and two ends) and the camera's name: at least this many bytes.
 constexpr int kMinPlaybackBytes = 4 + 1 + 8 + 8 + 4 + 8 + 4 + 8 + 4 + 4 + 1 + 8 + 8 + 1;
@@ -294,24 +271,24 @@ void CScenePlayer::Serialize(CArchive& ar, CPlaceFile& place) {
         if (!pSaved)
             pSaved = CRefPtr<CScenePlayback>(new CScenePlayback());
         CScenePlayback& playback = *pSaved;
-        Transfer(ar, playback.m_nState, &CArchive::WriteInt32, &CArchive::ReadInt32);
-        TransferString(ar, playback.m_name);
-        TransferDouble(ar, playback.m_fStartTime);
-        TransferDouble(ar, playback.m_fLength);
-        Transfer(ar, playback.m_nId, &CArchive::WriteInt32, &CArchive::ReadInt32);
+        SerializeInt32(ar, playback.m_nState);
+        SerializeString(ar, playback.m_name);
+        SerializeDouble(ar, playback.m_fStartTime);
+        SerializeDouble(ar, playback.m_fLength);
+        SerializeInt32(ar, playback.m_nId);
         for (bool* pFlag : {&playback.m_bFinished, &playback.m_bForward, &playback.m_bBlocks,
                             &playback.m_bHideInventoryObject, &playback.m_bReturnInventoryObject,
                             &playback.m_bFadingToEnd, &playback.m_bHasInterval, &playback.m_bHideInventory})
-            Transfer(ar, *pFlag, &CArchive::WriteBool, &CArchive::ReadBool);
-        Transfer(ar, playback.m_fFadeTime, &CArchive::WriteFloat, &CArchive::ReadFloat);
-        TransferDouble(ar, playback.m_fLastUpdateTime);
-        Transfer(ar, playback.m_fFadeToEndTime, &CArchive::WriteFloat, &CArchive::ReadFloat);
-        Transfer(ar, playback.m_fFadeToEndRemaining, &CArchive::WriteFloat, &CArchive::ReadFloat);
-        TransferString(ar, playback.m_interval.m_sName);
-        TransferDouble(ar, playback.m_interval.m_dStart);
-        TransferDouble(ar, playback.m_interval.m_dEnd);
+            SerializeBool(ar, *pFlag);
+        SerializeFloat(ar, playback.m_fFadeTime);
+        SerializeDouble(ar, playback.m_fLastUpdateTime);
+        SerializeFloat(ar, playback.m_fFadeToEndTime);
+        SerializeFloat(ar, playback.m_fFadeToEndRemaining);
+        SerializeString(ar, playback.m_interval.m_sName);
+        SerializeDouble(ar, playback.m_interval.m_dStart);
+        SerializeDouble(ar, playback.m_interval.m_dEnd);
         CString camera = playback.m_pCamera != nullptr ? playback.m_pCamera->GetObject().GetName() : CString();
-        TransferString(ar, camera);
+        SerializeString(ar, camera);
         if (bWriting)
             continue;
         if (playback.m_nState < CScenePlayback::STATE_BACKGROUND || playback.m_nState > CScenePlayback::STATE_ENDLESS)
@@ -331,7 +308,7 @@ void CScenePlayer::Serialize(CArchive& ar, CPlaceFile& place) {
             throw Engine::CException("Can't find object '%s' in place file '%s'", camera.CStr(),
                                      place.GetPath().CStr());
     }
-    Transfer(ar, m_nLastId, &CArchive::WriteInt32, &CArchive::ReadInt32);
+    SerializeInt32(ar, m_nLastId);
     if (!bWriting) {
         std::erase_if(m_playbacks,
                       [&place](const CRefPtr<CScenePlayback>& p) { return p->m_pPlaceFile.Get() == &place; });

@@ -140,7 +140,11 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"map_location_highlight_fade_time", "0.2"}, {"map_location_click_fade_time", "0.2"},
         {"panel_display_time_after_coin", "2.0"},
         // The hint markers: how long one stays once it has shown, and the time of a 300-pixel tail flight.
-        {"hint_emitter_display_time", "3.0"},   {"hint_fly_time", "1.0"}};
+        {"hint_emitter_display_time", "3.0"},   {"hint_fly_time", "1.0"},
+        // The window location's exit button: how much faster than the window's zoom its pushed frame flashes; the
+        // telescope's right ring angle and how far from it a ring still counts as placed (radians).
+        {"window_location_close_push_speedup", "2.0"}, {"telescope_right_place_angle", "0.0"},
+        {"telescope_right_placement_range", "0.1"}};
     return settings;
 }
 
@@ -196,7 +200,9 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"HELP_SAFE", "Turn the roll to the code, then pull the lever."},
         {"CHAPTER1_MAP_LOCATION1", "The Quay"},
         {"CHAPTER1_MAP_LOCATION2", "The Lighthouse"},
-        {"CHAPTER1_MAP_LOCATION3", "The Chapel"}};
+        {"CHAPTER1_MAP_LOCATION3", "The Chapel"},
+        // The skip button's caption.
+        {"SKIP_MINIGAME", "Skip"}};
     return strings;
 }
 

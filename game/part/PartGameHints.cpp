@@ -220,6 +220,9 @@ void CPartGame::OpenTrophyRoom()
         m_pInventory->m_bItemDragged = false;
     if (!m_pTrophyRoomDlg)
         return;
+    // The room shows what the player owns and can afford now.
+    if (m_pTrophyRoom)
+        m_pTrophyRoom->Sync(m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr);
     CMenuDialog& room = *m_pTrophyRoomDlg;
     room.Show(0.0);
     room.m_fAlpha = 0.0f;

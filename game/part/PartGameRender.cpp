@@ -125,14 +125,19 @@ void CPartGame::DrawTrophyRoom()
     if (pGraphics == nullptr || !m_pTrophyRoomDlg)
         return;
     const CMatrix23 entry = pGraphics->GetTransform();
-    pGraphics->SetGlobalAlpha(std::clamp(m_pTrophyRoomDlg->m_fAlpha, 0.0f, 1.0f));
+    const float fRoomAlpha = std::clamp(m_pTrophyRoomDlg->m_fAlpha, 0.0f, 1.0f);
+    pGraphics->SetGlobalAlpha(fRoomAlpha);
     // The room is drawn through its own fit onto the screen.
     ApplyTransform(m_TrophyRoomMatrix);
-    if (m_pTrophyRoomPlace)
-        m_pTrophyRoomPlace->Render(0.0f, 0.0f, std::clamp(m_pTrophyRoomDlg->m_fAlpha, 0.0f, 1.0f));
+    if (m_pTrophyRoom)
+        m_pTrophyRoom->Render(fRoomAlpha, m_TrophyRoomMatrix);
     ApplyTransform(entry);
     ApplyTransform(CMatrix23::Identity());
     DrawControl(m_pTrophyRoomDlg.Get());
+    if (CBaseControl* pCoins = m_pTrophyRoomDlg->FindChild(2007).Get(); pCoins != nullptr && m_pTrophyRoom) {
+        const Engine::Geometry::CIntRect rect = pCoins->GetScreenOffset();
+        m_pTrophyRoom->DrawCoins(fRoomAlpha, rect.left, rect.top, rect.right, rect.bottom);
+    }
     float fAlpha = 1.0f;
     for (CMenuDialog* pSub : {m_pTrophyBuyDlg.Get(), m_pTrophyErrorDlg.Get(), m_pAchievDlg.Get()}) {
         if (pSub != nullptr && pSub->IsShown()) {

@@ -8,6 +8,7 @@
 #include "sdk/place/PlacePropertyType.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "tools/content/GlimBuilder.h"
+#include "tools/content/TrophyRoomContent.h"
 
 #include <algorithm>
 
@@ -404,7 +405,6 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
             gameSprites.push_back(sprite);
     write("spr/game.spr", SpriteFileBytes(gameSprites));
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
-    write("spr/trophyroom.spr", SpriteFileBytes({plain}));
     // The guide's screenshots and their thumbnails, in both of its files.
     for (const char* pFile : {"spr/strategy_guide_common.spr", "spr/strategy_guide.spr"})
         write(pFile, SpriteFileBytes({plain,
@@ -508,8 +508,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     write("place/common.place",
           PlaceFileBytes(keptLayers("place/common.place", std::move(common)),
                          {{"default_cursor_crash", 1.0}, {"pumpkin_growing", 2.0}}));
-    // The trophy room fills the screen from its background.
-    write("place/trophyroom.place", PlaceFileBytes({Plain("bg", {{"background", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}})}));
+    WriteTrophyRoom(write);
     write("place/character_front.place", PlaceFileBytes({Plain("bg")}));
     // The options in the menu (with the credits button) and in a chapter: full screen, the two volumes, own cursor.
     const std::vector<std::pair<int32_t, const char*>> options = {
@@ -553,7 +552,6 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     for (int32_t i = 0; i < data.nGuideEntries; ++i)
         guide += "<li>Entry " + std::to_string(i + 1) + "</li>";
     write("xml/guide.xml", Xml(guide + "</ul></toc><guide>" + data.guideChapters + "</guide></guide_file>"));
-    write("xml/trophy.xml", Xml("<trophies/>"));
     write("xml/tutorial.xml", Xml("<tutorial>" + data.tutorialParts + "</tutorial>"));
 }
 

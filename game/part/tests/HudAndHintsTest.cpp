@@ -9,6 +9,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/screens/SceneTimeline.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/mainmenu/TrophyRoom.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -649,6 +650,18 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
     part.m_pCurrentLocation = nullptr;
+}
+
+TEST_F(HudAndHints, TheTrophyRoomOpensOnThePlayersProfileAndDrawsTheRoomThroughItsOwnDrawing)
+{
+    m_app.AddActiveProfile();
+    CTestPart& part = Load();
+    ASSERT_TRUE(part.m_pTrophyRoom);
+    EXPECT_EQ(part.m_pTrophyRoom->GetProfile(), nullptr);
+    part.OpenTrophyRoom();
+    // Without the profile the room would show no coins and nothing owned.
+    EXPECT_EQ(part.m_pTrophyRoom->GetProfile(), m_app.GetProfileObject());
+    EXPECT_NE(part.m_pTrophyRoom->GetProfile(), nullptr);
 }
 
 TEST_F(HudAndHints, TheFrameDrawsTheHintIndicatorAtItsPointOverTheHud)

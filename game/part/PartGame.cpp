@@ -724,6 +724,9 @@ void CPartGame::FinishLoad()
         RunLoadingStep(true, false, 100, 2.0);
         FinishLoadingScreen();
     }
+    // The room's dialog fills the screen the chapter starts on.
+    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_pTrophyRoomDlg.Get()))
+        pTrophyRoom->Layout();
     if (!m_bSkipLoadingScreen) {
         if (m_pGameApp != nullptr)
             m_pGameApp->ReportResources();

@@ -222,6 +222,15 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 8}));
 }
 
+TEST_F(HudLayouts, TheChapterLoadLaysTheTrophyRoomDialogOverTheScreen)
+{
+    CPartGame& part = Load(1280, 800);
+    auto* pRoom = dynamic_cast<CQuestTrophyRoomDlg*>(part.m_pTrophyRoomDlg.Get());
+    ASSERT_NE(pRoom, nullptr);
+    EXPECT_EQ(pRoom->m_rcWindow, (CIntRect{0, 0, 1280, 800}));
+    EXPECT_EQ(pRoom->GetChildByID(2006)->m_rcWindow, (CIntRect{620, 770, 660, 800}));
+}
+
 TEST_F(HudLayouts, ANewScreenLaysTheTrophyRoomDialogOverIt)
 {
     CPartGame& part = Load(1280, 800);

@@ -103,10 +103,7 @@ float CQuestObject::PathLength(const Engine::Geometry::CSpline& spline, const CM
 PlaceSDK::CPlaceObjectInstance* CQuestObject::FlyingPicture() const
 {
     PlaceSDK::CPlaceObjectInstance* pPicture = m_pPickupPicture != nullptr ? m_pPickupPicture : m_pPlaceObject;
-    if (pPicture == nullptr)
-        throw Engine::CException("CQuestObject::FlyToInventory(...) : FAILED : Object '%s' has no picture",
-                                 m_name.CStr());
-    return PlaceSDK::AsSpriteObject(pPicture);
+    return pPicture != nullptr ? PlaceSDK::AsSpriteObject(pPicture) : nullptr;
 }
 
 CVector2 CQuestObject::ToScreen(const CVector2& panelPoint) const
@@ -157,33 +154,37 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
         m_pTailEmitter = m_pPartGame->CreateCommonObjectEmitter(m_bExplicitTarget ? "item_inv_tail_ho"
                                                                                   : "item_inv_tail_quest");
 
-    // The picture's own placement on screen: its frame's pixels about its centre.
-    PlaceSDK::CPlaceObjectInstance* pPicture = FlyingPicture();
-    const PlaceSDK::CPlaceObject& object = pPicture->GetObject();
-    const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
-    float fFrameWidth = PlaceSDK::GetFrameWidth(*pPicture, -1);
-    float fFrameHeight = PlaceSDK::GetFrameHeight(*pPicture);
-    if (fFrameWidth <= 0.0f || fFrameHeight <= 0.0f) {
-        fFrameWidth = transform.size.x;
-        fFrameHeight = transform.size.y;
-    }
-    const Engine::Geometry::CMatrix world = object.GetWorldMatrix();
-    const auto screenOf = [&](float u, float v) {
-        const Engine::Geometry::CVector3 p = world.TransformPoint({u, v, 0.0f});
-        return m_pPartGame->m_ViewMatrix.TransformPoint({p.x, p.y});
-    };
-    const CVector2 origin = screenOf(0.5f, 0.5f);
-    const CVector2 across = screenOf(0.5f + 1.0f / std::max(fFrameWidth, 1.0f), 0.5f);
-    const CVector2 down = screenOf(0.5f, 0.5f + 1.0f / std::max(fFrameHeight, 1.0f));
+    // The picture's own placement on screen: its frame's pixels about its centre. An object without a picture
+    // starts where it is sent from.
     CMatrix23 startMatrix;
-    startMatrix.a = across.x - origin.x;
-    startMatrix.c = across.y - origin.y;
-    startMatrix.b = down.x - origin.x;
-    startMatrix.d = down.y - origin.y;
-    startMatrix.tx = origin.x;
-    startMatrix.ty = origin.y;
+    startMatrix.tx = start.x > -1.0f ? start.x : target.x;
+    startMatrix.ty = start.x > -1.0f ? start.y : target.y;
+    if (PlaceSDK::CPlaceObjectInstance* pPicture = FlyingPicture()) {
+        const PlaceSDK::CPlaceObject& object = pPicture->GetObject();
+        const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
+        float fFrameWidth = PlaceSDK::GetFrameWidth(*pPicture, -1);
+        float fFrameHeight = PlaceSDK::GetFrameHeight(*pPicture);
+        if (fFrameWidth <= 0.0f || fFrameHeight <= 0.0f) {
+            fFrameWidth = transform.size.x;
+            fFrameHeight = transform.size.y;
+        }
+        const Engine::Geometry::CMatrix world = object.GetWorldMatrix();
+        const auto screenOf = [&](float u, float v) {
+            const Engine::Geometry::CVector3 p = world.TransformPoint({u, v, 0.0f});
+            return m_pPartGame->m_ViewMatrix.TransformPoint({p.x, p.y});
+        };
+        const CVector2 origin = screenOf(0.5f, 0.5f);
+        const CVector2 across = screenOf(0.5f + 1.0f / std::max(fFrameWidth, 1.0f), 0.5f);
+        const CVector2 down = screenOf(0.5f, 0.5f + 1.0f / std::max(fFrameHeight, 1.0f));
+        startMatrix.a = across.x - origin.x;
+        startMatrix.c = across.y - origin.y;
+        startMatrix.b = down.x - origin.x;
+        startMatrix.d = down.y - origin.y;
+        startMatrix.tx = origin.x;
+        startMatrix.ty = origin.y;
+    }
     m_StartTransform = Decompose(startMatrix);
-    m_FlightStart = origin;
+    m_FlightStart = {startMatrix.tx, startMatrix.ty};
     m_StartScale = m_EndScale = {1.0f, 1.0f};
     m_fStartRotation = m_fEndRotation = 0.0f;
     if (start.x > -1.0f)

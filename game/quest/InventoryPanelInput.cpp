@@ -61,6 +61,7 @@ void CInventoryPanel::SelectItemAt(int32_t nIndex)
 void CInventoryPanel::CancelSelection(bool bFlyBack)
 {
     m_bDragScrolling = false;
+    m_bDragStarted = false;
     m_bTapped = false;
     m_bSelectionHeld = false;
     if (m_pSelected == nullptr)
@@ -153,8 +154,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
         }
     }
     // Where the picture hangs from the pointer: from the grabbed spot, or above the finger under touch input.
-    const int32_t nIndex = m_pSelected != nullptr ? IndexOf(m_pSelected) : i;
-    const SItem& item = m_items[static_cast<size_t>(nIndex >= 0 ? nIndex : i)];
+    const SItem& item = m_items[static_cast<size_t>(i)];
     if (bTouch && m_pSelected != nullptr) {
         const CGameSettings& settings = Settings();
         const float m = settings.Find("item_about_mouse_multiply") != nullptr
@@ -169,7 +169,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
         m_dragOffset = {0.0f, std::trunc(fHalf * m)};
     } else {
         const float z = std::trunc(Engine::EaseInOutQuad(item.m_fZoom) * m_fZoomAmountMax);
-        const Engine::Geometry::CVector2 centre = GetCellCenter(nIndex >= 0 ? nIndex : i);
+        const Engine::Geometry::CVector2 centre = GetCellCenter(i);
         m_dragOffset = {std::floor(centre.x - static_cast<float>(x) - z),
                         std::floor(centre.y - static_cast<float>(y) - z)};
     }

@@ -30,22 +30,6 @@ CDemoCommand* MakeCommand(CBlockList& arena)
     return new (arena.Allocate(sizeof(TCommand))) TCommand();
 }
 
-void SerializeFloat64(CArchive& archive, double& fValue)
-{
-    if (archive.IsWriting())
-        DemoFile::WriteFloat64(archive, fValue);
-    else
-        fValue = DemoFile::ReadFloat64(archive);
-}
-
-void SerializeInt32(CArchive& archive, int32_t& nValue)
-{
-    if (archive.IsWriting())
-        archive.WriteInt32(nValue);
-    else
-        nValue = archive.ReadInt32();
-}
-
 }  // namespace
 
 CDemoCommand::~CDemoCommand() = default;
@@ -65,8 +49,8 @@ ClassTypeNode* CDemoCommandStep::GetType() const { return GetStaticType(); }
 
 void CDemoCommandStep::Serialize(CDemoInputSnapshot&, CArchive& archive, uint32_t nVersion)
 {
-    SerializeFloat64(archive, m_fTime);
-    SerializeFloat64(archive, m_fStep);
+    SerializeDouble(archive, m_fTime);
+    SerializeDouble(archive, m_fStep);
     if (nVersion < DemoFile::kFirstLastStepVersion) {
         // Older files did not record it: every step counted as the last.
         m_bLastStep = true;
@@ -93,8 +77,8 @@ ClassTypeNode* CDemoCommandUpdate::GetType() const { return GetStaticType(); }
 
 void CDemoCommandUpdate::Serialize(CDemoInputSnapshot&, CArchive& archive, uint32_t)
 {
-    SerializeFloat64(archive, m_fTime);
-    SerializeFloat64(archive, m_fElapsed);
+    SerializeDouble(archive, m_fTime);
+    SerializeDouble(archive, m_fElapsed);
 }
 
 void CDemoCommandUpdate::Execute(CDemoPlayer& player)
@@ -110,8 +94,8 @@ ClassTypeNode* CDemoCommandEndSteps::GetType() const { return GetStaticType(); }
 
 void CDemoCommandEndSteps::Serialize(CDemoInputSnapshot&, CArchive& archive, uint32_t)
 {
-    SerializeFloat64(archive, m_fTime);
-    SerializeFloat64(archive, m_fElapsed);
+    SerializeDouble(archive, m_fTime);
+    SerializeDouble(archive, m_fElapsed);
 }
 
 void CDemoCommandEndSteps::Execute(CDemoPlayer& player) { player.GetOwner()->EndSteps(m_fTime, m_fElapsed); }

@@ -24,24 +24,6 @@ uint32_t ReadSmallWord(CArchive& archive, uint32_t nVersion)
     return archive.ReadUInt32();
 }
 
-void WriteFloat64(CArchive& archive, double fValue)
-{
-    uint64_t nBits = 0;
-    std::memcpy(&nBits, &fValue, sizeof(nBits));
-    archive.WriteUInt32(static_cast<uint32_t>(nBits));
-    archive.WriteUInt32(static_cast<uint32_t>(nBits >> 32));
-}
-
-double ReadFloat64(CArchive& archive)
-{
-    const uint64_t nLow = archive.ReadUInt32();
-    const uint64_t nHigh = archive.ReadUInt32();
-    const uint64_t nBits = nLow | nHigh << 32;
-    double fValue = 0.0;
-    std::memcpy(&fValue, &nBits, sizeof(fValue));
-    return fValue;
-}
-
 }  // namespace DemoFile
 
 namespace {

@@ -37,9 +37,6 @@ enum EKind : uint32_t {
 // A kind, or an input record's mask: one byte in current files, a word in old ones.
 void WriteSmallWord(CArchive& archive, uint32_t nValue, uint32_t nVersion);
 uint32_t ReadSmallWord(CArchive& archive, uint32_t nVersion);
-// A float64 as its little-endian bit pattern.
-void WriteFloat64(CArchive& archive, double fValue);
-double ReadFloat64(CArchive& archive);
 }  // namespace DemoFile
 
 // One frame's input record as the demo file carries it.

@@ -12,22 +12,6 @@ bool Contains(const std::vector<int32_t>& list, int32_t nValue)
     return std::find(list.begin(), list.end(), nValue) != list.end();
 }
 
-void SerializeBool(CArchive& archive, bool& value)
-{
-    if (archive.IsWriting())
-        archive.WriteBool(value);
-    else
-        value = archive.ReadBool();
-}
-
-void SerializeInt(CArchive& archive, int32_t& value)
-{
-    if (archive.IsWriting())
-        archive.WriteInt32(value);
-    else
-        value = archive.ReadInt32();
-}
-
 // A stored count, refused before anything is sized by it when the rest of the data cannot hold that many records.
 uint32_t ReadCheckedCount(CArchive& archive, int nRecordSize)
 {
@@ -129,8 +113,8 @@ void CQuestProfile::Serialize(CArchive& archive, uint32_t nVersion)
     SerializeBool(archive, m_bGameFlag7);
     SerializeBool(archive, m_bGameFlag2);
     SerializeBool(archive, m_bProgressReset);
-    SerializeInt(archive, m_nStoryChapterSlot);
-    SerializeInt(archive, m_nSharedCounter);
+    SerializeInt32(archive, m_nStoryChapterSlot);
+    SerializeInt32(archive, m_nSharedCounter);
     SerializeBool(archive, m_bHintBackTip);
     SerializeBool(archive, m_bReviewRequested);
     if (bHasCompletion)
@@ -140,7 +124,7 @@ void CQuestProfile::Serialize(CArchive& archive, uint32_t nVersion)
     SerializeBool(archive, m_bCombineHintShown);
     SerializeBool(archive, m_bCombineHintPending);
     if (bTouch) {
-        SerializeInt(archive, m_nSavedLocation);
+        SerializeInt32(archive, m_nSavedLocation);
         SerializeBool(archive, m_bTouchValue);
     }
 
@@ -176,9 +160,9 @@ void CQuestProfile::Serialize(CArchive& archive, uint32_t nVersion)
     }
 
     if (bAchievements) {
-        SerializeInt(archive, m_nAchievementCounterA);
-        SerializeInt(archive, m_nAchievementCounterB);
-        SerializeInt(archive, m_nAchievementCounterC);
+        SerializeInt32(archive, m_nAchievementCounterA);
+        SerializeInt32(archive, m_nAchievementCounterB);
+        SerializeInt32(archive, m_nAchievementCounterC);
         SerializeIdList(archive, m_earnedAchievements);
         SerializeIdList(archive, m_postedAchievements);
         SerializeIdList(archive, m_announcedAchievements);
@@ -187,7 +171,7 @@ void CQuestProfile::Serialize(CArchive& archive, uint32_t nVersion)
         SerializeBool(archive, m_bGameFlag4);
     }
     if (bHasLocation)
-        SerializeInt(archive, m_nLocation);
+        SerializeInt32(archive, m_nLocation);
 }
 
 void CQuestProfile::ClearProgress()

@@ -106,6 +106,29 @@ float CArchive::ReadFloat()
     return value;
 }
 
+void CArchive::WriteDouble(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    WriteBytes(bytes, sizeof bytes);
+}
+
+// One transfer of all eight bytes, so that a cut inside the value reports the whole value as missing.
+double CArchive::ReadDouble()
+{
+    uint8_t bytes[8];
+    ReadBytes(bytes, sizeof bytes);
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 void CArchive::WriteBool(bool value)
 {
     WriteInt8(value ? 1 : 0);
@@ -313,4 +336,48 @@ void CArchive::ThrowReadError(int64_t wanted, int64_t got)
     };
     throw Engine::CException("Archive serialization error: Cannot read %d bytes, %d readed", clamp32(wanted),
                              clamp32(got));
+}
+
+namespace {
+
+// Both directions of one CArchive transfer pair.
+template <class T, void (CArchive::*Write)(T), T (CArchive::*Read)()>
+void Transfer(CArchive& ar, T& value)
+{
+    if (ar.IsWriting())
+        (ar.*Write)(value);
+    else
+        value = (ar.*Read)();
+}
+
+}  // namespace
+
+void SerializeBool(CArchive& ar, bool& bValue) { Transfer<bool, &CArchive::WriteBool, &CArchive::ReadBool>(ar, bValue); }
+
+void SerializeInt32(CArchive& ar, int32_t& nValue)
+{
+    Transfer<int32_t, &CArchive::WriteInt32, &CArchive::ReadInt32>(ar, nValue);
+}
+
+void SerializeUInt32(CArchive& ar, uint32_t& nValue)
+{
+    Transfer<uint32_t, &CArchive::WriteUInt32, &CArchive::ReadUInt32>(ar, nValue);
+}
+
+void SerializeFloat(CArchive& ar, float& fValue)
+{
+    Transfer<float, &CArchive::WriteFloat, &CArchive::ReadFloat>(ar, fValue);
+}
+
+void SerializeDouble(CArchive& ar, double& fValue)
+{
+    Transfer<double, &CArchive::WriteDouble, &CArchive::ReadDouble>(ar, fValue);
+}
+
+void SerializeString(CArchive& ar, Engine::CString& text)
+{
+    if (ar.IsWriting())
+        ar.WriteString(text);
+    else
+        ar.ReadString(text);
 }

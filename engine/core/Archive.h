@@ -39,6 +39,9 @@ public:
     // IEEE-754 single precision bit pattern.
     void WriteFloat(float value);
     float ReadFloat();
+    // Eight bytes, little-endian, of the IEEE-754 double.
+    void WriteDouble(double value);
+    double ReadDouble();
     // One byte, 0 or 1; any non-zero byte reads as true.
     void WriteBool(bool value);
     bool ReadBool();
@@ -100,3 +103,12 @@ private:
     CStream* m_stream;
     bool m_writing;
 };
+
+// One field by the archive's direction, so that a single routine both saves and loads it: the same bytes as the
+// matching Write/Read pair of CArchive.
+void SerializeBool(CArchive& ar, bool& bValue);
+void SerializeInt32(CArchive& ar, int32_t& nValue);
+void SerializeUInt32(CArchive& ar, uint32_t& nValue);
+void SerializeFloat(CArchive& ar, float& fValue);
+void SerializeDouble(CArchive& ar, double& fValue);
+void SerializeString(CArchive& ar, Engine::CString& text);

@@ -271,22 +271,6 @@ void WriteObjectRef(CArchive& ar, CAnimatable* pObject, std::uint32_t nVersion)
         pObject->Serialize(ar, nVersion);
 }
 
-void SerializeDouble(CArchive& ar, double& dValue)
-{
-    std::uint64_t nBits = 0;
-    std::uint8_t abBytes[8];
-    if (ar.IsWriting()) {
-        std::memcpy(&nBits, &dValue, sizeof nBits);
-        PutLE32(abBytes, static_cast<std::uint32_t>(nBits));
-        PutLE32(abBytes + 4, static_cast<std::uint32_t>(nBits >> 32));
-        ar.WriteBytes(abBytes, sizeof abBytes);
-    } else {
-        ar.ReadBytes(abBytes, sizeof abBytes);
-        nBits = std::uint64_t{GetLE32(abBytes)} | std::uint64_t{GetLE32(abBytes + 4)} << 32;
-        std::memcpy(&dValue, &nBits, sizeof dValue);
-    }
-}
-
 void SerializeKeyHeader(CArchive& ar, CKeyHead& key)
 {
     if (ar.IsWriting())

@@ -47,8 +47,6 @@ void WriteObjectRef(CArchive& ar, CAnimatable* pObject, std::uint32_t nVersion);
 Reflection::CType* WriteTypeRef(CArchive& ar, Reflection::CType* pType);
 // Creates an object of an animatable class in the params' arena; no reference is taken. Throws "Can't create".
 CAnimatable* CreateObjectOfType(Reflection::CType* pType, const CCreationParams& params);
-// 8 little-endian IEEE bytes either way.
-void SerializeDouble(CArchive& ar, double& dValue);
 // A key's head: the flags word, then the time.
 void SerializeKeyHeader(CArchive& ar, CKeyHead& key);
 // One named interval of a sub-scene: name, start, end. Answers 8.

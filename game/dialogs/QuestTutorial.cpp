@@ -71,22 +71,6 @@ void CheckCount(CArchive& archive, size_t nCount)
             "CQuestTutorial::Serialize(...) : FAILED : Saved data does not match the tutorial file");
 }
 
-void SerializeFlag(CArchive& archive, bool& bValue)
-{
-    if (archive.IsWriting())
-        archive.WriteBool(bValue);
-    else
-        bValue = archive.ReadBool();
-}
-
-void SerializeIndex(CArchive& archive, int32_t& nValue)
-{
-    if (archive.IsWriting())
-        archive.WriteUInt32(static_cast<uint32_t>(nValue));
-    else
-        nValue = static_cast<int32_t>(archive.ReadUInt32());
-}
-
 }  // namespace
 
 // --- Steps ---
@@ -242,18 +226,18 @@ void CQuestTutorialPart::Serialize(CArchive& archive)
     CheckCount(archive, m_Steps.size());
     for (const CRefPtr<CQuestTutorialStep>& pStep : m_Steps) {
         CQuestTutorialStep& step = *pStep;
-        SerializeFlag(archive, step.m_bCompleted);
+        SerializeBool(archive, step.m_bCompleted);
         if (archive.IsWriting())
             archive.WriteFloat(step.m_fDelayBeforeShow);
         else
             step.m_fDelayBeforeShow = archive.ReadFloat();
-        SerializeFlag(archive, step.m_bWaitForCoinsWindow);
-        SerializeFlag(archive, step.m_bWaitForZoomIn);
-        SerializeFlag(archive, step.m_bWaitForZoomOut);
-        SerializeFlag(archive, step.m_bWaitForMove);
+        SerializeBool(archive, step.m_bWaitForCoinsWindow);
+        SerializeBool(archive, step.m_bWaitForZoomIn);
+        SerializeBool(archive, step.m_bWaitForZoomOut);
+        SerializeBool(archive, step.m_bWaitForMove);
     }
-    SerializeIndex(archive, m_nCurrentStep);
-    SerializeFlag(archive, m_bFinished);
+    SerializeInt32(archive, m_nCurrentStep);
+    SerializeBool(archive, m_bFinished);
     // The coins window that held the step is gone with the saved game.
     if (!archive.IsWriting())
         if (CQuestTutorialStep* pStep = GetStep())
@@ -535,8 +519,8 @@ bool CQuestTutorial::Serialize(CArchive& archive)
     CheckCount(archive, m_Parts.size());
     for (const CRefPtr<CQuestTutorialPart>& pPart : m_Parts)
         pPart->Serialize(archive);
-    SerializeIndex(archive, m_nCurrentPart);
-    SerializeFlag(archive, m_bFinished);
+    SerializeInt32(archive, m_nCurrentPart);
+    SerializeBool(archive, m_bFinished);
     return true;
 }
 

@@ -113,18 +113,5 @@ void FireOutputs(CPartGame& partGame, LogicSDK::CLogicConnectorList* pList, cons
         FireConnector(partGame, CLogicBlock::GetOutputConnector(pList, i), activation);
 }
 
-void SerializeBool(CArchive& ar, bool& bValue)
-{
-    if (ar.IsWriting())
-        ar.WriteBool(bValue);
-    else
-        bValue = ar.ReadBool();
-}
 
-void SerializeInt32(CArchive& ar, int32_t& nValue)
-{
-    if (ar.IsWriting())
-        ar.WriteInt32(nValue);
-    else
-        nValue = ar.ReadInt32();
-}
+

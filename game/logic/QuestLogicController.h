@@ -3,6 +3,7 @@
 // derives from, the record handed to a controller when the graph reaches its block, and the table in which the
 // game part keeps a chapter's controllers and finds them by block.
 
+#include "engine/core/Archive.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "engine/reflection/TypeNode.h"
@@ -185,11 +186,6 @@ bool ReadBoolProperty(const PlaceSDK::CPlaceCustomProperties& properties, const 
 float ReadFloatProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName, float fDefault);
 // A string, locale-string, place-file or logic-file property as its text; empty when absent.
 Engine::CString ReadStringProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName);
-
-// One field of a controller's saved state, by the archive's direction: a bool as one byte (non-zero reads as
-// true), an int32 as four bytes.
-void SerializeBool(CArchive& ar, bool& bValue);
-void SerializeInt32(CArchive& ar, int32_t& nValue);
 
 // Fires one connector through the game part as the flow controllers pass the flow on: the activation's Initial and
 // Interactive flags and its two time values.

@@ -16,7 +16,6 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 
-#include <cstring>
 
 using LogicSDK::CLogicBlock;
 
@@ -26,54 +25,6 @@ namespace {
 {
     throw Engine::CException("CPartGame::SerializeState(...) : FAILED : Bad saved index %d",
                              static_cast<int32_t>(nIndex));
-}
-
-void SerializeUInt32(CArchive& archive, uint32_t& nValue)
-{
-    if (archive.IsWriting())
-        archive.WriteUInt32(nValue);
-    else
-        nValue = archive.ReadUInt32();
-}
-
-// A count kept in a signed member, saved as a u32.
-void SerializeCount(CArchive& archive, int32_t& nValue)
-{
-    uint32_t nStored = static_cast<uint32_t>(nValue);
-    SerializeUInt32(archive, nStored);
-    nValue = static_cast<int32_t>(nStored);
-}
-
-// Eight bytes, little-endian, of the IEEE-754 double.
-void SerializeDouble(CArchive& archive, double& fValue)
-{
-    uint64_t nBits = 0;
-    if (archive.IsWriting()) {
-        std::memcpy(&nBits, &fValue, sizeof nBits);
-        archive.WriteUInt32(static_cast<uint32_t>(nBits));
-        archive.WriteUInt32(static_cast<uint32_t>(nBits >> 32));
-        return;
-    }
-    const uint64_t nLow = archive.ReadUInt32();
-    const uint64_t nHigh = archive.ReadUInt32();
-    nBits = nLow | (nHigh << 32);
-    std::memcpy(&fValue, &nBits, sizeof fValue);
-}
-
-void SerializeFloat(CArchive& archive, float& fValue)
-{
-    if (archive.IsWriting())
-        archive.WriteFloat(fValue);
-    else
-        fValue = archive.ReadFloat();
-}
-
-void SerializeString(CArchive& archive, Engine::CString& text)
-{
-    if (archive.IsWriting())
-        archive.WriteString(text);
-    else
-        archive.ReadString(text);
 }
 
 // A position in a list of nCount entries, or -1; anything else was not written by this chapter.
@@ -152,21 +103,21 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
     SerializeDouble(archive, m_fPlayTime);
 
     for (int32_t* pPresses : {&m_nLocationHints, &m_nHOHints, &m_nBookPresses, &m_nMapPresses})
-        SerializeCount(archive, *pPresses);
+        SerializeInt32(archive, *pPresses);
     uint32_t* const counters[] = {&m_nEmptyClicksInLocations, &m_nEmptyClicksInHO, &m_nCursorFreezesInHO,
                                   &m_nIncorrectClicks, &m_nIncorrectUses};
     for (uint32_t* pCounter : counters)
         SerializeUInt32(archive, *pCounter);
-    SerializeCount(archive, m_nMiniGamesSkipped);
-    SerializeCount(archive, m_nMiniGamesWon);
-    SerializeCount(archive, m_nHOScenes);
+    SerializeInt32(archive, m_nMiniGamesSkipped);
+    SerializeInt32(archive, m_nMiniGamesWon);
+    SerializeInt32(archive, m_nHOScenes);
     for (double* pTime : {&m_fHOTime, &m_fLongestWonMiniGame, &m_fLongestSkippedMiniGame, &m_fMiniGameTime,
                           &m_fWonMiniGameTime})
         SerializeDouble(archive, *pTime);
     if (bAchievements) {
-        SerializeCount(archive, m_nFindStreak);
-        SerializeCount(archive, m_nHOWithoutHints);
-        SerializeCount(archive, m_nCrystalsFound);
+        SerializeInt32(archive, m_nFindStreak);
+        SerializeInt32(archive, m_nHOWithoutHints);
+        SerializeInt32(archive, m_nCrystalsFound);
     }
 
     if (bWriting) {
@@ -208,8 +159,8 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
         SerializeIndex(archive, GetLocationIndex(m_pCurrentLocation), static_cast<int32_t>(m_locations.size()));
     if (!bWriting)
         RestoreCurrentLocation(nLocation);
-    SerializeCount(archive, m_nPrevUseMessage);
-    SerializeCount(archive, m_nPrevClickMessage);
+    SerializeInt32(archive, m_nPrevUseMessage);
+    SerializeInt32(archive, m_nPrevClickMessage);
     SerializeFloat(archive, m_fHintCharge);
 
     LogicSDK::CLogicDocument& chapter = m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic;

@@ -60,29 +60,9 @@ float MoveTowards(float fValue, float fTarget, float fDelta)
 void Transfer(CArchive& ar, bool& bValue) { SerializeBool(ar, bValue); }
 void Transfer(CArchive& ar, int32_t& nValue) { SerializeInt32(ar, nValue); }
 
-void Transfer(CArchive& ar, float& fValue)
-{
-    if (ar.IsWriting())
-        ar.WriteFloat(fValue);
-    else
-        fValue = ar.ReadFloat();
-}
-
-void Transfer(CArchive& ar, double& fValue)
-{
-    if (ar.IsWriting())
-        ar.WriteBytes(&fValue, sizeof fValue);
-    else
-        ar.ReadBytes(&fValue, sizeof fValue);
-}
-
-void Transfer(CArchive& ar, Engine::CString& text)
-{
-    if (ar.IsWriting())
-        ar.WriteString(text);
-    else
-        ar.ReadString(text);
-}
+void Transfer(CArchive& ar, float& fValue) { SerializeFloat(ar, fValue); }
+void Transfer(CArchive& ar, double& fValue) { SerializeDouble(ar, fValue); }
+void Transfer(CArchive& ar, Engine::CString& text) { SerializeString(ar, text); }
 
 // A count written as a u32; on loading it must fit the bytes left at nMinBytes a record.
 int32_t TransferCount(CArchive& ar, size_t nCount, int nMinBytes)

@@ -28,14 +28,6 @@ constexpr float kEmitterFadeTime = 10.0f;
 
 float Clamp01(double fValue) { return static_cast<float>(std::clamp(fValue, 0.0, 1.0)); }
 
-void SerializeFloat(CArchive& ar, float& fValue)
-{
-    if (ar.IsWriting())
-        ar.WriteFloat(fValue);
-    else
-        fValue = ar.ReadFloat();
-}
-
 void SetHiddenWithMembers(PlaceSDK::CPlaceObject& object, bool bHidden)
 {
     object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, bHidden);

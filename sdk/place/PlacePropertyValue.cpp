@@ -10,13 +10,7 @@ Engine::ClassTypeNode* CPlacePropertyValue::TypeRef()
     return &s_node;
 }
 
-void SerializeWord(CArchive& ar, uint32_t& nWord)
-{
-    if (ar.IsWriting())
-        ar.WriteUInt32(nWord);
-    else
-        nWord = ar.ReadUInt32();
-}
+void SerializeWord(CArchive& ar, uint32_t& nWord) { SerializeUInt32(ar, nWord); }
 
 void SerializeIdSet(CArchive& ar, CPlaceLink& link)
 {
@@ -73,37 +67,13 @@ bool NameListEquals(const CPlaceObjectPath& a, const CPlaceObjectPath& b)
 
 namespace PropertyPayload {
 
-void Serialize(CArchive& ar, Engine::CString& text)
-{
-    if (ar.IsWriting())
-        ar.WriteString(text);
-    else
-        ar.ReadString(text);
-}
+void Serialize(CArchive& ar, Engine::CString& text) { ::SerializeString(ar, text); }
 
-void Serialize(CArchive& ar, int32_t& nValue)
-{
-    if (ar.IsWriting())
-        ar.WriteInt32(nValue);
-    else
-        nValue = ar.ReadInt32();
-}
+void Serialize(CArchive& ar, int32_t& nValue) { ::SerializeInt32(ar, nValue); }
 
-void Serialize(CArchive& ar, float& fValue)
-{
-    if (ar.IsWriting())
-        ar.WriteFloat(fValue);
-    else
-        fValue = ar.ReadFloat();
-}
+void Serialize(CArchive& ar, float& fValue) { ::SerializeFloat(ar, fValue); }
 
-void Serialize(CArchive& ar, bool& bValue)
-{
-    if (ar.IsWriting())
-        ar.WriteBool(bValue);
-    else
-        bValue = ar.ReadBool();
-}
+void Serialize(CArchive& ar, bool& bValue) { ::SerializeBool(ar, bValue); }
 
 void Serialize(CArchive& ar, Engine::Geometry::CVector2& point)
 {

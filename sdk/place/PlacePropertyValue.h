@@ -120,12 +120,8 @@ void Serialize(CArchive& ar, CPlaceObjectPath& path);
 template <int32_t nTypeId, std::size_t nCount>
 void Serialize(CArchive& ar, CPlaceNames<nTypeId, nCount>& names)
 {
-    for (Engine::CString& name : names.m_names) {
-        if (ar.IsWriting())
-            ar.WriteString(name);
-        else
-            ar.ReadString(name);
-    }
+    for (Engine::CString& name : names.m_names)
+        ::SerializeString(ar, name);
 }
 
 bool Equals(const Engine::CString& a, const Engine::CString& b);

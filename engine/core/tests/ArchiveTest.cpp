@@ -211,6 +211,55 @@ TEST(ArchiveTest, ValuesRoundTripLittleEndian)
     EXPECT_TRUE(boolReader.ReadBoolAsInt());
 }
 
+// The both-way helpers write what the matching Write call writes and read it back into the same fields.
+TEST(ArchiveTest, OneRoutineSavesAndLoadsEachKindOfField)
+{
+    struct SFields {
+        bool bFlag = false;
+        int32_t nSigned = 0;
+        uint32_t nWord = 0;
+        float fSingle = 0.0f;
+        double fDouble = 0.0;
+        CString text;
+        void Transfer(CArchive& ar)
+        {
+            SerializeBool(ar, bFlag);
+            SerializeInt32(ar, nSigned);
+            SerializeUInt32(ar, nWord);
+            SerializeFloat(ar, fSingle);
+            SerializeDouble(ar, fDouble);
+            SerializeString(ar, text);
+        }
+    };
+    SFields saved{true, -5, 0xFFFFFFF0u, 0.5f, -1.0 / 3.0, CString("hall")};
+    CMemFile file;
+    CArchive writer(&file, true);
+    saved.Transfer(writer);
+    EXPECT_EQ(Bytes(file), CByteWriter()
+                               .U8(1).I32(-5).U32(0xFFFFFFF0u).F32(0.5f)
+                               .F64(-1.0 / 3.0).U8(4).Bytes("hall")
+                               .Str());
+
+    file.Seek(0, CStream::SeekBegin);
+    CArchive reader(&file, false);
+    SFields loaded;
+    loaded.Transfer(reader);
+    EXPECT_TRUE(loaded.bFlag);
+    EXPECT_EQ(loaded.nSigned, -5);
+    EXPECT_EQ(loaded.nWord, 0xFFFFFFF0u);
+    EXPECT_EQ(loaded.fSingle, 0.5f);
+    EXPECT_EQ(loaded.fDouble, saved.fDouble);
+    EXPECT_STREQ(loaded.text.CStr(), "hall");
+
+    // A double cut short is missing whole, not half read.
+    const std::string seven(7, '\0');
+    CMemFile cut(seven.data(), 7);
+    CArchive cutReader(&cut, false);
+    double fValue = 0.0;
+    EXPECT_EQ(ThrownMessage([&] { SerializeDouble(cutReader, fValue); }),
+              "Archive serialization error: Cannot read 8 bytes, 7 readed");
+}
+
 TEST(ArchiveTest, ShortTransfersThrowWithTheCounts)
 {
     const std::string two = "ab";

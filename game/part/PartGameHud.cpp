@@ -286,6 +286,12 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
             m_HintGlowPos[1] += 10;
         }
     }
+    // The hint indicator over the HUD at its point.
+    if (m_pHudFader && pGraphics != nullptr) {
+        Engine::Graphics::CDrawContext context(pGraphics);
+        m_pHudFader->Draw(context, {static_cast<float>(m_HintGlowPos[0]), static_cast<float>(m_HintGlowPos[1])});
+        context.Flush();
+    }
     (void)bTransitionLive;
     (void)bOpeningWindow;
 }

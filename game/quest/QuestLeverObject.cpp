@@ -77,13 +77,13 @@ void CQuestLeverObject::GrowBoundsByKnob(CQuestObject& object)
     object.m_bounds.bottom += static_cast<float>(nHalf);
 }
 
-int32_t CQuestLeverObject::NearestPosition(float x, float y) const
+int32_t CQuestLeverObject::NearestPoint(const std::vector<Engine::Geometry::CVector2>& points, float x, float y)
 {
     int32_t nBest = 0;
     float fBest = 0.0f;
-    for (int32_t i = 0; i < static_cast<int32_t>(m_positions.size()); ++i) {
-        const float dx = m_positions[static_cast<size_t>(i)].x - x;
-        const float dy = m_positions[static_cast<size_t>(i)].y - y;
+    for (int32_t i = 0; i < static_cast<int32_t>(points.size()); ++i) {
+        const float dx = points[static_cast<size_t>(i)].x - x;
+        const float dy = points[static_cast<size_t>(i)].y - y;
         const float fDistance = dx * dx + dy * dy;
         if (i == 0 || fDistance < fBest) {
             nBest = i;
@@ -93,10 +93,12 @@ int32_t CQuestLeverObject::NearestPosition(float x, float y) const
     return nBest;
 }
 
-void CQuestLeverObject::StartKnobTween(float fFrom, float fTo)
+Engine::CRefPtr<Engine::CTweenFloatAccelDecel> CQuestLeverObject::NewKnobTween(float fFrom, float fTo)
 {
-    m_pKnobTween = CQuestLogicObject::StartTween(nullptr, fFrom, fTo, std::fabs(fFrom - fTo) * 0.01, 1.0, 1.0);
-    m_pKnobTween->m_bRelative = true;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> pTween =
+        CQuestLogicObject::StartTween(nullptr, fFrom, fTo, std::fabs(fFrom - fTo) * 0.01, 1.0, 1.0);
+    pTween->m_bRelative = true;
+    return pTween;
 }
 
 void CQuestLeverObject::SendEvent(bool bFinished)

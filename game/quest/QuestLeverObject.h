@@ -34,9 +34,13 @@ public:
     // half the knob sprite's frame height.
     static void GrowBoundsByKnob(CQuestObject& object);
     // The index of the position nearest the point; ties go to the lower index.
-    int32_t NearestPosition(float x, float y) const;
+    int32_t NearestPosition(float x, float y) const { return NearestPoint(m_positions, x, y); }
     // Settles the knob's height from one value to the other, 0.01 s a unit, on its own clock.
-    void StartKnobTween(float fFrom, float fTo);
+    void StartKnobTween(float fFrom, float fTo) { m_pKnobTween = NewKnobTween(fFrom, fTo); }
+    // What the lever and the slider share: the index of the point nearest (x, y), ties to the lower index and 0 for
+    // none; and a knob's settle from one value to the other, 0.01 s a unit, on the knob's own clock.
+    static int32_t NearestPoint(const std::vector<Engine::Geometry::CVector2>& points, float x, float y);
+    static Engine::CRefPtr<Engine::CTweenFloatAccelDecel> NewKnobTween(float fFrom, float fTo);
     // The position index, with whether a settle has just ended, to the open puzzle; only while enabled.
     void SendEvent(bool bFinished);
 

@@ -19,14 +19,21 @@ CQuestLogicObjectPaintBoard::CQuestLogicObjectPaintBoard(CPartGame* pPartGame,
 
 void CQuestLogicObjectPaintBoard::Init(CQuestActionObjectController* /*pController*/)
 {
-    const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
-    PlaceSDK::CPlaceObjectInstance* pObject = m_pPartGame->GetPlaceObjectProperty(properties, "CustomParamMain1");
-    m_pTarget = pObject != nullptr ? m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr;
+    m_pTarget = FindToolBoardTarget(*this, kClass);
+}
+
+CQuestObject* FindToolBoardTarget(const CQuestLogicObject& board, const char* pClass)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = board.m_pBlock->GetMaster()->m_properties;
+    PlaceSDK::CPlaceObjectInstance* pObject =
+        board.m_pPartGame->GetPlaceObjectProperty(properties, "CustomParamMain1");
+    CQuestObject* pTarget = pObject != nullptr ? board.m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr;
     // The hint reads the target's place and tool: a board without one cannot work.
-    if (m_pTarget == nullptr) {
+    if (pTarget == nullptr) {
         const Engine::CString name = pObject != nullptr ? pObject->GetObject().GetName() : Engine::CString();
-        RefuseContent(kClass, Engine::CString::Format("no quest object for '%s'", name.CStr()).CStr());
+        CQuestLogicObject::RefuseContent(pClass, Engine::CString::Format("no quest object for '%s'", name.CStr()).CStr());
     }
+    return pTarget;
 }
 
 bool CQuestLogicObjectPaintBoard::OnObjectEvent(intptr_t nValue)

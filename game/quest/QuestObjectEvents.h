@@ -59,3 +59,18 @@ public:
     int32_t m_nPosition;
     bool m_bFinished;
 };
+
+// A mirror turned to a picture, or a slider came to rest on a stop: whether it is the expected one.
+class CQuestMirrorAnswerEvent : public CQuestObjectEvent {
+    QV_CLASS_TYPE_NODE(CQuestMirrorAnswerEvent, CQuestObjectEvent)
+public:
+    CQuestMirrorAnswerEvent(CQuestObject* pSender, bool bCorrect) : CQuestObjectEvent(pSender), m_bCorrect(bCorrect) {}
+    bool m_bCorrect;
+};
+
+class CQuestSliderEvent : public CQuestObjectEvent {
+    QV_CLASS_TYPE_NODE(CQuestSliderEvent, CQuestObjectEvent)
+public:
+    CQuestSliderEvent(CQuestObject* pSender, bool bCorrect) : CQuestObjectEvent(pSender), m_bCorrect(bCorrect) {}
+    bool m_bCorrect;
+};

@@ -4,7 +4,9 @@
 #include "game/quest/QuestLogicObjectChapter2Clock.h"
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestLogicObjectChapter3CodeLock.h"
+#include "game/quest/QuestLogicObjectChapter3Telescope.h"
 #include "game/quest/QuestLogicObjectChapter6SkullLock.h"
+#include "game/quest/QuestLogicObjectErasingBoard.h"
 #include "game/quest/QuestLogicObjectPaintBoard.h"
 #include "sdk/logic/LogicObjects.h"
 
@@ -24,6 +26,9 @@ const bool s_bRegistered = [] {
     RegisterPuzzle<CQuestLogicObjectChapter3CodeLock>("CQuestLogicObjectChapter3CodeLock");
     RegisterPuzzle<CQuestLogicObjectChapter6SkullLock>("CQuestLogicObjectChapter6SkullLock");
     RegisterPuzzle<CQuestLogicObjectPaintBoard>("CQuestLogicObjectPaintBoard");
+    // The telescope and the erasing board.
+    RegisterPuzzle<CQuestLogicObjectChapter3Telescope>("CQuestLogicObjectChapter3Telescope");
+    RegisterPuzzle<CQuestLogicObjectErasingBoard>("CQuestLogicObjectErasingBoard");
     return true;
 }();
 

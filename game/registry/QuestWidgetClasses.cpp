@@ -5,7 +5,10 @@
 #include "game/quest/QuestCircleObject.h"
 #include "game/quest/QuestHelpButtonObject.h"
 #include "game/quest/QuestLeverObject.h"
+#include "game/quest/QuestMirrorObject.h"
 #include "game/quest/QuestPaintObject.h"
+#include "game/quest/QuestSkipButtonObject.h"
+#include "game/quest/QuestSliderObject.h"
 
 namespace {
 
@@ -23,6 +26,16 @@ const bool s_bRegistered = [] {
         .Base<CQuestObject>()
         .Constructor<CPartGame*>({"pPartGame"});
     Engine::Reflection::CClassRegistration<CQuestHelpButtonObject>("CQuestHelpButtonObject")
+        .Base<CQuestObject>()
+        .Constructor<CPartGame*>({"pPartGame"});
+    // The mirror, the skip button and the slider.
+    Engine::Reflection::CClassRegistration<CQuestMirrorObject>("CQuestMirrorObject")
+        .Base<CQuestObject>()
+        .Constructor<CPartGame*>({"pPartGame"});
+    Engine::Reflection::CClassRegistration<CQuestSkipButtonObject>("CQuestSkipButtonObject")
+        .Base<CQuestObject>()
+        .Constructor<CPartGame*>({"pPartGame"});
+    Engine::Reflection::CClassRegistration<CQuestSliderObject>("CQuestSliderObject")
         .Base<CQuestObject>()
         .Constructor<CPartGame*>({"pPartGame"});
     return true;

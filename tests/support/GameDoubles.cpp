@@ -187,6 +187,10 @@ bool CRecordingLogicObject::OnObjectEvent(intptr_t nValue)
     else if (const auto* pLever = CQuestObjectEvent::Cast<CQuestLeverObjectEvent>(nValue))
         m_pCalls->push_back("lever " + std::to_string(pLever->m_nPosition) + " " +
                             std::to_string(pLever->m_bFinished ? 1 : 0));
+    else if (const auto* pMirror = CQuestObjectEvent::Cast<CQuestMirrorAnswerEvent>(nValue))
+        m_pCalls->push_back("mirror " + std::to_string(pMirror->m_bCorrect ? 1 : 0));
+    else if (const auto* pSlider = CQuestObjectEvent::Cast<CQuestSliderEvent>(nValue))
+        m_pCalls->push_back("slider " + std::to_string(pSlider->m_bCorrect ? 1 : 0));
     return false;
 }
 

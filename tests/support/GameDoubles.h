@@ -134,7 +134,8 @@ public:
     bool ShowsHoPanel() const override { return m_bShowsHoPanel; }
     bool m_bUsesHoPanel = false;
     bool m_bShowsHoPanel = false;
-    // The widget objects' events: "circle <matched>", "lever <position> <finished>"; takes none.
+    // The widget objects' events: "circle <matched>", "lever <position> <finished>", "mirror <correct>",
+    // "slider <correct>"; takes none.
     bool OnObjectEvent(intptr_t nValue) override;
 
 private:

@@ -163,7 +163,11 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"classic_hidden_items_per_row", "4"},
         {"fly_to_inventory_while_return_multiply", "0.5"}, {"fly_to_inventory_crossfade_time", "0.3"},
         {"fly_to_inventory_scale_before_fly_time", "0.4"}, {"fly_to_inventory_scale_before_fly_zoom", "1.2"},
-        {"classic_hidden_fly_begin_zoom_out", "0.7"}, {"classic_hidden_fly_max_zoom_out_k", "0.5"}};
+        {"classic_hidden_fly_begin_zoom_out", "0.7"}, {"classic_hidden_fly_max_zoom_out_k", "0.5"},
+        // The window location's exit button: how much faster than the window's zoom its pushed frame flashes; the
+        // telescope's right ring angle and how far from it a ring still counts as placed (radians).
+        {"window_location_close_push_speedup", "2.0"}, {"telescope_right_place_angle", "0.0"},
+        {"telescope_right_placement_range", "0.1"}};
     return settings;
 }
 
@@ -219,7 +223,9 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"HELP_SAFE", "Turn the roll to the code, then pull the lever."},
         {"CHAPTER1_MAP_LOCATION1", "The Quay"},
         {"CHAPTER1_MAP_LOCATION2", "The Lighthouse"},
-        {"CHAPTER1_MAP_LOCATION3", "The Chapel"}};
+        {"CHAPTER1_MAP_LOCATION3", "The Chapel"},
+        // The skip button's caption.
+        {"SKIP_MINIGAME", "Skip"}};
     return strings;
 }
 

@@ -6,7 +6,8 @@
 // the hidden-object scene ho1, whose two items, once found, end it, and opens the safe of location1 (one number
 // roll with the code 9 and a lever). The opened safe opens the paint board of location1: a picture painted over
 // with the brush (held down and moved over it with no item selected, as the canvas names no tool). A help button
-// beside the safe shows how to open it.
+// beside the safe shows how to open it. A mirror turns through its three pictures, a slider appears once the safe is
+// open, and a skip button charges.
 
 #include "tools/samplegame/SampleGame.h"
 
@@ -26,6 +27,7 @@ using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
 constexpr uint32_t kActivate = 0x01;
+constexpr uint32_t kShow = 0x08;
 constexpr uint32_t kPickup = 0x10;
 constexpr uint32_t kMoveToLocation = 0x80;
 
@@ -131,6 +133,36 @@ void ChapterLogic(CLogicDocument& document)
                                Engine::CString("CQuestHelpButtonObject"));
     LogicSDK::SetTypedProperty(pHelp->m_properties, "HelpTextID", PlaceSDK::PROPERTY_STRING,
                                Engine::CString("HELP_SAFE"));
+
+    // The mirror: each click turns it to its next picture; the pictures beside it are objects of their own.
+    CLogicBlock* pMirror = Object(document, "mirror", "location1");
+    LogicSDK::SetTypedProperty(pMirror->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
+                               Engine::CString("CQuestMirrorObject"));
+    SetInt(pMirror, "MirrorAnswer", 2);
+    for (int32_t i = 1; i <= 3; ++i) {
+        const std::string picture = "mirror_pic" + std::to_string(i);
+        Object(document, picture.c_str(), "location1");
+        PlaceSDK::CPlaceObjectPath path;
+        path.m_sFile = "place/chapter1/location1.place";
+        path.m_sLayer = "bg";
+        path.m_names.emplace_back(picture.c_str());
+        LogicSDK::SetTypedProperty(pMirror->m_properties, ("CustomParamObj" + std::to_string(i)).c_str(),
+                                   PlaceSDK::PROPERTY_PLACE_OBJECT, path);
+    }
+
+    // The slider beside the safe: hidden until the safe opens, then its thumb is dragged between five stops.
+    CLogicBlock* pSlider = Object(document, "slider", "location1");
+    LogicSDK::SetTypedProperty(pSlider->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
+                               Engine::CString("CQuestSliderObject"));
+    SetInt(pSlider, "InitFlags", 1);
+    SetInt(pSlider, "SliderNumHours", 5);
+    SetInt(pSlider, "SliderAnswer1", 2);
+    Wire(document, pSafe, 1, pSlider, 0, kShow);
+
+    // The skip button: it charges like the hint button.
+    CLogicBlock* pSkip = Object(document, "skip_button", "location1");
+    LogicSDK::SetTypedProperty(pSkip->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
+                               Engine::CString("CQuestSkipButtonObject"));
 }
 
 // The paint canvas of location1: a frame, the picture to paint (a gradient of stripes), the coverage mask (opaque
@@ -218,6 +250,31 @@ void WriteChapter(const std::string& dataFolder)
     chapter.locationObjects["location1"].push_back({"help_button", 400.0f, 200.0f, 32.0f, 32.0f, items, "help_button"});
     chapter.itemSprites.push_back(
         {"help_button", {Content::SImage(32, 32, 0xFF806040u), Content::SImage(32, 32, 0xFF40C0FFu)}});
+    // The mirror of three frames and its three pictures.
+    chapter.locationObjects["location1"].push_back({"mirror", 200.0f, 450.0f, 48.0f, 48.0f, items, "mirror"});
+    chapter.itemSprites.push_back({"mirror",
+                                   {Content::SImage(48, 48, 0xFF4040C0u), Content::SImage(48, 48, 0xFF40C040u),
+                                    Content::SImage(48, 48, 0xFFC04040u)}});
+    const uint32_t aPictureColours[3] = {0xFF8080FFu, 0xFF80FF80u, 0xFFFF8080u};
+    for (int32_t i = 1; i <= 3; ++i) {
+        const std::string picture = "mirror_pic" + std::to_string(i);
+        chapter.locationObjects["location1"].push_back(
+            {picture, 200.0f + 40.0f * static_cast<float>(i), 510.0f, 32.0f, 32.0f, items, picture});
+        chapter.itemSprites.push_back({picture, {Content::SImage(32, 32, aPictureColours[i - 1])}});
+    }
+    // The slider: its track drawn by the place, the thumb (plain, then on the answer) by the slider over it.
+    chapter.locationObjects["location1"].push_back(
+        {"slider_track", 850.0f, 300.0f, 24.0f, 160.0f, items, "slider_track"});
+    chapter.itemSprites.push_back({"slider_track", {Content::SImage(24, 160, 0xFF303030u)}});
+    chapter.locationObjects["location1"].push_back({"slider", 850.0f, 300.0f, 24.0f, 160.0f, items, "slider_thumb"});
+    chapter.itemSprites.push_back(
+        {"slider_thumb", {Content::SImage(24, 24, 0xFFA0A0A0u), Content::SImage(24, 24, 0xFF40E0E0u)}});
+    // The skip button: full, glowing, (unused) and empty pictures.
+    chapter.locationObjects["location1"].push_back(
+        {"skip_button", 850.0f, 600.0f, 120.0f, 40.0f, items, "skip_button"});
+    chapter.itemSprites.push_back({"skip_button",
+                                   {Content::SImage(120, 40, 0xFF3060A0u), Content::SImage(120, 40, 0xFF60A0E0u),
+                                    Content::SImage(120, 40, 0xFF3060A0u), Content::SImage(120, 40, 0xFF202020u)}});
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
     // Every location and hidden-object scene runs its scene "main" from the moment it is first shown.
     for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})

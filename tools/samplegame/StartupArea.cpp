@@ -164,6 +164,7 @@ void WriteSounds(const std::string& data) {
                                   "  <sample id=\"quest_fail\" file=\"chapter1/quest_fail.wav\"/>\n"
                                   "  <sample id=\"wrong_combine\" file=\"chapter1/wrong_combine.wav\"/>\n"
                                   "  <sample id=\"coin_put\" file=\"chapter1/coin_put.wav\"/>\n"
+                                  "  <sample id=\"cabinet_mirror\" file=\"chapter1/cabinet_mirror.wav\"/>\n"
                                   "</part>\n"
                                   // The banks of the first chapter's locations and hidden-object scene.
                                   "<part name=\"chapter1_location0\"/>\n"
@@ -185,6 +186,7 @@ void WriteSounds(const std::string& data) {
     Content::WriteContentFile(data, "ogg/chapter1/wrong_combine.wav", Click(196.0f));
     Content::WriteContentFile(data, "ogg/chapter1/cursor_over_book.wav", Click(440.0f));
     Content::WriteContentFile(data, "ogg/chapter1/coin_put.wav", Click(587.0f));
+    Content::WriteContentFile(data, "ogg/chapter1/cabinet_mirror.wav", Click(698.0f));
     Content::WriteContentFile(data, "ogg/chapter1/safe_rotate.wav", Click(523.0f));
     Content::WriteContentFile(data, "ogg/chapter1/safe_lever.wav", Click(247.0f));
     Content::WriteContentFile(data, "ogg/chapter1/safe_open.wav", Click(294.0f));

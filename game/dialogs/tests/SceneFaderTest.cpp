@@ -2,7 +2,10 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/scene/Scene.h"
 #include "game/dialogs/screens/SceneFader.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +113,42 @@ TEST(SceneFader, ALayerEntryNeedsItsLayerAndItsCentreObject)
               "Can't find object 'center' in place layer 'pumpkin' in place file 'place/common.place'");
     EXPECT_EQ(ErrorOf([&] { fader->DrawEntry(context, point, 1.0f, 1); }),
               "Can't find layer 'pumpkin_ready' in place file 'place/common.place'");
+}
+
+TEST(SceneFader, ALayerEntryDrawsWithItsCentreOnThePointAndASpriteEntryStepsItsFrames)
+{
+    TestSupport::CGraphics_Null graphics(nullptr);
+    ASSERT_TRUE(graphics.CreateQuadBatch());
+    TestSupport::CPlaceBuilder place(&graphics, "place/common.place");
+    place.Layer("pumpkin").Object("center").At(10, 10).Size(2, 2);
+    place.Object("picture").Sprite(1).At(0, 0).Size(10, 10);
+    place.Layer("frames").Object("anim").Sprite(4).At(0, 0).Size(10, 10);
+    Engine::Graphics::CSpriteInstance* pAnim = place.Last()->GetSpriteInstance();
+    ASSERT_NE(pAnim, nullptr);
+    CRefPtr<CSceneFader> fader(new CSceneFader(place.File()));
+    fader->SetEntry(0, "pumpkin", false, nullptr, 0.0f, false, false);
+    Engine::Graphics::CDrawContext context(&graphics);
+    graphics.ClearCalls();
+    fader->DrawEntry(context, Engine::Geometry::CVector2(100.0f, 100.0f), 0.5f, 0);
+    context.Flush();
+    const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].left, 89.0f);
+    EXPECT_FLOAT_EQ(quads[0].top, 89.0f);
+    EXPECT_NEAR(static_cast<float>(quads[0].color >> 24), 127.5f, 1.0f);
+
+    // Five frames into four: back and forth shows frame 2, round and round frame 1, neither keeps the frame.
+    fader->Update(0.0, 5.0);
+    struct SCase {
+        bool bPingPong, bWrap;
+        int32_t nFrame;
+    };
+    for (const SCase& c : {SCase{true, false, 2}, SCase{false, true, 1}, SCase{false, false, 1}}) {
+        fader->SetEntry(1, "", false, pAnim, 1.0f, c.bPingPong, c.bWrap);
+        fader->DrawEntry(context, Engine::Geometry::CVector2(0.0f, 0.0f), 1.0f, 1);
+        EXPECT_EQ(pAnim->m_Item.m_nFrame, c.nFrame) << c.bPingPong << c.bWrap;
+    }
+    context.Flush();
 }
 
 }  // namespace

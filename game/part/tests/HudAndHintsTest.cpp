@@ -66,6 +66,17 @@ private:
     std::vector<std::string>* m_pDraws;
 };
 
+// A hint indicator that records where its entries are drawn.
+class CPointRecordingFader : public CSceneFader {
+public:
+    using CSceneFader::CSceneFader;
+    void DrawEntry(Engine::Graphics::CDrawContext&, const Engine::Geometry::CVector2& point, float, int32_t) override
+    {
+        m_points.push_back(point);
+    }
+    std::vector<Engine::Geometry::CVector2> m_points;
+};
+
 // An inventory that records its draws by name.
 class CDrawnInventory : public CInventoryPanel {
 public:
@@ -635,6 +646,21 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
     part.m_pCurrentLocation = nullptr;
+}
+
+TEST_F(HudAndHints, TheFrameDrawsTheHintIndicatorAtItsPointOverTheHud)
+{
+    CTestPart& part = Load();
+    CRefPtr<CPointRecordingFader> pFader(new CPointRecordingFader(part.m_pCommonPlace.Get()));
+    part.m_pHudFader = pFader;
+    part.Render();
+    // The current entry, then the overlay, both on the indicator's point.
+    ASSERT_EQ(pFader->m_points.size(), 2u);
+    for (const Engine::Geometry::CVector2& point : pFader->m_points) {
+        EXPECT_EQ(point.x, static_cast<float>(part.m_HintGlowPos[0]));
+        EXPECT_EQ(point.y, static_cast<float>(part.m_HintGlowPos[1]));
+    }
+    EXPECT_NE(part.m_HintGlowPos[0], 0);
 }
 
 TEST_F(HudAndHints, ThePointerShowsWithTheHudOrWhileSomethingWaitsForThePlayer)

@@ -333,6 +333,9 @@ protected:
         m_pWindow->m_bExitOnEmptyClick = true;
         m_pButton = std::make_unique<CQuestExitButtonObject>(&Part());
         Part().m_pBackButton = m_pButton.get();
+        // The settings and the button sound the exit button's click reads.
+        Content::WriteChapterData(m_content.Path());
+        m_app.OpenContent(m_content.File("data"));
     }
     void Run(bool bClicked, const CVector2& point, bool bOverHud = false, const CRect& blocking = {})
     {
@@ -347,6 +350,7 @@ protected:
     }
 
     CQuestLocationController* m_pWindow = nullptr;
+    TestSupport::CTempDir m_content;
     std::unique_ptr<CQuestExitButtonObject> m_pButton;
     bool m_bPress = true;
     bool m_bAct = true;

@@ -5,11 +5,17 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/quest/PaintCanvas.h"
+#include "game/dialogs/Notebook.h"
+#include "game/logic/QuestHintList.h"
+#include "game/quest/QuestLogicObjectChapter3Telescope.h"
+#include "game/quest/QuestLogicObjectErasingBoard.h"
 #include "game/quest/QuestLogicObjectPaintBoard.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "game/quest/QuestPaintObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
 #include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceQueries.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/NullGraphics.h"
 
 #include <array>
@@ -19,6 +25,8 @@ namespace PuzzleTest {
 namespace {
 
 using Engine::Graphics::CBitmap;
+
+constexpr float kTwoPi = 6.2831855f;
 
 Pixel At(const CBitmap& bitmap, int32_t x, int32_t y)
 {
@@ -504,6 +512,282 @@ TEST_F(PaintObjectTest, BehindAMiniGameTheWidgetsStepWithNoLocationPlayed)
     Pointer(paint, 60, 8, 10, 0, true, true);
     m_part.UpdateBehindMiniGame(1.1, 0.05);
     EXPECT_EQ(paint.m_pCanvas->GetCoverage(), paint.m_pCanvas->GetInitialCoverage());
+}
+
+
+// --- The erasing board ---
+
+TEST_F(PaintObjectTest, TheErasingBoardFinishesOnlyOnItsOwnObjectsWipedCanvas)
+{
+    auto& erase = MakeObject<CQuestErasingObject>("CQuestErasingObject");
+    erase.PrepareForLocation();
+    Block("CQuestLogicObjectErasingBoard", m_placePath);
+    TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
+    auto& board = Open<CQuestLogicObjectErasingBoard>();
+    EXPECT_EQ(board.GetType(), CQuestLogicObjectErasingBoard::GetStaticType());
+    EXPECT_NE(Engine::DynamicCast<CQuestLogicObject>(&board), nullptr);
+    EXPECT_EQ(board.m_pBoardObject, &erase);
+    EXPECT_FALSE(board.OnObjectEvent(CQuestErasingObjectEvent(m_pOther).AsValue()));
+    EXPECT_FALSE(board.OnObjectEvent(CQuestPaintObjectEvent(&erase).AsValue()));
+    EXPECT_FALSE(board.m_bCompleted);
+    EXPECT_TRUE(erase.m_bEnabled);
+    EXPECT_TRUE(board.OnObjectEvent(CQuestErasingObjectEvent(&erase).AsValue()));
+    EXPECT_TRUE(board.m_bCompleted);
+    EXPECT_FALSE(erase.m_bEnabled);
+}
+
+TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithANotebookPage)
+{
+    auto& erase = MakeObject<CQuestErasingObject>("CQuestErasingObject");
+    erase.PrepareForLocation();
+    Block("CQuestLogicObjectErasingBoard", m_placePath);
+    TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
+    TestSupport::SetObject(Properties(), "SetNotebookPageForHint", {Engine::CString(m_placePath.c_str()), "items", {"other"}});
+    auto& board = Open<CQuestLogicObjectErasingBoard>();
+    m_part.m_pNotebook = CRefPtr<CNotebook>(new CNotebook);
+    m_part.m_pNotebook->AddSection("notes");
+    m_part.m_pNotebook->AddSection("clues")->AddPage("other");
+    m_part.m_pInventory->m_items.push_back({m_pTool});
+    CQuestHintList list(&m_part);
+    EXPECT_TRUE(board.AddHints(3, list, true));
+    ASSERT_EQ(list.GetEntries().size(), 1u);
+    EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
+    EXPECT_EQ(list.GetEntries()[0].m_pData, m_pTool);
+    const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(erase.m_pPlaceObject->GetObject());
+    EXPECT_EQ(list.GetEntries()[0].m_nValue1, static_cast<int32_t>(centre.x));
+    EXPECT_EQ(list.GetEntries()[0].m_nValue2, static_cast<int32_t>(centre.y));
+    // Without the tool the notebook page answers while the board is open; done, nothing does.
+    m_part.m_pInventory->m_items.clear();
+    EXPECT_TRUE(board.AddHints(3, list, true));
+    EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindText);
+    board.m_bCompleted = true;
+    EXPECT_FALSE(board.AddHints(3, list, true));
+}
+
+// --- The telescope ---
+
+class TelescopeTest : public PaintObjectTest {
+protected:
+    // The lens is wiped on an erasing object; the telescope's place has two rotators of 100 and 60 pixels and a
+    // lens of 20 about (50, 50), turned by the angles given.
+    CQuestLogicObjectChapter3Telescope& OpenTelescope(float fAngle1 = 1.0f, float fAngle2 = 2.0f)
+    {
+        m_pErase = &MakeObject<CQuestErasingObject>("CQuestErasingObject");
+        m_pErase->PrepareForLocation();
+        TestSupport::CPlaceBuilder place;
+        place.Layer("bg");
+        place.Object("rotator1").Sprite(1).At(0, 0).Size(100, 100);
+        place.Object("rotator2").Sprite(1).At(20, 20).Size(60, 60);
+        place.Object("lens").Sprite(1).At(40, 40).Size(20, 20);
+        for (const char* pName : {"blur1", "blur2", "parts"})
+            place.Object(pName).Sprite(1).At(0, 0).Size(100, 100);
+        place.Object("skip_frame").Sprite(1).At(0, 0).Size(10, 10);
+        place.Layer("@telescope");
+        for (const char* pName : {"telescope_part", "blur1", "blur2"})
+            place.Object(pName).Sprite(1).At(0, 0).Size(100, 100);
+        place.Layer("@parts");
+        place.Object("still").Sprite(1).At(0, 0).Size(100, 100);
+        const std::string path = WritePlace("telescope", place);
+        PlaceSDK::CPlaceLayerInstance* pBg = m_loadedPlaces.back()->GetLayer("bg");
+        pBg->GetObject("rotator1")->GetObject().GetTransform().angle = fAngle1;
+        pBg->GetObject("rotator2")->GetObject().GetTransform().angle = fAngle2;
+        Block("CQuestLogicObjectChapter3Telescope", path);
+        TestSupport::SetObject(Properties(), "CustomParamMain1",
+                               {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
+        auto& telescope = Open<CQuestLogicObjectChapter3Telescope>();
+        m_pLocation->SetActiveLogicObject(&telescope);
+        return telescope;
+    }
+    // A selected item of that name in the inventory.
+    CQuestObject* SelectItem(const char* pName)
+    {
+        TestSupport::CPlaceBuilder items;
+        items.Layer("brushes");
+        items.Object(pName).Sprite(1).Size(10, 10);
+        WritePlace("brushes", items);
+        CQuestObject* pItem = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
+        pItem->m_pPlaceObject = m_loadedPlaces.back()->GetLayer("brushes")->GetObject(pName);
+        m_part.m_pInventory->m_items.push_back({pItem});
+        Select(pItem);
+        return pItem;
+    }
+    bool Hidden(CQuestLogicObjectChapter3Telescope& telescope, const char* pName)
+    {
+        return telescope.GetPlaceFile()->GetLayer("bg")->GetObject(pName)->GetObject().HasFlag(
+            PlaceSDK::CPlaceObject::FLAG_HIDDEN);
+    }
+    // Presses at (x, y), moves to (tx, ty) held, and lets go.
+    void Turn(float x, float y, float tx, float ty)
+    {
+        Mouse(x, y, true, false);
+        Step();
+        Mouse(tx, ty, true, true);
+        Step();
+        Mouse(tx, ty, false, true);
+        Step();
+    }
+
+    CQuestErasingObject* m_pErase = nullptr;
+};
+
+TEST_F(TelescopeTest, TheRingsComeFromTheRotatorsAndTheLensWithTheirBandsAndTheDrawnObjectsHide)
+{
+    auto& telescope = OpenTelescope();
+    ASSERT_EQ(telescope.m_rings.size(), 3u);
+    EXPECT_EQ(telescope.m_pTelescope, m_pErase);
+    const std::vector<float> radii{51.5f, 30.9f, 10.3f};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(telescope.m_rings[i]->m_fRadius, radii[i], 1e-4f) << i;
+        EXPECT_EQ(telescope.m_rings[i]->m_bRotator, i < 2) << i;
+    }
+    EXPECT_NEAR(telescope.m_rings[0]->m_fWidth, 20.6f, 1e-4f);
+    EXPECT_NEAR(telescope.m_rings[1]->m_fWidth, 20.6f, 1e-4f);
+    EXPECT_EQ(telescope.m_rings[2]->m_fWidth, 0.0f);
+    EXPECT_FLOAT_EQ(telescope.m_fBlur1, std::sin(1.0f));
+    EXPECT_FLOAT_EQ(telescope.m_fBlur2, std::sin(2.0f));
+    for (const char* pName : {"rotator1", "rotator2", "lens", "blur1", "blur2", "parts"})
+        EXPECT_TRUE(Hidden(telescope, pName)) << pName;
+    EXPECT_FALSE(Hidden(telescope, "skip_frame"));
+    // Only a rotator's band grabs: the lens never does.
+    struct SCase {
+        float x, y;
+        int32_t nRing;
+    };
+    for (const SCase& c : {SCase{90, 50, 0}, SCase{50, 99, 0}, SCase{70, 50, 1}, SCase{50, 50, -1}, SCase{55, 50, -1},
+                           SCase{102, 50, -1}})
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(telescope.m_rings[i]->IsOn({c.x, c.y}), static_cast<int32_t>(i) == c.nRing) << c.x << " " << i;
+}
+
+TEST_F(TelescopeTest, ARingIsAlignedWithinTheRangeOfTheRightAngleAcrossTheTurn)
+{
+    auto& telescope = OpenTelescope();
+    ASSERT_EQ(telescope.m_fRightAngle, 0.0f);
+    ASSERT_FLOAT_EQ(telescope.m_fPlacementRange, 0.1f);
+    CTelescopeRing ring;
+    struct SCase {
+        float fAngle;
+        bool bAligned;
+    };
+    for (const SCase& c : {SCase{kTwoPi - 0.05f, true}, SCase{3.1415927f, false}, SCase{0.09f, true},
+                           SCase{0.11f, false}, SCase{-0.05f, true}, SCase{2.0f * kTwoPi + 0.05f, true},
+                           SCase{kTwoPi - 0.2f, false}}) {
+        ring.m_fAngle = c.fAngle;
+        EXPECT_EQ(telescope.IsAligned(ring), c.bAligned) << c.fAngle;
+    }
+}
+
+TEST_F(TelescopeTest, BeforeTheLensIsWipedDragsDoNothingAndABrushIsSpentWithFlashes)
+{
+    auto& telescope = OpenTelescope();
+    Turn(90, 50, 50, 90);
+    EXPECT_FLOAT_EQ(telescope.m_rings[0]->m_fAngle, 1.0f);
+    EXPECT_FALSE(telescope.m_pGrabbed);
+
+    CQuestObject* pBrush = SelectItem("brush_big");
+    // Another object's canvas is not the lens.
+    EXPECT_FALSE(telescope.OnObjectEvent(CQuestErasingObjectEvent(m_pOther).AsValue()));
+    EXPECT_FALSE(telescope.m_bActivated);
+    EXPECT_TRUE(telescope.OnObjectEvent(CQuestErasingObjectEvent(m_pErase).AsValue()));
+    EXPECT_TRUE(telescope.m_bActivated);
+    EXPECT_FALSE(m_pErase->m_bEnabled);
+    EXPECT_EQ(m_part.m_pInventory->IndexOf(pBrush), -1);
+    EXPECT_TRUE(pBrush->m_bDone);
+    EXPECT_TRUE(telescope.m_rings[0]->m_bFlash);
+    EXPECT_TRUE(telescope.m_rings[1]->m_bFlash);
+    EXPECT_FALSE(telescope.m_rings[2]->m_bFlash);
+    Mouse(0, 0, false, false);
+    // Ring k flashes k seconds after the wipe, up in a quarter second and down in another.
+    std::vector<float> ring1;
+    for (int32_t i = 0; i < 30; ++i) {
+        Step(0.05);
+        ring1.push_back(telescope.m_rings[1]->m_fFlashValue);
+    }
+    EXPECT_EQ(ring1[18], 0.0f);
+    EXPECT_GT(ring1[22], 0.0f);
+    EXPECT_FALSE(telescope.m_rings[0]->m_bFlash);
+    EXPECT_EQ(telescope.m_rings[0]->m_fFlashValue, 0.0f);
+
+    auto& plain = OpenTelescope();
+    CQuestObject* pOther = SelectItem("rag");
+    EXPECT_TRUE(plain.OnObjectEvent(CQuestErasingObjectEvent(m_pErase).AsValue()));
+    EXPECT_TRUE(plain.m_bActivated);
+    EXPECT_GE(m_part.m_pInventory->IndexOf(pOther), 0);
+    EXPECT_FALSE(pOther->m_bDone);
+    EXPECT_FALSE(plain.m_rings[0]->m_bFlash);
+}
+
+TEST_F(TelescopeTest, ADragTurnsTheGrabbedRingAndPlacingEveryRotatorFinishesAfterTheWait)
+{
+    auto& telescope = OpenTelescope(1.0f, 0.02f);
+    telescope.m_bActivated = true;
+    // A quarter turn of the outer ring, from its right to its bottom, with the rotator's sound once.
+    Mouse(90, 50, true, false);
+    Step();
+    ASSERT_EQ(telescope.m_pGrabbed, telescope.m_rings[0]);
+    Mouse(50, 90, true, true);
+    Step();
+    EXPECT_NEAR(telescope.m_rings[0]->m_fAngle, 1.0f + 1.5707964f, 1e-4f);
+    EXPECT_NEAR(telescope.m_rings[0]->m_pObject->GetObject().GetTransform().angle, 1.0f + 1.5707964f, 1e-4f);
+    const std::vector<std::string> sounds = Sounds();
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.back(), "fx location:chapter3/location_in_hunter_tower/in_hunter_tower_telescope_rotator_move");
+    Mouse(50, 90, false, true);
+    Step();
+    EXPECT_FALSE(telescope.m_pGrabbed);
+    EXPECT_FLOAT_EQ(telescope.m_fBlur1, std::sin(1.0f + 1.5707964f));
+
+    // Back to 2π - 0.05 (aligned with the inner ring already placed): the rings lock at the right angle.
+    telescope.m_rings[0]->m_fAngle = kTwoPi - 0.05f;
+    Mouse(0, 0, false, false);
+    Step();
+    ASSERT_TRUE(telescope.m_pFinishTween);
+    for (const CRefPtr<CTelescopeRing>& pRing : telescope.m_rings) {
+        EXPECT_EQ(pRing->m_fAngle, 0.0f);
+        EXPECT_EQ(pRing->m_pObject->GetObject().GetTransform().angle, 0.0f);
+    }
+    // Presses do nothing while it waits; the wait is 1.5 s.
+    Mouse(70, 50, true, false);
+    Step();
+    EXPECT_FALSE(telescope.m_pGrabbed);
+    int32_t nSteps = 1;
+    while (!telescope.m_bCompleted && nSteps < 100) {
+        Step();
+        ++nSteps;
+    }
+    EXPECT_NEAR(nSteps, 31, 1);
+    EXPECT_TRUE(telescope.m_rings.empty());
+    for (const char* pName : {"rotator1", "rotator2", "lens", "parts"})
+        EXPECT_FALSE(Hidden(telescope, pName)) << pName;
+}
+
+TEST_F(TelescopeTest, TheSaveIsThePlayTimeAndTheActivatedFlagAndTheHintPointsAtTheTelescope)
+{
+    auto& telescope = OpenTelescope();
+    Step(0.25);
+    telescope.m_bActivated = true;
+    TestSupport::CByteWriter expected;
+    expected.F64(0.25).U8(1);
+    EXPECT_EQ(Save(telescope), expected.Data());
+
+    auto& loaded = OpenTelescope();
+    Load(loaded, expected.Data());
+    EXPECT_TRUE(loaded.m_bActivated);
+    Mouse(90, 50, true, false);
+    Step();
+    EXPECT_EQ(loaded.m_pGrabbed, loaded.m_rings[0]);
+
+    CQuestHintList list(&m_part);
+    m_part.m_pInventory->m_items.push_back({m_pTool});
+    EXPECT_TRUE(loaded.AddHints(1, list, true));
+    ASSERT_EQ(list.GetEntries().size(), 1u);
+    EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
+    EXPECT_EQ(list.GetEntries()[0].m_pData, m_pTool);
+    m_part.m_pInventory->m_items.clear();
+    EXPECT_TRUE(loaded.AddHints(1, list, true));
+    EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindPage);
+    loaded.m_bCompleted = true;
+    EXPECT_FALSE(loaded.AddHints(1, list, true));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ protected:
         m_app.OpenContent(m_dir.File("data"));
         m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(std::vector<TestSupport::CScriptedMusicBank::SPart>{
             {"location", LocationEffects(), {}},
-            {"chapter1", {"cemetry_skull", "cemetry_twist_skull", "temple_safe"}, {}},
+            {"chapter1", {"cemetry_skull", "cemetry_twist_skull", "temple_safe", "cabinet_mirror"}, {}},
             {"silent", {}, {}}});
         m_part.m_pLocationSampleBank = m_pBank->Open("location");
         m_part.m_pChapterSampleBank = m_pBank->Open("chapter1");
@@ -113,7 +113,8 @@ protected:
                 "chapter5/location_in_notary_office/in_notary_roller_move",
                 "chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate",
                 "chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final",
-                "lock_click"};
+                "lock_click",
+                "chapter3/location_in_hunter_tower/in_hunter_tower_telescope_rotator_move"};
     }
 
     // Writes the place under a new name made from the stem and loads it among the chapter's places, as the

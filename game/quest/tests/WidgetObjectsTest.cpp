@@ -3,10 +3,15 @@
 // content makes by name.
 
 #include "engine/core/FileManager.h"
+#include "engine/core/LocaleManager.h"
+#include "game/dialogs/QuestExitButtonObject.h"
 #include "game/quest/QuestCircleObject.h"
 #include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestHelpButtonObject.h"
 #include "game/quest/QuestLeverObject.h"
+#include "game/quest/QuestMirrorObject.h"
+#include "game/quest/QuestSkipButtonObject.h"
+#include "game/quest/QuestSliderObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlacePropertyValue.h"
@@ -14,6 +19,7 @@
 #include "tests/support/GameDoubles.h"
 #include "tests/support/NullGraphics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PuzzleTest {
@@ -685,7 +691,10 @@ TEST_F(WidgetTest, TheWidgetClassesAreMadeByNameAndTheCoinIsNot)
     const std::vector<std::pair<const char*, Engine::ClassTypeNode*>> classes = {
         {"CQuestCircleObject", CQuestCircleObject::GetStaticType()},
         {"CQuestLeverObject", CQuestLeverObject::GetStaticType()},
-        {"CQuestHelpButtonObject", CQuestHelpButtonObject::GetStaticType()}};
+        {"CQuestHelpButtonObject", CQuestHelpButtonObject::GetStaticType()},
+        {"CQuestMirrorObject", CQuestMirrorObject::GetStaticType()},
+        {"CQuestSkipButtonObject", CQuestSkipButtonObject::GetStaticType()},
+        {"CQuestSliderObject", CQuestSliderObject::GetStaticType()}};
     for (const auto& [pClass, pNode] : classes)
         EXPECT_EQ(Make<CQuestObject>(pClass, nullptr, nullptr).GetType(), pNode) << pClass;
     EXPECT_EQ(Engine::Reflection::GetTypeRegistry().GetInstance().FindType("CQuestCrystalObject"), nullptr);
@@ -810,6 +819,516 @@ TEST_F(HelpButtonTest, GlowingDrawsTheSecondFrameOverTheFirstOrTheFirstTwice)
         button.Render(0.8f);
         EXPECT_TRUE(graphics.DrawnQuads().empty());
     }
+}
+
+
+// --- Mirror ---
+
+class MirrorTest : public WidgetTest {
+protected:
+    // A mirror of that many frames (none: a sprite object without a frame list) over "mirror", the answer 1, and a
+    // picture per frame ("pic1" ..., quest objects unless named in nullPictures), all shown.
+    CQuestMirrorObject& MakeMirror(int32_t nFrames, std::vector<int32_t> nullPictures = {})
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("mirror");
+        place.Object("mirror").Sprite(1).At(0, 0).Size(40, 40);
+        for (int32_t i = 1; i <= 3; ++i)
+            place.Object(("pic" + std::to_string(i)).c_str()).Sprite(1).At(50.0f * i, 0).Size(10, 10);
+        const std::string path = WritePlace("mirror", place);
+        MarkSprites("mirror");
+        PlaceSDK::CPlaceLayerInstance* pLayer = m_loadedPlaces.back()->GetLayer("mirror");
+        auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pLayer->GetObject("mirror")->GetObject());
+        pSprite->SetSpriteInstance(nFrames > 0 ? Sprite("mirror", 8, 8, Fill({255, 255, 255, 255}), nFrames) : nullptr);
+        m_pictures.clear();
+        for (int32_t i = 1; i <= 3; ++i) {
+            const std::string name = "pic" + std::to_string(i);
+            auto* pPicture = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
+            pPicture->m_pPlaceObject = pLayer->GetObject(name.c_str());
+            if (std::find(nullPictures.begin(), nullPictures.end(), i) == nullPictures.end())
+                m_part.m_questObjectsByPlaceObject[&pPicture->m_pPlaceObject->GetObject()] = pPicture;
+            m_pictures.push_back(pPicture);
+        }
+        auto& mirror = Make<CQuestMirrorObject>("CQuestMirrorObject", pLayer->GetObject("mirror"),
+                                                m_loadedPlaces.back().Get());
+        for (int32_t i = 1; i <= 3; ++i)
+            TestSupport::SetObject(BlockProperties(), ("CustomParamObj" + std::to_string(i)).c_str(),
+                                   {Engine::CString(path.c_str()), "mirror", {("pic" + std::to_string(i)).c_str()}});
+        TestSupport::SetInt(BlockProperties(), "MirrorAnswer", 1);
+        mirror.ReadObjectBlock();
+        m_pBank->ClearCalls();
+        return mirror;
+    }
+    // The fade jobs queued, as "<picture number> <flags> <time>", and none left.
+    std::vector<std::string> Fades()
+    {
+        std::vector<std::string> fades;
+        for (const CPartGame::SObjectAnimation& job : m_part.m_objectAnimations) {
+            const auto it = std::find(m_pictures.begin(), m_pictures.end(), job.pObject);
+            fades.push_back(std::to_string(it - m_pictures.begin() + 1) + " " + std::to_string(job.nKindFlags) + " " +
+                            std::to_string(job.fTotal).substr(0, 4));
+        }
+        m_part.m_objectAnimations.clear();
+        return fades;
+    }
+    int32_t Frame(const CQuestMirrorObject& mirror) const
+    {
+        return Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&mirror.m_pPlaceObject->GetObject())->GetFrame();
+    }
+
+    std::vector<CQuestObject*> m_pictures;
+};
+
+TEST_F(MirrorTest, ClicksCycleTheFramesWithTheSoundAndTheFirstStepHidesThePicturesOnce)
+{
+    auto& mirror = MakeMirror(3);
+    EXPECT_EQ(mirror.m_nPictureCount, 3);
+    EXPECT_EQ(mirror.m_nCursorType, 6);
+    Play(mirror);
+    ASSERT_EQ(mirror.m_pictures, m_pictures);
+    EXPECT_EQ(Fades(), (std::vector<std::string>{"1 4 0.25", "2 4 0.25", "3 4 0.25"}));
+    EXPECT_TRUE(mirror.m_bPicturesHidden);
+    Play(mirror);
+    EXPECT_TRUE(Fades().empty());
+    for (const int32_t nExpected : {1, 2, 0}) {
+        mirror.OnClick(0.0, 0.05);
+        EXPECT_EQ(mirror.m_nIndex, nExpected);
+        EXPECT_EQ(Frame(mirror), nExpected);
+    }
+    EXPECT_EQ(Sounds(), (std::vector<std::string>(3, "fx chapter1:cabinet_mirror")));
+    // Not reporting: no puzzle hears of it.
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(MirrorTest, WithoutAFrameListTheIndexStaysAndTheSoundPlays)
+{
+    auto& mirror = MakeMirror(0);
+    EXPECT_EQ(mirror.m_nPictureCount, 1);
+    mirror.OnClick(0.0, 0.05);
+    mirror.OnClick(0.0, 0.05);
+    EXPECT_EQ(mirror.m_nIndex, 0);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>(2, "fx chapter1:cabinet_mirror")));
+}
+
+TEST_F(MirrorTest, AReportingMirrorFadesItsPicturesAndTellsThePuzzleWhetherItShowsTheAnswer)
+{
+    auto& mirror = MakeMirror(3, {3});
+    mirror.m_bReporting = true;
+    Play(mirror);
+    EXPECT_EQ(mirror.m_pictures[2], nullptr);
+    EXPECT_EQ(Fades(), (std::vector<std::string>{"1 8 0.25"}));
+    // A running fade of the picture gives way to the new one.
+    mirror.FadePicture(m_pictures[0], true);
+    mirror.OnClick(0.0, 0.05);
+    EXPECT_EQ(Fades(), (std::vector<std::string>{"1 4 0.25", "2 8 0.25"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"mirror 1"}));
+    // The null picture of frame 2 is skipped by the fades.
+    mirror.OnClick(0.0, 0.05);
+    EXPECT_EQ(Fades(), (std::vector<std::string>{"2 4 0.25"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"mirror 0"}));
+
+    // Inactive, it reports nothing; active again, its next shown step checks the answer once.
+    mirror.m_bActive = false;
+    mirror.OnClick(0.0, 0.05);
+    Play(mirror);
+    EXPECT_TRUE(Events().empty());
+    mirror.m_bActive = true;
+    m_part.m_pHintBalloon = CRefPtr<CPuzzleDlg>(new CPuzzleDlg());
+    Play(mirror);
+    EXPECT_TRUE(Events().empty());
+    m_part.m_pHintBalloon = nullptr;
+    Play(mirror);
+    Play(mirror);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"mirror 0"}));
+}
+
+TEST_F(MirrorTest, TheSaveHoldsIndexAndBothFlagsAndPicturesResolveAgainAfterALoad)
+{
+    auto& mirror = MakeMirror(3);
+    Play(mirror);
+    mirror.OnClick(0.0, 0.05);
+    mirror.OnClick(0.0, 0.05);
+    EXPECT_EQ(SaveObject(mirror), BaseSave().I32(2).U8(1).U8(0).Data());
+
+    LoadObject(mirror, BaseSave().I32(1).U8(0).U8(1).Data());
+    EXPECT_EQ(mirror.m_nIndex, 1);
+    EXPECT_TRUE(mirror.m_bReporting);
+    EXPECT_FALSE(mirror.m_bPicturesHidden);
+    EXPECT_TRUE(mirror.m_pictures.empty());
+    m_part.m_objectAnimations.clear();
+    Play(mirror);
+    EXPECT_EQ(mirror.m_pictures, m_pictures);
+    EXPECT_EQ(Fades(), (std::vector<std::string>{"2 8 0.25"}));
+
+    for (const int32_t nBad : {3, -1})
+        EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(mirror, BaseSave().I32(nBad).U8(0).U8(0).Data()); }),
+                  "CQuestMirrorObject::Serialize(...) : FAILED : Bad saved index " + std::to_string(nBad));
+    EXPECT_EQ(mirror.m_nIndex, 1);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(mirror, BaseSave().I32(1).U8(0).Data()); }),
+              "Archive serialization error: Cannot read 1 bytes, 0 readed");
+}
+
+TEST_F(MirrorTest, AMirrorNeedsASpriteObject)
+{
+    TestSupport::CPlaceBuilder place;
+    place.Layer("mirror");
+    place.Object("frame").At(0, 0).Size(10, 10);
+    WritePlace("plain", place);
+    auto& mirror = Make<CQuestMirrorObject>("CQuestMirrorObject", m_loadedPlaces.back()->GetLayer("mirror")->GetObject("frame"),
+                                            m_loadedPlaces.back().Get());
+    TestSupport::SetInt(BlockProperties(), "MirrorAnswer", 0);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { mirror.ReadObjectBlock(); }),
+              "Incompatible region type in 'frame', SpriteObject requested");
+}
+
+// --- Slider ---
+
+class SliderTest : public WidgetTest {
+protected:
+    // A 20 x 100 track at (100, 100) with N stops, the answer 2, and a 10 x 10 thumb of two frames.
+    CQuestSliderObject& MakeSlider(int32_t nStops = 5)
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("slider");
+        place.Object("track").Sprite(1).At(100, 100).Size(20, 100);
+        WritePlace("slider", place);
+        MarkSprites("slider");
+        PlaceSDK::CPlaceObjectInstance* pTrack = m_loadedPlaces.back()->GetLayer("slider")->GetObject("track");
+        Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pTrack->GetObject())
+            ->SetSpriteInstance(Sprite("thumb", 10, 10, Fill({255, 255, 255, 255}), 2));
+        auto& slider = Make<CQuestSliderObject>("CQuestSliderObject", pTrack, m_loadedPlaces.back().Get());
+        TestSupport::SetInt(BlockProperties(), "SliderNumHours", nStops);
+        TestSupport::SetInt(BlockProperties(), "SliderAnswer1", 2);
+        slider.ReadObjectBlock();
+        return slider;
+    }
+    // Hidden and shown again with the pointer at the height: the next step seats the thumb there.
+    void Seat(CQuestSliderObject& slider, float y)
+    {
+        slider.Hide();
+        Play(slider);
+        slider.ShowPlaceObject();
+        Mouse(110, y, false, false);
+        Play(slider);
+        Events();
+    }
+    // Presses on the thumb where it rests, drags by dy and lets go.
+    void Drag(CQuestSliderObject& slider, float dy)
+    {
+        const Engine::Geometry::CVector2 rest = slider.m_stops[static_cast<size_t>(slider.m_nStop)];
+        Mouse(rest.x, rest.y, true, false);
+        Play(slider);
+        ASSERT_TRUE(slider.m_bDragging);
+        Mouse(rest.x, rest.y + dy, true, true);
+        Play(slider);
+        Mouse(rest.x, rest.y + dy, false, true);
+        Play(slider);
+        ASSERT_FALSE(slider.m_bDragging);
+    }
+};
+
+TEST_F(SliderTest, StopsDivideTheTrackWithoutItsBottomEdgeAndTheBoundsGrowByTheThumb)
+{
+    auto& slider = MakeSlider();
+    std::vector<float> ys;
+    for (const Engine::Geometry::CVector2& stop : slider.m_stops) {
+        EXPECT_FLOAT_EQ(stop.x, 110.0f);
+        ys.push_back(stop.y);
+    }
+    EXPECT_EQ(ys, (std::vector<float>{100.0f, 120.0f, 140.0f, 160.0f, 180.0f}));
+    EXPECT_FLOAT_EQ(slider.m_bounds.top, 95.0f);
+    EXPECT_FLOAT_EQ(slider.m_bounds.bottom, 205.0f);
+    EXPECT_EQ(slider.FindNearestStop(0.0f, 110.0f), 0);
+    EXPECT_EQ(slider.FindNearestStop(0.0f, 111.0f), 1);
+    EXPECT_EQ(slider.m_nStop, -1);
+}
+
+TEST_F(SliderTest, AReleaseGlidesToTheNearestStopAndTheEndReportsIt)
+{
+    auto& slider = MakeSlider();
+    Seat(slider, 100.0f);
+    ASSERT_EQ(slider.m_nStop, 0);
+    // Halfway between stops 1 and 2: the lower.
+    Drag(slider, 30.0f);
+    EXPECT_EQ(slider.m_nStop, 1);
+    ASSERT_TRUE(slider.m_pSnapTween);
+    EXPECT_FLOAT_EQ(slider.m_pSnapTween->m_fFrom, 130.0f);
+    EXPECT_FLOAT_EQ(slider.m_pSnapTween->m_fTo, 120.0f);
+    EXPECT_DOUBLE_EQ(slider.m_pSnapTween->m_dDuration, 0.1);
+    EXPECT_EQ(m_part.m_nPointerKind, 6);
+    EXPECT_TRUE(Events().empty());
+    Settle(slider, slider.m_pSnapTween);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"slider 0"}));
+    // A snap over 40 units lasts 0.4 s; the track holds the thumb at the last stop.
+    slider.StartSnap(100.0f, 140.0f);
+    EXPECT_DOUBLE_EQ(slider.m_pSnapTween->m_dDuration, 0.4);
+    slider.m_pSnapTween = nullptr;
+    Drag(slider, 500.0f);
+    EXPECT_EQ(slider.m_nStop, 4);
+    EXPECT_FLOAT_EQ(slider.m_pSnapTween->m_fFrom, 180.0f);
+}
+
+TEST_F(SliderTest, ACorrectReportLocksTheSliderAndShowsTheSecondFrame)
+{
+    auto& slider = MakeSlider();
+    Seat(slider, 120.0f);
+    Drag(slider, 20.0f);
+    Settle(slider, slider.m_pSnapTween);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"slider 1"}));
+    EXPECT_TRUE(slider.m_bLocked);
+    Mouse(110, 140, true, false);
+    Play(slider);
+    EXPECT_FALSE(slider.m_bDragging);
+
+    TestSupport::CGraphics_Null& graphics = DrawingGraphics();
+    slider.m_pPlaceObject->GetObject().SetColor({1.0f, 1.0f, 1.0f, 0.5f});
+    slider.Render(0.5f);
+    const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].left, 105.0f);
+    EXPECT_FLOAT_EQ(quads[0].top, 135.0f);
+    EXPECT_NEAR(static_cast<float>(quads[0].color >> 24), 64.0f, 1.0f);
+    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&slider.m_pPlaceObject->GetObject())->GetFrame(), 1);
+    // Inactive, the same stop shows the first frame and reports nothing.
+    slider.m_bActive = false;
+    slider.Render(1.0f);
+    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&slider.m_pPlaceObject->GetObject())->GetFrame(), 0);
+}
+
+TEST_F(SliderTest, TheSaveHoldsTheStopAndALoadReportsItAtTheNextFullStep)
+{
+    auto& slider = MakeSlider();
+    Seat(slider, 160.0f);
+    EXPECT_EQ(SaveObject(slider), BaseSave().I32(3).Data());
+    LoadObject(slider, BaseSave().I32(2).Data());
+    EXPECT_EQ(slider.m_nStop, 2);
+    // Not while a dialog is up, then once.
+    m_part.m_pHintBalloon = CRefPtr<CPuzzleDlg>(new CPuzzleDlg());
+    Play(slider);
+    EXPECT_TRUE(Events().empty());
+    m_part.m_pHintBalloon = nullptr;
+    Play(slider);
+    Play(slider);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"slider 1"}));
+
+    for (const int32_t nBad : {5, -2})
+        EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(slider, BaseSave().I32(nBad).Data()); }),
+                  "CQuestSliderObject::Serialize(...) : FAILED : Bad saved index " + std::to_string(nBad));
+    EXPECT_EQ(slider.m_nStop, 2);
+}
+
+TEST_F(SliderTest, AStopCountBelowOneIsRefused)
+{
+    for (const int32_t nStops : {0, -3})
+        EXPECT_EQ(TestSupport::ErrorOf([&] { MakeSlider(nStops); }),
+                  "CQuestSliderObject::ReadLinkedParams(...) : FAILED : Bad stop count " + std::to_string(nStops));
+    EXPECT_EQ(MakeSlider(1).m_stops.size(), 1u);
+}
+
+TEST_F(SliderTest, TheTouchLayoutKeepsTheSeatWithinTheFirstSixStops)
+{
+    m_app.SetTouch(1);
+    auto& slider = MakeSlider(10);
+    Seat(slider, 190.0f);
+    EXPECT_EQ(slider.m_nStop, 5);
+    m_pLocation->m_fAboveInventoryLevel = 1.0f;
+    Seat(slider, 190.0f);
+    EXPECT_EQ(slider.m_nStop, 9);
+    m_app.SetTouch(0);
+}
+
+
+// --- Skip button ---
+
+class SkipButtonTest : public HelpButtonTest {
+protected:
+    // The button over an 80 x 20 object whose sprite has that many 40 x 10 frames.
+    CQuestSkipButtonObject& MakeSkip(int32_t nFrames = 4)
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("buttons");
+        place.Object("skip").Sprite(1).At(20, 30).Size(80, 20);
+        WritePlace("skip", place);
+        MarkSprites("buttons");
+        PlaceSDK::CPlaceObjectInstance* pButton = m_loadedPlaces.back()->GetLayer("buttons")->GetObject("skip");
+        Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pButton->GetObject())
+            ->SetSpriteInstance(Sprite("skip", 40, 10, Fill({255, 255, 255, 255}), nFrames));
+        auto& button = Make<CQuestSkipButtonObject>("CQuestSkipButtonObject", pButton, m_loadedPlaces.back().Get(),
+                                                    m_pLoaded.Get());
+        button.ReadObjectBlock();
+        return button;
+    }
+};
+
+TEST_F(SkipButtonTest, TheChargeRisesByTheModesTimeOnlyWhileActiveAndTheGlowDecays)
+{
+    auto& button = MakeSkip();
+    EXPECT_EQ(button.m_text, m_app.GetLocaleManager().FindString("SKIP_MINIGAME"));
+    EXPECT_TRUE(button.m_pFont);
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    struct SCase {
+        bool bExpert, bCheats;
+        float fSeconds;
+    };
+    for (const SCase& c : {SCase{false, false, 60.0f}, SCase{true, false, 120.0f}, SCase{true, true, 1.0f}}) {
+        profile.m_bExpertMode = c.bExpert;
+        m_app.m_bCheatsActive = c.bCheats;
+        button.m_fCharge = 0.0f;
+        button.UpdateStep(0.0, 0.02, true);
+        EXPECT_FLOAT_EQ(button.m_fCharge, 0.02f / c.fSeconds) << c.fSeconds;
+    }
+    m_app.m_bCheatsActive = false;
+    profile.m_bExpertMode = false;
+    // Inactive: no charge, while the glow still decays.
+    button.m_bActive = false;
+    button.m_fHighlight = 0.5f;
+    button.UpdateStep(0.0, 0.1, true);
+    EXPECT_FLOAT_EQ(button.m_fCharge, 0.02f);
+    EXPECT_FLOAT_EQ(button.m_fHighlight, 0.4f);
+    button.OnHover(0.0, 0.1);
+    EXPECT_FLOAT_EQ(button.m_fHighlight, 0.4f);
+    button.m_bActive = true;
+    button.OnHover(0.0, 0.1);
+    EXPECT_FLOAT_EQ(button.m_fHighlight, 0.6f);
+    m_app.m_bTouchInput = true;
+    button.OnHover(0.0, 0.1);
+    EXPECT_FLOAT_EQ(button.m_fHighlight, 0.6f);
+    m_app.m_bTouchInput = false;
+    EXPECT_EQ(SaveObject(button), BaseSave().F32(0.02f).Data());
+    LoadObject(button, BaseSave().F32(1.0f).Data());
+    EXPECT_EQ(button.m_fCharge, 1.0f);
+}
+
+TEST_F(SkipButtonTest, OnlyAFullChargeAppliesTheButtonWithItsSoundAndKeepsTheCharge)
+{
+    auto& button = MakeSkip();
+    button.m_fCharge = 0.999f;
+    button.OnClick(0.0, 0.05);
+    EXPECT_FALSE(m_pLoaded->m_bButtonSoundPlayed);
+    button.m_fCharge = 1.0f;
+    button.OnClick(0.0, 0.05);
+    EXPECT_TRUE(m_pLoaded->m_bButtonSoundPlayed);
+    EXPECT_EQ(button.m_fCharge, 1.0f);
+}
+
+TEST_F(SkipButtonTest, ChargingFillsTheFullPictureFromTheLeftAndChargedItGlows)
+{
+    EXPECT_EQ(CQuestSkipButtonObject::ChargedWidth(40, 2, 0.5f), 20);
+    EXPECT_EQ(CQuestSkipButtonObject::ChargedWidth(40, 2, 0.0f), 1);
+    EXPECT_EQ(CQuestSkipButtonObject::ChargedWidth(40, 2, 1.0f), 39);
+    for (const int32_t nFrames : {4, 2}) {
+        auto& button = MakeSkip(nFrames);
+        button.m_fCharge = 0.5f;
+        TestSupport::CGraphics_Null& graphics = DrawingGraphics();
+        button.Render(0.8f);
+        const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+        ASSERT_GE(quads.size(), 2u) << nFrames;
+        // The empty picture over the whole object, then the full one cut to 20 of its 40 pixels, scaled by 2.
+        EXPECT_FLOAT_EQ(quads[0].right - quads[0].left, 80.0f);
+        EXPECT_FLOAT_EQ(quads[1].left, 20.0f);
+        EXPECT_FLOAT_EQ(quads[1].right - quads[1].left, 40.0f);
+        EXPECT_FLOAT_EQ(quads[1].bottom - quads[1].top, 20.0f);
+        EXPECT_NEAR(static_cast<float>(quads[1].color >> 24), 0.8f * 255.0f, 1.0f);
+    }
+    auto& button = MakeSkip();
+    button.m_fCharge = 1.0f;
+    button.m_fHighlight = 0.5f;
+    TestSupport::CGraphics_Null& graphics = DrawingGraphics();
+    button.Render(0.8f);
+    const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+    ASSERT_GE(quads.size(), 2u);
+    EXPECT_NEAR(static_cast<float>(quads[1].color >> 24), 0.4f * 255.0f, 1.0f);
+    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.m_pPlaceObject->GetObject())->GetFrame(), 1);
+}
+
+TEST_F(SkipButtonTest, ALocaleWithoutTheCaptionIsRefused)
+{
+    auto& button = MakeSkip();
+    std::vector<Engine::CLocaleManager::CStringRecord>& strings = m_app.GetLocaleManager().GetActiveLocale()->m_strings;
+    std::erase_if(strings, [](const auto& record) { return record.m_id == Engine::CString("SKIP_MINIGAME"); });
+    EXPECT_EQ(TestSupport::ErrorOf([&] { button.UpdateText(); }),
+              "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'SKIP_MINIGAME'");
+}
+
+// --- Exit button ---
+
+class ExitButtonTest : public HelpButtonTest {
+protected:
+    // The button over a sprite of three frames.
+    CQuestExitButtonObject& MakeExit()
+    {
+        TestSupport::CPlaceBuilder place;
+        place.Layer("buttons");
+        place.Object("back").Sprite(1).At(20, 30).Size(10, 10);
+        WritePlace("exit", place);
+        MarkSprites("buttons");
+        PlaceSDK::CPlaceObjectInstance* pButton = m_loadedPlaces.back()->GetLayer("buttons")->GetObject("back");
+        Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pButton->GetObject())
+            ->SetSpriteInstance(Sprite("back", 10, 10, Fill({255, 255, 255, 255}), 3));
+        return Make<CQuestExitButtonObject>("CQuestExitButtonObject", pButton, m_loadedPlaces.back().Get(),
+                                            m_pLoaded.Get());
+    }
+    void Run(CQuestExitButtonObject& button, int32_t nSteps, bool bOver, double fStep = 0.05)
+    {
+        for (int32_t i = 0; i < nSteps; ++i) {
+            m_fNow += fStep;
+            if (m_pLoaded->m_pGameTweens)
+                m_pLoaded->m_pGameTweens->Advance(m_fNow, fStep);
+            if (bOver)
+                button.OnHover(m_fNow, fStep);
+            button.UpdateStep(m_fNow, fStep, true);
+        }
+    }
+};
+
+TEST_F(ExitButtonTest, HoveringGlowsUpInAQuarterSecondFromRestAndBackButNeverUnderTouch)
+{
+    auto& button = MakeExit();
+    Run(button, 5, true);
+    EXPECT_NEAR(button.m_fHover, 0.5f, 1e-5f);
+    Run(button, 5, false);
+    EXPECT_NEAR(button.m_fHover, 0.0f, 1e-5f);
+    m_app.m_bTouchInput = true;
+    Run(button, 5, true);
+    EXPECT_FLOAT_EQ(button.m_fHover, 0.0f);
+}
+
+TEST_F(ExitButtonTest, AClickUsesTheObjectWithItsSoundAndFlashesThePushedFrame)
+{
+    auto& button = MakeExit();
+    button.OnClick(m_fNow, 0.05);
+    EXPECT_TRUE(button.m_bClickPending);
+    EXPECT_TRUE(m_pLoaded->m_bButtonSoundPlayed);
+    ASSERT_TRUE(button.m_pPushTween);
+    // "window_location_close_push_speedup" 2 over "window_location_zoom_time" 0.6.
+    EXPECT_FLOAT_EQ(button.m_pPushTween->m_fTo, 2.0f);
+    EXPECT_NEAR(button.m_pPushTween->m_dDuration, 0.3, 1e-6);
+    Run(button, 1, false, 0.075);
+    EXPECT_NEAR(button.m_fPush, 0.5f, 1e-5f);
+    Run(button, 2, false, 0.075);
+    EXPECT_FLOAT_EQ(button.m_fPush, 1.0f);
+    Run(button, 2, false, 0.075);
+    EXPECT_FALSE(button.m_pPushTween);
+    EXPECT_FLOAT_EQ(button.m_fPush, 0.0f);
+}
+
+TEST_F(ExitButtonTest, DrawingShowsEachFrameAtItsOwnOpacity)
+{
+    auto& button = MakeExit();
+    button.m_fHover = 0.5f;
+    button.m_fPush = 0.25f;
+    TestSupport::CGraphics_Null& graphics = DrawingGraphics();
+    button.Render(0.8f);
+    const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+    ASSERT_EQ(quads.size(), 3u);
+    const float afExpected[3] = {0.8f, 0.4f, 0.2f};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(static_cast<float>(quads[i].color >> 24), afExpected[i] * 255.0f, 1.0f);
+    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.m_pPlaceObject->GetObject())->GetFrame(), 2);
+    button.m_fHover = button.m_fPush = 0.0f;
+    graphics.ClearCalls();
+    button.Render(0.8f);
+    EXPECT_EQ(graphics.DrawnQuads().size(), 1u);
 }
 
 }  // namespace

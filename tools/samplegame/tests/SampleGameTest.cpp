@@ -8,7 +8,11 @@
 #include "game/part/MusicPlaylist.h"
 #include "game/part/PartGame.h"
 #include "game/part/ScenePlayer.h"
+#include "game/quest/QuestMirrorObject.h"
 #include "game/quest/QuestObject.h"
+#include "game/quest/QuestSkipButtonObject.h"
+#include "game/quest/QuestSliderObject.h"
+#include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "tests/support/GameTestApp.h"
@@ -146,6 +150,36 @@ TEST(SampleGameContent, EveryLocationOfTheFirstChapterStartsItsMainScene) {
             ASSERT_EQ(location.GetScenePlayer().GetPlaybackCount(), 1);
             EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->m_name.CStr(), "main");
         }
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// The first chapter's widgets are made by the classes their blocks name and read their blocks.
+TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    {
+        TestSupport::CGameTestApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        const auto Find = [&](const char* pName) -> CQuestObject* {
+            for (CQuestObject* pObject : pPart->m_questObjects)
+                if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+                    return pObject;
+            return nullptr;
+        };
+        const auto* pMirror = Engine::DynamicCast<CQuestMirrorObject>(Find("mirror"));
+        ASSERT_NE(pMirror, nullptr);
+        EXPECT_EQ(pMirror->m_nPictureCount, 3);
+        const auto* pSlider = Engine::DynamicCast<CQuestSliderObject>(Find("slider"));
+        ASSERT_NE(pSlider, nullptr);
+        EXPECT_EQ(pSlider->m_stops.size(), 5u);
+        EXPECT_TRUE(pSlider->IsHidden());
+        const auto* pSkip = Engine::DynamicCast<CQuestSkipButtonObject>(Find("skip_button"));
+        ASSERT_NE(pSkip, nullptr);
+        EXPECT_STREQ(pSkip->m_text.CStr(), "Skip");
     }
     CFileManager::GetInstance().Reset();
 }

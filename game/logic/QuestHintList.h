@@ -4,6 +4,7 @@
 // (QuestHintSearch.cpp) fills the list from the current location and the inventory.
 
 #include "engine/core/Referenced.h"
+#include "engine/core/Vector.h"
 #include "engine/core/String.h"
 #include "engine/reflection/TypeNode.h"
 
@@ -116,6 +117,17 @@ public:
     // The open quests of one location; an action object in counted is not counted again.
     int32_t CountOpenQuests(CQuestLocationController* pLocation, std::vector<const void*>& counted);
     Engine::CRefPtr<CInventoryPanel> GetInventory() const;
+
+    // The step of every update: entries found before the graph moved on are dropped; an automatic hint of this
+    // step shows a hint, or under automatic play lets queued work run out and uses the object the search points
+    // at (the mouse goes there), or, with nothing to point at, takes the map command while the map may open.
+    void Update(const Engine::Geometry::CVector2& pointer, bool bPress, bool bMayOpen, double fGameTime,
+                double fGameStep);
+
+    // The locations a hint's way leads through, in order: entering the first leaves the rest to go; entering any
+    // other location drops the way.
+    std::vector<CQuestLocationController*> m_locationQueue;
+    void OnLocationEntered(const CQuestLocationController* pLocation);
 
 private:
     bool AddLocationObjectSweeps(CQuestLocationController* pLocation, bool bHiddenObjectMode, bool bAdd);

@@ -724,3 +724,30 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
         SetAutoPlayActive(false);
     }
 }
+
+void CQuestHintList::Update(const Engine::Geometry::CVector2& /*pointer*/, bool /*bPress*/, bool bMayOpen,
+                            double fGameTime, double fGameStep)
+{
+    CPartGame& part = *m_pOwner;
+    if (part.m_bHintsStale) {
+        part.m_bHintsStale = false;
+        Clear();
+    }
+    if (!part.m_bAutoHintNow)
+        return;
+    if (!part.IsAutoPlayActive()) {
+        part.OnHintPressed();
+        return;
+    }
+    part.FinishPending(false, fGameTime, fGameStep);
+    Engine::Geometry::CVector2 point;
+    CQuestObject* pObject = nullptr;
+    bool bFound = false;
+    part.UpdateAutoPlay(point, pObject, bFound);
+    if (pObject != nullptr) {
+        part.MoveMouseTo(static_cast<int32_t>(std::lround(point.x)), static_cast<int32_t>(std::lround(point.y)));
+        pObject->OnClick(fGameTime, fGameStep);
+    } else if (!bFound && bMayOpen) {
+        part.GoToChapterMap(fGameTime, fGameStep);
+    }
+}

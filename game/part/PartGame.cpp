@@ -188,6 +188,7 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
             pSystem->SimulateAll(static_cast<float>(fClock), static_cast<float>(fStep));
             pSystem->EmitAll(static_cast<float>(fClock), static_cast<float>(fStep));
         };
+        PrepareLocationScenes(fStep);
         runEffects(m_GameGlimSystem.get(), m_pGameTweens->GetElapsed());
         runEffects(m_GlimFiles.get(), fUiTime);
 
@@ -222,6 +223,36 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
         m_bTapPending = false;
     if (m_pPanZoomView)
         m_pPanZoomView->Update(fTime);
+}
+
+void CPartGame::PrepareLocationScenes(double fStep)
+{
+    CQuestLocationController* pCurrent = m_pCurrentLocation;
+    if (pCurrent == nullptr)
+        return;
+    std::vector<CQuestLocationController*> locations{pCurrent};
+    CQuestLocationController* pOther = nullptr;
+    if (!IsTransitionRunning())
+        // A window's host location keeps playing behind it.
+        pOther = FindLocationByPlace(pCurrent->GetBackgroundPlace().Get());
+    else
+        pOther = m_pPreviousLocation;
+    if (pOther != nullptr && pOther != pCurrent)
+        locations.push_back(pOther);
+    // Each place is refreshed once, at the clock of the location whose scenes set it.
+    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> places;
+    for (CQuestLocationController* pLocation : locations) {
+        std::vector<PlaceSDK::CPlaceFile*> touched;
+        pLocation->PrepareScenes(&touched, pLocation->GetClockTime(), fStep);
+        const double fClock = pLocation->GetClockTime();
+        for (PlaceSDK::CPlaceFile* pPlace : touched) {
+            const auto listed = [pPlace](const auto& entry) { return entry.first == pPlace; };
+            if (std::none_of(places.begin(), places.end(), listed))
+                places.emplace_back(pPlace, fClock);
+        }
+    }
+    for (const auto& [pPlace, fClock] : places)
+        CScenePlayer::RefreshPlaceFile(*pPlace, fClock, fStep, true);
 }
 
 void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)

@@ -136,6 +136,9 @@ public:
     // --- Lifecycle ---
     // Steps 1 to 8 of the animation pass; steps 1 to 5 only once the first update made the game clock.
     virtual void UpdateAnimations(double fTime, double fStep);
+    // The current location's scenes advance on its own clock (with the host of a window, or during a change the
+    // location being left); the places they set are then refreshed at those clocks.
+    void PrepareLocationScenes(double fStep);
     // Reads every file of the chapter and builds its objects; throws on a missing mandatory file or a malformed
     // chapter list, leaving what was loaded to the destructor. The time it takes stays out of the game clock.
     virtual void LoadChapter();
@@ -809,6 +812,15 @@ public:
     int32_t m_nLocationFrames = 0;
     // Sprite files to release when the transition ends.
     std::vector<Engine::CWeakPtr<Engine::Graphics::CSprFile>> m_releaseOnTransitionEnd;
+    // --- Low-memory residency of the locations' sprite files ---
+    // The sprite files the places of the location and of its sub-locations hold (its resource list).
+    std::vector<Engine::Graphics::CSprFile*> GetResourceFiles(const CQuestLocationController* pLocation) const;
+    // The file's images are given up now, unless it is one of the files kept for the whole chapter.
+    void ReleaseResourceFile(Engine::Graphics::CSprFile& file);
+    // The file goes when the transition ends (once), or no longer does.
+    void QueueResourceRelease(Engine::Graphics::CSprFile* pFile);
+    void UnqueueResourceRelease(const Engine::Graphics::CSprFile* pFile);
+    // --- end of low-memory residency ---
     // The interface sounds played, for the tests' eyes.
     std::vector<Engine::CString> m_playedInterfaceSounds;
     // Finishes the start of the chapter once it is loaded and (when restored) its state read: a fresh start enters
@@ -1220,6 +1232,8 @@ public:
     virtual void UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double fGameStep);
     // The common place's "hint" layer hidden (the overlay's hidden state).
     void HideHintOverlay();
+    // The location's shown hints go, with their markers and the effects they left fading (nothing for null).
+    void ReleaseObjectEffects(CQuestLocationController* pLocation);
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetHintButton() const;
     void OpenTrophyRoom();
     // The expert mode of the active profile.
@@ -1292,8 +1306,10 @@ public:
     SStepInput m_step;
     // The cursor id of the pointer kind of this step.
     virtual int32_t GetCursorKind() const;
-    // The location's hidden-object panel takes the pointer and the press; whether its hint overlay shows.
-    bool UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool bPress, double fGameTime, double fGameStep);
+    // The current location's step: its open puzzle takes the pointer (location space) and the press, and a puzzle
+    // that used the press clears it; whether a hint marker shows, with the "hint_%i" entries its markers play.
+    bool UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
+                       std::vector<int32_t>& entries);
     // The location's window transform follows a running transition (or, in touch input, the current location).
     void UpdateWindowTransform();
     // The leave result follows an expired chapter-end fade (1) or exit fade (2, tested second).

@@ -1,13 +1,18 @@
 // The location change: the transition, the swap of the current location, its bank, ambient sound, entry actions
 // and cutscene chains, and the change's sound.
 
+#include "engine/app/QuestProfile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Timer.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/logic/QuestHintList.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSprFileList.h"
 
 using Engine::CRefPtr;
 using Engine::CString;
@@ -24,6 +29,64 @@ bool IsClassicHiddenObjectScene(const CQuestLocationController* pLocation)
 }
 
 }  // namespace
+
+// --- Low-memory residency ---
+
+namespace {
+
+// The location whose files a window or a sub-location shares: its parent, else itself.
+CQuestLocationController* BaseLocation(CQuestLocationController* pLocation)
+{
+    return pLocation != nullptr && pLocation->m_pParentLocation != nullptr ? pLocation->m_pParentLocation : pLocation;
+}
+
+bool Holds(const std::vector<Engine::Graphics::CSprFile*>& files, const Engine::Graphics::CSprFile* pFile)
+{
+    return std::find(files.begin(), files.end(), pFile) != files.end();
+}
+
+}  // namespace
+
+std::vector<Engine::Graphics::CSprFile*> CPartGame::GetResourceFiles(const CQuestLocationController* pLocation) const
+{
+    std::vector<Engine::Graphics::CSprFile*> files;
+    Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
+    if (pLocation == nullptr || pGraphics == nullptr)
+        return files;
+    std::vector<const CQuestLocationController*> locations{pLocation};
+    locations.insert(locations.end(), pLocation->m_subLocations.begin(), pLocation->m_subLocations.end());
+    for (const CQuestLocationController* pEach : locations) {
+        auto* pList =
+            pEach->m_pPlace ? dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pEach->m_pPlace->GetSpriteFiles()) : nullptr;
+        if (pList == nullptr)
+            continue;
+        for (Engine::Graphics::CSprFile* pFile : pGraphics->GetHolderFiles(pList->GetHolder()))
+            if (pFile != nullptr && !Holds(files, pFile))
+                files.push_back(pFile);
+    }
+    return files;
+}
+
+void CPartGame::ReleaseResourceFile(Engine::Graphics::CSprFile& file)
+{
+    const auto isFile = [&file](const CRefPtr<Engine::Graphics::CSprFile>& pKept) { return pKept.Get() == &file; };
+    const bool bKept = std::any_of(m_vLowMemExclusions.begin(), m_vLowMemExclusions.end(), isFile);
+    if (!bKept && m_pGameApp != nullptr && m_pGameApp->GetGameGraphics() != nullptr)
+        m_pGameApp->GetGameGraphics()->ReleaseFileEntries(file);
+}
+
+void CPartGame::QueueResourceRelease(Engine::Graphics::CSprFile* pFile)
+{
+    const bool bQueued = std::any_of(m_releaseOnTransitionEnd.begin(), m_releaseOnTransitionEnd.end(),
+                                     [pFile](const auto& pWeak) { return pWeak.Get() == pFile; });
+    if (pFile != nullptr && !bQueued)
+        m_releaseOnTransitionEnd.emplace_back(pFile);
+}
+
+void CPartGame::UnqueueResourceRelease(const Engine::Graphics::CSprFile* pFile)
+{
+    std::erase_if(m_releaseOnTransitionEnd, [pFile](const auto& pWeak) { return pWeak.Get() == pFile; });
+}
 
 bool CPartGame::IsCutsceneLocation(const CQuestLocationController* pLocation)
 {
@@ -73,6 +136,20 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         return;
     }
 
+    // The first crystal's tip keeps the target's panel up; any other change starts the panels of both closed.
+    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 && IsLive(m_pHintBalloon.Get())) {
+        pTarget->m_fPanelVisibility = 1.0f;
+    } else {
+        for (CQuestLocationController* pLocation : {pTarget, m_pCurrentLocation}) {
+            if (pLocation != nullptr) {
+                pLocation->m_fCoinPanelTimer = 0.0f;
+                pLocation->m_fPanelVisibility = 0.0f;
+            }
+        }
+    }
+    GetHintList().OnLocationEntered(pTarget);
+
     const auto setting = [this](const char* pName) { return GetSetting(pName); };
     bool bAutoPlay = IsAutoPlayActive();
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
@@ -96,8 +173,11 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     bool bZoomEffect = !AreLocationsRelated(m_pCurrentLocation, pTarget) || m_bFirstLocationAfterLoad;
 
     m_bHudOverlay = options.bHudOverlay;
-    m_bBlackOverlay = options.bBlackOverlay;
-    m_bEndFadeAfterChange = options.bEndFade;
+    // A move asked with fades: the location left fades to black, the one entered fades in from it.
+    const bool bBlackOverlay = options.bBlackOverlay || options.bFadeOut;
+    const bool bEndFade = options.bEndFade || options.bFadeIn;
+    m_bBlackOverlay = bBlackOverlay;
+    m_bEndFadeAfterChange = bEndFade;
 
     // Transition tweens.
     const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_pCurrentLocation != nullptr;
@@ -119,7 +199,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
             tween(1.0f, 0.0f, fZoomTime - fFade, fFade);
         } else {
             m_bZoomTransition = false;
-            if (options.bHudOverlay && !options.bBlackOverlay && !options.bEndFade)
+            if (options.bHudOverlay && !bBlackOverlay && !bEndFade)
                 fFade = 0.0;
             tween(0.0f, 1.0f, 0.0, fFade);
             tween(1.0f, 0.0f, 0.0, fFade);
@@ -157,7 +237,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     m_pPreviousLocation = m_pCurrentLocation;
     m_pCurrentLocation = pTarget;
 
-    pTarget->m_shownHints.clear();
+    ReleaseObjectEffects(pTarget);
     ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
     const int32_t nIndex = GetLocationIndex(pTarget);
@@ -191,8 +271,15 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
                 bZoomEffect = false;
         }
     } else {
-        if (bLowMemory && m_bInCutsceneChain)
+        // The chain's files go with the transition, except those the location entered uses.
+        if (bLowMemory && m_bInCutsceneChain) {
+            const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
+            for (const CQuestLocationController* pChained : m_cutsceneChain)
+                for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained))
+                    if (!Holds(kept, pFile))
+                        QueueResourceRelease(pFile);
             m_cutsceneChain.clear();
+        }
         m_transitionSound = CString();
         m_fTransitionSoundElapsed = 0.0;
         m_fTransitionSoundDelay = 0.0;
@@ -207,6 +294,20 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         RunLocationEntryActions(pTarget->m_pBlock, options.fNow, options.fStep);
     }
     m_bInCutsceneChain = bCutscene;
+
+    // The files of the location left that the one entered does not use go: at once without a transition, else
+    // when it ends.
+    if (bLowMemory && bZoomEffect && !bLaterChainStep && m_pPreviousLocation != nullptr) {
+        const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
+        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(m_pPreviousLocation))) {
+            if (Holds(kept, pFile))
+                continue;
+            if (options.bInstant || fFade == 0.0)
+                ReleaseResourceFile(*pFile);
+            else
+                QueueResourceRelease(pFile);
+        }
+    }
 
     if (m_pGameTweens)
         FinishFlights(m_pGameTweens->GetElapsed(), 0.0);
@@ -226,6 +327,20 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         m_pLocationSampleBank =
             FetchSampleBank(CString::Format("chapter%i_%s", m_nChapterId + 1, pBankLocation->GetName().CStr()));
 
+    if (bLowMemory && bZoomEffect) {
+        if (!bLaterChainStep)
+            m_bPreviousOpaque = true;
+        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(pTarget)))
+            pFile->SetSpriteFlags(1);
+        // The chain's locations are all wanted until the chain ends.
+        for (const CQuestLocationController* pChained : m_cutsceneChain) {
+            for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained)) {
+                if (m_pGameApp->GetGameGraphics() != nullptr)
+                    m_pGameApp->GetGameGraphics()->MarkFileEntries(*pFile);
+                UnqueueResourceRelease(pFile);
+            }
+        }
+    }
     if (!(bLowMemory && bZoomEffect)) {
         RunLoadingStep(false, false, -1, 0.0);
     } else if (!bTweens) {

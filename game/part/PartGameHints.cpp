@@ -270,8 +270,20 @@ void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, 
     PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
     for (PlaceSDK::CPlaceObject* pObject : layer.GetObjects())
         pObject->SetFlag(8, !bShown);
-    (void)ids;
-    (void)fGameTime;
+    if (!bShown || place.GetScene() == nullptr)
+        return;
+    // The overlay plays "hint" and the "hint_%i" scene of every marker shown now on the game clock.
+    place.SetSubSceneTimeByName("hint", fGameTime);
+    for (const int32_t nId : ids)
+        place.SetSubSceneTimeByName(Engine::CString::Format("hint_%i", nId).CStr(), fGameTime);
+}
+
+void CPartGame::ReleaseObjectEffects(CQuestLocationController* pLocation)
+{
+    if (pLocation == nullptr)
+        return;
+    pLocation->m_shownHints.clear();
+    pLocation->ClearHintVisuals();
 }
 
 void CPartGame::HideHintOverlay()

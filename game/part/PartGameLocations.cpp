@@ -466,8 +466,7 @@ bool CPartGame::PrepareLocationChange(double fNow, double fStep)
 {
     m_bMessageHold = false;
     CancelInteraction(true, true, true, true);
-    if (m_pCurrentLocation != nullptr)
-        m_pCurrentLocation->m_shownHints.clear();
+    ReleaseObjectEffects(m_pCurrentLocation);
     CancelInteraction(true, true, true, true);
     FinishFlights(fNow, fStep);
     if (m_pHudDialog)

@@ -170,8 +170,8 @@ void CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
         m_floatingMessage = Engine::CString();
         m_fFloatingMessageTime = 0.0f;
     }
-    if (bClearHints && m_pCurrentLocation != nullptr)
-        m_pCurrentLocation->m_shownHints.clear();
+    if (bClearHints)
+        ReleaseObjectEffects(m_pCurrentLocation);
     if (bDropSelection && m_pInventory) {
         m_pInventory->CancelSelection(false);
         m_pInventory->m_pSelected2 = nullptr;
@@ -285,6 +285,9 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
             else
                 m_bSaveRequested = true;
             m_bPreviousOpaque = false;
+            for (const Engine::CWeakPtr<Engine::Graphics::CSprFile>& pWeak : m_releaseOnTransitionEnd)
+                if (Engine::Graphics::CSprFile* pFile = pWeak.Get())
+                    ReleaseResourceFile(*pFile);
             m_releaseOnTransitionEnd.clear();
             RunLoadingStep(false, false, -1, 0.0);
         }

@@ -101,8 +101,7 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
         return;
     if (IsAutoPlayActive() && m_pGameApp->IsAutoPlayStopAtMiniGames())
         SetAutoPlayActive(false);
-    if (CQuestLocationController* pLocation = GetCurrentLocation())
-        pLocation->m_shownHints.clear();
+    ReleaseObjectEffects(GetCurrentLocation());
     HideHintOverlay();
     EndFloatingMessage();
     // The start (the mini-game's load included) is not play time.

@@ -92,12 +92,13 @@ int32_t CPartGame::GetCursorKind() const
     }
 }
 
-bool CPartGame::UpdateHoPanel(const CVector2& /*pointer*/, bool /*bPress*/, double /*fGameTime*/,
-                              double /*fGameStep*/)
+bool CPartGame::UpdateHoPanel(const CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
+                              std::vector<int32_t>& entries)
 {
-    // Only the small-device layout gives a location a hidden-object panel of its own; without one no hint overlay
-    // shows.
-    return false;
+    CQuestLocationController* pLocation = m_pCurrentLocation;
+    if (pLocation == nullptr)
+        return false;
+    return pLocation->Update(fGameTime, fGameStep, false, bPress, pointer.x, pointer.y, &entries);
 }
 
 void CPartGame::UpdateWindowTransform()
@@ -394,6 +395,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     }
 
     // Phase E, hints and HUD state.
+    const bool bMayOpen = CanOpenMap();
+    GetHintList().Update(in.design, in.bPress, bMayOpen, in.fGameTime, in.fGameStep);
     m_bCustomRender = false;
     bool bOverUiEnded = false;
     if (m_pInventory) {
@@ -444,14 +447,15 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         DumpLogic();
     if (bToggleC)
         m_bOverlayNameFilter = !m_bOverlayNameFilter;
-    UpdateHudButtons(CanOpenMap(), fMessageFade);
+    UpdateHudButtons(bMayOpen, fMessageFade);
     if (in.bPress && IsLive(pTutorial.Get()))
         pTutorial->OnContinueClick();
     if (bTouch)
         UpdateTouchDrag(bLastStep);
-    const bool bHintOverlay = UpdateHoPanel(in.mouse, in.bPress, in.fGameTime, in.fGameStep);
+    std::vector<int32_t> hintEntries;
+    const bool bHintOverlay = UpdateHoPanel(in.location, in.bPress, in.fGameTime, in.fGameStep, hintEntries);
     UpdateHintCharge(in.fGameTime, in.fGameStep);
-    UpdateHintOverlay(bHintOverlay, {}, in.fGameTime, in.fGameStep);
+    UpdateHintOverlay(bHintOverlay, hintEntries, in.fGameTime, in.fGameStep);
     if (IsTransitionRunning() || bNoticeTookPress) {
         in.bOverUi = true;
         in.bPress = false;
@@ -491,7 +495,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     UpdateChapterEnd();
     CheckEndTweens();
     pLocation = m_pCurrentLocation;
-    if (pLocation != nullptr && pLocation->IsHiddenObjectScene() && !IsTransitionRunning())
+    // Under touch input the scene shows itself for its first three seconds before the hint comes.
+    if (pLocation != nullptr && pLocation->IsHiddenObjectScene() && !IsTransitionRunning() &&
+        (!bTouch || pLocation->GetClockTime() > 3.0))
         ShowClassicHoHint();
     if (m_pInventory == nullptr || m_pInventory->m_pSelected == nullptr) {
         if (m_fFreezeTime != 0.0 && !bBusy)

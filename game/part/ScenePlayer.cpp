@@ -1,9 +1,12 @@
 #include "game/part/ScenePlayer.h"
 
+#include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/scene/Scene.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
 
 #include <algorithm>
@@ -243,6 +246,74 @@ void CScenePlayer::SetSceneToEnd(const CString& name, CPlaceFile& place, const C
         playback.m_fLength = playback.m_interval.m_dEnd - playback.m_interval.m_dStart;
     }
     playback.Finish();
+}
+
+namespace {
+
+// State, name, start, length, id, the eight flags, the fade time, the last update, the fade to the end, the
+// interval (its name and two ends) and the camera's name: at least this many bytes.
+constexpr int kMinPlaybackBytes = 4 + 1 + 8 + 8 + 4 + 8 + 4 + 8 + 4 + 4 + 1 + 8 + 8 + 1;
+
+}  // namespace
+
+void CScenePlayer::Serialize(CArchive& ar, CPlaceFile& place) {
+    const bool bWriting = ar.IsWriting();
+    std::vector<CRefPtr<CScenePlayback>> saved;
+    if (bWriting) {
+        for (const CRefPtr<CScenePlayback>& pPlayback : m_playbacks)
+            if (pPlayback->m_pPlaceFile.Get() == &place)
+                saved.push_back(pPlayback);
+        ar.WriteUInt32(static_cast<uint32_t>(saved.size()));
+    } else {
+        saved.resize(static_cast<size_t>(ar.ReadCount(kMinPlaybackBytes)));
+    }
+    for (CRefPtr<CScenePlayback>& pSaved : saved) {
+        if (!pSaved)
+            pSaved = CRefPtr<CScenePlayback>(new CScenePlayback());
+        CScenePlayback& playback = *pSaved;
+        SerializeInt32(ar, playback.m_nState);
+        SerializeString(ar, playback.m_name);
+        SerializeDouble(ar, playback.m_fStartTime);
+        SerializeDouble(ar, playback.m_fLength);
+        SerializeInt32(ar, playback.m_nId);
+        for (bool* pFlag : {&playback.m_bFinished, &playback.m_bForward, &playback.m_bBlocks,
+                            &playback.m_bHideInventoryObject, &playback.m_bReturnInventoryObject,
+                            &playback.m_bFadingToEnd, &playback.m_bHasInterval, &playback.m_bHideInventory})
+            SerializeBool(ar, *pFlag);
+        SerializeFloat(ar, playback.m_fFadeTime);
+        SerializeDouble(ar, playback.m_fLastUpdateTime);
+        SerializeFloat(ar, playback.m_fFadeToEndTime);
+        SerializeFloat(ar, playback.m_fFadeToEndRemaining);
+        SerializeString(ar, playback.m_interval.m_sName);
+        SerializeDouble(ar, playback.m_interval.m_dStart);
+        SerializeDouble(ar, playback.m_interval.m_dEnd);
+        CString camera = playback.m_pCamera != nullptr ? playback.m_pCamera->GetObject().GetName() : CString();
+        SerializeString(ar, camera);
+        if (bWriting)
+            continue;
+        if (playback.m_nState < CScenePlayback::STATE_BACKGROUND || playback.m_nState > CScenePlayback::STATE_ENDLESS)
+            throw Engine::CException("CScenePlayer::Serialize(...) : FAILED : Bad saved state %d", playback.m_nState);
+        // A saved playback of the whole scene has no name; one of a sub-scene needs it in the place.
+        const CRefPtr<Engine::Scene::CSubScene> pSubScene = FindSubScene(place, playback.m_name);
+        if (!playback.m_name.IsEmpty() && !pSubScene)
+            throw Engine::CException("Scene '%s' not found in Place file '%s'", playback.m_name.CStr(),
+                                     place.GetPath().CStr());
+        playback.m_pPlaceFile = &place;
+        if (playback.m_bHasInterval) {
+            playback.m_interval.m_pFile = CRefPtr<CPlaceFile>(&place);
+            playback.m_interval.m_pSubScene = pSubScene;
+        }
+        playback.m_pCamera = camera.IsEmpty() ? nullptr : place.FindObject(camera.CStr());
+        if (!camera.IsEmpty() && playback.m_pCamera == nullptr)
+            throw Engine::CException("Can't find object '%s' in place file '%s'", camera.CStr(),
+                                     place.GetPath().CStr());
+    }
+    SerializeInt32(ar, m_nLastId);
+    if (!bWriting) {
+        std::erase_if(m_playbacks,
+                      [&place](const CRefPtr<CScenePlayback>& p) { return p->m_pPlaceFile.Get() == &place; });
+        m_playbacks.insert(m_playbacks.end(), saved.begin(), saved.end());
+    }
 }
 
 bool CScenePlayer::HasFlaggedScene() const {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+class CArchive;
+
 namespace PlaceSDK {
 class CPlaceFile;
 class CPlaceFileHolder;
@@ -133,6 +135,12 @@ public:
     int32_t GetPlaybackCount() const { return static_cast<int32_t>(m_playbacks.size()); }
     // The id of the last PlayScene; -1 before the first and after a playback left in Update.
     int32_t GetLastId() const { return m_nLastId; }
+
+    // Saves the playbacks of the place (those of other places stay out) with the last started id, or, loading,
+    // puts the saved ones in their place: each sub-scene, interval and camera object must be the place's, else
+    // "Scene '%s' not found in Place file '%s'" or the place's object error; every count is checked against the
+    // bytes left first.
+    void Serialize(CArchive& ar, PlaceSDK::CPlaceFile& place);
 
     static void AddTouchedPlaceFile(std::vector<PlaceSDK::CPlaceFile*>& list, PlaceSDK::CPlaceFile* pPlace);
     // What a place whose scenes were set needs at the time: its sprite frames and instances and, when asked, its

@@ -155,7 +155,8 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
 
 // --- The step on screen ---
 
-void CQuestLocationController::Update(double fTime, double fStep, bool bUseInput, bool& bButton, float x, float y)
+bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput, bool& bButton, float x, float y,
+                                      std::vector<int32_t>* pShownHintIndices)
 {
     if (!m_bMainSceneStarted)
         PlayMainScene();
@@ -180,8 +181,10 @@ void CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
 
     if (!m_hoObjects.empty())
         m_fHOPlayTime += fStep;
+    // The HO list's own advance and its picture layout belong to the list: StartHOList and RebuildHODisplayIndex
+    // are the steps it has so far.
 
-    UpdateHintMarkers(fStep, nullptr);
+    return UpdateHintMarkers(fStep, pShownHintIndices);
 }
 
 // --- The open puzzle ---

@@ -12,8 +12,10 @@
 void CQuestLocationController::PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>* pTouched, double fTime,
                                              double fStep)
 {
+    // The clock adds up the steps it is given: the game part hands it its own time back, so a clock taking that
+    // time would stand still.
     if (!m_pTweenGroup || m_pTweenGroup->GetRefCount() == 0)
-        m_pTweenGroup = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(false, 0.0));
+        m_pTweenGroup = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
     m_pTweenGroup->Advance(fTime, fStep);
     PlayMainScene();
     bool bReturnInventoryObject = false;
@@ -29,10 +31,10 @@ void CQuestLocationController::PlayMainScene()
     if (!m_pPlace)
         return;
     PlaceSDK::CPlaceObjectInstance* pMain = m_pPlace->FindObject("main");
+    // A background playback: it never ends by itself and never counts as playing, so the location's own scene
+    // holds up neither the player's input nor the inventory.
     SScenePlayOptions options;
     options.bBlocks = true;
-    options.bHideInventoryObject = true;
-    options.bHideInventory = true;
     options.pCamera = pMain != nullptr && pMain->GetObject().GetTypeId() == PlaceSDK::CPlaceObject::TYPE_CAMERA
                           ? pMain
                           : nullptr;
@@ -43,7 +45,7 @@ void CQuestLocationController::PlayMainScene()
         pScene != nullptr ? PlaceSDK::FindSubScene(*pScene, "main") : Engine::CRefPtr<Engine::Scene::CSubScene>();
     const double fLength = pSubScene ? pScene->GetSubSceneDuration(*pSubScene) : 0.0;
     const double fStart = m_pTweenGroup ? m_pTweenGroup->m_dCurrentTime : 0.0;
-    player.PlaySceneByName(CScenePlayback::STATE_ONCE, *m_pPlace, "main", options, fStart, fLength);
+    player.PlaySceneByName(CScenePlayback::STATE_BACKGROUND, *m_pPlace, "main", options, fStart, fLength);
 }
 
 void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::CPlaceFile& place, bool bEndless,
@@ -85,4 +87,10 @@ void CQuestLocationController::RemoveRunningScenes()
 {
     if (m_pScenePlayer)
         m_pScenePlayer->RemoveRunningScenes();
+}
+
+void CQuestLocationController::SerializeScenes(CArchive& ar)
+{
+    if (m_pPlace)
+        GetScenePlayer().Serialize(ar, *m_pPlace);
 }

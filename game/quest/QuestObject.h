@@ -273,8 +273,11 @@ public:
     // index %d".
     bool Serialize(CArchive& ar) override;
     // One step of the location on screen: its main scene, the coin panel, the panel's fade, the open puzzle (given
-    // the caller's pointer), the above-inventory level, the HO time and the picture list.
-    void Update(double fTime, double fStep, bool bUseInput, bool& bButton, float x, float y);
+    // the caller's pointer), the above-inventory level, the HO time, the hint markers and the fading effects. The
+    // "hint_%i" indices of the markers go to the list when one is given; the answer tells whether a marker still
+    // shows.
+    bool Update(double fTime, double fStep, bool bUseInput, bool& bButton, float x, float y,
+                std::vector<int32_t>* pShownHintIndices = nullptr);
     // Completes the open puzzle when it is done; else hands it the pointer (its own position and button under touch
     // input) and updates it; a puzzle that took the click clears the caller's button.
     void CompleteLogicObject(bool bUseInput, bool& bButton, double fTime, double fStep, float x, float y);
@@ -296,10 +299,14 @@ public:
     void RebuildHODisplayIndex();
     // Scenes: the tween group and the scene player advance; "main" starts once (a place without it fails once).
     void PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>* pTouched, double fTime, double fStep);
+    // The location's own clock: the steps it has been shown since its first; 0 before.
+    double GetClockTime() const { return m_pTweenGroup ? m_pTweenGroup->GetElapsed() : 0.0; }
     void PlayMainScene();
     bool IsFlaggedScenePlaying() const;
     void FinishRunningScenes();
     void RemoveRunningScenes();
+    // The location's playbacks saved or loaded against its place.
+    void SerializeScenes(CArchive& ar);
 
     int32_t m_nCoinCount = 0;
     float m_fCoinPanelTimer = 0.0f;

@@ -318,3 +318,44 @@ TEST_F(AutoPlay, AnObjectIsClickedAndAnInactiveOneSwitchesAutoPlayOff)
     EXPECT_EQ(m_pObject, nullptr);
     EXPECT_FALSE(m_game.m_bAutoPlay);
 }
+
+// --- The list's step in every update ---
+
+TEST_F(AutoPlay, TheStepDropsStaleEntriesAndRunsOnlyAnAutomaticHint)
+{
+    CLogicBlock* pGear = ObjectBlock("Key", true);
+    Build();
+    Enter(m_pHall);
+    CQuestObject* pGear0 = Put(pGear, m_pHall);
+    List().AddObjectHint(1, pGear0, nullptr);
+    m_game.m_bHintsStale = true;
+    m_game.m_calls.clear();
+    List().Update({}, false, false, 1.0, 0.1);
+    EXPECT_TRUE(List().GetEntries().empty()) << "the graph moved on since the entries were found";
+    EXPECT_FALSE(m_game.m_bHintsStale);
+    EXPECT_EQ(m_game.m_calls, CStrings{}) << "no automatic hint this step";
+
+    // Without automatic play the automatic hint is the hint button's.
+    m_game.m_bAutoPlay = false;
+    m_game.m_bAutoHintNow = true;
+    List().Update({}, false, false, 1.0, 0.1);
+    EXPECT_EQ(m_game.m_calls, CStrings{"ShowHint Key -1 0"});
+    EXPECT_EQ(m_game.m_fHintCharge, 0.0f);
+}
+
+TEST_F(AutoPlay, UnderAutomaticPlayTheHintedObjectIsUsed)
+{
+    CLogicBlock* pGear = ObjectBlock("Key", true);
+    Build();
+    Enter(m_pHall);
+    Put(pGear, m_pHall);
+    m_game.m_bAutoHintNow = true;
+    m_game.m_calls.clear();
+    List().Update({}, false, true, 1.0, 0.1);
+    // The object took the use: nothing applies to it here, so the game part answers with its fail feedback.
+    EXPECT_EQ(m_game.m_calls, CStrings{"ShowFailFeedback "});
+    m_game.m_calls.clear();
+    m_game.m_bAutoHintNow = false;
+    List().Update({}, false, true, 1.0, 0.1);
+    EXPECT_EQ(m_game.m_calls, CStrings{}) << "only a step with an automatic hint plays";
+}

@@ -534,3 +534,57 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
 }
 
 }  // namespace
+
+namespace {
+
+// Locations as the chapter load makes them, their own state in the record between the objects and the notebook.
+TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIsRefused)
+{
+    const auto addLocations = [this](CPartGame& part) {
+        for (const char* pName : {"location0", "location1"}) {
+            m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
+            m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+            m_locations.push_back(std::make_unique<CQuestLocationController>(&part, m_places.back()->File(), false));
+            m_locations.back()->SetName(pName);
+            part.m_locations.push_back(m_locations.back().get());
+        }
+    };
+    CPartGame& part = MakePart();
+    addLocations(part);
+    CQuestLocationController& saved = *part.m_locations[1];
+    saved.m_bOpen = true;
+    saved.m_bNewlyOpened = true;
+    saved.m_savedText = "note";
+    saved.m_fHOPlayTime = 7.5;
+    saved.m_nEmptyClicks = 3;
+    part.m_locations[0]->m_bWon = true;
+    part.m_pCurrentLocation = &saved;
+    const std::vector<uint8_t> bytes = Save(part);
+
+    CPartGame& restored = MakePart();
+    addLocations(restored);
+    Load(restored, bytes);
+    const CQuestLocationController& loaded = *restored.m_locations[1];
+    EXPECT_TRUE(loaded.m_bOpen);
+    EXPECT_TRUE(loaded.m_bNewlyOpened);
+    EXPECT_STREQ(loaded.m_savedText.CStr(), "note");
+    EXPECT_EQ(loaded.m_fHOPlayTime, 7.5);
+    EXPECT_EQ(loaded.m_nEmptyClicks, 3);
+    EXPECT_FALSE(loaded.m_bWon);
+    EXPECT_TRUE(restored.m_locations[0]->m_bWon);
+    EXPECT_EQ(restored.m_pCurrentLocation, restored.m_locations[1]);
+    EXPECT_EQ(Save(restored), bytes);
+
+    for (const size_t nCut : {bytes.size() - 30, bytes.size() - 60}) {
+        CPartGame& cut = MakePart();
+        addLocations(cut);
+        EXPECT_NE(TestSupport::ErrorOf([&] {
+                      Load(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nCut)));
+                  }).find("Archive serialization error: Cannot read"),
+                  std::string::npos)
+            << nCut;
+        EXPECT_EQ(cut.m_pCurrentLocation, nullptr);
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -66,9 +67,10 @@ public:
     }
     void UpdateHintGlow(bool, double) override { m_order.push_back("HintGlow"); }
     void UpdateHintCharge(double, double) override { m_order.push_back("HintCharge"); }
-    void UpdateHintOverlay(bool, const std::vector<int32_t>&, double, double) override
+    void UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double, double) override
     {
         m_order.push_back("HintOverlay");
+        m_overlays.emplace_back(bShown, ids);
     }
     void HandleHudCommand(double, double, double, double) override { m_order.push_back("HudCommand"); }
     void UpdateCharacterDialog(bool, bool&, double, double) override { m_order.push_back("CharacterDialog"); }
@@ -84,6 +86,7 @@ public:
     std::vector<int32_t> m_unlocked;
     std::vector<std::pair<int32_t, int32_t>> m_mouseMoves;
     std::vector<std::string> m_order;
+    std::vector<std::pair<bool, std::vector<int32_t>>> m_overlays;
 };
 
 // A game part over the chapter content's settings, locale and banks (no chapter loaded), with locations made from
@@ -120,6 +123,7 @@ protected:
     {
         m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
         m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+        m_places.back()->SubScene("main", 1.0);
         m_locations.push_back(
             std::make_unique<CFlaggedLocation>(m_pPart.Get(), m_places.back()->File(), bHiddenObjectScene));
         CFlaggedLocation& location = *m_locations.back();
@@ -333,7 +337,7 @@ TEST_F(FrameUpdate, ExpiredEndFadesSetTheLeaveResultTheExitFadeWinning)
 {
     const auto expired = [] {
         CRefPtr<Engine::CTweenFloatAccelDecel> pFade(
-            new Engine::CTweenFloatAccelDecel(nullptr, 0.0f, 1.0f, 0.0, 1.0, 0.0, 0.0));
+            new Engine::CTweenFloatAccelDecel(CRefPtr<Engine::CTweenNode>(), 0.0f, 1.0f, 0.0, 1.0, 0.0, 0.0));
         pFade->m_dStartTime = 0.0;
         pFade->m_dCurrentTime = 1.5;
         return pFade;
@@ -918,6 +922,173 @@ TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
     m_pPart->UpdateTutorialGestures();
     EXPECT_EQ(pTutorial->m_calls, (std::vector<std::string>{"ZoomedIn", "ZoomedOut"}));
     m_pPart->m_pTutorial = nullptr;
+}
+
+TEST_F(Touch, TheClassicHintWaitsForTheScenesFirstThreeSecondsOnItsOwnClock)
+{
+    CFlaggedLocation& scene = Location("ho1", true);
+    m_pPart->m_pCurrentLocation = &scene;
+    const auto hints = [this] {
+        return std::count(m_pPart->m_order.begin(), m_pPart->m_order.end(), "ClassicHoHint");
+    };
+    const auto frame = [this] {
+        m_fNow += kStep;
+        m_pPart->UpdateAnimations(m_fNow, kStep);
+        m_pPart->StepUpdate(m_fNow, kStep);
+    };
+    // 3 s of the scene's own clock hold the hint back; the steps after let it come.
+    while (scene.GetClockTime() < 2.9)
+        frame();
+    EXPECT_EQ(hints(), 0);
+    while (scene.GetClockTime() < 3.05)
+        frame();
+    EXPECT_GE(hints(), 1);
+}
+
+// --- The location's step and scenes through the frame ---
+
+// A puzzle that counts its updates, records the button each saw and takes the click when told.
+class CFramePuzzle final : public TestSupport::CQuietTestPuzzle {
+public:
+    using CQuietTestPuzzle::CQuietTestPuzzle;
+    bool Update(double, double fStep) override
+    {
+        m_buttons.push_back(m_bOverrideButton);
+        UpdateTime(fStep);
+        return m_bTakesClick;
+    }
+    std::vector<bool> m_buttons;
+    bool m_bTakesClick = false;
+};
+
+class LocationFrames : public FrameUpdate {
+protected:
+    // One frame as the application runs it: the animations, then the step.
+    void Frame(int32_t nFrames = 1)
+    {
+        for (int32_t i = 0; i < nFrames; ++i) {
+            m_fNow += kStep;
+            m_pPart->UpdateAnimations(m_fNow, kStep);
+            m_pPart->StepUpdate(m_fNow, kStep);
+        }
+    }
+    // A puzzle of an action-object block with its controller, open in the location.
+    CFramePuzzle& OpenPuzzle(CQuestLocationController& location, CQuestActionObjectController*& pController)
+    {
+        auto* pBlock = static_cast<LogicSDK::CLogicActionObjectBlock*>(TestSupport::AddBlock(
+            m_document, m_pLayer, m_document.CreateActionObjectBlock(), "puzzle"));
+        pController = m_pPart->GetControllerTable().Create<CQuestActionObjectController>(m_pPart.Get());
+        pController->m_pBlock = pBlock;
+        m_pPart->GetControllerTable().Register(pBlock, pController);
+        auto* pPuzzle = new CFramePuzzle(m_pPart.Get(), pBlock);
+        location.SetActiveLogicObject(pPuzzle);
+        return *pPuzzle;
+    }
+    // A marker already shown, of the "hint_%i" index.
+    static CQuestHintMarker& ShownMarker(CQuestLocationController& location, int32_t nIndex)
+    {
+        CRefPtr<CQuestHintMarker> pMarker(new CQuestHintMarker(10.0f));
+        pMarker->m_nHintIndex = nIndex;
+        pMarker->m_bShown = true;
+        pMarker->m_bNoSource = true;
+        pMarker->m_fVisibility = 1.0f;
+        location.m_hintMarkers.push_back(pMarker);
+        return *pMarker;
+    }
+};
+
+TEST_F(LocationFrames, FramesRunTheCurrentLocationsClockMainSceneAndOpenPuzzle)
+{
+    CFlaggedLocation& location = Location("location1");
+    CFlaggedLocation& other = Location("location0");
+    m_pPart->m_pCurrentLocation = &location;
+    CQuestActionObjectController* pController = nullptr;
+    CFramePuzzle& puzzle = OpenPuzzle(location, pController);
+    Frame(3);
+    EXPECT_NEAR(location.GetClockTime(), 2 * kStep, 1e-9) << "the clock adds the steps after its first frame";
+    EXPECT_EQ(other.GetClockTime(), 0.0);
+    ASSERT_EQ(location.GetScenePlayer().GetPlaybackCount(), 1);
+    EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->m_name.CStr(), "main");
+    EXPECT_EQ(puzzle.m_buttons.size(), 3u);
+    EXPECT_NEAR(puzzle.m_fPlayTime, 3 * kStep, 1e-9);
+
+    // The puzzle finishes: the next frame completes its block and lets it go.
+    puzzle.m_bCompleted = true;
+    Frame();
+    EXPECT_TRUE(pController->m_bCompleted);
+    EXPECT_FALSE(location.GetActiveLogicObject());
+    EXPECT_EQ(m_pPart->m_nMiniGamesWon, 1);
+}
+
+TEST_F(LocationFrames, APressThePuzzleTakesReachesNoObjectAndOneItLeavesDoes)
+{
+    CFlaggedLocation& location = Location("location1");
+    m_pPart->m_pCurrentLocation = &location;
+    CScriptedQuestObject& object = Object("lamp", location, {100, 100, 200, 200});
+    CQuestActionObjectController* pController = nullptr;
+    CFramePuzzle& puzzle = OpenPuzzle(location, pController);
+    Frame();
+    puzzle.m_bTakesClick = true;
+    Press(150, 150);
+    EXPECT_EQ(object.m_nClicks, 0);
+    puzzle.m_bTakesClick = false;
+    Press(150, 150);
+    EXPECT_EQ(object.m_nClicks, 1);
+}
+
+TEST_F(LocationFrames, AWindowsHostAndDuringAChangeTheLocationLeftPlayTheirScenesToo)
+{
+    CFlaggedLocation& host = Location("location0");
+    CFlaggedLocation& window = Location("location1");
+    CFlaggedLocation& left = Location("ho1");
+    window.SetBackgroundPlace(host.m_pPlace.Get());
+    m_pPart->m_pCurrentLocation = &window;
+    m_pPart->m_pPreviousLocation = &left;
+    Frame(2);
+    EXPECT_GT(window.GetClockTime(), 0.0);
+    EXPECT_GT(host.GetClockTime(), 0.0);
+    EXPECT_EQ(left.GetClockTime(), 0.0) << "no change runs";
+
+    m_pPart->m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(
+        new Engine::CTweenFloatAccelDecel(CRefPtr<Engine::CTweenNode>(), 0.0f, 1.0f, 0.0, 100.0, 1.0, 1.0)));
+    const double fHost = host.GetClockTime();
+    m_pPart->UpdateAnimations(m_fNow, kStep);
+    m_pPart->UpdateAnimations(m_fNow, kStep);
+    EXPECT_GT(left.GetClockTime(), 0.0);
+    EXPECT_EQ(host.GetClockTime(), fHost) << "the host waits while the change runs";
+    m_pPart->m_transitionTweens.clear();
+}
+
+TEST_F(LocationFrames, ShownMarkersLightTheHintOverlayWithTheirIndices)
+{
+    CFlaggedLocation& location = Location("location1");
+    m_pPart->m_pCurrentLocation = &location;
+    Frame();
+    ASSERT_FALSE(m_pPart->m_overlays.empty());
+    EXPECT_FALSE(m_pPart->m_overlays.back().first);
+    ShownMarker(location, 2);
+    ShownMarker(location, -1);
+    Frame();
+    EXPECT_TRUE(m_pPart->m_overlays.back().first);
+    EXPECT_EQ(m_pPart->m_overlays.back().second, std::vector<int32_t>{2});
+}
+
+TEST_F(LocationFrames, ClearingTheShownHintsDropsTheLocationsMarkersAndFadingEffects)
+{
+    CFlaggedLocation& location = Location("location1");
+    m_pPart->m_pCurrentLocation = &location;
+    for (const bool bClearHints : {false, true}) {
+        SCOPED_TRACE(bClearHints);
+        location.m_hintMarkers.clear();
+        location.m_fadingEffects.clear();
+        ShownMarker(location, 1);
+        location.m_fadingEffects.push_back({});
+        location.m_shownHints.emplace_back(nullptr, 5);
+        m_pPart->CancelInteraction(false, bClearHints, false, false);
+        EXPECT_EQ(location.m_hintMarkers.empty(), bClearHints);
+        EXPECT_EQ(location.m_fadingEffects.empty(), bClearHints);
+        EXPECT_EQ(location.m_shownHints.empty(), bClearHints);
+    }
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include "engine/core/Exception.h"
+#include "engine/app/QuestProfile.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestExitButtonObject.h"
+#include "game/logic/QuestHintList.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlacePropertyValue.h"
+#include "sdk/place/PlaceSprFileList.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
+#include "tests/support/NullGameGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/TempDir.h"
@@ -19,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +198,154 @@ TEST_F(LocationChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
         EXPECT_EQ(m_pPart->m_pTransitionSource, &location1);
         EndTransition();
     }
+}
+
+TEST_F(LocationChange, AMoveAskedWithFadesFadesToBlackAndInAfterwards)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    struct SCase {
+        bool bFadeOut;
+        bool bFadeIn;
+    };
+    for (const SCase c : {SCase{false, false}, SCase{true, false}, SCase{false, true}, SCase{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.bFadeOut) + std::to_string(c.bFadeIn));
+        Enter(location1, Opt(true));
+        CPartGame::SLocationChange options = Opt(false);
+        options.bFadeOut = c.bFadeOut;
+        options.bFadeIn = c.bFadeIn;
+        Enter(location2, options);
+        EXPECT_EQ(m_pPart->m_bBlackOverlay, c.bFadeOut);
+        EXPECT_EQ(m_pPart->m_bEndFadeAfterChange, c.bFadeIn);
+        EXPECT_EQ(m_pPart->m_transitionTweens.size(), 2u);
+        EndTransition();
+    }
+}
+
+TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBothPanelsClose)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    Enter(location1, Opt(true));
+    for (CQuestLocationController* pLocation : {&location1, &location2}) {
+        pLocation->m_fPanelVisibility = 0.5f;
+        pLocation->m_fCoinPanelTimer = 2.0f;
+    }
+    Enter(location2, Opt(true));
+    EXPECT_EQ(location1.m_fPanelVisibility, 0.0f);
+    EXPECT_EQ(location1.m_fCoinPanelTimer, 0.0f);
+    EXPECT_EQ(location2.m_fPanelVisibility, 0.0f);
+    EXPECT_EQ(location2.m_fCoinPanelTimer, 0.0f);
+
+    // One crystal and its tip open: the panel of the location entered shows at once.
+    profile.m_nSharedCounter = 1;
+    m_pPart->m_pHintBalloon = CRefPtr<CPuzzleDlg>(new CPuzzleDlg());
+    location2.m_fCoinPanelTimer = 2.0f;
+    Enter(location1, Opt(true));
+    EXPECT_EQ(location1.m_fPanelVisibility, 1.0f);
+    EXPECT_EQ(location2.m_fCoinPanelTimer, 2.0f);
+    m_pPart->m_pHintBalloon = nullptr;
+}
+
+TEST_F(LocationChange, AHintsWayLosesItsFirstLocationWhenEnteredAndAllOfItElsewhere)
+{
+    CQuestLocationController& location0 = Location("location0");
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& location2 = Location("location2");
+    CQuestHintList& list = m_pPart->GetHintList();
+    Enter(location0, Opt(true));
+    list.m_locationQueue = {&location1, &location2};
+    Enter(location1, Opt(true));
+    EXPECT_EQ(list.m_locationQueue, std::vector<CQuestLocationController*>{&location2});
+    Enter(location0, Opt(true));
+    EXPECT_TRUE(list.m_locationQueue.empty());
+}
+
+// The sprite files of each place's holder, as the test gives them; the files given up and wanted again recorded.
+class CResidencyGraphics : public TestSupport::CNullGameGraphics {
+public:
+    std::vector<Engine::Graphics::CSprFile*> GetHolderFiles(const Engine::Graphics::CSprFileHolder& holder) override
+    {
+        const auto it = m_files.find(&holder);
+        return it == m_files.end() ? std::vector<Engine::Graphics::CSprFile*>() : it->second;
+    }
+    void MarkFileEntries(Engine::Graphics::CSprFile& file) override { m_marked.push_back(&file); }
+    void ReleaseFileEntries(Engine::Graphics::CSprFile& file) override { m_released.push_back(&file); }
+    std::map<const Engine::Graphics::CSprFileHolder*, std::vector<Engine::Graphics::CSprFile*>> m_files;
+    std::vector<const Engine::Graphics::CSprFile*> m_marked;
+    std::vector<const Engine::Graphics::CSprFile*> m_released;
+};
+
+class LowMemoryChange : public LocationChange {
+protected:
+    LowMemoryChange()
+    {
+        m_app.m_bLowMemory = true;
+        m_app.SetGameGraphics(&m_graphics);
+        for (const char* pName : {"shared", "hall", "attic", "kept"})
+            m_files.emplace_back(new Engine::Graphics::CSprFile(pName, nullptr));
+        m_pPart->m_vLowMemExclusions.push_back(m_files[3]);
+    }
+    ~LowMemoryChange() override { m_app.SetGameGraphics(nullptr); }
+    // A location whose place, read through the game part's place files, holds the files at these indices.
+    CQuestLocationController& LocationWithFiles(const char* pName, std::initializer_list<int> files)
+    {
+        CQuestLocationController& location = Location(pName);
+        TestSupport::CPlaceBuilder place;
+        place.Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+        const std::string path = std::string("place/lm_") + pName + ".place";
+        m_dir.Write("data/" + path, Content::Text(place.Bytes()));
+        location.m_pPlace = m_pPart->m_pPlaceFiles->LoadPlaceFile(path.c_str(), false);
+        auto& list = dynamic_cast<PlaceSDK::CPlaceSprFileList&>(location.m_pPlace->GetSpriteFiles());
+        for (const int nFile : files)
+            m_graphics.m_files[&list.GetHolder()].push_back(m_files[static_cast<size_t>(nFile)].Get());
+        return location;
+    }
+    const Engine::Graphics::CSprFile* File(int nIndex) const { return m_files[static_cast<size_t>(nIndex)].Get(); }
+
+    CResidencyGraphics m_graphics;
+    std::vector<CRefPtr<Engine::Graphics::CSprFile>> m_files;
+};
+
+TEST_F(LowMemoryChange, TheFilesOfALocationLeftGoWhenItsTransitionEndsOrAtOnceWithoutOneExceptKeptAndSharedOnes)
+{
+    CQuestLocationController& hall = LocationWithFiles("location1", {0, 1, 3});
+    CQuestLocationController& attic = LocationWithFiles("location2", {0, 2});
+    Enter(hall, Opt(true));
+    Enter(attic, Opt(false));
+    EXPECT_TRUE(m_graphics.m_released.empty()) << "they wait for the transition";
+    EXPECT_EQ(m_pPart->m_releaseOnTransitionEnd.size(), 2u);
+    m_pPart->m_bForceFinishChange = true;
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    EXPECT_EQ(m_graphics.m_released, std::vector<const Engine::Graphics::CSprFile*>{File(1)})
+        << "the hall's own file goes; the shared one and the one kept for the chapter stay";
+    EXPECT_TRUE(m_pPart->m_releaseOnTransitionEnd.empty());
+
+    m_graphics.m_released.clear();
+    Enter(hall, Opt(true));
+    EXPECT_EQ(m_graphics.m_released, std::vector<const Engine::Graphics::CSprFile*>{File(2)});
+}
+
+TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEnds)
+{
+    CQuestLocationController& hall = LocationWithFiles("location1", {0});
+    CQuestLocationController& scene = LocationWithFiles("location2", {1});
+    CQuestLocationController& after = LocationWithFiles("location0", {2});
+    scene.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
+    SetSound(pOut, "whoosh");
+    TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
+    Enter(hall, Opt(true));
+    Enter(scene, Opt(false));
+    EXPECT_EQ(m_graphics.m_marked, std::vector<const Engine::Graphics::CSprFile*>{File(1)});
+    m_pPart->m_bForceFinishChange = true;
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    m_graphics.m_released.clear();
+    Enter(after, Opt(true));
+    EXPECT_NE(std::find(m_graphics.m_released.begin(), m_graphics.m_released.end(), File(1)),
+              m_graphics.m_released.end())
+        << "the chain's file goes once a location outside the chain is entered";
 }
 
 TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUsesTheInventoryFade)

@@ -425,6 +425,101 @@ TEST_F(ScenePlayerTest, TheCameraIsTheFirstPlaybacksThatHasOne) {
     EXPECT_EQ(m_pPlayer->GetSceneCamera(), first.pCamera);
 }
 
+// --- The save of a location's playbacks ---
+
+std::vector<uint8_t> SaveScenes(CScenePlayer& player, CPlaceFile& place) {
+    CMemFile file;
+    CArchive ar(&file, true);
+    player.Serialize(ar, place);
+    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
+}
+
+void LoadScenes(CScenePlayer& player, CPlaceFile& place, const std::vector<uint8_t>& bytes) {
+    CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
+    CArchive ar(&file, false);
+    player.Serialize(ar, place);
+}
+
+TEST_F(ScenePlayerTest, SavedPlaybacksOfThePlaceComeBackWithTheirTimesFlagsIntervalAndCamera) {
+    SScenePlayOptions options;
+    options.bForward = false;
+    options.bBlocks = true;
+    options.bHideInventory = true;
+    options.fFadeTime = 0.25f;
+    const PlaceSDK::CSceneIntervalRef middle = Interval();
+    options.pInterval = &middle;
+    options.pCamera = m_pPlace->FindObject("runner");
+    m_pPlayer->PlayScene("walk", *m_pPlace, true, false, 0.0, options, 1.0);
+    m_pPlayer->PlaySceneByName(CScenePlayback::STATE_BACKGROUND, *m_pPlace, "run", {}, 0.0, 3.0);
+    m_pPlayer->FadeSceneToEnd("walk", m_pPlace.Get(), 0.75f);
+    // Another place's playback is not this place's to save.
+    CRefPtr<CPlaceFile> pOther = MakePlace(1.0f);
+    m_pPlayer->PlayScene("run", *pOther, false, false, 0.0, {}, 0.0);
+    Update(1.5, 0.5);
+    const std::vector<uint8_t> bytes = SaveScenes(*m_pPlayer, *m_pPlace);
+
+    CRefPtr<CScenePlayer> pLoaded(new CScenePlayer());
+    pLoaded->PlayScene("run", *m_pPlace, false, false, 0.0, {}, 0.0);
+    LoadScenes(*pLoaded, *m_pPlace, bytes);
+    ASSERT_EQ(pLoaded->GetPlaybackCount(), 2) << "the place's own playbacks are replaced";
+    EXPECT_EQ(pLoaded->GetLastId(), m_pPlayer->GetLastId());
+    const CScenePlayback& walk = *pLoaded->GetPlayback(0);
+    const CScenePlayback& saved = Playback(0);
+    EXPECT_STREQ(walk.m_name.CStr(), "walk");
+    EXPECT_EQ(walk.m_nState, CScenePlayback::STATE_ENDLESS);
+    EXPECT_EQ(walk.m_nId, saved.m_nId);
+    EXPECT_EQ(walk.m_fStartTime, 1.0);
+    EXPECT_EQ(walk.m_fLastUpdateTime, 1.5);
+    EXPECT_FALSE(walk.m_bForward);
+    EXPECT_TRUE(walk.m_bBlocks);
+    EXPECT_TRUE(walk.m_bHideInventory);
+    EXPECT_TRUE(walk.m_bFadingToEnd);
+    EXPECT_EQ(walk.m_fFadeToEndRemaining, saved.m_fFadeToEndRemaining);
+    EXPECT_EQ(walk.m_fFadeTime, 0.25f);
+    EXPECT_TRUE(walk.m_bHasInterval);
+    EXPECT_EQ(walk.m_interval.m_dStart, 0.5);
+    EXPECT_EQ(walk.m_interval.m_dEnd, 1.5);
+    EXPECT_EQ(walk.m_pPlaceFile.Get(), m_pPlace.Get());
+    EXPECT_EQ(walk.m_pCamera, m_pPlace->FindObject("runner"));
+    EXPECT_EQ(pLoaded->GetPlayback(1)->m_nState, CScenePlayback::STATE_BACKGROUND);
+    // The loaded playback drives its sub-scene on: backwards through the interval, 0.75 s after its start.
+    bool bReturn = false;
+    pLoaded->Update(false, nullptr, bReturn, 1.75, 0.25);
+    EXPECT_NEAR(TimeOf("walker"), 0.5 + (1.0 - 0.75), 1e-4);
+}
+
+TEST_F(ScenePlayerTest, ASavedSceneOrCameraThePlaceLacksAndCutDataAreRefused) {
+    m_pPlayer->PlayScene("walk", *m_pPlace, false, false, 0.0, {}, 0.0);
+    SScenePlayOptions camera;
+    camera.pCamera = m_pPlace->FindObject("runner");
+    m_pPlayer->PlayScene("run", *m_pPlace, false, false, 0.0, camera, 0.0);
+    const std::vector<uint8_t> good = SaveScenes(*m_pPlayer, *m_pPlace);
+
+    // A place written without "walk" and "runner" is not the place the playbacks were saved against.
+    CRefPtr<CPlaceFile> pBare(new CPlaceFile("place/bare.place"));
+    PlaceSDK::CPlaceDocument& document = pBare->GetDocument();
+    pBare->AddLayer(document, pBare->CreateLayer(document), -1);
+    CRefPtr<CScenePlayer> pLoaded(new CScenePlayer());
+    EXPECT_EQ(ErrorOf([&] { LoadScenes(*pLoaded, *pBare, good); }),
+              "Scene 'walk' not found in Place file 'place/bare.place'");
+    EXPECT_EQ(pLoaded->GetPlaybackCount(), 0);
+
+    std::vector<uint8_t> bad = good;
+    bad[4] = 7;  // the first playback's state
+    EXPECT_EQ(ErrorOf([&] { LoadScenes(*pLoaded, *m_pPlace, bad); }),
+              "CScenePlayer::Serialize(...) : FAILED : Bad saved state 7");
+    std::vector<uint8_t> huge = good;
+    huge[3] = 0x7f;  // a count no record could fill
+    EXPECT_NE(ErrorOf([&] { LoadScenes(*pLoaded, *m_pPlace, huge); }), "");
+    for (const size_t nCut : {size_t{2}, good.size() / 2, good.size() - 1}) {
+        SCOPED_TRACE(nCut);
+        const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(nCut));
+        EXPECT_NE(ErrorOf([&] { LoadScenes(*pLoaded, *m_pPlace, cut); }), "");
+    }
+    EXPECT_EQ(ErrorOf([&] { LoadScenes(*pLoaded, *m_pPlace, good); }), "");
+    EXPECT_EQ(pLoaded->GetPlayback(1)->m_pCamera, camera.pCamera);
+}
+
 // The application double with the engine's particle manager over its null renderer.
 class CAppWithParticles : public TestSupport::CFakeAppContext {
 public:

@@ -762,9 +762,12 @@ TEST_F(LocationRun, TheMainSceneStartsOnceWithItsCameraOnlyWhenMainIsACamera)
     ASSERT_EQ(player.GetPlaybackCount(), 1);
     EXPECT_STREQ(player.GetPlayback(0)->m_name.CStr(), "main");
     EXPECT_EQ(player.GetPlayback(0)->m_pCamera, nullptr) << "\"main\" is no camera region";
-    EXPECT_TRUE(m_pLocation->IsScenePlaying(true));
-    EXPECT_TRUE(m_pLocation->HasFlaggedScene());
-    EXPECT_TRUE(m_pLocation->IsFlaggedScenePlaying());
+    // It plays in the background: it holds up neither the input nor the inventory.
+    EXPECT_EQ(player.GetPlayback(0)->m_nState, CScenePlayback::STATE_BACKGROUND);
+    EXPECT_TRUE(player.GetPlayback(0)->m_bForward);
+    EXPECT_FALSE(m_pLocation->IsScenePlaying(false));
+    EXPECT_FALSE(m_pLocation->HasFlaggedScene());
+    EXPECT_FALSE(m_pLocation->IsFlaggedScenePlaying());
 
     m_pPlace->FindObject("main")->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_CAMERA);
     CCountingLocation& second = *NewLocation(m_pPlace.Get());

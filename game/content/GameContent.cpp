@@ -8,6 +8,7 @@
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SoundManager.h"
+#include "game/dialogs/screens/ScreenServices.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -175,13 +176,7 @@ void CGameContent::DrawLoadingPlace(float fProgress, const CString& text) {
     CPlaceObject& bar = pPlace->GetObject(layer, kBarObject)->GetObject();
     const CPlaceObject& workspace = pPlace->GetObject(layer, kWorkspaceObject)->GetObject();
     const Engine::STransform2x3 fit = pGameApp->ComputeRegionFitTransform(RegionOf(workspace));
-    Engine::Geometry::CMatrix23 view;
-    view.a = fit.a;
-    view.b = fit.b;
-    view.c = fit.c;
-    view.d = fit.d;
-    view.tx = fit.tx;
-    view.ty = fit.ty;
+    const Engine::Geometry::CMatrix23 view = ViewMatrixOf(fit);
     const Engine::Geometry::CMatrix23 saved = m_pGraphics->GetTransform();
     m_pGraphics->SetTransform(view);
     // The bar is drawn over the place at the progress, not as part of it.

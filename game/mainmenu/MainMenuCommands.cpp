@@ -253,7 +253,7 @@ void CMainMenuState::OnDialogCommand()
         break;
     case CMD_CLOSE_MUSIC_PLAYER:
         if (auto* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(GetMusicChannel().Get()))
-            pBank->PlayMusic("music", 0, m_fRememberedMusicPosition);
+            pBank->PlayMusic("music", 0, MusicStartOf(m_fRememberedMusicPosition));
         [[fallthrough]];
     case CMD_CLOSE_EXTRAS_VIEW:
         SetControlBlocked(*GetDialog(DLG_EXTRAS_VIEW), false);
@@ -280,7 +280,8 @@ void CMainMenuState::OnDialogCommand()
         break;
     case CMD_SHOW_TROPHY_BUY:
         CenterAndOpen(DLG_TROPHY_BUY);
-        Child(DLG_TROPHY_BUY, 2012).SetText(m_pTrophyRoom ? m_pTrophyRoom->GetBuyText() : Engine::CString());
+        if (m_pTrophyRoom)
+            Child(DLG_TROPHY_BUY, 2012).SetText(ShowTrophyBuyDialog(*pApp, *m_pTrophyRoom));
         break;
     case CMD_TROPHY_BOUGHT:
     case CMD_CANCEL_TROPHY_BUY:
@@ -290,7 +291,7 @@ void CMainMenuState::OnDialogCommand()
     case CMD_SHOW_TROPHY_ERROR:
         if (bAchievements)
             Child(DLG_TROPHY_ERROR, 2012)
-                .SetText((m_pTrophyRoom ? m_pTrophyRoom->GetBuyText() : Engine::CString()) + "\n" +
+                .SetText((m_pTrophyRoom ? m_pTrophyRoom->m_sMessage : Engine::CString()) + "\n" +
                          LocaleText(pApp, "TROPHY_NOT_ENOUGH_COINS"));
         CenterAndOpen(DLG_TROPHY_ERROR);
         break;
@@ -394,6 +395,7 @@ void CMainMenuState::OnControlClicked(int32_t nId)
         PostCommand(CMD_SHOW_OPTIONS);
         break;
     case 1007:
+        PrepareTrophyRoom();
         PostCommand(CMD_SHOW_TROPHY_ROOM);
         break;
     case 1008:
@@ -480,7 +482,7 @@ void CMainMenuState::OnControlClicked(int32_t nId)
         closeAndPost(CMD_CLOSE_EXTRAS);
         break;
     case 1802:
-        ShowScreensaverView();
+        OpenExtrasView("screensavers", 1);
         break;
     case 1803:
         PlayBonusChapter();
@@ -489,7 +491,7 @@ void CMainMenuState::OnControlClicked(int32_t nId)
         OpenMusicPlayer();
         break;
     case 1805:
-        ShowWallpaperView();
+        OpenExtrasView("wallpapers", 0);
         break;
     case 1806:
         if (pProfile != nullptr && pProfile->m_bBonus) {
@@ -506,21 +508,19 @@ void CMainMenuState::OnControlClicked(int32_t nId)
         closeAndPost(CMD_CLOSE_EXTRAS_VIEW);
         break;
     case 1902:
-        ShowPreviousPicture();
+        StepExtrasView(false);
         break;
     case 1903:
-        ShowNextPicture();
+        StepExtrasView(true);
         break;
     case 1904:
-        InstallShownPicture();
+        InstallExtrasPicture();
         break;
     case 2006:
         closeAndPost(CMD_CLOSE_TROPHY_ROOM);
         break;
     case 2010:
-        if (m_pTrophyRoom)
-            m_pTrophyRoom->BuyTrophy();
-        closeAndPost(CMD_TROPHY_BOUGHT);
+        BuySelectedTrophy();
         break;
     case 2011:
         closeAndPost(CMD_CANCEL_TROPHY_BUY);

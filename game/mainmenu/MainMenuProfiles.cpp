@@ -15,6 +15,7 @@
 #include "game/dialogs/screens/ScreenServices.h"
 #include "game/mainmenu/GraveHints.h"
 #include "game/mainmenu/MenuDialogHost.h"
+#include "game/mainmenu/TrophyRoom.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
@@ -242,6 +243,9 @@ void CMainMenuState::DeleteSelectedProfile()
     // Without a selection, or with one whose profile is gone, nothing is deleted.
     if (pProfiles == nullptr || nIndex < 0 || nIndex >= pProfiles->GetProfileCount())
         return;
+    // The list owns the profiles, so the room lets go of the one it holds before it is deleted.
+    if (m_pTrophyRoom)
+        m_pTrophyRoom->ForgetProfile(dynamic_cast<CQuestProfile*>(pProfiles->GetProfile(nIndex)));
     pProfiles->RemoveProfile(nIndex);
     if (pProfiles->GetProfileCount() > 0)
         pProfiles->SetActiveProfile(pProfiles->GetProfile(0));

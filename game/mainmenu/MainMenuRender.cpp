@@ -140,7 +140,7 @@ void CMainMenuState::DrawTrophyRoom()
     if (m_pTrophyRoom) {
         const CMatrix23 kept = pGraphics->GetTransform();
         pGraphics->SetTransform(m_view);
-        m_pTrophyRoom->Render(fAlpha);
+        m_pTrophyRoom->Render(fAlpha, m_view);
         pGraphics->SetTransform(kept);
     }
     const CMatrix23 identity = CMatrix23::Identity();

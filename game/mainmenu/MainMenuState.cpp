@@ -390,21 +390,24 @@ void CMainMenuState::LoadExtrasButtons()
 
 void CMainMenuState::StartMusic()
 {
+    if (auto* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(GetMusicChannel().Get()))
+        pBank->PlayMusic("music", 0, MusicStartOf(m_fMusicProgress));
+}
+
+double CMainMenuState::MusicStartOf(double fProgress)
+{
     auto* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(GetMusicChannel().Get());
-    if (pBank == nullptr)
-        return;
-    double fStart = -1.0;
-    if (m_fMusicProgress >= 0.0) {
-        fStart = 0.0;
-        if (m_fMusicProgress > 0.0) {
-            pBank->PrepareMusicEntry();
-            CRefPtr<Engine::Sound::CSampleFile> pEntry = pBank->GetMusicEntry();
-            Engine::Sound::CSoundDriver::CSample* pSample = pEntry ? pEntry->GetSample() : nullptr;
-            if (pSample != nullptr && pSample->GetSampleRate() != 0)
-                fStart = m_fMusicProgress * static_cast<double>(pSample->GetLength()) / pSample->GetSampleRate();
-        }
+    if (pBank == nullptr || fProgress < 0.0)
+        return -1.0;
+    double fStart = 0.0;
+    if (fProgress > 0.0) {
+        pBank->PrepareMusicEntry();
+        CRefPtr<Engine::Sound::CSampleFile> pEntry = pBank->GetMusicEntry();
+        Engine::Sound::CSoundDriver::CSample* pSample = pEntry ? pEntry->GetSample() : nullptr;
+        if (pSample != nullptr && pSample->GetSampleRate() != 0)
+            fStart = fProgress * static_cast<double>(pSample->GetLength()) / pSample->GetSampleRate();
     }
-    pBank->PlayMusic("music", 0, fStart);
+    return fStart;
 }
 
 CMatrix23 CMainMenuState::ComputeViewFit(int32_t nScreenWidth, int32_t nScreenHeight, int32_t nSceneWidth,

@@ -30,7 +30,9 @@ class CBaseControl;
 }
 namespace Engine::Graphics {
 class CFont;
+class CSprFile;
 class CSprFileHolder;
+class CSpriteInstance;
 }  // namespace Engine::Graphics
 namespace PlaceSDK {
 class CPlaceFile;
@@ -196,14 +198,36 @@ public:
     void SelectListedProfile(bool bApply);
     void PrepareChapterView();
     void PlayBonusChapter();
-    void ShowScreensaverView();
-    void ShowWallpaperView();
+    // --- Extras: the picture viewer, its installation and the music player ---
+    // The viewer shows the extras sprite's frames (ready to draw) from the first; mode 0 wallpapers, 1 screensavers.
+    void OpenExtrasView(const char* pSprite, int32_t nMode);
+    void StepExtrasView(bool bNext);
+    // Installs the picture shown as the screensaver or as the wallpaper (composed with the logo unless touch input
+    // is on) and tells the outcome in "InstallResultDlg"; the time stays out of the game clock.
+    void InstallExtrasPicture();
+    void LoadWallpaperFiles(int32_t nNumber);
+    void ReleaseWallpaperFiles();
+    // The wallpaper sprite of the number at its frame nearest the desktop's aspect ratio (the earlier on a tie).
+    Engine::Graphics::CSpriteInstance* PickWallpaperFrame(int32_t nNumber, int32_t nDesktopWidth,
+                                                          int32_t nDesktopHeight);
+    // Remembers where the menu music is, stops it and lists the tracks.
     void OpenMusicPlayer();
-    void InstallShownPicture();
-    void ShowPreviousPicture();
-    void ShowNextPicture();
+    // Plays "track<n>" from its start with its row marked; the stop clears both.
     void PlayMusicTrack(int32_t nTrack);
     void StopMusicTrack();
+    // The start (seconds) of the menu's "music" for a played fraction: -1 keeps the music's own start.
+    double MusicStartOf(double fProgress);
+    // The wallpaper files of one installation.
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pWallpaperFile;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pWallpaperLogoFile;
+
+    // --- The trophy room's purchases ---
+    // The room takes the current profile (or none) before it is shown.
+    void PrepareTrophyRoom();
+    // The purchase question: "TROPHY_BUY", the title, "?" and the room's cost line.
+    static Engine::CString ShowTrophyBuyDialog(Engine::CApplication& app, const CTrophyRoom& room);
+    // Closes the question, buys the selected trophy with its sound and starts its scene on the room's place.
+    void BuySelectedTrophy();
     void DeleteSelectedProfile();
     // The name rules of the name dialogs; true when the name was taken.
     bool AcceptProfileName(int32_t nEditId);
@@ -227,6 +251,7 @@ public:
 
     int32_t m_nResult = 0;
     bool m_bChapterView = false;
+    // The extras viewer's mode: 0 wallpapers, 1 screensavers.
     int32_t m_nInstallKind = 0;
     bool m_bRaiseAchievements = false;
     Engine::CRefPtr<CTrophyRoom> m_pTrophyRoom;
@@ -264,7 +289,7 @@ public:
     std::array<Engine::CRefPtr<CMenuDialog>, DLG_COUNT> m_dialogs;
     float m_fRememberedMusicVolume = 1.0f;
     float m_fRememberedEffectsVolume = 1.0f;
-    // The music player's saved music position (seconds).
+    // The menu music's played fraction when the music player opened.
     double m_fRememberedMusicPosition = 0.0;
     // The update step lets the extras pictures go once the view is no longer shown.
     bool m_bReleaseExtras = false;

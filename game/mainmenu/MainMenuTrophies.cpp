@@ -4,16 +4,53 @@
 
 #include "engine/app/GameApplication.h"
 #include "engine/app/QuestProfile.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/sound/SampleBank.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/dialogs/menu/MenuButton.h"
 #include "game/dialogs/menu/MenuDialog.h"
+#include "game/dialogs/screens/SceneTimeline.h"
 #include "game/dialogs/screens/ScreenServices.h"
+#include "game/mainmenu/TrophyRoom.h"
 #include "sdk/place/PlaceFile.h"
 #include "game/mainmenu/MenuResources.h"
 
 #include <vector>
 
-void CMainMenuState::LayoutTrophyRoom() {}
+void CMainMenuState::LayoutTrophyRoom()
+{
+    if (auto* pRoom = dynamic_cast<CQuestTrophyRoomDlg*>(GetDialog(DLG_TROPHY_ROOM)))
+        pRoom->Layout();
+}
+
+void CMainMenuState::PrepareTrophyRoom()
+{
+    if (m_pTrophyRoom)
+        m_pTrophyRoom->Sync(GetGameApp()->GetProfileObject());
+}
+
+Engine::CString CMainMenuState::ShowTrophyBuyDialog(Engine::CApplication& app, const CTrophyRoom& room)
+{
+    const Engine::CLocaleManager& locale = app.GetLocaleManager();
+    Engine::CString title;
+    if (room.m_nSelected >= 0 && room.m_nSelected < room.GetTrophyCount())
+        title = locale.FindString(room.GetTrophy(room.m_nSelected).m_sTitle.CStr());
+    return locale.FindString("TROPHY_BUY") + " " + title + "?\n" + room.m_sMessage;
+}
+
+void CMainMenuState::BuySelectedTrophy()
+{
+    StartClosing(DLG_TROPHY_BUY);
+    PostCommand(CMD_TROPHY_BOUGHT);
+    if (!m_pTrophyRoom)
+        return;
+    const Engine::CString scene = m_pTrophyRoom->BuyTrophy();
+    if (auto* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(GetMusicChannel().Get());
+        pBank != nullptr && pBank->HasSample("trophy_buy"))
+        pBank->PlayFx("trophy_buy");
+    if (!scene.IsEmpty())
+        CSceneTimeline::AddEntry(*this, scene.CStr(), *GetTrophyRoomPlace());
+}
 
 void CMainMenuState::BuildAchievementIcons()
 {

@@ -1,21 +1,104 @@
 #include "game/mainmenu/TrophyRoom.h"
 
 #include "engine/app/GameApplication.h"
+#include "engine/app/GameState.h"
+#include "engine/app/Input.h"
 #include "engine/app/QuestProfile.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/CheckedFormat.h"
+#include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/LocaleManager.h"
 #include "engine/core/XMLFile.h"
-#include "engine/graphics/Font.h"
-#include "engine/graphics/Graphics.h"
-#include "engine/graphics/TextRenderer.h"
-#include "engine/graphics/sprites/SprFile.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/dialogs/screens/SceneTimeline.h"
 #include "game/dialogs/screens/ScreenServices.h"
 #include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
 
+using Engine::Geometry::CMatrix23;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+constexpr float kOutlineTolerance = 2.0f;
+constexpr int32_t kCursorTrophy = 12;
+
+bool ReadBool(const CXMLAttrList& attributes, const char* pName, bool bDefault)
+{
+    const int nIndex = attributes.FindIndex(pName);
+    return nIndex < 0 ? bDefault : attributes[nIndex].GetBoolValue();
+}
+
+int32_t ReadInt(const CXMLAttrList& attributes, const char* pName)
+{
+    const int nIndex = attributes.FindIndex(pName);
+    return nIndex < 0 ? 0 : attributes[nIndex].GetIntValue();
+}
+
+bool ProfileOwns(const CQuestProfile& profile, int32_t nIndex)
+{
+    return nIndex >= 0 && static_cast<size_t>(nIndex) < profile.m_flagBits.size() &&
+           profile.m_flagBits[static_cast<size_t>(nIndex)];
+}
+
+}  // namespace
+
+// --- Trophies ---
+
+void CTrophyRoom::CTrophy::ComputeBounds()
+{
+    const PlaceSDK::CPlaceObject& object = m_pObject->GetObject();
+    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(object);
+    m_fMinX = bounds.left;
+    m_fMinY = bounds.top;
+    m_fMaxX = bounds.right;
+    m_fMaxY = bounds.bottom;
+    m_outline.Clear();
+    m_outline.BuildFromSpline(PlaceSDK::GetWorldRegion(object), kOutlineTolerance);
+    for (const Engine::Geometry::CVector3& point : m_outline.GetPoints()) {
+        m_fMinX = std::min(m_fMinX, point.x);
+        m_fMinY = std::min(m_fMinY, point.y);
+        m_fMaxX = std::max(m_fMaxX, point.x);
+        m_fMaxY = std::max(m_fMaxY, point.y);
+    }
+}
+
+bool CTrophyRoom::CTrophy::HitTest(float x, float y) const
+{
+    return m_fMinX <= x && x <= m_fMaxX && m_fMinY <= y && y <= m_fMaxY && m_outline.ContainsPoint(x, y);
+}
+
+bool CTrophyRoom::CTrophy::UpdateHover(bool bBlocked, bool bFound, double fStep, const CVector2& pointer)
+{
+    const bool bHovered = !bBlocked && !bFound && !m_bRevealing && HitTest(pointer.x, pointer.y);
+    const auto fDelta = static_cast<float>(2.0 * fStep);
+    m_fHover = std::clamp(m_fHover + (bHovered ? fDelta : -fDelta), 0.0f, 1.0f);
+    return bHovered;
+}
+
+// --- The room ---
+
 CTrophyRoom::CTrophyRoom(Engine::CApplication* pApp, const Engine::CString& file, Engine::Graphics::CSprFile* pSprites,
                          PlaceSDK::CPlaceFile* pPlace)
-    : m_pApp(pApp), m_pSprites(pSprites), m_pPlace(pPlace)
+    : m_pApp(pApp), m_pPlace(pPlace), m_pSprites(pSprites)
+{
+    Load(file);
+    m_fPopInTime = 0.0f;
+    m_pProfile = nullptr;
+    m_nRequest = REQUEST_NONE;
+}
+
+CTrophyRoom::~CTrophyRoom() = default;
+
+Engine::CGameApplication* CTrophyRoom::GetGameApp() const { return dynamic_cast<Engine::CGameApplication*>(m_pApp); }
+
+void CTrophyRoom::Load(const Engine::CString& file)
 {
     CXMLFile document;
     {
@@ -24,64 +107,190 @@ CTrophyRoom::CTrophyRoom(Engine::CApplication* pApp, const Engine::CString& file
         document.Parse(input);
     }
     const CXMLElement* pRoot = document.GetRoot();
-    for (int i = 0; i < pRoot->GetChildCount(); ++i)
-        if (pRoot->GetChild(i)->GetName().Equals("trophy"))
-            m_trophies.push_back(pRoot->GetChild(i)->GetAttributes().GetValue("name"));
+    for (int i = 0; i < pRoot->GetChildCount(); ++i) {
+        const CXMLElement& element = *pRoot->GetChild(i);
+        if (!element.GetName().Equals("trophy"))
+            continue;
+        const CXMLAttrList& attributes = element.GetAttributes();
+        Engine::CRefPtr<CTrophy> pTrophy(new CTrophy());
+        // Trophies are numbered by their place in the file and the profile keeps them by that number, so one that
+        // cannot stand in the room is refused rather than skipped.
+        const auto refuse = [&] {
+            return Engine::CException("CTrophyRoom::Load(...) : FAILED : Trophy %d has no place object or region",
+                                      static_cast<int32_t>(m_trophies.size()));
+        };
+        const int nObject = attributes.FindIndex("place_object");
+        if (nObject < 0 || !m_pPlace)
+            throw refuse();
+        const Engine::SPlaceObjectName name = Engine::CGameApplication::FindPlaceObjectByName(attributes[nObject].GetValue());
+        const PlaceSDK::CPlaceLayer& layer = *m_pPlace->GetLayer(name.second.CStr())->GetLayer();
+        pTrophy->m_pObject = m_pPlace->GetObject(layer, name.third.CStr());
+        const PlaceSDK::CPlaceLayer& stroke = *m_pPlace->GetLayer("stroke")->GetLayer();
+        pTrophy->m_pOutline = PlaceSDK::CPlaceFile::FindObject(stroke, name.third.CStr());
+        const Engine::Geometry::CSpline* pRegion = pTrophy->m_pObject->GetObject().GetMask();
+        if (pRegion == nullptr || pRegion->GetKeyCount() == 0)
+            throw refuse();
+        pTrophy->m_nId = ReadInt(attributes, "ID");
+        pTrophy->m_nCost = ReadInt(attributes, "cost");
+        pTrophy->m_bAboveWhileRevealing = ReadBool(attributes, "anim_above", false);
+        pTrophy->m_bAchievement = ReadBool(attributes, "achiev", false);
+        pTrophy->m_sTitle = attributes.GetValue("title");
+        pTrophy->m_sHint = attributes.GetValue("hint");
+        pTrophy->ComputeBounds();
+        m_trophies.push_back(pTrophy);
+    }
 }
 
 void CTrophyRoom::SetDialogFont(Engine::Graphics::CFont* pFont) { m_pDialogFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
 void CTrophyRoom::SetTextFont(Engine::Graphics::CFont* pFont) { m_pTextFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
+
 void CTrophyRoom::SetGameSprites(Engine::Graphics::CSprFile* pSprites)
 {
     m_pGameSprites = Engine::CRefPtr<Engine::Graphics::CSprFile>(pSprites);
+    m_Balloon.Setup(CBalloonFrame::TIP_NONE, ScreenGraphics(m_pApp), {0, 0, 100, 100}, pSprites, m_pDialogFont.Get());
 }
 
-void CTrophyRoom::ShowTrophyCost(bool /*bBlocked*/, bool /*bInTransition*/, double fTime) { m_fTime = fTime; }
+void CTrophyRoom::Sync(CQuestProfile* pProfile)
+{
+    m_pProfile = pProfile;
+    for (int32_t i = 0; i < GetTrophyCount(); ++i) {
+        CTrophy& trophy = GetTrophy(i);
+        trophy.m_bOwned = pProfile != nullptr && ProfileOwns(*pProfile, i);
+        if (!trophy.m_bOwned)
+            continue;
+        // The owned look is the end of the trophy's reveal scene, on the place that holds its object.
+        PlaceSDK::CPlaceFile* pFile = trophy.m_pObject->GetPlaceFile();
+        const char* pName = trophy.m_pObject->GetObject().GetName().CStr();
+        if (pFile != nullptr && HasPlaceSubScene(*pFile, pName))
+            SetSubSceneToEnd(pName, *pFile);
+    }
+    m_fPopInTime = 0.0f;
+    m_newAchievements.clear();
+    m_popInQueue.clear();
+    if (pProfile == nullptr || !m_pPlace)
+        return;
+    pProfile->CollectNewAchievements(m_newAchievements);
+    std::vector<PlaceSDK::CPlaceObject*> grown;
+    ShowTrophyAchievements(*pProfile, *m_pPlace, m_newAchievements, grown);
+    m_popInQueue.insert(m_popInQueue.end(), grown.begin(), grown.end());
+}
+
+void CTrophyRoom::ForgetProfile(const CQuestProfile* pProfile)
+{
+    if (pProfile == nullptr || pProfile != m_pProfile)
+        return;
+    m_pProfile = nullptr;
+    for (const Engine::CRefPtr<CTrophy>& pTrophy : m_trophies)
+        pTrophy->m_bOwned = false;
+}
+
+void CTrophyRoom::Update(Engine::CGameState& owner, const CMatrix23& inverseView, bool bBlocked, bool bHold,
+                         double fStep)
+{
+    Engine::CGameApplication* pApp = GetGameApp();
+    if (!bHold && !m_popInQueue.empty()) {
+        const bool bStarted = m_fPopInTime == 0.0f;
+        m_fPopInTime = std::clamp(m_fPopInTime + static_cast<float>(fStep), 0.0f, 1.0f);
+        // An ease-out that overshoots to about 1.1 on its way from 0 to 1.
+        const float h = m_fPopInTime - 1.0f;
+        const float fScale = (h * 2.70158f + 1.70158f) * h * h + 1.0f;
+        PlaceSDK::CPlaceObject& medal = *m_popInQueue.front();
+        medal.GetTransform().scale.x = fScale;
+        medal.GetTransform().scale.y = fScale;
+        if (bStarted) {
+            if (pApp != nullptr)
+                if (auto* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(pApp->FindSoundPart("common").Get()))
+                    pBank->PlayFx("achievements_sound");
+            m_pendingTrophy = medal.GetName();
+        }
+        if (m_fPopInTime >= 1.0f) {
+            medal.GetTransform().scale.x = 1.0f;
+            medal.GetTransform().scale.y = 1.0f;
+            m_fPopInTime = 0.0f;
+            m_popInQueue.erase(m_popInQueue.begin());
+        }
+    }
+
+    CVector2 pointer;
+    if (pApp != nullptr && pApp->GetInput() != nullptr) {
+        const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
+        pointer = inverseView.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
+    }
+    const int32_t nCoins = m_pProfile != nullptr ? m_pProfile->m_nSharedCounter : 0;
+    int32_t nHovered = -1;
+    for (int32_t i = 0; i < GetTrophyCount(); ++i) {
+        CTrophy& trophy = GetTrophy(i);
+        if (!CSceneTimeline::HasEntry(owner, trophy.m_pObject->GetObject().GetName().CStr()))
+            trophy.m_bRevealing = false;
+        if (trophy.UpdateHover(bBlocked, nHovered >= 0, fStep, pointer)) {
+            nHovered = i;
+            if (!trophy.m_bOwned && pApp != nullptr)
+                if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(pApp->GetDesktop()))
+                    pDesktop->SetCursorId(kCursorTrophy);
+        }
+    }
+    if (nHovered < 0)
+        return;
+    // With touch input the finger's lift is the click.
+    const bool bTouch = pApp != nullptr && pApp->IsTouchInputEnabled();
+    if (!(bTouch ? owner.IsMouseButtonReleased(0) : owner.IsMouseButtonPressed(0)))
+        return;
+    const CTrophy& trophy = GetTrophy(nHovered);
+    if (trophy.m_bOwned)
+        return;
+    if (trophy.m_bAchievement) {
+        m_nRequest = REQUEST_ACHIEVEMENT;
+    } else if (nCoins < trophy.m_nCost) {
+        m_sMessage = m_pApp->GetLocaleManager().FindString(trophy.m_sHint.CStr()) + "\n" + FormatCost(trophy);
+        m_nRequest = REQUEST_NO_COINS;
+    } else {
+        m_nSelected = nHovered;
+        m_sMessage = FormatCost(trophy);
+        m_nRequest = REQUEST_BUY;
+    }
+}
+
+Engine::CString CTrophyRoom::FormatCost(const CTrophy& trophy) const
+{
+    // The text comes from the locale: only its one integer is filled in.
+    return Engine::FormatChecked(m_pApp->GetLocaleManager().FindString("TROPHY_COST").CStr(), {trophy.m_nCost});
+}
 
 Engine::CString CTrophyRoom::BuyTrophy()
 {
-    if (m_nSelected < 0 || m_nSelected >= GetTrophyCount())
+    if (m_nSelected < 0 || m_nSelected >= GetTrophyCount() || m_pProfile == nullptr)
         return Engine::CString();
-    m_bought.push_back(m_nSelected);
-    return m_trophies[static_cast<size_t>(m_nSelected)];
+    CTrophy& trophy = GetTrophy(m_nSelected);
+    trophy.m_bOwned = true;
+    std::vector<bool>& bits = m_pProfile->m_flagBits;
+    if (bits.size() <= static_cast<size_t>(m_nSelected))
+        bits.resize(static_cast<size_t>(m_nSelected) + 1, false);
+    bits[static_cast<size_t>(m_nSelected)] = true;
+    m_pProfile->m_nSharedCounter -= trophy.m_nCost;
+    trophy.m_bRevealing = true;
+    return trophy.m_pObject->GetObject().GetName();
 }
 
-Engine::CString CTrophyRoom::GetBuyText() const
-{
-    if (m_nSelected < 0 || m_nSelected >= GetTrophyCount())
-        return Engine::CString();
-    return m_trophies[static_cast<size_t>(m_nSelected)];
-}
+// --- The dialog ---
 
-void CTrophyRoom::Update(Engine::CGameState& /*owner*/, const Engine::Geometry::CMatrix23& /*inverseView*/, bool bBusy,
-                         bool bInTransition, double fElapsed)
+void CQuestTrophyRoomDlg::Layout()
 {
-    ShowTrophyCost(bBusy, bInTransition, m_fTime + fElapsed);
-}
-
-void CTrophyRoom::Render(float fAlpha)
-{
-    if (m_pPlace)
-        m_pPlace->Render(0.0f, 0.0f, fAlpha);
-}
-
-void CTrophyRoom::DrawCoins(float fOpacity, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom)
-{
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pApp);
-    auto* pGameApp = dynamic_cast<Engine::CGameApplication*>(m_pApp);
-    if (pGraphics == nullptr || pGameApp == nullptr || !m_pTextFont)
-        return;
-    const CQuestProfile* pProfile = pGameApp->GetProfileObject();
-    const Engine::Geometry::CMatrix23 view = pGraphics->GetTransform();
-    pGraphics->SetTransform(Engine::Geometry::CMatrix23::Identity());
-    Engine::Graphics::CTextRenderer renderer(pGraphics);
-    renderer.SetFont(m_pTextFont);
-    const auto nAlpha = static_cast<uint32_t>(std::clamp(fOpacity, 0.0f, 1.0f) * 255.0f);
-    renderer.m_nColor = (nAlpha << 24) | 0x00FFFFFFu;
-    const int32_t nHalf = (nRight - nLeft) / 2;
-    Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(nLeft + nHalf), static_cast<float>(nTop - 5),
-                                   static_cast<float>(nRight + nHalf), static_cast<float>(nBottom - 5),
-                                   Engine::CString::Format("x %i", pProfile != nullptr ? pProfile->m_nSharedCounter : 0),
-                                   0x60, 0);
-    pGraphics->SetTransform(view);
+    Engine::CGameApplication* pApp = GameApplicationOf(*this);
+    int32_t nScreenWidth = 0;
+    int32_t nScreenHeight = 0;
+    ScreenSize(pApp, nScreenWidth, nScreenHeight);
+    MoveWindow(0, 0, nScreenWidth, nScreenHeight);
+    Engine::Controls::CBaseControl& bottom = *GetChildByID(2006);
+    const Engine::Geometry::CIntRect below = bottom.m_rcWindow;
+    const int32_t nBottomWidth = below.right - below.left;
+    const int32_t nBottomHeight = below.bottom - below.top;
+    const bool bSideways = pApp != nullptr && pApp->IsTouchInputEnabled() && pApp->IsDeviceSmall();
+    const int32_t nLeft = bSideways ? 15 : nScreenWidth / 2 - nBottomWidth / 2;
+    const int32_t nTop = nScreenHeight - 2 * (nBottomHeight / 2);
+    bottom.MoveWindow(nLeft, nTop, nLeft + nBottomWidth, nTop + nBottomHeight);
+    Engine::Controls::CBaseControl& top = *GetChildByID(2007);
+    const Engine::Geometry::CIntRect above = top.m_rcWindow;
+    const int32_t nTopWidth = above.right - above.left;
+    const int32_t nTopLeft = nScreenWidth / 2 - nTopWidth / 2;
+    top.MoveWindow(nTopLeft, 0, nTopLeft + nTopWidth, above.bottom - above.top);
 }

@@ -1,17 +1,25 @@
 #pragma once
-// The trophy room: the trophies of "xml/trophy.xml" that the player buys with coins, the files and fonts the room
-// is drawn with, and the trophy bought last that waits to be shown.
+// The trophy room: the trophies of "xml/trophy.xml", each standing on a group object of the room's place, that the
+// player buys with coins or that an achievement grants; the achievement medals that pop in once earned; the hovered
+// trophy's cost balloon; and the dialog the owner shows over the room. The main menu and the game part each own one.
 
 #include "engine/core/Matrix23.h"
+#include "engine/core/Polyline.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/core/Vector.h"
 #include "engine/reflection/TypeNode.h"
+#include "game/dialogs/BalloonFrame.h"
 #include "game/dialogs/menu/MenuDialog.h"
 
 #include <vector>
 
+class CQuestProfile;
+
 namespace Engine {
 class CApplication;
+class CGameApplication;
 class CGameState;
 namespace Graphics {
 class CFont;
@@ -21,67 +29,133 @@ class CSprFile;
 
 namespace PlaceSDK {
 class CPlaceFile;
-}
+class CPlaceObject;
+class CPlaceObjectInstance;
+}  // namespace PlaceSDK
 
 class CTrophyRoom : public Engine::CReferenced {
 public:
-    // Reads the trophies (every "trophy" element of the root; none is valid); a missing file throws the file
-    // manager's error, a malformed one the parser's.
+    // What the room asks of its owner after a click.
+    enum ERequest : int32_t { REQUEST_NONE = 0, REQUEST_BUY = 1, REQUEST_NO_COINS = 2, REQUEST_ACHIEVEMENT = 3 };
+
+    class CTrophy : public Engine::CReferenced {
+    public:
+        // The bounds of the object and of its outline polygon, the region moved into place coordinates.
+        void ComputeBounds();
+        // Inside the bounds and inside the outline.
+        bool HitTest(float x, float y) const;
+        // Rises while the pointer rests on the trophy (unless blocked, revealing or an earlier trophy has it) and
+        // falls otherwise, by two per second, within 0..1; true when the trophy is the hovered one.
+        bool UpdateHover(bool bBlocked, bool bFound, double fStep, const Engine::Geometry::CVector2& pointer);
+
+        PlaceSDK::CPlaceObjectInstance* m_pObject = nullptr;
+        // The object of the same name in the layer "stroke", or none.
+        PlaceSDK::CPlaceObjectInstance* m_pOutline = nullptr;
+        int32_t m_nCost = 0;
+        bool m_bAchievement = false;
+        bool m_bAboveWhileRevealing = false;
+        Engine::CString m_sTitle;
+        Engine::CString m_sHint;
+        float m_fMinX = 0.0f;
+        float m_fMinY = 0.0f;
+        float m_fMaxX = 0.0f;
+        float m_fMaxY = 0.0f;
+        Engine::Geometry::CPolyline m_outline;
+        bool m_bOwned = false;
+        float m_fHover = 0.0f;
+        int32_t m_nId = 0;
+        // Bought, while the owner still plays the scene named after the object.
+        bool m_bRevealing = false;
+    };
+
+    // Reads the trophy file; a missing file throws the file manager's error, a malformed one the parser's, a
+    // trophy without its object or region "CTrophyRoom::Load(...) : FAILED : Trophy %d has no place object or
+    // region".
     CTrophyRoom(Engine::CApplication* pApp, const Engine::CString& file, Engine::Graphics::CSprFile* pSprites,
                 PlaceSDK::CPlaceFile* pPlace);
+    ~CTrophyRoom() override;
 
+    void Load(const Engine::CString& file);
+    // The room's text font (hints, coins, the balloon's) and its cost font.
     void SetDialogFont(Engine::Graphics::CFont* pFont);
     void SetTextFont(Engine::Graphics::CFont* pFont);
+    // Sets up the cost balloon's frame with the pieces of the sprite file and the text font.
     void SetGameSprites(Engine::Graphics::CSprFile* pSprites);
-    // Empties the pending trophy name.
+    // Empties the name of the medal that started popping in.
     void ClearPendingTrophy() { m_pendingTrophy = Engine::CString(); }
 
+    // Before the room is shown: the profile's trophies show as owned, its achievements earned since they were
+    // last shown join the medals' pop-in queue. Without a profile nothing is owned and there are no coins.
+    void Sync(CQuestProfile* pProfile);
+    // The profile goes away: the room forgets it (no coins, nothing owned) until the next Sync.
+    void ForgetProfile(const CQuestProfile* pProfile);
+    // One step while the room is shown: the medals' pop-in (held while bHold), the hovered trophy through the
+    // inverse view, and a click's request. The owner's timeline tells which trophies still reveal.
+    virtual void Update(Engine::CGameState& owner, const Engine::Geometry::CMatrix23& inverseView, bool bBlocked,
+                        bool bHold, double fStep);
+    // Buys the selected trophy: owned (its bit set, the profile's set grown as needed), the coins paid, revealing;
+    // answers the name of its object (empty without a valid selection or profile).
+    virtual Engine::CString BuyTrophy();
+
+    // The room's scene fitted to the screen at the opacity: the background, the trophies, the effects, and the
+    // hovered trophies' balloons placed through the view.
+    virtual void Render(float fAlpha, const Engine::Geometry::CMatrix23& view);
+    void DrawTrophy(CTrophy& trophy);
+    void DrawOutline(CTrophy& trophy, float fOpacity);
+    virtual void DrawCostBalloon(CTrophy& trophy, const Engine::Geometry::CMatrix23& view);
+    // "x <coins>" of the current profile in white at the opacity, in the box shifted right by half its width.
+    virtual void DrawCoins(float fOpacity, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom);
+
+    // The cost line of the trophy: "TROPHY_COST" with the cost as its one integer.
+    Engine::CString FormatCost(const CTrophy& trophy) const;
+    // The balloon of a W x H text box for the anchor on screen: below the anchor in the upper half (tip 5), above
+    // it otherwise (tip 7), then kept a margin of 90 (times the view's vertical scale) off the top and bottom and
+    // within the screen's sides.
+    static Engine::Geometry::CIntRect PlaceCostBalloon(const Engine::Geometry::CVector2& anchor, int32_t nWidth,
+                                                       int32_t nHeight, int32_t nScreenWidth, int32_t nScreenHeight,
+                                                       float fViewScaleY, int32_t& nTip);
+
     int32_t GetTrophyCount() const { return static_cast<int32_t>(m_trophies.size()); }
+    CTrophy& GetTrophy(int32_t nIndex) const { return *m_trophies[static_cast<size_t>(nIndex)]; }
     PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace.Get(); }
+    CQuestProfile* GetProfile() const { return m_pProfile; }
     Engine::Graphics::CFont* GetDialogFont() const { return m_pDialogFont.Get(); }
     Engine::Graphics::CFont* GetTextFont() const { return m_pTextFont.Get(); }
     Engine::Graphics::CSprFile* GetGameSprites() const { return m_pGameSprites.Get(); }
 
+    // REQUEST_*; the owner reads and resets it.
+    int32_t m_nRequest = REQUEST_NONE;
+    // The pop-in's progress, 0..1.
+    float m_fPopInTime = 0.0f;
+    std::vector<int32_t> m_newAchievements;
+    // Medals still to pop in, the first in front.
+    std::vector<PlaceSDK::CPlaceObject*> m_popInQueue;
+    // The medal whose pop-in started last; the owner plays the scene of that name.
     Engine::CString m_pendingTrophy;
-
-    // --- The in-game room, as the game part drives it ---
-    // What the room asks its owner to show: 0 nothing, 1 the buy dialog, 2 not enough coins, 3 the achievements.
-    int32_t m_nRequest = 0;
-    // The trophy the player picked, -1 for none.
+    // The trophy offered for purchase, -1 for none.
     int32_t m_nSelected = -1;
-    // The time of the room's last update.
-    double m_fTime = 0.0;
-    // Updates the room for the frame: the hovered trophy and its cost (nothing is picked while blocked).
-    virtual void ShowTrophyCost(bool bBlocked, bool bInTransition, double fTime);
-    // Marks the selected trophy bought and answers its object name (empty without a selection).
-    virtual Engine::CString BuyTrophy();
-    // The text of the buy dialog for the selected trophy.
-    virtual Engine::CString GetBuyText() const;
-    const Engine::CString& GetTrophyName(int32_t nIndex) const { return m_trophies[static_cast<size_t>(nIndex)]; }
-    std::vector<int32_t> m_bought;
-
-    // --- The menu's room, as the menu's step and frame drive it ---
-    // One step: the room's scenes play on the owner's timeline, the pointer goes through the inverse view, and
-    // nothing is picked while busy or in transition.
-    virtual void Update(Engine::CGameState& owner, const Engine::Geometry::CMatrix23& inverseView, bool bBusy,
-                        bool bInTransition, double fElapsed);
-    // The room's scene at the opacity, in the current view.
-    virtual void Render(float fAlpha);
-    // "x <coins>" of the current profile in white at the opacity, in the box shifted right by half its width.
-    virtual void DrawCoins(float fOpacity, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom);
+    // The owner's dialog text: the cost line, or the hint and the cost line.
+    Engine::CString m_sMessage;
+    CBalloonFrame m_Balloon;
 
 private:
+    Engine::CGameApplication* GetGameApp() const;
+
+    std::vector<Engine::CRefPtr<CTrophy>> m_trophies;
     Engine::CApplication* m_pApp;
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
+    CQuestProfile* m_pProfile = nullptr;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pDialogFont;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pGameSprites;
-    // The name attribute of each trophy, in file order.
-    std::vector<Engine::CString> m_trophies;
 };
 
-// The dialog the owner shows over the room, built from the trophy menu place with its two panels (2006, 2007).
+// The dialog the owner shows over the room: the whole screen, with its panels 2006 at the bottom and 2007 at the top.
 class CQuestTrophyRoomDlg : public CMenuDialog {
     QV_CLASS_TYPE_NODE(CQuestTrophyRoomDlg, CMenuDialog)
+public:
+    // Over the screen: 2006 bottom centre (15 from the left with touch input on a small device), 2007 top centre;
+    // a missing panel throws the control's lookup error.
+    void Layout();
 };

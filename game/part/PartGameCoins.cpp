@@ -12,6 +12,7 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/dialogs/menu/MenuButton.h"
 #include "game/dialogs/screens/SceneTimeline.h"
+#include "game/mainmenu/MainMenuState.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 
@@ -199,7 +200,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
     CMenuDialog* pInfo = m_pAchievViewDlg.Get();
     if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_pTrophyRoom) {
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
-        m_pTrophyRoom->ShowTrophyCost(bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
+        m_pTrophyRoom->Update(*this, m_TrophyRoomInverse, bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
         if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
             if (m_pTrophyRoomPlace && HasPlaceSubScene(*m_pTrophyRoomPlace, m_pTrophyRoom->m_pendingTrophy.CStr()))
                 CSceneTimeline::AddEntry(*this, m_pTrophyRoom->m_pendingTrophy.CStr(), *m_pTrophyRoomPlace);
@@ -233,7 +234,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
             if (pBuy != nullptr) {
                 m_pGameApp->CentreControl(*pBuy);
                 if (CBaseControl* pText = pBuy->FindChild(2012).Get())
-                    pText->SetText(m_pTrophyRoom->GetBuyText());
+                    pText->SetText(CMainMenuState::ShowTrophyBuyDialog(*m_pGameApp, *m_pTrophyRoom));
                 ShowMenu(*pBuy);
             }
             break;

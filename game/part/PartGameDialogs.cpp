@@ -393,6 +393,8 @@ void CPartGame::Relayout()
     if (m_pCurrentLocation != nullptr)
         ComputeWindowTransforms(m_pCurrentLocation, m_pCurrentLocation->GetActiveLogicObject() != nullptr, 1.0f,
                                 false, 1.0f);
+    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_pTrophyRoomDlg.Get()))
+        pTrophyRoom->Layout();
     LayoutHudDialogs();
 
     const int32_t nWidth = GetScreenWidth();

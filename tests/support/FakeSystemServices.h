@@ -19,8 +19,12 @@ public:
 
     Engine::CDisplayMode GetCurrentDisplayMode() override { return m_desktop; }
     std::vector<Engine::CDisplayMode> GetDisplayModes() override { return m_modes; }
-    bool IsScreensaverInstalled(const Engine::CString&) override { return false; }
-    void InstallScreensaver(const Engine::CString&) override {}
+    // Answers m_bScreensaverAnswer for the name installed last.
+    bool IsScreensaverInstalled(const Engine::CString& name) override {
+        return m_bScreensaverAnswer && m_screensaverName == name.CStr();
+    }
+    // Keeps the name.
+    void InstallScreensaver(const Engine::CString& name) override { m_screensaverName = name.CStr(); }
     int ShowMessageBox(const Engine::CString& caption, const Engine::CString& text,
                        const std::vector<Engine::CString>& labels) override;
     Engine::CString GetSystemLanguage(int index) override;
@@ -61,6 +65,8 @@ public:
     Engine::CRefPtr<Engine::CReferenced> m_wallpaper;
     std::string m_wallpaperName;
     bool m_bWallpaperAnswer = true;
+    std::string m_screensaverName;
+    bool m_bScreensaverAnswer = false;
     std::vector<std::string> m_achievementReports;
     std::vector<std::string> m_scriptCommands;
 };

@@ -106,6 +106,7 @@ public:
     using CGameApplication::m_pGraphics;
     using CGameApplication::m_pInput;
     using CGameApplication::m_pProfiles;
+    using CGameApplication::m_desktopMode;
 
 private:
     class CTestProfiles : public CStdGamePlayerProfiles {

@@ -483,7 +483,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 // The inventory panel's item caption: its balloon and, inside it, its text box.
                 Plain("QuestInventoryHint", {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""},
                                             {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}})});
-    write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CMenuDialog", {1001}),
+    write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CQuestTrophyRoomDlg", {1001, 2006, 2007}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001, 2012}),
                                                     Dialog("TrophyErrorDlg", "CMenuDialog", {1001, 2012})}));
     if (data.bAchievementFiles) {

@@ -104,6 +104,96 @@ std::vector<std::pair<std::string, double>> SelectorScenes()
     return scenes;
 }
 
+constexpr int32_t kMenuTrackCount = 4;
+const char* const kTrophySprites = "spr/trophyroom.spr";
+
+// A trophy of the sample room: its group "trophies:<name>", its price or achievement, and its texts.
+struct STrophySample {
+    std::string name;
+    int32_t nCost;
+    bool bAchievement;
+    bool bAbove;
+    std::string title, titleText, hint, hintText;
+    float x, y;
+    // The owned pictures after the placeholder; a trophy without one shows nothing once owned.
+    int32_t nOwnedPictures;
+};
+
+const std::vector<STrophySample>& TrophySamples()
+{
+    static const std::vector<STrophySample> trophies = {
+        {"vase", 5, false, false, "TROPHY_VASE", "Old vase", "TROPHY_VASE_HINT", "A vase from the harbour", 180.0f,
+         300.0f, 1},
+        {"lamp", 40, false, true, "TROPHY_LAMP", "Storm lamp", "TROPHY_LAMP_HINT", "It kept the tide away", 440.0f,
+         280.0f, 2},
+        {"cup", 0, true, false, "TROPHY_CUP", "Seeker's cup", "TROPHY_CUP_HINT", "Earned by the keenest eyes", 700.0f,
+         300.0f, 1},
+    };
+    return trophies;
+}
+
+// The achievement medals' ids: one a group, the tiered series sharing their first's.
+std::vector<int32_t> MedalIds()
+{
+    std::vector<int32_t> ids;
+    for (int32_t nId : AchievementIds()) {
+        const int32_t nSeries = nId / 100;
+        if (!ids.empty() && (nSeries == 3 || nSeries == 5) && ids.back() / 100 == nSeries)
+            continue;
+        ids.push_back(nId);
+    }
+    return ids;
+}
+
+// The trophy room: the backdrop with its workspace and the medals in "bg", the trophies' groups (a placeholder, then
+// the owned pictures) with their outlines, the achievement trophy's stroke, and an empty effects layer.
+std::vector<SPlaceLayer> TrophyRoomLayers()
+{
+    SPlaceLayer bg{"bg",
+                   {{"backdrop", 0.0f, 0.0f, 1024.0f, 768.0f, kTrophySprites, "backdrop"},
+                    {"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}}};
+    const std::vector<int32_t> medals = MedalIds();
+    for (size_t i = 0; i < medals.size(); ++i)
+        bg.objects.push_back({"achivement_" + std::to_string(medals[i]), 70.0f + 50.0f * static_cast<float>(i),
+                              600.0f, 40.0f, 40.0f, kTrophySprites, "medal"});
+    SPlaceLayer trophies{"trophies", {}};
+    SPlaceLayer stroke{"stroke", {}};
+    for (const STrophySample& trophy : TrophySamples()) {
+        SPlaceObject group{trophy.name, trophy.x, trophy.y, 140.0f, 180.0f, "", ""};
+        group.mask = kUnitSquare;
+        group.children.push_back({trophy.name + "_placeholder", trophy.x, trophy.y, 140.0f, 180.0f, kTrophySprites,
+                                  "placeholder"});
+        for (int32_t k = 1; k <= trophy.nOwnedPictures; ++k)
+            group.children.push_back({trophy.name + "_" + std::to_string(k), trophy.x, trophy.y + 20.0f * (k - 1),
+                                      140.0f, 180.0f - 20.0f * (k - 1), kTrophySprites, trophy.name});
+        trophies.objects.push_back(group);
+        if (trophy.bAchievement)
+            stroke.objects.push_back({trophy.name, trophy.x - 6.0f, trophy.y - 6.0f, 152.0f, 192.0f, kTrophySprites,
+                                      "outline"});
+    }
+    return {bg, trophies, stroke, {"glim", {}}};
+}
+
+std::string TrophyFileText()
+{
+    std::string xml = "<trophies>";
+    int32_t nId = 1;
+    for (const STrophySample& trophy : TrophySamples()) {
+        xml += "<trophy place_object=\"trophyroom:trophies:" + trophy.name + "\" ID=\"" + std::to_string(nId++) +
+               "\" cost=\"" + std::to_string(trophy.nCost) + "\" title=\"" + trophy.title + "\" hint=\"" +
+               trophy.hint + "\"";
+        if (trophy.bAchievement)
+            xml += " achiev=\"yes\"";
+        if (trophy.bAbove)
+            xml += " anim_above=\"yes\"";
+        xml += "/>";
+    }
+    return xml + "</trophies>";
+}
+
+// The aspect ratios of the wallpapers' frames, as the extras offer them.
+const std::array<std::pair<int32_t, int32_t>, 3> kWallpaperSizes = {{{128, 96}, {128, 72}, {128, 80}}};
+
 }  // namespace
 
 const std::vector<std::string>& MenuFonts()
@@ -124,13 +214,26 @@ const std::vector<std::pair<std::string, std::string>>& MenuStrings()
         {"MAINMENU_WELCOME_NAME", "Hello, %s!"},
         {"PROFILE_NAME_SHORT", "Please enter a name"},
         {"PROFILE_NAME_EXISTS", "This name is taken"},
-        {"HINT_SECRET_WORLD", "A secret chapter waits behind the chain"}};
+        {"HINT_SECRET_WORLD", "A secret chapter waits behind the chain"},
+        // The trophy room, the extras' installation and the music player's tracks.
+        {"TROPHY_COST", "Cost: %d coins"},
+        {"TROPHY_BUY", "Buy"},
+        {"WALLPAPER_INSTALL_OK", "The wallpaper is set"},
+        {"WALLPAPER_INSTALL_ERROR", "The wallpaper could not be set"},
+        {"SCREENSAVER_INSTALL_OK", "The screensaver is set"},
+        {"SCREENSAVER_INSTALL_ERROR", "The screensaver could not be set"}};
     static const std::vector<std::pair<std::string, std::string>> withGraves = [] {
         std::vector<std::pair<std::string, std::string>> all = strings;
         for (int32_t n = 1; n <= kMenuGraveCount; ++n)
             for (int32_t k = 1; k <= 3; ++k)
                 all.emplace_back("MAINMENU_GRAVE" + std::to_string(n) + "_STRING" + std::to_string(k),
                                  k == 1 ? "Chapter " + std::to_string(n) : "Line " + std::to_string(k));
+        for (const STrophySample& trophy : TrophySamples()) {
+            all.emplace_back(trophy.title, trophy.titleText);
+            all.emplace_back(trophy.hint, trophy.hintText);
+        }
+        for (int32_t n = 1; n <= kMenuTrackCount; ++n)
+            all.emplace_back("TRACK" + std::to_string(n) + "_NAME", "Track " + std::to_string(n));
         return all;
     }();
     return withGraves;
@@ -192,11 +295,17 @@ std::vector<SPlaceLayer> MenuDialogLayers()
         DialogOf("ExtrasDlg", "CQuestExtrasDlg",
                  {{1801, kButton}, {1802, kExtras}, {1803, kExtras}, {1804, kExtras}, {1805, kExtras}, {1806, kExtras}}),
         DialogOf("ExtrasViewDlg", "CQuestExtrasViewDlg",
-                 {{1901, kButton}, {1902, kButton}, {1903, kButton}, {1904, kButton}, {1905, kButton}}),
+                 {{1901, kButton}, {1902, kButton}, {1903, kButton}, {1904, kButton}, {1905, "CMenuExtrasStatic"}}),
         DialogOf("ExtrasClosedDlg", "CMenuDialog", {{1807, kButton}, {1808, kButton}}),
-        DialogOf("MusicPlayerDlg", "CMenuDialog", {{3001, kButton}}),
+        // The music player's rows: a track's name, its play button and its now-playing mark.
+        Arranged(DialogOf("MusicPlayerDlg", "CQuestMusicPlayerDlg",
+                          {{3001, kButton}, {3100, kStatic}, {3101, kStatic}, {3102, kStatic}, {3103, kStatic},
+                           {3200, kButton}, {3201, kButton}, {3202, kButton}, {3203, kButton}, {3300, kButton},
+                           {3301, kButton}, {3302, kButton}, {3303, kButton}}),
+                 {{3001, 140, 150, 120, 40}, {3100, 40, 10, 220, 30}, {3200, 280, 10, 40, 30},
+                  {3300, 280, 10, 40, 30}}),
         DialogOf("NameErrorDlg", "CMenuDialog", {{2120, kButton}, {2121, kStatic}}),
-        DialogOf("InstallResultDlg", "CMenuDialog", {{2030, kButton}}),
+        DialogOf("InstallResultDlg", "CMenuDialog", {{2030, kButton}, {2031, kStatic}}),
         DialogOf("ExitDlg", "CMenuDialog", {{1010, kButton}, {1011, kButton}}),
     };
 }
@@ -219,7 +328,19 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
             write("ogg/mainmenu/" + effect + ".wav", MusicWav());
             part += "<sample id=\"" + effect + "\" file=\"mainmenu/" + effect + ".wav\"/>";
         }
+        // The music player's tracks and the purchase's sound.
+        for (int32_t n = 1; n <= kMenuTrackCount; ++n) {
+            const std::string track = "track" + std::to_string(n);
+            write("ogg/mainmenu/" + track + ".wav", MusicWav());
+            part += "<music id=\"" + track + "\" file=\"mainmenu/" + track + ".wav\"/>";
+        }
+        write("ogg/mainmenu/trophy_buy.wav", MusicWav());
+        part += "<sample id=\"trophy_buy\" file=\"mainmenu/trophy_buy.wav\"/>";
         InsertBefore(folder + "xml/sound.xml", "</parts>", part + "</part>");
+        // A medal popping into the trophy room sounds from the application's own part.
+        write("ogg/common/achievements_sound.wav", MusicWav());
+        InsertBefore(folder + "xml/sound.xml", "<sample id=\"button1\"",
+                     "<sample id=\"achievements_sound\" file=\"common/achievements_sound.wav\"/>");
     }
     if (data.omit.count("xml/Locale.xml") == 0) {
         std::string strings;
@@ -268,7 +389,55 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
             selector.push_back(sprite);
     write("spr/selector.spr", SpriteFileBytes(selector));
     write("spr/mainmenu.spr", SpriteFileBytes({{"players-selection", {SImage(200, 30, 0xFF806040u)}}}));
-    write("spr/extras.spr", SpriteFileBytes({{"wallpaper", {SImage(64, 48, 0xFF405080u)}}}));
+    write("spr/extras.spr", SpriteFileBytes({{"wallpaper", {SImage(64, 48, 0xFF405080u)}},
+                                             {"wallpapers", {SImage(64, 48, 0xFF405080u), SImage(64, 36, 0xFF508040u),
+                                                             SImage(64, 40, 0xFF804050u)}},
+                                             {"screensavers", {SImage(64, 48, 0xFF203060u), SImage(64, 48, 0xFF306020u)}}}));
+    // Each wallpaper in the three aspect ratios, and the logo laid over it in the same three.
+    std::vector<SImage> logos;
+    for (const auto& [nWidth, nHeight] : kWallpaperSizes)
+        logos.emplace_back(nWidth, nHeight, 0x80FFFFFFu);
+    write("spr/wallpaper_logo.spr", SpriteFileBytes({{"logo", logos}}));
+    for (int32_t n = 1; n <= 3; ++n) {
+        std::vector<SImage> frames;
+        for (const auto& [nWidth, nHeight] : kWallpaperSizes)
+            frames.emplace_back(nWidth, nHeight, 0xFF000000u | (0x302010u * static_cast<uint32_t>(n)));
+        write("spr/wallpaper" + std::to_string(n) + ".spr", SpriteFileBytes({{"wallpaper" + std::to_string(n), frames}}));
+    }
+
+    // The trophy room with its trophies, medals and dialogs (over the chapter's bare room).
+    std::vector<std::pair<std::string, double>> roomScenes = {{"main", 2.0}};
+    std::vector<SSprite> roomSprites = {{"backdrop", {SImage(64, 48, 0xFF302418u)}},
+                                        {"medal", {SImage(40, 40, 0xFFD0B040u)}},
+                                        {"placeholder", {SImage(70, 90, 0x60FFFFFFu)}},
+                                        {"outline", {SImage(76, 96, 0xC0FFE080u)}}};
+    for (const STrophySample& trophy : TrophySamples()) {
+        roomScenes.emplace_back(trophy.name, 1.0);
+        roomSprites.push_back({trophy.name, {SImage(70, 90, 0xFF806040u + 0x10u * static_cast<uint32_t>(trophy.nCost))}});
+    }
+    write("place/trophyroom.place", PlaceFileBytes(TrophyRoomLayers(), roomScenes));
+    write(kTrophySprites, SpriteFileBytes(roomSprites));
+    write("xml/trophy.xml", TrophyFileText());
+    const char* const kButton = "CMenuButton";
+    const char* const kStatic = "CMenuStatic";
+    write("place/trophymenu.place",
+          PlaceFileBytes({DialogOf("TrophyRoomDlg", "CQuestTrophyRoomDlg", {{1001, kButton}, {2006, kButton}, {2007, kStatic}},
+                                   1024.0f, 768.0f),
+                          DialogOf("TrophyBuyDlg", "CMenuDialog", {{1001, kButton}, {2010, kButton}, {2011, kButton},
+                                                                   {2012, kStatic}}),
+                          DialogOf("TrophyErrorDlg", "CMenuDialog", {{1001, kButton}, {2020, kButton}, {2012, kStatic}})}));
+    // The settings the room's balloon and the music player's rows read, unless the settings already hold them.
+    if (data.omit.count("xml/game.xml") == 0) {
+        std::ifstream settings(folder + "xml/game.xml", std::ios::binary);
+        std::stringstream text;
+        text << settings.rdbuf();
+        const std::pair<const char*, const char*> keys[] = {{"trophyroom_min_baloon_width", "200"},
+                                                            {"music_player_song_step", "40"},
+                                                            {"music_player_name_left_margin", "10"}};
+        for (const auto& [pKey, pValue] : keys)
+            if (text.str().find(pKey) == std::string::npos)
+                InsertBefore(folder + "xml/game.xml", "/>", std::string(" ") + pKey + "=\"" + pValue + "\"");
+    }
     write("spr/extras_common.spr", SpriteFileBytes({{"icons", std::vector<SImage>(10, SImage(32, 32))}}));
 }
 

@@ -122,6 +122,17 @@ void ApplyViewTransform(Engine::CApplication* pApp, const Engine::Geometry::CMat
         pParticles->SetTransform(Engine::ViewTransformRecord(view));
 }
 
+Engine::Geometry::CMatrix23 ViewMatrixOf(const Engine::STransform2x3& fit) {
+    Engine::Geometry::CMatrix23 view;
+    view.a = fit.a;
+    view.b = fit.b;
+    view.c = fit.c;
+    view.d = fit.d;
+    view.tx = fit.tx;
+    view.ty = fit.ty;
+    return view;
+}
+
 void ShiftPointAnchor(Engine::Geometry::CRect& rect, const Engine::Geometry::CVector2& point) {
     const float dx = point.x - rect.left;
     const float dy = point.y - rect.top;

@@ -91,6 +91,8 @@ struct CRect;
 // matrix, so that its emitters draw in the view of the sprites around them.
 void ApplyViewTransform(Engine::CApplication* pApp, const Engine::Geometry::CMatrix23& view,
                         Engine::CGlimParticleSystem* pParticles);
+// The application's fit transform as the renderer's view transform.
+Engine::Geometry::CMatrix23 ViewMatrixOf(const Engine::STransform2x3& fit);
 // Moves the rectangle so that its first corner lies on the point; the second corner moves by the same amount.
 void ShiftPointAnchor(Engine::Geometry::CRect& rect, const Engine::Geometry::CVector2& point);
 // The position of the first element equal to the key, or -1.

@@ -33,16 +33,7 @@ protected:
         Settle();
     }
     // The update step's command part until nothing is pending and no dialog fades.
-    void Settle()
-    {
-        for (int i = 0; i < 200; ++i) {
-            Tick(0.05);
-            m_pState->RunPendingCommand();
-            CMenuDialog* pCurrent = Host().GetCurrentDialog();
-            if (!m_pState->m_bCommandPending && (pCurrent == nullptr || !pCurrent->m_bFading))
-                return;
-        }
-    }
+    void Settle() { SettleCommands(); }
     // A click, then everything it starts.
     void Click(int32_t nId)
     {

@@ -31,11 +31,11 @@ public:
 
 class CRecordingMenuTrophyRoom : public CTrophyRoom {
 public:
-    CRecordingMenuTrophyRoom(Engine::CApplication* pApp, std::vector<std::string>& events)
-        : CTrophyRoom(pApp, "xml/trophy.xml", nullptr, nullptr), m_events(events)
+    CRecordingMenuTrophyRoom(Engine::CApplication* pApp, PlaceSDK::CPlaceFile* pPlace, std::vector<std::string>& events)
+        : CTrophyRoom(pApp, "xml/trophy.xml", nullptr, pPlace), m_events(events)
     {
     }
-    void Render(float /*fAlpha*/) override { m_events.push_back("room"); }
+    void Render(float /*fAlpha*/, const Engine::Geometry::CMatrix23& /*view*/) override { m_events.push_back("room"); }
     std::vector<std::string>& m_events;
 };
 
@@ -51,7 +51,8 @@ protected:
         m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
         m_pState->Load();
         m_app.SetGameGraphics(&m_recorder);
-        m_pState->m_pTrophyRoom = Engine::CRefPtr<CTrophyRoom>(new CRecordingMenuTrophyRoom(&m_app, m_recorder.m_events));
+        m_pState->m_pTrophyRoom = Engine::CRefPtr<CTrophyRoom>(
+            new CRecordingMenuTrophyRoom(&m_app, Resources().GetTrophyRoomPlace(), m_recorder.m_events));
         m_pState->m_fBlackLevel = 0.0f;
     }
     CMenuDialog& Dialog(M::EDialog eDialog) const { return *m_pState->GetDialog(eDialog); }

@@ -88,6 +88,17 @@ protected:
             Desktop().Tick(m_fNow, dt);
         }
     }
+    // The update step's command part until nothing is pending and no dialog fades.
+    void SettleCommands()
+    {
+        for (int i = 0; i < 200; ++i) {
+            Tick(0.05);
+            m_pState->RunPendingCommand();
+            CMenuDialog* pCurrent = m_pState->GetHost()->GetCurrentDialog();
+            if (!m_pState->m_bCommandPending && (pCurrent == nullptr || !pCurrent->m_bFading))
+                return;
+        }
+    }
     // How often the common part's effect started so far.
     int Plays(const char* pId)
     {

@@ -98,7 +98,10 @@ private:
 class CScriptedTrophyRoom : public CTrophyRoom {
 public:
     using CTrophyRoom::CTrophyRoom;
-    void ShowTrophyCost(bool bBlocked, bool, double) override { m_bLastBlocked = bBlocked; }
+    void Update(Engine::CGameState&, const Engine::Geometry::CMatrix23&, bool bBlocked, bool, double) override
+    {
+        m_bLastBlocked = bBlocked;
+    }
     Engine::CString BuyTrophy() override
     {
         ++m_nBuys;

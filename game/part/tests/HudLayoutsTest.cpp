@@ -221,3 +221,17 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
     part.Relayout();
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 8}));
 }
+
+TEST_F(HudLayouts, ANewScreenLaysTheTrophyRoomDialogOverIt)
+{
+    CPartGame& part = Load(1280, 800);
+    part.StartChapter(false);
+    auto* pRoom = dynamic_cast<CQuestTrophyRoomDlg*>(part.m_pTrophyRoomDlg.Get());
+    ASSERT_NE(pRoom, nullptr);
+    pRoom->MoveWindow(0, 0, 1, 1);
+    part.Relayout();
+    EXPECT_EQ(pRoom->m_rcWindow, (CIntRect{0, 0, 1280, 800}));
+    // The chapter's panels are 40 x 30: 2006 at the bottom centre, 2007 at the top centre.
+    EXPECT_EQ(pRoom->GetChildByID(2006)->m_rcWindow, (CIntRect{620, 770, 660, 800}));
+    EXPECT_EQ(pRoom->GetChildByID(2007)->m_rcWindow, (CIntRect{620, 0, 660, 30}));
+}

@@ -1,3 +1,5 @@
+#include "engine/app/QuestProfile.h"
+#include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "engine/sound/SoundManager.h"
@@ -5,6 +7,7 @@
 #include "game/mainmenu/MainMenuState.h"
 #include "game/mainmenu/MenuDialogHost.h"
 #include "game/mainmenu/MenuResources.h"
+#include "game/mainmenu/TrophyRoom.h"
 #include "game/part/MusicPlaylist.h"
 #include "game/part/PartGame.h"
 #include "game/part/ScenePlayer.h"
@@ -184,13 +187,18 @@ TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
     CFileManager::GetInstance().Reset();
 }
 
+// The sample's areas as far as the menu.
+void WriteUpToTheMenu(const std::string& folder) {
+    SampleGame::WriteStartup(folder, folder);
+    SampleGame::WriteChapter(folder);
+    SampleGame::WriteScreens(folder);
+    SampleGame::WriteMenu(folder);
+}
+
 // The whole menu loads from the sample: its fonts, every dialog, its sound part and the first command.
 TEST(SampleGameContent, TheMainMenuLoadsWhole) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteScreens(dir.Path());
-    SampleGame::WriteMenu(dir.Path());
+    WriteUpToTheMenu(dir.Path());
     {
         TestSupport::CGameTestApp app;
         app.OpenContent(dir.Path());
@@ -202,6 +210,64 @@ TEST(SampleGameContent, TheMainMenuLoadsWhole) {
             EXPECT_NE(pState->GetFont(i), nullptr) << "font " << i;
         EXPECT_TRUE(pState->GetMusicChannel());
         EXPECT_EQ(pState->m_nPendingCommand, CMainMenuState::CMD_SHOW_FIRST_PROFILE);
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// From the sample's menu the trophy room opens with its trophies and balloon, a trophy sells, a new medal pops in
+// with its sound, and the extras show the wallpapers and play a track.
+TEST(SampleGameContent, TheMenusTrophyRoomAndExtrasOpen) {
+    TestSupport::CTempDir dir;
+    WriteUpToTheMenu(dir.Path());
+    {
+        TestSupport::CGameTestApp app;
+        app.OpenContent(dir.Path());
+        CQuestProfile& profile = app.AddActiveProfile();
+        profile.m_nSharedCounter = 100;
+        profile.m_earnedAchievements = {103};
+        Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
+        pState->Load();
+        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*app.GetDesktop());
+        double fNow = 1.0;
+        const auto run = [&] {
+            for (int i = 0; i < 100; ++i) {
+                fNow += 0.05;
+                desktop.Tick(fNow, 0.05);
+                pState->Update(fNow, 0.05);
+                pState->Render();
+            }
+        };
+        pState->OnControlClicked(1007);
+        run();
+        CTrophyRoom& room = *pState->m_pTrophyRoom;
+        EXPECT_EQ(room.GetTrophyCount(), 3);
+        EXPECT_TRUE(pState->GetDialog(CMainMenuState::DLG_TROPHY_ROOM)->IsShown());
+        EXPECT_FLOAT_EQ(pState->GetTrophyRoomPlace()->FindObject("achivement_103")->GetObject().GetTransform().scale.x,
+                        1.0f);
+        room.GetTrophy(0).m_fHover = 1.0f;
+        pState->Render();
+        room.m_nSelected = 0;
+        pState->OnControlClicked(2010);
+        run();
+        EXPECT_EQ(profile.m_nSharedCounter, 100 - room.GetTrophy(0).m_nCost);
+        EXPECT_TRUE(room.GetTrophy(0).m_bOwned);
+        pState->OnControlClicked(2006);
+        run();
+
+        pState->OnControlClicked(1002);
+        run();
+        pState->OnControlClicked(1805);
+        run();
+        EXPECT_TRUE(pState->GetDialog(CMainMenuState::DLG_EXTRAS_VIEW)->IsShown());
+        pState->OnControlClicked(1903);
+        pState->OnControlClicked(1901);
+        run();
+        pState->OnControlClicked(1804);
+        run();
+        EXPECT_TRUE(pState->GetDialog(CMainMenuState::DLG_MUSIC_PLAYER)->IsShown());
+        pState->OnControlClicked(3201);
+        pState->OnControlClicked(3001);
+        run();
     }
     CFileManager::GetInstance().Reset();
 }

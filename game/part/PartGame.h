@@ -644,6 +644,17 @@ public:
 
     Engine::CRefPtr<CQuestHintList> m_pHintList;
     Engine::CRefPtr<CInventoryPanel> m_pInventory;
+    // --- What the inventory panel's selection asks of the game part ---
+    // A second selected item swaps cells with the first or combines with it; the time the selection was held (0 on
+    // every change of selection).
+    bool m_bSwapOnSelect = false;
+    double m_fHeldItemTime = 0.0;
+    // The item the pointer carries, handed over by the panel's selection.
+    CQuestObject* m_pCursorItem = nullptr;
+    virtual void AttachCursorItem(CQuestObject* pObject, bool bFlag);
+    // A combine from the panel closes the combine views.
+    virtual void CloseCombineViews();
+    // --- end of what the inventory panel's selection asks ---
     Engine::CRefPtr<CNotebook> m_pNotebook;
     // The hint button's charge (0 right after a hint), and how often it was pressed.
     float m_fHintCharge = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/values/GameSettings.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
@@ -51,6 +52,8 @@ CInventoryPanel::CInventoryPanel(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pGa
       m_pHOYellowFont(pHOYellowFont),
       m_pItemFont(pItemFont)
 {
+    // Read with the others of the panel; the row's layout takes its own measures.
+    m_nUpperBorderHeight = Settings().GetInt("inventory_upper_border_height");
 }
 
 CInventoryPanel::~CInventoryPanel() = default;
@@ -76,6 +79,7 @@ void CInventoryPanel::Layout()
         m_rcCoin = {static_cast<int32_t>(fCoinLeft), static_cast<int32_t>(fCoinTop),
                     static_cast<int32_t>(fCoinLeft + fCoinWidth), static_cast<int32_t>(fCoinTop + fCoinHeight)};
     }
+    LayoutCells();
 }
 
 void CInventoryPanel::SetHOWhiteFont(Engine::Graphics::CFont* pFont) { m_pHOWhiteFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
@@ -110,63 +114,10 @@ int32_t CInventoryPanel::IndexOf(const CQuestObject* pObject) const
     return -1;
 }
 
-void CInventoryPanel::BringIntoView(const CQuestObject* pFirst, const CQuestObject* pSecond)
-{
-    const int32_t nFirst = IndexOf(pFirst);
-    const int32_t nSecond = IndexOf(pSecond);
-    if (nFirst < 0 || nSecond < 0)
-        return;
-    const int32_t nLow = std::min(nFirst, nSecond);
-    const int32_t nHigh = std::max(nFirst, nSecond);
-    if (nLow >= m_nFirstVisible && nHigh < m_nFirstVisible + m_nVisibleCount)
-        return;
-    // The window ends at the later item when both fit; otherwise it starts at the earlier one.
-    m_nFirstVisible = nHigh - nLow < m_nVisibleCount ? std::max(0, nHigh - m_nVisibleCount + 1) : nLow;
-}
-
 void CInventoryPanel::SelectItems(CQuestObject* pFirst, CQuestObject* pSecond)
 {
     m_pSelected = pFirst;
     m_pSelected2 = pSecond;
-}
-
-void CInventoryPanel::RemoveItem(const CQuestObject* pObject)
-{
-    m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
-                                 [pObject](const SItem& item) { return item.m_pObject == pObject; }),
-                  m_items.end());
-    if (m_pSelected == pObject) {
-        m_pSelected = nullptr;
-        HideQuestHintOnDrop();
-    }
-}
-
-void CInventoryPanel::Serialize(CArchive& archive, uint32_t /*nVersion*/)
-{
-    static const std::vector<CQuestObject*> kNone;
-    const std::vector<CQuestObject*>& objects = m_pPartGame != nullptr ? m_pPartGame->m_questObjects : kNone;
-    if (archive.IsWriting()) {
-        archive.WriteUInt32(static_cast<uint32_t>(m_items.size()));
-        for (const SItem& item : m_items) {
-            const auto it = std::find(objects.begin(), objects.end(), item.m_pObject);
-            archive.WriteInt32(it == objects.end() ? -1 : static_cast<int32_t>(it - objects.begin()));
-            archive.WriteInt32(item.m_nPartsCollected);
-        }
-        return;
-    }
-    const int32_t nCount = archive.ReadCount(8);
-    std::vector<SItem> items;
-    items.reserve(static_cast<size_t>(nCount));
-    for (int32_t i = 0; i < nCount; ++i) {
-        const int32_t nObject = archive.ReadInt32();
-        if (nObject < -1 || nObject >= static_cast<int32_t>(objects.size()))
-            throw Engine::CException("CInventoryPanel::Serialize(...) : FAILED : Bad saved index %d", nObject);
-        SItem item;
-        item.m_pObject = nObject < 0 ? nullptr : objects[static_cast<size_t>(nObject)];
-        item.m_nPartsCollected = archive.ReadInt32();
-        items.push_back(item);
-    }
-    m_items.swap(items);
 }
 
 namespace {
@@ -284,23 +235,6 @@ void CInventoryPanel::MovePage(int32_t nDelta)
     m_nFirstVisible = std::clamp(m_nFirstVisible + nDelta * nPage, 0, nLast);
 }
 
-void CInventoryPanel::CancelSelection(bool bFlyBack)
-{
-    if (m_pSelected == nullptr)
-        return;
-    if (bFlyBack) {
-        m_pSelected->m_bReturnFlight = true;
-        m_pFlyingBack = m_pSelected;
-    }
-    m_pSelected = nullptr;
-    HideQuestHintOnDrop();
-    m_bSelectionPending = false;
-    m_bItemDragged = false;
-    m_bDragStarted = false;
-    m_bDropWait = false;
-    m_bLabelShown = false;
-}
-
 void CInventoryPanel::Update(bool /*bRelease*/, bool bInput, bool /*bHiddenListShown*/,
                              const Engine::Geometry::CVector2& /*pointer*/, double fTime, double fStep)
 {
@@ -355,8 +289,6 @@ void CInventoryPanel::CreateItemEffect(int32_t nIndex)
     if (nIndex < 0 || nIndex >= static_cast<int32_t>(m_items.size()) || m_pPartGame == nullptr)
         return;
     const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pPartGame->CreateInventoryEmitter("item_inv_quest");
-    if (!pEmitter)
-        return;
-    m_items[static_cast<size_t>(nIndex)].m_pObject->SetAttachedEffect(pEmitter.Get());
-    m_cellEffects.push_back(pEmitter);
+    if (pEmitter)
+        AttachEffect(pEmitter.Get(), false, nIndex);
 }

@@ -3,15 +3,18 @@
 // the tests of the hidden-object lists, bringing items into view, and the panel's place on screen with the files and
 // fonts it draws with.
 
+#include "engine/core/Point.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/Vector.h"
+#include "engine/scene/Tween.h"
 #include "sdk/particles/GlimFileManager.h"
 
 #include <cstdint>
 #include <vector>
 
 class CArchive;
+class CGameSettings;
 class CPartGame;
 class CQuestInventoryHint;
 class CQuestLocationController;
@@ -36,6 +39,11 @@ public:
         bool m_bPartialUse = false;
         // The hover zoom pulse is growing.
         bool m_bZoomIn = false;
+        // The zoom pulse (0..1), the shadow's opacity in the cell, and the offset in cells the item is drawn to the
+        // right of its cell while it glides into place.
+        float m_fZoom = 0.0f;
+        float m_fShadowAlpha = 1.0f;
+        float m_fSlide = 0.0f;
 
         // The item can be used: it has no parts, all its parts, or one of them when it accepts partial use.
         bool IsUsable() const;
@@ -54,7 +62,7 @@ public:
 
     // Takes the panel's rectangle from the object "inventory" of the game place's layer "inventory", and the coin
     // counter's from its object "coins" when there is one; throws the place's error when the layer or the object
-    // "inventory" is missing.
+    // "inventory" is missing. Then lays out the row of cells (LayoutCells).
     void Layout();
     int32_t GetHeight() const { return static_cast<int32_t>(m_rcPanel.bottom - m_rcPanel.top); }
 
@@ -72,17 +80,18 @@ public:
     bool IsItemGroupMarked(const CQuestObject* pObject) const;
     // Lays the classic hidden-object list out again: found items leave it.
     virtual void RelayoutClassicHiddenList();
-    // Scrolls the panel so that both items are on show.
+    // Both items come into view: each one outside the shown cells swaps into the first shown cells.
     virtual void BringIntoView(const CQuestObject* pFirst, const CQuestObject* pSecond);
     // Selects the two items as the player combines them.
     virtual void SelectItems(CQuestObject* pFirst, CQuestObject* pSecond);
     // The index of the object's item, -1 when it is not in the inventory.
     int32_t IndexOf(const CQuestObject* pObject) const;
-    // The item leaves the inventory (nothing when it is not there).
+    // The item leaves the inventory (nothing when it is not there): a selection of it drops, its effect stops, the
+    // items behind it glide one cell left and objects flying to them aim one cell lower.
     void RemoveItem(const CQuestObject* pObject);
     // Saves or loads the items by the archive's direction: a u32 count, then per item the index of its object among
-    // the game part's quest objects (i32) and its collected parts (i32). A count past the data or an index outside
-    // the objects throws before anything changes.
+    // the game part's quest objects (i32; -1 for none, skipped on loading). A count past the data or an index
+    // outside the objects throws before anything changes.
     virtual void Serialize(CArchive& archive, uint32_t nVersion);
 
     std::vector<SItem> m_items;
@@ -187,11 +196,107 @@ public:
     // --- end of the item caption ---
 
     // --- Cell effects: what a quest object's landing in its cell starts ---
-    // The effect "item_inv_quest" starts on the item at the index (nothing past the items); the item's object keeps
-    // it as its attached effect.
+    // The effect "item_inv_quest" starts on the item's cell (nothing past the items); the item's object keeps it
+    // as its attached effect.
     virtual void CreateItemEffect(int32_t nIndex);
-    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_cellEffects;
+    // Places the emitter on the cell of the index, or on the classic list's entry of that index, and keeps it until
+    // it has finished; a cell's object keeps it as its attached effect.
+    void AttachEffect(Engine::CGlimEmitterInstance* pEmitter, bool bInList, int32_t nIndex);
+    // Keeps the tail of a landed flight until it has played out; bToList: it landed on the classic list.
+    void AddFlightEffect(Engine::CGlimEmitterInstance* pEmitter, bool bToList);
+    struct SEffect {
+        Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter;
+        bool bInList = false;
+    };
+    std::vector<SEffect> m_cellEffects;
+    std::vector<SEffect> m_FlightEffects;
     // --- end of cell effects ---
+
+    // --- The row of cells: layout, geometry, items, scrolling, selection, the step and the landing of parts ---
+    // The row from the objects "inventory", "inventory_cell" and "inventory_picture_cell" of the place's layer
+    // "game" and the screen width. Throws for a cell without width or height; at least one cell shows.
+    void LayoutCells();
+    // The centre of the item's cell with its slide and the scroll glide (cell size: the panel's when 0).
+    Engine::Geometry::CVector2 GetCellCenter(int32_t nIndex, int32_t nCellWidth = 0, int32_t nCellHeight = 0) const;
+    // The same, moved by the drag offset while a touch drag scrolls the row.
+    Engine::Geometry::CVector2 GetCellCenterDragged(int32_t nIndex, float fDragOffset, int32_t nCellWidth = 0,
+                                                    int32_t nCellHeight = 0) const;
+    // The centre of the grid cell counted from the first cell, without scrolling.
+    Engine::Geometry::CPoint GetGridCellCenter(int32_t nIndex, int32_t nCellWidth = 0, int32_t nCellHeight = 0) const;
+    // The item index under the point of the panel's space, -1 when none (the caller rejects indices past the items).
+    int32_t HitTestCell(int32_t x, int32_t y, int32_t nCellWidth, int32_t nCellHeight) const;
+    // The cell centre of the object's item on screen (rounded half up); (0, 0) without an item.
+    Engine::Geometry::CPoint GetItemScreenPosition(const CQuestObject* pObject) const;
+    Engine::Geometry::CPoint GetItemScreenPositionByName(const Engine::CString& blockName) const;
+    // The item of the object (of its composite for a part), appended when it has none; isNew is false only when the
+    // object had an item of its own.
+    int32_t FindOrAddItem(CQuestObject* pObject, bool& bIsNew);
+    // Puts the picked-up object into the panel: flying to its cell, or there at once with the cell's effect unless
+    // quiet. The item's index.
+    int32_t AddItem(CQuestObject* pObject, bool bFly, bool bQuiet);
+    // Exchanges two items; both shadows start from 0.
+    void SwapItems(int32_t a, int32_t b);
+    // One cell along (+1 or -1) with a glide; ignored while a glide runs.
+    void Scroll(int32_t nDirection, bool bFast);
+    int32_t GetMaxFirstVisible() const;
+    // Queues the steps that bring the last items into view.
+    void ScrollToEnd();
+    bool CanScrollRight() const { return m_nFirstVisible < GetMaxFirstVisible(); }
+    // The object becomes the selection (never one in a combine slot), with the sound "hidden_item_select".
+    void SelectItem(CQuestObject* pObject, bool bInstantShadow);
+    void SelectItemAt(int32_t nIndex);
+    // A press on the panel: action 1 cancels the selection, any other picks, swaps or combines the item under the
+    // point (panel space).
+    void UpdateSelection(int32_t nAction, int32_t x, int32_t y, const CQuestObject* pIgnored, double fTime,
+                         double fStep);
+    // Both objects reach one action block: the selection drops, the combine views close and both items leave.
+    bool TryCombine(CQuestObject* pFirst, CQuestObject* pSecond, double fTime, double fStep);
+    // The row's step: scroll queue and glide, finished effects, coin glint, shadows, slides, the classic list's
+    // fade, the zoom pulse, the caption and, under touch input, the drag scroll.
+    void Update(bool bTapReleased, bool bListShown, bool bAnimateZoom, int32_t x, int32_t y, double fTime,
+                   double fStep);
+    // Every part still flying lands at once.
+    void LandPendingParts(double fTime, double fStep);
+    void RemovePartInFlight(const CQuestObject* pObject);
+
+    int32_t m_nDragThreshold = 0;
+    bool m_bDragScrolling = false;
+    bool m_bTapped = false;
+    bool m_bSelectionHeld = false;
+    float m_fCoinPhase = -1.0f;
+    double m_dCoinTimer = -1.0;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pScrollTween;
+    std::vector<Engine::Geometry::CPoint> m_ListEntries;
+    Engine::Geometry::CIntRect m_CellRect;
+    Engine::Geometry::CIntRect m_PanelRect;
+    int32_t m_nCellWidth = 0;
+    int32_t m_nCellHeight = 0;
+    int32_t m_nPictureWidth = 0;
+    int32_t m_nPictureHeight = 0;
+    int32_t m_nMenuWidth = 0;
+    int32_t m_nDecorWidth = 0;
+    int32_t m_nPendingScrollDir = 0;
+    int32_t m_nPendingScrollSteps = 0;
+    int32_t m_nPictureColumns = 0;
+    int32_t m_nPictureMargin = 0;
+    int32_t m_nRows = 1;
+    int32_t m_nColumns = 0;
+    int32_t m_nCellCenterY = 3;
+    int32_t m_nUpperBorderHeight = 0;
+    bool m_bListActive = false;
+    float m_fZoomSpeed = 0.0f;
+    float m_fZoomAmountMax = 0.0f;
+    int32_t m_nDragStartX = 0;
+    int32_t m_nDragStartY = 0;
+
+private:
+    const CGameSettings& Settings() const;
+    void StartGlide(float fFrom, double dDuration);
+    bool IsGlideAlive() const;
+    void UpdateTouchDrag(bool bTapReleased, int32_t x, int32_t y);
+
+public:
+    // --- end of the row of cells ---
 
     // --- The classic word list as the location's HO list uses it ---
     // The opacity of the word list, saved with the location; the entries a word page shows at once.

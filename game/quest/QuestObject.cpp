@@ -226,18 +226,3 @@ void CQuestObject::ReadObjectBlock()
     m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);
 }
-
-void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t /*nFlags*/,
-                                  const Engine::Geometry::CVector2& target, const Engine::Geometry::CVector2& start)
-{
-    m_bFlying = true;
-    m_nFlightCell = nCell;
-    m_FlightTarget = target;
-    m_FlightStart = start;
-    m_fFlightStartTime = pGroup != nullptr ? pGroup->m_dCurrentTime : 0.0;
-    // The inventory counts the item as animating until it lands.
-    if (Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
-        if (!pInventory->IsItemAnimating(this))
-            pInventory->m_animatingItems.push_back(this);
-    }
-}

@@ -2,11 +2,13 @@
 // The interactive objects of a chapter and the controllers of its locations, as far as the logic controllers, the
 // chapter load and the hint search use them: made from object and location blocks and found by their block.
 
+#include "engine/core/AffineDecompose.h"
 #include "engine/core/Color.h"
 #include "engine/core/Matrix23.h"
 #include "engine/core/Point.h"
 #include "engine/core/Polyline.h"
 #include "engine/core/Rect.h"
+#include "engine/core/Spline.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Tween.h"
@@ -15,6 +17,7 @@
 #include "game/part/ScenePlayer.h"
 #include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestLogicObject.h"
+#include "game/quest/TweenParallelGroup.h"
 #include "sdk/particles/GlimFileManager.h"
 #include "sdk/place/PlaceFile.h"
 
@@ -510,15 +513,75 @@ public:
     // The hint glow over the object (0 none .. 1 full); the hint aids light objects that have highlight sprites.
     float m_fHintGlow = 0.0f;
     bool IsHintTarget() const { return !m_highlightSprites.empty(); }
-    // Starts the object's flight to the inventory cell (or, for -1, to the target point) on the tween group's
-    // clock, from the start point ((-1, -1): from where it stands).
-    virtual void FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t nFlags,
+    // Starts the object's flight along the common place's path "pickup" (nReturn set: "return") to its inventory
+    // cell, or to the target point when one is given (x > -1), from where its picture stands or from the given
+    // start point, on the tween parent's clock; a fresh flight first pulses.
+    virtual void FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t nReturn,
                                 const Engine::Geometry::CVector2& target, const Engine::Geometry::CVector2& start);
     bool m_bFlying = false;
     int32_t m_nFlightCell = -1;
     Engine::Geometry::CVector2 m_FlightTarget;
     Engine::Geometry::CVector2 m_FlightStart;
     double m_fFlightStartTime = 0.0;
+
+    // --- The flight to the inventory ---
+    // The item comes into view at its cell and pulses there, arriving right after the pulse.
+    void AppearInCell(int32_t nCell);
+    // One step of the flight: true while it goes on; on arrival the picture lands and the arrival waits for the
+    // object's next update.
+    bool FlightStep();
+    // Lands the flight at once (nothing for an item appearing in its cell when bKeepAppearing is set).
+    void FinishFlight(bool bKeepAppearing, double fTime, double fStep);
+    // The map that lays the template from the start to the target, bending to the right of the way (to its left,
+    // mirrored, when the target lies left of the start).
+    static Engine::Geometry::CMatrix23 FitPath(const Engine::Geometry::CSpline& spline,
+                                               const Engine::Geometry::CVector2& start,
+                                               const Engine::Geometry::CVector2& target, bool& bMirrored);
+    // The length of the template laid by the map, 16 chords per segment.
+    static float PathLength(const Engine::Geometry::CSpline& spline, const Engine::Geometry::CMatrix23& fit);
+    // The emitter the block names in "InventoryEmitter" follows the item (above it with "InventoryEmitterAbove").
+    void EnsureInventoryEmitter();
+    // Drops the flight's tweens and path.
+    void ResetFlight();
+    // The flight's own clock: the parent's current time.
+    double FlightClock() const;
+
+    bool m_bAppearInSlot = false;
+    bool m_bExplicitTarget = false;
+    Engine::Geometry::CAffineParts m_StartTransform;
+    Engine::Geometry::CAffineParts m_EndTransform;
+    Engine::Geometry::CAffineParts m_CurrentTransform;
+    Engine::Geometry::CVector2 m_StartScale{1.0f, 1.0f};
+    Engine::Geometry::CVector2 m_EndScale{1.0f, 1.0f};
+    float m_fStartRotation = 0.0f;
+    float m_fEndRotation = 0.0f;
+    float m_fPulseScale = 1.0f;
+    Engine::Geometry::CSpline* m_pPathSpline = nullptr;
+    Engine::Geometry::CMatrix23 m_PathFit;
+    bool m_bPathMirrored = false;
+    float m_fPathLength = 0.0f;
+    Engine::Geometry::CVector2 m_CurrentPosition;
+    Engine::Geometry::CVector2 m_CurrentScale{1.0f, 1.0f};
+    float m_fCurrentRotation = 0.0f;
+    float m_fCurrentAlpha = 1.0f;
+    int32_t m_nCollectibleFrame = -1;
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pTailEmitter;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFlightTween;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pCrossFadeTween;
+    Engine::CRefPtr<CTweenParallelGroup> m_pPulseGroup;
+    std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>> m_PulseTweens;
+
+private:
+    // The picture that flies: the pickup variant, else the place object; it must be a sprite.
+    PlaceSDK::CPlaceObjectInstance* FlyingPicture() const;
+    Engine::Geometry::CVector2 ToScreen(const Engine::Geometry::CVector2& panelPoint) const;
+    void StartPulse(Engine::CTweenNode* pParent, double dOffset, double q, float fZoom);
+    // A collectible's landing: the location counts it; the coins tip or the waiting tutorial step is served.
+    void ServeCoinLanding();
+    void MarkListEntryFound(bool bRelayout);
+
+public:
+    // --- end of the flight to the inventory ---
 
     // --- Quest widget objects: what the paint, erasing and other widget objects share ---
     // Behind a mini-game: the object's step with its location not played.

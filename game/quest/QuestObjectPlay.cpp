@@ -127,7 +127,10 @@ void CQuestObject::Activate(const CLogicActivation& activation)
     // "DontPickup" counts by its presence: a false value stops the pickup too.
     const bool bDontPickup =
         m_pObjectBlock != nullptr && HasLogicProperty(m_pObjectBlock->GetMaster()->m_properties, "DontPickup");
-    if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && m_pPartGame != nullptr)
+    // The game part may have picked the object up already (an action block's pickup that does not wait fires the
+    // same connector on); a second pickup would take it into the inventory twice.
+    if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && m_pPartGame != nullptr &&
+        !IsPickedUp())
         m_pPartGame->PickupObject(this, !activation.m_bInitial, 0, activation.m_bThird ? 1 : 0);
     if (HasLogicProperty(pConnector->m_properties, "HideAfterLoad"))
         m_bHideAfterLoad = true;
@@ -383,9 +386,9 @@ void CQuestObject::UpdateStep(double /*fTime*/, double fStep, bool bCurrent)
         m_fPersonAlpha = Clamp01(m_fPersonAlpha + (m_bPersonShown ? fDelta : -fDelta));
     }
 
-    // The flight itself steps with the pickup; here its landing is reported once.
+    // A flying object does nothing else until its landing has been reported, once.
     if (m_bFlying || m_bArrivalPending) {
-        if (!m_bArrivalPending)
+        if (!m_bArrivalPending && FlightStep())
             return;
         m_bArrivalPending = false;
         if (!m_bReturnFlight && m_pPartGame != nullptr)

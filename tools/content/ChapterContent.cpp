@@ -80,7 +80,9 @@ std::string GlimFileBytes()
     SGlimFile glim;
     for (const char* pName : {"click", "hint_ready", "hint_used", "quest_fail", "cursor_crush", "hint_inv",
                               /* the hint markers' tail and the marks of active places */ "hint_tail",
-                              "active_place", "active_place_2"}) {
+                              "active_place", "active_place_2",
+                              /* the inventory's cell effect and the trails of flights into it */ "item_inv_quest",
+                              "item_inv_tail_quest", "item_inv_tail_ho"}) {
         SGlimEmitter emitter;
         emitter.name = pName;
         glim.emitters.push_back(emitter);
@@ -94,6 +96,16 @@ SPlaceObject HintSpline()
     SPlaceObject spline;
     spline.name = "hint";
     spline.spline = {{0.0f, 0.0f}, {150.0f, -60.0f}, {300.0f, 0.0f}};
+    return spline;
+}
+
+// The paths a picked-up item flies along into the inventory and back into it from the pointer: arcs from the first
+// key to the last, laid between start and target by the flight.
+SPlaceObject FlightSpline(const char* pName, float fBend)
+{
+    SPlaceObject spline;
+    spline.name = pName;
+    spline.spline = {{0.0f, 0.0f}, {150.0f, fBend}, {300.0f, 0.0f}};
     return spline;
 }
 
@@ -142,6 +154,17 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"panel_display_time_after_coin", "2.0"},
         // The hint markers: how long one stays once it has shown, and the time of a 300-pixel tail flight.
         {"hint_emitter_display_time", "3.0"},   {"hint_fly_time", "1.0"},
+        // The inventory's row, its scrolling, selection and glints, and the flights into it.
+        {"inventory_upper_border_height", "20"}, {"objects_visible_in_text_hidden", "12"},
+        {"inventory_max_items", "9"},           {"inventory_one_menu_width", "100"},
+        {"inventory_one_decor_width", "20"},    {"quest_inventory_items_zoom_speed", "0.25"},
+        {"quest_inventory_items_zoom_amount_max", "8.0"}, {"coin_animation_delay", "4.0"},
+        {"coin_animation_time", "1.0"},         {"inventory_shadow_fade_time", "0.3"},
+        {"inventory_scroll_time", "0.4"},       {"inventory_fast_scroll_time", "0.15"},
+        {"classic_hidden_items_per_row", "4"},
+        {"fly_to_inventory_while_return_multiply", "0.5"}, {"fly_to_inventory_crossfade_time", "0.3"},
+        {"fly_to_inventory_scale_before_fly_time", "0.4"}, {"fly_to_inventory_scale_before_fly_zoom", "1.2"},
+        {"classic_hidden_fly_begin_zoom_out", "0.7"}, {"classic_hidden_fly_max_zoom_out_k", "0.5"},
         // The window location's exit button: how much faster than the window's zoom its pushed frame flashes; the
         // telescope's right ring angle and how far from it a ring still counts as placed (radians).
         {"window_location_close_push_speedup", "2.0"}, {"telescope_right_place_angle", "0.0"},
@@ -433,6 +456,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005, /* the bar mode's */ 1002, 1004}),
                 Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""},
                                     {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
+                // The inventory's row: its height, one cell and one tile of its background.
+                Plain("game", {{"inventory", 0.0f, 0.0f, 1024.0f, 100.0f, "", ""},
+                               {"inventory_cell", 0.0f, 0.0f, 80.0f, 80.0f, "", ""},
+                               {"inventory_picture_cell", 0.0f, 0.0f, 100.0f, 100.0f, "", ""}}),
                 // The dialogs the game part opens during play.
                 DialogOf("msgbox", "CQuestMsgBoxDlg",
                          {{1002, "CPuzzleStatic"}, {1003, "CPuzzleButton"}, {1004, "CPuzzleStatic"},
@@ -503,7 +530,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         // The picture of the frozen cursor's crash.
         Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}}),
         // The path a hint's tail flies along, fitted between the hint button and the marker.
-        Plain("splines", {HintSpline()}),
+        Plain("splines", {HintSpline(), FlightSpline("pickup", -80.0f), FlightSpline("return", -40.0f)}),
     };
     write("place/common.place",
           PlaceFileBytes(keptLayers("place/common.place", std::move(common)),

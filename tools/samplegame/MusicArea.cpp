@@ -25,6 +25,15 @@ struct STrack {
 // Two tracks the playlist alternates; their ids are what the playlist names.
 constexpr STrack kTracks[] = {{"chapter_theme_1", 220.0f}, {"chapter_theme_2", 196.0f}};
 
+// The sounds of the game part's own bank besides its music, each a short tone of its own pitch.
+struct SInterfaceSound {
+    const char* pId;
+    float fFrequency;
+};
+constexpr SInterfaceSound kInterfaceSounds[] = {{"hidden_part_found_fly", 784.0f}, {"hidden_part_found_fly_HO", 831.0f},
+                                                {"hidden_part_put", 523.0f},       {"hidden_item_select", 698.0f},
+                                                {"hidden_item_cancel", 349.0f}};
+
 // Six seconds of a slow arpeggio over a soft drone, fading in and out so that the next track follows without a
 // click.
 std::string Arpeggio(float fRoot) {
@@ -51,12 +60,17 @@ std::string GameMusicPart() {
     // A playlist track must end for the next one to start.
     for (const STrack& track : kTracks)
         xml += std::string("  <music id=\"") + track.pId + "\" file=\"game/" + track.pId + ".wav\" loop=\"0\"/>\n";
+    // The inventory's sounds: an item picked up, selected, dropped back and put in place.
+    for (const SInterfaceSound& sound : kInterfaceSounds)
+        xml += std::string("  <sample id=\"") + sound.pId + "\" file=\"game/" + sound.pId + ".wav\"/>\n";
     return xml + "</part>\n";
 }
 
 void WriteMusic(const std::string& data) {
     for (const STrack& track : kTracks)
         Content::WriteContentFile(data, std::string("ogg/game/") + track.pId + ".wav", Arpeggio(track.fRoot));
+    for (const SInterfaceSound& sound : kInterfaceSounds)
+        Content::WriteContentFile(data, std::string("ogg/game/") + sound.pId + ".wav", Click(sound.fFrequency));
     // The first chapter played is "chapter1", the second "chapter2" (the chapter order's second entry).
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playlists>\n";
     for (const char* pChapter : {"chapter1", "chapter2"})

@@ -42,8 +42,10 @@ void WriteStartup(const std::string& dataFolder, const std::string& workFolder);
 
 // The first chapter: its list of locations and their places, its logic, and the files of the game part.
 void WriteChapter(const std::string& dataFolder);
-// The part "game" of "xml/sound.xml": the music the chapters' playlists name.
+// The part "game" of "xml/sound.xml": the music the chapters' playlists name and the inventory's sounds.
 std::string GameMusicPart();
+// A short tone falling off quickly: the sound of a button and of the inventory's moves.
+std::string Click(float frequency);
 // The chapters' music ("ogg/game/...") and their playlist ("xml/MusicPlaylist.xml": "chapter1", "chapter2").
 void WriteMusic(const std::string& dataFolder);
 

@@ -117,6 +117,8 @@ SImage Cursor(const SLabelFonts& fonts, const std::string& name) {
     return image;
 }
 
+}  // namespace
+
 // A short tone falling off quickly: the sound of a button.
 std::string Click(float frequency) {
     const uint32_t nRate = 22050;
@@ -127,6 +129,8 @@ std::string Click(float frequency) {
     }
     return Content::WriteWav(Content::PcmWav(1, 16, nRate, Content::Pcm16(samples))).Str();
 }
+
+namespace {
 
 void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales>\n<locale lang=\"EN\">\n<strings>\n"

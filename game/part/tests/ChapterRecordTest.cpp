@@ -518,16 +518,15 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
     inventory.m_items.resize(2);
     inventory.m_items[0].m_pObject = m_objects[1].get();
     inventory.m_items[1].m_pObject = m_objects[0].get();
-    inventory.m_items[1].m_nPartsCollected = 2;
     const std::vector<uint8_t> items = save([&](CArchive& a) { inventory.Serialize(a, 0); });
-    EXPECT_EQ(items, CByteWriter().U32(2).I32(1).I32(0).I32(0).I32(2).Data());
+    EXPECT_EQ(items, CByteWriter().U32(2).I32(1).I32(0).Data());
     CInventoryPanel panel(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
     load(items, [&](CArchive& a) { panel.Serialize(a, 0); });
     ASSERT_EQ(panel.m_items.size(), 2u);
     EXPECT_EQ(panel.m_items[0].m_pObject, m_objects[1].get());
-    EXPECT_EQ(panel.m_items[1].m_nPartsCollected, 2);
+    EXPECT_EQ(panel.m_items[1].m_pObject, m_objects[0].get());
     EXPECT_EQ(TestSupport::ErrorOf([&] {
-                  load(CByteWriter().U32(1).I32(2).I32(0).Data(), [&](CArchive& a) { panel.Serialize(a, 0); });
+                  load(CByteWriter().U32(1).I32(2).Data(), [&](CArchive& a) { panel.Serialize(a, 0); });
               }),
               "CInventoryPanel::Serialize(...) : FAILED : Bad saved index 2");
     EXPECT_EQ(panel.m_items.size(), 2u);

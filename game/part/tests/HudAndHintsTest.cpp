@@ -853,13 +853,14 @@ TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace
               std::vector<int32_t>({462, 52, 562, 76}));
     CQuestLocationController& location = Location();
     CQuestObject& coin = Object(location, "coin", 0, 0, 10, 10);
+    coin.m_pPlaceObject->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
     part.FlyCoinToCounter(&coin);
-    // Centre (512, 64) moved by (-20, 0), then through the inverse of the HUD matrix (7, 618).
+    // Centre (512, 64) moved by (-20, 0), then through the inverse of the HUD matrix (7, 618); the flight takes it
+    // back to the screen and starts from the coin's centre there.
     EXPECT_TRUE(coin.m_bFlying);
     EXPECT_EQ(coin.m_nFlightCell, -1);
-    EXPECT_EQ(coin.m_FlightTarget.x, 485.0f);
-    EXPECT_EQ(coin.m_FlightTarget.y, -554.0f);
-    EXPECT_EQ(coin.m_FlightStart.x, -1.0f);
+    EXPECT_EQ(coin.m_FlightTarget, (Engine::Geometry::CVector2{492.0f, 64.0f}));
+    EXPECT_EQ(coin.m_FlightStart, part.m_ViewMatrix.TransformPoint({5.0f, 5.0f}));
     EXPECT_EQ(part.m_coinsInFlight, (std::vector<CQuestObject*>{&coin}));
 }
 

@@ -193,6 +193,10 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
         {"classic hidden object", 0x10,
          [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.m_bClassicHiddenObject = true; },
          [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
+        // An action block's pickup that does not wait took it already and fires the same connector on.
+        {"picked up already", 0x10,
+         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.m_nPickupState[1] = 1; },
+         [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
     };
     WriteObjects();
     for (const SCase& c : cases) {

@@ -70,6 +70,12 @@ function(qv_add_tests name)
   # Most of a test file's build time goes to parsing the same headers again: test programs compile in batches.
   # SEPARATE names files whose file-local helpers clash with another file's; they compile on their own.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A batch includes the test files, so GCC takes each fixture of a file's anonymous namespace for one in a header
+  # and warns that the test classes derived from it have a base of internal linkage; in a file of its own that is
+  # what every fixture does.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(ARG_SEPARATE)
     set_source_files_properties(${ARG_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()

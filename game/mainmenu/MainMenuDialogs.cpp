@@ -37,7 +37,7 @@ void CQuestGameModeDlg::Update(double fNow, double fElapsed)
 
 void CQuestGameModeDlg::ShowHoverTexts()
 {
-    for (const auto [nButton, nText] : {std::pair{1508, 1515}, std::pair{1509, 1516}}) {
+    for (const auto& [nButton, nText] : {std::pair{1508, 1515}, std::pair{1509, 1516}}) {
         const auto* pButton = Engine::DynamicCast<CMenuButton>(GetChildByID(nButton).Get());
         CMenuControlExt* pText = CMenuControlExt::FromControl(GetChildByID(nText).Get());
         if (pButton != nullptr && pText != nullptr)

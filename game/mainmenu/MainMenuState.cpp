@@ -108,11 +108,6 @@ struct SExtrasButton {
 };
 const SExtrasButton kExtrasButtons[] = {{1802, 0, 0}, {1803, 2, -1}, {1804, 4, 2}, {1805, 6, 3}, {1806, 8, -1}};
 
-CBaseControl* FindChildOf(CMenuDialog* pDialog, int32_t nId)
-{
-    return pDialog != nullptr ? pDialog->FindChild(nId).Get() : nullptr;
-}
-
 // The scene's size: its active camera's view, else the size the menu scenes are drawn for.
 void SceneSize(PlaceSDK::CPlaceFile* pPlace, int32_t& nWidth, int32_t& nHeight)
 {

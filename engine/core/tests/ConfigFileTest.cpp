@@ -333,8 +333,9 @@ TEST(ConfigFileTest, SavesKilledAtRandomMomentsLeaveACompleteFileAndAtMostOneTem
             if (entry.path().filename() != "GloamTides.cfg")
                 others.push_back(entry.path().filename().string());
         ASSERT_LE(others.size(), 1u) << "after kill " << nKill << ", first " << others.front();
-        if (!others.empty())
+        if (!others.empty()) {
             EXPECT_EQ(others.front(), "GloamTides.cfg.tmp");
+        }
     }
 }
 

@@ -130,7 +130,8 @@ TEST_F(HintList, EntriesOfEqualPriorityKeepTheirEntryOrder)
         const CQuestHintEntry& before = m_list.GetOrdered(i - 1);
         const CQuestHintEntry& entry = m_list.GetOrdered(i);
         ASSERT_GE(before.m_nPriority, entry.m_nPriority);
-        if (before.m_nPriority == entry.m_nPriority)
+        if (before.m_nPriority == entry.m_nPriority) {
             EXPECT_LT(before.m_pObject, entry.m_pObject) << "position " << i;
+        }
     }
 }

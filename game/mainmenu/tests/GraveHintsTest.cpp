@@ -31,8 +31,9 @@ protected:
     TestSupport::CGraphics_Null& DrawingGraphics()
     {
         TestSupport::CGraphics_Null& graphics = m_app.Graphics();
-        if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+        if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
             EXPECT_TRUE(graphics.CreateQuadBatch());
+        }
         graphics.ClearCalls();
         return graphics;
     }

@@ -155,8 +155,9 @@ TEST_F(MainMenuLoad, TheFirstCommandFollowsTheConfigurationAndTheProfile)
         Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
         pState->Load();
         EXPECT_EQ(pState->m_bCommandPending, c.bPending) << c.bDamaged << c.bProfile;
-        if (c.bPending)
+        if (c.bPending) {
             EXPECT_EQ(pState->m_nPendingCommand, c.nCommand) << c.bDamaged << c.bProfile;
+        }
     }
 }
 
@@ -332,8 +333,9 @@ TEST_F(MainMenuLoad, TheMusicStartsWhereThePositionSaysUnlessItAlreadyPlays)
         pState->Load();
         EXPECT_DOUBLE_EQ(MenuMusic(app).m_fStartTime, c.fStart);
         EXPECT_FALSE(WantedMusic(app).IsEmpty());
-        if (c.bAlreadyPlaying)
+        if (c.bAlreadyPlaying) {
             EXPECT_TRUE(WantedMusic(app).Equals(wanted));
+        }
     }
 }
 

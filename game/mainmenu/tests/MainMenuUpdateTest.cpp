@@ -271,10 +271,12 @@ TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStor
         EXPECT_EQ(m_pProfile->m_bGameModeChosen, c.bModeChosen);
         EXPECT_FALSE(m_pProfile->m_bExpertMode);
         EXPECT_EQ(m_pProfile->m_storySave.GetSize(), 0);
-        if (c.nResult == 5)
+        if (c.nResult == 5) {
             EXPECT_EQ(m_pState->m_fLastUpdateTime, fBefore) << "the step ends at the cheat";
-        if (c.bAchievements && !c.bAllMainDone)
+        }
+        if (c.bAchievements && !c.bAllMainDone) {
             EXPECT_EQ(m_pProfile->m_nStoryChapterSlot, nSlot + 1);
+        }
     }
     m_app.m_bAchievements = true;
 }

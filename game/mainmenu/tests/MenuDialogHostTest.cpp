@@ -187,8 +187,9 @@ protected:
         MenuDialogHost::SetUp();
         ASSERT_TRUE(m_app.OnGraphicsCreate());
         ASSERT_NE(m_app.GetGameGraphics(), nullptr);
-        if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
+        if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr) {
             ASSERT_TRUE(m_app.Graphics().CreateQuadBatch());
+        }
         m_pParent = Create("MainMenuDlg");
         m_pChild = m_pHost->CreateDialog("ExitDlg", m_pParent.Get(), nullptr, true);
         for (CMenuDialog* pDialog : {m_pParent.Get(), m_pChild.Get()}) {

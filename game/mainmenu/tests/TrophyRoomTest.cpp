@@ -185,8 +185,9 @@ TEST_F(TrophyRoomTest, AClickAsksToBuyToWaitForCoinsOrForTheAchievementAndOwnedT
         Step(c.x, 150, true, false);
         EXPECT_EQ(Room().m_nRequest, c.nRequest) << c.pName;
         EXPECT_STREQ(Room().m_sMessage.CStr(), c.pMessage) << c.pName;
-        if (c.nRequest == 1)
+        if (c.nRequest == 1) {
             EXPECT_EQ(Room().m_nSelected, 0) << c.pName;
+        }
     }
 }
 
@@ -340,8 +341,9 @@ TEST_F(TrophyRoomTest, OnlyATrophyHoveredAtLeastOneThousandthGetsABalloon)
 TEST_F(TrophyRoomTest, ATrophyShowsItsPlaceholderUntilOwnedThenItsPicturesAndAOneChildGroupNothing)
 {
     TestSupport::CGraphics_Null& graphics = m_app.Graphics();
-    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
         ASSERT_TRUE(graphics.CreateQuadBatch());
+    }
     Room().Sync(m_pProfile);
     const auto quads = [&](CTrophyRoom::CTrophy& trophy) {
         graphics.ClearCalls();

@@ -281,8 +281,9 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
         location.m_fCoinPanelExpansion = p;
         const float e = Engine::EaseInOutQuad(p);
         EXPECT_EQ(part.GetCoinBoardOffset(), static_cast<int32_t>((e - 1.0f) * 48.0f)) << p;
-        if (p == 0.0f || p == 1.0f)
+        if (p == 0.0f || p == 1.0f) {
             EXPECT_EQ(part.GetCoinBoardOffset(), nOffset);
+        }
     }
 
     // A shift equal to the board's height: the board never moves.

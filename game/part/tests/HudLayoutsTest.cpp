@@ -143,8 +143,9 @@ TEST_F(HudLayouts, TheInventoryBarDialogStandsAtThePanelOrSpansTheBottom)
         EXPECT_EQ(dialog.m_rcWindow, c.dialog);
         CBaseControl& pause = *dialog.GetChildByID(1001);
         EXPECT_TRUE(Shown(pause));
-        if (c.nKind != 1)
+        if (c.nKind != 1) {
             EXPECT_EQ(pause.m_rcWindow, (CIntRect{0, 0, 400, c.dialog.bottom - c.dialog.top}));
+        }
         for (int32_t nId : {1002, 1003, 1004, 1005})
             EXPECT_FALSE(Shown(*dialog.GetChildByID(nId))) << nId;
     }

@@ -43,10 +43,12 @@ TEST(ObjectPool, AllocationsRoundUpChainBlocksAndGiveOversizedRequestsTheirOwnBl
         EXPECT_EQ(pool.GetBytesRequested(), nRounded);
         for (std::size_t i = 1; i < memory.size(); ++i) {
             const std::size_t nPrevious = (c.sizes[i - 1] + kAlign - 1) / kAlign * kAlign;
-            if (c.contiguousWithPrevious[i] == 1)
+            if (c.contiguousWithPrevious[i] == 1) {
                 EXPECT_EQ(memory[i], memory[i - 1] + nPrevious) << i;
-            if (c.contiguousWithPrevious[i] == 0)
+            }
+            if (c.contiguousWithPrevious[i] == 0) {
                 EXPECT_NE(memory[i], memory[i - 1] + nPrevious) << i;
+            }
         }
         for (unsigned char* p : memory) {
             EXPECT_TRUE(pool.Owns(p));

@@ -212,8 +212,9 @@ TEST_F(HintMarkers, AShownHintGetsAMarkerAndClearingStopsEveryEmitter)
 TEST_F(HintMarkers, ShownMarkersDrawTheirPictureAtTheirPlaceOnTheScreenAndTheBackButtonPassDrawsNone)
 {
     TestSupport::CGraphics_Null& graphics = m_app.Graphics();
-    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
         ASSERT_TRUE(graphics.CreateQuadBatch());
+    }
     m_part.m_ViewMatrix = CMatrix23{2.0f, 0.0f, 10.0f, 0.0f, 2.0f, 20.0f};
     m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, true, 100.0f, 50.0f);
     m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, true, 400.0f, 300.0f);

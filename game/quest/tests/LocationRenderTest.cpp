@@ -82,8 +82,9 @@ protected:
     TestSupport::CGraphics_Null& Drawing()
     {
         TestSupport::CGraphics_Null& graphics = m_app.Graphics();
-        if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+        if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
             EXPECT_TRUE(graphics.CreateQuadBatch());
+        }
         graphics.ClearCalls();
         return graphics;
     }

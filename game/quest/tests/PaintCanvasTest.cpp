@@ -256,8 +256,9 @@ TEST_F(CanvasTest, CompletionShowsTheFractionAndFadesOut)
 TEST_F(CanvasTest, TheTextureQuadSpansTheTruncatedScreenRectangle)
 {
     TestSupport::CGraphics_Null& graphics = m_app.Graphics();
-    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
         ASSERT_TRUE(graphics.CreateQuadBatch());
+    }
     for (bool bErase : {false, true}) {
         CPaintCanvas& canvas = bErase ? MakeCanvas<CEraseCanvas>() : MakeCanvas();
         canvas.EnsureTexture();

@@ -176,7 +176,7 @@ TEST(GlimEmission, ParticlesMadePerStepStayWithinTheCap)
 
 TEST(GlimLife, ImmortalParticlesKeepTheirLifeCurvesButAgeTheirColour)
 {
-    SGlimEmitter emitter = BurstOf(1, {{"Life", GlimConstant(10.0f)}, {"SizeOverLife", {{{0, 1}, {1, 3}}}}});
+    SGlimEmitter emitter = BurstOf(1, {{"Life", GlimConstant(10.0f)}, {"SizeOverLife", {{{0, 1}, {1, 3}}, false, std::nullopt}}});
     emitter.layers[0].flags |= kImmortal;
     emitter.layers[0].color.keys = {{0, 1, 1, 1, 1}, {1, 0, 0, 0, 1}};
     SEffect effect(emitter);
@@ -235,8 +235,9 @@ TEST(GlimLife, DeadParticlesWaitForTheirSubEmitters)
         for (size_t i = 0; i < 4; ++i) {
             effect.live->Move(times[i], 0.04f, 0, 0, 0, 1);
             EXPECT_EQ(effect.Layer().m_nParticleCount, c.counts[i]) << "at " << times[i];
-            if (i == 1 && effect.Layer().m_pNewest)
+            if (i == 1 && effect.Layer().m_pNewest) {
                 EXPECT_EQ(effect.Layer().m_pNewest->m_nSubEmitterCount, 1);
+            }
         }
     }
 }

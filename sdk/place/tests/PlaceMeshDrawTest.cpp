@@ -399,7 +399,7 @@ TEST_F(PlaceCameraViewTest, APerspectiveViewTurnsDepthTestingOnForItsLayersOnly)
     const std::vector<TestSupport::SGraphicsCall> switches = m_graphics.CallsNamed("gSwitch");
     std::vector<std::vector<double>> depthSwitches;
     for (const TestSupport::SGraphicsCall& call : switches)
-        if (call.args[0] == Engine::Graphics::SWITCH_DEPTH_TEST)
+        if (call.args[0] == static_cast<double>(Engine::Graphics::SWITCH_DEPTH_TEST))
             depthSwitches.push_back(call.args);
     EXPECT_EQ(depthSwitches, (std::vector<std::vector<double>>{{1.0, 1.0}, {1.0, 0.0}}));
     const std::vector<TestSupport::SGraphicsCall> clears = m_graphics.CallsNamed("gClear");

@@ -22,10 +22,8 @@ void DrawStroke(Engine::Graphics::CDrawContext& context, float fOpacity, float f
     const Engine::Geometry::CVector2 start{x, y + fBoxHeight * 0.5f};
     const Engine::Geometry::CVector2 centre{start.x + fBoxWidth / fLength * fDrawn * 0.5f,
                                             start.y - fBoxHeight / fLength * fDrawn * 0.5f};
-    const float fSourceWidth = fShare * static_cast<float>(nFrameWidth);
-    const float fHeight = static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, sprite));
     const uint32_t nColour = (static_cast<uint32_t>(nAlpha) << 24) | 0xFFFFFFu;
-    Engine::Graphics::DrawSpriteEx(context, sprite, centre, fAngle, fLength / static_cast<float>(nFrameWidth), 1.0f,
-                                   {0.0f, 0.0f}, 0.0f, 0.0f, fSourceWidth, fHeight, nColour,
-                                   Engine::Graphics::DRAW_FILTER | Engine::Graphics::DRAW_BLEND_ALPHA);
+    Engine::Graphics::DrawSpriteRotated(context, sprite, centre, fAngle, fDrawn / static_cast<float>(nFrameWidth),
+                                        1.0f, nColour,
+                                        Engine::Graphics::DRAW_FILTER | Engine::Graphics::DRAW_BLEND_ALPHA);
 }

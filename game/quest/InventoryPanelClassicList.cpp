@@ -219,7 +219,7 @@ void CInventoryPanel::DrawListText(Engine::Graphics::CTextRenderer& renderer, co
     Engine::Graphics::DrawTextUtf8(renderer, x, y, word, fColumn, kListBoxHeight, kListLayoutFlags, kListDrawFlags);
     if (count.IsEmpty())
         return;
-    const float fWordWidth = Engine::Graphics::MeasureText(renderer, word, fColumn, kListLayoutFlags).x;
+    const float fWordWidth = Engine::Graphics::MeasureText(renderer, word, fColumn, 0).x;
     Engine::Graphics::DrawTextUtf8(renderer, x + fWordWidth + static_cast<float>(nGap), y, count, fColumn,
                                    kListBoxHeight, kListLayoutFlags, kListDrawFlags);
 }
@@ -292,7 +292,7 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
 
         renderer.SetFont(pPlain);
         const Engine::Geometry::CVector2 extent =
-            Engine::Graphics::MeasureText(renderer, word, static_cast<float>(nColumn), kListLayoutFlags);
+            Engine::Graphics::MeasureText(renderer, word, static_cast<float>(nColumn), 0);
 
         const float fState = At(pLocation->m_hoStates, k) != nullptr ? *At(pLocation->m_hoStates, k) : -1.0f;
         const float fAppearance =

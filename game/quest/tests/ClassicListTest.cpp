@@ -35,14 +35,14 @@ namespace {
 
 using Engine::CRefPtr;
 using Engine::Geometry::CPoint;
+using SListSettings = std::vector<std::pair<std::string, std::string>>;
 
 // A started chapter of the content whose panel draws with the test font (letters 10 pixels wide, lines of 20): the
 // cells span x 20 to 740, so a list of 4 per row has columns of 180 pixels. The location "ho1" is current and lists
 // quest objects without place objects. The words "w<n>" of the locale are n + 1 letters "a" wide ("w0" is "a").
 class CClassicListGame {
 public:
-    explicit CClassicListGame(std::vector<std::pair<std::string, std::string>> settings = {},
-                              std::set<std::string> omit = {})
+    explicit CClassicListGame(SListSettings settings = SListSettings(), std::set<std::string> omit = {})
     {
         m_app.m_bAchievements = false;
         Content::SChapterData data;
@@ -368,8 +368,10 @@ TEST_F(ClassicList, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruck)
     Panel().m_nVisibleInList = 6;
     List(12);
     CQuestLocationController& location = Location();
-    for (int32_t i = 0; i < 6; ++i)
+    for (int32_t i = 0; i < 6; ++i) {
+        Pick(*location.m_hoGroups[static_cast<size_t>(i)][0]);
         location.m_hoStates[static_cast<size_t>(i)] = 2.0f;
+    }
     location.UpdateHOList(0.0);
     ASSERT_TRUE(location.m_hoVisible[6]);
     location.m_fHOPlayTime = 12.0;
@@ -398,7 +400,7 @@ TEST_F(ClassicList, ThePageLiesInRowsWithTheMiddleOfFirstAndLastAfterIt)
 {
     struct SCase {
         const char* pName;
-        std::vector<std::pair<std::string, std::string>> settings;
+        SListSettings settings;
         int32_t nTop, nRowHeight;
     } cases[] = {{"rows of 1.5 line heights", {}, 7, 30},
                  {"rows in pixels, moved down", {{"classic_hidden_row_height_pixels", "25"}, {"classic_hidden_delta_y", "3"}},
@@ -495,7 +497,7 @@ TEST_F(ClassicList, WordsCarryTheirCountsAndFoundWordsFadeUnderTheirStroke)
 
 TEST_F(ClassicList, TwoStrokeEmittersRunBothWaysAlongTheSplineAndStopAtTheEnd)
 {
-    CClassicListGame game({{"classic_hidden_set_two_line_stroke_emmiters", "1"}});
+    CClassicListGame game(SListSettings{{"classic_hidden_set_two_line_stroke_emmiters", "1"}});
     game.List(2);
     CQuestLocationController& location = game.Location();
     CInventoryPanel& panel = game.Panel();
@@ -521,7 +523,7 @@ TEST_F(ClassicList, TwoStrokeEmittersRunBothWaysAlongTheSplineAndStopAtTheEnd)
 
 TEST(ClassicListStrokes, WithoutStrokeSplinesTheWordIsStillStruck)
 {
-    CClassicListGame game({}, {"place/common.place:ClassicHiddeInvGlimSplines"});
+    CClassicListGame game(SListSettings(), {"place/common.place:ClassicHiddeInvGlimSplines"});
     game.List(2);
     TestSupport::CLogCapture log;
     game.Location().OnHOItemFound(0);

@@ -257,6 +257,40 @@ TEST_F(ClassicList, TheListIsCompleteOnceEveryEntryIsStruckAndTheLastShown)
     EXPECT_FALSE(location.UpdateHOList(0.0)) << "a word list waits for its last entry to show";
 }
 
+TEST_F(ClassicList, EnteringTheLocationSetsEachEntryByWhatIsLeftToPick)
+{
+    List(3, 0, true);
+    CQuestLocationController& location = Location();
+    CQuestObject& second = *location.m_hoGroups[1][0];
+    Pick(second);
+    location.m_hoStates = {0.5f, 0.5f, 2.0f};
+    location.ResetHOStates();
+    EXPECT_EQ(location.m_hoStates, (std::vector<float>{-1.0f, 2.0f, -1.0f}));
+    EXPECT_EQ(second.m_fHOListScale, 0.0f) << "a struck picture is hidden";
+    location.RefreshHOCounts();
+    EXPECT_EQ(location.m_hoEntryCounts, (std::vector<int32_t>{1, 0, 1}));
+
+    // The hint search asks whether an object's entry shows, and whether it heads a group whose counter shows.
+    location.m_hoVisible = {false, true, true};
+    EXPECT_FALSE(location.IsHOGroupMarked(location.m_hoGroups[0][0]));
+    EXPECT_TRUE(location.IsHOGroupMarked(&second));
+    second.m_bHOCounterShown = true;
+    second.m_fHOCounterAlpha = 1.0f;
+    second.m_fHOListScale = 0.5f;
+    EXPECT_TRUE(location.IsHOEntryAnimating(&second));
+    second.m_fHOListScale = 0.001f;
+    EXPECT_FALSE(location.IsHOEntryAnimating(&second));
+}
+
+TEST(ClassicListTouch, ASmallTouchScreenStartsItsTwelveWordsInTheirFixedPlaces)
+{
+    CClassicListGame game;
+    game.m_app.SetTouch(1);
+    game.List(12);
+    EXPECT_STREQ(game.Location().m_hoNames[0].CStr(), "w3") << "width rank 8 of twelve";
+    EXPECT_STREQ(game.Location().m_hoNames[4].CStr(), "w11") << "the widest";
+}
+
 // --- The picture row ---
 
 TEST_F(ClassicList, AStruckPictureClosesItsSlotAndALonePictureMovesToTheMiddle)
@@ -413,6 +447,21 @@ TEST_F(ClassicList, ThePageLiesInRowsWithTheMiddleOfFirstAndLastAfterIt)
         for (int32_t i = 0; i < 12; ++i)
             EXPECT_EQ(entries[static_cast<size_t>(i)], (CPoint{20 + 180 * (i % 4), c.nTop + c.nRowHeight * (i / 4)})) << i;
         EXPECT_EQ(entries[12], (CPoint{(20 + 560) / 2, (2 * c.nTop + 2 * c.nRowHeight) / 2}));
+    }
+    // Touch screens: a phone spans the panel from its left edge (x -80, columns of 205) and sits the rows over
+    // "iphone-ho-inventory" (60 high) at the screen's foot; a tablet only starts lower.
+    struct STouch {
+        int32_t nDevice;
+        CPoint first, second;
+    } touches[] = {{1, {-70, 768 + 30 - 60 - 45 - 10 - 2}, {-70 + 205, 681}}, {2, {-70, 683}, {135, 683}},
+                   {3, {20, 11}, {200, 11}}};
+    for (const STouch& t : touches) {
+        SCOPED_TRACE(t.nDevice);
+        CClassicListGame game;
+        game.m_app.SetTouch(t.nDevice);
+        game.Panel().LayoutClassicHiddenList();
+        EXPECT_EQ(game.Panel().m_ListEntries[0], t.first);
+        EXPECT_EQ(game.Panel().m_ListEntries[1], t.second);
     }
     EXPECT_EQ(TestSupport::ErrorOf([&] {
                   Content::SChapterData data;

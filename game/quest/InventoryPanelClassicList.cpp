@@ -232,9 +232,7 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
     Engine::Graphics::CGraphics* pGraphics = part.GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
-    const CGameSettings& settings = Settings();
-    (void)settings.GetInt("classic_hidden_items_per_row");
-    const float fFadeMin = settings.GetFloat("classic_hidden_text_alpha_fade_min");
+    const float fFadeMin = Settings().GetFloat("classic_hidden_text_alpha_fade_min");
     if (!part.m_pCommonSprites)
         throw Engine::CException("CInventoryPanel::DrawClassicHiddenList(...) : FAILED : No common sprites");
     Engine::Graphics::CSpriteInstance& stroke = *part.m_pCommonSprites->GetAnimSpriteTexture("stroke");
@@ -280,11 +278,12 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
         if (!GetClassicListEntryCenter(k, pLocation, position))
             continue;
         position = m_ListEntries[static_cast<size_t>(k)];
-        if (k == m_nVisibleInList && m_pItemFont) {
+        // The entry at the centre position is drawn in the third font.
+        const bool bSwitched = k >= m_nVisibleInList && m_pItemFont;
+        if (bSwitched) {
             pPlain = m_pItemFont;
             pAvailable = m_pItemFont;
         }
-        const bool bSwitched = k >= m_nVisibleInList && m_pItemFont;
         const Engine::CString& id = group.front()->m_name;
         const Engine::CString word = id.IsEmpty() ? Engine::CString() : locale.FindString(id);
         const int32_t nCount = At(pLocation->m_hoEntryCounts, k) != nullptr ? *At(pLocation->m_hoEntryCounts, k) : 0;

@@ -342,6 +342,8 @@ void CPartGame::Render()
             DrawHudButtons();
             pGraphics->SetGlobalAlpha(1.0f);
         }
+        // The shared balloon of the one-time hints (the classic hidden-object hint among them).
+        DrawControl(m_pHintBalloon.Get());
         if (bTutorialOverlay && bTutorialAboveHud)
             DrawTutorialOverlay();
         if (IsLive(m_pCharacterDlg.Get()) || m_fZoomToBlack > 0.0f)

@@ -1088,3 +1088,30 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
     }
     scene.m_itemsToFind.clear();
 }
+
+namespace {
+
+// A control that counts the times it was drawn.
+class CBalloonPaintCounter : public Engine::Controls::CBaseControl {
+public:
+    void Draw(Engine::Controls::CPaintContext&) override { ++m_nDraws; }
+    int32_t m_nDraws = 0;
+};
+
+}  // namespace
+
+TEST_F(HudAndHints, TheFrameDrawsTheSharedHintBalloonWhileItIsShown)
+{
+    CTestPart& part = Load();
+    part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
+    ASSERT_TRUE(part.m_pHintBalloon);
+    CRefPtr<CBalloonPaintCounter> pCounter(new CBalloonPaintCounter);
+    auto* pDesktop = static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop);
+    pCounter->Create(pDesktop, CRefPtr<Engine::Controls::CBaseControl>(part.m_pHintBalloon.Get()), 0, 0, 10, 10, "",
+                     Engine::Controls::STYLE_VISIBLE, 7001);
+    part.Render();
+    EXPECT_EQ(pCounter->m_nDraws, 1);
+    SetStyleBits(part.m_pHintBalloon.Get(), Engine::Controls::STYLE_VISIBLE, false);
+    part.Render();
+    EXPECT_EQ(pCounter->m_nDraws, 1) << "a hidden balloon draws nothing";
+}

@@ -236,6 +236,9 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     }
     m_pPreviousLocation = m_pCurrentLocation;
     m_pCurrentLocation = pTarget;
+    // The target's hidden-object entries wait, or stand struck when nothing of them is left to pick.
+    if (!pTarget->m_hoObjects.empty())
+        pTarget->ResetHOStates();
 
     ReleaseObjectEffects(pTarget);
     ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);

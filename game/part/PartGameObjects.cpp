@@ -661,6 +661,23 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
             pBlock->m_sName.CStr());
     if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->m_pHOController))
         pLocation->m_bPictureHidden = pController->m_bPictureHidden;
+    // The location's list: each classic hidden object under its locale name ("NameID", else its block's name),
+    // started once the init blocks have chosen the active ones; those are the items to find.
+    pLocation->ClearHOList();
+    for (CQuestObject* pObject : pLocation->m_classicHiddenObjects) {
+        const PlaceSDK::CPlaceCustomProperties* pProperties =
+            pObject->m_pObjectBlock != nullptr ? &PropertiesOf(pObject->m_pObjectBlock) : nullptr;
+        pLocation->AddHOItem(pObject, pProperties != nullptr && HasLogicProperty(*pProperties, "NameID")
+                                          ? ReadStringProperty(*pProperties, "NameID")
+                                          : pObject->m_pObjectBlock != nullptr ? pObject->m_pObjectBlock->m_sName
+                                                                               : pObject->m_name);
+    }
+    pLocation->StartHOList(pLocation->m_bPictureHidden);
+    pLocation->RebuildHODisplayIndex();
+    pLocation->m_itemsToFind.clear();
+    for (CQuestObject* pObject : pLocation->m_hoObjects)
+        if (pObject->m_bActive)
+            pLocation->m_itemsToFind.push_back(pObject);
     pLocation->m_bHOPlaying = true;
     pLocation->m_fHOPlayTime = 0.0;
     pLocation->m_nHOHintsUsed = 0;
@@ -694,8 +711,11 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
                 UnlockAchievement(nAchievement);
         }
     }
-    if (pLocation != nullptr)
+    // The location writes the scene's win statistics and closes its list.
+    if (pLocation != nullptr) {
+        pLocation->OnHOWin();
         pLocation->m_bHOPlaying = false;
+    }
     CQuestLogicController* pResult = nullptr;
     CLogicConnectorList* pList = pBlock->GetMaster()->GetList(1);
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {

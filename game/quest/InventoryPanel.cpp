@@ -98,13 +98,6 @@ bool CInventoryPanel::IsItemGroupMarked(const CQuestObject* pObject) const
     return Contains(m_markedGroupItems, pObject);
 }
 
-void CInventoryPanel::RelayoutClassicHiddenList()
-{
-    m_classicHiddenList.erase(std::remove_if(m_classicHiddenList.begin(), m_classicHiddenList.end(),
-                                             [](const CQuestObject* pObject) { return pObject->m_bDone; }),
-                              m_classicHiddenList.end());
-}
-
 int32_t CInventoryPanel::IndexOf(const CQuestObject* pObject) const
 {
     for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -185,24 +178,6 @@ void CInventoryPanel::DrawOverlaySprite(CQuestLocationController* pLocation)
 {
     // A picture scene shows its items by their own sprites in the scene; the panel lists their names as well.
     DrawClassicHiddenList(pLocation);
-}
-
-void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
-{
-    Engine::Graphics::CGraphics* pGraphics = GraphicsOf(m_pGameSprites.Get());
-    if (pGraphics == nullptr || pLocation == nullptr || !m_pHOWhiteFont)
-        return;
-    Engine::Graphics::CTextRenderer renderer(pGraphics);
-    renderer.SetFont(m_pHOWhiteFont);
-    const float fWidth = m_rcPanel.right - m_rcPanel.left;
-    const float fHeight = m_rcPanel.bottom - m_rcPanel.top;
-    const size_t nCount = pLocation->m_itemsToFind.size();
-    for (size_t i = 0; i < nCount; ++i) {
-        const CQuestObject* pItem = pLocation->m_itemsToFind[i];
-        const float fColumn = fWidth / static_cast<float>(std::max<size_t>(nCount, 1));
-        Engine::Graphics::DrawTextUtf8(renderer, fColumn * static_cast<float>(i), 0.0f, pItem->m_name, fColumn,
-                                       fHeight, 0x21, 0);
-    }
 }
 
 void CInventoryPanel::DrawSmall(const Engine::Geometry::CVector2& coinSize) { Draw(coinSize); }

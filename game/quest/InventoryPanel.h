@@ -6,6 +6,8 @@
 #include "engine/core/Point.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
+#include "engine/core/Spline.h"
+#include "engine/core/String.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Tween.h"
 #include "sdk/particles/GlimFileManager.h"
@@ -23,6 +25,7 @@ class CQuestObject;
 namespace Engine::Graphics {
 class CFont;
 class CSprFile;
+class CTextRenderer;
 }  // namespace Engine::Graphics
 
 namespace PlaceSDK {
@@ -78,8 +81,6 @@ public:
     bool IsItemAnimating(const CQuestObject* pObject) const;
     // The object's group of the hidden-object list is the one on show.
     bool IsItemGroupMarked(const CQuestObject* pObject) const;
-    // Lays the classic hidden-object list out again: found items leave it.
-    virtual void RelayoutClassicHiddenList();
     // Both items come into view: each one outside the shown cells swaps into the first shown cells.
     virtual void BringIntoView(const CQuestObject* pFirst, const CQuestObject* pSecond);
     // Selects the two items as the player combines them.
@@ -100,7 +101,6 @@ public:
     int32_t m_nFirstVisible = 0;
     std::vector<const CQuestObject*> m_animatingItems;
     std::vector<const CQuestObject*> m_markedGroupItems;
-    std::vector<CQuestObject*> m_classicHiddenList;
     CQuestObject* m_pSelected = nullptr;
     CQuestObject* m_pSelected2 = nullptr;
     // The panel on screen.
@@ -120,8 +120,6 @@ public:
     virtual void DrawHoFrame(const char* pLeft, const char* pCentre, const char* pRight);
     // The picture items the scene still lists.
     virtual void DrawOverlaySprite(CQuestLocationController* pLocation);
-    // The classic word list of the scene's items still to find.
-    virtual void DrawClassicHiddenList(CQuestLocationController* pLocation);
     // The small-device forms of the same pieces.
     virtual void DrawSmall(const Engine::Geometry::CVector2& coinSize);
     virtual void DrawSmallTop(const Engine::Geometry::CVector2& coinSize);
@@ -298,10 +296,59 @@ private:
 public:
     // --- end of the row of cells ---
 
-    // --- The classic word list as the location's HO list uses it ---
+    // --- The classic word list: the location's HO list shown as words, struck through as they are found ---
+    // The list's data (groups, entry states, counts, visible bits) is the location's; the panel keeps the entry
+    // positions, the per-group counts of the last draw and the stroke effects.
+    // Fills m_ListEntries from "classic_hidden_*": one page of m_nVisibleInList positions in rows, then the
+    // midpoint of the first and the last one for the entry that stays alone.
+    void LayoutClassicHiddenList();
+    // Lays the list out again after a find; a panel without its game has no list.
+    virtual void RelayoutClassicHiddenList();
+    // The display entry of the listed group that holds the object; the number of listed groups when none does.
+    int32_t GetClassicListSlot(const CQuestLocationController* pLocation, const CQuestObject* pObject) const;
+    // The centre of that entry's box; (0, 0) when no listed group holds the object or the entry has no position.
+    Engine::Geometry::CPoint GetClassicListSlotCenter(const CQuestLocationController* pLocation,
+                                                      const CQuestObject* pObject) const;
+    // Words, counts, strokes and the list's effects of the location's listed groups.
+    virtual void DrawClassicHiddenList(CQuestLocationController* pLocation);
+    // One word in a box of one column and, after the word's width and the gap, its count (when there is one).
+    void DrawListText(Engine::Graphics::CTextRenderer& renderer, const Engine::CString& word,
+                      const Engine::CString& count, const Engine::Geometry::CPoint& position, int32_t nGap);
+    // The effect (and, with "classic_hidden_set_two_line_stroke_emmiters", a second one running backwards) follows
+    // a spline of the common place's layer "ClassicHiddeInvGlimSplines" from the centre of entry k.
+    void StartStrokeEffect(const Engine::CString& effectName, int32_t nEntry);
+    // Every stroke emitter stops and all of them are dropped.
+    void ClearStrokeEffects();
+    // Moves the stroke emitters along their splines by their entries' states (the panel's step runs it).
+    void AdvanceStrokeEffects();
+    // A column of the list and the line height of the list's word font.
+    int32_t GetClassicListColumnWidth() const;
+    int32_t GetClassicListLineHeight() const;
+    // The centre of entry k's box; false (and (0, 0)) for an entry without a position, logged once per location.
+    bool GetClassicListEntryCenter(int32_t nEntry, const CQuestLocationController* pLocation,
+                                   Engine::Geometry::CPoint& centre) const;
+
     // The opacity of the word list, saved with the location; the entries a word page shows at once.
     float m_fListAlpha = 0.0f;
     int32_t m_nVisibleInList = 0;
+    // Per group of the last draw: objects listed (active) and objects left (not picked up). Room for the usual
+    // sixteen groups is kept, so a draw's rebuild allocates nothing.
+    std::vector<std::pair<int32_t, int32_t>> m_GroupCounts;
+    // The stroke effects, index for index: forward emitters, backward ones (empty unless asked for), the splines
+    // they follow (moved to their entries) and their entries.
+    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_StrokeEmitters;
+    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_StrokeEmitters2;
+    std::vector<Engine::Geometry::CSpline> m_StrokeSplines;
+    std::vector<int32_t> m_StrokeEntries;
+    // Where the top strip's centre piece stands; the word list draw lifts it for the coin texts.
+    Engine::Geometry::CIntRect m_TopCenterRect;
+
+private:
+    // Locations already told that their list outgrows the positions, and whether the missing spline layer was.
+    mutable std::vector<const CQuestLocationController*> m_listOverflowLogged;
+    bool m_bNoStrokeSplinesLogged = false;
+
+public:
     // --- end of the classic word list ---
 
 private:

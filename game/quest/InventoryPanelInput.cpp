@@ -232,6 +232,8 @@ void CInventoryPanel::Update(bool bTapReleased, bool bListShown, bool bAnimateZo
         if (m_fListAlpha <= 0.0f && !bListShown)
             m_bListActive = false;
     }
+    // The word list's strokes follow their entries' strike-through.
+    AdvanceStrokeEffects();
 
     if (bAnimateZoom) {
         const float fZoomStep = m_fZoomSpeed * static_cast<float>(fStep);

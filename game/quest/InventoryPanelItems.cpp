@@ -72,6 +72,8 @@ void CInventoryPanel::LayoutCells()
     m_nPictureMargin = (nTiled - m_nPictureColumns * m_nPictureWidth) / 2;
     m_PanelRect = {m_CellRect.left - m_nMenuWidth, m_CellRect.top, m_CellRect.right + m_nMenuWidth, m_CellRect.bottom};
 
+    // The word list's positions follow the cells.
+    LayoutClassicHiddenList();
     m_fZoomSpeed = 1.0f / settings.GetFloat("quest_inventory_items_zoom_speed");
     m_fZoomAmountMax = settings.GetFloat("quest_inventory_items_zoom_amount_max");
 }

@@ -38,13 +38,6 @@ constexpr int32_t kMoveHere = 0x80;
                              static_cast<int32_t>(nIndex));
 }
 
-// The name of the logic layer that holds the block; empty without one.
-Engine::CString LayerNameOf(const CLogicBlock* pBlock)
-{
-    const LogicSDK::CLogicLayer* pLayer = pBlock != nullptr ? pBlock->GetMaster()->GetMasterLayer() : nullptr;
-    return pLayer != nullptr ? pLayer->m_sName : Engine::CString();
-}
-
 // A bool of the custom properties of the logic layer that holds the block; false when absent.
 bool LayerBool(const CLogicBlock* pBlock, const char* pName)
 {
@@ -95,6 +88,12 @@ int32_t IndexOfBlock(const std::vector<CLogicBlock*>& blocks, const CLogicBlock*
 }
 
 }  // namespace
+
+Engine::CString CQuestLocationController::LayerNameOf(const CLogicBlock* pBlock)
+{
+    const LogicSDK::CLogicLayer* pLayer = pBlock != nullptr ? pBlock->GetMaster()->GetMasterLayer() : nullptr;
+    return pLayer != nullptr ? pLayer->m_sName : Engine::CString();
+}
 
 // --- Activation ---
 
@@ -179,12 +178,16 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
         m_bKeepAboveInventory = true;
     m_fAboveInventoryLevel = MoveTowards(m_fAboveInventoryLevel, bAbove ? 1.0f : 0.0f, 2.0f * fStepF);
 
-    if (!m_hoObjects.empty())
+    // The hidden-object list advances; once every entry is struck the logic waiting for the scene goes on.
+    if (!m_hoObjects.empty()) {
         m_fHOPlayTime += fStep;
-    // The HO list's own advance and its picture layout belong to the list: StartHOList and RebuildHODisplayIndex
-    // are the steps it has so far.
+        UpdateHOList(fStep);
+    }
 
-    return UpdateHintMarkers(fStep, pShownHintIndices);
+    const bool bMarkers = UpdateHintMarkers(fStep, pShownHintIndices);
+    if (!m_hoObjects.empty() && m_bPictureList)
+        LayoutPictureList();
+    return bMarkers;
 }
 
 // --- The open puzzle ---
@@ -303,50 +306,6 @@ void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/)
     Engine::CLogger::GetInstance().Printf("Sound FX not found : %s", "coin_put");
 }
 
-// --- The HO list's restart ---
-
-void CQuestLocationController::StartHOList(bool bPictureList)
-{
-    if (m_pPartGame != nullptr) {
-        if (Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
-            m_nPageSize = pInventory->m_nVisibleInList;
-    }
-    m_fHOPlayTime = 0.0;
-    m_bPictureList = bPictureList;
-    m_nPageCursor = 0;
-    m_nEmptyClicks = 0;
-    m_nFreezes = 0;
-    m_nHOHintsUsed = 0;
-    m_hoEntryCounts.assign(m_hoNames.size(), 0);
-    int32_t nListed = 0;
-    for (const std::vector<CQuestObject*>& group : m_hoGroups) {
-        const auto nActive = std::count_if(group.begin(), group.end(),
-                                           [](const CQuestObject* pObject) { return pObject->m_bActive; });
-        if (nActive == 0 || static_cast<size_t>(nListed) >= m_hoEntryCounts.size())
-            continue;
-        const bool bVisible = bPictureList || nListed < m_nPageSize;
-        m_hoEntryCounts[static_cast<size_t>(nListed)] = static_cast<int32_t>(nActive);
-        if (static_cast<size_t>(nListed) < m_hoVisible.size())
-            m_hoVisible[static_cast<size_t>(nListed)] = bVisible;
-        if (static_cast<size_t>(nListed) < m_hoAppearance.size())
-            m_hoAppearance[static_cast<size_t>(nListed)] = bVisible ? 1.0f : 0.0f;
-        ++nListed;
-    }
-    m_nListedEntryCount = nListed;
-}
-
-void CQuestLocationController::RebuildHODisplayIndex()
-{
-    m_hoDisplayIndex.clear();
-    int32_t nListed = 0;
-    for (const std::vector<CQuestObject*>& group : m_hoGroups) {
-        if (group.empty() ||
-            std::none_of(group.begin(), group.end(), [](const CQuestObject* pObject) { return pObject->m_bActive; }))
-            continue;
-        m_hoDisplayIndex[group.front()] = nListed++;
-    }
-}
-
 // --- The save ---
 
 bool CQuestLocationController::Serialize(CArchive& ar)
@@ -445,6 +404,10 @@ bool CQuestLocationController::Serialize(CArchive& ar)
         if (pInventory)
             pInventory->m_fListAlpha = fListAlpha;
         StartHOList(m_bPictureList);
+        // Until the scene is won its objects are to find; the game part's refresh drops those already found.
+        m_itemsToFind.clear();
+        if (!m_bHOWon)
+            m_itemsToFind = m_hoObjects;
     }
 
     const std::vector<CLogicBlock*> blocks = pPart != nullptr ? ChapterBlocks(*pPart) : std::vector<CLogicBlock*>();

@@ -84,16 +84,14 @@ bool CQuestLocationController::IsHintShown(const CQuestObject* pObject, intptr_t
 void CQuestLocationController::RefreshHiddenObjectList()
 {
     m_itemsToFind.erase(std::remove_if(m_itemsToFind.begin(), m_itemsToFind.end(),
-                                       [](const CQuestObject* pObject) { return pObject->m_bDone; }),
+                                       [](const CQuestObject* pObject) {
+                                           return pObject->m_bDone || pObject->IsPickedUp();
+                                       }),
                         m_itemsToFind.end());
+    RefreshHOCounts();
 }
 
 
-void CQuestLocationController::OnHOItemFound(CQuestObject* pObject)
-{
-    pObject->m_bDone = true;
-    m_itemsToFind.erase(std::remove(m_itemsToFind.begin(), m_itemsToFind.end(), pObject), m_itemsToFind.end());
-}
 
 CQuestObject::CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectBlock,
                            PlaceSDK::CPlaceObjectInstance* pPlaceObject)

@@ -88,7 +88,7 @@ public:
     bool IsHintShown(const CQuestObject* pObject, intptr_t nValue) const;
     // A coin went into its place: one fewer to put, and the sound "coin_put".
     virtual void OnCoinPut(CQuestObject* pObject);
-    // An item of the hidden-object list was found: it is done and no longer to find.
+    // An item of the hidden-object list was found: it is done, no longer to find, and its listed entry is struck.
     virtual void OnHOItemFound(CQuestObject* pObject);
     // Something plays that the player waits for.
     virtual bool IsBusy() const { return m_bBusy; }
@@ -294,9 +294,50 @@ public:
     void PreloadSprites();
     bool IsControlledPlaceObject(const PlaceSDK::CPlaceObject* pObject) const;
     bool IsAboveInventoryVisible() const { return m_fAboveInventoryLevel != 0.0f; }
-    // The HO list's restart and display index (the list's own steps build on them).
+    // --- The hidden-object list: which objects the scene lists under which names, how far each entry is struck ---
+    // Entries are listed while one of their objects is active; states, visible bits, appearance and counts are
+    // indexed by the listed number. A state is -1 while the entry waits, runs from 0 to the stroke end (2) while it is
+    // struck through, and a count is the number of the entry's objects still to pick.
+    // Empties every container of the list.
+    void ClearHOList();
+    // The object joins the entry of the name (a locale id, which becomes its display name), or starts a new one.
+    void AddHOItem(CQuestObject* pObject, const Engine::CString& name);
+    // HO time, counters and page start again; the counts and first page (every entry of a picture list) are set;
+    // a word list on the two small touch screens is ordered by ShowWordList. Entry states stay.
     virtual void StartHOList(bool bPictureList);
+    // Maps the first object of every listed group to its listed number.
     void RebuildHODisplayIndex();
+    // The twelve entries of a small touch screen's word list in their fixed pattern by text width; any other count
+    // is logged entry by entry and throws (the number is shown in the message).
+    void ShowWordList(int32_t nShown);
+    // Listed entry nEntry was found: its stroke starts, and an entry with nothing left to find gets its mark. An
+    // entry outside the listed ones, or a find after the win, changes nothing.
+    void OnHOItemFound(int32_t nEntry);
+    // Each listed entry's count becomes its number of objects not picked up.
+    void RefreshHOCounts();
+    // On entering the location: entries with objects to pick wait, the others are struck (a picture list's are
+    // then hidden).
+    void ResetHOStates();
+    // The next page of a word list (n + 1 entries from the first one not shown).
+    void NextWordPage();
+    // Some entry is visible and every visible one is struck through.
+    bool IsWordPageDone() const;
+    // Places a picture list's entries in one row of the inventory panel.
+    void LayoutPictureList();
+    // Writes the scene's win statistics, stops the panel's strokes and closes the list: finds change nothing after.
+    void OnHOWin();
+    // One step of the list (availability, appearance, strokes, pages); true while every listed entry is struck (and
+    // a word list has shown its last one), when the game part's queued activations run.
+    bool UpdateHOList(double fStep);
+    // The visible bit of the object's display entry; false outside the listed groups.
+    bool IsHOGroupMarked(const CQuestObject* pObject) const;
+    // The object heads a group whose counter overlay shows.
+    bool IsHOEntryAnimating(const CQuestObject* pObject) const;
+    // The listed number of the group holding the object, -1 when no listed group holds it.
+    int32_t FindHOEntry(const CQuestObject* pObject) const;
+    // The name of the logic layer that holds the block; empty without one.
+    static Engine::CString LayerNameOf(const LogicSDK::CLogicBlock* pBlock);
+    // --- end of the hidden-object list ---
     // Scenes: the tween group and the scene player advance; "main" starts once (a place without it fails once).
     void PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>* pTouched, double fTime, double fStep);
     // The location's own clock: the steps it has been shown since its first; 0 before.

@@ -82,7 +82,9 @@ std::string GlimFileBytes()
                               /* the hint markers' tail and the marks of active places */ "hint_tail",
                               "active_place", "active_place_2",
                               /* the inventory's cell effect and the trails of flights into it */ "item_inv_quest",
-                              "item_inv_tail_quest", "item_inv_tail_ho"}) {
+                              "item_inv_tail_quest", "item_inv_tail_ho",
+                              /* a found word's stroke and the mark of a word found in full */ "item_inv_ho_stroke",
+                              "item_inv_ho"}) {
         SGlimEmitter emitter;
         emitter.name = pName;
         glim.emitters.push_back(emitter);
@@ -106,6 +108,15 @@ SPlaceObject FlightSpline(const char* pName, float fBend)
     SPlaceObject spline;
     spline.name = pName;
     spline.spline = {{0.0f, 0.0f}, {150.0f, fBend}, {300.0f, 0.0f}};
+    return spline;
+}
+
+// Across a word of the list: from 40 pixels left of its centre to 40 pixels right of it.
+SPlaceObject StrokeSpline()
+{
+    SPlaceObject spline;
+    spline.name = "stroke";
+    spline.spline = {{-40.0f, 4.0f}, {0.0f, -2.0f}, {40.0f, -4.0f}};
     return spline;
 }
 
@@ -168,7 +179,13 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         // The window location's exit button: how much faster than the window's zoom its pushed frame flashes; the
         // telescope's right ring angle and how far from it a ring still counts as placed (radians).
         {"window_location_close_push_speedup", "2.0"}, {"telescope_right_place_angle", "0.0"},
-        {"telescope_right_placement_range", "0.1"}};
+        {"telescope_right_placement_range", "0.1"},
+        // The classic word list: its rows (spaced by line heights), the faded look of found words, the strokes'
+        // emitters and times, and where a picture list's last picture stands.
+        {"classic_hidden_rows_count", "3"},     {"classic_hidden_row_height", "1.5"},
+        {"classic_hidden_text_alpha_fade_min", "0.3"}, {"classic_hidden_set_two_line_stroke_emmiters", "0"},
+        {"hidden_stroke_amount_time", "1.0"},   {"picture_hidden_stroke_amount_time", "1.0"},
+        {"picture_hidden_last_object_delta_y", "-10"}};
     return settings;
 }
 
@@ -177,7 +194,9 @@ const std::vector<SSprite>& GamePartCommonSprites()
     static const std::vector<SSprite> sprites = [] {
         std::vector<SSprite> common = {{"combine_patch", {SImage(16, 16, 0xFF206040u)}},
                                        {"hint0", {SImage(16, 16)}},
-                                       {"blend", {SImage(16, 16)}}};
+                                       {"blend", {SImage(16, 16)}},
+                                       // Drawn across a found word of the classic list.
+                                       {"stroke", {SImage(64, 6, 0xFFE0E0E0u)}}};
         // The hint balloon's nine pieces (edges and centre one pixel long in their stretched direction) and its
         // tails.
         for (const char* pCorner : {"tip_left_top", "tip_right_top", "tip_left_bottom", "tip_right_bottom"}) {
@@ -226,7 +245,12 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"CHAPTER1_MAP_LOCATION2", "The Lighthouse"},
         {"CHAPTER1_MAP_LOCATION3", "The Chapel"},
         // The skip button's caption.
-        {"SKIP_MINIGAME", "Skip"}};
+        {"SKIP_MINIGAME", "Skip"},
+        // The coin counter over the inventory: coins and the coins still to find.
+        {"COIN_COUNTER", "%d/%d"},
+        // The words of the hidden-object scene's list.
+        {"HO_FEATHER", "Feather"},
+        {"HO_CUP", "Cup"}};
     return strings;
 }
 
@@ -417,6 +441,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                                         {"selected_tab", {SImage(8, 8)}},
                                         {"inv-top-center", {SImage(200, 60, 0xFF305070u)}},
                                         {"iphone-complete-inventory", {SImage(64, 41)}},
+                                        {"iphone-ho-inventory", {SImage(64, 60)}},
                                         {"hint_dlg_left_half", {SImage(8, 41)}, 512}};
     for (int32_t i = 4; i <= 9; ++i)
         gameSprites.push_back({"inv-top-" + std::to_string(i), {SImage(32, 20 + i, 0xFF404060u)}});
@@ -531,6 +556,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         Plain("default_cutsor_crash", {{"crash", -16.0f, -16.0f, 32.0f, 32.0f, "", ""}}),
         // The path a hint's tail flies along, fitted between the hint button and the marker.
         Plain("splines", {HintSpline(), FlightSpline("pickup", -80.0f), FlightSpline("return", -40.0f)}),
+        // The paths a found word's stroke effect runs along, from the word's centre.
+        Plain("ClassicHiddeInvGlimSplines", {StrokeSpline()}),
     };
     write("place/common.place",
           PlaceFileBytes(keptLayers("place/common.place", std::move(common)),

@@ -18,6 +18,7 @@
 #include "tools/content/ChapterContent.h"
 
 #include <cmath>
+#include <utility>
 
 namespace SampleGame {
 
@@ -201,9 +202,11 @@ void HiddenObjectLogic(CLogicDocument& document)
     SetInt(pInit, "HiddenObjectIndex", 1);
     CLogicBlock* pSummator = Add(document, document.CreateSummatorBlock(), "found_all");
     LogicSDK::SetEnumProperty(pSummator->m_properties, "SummatorType", 1, nullptr);
-    for (const char* pName : {"feather", "cup"}) {
+    // Each item with the word the list shows for it.
+    for (const auto& [pName, pWord] : {std::pair{"feather", "HO_FEATHER"}, std::pair{"cup", "HO_CUP"}}) {
         CLogicBlock* pItem = Object(document, pName, "ho1");
         LogicSDK::SetTypedProperty(pItem->m_properties, "ClassicHiddenObject", PlaceSDK::PROPERTY_BOOL, true);
+        LogicSDK::SetTypedProperty(pItem->m_properties, "NameID", PlaceSDK::PROPERTY_STRING, Engine::CString(pWord));
         Wire(document, pInit, 0, pItem, 0, kActivate);
         CLogicBlock* pFind = Add(document, document.CreateActionBlock(), (std::string("find_") + pName).c_str());
         Wire(document, pFind, 1, pItem, 0, kPickup);

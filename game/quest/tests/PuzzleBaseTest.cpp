@@ -171,7 +171,7 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
     EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_SKIPPED_"
                             "<puzzle>_TIME = 4.000000"));
 
-    CRefPtr<CStepSkipTestPuzzle> pStepper(new CStepSkipTestPuzzle(
+    Engine::CRefPtr<CStepSkipTestPuzzle> pStepper(new CStepSkipTestPuzzle(
         &m_part, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(m_pController->m_pBlock->GetMaster())));
     location.SetActiveLogicObject(pStepper.Get());
     m_part.SkipLogicObject(1.0, 0.5);

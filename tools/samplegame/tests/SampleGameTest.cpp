@@ -15,6 +15,7 @@
 #include "game/quest/QuestObject.h"
 #include "game/quest/QuestSkipButtonObject.h"
 #include "game/quest/QuestSliderObject.h"
+#include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
@@ -183,6 +184,38 @@ TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
         const auto* pSkip = Engine::DynamicCast<CQuestSkipButtonObject>(Find("skip_button"));
         ASSERT_NE(pSkip, nullptr);
         EXPECT_STREQ(pSkip->m_text.CStr(), "Skip");
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// The hidden-object scene of the first chapter lists its two items by their words, which the inventory draws.
+TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    {
+        TestSupport::CGameTestApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        LogicSDK::CLogicBlock* pSearch = nullptr;
+        LogicSDK::CLogicIterator it(*pPart->m_pChapterDocument, false, false);
+        while (it.Next())
+            if (it.GetCurrent()->GetMaster()->m_sName.Equals("search"))
+                pSearch = it.GetCurrent()->GetMaster();
+        ASSERT_NE(pSearch, nullptr);
+        CQuestLocationController* pScene = pPart->StartHiddenObjectScene(pSearch, 0.0, 0.0);
+        ASSERT_NE(pScene, nullptr);
+        ASSERT_EQ(pScene->m_hoNames.size(), 2u);
+        EXPECT_STREQ(pScene->m_hoNames[0].CStr(), "HO_FEATHER");
+        EXPECT_STREQ(pScene->m_hoNames[1].CStr(), "HO_CUP");
+        EXPECT_EQ(pScene->m_nListedEntryCount, 2);
+        EXPECT_TRUE(pScene->IsHiddenObjectSceneWithItems());
+        EXPECT_EQ(pPart->GetInventory()->m_ListEntries.size(), 13u);
+        pPart->GetInventory()->DrawClassicHiddenList(pScene);
+        pScene->OnHOItemFound(0);
+        EXPECT_EQ(pPart->GetInventory()->m_StrokeEmitters.size(), 1u);
+        pPart->m_questObjects.clear();
     }
     CFileManager::GetInstance().Reset();
 }

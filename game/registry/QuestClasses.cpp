@@ -3,9 +3,10 @@
 // the game part makes the objects an object block names under "Class", passing itself), then the quest logic objects
 // (the puzzles an action-object block names under "Class", made with the game part and the block).
 //
-// The registered base is what the registry's base list holds; it is the class's C++ base except where content
-// relies on a lookup through another one: the resizable button takes the engine button's default style, and the
-// panel and bubble statics, and the erasing object, are listed under the class they extend in the registry's eyes.
+// The registered base is what the registry's base list holds and what the builder's style lookup walks. It is not
+// always the C++ base: the resizable button is listed under the engine's button (whose default style it takes)
+// though casts know it as a puzzle button, the panel and bubble statics are listed under the engine's static, and
+// the erasing object under the quest object.
 
 #include "engine/controls/ControlPointers.h"
 #include "engine/reflection/Registrar.h"
@@ -44,8 +45,11 @@ using Engine::Controls::CButton;
 using Engine::Controls::CDialog;
 using Engine::Controls::CStatic;
 
-// The child style bit: the default style of the puzzle button and the hint button.
-constexpr uint32_t kChildStyle = 0x40000000u;
+// The puzzle button's and the hint button's own default style. It is the engine button's (a visible, tab-stopping
+// child that takes the focus on hover), not the bare child bit: the builder hands a control its class's style as its
+// whole starting style, and the places here name no style words for their buttons, so a bare child would start
+// hidden and without its hover look.
+constexpr uint32_t kPuzzleButtonStyle = CButton::kDefaultStyle;
 
 // A dialog or control, made without arguments; a style only where the class carries one of its own.
 template <class T, class TBase>
@@ -103,8 +107,8 @@ void RegisterQuestDialogsControlsAndObjects()
     Control<CPuzzleResizableButton, CButton>("CPuzzleResizableButton");
     Control<CPuzzleHOResultStatic, CPuzzleStatic>("CPuzzleHOResultStatic");
     Control<CPuzzleVerticalCompressStatic, CPuzzleStatic>("CPuzzleVerticalCompressStatic");
-    Control<CPuzzleButton, CButton>("CPuzzleButton", kChildStyle);
-    Control<CPuzzleHintButton, CPuzzleButton>("CPuzzleHintButton", kChildStyle);
+    Control<CPuzzleButton, CButton>("CPuzzleButton", kPuzzleButtonStyle);
+    Control<CPuzzleHintButton, CPuzzleButton>("CPuzzleHintButton", kPuzzleButtonStyle);
     Control<CPuzzleAnimatedButton, CPuzzleButton>("CPuzzleAnimatedButton");
     Dialog<CQuestMsgBoxDlg>("CQuestMsgBoxDlg");
     Dialog<CQuestNoteBookDlg>("CQuestNoteBookDlg");

@@ -10,6 +10,7 @@
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestStatics.h"
+#include "game/dialogs/StrategyGuide.h"
 #include "game/logic/QuestLogicController.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestLogicObject.h"
@@ -95,6 +96,11 @@ std::vector<SQuestTableRow> QuestGroupTable()
     };
 }
 
+struct ClassNodeCase {
+    const Engine::ClassTypeNode* pNode;
+    const Engine::ClassTypeNode* pPrimary;
+};
+
 const char* const kQuestLogicObjectNames[] = {
     "CQuestLogicObjectErasingBoard",    "CQuestLogicObjectChapter3Telescope", "CQuestLogicObjectChapter3CodeLock",
     "CQuestLogicObjectChapter2Safe",    "CQuestLogicObjectChapter6SkullLock", "CQuestLogicObjectPaintBoard",
@@ -178,9 +184,9 @@ TEST(QuestClassTable, TheBuildersStyleLookupFindsTheButtonsOwnOrInheritedStyles)
         std::optional<uint32_t> ownStyle;
         uint32_t nFound;
     } cases[] = {
-        {"CPuzzleButton", 0x40000000u, 0x40000000u},
-        {"CPuzzleHintButton", 0x40000000u, 0x40000000u},
-        {"CPuzzleAnimatedButton", std::nullopt, 0x40000000u},
+        {"CPuzzleButton", 0x68000008u, 0x68000008u},
+        {"CPuzzleHintButton", 0x68000008u, 0x68000008u},
+        {"CPuzzleAnimatedButton", std::nullopt, 0x68000008u},
         // Listed under the engine's button, whose style it takes.
         {"CPuzzleResizableButton", std::nullopt, 0x68000008u},
         {"CPuzzleDlg", std::nullopt, 0u},
@@ -197,6 +203,27 @@ TEST(QuestClassTable, TheBuildersStyleLookupFindsTheButtonsOwnOrInheritedStyles)
         EXPECT_EQ(own, c.ownStyle);
         EXPECT_EQ(Engine::Controls::GetDefaultStyle(pType), c.nFound);
     }
+}
+
+TEST(QuestClassTable, TheBlockAndGuideNodesHangUnderTheirBases)
+{
+    const ClassNodeCase cases[] = {
+        {LogicSDK::CLogicInitBlock::GetStaticType(), LogicSDK::CLogicBlock::GetStaticType()},
+        {LogicSDK::CLogicCounterBlock::GetStaticType(), LogicSDK::CLogicBlock::GetStaticType()},
+        {LogicSDK::CLogicTerminatorBlock::GetStaticType(), LogicSDK::CLogicBlock::GetStaticType()},
+        {LogicSDK::CLogicMessageBlock::GetStaticType(), LogicSDK::CLogicBlock::GetStaticType()},
+        {LogicSDK::CLogicMemoryBlock::GetStaticType(), LogicSDK::CLogicBlock::GetStaticType()},
+        {LogicSDK::CLogicSummatorBlock::GetStaticType(), LogicSDK::CLogicBlock::GetStaticType()},
+        {CGuidePageElement::GetStaticType(), Engine::CReferenced::GetStaticType()},
+        {CGuideImage::GetStaticType(), Engine::CReferenced::GetStaticType()},
+        {CQuestLogicObject::GetStaticType(), Engine::CReferenced::GetStaticType()},
+        {CPartGame::GetStaticType(), Engine::CGameState::GetStaticType()},
+    };
+    for (const ClassNodeCase& c : cases)
+        EXPECT_EQ(c.pNode->m_pPrimaryBase, c.pPrimary);
+    // Only the game part has a second base (its offset is checked by the cast to it).
+    EXPECT_NE(CPartGame::GetStaticType()->m_pSecondaryBase, nullptr);
+    EXPECT_EQ(CGuideImage::GetStaticType()->m_pSecondaryBase, nullptr);
 }
 
 }  // namespace

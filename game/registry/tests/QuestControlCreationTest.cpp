@@ -5,18 +5,17 @@
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
-#include "engine/core/BlockList.h"
 #include "engine/reflection/Binders.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestDialogs.h"
 #include "game/dialogs/QuestStatics.h"
+#include "game/registry/tests/CountingAllocator.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <initializer_list>
 #include <set>
 
@@ -24,25 +23,6 @@ namespace {
 
 using Engine::CRefPtr;
 using Engine::Controls::CBaseControl;
-
-// An allocator over the heap that counts what it hands out and takes back.
-class CCountingControlAllocator final : public Engine::CAllocator {
-public:
-    void* Allocate(std::size_t nSize) override
-    {
-        void* pMemory = std::malloc(nSize);
-        m_live.insert(pMemory);
-        ++m_nAllocations;
-        return pMemory;
-    }
-    void Free(void* pMemory) override
-    {
-        EXPECT_EQ(m_live.erase(pMemory), 1u);
-        std::free(pMemory);
-    }
-    std::set<void*> m_live;
-    int m_nAllocations = 0;
-};
 
 CRefPtr<CBaseControl> MakeControlByName(const char* pName)
 {
@@ -209,7 +189,7 @@ TEST_F(QuestControlCreation, EveryDialogAndControlMadeThroughAnAllocatorGivesIts
         "CPuzzleHintButton", "CPuzzleAnimatedButton", "CQuestMsgBoxDlg", "CQuestNoteBookDlg", "CQuestGuideDlg",
         "CQuestGuidePictureDlg", "CQuestCrystalMenu", "CQuestHintDlg", "CIntroMenuDlg", "CPartVideoMenuDlg",
     };
-    CCountingControlAllocator allocator;
+    RegistryTest::CCountingAllocator allocator;
     for (const char* pName : names) {
         SCOPED_TRACE(pName);
         Engine::Reflection::CType* pType =

@@ -1,7 +1,6 @@
 // The quest objects and quest logic objects made by class name over a game part: their arguments, the typed
 // creation the game part uses, the casts over their class tree, and what creating and destroying each leaves.
 
-#include "engine/core/BlockList.h"
 #include "engine/reflection/Binders.h"
 #include "engine/reflection/Holders.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -16,6 +15,7 @@
 #include "game/quest/QuestPaintObject.h"
 #include "game/quest/QuestSkipButtonObject.h"
 #include "game/registry/ConstructorArguments.h"
+#include "game/registry/tests/CountingAllocator.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
@@ -27,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,28 +38,6 @@ using Engine::CRefPtr;
 using Engine::Reflection::CType;
 using Engine::Reflection::CValue;
 using Engine::Reflection::CValueList;
-
-// An allocator over the heap that counts what it hands out and takes back, or hands out nothing at all.
-class CCountingObjectAllocator final : public Engine::CAllocator {
-public:
-    void* Allocate(std::size_t nSize) override
-    {
-        ++m_nAllocations;
-        if (m_bRefuse)
-            return nullptr;
-        void* pMemory = std::malloc(nSize);
-        m_live.insert(pMemory);
-        return pMemory;
-    }
-    void Free(void* pMemory) override
-    {
-        EXPECT_EQ(m_live.erase(pMemory), 1u);
-        std::free(pMemory);
-    }
-    std::set<void*> m_live;
-    int m_nAllocations = 0;
-    bool m_bRefuse = false;
-};
 
 CType* ObjectCreationFind(const char* pName)
 {
@@ -123,7 +100,7 @@ protected:
     LogicSDK::CLogicLayer* m_pLayer = nullptr;
     CPartGame m_part{&m_app, 0};
     LogicSDK::CLogicActionObjectBlock* m_pBlock = nullptr;
-    CCountingObjectAllocator m_allocator;
+    RegistryTest::CCountingAllocator m_allocator;
 };
 
 TEST_F(QuestObjectCreation, APuzzleIsMadeFromTheGamePartAndItsBlockBoxedAsItsOwnPointer)

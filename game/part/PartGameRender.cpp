@@ -435,6 +435,10 @@ void CPartGame::Render()
         if (pFade != nullptr && pFade->IsAlive())
             m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
 
+    // 29. The object labels of the debug view.
+    if (m_bObjectNamesOverlay)
+        DrawObjectLabels();
+
     // 30. The debug overlay; touch input always shows its frame rate.
     if (bTouch)
         m_bDebugOverlay = true;

@@ -150,18 +150,22 @@ TPointer TargetOf(const CValue& object)
     return pObject;
 }
 
-// Creates a T on memory from the allocator (or the heap) with arguments read by the argument casts. An allocator
-// that gives no memory makes a null T*.
-template <class T, class... TArgs>
-class CClassConstructor final : public CConstructor {
+// The result type of an argument converter: a function from a boxed value to one constructor argument.
+template <auto pConverter>
+using ConverterResult = decltype(pConverter(std::declval<const CValue&>()));
+
+// Creates a T on memory from the allocator (or the heap) with arguments read by the converters, one per parameter
+// in parameter order. An allocator that gives no memory makes a null T*.
+template <class T, auto... pConverters>
+class CConvertingConstructor final : public CConstructor {
 public:
     using CConstructor::CConstructor;
 
     CValue& Create(CValue& out, const CValueList& args, CAllocator* pAllocator) const override
     {
-        if (args.Size() < sizeof...(TArgs))
+        if (args.Size() < sizeof...(pConverters))
             throw CInvokeNotImplementedException();
-        return CreateFrom(out, args, pAllocator, std::index_sequence_for<TArgs...>{});
+        return CreateFrom(out, args, pAllocator, std::make_index_sequence<sizeof...(pConverters)>{});
     }
 
 private:
@@ -171,8 +175,8 @@ private:
         if constexpr (std::is_abstract_v<T>) {
             throw 1;
         } else {
-            // Arguments first, so a conversion failure leaves nothing allocated.
-            std::tuple<std::decay_t<TArgs>...> values{ArgumentCast<std::decay_t<TArgs>>(args[I])...};
+            // Arguments first (braces keep parameter order), so a conversion failure leaves nothing allocated.
+            std::tuple<std::decay_t<ConverterResult<pConverters>>...> values{pConverters(args[I])...};
             void* pMemory = pAllocator != nullptr ? pAllocator->Allocate(sizeof(T)) : ::operator new(sizeof(T));
             if (pMemory == nullptr)
                 return Box<T*>(out, nullptr);
@@ -187,6 +191,10 @@ private:
         }
     }
 };
+
+// The constructor whose arguments are read by the argument casts of their types.
+template <class T, class... TArgs>
+using CClassConstructor = CConvertingConstructor<T, &ArgumentCast<std::decay_t<TArgs>>...>;
 
 // The constructor of a pointer type: a null pointer.
 template <class TPointer>

@@ -182,6 +182,19 @@ public:
         return *this;
     }
 
+    // A constructor whose arguments are read by converters of the caller's, one per parameter: each record is typed
+    // by its converter's result and named and flagged from the list, e.g.
+    // ConstructorWith<&ConvertPartGame, &ConvertBlock>({"pPartGame", {"pBlock", 1}}).
+    template <auto... pConverters>
+    CClassRegistration& ConstructorWith(std::initializer_list<CParameterName> names)
+    {
+        CTypeRegistry& registry = Registry();
+        RegistrarAddConstructor(m_registrar,
+                                registry.Carve<CConvertingConstructor<T, pConverters...>>(
+                                    &registry, m_registrar.pType, MakeParameters<ConverterResult<pConverters>...>(names)));
+        return *this;
+    }
+
     // A method: Method<&CFoo::Get>("Get"), or with a const and a non-const member function of one signature,
     // Method<pConst, pMutable>("Get").
     template <auto pFirst, auto pSecond = nullptr>

@@ -177,7 +177,12 @@ void CPuzzleDlg::Draw(Engine::Controls::CPaintContext& context)
 bool CPuzzleDlg::AcceptCommand(int32_t nID, int32_t& nResult) const
 {
     const Engine::CRefPtr<Engine::Controls::CBaseControl> pChild = FindChild(nID);
-    if (!pChild || !pChild->IsAlive() || !pChild->HasFocus())
+    if (!pChild || !pChild->IsAlive() || m_pDesktop == nullptr)
+        return false;
+    // The control the desktop tracks: the one holding the mouse (a button clicks before it lets the capture go),
+    // else the focused one (a key click comes after the capture is gone).
+    const Engine::Controls::CBaseControl* pCapture = m_pDesktop->GetCapture();
+    if (pChild.Get() != (pCapture != nullptr ? pCapture : m_pDesktop->GetFocus()))
         return false;
     nResult = nID;
     return true;

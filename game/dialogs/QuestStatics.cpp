@@ -28,6 +28,8 @@ void CPuzzleStatic::ParseStyle()
     const PlaceSDK::CPlaceObject& object = *m_pPlaceObject;
     if (object.HasProperty("new_line_step"))
         m_nLineStep = object.GetIntProperty("new_line_step");
+    if (object.HasProperty("new_line_interval"))
+        m_nLineInterval = object.GetIntProperty("new_line_interval");
     if (object.HasProperty("text_left_margin"))
         m_nTextLeftMargin = object.GetIntProperty("text_left_margin");
     if (object.HasProperty("text_top_margin"))

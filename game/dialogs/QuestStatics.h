@@ -39,6 +39,8 @@ public:
     int32_t m_nLineStep = -1;
     int32_t m_nTextLeftMargin = 0;
     int32_t m_nTextTopMargin = 0;
+    // The place object's "new_line_interval"; -1 when it gives none.
+    int32_t m_nLineInterval = -1;
     // A picture given by an owner, drawn instead of the place sprite; a shared instance of a file the owner holds.
     Engine::Graphics::CSpriteInstance* m_pSprite = nullptr;
     bool m_bCompress = false;

@@ -114,7 +114,8 @@ struct SPlayedScene {
 };
 
 class CPartGame : public Engine::CGameState, public Engine::IPartGame, public Engine::CPanZoomListener {
-    QV_CLASS_TYPE_NODE(CPartGame, Engine::CGameState)
+    // The application's view of the game part is its second base in the class tree, at its offset in the layout.
+    QV_CLASS_TYPE_NODE(CPartGame, Engine::CGameState, Engine::IPartGame)
 
 public:
     // Every member starts as listed below; the file lists are made over the application's file managers (none

@@ -13,6 +13,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestObject.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicHOController.h"
@@ -152,7 +153,7 @@ CQuestObject* CPartGame::CreateQuestObjectByClass(CLogicBlock* pBlock)
                                  pBlock->m_sName.CStr());
     Engine::Reflection::CValueList args;
     Engine::Reflection::CValue partGame;
-    Engine::Reflection::Box(partGame, static_cast<CPartGame*>(this));
+    BoxPartGameArgument(partGame, this);
     args.PushBack(partGame);
     CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(pType, args, &m_ObjectPool);
     m_controllerTable.Adopt(pObject);

@@ -13,6 +13,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicObjects.h"
@@ -59,10 +60,10 @@ void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController
         throw Engine::CException("Can't find reflector for class '%s'", className.CStr());
     Engine::Reflection::CValueList args;
     Engine::Reflection::CValue partGame;
-    Engine::Reflection::Box(partGame, static_cast<CPartGame*>(this));
+    BoxPartGameArgument(partGame, this);
     args.PushBack(partGame);
     Engine::Reflection::CValue block;
-    Engine::Reflection::Box(block, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock));
+    BoxActionObjectBlockArgument(block, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock));
     args.PushBack(block);
     Engine::CRefPtr<CQuestLogicObject> pObject(Engine::Reflection::CreateInstanceOf<CQuestLogicObject>(pType, args));
     pObject->Init(pController);

@@ -3,7 +3,6 @@
 #include "engine/app/Input.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
-#include "engine/reflection/Registrar.h"
 #include "engine/reflection/TypeNode.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
@@ -12,17 +11,6 @@
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceQueries.h"
-
-namespace {
-
-// The puzzle classes content names are registered as derived from it (parameters "pPartGame" and
-// "pActionObjectBlock").
-const bool s_bRegistered = [] {
-    Engine::Reflection::CClassRegistration<CQuestLogicObject>("CQuestLogicObject", true);
-    return true;
-}();
-
-}  // namespace
 
 Engine::ClassTypeNode* CQuestLogicObject::GetStaticType()
 {

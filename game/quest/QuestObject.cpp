@@ -3,7 +3,6 @@
 #include "engine/app/Input.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
-#include "engine/reflection/Registrar.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
@@ -19,12 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-// Content names the object classes it wants; each takes the game part.
-const bool s_bRegistered = [] {
-    Engine::Reflection::CClassRegistration<CQuestObject>("CQuestObject").Constructor<CPartGame*>({"pPartGame"});
-    return true;
-}();
 
 void SetColorAlpha(PlaceSDK::CPlaceObject& object, float fAlpha)
 {

@@ -5,6 +5,7 @@
 #include "engine/reflection/Registrar.h"
 #include "game/logic/QuestControllers.h"
 #include "game/quest/QuestObjectEvents.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlacePropertyValue.h"
@@ -205,7 +206,7 @@ namespace {
 const bool s_bClassObjectRegistered = [] {
     Engine::Reflection::CClassRegistration<CRecordingClassObject>("TestSupport::CRecordingClassObject")
         .Base<CQuestObject>()
-        .Constructor<CPartGame*>({"pPartGame"});
+        .Constructor<CPartGameArgument>({"pPartGame"});
     return true;
 }();
 

@@ -4,6 +4,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceLayer.h"
@@ -71,7 +72,7 @@ public:
 const bool s_bRegistered = [] {
     Engine::Reflection::CClassRegistration<CStartTestPuzzle>("CPuzzleStartTestPuzzle")
         .Base<CQuestLogicObject>()
-        .Constructor<CPartGame*, LogicSDK::CLogicActionObjectBlock*>({"pPartGame", "pActionObjectBlock"});
+        .Constructor<CPartGameArgument, CActionObjectBlockArgument>({"pPartGame", {"pActionObjectBlock", 1}});
     Engine::Reflection::CClassRegistration<CStartTestMiniGame>("CPuzzleStartTestMiniGame")
         .Base<CMiniGame>()
         .Constructor<Engine::CGameApplication*>({"pApp"});

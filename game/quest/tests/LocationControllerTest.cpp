@@ -12,6 +12,7 @@
 #include "game/part/ScenePlayer.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
@@ -86,7 +87,7 @@ public:
 const bool s_bRegistered = [] {
     Engine::Reflection::CClassRegistration<CLocationRunPuzzle>("CLocationRunTestPuzzle")
         .Base<CQuestLogicObject>()
-        .Constructor<CPartGame*, LogicSDK::CLogicActionObjectBlock*>({"pPartGame", "pActionObjectBlock"});
+        .Constructor<CPartGameArgument, CActionObjectBlockArgument>({"pPartGame", {"pActionObjectBlock", 1}});
     return true;
 }();
 

@@ -13,6 +13,7 @@
 #include "game/quest/QuestObjectEvents.h"
 #include "game/quest/QuestPaintObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceQueries.h"
 #include "tests/support/ByteWriter.h"
@@ -321,7 +322,7 @@ protected:
 
         Engine::Reflection::CValueList args;
         Engine::Reflection::CValue partGame;
-        Engine::Reflection::Box(partGame, &m_part);
+        BoxPartGameArgument(partGame, &m_part);
         args.PushBack(partGame);
         auto* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(
             Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pClass), args, &m_part.GetObjectPool());

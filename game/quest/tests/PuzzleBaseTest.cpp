@@ -6,6 +6,7 @@
 #include "game/logic/QuestHintList.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
+#include "game/registry/ConstructorArguments.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ namespace {
 const bool s_bBaseTestPuzzleRegistered = [] {
     Engine::Reflection::CClassRegistration<CQuestBaseTestPuzzle>("CQuestBaseTestPuzzle")
         .Base<CQuestLogicObject>()
-        .Constructor<CPartGame*, LogicSDK::CLogicActionObjectBlock*>({"pPartGame", "pActionObjectBlock"});
+        .Constructor<CPartGameArgument, CActionObjectBlockArgument>({"pPartGame", {"pActionObjectBlock", 1}});
     return true;
 }();
 

@@ -15,6 +15,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestLogicObject.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
@@ -177,10 +178,10 @@ protected:
             Engine::Reflection::GetTypeRegistry().GetInstance().FindType(ReadStringProperty(Properties(), "Class"));
         Engine::Reflection::CValueList args;
         Engine::Reflection::CValue partGame;
-        Engine::Reflection::Box(partGame, &m_part);
+        BoxPartGameArgument(partGame, &m_part);
         args.PushBack(partGame);
         Engine::Reflection::CValue block;
-        Engine::Reflection::Box(block, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(
+        BoxActionObjectBlockArgument(block, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(
                                            m_pController->m_pBlock->GetMaster()));
         args.PushBack(block);
         m_pPuzzle = CRefPtr<CQuestLogicObject>(Engine::Reflection::CreateInstanceOf<CQuestLogicObject>(pType, args));

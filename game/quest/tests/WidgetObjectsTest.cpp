@@ -13,6 +13,7 @@
 #include "game/quest/QuestSkipButtonObject.h"
 #include "game/quest/QuestSliderObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "tests/support/ByteWriter.h"
@@ -71,7 +72,7 @@ protected:
         m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pClass);
         Engine::Reflection::CValueList args;
         Engine::Reflection::CValue partGame;
-        Engine::Reflection::Box(partGame, pPart);
+        BoxPartGameArgument(partGame, pPart);
         args.PushBack(partGame);
         auto* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(
             Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pClass), args, &pPart->GetObjectPool());

@@ -150,19 +150,19 @@ void CMiniGame::SetStartParameters(const Engine::SMiniGameParams& params)
     m_placeFile = params.placeFile;
     m_particleFile = params.particleFile;
     m_name = params.className;
-    m_bCanWin = params.pBlock != nullptr ? params.pBlock->bFlag1 : true;
-    m_bSkipAllowed = params.pBlock != nullptr ? params.pBlock->bFlag2 : false;
-    m_nChapter = params.nSecondInt;
+    m_bBlockFlag1 = params.pBlock != nullptr ? params.pBlock->bFlag1 : true;
+    m_bBlockFlag2 = params.pBlock != nullptr ? params.pBlock->bFlag2 : false;
+    m_nSecondInt = params.nSecondInt;
     m_stringParam = params.stringParam;
     m_nIntParam = params.nIntParam;
-    m_bDisableZoomIn = params.bFlag;
+    m_bFlag = params.bFlag;
     if (params.pBlock != nullptr) {
         m_pBlock = params.pBlock->pLogicBlock;
         if (params.pBlock->bHasDelayBlackBelow)
             m_bDelayBlackBelow = params.pBlock->bDelayBlackBelow;
     }
     m_menuPlaceFile = params.menuPlaceFile;
-    m_hintText = params.hintTextId;
+    m_hintTextId = params.hintTextId;
     std::copy(params.anInventoryRect, params.anInventoryRect + 4, m_anInventoryRect);
 }
 
@@ -208,7 +208,7 @@ void CMiniGame::Load()
     m_fCompleteTextDelay = m_fCompleteTextDelaySetting;
     m_fEndTime = m_fFadeOutDelay + m_fWaitAfterWin + m_fFadeTime + m_fCompleteTextDelay;
 
-    if (!m_bSkipAllowed)
+    if (!m_bBlockFlag2)
         if (CRefPtr<Controls::CBaseControl> pSkip = m_pRoot->FindChild(kSkipButton))
             pSkip->m_nStyle &= ~kVisible;
 
@@ -216,15 +216,10 @@ void CMiniGame::Load()
     const Engine::Geometry::CIntRect& rc = m_pRoot->m_rcWindow;
     m_pRoot->MoveWindow(m_nX0, m_nY0, m_nX0 + (rc.right - rc.left), m_nY0 + (rc.bottom - rc.top));
 
-    Engine::SCommonResources common;
-    m_pGameApp->AttachCommonResources(common);
-    auto* pCommonPlace = Engine::DynamicCast<PlaceSDK::CPlaceFile>(common.pPlace.Get());
-    if (pCommonPlace == nullptr)
-        throw Engine::CException("CMiniGame::Load(...) : FAILED : No common place for '%s'", m_name.CStr());
-    m_pHintDialog = CreateHintDialog(*pCommonPlace, m_pDialogFont.Get());
+    m_pHintDialog = CreateHintDialog(CommonPlace(), m_pDialogFont.Get());
     m_pHintDialog->m_nStyle &= ~kVisible;
     m_pHintDialog->m_fShowDuration = 1.0f;
-    PutDialogText(*m_pHintDialog, m_hintText);
+    PutDialogText(*m_pHintDialog, m_hintTextId);
 
     BeginFadeIn();
 }
@@ -240,7 +235,18 @@ CRefPtr<CPuzzleDlg> CMiniGame::CreateHintDialog(PlaceSDK::CPlaceFile& commonPlac
 
 CRefPtr<CPuzzleDlg> CMiniGame::CreateSkipConfirm(PlaceSDK::CPlaceFile& commonPlace, Engine::Graphics::CFont* pFont)
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildScreenDialog(m_pGameApp, commonPlace, "skip-confirm");
+    return CreateConfirm(commonPlace, "skip-confirm", pFont);
+}
+
+CRefPtr<CPuzzleDlg> CMiniGame::CreateCloseConfirm(PlaceSDK::CPlaceFile& commonPlace, Engine::Graphics::CFont* pFont)
+{
+    return CreateConfirm(commonPlace, "minigame-close-confirm", pFont);
+}
+
+CRefPtr<CPuzzleDlg> CMiniGame::CreateConfirm(PlaceSDK::CPlaceFile& commonPlace, const char* pLayer,
+                                             Engine::Graphics::CFont* pFont)
+{
+    CRefPtr<CPuzzleDlg> pDialog = BuildScreenDialog(m_pGameApp, commonPlace, pLayer);
     pDialog->SetFontRecursive(pFont, true);
     for (int32_t nId : {kCloseButton, kSkipButton})
         if (CRefPtr<Controls::CBaseControl> pButton = pDialog->FindChild(nId))
@@ -248,14 +254,14 @@ CRefPtr<CPuzzleDlg> CMiniGame::CreateSkipConfirm(PlaceSDK::CPlaceFile& commonPla
     return pDialog;
 }
 
-CRefPtr<CPuzzleDlg> CMiniGame::CreateCloseConfirm(PlaceSDK::CPlaceFile& commonPlace, Engine::Graphics::CFont* pFont)
+PlaceSDK::CPlaceFile& CMiniGame::CommonPlace() const
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildScreenDialog(m_pGameApp, commonPlace, "minigame-close-confirm");
-    pDialog->SetFontRecursive(pFont, true);
-    for (int32_t nId : {kCloseButton, kSkipButton})
-        if (CRefPtr<Controls::CBaseControl> pButton = pDialog->FindChild(nId))
-            pButton->SetFontRecursive(pFont, true);
-    return pDialog;
+    Engine::SCommonResources common;
+    m_pGameApp->AttachCommonResources(common);
+    auto* pPlace = Engine::DynamicCast<PlaceSDK::CPlaceFile>(common.pPlace.Get());
+    if (pPlace == nullptr)
+        throw Engine::CException("CMiniGame::CommonPlace(...) : FAILED : No common place for '%s'", m_name.CStr());
+    return *pPlace;
 }
 
 void CMiniGame::SetButtonFonts(Controls::CBaseControl& control, Engine::Graphics::CFont* pFont)
@@ -353,7 +359,7 @@ void CMiniGame::UpdateFade()
     if (!m_pZoomTween) {
         const float s = FadeScale();
         if (m_bFadingIn) {
-            const float fFrom = s * (m_bDisableZoomIn ? 1.0f : m_fFadeMinZoom);
+            const float fFrom = s * (m_bFlag ? 1.0f : m_fFadeMinZoom);
             m_pZoomTween = MakeTween(m_pTweens, fFrom, s, m_fFadeInDelay, m_fFadeTime, 1.0, 1.0);
             m_pAlphaTween = MakeTween(m_pTweens, 0.0f, 1.0f, m_fFadeInDelay, m_fFadeTime, 1.0, 1.0);
         } else if (m_bFadingOut) {
@@ -365,18 +371,18 @@ void CMiniGame::UpdateFade()
     }
     m_fZoom = m_pZoomTween->GetValue();
     m_fFadeAlpha = m_pAlphaTween->GetValue();
-    m_fBlackAlpha = m_bFadingIn && m_bDelayBlackBelow ? 0.0f : m_fFadeAlpha;
+    m_fBackdropOpacity = m_bFadingIn && m_bDelayBlackBelow ? 0.0f : m_fFadeAlpha;
     ResetView();
     if (!IsFadeTweenOver(*m_pZoomTween))
         return;
     if (m_bFadingIn) {
         if (!m_bDelayBlackBelow)
-            m_fBlackAlpha = 1.0f;
+            m_fBackdropOpacity = 1.0f;
         m_fFadeAlpha = 1.0f;
     } else {
         m_bFadedOut = true;
         m_fFadeAlpha = 0.0f;
-        m_fBlackAlpha = 0.0f;
+        m_fBackdropOpacity = 0.0f;
     }
     m_bFadingIn = false;
     m_bFadingOut = false;
@@ -412,8 +418,8 @@ void CMiniGame::StepUpdate(double fTime, double fStep)
     if (!m_bFadingIn && !m_bFadingOut) {
         if (bCheatKey || m_pGameApp->IsAutoSolveActive())
             m_bWon = true;
-        if (!m_bFadedOut && m_bDelayBlackBelow && m_fBlackAlpha != 1.0f)
-            m_fBlackAlpha = std::clamp(m_fBlackAlpha + 2.0f * static_cast<float>(fStep), 0.0f, 1.0f);
+        if (!m_bFadedOut && m_bDelayBlackBelow && m_fBackdropOpacity != 1.0f)
+            m_fBackdropOpacity = std::clamp(m_fBackdropOpacity + 2.0f * static_cast<float>(fStep), 0.0f, 1.0f);
     }
 
     if (!m_pTweens)
@@ -440,7 +446,7 @@ void CMiniGame::StepUpdate(double fTime, double fStep)
 
 void CMiniGame::CheatAutoComplete()
 {
-    if (!m_pGameApp->AreCheatsActive() || m_bFadingIn || m_bFadingOut || !m_bCanWin || m_bWon)
+    if (!m_pGameApp->AreCheatsActive() || m_bFadingIn || m_bFadingOut || !m_bBlockFlag1 || m_bWon)
         return;
     if (!IsMouseButtonPressed(2))
         return;
@@ -476,9 +482,9 @@ void CMiniGame::UpdateFrame(double fStep)
     if (IsWon() || m_bAbandoned)
         m_fCountdown -= fStep;
     if (IsWon() && m_fCountdown < 0.0)
-        m_bFinishedAfterWin = true;
+        m_bDone = true;
     else if (m_bAbandoned && m_fCountdown < 0.0)
-        m_bFinishedAfterAbandon = true;
+        m_bLost = true;
 
     if (!IsLiveDialog(m_pRoot))
         return;
@@ -494,12 +500,7 @@ void CMiniGame::UpdateFrame(double fStep)
         if (IsWon() || m_bAbandoned || m_bSkipped) {
             CloseNow();
         } else if (!IsLiveDialog(m_pCloseConfirm)) {
-            Engine::SCommonResources common;
-            m_pGameApp->AttachCommonResources(common);
-            auto* pCommonPlace = Engine::DynamicCast<PlaceSDK::CPlaceFile>(common.pPlace.Get());
-            if (pCommonPlace == nullptr)
-                throw Engine::CException("CMiniGame::Update(...) : FAILED : No common place for '%s'", m_name.CStr());
-            m_pCloseConfirm = CreateCloseConfirm(*pCommonPlace, m_pMenuFont.Get());
+            m_pCloseConfirm = CreateCloseConfirm(CommonPlace(), m_pMenuFont.Get());
             CenterControlOnScreen(*m_pCloseConfirm, 0, 0);
             m_pCloseConfirm->m_nStyle |= kVisible;
             m_pCloseConfirm->Show();
@@ -606,7 +607,7 @@ void CMiniGame::UpdateDialogs()
 
 void CMiniGame::OnComplete()
 {
-    if (m_bWon || !m_bCanWin)
+    if (m_bWon || !m_bBlockFlag1)
         return;
     if (m_winSound.IsEmpty())
         m_winSound = "minigame_complete";
@@ -621,13 +622,7 @@ void CMiniGame::OnSkipPressed()
 {
     if (m_pGameApp->AreAchievementsEnabled()) {
         if (!m_pSkipConfirm) {
-            Engine::SCommonResources common;
-            m_pGameApp->AttachCommonResources(common);
-            auto* pCommonPlace = Engine::DynamicCast<PlaceSDK::CPlaceFile>(common.pPlace.Get());
-            if (pCommonPlace == nullptr)
-                throw Engine::CException("CMiniGame::OnSkipPressed(...) : FAILED : No common place for '%s'",
-                                         m_name.CStr());
-            m_pSkipConfirm = CreateSkipConfirm(*pCommonPlace, m_pMenuFont.Get());
+            m_pSkipConfirm = CreateSkipConfirm(CommonPlace(), m_pMenuFont.Get());
             CenterControlOnScreen(*m_pSkipConfirm, 0, 0);
             m_pSkipConfirm->m_nStyle |= kVisible | kDisabled;
             m_pSkipConfirm->Show();
@@ -639,7 +634,7 @@ void CMiniGame::OnSkipPressed()
     }
     // A game that cannot be won has nothing to complete: the skip does nothing and the frame takes commands again,
     // so that closing still ends the game.
-    if (!m_bCanWin) {
+    if (!m_bBlockFlag1) {
         if (m_pRoot)
             m_pRoot->m_nStyle &= ~kDisabled;
         return;
@@ -678,7 +673,7 @@ void CMiniGame::ShowHintDialog()
         return;
     CPuzzleDlg& dialog = *m_pHintDialog;
     dialog.m_nResult = 0;
-    PutDialogText(dialog, m_hintText);
+    PutDialogText(dialog, m_hintTextId);
     dialog.m_nStyle |= kVisible | kDisabled;
     dialog.Show();
     if (CRefPtr<Controls::CBaseControl> pButton = dialog.FindChild(kSkipButton))

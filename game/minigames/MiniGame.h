@@ -97,16 +97,16 @@ public:
     // --- What the application asks ---
     void SetStartParameters(const Engine::SMiniGameParams& params) override;
     // Finished after win (the application reports WIN or SKIPPED).
-    bool IsDone() const override { return m_bFinishedAfterWin; }
+    bool IsDone() const override { return m_bDone; }
     bool IsSkipped() const override { return m_bSkipped; }
     // Finished after abandon (the application reports LOSE).
-    bool IsLost() const override { return m_bFinishedAfterAbandon; }
-    bool IsActive() const override { return !m_bFinishedAfterWin && !m_bFinishedAfterAbandon; }
+    bool IsLost() const override { return m_bLost; }
+    bool IsActive() const override { return !m_bDone && !m_bLost; }
     bool KeepsMusic() const override { return m_bKeepMusic; }
     // Can win.
-    bool GetBlockFlag1() const override { return m_bCanWin; }
+    bool GetBlockFlag1() const override { return m_bBlockFlag1; }
     // The black alpha (the application draws it at half).
-    float GetBackdropOpacity() const override { return m_fBlackAlpha; }
+    float GetBackdropOpacity() const override { return m_fBackdropOpacity; }
     // The tween group's current time minus its start time, truncated.
     int32_t GetPlaySeconds() const override;
     // Destroys the frame and the three dialogs; games release their own objects and call it.
@@ -131,7 +131,7 @@ public:
     void OnComplete();
     // With achievements the first press only opens "skip-confirm"; otherwise the game is skipped.
     void OnSkipPressed();
-    bool IsWon() const { return m_bCanWin && m_bWon; }
+    bool IsWon() const { return m_bBlockFlag1 && m_bWon; }
     // The frame is disabled or a dialog opens or closes: games ignore their input then.
     bool IsBusy() const;
     void Abandon();
@@ -170,22 +170,27 @@ public:
     Engine::CString m_stringParam;
     int32_t m_nIntParam = -1;
     // The game part's chapter id.
-    int32_t m_nChapter = 0;
-    bool m_bDisableZoomIn = false;
+    int32_t m_nSecondInt = 0;
+    // Disable zoom-in: the fade in starts at full size.
+    bool m_bFlag = false;
     bool m_bDelayBlackBelow = false;
     // The starting block (not owned; its name goes into the statistics); null without one.
     LogicSDK::CLogicBlock* m_pBlock = nullptr;
-    bool m_bCanWin = true;
-    bool m_bSkipAllowed = true;
-    Engine::CString m_hintText;
+    // Can win, and skip allowed (false hides the skip button).
+    bool m_bBlockFlag1 = true;
+    bool m_bBlockFlag2 = true;
+    // The hint's text (the game part resolves the block's id).
+    Engine::CString m_hintTextId;
     // The game part's inventory panel on the screen: left, top, right, bottom.
     int32_t m_anInventoryRect[4] = {};
 
     // --- Result ---
     bool m_bWon = false;
-    bool m_bFinishedAfterWin = false;
+    // Finished after win: won and the countdown ran out.
+    bool m_bDone = false;
     bool m_bAbandoned = false;
-    bool m_bFinishedAfterAbandon = false;
+    // Finished after abandon.
+    bool m_bLost = false;
     bool m_bSkipped = false;
     bool m_bKeepMusic = false;
     // Free for the games; the base never reads it.
@@ -218,7 +223,8 @@ public:
     bool m_bFadingOut = false;
     bool m_bFadedOut = false;
     float m_fFadeAlpha = 0.0f;
-    float m_fBlackAlpha = 0.0f;
+    // The black alpha under the game.
+    float m_fBackdropOpacity = 0.0f;
     float m_fCompleteTextAlpha = 0.0f;
 
     // --- Frame and dialogs ---
@@ -257,6 +263,11 @@ protected:
     Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
 
 private:
+    // A confirmation of the common place's layer, the font on it and its buttons 1001 and 1002.
+    Engine::CRefPtr<CPuzzleDlg> CreateConfirm(PlaceSDK::CPlaceFile& commonPlace, const char* pLayer,
+                                              Engine::Graphics::CFont* pFont);
+    // The game part's common place, which holds the dialogs' layers; throws without one.
+    PlaceSDK::CPlaceFile& CommonPlace() const;
     // The fade step of state 3.
     void UpdateFade();
     // States 1 and 2.

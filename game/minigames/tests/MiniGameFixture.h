@@ -144,6 +144,15 @@ public:
             static_cast<TestSupport::CRecordingSoundDriver::CRecordingBuffer*>(pSample->m_pSample->GetBuffer(i))
                 ->m_nStopped = bPlaying ? 0 : 1;
     }
+    // Once the dialog has shown, its button answers; steps until it has closed (the reference outlives the game's).
+    void Answer(Engine::CRefPtr<CPuzzleDlg> pDialog, int32_t nId)
+    {
+        SettleDialog(pDialog.Get());
+        pDialog->m_nResult = nId;
+        Step();
+        SettleDialog(pDialog.Get());
+        Step();
+    }
     int Plays(const char* pPart, const char* pId)
     {
         return TestSupport::CountEffectPlays(

@@ -134,11 +134,7 @@ TEST_F(MiniGameFlow, WithAchievementsTheSkipAsksFirstAndOnlyYesSkips)
     EXPECT_TRUE(game.IsBusy());
     EXPECT_FALSE(game.m_bSkipped);
     // Another answer closes it and gives the frame back.
-    SettleDialog(game.m_pSkipConfirm.Get());
-    game.m_pSkipConfirm->m_nResult = 1002;
-    Step();
-    SettleDialog(game.m_pSkipConfirm.Get());
-    Step();
+    Answer(game.m_pSkipConfirm, 1002);
     EXPECT_FALSE(game.m_pSkipConfirm);
     EXPECT_FALSE(RootDisabled());
     EXPECT_FALSE(game.m_bSkipped);
@@ -146,11 +142,7 @@ TEST_F(MiniGameFlow, WithAchievementsTheSkipAsksFirstAndOnlyYesSkips)
     // Yes skips.
     Press(CMiniGame::kSkipButton);
     Step();
-    SettleDialog(game.m_pSkipConfirm.Get());
-    game.m_pSkipConfirm->m_nResult = 1001;
-    Step();
-    SettleDialog(game.m_pSkipConfirm.Get());
-    Step();
+    Answer(game.m_pSkipConfirm, 1001);
     EXPECT_FALSE(game.m_pSkipConfirm);
     EXPECT_TRUE(game.m_bSkipped && game.IsWon());
     EXPECT_TRUE(RootDisabled());
@@ -186,22 +178,14 @@ TEST_F(MiniGameFlow, ClosingAnUnsolvedGameAsksAndYesLoses)
     Step();
     ASSERT_TRUE(game.m_pCloseConfirm);
     EXPECT_TRUE(RootDisabled());
-    SettleDialog(game.m_pCloseConfirm.Get());
-    game.m_pCloseConfirm->m_nResult = 1002;
-    Step();
-    SettleDialog(game.m_pCloseConfirm.Get());
-    Step();
+    Answer(game.m_pCloseConfirm, 1002);
     EXPECT_FALSE(game.m_pCloseConfirm);
     EXPECT_FALSE(RootDisabled());
     EXPECT_FALSE(game.m_bAbandoned);
 
     Press(CMiniGame::kCloseButton);
     Step();
-    SettleDialog(game.m_pCloseConfirm.Get());
-    game.m_pCloseConfirm->m_nResult = 1001;
-    Step();
-    SettleDialog(game.m_pCloseConfirm.Get());
-    Step();
+    Answer(game.m_pCloseConfirm, 1001);
     EXPECT_TRUE(game.m_bAbandoned);
     EXPECT_TRUE(game.m_bFadingOut);
     EXPECT_FLOAT_EQ(game.m_fFadeOutDelay, 0.0f);

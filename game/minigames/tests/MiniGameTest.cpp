@@ -61,7 +61,7 @@ TEST_F(MiniGame, StartParametersAndDefaults)
     CMiniGameTest& game = *pGame;
     EXPECT_EQ(game.m_nIntParam, -1);
     EXPECT_EQ(game.m_nState, CMiniGame::STATE_FADING);
-    EXPECT_TRUE(game.m_bCanWin && game.m_bSkipAllowed && game.m_bCloseAfterText);
+    EXPECT_TRUE(game.m_bBlockFlag1 && game.m_bBlockFlag2 && game.m_bCloseAfterText);
 
     LogicSDK::CLogicDocument document;
     LogicSDK::CLogicActionObjectBlock logicBlock(document);
@@ -86,16 +86,16 @@ TEST_F(MiniGame, StartParametersAndDefaults)
     EXPECT_TRUE(std::equal(rect, rect + 4, game.m_anInventoryRect));
     EXPECT_STREQ(game.m_placeFile.CStr(), "place/puzzle.place");
     EXPECT_FALSE(game.GetBlockFlag1());
-    EXPECT_TRUE(game.m_bSkipAllowed && game.m_bDelayBlackBelow && game.m_bDisableZoomIn);
+    EXPECT_TRUE(game.m_bBlockFlag2 && game.m_bDelayBlackBelow && game.m_bFlag);
     EXPECT_EQ(game.m_pBlock, pBlockObject);
     EXPECT_EQ(game.m_nIntParam, 7);
-    EXPECT_EQ(game.m_nChapter, 4);
+    EXPECT_EQ(game.m_nSecondInt, 4);
 
     // Without a block the game can be won and not skipped.
     params.pBlock = nullptr;
     game.SetStartParameters(params);
     EXPECT_TRUE(game.GetBlockFlag1());
-    EXPECT_FALSE(game.m_bSkipAllowed);
+    EXPECT_FALSE(game.m_bBlockFlag2);
 }
 
 TEST_F(MiniGame, SettingKeysSubScenesAndTheSharedGenerator)

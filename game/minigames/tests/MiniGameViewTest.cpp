@@ -107,7 +107,7 @@ TEST_F(MiniGameView, TheFadeInZoomsAndShowsAfterItsDelayAndEndsPastItsSpan)
     Step(4);  // Half the fade time: half way with the symmetric ramps.
     EXPECT_FLOAT_EQ(game.m_fZoom, 0.75f);
     EXPECT_FLOAT_EQ(game.m_fFadeAlpha, 0.5f);
-    EXPECT_FLOAT_EQ(game.m_fBlackAlpha, 0.5f);
+    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.5f);
     Step(4);  // Exactly at the end of the span: still fading.
     EXPECT_EQ(game.m_nState, CMiniGame::STATE_FADING);
     Step();
@@ -115,7 +115,7 @@ TEST_F(MiniGameView, TheFadeInZoomsAndShowsAfterItsDelayAndEndsPastItsSpan)
     EXPECT_FALSE(game.m_bFadingIn);
     EXPECT_FLOAT_EQ(game.m_fZoom, 1.0f);
     EXPECT_FLOAT_EQ(game.m_fFadeAlpha, 1.0f);
-    EXPECT_FLOAT_EQ(game.m_fBlackAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 1.0f);
     EXPECT_EQ(game.m_windowTransform.tx, 50.0f);
 
     // Closing fades out at once and ends faded out and clear.
@@ -127,7 +127,7 @@ TEST_F(MiniGameView, TheFadeInZoomsAndShowsAfterItsDelayAndEndsPastItsSpan)
     EXPECT_TRUE(game.m_bFadedOut);
     EXPECT_FLOAT_EQ(game.m_fZoom, 0.5f);
     EXPECT_FLOAT_EQ(game.m_fFadeAlpha, 0.0f);
-    EXPECT_FLOAT_EQ(game.m_fBlackAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.0f);
 }
 
 TEST_F(MiniGameView, DisabledZoomInAndDelayedBlackBelow)
@@ -137,18 +137,18 @@ TEST_F(MiniGameView, DisabledZoomInAndDelayedBlackBelow)
     Step(9);
     EXPECT_FLOAT_EQ(game.m_fZoom, 1.0f);
     EXPECT_FLOAT_EQ(game.m_fFadeAlpha, 0.5f);
-    EXPECT_FLOAT_EQ(game.m_fBlackAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.0f);
     Step(5);
     ASSERT_EQ(game.m_nState, CMiniGame::STATE_PLAYING);
-    EXPECT_FLOAT_EQ(game.m_fBlackAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.0f);
     // Then 2 per second: full after 0.5 s.
     Step(4);
-    EXPECT_FLOAT_EQ(game.m_fBlackAlpha, 0.5f);
+    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.5f);
     EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 0.5f);
     Step(4);
-    EXPECT_FLOAT_EQ(game.m_fBlackAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 1.0f);
     Step();
-    EXPECT_FLOAT_EQ(game.m_fBlackAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 1.0f);
     // The fade out still shrinks.
     game.CloseNow();
     Step(20);

@@ -101,7 +101,8 @@ public:
     bool IsSkipped() const override { return m_bSkipped; }
     // Finished after abandon (the application reports LOSE).
     bool IsLost() const override { return m_bLost; }
-    bool IsActive() const override { return !m_bDone && !m_bLost; }
+    // Won and not yet reported: a save while it runs counts its result.
+    bool IsActive() const override { return m_bWon; }
     bool KeepsMusic() const override { return m_bKeepMusic; }
     // Can win.
     bool GetBlockFlag1() const override { return m_bBlockFlag1; }

@@ -90,12 +90,13 @@ TEST_F(MiniGameFlow, CompletionShowsItsTextAndReportsTheWinOnceItsTimeIsOut)
 {
     TestSupport::CLogCapture log;
     CMiniGameTest& game = StartWithOwnSounds();
+    EXPECT_FALSE(game.IsActive());
     game.OnComplete();
     EXPECT_EQ(Plays("CMiniGameTest", "minigame_complete"), 1);
     EXPECT_DOUBLE_EQ(game.m_fCountdown, game.m_fEndTime);
     EXPECT_EQ(game.m_nState, CMiniGame::STATE_TEXT_IN);
     EXPECT_STREQ(game.m_completeText.CStr(), "Puzzle complete!");
-    EXPECT_TRUE(game.IsWon());
+    EXPECT_TRUE(game.IsWon() && game.IsActive());
     game.OnComplete();
     EXPECT_EQ(Plays("CMiniGameTest", "minigame_complete"), 1);
     EXPECT_DOUBLE_EQ(game.m_fCountdown, game.m_fEndTime);

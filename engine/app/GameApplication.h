@@ -234,6 +234,9 @@ public:
     bool IsAutoPlayStopAtWindows() const { return m_bAutoPlayStopAtWindows; }
     bool IsAutoPlayStopAtMiniGames() const { return m_bAutoPlayStopAtMiniGames; }
     bool IsCheatPanelOpen() const { return m_bCheatPanel; }
+    // --- Debug aid: while set, the open mini-game counts as won at its next step after the fades ---
+    bool IsAutoSolveActive() const { return m_bAutoSolve; }
+    void SetAutoSolveActive(bool bActive) { m_bAutoSolve = bActive; }
     const bool* GetCheatPanelFlags() const { return m_cheatPanelFlags; }
     bool GetVideoReturn() const { return m_bVideoReturn; }
     IGameContent* GetContent() const { return m_pContent.get(); }
@@ -373,6 +376,7 @@ protected:
     bool m_bAutoPlayThroughPuzzles = false;
     bool m_bAutoPlayStopAtWindows = false;
     bool m_bAutoPlayStopAtMiniGames = false;
+    bool m_bAutoSolve = false;
     CRefPtr<CGameState> m_pCurrentState;
     CRefPtr<CGameState> m_pMiniGame;
     bool m_bVideoReturn = false;

@@ -11,6 +11,10 @@
 
 class CArchive;
 
+namespace LogicSDK {
+class CLogicBlock;
+}
+
 namespace Engine {
 
 class CGameApplication;
@@ -72,7 +76,8 @@ public:
 
 // The mini-game's starting logic block as the application hands it over.
 struct SMiniGameBlock {
-    CRefPtr<CReferenced> pObject;
+    // The block itself (the logic graph owns it); null when not given.
+    LogicSDK::CLogicBlock* pLogicBlock = nullptr;
     CString name;
     bool bFlag1 = true;
     bool bFlag2 = false;
@@ -104,23 +109,25 @@ public:
     virtual ~IMiniGame() = default;
     // Takes the start parameters (the class name becomes its name; a missing block gives the default flags).
     virtual void SetStartParameters(const SMiniGameParams& params) = 0;
-    // Won or skipped.
+    // Won or skipped, and its end has run out: the application reports WIN or SKIPPED.
     virtual bool IsDone() const = 0;
     virtual bool IsSkipped() const = 0;
+    // Abandoned, and its end has run out: the application reports LOSE.
     virtual bool IsLost() const = 0;
     virtual bool IsActive() const = 0;
     // The music of the game part stays off when the mini-game ends.
     virtual bool KeepsMusic() const = 0;
-    // The first of the starting block's flags as handed over.
+    // The first of the starting block's flags as handed over: the game can be won.
     virtual bool GetBlockFlag1() const = 0;
     // The opacity of the black backdrop under the mini-game.
     virtual float GetBackdropOpacity() const = 0;
-    // Whole seconds of play (the play clock's current time minus its start time, truncated).
+    // Whole seconds of play (its tween group's current time minus its start time, truncated).
     virtual int32_t GetPlaySeconds() const = 0;
     virtual void CloseDialogs() = 0;
     // Releases its place files (low-memory mode).
     virtual void ReleaseScenes() = 0;
-    // Its own view set-up around its drawing.
+    // Its own view set-up around its drawing (window transform and fade alpha; the frame, dialogs and the view put
+    // back).
     virtual void BeginDraw() = 0;
     virtual void EndDraw() = 0;
 };

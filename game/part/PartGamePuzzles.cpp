@@ -116,6 +116,7 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
     Engine::SMiniGameBlock block;
     block.name = pController->m_pBlock->GetMaster()->m_sName;
+    block.pLogicBlock = pController->m_pBlock;
     block.bFlag1 = pController->m_bObjectFlag1;
     block.bFlag2 = pController->m_bObjectFlag2;
     const PlaceSDK::CPlaceCustomProperties& properties = pController->m_pBlock->GetMaster()->m_properties;

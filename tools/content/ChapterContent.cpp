@@ -11,6 +11,9 @@
 #include "tools/content/TrophyRoomContent.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 namespace Content {
 
@@ -281,6 +284,24 @@ void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nVa
     LogicSDK::SetTypedProperty(block.m_properties, pName, PlaceSDK::PROPERTY_INT, nValue);
 }
 
+void InsertBefore(const std::string& path, const std::string& mark, const std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string content = bytes.str();
+    const size_t nAt = content.find(mark);
+    if (nAt == std::string::npos)
+        return;
+    content.insert(nAt, text);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out.flush())
+        throw std::runtime_error("can't write '" + path + "'");
+}
+
 void WriteChapterData(const std::string& root, const SChapterData& data)
 {
     const std::string& f = data.folder;
@@ -541,6 +562,9 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     std::vector<SPlaceLayer> common = {
         DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}},
                  200.0f, 100.0f),
+        // A mini-game's skip and close confirmations: 1001 answers yes.
+        Dialog("skip-confirm", "CQuestSkipDlg", {1001, 1002}),
+        Dialog("minigame-close-confirm", "CQuestMinigameCloseDlg", {1001, 1002}),
         Plain("combine-dlg", {{"combine_bg", 0.0f, 0.0f, 64.0f, 64.0f, "", ""},
                              {"combine_mix", 8.0f, 20.0f, 16.0f, 16.0f, "spr/common.spr",
                               "combine_patch"}}),

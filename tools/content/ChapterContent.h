@@ -96,6 +96,10 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings();
 // The achievement ids whose icons and texts the chapter's content holds, in their platform order.
 const std::vector<int32_t>& AchievementIds();
 
+// Puts the text before the first mark in a file the chapter's writer made (the parts of "xml/sound.xml", the
+// strings and fonts of "xml/Locale.xml", the settings of "xml/game.xml"); a file without it stays as it is.
+void InsertBefore(const std::string& path, const std::string& mark, const std::string& text);
+
 // Writes every file the data asks for; throws std::runtime_error when one cannot be written.
 void WriteChapterData(const std::string& root, const SChapterData& data = SChapterData());
 

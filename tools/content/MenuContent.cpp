@@ -19,25 +19,6 @@ constexpr int32_t kMenuGraveCount = 7;
 // The pictures of the menu scene's own objects.
 const char* const kSceneSprites = "spr/selector_scene.spr";
 
-// Puts the text before the first mark in the file the chapter's writer made; a file without it stays as it is.
-void InsertBefore(const std::string& path, const std::string& mark, const std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string content = bytes.str();
-    const size_t nAt = content.find(mark);
-    if (nAt == std::string::npos)
-        return;
-    content.insert(nAt, text);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out.flush())
-        throw std::runtime_error("can't write '" + path + "'");
-}
-
 const std::vector<std::pair<float, float>> kUnitSquare = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
 
 std::vector<SPlaceLayer> SelectorLayers(const SMenuData& data)

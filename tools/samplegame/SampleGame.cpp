@@ -36,6 +36,7 @@ void WriteSample(const std::string& folder, const SSettings& settings) {
     WriteStartup(data, folder);
     WriteChapter(data);
     WriteScreens(data);
+    WriteMiniGames(data);
     // After the chapter, whose options, trophy and achievement files the menu shares.
     WriteMenu(data);
     // After the chapter, whose own playlist names no music.

@@ -61,6 +61,12 @@ const std::vector<std::pair<std::string, std::string>>& ScreenStrings();
 // effect and the menu's sprite files.
 void WriteMenu(const std::string& dataFolder);
 
+// What the mini-games share: the frame place "place/chapter1/minigame_menu.place" and the sounds of the part
+// "minigame" ("ogg/minigame/..."); the part itself goes into "xml/sound.xml", the settings, texts and font into the
+// start-up files.
+void WriteMiniGames(const std::string& dataFolder);
+std::string MiniGameSoundPart();
+
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.
 void WriteSample(const std::string& folder, const SSettings& settings);

@@ -6,6 +6,7 @@
 #include "tools/samplegame/SampleGame.h"
 
 #include "tools/content/ChapterContent.h"
+#include "tools/content/MiniGameContent.h"
 #include "tools/content/StartupContent.h"
 #include "tools/content/WavWriter.h"
 
@@ -55,7 +56,9 @@ const SGameFont kStartupFonts[] = {
     // The main menu's.
     {"game_mode", 24.0f},       {"game_mode_body", 16.0f},   {"hello", 20.0f},             {"change_player", 16.0f},
     {"enter_name", 16.0f},      {"player_name", 20.0f},      {"person_large_yellow", 20.0f},
-    {"person_small_yellow", 16.0f}, {"person_small_white", 16.0f}};
+    {"person_small_yellow", 16.0f}, {"person_small_white", 16.0f},
+    // The mini-games' completion text.
+    {"minigame_complete", 28.0f}};
 
 // Dusk over the tide: a gradient sky, a moon and three bands of waves.
 SImage Seascape(float phase) {
@@ -141,6 +144,8 @@ void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes)
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : ScreenStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
+    for (const auto& [id, text] : Content::MiniGameStrings())
+        xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     xml += "</strings>\n<fonts>\n";
     for (size_t i = 0; i < std::size(kStartupFonts); ++i)
         xml += sizes[i].LocaleRecord(kStartupFonts[i].pId);
@@ -155,7 +160,7 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button1\" file=\"common/button1.wav\"/>\n"
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
-                                  GameMusicPart() + ScreenSoundParts() +
+                                  GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
@@ -206,6 +211,8 @@ void WriteGameSettings(const std::string& data) {
     for (const auto& [name, value] : settings)
         xml += std::string("\n  ") + name + "=\"" + value + "\"";
     for (const auto& [name, value] : Content::ChapterSettings())
+        xml += "\n  " + name + "=\"" + value + "\"";
+    for (const auto& [name, value] : Content::MiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }

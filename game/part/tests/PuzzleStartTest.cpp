@@ -56,6 +56,7 @@ class CStartTestMiniGame : public CMiniGame {
     QV_CLASS_TYPE_NODE(CStartTestMiniGame, CMiniGame)
 public:
     explicit CStartTestMiniGame(Engine::CGameApplication* pApp) : CMiniGame(pApp) {}
+    void Render() override {}
     // Loading takes five seconds on the test's clock.
     void Load() override
     {

@@ -8,6 +8,7 @@
 #include "game/mainmenu/MenuDialogHost.h"
 #include "game/mainmenu/MenuResources.h"
 #include "game/mainmenu/TrophyRoom.h"
+#include "game/minigames/MiniGame.h"
 #include "game/part/MusicPlaylist.h"
 #include "game/part/PartGame.h"
 #include "game/part/ScenePlayer.h"
@@ -216,6 +217,56 @@ TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
         pScene->OnHOItemFound(0);
         EXPECT_EQ(pPart->GetInventory()->m_StrokeEmitters.size(), 1u);
         pPart->m_questObjects.clear();
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// A game of the sample's mini-games as the base loads it; no game of the sample has sounds of its own yet, so the
+// shared part stands in for its part.
+class CSampleMiniGame : public CMiniGame {
+public:
+    using CMiniGame::CMiniGame;
+    void Render() override {}
+};
+
+class CSampleMiniGameApp : public TestSupport::CGameTestApp {
+public:
+    using CGameApplication::m_pCurrentState;
+};
+
+// The files every mini-game shares load from the sample: the frame, the shared sounds, the settings, the texts and
+// fonts and the common place's dialogs; the game fades in, completes and is fading out as it ends.
+TEST(SampleGameContent, AMiniGameRunsOnTheSharedMiniGameFiles) {
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteMiniGames(dir.Path());
+    {
+        CSampleMiniGameApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<CSampleMiniGame> pGame(new CSampleMiniGame(&app));
+        Engine::SMiniGameParams params;
+        params.className = "minigame";
+        params.placeFile = "place/chapter1/minigame_menu.place";
+        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        pGame->SetStartParameters(params);
+        pGame->Load();
+        double fNow = 0.0;
+        for (int i = 0; i < 20; ++i, fNow += 0.1)
+            pGame->StepUpdate(fNow, 0.1);
+        EXPECT_EQ(pGame->m_nState, CMiniGame::STATE_PLAYING);
+        pGame->OnComplete();
+        EXPECT_STREQ(pGame->m_completeText.CStr(), "Puzzle complete!");
+        for (int i = 0; i < 100 && !pGame->IsDone(); ++i, fNow += 0.1)
+            pGame->StepUpdate(fNow, 0.1);
+        EXPECT_TRUE(pGame->IsDone());
+        EXPECT_EQ(pGame->m_nState, CMiniGame::STATE_FADING);
+        pGame->CloseDialogs();
+        pGame = nullptr;
+        app.m_pCurrentState = nullptr;
     }
     CFileManager::GetInstance().Reset();
 }

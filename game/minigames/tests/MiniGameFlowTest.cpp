@@ -1,0 +1,277 @@
+#include "game/minigames/tests/MiniGameFixture.h"
+
+#include "engine/app/KeyCodes.h"
+#include "engine/core/Exception.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class MiniGameFlow : public CMiniGameFixture {
+protected:
+    // A game of the test class whose own part holds "own_tick" and, like "minigame", "minigame_complete".
+    CMiniGameTest& StartWithOwnSounds(bool bCanWin = true)
+    {
+        Content::SMiniGameData data;
+        data.ownSounds = {"own_tick", "minigame_complete"};
+        OpenContent(data);
+        CMiniGameTest& game = Start(bCanWin);
+        FadeIn();
+        return game;
+    }
+    // A click of the frame's child.
+    void Press(int32_t nId) { Game().m_pRoot->m_nResult = nId; }
+    bool RootDisabled() { return (Game().m_pRoot->m_nStyle & Engine::Controls::STYLE_DISABLED) != 0; }
+    bool Logged(TestSupport::CLogCapture& log, const std::string& line)
+    {
+        const std::vector<std::string> lines = log.Lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(line) != std::string::npos; });
+    }
+};
+
+TEST_F(MiniGameFlow, SoundsComeFromTheOwnPartFirstAndUnknownNamesFail)
+{
+    TestSupport::CLogCapture log;
+    CMiniGameTest& game = StartWithOwnSounds();
+    game.PlaySoundFX("own_tick");
+    game.PlaySoundFX("minigame_close");
+    EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 1);
+    EXPECT_EQ(Plays("minigame", "minigame_close"), 1);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { game.PlaySoundFX("nothing"); }), "Sound FX not found : nothing");
+    EXPECT_TRUE(Logged(log, "Sound FX not found : nothing"));
+
+    // Present only: unknown names pass; a name of both parts plays twice (each time from the own part).
+    EXPECT_NO_THROW(game.PlaySoundIfPresent("nothing", false));
+    game.PlaySoundIfPresent("minigame_complete", false);
+    EXPECT_EQ(Plays("CMiniGameTest", "minigame_complete"), 2);
+    // Once: a part where it plays is skipped.
+    game.PlaySoundIfPresent("own_tick", true);
+    EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 2);
+    SetPlaying("CMiniGameTest", "own_tick", true);
+    game.PlaySoundIfPresent("own_tick", true);
+    game.PlaySoundIfPresent("own_tick", false);
+    EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 3);
+}
+
+TEST_F(MiniGameFlow, TheSkipButtonChargesOverItsTime)
+{
+    const struct {
+        bool bExpert;
+        bool bCheats;
+        int nStepsToFull;
+    } cases[] = {{false, false, 64}, {true, false, 128}, {false, true, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nStepsToFull);
+        CMiniGameHarness world;
+        world.OpenContent();
+        world.m_app.AddActiveProfile().m_bExpertMode = c.bExpert;
+        CMiniGameTest& game = world.Start();
+        world.m_app.SetCheats(c.bCheats);
+        auto* pSkip = Engine::DynamicCast<CPuzzleHintButton>(game.m_pRoot->FindChild(CMiniGame::kSkipButton).Get());
+        ASSERT_NE(pSkip, nullptr);
+        // The charge also rises while the game fades in.
+        world.Step(c.nStepsToFull - 1, 0.125);
+        EXPECT_TRUE(pSkip->m_nStyle & Engine::Controls::STYLE_DISABLED);
+        EXPECT_LT(pSkip->m_fCharge, 1.0f);
+        EXPECT_EQ(pSkip->m_nMargin, 4);
+        world.Step(1, 0.125);
+        EXPECT_FALSE(pSkip->m_nStyle & Engine::Controls::STYLE_DISABLED);
+        EXPECT_EQ(pSkip->m_fCharge, 1.0f);
+        world.Step(1, 0.125);
+        EXPECT_EQ(game.m_fSkipCharge, 1.0f);
+    }
+}
+
+TEST_F(MiniGameFlow, CompletionShowsItsTextAndReportsTheWinOnceItsTimeIsOut)
+{
+    TestSupport::CLogCapture log;
+    CMiniGameTest& game = StartWithOwnSounds();
+    EXPECT_FALSE(game.IsActive());
+    game.OnComplete();
+    EXPECT_EQ(Plays("CMiniGameTest", "minigame_complete"), 1);
+    EXPECT_DOUBLE_EQ(game.m_fCountdown, game.m_fEndTime);
+    EXPECT_EQ(game.m_nState, CMiniGame::STATE_TEXT_IN);
+    EXPECT_STREQ(game.m_completeText.CStr(), "Puzzle complete!");
+    EXPECT_TRUE(game.IsWon() && game.IsActive());
+    game.OnComplete();
+    EXPECT_EQ(Plays("CMiniGameTest", "minigame_complete"), 1);
+    EXPECT_DOUBLE_EQ(game.m_fCountdown, game.m_fEndTime);
+
+    // The text rises over half the wait, then falls; the game fades out as the countdown runs out.
+    Step(8);
+    EXPECT_GT(game.m_fCompleteTextAlpha, 0.5f);
+    Step(40);
+    EXPECT_FALSE(game.IsDone());
+    EXPECT_EQ(game.m_nState, CMiniGame::STATE_FADING);
+    Step();
+    EXPECT_TRUE(game.IsDone());
+    EXPECT_FALSE(game.IsLost());
+
+    // The application reports it with the tween group's span and ends it.
+    const int32_t nSeconds = game.GetPlaySeconds();
+    EXPECT_EQ(nSeconds, static_cast<int32_t>(m_fNow - 10.0 - kStep));
+    ScreenTests::Log notes;
+    ScreenTests::StateLog() = &notes;
+    ASSERT_TRUE(RunToEnd());
+    ScreenTests::StateLog() = nullptr;
+    EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_WIN = 12.500000"));
+    EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_WIN_TIME = " + std::to_string(nSeconds)));
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "part1 complete-block"), notes.end());
+}
+
+TEST_F(MiniGameFlow, WithAchievementsTheSkipAsksFirstAndOnlyYesSkips)
+{
+    TestSupport::CLogCapture log;
+    CMiniGameTest& game = StartWithOwnSounds();
+    ASSERT_TRUE(m_app.AreAchievementsEnabled());
+    Press(CMiniGame::kSkipButton);
+    Step();
+    ASSERT_TRUE(game.m_pSkipConfirm);
+    EXPECT_TRUE(RootDisabled());
+    EXPECT_TRUE(game.IsBusy());
+    EXPECT_FALSE(game.m_bSkipped);
+    // Another answer closes it and gives the frame back.
+    Answer(game.m_pSkipConfirm, 1002);
+    EXPECT_FALSE(game.m_pSkipConfirm);
+    EXPECT_FALSE(RootDisabled());
+    EXPECT_FALSE(game.m_bSkipped);
+
+    // Yes skips.
+    Press(CMiniGame::kSkipButton);
+    Step();
+    Answer(game.m_pSkipConfirm, 1001);
+    EXPECT_FALSE(game.m_pSkipConfirm);
+    EXPECT_TRUE(game.m_bSkipped && game.IsWon());
+    EXPECT_TRUE(RootDisabled());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_SKIPPED = "));
+}
+
+TEST_F(MiniGameFlow, WithoutAchievementsTheSkipIsImmediate)
+{
+    OpenContent();
+    m_app.m_bAchievements = false;
+    CMiniGameTest& game = Start();
+    FadeIn();
+    Press(CMiniGame::kSkipButton);
+    Step();
+    EXPECT_FALSE(game.m_pSkipConfirm);
+    EXPECT_TRUE(game.m_bSkipped && game.IsWon());
+    // Closing a skipped game fades out at once; it is done once the wait after win has passed.
+    Step(2);
+    Press(CMiniGame::kCloseButton);
+    Step();
+    EXPECT_TRUE(game.m_bFadingOut);
+    EXPECT_DOUBLE_EQ(game.m_fCountdown, 2.0);
+    EXPECT_FALSE(game.m_pCloseConfirm);
+}
+
+TEST_F(MiniGameFlow, ClosingAnUnsolvedGameAsksAndYesLoses)
+{
+    TestSupport::CLogCapture log;
+    CMiniGameTest& game = StartWithOwnSounds();
+    game.m_abandonSound = "own_tick";
+    Press(CMiniGame::kCloseButton);
+    Step();
+    ASSERT_TRUE(game.m_pCloseConfirm);
+    EXPECT_TRUE(RootDisabled());
+    Answer(game.m_pCloseConfirm, 1002);
+    EXPECT_FALSE(game.m_pCloseConfirm);
+    EXPECT_FALSE(RootDisabled());
+    EXPECT_FALSE(game.m_bAbandoned);
+
+    Press(CMiniGame::kCloseButton);
+    Step();
+    Answer(game.m_pCloseConfirm, 1001);
+    EXPECT_TRUE(game.m_bAbandoned);
+    EXPECT_TRUE(game.m_bFadingOut);
+    EXPECT_FLOAT_EQ(game.m_fFadeOutDelay, 0.0f);
+    EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 1);
+    ScreenTests::Log notes;
+    ScreenTests::StateLog() = &notes;
+    ASSERT_TRUE(RunToEnd());
+    ScreenTests::StateLog() = nullptr;
+    EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_LOSE = 12.500000"));
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "part1 cancel-block"), notes.end());
+}
+
+TEST_F(MiniGameFlow, TheHintOpensCentredOnTheWindowAndItsButtonClosesIt)
+{
+    CMiniGameTest& game = StartWithOwnSounds();
+    Press(CMiniGame::kHintButton);
+    Step();
+    CPuzzleDlg& hint = *game.m_pHintDialog;
+    EXPECT_TRUE(hint.m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    EXPECT_TRUE(RootDisabled());
+    // 200 x 100 over the 924 x 600 window at (50, 34).
+    EXPECT_EQ(hint.m_rcWindow.left, 50 + 462 - 100);
+    EXPECT_EQ(hint.m_rcWindow.top, 34 + 300 - 50);
+    SettleDialog(&hint);
+    hint.m_nResult = 1002;
+    Step();
+    EXPECT_TRUE(game.IsBusy());
+    SettleDialog(&hint);
+    Step();
+    EXPECT_FALSE(hint.m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    EXPECT_FALSE(RootDisabled());
+    EXPECT_FALSE(game.IsBusy());
+}
+
+TEST_F(MiniGameFlow, CheatsWinAtOnceOnlyInCheatMode)
+{
+    {
+        CMiniGameHarness world;
+        world.OpenContent();
+        CMiniGameTest& game = world.Start();
+        world.FadeIn();
+        world.m_app.PressKey(Engine::KEY_SEMICOLON);
+        world.Step();
+        EXPECT_FALSE(game.m_bWon);
+        world.m_app.SetCheats(true);
+        world.Step();
+        EXPECT_TRUE(game.IsDone());
+        EXPECT_FALSE(game.m_bSkipped);
+        EXPECT_TRUE(game.m_completeText.IsEmpty());
+    }
+    {
+        CMiniGameHarness world;
+        world.OpenContent();
+        CMiniGameTest& game = world.Start();
+        world.FadeIn();
+        world.m_app.SetCheats(true);
+        world.m_app.SetButton(2, true, false);
+        world.Step();
+        EXPECT_TRUE(game.m_bSkipped && game.IsWon());
+    }
+}
+
+TEST_F(MiniGameFlow, AGameThatCannotBeWonStaysOpenToClosingAfterASkip)
+{
+    TestSupport::CLogCapture log;
+    OpenContent();
+    m_app.m_bAchievements = false;
+    CMiniGameTest& game = Start(false);
+    FadeIn();
+    Press(CMiniGame::kSkipButton);
+    Step();
+    EXPECT_FALSE(game.m_bSkipped);
+    EXPECT_FALSE(RootDisabled());
+    // An unknown command disables the frame for good.
+    Press(1099);
+    Step();
+    EXPECT_TRUE(RootDisabled());
+    game.m_pRoot->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
+
+    Press(CMiniGame::kCloseButton);
+    Step();
+    SettleDialog(game.m_pCloseConfirm.Get());
+    game.m_pCloseConfirm->m_nResult = 1001;
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_LOSE = "));
+}
+
+}  // namespace

@@ -32,8 +32,8 @@ protected:
         panel.m_rcInner = {0.0f, 0.0f, 700.0f, 100.0f};
         m_first.m_name = "BUTTON_YES";
         m_second.m_name = "NO_SUCH_TEXT";
-        panel.TakeIntoCell(&m_first);
-        panel.TakeIntoCell(&m_second);
+        panel.AddItem(&m_first, false, true);
+        panel.AddItem(&m_second, false, true);
     }
     ~InventoryItemHint() override { m_pPart = nullptr; }
 

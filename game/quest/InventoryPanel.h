@@ -21,8 +21,10 @@ class CQuestLocationController;
 class CQuestObject;
 
 namespace Engine::Graphics {
+class CDrawContext;
 class CFont;
 class CSprFile;
+class CSpriteInstance;
 }  // namespace Engine::Graphics
 
 namespace PlaceSDK {

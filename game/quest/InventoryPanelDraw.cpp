@@ -5,6 +5,7 @@
 #include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
 #include "engine/core/CheckedFormat.h"
+#include "engine/core/Color.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/ValueHelpers.h"
 #include "engine/graphics/Graphics.h"
@@ -31,13 +32,6 @@ namespace {
 
 // Sprite draws of the panel blend by alpha.
 constexpr uint32_t kPanelDrawFlags = 64;
-
-uint32_t WhiteWithAlpha(float fAlpha)
-{
-    const float a = std::clamp(fAlpha, 0.0f, 1.0f);
-    const uint32_t nAlpha = std::min<uint32_t>(255u, static_cast<uint32_t>(a * 255.5f));
-    return (nAlpha << 24) | 0x00FFFFFFu;
-}
 
 CMatrix23 TranslationOf(float x, float y)
 {
@@ -154,7 +148,7 @@ void CInventoryPanel::DrawTop(bool bSkipFrame, bool bWithCentre, const CVector2&
     if (pGraphics == nullptr)
         return;
     CDrawContext context(pGraphics);
-    const uint32_t nWhite = WhiteWithAlpha(1.0f);
+    const uint32_t nWhite = Engine::CColor::WhiteWithAlpha(1.0f);
     if (!bSkipFrame) {
         CSpriteInstance& middle = *PanelSprite("inv-top-2");
         CSpriteInstance& left = *PanelSprite("inv-top-1");
@@ -207,7 +201,7 @@ void CInventoryPanel::DrawBar(const char* pLeft, const char* pMiddle, const char
     CSpriteInstance& right = *PanelSprite(pRight);
     const float fBottom = static_cast<float>(m_CellRect.bottom + 5);
     const float fMiddleWidth = std::max(1.0f, FrameWidthOf(middle));
-    const uint32_t nWhite = WhiteWithAlpha(1.0f);
+    const uint32_t nWhite = Engine::CColor::WhiteWithAlpha(1.0f);
     CDrawContext context(pGraphics);
     Engine::Graphics::DrawSpriteScaled(context, middle, static_cast<float>(m_CellRect.left + 200),
                                        fBottom - FrameHeightOf(middle),
@@ -231,7 +225,7 @@ void CInventoryPanel::DrawPhoneBackground(const char* pName, float x, float y)
     const float fTop = static_cast<float>(m_PanelRect.top) - std::max(0.0f, fHeight - fRectHeight);
     CDrawContext context(pGraphics);
     Engine::Graphics::DrawSprite(context, background, static_cast<float>(m_PanelRect.left) + x, fTop + y,
-                                 WhiteWithAlpha(1.0f), kPanelDrawFlags);
+                                 Engine::CColor::WhiteWithAlpha(1.0f), kPanelDrawFlags);
     context.Flush();
 }
 
@@ -255,9 +249,9 @@ void CInventoryPanel::DrawSmallCovers()
     const float fBottom = static_cast<float>(m_PanelRect.bottom);
     CDrawContext context(pGraphics);
     Engine::Graphics::DrawSprite(context, left, static_cast<float>(m_PanelRect.left), fBottom - FrameHeightOf(left),
-                                 WhiteWithAlpha(1.0f), kPanelDrawFlags);
+                                 Engine::CColor::WhiteWithAlpha(1.0f), kPanelDrawFlags);
     Engine::Graphics::DrawSprite(context, right, static_cast<float>(m_PanelRect.right) - FrameWidthOf(right),
-                                 fBottom - FrameHeightOf(right), WhiteWithAlpha(1.0f), kPanelDrawFlags);
+                                 fBottom - FrameHeightOf(right), Engine::CColor::WhiteWithAlpha(1.0f), kPanelDrawFlags);
     context.Flush();
 }
 
@@ -273,10 +267,10 @@ void CInventoryPanel::DrawDesktopCovers()
     const float fRightTop = static_cast<float>(m_PanelRect.bottom + 3) - FrameHeightOf(*PanelSprite("inv-top-3"));
     CDrawContext context(pGraphics);
     Engine::Graphics::DrawSprite(context, leftCover, static_cast<float>(m_PanelRect.left - m_nDecorWidth), fLeftTop,
-                                 WhiteWithAlpha(1.0f), kPanelDrawFlags);
+                                 Engine::CColor::WhiteWithAlpha(1.0f), kPanelDrawFlags);
     Engine::Graphics::DrawSprite(context, rightCover,
                                  static_cast<float>(m_nDecorWidth + m_PanelRect.right) - FrameWidthOf(rightCover),
-                                 fRightTop, WhiteWithAlpha(1.0f), kPanelDrawFlags);
+                                 fRightTop, Engine::CColor::WhiteWithAlpha(1.0f), kPanelDrawFlags);
     context.Flush();
 }
 
@@ -383,7 +377,7 @@ void CInventoryPanel::DrawItems(bool bPhone, float dx, float dy)
                     if (m_pPartGame->m_pCommonSprites) {
                         CSpriteInstance& marker =
                             *m_pPartGame->m_pCommonSprites->GetAnimSpriteTexture("inventory_selection");
-                        Engine::Graphics::DrawSpriteCentered(context, marker, p, WhiteWithAlpha(1.0f),
+                        Engine::Graphics::DrawSpriteCentered(context, marker, p, Engine::CColor::WhiteWithAlpha(1.0f),
                                                              kPanelDrawFlags);
                     }
                 }
@@ -426,13 +420,13 @@ void CInventoryPanel::DrawItemSprite(bool bDrawMain, int32_t nShadowFrame, int32
     CDrawContext context(pGraphics);
     if (!bTouch && fShadowAlpha != 0.0f) {
         const CFrameShown shown(sprite, nShadowFrame);
-        Engine::Graphics::DrawSpriteScaledCentered(context, sprite, shadowPoint, s, s, WhiteWithAlpha(fShadowAlpha),
+        Engine::Graphics::DrawSpriteScaledCentered(context, sprite, shadowPoint, s, s, Engine::CColor::WhiteWithAlpha(fShadowAlpha),
                                                    kPanelDrawFlags);
         context.Flush();
     }
     if (bDrawMain) {
         const CFrameShown shown(sprite, nMainFrame);
-        Engine::Graphics::DrawSpriteScaledCentered(context, sprite, mainPoint, s, s, WhiteWithAlpha(1.0f),
+        Engine::Graphics::DrawSpriteScaledCentered(context, sprite, mainPoint, s, s, Engine::CColor::WhiteWithAlpha(1.0f),
                                                    kPanelDrawFlags);
         context.Flush();
     }
@@ -466,7 +460,7 @@ void CInventoryPanel::DrawFractionalCount(const CVector2& position, const CQuest
     {
         Engine::Graphics::CTextRenderer renderer(pGraphics);
         renderer.SetFont(m_pNumbersFont);
-        renderer.m_nColor = WhiteWithAlpha(object.m_fCounterAlpha);
+        renderer.m_nColor = Engine::CColor::WhiteWithAlpha(object.m_fCounterAlpha);
         Engine::Graphics::DrawTextSpan(renderer, -256.0f, -256.0f, 256.0f, 256.0f, text,
                                        Engine::Graphics::CTextRenderer::kAlignCentre | 0x20, 0);
     }
@@ -549,7 +543,7 @@ void CInventoryPanel::DrawObjectSprite(CSpriteInstance& sprite, CQuestObject& ob
         drawEmitter();
     {
         const CFrameShown shown(sprite, nShown);
-        Engine::Graphics::DrawSpriteMatrix(context, sprite, placed, WhiteWithAlpha(fAlpha), kPanelDrawFlags);
+        Engine::Graphics::DrawSpriteMatrix(context, sprite, placed, Engine::CColor::WhiteWithAlpha(fAlpha), kPanelDrawFlags);
         context.Flush();
     }
     if (object.m_bInventoryEmitterAbove)
@@ -581,7 +575,7 @@ void CInventoryPanel::DrawHOCounterOverlays(CQuestLocationController* pLocation)
             continue;
         const CFrameShown shown(*pSprite, std::max(0, Engine::Graphics::SpriteFrameCount(*pSprite) - 1));
         Engine::Graphics::DrawSpriteCentered(context, *pSprite, head.m_HOListPosition,
-                                             WhiteWithAlpha(head.m_fHOListScale * head.m_fHOCounterAlpha),
+                                             Engine::CColor::WhiteWithAlpha(head.m_fHOListScale * head.m_fHOCounterAlpha),
                                              kPanelDrawFlags);
         context.Flush();
     }

@@ -816,7 +816,8 @@ CRefPtr<Engine::Graphics::CSprFile> MakeSquareSprites(Engine::Graphics::CGraphic
     return pFile;
 }
 
-class InventoryDraw : public InventoryRow {
+// The row game with pictures of square frames and a font of digits.
+class CDrawRow : public CRowGame {
 public:
     void StartDrawn(const Content::SChapterData& data = Content::SChapterData(), int32_t nTouch = 0)
     {
@@ -829,7 +830,7 @@ public:
         m_pSquares = MakeSquareSprites(&m_app.Graphics(), sprites);
         m_pDigits = ControlsTests::MakeTestFont(&m_app.Graphics(), u"0123456789/ ");
     }
-    ~InventoryDraw() override
+    ~CDrawRow() override
     {
         // The objects point to the place objects made here.
         m_objects.clear();
@@ -879,6 +880,8 @@ public:
     std::vector<std::unique_ptr<PlaceSDK::CPlaceSpriteInstance>> m_instances;
     size_t m_nPictures = 0;
 };
+
+class InventoryDraw : public ::testing::Test, public CDrawRow {};
 
 using CStrings = std::vector<std::string>;
 
@@ -1001,7 +1004,7 @@ TEST_F(InventoryDraw, TheSelectedCellLooksAsTouchTapAndDragSay)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
-        InventoryDraw test;
+        CDrawRow test;
         test.StartDrawn(Content::SChapterData(), c.nTouch);
         CInventoryPanel& panel = test.Panel();
         CQuestObject& item = test.Pictured("four");
@@ -1030,7 +1033,7 @@ TEST_F(InventoryDraw, TheCoinCounterIsMeasuredInTheListFontAndNeedsItsText)
 
     Content::SChapterData data;
     data.omit.insert("COIN_COUNTER");
-    InventoryDraw other;
+    CDrawRow other;
     other.StartDrawn(data);
     EXPECT_EQ(TestSupport::ErrorOf([&] { other.Panel().MeasureCoinCounter(); }),
               "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'COIN_COUNTER'");

@@ -501,6 +501,45 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     EXPECT_TRUE(Played("quest_fail"));
 }
 
+TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSoundUnlessItReturned)
+{
+    LogicSDK::CLogicBlock* pOpen = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "open");
+    LogicSDK::CLogicConnector* pWaiting = TestSupport::Connect(m_document, pOpen, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
+    LogicSDK::CLogicConnector* pOther = TestSupport::Connect(m_document, pOpen, 1, 0, m_pItem->m_pObjectBlock, 0, 0);
+    // A connector that fires leaves this mark.
+    TestSupport::SetBool(pWaiting->m_properties, "HideInventoryAfterScene", true);
+    m_pPart->m_pickupWaiters = {{pOther, m_pTarget, true}, {pWaiting, m_pItem, true}};
+    m_pPart->m_pInventory->AddPartInFlight(m_pItem);
+    m_pPart->m_pInventory->AddPartInFlight(m_pItem);
+    m_pPart->m_pInventory->AddPartInFlight(m_pTarget);
+    m_pPart->m_bHideInventoryAfterScene = false;
+    m_pPart->m_bActionExecuted = false;
+    const auto puts = [&] {
+        const auto& sounds = m_pPart->m_playedInterfaceSounds;
+        return std::count(sounds.begin(), sounds.end(), Engine::CString("hidden_part_put"));
+    };
+
+    m_pPart->OnHiddenPartPut(m_pItem, false, 1.0, 0.1);
+    EXPECT_TRUE(m_pPart->m_bHideInventoryAfterScene);
+    EXPECT_TRUE(m_pPart->m_bActionExecuted);
+    ASSERT_EQ(m_pPart->m_pickupWaiters.size(), 1u);
+    EXPECT_EQ(m_pPart->m_pickupWaiters[0].pObject, m_pTarget);
+    EXPECT_EQ(m_pPart->m_pInventory->m_inFlight, (std::vector<CQuestObject*>{m_pTarget}));
+    EXPECT_EQ(puts(), 1);
+    // The item stays where it is: landing takes nothing out of the inventory.
+    EXPECT_FALSE(m_pItem->m_bDone);
+
+    // Only once; a flight back into a cell lands without the sound.
+    m_pPart->m_bHideInventoryAfterScene = false;
+    m_pPart->OnHiddenPartPut(m_pItem, false, 1.0, 0.1);
+    EXPECT_FALSE(m_pPart->m_bHideInventoryAfterScene);
+    m_pTarget->m_bReturnFlight = true;
+    m_pPart->OnHiddenPartPut(m_pTarget, true, 1.0, 0.1);
+    EXPECT_EQ(puts(), 2);
+    EXPECT_TRUE(m_pPart->m_pickupWaiters.empty());
+    EXPECT_TRUE(m_pPart->m_pInventory->m_inFlight.empty());
+}
+
 TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMakesAPlainClick)
 {
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");

@@ -46,8 +46,9 @@ protected:
         double dAppeared = -1.0;
         while (m_dNow + 1e-9 < dUntil) {
             m_dNow += 0.01;
+            // As the game part steps it: the row, then the hover.
+            Panel().Update(false, false, true, static_cast<int32_t>(x), static_cast<int32_t>(y), m_dNow, 0.01);
             Panel().OnHover(x, y, 0.01);
-            Panel().Update(false, true, false, {x, y}, m_dNow, 0.01);
             if (dAppeared < 0.0 && Caption().m_bAppearing)
                 dAppeared = m_dNow;
         }

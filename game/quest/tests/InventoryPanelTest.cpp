@@ -822,6 +822,8 @@ public:
     void StartDrawn(const Content::SChapterData& data = Content::SChapterData(), int32_t nTouch = 0)
     {
         Start(data, nTouch);
+        if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
+            ASSERT_TRUE(m_app.Graphics().CreateQuadBatch());
         m_pPart->m_fInventoryItemScale = 1.0f;
         std::vector<std::pair<std::string, std::vector<int32_t>>> sprites = {{"four", {10, 11, 12, 13}},
                                                                              {"one", {17}}};
@@ -834,15 +836,15 @@ public:
     {
         // The objects point to the place objects made here.
         m_objects.clear();
-        m_pSquares = nullptr;
     }
     // A quest object showing the sprite of that name.
     CQuestObject& Pictured(const char* pSprite)
     {
         CQuestObject& object = Object(static_cast<int32_t>(m_nPictures++ % 4));
         m_placeObjects.push_back(std::make_unique<PlaceSDK::CPlaceSpriteObject>(m_pItems->GetDocument()));
-        m_placeObjects.back()->SetSpriteInstance(m_pSquares->GetAnimSpriteTexture(pSprite));
+        m_placeObjects.back()->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
         m_instances.push_back(std::make_unique<PlaceSDK::CPlaceSpriteInstance>(*m_placeObjects.back()));
+        m_placeObjects.back()->SetSpriteInstance(m_pSquares->GetAnimSpriteTexture(pSprite));
         object.m_pPlaceObject = m_instances.back().get();
         return object;
     }
@@ -961,8 +963,9 @@ TEST_F(InventoryDraw, AGlideDrawsTwoExtraCellsOnTheSideItComesFrom)
     for (int32_t i = 0; i < 14; ++i)
         panel.AddItem(&Pictured(("side" + std::to_string(i)).c_str()), false, true);
     panel.m_nPendingScrollSteps = 0;
-    // A wide clip, so that every cell of the range shows.
+    // A wide clip and no culling at the screen's edges, so that every cell of the range shows.
     panel.m_PanelRect = {-3000, 0, 4000, 100};
+    m_app.Graphics().m_bCullOffscreen = false;
     const auto drawn = [&] {
         Clear();
         panel.DrawItemsDesktop(0.0f, 0.0f);

@@ -173,7 +173,11 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          }},
         {"activated", 0x01, [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.m_bActive = false; },
          [](QuestObjectTest&, CQuestObject& object) { EXPECT_TRUE(object.m_bActive); }},
-        {"picked up", 0x10, [](QuestObjectTest&, CQuestObject&, CLogicActivation&) {},
+        // Taken without its flight: this game part has no particle files for the flight's tail.
+        {"picked up", 0x10,
+         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) {
+             TestSupport::SetBool(object.m_pObjectBlock->m_properties, "PickupWithoutFly", true);
+         },
          [](QuestObjectTest& test, CQuestObject&) {
              EXPECT_EQ(test.Calls(), (std::vector<std::string>{"PickupObject case 1 0 1"}));
          }},

@@ -105,7 +105,8 @@ protected:
         m_pPart = CRefPtr<CStepPartGame>(new CStepPartGame(&m_app, 0));
         m_pPart->m_pInGameCreatedAbsGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/in-game-created-abs.glim");
         m_pPart->m_pChapterSampleBank = m_bank.Open("chapter1");
-        m_pPart->m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
+        m_pPart->m_pInventory = CRefPtr<CInventoryPanel>(
+            new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr));
         m_pPart->m_pInventory->m_rcPanel = CRect{0.0f, 668.0f, 1024.0f, 768.0f};
         m_pPart->m_pInventory->m_rcInner = CRect{100.0f, 680.0f, 900.0f, 760.0f};
         m_pPart->SeedMessageRandom(7);
@@ -591,9 +592,16 @@ TEST_F(UseAndPickup, RandomTextsNeverRepeatTwiceInARowAndASingleTextIsAlwaysShow
 
 TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
 {
+    // The page flies to the notebook button with its tail, along the common place's path; an item taken at once
+    // shows its cell effect.
+    m_pPart->m_pObjectsGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/objects.glim");
+    m_pPart->m_pInGameCreatedInventoryGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/in-game-created-inventory.glim");
+    if (!m_pPart->m_pCommonPlace)
+        m_pPart->m_pCommonPlace = m_pPart->m_pPlaceFiles->LoadPlaceFile("place/common.place", false);
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "NotebookPage", true);
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
     EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
+    EXPECT_TRUE(m_pTarget->m_bFlying);
     EXPECT_EQ(m_pPart->m_pInventory->m_inFlight, (std::vector<CQuestObject*>{m_pTarget}));
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
     EXPECT_EQ(m_pPart->m_pInventory->m_inFlight.size(), 1u);

@@ -1235,6 +1235,12 @@ public:
     // The location's shown hints go, with their markers and the effects they left fading (nothing for null).
     void ReleaseObjectEffects(CQuestLocationController* pLocation);
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetHintButton() const;
+    // Where the hint visuals fly from and to: out := the hint button's centre on the screen ((0, 0) without a HUD),
+    // mapped to place coordinates by the window matrix unless bScreenSpace. With a reference object and either out
+    // point given, the inventory's screen point of the object goes to pOut2 as it is and to pOut1 mapped the same way.
+    void GetHudControlPosition(Engine::Geometry::CVector2& out, const CQuestObject* pReference,
+                               Engine::Geometry::CVector2* pOut1, Engine::Geometry::CVector2* pOut2,
+                               bool bScreenSpace) const;
     void OpenTrophyRoom();
     // The expert mode of the active profile.
     bool IsExpertMode() const;
@@ -1259,6 +1265,12 @@ public:
 
     // --- Debug aids ---
     void DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer);
+    // The debug view's object labels: each quest object of the current location, last to first, draws its outline
+    // and label through the view matrix. With the label filter on, inactive objects and, in a hidden-object scene
+    // with items, found ones are left out.
+    void DrawObjectLabels();
+    // The objects DrawObjectLabels labels, in drawing order.
+    std::vector<const CQuestObject*> ObjectsToLabel() const;
     void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
                        int32_t nFlags, float x, float y, float fWidth, float fHeight);
     void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,

@@ -6,6 +6,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Logger.h"
 #include "engine/core/StdioFileStream.h"
+#include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
@@ -13,6 +14,7 @@
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLineBatch.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceQueries.h"
@@ -106,6 +108,36 @@ void CPartGame::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, u
     int32_t H = 0;
     GetBackBufferSize(W, H);
     DrawDebugText(nColour, text, fAlpha, m_pDebugFont.Get(), nFlags, x, y, static_cast<float>(W), static_cast<float>(H));
+}
+
+std::vector<const CQuestObject*> CPartGame::ObjectsToLabel() const
+{
+    std::vector<const CQuestObject*> objects;
+    if (m_pCurrentLocation == nullptr)
+        return objects;
+    const bool bHOWithItems = m_pCurrentLocation->IsHiddenObjectSceneWithItems();
+    for (auto it = m_questObjects.rbegin(); it != m_questObjects.rend(); ++it) {
+        const CQuestObject* pObject = *it;
+        if (pObject->m_pLocation != m_pCurrentLocation)
+            continue;
+        if (m_bOverlayNameFilter && (!pObject->m_bActive || (bHOWithItems && pObject->m_bFound)))
+            continue;
+        objects.push_back(pObject);
+    }
+    return objects;
+}
+
+void CPartGame::DrawObjectLabels()
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (pGraphics == nullptr)
+        return;
+    Engine::Graphics::CDrawContext context(pGraphics);
+    PlaceSDK::CLineBatch::CreateBuffer(context);
+    PlaceSDK::CLineBatch lines(context);
+    for (const CQuestObject* pObject : ObjectsToLabel())
+        pObject->DrawDebug(lines, m_ViewMatrix);
+    lines.DrawPending();
 }
 
 void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)

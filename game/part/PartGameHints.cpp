@@ -41,6 +41,30 @@ Engine::CRefPtr<CBaseControl> CPartGame::GetHintButton() const
     return m_pHudDialog ? m_pHudDialog->FindChild(1004) : nullptr;
 }
 
+void CPartGame::GetHudControlPosition(Engine::Geometry::CVector2& out, const CQuestObject* pReference,
+                                      Engine::Geometry::CVector2* pOut1, Engine::Geometry::CVector2* pOut2,
+                                      bool bScreenSpace) const
+{
+    out = {};
+    if (const Engine::CRefPtr<CBaseControl> pButton = GetHintButton()) {
+        const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
+        out = {static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)};
+    }
+    if (!bScreenSpace)
+        out = m_WindowMatrix.TransformPoint(out);
+    if (pOut1 == nullptr && pOut2 == nullptr)
+        return;
+    Engine::Geometry::CVector2 point;
+    if (m_pInventory && pReference != nullptr) {
+        const Engine::Geometry::CPoint screen = m_pInventory->GetItemScreenPosition(pReference);
+        point = {static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    }
+    if (pOut2 != nullptr)
+        *pOut2 = point;
+    if (pOut1 != nullptr)
+        *pOut1 = bScreenSpace ? point : m_WindowMatrix.TransformPoint(point);
+}
+
 bool CPartGame::IsExpertMode() const
 {
     const CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;

@@ -164,6 +164,16 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     if (bTouch && in.bDragAct) {
         for (const CQuestObject* pObject : m_pointerList)
             m_bDragFadeUp = m_bDragFadeUp || !pObject->m_bInInventory;
+        // A locking item dropped on an object it can be used on acts at once, without a second tap.
+        const CQuestObject* pItem = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+        if (pItem != nullptr && m_pInventory->SelectedItemLocks()) {
+            for (const CQuestObject* pObject : m_pointerList) {
+                if (FindUseActionBlock(*pItem, *pObject, false) != nullptr) {
+                    in.bPress = true;
+                    break;
+                }
+            }
+        }
     }
     (void)bBalloonReset;
 

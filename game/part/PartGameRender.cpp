@@ -340,6 +340,8 @@ void CPartGame::Render()
             DrawHudButtons();
             pGraphics->SetGlobalAlpha(1.0f);
         }
+        // The shared balloon of the one-time hints (the classic hidden-object hint among them).
+        DrawControl(m_pHintBalloon.Get());
         if (bTutorialOverlay && bTutorialAboveHud)
             DrawTutorialOverlay();
         // The inventory's pictures flying in, over the scene and the HUD, fading with the panel while it slides
@@ -444,6 +446,10 @@ void CPartGame::Render()
     for (const auto* pFade : {m_pEndFade.Get(), m_pChapterEndFade.Get(), m_pExitFade.Get()})
         if (pFade != nullptr && pFade->IsAlive())
             m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
+
+    // 29. The object labels of the debug view.
+    if (m_bObjectNamesOverlay)
+        DrawObjectLabels();
 
     // 30. The debug overlay; touch input always shows its frame rate.
     if (bTouch)

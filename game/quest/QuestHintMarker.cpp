@@ -205,20 +205,6 @@ void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoS
 
 // --- The location's markers, active places and fading effects ---
 
-namespace {
-
-// The centre of the hint button on the screen; (0, 0) without a HUD.
-CVector2 HintButtonCentre(const CPartGame& part)
-{
-    const CRefPtr<Engine::Controls::CBaseControl> pButton = part.GetHintButton();
-    if (!pButton)
-        return {};
-    const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
-    return {static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)};
-}
-
-}  // namespace
-
 CRefPtr<CQuestHintMarker> CQuestLocationController::NewHintMarker() const
 {
     return CRefPtr<CQuestHintMarker>(
@@ -228,7 +214,7 @@ CRefPtr<CQuestHintMarker> CQuestLocationController::NewHintMarker() const
 void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
 {
     // The tail leaves the hint button, bends halfway and ends on the marker.
-    marker.m_FlightStart = HintButtonCentre(*m_pPartGame);
+    m_pPartGame->GetHudControlPosition(marker.m_FlightStart, nullptr, nullptr, nullptr, true);
     marker.m_FlightExtra = marker.m_FlightStart;
     const CVector2 end = marker.m_bTransformEnd ? m_pPartGame->m_ViewMatrix.TransformPoint(marker.m_Position)
                                                 : marker.m_Position;
@@ -307,7 +293,7 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
     if (pObject == nullptr || m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
         return;
     // The tail starts at the hint button.
-    m_pPartGame->m_HintStartPoint = m_pPartGame->m_WindowMatrix.TransformPoint(HintButtonCentre(*m_pPartGame));
+    m_pPartGame->GetHudControlPosition(m_pPartGame->m_HintStartPoint, nullptr, nullptr, nullptr, false);
     AddHintMarkerForObject(pObject, nullptr, nullptr, false, nVisual);
 }
 

@@ -492,4 +492,9 @@ void CQuestObject::DrawDebug(PlaceSDK::CLineBatch& lines, const Engine::Geometry
         lines.End();
     }
     PlaceSDK::CLineBatch::SetMode(mode);
+    // The label stands at the bounds' top left corner, in the outline's colour.
+    if (m_pPartGame != nullptr) {
+        const Engine::Geometry::CVector2 at = transform.TransformPoint({m_bounds.left, m_bounds.top});
+        m_pPartGame->DrawDebugTextLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu, GetDebugColor().a, at.x, at.y);
+    }
 }

@@ -104,7 +104,7 @@ TEST_F(EditTest, EditKeysChangeTextCaretAndSelection) {
         {"full field keeps its text", "abc", 3, 3, 3, 3, {{u'x', -1, 0}}, u"abc", 3, -1, -1, true},
         {"typing replaces the selection", "abc", 2, 1, 2, 3, {{u'x', -1, 0}}, u"axc", 2, -1, -1, true},
         {"typing inserts at the caret", "ab", 1, 1, 1, -1, {{u'x', -1, 0}}, u"axb", 2, -1, -1, true},
-        {"a rejected character still removes the selection", "ab", 1, 0, 1, -1, {{u'1', -1, 0}}, u"b", 0, -1, -1,
+        {"a rejected character still removes the selection", "ab", 1, 0, 1, -1, {{u'#', -1, 0}}, u"b", 0, -1, -1,
          true},
         {"shift+left twice selects two", "abcd", 4, 4, 4, -1, {kShiftLeft, kShiftLeft}, u"abcd", 2, 2, 4, true},
         {"shift+right then shrinks it", "abcd", 4, 4, 4, -1, {kShiftLeft, kShiftLeft, {0, kRight, MOD_SHIFT}},
@@ -171,7 +171,7 @@ TEST_F(EditTest, KeysAndCharactersArriveAsMessagesAndTheUtf8TextIsDropped) {
 TEST_F(EditTest, FilterRejectsControlCodesMissingGlyphsAndCharactersOutsideTheAllowedSet) {
     CRefPtr<CEdit> pEdit = MakeEdit();
     const std::vector<std::tuple<const char*, char16_t, char16_t>> everything = {
-        {"letter", u'a', u'a'}, {"tab", u'\t', 0}, {"code 31", char16_t{31}, 0}, {"no glyph", u'1', 0}};
+        {"letter", u'a', u'a'}, {"tab", u'\t', 0}, {"code 31", char16_t{31}, 0}, {"no glyph", u'#', 0}};
     for (const auto& [name, in, out] : everything) {
         SCOPED_TRACE(name);
         EXPECT_EQ(pEdit->FilterChar(in), out);

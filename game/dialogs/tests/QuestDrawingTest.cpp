@@ -3,7 +3,6 @@
 
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/DesktopManager.h"
-#include "engine/controls/tests/ControlsTestFont.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/QuadBatch.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
@@ -14,6 +13,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +214,7 @@ TEST_F(QuestDrawingTest, TheCaptionStandsCentredAtItsMarginsThroughTheZoom)
     Child("CPuzzleButton", 1001, 120, 150, 80, 30, 0).Int("text_left_margin", 4).Int("text_top_margin", 2);
     Child("CPuzzleButton", 1002, 120, 250, 80, 30, 0).Bool("right", true);
     CRefPtr<CPuzzleDlg> pDialog = Create<CPuzzleDlg>();
-    pDialog->SetFontRecursive(ControlsTests::MakeTestFont(&graphics).Get(), true);
+    pDialog->SetFontRecursive(TestSupport::MakeTestFont(&graphics).Get(), true);
     pDialog->GetChildByID(1001)->SetText("ab");
     pDialog->GetChildByID(1002)->SetText("ab");
     const std::vector<SDrawnQuad> quads = Draw();
@@ -238,7 +238,7 @@ TEST_F(QuestDrawingTest, StaticsSpaceTheirLinesAndCompressLongTexts)
         .Int("MaxLines", 1)
         .Float("NextLineCompressRatio", 0.5f);
     CRefPtr<CPuzzleDlg> pDialog = Create<CPuzzleDlg>();
-    pDialog->SetFontRecursive(ControlsTests::MakeTestFont(&graphics).Get(), true);
+    pDialog->SetFontRecursive(TestSupport::MakeTestFont(&graphics).Get(), true);
     for (int32_t nId : {1001, 1002, 1003})
         pDialog->GetChildByID(nId)->SetText("a\nb\nc");
     const std::vector<SDrawnQuad> quads = Draw();
@@ -497,7 +497,7 @@ TEST_F(QuestDrawingTest, AResizableStaticLaysItsTextOutAboutItsFirstRectangle)
     Child("CPuzzleResizableStatic", 1001, 120, 150, 60, 20, 0).Bool("right", true);
     Child("CPuzzleResizableStatic", 1002, 120, 250, 60, 20, 0).Bool("left", true);
     CRefPtr<CPuzzleDlg> pDialog = Create<CPuzzleDlg>();
-    pDialog->SetFontRecursive(ControlsTests::MakeTestFont(&graphics).Get(), true);
+    pDialog->SetFontRecursive(TestSupport::MakeTestFont(&graphics).Get(), true);
     auto& right = ChildOf<CPuzzleResizableStatic>(*pDialog, 1001);
     auto& left = ChildOf<CPuzzleResizableStatic>(*pDialog, 1002);
     right.SetText("ab");

@@ -2,11 +2,11 @@
 
 #include "game/dialogs/QuestDialogs.h"
 
-#include "engine/controls/tests/ControlsTestFont.h"
 #include "engine/graphics/DrawContext.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST_F(QuestInventoryHintTest, ItDrawsItsTextCentredAtItsOpacityAndLeavesTheGlob
     ASSERT_TRUE(graphics.CreateQuadBatch());
     CRefPtr<CQuestInventoryHint> pHint(new CQuestInventoryHint(&graphics, place.Layer()));
     CQuestInventoryHint& hint = *pHint;
-    hint.m_Balloon.m_pFont = ControlsTests::MakeTestFont(&graphics);
+    hint.m_Balloon.m_pFont = TestSupport::MakeTestFont(&graphics);
     hint.m_nTextFlags = 0x21;
     hint.SetText("ab");
     hint.m_rcBalloon = {100, 100, 300, 160};

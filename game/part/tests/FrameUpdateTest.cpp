@@ -1139,3 +1139,42 @@ TEST_F(LocationFrames, ClearingTheShownHintsDropsTheLocationsMarkersAndFadingEff
 }
 
 }  // namespace
+
+TEST_F(Touch, ALockingItemDraggedOntoAnObjectItCanBeUsedOnActsWithoutASecondTap)
+{
+    CScriptedQuestObject& key = Object("key", *m_pLocation, {});
+    CScriptedQuestObject& door = Object("door", *m_pLocation, {100, 100, 200, 200});
+    CScriptedQuestObject& wall = Object("wall", *m_pLocation, {300, 100, 400, 200});
+    LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
+    TestSupport::Connect(m_document, key.m_pObjectBlock, 1, 0, pUse, 0, 0);
+    TestSupport::Connect(m_document, pUse, 1, 0, door.m_pObjectBlock, 0, 0);
+    CInventoryPanel& inventory = *m_pPart->m_pInventory;
+    struct SCase {
+        const char* pName;
+        bool bLocks;
+        CVector2 at;
+        int32_t nDoorClicks, nWallClicks;
+    };
+    for (const SCase& c : {SCase{"a plain item waits for the tap", false, {150, 150}, 0, 0},
+                           SCase{"a locking item acts at once", true, {150, 150}, 1, 0},
+                           SCase{"nothing to use it on", true, {350, 150}, 0, 0}}) {
+        SCOPED_TRACE(c.pName);
+        door.m_nClicks = wall.m_nClicks = 0;
+        inventory.m_pSelected = &key;
+        inventory.m_bSelectionLocks = c.bLocks;
+        inventory.m_bItemDragged = true;
+        m_pPart->m_step = {};
+        CPartGame::SStepInput& in = m_pPart->m_step;
+        in.bDragAct = true;
+        in.bInputAllowed = true;
+        in.bSelectedAtStart = true;
+        in.location = c.at;
+        in.fGameStep = kStep;
+        m_pPart->RouteClicks(m_fNow, kStep);
+        EXPECT_EQ(in.bPress, c.nDoorClicks > 0);
+        EXPECT_EQ(door.m_nClicks, c.nDoorClicks);
+        EXPECT_EQ(wall.m_nClicks, c.nWallClicks);
+    }
+    inventory.m_pSelected = nullptr;
+    inventory.m_bItemDragged = false;
+}

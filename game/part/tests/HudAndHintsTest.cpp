@@ -1024,3 +1024,95 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
     }
     m_app.SetAutoPlayActive(false);
 }
+
+TEST_F(HudAndHints, TheHudControlPositionIsTheHintButtonsCentreAndTheReferencesCellMappedByTheWindowUnlessOnScreen)
+{
+    using Engine::Geometry::CVector2;
+    CTestPart& part = Load();
+    Engine::Controls::CBaseControl& hud = *part.m_pHudDialog;
+    PlaceAt(hud, 1004, 100, 100, 140, 180);
+    part.m_WindowMatrix = {};
+    part.m_WindowMatrix.Scale(2.0f, 2.0f);
+    part.m_WindowMatrix.tx = 10.0f;
+    CQuestLocationController& location = Location();
+    CQuestObject& key = Object(location, "key", 0, 0, 10, 10);
+    CQuestObject& stray = Object(location, "stray", 0, 0, 10, 10);
+    part.m_pInventory->AddItem(&key, false, true);
+    const Engine::Geometry::CPoint cell = part.m_pInventory->GetItemScreenPosition(&key);
+    ASSERT_NE(cell.x, 0);
+    const CVector2 cellPoint{static_cast<float>(cell.x), static_cast<float>(cell.y)};
+
+    CVector2 out, out1, out2;
+    part.GetHudControlPosition(out, &key, &out1, &out2, true);
+    EXPECT_EQ(out, (CVector2{120.0f, 140.0f}));
+    EXPECT_EQ(out1, cellPoint);
+    EXPECT_EQ(out2, cellPoint);
+    part.GetHudControlPosition(out, &key, &out1, &out2, false);
+    EXPECT_EQ(out, (CVector2{250.0f, 280.0f}));
+    EXPECT_EQ(out1, part.m_WindowMatrix.TransformPoint(cellPoint));
+    EXPECT_EQ(out2, cellPoint) << "the second point stays on the screen";
+    part.GetHudControlPosition(out, &stray, &out1, &out2, true);
+    EXPECT_EQ(out2, (CVector2{0.0f, 0.0f})) << "an object outside the inventory has no cell";
+    part.m_pInventory->RemoveItem(&key);
+}
+
+TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterDropsInactiveAndFoundItems)
+{
+    CTestPart& part = Load();
+    m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>(nullptr, "place/chapter1/ho1.place"));
+    m_places.back()->Layer("bg").Object("workspace").At(0, 0).Size(1024, 768);
+    m_locations.push_back(std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), true));
+    CQuestLocationController& scene = *m_locations.back();
+    part.m_locations.push_back(&scene);
+    CQuestObject& lamp = Object(scene, "lamp", 0, 0, 10, 10);
+    CQuestObject& cup = Object(scene, "cup", 0, 0, 10, 10);
+    CQuestObject& coin = Object(scene, "coin", 0, 0, 10, 10);
+    CQuestObject& elsewhere = Object(Location(), "elsewhere", 0, 0, 10, 10);
+    (void)elsewhere;
+    cup.m_bActive = false;
+    coin.m_bFound = true;
+    part.m_pCurrentLocation = &scene;
+    using SList = std::vector<const CQuestObject*>;
+    struct SCase {
+        const char* pName;
+        bool bFilter;
+        bool bItemsToFind;
+        SList expected;
+    };
+    for (const SCase& c : {SCase{"no filter", false, true, SList{&coin, &cup, &lamp}},
+                           SCase{"filter, items to find", true, true, SList{&lamp}},
+                           SCase{"filter, nothing left to find", true, false, SList{&coin, &lamp}}}) {
+        SCOPED_TRACE(c.pName);
+        part.m_bOverlayNameFilter = c.bFilter;
+        scene.m_itemsToFind = c.bItemsToFind ? std::vector<CQuestObject*>{&lamp} : std::vector<CQuestObject*>{};
+        EXPECT_EQ(part.ObjectsToLabel(), c.expected);
+    }
+    scene.m_itemsToFind.clear();
+}
+
+namespace {
+
+// A control that counts the times it was drawn.
+class CBalloonPaintCounter : public Engine::Controls::CBaseControl {
+public:
+    void Draw(Engine::Controls::CPaintContext&) override { ++m_nDraws; }
+    int32_t m_nDraws = 0;
+};
+
+}  // namespace
+
+TEST_F(HudAndHints, TheFrameDrawsTheSharedHintBalloonWhileItIsShown)
+{
+    CTestPart& part = Load();
+    part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
+    ASSERT_TRUE(part.m_pHintBalloon);
+    CRefPtr<CBalloonPaintCounter> pCounter(new CBalloonPaintCounter);
+    auto* pDesktop = static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop);
+    pCounter->Create(pDesktop, CRefPtr<Engine::Controls::CBaseControl>(part.m_pHintBalloon.Get()), 0, 0, 10, 10, "",
+                     Engine::Controls::STYLE_VISIBLE, 7001);
+    part.Render();
+    EXPECT_EQ(pCounter->m_nDraws, 1);
+    SetStyleBits(part.m_pHintBalloon.Get(), Engine::Controls::STYLE_VISIBLE, false);
+    part.Render();
+    EXPECT_EQ(pCounter->m_nDraws, 1) << "a hidden balloon draws nothing";
+}

@@ -3,9 +3,9 @@
 #include "engine/app/DemoPlayer.h"
 #include "engine/app/Input.h"
 #include "engine/app/DemoRecorder.h"
+#include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/Edit.h"
-#include "engine/controls/tests/ControlsTestFont.h"
 #include "engine/core/DirectXDrivers.h"
 #include "engine/core/LocaleManager.h"
 #include "game/content/GameContent.h"
@@ -16,6 +16,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/TestFont.h"
 #include "tools/content/StartupContent.h"
 #include "tools/content/GlimBuilder.h"
 #include "tools/content/WavWriter.h"
@@ -215,7 +216,7 @@ TEST_F(GameStartupTest, EditsRefuseCharactersOutsideTheGamesAcceptedSet) {
         Engine::CRefPtr<CEdit> pEdit(new CEdit());
         pEdit->Create(pDesktop, Engine::CRefPtr<CBaseControl>(pDesktop->GetRoot()), 10, 10, 300, 30,
                       Engine::CString(""), CEdit::kDefaultStyle, 5);
-        pEdit->SetFontRecursive(ControlsTests::MakeTestFont(pGraphics, u"abcdefghijklmnopqrstuvwxyzOK -_").Get(),
+        pEdit->SetFontRecursive(TestSupport::MakeTestFont(pGraphics, u"abcdefghijklmnopqrstuvwxyzOK -_").Get(),
                                 false);
         for (char16_t c : std::u16string(u"a-K_ b"))
             pEdit->EditKey(c, -1, 0);

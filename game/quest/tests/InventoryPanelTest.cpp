@@ -12,7 +12,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
-#include "engine/controls/tests/ControlsTestFont.h"
+#include "tests/support/TestFont.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
@@ -830,7 +830,7 @@ public:
         for (int32_t i = 0; i < 14; ++i)
             sprites.push_back({"side" + std::to_string(i), {20 + i}});
         m_pSquares = MakeSquareSprites(&m_app.Graphics(), sprites);
-        m_pDigits = ControlsTests::MakeTestFont(&m_app.Graphics(), u"0123456789/ ");
+        m_pDigits = TestSupport::MakeTestFont(&m_app.Graphics());
     }
     ~CDrawRow() override
     {

@@ -571,7 +571,7 @@ void CPartGame::CompleteHintedPut(CQuestObject* pObject)
     }
     pObject->m_bPutReady = false;
     pObject->m_nPendingVisual = 0;
-    OnHiddenPartPut(pObject);
+    OnHiddenPartPut(pObject, true, m_step.fGameTime, m_step.fGameStep);
     if (pObject->m_bClassicHiddenObject) {
         if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory())
             pInventory->RelayoutClassicHiddenList();

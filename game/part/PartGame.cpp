@@ -538,6 +538,7 @@ void CPartGame::LoadFiles()
                                                                 m_pItemFont.Get()));
     m_pInventory->Layout();
     m_pInventory->SetTextFont(m_pTextFont.Get());
+    m_pInventory->SetNumbersFont(m_pNumbersFont.Get());
     m_nInventoryHeight = m_pInventory->GetHeight();
     UpdateHudTransform();
     if (m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {

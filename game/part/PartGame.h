@@ -618,7 +618,7 @@ public:
     // Shows the "HINT_COINS" balloon, once per profile.
     virtual void ShowHintCoinsTip();
     // A part was put into its place: it leaves the inventory and counts as done.
-    virtual void OnHiddenPartPut(CQuestObject* pObject);
+    virtual void OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep);
     // The reaction when there is nothing left to do.
     virtual void ShowNothingToDo();
     // Something of the game part plays that the player waits for, or work is pending.

@@ -140,21 +140,20 @@ void CPartGame::DrawHudBarPc()
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CInventoryPanel& inventory = *m_pInventory;
     if (!(inventory.m_bSliding && inventory.m_fSlide == 1.0f))
-        inventory.Draw(inventory.DrawCoinCounter());
+        inventory.DrawItemsDesktop(0.0f, 0.0f);
     if (inventory.m_bSliding) {
         const float e = Engine::EaseInOutQuad(inventory.m_fSlide);
-        const CVector2 size = inventory.DrawCoinCounter();
         if (e == 1.0f)
-            inventory.DrawTop(false, false, size);
+            inventory.DrawTop(false, false, {0.0f, 0.0f});
         CQuestLocationController* pLocation = GetHudBarLocation();
         CMatrix23 bar = m_HudMatrix;
         bar.ty += (1.0f - e) * static_cast<float>(GetHudSpriteHeight("inv-top-9"));
         ApplyTransform(bar);
         if (pLocation != nullptr && pLocation->IsPictureScene()) {
-            inventory.DrawHoFrame("inv-top-4", "inv-top-5", "inv-top-6");
-            inventory.DrawOverlaySprite(pLocation);
+            inventory.DrawBar("inv-top-4", "inv-top-5", "inv-top-6");
+            inventory.DrawHOCounterOverlays(pLocation);
         } else {
-            inventory.DrawHoFrame("inv-top-7", "inv-top-8", "inv-top-9");
+            inventory.DrawBar("inv-top-7", "inv-top-8", "inv-top-9");
             inventory.DrawClassicHiddenList(pLocation);
         }
     }
@@ -170,18 +169,16 @@ void CPartGame::DrawHudBarSmall()
     CInventoryPanel& inventory = *m_pInventory;
     const float fHeight = static_cast<float>(GetHudSpriteHeight("iphone-complete-inventory"));
     if (!(inventory.m_bSliding && inventory.m_fSlide == 1.0f)) {
-        const CVector2 size = inventory.DrawCoinCounter();
         DrawCoinBoard(1.0f, fHeight);
-        inventory.DrawSmall(size);
+        inventory.DrawItemsPhone(0.0f, 0.0f);
     }
     if (!inventory.m_bSliding) {
         DrawSmallDeviceButtons();
         return;
     }
     const float e = Engine::EaseInOutQuad(inventory.m_fSlide);
-    const CVector2 size = inventory.DrawCoinCounter();
     if (e == 1.0f) {
-        inventory.DrawSmallTop(size);
+        inventory.DrawSmallTop();
         inventory.DrawSmallCovers();
     }
     DrawSmallDeviceButtons();
@@ -197,7 +194,7 @@ void CPartGame::DrawHudBarSmall()
     DrawCoinBoard(e, fHeight);
     inventory.DrawSmallHoFrame(0.0f, 0.0f);
     if (pLocation != nullptr && pLocation->IsPictureScene())
-        inventory.DrawOverlaySprite(pLocation);
+        inventory.DrawHOCounterOverlays(pLocation);
     else
         inventory.DrawClassicHiddenList(pLocation);
     if (pGraphics != nullptr)

@@ -332,13 +332,15 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
 {
     if (!m_pInventory)
         return;
+    const Engine::Geometry::CPoint at = m_pInventory->ScreenToPanel(pointer);
+    const bool bListShown = IsHiddenObjectListShown(m_pCurrentLocation);
     const bool bCombineOpen = IsLive(m_pCombineDlg.Get()) && !m_pCombineDlg->m_bHideRequested;
     if (!bInputAllowed || (IsInputBlocked() && !bCombineOpen)) {
-        m_pInventory->Update(false, false, false, pointer, fGameTime, fGameStep);
+        m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         return;
     }
     if (bHOWithOwnList) {
-        m_pInventory->Update(false, false, false, pointer, fGameTime, fGameStep);
+        m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         if (!bCheatA && !bCheatZ)
             return;
         for (CQuestObject* pObject : m_questObjects) {
@@ -356,10 +358,10 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
         bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
         bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
     }
-    m_pInventory->Update(bRelease, true, false, pointer, fGameTime, fGameStep);
+    m_pInventory->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
     m_pInventory->OnHover(pointer.x, pointer.y, fGameStep);
     if (IsLastStep() && (bPress || bRightPress))
-        m_pInventory->UpdateSelection(bRightPress && !bPress, pointer, fGameTime, fGameStep);
+        m_pInventory->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime, fGameStep);
     if (bCheatA) {
         for (CQuestObject* pObject : m_questObjects) {
             if (pObject->m_pLocation == m_pCurrentLocation && pObject->m_bInInventory && pObject->m_bActive &&

@@ -214,11 +214,26 @@ Engine::CRefPtr<CInventoryPanel> CPartGame::GetInventory() { return m_pInventory
 
 Engine::CRefPtr<CNotebook> CPartGame::GetNotebook() { return m_pNotebook; }
 
-void CPartGame::OnHiddenPartPut(CQuestObject* pObject)
+void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep)
 {
-    pObject->m_bDone = true;
+    if (pObject == nullptr)
+        return;
+    if (!pObject->m_bNotebookPageTaken && !pObject->m_bReturnFlight)
+        PlayInterfaceSound("hidden_part_put");
+    // The object has landed: its item already stands in its cell, and it no longer flies.
     if (m_pInventory)
-        m_pInventory->RemoveItem(pObject);
+        m_pInventory->RemovePartInFlight(pObject);
+    // The connectors that waited for this landing fire in their order and leave the list; what they start may
+    // queue new waiters.
+    std::vector<SPickupWaiter> landed;
+    std::vector<SPickupWaiter> still;
+    for (const SPickupWaiter& waiter : m_pickupWaiters)
+        (waiter.pObject == pObject ? landed : still).push_back(waiter);
+    m_pickupWaiters = std::move(still);
+    for (const SPickupWaiter& waiter : landed)
+        if (waiter.pConnector != nullptr)
+            ExecuteActionBlock(waiter.pConnector, true, -1, waiter.bFlag, bPut, true, fTime, fStep, pObject);
+    m_bActionExecuted = true;
 }
 
 void CPartGame::ShowNothingToDo() { ++m_nNothingToDoShown; }

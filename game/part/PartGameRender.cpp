@@ -304,10 +304,8 @@ void CPartGame::Render()
                 CMatrix23 top;
                 top.ty = static_cast<float>(GetCoinBoardOffset());
                 ApplyTransform(top);
-                if (m_pInventory) {
-                    const CVector2 size = m_pInventory->DrawCoinCounter();
-                    m_pInventory->DrawTop(true, true, size);
-                }
+                if (m_pInventory)
+                    m_pInventory->DrawTop(true, true, {0.0f, 0.0f});
                 DrawCoinCount();
                 ApplyTransform(CMatrix23::Identity());
                 DrawControl(m_pHudDialog->FindChild(1013).Get());
@@ -346,6 +344,18 @@ void CPartGame::Render()
         DrawControl(m_pHintBalloon.Get());
         if (bTutorialOverlay && bTutorialAboveHud)
             DrawTutorialOverlay();
+        // The inventory's pictures flying in, over the scene and the HUD, fading with the panel while it slides
+        // away during a change of location.
+        if (m_pInventory) {
+            const bool bFading = bTransitionLive && m_pInventory->m_bSliding;
+            pGraphics->SetGlobalAlpha(std::clamp(bFading ? 1.0f - m_pInventory->m_fSlide : 1.0f, 0.0f, 1.0f));
+            ApplyTransform(CMatrix23::Identity());
+            Engine::Graphics::CDrawContext context(pGraphics);
+            m_pInventory->DrawFlyingItems(context);
+            context.Flush();
+            ApplyTransform(entry);
+            pGraphics->SetGlobalAlpha(1.0f);
+        }
         if (IsLive(m_pCharacterDlg.Get()) || m_fZoomToBlack > 0.0f)
             DrawCharacterDialog();
         DrawControl(m_pLocationCompleteDlg.Get());

@@ -246,8 +246,10 @@ void CPartGame::UpdateTouchDrag(bool bLastStep)
         in.bPress = false;
         in.bRelease = false;
         inventory.CancelSelection(false);
-        if (in.bOverHud)
-            inventory.UpdateSelection(false, in.hud, in.fGameTime, in.fGameStep);
+        if (in.bOverHud) {
+            const Engine::Geometry::CPoint at = inventory.ScreenToPanel(in.hud);
+            inventory.UpdateSelection(0, at.x, at.y, nullptr, in.fGameTime, in.fGameStep);
+        }
     } else if (in.bRelease && inventory.m_bItemDragged) {
         in.bRelease = false;
         inventory.CancelSelection(true);

@@ -242,16 +242,19 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
         bFly = false;
     }
     bool bFlight = false;
+    Engine::CTweenNode* pTweens = m_pGameTweens.Get();
     if (pObject->m_bHOItem) {
-        if (m_pInventory)
-            m_pInventory->m_inFlight.push_back(pObject);
+        // To its word in the list: the flight aims at the list's place for it.
+        if (m_pInventory) {
+            pObject->FlyToInventory(pTweens, -1, 0, {0.0f, 0.0f}, {-1.0f, -1.0f});
+            m_pInventory->AddPartInFlight(pObject);
+        }
         bFlight = true;
     } else if (nDirect == 0 && !pObject->m_bCoin) {
+        // The panel places the item at once, or starts its own flight to the cell.
         if (m_pInventory)
-            m_pInventory->TakeIntoCell(pObject);
+            m_pInventory->AddItem(pObject, bFly, nExtra != 0);
         pObject->m_bInInventory = true;
-        if (bFly && m_pInventory)
-            m_pInventory->m_inFlight.push_back(pObject);
         bFlight = bFly;
     } else if (pObject->m_bCoin) {
         ++m_nCoinBlocks;
@@ -262,15 +265,28 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
             pObject->m_bNotebookPageTaken = true;
             PlayInterfaceSound("history_pickup");
             bFlight = true;
-        } else {
+            // To the notebook button, in the panel's space where the flights run.
+            Engine::Geometry::CVector2 target;
+            if (m_pHudDialog)
+                if (Engine::Controls::CBaseControl* pBook = m_pHudDialog->FindChild(1005).Get()) {
+                    const Engine::Geometry::CIntRect rect = pBook->GetScreenOffset();
+                    target = m_HudInverse.TransformPoint({static_cast<float>(rect.left + rect.right) / 2.0f,
+                                                          static_cast<float>(rect.top + rect.bottom) / 2.0f});
+                }
             if (m_pInventory)
-                m_pInventory->TakeIntoCell(pObject);
+                pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
+        } else {
             bFlight = !bWithoutFly;
+            if (m_pInventory) {
+                bool bIsNew = false;
+                const int32_t nCell = m_pInventory->FindOrAddItem(pObject, bIsNew);
+                if (bFlight)
+                    pObject->FlyToInventory(pTweens, nCell, 0, {-1.0f, -1.0f}, {-1.0f, -1.0f});
+            }
         }
         if (bFlight && m_pInventory)
-            m_pInventory->m_inFlight.push_back(pObject);
+            m_pInventory->AddPartInFlight(pObject);
     }
-    (void)nExtra;
     if (!bFlight) {
         for (PlaceSDK::CPlaceObjectInstance* pPlaceObject : {pObject->m_pPlaceObject, pObject->m_pSecondObject}) {
             if (pPlaceObject != nullptr)

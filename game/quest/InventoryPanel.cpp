@@ -122,72 +122,6 @@ Engine::Graphics::CGraphics* GraphicsOf(Engine::Graphics::CSprFile* pFile)
 
 }  // namespace
 
-Engine::Geometry::CVector2 CInventoryPanel::DrawCoinCounter()
-{
-    Engine::Graphics::CGraphics* pGraphics = GraphicsOf(m_pGameSprites.Get());
-    if (pGraphics == nullptr || !m_pTextFont)
-        return {};
-    Engine::Graphics::CTextRenderer renderer(pGraphics);
-    renderer.SetFont(m_pTextFont);
-    return Engine::Graphics::MeasureText(renderer, "x 99", 10000.0f, 0);
-}
-
-void CInventoryPanel::Draw(const Engine::Geometry::CVector2& /*coinSize*/)
-{
-    if (!m_pGamePlace)
-        return;
-    // The layer is laid out where the panel stands in the game place; the HUD matrix puts the panel's corner.
-    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_pGamePlace->FindLayer("inventory"))
-        m_pGamePlace->RenderLayer(*pLayer->GetLayer(), -m_rcPanel.left, -m_rcPanel.top, 1.0f);
-}
-
-void CInventoryPanel::DrawTop(bool bFirst, bool bSecond, const Engine::Geometry::CVector2& coinSize)
-{
-    // The strip is the panel's frame pieces over its top edge; the flags choose whether the coin part shows.
-    if (bFirst || bSecond)
-        DrawHoFrame("inv-top-7", "inv-top-8", "inv-top-9");
-    (void)coinSize;
-}
-
-void CInventoryPanel::DrawHoFrame(const char* pLeft, const char* pCentre, const char* pRight)
-{
-    Engine::Graphics::CSprFile* pFile = m_pGameSprites.Get();
-    Engine::Graphics::CGraphics* pGraphics = GraphicsOf(pFile);
-    if (pGraphics == nullptr)
-        return;
-    Engine::Graphics::CSpriteInstance* pL = pFile->GetAnimSpriteTexture(pLeft);
-    Engine::Graphics::CSpriteInstance* pC = pFile->GetAnimSpriteTexture(pCentre);
-    Engine::Graphics::CSpriteInstance* pR = pFile->GetAnimSpriteTexture(pRight);
-    const float fWidth = m_rcPanel.right - m_rcPanel.left;
-    const int32_t nLeftWidth = Engine::Graphics::SpriteFrameWidth(-1, *pL);
-    const int32_t nRightWidth = Engine::Graphics::SpriteFrameWidth(-1, *pR);
-    const int32_t nCentreWidth = std::max(1, Engine::Graphics::SpriteFrameWidth(-1, *pC));
-    const float fTop = -static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, *pC));
-    Engine::Graphics::CDrawContext context(pGraphics);
-    Engine::Graphics::DrawSprite(context, *pL, 0.0f, -static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, *pL)),
-                                 0xFFFFFFFFu, 0x44);
-    const float fMiddle = std::max(0.0f, fWidth - static_cast<float>(nLeftWidth + nRightWidth));
-    Engine::Graphics::DrawSpriteScaled(context, *pC, static_cast<float>(nLeftWidth), fTop,
-                                       fMiddle / static_cast<float>(nCentreWidth), 1.0f, 0xFFFFFFFFu, 0x44);
-    Engine::Graphics::DrawSprite(context, *pR, fWidth - static_cast<float>(nRightWidth),
-                                 -static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, *pR)), 0xFFFFFFFFu, 0x44);
-    context.Flush();
-}
-
-void CInventoryPanel::DrawOverlaySprite(CQuestLocationController* pLocation)
-{
-    // A picture scene shows its items by their own sprites in the scene; the panel lists their names as well.
-    DrawClassicHiddenList(pLocation);
-}
-
-void CInventoryPanel::DrawSmall(const Engine::Geometry::CVector2& coinSize) { Draw(coinSize); }
-
-void CInventoryPanel::DrawSmallTop(const Engine::Geometry::CVector2& coinSize) { DrawTop(true, true, coinSize); }
-
-void CInventoryPanel::DrawSmallCovers() { DrawHoFrame("inv-top-4", "inv-top-5", "inv-top-6"); }
-
-void CInventoryPanel::DrawSmallHoFrame(float /*x*/, float /*y*/) { DrawHoFrame("inv-top-7", "inv-top-8", "inv-top-9"); }
-
 void CInventoryPanel::DrawDraggedItem(float x, float y, float fScale, uint32_t nFlags, float fAlpha)
 {
     if (m_pSelected == nullptr || m_pSelected->m_pPlaceObject == nullptr)
@@ -210,44 +144,9 @@ void CInventoryPanel::MovePage(int32_t nDelta)
     m_nFirstVisible = std::clamp(m_nFirstVisible + nDelta * nPage, 0, nLast);
 }
 
-void CInventoryPanel::Update(bool /*bRelease*/, bool bInput, bool /*bHiddenListShown*/,
-                             const Engine::Geometry::CVector2& /*pointer*/, double fTime, double fStep)
-{
-    ++m_nUpdates;
-    if (bInput)
-        ++m_nInputUpdates;
-    if (m_pQuestHint)
-        m_pQuestHint->Update(fTime, fStep);
-}
-
-void CInventoryPanel::UpdateSelection(bool /*bRightOnly*/, const Engine::Geometry::CVector2& pointer,
-                                      double /*fTime*/, double /*fStep*/)
-{
-    if (m_pSelected != nullptr) {
-        CancelSelection(true);
-        return;
-    }
-    const int32_t nCell = HitTestCell(pointer.x, pointer.y);
-    if (nCell < 0)
-        return;
-    const size_t nIndex = static_cast<size_t>(nCell);
-    if (nIndex < m_items.size() && m_items[nIndex].IsUsable())
-        m_pSelected = m_items[nIndex].m_pObject;
-}
-
 bool CInventoryPanel::HasItemsAfterPage() const
 {
     return static_cast<int32_t>(m_items.size()) > m_nFirstVisible + m_nVisibleCount;
-}
-
-bool CInventoryPanel::TakeIntoCell(CQuestObject* pObject)
-{
-    if (IndexOf(pObject) >= 0)
-        return false;
-    SItem item;
-    item.m_pObject = pObject;
-    m_items.push_back(item);
-    return true;
 }
 
 int32_t CInventoryPanel::HitTestCell(float x, float y) const

@@ -23,8 +23,10 @@ class CQuestLocationController;
 class CQuestObject;
 
 namespace Engine::Graphics {
+class CDrawContext;
 class CFont;
 class CSprFile;
+class CSpriteInstance;
 class CTextRenderer;
 }  // namespace Engine::Graphics
 
@@ -108,23 +110,53 @@ public:
     // The selected item is being dragged.
     bool m_bItemDragged = false;
 
-    // --- Drawing, as the game part's HUD asks for it; the graphics transform in force places the panel ---
-    // The width and height of the coin counter's text for the count 99 (measured, nothing drawn).
-    virtual Engine::Geometry::CVector2 DrawCoinCounter();
-    // The panel itself (the game place's "inventory" layer) at full size.
-    virtual void Draw(const Engine::Geometry::CVector2& coinSize);
-    // The strip above the panel; each flag adds one of its two parts.
-    virtual void DrawTop(bool bFirst, bool bSecond, const Engine::Geometry::CVector2& coinSize);
-    // The hidden-object frame from three sprites of the game sprite file: left and right caps and a centre piece
-    // stretched between them over the panel's width, above the panel's top.
-    virtual void DrawHoFrame(const char* pLeft, const char* pCentre, const char* pRight);
-    // The picture items the scene still lists.
-    virtual void DrawOverlaySprite(CQuestLocationController* pLocation);
-    // The small-device forms of the same pieces.
-    virtual void DrawSmall(const Engine::Geometry::CVector2& coinSize);
-    virtual void DrawSmallTop(const Engine::Geometry::CVector2& coinSize);
-    virtual void DrawSmallCovers();
+    // --- Drawing: the strip's frame, the cells with their items, the pictures flying in and the panel's effects ---
+    // Positions are in the panel's space under the graphics transform in force, unless a screen transform is named.
+    // The extent of the coin counter's text ("COIN_COUNTER" with 99 and 99) in the list font; nothing drawn. Throws
+    // the locale's error when the text is missing.
+    virtual Engine::Geometry::CVector2 MeasureCoinCounter();
+    // The desktop strip ("inv-top-1", stretched "inv-top-2", "inv-top-3") unless bSkipFrame, and with bWithCentre the
+    // centre piece "inv-top-center" at the top of the screen with the coin glint; the centre piece's rectangle is
+    // kept in m_TopCenterRect. Every piece is moved by the offset.
+    virtual void DrawTop(bool bSkipFrame, bool bWithCentre, const Engine::Geometry::CVector2& offset);
+    // A three-piece bar ending 5 pixels below the cell row: the middle piece stretched over the row less 200 pixels
+    // at each end, the end pieces 45 pixels beyond the row's ends.
+    virtual void DrawBar(const char* pLeft, const char* pMiddle, const char* pRight);
+    // The phone backgrounds at the panel rectangle's top-left (raised when taller than it): the item row's, after
+    // which m_TopCenterRect is the panel's centre; the hidden-object list's, moved by (x, y). Then the covers over
+    // the row's ends.
+    virtual void DrawSmallTop();
     virtual void DrawSmallHoFrame(float x, float y);
+    virtual void DrawSmallCovers();
+    // The desktop and phone passes, the view moved by (dx, dy): the frame, the row's effects, the items of the shown
+    // cells (one more on each side, two on the side a scroll glide comes from) and the covers.
+    virtual void DrawItemsDesktop(float dx, float dy);
+    virtual void DrawItemsPhone(float dx, float dy);
+    // One cell picture: without touch input its shadow frame at the shadow point when the shadow shows, and with
+    // bDrawMain the picture frame at the picture point, both centred and scaled by the game's item scale times
+    // fScale. The sprite's own frame is restored.
+    void DrawItemSprite(bool bDrawMain, int32_t nShadowFrame, int32_t nMainFrame,
+                        Engine::Graphics::CSpriteInstance& sprite, float fScale, float fShadowAlpha,
+                        const Engine::Geometry::CVector2& shadowPoint, const Engine::Geometry::CVector2& mainPoint);
+    // "parts/all" under a composite's picture, a quarter cell below the point, in the numbers font; nothing for an
+    // object without parts, with no part put, or complete with its counter faded out.
+    void DrawFractionalCount(const Engine::Geometry::CVector2& position, const CQuestObject& object);
+    // The pictures of objects flying to their cells and of parts flying in, at their own flight transforms (screen
+    // space, under the graphics transform in force).
+    virtual void DrawFlyingItems(Engine::Graphics::CDrawContext& context);
+    // The object's picture at its flight transform with its tail emitter and its inventory emitter (below or above
+    // the picture as the object says); nFrame -1 shows its inventory picture frame.
+    void DrawObjectSprite(Engine::Graphics::CSpriteInstance& sprite, CQuestObject& object,
+                          Engine::Graphics::CDrawContext& context, int32_t nFrame = -1);
+    // The tails of landed flights: those that landed on the classic list (bToList) or on the row.
+    void DrawFlightEffects(bool bToList);
+    // The last frame of each hidden-object group head whose counter shows, at its list position.
+    virtual void DrawHOCounterOverlays(CQuestLocationController* pLocation);
+    Engine::Geometry::CIntRect GetPanelRect() const { return m_PanelRect; }
+    // The frame an object shows in its cell: 1 for a part of a composite or a sprite of 3 or 4 frames, else 0;
+    // and its shadow's frame: 2 for 3 or 4 frames, else the last one. Both kept within the sprite's frames.
+    static int32_t InventoryPictureFrame(const CQuestObject& object, int32_t nFrameCount);
+    static int32_t InventoryShadowFrame(int32_t nFrameCount);
     // The dragged item's sprite at the point, scaled, with the draw flags and alpha.
     virtual void DrawDraggedItem(float x, float y, float fScale, uint32_t nFlags, float fAlpha);
     // Moves the shown items by whole pages; the first shown item stays within the items.
@@ -133,24 +165,35 @@ public:
     float m_fSlide = 0.0f;
     // The coin counter's place in the panel's design coordinates.
     Engine::Geometry::CIntRect m_rcCoin;
+    // Where the strip's centre piece was drawn last; the game part places its coin texts in it, and the word list's
+    // draw lifts it for them.
+    Engine::Geometry::CIntRect m_TopCenterRect;
+    void SetNumbersFont(Engine::Graphics::CFont* pFont);
+
+private:
+    void DrawItems(bool bPhone, float dx, float dy);
+    void DrawDesktopCovers();
+    // The phone background of that name at the panel rectangle's top-left moved by (x, y).
+    void DrawPhoneBackground(const char* pName, float x, float y);
+    // The emitter drawn from whichever of the game part's particle files made it.
+    void RenderEmitter(const Engine::CGlimEmitterInstance* pEmitter) const;
+    // The particle systems' view record.
+    void SetParticleView(const Engine::Geometry::CMatrix23& view) const;
+    Engine::Graphics::CSpriteInstance* PanelSprite(const char* pName) const;
+    Engine::Graphics::CGraphics* DrawGraphics() const;
+
+public:
+    // --- end of drawing ---
 
     // --- Input ---
     // The selection ends: the item flies back into its cell, or (without fly-back) is put there at once.
     virtual void CancelSelection(bool bFlyBack);
-    // One step of the panel: the passive form (bInput clear) only keeps time; with input it follows the pointer.
-    virtual void Update(bool bRelease, bool bInput, bool bHiddenListShown, const Engine::Geometry::CVector2& pointer,
-                        double fTime, double fStep);
-    // A press (or, with bRightOnly, only a right press) picks or drops the item under the pointer.
-    virtual void UpdateSelection(bool bRightOnly, const Engine::Geometry::CVector2& pointer, double fTime,
-                                 double fStep);
     // The panel slides in or out.
     bool IsSliding() const { return m_bSliding; }
     // Items follow the page on show.
     bool HasItemsAfterPage() const;
     // The selected item locks: it stays selected until it is used.
     bool SelectedItemLocks() const { return m_pSelected != nullptr && m_bSelectionLocks; }
-    // The object joins the items in a cell of its own; false when it is there already.
-    bool TakeIntoCell(CQuestObject* pObject);
 
     // The inner rectangle (the cells) within the panel, on screen.
     Engine::Geometry::CRect m_rcInner;
@@ -166,9 +209,6 @@ public:
     // Objects flying into the panel, and the last fly-back of a selection.
     std::vector<CQuestObject*> m_inFlight;
     CQuestObject* m_pFlyingBack = nullptr;
-    // The steps the panel took, and those with input.
-    int32_t m_nUpdates = 0;
-    int32_t m_nInputUpdates = 0;
 
     // --- The item caption: the name of the item the pointer rests on ---
     // Builds the caption from the layer "QuestInventoryHint" of the panel's place with the panel's sprites and the
@@ -223,6 +263,8 @@ public:
     Engine::Geometry::CPoint GetGridCellCenter(int32_t nIndex, int32_t nCellWidth = 0, int32_t nCellHeight = 0) const;
     // The item index under the point of the panel's space, -1 when none (the caller rejects indices past the items).
     int32_t HitTestCell(int32_t x, int32_t y, int32_t nCellWidth, int32_t nCellHeight) const;
+    // A screen point in the panel's space through the game part's screen-to-panel transform, rounded half up.
+    Engine::Geometry::CPoint ScreenToPanel(const Engine::Geometry::CVector2& screen) const;
     // The cell centre of the object's item on screen (rounded half up); (0, 0) without an item.
     Engine::Geometry::CPoint GetItemScreenPosition(const CQuestObject* pObject) const;
     Engine::Geometry::CPoint GetItemScreenPositionByName(const Engine::CString& blockName) const;
@@ -255,6 +297,9 @@ public:
                    double fStep);
     // Every part still flying lands at once.
     void LandPendingParts(double fTime, double fStep);
+    // The object flying in joins the parts in flight (once), which LandPendingParts lands at once; the game part
+    // takes it out when it is put in place.
+    void AddPartInFlight(CQuestObject* pObject);
     void RemovePartInFlight(const CQuestObject* pObject);
 
     int32_t m_nDragThreshold = 0;
@@ -340,8 +385,6 @@ public:
     std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_StrokeEmitters2;
     std::vector<Engine::Geometry::CSpline> m_StrokeSplines;
     std::vector<int32_t> m_StrokeEntries;
-    // Where the top strip's centre piece stands; the word list draw lifts it for the coin texts.
-    Engine::Geometry::CIntRect m_TopCenterRect;
 
 private:
     // Locations already told that their list outgrows the positions, and whether the missing spline layer was.
@@ -359,4 +402,5 @@ private:
     Engine::CRefPtr<Engine::Graphics::CFont> m_pHOYellowFont;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pItemFont;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pNumbersFont;
 };

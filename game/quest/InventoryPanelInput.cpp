@@ -342,6 +342,12 @@ void CInventoryPanel::LandPendingParts(double fTime, double fStep)
     }
 }
 
+void CInventoryPanel::AddPartInFlight(CQuestObject* pObject)
+{
+    if (pObject != nullptr && std::find(m_inFlight.begin(), m_inFlight.end(), pObject) == m_inFlight.end())
+        m_inFlight.push_back(pObject);
+}
+
 void CInventoryPanel::RemovePartInFlight(const CQuestObject* pObject)
 {
     m_inFlight.erase(std::remove(m_inFlight.begin(), m_inFlight.end(), pObject), m_inFlight.end());

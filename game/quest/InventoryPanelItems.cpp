@@ -120,6 +120,13 @@ int32_t CInventoryPanel::HitTestCell(int32_t x, int32_t y, int32_t nCellWidth, i
     return c >= m_nVisibleCount ? -1 : c + m_nFirstVisible;
 }
 
+Engine::Geometry::CPoint CInventoryPanel::ScreenToPanel(const Engine::Geometry::CVector2& screen) const
+{
+    const Engine::Geometry::CVector2 point =
+        m_pPartGame != nullptr ? m_pPartGame->m_HudInverse.TransformPoint(screen) : screen;
+    return {static_cast<int32_t>(std::floor(point.x + 0.5f)), static_cast<int32_t>(std::floor(point.y + 0.5f))};
+}
+
 Engine::Geometry::CPoint CInventoryPanel::GetItemScreenPosition(const CQuestObject* pObject) const
 {
     const int32_t nIndex = IndexOf(pObject);
@@ -174,7 +181,7 @@ int32_t CInventoryPanel::AddItem(CQuestObject* pObject, bool bFly, bool bQuiet)
     if (pObject->m_pCounterOwner != nullptr) {
         if (!bFly)
             return nIndex;
-        m_inFlight.push_back(pObject);
+        AddPartInFlight(pObject);
     } else if (bFly) {
         pObject->m_nPendingCellEffect = nIndex;
     } else {

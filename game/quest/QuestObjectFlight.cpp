@@ -440,7 +440,7 @@ void CQuestObject::ResetFlight()
     m_pPathSpline = nullptr;
 }
 
-void CQuestObject::FinishFlight(bool bKeepAppearing, double /*fTime*/, double /*fStep*/)
+void CQuestObject::FinishFlight(bool bKeepAppearing, double fTime, double fStep)
 {
     if (m_bAppearInSlot && bKeepAppearing)
         return;
@@ -457,7 +457,7 @@ void CQuestObject::FinishFlight(bool bKeepAppearing, double /*fTime*/, double /*
         m_pTailEmitter = nullptr;
     }
     if (m_pPartGame != nullptr)
-        m_pPartGame->OnHiddenPartPut(this);
+        m_pPartGame->OnHiddenPartPut(this, true, fTime, fStep);
     if (m_bExplicitTarget && !m_bCoin)
         MarkListEntryFound(true);
     m_nPendingCellEffect = -1;

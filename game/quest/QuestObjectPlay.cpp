@@ -355,7 +355,7 @@ void CQuestObject::OnHover(double /*fTime*/, double fStep)
     m_bHoveredThisFrame = true;
 }
 
-void CQuestObject::UpdateStep(double /*fTime*/, double fStep, bool bCurrent)
+void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     const bool bHovered = m_bHoveredThisFrame;
     m_bHoveredThisFrame = false;
@@ -392,7 +392,7 @@ void CQuestObject::UpdateStep(double /*fTime*/, double fStep, bool bCurrent)
             return;
         m_bArrivalPending = false;
         if (!m_bReturnFlight && m_pPartGame != nullptr)
-            m_pPartGame->OnHiddenPartPut(this);
+            m_pPartGame->OnHiddenPartPut(this, false, fTime, fStep);
         if (m_nPendingCellEffect != -1) {
             if (const Engine::CRefPtr<CInventoryPanel> pInventory =
                     m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>())

@@ -432,10 +432,10 @@ void CRecordingPartGame::ShowHintCoinsTip()
     CPartGame::ShowHintCoinsTip();
 }
 
-void CRecordingPartGame::OnHiddenPartPut(CQuestObject* pObject)
+void CRecordingPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep)
 {
     Record("OnHiddenPartPut " + NameOf(pObject->m_pObjectBlock));
-    CPartGame::OnHiddenPartPut(pObject);
+    CPartGame::OnHiddenPartPut(pObject, bPut, fTime, fStep);
 }
 
 void CRecordingPartGame::ShowNothingToDo()

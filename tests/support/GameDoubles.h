@@ -247,7 +247,7 @@ public:
     // the game part's own work.
     void OpenNotebook() override;
     void ShowHintCoinsTip() override;
-    void OnHiddenPartPut(CQuestObject* pObject) override;
+    void OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep) override;
     void ShowNothingToDo() override;
 
     std::vector<std::string> m_calls;

@@ -176,6 +176,9 @@ const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
         {"coin_animation_time", "1.0"},         {"inventory_shadow_fade_time", "0.3"},
         {"inventory_scroll_time", "0.4"},       {"inventory_fast_scroll_time", "0.15"},
         {"classic_hidden_items_per_row", "4"},
+        // The row's drawing: the shadow's offset from a picture and the fractional count's from the cell centre.
+        {"shadow_pos_delta_x", "3.0"},          {"shadow_pos_delta_y", "3.0"},
+        {"inventory_fractional_numbers_offset_x", "0.0"}, {"inventory_fractional_numbers_offset_y", "0.0"},
         {"fly_to_inventory_while_return_multiply", "0.5"}, {"fly_to_inventory_crossfade_time", "0.3"},
         {"fly_to_inventory_scale_before_fly_time", "0.4"}, {"fly_to_inventory_scale_before_fly_zoom", "1.2"},
         {"classic_hidden_fly_begin_zoom_out", "0.7"}, {"classic_hidden_fly_max_zoom_out_k", "0.5"},
@@ -217,6 +220,8 @@ const std::vector<SSprite>& GamePartCommonSprites()
         for (const char* pPlate : {"map_title", "location_name", "location_name_active", "location_name_disabled"})
             common.push_back({pPlate, {SImage(12, 40, 0xFF604020u), SImage(4, 40, 0xFF806040u), SImage(12, 40, 0xFF604020u)}});
         common.push_back({"complete", {SImage(48, 48, 0xFF2040A0u)}});
+        // The mark under the selected item under touch input.
+        common.push_back({"inventory_selection", {SImage(64, 64, 0x8040C0FFu)}});
         return common;
     }();
     return sprites;
@@ -250,7 +255,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         // The skip button's caption.
         {"SKIP_MINIGAME", "Skip"},
         // The coin counter over the inventory: coins and the coins still to find.
-        {"COIN_COUNTER", "%d/%d"},
+        {"COIN_COUNTER", "%i / %i"},
         // The words of the hidden-object scene's list.
         {"HO_FEATHER", "Feather"},
         {"HO_CUP", "Cup"}};
@@ -464,8 +469,18 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                                         {"iphone-complete-inventory", {SImage(64, 41)}},
                                         {"iphone-ho-inventory", {SImage(64, 60)}},
                                         {"hint_dlg_left_half", {SImage(8, 41)}, 512}};
-    for (int32_t i = 4; i <= 9; ++i)
+    for (int32_t i = 1; i <= 9; ++i)
         gameSprites.push_back({"inv-top-" + std::to_string(i), {SImage(32, 20 + i, 0xFF404060u)}});
+    // The inventory strip's covers over its ends, the coin glint (one frame per step of its phase) and the phone's
+    // backgrounds and covers.
+    gameSprites.push_back({"inv-top-1-cover", {SImage(24, 21, 0xFF505070u)}});
+    gameSprites.push_back({"inv-top-3-cover", {SImage(24, 23, 0xFF505070u)}});
+    std::vector<SImage> glint;
+    for (int32_t i = 0; i < 8; ++i)
+        glint.push_back(SImage(40 + i, 40, 0x60FFFFFFu));
+    gameSprites.push_back({"coin_reflex", glint});
+    gameSprites.push_back({"iphone-inventory-cover-left", {SImage(16, 41, 0xFF505070u)}});
+    gameSprites.push_back({"iphone-inventory-cover-right", {SImage(16, 41, 0xFF505070u)}});
     for (const char* pName : {"dlg_left", "dlg_right", "dlg_middle", "dlg_pers_left", "dlg_pers_right"})
         gameSprites.push_back({pName, {SImage(8, 8)}});
     // The item caption's balloon pieces, as the common file has them.

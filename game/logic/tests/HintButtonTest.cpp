@@ -146,11 +146,13 @@ TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)
     pObject->m_nPendingVisual = 3;
     Carry(pCoin);
     Puzzle([pObject](CQuestHintList& list) { CQuestLogicObject::SetHintTarget(list, 2, 5, 6, pObject); });
+    m_game.m_pInventory->AddPartInFlight(pObject);
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OnCoinPut Coin", "ShowHintCoinsTip", "OnHiddenPartPut Coin"}));
     EXPECT_FALSE(pObject->m_bPutReady);
     EXPECT_EQ(pObject->m_nPendingVisual, 0);
-    EXPECT_TRUE(m_game.m_pInventory->m_items.empty());
+    // Put in place, it no longer counts as flying in.
+    EXPECT_TRUE(m_game.m_pInventory->m_inFlight.empty());
 
     // A tutorial step that waits for the action takes the notice instead of the tip.
     auto* pTutorial = new TestSupport::CRecordingTutorial(m_game.m_calls);

@@ -105,7 +105,8 @@ protected:
         m_pPart = CRefPtr<CStepPartGame>(new CStepPartGame(&m_app, 0));
         m_pPart->m_pInGameCreatedAbsGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/in-game-created-abs.glim");
         m_pPart->m_pChapterSampleBank = m_bank.Open("chapter1");
-        m_pPart->m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
+        m_pPart->m_pInventory = CRefPtr<CInventoryPanel>(
+            new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr));
         m_pPart->m_pInventory->m_rcPanel = CRect{0.0f, 668.0f, 1024.0f, 768.0f};
         m_pPart->m_pInventory->m_rcInner = CRect{100.0f, 680.0f, 900.0f, 760.0f};
         m_pPart->SeedMessageRandom(7);
@@ -501,6 +502,45 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     EXPECT_TRUE(Played("quest_fail"));
 }
 
+TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSoundUnlessItReturned)
+{
+    LogicSDK::CLogicBlock* pOpen = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "open");
+    LogicSDK::CLogicConnector* pWaiting = TestSupport::Connect(m_document, pOpen, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
+    LogicSDK::CLogicConnector* pOther = TestSupport::Connect(m_document, pOpen, 1, 0, m_pItem->m_pObjectBlock, 0, 0);
+    // A connector that fires leaves this mark.
+    TestSupport::SetBool(pWaiting->m_properties, "HideInventoryAfterScene", true);
+    m_pPart->m_pickupWaiters = {{pOther, m_pTarget, true}, {pWaiting, m_pItem, true}};
+    m_pPart->m_pInventory->AddPartInFlight(m_pItem);
+    m_pPart->m_pInventory->AddPartInFlight(m_pItem);
+    m_pPart->m_pInventory->AddPartInFlight(m_pTarget);
+    m_pPart->m_bHideInventoryAfterScene = false;
+    m_pPart->m_bActionExecuted = false;
+    const auto puts = [&] {
+        const auto& sounds = m_pPart->m_playedInterfaceSounds;
+        return std::count(sounds.begin(), sounds.end(), Engine::CString("hidden_part_put"));
+    };
+
+    m_pPart->OnHiddenPartPut(m_pItem, false, 1.0, 0.1);
+    EXPECT_TRUE(m_pPart->m_bHideInventoryAfterScene);
+    EXPECT_TRUE(m_pPart->m_bActionExecuted);
+    ASSERT_EQ(m_pPart->m_pickupWaiters.size(), 1u);
+    EXPECT_EQ(m_pPart->m_pickupWaiters[0].pObject, m_pTarget);
+    EXPECT_EQ(m_pPart->m_pInventory->m_inFlight, (std::vector<CQuestObject*>{m_pTarget}));
+    EXPECT_EQ(puts(), 1);
+    // The item stays where it is: landing takes nothing out of the inventory.
+    EXPECT_FALSE(m_pItem->m_bDone);
+
+    // Only once; a flight back into a cell lands without the sound.
+    m_pPart->m_bHideInventoryAfterScene = false;
+    m_pPart->OnHiddenPartPut(m_pItem, false, 1.0, 0.1);
+    EXPECT_FALSE(m_pPart->m_bHideInventoryAfterScene);
+    m_pTarget->m_bReturnFlight = true;
+    m_pPart->OnHiddenPartPut(m_pTarget, true, 1.0, 0.1);
+    EXPECT_EQ(puts(), 2);
+    EXPECT_TRUE(m_pPart->m_pickupWaiters.empty());
+    EXPECT_TRUE(m_pPart->m_pInventory->m_inFlight.empty());
+}
+
 TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMakesAPlainClick)
 {
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
@@ -552,9 +592,16 @@ TEST_F(UseAndPickup, RandomTextsNeverRepeatTwiceInARowAndASingleTextIsAlwaysShow
 
 TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
 {
+    // The page flies to the notebook button with its tail, along the common place's path; an item taken at once
+    // shows its cell effect.
+    m_pPart->m_pObjectsGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/objects.glim");
+    m_pPart->m_pInGameCreatedInventoryGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/in-game-created-inventory.glim");
+    if (!m_pPart->m_pCommonPlace)
+        m_pPart->m_pCommonPlace = m_pPart->m_pPlaceFiles->LoadPlaceFile("place/common.place", false);
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "NotebookPage", true);
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
     EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
+    EXPECT_TRUE(m_pTarget->m_bFlying);
     EXPECT_EQ(m_pPart->m_pInventory->m_inFlight, (std::vector<CQuestObject*>{m_pTarget}));
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
     EXPECT_EQ(m_pPart->m_pInventory->m_inFlight.size(), 1u);

@@ -82,9 +82,10 @@ public:
 class CDrawnInventory : public CInventoryPanel {
 public:
     explicit CDrawnInventory(std::vector<std::string>& draws) : m_pDraws(&draws) {}
-    void Draw(const Engine::Geometry::CVector2&) override { m_pDraws->push_back("inventory"); }
+    void DrawItemsDesktop(float, float) override { m_pDraws->push_back("inventory"); }
     void DrawTop(bool, bool, const Engine::Geometry::CVector2&) override { m_pDraws->push_back("top"); }
-    void DrawHoFrame(const char* pLeft, const char*, const char*) override
+    void DrawFlyingItems(Engine::Graphics::CDrawContext&) override {}
+    void DrawBar(const char* pLeft, const char*, const char*) override
     {
         m_pDraws->push_back(std::string("frame ") + pLeft);
     }

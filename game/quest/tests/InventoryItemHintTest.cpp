@@ -32,8 +32,8 @@ protected:
         panel.m_rcInner = {0.0f, 0.0f, 700.0f, 100.0f};
         m_first.m_name = "BUTTON_YES";
         m_second.m_name = "NO_SUCH_TEXT";
-        panel.TakeIntoCell(&m_first);
-        panel.TakeIntoCell(&m_second);
+        panel.AddItem(&m_first, false, true);
+        panel.AddItem(&m_second, false, true);
     }
     ~InventoryItemHint() override { m_pPart = nullptr; }
 
@@ -46,8 +46,9 @@ protected:
         double dAppeared = -1.0;
         while (m_dNow + 1e-9 < dUntil) {
             m_dNow += 0.01;
+            // As the game part steps it: the row, then the hover.
+            Panel().Update(false, false, true, static_cast<int32_t>(x), static_cast<int32_t>(y), m_dNow, 0.01);
             Panel().OnHover(x, y, 0.01);
-            Panel().Update(false, true, false, {x, y}, m_dNow, 0.01);
             if (dAppeared < 0.0 && Caption().m_bAppearing)
                 dAppeared = m_dNow;
         }

@@ -12,6 +12,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
+#include "tests/support/TestFont.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
@@ -23,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <memory>
 
@@ -98,6 +101,12 @@ public:
         mouse.m_x = x;
         mouse.m_y = y;
         mouse.m_buttons[0] = bDown ? 1 : 0;
+    }
+    // How often the game part played the sound of an object put into the inventory.
+    int32_t PutSounds() const
+    {
+        const auto& sounds = m_pPart->m_playedInterfaceSounds;
+        return static_cast<int32_t>(std::count(sounds.begin(), sounds.end(), Engine::CString("hidden_part_put")));
     }
     static Content::SChapterData With(std::vector<std::pair<std::string, std::string>> settings)
     {
@@ -177,7 +186,7 @@ TEST_F(InventoryRow, CellsFollowSlideAndGlideAndTheHitTestKeepsToTheShownCells)
     Start();
     CInventoryPanel& panel = Panel();
     for (int32_t i = 0; i < 3; ++i)
-        panel.TakeIntoCell(&Object());
+        panel.AddItem(&Object(), false, true);
     panel.m_items[1].m_fSlide = 0.5f;
     EXPECT_EQ(panel.GetCellCenter(1), (CVector2{40.0f + 80.0f + 20.0f + 40.0f, 43.0f}));
     EXPECT_EQ(panel.GetCellCenter(7), (CVector2{40.0f + 560.0f + 20.0f, 43.0f}));  // past the items: no slide
@@ -248,7 +257,7 @@ TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
     CQuestObject& second = Object();
     CQuestObject& third = Object();
     for (CQuestObject* pObject : {&gone, &second, &third})
-        panel.TakeIntoCell(pObject);
+        panel.AddItem(pObject, false, true);
     panel.m_items[0].m_fSlide = 0.25f;
     third.m_bFlying = true;
     third.m_nFlightCell = 2;
@@ -323,8 +332,8 @@ TEST_F(InventoryRow, SelectingPlaysItsSoundAndCancellingFliesTheItemBackFromTheP
     CQuestObject& item = Object(0);
     CQuestObject& slotted = Object(1);
     slotted.m_bInCombineSlot = true;
-    panel.TakeIntoCell(&item);
-    panel.TakeIntoCell(&slotted);
+    panel.AddItem(&item, false, true);
+    panel.AddItem(&slotted, false, true);
     panel.SelectItem(&slotted, true);
     EXPECT_EQ(panel.m_pSelected, nullptr);
 
@@ -356,7 +365,7 @@ TEST_F(InventoryRow, PressesOnBusyItemsDoNothingAndASecondItemSwapsOrCombines)
     flying.m_bFlying = true;
     unassembled.m_parts = {&Object()};
     for (CQuestObject* pObject : {&flying, &unassembled, &first, &second})
-        panel.TakeIntoCell(pObject);
+        panel.AddItem(pObject, false, true);
     panel.UpdateSelection(0, 30, 10, nullptr, 0.0, 0.01);
     panel.UpdateSelection(0, 110, 10, nullptr, 0.0, 0.01);
     EXPECT_EQ(panel.m_pSelected, nullptr);
@@ -381,8 +390,8 @@ TEST_F(InventoryRow, TheCoinGlintRunsThenWaitsAndTheSelectedShadowFades)
     CInventoryPanel& panel = Panel();
     CQuestObject& selected = Object();
     CQuestObject& other = Object();
-    panel.TakeIntoCell(&selected);
-    panel.TakeIntoCell(&other);
+    panel.AddItem(&selected, false, true);
+    panel.AddItem(&other, false, true);
     panel.m_pSelected = &selected;
     panel.m_items[1].m_fShadowAlpha = 0.2f;
     RunRow(0.1);
@@ -470,9 +479,9 @@ TEST_F(InventoryRow, TheItemsSaveAsObjectIndicesAndABadIndexStopsTheLoad)
         panel.Serialize(archive, 0);
     };
     EXPECT_EQ(save(), TestSupport::CByteWriter().U32(0).Data());
-    panel.TakeIntoCell(objects[5]);
-    panel.TakeIntoCell(objects[12]);
-    panel.TakeIntoCell(&Object());
+    panel.AddItem(objects[5], false, true);
+    panel.AddItem(objects[12], false, true);
+    panel.AddItem(&Object(), false, true);
     EXPECT_EQ(save(), TestSupport::CByteWriter().U32(3).I32(5).I32(12).I32(-1).Data());
 
     panel.m_items.clear();
@@ -672,7 +681,7 @@ TEST_F(InventoryRow, AnItemAppearingInItsCellArrivesRightAfterItsPulse)
     Start();
     CInventoryPanel& panel = Panel();
     CQuestObject& item = Object(0);
-    panel.TakeIntoCell(&item);
+    panel.AddItem(&item, false, true);
     Advance(1.0);
     item.AppearInCell(0);
     EXPECT_TRUE(item.m_bAppearInSlot);
@@ -701,7 +710,7 @@ TEST_F(InventoryRow, ALandingHandsOverItsTrailAndIsReportedOnce)
     Start();
     CInventoryPanel& panel = Panel();
     CQuestObject& item = Object(0);
-    panel.TakeIntoCell(&Object());
+    panel.AddItem(&Object(), false, true);
     EXPECT_EQ(panel.AddItem(&item, true, false), 1);
     EXPECT_EQ(item.m_nPendingCellEffect, 1);
     EXPECT_FALSE(item.m_bExplicitTarget);
@@ -711,11 +720,11 @@ TEST_F(InventoryRow, ALandingHandsOverItsTrailAndIsReportedOnce)
     // The step that lands the flight reports the arrival to the game part, once.
     int32_t nSteps = 0;
     while (item.m_bFlying && nSteps++ < 1000) {
-        EXPECT_FALSE(item.m_bDone);
+        EXPECT_EQ(PutSounds(), 0);
         Advance(0.01);
         item.UpdateStep(m_dNow, 0.01, false);
     }
-    EXPECT_TRUE(item.m_bDone);
+    EXPECT_EQ(PutSounds(), 1);
     EXPECT_FALSE(item.m_bArrivalPending);
     EXPECT_EQ(item.m_nPendingCellEffect, -1);
     EXPECT_TRUE(item.IsHidden());
@@ -725,10 +734,11 @@ TEST_F(InventoryRow, ALandingHandsOverItsTrailAndIsReportedOnce)
     ASSERT_EQ(panel.m_FlightEffects.size(), 1u);
     EXPECT_EQ(panel.m_FlightEffects[0].pEmitter, pTail);
     EXPECT_FALSE(panel.m_FlightEffects[0].bInList);
-    item.m_bDone = false;
+    // The item stays in its cell.
+    EXPECT_EQ(panel.IndexOf(&item), 1);
     Advance(0.01);
     item.UpdateStep(m_dNow, 0.01, false);
-    EXPECT_FALSE(item.m_bDone);
+    EXPECT_EQ(PutSounds(), 1);
 }
 
 TEST_F(InventoryRow, FinishingAFlightAndLandingThePartsEndTheSameWay)
@@ -746,13 +756,13 @@ TEST_F(InventoryRow, FinishingAFlightAndLandingThePartsEndTheSameWay)
     finished.FinishFlight(false, 0.0, 0.0);
     panel.LandPendingParts(0.0, 0.0);
     EXPECT_TRUE(panel.m_inFlight.empty());
+    EXPECT_EQ(PutSounds(), 2);
     for (CQuestObject* pObject : {&finished, &landed}) {
         EXPECT_TRUE(pObject->IsHidden());
         EXPECT_FALSE(pObject->m_bFlying);
         EXPECT_TRUE(pObject->m_bArrived);
         EXPECT_FALSE(pObject->m_pFlightTween);
         EXPECT_FALSE(pObject->m_pTailEmitter);
-        EXPECT_TRUE(pObject->m_bDone);
         EXPECT_EQ(pObject->m_nPendingCellEffect, -1);
     }
     EXPECT_TRUE(appearing.m_bFlying);
@@ -769,6 +779,288 @@ TEST_F(InventoryRow, OnlyASpritePictureFlies)
                   item.FlyToInventory(m_pPart->m_pGameTweens.Get(), -1, 0, {700, 600}, {-1, -1});
               }),
               "Incompatible region type in 'item3', SpriteObject requested");
+}
+
+
+// --- Drawing ---
+
+// Sprites of square frames (each frame a white square of its side), as a sprite file of their own.
+CRefPtr<Engine::Graphics::CSprFile> MakeSquareSprites(Engine::Graphics::CGraphics* pGraphics,
+                                                      const std::vector<std::pair<std::string, std::vector<int32_t>>>& sprites)
+{
+    using namespace Engine::Graphics;
+    CRefPtr<CSprFile> pFile(new CSprFile("inventory_draw_test.spr", pGraphics));
+    CSprFileData& data = pFile->m_Data;
+    data.ReserveImages(1);
+    data.ReserveSprites(static_cast<int32_t>(sprites.size()));
+    auto* pImage = static_cast<SprFile::CImage*>(data.CreateImage());
+    ImageTest::Fill(*pImage, 64, 64, [](int32_t, int32_t) { return ImageTest::Pixel{255, 255, 255, 255}; });
+    data.AddImage(pImage);
+    for (const auto& [name, sides] : sprites) {
+        SprSDK::CAnimSpriteData* pSprite = data.CreateSprite();
+        pSprite->m_Name = name.c_str();
+        for (int32_t nSide : sides) {
+            SprSDK::CSprFrame frame(pSprite);
+            frame.m_Width = nSide;
+            frame.m_Height = nSide;
+            SprSDK::CSprFramePart part;
+            part.m_pImage = pImage;
+            part.m_Right = nSide;
+            part.m_Bottom = nSide;
+            frame.m_Parts.push_back(part);
+            pSprite->m_Frames.push_back(frame);
+        }
+        data.AddSprite(pSprite);
+    }
+    pFile->CreateTextures();
+    return pFile;
+}
+
+// The row game with pictures of square frames and a font of digits.
+class CDrawRow : public CRowGame {
+public:
+    void StartDrawn(const Content::SChapterData& data = Content::SChapterData(), int32_t nTouch = 0)
+    {
+        Start(data, nTouch);
+        if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
+            ASSERT_TRUE(m_app.Graphics().CreateQuadBatch());
+        m_pPart->m_fInventoryItemScale = 1.0f;
+        std::vector<std::pair<std::string, std::vector<int32_t>>> sprites = {{"four", {10, 11, 12, 13}},
+                                                                             {"one", {17}}};
+        for (int32_t i = 0; i < 14; ++i)
+            sprites.push_back({"side" + std::to_string(i), {20 + i}});
+        m_pSquares = MakeSquareSprites(&m_app.Graphics(), sprites);
+        m_pDigits = TestSupport::MakeTestFont(&m_app.Graphics());
+    }
+    ~CDrawRow() override
+    {
+        // The objects point to the place objects made here.
+        m_objects.clear();
+    }
+    // A quest object showing the sprite of that name.
+    CQuestObject& Pictured(const char* pSprite)
+    {
+        CQuestObject& object = Object(static_cast<int32_t>(m_nPictures++ % 4));
+        m_placeObjects.push_back(std::make_unique<PlaceSDK::CPlaceSpriteObject>(m_pItems->GetDocument()));
+        m_placeObjects.back()->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
+        m_instances.push_back(std::make_unique<PlaceSDK::CPlaceSpriteInstance>(*m_placeObjects.back()));
+        m_placeObjects.back()->SetSpriteInstance(m_pSquares->GetAnimSpriteTexture(pSprite));
+        object.m_pPlaceObject = m_instances.back().get();
+        return object;
+    }
+    // The squares of that side drawn since the calls were cleared, as "left,top alpha".
+    std::vector<std::string> Squares(float fSide) const
+    {
+        std::vector<std::string> found;
+        for (const TestSupport::SDrawnQuad& quad : m_app.Graphics().DrawnQuads())
+            if (std::fabs(quad.right - quad.left - fSide) < 0.01f && std::fabs(quad.bottom - quad.top - fSide) < 0.01f)
+                found.push_back(Near(quad.left) + "," + Near(quad.top) + " " + std::to_string(quad.color >> 24));
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    // The glyphs of the test font (10 x 20) drawn, as "left,top".
+    std::vector<std::string> Glyphs() const
+    {
+        std::vector<std::string> found;
+        for (const TestSupport::SDrawnQuad& quad : m_app.Graphics().DrawnQuads())
+            if (quad.right - quad.left == 10.0f && quad.bottom - quad.top == 20.0f)
+                found.push_back(Near(quad.left) + "," + Near(quad.top));
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    static std::string Near(float f)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", std::round(f * 100.0f) / 100.0f);
+        return text;
+    }
+    void Clear() { m_app.Graphics().ClearCalls(); }
+
+    CRefPtr<Engine::Graphics::CSprFile> m_pSquares;
+    CRefPtr<Engine::Graphics::CFont> m_pDigits;
+    std::vector<std::unique_ptr<PlaceSDK::CPlaceSpriteObject>> m_placeObjects;
+    std::vector<std::unique_ptr<PlaceSDK::CPlaceSpriteInstance>> m_instances;
+    size_t m_nPictures = 0;
+};
+
+class InventoryDraw : public ::testing::Test, public CDrawRow {};
+
+using CStrings = std::vector<std::string>;
+
+TEST_F(InventoryDraw, ACellShowsItsPictureFrameWithTheShadowFrameBehindAndACompositeItsCount)
+{
+    StartDrawn();
+    CInventoryPanel& panel = Panel();
+    panel.SetNumbersFont(m_pDigits.Get());
+    CQuestObject& four = Pictured("four");
+    CQuestObject& one = Pictured("one");
+    CQuestObject& composite = Pictured("four");
+    for (int32_t i = 0; i < 5; ++i)
+        composite.m_parts.push_back(&Object());
+    composite.m_nPartsCounter = 2;
+    for (CQuestObject* pObject : {&four, &one, &composite})
+        panel.AddItem(pObject, false, true);
+    four.m_pAttachedEffect = nullptr;
+    Clear();
+    panel.DrawItemsDesktop(0.0f, 0.0f);
+    // Cell centres 60, 140 and 220 at y 43; the shadow 3 pixels right and down. Four frames: picture 1, shadow 2.
+    EXPECT_EQ(Squares(11.0f), (CStrings{"214.5,37.5 255", "54.5,37.5 255"}));
+    EXPECT_EQ(Squares(12.0f), (CStrings{"217,40 255", "57,40 255"}));
+    EXPECT_EQ(Squares(10.0f), CStrings{});
+    EXPECT_EQ(Squares(13.0f), CStrings{});
+    // One frame: frame 0 for both.
+    EXPECT_EQ(Squares(17.0f), (CStrings{"131.5,34.5 255", "134.5,37.5 255"}));
+    // "2/5" centred a quarter cell (20 pixels) below the composite's cell centre.
+    EXPECT_EQ(Glyphs(), (CStrings{"205,53", "215,53", "225,53"}));
+
+    // No part put: neither the picture nor the count.
+    composite.m_nPartsCounter = 0;
+    Clear();
+    panel.DrawItemsDesktop(0.0f, 0.0f);
+    EXPECT_EQ(Squares(11.0f), CStrings{"54.5,37.5 255"});
+    EXPECT_EQ(Glyphs(), CStrings{});
+    // Complete, with its counter faded out: the picture without the count, unless it always shows.
+    composite.m_nPartsCounter = 5;
+    composite.m_fCounterAlpha = 0.0f;
+    Clear();
+    panel.DrawItemsDesktop(0.0f, 0.0f);
+    EXPECT_EQ(Squares(11.0f).size(), 2u);
+    EXPECT_EQ(Glyphs(), CStrings{});
+    // The sprites show their own frames again.
+    EXPECT_EQ(four.GetPictureInstance()->m_Item.m_nFrame, 0);
+}
+
+TEST_F(InventoryDraw, TheCentrePieceCarriesTheCoinGlintOfItsPhase)
+{
+    StartDrawn();
+    CInventoryPanel& panel = Panel();
+    struct SCase {
+        float fPhase;
+        CStrings glint;
+    } cases[] = {{0.5f, {"412,0 255"}}, {-1.0f, {}}, {0.99f, {}}, {1.0f, {}}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.fPhase);
+        panel.m_fCoinPhase = c.fPhase;
+        Clear();
+        panel.DrawTop(true, true, {0.0f, 0.0f});
+        // Eight frames 40..47 wide and 40 high: phase 0.5 shows frame 4; the last frames at the cycle's end.
+        std::vector<std::string> widths;
+        for (const TestSupport::SDrawnQuad& quad : m_app.Graphics().DrawnQuads())
+            if (quad.bottom - quad.top == 40.0f)
+                widths.push_back(std::to_string(static_cast<int32_t>(quad.right - quad.left)));
+        const CStrings expected = c.fPhase == 0.5f ? CStrings{"44"}
+                                  : c.fPhase < 0.0f ? CStrings{}
+                                                    : CStrings{"47"};
+        EXPECT_EQ(widths, expected);
+        EXPECT_EQ(panel.m_TopCenterRect, (Engine::Geometry::CIntRect{412, 0, 612, 60}));
+    }
+}
+
+TEST_F(InventoryDraw, AGlideDrawsTwoExtraCellsOnTheSideItComesFrom)
+{
+    StartDrawn();
+    CInventoryPanel& panel = Panel();
+    for (int32_t i = 0; i < 14; ++i)
+        panel.AddItem(&Pictured(("side" + std::to_string(i)).c_str()), false, true);
+    panel.m_nPendingScrollSteps = 0;
+    // A wide clip and no culling at the screen's edges, so that every cell of the range shows.
+    panel.m_PanelRect = {-3000, 0, 4000, 100};
+    m_app.Graphics().m_bCullOffscreen = false;
+    const auto drawn = [&] {
+        Clear();
+        panel.DrawItemsDesktop(0.0f, 0.0f);
+        std::vector<int32_t> items;
+        for (int32_t i = 0; i < 14; ++i)
+            if (!Squares(20.0f + static_cast<float>(i)).empty())
+                items.push_back(i);
+        return std::make_pair(items.front(), items.back());
+    };
+    panel.m_nFirstVisible = 3;
+    EXPECT_EQ(drawn(), std::make_pair(2, 12));
+    panel.Scroll(+1, false);
+    ASSERT_TRUE(panel.m_pScrollTween);
+    EXPECT_EQ(panel.m_nFirstVisible, 4);
+    EXPECT_EQ(drawn(), std::make_pair(2, 13));
+    panel.m_pScrollTween = nullptr;
+    panel.Scroll(-1, false);
+    EXPECT_EQ(panel.m_nFirstVisible, 3);
+    EXPECT_EQ(drawn(), std::make_pair(2, 13));
+}
+
+TEST_F(InventoryDraw, TheSelectedCellLooksAsTouchTapAndDragSay)
+{
+    struct SCase {
+        const char* pName;
+        int32_t nTouch;
+        bool bPhone, bTapped, bDragged;
+        size_t nMarkers;
+        CStrings pictures;
+        float fPictureSide;
+        CStrings shadows;
+    } cases[] = {
+        {"mouse: only the fading shadow", 0, false, false, false, 0, {}, 11.0f, {"57,40 127"}},
+        {"touch, desktop", 1, false, false, false, 1, {"54.5,37.5 255"}, 11.0f, {}},
+        {"touch, phone", 1, true, false, false, 0, {"54.5,37.5 255"}, 11.0f, {}},
+        {"touch, desktop, tapped", 1, false, true, false, 1, {"53.13,36.13 255"}, 13.75f, {}},
+        {"touch, phone, tapped", 1, true, true, false, 1, {"53.13,36.13 255"}, 13.75f, {}},
+        {"touch, dragged: an empty cell", 1, false, false, true, 0, {}, 11.0f, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        CDrawRow test;
+        test.StartDrawn(Content::SChapterData(), c.nTouch);
+        CInventoryPanel& panel = test.Panel();
+        CQuestObject& item = test.Pictured("four");
+        panel.AddItem(&item, false, true);
+        panel.m_pSelected = &item;
+        panel.m_items[0].m_fShadowAlpha = 0.5f;
+        panel.m_bTapped = c.bTapped;
+        panel.m_bDragStarted = c.bDragged;
+        test.Clear();
+        if (c.bPhone)
+            panel.DrawItemsPhone(0.0f, 0.0f);
+        else
+            panel.DrawItemsDesktop(0.0f, 0.0f);
+        EXPECT_EQ(test.Squares(64.0f).size(), c.nMarkers);
+        EXPECT_EQ(test.Squares(c.fPictureSide), c.pictures);
+        EXPECT_EQ(test.Squares(12.0f), c.shadows);
+    }
+}
+
+TEST_F(InventoryDraw, TheCoinCounterIsMeasuredInTheListFontAndNeedsItsText)
+{
+    StartDrawn();
+    Panel().SetHOWhiteFont(m_pDigits.Get());
+    // "99 / 99": five glyphs of 10 and two spaces of 5, one line of 20.
+    EXPECT_EQ(Panel().MeasureCoinCounter(), (CVector2{60.0f, 20.0f}));
+
+    Content::SChapterData data;
+    data.omit.insert("COIN_COUNTER");
+    CDrawRow other;
+    other.StartDrawn(data);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { other.Panel().MeasureCoinCounter(); }),
+              "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'COIN_COUNTER'");
+}
+
+TEST_F(InventoryDraw, GroupHeadsWithTheirCounterShownLayTheirLastFrameOverTheList)
+{
+    StartDrawn();
+    CQuestLocationController location(m_pPart.Get(), nullptr);
+    CQuestObject& shown = Pictured("four");
+    CQuestObject& hidden = Pictured("one");
+    CQuestObject& shapeless = Object();
+    shown.m_bHOCounterShown = true;
+    shown.m_HOListPosition = {300.0f, 50.0f};
+    shown.m_fHOListScale = 0.5f;
+    shown.m_fHOCounterAlpha = 0.5f;
+    shapeless.m_bHOCounterShown = true;
+    location.m_hoGroups = {{&shown, &hidden}, {&hidden}, {&shapeless}};
+    Clear();
+    Panel().DrawHOCounterOverlays(&location);
+    // The last of four frames (13 pixels), centred, at a quarter opacity; nothing for the others.
+    EXPECT_EQ(Squares(13.0f), CStrings{"293.5,43.5 63"});
+    EXPECT_EQ(Squares(17.0f), CStrings{});
+    EXPECT_EQ(shown.GetPictureInstance()->m_Item.m_nFrame, 0);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
         {"last part taken", 0x40,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation& activation) {
              object.m_nPartsCounter = 1;
-             test.Inventory().TakeIntoCell(&object);
+             test.Inventory().AddItem(&object, false, true);
              test.Inventory().m_pSelected = &object;
              TestSupport::SetBool(test.Properties(activation), "DontClearSelection", true);
          },
@@ -143,7 +143,7 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
         {"a part taken, selection kept", 0x40,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation& activation) {
              object.m_nPartsCounter = 2;
-             test.Inventory().TakeIntoCell(&object);
+             test.Inventory().AddItem(&object, false, true);
              test.Inventory().m_pSelected = &object;
              TestSupport::SetBool(test.Properties(activation), "DontClearSelection", true);
          },
@@ -154,7 +154,7 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
         {"a part taken, selection dropped", 0x40,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation&) {
              object.m_nPartsCounter = 2;
-             test.Inventory().TakeIntoCell(&object);
+             test.Inventory().AddItem(&object, false, true);
              test.Inventory().m_pSelected = &object;
          },
          [](QuestObjectTest& test, CQuestObject& object) {
@@ -173,7 +173,11 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          }},
         {"activated", 0x01, [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.m_bActive = false; },
          [](QuestObjectTest&, CQuestObject& object) { EXPECT_TRUE(object.m_bActive); }},
-        {"picked up", 0x10, [](QuestObjectTest&, CQuestObject&, CLogicActivation&) {},
+        // Taken without its flight: this game part has no particle files for the flight's tail.
+        {"picked up", 0x10,
+         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) {
+             TestSupport::SetBool(object.m_pObjectBlock->m_properties, "PickupWithoutFly", true);
+         },
          [](QuestObjectTest& test, CQuestObject&) {
              EXPECT_EQ(test.Calls(), (std::vector<std::string>{"PickupObject case 1 0 1"}));
          }},
@@ -317,7 +321,7 @@ TEST_F(QuestObjectTest, HidingStopsTheInventoryEmitterAndTakesTheItemOutOfTheInv
     CRefPtr<Engine::CGlimEmitterInstance> pEmitter(new Engine::CGlimEmitterInstance(nullptr, 0.0f));
     group.m_pInventoryEmitter = pEmitter;
     group.m_bInInventory = true;
-    Inventory().TakeIntoCell(&group);
+    Inventory().AddItem(&group, false, true);
     group.Hide();
     EXPECT_EQ(pEmitter->m_nEmitting, 0);
     EXPECT_FALSE(group.m_pInventoryEmitter);
@@ -485,7 +489,7 @@ TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStro
     object.m_outlines.push_back(&PlaceObject("stroke")->GetObject());
     object.m_fHighlightAlpha = 0.6f;
     object.m_bFlying = true;
-    Inventory().TakeIntoCell(&object);
+    Inventory().AddItem(&object, false, true);
     object.m_nPendingCellEffect = 0;
     object.UpdateStep(1.0, 0.1, true);
     EXPECT_TRUE(Calls().empty());

@@ -113,15 +113,6 @@ void CInventoryPanel::SelectItems(CQuestObject* pFirst, CQuestObject* pSecond)
     m_pSelected2 = pSecond;
 }
 
-namespace {
-
-Engine::Graphics::CGraphics* GraphicsOf(Engine::Graphics::CSprFile* pFile)
-{
-    return pFile != nullptr ? pFile->GetGraphics() : nullptr;
-}
-
-}  // namespace
-
 void CInventoryPanel::DrawDraggedItem(float x, float y, float fScale, uint32_t nFlags, float fAlpha)
 {
     if (m_pSelected == nullptr || m_pSelected->m_pPlaceObject == nullptr)

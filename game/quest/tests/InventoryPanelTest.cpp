@@ -822,8 +822,9 @@ public:
     void StartDrawn(const Content::SChapterData& data = Content::SChapterData(), int32_t nTouch = 0)
     {
         Start(data, nTouch);
-        if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
+        if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr) {
             ASSERT_TRUE(m_app.Graphics().CreateQuadBatch());
+        }
         m_pPart->m_fInventoryItemScale = 1.0f;
         std::vector<std::pair<std::string, std::vector<int32_t>>> sprites = {{"four", {10, 11, 12, 13}},
                                                                              {"one", {17}}};

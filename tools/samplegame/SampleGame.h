@@ -66,6 +66,11 @@ void WriteMenu(const std::string& dataFolder);
 // start-up files.
 void WriteMiniGames(const std::string& dataFolder);
 std::string MiniGameSoundPart();
+// The shelf and grid mini-games (books, fifteen, maze): their scene places, sprites and sounds, their sound parts for
+// "xml/sound.xml" and their settings as attributes for "xml/game.xml".
+void WriteGridMiniGames(const std::string& dataFolder);
+std::string GridMiniGameSoundParts();
+std::string GridMiniGameSettings();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

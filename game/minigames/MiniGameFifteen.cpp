@@ -1,0 +1,315 @@
+#include "game/minigames/MiniGameFifteen.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/ValueHelpers.h"
+#include "engine/scene/Tween.h"
+#include "game/dialogs/screens/ScreenServices.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <cstdlib>
+#include <utility>
+
+using Engine::CRefPtr;
+using Engine::Geometry::CVector2;
+
+namespace {
+
+constexpr const char* kFifteenLoad = "CMiniGameFifteen::Load(...)";
+constexpr const char* kFifteenMoveSound = "chapter6/location_hall_of_the_castle/minigame_fifteens_part_move";
+constexpr float kFifteenPhoneZoom = 1.3f;
+
+}  // namespace
+
+void CMiniGameFifteen::CCell::Draw(float fAlpha) const
+{
+    if (!m_bGap)
+        DrawSprite(fAlpha);
+}
+
+CMiniGameFifteen::CMiniGameFifteen(Engine::CGameApplication* pApp) : CMiniGame(pApp) {}
+
+CMiniGameFifteen::~CMiniGameFifteen() = default;
+
+void CMiniGameFifteen::Load()
+{
+    CMiniGame::Load();
+    m_field = ReadGridField(*m_pPlace, kFifteenLoad);
+    const PlaceSDK::CPlaceLayer* pCells = m_pPlace->GetLayer("cells")->GetLayer();
+    const int32_t nCount = pCells != nullptr ? pCells->GetObjectCount() : 0;
+    if (nCount != kTileCount)
+        throw Engine::CException("%s : FAILED : Layer 'cells' must hold %d objects (found %d)", kFifteenLoad,
+                                 kTileCount, nCount);
+    m_cells.clear();
+    m_nPictureCount = 0;
+    for (int32_t i = 0; i < nCount; ++i) {
+        PlaceSDK::CPlaceObject* pObject = pCells->GetObject(i);
+        CRefPtr<CCell> pCell(new CCell(this, pObject->GetInstance(), false));
+        if (pObject->HasProperty("find")) {
+            ++m_nPictureCount;
+            pCell->m_nOwnPosition = i;
+        }
+        m_cells.push_back(pCell);
+    }
+    m_cells.push_back(CRefPtr<CCell>(new CCell(this, nullptr, true)));
+    Shuffle();
+    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+}
+
+void CMiniGameFifteen::Shuffle()
+{
+    const int32_t nPlaces = m_nColumns * m_nRows;
+    std::vector<int32_t> order(static_cast<size_t>(nPlaces));
+    Engine::CRandom& random = MiniGameRandom();
+    for (int32_t k = 0; k < nPlaces; ++k) {
+        int32_t nValue = static_cast<int32_t>(random.Next() & 15u);
+        for (int32_t j = 0; j < k;) {
+            if (order[static_cast<size_t>(j)] == nValue) {
+                nValue = static_cast<int32_t>(random.Next() & 15u);
+                j = 0;
+            } else {
+                ++j;
+            }
+        }
+        order[static_cast<size_t>(k)] = nValue;
+    }
+    for (int32_t c = 0; c < m_nColumns; ++c)
+        for (int32_t r = 0; r < m_nRows; ++r)
+            m_cells[static_cast<size_t>(order[static_cast<size_t>(c + m_nColumns * r)])]->SetGridPlace(
+                c, r, m_field.left, m_field.top, CellWidth(), CellHeight());
+    m_board = order;
+
+    // With two tiles or more that may end anywhere every order can be won; with fewer, half of the orders cannot,
+    // and exchanging two tiles brings such an order into the other half.
+    if (kTileCount - m_nPictureCount > 1 || IsSolvable())
+        return;
+    int32_t anTiles[2] = {-1, -1};
+    for (int32_t p = 0, n = 0; p < nPlaces && n < 2; ++p)
+        if (!m_cells[static_cast<size_t>(m_board[static_cast<size_t>(p)])]->m_bGap)
+            anTiles[n++] = p;
+    std::swap(m_board[static_cast<size_t>(anTiles[0])], m_board[static_cast<size_t>(anTiles[1])]);
+    for (const int32_t p : anTiles)
+        m_cells[static_cast<size_t>(m_board[static_cast<size_t>(p)])]->SetGridPlace(
+            p % m_nColumns, p / m_nColumns, m_field.left, m_field.top, CellWidth(), CellHeight());
+}
+
+bool CMiniGameFifteen::IsSolvable() const
+{
+    const int32_t nPlaces = static_cast<int32_t>(m_board.size());
+    int32_t nInversions = 0;
+    int32_t nGap = nPlaces - 1;
+    for (int32_t i = 0; i < nPlaces; ++i) {
+        if (m_cells[static_cast<size_t>(m_board[static_cast<size_t>(i)])]->m_bGap)
+            nGap = i;
+        for (int32_t j = i + 1; j < nPlaces; ++j)
+            if (m_board[static_cast<size_t>(i)] > m_board[static_cast<size_t>(j)])
+                ++nInversions;
+    }
+    const int32_t nLast = nPlaces - 1;
+    const int32_t nDistance = std::abs(nGap % m_nColumns - nLast % m_nColumns) +
+                              std::abs(nGap / m_nColumns - nLast / m_nColumns);
+    return nInversions % 2 == nDistance % 2;
+}
+
+void CMiniGameFifteen::StepUpdate(double fTime, double fStep)
+{
+    CMiniGame::StepUpdate(fTime, fStep);
+    if (IsBusy())
+        return;
+    UseDesktopCursor(*this);
+    const bool bHoldOver = IsStartHoldOver(*this, m_pStartTween);
+    if (m_nGameState == GAME_PLAYING && bHoldOver)
+        UpdateTiles();
+}
+
+CVector2 CMiniGameFifteen::PlaceCentre(int32_t nColumn, int32_t nRow) const
+{
+    return {m_field.left + static_cast<float>(nColumn) * CellWidth() + CellWidth() / 2.0f,
+            m_field.top + static_cast<float>(nRow) * CellHeight() + CellHeight() / 2.0f};
+}
+
+void CMiniGameFifteen::UpdateTiles()
+{
+    if (m_board.size() != m_cells.size())
+        return;
+    const CVector2 pointer = GamePointer(*this);
+    const bool bClick = m_pGameApp->IsLastStep() && IsMouseButtonPressed(0);
+    for (size_t p = 0; p < m_board.size(); ++p) {
+        const int32_t nCell = m_board[p];
+        const CRefPtr<CCell>& pCell = m_cells[static_cast<size_t>(nCell)];
+        if (!bClick || !Engine::RectContainsPointF(pointer, pCell->m_rect) || pCell->m_bGap || m_bDragging)
+            continue;
+        PlaySoundFX(kFifteenMoveSound);
+        m_nDirection = GetMoveDirection(nCell);
+        if (m_nDirection == DIR_NONE)
+            continue;
+        m_bDragging = true;
+        m_nFromColumn = pCell->m_nColumn;
+        m_nFromRow = pCell->m_nRow;
+        GetGapPlace(nCell, m_nToColumn, m_nToRow);
+        m_pDragged = pCell;
+        m_grabOffset = {pointer.x - pCell->m_centre.x, pointer.y - pCell->m_centre.y};
+    }
+
+    if (IsLeftButtonDown(*this) && m_bDragging) {
+        const CVector2 from = PlaceCentre(m_nFromColumn, m_nFromRow);
+        const CVector2 to = PlaceCentre(m_nToColumn, m_nToRow);
+        const CVector2 wanted{pointer.x - m_grabOffset.x, pointer.y - m_grabOffset.y};
+        CVector2 centre = m_pDragged->m_centre;
+        const auto limit = [](float v, float fLow, float fHigh) { return v < fLow ? fLow : (v > fHigh ? fHigh : v); };
+        switch (m_nDirection) {
+        case DIR_LEFT:
+            centre.x = limit(wanted.x, to.x, from.x);
+            break;
+        case DIR_RIGHT:
+            centre.x = limit(wanted.x, from.x, to.x);
+            break;
+        case DIR_UP:
+            centre.y = limit(wanted.y, to.y, from.y);
+            break;
+        case DIR_DOWN:
+            centre.y = limit(wanted.y, from.y, to.y);
+            break;
+        default:
+            break;
+        }
+        m_pDragged->SetCentre(centre.x, centre.y);
+        return;
+    }
+    if (!m_pDragged)
+        return;
+
+    const auto c = static_cast<int32_t>((m_pDragged->m_centre.x - m_field.left) / CellWidth());
+    const auto r = static_cast<int32_t>((m_pDragged->m_centre.y - m_field.top) / CellHeight());
+    const int32_t nTo = m_nToColumn + m_nColumns * m_nToRow;
+    if (c + m_nColumns * r == nTo) {
+        const int32_t nFrom = m_nFromColumn + m_nColumns * m_nFromRow;
+        m_pDragged->SetGridPlace(c, r, m_field.left, m_field.top, CellWidth(), CellHeight());
+        m_cells[static_cast<size_t>(m_board[static_cast<size_t>(nTo)])]->SetGridPlace(
+            m_nFromColumn, m_nFromRow, m_field.left, m_field.top, CellWidth(), CellHeight());
+        std::swap(m_board[static_cast<size_t>(nFrom)], m_board[static_cast<size_t>(nTo)]);
+    } else {
+        m_pDragged->SetGridPlace(m_nFromColumn, m_nFromRow, m_field.left, m_field.top, CellWidth(), CellHeight());
+    }
+    m_bDragging = false;
+    m_pDragged = nullptr;
+    CheckSolved();
+}
+
+bool CMiniGameFifteen::IsGapAt(int32_t nPosition) const
+{
+    return nPosition >= 0 && nPosition < m_nColumns * m_nRows &&
+           static_cast<size_t>(nPosition) < m_board.size() &&
+           m_cells[static_cast<size_t>(m_board[static_cast<size_t>(nPosition)])]->m_bGap;
+}
+
+int32_t CMiniGameFifteen::GetMoveDirection(int32_t nCell) const
+{
+    const CCell& cell = *m_cells[static_cast<size_t>(nCell)];
+    const int32_t c = cell.m_nColumn;
+    const int32_t i = c + m_nColumns * cell.m_nRow;
+    if (c > 0 && IsGapAt(i - 1))
+        return DIR_LEFT;
+    if (c + 1 < m_nColumns && IsGapAt(i + 1))
+        return DIR_RIGHT;
+    if (IsGapAt(i - m_nColumns))
+        return DIR_UP;
+    if (IsGapAt(i + m_nColumns))
+        return DIR_DOWN;
+    return DIR_NONE;
+}
+
+void CMiniGameFifteen::GetGapPlace(int32_t nCell, int32_t& nColumn, int32_t& nRow) const
+{
+    const CCell& cell = *m_cells[static_cast<size_t>(nCell)];
+    nColumn = cell.m_nColumn;
+    nRow = cell.m_nRow;
+    switch (GetMoveDirection(nCell)) {
+    case DIR_LEFT:
+        --nColumn;
+        break;
+    case DIR_RIGHT:
+        ++nColumn;
+        break;
+    case DIR_UP:
+        --nRow;
+        break;
+    case DIR_DOWN:
+        ++nRow;
+        break;
+    default:
+        break;
+    }
+}
+
+void CMiniGameFifteen::CheckSolved()
+{
+    int32_t nHome = 0;
+    for (size_t p = 0; p < m_board.size(); ++p)
+        if (m_cells[static_cast<size_t>(m_board[p])]->m_nOwnPosition == static_cast<int32_t>(p))
+            ++nHome;
+    if (nHome < m_nPictureCount)
+        return;
+    OnComplete();
+    m_nGameState = GAME_SOLVED;
+}
+
+bool CMiniGameFifteen::IsPhoneLayout() const
+{
+    return m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
+}
+
+Engine::Geometry::CMatrix23 CMiniGameFifteen::GetZoomMatrix() const
+{
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    if (m_pPlace)
+        PlaceExtent(*m_pPlace, nWidth, nHeight);
+    const auto cx = static_cast<float>(nWidth / 2);
+    const auto cy = static_cast<float>(nHeight / 2);
+    Engine::Geometry::CMatrix23 zoom;
+    zoom.a = kFifteenPhoneZoom;
+    zoom.d = kFifteenPhoneZoom;
+    zoom.tx = cx - kFifteenPhoneZoom * cx;
+    zoom.ty = cy - kFifteenPhoneZoom * cy;
+    return zoom;
+}
+
+void CMiniGameFifteen::ResetView()
+{
+    CMiniGame::ResetView();
+    if (!IsPhoneLayout())
+        return;
+    m_windowTransform = Engine::Geometry::CMatrix23::Multiply(m_windowTransform, GetZoomMatrix());
+    m_inputTransform = Engine::Geometry::CMatrix23::Invert(m_windowTransform);
+}
+
+void CMiniGameFifteen::Render()
+{
+    PlaceSDK::CPlaceLayerInstance* pBg = m_pPlace && IsPhoneLayout() ? m_pPlace->FindLayer("bg") : nullptr;
+    PlaceSDK::CPlaceObjectInstance* pClip =
+        pBg != nullptr && pBg->GetLayer() != nullptr ? PlaceSDK::CPlaceFile::FindObject(*pBg->GetLayer(), "clip")
+                                                     : nullptr;
+    if (pClip != nullptr) {
+        const Engine::Geometry::CIntRect rc = PlaceSDK::PlaceObjectScreenRect(pClip->GetObject());
+        const Engine::Geometry::CMatrix23 unzoom = Engine::Geometry::CMatrix23::Invert(GetZoomMatrix());
+        const CVector2 topLeft = unzoom.TransformPoint(CVector2(static_cast<float>(rc.left), static_cast<float>(rc.top)));
+        const CVector2 bottomRight =
+            unzoom.TransformPoint(CVector2(static_cast<float>(rc.right), static_cast<float>(rc.bottom)));
+        RenderLayerClipped(*pBg->GetLayer(), static_cast<int32_t>(topLeft.x), static_cast<int32_t>(topLeft.y),
+                           static_cast<int32_t>(bottomRight.x), static_cast<int32_t>(bottomRight.y));
+    } else {
+        RenderLayerByName("bg");
+    }
+    for (const CRefPtr<CCell>& pCell : m_cells)
+        pCell->Draw(1.0f);
+}
+
+void CMiniGameFifteen::CloseDialogs()
+{
+    m_pDragged = nullptr;
+    m_cells.clear();
+    m_board.clear();
+    CMiniGame::CloseDialogs();
+}

@@ -1,0 +1,125 @@
+#include "engine/core/FileManager.h"
+#include "game/minigames/MiniGameBooks.h"
+#include "game/minigames/MiniGameFifteen.h"
+#include "game/minigames/MiniGameMaze.h"
+#include "game/part/PartGame.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class CGridSampleApp : public TestSupport::CGameTestApp {
+public:
+    using CGameApplication::m_pCurrentState;
+};
+
+// Runs a game of the sample as the application would: loaded, faded in, past its first second, then played by a
+// scripted pointer (game coordinates; the left button down along the path, up at its end).
+class CGridSampleRun {
+public:
+    CGridSampleRun(CGridSampleApp& app, CMiniGame& game, const char* pClass, const char* pPlace)
+        : m_app(app), m_game(game)
+    {
+        Engine::SMiniGameParams params;
+        params.className = pClass;
+        params.placeFile = pPlace;
+        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        m_game.SetStartParameters(params);
+        m_game.Load();
+        m_app.SetLast(true);
+        Step(40);
+    }
+    void Step(int nSteps)
+    {
+        for (int i = 0; i < nSteps; ++i, m_fNow += 0.0625) {
+            m_game.Update(m_fNow, 0.0625);
+            m_game.StepUpdate(m_fNow, 0.0625);
+            m_app.SetButton(0, m_bDown, m_bDown);
+        }
+    }
+    void Drag(const std::vector<std::pair<float, float>>& path)
+    {
+        for (size_t i = 0; i < path.size(); ++i) {
+            const Engine::Geometry::CVector2 screen = Engine::Geometry::CMatrix23::Invert(m_game.m_inputTransform)
+                                                          .TransformPoint({path[i].first, path[i].second});
+            m_app.SetMouse(static_cast<int32_t>(std::lround(screen.x)), static_cast<int32_t>(std::lround(screen.y)));
+            m_bDown = true;
+            m_app.SetButton(0, true, i > 0);
+            Step(1);
+        }
+        m_bDown = false;
+        m_app.SetButton(0, false, true);
+        Step(1);
+    }
+
+private:
+    CGridSampleApp& m_app;
+    CMiniGame& m_game;
+    double m_fNow = 0.0;
+    bool m_bDown = false;
+};
+
+// The books, fifteen and maze games load from the sample's files and play: a book moves to the other shelf, the
+// fifteen tiles are shuffled over the field, and the maze is won by bringing its second picture piece home.
+TEST(SampleMiniGamesGrid, TheGridGamesLoadAndPlayOnTheSampleFiles)
+{
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteMiniGames(dir.Path());
+    {
+        CGridSampleApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        {
+            Engine::CRefPtr<CMiniGameBooks> pBooks(new CMiniGameBooks(&app));
+            CGridSampleRun run(app, *pBooks, "CMiniGameBooks", "place/chapter2/minigame_books.place");
+            ASSERT_EQ(pBooks->m_books.size(), 4u);
+            EXPECT_TRUE(pBooks->m_books[2].bTurned);
+            EXPECT_FALSE(pBooks->m_books[0].bOnRight);
+            run.Drag({{160, 300}});
+            ASSERT_EQ(pBooks->m_nHeld, 0);
+            run.Drag({{584, 180}});
+            EXPECT_EQ(pBooks->m_nHeld, -1);
+            EXPECT_TRUE(pBooks->m_books[0].bOnRight);
+            EXPECT_EQ(pBooks->m_books[0].nRow, 3);
+            pBooks->Render();
+            pBooks->CloseDialogs();
+        }
+        {
+            Engine::CRefPtr<CMiniGameFifteen> pFifteen(new CMiniGameFifteen(&app));
+            CGridSampleRun run(app, *pFifteen, "CMiniGameFifteen", "place/chapter6/minigame_fifteen.place");
+            EXPECT_EQ(pFifteen->m_cells.size(), 16u);
+            EXPECT_EQ(pFifteen->m_nPictureCount, 15);
+            EXPECT_FLOAT_EQ(pFifteen->CellWidth(), 100.0f);
+            run.Drag({{312, 150}, {412, 150}});
+            EXPECT_FALSE(pFifteen->m_bDragging);
+            pFifteen->Render();
+            pFifteen->CloseDialogs();
+        }
+        {
+            Engine::CRefPtr<CMiniGameMaze> pMaze(new CMiniGameMaze(&app));
+            CGridSampleRun run(app, *pMaze, "CMiniGameMaze", "place/chapter1/minigame_maze.place");
+            EXPECT_TRUE(pMaze->m_cells[3]->m_bWall && pMaze->m_cells[1]->m_bEmpty);
+            EXPECT_FALSE(pMaze->IsWon());
+            run.Drag({{562, 250}, {464, 250}, {464, 150}});
+            EXPECT_EQ(pMaze->m_board[2], 8);
+            EXPECT_TRUE(pMaze->IsWon());
+            pMaze->Render();
+            pMaze->CloseDialogs();
+        }
+        app.m_pCurrentState = nullptr;
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+}  // namespace

@@ -204,12 +204,28 @@ TEST_F(MiniGameBooksTest, TheHeldBookIsDrawnTwiceOverTheOthers)
     world.Begin(false);
     world.Click(110, 190);
     ASSERT_EQ(game.m_nHeld, 0);
-    world.m_app.Graphics().ClearCalls();
+    TestSupport::CGraphics_Null& graphics = world.m_app.Graphics();
+    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
+        ASSERT_TRUE(graphics.CreateQuadBatch());
+    }
+    graphics.ClearCalls();
     game.Render();
+    // The batch sorts its quads by blend: the two books on the shelf, the held one in white and, at the same place,
+    // its highlight.
+    const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
+    ASSERT_EQ(quads.size(), 4u);
     std::vector<uint32_t> colours;
-    for (const TestSupport::SDrawnQuad& quad : world.m_app.Graphics().DrawnQuads())
+    for (const TestSupport::SDrawnQuad& quad : quads)
         colours.push_back(quad.color);
-    EXPECT_EQ(colours, (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xB2FFFFFFu}));
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0xB2FFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+    const auto highlight = std::find_if(quads.begin(), quads.end(),
+                                        [](const TestSupport::SDrawnQuad& q) { return q.color == 0xB2FFFFFFu; });
+    const auto sameBox = [&](const TestSupport::SDrawnQuad& q) {
+        return q.color == 0xFFFFFFFFu && q.left == highlight->left && q.top == highlight->top &&
+               q.right == highlight->right && q.bottom == highlight->bottom;
+    };
+    EXPECT_EQ(std::count_if(quads.begin(), quads.end(), sameBox), 1);
 }
 
 TEST_F(MiniGameBooksTest, BadShelvesAreRefusedAtLoad)

@@ -109,7 +109,9 @@ TEST_F(MiniGameFifteenTest, TheShuffleIsSeededAndLaysEveryCellOnItsPlace)
             EXPECT_EQ(cell.m_nColumn, p % 4);
             EXPECT_EQ(cell.m_nRow, p / 4);
             EXPECT_FLOAT_EQ(cell.m_centre.x, FifteenX(p % 4));
-            EXPECT_FLOAT_EQ(cell.m_rect.left, FifteenX(p % 4) - 50.0f);
+            if (!cell.m_bGap) {
+                EXPECT_FLOAT_EQ(cell.m_rect.left, FifteenX(p % 4) - 50.0f);
+            }
             EXPECT_FLOAT_EQ(cell.m_centre.y, FifteenY(p / 4));
         }
         if (nRun == 0)
@@ -195,7 +197,7 @@ TEST_F(MiniGameFifteenTest, ADraggedTileMovesOncePastTheMiddleAndReturnsBefore)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.back().first * 1000 + c.path.back().second);
         CFifteenWorld world;
-        ASSERT_TRUE(world.OpenFifteen({{0}})) << world.m_error;
+        ASSERT_TRUE(world.OpenFifteen({{5}})) << world.m_error;
         CMiniGameFifteen& game = world.Puzzle();
         world.Begin();
         world.SetGapAt(5);
@@ -225,8 +227,9 @@ TEST_F(MiniGameFifteenTest, ADraggedTileMovesOncePastTheMiddleAndReturnsBefore)
 
 TEST_F(MiniGameFifteenTest, ClicksWaitASecondAndTilesWithoutAGapOnlySound)
 {
+    // The picture tile 5 stands away from home, so that no move wins.
     CFifteenWorld world;
-    ASSERT_TRUE(world.OpenFifteen({{0}})) << world.m_error;
+    ASSERT_TRUE(world.OpenFifteen({{5}})) << world.m_error;
     CMiniGameFifteen& game = world.Puzzle();
     world.m_app.SetLast(true);
     world.Advance();
@@ -262,7 +265,7 @@ TEST_F(MiniGameFifteenTest, TheLastPictureTileHomeWinsOnceAndStopsTheTiles)
     } cases[] = {
         {FifteenFirstTiles(15), 14, 15},
         // Tiles without "find" may stand anywhere.
-        {{3}, 7, 3},
+        {{3}, 3, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nGap);

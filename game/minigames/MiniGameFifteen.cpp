@@ -1,6 +1,5 @@
 #include "game/minigames/MiniGameFifteen.h"
 
-#include "engine/core/Exception.h"
 #include "engine/core/ValueHelpers.h"
 #include "engine/scene/Tween.h"
 #include "game/dialogs/screens/ScreenServices.h"
@@ -36,15 +35,11 @@ void CMiniGameFifteen::Load()
 {
     CMiniGame::Load();
     m_field = ReadGridField(*m_pPlace, kFifteenLoad);
-    const PlaceSDK::CPlaceLayer* pCells = m_pPlace->GetLayer("cells")->GetLayer();
-    const int32_t nCount = pCells != nullptr ? pCells->GetObjectCount() : 0;
-    if (nCount != kTileCount)
-        throw Engine::CException("%s : FAILED : Layer 'cells' must hold %d objects (found %d)", kFifteenLoad,
-                                 kTileCount, nCount);
+    const PlaceSDK::CPlaceLayer& cells = ReadGridCells(*m_pPlace, kFifteenLoad, kTileCount);
     m_cells.clear();
     m_nPictureCount = 0;
-    for (int32_t i = 0; i < nCount; ++i) {
-        PlaceSDK::CPlaceObject* pObject = pCells->GetObject(i);
+    for (int32_t i = 0; i < kTileCount; ++i) {
+        PlaceSDK::CPlaceObject* pObject = cells.GetObject(i);
         CRefPtr<CCell> pCell(new CCell(this, pObject->GetInstance(), false));
         if (pObject->HasProperty("find")) {
             ++m_nPictureCount;
@@ -115,11 +110,7 @@ bool CMiniGameFifteen::IsSolvable() const
 void CMiniGameFifteen::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
-    if (IsBusy())
-        return;
-    UseDesktopCursor(*this);
-    const bool bHoldOver = IsStartHoldOver(*this, m_pStartTween);
-    if (m_nGameState == GAME_PLAYING && bHoldOver)
+    if (IsGridInputOpen(*this, m_pStartTween) && m_nGameState == GAME_PLAYING)
         UpdateTiles();
 }
 
@@ -157,19 +148,18 @@ void CMiniGameFifteen::UpdateTiles()
         const CVector2 to = PlaceCentre(m_nToColumn, m_nToRow);
         const CVector2 wanted{pointer.x - m_grabOffset.x, pointer.y - m_grabOffset.y};
         CVector2 centre = m_pDragged->m_centre;
-        const auto limit = [](float v, float fLow, float fHigh) { return v < fLow ? fLow : (v > fHigh ? fHigh : v); };
         switch (m_nDirection) {
         case DIR_LEFT:
-            centre.x = limit(wanted.x, to.x, from.x);
+            centre.x = LimitToRange(wanted.x, to.x, from.x);
             break;
         case DIR_RIGHT:
-            centre.x = limit(wanted.x, from.x, to.x);
+            centre.x = LimitToRange(wanted.x, from.x, to.x);
             break;
         case DIR_UP:
-            centre.y = limit(wanted.y, to.y, from.y);
+            centre.y = LimitToRange(wanted.y, to.y, from.y);
             break;
         case DIR_DOWN:
-            centre.y = limit(wanted.y, from.y, to.y);
+            centre.y = LimitToRange(wanted.y, from.y, to.y);
             break;
         default:
             break;

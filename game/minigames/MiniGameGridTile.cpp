@@ -64,6 +64,17 @@ Engine::Geometry::CRect ReadGridField(const PlaceSDK::CPlaceFile& place, const c
     throw Engine::CException("%s : FAILED : Invalid layer 'field'", pCaller);
 }
 
+const PlaceSDK::CPlaceLayer& ReadGridCells(const PlaceSDK::CPlaceFile& place, const char* pCaller, int32_t nCount)
+{
+    const PlaceSDK::CPlaceLayer* pCells = place.GetLayer("cells")->GetLayer();
+    const int32_t nFound = pCells != nullptr ? pCells->GetObjectCount() : 0;
+    if (pCells == nullptr || nFound != nCount)
+        throw Engine::CException("%s : FAILED : Layer 'cells' must hold %d objects (found %d)", pCaller, nCount, nFound);
+    return *pCells;
+}
+
+float LimitToRange(float v, float fLow, float fHigh) { return v < fLow ? fLow : (v > fHigh ? fHigh : v); }
+
 Engine::Geometry::CVector2 GamePointer(const CMiniGame& game)
 {
     Engine::CInput* pInput = game.GetApplication()->GetInput();
@@ -85,6 +96,14 @@ void UseDesktopCursor(const CMiniGame& game)
     const auto* pApp = dynamic_cast<const Engine::CGameApplication*>(game.GetApplication());
     if (Engine::IGameGraphics* pGraphics = pApp != nullptr ? pApp->GetGameGraphics() : nullptr)
         pGraphics->SetCursor(pGraphics->GetDesktopCursor());
+}
+
+bool IsGridInputOpen(CMiniGame& game, Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pHold)
+{
+    if (game.IsBusy())
+        return false;
+    UseDesktopCursor(game);
+    return IsStartHoldOver(game, pHold);
 }
 
 bool IsStartHoldOver(CMiniGame& game, Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pHold)

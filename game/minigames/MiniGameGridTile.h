@@ -14,6 +14,7 @@ class CTweenFloatAccelDecel;
 }
 namespace PlaceSDK {
 class CPlaceFile;
+class CPlaceLayer;
 class CPlaceObjectInstance;
 }  // namespace PlaceSDK
 
@@ -48,6 +49,11 @@ public:
 // The rectangle of the first object of the place's layer "field"; throws "<pCaller> : FAILED : Invalid layer 'field'"
 // when the layer is missing, empty or of no size, since the grid is cut from it.
 Engine::Geometry::CRect ReadGridField(const PlaceSDK::CPlaceFile& place, const char* pCaller);
+// The place's layer "cells" (the place's exception when it is missing), which must hold one object a grid place;
+// throws "<pCaller> : FAILED : Layer 'cells' must hold <nCount> objects (found <n>)" otherwise.
+const PlaceSDK::CPlaceLayer& ReadGridCells(const PlaceSDK::CPlaceFile& place, const char* pCaller, int32_t nCount);
+// v kept within [fLow, fHigh].
+float LimitToRange(float v, float fLow, float fHigh);
 
 // The pointer of the latest poll mapped into the game's coordinates by its input transform.
 Engine::Geometry::CVector2 GamePointer(const CMiniGame& game);
@@ -55,6 +61,9 @@ Engine::Geometry::CVector2 GamePointer(const CMiniGame& game);
 bool IsLeftButtonDown(const CMiniGame& game);
 // The graphics device's cursor becomes the controls desktop's cursor kind.
 void UseDesktopCursor(const CMiniGame& game);
+// A step of a grid game after the base's: nothing while the game is busy; otherwise the desktop's cursor, and true
+// once the start hold is over.
+bool IsGridInputOpen(CMiniGame& game, Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pHold);
 // The first call makes the hold (0 to 1 over one second on the game's tween group) and keeps it; true once its
 // interval has ended.
 bool IsStartHoldOver(CMiniGame& game, Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pHold);

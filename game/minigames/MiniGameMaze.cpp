@@ -1,6 +1,5 @@
 #include "game/minigames/MiniGameMaze.h"
 
-#include "engine/core/Exception.h"
 #include "engine/core/ValueHelpers.h"
 #include "engine/scene/Tween.h"
 #include "sdk/place/PlaceFile.h"
@@ -18,8 +17,6 @@ namespace {
 constexpr const char* kMazeLoad = "CMiniGameMaze::Load(...)";
 constexpr const char* kMazeMoveSound = "chapter1/location_dam/minigame_maze_piece_move";
 
-float MazeLimit(float v, float fLow, float fHigh) { return v < fLow ? fLow : (v > fHigh ? fHigh : v); }
-
 }  // namespace
 
 void CMiniGameMaze::CCell::Draw(float fAlpha) const
@@ -36,15 +33,11 @@ void CMiniGameMaze::Load()
 {
     CMiniGame::Load();
     m_field = ReadGridField(*m_pPlace, kMazeLoad);
-    const PlaceSDK::CPlaceLayer* pCells = m_pPlace->GetLayer("cells")->GetLayer();
-    const int32_t nCount = pCells != nullptr ? pCells->GetObjectCount() : 0;
-    if (nCount != m_nColumns * m_nRows)
-        throw Engine::CException("%s : FAILED : Layer 'cells' must hold %d objects (found %d)", kMazeLoad,
-                                 m_nColumns * m_nRows, nCount);
+    const PlaceSDK::CPlaceLayer& cells = ReadGridCells(*m_pPlace, kMazeLoad, m_nColumns * m_nRows);
     m_cells.clear();
     m_nPictureCount = 0;
-    for (int32_t i = 0; i < nCount; ++i) {
-        const PlaceSDK::CPlaceObject* pObject = pCells->GetObject(i);
+    for (int32_t i = 0; i < m_nColumns * m_nRows; ++i) {
+        const PlaceSDK::CPlaceObject* pObject = cells.GetObject(i);
         CRefPtr<CCell> pCell(new CCell(this, pObject->GetInstance()));
         pCell->m_bEmpty = pObject->HasProperty("empty") && pObject->GetBoolProperty("empty");
         pCell->m_bWall = pObject->HasProperty("wall") && pObject->GetBoolProperty("wall");
@@ -101,11 +94,7 @@ void CMiniGameMaze::GetFreeDirections(const CCell& cell, int32_t anDirections[4]
 void CMiniGameMaze::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
-    if (IsBusy())
-        return;
-    UseDesktopCursor(*this);
-    const bool bHoldOver = IsStartHoldOver(*this, m_pStartTween);
-    if (m_nGameState == GAME_PLAYING && bHoldOver)
+    if (IsGridInputOpen(*this, m_pStartTween) && m_nGameState == GAME_PLAYING)
         HandleInput();
 }
 
@@ -156,9 +145,9 @@ void CMiniGameMaze::DragPiece(const CVector2& pointer)
 
     CVector2 target{x, y};
     if (std::fabs(x - X) <= kTurnDistance)
-        target = {X, MazeLimit(pointer.y - m_grabOffset.y, fMinY, fMaxY)};
+        target = {X, LimitToRange(pointer.y - m_grabOffset.y, fMinY, fMaxY)};
     if (std::fabs(target.y - Y) <= kTurnDistance)
-        target = {MazeLimit(pointer.x - m_grabOffset.x, fMinX, fMaxX), Y};
+        target = {LimitToRange(pointer.x - m_grabOffset.x, fMinX, fMaxX), Y};
     piece.SetCentre(target.x, target.y);
     piece.m_nColumn = static_cast<int32_t>((target.x - m_field.left) / W);
     piece.m_nRow = static_cast<int32_t>((target.y - m_field.top) / H);

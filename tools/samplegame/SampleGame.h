@@ -66,6 +66,11 @@ void WriteMenu(const std::string& dataFolder);
 // start-up files.
 void WriteMiniGames(const std::string& dataFolder);
 std::string MiniGameSoundPart();
+// The mini-games of loose pieces (mirror, ruins' stone pairs, lantern): places, sprites, effects and sounds; their
+// sound parts and settings join the start-up files.
+void WriteOutlineMiniGames(const std::string& dataFolder);
+std::string OutlineMiniGameSoundParts();
+const std::vector<std::pair<std::string, std::string>>& OutlineMiniGameSettings();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

@@ -271,7 +271,8 @@ CPoint CMiniGameMirror::GetAnchorPoint(const PlaceSDK::CPlaceObject& object, int
 void CMiniGameMirror::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
-    if (!m_pGameApp->IsLastStep() || IsBusy())
+    // Input waits while the frame is busy; a skip leaves the frame disabled, and the pieces still glide home.
+    if (!m_pGameApp->IsLastStep() || (IsBusy() && !m_bSkipped))
         return;
     if (m_bSkipped || !HandleInput(fTime, fStep)) {
         // Every piece in, or skipped: the pieces glide home.

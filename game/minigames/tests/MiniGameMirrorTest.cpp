@@ -316,38 +316,50 @@ TEST_F(MiniGameMirror, ASkipGlidesEveryPieceHomeWithinASecond)
 {
     CMiniGameMirror& game = OpenMirror();
     FadeInOutline();
-    game.OnSkipPressed();
-    StepOutline(16);
+    // The frame's skip asks first; its yes leaves the frame disabled while the game ends.
+    game.m_pRoot->m_nResult = CMiniGame::kSkipButton;
+    StepOutline();
+    ASSERT_TRUE(game.m_pSkipConfirm);
+    const Engine::CRefPtr<CPuzzleDlg> pConfirm = game.m_pSkipConfirm;
+    for (int i = 0; i < 200 && pConfirm->IsFading(); ++i)
+        StepOutline();
+    pConfirm->m_nResult = CMiniGame::kCloseButton;
+    for (int i = 0; i < 200 && !game.m_bSkipped; ++i)
+        StepOutline();
+    ASSERT_TRUE(game.m_bSkipped && game.IsBusy());
+    StepOutline(15);
     for (const auto& pPiece : game.m_pieces) {
         EXPECT_EQ(pPiece->m_position, pPiece->m_target);
         EXPECT_FALSE(pPiece->m_bAttached || pPiece->m_bHighlighting);
     }
-    EXPECT_TRUE(game.m_bSkipped && game.IsWon());
+    EXPECT_TRUE(game.IsWon());
     EXPECT_EQ(Effects(), 0);
     EXPECT_EQ(Plays("CMiniGameMirror", "mirror_insert"), 0);
 }
 
 TEST(MiniGameMirrorAttach, AnUnknownInsertSoundFailsAfterThePieceIsIn)
 {
+    // One world at a time: each sets the sound manager's driver.
+    {
+        CMirrorWorld world;
+        SMirrorScene scene;
+        scene.insertSound = "no_such_sound";
+        world.OpenMirror(scene);
+        world.FadeInOutline();
+        CMiniGameMirror::CPiece& piece = world.Piece("piece0");
+        EXPECT_EQ(TestSupport::ErrorOf([&] { world.PutDownAt(piece, 0, 0); }), "Sound FX not found : no_such_sound");
+        EXPECT_TRUE(piece.m_bAttached);
+    }
+    // Without the property the attachment is silent.
     CMirrorWorld world;
     SMirrorScene scene;
-    scene.insertSound = "no_such_sound";
+    scene.insertSound.clear();
     world.OpenMirror(scene);
     world.FadeInOutline();
     CMiniGameMirror::CPiece& piece = world.Piece("piece0");
-    EXPECT_EQ(TestSupport::ErrorOf([&] { world.PutDownAt(piece, 0, 0); }), "Sound FX not found : no_such_sound");
+    world.PutDownAt(piece, 0, 0);
     EXPECT_TRUE(piece.m_bAttached);
-
-    // Without the property the attachment is silent.
-    CMirrorWorld silent;
-    SMirrorScene quiet;
-    quiet.insertSound.clear();
-    silent.OpenMirror(quiet);
-    silent.FadeInOutline();
-    CMiniGameMirror::CPiece& other = silent.Piece("piece0");
-    silent.PutDownAt(other, 0, 0);
-    EXPECT_TRUE(other.m_bAttached);
-    EXPECT_EQ(silent.Plays("CMiniGameMirror", "mirror_insert"), 0);
+    EXPECT_EQ(world.Plays("CMiniGameMirror", "mirror_insert"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The mini-games of loose pieces in the first chapter's folders: the mirror ("place/chapter1/minigame_mirror.place"
-// with its effects "glim/chapter1/minigame-mirror.glim"), the ruins' stone pairs ("place/chapter1/minigame_ruins.place")
-// and the lantern ("place/chapter1/minigame_lantern.place"), their sprites, their own sound parts and settings.
+// The mini-games of loose pieces in the first chapter's folders: the mirror
+// ("place/chapter1/minigame_mirror.place" with its effects "glim/chapter1/minigame-mirror.glim"), the ruins' stone
+// pairs ("place/chapter1/minigame_ruins.place") and the lantern ("place/chapter1/minigame_lantern.place"), their
+// sprites, their own sound parts and settings.
 
 #include "tools/samplegame/SampleGame.h"
 
@@ -64,8 +65,10 @@ std::string MirrorPlace()
 std::string RuinsPlace()
 {
     std::vector<SPlaceObject> symbols;
-    for (int i = 0; i < 3; ++i)
-        symbols.push_back(OutlineSprite("symbol" + std::to_string(i + 1), 0, 0, 60, ("symbol" + std::to_string(i + 1)).c_str()));
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "symbol" + std::to_string(i + 1);
+        symbols.push_back(OutlineSprite(name, 0, 0, 60, name.c_str()));
+    }
     std::vector<SPlaceObject> stones;
     std::vector<SPlaceObject> strokes;
     for (int j = 0; j < 6; ++j) {
@@ -97,7 +100,8 @@ std::string LanternPlace()
     std::vector<SPlaceObject> slots;
     for (int i = 0; i < 3; ++i) {
         pieces.push_back(OutlineSprite(names[i], 160.0f, 150.0f + 150.0f * static_cast<float>(i), 100, "brass"));
-        SPlaceObject slot = OutlineSprite(std::string(names[i]) + "_slot", 600.0f, 200.0f + 100.0f * static_cast<float>(i), 100, "brass");
+        SPlaceObject slot = OutlineSprite(std::string(names[i]) + "_slot", 600.0f,
+                                          200.0f + 100.0f * static_cast<float>(i), 100, "brass");
         slot.hidden = true;
         slots.push_back(slot);
     }
@@ -175,7 +179,8 @@ void WriteOutlineMiniGames(const std::string& data)
     Content::SGlimEmitter insert;
     insert.name = "peace_insert";
     glim.emitters.push_back(insert);
-    Content::WriteContentFile(data, "glim/chapter1/minigame-mirror.glim", Content::Text(Content::CGlimBuilder::Build(glim)));
+    Content::WriteContentFile(data, "glim/chapter1/minigame-mirror.glim",
+                              Content::Text(Content::CGlimBuilder::Build(glim)));
     for (const auto& [part, id, file, fTone] : OutlineSounds())
         Content::WriteContentFile(data, "ogg/" + file, Click(fTone));
 }

@@ -184,7 +184,8 @@ TEST(MiniGameMirrorScatter, ContentErrorsAndAnEmptyLayer)
         std::string error;
     } cases[] = {
         {"too few control points", {true, true, true, 3, 2}, "Can't find setting named ''"},
-        {"no pieces layer", {true, false}, "Can't find layer 'pieces' in place file 'place/chapter2/minigame_mirror.place'"},
+        {"no pieces layer", {true, false},
+         "Can't find layer 'pieces' in place file 'place/chapter2/minigame_mirror.place'"},
         {"no play rectangle", {true, true, false},
          "Can't find object 'rect' in place layer 'background' in place file 'place/chapter2/minigame_mirror.place'"},
     };

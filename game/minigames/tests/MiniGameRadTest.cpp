@@ -118,7 +118,11 @@ TEST(MiniGameRadPicks, PressSequences)
         int nPairSounds;
     } cases[] = {
         {"an equal pair is found at the second press", {"A1", "A2"}, 1, {"A1", "A2"}, 1},
-        {"a wrong pair shows fully, then fades back", {"A1", "B1", "wait", "wait", "wait", "wait", "wait", "wait"}, 0, {}, 0},
+        {"a wrong pair shows fully, then fades back",
+         {"A1", "B1", "wait", "wait", "wait", "wait", "wait", "wait"},
+         0,
+         {},
+         0},
         {"a wrong pair is still up half way", {"A1", "B1", "wait"}, 0, {"A1", "B1"}, 0},
         {"a press while a wrong pair shows picks nothing", {"A1", "B1", "A2"}, 0, {"A1", "B1"}, 0},
         {"the first pick again picks nothing", {"A1", "wait", "wait", "wait", "A1", "B1"}, 0, {"A1", "B1"}, 0},

@@ -83,11 +83,15 @@ TEST(SampleGameContent, TheOutlineMiniGamesArePlayedToTheirEnd)
             ASSERT_EQ(game.m_pieces.size(), 4u);
             const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.m_pieces;
             for (const auto& pPiece : pieces) {
-                const float dx = static_cast<float>(pPiece->m_nWidth / 2);
-                const float dy = static_cast<float>(pPiece->m_nHeight / 2);
-                mirror.Click(static_cast<float>(pPiece->m_position.x) + dx, static_cast<float>(pPiece->m_position.y) + dy);
-                mirror.Mouse(static_cast<float>(pPiece->m_target.x) + dx, static_cast<float>(pPiece->m_target.y) + dy, false, false);
-                mirror.Click(static_cast<float>(pPiece->m_target.x) + dx, static_cast<float>(pPiece->m_target.y) + dy);
+                const auto from = Engine::Geometry::CVector2{static_cast<float>(pPiece->m_position.x),
+                                                             static_cast<float>(pPiece->m_position.y)};
+                const auto to = Engine::Geometry::CVector2{static_cast<float>(pPiece->m_target.x),
+                                                           static_cast<float>(pPiece->m_target.y)};
+                const auto dx = static_cast<float>(pPiece->m_nWidth / 2);
+                const auto dy = static_cast<float>(pPiece->m_nHeight / 2);
+                mirror.Click(from.x + dx, from.y + dy);
+                mirror.Mouse(to.x + dx, to.y + dy, false, false);
+                mirror.Click(to.x + dx, to.y + dy);
                 EXPECT_TRUE(pPiece->m_bAttached);
             }
             mirror.Step();
@@ -108,7 +112,8 @@ TEST(SampleGameContent, TheOutlineMiniGamesArePlayedToTheirEnd)
             EXPECT_TRUE(game.IsWon());
         }
         {
-            COutlineSamplePlay<CMiniGameLantern> lantern(app, "CMiniGameLantern", "place/chapter1/minigame_lantern.place");
+            COutlineSamplePlay<CMiniGameLantern> lantern(app, "CMiniGameLantern",
+                                                         "place/chapter1/minigame_lantern.place");
             CMiniGameLantern& game = *lantern.m_pGame;
             ASSERT_EQ(game.m_parts.size(), 3u);
             const std::vector<Engine::CRefPtr<CMiniGameLantern::CPart>> parts = game.m_parts;

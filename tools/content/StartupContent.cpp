@@ -14,6 +14,8 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlacePropertyType.h"
+#include "sdk/place/PlacePropertyValue.h"
 #include "tools/content/PlaceFileWriter.h"
 #include "tools/content/SprFileWriter.h"
 
@@ -180,7 +182,7 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                 pLayer->AddObject(pSpline);
                 return static_cast<PlaceSDK::CPlaceObject*>(pSpline);
             }
-            const bool bGroup = !object.children.empty();
+            const bool bGroup = !object.children.empty() || object.group;
             PlaceSDK::CPlaceObject* pObject =
                 bGroup ? pFile->CreateGroupObject(document)
                        : PlaceSDK::CPlaceDocument::CreateObjectByType(
@@ -191,7 +193,13 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
             PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
             t.position = {object.x, object.y, 0.0f};
             t.size = {object.width, object.height, 0.0f};
-            t.pivot = {0.0f, 0.0f, 0.0f};
+            t.pivot = {object.pivotX, object.pivotY, 0.0f};
+            for (const auto& [name, x, y] : object.controlPoints) {
+                Engine::Reflection::CValue point;
+                Engine::Reflection::Box(point, Engine::Geometry::CVector2{x, y});
+                pObject->GetCustomProperties().SetValue(
+                    name.c_str(), PlaceSDK::GetPropertyTypeById(PlaceSDK::PROPERTY_CONTROL_POINT), point);
+            }
             for (const auto& [name, value] : object.strings)
                 pObject->SetStringProperty(name.c_str(), Engine::CString(value.c_str()));
             for (const auto& [name, value] : object.ints)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,12 @@ struct SPlaceObject {
     bool hidden = false;
     // With points: a spline object, the open path through them, instead of a region.
     std::vector<std::pair<float, float>> spline;
+    // The pieces of outline games: a group object also without members, the pivot in the object's unit square, and
+    // custom properties of the control-point type (name, x, y in the object's own coordinates).
+    bool group = false;
+    float pivotX = 0.0f;
+    float pivotY = 0.0f;
+    std::vector<std::tuple<std::string, float, float>> controlPoints;
 };
 
 struct SPlaceLayer {

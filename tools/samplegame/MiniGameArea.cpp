@@ -34,6 +34,7 @@ void WriteMiniGames(const std::string& data) {
     Content::WriteContentFile(data, "place/chapter1/minigame_menu.place",
                               Content::PlaceFileBytes({Content::MiniGameFrameLayer(924.0f, 620.0f)}));
     WriteGridMiniGames(data);
+    WriteOutlineMiniGames(data);
 }
 
 }  // namespace SampleGame

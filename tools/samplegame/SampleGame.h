@@ -71,6 +71,11 @@ std::string MiniGameSoundPart();
 void WriteGridMiniGames(const std::string& dataFolder);
 std::string GridMiniGameSoundParts();
 std::string GridMiniGameSettings();
+// The mini-games of loose pieces (mirror, ruins' stone pairs, lantern): places, sprites, effects and sounds; their
+// sound parts and settings join the start-up files.
+void WriteOutlineMiniGames(const std::string& dataFolder);
+std::string OutlineMiniGameSoundParts();
+const std::vector<std::pair<std::string, std::string>>& OutlineMiniGameSettings();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

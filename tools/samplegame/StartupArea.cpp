@@ -162,6 +162,7 @@ void WriteSounds(const std::string& data) {
                               "</part>\n" +
                                   GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() +
                                   GridMiniGameSoundParts() +
+                                  OutlineMiniGameSoundParts() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
@@ -216,6 +217,8 @@ void WriteGameSettings(const std::string& data) {
     for (const auto& [name, value] : Content::MiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
     xml += GridMiniGameSettings();
+    for (const auto& [name, value] : OutlineMiniGameSettings())
+        xml += "\n  " + name + "=\"" + value + "\"";
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }
 

@@ -1,0 +1,234 @@
+#include "game/minigames/MiniGameLantern.h"
+#include "game/minigames/tests/OutlineGameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using Engine::Geometry::CVector2;
+
+const char* const kLanternPlacedSound = "chapter4/location_in_midwife_house/minigame_midwife_lantern_part_placed";
+
+// The lantern's scene: the clip (50, 50)-(850, 550); the pieces "frame", "pane" and "wick" (40 x 40, centred on
+// (200, 200), (300, 200) and (400, 200)) with their slots centred on (600, 300), (600.01, 350) and (600, 400); the
+// group "frame" holds the piece of its name, its child group "inner" the pane and the wick.
+struct SLanternScene {
+    int nSlots = 3;
+    bool bNonGroupChild = false;
+    bool bEmpty = false;
+};
+
+class CLanternWorld : public COutlineGameWorld<CMiniGameLantern> {
+public:
+    CMiniGameLantern& OpenLantern(const SLanternScene& scene = SLanternScene())
+    {
+        using Content::SPlaceObject;
+        const std::string spr = "spr/chapter5/minigame_lantern.spr";
+        std::vector<SPlaceObject> pieces;
+        std::vector<SPlaceObject> slots;
+        const char* const names[] = {"frame", "pane", "wick"};
+        const float slotX[] = {600.0f, 600.01f, 600.0f};
+        for (int i = 0; i < 3 && !scene.bEmpty; ++i) {
+            SPlaceObject piece{names[i], 200.0f + 100.0f * static_cast<float>(i), 200, 40, 40, spr, "piece"};
+            piece.pivotX = piece.pivotY = 0.5f;
+            pieces.push_back(piece);
+            if (i < scene.nSlots) {
+                SPlaceObject slot{std::string(names[i]) + "_slot", slotX[i], 300.0f + 50.0f * static_cast<float>(i),
+                                  40, 40, spr, "piece"};
+                slot.pivotX = slot.pivotY = 0.5f;
+                slot.hidden = true;
+                slots.push_back(slot);
+            }
+        }
+        SPlaceObject inner{"inner", 0, 0, 10, 10, "", ""};
+        inner.group = true;
+        inner.strings = {{"PlaceObjectName1", "pane"}, {"PlaceObjectName2", "wick"}};
+        SPlaceObject frame{"frame", 0, 0, 10, 10, "", ""};
+        frame.strings = {{"PlaceObjectName1", "frame"}};
+        frame.children = {inner};
+        if (scene.bNonGroupChild)
+            frame.children.push_back({"note", 0, 0, 10, 10, "", ""});
+        std::vector<Content::SPlaceLayer> layers = {{"bg", {{"clip", 50, 50, 800, 500, "", ""}}},
+                                                    {"objects", pieces},
+                                                    {"parts", slots},
+                                                    {"logic", {{"remark", 0, 0, 10, 10, "", ""}}}};
+        if (!scene.bEmpty)
+            layers.back().objects.push_back(frame);
+
+        Content::SMiniGameData data;
+        data.className = "CMiniGameLantern";
+        data.placeFile = "place/chapter5/minigame_lantern.place";
+        data.ownSounds = {kLanternPlacedSound};
+        OpenOutlineContent(data, layers, {},
+                           {{spr, Content::SpriteFileBytes({{"piece", {Content::SImage(40, 40)}}})}});
+        return StartOutlineGame();
+    }
+
+    CMiniGameLantern::CPart& Part(const char* pName) const
+    {
+        for (const auto& pPart : OutlineGame().m_parts)
+            if (pPart->m_pPiece->GetObject().GetName().Equals(pName))
+                return *pPart;
+        throw std::runtime_error(pName);
+    }
+    // Grabs the piece at its centre, drags it to lie (dx, dy) from its target and lets it go.
+    void DropNear(CMiniGameLantern::CPart& part, float dx, float dy)
+    {
+        const CVector2 grip{part.m_position.x + 20.0f, part.m_position.y + 20.0f};
+        MouseInGame(grip.x, grip.y, true, false);
+        StepOutline();
+        // The mouse moves by whole pixels.
+        const CVector2 to{std::trunc(part.m_target.x + dx + 20.0f), std::trunc(part.m_target.y + dy + 20.0f)};
+        MouseInGame(to.x, to.y, true, true);
+        StepOutline();
+        MouseInGame(to.x, to.y, false, true);
+        StepOutline();
+        MouseInGame(to.x, to.y, false, false);
+    }
+};
+
+class MiniGameLantern : public ::testing::Test, public CLanternWorld {};
+
+TEST(MiniGameLanternDrops, APieceFitsTwentyUnitsFromItsSlotAndNoFurther)
+{
+    const struct {
+        const char* pPiece;
+        float dx, dy;
+        bool bPlaced;
+    } cases[] = {{"frame", 12, 16, true}, {"frame", -20, 0, true}, {"frame", 12, 17, false}, {"frame", 0, 21, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pPiece) + " " + std::to_string(c.dx) + ", " + std::to_string(c.dy));
+        CLanternWorld world;
+        CMiniGameLantern& game = world.OpenLantern();
+        world.FadeInOutline();
+        CMiniGameLantern::CPart& part = world.Part(c.pPiece);
+        world.DropNear(part, c.dx, c.dy);
+        EXPECT_EQ(part.m_bPlaced, c.bPlaced);
+        EXPECT_EQ(part.m_pSlot->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN), !c.bPlaced);
+        EXPECT_EQ(world.Plays("CMiniGameLantern", kLanternPlacedSound), c.bPlaced ? 1 : 0);
+        EXPECT_EQ(game.m_groups[0]->IsComplete(), c.bPlaced);
+        if (!c.bPlaced) {
+            EXPECT_EQ(part.m_position.x, part.m_target.x + c.dx);
+        }
+    }
+}
+
+TEST_F(MiniGameLantern, ANestedGroupOpensOnceItsParentIsComplete)
+{
+    CMiniGameLantern& game = OpenLantern();
+    FadeInOutline();
+    CMiniGameLantern::CPart& pane = Part("pane");
+    CMiniGameLantern::CPart& wick = Part("wick");
+
+    // Whole-numbered 20 units short of the slot at 600.01 lies 20.01 away and misses; on target the parent is not
+    // complete yet.
+    DropNear(pane, -20.0f, 0.0f);
+    EXPECT_FALSE(pane.m_bPlaced);
+    EXPECT_FLOAT_EQ(pane.m_position.x, 560.0f);
+    DropNear(wick, 0, 0);
+    EXPECT_FALSE(wick.m_bPlaced);
+    EXPECT_FLOAT_EQ(wick.m_position.x, wick.m_target.x);
+
+    DropNear(Part("frame"), 0, 0);
+    ASSERT_TRUE(Part("frame").m_bPlaced);
+    // The same drop now fits.
+    DropNear(wick, 0, 0);
+    EXPECT_TRUE(wick.m_bPlaced);
+    EXPECT_FALSE(game.IsWon());
+    // The pane's drop 20.01 away still misses, the exact one fits; the last piece wins once.
+    DropNear(pane, -20.0f, 0.0f);
+    EXPECT_FALSE(pane.m_bPlaced);
+    DropNear(pane, 0, 0);
+    EXPECT_TRUE(pane.m_bPlaced);
+    EXPECT_TRUE(game.IsWon());
+    EXPECT_TRUE(game.m_groups[0]->m_children[0]->IsComplete());
+    StepOutline(4);
+    EXPECT_EQ(Plays("minigame", "minigame_complete"), 1);
+}
+
+TEST_F(MiniGameLantern, TheGlowRisesAndFallsInAQuarterSecondEach)
+{
+    OpenLantern();
+    FadeInOutline();
+    CMiniGameLantern::CPart& frame = Part("frame");
+    DropNear(frame, 0, 0);
+    ASSERT_TRUE(frame.m_bGlowing);
+    std::vector<float> glow;
+    for (int i = 0; i < 12 && frame.m_bGlowing; ++i) {
+        StepOutline();
+        glow.push_back(frame.m_fGlow);
+    }
+    EXPECT_FALSE(frame.m_bGlowing);
+    EXPECT_FALSE(frame.m_pGlowTween);
+    // Up to 1 after four steps of 1/16 s, down to 0 four steps later.
+    ASSERT_GE(glow.size(), 5u);
+    EXPECT_FLOAT_EQ(glow[3], 1.0f);
+    EXPECT_LT(glow[0], 0.5f);
+    EXPECT_LE(glow.size(), 10u);
+    EXPECT_FLOAT_EQ(glow.back(), 0.0f);
+}
+
+TEST_F(MiniGameLantern, InputWaitsForTheFadeAndAFreshPress)
+{
+    CMiniGameLantern& game = OpenLantern();
+    CMiniGameLantern::CPart& pane = Part("pane");
+    // Pressed while the game fades in: nothing is grabbed, also not once the fade is over while the button stays.
+    MouseInGame(pane.m_position.x + 20.0f, pane.m_position.y + 20.0f, true, false);
+    StepOutline();
+    EXPECT_FALSE(game.m_bGrabbed);
+    for (int i = 0; i < 100 && game.m_fFadeAlpha < 1.0f; ++i) {
+        MouseInGame(pane.m_position.x + 20.0f, pane.m_position.y + 20.0f, true, true);
+        StepOutline();
+    }
+    StepOutline();
+    EXPECT_FALSE(game.m_bGrabbed || game.m_bDragging);
+
+    // A fresh press grabs; the top-most of two overlapping pieces (the one dragged last) comes first.
+    DropNear(pane, 0, 0);
+    CMiniGameLantern::CPart& wick = Part("wick");
+    wick.m_position = pane.m_position;
+    MouseInGame(wick.m_position.x + 20.0f, wick.m_position.y + 20.0f, true, false);
+    StepOutline();
+    EXPECT_EQ(game.m_pDragged.Get(), &pane);
+    EXPECT_EQ(game.m_parts.back().Get(), &pane);
+
+    // Dragged against the clip, the corner stops on its edge, whole-numbered.
+    MouseInGame(10.5f, 900.0f, true, true);
+    StepOutline();
+    EXPECT_EQ(pane.m_position.x, 50.0f);
+    EXPECT_EQ(pane.m_position.y, 510.0f);
+}
+
+TEST(MiniGameLanternContent, LayersThatDoNotMatchAreRefused)
+{
+    const struct {
+        const char* pWhat;
+        SLanternScene scene;
+        std::string error;
+    } cases[] = {
+        {"a slot short", {2},
+         "Incorrect number of place objects. Numbers of objects must be equal for layer 'objects' and 'parts'"},
+        {"a child that is no group", {3, true}, "Incompatible region type in 'note', GroupObject requested"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        CLanternWorld world;
+        EXPECT_EQ(TestSupport::ErrorOf([&] { world.OpenLantern(c.scene); }), c.error);
+    }
+
+    // Empty layers load; nothing is ever won.
+    CLanternWorld world;
+    SLanternScene empty;
+    empty.bEmpty = true;
+    CMiniGameLantern& game = world.OpenLantern(empty);
+    world.FadeInOutline();
+    world.ClickInGame(200, 200);
+    world.StepOutline(10);
+    EXPECT_TRUE(game.m_parts.empty() && game.m_groups.empty());
+    EXPECT_FALSE(game.IsWon());
+}
+
+}  // namespace

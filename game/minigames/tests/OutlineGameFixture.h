@@ -1,0 +1,97 @@
+#pragma once
+// The harness of the games of loose pieces: a game class made directly (the registry by class name comes later),
+// started as the application starts a mini-game and stepped as the shell steps it, with the mouse given in the
+// game's own coordinates. The content is the mini-game base's plus the game's own scene place, sprites and
+// effects, written over it.
+
+#include "game/minigames/tests/MiniGameFixture.h"
+
+#include "engine/app/Input.h"
+#include "tools/content/StartupContent.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+template <class TGame>
+class COutlineGameWorld : public CMiniGameHarness {
+public:
+    ~COutlineGameWorld()
+    {
+        if (m_pOutlineGame)
+            m_pOutlineGame->CloseDialogs();
+        m_app.m_pMiniGame = nullptr;
+        m_pOutlineGame = nullptr;
+    }
+
+    // The base's content with the game's class and scene place; the place's layers (and sub-scenes) and extra files
+    // (path under "data/", bytes) are written over it.
+    void OpenOutlineContent(Content::SMiniGameData data, const std::vector<Content::SPlaceLayer>& layers,
+                            const std::vector<std::pair<std::string, double>>& subScenes,
+                            const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        OpenContent(data);
+        Content::WriteContentFile(m_dir.File("data"), data.placeFile, Content::PlaceFileBytes(layers, subScenes));
+        for (const auto& [path, bytes] : files)
+            Content::WriteContentFile(m_dir.File("data"), path, bytes);
+    }
+
+    // Made, given its parameters (chapter id 1) and loaded as the application does; the hook runs before the load.
+    TGame& StartOutlineGame(LogicSDK::CLogicBlock* pLogicBlock = nullptr,
+                            const std::function<void(TGame&)>& beforeLoad = {})
+    {
+        Engine::CRefPtr<TGame> pGame(new TGame(&m_app));
+        if (beforeLoad)
+            beforeLoad(*pGame);
+        m_block.name = "@puzzle";
+        m_block.pLogicBlock = pLogicBlock;
+        m_block.bFlag1 = true;
+        m_block.bFlag2 = true;
+        Engine::SMiniGameParams params;
+        params.className = m_game.className.c_str();
+        params.placeFile = m_game.placeFile.c_str();
+        params.menuPlaceFile = m_game.menuPlaceFile.c_str();
+        params.pBlock = &m_block;
+        params.nSecondInt = 1;
+        params.hintTextId = "Look closer";
+        const int32_t panel[4] = {0, 668, 1024, 768};
+        std::copy(panel, panel + 4, params.anInventoryRect);
+        m_pOutlineGame = pGame;
+        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
+        pGame->SetStartParameters(params);
+        pGame->Load();
+        return *pGame;
+    }
+    TGame& OutlineGame() const { return *m_pOutlineGame; }
+
+    // Fixed steps of the game as the application runs them.
+    void StepOutline(int nSteps = 1)
+    {
+        for (int i = 0; i < nSteps; ++i) {
+            m_fNow += kStep;
+            Desktop().Tick(m_fNow, kStep);
+            OutlineGame().Update(m_fNow, kStep);
+            OutlineGame().StepUpdate(m_fNow, kStep);
+        }
+    }
+    void FadeInOutline()
+    {
+        for (int i = 0; i < 100 && OutlineGame().m_bFadingIn; ++i)
+            StepOutline();
+    }
+    // The mouse over a point of the game's own coordinates, with the left button now and in the poll before.
+    void MouseInGame(float x, float y, bool bNow, bool bBefore)
+    {
+        m_app.SetMouse(static_cast<int32_t>(x) + OutlineGame().m_nX0, static_cast<int32_t>(y) + OutlineGame().m_nY0);
+        m_app.SetButton(0, bNow, bBefore);
+    }
+    // A left press at the point, one step.
+    void ClickInGame(float x, float y)
+    {
+        MouseInGame(x, y, true, false);
+        StepOutline();
+        MouseInGame(x, y, false, false);
+    }
+
+    Engine::CRefPtr<TGame> m_pOutlineGame;
+};

@@ -1,0 +1,134 @@
+// The mini-games of loose pieces load from the sample's files and are played to their end, each made directly by its
+// class as the application will make it by name.
+
+#include "engine/app/Input.h"
+#include "engine/core/FileManager.h"
+#include "game/minigames/MiniGameLantern.h"
+#include "game/minigames/MiniGameMirror.h"
+#include "game/minigames/MiniGameRad.h"
+#include "game/part/PartGame.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class COutlineSampleApp : public TestSupport::CGameTestApp {
+public:
+    using CGameApplication::m_pCurrentState;
+};
+
+// One game on the sample: started as the application starts it (chapter id 0, no block), faded in, then driven by
+// the mouse in its own coordinates.
+template <class TGame>
+class COutlineSamplePlay {
+public:
+    COutlineSamplePlay(COutlineSampleApp& app, const char* pClass, const char* pPlace) : m_app(app)
+    {
+        m_pGame = Engine::CRefPtr<TGame>(new TGame(&app));
+        Engine::SMiniGameParams params;
+        params.className = pClass;
+        params.placeFile = pPlace;
+        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        m_pGame->SetStartParameters(params);
+        m_pGame->Load();
+        for (int i = 0; i < 100 && m_pGame->m_fFadeAlpha < 1.0f; ++i)
+            Step();
+    }
+    ~COutlineSamplePlay() { m_pGame->CloseDialogs(); }
+
+    void Step()
+    {
+        m_fNow += 0.0625;
+        m_pGame->Update(m_fNow, 0.0625);
+        m_pGame->StepUpdate(m_fNow, 0.0625);
+    }
+    void Mouse(float x, float y, bool bNow, bool bBefore)
+    {
+        m_app.SetMouse(static_cast<int32_t>(x) + m_pGame->m_nX0, static_cast<int32_t>(y) + m_pGame->m_nY0);
+        m_app.SetButton(0, bNow, bBefore);
+        Step();
+    }
+    void Click(float x, float y)
+    {
+        Mouse(x, y, true, false);
+        Mouse(x, y, false, false);
+    }
+
+    COutlineSampleApp& m_app;
+    Engine::CRefPtr<TGame> m_pGame;
+    double m_fNow = 0.0;
+};
+
+TEST(SampleGameContent, TheOutlineMiniGamesArePlayedToTheirEnd)
+{
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteMiniGames(dir.Path());
+    {
+        COutlineSampleApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+
+        {
+            COutlineSamplePlay<CMiniGameMirror> mirror(app, "CMiniGameMirror", "place/chapter1/minigame_mirror.place");
+            CMiniGameMirror& game = *mirror.m_pGame;
+            ASSERT_EQ(game.m_pieces.size(), 4u);
+            const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.m_pieces;
+            for (const auto& pPiece : pieces) {
+                const auto from = Engine::Geometry::CVector2{static_cast<float>(pPiece->m_position.x),
+                                                             static_cast<float>(pPiece->m_position.y)};
+                const auto to = Engine::Geometry::CVector2{static_cast<float>(pPiece->m_target.x),
+                                                           static_cast<float>(pPiece->m_target.y)};
+                const auto dx = static_cast<float>(pPiece->m_nWidth / 2);
+                const auto dy = static_cast<float>(pPiece->m_nHeight / 2);
+                mirror.Click(from.x + dx, from.y + dy);
+                mirror.Mouse(to.x + dx, to.y + dy, false, false);
+                mirror.Click(to.x + dx, to.y + dy);
+                EXPECT_TRUE(pPiece->m_bAttached);
+            }
+            mirror.Step();
+            EXPECT_TRUE(game.IsWon());
+            EXPECT_GE(game.m_pEffectFile->GetEmitterCount(), 1);
+        }
+        {
+            COutlineSamplePlay<CMiniGameRad> ruins(app, "CMiniGameRad", "place/chapter1/minigame_ruins.place");
+            CMiniGameRad& game = *ruins.m_pGame;
+            ASSERT_EQ(game.m_stones.size(), 6u);
+            for (int32_t nSymbol = 0; nSymbol < 3; ++nSymbol)
+                for (size_t j = 0; j < game.m_stones.size(); ++j)
+                    if (game.m_symbols[j]->m_nPairId == nSymbol)
+                        ruins.Click(game.m_stones[j]->m_position.x, game.m_stones[j]->m_position.y);
+            for (int i = 0; i < 40 && !game.IsWon(); ++i)
+                ruins.Step();
+            EXPECT_EQ(game.m_nPairsFound, 3u);
+            EXPECT_TRUE(game.IsWon());
+        }
+        {
+            COutlineSamplePlay<CMiniGameLantern> lantern(app, "CMiniGameLantern",
+                                                         "place/chapter1/minigame_lantern.place");
+            CMiniGameLantern& game = *lantern.m_pGame;
+            ASSERT_EQ(game.m_parts.size(), 3u);
+            const std::vector<Engine::CRefPtr<CMiniGameLantern::CPart>> parts = game.m_parts;
+            for (const auto& pPart : parts) {
+                const float half = (pPart->m_pieceRect.right - pPart->m_pieceRect.left) * 0.5f;
+                lantern.Mouse(pPart->m_position.x + half, pPart->m_position.y + half, true, false);
+                lantern.Mouse(pPart->m_target.x + half, pPart->m_target.y + half, true, true);
+                lantern.Mouse(pPart->m_target.x + half, pPart->m_target.y + half, false, true);
+                EXPECT_TRUE(pPart->m_bPlaced);
+            }
+            EXPECT_TRUE(game.IsWon());
+        }
+        app.m_pCurrentState = nullptr;
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+}  // namespace

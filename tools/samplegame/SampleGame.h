@@ -66,6 +66,10 @@ void WriteMenu(const std::string& dataFolder);
 // start-up files.
 void WriteMiniGames(const std::string& dataFolder);
 std::string MiniGameSoundPart();
+// The wig dummies: "place/chapter2/minigame_wigs.place", its sprite file and the sounds of the part
+// "CMinigameDummies", whose entry WigsSoundPart gives.
+void WriteWigsMiniGame(const std::string& dataFolder);
+std::string WigsSoundPart();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

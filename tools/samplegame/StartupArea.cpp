@@ -160,7 +160,7 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button1\" file=\"common/button1.wav\"/>\n"
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
-                                  GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() +
+                                  GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() + WigsSoundPart() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"

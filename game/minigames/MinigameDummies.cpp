@@ -35,11 +35,6 @@ constexpr uint32_t kDummiesOpaqueWhite = 0xFFFFFFFFu;
 
 CVector2 DummiesRectCentre(const CRect& r) { return {(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f}; }
 
-bool DummiesRectHolds(const CRect& r, const CVector2& p)
-{
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-}
-
 // The object's region moved into the place and flattened; without a region the four corners of its bounds.
 void DummiesBuildOutline(const PlaceSDK::CPlaceObject& object, Engine::Geometry::CPolyline& outline)
 {
@@ -100,6 +95,11 @@ CVector2 CMinigameDummies::SpriteScale(const PlaceSDK::CPlaceObjectInstance& obj
 }
 
 bool CMinigameDummies::IsTweenOver(const Engine::CTweenFloatAccelDecel& tween) { return IsFadeTweenOver(tween); }
+
+bool CMinigameDummies::RectHolds(const CRect& rect, float x, float y)
+{
+    return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
+}
 
 // --- The game ---
 
@@ -360,22 +360,24 @@ bool CMinigameDummies::CanPlace(const CDummy& dummy, const CPart& part) const
     return bHoldsBase || part.m_nPartType != kTypeTop;
 }
 
+std::vector<CRefPtr<CMinigameDummies::CPart>>::iterator CMinigameDummies::FindPartEntry(const CPart& part)
+{
+    return std::find_if(m_parts.begin(), m_parts.end(),
+                        [&](const CRefPtr<CPart>& pPart) { return pPart.Get() == &part; });
+}
+
 void CMinigameDummies::BringToFront(const CPart& part)
 {
-    const auto it = std::find_if(m_parts.begin(), m_parts.end(),
-                                 [&](const CRefPtr<CPart>& pPart) { return pPart.Get() == &part; });
-    if (it == m_parts.end())
-        return;
-    std::rotate(it, it + 1, m_parts.end());
+    const auto it = FindPartEntry(part);
+    if (it != m_parts.end())
+        std::rotate(it, it + 1, m_parts.end());
 }
 
 void CMinigameDummies::SendToBack(const CPart& part)
 {
-    const auto it = std::find_if(m_parts.begin(), m_parts.end(),
-                                 [&](const CRefPtr<CPart>& pPart) { return pPart.Get() == &part; });
-    if (it == m_parts.end())
-        return;
-    std::rotate(m_parts.begin(), it, it + 1);
+    const auto it = FindPartEntry(part);
+    if (it != m_parts.end())
+        std::rotate(m_parts.begin(), it, it + 1);
 }
 
 void CMinigameDummies::ApplyDrawOrder(const CPart& part)
@@ -479,7 +481,7 @@ bool CMinigameDummies::CPart::HitTest(float x, float y) const
     const float w = m_sceneRect.right - m_sceneRect.left;
     const float h = m_sceneRect.bottom - m_sceneRect.top;
     const CRect r{m_position.x - w / 2.0f, m_position.y - h / 2.0f, m_position.x + w / 2.0f, m_position.y + h / 2.0f};
-    if (!DummiesRectHolds(r, {x, y}))
+    if (!RectHolds(r, x, y))
         return false;
     if (m_outline.GetPointCount() == 0)
         return true;
@@ -549,7 +551,7 @@ CMinigameDummies::CDummy::CDummy(const PlaceSDK::CPlaceObject& object)
 
 bool CMinigameDummies::CHelpButton::HitTest(float x, float y)
 {
-    const bool bHit = DummiesRectHolds(PlaceSDK::ObjectScreenRect(m_pObject->GetObject().GetTransform()), {x, y});
+    const bool bHit = RectHolds(PlaceSDK::ObjectScreenRect(m_pObject->GetObject().GetTransform()), x, y);
     m_nState = bHit ? 1 : 0;
     return bHit;
 }

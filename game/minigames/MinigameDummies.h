@@ -99,6 +99,8 @@ public:
     static Engine::Graphics::CSpriteInstance* SpriteOf(const PlaceSDK::CPlaceObjectInstance* pObject);
     static Engine::Geometry::CVector2 SpriteScale(const PlaceSDK::CPlaceObjectInstance& object);
     static bool IsTweenOver(const Engine::CTweenFloatAccelDecel& tween);
+    // The rectangle holds the point, edges included.
+    static bool RectHolds(const Engine::Geometry::CRect& rect, float x, float y);
 
     const std::vector<Engine::CRefPtr<CPart>>& GetParts() const { return m_parts; }
     const std::vector<Engine::CRefPtr<CDummy>>& GetDummies() const { return m_dummies; }
@@ -111,6 +113,8 @@ public:
     const Engine::Geometry::CRect& GetClipRect() const { return m_clipRect; }
 
 private:
+    // The part's entry in the draw order; the end when it has none.
+    std::vector<Engine::CRefPtr<CPart>>::iterator FindPartEntry(const CPart& part);
     // The released part goes onto the first dummy under it that may take it, or back to its slot.
     void DropDraggedPart();
     // The first part on a wrong dummy under the point goes back into the strip.

@@ -27,8 +27,6 @@ constexpr double kStripFlightTime = 1.0;
 constexpr float kStripFlightBend = 50.0f / 256.0f;
 constexpr uint32_t kStripOpaqueWhite = 0xFFFFFFFFu;
 
-bool StripRectHolds(const CRect& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
-
 }  // namespace
 
 // --- The strip ---
@@ -37,6 +35,9 @@ CMinigameDummies::CPartStrip::CPartStrip(CMinigameDummies& game, const CRect& re
 {
     PlaceSDK::CPlaceObjectInstance* pCurve = game.GetPlace()->GetLayer("bg")->GetObject("fly_curve");
     m_flyCurve = PlaceSDK::GetWorldRegion(pCurve->GetObject());
+    // A flight runs from the first key point to the last: a region's closing segment would bring it back to where
+    // it started.
+    m_flyCurve.SetClosed(false);
 }
 
 CMinigameDummies::CPartStrip::~CPartStrip() = default;
@@ -192,7 +193,7 @@ void CMinigameDummies::CPartStrip::OnClick(float x, float y)
             return;
         }
     CMinigameDummies* pGame = GetGame();
-    if (pGame == nullptr || !StripRectHolds(m_rect, x, y) || pGame->GetDraggedPart())
+    if (pGame == nullptr || !RectHolds(m_rect, x, y) || pGame->GetDraggedPart())
         return;
     // With overlapping slots the last one hit wins.
     const std::vector<CRefPtr<CStripSlot>> slots = m_slots;
@@ -298,7 +299,7 @@ CMinigameDummies::CStripArrow::CStripArrow(PlaceSDK::CPlaceObjectInstance& objec
 
 bool CMinigameDummies::CStripArrow::Contains(float x, float y) const
 {
-    return StripRectHolds(PlaceSDK::ObjectScreenRect(m_pObject->GetObject().GetTransform()), x, y);
+    return RectHolds(PlaceSDK::ObjectScreenRect(m_pObject->GetObject().GetTransform()), x, y);
 }
 
 // --- A slot ---
@@ -381,7 +382,7 @@ bool CMinigameDummies::CStripSlot::HitTest(float x, float y) const
     const CRect icon = PlaceSDK::ObjectScreenRect(m_pPart->m_pIcon->GetObject().GetTransform());
     const float w = icon.right - icon.left;
     const float h = icon.bottom - icon.top;
-    return StripRectHolds({m_position.x - w * 0.5f, m_position.y - h * 0.5f, m_position.x + w * 0.5f,
+    return RectHolds({m_position.x - w * 0.5f, m_position.y - h * 0.5f, m_position.x + w * 0.5f,
                            m_position.y + h * 0.5f},
                           x, y);
 }

@@ -259,7 +259,9 @@ TEST_F(MinigameDummies, TheHelpPanelBlocksTheBoardUntilClosed)
 // taken; then the game is complete.
 TEST_F(MinigameDummies, TheLastCorrectPlacementPlaysTheFinalActionThenCompletes)
 {
-    StartWigs();
+    Content::SMinigameDummiesData data;
+    data.finalActionLength = 5.0;
+    StartWigs(data);
     for (const char* pName : {"wig1_base", "wig1_under", "wig1_top", "wig2_base", "wig2_under"}) {
         PlaceOwn(pName);
         SettleWigs();
@@ -273,15 +275,20 @@ TEST_F(MinigameDummies, TheLastCorrectPlacementPlaysTheFinalActionThenCompletes)
     Part("wig1_base").m_pSceneObject->GetObject().SetFlag(CPlaceObject::FLAG_HIDDEN, true);
     ReleaseAt(own.x, own.y);
     ASSERT_TRUE(Wigs().GetFinalTween());
+    const double fLength = SubSceneDuration(*Wigs().GetPlace()->GetScene(), "final_action");
+    EXPECT_DOUBLE_EQ(Wigs().GetFinalTween()->m_dDuration, static_cast<float>(fLength));
+    EXPECT_FLOAT_EQ(Wigs().GetFinalTween()->m_fTo, static_cast<float>(fLength));
     EXPECT_FALSE(Wigs().IsWon());
     for (const auto& pPart : Wigs().GetParts())
         EXPECT_FALSE(WigsHidden(*pPart));
     // No input while it plays: the help button does not open the panel.
+    const int nSteps = static_cast<int>(fLength / kStep) + 1;
+    ASSERT_GT(nSteps, 4);
     ClickAt(875.0f, 45.0f);
     EXPECT_FALSE(Wigs().GetHelpPanel()->m_bShown);
-    StepWigs(12);
+    StepWigs(nSteps - 3);
     EXPECT_FALSE(Wigs().IsWon());
-    StepWigs(3);
+    StepWigs(1);
     EXPECT_TRUE(Wigs().IsWon());
     EXPECT_FALSE(Wigs().GetFinalTween());
     EXPECT_EQ(Plays("minigame", "minigame_complete"), 1);
@@ -329,8 +336,9 @@ TEST(MinigameDummiesContent, OptionalContentIsLeftOutSafely)
         h.ClickAt(875.0f, 45.0f);
         h.ClickAt(h.Slot("wig1_base").m_position);
         EXPECT_TRUE(h.Wigs().GetDraggedPart()) << pLeftOut;
-        if (h.Wigs().GetHelpPanel())
+        if (h.Wigs().GetHelpPanel()) {
             EXPECT_FALSE(h.Wigs().GetHelpPanel()->m_bShown) << pLeftOut;
+        }
         h.Wigs().Render();
     }
 }

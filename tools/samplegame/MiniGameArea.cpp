@@ -35,6 +35,7 @@ void WriteMiniGames(const std::string& data) {
                               Content::PlaceFileBytes({Content::MiniGameFrameLayer(924.0f, 620.0f)}));
     WriteGridMiniGames(data);
     WriteOutlineMiniGames(data);
+    WriteWigsMiniGame(data);
 }
 
 }  // namespace SampleGame

@@ -76,6 +76,10 @@ std::string GridMiniGameSettings();
 void WriteOutlineMiniGames(const std::string& dataFolder);
 std::string OutlineMiniGameSoundParts();
 const std::vector<std::pair<std::string, std::string>>& OutlineMiniGameSettings();
+// The wig dummies: "place/chapter2/minigame_wigs.place", its sprite file and the sounds of the part
+// "CMinigameDummies", whose entry WigsSoundPart gives.
+void WriteWigsMiniGame(const std::string& dataFolder);
+std::string WigsSoundPart();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

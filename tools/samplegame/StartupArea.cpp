@@ -163,6 +163,7 @@ void WriteSounds(const std::string& data) {
                                   GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() +
                                   GridMiniGameSoundParts() +
                                   OutlineMiniGameSoundParts() +
+                                  GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() + WigsSoundPart() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"

@@ -1,0 +1,34 @@
+// The wig dummies mini-game of the sample: its board ("place/chapter2/minigame_wigs.place" with its sprite file)
+// and its own sound part "CMinigameDummies" with the correct, wrong and scroll sounds.
+
+#include "tools/samplegame/SampleGame.h"
+
+#include "tools/content/MinigameDummiesContent.h"
+
+namespace SampleGame {
+
+namespace {
+
+// Rising for a part that locks, low for one that does not, short and high for the strip's arrows.
+float WigsToneOf(size_t nSound) {
+    const float tones[] = {784.0f, 220.0f, 1319.0f};
+    return tones[nSound % 3];
+}
+
+}  // namespace
+
+std::string WigsSoundPart() {
+    std::string xml = "<part name=\"CMinigameDummies\">\n";
+    for (const std::string& sound : Content::MinigameDummiesSounds())
+        xml += "  <sample id=\"" + sound + "\" file=\"CMinigameDummies/" + sound + ".wav\"/>\n";
+    return xml + "</part>\n";
+}
+
+void WriteWigsMiniGame(const std::string& data) {
+    Content::WriteMinigameDummiesData(data);
+    const std::vector<std::string>& sounds = Content::MinigameDummiesSounds();
+    for (size_t i = 0; i < sounds.size(); ++i)
+        Content::WriteContentFile(data, "ogg/CMinigameDummies/" + sounds[i] + ".wav", Click(WigsToneOf(i)));
+}
+
+}  // namespace SampleGame

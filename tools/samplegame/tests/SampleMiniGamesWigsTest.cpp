@@ -1,0 +1,81 @@
+#include "engine/core/FileManager.h"
+#include "engine/core/Matrix23.h"
+#include "game/minigames/MinigameDummies.h"
+#include "game/part/PartGame.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class CSampleWigsApp : public TestSupport::CGameTestApp {
+public:
+    using CGameApplication::m_pCurrentState;
+};
+
+// The wig dummies load from the sample's files and are played through: each part is picked from the first slot and
+// dropped on its own dummy; the final animation plays and the game ends won.
+TEST(SampleMiniGamesWigs, TheWigDummiesArePlayedToTheEnd) {
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteMiniGames(dir.Path());
+    {
+        CSampleWigsApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<CMinigameDummies> pGame(new CMinigameDummies(&app));
+        Engine::SMiniGameParams params;
+        params.className = "CMinigameDummies";
+        params.placeFile = "place/chapter2/minigame_wigs.place";
+        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        pGame->SetStartParameters(params);
+        pGame->Load();
+        double fNow = 0.0;
+        const auto step = [&](int nSteps) {
+            for (int i = 0; i < nSteps; ++i, fNow += 0.0625) {
+                pGame->Update(fNow, 0.0625);
+                pGame->StepUpdate(fNow, 0.0625);
+            }
+        };
+        const auto click = [&](const Engine::Geometry::CVector2& p) {
+            const Engine::Geometry::CVector2 s =
+                Engine::Geometry::CMatrix23::Invert(pGame->m_inputTransform).TransformPoint(p);
+            app.SetMouse(static_cast<int32_t>(std::lround(s.x)), static_cast<int32_t>(std::lround(s.y)));
+            app.SetButton(0, true, false);
+            step(1);
+            app.SetButton(0, false, true);
+            step(1);
+            app.SetButton(0, false, false);
+        };
+        step(20);
+        ASSERT_EQ(pGame->m_nState, CMiniGame::STATE_PLAYING);
+        ASSERT_EQ(pGame->GetParts().size(), 6u);
+        for (int i = 0; i < 6; ++i) {
+            const Engine::CRefPtr<CMinigameDummies::CPart> pPart = pGame->GetStrip()->m_slots.front()->m_pPart;
+            click(pGame->GetStrip()->m_slots.front()->m_position);
+            ASSERT_EQ(pGame->GetDraggedPart(), pPart);
+            const Engine::Geometry::CRect& r = pPart->m_sceneRect;
+            click({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
+            EXPECT_TRUE(pPart->m_bLocked);
+            pGame->Render();
+            step(24);
+        }
+        for (int i = 0; i < 200 && !pGame->IsDone(); ++i)
+            step(1);
+        EXPECT_TRUE(pGame->IsDone());
+        EXPECT_FALSE(pGame->IsSkipped());
+        pGame->CloseDialogs();
+        pGame = nullptr;
+        app.m_pCurrentState = nullptr;
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+}  // namespace

@@ -192,6 +192,7 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
             t.position = {object.x, object.y, 0.0f};
             t.size = {object.width, object.height, 0.0f};
             t.pivot = {0.0f, 0.0f, 0.0f};
+            t.angle = object.angle;
             for (const auto& [name, value] : object.strings)
                 pObject->SetStringProperty(name.c_str(), Engine::CString(value.c_str()));
             for (const auto& [name, value] : object.ints)

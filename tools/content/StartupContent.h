@@ -76,6 +76,8 @@ struct SPlaceObject {
     bool hidden = false;
     // With points: a spline object, the open path through them, instead of a region.
     std::vector<std::pair<float, float>> spline;
+    // The rotation in radians (about the top-left corner, the pivot).
+    float angle = 0.0f;
 };
 
 struct SPlaceLayer {

@@ -56,6 +56,17 @@ PlaceSDK::CPlaceSpriteObject* BumpSpriteOf(PlaceSDK::CPlaceObject& object)
 
 int32_t BumpRounded(float v) { return static_cast<int32_t>(std::floor(v + 0.5f)); }
 
+// The sprite a sprite object shows and the size of its current frame; false without a sprite or for an empty frame.
+bool BumpSpriteFrame(PlaceSDK::CPlaceObject* pObject, Engine::Graphics::CSpriteInstance*& pSprite, CVector2& frame)
+{
+    PlaceSDK::CPlaceSpriteObject* pSpriteObject = pObject != nullptr ? BumpSpriteOf(*pObject) : nullptr;
+    pSprite = pSpriteObject != nullptr ? pSpriteObject->GetSpriteInstance() : nullptr;
+    if (pSprite == nullptr || pObject->GetInstance() == nullptr)
+        return false;
+    frame = {PlaceSDK::GetFrameWidth(*pObject->GetInstance(), -1), PlaceSDK::GetFrameHeight(*pObject->GetInstance())};
+    return frame.x > 0.0f && frame.y > 0.0f;
+}
+
 }  // namespace
 
 // --- The turn marker ---
@@ -101,14 +112,11 @@ void CMiniGameBump::CRotateMarker::MoveTo(const CVector2& centre)
 
 void CMiniGameBump::CRotateMarker::Draw(Engine::Graphics::CDrawContext& context) const
 {
-    Engine::Graphics::CSpriteInstance* pSprite = m_pSprite != nullptr ? m_pSprite->GetSpriteInstance() : nullptr;
-    if (pSprite == nullptr || m_pSprite->GetInstance() == nullptr)
+    Engine::Graphics::CSpriteInstance* pSprite = nullptr;
+    CVector2 frame;
+    if (!BumpSpriteFrame(m_pSprite, pSprite, frame))
         return;
-    const float fFrameWidth = PlaceSDK::GetFrameWidth(*m_pSprite->GetInstance(), -1);
-    const float fFrameHeight = PlaceSDK::GetFrameHeight(*m_pSprite->GetInstance());
-    if (fFrameWidth <= 0.0f || fFrameHeight <= 0.0f)
-        return;
-    const CVector2 scale{(m_rect.right - m_rect.left) / fFrameWidth, (m_rect.bottom - m_rect.top) / fFrameHeight};
+    const CVector2 scale{(m_rect.right - m_rect.left) / frame.x, (m_rect.bottom - m_rect.top) / frame.y};
     const CVector2 at{static_cast<float>(BumpRounded(m_centre.x)), static_cast<float>(BumpRounded(m_centre.y))};
     const auto alphaByte = [](float fAlpha) {
         return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(fAlpha * 255.5f), 0, 255));
@@ -211,29 +219,20 @@ void CMiniGameBump::CPiece::Draw(Engine::Graphics::CDrawContext& context) const
         return CVector2{static_cast<float>(BumpRounded(p.x)), static_cast<float>(BumpRounded(p.y))};
     };
 
-    auto* pShadow = BumpSpriteOf(*m_pShadow);
-    Engine::Graphics::CSpriteInstance* pShadowSprite = pShadow != nullptr ? pShadow->GetSpriteInstance() : nullptr;
-    if (pShadowSprite != nullptr && m_pShadow->GetInstance() != nullptr) {
-        const float fFrameWidth = PlaceSDK::GetFrameWidth(*m_pShadow->GetInstance(), -1);
-        const float fFrameHeight = PlaceSDK::GetFrameHeight(*m_pShadow->GetInstance());
-        if (fFrameWidth > 0.0f && fFrameHeight > 0.0f) {
-            const CRect shadow = PlaceSDK::ObjectScreenRect(m_pShadow->GetTransform());
-            const CVector2 scale{(shadow.right - shadow.left) / fFrameWidth + fBonus,
-                                 (shadow.bottom - shadow.top) / fFrameHeight + fBonus};
-            Engine::Graphics::DrawSpriteRotated(context, *pShadowSprite, rounded(m_position + offset), m_fAngle, scale,
-                                                Engine::CColor::Pack(m_pShadow->GetColor()), kBumpDrawNormal);
-            context.Flush();
-        }
+    Engine::Graphics::CSpriteInstance* pSprite = nullptr;
+    CVector2 frame;
+    if (BumpSpriteFrame(m_pShadow, pSprite, frame)) {
+        const CRect shadow = PlaceSDK::ObjectScreenRect(m_pShadow->GetTransform());
+        const CVector2 scale{(shadow.right - shadow.left) / frame.x + fBonus,
+                             (shadow.bottom - shadow.top) / frame.y + fBonus};
+        Engine::Graphics::DrawSpriteRotated(context, *pSprite, rounded(m_position + offset), m_fAngle, scale,
+                                            Engine::CColor::Pack(m_pShadow->GetColor()), kBumpDrawNormal);
+        context.Flush();
     }
 
-    Engine::Graphics::CSpriteInstance* pSprite = m_pSprite != nullptr ? m_pSprite->GetSpriteInstance() : nullptr;
-    if (pSprite == nullptr || m_pSprite->GetInstance() == nullptr)
+    if (!BumpSpriteFrame(m_pSprite, pSprite, frame))
         return;
-    const float fFrameWidth = PlaceSDK::GetFrameWidth(*m_pSprite->GetInstance(), -1);
-    const float fFrameHeight = PlaceSDK::GetFrameHeight(*m_pSprite->GetInstance());
-    if (fFrameWidth <= 0.0f || fFrameHeight <= 0.0f)
-        return;
-    const CVector2 scale{w / fFrameWidth + fBonus, h / fFrameHeight + fBonus};
+    const CVector2 scale{w / frame.x + fBonus, h / frame.y + fBonus};
     Engine::Graphics::DrawSpriteRotated(context, *pSprite, rounded(m_position), m_fAngle, scale, 0xFFFFFFFFu,
                                         kBumpDrawNormal);
     context.Flush();

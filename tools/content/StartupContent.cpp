@@ -194,6 +194,7 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
             t.position = {object.x, object.y, 0.0f};
             t.size = {object.width, object.height, 0.0f};
             t.pivot = {object.pivotX, object.pivotY, 0.0f};
+            t.angle = object.angle;
             for (const auto& [name, x, y] : object.controlPoints) {
                 Engine::Reflection::CValue point;
                 Engine::Reflection::Box(point, Engine::Geometry::CVector2{x, y});

@@ -83,6 +83,8 @@ struct SPlaceObject {
     float pivotX = 0.0f;
     float pivotY = 0.0f;
     std::vector<std::tuple<std::string, float, float>> controlPoints;
+    // The rotation in radians (about the pivot).
+    float angle = 0.0f;
 };
 
 struct SPlaceLayer {

@@ -36,6 +36,7 @@ void WriteMiniGames(const std::string& data) {
     WriteGridMiniGames(data);
     WriteOutlineMiniGames(data);
     WriteWigsMiniGame(data);
+    WriteRotatingMiniGames(data);
 }
 
 }  // namespace SampleGame

@@ -80,6 +80,11 @@ const std::vector<std::pair<std::string, std::string>>& OutlineMiniGameSettings(
 // "CMinigameDummies", whose entry WigsSoundPart gives.
 void WriteWigsMiniGame(const std::string& dataFolder);
 std::string WigsSoundPart();
+// The bump board and the strip puzzle: their scene places, sprite files and sounds ("place/chapter4/minigame_bump.place",
+// "place/chapter3/minigame_puzzle.place"); their sound parts and the puzzle's setting go into the start-up files.
+void WriteRotatingMiniGames(const std::string& dataFolder);
+std::string RotatingMiniGameSoundParts();
+const std::vector<std::pair<std::string, std::string>>& RotatingMiniGameSettings();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

@@ -164,6 +164,7 @@ void WriteSounds(const std::string& data) {
                                   GridMiniGameSoundParts() +
                                   OutlineMiniGameSoundParts() +
                                   GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() + WigsSoundPart() +
+                                  RotatingMiniGameSoundParts() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
@@ -219,6 +220,7 @@ void WriteGameSettings(const std::string& data) {
         xml += "\n  " + name + "=\"" + value + "\"";
     xml += GridMiniGameSettings();
     for (const auto& [name, value] : OutlineMiniGameSettings())
+    for (const auto& [name, value] : RotatingMiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }

@@ -1,0 +1,123 @@
+#include "engine/app/Input.h"
+#include "engine/core/FileManager.h"
+#include "game/minigames/MiniGameBump.h"
+#include "game/minigames/MiniGamePuzzle.h"
+#include "game/part/PartGame.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CSampleRotateApp : public TestSupport::CGameTestApp {
+public:
+    using CGameApplication::m_pCurrentState;
+};
+
+// The sample's game part behind a game of the class, loaded from the sample's files; frames of one step each.
+template <class TGame>
+class CSampleRotateRun {
+public:
+    CSampleRotateRun(CSampleRotateApp& app, const char* pClass, const char* pPlace) : m_app(app)
+    {
+        m_pPart = Engine::CRefPtr<CPartGame>(new CPartGame(&app, 0));
+        m_pPart->LoadChapter();
+        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
+        m_pGame = Engine::CRefPtr<TGame>(new TGame(&app));
+        Engine::SMiniGameParams params;
+        params.className = pClass;
+        params.placeFile = pPlace;
+        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        m_pGame->SetStartParameters(params);
+        m_pGame->Load();
+        for (int i = 0; i < 100 && m_pGame->m_bFadingIn; ++i)
+            Frame(0.0f, 0.0f, false);
+    }
+    ~CSampleRotateRun()
+    {
+        m_pGame->CloseDialogs();
+        m_pGame = nullptr;
+        m_app.m_pCurrentState = nullptr;
+    }
+    // One poll at the game point with the left button, then one step.
+    void Frame(float x, float y, bool bLeft)
+    {
+        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
+        mouse.m_prevButtons[0] = mouse.m_buttons[0];
+        mouse.m_buttons[0] = bLeft ? 1 : 0;
+        mouse.m_x = static_cast<int32_t>(x) + m_pGame->m_nX0;
+        mouse.m_y = static_cast<int32_t>(y) + m_pGame->m_nY0;
+        m_fNow += 0.05;
+        m_pGame->Update(m_fNow, 0.05);
+        m_pGame->StepUpdate(m_fNow, 0.05);
+        m_pGame->Render();
+    }
+    void Click(float x, float y)
+    {
+        Frame(x, y, true);
+        Frame(x, y, false);
+    }
+
+    CSampleRotateApp& m_app;
+    Engine::CRefPtr<CPartGame> m_pPart;
+    Engine::CRefPtr<TGame> m_pGame;
+    double m_fNow = 0.0;
+};
+
+// Both games load from the sample's places, sprites, sounds and settings and are played to their win.
+TEST(SampleMiniGamesRotate, TheBumpBoardAndTheStripPuzzlePlayToTheirWin)
+{
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteMiniGames(dir.Path());
+    {
+        CSampleRotateApp app;
+        app.OpenContent(dir.Path());
+        {
+            CSampleRotateRun<CMiniGameBump> run(app, "CMiniGameBump", "place/chapter4/minigame_bump.place");
+            CMiniGameBump& game = *run.m_pGame;
+            ASSERT_EQ(game.m_nPieceCount, 4);
+            // Each pile's top piece, turned right, is dragged onto the centre of its own cell.
+            for (const auto& pPile : game.m_piles)
+                for (const auto& pPiece : pPile->m_pieces)
+                    pPiece->m_fAngle = pPiece->m_fRightAngle;
+            for (size_t nPile = 0; nPile < game.m_piles.size(); ++nPile)
+                while (!game.m_piles[nPile]->m_pieces.empty()) {
+                    const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.m_piles[nPile]->m_pieces.back();
+                    const float x = 462.0f + 150.0f * static_cast<float>(pPiece->m_nOwnCell % 2) + 75.0f;
+                    const float y = 150.0f + 150.0f * static_cast<float>(pPiece->m_nOwnCell / 2) + 75.0f;
+                    run.Frame(pPiece->m_position.x, pPiece->m_position.y, true);
+                    run.Frame(pPiece->m_position.x, pPiece->m_position.y, true);
+                    run.Frame(x, y, true);
+                    run.Frame(x, y, false);
+                    ASSERT_EQ(pPiece->m_nCell, pPiece->m_nOwnCell);
+                    EXPECT_FALSE(pPiece->m_bActive);
+                }
+            EXPECT_TRUE(game.IsWon());
+        }
+        {
+            CSampleRotateRun<CMiniGamePuzzle> run(app, "CMiniGamePuzzle", "place/chapter3/minigame_puzzle.place");
+            CMiniGamePuzzle& game = *run.m_pGame;
+            EXPECT_FLOAT_EQ(game.m_fCarriedScale, 1.1f);
+            // Shuffled 2, 4, 1, 3 with "line3" upside down: three swaps, then the turn under the third place.
+            run.Click(512.0f, 270.0f);
+            run.Click(312.0f, 270.0f);
+            run.Click(512.0f, 270.0f);
+            run.Click(412.0f, 270.0f);
+            run.Click(612.0f, 270.0f);
+            run.Click(512.0f, 270.0f);
+            EXPECT_FALSE(game.IsWon());
+            run.Click(512.0f, 474.0f);
+            for (int i = 0; i < 30; ++i)
+                run.Frame(800.0f, 500.0f, false);
+            EXPECT_TRUE(game.IsWon());
+        }
+        app.m_pCurrentState = nullptr;
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/MemFile.h"
 #include "engine/scene/SceneSerialize.h"
 #include "sdk/place/PlaceDocument.h"
+#include "sdk/place/PlaceFile.h"
 
 namespace Content {
 
@@ -17,6 +18,18 @@ std::vector<uint8_t> WritePlaceBytes(PlaceSDK::CPlaceDocument& document, Engine:
     Engine::Scene::SerializeScene(ar, scene);
     ar.EndChunk();
     return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
+}
+
+std::string EditPlaceBytes(const std::string& bytes, const std::function<void(PlaceSDK::CPlaceFile&)>& edit) {
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pFile(new PlaceSDK::CPlaceFile());
+    {
+        CMemFile file(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+        CArchive ar(&file, false);
+        pFile->Load(ar, true, false);
+    }
+    edit(*pFile);
+    const std::vector<uint8_t> edited = WritePlaceBytes(pFile->GetDocument(), *pFile->GetScene());
+    return std::string(edited.begin(), edited.end());
 }
 
 }  // namespace Content

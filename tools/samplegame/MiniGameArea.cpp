@@ -37,6 +37,7 @@ void WriteMiniGames(const std::string& data) {
     WriteOutlineMiniGames(data);
     WriteWigsMiniGame(data);
     WriteRotatingMiniGames(data);
+    WriteBrewAndPaintGames(data);
 }
 
 }  // namespace SampleGame

@@ -85,6 +85,10 @@ std::string WigsSoundPart();
 void WriteRotatingMiniGames(const std::string& dataFolder);
 std::string RotatingMiniGameSoundParts();
 const std::vector<std::pair<std::string, std::string>>& RotatingMiniGameSettings();
+// The potion game ("place/chapter3/minigame_potion.place") and the painting game ("place/chapter5/minigame_painting.place").
+void WriteBrewAndPaintGames(const std::string& dataFolder);
+// Their own parts "CMiniGamePotion" and "CMiniGamePainting" of "xml/sound.xml".
+std::string BrewAndPaintSoundParts();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

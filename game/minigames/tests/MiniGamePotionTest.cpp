@@ -1,0 +1,447 @@
+#include "game/minigames/MiniGamePotion.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/Tween.h"
+#include "game/minigames/MiniGamePaintPotionHelpers.h"
+#include "game/minigames/tests/MiniGamePaintPotionFixture.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceQueries.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kPotionTestPlace = "place/chapter3/minigame_potion.place";
+constexpr const char* kPotionTestSprites = "spr/chapter3/minigame_potion.spr";
+constexpr const char* kPotionTestStrike = "chapter3/location_ruins/minigame_potion_line_strike_out";
+
+// The variations of the test place. By default: the group "table" holds "herb" (two frames, sub-scene "brew" with
+// intervals "1" and "2" of 1 s each) and "salt" (one frame; shows "steam" and hides "lid" when served); "root" (one
+// frame, parent "salt") follows the group. "flask" (a square region) expects "herb"; the hidden group "cauldron"
+// (child "bubbles", hidden) expects "salt", then "root".
+struct SPotionTestPlace {
+    bool bTargets = true;
+    bool bRootParent = true;
+    bool bRootOnSalt = false;
+    bool bFlaskConvex = true;
+    bool bFlaskParent = false;
+    bool bHerbOffset = false;
+    bool bHerbDefers = false;
+    bool bHerbWholeScene = false;
+    bool bSaltHidesParent = true;
+    std::string cauldronFirst = "salt";
+    std::string cauldronSecond = "root";
+};
+
+Content::SPlaceObject PotionTestObject(const char* pName, float x, float y, float w, float h, const char* pSprite,
+                                       std::vector<std::pair<std::string, std::string>> strings)
+{
+    Content::SPlaceObject object{pName, x, y, w, h, pSprite[0] != '\0' ? kPotionTestSprites : "", pSprite};
+    object.strings = std::move(strings);
+    return object;
+}
+
+std::string PotionTestPlaceBytes(const SPotionTestPlace& o)
+{
+    using Content::SPlaceObject;
+    SPlaceObject table = PotionTestObject("table", 0, 0, 400, 200, "", {});
+    SPlaceObject herb = PotionTestObject(
+        "herb", 100, 100, 40, 40, "two",
+        {{"InventoryObject", "herb_icon"}, {"PickupSound", "pick"}, {"PutSound", "put"},
+         {"Scene", o.bHerbWholeScene ? "whole" : "brew"}, {"SceneSound", "whole_snd"}, {"SceneSound1", "step1"},
+         {"SceneSound2", "step2"}});
+    if (o.bHerbDefers)
+        herb.strings.insert(herb.strings.end(), {{"ShowPlaceObject", "steam"}, {"HidePlaceObject1", "lid"}});
+    SPlaceObject salt = PotionTestObject("salt", 200, 100, 40, 40, "one",
+                                         {{"InventoryObject", "salt_icon"}, {"PickupSound", "pick"},
+                                          {"PutSound", "put"}});
+    if (!o.bHerbDefers)
+        salt.strings.insert(salt.strings.end(), {{"ShowPlaceObject", "steam"},
+                                                 {"HidePlaceObject1", "lid"},
+                                                 {"HidePlaceObject2", "no_such_object"}});
+    table.children = {herb, salt};
+    SPlaceObject root = PotionTestObject("root", o.bRootOnSalt ? 205.0f : 300.0f, 100, 40, 40, "one",
+                                         {{"InventoryObject", "root_icon"}, {"PickupSound", "pick"}});
+    if (o.bRootParent)
+        root.strings.push_back({"Parent", "salt"});
+    std::vector<SPlaceObject> bg = {PotionTestObject("workspace", 0, 0, 924, 600, "", {}),
+                                    PotionTestObject("clip", 0, 0, 924, 600, "", {}), table, root};
+    if (o.bTargets) {
+        SPlaceObject flask = PotionTestObject(
+            "flask", 400, 300, 100, 100, "", {{"QuestObject", "1"}, {"QuestStroke", "line1"}, {"PickupObject1", "herb"}});
+        flask.mask = o.bFlaskConvex ? std::vector<std::pair<float, float>>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}
+                                    : std::vector<std::pair<float, float>>{{0, 0}, {1, 0}, {1, 1}, {0.5f, 0.4f}, {0, 1}};
+        if (o.bFlaskParent)
+            flask.strings.push_back({"Parent", "cauldron"});
+        SPlaceObject cauldron = PotionTestObject("cauldron", 600, 300, 100, 100, "",
+                                                 {{"QuestObject", "1"}, {"QuestStroke", "line2"}});
+        if (!o.cauldronFirst.empty())
+            cauldron.strings.push_back({"PickupObject1", o.cauldronFirst});
+        if (!o.cauldronSecond.empty())
+            cauldron.strings.push_back({"PickupObject2", o.cauldronSecond});
+        SPlaceObject bubbles = PotionTestObject("bubbles", 610, 310, 20, 20, "", {});
+        bubbles.hidden = true;
+        cauldron.children = {bubbles};
+        cauldron.hidden = true;
+        bg.insert(bg.end(), {flask, cauldron});
+    }
+    SPlaceObject steam = PotionTestObject("steam", 700, 100, 20, 20, "", {});
+    steam.hidden = true;
+    bg.insert(bg.end(), {steam, PotionTestObject("lid", 750, 100, 20, 20, "", {})});
+
+    std::vector<Content::SPlaceLayer> layers = {
+        {"bg", bg},
+        {"objects",
+         {PotionTestObject("herb_icon", 0, 0, 40, 40, "icon", {}), PotionTestObject("salt_icon", 0, 0, 40, 40, "icon", {}),
+          PotionTestObject("root_icon", 0, 0, 40, 40, "icon", {})}}};
+    if (o.bTargets)
+        layers.push_back({"quest_complete",
+                          {PotionTestObject("line1", 50, 500, 200, 10, "line", {}),
+                           PotionTestObject("line2", 50, 530, 200, 10, "line", {})}});
+    const std::string bytes = Content::PlaceFileBytes(layers, {{"brew", 10.0}, {"whole", 5.0}});
+    return Content::EditPlaceBytes(bytes, [&](PlaceSDK::CPlaceFile& place) {
+        Engine::CRefPtr<Engine::Scene::CSubScene> pBrew = PlaceSDK::FindSubScene(*place.GetScene(), "brew");
+        pBrew->GetIntervals().push_back({"1", 0.0, 5.0});
+        pBrew->GetIntervals().push_back({"2", 5.0, 10.0});
+        PlaceSDK::CPlaceObject* pHerb = FindObjectInPlace(place, "herb");
+        if (o.bHerbOffset)
+            pHerb->SetBoolProperty("UsePositionOffset", true);
+        if (o.bHerbDefers)
+            pHerb->SetBoolProperty("DeactivateAfterAnimation", true);
+        if (!o.bSaltHidesParent)
+            FindObjectInPlace(place, "salt")->SetBoolProperty("HidePlaceObject", false);
+        if (PlaceSDK::CPlaceObject* pCauldron = FindObjectInPlace(place, "cauldron"))
+            pCauldron->SetBoolProperty("SetVisibleChilds", true);
+    });
+}
+
+// One game on the test place.
+class CPotionTestWorld : public CPaintPotionHarness<CMiniGamePotion> {
+public:
+    void Write(const SPotionTestPlace& place, const std::vector<std::string>& sounds)
+    {
+        OpenGameContent("CMiniGamePotion", kPotionTestPlace, PotionTestPlaceBytes(place), kPotionTestSprites,
+                        {{"two", {Content::SImage(40, 40), Content::SImage(40, 40)}},
+                         {"one", {Content::SImage(40, 40)}},
+                         {"icon", {Content::SImage(40, 40)}},
+                         {"line", {Content::SImage(200, 10)}}},
+                        sounds);
+    }
+    CMiniGamePotion& Open(const SPotionTestPlace& place = SPotionTestPlace())
+    {
+        Write(place, {"pick", "put", "step1", "step2", "whole_snd", kPotionTestStrike});
+        CMiniGamePotion& game = StartGame();
+        FadeInGame();
+        return game;
+    }
+    CMiniGamePotion::CInventoryItem& Item(const char* pName)
+    {
+        return *Engine::DynamicCast<CMiniGamePotion::CInventoryItem>(Played().FindItem(pName));
+    }
+    CMiniGamePotion::CQuestTarget& Target(const char* pName)
+    {
+        return *Engine::DynamicCast<CMiniGamePotion::CQuestTarget>(Played().FindItem(pName));
+    }
+    bool Hidden(const char* pName)
+    {
+        return FindObjectInPlace(*Played().GetPlace(), pName)->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
+    }
+    int32_t Frame(const char* pName)
+    {
+        return Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(FindObjectInPlace(*Played().GetPlace(), pName))
+            ->GetFrame();
+    }
+    // Picks the ingredient at its home and carries it to the point.
+    void Carry(const char* pName, float x, float y)
+    {
+        const Engine::Geometry::CVector2 home = Item(pName).m_home;
+        ReleaseAt(home.x, home.y);
+        PointAt(x, y);
+        Advance();
+    }
+};
+
+TEST(MiniGamePotionTest, LoadFindsChildrenFirstAndIngredientsBeforeTargets)
+{
+    CPotionTestWorld world;
+    CMiniGamePotion& game = world.Open();
+    std::vector<std::string> names;
+    for (const auto& pItem : game.m_items)
+        names.emplace_back(pItem->m_pObject->GetName().CStr());
+    for (const auto& pTarget : game.m_targets)
+        names.emplace_back(pTarget->m_pObject->GetName().CStr());
+    EXPECT_EQ(names, (std::vector<std::string>{"herb", "salt", "root", "flask", "cauldron"}));
+    EXPECT_TRUE(world.Item("herb").m_bActive);
+    EXPECT_TRUE(world.Item("salt").m_bActive);
+    EXPECT_FALSE(world.Item("root").m_bActive);
+    EXPECT_EQ(world.Item("root").m_pParent.Get(), game.FindItem("salt"));
+    EXPECT_EQ(world.Item("herb").m_pParent.Get(), nullptr);
+    // The sub-scene's two intervals are two steps of the flask; ingredients without a scene add none.
+    EXPECT_EQ(world.Target("flask").m_nTotalSteps, 2);
+    EXPECT_EQ(world.Item("herb").m_nRemainingSteps, 2);
+    EXPECT_EQ(world.Target("cauldron").m_nTotalSteps, 0);
+    EXPECT_FALSE(game.m_bWon);
+}
+
+TEST(MiniGamePotionTest, TargetsNamingNoIngredientAreRefusedAtLoad)
+{
+    const struct {
+        const char* pFirst;
+        const char* pSecond;
+        const char* pMessage;
+    } cases[] = {
+        {"salt", "nothing", "CMiniGamePotion::Load(...) : FAILED : Target 'cauldron' has no ingredient for 'PickupObject2'"},
+        {"flask", "", "CMiniGamePotion::Load(...) : FAILED : Target 'cauldron' has no ingredient for 'PickupObject1'"},
+        {"", "", "CMiniGamePotion::Load(...) : FAILED : Target 'cauldron' has no ingredient for 'PickupObject1'"},
+    };
+    for (const auto& c : cases) {
+        CPotionTestWorld world;
+        SPotionTestPlace place;
+        place.cauldronFirst = c.pFirst;
+        place.cauldronSecond = c.pSecond;
+        world.Write(place, {"pick"});
+        EXPECT_EQ(TestSupport::ErrorOf([&] { world.StartGame(); }), c.pMessage) << c.pFirst << c.pSecond;
+    }
+}
+
+TEST(MiniGamePotionTest, WithoutTargetsTheGameIsWonWhenTheFadeInEnds)
+{
+    CPotionTestWorld world;
+    SPotionTestPlace place;
+    place.bTargets = false;
+    world.Write(place, {"pick"});
+    CMiniGamePotion& game = world.StartGame();
+    world.Advance();
+    EXPECT_FALSE(game.m_bWon);
+    world.FadeInGame();
+    EXPECT_TRUE(game.m_bWon);
+}
+
+TEST(MiniGamePotionTest, CarryingPicksAndPutsBackOnRelease)
+{
+    {
+        // Two frames: frame 1 while carried, 0 back home; the pickup sound on every pick; a press alone picks
+        // nothing.
+        CPotionTestWorld world;
+        CMiniGamePotion& game = world.Open();
+        world.PointAt(120, 120);
+        world.m_app.GetInput()->GetMouse().m_buttons[0] = 1;
+        world.Advance();
+        world.m_app.GetInput()->GetMouse().m_buttons[0] = 0;
+        EXPECT_FALSE(world.Item("herb").m_bCarried);
+        world.ReleaseAt(120, 120);
+        EXPECT_TRUE(world.Item("herb").m_bCarried);
+        EXPECT_EQ(game.m_pHeld.Get(), &world.Item("herb"));
+        EXPECT_EQ(world.Frame("herb"), 1);
+        EXPECT_FALSE(world.Hidden("herb"));
+        world.PointAt(300, 400);
+        world.Advance();
+        // Without the offset the centre jumps to the cursor, and the polygon moves with it.
+        EXPECT_EQ(world.Item("herb").m_position, (Engine::Geometry::CVector2{300, 400}));
+        EXPECT_TRUE(world.Item("herb").m_polygon.ContainsPoint(300, 400));
+        world.ReleaseAt(300, 400);
+        EXPECT_FALSE(world.Item("herb").m_bCarried);
+        EXPECT_EQ(world.Frame("herb"), 0);
+        EXPECT_EQ(world.Item("herb").m_position, world.Item("herb").m_home);
+        EXPECT_TRUE(world.Item("herb").m_polygon.ContainsPoint(120, 120));
+        EXPECT_EQ(game.m_pHeld.Get(), nullptr);
+        world.ReleaseAt(120, 120);
+        EXPECT_EQ(world.OwnPlays("pick"), 2);
+
+        // One frame: hidden at its place while carried, shown again when put back.
+        world.ReleaseAt(120, 120);
+        world.ReleaseAt(220, 120);
+        EXPECT_TRUE(world.Item("salt").m_bCarried);
+        EXPECT_TRUE(world.Hidden("salt"));
+        world.ReleaseAt(300, 400);
+        EXPECT_FALSE(world.Hidden("salt"));
+        EXPECT_EQ(world.OwnPlays("pick"), 3);
+    }
+    {
+        // With the offset the grabbed point stays under the cursor.
+        CPotionTestWorld world;
+        SPotionTestPlace place;
+        place.bHerbOffset = true;
+        world.Open(place);
+        world.ReleaseAt(110, 105);
+        world.PointAt(310, 405);
+        world.Advance();
+        EXPECT_EQ(world.Item("herb").m_position, (Engine::Geometry::CVector2{320, 420}));
+        EXPECT_TRUE(world.Item("herb").m_polygon.ContainsPoint(325, 436));
+    }
+}
+
+TEST(MiniGamePotionTest, SmallMovesLeaveThePolygonAndTheLaterOfOverlappingIngredientsIsPicked)
+{
+    CPotionTestWorld world;
+    SPotionTestPlace place;
+    place.bRootOnSalt = true;
+    place.bRootParent = false;
+    CMiniGamePotion& game = world.Open(place);
+    world.ReleaseAt(222, 120);
+    EXPECT_EQ(game.m_pHeld.Get(), &world.Item("root"));
+    EXPECT_FALSE(world.Item("salt").m_bCarried);
+
+    CMiniGamePotion::CInventoryItem& root = world.Item("root");
+    const std::vector<Engine::Geometry::CVector3> before = root.m_polygon.GetPoints();
+    root.MoveTo({root.m_position.x + 0.005f, root.m_position.y});
+    EXPECT_EQ(root.m_polygon.GetPoints()[0].x, before[0].x);
+    EXPECT_EQ(root.m_lastMove, (Engine::Geometry::CVector2{}));
+    root.MoveTo({root.m_position.x + 5.0f, root.m_position.y});
+    EXPECT_FLOAT_EQ(root.m_polygon.GetPoints()[0].x, before[0].x + 5.0f);
+    EXPECT_FLOAT_EQ(root.m_lastMove.x, -5.0f);
+}
+
+TEST(MiniGamePotionTest, ParentsGateClicksAndDropsAndHideWhileAChildIsCarried)
+{
+    for (const bool bHidesParent : {true, false}) {
+        CPotionTestWorld world;
+        SPotionTestPlace place;
+        place.bFlaskParent = true;
+        place.bSaltHidesParent = bHidesParent;
+        world.Open(place);
+        // "root" waits for "salt": no pick, no sound.
+        world.ReleaseAt(320, 120);
+        EXPECT_FALSE(world.Item("root").m_bCarried);
+        EXPECT_EQ(world.OwnPlays("pick"), 0);
+        // "flask" waits for "cauldron": the herb goes home.
+        world.Carry("herb", 450, 350);
+        world.ReleaseAt(450, 350);
+        EXPECT_FALSE(world.Item("herb").m_bUsed);
+        EXPECT_FALSE(world.Item("herb").m_bCarried);
+        EXPECT_EQ(world.Item("herb").m_position, world.Item("herb").m_home);
+        EXPECT_EQ(world.OwnPlays("put"), 0);
+
+        world.Item("salt").m_bComplete = true;
+        world.ReleaseAt(320, 120);
+        EXPECT_TRUE(world.Item("root").m_bCarried);
+        EXPECT_EQ(world.Hidden("salt"), bHidesParent);
+        world.ReleaseAt(100, 400);
+        EXPECT_FALSE(world.Hidden("salt"));
+    }
+}
+
+TEST(MiniGamePotionTest, ServingUsesTheExpectedIngredientAndEverythingElseGoesHome)
+{
+    CPotionTestWorld world;
+    CMiniGamePotion& game = world.Open();
+    // Not expected by the cauldron: home again, unused.
+    world.Carry("herb", 650, 350);
+    world.ReleaseAt(650, 350);
+    EXPECT_FALSE(world.Item("herb").m_bUsed);
+    EXPECT_EQ(world.Frame("herb"), 0);
+    EXPECT_EQ(world.Item("herb").m_position, world.Item("herb").m_home);
+
+    world.Carry("salt", 650, 350);
+    world.ReleaseAt(650, 350);
+    EXPECT_EQ(world.OwnPlays("put"), 1);
+    EXPECT_TRUE(world.Item("salt").m_bComplete);
+    EXPECT_FALSE(world.Item("salt").m_bCarried);
+    EXPECT_EQ(world.Item("salt").m_position, world.Item("salt").m_home);
+    EXPECT_EQ(game.m_pHeld.Get(), nullptr);
+    // The target and its children show; the serve effects apply at once, a missing name is skipped.
+    EXPECT_FALSE(world.Hidden("cauldron"));
+    EXPECT_FALSE(world.Hidden("bubbles"));
+    EXPECT_FALSE(world.Hidden("steam"));
+    EXPECT_TRUE(world.Hidden("lid"));
+    EXPECT_EQ(world.Target("cauldron").m_nIndex, 1);
+    EXPECT_TRUE(world.Item("root").m_bActive);
+    // Without sub-scenes the target counts as complete once its index reaches the last entry.
+    world.Advance();
+    EXPECT_TRUE(world.Target("cauldron").m_bComplete);
+}
+
+TEST(MiniGamePotionTest, AConvexTestOfANonConvexTargetFailsWithItsNames)
+{
+    CPotionTestWorld world;
+    SPotionTestPlace place;
+    place.bFlaskConvex = false;
+    world.Open(place);
+    world.Carry("herb", 450, 350);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { world.ReleaseAt(450, 350); }),
+              "Полигон не выпуклый в 'flask', слой 'bg'");
+}
+
+TEST(MiniGamePotionTest, ScenesPlayStepByStepAndStruckOutTargetsWin)
+{
+    CPotionTestWorld world;
+    CMiniGamePotion& game = world.Open();
+    CMiniGamePotion::CQuestTarget& flask = world.Target("flask");
+    world.Carry("herb", 450, 350);
+    world.ReleaseAt(450, 350);
+    ASSERT_TRUE(flask.m_pSceneTween);
+    EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fFrom, 0.0f);
+    EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fTo, 1.0f);
+    EXPECT_EQ(world.OwnPlays("step1"), 1);
+    EXPECT_TRUE(world.Item("herb").m_bUsed);
+    // A running step refuses the next drop.
+    world.ReleaseAt(450, 350);
+    EXPECT_EQ(world.OwnPlays("step1") + world.OwnPlays("step2"), 1);
+    world.AdvanceSeconds(1.125);
+    EXPECT_FALSE(flask.m_pSceneTween);
+    EXPECT_EQ(flask.m_nStepsDone, 1);
+    EXPECT_FALSE(world.Item("herb").m_bUsed);
+    EXPECT_TRUE(world.Item("herb").m_bCarried);
+
+    // The next interval is named after the target's steps.
+    world.ReleaseAt(450, 350);
+    ASSERT_TRUE(flask.m_pSceneTween);
+    EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fFrom, 1.0f);
+    EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fTo, 2.0f);
+    EXPECT_EQ(world.OwnPlays("step2"), 1);
+    EXPECT_TRUE(world.Item("herb").m_bComplete);
+    world.AdvanceSeconds(1.125);
+    EXPECT_TRUE(flask.m_bComplete);
+    EXPECT_EQ(world.OwnPlays(kPotionTestStrike), 1);
+
+    // The stroke grows over 1 s with easing out.
+    world.AdvanceSeconds(0.5);
+    EXPECT_GT(flask.m_fStrikeProgress, 0.5f);
+    EXPECT_LT(flask.m_fStrikeProgress, 1.0f);
+    EXPECT_EQ(world.OwnPlays(kPotionTestStrike), 1);
+    world.Carry("salt", 650, 350);
+    world.ReleaseAt(650, 350);
+    EXPECT_FALSE(game.m_bWon);
+    world.AdvanceSeconds(1.25);
+    EXPECT_FLOAT_EQ(flask.m_fStrikeProgress, 1.0f);
+    EXPECT_FLOAT_EQ(world.Target("cauldron").m_fStrikeProgress, 1.0f);
+    EXPECT_TRUE(game.m_bWon);
+}
+
+TEST(MiniGamePotionTest, WholeScenesAndDeferredServeEffects)
+{
+    {
+        CPotionTestWorld world;
+        SPotionTestPlace place;
+        place.bHerbWholeScene = true;
+        world.Open(place);
+        CMiniGamePotion::CQuestTarget& flask = world.Target("flask");
+        EXPECT_EQ(flask.m_nTotalSteps, 1);
+        world.Carry("herb", 450, 350);
+        world.ReleaseAt(450, 350);
+        ASSERT_TRUE(flask.m_pSceneTween);
+        EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fTo, 1.0f);
+        EXPECT_EQ(world.OwnPlays("whole_snd"), 1);
+        EXPECT_TRUE(world.Item("herb").m_bComplete);
+        world.AdvanceSeconds(1.125);
+        EXPECT_TRUE(flask.m_bComplete);
+    }
+    {
+        CPotionTestWorld world;
+        SPotionTestPlace place;
+        place.bHerbDefers = true;
+        world.Open(place);
+        world.Carry("herb", 450, 350);
+        world.ReleaseAt(450, 350);
+        EXPECT_TRUE(world.Hidden("steam"));
+        EXPECT_FALSE(world.Hidden("lid"));
+        EXPECT_FALSE(world.Item("herb").m_bComplete);
+        world.AdvanceSeconds(1.125);
+        EXPECT_FALSE(world.Hidden("steam"));
+        EXPECT_TRUE(world.Hidden("lid"));
+        EXPECT_TRUE(world.Item("herb").m_bComplete);
+        EXPECT_FALSE(world.Item("herb").m_bActive);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "engine/app/Input.h"
+#include "engine/core/FileManager.h"
+#include "game/minigames/MiniGamePainting.h"
+#include "game/minigames/MiniGamePotion.h"
+#include "game/part/PartGame.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CBrewAndPaintSampleApp : public TestSupport::CGameTestApp {
+public:
+    using CGameApplication::m_pCurrentState;
+};
+
+// Steps the game as the application does; releases of the left button at points of the game's coordinates.
+class CBrewAndPaintSamplePlayer {
+public:
+    CBrewAndPaintSamplePlayer(CBrewAndPaintSampleApp& app, CMiniGame& game) : m_app(app), m_game(game) {}
+    void Step(int nSteps = 1)
+    {
+        for (int i = 0; i < nSteps; ++i) {
+            m_fNow += 0.0625;
+            m_game.Update(m_fNow, 0.0625);
+            m_game.StepUpdate(m_fNow, 0.0625);
+        }
+    }
+    void MoveTo(float x, float y)
+    {
+        m_app.GetInput()->GetMouse().m_x = static_cast<int32_t>(x) + m_game.m_nX0;
+        m_app.GetInput()->GetMouse().m_y = static_cast<int32_t>(y) + m_game.m_nY0;
+        Step();
+    }
+    void ReleaseAt(float x, float y)
+    {
+        MoveTo(x, y);
+        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
+        mouse.m_prevButtons[0] = 1;
+        mouse.m_buttons[0] = 0;
+        Step();
+        mouse.m_prevButtons[0] = 0;
+    }
+
+private:
+    CBrewAndPaintSampleApp& m_app;
+    CMiniGame& m_game;
+    double m_fNow = 0.0;
+};
+
+// Plays the game of the class on the sample's files through to its win.
+template <class TGame>
+void PlayBrewAndPaintSample(const char* pClass, const char* pPlace,
+                            const std::function<void(TGame&, CBrewAndPaintSamplePlayer&)>& play)
+{
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteMiniGames(dir.Path());
+    {
+        CBrewAndPaintSampleApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<TGame> pGame(new TGame(&app));
+        Engine::SMiniGameParams params;
+        params.className = pClass;
+        params.placeFile = pPlace;
+        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        pGame->SetStartParameters(params);
+        pGame->Load();
+        CBrewAndPaintSamplePlayer player(app, *pGame);
+        for (int i = 0; i < 40 && pGame->m_bFadingIn; ++i)
+            player.Step();
+        play(*pGame, player);
+        EXPECT_TRUE(pGame->m_bWon) << pClass;
+        pGame->CloseDialogs();
+        pGame = nullptr;
+        app.m_pCurrentState = nullptr;
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+TEST(SampleMiniGamesBrewAndPaint, ThePotionAndThePaintingArePlayedToTheirWin)
+{
+    PlayBrewAndPaintSample<CMiniGamePotion>(
+        "CMiniGamePotion", "place/chapter3/minigame_potion.place",
+        [](CMiniGamePotion& game, CBrewAndPaintSamplePlayer& player) {
+            ASSERT_EQ(game.m_items.size(), 2u);
+            ASSERT_EQ(game.m_targets.size(), 2u);
+            // The herbs pour into the flask; the mushroom is stirred in twice once the flask is done.
+            player.ReleaseAt(132, 152);
+            player.MoveTo(580, 380);
+            player.ReleaseAt(580, 380);
+            player.Step(24);
+            EXPECT_TRUE(game.m_targets[0]->m_bComplete);
+            player.ReleaseAt(272, 152);
+            player.MoveTo(780, 390);
+            player.ReleaseAt(780, 390);
+            player.Step(20);
+            player.ReleaseAt(780, 390);
+            player.Step(40);
+        });
+    PlayBrewAndPaintSample<CMiniGamePainting>(
+        "CMiniGamePainting", "place/chapter5/minigame_painting.place",
+        [](CMiniGamePainting& game, CBrewAndPaintSamplePlayer& player) {
+            const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
+                for (const auto& pPart : game.m_parts)
+                    if (pPart->m_pObject->GetObject().GetName().Equals(pName))
+                        player.ReleaseAt(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f + dx,
+                                         static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f + dy);
+            };
+            click("pot_blue");
+            click("sky", -200.0f);
+            click("pot_yellow");
+            click("sun");
+            click("pot_red");
+            click("Palette");
+            click("pot_blue");
+            click("Palette");
+            click("flower");
+            click("Glass");
+            click("pot_yellow");
+            click("Palette");
+            click("pot_blue");
+            click("Palette");
+            click("meadow", 200.0f, 40.0f);
+            player.Step(16);
+        });
+}
+
+}  // namespace

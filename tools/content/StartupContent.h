@@ -76,6 +76,9 @@ struct SPlaceObject {
     bool hidden = false;
     // With points: a spline object, the open path through them, instead of a region.
     std::vector<std::pair<float, float>> spline;
+    // A mesh object (without modifiers) instead of a region, and float custom properties of any object.
+    bool mesh = false;
+    std::vector<std::pair<std::string, float>> floats;
 };
 
 struct SPlaceLayer {

@@ -161,6 +161,7 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
                                   GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() +
+                                  CreatureMiniGameSoundParts() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
@@ -213,6 +214,8 @@ void WriteGameSettings(const std::string& data) {
     for (const auto& [name, value] : Content::ChapterSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
     for (const auto& [name, value] : Content::MiniGameSettings())
+        xml += "\n  " + name + "=\"" + value + "\"";
+    for (const auto& [name, value] : CreatureMiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }

@@ -231,9 +231,9 @@ void CMiniGameFishing::StartCatch()
 {
     if (m_pCatchTween)
         return;
-    const auto fLength = static_cast<float>(SubSceneDuration(*GetPlace()->GetScene(), kCatchScene));
+    const double fLength = SubSceneDuration(*GetPlace()->GetScene(), kCatchScene);
     m_pCatchTween = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-        CRefPtr<Engine::CTweenNode>(GetTweenGroup().Get()), 0.0f, fLength, 0.0, fLength, 0.0, 0.0));
+        CRefPtr<Engine::CTweenNode>(GetTweenGroup().Get()), 0.0f, static_cast<float>(fLength), 0.0, fLength, 0.0, 0.0));
     PlaySoundIfPresent(kCatchSound, true);
 }
 

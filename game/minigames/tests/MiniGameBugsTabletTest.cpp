@@ -85,12 +85,19 @@ std::string BugsTabletPlaceBytes(const SBugsTabletPlace& options)
     return {bytes.begin(), bytes.end()};
 }
 
-std::string BugsTabletGlimBytes()
+// The spark: one burst of short-lived particles that dies away by itself, or a stream that never ends.
+std::string BugsTabletGlimBytes(bool bEndless)
 {
     Content::SGlimFile file;
     Content::SGlimEmitter spark;
     spark.name = CMiniGameBugsTablet::kSparkEmitter;
-    spark.layers.emplace_back();
+    Content::SGlimLayer burst;
+    if (!bEndless) {
+        burst.flags = 1;
+        burst.burstCount = 4;
+        burst.curves["Life"] = Content::GlimConstant(0.25f);
+    }
+    spark.layers.push_back(burst);
     file.emitters.push_back(spark);
     const std::vector<uint8_t> bytes = Content::CGlimBuilder::Build(file);
     return {bytes.begin(), bytes.end()};
@@ -99,7 +106,8 @@ std::string BugsTabletGlimBytes()
 class CBugsTabletWorld : public CDirectMiniGameHarness {
 public:
     // The tablet's files beside the mini-game's shared ones; "glim" is the spark setting's value.
-    explicit CBugsTabletWorld(const SBugsTabletPlace& place = SBugsTabletPlace(), const char* pGlim = "1")
+    explicit CBugsTabletWorld(const SBugsTabletPlace& place = SBugsTabletPlace(), const char* pGlim = "1",
+                              bool bEndlessSpark = false)
     {
         Content::SMiniGameData data;
         data.className = kBugsTabletClass;
@@ -111,7 +119,8 @@ public:
         if (pGlim != nullptr)
             data.settings.emplace_back("place_chapter6_minigame_bugstablet_glim", pGlim);
         Content::WriteContentFile(m_dir.File("data"), kBugsTabletPlace, BugsTabletPlaceBytes(place));
-        Content::WriteContentFile(m_dir.File("data"), "glim/chapter6/minigame_bugs.glim", BugsTabletGlimBytes());
+        Content::WriteContentFile(m_dir.File("data"), "glim/chapter6/minigame_bugs.glim",
+                                 BugsTabletGlimBytes(bEndlessSpark));
         OpenContent(data);
     }
     CMiniGameBugsTablet& Start()
@@ -469,12 +478,11 @@ TEST(MiniGameBugsTabletFinish, TheWinWaitsForTheSparksAndTheEndSound)
         SCOPED_TRACE(pGlim);
         CBugsTabletWorld world(SBugsTabletPlace(), pGlim);
         CMiniGameBugsTablet& game = world.Start();
-        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, false);
+        // The end sound plays on: no win, however long.
+        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, true);
         BugsTabletDriveHome(world);
         for (const auto& pBug : game.m_bugs)
             ASSERT_TRUE(pBug->IsFinished());
-        // The last bug's end sound still plays: no win, however long.
-        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, true);
         world.StepDirect(32);
         EXPECT_FALSE(game.m_bWon);
         EXPECT_EQ(game.m_pEffectFile->GetEmitterCount(), 0);
@@ -483,15 +491,18 @@ TEST(MiniGameBugsTabletFinish, TheWinWaitsForTheSparksAndTheEndSound)
         EXPECT_TRUE(game.m_bWon);
     }
 
-    // A spark that still runs holds the win too.
-    CBugsTabletWorld world;
+    // Sparks that still run hold the win too.
+    CBugsTabletWorld world(SBugsTabletPlace(), "1", true);
     CMiniGameBugsTablet& game = world.Start();
     world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, false);
     BugsTabletDriveHome(world);
-    game.PlayBugEffect({10.0f, 10.0f}, world.m_fNow + 100.0);
-    world.StepDirect();
+    world.StepDirect(32);
     EXPECT_FALSE(game.m_bWon);
-    EXPECT_EQ(game.m_pEffectFile->GetEmitterCount(), 1);
+    ASSERT_GT(game.m_pEffectFile->GetEmitterCount(), 0);
+    while (game.m_pEffectFile->GetEmitterCount() > 0)
+        game.m_pEffectFile->RemoveEmitter(game.m_pEffectFile->GetEmitterAt(0).Get());
+    world.StepDirect();
+    EXPECT_TRUE(game.m_bWon);
 }
 
 }  // namespace

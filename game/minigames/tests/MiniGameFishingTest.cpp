@@ -92,11 +92,12 @@ public:
     }
     CMiniGameFishing& Pond() const { return dynamic_cast<CMiniGameFishing&>(Direct()); }
     Fish& FishAt(size_t i) const { return *Pond().m_fish[i]; }
-    // A click 12 units to the lower right of the fish's centre: where it is hit.
+    // A click that lands (12 units up and left of where it is made) in the fish's upper left quarter, clear of A's
+    // neighbour D.
     void ClickFish(size_t i)
     {
         const Fish& fish = FishAt(i);
-        ClickDirect(static_cast<int32_t>(fish.m_centre.x + 12.0f), static_cast<int32_t>(fish.m_centre.y + 12.0f));
+        ClickDirect(static_cast<int32_t>(fish.m_centre.x - 3.0f), static_cast<int32_t>(fish.m_centre.y + 5.0f));
     }
     int FishingPlays(const char* pSound) { return Plays(kFishingClass, pSound); }
 };
@@ -168,6 +169,7 @@ TEST(MiniGameFishingLoad, AMissingLayerObjectOrCatchIsReported)
 
 TEST(MiniGameFishingMotion, FishSwimAndWrapAroundThePond)
 {
+    {
     CFishingWorld world;
     world.Start();
     // Fish A: base 100, half width 20, in a pond 800 wide.
@@ -195,6 +197,7 @@ TEST(MiniGameFishingMotion, FishSwimAndWrapAroundThePond)
         EXPECT_FLOAT_EQ(fish.m_offset.x, c.fExpected);
         EXPECT_EQ(fish.m_offset.y, 0.0f);
     }
+    }
 
     // Through the game's steps: still fish stay, the others swim their way.
     CFishingWorld pond;
@@ -215,24 +218,28 @@ TEST(MiniGameFishingClicks, ClicksLandToTheLowerRightAndSelectUpToTwoFish)
     CMiniGameFishing& game = world.Start();
     Fish* pA = &world.FishAt(kFishA);
     Fish* pD = &world.FishAt(kFishD);
-    const Fish& b = world.FishAt(kFishB);
-    // One sequence of clicks: (point, first selection, second selection, click sounds so far).
+    // One sequence of clicks: (point, or fish B where it swims; first selection, second selection, click sounds so
+    // far).
     const struct {
         const char* pName;
         int32_t x, y;
+        bool bOnB;
         Fish* pFirst;
         Fish* pSecond;
         int nClicks;
     } clicks[] = {
-        {"at A's top-left corner: a miss", 80, 90, nullptr, nullptr, 0},
-        {"12 right and below it: A", 92, 102, pA, nullptr, 1},
-        {"A again: only the sound", 92, 102, pA, nullptr, 2},
-        {"where D lies over A: D, the later one", 125, 120, pA, pD, 3},
-        {"while two are held: only the sound", static_cast<int32_t>(b.m_centre.x + 15.0f), 112, pA, pD, 4},
+        {"at A's top-left corner: a miss", 80, 90, false, nullptr, nullptr, 0},
+        {"12 right and below it: A", 92, 102, false, pA, nullptr, 1},
+        {"A again: only the sound", 92, 102, false, pA, nullptr, 2},
+        {"where D lies over A: D, the later one", 125, 120, false, pA, pD, 3},
+        {"while two are held: only the sound", 0, 0, true, pA, pD, 4},
     };
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.pName);
-        world.ClickDirect(c.x, c.y);
+        if (c.bOnB)
+            world.ClickFish(kFishB);
+        else
+            world.ClickDirect(c.x, c.y);
         EXPECT_EQ(game.m_pFirstSelection.Get(), c.pFirst);
         EXPECT_EQ(game.m_pSecondSelection.Get(), c.pSecond);
         EXPECT_EQ(world.FishingPlays(CMiniGameFishing::kClickSound), c.nClicks);

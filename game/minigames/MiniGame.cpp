@@ -871,14 +871,14 @@ Engine::Geometry::CVector2 CMiniGame::GetPointerInGame() const
     return m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
 }
 
-void CMiniGame::BeginGameClip(const float afRect[4])
+void CMiniGame::BeginGameClip(const Engine::Geometry::CRect& rect)
 {
     Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
     if (pGraphics == nullptr)
         return;
     pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, true);
-    const Engine::Geometry::CVector2 a = m_windowTransform.TransformPoint({afRect[0], afRect[1]});
-    const Engine::Geometry::CVector2 b = m_windowTransform.TransformPoint({afRect[2], afRect[3]});
+    const Engine::Geometry::CVector2 a = m_windowTransform.TransformPoint({rect.left, rect.top});
+    const Engine::Geometry::CVector2 b = m_windowTransform.TransformPoint({rect.right, rect.bottom});
     pGraphics->SetClipRect(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x - a.x),
                            static_cast<int32_t>(b.y - a.y));
 }

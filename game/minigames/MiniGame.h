@@ -164,7 +164,7 @@ public:
     // origin without an input record); the device's scissor test over a rectangle of the game (left, top, right,
     // bottom) mapped through the window transform, on until EndGameClip.
     Engine::Geometry::CVector2 GetPointerInGame() const;
-    void BeginGameClip(const float afRect[4]);
+    void BeginGameClip(const Engine::Geometry::CRect& rect);
     void EndGameClip();
     // Children 1003 and 1002 of the control get the font.
     static void SetButtonFonts(Engine::Controls::CBaseControl& control, Engine::Graphics::CFont* pFont);

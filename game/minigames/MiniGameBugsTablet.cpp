@@ -2,6 +2,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Exception.h"
+#include "engine/core/ValueHelpers.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/scene/Tween.h"
@@ -82,11 +83,7 @@ CMiniGameBugsTablet::CBug::CBug(PlaceSDK::CPlaceObjectInstance& bug, PlaceSDK::C
     m_fAngle = bug.GetObject().GetTransform().angle;
     m_fStartAngle = m_fAngle;
 
-    const Engine::Geometry::CRect rc = PlaceSDK::ObjectScreenRect(stroke.GetObject().GetTransform());
-    m_afStrokeRect[0] = rc.left;
-    m_afStrokeRect[1] = rc.top;
-    m_afStrokeRect[2] = rc.right;
-    m_afStrokeRect[3] = rc.bottom;
+    m_strokeRect = PlaceSDK::ObjectScreenRect(stroke.GetObject().GetTransform());
 }
 
 CVector2 CMiniGameBugsTablet::CBug::GetPoint(uint32_t nIndex) const
@@ -201,8 +198,7 @@ void CMiniGameBugsTablet::CButton::SetFrame(int32_t nFrame)
 
 bool CMiniGameBugsTablet::CButton::Contains(const CVector2& point) const
 {
-    const Engine::Geometry::CRect rc = PlaceSDK::ObjectScreenRect(m_pObject->GetObject().GetTransform());
-    return point.x >= rc.left && point.x <= rc.right && point.y >= rc.top && point.y <= rc.bottom;
+    return Engine::RectContainsPointF(point, PlaceSDK::ObjectScreenRect(m_pObject->GetObject().GetTransform()));
 }
 
 void CMiniGameBugsTablet::CButton::Draw(Engine::Graphics::CDrawContext& context)
@@ -255,11 +251,7 @@ void CMiniGameBugsTablet::Load()
             m_buttons.emplace_back(new CButton(*pObject->GetInstance()));
 
     PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
-    const Engine::Geometry::CRect clip = PlaceSDK::ObjectScreenRect(pBg->GetObject("clip")->GetObject().GetTransform());
-    m_afClipRect[0] = clip.left;
-    m_afClipRect[1] = clip.top;
-    m_afClipRect[2] = clip.right;
-    m_afClipRect[3] = clip.bottom;
+    m_clipRect = PlaceSDK::ObjectScreenRect(pBg->GetObject("clip")->GetObject().GetTransform());
     m_pBgLayer = pBg->GetLayer();
 
     const int32_t nChapter = m_nSecondInt + 1;
@@ -302,8 +294,7 @@ void CMiniGameBugsTablet::StepUpdate(double fTime, double fStep)
         OnComplete();
 
     // Without a selection the first bug with steps to go takes it.
-    const bool bAnySelected = std::any_of(m_bugs.begin(), m_bugs.end(), [](const CRefPtr<CBug>& p) { return p->m_bSelected; });
-    if (!bAnySelected)
+    if (!HasSelection())
         for (const CRefPtr<CBug>& pBug : m_bugs)
             if (!pBug->IsFinished()) {
                 Select(*pBug);
@@ -311,6 +302,11 @@ void CMiniGameBugsTablet::StepUpdate(double fTime, double fStep)
             }
 
     HandleInput(pointer);
+}
+
+bool CMiniGameBugsTablet::HasSelection() const
+{
+    return std::any_of(m_bugs.begin(), m_bugs.end(), [](const CRefPtr<CBug>& p) { return p->m_bSelected; });
 }
 
 void CMiniGameBugsTablet::Select(CBug& bug)
@@ -322,13 +318,12 @@ void CMiniGameBugsTablet::Select(CBug& bug)
 void CMiniGameBugsTablet::HandleInput(const CVector2& pointer)
 {
     if (IsMouseButtonPressed(0)) {
-        const bool bOnButton =
-            std::any_of(m_buttons.begin(), m_buttons.end(), [&](const CRefPtr<CButton>& p) { return p->Contains(pointer); });
+        const bool bOnButton = std::any_of(m_buttons.begin(), m_buttons.end(),
+                                           [&](const CRefPtr<CButton>& p) { return p->Contains(pointer); });
         for (const CRefPtr<CBug>& pBug : m_bugs) {
             CBug& bug = *pBug;
-            const float* r = bug.m_afStrokeRect;
-            const bool bInside = pointer.x >= r[0] && pointer.x <= r[2] && pointer.y >= r[1] && pointer.y <= r[3];
-            if (bug.IsMoving() || !bInside || bOnButton || bug.IsFinished() || bug.m_bSelected)
+            if (bug.IsMoving() || !Engine::RectContainsPointF(pointer, bug.m_strokeRect) || bOnButton ||
+                bug.IsFinished() || bug.m_bSelected)
                 continue;
             for (const CRefPtr<CBug>& pOther : m_bugs)
                 if (pOther.Get() != &bug)
@@ -355,8 +350,7 @@ void CMiniGameBugsTablet::HandleInput(const CVector2& pointer)
                 pButton->SetFrame(pButton->Contains(pointer) ? 1 : 0);
     }
 
-    if (IsMouseButtonReleased(0) &&
-        std::any_of(m_bugs.begin(), m_bugs.end(), [](const CRefPtr<CBug>& p) { return p->m_bSelected; }))
+    if (IsMouseButtonReleased(0) && HasSelection())
         for (const CRefPtr<CButton>& pButton : m_buttons) {
             pButton->m_bPressed = false;
             pButton->SetFrame(0);
@@ -393,7 +387,8 @@ void CMiniGameBugsTablet::PlayBugEffect(const CVector2& point, double fTime)
 {
     if (!m_bEffectEnabled || !m_pEffectFile)
         return;
-    CRefPtr<Engine::CGlimEmitterInstance> pSpark = m_pEffectFile->CreateEmitter(kSparkEmitter, static_cast<float>(fTime));
+    CRefPtr<Engine::CGlimEmitterInstance> pSpark =
+        m_pEffectFile->CreateEmitter(kSparkEmitter, static_cast<float>(fTime));
     pSpark->m_fX = point.x;
     pSpark->m_fY = point.y;
     pSpark->m_fZ = 0.0f;
@@ -420,7 +415,7 @@ void CMiniGameBugsTablet::Render()
     if (pGraphics == nullptr || !m_pPlace)
         return;
     Engine::Graphics::CDrawContext context(pGraphics);
-    BeginGameClip(m_afClipRect);
+    BeginGameClip(m_clipRect);
     if (m_pBgLayer != nullptr)
         m_pPlace->RenderLayerTo(context, *m_pBgLayer, 0.0f, 0.0f, 1.0f);
     for (const CRefPtr<CBug>& pBug : m_bugs)

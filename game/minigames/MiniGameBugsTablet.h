@@ -9,6 +9,7 @@
 // "DirectionX" and "DirectionY") and "bg" (with the object "clip"). The setting "speed" times the moves,
 // "place_chapter%d_minigame_bugstablet_glim" enables the sparks "bug_glim" of "glim/chapter%i/minigame_bugs.glim".
 
+#include "engine/core/Rect.h"
 #include "engine/core/Spline.h"
 #include "engine/core/Vector.h"
 #include "game/minigames/MiniGame.h"
@@ -61,7 +62,7 @@ public:
         PlaceSDK::CPlaceObjectInstance* m_pPathObject;
         PlaceSDK::CPlaceObjectInstance* m_pStrokeObject;
         // The stroke's rectangle at load: the bug's click area.
-        float m_afStrokeRect[4] = {};
+        Engine::Geometry::CRect m_strokeRect;
         // The path in place coordinates; its key points are the way points.
         Engine::Geometry::CSpline m_track;
         Engine::Geometry::CVector2 m_position;
@@ -109,8 +110,8 @@ public:
 
     std::vector<Engine::CRefPtr<CBug>> m_bugs;
     std::vector<Engine::CRefPtr<CButton>> m_buttons;
-    // The "clip" object of "bg": left, top, right, bottom.
-    float m_afClipRect[4] = {};
+    // The "clip" object of "bg".
+    Engine::Geometry::CRect m_clipRect;
     Engine::CRefPtr<Engine::CGlimParticleFile> m_pEffectFile;
     bool m_bEffectEnabled = false;
 
@@ -121,6 +122,7 @@ private:
     void TryStep(CBug& bug, CButton& button);
     void StartMove(CBug& bug);
     void Select(CBug& bug);
+    bool HasSelection() const;
 
     // The scene place's "bg" layer, drawn under the bugs.
     PlaceSDK::CPlaceLayer* m_pBgLayer = nullptr;

@@ -33,22 +33,18 @@ CMiniGameFishing::CFish::CFish(CMiniGameFishing& game, PlaceSDK::CPlaceObjectIns
     : m_pGame(&game), m_pObject(&object), m_fVelocity(fVelocity), m_nKind(nKind), m_pGlowObject(&glow)
 {
     const PlaceSDK::CPlaceTransform& t = object.GetObject().GetTransform();
-    const Engine::Geometry::CRect rc = PlaceSDK::ObjectScreenRect(t);
-    m_afRect[0] = rc.left;
-    m_afRect[1] = rc.top;
-    m_afRect[2] = rc.right;
-    m_afRect[3] = rc.bottom;
+    m_rect = PlaceSDK::ObjectScreenRect(t);
     int32_t nHeight = 0;
     PlaceExtent(*game.GetPlace(), m_nPlaceWidth, nHeight);
     m_base = {t.position.x, t.position.y};
-    m_centre = {(rc.left + rc.right) * 0.5f, (rc.top + rc.bottom) * 0.5f};
+    m_centre = {(m_rect.left + m_rect.right) * 0.5f, (m_rect.top + m_rect.bottom) * 0.5f};
 }
 
 void CMiniGameFishing::CFish::Update(double fStep)
 {
     m_offset.x += static_cast<float>(m_fVelocity * fStep);
     m_centre.x = m_base.x + m_offset.x;
-    const float fHalf = (m_afRect[2] - m_afRect[0]) * 0.5f;
+    const float fHalf = (m_rect.right - m_rect.left) * 0.5f;
     const auto fWidth = static_cast<float>(m_nPlaceWidth);
     // Out on the left: back in from the right with the left edge at the border; out on the right: back in from the
     // left with the right edge at 0. A fish exactly at a border stays.
@@ -73,8 +69,8 @@ bool CMiniGameFishing::CFish::HitTest(float x, float y) const
 {
     if (!m_bActive)
         return false;
-    const float fHalfWidth = (m_afRect[2] - m_afRect[0]) * 0.5f;
-    const float fHalfHeight = (m_afRect[3] - m_afRect[1]) * 0.5f;
+    const float fHalfWidth = (m_rect.right - m_rect.left) * 0.5f;
+    const float fHalfHeight = (m_rect.bottom - m_rect.top) * 0.5f;
     const float px = x - kClickOffset;
     const float py = y - kClickOffset;
     return px >= m_centre.x - fHalfWidth && px <= m_centre.x + fHalfWidth && py >= m_centre.y - fHalfHeight &&
@@ -147,11 +143,7 @@ void CMiniGameFishing::Load()
 
     // The pond's clip: a place without "bg" or its "clip" is refused here rather than drawn unclipped.
     PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
-    const Engine::Geometry::CRect clip = PlaceSDK::ObjectScreenRect(pBg->GetObject("clip")->GetObject().GetTransform());
-    m_afClipRect[0] = clip.left;
-    m_afClipRect[1] = clip.top;
-    m_afClipRect[2] = clip.right;
-    m_afClipRect[3] = clip.bottom;
+    m_clipRect = PlaceSDK::ObjectScreenRect(pBg->GetObject("clip")->GetObject().GetTransform());
     m_pBgLayer = pBg->GetLayer();
 
     m_pSharedTexture = m_pGameApp->GetSharedObject();
@@ -250,7 +242,7 @@ void CMiniGameFishing::Render()
     Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
     if (pGraphics == nullptr || !m_pPlace)
         return;
-    BeginGameClip(m_afClipRect);
+    BeginGameClip(m_clipRect);
     if (m_pBgLayer != nullptr)
         m_pPlace->RenderLayer(*m_pBgLayer, 0.0f, 0.0f, 1.0f);
     Engine::Graphics::CDrawContext context(pGraphics);

@@ -7,6 +7,7 @@
 // integer property "ID", both optional), "Stroke" (the glow sprite "stroke", shared by every fish) and "bg" (with
 // the object "clip"), and a scene with the sub-scene "fish_action".
 
+#include "engine/core/Rect.h"
 #include "engine/core/Vector.h"
 #include "game/minigames/MiniGame.h"
 
@@ -52,8 +53,8 @@ public:
         Engine::CWeakPtr<CMiniGameFishing> m_pGame;
         PlaceSDK::CPlaceObjectInstance* m_pObject;
         float m_fVelocity;
-        // The rectangle at load: left, top, right, bottom.
-        float m_afRect[4] = {};
+        // The rectangle at load; only its size counts after the load.
+        Engine::Geometry::CRect m_rect;
         int32_t m_nPlaceWidth = 0;
         int32_t m_nKind;
         bool m_bActive = true;
@@ -89,8 +90,8 @@ public:
     Engine::CRefPtr<CFish> m_pSecondSelection;
     // The application's shared render texture, held for the game's life.
     Engine::CRefPtr<Engine::CReferenced> m_pSharedTexture;
-    // The "clip" object of "bg": left, top, right, bottom.
-    float m_afClipRect[4] = {};
+    // The "clip" object of "bg".
+    Engine::Geometry::CRect m_clipRect;
 
 private:
     void HandleClick(const Engine::Geometry::CVector2& pointer);

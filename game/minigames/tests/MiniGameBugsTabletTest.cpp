@@ -77,7 +77,8 @@ std::string BugsTabletPlaceBytes(const SBugsTabletPlace& options)
     } buttons[] = {{"right", 1, 0}, {"left", -1, 0}, {"up", 0, -1}, {"down", 0, 1}};
     float x = 20.0f;
     for (const auto& b : buttons) {
-        place.Object(b.pName).Sprite(3).At(x, 640.0f).Size(30.0f, 30.0f).Int("DirectionX", b.dx).Int("DirectionY", b.dy);
+        place.Object(b.pName).Sprite(3).At(x, 640.0f).Size(30.0f, 30.0f);
+        place.Int("DirectionX", b.dx).Int("DirectionY", b.dy);
         x += 40.0f;
     }
     extra("buttons");
@@ -141,8 +142,8 @@ public:
     // A click inside the bug's stroke.
     void ClickBug(size_t i)
     {
-        const float* r = BugAt(i).m_afStrokeRect;
-        ClickDirect(static_cast<int32_t>(r[0] + 5.0f), static_cast<int32_t>(r[1] + 5.0f));
+        const Engine::Geometry::CRect& r = BugAt(i).m_strokeRect;
+        ClickDirect(static_cast<int32_t>(r.left + 5.0f), static_cast<int32_t>(r.top + 5.0f));
     }
     void StepUntilStill(const Bug& bug)
     {
@@ -180,13 +181,13 @@ TEST(MiniGameBugsTabletLoad, BugsPathsStrokesButtonsAndSparksComeFromThePlace)
     EXPECT_FLOAT_EQ(world.BugAt(1).GetPoint(2).y, 150.0f);
     EXPECT_FLOAT_EQ(world.BugAt(0).m_position.x, 100.0f);
     EXPECT_EQ(world.BugAt(0).m_nPointIndex, 0u);
-    EXPECT_FLOAT_EQ(world.BugAt(0).m_afStrokeRect[2], 115.0f);
+    EXPECT_FLOAT_EQ(world.BugAt(0).m_strokeRect.right, 115.0f);
 
     ASSERT_EQ(game.m_buttons.size(), 4u);
     EXPECT_EQ(game.m_buttons[kLeft]->m_fDirectionX, -1.0f);
     EXPECT_EQ(game.m_buttons[kUp]->m_fDirectionY, -1.0f);
     EXPECT_EQ(world.ButtonFrame(kDown), 0);
-    EXPECT_FLOAT_EQ(game.m_afClipRect[2], 700.0f);
+    EXPECT_FLOAT_EQ(game.m_clipRect.right, 700.0f);
     EXPECT_TRUE(game.m_bEffectEnabled);
     ASSERT_TRUE(game.m_pEffectFile);
     EXPECT_STREQ(game.m_pEffectFile->GetPath().CStr(), "glim/chapter6/minigame_bugs.glim");
@@ -270,13 +271,12 @@ TEST(MiniGameBugsTabletSteps, ClicksSelectStandingBugsAndTheSelectedBugStepsOnWh
     Bug& bug1 = world.BugAt(0);
     Bug& bug2 = world.BugAt(1);
     // With bug2's stroke under the left button, a press there is the button's, never the bug's.
-    const std::vector<float> stroke2(bug2.m_afStrokeRect, bug2.m_afStrokeRect + 4);
-    const float underLeft[4] = {60.0f, 640.0f, 90.0f, 670.0f};
-    std::copy(underLeft, underLeft + 4, bug2.m_afStrokeRect);
+    const Engine::Geometry::CRect stroke2 = bug2.m_strokeRect;
+    bug2.m_strokeRect = {60.0f, 640.0f, 90.0f, 670.0f};
     world.PressButton(kLeft);
     EXPECT_TRUE(bug1.m_bSelected);
     EXPECT_FALSE(bug2.m_bSelected);
-    std::copy(stroke2.begin(), stroke2.end(), bug2.m_afStrokeRect);
+    bug2.m_strokeRect = stroke2;
 
     // A hover shows frame 1 on a button that is not pressed.
     world.m_app.SetMouse(game.m_nX0 + 35, game.m_nY0 + 655);

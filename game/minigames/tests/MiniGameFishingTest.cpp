@@ -124,9 +124,9 @@ TEST(MiniGameFishingLoad, FishComeFromTheObjectsLayerWithTheirVelocityAndKind)
         EXPECT_EQ(fish.m_fHighlight, 0.0f);
         EXPECT_EQ(fish.m_nPlaceWidth, 800);
     }
-    EXPECT_FLOAT_EQ(world.FishAt(kFishD).m_afRect[0], 90.0f);
-    EXPECT_FLOAT_EQ(game.m_afClipRect[2], 800.0f);
-    EXPECT_FLOAT_EQ(game.m_afClipRect[3], 300.0f);
+    EXPECT_FLOAT_EQ(world.FishAt(kFishD).m_rect.left, 90.0f);
+    EXPECT_FLOAT_EQ(game.m_clipRect.right, 800.0f);
+    EXPECT_FLOAT_EQ(game.m_clipRect.bottom, 300.0f);
     // The shared render texture is held while the game lives.
     EXPECT_EQ(game.m_pSharedTexture.Get(), world.m_app.GetSharedObject().Get());
     // Drawing goes through the fish and the glow.
@@ -164,39 +164,41 @@ TEST(MiniGameFishingLoad, AMissingLayerObjectOrCatchIsReported)
     noCatch.bCatch = false;
     CFishingWorld world(noCatch);
     world.StartDirect<CMiniGameFishing>(kFishingClass, kFishingChapterId);
-    EXPECT_EQ(TestSupport::ErrorOf([&] { world.StepDirect(); }), "Can't find child 'fish_action' in place group object");
+    EXPECT_EQ(TestSupport::ErrorOf([&] { world.StepDirect(); }),
+              "Can't find child 'fish_action' in place group object");
 }
 
 TEST(MiniGameFishingMotion, FishSwimAndWrapAroundThePond)
 {
+    // One pond at a time: each world has the sound manager to itself.
     {
-    CFishingWorld world;
-    world.Start();
-    // Fish A: base 100, half width 20, in a pond 800 wide.
-    const struct {
-        const char* pName;
-        float fVelocity;
-        float fOffset;
-        double fStep;
-        float fExpected;
-    } cases[] = {
-        {"out on the left: left edge at the right border", 0.0f, -121.0f, 0.0, 720.0f},
-        {"right edge exactly at 0", 0.0f, -120.0f, 0.0, -120.0f},
-        {"out on the right: right edge at 0", 0.0f, 721.0f, 0.0, -120.0f},
-        {"left edge exactly at the right border", 0.0f, 720.0f, 0.0, 720.0f},
-        {"negative velocity swims left", -50.0f, 0.0f, 1.0, -50.0f},
-        {"positive velocity swims right", 50.0f, 0.0f, 0.5, 25.0f},
-        {"swimming out on the left", -50.0f, -100.0f, 1.0, 720.0f},
-    };
-    Fish& fish = world.FishAt(kFishA);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pName);
-        fish.m_fVelocity = c.fVelocity;
-        fish.m_offset.x = c.fOffset;
-        fish.Update(c.fStep);
-        EXPECT_FLOAT_EQ(fish.m_offset.x, c.fExpected);
-        EXPECT_EQ(fish.m_offset.y, 0.0f);
-    }
+        CFishingWorld world;
+        world.Start();
+        // Fish A: base 100, half width 20, in a pond 800 wide.
+        const struct {
+            const char* pName;
+            float fVelocity;
+            float fOffset;
+            double fStep;
+            float fExpected;
+        } cases[] = {
+            {"out on the left: left edge at the right border", 0.0f, -121.0f, 0.0, 720.0f},
+            {"right edge exactly at 0", 0.0f, -120.0f, 0.0, -120.0f},
+            {"out on the right: right edge at 0", 0.0f, 721.0f, 0.0, -120.0f},
+            {"left edge exactly at the right border", 0.0f, 720.0f, 0.0, 720.0f},
+            {"negative velocity swims left", -50.0f, 0.0f, 1.0, -50.0f},
+            {"positive velocity swims right", 50.0f, 0.0f, 0.5, 25.0f},
+            {"swimming out on the left", -50.0f, -100.0f, 1.0, 720.0f},
+        };
+        Fish& fish = world.FishAt(kFishA);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.pName);
+            fish.m_fVelocity = c.fVelocity;
+            fish.m_offset.x = c.fOffset;
+            fish.Update(c.fStep);
+            EXPECT_FLOAT_EQ(fish.m_offset.x, c.fExpected);
+            EXPECT_EQ(fish.m_offset.y, 0.0f);
+        }
     }
 
     // Through the game's steps: still fish stay, the others swim their way.

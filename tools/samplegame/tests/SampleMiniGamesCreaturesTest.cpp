@@ -88,7 +88,8 @@ TEST(SampleGameContent, TheCreatureMiniGamesPlayOnTheSampleFiles)
     SampleGame::WriteMiniGames(dir.Path());
     {
         CCreatureMiniGamesRun run(dir.Path());
-        auto& bugs = run.Start<CMiniGameBugsTablet>("CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", 5);
+        auto& bugs =
+            run.Start<CMiniGameBugsTablet>("CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", 5);
         ASSERT_EQ(bugs.m_bugs.size(), 3u);
         ASSERT_EQ(bugs.m_buttons.size(), 4u);
         EXPECT_TRUE(bugs.m_bEffectEnabled);

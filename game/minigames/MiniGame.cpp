@@ -860,6 +860,35 @@ void CMiniGame::PlaySoundIfPresent(const CString& name, bool bOnce)
 
 CRefPtr<Engine::Sound::CSampleBankFile> CMiniGame::GetOwnSampleBank() const { return m_pOwnSounds; }
 
+// --- Input ---
+
+Engine::Geometry::CVector2 CMiniGame::GetPointerInGame() const
+{
+    Engine::CInput* pInput = m_pGameApp->GetInput();
+    if (pInput == nullptr)
+        return {};
+    const Engine::CMouseState& mouse = pInput->GetMouse();
+    return m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
+}
+
+void CMiniGame::BeginGameClip(const Engine::Geometry::CRect& rect)
+{
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
+    if (pGraphics == nullptr)
+        return;
+    pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, true);
+    const Engine::Geometry::CVector2 a = m_windowTransform.TransformPoint({rect.left, rect.top});
+    const Engine::Geometry::CVector2 b = m_windowTransform.TransformPoint({rect.right, rect.bottom});
+    pGraphics->SetClipRect(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x - a.x),
+                           static_cast<int32_t>(b.y - a.y));
+}
+
+void CMiniGame::EndGameClip()
+{
+    if (Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp))
+        pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, false);
+}
+
 CRefPtr<CTweenGroup> CMiniGame::GetTweenGroup() const { return m_pTweens; }
 
 CRefPtr<PlaceSDK::CPlaceFile> CMiniGame::GetPlace() const { return m_pPlace; }

@@ -160,6 +160,12 @@ public:
     void RenderLayerClipped(PlaceSDK::CPlaceLayer& layer, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom);
     // A sprite object clipped to the "clip" object of its top-level parent's layer.
     void DrawObjectClipped(PlaceSDK::CPlaceObjectInstance& object);
+    // The game's own coordinates. The mouse cursor of the latest input poll through the input transform (the
+    // origin without an input record); the device's scissor test over a rectangle of the game (left, top, right,
+    // bottom) mapped through the window transform, on until EndGameClip.
+    Engine::Geometry::CVector2 GetPointerInGame() const;
+    void BeginGameClip(const Engine::Geometry::CRect& rect);
+    void EndGameClip();
     // Children 1003 and 1002 of the control get the font.
     static void SetButtonFonts(Engine::Controls::CBaseControl& control, Engine::Graphics::CFont* pFont);
 

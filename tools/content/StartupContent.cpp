@@ -34,6 +34,7 @@ namespace {
 constexpr uint32_t kRegionType = 5;
 constexpr uint32_t kSpriteType = 1;
 constexpr uint32_t kCameraType = 7;
+constexpr uint32_t kMeshType = 8;
 
 // The place library adds sprite files to a document only by reading its list chunk, so the list is written with the
 // archive's own chunk and string writers and read back: the same bytes a place file would carry.
@@ -186,7 +187,10 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
             PlaceSDK::CPlaceObject* pObject =
                 bGroup ? pFile->CreateGroupObject(document)
                        : PlaceSDK::CPlaceDocument::CreateObjectByType(
-                             document, bSprite ? kSpriteType : object.camera ? kCameraType : kRegionType);
+                             document, bSprite          ? kSpriteType
+                                       : object.camera ? kCameraType
+                                       : object.mesh   ? kMeshType
+                                                       : kRegionType);
             if (bGroup)
                 pObject->SetTypeId(PlaceSDK::CPlaceObject::TYPE_GROUP);
             pObject->SetName(object.name.c_str());
@@ -205,6 +209,8 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                 pObject->SetStringProperty(name.c_str(), Engine::CString(value.c_str()));
             for (const auto& [name, value] : object.ints)
                 pObject->SetIntProperty(name.c_str(), value);
+            for (const auto& [name, value] : object.floats)
+                pObject->SetFloatProperty(name.c_str(), value);
             if (!object.mask.empty()) {
                 Engine::Geometry::CSpline& mask = pObject->EnsureMask();
                 for (const auto& [x, y] : object.mask) {

@@ -85,6 +85,9 @@ struct SPlaceObject {
     std::vector<std::tuple<std::string, float, float>> controlPoints;
     // The rotation in radians (about the pivot).
     float angle = 0.0f;
+    // A mesh object (without modifiers) instead of a region, and float custom properties of any object.
+    bool mesh = false;
+    std::vector<std::pair<std::string, float>> floats;
 };
 
 struct SPlaceLayer {

@@ -38,6 +38,7 @@ void WriteMiniGames(const std::string& data) {
     WriteWigsMiniGame(data);
     WriteRotatingMiniGames(data);
     WriteBrewAndPaintGames(data);
+    WriteCreatureMiniGames(data);
 }
 
 }  // namespace SampleGame

@@ -89,6 +89,12 @@ const std::vector<std::pair<std::string, std::string>>& RotatingMiniGameSettings
 void WriteBrewAndPaintGames(const std::string& dataFolder);
 // Their own parts "CMiniGamePotion" and "CMiniGamePainting" of "xml/sound.xml".
 std::string BrewAndPaintSoundParts();
+// The bugs tablet ("place/chapter6/minigame_bugstablet.place", its sprites and "glim/chapter6/minigame_bugs.glim") and
+// the fishing pond ("place/chapter3/minigame_fishing.place" and its sprites) with the sounds of their own parts; the
+// parts go into "xml/sound.xml" and the settings into "xml/game.xml".
+void WriteCreatureMiniGames(const std::string& dataFolder);
+std::string CreatureMiniGameSoundParts();
+const std::vector<std::pair<std::string, std::string>>& CreatureMiniGameSettings();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

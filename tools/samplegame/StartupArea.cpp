@@ -166,6 +166,7 @@ void WriteSounds(const std::string& data) {
                                   GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() + WigsSoundPart() +
                                   RotatingMiniGameSoundParts() +
                                   BrewAndPaintSoundParts() +
+                                  CreatureMiniGameSoundParts() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
@@ -222,6 +223,7 @@ void WriteGameSettings(const std::string& data) {
     xml += GridMiniGameSettings();
     for (const auto& [name, value] : OutlineMiniGameSettings())
     for (const auto& [name, value] : RotatingMiniGameSettings())
+    for (const auto& [name, value] : CreatureMiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }

@@ -1,0 +1,129 @@
+#pragma once
+// The bugs tablet: bugs sit at the starts of their tracks on a tablet. The player selects a bug and presses the
+// arrow button whose direction matches the next step of its track; the bug crawls to the next way point, turning
+// to face the way it goes. A bug at the end of its track sparks, and the next bug with steps to go is selected. The
+// game is won once every bug is home and the sparks and the end sound have died away.
+//
+// The scene place holds the layers "bugs" (objects "bug%d" and "path%d", one pair per bug), "stroke" (the outlines
+// "stroke%d"), "buttons" (sprites of three frames: normal, under the pointer, pressed, with the integer properties
+// "DirectionX" and "DirectionY") and "bg" (with the object "clip"). The setting "speed" times the moves,
+// "place_chapter%d_minigame_bugstablet_glim" enables the sparks "bug_glim" of "glim/chapter%i/minigame_bugs.glim".
+
+#include "engine/core/Rect.h"
+#include "engine/core/Spline.h"
+#include "engine/core/Vector.h"
+#include "game/minigames/MiniGame.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine::Graphics {
+class CDrawContext;
+}
+
+class CMiniGameBugsTablet : public CMiniGame {
+    QV_CLASS_TYPE_NODE(CMiniGameBugsTablet, CMiniGame)
+
+public:
+    // The sounds of the game's own part.
+    static constexpr const char* kMoveSound = "chapter6/location_corridor/minigame_bugs_move";
+    static constexpr const char* kSelectSound = "chapter6/location_corridor/minigame_bugs_select";
+    static constexpr const char* kEndSound = "chapter6/location_corridor/minigame_bugs_end";
+    // The spark emitter of the effect file.
+    static constexpr const char* kSparkEmitter = "bug_glim";
+
+    // One bug with its track and its outline.
+    class CBug : public Engine::CReferenced {
+        QV_CLASS_TYPE_NODE(CBug, Engine::CReferenced)
+
+    public:
+        // Throws "CMiniGameBugsTablet::Load(...) : FAILED : Path '%s' has no key points" for a path that is no
+        // spline object or has no key point.
+        CBug(PlaceSDK::CPlaceObjectInstance& bug, PlaceSDK::CPlaceObjectInstance& path,
+             PlaceSDK::CPlaceObjectInstance& stroke);
+
+        // The target of the way point, the position along the move and the heading; the move ends once its tween
+        // has run out.
+        void Step();
+        void Draw(Engine::Graphics::CDrawContext& context);
+        // The heading blends from the angle the bug has now.
+        void SetMoveTween(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pTween);
+
+        bool IsMoving() const { return static_cast<bool>(m_pMoveTween); }
+        // Standing at its last way point.
+        bool IsFinished() const;
+        uint32_t GetPointCount() const { return static_cast<uint32_t>(m_track.GetKeyCount()); }
+        // The way point's position (x, y).
+        Engine::Geometry::CVector2 GetPoint(uint32_t nIndex) const;
+        // The stroke's visibility follows the selection.
+        void SetSelected(bool bSelected);
+
+        PlaceSDK::CPlaceObjectInstance* m_pBugObject;
+        PlaceSDK::CPlaceObjectInstance* m_pPathObject;
+        PlaceSDK::CPlaceObjectInstance* m_pStrokeObject;
+        // The stroke's rectangle at load: the bug's click area.
+        Engine::Geometry::CRect m_strokeRect;
+        // The path in place coordinates; its key points are the way points.
+        Engine::Geometry::CSpline m_track;
+        Engine::Geometry::CVector2 m_position;
+        Engine::Geometry::CVector2 m_start;
+        Engine::Geometry::CVector2 m_target;
+        uint32_t m_nPointIndex = 0;
+        Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pMoveTween;
+        bool m_bSelected = false;
+        float m_fAngle = 0.0f;
+        float m_fStartAngle = 0.0f;
+    };
+
+    // One arrow button.
+    class CButton : public Engine::CReferenced {
+        QV_CLASS_TYPE_NODE(CButton, Engine::CReferenced)
+
+    public:
+        explicit CButton(PlaceSDK::CPlaceObjectInstance& object);
+        void Draw(Engine::Graphics::CDrawContext& context);
+        // Its object's rectangle as it is now contains the point, borders included.
+        bool Contains(const Engine::Geometry::CVector2& point) const;
+        // Shows the frame when the object is a sprite.
+        void SetFrame(int32_t nFrame);
+
+        PlaceSDK::CPlaceObjectInstance* m_pObject;
+        bool m_bPressed = false;
+        float m_fDirectionX = 0.0f;
+        float m_fDirectionY = 0.0f;
+    };
+
+    explicit CMiniGameBugsTablet(Engine::CGameApplication* pApp);
+    ~CMiniGameBugsTablet() override;
+
+    void Load() override;
+    // Arrivals, the win, the automatic selection and the input.
+    void StepUpdate(double fTime, double fStep) override;
+    void Render() override;
+    // Every spark goes, then the base's dialogs.
+    void CloseDialogs() override;
+
+    // A spark at the point, when the setting enables them.
+    void PlayBugEffect(const Engine::Geometry::CVector2& point, double fTime);
+    // The angle from A to B (both normalised first), counter-clockwise positive.
+    static float SignedAngle(Engine::Geometry::CVector2 a, Engine::Geometry::CVector2 b);
+
+    std::vector<Engine::CRefPtr<CBug>> m_bugs;
+    std::vector<Engine::CRefPtr<CButton>> m_buttons;
+    // The "clip" object of "bg".
+    Engine::Geometry::CRect m_clipRect;
+    Engine::CRefPtr<Engine::CGlimParticleFile> m_pEffectFile;
+    bool m_bEffectEnabled = false;
+
+private:
+    // The press, the hover frames and the release of the left button at the pointer.
+    void HandleInput(const Engine::Geometry::CVector2& pointer);
+    // The selected bug's next step when the button matches it.
+    void TryStep(CBug& bug, CButton& button);
+    void StartMove(CBug& bug);
+    void Select(CBug& bug);
+    bool HasSelection() const;
+
+    // The scene place's "bg" layer, drawn under the bugs.
+    PlaceSDK::CPlaceLayer* m_pBgLayer = nullptr;
+};

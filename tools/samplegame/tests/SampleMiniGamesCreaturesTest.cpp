@@ -1,0 +1,132 @@
+#include "engine/core/FileManager.h"
+#include "engine/sound/SampleBank.h"
+#include "game/minigames/MiniGameBugsTablet.h"
+#include "game/minigames/MiniGameFishing.h"
+#include "game/part/PartGame.h"
+#include "sdk/particles/GlimFileManager.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceLayer.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CCreatureMiniGamesApp : public TestSupport::CGameTestApp {
+public:
+    using CGameApplication::m_pCurrentState;
+};
+
+// The sample's chapter as the current state and one creature game of the sample started on it, as the game part
+// starts a mini-game, and stepped as the application steps it.
+class CCreatureMiniGamesRun {
+public:
+    explicit CCreatureMiniGamesRun(const std::string& folder)
+    {
+        m_app.OpenContent(folder);
+        m_pPart = Engine::CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pPart->LoadChapter();
+        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
+    }
+    ~CCreatureMiniGamesRun()
+    {
+        if (m_pGame)
+            m_pGame->CloseDialogs();
+        m_pGame = nullptr;
+        m_app.m_pMiniGame = nullptr;
+        m_app.m_pCurrentState = nullptr;
+    }
+    template <class T>
+    T& Start(const char* pClass, const char* pPlace, int32_t nChapterId)
+    {
+        Engine::SMiniGameParams params;
+        params.className = pClass;
+        params.placeFile = pPlace;
+        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        params.nSecondInt = nChapterId;
+        Engine::CRefPtr<T> pGame(new T(&m_app));
+        m_pGame = Engine::CRefPtr<CMiniGame>(pGame.Get());
+        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
+        pGame->SetStartParameters(params);
+        pGame->Load();
+        Step(20);
+        EXPECT_EQ(pGame->m_nState, CMiniGame::STATE_PLAYING);
+        return *pGame;
+    }
+    void Step(int nSteps = 1)
+    {
+        for (int i = 0; i < nSteps; ++i, m_fNow += 0.0625) {
+            m_pGame->Update(m_fNow, 0.0625);
+            m_pGame->StepUpdate(m_fNow, 0.0625);
+        }
+    }
+    // A left click at the game's point: a step with the button going down, one with it coming up.
+    void Click(float x, float y)
+    {
+        m_app.PressLeft(static_cast<int32_t>(x) + m_pGame->m_nX0, static_cast<int32_t>(y) + m_pGame->m_nY0);
+        Step();
+        m_app.SetButton(0, false, true);
+        Step();
+        m_app.ReleaseButtons();
+    }
+
+    CCreatureMiniGamesApp m_app;
+    Engine::CRefPtr<CPartGame> m_pPart;
+    Engine::CRefPtr<CMiniGame> m_pGame;
+    double m_fNow = 0.0;
+};
+
+// The sample's bugs tablet and fishing pond load from its files, with their sounds, settings and sparks, and play: a
+// bug crawls a step of its track at the matching arrow key, and a pair of fish of one kind is caught.
+TEST(SampleGameContent, TheCreatureMiniGamesPlayOnTheSampleFiles)
+{
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteMiniGames(dir.Path());
+    {
+        CCreatureMiniGamesRun run(dir.Path());
+        auto& bugs =
+            run.Start<CMiniGameBugsTablet>("CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", 5);
+        ASSERT_EQ(bugs.m_bugs.size(), 3u);
+        ASSERT_EQ(bugs.m_buttons.size(), 4u);
+        EXPECT_TRUE(bugs.m_bEffectEnabled);
+        EXPECT_TRUE(bugs.GetOwnSampleBank()->HasSample(CMiniGameBugsTablet::kEndSound));
+        // bug1's first step runs right: the fourth key.
+        const PlaceSDK::CPlaceTransform& right = bugs.m_buttons[3]->m_pObject->GetObject().GetTransform();
+        run.Click(right.position.x + 24.0f, right.position.y + 24.0f);
+        EXPECT_EQ(bugs.m_bugs[0]->m_nPointIndex, 1u);
+        run.Step(40);
+        EXPECT_FALSE(bugs.m_bugs[0]->IsMoving());
+        EXPECT_NEAR(bugs.m_bugs[0]->m_position.x, 400.0f, 1.0f);
+        bugs.PlayBugEffect({100.0f, 100.0f}, run.m_fNow);
+        EXPECT_EQ(bugs.m_pEffectFile->GetEmitterCount(), 1);
+        bugs.BeginDraw();
+        bugs.Render();
+        bugs.EndDraw();
+    }
+    {
+        CCreatureMiniGamesRun run(dir.Path());
+        auto& pond = run.Start<CMiniGameFishing>("CMiniGameFishing", "place/chapter3/minigame_fishing.place", 2);
+        ASSERT_EQ(pond.m_fish.size(), 6u);
+        EXPECT_TRUE(pond.GetOwnSampleBank()->HasSample(CMiniGameFishing::kCatchSound));
+        // The two fish of kind 2.
+        for (size_t i : {2u, 3u}) {
+            const CMiniGameFishing::CFish& fish = *pond.m_fish[i];
+            run.Click(fish.m_centre.x + 12.0f, fish.m_centre.y + 12.0f);
+        }
+        ASSERT_TRUE(pond.m_pSecondSelection);
+        run.Step(12);
+        EXPECT_FALSE(pond.m_fish[2]->m_bActive);
+        EXPECT_FALSE(pond.m_fish[3]->m_bActive);
+        EXPECT_TRUE(pond.m_fish[0]->m_bActive);
+        pond.BeginDraw();
+        pond.Render();
+        pond.EndDraw();
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+}  // namespace

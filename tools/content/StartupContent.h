@@ -76,6 +76,16 @@ struct SPlaceObject {
     bool hidden = false;
     // With points: a spline object, the open path through them, instead of a region.
     std::vector<std::pair<float, float>> spline;
+    // Typed custom properties: floats, bools, and links to an object of a place's layer (top-level object name).
+    struct SObjectLink {
+        std::string name;
+        std::string file;
+        std::string layer;
+        std::string object;
+    };
+    std::vector<std::pair<std::string, float>> floats;
+    std::vector<std::pair<std::string, bool>> bools;
+    std::vector<SObjectLink> links;
 };
 
 struct SPlaceLayer {

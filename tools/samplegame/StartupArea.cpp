@@ -161,6 +161,7 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
                                   GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() +
+                                  MiniGamesGearsSoundPart() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"

@@ -161,7 +161,10 @@ void CMiniGameGears::StepUpdate(double fTime, double fStep)
             m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
         const bool bLeft = IsMouseButtonPressed(0);
         const bool bRight = IsMouseButtonPressed(1);
-        if (m_nPlay == PLAY_CARRYING || m_nPlay == PLAY_STRETCHING)
+        // The state the step began in decides which presses count: the fixed state lasts this one step, and a press
+        // that cancels a belt picks up nothing in the same step.
+        const int32_t nBegin = m_nPlay;
+        if (nBegin == PLAY_CARRYING || nBegin == PLAY_STRETCHING)
             UpdateDraggedBelt(cursor, bLeft, bRight);
         if (m_nPlay == PLAY_CARRYING && m_pDraggedBelt) {
             m_pDraggedBelt->m_centre = {cursor.x - m_grabOffset.x, cursor.y - m_grabOffset.y};
@@ -170,7 +173,7 @@ void CMiniGameGears::StepUpdate(double fTime, double fStep)
                 m_nPlay = PLAY_IDLE;
             }
         }
-        if (m_nPlay == PLAY_IDLE || m_nPlay == PLAY_FIXED)
+        if (nBegin == PLAY_IDLE || nBegin == PLAY_FIXED)
             UpdateLooseBelts(cursor, bLeft, bRight);
     }
     const int32_t nRight = UpdateGears(fTime);

@@ -74,8 +74,8 @@ TEST(MiniGameGearsGraph, TheSpeedRuleTakesTheBeltPartnerElseTurnsAgainstTheDrive
     GearsGraphGear& second = net.Add();
     first.m_bPowered = true;
     GearsGraphGear& loose = net.Add();
-    net.Belt(second, first);
-    EXPECT_EQ(second.BeltSpeed(), 0.0f);
+    net.Belt(first, second);
+    EXPECT_EQ(second.BeltSpeed(), 5.0f);
     EXPECT_EQ(first.BeltSpeed(), 0.0f);
     second.m_bPowered = true;
     second.m_fSpeed = -2.0f;
@@ -277,6 +277,8 @@ TEST(MiniGameGearsGraph, ATrainJamsOnMeshedGearsTurningAlikeOrBeltedGearsTurning
             net.Belt(gear, neighbour);
         else
             SGearsGraphNet::Neighbour(gear, neighbour);
+        // The main gear turns against its own neighbour, so that only the pair can jam.
+        main.m_fSpeed = -c.fSpeed;
         gear.m_fSpeed = c.fSpeed;
         neighbour.m_fSpeed = c.fNeighbour;
         EXPECT_EQ(main.IsJammed(), c.bJammed) << c.pCase;

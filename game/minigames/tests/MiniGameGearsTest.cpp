@@ -7,6 +7,7 @@
 
 #include "engine/graphics/QuadBatch.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
+#include "tests/support/RecordingGameGraphics.h"
 #include "sdk/place/PlaceObjectKinds.h"
 
 #include <gtest/gtest.h>
@@ -235,12 +236,16 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
 {
     CMiniGameGears& game = StartGears();
     CMiniGameGears::CBelt& belt = Belt("belt_1");
-    // Over a loose belt the cursor is the grab cursor.
+    // Over a loose belt the cursor is the grab cursor, on the desktop and on the screen.
+    TestSupport::CRecordingGameGraphics cursors;
+    m_app.SetGameGraphics(&cursors);
     GearsAt(316.0f, 404.0f);
     EXPECT_EQ(Desktop().GetCursorId(), CMiniGameGears::kGrabCursor);
-    EXPECT_EQ(m_app.Graphics().GetCursorMode(), CMiniGameGears::kGrabCursor);
+    ASSERT_FALSE(cursors.m_cursors.empty());
+    EXPECT_EQ(cursors.m_cursors.back(), CMiniGameGears::kGrabCursor);
     GearsAt(600.0f, 300.0f);
-    EXPECT_NE(m_app.Graphics().GetCursorMode(), CMiniGameGears::kGrabCursor);
+    EXPECT_NE(cursors.m_cursors.back(), CMiniGameGears::kGrabCursor);
+    m_app.SetGameGraphics(nullptr);
 
     // Picked up: carried at the cursor minus the grab offset, and drawn last.
     GearsAt(318.0f, 407.0f, 0);
@@ -371,7 +376,10 @@ TEST_F(MiniGameGearsPlay, APlaceWithoutRequiredGearsIsWonAtTheFirstStepOfPlay)
 TEST_F(MiniGameGearsPlay, BeltsDrawAlongTheirStripUnderTheGearsAndOverThemWhileCarried)
 {
     CMiniGameGears& game = StartGears();
-    Engine::Graphics::CGraphics& graphics = m_app.Graphics();
+    TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
+        ASSERT_TRUE(graphics.CreateQuadBatch());
+    }
     const auto boxOf = [&](CMiniGameGears::CBelt& belt) {
         m_app.Graphics().ClearCalls();
         Engine::Graphics::CDrawContext context(&graphics);

@@ -29,6 +29,8 @@ struct SGearsTestPlace {
     bool bRightDir = true;
     // "gear_d" says "Main" too, after "gear_main".
     bool bSecondMain = false;
+    // "gear_a" links to "gear_d": main, a and d form a ring of links.
+    bool bRing = false;
 };
 
 // Gears of 40 x 40 (sprite frames of 20 x 20, so drawn at scale 2), by their top-left corners:
@@ -53,6 +55,8 @@ std::string GearsTestPlaceBytes(const SGearsTestPlace& spec)
     main.floats = {{"Dir", 1.0f}};
     main.links = {link("Link_0", "gear_a"), link("Link_1", "gear_d")};
     SPlaceObject a = gear("gear_a", 140.0f, 100.0f);
+    if (spec.bRing)
+        a.links = {link("Link_0", "gear_d")};
     SPlaceObject d = gear("gear_d", 100.0f, 140.0f);
     d.links = {link("Link_0", "gear_main")};
     if (spec.bSecondMain)
@@ -198,20 +202,28 @@ TEST_F(MiniGameGearsPlay, TheLoadBuildsTheTrainFromTheMainGear)
     EXPECT_FALSE(game.m_bWon);
 }
 
-TEST_F(MiniGameGearsPlay, TheLastMainGearDrivesAndAPlaceWithoutOnePlays)
+TEST_F(MiniGameGearsPlay, TheLastGearSayingMainIsTheMainGear)
 {
-    {
-        CMiniGameGears& game = StartGears({true, true, true});
-        EXPECT_EQ(game.m_pMainGear.Get(), &Gear("gear_d"));
-        EXPECT_FALSE(Gear("gear_main").m_bMain);
-        EXPECT_TRUE(Gear("gear_main").m_bFixedPower && Gear("gear_a").m_bFixedPower);
-        EXPECT_EQ(Gear("gear_a").m_fSpeed, 1.0f);
-    }
+    CMiniGameGears& game = StartGears({true, true, true, false});
+    EXPECT_EQ(game.m_pMainGear.Get(), &Gear("gear_d"));
+    EXPECT_FALSE(Gear("gear_main").m_bMain);
+    EXPECT_TRUE(Gear("gear_main").m_bFixedPower && Gear("gear_a").m_bFixedPower);
+    EXPECT_EQ(Gear("gear_a").m_fSpeed, 1.0f);
+}
+
+TEST_F(MiniGameGearsPlay, ARingOfThreeLinkedGearsLoadsWithEveryGearPowered)
+{
+    StartGears({true, true, false, true});
+    for (const char* pName : {"gear_main", "gear_a", "gear_d"})
+        EXPECT_TRUE(Gear(pName).m_bPowered && Gear(pName).m_bFixedPower) << pName;
+    EXPECT_EQ(Gear("gear_main").m_fSpeed, -1.0f);
+    EXPECT_EQ(Gear("gear_a").m_fSpeed, 1.0f);
+    EXPECT_EQ(Gear("gear_d").m_fSpeed, 1.0f);
 }
 
 TEST_F(MiniGameGearsPlay, WithoutAMainGearBeltsGoOnAndOffAndNothingTurns)
 {
-    CMiniGameGears& game = StartGears({false, true, false});
+    CMiniGameGears& game = StartGears({false, true, false, false});
     EXPECT_EQ(game.m_pMainGear.Get(), nullptr);
     GearsAt(315.0f, 405.0f, 0);
     GearsAt(160.0f, 120.0f, 0);
@@ -367,7 +379,7 @@ TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRe
 
 TEST_F(MiniGameGearsPlay, APlaceWithoutRequiredGearsIsWonAtTheFirstStepOfPlay)
 {
-    CMiniGameGears& game = StartGears({true, false, false});
+    CMiniGameGears& game = StartGears({true, false, false, false});
     EXPECT_EQ(game.m_nRequiredCount, 0);
     EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_WON);
     EXPECT_TRUE(game.IsWon());
@@ -388,27 +400,22 @@ TEST_F(MiniGameGearsPlay, BeltsDrawAlongTheirStripUnderTheGearsAndOverThemWhileC
         return quads.empty() ? TestSupport::SDrawnQuad{} : quads.back();
     };
     CMiniGameGears::CBelt& belt = Belt("belt_1");
+    const auto expectBox = [](const TestSupport::SDrawnQuad& quad, float fLeft, float fTop, float fRight,
+                              float fBottom) {
+        EXPECT_NEAR(quad.left, fLeft, 0.01f);
+        EXPECT_NEAR(quad.top, fTop, 0.01f);
+        EXPECT_NEAR(quad.right, fRight, 0.01f);
+        EXPECT_NEAR(quad.bottom, fBottom, 0.01f);
+    };
     // Loose: frame 0 at its centre.
-    TestSupport::SDrawnQuad quad = boxOf(belt);
-    EXPECT_NEAR(quad.left, 300.0f, 0.01f);
-    EXPECT_NEAR(quad.right, 330.0f, 0.01f);
-    EXPECT_NEAR(quad.top, 400.0f, 0.01f);
-    EXPECT_NEAR(quad.bottom, 410.0f, 0.01f);
+    expectBox(boxOf(belt), 300.0f, 400.0f, 330.0f, 410.0f);
     // Stretched: frame 1 (50 wide) scaled to the length and turned along the strip.
     belt.m_nStretched = 1;
     belt.m_endA = {100.0f, 300.0f};
     belt.m_endB = {200.0f, 300.0f};
-    quad = boxOf(belt);
-    EXPECT_NEAR(quad.left, 100.0f, 0.01f);
-    EXPECT_NEAR(quad.right, 200.0f, 0.01f);
-    EXPECT_NEAR(quad.top, 295.0f, 0.01f);
-    EXPECT_NEAR(quad.bottom, 305.0f, 0.01f);
+    expectBox(boxOf(belt), 100.0f, 295.0f, 200.0f, 305.0f);
     belt.m_endB = {100.0f, 360.0f};
-    quad = boxOf(belt);
-    EXPECT_NEAR(quad.left, 95.0f, 0.01f);
-    EXPECT_NEAR(quad.right, 105.0f, 0.01f);
-    EXPECT_NEAR(quad.top, 300.0f, 0.01f);
-    EXPECT_NEAR(quad.bottom, 360.0f, 0.01f);
+    expectBox(boxOf(belt), 95.0f, 300.0f, 105.0f, 360.0f);
     belt.m_nStretched = 0;
 
     // The gears' quads (40 high) come after a stretched belt's and before a carried one's (10 high).

@@ -9,6 +9,7 @@
 #include "engine/graphics/sprites/SprDocument.h"
 #include "engine/graphics/sprites/SprFile.h"
 #include "engine/graphics/sprites/SprProfile.h"
+#include "engine/reflection/Holders.h"
 #include "engine/scene/ArenaAllocator.h"
 #include "engine/scene/Scene.h"
 #include "sdk/place/PlaceFile.h"
@@ -211,6 +212,19 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                 pObject->SetIntProperty(name.c_str(), value);
             for (const auto& [name, value] : object.floats)
                 pObject->SetFloatProperty(name.c_str(), value);
+            for (const auto& [name, value] : object.bools)
+                pObject->SetBoolProperty(name.c_str(), value);
+            for (const SPlaceObject::SObjectLink& link : object.links) {
+                PlaceSDK::CPlaceObjectPath path;
+                path.m_sFile = link.file.c_str();
+                path.m_sLayer = link.layer.c_str();
+                path.m_names.emplace_back(link.object.c_str());
+                Engine::Reflection::CValue boxed;
+                Engine::Reflection::Box(boxed, path);
+                pObject->GetCustomProperties().SetValue(
+                    Engine::CString(link.name.c_str()),
+                    PlaceSDK::GetPropertyTypeById(PlaceSDK::PROPERTY_PLACE_OBJECT), boxed);
+            }
             if (!object.mask.empty()) {
                 Engine::Geometry::CSpline& mask = pObject->EnsureMask();
                 for (const auto& [x, y] : object.mask) {

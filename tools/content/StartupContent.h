@@ -85,9 +85,18 @@ struct SPlaceObject {
     std::vector<std::tuple<std::string, float, float>> controlPoints;
     // The rotation in radians (about the pivot).
     float angle = 0.0f;
-    // A mesh object (without modifiers) instead of a region, and float custom properties of any object.
+    // A mesh object (without modifiers) instead of a region.
     bool mesh = false;
+    // Typed custom properties: floats, bools, and links to an object of a place's layer (top-level object name).
+    struct SObjectLink {
+        std::string name;
+        std::string file;
+        std::string layer;
+        std::string object;
+    };
     std::vector<std::pair<std::string, float>> floats;
+    std::vector<std::pair<std::string, bool>> bools;
+    std::vector<SObjectLink> links;
 };
 
 struct SPlaceLayer {

@@ -39,6 +39,7 @@ void WriteMiniGames(const std::string& data) {
     WriteRotatingMiniGames(data);
     WriteBrewAndPaintGames(data);
     WriteCreatureMiniGames(data);
+    WriteMiniGamesGears(data);
 }
 
 }  // namespace SampleGame

@@ -95,6 +95,9 @@ std::string BrewAndPaintSoundParts();
 void WriteCreatureMiniGames(const std::string& dataFolder);
 std::string CreatureMiniGameSoundParts();
 const std::vector<std::pair<std::string, std::string>>& CreatureMiniGameSettings();
+// The gears and belts mini-game: its scene place, sprites and belt sound; its sound part "CMiniGameGears".
+void WriteMiniGamesGears(const std::string& dataFolder);
+std::string MiniGamesGearsSoundPart();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

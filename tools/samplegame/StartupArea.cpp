@@ -167,6 +167,7 @@ void WriteSounds(const std::string& data) {
                                   RotatingMiniGameSoundParts() +
                                   BrewAndPaintSoundParts() +
                                   CreatureMiniGameSoundParts() +
+                                  MiniGamesGearsSoundPart() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"

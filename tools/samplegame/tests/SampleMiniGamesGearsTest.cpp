@@ -1,0 +1,75 @@
+// The sample's gears and belts mini-game loads from the sample's content and is won by one belt from the main gear
+// to the loose gear.
+
+#include "engine/app/Input.h"
+#include "engine/core/FileManager.h"
+#include "game/minigames/MiniGameGears.h"
+#include "game/part/PartGame.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CSampleGearsApp : public TestSupport::CGameTestApp {
+public:
+    using CGameApplication::m_pCurrentState;
+};
+
+TEST(SampleMiniGamesGears, TheGearsGameLoadsFromTheSampleAndIsWonByOneBelt) {
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteMiniGames(dir.Path());
+    {
+        CSampleGearsApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<CMiniGameGears> pGame(new CMiniGameGears(&app));
+        Engine::SMiniGameParams params;
+        params.className = "CMiniGameGears";
+        params.placeFile = "place/chapter4/minigame_gears.place";
+        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        pGame->SetStartParameters(params);
+        pGame->Load();
+        ASSERT_EQ(pGame->m_gears.size(), 5u);
+        ASSERT_EQ(pGame->m_belts.size(), 2u);
+        ASSERT_TRUE(pGame->m_pMainGear);
+        EXPECT_EQ(pGame->m_nRequiredCount, 2);
+        double fNow = 0.0;
+        const auto step = [&] {
+            fNow += 0.1;
+            pGame->Update(fNow, 0.1);
+            pGame->StepUpdate(fNow, 0.1);
+        };
+        for (int i = 0; i < 20; ++i)
+            step();
+        EXPECT_EQ(pGame->m_nState, CMiniGame::STATE_PLAYING);
+        // Presses at points of the place: a belt, the main gear, the loose gear.
+        const auto press = [&](const Engine::Geometry::CVector2& point) {
+            app.PressLeft(static_cast<int32_t>(point.x) + pGame->m_nX0, static_cast<int32_t>(point.y) + pGame->m_nY0);
+            step();
+            app.ReleaseButtons();
+            step();
+        };
+        press(pGame->m_belts[0]->m_centre);
+        EXPECT_EQ(pGame->m_nPlay, CMiniGameGears::PLAY_CARRYING);
+        press(pGame->m_pMainGear->GetCenter());
+        EXPECT_EQ(pGame->m_nPlay, CMiniGameGears::PLAY_STRETCHING);
+        press(pGame->m_gears[3]->GetCenter());
+        EXPECT_EQ(pGame->m_gears[3]->m_fSpeed, -1.0f);
+        EXPECT_EQ(pGame->m_nPlay, CMiniGameGears::PLAY_WON);
+        EXPECT_TRUE(pGame->IsWon());
+        pGame->Render();
+        pGame->CloseDialogs();
+        pGame = nullptr;
+        app.m_pCurrentState = nullptr;
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+}  // namespace

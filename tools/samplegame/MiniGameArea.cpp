@@ -33,6 +33,7 @@ void WriteMiniGames(const std::string& data) {
         Content::WriteContentFile(data, "ogg/minigame/" + sound + ".wav", Click(ToneOf(sound)));
     Content::WriteContentFile(data, "place/chapter1/minigame_menu.place",
                               Content::PlaceFileBytes({Content::MiniGameFrameLayer(924.0f, 620.0f)}));
+    WriteSequenceMiniGames(data);
 }
 
 }  // namespace SampleGame

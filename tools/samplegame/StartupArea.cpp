@@ -161,6 +161,7 @@ void WriteSounds(const std::string& data) {
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
                               "</part>\n" +
                                   GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() +
+                                  SequenceMiniGameSoundParts() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
@@ -214,6 +215,7 @@ void WriteGameSettings(const std::string& data) {
         xml += "\n  " + name + "=\"" + value + "\"";
     for (const auto& [name, value] : Content::MiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
+    xml += SequenceMiniGameSettings();
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }
 

@@ -166,14 +166,16 @@ void CMiniGameMemory::CLamp::Update()
 
 void CMiniGameMemory::CLamp::SetGlow(bool bOn, float fDuration)
 {
-    if (m_bGreenFlash || m_bRedFlash)
+    if (m_bGreenFlash || m_bRedFlash || m_pGlowTween)
         return;
-    if (!m_pGlowTween) {
-        if (bOn && m_fGlow <= 0.0f)
-            m_pGlowTween = SequenceGameTween(*m_pGame, 0.0f, 1.0f, m_fDelay, fDuration, 0.0, 0.0);
-        else if (!bOn && m_fGlow >= 1.0f)
-            m_pGlowTween = SequenceGameTween(*m_pGame, 1.0f, 0.0f, m_fDelay, fDuration, 0.0, 0.0);
-    }
+    // The pending delay goes with the tween it starts: a lamp about to be played keeps its delay through the calls
+    // that leave its glow as it is.
+    if (bOn && m_fGlow <= 0.0f)
+        m_pGlowTween = SequenceGameTween(*m_pGame, 0.0f, 1.0f, m_fDelay, fDuration, 0.0, 0.0);
+    else if (!bOn && m_fGlow >= 1.0f)
+        m_pGlowTween = SequenceGameTween(*m_pGame, 1.0f, 0.0f, m_fDelay, fDuration, 0.0, 0.0);
+    else
+        return;
     m_fDelay = 0.0f;
 }
 

@@ -64,7 +64,8 @@ public:
 
         // The light rises or falls, the highlight glows or fades, the cord's sub-scene follows its tween.
         void Update();
-        // Without a flash: a glow tween up from dark or down from full, after the pending delay.
+        // Without a flash and a running glow: a tween up from dark or down from full, after the pending delay,
+        // which it consumes.
         void SetGlow(bool bOn, float fDuration);
         void FlashGreen();
         void FlashRed();

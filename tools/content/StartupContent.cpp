@@ -139,6 +139,12 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers) { return Plac
 
 std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                            const std::vector<std::pair<std::string, double>>& subScenes) {
+    return PlaceFileBytes(layers, subScenes, {});
+}
+
+std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
+                           const std::vector<std::pair<std::string, double>>& subScenes,
+                           const std::vector<SSubSceneInterval>& intervals) {
     std::vector<std::pair<std::string, std::vector<std::string>>> files;
     const auto addSprite = [&files](const SPlaceObject& object) {
         if (object.sprite.empty())
@@ -196,6 +202,8 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                 pObject->SetStringProperty(name.c_str(), Engine::CString(value.c_str()));
             for (const auto& [name, value] : object.ints)
                 pObject->SetIntProperty(name.c_str(), value);
+            for (const auto& [name, value] : object.bools)
+                pObject->SetBoolProperty(name.c_str(), value);
             if (!object.mask.empty()) {
                 Engine::Geometry::CSpline& mask = pObject->EnsureMask();
                 for (const auto& [x, y] : object.mask) {
@@ -233,6 +241,10 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                                                                 Engine::Scene::CSubScene({&arena, nullptr}));
         pSubScene->SetSceneName(name.c_str());
         pSubScene->SetLength(dLength);
+        for (const SSubSceneInterval& interval : intervals)
+            if (interval.subScene == name)
+                pSubScene->GetIntervals().push_back(
+                    {Engine::CString(interval.name.c_str()), interval.dStart, interval.dEnd, false});
         pFile->GetScene()->AddSubScene(pSubScene.Get());
     }
     return Text(WritePlaceBytes(document, *pFile->GetScene()));

@@ -3,18 +3,9 @@
 
 #include "tools/samplegame/SampleGame.h"
 
-#include "engine/core/Spline.h"
-#include "engine/scene/ArenaAllocator.h"
-#include "engine/scene/Scene.h"
-#include "sdk/place/PlaceFile.h"
-#include "sdk/place/PlaceLayer.h"
-#include "sdk/place/PlaceObject.h"
-#include "tools/content/PlaceFileWriter.h"
 #include "tools/content/StartupContent.h"
 
-#include <cstdint>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,96 +13,26 @@ namespace SampleGame {
 
 namespace {
 
-// A plain rectangle with its custom properties.
-struct SSequenceObject {
-    std::string name;
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-    std::vector<std::pair<std::string, bool>> bools;
-    std::vector<std::pair<std::string, std::string>> strings;
-    std::vector<std::pair<std::string, int32_t>> ints;
-    // A closed outline through these points of the unit square (none when empty).
-    std::vector<std::pair<float, float>> mask;
-};
-
-struct SSequenceLayer {
-    std::string name;
-    std::vector<SSequenceObject> objects;
-};
-
-// A sub-scene (length in the scene's time units, 5 a second) with its named intervals (start, end).
-struct SSequenceSubScene {
-    std::string name;
-    double dLength = 0.0;
-    std::vector<std::tuple<std::string, double, double>> intervals;
-};
-
-constexpr uint32_t kSequenceRegionType = 5;
-
-std::string SequencePlaceBytes(const std::vector<SSequenceLayer>& layers,
-                               const std::vector<SSequenceSubScene>& subScenes) {
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> pFile(new PlaceSDK::CPlaceFile());
-    PlaceSDK::CPlaceDocument& document = pFile->GetDocument();
-    for (const SSequenceLayer& source : layers) {
-        PlaceSDK::CPlaceLayer* pLayer = pFile->CreateLayer(document);
-        pLayer->SetName(source.name.c_str());
-        pFile->AddLayer(document, pLayer, -1);
-        for (const SSequenceObject& object : source.objects) {
-            PlaceSDK::CPlaceObject* pObject =
-                PlaceSDK::CPlaceDocument::CreateObjectByType(document, kSequenceRegionType);
-            pObject->SetName(object.name.c_str());
-            PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
-            t.position = {object.x, object.y, 0.0f};
-            t.size = {object.width, object.height, 0.0f};
-            t.pivot = {0.0f, 0.0f, 0.0f};
-            for (const auto& [name, value] : object.bools)
-                pObject->SetBoolProperty(name.c_str(), value);
-            for (const auto& [name, value] : object.strings)
-                pObject->SetStringProperty(name.c_str(), Engine::CString(value.c_str()));
-            for (const auto& [name, value] : object.ints)
-                pObject->SetIntProperty(name.c_str(), value);
-            if (!object.mask.empty()) {
-                Engine::Geometry::CSpline& mask = pObject->EnsureMask();
-                for (const auto& [x, y] : object.mask) {
-                    Engine::Geometry::CSpline::CKeyPoint key;
-                    key.position = {x, y, 0.0f};
-                    key.inHandle = key.outHandle = key.position;
-                    mask.AddKey(key);
-                }
-                mask.SetClosed(true);
-            }
-            pLayer->AddObject(pObject);
-        }
-    }
-    for (const SSequenceSubScene& source : subScenes) {
-        Engine::Scene::CObjectArena& arena = pFile->GetSceneHolder().GetArena();
-        Engine::Scene::CArenaAllocator allocator(&arena);
-        Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene(new (allocator.Allocate(sizeof(Engine::Scene::CSubScene)))
-                                                                Engine::Scene::CSubScene({&arena, nullptr}));
-        pSubScene->SetSceneName(source.name.c_str());
-        pSubScene->SetLength(source.dLength);
-        for (const auto& [name, dStart, dEnd] : source.intervals)
-            pSubScene->GetIntervals().push_back({Engine::CString(name.c_str()), dStart, dEnd, false});
-        pFile->GetScene()->AddSubScene(pSubScene.Get());
-    }
-    return Content::Text(Content::WritePlaceBytes(document, *pFile->GetScene()));
+// A plain rectangle of the scene.
+Content::SPlaceObject SequenceObject(const std::string& name, float x, float y, float fWidth, float fHeight) {
+    return Content::SPlaceObject(name, x, y, fWidth, fHeight, "", "");
 }
 
 // The scene's own size and its clip area, the first objects of its layer "bg".
-std::vector<SSequenceObject> SequenceBackground() {
-    return {{"workspace", 0.0f, 0.0f, 924.0f, 600.0f, {}, {}, {}, {}},
-            {"clip", 0.0f, 0.0f, 924.0f, 600.0f, {}, {}, {}, {}}};
+std::vector<Content::SPlaceObject> SequenceBackground() {
+    return {SequenceObject("workspace", 0.0f, 0.0f, 924.0f, 600.0f),
+            SequenceObject("clip", 0.0f, 0.0f, 924.0f, 600.0f)};
 }
 
 // Four boxes, the second open; the first opens the third with it, the last is random and opens one more.
 std::string BookShelfPlace() {
-    SSequenceLayer boxes{"objects", {}};
-    std::vector<SSequenceSubScene> subScenes;
+    Content::SPlaceLayer boxes{"objects", {}};
+    std::vector<std::pair<std::string, double>> subScenes;
+    std::vector<Content::SSubSceneInterval> intervals;
     for (int i = 0; i < 4; ++i) {
         const std::string name = "box" + std::to_string(i + 1);
-        SSequenceObject box{name, 120.0f + 180.0f * static_cast<float>(i), 200.0f, 140.0f, 180.0f, {}, {}, {}, {}};
+        const float x = 120.0f + 180.0f * static_cast<float>(i);
+        Content::SPlaceObject box = SequenceObject(name, x, 200.0f, 140.0f, 180.0f);
         box.bools = {{"InitOpen", i == 1}};
         box.strings = {{"SubSceneName", name + "_move"}};
         if (i == 0)
@@ -121,60 +42,66 @@ std::string BookShelfPlace() {
             box.ints = {{"NumberOfRandomChilds", 1}};
         }
         boxes.objects.push_back(box);
-        subScenes.push_back({name + "_move", 10.0, {{"open", 0.0, 5.0}, {"close", 5.0, 10.0}}});
+        subScenes.emplace_back(name + "_move", 10.0);
+        intervals.push_back({name + "_move", "open", 0.0, 5.0});
+        intervals.push_back({name + "_move", "close", 5.0, 10.0});
     }
-    subScenes.push_back({"final_action", 10.0, {}});
-    return SequencePlaceBytes({{"bg", SequenceBackground()}, boxes}, subScenes);
+    subScenes.emplace_back("final_action", 10.0);
+    return Content::PlaceFileBytes({{"bg", SequenceBackground()}, boxes}, subScenes, intervals);
 }
 
 // Six symbols in a row, the pointer piece and its window.
 std::string SpiritBoardPlace() {
-    SSequenceLayer board{"bg", SequenceBackground()};
-    for (int i = 0; i < 6; ++i)
-        board.objects.push_back({"symbol" + std::to_string(i), 120.0f + 120.0f * static_cast<float>(i), 250.0f, 60.0f,
-                                 60.0f, {{"Symbol", true}}, {}, {}, {}});
-    board.objects.push_back({"cursor", 0.0f, 0.0f, 80.0f, 120.0f, {}, {}, {}, {}});
-    board.objects.push_back({"cursor_rect", 20.0f, 20.0f, 40.0f, 40.0f, {}, {}, {}, {}});
-    return SequencePlaceBytes({board}, {});
+    Content::SPlaceLayer board{"bg", SequenceBackground()};
+    for (int i = 0; i < 6; ++i) {
+        const float x = 120.0f + 120.0f * static_cast<float>(i);
+        board.objects.push_back(SequenceObject("symbol" + std::to_string(i), x, 250.0f, 60.0f, 60.0f));
+        board.objects.back().bools = {{"Symbol", true}};
+    }
+    board.objects.push_back(SequenceObject("cursor", 0.0f, 0.0f, 80.0f, 120.0f));
+    board.objects.push_back(SequenceObject("cursor_rect", 20.0f, 20.0f, 40.0f, 40.0f));
+    return Content::PlaceFileBytes({board});
 }
 
-// Seven keys, the middle one shaped by its outline; each key's press lasts a fifth of a second.
+// Seven keys, the fourth shaped by its outline; each key's press lasts a fifth of a second.
 std::string PianoPlace() {
-    SSequenceLayer keys{"bg", SequenceBackground()};
-    std::vector<SSequenceSubScene> subScenes;
+    Content::SPlaceLayer keys{"bg", SequenceBackground()};
+    std::vector<std::pair<std::string, double>> subScenes;
     for (int i = 0; i < 7; ++i) {
-        SSequenceObject key{"key" + std::to_string(i + 1), 150.0f + 90.0f * static_cast<float>(i), 150.0f, 80.0f,
-                            300.0f, {{"Tap", true}}, {}, {}, {}};
+        const float x = 150.0f + 90.0f * static_cast<float>(i);
+        Content::SPlaceObject key = SequenceObject("key" + std::to_string(i + 1), x, 150.0f, 80.0f, 300.0f);
+        key.bools = {{"Tap", true}};
         if (i == 3)
             key.mask = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
         keys.objects.push_back(key);
-        subScenes.push_back({key.name, 1.0, {}});
+        subScenes.emplace_back(key.name, 1.0);
     }
-    return SequencePlaceBytes({keys}, subScenes);
+    return Content::PlaceFileBytes({keys}, subScenes);
 }
 
 // Four cords under four lamps, with their highlights; each cord's pull lasts half a second, "boomzzz" two.
 std::string MemoryPlace() {
-    SSequenceLayer cords{"Objects", {}};
-    SSequenceLayer lamps{"Lamp", {}};
-    SSequenceLayer lights{"Lamp_light", {}};
-    SSequenceLayer strokes{"stroke", {}};
-    SSequenceLayer greens{"stroke_green", {}};
-    SSequenceLayer reds{"stroke_red", {}};
-    std::vector<SSequenceSubScene> subScenes;
+    Content::SPlaceLayer cords{"Objects", {}};
+    Content::SPlaceLayer lamps{"Lamp", {}};
+    Content::SPlaceLayer lights{"Lamp_light", {}};
+    Content::SPlaceLayer strokes{"stroke", {}};
+    Content::SPlaceLayer greens{"stroke_green", {}};
+    Content::SPlaceLayer reds{"stroke_red", {}};
+    std::vector<std::pair<std::string, double>> subScenes;
     for (int n = 1; n <= 4; ++n) {
         const float x = 130.0f + 180.0f * static_cast<float>(n - 1);
         const std::string cord = "cord" + std::to_string(n);
-        cords.objects.push_back({"pull" + std::to_string(n), x + 30.0f, 260.0f, 20.0f, 200.0f, {}, {}, {}, {}});
-        lamps.objects.push_back({"lamp" + std::to_string(n), x, 120.0f, 80.0f, 120.0f, {}, {}, {}, {}});
-        lights.objects.push_back({"lamp" + std::to_string(n), x, 120.0f, 80.0f, 120.0f, {}, {}, {}, {}});
-        strokes.objects.push_back({cord, x + 25.0f, 255.0f, 30.0f, 210.0f, {}, {}, {}, {}});
-        greens.objects.push_back({cord + "_stroke_green", x + 25.0f, 255.0f, 30.0f, 210.0f, {}, {}, {}, {}});
-        reds.objects.push_back({cord + "_stroke_red", x + 25.0f, 255.0f, 30.0f, 210.0f, {}, {}, {}, {}});
-        subScenes.push_back({cord, 2.5, {}});
+        cords.objects.push_back(SequenceObject("pull" + std::to_string(n), x + 30.0f, 260.0f, 20.0f, 200.0f));
+        lamps.objects.push_back(SequenceObject("lamp" + std::to_string(n), x, 120.0f, 80.0f, 120.0f));
+        lights.objects.push_back(SequenceObject("lamp" + std::to_string(n), x, 120.0f, 80.0f, 120.0f));
+        strokes.objects.push_back(SequenceObject(cord, x + 25.0f, 255.0f, 30.0f, 210.0f));
+        greens.objects.push_back(SequenceObject(cord + "_stroke_green", x + 25.0f, 255.0f, 30.0f, 210.0f));
+        reds.objects.push_back(SequenceObject(cord + "_stroke_red", x + 25.0f, 255.0f, 30.0f, 210.0f));
+        subScenes.emplace_back(cord, 2.5);
     }
-    subScenes.push_back({"boomzzz", 10.0, {}});
-    return SequencePlaceBytes({{"bg", SequenceBackground()}, cords, lamps, lights, strokes, greens, reds}, subScenes);
+    subScenes.emplace_back("boomzzz", 10.0);
+    return Content::PlaceFileBytes({{"bg", SequenceBackground()}, cords, lamps, lights, strokes, greens, reds},
+                                   subScenes);
 }
 
 // Each game's own sound part: the ids its Part plays, one tone each.

@@ -143,6 +143,12 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers) { return Plac
 
 std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                            const std::vector<std::pair<std::string, double>>& subScenes) {
+    return PlaceFileBytes(layers, subScenes, {});
+}
+
+std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
+                           const std::vector<std::pair<std::string, double>>& subScenes,
+                           const std::vector<SSubSceneInterval>& intervals) {
     std::vector<std::pair<std::string, std::vector<std::string>>> files;
     const auto addSprite = [&files](const SPlaceObject& object) {
         if (object.sprite.empty())
@@ -262,6 +268,10 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                                                                 Engine::Scene::CSubScene({&arena, nullptr}));
         pSubScene->SetSceneName(name.c_str());
         pSubScene->SetLength(dLength);
+        for (const SSubSceneInterval& interval : intervals)
+            if (interval.subScene == name)
+                pSubScene->GetIntervals().push_back(
+                    {Engine::CString(interval.name.c_str()), interval.dStart, interval.dEnd, false});
         pFile->GetScene()->AddSubScene(pSubScene.Get());
     }
     return Text(WritePlaceBytes(document, *pFile->GetScene()));

@@ -109,6 +109,17 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers);
 // The same with sub-scenes of the place's scene: (name, length in seconds).
 std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
                            const std::vector<std::pair<std::string, double>>& subScenes);
+// A named interval of a sub-scene, in the scene's time units.
+struct SSubSceneInterval {
+    std::string subScene;
+    std::string name;
+    double dStart = 0.0;
+    double dEnd = 0.0;
+};
+// The same with intervals of those sub-scenes.
+std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
+                           const std::vector<std::pair<std::string, double>>& subScenes,
+                           const std::vector<SSubSceneInterval>& intervals);
 
 // The system cursors every game registers from the common sprite file, in registration order.
 const std::vector<std::string>& CursorSprites();

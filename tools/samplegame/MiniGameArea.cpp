@@ -40,6 +40,7 @@ void WriteMiniGames(const std::string& data) {
     WriteBrewAndPaintGames(data);
     WriteCreatureMiniGames(data);
     WriteMiniGamesGears(data);
+    WriteSequenceMiniGames(data);
 }
 
 }  // namespace SampleGame

@@ -98,6 +98,11 @@ const std::vector<std::pair<std::string, std::string>>& CreatureMiniGameSettings
 // The gears and belts mini-game: its scene place, sprites and belt sound; its sound part "CMiniGameGears".
 void WriteMiniGamesGears(const std::string& dataFolder);
 std::string MiniGamesGearsSoundPart();
+// The sequence mini-games (box shelf, spirit board, piano, lamp memory): their scene places and sounds, their sound
+// parts for "xml/sound.xml" and their settings as attributes for "xml/game.xml".
+void WriteSequenceMiniGames(const std::string& dataFolder);
+std::string SequenceMiniGameSoundParts();
+std::string SequenceMiniGameSettings();
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

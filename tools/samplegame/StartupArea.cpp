@@ -168,6 +168,7 @@ void WriteSounds(const std::string& data) {
                                   BrewAndPaintSoundParts() +
                                   CreatureMiniGameSoundParts() +
                                   MiniGamesGearsSoundPart() +
+                                  SequenceMiniGameSoundParts() +
                                   // The chapter's feedback to the player's clicks.
                                   "<part name=\"chapter1\">\n"
                                   "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
@@ -226,6 +227,7 @@ void WriteGameSettings(const std::string& data) {
     for (const auto& [name, value] : RotatingMiniGameSettings())
     for (const auto& [name, value] : CreatureMiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
+    xml += SequenceMiniGameSettings();
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }
 

@@ -1,0 +1,80 @@
+#pragma once
+// The spirit board: a pointer piece (the object "cursor") follows the mouse over a board of symbols; releasing the
+// left button while the piece's window (the object "cursor_rect") lies over a symbol selects it and lights it up.
+// The symbols must be selected in the order of the game's settings "symbol_num" and "symbol%i"; a wrong symbol
+// puts every light out and the entry starts over. The whole sequence wins.
+
+#include "engine/core/Rect.h"
+#include "engine/core/Vector.h"
+#include "game/minigames/MiniGame.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace PlaceSDK {
+class CPlaceObject;
+}
+
+class CMiniGameSpiritBoard : public CMiniGame {
+    QV_CLASS_TYPE_NODE(CMiniGameSpiritBoard, CMiniGame)
+
+public:
+    // What a symbol and the pointer piece share: the owner, the object of the layer "bg" and its rectangle.
+    class CPiece : public Engine::CReferenced {
+        QV_CLASS_TYPE_NODE(CPiece, Engine::CReferenced)
+
+    public:
+        CPiece(CMiniGameSpiritBoard* pGame, PlaceSDK::CPlaceObject* pObject);
+
+        CMiniGameSpiritBoard* m_pGame;
+        PlaceSDK::CPlaceObject* m_pObject;
+        Engine::Geometry::CRect m_rect;
+    };
+
+    class CSymbol : public CPiece {
+        QV_CLASS_TYPE_NODE(CSymbol, CPiece)
+
+    public:
+        using CPiece::CPiece;
+        // From the current light to 1 at once, or to 0 after half a second, over a tenth of a second.
+        void SetLit(bool bLit);
+        // The light follows its tween; a tween that has run out is dropped.
+        void UpdateTween();
+
+        Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTween;
+        float m_fLight = 0.0f;
+    };
+
+    class CCursor : public CPiece {
+        QV_CLASS_TYPE_NODE(CCursor, CPiece)
+
+    public:
+        // The piece from the object "cursor", its window from the object "cursor_rect".
+        CCursor(CMiniGameSpiritBoard* pGame, PlaceSDK::CPlaceObject* pObject, PlaceSDK::CPlaceObject* pWindow);
+        // The piece centred on the point, the window kept at its offset.
+        void MoveTo(float x, float y);
+
+        Engine::Geometry::CVector2 m_position{0.0f, 0.0f};
+        // Top-left of the piece minus top-left of the window, as loaded.
+        Engine::Geometry::CVector2 m_windowOffset{0.0f, 0.0f};
+        Engine::Geometry::CRect m_window;
+    };
+
+    explicit CMiniGameSpiritBoard(Engine::CGameApplication* pApp);
+    ~CMiniGameSpiritBoard() override;
+
+    void Load() override;
+    void StepUpdate(double fTime, double fStep) override;
+    void Render() override;
+
+    // The entry so far matches the start of the sequence (an empty entry does).
+    bool IsPrefix() const;
+    // Once every light has settled: a wrong entry is reset with every light put out, a full one wins.
+    void CheckEntry();
+
+    std::vector<Engine::CRefPtr<CSymbol>> m_symbols;
+    Engine::CRefPtr<CCursor> m_pCursor;
+    Engine::Geometry::CRect m_clip;
+    std::vector<int32_t> m_sequence;
+    std::vector<int32_t> m_entered;
+};

@@ -163,7 +163,7 @@ void WriteSounds(const std::string& data) {
                                   GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() +
                                   GridMiniGameSoundParts() +
                                   OutlineMiniGameSoundParts() +
-                                  GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() + WigsSoundPart() +
+                                  WigsSoundPart() +
                                   RotatingMiniGameSoundParts() +
                                   BrewAndPaintSoundParts() +
                                   CreatureMiniGameSoundParts() +
@@ -223,10 +223,9 @@ void WriteGameSettings(const std::string& data) {
     for (const auto& [name, value] : Content::MiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
     xml += GridMiniGameSettings();
-    for (const auto& [name, value] : OutlineMiniGameSettings())
-    for (const auto& [name, value] : RotatingMiniGameSettings())
-    for (const auto& [name, value] : CreatureMiniGameSettings())
-        xml += "\n  " + name + "=\"" + value + "\"";
+    for (const auto* pSettings : {&OutlineMiniGameSettings(), &RotatingMiniGameSettings(), &CreatureMiniGameSettings()})
+        for (const auto& [name, value] : *pSettings)
+            xml += "\n  " + name + "=\"" + value + "\"";
     xml += SequenceMiniGameSettings();
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }

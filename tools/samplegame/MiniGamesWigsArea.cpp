@@ -15,12 +15,17 @@ float WigsToneOf(size_t nSound) {
     return tones[nSound % 3];
 }
 
+// The sound's file under "ogg/": its id's last part, since the archive keeps names of 64 bytes at most.
+std::string WigsSoundFile(const std::string& sound) {
+    return "CMinigameDummies/" + sound.substr(sound.rfind('/') + 1) + ".wav";
+}
+
 }  // namespace
 
 std::string WigsSoundPart() {
     std::string xml = "<part name=\"CMinigameDummies\">\n";
     for (const std::string& sound : Content::MinigameDummiesSounds())
-        xml += "  <sample id=\"" + sound + "\" file=\"CMinigameDummies/" + sound + ".wav\"/>\n";
+        xml += "  <sample id=\"" + sound + "\" file=\"" + WigsSoundFile(sound) + "\"/>\n";
     return xml + "</part>\n";
 }
 
@@ -28,7 +33,7 @@ void WriteWigsMiniGame(const std::string& data) {
     Content::WriteMinigameDummiesData(data);
     const std::vector<std::string>& sounds = Content::MinigameDummiesSounds();
     for (size_t i = 0; i < sounds.size(); ++i)
-        Content::WriteContentFile(data, "ogg/CMinigameDummies/" + sounds[i] + ".wav", Click(WigsToneOf(i)));
+        Content::WriteContentFile(data, "ogg/" + WigsSoundFile(sounds[i]), Click(WigsToneOf(i)));
 }
 
 }  // namespace SampleGame

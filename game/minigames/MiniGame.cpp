@@ -28,6 +28,7 @@
 #include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
+#include "sdk/place/PlaceQueries.h"
 #include "sdk/place/PlaceSprFileList.h"
 
 #include <algorithm>
@@ -955,4 +956,27 @@ void SeedMiniGameRandom(uint32_t nSeed)
         pRandom = std::make_unique<Engine::CRandom>(nSeed);
     else
         pRandom->Seed(nSeed);
+}
+
+void MiniGameHitOutline(Engine::Geometry::CPolyline& outline, const PlaceSDK::CPlaceObject& object, float fTolerance)
+{
+    if (object.GetMask() != nullptr && object.GetMask()->GetKeyCount() > 0) {
+        outline.BuildFromSpline(PlaceSDK::GetWorldRegion(object), fTolerance);
+        return;
+    }
+    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(object);
+    outline.Clear();
+    outline.AddPoint({bounds.left, bounds.top, 0.0f});
+    outline.AddPoint({bounds.right, bounds.top, 0.0f});
+    outline.AddPoint({bounds.right, bounds.bottom, 0.0f});
+    outline.AddPoint({bounds.left, bounds.bottom, 0.0f});
+}
+
+Engine::CRefPtr<Engine::CTweenFloatAccelDecel> MakeGameTween(const CMiniGame& game, float fFrom, float fTo,
+                                                             double dDelay, double dDuration, double dAccel,
+                                                             double dDecel)
+{
+    return Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
+        new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(game.GetTweenGroup().Get()), fFrom, fTo,
+                                          dDelay, dDuration, dAccel, dDecel));
 }

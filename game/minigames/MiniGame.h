@@ -16,6 +16,7 @@
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameScreens.h"
 #include "engine/core/Matrix23.h"
+#include "engine/core/Polyline.h"
 #include "engine/core/Random.h"
 #include "engine/reflection/TypeNode.h"
 
@@ -51,6 +52,7 @@ class CMapFileHolder;
 class CPlaceFile;
 class CPlaceFileHolder;
 class CPlaceLayer;
+class CPlaceObject;
 class CPlaceObjectInstance;
 }  // namespace PlaceSDK
 
@@ -303,3 +305,13 @@ double SubSceneDuration(const Engine::Scene::CScene& scene, const Engine::CStrin
 Engine::CRandom& MiniGameRandom();
 // Tests seed it for a known sequence.
 void SeedMiniGameRandom(uint32_t nSeed);
+
+// The object's hit outline in place coordinates: its region moved by its world matrix and flattened with the
+// tolerance, or, for an object without a region (or with an empty one), the corners of its world bounds (left, top),
+// (right, top), (right, bottom), (left, bottom).
+void MiniGameHitOutline(Engine::Geometry::CPolyline& outline, const PlaceSDK::CPlaceObject& object, float fTolerance);
+
+// A value from fFrom to fTo on the game's tween group, starting dDelay after the group's time.
+Engine::CRefPtr<Engine::CTweenFloatAccelDecel> MakeGameTween(const CMiniGame& game, float fFrom, float fTo,
+                                                             double dDelay, double dDuration, double dAccel,
+                                                             double dDecel);

@@ -62,7 +62,7 @@ void CMiniGameBookShelf::CBox::Toggle(CMiniGame& game)
     double dStart = 0.0;
     double dLength = 0.0;
     Interval(m_bOpen, dStart, dLength);
-    m_pTween = SequenceGameTween(game, static_cast<float>(dStart), static_cast<float>(dStart + dLength), 0.0,
+    m_pTween = MakeGameTween(game, static_cast<float>(dStart), static_cast<float>(dStart + dLength), 0.0,
                                  dLength, 0.0, 0.0);
 }
 
@@ -140,7 +140,7 @@ void CMiniGameBookShelf::StepUpdate(double fTime, double fStep)
     CMiniGame::StepUpdate(fTime, fStep);
     if (IsBusy())
         return;
-    const Engine::Geometry::CVector2 pointer = SequenceGamePointer(*this);
+    const Engine::Geometry::CVector2 pointer = GetPointerInGame();
     if (IsWon())
         return;
 
@@ -158,7 +158,7 @@ void CMiniGameBookShelf::StepUpdate(double fTime, double fStep)
         std::all_of(m_boxes.begin(), m_boxes.end(), [](const CRefPtr<CBox>& pBox) { return pBox->m_bOpen; });
     if (bAllOpen && !m_pFinalTween && !AnyBoxMoving()) {
         const auto fLength = static_cast<float>(SubSceneDuration(*m_pPlace->GetScene(), kFinalSubScene));
-        m_pFinalTween = SequenceGameTween(*this, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
+        m_pFinalTween = MakeGameTween(*this, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
         PlaySoundFX(kBoxMoveFinalSound);
     }
     if (m_pFinalTween) {

@@ -112,9 +112,7 @@ void CMiniGameBooks::StepUpdate(double fTime, double fStep)
     Engine::CInput* pInput = m_pGameApp->GetInput();
     if (pInput == nullptr)
         return;
-    const Engine::CMouseState& mouse = pInput->GetMouse();
-    const Engine::Geometry::CVector2 pointer = m_inputTransform.TransformPoint(
-        Engine::Geometry::CVector2(static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)));
+    const Engine::Geometry::CVector2 pointer = GetPointerInGame();
     const int32_t px = BooksRound(pointer.x);
     const int32_t py = BooksRound(pointer.y);
 

@@ -331,8 +331,7 @@ void CMiniGameBump::Load()
 
 CVector2 CMiniGameBump::Pointer() const
 {
-    const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-    return m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
+    return GetPointerInGame();
 }
 
 bool CMiniGameBump::IsLeftDown() const { return m_pGameApp->GetInput()->GetMouse().m_buttons[0] != 0; }
@@ -533,11 +532,7 @@ void CMiniGameBump::Render()
     if (pGraphics == nullptr || !m_pPlace)
         return;
     Engine::Graphics::CDrawContext context(pGraphics);
-    pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, true);
-    const CVector2 a = m_windowTransform.TransformPoint({m_clip.left, m_clip.top});
-    const CVector2 b = m_windowTransform.TransformPoint({m_clip.right, m_clip.bottom});
-    pGraphics->SetClipRect(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x - a.x),
-                           static_cast<int32_t>(b.y - a.y));
+    BeginGameClip(m_clip);
     if (PlaceSDK::CPlaceLayerInstance* pBg = m_pPlace->FindLayer("bg"))
         m_pPlace->RenderLayerTo(context, *pBg->GetLayer(), 0.0f, 0.0f, 1.0f);
     for (const CRefPtr<CPiece>& pPiece : m_boardPieces)
@@ -551,5 +546,5 @@ void CMiniGameBump::Render()
     if (m_pHeld)
         m_pHeld->Draw(context);
     context.Flush();
-    pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, false);
+    EndGameClip();
 }

@@ -25,22 +25,6 @@ constexpr uint32_t kNormalDraw = 4;
 constexpr uint32_t kGlowDraw = 516;
 constexpr float kOutlineTolerance = 2.0f;
 
-// The hit area of a place object: its region in place space, or the corners of its world bounds without one.
-Engine::Geometry::CPolyline GearsOutlineOf(const PlaceSDK::CPlaceObject& object)
-{
-    Engine::Geometry::CPolyline outline;
-    if (object.GetMask() != nullptr && object.GetMask()->GetKeyCount() > 0) {
-        outline.BuildFromSpline(PlaceSDK::GetWorldRegion(object), kOutlineTolerance);
-        return outline;
-    }
-    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(object);
-    outline.AddPoint({bounds.left, bounds.top, 0.0f});
-    outline.AddPoint({bounds.right, bounds.top, 0.0f});
-    outline.AddPoint({bounds.right, bounds.bottom, 0.0f});
-    outline.AddPoint({bounds.left, bounds.bottom, 0.0f});
-    return outline;
-}
-
 // The object as a sprite object when it is one.
 PlaceSDK::CPlaceSpriteObject* GearsSpriteOf(PlaceSDK::CPlaceObject& object)
 {
@@ -110,7 +94,7 @@ void CMiniGameGears::LoadGears(PlaceSDK::CPlaceLayerInstance& layer)
         pGear->m_pObject = pObject->GetInstance();
         pGear->m_pSpriteObject = GearsSpriteOf(*pObject);
         GearsCopyRect(*pObject, pGear->m_afRect);
-        pGear->m_outline = GearsOutlineOf(*pObject);
+        MiniGameHitOutline(pGear->m_outline, *pObject, kOutlineTolerance);
         if (pObject->HasProperty("Dir")) {
             const float fDir = pObject->GetFloatProperty("Dir");
             pGear->m_fSpeed = -(fDir == 0.0f ? 1.0f : fDir);
@@ -156,9 +140,7 @@ void CMiniGameGears::StepUpdate(double fTime, double fStep)
     if (IsBusy() || m_fFadeAlpha < 1.0f)
         return;
     if (m_nPlay != PLAY_WON) {
-        const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-        const Engine::Geometry::CVector2 cursor =
-            m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
+        const Engine::Geometry::CVector2 cursor = GetPointerInGame();
         const bool bLeft = IsMouseButtonPressed(0);
         const bool bRight = IsMouseButtonPressed(1);
         // The state the step began in decides which presses count: the fixed state lasts this one step, and a press

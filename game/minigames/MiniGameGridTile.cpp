@@ -75,15 +75,6 @@ const PlaceSDK::CPlaceLayer& ReadGridCells(const PlaceSDK::CPlaceFile& place, co
 
 float LimitToRange(float v, float fLow, float fHigh) { return v < fLow ? fLow : (v > fHigh ? fHigh : v); }
 
-Engine::Geometry::CVector2 GamePointer(const CMiniGame& game)
-{
-    Engine::CInput* pInput = game.GetApplication()->GetInput();
-    if (pInput == nullptr)
-        return {};
-    const Engine::CMouseState& mouse = pInput->GetMouse();
-    return game.m_inputTransform.TransformPoint(
-        Engine::Geometry::CVector2(static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)));
-}
 
 bool IsLeftButtonDown(const CMiniGame& game)
 {

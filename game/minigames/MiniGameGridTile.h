@@ -55,8 +55,6 @@ const PlaceSDK::CPlaceLayer& ReadGridCells(const PlaceSDK::CPlaceFile& place, co
 // v kept within [fLow, fHigh].
 float LimitToRange(float v, float fLow, float fHigh);
 
-// The pointer of the latest poll mapped into the game's coordinates by its input transform.
-Engine::Geometry::CVector2 GamePointer(const CMiniGame& game);
 // The left button is down now.
 bool IsLeftButtonDown(const CMiniGame& game);
 // The graphics device's cursor becomes the controls desktop's cursor kind.

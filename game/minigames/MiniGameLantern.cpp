@@ -7,7 +7,6 @@
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenServices.h"
-#include "game/minigames/OutlinePieces.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -66,7 +65,7 @@ CMiniGameLantern::CPart::CPart(CMiniGameLantern& game, PlaceSDK::CPlaceObjectIns
     const auto& slotPosition = pSlot->GetObject().GetTransform().position;
     m_position = {piecePosition.x - half.x, piecePosition.y - half.y};
     m_target = {slotPosition.x - half.x, slotPosition.y - half.y};
-    m_hitRegion = BuildPieceOutline(piece);
+    MiniGameHitOutline(m_hitRegion, piece, 2.0f);
 }
 
 bool CMiniGameLantern::CPart::HitTest(const CVector2& point) const
@@ -193,9 +192,8 @@ void CMiniGameLantern::HandleInput()
     CVector2 cursor;
     bool bHeld = false;
     if (Engine::CInput* pInput = m_pGameApp->GetInput()) {
-        const Engine::CMouseState& mouse = pInput->GetMouse();
-        cursor = m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
-        bHeld = mouse.m_buttons[0] != 0;
+        cursor = GetPointerInGame();
+        bHeld = pInput->GetMouse().m_buttons[0] != 0;
     }
 
     if (!m_bDragging) {

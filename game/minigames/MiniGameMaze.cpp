@@ -102,7 +102,7 @@ void CMiniGameMaze::HandleInput()
 {
     if (m_board.size() != m_cells.size() || m_freePlaces.size() != m_board.size())
         return;
-    const CVector2 pointer = GamePointer(*this);
+    const CVector2 pointer = GetPointerInGame();
     const bool bClick = m_pGameApp->IsLastStep() && IsMouseButtonPressed(0);
     for (size_t p = 0; bClick && !m_bDragging && p < m_board.size(); ++p) {
         const CRefPtr<CCell>& pCell = m_cells[static_cast<size_t>(m_board[p])];

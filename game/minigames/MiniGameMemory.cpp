@@ -109,16 +109,16 @@ CMiniGameMemory::CLamp::CLamp(CMiniGameMemory* pGame, int32_t nIndex, PlaceSDK::
     const PlaceSDK::CPlaceTransform& t = pCord->GetTransform();
     m_nX = MemoryRound(t.position.x);
     m_nY = MemoryRound(t.position.y);
-    SequenceGameOutline(m_outline, *pCord, kCordOutlineTolerance);
+    MiniGameHitOutline(m_outline, *pCord, kCordOutlineTolerance);
 }
 
 void CMiniGameMemory::CLamp::Update()
 {
     if (!m_pLightTween && m_bLit) {
-        m_pLightTween = SequenceGameTween(*m_pGame, 0.0f, 1.0f, m_fDelay, m_fPlaySpeed, 0.0, 0.0);
+        m_pLightTween = MakeGameTween(*m_pGame, 0.0f, 1.0f, m_fDelay, m_fPlaySpeed, 0.0, 0.0);
         SetGlow(true, m_fPlaySpeed);
     } else if (!m_pLightTween && m_bDimming) {
-        m_pLightTween = SequenceGameTween(*m_pGame, 1.0f, 0.0f, m_fDelay, m_fPlaySpeed, 0.0, 0.0);
+        m_pLightTween = MakeGameTween(*m_pGame, 1.0f, 0.0f, m_fDelay, m_fPlaySpeed, 0.0, 0.0);
         SetGlow(false, m_fPlaySpeed);
     }
 
@@ -129,7 +129,7 @@ void CMiniGameMemory::CLamp::Update()
             if (m_bGreenFlash || m_bRedFlash) {
                 if (m_fGlow >= 1.0f) {
                     // The flash holds a moment at full strength, then fades.
-                    m_pGlowTween = SequenceGameTween(*m_pGame, 1.0f, 0.0f, 0.0, kFlashTime, 0.0, 0.0);
+                    m_pGlowTween = MakeGameTween(*m_pGame, 1.0f, 0.0f, 0.0, kFlashTime, 0.0, 0.0);
                     m_fDelay = kFlashHoldDelay;
                 } else {
                     m_bGreenFlash = false;
@@ -171,9 +171,9 @@ void CMiniGameMemory::CLamp::SetGlow(bool bOn, float fDuration)
     // The pending delay goes with the tween it starts: a lamp about to be played keeps its delay through the calls
     // that leave its glow as it is.
     if (bOn && m_fGlow <= 0.0f)
-        m_pGlowTween = SequenceGameTween(*m_pGame, 0.0f, 1.0f, m_fDelay, fDuration, 0.0, 0.0);
+        m_pGlowTween = MakeGameTween(*m_pGame, 0.0f, 1.0f, m_fDelay, fDuration, 0.0, 0.0);
     else if (!bOn && m_fGlow >= 1.0f)
-        m_pGlowTween = SequenceGameTween(*m_pGame, 1.0f, 0.0f, m_fDelay, fDuration, 0.0, 0.0);
+        m_pGlowTween = MakeGameTween(*m_pGame, 1.0f, 0.0f, m_fDelay, fDuration, 0.0, 0.0);
     else
         return;
     m_fDelay = 0.0f;
@@ -182,13 +182,13 @@ void CMiniGameMemory::CLamp::SetGlow(bool bOn, float fDuration)
 void CMiniGameMemory::CLamp::FlashGreen()
 {
     m_bGreenFlash = true;
-    m_pGlowTween = SequenceGameTween(*m_pGame, 0.0f, 1.0f, 0.0, kFlashTime, 0.0, 0.0);
+    m_pGlowTween = MakeGameTween(*m_pGame, 0.0f, 1.0f, 0.0, kFlashTime, 0.0, 0.0);
 }
 
 void CMiniGameMemory::CLamp::FlashRed()
 {
     m_bRedFlash = true;
-    m_pGlowTween = SequenceGameTween(*m_pGame, 0.0f, 1.0f, 0.0, kFlashTime, 0.0, 0.0);
+    m_pGlowTween = MakeGameTween(*m_pGame, 0.0f, 1.0f, 0.0, kFlashTime, 0.0, 0.0);
 }
 
 void CMiniGameMemory::CLamp::PullCord()
@@ -196,7 +196,7 @@ void CMiniGameMemory::CLamp::PullCord()
     if (m_pStroke == nullptr || m_pCordTween)
         return;
     const auto fLength = static_cast<float>(SubSceneDuration(*m_pGame->GetPlace()->GetScene(), m_pStroke->GetName()));
-    m_pCordTween = SequenceGameTween(*m_pGame, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
+    m_pCordTween = MakeGameTween(*m_pGame, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
 }
 
 void CMiniGameMemory::CLamp::Draw(Engine::Graphics::CDrawContext& context)
@@ -389,7 +389,7 @@ void CMiniGameMemory::StartPlayback()
 
 void CMiniGameMemory::HandlePlayerInput()
 {
-    const Engine::Geometry::CVector2 pointer = SequenceGamePointer(*this);
+    const Engine::Geometry::CVector2 pointer = GetPointerInGame();
     const auto x = static_cast<float>(MemoryRound(pointer.x));
     const auto y = static_cast<float>(MemoryRound(pointer.y));
     const bool bPressed = IsMouseButtonPressed(0);
@@ -451,7 +451,7 @@ void CMiniGameMemory::PlayNoteSound(int32_t nIndex)
 void CMiniGameMemory::PlaySceneByName(const CString& name)
 {
     const auto fLength = static_cast<float>(SubSceneDuration(*m_pPlace->GetScene(), name));
-    m_pFinalTween = SequenceGameTween(*this, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
+    m_pFinalTween = MakeGameTween(*this, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
 }
 
 void CMiniGameMemory::AdvanceScene(const CString& name, int32_t nNextStep, bool bComplete)

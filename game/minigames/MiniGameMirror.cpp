@@ -9,7 +9,6 @@
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenServices.h"
-#include "game/minigames/OutlinePieces.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/particles/GlimFileManager.h"
 #include "sdk/place/PlaceFile.h"
@@ -76,7 +75,7 @@ void CMiniGameMirror::CPiece::SetObject(PlaceSDK::CPlaceObjectInstance* pObject)
     m_pObject = pObject;
     const PlaceSDK::CPlaceObject& object = pObject->GetObject();
     m_rect = PlaceSDK::PlaceObjectScreenRect(object);
-    m_hitRegion = BuildPieceOutline(object);
+    MiniGameHitOutline(m_hitRegion, object, 2.0f);
     m_nWidth = m_rect.right - m_rect.left;
     m_nHeight = m_rect.bottom - m_rect.top;
     const PlaceSDK::CPlaceTransform& t = object.GetTransform();
@@ -307,12 +306,7 @@ bool CMiniGameMirror::HandleInput(double fTime, double fStep)
         ClearHover();
         return false;
     }
-    CPoint cursor;
-    if (Engine::CInput* pInput = m_pGameApp->GetInput()) {
-        const Engine::CMouseState& mouse = pInput->GetMouse();
-        cursor = Engine::Geometry::RoundPoint(
-            m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)}));
-    }
+    const CPoint cursor = Engine::Geometry::RoundPoint(GetPointerInGame());
     const bool bPressed = IsMouseButtonPressed(0);
 
     // The press after the one that picked a piece up puts it down.

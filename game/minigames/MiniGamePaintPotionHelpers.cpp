@@ -26,17 +26,6 @@ bool BuildRegionPolygon(const PlaceSDK::CPlaceObject& object, Engine::Geometry::
     return true;
 }
 
-void BuildHitPolygon(const PlaceSDK::CPlaceObject& object, Engine::Geometry::CPolyline& polygon)
-{
-    if (BuildRegionPolygon(object, polygon))
-        return;
-    const Engine::Geometry::CRect b = PlaceSDK::GetWorldBounds(object);
-    polygon.AddPoint({b.left, b.top, 0.0f});
-    polygon.AddPoint({b.right, b.top, 0.0f});
-    polygon.AddPoint({b.right, b.bottom, 0.0f});
-    polygon.AddPoint({b.left, b.bottom, 0.0f});
-}
-
 void TranslatePolyline(Engine::Geometry::CPolyline& polygon, float dx, float dy)
 {
     const std::vector<Engine::Geometry::CVector3> points = polygon.GetPoints();
@@ -64,23 +53,3 @@ PlaceSDK::CPlaceObject* FindObjectInPlace(const PlaceSDK::CPlaceFile& place, con
     return nullptr;
 }
 
-Engine::Geometry::CVector2 CursorInGame(const CMiniGame& game)
-{
-    Engine::CApplication* pApp = game.GetApplication();
-    if (pApp == nullptr || pApp->GetInput() == nullptr)
-        return {};
-    const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
-    return game.m_inputTransform.TransformPoint(
-        {static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
-}
-
-void SetGameClipRect(Engine::Graphics::CGraphics& graphics, const Engine::Geometry::CMatrix23& window,
-                     const Engine::Geometry::CRect& rect)
-{
-    const Engine::Geometry::CVector2 a = window.TransformPoint({rect.left, rect.top});
-    const Engine::Geometry::CVector2 b = window.TransformPoint({rect.right, rect.bottom});
-    const auto x0 = static_cast<int32_t>(a.x);
-    const auto y0 = static_cast<int32_t>(a.y);
-    graphics.SetClipRect(x0, y0, static_cast<int32_t>(b.x) - x0, static_cast<int32_t>(b.y) - y0);
-    graphics.gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, true);
-}

@@ -35,7 +35,7 @@ PlaceSDK::CPlaceSpriteObject* PaintingSpriteOf(PlaceSDK::CPlaceObjectInstance* p
 // The pointer in game coordinates, each coordinate rounded to the nearest integer.
 void PaintingPointer(const CMiniGame& game, int32_t& x, int32_t& y)
 {
-    const CVector2 p = CursorInGame(game);
+    const CVector2 p = game.GetPointerInGame();
     x = static_cast<int32_t>(std::floor(p.x + 0.5f));
     y = static_cast<int32_t>(std::floor(p.y + 0.5f));
 }
@@ -203,7 +203,7 @@ void CMiniGamePainting::UpdateBrushVisibility()
     PlaceSDK::CPlaceSpriteObject* pPaint = PaintingSpriteOf(m_pPaintObject);
     if (pPaint == nullptr)
         return;
-    const CVector2 p = CursorInGame(*this);
+    const CVector2 p = GetPointerInGame();
     const PlaceSDK::CPlaceTransform& t = pPaint->GetTransform();
     const CVector2 q{p.x + t.size.x * t.scale.x, p.y + t.size.y * t.scale.y};
     const auto inside = [this](const CVector2& v) {
@@ -322,7 +322,7 @@ void CMiniGamePainting::ResetBrush(double fTime)
 
 void CMiniGamePainting::DrawBrush(Engine::Graphics::CDrawContext& context)
 {
-    const CVector2 p = CursorInGame(*this);
+    const CVector2 p = GetPointerInGame();
     if (PlaceSDK::CPlaceSpriteObject* pBrush = PaintingSpriteOf(m_pBrushObject))
         if (pBrush->GetSpriteInstance() != nullptr)
             Engine::Graphics::DrawSpriteCentered(context, *pBrush->GetSpriteInstance(), p, 0xFFFFFFFFu, 4);
@@ -338,11 +338,11 @@ void CMiniGamePainting::Render()
     if (pGraphics == nullptr || !m_pPlace)
         return;
     Engine::Graphics::CDrawContext context(pGraphics);
-    SetGameClipRect(*pGraphics, m_windowTransform, m_clipRect);
+    BeginGameClip(m_clipRect);
     m_pPlace->RenderLayerTo(context, *m_pPlace->GetLayer("bg")->GetLayer(), 0.0f, 0.0f, 1.0f);
     for (const CRefPtr<CPart>& pPart : m_parts)
         pPart->Draw(1.0f, context);
     DrawBrush(context);
     context.Flush();
-    pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, false);
+    EndGameClip();
 }

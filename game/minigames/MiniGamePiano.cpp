@@ -24,7 +24,7 @@ CMiniGamePiano::CKey::CKey(CMiniGamePiano* pGame, PlaceSDK::CPlaceObject* pObjec
 {
     if (pObject->GetMask() != nullptr)
         m_region = *pObject->GetMask();
-    SequenceGameOutline(m_outline, *pObject, kKeyOutlineTolerance);
+    MiniGameHitOutline(m_outline, *pObject, kKeyOutlineTolerance);
 }
 
 CMiniGamePiano::CKey::~CKey()
@@ -37,7 +37,7 @@ bool CMiniGamePiano::CKey::Contains(float x, float y)
 {
     if (m_pObject->GetMask() != nullptr) {
         m_region = *m_pObject->GetMask();
-        SequenceGameOutline(m_outline, *m_pObject, kKeyClickTolerance);
+        MiniGameHitOutline(m_outline, *m_pObject, kKeyClickTolerance);
         return m_outline.ContainsPoint(x, y);
     }
     const Engine::Geometry::CRect rc = PlaceSDK::ObjectScreenRect(m_pObject->GetTransform());
@@ -49,7 +49,7 @@ void CMiniGamePiano::CKey::Press()
     if (m_pPressTween)
         return;
     const auto fLength = static_cast<float>(SubSceneDuration(*m_pGame->GetPlace()->GetScene(), m_pObject->GetName()));
-    m_pPressTween = SequenceGameTween(*m_pGame, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
+    m_pPressTween = MakeGameTween(*m_pGame, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
 }
 
 void CMiniGamePiano::CKey::Step()
@@ -92,7 +92,7 @@ void CMiniGamePiano::StepUpdate(double fTime, double fStep)
     CMiniGame::StepUpdate(fTime, fStep);
     if (IsBusy())
         return;
-    const Engine::Geometry::CVector2 pointer = SequenceGamePointer(*this);
+    const Engine::Geometry::CVector2 pointer = GetPointerInGame();
     for (const CRefPtr<CKey>& pKey : m_keys)
         pKey->Step();
     if (IsWon())

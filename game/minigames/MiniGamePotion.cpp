@@ -54,7 +54,7 @@ CRefPtr<Engine::CTweenFloatAccelDecel> MakePotionTween(const CRefPtr<CTweenGroup
 
 CMiniGamePotion::CItem::CItem(CMiniGamePotion& game, CPlaceObject& object) : m_pGame(&game), m_pObject(&object)
 {
-    BuildHitPolygon(object, m_polygon);
+    MiniGameHitOutline(m_polygon, object, 2.0f);
     m_rect = PlaceSDK::ObjectScreenRect(object.GetTransform());
     if (object.HasProperty("HidePlaceObject"))
         m_bHideWhileCarried = object.GetBoolProperty("HidePlaceObject");
@@ -443,7 +443,7 @@ void CMiniGamePotion::StepUpdate(double fTime, double fStep)
     CMiniGame::StepUpdate(fTime, fStep);
     if (IsBusy() || m_fFadeAlpha < 1.0f)
         return;
-    m_cursor = CursorInGame(*this);
+    m_cursor = GetPointerInGame();
 
     for (const CRefPtr<CQuestTarget>& pTarget : m_targets)
         pTarget->Update(fTime, fStep);
@@ -498,7 +498,7 @@ void CMiniGamePotion::Render()
     Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
     if (pGraphics == nullptr || !m_pPlace)
         return;
-    SetGameClipRect(*pGraphics, m_windowTransform, m_clipRect);
+    BeginGameClip(m_clipRect);
     Engine::Graphics::CDrawContext context(pGraphics);
     m_pPlace->RenderLayerTo(context, *m_pPlace->GetLayer("bg")->GetLayer(), 0.0f, 0.0f, 1.0f);
     context.Flush();
@@ -506,6 +506,6 @@ void CMiniGamePotion::Render()
         pTarget->Draw(context);
     for (const CRefPtr<CInventoryItem>& pItem : m_items)
         pItem->Draw(context);
-    pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, false);
+    EndGameClip();
     context.Flush();
 }

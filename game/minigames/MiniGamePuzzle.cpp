@@ -146,9 +146,7 @@ void CMiniGamePuzzle::Load()
 
 CPoint CMiniGamePuzzle::Pointer() const
 {
-    const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-    return Engine::Geometry::RoundPoint(
-        m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)}));
+    return Engine::Geometry::RoundPoint(GetPointerInGame());
 }
 
 bool CMiniGamePuzzle::IsOverTurnButton(int32_t nIndex, int32_t x, int32_t y) const

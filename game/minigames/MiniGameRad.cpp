@@ -13,7 +13,6 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenServices.h"
 #include "game/minigames/MiniGameMirror.h"
-#include "game/minigames/OutlinePieces.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -51,7 +50,7 @@ CMiniGameRad::CStone::CStone(CMiniGameRad& game, PlaceSDK::CPlaceObjectInstance*
     : m_pObject(pObject), m_pOutlineObject(pOutlineObject), m_pGame(&game), m_nKind(nKind)
 {
     if (pObject != nullptr)
-        m_outline = BuildPieceOutline(pObject->GetObject());
+        MiniGameHitOutline(m_outline, pObject->GetObject(), 2.0f);
 }
 
 void CMiniGameRad::CStone::Update()
@@ -187,10 +186,8 @@ void CMiniGameRad::StepUpdate(double fTime, double fStep)
     CMiniGame::StepUpdate(fTime, fStep);
     if (IsBusy())
         return;
-    if (Engine::CInput* pInput = m_pGameApp->GetInput()) {
-        const Engine::CMouseState& mouse = pInput->GetMouse();
-        const Engine::Geometry::CPoint p = Engine::Geometry::RoundPoint(
-            m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)}));
+    if (m_pGameApp->GetInput() != nullptr) {
+        const Engine::Geometry::CPoint p = Engine::Geometry::RoundPoint(GetPointerInGame());
         m_pointer = {static_cast<float>(p.x), static_cast<float>(p.y)};
     }
 

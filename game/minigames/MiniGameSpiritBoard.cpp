@@ -59,8 +59,8 @@ CMiniGameSpiritBoard::CPiece::CPiece(CMiniGameSpiritBoard* pGame, PlaceSDK::CPla
 
 void CMiniGameSpiritBoard::CSymbol::SetLit(bool bLit)
 {
-    m_pTween = bLit ? SequenceGameTween(*m_pGame, m_fLight, 1.0f, 0.0, 0.1, 0.0, 1.0)
-                    : SequenceGameTween(*m_pGame, m_fLight, 0.0f, 0.5, 0.1, 0.0, 1.0);
+    m_pTween = bLit ? MakeGameTween(*m_pGame, m_fLight, 1.0f, 0.0, 0.1, 0.0, 1.0)
+                    : MakeGameTween(*m_pGame, m_fLight, 0.0f, 0.5, 0.1, 0.0, 1.0);
 }
 
 void CMiniGameSpiritBoard::CSymbol::UpdateTween()
@@ -126,7 +126,7 @@ void CMiniGameSpiritBoard::StepUpdate(double fTime, double fStep)
     CMiniGame::StepUpdate(fTime, fStep);
     if (IsBusy())
         return;
-    const Engine::Geometry::CVector2 pointer = SequenceGamePointer(*this);
+    const Engine::Geometry::CVector2 pointer = GetPointerInGame();
     for (const CRefPtr<CSymbol>& pSymbol : m_symbols)
         pSymbol->UpdateTween();
     if (IsWon())

@@ -183,11 +183,7 @@ void CMinigameDummies::CloseDialogs()
 
 CVector2 CMinigameDummies::PointerPosition() const
 {
-    Engine::CInput* pInput = m_pGameApp->GetInput();
-    if (pInput == nullptr)
-        return {};
-    const Engine::CMouseState& mouse = pInput->GetMouse();
-    return m_inputTransform.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
+    return GetPointerInGame();
 }
 
 void CMinigameDummies::ShowPointerCursor()
@@ -418,13 +414,8 @@ void CMinigameDummies::Render()
     Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
     if (pGraphics == nullptr || !m_pPlace || !m_pStrip)
         return;
-    if (m_bHasClip) {
-        pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, true);
-        const CVector2 a = m_windowTransform.TransformPoint({m_clipRect.left, m_clipRect.top});
-        const CVector2 b = m_windowTransform.TransformPoint({m_clipRect.right, m_clipRect.bottom});
-        pGraphics->SetClipRect(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x - a.x),
-                               static_cast<int32_t>(b.y - a.y));
-    }
+    if (m_bHasClip)
+        BeginGameClip(m_clipRect);
     Engine::Graphics::CDrawContext context(pGraphics);
     if (PlaceSDK::CPlaceLayerInstance* pBg = m_pPlace->FindLayer("bg"))
         m_pPlace->RenderLayerTo(context, *pBg->GetLayer(), 0.0f, 0.0f, 1.0f);
@@ -446,7 +437,7 @@ void CMinigameDummies::Render()
         m_pHelpPanel->Draw(context);
 
     if (m_bHasClip)
-        pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, false);
+        EndGameClip();
     context.Flush();
 }
 

@@ -4,8 +4,6 @@
 
 #include "tools/samplegame/SampleGame.h"
 
-#include "engine/core/Archive.h"
-#include "engine/core/MemFile.h"
 #include "engine/reflection/Holders.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
@@ -56,15 +54,7 @@ std::string GridGameSoundFile(const char* pClass, const std::string& id) {
 // place's own properties) and written again.
 std::string GridGamePlace(const std::vector<Content::SPlaceLayer>& layers,
                           const std::function<void(PlaceSDK::CPlaceFile&)>& edit) {
-    const std::string bytes = Content::PlaceFileBytes(layers);
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> pFile(new PlaceSDK::CPlaceFile());
-    {
-        CMemFile file(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
-        CArchive ar(&file, false);
-        pFile->Load(ar, true, false);
-    }
-    edit(*pFile);
-    return Content::Text(Content::WritePlaceBytes(pFile->GetDocument(), *pFile->GetScene()));
+    return Content::EditPlaceBytes(Content::PlaceFileBytes(layers), edit);
 }
 
 PlaceSDK::CPlaceObject& GridGameObject(PlaceSDK::CPlaceFile& place, const char* pLayer, int32_t nIndex) {

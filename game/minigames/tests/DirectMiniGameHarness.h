@@ -17,20 +17,10 @@ public:
     T& StartDirect(const std::string& className, int32_t nChapterId)
     {
         m_block.name = "@minigame";
-        Engine::SMiniGameParams params;
-        params.className = className.c_str();
-        params.placeFile = m_game.placeFile.c_str();
-        params.menuPlaceFile = m_game.menuPlaceFile.c_str();
-        params.pBlock = &m_block;
+        Engine::SMiniGameParams params = GameParams(className, m_game.placeFile);
         params.nSecondInt = nChapterId;
         params.hintTextId = "Look closer";
-        const int32_t panel[4] = {0, 668, 1024, 768};
-        std::copy(panel, panel + 4, params.anInventoryRect);
-        Engine::CRefPtr<T> pGame(new T(&m_app));
-        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
-        pGame->SetStartParameters(params);
-        pGame->Load();
-        return *pGame;
+        return LoadGame(Engine::CRefPtr<T>(new T(&m_app)), params);
     }
     CMiniGame& Direct() const { return *dynamic_cast<CMiniGame*>(m_app.m_pMiniGame.Get()); }
     // As Step, for the game made directly.

@@ -85,18 +85,35 @@ public:
         m_block.bFlag2 = bSkipAllowed;
         m_block.bHasDelayBlackBelow = bDelayBlackBelow;
         m_block.bDelayBlackBelow = bDelayBlackBelow;
+        Engine::SMiniGameParams params = GameParams("CMiniGameTest", m_game.placeFile);
+        params.bFlag = bDisableZoomIn;
+        params.hintTextId = "Look closer";
+        m_app.StartMiniGame(params);
+        return Game();
+    }
+    // The start parameters the game part hands a game of the written content: the class and scene place, the
+    // content's frame place, the harness's block, chapter 1 and the inventory panel's rectangle.
+    Engine::SMiniGameParams GameParams(const std::string& className, const std::string& placeFile)
+    {
         Engine::SMiniGameParams params;
-        params.className = "CMiniGameTest";
-        params.placeFile = m_game.placeFile.c_str();
+        params.className = className.c_str();
+        params.placeFile = placeFile.c_str();
         params.menuPlaceFile = m_game.menuPlaceFile.c_str();
         params.pBlock = &m_block;
         params.nSecondInt = 1;
-        params.bFlag = bDisableZoomIn;
-        params.hintTextId = "Look closer";
         const int32_t panel[4] = {0, 668, 1024, 768};
         std::copy(panel, panel + 4, params.anInventoryRect);
-        m_app.StartMiniGame(params);
-        return Game();
+        return params;
+    }
+    // A game made by its own class, as the class registry makes one: it becomes the application's game, takes the
+    // parameters and loads.
+    template <class TGame>
+    TGame& LoadGame(const Engine::CRefPtr<TGame>& pGame, const Engine::SMiniGameParams& params)
+    {
+        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
+        pGame->SetStartParameters(params);
+        pGame->Load();
+        return *pGame;
     }
     CMiniGameTest& Game() const { return *dynamic_cast<CMiniGameTest*>(m_app.m_pMiniGame.Get()); }
     Engine::Controls::CDesktopManager& Desktop() const

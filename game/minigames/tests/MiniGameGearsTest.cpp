@@ -114,15 +114,9 @@ protected:
         Content::WriteContentFile(m_dir.File("data"), kGearsTestPlace, GearsTestPlaceBytes(spec));
         Content::WriteContentFile(m_dir.File("data"), kGearsTestSprites, GearsTestSprites());
         m_pGears = Engine::CRefPtr<CMiniGameGears>(new CMiniGameGears(&m_app));
-        Engine::SMiniGameParams params;
-        params.className = "CMiniGameGears";
-        params.placeFile = kGearsTestPlace;
-        params.menuPlaceFile = data.menuPlaceFile.c_str();
-        params.pBlock = &m_block;
-        const int32_t panel[4] = {0, 668, 1024, 768};
-        std::copy(panel, panel + 4, params.anInventoryRect);
-        m_pGears->SetStartParameters(params);
-        m_pGears->Load();
+        Engine::SMiniGameParams params = GameParams("CMiniGameGears", kGearsTestPlace);
+        params.nSecondInt = 0;
+        LoadGame(m_pGears, params);
         for (int i = 0; i < 100 && m_pGears->m_bFadingIn; ++i)
             StepGears();
         return *m_pGears;

@@ -30,20 +30,10 @@ public:
         Content::WriteMinigameDummiesData(m_dir.Path() + "/data/", data);
         OpenContent(Content::MinigameDummiesGame(data));
         m_pWigs = Engine::CRefPtr<CMinigameDummies>(new CMinigameDummies(&m_app));
-        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(m_pWigs.Get());
         m_block.name = "@wigs";
         m_block.bFlag1 = true;
         m_block.bFlag2 = true;
-        Engine::SMiniGameParams params;
-        params.className = "CMinigameDummies";
-        params.placeFile = data.placeFile.c_str();
-        params.menuPlaceFile = m_game.menuPlaceFile.c_str();
-        params.pBlock = &m_block;
-        params.nSecondInt = 1;
-        const int32_t panel[4] = {0, 668, 1024, 768};
-        std::copy(panel, panel + 4, params.anInventoryRect);
-        m_pWigs->SetStartParameters(params);
-        m_pWigs->Load();
+        LoadGame(m_pWigs, GameParams("CMinigameDummies", data.placeFile));
     }
     // Loads and steps until the fade in has ended and the strip is laid out.
     void StartWigs(const Content::SMinigameDummiesData& data = Content::SMinigameDummiesData())

@@ -47,20 +47,10 @@ public:
         m_block.pLogicBlock = pLogicBlock;
         m_block.bFlag1 = true;
         m_block.bFlag2 = true;
-        Engine::SMiniGameParams params;
-        params.className = m_game.className.c_str();
-        params.placeFile = m_game.placeFile.c_str();
-        params.menuPlaceFile = m_game.menuPlaceFile.c_str();
-        params.pBlock = &m_block;
-        params.nSecondInt = 1;
+        Engine::SMiniGameParams params = GameParams(m_game.className, m_game.placeFile);
         params.hintTextId = "Look closer";
-        const int32_t panel[4] = {0, 668, 1024, 768};
-        std::copy(panel, panel + 4, params.anInventoryRect);
         m_pOutlineGame = pGame;
-        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
-        pGame->SetStartParameters(params);
-        pGame->Load();
-        return *pGame;
+        return LoadGame(pGame, params);
     }
     TGame& OutlineGame() const { return *m_pOutlineGame; }
 

@@ -31,19 +31,7 @@ public:
         m_block.name = "@rotating";
         m_block.bFlag1 = true;
         m_block.bFlag2 = true;
-        Engine::SMiniGameParams params;
-        params.className = m_game.className.c_str();
-        params.placeFile = m_game.placeFile.c_str();
-        params.menuPlaceFile = m_game.menuPlaceFile.c_str();
-        params.pBlock = &m_block;
-        params.nSecondInt = 1;
-        const int32_t panel[4] = {0, 668, 1024, 768};
-        std::copy(panel, panel + 4, params.anInventoryRect);
-        Engine::CRefPtr<TGame> pGame(new TGame(&m_app));
-        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
-        pGame->SetStartParameters(params);
-        pGame->Load();
-        return *pGame;
+        return LoadGame(Engine::CRefPtr<TGame>(new TGame(&m_app)), GameParams(m_game.className, m_game.placeFile));
     }
     TGame& Played() const { return *dynamic_cast<TGame*>(m_app.m_pMiniGame.Get()); }
 

@@ -68,15 +68,7 @@ public:
         m_block.name = "@slide";
         m_block.bFlag1 = true;
         m_block.bFlag2 = true;
-        Engine::SMiniGameParams params;
-        params.className = m_class.c_str();
-        params.placeFile = m_placeFile.c_str();
-        params.menuPlaceFile = data.menuPlaceFile.c_str();
-        params.pBlock = &m_block;
-        params.nSecondInt = 1;
-        const int32_t panel[4] = {0, 668, 1024, 768};
-        std::copy(panel, panel + 4, params.anInventoryRect);
-        m_pPuzzle->SetStartParameters(params);
+        m_pPuzzle->SetStartParameters(GameParams(m_class, m_placeFile));
         m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(m_pPuzzle.Get());
         m_error = TestSupport::ErrorOf([&] { m_pPuzzle->Load(); });
         return m_error.empty();

@@ -6,15 +6,13 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CBrewAndPaintSampleApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CBrewAndPaintSampleApp = SampleTests::CSampleMiniGameApp;
 
 // Steps the game as the application does; releases of the left button at points of the game's coordinates.
 class CBrewAndPaintSamplePlayer {
@@ -56,20 +54,12 @@ void PlayBrewAndPaintSample(const char* pClass, const char* pPlace,
                             const std::function<void(TGame&, CBrewAndPaintSamplePlayer&)>& play)
 {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
     {
         CBrewAndPaintSampleApp app;
-        app.OpenContent(dir.Path());
-        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->LoadChapter();
-        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<CPartGame> pPart = SampleTests::OpenSampleChapter(app, dir.Path());
         Engine::CRefPtr<TGame> pGame(new TGame(&app));
-        Engine::SMiniGameParams params;
-        params.className = pClass;
-        params.placeFile = pPlace;
-        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         pGame->SetStartParameters(params);
         pGame->Load();
         CBrewAndPaintSamplePlayer player(app, *pGame);

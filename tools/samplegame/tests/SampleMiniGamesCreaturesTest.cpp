@@ -9,15 +9,13 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CCreatureMiniGamesApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CCreatureMiniGamesApp = SampleTests::CSampleMiniGameApp;
 
 // The sample's chapter as the current state and one creature game of the sample started on it, as the game part
 // starts a mini-game, and stepped as the application steps it.
@@ -25,10 +23,7 @@ class CCreatureMiniGamesRun {
 public:
     explicit CCreatureMiniGamesRun(const std::string& folder)
     {
-        m_app.OpenContent(folder);
-        m_pPart = Engine::CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
-        m_pPart->LoadChapter();
-        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
+        m_pPart = SampleTests::OpenSampleChapter(m_app, folder);
     }
     ~CCreatureMiniGamesRun()
     {
@@ -41,11 +36,7 @@ public:
     template <class T>
     T& Start(const char* pClass, const char* pPlace, int32_t nChapterId)
     {
-        Engine::SMiniGameParams params;
-        params.className = pClass;
-        params.placeFile = pPlace;
-        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
-        params.nSecondInt = nChapterId;
+        const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace, nChapterId);
         Engine::CRefPtr<T> pGame(new T(&m_app));
         m_pGame = Engine::CRefPtr<CMiniGame>(pGame.Get());
         m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
@@ -83,9 +74,7 @@ public:
 TEST(SampleGameContent, TheCreatureMiniGamesPlayOnTheSampleFiles)
 {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
     {
         CCreatureMiniGamesRun run(dir.Path());
         auto& bugs =

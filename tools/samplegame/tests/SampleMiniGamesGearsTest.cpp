@@ -8,32 +8,22 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CSampleGearsApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CSampleGearsApp = SampleTests::CSampleMiniGameApp;
 
 TEST(SampleMiniGamesGears, TheGearsGameLoadsFromTheSampleAndIsWonByOneBelt) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
     {
         CSampleGearsApp app;
-        app.OpenContent(dir.Path());
-        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->LoadChapter();
-        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<CPartGame> pPart = SampleTests::OpenSampleChapter(app, dir.Path());
         Engine::CRefPtr<CMiniGameGears> pGame(new CMiniGameGears(&app));
-        Engine::SMiniGameParams params;
-        params.className = "CMiniGameGears";
-        params.placeFile = "place/chapter4/minigame_gears.place";
-        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams("CMiniGameGears", "place/chapter4/minigame_gears.place");
         pGame->SetStartParameters(params);
         pGame->Load();
         ASSERT_EQ(pGame->m_gears.size(), 5u);

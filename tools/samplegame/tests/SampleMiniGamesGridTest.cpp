@@ -6,6 +6,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@
 
 namespace {
 
-class CGridSampleApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CGridSampleApp = SampleTests::CSampleMiniGameApp;
 
 // Runs a game of the sample as the application would: loaded, faded in, past its first second, then played by a
 // scripted pointer (game coordinates; the left button down along the path, up at its end).
@@ -27,10 +25,7 @@ public:
     CGridSampleRun(CGridSampleApp& app, CMiniGame& game, const char* pClass, const char* pPlace)
         : m_app(app), m_game(game)
     {
-        Engine::SMiniGameParams params;
-        params.className = pClass;
-        params.placeFile = pPlace;
-        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         m_game.SetStartParameters(params);
         m_game.Load();
         m_app.SetLast(true);
@@ -71,15 +66,10 @@ private:
 TEST(SampleMiniGamesGrid, TheGridGamesLoadAndPlayOnTheSampleFiles)
 {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
     {
         CGridSampleApp app;
-        app.OpenContent(dir.Path());
-        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->LoadChapter();
-        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<CPartGame> pPart = SampleTests::OpenSampleChapter(app, dir.Path());
         {
             Engine::CRefPtr<CMiniGameBooks> pBooks(new CMiniGameBooks(&app));
             CGridSampleRun run(app, *pBooks, "CMiniGameBooks", "place/chapter2/minigame_books.place");

@@ -10,6 +10,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@
 
 namespace {
 
-class COutlineSampleApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using COutlineSampleApp = SampleTests::CSampleMiniGameApp;
 
 // One game on the sample: started as the application starts it (chapter id 0, no block), faded in, then driven by
 // the mouse in its own coordinates.
@@ -30,10 +28,7 @@ public:
     COutlineSamplePlay(COutlineSampleApp& app, const char* pClass, const char* pPlace) : m_app(app)
     {
         m_pGame = Engine::CRefPtr<TGame>(new TGame(&app));
-        Engine::SMiniGameParams params;
-        params.className = pClass;
-        params.placeFile = pPlace;
-        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         m_pGame->SetStartParameters(params);
         m_pGame->Load();
         for (int i = 0; i < 100 && m_pGame->m_fFadeAlpha < 1.0f; ++i)
@@ -67,15 +62,10 @@ public:
 TEST(SampleGameContent, TheOutlineMiniGamesArePlayedToTheirEnd)
 {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
     {
         COutlineSampleApp app;
-        app.OpenContent(dir.Path());
-        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->LoadChapter();
-        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<CPartGame> pPart = SampleTests::OpenSampleChapter(app, dir.Path());
 
         {
             COutlineSamplePlay<CMiniGameMirror> mirror(app, "CMiniGameMirror", "place/chapter1/minigame_mirror.place");

@@ -6,15 +6,13 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CSampleRotateApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CSampleRotateApp = SampleTests::CSampleMiniGameApp;
 
 // The sample's game part behind a game of the class, loaded from the sample's files; frames of one step each.
 template <class TGame>
@@ -26,10 +24,7 @@ public:
         m_pPart->LoadChapter();
         app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
         m_pGame = Engine::CRefPtr<TGame>(new TGame(&app));
-        Engine::SMiniGameParams params;
-        params.className = pClass;
-        params.placeFile = pPlace;
-        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         m_pGame->SetStartParameters(params);
         m_pGame->Load();
         for (int i = 0; i < 100 && m_pGame->m_bFadingIn; ++i)
@@ -70,9 +65,7 @@ public:
 TEST(SampleMiniGamesRotate, TheBumpBoardAndTheStripPuzzlePlayToTheirWin)
 {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
     {
         CSampleRotateApp app;
         app.OpenContent(dir.Path());

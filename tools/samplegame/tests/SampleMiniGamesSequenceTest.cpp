@@ -7,6 +7,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@
 
 namespace {
 
-class CSequenceSampleApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CSequenceSampleApp = SampleTests::CSampleMiniGameApp;
 
 // One sequence game of the sample, made by its class on its scene place and the shared frame, driven step by step.
 template <class TGame>
@@ -27,10 +25,7 @@ public:
     CSequenceSampleRun(CSequenceSampleApp& app, const char* pClass, const char* pPlace)
         : m_app(app), m_pGame(new TGame(&app))
     {
-        Engine::SMiniGameParams params;
-        params.className = pClass;
-        params.placeFile = pPlace;
-        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         m_pGame->SetStartParameters(params);
         m_pGame->Load();
         for (int i = 0; i < 100 && m_pGame->m_bFadingIn; ++i)
@@ -74,15 +69,10 @@ private:
 TEST(SampleMiniGames, TheSequenceGamesArePlayedToTheEnd)
 {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
     {
         CSequenceSampleApp app;
-        app.OpenContent(dir.Path());
-        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->LoadChapter();
-        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<CPartGame> pPart = SampleTests::OpenSampleChapter(app, dir.Path());
         {
             // The tune 2, 0, 1 on keys 90 apart.
             CSequenceSampleRun<CMiniGamePiano> piano(app, "CMiniGamePiano", "place/chapter1/minigame_piano.place");

@@ -5,6 +5,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,18 @@
 
 namespace {
 
-class CSampleWigsApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CSampleWigsApp = SampleTests::CSampleMiniGameApp;
 
 // The wig dummies load from the sample's files and are played through: each part is picked from the first slot and
 // dropped on its own dummy; the final animation plays and the game ends won.
 TEST(SampleMiniGamesWigs, TheWigDummiesArePlayedToTheEnd) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
     {
         CSampleWigsApp app;
-        app.OpenContent(dir.Path());
-        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->LoadChapter();
-        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        Engine::CRefPtr<CPartGame> pPart = SampleTests::OpenSampleChapter(app, dir.Path());
         Engine::CRefPtr<CMinigameDummies> pGame(new CMinigameDummies(&app));
-        Engine::SMiniGameParams params;
-        params.className = "CMinigameDummies";
-        params.placeFile = "place/chapter2/minigame_wigs.place";
-        params.menuPlaceFile = "place/chapter1/minigame_menu.place";
+        const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams("CMinigameDummies", "place/chapter2/minigame_wigs.place");
         pGame->SetStartParameters(params);
         pGame->Load();
         double fNow = 0.0;

@@ -1,5 +1,5 @@
 #include "game/minigames/MiniGameBump.h"
-#include "game/minigames/tests/RotatingPiecesWorld.h"
+#include "game/minigames/tests/RotatingGameWorld.h"
 
 #include "engine/core/Random.h"
 
@@ -54,7 +54,7 @@ std::vector<Content::SSprite> BumpTestSprites()
             {"shadow", {Content::SImage(50, 50, 0x80000000u)}}};
 }
 
-class MiniGameBumpPlay : public ::testing::Test, public CRotatingPiecesWorld<CMiniGameBump> {
+class MiniGameBumpPlay : public ::testing::Test, public CRotatingGameWorld<CMiniGameBump> {
 protected:
     // The board game, faded in, every piece at its authored angle.
     CMiniGameBump& StartBump(const std::vector<Content::SPlaceLayer>& layers = BumpTestLayers())

@@ -1,5 +1,5 @@
 #include "game/minigames/MiniGamePuzzle.h"
-#include "game/minigames/tests/RotatingPiecesWorld.h"
+#include "game/minigames/tests/RotatingGameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ std::vector<Content::SPlaceLayer> StripTestLayers(const std::vector<SStripStart>
     return {bg, starts, wins, anim};
 }
 
-class MiniGamePuzzlePlay : public ::testing::Test, public CRotatingPiecesWorld<CMiniGamePuzzle> {
+class MiniGamePuzzlePlay : public ::testing::Test, public CRotatingGameWorld<CMiniGamePuzzle> {
 protected:
     static Content::SMiniGameData StripTestData()
     {
@@ -131,7 +131,7 @@ TEST_F(MiniGamePuzzlePlay, AStartStripFifteenOrMoreFromEverySolutionPlaceStopsTh
     } cases[] = {{14.0f, true}, {-14.0f, true}, {15.0f, false}, {-15.0f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fOffset);
-        CRotatingPiecesWorld<CMiniGamePuzzle> world;
+        CRotatingGameWorld<CMiniGamePuzzle> world;
         world.OpenGame(StripTestLayers({{380.0f, false}, {210.0f, false}, {490.0f + c.fOffset, false}, {300.0f, true}}),
                        StripTestSprites(), StripTestData());
         const std::string error = TestSupport::ErrorOf([&] { world.StartGame(); });

@@ -12,7 +12,7 @@
 #include <vector>
 
 template <class TGame>
-class CRotatingPiecesWorld : public CMiniGameHarness {
+class CRotatingGameWorld : public CMiniGameHarness {
 public:
     // Writes the scene place (its layers and the sprites they name from "spr/<class>.spr") before the chapter's and
     // the mini-game's shared files, opens the content and makes the game part double current.

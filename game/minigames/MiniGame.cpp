@@ -9,7 +9,6 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
-#include "engine/reflection/Holders.h"
 #include "engine/reflection/Registrar.h"
 #include "engine/reflection/Type.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -24,6 +23,7 @@
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/part/PartGame.h"
 #include "game/part/ScenePlayer.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/particles/GlimFileManager.h"
 #include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceFile.h"
@@ -924,7 +924,7 @@ CRefPtr<Engine::CGameState> CreateMiniGame(Engine::CGameApplication* pApp, const
     if (pType == nullptr)
         throw Engine::CException("Can't find mini-game class '%s'", className.CStr());
     Engine::Reflection::CValue app;
-    Engine::Reflection::Box(app, pApp);
+    BoxAppArgument(app, pApp);
     Engine::Reflection::CValueList args;
     args.PushBack(app);
     return CRefPtr<Engine::CGameState>(Engine::Reflection::CreateInstanceOf<CMiniGame>(pType, args));

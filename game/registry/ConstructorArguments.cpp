@@ -4,7 +4,8 @@
 #include "engine/reflection/ReflectionException.h"
 
 static_assert(Engine::Reflection::CValue::FitsRoom<Engine::Reflection::HolderOf<CPartGameArgument>>() &&
-                  Engine::Reflection::CValue::FitsRoom<Engine::Reflection::HolderOf<CActionObjectBlockArgument>>(),
+                  Engine::Reflection::CValue::FitsRoom<Engine::Reflection::HolderOf<CActionObjectBlockArgument>>() &&
+                  Engine::Reflection::CValue::FitsRoom<Engine::Reflection::HolderOf<CAppArgument>>(),
               "constructor arguments are boxed without a heap block");
 
 Engine::Reflection::CValue& BoxPartGameArgument(Engine::Reflection::CValue& out, CPartGame* pPartGame)
@@ -18,6 +19,11 @@ Engine::Reflection::CValue& BoxActionObjectBlockArgument(Engine::Reflection::CVa
     return Engine::Reflection::Box(out, CActionObjectBlockArgument{pBlock});
 }
 
+Engine::Reflection::CValue& BoxAppArgument(Engine::Reflection::CValue& out, Engine::CGameApplication* pApp)
+{
+    return Engine::Reflection::Box(out, CAppArgument{pApp});
+}
+
 CPartGameArgument ConvertPartGameArgument(const Engine::Reflection::CValue& value)
 {
     return Engine::Reflection::Unbox<CPartGameArgument>(value);
@@ -29,4 +35,9 @@ CActionObjectBlockArgument ConvertActionObjectBlockArgument(const Engine::Reflec
     if (argument.pBlock == nullptr)
         Engine::Reflection::ThrowUnableToConvert();
     return argument;
+}
+
+CAppArgument ConvertAppArgument(const Engine::Reflection::CValue& value)
+{
+    return Engine::Reflection::Unbox<CAppArgument>(value);
 }

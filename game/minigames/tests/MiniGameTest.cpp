@@ -4,6 +4,7 @@
 #include "engine/reflection/Registrar.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Scene.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
@@ -25,9 +26,9 @@ public:
 const bool s_bMiniGameTestClassesRegistered = [] {
     Engine::Reflection::CClassRegistration<CMiniGameTest>("CMiniGameTest")
         .Base<CMiniGame>()
-        .Constructor<Engine::CGameApplication*>({"pApp"});
+        .Constructor<CAppArgument>({"pApp"});
     Engine::Reflection::CClassRegistration<CNotAMiniGame>("CNotAMiniGame")
-        .Constructor<Engine::CGameApplication*>({"pApp"});
+        .Constructor<CAppArgument>({"pApp"});
     return true;
 }();
 

@@ -76,7 +76,7 @@ const bool s_bRegistered = [] {
         .Constructor<CPartGameArgument, CActionObjectBlockArgument>({"pPartGame", {"pActionObjectBlock", 1}});
     Engine::Reflection::CClassRegistration<CStartTestMiniGame>("CPuzzleStartTestMiniGame")
         .Base<CMiniGame>()
-        .Constructor<Engine::CGameApplication*>({"pApp"});
+        .Constructor<CAppArgument>({"pApp"});
     return true;
 }();
 

@@ -25,6 +25,7 @@
 #include "game/minigames/MiniGameSpiritBoard.h"
 #include "game/minigames/MinigameDummies.h"
 #include "game/registry/ConstructorArguments.h"
+#include "game/registry/tests/BoxedArguments.h"
 #include "game/registry/tests/CountingAllocator.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
@@ -43,6 +44,8 @@ using Engine::Reflection::CType;
 using Engine::Reflection::CValue;
 using Engine::Reflection::CValueList;
 using Engine::Reflection::DescriptorOf;
+using RegistryTest::ArgumentList;
+using RegistryTest::BoxedArgument;
 
 CType* MiniGameTableFind(const char* pName)
 {
@@ -84,27 +87,11 @@ class CMiniGameClassesUnrelated : public Engine::CReferenced {
     QV_CLASS_TYPE_NODE(CMiniGameClassesUnrelated, Engine::CReferenced)
 };
 
-template <class T>
-CValue MiniGameBoxed(T value)
-{
-    CValue boxed;
-    Engine::Reflection::Box(boxed, value);
-    return boxed;
-}
-
 CValue MiniGameBoxedApp(Engine::CGameApplication* pApp)
 {
     CValue boxed;
     BoxAppArgument(boxed, pApp);
     return boxed;
-}
-
-CValueList MiniGameArguments(std::initializer_list<CValue> values)
-{
-    CValueList args;
-    for (const CValue& value : values)
-        args.PushBack(value);
-    return args;
 }
 
 TEST(MiniGameClassTable, EveryMiniGameIsFoundUnderTheNamelessBaseWithOneAppConstructor)
@@ -159,8 +146,9 @@ TEST(MiniGameClassTable, TheAppArgumentIsANamelessKeyOfItsOwnWithoutAConstForm)
     EXPECT_EQ(static_cast<Engine::CGameApplication*>(ConvertAppArgument(MiniGameBoxedApp(&app))), &app);
     EXPECT_EQ(static_cast<Engine::CGameApplication*>(ConvertAppArgument(MiniGameBoxedApp(nullptr))), nullptr);
     CRefPtr<CMiniGameClassesUnrelated> pUnrelated(new CMiniGameClassesUnrelated());
-    const CValue refused[] = {MiniGameBoxed(pUnrelated.Get()), MiniGameBoxed(static_cast<Engine::CGameApplication*>(&app)),
-                              MiniGameBoxed(int32_t{1}), CValue()};
+    const CValue refused[] = {BoxedArgument(pUnrelated.Get()),
+                              BoxedArgument(static_cast<Engine::CGameApplication*>(&app)), BoxedArgument(int32_t{1}),
+                              CValue()};
     for (const CValue& value : refused)
         EXPECT_EQ(TestSupport::ErrorOf([&] { ConvertAppArgument(value); }), "Unable to convert");
 }
@@ -200,8 +188,7 @@ TEST_F(MiniGameCreation, TheRegistryMakesTheClassFromTheFirstValueTypedAsItsOwnP
     ASSERT_NE(pType, nullptr);
     RegistryTest::CCountingAllocator allocator;
     CValue result;
-    pType->CreateInstance(MiniGameArguments({MiniGameBoxedApp(&m_app), MiniGameBoxed(int32_t{7})}), &allocator,
-                          result);
+    pType->CreateInstance(ArgumentList({MiniGameBoxedApp(&m_app), BoxedArgument(int32_t{7})}), &allocator, result);
     EXPECT_EQ(allocator.m_nAllocations, 1);
     ASSERT_EQ(result.GetHolder()->GetType(), DescriptorOf<CMiniGameFishing*>());
     CMiniGameFishing* pFishing = Engine::Reflection::Unbox<CMiniGameFishing*>(result);
@@ -215,7 +202,7 @@ TEST_F(MiniGameCreation, TheRegistryMakesTheClassFromTheFirstValueTypedAsItsOwnP
 
     // An allocator with no memory gives a null game.
     allocator.m_bRefuse = true;
-    pType->CreateInstance(MiniGameArguments({MiniGameBoxedApp(&m_app)}), &allocator, result);
+    pType->CreateInstance(ArgumentList({MiniGameBoxedApp(&m_app)}), &allocator, result);
     EXPECT_EQ(Engine::Reflection::Unbox<CMiniGameFishing*>(result), nullptr);
 }
 
@@ -225,10 +212,10 @@ TEST_F(MiniGameCreation, ListsWithoutTheApplicationFirstAreRefusedBeforeAnyMemor
     ASSERT_NE(pType, nullptr);
     CRefPtr<CMiniGameClassesUnrelated> pUnrelated(new CMiniGameClassesUnrelated());
     const CValueList refused[] = {
-        MiniGameArguments({}),
-        MiniGameArguments({MiniGameBoxed(int32_t{1}), MiniGameBoxedApp(&m_app)}),
-        MiniGameArguments({MiniGameBoxed(pUnrelated.Get())}),
-        MiniGameArguments({MiniGameBoxed(static_cast<Engine::CGameApplication*>(&m_app))}),
+        ArgumentList({}),
+        ArgumentList({BoxedArgument(int32_t{1}), MiniGameBoxedApp(&m_app)}),
+        ArgumentList({BoxedArgument(pUnrelated.Get())}),
+        ArgumentList({BoxedArgument(static_cast<Engine::CGameApplication*>(&m_app))}),
     };
     RegistryTest::CCountingAllocator allocator;
     for (const CValueList& args : refused) {
@@ -256,7 +243,7 @@ TEST(MiniGameCreationWithoutContent, AFailingConstructorGivesTheMemoryBack)
     CValue result;
     EXPECT_EQ(TestSupport::ErrorOf([&] {
                   MiniGameTableFind("CMiniGameMaze")
-                      ->CreateInstance(MiniGameArguments({MiniGameBoxedApp(&app)}), &allocator, result);
+                      ->CreateInstance(ArgumentList({MiniGameBoxedApp(&app)}), &allocator, result);
               }),
               "Couldn't find spr file 'spr/fonts.spr'");
     EXPECT_EQ(allocator.m_nAllocations, 1);

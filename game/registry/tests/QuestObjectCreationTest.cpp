@@ -15,6 +15,7 @@
 #include "game/quest/QuestPaintObject.h"
 #include "game/quest/QuestSkipButtonObject.h"
 #include "game/registry/ConstructorArguments.h"
+#include "game/registry/tests/BoxedArguments.h"
 #include "game/registry/tests/CountingAllocator.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
@@ -44,21 +45,8 @@ CType* ObjectCreationFind(const char* pName)
     return Engine::Reflection::GetTypeRegistry().GetInstance().FindType(Engine::CString(pName));
 }
 
-template <class T>
-CValue BoxedArgument(T value)
-{
-    CValue boxed;
-    Engine::Reflection::Box(boxed, value);
-    return boxed;
-}
-
-CValueList ArgumentList(std::initializer_list<CValue> values)
-{
-    CValueList args;
-    for (const CValue& value : values)
-        args.PushBack(value);
-    return args;
-}
+using RegistryTest::ArgumentList;
+using RegistryTest::BoxedArgument;
 
 // A game part over the chapter content, with an action-object block that carries the two flags every puzzle reads.
 class QuestObjectCreation : public ::testing::Test {

@@ -115,14 +115,14 @@ TEST(MenuObjects, NewObjectsStartWithTheirClassDefaults)
     ASSERT_TRUE(pMark);
     EXPECT_EQ(pMark->m_nPage, 0);
 
-    CRefPtr<CMenuIntroDialog> pIntro = MakeMenuObject<CMenuIntroDialog>("CMenuIntroDialog");
-    ASSERT_TRUE(pIntro);
-    EXPECT_EQ(pIntro->m_ptMatrixCenter, (Engine::Geometry::CPoint{0, 0}));
-    EXPECT_EQ(pIntro->m_ptCenterOffset, (Engine::Geometry::CPoint{0, 0}));
-    CRefPtr<CMenuHintReminderDialog> pReminder = MakeMenuObject<CMenuHintReminderDialog>("CMenuHintReminderDialog");
-    ASSERT_TRUE(pReminder);
-    EXPECT_EQ(pReminder->m_ptMatrixCenter, (Engine::Geometry::CPoint{0, 0}));
-    EXPECT_EQ(pReminder->m_ptCenterOffset, (Engine::Geometry::CPoint{0, 0}));
+    // Both anchored dialogs start without an anchor or an offset until their controls are built.
+    const auto expectNoAnchor = [](auto pDialog, const char* pName) {
+        ASSERT_TRUE(pDialog) << pName;
+        EXPECT_EQ(pDialog->m_ptMatrixCenter, (Engine::Geometry::CPoint{0, 0})) << pName;
+        EXPECT_EQ(pDialog->m_ptCenterOffset, (Engine::Geometry::CPoint{0, 0})) << pName;
+    };
+    expectNoAnchor(MakeMenuObject<CMenuIntroDialog>("CMenuIntroDialog"), "CMenuIntroDialog");
+    expectNoAnchor(MakeMenuObject<CMenuHintReminderDialog>("CMenuHintReminderDialog"), "CMenuHintReminderDialog");
 
     CRefPtr<CPlayersList> pPlayers = MakeMenuObject<CPlayersList>("CPlayersList");
     ASSERT_TRUE(pPlayers);

@@ -278,6 +278,7 @@ CMenuResizebleButton2::CMenuResizebleButton2()
 {
     m_bScaleCaption = true;
     m_nOverhangX = 0;
+    m_nOverhangY = 0;
 }
 
 void CMenuTextButton::Draw(Engine::Controls::CPaintContext& context)

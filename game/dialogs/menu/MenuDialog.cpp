@@ -112,9 +112,12 @@ void CMenuDialog::Draw(Engine::Controls::CPaintContext& context)
         Engine::Controls::CDialog::Draw(context);
         return;
     }
+    // Through the menu part, which a dialog class may give a transform of its own.
+    CMenuControlExt* pExt = Engine::DynamicCast<CMenuControlExt>(this);
     Engine::Geometry::CMatrix23 matrix = Engine::Geometry::CMatrix23::Identity();
-    ApplyAppearTransform(matrix, pGraphics->GetVideoMode().m_nWidth, pGraphics->GetVideoMode().m_nHeight, m_bFadingIn);
-    pGraphics->SetGlobalAlpha(std::clamp(GetAppearAlpha(m_bFadingIn), 0.0f, 1.0f));
+    pExt->ApplyAppearTransform(matrix, pGraphics->GetVideoMode().m_nWidth, pGraphics->GetVideoMode().m_nHeight,
+                               m_bFadingIn);
+    pGraphics->SetGlobalAlpha(std::clamp(pExt->GetAppearAlpha(m_bFadingIn), 0.0f, 1.0f));
     pGraphics->SetTransform(matrix);
     Engine::Controls::CDialog::Draw(context);
     context.GetDrawContext().Flush();
@@ -168,22 +171,54 @@ void CMenuDialog::ApplyAppearTransform(Engine::Geometry::CMatrix23& matrix, int3
     matrix.ty = cy + s * ty;
 }
 
-void CMenuIntroDialog::OnControlsCreated()
+void CMainMenuDialog::ApplyAppearTransform(Engine::Geometry::CMatrix23& matrix, int32_t /*nViewWidth*/,
+                                           int32_t /*nViewHeight*/, bool /*bDirection*/)
 {
-    if (m_pPlaceObject == nullptr)
-        return;
-    const PlaceSDK::CPlacePropertyValue* pValue = m_pPlaceObject->GetCustomProperties().FindValue("matrix_center");
+    matrix = Engine::Geometry::CMatrix23::Identity();
+}
+
+void CBackButtonDialog::ApplyAppearTransform(Engine::Geometry::CMatrix23& matrix, int32_t /*nViewWidth*/,
+                                             int32_t /*nViewHeight*/, bool /*bDirection*/)
+{
+    matrix = Engine::Geometry::CMatrix23::Identity();
+}
+
+namespace {
+
+// The place object's "matrix_center" through the object's transform, rounded to whole pixels; throws when the
+// object has no such setting.
+Engine::Geometry::CPoint ReadMatrixCentre(const PlaceSDK::CPlaceObject& object)
+{
+    const PlaceSDK::CPlacePropertyValue* pValue = object.GetCustomProperties().FindValue("matrix_center");
     if (pValue == nullptr)
         throw Engine::CException("Can't find setting named '%s'", "matrix_center");
     const auto* pPoint = PlaceSDK::ValueAs<PlaceSDK::CPlaceControlPointValue>(pValue);
     if (pPoint == nullptr)
         throw Engine::CException("Unable to convert");
-    const Engine::Geometry::CVector2 mapped = PlaceSDK::Get2DTransform(*m_pPlaceObject).TransformPoint(pPoint->GetValue());
-    m_ptMatrixCenter = {static_cast<int32_t>(std::floor(mapped.x + 0.5f)),
-                        static_cast<int32_t>(std::floor(mapped.y + 0.5f))};
+    const Engine::Geometry::CVector2 mapped = PlaceSDK::Get2DTransform(object).TransformPoint(pPoint->GetValue());
+    return {static_cast<int32_t>(std::floor(mapped.x + 0.5f)), static_cast<int32_t>(std::floor(mapped.y + 0.5f))};
+}
+
+}  // namespace
+
+void CMenuIntroDialog::OnControlsCreated()
+{
+    if (m_pPlaceObject != nullptr)
+        m_ptMatrixCenter = ReadMatrixCentre(*m_pPlaceObject);
 }
 
 Engine::Geometry::CPoint CMenuIntroDialog::GetCentre()
+{
+    return {m_ptMatrixCenter.x + m_ptCenterOffset.x, m_ptMatrixCenter.y + m_ptCenterOffset.y};
+}
+
+void CMenuHintReminderDialog::OnControlsCreated()
+{
+    if (m_pPlaceObject != nullptr)
+        m_ptMatrixCenter = ReadMatrixCentre(*m_pPlaceObject);
+}
+
+Engine::Geometry::CPoint CMenuHintReminderDialog::GetCentre()
 {
     return {m_ptMatrixCenter.x + m_ptCenterOffset.x, m_ptMatrixCenter.y + m_ptCenterOffset.y};
 }

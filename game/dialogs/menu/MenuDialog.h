@@ -88,15 +88,23 @@ public:
     bool m_bFading = false;
 };
 
-// The main menu's own panels and its back-button bar.
+// The main menu's own panels and its back-button bar: they fade in and out without zooming, so their menu part
+// draws them through the identity whatever transform it is handed.
 class CMainMenuDialog : public CMenuDialog {
     QV_CLASS_TYPE_NODE(CMainMenuDialog, CMenuDialog)
+public:
+    void ApplyAppearTransform(Engine::Geometry::CMatrix23& matrix, int32_t nViewWidth, int32_t nViewHeight,
+                              bool bDirection) override;
 };
 class CBackButtonDialog : public CMenuDialog {
     QV_CLASS_TYPE_NODE(CBackButtonDialog, CMenuDialog)
+public:
+    void ApplyAppearTransform(Engine::Geometry::CMatrix23& matrix, int32_t nViewWidth, int32_t nViewHeight,
+                              bool bDirection) override;
 };
 
-// A dialog that appears about the place object's "matrix_center" (moved by an offset of the owner's).
+// A dialog that appears about the place object's "matrix_center" (moved by an offset of the owner's) instead of its
+// rectangle's centre.
 class CMenuIntroDialog : public CMenuDialog {
     QV_CLASS_TYPE_NODE(CMenuIntroDialog, CMenuDialog)
 public:
@@ -107,8 +115,15 @@ public:
     Engine::Geometry::CPoint m_ptMatrixCenter;
     Engine::Geometry::CPoint m_ptCenterOffset;
 };
-class CMenuHintReminderDialog : public CMenuIntroDialog {
-    QV_CLASS_TYPE_NODE(CMenuHintReminderDialog, CMenuIntroDialog)
+// The hint reminder appears the same way; it is a menu dialog of its own, not an intro dialog.
+class CMenuHintReminderDialog : public CMenuDialog {
+    QV_CLASS_TYPE_NODE(CMenuHintReminderDialog, CMenuDialog)
+public:
+    void OnControlsCreated() override;
+    Engine::Geometry::CPoint GetCentre() override;
+
+    Engine::Geometry::CPoint m_ptMatrixCenter;
+    Engine::Geometry::CPoint m_ptCenterOffset;
 };
 
 // The achievements view.

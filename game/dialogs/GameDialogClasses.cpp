@@ -7,7 +7,7 @@
 namespace {
 
 Engine::Reflection::CRegistrar s_menuDialog;
-const bool s_bRegistered = [] {
+const bool s_bGameDialogClassesRegistered = [] {
     Engine::Controls::RegisterControlClass<CMenuDialog, Engine::Controls::CDialog>(s_menuDialog, "CMenuDialog", 0u);
     return true;
 }();

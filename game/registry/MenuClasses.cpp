@@ -14,7 +14,7 @@ using Engine::Controls::RegisterControlClass;
 
 Engine::Reflection::CRegistrar s_records[32];
 
-const bool s_bRegistered = [] {
+const bool s_bMenuClassesRegistered = [] {
     int i = 0;
     RegisterControlClass<CMenuButton, Engine::Controls::CButton>(s_records[i++], "CMenuButton",
                                                                  Engine::Controls::CButton::kDefaultStyle);

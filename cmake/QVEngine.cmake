@@ -88,7 +88,7 @@ function(qv_add_tests name)
   _qv_batch_sources(${name} ${ARG_SEPARATE})
   # The test files themselves are compiled with light optimisation: the code under test is the libraries', built
   # as configured, while a test file is mostly assertion macros, whose optimisation at -O2 costs a quarter of the
-  # test programs' build time and saves nothing measurable when they run.
+  # test programs' build time and wins back far less of it when the tests run.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
   endif()

@@ -9,19 +9,38 @@
 # configured (qv_finish_programs, called last by the top-level CMakeLists.txt), so link order across folders does not
 # matter. Project libraries are named qv_<something>; programs must be made through these functions.
 
-# qv_add_library(<name> [SOURCES files...] [GLOB] [PUBLIC libs...] [PRIVATE libs...])
-#   GLOB adds every .cpp of the calling folder (not its tests/ folder).
+# Libraries and test programs compile in batches: most of a file's build time goes to parsing the same headers
+# again, so eight files are compiled as one translation unit. Two files of one library or test program must
+# therefore not define the same file-local name (a static function, a name of an anonymous namespace, a macro left
+# defined); rename one of them, or list the file under SEPARATE, which compiles it on its own.
+function(_qv_batch_sources target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A batch includes the files, so GCC takes a class of one file's anonymous namespace for one in a header and warns
+  # that the classes built on it (a test fixture's tests, a registration's holder) have a base or member of internal
+  # linkage; in a file of its own that is what every such class does.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  if(ARGN)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
+# qv_add_library(<name> [SOURCES files...] [GLOB] [SEPARATE files...] [PUBLIC libs...] [PRIVATE libs...])
+#   GLOB adds every .cpp of the calling folder (not its tests/ folder). SEPARATE lists files compiled on their own
+#   instead of in a batch.
 function(qv_add_library name)
   if(NOT name MATCHES "^qv_")
     message(FATAL_ERROR "qv_add_library: '${name}' must be named qv_<something>")
   endif()
-  cmake_parse_arguments(ARG "GLOB" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "GLOB" "" "SOURCES;SEPARATE;PUBLIC;PRIVATE" ${ARGN})
   set(sources ${ARG_SOURCES})
   if(ARG_GLOB)
     file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(APPEND sources ${globbed})
   endif()
   add_library(${name} STATIC ${sources})
+  _qv_batch_sources(${name} ${ARG_SEPARATE})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   # Libraries of the subsystem folders carry their folder's position in the library order; test support made
   # outside those folders has none and is not checked.
@@ -52,8 +71,7 @@ endfunction()
 #   One GoogleTest executable for a subsystem; GLOB takes every .cpp of the calling folder. Each test case becomes
 #   a CTest test, listed when CTest runs so that building never needs a display. SERIAL runs its cases alone, for
 #   tests that open real windows and contexts on the shared X display and read back what they drew. The files are
-#   compiled eight to a batch (one translation unit), so two files of a program must not define the same file-local
-#   name; SEPARATE lists files compiled on their own instead (renaming the clashing helper is the other way out).
+#   compiled in batches like a library's; SEPARATE lists files compiled on their own.
 function(qv_add_tests name)
   cmake_parse_arguments(ARG "GLOB;SERIAL" "" "SOURCES;SEPARATE;LIBS" ${ARGN})
   set(serial FALSE)
@@ -67,17 +85,12 @@ function(qv_add_tests name)
   endif()
   qv_add_executable(${name} SOURCES ${sources}
     LIBS ${ARG_LIBS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  # Most of a test file's build time goes to parsing the same headers again: test programs compile in batches.
-  # SEPARATE names files whose file-local helpers clash with another file's; they compile on their own.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  # A batch includes the test files, so GCC takes each fixture of a file's anonymous namespace for one in a header
-  # and warns that the test classes derived from it have a base of internal linkage; in a file of its own that is
-  # what every fixture does.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
-  if(ARG_SEPARATE)
-    set_source_files_properties(${ARG_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  _qv_batch_sources(${name} ${ARG_SEPARATE})
+  # The test files themselves are compiled with light optimisation: the code under test is the libraries', built
+  # as configured, while a test file is mostly assertion macros, whose optimisation at -O2 costs a quarter of the
+  # test programs' build time and wins back far less of it when the tests run.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

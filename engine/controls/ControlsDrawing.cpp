@@ -12,8 +12,8 @@ namespace {
 
 using Geometry::CIntRect;
 
-constexpr uint32_t kBlack = 0xff000000;
-constexpr uint32_t kWhite = 0xffffffff;
+constexpr uint32_t kControlsDrawingBlack = 0xff000000;
+constexpr uint32_t kControlsDrawingWhite = 0xffffffff;
 constexpr uint32_t kShadow = 0xff808080;
 constexpr uint32_t kFace = 0xffc8d0d4;
 constexpr uint32_t kActiveCaption = 0xff6a240a;
@@ -34,7 +34,7 @@ constexpr int8_t kInnerFlat[16] = {-1, -1, -1, -1, -1, 15, 15, 15, -1, 15, 15, 1
 constexpr uint32_t kCaptionGlyphs[5] = {114, 50, 49, 48, 115};
 constexpr uint32_t kRadioLayers[6] = {110, 106, 107, 108, 109, 105};
 constexpr uint32_t kCheckLayers[6] = {103, 99, 100, 101, 102, 98};
-constexpr uint32_t kLayerColors[6] = {kWhite, kShadow, kWhite, kBlack, kFace, kBlack};
+constexpr uint32_t kLayerColors[6] = {kControlsDrawingWhite, kShadow, kControlsDrawingWhite, kControlsDrawingBlack, kFace, kControlsDrawingBlack};
 
 void Fill(Graphics::CDrawContext& context, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight, uint32_t nColor) {
     Graphics::CGraphics* pGraphics = context.m_pGraphics;
@@ -165,15 +165,15 @@ void CControlsDrawing::DrawCaption(Graphics::CDrawContext& context, const Geomet
 void CControlsDrawing::DrawButtonFrame(Graphics::CDrawContext& context, const Geometry::CIntRect& rect,
                                        bool bPushed) {
     Fill(context, rect.left + 2, rect.top + 2, rect.right - rect.left - 4, rect.bottom - rect.top - 4, kFace);
-    TwoPixelBorder(context, rect, bPushed ? kBlack : kFace, bPushed ? kShadow : kWhite, kBlack, kShadow);
+    TwoPixelBorder(context, rect, bPushed ? kControlsDrawingBlack : kFace, bPushed ? kShadow : kControlsDrawingWhite, kControlsDrawingBlack, kShadow);
     Flush(context);
 }
 
 void CControlsDrawing::DrawBevel(Graphics::CDrawContext& context, const Geometry::CIntRect& rect, bool bSunken) {
     if (bSunken)
-        TwoPixelBorder(context, rect, kShadow, kBlack, kWhite, kFace);
+        TwoPixelBorder(context, rect, kShadow, kControlsDrawingBlack, kControlsDrawingWhite, kFace);
     else
-        TwoPixelBorder(context, rect, kFace, kWhite, kBlack, kShadow);
+        TwoPixelBorder(context, rect, kFace, kControlsDrawingWhite, kControlsDrawingBlack, kShadow);
     Flush(context);
 }
 
@@ -277,7 +277,7 @@ void CControlsDrawing::DrawFrameControl(Graphics::CDrawContext& context, Geometr
         ++x;
         ++y;
     }
-    DrawGlyph(context, nCode, x, y, nWidth, nHeight, kBlack);
+    DrawGlyph(context, nCode, x, y, nWidth, nHeight, kControlsDrawingBlack);
     Flush(context);
 }
 

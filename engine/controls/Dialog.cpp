@@ -13,16 +13,16 @@ namespace {
 using Geometry::CIntRect;
 
 // DirectInput key codes.
-constexpr int32_t kKeyEscape = 1;
+constexpr int32_t kDialogKeyEscape = 1;
 constexpr int32_t kKeyTab = 15;
-constexpr int32_t kKeyEnter = 28;
+constexpr int32_t kDialogKeyEnter = 28;
 constexpr int32_t kKeyUp = 200;
 constexpr int32_t kKeyLeft = 203;
 constexpr int32_t kKeyRight = 205;
 constexpr int32_t kKeyDown = 208;
-constexpr int32_t kKeyEscapeAlt = 240;
+constexpr int32_t kDialogKeyEscapeAlt = 240;
 
-CRefPtr<CBaseControl> Counted(CBaseControl* pControl) {
+CRefPtr<CBaseControl> DialogCounted(CBaseControl* pControl) {
     return CRefPtr<CBaseControl>(pControl && pControl->IsAlive() ? pControl : nullptr);
 }
 
@@ -50,7 +50,7 @@ CRefPtr<CBaseControl> StepChild(CBaseControl* pParent, CBaseControl* pChild, boo
 
 CRefPtr<CBaseControl> StepTabStop(CBaseControl* pParent, CBaseControl* pStart, bool bWrap, bool bForward) {
     // A start that is not a live child would never be met again by a wrapping walk.
-    CRefPtr<CBaseControl> pOrigin = Counted(LiveChildOf(pParent, pStart));
+    CRefPtr<CBaseControl> pOrigin = DialogCounted(LiveChildOf(pParent, pStart));
     const bool bFromNone = !pOrigin;
     CRefPtr<CBaseControl> pCurrent = pOrigin;
     // Every child is visited at most once before the walk returns to its origin.
@@ -147,7 +147,7 @@ CRefPtr<CBaseControl> GetGroupFirst(CBaseControl* pChild) {
     CBaseControl* pParent = pChild ? pChild->GetParent() : nullptr;
     const int32_t nIndex = pParent ? pParent->IndexOfChild(pChild) : -1;
     if (nIndex < 0)
-        return Counted(pChild);
+        return DialogCounted(pChild);
     for (int32_t i = nIndex; i >= 0; --i) {
         if (pParent->GetChildAt(i)->m_nStyle & STYLE_GROUP)
             return pParent->GetChildAt(i);
@@ -159,7 +159,7 @@ CRefPtr<CBaseControl> GetGroupLast(CBaseControl* pChild) {
     CBaseControl* pParent = pChild ? pChild->GetParent() : nullptr;
     const int32_t nIndex = pParent ? pParent->IndexOfChild(pChild) : -1;
     if (nIndex < 0)
-        return Counted(pChild);
+        return DialogCounted(pChild);
     const int32_t nCount = pParent->GetChildCount();
     for (int32_t i = nIndex + 1; i < nCount; ++i) {
         if (pParent->GetChildAt(i)->m_nStyle & STYLE_GROUP)
@@ -235,7 +235,7 @@ void CDialog::FocusPrevTabStop() { FocusTabStop(false); }
 void CDialog::PressButton(CBaseControl* pButton, CControlMessage& message) {
     if (!pButton || !m_pDesktop || (pButton->m_nStyle & STYLE_DISABLED) || pButton->IsBlockedInChain())
         return;
-    CRefPtr<CBaseControl> pHeld = Counted(pButton);
+    CRefPtr<CBaseControl> pHeld = DialogCounted(pButton);
     if (!m_pDesktop->SetFocus(pButton) && m_pDesktop->GetFocus() != pButton)
         return;
     // The key came up from the button itself, which has had it already: handing it back would bounce between the
@@ -257,9 +257,9 @@ bool CDialog::HandleMessage(CControlMessage& message) {
     }
     case CM_KEYDOWN:
         switch (message.m_nKey) {
-        case kKeyEscape:
-        case kKeyEscapeAlt: PressButton(FindCancelButton(this).Get(), message); return true;
-        case kKeyEnter: PressButton(FindDefaultButton(this).Get(), message); return true;
+        case kDialogKeyEscape:
+        case kDialogKeyEscapeAlt: PressButton(FindCancelButton(this).Get(), message); return true;
+        case kDialogKeyEnter: PressButton(FindDefaultButton(this).Get(), message); return true;
         case kKeyTab:
             if (message.m_nModifiers & MOD_SHIFT)
                 FocusPrevTabStop();

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int32_t kKeyBackspace = 14;
 constexpr int32_t kKeyHome = 199;
-constexpr int32_t kKeyLeft = 203;
-constexpr int32_t kKeyRight = 205;
+constexpr int32_t kEditKeyLeft = 203;
+constexpr int32_t kEditKeyRight = 205;
 constexpr int32_t kKeyEnd = 207;
 constexpr int32_t kKeyDelete = 211;
 
@@ -145,7 +145,7 @@ char16_t CEdit::FilterChar(char16_t nChar) {
 }
 
 void CEdit::MoveCaret(int32_t nKey, int32_t nModifiers) {
-    const bool bLeft = nKey == kKeyLeft;
+    const bool bLeft = nKey == kEditKeyLeft;
     if (bLeft ? m_nCaret <= 0 : m_nCaret >= Length())
         return;
     const int32_t nNew = m_nCaret + (bLeft ? -1 : 1);
@@ -194,8 +194,8 @@ bool CEdit::EditKey(char16_t nChar, int32_t nKey, int32_t nModifiers) {
             break;
         case kKeyHome: m_nCaret = 0; break;
         case kKeyEnd: m_nCaret = Length(); break;
-        case kKeyLeft:
-        case kKeyRight: MoveCaret(nKey, nModifiers); return true;
+        case kEditKeyLeft:
+        case kEditKeyRight: MoveCaret(nKey, nModifiers); return true;
         default: return false;
         }
         m_nSelStart = m_nSelEnd = m_nCaret;

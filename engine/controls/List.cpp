@@ -14,8 +14,8 @@ namespace {
 constexpr int32_t kColorWindow = 5;
 constexpr int32_t kColorHighlight = 13;
 constexpr int32_t kColorShadow = 16;
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kListBlack = 0xFF000000;
+constexpr uint32_t kListWhite = 0xFFFFFFFF;
 constexpr int32_t kDefaultScrollBarWidth = 16;
 
 uint32_t SysColor(const CList* pList, int32_t nIndex) {
@@ -74,7 +74,7 @@ void CListItem::DrawText(CPaintContext& context, int32_t x, bool bSelected) {
         return;
     Graphics::CTextRenderer& renderer = context.GetTextRenderer();
     renderer.SetFont(pFont);
-    renderer.m_nColor = bSelected ? kWhite : kBlack;
+    renderer.m_nColor = bSelected ? kListWhite : kListBlack;
     Graphics::DrawTextUtf8(renderer, static_cast<float>(x), 0.0f, m_sText, 0.0f, 0.0f, 0, 0);
     context.GetDrawContext().Flush();
 }
@@ -96,13 +96,13 @@ void CTreeListItem::Draw(CPaintContext& context) {
         if (m_nFlags & FLAG_HAS_CHILDREN) {
             const int32_t x = d + 6;
             const int32_t y = nHeight / 2;
-            context.FillRect({x - 4, y - 4, x + 4, y - 3}, kBlack);
-            context.FillRect({x - 4, y + 3, x + 4, y + 4}, kBlack);
-            context.FillRect({x - 4, y - 3, x - 3, y + 3}, kBlack);
-            context.FillRect({x + 3, y - 3, x + 4, y + 3}, kBlack);
-            context.FillRect({x - 2, y, x + 3, y + 1}, kBlack);
+            context.FillRect({x - 4, y - 4, x + 4, y - 3}, kListBlack);
+            context.FillRect({x - 4, y + 3, x + 4, y + 4}, kListBlack);
+            context.FillRect({x - 4, y - 3, x - 3, y + 3}, kListBlack);
+            context.FillRect({x + 3, y - 3, x + 4, y + 3}, kListBlack);
+            context.FillRect({x - 2, y, x + 3, y + 1}, kListBlack);
             if (m_nFlags & FLAG_COLLAPSED)
-                context.FillRect({x, y - 2, x + 1, y + 3}, kBlack);
+                context.FillRect({x, y - 2, x + 1, y + 3}, kListBlack);
         }
         d += CList::kTreeIndent;
     }

@@ -10,14 +10,14 @@ namespace Engine::Controls {
 
 namespace {
 
-constexpr int32_t kKeyEscape = 1;
-constexpr int32_t kKeyEnter = 28;
-constexpr int32_t kKeyUp = 200;
-constexpr int32_t kKeyLeft = 203;
-constexpr int32_t kKeyRight = 205;
-constexpr int32_t kKeyDown = 208;
+constexpr int32_t kMenuKeyEscape = 1;
+constexpr int32_t kMenuKeyEnter = 28;
+constexpr int32_t kMenuKeyUp = 200;
+constexpr int32_t kMenuKeyLeft = 203;
+constexpr int32_t kMenuKeyRight = 205;
+constexpr int32_t kMenuKeyDown = 208;
 
-constexpr uint32_t kFaceColor = 0xFFC8D0D4;
+constexpr uint32_t kMenuFaceColor = 0xFFC8D0D4;
 constexpr uint32_t kLightColor = 0xFFFFFFFF;
 constexpr uint32_t kDarkColor = 0xFF000000;
 constexpr uint32_t kShadowColor = 0xFF808080;
@@ -231,9 +231,9 @@ void CMenu::Draw(CPaintContext& context) {
     auto fill = [&](int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight, uint32_t nColor) {
         context.FillRect({nLeft, nTop, nLeft + nWidth, nTop + nHeight}, nColor);
     };
-    fill(x + 2, y + 2, w - 4, h - 4, kFaceColor);
-    fill(x, y, w - 1, 1, kFaceColor);
-    fill(x, y + 1, 1, h - 2, kFaceColor);
+    fill(x + 2, y + 2, w - 4, h - 4, kMenuFaceColor);
+    fill(x, y, w - 1, 1, kMenuFaceColor);
+    fill(x, y + 1, 1, h - 2, kMenuFaceColor);
     fill(x + 1, y + 1, w - 2, 1, kLightColor);
     fill(x + 1, y + 2, 1, h - 3, kLightColor);
     fill(x, y + h - 1, w - 1, 1, kDarkColor);
@@ -254,19 +254,19 @@ bool CMenu::NavigateKey(int32_t nKey, bool& bHandled) {
             nHot = i;
     }
     switch (nKey) {
-    case kKeyEnter: Close(true); bHandled = true; return true;
-    case kKeyUp:
-    case kKeyDown:
+    case kMenuKeyEnter: Close(true); bHandled = true; return true;
+    case kMenuKeyUp:
+    case kMenuKeyDown:
         RemoveHoverTimer();
         if (nCount > 0) {
             if (nHot < 0)
-                nHot = nKey == kKeyDown ? 0 : nCount - 1;
+                nHot = nKey == kMenuKeyDown ? 0 : nCount - 1;
             else
-                nHot = (nHot + (nKey == kKeyDown ? 1 : nCount - 1)) % nCount;
+                nHot = (nHot + (nKey == kMenuKeyDown ? 1 : nCount - 1)) % nCount;
             m_pHotItem = m_items[static_cast<size_t>(nHot)].get();
         }
         return true;
-    case kKeyLeft:
+    case kMenuKeyLeft:
         if (m_pDesktop && m_pDesktop->GetModalRoot() != this) {
             RemoveHoverTimer();
             m_nStyle &= ~STYLE_VISIBLE;
@@ -276,7 +276,7 @@ bool CMenu::NavigateKey(int32_t nKey, bool& bHandled) {
             return true;
         }
         return false;
-    case kKeyRight:
+    case kMenuKeyRight:
         if (m_pHotItem && m_pHotItem->m_pSubmenu) {
             RemoveHoverTimer();
             OpenSubmenu();
@@ -330,7 +330,7 @@ bool CMenu::HandleMessage(CControlMessage& message) {
     }
     case CM_CREATE: return true;
     case CM_KEYDOWN:
-        if (message.m_nKey == kKeyEscape) {
+        if (message.m_nKey == kMenuKeyEscape) {
             Close(false);
             return true;
         }

@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kMetricThumbSize = 0;
 constexpr int32_t kMetricArrowLength = 1;
 constexpr int32_t kMetricArrowThickness = 2;
-constexpr int32_t kDefaultMetric = 16;
+constexpr int32_t kSliderDefaultMetric = 16;
 
 // Scroll-arrow states of the frame-control look.
 constexpr int32_t kArrowUp = 0;
@@ -44,7 +44,7 @@ CSlider::CSlider() = default;
 
 CSlider::~CSlider() = default;
 
-int32_t CSlider::ThumbSize() const { return m_pDesktop ? m_pDesktop->GetMetric(kMetricThumbSize) : kDefaultMetric; }
+int32_t CSlider::ThumbSize() const { return m_pDesktop ? m_pDesktop->GetMetric(kMetricThumbSize) : kSliderDefaultMetric; }
 
 int32_t CSlider::GetTrackLength() const {
     const int32_t nExtent = IsVertical() ? m_rcClient.bottom - m_rcClient.top : m_rcClient.right - m_rcClient.left;

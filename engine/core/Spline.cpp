@@ -14,7 +14,7 @@ CVector3 Lerp(const CVector3& a, const CVector3& b, float t)
     return a * (1.0f - t) + b * t;
 }
 
-float DistanceSquared(const CVector3& a, const CVector3& b)
+float SplineDistanceSquared(const CVector3& a, const CVector3& b)
 {
     const CVector3 d = b - a;
     return d.x * d.x + d.y * d.y + d.z * d.z;
@@ -191,7 +191,7 @@ float CSpline::FindNearestOnSegment(int nSegment, const CVector3& target) const
         const float fStep = (fHi - fLo) * 0.2f;
         for (int k = 0; k <= 5; ++k) {
             const float t = fLo + static_cast<float>(k) * fStep;
-            const float d = DistanceSquared(GetSegmentPoint(nSegment, t), target);
+            const float d = SplineDistanceSquared(GetSegmentPoint(nSegment, t), target);
             // The first sample of every pass is taken even when the previous pass found a closer one.
             if (k == 0 || d < fBest) {
                 fBest = d;
@@ -217,7 +217,7 @@ void CSpline::FindNearestPoint(const CVector3& target, int& nSegment, float& t) 
     const int nSegments = GetSegmentCount();
     for (int i = 0; i < nSegments; ++i) {
         const float ti = FindNearestOnSegment(i, target);
-        const float d = DistanceSquared(GetSegmentPoint(i, ti), target);
+        const float d = SplineDistanceSquared(GetSegmentPoint(i, ti), target);
         if (i == 0 || d < fBest) {
             fBest = d;
             nSegment = i;

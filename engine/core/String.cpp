@@ -507,7 +507,7 @@ inline int Sign(int value)
     return (value > 0) - (value < 0);
 }
 
-inline unsigned char FoldAscii(unsigned char c)
+inline unsigned char StringFoldAscii(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
@@ -518,8 +518,8 @@ int CompareNoCaseRaw(const char* a, const char* b)
     const auto* pa = reinterpret_cast<const unsigned char*>(a);
     const auto* pb = reinterpret_cast<const unsigned char*>(b);
     for (;; ++pa, ++pb) {
-        int ca = FoldAscii(*pa);
-        int cb = FoldAscii(*pb);
+        int ca = StringFoldAscii(*pa);
+        int cb = StringFoldAscii(*pb);
         if (ca != cb || ca == 0) {
             return Sign(ca - cb);
         }

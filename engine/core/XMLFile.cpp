@@ -18,7 +18,7 @@ namespace {
 // Longer texts take the one-string path, which refuses what no string may hold.
 constexpr int32_t kMaxBatchedLength = INT32_MAX / 4;
 
-bool IsBlank(char c)
+bool XMLFileIsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -47,7 +47,7 @@ bool ParseUInt32(const char* text, uint32_t& out)
     if (end == text || *end != '\0')
         return false;
     const char* sign = text;
-    while (IsBlank(*sign))
+    while (XMLFileIsBlank(*sign))
         ++sign;
     if (*sign == '-') {
         // A negated magnitude wraps modulo 2^32 when the magnitude fits in 32 bits, else it saturates.

@@ -8,7 +8,7 @@ namespace Engine::Graphics {
 namespace {
 
 // The screensaver takes its drawing services from here once a renderer is made.
-const bool s_bRegistered = [] {
+const bool s_bScreensaverGraphicsRegistered = [] {
     CApplicationDrivers::SetScreensaverGraphicsFactory(&CScreensaverGraphics::Create);
     return true;
 }();

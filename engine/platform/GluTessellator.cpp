@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-namespace Engine::Platform {
+namespace Platform {
 
 namespace {
 
@@ -196,4 +196,4 @@ void CGluTessellator::RecordError(int nCode)
         m_nFirstError = nCode;
 }
 
-} // namespace Engine::Platform
+} // namespace Platform

@@ -7,7 +7,7 @@
 // indices and names the vertices GLU creates at crossings. Nothing is ever thrown through GLU's C frames: a listener
 // exception is held and rethrown once the polygon has ended, and GLU's error codes are recorded, not raised.
 
-namespace Engine::Platform {
+namespace Platform {
 
 // Receives what the tessellator produces while a polygon ends (called only from inside EndPolygon and friends).
 class IGluTessListener
@@ -68,4 +68,4 @@ private:
     std::exception_ptr m_pListenerFailure;
 };
 
-} // namespace Engine::Platform
+} // namespace Platform

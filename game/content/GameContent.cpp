@@ -29,7 +29,7 @@ namespace {
 
 // Linked into the program with the game library, the application does its content steps through it, and its file
 // lists of places and maps are made here, where the place library is known.
-const bool s_bRegistered = [] {
+const bool s_bGameContentRegistered = [] {
     Engine::SetGameContentMaker(&CGameContent::Create);
     Engine::SetFileHolderMakers(
         [](Engine::CGraphicsDriver* pDriver) -> CRefPtr<Engine::CReferenced> {

@@ -25,7 +25,7 @@ constexpr int32_t kPageNumber = 1015;
 constexpr int32_t kTitle = 1101;
 constexpr int32_t kSecondLabel = 1102;
 
-bool Contains(const CRect& rect, const CVector2& point)
+bool GuideDlgContains(const CRect& rect, const CVector2& point)
 {
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
@@ -37,7 +37,7 @@ public:
 
     void OnClick(const CVector2& point) override
     {
-        if (!Contains(m_dialog.GetClipRect(), point))
+        if (!GuideDlgContains(m_dialog.GetClipRect(), point))
             return;
         m_dialog.m_nTapX = static_cast<int32_t>(point.x);
         m_dialog.m_nTapY = static_cast<int32_t>(point.y);
@@ -46,7 +46,7 @@ public:
     bool CanStartDrag(const CVector2& point) override
     {
         const CVector2 offset = m_dialog.m_pScroller ? m_dialog.m_pScroller->GetEffectiveOffset() : CVector2();
-        return Contains(m_dialog.GetClipRect(), CVector2(point.x + offset.x, point.y + offset.y));
+        return GuideDlgContains(m_dialog.GetClipRect(), CVector2(point.x + offset.x, point.y + offset.y));
     }
     void OnDragStart(const CVector2& /*pressPoint*/, const CVector2& /*currentPoint*/) override {}
 

@@ -71,7 +71,7 @@ const PlaceSDK::CPlaceObject& PlaceObjectOf(const CBaseControl& control)
 
 CIntRect PlaceRectOf(const CBaseControl& control) { return CBaseControl::PlaceObjectRect(PlaceObjectOf(control)); }
 
-int32_t RoundHalfUp(float v) { return static_cast<int32_t>(std::floor(v + 0.5f)); }
+int32_t HudLayoutsRoundHalfUp(float v) { return static_cast<int32_t>(std::floor(v + 0.5f)); }
 
 void SetShown(CBaseControl& control, bool bShown) { SetStyleBits(&control, Engine::Controls::STYLE_VISIBLE, bShown); }
 
@@ -84,7 +84,7 @@ void TransformControls(const Engine::Geometry::CMatrix23& transform, CBaseContro
         CBaseControl& child = *dialog.GetChildByID(nId);
         const Engine::Geometry::CVector2 corner = transform.TransformPoint(
             {static_cast<float>(child.m_rcWindow.left), static_cast<float>(child.m_rcWindow.top)});
-        MoveTo(child, RoundHalfUp(corner.x), RoundHalfUp(corner.y));
+        MoveTo(child, HudLayoutsRoundHalfUp(corner.x), HudLayoutsRoundHalfUp(corner.y));
     }
 }
 
@@ -165,8 +165,8 @@ void AlignDialogToInventory(CPuzzleDlg& dialog, bool bBarMode, CPartGame& game)
     if (game.m_pInventory)
         corner = {game.m_pInventory->m_rcInner.left, game.m_pInventory->m_rcInner.top};
     corner = game.m_HudMatrix.TransformPoint(corner);
-    const int32_t ax = RoundHalfUp(corner.x);
-    const int32_t ay = RoundHalfUp(corner.y);
+    const int32_t ax = HudLayoutsRoundHalfUp(corner.x);
+    const int32_t ay = HudLayoutsRoundHalfUp(corner.y);
     if (device.IsPhone())
         dialog.MoveWindow(own.left, own.top, own.right, own.bottom);
     else if (device.IsTablet())

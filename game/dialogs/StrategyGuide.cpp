@@ -34,7 +34,7 @@ constexpr int32_t kWrapLayout = CTextRenderer::kWordWrap | 4;
 constexpr int32_t kMeasure = CTextRenderer::kMeasureOnly;
 
 // White at the alpha, as an alpha byte rounded the way the pages draw it.
-uint32_t WhiteAt(float fAlpha)
+uint32_t StrategyGuideWhiteAt(float fAlpha)
 {
     const int32_t nAlpha = std::clamp(static_cast<int32_t>(fAlpha * 255.5f), 0, 255);
     return 0x00FFFFFFu | (static_cast<uint32_t>(nAlpha) << 24);
@@ -161,7 +161,7 @@ bool CGuideTocPage::HitTest(const CVector2& point, int32_t& nOut) const
 
 void CGuideTocPage::Draw(float fAlpha, Engine::Graphics::CDrawContext& /*context*/, CTextRenderer& renderer)
 {
-    renderer.m_nColor = WhiteAt(fAlpha);
+    renderer.m_nColor = StrategyGuideWhiteAt(fAlpha);
     for (const CGuideTocEntry& entry : m_Entries)
         Engine::Graphics::DrawTextUtf8(renderer, entry.m_Rect.left, entry.m_Rect.top + m_fScroll, entry.m_sText,
                                        0.0f, 0.0f, kNoWrapLayout, 0);
@@ -287,7 +287,7 @@ CRect CGuideBulletElement::Measure(CTextRenderer& renderer)
 
 void CGuideBulletElement::Draw(float fAlpha, Engine::Graphics::CDrawContext& context, CTextRenderer& renderer)
 {
-    const uint32_t nColor = WhiteAt(fAlpha);
+    const uint32_t nColor = StrategyGuideWhiteAt(fAlpha);
     renderer.m_nColor = nColor;
     const bool bClip = m_pGuide->IsSmallDevice();
     const Engine::Graphics::CDrawContext saved = context;

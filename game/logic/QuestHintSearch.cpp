@@ -36,8 +36,8 @@ constexpr int32_t kListUse = 0;
 constexpr int32_t kListIn = 1;
 constexpr int32_t kListOut = 2;
 constexpr int32_t kListHandedBy = 2;
-constexpr int32_t kListTrue = 1;
-constexpr int32_t kListFalse = 2;
+constexpr int32_t kHintSearchListTrue = 1;
+constexpr int32_t kHintSearchListFalse = 2;
 
 // The visual of the object kinds that show their hint themselves.
 struct SKindVisual {
@@ -170,7 +170,7 @@ bool UseReachesTarget(CPartGame& game, const CLogicBlock* pAction, const CLogicB
             return false;
         }
         pBlock = pNext;
-        nList = bHolds ? kListTrue : kListFalse;
+        nList = bHolds ? kHintSearchListTrue : kHintSearchListFalse;
     }
     return false;
 }

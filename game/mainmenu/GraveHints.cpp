@@ -35,7 +35,7 @@ Engine::Geometry::CVector2 CentreOf(const Engine::Geometry::CRect& rect)
     return {(rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f};
 }
 
-float RoundHalfUp(float f) { return std::floor(f + 0.5f); }
+float GraveHintsRoundHalfUp(float f) { return std::floor(f + 0.5f); }
 
 }  // namespace
 
@@ -159,8 +159,8 @@ void CGraveHints::DrawHint(const SGraveArea& area)
         const Engine::Geometry::CVector2 boxCentre = CentreOf(box);
         const float fBoxWidth = box.right - box.left;
         const float fBoxHeight = box.bottom - box.top;
-        const float fLeft = RoundHalfUp(anchor.x) + (boxCentre.x - bgCentre.x) - fBoxWidth / 2.0f;
-        const float fTop = RoundHalfUp(anchor.y) + (boxCentre.y - bgCentre.y) - fBoxHeight / 2.0f;
+        const float fLeft = GraveHintsRoundHalfUp(anchor.x) + (boxCentre.x - bgCentre.x) - fBoxWidth / 2.0f;
+        const float fTop = GraveHintsRoundHalfUp(anchor.y) + (boxCentre.y - bgCentre.y) - fBoxHeight / 2.0f;
         const Engine::CString id = Engine::CString::Format("MAINMENU_GRAVE%i_STRING%i", area.nGrave, k);
         text.SetFont(Engine::CRefPtr<Engine::Graphics::CFont>(m_pMenu->GetFont(kLineFonts[k - 1])));
         Engine::Graphics::DrawTextUtf8(text, fLeft, fTop, pApp->GetLocaleManager().FindString(id.CStr()), fBoxWidth,
@@ -198,8 +198,8 @@ void CMainMenuState::DrawBonusChapterHint()
         const Engine::Geometry::CRect spot = GetSecretWorldRect();
         at = m_view.TransformPoint({(spot.left + spot.right) * 0.5f, spot.top});
     }
-    const int32_t x = static_cast<int32_t>(RoundHalfUp(at.x)) - w / 2;
-    const int32_t y = static_cast<int32_t>(RoundHalfUp(at.y));
+    const int32_t x = static_cast<int32_t>(GraveHintsRoundHalfUp(at.x)) - w / 2;
+    const int32_t y = static_cast<int32_t>(GraveHintsRoundHalfUp(at.y));
 
     if (!m_Balloon.HasPieces())
         m_Balloon.SetTipStyle(CBalloonFrame::TIP_NONE);

@@ -10,7 +10,7 @@ using Engine::Controls::STYLE_VISIBLE;
 namespace {
 
 // The menu's places name these classes; the controls builder makes them by these names.
-const bool s_bRegistered = [] {
+const bool s_bDialogsRegistered = [] {
     RegisterMenuDialogClass<CQuestExtrasDlg>("CQuestExtrasDlg");
     RegisterMenuDialogClass<CQuestExtrasViewDlg>("CQuestExtrasViewDlg");
     RegisterMenuDialogClass<CQuestGameModeDlg>("CQuestGameModeDlg");

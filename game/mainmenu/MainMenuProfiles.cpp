@@ -40,7 +40,7 @@ Engine::CString ControlText(CBaseControl& control)
     return Engine::WideToUtf8(control.GetWideText());
 }
 
-void SetDisabled(CBaseControl& control, bool bDisabled)
+void ProfilesSetDisabled(CBaseControl& control, bool bDisabled)
 {
     if (bDisabled)
         control.m_nStyle |= Engine::Controls::STYLE_DISABLED;
@@ -165,7 +165,7 @@ void CMainMenuState::ApplyProfile(CQuestProfile* pProfile)
 
         if (CMenuDialog* pExtras = GetDialog(DLG_EXTRAS))
             if (CBaseControl* pBonus = pExtras->FindChild(1803).Get())
-                SetDisabled(*pBonus, pProfile == nullptr || !pProfile->m_bBonus);
+                ProfilesSetDisabled(*pBonus, pProfile == nullptr || !pProfile->m_bBonus);
     });
 }
 
@@ -177,10 +177,10 @@ void CMainMenuState::UpdateProfileButtons()
         return;
     const int32_t nCount = pList != nullptr ? pList->GetProfileCount() : 0;
     if (CBaseControl* pNew = pProfiles->FindChild(1101).Get())
-        SetDisabled(*pNew, nCount >= kMaxOfferedProfiles);
+        ProfilesSetDisabled(*pNew, nCount >= kMaxOfferedProfiles);
     for (int32_t nId : {1102, 1103, 1104})
         if (CBaseControl* pButton = pProfiles->FindChild(nId).Get())
-            SetDisabled(*pButton, nCount == 0);
+            ProfilesSetDisabled(*pButton, nCount == 0);
 }
 
 void CMainMenuState::RefillPlayers()

@@ -33,7 +33,7 @@ using Engine::Geometry::CMatrix23;
 namespace {
 
 // The application makes its main menus through this maker.
-const bool s_bRegistered = [] {
+const bool s_bStateRegistered = [] {
     Engine::GetGameScreenMakers().pMainMenu = [](Engine::CGameApplication* pApp, bool bFlag) {
         return Engine::CRefPtr<Engine::CGameState>(new CMainMenuState(pApp, bFlag));
     };

@@ -40,10 +40,10 @@ constexpr int32_t kChapterCheatCorner = 2;
 constexpr int32_t kCursorNormal = 1;
 constexpr int32_t kCursorSecretWorld = 4;
 
-bool IsShownDialog(const CMenuDialog* pDialog) { return pDialog != nullptr && pDialog->IsShown(); }
+bool UpdateIsShownDialog(const CMenuDialog* pDialog) { return pDialog != nullptr && pDialog->IsShown(); }
 
 // Shown with no opening or closing running.
-bool IsSettled(const CMenuDialog* pDialog) { return IsShownDialog(pDialog) && !pDialog->m_bFading; }
+bool IsSettled(const CMenuDialog* pDialog) { return UpdateIsShownDialog(pDialog) && !pDialog->m_bFading; }
 
 bool ContainsPoint(const Engine::Geometry::CIntRect& rect, int32_t x, int32_t y)
 {
@@ -115,7 +115,7 @@ void CMainMenuState::Update(double fTime, double fElapsed)
     UpdateStartFade(HasSavedGame());
 
     CMenuDialog* pExtrasView = GetDialog(DLG_EXTRAS_VIEW);
-    if (m_bReleaseExtras && !IsShownDialog(pExtrasView)) {
+    if (m_bReleaseExtras && !UpdateIsShownDialog(pExtrasView)) {
         m_bReleaseExtras = false;
         if (Engine::Graphics::CSprFile* pExtras = pResources != nullptr ? pResources->GetExtrasSprites() : nullptr)
             pExtras->SetSpriteFlags(0);
@@ -140,9 +140,9 @@ void CMainMenuState::Update(double fTime, double fElapsed)
 
     CMenuDialog* pRoom = GetDialog(DLG_TROPHY_ROOM);
     CMenuDialog* pAchievements = GetDialog(DLG_ACHIEVEMENTS);
-    if (IsShownDialog(pRoom) && !IsShownDialog(pAchievements) && m_pTrophyRoom) {
+    if (UpdateIsShownDialog(pRoom) && !UpdateIsShownDialog(pAchievements) && m_pTrophyRoom) {
         const bool bBusy =
-            IsShownDialog(GetDialog(DLG_TROPHY_BUY)) || IsShownDialog(GetDialog(DLG_TROPHY_ERROR)) || pRoom->m_bFading;
+            UpdateIsShownDialog(GetDialog(DLG_TROPHY_BUY)) || UpdateIsShownDialog(GetDialog(DLG_TROPHY_ERROR)) || pRoom->m_bFading;
         m_pTrophyRoom->Update(*this, m_viewInverse, bBusy, pRoom->m_bFading, fElapsed);
         if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
             if (pRoomPlace != nullptr && HasPlaceSubScene(*pRoomPlace, m_pTrophyRoom->m_pendingTrophy.CStr()))
@@ -203,7 +203,7 @@ void CMainMenuState::Update(double fTime, double fElapsed)
 
     const bool bPress = IsMouseButtonPressed(0);
     CMenuDialog* pAchievementView = GetDialog(DLG_ACHIEVEMENT_VIEW);
-    if (bPress && IsSettled(pAchievements) && !IsShownDialog(pAchievementView) && pCurrent != nullptr &&
+    if (bPress && IsSettled(pAchievements) && !UpdateIsShownDialog(pAchievementView) && pCurrent != nullptr &&
         !ContainsPoint(pAchievements->GetScreenOffset(), mouse.m_x, mouse.m_y))
         pCurrent->m_nResult = 2220;
 
@@ -290,7 +290,7 @@ bool CMainMenuState::RunCheatKeys()
 
     // Every row of the key that matches runs.
     if (Engine::KeyWentDown(keyboard, Engine::KEY_F9)) {
-        if (IsShownDialog(GetDialog(DLG_TROPHY_ROOM))) {
+        if (UpdateIsShownDialog(GetDialog(DLG_TROPHY_ROOM))) {
             ++pProfile->m_nSharedCounter;
         } else {
             pProfile->m_bBonus = true;
@@ -299,7 +299,7 @@ bool CMainMenuState::RunCheatKeys()
                 pProfile->AddPendingId(nGrave);
             ApplyProfile(pProfile);
         }
-        if (IsShownDialog(GetDialog(DLG_ACHIEVEMENTS)))
+        if (UpdateIsShownDialog(GetDialog(DLG_ACHIEVEMENTS)))
             EarnAllAchievements();
         if (pApp->AreAchievementsEnabled())
             for (int32_t nId : kCheatAchievements)

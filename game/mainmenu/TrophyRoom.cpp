@@ -26,7 +26,7 @@ using Engine::Geometry::CVector2;
 
 namespace {
 
-constexpr float kOutlineTolerance = 2.0f;
+constexpr float kTrophyRoomOutlineTolerance = 2.0f;
 constexpr int32_t kCursorTrophy = 12;
 
 bool ReadBool(const CXMLAttrList& attributes, const char* pName, bool bDefault)
@@ -60,7 +60,7 @@ void CTrophyRoom::CTrophy::ComputeBounds()
     m_fMaxX = bounds.right;
     m_fMaxY = bounds.bottom;
     m_outline.Clear();
-    m_outline.BuildFromSpline(PlaceSDK::GetWorldRegion(object), kOutlineTolerance);
+    m_outline.BuildFromSpline(PlaceSDK::GetWorldRegion(object), kTrophyRoomOutlineTolerance);
     for (const Engine::Geometry::CVector3& point : m_outline.GetPoints()) {
         m_fMinX = std::min(m_fMinX, point.x);
         m_fMinY = std::min(m_fMinY, point.y);

@@ -47,7 +47,7 @@ const bool s_bMiniGameMakerRegistered = [] {
     return true;
 }();
 
-constexpr uint32_t kVisible = Controls::STYLE_VISIBLE;
+constexpr uint32_t kMiniGameVisible = Controls::STYLE_VISIBLE;
 constexpr uint32_t kDisabled = Controls::STYLE_DISABLED;
 // The desktop's cursor that the games keep (grab); any other becomes the arrow.
 constexpr int32_t kGrabCursor = 12;
@@ -81,7 +81,7 @@ void PutDialogText(CPuzzleDlg& dialog, const CString& text)
         pMessage->SetText(text);
 }
 
-Engine::Geometry::CMatrix23 Translation(float x, float y)
+Engine::Geometry::CMatrix23 MiniGameTranslation(float x, float y)
 {
     Engine::Geometry::CMatrix23 m;
     m.tx = x;
@@ -196,7 +196,7 @@ void CMiniGame::Load()
     m_pCompleteFont = MakeLocaleFont(m_pGameApp, "minigame_complete", m_pFontSprites);
 
     m_pRoot = BuildScreenDialog(m_pGameApp, *m_pMenuPlace, "bg");
-    m_pRoot->m_nStyle |= kVisible;
+    m_pRoot->m_nStyle |= kMiniGameVisible;
     SetButtonFonts(*m_pRoot, m_pMenuFont.Get());
 
     const CGameSettings& settings = m_pGameApp->GetGameSettings();
@@ -211,14 +211,14 @@ void CMiniGame::Load()
 
     if (!m_bBlockFlag2)
         if (CRefPtr<Controls::CBaseControl> pSkip = m_pRoot->FindChild(kSkipButton))
-            pSkip->m_nStyle &= ~kVisible;
+            pSkip->m_nStyle &= ~kMiniGameVisible;
 
     PlaceWindow(*m_pPlace);
     const Engine::Geometry::CIntRect& rc = m_pRoot->m_rcWindow;
     m_pRoot->MoveWindow(m_nX0, m_nY0, m_nX0 + (rc.right - rc.left), m_nY0 + (rc.bottom - rc.top));
 
     m_pHintDialog = CreateHintDialog(CommonPlace(), m_pDialogFont.Get());
-    m_pHintDialog->m_nStyle &= ~kVisible;
+    m_pHintDialog->m_nStyle &= ~kMiniGameVisible;
     m_pHintDialog->m_fShowDuration = 1.0f;
     PutDialogText(*m_pHintDialog, m_hintTextId);
 
@@ -287,7 +287,7 @@ void CMiniGame::PlaceWindow(PlaceSDK::CPlaceFile& place)
     const int32_t nRootHeight = m_pRoot ? m_pRoot->m_rcWindow.bottom - m_pRoot->m_rcWindow.top : 0;
     const float fLift = nPanelHeight + nRootHeight <= H ? static_cast<float>(nPanelHeight) / 2.0f : 0.0f;
     m_nY0 = static_cast<int32_t>(static_cast<float>((H - m_nPlaceHeight) / 2) - fLift);
-    m_inputTransform = Translation(static_cast<float>(-m_nX0), static_cast<float>(-m_nY0));
+    m_inputTransform = MiniGameTranslation(static_cast<float>(-m_nX0), static_cast<float>(-m_nY0));
     ResetView();
 }
 
@@ -503,7 +503,7 @@ void CMiniGame::UpdateFrame(double fStep)
         } else if (!IsLiveDialog(m_pCloseConfirm)) {
             m_pCloseConfirm = CreateCloseConfirm(CommonPlace(), m_pMenuFont.Get());
             CenterControlOnScreen(*m_pCloseConfirm, 0, 0);
-            m_pCloseConfirm->m_nStyle |= kVisible;
+            m_pCloseConfirm->m_nStyle |= kMiniGameVisible;
             m_pCloseConfirm->Show();
         }
         break;
@@ -562,7 +562,7 @@ void CMiniGame::UpdateDialogs()
                 m_pRoot->m_nResult = 0;
                 m_pRoot->m_nStyle &= ~kDisabled;
             }
-            m_pHintDialog->m_nStyle &= ~kVisible;
+            m_pHintDialog->m_nStyle &= ~kMiniGameVisible;
         }
     }
 
@@ -625,7 +625,7 @@ void CMiniGame::OnSkipPressed()
         if (!m_pSkipConfirm) {
             m_pSkipConfirm = CreateSkipConfirm(CommonPlace(), m_pMenuFont.Get());
             CenterControlOnScreen(*m_pSkipConfirm, 0, 0);
-            m_pSkipConfirm->m_nStyle |= kVisible | kDisabled;
+            m_pSkipConfirm->m_nStyle |= kMiniGameVisible | kDisabled;
             m_pSkipConfirm->Show();
             if (m_pRoot)
                 m_pRoot->m_nStyle |= kDisabled;
@@ -675,7 +675,7 @@ void CMiniGame::ShowHintDialog()
     CPuzzleDlg& dialog = *m_pHintDialog;
     dialog.m_nResult = 0;
     PutDialogText(dialog, m_hintTextId);
-    dialog.m_nStyle |= kVisible | kDisabled;
+    dialog.m_nStyle |= kMiniGameVisible | kDisabled;
     dialog.Show();
     if (CRefPtr<Controls::CBaseControl> pButton = dialog.FindChild(kSkipButton))
         pButton->m_nStyle &= ~kDisabled;

@@ -32,11 +32,11 @@ constexpr float kWholeTurnF = 6.2831855f;
 constexpr double kHalfTurn = 3.141592653589793;
 constexpr double kWholeTurn = 6.283185307179586;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBugsTabletWhite = 0xFFFFFFFFu;
 constexpr uint32_t kDrawNormal = 4;
 constexpr uint32_t kDrawGlow = 516;
 
-PlaceSDK::CPlaceSpriteObject* SpriteOf(PlaceSDK::CPlaceObjectInstance* pObject)
+PlaceSDK::CPlaceSpriteObject* BugsTabletSpriteOf(PlaceSDK::CPlaceObjectInstance* pObject)
 {
     return pObject != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pObject->GetObject()) : nullptr;
 }
@@ -153,13 +153,13 @@ void CMiniGameBugsTablet::CBug::Step()
 
 void CMiniGameBugsTablet::CBug::Draw(Engine::Graphics::CDrawContext& context)
 {
-    if (PlaceSDK::CPlaceSpriteObject* pSprite = SpriteOf(m_pBugObject)) {
+    if (PlaceSDK::CPlaceSpriteObject* pSprite = BugsTabletSpriteOf(m_pBugObject)) {
         pSprite->SetFrame(0);
         float sx = 1.0f;
         float sy = 1.0f;
         const Engine::Graphics::CSpriteInstance* pInstance = pSprite->GetSpriteInstance();
         if (pInstance != nullptr && BugsTabletDisplayScale(*m_pBugObject, sx, sy)) {
-            Engine::Graphics::DrawSpriteRotated(context, *pInstance, m_position, m_fAngle, sx, sy, kWhite,
+            Engine::Graphics::DrawSpriteRotated(context, *pInstance, m_position, m_fAngle, sx, sy, kBugsTabletWhite,
                                                 kDrawNormal);
             // A bug at home glows.
             if (IsFinished())
@@ -168,13 +168,13 @@ void CMiniGameBugsTablet::CBug::Draw(Engine::Graphics::CDrawContext& context)
         }
     }
     context.Flush();
-    PlaceSDK::CPlaceSpriteObject* pStroke = SpriteOf(m_pStrokeObject);
+    PlaceSDK::CPlaceSpriteObject* pStroke = BugsTabletSpriteOf(m_pStrokeObject);
     if (pStroke == nullptr || pStroke->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN))
         return;
     if (const Engine::Graphics::CSpriteInstance* pInstance = pStroke->GetSpriteInstance()) {
         const Engine::Geometry::CRect rc = PlaceSDK::ObjectScreenRect(pStroke->GetTransform());
         Engine::Graphics::DrawSpriteInt(context, *pInstance, static_cast<int32_t>(std::floor(rc.left + 0.5f)),
-                                        static_cast<int32_t>(std::floor(rc.top + 0.5f)), kWhite, kDrawNormal);
+                                        static_cast<int32_t>(std::floor(rc.top + 0.5f)), kBugsTabletWhite, kDrawNormal);
     }
 }
 
@@ -192,7 +192,7 @@ CMiniGameBugsTablet::CButton::CButton(PlaceSDK::CPlaceObjectInstance& object) : 
 
 void CMiniGameBugsTablet::CButton::SetFrame(int32_t nFrame)
 {
-    if (PlaceSDK::CPlaceSpriteObject* pSprite = SpriteOf(m_pObject))
+    if (PlaceSDK::CPlaceSpriteObject* pSprite = BugsTabletSpriteOf(m_pObject))
         pSprite->SetFrame(nFrame);
 }
 
@@ -203,7 +203,7 @@ bool CMiniGameBugsTablet::CButton::Contains(const CVector2& point) const
 
 void CMiniGameBugsTablet::CButton::Draw(Engine::Graphics::CDrawContext& context)
 {
-    PlaceSDK::CPlaceSpriteObject* pSprite = SpriteOf(m_pObject);
+    PlaceSDK::CPlaceSpriteObject* pSprite = BugsTabletSpriteOf(m_pObject);
     if (pSprite == nullptr)
         return;
     float sx = 1.0f;
@@ -211,7 +211,7 @@ void CMiniGameBugsTablet::CButton::Draw(Engine::Graphics::CDrawContext& context)
     if (const Engine::Graphics::CSpriteInstance* pInstance = pSprite->GetSpriteInstance())
         if (BugsTabletDisplayScale(*m_pObject, sx, sy))
             Engine::Graphics::DrawSpriteScaledCentered(context, *pInstance, PlaceSDK::ObjectCenter(*pSprite), sx, sy,
-                                                       kWhite, kDrawNormal);
+                                                       kBugsTabletWhite, kDrawNormal);
     context.Flush();
 }
 

@@ -28,7 +28,7 @@ constexpr float kFlashTime = 0.5f;
 constexpr float kFlashHoldDelay = 0.25f;
 constexpr float kPauseTime = 1.0f;
 constexpr float kCordOutlineTolerance = 2.0f;
-constexpr uint32_t kNormalDraw = 4;
+constexpr uint32_t kMemoryNormalDraw = 4;
 
 [[noreturn]] void ThrowInvalidSequences()
 {
@@ -69,7 +69,7 @@ void MemoryDrawSprite(Engine::Graphics::CDrawContext& context, const PlaceSDK::C
     const PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
     const Engine::Geometry::CVector2 scale{t.size.x * t.scale.x / fFrameWidth, t.size.y * t.scale.y / fFrameHeight};
     Engine::Graphics::DrawSpritePivot(context, *pSprite->m_pSpriteInstance, position, 0.0f, scale, {0.0f, 0.0f},
-                                      nColour, kNormalDraw);
+                                      nColour, kMemoryNormalDraw);
 }
 
 Engine::Geometry::CVector2 MemoryRoundedPosition(const PlaceSDK::CPlaceObject& object)

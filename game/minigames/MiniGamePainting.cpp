@@ -23,8 +23,8 @@ namespace {
 
 constexpr double kPaintFadeTime = 0.6;
 constexpr const char* kMixSound = "chapter5/location_forest/minigame_paints_mix";
-constexpr const char* kBrushSound = "chapter5/location_forest/minigame_paints_brush";
-const CColor kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr const char* kPaintingBrushSound = "chapter5/location_forest/minigame_paints_brush";
+const CColor kPaintingWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 PlaceSDK::CPlaceSpriteObject* PaintingSpriteOf(PlaceSDK::CPlaceObjectInstance* pInstance)
 {
@@ -119,7 +119,7 @@ void CMiniGamePainting::CPart::Draw(float fOpacity, Engine::Graphics::CDrawConte
     drawTinted(previous);
     if (m_nColorId == m_nTargetId) {
         pSprite->SetFrame(1);
-        m_color = kWhite;
+        m_color = kPaintingWhite;
         m_color.a = std::clamp(m_fBlend * fOpacity, 0.0f, 1.0f);
     }
     drawTinted(m_color);
@@ -261,7 +261,7 @@ void CMiniGamePainting::HandleInput(double fTime, double fStep)
             case KIND_REGION:
                 if (!bPainted) {
                     bPainted = true;
-                    PlaySoundIfPresent(kBrushSound, true);
+                    PlaySoundIfPresent(kPaintingBrushSound, true);
                     if (!part.IsFading()) {
                         part.Paint(fTime, m_brushColor);
                         part.m_nColorId = m_nBrushColorId;
@@ -297,25 +297,25 @@ void CMiniGamePainting::MixColors(int32_t nSecond, int32_t nFirst, CPart& well, 
 {
     const int32_t nSum = nFirst + nSecond;
     const auto it = m_colors.find(nSum);
-    color = it != m_colors.end() ? it->second : kWhite;
+    color = it != m_colors.end() ? it->second : kPaintingWhite;
     well.m_nColorId = it != m_colors.end() ? nSum : -1;
 }
 
 void CMiniGamePainting::GetColor(int32_t nId, CColor& color) const
 {
     const auto it = m_colors.find(nId);
-    color = it != m_colors.end() ? it->second : kWhite;
+    color = it != m_colors.end() ? it->second : kPaintingWhite;
 }
 
 void CMiniGamePainting::ResetBrush(double fTime)
 {
-    m_brushColor = kWhite;
+    m_brushColor = kPaintingWhite;
     m_nFirstColor = -1;
     m_nSecondColor = -1;
     m_nMixState = 0;
     for (const CRefPtr<CPart>& pPart : m_parts)
         if (pPart->m_nKind == KIND_WELL) {
-            pPart->Paint(fTime, kWhite);
+            pPart->Paint(fTime, kPaintingWhite);
             pPart->m_nColorId = 1;
         }
 }

@@ -22,7 +22,7 @@ const char* const kCorrectSound = "chapter2/location_library/minigame_spiritic_b
 const char* const kIncorrectSound = "chapter2/location_library/minigame_spiritic_board_incorrect";
 // A symbol is taken when its centre lies nearer than this to the centre of the piece's window.
 constexpr float kSelectDistance = 15.0f;
-constexpr uint32_t kNormalDraw = 4;
+constexpr uint32_t kSpiritBoardNormalDraw = 4;
 
 Engine::Geometry::CVector2 SpiritBoardCentre(const Engine::Geometry::CRect& rc)
 {
@@ -45,7 +45,7 @@ void SpiritBoardDrawSprite(Engine::Graphics::CDrawContext& context, const PlaceS
     Engine::Graphics::DrawSpriteScaledCentered(context, *pSprite->m_pSpriteInstance, position,
                                                t.size.x * t.scale.x / fFrameWidth,
                                                t.size.y * t.scale.y / fFrameHeight, (nAlpha << 24) | 0xFFFFFFu,
-                                               kNormalDraw);
+                                               kSpiritBoardNormalDraw);
 }
 
 }  // namespace

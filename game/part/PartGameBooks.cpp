@@ -21,9 +21,9 @@ namespace Controls = Engine::Controls;
 
 namespace {
 
-constexpr uint32_t kVisible = Controls::STYLE_VISIBLE;
-constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
-constexpr int32_t kBookButton = 1005;
+constexpr uint32_t kBooksVisible = Controls::STYLE_VISIBLE;
+constexpr uint32_t kBooksBlocked = Controls::STYLE_INPUT_BLOCKED;
+constexpr int32_t kBooksBookButton = 1005;
 constexpr int32_t kCoinCounter = 1003;
 constexpr int32_t kClose = 1004;
 
@@ -55,7 +55,7 @@ PlaceSDK::CPlaceObject* FindAppearObject(PlaceSDK::CPlaceFile* pPlace)
 // The notebook button looks open or closed.
 void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
 {
-    CRefPtr<Controls::CBaseControl> pButton = pHud != nullptr ? pHud->FindChild(kBookButton) : nullptr;
+    CRefPtr<Controls::CBaseControl> pButton = pHud != nullptr ? pHud->FindChild(kBooksBookButton) : nullptr;
     if (auto* pPuzzleButton = Engine::DynamicCast<CPuzzleButton>(pButton.Get()))
         pPuzzleButton->m_bOpenLook = bOpen;
 }
@@ -101,8 +101,8 @@ bool CPartGame::IsClickOutsideControl(const Controls::CBaseControl* pControl) co
 
 void CPartGame::OpenNotebook()
 {
-    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
-    SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, true);
+    SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, true);
+    SetStyleBits(m_pMenuButtonDlg.Get(), kBooksBlocked, true);
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pNotebook)
         m_pNotebook->m_nCurrentSection = 0;
     if (IsBusy()) {
@@ -121,7 +121,7 @@ void CPartGame::OpenNotebook()
     m_pNotebookDlg->m_pNotebook = m_pNotebook;
     m_pNotebookDlg->Refresh();
     PlaceNotebookDialog();
-    SetStyleBits(m_pNotebookDlg.Get(), kVisible, true);
+    SetStyleBits(m_pNotebookDlg.Get(), kBooksVisible, true);
     m_pNotebookDlg->m_pBackground = FindAppearObject(m_pNotebookPlace.Get());
     m_pNotebookDlg->m_fShowDuration = 1.0f;
     m_pNotebookDlg->Show();
@@ -143,16 +143,16 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         return;
     CQuestNoteBookDlg& dialog = *m_pNotebookDlg;
     CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(kCoinCounter) : nullptr;
-    SetStyleBits(pCoins.Get(), kBlocked, true);
+    SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
-        SetStyleBits(pCoins.Get(), kBlocked, false);
-        SetStyleBits(&dialog, kVisible, false);
+        SetStyleBits(pCoins.Get(), kBooksBlocked, false);
+        SetStyleBits(&dialog, kBooksVisible, false);
         if (m_pNotebook)
             m_pNotebook->m_bOpen = false;
         dialog.Destroy();
         m_pNotebookDlg = nullptr;
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
-        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, false);
+        SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
+        SetStyleBits(m_pMenuButtonDlg.Get(), kBooksBlocked, false);
         if (m_pGameApp != nullptr && m_SprFiles) {
             if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_pNotebookPlace->GetSpriteFiles()))
                 m_pGameApp->ReleaseHolderEntriesExceptOwned(pList->GetHolder(), *m_SprFiles);
@@ -173,7 +173,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
                              point.y >= area.top && point.y < area.top + (pBook->m_rcWindow.bottom - pBook->m_rcWindow.top);
         if (!bInside) {
             dialog.m_nNotebookResult = 0;
-            SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+            SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
             PlayInterfaceSound("book_close");
             dialog.Hide();
             SetBookButtonOpen(m_pHudDialog.Get(), false);
@@ -184,7 +184,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (nAnswer == 0)
         return;
     dialog.m_nNotebookResult = 0;
-    SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+    SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
     switch (nAnswer) {
     case 1002:
         if (m_pNotebook && m_pNotebook->PrevSpread())
@@ -258,13 +258,13 @@ void CPartGame::OpenGuide()
         m_pGuideDlg->CreateScroller();
     m_pGuideDlg->Open();
     PlaceGuideDialog();
-    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
-    SetStyleBits(m_pGuideDlg.Get(), kVisible, true);
+    SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, true);
+    SetStyleBits(m_pGuideDlg.Get(), kBooksVisible, true);
     m_pGuideDlg->m_pBackground = FindAppearObject(m_pGuidePlace.Get());
     m_pGuideDlg->m_fShowDuration = 1.0f;
     m_pGuideDlg->Show();
     if (bTouch)
-        SetStyleBits(m_pPauseDlg.Get(), kBlocked, true);
+        SetStyleBits(m_pPauseDlg.Get(), kBooksBlocked, true);
 }
 
 void CPartGame::OpenGuidePicture(int32_t nScreenshot)
@@ -278,7 +278,7 @@ void CPartGame::OpenGuidePicture(int32_t nScreenshot)
         m_pStrategyGuide->SelectPage(nScreenshot, m_pStrategyGuide->GetCurrentPage().Get());
     m_pGuidePictureDlg->SetPicture(nScreenshot);
     PlaceRaisedDialog(m_pGuidePictureDlg.Get());
-    SetStyleBits(m_pGuidePictureDlg.Get(), kVisible, true);
+    SetStyleBits(m_pGuidePictureDlg.Get(), kBooksVisible, true);
     m_pGuidePictureDlg->Show();
 }
 
@@ -337,17 +337,17 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
     }
 
     CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(kCoinCounter) : nullptr;
-    SetStyleBits(pCoins.Get(), kBlocked, true);
+    SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
-        SetStyleBits(pCoins.Get(), kBlocked, false);
-        SetStyleBits(&dialog, kVisible, false);
+        SetStyleBits(pCoins.Get(), kBooksBlocked, false);
+        SetStyleBits(&dialog, kBooksVisible, false);
         guide.m_bOpenRequest = false;
         dialog.Destroy();
         m_pGuideDlg = nullptr;
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
-        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, false);
+        SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
+        SetStyleBits(m_pMenuButtonDlg.Get(), kBooksBlocked, false);
         if (bTouch)
-            SetStyleBits(m_pPauseDlg.Get(), kBlocked, false);
+            SetStyleBits(m_pPauseDlg.Get(), kBooksBlocked, false);
         if (guide.m_pCommonSprites)
             guide.m_pCommonSprites->SetSpriteFlags(0);
         if (guide.m_pSprites)
@@ -367,7 +367,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         return;
     dialog.m_nGuideResult = 0;
     dialog.m_bTapped = false;
-    SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+    SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
     bool bTurned = false;
     switch (nAnswer) {
     case 1002:

@@ -22,19 +22,19 @@ using LogicSDK::CLogicConnector;
 namespace {
 
 constexpr uint8_t kConnectorFired = 0x02;
-constexpr int32_t kConnectorPickup = 0x10;
+constexpr int32_t kConnectorsConnectorPickup = 0x10;
 constexpr int32_t kConnectorButton = 0x80;
 constexpr int32_t kHideA = 1;
 constexpr int32_t kHideB = 2;
 constexpr int32_t kDisableB = 4;
 constexpr int32_t kKindShow = 8;
 constexpr int32_t kKindHide = 4;
-constexpr int32_t kGroupObjectType = 4;
+constexpr int32_t kConnectorsGroupObjectType = 4;
 
-CLogicBlock* TargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
+CLogicBlock* ConnectorsTargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
 
 template <class TBlock>
-bool IsA(CLogicBlock* pBlock)
+bool ConnectorsIsA(CLogicBlock* pBlock)
 {
     return pBlock != nullptr && Engine::DynamicCast<TBlock>(pBlock) != nullptr;
 }
@@ -95,7 +95,7 @@ void CPartGame::FindConnectorSoundAndDelay(CLogicBlock* pBlock, Engine::CString&
         if (HasLogicProperty(pConnector->m_properties, "PlaySoundFX"))
             sampleName = ReadSampleProperty(pConnector->m_properties, "PlaySoundFX");
         if (((CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0 ||
-             IsA<LogicSDK::CLogicLocationBlock>(TargetOf(pConnector))) &&
+             ConnectorsIsA<LogicSDK::CLogicLocationBlock>(ConnectorsTargetOf(pConnector))) &&
             HasLogicProperty(pConnector->m_properties, "Delay"))
             fDelay = GetConnectorDelay(pConnector);
     }
@@ -109,7 +109,7 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
     if (ReadBoolProperty(properties, "WaitForHiddenResultDlg", false))
         nWaitKey = 0;
     m_bActionExecuted = true;
-    CLogicBlock* pTargetBlock = TargetOf(pConnector);
+    CLogicBlock* pTargetBlock = ConnectorsTargetOf(pConnector);
     CQuestLogicController* pTarget = FindControllerByBlock(pTargetBlock);
     const bool bHold = bCheckTarget && pTarget == pExpected;
     const float fFadeTime = GetConnectorFadeTime(pConnector);
@@ -128,7 +128,7 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
 
-    if (IsAutoPlayActive() && IsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) && m_pCurrentLocation != nullptr &&
+    if (IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) && m_pCurrentLocation != nullptr &&
         m_pCurrentLocation->m_pBlock != nullptr &&
         ReadBoolProperty(m_pCurrentLocation->m_pBlock->GetMaster()->m_properties, "Cutscene", false) && fDelay > 1.0)
         fDelay = 1.0;
@@ -136,7 +136,7 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
         QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
         return;
     }
-    if (IsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) && ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
+    if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) && ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
         OpenHiddenResultDialog(pTarget);
         QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
         ApplySceneEndProperties(properties);
@@ -347,12 +347,12 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
     bool bPickupDontWait = false;
     if (bPickup) {
         for (CLogicConnector* pConnector : outputs) {
-            CLogicBlock* pTarget = TargetOf(pConnector);
-            auto* pObject = IsA<LogicSDK::CLogicObjectBlock>(pTarget)
+            CLogicBlock* pTarget = ConnectorsTargetOf(pConnector);
+            auto* pObject = ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTarget)
                                 ? Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pTarget))
                                 : nullptr;
             if (pObject == nullptr || (pObject != pB && !pObject->m_bCoin) ||
-                (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorPickup) == 0)
+                (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorsConnectorPickup) == 0)
                 continue;
             pPickupConnector = pConnector;
             const float fDelay = GetConnectorDelay(pConnector);
@@ -400,8 +400,8 @@ bool CPartGame::ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double f
         return false;
     for (CLogicConnector* pFromA : OutputsOf(pA->m_pObjectBlock->GetMaster())) {
         for (CLogicConnector* pFromB : OutputsOf(pB->m_pObjectBlock->GetMaster())) {
-            CLogicBlock* pTarget = TargetOf(pFromA);
-            if (pTarget == TargetOf(pFromB) && IsA<LogicSDK::CLogicActionBlock>(pTarget)) {
+            CLogicBlock* pTarget = ConnectorsTargetOf(pFromA);
+            if (pTarget == ConnectorsTargetOf(pFromB) && ConnectorsIsA<LogicSDK::CLogicActionBlock>(pTarget)) {
                 TriggerActionBlock(pTarget, nullptr, nullptr, false, fNow, fDt);
                 return true;
             }
@@ -467,7 +467,7 @@ void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
             pObject->SetObjectAlpha(1.0f - fFactor);
         } else if ((entry.nKindFlags & kKindHide) != 0) {
             // Members keep their proportions while the group fades.
-            if (pPlaceObject != nullptr && pPlaceObject->GetTypeId() == kGroupObjectType && !pObject->HasMemberAlphas())
+            if (pPlaceObject != nullptr && pPlaceObject->GetTypeId() == kConnectorsGroupObjectType && !pObject->HasMemberAlphas())
                 pObject->RecordMemberAlphas();
             pObject->SetObjectAlpha(fFactor);
         }

@@ -26,8 +26,8 @@ namespace Controls = Engine::Controls;
 
 namespace {
 
-constexpr uint32_t kVisible = Controls::STYLE_VISIBLE;
-constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
+constexpr uint32_t kDialogsVisible = Controls::STYLE_VISIBLE;
+constexpr uint32_t kDialogsBlocked = Controls::STYLE_INPUT_BLOCKED;
 // DirectInput's code of Escape.
 constexpr int32_t kEscapeKey = 1;
 
@@ -169,7 +169,7 @@ void CPartGame::CheckOpenPause()
     }
     if (bAutomatic) {
         const bool bFlaggedScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();
-        const bool bTrophyShown = m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & kVisible) != 0;
+        const bool bTrophyShown = m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & kDialogsVisible) != 0;
         if (bFlaggedScene || m_bHideInventoryAfterScene || (m_pPauseDlg && m_pPauseDlg->m_bShown) || bTrophyShown ||
             m_pNotebookDlg || m_pGuideDlg)
             bAutomatic = false;
@@ -189,8 +189,8 @@ void CPartGame::CheckOpenPause()
         const bool bTouch = m_pGameApp->IsTouchInputEnabled();
         m_pPauseDlg = BuildDialog<CPuzzleDlg>(m_bGuideButtonShown && bTouch ? "gamepause_with_guide" : "gamepause",
                                               m_pDialogFont.Get());
-        SetStyleBits(pMenuButtons, kBlocked, true);
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+        SetStyleBits(pMenuButtons, kDialogsBlocked, true);
+        SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, true);
 
         const CRefPtr<Controls::CBaseControl> pFrame = m_pPauseDlg->GetChildByID(1000);
         const Engine::Geometry::CIntRect frame =
@@ -202,11 +202,11 @@ void CPartGame::CheckOpenPause()
         const int32_t nTop = GetScreenHeight() / 2 - nHeight / 2;
         m_pPauseDlg->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
 
-        SetStyleBits(m_pPauseDlg.Get(), kVisible, true);
+        SetStyleBits(m_pPauseDlg.Get(), kDialogsVisible, true);
         if (bSuspended) {
             // Behind another window a fade would go unseen: the dialog stands at once.
             m_pPauseDlg->m_fAlpha = 1.0f;
-            SetStyleBits(m_pPauseDlg.Get(), kBlocked, false);
+            SetStyleBits(m_pPauseDlg.Get(), kDialogsBlocked, false);
             m_pPauseDlg->m_bShown = true;
             m_pPauseDlg->ApplyAlphaToChildren();
         } else {
@@ -220,8 +220,8 @@ void CPartGame::CheckOpenPause()
             pCaption->m_bHiding = true;
         }
         if (bTouch) {
-            SetStyleBits(pMenuButtons, kBlocked, true);
-            SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+            SetStyleBits(pMenuButtons, kDialogsBlocked, true);
+            SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, true);
         }
     }
     if (nButton == 1003 && m_pPauseDlg)
@@ -284,7 +284,7 @@ void CPartGame::UpdatePauseDialog()
     case 1004:
         m_pExitConfirmDlg = ShowExitConfirm(GetLocaleManager().FindString("EXIT_GAME_CONFIRM"));
         m_pExitConfirmDlg->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
-        SetStyleBits(m_pExitConfirmDlg.Get(), kVisible, true);
+        SetStyleBits(m_pExitConfirmDlg.Get(), kDialogsVisible, true);
         m_pExitConfirmDlg->Show();
         break;
     case 1005:
@@ -296,12 +296,12 @@ void CPartGame::UpdatePauseDialog()
     if (nAnswer != 0)
         pause.m_nResult = 0;
     if (pause.m_bHidden) {
-        SetStyleBits(&pause, kVisible, false);
+        SetStyleBits(&pause, kDialogsVisible, false);
         pause.m_nResult = 0;
         pause.Destroy();
         m_pPauseDlg = nullptr;
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
-        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, false);
+        SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, false);
+        SetStyleBits(m_pMenuButtonDlg.Get(), kDialogsBlocked, false);
         if (m_pHudDialog)
             m_pHudDialog->m_nMenuResult = 0;
         if (m_pMenuButtonDlg)
@@ -318,7 +318,7 @@ void CPartGame::UpdateSkipConfirm()
         dialog.Hide();
     if (!dialog.m_bHidden)
         return;
-    SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+    SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, false);
     if (dialog.m_nResult == 1001) {
         if (m_pCurrentLocation != nullptr)
             if (CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject())

@@ -15,18 +15,18 @@ using Engine::Geometry::CVector2;
 
 namespace {
 
-constexpr int32_t kMapButton = 1003;
-constexpr int32_t kHintButton = 1004;
-constexpr int32_t kBookButton = 1005;
-constexpr int32_t kBackButton = 1007;
+constexpr int32_t kHudStateMapButton = 1003;
+constexpr int32_t kHudStateHintButton = 1004;
+constexpr int32_t kHudStateBookButton = 1005;
+constexpr int32_t kHudStateBackButton = 1007;
 constexpr int32_t kMessageBar = 1008;
 constexpr int32_t kPageBack = 1009;
 constexpr int32_t kPageOn = 1010;
-constexpr int32_t kGuideButton = 1011;
-constexpr int32_t kCombineButton = 1012;
-constexpr int32_t kMenuButton = 1001;
-constexpr uint32_t kBlocked = Engine::Controls::STYLE_INPUT_BLOCKED;
-constexpr uint32_t kVisible = Engine::Controls::STYLE_VISIBLE;
+constexpr int32_t kHudStateGuideButton = 1011;
+constexpr int32_t kHudStateCombineButton = 1012;
+constexpr int32_t kHudStateMenuButton = 1001;
+constexpr uint32_t kHudStateBlocked = Engine::Controls::STYLE_INPUT_BLOCKED;
+constexpr uint32_t kHudStateVisible = Engine::Controls::STYLE_VISIBLE;
 
 // Left and top inclusive, right and bottom exclusive.
 bool Inside(const CIntRect& rect, const CVector2& point)
@@ -44,8 +44,8 @@ CBaseControl* Child(Engine::Controls::CBaseControl* pDialog, int32_t nId)
 
 bool CPartGame::IsOverHudButtons(const CVector2& hud) const
 {
-    CBaseControl* pHint = Child(m_pHudDialog.Get(), kHintButton);
-    CBaseControl* pMenu = Child(m_pMenuButtonDlg.Get(), kMenuButton);
+    CBaseControl* pHint = Child(m_pHudDialog.Get(), kHudStateHintButton);
+    CBaseControl* pMenu = Child(m_pMenuButtonDlg.Get(), kHudStateMenuButton);
     if (pHint != nullptr) {
         CIntRect rect = pHint->GetScreenOffset();
         // The hint button's picture stands above its control; only its lower part lines up with the menu button.
@@ -58,15 +58,15 @@ bool CPartGame::IsOverHudButtons(const CVector2& hud) const
     }
     if (pMenu != nullptr && Inside(pMenu->GetScreenOffset(), hud))
         return true;
-    CBaseControl* pGuide = Child(m_pHudDialog.Get(), kGuideButton);
+    CBaseControl* pGuide = Child(m_pHudDialog.Get(), kHudStateGuideButton);
     if (pGuide != nullptr && pGuide->IsShownInChain(true) && Inside(pGuide->GetScreenOffset(), hud))
         return true;
     auto* pDesktop = m_pGameApp != nullptr
                          ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
                          : nullptr;
     CBaseControl* pHover = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
-    return pHover != nullptr && (pHover == Child(m_pHudDialog.Get(), kBackButton) ||
-                                 pHover == Child(m_pHudDialog.Get(), kCombineButton));
+    return pHover != nullptr && (pHover == Child(m_pHudDialog.Get(), kHudStateBackButton) ||
+                                 pHover == Child(m_pHudDialog.Get(), kHudStateCombineButton));
 }
 
 void CPartGame::HandleTouchMessagePress()
@@ -95,36 +95,36 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         return;
     const bool bPanelOpen = m_step.bPanelOpen;
     if (m_pNotebook)
-        SetStyleBits(Child(pHud, kBookButton), kBlocked, m_pNotebook->IsEmpty());
-    CBaseControl* pMap = Child(pHud, kMapButton);
-    CBaseControl* pBack = Child(pHud, kBackButton);
+        SetStyleBits(Child(pHud, kHudStateBookButton), kHudStateBlocked, m_pNotebook->IsEmpty());
+    CBaseControl* pMap = Child(pHud, kHudStateMapButton);
+    CBaseControl* pBack = Child(pHud, kHudStateBackButton);
     if (bMayOpen && !bPanelOpen) {
-        SetStyleBits(pMap, kBlocked, false);
+        SetStyleBits(pMap, kHudStateBlocked, false);
         // The back button takes input only once the message has faded whole in.
         if (fMessageFade == 1.0f)
-            SetStyleBits(pBack, kBlocked, false);
+            SetStyleBits(pBack, kHudStateBlocked, false);
     } else {
-        SetStyleBits(pMap, kBlocked, true);
-        SetStyleBits(pBack, kBlocked, true);
+        SetStyleBits(pMap, kHudStateBlocked, true);
+        SetStyleBits(pBack, kHudStateBlocked, true);
         if (m_bMapDisabled)
-            SetStyleBits(pBack, kVisible, false);
+            SetStyleBits(pBack, kHudStateVisible, false);
     }
     const bool bSliding = m_pInventory && m_pInventory->IsSliding();
     if (IsTouchInput() && m_pGameApp->IsDeviceSmall()) {
-        SetStyleBits(Child(pHud, kBookButton), kBlocked, bSliding);
-        SetStyleBits(Child(m_pMenuButtonDlg.Get(), kMenuButton), kBlocked, bSliding);
+        SetStyleBits(Child(pHud, kHudStateBookButton), kHudStateBlocked, bSliding);
+        SetStyleBits(Child(m_pMenuButtonDlg.Get(), kHudStateMenuButton), kHudStateBlocked, bSliding);
     }
     if (bPanelOpen) {
         m_bPanelWasOpen = true;
-        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, true);
-        SetStyleBits(Child(pHud, kHintButton), kBlocked, true);
+        SetStyleBits(m_pMenuButtonDlg.Get(), kHudStateBlocked, true);
+        SetStyleBits(Child(pHud, kHudStateHintButton), kHudStateBlocked, true);
     } else if (m_bPanelWasOpen) {
         m_bPanelWasOpen = false;
-        SetStyleBits(m_pMenuButtonDlg.Get(), kBlocked, false);
-        SetStyleBits(Child(pHud, kHintButton), kBlocked, false);
+        SetStyleBits(m_pMenuButtonDlg.Get(), kHudStateBlocked, false);
+        SetStyleBits(Child(pHud, kHudStateHintButton), kHudStateBlocked, false);
     }
 
-    if (pBack != nullptr && !IsLive(m_pTransitionGroup.Get()) && (pBack->m_nStyle & kBlocked) == 0 &&
+    if (pBack != nullptr && !IsLive(m_pTransitionGroup.Get()) && (pBack->m_nStyle & kHudStateBlocked) == 0 &&
         pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
         UpdateHintBackText(pBack);
     PlaceCoinButton();
@@ -142,6 +142,6 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         bBackArrow = m_pInventory->m_nFirstVisible > 0;
         bOnArrow = m_pInventory->HasItemsAfterPage();
     }
-    SetStyleBits(Child(pHud, kPageBack), kVisible, bBackArrow);
-    SetStyleBits(Child(pHud, kPageOn), kVisible, bOnArrow);
+    SetStyleBits(Child(pHud, kPageBack), kHudStateVisible, bBackArrow);
+    SetStyleBits(Child(pHud, kPageOn), kHudStateVisible, bOnArrow);
 }

@@ -26,14 +26,14 @@ namespace Controls = Engine::Controls;
 
 namespace {
 
-constexpr uint32_t kVisible = Controls::STYLE_VISIBLE;
-constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
+constexpr uint32_t kMessagesVisible = Controls::STYLE_VISIBLE;
+constexpr uint32_t kMessagesBlocked = Controls::STYLE_INPUT_BLOCKED;
 // The connector flag that hides the person it leads to.
 constexpr int32_t kHidesPerson = 0x10;
 constexpr int32_t kDone = 1001;
 constexpr int32_t kSkip = 1003;
 
-CLogicBlock* TargetOf(const CLogicConnector* pConnector)
+CLogicBlock* MessagesTargetOf(const CLogicConnector* pConnector)
 {
     return pConnector->m_pTarget != nullptr ? pConnector->m_pTarget->GetBlock()->GetMaster() : nullptr;
 }
@@ -62,7 +62,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         m_pCharacterDlg->GetChildByID(1004)->SetFontRecursive(m_pClickFont.Get(), true);
         const int32_t nDevice = m_pGameApp->GetDeviceProfile();
         if (bTouch && (nDevice == 1 || nDevice == 2))
-            SetStyleBits(pSkip.Get(), kVisible, false);
+            SetStyleBits(pSkip.Get(), kMessagesVisible, false);
 
         if (auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(m_pCharacterDlg->GetChildByID(1005).Get())) {
             pBalloon->m_nTailPos = bAtLeft ? 1 : 2;
@@ -77,8 +77,8 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
             pBalloon->m_bTailCentre = bQuoteAtCenter;
         }
 
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
-        SetStyleBits(m_pCharacterDlg.Get(), kVisible, true);
+        SetStyleBits(m_pHudDialog.Get(), kMessagesBlocked, true);
+        SetStyleBits(m_pCharacterDlg.Get(), kMessagesVisible, true);
         PlayInterfaceSound("character_dialog_open");
         m_pCharacterDlg->m_fShowDuration =
             IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
@@ -181,7 +181,7 @@ bool CPartGame::IsPersonHidingConnector(const CLogicConnector* pConnector)
 {
     if ((CLogicBlock::GetConnectorFlags(pConnector) & kHidesPerson) == 0)
         return false;
-    CLogicBlock* pTarget = TargetOf(pConnector);
+    CLogicBlock* pTarget = MessagesTargetOf(pConnector);
     if (Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) == nullptr)
         return false;
     const auto* pObject = dynamic_cast<CQuestObject*>(FindControllerByBlock(pTarget));
@@ -250,7 +250,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
 
 void CPartGame::CloseCharacterDialog(double fTime, bool bSurvey)
 {
-    SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+    SetStyleBits(m_pHudDialog.Get(), kMessagesBlocked, false);
     m_pCharacterDlg->Destroy();
     m_pCharacterDlg = nullptr;
     m_avatarName = CString();
@@ -297,7 +297,7 @@ void CPartGame::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, int32_t
         return;
     visited.push_back(pBlock->GetMaster());
     ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
-        CLogicBlock* pTarget = TargetOf(pConnector);
+        CLogicBlock* pTarget = MessagesTargetOf(pConnector);
         if (bSkipped && Engine::DynamicCast<LogicSDK::CLogicMessageBlock>(pTarget) != nullptr) {
             ContinueAfterMessage(pTarget, true, nDepth + 1, fTime, visited);
             return;
@@ -339,7 +339,7 @@ float CPartGame::UpdateMessageFade(double fStep)
     for (int32_t nId : {1006, 1008}) {
         if (CRefPtr<Controls::CBaseControl> pChild = m_pHudDialog->FindChild(nId)) {
             pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, g);
-            SetStyleBits(pChild.Get(), kVisible, g != 0.0f);
+            SetStyleBits(pChild.Get(), kMessagesVisible, g != 0.0f);
         }
     }
     float o = 1.0f - g;
@@ -347,7 +347,7 @@ float CPartGame::UpdateMessageFade(double fStep)
         o = std::min(o, 1.0f - m_fSecondHudFade);
     if (CRefPtr<Controls::CBaseControl> pGiving = m_pHudDialog->FindChild(1007)) {
         pGiving->m_Color.a = o;
-        SetStyleBits(pGiving.Get(), kBlocked, o != 1.0f);
+        SetStyleBits(pGiving.Get(), kMessagesBlocked, o != 1.0f);
     }
     return o;
 }

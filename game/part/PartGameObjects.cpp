@@ -38,21 +38,21 @@ namespace {
 constexpr int32_t kInitActive = 1;
 constexpr int32_t kInitVisible = 2;
 constexpr int32_t kCursorPickup = 7;
-constexpr int32_t kConnectorPickup = 0x10;
+constexpr int32_t kObjectsConnectorPickup = 0x10;
 constexpr int32_t kLocationActivate = 0x01;
 constexpr int32_t kLocationDeactivate = 0x02;
-constexpr int32_t kMoveToLocation = 0x80;
-constexpr int32_t kGroupObjectType = 4;
+constexpr int32_t kObjectsMoveToLocation = 0x80;
+constexpr int32_t kObjectsGroupObjectType = 4;
 constexpr int32_t kMiniGameType = 1;
 
 template <class TBlock>
-bool IsA(const CLogicBlock* pBlock)
+bool ObjectsIsA(const CLogicBlock* pBlock)
 {
     return pBlock != nullptr && Engine::DynamicCast<TBlock>(const_cast<CLogicBlock*>(pBlock)) != nullptr;
 }
 
-CLogicBlock* TargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
-CLogicBlock* SourceOf(const CLogicConnector* pConnector) { return pConnector->m_pSource->GetBlock()->GetMaster(); }
+CLogicBlock* ObjectsTargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
+CLogicBlock* ObjectsSourceOf(const CLogicConnector* pConnector) { return pConnector->m_pSource->GetBlock()->GetMaster(); }
 
 // Every output connector of every list of the block's group, in list order.
 template <class F>
@@ -219,7 +219,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
     if (pStroke != nullptr) {
         PlaceSDK::CPlaceObject& stroke = pStroke->GetObject();
         auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&stroke);
-        if (stroke.GetTypeId() == kGroupObjectType && pGroup != nullptr)
+        if (stroke.GetTypeId() == kObjectsGroupObjectType && pGroup != nullptr)
             pObject->m_outlines = pGroup->GetChildren();
         else
             pObject->m_outlines.push_back(&stroke);
@@ -359,7 +359,7 @@ CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
 void CPartGame::CheckLocationBlockConnectors(CLogicBlock* pBlock)
 {
     ForEachInput(pBlock, [&](CLogicConnector* pConnector) {
-        if ((CLogicBlock::GetConnectorFlags(pConnector) & (kLocationActivate | kLocationDeactivate | kMoveToLocation)) ==
+        if ((CLogicBlock::GetConnectorFlags(pConnector) & (kLocationActivate | kLocationDeactivate | kObjectsMoveToLocation)) ==
             0)
             throw Engine::CException(
                 "%s - неверные (пустые?) коннекторы к блоку (должны быть ACTIVATE/DEACTIVATE/MOVE_TO_LOCATION",
@@ -383,12 +383,12 @@ void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
     LogicSDK::CLogicIterator it(document, false, false);
     while (it.Next()) {
         CLogicBlock* pCounter = it.GetCurrent()->GetMaster();
-        if (!IsA<LogicSDK::CLogicCounterBlock>(pCounter))
+        if (!ObjectsIsA<LogicSDK::CLogicCounterBlock>(pCounter))
             continue;
         CLogicConnector* pOutput = CLogicBlock::GetOutputConnector(pCounter->GetList(0), 0);
-        if (pOutput == nullptr || !IsA<LogicSDK::CLogicObjectBlock>(TargetOf(pOutput)))
+        if (pOutput == nullptr || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pOutput)))
             continue;
-        auto* pOwner = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pOutput)));
+        auto* pOwner = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pOutput)));
         if (pOwner == nullptr)
             continue;
         const auto link = [pOwner](CQuestObject* pPart) {
@@ -396,14 +396,14 @@ void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
             pOwner->m_parts.push_back(pPart);
         };
         ForEachInput(pCounter, [&](CLogicConnector* pInput) {
-            CLogicBlock* pSource = SourceOf(pInput);
-            if (IsA<LogicSDK::CLogicActionBlock>(pSource)) {
+            CLogicBlock* pSource = ObjectsSourceOf(pInput);
+            if (ObjectsIsA<LogicSDK::CLogicActionBlock>(pSource)) {
                 bool bLinked = false;
                 ForEachOutput(pSource, [&](CLogicConnector* pConnector) {
-                    if (bLinked || !IsA<LogicSDK::CLogicObjectBlock>(TargetOf(pConnector)))
+                    if (bLinked || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pConnector)))
                         return;
                     bLinked = true;
-                    auto* pPart = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pConnector)));
+                    auto* pPart = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pConnector)));
                     if (pPart == nullptr)
                         return;
                     link(pPart);
@@ -411,12 +411,12 @@ void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
                     if (!pPart->m_bClassicHiddenObject)
                         pPart->m_nCursorType = kCursorPickup;
                 });
-            } else if (IsA<LogicSDK::CLogicActionObjectBlock>(pSource) || IsA<LogicSDK::CLogicMessageBlock>(pSource)) {
+            } else if (ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pSource) || ObjectsIsA<LogicSDK::CLogicMessageBlock>(pSource)) {
                 int32_t nCount = 0;
                 CLogicConnector* pFirst = nullptr;
                 ForEachOutput(pSource, [&](CLogicConnector* pConnector) {
-                    if (!IsA<LogicSDK::CLogicObjectBlock>(TargetOf(pConnector)) ||
-                        (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorPickup) == 0)
+                    if (!ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pConnector)) ||
+                        (CLogicBlock::GetConnectorFlags(pConnector) & kObjectsConnectorPickup) == 0)
                         return;
                     if (pFirst == nullptr)
                         pFirst = pConnector;
@@ -427,7 +427,7 @@ void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
                         "Кол-во конекторов с PICKUP из ХО, Минигейма или диалога %i. Блок %s", nCount,
                         pSource->m_sName.CStr());
                 if (pFirst != nullptr) {
-                    if (auto* pPart = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pFirst))))
+                    if (auto* pPart = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pFirst))))
                         link(pPart);
                 }
             }
@@ -442,7 +442,7 @@ void CPartGame::MarkPickupObjects()
             continue;
         bool bPickup = false;
         ForEachInput(pObject->m_pObjectBlock->GetMaster(), [&](CLogicConnector* pConnector) {
-            bPickup = bPickup || (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorPickup) != 0;
+            bPickup = bPickup || (CLogicBlock::GetConnectorFlags(pConnector) & kObjectsConnectorPickup) != 0;
         });
         if (bPickup) {
             pObject->m_bInventoryItem = true;
@@ -456,13 +456,13 @@ void CPartGame::RunInitBlocks(LogicSDK::CLogicDocument& document)
     LogicSDK::CLogicIterator it(document, false, false);
     while (it.Next()) {
         CLogicBlock* pInit = it.GetCurrent()->GetMaster();
-        if (!IsA<LogicSDK::CLogicInitBlock>(pInit))
+        if (!ObjectsIsA<LogicSDK::CLogicInitBlock>(pInit))
             continue;
         pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
         ForEachOutput(pInit, [&](CLogicConnector* pConnector) {
             ExecuteActionBlock(pConnector, true, -1, false, false, false, 0.0, 0.0);
-            CLogicBlock* pTarget = TargetOf(pConnector);
-            if (!IsA<LogicSDK::CLogicActionObjectBlock>(pTarget))
+            CLogicBlock* pTarget = ObjectsTargetOf(pConnector);
+            if (!ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pTarget))
                 return;
             auto* pController = Engine::DynamicCast<CQuestActionObjectController>(FindControllerByBlock(pTarget));
             if (pController != nullptr &&
@@ -501,7 +501,7 @@ LogicSDK::CLogicBlock* CPartGame::FindHOActionObjectBlock(const CString& fileNam
     while (it.Next()) {
         CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
         const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
-        if (IsA<LogicSDK::CLogicActionObjectBlock>(pBlock) && HasLogicProperty(properties, "LogicFile") &&
+        if (ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pBlock) && HasLogicProperty(properties, "LogicFile") &&
             ReadStringProperty(properties, "LogicFile").Equals(fileName) &&
             LogicSDK::GetIntegerProperty(properties, "HiddenObjectIndex", -1) == nIndex)
             return pBlock;
@@ -535,7 +535,7 @@ void ForEachObjectBlock(LogicSDK::CLogicDocument& document, F operation)
     LogicSDK::CLogicIterator it(document, false, false);
     while (it.Next()) {
         CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
-        if (IsA<LogicSDK::CLogicObjectBlock>(pBlock))
+        if (ObjectsIsA<LogicSDK::CLogicObjectBlock>(pBlock))
             operation(pBlock);
     }
 }
@@ -553,17 +553,17 @@ void CPartGame::FillClassicHiddenList(CQuestLocationController* pLocation)
 
 LogicSDK::CLogicBlock* CPartGame::GetObjectBlockOfConnector(const CLogicConnector* pConnector)
 {
-    CLogicBlock* pTarget = TargetOf(pConnector);
-    if (IsA<LogicSDK::CLogicObjectBlock>(pTarget))
+    CLogicBlock* pTarget = ObjectsTargetOf(pConnector);
+    if (ObjectsIsA<LogicSDK::CLogicObjectBlock>(pTarget))
         return pTarget;
-    if (!IsA<LogicSDK::CLogicConditionBlock>(pTarget))
+    if (!ObjectsIsA<LogicSDK::CLogicConditionBlock>(pTarget))
         return nullptr;
     for (int32_t nList : {1, 2}) {
         CLogicConnectorList* pList = pTarget->GetList(nList);
         if (CLogicBlock::GetOutputConnectorCount(pList) == 0)
             continue;
-        CLogicBlock* pObject = TargetOf(CLogicBlock::GetOutputConnector(pList, 0));
-        return IsA<LogicSDK::CLogicObjectBlock>(pObject) ? pObject : nullptr;
+        CLogicBlock* pObject = ObjectsTargetOf(CLogicBlock::GetOutputConnector(pList, 0));
+        return ObjectsIsA<LogicSDK::CLogicObjectBlock>(pObject) ? pObject : nullptr;
     }
     return nullptr;
 }
@@ -614,7 +614,7 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
     LogicSDK::CLogicIterator inits(document, false, false);
     while (inits.Next()) {
         CLogicBlock* pInit = inits.GetCurrent()->GetMaster();
-        if (!IsA<LogicSDK::CLogicInitBlock>(pInit))
+        if (!ObjectsIsA<LogicSDK::CLogicInitBlock>(pInit))
             continue;
         pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
         if (!HasLogicProperty(pInit->m_properties, "HiddenObjectIndex"))
@@ -650,7 +650,7 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
         CLogicBlock* pSummator = summators.GetCurrent()->GetMaster();
         CString file;
         int32_t nIndex = 0;
-        if (IsA<LogicSDK::CLogicSummatorBlock>(pSummator) && GetBlockHiddenObjectIndex(pSummator, file, nIndex) &&
+        if (ObjectsIsA<LogicSDK::CLogicSummatorBlock>(pSummator) && GetBlockHiddenObjectIndex(pSummator, file, nIndex) &&
             nIndex == nSceneIndex) {
             nInputs = InputCount(pSummator);
             break;
@@ -722,8 +722,8 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pList, i);
         ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
-        if (CLogicBlock::GetConnectorFlags(pConnector) == kConnectorPickup)
-            pResult = FindControllerByBlock(TargetOf(pConnector));
+        if (CLogicBlock::GetConnectorFlags(pConnector) == kObjectsConnectorPickup)
+            pResult = FindControllerByBlock(ObjectsTargetOf(pConnector));
     }
     OpenHiddenResultDialog(pResult);
 }
@@ -738,9 +738,9 @@ bool CPartGame::IsObjectOfActionInLocation(const CQuestActionObjectController& c
         if (pFirst == nullptr)
             pFirst = pConnector;
     });
-    if (pFirst == nullptr || !IsA<LogicSDK::CLogicObjectBlock>(TargetOf(pFirst)))
+    if (pFirst == nullptr || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pFirst)))
         return false;
-    const auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pFirst)));
+    const auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pFirst)));
     return pObject != nullptr && pObject->m_pLocation == &location;
 }
 
@@ -756,15 +756,15 @@ bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& con
         bool bFound = false;
         const auto visit = [&](CLogicConnector* pConnector, CLogicBlock* pOtherEnd) {
             if (bFound || (nFlagsNeeded != 0 && (CLogicBlock::GetConnectorFlags(pConnector) & nFlagsNeeded) == 0) ||
-                !IsA<LogicSDK::CLogicActionBlock>(pOtherEnd))
+                !ObjectsIsA<LogicSDK::CLogicActionBlock>(pOtherEnd))
                 return;
             ForEachOutput(pOtherEnd, [&](CLogicConnector* pOut) {
-                auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(TargetOf(pOut)));
+                auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pOut)));
                 bFound = bFound || (pObject != nullptr && pObject->m_pLocation == &location);
             });
         };
-        ForEachInput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, SourceOf(pConnector)); });
-        ForEachOutput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, TargetOf(pConnector)); });
+        ForEachInput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, ObjectsSourceOf(pConnector)); });
+        ForEachOutput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, ObjectsTargetOf(pConnector)); });
         return bFound;
     };
     if ((nType & kMiniGameType) != 0)
@@ -782,7 +782,7 @@ bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& con
     });
     if (pScene == nullptr || pScene->m_pBlock == nullptr)
         return false;
-    return reachesObjectIn(pScene->m_pBlock->GetMaster(), kMoveToLocation);
+    return reachesObjectIn(pScene->m_pBlock->GetMaster(), kObjectsMoveToLocation);
 }
 
 void CPartGame::UnlockAchievement(int32_t nId)

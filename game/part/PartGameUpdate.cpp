@@ -24,8 +24,8 @@ using Engine::Geometry::CVector2;
 
 namespace {
 
-constexpr int32_t kBookButton = 1005;
-constexpr int32_t kCombineButton = 1012;
+constexpr int32_t kUpdateBookButton = 1005;
+constexpr int32_t kUpdateCombineButton = 1012;
 
 bool HasExpired(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pFade)
 {
@@ -219,7 +219,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     }
     if (IsLive(m_pHudDialog.Get()) && m_pGameApp != nullptr) {
         auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop());
-        CRefPtr<Engine::Controls::CBaseControl> pBook = m_pHudDialog->FindChild(kBookButton);
+        CRefPtr<Engine::Controls::CBaseControl> pBook = m_pHudDialog->FindChild(kUpdateBookButton);
         if (pDesktop != nullptr && pDesktop->GetHover() != pBook.Get()) {
             CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
             if (pBank && pBank->IsFxPlaying("cursor_over_book"))
@@ -234,7 +234,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     // Phase B, timers and services.
     UpdateTrophyRoom(fStep);
     if (m_pHudDialog)
-        SetInputBlocked(m_pHudDialog->FindChild(kCombineButton).Get(),
+        SetInputBlocked(m_pHudDialog->FindChild(kUpdateCombineButton).Get(),
                         (m_pInventory && m_pInventory->IsSliding()) || IsTransitionRunning() || IsBusy());
     if (AreAchievementsEnabled() && m_pHudDialog)
         UpdateGuideButton();

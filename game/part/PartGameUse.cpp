@@ -21,7 +21,7 @@ using LogicSDK::CLogicConnector;
 
 namespace {
 
-constexpr uint8_t kConnectorFired = 0x02;
+constexpr uint8_t kUseConnectorFired = 0x02;
 constexpr int32_t kCrystalSetAchievement = 501;
 constexpr int32_t kCrystalSets = 6;
 
@@ -32,7 +32,7 @@ CLogicBlock* MasterOf(const CQuestObject& object)
 }
 
 template <class F>
-void ForEachOutput(CLogicBlock* pBlock, F visit)
+void UseForEachOutput(CLogicBlock* pBlock, F visit)
 {
     for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
         LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
@@ -42,7 +42,7 @@ void ForEachOutput(CLogicBlock* pBlock, F visit)
 }
 
 template <class F>
-void ForEachInput(CLogicBlock* pBlock, F visit)
+void UseForEachInput(CLogicBlock* pBlock, F visit)
 {
     for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
         LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
@@ -54,7 +54,7 @@ void ForEachInput(CLogicBlock* pBlock, F visit)
 bool HasInputs(CLogicBlock* pBlock)
 {
     bool bAny = false;
-    ForEachInput(pBlock, [&](CLogicConnector*) { bAny = true; });
+    UseForEachInput(pBlock, [&](CLogicConnector*) { bAny = true; });
     return bAny;
 }
 
@@ -74,14 +74,14 @@ CLogicBlock* CPartGame::FindUseActionBlock(const CQuestObject& item, const CQues
     if (pItemBlock == nullptr || pTargetBlock == nullptr)
         return nullptr;
     CLogicBlock* pAction = nullptr;
-    ForEachOutput(pItemBlock, [&](CLogicConnector* pToAction) {
+    UseForEachOutput(pItemBlock, [&](CLogicConnector* pToAction) {
         CLogicBlock* pCandidate = pToAction->m_pTarget->GetBlock()->GetMaster();
-        ForEachOutput(pCandidate, [&](CLogicConnector* pToObject) {
+        UseForEachOutput(pCandidate, [&](CLogicConnector* pToObject) {
             if (pToObject->m_pTarget->GetBlock()->GetMaster() != pTargetBlock)
                 return;
             if (bMarkFired) {
-                pToAction->m_nFlags |= kConnectorFired;
-                pToObject->m_nFlags |= kConnectorFired;
+                pToAction->m_nFlags |= kUseConnectorFired;
+                pToObject->m_nFlags |= kUseConnectorFired;
             }
             pAction = pCandidate;
         });
@@ -95,7 +95,7 @@ CLogicConnector* CPartGame::FindClickConnector(const CQuestObject& target)
     if (pBlock == nullptr)
         return nullptr;
     CLogicConnector* pFound = nullptr;
-    ForEachInput(pBlock, [&](CLogicConnector* pConnector) {
+    UseForEachInput(pBlock, [&](CLogicConnector* pConnector) {
         if (pFound == nullptr && !HasInputs(pConnector->m_pSource->GetBlock()->GetMaster()))
             pFound = pConnector;
     });
@@ -136,7 +136,7 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
     }
 
     if (CLogicConnector* pConnector = FindClickConnector(*pTarget)) {
-        pConnector->m_nFlags |= kConnectorFired;
+        pConnector->m_nFlags |= kUseConnectorFired;
         TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
                            pTarget->m_pLocation == m_pCurrentLocation, fNow, fDt);
         if (m_pCurrentLocation != nullptr)

@@ -29,7 +29,7 @@ constexpr double kSceneStageTime = 0.5;
 
 bool HasEnded(const CTweenFloatAccelDecel& tween) { return tween.m_dCurrentTime > tween.m_dStartTime + tween.m_dDuration; }
 
-bool IsEmitting(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
+bool HintMarkerIsEmitting(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
 {
     return IsLiveEmitter(pEmitter) && pEmitter->m_nEmitting != 0;
 }
@@ -384,7 +384,7 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
             pMarker->m_pInventoryEmitter = CreateInventoryHintEmitter(pMarker->m_Position.x, pMarker->m_Position.y);
     }
     std::erase_if(m_hintMarkers, [](const CRefPtr<CQuestHintMarker>& pMarker) {
-        if (!pMarker->m_bFinished || IsEmitting(pMarker->m_pTailEmitter) || IsEmitting(pMarker->m_pInventoryEmitter))
+        if (!pMarker->m_bFinished || HintMarkerIsEmitting(pMarker->m_pTailEmitter) || HintMarkerIsEmitting(pMarker->m_pInventoryEmitter))
             return false;
         pMarker->ReleaseEmitters();
         return true;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kDragCursor = 6;
+constexpr int32_t kLeverObjectDragCursor = 6;
 
 [[noreturn]] void RefuseBlock(const char* pReason)
 {
@@ -168,7 +168,7 @@ void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const bool bOverKnob = Engine::RectContainsPointF(
             p, {fLeft, fTop, fLeft + static_cast<float>(m_nKnobWidth), fTop + static_cast<float>(m_nKnobHeight)});
         if (!m_bInputLocked && bOverObject && bOverKnob)
-            m_pPartGame->m_nPointerKind = kDragCursor;
+            m_pPartGame->m_nPointerKind = kLeverObjectDragCursor;
         if (bOverObject && bOverKnob && bPress) {
             m_bDragging = true;
             m_dragStart = p;
@@ -176,7 +176,7 @@ void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         return;
     }
     if (!m_bInputLocked)
-        m_pPartGame->m_nPointerKind = kDragCursor;
+        m_pPartGame->m_nPointerKind = kLeverObjectDragCursor;
     if (bHeld)
         return;
     PlaceSDK::SetFrameClamped(*m_pPlaceObject, 0);

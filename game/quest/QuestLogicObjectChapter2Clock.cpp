@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kTurn = 6.2831855f;
+constexpr float kClockTurn = 6.2831855f;
 constexpr const char* kClass = "CQuestLogicObjectChapter2Clock";
 
 float Clamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
@@ -57,7 +57,7 @@ void CQuestLogicObjectChapter2Clock::Init(CQuestActionObjectController* /*pContr
         hand.m_nAlternative = Property("answer_alt_%i", -1);
         const int32_t nStart = Property("start_%i", 0);
         hand.m_pSprite = PlaceSDK::AsSpriteObject(object.GetInstance());
-        hand.m_fAngle = static_cast<float>(nStart) * kTurn / static_cast<float>(m_nPositions);
+        hand.m_fAngle = static_cast<float>(nStart) * kClockTurn / static_cast<float>(m_nPositions);
         hand.m_nPosition = nStart;
         const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
         const float fWidth = transform.size.x * transform.scale.x;
@@ -75,13 +75,13 @@ void CQuestLogicObjectChapter2Clock::SnapToPosition(float fAngle, int32_t nPosit
                                                     float& fSnapped)
 {
     if (fAngle < 0.0f)
-        fAngle += kTurn;
-    else if (fAngle > kTurn)
-        fAngle -= kTurn;
+        fAngle += kClockTurn;
+    else if (fAngle > kClockTurn)
+        fAngle -= kClockTurn;
     int32_t nBest = 0;
     float fBestDiff = 0.0f;
     for (int32_t k = 0; k <= nPositions; ++k) {
-        const float fMark = k == nPositions ? kTurn : static_cast<float>(k) * kTurn / static_cast<float>(nPositions);
+        const float fMark = k == nPositions ? kClockTurn : static_cast<float>(k) * kClockTurn / static_cast<float>(nPositions);
         const float fDiff = std::fabs(fAngle - fMark);
         if (k == 0 || fDiff < fBestDiff) {
             nBest = k;
@@ -91,7 +91,7 @@ void CQuestLogicObjectChapter2Clock::SnapToPosition(float fAngle, int32_t nPosit
     if (nBest == nPositions)
         nBest = 0;
     nPosition = nBest;
-    fSnapped = static_cast<float>(nBest) * kTurn / static_cast<float>(nPositions);
+    fSnapped = static_cast<float>(nBest) * kClockTurn / static_cast<float>(nPositions);
 }
 
 void CQuestLogicObjectChapter2Clock::UpdateSigns()

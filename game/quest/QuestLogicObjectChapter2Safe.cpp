@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr float kTurn = 6.2831855f;
-constexpr const char* kClass = "CQuestLogicObjectChapter2Safe";
+constexpr float kSafeTurn = 6.2831855f;
+constexpr const char* kSafeClass = "CQuestLogicObjectChapter2Safe";
 constexpr const char* kLever = "lever_action";
 
 }  // namespace
@@ -51,23 +51,23 @@ void CQuestLogicObjectChapter2Safe::Init(CQuestActionObjectController* /*pContro
         m_rolls.push_back(std::move(pRoll));
     }
     if (m_rolls.empty())
-        RefuseContent(kClass, "layer 'bg' has no roll \"1\"");
+        RefuseContent(kSafeClass, "layer 'bg' has no roll \"1\"");
     if (place.FindObject(kLever) == nullptr)
-        RefuseContent(kClass, "no object \"lever_action\"");
+        RefuseContent(kSafeClass, "no object \"lever_action\"");
     if (!PlaceSDK::FindSubScene(*place.GetScene(), kLever))
-        RefuseContent(kClass, "no sub-scene \"lever_action\"");
+        RefuseContent(kSafeClass, "no sub-scene \"lever_action\"");
 }
 
 void CQuestLogicObjectChapter2Safe::SnapToTenth(float fAngle, int32_t& nPosition, float& fSnapped)
 {
     while (fAngle < 0.0f)
-        fAngle += kTurn;
-    while (fAngle > kTurn)
-        fAngle -= kTurn;
+        fAngle += kSafeTurn;
+    while (fAngle > kSafeTurn)
+        fAngle -= kSafeTurn;
     int32_t nBest = 0;
     float fBestDiff = 0.0f;
     for (int32_t k = 0; k <= 10; ++k) {
-        const float fMark = k == 10 ? kTurn : static_cast<float>(k) * kTurn / 10.0f;
+        const float fMark = k == 10 ? kSafeTurn : static_cast<float>(k) * kSafeTurn / 10.0f;
         const float fDiff = std::fabs(fAngle - fMark);
         if (k == 0 || fDiff < fBestDiff) {
             nBest = k;
@@ -75,7 +75,7 @@ void CQuestLogicObjectChapter2Safe::SnapToTenth(float fAngle, int32_t& nPosition
         }
     }
     nPosition = nBest == 10 ? 0 : nBest;
-    fSnapped = static_cast<float>(nPosition) * kTurn / 10.0f;
+    fSnapped = static_cast<float>(nPosition) * kSafeTurn / 10.0f;
 }
 
 int32_t CQuestLogicObjectChapter2Safe::DigitAt(float fAngle)
@@ -90,13 +90,13 @@ bool CQuestLogicObjectChapter2Safe::StepRoll(SRoll& roll, Engine::CTweenNode* pG
 {
     if (roll.pTween)
         return false;
-    if (roll.fAngle >= kTurn)
+    if (roll.fAngle >= kSafeTurn)
         roll.fAngle = 0.0f;
     int32_t nPosition = 0;
     float fSnapped = 0.0f;
     SnapToTenth(roll.fAngle, nPosition, fSnapped);
     const int32_t nNext = nPosition + 1;
-    const float fTarget = nNext > 9 ? kTurn : static_cast<float>(nNext) * kTurn / 10.0f;
+    const float fTarget = nNext > 9 ? kSafeTurn : static_cast<float>(nNext) * kSafeTurn / 10.0f;
     roll.pTween = StartTween(pGroup, roll.fAngle, fTarget, 0.25, 0.0, 0.0);
     return true;
 }

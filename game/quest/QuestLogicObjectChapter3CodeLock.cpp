@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kClass = "CQuestLogicObjectChapter3CodeLock";
+constexpr const char* kCodeLockClass = "CQuestLogicObjectChapter3CodeLock";
 constexpr const char* kHandle = "handle";
 
 Engine::Geometry::CRect RectOf(const PlaceSDK::CPlaceObjectInstance& object)
@@ -34,7 +34,7 @@ PlaceSDK::CPlaceObjectInstance* NthObject(PlaceSDK::CPlaceFile& place, const cha
 {
     PlaceSDK::CPlaceLayer& layer = *place.GetLayer(pLayer)->GetLayer();
     if (nIndex >= layer.GetObjectCount())
-        CQuestLogicObject::RefuseContent(kClass, Engine::CString::Format("layer '%s' has too few objects", pLayer)
+        CQuestLogicObject::RefuseContent(kCodeLockClass, Engine::CString::Format("layer '%s' has too few objects", pLayer)
                                                      .CStr());
     return layer.GetObject(nIndex)->GetInstance();
 }
@@ -99,7 +99,7 @@ void CQuestLogicObjectChapter3CodeLock::Init(CQuestActionObjectController* pCont
     for (int32_t i = 0; i < elements.GetObjectCount(); ++i) {
         PlaceSDK::CPlaceObjectInstance* pStrip = elements.GetObject(i)->GetInstance();
         if (!PlaceSDK::HasProperty(*pStrip, "code"))
-            RefuseContent(kClass, Engine::CString::Format("element '%s' has no \"code\"",
+            RefuseContent(kCodeLockClass, Engine::CString::Format("element '%s' has no \"code\"",
                                                           pStrip->GetObject().GetName().CStr())
                                       .CStr());
         m_codes.push_back(PlaceSDK::GetIntProperty(*pStrip, "code"));
@@ -117,10 +117,10 @@ void CQuestLogicObjectChapter3CodeLock::Init(CQuestActionObjectController* pCont
         pWheel->m_fStripHeight = strip.bottom - strip.top;
         const float fViewHeight = pWheel->m_view.bottom - pWheel->m_view.top;
         if (fViewHeight <= 0.0f)
-            RefuseContent(kClass, "a view has no height");
+            RefuseContent(kCodeLockClass, "a view has no height");
         const int32_t nSymbols = static_cast<int32_t>(pWheel->m_fStripHeight / fViewHeight);
         if (nSymbols < 1)
-            RefuseContent(kClass, "a strip holds no whole symbol");
+            RefuseContent(kCodeLockClass, "a strip holds no whole symbol");
         // The strip's frame in pixels; a strip drawn without a sprite measures by its own height.
         const float fFrame = PlaceSDK::GetFrameHeight(*pStrip);
         const int32_t nPixels = static_cast<int32_t>(fFrame > 0.0f ? fFrame : pWheel->m_fStripHeight);
@@ -130,7 +130,7 @@ void CQuestLogicObjectChapter3CodeLock::Init(CQuestActionObjectController* pCont
             pWheel->m_bActive = PlaceSDK::GetBoolProperty(*pStrip, "ActivateOnUse");
         pWheel->m_nIndex = pWheel->m_nLastIndex - i - 1;
         if (pWheel->m_nIndex < 0)
-            RefuseContent(kClass, "more wheels than symbols");
+            RefuseContent(kCodeLockClass, "more wheels than symbols");
         pWheel->m_fX = pWheel->m_view.left;
         pWheel->m_fY = pWheel->m_view.top - pWheel->m_fSymbolHeight * static_cast<float>(pWheel->m_nIndex);
         m_wheels.push_back(pWheel);

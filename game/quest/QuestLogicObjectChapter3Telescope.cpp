@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr const char* kClass = "CQuestLogicObjectChapter3Telescope";
-constexpr const char* kTurnSound = "chapter3/location_in_hunter_tower/in_hunter_tower_telescope_rotator_move";
-constexpr float kTurn = 6.2831855f;
+constexpr const char* kTelescopeClass = "CQuestLogicObjectChapter3Telescope";
+constexpr const char* kTelescopeTurnSound = "chapter3/location_in_hunter_tower/in_hunter_tower_telescope_rotator_move";
+constexpr float kTelescopeTurn = 6.2831855f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr double kFinishWait = 1.5;
 // The additive blend of a sprite object's drawing.
@@ -154,7 +154,7 @@ void CQuestLogicObjectChapter3Telescope::SetBlurs(const CTelescopeRing& ring)
 void CQuestLogicObjectChapter3Telescope::Init(CQuestActionObjectController* /*pController*/)
 {
     PlaceSDK::CPlaceFile& place = LoadPlaceFile();
-    m_pTelescope = FindToolBoardTarget(*this, kClass);
+    m_pTelescope = FindToolBoardTarget(*this, kTelescopeClass);
     // What the drawing and the hover read: missing, they are refused now rather than in the middle of play.
     place.GetLayer("bg")->GetObject("skip_frame");
     PlaceSDK::CPlaceLayerInstance* pTelescope = place.GetLayer("@telescope");
@@ -170,10 +170,10 @@ void CQuestLogicObjectChapter3Telescope::Init(CQuestActionObjectController* /*pC
 
 bool CQuestLogicObjectChapter3Telescope::IsAligned(const CTelescopeRing& ring) const
 {
-    float a = std::fmod(ring.m_fAngle - m_fRightAngle, kTurn);
+    float a = std::fmod(ring.m_fAngle - m_fRightAngle, kTelescopeTurn);
     if (a < 0.0f)
-        a += kTurn;
-    return std::fabs(std::fmod(a + kHalfPi, kTurn) - kHalfPi) <= m_fPlacementRange;
+        a += kTelescopeTurn;
+    return std::fabs(std::fmod(a + kHalfPi, kTelescopeTurn) - kHalfPi) <= m_fPlacementRange;
 }
 
 bool CQuestLogicObjectChapter3Telescope::OnObjectEvent(intptr_t nValue)
@@ -272,8 +272,8 @@ bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
             ring.m_pObject->GetObject().GetTransform().angle = ring.m_fAngle;
             Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_pPartGame->m_pLocationSampleBank;
             if (std::hypot(cursor.x - m_lastCursor.x, cursor.y - m_lastCursor.y) > 0.001f && pBank &&
-                pBank->HasSample(kTurnSound) && !pBank->IsFxPlaying(kTurnSound))
-                pBank->PlayFx(kTurnSound);
+                pBank->HasSample(kTelescopeTurnSound) && !pBank->IsFxPlaying(kTelescopeTurnSound))
+                pBank->PlayFx(kTelescopeTurnSound);
         }
     }
     m_lastCursor = cursor;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kClass = "CQuestLogicObjectChapter6SkullLock";
+constexpr const char* kSkullLockClass = "CQuestLogicObjectChapter6SkullLock";
 constexpr float kEighth = 0.7853982f;
 constexpr float kDegrees = 57.29578f;
 
@@ -146,7 +146,7 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
     Engine::CString glim = place.GetPath();
     glim.ReplaceAll("place", "glim");
     if (!m_pPartGame->m_GameGlimSystem)
-        RefuseContent(kClass, "the game part has no particle system");
+        RefuseContent(kSkullLockClass, "the game part has no particle system");
     m_pParticles = m_pPartGame->m_GameGlimSystem->LoadFileRef(glim);
     m_pParticles->m_fLingerTime = 3.0f;
     PlaceSDK::CPlaceLayerInstance* pObjects = place.GetLayer("@objects");
@@ -155,7 +155,7 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
     for (int32_t n = 0; n < 4; ++n) {
         const Engine::CString name = Engine::CString::Format("skull_%d", n);
         if (pObjects->FindObject(name.CStr()) == nullptr)
-            RefuseContent(kClass, Engine::CString::Format("no slot \"%s\"", name.CStr()).CStr());
+            RefuseContent(kSkullLockClass, Engine::CString::Format("no slot \"%s\"", name.CStr()).CStr());
     }
     const int32_t nCount = pObjects->GetLayer()->GetObjectCount();
     for (int32_t n = 0; n < nCount; ++n) {
@@ -187,7 +187,7 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
         if (pObject == nullptr || (bGroupAllowed && pObject->GetObject().GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP))
             return;
         if (m_pPartGame->FindQuestObject(&pObject->GetObject()) == nullptr)
-            RefuseContent(kClass,
+            RefuseContent(kSkullLockClass,
                           Engine::CString::Format("reward \"%s\" has no quest object", pProperty).CStr());
     };
     Require("CustomParamMain1", true);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kClass = "CQuestLogicObjectPaintBoard";
+constexpr const char* kPaintBoardClass = "CQuestLogicObjectPaintBoard";
 
 }  // namespace
 
@@ -19,7 +19,7 @@ CQuestLogicObjectPaintBoard::CQuestLogicObjectPaintBoard(CPartGame* pPartGame,
 
 void CQuestLogicObjectPaintBoard::Init(CQuestActionObjectController* /*pController*/)
 {
-    m_pTarget = FindToolBoardTarget(*this, kClass);
+    m_pTarget = FindToolBoardTarget(*this, kPaintBoardClass);
 }
 
 CQuestObject* FindToolBoardTarget(const CQuestLogicObject& board, const char* pClass)

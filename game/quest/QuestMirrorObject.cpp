@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr int32_t kDragCursor = 6;
+constexpr int32_t kMirrorObjectDragCursor = 6;
 constexpr const char* kClickSound = "cabinet_mirror";
 
 }  // namespace
 
-CQuestMirrorObject::CQuestMirrorObject(CPartGame* pPartGame) : CQuestObject(pPartGame) { m_nCursorType = kDragCursor; }
+CQuestMirrorObject::CQuestMirrorObject(CPartGame* pPartGame) : CQuestObject(pPartGame) { m_nCursorType = kMirrorObjectDragCursor; }
 
 CQuestMirrorObject::~CQuestMirrorObject() = default;
 

@@ -18,7 +18,7 @@ namespace {
 // A region no draw lands in (a sliver, or one holding no whole point) gives up after this many.
 constexpr int32_t kMaxDraws = 1000;
 
-int32_t Round(float f) { return static_cast<int32_t>(std::floor(f + 0.5f)); }
+int32_t ObjectHintsRound(float f) { return static_cast<int32_t>(std::floor(f + 0.5f)); }
 
 int32_t ControlPointCount(const PlaceSDK::CPlaceObject& object)
 {
@@ -48,7 +48,7 @@ Engine::CRandom& CQuestObject::GetHintRandom()
 Engine::Geometry::CPoint CQuestObject::GetControlPointScreenPos(const PlaceSDK::CPlaceObject& object, int32_t nIndex)
 {
     const Engine::Geometry::CVector2 point = PlaceObjectPointToWorld(object, nIndex);
-    return {Round(point.x), Round(point.y)};
+    return {ObjectHintsRound(point.x), ObjectHintsRound(point.y)};
 }
 
 Engine::Geometry::CVector2 CQuestObject::GetHintPoint()
@@ -104,10 +104,10 @@ Engine::Geometry::CVector2 CQuestObject::GetHintArrowPoint(const Engine::Geometr
 
 Engine::Geometry::CPoint CQuestObject::GetRandomPointInside() const
 {
-    const int32_t nLeft = Round(m_bounds.left);
-    const int32_t nTop = Round(m_bounds.top);
-    const int32_t nRight = Round(m_bounds.right);
-    const int32_t nBottom = Round(m_bounds.bottom);
+    const int32_t nLeft = ObjectHintsRound(m_bounds.left);
+    const int32_t nTop = ObjectHintsRound(m_bounds.top);
+    const int32_t nRight = ObjectHintsRound(m_bounds.right);
+    const int32_t nBottom = ObjectHintsRound(m_bounds.bottom);
     const Engine::Geometry::CPoint centre{(nLeft + nRight) / 2, (nTop + nBottom) / 2};
     if (m_bHasPolygon && m_polygon.GetPointCount() == 0) {
         Engine::CLogger::GetInstance().Printf(

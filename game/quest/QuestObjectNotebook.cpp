@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int32_t kShow = 0x08;
-constexpr int32_t kHide = 0x04;
-constexpr int32_t kBookButton = 1005;
+constexpr int32_t kObjectNotebookShow = 0x08;
+constexpr int32_t kObjectNotebookHide = 0x04;
+constexpr int32_t kObjectNotebookBookButton = 1005;
 
 // The layer of the object's outermost group (its own layer when it stands alone).
 Engine::CString RootLayerName(const PlaceSDK::CPlaceObject& object)
@@ -60,14 +60,14 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
     }
 
     const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(activation.m_pConnector);
-    if ((nFlags & kShow) != 0) {
+    if ((nFlags & kObjectNotebookShow) != 0) {
         pNotebook->SelectSectionByName(sectionName);
         if (const Engine::CRefPtr<CNotebookSection> pOpen = pNotebook->GetCurrentSection())
             pOpen->ShowNewestSpread();
         if (!m_bDontShowNotebook)
             pNotebook->m_bOpen = true;
         const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton =
-            m_bShowNotebookGlim && m_pPartGame->m_pHudDialog ? m_pPartGame->m_pHudDialog->FindChild(kBookButton)
+            m_bShowNotebookGlim && m_pPartGame->m_pHudDialog ? m_pPartGame->m_pHudDialog->FindChild(kObjectNotebookBookButton)
                                                              : nullptr;
         if (pButton) {
             if (const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pPartGame->CreateAbsEmitter("book")) {
@@ -77,7 +77,7 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
             }
         }
     }
-    if ((nFlags & kHide) != 0)
+    if ((nFlags & kObjectNotebookHide) != 0)
         pNotebook->m_bOpen = false;
 
     int32_t nValue = 0;

@@ -26,7 +26,7 @@ constexpr float kPolygonTolerance = 2.0f;
 // An emitter hidden without a connector fade time fades for this long.
 constexpr float kEmitterFadeTime = 10.0f;
 
-float Clamp01(double fValue) { return static_cast<float>(std::clamp(fValue, 0.0, 1.0)); }
+float ObjectPlayClamp01(double fValue) { return static_cast<float>(std::clamp(fValue, 0.0, 1.0)); }
 
 void SetHiddenWithMembers(PlaceSDK::CPlaceObject& object, bool bHidden)
 {
@@ -349,7 +349,7 @@ void CQuestObject::OnHover(double /*fTime*/, double fStep)
         m_fHighlightAlpha = 0.0f;
         m_bStrokeBlink = true;
     }
-    m_fHighlightAlpha = Clamp01(m_fHighlightAlpha + m_fStrokeFadeSpeed * fStep);
+    m_fHighlightAlpha = ObjectPlayClamp01(m_fHighlightAlpha + m_fStrokeFadeSpeed * fStep);
     if (!m_outlines.empty())
         SetAlpha(m_fHighlightAlpha);
     m_bHoveredThisFrame = true;
@@ -361,15 +361,15 @@ void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     m_bHoveredThisFrame = false;
     if (m_pAttachedEffect && m_pAttachedEffect->m_bFinished)
         m_pAttachedEffect = nullptr;
-    m_fCounterFlash = Clamp01(m_fCounterFlash - 2.0 * fStep);
+    m_fCounterFlash = ObjectPlayClamp01(m_fCounterFlash - 2.0 * fStep);
     if (!m_parts.empty() && m_fCounterAlpha != 0.0f && !m_bAlwaysShowCounter) {
         const bool bComplete = m_bPartsComplete ? m_nPartsCounter > 0
                                                 : m_nPartsCounter == static_cast<int32_t>(m_parts.size());
         if (bComplete)
-            m_fCounterAlpha = Clamp01(m_fCounterAlpha - 2.0 * fStep);
+            m_fCounterAlpha = ObjectPlayClamp01(m_fCounterAlpha - 2.0 * fStep);
     }
     if (m_bHOCounterShown)
-        m_fHOCounterAlpha = Clamp01(m_fHOCounterAlpha + 2.0 * fStep);
+        m_fHOCounterAlpha = ObjectPlayClamp01(m_fHOCounterAlpha + 2.0 * fStep);
     if (bCurrent && m_pPlaceObject != nullptr) {
         const PlaceSDK::CPlaceObject& object = m_pPlaceObject->GetObject();
         const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
@@ -383,7 +383,7 @@ void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     }
     if (m_fPersonFadeTime > 0.0f) {
         const double fDelta = fStep / m_fPersonFadeTime;
-        m_fPersonAlpha = Clamp01(m_fPersonAlpha + (m_bPersonShown ? fDelta : -fDelta));
+        m_fPersonAlpha = ObjectPlayClamp01(m_fPersonAlpha + (m_bPersonShown ? fDelta : -fDelta));
     }
 
     // A flying object does nothing else until its landing has been reported, once.
@@ -409,17 +409,17 @@ void CQuestObject::UpdateStroke(double fStep, bool bHovered)
     const float fRate = static_cast<float>(m_fStrokeFadeSpeed * fStep);
     if (m_pPartGame != nullptr && m_pPartGame->IsTouchInput()) {
         if (m_bStrokeBlink) {
-            m_fHighlightAlpha = Clamp01(m_fHighlightAlpha + fRate);
+            m_fHighlightAlpha = ObjectPlayClamp01(m_fHighlightAlpha + fRate);
             if (m_fHighlightAlpha >= 1.0f)
                 m_bStrokeBlink = false;
         } else {
-            m_fHighlightAlpha = Clamp01(m_fHighlightAlpha - fRate);
+            m_fHighlightAlpha = ObjectPlayClamp01(m_fHighlightAlpha - fRate);
         }
     } else {
         if (bHovered)
             return;
         m_bStrokeBlink = false;
-        m_fHighlightAlpha = Clamp01(m_fHighlightAlpha - fRate);
+        m_fHighlightAlpha = ObjectPlayClamp01(m_fHighlightAlpha - fRate);
     }
     if (!m_outlines.empty())
         SetAlpha(m_fHighlightAlpha);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kDragCursor = 6;
+constexpr int32_t kSliderObjectDragCursor = 6;
 // The touch layout's stops on a location the inventory does not cover.
 constexpr int32_t kTouchLastStop = 5;
 
@@ -130,7 +130,7 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         return;
     }
     if (m_bDragging) {
-        m_pPartGame->m_nPointerKind = kDragCursor;
+        m_pPartGame->m_nPointerKind = kSliderObjectDragCursor;
         if (pointer.bDown)
             return;
         const float y = DraggedY(p);
@@ -148,7 +148,7 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const float h = PlaceSDK::GetFrameHeight(thumb);
         const Engine::Geometry::CVector2& stop = m_stops[static_cast<size_t>(m_nStop)];
         if (Engine::RectContainsPointF(p, {stop.x - w / 2.0f, stop.y - h / 2.0f, stop.x + w / 2.0f, stop.y + h / 2.0f}))
-            m_pPartGame->m_nPointerKind = kDragCursor;
+            m_pPartGame->m_nPointerKind = kSliderObjectDragCursor;
     }
     const bool bMayDrag = !bSmall || pLocation == nullptr || pLocation->GetActiveLogicObject();
     if (bPress && bMayDrag) {

@@ -28,7 +28,7 @@ void RegisterDialogOverTwoBases(Engine::Reflection::CRegistrar& record, const ch
                                          Engine::Reflection::DescriptorOf<Engine::Controls::CDialog>());
 }
 
-const bool s_bRegistered = [] {
+const bool s_bMenuClassesRegistered = [] {
     constexpr std::optional<uint32_t> kNone = std::nullopt;
     int i = 0;
     RegisterDialogOverTwoBases<CQuestAchievDlg>(s_records[i++], "CQuestAchievDlg");

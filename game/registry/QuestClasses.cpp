@@ -141,7 +141,7 @@ void RegisterQuestLogicObjects()
     QuestLogicObject<CQuestLogicObjectChapter2Clock>("CQuestLogicObjectChapter2Clock");
 }
 
-const bool s_bRegistered = [] {
+const bool s_bClassesRegistered = [] {
     RegisterQuestDialogsControlsAndObjects();
     RegisterQuestLogicObjects();
     return true;

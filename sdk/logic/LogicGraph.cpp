@@ -42,7 +42,7 @@ void RegisterBlockClass(const char* pName)
     Engine::Reflection::CClassRegistration<T>(Engine::CString("LogicSDK::") + pName).template Base<CLogicBlock>();
 }
 
-const bool s_bRegistered = [] {
+const bool s_bLogicGraphRegistered = [] {
     Engine::Reflection::CClassRegistration<CLogicBlock>("LogicSDK::CLogicBlock").Base<ILogicObject>();
     RegisterBlockClass<CLogicActionBlock>("CLogicActionBlock");
     RegisterBlockClass<CLogicObjectBlock>("CLogicObjectBlock");

@@ -395,7 +395,7 @@ Engine::CString CLogicHOController::GetBlockCaption(CLogicBlock* pBlock)
 
 namespace {
 
-const bool s_bRegistered = [] {
+const bool s_bLogicHOControllerRegistered = [] {
     Engine::Reflection::CClassRegistration<CLogicHOController>("LogicSDK::CLogicHOController")
         .Base<CLogicBaseController>()
         .Constructor<CLogicDocument*>({"pDoc"});

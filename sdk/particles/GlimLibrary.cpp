@@ -16,9 +16,9 @@ namespace {
 int32_t s_nLibraryCount = 0;
 
 // The host's stream as an engine stream, for the archive reader. Files are only read.
-class CGlimStreamAdapter : public CStream {
+class CGlimLibraryStreamAdapter : public CStream {
 public:
-    explicit CGlimStreamAdapter(IGlimStream* pStream) : m_pStream(pStream) {}
+    explicit CGlimLibraryStreamAdapter(IGlimStream* pStream) : m_pStream(pStream) {}
 
     int Read(void* buffer, int count) override { return m_pStream->Read(buffer, count); }
     int Write(const void* /*buffer*/, int /*count*/) override { return 0; }
@@ -73,7 +73,7 @@ CGlimFile* CGlimLibrary::Read(CStream& stream)
 
 IGlimFile* CGlimLibrary::LoadFileFromMemory(IGlimStream* pStream)
 {
-    CGlimStreamAdapter stream(pStream);
+    CGlimLibraryStreamAdapter stream(pStream);
     std::unique_ptr<CGlimFile> pFile;
     try {
         pFile.reset(Read(stream));

@@ -39,7 +39,7 @@ TIterator LowerBoundByName(TIterator first, TIterator last, const Engine::CStrin
     });
 }
 
-[[noreturn]] void ThrowNotFound(const Engine::CString& name)
+[[noreturn]] void PropertyRegistryThrowNotFound(const Engine::CString& name)
 {
     throw Engine::CException("Can't find setting named '%s'", name.CStr());
 }
@@ -126,7 +126,7 @@ const CSettingDefinition& CPlacePropertyRegistry::FindSetting(const Engine::CStr
 {
     const CSettingDefinition* pDefinition = Find(name);
     if (pDefinition == nullptr)
-        ThrowNotFound(name);
+        PropertyRegistryThrowNotFound(name);
     return *pDefinition;
 }
 
@@ -134,7 +134,7 @@ CSettingDefinition& CPlacePropertyRegistry::FindMutable(const Engine::CString& n
 {
     const auto it = LowerBound(name);
     if (it == m_settings.end() || !it->m_sName.Equals(name))
-        ThrowNotFound(name);
+        PropertyRegistryThrowNotFound(name);
     return *it;
 }
 

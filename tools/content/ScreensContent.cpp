@@ -12,7 +12,7 @@ namespace {
 // Scenes run at five units of length a second.
 constexpr double kSceneRate = 5.0;
 
-std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n"; }
+std::string ScreensXml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n"; }
 
 // A dialog layer: its root of the class over the whole screen, then its buttons in a row at the top.
 SPlaceLayer ScreenDialog(const char* pLayer, const char* pClass, const std::vector<int32_t>& ids) {
@@ -60,7 +60,7 @@ void WriteScreensData(const std::string& root, const SScreensData& data) {
         parts += "<part name=\"" + bank + "\"><music id=\"music\" file=\"screens/" + bank + ".wav\"/></part>";
         write("ogg/screens/" + bank + ".wav", music);
     }
-    write("xml/sound.xml", Xml("<sounds><parts>" + parts + "</parts></sounds>"));
+    write("xml/sound.xml", ScreensXml("<sounds><parts>" + parts + "</parts></sounds>"));
 
     std::string settings = "<game><settings";
     const std::vector<std::pair<std::string, std::string>> defaults = {{"intro_skip_wait_time", "2.0"},
@@ -70,7 +70,7 @@ void WriteScreensData(const std::string& root, const SScreensData& data) {
             settings += " " + name + "=\"" + value + "\"";
     for (const auto& [name, value] : data.settings)
         settings += " " + name + "=\"" + value + "\"";
-    write("xml/game.xml", Xml(settings + "/></game>"));
+    write("xml/game.xml", ScreensXml(settings + "/></game>"));
 
     std::vector<std::pair<std::string, std::string>> strings = {
         {"WINDOW_TITLE", "Game Title"}, {"SCROLLER_1", "A"},    {"SCROLLER_2", "A"},   {"SCROLLER_3", "A"},
@@ -88,7 +88,7 @@ void WriteScreensData(const std::string& root, const SScreensData& data) {
     for (const std::string& font : fonts)
         if (data.omit.count(font) == 0)
             locale += "<font id=\"" + font + "\" ascent=\"1\" height=\"2\" sprite=\"s\"><char symbol=\"A\"/></font>";
-    write("xml/Locale.xml", Xml(locale + "</fonts></locale></locales>"));
+    write("xml/Locale.xml", ScreensXml(locale + "</fonts></locale></locales>"));
 
     std::vector<SSprite> common;
     for (const std::string& cursor : CursorSprites())
@@ -110,7 +110,7 @@ void WriteScreensData(const std::string& root, const SScreensData& data) {
 
     // The credits.
     write("spr/scroller.spr", SpriteFileBytes({{"logo", {SImage(128, 64, 0xFF80C0E0u)}}}));
-    write("xml/scroller.xml", Xml("<scroller><items>" + data.scrollerItems + "</items></scroller>"));
+    write("xml/scroller.xml", ScreensXml("<scroller><items>" + data.scrollerItems + "</items></scroller>"));
 
     // The dialogs of the intro and the videos.
     write("place/game.place", PlaceFileBytes({ScreenDialog("Intro-dlg", "CIntroMenuDlg", {1002, 1003, 1004}),
@@ -137,7 +137,7 @@ void WriteScreensData(const std::string& root, const SScreensData& data) {
         }
         steps += "/>";
     }
-    write("xml/intro.xml", Xml("<intro><params scaleamount=\"1.0\"/><subscenes" + n + ">" + steps + "</subscenes" + n +
+    write("xml/intro.xml", ScreensXml("<intro><params scaleamount=\"1.0\"/><subscenes" + n + ">" + steps + "</subscenes" + n +
                                "></intro>"));
 
     // The videos: the logo over "intro", the subtitles and the clips.
@@ -146,7 +146,7 @@ void WriteScreensData(const std::string& root, const SScreensData& data) {
     std::string videos = "<videos>";
     for (const auto& [name, texts] : data.subtitles)
         videos += "<" + name + ">" + texts + "</" + name + ">";
-    write("xml/video.xml", Xml(videos + "</videos>"));
+    write("xml/video.xml", ScreensXml(videos + "</videos>"));
     const std::string clip = WriteIvf(EncodeClip(data.nVideoWidth, data.nVideoHeight, data.nVideoFrames)).Str();
     for (const char* pVideo : {"intro", "intro2", "outro"})
         write(std::string("video/") + pVideo + ".ivf", clip);

@@ -6,7 +6,7 @@ namespace Content {
 
 namespace {
 
-const std::vector<std::pair<float, float>> kUnitSquare = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+const std::vector<std::pair<float, float>> kTrophyRoomContentUnitSquare = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
 const char* const kTrophySprites = "spr/trophyroom.spr";
 
 // The achievement medals' ids: one a group, the tiered series sharing their first's.
@@ -37,7 +37,7 @@ std::vector<SPlaceLayer> TrophyRoomLayers()
     SPlaceLayer stroke{"stroke", {}};
     for (const STrophySample& trophy : TrophySamples()) {
         SPlaceObject group{trophy.name, trophy.x, trophy.y, 140.0f, 180.0f, "", ""};
-        group.mask = kUnitSquare;
+        group.mask = kTrophyRoomContentUnitSquare;
         group.children.push_back({trophy.name + "_placeholder", trophy.x, trophy.y, 140.0f, 180.0f, kTrophySprites,
                                   "placeholder"});
         for (int32_t k = 1; k <= trophy.nOwnedPictures; ++k)

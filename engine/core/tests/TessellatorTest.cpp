@@ -255,7 +255,7 @@ TEST(Tessellator, TooManyVerticesAreReportedNotWrapped)
 namespace {
 
 // Throws from inside the tessellator's callbacks, as an allocation failure would.
-class CThrowingListener : public Engine::Platform::IGluTessListener
+class CThrowingListener : public Platform::IGluTessListener
 {
 public:
     int nBegins = 0;
@@ -272,7 +272,7 @@ public:
 TEST(Tessellator, ListenerExceptionsComeBackAfterThePolygonNotThroughIt)
 {
     CThrowingListener listener;
-    Engine::Platform::CGluTessellator glu(listener);
+    Platform::CGluTessellator glu(listener);
     for (int nRound = 0; nRound < 2; ++nRound) {
         glu.BeginPolygon();
         glu.BeginContour();

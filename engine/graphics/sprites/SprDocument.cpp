@@ -244,7 +244,7 @@ bool CopyPart(const CImageBuffer& frame, const CSprDocumentPart& part, bool bord
 }
 
 // Collects the tessellator's primitives as one triangle list.
-class CMeshCollector : public Engine::Platform::IGluTessListener {
+class CMeshCollector : public Platform::IGluTessListener {
 public:
     void OnTessBegin(int nType) override
     {
@@ -318,8 +318,8 @@ void BuildMesh(const CSprOutline& outline, CSprDocumentPart& part, int32_t pageW
     const bool sameTurn = (SignedArea(collector.m_Points, 0, outlineCount) > 0) ==
                           (SignedArea(collector.m_Points, outlineCount, 4) > 0);
 
-    Engine::Platform::CGluTessellator tessellator(collector);
-    tessellator.SetWindingRule(Engine::Platform::CGluTessellator::WINDING_ABS_GEQ_TWO);
+    Platform::CGluTessellator tessellator(collector);
+    tessellator.SetWindingRule(Platform::CGluTessellator::WINDING_ABS_GEQ_TWO);
     tessellator.SetNormal(0.0, 0.0, 1.0);
     tessellator.BeginPolygon();
     tessellator.BeginContour();

@@ -55,7 +55,7 @@ Engine::CRefPtr<Engine::CTweenFloatAccelDecel> Fade(Engine::CTweenNode* pParent,
         Engine::CRefPtr<Engine::CTweenNode>(pParent), fFrom, fTo, 0.0, static_cast<double>(fTime), 1.0, 1.0));
 }
 
-bool HasEnded(const Engine::CTweenFloatAccelDecel& tween)
+bool AchievementsHasEnded(const Engine::CTweenFloatAccelDecel& tween)
 {
     return tween.m_dStartTime + tween.m_dDuration < tween.m_dCurrentTime;
 }
@@ -67,16 +67,16 @@ void CAchievementNotice::Update(Engine::CTweenNode* pParent)
     if (m_bAppearing) {
         if (!m_pTween) {
             m_pTween = Fade(pParent, 0.0f, 1.0f, m_fFadeTime);
-        } else if (HasEnded(*m_pTween)) {
+        } else if (AchievementsHasEnded(*m_pTween)) {
             m_bAppearing = false;
             m_pTween = Fade(pParent, 1.0f, 1.0f, m_fHoldTime);
         }
     }
-    if (!m_bAppearing && !m_bDisappearing && m_pTween && (HasEnded(*m_pTween) || m_bHideRequest)) {
+    if (!m_bAppearing && !m_bDisappearing && m_pTween && (AchievementsHasEnded(*m_pTween) || m_bHideRequest)) {
         m_bDisappearing = true;
         m_pTween = Fade(pParent, 1.0f, 0.0f, m_fFadeTime);
     }
-    if (m_bDisappearing && m_pTween && HasEnded(*m_pTween)) {
+    if (m_bDisappearing && m_pTween && AchievementsHasEnded(*m_pTween)) {
         m_bDisappearing = false;
         m_pTween = nullptr;
         m_bDone = true;

@@ -22,7 +22,7 @@ using Engine::Geometry::CPoint;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kMenuButtonWhite = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -189,7 +189,7 @@ int32_t CMenuButton::DrawIcon(Engine::Controls::CPaintContext& context, const CI
     const int32_t nHeight = Engine::Graphics::SpriteFrameHeight(-1, *m_pIcon);
     const int32_t y = (rect.bottom - rect.top - m_nIconBottom - m_nIconTop - nHeight) / 2;
     Engine::Graphics::DrawSpriteInt(context.GetDrawContext(), *m_pIcon, rect.left + m_nIconLeft, rect.top + y,
-                                    Engine::Graphics::ScaleColorAlpha(kWhite, m_fAlpha), 4);
+                                    Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, m_fAlpha), 4);
     return m_nIconLeft + nWidth + m_nIconGap;
 }
 
@@ -241,7 +241,7 @@ void CMenuResizebleButton::Draw(Engine::Controls::CPaintContext& context)
     const auto bar = [&](int32_t nState, float fWeight) {
         const int32_t nFirst = GroupFrame(nState, nFrames);
         if (pSprite != nullptr && nFirst >= 0)
-            DrawThreePatch(*pSprite, draw, nFirst, Engine::Graphics::ScaleColorAlpha(kWhite, fWeight), rect.left,
+            DrawThreePatch(*pSprite, draw, nFirst, Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, fWeight), rect.left,
                            rect.top, rect.right, rect.bottom);
     };
     const bool bDisabled = (m_nStyle & STYLE_DISABLED) != 0;
@@ -267,7 +267,7 @@ void CMenuResizebleButton::Draw(Engine::Controls::CPaintContext& context)
     if (bDisabled && m_bDisabledOverlay && pSprite != nullptr && nFrames % 3 == 1) {
         pSprite->m_Item.m_nFrame = nFrames - 1;
         Engine::Graphics::DrawSpriteCenteredAt(draw, *pSprite, (rect.left + rect.right) / 2,
-                                               (rect.top + rect.bottom) / 2, kWhite, 4);
+                                               (rect.top + rect.bottom) / 2, kMenuButtonWhite, 4);
         draw.Flush();
     }
     if (pGraphics != nullptr)
@@ -346,11 +346,11 @@ void CMenuExtrasButton::Draw(Engine::Controls::CPaintContext& context)
         const int32_t y = (m_rcClient.top + m_rcClient.bottom) / 2 + m_nIconShiftY;
         m_pIcon->m_Item.m_nFrame = std::min(m_nFrameIndex, nLast);
         Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pIcon, x, y,
-                                               Engine::Graphics::ScaleColorAlpha(kWhite, m_fAlpha), 4);
+                                               Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, m_fAlpha), 4);
         m_pIcon->m_Item.m_nFrame = std::min(m_nFrameIndex + 1, nLast);
         const float fWeight = std::clamp(m_fHoverAlpha + m_fPressAlpha, 0.0f, 1.0f);
         Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pIcon, x, y,
-                                               Engine::Graphics::ScaleColorAlpha(kWhite, fWeight * m_fAlpha), 4);
+                                               Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, fWeight * m_fAlpha), 4);
         draw.Flush();
     }
     CMenuCaption caption{*this, context, GetCaptionColour(), MenuTextFlags(0), m_nFontLeading};
@@ -377,15 +377,15 @@ void CMenuAchievmentButton::Draw(Engine::Controls::CPaintContext& context)
     if (m_pAchievementIcon != nullptr) {
         const int32_t nFrames = Engine::Graphics::SpriteFrameCount(*m_pAchievementIcon);
         m_pAchievementIcon->m_Item.m_nFrame = GetIconFrame();
-        Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pAchievementIcon, x, y, kWhite, 4);
+        Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pAchievementIcon, x, y, kMenuButtonWhite, 4);
         if (m_fHoverAlpha > 0.0f) {
             m_pAchievementIcon->m_Item.m_nFrame = nFrames < 3 ? std::max(nFrames - 1, 0) : 2;
             Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pAchievementIcon, x, y,
-                                                   Engine::Graphics::ScaleColorAlpha(kWhite, m_fHoverAlpha), 4);
+                                                   Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, m_fHoverAlpha), 4);
         }
     }
     if (m_bPosted && m_pPostedMark != nullptr)
-        Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pPostedMark, x, y, kWhite, 4);
+        Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pPostedMark, x, y, kMenuButtonWhite, 4);
     draw.Flush();
 }
 

@@ -21,7 +21,7 @@ using Engine::Geometry::CPoint;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kMenuStaticWhite = 0xFFFFFFFFu;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 Engine::Graphics::CSpriteInstance* PlaceSpriteInstance(const Engine::Controls::CBaseControl& control)
@@ -38,7 +38,7 @@ Engine::CRefPtr<Engine::CTweenFloatAccelDecel> MakeTween(float fFrom, float fTo,
         new Engine::CTweenFloatAccelDecel(nullptr, fFrom, fTo, dDelay, dDuration, dAccel, dDecel));
 }
 
-bool HasEnded(const Engine::CTweenFloatAccelDecel& tween)
+bool MenuStaticHasEnded(const Engine::CTweenFloatAccelDecel& tween)
 {
     return tween.m_dStartTime + tween.m_dDuration < tween.m_dCurrentTime;
 }
@@ -105,7 +105,7 @@ void CMenuStatic::Draw(Engine::Controls::CPaintContext& context)
         Engine::Graphics::DrawSpriteCentered(
             draw, *m_pSprite, Engine::Geometry::CVector2{static_cast<float>(m_rcClient.left + m_rcClient.right) / 2.0f + fx,
                                                          static_cast<float>(m_rcClient.top + m_rcClient.bottom) / 2.0f},
-            Engine::Graphics::ScaleColorAlpha(kWhite, m_fAlpha), m_bSpriteDrawFlag ? 5u : 4u);
+            Engine::Graphics::ScaleColorAlpha(kMenuStaticWhite, m_fAlpha), m_bSpriteDrawFlag ? 5u : 4u);
         draw.Flush();
         return;
     }
@@ -190,7 +190,7 @@ void CMenuPageMarkStatic::Draw(Engine::Controls::CPaintContext& context)
     if (pSprite == nullptr)
         return;
     Engine::Graphics::DrawSpriteInt(context.GetDrawContext(), *pSprite,
-                                    GetMarkX(Engine::Graphics::SpriteFrameWidth(-1, *pSprite)), m_rcClient.top, kWhite,
+                                    GetMarkX(Engine::Graphics::SpriteFrameWidth(-1, *pSprite)), m_rcClient.top, kMenuStaticWhite,
                                     0x44);
     context.GetDrawContext().Flush();
 }
@@ -362,12 +362,12 @@ void CMenuExtrasStatic::Update(double fNow, double fElapsed)
     }
     if (m_pFadeTween) {
         m_pFadeTween->Update(fNow, fElapsed);
-        if (HasEnded(*m_pFadeTween))
+        if (MenuStaticHasEnded(*m_pFadeTween))
             m_pFadeTween = nullptr;
     }
     if (m_pSlideTween) {
         m_pSlideTween->Update(fNow, fElapsed);
-        if (HasEnded(*m_pSlideTween)) {
+        if (MenuStaticHasEnded(*m_pSlideTween)) {
             m_pSlideTween = nullptr;
             m_dAutoPause = 5.0;
             m_dAutoInterval = 0.0;
@@ -396,7 +396,7 @@ void CMenuExtrasStatic::Draw(Engine::Controls::CPaintContext& context)
     const int32_t cy = (m_rcClient.top + m_rcClient.bottom) / 2;
     const auto picture = [&](int32_t nFrame, int32_t x, float fAlpha) {
         m_pPictures->m_Item.m_nFrame = nFrame;
-        Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pPictures, x, cy, Engine::Graphics::ScaleColorAlpha(kWhite, fAlpha),
+        Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pPictures, x, cy, Engine::Graphics::ScaleColorAlpha(kMenuStaticWhite, fAlpha),
                                                0x44);
     };
     if (m_bFadeRequested || m_pFadeTween) {

@@ -15,7 +15,7 @@ constexpr int32_t kPlay = 3200;
 constexpr int32_t kPlaying = 3300;
 constexpr int32_t kMaxRows = 100;
 
-void SetVisible(Engine::Controls::CBaseControl* pControl, bool bVisible)
+void MusicPlayerSetVisible(Engine::Controls::CBaseControl* pControl, bool bVisible)
 {
     if (pControl == nullptr)
         return;
@@ -75,8 +75,8 @@ void CQuestMusicPlayerDlg::BuildTrackList(int32_t nCurrent)
         const bool bPlaying = k == nCurrent;
         if (auto* pStatic = Engine::DynamicCast<Engine::Controls::CStatic>(pName))
             pStatic->m_nSpriteFrame = bPlaying ? 1 : 0;
-        SetVisible(pPlay, !bPlaying);
-        SetVisible(pPlaying, bPlaying);
+        MusicPlayerSetVisible(pPlay, !bPlaying);
+        MusicPlayerSetVisible(pPlaying, bPlaying);
         nBottom += nStep;
     }
 }

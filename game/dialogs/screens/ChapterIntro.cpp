@@ -32,10 +32,10 @@ using Engine::CString;
 namespace {
 
 constexpr int32_t kNextButton = 1002;
-constexpr int32_t kBackButton = 1003;
+constexpr int32_t kChapterIntroBackButton = 1003;
 constexpr int32_t kSkipButton = 1004;
 
-const bool s_bRegistered = [] {
+const bool s_bChapterIntroRegistered = [] {
     Engine::GetGameScreenMakers().pChapterIntro = [](Engine::CGameApplication* pApp, int32_t nChapterId) {
         return Engine::CRefPtr<Engine::CGameState>(new CChapterIntro(pApp, nChapterId));
     };
@@ -390,11 +390,11 @@ void CChapterIntro::Update(double fTime, double fElapsed) {
         }
         const int32_t nResult = m_pDialog->m_nResult;
         if (nResult != 0) {
-            for (int32_t nId : {kNextButton, kBackButton, kSkipButton})
+            for (int32_t nId : {kNextButton, kChapterIntroBackButton, kSkipButton})
                 SetStyleBits(m_pDialog->FindChild(nId).Get(), Engine::Controls::STYLE_INPUT_BLOCKED, true);
             if (nResult == kNextButton)
                 NextStep();
-            else if (nResult == kBackButton)
+            else if (nResult == kChapterIntroBackButton)
                 StepBack();
             else if (nResult == kSkipButton)
                 Skip();

@@ -18,7 +18,7 @@
 
 namespace {
 
-const bool s_bRegistered = [] {
+const bool s_bCreditsScreenRegistered = [] {
     Engine::GetGameScreenMakers().pCreditsScreen = [](Engine::CGameApplication* pApp) {
         return Engine::CRefPtr<Engine::CGameState>(new CCreditsScreen(pApp));
     };

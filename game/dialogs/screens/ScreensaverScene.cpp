@@ -17,7 +17,7 @@
 
 namespace {
 
-const bool s_bRegistered = [] {
+const bool s_bScreensaverSceneRegistered = [] {
     Engine::SetScreensaverScenesMaker([](Engine::CScreensaverApplication* pApp) {
         return Engine::CRefPtr<Engine::IScreensaverScenes>(new CScreensaverScene(pApp));
     });

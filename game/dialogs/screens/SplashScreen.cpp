@@ -12,7 +12,7 @@
 
 namespace {
 
-const bool s_bRegistered = [] {
+const bool s_bSplashScreenRegistered = [] {
     Engine::GetGameScreenMakers().pSplashScreen = [](Engine::CGameApplication* pApp) {
         return Engine::CRefPtr<Engine::CGameState>(new CSplashScreen(pApp));
     };

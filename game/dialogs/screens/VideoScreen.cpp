@@ -27,9 +27,9 @@ using Engine::CTweenFloatAccelDecel;
 
 namespace {
 
-constexpr int32_t kSkipButton = 1001;
+constexpr int32_t kVideoScreenSkipButton = 1001;
 
-const bool s_bRegistered = [] {
+const bool s_bVideoScreenRegistered = [] {
     Engine::GetGameScreenMakers().pVideoScreen = [](Engine::CGameApplication* pApp, int32_t nVideo) {
         return Engine::CRefPtr<Engine::CGameState>(new CVideoScreen(pApp, nVideo));
     };
@@ -331,7 +331,7 @@ void CVideoScreen::StepUpdate(double fTime, double fStep) {
         m_pSubtitles->Update(m_Player.GetVideoTime(), m_pTweens);
     if (m_pSkipDlg) {
         const bool bCheat = !m_bEnding && m_pGameApp != nullptr && m_pGameApp->IsVideoSkipCheat();
-        if (bCheat || m_pSkipDlg->m_nResult == kSkipButton) {
+        if (bCheat || m_pSkipDlg->m_nResult == kVideoScreenSkipButton) {
             SetScreenCursorMode(m_pGameApp, 1);
             SetStyleBits(m_pSkipDlg.Get(), Engine::Controls::STYLE_INPUT_BLOCKED, true);
             m_bEnding = true;
@@ -390,7 +390,7 @@ void CVideoScreen::PlaceSkipDialog(CPuzzleDlg& dialog, const SPictureRect& pictu
     }
     // The dialog spans the picture: its rectangle is left, top, right, bottom.
     dialog.MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
-    const CRefPtr<Engine::Controls::CBaseControl> pButton = dialog.FindChild(kSkipButton);
+    const CRefPtr<Engine::Controls::CBaseControl> pButton = dialog.FindChild(kVideoScreenSkipButton);
     if (!pButton)
         return;
     const int32_t bw = pButton->m_rcWindow.right - pButton->m_rcWindow.left;

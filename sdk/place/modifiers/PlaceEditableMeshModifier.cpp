@@ -8,7 +8,7 @@
 namespace PlaceSDK {
 namespace {
 
-const bool s_bRegistered = [] {
+const bool s_bEditableMeshModifierRegistered = [] {
     CModifierRegistration<CPlaceEditableMeshModifier>("PlaceSDK::CPlaceEditableMeshModifier", "Editable Mesh Modifier")
         .SpriteProperty<&CPlaceEditableMeshModifier::SetSprite, &CPlaceEditableMeshModifier::GetSprite>("Sprite");
     return true;

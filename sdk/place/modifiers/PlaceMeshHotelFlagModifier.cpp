@@ -16,7 +16,7 @@ using Engine::Geometry::CVector3;
 
 constexpr float kDegreesPerRadian = 57.29578f;
 
-const bool s_bRegistered = [] {
+const bool s_bMeshHotelFlagModifierRegistered = [] {
     using T = CPlaceMeshHotelFlagModifier;
     CModifierRegistration<T>("PlaceSDK::CPlaceMeshHotelFlagModifier", "Hotel Flag Modifier")
         .SpriteProperty<&T::SetSprite, &T::GetSprite>("Sprite")
@@ -35,7 +35,7 @@ const bool s_bRegistered = [] {
     return true;
 }();
 
-[[noreturn]] void FailChunk() { throw Engine::CException("Can't read modifier chunk"); }
+[[noreturn]] void HotelFlagModifierFailChunk() { throw Engine::CException("Can't read modifier chunk"); }
 
 // (X, Y, Z) to (X - Y, (X + Y) / 2 - Z, 0): the flag's plane seen from the place's fixed viewpoint.
 CMatrix IsometricProjection()
@@ -71,7 +71,7 @@ void CPlaceMeshHotelFlagModifier::Serialize(CArchive& ar, int32_t)
     }
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != kChunkId)
-        FailChunk();
+        HotelFlagModifierFailChunk();
     SerializeSpriteKey(ar, *GetMeshObject(), m_pSprite);
     ar.ReadPair32(m_segments.x, m_segments.y);
     ar.ReadPair32(m_fXAngle, m_fYAngle);

@@ -11,13 +11,13 @@
 namespace PlaceSDK {
 namespace {
 
-const bool s_bRegistered = [] {
+const bool s_bMeshMorphModifierRegistered = [] {
     CModifierRegistration<CPlaceMeshMorphModifier>("PlaceSDK::CPlaceMeshMorphModifier", "Morph Modifier")
         .SpriteProperty<&CPlaceMeshMorphModifier::SetSprite, &CPlaceMeshMorphModifier::GetSprite>("Sprite");
     return true;
 }();
 
-[[noreturn]] void FailChunk() { throw CPlaceException("Unable to deserialize morph modifier"); }
+[[noreturn]] void MorphModifierFailChunk() { throw CPlaceException("Unable to deserialize morph modifier"); }
 
 void NotifyWrapper(const Engine::CRefPtr<CPlaceAnimObject>& pWrapper, int nMessage)
 {
@@ -52,10 +52,10 @@ void CPlaceMeshMorphTarget::Serialize(CArchive& ar)
 void CPlaceMeshMorphTarget::Read(CArchive& ar, size_t nCount)
 {
     if (ar.ReadChunkHeader().id != kChunkId)
-        FailChunk();
+        MorphModifierFailChunk();
     m_fWeight = ar.ReadFloat();
     if (int64_t(nCount) * 12 > ar.GetBytesLeft())
-        FailChunk();
+        MorphModifierFailChunk();
     m_positions.assign(nCount, Engine::Geometry::CVector3());
     for (Engine::Geometry::CVector3& position : m_positions)
         ar.ReadTriple32(position.x, position.y, position.z);
@@ -137,21 +137,21 @@ void CPlaceMeshMorphModifier::Serialize(CArchive& ar, int32_t)
         return;
     }
     if (ar.ReadChunkHeader().id != kChunkId)
-        FailChunk();
+        MorphModifierFailChunk();
     uint32_t nKey = ar.ReadUInt32();
-    std::vector<SVertex> vertices(ReadModifierCount(ar, 12, FailChunk));
+    std::vector<SVertex> vertices(ReadModifierCount(ar, 12, MorphModifierFailChunk));
     for (SVertex& vertex : vertices) {
         vertex.nColor = ar.ReadUInt32();
         ar.ReadPair32(vertex.u, vertex.v);
     }
-    std::vector<uint16_t> indices(ReadModifierCount(ar, 2, FailChunk));
+    std::vector<uint16_t> indices(ReadModifierCount(ar, 2, MorphModifierFailChunk));
     for (uint16_t& nIndex : indices) {
         nIndex = static_cast<uint16_t>(ar.ReadInt16());
         if (nIndex >= vertices.size())
-            FailChunk();
+            MorphModifierFailChunk();
     }
     // A target chunk is at least its header and its weight.
-    const uint32_t nTargets = ReadModifierCount(ar, 16, FailChunk);
+    const uint32_t nTargets = ReadModifierCount(ar, 16, MorphModifierFailChunk);
     // The targets are read aside: a chunk that fails leaves the modifier as it was.
     std::vector<std::unique_ptr<CPlaceMeshMorphTarget>> targets;
     targets.reserve(nTargets);

@@ -16,7 +16,7 @@ constexpr float kTwoPi = 6.2831855f;
 // Keeps the direction finite at the centre, where the vertex does not move.
 constexpr float kCentreRadius = 0.01f;
 
-const bool s_bRegistered = [] {
+const bool s_bMeshRippleModifierRegistered = [] {
     using T = CPlaceMeshRippleModifier;
     CModifierRegistration<T>("PlaceSDK::CPlaceMeshRippleModifier", "Ripple Modifier")
         .SpriteProperty<&T::SetSprite, &T::GetSprite>("Sprite")
@@ -30,7 +30,7 @@ const bool s_bRegistered = [] {
     return true;
 }();
 
-[[noreturn]] void FailChunk() { throw Engine::CException("Can't read modifier chunk"); }
+[[noreturn]] void RippleModifierFailChunk() { throw Engine::CException("Can't read modifier chunk"); }
 
 // Within the frame's range, whichever way round its ends are.
 float ClampBetween(float fValue, float fA, float fB)
@@ -55,7 +55,7 @@ void CPlaceMeshRippleModifier::Serialize(CArchive& ar, int32_t)
         return;
     }
     if (ar.ReadChunkHeader().id != kChunkId)
-        FailChunk();
+        RippleModifierFailChunk();
     CPlaceSpriteRef* pSprite = nullptr;
     SerializeSpriteKey(ar, *GetMeshObject(), pSprite);
     Engine::Geometry::CPoint segments;

@@ -21,7 +21,7 @@ using Self = CPlaceMeshSplineHighlightModifier;
 using Engine::Geometry::CSpline;
 using Engine::Geometry::CVector3;
 
-const bool s_bRegistered = [] {
+const bool s_bMeshSplineHighlightModifierRegistered = [] {
     // The band uses every frame part, so its sprite is not held to whole frames.
     CModifierRegistration<Self>("PlaceSDK::CPlaceMeshSplineHighlightModifier", "Spline Highlight Modifier")
         .Property<&Self::SetSprite, &Self::GetSprite>("Sprite")
@@ -34,7 +34,7 @@ const bool s_bRegistered = [] {
     return true;
 }();
 
-[[noreturn]] void FailChunk() { throw Engine::CException("Can't read modifier chunk"); }
+[[noreturn]] void SplineHighlightModifierFailChunk() { throw Engine::CException("Can't read modifier chunk"); }
 
 constexpr uint32_t kFlagNormalizeSpline = 1u << 0;
 constexpr uint32_t kFlagBothDirections = 1u << 1;
@@ -365,7 +365,7 @@ void CPlaceMeshSplineHighlightModifier::Serialize(CArchive& ar, int32_t)
     }
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != kChunkId)
-        FailChunk();
+        SplineHighlightModifierFailChunk();
     CPlaceSpriteRef* pSprite = nullptr;
     SerializeSpriteKey(ar, mesh, pSprite);
     const float fLength = ar.ReadFloat();
@@ -381,15 +381,15 @@ void CPlaceMeshSplineHighlightModifier::Serialize(CArchive& ar, int32_t)
         bNormalize = (nFlags & kFlagNormalizeSpline) != 0;
         bBoth = (nFlags & kFlagBothDirections) != 0;
     }
-    std::vector<int32_t> partTriangles(ReadModifierCount(ar, 4, FailChunk));
+    std::vector<int32_t> partTriangles(ReadModifierCount(ar, 4, SplineHighlightModifierFailChunk));
     int64_t nTriangles = 0;
     for (int32_t& nCount : partTriangles) {
         nCount = ar.ReadInt32();
         if (nCount < 0)
-            FailChunk();
+            SplineHighlightModifierFailChunk();
         nTriangles += nCount;
     }
-    const uint32_t nVertices = ReadModifierCount(ar, 28, FailChunk);
+    const uint32_t nVertices = ReadModifierCount(ar, 28, SplineHighlightModifierFailChunk);
     std::vector<CPlaceMeshVertex> vertices(nVertices);
     std::vector<float> parameters(nVertices);
     for (uint32_t k = 0; k < nVertices; ++k) {
@@ -399,15 +399,15 @@ void CPlaceMeshSplineHighlightModifier::Serialize(CArchive& ar, int32_t)
         ar.ReadPair32(vertex.u, vertex.v);
         parameters[k] = ar.ReadFloat();
     }
-    std::vector<uint16_t> indices(ReadModifierCount(ar, 2, FailChunk));
+    std::vector<uint16_t> indices(ReadModifierCount(ar, 2, SplineHighlightModifierFailChunk));
     for (uint16_t& nIndex : indices) {
         nIndex = static_cast<uint16_t>(ar.ReadInt16());
         if (nIndex >= nVertices)
-            FailChunk();
+            SplineHighlightModifierFailChunk();
     }
     // The parts draw their runs of triangles one after the other out of the indices.
     if (nTriangles > static_cast<int64_t>(indices.size() / 3))
-        FailChunk();
+        SplineHighlightModifierFailChunk();
     m_pSprite = pSprite;
     m_fLength = fLength;
     m_fOffset = fOffset;

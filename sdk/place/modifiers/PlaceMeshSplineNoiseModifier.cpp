@@ -20,26 +20,26 @@
 namespace PlaceSDK {
 namespace {
 
-using Self = CPlaceMeshSplineNoiseModifier;
+using TSplineNoiseSelf = CPlaceMeshSplineNoiseModifier;
 
-const bool s_bRegistered = [] {
-    CModifierRegistration<Self>("PlaceSDK::CPlaceMeshSplineNoiseModifier", "Spline Noise Modifier")
-        .SpriteProperty<&Self::SetSprite, &Self::GetSprite>("Sprite")
-        .Property<&Self::SetVertexWeights, &Self::GetVertexWeights>("VertexWeights")
-        .Property<&Self::SetFrequency, &Self::GetFrequency>("Frequency")
-        .Property<&Self::SetSpeed, &Self::GetSpeed>("Speed")
-        .Property<&Self::SetStrenghtX, &Self::GetStrenghtX>("StrenghtX")
-        .Property<&Self::SetStrenghtY, &Self::GetStrenghtY>("StrenghtY")
-        .Property<&Self::SetMeshRefinements, &Self::GetMeshRefinements>("MeshRefinements")
-        .Property<&Self::SetMeshOptimizations, &Self::GetMeshOptimizations>("MeshOptimizations")
-        .Property<&Self::SetSplineSubdivideDistance, &Self::GetSplineSubdivideDistance>("SplineSubdivideDistance")
-        .Property<&Self::Set3DNoise, &Self::Get3DNoise>("3DNoise");
+const bool s_bMeshSplineNoiseModifierRegistered = [] {
+    CModifierRegistration<TSplineNoiseSelf>("PlaceSDK::CPlaceMeshSplineNoiseModifier", "Spline Noise Modifier")
+        .SpriteProperty<&TSplineNoiseSelf::SetSprite, &TSplineNoiseSelf::GetSprite>("Sprite")
+        .Property<&TSplineNoiseSelf::SetVertexWeights, &TSplineNoiseSelf::GetVertexWeights>("VertexWeights")
+        .Property<&TSplineNoiseSelf::SetFrequency, &TSplineNoiseSelf::GetFrequency>("Frequency")
+        .Property<&TSplineNoiseSelf::SetSpeed, &TSplineNoiseSelf::GetSpeed>("Speed")
+        .Property<&TSplineNoiseSelf::SetStrenghtX, &TSplineNoiseSelf::GetStrenghtX>("StrenghtX")
+        .Property<&TSplineNoiseSelf::SetStrenghtY, &TSplineNoiseSelf::GetStrenghtY>("StrenghtY")
+        .Property<&TSplineNoiseSelf::SetMeshRefinements, &TSplineNoiseSelf::GetMeshRefinements>("MeshRefinements")
+        .Property<&TSplineNoiseSelf::SetMeshOptimizations, &TSplineNoiseSelf::GetMeshOptimizations>("MeshOptimizations")
+        .Property<&TSplineNoiseSelf::SetSplineSubdivideDistance, &TSplineNoiseSelf::GetSplineSubdivideDistance>("SplineSubdivideDistance")
+        .Property<&TSplineNoiseSelf::Set3DNoise, &TSplineNoiseSelf::Get3DNoise>("3DNoise");
     return true;
 }();
 
-[[noreturn]] void FailChunk() { throw CPlaceException("Can't read modifier chunk"); }
+[[noreturn]] void SplineNoiseModifierFailChunk() { throw CPlaceException("Can't read modifier chunk"); }
 
-bool InRange(float f) { return f >= -Self::kRangeMargin && f <= 1.0f + Self::kRangeMargin; }
+bool InRange(float f) { return f >= -TSplineNoiseSelf::kRangeMargin && f <= 1.0f + TSplineNoiseSelf::kRangeMargin; }
 
 // The tessellator keeps an outline point that lies on the line between its neighbours as the corner of a triangle of
 // no area. Refinement cannot better such a triangle: every split puts new points on its long side, which then counts
@@ -256,7 +256,7 @@ void CPlaceMeshSplineNoiseModifier::Serialize(CArchive& ar, int32_t)
     }
     const auto header = ar.ReadChunkHeader();
     if (header.id != kChunkId)
-        FailChunk();
+        SplineNoiseModifierFailChunk();
     const uint32_t nVersion = header.version;
     CPlaceSpriteRef* pSprite = nullptr;
     SerializeSpriteKey(ar, *GetMeshObject(), pSprite);
@@ -275,7 +275,7 @@ void CPlaceMeshSplineNoiseModifier::Serialize(CArchive& ar, int32_t)
     if (nVersion >= 260)
         b3DNoise = (ar.ReadUInt32() & 1u) != 0;
     std::vector<float> weights = m_weights;
-    const uint32_t nVertices = ReadModifierCount(ar, nVersion >= 261 ? 24 : 28, FailChunk);
+    const uint32_t nVertices = ReadModifierCount(ar, nVersion >= 261 ? 24 : 28, SplineNoiseModifierFailChunk);
     std::vector<CPlaceMeshVertex> vertices(nVertices);
     if (nVersion < 261)
         weights.resize(nVertices, 1.0f);
@@ -288,18 +288,18 @@ void CPlaceMeshSplineNoiseModifier::Serialize(CArchive& ar, int32_t)
             weights[i] = ar.ReadFloat();
     }
     if (nVersion >= 261) {
-        weights.resize(ReadModifierCount(ar, 4, FailChunk), 1.0f);
+        weights.resize(ReadModifierCount(ar, 4, SplineNoiseModifierFailChunk), 1.0f);
         for (float& w : weights)
             w = ar.ReadFloat();
         // A chunk with fewer weights than vertices leaves the rest at full strength.
         if (weights.size() < vertices.size())
             weights.resize(vertices.size(), 1.0f);
     }
-    std::vector<uint16_t> indices(ReadModifierCount(ar, 2, FailChunk));
+    std::vector<uint16_t> indices(ReadModifierCount(ar, 2, SplineNoiseModifierFailChunk));
     for (uint16_t& n : indices) {
         n = static_cast<uint16_t>(ar.ReadInt16());
         if (n >= vertices.size())
-            FailChunk();
+            SplineNoiseModifierFailChunk();
     }
     m_pSprite = pSprite;
     m_fStrenghtX = fStrenghtX;

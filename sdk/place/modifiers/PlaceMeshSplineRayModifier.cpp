@@ -11,24 +11,24 @@
 namespace PlaceSDK {
 namespace {
 
-using Self = CPlaceMeshSplineRayModifier;
+using TSplineRaySelf = CPlaceMeshSplineRayModifier;
 
-const bool s_bRegistered = [] {
-    CModifierRegistration<Self>("PlaceSDK::CPlaceMeshSplineRayModifier", "Spline Ray Modifier")
-        .Property<&Self::SetSegments, &Self::GetSegments>("Segments")
-        .SpriteProperty<&Self::SetSprite, &Self::GetSprite>("Sprite")
-        .Property<&Self::SetLength, &Self::GetLength>("Length").DisplayScale(100.0f)
-        .Property<&Self::SetOffset, &Self::GetOffset>("Offset").DisplayScale(100.0f)
-        .Property<&Self::SetWidth, &Self::GetWidth>("Width").DisplayScale(100.0f)
-        .Property<&Self::SetShowParticle, &Self::GetShowParticle>("ShowParticle")
-        .SpriteProperty<&Self::SetParticleSprite, &Self::GetParticleSprite>("ParticleSprite")
-        .Property<&Self::SetParticleOffset, &Self::GetParticleOffset>("ParticleOffset").DisplayScale(100.0f)
-        .Property<&Self::SetParticleSize, &Self::GetParticleSize>("ParticleSize").DisplayScale(100.0f)
-        .Property<&Self::SetNormalizeSpline, &Self::GetNormalizeSpline>("NormalizeSpline");
+const bool s_bMeshSplineRayModifierRegistered = [] {
+    CModifierRegistration<TSplineRaySelf>("PlaceSDK::CPlaceMeshSplineRayModifier", "Spline Ray Modifier")
+        .Property<&TSplineRaySelf::SetSegments, &TSplineRaySelf::GetSegments>("Segments")
+        .SpriteProperty<&TSplineRaySelf::SetSprite, &TSplineRaySelf::GetSprite>("Sprite")
+        .Property<&TSplineRaySelf::SetLength, &TSplineRaySelf::GetLength>("Length").DisplayScale(100.0f)
+        .Property<&TSplineRaySelf::SetOffset, &TSplineRaySelf::GetOffset>("Offset").DisplayScale(100.0f)
+        .Property<&TSplineRaySelf::SetWidth, &TSplineRaySelf::GetWidth>("Width").DisplayScale(100.0f)
+        .Property<&TSplineRaySelf::SetShowParticle, &TSplineRaySelf::GetShowParticle>("ShowParticle")
+        .SpriteProperty<&TSplineRaySelf::SetParticleSprite, &TSplineRaySelf::GetParticleSprite>("ParticleSprite")
+        .Property<&TSplineRaySelf::SetParticleOffset, &TSplineRaySelf::GetParticleOffset>("ParticleOffset").DisplayScale(100.0f)
+        .Property<&TSplineRaySelf::SetParticleSize, &TSplineRaySelf::GetParticleSize>("ParticleSize").DisplayScale(100.0f)
+        .Property<&TSplineRaySelf::SetNormalizeSpline, &TSplineRaySelf::GetNormalizeSpline>("NormalizeSpline");
     return true;
 }();
 
-[[noreturn]] void FailChunk() { throw Engine::CException("Can't read modifier chunk"); }
+[[noreturn]] void SplineRayModifierFailChunk() { throw Engine::CException("Can't read modifier chunk"); }
 
 constexpr uint8_t kFlagShowParticle = 1u << 0;
 constexpr uint8_t kFlagNotNormalized = 1u << 1;
@@ -74,7 +74,7 @@ void CPlaceMeshSplineRayModifier::Serialize(CArchive& ar, int32_t)
     }
     const CArchive::SChunkHeader header = ar.ReadChunkHeader();
     if (header.id != kChunkId)
-        FailChunk();
+        SplineRayModifierFailChunk();
     SerializeSpriteKey(ar, mesh, m_pSprite);
     m_nSegments = ar.ReadInt32();
     m_fLength = ar.ReadFloat();

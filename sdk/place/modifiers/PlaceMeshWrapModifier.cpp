@@ -18,7 +18,7 @@ constexpr float kThird = 0.33333334f;
 // Ten floats a point.
 constexpr int64_t kPointBytes = 40;
 
-const bool s_bRegistered = [] {
+const bool s_bMeshWrapModifierRegistered = [] {
     using T = CPlaceMeshWrapModifier;
     CModifierRegistration<T>("PlaceSDK::CPlaceMeshWrapModifier", "Wrap Modifier")
         .SpriteProperty<&T::SetSprite, &T::GetSprite>("Sprite")
@@ -29,7 +29,7 @@ const bool s_bRegistered = [] {
     return true;
 }();
 
-[[noreturn]] void FailChunk() { throw CPlaceException("Can't read modifier chunk"); }
+[[noreturn]] void WrapModifierFailChunk() { throw CPlaceException("Can't read modifier chunk"); }
 
 // The points of a grid of both patch counts; 0 while either is unset.
 int64_t PointCount(int32_t nSegmentsX, int32_t nSegmentsY)
@@ -127,7 +127,7 @@ void CPlaceMeshWrapModifier::Serialize(CArchive& ar, int32_t)
         return;
     }
     if (ar.ReadChunkHeader().id != kChunkId)
-        FailChunk();
+        WrapModifierFailChunk();
     CPlaceSpriteRef* pSprite = nullptr;
     SerializeSpriteKey(ar, *GetMeshObject(), pSprite);
     int32_t nSegmentsX = 0;
@@ -137,10 +137,10 @@ void CPlaceMeshWrapModifier::Serialize(CArchive& ar, int32_t)
     ar.ReadPair32(nSegmentsX, nSegmentsY);
     ar.ReadPair32(nSplitX, nSplitY);
     if (nSegmentsX < 0 || nSegmentsY < 0 || nSplitX < 0 || nSplitY < 0)
-        FailChunk();
-    const uint32_t nPoints = ReadModifierCount(ar, kPointBytes, FailChunk);
+        WrapModifierFailChunk();
+    const uint32_t nPoints = ReadModifierCount(ar, kPointBytes, WrapModifierFailChunk);
     if (nPoints != 0 && nPoints != PointCount(nSegmentsX, nSegmentsY))
-        FailChunk();
+        WrapModifierFailChunk();
     CPointList points(nPoints);
     for (CPointWithControls& point : points) {
         for (CVector2& vector : point.vectors)

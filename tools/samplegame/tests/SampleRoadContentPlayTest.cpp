@@ -23,10 +23,7 @@
 
 namespace {
 
-class CRoadPlayApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CRoadPlayApp = SampleTests::CSampleMiniGameApp;
 
 // The chapter's game part, loaded and started, stepped 50 times a second with the pointer where a click puts it.
 class CRoadPlayer {
@@ -94,9 +91,7 @@ private:
 TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
 {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
     SampleGame::WriteMusic(dir.Path());
     {
         CRoadPlayApp app;

@@ -1,5 +1,6 @@
 // The road's files, one from each area (start-up, splash and video, menu, chapter load, the next chapter): the game
-// program started on the sample without that file stops with the message that names it and a failure status.
+// program started on the sample without that file stops with the message that names it and a failure status. With
+// every file there, the menu and the chapter the order plays second start without an exception.
 
 #include "tests/support/GameProcess.h"
 #include "tests/support/TempDir.h"
@@ -49,17 +50,23 @@ protected:
 
 std::unique_ptr<TestSupport::CTempDir> SampleRoadContentTest::s_pRoadSample;
 
+// The settings of a start of the road on the loose data, without sound.
+SampleGame::SSettings RoadStartSettings(ERoadStart eStart)
+{
+    SampleGame::SSettings settings;
+    settings.looseData = true;
+    settings.sound = false;
+    settings.menu = eStart == ERoadStart::Menu;
+    settings.chapter = eStart == ERoadStart::FirstChapter || eStart == ERoadStart::SecondChapter;
+    settings.chapterSlot = eStart == ERoadStart::SecondChapter ? 2 : 1;
+    return settings;
+}
+
 TEST_P(SampleRoadContentTest, AMissingFileStopsTheGameWithTheMessageNamingIt) {
     const SRoadFile& road = GetParam();
     ASSERT_TRUE(std::filesystem::remove(m_dir.File(std::string("data/") + road.pFile))) << road.pFile;
     std::filesystem::remove(m_dir.File("GloamTides.pak"));
-    SampleGame::SSettings settings;
-    settings.looseData = true;
-    settings.sound = false;
-    settings.menu = road.eStart == ERoadStart::Menu;
-    settings.chapter = road.eStart == ERoadStart::FirstChapter || road.eStart == ERoadStart::SecondChapter;
-    settings.chapterSlot = road.eStart == ERoadStart::SecondChapter ? 2 : 1;
-    Content::WriteContentFile(m_dir.Path(), "Settings.xml", SampleGame::SettingsXml(settings));
+    Content::WriteContentFile(m_dir.Path(), "Settings.xml", SampleGame::SettingsXml(RoadStartSettings(road.eStart)));
 
     TestSupport::CGameProcess game(QV_GAME_PROGRAM, m_dir.Path(), {"SDL_AUDIODRIVER=dummy"});
     ASSERT_TRUE(game.Start());
@@ -88,5 +95,40 @@ INSTANTIATE_TEST_SUITE_P(
         SRoadFile{"NextChapterLogic", ERoadStart::SecondChapter, "logic/chapter4.logic",
                   "CFileManager::CFile::Open(...) : FAILED : Can't open file 'logic/chapter4.logic'"}),
     [](const auto& info) { return std::string(info.param.pName); });
+
+struct SRoadStart {
+    const char* pName;
+    ERoadStart eStart;
+    // What the log shows once the start has come through, in this order.
+    const char* pFirst;
+    const char* pThen;
+};
+
+class SampleRoadStartTest : public SampleRoadContentTest {};
+
+TEST_F(SampleRoadStartTest, TheMenuAndTheSecondChapterStartWithoutAnException) {
+    const SRoadStart starts[] = {
+        {"Menu", ERoadStart::Menu, "File : spr/extras_common.spr", "[CSprFile::CreateTextures(...) end]"},
+        {"SecondChapter", ERoadStart::SecondChapter, "'place/chapter4/location1.place'",
+         "[CApplication::ReportResources() end]"}};
+    for (const SRoadStart& start : starts) {
+        SCOPED_TRACE(start.pName);
+        std::filesystem::remove_all(m_dir.File("share"));
+        Content::WriteContentFile(m_dir.Path(), "Settings.xml", SampleGame::SettingsXml(RoadStartSettings(start.eStart)));
+        TestSupport::CGameProcess game(QV_GAME_PROGRAM, m_dir.Path(), {"SDL_AUDIODRIVER=dummy"});
+        ASSERT_TRUE(game.Start());
+        const bool bShown = game.WaitForLog(
+            [&](const std::string& log) {
+                const size_t first = log.find(start.pFirst);
+                return first != std::string::npos && log.find(start.pThen, first) != std::string::npos;
+            },
+            90.0);
+        game.Close(60.0);
+        EXPECT_TRUE(bShown) << game.Log();
+        EXPECT_EQ(game.Log().find("EXCEPTION"), std::string::npos) << game.Log();
+        ASSERT_TRUE(game.Exited());
+        EXPECT_EQ(game.ExitStatus(), 0);
+    }
+}
 
 }  // namespace

@@ -55,7 +55,69 @@ SPlaceLayer DialogOf(const char* pLayer, const char* pClass,
     return layer;
 }
 
+SPlaceObject ControlAt(int32_t nId, const char* pClass, float x, float y, float fWidth, float fHeight,
+                       const std::string& sprFile, const std::string& sprite, const std::string& text)
+{
+    SPlaceObject control{"control" + std::to_string(nId), x, y, fWidth, fHeight, sprFile, sprite};
+    control.strings = {{"class", pClass}};
+    if (!text.empty())
+        control.strings.emplace_back("text", text);
+    control.ints = {{"id", nId}};
+    return control;
+}
+
+SImage Plate(int32_t nWidth, int32_t nHeight, uint32_t fill)
+{
+    SImage image(nWidth, nHeight, 0xFF181410u);
+    for (int32_t y = 3; y < nHeight - 3; ++y)
+        for (int32_t x = 3; x < nWidth - 3; ++x)
+            for (int32_t c = 0; c < 4; ++c)
+                image.pixels[(static_cast<size_t>(y) * nWidth + x) * 4 + c] = static_cast<uint8_t>(fill >> (8 * c));
+    return image;
+}
+
 namespace {
+
+// The pictures of the road's in-game buttons: normal, hover, pressed and disabled.
+std::vector<SImage> ButtonLooks(int32_t nWidth, int32_t nHeight)
+{
+    return {Plate(nWidth, nHeight, 0xFF704830u), Plate(nWidth, nHeight, 0xFF9A6A40u),
+            Plate(nWidth, nHeight, 0xFF503020u), Plate(nWidth, nHeight, 0xFF505050u)};
+}
+
+// The pause button at the top right, the pause's frame with its four buttons, and the exit confirmation under it,
+// each with the pictures of "spr/game.spr".
+std::vector<SPlaceLayer> RoadGameDialogs()
+{
+    const char* const kGame = "spr/game.spr";
+    const char* const kButton = "CPuzzleButton";
+    SPlaceObject menuRoot{"menubutton_root", 904.0f, 8.0f, 112.0f, 48.0f, "", ""};
+    menuRoot.strings = {{"class", "CQuestMenuButtonDlg"}};
+    SPlaceLayer menuButton{"menubutton",
+                           {menuRoot, ControlAt(1001, kButton, 908.0f, 12.0f, 104.0f, 40.0f, kGame, "hud_button", "Menu")}};
+    // The other buttons of the bar are not shown on a desktop.
+    for (int32_t nId : {1003, 1005, 1002, 1004})
+        menuButton.objects.push_back(ControlAt(nId, kButton, 904.0f, 8.0f, 1.0f, 1.0f));
+    std::vector<SPlaceLayer> layers;
+    for (const char* pPause : {"gamepause", "gamepause_with_guide"}) {
+        SPlaceObject root{std::string(pPause) + "_root", 0.0f, 0.0f, 360.0f, 300.0f, "", ""};
+        root.strings = {{"class", "CQuestGamePauseDlg"}};
+        layers.push_back({pPause,
+                          {root, ControlAt(1000, "CPuzzleStatic", 0.0f, 0.0f, 360.0f, 300.0f, kGame, "pause_frame"),
+                           ControlAt(1001, kButton, 80.0f, 30.0f, 200.0f, 44.0f, kGame, "dialog_button", "Resume"),
+                           ControlAt(1002, kButton, 80.0f, 95.0f, 200.0f, 44.0f, kGame, "dialog_button", "Options"),
+                           ControlAt(1004, kButton, 80.0f, 160.0f, 200.0f, 44.0f, kGame, "dialog_button", "Main menu"),
+                           ControlAt(1005, kButton, 80.0f, 225.0f, 200.0f, 44.0f, kGame, "dialog_button", "Guide")}});
+    }
+    SPlaceObject confirmRoot{"exit-confirm_root", 0.0f, 0.0f, 360.0f, 180.0f, kGame, "confirm_frame"};
+    confirmRoot.strings = {{"class", "CQuestExitConfirmDlg"}};
+    layers.push_back({"exit-confirm",
+                      {confirmRoot, ControlAt(1003, "CPuzzleStatic", 20.0f, 20.0f, 320.0f, 60.0f),
+                       ControlAt(1001, kButton, 30.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button"),
+                       ControlAt(1002, kButton, 190.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button")}});
+    layers.insert(layers.begin(), menuButton);
+    return layers;
+}
 
 SPlaceLayer Plain(const char* pLayer, std::vector<SPlaceObject> objects = {})
 {
@@ -487,7 +549,14 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     for (const SSprite& sprite : GamePartCommonSprites())
         if (sprite.name.rfind("tip_", 0) == 0)
             gameSprites.push_back(sprite);
-    write("spr/game.spr", SpriteFileBytes(gameSprites));
+    if (data.bRoadDialogs) {
+        gameSprites.push_back({"hud_button", ButtonLooks(104, 40)});
+        gameSprites.push_back({"dialog_button", ButtonLooks(200, 44)});
+        gameSprites.push_back({"confirm_button", ButtonLooks(140, 44)});
+        gameSprites.push_back({"pause_frame", {Plate(360, 300, 0xF0302418u)}});
+        gameSprites.push_back({"confirm_frame", {Plate(360, 180, 0xF0302418u)}});
+    }
+    write("spr/game.spr", SpriteFileBytes(gameSprites, data.bRoadDialogs ? 512 : 256));
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
     // The guide's screenshots and their thumbnails, in both of its files.
     for (const char* pFile : {"spr/strategy_guide_common.spr", "spr/strategy_guide.spr"})
@@ -511,7 +580,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     write("spr/chapter" + n + "/items.spr", SpriteFileBytes(items));
 
     // Its places, with the dialog layers the load builds.
-    writePlace("place/game.place",
+    std::vector<SPlaceLayer> gameLayers =
                {Dialog("menu", "CQuestMenuDlg",
                        {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, /* the hint title */ 1002}),
                 Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005, /* the bar mode's */ 1002, 1004}),
@@ -543,7 +612,13 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 Dialog("Video-dlg", "CPartVideoMenuDlg", {1001}),
                 // The inventory panel's item caption: its balloon and, inside it, its text box.
                 Plain("QuestInventoryHint", {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""},
-                                            {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}})});
+                                            {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}})};
+    if (data.bRoadDialogs)
+        for (SPlaceLayer& road : RoadGameDialogs())
+            for (SPlaceLayer& layer : gameLayers)
+                if (layer.name == road.name)
+                    layer = road;
+    writePlace("place/game.place", std::move(gameLayers));
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CQuestTrophyRoomDlg", {1001, 2006, 2007}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001, 2012}),
                                                     Dialog("TrophyErrorDlg", "CMenuDialog", {1001, 2012})}));

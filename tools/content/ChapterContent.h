@@ -44,6 +44,9 @@ struct SChapterData {
     // The files of the achievements and of touch devices.
     bool bAchievementFiles = true;
     bool bTouchFiles = true;
+    // The in-game dialogs a player meets on the road (the pause button, the pause and the exit confirmation) laid
+    // out as the player sees them, with pictures and captions; otherwise plain controls in a row at the top left.
+    bool bRoadDialogs = false;
     // Items of the strategy guide's table of contents.
     int32_t nGuideEntries = 2;
     // Paths (under the folder) not written, layers of places left out ("place/game.place:msgbox"), and locale string
@@ -82,6 +85,12 @@ void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nVa
 
 // The sprites of the common sprite file that the game part's HUD, hint visuals and balloons draw.
 const std::vector<SSprite>& GamePartCommonSprites();
+// A control of a dialog layer: its id and class at a place, showing a sprite (when named) and a caption (when
+// given).
+SPlaceObject ControlAt(int32_t nId, const char* pClass, float x, float y, float fWidth, float fHeight,
+                       const std::string& sprFile = "", const std::string& sprite = "", const std::string& text = "");
+// A plain framed plate of the size: a dark frame around the fill.
+SImage Plate(int32_t nWidth, int32_t nHeight, uint32_t fill);
 // A dialog layer: its root of the class and size at (0, 0), then its controls (id, class) in a row.
 SPlaceLayer DialogOf(const char* pLayer, const char* pClass,
                      const std::vector<std::pair<int32_t, const char*>>& controls, float fWidth = 400.0f,

@@ -5,6 +5,7 @@
 #include "tools/content/TrophyRoomContent.h"
 #include "tools/content/WavWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +161,50 @@ SPlaceLayer Arranged(SPlaceLayer layer, const std::vector<std::array<float, 5>>&
 
 }  // namespace
 
+namespace {
+
+// The road's dialogs: the main menu's column of buttons (the menu stacks them itself; they share one size), the
+// first profile's and the game mode's dialogs, and the exit question.
+const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& RoadLayouts()
+{
+    static const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>> layouts = {
+        {"MainMenuDlg",
+         {{1001, 0, 0, 240, 56}, {1002, 0, 60, 240, 56}, {1005, 0, 120, 240, 56}, {1007, 0, 180, 240, 56},
+          {1003, 0, 240, 240, 56}, {1004, 0, 300, 240, 56}, {1006, 700, 700, 200, 30}, {1008, 0, 360, 240, 56},
+          {1009, 700, 660, 300, 30}}},
+        {"FirstProfileDlg", {{1702, 20, 16, 360, 40}, {1701, 20, 70, 360, 40}, {1700, 130, 136, 140, 48}}},
+        {"GameModeDlg",
+         {{1510, 20, 12, 440, 36}, {1508, 30, 64, 40, 40}, {1511, 80, 64, 360, 30}, {1513, 80, 96, 360, 30},
+          {1509, 30, 140, 40, 40}, {1512, 80, 140, 360, 30}, {1514, 80, 172, 360, 30}, {1515, 20, 210, 440, 1},
+          {1516, 20, 212, 440, 1}, {1506, 60, 226, 160, 48}, {1507, 260, 226, 160, 48}}},
+        {"ExitDlg", {{1010, 40, 130, 140, 48}, {1011, 220, 130, 140, 48}}}};
+    return layouts;
+}
+
+// The root's size of a road dialog.
+const std::pair<const char*, std::array<float, 2>> kRoadRoots[] = {
+    {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}}, {"ExitDlg", {400, 200}}};
+
+}  // namespace
+
+std::vector<SPlaceLayer> MenuDialogLayers(bool bRoadLayout)
+{
+    std::vector<SPlaceLayer> layers = MenuDialogLayers();
+    if (!bRoadLayout)
+        return layers;
+    for (SPlaceLayer& layer : layers) {
+        for (const auto& [name, places] : RoadLayouts())
+            if (layer.name == name)
+                layer = Arranged(layer, places);
+        for (const auto& [pName, size] : kRoadRoots)
+            if (layer.name == pName) {
+                layer.objects[0].width = size[0];
+                layer.objects[0].height = size[1];
+            }
+    }
+    return layers;
+}
+
 std::vector<SPlaceLayer> MenuDialogLayers()
 {
     const char* const kButton = "CMenuButton";
@@ -214,7 +259,30 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
             WriteContentFile(folder, path, bytes);
     };
 
-    write("place/mainmenu.place", PlaceFileBytes(MenuDialogLayers()));
+    // The road's pictures: each object named by the data shows its sprite of the menu's sprite file.
+    std::vector<SPlaceLayer> dialogs = MenuDialogLayers(data.bRoadLayout);
+    std::vector<SSprite> menuSprites = {{"players-selection", {SImage(200, 30, 0xFF806040u)}}};
+    for (SPlaceLayer& layer : dialogs)
+        for (size_t i = 0; i < layer.objects.size(); ++i) {
+            SPlaceObject& object = layer.objects[i];
+            std::string key = layer.name;
+            for (const auto& [name, nValue] : object.ints)
+                if (name == "id")
+                    key += ":" + std::to_string(nValue);
+            if (i != 0 && key == layer.name)
+                continue;
+            if (const auto caption = data.captions.find(key); caption != data.captions.end())
+                object.strings.emplace_back("text", caption->second);
+            const auto it = data.pictures.find(key);
+            if (it == data.pictures.end())
+                continue;
+            std::string sprite = key;
+            std::replace(sprite.begin(), sprite.end(), ':', '_');
+            object.sprFile = "spr/mainmenu.spr";
+            object.sprite = sprite;
+            menuSprites.push_back({sprite, it->second});
+        }
+    write("place/mainmenu.place", PlaceFileBytes(dialogs));
     // The menu's music, fonts and texts join the chapter's sound parts and locale.
     if (data.omit.count("xml/sound.xml") == 0) {
         write("ogg/mainmenu/music.wav", MusicWav());
@@ -284,7 +352,7 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
         if (sprite.name.rfind("tip_", 0) == 0)
             selector.push_back(sprite);
     write("spr/selector.spr", SpriteFileBytes(selector));
-    write("spr/mainmenu.spr", SpriteFileBytes({{"players-selection", {SImage(200, 30, 0xFF806040u)}}}));
+    write("spr/mainmenu.spr", SpriteFileBytes(menuSprites, data.pictures.empty() ? 256 : 1024));
     write("spr/extras.spr", SpriteFileBytes({{"wallpaper", {SImage(64, 48, 0xFF405080u)}},
                                              {"wallpapers", {SImage(64, 48, 0xFF405080u), SImage(64, 36, 0xFF508040u),
                                                              SImage(64, 40, 0xFF804050u)}},

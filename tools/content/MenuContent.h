@@ -14,6 +14,7 @@
 
 #include "tools/content/StartupContent.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ struct SMenuData {
     // When it holds a picture, the scene's backdrop shows it (sprite "backdrop" of "spr/selector.spr"); otherwise
     // the backdrop is a bare region.
     SImage backdrop;
+    // The dialogs of the road (main menu, first profile, game mode, exit) laid out as a player sees them; otherwise
+    // their controls stand in a row at the top left.
+    bool bRoadLayout = false;
+    // Pictures of dialog roots (by layer name) and controls (by "layer:id"), in the frames the control draws
+    // (buttons: normal, hover, pressed, disabled): they become sprites of "spr/mainmenu.spr" the objects show.
+    std::map<std::string, std::vector<SImage>> pictures;
+    // Captions of controls by "layer:id" (their "text").
+    std::map<std::string, std::string> captions;
 };
 
 // The fonts and locale texts the menu adds to the chapter's locale, and its sound part "mainmenu" with "music".
@@ -40,8 +49,10 @@ const std::vector<std::pair<std::string, std::string>>& MenuStrings();
 // The effects of the menu's sound part that its scene plays.
 const std::vector<std::string>& MenuSceneEffects();
 
-// The dialog layers of "place/mainmenu.place": each root with its class and the controls the menu looks up.
+// The dialog layers of "place/mainmenu.place": each root with its class and the controls the menu looks up; with
+// the road's layout, the road's dialogs as a player sees them.
 std::vector<SPlaceLayer> MenuDialogLayers();
+std::vector<SPlaceLayer> MenuDialogLayers(bool bRoadLayout);
 
 // Writes every file the data asks for; throws std::runtime_error when one cannot be written.
 void WriteMenuData(const std::string& root, const SMenuData& data = SMenuData());

@@ -1,14 +1,16 @@
-// The first chapter of the sample: what the game part's load reads (the chapter's list of locations and their
-// places, its logic, the game part's sprite, place and particle files, the guide and the trophies). The banks, the
-// settings, the title and the fonts it needs come with the start-up content.
+// The chapters of the sample: what the game part's load reads (each chapter's list of locations and their places,
+// its logic, the game part's sprite, place and particle files, the guide and the trophies), and the banks, texts
+// and settings of the chapters that join the start-up files. One routine writes every chapter of the road: the first
+// chapter and the one the chapter order plays after it are made alike.
 //
-// Its logic: the start enables location1; in location0 a key to pick up opens the door; the door's use leads into
-// the hidden-object scene ho1, whose two items, once found, end it, and opens the safe of location1 (one number
-// roll with the code 9 and a lever). The opened safe opens the paint board of location1: a picture painted over
-// with the brush (held down and moved over it with no item selected, as the canvas names no tool). A help button
-// beside the safe shows how to open it. A mirror turns through its three pictures, a slider appears once the safe is
-// open, and a skip button charges.
+// The road of a chapter: the start enters location1. A key lies on its floor; picked up and used on the door, it
+// opens the door and wakes the safe beside it (one number roll with the code 9 and a lever). The opened safe leads
+// into the hidden-object scene ho1, whose three items, once found, end the scene; back in location1 the piano
+// mini-game opens, and the won (or skipped) piano ends the chapter. A help button beside the safe shows how to open
+// it, a mirror turns through its three pictures, a slider appears once the safe is open, and a skip button charges.
 
+#include "tools/samplegame/Pictures.h"
+#include "tools/samplegame/SampleFonts.h"
 #include "tools/samplegame/SampleGame.h"
 
 #include "sdk/logic/LogicBlockProperties.h"
@@ -16,6 +18,7 @@
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "tools/content/ChapterContent.h"
+#include "tools/content/MiniGameContent.h"
 
 #include <cmath>
 #include <utility>
@@ -24,6 +27,8 @@ namespace SampleGame {
 
 namespace {
 
+using Content::SImage;
+using Content::SPlaceObject;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
@@ -31,6 +36,24 @@ constexpr uint32_t kActivate = 0x01;
 constexpr uint32_t kShow = 0x08;
 constexpr uint32_t kPickup = 0x10;
 constexpr uint32_t kMoveToLocation = 0x80;
+constexpr uint32_t kStartMiniGame = 0x2000;
+
+constexpr uint32_t kInk = Rgba(20, 20, 28);
+constexpr uint32_t kPale = Rgba(226, 232, 240);
+constexpr uint32_t kGold = Rgba(236, 196, 92);
+
+// The words of the hidden-object scene, one per item.
+struct SHiddenItem {
+    const char* pName;
+    const char* pWord;
+};
+constexpr SHiddenItem kHiddenItems[] = {{"feather", "HO_FEATHER"}, {"cup", "HO_CUP"}, {"bell", "HO_BELL"}};
+
+std::string Chapter(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }
+std::string PlaceOf(int32_t nChapter, const std::string& location)
+{
+    return "place/" + Chapter(nChapter) + "/" + location + ".place";
+}
 
 CLogicBlock* Add(CLogicDocument& document, CLogicBlock* pBlock, const char* pName)
 {
@@ -58,226 +81,299 @@ void Wire(CLogicDocument& document, CLogicBlock* pSource, int32_t nSourceList, C
         LogicSDK::SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", nFlags, nullptr);
 }
 
-void SetInt(CLogicBlock* pBlock, const char* pName, int32_t nValue)
+void SetString(CLogicBlock* pBlock, const char* pName, const char* pValue)
 {
-    LogicSDK::SetTypedProperty(pBlock->m_properties, pName, PlaceSDK::PROPERTY_INT, nValue);
+    LogicSDK::SetTypedProperty(pBlock->m_properties, pName, PlaceSDK::PROPERTY_STRING, Engine::CString(pValue));
+}
+
+PlaceSDK::CPlaceObjectPath ObjectPath(int32_t nChapter, const std::string& location, const std::string& name)
+{
+    PlaceSDK::CPlaceObjectPath path;
+    path.m_sFile = PlaceOf(nChapter, location).c_str();
+    path.m_sLayer = "bg";
+    path.m_names.emplace_back(name.c_str());
+    return path;
 }
 
 // An object block of a place object in the location's "bg" layer, visible and active from the start.
-CLogicBlock* Object(CLogicDocument& document, const char* pName, const std::string& location)
+CLogicBlock* Object(CLogicDocument& document, const std::string& name, int32_t nChapter, const std::string& location)
 {
-    CLogicBlock* pBlock = Add(document, document.CreateObjectBlock(), pName);
-    PlaceSDK::CPlaceObjectPath path;
-    path.m_sFile = ("place/chapter1/" + location + ".place").c_str();
-    path.m_sLayer = "bg";
-    path.m_names.emplace_back(pName);
-    LogicSDK::SetTypedProperty(pBlock->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT, path);
-    SetInt(pBlock, "InitFlags", 3);
+    CLogicBlock* pBlock = Add(document, document.CreateObjectBlock(), name.c_str());
+    LogicSDK::SetTypedProperty(pBlock->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT,
+                               ObjectPath(nChapter, location, name));
+    Content::SetIntProperty(*pBlock, "InitFlags", 3);
     return pBlock;
 }
 
-void ChapterLogic(CLogicDocument& document)
+CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t nType)
 {
-    Wire(document, Add(document, document.CreateInitBlock(), "start"), 0, Find(document, "location1"), 0, kActivate);
-    CLogicBlock* pKey = Object(document, "key", "location0");
-    CLogicBlock* pDoor = Object(document, "door", "location0");
+    CLogicBlock* pBlock = Add(document, document.CreateActionObjectBlock(), pName);
+    LogicSDK::SetEnumProperty(pBlock->m_properties, "ActionObjectType", nType, nullptr);
+    LogicSDK::SetFlagsProperty(pBlock->m_properties, "ActionObjectFlags", 0, nullptr);
+    return pBlock;
+}
+
+void ChapterLogic(CLogicDocument& document, int32_t nChapter)
+{
+    CLogicBlock* pLocation = Find(document, "location1");
+    Wire(document, Add(document, document.CreateInitBlock(), "start"), 0, pLocation, 0, kActivate);
+
+    // The key is picked up and used on the door.
+    CLogicBlock* pKey = Object(document, "key", nChapter, "location1");
+    CLogicBlock* pDoor = Object(document, "door", nChapter, "location1");
     Wire(document, Add(document, document.CreateActionBlock(), "pickup_key"), 1, pKey, 0, kPickup);
     CLogicBlock* pOpen = Add(document, document.CreateActionBlock(), "open_door");
-    SetInt(pOpen, "ActionFlags", 1);
+    Content::SetIntProperty(*pOpen, "ActionFlags", 1);
     Wire(document, pKey, 0, pOpen, 0);
     Wire(document, pOpen, 1, pDoor, 0);
-    CLogicBlock* pScene = Add(document, document.CreateActionObjectBlock(), "search");
-    PlaceSDK::CPlaceLogicFileName file;
-    file.m_names[0] = "logic/chapter1_ho1.logic";
-    LogicSDK::SetTypedProperty(pScene->m_properties, "LogicFile", PlaceSDK::PROPERTY_LOGIC_FILE, file);
-    SetInt(pScene, "HiddenObjectIndex", 1);
-    LogicSDK::SetEnumProperty(pScene->m_properties, "ActionObjectType", 2, nullptr);
-    LogicSDK::SetFlagsProperty(pScene->m_properties, "ActionObjectFlags", 0, nullptr);
-    Wire(document, pOpen, 2, pScene, 0);
-    Wire(document, pOpen, 2, Find(document, "ho1"), 0, kMoveToLocation);
-    Wire(document, pScene, 1, Find(document, "location1"), 0, kMoveToLocation);
-    CLogicBlock* pSafe = Add(document, document.CreateActionObjectBlock(), "safe");
-    LogicSDK::SetTypedProperty(pSafe->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
-                               Engine::CString("CQuestLogicObjectChapter2Safe"));
-    Content::SetPlaceFileProperty(*pSafe, "PlaceFile", "place/chapter1/location1.place");
-    LogicSDK::SetEnumProperty(pSafe->m_properties, "ActionObjectType", 4, nullptr);
-    // Enabled from the start: the safe takes its code at once.
-    LogicSDK::SetFlagsProperty(pSafe->m_properties, "ActionObjectFlags", 1, nullptr);
-    Wire(document, pOpen, 2, pSafe, 0);
 
-    // The paint object over location1's "bg" layer, and the board it completes.
-    CLogicBlock* pPaint = Object(document, "paint_area", "location1");
-    LogicSDK::SetTypedProperty(pPaint->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
-                               Engine::CString("CQuestPaintObject"));
-    PlaceSDK::CPlaceLayerName layer;
-    layer.m_names[0] = "place/chapter1/location1.place";
-    layer.m_names[1] = "bg";
-    LogicSDK::SetTypedProperty(pPaint->m_properties, "PlaceLayer", PlaceSDK::PROPERTY_PLACE_LAYER, layer);
-    LogicSDK::SetTypedProperty(pPaint->m_properties, "CompletePercent", PlaceSDK::PROPERTY_FLOAT, 80.0f);
-    LogicSDK::SetTypedProperty(pPaint->m_properties, "MessageTextID", PlaceSDK::PROPERTY_STRING,
-                               Engine::CString("COMBINE_WRONG"));
-    CLogicBlock* pBoard = Add(document, document.CreateActionObjectBlock(), "paint_board");
-    LogicSDK::SetTypedProperty(pBoard->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
-                               Engine::CString("CQuestLogicObjectPaintBoard"));
-    PlaceSDK::CPlaceObjectPath area;
-    area.m_sFile = "place/chapter1/location1.place";
-    area.m_sLayer = "bg";
-    area.m_names.emplace_back("paint_area");
-    LogicSDK::SetTypedProperty(pBoard->m_properties, "CustomParamMain1", PlaceSDK::PROPERTY_PLACE_OBJECT, area);
-    LogicSDK::SetEnumProperty(pBoard->m_properties, "ActionObjectType", 4, nullptr);
-    LogicSDK::SetFlagsProperty(pBoard->m_properties, "ActionObjectFlags", 0, nullptr);
-    Wire(document, pSafe, 1, pBoard, 0);
+    // The open door wakes the safe; the opened safe leads into the hidden-object scene.
+    CLogicBlock* pSafe = ActionObject(document, "safe", 4);
+    SetString(pSafe, "Class", "CQuestLogicObjectChapter2Safe");
+    Content::SetPlaceFileProperty(*pSafe, "PlaceFile", PlaceOf(nChapter, "location1"));
+    Wire(document, pOpen, 2, pSafe, 0);
+    CLogicBlock* pScene = ActionObject(document, "search", 2);
+    PlaceSDK::CPlaceLogicFileName file;
+    file.m_names[0] = ("logic/" + Chapter(nChapter) + "_ho1.logic").c_str();
+    LogicSDK::SetTypedProperty(pScene->m_properties, "LogicFile", PlaceSDK::PROPERTY_LOGIC_FILE, file);
+    Content::SetIntProperty(*pScene, "HiddenObjectIndex", 1);
+    Wire(document, pSafe, 1, pScene, 0);
+    Wire(document, pSafe, 1, Find(document, "ho1"), 0, kMoveToLocation);
+
+    // The finished scene returns to location1 and opens the piano, whose end is the chapter's.
+    CLogicBlock* pPiano = ActionObject(document, "piano", 1);
+    SetString(pPiano, "MiniGameClass", "CMiniGamePiano");
+    Content::SetPlaceFileProperty(*pPiano, "PlaceFile", PlaceOf(nChapter, "minigame_piano"));
+    SetString(pPiano, "MenuPlaceFile", PlaceOf(nChapter, "minigame_menu").c_str());
+    Wire(document, pScene, 1, pLocation, 0, kMoveToLocation);
+    Wire(document, pScene, 1, pPiano, 0, kStartMiniGame);
+    CLogicBlock* pEnd = Add(document, document.CreateTerminatorBlock(), "chapter_end");
+    LogicSDK::SetTypedProperty(pEnd->m_properties, "ChapterEnd", PlaceSDK::PROPERTY_BOOL, true);
+    Wire(document, pPiano, 1, pEnd, 0);
 
     // The help button beside the safe.
-    CLogicBlock* pHelp = Object(document, "help_button", "location1");
-    LogicSDK::SetTypedProperty(pHelp->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
-                               Engine::CString("CQuestHelpButtonObject"));
-    LogicSDK::SetTypedProperty(pHelp->m_properties, "HelpTextID", PlaceSDK::PROPERTY_STRING,
-                               Engine::CString("HELP_SAFE"));
+    CLogicBlock* pHelp = Object(document, "help_button", nChapter, "location1");
+    SetString(pHelp, "Class", "CQuestHelpButtonObject");
+    SetString(pHelp, "HelpTextID", "HELP_SAFE");
 
     // The mirror: each click turns it to its next picture; the pictures beside it are objects of their own.
-    CLogicBlock* pMirror = Object(document, "mirror", "location1");
-    LogicSDK::SetTypedProperty(pMirror->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
-                               Engine::CString("CQuestMirrorObject"));
-    SetInt(pMirror, "MirrorAnswer", 2);
+    CLogicBlock* pMirror = Object(document, "mirror", nChapter, "location1");
+    SetString(pMirror, "Class", "CQuestMirrorObject");
+    Content::SetIntProperty(*pMirror, "MirrorAnswer", 2);
     for (int32_t i = 1; i <= 3; ++i) {
         const std::string picture = "mirror_pic" + std::to_string(i);
-        Object(document, picture.c_str(), "location1");
-        PlaceSDK::CPlaceObjectPath path;
-        path.m_sFile = "place/chapter1/location1.place";
-        path.m_sLayer = "bg";
-        path.m_names.emplace_back(picture.c_str());
+        Object(document, picture, nChapter, "location1");
         LogicSDK::SetTypedProperty(pMirror->m_properties, ("CustomParamObj" + std::to_string(i)).c_str(),
-                                   PlaceSDK::PROPERTY_PLACE_OBJECT, path);
+                                   PlaceSDK::PROPERTY_PLACE_OBJECT, ObjectPath(nChapter, "location1", picture));
     }
 
-    // The slider beside the safe: hidden until the safe opens, then its thumb is dragged between five stops.
-    CLogicBlock* pSlider = Object(document, "slider", "location1");
-    LogicSDK::SetTypedProperty(pSlider->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
-                               Engine::CString("CQuestSliderObject"));
-    SetInt(pSlider, "InitFlags", 1);
-    SetInt(pSlider, "SliderNumHours", 5);
-    SetInt(pSlider, "SliderAnswer1", 2);
+    // The slider: hidden until the safe opens, then its thumb is dragged between five stops.
+    CLogicBlock* pSlider = Object(document, "slider", nChapter, "location1");
+    SetString(pSlider, "Class", "CQuestSliderObject");
+    Content::SetIntProperty(*pSlider, "InitFlags", 1);
+    Content::SetIntProperty(*pSlider, "SliderNumHours", 5);
+    Content::SetIntProperty(*pSlider, "SliderAnswer1", 2);
     Wire(document, pSafe, 1, pSlider, 0, kShow);
 
     // The skip button: it charges like the hint button.
-    CLogicBlock* pSkip = Object(document, "skip_button", "location1");
-    LogicSDK::SetTypedProperty(pSkip->m_properties, "Class", PlaceSDK::PROPERTY_STRING,
-                               Engine::CString("CQuestSkipButtonObject"));
+    SetString(Object(document, "skip_button", nChapter, "location1"), "Class", "CQuestSkipButtonObject");
 }
 
-// The paint canvas of location1: a frame, the picture to paint (a gradient of stripes), the coverage mask (opaque
-// where the picture is to be painted) and a round brush whose edge fades out.
-std::vector<Content::SSprite> PaintSprites()
-{
-    constexpr int32_t kWidth = 160;
-    constexpr int32_t kHeight = 120;
-    Content::SImage picture(kWidth, kHeight);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
-            uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-            p[0] = static_cast<uint8_t>(60 + x);
-            p[1] = static_cast<uint8_t>((y / 10) % 2 == 0 ? 90 : 140);
-            p[2] = static_cast<uint8_t>(200 - y);
-        }
-    Content::SImage brush(24, 24, 0x00000000u);
-    for (int32_t y = 0; y < 24; ++y)
-        for (int32_t x = 0; x < 24; ++x) {
-            const float d = std::sqrt(static_cast<float>((x - 12) * (x - 12) + (y - 12) * (y - 12)));
-            uint8_t* p = &brush.pixels[(static_cast<size_t>(y) * 24 + x) * 4];
-            p[0] = 240;
-            p[1] = 200;
-            p[2] = 80;
-            p[3] = static_cast<uint8_t>(d >= 12.0f ? 0 : d <= 8.0f ? 255 : 255 * (12.0f - d) / 4.0f);
-        }
-    return {{"paint_frame", {Content::SImage(kWidth, kHeight, 0xFF404040u)}},
-            {"paint_picture", {picture}},
-            {"paint_mask", {Content::SImage(kWidth, kHeight, 0xFF000000u)}},
-            {"paint_brush", {brush}}};
-}
-
-void HiddenObjectLogic(CLogicDocument& document)
+// Every item is an object with its word in the list; found, it counts towards the scene's end.
+void HiddenObjectLogic(CLogicDocument& document, int32_t nChapter)
 {
     CLogicBlock* pInit = Add(document, document.CreateInitBlock(), "start");
-    SetInt(pInit, "HiddenObjectIndex", 1);
+    Content::SetIntProperty(*pInit, "HiddenObjectIndex", 1);
     CLogicBlock* pSummator = Add(document, document.CreateSummatorBlock(), "found_all");
     LogicSDK::SetEnumProperty(pSummator->m_properties, "SummatorType", 1, nullptr);
-    // Each item with the word the list shows for it.
-    for (const auto& [pName, pWord] : {std::pair{"feather", "HO_FEATHER"}, std::pair{"cup", "HO_CUP"}}) {
-        CLogicBlock* pItem = Object(document, pName, "ho1");
+    for (const SHiddenItem& item : kHiddenItems) {
+        CLogicBlock* pItem = Object(document, item.pName, nChapter, "ho1");
         LogicSDK::SetTypedProperty(pItem->m_properties, "ClassicHiddenObject", PlaceSDK::PROPERTY_BOOL, true);
-        LogicSDK::SetTypedProperty(pItem->m_properties, "NameID", PlaceSDK::PROPERTY_STRING, Engine::CString(pWord));
+        SetString(pItem, "NameID", item.pWord);
         Wire(document, pInit, 0, pItem, 0, kActivate);
-        CLogicBlock* pFind = Add(document, document.CreateActionBlock(), (std::string("find_") + pName).c_str());
+        CLogicBlock* pFind = Add(document, document.CreateActionBlock(), (std::string("find_") + item.pName).c_str());
         Wire(document, pFind, 1, pItem, 0, kPickup);
         Wire(document, pFind, 2, pSummator, 0);
     }
     CLogicBlock* pEnd = Add(document, document.CreateTerminatorBlock(), "done");
-    SetInt(pEnd, "HiddenObjectIndex", 1);
+    Content::SetIntProperty(*pEnd, "HiddenObjectIndex", 1);
     Wire(document, pSummator, 1, pEnd, 0);
 }
 
-}  // namespace
-
-void WriteChapter(const std::string& dataFolder)
+// A framed plate with a word on it.
+SImage Labelled(const CSampleFont& font, int32_t w, int32_t h, uint32_t fill, const std::string& label)
 {
-    Content::SChapterData chapter;
-    chapter.folder = "";
-    chapter.bStartupFiles = false;
-    chapter.locations = {"location0", "location1"};
-    chapter.hiddenObjectScenes = {"ho1"};
-    for (const char* pName : {"key", "door", "feather", "cup"})
-        chapter.backgroundObjects.push_back({pName, 100.0f, 200.0f, 64.0f, 64.0f, "", ""});
-    // What a location's drawing and its fade zoom read of "bg": the clip and the visible rectangle, the screen.
-    for (const char* pName : {"cliprect", "rect"})
-        chapter.backgroundObjects.push_back({pName, 0.0f, 0.0f, 1024.0f, 768.0f, "", ""});
-    // The safe of location1: roll "1" turns over the number ring "roll_1"; "lever_action" is pulled by the
-    // sub-scene of that name.
-    Content::SPlaceObject number("1", 400.0f, 300.0f, 64.0f, 64.0f, "", "");
-    number.ints.emplace_back("code", 9);
-    chapter.locationObjects["location1"] = {number, {"roll_1", 400.0f, 300.0f, 64.0f, 64.0f, "", ""},
-                                            {"lever_action", 500.0f, 300.0f, 48.0f, 96.0f, "", ""}};
-    // The paint canvas: the mask and the brush lie under the frame (the canvas draws them only as its data), the
-    // picture over it; "paint_area" is what the pointer paints on.
-    const std::string items = "spr/chapter1/items.spr";
-    for (Content::SPlaceObject object :
-         {Content::SPlaceObject{"mask", 600.0f, 200.0f, 160.0f, 120.0f, items, "paint_mask"},
-          Content::SPlaceObject{"brush", 600.0f, 200.0f, 24.0f, 24.0f, items, "paint_brush"},
-          Content::SPlaceObject{"Background", 600.0f, 200.0f, 160.0f, 120.0f, items, "paint_frame"},
-          Content::SPlaceObject{"Texture", 600.0f, 200.0f, 160.0f, 120.0f, items, "paint_picture"},
-          Content::SPlaceObject{"paint_area", 600.0f, 200.0f, 160.0f, 120.0f, "", ""}})
-        chapter.locationObjects["location1"].push_back(object);
-    for (const Content::SSprite& sprite : PaintSprites())
-        chapter.itemSprites.push_back(sprite);
-    // The help button: its look, then its glow.
-    chapter.locationObjects["location1"].push_back({"help_button", 400.0f, 200.0f, 32.0f, 32.0f, items, "help_button"});
-    chapter.itemSprites.push_back(
-        {"help_button", {Content::SImage(32, 32, 0xFF806040u), Content::SImage(32, 32, 0xFF40C0FFu)}});
-    // The mirror of three frames and its three pictures.
-    chapter.locationObjects["location1"].push_back({"mirror", 200.0f, 450.0f, 48.0f, 48.0f, items, "mirror"});
-    chapter.itemSprites.push_back({"mirror",
-                                   {Content::SImage(48, 48, 0xFF4040C0u), Content::SImage(48, 48, 0xFF40C040u),
-                                    Content::SImage(48, 48, 0xFFC04040u)}});
+    SImage image = Content::Plate(w, h, fill);
+    if (!label.empty())
+        font.DrawCentred(image, w / 2, (h - font.GetLineHeight()) / 2, label, kPale);
+    return image;
+}
+
+// The pictures the locations' objects show.
+std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
+{
+    std::vector<Content::SSprite> sprites;
+    // The door: planks under an arch, and the key: a ring and a bit.
+    SImage door(120, 240, 0);
+    FillRect(door, 0, 40, 120, 200, Rgba(60, 36, 20));
+    FillCircle(door, 60.0f, 60.0f, 60.0f, Rgba(60, 36, 20));
+    for (int32_t x = 14; x < 110; x += 24)
+        FillRect(door, x, 30, 4, 200, Rgba(40, 24, 12));
+    FillCircle(door, 96.0f, 150.0f, 7.0f, kGold);
+    font.DrawCentred(door, 60, 200, "Door", kPale);
+    sprites.push_back({"door", {door}});
+    SImage key(64, 40, 0);
+    FillCircle(key, 14.0f, 20.0f, 12.0f, kGold, 5.0f);
+    FillRect(key, 24, 17, 36, 6, kGold);
+    FillRect(key, 48, 23, 5, 10, kGold);
+    FillRect(key, 56, 23, 5, 8, kGold);
+    sprites.push_back({"key", {key}});
+    // The safe: its body, the number roll (ten marks, the first one gold) and the lever.
+    SImage body(220, 240, kInk);
+    FillRect(body, 6, 6, 208, 228, Rgba(70, 78, 90));
+    font.DrawCentred(body, 110, 200, "Safe", kPale);
+    sprites.push_back({"safe_body", {body}});
+    SImage roll(80, 80, 0);
+    FillCircle(roll, 40.0f, 40.0f, 38.0f, Rgba(150, 150, 160));
+    for (int32_t i = 0; i < 10; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 10.0f;
+        FillCircle(roll, 40.0f + 30.0f * std::sin(a), 40.0f - 30.0f * std::cos(a), i == 0 ? 6.0f : 3.0f,
+                   i == 0 ? kGold : kInk);
+    }
+    sprites.push_back({"safe_roll", {roll}});
+    SImage number(80, 80, 0);
+    FillRect(number, 38, 14, 4, 26, Rgba(200, 40, 40));
+    sprites.push_back({"safe_number", {number}});
+    SImage lever(40, 120, 0);
+    FillRect(lever, 16, 20, 8, 100, Rgba(120, 120, 130));
+    FillCircle(lever, 20.0f, 18.0f, 16.0f, Rgba(200, 40, 40));
+    sprites.push_back({"safe_lever", {lever}});
+    // The hidden items.
+    SImage feather(80, 40, 0);
+    FillPolygon(feather, {{2.0f, 36.0f}, {40.0f, 4.0f}, {78.0f, 2.0f}, {44.0f, 24.0f}}, Rgba(240, 240, 250));
+    sprites.push_back({"feather", {feather}});
+    SImage cup(64, 64, 0);
+    FillRect(cup, 10, 14, 36, 40, Rgba(200, 120, 60));
+    FillCircle(cup, 50.0f, 32.0f, 10.0f, Rgba(200, 120, 60), 4.0f);
+    sprites.push_back({"cup", {cup}});
+    SImage bell(56, 64, 0);
+    FillPolygon(bell, {{28.0f, 4.0f}, {44.0f, 20.0f}, {52.0f, 52.0f}, {4.0f, 52.0f}, {12.0f, 20.0f}}, kGold);
+    FillCircle(bell, 28.0f, 56.0f, 6.0f, kGold);
+    sprites.push_back({"bell", {bell}});
+    // The help button: its look, then its glow; the mirror of three frames and its three pictures.
+    sprites.push_back({"help_button", {Labelled(font, 32, 32, Rgba(128, 96, 64), "?"), Labelled(font, 32, 32, Rgba(64, 192, 255), "?")}});
+    sprites.push_back({"mirror", {SImage(48, 48, 0xFF4040C0u), SImage(48, 48, 0xFF40C040u), SImage(48, 48, 0xFFC04040u)}});
     const uint32_t aPictureColours[3] = {0xFF8080FFu, 0xFF80FF80u, 0xFFFF8080u};
+    for (int32_t i = 1; i <= 3; ++i)
+        sprites.push_back({"mirror_pic" + std::to_string(i), {SImage(32, 32, aPictureColours[i - 1])}});
+    // The slider's track, drawn by the place, and its thumb (plain, then on the answer) drawn by the slider.
+    sprites.push_back({"slider_track", {SImage(24, 160, 0xFF303030u)}});
+    sprites.push_back({"slider_thumb", {SImage(24, 24, 0xFFA0A0A0u), SImage(24, 24, 0xFF40E0E0u)}});
+    // The skip button: full, glowing, (unused) and empty pictures.
+    sprites.push_back({"skip_button",
+                       {Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(96, 160, 224), "Skip"),
+                        Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(32, 32, 32), "")}});
+    return sprites;
+}
+
+// The backdrops of the locations: a room with a floor for location1, a cluttered shelf for the scene, a dark
+// store room for location0 (never entered).
+SImage Backdrop(const CSampleFont& font, const std::string& location, int32_t nChapter)
+{
+    SImage image(1024, 768);
+    if (location == "ho1") {
+        FillGradient(image, Rgba(70, 50, 40), Rgba(30, 20, 16));
+        for (int32_t y = 150; y < 600; y += 150)
+            FillRect(image, 60, y, 904, 14, Rgba(110, 80, 50));
+    } else if (location == "location1") {
+        FillGradient(image, Rgba(40, 48, 70), Rgba(26, 30, 44));
+        FillRect(image, 0, 440, 1024, 328, Rgba(58, 46, 38));
+    } else {
+        FillGradient(image, Rgba(20, 20, 24), Rgba(8, 8, 10));
+    }
+    font.Draw(image, 24, 16, "Chapter " + std::to_string(nChapter) + ": " + location, kPale);
+    return image;
+}
+
+// The objects of a location's "bg" layer after its "workspace", by location; their places on the screen are what
+// a player (or a script) clicks.
+std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& location)
+{
+    const std::string items = "spr/" + Chapter(nChapter) + "/items.spr";
+    const std::string scenes = "spr/" + Chapter(nChapter) + "/scenes.spr";
+    std::vector<SPlaceObject> objects = {{"backdrop", 0.0f, 0.0f, 1024.0f, 768.0f, scenes, location},
+                                         // What a location's drawing and its fade zoom read of "bg".
+                                         {"cliprect", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+                                         {"rect", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}};
+    if (location == "ho1") {
+        objects.push_back({"feather", 180.0f, 250.0f, 80.0f, 40.0f, items, "feather"});
+        objects.push_back({"cup", 520.0f, 386.0f, 64.0f, 64.0f, items, "cup"});
+        objects.push_back({"bell", 800.0f, 236.0f, 56.0f, 64.0f, items, "bell"});
+        return objects;
+    }
+    if (location != "location1")
+        return objects;
+    objects.push_back({"door", 120.0f, 200.0f, 120.0f, 240.0f, items, "door"});
+    objects.push_back({"key", 330.0f, 500.0f, 64.0f, 40.0f, items, "key"});
+    // The safe: roll "1" turns over the number ring "roll_1"; "lever_action" is pulled by the sub-scene of that
+    // name. The roll and the number turn about their centres.
+    objects.push_back({"safe_body", 500.0f, 180.0f, 220.0f, 240.0f, items, "safe_body"});
+    SPlaceObject roll{"roll_1", 580.0f, 280.0f, 80.0f, 80.0f, items, "safe_roll"};
+    SPlaceObject number{"1", 580.0f, 280.0f, 80.0f, 80.0f, items, "safe_number"};
+    for (SPlaceObject* pTurning : {&roll, &number}) {
+        pTurning->pivotX = 0.5f;
+        pTurning->pivotY = 0.5f;
+    }
+    number.ints.emplace_back("code", 9);
+    objects.push_back(roll);
+    objects.push_back(number);
+    objects.push_back({"lever_action", 650.0f, 220.0f, 40.0f, 120.0f, items, "safe_lever"});
+    objects.push_back({"help_button", 730.0f, 180.0f, 32.0f, 32.0f, items, "help_button"});
+    objects.push_back({"mirror", 800.0f, 300.0f, 48.0f, 48.0f, items, "mirror"});
     for (int32_t i = 1; i <= 3; ++i) {
         const std::string picture = "mirror_pic" + std::to_string(i);
-        chapter.locationObjects["location1"].push_back(
-            {picture, 200.0f + 40.0f * static_cast<float>(i), 510.0f, 32.0f, 32.0f, items, picture});
-        chapter.itemSprites.push_back({picture, {Content::SImage(32, 32, aPictureColours[i - 1])}});
+        objects.push_back({picture, 760.0f + 40.0f * static_cast<float>(i), 360.0f, 32.0f, 32.0f, items, picture});
     }
-    // The slider: its track drawn by the place, the thumb (plain, then on the answer) by the slider over it.
-    chapter.locationObjects["location1"].push_back(
-        {"slider_track", 850.0f, 300.0f, 24.0f, 160.0f, items, "slider_track"});
-    chapter.itemSprites.push_back({"slider_track", {Content::SImage(24, 160, 0xFF303030u)}});
-    chapter.locationObjects["location1"].push_back({"slider", 850.0f, 300.0f, 24.0f, 160.0f, items, "slider_thumb"});
-    chapter.itemSprites.push_back(
-        {"slider_thumb", {Content::SImage(24, 24, 0xFFA0A0A0u), Content::SImage(24, 24, 0xFF40E0E0u)}});
-    // The skip button: full, glowing, (unused) and empty pictures.
-    chapter.locationObjects["location1"].push_back(
-        {"skip_button", 850.0f, 600.0f, 120.0f, 40.0f, items, "skip_button"});
-    chapter.itemSprites.push_back({"skip_button",
-                                   {Content::SImage(120, 40, 0xFF3060A0u), Content::SImage(120, 40, 0xFF60A0E0u),
-                                    Content::SImage(120, 40, 0xFF3060A0u), Content::SImage(120, 40, 0xFF202020u)}});
+    objects.push_back({"slider_track", 960.0f, 200.0f, 24.0f, 160.0f, items, "slider_track"});
+    objects.push_back({"slider", 960.0f, 200.0f, 24.0f, 160.0f, items, "slider_thumb"});
+    objects.push_back({"skip_button", 880.0f, 40.0f, 120.0f, 40.0f, items, "skip_button"});
+    return objects;
+}
+
+// The bank of a chapter's feedback sounds, of each location and the scene, with the safe's in location1's.
+const char* const kFeedbackSounds[] = {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail",
+                                       "wrong_combine",    "coin_put",   "cabinet_mirror"};
+const std::pair<const char*, const char*> kSafeSounds[] = {
+    {"chapter2/location_library/library_safe_rotate", "safe_rotate"},
+    {"chapter2/location_library/library_safe_lever_turn", "safe_lever"},
+    {"chapter2/location_library/library_safe_lever_turn_final", "safe_open"}};
+
+void WriteChapterSounds(const std::string& data, int32_t nChapter)
+{
+    float fTone = 330.0f;
+    for (const char* pId : kFeedbackSounds) {
+        Content::WriteContentFile(data, "ogg/" + Chapter(nChapter) + "/" + pId + ".wav", Click(fTone));
+        fTone *= 1.12f;
+    }
+    for (const auto& [pId, pFile] : kSafeSounds) {
+        Content::WriteContentFile(data, "ogg/" + Chapter(nChapter) + "/" + pFile + ".wav", Click(fTone));
+        fTone *= 0.8f;
+    }
+}
+
+void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
+{
+    const CSampleFont font("chapter_label", 14.0f);
+    Content::SChapterData chapter;
+    chapter.folder = "";
+    chapter.nChapter = nChapter;
+    chapter.bStartupFiles = false;
+    chapter.bRoadDialogs = true;
+    chapter.locations = {"location0", "location1"};
+    chapter.hiddenObjectScenes = {"ho1"};
+    for (const char* pLocation : {"location0", "location1", "ho1"})
+        chapter.locationObjects[pLocation] = LocationObjects(nChapter, pLocation);
+    chapter.itemSprites = ItemSprites(font);
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
     // Every location and hidden-object scene runs its scene "main" from the moment it is first shown.
     for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
@@ -288,20 +384,92 @@ void WriteChapter(const std::string& dataFolder)
         "<chapter><h2 short=\"Chapter 1\">Chapter 1: The Lighthouse</h2>"
         "<page><img position=\"0\" src=\"shot01.jpg\"/><img position=\"1\" src=\"shot02.jpg\"/>"
         "<ul><li>Pick up the key lying by the door.</li><li>Open the door with the key.</li>"
-        "<li>Find the feather and the cup in the hidden-object scene.</li></ul></page>"
-        "<page><ul><li>Paint the picture behind the safe with the brush.</li></ul></page></chapter>";
+        "<li>Turn the safe's roll once to show 9.</li></ul></page>"
+        "<page><ul><li>Find the feather, the cup and the bell, then play the piano's tune.</li></ul></page></chapter>";
     // The tutorial of a new player: a welcome that waits for a click, then a pointer to the strategy guide.
     chapter.tutorialParts = "<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
                             "<step text_id=\"TUTORIAL_GUIDE\" delay_before_show=\"0.5\" click_to_continue=\"1\"/>"
                             "</part>";
-    chapter.strings = {{"TUTORIAL_WELCOME", "Welcome! Click anywhere to go on."},
-                       {"TUTORIAL_GUIDE", "Stuck? The book at the bottom holds the strategy guide."}};
-    chapter.chapterLogic = ChapterLogic;
-    chapter.hiddenObjectLogicOf = [](CLogicDocument& document, int32_t nIndex) {
+    chapter.chapterLogic = [nChapter](CLogicDocument& document) { ChapterLogic(document, nChapter); };
+    chapter.hiddenObjectLogicOf = [nChapter](CLogicDocument& document, int32_t nIndex) {
         if (nIndex == 1)
-            HiddenObjectLogic(document);
+            HiddenObjectLogic(document, nChapter);
     };
     Content::WriteChapterData(dataFolder, chapter);
+
+    std::vector<Content::SSprite> backdrops;
+    for (const char* pLocation : {"location0", "location1", "ho1"})
+        backdrops.push_back({pLocation, {Backdrop(font, pLocation, nChapter)}});
+    Content::WriteContentFile(dataFolder, "spr/" + Chapter(nChapter) + "/scenes.spr",
+                              Content::SpriteFileBytes(backdrops, 1024));
+    // The chapter's piano in the shared frame.
+    WritePianoGame(dataFolder, PlaceOf(nChapter, "minigame_piano"));
+    Content::WriteContentFile(dataFolder, PlaceOf(nChapter, "minigame_menu"),
+                              Content::PlaceFileBytes({Content::MiniGameFrameLayer(924.0f, 620.0f)}));
+    WriteChapterSounds(dataFolder, nChapter);
+}
+
+}  // namespace
+
+const std::vector<int32_t>& RoadChapters()
+{
+    static const std::vector<int32_t> chapters = {1, 4};
+    return chapters;
+}
+
+std::string ChapterSoundParts()
+{
+    std::string xml;
+    for (int32_t nChapter : RoadChapters()) {
+        const std::string chapter = Chapter(nChapter);
+        xml += "<part name=\"" + chapter + "\">\n";
+        for (const char* pId : kFeedbackSounds)
+            xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pId + ".wav\"/>\n";
+        xml += "</part>\n<part name=\"" + chapter + "_location0\"/>\n<part name=\"" + chapter + "_location1\">\n";
+        for (const auto& [pId, pFile] : kSafeSounds)
+            xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pFile + ".wav\"/>\n";
+        xml += "</part>\n<part name=\"" + chapter + "_ho1\"/>\n";
+    }
+    return xml;
+}
+
+const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
+{
+    static const std::vector<std::pair<std::string, std::string>> strings = [] {
+        std::vector<std::pair<std::string, std::string>> all = {
+            {"TUTORIAL_WELCOME", "Welcome! Click anywhere to go on."},
+            {"TUTORIAL_GUIDE", "Stuck? The book at the bottom holds the strategy guide."}};
+        const char* const kTitles[] = {"The Drowned Quay", "The Lantern Room"};
+        for (size_t i = 0; i < RoadChapters().size(); ++i) {
+            const std::string prefix = "CHAPTER" + std::to_string(RoadChapters()[i]);
+            // Chapter 1's map names come with the game part's own texts.
+            all.emplace_back(prefix + "_MAP_TITLE", kTitles[i]);
+            if (RoadChapters()[i] != 1)
+                for (int32_t n = 1; n <= 3; ++n)
+                    all.emplace_back(prefix + "_MAP_LOCATION" + std::to_string(n), "Room " + std::to_string(n));
+        }
+        // The scene's third word; the game part's texts hold the other two.
+        all.emplace_back("HO_BELL", "Bell");
+        return all;
+    }();
+    return strings;
+}
+
+std::string ChapterRoadSettings()
+{
+    // The piano's tune of three notes, under each chapter's piano place.
+    std::string xml;
+    for (int32_t nChapter : RoadChapters()) {
+        const std::string key = "place_" + Chapter(nChapter) + "_minigame_piano_place_sequence_note";
+        xml += "\n  " + key + "_num=\"3\"\n  " + key + "0=\"2\"\n  " + key + "1=\"0\"\n  " + key + "2=\"1\"";
+    }
+    return xml;
+}
+
+void WriteChapter(const std::string& dataFolder)
+{
+    for (int32_t nChapter : RoadChapters())
+        WriteRoadChapter(dataFolder, nChapter);
 }
 
 }  // namespace SampleGame

@@ -3,7 +3,9 @@
 
 #include "tools/samplegame/SampleGame.h"
 
+#include "tools/content/ChapterContent.h"
 #include "tools/content/StartupContent.h"
+#include "tools/samplegame/Pictures.h"
 
 #include <string>
 #include <utility>
@@ -69,7 +71,8 @@ std::string PianoPlace() {
     std::vector<std::pair<std::string, double>> subScenes;
     for (int i = 0; i < 7; ++i) {
         const float x = 150.0f + 90.0f * static_cast<float>(i);
-        Content::SPlaceObject key = SequenceObject("key" + std::to_string(i + 1), x, 150.0f, 80.0f, 300.0f);
+        Content::SPlaceObject key("key" + std::to_string(i + 1), x, 150.0f, 80.0f, 300.0f, "spr/minigame_piano.spr",
+                                  "piano_key");
         key.bools = {{"Tap", true}};
         if (i == 3)
             key.mask = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
@@ -153,10 +156,6 @@ std::string SequenceMiniGameSettings() {
         {"place_chapter1_minigame_spiritboard_place_symbol1", "0"},
         {"place_chapter1_minigame_spiritboard_place_symbol2", "5"},
         {"place_chapter1_minigame_spiritboard_place_symbol3", "1"},
-        {"place_chapter1_minigame_piano_place_sequence_note_num", "3"},
-        {"place_chapter1_minigame_piano_place_sequence_note0", "2"},
-        {"place_chapter1_minigame_piano_place_sequence_note1", "0"},
-        {"place_chapter1_minigame_piano_place_sequence_note2", "1"},
         {"place_chapter1_minigame_memory_place_sequence_play_speed", "0.4"},
         {"place_chapter1_minigame_memory_place_iterations", "3"},
         {"place_chapter1_minigame_memory_place_first_items_to_find_count", "2"},
@@ -167,10 +166,17 @@ std::string SequenceMiniGameSettings() {
     return xml;
 }
 
+void WritePianoGame(const std::string& data, const std::string& placeFile) {
+    Content::WriteContentFile(data, placeFile, PianoPlace());
+    // An ivory key in a dark frame: what the piano's keys show.
+    Content::SImage key = Content::Plate(80, 300, Rgba(240, 236, 220));
+    Content::WriteContentFile(data, "spr/minigame_piano.spr", Content::SpriteFileBytes({{"piano_key", {key}}}, 512));
+}
+
 void WriteSequenceMiniGames(const std::string& data) {
     Content::WriteContentFile(data, "place/chapter1/minigame_bookshelf.place", BookShelfPlace());
     Content::WriteContentFile(data, "place/chapter1/minigame_spiritboard.place", SpiritBoardPlace());
-    Content::WriteContentFile(data, "place/chapter1/minigame_piano.place", PianoPlace());
+    WritePianoGame(data, "place/chapter1/minigame_piano.place");
     Content::WriteContentFile(data, "place/chapter1/minigame_memory.place", MemoryPlace());
     float fTone = 330.0f;
     for (const auto& [part, ids] : SequenceSounds())

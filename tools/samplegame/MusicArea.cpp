@@ -30,9 +30,16 @@ struct SInterfaceSound {
     const char* pId;
     float fFrequency;
 };
-constexpr SInterfaceSound kInterfaceSounds[] = {{"hidden_part_found_fly", 784.0f}, {"hidden_part_found_fly_HO", 831.0f},
-                                                {"hidden_part_put", 523.0f},       {"hidden_item_select", 698.0f},
-                                                {"hidden_item_cancel", 349.0f}};
+constexpr SInterfaceSound kInterfaceSounds[] = {
+    {"hidden_part_found_fly", 784.0f}, {"hidden_part_found_fly_HO", 831.0f}, {"hidden_part_put", 523.0f},
+    {"hidden_item_select", 698.0f},    {"hidden_item_cancel", 349.0f},
+    // The moves between locations, the scene's result window, the hint's charge and use, the notebook's pages and
+    // the characters' balloons.
+    {"move_to_location", 392.0f},      {"zoom", 440.0f},                     {"window_zoom", 466.0f},
+    {"window_zoom_out", 370.0f},       {"new_location", 494.0f},             {"location_complete", 988.0f},
+    {"ho_item_window", 740.0f},        {"hidden_hint", 880.0f},              {"hidden_hint_charge", 932.0f},
+    {"history_pickup", 622.0f},        {"book_open", 294.0f},                {"book_close", 262.0f},
+    {"page_turn", 554.0f},             {"character_dialog_open", 415.0f},    {"character_dialog_close", 311.0f}};
 
 // Six seconds of a slow arpeggio over a soft drone, fading in and out so that the next track follows without a
 // click.

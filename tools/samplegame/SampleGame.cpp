@@ -21,7 +21,10 @@ const char* const kUsage =
 std::string SettingsXml(const SSettings& settings) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings debug_mode=\"") +
            (settings.looseData ? "1" : "0") + "\"" +
-           (settings.chapter ? " move_to_game=\"1\" move_to_game_chapter=\"1\" debug_dont_load_state=\"1\"" : "") +
+           (settings.chapter ? " move_to_game=\"1\" move_to_game_chapter=\"" + std::to_string(settings.chapterSlot) +
+                                   "\" debug_dont_load_state=\"1\""
+                             : "") +
+           (settings.menu ? " move_to_menu=\"1\"" : "") +
            ">\n  <graphics driver=\"" + settings.driver + "\" window_width=\"" +
            std::to_string(settings.windowWidth) + "\" window_height=\"" + std::to_string(settings.windowHeight) +
            "\" fullscreen=\"" + (settings.fullscreen ? "1" : "0") + "\"/>\n  <sound driver=\"" +

@@ -11,6 +11,7 @@
 //   samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter]
 //              [--settings-only]
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -30,6 +31,11 @@ struct SSettings {
     int windowHeight = 768;
     // Start in the first chapter, fresh each run, instead of the splash screen.
     bool chapter = false;
+    // The chapter such a start plays, by its place in the chapter order from 1: the first plays the "chapter1" files,
+    // the second the "chapter4" files.
+    int32_t chapterSlot = 1;
+    // Start in the main menu instead of the splash screen.
+    bool menu = false;
 };
 
 std::string SettingsXml(const SSettings& settings);
@@ -40,8 +46,17 @@ std::string SettingsXml(const SSettings& settings);
 // ("place/global_loading.place") and the splash pictures ("spr/splash.spr"; "splash.png" goes beside the program).
 void WriteStartup(const std::string& dataFolder, const std::string& workFolder);
 
-// The first chapter: its list of locations and their places, its logic, and the files of the game part.
+// The chapters of the road, by their number in file names: the first, and the one the chapter order plays after it
+// (chapter id 3). Each gets its list of locations and their places, its logic, its piano and the files of the game
+// part, made by one routine.
+const std::vector<int32_t>& RoadChapters();
 void WriteChapter(const std::string& dataFolder);
+// The chapters' parts of "xml/sound.xml" ("chapter%i" and one per location and scene, the safe's sounds in
+// location1's), their locale texts (titles, map names, the scene's words, the tutorial's texts) and their settings
+// as attributes for "xml/game.xml" (the piano's tune of each chapter).
+std::string ChapterSoundParts();
+const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings();
+std::string ChapterRoadSettings();
 // The part "game" of "xml/sound.xml": the music the chapters' playlists name and the inventory's sounds.
 std::string GameMusicPart();
 // A short tone falling off quickly: the sound of a button and of the inventory's moves.
@@ -103,6 +118,8 @@ std::string MiniGamesGearsSoundPart();
 void WriteSequenceMiniGames(const std::string& dataFolder);
 std::string SequenceMiniGameSoundParts();
 std::string SequenceMiniGameSettings();
+// The piano's scene place at that path (seven keys, each with its sub-scene) and the keys' sprite file.
+void WritePianoGame(const std::string& dataFolder, const std::string& placeFile);
 
 // The whole sample into the folder: "data", "GloamTides.pak" packed from it, "splash.png" and "Settings.xml".
 // Throws std::runtime_error (or the engine's exception from its writers) when a file cannot be made.

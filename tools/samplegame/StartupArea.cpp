@@ -137,10 +137,11 @@ namespace {
 
 void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales>\n<locale lang=\"EN\">\n<strings>\n"
-                      "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n"
-                      "<string id=\"CHAPTER1_MAP_TITLE\">The Drowned Quay</string>\n";
+                      "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n";
     // The texts of the chapter's dialogs and balloons.
     for (const auto& [id, text] : Content::ChapterStrings())
+        xml += "<string id=\"" + id + "\">" + text + "</string>\n";
+    for (const auto& [id, text] : ChapterRoadStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : ScreenStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
@@ -169,40 +170,9 @@ void WriteSounds(const std::string& data) {
                                   CreatureMiniGameSoundParts() +
                                   MiniGamesGearsSoundPart() +
                                   SequenceMiniGameSoundParts() +
-                                  // The chapter's feedback to the player's clicks.
-                                  "<part name=\"chapter1\">\n"
-                                  "  <sample id=\"cursor_over_book\" file=\"chapter1/cursor_over_book.wav\"/>\n"
-                                  "  <sample id=\"miss_click\" file=\"chapter1/miss_click.wav\"/>\n"
-                                  "  <sample id=\"ho_wrong_click\" file=\"chapter1/ho_wrong_click.wav\"/>\n"
-                                  "  <sample id=\"quest_fail\" file=\"chapter1/quest_fail.wav\"/>\n"
-                                  "  <sample id=\"wrong_combine\" file=\"chapter1/wrong_combine.wav\"/>\n"
-                                  "  <sample id=\"coin_put\" file=\"chapter1/coin_put.wav\"/>\n"
-                                  "  <sample id=\"cabinet_mirror\" file=\"chapter1/cabinet_mirror.wav\"/>\n"
-                                  "</part>\n"
-                                  // The banks of the first chapter's locations and hidden-object scene.
-                                  "<part name=\"chapter1_location0\"/>\n"
-                                  // The safe of location1.
-                                  "<part name=\"chapter1_location1\">\n"
-                                  "  <sample id=\"chapter2/location_library/library_safe_rotate\" "
-                                  "file=\"chapter1/safe_rotate.wav\"/>\n"
-                                  "  <sample id=\"chapter2/location_library/library_safe_lever_turn\" "
-                                  "file=\"chapter1/safe_lever.wav\"/>\n"
-                                  "  <sample id=\"chapter2/location_library/library_safe_lever_turn_final\" "
-                                  "file=\"chapter1/safe_open.wav\"/>\n"
-                                  "</part>\n"
-                                  "<part name=\"chapter1_ho1\"/>\n</parts>\n</sounds>\n");
+                                  ChapterSoundParts() + "</parts>\n</sounds>\n");
     Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
     Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/miss_click.wav", Click(330.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/ho_wrong_click.wav", Click(220.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/quest_fail.wav", Click(165.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/wrong_combine.wav", Click(196.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/cursor_over_book.wav", Click(440.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/coin_put.wav", Click(587.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/cabinet_mirror.wav", Click(698.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/safe_rotate.wav", Click(523.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/safe_lever.wav", Click(247.0f));
-    Content::WriteContentFile(data, "ogg/chapter1/safe_open.wav", Click(294.0f));
 }
 
 // One attribute per setting of the first child of the root; the text decides the type ("." float, "," colour, "0x"
@@ -212,7 +182,8 @@ void WriteGameSettings(const std::string& data) {
         {"main_intro_skip_wait_time", "2.0"},
         {"intro_skip_wait_time", "1.5"},
         {"DIALOG_BELOW_BLACK_ALPHA", "0.6"},
-        {"selector_button_distance_from_left_percent", "0.1"},
+        // The menu's column of buttons, a tenth of the screen from its left edge.
+        {"selector_button_distance_from_left_percent", "10.0"},
         {"trophyroom_min_baloon_width", "200"},
     };
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<game>\n<settings";
@@ -227,6 +198,7 @@ void WriteGameSettings(const std::string& data) {
         for (const auto& [name, value] : *pSettings)
             xml += "\n  " + name + "=\"" + value + "\"";
     xml += SequenceMiniGameSettings();
+    xml += ChapterRoadSettings();
     Content::WriteContentFile(data, "xml/game.xml", xml + "/>\n</game>\n");
 }
 

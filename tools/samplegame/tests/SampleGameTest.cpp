@@ -189,7 +189,7 @@ TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
     CFileManager::GetInstance().Reset();
 }
 
-// The hidden-object scene of the first chapter lists its two items by their words, which the inventory draws.
+// The hidden-object scene of the first chapter lists its three items by their words, which the inventory draws.
 TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
     TestSupport::CTempDir dir;
     SampleGame::WriteStartup(dir.Path(), dir.Path());
@@ -207,10 +207,11 @@ TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
         ASSERT_NE(pSearch, nullptr);
         CQuestLocationController* pScene = pPart->StartHiddenObjectScene(pSearch, 0.0, 0.0);
         ASSERT_NE(pScene, nullptr);
-        ASSERT_EQ(pScene->m_hoNames.size(), 2u);
+        ASSERT_EQ(pScene->m_hoNames.size(), 3u);
         EXPECT_STREQ(pScene->m_hoNames[0].CStr(), "HO_FEATHER");
         EXPECT_STREQ(pScene->m_hoNames[1].CStr(), "HO_CUP");
-        EXPECT_EQ(pScene->m_nListedEntryCount, 2);
+        EXPECT_STREQ(pScene->m_hoNames[2].CStr(), "HO_BELL");
+        EXPECT_EQ(pScene->m_nListedEntryCount, 3);
         EXPECT_TRUE(pScene->IsHiddenObjectSceneWithItems());
         EXPECT_EQ(pPart->GetInventory()->m_ListEntries.size(), 13u);
         pPart->GetInventory()->DrawClassicHiddenList(pScene);

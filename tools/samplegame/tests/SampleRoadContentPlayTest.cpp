@@ -1,0 +1,214 @@
+// The road of the sample's chapters played in the game part: the first chapter by clicks at the places a player (or
+// a demo's script) clicks (the key picked up and used on the door, the safe's roll turned once into the
+// hidden-object scene), the piano of every chapter won by its tune, and the menu's road buttons with their pictures.
+
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/FileManager.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/mainmenu/MainMenuState.h"
+#include "game/minigames/MiniGamePiano.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLogicObjectChapter2Safe.h"
+#include "game/quest/QuestObject.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using CRoadPlayApp = SampleTests::CSampleMiniGameApp;
+
+// The chapter's game part, loaded and started, stepped 50 times a second with the pointer where a click puts it.
+class CRoadPlayer {
+public:
+    CRoadPlayer(CRoadPlayApp& app, int32_t nChapterId) : m_app(app), m_pPart(new CPartGame(&app, nChapterId))
+    {
+        m_app.SetLast(true);
+        m_pPart->LoadChapter();
+        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
+        m_pPart->StartChapter(false);
+        Step(50);
+    }
+    ~CRoadPlayer()
+    {
+        m_pPart->m_questObjects.clear();
+        m_app.m_pCurrentState = nullptr;
+    }
+    CPartGame& Part() { return *m_pPart; }
+    void Step(int nSteps = 1)
+    {
+        for (int i = 0; i < nSteps; ++i) {
+            m_fNow += 0.02;
+            m_pPart->StepUpdate(m_fNow, 0.02);
+        }
+    }
+    // Steps until the condition holds, for at most ten seconds of play.
+    bool StepUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            Step();
+        return done();
+    }
+    // The button down at the point for the steps given, then up.
+    void Click(int32_t x, int32_t y, int nHeldSteps = 1)
+    {
+        m_app.PressLeft(x, y);
+        Step();
+        for (int i = 1; i < nHeldSteps; ++i) {
+            m_app.SetButton(0, true, true);
+            Step();
+        }
+        m_app.SetButton(0, false, true);
+        Step();
+        m_app.ReleaseButtons();
+        Step();
+    }
+    std::string Location() const
+    {
+        return m_pPart->GetCurrentLocation() != nullptr ? m_pPart->GetCurrentLocation()->GetName().CStr() : "";
+    }
+    CQuestObject* Object(const char* pName) const
+    {
+        for (CQuestObject* pObject : m_pPart->m_questObjects)
+            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+                return pObject;
+        return nullptr;
+    }
+
+private:
+    CRoadPlayApp& m_app;
+    Engine::CRefPtr<CPartGame> m_pPart;
+    double m_fNow = 1.0;
+};
+
+TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
+{
+    TestSupport::CTempDir dir;
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
+    SampleGame::WriteMusic(dir.Path());
+    {
+        CRoadPlayApp app;
+        app.OpenContent(dir.Path());
+        CRoadPlayer road(app, 0);
+        EXPECT_EQ(road.Location(), "location1");
+
+        // The key lies at (330, 500), 64 x 40; picked up, it flies into the inventory's first cell.
+        CQuestObject* pKey = road.Object("key");
+        ASSERT_NE(pKey, nullptr);
+        road.Click(362, 520);
+        EXPECT_TRUE(road.StepUntil([&] {
+            const auto& items = road.Part().GetInventory()->m_items;
+            return items.size() == 1 && items[0].m_pObject == pKey;
+        }));
+        road.Step(100);
+        const Engine::Geometry::CPoint cell = road.Part().GetInventory()->GetItemScreenPosition(pKey);
+
+        // Taken from its cell and used on the door at (120, 200), 120 x 240: the safe wakes.
+        road.Click(cell.x, cell.y);
+        road.Step(10);
+        road.Click(180, 320);
+        CQuestLocationController* pLocation = road.Part().GetCurrentLocation();
+        ASSERT_NE(pLocation, nullptr);
+        EXPECT_TRUE(road.StepUntil([&] {
+            return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get()) != nullptr;
+        }));
+
+        // The roll, centred at (580, 280), held for a tenth of a turn shows 9: the safe opens and the scene ho1
+        // follows, its three items on the list.
+        road.Click(580, 280, 10);
+        EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "ho1"; })) << road.Location();
+        for (const char* pItem : {"feather", "cup", "bell"}) {
+            CQuestObject* pObject = road.Object(pItem);
+            ASSERT_NE(pObject, nullptr) << pItem;
+            EXPECT_EQ(pObject->m_pLocation, road.Part().GetCurrentLocation()) << pItem;
+        }
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// Each chapter of the road has its piano on its own place, whose tune the settings give under that place's name:
+// the tune 2, 0, 1 wins it.
+TEST(SampleRoadContent, EveryRoadChaptersPianoIsWonByItsTune)
+{
+    TestSupport::CTempDir dir;
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
+    {
+        SampleTests::CSampleMiniGameApp app;
+        Engine::CRefPtr<CPartGame> pPart = SampleTests::OpenSampleChapter(app, dir.Path());
+        for (int32_t nChapter : SampleGame::RoadChapters()) {
+            const std::string chapter = "place/chapter" + std::to_string(nChapter);
+            SCOPED_TRACE(chapter);
+            Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(
+                "CMiniGamePiano", (chapter + "/minigame_piano.place").c_str(), nChapter - 1);
+            params.menuPlaceFile = (chapter + "/minigame_menu.place").c_str();
+            Engine::CRefPtr<CMiniGamePiano> pPiano(new CMiniGamePiano(&app));
+            pPiano->SetStartParameters(params);
+            pPiano->Load();
+            double fNow = 0.0;
+            const auto step = [&] {
+                fNow += 0.0625;
+                pPiano->Update(fNow, 0.0625);
+                pPiano->StepUpdate(fNow, 0.0625);
+            };
+            for (int i = 0; i < 100 && pPiano->m_bFadingIn; ++i)
+                step();
+            for (int nKey : {2, 0, 1}) {
+                app.PressLeft(190 + 90 * nKey + pPiano->m_nX0, 300 + pPiano->m_nY0);
+                step();
+                app.SetButton(0, false, true);
+                step();
+                app.ReleaseButtons();
+            }
+            EXPECT_TRUE(pPiano->IsWon());
+            pPiano->CloseDialogs();
+        }
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// The road's dialogs of the menu show their pictures at the places a player clicks: the first profile's OK, the
+// menu's column of buttons, the game mode's Play.
+TEST(SampleRoadContent, TheMenusRoadButtonsShowTheirPictures)
+{
+    TestSupport::CTempDir dir;
+    SampleGame::WriteStartup(dir.Path(), dir.Path());
+    SampleGame::WriteChapter(dir.Path());
+    SampleGame::WriteScreens(dir.Path());
+    SampleGame::WriteMenu(dir.Path());
+    {
+        TestSupport::CGameTestApp app;
+        app.OpenContent(dir.Path());
+        Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
+        pState->Load();
+        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*app.GetDesktop());
+        double fNow = 1.0;
+        for (int i = 0; i < 100; ++i) {
+            fNow += 0.05;
+            desktop.Tick(fNow, 0.05);
+            pState->Update(fNow, 0.05);
+        }
+        const std::pair<CMainMenuState::EDialog, int32_t> buttons[] = {
+            {CMainMenuState::DLG_FIRST_PROFILE, 1700}, {CMainMenuState::DLG_FIRST_PROFILE, 1701},
+            {CMainMenuState::DLG_MAIN, 1001},          {CMainMenuState::DLG_MAIN, 1002},
+            {CMainMenuState::DLG_MAIN, 1005},          {CMainMenuState::DLG_MAIN, 1007},
+            {CMainMenuState::DLG_MAIN, 1003},          {CMainMenuState::DLG_GAME_MODE, 1506},
+            {CMainMenuState::DLG_GAME_MODE, 1508},     {CMainMenuState::DLG_GAME_MODE, 1509}};
+        for (const auto& [eDialog, nId] : buttons) {
+            CMenuDialog* pDialog = pState->GetDialog(eDialog);
+            ASSERT_NE(pDialog, nullptr);
+            Engine::Controls::CBaseControl* pButton = pDialog->FindChild(nId).Get();
+            ASSERT_NE(pButton, nullptr) << nId;
+            EXPECT_NE(pButton->GetPlaceSprite(), nullptr) << nId;
+        }
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+}  // namespace

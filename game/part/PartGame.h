@@ -289,7 +289,7 @@ public:
     // Whether the content of the action-object controller lies in the location.
     bool IsActionObjectInLocation(const CQuestActionObjectController& controller,
                                   const CQuestLocationController& location);
-    // The hidden-result dialog opens for the object's controller (or none).
+    // The hidden-result dialog opens for the object's controller; without an object nothing waits for it.
     virtual void OpenHiddenResultDialog(CQuestLogicController* pController);
 
     // --- Connectors and action blocks ---
@@ -404,7 +404,7 @@ public:
     Engine::SMiniGameParams ReadMiniGameParams(LogicSDK::CLogicBlock* pBlock, bool bDisableZoom);
     // The game part becomes the active state again at the time values (after a mini-game start).
     virtual void ActivateState(double fTime1, double fTime2);
-    // The block's hidden-object scene is to open.
+    // Opens the block's hidden-object scene (StartHiddenObjectScene), kept as the scene asked for.
     virtual void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
                                        double fTime2);
     // The object goes into the inventory.
@@ -416,7 +416,8 @@ public:
                                            int32_t& nIndex);
     // The chapter document's action-object block of equal "LogicFile" and "HiddenObjectIndex", null when none.
     virtual LogicSDK::CLogicBlock* FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex);
-    // The hidden-object scene the summator ends is done: its action object is completed and no scene is open.
+    // The hidden-object scene the summator ends is done: no scene is open, and the first time its action object is
+    // completed through CompleteHiddenObjectScene (statistics, the list's win, the outputs behind the result dialog).
     virtual void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2);
     // Queues a summator activation for FireDeferredSummators.
     virtual void DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation);

@@ -108,10 +108,18 @@ void CPartGame::UpdateHiddenResultDialog(bool& bOverHud)
 
 void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
 {
+    auto* pObject = dynamic_cast<CQuestObject*>(pController);
+    if (pObject == nullptr) {
+        // A scene that rewards no item has no result to show (a dialog without a picture never takes its OK):
+        // what waits for the dialog goes on at once.
+        m_pHiddenResultFor = nullptr;
+        m_bHiddenResultOpen = false;
+        ReleaseQueuedConnectors(0);
+        return;
+    }
     m_pHiddenResultFor = pController;
     m_bHiddenResultOpen = true;
-    auto* pObject = dynamic_cast<CQuestObject*>(pController);
-    if (pObject == nullptr || !m_pGamePlace)
+    if (!m_pGamePlace)
         return;
     CRefPtr<CQuestHiddenResultDlg> pDialog = ShowHiddenResult(pObject);
     if (m_pHiddenResultDlg)

@@ -47,6 +47,9 @@ void CPartGame::CompleteChapterProgress(bool bForce)
         }
     }
     m_bChapterRecorded = true;
+    // The recorded chapter is over: the save on leaving writes no state of it, so the next chapter starts fresh
+    // instead of reading this one's objects.
+    m_bChapterRunning = false;
     SetInputBlocked(m_pHudDialog.Get());
     SetInputBlocked(m_pMenuButtonDlg.Get());
 }

@@ -165,7 +165,8 @@ void CPartGame::CheckOpenPause()
     bool bAutomatic = bSuspended;
     if (bKeys && m_pGameApp->GetInput() != nullptr) {
         const Engine::CKeyboardState& keys = m_pGameApp->GetInput()->GetKeyboard();
-        bAutomatic = bAutomatic || ((keys.m_keys[kEscapeKey] & 0x80) != 0 && (keys.m_prevKeys[kEscapeKey] & 0x80) == 0);
+        // A held key reads non-zero (the platform's keyboards store 1, others the high bit).
+        bAutomatic = bAutomatic || (keys.m_keys[kEscapeKey] != 0 && keys.m_prevKeys[kEscapeKey] == 0);
     }
     if (bAutomatic) {
         const bool bFlaggedScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();

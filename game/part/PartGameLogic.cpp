@@ -63,11 +63,12 @@ void CPartGame::ActivateState(double fTime1, double fTime2)
     m_requests.fActivationTime2 = fTime2;
 }
 
-void CPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, CLogicBlock* pBlock, double /*fTime1*/,
-                                      double /*fTime2*/)
+void CPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, CLogicBlock* pBlock, double fTime1, double fTime2)
 {
     m_requests.pHiddenObjectScene = pBlock;
     m_requests.nHiddenObjectFlags = nConnectorFlags;
+    // The scene's items become the ones to find, listed under their words, until the scene is won.
+    StartHiddenObjectScene(pBlock, fTime1, fTime2);
 }
 
 bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
@@ -92,16 +93,18 @@ bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CSt
     return false;
 }
 
-void CPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double /*fTime1*/,
-                                        double /*fTime2*/)
+void CPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
 {
-    if (pController->m_pHiddenObjectBlock != nullptr) {
-        auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
-            FindControllerByBlock(pController->m_pHiddenObjectBlock));
-        if (pScene != nullptr)
-            pScene->m_bCompleted = true;
-    }
     m_requests.pHiddenObjectScene = nullptr;
+    if (pController->m_pHiddenObjectBlock == nullptr)
+        return;
+    auto* pScene =
+        Engine::DynamicCast<CQuestActionObjectController>(FindControllerByBlock(pController->m_pHiddenObjectBlock));
+    if (pScene == nullptr || pScene->m_bCompleted)
+        return;
+    // The scene is won: its statistics, its list closes, the block's outputs wait for the result dialog.
+    pScene->m_bCompleted = true;
+    CompleteHiddenObjectScene(pScene, fTime1, fTime2);
 }
 
 void CPartGame::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)

@@ -95,8 +95,11 @@ CLogicConnector* CPartGame::FindClickConnector(const CQuestObject& target)
     if (pBlock == nullptr)
         return nullptr;
     CLogicConnector* pFound = nullptr;
+    // An init block has no inputs either, but it runs at the chapter's or the scene's start, never on a click
+    // (a hidden-object item is enabled by one and picked up by its root action).
     UseForEachInput(pBlock, [&](CLogicConnector* pConnector) {
-        if (pFound == nullptr && !HasInputs(pConnector->m_pSource->GetBlock()->GetMaster()))
+        CLogicBlock* pSource = pConnector->m_pSource->GetBlock()->GetMaster();
+        if (pFound == nullptr && !HasInputs(pSource) && Engine::DynamicCast<LogicSDK::CLogicInitBlock>(pSource) == nullptr)
             pFound = pConnector;
     });
     return pFound;
@@ -244,9 +247,17 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
     bool bFlight = false;
     Engine::CTweenNode* pTweens = m_pGameTweens.Get();
     if (pObject->m_bHOItem) {
-        // To its word in the list: the flight aims at the list's place for it.
+        // To its word in the list (the centre of the word's box, in the panel's space where the flights run); a
+        // location without a word list gives the point (0, 0).
         if (m_pInventory) {
-            pObject->FlyToInventory(pTweens, -1, 0, {0.0f, 0.0f}, {-1.0f, -1.0f});
+            Engine::Geometry::CVector2 target{0.0f, 0.0f};
+            if (m_pCurrentLocation != nullptr && !m_pCurrentLocation->m_hoGroups.empty() &&
+                !m_pCurrentLocation->m_bPictureList) {
+                const Engine::Geometry::CPoint centre =
+                    m_pInventory->GetClassicListSlotCenter(m_pCurrentLocation, pObject);
+                target = {static_cast<float>(centre.x), static_cast<float>(centre.y)};
+            }
+            pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
             m_pInventory->AddPartInFlight(pObject);
         }
         bFlight = true;
@@ -298,7 +309,6 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
     if (!pObject->m_bHOItem)
         pObject->m_nPickupState[0] = 0;
     pObject->m_nPickupState[1] = 1;
-    pObject->m_bActive = false;
     m_requests.pickups.push_back(pObject);
 }
 

@@ -95,6 +95,9 @@ bool CInventoryPanel::IsItemAnimating(const CQuestObject* pObject) const { retur
 
 bool CInventoryPanel::IsItemGroupMarked(const CQuestObject* pObject) const
 {
+    // A word of the location's list on show offers its objects.
+    if (pObject != nullptr && pObject->m_pLocation != nullptr && pObject->m_pLocation->IsHOGroupMarked(pObject))
+        return true;
     return Contains(m_markedGroupItems, pObject);
 }
 

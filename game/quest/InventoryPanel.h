@@ -81,7 +81,8 @@ public:
 
     // The object's entry of the location's own hidden-object list is on show.
     bool IsItemAnimating(const CQuestObject* pObject) const;
-    // The object's group of the hidden-object list is the one on show.
+    // The object's group of the hidden-object list is on show: its word is visible in its location's list (or the
+    // panel marks it).
     bool IsItemGroupMarked(const CQuestObject* pObject) const;
     // Both items come into view: each one outside the shown cells swaps into the first shown cells.
     virtual void BringIntoView(const CQuestObject* pFirst, const CQuestObject* pSecond);

@@ -168,6 +168,8 @@ int32_t CInventoryPanel::FindOrAddItem(CQuestObject* pObject, bool& bIsNew)
     SItem item;
     item.m_pObject = pHolder;
     m_items.push_back(item);
+    // The flag follows the item: a use that hides the object takes its item out again.
+    pHolder->m_bInInventory = true;
     m_bDragScrolling = false;
     if (static_cast<int32_t>(m_items.size()) > m_nVisibleCount)
         ScrollToEnd();
@@ -207,6 +209,7 @@ void CInventoryPanel::RemoveItem(const CQuestObject* pObject)
     if (object.m_pAttachedEffect && !object.m_pAttachedEffect->m_bFinished)
         object.m_pAttachedEffect->m_nEmitting = 0;
     const float fRemovedSlide = m_items[static_cast<size_t>(j)].m_fSlide;
+    object.m_bInInventory = false;
     m_items.erase(m_items.begin() + j);
     m_bDragScrolling = false;
     if (static_cast<size_t>(j) < m_items.size() && m_items[static_cast<size_t>(j)].m_pObject != nullptr) {

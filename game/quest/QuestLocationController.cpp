@@ -356,6 +356,9 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     Transfer(ar, m_bHOWon);
 
     transferObjects(m_hoObjects);
+    if (!bWriting)
+        for (CQuestObject* pObject : m_hoObjects)
+            pObject->m_bHOItem = true;
 
     const int32_t nNames = TransferCount(ar, m_hoNames.size(), 1);
     if (!bWriting)

@@ -67,6 +67,8 @@ void CQuestLocationController::AddHOItem(CQuestObject* pObject, const Engine::CS
         return;
     m_hoObjects.push_back(pObject);
     pObject->m_name = name;
+    // A listed object is found through the list: its click and its flight go to its word.
+    pObject->m_bHOItem = true;
     const auto it = std::find(m_hoNames.begin(), m_hoNames.end(), name);
     if (it != m_hoNames.end()) {
         m_hoGroups[static_cast<size_t>(it - m_hoNames.begin())].push_back(pObject);

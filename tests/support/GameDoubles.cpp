@@ -339,7 +339,6 @@ void CRecordingPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK
 {
     Record("OpenHiddenObjectScene " + std::to_string(nConnectorFlags) + " " + NameOf(pBlock) + " " +
            Times(fTime1, fTime2));
-    CPartGame::OpenHiddenObjectScene(nConnectorFlags, pBlock, fTime1, fTime2);
 }
 
 void CRecordingPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nFirst, int32_t nSecond)
@@ -364,7 +363,11 @@ void CRecordingPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pCont
                                                  double fTime2)
 {
     Record("OnHiddenObjectSceneDone " + NameOf(pController->m_pBlock) + " " + Times(fTime1, fTime2));
-    CPartGame::OnHiddenObjectSceneDone(pController, fTime1, fTime2);
+    if (pController->m_pHiddenObjectBlock == nullptr)
+        return;
+    if (auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
+            FindControllerByBlock(pController->m_pHiddenObjectBlock)))
+        pScene->m_bCompleted = true;
 }
 
 void CRecordingPartGame::DeferSummatorActivation(CQuestSummatorController* pController,

@@ -217,12 +217,14 @@ public:
     // Recorded only: the application would make the mini-game.
     void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom) override;
     void ActivateState(double fTime1, double fTime2) override;
+    // Recorded only: the scene's logic belongs to the chapter content the double does not load.
     void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
                                double fTime2) override;
     void PickupObject(CQuestObject* pObject, bool bFly, int32_t nFirst, int32_t nSecond) override;
     // Answered by m_hiddenObjectIndexes when the block is there, else by the game part; not recorded.
     bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
                                    int32_t& nIndex) override;
+    // Recorded; the scene's action object is marked completed (its completion needs the chapter content).
     void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2) override;
     void DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation) override;
     void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond) override;

@@ -250,7 +250,8 @@ TEST_F(FlowControllers, SummatorPicksUpTheObjectOfAPickupOutputBeforeFiringIt)
               (CStrings{"PickupObject key 1 0 0", "Execute sum>key 0 -1 1 0 0 1.5 2.5",
                         "Execute sum>bare 0 -1 1 0 0 1.5 2.5", "Execute sum>act 0 -1 1 0 0 1.5 2.5",
                         "Execute sum>key 0 -1 1 0 0 1.5 2.5"}));
-    EXPECT_FALSE(m_game.m_questObjects[0]->m_bActive);
+    // Picked up (a pickup keeps the active flag: a listed item counts for its list while active).
+    EXPECT_TRUE(m_game.m_questObjects[0]->IsPickedUp());
 }
 
 TEST_F(FlowControllers, MessageShowsAFloatingTextOrACharacterDialog)

@@ -565,7 +565,8 @@ TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
     EXPECT_EQ(profile.m_pendingIds, (std::vector<int32_t>{401, 407}));
     EXPECT_EQ(profile.m_nAchievementCounterC, 7);
     EXPECT_EQ(part.m_nHOScenes, 7);
-    EXPECT_TRUE(part.m_bHiddenResultOpen);
+    // The scene rewards no item: no result dialog holds its outputs back.
+    EXPECT_FALSE(part.m_bHiddenResultOpen);
 }
 
 // --- Connectors ---

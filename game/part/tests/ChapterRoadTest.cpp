@@ -1,0 +1,395 @@
+// A chapter played through by the pointer as a player goes: the application starts the game part on a fresh
+// profile, the key is picked up and used on the door, the safe's roll is turned to its code and its lever pulled,
+// the hidden-object scene's items are clicked until the scene is won, the result dialog is closed, the mini-game
+// the scene leads to is won, and the chapter's end leads into the next chapter of the order. A save in between
+// resumes at the same place.
+
+#include "engine/app/QuestProfile.h"
+#include "engine/core/Exception.h"
+#include "engine/reflection/Registrar.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/logic/QuestControllers.h"
+#include "game/minigames/MiniGame.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicDocument.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceQueries.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/LogicBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::CRefPtr;
+using Engine::Geometry::CVector2;
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicDocument;
+
+constexpr uint32_t kRoadActivate = 0x01;
+constexpr uint32_t kRoadPickup = 0x10;
+constexpr uint32_t kRoadMoveHere = 0x80;
+constexpr uint32_t kRoadStartMiniGame = 0x2000;
+constexpr double kRoadStep = 0.02;
+const char* const kRoadItems[] = {"feather", "cup", "bottle"};
+
+// The mini-game the scene leads to: it loads nothing and is won when the test says so.
+class CRoadTestMiniGame : public CMiniGame {
+    QV_CLASS_TYPE_NODE(CRoadTestMiniGame, CMiniGame)
+public:
+    explicit CRoadTestMiniGame(Engine::CGameApplication* pApp) : CMiniGame(pApp) {}
+    void Load() override {}
+    void Update(double, double) override {}
+    void StepUpdate(double, double) override {}
+    void Render() override {}
+    void Win()
+    {
+        m_bWon = true;
+        m_bDone = true;
+    }
+};
+
+const bool s_bRoadMiniGameRegistered = [] {
+    Engine::Reflection::CClassRegistration<CRoadTestMiniGame>("CRoadTestMiniGame")
+        .Base<CMiniGame>()
+        .Constructor<Engine::CGameApplication*>({"pApp"});
+    return true;
+}();
+
+// The first occurrence of the text in the file replaced.
+void RoadReplaceInFile(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t nAt = content.find(from);
+    ASSERT_NE(nAt, std::string::npos) << from;
+    content.replace(nAt, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+CLogicBlock* RoadBlock(CLogicDocument& document, CLogicBlock* pBlock, const char* pName)
+{
+    return TestSupport::AddBlock(document, document.m_layers[0], pBlock, pName);
+}
+
+// An object block of a place object of the location's "bg" layer.
+CLogicBlock* RoadObject(CLogicDocument& document, const char* pName, const char* pLocation, int32_t nInitFlags)
+{
+    CLogicBlock* pBlock = RoadBlock(document, document.CreateObjectBlock(), pName);
+    const std::string file = std::string("place/chapter1/") + pLocation + ".place";
+    TestSupport::SetObject(pBlock->m_properties, "PlaceObject", TestSupport::PlacePath(file.c_str(), "bg", {pName}));
+    TestSupport::SetInt(pBlock->m_properties, "InitFlags", nInitFlags);
+    return pBlock;
+}
+
+// The chapter's logic: the start opens location1; the key's root action picks it up; the key used on the door
+// opens it and starts the safe; the open safe moves to ho1 and starts its scene; the won scene moves back and
+// starts the mini-game, whose win ends the chapter.
+void RoadChapterLogic(CLogicDocument& document)
+{
+    using TestSupport::Wire;
+    CLogicBlock* pLocation1 = TestSupport::FindBlock(document, "location1");
+    Wire(document, RoadBlock(document, document.CreateInitBlock(), "start"), 0, pLocation1, 0, kRoadActivate);
+    CLogicBlock* pKey = RoadObject(document, "key", "location1", 3);
+    CLogicBlock* pDoor = RoadObject(document, "door", "location1", 3);
+    Wire(document, RoadBlock(document, document.CreateActionBlock(), "pickup_key"), 1, pKey, 0, kRoadPickup);
+    CLogicBlock* pOpen = RoadBlock(document, document.CreateActionBlock(), "open_door");
+    TestSupport::SetInt(pOpen->m_properties, "ActionFlags", 1);
+    Wire(document, pKey, 0, pOpen, 0);
+    Wire(document, pOpen, 1, pDoor, 0);
+
+    CLogicBlock* pSafe = RoadBlock(document, document.CreateActionObjectBlock(), "safe");
+    TestSupport::SetString(pSafe->m_properties, "Class", "CQuestLogicObjectChapter2Safe");
+    TestSupport::SetPlaceFile(pSafe->m_properties, "PlaceFile", "place/chapter1/location1.place");
+    TestSupport::SetEnum(pSafe->m_properties, "ActionObjectType", 4);
+    TestSupport::SetFlags(pSafe->m_properties, "ActionObjectFlags", 0);
+    Wire(document, pOpen, 2, pSafe, 0);
+
+    CLogicBlock* pScene = RoadBlock(document, document.CreateActionObjectBlock(), "search");
+    TestSupport::SetLogicFile(pScene->m_properties, "LogicFile", "logic/chapter1_ho1.logic");
+    TestSupport::SetInt(pScene->m_properties, "HiddenObjectIndex", 1);
+    TestSupport::SetEnum(pScene->m_properties, "ActionObjectType", 2);
+    TestSupport::SetFlags(pScene->m_properties, "ActionObjectFlags", 0);
+    Wire(document, pSafe, 1, TestSupport::FindBlock(document, "ho1"), 0, kRoadMoveHere);
+    Wire(document, pSafe, 1, pScene, 0);
+
+    CLogicBlock* pGame = RoadBlock(document, document.CreateActionObjectBlock(), "piano");
+    TestSupport::SetString(pGame->m_properties, "MiniGameClass", "CRoadTestMiniGame");
+    TestSupport::SetPlaceFile(pGame->m_properties, "PlaceFile", "place/chapter1/minigame_piano.place");
+    TestSupport::SetString(pGame->m_properties, "MenuPlaceFile", "place/chapter1/minigame_menu.place");
+    TestSupport::SetEnum(pGame->m_properties, "ActionObjectType", 1);
+    TestSupport::SetFlags(pGame->m_properties, "ActionObjectFlags", 0);
+    Wire(document, pScene, 1, pLocation1, 0, kRoadMoveHere);
+    Wire(document, pScene, 1, pGame, 0, kRoadStartMiniGame);
+    CLogicBlock* pEnd = RoadBlock(document, document.CreateTerminatorBlock(), "chapter_end");
+    TestSupport::SetBool(pEnd->m_properties, "ChapterEnd", true);
+    Wire(document, pGame, 1, pEnd, 0);
+}
+
+// The scene's logic: its start enables each item; each item's root action picks it up and feeds the summator,
+// which ends the scene once every item is found.
+void RoadSceneLogic(CLogicDocument& document, int32_t nIndex)
+{
+    if (nIndex != 1)
+        return;
+    using TestSupport::Wire;
+    CLogicBlock* pInit = RoadBlock(document, document.CreateInitBlock(), "start");
+    TestSupport::SetInt(pInit->m_properties, "HiddenObjectIndex", 1);
+    CLogicBlock* pSummator = RoadBlock(document, document.CreateSummatorBlock(), "found_all");
+    TestSupport::SetEnum(pSummator->m_properties, "SummatorType", 1);
+    for (const char* pName : kRoadItems) {
+        CLogicBlock* pItem = RoadObject(document, pName, "ho1", 1);
+        TestSupport::SetBool(pItem->m_properties, "ClassicHiddenObject", true);
+        TestSupport::SetString(pItem->m_properties, "NameID", (std::string("HO_") + pName).c_str());
+        Wire(document, pInit, 0, pItem, 0, kRoadActivate);
+        CLogicBlock* pFind = RoadBlock(document, document.CreateActionBlock(), (std::string("find_") + pName).c_str());
+        Wire(document, pFind, 1, pItem, 0, kRoadPickup);
+        Wire(document, pFind, 2, pSummator, 0);
+    }
+    CLogicBlock* pEnd = RoadBlock(document, document.CreateTerminatorBlock(), "done");
+    TestSupport::SetInt(pEnd->m_properties, "HiddenObjectIndex", 1);
+    Wire(document, pSummator, 1, pEnd, 0);
+}
+
+class ChapterRoad : public ::testing::Test {
+protected:
+    ChapterRoad()
+    {
+        try {
+            for (int32_t nChapter : {1, 4})
+                WriteRoadChapter(nChapter);
+            m_app.OpenContent(m_dir.File("data"));
+        } catch (const Engine::CException& e) {
+            ADD_FAILURE() << e.GetMessage().CStr();
+        }
+        m_app.m_bAchievements = false;
+        m_app.AddActiveProfile();
+        m_app.SetLast(true);
+    }
+    ~ChapterRoad() override { m_app.SetCurrentState(nullptr); }
+
+    void WriteRoadChapter(int32_t nChapter)
+    {
+        Content::SChapterData chapter;
+        chapter.nChapter = nChapter;
+        chapter.bStartupFiles = nChapter == 1;
+        chapter.locations = {"location0", "location1"};
+        chapter.hiddenObjectScenes = {"ho1"};
+        const std::string items = "spr/chapter" + std::to_string(nChapter) + "/items.spr";
+        Content::SPlaceObject number("1", 600.0f, 200.0f, 64.0f, 64.0f, "", "");
+        number.ints.emplace_back("code", 9);
+        chapter.locationObjects["location1"] = {{"key", 100.0f, 200.0f, 48.0f, 48.0f, items, "key"},
+                                                {"door", 300.0f, 150.0f, 96.0f, 160.0f, items, "door"},
+                                                number,
+                                                {"roll_1", 600.0f, 200.0f, 64.0f, 64.0f, "", ""},
+                                                {"lever_action", 750.0f, 200.0f, 48.0f, 96.0f, "", ""}};
+        chapter.locationSubScenes["location1"] = {{"main", 1.0}, {"lever_action", 1.0}};
+        chapter.locationSubScenes["ho1"] = {{"main", 1.0}};
+        float x = 100.0f;
+        for (const char* pName : kRoadItems) {
+            chapter.locationObjects["ho1"].push_back({pName, x, 300.0f, 48.0f, 48.0f, items, pName});
+            chapter.strings.emplace_back(std::string("HO_") + pName, "A");
+            x += 200.0f;
+        }
+        for (const char* pName : {"key", "door", "feather", "cup", "bottle"})
+            chapter.itemSprites.push_back({pName, {Content::SImage(48, 48, 0xFF8060A0u)}});
+        chapter.strings.emplace_back("CHAPTER4_MAP_TITLE", "Chapter 4");
+        if (nChapter == 1) {
+            chapter.chapterLogic = RoadChapterLogic;
+            chapter.hiddenObjectLogicOf = RoadSceneLogic;
+        }
+        Content::WriteChapterData(m_dir.Path(), chapter);
+        if (nChapter != 1)
+            return;
+        // The safe's sounds in the bank of its location, and the banks of the chapter that follows in the order.
+        std::string sounds = "<part name=\"chapter1_location1\">";
+        for (const char* pId : {"library_safe_rotate", "library_safe_lever_turn", "library_safe_lever_turn_final"})
+            sounds += std::string("<sample id=\"chapter2/location_library/") + pId + "\" file=\"" + pId + ".wav\"/>";
+        RoadReplaceInFile(m_dir.File("data/xml/sound.xml"), "<part name=\"chapter1_location1\"/>", sounds + "</part>");
+        std::string next;
+        for (const char* pId : {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine",
+                                "coin_put"})
+            next += std::string("<sample id=\"") + pId + "\" file=\"chapter4/" + pId + ".wav\"/>";
+        Content::InsertBefore(m_dir.File("data/xml/sound.xml"), "</parts>",
+                              "<part name=\"chapter4\">" + next + "</part><part name=\"chapter4_location0\"/>"
+                              "<part name=\"chapter4_location1\"/><part name=\"chapter4_ho1\"/>");
+    }
+
+    CPartGame* Part() const { return m_app.Current<CPartGame>(); }
+    CQuestObject* Object(const char* pBlockName) const
+    {
+        for (CQuestObject* pObject : Part()->m_questObjects)
+            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
+                return pObject;
+        return nullptr;
+    }
+    const char* CurrentLocation() const
+    {
+        return Part()->GetCurrentLocation() != nullptr ? Part()->GetCurrentLocation()->m_name.CStr() : "";
+    }
+    void Frames(int32_t nCount)
+    {
+        for (int32_t i = 0; i < nCount; ++i) {
+            m_fTime += kRoadStep;
+            try {
+                m_app.StepUpdate(m_fTime, kRoadStep);
+                m_app.Update(m_fTime, kRoadStep);
+            } catch (const Engine::CException& e) {
+                ADD_FAILURE() << "at " << m_fTime << ": " << e.GetMessage().CStr();
+                throw;
+            }
+            m_app.ReleaseButtons();
+        }
+    }
+    void PressAt(const CVector2& point, int32_t nFramesAfter = 5)
+    {
+        m_app.PressLeft(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+        Frames(1 + nFramesAfter);
+    }
+    // The centre of the object's place object on the screen.
+    CVector2 Centre(const char* pBlockName) const
+    {
+        const CQuestObject* pObject = Object(pBlockName);
+        EXPECT_NE(pObject, nullptr) << pBlockName;
+        if (pObject == nullptr)
+            return {};
+        return Part()->m_ViewMatrix.TransformPoint(
+            {(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
+             (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
+    }
+    // The centre of the item's cell in the inventory on the screen.
+    CVector2 CellOf(const char* pBlockName) const
+    {
+        CInventoryPanel& inventory = *Part()->GetInventory();
+        const int32_t nIndex = inventory.IndexOf(Object(pBlockName));
+        EXPECT_GE(nIndex, 0) << pBlockName << " is not in the inventory";
+        return Part()->m_HudMatrix.TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
+    }
+    void SelectInInventory(const char* pBlockName)
+    {
+        CInventoryPanel& inventory = *Part()->GetInventory();
+        const Engine::Geometry::CPoint cell = inventory.ScreenToPanel(CellOf(pBlockName));
+        inventory.UpdateSelection(0, cell.x, cell.y, nullptr, m_fTime, 0.0);
+        Frames(5);
+    }
+    // Plays from the start up to the open safe: the key picked up and used on the door.
+    void PlayToTheSafe()
+    {
+        try {
+            m_app.StartGamePart(false);
+        } catch (const Engine::CException& e) {
+            FAIL() << e.GetMessage().CStr();
+        }
+        ASSERT_NE(Part(), nullptr);
+        Frames(20);
+        ASSERT_STREQ(CurrentLocation(), "location1");
+        PressAt(Centre("key"), 100);
+        ASSERT_TRUE(Object("key")->m_bInInventory) << "the key is picked up";
+        // The test content's HUD buttons lie over the first cells: the press goes to the panel as its input
+        // step hands it on.
+        SelectInInventory("key");
+        ASSERT_EQ(Part()->GetInventory()->m_pSelected, Object("key"));
+        PressAt(Centre("door"), 50);
+        ASSERT_LT(Part()->GetInventory()->IndexOf(Object("key")), 0) << "the key is used up on the door";
+        ASSERT_TRUE(Part()->GetCurrentLocation()->GetActiveLogicObject()) << "the safe is open to play";
+    }
+
+    TestSupport::CLogCapture m_log;
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    double m_fTime = 0.0;
+};
+
+TEST_F(ChapterRoad, TheChapterPlaysThroughFromTheKeyToTheNextChapter)
+{
+    PlayToTheSafe();
+    if (HasFatalFailure())
+        return;
+    // The safe: the roll turned to 9 (one step shows 9), then the lever.
+    CPartGame* pPart = Part();
+    PlaceSDK::CPlaceFile& place = *pPart->GetCurrentLocation()->m_pPlace;
+    const Engine::Geometry::CRect roll = PlaceSDK::ObjectScreenRect(place.FindObject("roll_1")->GetObject().GetTransform());
+    PressAt({(roll.left + roll.right) / 2.0f, (roll.top + roll.bottom) / 2.0f}, 30);
+    Frames(200);
+    ASSERT_STREQ(CurrentLocation(), "ho1") << "the open safe leads into the scene";
+
+    // The scene: each item clicked flies to its word; the list strikes it.
+    CQuestLocationController* pScene = pPart->GetCurrentLocation();
+    for (const char* pName : kRoadItems) {
+        CQuestObject* pItem = Object(pName);
+
+        ASSERT_TRUE(pItem->m_bHOItem && pItem->m_bActive) << pName;
+
+        PressAt(Centre(pName), 1);
+        ASSERT_TRUE(pItem->IsPickedUp()) << pName << " is taken by its click";
+        const Engine::Geometry::CPoint word = pPart->GetInventory()->GetClassicListSlotCenter(pScene, pItem);
+        const CVector2 target = pPart->m_HudMatrix.TransformPoint({static_cast<float>(word.x), static_cast<float>(word.y)});
+        EXPECT_NEAR(pItem->m_FlightTarget.x, target.x, 0.5f) << pName << " flies to its word";
+        EXPECT_NEAR(pItem->m_FlightTarget.y, target.y, 0.5f) << pName << " flies to its word";
+        EXPECT_GT(target.x + target.y, 0.0f);
+        EXPECT_FALSE(pPart->GetInventory()->IndexOf(pItem) >= 0) << pName << " takes no cell";
+        Frames(100);
+        EXPECT_TRUE(pItem->m_bDone) << pName << " is found";
+    }
+    Frames(200);
+    EXPECT_EQ(pPart->m_nHOScenes, 1) << "the scene is won";
+    EXPECT_FALSE(pPart->m_bHiddenResultOpen) << "no item to show: nothing waits for the result dialog";
+    EXPECT_STREQ(CurrentLocation(), "location1") << "the won scene leads back";
+
+    // The mini-game started by the scene's block; its win ends the chapter.
+    auto* pMiniGame = dynamic_cast<CRoadTestMiniGame*>(m_app.GetCurrentMiniGame().Get());
+    ASSERT_NE(pMiniGame, nullptr) << "the scene's end starts the mini-game";
+    pMiniGame->Win();
+    Frames(300);
+    EXPECT_FALSE(m_app.GetCurrentMiniGame());
+    ASSERT_NE(Part(), nullptr);
+    EXPECT_NE(Part(), pPart) << "the chapter's end starts the next chapter";
+    EXPECT_EQ(Part()->GetChapterId(), 3);
+    EXPECT_EQ(m_app.GetProfileObject()->m_nStoryChapterSlot, 1);
+    for (const std::string& line : m_log.Lines())
+        EXPECT_EQ(line.find("EXCEPTION"), std::string::npos) << line;
+}
+
+TEST_F(ChapterRoad, ASaveResumesAtTheSamePlaceWithTheSameInventory)
+{
+    PlayToTheSafe();
+    if (HasFatalFailure())
+        return;
+    Frames(10);
+    m_app.SaveChapterState();
+    m_app.StartGamePart(true);
+    Frames(20);
+    EXPECT_STREQ(CurrentLocation(), "location1");
+    EXPECT_FALSE(Object("key")->m_bInInventory) << "the key was used up";
+    EXPECT_LT(Part()->GetInventory()->IndexOf(Object("key")), 0);
+    EXPECT_TRUE(Part()->GetCurrentLocation()->GetActiveLogicObject()) << "the safe is still open";
+}
+
+TEST_F(ChapterRoad, EscapeAsThePlatformsKeyboardHoldsItOpensThePause)
+{
+    m_app.StartGamePart(false);
+    Frames(20);
+    ASSERT_FALSE(Part()->m_pPauseDlg);
+    // The platform's keyboards store 1 for a held key.
+    m_app.m_pInput->GetKeyboard().m_keys[1] = 1;
+    m_app.m_pInput->GetKeyboard().m_prevKeys[1] = 0;
+    m_fTime += kRoadStep;
+    m_app.StepUpdate(m_fTime, kRoadStep);
+    ASSERT_TRUE(Part()->m_pPauseDlg);
+    EXPECT_TRUE(Part()->m_pPauseDlg->m_bShowRequested);
+    m_app.ReleaseKeys();
+}
+
+}  // namespace

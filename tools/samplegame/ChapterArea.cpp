@@ -39,8 +39,6 @@ constexpr uint32_t kMoveToLocation = 0x80;
 constexpr uint32_t kStartMiniGame = 0x2000;
 
 constexpr uint32_t kInk = Rgba(20, 20, 28);
-constexpr uint32_t kPale = Rgba(226, 232, 240);
-constexpr uint32_t kGold = Rgba(236, 196, 92);
 
 // The words of the hidden-object scene, one per item.
 struct SHiddenItem {

@@ -15,8 +15,6 @@ namespace {
 
 using Content::SImage;
 
-constexpr uint32_t kPale = Rgba(226, 232, 240);
-
 // A button's four looks (normal, hover, pressed, disabled) with its word on each.
 std::vector<SImage> ButtonLooks(const CSampleFont& font, int32_t w, int32_t h, const std::string& label)
 {

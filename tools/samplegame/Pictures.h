@@ -14,6 +14,10 @@ constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
     return r | (g << 8) | (b << 16) | (a << 24);
 }
 
+// The sample's palette: the pale and gold of its lettering and frames.
+constexpr uint32_t kPale = Rgba(226, 232, 240);
+constexpr uint32_t kGold = Rgba(236, 196, 92);
+
 // Top to bottom from one colour to the other, over the whole picture.
 void FillGradient(Content::SImage& image, uint32_t top, uint32_t bottom);
 // Left to right within a rectangle.

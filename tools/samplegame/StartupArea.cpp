@@ -29,8 +29,6 @@ const char* const kSubtitle = "The Hollowed Ashwaker";
 
 constexpr uint32_t kDusk = Rgba(18, 24, 58);
 constexpr uint32_t kSea = Rgba(12, 74, 96);
-constexpr uint32_t kGold = Rgba(236, 196, 92);
-constexpr uint32_t kPale = Rgba(226, 232, 240);
 
 // The labels of the pictures, drawn with glyphs of the same face as the game's fonts.
 struct SLabelFonts {

@@ -13,6 +13,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
@@ -63,7 +64,7 @@ public:
 const bool s_bRoadMiniGameRegistered = [] {
     Engine::Reflection::CClassRegistration<CRoadTestMiniGame>("CRoadTestMiniGame")
         .Base<CMiniGame>()
-        .Constructor<Engine::CGameApplication*>({"pApp"});
+        .Constructor<CAppArgument>({"pApp"});
     return true;
 }();
 

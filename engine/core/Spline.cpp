@@ -175,7 +175,12 @@ CSpline::CSegmentPos CSpline::ParameterToSegment(float u) const
         u = std::clamp(u, 0.0f, 1.0f);
     const float x = static_cast<float>(nSegments) * u;
     CSegmentPos pos;
-    pos.segment = std::clamp(static_cast<int>(std::floor(x)), 0, std::max(nSegments - 1, 0));
+    // A parameter that is no number (a damaged path) reads as the start; the segment is held in range before it
+    // becomes an integer, so no parameter, however large, overflows it.
+    if (std::isnan(x))
+        return pos;
+    pos.segment =
+        static_cast<int>(std::clamp(std::floor(x), 0.0f, static_cast<float>(std::max(nSegments - 1, 0))));
     pos.t = x - static_cast<float>(pos.segment);
     return pos;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -171,6 +172,15 @@ TEST(Spline, ParameterToSegmentSplitsUniformly)
         EXPECT_EQ(pos.segment, c.segment) << c.bClosed << " " << c.u;
         EXPECT_FLOAT_EQ(pos.t, c.t) << c.bClosed << " " << c.u;
     }
+    // Parameters a damaged file can hold: no number reads as the start, an endless or huge one stays on the last
+    // segment of a closed path.
+    spline.SetClosed(true);
+    const CSpline::CSegmentPos nan = spline.ParameterToSegment(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(nan.segment, 0);
+    EXPECT_EQ(nan.t, 0.0f);
+    for (float u : {std::numeric_limits<float>::infinity(), 3e9f})
+        EXPECT_EQ(spline.ParameterToSegment(u).segment, 3) << u;
+    EXPECT_EQ(spline.ParameterToSegment(-std::numeric_limits<float>::infinity()).segment, 0);
 }
 
 TEST(Spline, SegmentToParameterInvertsGetPoint)

@@ -20,6 +20,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
+#include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
@@ -353,7 +354,7 @@ TEST_F(StrategyGuide, MeasuringAContentPageNeedsTheBullet)
 
 // --- The dialogs ---
 
-class BookDialogs : public ::testing::Test {
+class BookDialogs : public ::testing::Test, protected TestSupport::CNullDesktop {
 protected:
     BookDialogs()
     {
@@ -372,12 +373,6 @@ protected:
             builder.CreateControls(CRefPtr<Engine::Controls::CBaseControl>(desktop.GetRoot()), place.Layer(), nullptr);
         return CRefPtr<T>(Engine::DynamicCast<T>(pDialog.Get()));
     }
-
-    Engine::CInput input{nullptr};
-    TestSupport::CNullGraphics graphics{&input};
-    Engine::Controls::CDesktopManager desktop{&graphics};
-    Engine::Controls::CControlsBuilder builder{&desktop};
-    TestSupport::CPlaceBuilder place;
 };
 
 TEST_F(BookDialogs, TheNotebookNumbersItsSpreadAndBlocksTheOpenTabOnly)

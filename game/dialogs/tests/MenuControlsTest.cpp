@@ -13,6 +13,7 @@
 #include "engine/reflection/Binders.h"
 #include "engine/reflection/Type.h"
 #include "engine/reflection/Value.h"
+#include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 
@@ -29,7 +30,7 @@ using Engine::Controls::STYLE_INPUT_BLOCKED;
 using Engine::Controls::STYLE_VISIBLE;
 
 // A desktop with the controls builder; a dialog of a class built from a layer with children of their classes.
-class MenuControlsTest : public ::testing::Test {
+class MenuControlsTest : public ::testing::Test, protected TestSupport::CNullDesktop {
 protected:
     MenuControlsTest()
     {
@@ -63,12 +64,6 @@ protected:
     {
         return Engine::DynamicCast<T>(dialog.FindChild(nId).Get());
     }
-
-    Engine::CInput input{nullptr};
-    TestSupport::CNullGraphics graphics{&input};
-    Engine::Controls::CDesktopManager desktop{&graphics};
-    Engine::Controls::CControlsBuilder builder{&desktop};
-    TestSupport::CPlaceBuilder place;
 };
 
 void Step(CBaseControl& control, double& dNow, double dUntil, double dt = 0.01)

@@ -9,6 +9,7 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 
@@ -28,7 +29,7 @@ using Engine::Controls::STYLE_INPUT_BLOCKED;
 
 // A desktop of the design size with the controls builder, and dialogs built from a layer of the place: the dialog
 // object first, then its children by id.
-class QuestDialogTest : public ::testing::Test {
+class QuestDialogTest : public ::testing::Test, protected TestSupport::CNullDesktop {
 protected:
     QuestDialogTest()
     {
@@ -59,12 +60,6 @@ protected:
         pChild->SetFocus();
         ASSERT_TRUE(pChild->HasFocus());
     }
-
-    Engine::CInput input{nullptr};
-    TestSupport::CNullGraphics graphics{&input};
-    Engine::Controls::CDesktopManager desktop{&graphics};
-    Engine::Controls::CControlsBuilder builder{&desktop};
-    TestSupport::CPlaceBuilder place;
 };
 
 // Runs the dialog's updates in steps of dt up to the time (from the time given).

@@ -19,6 +19,7 @@
 #include "game/dialogs/menu/MenuControls.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/dialogs/menu/MenuStatic.h"
+#include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 
@@ -205,7 +206,7 @@ TEST(MenuClassTable, NineMenuBaseClassesCarryTheMenuPartSecondAtItsRealOffset)
 }
 
 // A desktop with the controls builder, the way a screen builds a layer of its place file.
-class MenuClassBuilder : public ::testing::Test {
+class MenuClassBuilder : public ::testing::Test, protected TestSupport::CNullDesktop {
 protected:
     MenuClassBuilder()
     {
@@ -221,12 +222,6 @@ protected:
         return builder.CreateControlFromPlaceObject(place.Layer()->GetObject(0), nullptr,
                                                     Engine::CRefPtr<Engine::Controls::CBaseControl>(desktop.GetRoot()));
     }
-
-    Engine::CInput input{nullptr};
-    TestSupport::CNullGraphics graphics{&input};
-    Engine::Controls::CDesktopManager desktop{&graphics};
-    Engine::Controls::CControlsBuilder builder{&desktop};
-    TestSupport::CPlaceBuilder place;
 };
 
 TEST_F(MenuClassBuilder, DefaultStylesComeFromTheClassOrItsRegisteredBases)

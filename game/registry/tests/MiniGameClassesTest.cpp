@@ -25,8 +25,8 @@
 #include "game/minigames/MiniGameSpiritBoard.h"
 #include "game/minigames/MinigameDummies.h"
 #include "game/registry/ConstructorArguments.h"
-#include "game/registry/tests/BoxedArguments.h"
 #include "game/registry/tests/CountingAllocator.h"
+#include "tests/support/BoxedValues.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
@@ -44,8 +44,8 @@ using Engine::Reflection::CType;
 using Engine::Reflection::CValue;
 using Engine::Reflection::CValueList;
 using Engine::Reflection::DescriptorOf;
-using RegistryTest::ArgumentList;
-using RegistryTest::BoxedArgument;
+using TestSupport::Arguments;
+using TestSupport::Boxed;
 
 CType* MiniGameTableFind(const char* pName)
 {
@@ -146,8 +146,8 @@ TEST(MiniGameClassTable, TheAppArgumentIsANamelessKeyOfItsOwnWithoutAConstForm)
     EXPECT_EQ(static_cast<Engine::CGameApplication*>(ConvertAppArgument(MiniGameBoxedApp(&app))), &app);
     EXPECT_EQ(static_cast<Engine::CGameApplication*>(ConvertAppArgument(MiniGameBoxedApp(nullptr))), nullptr);
     CRefPtr<CMiniGameClassesUnrelated> pUnrelated(new CMiniGameClassesUnrelated());
-    const CValue refused[] = {BoxedArgument(pUnrelated.Get()),
-                              BoxedArgument(static_cast<Engine::CGameApplication*>(&app)), BoxedArgument(int32_t{1}),
+    const CValue refused[] = {Boxed(pUnrelated.Get()),
+                              Boxed(static_cast<Engine::CGameApplication*>(&app)), Boxed(int32_t{1}),
                               CValue()};
     for (const CValue& value : refused)
         EXPECT_EQ(TestSupport::ErrorOf([&] { ConvertAppArgument(value); }), "Unable to convert");
@@ -188,7 +188,7 @@ TEST_F(MiniGameCreation, TheRegistryMakesTheClassFromTheFirstValueTypedAsItsOwnP
     ASSERT_NE(pType, nullptr);
     RegistryTest::CCountingAllocator allocator;
     CValue result;
-    pType->CreateInstance(ArgumentList({MiniGameBoxedApp(&m_app), BoxedArgument(int32_t{7})}), &allocator, result);
+    pType->CreateInstance(Arguments({MiniGameBoxedApp(&m_app), Boxed(int32_t{7})}), &allocator, result);
     EXPECT_EQ(allocator.m_nAllocations, 1);
     ASSERT_EQ(result.GetHolder()->GetType(), DescriptorOf<CMiniGameFishing*>());
     CMiniGameFishing* pFishing = Engine::Reflection::Unbox<CMiniGameFishing*>(result);
@@ -202,7 +202,7 @@ TEST_F(MiniGameCreation, TheRegistryMakesTheClassFromTheFirstValueTypedAsItsOwnP
 
     // An allocator with no memory gives a null game.
     allocator.m_bRefuse = true;
-    pType->CreateInstance(ArgumentList({MiniGameBoxedApp(&m_app)}), &allocator, result);
+    pType->CreateInstance(Arguments({MiniGameBoxedApp(&m_app)}), &allocator, result);
     EXPECT_EQ(Engine::Reflection::Unbox<CMiniGameFishing*>(result), nullptr);
 }
 
@@ -212,10 +212,10 @@ TEST_F(MiniGameCreation, ListsWithoutTheApplicationFirstAreRefusedBeforeAnyMemor
     ASSERT_NE(pType, nullptr);
     CRefPtr<CMiniGameClassesUnrelated> pUnrelated(new CMiniGameClassesUnrelated());
     const CValueList refused[] = {
-        ArgumentList({}),
-        ArgumentList({BoxedArgument(int32_t{1}), MiniGameBoxedApp(&m_app)}),
-        ArgumentList({BoxedArgument(pUnrelated.Get())}),
-        ArgumentList({BoxedArgument(static_cast<Engine::CGameApplication*>(&m_app))}),
+        Arguments({}),
+        Arguments({Boxed(int32_t{1}), MiniGameBoxedApp(&m_app)}),
+        Arguments({Boxed(pUnrelated.Get())}),
+        Arguments({Boxed(static_cast<Engine::CGameApplication*>(&m_app))}),
     };
     RegistryTest::CCountingAllocator allocator;
     for (const CValueList& args : refused) {
@@ -243,7 +243,7 @@ TEST(MiniGameCreationWithoutContent, AFailingConstructorGivesTheMemoryBack)
     CValue result;
     EXPECT_EQ(TestSupport::ErrorOf([&] {
                   MiniGameTableFind("CMiniGameMaze")
-                      ->CreateInstance(ArgumentList({MiniGameBoxedApp(&app)}), &allocator, result);
+                      ->CreateInstance(Arguments({MiniGameBoxedApp(&app)}), &allocator, result);
               }),
               "Couldn't find spr file 'spr/fonts.spr'");
     EXPECT_EQ(allocator.m_nAllocations, 1);

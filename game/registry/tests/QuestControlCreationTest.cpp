@@ -11,6 +11,7 @@
 #include "game/dialogs/QuestDialogs.h"
 #include "game/dialogs/QuestStatics.h"
 #include "game/registry/tests/CountingAllocator.h"
+#include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 
@@ -35,7 +36,7 @@ CRefPtr<CBaseControl> MakeControlByName(const char* pName)
 
 // A desktop of the design size with the controls builder; dialogs come from a layer of the place, the dialog object
 // first, then its children by id.
-class QuestControlCreation : public ::testing::Test {
+class QuestControlCreation : public ::testing::Test, protected TestSupport::CNullDesktop {
 protected:
     QuestControlCreation()
     {
@@ -57,12 +58,6 @@ protected:
             builder.CreateControls(CRefPtr<CBaseControl>(desktop.GetRoot()), place.Layer(), nullptr);
         return CRefPtr<T>(Engine::DynamicCast<T>(pDialog.Get()));
     }
-
-    Engine::CInput input{nullptr};
-    TestSupport::CNullGraphics graphics{&input};
-    Engine::Controls::CDesktopManager desktop{&graphics};
-    Engine::Controls::CControlsBuilder builder{&desktop};
-    TestSupport::CPlaceBuilder place;
 };
 
 TEST_F(QuestControlCreation, APlaceObjectsClassWithTheClassWordBuildsThatVeryClass)

@@ -15,11 +15,11 @@
 #include "game/quest/QuestPaintObject.h"
 #include "game/quest/QuestSkipButtonObject.h"
 #include "game/registry/ConstructorArguments.h"
-#include "game/registry/tests/BoxedArguments.h"
 #include "game/registry/tests/CountingAllocator.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
+#include "tests/support/BoxedValues.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogicBuilder.h"
@@ -45,8 +45,8 @@ CType* ObjectCreationFind(const char* pName)
     return Engine::Reflection::GetTypeRegistry().GetInstance().FindType(Engine::CString(pName));
 }
 
-using RegistryTest::ArgumentList;
-using RegistryTest::BoxedArgument;
+using TestSupport::Arguments;
+using TestSupport::Boxed;
 
 // A game part over the chapter content, with an action-object block that carries the two flags every puzzle reads.
 class QuestObjectCreation : public ::testing::Test {
@@ -96,7 +96,7 @@ TEST_F(QuestObjectCreation, APuzzleIsMadeFromTheGamePartAndItsBlockBoxedAsItsOwn
     CType* pType = ObjectCreationFind("CQuestLogicObjectChapter2Clock");
     ASSERT_NE(pType, nullptr);
     // A third value is not looked at.
-    for (const CValueList& args : {ArgumentList({Part(), Block()}), ArgumentList({Part(), Block(), BoxedArgument(5)})}) {
+    for (const CValueList& args : {Arguments({Part(), Block()}), Arguments({Part(), Block(), Boxed(5)})}) {
         CValue result;
         pType->CreateInstance(args, &m_allocator, result);
         ASSERT_NE(result.GetHolder(), nullptr);
@@ -119,8 +119,8 @@ TEST_F(QuestObjectCreation, APuzzleRefusesArgumentsOutOfOrderMissingOrNullBefore
     CType* pType = ObjectCreationFind("CQuestLogicObjectChapter2Clock");
     ASSERT_NE(pType, nullptr);
     // The plain pointers are not the arguments' types.
-    for (const CValueList& args : {ArgumentList({Block(), Part()}), ArgumentList({Part()}), ArgumentList({}),
-                                   ArgumentList({BoxedArgument<CPartGame*>(&m_part), BoxedArgument(m_pBlock)})}) {
+    for (const CValueList& args : {Arguments({Block(), Part()}), Arguments({Part()}), Arguments({}),
+                                   Arguments({Boxed<CPartGame*>(&m_part), Boxed(m_pBlock)})}) {
         CValue result;
         try {
             pType->CreateInstance(args, &m_allocator, result);
@@ -134,7 +134,7 @@ TEST_F(QuestObjectCreation, APuzzleRefusesArgumentsOutOfOrderMissingOrNullBefore
     EXPECT_EQ(TestSupport::ErrorOf([&] {
                   CValue noBlock;
                   BoxActionObjectBlockArgument(noBlock, nullptr);
-                  pType->CreateInstance(ArgumentList({Part(), noBlock}), &m_allocator, result);
+                  pType->CreateInstance(Arguments({Part(), noBlock}), &m_allocator, result);
               }),
               "Unable to convert");
     EXPECT_EQ(m_allocator.m_nAllocations, 0);
@@ -146,7 +146,7 @@ TEST_F(QuestObjectCreation, AnAllocatorThatGivesNoMemoryMakesANullPuzzleAndConst
     const int32_t nWeak = m_part.GetWeakCount();
     m_allocator.m_bRefuse = true;
     CValue result;
-    ObjectCreationFind("CQuestLogicObjectChapter2Clock")->CreateInstance(ArgumentList({Part(), Block()}), &m_allocator,
+    ObjectCreationFind("CQuestLogicObjectChapter2Clock")->CreateInstance(Arguments({Part(), Block()}), &m_allocator,
                                                                          result);
     ASSERT_NE(result.GetHolder(), nullptr);
     EXPECT_EQ(result.GetHolder()->GetType(), Engine::Reflection::DescriptorOf<CQuestLogicObjectChapter2Clock*>());
@@ -158,7 +158,7 @@ TEST_F(QuestObjectCreation, AnAllocatorThatGivesNoMemoryMakesANullPuzzleAndConst
 TEST_F(QuestObjectCreation, TypedCreationInsistsOnTheBaseTheCallerAsksFor)
 {
     CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(ObjectCreationFind("CQuestObject"),
-                                                                               ArgumentList({Part()}), &m_allocator);
+                                                                               Arguments({Part()}), &m_allocator);
     EXPECT_EQ(m_allocator.m_live, std::set<void*>{pObject});
     EXPECT_EQ(pObject->GetType(), CQuestObject::GetStaticType());
     pObject->~CQuestObject();
@@ -166,7 +166,7 @@ TEST_F(QuestObjectCreation, TypedCreationInsistsOnTheBaseTheCallerAsksFor)
 
     // A dialog is no quest object, nor a quest object a puzzle: refused before any memory is taken.
     try {
-        Engine::Reflection::CreateInstanceOf<CQuestObject>(ObjectCreationFind("CPuzzleDlg"), ArgumentList({Part()}),
+        Engine::Reflection::CreateInstanceOf<CQuestObject>(ObjectCreationFind("CPuzzleDlg"), Arguments({Part()}),
                                                            &m_allocator);
         ADD_FAILURE() << "a dialog made as a quest object";
     } catch (int nCode) {
@@ -174,7 +174,7 @@ TEST_F(QuestObjectCreation, TypedCreationInsistsOnTheBaseTheCallerAsksFor)
     }
     try {
         Engine::Reflection::CreateInstanceOf<CQuestLogicObject>(ObjectCreationFind("CQuestPaintObject"),
-                                                                ArgumentList({Part(), Block()}));
+                                                                Arguments({Part(), Block()}));
         ADD_FAILURE() << "a quest object made as a puzzle";
     } catch (int nCode) {
         EXPECT_EQ(nCode, 1);
@@ -182,7 +182,7 @@ TEST_F(QuestObjectCreation, TypedCreationInsistsOnTheBaseTheCallerAsksFor)
     EXPECT_EQ(m_allocator.m_nAllocations, 1);
 
     CRefPtr<CQuestLogicObject> pBoard(Engine::Reflection::CreateInstanceOf<CQuestLogicObject>(
-        ObjectCreationFind("CQuestLogicObjectErasingBoard"), ArgumentList({Part(), Block()})));
+        ObjectCreationFind("CQuestLogicObjectErasingBoard"), Arguments({Part(), Block()})));
     EXPECT_NE(Engine::DynamicCast<CQuestLogicObjectErasingBoard>(pBoard.Get()), nullptr);
 }
 
@@ -195,7 +195,7 @@ TEST_F(QuestObjectCreation, TheCanvasObjectsShowTheBrushAndTheExitButtonGlowsAtI
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pName);
         CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(
-            ObjectCreationFind(c.pName), ArgumentList({Part()}), &m_allocator);
+            ObjectCreationFind(c.pName), Arguments({Part()}), &m_allocator);
         EXPECT_EQ(pObject->m_nCursorType, c.nCursor);
         if (auto* pExit = Engine::DynamicCast<CQuestExitButtonObject>(pObject)) {
             EXPECT_FLOAT_EQ(pExit->m_fHoverSpeed, 2.0f);
@@ -222,7 +222,7 @@ TEST_F(QuestObjectCreation, CastsFindTheirClassOrNull)
     EXPECT_NE(Engine::DynamicCast<LogicSDK::CLogicCounterBlock>(pCounter), nullptr);
 
     CQuestObject* pSkip = Engine::Reflection::CreateInstanceOf<CQuestObject>(
-        ObjectCreationFind("CQuestSkipButtonObject"), ArgumentList({Part()}), &m_allocator);
+        ObjectCreationFind("CQuestSkipButtonObject"), Arguments({Part()}), &m_allocator);
     EXPECT_EQ(Engine::DynamicCast<CQuestExitButtonObject>(pSkip), nullptr);
     EXPECT_EQ(Engine::DynamicCast<CQuestSkipButtonObject>(pSkip), pSkip);
     pSkip->~CQuestObject();
@@ -266,7 +266,7 @@ TEST_F(QuestObjectCreation, EachQuestObjectAndPuzzleMadeAndDestroyedOnceLeavesCo
     for (const char* pName : objects) {
         SCOPED_TRACE(pName);
         CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(ObjectCreationFind(pName),
-                                                                                   ArgumentList({Part()}), &m_allocator);
+                                                                                   Arguments({Part()}), &m_allocator);
         EXPECT_EQ(Engine::Reflection::DescriptorOf(pObject->GetType()), ObjectCreationFind(pName));
         pObject->~CQuestObject();
         m_allocator.Free(pObject);
@@ -276,7 +276,7 @@ TEST_F(QuestObjectCreation, EachQuestObjectAndPuzzleMadeAndDestroyedOnceLeavesCo
     for (const char* pName : puzzles) {
         SCOPED_TRACE(pName);
         CQuestLogicObject* pPuzzle = Engine::Reflection::CreateInstanceOf<CQuestLogicObject>(
-            ObjectCreationFind(pName), ArgumentList({Part(), Block()}), &m_allocator);
+            ObjectCreationFind(pName), Arguments({Part(), Block()}), &m_allocator);
         EXPECT_EQ(pPuzzle->GetRefCount(), 0);
         EXPECT_EQ(Engine::Reflection::DescriptorOf(pPuzzle->GetType()), ObjectCreationFind(pName));
         pPuzzle->~CQuestLogicObject();

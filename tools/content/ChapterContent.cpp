@@ -93,6 +93,8 @@ std::vector<SPlaceLayer> RoadGameDialogs()
     const char* const kButton = "CPuzzleButton";
     SPlaceObject menuRoot{"menubutton_root", 904.0f, 8.0f, 112.0f, 48.0f, "", ""};
     menuRoot.strings = {{"class", "CQuestMenuButtonDlg"}};
+    // Shown from the start: the game part lays it out by the inventory but never shows it itself.
+    menuRoot.bools = {{"visible", true}};
     SPlaceLayer menuButton{"menubutton",
                            {menuRoot, ControlAt(1001, kButton, 908.0f, 12.0f, 104.0f, 40.0f, kGame, "hud_button", "Menu")}};
     // The other buttons of the bar are not shown on a desktop.

@@ -187,8 +187,12 @@ void WriteGameSettings(const std::string& data) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<game>\n<settings";
     for (const auto& [name, value] : settings)
         xml += std::string("\n  ") + name + "=\"" + value + "\"";
-    for (const auto& [name, value] : Content::ChapterSettings())
-        xml += "\n  " + name + "=\"" + value + "\"";
+    for (const auto& [name, value] : Content::ChapterSettings()) {
+        // The inventory's row starts far enough from the left for the pause button, which stands 144 pixels left
+        // of the first cell.
+        const std::string given = name == "inventory_one_decor_width" ? std::string("160") : value;
+        xml += "\n  " + name + "=\"" + given + "\"";
+    }
     for (const auto& [name, value] : Content::MiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
     xml += GridMiniGameSettings();

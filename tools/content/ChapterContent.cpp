@@ -615,11 +615,16 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 // The inventory panel's item caption: its balloon and, inside it, its text box.
                 Plain("QuestInventoryHint", {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""},
                                             {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}})};
-    if (data.bRoadDialogs)
+    if (data.bRoadDialogs) {
         for (SPlaceLayer& road : RoadGameDialogs())
             for (SPlaceLayer& layer : gameLayers)
                 if (layer.name == road.name)
                     layer = road;
+        // The HUD is shown from the start, like the pause button: the game part shows and hides its buttons only.
+        for (SPlaceLayer& layer : gameLayers)
+            if (layer.name == "menu")
+                layer.objects.front().bools.emplace_back("visible", true);
+    }
     writePlace("place/game.place", std::move(gameLayers));
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CQuestTrophyRoomDlg", {1001, 2006, 2007}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001, 2012}),

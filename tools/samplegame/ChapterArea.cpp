@@ -103,11 +103,12 @@ CLogicBlock* Object(CLogicDocument& document, const std::string& name, int32_t n
     return pBlock;
 }
 
-CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t nType)
+// nFlags: 1 the block's game can be won, 2 it may be skipped.
+CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t nType, int32_t nFlags = 0)
 {
     CLogicBlock* pBlock = Add(document, document.CreateActionObjectBlock(), pName);
     LogicSDK::SetEnumProperty(pBlock->m_properties, "ActionObjectType", nType, nullptr);
-    LogicSDK::SetFlagsProperty(pBlock->m_properties, "ActionObjectFlags", 0, nullptr);
+    LogicSDK::SetFlagsProperty(pBlock->m_properties, "ActionObjectFlags", nFlags, nullptr);
     return pBlock;
 }
 
@@ -139,7 +140,7 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     Wire(document, pSafe, 1, Find(document, "ho1"), 0, kMoveToLocation);
 
     // The finished scene returns to location1 and opens the piano, whose end is the chapter's.
-    CLogicBlock* pPiano = ActionObject(document, "piano", 1);
+    CLogicBlock* pPiano = ActionObject(document, "piano", 1, 3);
     SetString(pPiano, "MiniGameClass", "CMiniGamePiano");
     Content::SetPlaceFileProperty(*pPiano, "PlaceFile", PlaceOf(nChapter, "minigame_piano"));
     SetString(pPiano, "MenuPlaceFile", PlaceOf(nChapter, "minigame_menu").c_str());

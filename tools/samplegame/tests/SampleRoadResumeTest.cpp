@@ -9,12 +9,14 @@
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
+#include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/MemFile.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/mainmenu/MainMenuState.h"
+#include "game/minigames/MiniGamePiano.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
@@ -28,6 +30,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,6 +40,8 @@ constexpr uint32_t kResumeStateMarker = 65540;
 // The application with its configuration file's path and the state it plays.
 class CResumeApp : public TestSupport::CGameTestApp {
 public:
+    // The sample's settings: no achievements.
+    CResumeApp() { m_bAchievements = false; }
     using CGameApplication::m_pCurrentState;
     void SetConfigPath(const std::string& path) { m_configPath = path.c_str(); }
 };
@@ -52,11 +57,17 @@ public:
         auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
         for (int i = 0; i < nFrames; ++i) {
             m_fNow += kStep;
-            desktop.RouteInput(desktop.GetInputTransform());
-            desktop.ProcessPostedMessages();
-            m_app.Update(m_fNow, kStep);
-            desktop.Tick(m_fNow, kStep);
-            m_app.StepUpdate(m_fNow, kStep);
+            try {
+                desktop.RouteInput(desktop.GetInputTransform());
+                desktop.ProcessPostedMessages();
+                m_app.Update(m_fNow, kStep);
+                desktop.Tick(m_fNow, kStep);
+                m_app.StepUpdate(m_fNow, kStep);
+            } catch (const Engine::CException& e) {
+                // The program's guard would stop here with this message.
+                ADD_FAILURE() << "EXCEPTION FOUND: " << e.GetMessage().CStr();
+                throw;
+            }
         }
     }
     // Frames until the condition holds, for at most twenty seconds.
@@ -143,32 +154,44 @@ void ExpectSavedChapter(CQuestProfile& profile)
     stream.Seek(0, CStream::SeekBegin);
 }
 
+// The files of the sample's road: start-up, chapters, screens, menu, mini-games and music.
+void WriteResumeSample(const std::string& folder)
+{
+    SampleGame::WriteStartup(folder, folder);
+    SampleGame::WriteChapter(folder);
+    SampleGame::WriteScreens(folder);
+    SampleGame::WriteMenu(folder);
+    SampleGame::WriteMiniGames(folder);
+    SampleGame::WriteMusic(folder);
+}
+
+// A new player's first chapter, in location1 with the tutorial's two balloons each gone with a click.
+void StartNewPlayersChapter(CResumeApp& app, CResumeDriver& road)
+{
+    app.AddActiveProfile("player").m_bGameModeChosen = true;
+    app.StartGamePart(false);
+    road.Frame(50);
+    ASSERT_EQ(LocationOf(app), "location1");
+    for (int i = 0; i < 6 && IsTutorialWaiting(app); ++i) {
+        road.Click(700, 150);
+        road.Frame(50);
+    }
+    ASSERT_FALSE(IsTutorialWaiting(app));
+}
+
 TEST(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWasLeft)
 {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteScreens(dir.Path());
-    SampleGame::WriteMenu(dir.Path());
-    SampleGame::WriteMiniGames(dir.Path());
-    SampleGame::WriteMusic(dir.Path());
+    WriteResumeSample(dir.Path());
     const std::string config = dir.File("GloamTides.cfg");
     {
         CResumeApp app;
         app.OpenContent(dir.Path());
         app.SetConfigPath(config);
-        app.AddActiveProfile("player").m_bGameModeChosen = true;
         CResumeDriver road(app);
-        app.StartGamePart(false);
-        road.Frame(50);
-        ASSERT_EQ(LocationOf(app), "location1");
-
-        // A new player's tutorial: its two balloons, each gone with a click.
-        for (int i = 0; i < 6 && IsTutorialWaiting(app); ++i) {
-            road.Click(700, 150);
-            road.Frame(50);
-        }
-        ASSERT_FALSE(IsTutorialWaiting(app));
+        StartNewPlayersChapter(app, road);
+        if (HasFatalFailure())
+            return;
 
         // The key at (330, 500), 64 x 40, picked up into the inventory.
         CQuestObject* pKey = ObjectOf(app, "key");
@@ -252,6 +275,95 @@ TEST(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWasLe
             return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get()) !=
                    nullptr;
         }));
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// The rest of the road in the same frames: the key on the door, the safe's roll turned to 9, the scene's three
+// words found, the piano's tune 2, 0, 1; the chapter ends and the game part of the next chapter in the order
+// (chapter id 3) follows, with the profile on to its second chapter.
+TEST(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
+{
+    TestSupport::CTempDir dir;
+    WriteResumeSample(dir.Path());
+    {
+        CResumeApp app;
+        app.OpenContent(dir.Path());
+        CResumeDriver road(app);
+        StartNewPlayersChapter(app, road);
+        if (HasFatalFailure())
+            return;
+        CQuestObject* pKey = ObjectOf(app, "key");
+        ASSERT_NE(pKey, nullptr);
+        road.Click(362, 520);
+        ASSERT_TRUE(road.FrameUntil([&] { return PartOf(app)->GetInventory()->IndexOf(pKey) == 0; }));
+        road.Frame(100);
+        const Engine::Geometry::CPoint cell = PartOf(app)->GetInventory()->GetItemScreenPosition(pKey);
+        road.Click(cell.x, cell.y);
+        road.Frame(10);
+        road.Click(180, 320);
+        CQuestLocationController* pLocation = PartOf(app)->GetCurrentLocation();
+        ASSERT_TRUE(road.FrameUntil([&] {
+            return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get()) !=
+                   nullptr;
+        }));
+        app.SetMouse(580, 280);
+        app.PressLeft(580, 280);
+        road.Frame();
+        for (int i = 0; i < 9; ++i) {
+            app.SetButton(0, true, true);
+            road.Frame();
+        }
+        app.SetButton(0, false, true);
+        road.Frame();
+        app.ReleaseButtons();
+        ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
+        road.Frame(100);
+
+        for (const auto& [x, y] : {std::pair{220, 270}, std::pair{552, 418}, std::pair{828, 268}}) {
+            road.Click(x, y);
+            road.Frame(100);
+        }
+        ASSERT_TRUE(road.FrameUntil([&] { return app.GetCurrentMiniGame() != nullptr; })) << LocationOf(app);
+        auto* pPiano = dynamic_cast<CMiniGamePiano*>(app.GetCurrentMiniGame().Get());
+        ASSERT_NE(pPiano, nullptr);
+        road.FrameUntil([&] { return !pPiano->m_bFadingIn; });
+        for (int nKey : {2, 0, 1})
+            road.Click(190 + 90 * nKey + pPiano->m_nX0, 300 + pPiano->m_nY0);
+        // The block lets its game be won.
+        EXPECT_TRUE(pPiano->IsWon());
+        ASSERT_TRUE(road.FrameUntil([&] { return app.GetCurrentMiniGame() == nullptr; }));
+
+        ASSERT_TRUE(road.FrameUntil([&] { return PartOf(app) != nullptr && PartOf(app)->GetChapterId() == 3; }));
+        EXPECT_EQ(app.GetProfileObject()->m_nStoryChapterSlot, 1);
+        EXPECT_EQ(LocationOf(app), "location1");
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// The HUD's hint button takes the player's press once the hint has charged: a hint is given and the charge starts
+// over.
+TEST(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
+{
+    TestSupport::CTempDir dir;
+    WriteResumeSample(dir.Path());
+    {
+        CResumeApp app;
+        app.OpenContent(dir.Path());
+        CResumeDriver road(app);
+        StartNewPlayersChapter(app, road);
+        if (HasFatalFailure())
+            return;
+        CPartGame& part = *PartOf(app);
+        Engine::Controls::CBaseControl* pHint = part.m_pHudDialog->FindChild(HudIds::kHintButton).Get();
+        ASSERT_NE(pHint, nullptr);
+        for (int i = 0; i < 4000 && part.m_fHintCharge < 1.0f; ++i)
+            road.Frame();
+        ASSERT_GE(part.m_fHintCharge, 1.0f);
+        EXPECT_TRUE(OnScreen(*pHint));
+        road.Click(*pHint);
+        EXPECT_EQ(part.m_nLocationHints, 1);
+        EXPECT_LT(part.m_fHintCharge, 0.5f);
     }
     CFileManager::GetInstance().Reset();
 }

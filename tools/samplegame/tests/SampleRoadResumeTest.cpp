@@ -179,29 +179,58 @@ void StartNewPlayersChapter(CResumeApp& app, CResumeDriver& road)
     ASSERT_FALSE(IsTutorialWaiting(app));
 }
 
-TEST(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWasLeft)
+// The key at (330, 500), 64 x 40, picked up: it is the inventory's one item.
+bool PickUpKey(const CResumeApp& app, CResumeDriver& road)
 {
-    TestSupport::CTempDir dir;
-    WriteResumeSample(dir.Path());
-    const std::string config = dir.File("GloamTides.cfg");
+    CQuestObject* pKey = ObjectOf(app, "key");
+    if (pKey == nullptr)
+        return false;
+    road.Click(362, 520);
+    const bool bTaken = road.FrameUntil([&] {
+        const auto& items = PartOf(app)->GetInventory()->m_items;
+        return items.size() == 1 && items[0].m_pObject == pKey;
+    });
+    road.Frame(100);
+    return bTaken;
+}
+
+// The key taken from its cell and used on the door at (120, 200), 120 x 240: the safe wakes.
+bool OpenDoorWithKey(const CResumeApp& app, CResumeDriver& road)
+{
+    CQuestObject* pKey = ObjectOf(app, "key");
+    if (pKey == nullptr)
+        return false;
+    const Engine::Geometry::CPoint cell = PartOf(app)->GetInventory()->GetItemScreenPosition(pKey);
+    road.Click(cell.x, cell.y);
+    road.Frame(10);
+    road.Click(180, 320);
+    CQuestLocationController* pLocation = PartOf(app)->GetCurrentLocation();
+    return pLocation != nullptr && road.FrameUntil([&] {
+        return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get()) != nullptr;
+    });
+}
+
+class SampleRoadResume : public ::testing::Test {
+protected:
+    void SetUp() override { WriteResumeSample(m_dir.Path()); }
+    void TearDown() override { CFileManager::GetInstance().Reset(); }
+
+    TestSupport::CTempDir m_dir;
+};
+
+TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWasLeft)
+{
+    const std::string config = m_dir.File("GloamTides.cfg");
     {
         CResumeApp app;
-        app.OpenContent(dir.Path());
+        app.OpenContent(m_dir.Path());
         app.SetConfigPath(config);
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road);
         if (HasFatalFailure())
             return;
 
-        // The key at (330, 500), 64 x 40, picked up into the inventory.
-        CQuestObject* pKey = ObjectOf(app, "key");
-        ASSERT_NE(pKey, nullptr);
-        road.Click(362, 520);
-        ASSERT_TRUE(road.FrameUntil([&] {
-            const auto& items = PartOf(app)->GetInventory()->m_items;
-            return items.size() == 1 && items[0].m_pObject == pKey;
-        }));
-        road.Frame(100);
+        ASSERT_TRUE(PickUpKey(app, road));
 
         // The pause button stands on screen by the inventory, and a press on it opens the pause; so does Escape.
         CPartGame& part = *PartOf(app);
@@ -235,7 +264,7 @@ TEST(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWasLe
     // The file written holds the chapter; a new start reads it and the menu's Play resumes the chapter.
     {
         CResumeApp app;
-        app.OpenContent(dir.Path());
+        app.OpenContent(m_dir.Path());
         app.SetConfigPath(config);
         ASSERT_TRUE(app.GetConfigFile()->Load(config.c_str()));
         ASSERT_NE(app.GetProfileObject(), nullptr);
@@ -264,49 +293,26 @@ TEST(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWasLe
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].m_pObject, pKey);
 
-        // The resumed chapter plays on: the key from its cell on the door wakes the safe.
-        const Engine::Geometry::CPoint cell = PartOf(app)->GetInventory()->GetItemScreenPosition(pKey);
-        road.Click(cell.x, cell.y);
-        road.Frame(10);
-        road.Click(180, 320);
-        CQuestLocationController* pLocation = PartOf(app)->GetCurrentLocation();
-        ASSERT_NE(pLocation, nullptr);
-        EXPECT_TRUE(road.FrameUntil([&] {
-            return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get()) !=
-                   nullptr;
-        }));
+        // The resumed chapter plays on.
+        EXPECT_TRUE(OpenDoorWithKey(app, road));
     }
-    CFileManager::GetInstance().Reset();
 }
 
 // The rest of the road in the same frames: the key on the door, the safe's roll turned to 9, the scene's three
 // words found, the piano's tune 2, 0, 1; the chapter ends and the game part of the next chapter in the order
 // (chapter id 3) follows, with the profile on to its second chapter.
-TEST(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
+TEST_F(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
 {
-    TestSupport::CTempDir dir;
-    WriteResumeSample(dir.Path());
     {
         CResumeApp app;
-        app.OpenContent(dir.Path());
+        app.OpenContent(m_dir.Path());
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road);
         if (HasFatalFailure())
             return;
-        CQuestObject* pKey = ObjectOf(app, "key");
-        ASSERT_NE(pKey, nullptr);
-        road.Click(362, 520);
-        ASSERT_TRUE(road.FrameUntil([&] { return PartOf(app)->GetInventory()->IndexOf(pKey) == 0; }));
-        road.Frame(100);
-        const Engine::Geometry::CPoint cell = PartOf(app)->GetInventory()->GetItemScreenPosition(pKey);
-        road.Click(cell.x, cell.y);
-        road.Frame(10);
-        road.Click(180, 320);
-        CQuestLocationController* pLocation = PartOf(app)->GetCurrentLocation();
-        ASSERT_TRUE(road.FrameUntil([&] {
-            return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get()) !=
-                   nullptr;
-        }));
+        ASSERT_TRUE(PickUpKey(app, road));
+        ASSERT_TRUE(OpenDoorWithKey(app, road));
+        // The roll, centred at (580, 280), held for a tenth of a turn shows 9.
         app.SetMouse(580, 280);
         app.PressLeft(580, 280);
         road.Frame();
@@ -338,18 +344,15 @@ TEST(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
         EXPECT_EQ(app.GetProfileObject()->m_nStoryChapterSlot, 1);
         EXPECT_EQ(LocationOf(app), "location1");
     }
-    CFileManager::GetInstance().Reset();
 }
 
 // The HUD's hint button takes the player's press once the hint has charged: a hint is given and the charge starts
 // over.
-TEST(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
+TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
 {
-    TestSupport::CTempDir dir;
-    WriteResumeSample(dir.Path());
     {
         CResumeApp app;
-        app.OpenContent(dir.Path());
+        app.OpenContent(m_dir.Path());
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road);
         if (HasFatalFailure())
@@ -365,7 +368,6 @@ TEST(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
         EXPECT_EQ(part.m_nLocationHints, 1);
         EXPECT_LT(part.m_fHintCharge, 0.5f);
     }
-    CFileManager::GetInstance().Reset();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceObject.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
@@ -292,6 +293,9 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
         const auto& items = PartOf(app)->GetInventory()->m_items;
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].m_pObject, pKey);
+        // Taken, it no longer lies in the location.
+        ASSERT_NE(pKey->m_pPlaceObject, nullptr);
+        EXPECT_TRUE(pKey->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
 
         // The resumed chapter plays on.
         EXPECT_TRUE(OpenDoorWithKey(app, road));

@@ -302,6 +302,29 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
     }
 }
 
+// A new player's chapter opens with the tutorial's welcome, a step that names no object and waits for a click: its
+// balloon stands on screen with its text until the click, then the next step's takes its place.
+TEST_F(SampleRoadResume, TheTutorialsWelcomeBalloonStandsOnScreenUntilItIsClickedAway)
+{
+    CResumeApp app;
+    app.OpenContent(m_dir.Path());
+    CResumeDriver road(app);
+    app.AddActiveProfile("player").m_bGameModeChosen = true;
+    app.StartGamePart(false);
+    CPartGame& part = *PartOf(app);
+    ASSERT_TRUE(road.FrameUntil([&] { return IsTutorialWaiting(app) && part.m_pTutorial->GetStepValue() >= 1.0f; }));
+    ASSERT_TRUE(part.m_pTutorialBalloon);
+    EXPECT_TRUE(OnScreen(*part.m_pTutorialBalloon)) << part.m_pTutorialBalloon->GetScreenOffset().left << ", "
+                                                    << part.m_pTutorialBalloon->GetScreenOffset().top;
+    EXPECT_EQ(part.m_tutorialBalloonText, app.GetLocaleManager().FindString("TUTORIAL_WELCOME"));
+
+    road.Click(700, 150);
+    ASSERT_TRUE(road.FrameUntil([&] {
+        return part.m_pTutorialBalloon && part.m_tutorialBalloonText == app.GetLocaleManager().FindString("TUTORIAL_GUIDE");
+    }));
+    EXPECT_TRUE(OnScreen(*part.m_pTutorialBalloon));
+}
+
 // The rest of the road in the same frames: the key on the door, the safe's roll turned to 9, the scene's three
 // words found, the piano's tune 2, 0, 1; the chapter ends and the game part of the next chapter in the order
 // (chapter id 3) follows, with the profile on to its second chapter.

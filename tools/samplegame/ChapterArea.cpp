@@ -338,9 +338,11 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     return objects;
 }
 
-// The bank of a chapter's feedback sounds, of each location and the scene, with the safe's in location1's.
-const char* const kFeedbackSounds[] = {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail",
-                                       "wrong_combine",    "coin_put",   "cabinet_mirror"};
+// The bank of a chapter's feedback sounds, of each location and the scene, with the safe's in location1's. The hint
+// button's charge and use, and the guide it opens, sound from the chapter's bank too.
+const char* const kFeedbackSounds[] = {"cursor_over_book", "miss_click",         "ho_wrong_click", "quest_fail",
+                                       "wrong_combine",    "coin_put",           "cabinet_mirror", "hidden_hint",
+                                       "hidden_hint_charge", "book_open",        "trophy_buy"};
 const std::pair<const char*, const char*> kSafeSounds[] = {
     {"chapter2/location_library/library_safe_rotate", "safe_rotate"},
     {"chapter2/location_library/library_safe_lever_turn", "safe_lever"},

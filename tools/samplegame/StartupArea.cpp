@@ -183,6 +183,8 @@ void WriteGameSettings(const std::string& data) {
         // The menu's column of buttons, a tenth of the screen from its left edge.
         {"selector_button_distance_from_left_percent", "10.0"},
         {"trophyroom_min_baloon_width", "200"},
+        // How much larger a hint drawn on the back button is.
+        {"back_button_hint_scale", "1.0"},
     };
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<game>\n<settings";
     for (const auto& [name, value] : settings)
@@ -227,6 +229,10 @@ void WriteStartup(const std::string& data, const std::string& work) {
     FillPolygon(wrong, {{4.0f, 10.0f}, {10.0f, 4.0f}, {44.0f, 38.0f}, {38.0f, 44.0f}}, 0xD02020E0u);
     FillPolygon(wrong, {{38.0f, 4.0f}, {44.0f, 10.0f}, {10.0f, 44.0f}, {4.0f, 38.0f}}, 0xD02020E0u);
     common.push_back({"combine_wrong", {wrong}});
+    // The brush a paint object draws with under the pointer: a soft round dab.
+    Content::SImage brush(32, 32, 0x00000000u);
+    FillCircle(brush, 16.0f, 16.0f, 14.0f, Rgba(240, 236, 220, 200));
+    common.push_back({"brush", {brush}});
     for (const SSprite& sprite : Content::GamePartCommonSprites())
         common.push_back(sprite);
     Content::WriteContentFile(data, "spr/common.spr", Content::SpriteFileBytes(common, 1024));

@@ -225,7 +225,14 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     FillRect(key, 24, 17, 36, 6, kGold);
     FillRect(key, 48, 23, 5, 10, kGold);
     FillRect(key, 56, 23, 5, 8, kGold);
-    sprites.push_back({"key", {key}});
+    // An item of the inventory shows its picture on the location, in its cell, as its shadow under the cell and in
+    // the list of things to find.
+    SImage keyShadow = key;
+    for (size_t i = 0; i + 3 < keyShadow.pixels.size(); i += 4) {
+        keyShadow.pixels[i] = keyShadow.pixels[i + 1] = keyShadow.pixels[i + 2] = 0;
+        keyShadow.pixels[i + 3] = static_cast<uint8_t>(keyShadow.pixels[i + 3] / 2);
+    }
+    sprites.push_back({"key", {key, key, keyShadow, key}});
     // The safe: its body, the number roll (ten marks, the first one gold) and the lever.
     SImage body(220, 240, kInk);
     FillRect(body, 6, 6, 208, 228, Rgba(70, 78, 90));
@@ -332,9 +339,10 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
         const std::string picture = "mirror_pic" + std::to_string(i);
         objects.push_back({picture, 760.0f + 40.0f * static_cast<float>(i), 360.0f, 32.0f, 32.0f, items, picture});
     }
-    objects.push_back({"slider_track", 960.0f, 200.0f, 24.0f, 160.0f, items, "slider_track"});
-    objects.push_back({"slider", 960.0f, 200.0f, 24.0f, 160.0f, items, "slider_thumb"});
-    objects.push_back({"skip_button", 880.0f, 40.0f, 120.0f, 40.0f, items, "skip_button"});
+    // Clear of the edges that a narrower screen cuts off.
+    objects.push_back({"slider_track", 920.0f, 200.0f, 24.0f, 160.0f, items, "slider_track"});
+    objects.push_back({"slider", 920.0f, 200.0f, 24.0f, 160.0f, items, "slider_thumb"});
+    objects.push_back({"skip_button", 820.0f, 40.0f, 120.0f, 40.0f, items, "skip_button"});
     return objects;
 }
 

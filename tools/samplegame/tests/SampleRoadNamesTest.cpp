@@ -259,6 +259,112 @@ TEST_F(SampleRoadNamesTest, EveryLayerObjectAndSubSceneTheRoadFindsIsInItsPlace)
     pPlaces = nullptr;
 }
 
+// A dialog layer: its first object is the root of the class named, every further object a control whose "id" the
+// dialog finds; a child given with a class must be of that class.
+struct SDialogNames {
+    std::string layer;
+    std::string rootClass;
+    std::vector<std::pair<int32_t, std::string>> children;
+};
+
+std::vector<std::pair<int32_t, std::string>> Ids(int32_t nFirst, int32_t nLast)
+{
+    std::vector<std::pair<int32_t, std::string>> ids;
+    for (int32_t n = nFirst; n <= nLast; ++n)
+        ids.emplace_back(n, "");
+    return ids;
+}
+
+TEST_F(SampleRoadNamesTest, EveryDialogTheRoadOpensHasItsClassAndChildren)
+{
+    // The options in a chapter; the menu's have the credits button 1498 too.
+    const std::vector<std::pair<int32_t, std::string>> options = {
+        {1500, ""}, {1501, ""}, {1502, "CMenuCheckButton"}, {1503, "CMenuSlider"}, {1504, "CMenuSlider"},
+        {1505, "CMenuCheckButton"}};
+    std::vector<std::pair<int32_t, std::string>> menuOptions = options;
+    menuOptions.emplace_back(1498, "");
+    std::vector<std::pair<int32_t, std::string>> mainMenu;
+    for (int32_t n = 1001; n <= 1008; ++n)
+        mainMenu.emplace_back(n, "CMenuButton");
+    mainMenu.emplace_back(1009, "CMenuStatic");
+    std::vector<std::pair<int32_t, std::string>> gameMode = {{1506, ""}, {1507, ""}, {1508, "CMenuRadioButton"},
+                                                             {1509, "CMenuRadioButton"}};
+    for (const auto& id : Ids(1510, 1516))
+        gameMode.push_back(id);
+    const std::vector<std::pair<std::string, std::vector<SDialogNames>>> places = {
+        {"place/game.place",
+         {{"menu", "CQuestMenuDlg",
+           {{1003, ""}, {1004, ""}, {1005, ""}, {1006, ""}, {1007, ""}, {1008, ""}, {1009, ""}, {1010, ""},
+            {1011, ""}, {1012, ""}, {1013, ""}}},
+          {"menubutton", "CQuestMenuButtonDlg", {{1001, ""}, {1003, ""}, {1005, ""}}},
+          {"Video-dlg", "CPartVideoMenuDlg", {{1001, ""}}},
+          {"gamepause", "CQuestGamePauseDlg", {{1000, ""}, {1001, ""}, {1002, ""}, {1004, ""}, {1005, ""}}},
+          {"exit-confirm", "CQuestExitConfirmDlg", Ids(1001, 1003)},
+          {"msgbox", "CQuestMsgBoxDlg", {{1002, ""}}},
+          {"hidden-result-dlg", "CQuestHiddenResultDlg", {{1002, "CPuzzleHOResultStatic"}, {1003, ""}}},
+          {"skip-confirm", "CQuestSkipDlg", Ids(1001, 1002)},
+          {"location-complete", "CQuestLocationCompleteDlg", {}},
+          {"skip-tutorial", "CQuestSkipTutorialDlg", Ids(1001, 1002)},
+          {"QuestHintDlg", "CQuestHintDlg", {}}}},
+        {"place/options.place",
+         {{"OptionsWithCreditsDlg", "CQuestOptionsDlg", menuOptions}, {"OptionsDlg", "CQuestOptionsDlg", options}}},
+        {"place/mainmenu.place",
+         {{"MainMenuDlg", "CMainMenuDialog", mainMenu},
+          {"backDlg", "CBackButtonDialog", {}},
+          {"FirstProfileDlg", "", {{1700, ""}, {1701, "CMenuEdit"}, {1702, ""}}},
+          {"GameModeDlg", "CQuestGameModeDlg", gameMode},
+          {"ProfilesDlg", "", {{1101, ""}, {1102, ""}, {1103, ""}, {1104, ""}, {1105, "CPlayersList"}, {1106, ""}}},
+          {"ProfileNameDlg", "", {{1200, ""}, {1201, "CMenuEdit"}, {1202, ""}, {1203, ""}}},
+          {"ProfileDeleteDlg", "", Ids(1400, 1402)},
+          {"ProfileCorrupted", "", {{1710, ""}}},
+          {"ExtrasDlg", "CQuestExtrasDlg", {{1801, ""}}},
+          {"ExtrasViewDlg", "CQuestExtrasViewDlg", Ids(1901, 1905)},
+          {"ExtrasClosedDlg", "", Ids(1807, 1808)},
+          {"MusicPlayerDlg", "", {{3001, ""}}},
+          {"NameErrorDlg", "", Ids(2120, 2121)},
+          {"InstallResultDlg", "", {{2030, ""}}},
+          {"ExitDlg", "", Ids(1010, 1011)}}},
+        {"place/trophymenu.place",
+         {{"TrophyRoomDlg", "CQuestTrophyRoomDlg", Ids(2006, 2007)},
+          {"TrophyBuyDlg", "", Ids(2010, 2012)},
+          {"TrophyErrorDlg", "", {{2020, ""}, {2012, ""}}}}},
+        {"place/common.place",
+         {{"MiniGameHint", "CQuestHintDlg", {{1002, ""}}},
+          {"skip-confirm", "CQuestSkipDlg", Ids(1001, 1002)},
+          {"minigame-close-confirm", "CQuestMinigameCloseDlg", Ids(1001, 1002)}}},
+        {"place/notebook.place", {{"dlg", "CQuestNoteBookDlg", {{1002, ""}}}}},
+        {"place/strategy_guide.place", {{"dlg", "CQuestGuideDlg", {{1002, ""}}}}},
+        {"place/chapter1/minigame_menu.place",
+         {{"bg", "CMiniGameMenuDlg", {{1001, ""}, {1002, "CPuzzleHintButton"}, {1003, ""}, {1004, ""}, {1005, ""}}}}},
+        {"place/chapter4/minigame_menu.place",
+         {{"bg", "CMiniGameMenuDlg", {{1001, ""}, {1002, "CPuzzleHintButton"}, {1003, ""}, {1004, ""}, {1005, ""}}}}},
+    };
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pPlaces(new PlaceSDK::CPlaceFileHolder(&m_app.Graphics()));
+    for (const auto& [file, dialogs] : places) {
+        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPlaces->LoadPlaceFile(file.c_str(), false);
+        for (const SDialogNames& dialog : dialogs) {
+            SCOPED_TRACE(file + " " + dialog.layer);
+            PlaceSDK::CPlaceLayerInstance* pLayer = pPlace->FindLayer(dialog.layer.c_str());
+            ASSERT_NE(pLayer, nullptr);
+            const std::vector<PlaceSDK::CPlaceObject*>& objects = pLayer->GetLayer()->GetObjects();
+            ASSERT_FALSE(objects.empty());
+            ASSERT_TRUE(objects[0]->HasProperty("class"));
+            if (!dialog.rootClass.empty())
+                EXPECT_STREQ(objects[0]->GetStringProperty("class").CStr(), dialog.rootClass.c_str());
+            for (const auto& [nId, childClass] : dialog.children) {
+                const PlaceSDK::CPlaceObject* pChild = nullptr;
+                for (size_t i = 1; i < objects.size() && pChild == nullptr; ++i)
+                    if (objects[i]->HasProperty("id") && objects[i]->GetIntProperty("id") == nId)
+                        pChild = objects[i];
+                ASSERT_NE(pChild, nullptr) << nId;
+                if (!childClass.empty())
+                    EXPECT_STREQ(pChild->GetStringProperty("class").CStr(), childClass.c_str()) << nId;
+            }
+        }
+    }
+    pPlaces = nullptr;
+}
+
 TEST_F(SampleRoadNamesTest, EveryTextAndFontTheRoadShowsIsInTheLocale)
 {
     std::vector<std::string> strings = {

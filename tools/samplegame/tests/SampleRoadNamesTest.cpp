@@ -4,6 +4,10 @@
 // texts and fonts in the locale, parts, effects and music in the sound banks (and their files decode), settings in
 // the game settings, emitters in the particle files.
 
+#include "engine/controls/BaseControl.h"
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/XMLFile.h"
@@ -339,6 +343,10 @@ TEST_F(SampleRoadNamesTest, EveryDialogTheRoadOpensHasItsClassAndChildren)
         {"place/chapter4/minigame_menu.place",
          {{"bg", "CMiniGameMenuDlg", {{1001, ""}, {1002, "CPuzzleHintButton"}, {1003, ""}, {1004, ""}, {1005, ""}}}}},
     };
+    auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_app.GetDesktop());
+    auto* pBuilder = dynamic_cast<Engine::Controls::CControlsBuilder*>(m_app.GetBuilder());
+    ASSERT_NE(pDesktop, nullptr);
+    ASSERT_NE(pBuilder, nullptr);
     Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pPlaces(new PlaceSDK::CPlaceFileHolder(&m_app.Graphics()));
     for (const auto& [file, dialogs] : places) {
         Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPlaces->LoadPlaceFile(file.c_str(), false);
@@ -360,6 +368,13 @@ TEST_F(SampleRoadNamesTest, EveryDialogTheRoadOpensHasItsClassAndChildren)
                 if (!childClass.empty())
                     EXPECT_STREQ(pChild->GetStringProperty("class").CStr(), childClass.c_str()) << nId;
             }
+            // Built as the game builds it: every class is registered and every "text_id" is in the locale.
+            Engine::CRefPtr<Engine::Controls::CBaseControl> pDialog;
+            const Engine::CRefPtr<Engine::Controls::CBaseControl> pRoot(pDesktop->GetRoot());
+            ASSERT_NO_THROW(pDialog = pBuilder->CreateControls(pRoot, pLayer->GetLayer(), nullptr));
+            for (const auto& child : dialog.children)
+                EXPECT_TRUE(pDialog->FindChild(child.first)) << child.first;
+            pDialog->Destroy();
         }
     }
     pPlaces = nullptr;

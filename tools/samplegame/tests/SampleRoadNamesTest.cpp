@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -636,9 +637,26 @@ TEST_F(SampleRoadNamesTest, EveryListTheChapterLoadReadsNamesItsEntries)
     Parse("xml/guide.xml", guide);
     for (const char* pElement : {"toc", "guide"})
         EXPECT_NE(guide.GetRoot()->FindChild(pElement), nullptr) << pElement;
+    // The texts and fonts the videos' subtitles, the tutorial's steps and the trophies name are in the locale.
+    Engine::CLocaleManager& locale = m_app.GetLocaleManager();
+    std::function<void(const CXMLElement&)> CheckTexts = [&](const CXMLElement& element) {
+        for (const char* pText : {"text_id", "title", "hint"}) {
+            const Engine::CString& id = element.GetAttributes().GetValue(pText);
+            if (!id.IsEmpty())
+                EXPECT_NE(locale.FindStringPtr(id), nullptr) << element.GetName().CStr() << " " << id.CStr();
+        }
+        const Engine::CString& font = element.GetAttributes().GetValue("font");
+        if (!font.IsEmpty())
+            EXPECT_NO_THROW(locale.FindFont(font)) << font.CStr();
+        for (int i = 0; i < element.GetChildCount(); ++i)
+            CheckTexts(*element.GetChild(i));
+    };
     for (const char* pPath : {"xml/tutorial.xml", "xml/trophy.xml", "xml/video.xml"}) {
+        SCOPED_TRACE(pPath);
         CXMLFile other;
         Parse(pPath, other);
+        if (other.GetRoot() != nullptr)
+            CheckTexts(*other.GetRoot());
     }
 }
 

@@ -201,7 +201,8 @@ std::vector<SPlaceNames> RoadPlaces()
          {},
          {"hint", "pumpkin_growing", "default_cursor_crash"}},
         {"place/notebook.place", {{"dlg", {}}, {"appear", {}}, {"hystory", {}}, {"spells", {}}}, {}, {}},
-        {"place/strategy_guide.place", {{"dlg", {}}, {"appear", {}}}, {"text_rect", "clip"}, {}},
+        // The guide's pages show pictures, which open in "picture_dlg".
+        {"place/strategy_guide.place", {{"dlg", {}}, {"appear", {}}, {"picture_dlg", {}}}, {"text_rect", "clip"}, {}},
         {"place/character_front.place", {}, {}, {}},
     };
     for (const char* pChapter : kRoadChapters) {
@@ -424,6 +425,9 @@ TEST_F(SampleRoadNamesTest, EveryTextAndFontTheRoadShowsIsInTheLocale)
         std::set<uint32_t> codes;
         for (const Engine::CLocaleManager::CGlyph& glyph : pInfo->m_glyphs)
             codes.insert(glyph.m_nCode);
+        // What a player types as a profile's name.
+        for (uint32_t nCode = 32; nCode <= 126; ++nCode)
+            EXPECT_EQ(codes.count(nCode), 1u) << nCode;
         for (const std::string& id : strings) {
             const Engine::CString* pText = locale.FindStringPtr(id.c_str());
             if (pText == nullptr)

@@ -397,6 +397,13 @@ TEST_F(SampleRoadNamesTest, EveryTextAndFontTheRoadShowsIsInTheLocale)
     for (int32_t i = 1; i <= 7; ++i)
         for (int32_t k = 1; k <= 3; ++k)
             strings.push_back("MAINMENU_GRAVE" + std::to_string(i) + "_STRING" + std::to_string(k));
+    // The achievements the game awards (a chapter's first won puzzle, quick finds, a chapter's end), with the
+    // notice's header.
+    strings.push_back("ACHIEVEMENT_EARNED");
+    for (int32_t nId : {103, 107, 110, 205, 207, 210, 301, 303, 305, 310, 320, 401, 403, 407, 501, 502, 503, 504, 505,
+                        506, 601, 602, 603, 604, 605, 606, 701})
+        for (const char* pKind : {"_TITLE", "_DESC", "_TASK", "_ID"})
+            strings.push_back("ACHIEV_" + std::to_string(nId) + pKind);
     for (const char* pChapter : {"CHAPTER1", "CHAPTER4"}) {
         strings.push_back(std::string(pChapter) + "_MAP_TITLE");
         for (int32_t i = 1; i <= 3; ++i)

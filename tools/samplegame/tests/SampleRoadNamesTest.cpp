@@ -18,6 +18,7 @@
 #include "engine/sound/SamplePartList.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/values/GameSettings.h"
+#include "game/dialogs/achievements/Achievements.h"
 #include "game/mainmenu/GraveHints.h"
 #include "sdk/particles/GlimFile.h"
 #include "sdk/particles/GlimFileManager.h"
@@ -128,6 +129,12 @@ TEST_F(SampleRoadNamesTest, EverySpriteTheRoadDrawsIsInItsSpriteFile)
         for (const std::string& name : file.names)
             EXPECT_NE(pFile->FindAnimSpriteOrNull(name.c_str()), nullptr) << name;
     }
+    // Every achievement's icon, which its notice shows.
+    Engine::CRefPtr<Engine::Graphics::CSprFile> pAchievements = pManager->OpenFile("spr/achievments.spr", true);
+    std::vector<int32_t> achievements;
+    FillAchievementIds(achievements);
+    for (int32_t nId : achievements)
+        EXPECT_NO_THROW(GetAchievementIcon(*pAchievements, nId)) << nId;
     // The extras' icons are one sprite of a frame per icon.
     Engine::CRefPtr<Engine::Graphics::CSprFile> pExtras = pManager->OpenFile("spr/extras_common.spr", true);
     EXPECT_GE(pExtras->FindAnimSprite("icons")->m_Frames.size(), 9u);
@@ -400,8 +407,9 @@ TEST_F(SampleRoadNamesTest, EveryTextAndFontTheRoadShowsIsInTheLocale)
     // The achievements the game awards (a chapter's first won puzzle, quick finds, a chapter's end), with the
     // notice's header.
     strings.push_back("ACHIEVEMENT_EARNED");
-    for (int32_t nId : {103, 107, 110, 205, 207, 210, 301, 303, 305, 310, 320, 401, 403, 407, 501, 502, 503, 504, 505,
-                        506, 601, 602, 603, 604, 605, 606, 701})
+    std::vector<int32_t> achievements;
+    FillAchievementIds(achievements);
+    for (int32_t nId : achievements)
         for (const char* pKind : {"_TITLE", "_DESC", "_TASK", "_ID"})
             strings.push_back("ACHIEV_" + std::to_string(nId) + pKind);
     for (const char* pChapter : {"CHAPTER1", "CHAPTER4"}) {

@@ -458,6 +458,10 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         }
         // The scene's third word; the game part's texts hold the other two.
         all.emplace_back("HO_BELL", "Bell");
+        // The question after a chapter's end, with the game's title in it.
+        all.emplace_back("REVIEW_POST_TEXT", "Did you enjoy %s? Tell others what you think of it.");
+        all.emplace_back("REVIEW_POST_NEXT_TIME", "Next time");
+        all.emplace_back("REVIEW_POST_YES", "Yes");
         return all;
     }();
     return strings;

@@ -399,6 +399,8 @@ TEST_F(SampleRoadNamesTest, EveryTextAndFontTheRoadShowsIsInTheLocale)
         "HINT_BACK", "CLASSIC_HO_HINT", "TUTORIAL_COMBINE", "COMBINE_WRONG", "INCORRECT_USE_MESSAGE_1",
         "INCORRECT_CLICK_MESSAGE_1", "SKIP_MINIGAME", "MINIGAME_PUZZLE_COMPLETE",
         "MINIGAME_PUZZLE_SKIP", "STRATEGY_GUIDE_BULLET", "STRATEGY_GUIDE_PAGE",
+        // The review question after a chapter's end.
+        "REVIEW_POST_TEXT", "REVIEW_POST_NEXT_TIME", "REVIEW_POST_YES",
         // The hidden-object scene's words.
         "HO_FEATHER", "HO_CUP", "HO_BELL"};
     for (int32_t i = 1; i <= 7; ++i)

@@ -19,7 +19,11 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/values/GameSettings.h"
 #include "game/dialogs/achievements/Achievements.h"
+#include "game/logic/QuestControllers.h"
 #include "game/mainmenu/GraveHints.h"
+#include "game/minigames/MiniGamePiano.h"
+#include "game/part/PartGame.h"
+#include "sdk/logic/LogicGraph.h"
 #include "sdk/particles/GlimFile.h"
 #include "sdk/particles/GlimFileManager.h"
 #include "sdk/place/PlaceFile.h"
@@ -30,6 +34,7 @@
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +81,7 @@ protected:
     void SetUp() override { m_app.OpenContent(s_pSample->File("data")); }
 
     static std::unique_ptr<TestSupport::CTempDir> s_pSample;
-    TestSupport::CGameTestApp m_app;
+    SampleTests::CSampleMiniGameApp m_app;
 };
 
 std::unique_ptr<TestSupport::CTempDir> SampleRoadNamesTest::s_pSample;
@@ -678,6 +683,57 @@ TEST_F(SampleRoadNamesTest, EveryListTheChapterLoadReadsNamesItsEntries)
         Parse(pPath, other);
         if (other.GetRoot() != nullptr)
             CheckTexts(*other.GetRoot());
+    }
+}
+
+// The blocks of the chapters' road that start a puzzle and a mini-game are enabled: the safe offers the hint button
+// its hints, and the piano the game part starts from its block is won by its tune (a mini-game started from a block
+// without the flag plays on after the right tune, and the chapter never ends).
+TEST_F(SampleRoadNamesTest, ThePuzzleAndTheMiniGameOfTheRoadAreEnabled)
+{
+    for (int32_t nChapterId : {0, 3}) {
+        SCOPED_TRACE(nChapterId);
+        Engine::CRefPtr<CPartGame> pPart(new CPartGame(&m_app, nChapterId));
+        pPart->LoadChapter();
+        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        CQuestActionObjectController* pSafe = nullptr;
+        CQuestActionObjectController* pPiano = nullptr;
+        LogicSDK::CLogicIterator it(*pPart->m_pChapterDocument, false, false);
+        while (it.Next()) {
+            LogicSDK::CLogicBlock* pBlock = it.GetCurrent();
+            auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pPart->FindControllerByBlock(pBlock));
+            if (pBlock->GetMaster()->m_sName.Equals("safe"))
+                pSafe = pController;
+            else if (pBlock->GetMaster()->m_sName.Equals("piano"))
+                pPiano = pController;
+        }
+        ASSERT_NE(pSafe, nullptr);
+        ASSERT_NE(pPiano, nullptr);
+        EXPECT_TRUE(pSafe->m_bObjectFlag1);
+
+        pPart->StartMiniGame(pPiano, false);
+        Engine::CRefPtr<CMiniGamePiano> pGame(Engine::DynamicCast<CMiniGamePiano>(m_app.GetCurrentMiniGame().Get()));
+        ASSERT_TRUE(pGame);
+        double fNow = 0.0;
+        const auto step = [&] {
+            fNow += 0.0625;
+            pGame->Update(fNow, 0.0625);
+            pGame->StepUpdate(fNow, 0.0625);
+        };
+        for (int i = 0; i < 100 && pGame->m_bFadingIn; ++i)
+            step();
+        ASSERT_FALSE(pGame->m_tune.empty());
+        for (int32_t nKey : pGame->m_tune) {
+            m_app.PressLeft(190 + 90 * nKey + pGame->m_nX0, 300 + pGame->m_nY0);
+            step();
+            m_app.SetButton(0, false, true);
+            step();
+            m_app.ReleaseButtons();
+        }
+        EXPECT_TRUE(pGame->IsWon());
+        m_app.CloseMiniGame(pPart.Get(), fNow, 0.0625);
+        m_app.m_pCurrentState = nullptr;
+        pPart->m_questObjects.clear();
     }
 }
 

@@ -37,9 +37,6 @@ constexpr uint32_t kShow = 0x08;
 constexpr uint32_t kPickup = 0x10;
 constexpr uint32_t kMoveToLocation = 0x80;
 constexpr uint32_t kStartMiniGame = 0x2000;
-// "ActionObjectFlags": the block's object is enabled: the mini-game it starts can be won, the logic object it makes
-// (the safe) offers the hint button its hints.
-constexpr uint32_t kObjectEnabled = 0x01;
 
 constexpr uint32_t kInk = Rgba(20, 20, 28);
 
@@ -106,7 +103,8 @@ CLogicBlock* Object(CLogicDocument& document, const std::string& name, int32_t n
     return pBlock;
 }
 
-CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t nType, uint32_t nFlags = 0)
+// nFlags: 1 the block's game can be won, 2 it may be skipped.
+CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t nType, int32_t nFlags = 0)
 {
     CLogicBlock* pBlock = Add(document, document.CreateActionObjectBlock(), pName);
     LogicSDK::SetEnumProperty(pBlock->m_properties, "ActionObjectType", nType, nullptr);
@@ -129,7 +127,8 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     Wire(document, pOpen, 1, pDoor, 0);
 
     // The open door wakes the safe; the opened safe leads into the hidden-object scene.
-    CLogicBlock* pSafe = ActionObject(document, "safe", 4, kObjectEnabled);
+    // Enabled (flag 1): the safe offers the hint button its hints.
+    CLogicBlock* pSafe = ActionObject(document, "safe", 4, 1);
     SetString(pSafe, "Class", "CQuestLogicObjectChapter2Safe");
     Content::SetPlaceFileProperty(*pSafe, "PlaceFile", PlaceOf(nChapter, "location1"));
     Wire(document, pOpen, 2, pSafe, 0);
@@ -142,8 +141,7 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     Wire(document, pSafe, 1, Find(document, "ho1"), 0, kMoveToLocation);
 
     // The finished scene returns to location1 and opens the piano, whose end is the chapter's.
-    // Enabled: a mini-game started without the flag plays on after the right tune.
-    CLogicBlock* pPiano = ActionObject(document, "piano", 1, kObjectEnabled);
+    CLogicBlock* pPiano = ActionObject(document, "piano", 1, 3);
     SetString(pPiano, "MiniGameClass", "CMiniGamePiano");
     Content::SetPlaceFileProperty(*pPiano, "PlaceFile", PlaceOf(nChapter, "minigame_piano"));
     SetString(pPiano, "MenuPlaceFile", PlaceOf(nChapter, "minigame_menu").c_str());

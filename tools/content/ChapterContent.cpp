@@ -146,7 +146,8 @@ std::string GlimFileBytes()
 {
     SGlimFile glim;
     for (const char* pName : {"click", "hint_ready", "hint_used", "quest_fail", "cursor_crush", "hint_inv",
-                              /* the hint markers' tail and the marks of active places */ "hint_tail",
+                              /* the hint markers' tail, the notebook's glow and the marks of active places */
+                              "hint_tail", "book",
                               "active_place", "active_place_2",
                               /* the inventory's cell effect and the trails of flights into it */ "item_inv_quest",
                               "item_inv_tail_quest", "item_inv_tail_ho",
@@ -682,7 +683,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     };
     write("place/common.place",
           PlaceFileBytes(keptLayers("place/common.place", std::move(common)),
-                         {{"default_cursor_crash", 1.0}, {"pumpkin_growing", 2.0}}));
+                         // The hint overlay's own animation plays while the overlay shows.
+                         {{"default_cursor_crash", 1.0}, {"pumpkin_growing", 2.0}, {"hint", 1.0}}));
     WriteTrophyRoom(write);
     write("place/character_front.place", PlaceFileBytes({Plain("bg")}));
     // The options in the menu (with the credits button) and in a chapter: full screen, the two volumes, own cursor.

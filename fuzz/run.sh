@@ -5,8 +5,8 @@
 # SECONDS 0 only replays: every regression and every seed once, no fuzzing (the quick check for CI).
 #   fuzz/run.sh [SECONDS]
 # Environment: FUZZ_BUILD_DIR (default build-fuzz in the repository), FUZZ_JOBS harnesses at once (default 1),
-# FUZZ_ONLY a space-separated list of readers to build and run (default all), FUZZ_BUILD_JOBS compile jobs (default
-# all cores).
+# FUZZ_ONLY a space-separated list of readers to build and run (default all; "game" stands for the readers the game
+# adds), FUZZ_BUILD_JOBS compile jobs (default all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -21,15 +21,22 @@ jobs=${FUZZ_JOBS:-1}
 # Per reader: the longest input tried and the largest single allocation allowed (MB). Readers that only copy what
 # the file holds get a small limit; images may allocate their stated size (up to 16384 x 16384 pixels), video the
 # frame ring of its stated size (up to 4096 x 4096), sound decoders their blocks and the Ogg codebooks.
+# The game's readers load a whole chapter of the written content around their file (chapter, chapterstate).
+game_readers="chapter chapterstate guide playlist subtitles trophy tutorial gamesettings"
 declare -A max_len=([pak]=65536 [archive]=70000 [xml]=65536 [config]=65536 [locale]=65536 [demo]=65536 [fontlayout]=65536
   [soundbank]=65536 [scene]=65536 [place]=65536 [logic]=65536)
 declare -A malloc_mb=([pak]=16 [archive]=16 [xml]=32 [config]=16 [locale]=32 [demo]=16 [fontlayout]=16
-  [sample]=64 [soundbank]=32 [video]=256 [scene]=32 [place]=64 [logic]=32 [glim]=64)
+  [sample]=64 [soundbank]=32 [video]=256 [scene]=32 [place]=64 [logic]=32 [glim]=64
+  [chapter]=128 [chapterstate]=128 [guide]=64 [playlist]=32 [subtitles]=64 [trophy]=64 [tutorial]=32 [gamesettings]=32)
+for reader in $game_readers; do
+  max_len[$reader]=65536
+done
 default_max_len=262144
 default_malloc_mb=1100
 # Seconds one input may take before it counts as a hang: an image at the size cap takes several under the sanitizers.
 declare -A timeout=([pak]=10 [archive]=10 [xml]=10 [config]=10 [locale]=10 [demo]=10 [fontlayout]=10
-  [sample]=10 [soundbank]=10 [scene]=10 [place]=10 [logic]=10 [glim]=10)
+  [sample]=10 [soundbank]=10 [scene]=10 [place]=10 [logic]=10 [glim]=10
+  [chapter]=20 [chapterstate]=20 [guide]=10 [playlist]=10 [subtitles]=10 [trophy]=10 [tutorial]=10 [gamesettings]=10)
 default_timeout=30
 
 if command -v ccache >/dev/null 2>&1; then
@@ -47,7 +54,14 @@ fi
 readers=()
 targets=(fuzzers)
 if [ -n "${FUZZ_ONLY:-}" ]; then
-  read -r -a readers <<<"$FUZZ_ONLY"
+  for reader in $FUZZ_ONLY; do
+    if [ "$reader" = game ]; then
+      read -r -a group <<<"$game_readers"
+      readers+=("${group[@]}")
+    else
+      readers+=("$reader")
+    fi
+  done
   targets=("${readers[@]/#/fuzz_}")
 fi
 cmake --build "$build_dir" --target "${targets[@]}" --parallel "${FUZZ_BUILD_JOBS:-$(nproc)}"

@@ -221,8 +221,8 @@ void CPuzzleButton::DrawCaption(Engine::Controls::CPaintContext& context, bool b
                 const PlaceSDK::CPlaceTransform& t = m_pPicture->GetTransform();
                 Engine::Graphics::DrawSpriteRotated(
                     dc, *pInstance,
-                    Engine::Geometry::CVector2(static_cast<float>(nCentreX + m_nTextLeftMargin),
-                                               static_cast<float>(nCentreY + m_nTextTopMargin)),
+                    Engine::Geometry::CVector2{static_cast<float>(nCentreX + m_nTextLeftMargin),
+                                               static_cast<float>(nCentreY + m_nTextTopMargin)},
                     0.0f, t.scale.x, t.scale.y, 0xFFFFFFFFu, kQuestDrawFlags);
                 dc.Flush();
             }

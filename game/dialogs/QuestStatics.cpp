@@ -66,7 +66,7 @@ void DrawSwayingFrame(Engine::Graphics::CDrawContext& dc, Engine::Graphics::CSpr
 {
     const int32_t nOldFrame = instance.m_Item.m_nFrame;
     instance.m_Item.m_nFrame = std::clamp(nFrame, 0, std::max(FrameCountOf(&instance) - 1, 0));
-    Engine::Graphics::DrawSpriteRotated(dc, instance, CVector2(x, y), fAngle, fScale, fScale, nColour,
+    Engine::Graphics::DrawSpriteRotated(dc, instance, CVector2{x, y}, fAngle, fScale, fScale, nColour,
                                         kQuestDrawFlags);
     instance.m_Item.m_nFrame = nOldFrame;
 }
@@ -335,7 +335,7 @@ void CQuestCrystalMenu::Draw(Engine::Controls::CPaintContext& context)
             const float fHeight = t.size.y * t.scale.y;
             const float cx = t.position.x - t.pivot.x * fWidth + fWidth / 2.0f - static_cast<float>(own.left);
             const float cy = t.position.y - t.pivot.y * fHeight + fHeight / 2.0f - static_cast<float>(own.top);
-            Engine::Graphics::DrawSpriteCentered(dc, *pInstance, CVector2(cx, cy), 0xFFFFFFFFu, kQuestDrawFlags);
+            Engine::Graphics::DrawSpriteCentered(dc, *pInstance, CVector2{cx, cy}, 0xFFFFFFFFu, kQuestDrawFlags);
         }
     }
     dc.Flush();

@@ -364,7 +364,7 @@ CStrategyGuide::CStrategyGuide(Engine::CGameApplication* pApp, Engine::Graphics:
             pInstance = pSprites->FindAnimSprite(pName)->GetSharedInstance();
             int32_t nWidth = 0, nHeight = 0;
             Engine::Graphics::SpriteFrameSize(0, *pInstance, nWidth, nHeight);
-            return CVector2(static_cast<float>(nWidth), static_cast<float>(nHeight));
+            return CVector2{static_cast<float>(nWidth), static_cast<float>(nHeight)};
         };
         m_ScreenSize = frameSize("screens", m_pScreens);
         m_ThumbSize = frameSize("tmb", m_pThumbs);

@@ -261,18 +261,18 @@ void CMiniGameBooks::Render()
         if (static_cast<int32_t>(i) == m_nHeld || pSprite == nullptr)
             continue;
         const int32_t* pOrigin = OriginOf(book.bOnRight);
-        const Engine::Geometry::CVector2 centre(
+        const Engine::Geometry::CVector2 centre{
             static_cast<float>(pOrigin[0] + book.nColumn * m_nCellWidth) +
                 static_cast<float>(book.CurrentWidth() * m_nCellWidth) * 0.5f,
             static_cast<float>(pOrigin[1] + book.nRow * m_nCellHeight) +
-                static_cast<float>(book.CurrentHeight() * m_nCellHeight) * 0.5f);
+                static_cast<float>(book.CurrentHeight() * m_nCellHeight) * 0.5f};
         Engine::Graphics::DrawSpriteRotated(context, *pSprite, centre, book.fAngle, 0xFFFFFFFFu,
                                             Engine::Graphics::DRAW_FILTER);
     }
     if (m_nHeld >= 0) {
         const SBook& held = m_books[static_cast<size_t>(m_nHeld)];
         if (const Engine::Graphics::CSpriteInstance* pSprite = spriteOf(held)) {
-            const Engine::Geometry::CVector2 centre(m_afHeldPosition[0], m_afHeldPosition[1]);
+            const Engine::Geometry::CVector2 centre{m_afHeldPosition[0], m_afHeldPosition[1]};
             Engine::Graphics::DrawSpriteRotated(context, *pSprite, centre, held.fAngle, 0xFFFFFFFFu,
                                                 Engine::Graphics::DRAW_FILTER);
             Engine::Graphics::DrawSpriteRotated(context, *pSprite, centre, held.fAngle, kBooksHighlightColour,

@@ -284,9 +284,9 @@ void CMiniGameFifteen::Render()
     if (pClip != nullptr) {
         const Engine::Geometry::CIntRect rc = PlaceSDK::PlaceObjectScreenRect(pClip->GetObject());
         const Engine::Geometry::CMatrix23 unzoom = Engine::Geometry::CMatrix23::Invert(GetZoomMatrix());
-        const CVector2 topLeft = unzoom.TransformPoint(CVector2(static_cast<float>(rc.left), static_cast<float>(rc.top)));
+        const CVector2 topLeft = unzoom.TransformPoint(CVector2{static_cast<float>(rc.left), static_cast<float>(rc.top)});
         const CVector2 bottomRight =
-            unzoom.TransformPoint(CVector2(static_cast<float>(rc.right), static_cast<float>(rc.bottom)));
+            unzoom.TransformPoint(CVector2{static_cast<float>(rc.right), static_cast<float>(rc.bottom)});
         RenderLayerClipped(*pBg->GetLayer(), static_cast<int32_t>(topLeft.x), static_cast<int32_t>(topLeft.y),
                            static_cast<int32_t>(bottomRight.x), static_cast<int32_t>(bottomRight.y));
     } else {

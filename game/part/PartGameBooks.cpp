@@ -318,7 +318,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         point = {dialog.m_nTapX, dialog.m_nTapY};
     // The page stands where the view moved it.
     const Engine::Geometry::CVector2 page = dialog.GetPagePosition();
-    const Engine::Geometry::CVector2 pagePoint(static_cast<float>(point.x) - page.x, static_cast<float>(point.y) - page.y);
+    const Engine::Geometry::CVector2 pagePoint{static_cast<float>(point.x) - page.x, static_cast<float>(point.y) - page.y};
     const CRefPtr<CGuidePageElement> pPage = guide.GetCurrentPage();
     int32_t nTarget = -1;
     const bool bHit = pPage && pPage->HitTest(pagePoint, nTarget) && nTarget >= 0;

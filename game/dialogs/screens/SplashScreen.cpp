@@ -140,8 +140,8 @@ void CSplashScreen::Render() {
     const float g = PictureScale(nFrameWidth, nFrameHeight, nHeight);
     Engine::Graphics::CDrawContext context(pGraphics);
     Engine::Graphics::DrawSpriteScaledCentered(
-        context, instance, Engine::Geometry::CVector2(static_cast<float>(nWidth) * 0.5f, static_cast<float>(nHeight) * 0.5f),
-        Engine::Geometry::CVector2(g, g), 0xFFFFFFFFu);
+        context, instance, Engine::Geometry::CVector2{static_cast<float>(nWidth) * 0.5f, static_cast<float>(nHeight) * 0.5f},
+        Engine::Geometry::CVector2{g, g}, 0xFFFFFFFFu);
     context.Flush();
     if (m_pGameApp != nullptr)
         m_pGameApp->DrawBlackOverlay(std::clamp(1.0f - m_fFade, 0.0f, 1.0f));

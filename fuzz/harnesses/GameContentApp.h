@@ -1,0 +1,50 @@
+#pragma once
+// The game over the null graphics driver with a content set written once per process into a temporary folder and
+// opened as the loose content: a chapter's files (Get), or those of the screens outside a chapter (GetScreens). A harness writes its input over the one file its reader
+// opens (Serve) before every run; everything else the reader's consumer needs comes from the written content.
+
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+#include "tools/content/ScreensContent.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace Fuzz {
+
+class CGameContentApp {
+public:
+    static CGameContentApp& Get()
+    {
+        static CGameContentApp s_app([](const std::string& root) { Content::WriteChapterData(root); });
+        return s_app;
+    }
+    static CGameContentApp& GetScreens()
+    {
+        static CGameContentApp s_app([](const std::string& root) { Content::WriteScreensData(root); });
+        return s_app;
+    }
+    TestSupport::CGameTestApp& App() { return m_app; }
+    // Writes the input as the content file of the path (under the content folder).
+    void Serve(const char* pPath, const uint8_t* data, size_t size) const
+    {
+        std::ofstream out(m_dir.File("data/") + pPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+
+private:
+    template <class TWrite>
+    explicit CGameContentApp(TWrite write)
+    {
+        write(m_dir.Path());
+        m_app.OpenContent(m_dir.File("data"));
+    }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+};
+
+}  // namespace Fuzz

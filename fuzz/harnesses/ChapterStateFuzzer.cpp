@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -73,11 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (again.GetSize() != saved.GetSize() ||
         std::memcmp(again.GetData(), saved.GetData(), static_cast<size_t>(saved.GetSize())) != 0)
         __builtin_trap();
+    // The resumed chapter runs; what the record names but the chapter cannot play (a location without its scene)
+    // is reported as the game reports it, through its error, never a crash.
     double fTime = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        fTime += 0.02;
-        pCopy->Update(fTime, 0.02);
-        pCopy->StepUpdate(fTime, 0.02);
+    try {
+        for (int i = 0; i < 4; ++i) {
+            fTime += 0.02;
+            pCopy->Update(fTime, 0.02);
+            pCopy->StepUpdate(fTime, 0.02);
+        }
+    } catch (const Engine::CException& e) {
+        if (std::getenv("QV_FUZZ_VERBOSE") != nullptr)
+            std::fprintf(stderr, "%s\n", e.GetMessage().CStr());
     }
     return 0;
 }

@@ -21,11 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Engine::CException&) {
         return 0;
     }
+    // What the list names but the chapter cannot play is reported through the game's error, never a crash.
     double fTime = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        fTime += 0.02;
-        pPart->Update(fTime, 0.02);
-        pPart->StepUpdate(fTime, 0.02);
+    try {
+        for (int i = 0; i < 4; ++i) {
+            fTime += 0.02;
+            pPart->Update(fTime, 0.02);
+            pPart->StepUpdate(fTime, 0.02);
+        }
+    } catch (const Engine::CException&) {
     }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using Engine::CRefPtr;
 using Engine::CString;
@@ -47,7 +48,8 @@ CRect DialogObjectRect(PlaceSDK::CPlaceFile& place, const char* pName)
     return PlaceSDK::ObjectScreenRect(pLayer->GetObject(pName)->GetObject().GetTransform());
 }
 
-// The screenshot number: the digits right before the last "." of the file name (0 without any).
+// The screenshot number: the digits right before the last "." of the file name (0 without any). A number too large
+// for a frame index is no screenshot of the guide's sprite.
 int32_t ScreenshotNumber(const CString& source)
 {
     const char* pText = source.CStr();
@@ -58,8 +60,11 @@ int32_t ScreenshotNumber(const CString& source)
     while (pDigits > pText && pDigits[-1] >= '0' && pDigits[-1] <= '9')
         --pDigits;
     int32_t nNumber = 0;
-    for (const char* p = pDigits; p < pDot; ++p)
+    for (const char* p = pDigits; p < pDot; ++p) {
+        if (nNumber > (std::numeric_limits<int32_t>::max() - (*p - '0')) / 10)
+            throw Engine::CException("Unable to parse guide image file name '%s'", pText);
         nNumber = nNumber * 10 + (*p - '0');
+    }
     return nNumber;
 }
 

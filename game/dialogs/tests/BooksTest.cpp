@@ -280,6 +280,11 @@ TEST_F(StrategyGuide, MissingElementsAndBadImageNamesThrow)
     EXPECT_EQ(Grid(Page("<img position=\"0\" src=\"shot07.jpg\"/>", false)), (std::vector<std::string>{"6@0,0"}));
     EXPECT_EQ(ErrorOf([&] { Page("<img position=\"0\" src=\"shot\"/>", false); }),
               "Unable to parse guide image file name 'shot'");
+    // The largest number a frame index holds is still read; one digit more is no screenshot.
+    EXPECT_EQ(Grid(Page("<img position=\"0\" src=\"shot2147483647.jpg\"/>", false)),
+              (std::vector<std::string>{"2147483646@0,0"}));
+    EXPECT_EQ(ErrorOf([&] { Page("<img position=\"0\" src=\"shot21474836470.jpg\"/>", false); }),
+              "Unable to parse guide image file name 'shot21474836470.jpg'");
 }
 
 TEST_F(StrategyGuide, ThumbnailsFillTwoColumnsFromTheRightOrOneColumnInReadingOrderOnSmallDevices)

@@ -37,10 +37,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kRoadDemoUsage =
-    "usage: roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]\n";
+    "usage: roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]\n"
+    "                [--fps N] [--speed X]\n";
 const char* const kAppDataTail = "share/Quorvel Games/Gloam Tides - The Hollowed Ashwaker";
 
 enum class ERoadMode { Record, Play };
+
+// A click whose condition did not follow within this many seconds of game time is made again.
+constexpr double kRetryAfter = 2.0;
 
 struct SRoadOptions {
     std::string folder;
@@ -50,6 +54,9 @@ struct SRoadOptions {
     std::string framesDir;
     bool paced = false;
     std::string outPath;
+    // The recording's frame rate cap (fewer frames replay faster) and how fast its game clock runs.
+    int fps = 30;
+    double speed = 1.0;
 };
 
 void PushRoadEvent(SDL_Event& event)
@@ -206,6 +213,7 @@ public:
                 continue;
             }
             checkpoint.checksum = FrameChecksum(frame);
+            checkpoint.where = Where(app);
             ++m_nCaptured;
             if (!m_options.framesDir.empty()) {
                 const std::string path = m_options.framesDir + "/" + checkpoint.name + ".ppm";
@@ -270,18 +278,33 @@ private:
                 Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") did not hold within " +
                      std::to_string(static_cast<int>(step.seconds)) + " s");
             return false;
-        case EStepKind::Click: {
-            // Moved first, so that the game sees the pointer over the place before the press, and one frame left
-            // after the release, so that a following move does not carry the release elsewhere.
-            const int32_t nHeld = step.frames < 1 ? 1 : step.frames;
-            if (nPhase == 0)
-                PushMouseMotion(step.x, step.y);
-            else if (nPhase == 1)
-                PushMouseButton(step.x, step.y, true);
-            else if (nPhase == 1 + nHeld)
-                PushMouseButton(step.x, step.y, false);
-            return nPhase >= 2 + nHeld;
-        }
+        case EStepKind::Click:
+            return RunClick(step, nPhase, fNow);
+        case EStepKind::ClickUntil:
+            // Clicked again while the condition does not follow: a press that falls into a fade is lost, as a
+            // player's would be.
+            if (m_nAttemptFrame < 0) {
+                m_nAttemptFrame = m_nFrame;
+                m_bClicked = false;
+            }
+            if (!m_bClicked) {
+                m_bClicked = RunClick(step, m_nFrame - m_nAttemptFrame, fNow);
+                if (m_bClicked)
+                    m_fClickedTime = fNow;
+                return false;
+            }
+            if (Holds(app, step.text)) {
+                m_nAttemptFrame = -1;
+                return true;
+            }
+            if (fNow - m_fStepStart > step.seconds) {
+                Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") did not hold within " +
+                     std::to_string(static_cast<int>(step.seconds)) + " s");
+                return false;
+            }
+            if (fNow - m_fClickedTime >= kRetryAfter)
+                m_nAttemptFrame = -1;
+            return false;
         case EStepKind::Key: {
             SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
             if (!RoadKeyScancode(step.text, code)) {
@@ -305,8 +328,27 @@ private:
         return true;
     }
 
+    // The click's frame: moved first, so that the game sees the pointer over the place before the press, and one
+    // frame left after the release, so that a following move does not carry the release elsewhere. True when over.
+    bool RunClick(const SStep& step, int32_t nPhase, double fNow)
+    {
+        if (nPhase == 0) {
+            PushMouseMotion(step.x, step.y);
+        } else if (nPhase == 1) {
+            PushMouseButton(step.x, step.y, true);
+            m_fPressTime = fNow;
+            m_nReleaseFrame = -1;
+        } else if (m_nReleaseFrame < 0 && fNow - m_fPressTime >= step.hold) {
+            PushMouseButton(step.x, step.y, false);
+            m_nReleaseFrame = m_nFrame;
+        }
+        return nPhase > 1 && m_nReleaseFrame >= 0 && m_nFrame > m_nReleaseFrame;
+    }
+
     bool Holds(Engine::CApplication& app, const std::string& condition)
     {
+        if (!condition.empty() && condition[0] == '!')
+            return !Holds(app, condition.substr(1));
         auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
         if (pGame == nullptr)
             return false;
@@ -343,6 +385,25 @@ private:
         }
         Fail("roaddemo: unknown condition '" + condition + "'");
         return false;
+    }
+
+    // Where the game is: the menu, a mini-game, or the game part's chapter (by its number in file names) and location.
+    static std::string Where(Engine::CApplication& app)
+    {
+        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+        if (pGame == nullptr)
+            return "-";
+        if (pGame->GetCurrentMiniGame())
+            return "minigame";
+        Engine::CGameState* pState = pGame->GetCurrentState().Get();
+        if (dynamic_cast<CMainMenuState*>(pState) != nullptr)
+            return "menu";
+        auto* pPart = dynamic_cast<CPartGame*>(pState);
+        if (pPart == nullptr)
+            return "-";
+        CQuestLocationController* pLocation = pPart->GetCurrentLocation();
+        return "chapter" + std::to_string(pPart->GetChapterId() + 1) + ":" +
+               (pLocation != nullptr ? pLocation->GetName().CStr() : "-");
     }
 
     static size_t LogSize(Engine::CApplication& app)
@@ -391,6 +452,11 @@ private:
     bool m_bStepStarted = false;
     double m_fStepStart = 0.0;
     int32_t m_nStepFrame = 0;
+    double m_fPressTime = 0.0;
+    int32_t m_nAttemptFrame = -1;
+    bool m_bClicked = false;
+    double m_fClickedTime = 0.0;
+    int32_t m_nReleaseFrame = -1;
     size_t m_nLogOffset = 0;
     bool m_bPlayerReady = false;
     bool m_bQuitPosted = false;
@@ -436,6 +502,12 @@ bool ParseRoadOptions(const std::vector<std::string>& args, SRoadOptions& option
             options.outPath = args[++i];
         } else if (arg == "--paced") {
             options.paced = true;
+        } else if (arg == "--fps" && bHasValue && std::atoi(args[i + 1].c_str()) >= 10 &&
+                   std::atoi(args[i + 1].c_str()) <= 1000) {
+            options.fps = std::atoi(args[++i].c_str());
+        } else if (arg == "--speed" && bHasValue && std::atof(args[i + 1].c_str()) >= 0.25 &&
+                   std::atof(args[i + 1].c_str()) <= 8.0) {
+            options.speed = std::atof(args[++i].c_str());
         } else {
             err << "roaddemo: unexpected argument '" << arg << "'\n" << kRoadDemoUsage;
             return false;
@@ -464,17 +536,30 @@ bool ReadRoadText(const std::string& path, std::string& text)
     return true;
 }
 
-// The settings the game reads, with the demo switch of the mode.
+void InsertRoadAttribute(std::string& xml, const char* pElement, const std::string& attribute)
+{
+    const size_t at = xml.find(pElement);
+    if (at != std::string::npos)
+        xml.insert(at + std::strlen(pElement), " " + attribute);
+}
+
+// The settings the game reads, with the demo switch of the mode; a recording also with its frame cap and clock
+// speed (a replay takes both from the demo).
 std::string RoadSettingsXml(const SRoadOptions& options)
 {
     SampleGame::SSettings settings;
     settings.driver = options.driver;
     settings.sound = options.sound;
     std::string xml = SampleGame::SettingsXml(settings);
-    const size_t at = xml.find("<settings");
-    if (at != std::string::npos)
-        xml.insert(at + std::strlen("<settings"),
-                   options.mode == ERoadMode::Record ? " record_demo=\"1\"" : " play_demo=\"1\"");
+    if (options.mode == ERoadMode::Record) {
+        InsertRoadAttribute(xml, "<settings", "record_demo=\"1\"");
+        std::ostringstream speed;
+        speed << "timer_multiplier=\"" << options.speed << "\"";
+        InsertRoadAttribute(xml, "<settings", speed.str());
+        InsertRoadAttribute(xml, "<graphics", "max_fps=\"" + std::to_string(options.fps) + "\"");
+    } else {
+        InsertRoadAttribute(xml, "<settings", "play_demo=\"1\"");
+    }
     return xml;
 }
 
@@ -553,7 +638,7 @@ std::string FormatCheckpoints(const std::vector<SCheckpoint>& checkpoints)
     std::ostringstream text;
     for (const SCheckpoint& checkpoint : checkpoints)
         text << checkpoint.name << " " << checkpoint.frame << " " << std::hex << std::setw(16) << std::setfill('0')
-             << checkpoint.checksum << std::dec << std::setfill(' ') << "\n";
+             << checkpoint.checksum << std::dec << std::setfill(' ') << " " << checkpoint.where << "\n";
     return text.str();
 }
 
@@ -569,7 +654,8 @@ bool ParseCheckpoints(const std::string& text, std::vector<SCheckpoint>& checkpo
         SCheckpoint checkpoint;
         std::string checksum;
         std::string rest;
-        if (!(fields >> checkpoint.name >> checkpoint.frame >> checksum) || (fields >> rest) || checkpoint.frame < 0 ||
+        if (!(fields >> checkpoint.name >> checkpoint.frame >> checksum >> checkpoint.where) || (fields >> rest) ||
+            checkpoint.frame < 0 ||
             checksum.empty() || checksum.size() > 16 ||
             checksum.find_first_not_of("0123456789abcdef") != std::string::npos) {
             error = line;

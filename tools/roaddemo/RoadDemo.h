@@ -10,11 +10,13 @@
 
 namespace RoadDemo {
 
-// One checkpoint of a run: its name, the recorded frame it stands at and the checksum of that frame's pixels.
+// One checkpoint of a run: its name, the recorded frame it stands at, the checksum of that frame's pixels and where
+// the game was when it drew it ("menu", "chapter1:location1", "minigame", "-").
 struct SCheckpoint {
     std::string name;
     int32_t frame = 0;
     uint64_t checksum = 0;
+    std::string where = "-";
 };
 
 // The frame's pixels as RGB rows, top row first.
@@ -31,7 +33,7 @@ bool WritePpm(const std::string& path, const SFrame& frame);
 // Reads a file WritePpm wrote; false when it is no such file.
 bool ReadPpm(const std::string& path, SFrame& frame);
 
-// The checkpoint list as the tool writes it: one line "name frame checksum" (checksum in hex) per checkpoint.
+// The checkpoint list as the tool writes it: one line "name frame checksum where" (checksum in hex) per checkpoint.
 std::string FormatCheckpoints(const std::vector<SCheckpoint>& checkpoints);
 // Reads such a list; false (with the line in `error`) on a malformed line.
 bool ParseCheckpoints(const std::string& text, std::vector<SCheckpoint>& checkpoints, std::string& error);

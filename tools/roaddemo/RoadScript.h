@@ -13,8 +13,11 @@ enum class EStepKind {
     Wait,
     // Waits until the condition `text` holds, for at most `seconds` of game time (the road fails after that).
     Until,
-    // Moves the pointer to (x, y), presses the left button, holds it for `frames` frames and lets it go.
+    // Moves the pointer to (x, y), presses the left button, holds it for `hold` seconds of game time (one frame at
+    // least) and lets it go.
     Click,
+    // Clicks as Click until the condition `text` holds, again every two seconds, for at most `seconds`.
+    ClickUntil,
     // Presses and releases the key named `text` ("Escape", "Return", "Space", "Backspace").
     Key,
     // Types the characters of `text`.
@@ -28,13 +31,14 @@ struct SStep {
     std::string text;
     int x = 0;
     int y = 0;
-    int frames = 1;
     double seconds = 0.0;
+    double hold = 0.0;
 };
 
 SStep Wait(double seconds);
 SStep Until(const std::string& condition, double seconds = 30.0);
-SStep Click(int x, int y, int heldFrames = 1);
+SStep Click(int x, int y, double heldSeconds = 0.0);
+SStep ClickUntil(int x, int y, const std::string& condition, double seconds = 20.0);
 SStep Key(const std::string& name);
 SStep Type(const std::string& text);
 SStep Checkpoint(const std::string& name);
@@ -45,6 +49,7 @@ std::string Describe(const SStep& step);
 // The road of the sample game's first chapter. Conditions:
 //   "state:menu", "state:game", "state:minigame"  the current screen is the main menu, the game part, a mini-game
 //   "control:ID"                                   a shown, unblocked control of the id is on the desktop
+//   "!CONDITION"                                   the condition does not hold
 //   "location:NAME"                                the game part's current location is NAME
 //   "minigame-won"                                 the running mini-game is won
 //   "log:TEXT"                                     the game's log has shown TEXT since the step began

@@ -32,6 +32,9 @@ public:
     virtual void OnTickFrame(CApplication& app) = 0;
     // The application has drawn a frame into the back buffer, which is not shown yet.
     virtual void OnFrameDrawn(CApplication& app) = 0;
+    // Whether a replayed frame is drawn at all: a tool that only looks at some frames skips the others' drawing
+    // (the game still runs every frame).
+    virtual bool ShouldDrawReplayedFrame(CApplication& app) = 0;
 };
 
 class CApplication : public CBaseApplication {

@@ -6,7 +6,9 @@
 #include "engine/app/GameApplication.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
+#include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/MemFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
 #include "game/mainmenu/MainMenuState.h"
@@ -18,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +41,14 @@ namespace fs = std::filesystem;
 
 const char* const kRoadDemoUsage =
     "usage: roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]\n"
-    "                [--fps N] [--speed X]\n";
+    "                [--fps N] [--speed X] [--sparse] [--trace FILE]\n"
+    "       roaddemo compare DIR_A DIR_B [--tolerance N]\n";
 const char* const kAppDataTail = "share/Quorvel Games/Gloam Tides - The Hollowed Ashwaker";
 
 enum class ERoadMode { Record, Play };
+
+// The first word of a profile's saved chapter state.
+constexpr uint32_t kSavedChapterMarker = 65540;
 
 // A click whose condition did not follow within this many seconds of game time is made again.
 constexpr double kRetryAfter = 2.0;
@@ -57,6 +64,10 @@ struct SRoadOptions {
     // The recording's frame rate cap (fewer frames replay faster) and how fast its game clock runs.
     int fps = 30;
     double speed = 1.0;
+    // A replay that draws only the checkpoints' frames (for a slow driver).
+    bool sparse = false;
+    // Where every drawn frame's checksum is written; empty for nowhere.
+    std::string tracePath;
 };
 
 void PushRoadEvent(SDL_Event& event)
@@ -189,6 +200,9 @@ class CRoadDriver : public Engine::IFrameObserver {
 public:
     CRoadDriver(const SRoadOptions& options, std::ostream& err) : m_options(options), m_err(err), m_steps(Road()) {}
 
+    // Every drawn frame's checksum goes to the stream (to find where two replays part).
+    void SetTrace(std::ostream* pTrace) { m_pTrace = pTrace; }
+
     void SetPlannedCheckpoints(std::vector<SCheckpoint> checkpoints) { m_checkpoints = std::move(checkpoints); }
 
     void OnTickFrame(Engine::CApplication& app) override
@@ -205,6 +219,11 @@ public:
 
     void OnFrameDrawn(Engine::CApplication& app) override
     {
+        if (m_pTrace != nullptr) {
+            SFrame frame;
+            if (CaptureRoadFrame(app, frame))
+                *m_pTrace << m_nFrame << " " << std::hex << FrameChecksum(frame) << std::dec << "\n";
+        }
         while (m_nNextCapture < m_checkpoints.size() && m_checkpoints[m_nNextCapture].frame <= m_nFrame) {
             SCheckpoint& checkpoint = m_checkpoints[m_nNextCapture++];
             SFrame frame;
@@ -221,6 +240,14 @@ public:
                     Fail("roaddemo: cannot write '" + path + "'");
             }
         }
+    }
+
+    bool ShouldDrawReplayedFrame(Engine::CApplication&) override
+    {
+        // Sparse: only the frames of the checkpoints (and the one before each) are drawn.
+        if (!m_options.sparse)
+            return true;
+        return m_nNextCapture < m_checkpoints.size() && m_checkpoints[m_nNextCapture].frame <= m_nFrame + 1;
     }
 
     bool Failed() const { return m_bFailed; }
@@ -397,13 +424,28 @@ private:
             return "minigame";
         Engine::CGameState* pState = pGame->GetCurrentState().Get();
         if (dynamic_cast<CMainMenuState*>(pState) != nullptr)
-            return "menu";
+            return HoldsSavedChapter(pGame->GetProfileObject()) ? "menu:saved" : "menu";
         auto* pPart = dynamic_cast<CPartGame*>(pState);
         if (pPart == nullptr)
             return "-";
         CQuestLocationController* pLocation = pPart->GetCurrentLocation();
         return "chapter" + std::to_string(pPart->GetChapterId() + 1) + ":" +
                (pLocation != nullptr ? pLocation->GetName().CStr() : "-");
+    }
+
+    // The profile holds a chapter saved for resuming: its story record starts with the saved state's marker and the
+    // flag that a state is present. It is what the configuration file stores of the profile.
+    static bool HoldsSavedChapter(CQuestProfile* pProfile)
+    {
+        if (pProfile == nullptr || pProfile->m_storySave.GetSize() < 5)
+            return false;
+        CMemFile& stream = pProfile->m_storySave;
+        const auto nAt = stream.Tell();
+        stream.Seek(0, CStream::SeekBegin);
+        CArchive archive(&stream, false);
+        const bool bSaved = archive.ReadUInt32() == kSavedChapterMarker && archive.ReadBool();
+        stream.Seek(static_cast<int32_t>(nAt), CStream::SeekBegin);
+        return bSaved;
     }
 
     static size_t LogSize(Engine::CApplication& app)
@@ -423,6 +465,7 @@ private:
         }
         if (!m_bPlayerReady) {
             m_bPlayerReady = true;
+
             // Unpaced, the replay runs as fast as it can draw: the player's waits for the recorded clock are
             // skipped. What it replays does not change.
             if (!m_options.paced)
@@ -443,6 +486,7 @@ private:
 
     const SRoadOptions& m_options;
     std::ostream& m_err;
+    std::ostream* m_pTrace = nullptr;
     const std::vector<SStep>& m_steps;
     std::vector<SCheckpoint> m_checkpoints;
     size_t m_nNextCapture = 0;
@@ -502,6 +546,10 @@ bool ParseRoadOptions(const std::vector<std::string>& args, SRoadOptions& option
             options.outPath = args[++i];
         } else if (arg == "--paced") {
             options.paced = true;
+        } else if (arg == "--sparse") {
+            options.sparse = true;
+        } else if (arg == "--trace" && bHasValue) {
+            options.tracePath = args[++i];
         } else if (arg == "--fps" && bHasValue && std::atoi(args[i + 1].c_str()) >= 10 &&
                    std::atoi(args[i + 1].c_str()) <= 1000) {
             options.fps = std::atoi(args[++i].c_str());
@@ -633,6 +681,23 @@ bool ReadPpm(const std::string& path, SFrame& frame)
     return file.gcount() == static_cast<std::streamsize>(frame.rgb.size());
 }
 
+SFrameDiff CompareFrames(const SFrame& a, const SFrame& b, int tolerance)
+{
+    SFrameDiff diff;
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size())
+        return diff;
+    diff.pixels = static_cast<int64_t>(a.rgb.size() / 3);
+    for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c])));
+        diff.maxDiff = std::max(diff.maxDiff, worst);
+        if (worst <= tolerance)
+            ++diff.within;
+    }
+    return diff;
+}
+
 std::string FormatCheckpoints(const std::vector<SCheckpoint>& checkpoints)
 {
     std::ostringstream text;
@@ -671,8 +736,52 @@ std::string AppDataFolder(const std::string& folder) { return folder + "/" + kAp
 
 std::string RecordedCheckpointsPath(const std::string& folder) { return folder + "/roaddemo.checkpoints"; }
 
+namespace {
+
+// "compare DIR_A DIR_B [--tolerance N]": one line per picture of A that B has too.
+int CompareRoadFrames(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    int tolerance = 8;
+    if (args.size() == 5 && args[3] == "--tolerance")
+        tolerance = std::atoi(args[4].c_str());
+    else if (args.size() != 3) {
+        err << kRoadDemoUsage;
+        return 2;
+    }
+    std::error_code error;
+    std::vector<fs::path> pictures;
+    for (const fs::directory_entry& entry : fs::directory_iterator(args[1], error))
+        if (entry.path().extension() == ".ppm")
+            pictures.push_back(entry.path());
+    std::sort(pictures.begin(), pictures.end());
+    if (error || pictures.empty()) {
+        err << "roaddemo: no pictures in '" << args[1] << "'\n";
+        return 1;
+    }
+    int status = 0;
+    for (const fs::path& picture : pictures) {
+        SFrame a;
+        SFrame b;
+        const fs::path other = fs::path(args[2]) / picture.filename();
+        if (!ReadPpm(picture.string(), a) || !ReadPpm(other.string(), b)) {
+            err << "roaddemo: cannot read '" << picture.string() << "' or '" << other.string() << "'\n";
+            status = 1;
+            continue;
+        }
+        const SFrameDiff diff = CompareFrames(a, b, tolerance);
+        out << picture.stem().string() << " " << std::fixed << std::setprecision(3)
+            << (diff.pixels > 0 ? 100.0 * static_cast<double>(diff.within) / static_cast<double>(diff.pixels) : 0.0)
+            << "% within " << tolerance << ", largest difference " << diff.maxDiff << "\n";
+    }
+    return status;
+}
+
+}  // namespace
+
 int RunRoadDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
+    if (!args.empty() && args[0] == "compare")
+        return CompareRoadFrames(args, out, err);
     SRoadOptions options;
     if (!ParseRoadOptions(args, options, err))
         return 2;
@@ -699,6 +808,11 @@ int RunRoadDemo(const std::vector<std::string>& args, std::ostream& out, std::os
     }
 
     CRoadDriver driver(options, err);
+    std::ofstream trace;
+    if (!options.tracePath.empty()) {
+        trace.open(options.tracePath, std::ios::binary | std::ios::trunc);
+        driver.SetTrace(&trace);
+    }
     if (options.mode == ERoadMode::Play) {
         std::string text;
         std::vector<SCheckpoint> planned;

@@ -2,6 +2,8 @@
 // The road demo: records the sample game's road as a demo by driving the real game with the script's input, and
 // replays it, writing a checksum (and, when asked, a picture) of the frame at each checkpoint.
 //   roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]
+//            [--fps N] [--speed X] [--sparse]
+//   roaddemo compare DIR_A DIR_B [--tolerance N]   the checkpoint pictures of two replays, pixel by pixel
 
 #include <cstdint>
 #include <iosfwd>
@@ -32,6 +34,15 @@ uint64_t FrameChecksum(const SFrame& frame);
 bool WritePpm(const std::string& path, const SFrame& frame);
 // Reads a file WritePpm wrote; false when it is no such file.
 bool ReadPpm(const std::string& path, SFrame& frame);
+
+// How two frames differ: of their pixels, how many have every channel within the tolerance, and the largest
+// difference of a channel. Frames of different sizes have no pixel in common.
+struct SFrameDiff {
+    int64_t pixels = 0;
+    int64_t within = 0;
+    int maxDiff = 0;
+};
+SFrameDiff CompareFrames(const SFrame& a, const SFrame& b, int tolerance);
 
 // The checkpoint list as the tool writes it: one line "name frame checksum where" (checksum in hex) per checkpoint.
 std::string FormatCheckpoints(const std::vector<SCheckpoint>& checkpoints);

@@ -141,6 +141,8 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     // The finished scene returns to location1 and opens the piano, whose end is the chapter's.
     CLogicBlock* pPiano = ActionObject(document, "piano", 1);
     SetString(pPiano, "MiniGameClass", "CMiniGamePiano");
+    // Flag 1: a mini-game that can be won (the game part starts it with that flag; without it the tune wins nothing).
+    LogicSDK::SetFlagsProperty(pPiano->m_properties, "ActionObjectFlags", 1, nullptr);
     Content::SetPlaceFileProperty(*pPiano, "PlaceFile", PlaceOf(nChapter, "minigame_piano"));
     SetString(pPiano, "MenuPlaceFile", PlaceOf(nChapter, "minigame_menu").c_str());
     Wire(document, pScene, 1, pLocation, 0, kMoveToLocation);

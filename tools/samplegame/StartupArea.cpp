@@ -145,6 +145,15 @@ void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes)
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : Content::MiniGameStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
+    // The achievements' texts: the notice's header and each one's title, description, task and platform id (the
+    // chapter's road earns some: the first won puzzle, the chapter's end).
+    xml += "<string id=\"ACHIEVEMENT_EARNED\">Achievement earned</string>\n";
+    for (int32_t nId : Content::AchievementIds()) {
+        const std::string id = "ACHIEV_" + std::to_string(nId);
+        xml += "<string id=\"" + id + "_TITLE\">Achievement " + std::to_string(nId) + "</string><string id=\"" + id +
+               "_DESC\">Earned by %s</string><string id=\"" + id + "_TASK\">Still to earn</string><string id=\"" +
+               id + "_ID\">" + std::to_string(nId) + "</string>\n";
+    }
     xml += "</strings>\n<fonts>\n";
     for (size_t i = 0; i < std::size(kStartupFonts); ++i)
         xml += sizes[i].LocaleRecord(kStartupFonts[i].pId);

@@ -96,7 +96,9 @@ void CPartGame::LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23&
     Engine::Geometry::CRect cells, panel;
     if (m_pInventory) {
         cells = m_pInventory->m_rcInner;
-        panel = m_pInventory->m_rcPanel;
+        const Engine::Geometry::CIntRect wide = m_pInventory->GetPanelRect();
+        panel = {static_cast<float>(wide.left), static_cast<float>(wide.top), static_cast<float>(wide.right),
+                 static_cast<float>(wide.bottom)};
     }
     const auto child = [&hud](int32_t nId) -> CBaseControl& { return *hud.GetChildByID(nId); };
     const auto i = [](float v) { return static_cast<int32_t>(v); };

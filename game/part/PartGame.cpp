@@ -27,6 +27,7 @@
 #include "game/dialogs/screens/SceneTimeline.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/mainmenu/TrophyRoom.h"
+#include "game/part/HudControlIds.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/particles/GlimFileManager.h"
@@ -55,16 +56,6 @@ const bool s_bRegistered = [] {
     return true;
 }();
 
-// Control ids of the heads-up display and the menu button dialog.
-constexpr int32_t kMapButton = 1003;
-constexpr int32_t kHintButton = 1004;
-constexpr int32_t kBookButton = 1005;
-constexpr int32_t kMessageText = 1006;
-constexpr int32_t kBackButton = 1007;
-constexpr int32_t kHintBar = 1008;
-constexpr int32_t kGuideButton = 1011;
-constexpr int32_t kTrophyButton = 1013;
-constexpr int32_t kMenuButton = 1005;
 
 // The text top margin of the hint bar per touch device profile 1 to 4.
 const char* const kHintTextMargins[4] = {
@@ -620,24 +611,24 @@ void CPartGame::CreateDialogs()
         CRefPtr<CQuestMenuDlg>(Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_pGamePlace, "menu").Get()));
     if (!m_pHudDialog)
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
-    m_pHudDialog->GetChildByID(kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_pHudDialog->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
     PlaceSDK::CPlaceLayer* pTrophyLayer = m_pCommonPlace->GetLayer("trophy_button")->GetLayer();
     if (pTrophyLayer->GetObjectCount() > 0) {
         PlaceSDK::CPlaceObject* pPicture = pTrophyLayer->GetObject(0);
         const PlaceSDK::CPlaceTransform& t = pPicture->GetTransform();
-        CRefPtr<Controls::CBaseControl> pTrophy = m_pHudDialog->GetChildByID(kTrophyButton);
+        CRefPtr<Controls::CBaseControl> pTrophy = m_pHudDialog->GetChildByID(HudIds::kTrophyButton);
         if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(pTrophy.Get()))
             pButton->m_pPicture = pPicture;
         const Engine::Geometry::CIntRect& rc = pTrophy->m_rcWindow;
         pTrophy->MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
                             rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
     }
-    m_pHudDialog->GetChildByID(kHintButton)->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_pHudDialog->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_pDialogFont.Get(), true);
 
     const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     // The bar and the buttons take their pictures and rates when they are the game's own buttons.
-    CRefPtr<Controls::CBaseControl> pHintBar = m_pHudDialog->GetChildByID(kHintBar);
+    CRefPtr<Controls::CBaseControl> pHintBar = m_pHudDialog->GetChildByID(HudIds::kMessageBar);
     if (auto* pBar = Engine::DynamicCast<CPuzzleButton>(pHintBar.Get())) {
         if (bTouch && nDevice >= 1 && nDevice <= 4) {
             const char* pKey = kHintTextMargins[nDevice - 1];
@@ -649,10 +640,10 @@ void CPartGame::CreateDialogs()
             pBar->m_sprites.push_back(m_pGameSpr->GetAnimSpriteTexture(pSprite));
     }
     const float fFps = m_pGameApp->GetGameSettings().GetFloat("quest_menu_button_animation_fps");
-    for (int32_t nId : {kMapButton, kBookButton})
+    for (int32_t nId : {HudIds::kMapButton, HudIds::kBookButton})
         if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(m_pHudDialog->GetChildByID(nId).Get()))
             pButton->m_fAnimationFps = fFps;
-    SetVisible(m_pHudDialog->GetChildByID(kMapButton).Get(), false);
+    SetVisible(m_pHudDialog->GetChildByID(HudIds::kMapButton).Get(), false);
     UpdateGuideButton();
     // The HUD buttons' hover caption.
     CreateHudCaption();
@@ -670,7 +661,7 @@ void CPartGame::CreateDialogs()
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menubutton");
     m_pMenuButtonDlg->SetFontRecursive(m_pDialogFont.Get(), true);
     if (bTouch && (nDevice == 1 || nDevice == 2)) {
-        CRefPtr<Controls::CBaseControl> pButton = m_pMenuButtonDlg->GetChildByID(kMenuButton);
+        CRefPtr<Controls::CBaseControl> pButton = m_pMenuButtonDlg->GetChildByID(HudIds::kBarPauseButton);
         SetVisible(pButton.Get(), false);
         pButton->m_nStyle |= Controls::STYLE_INPUT_BLOCKED;
     }
@@ -682,7 +673,7 @@ void CPartGame::UpdateGuideButton()
     m_bGuideButtonShown = !bTouch && m_pStrategyGuide && m_pStrategyGuide->GetEntryCount() > 1;
     if (!m_pHudDialog)
         return;
-    CRefPtr<Controls::CBaseControl> pButton = m_pHudDialog->GetChildByID(kGuideButton);
+    CRefPtr<Controls::CBaseControl> pButton = m_pHudDialog->GetChildByID(HudIds::kGuideButton);
     SetVisible(pButton.Get(), m_bGuideButtonShown);
     pButton->SetFontRecursive(m_pTextFont.Get(), true);
 }
@@ -695,7 +686,7 @@ void CPartGame::LoadSoundsAndMusic()
         m_pTutorial->LoadFile();
     }
     m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(this, nullptr));
-    m_pHudDialog->GetChildByID(kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
+    m_pHudDialog->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
 
     m_pChapterSampleBank = FetchSampleBank(CString::Format("chapter%i", m_nChapterId + 1));
     CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = FetchSampleBank("game");
@@ -753,7 +744,7 @@ void CPartGame::FinishLoad()
         m_pPanZoomView->m_maxScale = nDevice == 3 || nDevice == 4 ? 1.0f : 2.0f;
         m_pPanZoomView->m_pListener = this;
     }
-    if (auto* pBook = Engine::DynamicCast<CPuzzleButton>(m_pHudDialog->GetChildByID(kBookButton).Get()))
+    if (auto* pBook = Engine::DynamicCast<CPuzzleButton>(m_pHudDialog->GetChildByID(HudIds::kBookButton).Get()))
         pBook->SetHoverCursorName("cursor_over_book");
 }
 
@@ -823,7 +814,7 @@ CRefPtr<Graphics::CFont> CPartGame::GetClickFont() const { return m_pClickFont; 
 
 CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
 {
-    return m_pHudDialog ? m_pHudDialog->FindChild(kBookButton) : nullptr;
+    return m_pHudDialog ? m_pHudDialog->FindChild(HudIds::kBookButton) : nullptr;
 }
 
 int32_t CPartGame::GetChapterOrdinal() const

@@ -1144,6 +1144,10 @@ public:
     void UpdateHudTransform();
     // The inventory panel's rectangle on screen, through the HUD matrix: left, top, right, bottom.
     virtual void GetInventoryRect(float afRect[4]);
+    // A rectangle of the inventory panel's space (its cells, its panel) on screen, through the HUD matrix; empty
+    // without an inventory.
+    Engine::Geometry::CRect GetInventoryInnerOnScreen() const;
+    Engine::Geometry::CRect GetInventoryPanelOnScreen() const;
     // On small touch devices: the hidden-object panel level of the location being left, else of the current one,
     // when not 0; the outputs stay untouched otherwise.
     void GetHoPanelLevel(float& fLevel, bool& bFound) const;

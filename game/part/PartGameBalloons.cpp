@@ -12,6 +12,7 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "game/dialogs/BalloonFrame.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/part/HudControlIds.h"
 #include "game/quest/QuestObject.h"
 
 #include <cmath>
@@ -254,7 +255,7 @@ void CPartGame::ShowHintCoinsText()
 {
     if (IsAutoPlayActive() || !m_pMenuButtonDlg)
         return;
-    const CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg->GetChildByID(1003);
+    const CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg->GetChildByID(HudIds::kCoinCounter);
     const Engine::Geometry::CIntRect screen = pCoins->GetScreenOffset();
     const int32_t x = screen.left + (pCoins->m_rcWindow.right - pCoins->m_rcWindow.left) / 2;
     const int32_t y = screen.top + (pCoins->m_rcWindow.bottom - pCoins->m_rcWindow.top) / 2 + 200;

@@ -7,6 +7,7 @@
 #include "engine/core/LocaleManager.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "game/dialogs/PuzzleButton.h"
+#include "game/part/HudControlIds.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr uint32_t kBooksVisible = Controls::STYLE_VISIBLE;
 constexpr uint32_t kBooksBlocked = Controls::STYLE_INPUT_BLOCKED;
 constexpr int32_t kBooksBookButton = 1005;
-constexpr int32_t kCoinCounter = 1003;
 constexpr int32_t kClose = 1004;
 
 // The tab a notebook answer selects, -1 for other answers.
@@ -142,7 +142,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (!m_pNotebookDlg)
         return;
     CQuestNoteBookDlg& dialog = *m_pNotebookDlg;
-    CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(kCoinCounter) : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(HudIds::kCoinCounter) : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
@@ -336,7 +336,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         }
     }
 
-    CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(kCoinCounter) : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(HudIds::kCoinCounter) : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);

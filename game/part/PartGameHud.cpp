@@ -98,6 +98,31 @@ void CPartGame::GetInventoryRect(float afRect[4])
     afRect[3] = bottomRight.y;
 }
 
+namespace {
+
+Engine::Geometry::CRect MapHudRect(const Engine::Geometry::CMatrix23& hud, const Engine::Geometry::CRect& rect)
+{
+    const CVector2 topLeft = hud.TransformPoint({rect.left, rect.top});
+    const CVector2 bottomRight = hud.TransformPoint({rect.right, rect.bottom});
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+}  // namespace
+
+Engine::Geometry::CRect CPartGame::GetInventoryInnerOnScreen() const
+{
+    return m_pInventory ? MapHudRect(m_HudMatrix, m_pInventory->m_rcInner) : Engine::Geometry::CRect{};
+}
+
+Engine::Geometry::CRect CPartGame::GetInventoryPanelOnScreen() const
+{
+    if (!m_pInventory)
+        return {};
+    const Engine::Geometry::CIntRect panel = m_pInventory->GetPanelRect();
+    return MapHudRect(m_HudMatrix, {static_cast<float>(panel.left), static_cast<float>(panel.top),
+                                    static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
+}
+
 void CPartGame::GetHoPanelLevel(float& fLevel, bool& bFound) const
 {
     if (!IsSmallLayout())

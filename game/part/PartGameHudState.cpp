@@ -5,6 +5,7 @@
 #include "engine/controls/DesktopManager.h"
 #include "game/dialogs/Notebook.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -15,16 +16,6 @@ using Engine::Geometry::CVector2;
 
 namespace {
 
-constexpr int32_t kHudStateMapButton = 1003;
-constexpr int32_t kHudStateHintButton = 1004;
-constexpr int32_t kHudStateBookButton = 1005;
-constexpr int32_t kHudStateBackButton = 1007;
-constexpr int32_t kMessageBar = 1008;
-constexpr int32_t kPageBack = 1009;
-constexpr int32_t kPageOn = 1010;
-constexpr int32_t kHudStateGuideButton = 1011;
-constexpr int32_t kHudStateCombineButton = 1012;
-constexpr int32_t kHudStateMenuButton = 1001;
 constexpr uint32_t kHudStateBlocked = Engine::Controls::STYLE_INPUT_BLOCKED;
 constexpr uint32_t kHudStateVisible = Engine::Controls::STYLE_VISIBLE;
 
@@ -44,8 +35,8 @@ CBaseControl* Child(Engine::Controls::CBaseControl* pDialog, int32_t nId)
 
 bool CPartGame::IsOverHudButtons(const CVector2& hud) const
 {
-    CBaseControl* pHint = Child(m_pHudDialog.Get(), kHudStateHintButton);
-    CBaseControl* pMenu = Child(m_pMenuButtonDlg.Get(), kHudStateMenuButton);
+    CBaseControl* pHint = Child(m_pHudDialog.Get(), HudIds::kHintButton);
+    CBaseControl* pMenu = Child(m_pMenuButtonDlg.Get(), HudIds::kPauseButton);
     if (pHint != nullptr) {
         CIntRect rect = pHint->GetScreenOffset();
         // The hint button's picture stands above its control; only its lower part lines up with the menu button.
@@ -58,15 +49,15 @@ bool CPartGame::IsOverHudButtons(const CVector2& hud) const
     }
     if (pMenu != nullptr && Inside(pMenu->GetScreenOffset(), hud))
         return true;
-    CBaseControl* pGuide = Child(m_pHudDialog.Get(), kHudStateGuideButton);
+    CBaseControl* pGuide = Child(m_pHudDialog.Get(), HudIds::kGuideButton);
     if (pGuide != nullptr && pGuide->IsShownInChain(true) && Inside(pGuide->GetScreenOffset(), hud))
         return true;
     auto* pDesktop = m_pGameApp != nullptr
                          ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
                          : nullptr;
     CBaseControl* pHover = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
-    return pHover != nullptr && (pHover == Child(m_pHudDialog.Get(), kHudStateBackButton) ||
-                                 pHover == Child(m_pHudDialog.Get(), kHudStateCombineButton));
+    return pHover != nullptr && (pHover == Child(m_pHudDialog.Get(), HudIds::kBackButton) ||
+                                 pHover == Child(m_pHudDialog.Get(), HudIds::kCombineButton));
 }
 
 void CPartGame::HandleTouchMessagePress()
@@ -74,16 +65,16 @@ void CPartGame::HandleTouchMessagePress()
     if (!IsHudMessageShown())
         return;
     SStepInput& in = m_step;
-    CBaseControl* pBar = Child(m_pHudDialog.Get(), kMessageBar);
+    CBaseControl* pBar = Child(m_pHudDialog.Get(), HudIds::kMessageBar);
     if (pBar != nullptr && Inside(pBar->GetScreenOffset(), in.mouse)) {
         in.bOverUi = true;
         EndFloatingMessage();
         return;
     }
     EndFloatingMessage();
-    const bool bInInventory = m_pInventory && in.hud.x >= m_pInventory->m_rcInner.left &&
-                              in.hud.x < m_pInventory->m_rcInner.right && in.hud.y >= m_pInventory->m_rcInner.top &&
-                              in.hud.y < m_pInventory->m_rcInner.bottom;
+    const Engine::Geometry::CRect inner = GetInventoryInnerOnScreen();
+    const bool bInInventory = m_pInventory && in.hud.x >= inner.left && in.hud.x < inner.right &&
+                              in.hud.y >= inner.top && in.hud.y < inner.bottom;
     if (!m_bAutoHintNow && !IsAutoPlayActive() && !bInInventory)
         in.bOverUi = true;
 }
@@ -95,9 +86,9 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         return;
     const bool bPanelOpen = m_step.bPanelOpen;
     if (m_pNotebook)
-        SetStyleBits(Child(pHud, kHudStateBookButton), kHudStateBlocked, m_pNotebook->IsEmpty());
-    CBaseControl* pMap = Child(pHud, kHudStateMapButton);
-    CBaseControl* pBack = Child(pHud, kHudStateBackButton);
+        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_pNotebook->IsEmpty());
+    CBaseControl* pMap = Child(pHud, HudIds::kMapButton);
+    CBaseControl* pBack = Child(pHud, HudIds::kBackButton);
     if (bMayOpen && !bPanelOpen) {
         SetStyleBits(pMap, kHudStateBlocked, false);
         // The back button takes input only once the message has faded whole in.
@@ -111,17 +102,17 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     }
     const bool bSliding = m_pInventory && m_pInventory->IsSliding();
     if (IsTouchInput() && m_pGameApp->IsDeviceSmall()) {
-        SetStyleBits(Child(pHud, kHudStateBookButton), kHudStateBlocked, bSliding);
-        SetStyleBits(Child(m_pMenuButtonDlg.Get(), kHudStateMenuButton), kHudStateBlocked, bSliding);
+        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, bSliding);
+        SetStyleBits(Child(m_pMenuButtonDlg.Get(), HudIds::kPauseButton), kHudStateBlocked, bSliding);
     }
     if (bPanelOpen) {
         m_bPanelWasOpen = true;
         SetStyleBits(m_pMenuButtonDlg.Get(), kHudStateBlocked, true);
-        SetStyleBits(Child(pHud, kHudStateHintButton), kHudStateBlocked, true);
+        SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, true);
     } else if (m_bPanelWasOpen) {
         m_bPanelWasOpen = false;
         SetStyleBits(m_pMenuButtonDlg.Get(), kHudStateBlocked, false);
-        SetStyleBits(Child(pHud, kHudStateHintButton), kHudStateBlocked, false);
+        SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, false);
     }
 
     if (pBack != nullptr && !IsLive(m_pTransitionGroup.Get()) && (pBack->m_nStyle & kHudStateBlocked) == 0 &&
@@ -142,6 +133,6 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         bBackArrow = m_pInventory->m_nFirstVisible > 0;
         bOnArrow = m_pInventory->HasItemsAfterPage();
     }
-    SetStyleBits(Child(pHud, kPageBack), kHudStateVisible, bBackArrow);
-    SetStyleBits(Child(pHud, kPageOn), kHudStateVisible, bOnArrow);
+    SetStyleBits(Child(pHud, HudIds::kPageBack), kHudStateVisible, bBackArrow);
+    SetStyleBits(Child(pHud, HudIds::kPageOn), kHudStateVisible, bOnArrow);
 }

@@ -282,7 +282,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             if (pLocation != nullptr)
                 ++pLocation->m_nEmptyClicks;
             EndFloatingMessage();
-            const CRect inner = m_pInventory ? m_pInventory->m_rcInner : CRect{};
+            const CRect inner = GetInventoryInnerOnScreen();
             Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
             if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr && pGraphics->GetDesktopCursor() == 1) {
                 const bool bClaimed =

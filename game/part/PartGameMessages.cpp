@@ -10,6 +10,7 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/logic/QuestControllers.h"
+#include "game/part/HudControlIds.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -225,7 +226,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
                                                : nullptr;
         const Controls::CBaseControl* pTracked = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
         const CRefPtr<Controls::CBaseControl> pPause =
-            m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(1001) : CRefPtr<Controls::CBaseControl>();
+            m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(HudIds::kPauseButton) : CRefPtr<Controls::CBaseControl>();
         const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
         const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
         const bool bPauseShown = m_pPauseDlg && m_pPauseDlg->m_bShown;

@@ -67,7 +67,7 @@ bool CPartGame::IsPointInInventoryArea(const CVector2& point) const
 {
     if (!m_pInventory)
         return false;
-    return m_pInventory->m_pSelected != nullptr || Contains(m_pInventory->m_rcInner, point);
+    return m_pInventory->m_pSelected != nullptr || Contains(GetInventoryInnerOnScreen(), point);
 }
 
 bool CPartGame::HasTouchableObjectAt(const CVector2& point) const

@@ -48,7 +48,18 @@ void CPartGame::UpdateTutorialBalloon()
     const float fValue = tutorial.GetStepValue();
     CString textId;
     const bool bText = tutorial.GetStepText(textId) && !textId.IsEmpty();
-    const bool bPlaced = m_anTutorialBalloonPos[0] != -1 || m_anTutorialBalloonPos[1] != -1;
+    // Where the balloon points: the step's object, placed by the objects' pass. A step that names no object (one
+    // that only waits for a click, a HUD button or a logic block) has no such place; its text must still be seen,
+    // since the step waits for the player, so its balloon points at the middle of the screen.
+    int32_t anPos[2] = {m_anTutorialBalloonPos[0], m_anTutorialBalloonPos[1]};
+    CString objectName;
+    bool bOnlyInBackground = false;
+    bool bOnlyInInventory = false;
+    if (anPos[0] == -1 && anPos[1] == -1 && !tutorial.GetStepObject(objectName, bOnlyInBackground, bOnlyInInventory)) {
+        anPos[0] = GetScreenWidth() / 2;
+        anPos[1] = GetScreenHeight() / 2;
+    }
+    const bool bPlaced = anPos[0] != -1 || anPos[1] != -1;
     const auto showObject = [&](bool bShow) {
         if (pObject == nullptr)
             return;
@@ -81,22 +92,20 @@ void CPartGame::UpdateTutorialBalloon()
 
     // Fitting and placing move the layer's rectangles from where they stand, so a new text or position takes a
     // balloon fresh from the layer.
-    const bool bSame = m_pTutorialBalloon && text == m_tutorialBalloonText &&
-                       m_anTutorialBalloonPlaced[0] == m_anTutorialBalloonPos[0] &&
-                       m_anTutorialBalloonPlaced[1] == m_anTutorialBalloonPos[1];
+    const bool bSame = m_pTutorialBalloon && text == m_tutorialBalloonText && m_anTutorialBalloonPlaced[0] == anPos[0] &&
+                       m_anTutorialBalloonPlaced[1] == anPos[1];
     if (bSame)
         return;
     if (m_pTutorialBalloon)
         m_pTutorialBalloon->Destroy();
     m_pTutorialBalloon = CreateTutorialBalloon(tutorial.IsClickToContinue());
     m_tutorialBalloonText = text;
-    m_anTutorialBalloonPlaced[0] = m_anTutorialBalloonPos[0];
-    m_anTutorialBalloonPlaced[1] = m_anTutorialBalloonPos[1];
+    m_anTutorialBalloonPlaced[0] = anPos[0];
+    m_anTutorialBalloonPlaced[1] = anPos[1];
     auto& balloon = static_cast<CQuestHintDlg&>(*m_pTutorialBalloon);
     SetBalloonDialogText(balloon, text);
     FitBalloonDialogToText(balloon);
-    PlaceBalloonDialog(balloon, true, bSmallTouch, false, bTouch, m_anTutorialBalloonPos[0],
-                       m_anTutorialBalloonPos[1]);
+    PlaceBalloonDialog(balloon, true, bSmallTouch, false, bTouch, anPos[0], anPos[1]);
 }
 
 bool CPartGame::GetTutorialOverlay(bool& bAboveHud) const

@@ -400,8 +400,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     m_bCustomRender = false;
     bool bOverUiEnded = false;
     if (m_pInventory) {
-        const CRect inner = m_pInventory->m_rcInner;
-        const CRect panel = m_pInventory->m_rcPanel;
+        const CRect inner = GetInventoryInnerOnScreen();
+        const CRect panel = GetInventoryPanelOnScreen();
         const auto inside = [](const CRect& r, const CVector2& p) {
             return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
         };

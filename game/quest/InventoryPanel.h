@@ -196,7 +196,8 @@ public:
     // The selected item locks: it stays selected until it is used.
     bool SelectedItemLocks() const { return m_pSelected != nullptr && m_bSelectionLocks; }
 
-    // The inner rectangle (the cells) within the panel, on screen.
+    // The inner rectangle: the cells, in the panel's space (the game part's HUD matrix puts it on screen). Set by
+    // LayoutCells.
     Engine::Geometry::CRect m_rcInner;
     // The selection waits to start, the drag started, the drop waits for the next press; the selection locks.
     bool m_bSelectionPending = false;

@@ -93,6 +93,8 @@ std::vector<SPlaceLayer> RoadGameDialogs()
     const char* const kButton = "CPuzzleButton";
     SPlaceObject menuRoot{"menubutton_root", 904.0f, 8.0f, 112.0f, 48.0f, "", ""};
     menuRoot.strings = {{"class", "CQuestMenuButtonDlg"}};
+    // Shown from the start: the game part lays it out by the inventory but never shows it itself.
+    menuRoot.bools = {{"visible", true}};
     SPlaceLayer menuButton{"menubutton",
                            {menuRoot, ControlAt(1001, kButton, 908.0f, 12.0f, 104.0f, 40.0f, kGame, "hud_button", "Menu")}};
     // The other buttons of the bar are not shown on a desktop.
@@ -144,7 +146,8 @@ std::string GlimFileBytes()
 {
     SGlimFile glim;
     for (const char* pName : {"click", "hint_ready", "hint_used", "quest_fail", "cursor_crush", "hint_inv",
-                              /* the hint markers' tail and the marks of active places */ "hint_tail",
+                              /* the hint markers' tail, the notebook's glow and the marks of active places */
+                              "hint_tail", "book",
                               "active_place", "active_place_2",
                               /* the inventory's cell effect and the trails of flights into it */ "item_inv_quest",
                               "item_inv_tail_quest", "item_inv_tail_ho",
@@ -613,11 +616,16 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 // The inventory panel's item caption: its balloon and, inside it, its text box.
                 Plain("QuestInventoryHint", {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""},
                                             {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}})};
-    if (data.bRoadDialogs)
+    if (data.bRoadDialogs) {
         for (SPlaceLayer& road : RoadGameDialogs())
             for (SPlaceLayer& layer : gameLayers)
                 if (layer.name == road.name)
                     layer = road;
+        // The HUD is shown from the start, like the pause button: the game part shows and hides its buttons only.
+        for (SPlaceLayer& layer : gameLayers)
+            if (layer.name == "menu")
+                layer.objects.front().bools.emplace_back("visible", true);
+    }
     writePlace("place/game.place", std::move(gameLayers));
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CQuestTrophyRoomDlg", {1001, 2006, 2007}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001, 2012}),
@@ -675,7 +683,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     };
     write("place/common.place",
           PlaceFileBytes(keptLayers("place/common.place", std::move(common)),
-                         {{"default_cursor_crash", 1.0}, {"pumpkin_growing", 2.0}}));
+                         // The hint overlay's own animation plays while the overlay shows.
+                         {{"default_cursor_crash", 1.0}, {"pumpkin_growing", 2.0}, {"hint", 1.0}}));
     WriteTrophyRoom(write);
     write("place/character_front.place", PlaceFileBytes({Plain("bg")}));
     // The options in the menu (with the credits button) and in a chapter: full screen, the two volumes, own cursor.

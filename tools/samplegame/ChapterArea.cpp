@@ -103,11 +103,12 @@ CLogicBlock* Object(CLogicDocument& document, const std::string& name, int32_t n
     return pBlock;
 }
 
-CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t nType)
+// nFlags: 1 the block's game can be won, 2 it may be skipped.
+CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t nType, int32_t nFlags = 0)
 {
     CLogicBlock* pBlock = Add(document, document.CreateActionObjectBlock(), pName);
     LogicSDK::SetEnumProperty(pBlock->m_properties, "ActionObjectType", nType, nullptr);
-    LogicSDK::SetFlagsProperty(pBlock->m_properties, "ActionObjectFlags", 0, nullptr);
+    LogicSDK::SetFlagsProperty(pBlock->m_properties, "ActionObjectFlags", nFlags, nullptr);
     return pBlock;
 }
 
@@ -126,7 +127,8 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     Wire(document, pOpen, 1, pDoor, 0);
 
     // The open door wakes the safe; the opened safe leads into the hidden-object scene.
-    CLogicBlock* pSafe = ActionObject(document, "safe", 4);
+    // Enabled (flag 1): the safe offers the hint button its hints.
+    CLogicBlock* pSafe = ActionObject(document, "safe", 4, 1);
     SetString(pSafe, "Class", "CQuestLogicObjectChapter2Safe");
     Content::SetPlaceFileProperty(*pSafe, "PlaceFile", PlaceOf(nChapter, "location1"));
     Wire(document, pOpen, 2, pSafe, 0);
@@ -139,10 +141,8 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     Wire(document, pSafe, 1, Find(document, "ho1"), 0, kMoveToLocation);
 
     // The finished scene returns to location1 and opens the piano, whose end is the chapter's.
-    CLogicBlock* pPiano = ActionObject(document, "piano", 1);
+    CLogicBlock* pPiano = ActionObject(document, "piano", 1, 3);
     SetString(pPiano, "MiniGameClass", "CMiniGamePiano");
-    // Flag 1: a mini-game that can be won (the game part starts it with that flag; without it the tune wins nothing).
-    LogicSDK::SetFlagsProperty(pPiano->m_properties, "ActionObjectFlags", 1, nullptr);
     Content::SetPlaceFileProperty(*pPiano, "PlaceFile", PlaceOf(nChapter, "minigame_piano"));
     SetString(pPiano, "MenuPlaceFile", PlaceOf(nChapter, "minigame_menu").c_str());
     Wire(document, pScene, 1, pLocation, 0, kMoveToLocation);
@@ -227,7 +227,14 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     FillRect(key, 24, 17, 36, 6, kGold);
     FillRect(key, 48, 23, 5, 10, kGold);
     FillRect(key, 56, 23, 5, 8, kGold);
-    sprites.push_back({"key", {key}});
+    // An item of the inventory shows its picture on the location, in its cell, as its shadow under the cell and in
+    // the list of things to find.
+    SImage keyShadow = key;
+    for (size_t i = 0; i + 3 < keyShadow.pixels.size(); i += 4) {
+        keyShadow.pixels[i] = keyShadow.pixels[i + 1] = keyShadow.pixels[i + 2] = 0;
+        keyShadow.pixels[i + 3] = static_cast<uint8_t>(keyShadow.pixels[i + 3] / 2);
+    }
+    sprites.push_back({"key", {key, key, keyShadow, key}});
     // The safe: its body, the number roll (ten marks, the first one gold) and the lever.
     SImage body(220, 240, kInk);
     FillRect(body, 6, 6, 208, 228, Rgba(70, 78, 90));
@@ -334,15 +341,18 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
         const std::string picture = "mirror_pic" + std::to_string(i);
         objects.push_back({picture, 760.0f + 40.0f * static_cast<float>(i), 360.0f, 32.0f, 32.0f, items, picture});
     }
-    objects.push_back({"slider_track", 960.0f, 200.0f, 24.0f, 160.0f, items, "slider_track"});
-    objects.push_back({"slider", 960.0f, 200.0f, 24.0f, 160.0f, items, "slider_thumb"});
-    objects.push_back({"skip_button", 880.0f, 40.0f, 120.0f, 40.0f, items, "skip_button"});
+    // Clear of the edges that a narrower screen cuts off.
+    objects.push_back({"slider_track", 920.0f, 200.0f, 24.0f, 160.0f, items, "slider_track"});
+    objects.push_back({"slider", 920.0f, 200.0f, 24.0f, 160.0f, items, "slider_thumb"});
+    objects.push_back({"skip_button", 820.0f, 40.0f, 120.0f, 40.0f, items, "skip_button"});
     return objects;
 }
 
-// The bank of a chapter's feedback sounds, of each location and the scene, with the safe's in location1's.
-const char* const kFeedbackSounds[] = {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail",
-                                       "wrong_combine",    "coin_put",   "cabinet_mirror"};
+// The bank of a chapter's feedback sounds, of each location and the scene, with the safe's in location1's. The hint
+// button's charge and use, and the guide it opens, sound from the chapter's bank too.
+const char* const kFeedbackSounds[] = {"cursor_over_book", "miss_click",         "ho_wrong_click", "quest_fail",
+                                       "wrong_combine",    "coin_put",           "cabinet_mirror", "hidden_hint",
+                                       "hidden_hint_charge", "book_open",        "trophy_buy"};
 const std::pair<const char*, const char*> kSafeSounds[] = {
     {"chapter2/location_library/library_safe_rotate", "safe_rotate"},
     {"chapter2/location_library/library_safe_lever_turn", "safe_lever"},
@@ -450,6 +460,10 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         }
         // The scene's third word; the game part's texts hold the other two.
         all.emplace_back("HO_BELL", "Bell");
+        // The question after a chapter's end, with the game's title in it.
+        all.emplace_back("REVIEW_POST_TEXT", "Did you enjoy %s? Tell others what you think of it.");
+        all.emplace_back("REVIEW_POST_NEXT_TIME", "Next time");
+        all.emplace_back("REVIEW_POST_YES", "Yes");
         return all;
     }();
     return strings;

@@ -39,7 +39,9 @@ constexpr SInterfaceSound kInterfaceSounds[] = {
     {"window_zoom_out", 370.0f},       {"new_location", 494.0f},             {"location_complete", 988.0f},
     {"ho_item_window", 740.0f},        {"hidden_hint", 880.0f},              {"hidden_hint_charge", 932.0f},
     {"history_pickup", 622.0f},        {"book_open", 294.0f},                {"book_close", 262.0f},
-    {"page_turn", 554.0f},             {"character_dialog_open", 415.0f},    {"character_dialog_close", 311.0f}};
+    {"page_turn", 554.0f},             {"character_dialog_open", 415.0f},    {"character_dialog_close", 311.0f},
+    // The chapter map: a location pointed at and the push into it.
+    {"location_target", 587.0f},       {"location_push", 523.5f}};
 
 // Six seconds of a slow arpeggio over a soft drone, fading in and out so that the next track follows without a
 // click.

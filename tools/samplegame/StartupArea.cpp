@@ -133,6 +133,15 @@ std::string Click(float frequency) {
 
 namespace {
 
+// An achievement's title: its kind (by the hundreds of its id) and its step.
+std::string AchievementTitle(int32_t nId) {
+    const char* const kKinds[] = {"Quick Eye", "Long Streak", "Puzzle Solver", "Sharp Eye",
+                                  "Collector", "Chapter Done", "Whole Tale"};
+    const int32_t nKind = nId / 100 - 1;
+    const std::string kind = nKind >= 0 && nKind < 7 ? kKinds[nKind] : "Achievement";
+    return kind + " " + std::to_string(nId % 100);
+}
+
 void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales>\n<locale lang=\"EN\">\n<strings>\n"
                       "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n";
@@ -145,13 +154,13 @@ void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes)
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : Content::MiniGameStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
-    // The achievements' texts: the notice's header and each one's title, description, task and platform id (the
-    // chapter's road earns some: the first won puzzle, the chapter's end).
+    // The achievements a chapter awards (the first puzzle won, quick finds, a chapter's end): the notice's header and
+    // each one's title, its text once earned (with the player's name) and before, and its platform id.
     xml += "<string id=\"ACHIEVEMENT_EARNED\">Achievement earned</string>\n";
     for (int32_t nId : Content::AchievementIds()) {
         const std::string id = "ACHIEV_" + std::to_string(nId);
-        xml += "<string id=\"" + id + "_TITLE\">Achievement " + std::to_string(nId) + "</string><string id=\"" + id +
-               "_DESC\">Earned by %s</string><string id=\"" + id + "_TASK\">Still to earn</string><string id=\"" +
+        xml += "<string id=\"" + id + "_TITLE\">" + AchievementTitle(nId) + "</string>\n<string id=\"" + id +
+               "_DESC\">Earned by %s</string>\n<string id=\"" + id + "_TASK\">Not earned yet</string>\n<string id=\"" +
                id + "_ID\">" + std::to_string(nId) + "</string>\n";
     }
     xml += "</strings>\n<fonts>\n";
@@ -192,12 +201,18 @@ void WriteGameSettings(const std::string& data) {
         // The menu's column of buttons, a tenth of the screen from its left edge.
         {"selector_button_distance_from_left_percent", "10.0"},
         {"trophyroom_min_baloon_width", "200"},
+        // How much larger a hint drawn on the back button is.
+        {"back_button_hint_scale", "1.0"},
     };
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<game>\n<settings";
     for (const auto& [name, value] : settings)
         xml += std::string("\n  ") + name + "=\"" + value + "\"";
-    for (const auto& [name, value] : Content::ChapterSettings())
-        xml += "\n  " + name + "=\"" + value + "\"";
+    for (const auto& [name, value] : Content::ChapterSettings()) {
+        // The inventory's row starts far enough from the left for the pause button, which stands 144 pixels left
+        // of the first cell.
+        const std::string given = name == "inventory_one_decor_width" ? std::string("160") : value;
+        xml += "\n  " + name + "=\"" + given + "\"";
+    }
     for (const auto& [name, value] : Content::MiniGameSettings())
         xml += "\n  " + name + "=\"" + value + "\"";
     xml += GridMiniGameSettings();
@@ -236,6 +251,10 @@ void WriteStartup(const std::string& data, const std::string& work) {
     FillPolygon(wrong, {{4.0f, 10.0f}, {10.0f, 4.0f}, {44.0f, 38.0f}, {38.0f, 44.0f}}, 0xD02020E0u);
     FillPolygon(wrong, {{38.0f, 4.0f}, {44.0f, 10.0f}, {10.0f, 44.0f}, {4.0f, 38.0f}}, 0xD02020E0u);
     common.push_back({"combine_wrong", {wrong}});
+    // The brush a paint object draws with under the pointer: a soft round dab.
+    Content::SImage brush(32, 32, 0x00000000u);
+    FillCircle(brush, 16.0f, 16.0f, 14.0f, Rgba(240, 236, 220, 200));
+    common.push_back({"brush", {brush}});
     for (const SSprite& sprite : Content::GamePartCommonSprites())
         common.push_back(sprite);
     Content::WriteContentFile(data, "spr/common.spr", Content::SpriteFileBytes(common, 1024));

@@ -1000,7 +1000,10 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
 {
     CTestPart& part = Load();
     Engine::Controls::CBaseControl& bar = PlaceAt(*part.m_pHudDialog, 1008, 200, 50, 800, 100);
-    part.m_pInventory->m_rcInner = {100.0f, 680.0f, 900.0f, 760.0f};
+    // The cells in the panel's space, on screen at (100, 680) to (900, 760) through the HUD matrix.
+    const float tx = part.m_HudMatrix.tx;
+    const float ty = part.m_HudMatrix.ty;
+    part.m_pInventory->m_rcInner = {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty};
     SetStyleBits(part.m_pHudDialog.Get(), kVisible, true);
     struct SCase {
         bool bShown;

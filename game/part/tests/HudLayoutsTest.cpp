@@ -42,6 +42,7 @@ protected:
         // C, the cells, inside P, the panel.
         m_pPart->m_pInventory->m_rcInner = {200.0f, 30.0f, 1000.0f, 130.0f};
         m_pPart->m_pInventory->m_rcPanel = {100.0f, 0.0f, 1101.0f, 150.0f};
+        m_pPart->m_pInventory->m_PanelRect = {100, 0, 1101, 150};
         return *m_pPart;
     }
     CBaseControl& Hud(int32_t nId) const { return *m_pPart->m_pHudDialog->GetChildByID(nId); }

@@ -1,5 +1,6 @@
-// The tutorial step's balloon: made while the step's text shows at a known position, carrying the step's text and a
-// button only for steps that wait for a click, following the position, and drawn below or above the HUD.
+// The tutorial step's balloon: made while the step's text shows at a known position (the screen's middle for a step
+// that names no object), carrying the step's text and a button only for steps that wait for a click, following the
+// position, and drawn below or above the HUD.
 
 #include "engine/controls/DesktopManager.h"
 #include "game/dialogs/BalloonFrame.h"
@@ -63,8 +64,14 @@ TEST_F(TutorialBalloon, ShowsTheStepsTextWhileItIsVisibleAtAKnownPositionWithABu
 {
     CPartGame& part = LoadWithTutorial("<step text_id=\"HINT_BACK\" click_to_continue=\"1\"/>"
                                        "<step text_id=\"HINT_COINS\" object_to_click=\"key\"/>");
+    // A step that names no object has no position from the objects' pass: its balloon points at the middle of the
+    // screen, since the step waits for a click on it.
     Frames(1.0);
-    EXPECT_FALSE(part.m_pTutorialBalloon) << "nowhere to point at";
+    ASSERT_TRUE(part.m_pTutorialBalloon) << "a waiting step's text unseen";
+    const Engine::Geometry::CIntRect middle = part.m_pTutorialBalloon->m_rcWindow;
+    EXPECT_TRUE(middle.left >= 0 && middle.top >= 0 && middle.right <= 1024 && middle.bottom <= 768 &&
+                middle.right > middle.left && middle.bottom > middle.top)
+        << middle.left << ", " << middle.top << ", " << middle.right << ", " << middle.bottom;
 
     part.m_anTutorialBalloonPos[0] = 400;
     part.m_anTutorialBalloonPos[1] = 300;

@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "CFileManager::CFile::Open(...) : FAILED : Can't open file 'logic/chapter1.logic'"},
         SRoadFile{"FirstLocation", ERoadStart::FirstChapter, "place/chapter1/location1.place",
                   "Unable to open .place file 'place/chapter1/location1.place'"},
+        SRoadFile{"HiddenObjectScene", ERoadStart::FirstChapter, "place/chapter1/ho1.place",
+                  "Unable to open .place file 'place/chapter1/ho1.place'"},
         SRoadFile{"NextChapterLogic", ERoadStart::SecondChapter, "logic/chapter4.logic",
                   "CFileManager::CFile::Open(...) : FAILED : Can't open file 'logic/chapter4.logic'"}),
     [](const auto& info) { return std::string(info.param.pName); });

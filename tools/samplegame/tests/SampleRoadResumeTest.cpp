@@ -1,0 +1,398 @@
+// The road's pause, save and resume on the sample, played in one process the way the program plays it: frames of
+// input routing, update and step through the application's own state changes. In chapter 1 the key is picked up;
+// Escape opens the pause, its exit and the confirmation leave to the main menu with the chapter saved; the
+// configuration file written then holds the saved chapter; a new application reading that file resumes through the
+// menu's Play in the same location with the same inventory.
+
+#include "engine/app/GameApplication.h"
+#include "engine/app/QuestProfile.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/Archive.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/MemFile.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/mainmenu/MainMenuState.h"
+#include "game/minigames/MiniGamePiano.h"
+#include "game/part/HudControlIds.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLogicObjectChapter2Safe.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceObject.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int32_t kResumeEscapeKey = 1;
+constexpr uint32_t kResumeStateMarker = 65540;
+
+// The application with its configuration file's path and the state it plays.
+class CResumeApp : public TestSupport::CGameTestApp {
+public:
+    using CGameApplication::m_pCurrentState;
+    void SetConfigPath(const std::string& path) { m_configPath = path.c_str(); }
+};
+
+// Frames as the main loop runs them, one step each: the desktop routes the input and its posted messages, the
+// application updates (and changes state on a result), the desktop ticks, the application steps.
+class CResumeDriver {
+public:
+    explicit CResumeDriver(CResumeApp& app) : m_app(app) { m_app.SetLast(true); }
+
+    void Frame(int nFrames = 1)
+    {
+        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
+        for (int i = 0; i < nFrames; ++i) {
+            m_fNow += kStep;
+            try {
+                desktop.RouteInput(desktop.GetInputTransform());
+                desktop.ProcessPostedMessages();
+                m_app.Update(m_fNow, kStep);
+                desktop.Tick(m_fNow, kStep);
+                m_app.StepUpdate(m_fNow, kStep);
+            } catch (const Engine::CException& e) {
+                // The program's guard would stop here with this message.
+                ADD_FAILURE() << "EXCEPTION FOUND: " << e.GetMessage().CStr();
+                throw;
+            }
+        }
+    }
+    // Frames until the condition holds, for at most twenty seconds.
+    bool FrameUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 1000 && !done(); ++i)
+            Frame();
+        return done();
+    }
+    // The left button down at the point for a frame, then up.
+    void Click(int32_t x, int32_t y)
+    {
+        m_app.SetMouse(x, y);
+        m_app.SetButton(0, false, false);
+        Frame();
+        m_app.PressLeft(x, y);
+        Frame();
+        m_app.SetButton(0, false, true);
+        Frame();
+        m_app.ReleaseButtons();
+        Frame();
+    }
+    // A click at the centre of the control as it stands on screen.
+    void Click(const Engine::Controls::CBaseControl& control)
+    {
+        const Engine::Geometry::CIntRect rect = control.GetScreenOffset();
+        Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    }
+    void PressEscape()
+    {
+        m_app.PressKey(kResumeEscapeKey);
+        Frame();
+        m_app.ReleaseKeys();
+        Frame();
+    }
+
+private:
+    static constexpr double kStep = 0.02;
+    CResumeApp& m_app;
+    double m_fNow = 1.0;
+};
+
+CPartGame* PartOf(const CResumeApp& app) { return app.Current<CPartGame>(); }
+
+std::string LocationOf(const CResumeApp& app)
+{
+    CPartGame* pPart = PartOf(app);
+    return pPart != nullptr && pPart->GetCurrentLocation() != nullptr
+               ? pPart->GetCurrentLocation()->GetName().CStr()
+               : "";
+}
+
+CQuestObject* ObjectOf(const CResumeApp& app, const char* pName)
+{
+    if (CPartGame* pPart = PartOf(app))
+        for (CQuestObject* pObject : pPart->m_questObjects)
+            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+                return pObject;
+    return nullptr;
+}
+
+bool IsTutorialWaiting(const CResumeApp& app)
+{
+    CPartGame* pPart = PartOf(app);
+    return pPart != nullptr && pPart->m_pTutorial && pPart->m_pTutorial->IsClickToContinue();
+}
+
+bool OnScreen(const Engine::Controls::CBaseControl& control)
+{
+    const Engine::Geometry::CIntRect rect = control.GetScreenOffset();
+    return control.IsShownInChain(true) && rect.left >= 0 && rect.top >= 0 && rect.right <= 1024 &&
+           rect.bottom <= 768 && rect.right > rect.left && rect.bottom > rect.top;
+}
+
+// The saved chapter of the profile: the marker, then whether a state follows.
+void ExpectSavedChapter(CQuestProfile& profile)
+{
+    CMemFile& stream = profile.m_storySave;
+    ASSERT_GT(stream.GetSize(), 5u);
+    stream.Seek(0, CStream::SeekBegin);
+    CArchive archive(&stream, false);
+    EXPECT_EQ(archive.ReadUInt32(), kResumeStateMarker);
+    EXPECT_TRUE(archive.ReadBool());
+    stream.Seek(0, CStream::SeekBegin);
+}
+
+// The files of the sample's road: start-up, chapters, screens, menu, mini-games and music.
+void WriteResumeSample(const std::string& folder)
+{
+    SampleGame::WriteStartup(folder, folder);
+    SampleGame::WriteChapter(folder);
+    SampleGame::WriteScreens(folder);
+    SampleGame::WriteMenu(folder);
+    SampleGame::WriteMiniGames(folder);
+    SampleGame::WriteMusic(folder);
+}
+
+// A new player's first chapter, in location1 with the tutorial's two balloons each gone with a click.
+void StartNewPlayersChapter(CResumeApp& app, CResumeDriver& road)
+{
+    app.AddActiveProfile("player").m_bGameModeChosen = true;
+    app.StartGamePart(false);
+    road.Frame(50);
+    ASSERT_EQ(LocationOf(app), "location1");
+    for (int i = 0; i < 6 && IsTutorialWaiting(app); ++i) {
+        road.Click(700, 150);
+        road.Frame(50);
+    }
+    ASSERT_FALSE(IsTutorialWaiting(app));
+}
+
+// The key at (330, 500), 64 x 40, picked up: it is the inventory's one item.
+bool PickUpKey(const CResumeApp& app, CResumeDriver& road)
+{
+    CQuestObject* pKey = ObjectOf(app, "key");
+    if (pKey == nullptr)
+        return false;
+    road.Click(362, 520);
+    const bool bTaken = road.FrameUntil([&] {
+        const auto& items = PartOf(app)->GetInventory()->m_items;
+        return items.size() == 1 && items[0].m_pObject == pKey;
+    });
+    road.Frame(100);
+    return bTaken;
+}
+
+// The key taken from its cell and used on the door at (120, 200), 120 x 240: the safe wakes.
+bool OpenDoorWithKey(const CResumeApp& app, CResumeDriver& road)
+{
+    CQuestObject* pKey = ObjectOf(app, "key");
+    if (pKey == nullptr)
+        return false;
+    const Engine::Geometry::CPoint cell = PartOf(app)->GetInventory()->GetItemScreenPosition(pKey);
+    road.Click(cell.x, cell.y);
+    road.Frame(10);
+    road.Click(180, 320);
+    CQuestLocationController* pLocation = PartOf(app)->GetCurrentLocation();
+    return pLocation != nullptr && road.FrameUntil([&] {
+        return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get()) != nullptr;
+    });
+}
+
+class SampleRoadResume : public ::testing::Test {
+protected:
+    void SetUp() override { WriteResumeSample(m_dir.Path()); }
+    void TearDown() override { CFileManager::GetInstance().Reset(); }
+
+    TestSupport::CTempDir m_dir;
+};
+
+TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWasLeft)
+{
+    const std::string config = m_dir.File("GloamTides.cfg");
+    {
+        CResumeApp app;
+        app.OpenContent(m_dir.Path());
+        app.SetConfigPath(config);
+        CResumeDriver road(app);
+        StartNewPlayersChapter(app, road);
+        if (HasFatalFailure())
+            return;
+
+        ASSERT_TRUE(PickUpKey(app, road));
+
+        // The pause button stands on screen by the inventory, and a press on it opens the pause; so does Escape.
+        CPartGame& part = *PartOf(app);
+        Engine::Controls::CBaseControl* pPauseButton = part.m_pMenuButtonDlg->FindChild(HudIds::kPauseButton).Get();
+        ASSERT_NE(pPauseButton, nullptr);
+        EXPECT_TRUE(OnScreen(*pPauseButton)) << pPauseButton->GetScreenOffset().left << ", "
+                                             << pPauseButton->GetScreenOffset().top;
+        road.Click(*pPauseButton);
+        ASSERT_TRUE(road.FrameUntil([&] { return part.m_pPauseDlg && part.m_pPauseDlg->m_bShown; }));
+        road.Click(*part.m_pPauseDlg->FindChild(1001));
+        ASSERT_TRUE(road.FrameUntil([&] { return !part.m_pPauseDlg; }));
+        road.PressEscape();
+        ASSERT_TRUE(road.FrameUntil([&] { return part.m_pPauseDlg && part.m_pPauseDlg->m_bShown; }));
+
+        // Its exit, then the confirmation's yes: the game part leaves and the menu follows with the chapter saved.
+        Engine::Controls::CBaseControl* pExit = part.m_pPauseDlg->FindChild(1004).Get();
+        ASSERT_NE(pExit, nullptr);
+        EXPECT_TRUE(OnScreen(*pExit));
+        road.Click(*pExit);
+        ASSERT_TRUE(road.FrameUntil([&] { return part.m_pExitConfirmDlg && part.m_pExitConfirmDlg->m_bShown; }));
+        Engine::Controls::CBaseControl* pYes = part.m_pExitConfirmDlg->FindChild(1001).Get();
+        ASSERT_NE(pYes, nullptr);
+        EXPECT_TRUE(OnScreen(*pYes));
+        road.Click(*pYes);
+        ASSERT_TRUE(road.FrameUntil([&] { return app.Current<CMainMenuState>() != nullptr; }));
+        ExpectSavedChapter(*app.GetProfileObject());
+        app.SaveConfig();
+    }
+    CFileManager::GetInstance().Reset();
+
+    // The file written holds the chapter; a new start reads it and the menu's Play resumes the chapter.
+    {
+        CResumeApp app;
+        app.OpenContent(m_dir.Path());
+        app.SetConfigPath(config);
+        ASSERT_TRUE(app.GetConfigFile()->Load(config.c_str()));
+        ASSERT_NE(app.GetProfileObject(), nullptr);
+        ExpectSavedChapter(*app.GetProfileObject());
+        CResumeDriver road(app);
+        app.ShowMainMenu(false);
+        CMainMenuState* pMenu = app.Current<CMainMenuState>();
+        ASSERT_NE(pMenu, nullptr);
+        CMenuDialog* pMain = pMenu->GetDialog(CMainMenuState::DLG_MAIN);
+        ASSERT_NE(pMain, nullptr);
+        // The fade from black ends, and with it the block on the menu's buttons.
+        road.Frame(150);
+        ASSERT_TRUE(pMain->IsShownInChain(true));
+        Engine::Controls::CBaseControl* pPlay = pMain->FindChild(1001).Get();
+        ASSERT_NE(pPlay, nullptr);
+        EXPECT_TRUE(OnScreen(*pPlay));
+        // Its caption is written in the menu dialog's font.
+        EXPECT_NE(pPlay->GetFont(), nullptr);
+        road.Click(*pPlay);
+        ASSERT_TRUE(road.FrameUntil([&] { return PartOf(app) != nullptr; }));
+        road.Frame(50);
+        EXPECT_EQ(LocationOf(app), "location1");
+        CQuestObject* pKey = ObjectOf(app, "key");
+        ASSERT_NE(pKey, nullptr);
+        const auto& items = PartOf(app)->GetInventory()->m_items;
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].m_pObject, pKey);
+        // Taken, it no longer lies in the location.
+        ASSERT_NE(pKey->m_pPlaceObject, nullptr);
+        EXPECT_TRUE(pKey->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+
+        // The resumed chapter plays on.
+        EXPECT_TRUE(OpenDoorWithKey(app, road));
+    }
+}
+
+// A new player's chapter opens with the tutorial's welcome, a step that names no object and waits for a click: its
+// balloon stands on screen with its text until the click, then the next step's takes its place.
+TEST_F(SampleRoadResume, TheTutorialsWelcomeBalloonStandsOnScreenUntilItIsClickedAway)
+{
+    CResumeApp app;
+    app.OpenContent(m_dir.Path());
+    CResumeDriver road(app);
+    app.AddActiveProfile("player").m_bGameModeChosen = true;
+    app.StartGamePart(false);
+    CPartGame& part = *PartOf(app);
+    ASSERT_TRUE(road.FrameUntil([&] { return IsTutorialWaiting(app) && part.m_pTutorial->GetStepValue() >= 1.0f; }));
+    ASSERT_TRUE(part.m_pTutorialBalloon);
+    EXPECT_TRUE(OnScreen(*part.m_pTutorialBalloon)) << part.m_pTutorialBalloon->GetScreenOffset().left << ", "
+                                                    << part.m_pTutorialBalloon->GetScreenOffset().top;
+    EXPECT_EQ(part.m_tutorialBalloonText, app.GetLocaleManager().FindString("TUTORIAL_WELCOME"));
+
+    road.Click(700, 150);
+    ASSERT_TRUE(road.FrameUntil([&] {
+        return part.m_pTutorialBalloon && part.m_tutorialBalloonText == app.GetLocaleManager().FindString("TUTORIAL_GUIDE");
+    }));
+    EXPECT_TRUE(OnScreen(*part.m_pTutorialBalloon));
+}
+
+// The rest of the road in the same frames: the key on the door, the safe's roll turned to 9, the scene's three
+// words found, the piano's tune 2, 0, 1; the chapter ends and the game part of the next chapter in the order
+// (chapter id 3) follows, with the profile on to its second chapter.
+TEST_F(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
+{
+    {
+        CResumeApp app;
+        app.OpenContent(m_dir.Path());
+        CResumeDriver road(app);
+        StartNewPlayersChapter(app, road);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(PickUpKey(app, road));
+        ASSERT_TRUE(OpenDoorWithKey(app, road));
+        // The roll, centred at (580, 280), held for a tenth of a turn shows 9.
+        app.SetMouse(580, 280);
+        app.PressLeft(580, 280);
+        road.Frame();
+        for (int i = 0; i < 9; ++i) {
+            app.SetButton(0, true, true);
+            road.Frame();
+        }
+        app.SetButton(0, false, true);
+        road.Frame();
+        app.ReleaseButtons();
+        ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
+        road.Frame(100);
+
+        for (const auto& [x, y] : {std::pair{220, 270}, std::pair{552, 418}, std::pair{828, 268}}) {
+            road.Click(x, y);
+            road.Frame(100);
+        }
+        ASSERT_TRUE(road.FrameUntil([&] { return app.GetCurrentMiniGame() != nullptr; })) << LocationOf(app);
+        auto* pPiano = dynamic_cast<CMiniGamePiano*>(app.GetCurrentMiniGame().Get());
+        ASSERT_NE(pPiano, nullptr);
+        road.FrameUntil([&] { return !pPiano->m_bFadingIn; });
+        for (int nKey : {2, 0, 1})
+            road.Click(190 + 90 * nKey + pPiano->m_nX0, 300 + pPiano->m_nY0);
+        // The block lets its game be won.
+        EXPECT_TRUE(pPiano->IsWon());
+        ASSERT_TRUE(road.FrameUntil([&] { return app.GetCurrentMiniGame() == nullptr; }));
+
+        ASSERT_TRUE(road.FrameUntil([&] { return PartOf(app) != nullptr && PartOf(app)->GetChapterId() == 3; }));
+        EXPECT_EQ(app.GetProfileObject()->m_nStoryChapterSlot, 1);
+        EXPECT_EQ(LocationOf(app), "location1");
+    }
+}
+
+// The HUD's hint button takes the player's press once the hint has charged: a hint is given and the charge starts
+// over.
+TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
+{
+    {
+        CResumeApp app;
+        app.OpenContent(m_dir.Path());
+        CResumeDriver road(app);
+        StartNewPlayersChapter(app, road);
+        if (HasFatalFailure())
+            return;
+        CPartGame& part = *PartOf(app);
+        Engine::Controls::CBaseControl* pHint = part.m_pHudDialog->FindChild(HudIds::kHintButton).Get();
+        ASSERT_NE(pHint, nullptr);
+        for (int i = 0; i < 4000 && part.m_fHintCharge < 1.0f; ++i)
+            road.Frame();
+        ASSERT_GE(part.m_fHintCharge, 1.0f);
+        EXPECT_TRUE(OnScreen(*pHint));
+        road.Click(*pHint);
+        EXPECT_EQ(part.m_nLocationHints, 1);
+        EXPECT_LT(part.m_fHintCharge, 0.5f);
+    }
+}
+
+}  // namespace

@@ -108,7 +108,7 @@ const std::vector<SStep>& Road()
         Click(362, 520),
         Wait(3.0),
         Checkpoint("key"),
-        Click(70, 662),
+        Click(206, 662),
         Wait(0.5),
         Click(180, 320),
         Wait(3.0),

@@ -52,9 +52,9 @@ TEST(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
     const std::string folder = dir.Path();
     const auto output = [&] { return RoadDemoText(folder + "/tool-output.txt"); };
 
-    // Recorded once: the game's clock runs four times as fast and the frames are capped at 20 a second, so that the
+    // Recorded once: the game's clock runs eight times as fast and the frames are capped at 20 a second, so that the
     // replays have few frames to draw.
-    ASSERT_EQ(RunRoadDemoTool(folder, "record --nosound --speed 4 --fps 20"), 0) << output();
+    ASSERT_EQ(RunRoadDemoTool(folder, "record --nosound --speed 8 --fps 20"), 0) << output();
     const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
 
     ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --out \"" + folder + "/gl1.txt\" --frames \"" + folder + "/gl\""), 0) << output();

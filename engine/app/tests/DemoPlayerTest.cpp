@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <dirent.h>
 
 #include <cstdint>
@@ -355,6 +357,18 @@ TEST_F(DemoPlayerTest, AFrameObserverSeesEveryTickAndMaySkipAReplayedFramesDrawi
     EXPECT_EQ(app.graphics->Count("Present"), 2);
     EXPECT_EQ(pPlayer->GetNextCommandIndex(), 9);
     app.SetFrameObserver(nullptr);
+}
+
+// The pointer leaving the window reaches the controls in a live run, but not while a demo plays: the window system
+// reports it at moments of its own, and the replay must draw from the recorded input alone.
+TEST_F(DemoPlayerTest, ThePointerLeavingTheWindowDoesNotReachTheControlsDuringAReplay)
+{
+    CDemoTestApp app;
+    app.OnMouseLeave();
+    EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "PointerLeft"), 1);
+    ASSERT_NE(Play(app, Header()), nullptr);
+    app.OnMouseLeave();
+    EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "PointerLeft"), 1);
 }
 
 TEST_F(DemoPlayerTest, SpaceTogglesPauseOncePerPressAndPausedFramesRedrawWithoutCommands)

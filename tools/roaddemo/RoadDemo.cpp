@@ -268,6 +268,12 @@ private:
         }
     }
 
+    void FailStep(const SStep& step)
+    {
+        Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") did not hold within " +
+             std::to_string(static_cast<int>(step.seconds)) + " s");
+    }
+
     void RecordTick(Engine::CApplication& app)
     {
         ++m_nFrame;
@@ -302,8 +308,7 @@ private:
             if (Holds(app, step.text))
                 return true;
             if (fNow - m_fStepStart > step.seconds)
-                Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") did not hold within " +
-                     std::to_string(static_cast<int>(step.seconds)) + " s");
+                FailStep(step);
             return false;
         case EStepKind::Click:
             return RunClick(step, nPhase, fNow);
@@ -325,8 +330,7 @@ private:
                 return true;
             }
             if (fNow - m_fStepStart > step.seconds) {
-                Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") did not hold within " +
-                     std::to_string(static_cast<int>(step.seconds)) + " s");
+                FailStep(step);
                 return false;
             }
             if (fNow - m_fClickedTime >= kRetryAfter)

@@ -30,8 +30,8 @@ std::string RoadDemoText(const std::string& path)
 // into nothing; its exit status (its output goes to a file beside the sample).
 int RunRoadDemoTool(const std::string& folder, const std::string& arguments)
 {
-    const std::string command = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"" QV_ROADDEMO_PROGRAM "\" \"" + folder + "\" " + arguments +
-                                " >>\"" + folder + "/tool-output.txt\" 2>&1";
+    const std::string command = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"" QV_ROADDEMO_PROGRAM "\" \"" + folder +
+                                "\" " + arguments + " >>\"" + folder + "/tool-output.txt\" 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -57,12 +57,15 @@ TEST(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
     ASSERT_EQ(RunRoadDemoTool(folder, "record --nosound --speed 8 --fps 20"), 0) << output();
     const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
 
-    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --out \"" + folder + "/gl1.txt\" --frames \"" + folder + "/gl\""), 0) << output();
+    const std::string at = "\"" + folder + "/";
+    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --out " + at + "gl1.txt\" --frames " + at + "gl\""), 0)
+        << output();
     const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
-    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --out \"" + folder + "/gl2.txt\""), 0) << output();
+    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --out " + at + "gl2.txt\""), 0) << output();
     // The software driver draws only the checkpoints' frames; the game still runs every frame.
-    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --driver D3D9 --sparse --out \"" + folder + "/d3d9.txt\" --frames \"" + folder +
-                                          "/d3d9\""), 0)
+    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " +
+                                          at + "d3d9\""),
+              0)
         << output();
 
     // Two replays on one driver: the same frames, checksum for checksum.

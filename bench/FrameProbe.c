@@ -1,6 +1,8 @@
 // A probe preloaded into a program (LD_PRELOAD) by the start-up benchmark: it stands in front of SDL_GL_SwapWindow
 // and, after the first presented frame that counts, writes the monotonic clock in nanoseconds to the descriptor
 // named by QV_PROBE_FD and ends the process at once.
+// The time the main thread spent asleep (nanosleep, clock_nanosleep) up to that frame follows on the line: the
+// loading run spreads its work over a set time on purpose, and the benchmark reports how much of the start that is.
 // QV_PROBE_SKIP lists "offset:size" ranges of the main program (comma separated, hexadecimal, as nm -S prints them):
 // a frame presented while one of them is on the stack (the loading screen's frames) does not count.
 
@@ -9,6 +11,7 @@
 #include <execinfo.h>
 #include <link.h>
 #include <stdint.h>
+#include <sys/syscall.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,6 +25,42 @@ static uintptr_t g_probeStart[kProbeMaxRanges];
 static uintptr_t g_probeEnd[kProbeMaxRanges];
 static int g_probeRanges = -1;
 static int g_probeSwaps = 0;
+static long long g_probeSleptNs = 0;
+
+static long long ProbeNowNs(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+static int ProbeOnMainThread(void) { return syscall(SYS_gettid) == getpid(); }
+
+int nanosleep(const struct timespec* request, struct timespec* remaining)
+{
+    typedef int (*fn)(const struct timespec*, struct timespec*);
+    static fn real = NULL;
+    if (real == NULL)
+        real = (fn)dlsym(RTLD_NEXT, "nanosleep");
+    const long long start = ProbeNowNs();
+    const int result = real(request, remaining);
+    if (ProbeOnMainThread())
+        g_probeSleptNs += ProbeNowNs() - start;
+    return result;
+}
+
+int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request, struct timespec* remaining)
+{
+    typedef int (*fn)(clockid_t, int, const struct timespec*, struct timespec*);
+    static fn real = NULL;
+    if (real == NULL)
+        real = (fn)dlsym(RTLD_NEXT, "clock_nanosleep");
+    const long long start = ProbeNowNs();
+    const int result = real(clock, flags, request, remaining);
+    if (ProbeOnMainThread())
+        g_probeSleptNs += ProbeNowNs() - start;
+    return result;
+}
 
 static int ProbeMainBase(struct dl_phdr_info* info, size_t size, void* data)
 {
@@ -76,14 +115,12 @@ void SDL_GL_SwapWindow(void* window)
     ++g_probeSwaps;
     if (ProbeInSkippedCode())
         return;
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long now = ProbeNowNs();
     const char* fdText = getenv("QV_PROBE_FD");
     if (fdText == NULL)
         return;
     char line[96];
-    const int length = snprintf(line, sizeof line, "%lld %d\n",
-                                (long long)now.tv_sec * 1000000000LL + now.tv_nsec, g_probeSwaps);
+    const int length = snprintf(line, sizeof line, "%lld %d %lld\n", now, g_probeSwaps, g_probeSleptNs);
     if (write(atoi(fdText), line, (size_t)length) < 0)
         _exit(3);
     _exit(0);

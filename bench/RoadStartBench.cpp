@@ -4,7 +4,8 @@
 // and presents one cleared frame. Both programs run with the frame probe preloaded (bench/FrameProbe.c): it notes
 // the clock right after the first counted present and ends the process. The game's loading-screen frames (presented
 // from inside the loading runner) do not count. Each iteration is one process, timed from just before the fork to
-// the probe's clock (the same monotonic clock); the peak resident memory of the game's process is a counter.
+// the probe's clock (the same monotonic clock); the time the main thread slept before that frame and the peak
+// resident memory of the process are counters.
 // Needs a display (bench/run.sh gives it Xvfb).
 
 #include <benchmark/benchmark.h>
@@ -37,6 +38,7 @@ struct SStartRun {
     bool ok = false;
     double seconds = 0.0;
     int frames = 0;
+    double sleptSeconds = 0.0;
     long peakKb = 0;
     std::string error;
 };
@@ -79,12 +81,13 @@ SStartRun StartProgram(const std::vector<std::string>& argv, const std::string& 
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     run.peakKb = usage.ru_maxrss;
-    long long stamp = 0;
-    if (line.empty() || std::sscanf(line.c_str(), "%lld %d", &stamp, &run.frames) != 2) {
+    long long stamp = 0, slept = 0;
+    if (line.empty() || std::sscanf(line.c_str(), "%lld %d %lld", &stamp, &run.frames, &slept) != 3) {
         run.error = "no frame was presented (exit status " + std::to_string(status) + ")";
         return run;
     }
     run.seconds = static_cast<double>(stamp - start) * 1e-9;
+    run.sleptSeconds = static_cast<double>(slept) * 1e-9;
     run.ok = true;
     return run;
 }
@@ -189,6 +192,7 @@ void RunStartPair(benchmark::State& state, bool bEngine)
         bEngine ? std::vector<std::string>{QV_GAME_PROGRAM} : std::vector<std::string>{QV_BARE_GL, "1024", "768"};
     long peakKb = 0;
     int frames = 0;
+    double slept = 0.0;
     for (auto _ : state) {
         const SStartRun run = StartProgram(argv, sample.Folder(), env);
         if (!run.ok) {
@@ -198,7 +202,10 @@ void RunStartPair(benchmark::State& state, bool bEngine)
         state.SetIterationTime(run.seconds);
         peakKb = std::max(peakKb, run.peakKb);
         frames = run.frames;
+        slept += run.sleptSeconds;
     }
+    // The main thread's sleeps before the frame (the loading run's spread), a mean over the runs.
+    state.counters["asleep_ms"] = slept * 1e3 / static_cast<double>(state.iterations());
     state.counters["peak_rss_mb"] = static_cast<double>(peakKb) / 1024.0;
     state.counters["frames_presented"] = frames;
 }

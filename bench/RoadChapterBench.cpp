@@ -8,16 +8,13 @@
 //   same frame's draw items pushed straight into a draw context and flushed (captured from one drawn frame).
 // The sample is written at start by the sample's own writers into a folder of its own.
 
-#include "engine/controls/DesktopManager.h"
 #include "engine/core/DiskFileOpener.h"
 #include "engine/core/FileManager.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/QuadBatch.h"
-#include "game/part/PartGame.h"
-#include "tests/support/NullGraphics.h"
-#include "tests/support/TempDir.h"
-#include "tools/samplegame/SampleGame.h"
-#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+#include "engine/sound/SampleDecoder.h"
+#include "engine/sound/SamplePartList.h"
+#include "tools/samplegame/tests/SampleRoadSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -37,7 +36,6 @@ using Engine::Graphics::CDrawItem;
 using Engine::Graphics::CQuadBatch;
 
 constexpr int kRoadFrames = 600;
-constexpr double kRoadStep = 0.02;
 
 // The files the chapter's load opened, in order, each once.
 class CRoadRecordingOpener : public ::CFileManager::IFileOpener {
@@ -59,68 +57,7 @@ public:
     std::vector<std::string> m_paths;
 };
 
-// The sample's start-up, chapter, mini-game and music files, written once.
-const TestSupport::CTempDir& RoadFolder()
-{
-    static const TestSupport::CTempDir* pDir = [] {
-        auto* p = new TestSupport::CTempDir;
-        SampleTests::WriteSampleMiniGameFiles(p->Path());
-        SampleGame::WriteMusic(p->Path());
-        return p;
-    }();
-    return *pDir;
-}
-
-// One application with the start-up content read, and the chapter's game part once started.
-class CRoadSession {
-public:
-    CRoadSession()
-    {
-        m_app.OpenContent(RoadFolder().Path());
-        // The shell makes the batch's buffers when it makes the device; the tests' application does not.
-        if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
-            m_app.Graphics().CreateQuadBatch();
-    }
-    ~CRoadSession()
-    {
-        if (m_pPart)
-            m_pPart->m_questObjects.clear();
-        m_app.m_pCurrentState = nullptr;
-    }
-    // The play command's work up to the first frame of the first location.
-    void Play()
-    {
-        m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
-        m_app.SetLast(true);
-        m_pPart->LoadChapter();
-        m_app.m_pCurrentState = CRefPtr<Engine::CGameState>(m_pPart.Get());
-        m_pPart->StartChapter(false);
-        Frame();
-    }
-    // One frame as the main loop makes it: the desktop's tick, the step, the update and the drawn frame.
-    void Frame()
-    {
-        m_fNow += kRoadStep;
-        if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_app.GetDesktop()))
-            pDesktop->Tick(m_fNow, kRoadStep);
-        m_app.StepUpdate(m_fNow, kRoadStep);
-        m_app.Update(m_fNow, kRoadStep);
-        m_app.DrawFrame();
-        ForgetDriverRecord();
-    }
-    // The null driver keeps every call it received; a long run forgets them after each frame.
-    void ForgetDriverRecord()
-    {
-        m_app.Graphics().ClearCalls();
-        if (auto* pBuffer =
-                dynamic_cast<TestSupport::CNullVertexBuffer*>(m_app.Graphics().GetQuadBatch().GetVertexBuffer()))
-            pBuffer->m_locks.clear();
-    }
-
-    SampleTests::CSampleMiniGameApp m_app;
-    CRefPtr<CPartGame> m_pPart;
-    double m_fNow = 1.0;
-};
+using SampleTests::CRoadSession;
 
 double RoadSeconds(std::chrono::steady_clock::time_point start)
 {
@@ -190,6 +127,8 @@ CRoadSession& RunningRoad()
 {
     static CRoadSession* pSession = [] {
         auto* p = new CRoadSession;
+        // The driver keeps no record of the calls: what is timed is the game's and the queue's work.
+        p->m_app.Graphics().m_bRecording = false;
         p->Play();
         for (int i = 0; i < 50; ++i)
             p->Frame();
@@ -270,5 +209,87 @@ void RoadFrames_Reference(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRoadFrames);
 }
 BENCHMARK(RoadFrames_Reference)->Unit(benchmark::kMillisecond);
+
+// The textures the device holds now, in bytes.
+uint64_t RoadTextureBytes(Engine::Graphics::CGraphics& graphics)
+{
+    uint64_t nBytes = 0;
+    Engine::Graphics::CDeviceObjectManager& objects = graphics.GetDeviceObjectManager();
+    for (int32_t i = 0; i < objects.GetCount(); ++i)
+        if (auto* pTexture = dynamic_cast<Engine::Graphics::CHardwareTexture*>(objects.GetAt(i)))
+            nBytes += pTexture->m_nVideoMemory;
+    return nBytes;
+}
+
+// A sound file decoded whole, in bytes: its frames times the bytes of a frame of its format.
+uint64_t RoadDecodedSoundBytes(const std::string& name)
+{
+    Engine::Sound::CSamplePartList list;
+    Engine::Sound::CSampleDecoderBase* pDecoder =
+        Engine::Sound::CSampleDecoderBase::OpenSampleFile(list, Engine::CString(name.c_str()));
+    if (pDecoder == nullptr || !list.Prepare())
+        return 0;
+    return static_cast<uint64_t>(pDecoder->GetLength()) *
+           static_cast<uint64_t>(Engine::Sound::GetBytesPerFrame(pDecoder->GetFormat()));
+}
+
+// The process's peak resident memory (VmHWM), in bytes.
+uint64_t RoadPeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024u;
+    return 0;
+}
+
+// Memory of the played road: the start-up content read, the chapter played into its first location and 600 frames
+// of it, against the sum of the textures the device held at most and every sound file the chapter opened, decoded
+// whole.
+// The process's peak is reset first (clear_refs), so what ran before in this program does not count; run the
+// benchmark on its own (--benchmark_filter=RoadMemory) so that nothing else shares the process's heap.
+void RoadMemory(benchmark::State& state)
+{
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    uint64_t nPeak = 0, nTextures = 0, nSounds = 0;
+    for (auto _ : state) {
+        CRoadRecordingOpener* pOpener = nullptr;
+        {
+            CRoadSession session;
+            // Opening the content resets the file manager: the opener that notes the files comes after it.
+            auto opener = std::make_unique<CRoadRecordingOpener>();
+            pOpener = opener.get();
+            ::CFileManager::GetInstance().SetOpener(std::move(opener));
+            session.m_app.Graphics().m_bRecording = false;
+            session.Play();
+            nTextures = RoadTextureBytes(session.m_app.Graphics());
+            for (int i = 0; i < kRoadFrames; ++i) {
+                session.Frame();
+                if (i % 60 == 0)
+                    nTextures = std::max(nTextures, RoadTextureBytes(session.m_app.Graphics()));
+            }
+            nPeak = RoadPeakResidentBytes();
+        }
+        const std::string folder = SampleTests::RoadSessionFolder().Path() + "/";
+        nSounds = 0;
+        for (const std::string& path : pOpener->m_paths) {
+            const std::string name = path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
+            const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
+            if (extension == ".ogg" || extension == ".wav")
+                nSounds += RoadDecodedSoundBytes(name);
+        }
+        ::CFileManager::GetInstance().SetOpener(std::make_unique<::CFileManager::CDiskFileOpener>());
+    }
+    state.counters["peak_rss_mb"] = static_cast<double>(nPeak) / 1048576.0;
+    state.counters["textures_mb"] = static_cast<double>(nTextures) / 1048576.0;
+    state.counters["sounds_mb"] = static_cast<double>(nSounds) / 1048576.0;
+    state.counters["ratio"] =
+        nTextures + nSounds > 0 ? static_cast<double>(nPeak) / static_cast<double>(nTextures + nSounds) : 0.0;
+}
+BENCHMARK(RoadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,11 +2,26 @@
 # Plays the sample game: builds the game and the sample tool when they changed, writes the sample into build/sample
 # when it is missing or older than the tool, then starts the game there in a window.
 #   ./run.sh [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter]
+#   ./run.sh --record-demo|--play-demo|--demo [--driver OpenGL|D3D9] [--nosound]
 # The options go into the sample's Settings.xml: the graphics driver (OpenGL by default), no sound, a window (the
 # default) or the whole screen, the loose "data" folder instead of the archive GloamTides.pak, and a start in the
 # first chapter instead of the splash screen.
+# The demo options play the sample's road by the road demo tool in build/demo: --record-demo drives the game by its
+# script from the start to the chapter's end and records "Application.demo"; --play-demo replays that demo at its
+# recorded pace; --demo records it when there is none yet, then replays it.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+demo=""
+args=()
+for arg in "$@"; do
+  case "$arg" in
+    --record-demo) demo=record ;;
+    --play-demo) demo=play ;;
+    --demo) demo=both ;;
+    *) args+=("$arg") ;;
+  esac
+done
 
 build_dir=${BUILD_DIR:-build}
 if command -v ccache >/dev/null 2>&1; then
@@ -16,6 +31,20 @@ if [ ! -f "$build_dir/build.ninja" ]; then
   echo "run: no build in '$build_dir' yet: run ./setup.sh first" >&2
   exit 1
 fi
+if [ -n "$demo" ]; then
+  cmake --build "$build_dir" --parallel "$(nproc)" --target roaddemo
+  tool=$build_dir/tools/roaddemo/roaddemo
+  folder=$build_dir/demo
+  if [ "$demo" = record ] || { [ "$demo" = both ] && [ ! -f "$folder/roaddemo.checkpoints" ]; }; then
+    echo "run: recording the sample's road into $folder"
+    "$tool" "$folder" record ${args[@]+"${args[@]}"}
+  fi
+  if [ "$demo" != record ]; then
+    exec "$tool" "$folder" play --paced ${args[@]+"${args[@]}"}
+  fi
+  exit 0
+fi
+set -- ${args[@]+"${args[@]}"}
 cmake --build "$build_dir" --parallel "$(nproc)" --target GloamTides samplegame
 
 tool=$build_dir/tools/samplegame/samplegame

@@ -5,6 +5,9 @@
 # time, since their rasterisers run on threads of their own. The draw pairs need a display: without DISPLAY they run
 # under xvfb-run (Debian's xvfb), as OpenGL on Mesa's llvmpipe.
 #   bench/run.sh
+# The road pairs run the sample game: its start-up as a process of its own against a bare SDL2 OpenGL program (both
+# under Xvfb), its first chapter's load and frames in the game's states over the null driver; the played road's
+# memory runs last, alone in its program.
 # The sound, video and mixing pairs make their test files (Ogg, IMA ADPCM and PCM WAV, VP8 clip) at start, with the
 # libraries' encoders and the tests' WAV writer.
 # Environment: BENCH_BUILD_DIR (default build in the repository), BENCH_BUILD_JOBS compile jobs (default all cores),
@@ -15,7 +18,7 @@ repo=$PWD
 build_dir=${BENCH_BUILD_DIR:-$repo/build}
 repetitions=${BENCH_REPETITIONS:-3}
 programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench qv_sound_bench qv_video_bench qv_mix_bench
-  qv_keyframe_bench qv_place_file_bench qv_place_draw_bench)
+  qv_keyframe_bench qv_place_file_bench qv_place_draw_bench qv_road_start_bench qv_road_chapter_bench)
 
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$repo"
@@ -31,13 +34,14 @@ trap 'rm -rf "$results"' EXIT
 for program in "${programs[@]}"; do
   echo "running $program" >&2
   runner=()
-  if [[ $program == qv_draw_bench && -z ${DISPLAY:-} ]]; then
+  if [[ ($program == qv_draw_bench || $program == qv_road_start_bench) && -z ${DISPLAY:-} ]]; then
     # Without -noreset the server resets when the program's last display connection closes and may drop the next.
     runner=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
   fi
   options=()
   if [[ $program == qv_sound_bench || $program == qv_video_bench || $program == qv_mix_bench ||
-        $program == qv_keyframe_bench || $program == qv_place_file_bench || $program == qv_place_draw_bench ]]; then
+        $program == qv_keyframe_bench || $program == qv_place_file_bench || $program == qv_place_draw_bench ||
+        $program == qv_road_chapter_bench ]]; then
     # Each side's repetitions spread over the run, so that a burst of load elsewhere falls on both sides.
     options=(--benchmark_enable_random_interleaving=true)
   fi
@@ -46,18 +50,27 @@ for program in "${programs[@]}"; do
     --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$results/$program.json" \
     --benchmark_out_format=json >/dev/null
 done
+echo "running qv_road_chapter_bench (memory)" >&2
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build_dir/bench/qv_road_chapter_bench" --benchmark_filter='^RoadMemory' \
+  --benchmark_format=json --benchmark_out="$results/memory.json" --benchmark_out_format=json >/dev/null
 
 echo "cores: $(nproc), date: $(date -u '+%Y-%m-%d %H:%M UTC')"
 python3 - "$results" <<'PY'
 import glob, json, re, sys
 
 runs = {}
+memory = None
 for path in glob.glob(sys.argv[1] + "/*.json"):
     with open(path) as f:
         for b in json.load(f)["benchmarks"]:
-            if b.get("aggregate_name") == "median":
-                # Wall-time benchmarks and those with a minimum time of their own carry it in their name.
-                runs[re.sub(r"/(min_time:[0-9.]+|process_time|real_time)", "", b["run_name"])] = b
+            if b["run_name"].startswith("RoadMemory"):
+                memory = b
+            elif b.get("aggregate_name") == "median":
+                # Wall-time benchmarks and those with a minimum time, an iteration count or a timing of their own
+                # carry it in their name.
+                name = re.sub(r"/(min_time:[0-9.]+|iterations:[0-9]+|process_time|real_time|manual_time)", "",
+                              b["run_name"])
+                runs[name] = b
 
 def ms(b, key="cpu_time"):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
@@ -73,7 +86,8 @@ def fmt_ms(v):
 # (pair, engine run, reference run, figure, goal): "speed" compares reference time over engine time (throughput,
 # at least the goal), "time" engine time over reference time (at most the goal), "density" engine density over
 # reference density (at least the goal), "fps" frames per second from wall time (engine over reference, at least
-# the goal), "per object" the engine's time over the reference's beside the engine's time per object (under the goal
+# the goal), "wall" the engine's wall (or manually timed) time over the reference's (at most the goal), "seconds"
+# the engine's wall time beside its ratio to the reference (under the goal in seconds), "per object" the engine's time over the reference's beside the engine's time per object (under the goal
 # in microseconds).
 pairs = [
     ("pak 256 MB, plain entries", "PakRead_Engine/scrambled:0", "PakRead_Reference/scrambled:0", "speed", 0.8),
@@ -101,6 +115,9 @@ for n in (1000, 5000, 20000):
                   f"PlaceFile_Reference/objects:{n}", "per object", 2.0))
 pairs.append(("place 4,000 parented vs unparented", "PlaceLinks_Engine", "PlaceLinks_Reference", "time", 1.5))
 pairs.append(("place 5,000 sprites x 10 layers", "PlaceDraw_Engine", "PlaceDraw_Reference", "time", 1.5))
+pairs.append(("start-up to the menu vs bare SDL GL", "RoadStart_Engine", "RoadStart_Reference", "wall", 3.0))
+pairs.append(("chapter load vs one fread a file", "RoadLoad_Engine", "RoadLoad_Reference", "seconds", 0.5))
+pairs.append(("location 600 frames vs draw items", "RoadFrames_Engine", "RoadFrames_Reference", "time", 1.3))
 
 print(f"{'pair':36} {'engine':>14} {'reference':>14} {'ratio':>7}  goal")
 missing = 0
@@ -124,6 +141,14 @@ for name, engine, reference, kind, goal in pairs:
         ratio = ms(e) / ms(r)
         shown, met = (fmt_ms(ms(e)), fmt_ms(ms(r))), per_object < goal
         goal_text = f"{per_object:.2f} us an object, < {goal} us"
+    elif kind == "wall":
+        ratio = ms(e, "real_time") / ms(r, "real_time")
+        shown = (fmt_ms(ms(e, "real_time")), fmt_ms(ms(r, "real_time")))
+        met, goal_text = ratio <= goal, f"<= {goal} x its time"
+    elif kind == "seconds":
+        ratio = ms(e, "real_time") / ms(r, "real_time")
+        shown = (fmt_ms(ms(e, "real_time")), fmt_ms(ms(r, "real_time")))
+        met, goal_text = ms(e, "real_time") < goal * 1e3, f"< {goal} s"
     elif kind == "speed":
         ratio = ms(r) / ms(e)
         shown, met, goal_text = (fmt_ms(ms(e)), fmt_ms(ms(r))), ratio >= goal, f">= {goal} of its throughput"
@@ -131,5 +156,13 @@ for name, engine, reference, kind, goal in pairs:
         ratio = ms(e) / ms(r)
         shown, met, goal_text = (fmt_ms(ms(e)), fmt_ms(ms(r))), ratio <= goal, f"<= {goal} x its time"
     print(f"{name:36} {shown[0]:>14} {shown[1]:>14} {ratio:7.2f}  {goal_text}: {'met' if met else 'MISSED'}")
+if memory is None:
+    print(f"{'played road memory':36} {'-':>14} {'-':>14} {'-':>7}  did not run")
+    missing += 1
+else:
+    peak, held = memory["peak_rss_mb"], memory["textures_mb"] + memory["sounds_mb"]
+    ratio = peak / held if held > 0 else float("inf")
+    print(f"{'played road memory vs textures+sounds':36} {peak:>11.1f} MB {held:>11.1f} MB {ratio:7.2f}  < 2.0 x: "
+          f"{'met' if ratio < 2.0 else 'MISSED'}")
 sys.exit(1 if missing else 0)
 PY

@@ -522,6 +522,11 @@ void CApplication::OnAcceleration(float x, float y, float z, int32_t nValue1, in
 }
 
 void CApplication::OnMouseLeave() {
+    // While a demo plays, the recorded input alone drives the controls: the real pointer leaving the window (the
+    // replay moves it, and the window system reports it whenever it likes) would clear the hover at a frame of its
+    // own choosing, and no two replays would draw alike.
+    if (m_pDemoPlayer)
+        return;
     if (m_pDesktop)
         m_pDesktop->OnPointerLeft();
 }

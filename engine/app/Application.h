@@ -22,6 +22,20 @@ namespace Engine {
 class CStdGamePlayerProfile;
 class CLocaleManager;
 class CDemoPlayer;
+class CApplication;
+
+// A tool's view of the frame loop: what drives the game from outside (a scripted demo) or looks at its frames.
+class IFrameObserver {
+public:
+    virtual ~IFrameObserver() = default;
+    // A tick is about to run a frame: after the activation check, before the demo objects and the input poll.
+    virtual void OnTickFrame(CApplication& app) = 0;
+    // The application has drawn a frame into the back buffer, which is not shown yet.
+    virtual void OnFrameDrawn(CApplication& app) = 0;
+    // Whether a replayed frame is drawn at all: a tool that only looks at some frames skips the others' drawing
+    // (the game still runs every frame).
+    virtual bool ShouldDrawReplayedFrame(CApplication& app) = 0;
+};
 
 class CApplication : public CBaseApplication {
 public:
@@ -258,6 +272,9 @@ public:
     CDemoPlayer* GetDemoPlayer() const { return m_pDemoPlayer.get(); }
 
     // Test and tool access.
+    // The frame observer (not owned; null for none).
+    void SetFrameObserver(IFrameObserver* pObserver) { m_pFrameObserver = pObserver; }
+    IFrameObserver* GetFrameObserver() const { return m_pFrameObserver; }
     void SetSleepFunction(SleepFunction sleep) { m_sleep = std::move(sleep); }
     const Graphics::CVideoMode& GetLastRequest() const { return m_lastRequest; }
     CVideoModeLimits GetVideoModeLimits() const;
@@ -311,6 +328,7 @@ protected:
     CApplicationLoadingCallback m_loadingCallback{this};
     std::unique_ptr<CDemoPassThrough> m_pDemo;
     std::unique_ptr<CDemoPlayer> m_pDemoPlayer;
+    IFrameObserver* m_pFrameObserver = nullptr;
     bool m_bCursorHidden = false;
     bool m_bLoading = false;
     int64_t m_nLastTime = 0;

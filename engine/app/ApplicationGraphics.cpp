@@ -3,6 +3,7 @@
 #include "engine/app/ScanCodes.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
+#include "engine/platform/Display.h"
 #include "engine/platform/SdlWindow.h"
 
 #include <string>
@@ -148,6 +149,8 @@ void CApplication::SetFullscreen(bool bFullscreen, bool bCursorHidden) {
 }
 
 void CApplication::ReadDisplayModes() {
+    // The desktop mode, the mode list and the monitor count are read with one start of the video service.
+    const Platform::CDisplayQueryScope displayQueries;
     if (static_cast<int64_t>(m_desktopMode.m_nWidth) * m_desktopMode.m_nHeight == 0)
         m_desktopMode = m_pServices->GetCurrentDisplayMode();
     if (m_displayModes.empty()) {

@@ -167,6 +167,9 @@ void CDemoPlayer::SyncTime(double fTime)
 bool CDemoPlayer::ShouldDraw()
 {
     ++m_nDrawCounter;
+    if (IFrameObserver* pObserver = m_pOwner->GetFrameObserver();
+        pObserver != nullptr && !pObserver->ShouldDrawReplayedFrame(*m_pOwner))
+        return false;
     return !m_bFastForward || m_nDrawCounter % 100 == 0;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/app/LoadingRunner.h"
 
+#include "engine/app/DemoPlayer.h"
+
 #include "engine/app/Application.h"
 #include "engine/app/ApplicationDrivers.h"
 
@@ -82,6 +84,14 @@ void CLoadingRunner::Sleep(uint32_t nMilliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(nMilliseconds));
 }
 
+double CLoadingRunner::FrameClock() const {
+    // A replay's loading frames stand at the frame's recorded time: the wall clock would tick the controls and the
+    // loading screen differently in each replay, and the replay would part from the recording after a load.
+    if (const CDemoPlayer* pPlayer = m_pApp->GetDemoPlayer())
+        return pPlayer->GetDemoTime();
+    return static_cast<double>(m_pApp->GetTimer().GetTime()) * 1e-6;
+}
+
 void CLoadingRunner::Collect(CLoadingWorkList& list, int32_t nMode, bool bGraphicsOnly) const {
     ILoadingWorkSource* const graphics[] = {m_sources.m_pSprites, m_sources.m_pParticles};
     ILoadingWorkSource* const others[] = {m_sources.m_pSamples, m_sources.m_pPlaces, m_sources.m_pMaps};
@@ -151,7 +161,6 @@ void CLoadingRunner::RunLoading(ILoadingCallback& callback, bool bProgressive, b
     Collect(m_list, ILoadingWorkSource::MODE_SPREAD, bGraphicsOnly);
 
     CGraphicsDriver* pGraphics = m_pApp->GetGraphics();
-    CTimer& timer = m_pApp->GetTimer();
     for (;;) {
         RunWorkNow();
         const int32_t nCount = m_list.CountUnits();
@@ -164,7 +173,7 @@ void CLoadingRunner::RunLoading(ILoadingCallback& callback, bool bProgressive, b
         if (nCount <= 0)
             break;
 
-        double fTime = static_cast<double>(timer.GetTime()) * 1e-6;
+        double fTime = FrameClock();
         double fStep = 0.0;
         const int32_t nPer = (nFrames > 0 && nFrames < nCount) ? nFrames : nCount;
         int64_t nAccumulator = nPer / 2;
@@ -202,7 +211,7 @@ void CLoadingRunner::RunLoading(ILoadingCallback& callback, bool bProgressive, b
             } else {
                 nDone = nCount + 1;
             }
-            const double fNewTime = static_cast<double>(timer.GetTime()) * 1e-6;
+            const double fNewTime = FrameClock();
             fStep = fNewTime - fTime;
             fTime = fNewTime;
         }

@@ -156,6 +156,8 @@ private:
     // Ends a begun frame, clearing the viewport when the mode asks; shows it when bPresent.
     void EndFrame(bool bPresent);
     void Sleep(uint32_t nMilliseconds);
+    // The time of a loading frame in seconds: the game clock, or the demo's time while a demo plays.
+    double FrameClock() const;
 
     CApplication* m_pApp;
     bool m_bRestart = false;

@@ -48,6 +48,8 @@ void CApplication::Tick() {
     m_bDrawPending = true;
     if (m_bFullscreenToggleRequest && HandleFullscreenToggle())
         m_bFullscreenToggleRequest = false;
+    if (m_pFrameObserver)
+        m_pFrameObserver->OnTickFrame(*this);
     m_pDemo->OnFrameBegin();
     if (m_pDemoPlayer) {
         m_pDemoPlayer->PlayFrame();
@@ -165,6 +167,8 @@ void CApplication::RenderFrame() {
     ResetViewTransform();
     Render();
     OnDrawn();
+    if (m_pFrameObserver)
+        m_pFrameObserver->OnFrameDrawn(*this);
     if (m_bCaptureVideo) {
         ++m_nCaptureFrame;
         if (!m_pCaptureBitmap)

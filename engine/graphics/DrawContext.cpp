@@ -100,8 +100,10 @@ const CTexture* CDrawItem::TextureIdentity() const { return m_pTexture.Get(); }
 bool CDrawItem::Less(const CDrawItem& a, const CDrawItem& b) {
     const CTexture* ta = a.TextureIdentity();
     const CTexture* tb = b.TextureIdentity();
+    // Textures in the order they were made, not by address: the heap's layout differs from run to run, and the
+    // order of two groups decides how their overlapping edges blend.
     if (ta != tb)
-        return std::less<const CTexture*>()(ta, tb);
+        return (ta != nullptr ? ta->GetSerial() : 0) < (tb != nullptr ? tb->GetSerial() : 0);
     return (a.m_nFlags & DRAW_KEY_MASK) < (b.m_nFlags & DRAW_KEY_MASK);
 }
 

@@ -3,12 +3,18 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace Engine::Graphics {
 
+namespace {
+std::atomic<uint64_t> s_nNextTextureSerial{1};
+}  // namespace
+
 CTexture::CTexture(CRefPtr<CHardwareTexture> pHardwareTexture, CTextureManager* pManager)
-    : m_pHardwareTexture(std::move(pHardwareTexture)), m_pManager(pManager)
+    : m_pHardwareTexture(std::move(pHardwareTexture)), m_pManager(pManager),
+      m_nSerial(s_nNextTextureSerial.fetch_add(1, std::memory_order_relaxed))
 {
 }
 

@@ -32,10 +32,14 @@ public:
     CHardwareTexture* GetHardwareTexture() const { return m_pHardwareTexture.Get(); }
     void SetHardwareTexture(CRefPtr<CHardwareTexture> pHardwareTexture) { m_pHardwareTexture = pHardwareTexture; }
     CTextureManager* GetManager() const { return m_pManager; }
+    // The handle's place in the order handles were made (1 for the first): the draw queue sorts textures by it, so
+    // the order of a frame's groups is the same from run to run, wherever the handles happen to lie in memory.
+    uint64_t GetSerial() const { return m_nSerial; }
 
 private:
     CRefPtr<CHardwareTexture> m_pHardwareTexture;
     CTextureManager* m_pManager;
+    uint64_t m_nSerial;
 };
 
 class CTextureManager : public CReferenced {

@@ -53,4 +53,11 @@ std::vector<SDisplayMode> GetDisplayModes() {
     return modes;
 }
 
+CDisplayQueryScope::CDisplayQueryScope() : m_bHeld(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+
+CDisplayQueryScope::~CDisplayQueryScope() {
+    if (m_bHeld)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace Platform

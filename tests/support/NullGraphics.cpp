@@ -219,8 +219,14 @@ CGraphics_Null* CGraphics_Null::Last() { return s_pLast; }
 int CGraphics_Null::CreatedCount() { return s_nCreated; }
 void CGraphics_Null::ResetCounts() { s_nCreated = 0; }
 
-void CGraphics_Null::Record(const std::string& name, std::vector<double> args, const void* pObject) {
-    m_calls.push_back({name, std::move(args), pObject, {}});
+void CGraphics_Null::Record(const char* pName, std::initializer_list<double> args, const void* pObject) {
+    if (m_bRecording)
+        m_calls.push_back({pName, std::vector<double>(args), pObject, {}});
+}
+
+void CGraphics_Null::Record(const char* pName, std::vector<double> args, const void* pObject) {
+    if (m_bRecording)
+        m_calls.push_back({pName, std::move(args), pObject, {}});
 }
 
 int CGraphics_Null::Count(const std::string& name) const {
@@ -391,6 +397,8 @@ CRefPtr<CRenderTarget> CGraphics_Null::GetDefaultRenderTarget() const {
 
 void CGraphics_Null::gDrawPrimitive(CDrawPrimitive draw) {
     ApplyRenderState();
+    if (!m_bRecording)
+        return;
     auto* pBuffer = dynamic_cast<CNullVertexBuffer*>(draw.m_pVertexBuffer.Get());
     SGraphicsCall call{"gDrawPrimitive",
                        {double(draw.m_nType), double(pBuffer ? pBuffer->m_nSerial : 0), double(draw.m_nFirst),

@@ -23,6 +23,7 @@
 #include "engine/graphics/QuadBatch.h"
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +322,8 @@ public:
     std::vector<SGraphicsCall> CallsNamed(const std::string& name) const;
     int Count(const std::string& name) const;
     void ClearCalls() { m_calls.clear(); }
+    // Off: calls are not kept (long runs, and counts of the heap allocations of the code that draws).
+    bool m_bRecording = true;
     int PumpCount() const { return m_nPumps; }
     const SNullDeviceStats& Stats() const { return *m_pStats; }
     std::shared_ptr<SNullDeviceStats> SharedStats() const { return m_pStats; }
@@ -343,7 +346,10 @@ protected:
     bool ResetDevice(const Engine::Graphics::CVideoMode&) override { return true; }
     Platform::CSdlWindow::EKind GetWindowKind() const override { return Platform::CSdlWindow::EKind::Plain; }
 
-    void Record(const std::string& name, std::vector<double> args = {}, const void* pObject = nullptr);
+    // Builds nothing while recording is off, so a call costs no heap allocation.
+    void Record(const char* pName, std::initializer_list<double> args = {}, const void* pObject = nullptr);
+    void Record(const char* pName, std::vector<double> args, const void* pObject = nullptr);
+
 
 private:
     SScript m_script;

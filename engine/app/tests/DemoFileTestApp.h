@@ -93,7 +93,7 @@ public:
     void RouteInput(const Engine::Geometry::CMatrix23&) override { m_pInput->GetKeyboard().m_events.clear(); }
     const Engine::Geometry::CMatrix23& GetInputTransform() const override { return m_transform; }
     void ProcessPostedMessages() override {}
-    void OnPointerLeft() override {}
+    void OnPointerLeft() override { m_pLog->push_back("PointerLeft"); }
     void DestroyContent() override {}
     void SetViewTransform(const Engine::Geometry::CMatrix23& transform) override { m_transform = transform; }
     void SetAllowedChars(const Engine::CString&) override {}

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <dirent.h>
 
 #include <cstdint>
@@ -323,6 +325,50 @@ TEST_F(DemoPlayerTest, FramesRunUpToTheNextFrameCommandAndNothingAfterTheEnd)
     empty.Tick();
     EXPECT_TRUE(empty.log.empty());
     EXPECT_TRUE(empty.graphics->calls.empty());
+}
+
+// A tool watching the frames: told of every tick and every drawn frame, and asked before a replayed frame draws.
+class CCountingFrameObserver : public Engine::IFrameObserver {
+public:
+    void OnTickFrame(Engine::CApplication&) override { ++m_nTicks; }
+    void OnFrameDrawn(Engine::CApplication&) override { ++m_nDrawn; }
+    bool ShouldDrawReplayedFrame(Engine::CApplication&) override { return ++m_nAsked != 2; }
+    int m_nTicks = 0;
+    int m_nDrawn = 0;
+    int m_nAsked = 0;
+};
+
+TEST_F(DemoPlayerTest, AFrameObserverSeesEveryTickAndMaySkipAReplayedFramesDrawing)
+{
+    CDemoTestApp app;
+    CCountingFrameObserver observer;
+    app.SetFrameObserver(&observer);
+    CByteWriter w = Header();
+    for (int i = 0; i < 3; ++i)
+        w.U8(6).U8(3).F64(1.0 + i).F64(0.5).U8(5);
+    CDemoPlayer* pPlayer = Play(app, w);
+    ASSERT_NE(pPlayer, nullptr);
+    for (int i = 0; i < 4; ++i)
+        app.Tick();
+    EXPECT_EQ(observer.m_nTicks, 4);
+    EXPECT_EQ(observer.m_nAsked, 3);
+    // The second frame's game update ran, but it was not drawn.
+    EXPECT_EQ(observer.m_nDrawn, 2);
+    EXPECT_EQ(app.graphics->Count("Present"), 2);
+    EXPECT_EQ(pPlayer->GetNextCommandIndex(), 9);
+    app.SetFrameObserver(nullptr);
+}
+
+// The pointer leaving the window reaches the controls in a live run, but not while a demo plays: the window system
+// reports it at moments of its own, and the replay must draw from the recorded input alone.
+TEST_F(DemoPlayerTest, ThePointerLeavingTheWindowDoesNotReachTheControlsDuringAReplay)
+{
+    CDemoTestApp app;
+    app.OnMouseLeave();
+    EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "PointerLeft"), 1);
+    ASSERT_NE(Play(app, Header()), nullptr);
+    app.OnMouseLeave();
+    EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "PointerLeft"), 1);
 }
 
 TEST_F(DemoPlayerTest, SpaceTogglesPauseOncePerPressAndPausedFramesRedrawWithoutCommands)

@@ -1,4 +1,5 @@
 #include "engine/app/Application.h"
+#include "engine/app/DemoPlayer.h"
 #include "engine/app/LoadingRunner.h"
 #include "engine/app/tests/LoadingTestDoubles.h"
 #include "tests/support/FakeClock.h"
@@ -179,6 +180,30 @@ TEST_F(LoadingRunnerTest, JobLeavesTheLoadingTimeOutOfTheGameClock) {
     EXPECT_EQ(m_app.GetTimer().GetTime(), nBefore);
     EXPECT_TRUE(bLoadingSeen);
     EXPECT_FALSE(m_runner.IsLoading());
+}
+
+// Loading frames follow the game clock; while a demo plays they stand at the demo's time, however long the units
+// take, so that every replay ticks the loading screen and the controls alike.
+TEST_F(LoadingRunnerTest, LoadingFramesTakeTheDemosTimeWhileADemoPlays) {
+    m_samples.m_onUnit = [&](int32_t) { m_clock.Advance(250); };
+    m_samples.m_nSpreadUnits = 2;
+    m_clock.Advance(1000);
+    m_runner.RunLoading(m_callback, true, false, -1, false, 0.0);
+    ASSERT_EQ(m_callback.m_steps.size(), 3u);
+    EXPECT_DOUBLE_EQ(m_callback.m_steps[0].first, 1.0);
+    EXPECT_DOUBLE_EQ(m_callback.m_steps[1].first, 1.25);
+    EXPECT_DOUBLE_EQ(m_callback.m_steps[1].second, 0.25);
+
+    auto pPlayer = std::make_unique<Engine::CDemoPlayer>(&m_app);
+    pPlayer->SetSleepFunction([](uint32_t) {});
+    pPlayer->SyncTime(7.5);
+    m_app.SetDemoPlayer(std::move(pPlayer));
+    m_callback.m_steps.clear();
+    m_samples.m_nSpreadUnits = 2;
+    m_runner.RunLoading(m_callback, true, false, -1, false, 0.0);
+    EXPECT_EQ(m_callback.m_steps,
+              (std::vector<std::pair<double, double>>{{7.5, 0.0}, {7.5, 0.0}, {7.5, 0.0}}));
+    m_app.SetDemoPlayer(nullptr);
 }
 
 TEST_F(LoadingRunnerTest, ProgressFrameDrawsOnlyWithWorkAndAnOpenFrame) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace LoadingTests {
@@ -139,9 +140,11 @@ public:
 class CRecordingCallback : public Engine::ILoadingCallback {
 public:
     void DrawProgress(float fProgress, int32_t) override { m_progress.push_back(fProgress); }
-    void UpdateStep(double, double) override {}
+    void UpdateStep(double fTime, double fStep) override { m_steps.emplace_back(fTime, fStep); }
     void PollInput() override { ++m_nPolls; }
     std::vector<float> m_progress;
+    // The (time, step) of each loading frame's update.
+    std::vector<std::pair<double, double>> m_steps;
     int m_nPolls = 0;
 };
 

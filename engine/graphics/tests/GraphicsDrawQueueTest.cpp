@@ -214,6 +214,28 @@ TEST_F(DrawQueueTest, ItemsAreGroupedByTextureAndSortedUnlessTheDriverSaysNot) {
     }
 }
 
+TEST_F(DrawQueueTest, GroupsAreDrawnInTheOrderTheirTexturesWereMadeWhereverTheyLie) {
+    // The third texture is made after the first is given back, so the heap likely hands it the first one's place,
+    // below the second's address; the order of the groups must not follow the addresses.
+    CRefPtr<CTexture> first = Texture(8, 8);
+    m_textures.pop_back();
+    CSpriteInstance& second = Textured(8, 8);
+    m_graphics.GetTextureManager()->Release(first);
+    first = nullptr;
+    CSpriteInstance& third = Textured(8, 8);
+    ASSERT_LT(second.m_Item.m_pTexture->GetSerial(), third.m_Item.m_pTexture->GetSerial());
+
+    m_graphics.ClearCalls();
+    CDrawContext context(&m_graphics);
+    DrawSprite(context, third, 0.0f, 0.0f, 0x80FFFFFFu, 0);
+    DrawSprite(context, second, 10.0f, 0.0f, 0x80FFFFFFu, 0);
+    context.Flush();
+    const std::vector<CQuadVertex> vertices = AllVertices();
+    ASSERT_EQ(vertices.size(), 8u);
+    EXPECT_NEAR(BoundsOf(&vertices[0]).left, 10.0f, kTolerance);
+    EXPECT_NEAR(BoundsOf(&vertices[4]).left, 0.0f, kTolerance);
+}
+
 TEST_F(DrawQueueTest, TheCommittingContextsOffsetMovesEveryUncommittedItem) {
     CSpriteInstance& sprite = Textured(10, 10);
     CDrawContext plain(&m_graphics);

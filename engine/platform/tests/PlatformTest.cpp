@@ -2,6 +2,7 @@
 #include "engine/platform/KeyMouseSource.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Subsystems.h"
+#include "engine/platform/SdlWindow.h"
 #include "engine/platform/SystemInfo.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,34 @@ TEST(Display, DummyDriverReportsItsDesktopMode) {
     EXPECT_GT(mode.height, 0);
     EXPECT_FALSE(Platform::GetDisplayModes().empty());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "a query must not leave video running";
+}
+
+// The questions asked inside one held start of the video service answer what each asked alone answers, and the
+// service is down again once the scope ends.
+TEST(Display, QuestionsInAQueryScopeAnswerAsAloneAndLeaveVideoDown) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Platform::SDisplayMode alone;
+    ASSERT_TRUE(Platform::GetDesktopDisplayMode(alone));
+    const std::vector<Platform::SDisplayMode> modesAlone = Platform::GetDisplayModes();
+    const int monitorsAlone = Platform::GetMonitorCount();
+    const auto same = [](const Platform::SDisplayMode& a, const Platform::SDisplayMode& b) {
+        return a.width == b.width && a.height == b.height && a.refreshRate == b.refreshRate &&
+               a.bitsPerPixel == b.bitsPerPixel;
+    };
+    {
+        const Platform::CDisplayQueryScope scope;
+        EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        Platform::SDisplayMode held;
+        ASSERT_TRUE(Platform::GetDesktopDisplayMode(held));
+        EXPECT_TRUE(same(held, alone));
+        const std::vector<Platform::SDisplayMode> modesHeld = Platform::GetDisplayModes();
+        ASSERT_EQ(modesHeld.size(), modesAlone.size());
+        for (size_t i = 0; i < modesHeld.size(); ++i)
+            EXPECT_TRUE(same(modesHeld[i], modesAlone[i])) << i;
+        EXPECT_EQ(Platform::GetMonitorCount(), monitorsAlone);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "a question inside the scope stopped the service";
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 TEST(SystemInfo, ReadsTheProcessAndTheMachine) {

@@ -1,0 +1,876 @@
+#include "tools/roaddemo/RoadDemo.h"
+
+#include "engine/app/ApplicationMain.h"
+#include "engine/app/DemoCommand.h"
+#include "engine/app/DemoPlayer.h"
+#include "engine/app/GameApplication.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/MemFile.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/d3d9/GraphicsD3D9.h"
+#include "game/mainmenu/MainMenuState.h"
+#include "game/minigames/MiniGame.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "tools/roaddemo/RoadScript.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RoadDemo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kRoadDemoUsage =
+    "usage: roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]\n"
+    "                [--fps N] [--speed X] [--sparse] [--trace FILE]\n"
+    "       roaddemo compare DIR_A DIR_B [--tolerance N]\n";
+const char* const kAppDataTail = "share/Quorvel Games/Gloam Tides - The Hollowed Ashwaker";
+
+enum class ERoadMode { Record, Play };
+
+// The first word of a profile's saved chapter state.
+constexpr uint32_t kSavedChapterMarker = 65540;
+
+// A click whose condition did not follow within this many seconds of game time is made again.
+constexpr double kRetryAfter = 2.0;
+
+struct SRoadOptions {
+    std::string folder;
+    ERoadMode mode = ERoadMode::Record;
+    std::string driver = "OpenGL";
+    bool sound = true;
+    std::string framesDir;
+    bool paced = false;
+    std::string outPath;
+    // The recording's frame rate cap (fewer frames replay faster) and how fast its game clock runs.
+    int fps = 30;
+    double speed = 1.0;
+    // A replay that draws only the checkpoints' frames (for a slow driver).
+    bool sparse = false;
+    // Where every drawn frame's checksum is written; empty for nowhere.
+    std::string tracePath;
+};
+
+void PushRoadEvent(SDL_Event& event)
+{
+    event.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+}
+
+void PushMouseMotion(int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    PushRoadEvent(event);
+}
+
+void PushMouseButton(int x, int y, bool bDown)
+{
+    SDL_Event event{};
+    event.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    PushRoadEvent(event);
+}
+
+bool RoadKeyScancode(const std::string& name, SDL_Scancode& code)
+{
+    static const std::pair<const char*, SDL_Scancode> kKeys[] = {
+        {"Escape", SDL_SCANCODE_ESCAPE}, {"Return", SDL_SCANCODE_RETURN}, {"Space", SDL_SCANCODE_SPACE},
+        {"Backspace", SDL_SCANCODE_BACKSPACE}, {"Tab", SDL_SCANCODE_TAB}};
+    for (const auto& [pName, nCode] : kKeys) {
+        if (name == pName) {
+            code = nCode;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PushKey(SDL_Scancode code, bool bDown)
+{
+    SDL_Event event{};
+    event.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    PushRoadEvent(event);
+}
+
+void PushText(const std::string& text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text.c_str(), sizeof(event.text.text) - 1);
+    PushRoadEvent(event);
+}
+
+void PushQuit()
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    PushRoadEvent(event);
+}
+
+// A shown, unblocked control of the id anywhere under the control.
+bool HasShownControl(Engine::Controls::CBaseControl& control, int32_t nId)
+{
+    for (int32_t i = 0; i < control.GetChildCount(); ++i) {
+        Engine::CRefPtr<Engine::Controls::CBaseControl> pChild = control.GetChildAt(i);
+        if (!pChild || !pChild->IsShownInChain(false))
+            continue;
+        if (pChild->m_nID == nId && !pChild->IsBlockedInChain())
+            return true;
+        if (HasShownControl(*pChild, nId))
+            return true;
+    }
+    return false;
+}
+
+// The pixels of the frame just drawn, read from the driver's back buffer.
+bool CaptureRoadFrame(Engine::CApplication& app, SFrame& frame)
+{
+    Engine::CGraphicsDriver* pGraphics = app.GetGraphics();
+    if (pGraphics == nullptr)
+        return false;
+    if (auto* pD3D9 = dynamic_cast<Engine::Graphics::CGraphics_D3D9*>(pGraphics)) {
+        IDirect3DDevice9* pDevice = pD3D9->GetDevice();
+        IDirect3DSurface9* pBack = pDevice != nullptr ? pDevice->GetBackBuffer() : nullptr;
+        if (pBack == nullptr)
+            return false;
+        frame.width = static_cast<int32_t>(pBack->GetWidth());
+        frame.height = static_cast<int32_t>(pBack->GetHeight());
+        frame.rgb.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3);
+        size_t n = 0;
+        for (uint32_t y = 0; y < pBack->GetHeight(); ++y) {
+            for (uint32_t x = 0; x < pBack->GetWidth(); ++x) {
+                const uint32_t argb = pBack->ReadPixel(x, y);
+                frame.rgb[n++] = static_cast<uint8_t>(argb >> 16);
+                frame.rgb[n++] = static_cast<uint8_t>(argb >> 8);
+                frame.rgb[n++] = static_cast<uint8_t>(argb);
+            }
+        }
+        return true;
+    }
+    Engine::CRefPtr<Engine::Graphics::CBitmap> pBitmap(new Engine::Graphics::CBitmap);
+    pBitmap->m_Format = Engine::Graphics::CPixelFormat::R8G8B8A8;
+    try {
+        pGraphics->GetBackBufferBitmap(pBitmap.Get());
+    } catch (const Engine::CException&) {
+        return false;
+    }
+    if (pBitmap->m_pPixels == nullptr || pBitmap->m_Width <= 0 || pBitmap->m_Height <= 0)
+        return false;
+    frame.width = pBitmap->m_Width;
+    frame.height = pBitmap->m_Height;
+    const size_t nPixels = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+    frame.rgb.resize(nPixels * 3);
+    for (size_t i = 0; i < nPixels; ++i)
+        std::memcpy(&frame.rgb[i * 3], pBitmap->m_pPixels + i * 4, 3);
+    return true;
+}
+
+// Drives the game through the script while it records, or counts the replayed frames while it plays, and takes the
+// checkpoints' frames.
+class CRoadDriver : public Engine::IFrameObserver {
+public:
+    CRoadDriver(const SRoadOptions& options, std::ostream& err) : m_options(options), m_err(err), m_steps(Road()) {}
+
+    // Every drawn frame's checksum goes to the stream (to find where two replays part).
+    void SetTrace(std::ostream* pTrace) { m_pTrace = pTrace; }
+
+    void SetPlannedCheckpoints(std::vector<SCheckpoint> checkpoints) { m_checkpoints = std::move(checkpoints); }
+
+    void OnTickFrame(Engine::CApplication& app) override
+    {
+        try {
+            if (m_options.mode == ERoadMode::Record)
+                RecordTick(app);
+            else
+                PlayTick(app);
+        } catch (const std::exception& e) {
+            Fail(std::string("roaddemo: ") + e.what());
+        }
+    }
+
+    void OnFrameDrawn(Engine::CApplication& app) override
+    {
+        if (m_pTrace != nullptr) {
+            SFrame frame;
+            if (CaptureRoadFrame(app, frame))
+                *m_pTrace << m_nFrame << " " << std::hex << FrameChecksum(frame) << std::dec << "\n";
+        }
+        while (m_nNextCapture < m_checkpoints.size() && m_checkpoints[m_nNextCapture].frame <= m_nFrame) {
+            SCheckpoint& checkpoint = m_checkpoints[m_nNextCapture++];
+            SFrame frame;
+            if (!CaptureRoadFrame(app, frame)) {
+                Fail("roaddemo: the frame of checkpoint '" + checkpoint.name + "' could not be read");
+                continue;
+            }
+            checkpoint.checksum = FrameChecksum(frame);
+            checkpoint.where = Where(app);
+            ++m_nCaptured;
+            if (!m_options.framesDir.empty()) {
+                const std::string path = m_options.framesDir + "/" + checkpoint.name + ".ppm";
+                if (!WritePpm(path, frame))
+                    Fail("roaddemo: cannot write '" + path + "'");
+            }
+        }
+    }
+
+    bool ShouldDrawReplayedFrame(Engine::CApplication&) override
+    {
+        // Sparse: only the frames of the checkpoints (and the one before each) are drawn.
+        if (!m_options.sparse)
+            return true;
+        return m_nNextCapture < m_checkpoints.size() && m_checkpoints[m_nNextCapture].frame <= m_nFrame + 1;
+    }
+
+    bool Failed() const { return m_bFailed; }
+    bool Finished() const { return m_bFinished; }
+    size_t CapturedCount() const { return m_nCaptured; }
+    const std::vector<SCheckpoint>& Checkpoints() const { return m_checkpoints; }
+    int32_t FrameCount() const { return m_nFrame; }
+
+private:
+    void Fail(const std::string& message)
+    {
+        if (!m_bFailed)
+            m_err << message << "\n";
+        m_bFailed = true;
+        if (!m_bQuitPosted) {
+            m_bQuitPosted = true;
+            PushQuit();
+        }
+    }
+
+    void FailStep(const SStep& step)
+    {
+        Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") did not hold within " +
+             std::to_string(static_cast<int>(step.seconds)) + " s");
+    }
+
+    void RecordTick(Engine::CApplication& app)
+    {
+        ++m_nFrame;
+        if (m_bQuitPosted)
+            return;
+        const double fNow = static_cast<double>(app.GetTimer().GetTime()) * 1e-6;
+        while (m_nStep < m_steps.size()) {
+            if (!RunStep(app, m_steps[m_nStep], fNow))
+                return;
+            ++m_nStep;
+            m_bStepStarted = false;
+        }
+        m_bFinished = true;
+        m_bQuitPosted = true;
+        PushQuit();
+    }
+
+    // One frame of the step; true when the step is over and the next may begin in this frame.
+    bool RunStep(Engine::CApplication& app, const SStep& step, double fNow)
+    {
+        if (!m_bStepStarted) {
+            m_bStepStarted = true;
+            m_fStepStart = fNow;
+            m_nStepFrame = m_nFrame;
+            m_nLogOffset = LogSize(app);
+        }
+        const int32_t nPhase = m_nFrame - m_nStepFrame;
+        switch (step.kind) {
+        case EStepKind::Wait:
+            return fNow - m_fStepStart >= step.seconds;
+        case EStepKind::Until:
+            if (Holds(app, step.text))
+                return true;
+            if (fNow - m_fStepStart > step.seconds)
+                FailStep(step);
+            return false;
+        case EStepKind::Click:
+            return RunClick(step, nPhase, fNow);
+        case EStepKind::ClickUntil:
+            // Clicked again while the condition does not follow: a press that falls into a fade is lost, as a
+            // player's would be.
+            if (m_nAttemptFrame < 0) {
+                m_nAttemptFrame = m_nFrame;
+                m_bClicked = false;
+            }
+            if (!m_bClicked) {
+                m_bClicked = RunClick(step, m_nFrame - m_nAttemptFrame, fNow);
+                if (m_bClicked)
+                    m_fClickedTime = fNow;
+                return false;
+            }
+            if (Holds(app, step.text)) {
+                m_nAttemptFrame = -1;
+                return true;
+            }
+            if (fNow - m_fStepStart > step.seconds) {
+                FailStep(step);
+                return false;
+            }
+            if (fNow - m_fClickedTime >= kRetryAfter)
+                m_nAttemptFrame = -1;
+            return false;
+        case EStepKind::Key: {
+            SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
+            if (!RoadKeyScancode(step.text, code)) {
+                Fail("roaddemo: unknown key '" + step.text + "'");
+                return false;
+            }
+            if (nPhase == 0)
+                PushKey(code, true);
+            else if (nPhase == 1)
+                PushKey(code, false);
+            return nPhase >= 2;
+        }
+        case EStepKind::Type:
+            if (nPhase == 0)
+                PushText(step.text);
+            return nPhase >= 1;
+        case EStepKind::Checkpoint:
+            m_checkpoints.push_back({step.text, m_nFrame, 0});
+            return true;
+        }
+        return true;
+    }
+
+    // The click's frame: moved first, so that the game sees the pointer over the place before the press, and one
+    // frame left after the release, so that a following move does not carry the release elsewhere. True when over.
+    bool RunClick(const SStep& step, int32_t nPhase, double fNow)
+    {
+        if (nPhase == 0) {
+            PushMouseMotion(step.x, step.y);
+        } else if (nPhase == 1) {
+            PushMouseButton(step.x, step.y, true);
+            m_fPressTime = fNow;
+            m_nReleaseFrame = -1;
+        } else if (m_nReleaseFrame < 0 && fNow - m_fPressTime >= step.hold) {
+            PushMouseButton(step.x, step.y, false);
+            m_nReleaseFrame = m_nFrame;
+        }
+        return nPhase > 1 && m_nReleaseFrame >= 0 && m_nFrame > m_nReleaseFrame;
+    }
+
+    bool Holds(Engine::CApplication& app, const std::string& condition)
+    {
+        if (!condition.empty() && condition[0] == '!')
+            return !Holds(app, condition.substr(1));
+        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+        if (pGame == nullptr)
+            return false;
+        const auto value = [&](const char* pPrefix) -> const char* {
+            const size_t n = std::strlen(pPrefix);
+            return condition.compare(0, n, pPrefix) == 0 ? condition.c_str() + n : nullptr;
+        };
+        Engine::CGameState* pState = pGame->GetCurrentState().Get();
+        if (condition == "state:menu")
+            return dynamic_cast<CMainMenuState*>(pState) != nullptr;
+        if (condition == "state:game")
+            return dynamic_cast<CPartGame*>(pState) != nullptr && !pGame->GetCurrentMiniGame();
+        if (condition == "state:minigame")
+            return static_cast<bool>(pGame->GetCurrentMiniGame());
+        if (condition == "minigame-won") {
+            auto* pMiniGame = dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get());
+            return pMiniGame != nullptr && pMiniGame->IsWon();
+        }
+        if (const char* pId = value("control:")) {
+            auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(app.GetDesktop());
+            Engine::Controls::CBaseControl* pRoot = pDesktop != nullptr ? pDesktop->GetRoot() : nullptr;
+            return pRoot != nullptr && HasShownControl(*pRoot, static_cast<int32_t>(std::atoi(pId)));
+        }
+        if (const char* pName = value("location:")) {
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            CQuestLocationController* pLocation = pPart != nullptr ? pPart->GetCurrentLocation() : nullptr;
+            return pLocation != nullptr && pLocation->GetName().Equals(pName);
+        }
+        if (const char* pText = value("log:")) {
+            std::ifstream log(app.GetLogPath().CStr(), std::ios::binary);
+            log.seekg(static_cast<std::streamoff>(m_nLogOffset));
+            const std::string tail((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            return tail.find(pText) != std::string::npos;
+        }
+        Fail("roaddemo: unknown condition '" + condition + "'");
+        return false;
+    }
+
+    // Where the game is: the menu, a mini-game, or the game part's chapter (by its number in file names) and location.
+    static std::string Where(Engine::CApplication& app)
+    {
+        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+        if (pGame == nullptr)
+            return "-";
+        if (pGame->GetCurrentMiniGame())
+            return "minigame";
+        Engine::CGameState* pState = pGame->GetCurrentState().Get();
+        if (dynamic_cast<CMainMenuState*>(pState) != nullptr)
+            return HoldsSavedChapter(pGame->GetProfileObject()) ? "menu:saved" : "menu";
+        auto* pPart = dynamic_cast<CPartGame*>(pState);
+        if (pPart == nullptr)
+            return "-";
+        CQuestLocationController* pLocation = pPart->GetCurrentLocation();
+        return "chapter" + std::to_string(pPart->GetChapterId() + 1) + ":" +
+               (pLocation != nullptr ? pLocation->GetName().CStr() : "-");
+    }
+
+    // The profile holds a chapter saved for resuming: its story record starts with the saved state's marker and the
+    // flag that a state is present. It is what the configuration file stores of the profile.
+    static bool HoldsSavedChapter(CQuestProfile* pProfile)
+    {
+        if (pProfile == nullptr || pProfile->m_storySave.GetSize() < 5)
+            return false;
+        CMemFile& stream = pProfile->m_storySave;
+        const auto nAt = stream.Tell();
+        stream.Seek(0, CStream::SeekBegin);
+        CArchive archive(&stream, false);
+        const bool bSaved = archive.ReadUInt32() == kSavedChapterMarker && archive.ReadBool();
+        stream.Seek(static_cast<int32_t>(nAt), CStream::SeekBegin);
+        return bSaved;
+    }
+
+    static size_t LogSize(Engine::CApplication& app)
+    {
+        std::error_code error;
+        const auto n = fs::file_size(app.GetLogPath().CStr(), error);
+        return error ? 0 : static_cast<size_t>(n);
+    }
+
+    void PlayTick(Engine::CApplication& app)
+    {
+        Engine::CDemoPlayer* pPlayer = app.GetDemoPlayer();
+        if (pPlayer == nullptr) {
+            Fail("roaddemo: the game plays no demo (is '" + AppDataFolder(m_options.folder) +
+                 "/Application.demo' there?)");
+            return;
+        }
+        if (!m_bPlayerReady) {
+            m_bPlayerReady = true;
+
+            // Unpaced, the replay runs as fast as it can draw: the player's waits for the recorded clock are
+            // skipped. What it replays does not change.
+            if (!m_options.paced)
+                pPlayer->SetSleepFunction([](uint32_t) {});
+        }
+        const int32_t nNext = pPlayer->GetNextCommandIndex();
+        if (nNext >= pPlayer->GetCommandCount()) {
+            m_bFinished = true;
+            if (!m_bQuitPosted) {
+                m_bQuitPosted = true;
+                PushQuit();
+            }
+            return;
+        }
+        if (pPlayer->GetCommand(nNext)->GetType() == Engine::CDemoCommandFrame::GetStaticType())
+            ++m_nFrame;
+    }
+
+    const SRoadOptions& m_options;
+    std::ostream& m_err;
+    std::ostream* m_pTrace = nullptr;
+    const std::vector<SStep>& m_steps;
+    std::vector<SCheckpoint> m_checkpoints;
+    size_t m_nNextCapture = 0;
+    size_t m_nCaptured = 0;
+    int32_t m_nFrame = 0;
+    size_t m_nStep = 0;
+    bool m_bStepStarted = false;
+    double m_fStepStart = 0.0;
+    int32_t m_nStepFrame = 0;
+    double m_fPressTime = 0.0;
+    int32_t m_nAttemptFrame = -1;
+    bool m_bClicked = false;
+    double m_fClickedTime = 0.0;
+    int32_t m_nReleaseFrame = -1;
+    size_t m_nLogOffset = 0;
+    bool m_bPlayerReady = false;
+    bool m_bQuitPosted = false;
+    bool m_bFailed = false;
+    bool m_bFinished = false;
+};
+
+CRoadDriver* g_pRoadDriver = nullptr;
+
+Engine::CApplication* CreateRoadApplication(bool bScreensaver)
+{
+    Engine::CApplication* pApp = CreateApplication(bScreensaver);
+    if (pApp != nullptr)
+        pApp->SetFrameObserver(g_pRoadDriver);
+    return pApp;
+}
+
+bool ParseRoadOptions(const std::vector<std::string>& args, SRoadOptions& options, std::ostream& err)
+{
+    if (args.size() < 2) {
+        err << kRoadDemoUsage;
+        return false;
+    }
+    options.folder = args[0];
+    if (args[1] == "record") {
+        options.mode = ERoadMode::Record;
+    } else if (args[1] == "play") {
+        options.mode = ERoadMode::Play;
+    } else {
+        err << "roaddemo: unknown mode '" << args[1] << "'\n" << kRoadDemoUsage;
+        return false;
+    }
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool bHasValue = i + 1 < args.size();
+        if (arg == "--driver" && bHasValue && (args[i + 1] == "OpenGL" || args[i + 1] == "D3D9")) {
+            options.driver = args[++i];
+        } else if (arg == "--nosound") {
+            options.sound = false;
+        } else if (arg == "--frames" && bHasValue) {
+            options.framesDir = args[++i];
+        } else if (arg == "--out" && bHasValue) {
+            options.outPath = args[++i];
+        } else if (arg == "--paced") {
+            options.paced = true;
+        } else if (arg == "--sparse") {
+            options.sparse = true;
+        } else if (arg == "--trace" && bHasValue) {
+            options.tracePath = args[++i];
+        } else if (arg == "--fps" && bHasValue && std::atoi(args[i + 1].c_str()) >= 10 &&
+                   std::atoi(args[i + 1].c_str()) <= 1000) {
+            options.fps = std::atoi(args[++i].c_str());
+        } else if (arg == "--speed" && bHasValue && std::atof(args[i + 1].c_str()) >= 0.25 &&
+                   std::atof(args[i + 1].c_str()) <= 8.0) {
+            options.speed = std::atof(args[++i].c_str());
+        } else {
+            err << "roaddemo: unexpected argument '" << arg << "'\n" << kRoadDemoUsage;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteRoadText(const std::string& path, const std::string& text, std::ostream& err)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file) {
+        err << "roaddemo: cannot write '" << path << "'\n";
+        return false;
+    }
+    return true;
+}
+
+bool ReadRoadText(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    text.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return true;
+}
+
+void InsertRoadAttribute(std::string& xml, const char* pElement, const std::string& attribute)
+{
+    const size_t at = xml.find(pElement);
+    if (at != std::string::npos)
+        xml.insert(at + std::strlen(pElement), " " + attribute);
+}
+
+// The settings the game reads, with the demo switch of the mode; a recording also with its frame cap and clock
+// speed (a replay takes both from the demo).
+std::string RoadSettingsXml(const SRoadOptions& options)
+{
+    SampleGame::SSettings settings;
+    settings.driver = options.driver;
+    settings.sound = options.sound;
+    std::string xml = SampleGame::SettingsXml(settings);
+    if (options.mode == ERoadMode::Record) {
+        InsertRoadAttribute(xml, "<settings", "record_demo=\"1\"");
+        std::ostringstream speed;
+        speed << "timer_multiplier=\"" << options.speed << "\"";
+        InsertRoadAttribute(xml, "<settings", speed.str());
+        InsertRoadAttribute(xml, "<graphics", "max_fps=\"" + std::to_string(options.fps) + "\"");
+    } else {
+        InsertRoadAttribute(xml, "<settings", "play_demo=\"1\"");
+    }
+    return xml;
+}
+
+// The folder with the sample written (when it is missing), the settings of the mode and a fresh application-data
+// folder: a recording starts with no profile, and a replay with none either but the recorded demo.
+bool PrepareRoadFolder(const SRoadOptions& options, std::ostream& out, std::ostream& err)
+{
+    std::error_code error;
+    fs::create_directories(options.folder, error);
+    if (!fs::exists(fs::path(options.folder) / "GloamTides.pak")) {
+        out << "roaddemo: writing the sample game into " << options.folder << "\n";
+        SampleGame::SSettings settings;
+        settings.driver = options.driver;
+        settings.sound = options.sound;
+        SampleGame::WriteSample(options.folder, settings);
+    }
+    if (!WriteRoadText(options.folder + "/Settings.xml", RoadSettingsXml(options), err))
+        return false;
+
+    const fs::path appData = AppDataFolder(options.folder);
+    const fs::path demo = appData / "Application.demo";
+    if (options.mode == ERoadMode::Play) {
+        if (!fs::exists(demo)) {
+            err << "roaddemo: no demo at '" << demo.string() << "': record one first\n";
+            return false;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(appData))
+            if (entry.path().filename() != "Application.demo")
+                fs::remove_all(entry.path());
+    } else {
+        fs::remove_all(appData, error);
+    }
+    fs::create_directories(appData, error);
+    const fs::path runtime = fs::path(options.folder) / "run";
+    fs::create_directories(runtime, error);
+    chmod(runtime.c_str(), 0700);
+    return true;
+}
+
+}  // namespace
+
+uint64_t FrameChecksum(const SFrame& frame)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (uint8_t byte : frame.rgb) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool WritePpm(const std::string& path, const SFrame& frame)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << "P6\n" << frame.width << " " << frame.height << "\n255\n";
+    file.write(reinterpret_cast<const char*>(frame.rgb.data()), static_cast<std::streamsize>(frame.rgb.size()));
+    return static_cast<bool>(file);
+}
+
+bool ReadPpm(const std::string& path, SFrame& frame)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int nMax = 0;
+    if (!(file >> magic >> frame.width >> frame.height >> nMax) || magic != "P6" || nMax != 255 || frame.width <= 0 ||
+        frame.height <= 0 || frame.width > 16384 || frame.height > 16384)
+        return false;
+    file.get();
+    frame.rgb.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3);
+    file.read(reinterpret_cast<char*>(frame.rgb.data()), static_cast<std::streamsize>(frame.rgb.size()));
+    return file.gcount() == static_cast<std::streamsize>(frame.rgb.size());
+}
+
+SFrameDiff CompareFrames(const SFrame& a, const SFrame& b, int tolerance)
+{
+    SFrameDiff diff;
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size())
+        return diff;
+    diff.pixels = static_cast<int64_t>(a.rgb.size() / 3);
+    for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c])));
+        diff.maxDiff = std::max(diff.maxDiff, worst);
+        if (worst <= tolerance)
+            ++diff.within;
+    }
+    return diff;
+}
+
+std::string FormatCheckpoints(const std::vector<SCheckpoint>& checkpoints)
+{
+    std::ostringstream text;
+    for (const SCheckpoint& checkpoint : checkpoints)
+        text << checkpoint.name << " " << checkpoint.frame << " " << std::hex << std::setw(16) << std::setfill('0')
+             << checkpoint.checksum << std::dec << std::setfill(' ') << " " << checkpoint.where << "\n";
+    return text.str();
+}
+
+bool ParseCheckpoints(const std::string& text, std::vector<SCheckpoint>& checkpoints, std::string& error)
+{
+    checkpoints.clear();
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty())
+            continue;
+        std::istringstream fields(line);
+        SCheckpoint checkpoint;
+        std::string checksum;
+        std::string rest;
+        if (!(fields >> checkpoint.name >> checkpoint.frame >> checksum >> checkpoint.where) || (fields >> rest) ||
+            checkpoint.frame < 0 ||
+            checksum.empty() || checksum.size() > 16 ||
+            checksum.find_first_not_of("0123456789abcdef") != std::string::npos) {
+            error = line;
+            return false;
+        }
+        checkpoint.checksum = std::stoull(checksum, nullptr, 16);
+        checkpoints.push_back(checkpoint);
+    }
+    return true;
+}
+
+std::string AppDataFolder(const std::string& folder) { return folder + "/" + kAppDataTail; }
+
+std::string RecordedCheckpointsPath(const std::string& folder) { return folder + "/roaddemo.checkpoints"; }
+
+namespace {
+
+// "compare DIR_A DIR_B [--tolerance N]": one line per picture of A that B has too.
+int CompareRoadFrames(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    int tolerance = 8;
+    if (args.size() == 5 && args[3] == "--tolerance")
+        tolerance = std::atoi(args[4].c_str());
+    else if (args.size() != 3) {
+        err << kRoadDemoUsage;
+        return 2;
+    }
+    std::error_code error;
+    std::vector<fs::path> pictures;
+    for (const fs::directory_entry& entry : fs::directory_iterator(args[1], error))
+        if (entry.path().extension() == ".ppm")
+            pictures.push_back(entry.path());
+    std::sort(pictures.begin(), pictures.end());
+    if (error || pictures.empty()) {
+        err << "roaddemo: no pictures in '" << args[1] << "'\n";
+        return 1;
+    }
+    int status = 0;
+    for (const fs::path& picture : pictures) {
+        SFrame a;
+        SFrame b;
+        const fs::path other = fs::path(args[2]) / picture.filename();
+        if (!ReadPpm(picture.string(), a) || !ReadPpm(other.string(), b)) {
+            err << "roaddemo: cannot read '" << picture.string() << "' or '" << other.string() << "'\n";
+            status = 1;
+            continue;
+        }
+        const SFrameDiff diff = CompareFrames(a, b, tolerance);
+        out << picture.stem().string() << " " << std::fixed << std::setprecision(3)
+            << (diff.pixels > 0 ? 100.0 * static_cast<double>(diff.within) / static_cast<double>(diff.pixels) : 0.0)
+            << "% within " << tolerance << ", largest difference " << diff.maxDiff << "\n";
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunRoadDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (!args.empty() && args[0] == "compare")
+        return CompareRoadFrames(args, out, err);
+    SRoadOptions options;
+    if (!ParseRoadOptions(args, options, err))
+        return 2;
+    std::error_code error;
+    options.folder = fs::absolute(options.folder, error).string();
+    if (!options.framesDir.empty()) {
+        options.framesDir = fs::absolute(options.framesDir, error).string();
+        fs::create_directories(options.framesDir, error);
+    }
+    if (options.outPath.empty())
+        options.outPath = options.mode == ERoadMode::Record ? RecordedCheckpointsPath(options.folder)
+                                                            : options.folder + "/roaddemo-play.checkpoints";
+    options.outPath = fs::absolute(options.outPath, error).string();
+
+    try {
+        if (!PrepareRoadFolder(options, out, err))
+            return 1;
+    } catch (const std::exception& e) {
+        err << "roaddemo: " << e.what() << "\n";
+        return 1;
+    } catch (const Engine::CException& e) {
+        err << "roaddemo: " << e.GetMessage().CStr() << "\n";
+        return 1;
+    }
+
+    CRoadDriver driver(options, err);
+    std::ofstream trace;
+    if (!options.tracePath.empty()) {
+        trace.open(options.tracePath, std::ios::binary | std::ios::trunc);
+        driver.SetTrace(&trace);
+    }
+    if (options.mode == ERoadMode::Play) {
+        std::string text;
+        std::vector<SCheckpoint> planned;
+        std::string bad;
+        if (!ReadRoadText(RecordedCheckpointsPath(options.folder), text) || !ParseCheckpoints(text, planned, bad)) {
+            err << "roaddemo: cannot read the recorded checkpoints '" << RecordedCheckpointsPath(options.folder)
+                << "'" << (bad.empty() ? "" : ": bad line '" + bad + "'") << "\n";
+            return 1;
+        }
+        driver.SetPlannedCheckpoints(planned);
+    }
+
+    // The game runs in the folder, with its application data and its instance lock inside it.
+    const std::string dataHome = options.folder + "/share";
+    const std::string runtime = options.folder + "/run";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const fs::path previous = fs::current_path(error);
+    if (chdir(options.folder.c_str()) != 0) {
+        err << "roaddemo: cannot enter '" << options.folder << "'\n";
+        return 1;
+    }
+    g_pRoadDriver = &driver;
+    char program[] = "roaddemo";
+    char* argv[] = {program, nullptr};
+    const int nGameStatus = Engine::ApplicationMain(1, argv, &CreateRoadApplication);
+    g_pRoadDriver = nullptr;
+    if (!previous.empty())
+        fs::current_path(previous, error);
+
+    // The game's log is named after the program: keep a copy per mode beside the sample.
+    const fs::path log = fs::path(AppDataFolder(options.folder)) / "roaddemo.log";
+    fs::copy_file(log,
+                  fs::path(options.folder) / (options.mode == ERoadMode::Record ? "roaddemo-record.log"
+                                                                                : "roaddemo-play.log"),
+                  fs::copy_options::overwrite_existing, error);
+
+    const std::vector<SCheckpoint>& checkpoints = driver.Checkpoints();
+    out << FormatCheckpoints(checkpoints);
+    bool bOk = nGameStatus == 0 && !driver.Failed() && driver.Finished();
+    if (nGameStatus != 0)
+        err << "roaddemo: the game stopped with status " << nGameStatus << " (see its log '" << log.string()
+            << "')\n";
+    else if (!driver.Finished() && !driver.Failed())
+        err << "roaddemo: the game stopped before the road's end (frame " << driver.FrameCount() << ")\n";
+    if (driver.CapturedCount() != checkpoints.size()) {
+        for (size_t i = driver.CapturedCount(); i < checkpoints.size(); ++i)
+            err << "roaddemo: checkpoint '" << checkpoints[i].name << "' (frame " << checkpoints[i].frame
+                << ") was not drawn\n";
+        bOk = false;
+    }
+    if (!WriteRoadText(options.outPath, FormatCheckpoints(checkpoints), err))
+        bOk = false;
+    return bOk ? 0 : 1;
+}
+
+}  // namespace RoadDemo

@@ -1,0 +1,166 @@
+#include "tools/roaddemo/RoadScript.h"
+
+namespace RoadDemo {
+
+SStep Wait(double seconds)
+{
+    SStep step;
+    step.kind = EStepKind::Wait;
+    step.seconds = seconds;
+    return step;
+}
+
+SStep Until(const std::string& condition, double seconds)
+{
+    SStep step;
+    step.kind = EStepKind::Until;
+    step.text = condition;
+    step.seconds = seconds;
+    return step;
+}
+
+SStep Click(int x, int y, double heldSeconds)
+{
+    SStep step;
+    step.kind = EStepKind::Click;
+    step.x = x;
+    step.y = y;
+    step.hold = heldSeconds;
+    return step;
+}
+
+SStep ClickUntil(int x, int y, const std::string& condition, double seconds)
+{
+    SStep step;
+    step.kind = EStepKind::ClickUntil;
+    step.x = x;
+    step.y = y;
+    step.text = condition;
+    step.seconds = seconds;
+    return step;
+}
+
+SStep Key(const std::string& name)
+{
+    SStep step;
+    step.kind = EStepKind::Key;
+    step.text = name;
+    return step;
+}
+
+SStep Type(const std::string& text)
+{
+    SStep step;
+    step.kind = EStepKind::Type;
+    step.text = text;
+    return step;
+}
+
+SStep Checkpoint(const std::string& name)
+{
+    SStep step;
+    step.kind = EStepKind::Checkpoint;
+    step.text = name;
+    return step;
+}
+
+std::string Describe(const SStep& step)
+{
+    switch (step.kind) {
+    case EStepKind::Wait: return "wait " + std::to_string(step.seconds) + " s";
+    case EStepKind::Until: return "until " + step.text;
+    case EStepKind::Click: return "click " + std::to_string(step.x) + "," + std::to_string(step.y);
+    case EStepKind::ClickUntil:
+        return "click " + std::to_string(step.x) + "," + std::to_string(step.y) + " until " + step.text;
+    case EStepKind::Key: return "key " + step.text;
+    case EStepKind::Type: return "type " + step.text;
+    case EStepKind::Checkpoint: return "checkpoint " + step.text;
+    }
+    return "";
+}
+
+const std::vector<SStep>& Road()
+{
+    static const std::vector<SStep> s_road = {
+        // The splash and the intro video run by themselves into the menu and its first-profile dialog.
+        Until("state:menu", 60.0),
+        Until("control:1701", 10.0),
+        Wait(1.0),
+        Checkpoint("menu"),
+        // The first profile keeps the offered name; the menu's Play opens the game mode, whose Play starts the
+        // new game ("intro2", then the chapter).
+        ClickUntil(512, 444, "!control:1701"),
+        Wait(1.5),
+        Checkpoint("main_menu"),
+        ClickUntil(222, 272, "control:1506"),
+        Wait(1.5),
+        Checkpoint("game_mode"),
+        ClickUntil(412, 488, "!control:1506"),
+        Until("location:location1", 90.0),
+        Wait(2.0),
+        Checkpoint("location1"),
+        // The tutorial's two click-to-continue steps take the first two clicks.
+        Click(700, 620),
+        Wait(1.5),
+        Click(700, 620),
+        Wait(1.5),
+        // The key picked up into the inventory's first cell, taken from there and used on the door.
+        Click(362, 520),
+        Wait(3.0),
+        Checkpoint("key"),
+        Click(206, 662),
+        Wait(0.5),
+        Click(180, 320),
+        Wait(3.0),
+        Checkpoint("door"),
+        // Escape pauses; "Main menu" and "Yes" save the chapter and leave for the menu.
+        Key("Escape"),
+        Wait(1.5),
+        Checkpoint("pause"),
+        Click(512, 416),
+        Wait(1.5),
+        Checkpoint("exit_confirm"),
+        Click(432, 426),
+        Until("state:menu", 30.0),
+        Until("control:1001", 10.0),
+        Wait(2.0),
+        Checkpoint("menu_after_save"),
+        // Play resumes the saved chapter where it was left.
+        ClickUntil(222, 272, "!state:menu", 30.0),
+        Until("location:location1", 60.0),
+        Wait(2.0),
+        Checkpoint("resumed"),
+        // The safe's roll held for a tenth of a turn shows 9: the safe opens into the hidden-object scene.
+        Click(580, 280, 0.2),
+        Until("location:ho1", 30.0),
+        Wait(2.0),
+        Checkpoint("ho1"),
+        Click(220, 266),
+        Wait(1.5),
+        Checkpoint("feather"),
+        Click(546, 418),
+        Wait(1.5),
+        Click(826, 266),
+        Wait(2.0),
+        Checkpoint("ho1_found"),
+        // Back in location1 the piano opens; its tune is keys 2, 0, 1.
+        Until("state:minigame", 30.0),
+        Wait(2.0),
+        Checkpoint("piano"),
+        Click(420, 384),
+        Wait(0.5),
+        Click(240, 384),
+        Wait(0.5),
+        Click(330, 384),
+        Until("minigame-won", 10.0),
+        Checkpoint("piano_won"),
+        // The won piano ends the chapter; the chapter that follows in the order loads.
+        Until("log:spr/chapter4/loading.spr", 60.0),
+        Until("location:location1", 60.0),
+        Wait(2.0),
+        Checkpoint("chapter_end"),
+    };
+    return s_road;
+}
+
+}  // namespace RoadDemo

@@ -1,0 +1,119 @@
+// The sample's road as a demo, end to end: the road demo tool records the chapter played from the menu by its script
+// once, replays it twice on OpenGL and once on Direct3D 9, and the runs are compared: the two OpenGL replays draw the
+// same frames at every checkpoint, the Direct3D 9 frames stay within a small tolerance of them, the logs hold no
+// failure, the saved chapter is in the profile back in the menu, the resumed game stands where it was left, and the
+// chapter end is reached.
+
+#include "tests/support/TempDir.h"
+#include "tools/roaddemo/RoadDemo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string RoadDemoText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The tool in the folder with the arguments, on the X display of the test run and on SDL's audio driver that plays
+// into nothing; its exit status (its output goes to a file beside the sample).
+int RunRoadDemoTool(const std::string& folder, const std::string& arguments)
+{
+    const std::string command = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"" QV_ROADDEMO_PROGRAM "\" \"" + folder +
+                                "\" " + arguments + " >>\"" + folder + "/tool-output.txt\" 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string& path)
+{
+    std::vector<RoadDemo::SCheckpoint> checkpoints;
+    std::string error;
+    EXPECT_TRUE(RoadDemo::ParseCheckpoints(RoadDemoText(path), checkpoints, error)) << path << ": " << error;
+    return checkpoints;
+}
+
+TEST(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    TestSupport::CTempDir dir;
+    const std::string folder = dir.Path();
+    const auto output = [&] { return RoadDemoText(folder + "/tool-output.txt"); };
+
+    // Recorded once: the game's clock runs eight times as fast and the frames are capped at 20 a second, so that the
+    // replays have few frames to draw.
+    ASSERT_EQ(RunRoadDemoTool(folder, "record --nosound --speed 8 --fps 20"), 0) << output();
+    const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
+
+    const std::string at = "\"" + folder + "/";
+    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --out " + at + "gl1.txt\" --frames " + at + "gl\""), 0)
+        << output();
+    const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
+    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --out " + at + "gl2.txt\""), 0) << output();
+    // The software driver draws only the checkpoints' frames; the game still runs every frame.
+    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " +
+                                          at + "d3d9\""),
+              0)
+        << output();
+
+    // Two replays on one driver: the same frames, checksum for checksum.
+    const std::vector<RoadDemo::SCheckpoint> first = RoadDemoCheckpoints(folder + "/gl1.txt");
+    const std::vector<RoadDemo::SCheckpoint> second = RoadDemoCheckpoints(folder + "/gl2.txt");
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_FALSE(first.empty());
+    std::map<std::string, RoadDemo::SCheckpoint> byName;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].name, second[i].name);
+        EXPECT_EQ(first[i].frame, second[i].frame) << first[i].name;
+        EXPECT_EQ(first[i].checksum, second[i].checksum) << first[i].name;
+        EXPECT_EQ(first[i].where, second[i].where) << first[i].name;
+        byName[first[i].name] = first[i];
+    }
+
+    // The road as the replay drew it: saved into the menu, resumed in the same place, and the next chapter after
+    // the piano.
+    EXPECT_EQ(byName["door"].where, "chapter1:location1");
+    EXPECT_EQ(byName["menu_after_save"].where, "menu:saved");
+    EXPECT_EQ(byName["resumed"].where, byName["door"].where);
+    EXPECT_EQ(byName["ho1"].where, "chapter1:ho1");
+    EXPECT_EQ(byName["piano"].where, "minigame");
+    EXPECT_EQ(byName["chapter_end"].where, "chapter4:location1");
+    EXPECT_NE(playLog.find("spr/chapter4/loading.spr"), std::string::npos);
+
+    // Neither run's log reports a failure.
+    for (const std::string* pLog : {&recordLog, &playLog}) {
+        EXPECT_FALSE(pLog->empty());
+        for (const char* pFailure : {"Exception", "EXCEPTION", "Application Error", "Random syncronization lost"})
+            EXPECT_EQ(pLog->find(pFailure), std::string::npos) << pFailure;
+    }
+
+    // Direct3D 9 against OpenGL: nearly every pixel within 8 of each channel.
+    const std::vector<RoadDemo::SCheckpoint> d3d9 = RoadDemoCheckpoints(folder + "/d3d9.txt");
+    ASSERT_EQ(d3d9.size(), first.size());
+    for (const RoadDemo::SCheckpoint& checkpoint : first) {
+        RoadDemo::SFrame gl;
+        RoadDemo::SFrame d3d;
+        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/gl/" + checkpoint.name + ".ppm", gl)) << checkpoint.name;
+        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/d3d9/" + checkpoint.name + ".ppm", d3d)) << checkpoint.name;
+        const RoadDemo::SFrameDiff diff = RoadDemo::CompareFrames(gl, d3d, 8);
+        ASSERT_GT(diff.pixels, 0) << checkpoint.name;
+        const double fWithin = 100.0 * static_cast<double>(diff.within) / static_cast<double>(diff.pixels);
+        std::printf("%-16s OpenGL vs Direct3D 9: %.3f%% of pixels within 8, largest difference %d\n",
+                    checkpoint.name.c_str(), fWithin, diff.maxDiff);
+        EXPECT_GE(fWithin, 99.9) << checkpoint.name;
+    }
+}
+
+}  // namespace

@@ -626,7 +626,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 Dialog("gamepause_with_guide", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
                 Dialog("exit-confirm", "CQuestExitConfirmDlg", {1001, 1002, 1003}),
                 Dialog("skip-tutorial", "CQuestSkipTutorialDlg", {1001, 1002}),
-                DialogOf("QuestHintDlg", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}}),
+                // The message balloon: its text box across the balloon, its button below it.
+                {"QuestHintDlg",
+                 {DialogOf("QuestHintDlg", "CQuestHintDlg", {}).objects.front(),
+                  ControlAt(1001, "CPuzzleStatic", 20.0f, 20.0f, 340.0f, 40.0f),
+                  ControlAt(1002, "CPuzzleButton", 160.0f, 120.0f, 80.0f, 30.0f)}},
                 Dialog("skip-confirm", "CQuestSkipDlg", {1001, 1002}),
                 Dialog("location-complete", "CQuestLocationCompleteDlg", {1001}),
                 DialogOf("hidden-result-dlg", "CQuestHiddenResultDlg",

@@ -256,7 +256,7 @@ void CQuestHintDlg::Draw(Engine::Controls::CPaintContext& context)
                        static_cast<float>(GetHeight() - nBoxHeight - (button.bottom - button.top)) * 0.5f;
         Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
         renderer.SetFont(pFont);
-        renderer.m_nColor = 0xFFFFFFFFu;
+        renderer.m_nColor = kTextColour;
         Engine::Graphics::DrawTextUtf8(renderer, static_cast<float>(x), y, m_Balloon.GetText(),
                                        static_cast<float>(nBoxWidth), static_cast<float>(nBoxHeight), 0x61, 0);
         if (pGraphics != nullptr)

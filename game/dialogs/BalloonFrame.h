@@ -102,6 +102,8 @@ public:
     void Draw(Engine::Controls::CPaintContext& context) override;
     // The pointer's moves stop here.
     bool OnMouseMove(int32_t x, int32_t y, int32_t nModifiers, int32_t nHitCode) override;
+    // The colour of the balloon's text; the frame's pieces must stand apart from it.
+    static constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 
     bool m_bFlag = false;
     CBalloonFrame m_Balloon;

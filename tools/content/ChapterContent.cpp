@@ -78,6 +78,28 @@ SImage Plate(int32_t nWidth, int32_t nHeight, uint32_t fill)
 
 namespace {
 
+// The hint balloon's colours (0xAABBGGRR): a dark blue-grey fill and a pale rim.
+constexpr uint32_t kBalloonFill = 0xF0402C20u;
+constexpr uint32_t kBalloonRim = 0xFFE0E8F0u;
+
+// A piece of the hint balloon: the balloon's dark fill, with a light rim two pixels wide along the sides that lie on
+// the balloon's outline.
+SImage BalloonPiece(int32_t nWidth, int32_t nHeight, bool bRimLeft, bool bRimTop, bool bRimRight, bool bRimBottom)
+{
+    SImage image(nWidth, nHeight, kBalloonFill);
+    for (int32_t y = 0; y < nHeight; ++y)
+        for (int32_t x = 0; x < nWidth; ++x) {
+            const bool bRim = (bRimLeft && x < 2) || (bRimRight && x >= nWidth - 2) || (bRimTop && y < 2) ||
+                              (bRimBottom && y >= nHeight - 2);
+            if (!bRim)
+                continue;
+            for (int32_t c = 0; c < 4; ++c)
+                image.pixels[(static_cast<size_t>(y) * nWidth + x) * 4 + c] =
+                    static_cast<uint8_t>(kBalloonRim >> (8 * c));
+        }
+    return image;
+}
+
 // The pictures of the road's in-game buttons: normal, hover, pressed and disabled.
 std::vector<SImage> ButtonLooks(int32_t nWidth, int32_t nHeight)
 {
@@ -269,18 +291,21 @@ const std::vector<SSprite>& GamePartCommonSprites()
                                        // Drawn across a found word of the classic list.
                                        {"stroke", {SImage(64, 6, 0xFFE0E0E0u)}}};
         // The hint balloon's nine pieces (edges and centre one pixel long in their stretched direction) and its
-        // tails.
+        // tails: a dark fill under the balloons' white text, with a light rim on the pieces' outer sides.
         for (const char* pCorner : {"tip_left_top", "tip_right_top", "tip_left_bottom", "tip_right_bottom"}) {
-            common.push_back({pCorner, {SImage(12, 12)}});
-            common.push_back({std::string(pCorner) + "_footnote", {SImage(12, 24)}});
+            const std::string corner(pCorner);
+            const bool bLeft = corner.find("left") != std::string::npos;
+            const bool bTop = corner.find("top") != std::string::npos;
+            common.push_back({corner, {BalloonPiece(12, 12, bLeft, bTop, !bLeft, !bTop)}});
+            common.push_back({corner + "_footnote", {BalloonPiece(12, 24, bLeft, bTop, !bLeft, !bTop)}});
         }
-        common.push_back({"tip_left", {SImage(12, 1)}});
-        common.push_back({"tip_right", {SImage(12, 1)}});
-        common.push_back({"tip_top", {SImage(1, 12)}});
-        common.push_back({"tip_bottom", {SImage(1, 12)}});
-        common.push_back({"tip_center", {SImage(1, 1)}});
+        common.push_back({"tip_left", {BalloonPiece(12, 1, true, false, false, false)}});
+        common.push_back({"tip_right", {BalloonPiece(12, 1, false, false, true, false)}});
+        common.push_back({"tip_top", {BalloonPiece(1, 12, false, true, false, false)}});
+        common.push_back({"tip_bottom", {BalloonPiece(1, 12, false, false, false, true)}});
+        common.push_back({"tip_center", {BalloonPiece(1, 1, false, false, false, false)}});
         for (const char* pEdge : {"tip_left_footnote", "tip_right_footnote", "tip_top_footnote", "tip_bottom_footnote"})
-            common.push_back({pEdge, {SImage(16, 16)}});
+            common.push_back({pEdge, {BalloonPiece(16, 16, false, false, false, false)}});
         // The chapter map's title and name plates (three frames: caps and a stretched middle) and its stamp.
         for (const char* pPlate : {"map_title", "location_name", "location_name_active", "location_name_disabled"})
             common.push_back({pPlate, {SImage(12, 40, 0xFF604020u), SImage(4, 40, 0xFF806040u), SImage(12, 40, 0xFF604020u)}});
@@ -601,7 +626,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 Dialog("gamepause_with_guide", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
                 Dialog("exit-confirm", "CQuestExitConfirmDlg", {1001, 1002, 1003}),
                 Dialog("skip-tutorial", "CQuestSkipTutorialDlg", {1001, 1002}),
-                DialogOf("QuestHintDlg", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}}),
+                // The message balloon: its text box across the balloon, its button below it.
+                {"QuestHintDlg",
+                 {DialogOf("QuestHintDlg", "CQuestHintDlg", {}).objects.front(),
+                  ControlAt(1001, "CPuzzleStatic", 20.0f, 20.0f, 340.0f, 40.0f),
+                  ControlAt(1002, "CPuzzleButton", 160.0f, 120.0f, 80.0f, 30.0f)}},
                 Dialog("skip-confirm", "CQuestSkipDlg", {1001, 1002}),
                 Dialog("location-complete", "CQuestLocationCompleteDlg", {1001}),
                 DialogOf("hidden-result-dlg", "CQuestHiddenResultDlg",

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -110,6 +111,36 @@ TEST_F(TutorialBalloon, ShowsTheStepsTextWhileItIsVisibleAtAKnownPositionWithABu
     part.m_anTutorialBalloonPos[0] = part.m_anTutorialBalloonPos[1] = -1;
     Frames(0.1);
     EXPECT_FALSE(part.m_pTutorialBalloon);
+}
+
+// The brightness of a colour (0xAABBGGRR) from 0 to 255.
+int32_t TutorialBalloonLuma(uint32_t colour)
+{
+    return static_cast<int32_t>((299 * (colour & 0xFFu) + 587 * ((colour >> 8) & 0xFFu) +
+                                 114 * ((colour >> 16) & 0xFFu)) / 1000);
+}
+
+TEST_F(TutorialBalloon, HasTheStepsTextAFontAndPiecesThatStandApartFromTheTextColour)
+{
+    CPartGame& part = LoadWithTutorial("<step text_id=\"HINT_BACK\" click_to_continue=\"1\"/>");
+    Frames(1.0);
+    ASSERT_TRUE(part.m_pTutorialBalloon);
+    auto& balloon = static_cast<CQuestHintDlg&>(*part.m_pTutorialBalloon);
+    EXPECT_EQ(std::string(balloon.m_Balloon.GetText().CStr()), "Click here to go back");
+    ASSERT_TRUE(balloon.m_Balloon.m_pFont) << "the balloon's text has no font";
+    ASSERT_TRUE(balloon.m_Balloon.HasPieces());
+    // The text reads against the frame: every piece the balloon's body is drawn from stands well apart from the
+    // text's colour in brightness (white text on a white balloon shows nothing).
+    for (const Content::SSprite& sprite : Content::GamePartCommonSprites()) {
+        if (sprite.name != "tip_center" && sprite.name != "tip_left" && sprite.name != "tip_top")
+            continue;
+        const Content::SImage& image = sprite.frames.front();
+        // The piece's innermost pixel: the balloon's body, away from its rim.
+        const size_t nAt = (static_cast<size_t>(image.height - 1) * image.width + (image.width - 1)) * 4;
+        const uint32_t pixel = image.pixels[nAt] | (image.pixels[nAt + 1] << 8) | (image.pixels[nAt + 2] << 16);
+        EXPECT_GE(std::abs(TutorialBalloonLuma(pixel) - TutorialBalloonLuma(CQuestHintDlg::kTextColour)), 128)
+            << sprite.name;
+    }
 }
 
 TEST_F(TutorialBalloon, AStepTextMissingFromTheLocaleIsNamed)

@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 
 const char* const kRoadDemoUsage =
     "usage: roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]\n"
-    "                [--fps N] [--speed X] [--sparse] [--trace FILE]\n"
+    "                [--fps N] [--speed X] [--sparse] [--trace FILE] [--loose]\n"
     "       roaddemo compare DIR_A DIR_B [--tolerance N]\n";
 const char* const kAppDataTail = "share/Quorvel Games/Gloam Tides - The Hollowed Ashwaker";
 
@@ -68,6 +68,8 @@ struct SRoadOptions {
     bool sparse = false;
     // Where every drawn frame's checksum is written; empty for nowhere.
     std::string tracePath;
+    // The game reads the sample's loose "data" folder instead of its archive.
+    bool loose = false;
 };
 
 void PushRoadEvent(SDL_Event& event)
@@ -398,6 +400,13 @@ private:
             auto* pMiniGame = dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get());
             return pMiniGame != nullptr && pMiniGame->IsWon();
         }
+        if (condition == "hint-charged" || condition == "hint-used") {
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            if (pPart == nullptr)
+                return false;
+            return condition == "hint-charged" ? pPart->m_fHintCharge >= 1.0f
+                                               : pPart->m_nLocationHints + pPart->m_nHOHints > 0;
+        }
         if (const char* pId = value("control:")) {
             auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(app.GetDesktop());
             Engine::Controls::CBaseControl* pRoot = pDesktop != nullptr ? pDesktop->GetRoot() : nullptr;
@@ -552,6 +561,8 @@ bool ParseRoadOptions(const std::vector<std::string>& args, SRoadOptions& option
             options.paced = true;
         } else if (arg == "--sparse") {
             options.sparse = true;
+        } else if (arg == "--loose") {
+            options.loose = true;
         } else if (arg == "--trace" && bHasValue) {
             options.tracePath = args[++i];
         } else if (arg == "--fps" && bHasValue && std::atoi(args[i + 1].c_str()) >= 10 &&
@@ -602,6 +613,7 @@ std::string RoadSettingsXml(const SRoadOptions& options)
     SampleGame::SSettings settings;
     settings.driver = options.driver;
     settings.sound = options.sound;
+    settings.looseData = options.loose;
     std::string xml = SampleGame::SettingsXml(settings);
     if (options.mode == ERoadMode::Record) {
         InsertRoadAttribute(xml, "<settings", "record_demo=\"1\"");

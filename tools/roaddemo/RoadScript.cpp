@@ -140,6 +140,12 @@ const std::vector<SStep>& Road()
         Checkpoint("feather"),
         Click(546, 418),
         Wait(1.5),
+        // The HUD's hint button, once charged, points at the one object left.
+        Until("hint-charged", 30.0),
+        Click(900, 614),
+        Until("hint-used", 5.0),
+        Wait(1.0),
+        Checkpoint("hint"),
         Click(826, 266),
         Wait(2.0),
         Checkpoint("ho1_found"),

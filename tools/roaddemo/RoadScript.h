@@ -52,6 +52,8 @@ std::string Describe(const SStep& step);
 //   "!CONDITION"                                   the condition does not hold
 //   "location:NAME"                                the game part's current location is NAME
 //   "minigame-won"                                 the running mini-game is won
+//   "hint-charged"                                 the game part's hint has charged fully
+//   "hint-used"                                    the game part has given a hint in a location or a scene
 //   "log:TEXT"                                     the game's log has shown TEXT since the step began
 const std::vector<SStep>& Road();
 

@@ -1,19 +1,22 @@
 // The sample's road as a demo, end to end: the road demo tool records the chapter played from the menu by its script
 // once, replays it twice on OpenGL and once on Direct3D 9, and the runs are compared: the two OpenGL replays draw the
 // same frames at every checkpoint, the Direct3D 9 frames stay within a small tolerance of them, the logs hold no
-// failure, the saved chapter is in the profile back in the menu, the resumed game stands where it was left, and the
-// chapter end is reached.
+// failure, the saved chapter is in the profile back in the menu, the resumed game stands where it was left, a hint
+// is given in the hidden-object scene, and the chapter end is reached.
 
 #include "tests/support/TempDir.h"
 #include "tools/roaddemo/RoadDemo.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +39,17 @@ int RunRoadDemoTool(const std::string& folder, const std::string& arguments)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The tool run as above, its time printed (the program's runs are long: the figures show where the time goes).
+int TimedRoadDemoTool(const std::string& what, const std::string& folder, const std::string& arguments)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int status = RunRoadDemoTool(folder, arguments);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("roaddemo %-18s %6.1f s (status %d)\n", what.c_str(), took.count(), status);
+    std::fflush(stdout);
+    return status;
+}
+
 std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string& path)
 {
     std::vector<RoadDemo::SCheckpoint> checkpoints;
@@ -44,27 +58,54 @@ std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string& path)
     return checkpoints;
 }
 
-TEST(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
-{
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display";
-    TestSupport::CTempDir dir;
-    const std::string folder = dir.Path();
-    const auto output = [&] { return RoadDemoText(folder + "/tool-output.txt"); };
+// The road recorded once for the program, on the sample's loose "data" folder (so that a replay can be made with
+// one of its files taken away).
+class SampleRoadDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        s_pRecorded = std::make_unique<TestSupport::CTempDir>();
+        // The game's clock runs eight times as fast and the frames are capped at 20 a second, so that the replays
+        // have few frames to draw.
+        s_nRecordStatus =
+            TimedRoadDemoTool("record", s_pRecorded->Path(), "record --loose --nosound --speed 8 --fps 20");
+    }
+    static void TearDownTestSuite() { s_pRecorded.reset(); }
 
-    // Recorded once: the game's clock runs eight times as fast and the frames are capped at 20 a second, so that the
-    // replays have few frames to draw.
-    ASSERT_EQ(RunRoadDemoTool(folder, "record --nosound --speed 8 --fps 20"), 0) << output();
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        ASSERT_EQ(s_nRecordStatus, 0) << RoadDemoText(s_pRecorded->Path() + "/tool-output.txt");
+    }
+
+    static std::unique_ptr<TestSupport::CTempDir> s_pRecorded;
+    static int s_nRecordStatus;
+};
+
+std::unique_ptr<TestSupport::CTempDir> SampleRoadDemo::s_pRecorded;
+int SampleRoadDemo::s_nRecordStatus = -1;
+
+TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
+{
+    const std::string folder = s_pRecorded->Path();
+    const auto output = [&] { return RoadDemoText(folder + "/tool-output.txt"); };
     const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
 
     const std::string at = "\"" + folder + "/";
-    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --out " + at + "gl1.txt\" --frames " + at + "gl\""), 0)
+    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder,
+                                "play --loose --nosound --out " + at + "gl1.txt\" --frames " + at + "gl\""),
+              0)
         << output();
     const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
-    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --out " + at + "gl2.txt\""), 0) << output();
+    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --loose --nosound --out " + at + "gl2.txt\""), 0)
+        << output();
     // The software driver draws only the checkpoints' frames; the game still runs every frame.
-    ASSERT_EQ(RunRoadDemoTool(folder, "play --nosound --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " +
-                                          at + "d3d9\""),
+    ASSERT_EQ(TimedRoadDemoTool("Direct3D 9 replay", folder,
+                                "play --loose --nosound --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " +
+                                    at + "d3d9\""),
               0)
         << output();
 
@@ -88,6 +129,7 @@ TEST(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
     EXPECT_EQ(byName["menu_after_save"].where, "menu:saved");
     EXPECT_EQ(byName["resumed"].where, byName["door"].where);
     EXPECT_EQ(byName["ho1"].where, "chapter1:ho1");
+    EXPECT_EQ(byName["hint"].where, "chapter1:ho1");
     EXPECT_EQ(byName["piano"].where, "minigame");
     EXPECT_EQ(byName["chapter_end"].where, "chapter4:location1");
     EXPECT_NE(playLog.find("spr/chapter4/loading.spr"), std::string::npos);
@@ -113,6 +155,47 @@ TEST(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
         std::printf("%-16s OpenGL vs Direct3D 9: %.3f%% of pixels within 8, largest difference %d\n",
                     checkpoint.name.c_str(), fWithin, diff.maxDiff);
         EXPECT_GE(fWithin, 99.9) << checkpoint.name;
+    }
+}
+
+// The road's files that the game reads only after the player's input: the recorded road replayed without one of
+// them stops where the game first needs it, with the message naming the file and a failure status. (One test for
+// the table: each test runs in its own process and would record the road again.)
+TEST_F(SampleRoadDemo, AReplayWithoutAFileReadAfterInputStopsWithTheMessageNamingIt)
+{
+    struct SMissing {
+        const char* pName;
+        // The file taken away, under the sample's "data" folder.
+        const char* pFile;
+        // The message the stop reports.
+        const char* pMessage;
+    };
+    const SMissing table[] = {
+        {"NewGameVideo", "video/intro2.ivf",
+         "CFileManager::CFile::Open(...) : FAILED : Can't open file 'video/intro2.ivf'"},
+        {"PianoPlace", "place/chapter1/minigame_piano.place",
+         "Unable to open .place file 'place/chapter1/minigame_piano.place'"},
+    };
+    for (const SMissing& road : table) {
+        SCOPED_TRACE(road.pName);
+        TestSupport::CTempDir dir;
+        const std::string folder = dir.Path();
+        // The recorded folder without the other test's frames.
+        for (const std::filesystem::directory_entry& entry :
+             std::filesystem::directory_iterator(s_pRecorded->Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "gl" && name != "d3d9")
+                std::filesystem::copy(entry.path(), folder + "/" + name, std::filesystem::copy_options::recursive);
+        }
+        ASSERT_TRUE(std::filesystem::remove(folder + "/data/" + road.pFile)) << road.pFile;
+
+        EXPECT_NE(TimedRoadDemoTool(road.pName, folder, "play --loose --nosound --out \"" + folder + "/play.txt\""), 0);
+        const std::string message = road.pMessage;
+        const std::string log = RoadDemoText(folder + "/roaddemo-play.log");
+        EXPECT_NE(log.find("EXCEPTION FOUND: " + message), std::string::npos) << log;
+        const std::string output = RoadDemoText(folder + "/tool-output.txt");
+        EXPECT_NE(output.find("Application Error: " + message), std::string::npos) << output;
+        EXPECT_NE(output.find("the game stopped with status"), std::string::npos) << output;
     }
 }
 

@@ -164,10 +164,10 @@ void CPartGame::DrawHudBarPc()
         return;
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CInventoryPanel& inventory = *m_pInventory;
-    if (!(inventory.m_bSliding && inventory.m_fSlide == 1.0f))
+    if (!(inventory.m_bListActive && inventory.m_fListAlpha == 1.0f))
         inventory.DrawItemsDesktop(0.0f, 0.0f);
-    if (inventory.m_bSliding) {
-        const float e = Engine::EaseInOutQuad(inventory.m_fSlide);
+    if (inventory.m_bListActive) {
+        const float e = Engine::EaseInOutQuad(inventory.m_fListAlpha);
         if (e == 1.0f)
             inventory.DrawTop(false, false, {0.0f, 0.0f});
         CQuestLocationController* pLocation = GetHudBarLocation();
@@ -193,15 +193,15 @@ void CPartGame::DrawHudBarSmall()
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CInventoryPanel& inventory = *m_pInventory;
     const float fHeight = static_cast<float>(GetHudSpriteHeight("iphone-complete-inventory"));
-    if (!(inventory.m_bSliding && inventory.m_fSlide == 1.0f)) {
+    if (!(inventory.m_bListActive && inventory.m_fListAlpha == 1.0f)) {
         DrawCoinBoard(1.0f, fHeight);
         inventory.DrawItemsPhone(0.0f, 0.0f);
     }
-    if (!inventory.m_bSliding) {
+    if (!inventory.m_bListActive) {
         DrawSmallDeviceButtons();
         return;
     }
-    const float e = Engine::EaseInOutQuad(inventory.m_fSlide);
+    const float e = Engine::EaseInOutQuad(inventory.m_fListAlpha);
     if (e == 1.0f) {
         inventory.DrawSmallTop();
         inventory.DrawSmallCovers();
@@ -360,9 +360,9 @@ void CPartGame::DrawHudButtons()
         return;
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     const bool bSmall = IsSmallLayout();
-    const bool bFade = bSmall && m_pInventory && m_pInventory->m_bSliding;
+    const bool bFade = bSmall && m_pInventory && m_pInventory->m_bListActive;
     if (bFade && pGraphics != nullptr)
-        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_pInventory->m_fSlide));
+        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_pInventory->m_fListAlpha));
     DrawControl(m_pHudDialog->FindChild(1011).Get());
     if (bFade && pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(1.0f);

@@ -210,7 +210,7 @@ void CPartGame::Render()
 
     // 6. The HUD's alpha while the inventory slides.
     const float fHudAlpha =
-        m_pInventory && m_pInventory->m_bSliding ? 1.0f - Engine::EaseInOutQuad(m_pInventory->m_fSlide) : -1.0f;
+        m_pInventory && m_pInventory->m_bListActive ? 1.0f - Engine::EaseInOutQuad(m_pInventory->m_fListAlpha) : -1.0f;
     const float t = TweenValue(m_transitionTweens, 1);
     const float fWindowFade = m_transitionTweens.size() > 2 ? TweenValue(m_transitionTweens, 3) : t;
 
@@ -323,7 +323,7 @@ void CPartGame::Render()
         if (bHudShown && !(bPanelZoom && v == 1.0f)) {
             if (bPanelZoom)
                 pGraphics->SetGlobalAlpha(1.0f - v);
-            const bool bSliding = bSmall && m_pInventory && m_pInventory->m_bSliding;
+            const bool bSliding = bSmall && m_pInventory && m_pInventory->m_bListActive;
             DrawHudDialog(bSmall, bSliding, bTransitionLive, bOpeningWindow, fHudAlpha);
             pGraphics->SetGlobalAlpha(1.0f);
         }
@@ -347,8 +347,8 @@ void CPartGame::Render()
         // The inventory's pictures flying in, over the scene and the HUD, fading with the panel while it slides
         // away during a change of location.
         if (m_pInventory) {
-            const bool bFading = bTransitionLive && m_pInventory->m_bSliding;
-            pGraphics->SetGlobalAlpha(std::clamp(bFading ? 1.0f - m_pInventory->m_fSlide : 1.0f, 0.0f, 1.0f));
+            const bool bFading = bTransitionLive && m_pInventory->m_bListActive;
+            pGraphics->SetGlobalAlpha(std::clamp(bFading ? 1.0f - m_pInventory->m_fListAlpha : 1.0f, 0.0f, 1.0f));
             ApplyTransform(CMatrix23::Identity());
             Engine::Graphics::CDrawContext context(pGraphics);
             m_pInventory->DrawFlyingItems(context);
@@ -374,7 +374,7 @@ void CPartGame::Render()
 
     // 19. The inventory.
     if (bHudShown) {
-        const bool bSliding = bSmall && m_pInventory && m_pInventory->m_bSliding;
+        const bool bSliding = bSmall && m_pInventory && m_pInventory->m_bListActive;
         if (!bPanelZoom) {
             DrawInventory(bSmall, bSliding);
             DrawHudDialogs(bSmall, bSliding);

@@ -162,8 +162,6 @@ public:
     virtual void DrawDraggedItem(float x, float y, float fScale, uint32_t nFlags, float fAlpha);
     // Moves the shown items by whole pages; the first shown item stays within the items.
     virtual void MovePage(int32_t nDelta);
-    // The slide value while the panel slides in or out: from 0 to 1.
-    float m_fSlide = 0.0f;
     // The coin counter's place in the panel's design coordinates.
     Engine::Geometry::CIntRect m_rcCoin;
     // Where the strip's centre piece was drawn last; the game part places its coin texts in it, and the word list's
@@ -189,8 +187,9 @@ public:
     // --- Input ---
     // The selection ends: the item flies back into its cell, or (without fly-back) is put there at once.
     virtual void CancelSelection(bool bFlyBack);
-    // The panel slides in or out.
-    bool IsSliding() const { return m_bSliding; }
+    // The panel slides in or out: the classic word list's strip is shown or still fading out, and its opacity
+    // (m_fListAlpha) is the slide value.
+    bool IsSliding() const { return m_bListActive; }
     // Items follow the page on show.
     bool HasItemsAfterPage() const;
     // The selected item locks: it stays selected until it is used.
@@ -204,7 +203,6 @@ public:
     bool m_bDragStarted = false;
     bool m_bDropWait = false;
     bool m_bSelectionLocks = false;
-    bool m_bSliding = false;
     // The selected item's label is showing, and its offset from the pointer while dragged.
     bool m_bLabelShown = false;
     Engine::Geometry::CVector2 m_dragOffset;

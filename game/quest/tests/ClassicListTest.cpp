@@ -542,6 +542,34 @@ TEST_F(ClassicList, WordsCarryTheirCountsAndFoundWordsFadeUnderTheirStroke)
     EXPECT_EQ(Panel().m_TopCenterRect.top, -9);
 }
 
+TEST_F(ClassicList, TheHudBarSlidesInTheListsStripWhileTheGameShowsTheListAndDropsItAfterItsFade)
+{
+    List(3);
+    CInventoryPanel& panel = Panel();
+    const auto barQuads = [this]() {
+        m_app.Graphics().ClearCalls();
+        m_pPart->DrawHudBarPc();
+        return m_app.Graphics().DrawnQuads().size();
+    };
+    // Before the game shows the list the bar has the items' row alone.
+    EXPECT_FALSE(panel.IsSliding());
+    const size_t nRow = barQuads();
+
+    // Shown through its fade ("classic_ho_inventory_fade_time" 0.3): the panel slides, and the bar draws the top
+    // strip and the list's frame.
+    for (int32_t i = 0; i < 8; ++i)
+        panel.Update(false, true, false, 0, 0, 0.0, 0.05);
+    EXPECT_TRUE(panel.IsSliding());
+    EXPECT_FLOAT_EQ(panel.m_fListAlpha, 1.0f);
+    EXPECT_GT(barQuads(), nRow);
+
+    // No longer shown: it fades out and the bar is the items' row again.
+    for (int32_t i = 0; i < 8; ++i)
+        panel.Update(false, false, false, 0, 0, 0.0, 0.05);
+    EXPECT_FALSE(panel.IsSliding());
+    EXPECT_EQ(barQuads(), nRow);
+}
+
 // --- Strokes ---
 
 TEST_F(ClassicList, TwoStrokeEmittersRunBothWaysAlongTheSplineAndStopAtTheEnd)

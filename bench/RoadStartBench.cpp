@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <cstring>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,47 +45,69 @@ struct SStartRun {
     std::string error;
 };
 
+// What a child run gave: everything it wrote into the pipe, its wait status and its resource use.
+struct SChildRun {
+    std::string output;
+    int status = 0;
+    rusage usage{};
+};
+
+// Forks a child that runs setup with the pipe's write end, then the program (looked up on the PATH when asked);
+// reads all the child writes into the pipe and waits for it. False when the pipe cannot be made.
+bool RunChild(const std::vector<std::string>& argv, bool bSearchPath, const std::function<void(int)>& setup,
+              SChildRun& result)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        setup(fds[1]);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        if (bSearchPath)
+            execvp(args[0], args.data());
+        else
+            execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<size_t>(got));
+    close(fds[0]);
+    wait4(pid, &result.status, 0, &result.usage);
+    return true;
+}
+
 // Runs the program in the folder with the extra environment; the probe writes its line into a pipe.
 SStartRun StartProgram(const std::vector<std::string>& argv, const std::string& folder,
                        const std::vector<std::string>& extraEnv)
 {
     SStartRun run;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        run.error = "pipe failed";
-        return run;
-    }
     const int64_t start = StartNowNs();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    SChildRun child;
+    const bool bRan = RunChild(argv, false, [&](int fd) {
         if (!folder.empty() && chdir(folder.c_str()) != 0)
             _exit(126);
         for (const std::string& entry : extraEnv)
             putenv(const_cast<char*>(entry.c_str()));
-        const std::string fd = "QV_PROBE_FD=" + std::to_string(fds[1]);
-        putenv(const_cast<char*>(fd.c_str()));
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        // putenv keeps the pointer until the exec: a copy that outlives the lambda.
+        putenv(strdup(("QV_PROBE_FD=" + std::to_string(fd)).c_str()));
+    }, child);
+    if (!bRan) {
+        run.error = "pipe failed";
+        return run;
     }
-    close(fds[1]);
-    std::string line;
-    char buffer[128];
-    ssize_t got;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-        line.append(buffer, static_cast<size_t>(got));
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.peakKb = usage.ru_maxrss;
+    run.peakKb = child.usage.ru_maxrss;
     long long stamp = 0, slept = 0;
-    if (line.empty() || std::sscanf(line.c_str(), "%lld %d %lld", &stamp, &run.frames, &slept) != 3) {
-        run.error = "no frame was presented (exit status " + std::to_string(status) + ")";
+    if (child.output.empty() ||
+        std::sscanf(child.output.c_str(), "%lld %d %lld", &stamp, &run.frames, &slept) != 3) {
+        run.error = "no frame was presented (exit status " + std::to_string(child.status) + ")";
         return run;
     }
     run.seconds = static_cast<double>(stamp - start) * 1e-9;
@@ -95,31 +119,13 @@ SStartRun StartProgram(const std::vector<std::string>& argv, const std::string& 
 // Runs a command and returns what it printed.
 std::string StartOutputOf(const std::vector<std::string>& argv)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    SChildRun child;
+    if (!RunChild(argv, true, [](int fd) {
+            dup2(fd, 1);
+            close(fd);
+        }, child))
         return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<size_t>(got));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
+    return WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0 ? child.output : std::string();
 }
 
 // The sample written once into a folder of its own, with settings that start at the main menu.

@@ -40,29 +40,22 @@ SStep ClickUntil(int x, int y, const std::string& condition, double seconds)
     return step;
 }
 
-SStep Key(const std::string& name)
+namespace {
+// A step that carries only its kind and a text.
+SStep TextStep(EStepKind kind, const std::string& text)
 {
     SStep step;
-    step.kind = EStepKind::Key;
-    step.text = name;
-    return step;
-}
-
-SStep Type(const std::string& text)
-{
-    SStep step;
-    step.kind = EStepKind::Type;
+    step.kind = kind;
     step.text = text;
     return step;
 }
+}  // namespace
 
-SStep Checkpoint(const std::string& name)
-{
-    SStep step;
-    step.kind = EStepKind::Checkpoint;
-    step.text = name;
-    return step;
-}
+SStep Key(const std::string& name) { return TextStep(EStepKind::Key, name); }
+
+SStep Type(const std::string& text) { return TextStep(EStepKind::Type, text); }
+
+SStep Checkpoint(const std::string& name) { return TextStep(EStepKind::Checkpoint, name); }
 
 std::string Describe(const SStep& step)
 {

@@ -39,8 +39,8 @@
 #include "sdk/place/PlaceSprFileList.h"
 #include "sdk/place/PlaceSpriteFiles.h"
 
-#include <span>
 #include <algorithm>
+#include <span>
 
 using Engine::CRefPtr;
 using Engine::CString;

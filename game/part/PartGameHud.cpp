@@ -15,8 +15,8 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceQueries.h"
 
-#include <span>
 #include <algorithm>
+#include <span>
 
 using Engine::Controls::CBaseControl;
 using Engine::Geometry::CMatrix23;

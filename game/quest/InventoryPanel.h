@@ -10,7 +10,7 @@
 #include "engine/core/String.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Tween.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimEmitterInstance.h"
 
 #include <cstdint>
 #include <vector>

@@ -18,7 +18,7 @@
 #include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestLogicObject.h"
 #include "game/quest/TweenParallelGroup.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimEmitterInstance.h"
 #include "sdk/place/PlaceFile.h"
 
 #include <cstdint>

@@ -25,6 +25,7 @@ class CQuestObject;
 namespace Engine::Graphics {
 class CDrawContext;
 class CFont;
+class CGraphics;
 class CSprFile;
 class CSpriteInstance;
 class CTextRenderer;

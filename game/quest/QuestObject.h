@@ -11,6 +11,7 @@
 #include "engine/core/Spline.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/Vector.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/scene/Tween.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestLogicController.h"

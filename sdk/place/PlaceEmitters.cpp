@@ -6,6 +6,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "sdk/particles/host/GlimParticleFile.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/particles/host/GlimShapeLoader.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"

@@ -8,8 +8,10 @@
 #include "sdk/particles/host/GlimMemoryCounter.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
 
-#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/core/TriangleList.h"
-#include "sdk/particles/GlimPlaceAdapters.h"
+#include "sdk/particles/host/GlimPlaceAdapters.h"
 #include "sdk/place/PlaceGlimFiles.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/modifiers/PlaceMeshGeometry.h"

@@ -1,5 +1,6 @@
 #pragma once
-// One playing instance of a driver's sample, with its fade and the gain a volume sounds with.
+// The buffer base every driver derives its own kind from: the fade and its steps, the play and sample volumes, and
+// the gain a volume sounds with.
 
 #include "engine/sound/SoundDriver.h"
 

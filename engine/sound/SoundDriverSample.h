@@ -1,5 +1,6 @@
 #pragma once
-// One sound of a driver as the sound manager knows it (possibly made of several files), with its buffers.
+// The sample base every driver derives its own kind from: the sound's buffers, its flags for the sound manager and
+// the choice of the buffer a play goes to.
 
 #include "engine/core/Mutex.h"
 #include "engine/core/String.h"

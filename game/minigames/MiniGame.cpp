@@ -25,6 +25,7 @@
 #include "game/part/ScenePlayer.h"
 #include "game/registry/ConstructorArguments.h"
 #include "sdk/particles/GlimFileManager.h"
+#include "sdk/place/MapFileManager.h"
 #include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"

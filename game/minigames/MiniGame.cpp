@@ -26,6 +26,7 @@
 #include "game/registry/ConstructorArguments.h"
 #include "sdk/particles/host/GlimFileManager.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
+#include "sdk/place/MapFileManager.h"
 #include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"

@@ -1,5 +1,5 @@
 // The software device and its Direct3D object: states, resources, clearing, scenes and presentation into the
-// window. Drawing hands triangles to the rasteriser (D3D9Rasteriser.cpp).
+// window. Drawing hands triangles to the rasteriser (D3D9Rasteriser.cpp, its fast path in D3D9RasteriserFast.cpp).
 
 #include "engine/platform/d3d9/D3D9.h"
 #include "engine/platform/d3d9/D3D9Rasteriser.h"

@@ -8,31 +8,39 @@
 
 namespace Platform {
 
-uint64_t ProcessResidentBytes() {
+uint64_t ProcessResidentBytes()
+{
     FILE* file = std::fopen("/proc/self/statm", "r");
-    if (!file) return 0;
+    if (!file)
+        return 0;
     unsigned long long sizePages = 0, residentPages = 0;
     const int read = std::fscanf(file, "%llu %llu", &sizePages, &residentPages);
     std::fclose(file);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    if (read != 2 || pageSize <= 0) return 0;
+    if (read != 2 || pageSize <= 0)
+        return 0;
     return static_cast<uint64_t>(residentPages) * static_cast<uint64_t>(pageSize);
 }
 
-uint64_t AvailableMemoryBytes() {
+uint64_t AvailableMemoryBytes()
+{
     struct sysinfo info;
-    if (sysinfo(&info) != 0) return 0;
+    if (sysinfo(&info) != 0)
+        return 0;
     // Buffers are given back on demand, as the standby pages of other systems are.
     return (static_cast<uint64_t>(info.freeram) + static_cast<uint64_t>(info.bufferram)) * info.mem_unit;
 }
 
-std::string ExecutableFolder() {
+std::string ExecutableFolder()
+{
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0) return std::string();
+    if (length <= 0)
+        return std::string();
     std::string result(path, static_cast<size_t>(length));
     const size_t slash = result.rfind('/');
-    if (slash == std::string::npos) return std::string();
+    if (slash == std::string::npos)
+        return std::string();
     result.resize(slash);
     return result;
 }

@@ -11,7 +11,8 @@ namespace D3D9PixelMath {
 // Built at compile time, so no order of static initialisation can see it empty.
 struct SByteFloats {
     float v[256] = {};
-    constexpr SByteFloats() {
+    constexpr SByteFloats()
+    {
         for (uint32_t i = 0; i < 256; ++i)
             v[i] = static_cast<float>(i) / 255.0f;
     }
@@ -22,7 +23,8 @@ inline float Saturate(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
 inline uint32_t ToByte(float v) { return static_cast<uint32_t>(Saturate(v) * 255.0f + 0.5f); }
 
-inline int32_t Address(int32_t i, int32_t size, uint32_t mode) {
+inline int32_t Address(int32_t i, int32_t size, uint32_t mode)
+{
     switch (mode) {
     case D3DTADDRESS_MIRROR: {
         const int32_t period = size * 2;
@@ -32,8 +34,7 @@ inline int32_t Address(int32_t i, int32_t size, uint32_t mode) {
         return m < size ? m : period - 1 - m;
     }
     case D3DTADDRESS_CLAMP:
-    case D3DTADDRESS_BORDER:
-        return i < 0 ? 0 : i >= size ? size - 1 : i;
+    case D3DTADDRESS_BORDER: return i < 0 ? 0 : i >= size ? size - 1 : i;
     default: {
         int32_t m = i % size;
         return m < 0 ? m + size : m;

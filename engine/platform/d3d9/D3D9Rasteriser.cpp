@@ -17,7 +17,8 @@ using SColor = CD3D9Rasteriser::SColor;
 constexpr uint32_t D3DTA_COMPLEMENT = 0x10;
 constexpr uint32_t D3DTA_ALPHAREPLICATE = 0x20;
 
-SColor FromArgb(uint32_t argb) {
+SColor FromArgb(uint32_t argb)
+{
     const float* t = g_byteFloats.v;
     SColor c;
     c.a = t[argb >> 24];
@@ -27,20 +28,26 @@ SColor FromArgb(uint32_t argb) {
     return c;
 }
 
-uint32_t ToArgb(const SColor& c) { return (ToByte(c.a) << 24) | (ToByte(c.r) << 16) | (ToByte(c.g) << 8) | ToByte(c.b); }
+uint32_t ToArgb(const SColor& c)
+{
+    return (ToByte(c.a) << 24) | (ToByte(c.r) << 16) | (ToByte(c.g) << 8) | ToByte(c.b);
+}
 
-float ReadFloat(const uint8_t* p) {
+float ReadFloat(const uint8_t* p)
+{
     float f;
     std::memcpy(&f, p, sizeof(f));
     return f;
 }
 
-uint32_t ReadU32(const uint8_t* p) {
+uint32_t ReadU32(const uint8_t* p)
+{
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-void Multiply(const float a[4][4], const float b[4][4], float out[4][4]) {
+void Multiply(const float a[4][4], const float b[4][4], float out[4][4])
+{
     float r[4][4];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -48,93 +55,65 @@ void Multiply(const float a[4][4], const float b[4][4], float out[4][4]) {
     std::memcpy(out, r, sizeof(r));
 }
 
-bool Compare(uint32_t func, uint32_t value, uint32_t reference) {
+bool Compare(uint32_t func, uint32_t value, uint32_t reference)
+{
     switch (func) {
-    case D3DCMP_NEVER:
-        return false;
-    case D3DCMP_LESS:
-        return value < reference;
-    case D3DCMP_EQUAL:
-        return value == reference;
-    case D3DCMP_LESSEQUAL:
-        return value <= reference;
-    case D3DCMP_GREATER:
-        return value > reference;
-    case D3DCMP_NOTEQUAL:
-        return value != reference;
-    case D3DCMP_GREATEREQUAL:
-        return value >= reference;
-    default:
-        return true;
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return value < reference;
+    case D3DCMP_EQUAL: return value == reference;
+    case D3DCMP_LESSEQUAL: return value <= reference;
+    case D3DCMP_GREATER: return value > reference;
+    case D3DCMP_NOTEQUAL: return value != reference;
+    case D3DCMP_GREATEREQUAL: return value >= reference;
+    default: return true;
     }
 }
 
 // The blend factor of one channel; s and d are the source and destination colours.
-float Factor(uint32_t blend, const SColor& s, const SColor& d, int channel) {
+float Factor(uint32_t blend, const SColor& s, const SColor& d, int channel)
+{
     const float sc = channel == 0 ? s.r : channel == 1 ? s.g : channel == 2 ? s.b : s.a;
     const float dc = channel == 0 ? d.r : channel == 1 ? d.g : channel == 2 ? d.b : d.a;
     switch (blend) {
-    case D3DBLEND_ZERO:
-        return 0.0f;
-    case D3DBLEND_ONE:
-        return 1.0f;
-    case D3DBLEND_SRCCOLOR:
-        return sc;
-    case D3DBLEND_INVSRCCOLOR:
-        return 1.0f - sc;
-    case D3DBLEND_SRCALPHA:
-        return s.a;
-    case D3DBLEND_INVSRCALPHA:
-        return 1.0f - s.a;
-    case D3DBLEND_DESTALPHA:
-        return d.a;
-    case D3DBLEND_INVDESTALPHA:
-        return 1.0f - d.a;
-    case D3DBLEND_DESTCOLOR:
-        return dc;
-    case D3DBLEND_INVDESTCOLOR:
-        return 1.0f - dc;
-    case D3DBLEND_SRCALPHASAT:
-        return channel == 3 ? 1.0f : std::min(s.a, 1.0f - d.a);
+    case D3DBLEND_ZERO: return 0.0f;
+    case D3DBLEND_ONE: return 1.0f;
+    case D3DBLEND_SRCCOLOR: return sc;
+    case D3DBLEND_INVSRCCOLOR: return 1.0f - sc;
+    case D3DBLEND_SRCALPHA: return s.a;
+    case D3DBLEND_INVSRCALPHA: return 1.0f - s.a;
+    case D3DBLEND_DESTALPHA: return d.a;
+    case D3DBLEND_INVDESTALPHA: return 1.0f - d.a;
+    case D3DBLEND_DESTCOLOR: return dc;
+    case D3DBLEND_INVDESTCOLOR: return 1.0f - dc;
+    case D3DBLEND_SRCALPHASAT: return channel == 3 ? 1.0f : std::min(s.a, 1.0f - d.a);
     default:
         // An invalid factor (0) counts as zero.
         return 0.0f;
     }
 }
 
-float Op(uint32_t op, float a1, float a2, float diffuseA, float textureA, float currentA, float factorA) {
+float Op(uint32_t op, float a1, float a2, float diffuseA, float textureA, float currentA, float factorA)
+{
     switch (op) {
-    case D3DTOP_SELECTARG1:
-        return a1;
-    case D3DTOP_SELECTARG2:
-        return a2;
-    case D3DTOP_MODULATE:
-        return a1 * a2;
-    case D3DTOP_MODULATE2X:
-        return Saturate(a1 * a2 * 2.0f);
-    case D3DTOP_MODULATE4X:
-        return Saturate(a1 * a2 * 4.0f);
-    case D3DTOP_ADD:
-        return Saturate(a1 + a2);
-    case D3DTOP_ADDSIGNED:
-        return Saturate(a1 + a2 - 0.5f);
-    case D3DTOP_SUBTRACT:
-        return Saturate(a1 - a2);
-    case D3DTOP_BLENDDIFFUSEALPHA:
-        return a1 * diffuseA + a2 * (1.0f - diffuseA);
-    case D3DTOP_BLENDTEXTUREALPHA:
-        return a1 * textureA + a2 * (1.0f - textureA);
-    case D3DTOP_BLENDCURRENTALPHA:
-        return a1 * currentA + a2 * (1.0f - currentA);
-    case D3DTOP_BLENDFACTORALPHA:
-        return a1 * factorA + a2 * (1.0f - factorA);
-    default:
-        return a1;
+    case D3DTOP_SELECTARG1: return a1;
+    case D3DTOP_SELECTARG2: return a2;
+    case D3DTOP_MODULATE: return a1 * a2;
+    case D3DTOP_MODULATE2X: return Saturate(a1 * a2 * 2.0f);
+    case D3DTOP_MODULATE4X: return Saturate(a1 * a2 * 4.0f);
+    case D3DTOP_ADD: return Saturate(a1 + a2);
+    case D3DTOP_ADDSIGNED: return Saturate(a1 + a2 - 0.5f);
+    case D3DTOP_SUBTRACT: return Saturate(a1 - a2);
+    case D3DTOP_BLENDDIFFUSEALPHA: return a1 * diffuseA + a2 * (1.0f - diffuseA);
+    case D3DTOP_BLENDTEXTUREALPHA: return a1 * textureA + a2 * (1.0f - textureA);
+    case D3DTOP_BLENDCURRENTALPHA: return a1 * currentA + a2 * (1.0f - currentA);
+    case D3DTOP_BLENDFACTORALPHA: return a1 * factorA + a2 * (1.0f - factorA);
+    default: return a1;
     }
 }
 
 // Signed doubled area; positive for triangles that turn clockwise on the screen (y down).
-float Edge(float ax, float ay, float bx, float by, float px, float py) {
+float Edge(float ax, float ay, float bx, float by, float px, float py)
+{
     return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
 
@@ -143,7 +122,8 @@ bool IsTopLeft(float ax, float ay, float bx, float by) { return (ay == by && bx 
 
 }  // namespace
 
-CD3D9Rasteriser::CD3D9Rasteriser(const IDirect3DDevice9& device) : m_device(device) {
+CD3D9Rasteriser::CD3D9Rasteriser(const IDirect3DDevice9& device) : m_device(device)
+{
     D3DMATRIX world, view, projection;
     device.GetTransform(D3DTS_WORLD, &world);
     device.GetTransform(D3DTS_VIEW, &view);
@@ -153,7 +133,8 @@ CD3D9Rasteriser::CD3D9Rasteriser(const IDirect3DDevice9& device) : m_device(devi
 }
 
 bool CD3D9Rasteriser::Fetch(const IDirect3DVertexBuffer9& stream, uint32_t nOffset, uint32_t nStride, uint32_t nFVF,
-                            int64_t n, SVertex& out) const {
+                            int64_t n, SVertex& out) const
+{
     const bool bRhw = (nFVF & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     const uint32_t nTex = std::min<uint32_t>((nFVF & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 4);
     uint32_t size = bRhw ? 16 : 12;
@@ -211,7 +192,8 @@ bool CD3D9Rasteriser::Fetch(const IDirect3DVertexBuffer9& stream, uint32_t nOffs
     return true;
 }
 
-CD3D9Rasteriser::SColor CD3D9Rasteriser::Sample(uint32_t nStage, float u, float v, bool bMinified) const {
+CD3D9Rasteriser::SColor CD3D9Rasteriser::Sample(uint32_t nStage, float u, float v, bool bMinified) const
+{
     const IDirect3DTexture9* pTexture = m_device.m_textures[nStage];
     // A stage without a texture reads white, so untextured drawing shows the vertex colours.
     if (!pTexture)
@@ -246,7 +228,8 @@ CD3D9Rasteriser::SColor CD3D9Rasteriser::Sample(uint32_t nStage, float u, float 
 
 // A stage that reads the texture of a unit with none bound ends the cascade: the renderer leaves every unit
 // modulating texture by diffuse, and a unit without a texture must not replace what the stages before it made.
-bool CD3D9Rasteriser::ReadsMissingTexture(uint32_t nStage) const {
+bool CD3D9Rasteriser::ReadsMissingTexture(uint32_t nStage) const
+{
     if (m_device.m_textures[nStage])
         return false;
     const uint32_t* stage = m_device.m_stageStates[nStage];
@@ -258,7 +241,8 @@ bool CD3D9Rasteriser::ReadsMissingTexture(uint32_t nStage) const {
 }
 
 CD3D9Rasteriser::SColor CD3D9Rasteriser::Shade(const SColor& diffuse, const SColor& specular, const float tex[4][2],
-                                               const bool minified[4]) const {
+                                               const bool minified[4]) const
+{
     const SColor factor = FromArgb(m_device.m_renderStates[D3DRS_TEXTUREFACTOR]);
     SColor current = diffuse;
     for (uint32_t s = 0; s < kD3DStageCount; ++s) {
@@ -285,24 +269,12 @@ CD3D9Rasteriser::SColor CD3D9Rasteriser::Shade(const SColor& diffuse, const SCol
         auto arg = [&](uint32_t a) {
             SColor c;
             switch (a & D3DTA_SELECTMASK) {
-            case D3DTA_DIFFUSE:
-                c = diffuse;
-                break;
-            case D3DTA_CURRENT:
-                c = current;
-                break;
-            case D3DTA_TEXTURE:
-                c = texture;
-                break;
-            case D3DTA_TFACTOR:
-                c = factor;
-                break;
-            case D3DTA_SPECULAR:
-                c = specular;
-                break;
-            default:
-                c = current;
-                break;
+            case D3DTA_DIFFUSE: c = diffuse; break;
+            case D3DTA_CURRENT: c = current; break;
+            case D3DTA_TEXTURE: c = texture; break;
+            case D3DTA_TFACTOR: c = factor; break;
+            case D3DTA_SPECULAR: c = specular; break;
+            default: c = current; break;
             }
             if (a & D3DTA_COMPLEMENT)
                 c = SColor{1.0f - c.r, 1.0f - c.g, 1.0f - c.b, 1.0f - c.a};
@@ -326,7 +298,8 @@ CD3D9Rasteriser::SColor CD3D9Rasteriser::Shade(const SColor& diffuse, const SCol
     return current;
 }
 
-void CD3D9Rasteriser::WriteFragment(uint32_t x, uint32_t y, SColor color) const {
+void CD3D9Rasteriser::WriteFragment(uint32_t x, uint32_t y, SColor color) const
+{
     const uint32_t* rs = m_device.m_renderStates;
     if (rs[D3DRS_ALPHATESTENABLE] && !Compare(rs[D3DRS_ALPHAFUNC], ToByte(color.a), rs[D3DRS_ALPHAREF] & 0xFF))
         return;
@@ -344,17 +317,17 @@ void CD3D9Rasteriser::WriteFragment(uint32_t x, uint32_t y, SColor color) const 
     uint32_t out = ToArgb(color);
     const uint32_t mask = rs[D3DRS_COLORWRITEENABLE];
     if ((mask & 0xF) != 0xF) {
-        const uint32_t keep = (mask & D3DCOLORWRITEENABLE_RED ? 0 : 0x00FF0000u) |
-                              (mask & D3DCOLORWRITEENABLE_GREEN ? 0 : 0x0000FF00u) |
-                              (mask & D3DCOLORWRITEENABLE_BLUE ? 0 : 0x000000FFu) |
-                              (mask & D3DCOLORWRITEENABLE_ALPHA ? 0 : 0xFF000000u);
+        const uint32_t keep =
+            (mask & D3DCOLORWRITEENABLE_RED ? 0 : 0x00FF0000u) | (mask & D3DCOLORWRITEENABLE_GREEN ? 0 : 0x0000FF00u) |
+            (mask & D3DCOLORWRITEENABLE_BLUE ? 0 : 0x000000FFu) | (mask & D3DCOLORWRITEENABLE_ALPHA ? 0 : 0xFF000000u);
         out = (out & ~keep) | (previous & keep);
     }
     pTarget->WritePixel(x, y, out);
 }
 
 void CD3D9Rasteriser::DrawTriangle(const IDirect3DVertexBuffer9& stream, uint32_t nOffset, uint32_t nStride,
-                                   uint32_t nFVF, int64_t a, int64_t b, int64_t c) {
+                                   uint32_t nFVF, int64_t a, int64_t b, int64_t c)
+{
     SVertex v[3];
     if (!Fetch(stream, nOffset, nStride, nFVF, a, v[0]) || !Fetch(stream, nOffset, nStride, nFVF, b, v[1]) ||
         !Fetch(stream, nOffset, nStride, nFVF, c, v[2]))
@@ -373,7 +346,8 @@ void CD3D9Rasteriser::DrawTriangle(const IDirect3DVertexBuffer9& stream, uint32_
     const IDirect3DSurface9* pTarget = m_device.m_pRenderTarget;
     const D3DVIEWPORT9& vp = m_device.m_viewport;
     int32_t left = static_cast<int32_t>(vp.X), top = static_cast<int32_t>(vp.Y);
-    int32_t right = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(vp.X) + vp.Width, pTarget->GetWidth()));
+    int32_t right =
+        static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(vp.X) + vp.Width, pTarget->GetWidth()));
     int32_t bottom =
         static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(vp.Y) + vp.Height, pTarget->GetHeight()));
     if (m_device.m_renderStates[D3DRS_SCISSORTESTENABLE]) {

@@ -17,7 +17,8 @@
 
 using namespace D3D9PixelMath;
 
-bool CD3D9Rasteriser::FastPathApplies(bool bMinified, bool& bColourTextured, bool& bAlphaTextured) const {
+bool CD3D9Rasteriser::FastPathApplies(bool bMinified, bool& bColourTextured, bool& bAlphaTextured) const
+{
     if (!GetD3D9TestControls().bRasteriserFastPath)
         return false;
     const uint32_t* rs = m_device.m_renderStates;
@@ -107,7 +108,8 @@ struct SFastTriangle {
 
 #if defined(QV_RASTERISER_SSE2)
 // Fills SFastTriangle::lanes from the values of one lane.
-void FillLanes(SFastTriangle& s) {
+void FillLanes(SFastTriangle& s)
+{
     SFastTriangle::SLanes& c = s.lanes;
     for (int l = 0; l < 8; ++l) {
         c.area[l] = s.area;
@@ -132,7 +134,8 @@ void FillLanes(SFastTriangle& s) {
 #endif
 
 // Wrapping a power-of-two size is a mask and clamping a compare, with Address's results.
-int32_t FastAddress(int32_t i, int32_t size, uint32_t mode) {
+int32_t FastAddress(int32_t i, int32_t size, uint32_t mode)
+{
     if (mode == D3DTADDRESS_CLAMP || mode == D3DTADDRESS_BORDER)
         return i < 0 ? 0 : i >= size ? size - 1 : i;
     if (mode == D3DTADDRESS_WRAP && size > 0 && (size & (size - 1)) == 0)
@@ -142,7 +145,8 @@ int32_t FastAddress(int32_t i, int32_t size, uint32_t mode) {
 
 enum EFastAddress { kAddressOther, kAddressMask, kAddressClamp };
 
-int FastAddressClass(int32_t size, uint32_t mode) {
+int FastAddressClass(int32_t size, uint32_t mode)
+{
     if (mode == D3DTADDRESS_CLAMP || mode == D3DTADDRESS_BORDER)
         return kAddressClamp;
     if (mode == D3DTADDRESS_WRAP && size > 0 && (size & (size - 1)) == 0)
@@ -150,7 +154,8 @@ int FastAddressClass(int32_t size, uint32_t mode) {
     return kAddressOther;
 }
 
-uint32_t FastTexel(const SFastTriangle& s, int32_t i, int32_t j) {
+uint32_t FastTexel(const SFastTriangle& s, int32_t i, int32_t j)
+{
     return s.texels[static_cast<size_t>(FastAddress(j, s.h, s.modeV)) * static_cast<size_t>(s.w) +
                     static_cast<size_t>(FastAddress(i, s.w, s.modeU))];
 }
@@ -158,11 +163,13 @@ uint32_t FastTexel(const SFastTriangle& s, int32_t i, int32_t j) {
 // The general path's edge test: a pixel on an edge belongs to the triangle only if that edge is a top or left one.
 bool Inside(float e, bool topLeft) { return !(e < 0.0f) && !(e == 0.0f && !topLeft); }
 
-float EdgeAt(const SFastTriangle& s, const float row[3], int k, int32_t x) {
+float EdgeAt(const SFastTriangle& s, const float row[3], int k, int32_t x)
+{
     return row[k] - s.dy[k] * (static_cast<float>(x) - s.ox[k]);
 }
 
-uint32_t ReadTarget(const SFastTriangle& s, int32_t x, int32_t y) {
+uint32_t ReadTarget(const SFastTriangle& s, int32_t x, int32_t y)
+{
     if (!s.bits)
         return s.pTarget->ReadPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
     const uint8_t* p = s.bits + static_cast<size_t>(y) * s.pitch + static_cast<size_t>(x) * 4;
@@ -171,7 +178,8 @@ uint32_t ReadTarget(const SFastTriangle& s, int32_t x, int32_t y) {
            s.alphaForced;
 }
 
-void WriteTarget(const SFastTriangle& s, int32_t x, int32_t y, uint32_t written) {
+void WriteTarget(const SFastTriangle& s, int32_t x, int32_t y, uint32_t written)
+{
     if (!s.bits) {
         s.pTarget->WritePixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y), written);
         return;
@@ -192,7 +200,8 @@ void WriteTarget(const SFastTriangle& s, int32_t x, int32_t y, uint32_t written)
 // which cannot change the test, so its bound is found once per triangle and kept in vertical[k] (INT32_MIN until
 // then).
 bool RowSpan(const SFastTriangle& s, const float row[3], float py, int32_t x0, int32_t x1, int32_t& lo, int32_t& hi,
-             int32_t vertical[3]) {
+             int32_t vertical[3])
+{
     lo = x0;
     hi = x1;
     for (int k = 0; k < 3; ++k) {
@@ -241,7 +250,8 @@ bool RowSpan(const SFastTriangle& s, const float row[3], float py, int32_t x0, i
 }
 
 // One pixel of the row through the general path's float operations, in its order.
-bool FastPixel(const SFastTriangle& s, const float row[3], int32_t x, int32_t y) {
+bool FastPixel(const SFastTriangle& s, const float row[3], int32_t x, int32_t y)
+{
     const float* bytes = g_byteFloats.v;
     const float e0 = EdgeAt(s, row, 0, x), e1 = EdgeAt(s, row, 1, x), e2 = EdgeAt(s, row, 2, x);
     if (!Inside(e0, s.topLeft[0]) || !Inside(e1, s.topLeft[1]) || !Inside(e2, s.topLeft[2]))
@@ -271,7 +281,8 @@ bool FastPixel(const SFastTriangle& s, const float row[3], int32_t x, int32_t y)
     return true;
 }
 
-bool FastRowScalar(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi) {
+bool FastRowScalar(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi)
+{
     bool bWritten = false;
     for (int32_t x = lo; x <= hi; ++x)
         bWritten |= FastPixel(s, row, x, y);
@@ -283,7 +294,8 @@ bool FastRowScalar(const SFastTriangle& s, const float row[3], int32_t y, int32_
 // Four pixels at a time with the same single-precision operations in the same order, so the same bits.
 
 // std::floor then the conversion to int32_t: out of range and NaN give 0x80000000, as the scalar conversion does.
-__m128i FloorToInt(__m128 f) {
+__m128i FloorToInt(__m128 f)
+{
     const __m128i i = _mm_cvttps_epi32(f);
     const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f));
     const __m128i invalid = _mm_cmpeq_epi32(i, _mm_set1_epi32(INT32_MIN));
@@ -292,13 +304,15 @@ __m128i FloorToInt(__m128 f) {
 
 // ToByte(Saturate(v)) as bytes. The maximum gives its second operand for a NaN and for two zeros, so a NaN comes
 // out as 0 (the scalar conversion's low 32 bits of 0x8000000000000000) and -0 as +0 (both give 0).
-__m128i ToByte4(__m128 v) {
+__m128i ToByte4(__m128 v)
+{
     const __m128 saturated = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
     return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(saturated, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
 }
 
 // Four texel numbers on one axis, addressed as FastAddress would.
-__m128i Address4(__m128i i, int nClass, int32_t size) {
+__m128i Address4(__m128i i, int nClass, int32_t size)
+{
     if (nClass == kAddressMask)
         return _mm_and_si128(i, _mm_set1_epi32(size - 1));
     const __m128i below = _mm_cmpgt_epi32(_mm_setzero_si128(), i);
@@ -310,7 +324,8 @@ __m128i Address4(__m128i i, int nClass, int32_t size) {
 // The byte table's values: the same division, correctly rounded either way.
 __m128 ByteFloats4(__m128i bytes) { return _mm_div_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(255.0f)); }
 
-bool FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi) {
+bool FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi)
+{
     const SFastTriangle::SLanes& c = s.lanes;
     auto f4 = [](const float* p) { return _mm_load_ps(p); };
     auto i4 = [](const uint32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
@@ -327,9 +342,9 @@ bool FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t 
         __m128 outside = zero;
         for (int k = 0; k < 3; ++k) {
             e[k] = _mm_sub_ps(rowE[k], _mm_mul_ps(f4(c.dy[k]), _mm_sub_ps(px, f4(c.ox[k]))));
-            outside = _mm_or_ps(outside, _mm_or_ps(_mm_cmplt_ps(e[k], zero),
-                                                   _mm_and_ps(_mm_cmpeq_ps(e[k], zero),
-                                                              _mm_castsi128_ps(i4(c.notTopLeft[k])))));
+            outside = _mm_or_ps(outside,
+                                _mm_or_ps(_mm_cmplt_ps(e[k], zero),
+                                          _mm_and_ps(_mm_cmpeq_ps(e[k], zero), _mm_castsi128_ps(i4(c.notTopLeft[k])))));
         }
         const int inside = ~_mm_movemask_ps(outside) & ((1 << n) - 1);
         if (!inside)
@@ -339,9 +354,8 @@ bool FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t 
         const __m128 w2 = _mm_mul_ps(_mm_div_ps(e[2], f4(c.area)), f4(c.rhw[2]));
         const __m128 sum = _mm_add_ps(_mm_add_ps(w0, w1), w2);
         const __m128 b0 = _mm_div_ps(w0, sum), b1 = _mm_div_ps(w1, sum), b2 = _mm_div_ps(w2, sum);
-        auto lerp = [&](const float (&p)[3][8]) {
-            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(f4(p[0]), b0), _mm_mul_ps(f4(p[1]), b1)),
-                              _mm_mul_ps(f4(p[2]), b2));
+        auto lerp = [&](const float(&p)[3][8]) {
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(f4(p[0]), b0), _mm_mul_ps(f4(p[1]), b1)), _mm_mul_ps(f4(p[2]), b2));
         };
         const __m128i iu = FloorToInt(_mm_mul_ps(lerp(c.u), f4(c.fw)));
         const __m128i it = FloorToInt(_mm_mul_ps(lerp(c.t), f4(c.fh)));
@@ -395,8 +409,8 @@ bool FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t 
         const __m128i written = _mm_or_si128(_mm_andnot_si128(i4(c.keep), out), _mm_and_si128(pv, i4(c.keep)));
         bWritten = true;
         if (bWhole) {
-            const __m128i lanes = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(inside), _mm_setr_epi32(1, 2, 4, 8)),
-                                                  _mm_setzero_si128());
+            const __m128i lanes =
+                _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(inside), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
             const __m128i stored = _mm_or_si128(written, i4(c.alphaForced));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(line + static_cast<size_t>(x) * 4),
                              _mm_or_si128(_mm_and_si128(lanes, stored), _mm_andnot_si128(lanes, raw)));
@@ -411,7 +425,8 @@ bool FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t 
     return bWritten;
 }
 
-bool CanUseSse2() {
+bool CanUseSse2()
+{
     static const bool bSupported = __builtin_cpu_supports("sse2");
     return bSupported;
 }
@@ -421,11 +436,13 @@ bool CanUseSse2() {
 #define QV_AVX2 __attribute__((target("avx2")))
 
 // AVX has the floor itself; the conversion then gives 0x80000000 out of range, as the scalar one does.
-QV_AVX2 __m256i FloorToInt8(__m256 f) {
+QV_AVX2 __m256i FloorToInt8(__m256 f)
+{
     return _mm256_cvttps_epi32(_mm256_round_ps(f, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 
-QV_AVX2 __m256i ToByte8(__m256 v) {
+QV_AVX2 __m256i ToByte8(__m256 v)
+{
     const __m256 saturated = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
     const __m256 scaled = _mm256_add_ps(_mm256_mul_ps(saturated, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
     return _mm256_cvttps_epi32(scaled);
@@ -433,7 +450,8 @@ QV_AVX2 __m256i ToByte8(__m256 v) {
 
 QV_AVX2 __m256 ByteFloats8(__m256i bytes) { return _mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255.0f)); }
 
-QV_AVX2 __m256i Address8(__m256i i, int nClass, int32_t size) {
+QV_AVX2 __m256i Address8(__m256i i, int nClass, int32_t size)
+{
     if (nClass == kAddressMask)
         return _mm256_and_si256(i, _mm256_set1_epi32(size - 1));
     const __m256i last = _mm256_set1_epi32(size - 1);
@@ -445,16 +463,19 @@ QV_AVX2 __m256i Address8(__m256i i, int nClass, int32_t size) {
 QV_AVX2 __m256 f8(const float* p) { return _mm256_load_ps(p); }
 QV_AVX2 __m256i i8(const uint32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 
-QV_AVX2 __m256 Lerp8(const float (&p)[3][8], __m256 b0, __m256 b1, __m256 b2) {
+QV_AVX2 __m256 Lerp8(const float (&p)[3][8], __m256 b0, __m256 b1, __m256 b2)
+{
     return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(f8(p[0]), b0), _mm256_mul_ps(f8(p[1]), b1)),
                          _mm256_mul_ps(f8(p[2]), b2));
 }
 
-QV_AVX2 __m256i Blend8(__m256 source, __m256 factor, __m256i destination, __m256 inv) {
+QV_AVX2 __m256i Blend8(__m256 source, __m256 factor, __m256i destination, __m256 inv)
+{
     return ToByte8(_mm256_add_ps(_mm256_mul_ps(source, factor), _mm256_mul_ps(ByteFloats8(destination), inv)));
 }
 
-QV_AVX2 bool FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi) {
+QV_AVX2 bool FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi)
+{
     const SFastTriangle::SLanes& c = s.lanes;
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256 rowE[3] = {_mm256_set1_ps(row[0]), _mm256_set1_ps(row[1]), _mm256_set1_ps(row[2])};
@@ -470,10 +491,9 @@ QV_AVX2 bool FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, 
         __m256 outside = zero;
         for (int k = 0; k < 3; ++k) {
             e[k] = _mm256_sub_ps(rowE[k], _mm256_mul_ps(f8(c.dy[k]), _mm256_sub_ps(px, f8(c.ox[k]))));
-            outside = _mm256_or_ps(
-                outside, _mm256_or_ps(_mm256_cmp_ps(e[k], zero, _CMP_LT_OQ),
-                                      _mm256_and_ps(_mm256_cmp_ps(e[k], zero, _CMP_EQ_OQ),
-                                                    _mm256_castsi256_ps(i8(c.notTopLeft[k])))));
+            outside = _mm256_or_ps(outside, _mm256_or_ps(_mm256_cmp_ps(e[k], zero, _CMP_LT_OQ),
+                                                         _mm256_and_ps(_mm256_cmp_ps(e[k], zero, _CMP_EQ_OQ),
+                                                                       _mm256_castsi256_ps(i8(c.notTopLeft[k])))));
         }
         const int inside = ~_mm256_movemask_ps(outside) & ((1 << n) - 1);
         if (!inside)
@@ -488,9 +508,9 @@ QV_AVX2 bool FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, 
         __m256i tx;
         if (bAddress8) {
             // Addressed lanes are always within the texture, so all eight are read.
-            const __m256i index = _mm256_add_epi32(
-                _mm256_sll_epi32(Address8(it, s.addressV, s.h), _mm_cvtsi32_si128(s.rowShift)),
-                Address8(iu, s.addressU, s.w));
+            const __m256i index =
+                _mm256_add_epi32(_mm256_sll_epi32(Address8(it, s.addressV, s.h), _mm_cvtsi32_si128(s.rowShift)),
+                                 Address8(iu, s.addressU, s.w));
             tx = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.texels), index, 4);
         } else {
             alignas(32) int32_t au[8], at[8];
@@ -530,8 +550,7 @@ QV_AVX2 bool FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, 
         const __m256i outB = Blend8(sb, sa, _mm256_and_si256(pv, byteMask), inv);
         const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(outA, 24), _mm256_slli_epi32(outR, 16)),
                                             _mm256_or_si256(_mm256_slli_epi32(outG, 8), outB));
-        const __m256i written =
-            _mm256_or_si256(_mm256_andnot_si256(i8(c.keep), out), _mm256_and_si256(pv, i8(c.keep)));
+        const __m256i written = _mm256_or_si256(_mm256_andnot_si256(i8(c.keep), out), _mm256_and_si256(pv, i8(c.keep)));
         bWritten = true;
         if (bWhole) {
             const __m256i lanes = _mm256_cmpgt_epi32(
@@ -551,7 +570,8 @@ QV_AVX2 bool FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, 
     return bWritten;
 }
 
-bool CanUseAvx2() {
+bool CanUseAvx2()
+{
     static const bool bSupported = __builtin_cpu_supports("avx2");
     return bSupported;
 }
@@ -562,8 +582,9 @@ bool CanUseAvx2() {
 // The general pipeline cut down to one modulating stage, point sampling and source-alpha blending, with the state
 // read once per triangle. Every float operation is the one the general path does, in the same order; rows are
 // limited to the pixels inside the triangle first, and on x86 four pixels are shaded at once.
-void CD3D9Rasteriser::DrawFast(const SVertex v[3], float area, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
-                               bool tl0, bool tl1, bool tl2, bool bColourTextured, bool bAlphaTextured) const {
+void CD3D9Rasteriser::DrawFast(const SVertex v[3], float area, int32_t x0, int32_t x1, int32_t y0, int32_t y1, bool tl0,
+                               bool tl1, bool tl2, bool bColourTextured, bool bAlphaTextured) const
+{
     SFastTriangle s;
     s.area = area;
     s.topLeft[0] = tl0;

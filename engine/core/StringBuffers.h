@@ -22,9 +22,10 @@ struct SEmptyBlock {
 };
 
 // Constant-initialised, so the shared empty strings exist before any static constructor runs and outlive every
-// static destructor.
-inline constinit SEmptyBlock<char> g_empty8{{-1, 0, 0, 0}, {0, 0, 0, 0}};
-inline constinit SEmptyBlock<char16_t> g_empty16{{-1, 0, 0, 0}, {0, 0, 0, 0}};
+// static destructor. One of each for the whole program; hidden, so that the files sharing them reach them directly
+// rather than through the global offset table.
+[[gnu::visibility("hidden")]] inline constinit SEmptyBlock<char> g_empty8{{-1, 0, 0, 0}, {0, 0, 0, 0}};
+[[gnu::visibility("hidden")]] inline constinit SEmptyBlock<char16_t> g_empty16{{-1, 0, 0, 0}, {0, 0, 0, 0}};
 
 // The pools are created on first use and deliberately never destroyed: strings held by objects with static
 // storage may be released by their destructors after any exit handler would have run.
@@ -62,6 +63,10 @@ struct TWidth<char16_t> {
     }
 };
 
+// The buffer work itself is file-local to each file that includes this header, as it was while one file held it,
+// so that the compiler inlines and splits it at each call as before.
+namespace {
+
 template <typename T>
 T* CharsOf(CStringHeader* header)
 {
@@ -81,7 +86,7 @@ T* EmptyChars()
 }
 
 // The pool whose class is the first to hold capacity characters; -1 for a heap buffer.
-inline int PoolForCapacity(int32_t capacity)
+[[maybe_unused]] int PoolForCapacity(int32_t capacity)
 {
     for (int i = 0; i < kStringPoolCount; ++i) {
         if (capacity <= kPoolClasses[i]) {
@@ -92,7 +97,7 @@ inline int PoolForCapacity(int32_t capacity)
 }
 
 // The pool a buffer of this pool class came from; -1 for any other class.
-inline int PoolOfClass(int32_t poolClass)
+[[maybe_unused]] int PoolOfClass(int32_t poolClass)
 {
     for (int i = 0; i < kStringPoolCount; ++i) {
         if (poolClass == kPoolClasses[i]) {
@@ -153,7 +158,7 @@ void FreeBufferT(CStringHeader* header)
 // Gives up one share of a buffer; true when it was the last and the buffer is to be freed. A count of 1 is the
 // caller's own share: no other string can reach the buffer to copy it, so the last owner skips the locked
 // decrement. Arena buffers are never freed and keep their count exact.
-inline bool DropShare(CStringHeader* header)
+[[maybe_unused]] bool DropShare(CStringHeader* header)
 {
     if (header->poolClass != -1 && header->shareCount.load(std::memory_order_acquire) == 1) {
         return true;
@@ -171,5 +176,7 @@ void ReleaseHeaderT(CStringHeader* header)
         FreeBufferT<T>(header);
     }
 }
+
+}  // namespace
 
 }  // namespace Engine::StringBuffers

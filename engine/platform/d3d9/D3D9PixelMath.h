@@ -7,6 +7,10 @@
 
 namespace D3D9PixelMath {
 
+// File-local to each file that includes it, as it was while one file held the rasteriser: the table is reached
+// directly and the compiler inlines these as before.
+namespace {
+
 // Every byte as the float the pipeline works in; a table read gives the very value the division would.
 // Built at compile time, so no order of static initialisation can see it empty.
 struct SByteFloats {
@@ -17,13 +21,13 @@ struct SByteFloats {
             v[i] = static_cast<float>(i) / 255.0f;
     }
 };
-inline constexpr SByteFloats g_byteFloats;
+constexpr SByteFloats g_byteFloats;
 
-inline float Saturate(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+float Saturate(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
-inline uint32_t ToByte(float v) { return static_cast<uint32_t>(Saturate(v) * 255.0f + 0.5f); }
+uint32_t ToByte(float v) { return static_cast<uint32_t>(Saturate(v) * 255.0f + 0.5f); }
 
-inline int32_t Address(int32_t i, int32_t size, uint32_t mode)
+int32_t Address(int32_t i, int32_t size, uint32_t mode)
 {
     switch (mode) {
     case D3DTADDRESS_MIRROR: {
@@ -41,5 +45,7 @@ inline int32_t Address(int32_t i, int32_t size, uint32_t mode)
     }
     }
 }
+
+}  // namespace
 
 }  // namespace D3D9PixelMath

@@ -5,6 +5,7 @@
 #include "engine/app/Mouse.h"
 #include "engine/app/WindowsServices.h"
 #include "engine/platform/Clipboard.h"
+#include "engine/platform/Display.h"
 #include "engine/core/CpuInfo.h"
 #include "engine/core/DirectXDrivers.h"
 #include "engine/core/Exception.h"
@@ -335,7 +336,14 @@ void CApplication::Create() {
     }
     m_lastRequest = request;
 
-    const int32_t nParts = CreateGraphics(request, pChosen, 7, m_nRequiredVideoMemory);
+    int32_t nParts = 0;
+    try {
+        nParts = CreateGraphics(request, pChosen, 7, m_nRequiredVideoMemory);
+    } catch (...) {
+        ReleaseDisplayHold();
+        throw;
+    }
+    ReleaseDisplayHold();
     if (!m_pGraphics || nParts != 7)
         throw CException("Unable to Init Graphics Window");
 

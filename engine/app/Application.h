@@ -17,6 +17,10 @@
 class CConfigFile;
 class CStdGamePlayerProfiles;
 
+namespace Platform {
+class CDisplayQueryScope;
+}
+
 namespace Engine {
 
 class CStdGamePlayerProfile;
@@ -211,8 +215,10 @@ public:
                             int32_t* pVideoMemoryReport);
     void FindBestVideoMode(int32_t tw, int32_t th, int32_t n, int32_t d, int32_t& width, int32_t& height) const;
     void SetFullscreen(bool bFullscreen, bool bCursorHidden);
-    // Logs the desktop mode and the available modes.
+    // Reads and logs the desktop mode and the available modes. The video service started for them stays up until
+    // the graphics driver is made (ReleaseDisplayHold), so that the window does not start it a second time.
     void ReadDisplayModes();
+    void ReleaseDisplayHold();
     // The "System Requirements" box.
     void ShowGraphicsFailureDialog();
 
@@ -368,6 +374,8 @@ protected:
     CString m_activeLocale;
 
     std::unique_ptr<CTaskQueue> m_pTaskQueue;
+    // The video service held from the display questions to the graphics driver's creation.
+    std::unique_ptr<Platform::CDisplayQueryScope> m_pDisplayHold;
     // Made by the constructor, deleted by the destructor (MakeConfigObjects, ReleaseConfigObjects).
     CLocaleManager* m_pLocaleManager = nullptr;
     Graphics::CVideoMode m_lastRequest;

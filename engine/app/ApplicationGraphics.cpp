@@ -148,9 +148,13 @@ void CApplication::SetFullscreen(bool bFullscreen, bool bCursorHidden) {
     SetCursorShown(bCursorHidden ? 0 : 1);
 }
 
+void CApplication::ReleaseDisplayHold() { m_pDisplayHold.reset(); }
+
 void CApplication::ReadDisplayModes() {
-    // The desktop mode, the mode list and the monitor count are read with one start of the video service.
-    const Platform::CDisplayQueryScope displayQueries;
+    // The desktop mode, the mode list and the monitor count are read with one start of the video service, which
+    // the window then goes on using.
+    if (!m_pDisplayHold)
+        m_pDisplayHold = std::make_unique<Platform::CDisplayQueryScope>();
     if (static_cast<int64_t>(m_desktopMode.m_nWidth) * m_desktopMode.m_nHeight == 0)
         m_desktopMode = m_pServices->GetCurrentDisplayMode();
     if (m_displayModes.empty()) {

@@ -43,6 +43,39 @@ CBaseControl::CBaseControl() { m_Color.Clamp(); }
 
 CBaseControl::~CBaseControl() = default;
 
+CChildWalk::CChildWalk(CBaseControl& owner) noexcept : m_owner(owner), m_pOuter(owner.m_pChildWalks) {
+    owner.m_pChildWalks = this;
+}
+
+CChildWalk::~CChildWalk() { m_owner.m_pChildWalks = m_pOuter; }
+
+CBaseControl* CChildWalk::Next() {
+    if (!m_bKept) {
+        // The list is as it was: each entry is still listed.
+        while (m_nNext < m_owner.m_Children.size()) {
+            const CRefPtr<CBaseControl>& pChild = m_owner.m_Children[m_nNext++];
+            if (pChild.IsLive())
+                return pChild.Get();
+        }
+        return nullptr;
+    }
+    while (m_nNext < m_kept.size()) {
+        const CRefPtr<CBaseControl>& pChild = m_kept[m_nNext++];
+        if (pChild.IsLive() && m_owner.IndexOfChild(pChild.Get()) >= 0)
+            return pChild.Get();
+    }
+    return nullptr;
+}
+
+void CBaseControl::KeepChildrenForWalks() {
+    for (CChildWalk* pWalk = m_pChildWalks; pWalk; pWalk = pWalk->m_pOuter) {
+        if (!pWalk->m_bKept) {
+            pWalk->m_kept = m_Children;
+            pWalk->m_bKept = true;
+        }
+    }
+}
+
 void CBaseControl::SetText(const CString& sText) {
     m_sText = sText;
     m_wsText = CWString();
@@ -71,8 +104,10 @@ CRefPtr<CBaseControl> CBaseControl::GetChildByID(int32_t nID) const {
 }
 
 void CBaseControl::AddChild(CBaseControl* pChild) {
-    if (pChild)
-        m_Children.emplace_back(pChild);
+    if (!pChild)
+        return;
+    KeepChildrenForWalks();
+    m_Children.emplace_back(pChild);
 }
 
 void CBaseControl::RemoveChild(CBaseControl* pChild) {
@@ -81,6 +116,7 @@ void CBaseControl::RemoveChild(CBaseControl* pChild) {
         return;
     // Out of the list first: releasing the entry may destroy the child, whose destruction must see a consistent
     // list.
+    KeepChildrenForWalks();
     CRefPtr<CBaseControl> pHeld = std::move(m_Children[static_cast<size_t>(nIndex)]);
     m_Children.erase(m_Children.begin() + nIndex);
 }
@@ -250,11 +286,14 @@ void CBaseControl::DestroyStep(bool& bFocusWasInside) {
     while (!m_Children.empty()) {
         CRefPtr<CBaseControl> pChild = m_Children.front();
         pChild->DestroyStep(bFocusWasInside);
-        if (!m_Children.empty() && m_Children.front() == pChild)
+        if (!m_Children.empty() && m_Children.front() == pChild) {
+            KeepChildrenForWalks();
             m_Children.erase(m_Children.begin());
+        }
     }
     if (CRefPtr<CBaseControl> pParent = Counted(GetParent()))
         pParent->RemoveChild(this);
+    KeepChildrenForWalks();
     m_Children.clear();
     m_pParent.Reset();
     m_nStyle = 0;
@@ -519,6 +558,7 @@ void BringToFrontInList(CBaseControl* pParent, CBaseControl* pChild) {
     const int32_t nIndex = pParent ? pParent->IndexOfChild(pChild) : -1;
     if (nIndex < 0)
         throw CException("Can't find child with ID = %d", pChild ? pChild->m_nID : 0);
+    pParent->KeepChildrenForWalks();
     auto first = pParent->m_Children.begin() + nIndex;
     std::rotate(first, first + 1, pParent->m_Children.end());
 }

@@ -121,6 +121,31 @@ enum EHandlerList : int32_t {
     HANDLERS_COUNT,
 };
 
+// A walk over a control's children as the list was when the walk began, for code whose handlers may add, remove or
+// reorder children meanwhile: children added are not reached, children that died or left are skipped, the rest come
+// in their first order. While the list stays as it was the walk reads it in place; the list's first change during
+// the walk keeps a copy of it as it was for the rest of the walk.
+class CChildWalk {
+public:
+    explicit CChildWalk(CBaseControl& owner) noexcept;
+    ~CChildWalk();
+    CChildWalk(const CChildWalk&) = delete;
+    CChildWalk& operator=(const CChildWalk&) = delete;
+
+    // The next child still listed and alive, or null at the end. The walk keeps it alive until the walk ends.
+    CBaseControl* Next();
+
+private:
+    friend class CBaseControl;
+
+    CBaseControl& m_owner;
+    // The owner's walk begun before this one, still running.
+    CChildWalk* m_pOuter;
+    std::vector<CRefPtr<CBaseControl>> m_kept;
+    bool m_bKept = false;
+    size_t m_nNext = 0;
+};
+
 class CBaseControl : public CReferenced {
 public:
     CBaseControl();
@@ -291,6 +316,11 @@ public:
     CHandlerList m_handlers[HANDLERS_COUNT];
 
 private:
+    friend class CChildWalk;
+    friend void BringToFrontInList(CBaseControl* pParent, CBaseControl* pChild);
+
+    // Every change to m_Children calls this first: the walks running over the list keep it as it was.
+    void KeepChildrenForWalks();
     void DestroyStep(bool& bFocusWasInside);
     bool FireMouse(int32_t nList, int32_t x, int32_t y, int32_t nModifiers, int32_t nHitCode);
     // The base handling of one message kind; false lets the default processing run.
@@ -303,6 +333,9 @@ private:
     void EndFrameDrag(bool bReleaseCapture);
     // Width and height of a caption button.
     void MeasureCaptionButton(int32_t& nWidth, int32_t& nHeight);
+
+    // The innermost walk running over the children, or null.
+    CChildWalk* m_pChildWalks = nullptr;
 };
 
 // Moves the child to the end of the parent's children (painted last, hit first); throws when it is not a child.

@@ -25,11 +25,9 @@ void CBaseControl::Draw(CPaintContext& context) {
     const Geometry::CIntRect clipInForce = Offset(saved.m_rcClip, saved.m_ptOrigin.x, saved.m_ptOrigin.y);
     CDesktop* pRoot = m_pDesktop ? m_pDesktop->GetRoot() : nullptr;
 
-    // Painting code may add and destroy controls: the walk is over a copy, skipping children that died or left.
-    const std::vector<CRefPtr<CBaseControl>> children = m_Children;
-    for (const CRefPtr<CBaseControl>& pChild : children) {
-        if (!pChild.IsLive() || IndexOfChild(pChild.Get()) < 0)
-            continue;
+    // Painting code may add and destroy controls: the walk skips children that died or left meanwhile.
+    CChildWalk walk(*this);
+    while (CBaseControl* pChild = walk.Next()) {
         if (pChild->m_bSkipDraw || !(pChild->m_nStyle & STYLE_VISIBLE))
             continue;
 
@@ -81,7 +79,7 @@ void CBaseControl::Draw(CPaintContext& context) {
             context.m_state.m_rcClip = Offset(clientClip, -nClientLeft, -nClientTop);
             context.m_state.m_bClip = pChild->m_bPaintSelf ? !bNoClip : saved.m_bClip;
             const Geometry::CIntRect& caret = pChild->m_rcCaret;
-            if (m_pDesktop && pChild.IsLive() && m_pDesktop->GetCaretOwner() == pChild.Get() &&
+            if (m_pDesktop && pChild->IsAlive() && m_pDesktop->GetCaretOwner() == pChild &&
                 m_pDesktop->IsCaretVisible() && caret.left != caret.right && caret.top != caret.bottom) {
                 context.Apply();
                 context.FillRect(caret, m_pDesktop->GetCaretColor());

@@ -307,16 +307,13 @@ void CDesktopManager::Tick(double fNow, double fElapsed) {
         UpdateTree(pRoot.Get(), fNow, fElapsed);
 }
 
-// Update handlers may add and destroy controls: each level walks a copy of its children and skips those that
+// Update handlers may add and destroy controls: each level walks its children as they were and skips those that
 // died or left it meanwhile.
 void CDesktopManager::UpdateTree(CBaseControl* pControl, double fNow, double fElapsed) {
     pControl->Update(fNow, fElapsed);
-    const std::vector<CRefPtr<CBaseControl>> children = pControl->m_Children;
-    for (const CRefPtr<CBaseControl>& pChild : children) {
-        if (!pChild.IsLive() || pControl->IndexOfChild(pChild.Get()) < 0)
-            continue;
-        UpdateTree(pChild.Get(), fNow, fElapsed);
-    }
+    CChildWalk walk(*pControl);
+    while (CBaseControl* pChild = walk.Next())
+        UpdateTree(pChild, fNow, fElapsed);
 }
 
 void CDesktopManager::RouteInput(const Geometry::CMatrix23& transform) {
@@ -455,10 +452,14 @@ void CDesktopManager::RouteMouse() {
 }
 
 void CDesktopManager::DrawWindow(CBaseControl* pWindow, CBaseControl* pExcluded) {
-    DrawWindow(pWindow, std::vector<CBaseControl*>{pExcluded});
+    DrawWindow(pWindow, std::span<CBaseControl* const>(&pExcluded, 1));
 }
 
 void CDesktopManager::DrawWindow(CBaseControl* pWindow, const std::vector<CBaseControl*>& excluded) {
+    DrawWindow(pWindow, std::span<CBaseControl* const>(excluded));
+}
+
+void CDesktopManager::DrawWindow(CBaseControl* pWindow, std::span<CBaseControl* const> excluded) {
     CRefPtr<CBaseControl> pRoot(Alive(m_pRoot.Get()));
     if (!pRoot)
         return;

@@ -16,6 +16,7 @@
 #include <list>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace Engine {
@@ -112,6 +113,7 @@ public:
     void DrawWindow(CBaseControl* pWindow, CBaseControl* pExcluded);
     // The same with any number of excluded controls.
     void DrawWindow(CBaseControl* pWindow, const std::vector<CBaseControl*>& excluded);
+    void DrawWindow(CBaseControl* pWindow, std::span<CBaseControl* const> excluded);
     CPaintContext& GetPaintContext() { return m_paintContext; }
 
     CRefPtr<CControlTimer> CreateTimer(CBaseControl* pTarget, double fInterval);

@@ -40,6 +40,7 @@
 #include "sdk/place/PlaceSpriteFiles.h"
 
 #include <algorithm>
+#include <span>
 
 using Engine::CRefPtr;
 using Engine::CString;
@@ -221,7 +222,8 @@ void CPartGame::PrepareLocationScenes(double fStep)
     CQuestLocationController* pCurrent = m_pCurrentLocation;
     if (pCurrent == nullptr)
         return;
-    std::vector<CQuestLocationController*> locations{pCurrent};
+    CQuestLocationController* locations[2] = {pCurrent, nullptr};
+    size_t nLocations = 1;
     CQuestLocationController* pOther = nullptr;
     if (!IsTransitionRunning())
         // A window's host location keeps playing behind it.
@@ -229,11 +231,14 @@ void CPartGame::PrepareLocationScenes(double fStep)
     else
         pOther = m_pPreviousLocation;
     if (pOther != nullptr && pOther != pCurrent)
-        locations.push_back(pOther);
-    // Each place is refreshed once, at the clock of the location whose scenes set it.
-    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> places;
-    for (CQuestLocationController* pLocation : locations) {
-        std::vector<PlaceSDK::CPlaceFile*> touched;
+        locations[nLocations++] = pOther;
+    // Each place is refreshed once, at the clock of the location whose scenes set it. The lists reuse the memory of
+    // the last frame's (taken from the part while in use, so a nested call makes its own).
+    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> places = std::move(m_sceneRefreshPlaces);
+    std::vector<PlaceSDK::CPlaceFile*> touched = std::move(m_sceneTouchedPlaces);
+    places.clear();
+    for (CQuestLocationController* pLocation : std::span<CQuestLocationController* const>(locations, nLocations)) {
+        touched.clear();
         pLocation->PrepareScenes(&touched, pLocation->GetClockTime(), fStep);
         const double fClock = pLocation->GetClockTime();
         for (PlaceSDK::CPlaceFile* pPlace : touched) {
@@ -244,6 +249,8 @@ void CPartGame::PrepareLocationScenes(double fStep)
     }
     for (const auto& [pPlace, fClock] : places)
         CScenePlayer::RefreshPlaceFile(*pPlace, fClock, fStep, true);
+    m_sceneRefreshPlaces = std::move(places);
+    m_sceneTouchedPlaces = std::move(touched);
 }
 
 void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)

@@ -1171,6 +1171,9 @@ public:
     Engine::Geometry::CMatrix23 m_HudInverse;
     // The controls the desktop leaves out when it draws the HUD dialog.
     std::vector<Engine::Controls::CBaseControl*> m_hudInactiveControls;
+    // The memory of PrepareLocationScenes' lists, kept from frame to frame.
+    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> m_sceneRefreshPlaces;
+    std::vector<PlaceSDK::CPlaceFile*> m_sceneTouchedPlaces;
     int32_t m_HintGlowPos[2] = {0, 0};
     // The frame rendering's own memory (touch input): the last frame was static.
     bool m_bLastFrameStatic = false;

@@ -16,6 +16,7 @@
 #include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
+#include <span>
 
 using Engine::Controls::CBaseControl;
 using Engine::Geometry::CMatrix23;
@@ -260,12 +261,13 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
             pControl->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
 
     m_hudInactiveControls.clear();
-    std::vector<int32_t> inactive = {1012, 1011, 1009, 1006, 1013};
+    int32_t inactive[7] = {1012, 1011, 1009, 1006, 1013};
+    size_t nInactive = 5;
     if (IsSmallLayout())
-        inactive.push_back(1010);
+        inactive[nInactive++] = 1010;
     if (!(bSmall && !bSliding))
-        inactive.push_back(1005);
-    for (int32_t nId : inactive)
+        inactive[nInactive++] = 1005;
+    for (int32_t nId : std::span<const int32_t>(inactive, nInactive))
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
             m_hudInactiveControls.push_back(pControl);
 

@@ -3,6 +3,8 @@
 #include "engine/graphics/QuadBatch.h"
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace ControlsTests {
 namespace {
@@ -11,6 +13,8 @@ using namespace Engine::Controls;
 
 class PaintTest : public DesktopFixture {
 protected:
+    // Controls a test made along the way, held until it ends.
+    std::vector<CRefPtr<CJournalControl>> m_kept;
     // The controls whose content was painted, in order.
     std::vector<std::string> Painted() const {
         std::vector<std::string> names;
@@ -96,6 +100,99 @@ TEST_F(PaintTest, DrawingHandlersMayDestroyControlsStillToBePainted) {
     pKiller->m_pVictim = pSecond.Get();
     desktop.DrawWindow(nullptr, nullptr);
     EXPECT_EQ(Painted(), (std::vector<std::string>{"window", "first", "killer"}));
+}
+
+// Children added, removed or reordered while the tree is drawn or updated: each level walks its children as the
+// list was when its walk began, skipping those that left meanwhile, and reaches none added meanwhile.
+TEST_F(PaintTest, ChildrenChangedDuringAWalkAreWalkedAsTheListWasWhenTheWalkBegan) {
+    struct CHookControl : CJournalControl {
+        using CJournalControl::CJournalControl;
+        std::function<void()> m_onVisit;
+        void Draw(CPaintContext& context) override {
+            if (m_onVisit)
+                m_onVisit();
+            CJournalControl::Draw(context);
+        }
+    };
+    struct SCase {
+        const char* name;
+        std::function<void(CBaseControl* pWindow, CBaseControl* pHook, CBaseControl* pFirst, CBaseControl* pSecond)>
+            change;
+        std::vector<std::string> walked;
+    };
+    const std::vector<SCase> cases = {
+        {"nothing changes", [](CBaseControl*, CBaseControl*, CBaseControl*, CBaseControl*) {},
+         {"first", "hook", "second", "third"}},
+        {"a new child is added",
+         [this](CBaseControl* pWindow, CBaseControl*, CBaseControl*, CBaseControl*) {
+             m_kept.push_back(Make("late", pWindow, 0, 0, 10, 10));
+         },
+         {"first", "hook", "second", "third"}},
+        {"one walked already comes to the front",
+         [](CBaseControl* pWindow, CBaseControl*, CBaseControl* pFirst, CBaseControl*) {
+             BringToFrontInList(pWindow, pFirst);
+         },
+         {"first", "hook", "second", "third"}},
+        {"one still to walk comes to the front",
+         [](CBaseControl* pWindow, CBaseControl*, CBaseControl*, CBaseControl* pSecond) {
+             BringToFrontInList(pWindow, pSecond);
+         },
+         {"first", "hook", "second", "third"}},
+        {"one still to walk leaves",
+         [](CBaseControl* pWindow, CBaseControl*, CBaseControl*, CBaseControl* pSecond) {
+             pWindow->RemoveChild(pSecond);
+         },
+         {"first", "hook", "third"}},
+        {"one still to walk leaves and comes back",
+         [](CBaseControl* pWindow, CBaseControl*, CBaseControl*, CBaseControl* pSecond) {
+             pWindow->RemoveChild(pSecond);
+             pWindow->AddChild(pSecond);
+         },
+         {"first", "hook", "second", "third"}},
+        {"the walked one leaves",
+         [](CBaseControl* pWindow, CBaseControl* pHook, CBaseControl*, CBaseControl*) { pWindow->RemoveChild(pHook); },
+         {"first", "hook", "second", "third"}},
+        {"one still to walk is destroyed",
+         [](CBaseControl*, CBaseControl*, CBaseControl*, CBaseControl* pSecond) { pSecond->Destroy(); },
+         {"first", "hook", "third"}},
+    };
+    for (const bool bDraw : {true, false}) {
+        for (const SCase& test : cases) {
+            SCOPED_TRACE(std::string(bDraw ? "drawn: " : "updated: ") + test.name);
+            auto pWindow = Make("window", Root(), 0, 0, 100, 100, STYLE_VISIBLE);
+            auto pFirst = Make("first", pWindow.Get(), 0, 0, 10, 10);
+            CRefPtr<CHookControl> pHook(new CHookControl(&journal, "hook"));
+            pHook->Create(&desktop, CRefPtr<CBaseControl>(pWindow.Get()), 20, 0, 10, 10, Engine::CString(),
+                          kChildVisible, 0);
+            auto pSecond = Make("second", pWindow.Get(), 40, 0, 10, 10);
+            auto pThird = Make("third", pWindow.Get(), 60, 0, 10, 10);
+            // The change runs once, at the hook's first visit.
+            bool bChanged = false;
+            auto change = [&] {
+                if (!std::exchange(bChanged, true))
+                    test.change(pWindow.Get(), pHook.Get(), pFirst.Get(), pSecond.Get());
+            };
+            pHook->m_onVisit = change;
+            pHook->m_onUpdate = change;
+            journal.Clear();
+            std::vector<std::string> walked;
+            if (bDraw) {
+                desktop.DrawWindow(pWindow.Get(), nullptr);
+                walked = Painted();
+            } else {
+                desktop.Tick(1.0, 0.1);
+                for (const SEntry& entry : journal.OfKind(-1))
+                    walked.push_back(entry.who);
+            }
+            ASSERT_TRUE(bChanged);
+            ASSERT_FALSE(walked.empty());
+            ASSERT_EQ(walked.front(), "window");
+            walked.erase(walked.begin());
+            EXPECT_EQ(walked, test.walked);
+            pWindow->Destroy();
+            m_kept.clear();
+        }
+    }
 }
 
 // The quads the renderer drew: corners and colour of each.

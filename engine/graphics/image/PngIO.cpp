@@ -84,38 +84,56 @@ struct CPngReadContext {
     CGrowingRows m_NewPixels;
 };
 
-// Stores one decoded row (after the expansions) into a row of R8G8B8A8 pixels.
+// Stores one decoded row (after the expansions) into a row of R8G8B8A8 pixels. The colour type and depth are chosen
+// once per row, so that the loop over the pixels has no decisions in it.
+template <size_t kStep>
+void StoreRowOf(const uint8_t* pIn, uint8_t* pOut, size_t width, int colorType, uint8_t defaultAlpha, bool alphaOnly)
+{
+    constexpr size_t kHigh = kStep - 1;  // the most significant byte of a little-endian sample
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+        if (alphaOnly) {
+            for (size_t x = 0; x < width; ++x, pOut += 4)
+                pOut[3] = pIn[x * kStep + kHigh];
+        } else {
+            for (size_t x = 0; x < width; ++x, pOut += 4) {
+                pOut[0] = pOut[1] = pOut[2] = pIn[x * kStep + kHigh];
+                pOut[3] = defaultAlpha;
+            }
+        }
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        for (size_t x = 0; x < width; ++x, pOut += 4) {
+            pOut[0] = pOut[1] = pOut[2] = pIn[x * 2 * kStep + kHigh];
+            pOut[3] = pIn[(x * 2 + 1) * kStep + kHigh];
+        }
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        for (size_t x = 0; x < width; ++x, pOut += 4) {
+            pOut[0] = pIn[x * 3 * kStep + kHigh];
+            pOut[1] = pIn[(x * 3 + 1) * kStep + kHigh];
+            pOut[2] = pIn[(x * 3 + 2) * kStep + kHigh];
+            pOut[3] = defaultAlpha;
+        }
+        break;
+    default:  // RGBA
+        if constexpr (kStep == 1) {
+            std::memcpy(pOut, pIn, width * 4);
+        } else {
+            for (size_t x = 0; x < width * 4; ++x)
+                pOut[x] = pIn[x * kStep + kHigh];
+        }
+        break;
+    }
+}
+
 void StoreRow(const uint8_t* pIn, uint8_t* pOut, size_t width, int colorType, int bitDepth, uint8_t defaultAlpha,
               bool alphaOnly)
 {
-    const size_t step = bitDepth == 16 ? 2 : 1;
-    const size_t high = step - 1;  // the most significant byte of a little-endian sample
-    for (size_t x = 0; x < width; ++x, pOut += 4) {
-        switch (colorType) {
-        case PNG_COLOR_TYPE_GRAY:
-            if (alphaOnly) {
-                pOut[3] = pIn[x * step + high];
-            } else {
-                pOut[0] = pOut[1] = pOut[2] = pIn[x * step + high];
-                pOut[3] = defaultAlpha;
-            }
-            break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-            pOut[0] = pOut[1] = pOut[2] = pIn[x * 2 * step + high];
-            pOut[3] = pIn[(x * 2 + 1) * step + high];
-            break;
-        case PNG_COLOR_TYPE_RGB:
-            pOut[0] = pIn[x * 3 * step + high];
-            pOut[1] = pIn[(x * 3 + 1) * step + high];
-            pOut[2] = pIn[(x * 3 + 2) * step + high];
-            pOut[3] = defaultAlpha;
-            break;
-        default:  // RGBA
-            for (size_t c = 0; c < 4; ++c)
-                pOut[c] = pIn[(x * 4 + c) * step + high];
-            break;
-        }
-    }
+    if (bitDepth == 16)
+        StoreRowOf<2>(pIn, pOut, width, colorType, defaultAlpha, alphaOnly);
+    else
+        StoreRowOf<1>(pIn, pOut, width, colorType, defaultAlpha, alphaOnly);
 }
 
 bool DecodePng(CPngReadContext& c, CImageBuffer& image, CImageStream& stream, uint8_t defaultAlpha, bool alphaOnly,
@@ -198,14 +216,23 @@ bool DecodePng(CPngReadContext& c, CImageBuffer& image, CImageStream& stream, ui
             FreePixels(std::exchange(c.m_pRowPointers[y], nullptr));
         }
     } else {
-        c.m_pRow = AllocatePixels(rowBytes);
-        if (c.m_pRow == nullptr)
-            return false;
+        // Rows that already are R8G8B8A8 are decoded straight into the image.
+        const bool bDirect = !alphaOnly && colorType == PNG_COLOR_TYPE_RGBA && bitDepth == 8 &&
+                             rowBytes == static_cast<size_t>(width) * 4;
+        if (!bDirect) {
+            c.m_pRow = AllocatePixels(rowBytes);
+            if (c.m_pRow == nullptr)
+                return false;
+        }
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(c.m_pPng, c.m_pRow, nullptr);
             uint8_t* pOut = target(y);
             if (pOut == nullptr)
                 return false;
+            if (bDirect) {
+                png_read_row(c.m_pPng, pOut, nullptr);
+                continue;
+            }
+            png_read_row(c.m_pPng, c.m_pRow, nullptr);
             StoreRow(c.m_pRow, pOut, width, colorType, bitDepth, defaultAlpha, greyAlphaOnly);
         }
     }

@@ -515,6 +515,19 @@ TEST(PngTest, ExpandsDepthsAndPalettes)
     greyAlpha16.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     greyAlpha16.bitDepth = 16;
     greyAlpha16.rows = {{0x80, 0x01, 0x40, 0x02}};
+    CPngSpec rgba16;
+    rgba16.width = 2;
+    rgba16.colorType = PNG_COLOR_TYPE_RGBA;
+    rgba16.bitDepth = 16;
+    rgba16.rows = {{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8}};
+    CPngSpec rgba8;
+    rgba8.width = 2;
+    rgba8.colorType = PNG_COLOR_TYPE_RGBA;
+    rgba8.rows = {{1, 2, 3, 4, 250, 251, 252, 0}};
+    CPngSpec grey8;
+    grey8.width = 2;
+    grey8.colorType = PNG_COLOR_TYPE_GRAY;
+    grey8.rows = {{9, 200}};
     struct Case {
         const char* name;
         const CPngSpec& spec;
@@ -526,6 +539,9 @@ TEST(PngTest, ExpandsDepthsAndPalettes)
         {"palette without tRNS", paletteOpaque, {{40, 50, 60, 33}, {10, 20, 30, 33}}},
         {"2-bit grey", grey2, {{255, 255, 255, 33}, {170, 170, 170, 33}, {85, 85, 85, 33}, {0, 0, 0, 33}}},
         {"16-bit grey with alpha", greyAlpha16, {{0x80, 0x80, 0x80, 0x40}}},
+        {"16-bit RGBA keeps the high bytes", rgba16, {{0x01, 0x03, 0x05, 0x07}, {0xF1, 0xF3, 0xF5, 0xF7}}},
+        {"8-bit RGBA as it is, the default alpha unused", rgba8, {{1, 2, 3, 4}, {250, 251, 252, 0}}},
+        {"8-bit grey", grey8, {{9, 9, 9, 33}, {200, 200, 200, 33}}},
     };
     for (const Case& c : cases) {
         CImageBuffer image;
@@ -685,9 +701,18 @@ TEST(PngTest, LargeImageReadsExactlyAcrossGrowth)
     }
     CPngSpec interlaced = plain;
     interlaced.interlace = PNG_INTERLACE_ADAM7;
-    for (const CPngSpec* pSpec : {&plain, &interlaced}) {
+    // R8G8B8A8 rows are decoded straight into the image's rows, which move when the block grows.
+    CPngSpec withAlpha = plain;
+    withAlpha.colorType = PNG_COLOR_TYPE_RGBA;
+    for (uint32_t y = 0; y < withAlpha.height; ++y) {
+        std::vector<uint8_t>& row = withAlpha.rows[y];
+        row.clear();
+        for (uint32_t x = 0; x < withAlpha.width; ++x)
+            row.insert(row.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8), 5});
+    }
+    for (const CPngSpec* pSpec : {&plain, &interlaced, &withAlpha}) {
         CImageBuffer image;
-        ASSERT_TRUE(ReadPng(WriteSpecialPng(*pSpec), image, 5)) << pSpec->interlace;
+        ASSERT_TRUE(ReadPng(WriteSpecialPng(*pSpec), image, 5)) << pSpec->interlace << " " << pSpec->colorType;
         ASSERT_EQ(image.m_Width, 1200);
         ASSERT_EQ(image.m_Height, 1000);
         bool same = true;
@@ -695,7 +720,7 @@ TEST(PngTest, LargeImageReadsExactlyAcrossGrowth)
             for (int32_t x = 0; x < image.m_Width && same; ++x)
                 same = At(image, x, y) == Pixel{static_cast<uint8_t>(x), static_cast<uint8_t>(y),
                                                 static_cast<uint8_t>(y >> 8), 5};
-        EXPECT_TRUE(same) << pSpec->interlace;
+        EXPECT_TRUE(same) << pSpec->interlace << " " << pSpec->colorType;
     }
 }
 

@@ -96,12 +96,10 @@ TEST(SampleRoadFrameAllocations, TheCountingAllocatorSeesTheProgramsAllocations)
     EXPECT_EQ(nCount, 2);
 }
 
-// Once the location runs, drawing its place through the draw queue allocates nothing. The rest of the frame does
-// still allocate, and the figures of today are pinned so that more fails: the controls' drawing (the HUD, the
-// inventory, the puzzle dialog) and the desktop's update copy each window's list of children before walking it,
-// the game part's drawing builds small lists of its own, and the scene playback and the location list of the update
-// build theirs.
-TEST(SampleRoadFrameAllocations, ARunningLocationsPlaceAndQueueDrawWithoutAllocating)
+// Once the location runs, its frames allocate nothing: the update (the desktop's tick over the controls, the scene
+// playback, the location's step) and the drawing (the place through the draw queue, the inventory, the HUD and its
+// dialog through the controls' painting).
+TEST(SampleRoadFrameAllocations, ARunningLocationsFramesUpdateAndDrawWithoutAllocating)
 {
     SampleTests::CRoadSession session;
     session.m_app.Graphics().m_bRecording = false;
@@ -132,8 +130,8 @@ TEST(SampleRoadFrameAllocations, ARunningLocationsPlaceAndQueueDrawWithoutAlloca
         ASSERT_GT(pBuffer->m_nUnlocks, nFillsBefore);
     }
     EXPECT_EQ(nPlaceDraw, 0) << "allocations drawing the location's place in " << kFrames << " frames";
-    EXPECT_LE(nFrameDraw, 25 * kFrames) << "allocations in " << kFrames << " drawn frames";
-    EXPECT_LE(nUpdate, 11 * kFrames) << "allocations in " << kFrames << " updates";
+    EXPECT_EQ(nFrameDraw, 0) << "allocations in " << kFrames << " drawn frames";
+    EXPECT_EQ(nUpdate, 0) << "allocations in " << kFrames << " updates";
 }
 
 }  // namespace

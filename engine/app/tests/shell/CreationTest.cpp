@@ -2,6 +2,8 @@
 #include "engine/app/tests/shell/ShellTestApp.h"
 #include "engine/sound/SoundDriverNoSound.h"
 
+#include <SDL.h>
+
 namespace ShellTests {
 namespace {
 
@@ -101,6 +103,31 @@ TEST_F(CreationTest, WithoutAChosenDriverTheNextOneIsTried) {
     ASSERT_TRUE(app->Start(m_clock)) << app->GetFatalMessage().CStr();
     EXPECT_EQ(attempts, 1);
     EXPECT_NE(app->Null(), nullptr);
+}
+
+// The video service started for the display questions stays up until the graphics driver is made, so that the
+// window goes on using it instead of starting it again; it is let go once the driver is made or has failed.
+TEST_F(CreationTest, DisplayQuestionsHoldTheVideoServiceUntilTheDriverIsMade) {
+    m_env.Set("SDL_VIDEODRIVER", "dummy");
+    static Engine::CApplicationDrivers::GraphicsFactory s_make = nullptr;
+    static std::vector<bool>* s_pHeld = nullptr;
+    for (const bool bFails : {false, true}) {
+        SCOPED_TRACE(bFails);
+        TestSupport::CNullGraphics::Script().createFails = bFails;
+        std::vector<bool> held;
+        s_pHeld = &held;
+        auto app = MakeApp();
+        Engine::CGraphicsDriverRecord& record = app->GetGraphicsDriverList()[0];
+        s_make = record.m_factory;
+        record.m_factory = [](Engine::CInput* pInput) -> Engine::CGraphicsDriver* {
+            s_pHeld->push_back(SDL_WasInit(SDL_INIT_VIDEO) != 0);
+            return s_make(pInput);
+        };
+        WriteSettings(std::string("<settings><graphics driver=\"") + record.m_pName + "\"/></settings>");
+        EXPECT_EQ(app->Start(m_clock), !bFails) << app->GetFatalMessage().CStr();
+        EXPECT_EQ(held, std::vector<bool>{true});
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the display questions' hold outlived the driver's creation";
+    }
 }
 
 TEST_F(CreationTest, ShowReadMeOpensTheReadMe) {

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using Engine::Video::CBufferedDecoder;
 using Engine::Video::CVideoDecoderVP8;
@@ -98,14 +100,24 @@ TEST(BufferedDecoderTest, ShortAndEmptyVideosEndWhereTheirFramesEnd) {
 }
 
 TEST(BufferedDecoderTest, EveryPictureHandedOutIsTheDecodersPictureByteForByte) {
-    // A size whose rows are no multiple of the ring's row alignment, and three slots, so the ring wraps twice.
-    const SClip clip = EncodeClip(70, 34, 9);
+    // A size whose rows are no multiple of the ring's row alignment, and three slots, so the ring wraps. The caller
+    // asks back to back (so that it soon decodes for itself), then slowly (the worker decodes ahead again), then
+    // skips frames; the pictures are libvpx's whoever decoded them.
+    const int32_t nFrames = 40;
+    const SClip clip = EncodeClip(70, 34, nFrames);
     const Content::CByteWriter file = WriteIvf(clip);
     CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
     CBufferedDecoder decoder(new CVideoDecoderVP8, 3);
     decoder.Init(&stream);
-    for (int32_t i = 0; i < 9; ++i) {
+    std::vector<int32_t> asked;
+    for (int32_t i = 0; i < 20; ++i)
+        asked.push_back(i);
+    for (const int32_t i : {20, 21, 22, 23, 24, 27, 28, 33, 34, 35, 39})
+        asked.push_back(i);
+    for (const int32_t i : asked) {
         SCOPED_TRACE(i);
+        if (i >= 20 && i < 25)
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
         CVideoFrame frame;
         ASSERT_TRUE(decoder.DecodeFrame(frame, i));
         const SPicture expected = ReferenceDecode(clip, i);
@@ -117,6 +129,54 @@ TEST(BufferedDecoderTest, EveryPictureHandedOutIsTheDecodersPictureByteForByte) 
         EXPECT_EQ(got.u, expected.u);
         EXPECT_EQ(got.v, expected.v);
     }
+    CVideoFrame frame;
+    EXPECT_FALSE(decoder.DecodeFrame(frame, nFrames));
+    EXPECT_EQ(decoder.GetEndIndex(), nFrames);
+}
+
+// A caller that asks faster than frames decode waits for the worker twice and then decodes on its own thread; once
+// it takes longer between calls than a frame takes, the worker decodes ahead again. Every frame is decoded once, in
+// order, and every picture handed out is its frame's.
+TEST(BufferedDecoderTest, AHungryCallerDecodesForItselfUntilItSlowsDown) {
+    auto* pInner = new CFakeVideoDecoder(32, 32, 400);
+    pInner->m_decodeTime = std::chrono::milliseconds(1);
+    const auto pRecord = pInner->m_pRecord;
+    CBufferedDecoder decoder(pInner, 4);
+    decoder.Init(nullptr);
+    CVideoFrame frame;
+    for (int32_t i = 0; i < 40; ++i) {
+        ASSERT_TRUE(decoder.DecodeFrame(frame, i)) << i;
+        ASSERT_TRUE(HoldsFrame(frame, i)) << i;
+    }
+    // Slower than decoding: the worker takes over again and fills the ring ahead of the caller.
+    for (int32_t i = 40; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(decoder.DecodeFrame(frame, i)) << i;
+        ASSERT_TRUE(HoldsFrame(frame, i)) << i;
+    }
+    const bool bRefilled = WaitFor([&] { return decoder.GetQueuedCount() == 4; });
+    // Fast again, skipping frames.
+    for (int32_t i = 50; i < 120; i += 3) {
+        ASSERT_TRUE(decoder.DecodeFrame(frame, i)) << i;
+        ASSERT_TRUE(HoldsFrame(frame, i)) << i;
+    }
+    decoder.Close();
+    EXPECT_TRUE(bRefilled);
+    std::lock_guard<std::mutex> lock(pRecord->mutex);
+    for (size_t i = 0; i < pRecord->asked.size(); ++i)
+        ASSERT_EQ(pRecord->asked[i], static_cast<int32_t>(i));
+    ASSERT_GE(pRecord->asked.size(), 118u);
+    const std::thread::id caller = std::this_thread::get_id();
+    auto decodedOnCaller = [&](size_t first, size_t last) {
+        return std::count(pRecord->askedOn.begin() + static_cast<ptrdiff_t>(first),
+                          pRecord->askedOn.begin() + static_cast<ptrdiff_t>(last), caller);
+    };
+    // The ring's first frames come from the worker; most of the hungry run from the caller itself.
+    EXPECT_EQ(decodedOnCaller(0, 4), 0);
+    EXPECT_GE(decodedOnCaller(4, 40), 20);
+    // Once slow, the frames come from the worker again.
+    EXPECT_EQ(decodedOnCaller(44, 54), 0);
+    EXPECT_GE(decodedOnCaller(60, 118), 20);
 }
 
 TEST(BufferedDecoderTest, ADamagedFrameEndsTheStreamThere) {

@@ -703,14 +703,36 @@ SFrameDiff CompareFrames(const SFrame& a, const SFrame& b, int tolerance)
     if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size())
         return diff;
     diff.pixels = static_cast<int64_t>(a.rgb.size() / 3);
-    for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+    const int width = a.width;
+    const int height = a.height;
+    // The largest channel difference between pixel (x, y) of `p` and pixel (u, v) of `q`.
+    auto worstOf = [](const SFrame& p, int x, int y, const SFrame& q, int u, int v) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 3;
+        const size_t j = (static_cast<size_t>(v) * static_cast<size_t>(q.width) + static_cast<size_t>(u)) * 3;
         int worst = 0;
         for (size_t c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c])));
-        diff.maxDiff = std::max(diff.maxDiff, worst);
-        if (worst <= tolerance)
-            ++diff.within;
-    }
+            worst = std::max(worst, std::abs(static_cast<int>(p.rgb[i + c]) - static_cast<int>(q.rgb[j + c])));
+        return worst;
+    };
+    // Whether pixel (x, y) of `p` has a pixel within the tolerance among the nine around (x, y) in `q`.
+    auto nearIn = [&](const SFrame& p, const SFrame& q, int x, int y) {
+        for (int v = std::max(0, y - 1); v <= std::min(height - 1, y + 1); ++v)
+            for (int u = std::max(0, x - 1); u <= std::min(width - 1, x + 1); ++u)
+                if (worstOf(p, x, y, q, u, v) <= tolerance)
+                    return true;
+        return false;
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int worst = worstOf(a, x, y, b, x, y);
+            diff.maxDiff = std::max(diff.maxDiff, worst);
+            if (worst <= tolerance) {
+                ++diff.within;
+                ++diff.nearWithin;
+            } else if (nearIn(a, b, x, y) && nearIn(b, a, x, y)) {
+                ++diff.nearWithin;
+            }
+        }
     return diff;
 }
 
@@ -754,6 +776,11 @@ std::string RecordedCheckpointsPath(const std::string& folder) { return folder +
 
 namespace {
 
+double Percent(int64_t part, int64_t whole)
+{
+    return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
 // "compare DIR_A DIR_B [--tolerance N]": one line per picture of A that B has too.
 int CompareRoadFrames(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -786,8 +813,9 @@ int CompareRoadFrames(const std::vector<std::string>& args, std::ostream& out, s
         }
         const SFrameDiff diff = CompareFrames(a, b, tolerance);
         out << picture.stem().string() << " " << std::fixed << std::setprecision(3)
-            << (diff.pixels > 0 ? 100.0 * static_cast<double>(diff.within) / static_cast<double>(diff.pixels) : 0.0)
-            << "% within " << tolerance << ", largest difference " << diff.maxDiff << "\n";
+            << Percent(diff.within, diff.pixels)
+            << "% within " << tolerance << " (" << Percent(diff.nearWithin, diff.pixels)
+            << "% allowing a pixel's shift), largest difference " << diff.maxDiff << "\n";
     }
     return status;
 }

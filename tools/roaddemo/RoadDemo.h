@@ -37,9 +37,13 @@ bool ReadPpm(const std::string& path, SFrame& frame);
 
 // How two frames differ: of their pixels, how many have every channel within the tolerance, and the largest
 // difference of a channel. Frames of different sizes have no pixel in common.
+// `nearWithin` also takes a pixel as alike when each frame's pixel is within the tolerance of one of the other
+// frame's pixels at most one pixel away: the two renderers' fill conventions put an edge that lies exactly on a
+// pixel centre (a text centred on half a pixel) one row or column apart.
 struct SFrameDiff {
     int64_t pixels = 0;
     int64_t within = 0;
+    int64_t nearWithin = 0;
     int maxDiff = 0;
 };
 SFrameDiff CompareFrames(const SFrame& a, const SFrame& b, int tolerance);

@@ -141,7 +141,9 @@ TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
             EXPECT_EQ(pLog->find(pFailure), std::string::npos) << pFailure;
     }
 
-    // Direct3D 9 against OpenGL: nearly every pixel within 8 of each channel.
+    // Direct3D 9 against OpenGL: nearly every pixel within 8 of each channel, all but a few when an edge that lies
+    // on a pixel centre may fall a row or column apart (the two fill conventions; "Puzzle complete!" is centred on
+    // half a pixel while it fades).
     const std::vector<RoadDemo::SCheckpoint> d3d9 = RoadDemoCheckpoints(folder + "/d3d9.txt");
     ASSERT_EQ(d3d9.size(), first.size());
     for (const RoadDemo::SCheckpoint& checkpoint : first) {
@@ -152,9 +154,12 @@ TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
         const RoadDemo::SFrameDiff diff = RoadDemo::CompareFrames(gl, d3d, 8);
         ASSERT_GT(diff.pixels, 0) << checkpoint.name;
         const double fWithin = 100.0 * static_cast<double>(diff.within) / static_cast<double>(diff.pixels);
-        std::printf("%-16s OpenGL vs Direct3D 9: %.3f%% of pixels within 8, largest difference %d\n",
-                    checkpoint.name.c_str(), fWithin, diff.maxDiff);
-        EXPECT_GE(fWithin, 99.9) << checkpoint.name;
+        const double fNear = 100.0 * static_cast<double>(diff.nearWithin) / static_cast<double>(diff.pixels);
+        std::printf("%-16s OpenGL vs Direct3D 9: %.3f%% of pixels within 8 (%.3f%% allowing a pixel's shift), "
+                    "largest difference %d\n",
+                    checkpoint.name.c_str(), fWithin, fNear, diff.maxDiff);
+        EXPECT_GE(fWithin, 99.5) << checkpoint.name;
+        EXPECT_GE(fNear, 99.95) << checkpoint.name;
     }
 }
 
@@ -200,3 +205,43 @@ TEST_F(SampleRoadDemo, AReplayWithoutAFileReadAfterInputStopsWithTheMessageNamin
 }
 
 }  // namespace
+
+// The frame comparison: a line drawn one row apart is alike when a pixel's shift is allowed, and a shape that one
+// frame lacks, or a dot that only one frame has, is not.
+TEST(RoadDemoFrameCompare, AShiftOfOnePixelIsNearlyAlikeAndAMissingShapeIsNot)
+{
+    constexpr int32_t kSide = 20;
+    auto frame = [](auto paint) {
+        RoadDemo::SFrame f;
+        f.width = kSide;
+        f.height = kSide;
+        f.rgb.assign(static_cast<size_t>(kSide * kSide * 3), 16);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                if (paint(x, y))
+                    for (size_t c = 0; c < 3; ++c)
+                        f.rgb[static_cast<size_t>((y * kSide + x) * 3) + c] = 240;
+        return f;
+    };
+    const RoadDemo::SFrame line = frame([](int32_t, int32_t y) { return y == 10; });
+    struct SCase {
+        const char* pName;
+        RoadDemo::SFrame other;
+        int64_t within;
+        int64_t nearWithin;
+    };
+    const SCase cases[] = {
+        {"the same", line, 400, 400},
+        {"a row lower", frame([](int32_t, int32_t y) { return y == 11; }), 360, 400},
+        {"two rows lower", frame([](int32_t, int32_t y) { return y == 12; }), 360, 360},
+        {"without the line", frame([](int32_t, int32_t) { return false; }), 380, 380},
+        {"with a dot beside it", frame([](int32_t x, int32_t y) { return y == 10 || (x == 5 && y == 12); }), 399,
+         399},
+    };
+    for (const SCase& c : cases) {
+        const RoadDemo::SFrameDiff diff = RoadDemo::CompareFrames(line, c.other, 8);
+        EXPECT_EQ(diff.pixels, 400) << c.pName;
+        EXPECT_EQ(diff.within, c.within) << c.pName;
+        EXPECT_EQ(diff.nearWithin, c.nearWithin) << c.pName;
+    }
+}

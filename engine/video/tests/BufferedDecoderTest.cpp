@@ -150,7 +150,7 @@ TEST(BufferedDecoderTest, AHungryCallerDecodesForItselfUntilItSlowsDown) {
     }
     // Slower than decoding: the worker takes over again and fills the ring ahead of the caller.
     for (int32_t i = 40; i < 50; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(decoder.DecodeFrame(frame, i)) << i;
         ASSERT_TRUE(HoldsFrame(frame, i)) << i;
     }

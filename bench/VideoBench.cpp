@@ -1,7 +1,6 @@
 // Decoding a 640 x 480 VP8 clip of 10 seconds (250 frames at 25 a second, encoded at start with libvpx's encoder and
 // written as an IVF file in memory) to the pictures the video player uploads: the engine's buffered decoder, which
-// decodes ahead on a thread of its own into a ring of pictures, asked for every frame in turn (faster than frames
-// decode, so after the ring's first pictures the caller decodes for itself), against libvpx's own
+// decodes ahead on a thread of its own into a ring of pictures, asked for every frame in turn, against libvpx's own
 // vpx_codec_decode / vpx_codec_get_frame loop over the same file with a plain copy of each I420 picture. Both decode
 // with one thread. Both the process's CPU time (the engine's decoding runs on a thread of its own) and wall time are
 // measured; bench/run.sh compares CPU time, which the machine's other work disturbs less.

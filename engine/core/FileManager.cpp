@@ -43,9 +43,6 @@ bool CFileManager::AddPakFile(const Engine::CString& path, int position)
     bool ok = false;
     if (std::unique_ptr<CStream> stream{m_opener->Open(path)}) {
         ok = archive->ReadIndex(*stream);
-        // A disk archive stays open: its entries then cost a read each rather than an open, a read and a close.
-        if (auto* file = dynamic_cast<CStdioFileStream*>(stream.get()); ok && file)
-            archive->KeepFile(file->ReleaseFile());
     }
     if (ok) {
         archive->SetPath(path);
@@ -74,20 +71,15 @@ CStream* CFileManager::Search(const Engine::CString& name, bool& scrambled)
         const int index = archive->FindEntry(name);
         if (index < 0)
             continue;
+        CStream* stream = archive->GetOpener()->Open(archive->GetPath());
+        if (!stream)
+            return nullptr;
         // The stream is this entry's alone: reading it at the window's own position saves a seek and stdio's
         // partial blocks around every read, and large reads land straight in the caller's memory. Content archives
         // do not change while they are mounted, so the size measured at mount time holds, and the window checks
         // the entry against it without asking the file again.
-        CStream* stream = nullptr;
-        if (archive->GetSharedFile()) {
-            stream = new CStdioFileStream(archive->GetSharedFile(), archive->GetFileSize());
-        } else {
-            stream = archive->GetOpener()->Open(archive->GetPath());
-            if (!stream)
-                return nullptr;
-            if (auto* file = dynamic_cast<CStdioFileStream*>(stream))
-                file->UsePositionalReads(archive->GetFileSize());
-        }
+        if (auto* file = dynamic_cast<CStdioFileStream*>(stream))
+            file->UsePositionalReads(archive->GetFileSize());
         const CPakFile::SEntry& entry = archive->GetEntry(index);
         // The window reads a negative size as "up to the end"; in an index it is only damage, refused like a
         // size running past the file.

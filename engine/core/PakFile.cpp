@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include <fcntl.h>
-
 namespace {
 
 char FoldNameChar(char c)
@@ -135,21 +133,6 @@ void CPakFile::BuildLookup()
                 break;
         }
     }
-}
-
-void CPakFile::KeepFile(FILE* file)
-{
-    if (!file) {
-        m_sharedFile.reset();
-        return;
-    }
-    const int descriptor = fileno(file);
-    if (descriptor >= 0) {
-        const int flags = fcntl(descriptor, F_GETFD);
-        if (flags >= 0)
-            fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
-    }
-    m_sharedFile = std::shared_ptr<FILE>(file, [](FILE* kept) { std::fclose(kept); });
 }
 
 int CPakFile::FindEntry(const Engine::CString& name) const

@@ -1,14 +1,12 @@
 #pragma once
-// One mounted ".pak" archive: its header and index. An archive on disk keeps the file it was mounted from open, and
-// every file opened from it gets a stream of its own that reads that file at its own position, so open files share
-// no state; an archive its opener serves otherwise gets a fresh stream from the opener for every file.
+// One mounted ".pak" archive: its header and index. It keeps no stream open; every file opened from it gets a
+// fresh stream on the archive, so open files share no state.
 
 #include "engine/core/FileManager.h"
 #include "engine/core/PakFormat.h"
 #include "engine/core/String.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,11 +38,6 @@ public:
     void SetPath(const Engine::CString& path) { m_path = path; }
     CFileManager::IFileOpener* GetOpener() const { return m_opener.get(); }
     void SetOpener(std::shared_ptr<CFileManager::IFileOpener> opener) { m_opener = std::move(opener); }
-    // The archive's file, kept open from the mount on, when it is a disk file; null otherwise.
-    const std::shared_ptr<FILE>& GetSharedFile() const { return m_sharedFile; }
-    // Keeps the file (closed with fclose once the archive and every stream reading it let it go); it is not handed
-    // on to programs this one starts.
-    void KeepFile(FILE* file);
 
     // The lookup key of a name: ASCII letters lowered, '\' turned to '/'.
     static std::string MakeKey(const char* name, size_t length);
@@ -65,5 +58,4 @@ private:
     std::vector<SSlot> m_lookup;
     Engine::CString m_path;
     std::shared_ptr<CFileManager::IFileOpener> m_opener;
-    std::shared_ptr<FILE> m_sharedFile;
 };

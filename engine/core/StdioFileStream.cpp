@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include <stdio_ext.h>
 #include <sys/stat.h>
@@ -34,29 +33,6 @@ int64_t ReadAt(int descriptor, uint8_t* out, int64_t count, int64_t offset)
 }  // namespace
 
 CStdioFileStream::CStdioFileStream(FILE* file, bool ownsFile) : m_file(file), m_ownsFile(ownsFile) {}
-
-CStdioFileStream::CStdioFileStream(std::shared_ptr<FILE> sharedFile, int64_t size)
-    : m_file(sharedFile.get()), m_ownsFile(false), m_sharedFile(std::move(sharedFile))
-{
-    const int descriptor = m_file ? fileno(m_file) : -1;
-    if (descriptor < 0) {
-        m_file = nullptr;
-        return;
-    }
-    m_descriptor = descriptor;
-    m_size = std::max<int64_t>(size, 0);
-    m_positional = true;
-}
-
-FILE* CStdioFileStream::ReleaseFile()
-{
-    if (!m_file || !m_ownsFile || m_positional)
-        return nullptr;
-    FILE* file = m_file;
-    m_file = nullptr;
-    m_ownsFile = false;
-    return file;
-}
 
 CStdioFileStream::~CStdioFileStream()
 {

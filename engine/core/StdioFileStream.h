@@ -11,11 +11,6 @@ class CStdioFileStream : public CStream {
 public:
     // ownsFile: the FILE is closed with the stream.
     CStdioFileStream(FILE* file, bool ownsFile);
-    // A positional stream (see UsePositionalReads) over a file that other streams read as well, as every entry of an
-    // archive reads the archive's one descriptor: each keeps its own position and never moves the descriptor's, so
-    // they share nothing else. size is the file's size as measured by the caller. The file is closed when its last
-    // holder lets it go.
-    CStdioFileStream(std::shared_ptr<FILE> sharedFile, int64_t size);
     ~CStdioFileStream() override;
     CStdioFileStream(const CStdioFileStream&) = delete;
     CStdioFileStream& operator=(const CStdioFileStream&) = delete;
@@ -27,9 +22,6 @@ public:
     int GetSize() override;
 
     FILE* GetFile() const { return m_file; }
-    // Gives up the FILE the stream owns, for the caller to close; null (and nothing changes) when the stream does
-    // not own it or reads by position already. The stream is closed afterwards.
-    FILE* ReleaseFile();
 
     // For a FILE of the stream's own, opened for reading only and never touched through the FILE again: from here on
     // the stream keeps its position itself and reads the file's descriptor at that position (pread). Reads of at
@@ -49,8 +41,6 @@ private:
     FILE* m_file;
     bool m_ownsFile;
     bool m_positional = false;
-    // Holds a file shared with other streams open.
-    std::shared_ptr<FILE> m_sharedFile;
     int m_descriptor = -1;
     int64_t m_size = 0;
     int64_t m_position = 0;

@@ -31,6 +31,20 @@ int32_t ChromaRows(int32_t nHeight) { return (nHeight + 1) / 2; }
 
 }  // namespace
 
+void CBufferedDecoder::CAutoResetEvent::Signal() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bSignalled = true;
+    }
+    m_condition.notify_one();
+}
+
+void CBufferedDecoder::CAutoResetEvent::Wait() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_condition.wait(lock, [this] { return m_bSignalled; });
+    m_bSignalled = false;
+}
+
 CBufferedDecoder::CBufferedDecoder(CVideoDecoder* pInner, int32_t nCapacity)
     : m_nCapacity(std::max(nCapacity, 1)), m_pInner(pInner) {}
 
@@ -49,14 +63,15 @@ void CBufferedDecoder::Init(CStream* pStream) {
     m_nEndIndex = -1;
     m_bEndOfStream = false;
     m_bStop = false;
-    m_bWorkerDecoding = m_bCallerDecodes = m_bWaitedLastCall = false;
     m_thread.Create(&CBufferedDecoder::ThreadMain, this);
     m_bThreadStarted = true;
-    std::unique_lock<std::mutex> lock(m_queueLock);
-    while (m_nQueued < m_nCapacity && !m_bEndOfStream) {
-        m_bCallerWaiting = true;
-        m_callerWake.wait(lock);
-        m_bCallerWaiting = false;
+    for (;;) {
+        m_queueLock.Lock();
+        const bool bReady = m_nQueued >= m_nCapacity || m_bEndOfStream;
+        m_queueLock.Unlock();
+        if (bReady)
+            break;
+        m_filled.Wait();
     }
 }
 
@@ -96,23 +111,13 @@ void CBufferedDecoder::ThreadMain(void* pArgument) {
     static_cast<CBufferedDecoder*>(pArgument)->Run();
 }
 
-bool CBufferedDecoder::DecodeInner(CVideoFrame& frame, int32_t nIndex) {
-    try {
-        return m_pInner->DecodeFrame(frame, nIndex);
-    } catch (const CException& e) {
-        // A damaged file ends the video at the frame that failed, instead of ending the process.
-        CLogger::GetInstance().Printf("CBufferedDecoder::DecodeThread() : frame %d : %s", nIndex,
-                                      e.GetMessage().CStr());
-        return false;
-    }
-}
-
 void CBufferedDecoder::Run() {
-    std::unique_lock<std::mutex> lock(m_queueLock);
-    while (!m_bStop && !m_bEndOfStream) {
-        if (m_bCallerDecodes ||
-            (m_nQueued == m_nCapacity && m_queue[static_cast<size_t>(m_nHead)].m_nIndex >= m_nRequested)) {
-            m_workerWake.wait(lock);
+    m_queueLock.Lock();
+    while (!m_bStop) {
+        if (m_nQueued == m_nCapacity && m_queue[static_cast<size_t>(m_nHead)].m_nIndex >= m_nRequested) {
+            m_queueLock.Unlock();
+            m_space.Wait();
+            m_queueLock.Lock();
             continue;
         }
         // The tail slot is never read by the consumer: it is free, or the stale head of a full queue whose frames
@@ -120,50 +125,44 @@ void CBufferedDecoder::Run() {
         const int32_t nSlot = m_nTail;
         SEntry entry = m_queue[static_cast<size_t>(nSlot)];
         const int32_t nIndex = m_nNextIndex;
-        m_bWorkerDecoding = true;
-        lock.unlock();
+        m_queueLock.Unlock();
 
         CVideoFrame frame;
-        const bool bDecoded = DecodeInner(frame, nIndex);
-        lock.lock();
-        // Requests only move forward: a frame behind the last one is never handed out, so it is not copied.
-        const bool bWanted = bDecoded && nIndex >= m_nRequested;
-        if (bWanted) {
-            lock.unlock();
-            CopyPicture(frame, entry);
-            lock.lock();
+        bool bDecoded = false;
+        try {
+            bDecoded = m_pInner->DecodeFrame(frame, nIndex);
+            if (bDecoded)
+                CopyPicture(frame, entry);
+        } catch (const CException& e) {
+            // A damaged file ends the video at the frame that failed, instead of ending the process.
+            CLogger::GetInstance().Printf("CBufferedDecoder::DecodeThread() : frame %d : %s", nIndex,
+                                          e.GetMessage().CStr());
+            bDecoded = false;
         }
-        m_bWorkerDecoding = false;
+        m_queueLock.Lock();
         if (!bDecoded) {
             m_nEndIndex = nIndex;
             m_bEndOfStream = true;
             break;
         }
+        SEntry& slot = m_queue[static_cast<size_t>(nSlot)];
+        slot.m_nIndex = nIndex;
+        slot.m_nWidth = entry.m_nWidth;
+        slot.m_nHeight = entry.m_nHeight;
+        m_nTail = (m_nTail + 1) % m_nCapacity;
         ++m_nNextIndex;
-        if (bWanted) {
-            SEntry& slot = m_queue[static_cast<size_t>(nSlot)];
-            slot.m_nIndex = nIndex;
-            slot.m_nWidth = entry.m_nWidth;
-            slot.m_nHeight = entry.m_nHeight;
-            m_nTail = (m_nTail + 1) % m_nCapacity;
-            if (++m_nQueued > m_nCapacity) {
-                m_nQueued = m_nCapacity;
-                m_nHead = (m_nHead + 1) % m_nCapacity;
-            }
+        if (++m_nQueued > m_nCapacity) {
+            m_nQueued = m_nCapacity;
+            m_nHead = (m_nHead + 1) % m_nCapacity;
         }
-        // A waiting caller looks again: at its frame, at a full ring (Init), or to decode for itself now that the
-        // worker is idle.
-        if (m_bCallerWaiting &&
-            ((bWanted && (nIndex == m_nRequested || m_nQueued == m_nCapacity)) || m_bCallerDecodes)) {
-            lock.unlock();
-            m_callerWake.notify_one();
-            lock.lock();
-        }
+        if (nIndex == m_nRequested)
+            m_frame.Signal();
+        if (m_nQueued == m_nCapacity)
+            m_filled.Signal();
     }
-    const bool bWake = m_bCallerWaiting;
-    lock.unlock();
-    if (bWake)
-        m_callerWake.notify_one();
+    m_queueLock.Unlock();
+    m_frame.Signal();
+    m_filled.Signal();
 }
 
 void CBufferedDecoder::CopyPicture(const CVideoFrame& frame, SEntry& entry) const {
@@ -186,21 +185,10 @@ void CBufferedDecoder::CopyPicture(const CVideoFrame& frame, SEntry& entry) cons
     entry.m_nHeight = nHeight;
 }
 
-void CBufferedDecoder::HandOut(const SEntry& entry, CVideoFrame& frame) const {
-    frame.m_pY = entry.m_pBuffer;
-    frame.m_pU = entry.m_pBuffer + static_cast<size_t>(m_nStride) * static_cast<size_t>(m_nHeight);
-    frame.m_pV = frame.m_pU + static_cast<size_t>(m_nStride / 2) * static_cast<size_t>(ChromaRows(m_nHeight));
-    frame.m_nYStride = m_nStride;
-    frame.m_nUStride = frame.m_nVStride = m_nStride / 2;
-    frame.m_nWidth = entry.m_nWidth;
-    frame.m_nHeight = entry.m_nHeight;
-}
-
 bool CBufferedDecoder::DecodeFrame(CVideoFrame& frame, int32_t nIndex) {
-    std::unique_lock<std::mutex> lock(m_queueLock);
+    std::unique_lock<CMutex> lock(m_queueLock);
     if (m_queue.empty() || (m_nEndIndex != -1 && nIndex >= m_nEndIndex) || nIndex < m_nRequested)
         return false;
-    bool bWaited = false;
     for (;;) {
         if (m_nEndIndex != -1 && nIndex >= m_nEndIndex)
             return false;
@@ -211,97 +199,46 @@ bool CBufferedDecoder::DecodeFrame(CVideoFrame& frame, int32_t nIndex) {
                 continue;
             // The caller gets the slot's buffer; the slot takes the spare's, which the caller held until now.
             std::swap(m_queue[static_cast<size_t>(nSlot)], m_queue.back());
-            HandOut(m_queue.back(), frame);
+            const SEntry& taken = m_queue.back();
+            frame.m_pY = taken.m_pBuffer;
+            frame.m_pU = taken.m_pBuffer + static_cast<size_t>(m_nStride) * static_cast<size_t>(m_nHeight);
+            frame.m_pV = frame.m_pU + static_cast<size_t>(m_nStride / 2) * static_cast<size_t>(ChromaRows(m_nHeight));
+            frame.m_nYStride = m_nStride;
+            frame.m_nUStride = frame.m_nVStride = m_nStride / 2;
+            frame.m_nWidth = taken.m_nWidth;
+            frame.m_nHeight = taken.m_nHeight;
             m_nRequested = nIndex + 1;
             m_nQueued -= nPosition + 1;
             m_nHead = (nSlot + 1) % m_nCapacity;
-            m_bWaitedLastCall = bWaited;
             lock.unlock();
-            m_workerWake.notify_one();
+            m_space.Signal();
             return true;
         }
-        // Everything queued is older than the frame asked for: the ring is free again.
+        m_space.Signal();
         m_nQueued = 0;
         m_nHead = m_nTail;
-        if (m_bCallerDecodes && !m_bWorkerDecoding)
-            return DecodeOnCaller(lock, frame, nIndex);
-        // Waiting on two calls in a row: the caller asks faster than frames decode, so it decodes for itself from
-        // the worker's next idle moment on.
-        if (m_bWorkerDecoding && (bWaited || m_bWaitedLastCall)) {
-            m_bCallerDecodes = true;
-            // Not handed back before the first frame the caller decodes tells what a frame takes.
-            m_callerFrameTime = Clock::duration::max();
-        }
-        bWaited = true;
-        // The worker is decoding, or starts now that the ring has room: its next frame, or going idle, wakes this
-        // caller.
-        m_bCallerWaiting = true;
-        m_workerWake.notify_one();
-        m_callerWake.wait(lock);
-        m_bCallerWaiting = false;
-    }
-}
-
-bool CBufferedDecoder::DecodeOnCaller(std::unique_lock<std::mutex>& lock, CVideoFrame& frame, int32_t nIndex) {
-    // The worker decodes ahead again once the caller spent longer away than one frame takes to decode.
-    const Clock::time_point start = Clock::now();
-    const bool bHandBack = m_callerFrameTime != Clock::duration::max() && start - m_callerReturned > m_callerFrameTime;
-    int32_t nNext = m_nNextIndex;
-    lock.unlock();
-    // The spare is the buffer the caller held until this call: free now, and the one most recently touched.
-    SEntry& spare = m_queue.back();
-    bool bDecoded = false;
-    int32_t nFrames = 0;
-    for (; nNext <= nIndex; ++nNext, ++nFrames) {
-        CVideoFrame picture;
-        bDecoded = DecodeInner(picture, nNext);
-        if (!bDecoded)
-            break;
-        if (nNext == nIndex)
-            CopyPicture(picture, spare);
-    }
-    const Clock::time_point end = Clock::now();
-    lock.lock();
-    m_nNextIndex = nNext;
-    if (!bDecoded) {
-        m_nEndIndex = nNext;
-        m_bEndOfStream = true;
-        m_bCallerDecodes = false;
         lock.unlock();
-        m_workerWake.notify_one();
-        return false;
+        m_frame.Wait();
+        lock.lock();
     }
-    m_nNextIndex = nIndex + 1;
-    m_nRequested = nIndex + 1;
-    m_bWaitedLastCall = false;
-    m_callerReturned = end;
-    m_callerFrameTime = (end - start) / std::max(nFrames, 1);
-    HandOut(spare, frame);
-    if (bHandBack) {
-        m_bCallerDecodes = false;
-        lock.unlock();
-        m_workerWake.notify_one();
-    }
-    return true;
 }
 
 int32_t CBufferedDecoder::GetEndIndex() {
-    std::lock_guard<std::mutex> lock(m_queueLock);
+    std::lock_guard<CMutex> lock(m_queueLock);
     return m_nEndIndex;
 }
 
 int32_t CBufferedDecoder::GetQueuedCount() {
-    std::lock_guard<std::mutex> lock(m_queueLock);
+    std::lock_guard<CMutex> lock(m_queueLock);
     return m_nQueued;
 }
 
 void CBufferedDecoder::Close() {
     if (m_bThreadStarted) {
-        {
-            std::lock_guard<std::mutex> lock(m_queueLock);
-            m_bStop = true;
-        }
-        m_workerWake.notify_one();
+        m_queueLock.Lock();
+        m_bStop = true;
+        m_queueLock.Unlock();
+        m_space.Signal();
         m_thread.Wait();
         m_bThreadStarted = false;
     }

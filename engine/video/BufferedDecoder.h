@@ -1,16 +1,12 @@
 #pragma once
 // Decoding ahead: a worker thread asks the inner decoder for frame after frame and copies each into a ring of frame
 // buffers, so that the consumer only takes a frame that is already decoded (by swapping buffer pointers, without a
-// copy). Frames older than the one asked for are dropped, and a frame already behind the last request when it is
-// decoded is not copied at all. A consumer that keeps asking faster than frames decode (it waited for the worker on
-// two calls in a row) gains nothing from the thread: it then decodes on its own thread, into the buffer it handed
-// back, while the worker waits, and the worker decodes ahead again once the consumer takes longer between two
-// calls than a frame takes to decode. Either way the same inner decoder decodes every frame once, in order.
+// copy). Frames older than the one asked for are dropped.
 
+#include "engine/core/Mutex.h"
 #include "engine/core/Thread.h"
 #include "engine/video/VideoDecoder.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -47,6 +43,18 @@ public:
     static uint64_t FrameBytes(int32_t nWidth, int32_t nHeight);
 
 private:
+    // An event that wakes one waiter and resets itself.
+    class CAutoResetEvent {
+    public:
+        void Signal();
+        void Wait();
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_condition;
+        bool m_bSignalled = false;
+    };
+
     struct SEntry {
         int32_t m_nIndex = -1;
         uint8_t* m_pBuffer = nullptr;
@@ -55,21 +63,12 @@ private:
         int32_t m_nHeight = 0;
     };
 
-    using Clock = std::chrono::steady_clock;
-
     void AllocFrameBuffers();
     void FreeFrameBuffers();
     static void ThreadMain(void* pArgument);
     void Run();
-    // The inner decoder's frame; false at the end of the stream or for a damaged frame, which is logged.
-    bool DecodeInner(CVideoFrame& frame, int32_t nIndex);
     // Copies a decoded picture into the entry's buffer and records the size copied.
     void CopyPicture(const CVideoFrame& frame, SEntry& entry) const;
-    // Points frame at the planes of the entry's buffer.
-    void HandOut(const SEntry& entry, CVideoFrame& frame) const;
-    // Decodes up to nIndex on the caller's thread, copying only that frame, into the spare; the lock is held on
-    // entry and on return, and the worker must be idle.
-    bool DecodeOnCaller(std::unique_lock<std::mutex>& lock, CVideoFrame& frame, int32_t nIndex);
 
     uint8_t* m_pFrameMemory = nullptr;
     size_t m_nFrameMemoryBytes = 0;
@@ -87,21 +86,11 @@ private:
     bool m_bEndOfStream = false;
     // capacity + 1 entries; the last is the spare that holds the frame handed to the consumer.
     std::vector<SEntry> m_queue;
-    std::mutex m_queueLock;
-    // The worker waits here for room, for the consumer to hand decoding back, or to stop.
-    std::condition_variable m_workerWake;
-    // Init and DecodeFrame wait here for frames (or the end) while m_bCallerWaiting is set.
-    std::condition_variable m_callerWake;
-    bool m_bCallerWaiting = false;
-    // The worker is in the inner decoder or copying its picture.
-    bool m_bWorkerDecoding = false;
-    // The consumer decodes on its own thread; the worker leaves the inner decoder alone.
-    bool m_bCallerDecodes = false;
-    // The last call had to wait for the worker.
-    bool m_bWaitedLastCall = false;
-    // When the consumer's own decoding last returned, and what one frame of it took.
-    Clock::time_point m_callerReturned;
-    Clock::duration m_callerFrameTime{};
+    CMutex m_queueLock;
+    CAutoResetEvent m_space;
+    CAutoResetEvent m_frame;
+    // Set when the ring filled up or the stream ended: what Init waits for.
+    CAutoResetEvent m_filled;
     CThread m_thread;
     // Set from the thread's start until Close joined it.
     bool m_bThreadStarted = false;

@@ -55,9 +55,6 @@ public:
         return file;
     }
 
-    // Serves the path no more.
-    void Forget(const std::string& path) { m_files.erase(path); }
-
 private:
     std::map<std::string, std::string> m_files;
     std::vector<std::string>* m_asked;
@@ -476,54 +473,15 @@ TEST_F(FileManagerTest, DiskNamesMatchIgnoringCase)
     EXPECT_EQ(ReadAll(*stream), "upper");
 }
 
-// An archive served by an opener other than the disk's is opened again for every entry; once the opener no longer
-// has it, its entries are missing and the search does not go on to loose files.
 TEST_F(FileManagerTest, ArchiveThatCanNoLongerBeOpenedFailsTheSearch)
 {
     ASSERT_TRUE(CTestPakWriter().Add("a.txt", "a").Write(m_dir.File("gone.pak")));
-    std::map<std::string, std::string> files{{"gone.pak", m_dir.Read("gone.pak")}, {"data/a.txt", "disk"}};
-    auto opener = std::make_unique<CRecordingOpener>(files, &m_asked);
-    CRecordingOpener* served = opener.get();
-    Manager().SetOpener(std::move(opener));
-    ASSERT_TRUE(Manager().AddPakFile("gone.pak"));
+    ASSERT_TRUE(Manager().AddPakFile(m_dir.File("gone.pak").c_str()));
+    m_dir.Write("data/a.txt", "disk");
     Manager().SetLooseFiles(true);
-    Manager().GetFolders().push_back("data");
-    EXPECT_EQ(Content("a.txt"), "a");
-    served->Forget("gone.pak");
+    Manager().GetFolders().push_back(m_dir.File("data").c_str());
+    ASSERT_EQ(unlink(m_dir.File("gone.pak").c_str()), 0);
     EXPECT_EQ(Content("a.txt"), "<missing>");
-    EXPECT_EQ(std::count(m_asked.begin(), m_asked.end(), "gone.pak"), 3);
-}
-
-// A disk archive is read through the file it was mounted from, kept open: entries are not opened again by name, so
-// the archive deleted and another file put in its place after mounting leaves every entry's bytes as they were,
-// for entries opened before and after.
-TEST_F(FileManagerTest, DiskArchiveIsReadThroughTheFileItWasMountedFrom)
-{
-    std::string big(70000, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>((i * 13 + i / 253) & 0xFF);
-    for (const bool scramble : {true, false}) {
-        SCOPED_TRACE(scramble);
-        CFileManager::GetInstance().Reset();
-        const std::string path = m_dir.File(scramble ? "kept-s.pak" : "kept-p.pak");
-        ASSERT_TRUE(CTestPakWriter().Add("small.txt", "small").Add("big.bin", big).Scramble(scramble).Write(path));
-        ASSERT_TRUE(Manager().AddPakFile(path.c_str()));
-        CFileManager::CFile before;
-        ASSERT_TRUE(before.Open("big.bin"));
-        ASSERT_EQ(unlink(path.c_str()), 0);
-        ASSERT_TRUE(CTestPakWriter().Add("small.txt", "other").Write(path));
-        EXPECT_EQ(Content("small.txt"), "small");
-        CFileManager::CFile after;
-        ASSERT_TRUE(after.Open("big.bin"));
-        EXPECT_EQ(after.GetSize(), 70000);
-        EXPECT_EQ(ReadAll(after), big);
-        EXPECT_EQ(ReadAll(before), big);
-        // Unmounted, the archive's file stays open for as long as a file read from it does.
-        CFileManager::CFile last;
-        ASSERT_TRUE(last.Open("small.txt"));
-        CFileManager::GetInstance().Reset();
-        EXPECT_EQ(ReadAll(last), "small");
-    }
 }
 
 // The name table: case and separators folded, nothing else; the first of several equal names wins; every one of

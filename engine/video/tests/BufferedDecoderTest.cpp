@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -100,9 +99,9 @@ TEST(BufferedDecoderTest, ShortAndEmptyVideosEndWhereTheirFramesEnd) {
 }
 
 TEST(BufferedDecoderTest, EveryPictureHandedOutIsTheDecodersPictureByteForByte) {
-    // A size whose rows are no multiple of the ring's row alignment, and three slots, so the ring wraps. The caller
-    // asks back to back (so that it soon decodes for itself), then slowly (the worker decodes ahead again), then
-    // skips frames; the pictures are libvpx's whoever decoded them.
+    // A size whose rows are no multiple of the ring's row alignment, and three slots, so the ring wraps many times.
+    // The caller asks back to back (it waits for the worker), then slowly (the ring is full ahead of it), then skips
+    // frames (older ones are dropped); every picture is libvpx's own.
     const int32_t nFrames = 40;
     const SClip clip = EncodeClip(70, 34, nFrames);
     const Content::CByteWriter file = WriteIvf(clip);
@@ -132,51 +131,6 @@ TEST(BufferedDecoderTest, EveryPictureHandedOutIsTheDecodersPictureByteForByte) 
     CVideoFrame frame;
     EXPECT_FALSE(decoder.DecodeFrame(frame, nFrames));
     EXPECT_EQ(decoder.GetEndIndex(), nFrames);
-}
-
-// A caller that asks faster than frames decode waits for the worker twice and then decodes on its own thread; once
-// it takes longer between calls than a frame takes, the worker decodes ahead again. Every frame is decoded once, in
-// order, and every picture handed out is its frame's.
-TEST(BufferedDecoderTest, AHungryCallerDecodesForItselfUntilItSlowsDown) {
-    auto* pInner = new CFakeVideoDecoder(32, 32, 400);
-    pInner->m_decodeTime = std::chrono::milliseconds(1);
-    const auto pRecord = pInner->m_pRecord;
-    CBufferedDecoder decoder(pInner, 4);
-    decoder.Init(nullptr);
-    CVideoFrame frame;
-    for (int32_t i = 0; i < 40; ++i) {
-        ASSERT_TRUE(decoder.DecodeFrame(frame, i)) << i;
-        ASSERT_TRUE(HoldsFrame(frame, i)) << i;
-    }
-    // Slower than decoding: the worker takes over again and fills the ring ahead of the caller.
-    for (int32_t i = 40; i < 50; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(decoder.DecodeFrame(frame, i)) << i;
-        ASSERT_TRUE(HoldsFrame(frame, i)) << i;
-    }
-    const bool bRefilled = WaitFor([&] { return decoder.GetQueuedCount() == 4; });
-    // Fast again, skipping frames.
-    for (int32_t i = 50; i < 120; i += 3) {
-        ASSERT_TRUE(decoder.DecodeFrame(frame, i)) << i;
-        ASSERT_TRUE(HoldsFrame(frame, i)) << i;
-    }
-    decoder.Close();
-    EXPECT_TRUE(bRefilled);
-    std::lock_guard<std::mutex> lock(pRecord->mutex);
-    for (size_t i = 0; i < pRecord->asked.size(); ++i)
-        ASSERT_EQ(pRecord->asked[i], static_cast<int32_t>(i));
-    ASSERT_GE(pRecord->asked.size(), 118u);
-    const std::thread::id caller = std::this_thread::get_id();
-    auto decodedOnCaller = [&](size_t first, size_t last) {
-        return std::count(pRecord->askedOn.begin() + static_cast<ptrdiff_t>(first),
-                          pRecord->askedOn.begin() + static_cast<ptrdiff_t>(last), caller);
-    };
-    // The ring's first frames come from the worker; most of the hungry run from the caller itself.
-    EXPECT_EQ(decodedOnCaller(0, 4), 0);
-    EXPECT_GE(decodedOnCaller(4, 40), 20);
-    // Once slow, the frames come from the worker again.
-    EXPECT_EQ(decodedOnCaller(44, 54), 0);
-    EXPECT_GE(decodedOnCaller(60, 118), 20);
 }
 
 TEST(BufferedDecoderTest, ADamagedFrameEndsTheStreamThere) {

@@ -6,10 +6,8 @@
 #include "engine/video/VideoDecoder.h"
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace VideoTests {
@@ -20,8 +18,6 @@ public:
     struct SRecord {
         std::mutex mutex;
         std::vector<int32_t> asked;
-        // The thread that asked for each frame in asked.
-        std::vector<std::thread::id> askedOn;
         bool closed = false;
         // A frame was asked for after Close.
         bool askedAfterClose = false;
@@ -45,7 +41,6 @@ public:
             watch.pRecord = m_pRecord;
             m_pRecord->threadEnded = false;
             m_pRecord->asked.push_back(nIndex);
-            m_pRecord->askedOn.push_back(std::this_thread::get_id());
             if (m_pRecord->closed)
                 m_pRecord->askedAfterClose = true;
         }
@@ -54,8 +49,6 @@ public:
         if (nIndex >= m_nThrowAt)
             throw Engine::CException("vpx_codec_decode : FAILED");
         m_nLast = nIndex;
-        if (m_decodeTime.count() > 0)
-            std::this_thread::sleep_for(m_decodeTime);
         const int32_t w = m_nPictureWidth ? m_nPictureWidth : m_nWidth;
         const int32_t h = m_nPictureHeight ? m_nPictureHeight : m_nHeight;
         const size_t nChroma = size_t((w + 1) / 2) * size_t((h + 1) / 2);
@@ -84,8 +77,6 @@ public:
     int32_t m_nPictureWidth = 0;
     int32_t m_nPictureHeight = 0;
     double m_fFrameRate = 25.0;
-    // How long each frame takes to decode.
-    std::chrono::microseconds m_decodeTime{0};
     std::shared_ptr<SRecord> m_pRecord;
 
 private:

@@ -3,6 +3,7 @@
 #include "engine/core/DirectXDrivers.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
+#include "engine/platform/SystemInfo.h"
 
 #include <cpuid.h>
 #include <sys/sysinfo.h>
@@ -116,7 +117,10 @@ void CApplication::WriteApplicationInfo() {
     struct sysinfo info {};
     if (sysinfo(&info) == 0) {
         const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
-        const uint64_t total = info.totalram * unit, avail = info.freeram * unit;
+        const uint64_t total = info.totalram * unit;
+        // What the system could give out, its droppable cache included (the free pages alone are far less).
+        const uint64_t reported = Platform::AvailableMemoryBytes();
+        const uint64_t avail = reported > 0 ? reported : info.freeram * unit;
         const uint64_t swapTotal = info.totalswap * unit, swapFree = info.freeswap * unit;
         log.Printf("Memory Load : %d%%", total ? static_cast<int>(100 - avail * 100 / total) : 0);
         log.Printf("Total Physically : %u MB", static_cast<unsigned>(total >> 20));

@@ -893,6 +893,9 @@ int RunRoadDemo(const std::vector<std::string>& args, std::ostream& out, std::os
                   fs::path(options.folder) / (options.mode == ERoadMode::Record ? "roaddemo-record.log"
                                                                                 : "roaddemo-play.log"),
                   fs::copy_options::overwrite_existing, error);
+    // A replay written to a list of its own keeps its log beside that list too.
+    if (!options.outPath.empty())
+        fs::copy_file(log, options.outPath + ".log", fs::copy_options::overwrite_existing, error);
 
     const std::vector<SCheckpoint>& checkpoints = driver.Checkpoints();
     out << FormatCheckpoints(checkpoints);

@@ -8,8 +8,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,6 +109,42 @@ TEST(Display, QuestionsInAQueryScopeAnswerAsAloneAndLeaveVideoDown) {
         EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "a question inside the scope stopped the service";
     }
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+// The available memory is the kernel's estimate with the page cache in it, not the free pages alone: a machine
+// that has just read many files has little free memory but plenty to give.
+TEST(SystemInfo, AvailableMemoryIsTheKernelsMemAvailableLine) {
+    struct SCase {
+        const char* pText;
+        uint64_t nBytes;
+    };
+    const SCase cases[] = {
+        {"MemTotal:       24682124 kB\nMemFree:         2648424 kB\nMemAvailable:   23583628 kB\n",
+         23583628ull * 1024u},
+        {"MemAvailable: 1 kB\n", 1024u},
+        // No such line (old kernels), a line that only ends with the name, a wrong unit or no number: none.
+        {"MemTotal:       24682124 kB\nMemFree:         2648424 kB\n", 0u},
+        {"XMemAvailable:   5 kB\n", 0u},
+        {"MemAvailable:   5 MB\n", 0u},
+        {"MemAvailable: kB\n", 0u},
+        {"MemAvailable:   99999999999999999999 kB\n", 0u},
+        {"", 0u},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(Platform::MemAvailableBytes(c.pText), c.nBytes) << c.pText;
+
+    // On this machine the figure read is the kernel's line, which is never below the free pages.
+    FILE* file = std::fopen("/proc/meminfo", "r");
+    ASSERT_NE(file, nullptr);
+    std::string text(1 << 16, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    const uint64_t fromKernel = Platform::MemAvailableBytes(text);
+    if (fromKernel == 0)
+        GTEST_SKIP() << "the kernel gives no MemAvailable line";
+    const uint64_t available = Platform::AvailableMemoryBytes();
+    // The two reads are moments apart; the figure is the kernel's within what a busy machine moves meanwhile.
+    EXPECT_NEAR(static_cast<double>(available), static_cast<double>(fromKernel), 256.0 * 1024 * 1024);
 }
 
 TEST(SystemInfo, ReadsTheProcessAndTheMachine) {

@@ -14,7 +14,8 @@ namespace PlaceSDK {
 
 namespace MeshRefinement {
 
-void CMeshRefiner::Setup(int indexCount, const CPlaceMeshVertex* vertices, int vertexCount, const uint16_t* indices) {
+void CMeshRefiner::Setup(int indexCount, const CPlaceMeshVertex* vertices, int vertexCount, const uint16_t* indices)
+{
     m_nv = vertexCount;
     m_nt = indexCount / 3;
     m_capacity = 4 * vertexCount;
@@ -34,7 +35,8 @@ void CMeshRefiner::Setup(int indexCount, const CPlaceMeshVertex* vertices, int v
     for (int t = 0; t < m_nt; ++t)
         for (int i = 0; i < 3; ++i) {
             int v = indices[3 * t + i];
-            if (v >= m_nv) Fatal("glmesh2:  Vertex index out of range.");
+            if (v >= m_nv)
+                Fatal("glmesh2:  Vertex index out of range.");
             m_tri[t].v[i] = v;
         }
     JoinNeighbours();
@@ -49,7 +51,8 @@ void CMeshRefiner::Setup(int indexCount, const CPlaceMeshVertex* vertices, int v
         }
     for (int t = 0; t < m_nt; ++t)
         for (int i = 0; i < 3; ++i)
-            if (m_tri[t].n[i] < 0) m_vert[m_tri[t].v[Next(i)]].tri = t;
+            if (m_tri[t].n[i] < 0)
+                m_vert[m_tri[t].v[Next(i)]].tri = t;
 
     m_xmin = m_xmax = m_vert[0].x;
     m_ymin = m_ymax = m_vert[0].y;
@@ -65,10 +68,12 @@ void CMeshRefiner::Setup(int indexCount, const CPlaceMeshVertex* vertices, int v
     m_K = 0.48 * std::sqrt((1.0 + c20) / (1.0 - c20));
     FindCorners();
     // Every input vertex lies inside the widened bounding box, so all of them take part in every step.
-    for (int i = 0; i < m_nv; ++i) m_vert[i].region = true;
+    for (int i = 0; i < m_nv; ++i)
+        m_vert[i].region = true;
 }
 
-void CMeshRefiner::JoinNeighbours() {
+void CMeshRefiner::JoinNeighbours()
+{
     for (int j = 1; j < m_nt; ++j) {
         STriangle& tj = m_tri[j];
         for (int l = 0; l < j; ++l) {
@@ -79,11 +84,13 @@ void CMeshRefiner::JoinNeighbours() {
                     int c = tl.v[Next(k)], d = tl.v[Prev(k)];
                     if (a == c && b == d)
                         Fatal("glmesh2:  Two or more triangles have the same pair of adjacent vertex indices.");
-                    if (a != d || b != c) continue;
+                    if (a != d || b != c)
+                        continue;
                     if (tj.v[i] == tl.v[k])
                         Fatal("glmesh2:  The same triple of vertex indices occurs\n with both cyclical orderings.");
                     if (tl.n[k] >= 0) {
-                        if (m_tri[tl.n[k]].v[i] == tj.v[i]) Fatal("glmesh2:  Duplicate vertex index triples.");
+                        if (m_tri[tl.n[k]].v[i] == tj.v[i])
+                            Fatal("glmesh2:  Duplicate vertex index triples.");
                         Fatal("glmesh2:  Two or more triangles have the same pair of adjacent vertex indices.");
                     }
                     tj.n[i] = l;
@@ -95,35 +102,43 @@ void CMeshRefiner::JoinNeighbours() {
     }
 }
 
-void CMeshRefiner::NumberBoundary() {
+void CMeshRefiner::NumberBoundary()
+{
     for (int t0 = 0; t0 < m_nt; ++t0)
         for (int i0 = 0; i0 < 3; ++i0) {
-            if (m_tri[t0].e[i0] >= 0) continue;
+            if (m_tri[t0].e[i0] >= 0)
+                continue;
             ++m_nc;
             m_curves.push_back(m_tri[t0].v[Prev(i0)]);
             int t = t0, i = i0, length = 0;
             for (;;) {
                 m_tri[t].e[i] = m_ne++;
                 ++m_nb;
-                if (++length > m_nv) Fatal("glmesh2:  Open boundary curve.");
+                if (++length > m_nv)
+                    Fatal("glmesh2:  Open boundary curve.");
                 // Rotate about the edge's end vertex to the boundary edge that leaves it.
                 int b = m_tri[t].v[Prev(i)];
                 int s = t, q = Next(i), turns = 0;
                 while (m_tri[s].n[q] >= 0) {
                     s = m_tri[s].n[q];
                     q = Prev(PosOf(s, b));
-                    if (++turns > m_nt) Fatal("glmesh2:  Open boundary curve.");
+                    if (++turns > m_nt)
+                        Fatal("glmesh2:  Open boundary curve.");
                 }
-                if (s == t) std::printf("glmesh2:  WARNING:  Triangle %d has two boundary edges.\n", t);
+                if (s == t)
+                    std::printf("glmesh2:  WARNING:  Triangle %d has two boundary edges.\n", t);
                 t = s;
                 i = q;
-                if (t == t0 && i == i0) break;
-                if (m_tri[t].e[i] >= 0) Fatal("glmesh2:  Open boundary curve.");
+                if (t == t0 && i == i0)
+                    break;
+                if (m_tri[t].e[i] >= 0)
+                    Fatal("glmesh2:  Open boundary curve.");
             }
         }
 }
 
-void CMeshRefiner::FindCorners() {
+void CMeshRefiner::FindCorners()
+{
     const double T = 1e-7 * m_S;
     for (int start : m_curves) {
         // The curve's vertices in counterclockwise order, following boundary edges from the start vertex.
@@ -147,17 +162,20 @@ void CMeshRefiner::FindCorners() {
     }
 }
 
-void CMeshRefiner::Run(EMeshRefineStep step) {
+void CMeshRefiner::Run(EMeshRefineStep step)
+{
     switch (step) {
-        case EMeshRefineStep::refineBary: RefineBary(); break;
-        case EMeshRefineStep::refineRd: RefineRd(); break;
-        case EMeshRefineStep::swapPass: SwapPass(); break;
-        case EMeshRefineStep::smoothMesh: SmoothMesh(); break;
+    case EMeshRefineStep::refineBary: RefineBary(); break;
+    case EMeshRefineStep::refineRd: RefineRd(); break;
+    case EMeshRefineStep::swapPass: SwapPass(); break;
+    case EMeshRefineStep::smoothMesh: SmoothMesh(); break;
     }
 }
 
-void CMeshRefiner::Output(CMeshRefineResult& result) const {
-    if (m_nv > kMaxVertices) Fatal("glmesh2:  Too many vertices for 16-bit indices.");
+void CMeshRefiner::Output(CMeshRefineResult& result) const
+{
+    if (m_nv > kMaxVertices)
+        Fatal("glmesh2:  Too many vertices for 16-bit indices.");
     result.vertices.resize(static_cast<size_t>(m_nv));
     for (int i = 0; i < m_nv; ++i) {
         CPlaceMeshVertex& out = result.vertices[i];
@@ -170,12 +188,14 @@ void CMeshRefiner::Output(CMeshRefineResult& result) const {
     }
     result.indices.resize(static_cast<size_t>(3 * m_nt));
     for (int t = 0; t < m_nt; ++t)
-        for (int i = 0; i < 3; ++i) result.indices[3 * t + i] = static_cast<uint16_t>(m_tri[t].v[i]);
+        for (int i = 0; i < 3; ++i)
+            result.indices[3 * t + i] = static_cast<uint16_t>(m_tri[t].v[i]);
 }
 
 }  // namespace MeshRefinement
 
-std::vector<EMeshRefineStep> MeshRefineSteps(int32_t nRefinements, int32_t nOptimizations) {
+std::vector<EMeshRefineStep> MeshRefineSteps(int32_t nRefinements, int32_t nOptimizations)
+{
     if (nRefinements > kMaxMeshRefinements)
         throw Engine::CException("glmesh2:  Too many vertices for 16-bit indices.");
     nOptimizations = std::min(nOptimizations, kMaxMeshOptimizations);
@@ -189,15 +209,18 @@ std::vector<EMeshRefineStep> MeshRefineSteps(int32_t nRefinements, int32_t nOpti
 }
 
 CMeshRefineResult glmesh2(int indexCount, const std::vector<EMeshRefineStep>& steps, const CPlaceMeshVertex* vertices,
-                          int vertexCount, const uint16_t* indices) {
+                          int vertexCount, const uint16_t* indices)
+{
     CMeshRefineResult result;
-    if (indexCount <= 0 || vertexCount <= 0) return result;
+    if (indexCount <= 0 || vertexCount <= 0)
+        return result;
     MeshRefinement::CMeshRefiner refiner;
     refiner.Setup(indexCount, vertices, vertexCount, indices);
     result.nBoundaryEdges = refiner.GetBoundaryEdgeCount();
     result.nCurves = refiner.GetCurveCount();
     result.nEdges = refiner.GetEdgeCount();
-    for (EMeshRefineStep step : steps) refiner.Run(step);
+    for (EMeshRefineStep step : steps)
+        refiner.Run(step);
     refiner.Output(result);
     return result;
 }

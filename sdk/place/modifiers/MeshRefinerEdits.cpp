@@ -10,21 +10,26 @@
 
 namespace PlaceSDK::MeshRefinement {
 
-void CMeshRefiner::SetRef(int v, int t) {
+void CMeshRefiner::SetRef(int v, int t)
+{
     // A boundary vertex refers to the triangle whose boundary edge leaves it: turn clockwise until one is found.
     int s = t;
     for (int turns = 0; turns <= m_nt; ++turns) {
         int q = Prev(PosOf(s, v));
         int next = m_tri[s].n[q];
-        if (next < 0) break;
+        if (next < 0)
+            break;
         s = next;
-        if (s == t) break;
+        if (s == t)
+            break;
     }
     m_vert[v].tri = s;
 }
 
-void CMeshRefiner::GrowArrays(int n) {
-    if (n > kMaxVertices) Fatal("glmesh2:  Too many vertices for 16-bit indices.");
+void CMeshRefiner::GrowArrays(int n)
+{
+    if (n > kMaxVertices)
+        Fatal("glmesh2:  Too many vertices for 16-bit indices.");
     int capacity = static_cast<int>(1.1 * n);
     try {
         m_vert.resize(static_cast<size_t>(capacity));
@@ -36,7 +41,8 @@ void CMeshRefiner::GrowArrays(int n) {
     m_capacity = capacity;
 }
 
-int CMeshRefiner::NewVertex(double x, double y, double u, double v, bool region) {
+int CMeshRefiner::NewVertex(double x, double y, double u, double v, bool region)
+{
     EnsureVertexRoom(m_nv + 1);
     SVertex& nv = m_vert[m_nv];
     nv = SVertex{};
@@ -46,12 +52,15 @@ int CMeshRefiner::NewVertex(double x, double y, double u, double v, bool region)
     nv.v = v;
     nv.region = region;
     // An insertion adds at most two triangles and three edges.
-    if (m_nt + 2 > static_cast<int>(m_tri.size())) m_tri.resize(static_cast<size_t>(m_nt + 2));
-    if (m_ne + 3 > static_cast<int>(m_edgeTri.size())) m_edgeTri.resize(static_cast<size_t>(m_ne + 3), -1);
+    if (m_nt + 2 > static_cast<int>(m_tri.size()))
+        m_tri.resize(static_cast<size_t>(m_nt + 2));
+    if (m_ne + 3 > static_cast<int>(m_edgeTri.size()))
+        m_edgeTri.resize(static_cast<size_t>(m_ne + 3), -1);
     return m_nv++;
 }
 
-void CMeshRefiner::InsertInTriangle(int t, double b0, double b1, double b2) {
+void CMeshRefiner::InsertInTriangle(int t, double b0, double b1, double b2)
+{
     const STriangle old = m_tri[t];
     m_swapLog.clear();
     for (int k = 0; k < 3; ++k) {
@@ -88,7 +97,8 @@ void CMeshRefiner::InsertInTriangle(int t, double b0, double b1, double b2) {
     SetRef(old.v[2], t2);
 }
 
-void CMeshRefiner::SplitEdge(int e, double a, double b) {
+void CMeshRefiner::SplitEdge(int e, double a, double b)
+{
     int t = m_edgeTri[e];
     int i = PosOfEdge(t, e);
     const STriangle old = m_tri[t];
@@ -145,7 +155,8 @@ void CMeshRefiner::SplitEdge(int e, double a, double b) {
     SetRef(V2, tn);
 }
 
-void CMeshRefiner::SwapTri(int t, int i, SSwapUndo* pUndo) {
+void CMeshRefiner::SwapTri(int t, int i, SSwapUndo* pUndo)
+{
     int s = m_tri[t].n[i];
     int e = m_tri[t].e[i];
     const STriangle ot = m_tri[t];
@@ -155,8 +166,14 @@ void CMeshRefiner::SwapTri(int t, int i, SSwapUndo* pUndo) {
     int tB = ot.n[Next(i)], eCA = ot.e[Next(i)];
     int sC = os.n[Next(j)], eBO = os.e[Next(j)];
     if (pUndo) {
-        *pUndo = SSwapUndo{t, s, ot, os, {e, eCA, eBO}, {m_edgeTri[e], m_edgeTri[eCA], m_edgeTri[eBO]},
-                           {A, B, C, O}, {m_vert[A].tri, m_vert[B].tri, m_vert[C].tri, m_vert[O].tri}};
+        *pUndo = SSwapUndo{t,
+                           s,
+                           ot,
+                           os,
+                           {e, eCA, eBO},
+                           {m_edgeTri[e], m_edgeTri[eCA], m_edgeTri[eBO]},
+                           {A, B, C, O},
+                           {m_vert[A].tri, m_vert[B].tri, m_vert[C].tri, m_vert[O].tri}};
     }
     // t becomes (A, B, O) and s becomes (A, O, C), both keeping A.
     m_tri[t].v[Prev(i)] = O;
@@ -184,11 +201,13 @@ void CMeshRefiner::SwapTri(int t, int i, SSwapUndo* pUndo) {
     SetRef(O, s);
 }
 
-bool CMeshRefiner::Swap(int e, SSwapUndo* pUndo) {
+bool CMeshRefiner::Swap(int e, SSwapUndo* pUndo)
+{
     int t = m_edgeTri[e];
     int i = PosOfEdge(t, e);
     int s = m_tri[t].n[i];
-    if (s < 0) return false;
+    if (s < 0)
+        return false;
     int o = m_tri[s].v[PosOfEdge(s, e)];
     if (AreAdjacent(m_tri[t].v[i], o)) {
         std::printf("swap:  WARNING:  Failed attempt to connect vertices that are already adjacent.\n");
@@ -198,7 +217,8 @@ bool CMeshRefiner::Swap(int e, SSwapUndo* pUndo) {
     return true;
 }
 
-void CMeshRefiner::Unswap(const SSwapUndo& undo) {
+void CMeshRefiner::Unswap(const SSwapUndo& undo)
+{
     // Swapping the new diagonal back would give the same triangles with their vertices and edges in other slots.
     m_tri[undo.t] = undo.oldT;
     m_tri[undo.s] = undo.oldS;
@@ -206,14 +226,19 @@ void CMeshRefiner::Unswap(const SSwapUndo& undo) {
         Relink(undo.oldT.n[i], undo.oldT.e[i], undo.t);
         Relink(undo.oldS.n[i], undo.oldS.e[i], undo.s);
     }
-    for (int k = 0; k < 3; ++k) m_edgeTri[undo.edges[k]] = undo.edgeTris[k];
-    for (int k = 0; k < 4; ++k) m_vert[undo.vertices[k]].tri = undo.refs[k];
+    for (int k = 0; k < 3; ++k)
+        m_edgeTri[undo.edges[k]] = undo.edgeTris[k];
+    for (int k = 0; k < 4; ++k)
+        m_vert[undo.vertices[k]].tri = undo.refs[k];
 }
 
-bool CMeshRefiner::UndoInsertion(int v) {
-    for (auto it = m_swapLog.rbegin(); it != m_swapLog.rend(); ++it) Unswap(*it);
+bool CMeshRefiner::UndoInsertion(int v)
+{
+    for (auto it = m_swapLog.rbegin(); it != m_swapLog.rend(); ++it)
+        Unswap(*it);
     m_swapLog.clear();
-    if (!RemoveVertex(v)) return false;
+    if (!RemoveVertex(v))
+        return false;
     for (int k = 0; k < 3; ++k) {
         m_vert[m_lastInsert.vertices[k]].tri = m_lastInsert.refs[k];
         m_edgeTri[m_lastInsert.edges[k]] = m_lastInsert.edgeTris[k];
@@ -221,7 +246,8 @@ bool CMeshRefiner::UndoInsertion(int v) {
     return true;
 }
 
-int CMeshRefiner::SwapAround(int v, bool requeue) {
+int CMeshRefiner::SwapAround(int v, bool requeue)
+{
     int swaps = 0;
     int t = m_vert[v].tri;
     const int first = t;
@@ -244,15 +270,18 @@ int CMeshRefiner::SwapAround(int v, bool requeue) {
                 continue;
             }
         }
-        if (requeue && !queued) PushBad(t);
+        if (requeue && !queued)
+            PushBad(t);
         int next = m_tri[t].n[Next(p)];
-        if (next < 0 || next == first) break;
+        if (next < 0 || next == first)
+            break;
         t = next;
     }
     return swaps;
 }
 
-void CMeshRefiner::RemoveTriangleSlot(int x) {
+void CMeshRefiner::RemoveTriangleSlot(int x)
+{
     int last = m_nt - 1;
     if (x != last) {
         m_tri[x] = m_tri[last];
@@ -260,48 +289,57 @@ void CMeshRefiner::RemoveTriangleSlot(int x) {
             const STriangle& tr = m_tri[x];
             Relink(tr.n[i], tr.e[i], x);
             SetEdgeTri(tr.e[i], x, tr.n[i]);
-            if (m_vert[tr.v[i]].tri == last) m_vert[tr.v[i]].tri = x;
+            if (m_vert[tr.v[i]].tri == last)
+                m_vert[tr.v[i]].tri = x;
         }
     }
     --m_nt;
 }
 
-void CMeshRefiner::RemoveEdgeId(int x) {
+void CMeshRefiner::RemoveEdgeId(int x)
+{
     int last = m_ne - 1;
     if (x != last) {
         int t = m_edgeTri[last];
         int i = PosOfEdge(t, last);
         int s = m_tri[t].n[i];
         m_tri[t].e[i] = x;
-        if (s >= 0) m_tri[s].e[PosOfEdge(s, last)] = x;
+        if (s >= 0)
+            m_tri[s].e[PosOfEdge(s, last)] = x;
         m_edgeTri[x] = t;
     }
     --m_ne;
 }
 
-void CMeshRefiner::RemoveVertexSlot(int x) {
+void CMeshRefiner::RemoveVertexSlot(int x)
+{
     int last = m_nv - 1;
     if (x != last) {
         m_vert[x] = m_vert[last];
         for (int t = 0; t < m_nt; ++t)
             for (int& w : m_tri[t].v)
-                if (w == last) w = x;
+                if (w == last)
+                    w = x;
         std::replace(m_curves.begin(), m_curves.end(), last, x);
         std::replace(m_corners.begin(), m_corners.end(), last, x);
     }
     --m_nv;
 }
 
-bool CMeshRefiner::RemoveVertex(int v) {
-    if (v < 0 || v >= m_nv || m_nv <= 3 || m_vert[v].corner) return false;
+bool CMeshRefiner::RemoveVertex(int v)
+{
+    if (v < 0 || v >= m_nv || m_nv <= 3 || m_vert[v].corner)
+        return false;
     int ring[3];
     int t = m_vert[v].tri;
     for (int k = 0; k < 3; ++k) {
         ring[k] = t;
         t = m_tri[t].n[Next(PosOf(t, v))];
-        if (t < 0) return false;
+        if (t < 0)
+            return false;
     }
-    if (t != ring[0]) return false;
+    if (t != ring[0])
+        return false;
     int keep = std::min({ring[0], ring[1], ring[2]});
     int p = PosOf(keep, v);
     int ra = m_tri[keep].v[Next(p)], rb = m_tri[keep].v[Prev(p)];
@@ -310,10 +348,12 @@ bool CMeshRefiner::RemoveVertex(int v) {
         int r = ring[k];
         int q = PosOf(r, v);
         spokes[k] = m_tri[r].e[Next(q)];
-        if (r == keep) continue;
+        if (r == keep)
+            continue;
         others[nOthers++] = r;
         for (int w : m_tri[r].v)
-            if (w != v && w != ra && w != rb) third = w;
+            if (w != v && w != ra && w != rb)
+                third = w;
     }
     // The keeper takes the third ring vertex in v's place and the outer edges of the other two.
     for (int k = 0; k < 2; ++k) {
@@ -330,13 +370,16 @@ bool CMeshRefiner::RemoveVertex(int v) {
     m_tri[keep].v[p] = third;
     SetEdgeTri(m_tri[keep].e[p], keep, m_tri[keep].n[p]);
     m_vert[v].tri = -1;
-    for (int w : m_tri[keep].v) m_vert[w].tri = keep;
+    for (int w : m_tri[keep].v)
+        m_vert[w].tri = keep;
     RemoveTriangleSlot(std::max(others[0], others[1]));
     RemoveTriangleSlot(std::min(others[0], others[1]));
     std::sort(spokes, spokes + 3);
-    for (int k = 2; k >= 0; --k) RemoveEdgeId(spokes[k]);
+    for (int k = 2; k >= 0; --k)
+        RemoveEdgeId(spokes[k]);
     RemoveVertexSlot(v);
-    for (int w : m_tri[keep].v) SetRef(w, keep);
+    for (int w : m_tri[keep].v)
+        SetRef(w, keep);
     return true;
 }
 

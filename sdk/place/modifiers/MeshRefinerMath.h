@@ -17,11 +17,13 @@ inline int Prev(int i) { return (i + 2) % 3; }
 
 inline double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
-inline bool OnSegment(double px, double py, double ax, double ay, double bx, double by, double t2) {
+inline bool OnSegment(double px, double py, double ax, double ay, double bx, double by, double t2)
+{
     double dx = bx - ax, dy = by - ay;
     double len2 = dx * dx + dy * dy;
     double dot = (px - ax) * dx + (py - ay) * dy;
-    if (dot < 0.0 || dot > len2) return false;
+    if (dot < 0.0 || dot > len2)
+        return false;
     double cross = dx * (py - ay) - dy * (px - ax);
     return cross * cross <= t2 * len2;
 }

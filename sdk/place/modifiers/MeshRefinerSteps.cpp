@@ -10,7 +10,8 @@
 
 namespace PlaceSDK::MeshRefinement {
 
-bool CMeshRefiner::TriQuality(int t, double& key, int& k) const {
+bool CMeshRefiner::TriQuality(int t, double& key, int& k) const
+{
     const STriangle& tr = m_tri[t];
     double ex[3], ey[3], len[3];
     for (int i = 0; i < 3; ++i) {
@@ -20,9 +21,11 @@ bool CMeshRefiner::TriQuality(int t, double& key, int& k) const {
     }
     k = 0;
     for (int i = 1; i < 3; ++i)
-        if (len[i] < len[k]) k = i;
+        if (len[i] < len[k])
+            k = i;
     key = len[k];
-    if (key == 0.0) return false;
+    if (key == 0.0)
+        return false;
     int worst = 0;
     double worstCos = -1.0;
     for (int i = 0; i < 3; ++i) {
@@ -40,56 +43,70 @@ bool CMeshRefiner::TriQuality(int t, double& key, int& k) const {
     return worstCos <= m_Q || (tr.n[Next(worst)] < 0 && tr.n[Prev(worst)] < 0);
 }
 
-bool CMeshRefiner::Encroached(int t, int i) const {
+bool CMeshRefiner::Encroached(int t, int i) const
+{
     const STriangle& tr = m_tri[t];
-    if (tr.n[i] >= 0) return false;
+    if (tr.n[i] >= 0)
+        return false;
     const SVertex& p = m_vert[tr.v[i]];
     const SVertex& a = m_vert[tr.v[Next(i)]];
     const SVertex& b = m_vert[tr.v[Prev(i)]];
     return (a.x - p.x) * (b.x - p.x) + (a.y - p.y) * (b.y - p.y) <= 0.0;
 }
 
-bool CMeshRefiner::SwapTest(int t, int i) const {
+bool CMeshRefiner::SwapTest(int t, int i) const
+{
     const STriangle& tr = m_tri[t];
     int s = tr.n[i];
-    if (s < 0) return false;
+    if (s < 0)
+        return false;
     const SVertex& o1 = m_vert[tr.v[i]];
     const SVertex& p1 = m_vert[tr.v[Next(i)]];
     const SVertex& p2 = m_vert[tr.v[Prev(i)]];
     const SVertex& o2 = m_vert[m_tri[s].v[PosOfEdge(s, tr.e[i])]];
     double c1 = (p1.x - o1.x) * (p2.x - o1.x) + (p1.y - o1.y) * (p2.y - o1.y);
     double c2 = (p1.x - o2.x) * (p2.x - o2.x) + (p1.y - o2.y) * (p2.y - o2.y);
-    if (c1 >= 0.0 && c2 >= 0.0) return false;
-    if (c1 < 0.0 && c2 < 0.0) return true;
+    if (c1 >= 0.0 && c2 >= 0.0)
+        return false;
+    if (c1 < 0.0 && c2 < 0.0)
+        return true;
     double s1 = Cross(p1.x - o1.x, p1.y - o1.y, p2.x - o1.x, p2.y - o1.y);
     double s2 = Cross(p2.x - o2.x, p2.y - o2.y, p1.x - o2.x, p1.y - o2.y);
     return c1 * s2 + s1 * c2 < -2.2e-15;
 }
 
-bool CMeshRefiner::AreAdjacent(int v, int w) const {
+bool CMeshRefiner::AreAdjacent(int v, int w) const
+{
     int t = m_vert[v].tri;
-    if (t < 0) return false;
+    if (t < 0)
+        return false;
     int first = t;
     for (int turns = 0; turns <= m_nt; ++turns) {
         int p = PosOf(t, v);
-        if (m_tri[t].v[Next(p)] == w || m_tri[t].v[Prev(p)] == w) return true;
+        if (m_tri[t].v[Next(p)] == w || m_tri[t].v[Prev(p)] == w)
+            return true;
         t = m_tri[t].n[Next(p)];
-        if (t < 0 || t == first) break;
+        if (t < 0 || t == first)
+            break;
     }
     return false;
 }
 
-void CMeshRefiner::PushBad(int t) {
+void CMeshRefiner::PushBad(int t)
+{
     SBadTriangle rec;
-    if (TriQuality(t, rec.key, rec.k)) return;
+    if (TriQuality(t, rec.key, rec.k))
+        return;
     rec.tri = t;
-    for (int i = 0; i < 3; ++i) rec.v[i] = m_tri[t].v[i];
+    for (int i = 0; i < 3; ++i)
+        rec.v[i] = m_tri[t].v[i];
     m_badQueue.push_back(rec);
     std::push_heap(m_badQueue.begin(), m_badQueue.end(),
                    [](const SBadTriangle& a, const SBadTriangle& b) { return a.key > b.key; });
 }
 
-SLocation CMeshRefiner::Trfind(int t, double px, double py) const {
+SLocation CMeshRefiner::Trfind(int t, double px, double py) const
+{
     SLocation loc;
     auto inner = [&](int tri, int i) {
         const SVertex& a = m_vert[m_tri[tri].v[Next(i)]];
@@ -98,7 +115,8 @@ SLocation CMeshRefiner::Trfind(int t, double px, double py) const {
     };
     int out = -1;
     for (int i = 0; i < 3 && out < 0; ++i)
-        if (!inner(t, i)) out = i;
+        if (!inner(t, i))
+            out = i;
     if (out >= 0) {
         const SVertex& pivot = m_vert[m_tri[t].v[out]];
         int cur = t, edge = out;
@@ -121,7 +139,8 @@ SLocation CMeshRefiner::Trfind(int t, double px, double py) const {
             int exit = (sF * s1 > 0.0) ? Next(k) : Prev(k);
             cur = next;
             edge = exit;
-            if (inner(cur, exit)) break;
+            if (inner(cur, exit))
+                break;
         }
         t = cur;
     }
@@ -139,12 +158,14 @@ SLocation CMeshRefiner::Trfind(int t, double px, double py) const {
         loc.result = 2;
         return loc;
     }
-    for (int i = 0; i < 3; ++i) loc.b[i] = area[i] / sum;
+    for (int i = 0; i < 3; ++i)
+        loc.b[i] = area[i] / sum;
     loc.result = 1;
     return loc;
 }
 
-void CMeshRefiner::OffCenter(int t, int k, double& x, double& y) const {
+void CMeshRefiner::OffCenter(int t, int k, double& x, double& y) const
+{
     const SVertex& P = m_vert[m_tri[t].v[Next(k)]];
     const SVertex& Q = m_vert[m_tri[t].v[Prev(k)]];
     const SVertex& O = m_vert[m_tri[t].v[k]];
@@ -172,38 +193,47 @@ void CMeshRefiner::OffCenter(int t, int k, double& x, double& y) const {
     }
 }
 
-void CMeshRefiner::RefineBary() {
+void CMeshRefiner::RefineBary()
+{
     const int listed = m_nt;
     EnsureVertexRoom(m_nv + listed);
-    for (int t = 0; t < listed; ++t) InsertInTriangle(t, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0);
+    for (int t = 0; t < listed; ++t)
+        InsertInTriangle(t, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0);
 }
 
-void CMeshRefiner::SwapPass() {
+void CMeshRefiner::SwapPass()
+{
     std::vector<int> edges;
     for (int t = 0; t < m_nt; ++t)
         for (int i = 0; i < 3; ++i)
-            if (m_tri[t].n[i] > t) edges.push_back(m_tri[t].e[i]);
+            if (m_tri[t].n[i] > t)
+                edges.push_back(m_tri[t].e[i]);
     for (int sweep = 0; sweep < 4; ++sweep) {
         bool swapped = false;
         for (int e : edges) {
             int t = m_edgeTri[e];
             int i = PosOfEdge(t, e);
-            if (SwapTest(t, i) && Swap(e)) swapped = true;
+            if (SwapTest(t, i) && Swap(e))
+                swapped = true;
         }
-        if (!swapped) break;
+        if (!swapped)
+            break;
     }
 }
 
-void CMeshRefiner::SplitEdges(bool requeue) {
+void CMeshRefiner::SplitEdges(bool requeue)
+{
     while (!m_edgeQueue.empty() && m_insertions < kMaxInsertions) {
         SQueuedEdge q = m_edgeQueue.front();
         m_edgeQueue.pop_front();
         // Undoing an insertion renumbers edges: a queued edge is found again by its endpoints, and one split
         // since it was queued is skipped.
-        if (q.a < 0 || q.a >= m_nv || m_vert[q.a].tri < 0) continue;
+        if (q.a < 0 || q.a >= m_nv || m_vert[q.a].tri < 0)
+            continue;
         int t = m_vert[q.a].tri;
         int i = Prev(PosOf(t, q.a));
-        if (m_tri[t].n[i] >= 0 || m_tri[t].v[Prev(i)] != q.b) continue;
+        if (m_tri[t].n[i] >= 0 || m_tri[t].v[Prev(i)] != q.b)
+            continue;
         q.edge = m_tri[t].e[i];
         EnsureVertexRoom(m_nv + 1);
         const SVertex& v1 = m_vert[q.a];
@@ -215,7 +245,8 @@ void CMeshRefiner::SplitEdges(bool requeue) {
             double len = std::hypot(v2.x - v1.x, v2.y - v1.y);
             double h = len / 2.0;
             double m = std::exp2(std::floor(std::log2(h)));
-            if (h > 1.5 * m) m *= 2.0;
+            if (h > 1.5 * m)
+                m *= 2.0;
             double f = (len > 0.0) ? m / len : 0.5;
             if (atFirst) {
                 a = 1.0 - f;
@@ -232,29 +263,36 @@ void CMeshRefiner::SplitEdges(bool requeue) {
         // Both halves of the split edge leave the new vertex along the boundary.
         int s = m_vert[P].tri;
         int pos = PosOf(s, P);
-        if (m_tri[s].n[Prev(pos)] < 0 && Encroached(s, Prev(pos))) QueueEdge(s, Prev(pos));
+        if (m_tri[s].n[Prev(pos)] < 0 && Encroached(s, Prev(pos)))
+            QueueEdge(s, Prev(pos));
         int r = s;
         for (int turns = 0; turns <= m_nt; ++turns) {
             int next = m_tri[r].n[Next(PosOf(r, P))];
-            if (next < 0) break;
+            if (next < 0)
+                break;
             r = next;
         }
         int rp = PosOf(r, P);
-        if (m_tri[r].n[Next(rp)] < 0 && Encroached(r, Next(rp))) QueueEdge(r, Next(rp));
+        if (m_tri[r].n[Next(rp)] < 0 && Encroached(r, Next(rp)))
+            QueueEdge(r, Next(rp));
     }
 }
 
-void CMeshRefiner::RefineRd() {
+void CMeshRefiner::RefineRd()
+{
     m_insertions = 0;
     SwapPass();
     m_edgeQueue.clear();
     m_badQueue.clear();
     for (int t = 0; t < m_nt; ++t)
         for (int i = 0; i < 3; ++i)
-            if (Encroached(t, i)) QueueEdge(t, i);
+            if (Encroached(t, i))
+                QueueEdge(t, i);
     SplitEdges(false);
-    if (!m_edgeQueue.empty()) std::printf("\n  splitEdges aborted with neq = %d\n", static_cast<int>(m_edgeQueue.size()));
-    for (int t = 0; t < m_nt; ++t) PushBad(t);
+    if (!m_edgeQueue.empty())
+        std::printf("\n  splitEdges aborted with neq = %d\n", static_cast<int>(m_edgeQueue.size()));
+    for (int t = 0; t < m_nt; ++t)
+        PushBad(t);
     auto later = [](const SBadTriangle& a, const SBadTriangle& b) { return a.key > b.key; };
     while (!m_badQueue.empty() && m_insertions <= kMaxInsertions) {
         std::pop_heap(m_badQueue.begin(), m_badQueue.end(), later);
@@ -267,7 +305,8 @@ void CMeshRefiner::RefineRd() {
         OffCenter(rec.tri, rec.k, x, y);
         SLocation loc = Trfind(rec.tri, x, y);
         bool edgesQueued = false;
-        if (loc.result == 2) break;
+        if (loc.result == 2)
+            break;
         if (loc.result == 1) {
             if (loc.b[0] < 0.0 || loc.b[1] < 0.0 || loc.b[2] < 0.0 || std::isnan(loc.b[0]) || std::isnan(loc.b[1]) ||
                 std::isnan(loc.b[2])) {
@@ -284,7 +323,8 @@ void CMeshRefiner::RefineRd() {
                 SwapAround(P, true);
                 continue;
             }
-            if (!UndoInsertion(P)) Fatal("glmesh2:  Failure to reverse a vertex insertion in refineRd.");
+            if (!UndoInsertion(P))
+                Fatal("glmesh2:  Failure to reverse a vertex insertion in refineRd.");
             --m_insertions;
             edgesQueued = true;
         } else {
@@ -304,7 +344,8 @@ void CMeshRefiner::RefineRd() {
                 std::printf("\n  splitEdges aborted with neq = %d\n", static_cast<int>(m_edgeQueue.size()));
             // When nothing could be split (at the insertion limit, or the queued edges are gone) the same triangle
             // would come back for ever.
-            if (m_insertions == before) break;
+            if (m_insertions == before)
+                break;
         }
     }
     if (!m_edgeQueue.empty() || !m_badQueue.empty())
@@ -314,11 +355,13 @@ void CMeshRefiner::RefineRd() {
     m_badQueue.clear();
 }
 
-void CMeshRefiner::SmoothMesh() {
+void CMeshRefiner::SmoothMesh()
+{
     const double W = (0.001 * m_S) * (0.001 * m_S);
     std::vector<int> ring, stars;
     for (int v = 0; v < m_nv; ++v) {
-        if (m_vert[v].corner || !m_vert[v].region || m_vert[v].tri < 0) continue;
+        if (m_vert[v].corner || !m_vert[v].region || m_vert[v].tri < 0)
+            continue;
         ring.clear();
         stars.clear();
         int t = m_vert[v].tri;
@@ -345,7 +388,8 @@ void CMeshRefiner::SmoothMesh() {
             const SVertex& a = m_vert[ring.front()];
             const SVertex& b = m_vert[ring.back()];
             double dx = b.x - a.x, dy = b.y - a.y;
-            if (dx * dx + dy * dy < W) continue;
+            if (dx * dx + dy * dy < W)
+                continue;
             tx = (a.x + b.x) / 2.0;
             ty = (a.y + b.y) / 2.0;
         } else {
@@ -358,7 +402,8 @@ void CMeshRefiner::SmoothMesh() {
                 sx += D * (q.x + q2.x + me.x);
                 sy += D * (q.y + q2.y + me.y);
             }
-            if (sd == 0.0) continue;
+            if (sd == 0.0)
+                continue;
             tx = sx / (3.0 * sd);
             ty = sy / (3.0 * sd);
         }

@@ -52,6 +52,10 @@ constexpr uint32_t kSavedChapterMarker = 65540;
 
 // A click whose condition did not follow within this many seconds of game time is made again.
 constexpr double kRetryAfter = 2.0;
+// The script's limits are in the game's clock, which follows the wall clock (times the speed): the loads on the road
+// decode pictures, which take longer on a loaded machine. A limit only says how long a broken road waits before it
+// fails, so the script's figures are stretched by this much.
+constexpr double kLimitSlack = 4.0;
 
 struct SRoadOptions {
     std::string folder;
@@ -273,7 +277,7 @@ private:
     void FailStep(const SStep& step)
     {
         Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") did not hold within " +
-             std::to_string(static_cast<int>(step.seconds)) + " s");
+             std::to_string(static_cast<int>(step.seconds * kLimitSlack)) + " s");
     }
 
     void RecordTick(Engine::CApplication& app)
@@ -309,7 +313,7 @@ private:
         case EStepKind::Until:
             if (Holds(app, step.text))
                 return true;
-            if (fNow - m_fStepStart > step.seconds)
+            if (fNow - m_fStepStart > step.seconds * kLimitSlack)
                 FailStep(step);
             return false;
         case EStepKind::Click:
@@ -331,7 +335,7 @@ private:
                 m_nAttemptFrame = -1;
                 return true;
             }
-            if (fNow - m_fStepStart > step.seconds) {
+            if (fNow - m_fStepStart > step.seconds * kLimitSlack) {
                 FailStep(step);
                 return false;
             }

@@ -183,8 +183,14 @@ void CStdController::DeleteMe()
 
 bool CStdController::EvaluatesOutOfRange() const
 {
+    if (m_OutOfRange.Known())
+        return true;
     const Reflection::CType* pType = Reflection::DescriptorOf(GetType());
-    return pType != nullptr && pType->IsDerivedFrom(Reflection::DescriptorOf<ISupportGetORTControllerValue>());
+    const bool bYes =
+        pType != nullptr && pType->IsDerivedFrom(Reflection::DescriptorOf<ISupportGetORTControllerValue>());
+    if (bYes)
+        m_OutOfRange.SetYes();
+    return bYes;
 }
 
 void CStdController::GetValue(double dTime, Reflection::CValue& out)

@@ -3,6 +3,7 @@
 // out-of-range types, value type, boxed get and set), the mapping of times outside a controller's key range, and
 // the base of the keyed controllers.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -257,6 +258,21 @@ private:
 
     CRefPtr<CEaseCurveList> m_pEaseCurves;
     CRefPtr<CMultCurveList> m_pMultCurves;
+    // Set once EvaluatesOutOfRange has found the base: registration only ever adds bases, so a yes stays a yes
+    // and the class walk is not repeated at every evaluation. A no is asked again, as a base may be added later.
+    // A copy asks again too (it may be of another class).
+    class COutOfRangeAnswer {
+    public:
+        COutOfRangeAnswer() = default;
+        COutOfRangeAnswer(const COutOfRangeAnswer&) {}
+        COutOfRangeAnswer& operator=(const COutOfRangeAnswer&) { return *this; }
+        bool Known() const { return m_bYes.load(std::memory_order_relaxed); }
+        void SetYes() const { m_bYes.store(true, std::memory_order_relaxed); }
+
+    private:
+        mutable std::atomic<bool> m_bYes{false};
+    };
+    COutOfRangeAnswer m_OutOfRange;
 };
 
 // A time outside controller's key range mapped by its out-of-range type of that side; times inside, an empty or

@@ -353,3 +353,60 @@ TEST_F(FloatControllerTest, NoiseWandersAroundItsBase)
 }
 
 }  // namespace
+
+// Whether a controller evaluates out of range itself is found once per controller and kept: a controller asked many
+// times gives what a fresh twin gives at its first call, at times inside, before and after the keys under every
+// out-of-range type, and a class that does not evaluate out of range (noise) keeps having its time mapped.
+TEST_F(FloatControllerTest, RepeatedEvaluationGivesWhatAFreshControllerGives)
+{
+    const std::vector<CFloatKey> keys = {FloatKey(0.5, 3), FloatKey(1.25, -6), FloatKey(1.25, 2), FloatKey(4, 10)};
+    std::vector<double> times;
+    for (int n = -40; n <= 120; ++n)
+        times.push_back(n / 16.0);
+    for (int n = 120; n >= -40; n -= 7)
+        times.push_back(n / 16.0 + 0.01);
+    const std::uint32_t types[] = {kOrtConstant, kOrtRepeat,         kOrtLoop,    kOrtPingPong,
+                                   kOrtLinear,   kOrtRelativeRepeat, kOrtIdentity};
+    for (std::uint32_t nType : types) {
+        CRefPtr<CLinearFloatCtrl> linear = Keyed<CLinearFloatCtrl>(keys);
+        CRefPtr<CStepFloatCtrl> step = Keyed<CStepFloatCtrl>(keys);
+        CRefPtr<CBezierFloatCtrl> bezier = Keyed<CBezierFloatCtrl>(keys);
+        CController* const kept[] = {linear.Get(), step.Get(), bezier.Get()};
+        for (CController* pController : kept) {
+            pController->SetORT(nType, kOrtBefore);
+            pController->SetORT(nType, kOrtAfter);
+        }
+        for (double dTime : times) {
+            CRefPtr<CLinearFloatCtrl> freshLinear = Keyed<CLinearFloatCtrl>(keys);
+            CRefPtr<CStepFloatCtrl> freshStep = Keyed<CStepFloatCtrl>(keys);
+            CRefPtr<CBezierFloatCtrl> freshBezier = Keyed<CBezierFloatCtrl>(keys);
+            CController* const fresh[] = {freshLinear.Get(), freshStep.Get(), freshBezier.Get()};
+            for (std::size_t n = 0; n < std::size(kept); ++n) {
+                fresh[n]->SetORT(nType, kOrtBefore);
+                fresh[n]->SetORT(nType, kOrtAfter);
+                const float fExpected = Value(*fresh[n], dTime);
+                const float fKept = Value(*kept[n], dTime);
+                EXPECT_TRUE(fKept == fExpected || (std::isnan(fKept) && std::isnan(fExpected)))
+                    << kept[n]->GetClassName().CStr() << " type " << nType << " at " << dTime << ": " << fKept
+                    << " against " << fExpected;
+            }
+        }
+    }
+
+    // Noise evaluates its own way inside its range and has the time mapped outside it: one range length past 0.25
+    // under a repeat, 0.25's value (the time's own lies on the noise's lattice, where it is 0), at every call.
+    CRefPtr<CNoiseFloatControl> noise = Make<CNoiseFloatControl>();
+    noise->SetORT(kOrtRepeat, kOrtAfter);
+    const CTimeRange range = noise->GetTimeRange(0);
+    const double dFar = 0.25 + (range.end - range.start);
+    ASSERT_EQ(MapTimeByORT(dFar, *noise), 0.25);
+    CValue own;
+    noise->GetValueWithORT(dFar, own);
+    CValue mapped;
+    noise->GetTypedValue(MapTimeByORT(dFar, *noise), mapped);
+    ASSERT_NE(Unbox<float>(own), Unbox<float>(mapped));
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(Value(*noise, 0.75), 10.0f * Engine::Geometry::Noise1D(0.75f + 1000.0f));
+        EXPECT_EQ(Value(*noise, dFar), Unbox<float>(mapped)) << "call " << n;
+    }
+}

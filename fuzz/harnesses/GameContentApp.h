@@ -1,12 +1,15 @@
 #pragma once
 // The game over the null graphics driver with a content set written once per process into a temporary folder and
-// opened as the loose content: a chapter's files (Get), or those of the screens outside a chapter (GetScreens). A harness writes its input over the one file its reader
-// opens (Serve) before every run; everything else the reader's consumer needs comes from the written content.
+// opened as the loose content: a chapter's files (Get, or GetPlayable with the scenes a started chapter plays), those
+// of the screens outside a chapter (GetScreens), or the sample game's start-up, chapter and mini-game files
+// (GetSample). A harness writes its input over the one file its reader opens (Serve) before every run; everything
+// else the reader's consumer needs comes from the written content.
 
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/content/ScreensContent.h"
+#include "tools/samplegame/SampleGame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +25,32 @@ public:
         static CGameContentApp s_app([](const std::string& root) { Content::WriteChapterData(root); });
         return s_app;
     }
+    // The chapter's files with a "main" scene in every location and hidden-object scene, so that a started chapter
+    // runs its frames.
+    static CGameContentApp& GetPlayable()
+    {
+        static CGameContentApp s_app([](const std::string& root) {
+            Content::SChapterData chapter;
+            for (const std::vector<std::string>* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
+                for (const std::string& name : *pNames)
+                    chapter.locationSubScenes[name] = {{"main", 1.0}};
+            Content::WriteChapterData(root, chapter);
+        });
+        return s_app;
+    }
     static CGameContentApp& GetScreens()
     {
         static CGameContentApp s_app([](const std::string& root) { Content::WriteScreensData(root); });
+        return s_app;
+    }
+    static CGameContentApp& GetSample()
+    {
+        static CGameContentApp s_app([](const std::string& root) {
+            const std::string data = root + "/data";
+            SampleGame::WriteStartup(data, root);
+            SampleGame::WriteChapter(data);
+            SampleGame::WriteMiniGames(data);
+        });
         return s_app;
     }
     TestSupport::CGameTestApp& App() { return m_app; }

@@ -1,7 +1,8 @@
 #pragma once
 // The tables of one glmesh2 call and the operations on them. glmesh2 is the way in; the operations are open here so
 // that their effect on the tables can be checked one at a time. Every computation on positions lives in the source
-// file, which is built without floating-point contraction.
+// files (MeshRefinement.cpp, MeshRefinerEdits.cpp, MeshRefinerSteps.cpp), which are built without floating-point
+// contraction.
 
 #include "sdk/place/modifiers/MeshRefinement.h"
 

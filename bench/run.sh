@@ -90,9 +90,9 @@ def fmt_ms(v):
 # the engine's wall time beside its ratio to the reference (under the goal in seconds), "per object" the engine's time over the reference's beside the engine's time per object (under the goal
 # in microseconds).
 pairs = [
-    ("pak 256 MB, plain entries", "PakRead_Engine/scrambled:0", "PakRead_Reference/scrambled:0", "speed", 0.8),
-    ("pak 256 MB, scrambled entries", "PakRead_Engine/scrambled:1", "PakRead_Reference/scrambled:1", "speed", 0.6),
-    ("XML 5 MB, CXMLFile vs Expat", "XmlParse_Engine", "XmlParse_Reference", "time", 2.5),
+    ("pak 256 MB, plain entries", "PakRead_Engine/scrambled:0", "PakRead_Reference/scrambled:0", "speed", 0.9),
+    ("pak 256 MB, scrambled entries", "PakRead_Engine/scrambled:1", "PakRead_Reference/scrambled:1", "speed", 0.8),
+    ("XML 5 MB, CXMLFile vs Expat", "XmlParse_Engine", "XmlParse_Reference", "time", 1.5),
     ("atlas 1,000 rects, density", "AtlasPack_Engine", "AtlasPack_Reference", "density", 1.0),
     ("atlas 1,000 rects, time", "AtlasPack_Engine", "AtlasPack_Reference", "time", 3.0),
 ]
@@ -106,7 +106,7 @@ pairs.append(("draw 20,000 quads, D3D9 soft vs SDL", "DrawSoft_Engine", "DrawSof
 pairs.append(("Ogg 60 s stereo vs ov_read", "OggDecode_Engine", "OggDecode_Reference", "time", 1.1))
 pairs.append(("IMA ADPCM 60 s stereo vs plain", "AdpcmDecode_Engine", "AdpcmDecode_Reference", "time", 1.0))
 # CPU time of the whole process: the buffered decoder decodes on a thread of its own.
-pairs.append(("VP8 640x480 10 s vs libvpx loop", "Vp8Decode_Engine", "Vp8Decode_Reference", "time", 1.15))
+pairs.append(("VP8 640x480 10 s vs libvpx loop", "Vp8Decode_Engine", "Vp8Decode_Reference", "time", 1.10))
 pairs.append(("mix 32 voices 10 s vs SDL_Mix", "Mix_Engine", "Mix_Reference", "time", 1.0))
 pairs.append(("mix 32 voices 22->44 kHz vs SDL", "MixResampled_Engine", "MixResampled_Reference", "time", 1.0))
 pairs.append(("keys 10,000 x 100 x 600 vs plain", "Keyframes_Engine", "Keyframes_Reference", "time", 2.0))

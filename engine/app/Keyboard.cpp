@@ -8,11 +8,14 @@
 namespace Engine {
 
 CDirectInputKeyboard::CDirectInputKeyboard(std::shared_ptr<Platform::IKeyMouseSource> source)
-    : m_source(PolledSourceOrSystem(std::move(source))) {}
+    : m_source(PolledSourceOrSystem(std::move(source)))
+{
+}
 
 CDirectInputKeyboard::~CDirectInputKeyboard() { Done(); }
 
-bool CDirectInputKeyboard::Init(const CInputDeviceParams& params) {
+bool CDirectInputKeyboard::Init(const CInputDeviceParams& params)
+{
     if (!StartPolledDevice(dynamic_cast<const CDirectInputKeyboardParams*>(&params), *m_source, "GUID_SysKeyboard"))
         return false;
     m_bStarted = true;
@@ -20,7 +23,8 @@ bool CDirectInputKeyboard::Init(const CInputDeviceParams& params) {
     return true;
 }
 
-void CDirectInputKeyboard::Done() {
+void CDirectInputKeyboard::Done()
+{
     if (!m_bStarted)
         return;
     m_bStarted = false;
@@ -32,28 +36,33 @@ void CDirectInputKeyboard::Acquire() { m_bAcquired = m_bStarted; }
 
 void CDirectInputKeyboard::Unacquire() { m_bAcquired = false; }
 
-bool CDirectInputKeyboard::GetState(uint8_t keys[256]) {
+bool CDirectInputKeyboard::GetState(uint8_t keys[256])
+{
     if (m_bAcquired && m_source->ReadKeys(keys))
         return true;
     std::memset(keys, 0, 256);
     return false;
 }
 
-bool CMessageKeyboard::Init(const CInputDeviceParams& params) {
+bool CMessageKeyboard::Init(const CInputDeviceParams& params)
+{
     return dynamic_cast<const CMessageKeyboardParams*>(&params) != nullptr;
 }
 
-bool CMessageKeyboard::GetState(uint8_t keys[256]) {
+bool CMessageKeyboard::GetState(uint8_t keys[256])
+{
     std::memcpy(keys, m_keys, 256);
     return true;
 }
 
-void CMessageKeyboard::SetKeyDown(int32_t scanCode) {
+void CMessageKeyboard::SetKeyDown(int32_t scanCode)
+{
     if (scanCode >= 0 && scanCode <= 255)
         m_keys[scanCode] = 1;
 }
 
-void CMessageKeyboard::SetKeyUp(int32_t scanCode) {
+void CMessageKeyboard::SetKeyUp(int32_t scanCode)
+{
     if (scanCode >= 0 && scanCode <= 255)
         m_keys[scanCode] = 0;
 }

@@ -1,6 +1,8 @@
 #include "engine/core/PakFormat.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -82,6 +84,24 @@ namespace {
 // the byte loop, which left reading scrambled entries far slower than reading plain ones. Each permute is masked by
 // the top bit and writes over its index register, so the bytes need no blend and no second load (a third faster
 // than permuting both halves and blending them).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i UnscrambleVector(__m512i v, __m512i t0, __m512i t1,
+                                                                                         __m512i t2, __m512i t3)
+{
+    const __mmask64 high = _mm512_movepi8_mask(v);
+    // Bytes with the top bit set become their entries of the upper half; the others stay their own index.
+    const __m512i upper = _mm512_mask2_permutex2var_epi8(t2, v, high, t3);
+    return _mm512_mask2_permutex2var_epi8(t0, upper, ~high, t1);
+}
+
+// The first count bytes of a vector (count below 64).
+inline __mmask64 FirstBytes(size_t count)
+{
+    return (uint64_t{1} << count) - 1;
+}
+
+// The bytes before the first 64-byte boundary and those after the last go through masked loads and stores, so
+// every whole vector is one cache line: a buffer from the heap starts 16 bytes past a boundary, and vectors across
+// two lines cost a tenth more.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void UnscrambleDataVbmi(uint8_t* bytes, size_t count)
 {
     const uint8_t* pTable = kDataUnscrambleTable.data();
@@ -89,15 +109,21 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void UnscrambleDataVbmi(u
     const __m512i t1 = _mm512_loadu_si512(pTable + 64);
     const __m512i t2 = _mm512_loadu_si512(pTable + 128);
     const __m512i t3 = _mm512_loadu_si512(pTable + 192);
-    size_t i = 0;
-    for (; i + 64 <= count; i += 64) {
-        const __m512i v = _mm512_loadu_si512(bytes + i);
-        const __mmask64 high = _mm512_movepi8_mask(v);
-        // Bytes with the top bit set become their entries of the upper half; the others stay their own index.
-        const __m512i upper = _mm512_mask2_permutex2var_epi8(t2, v, high, t3);
-        _mm512_storeu_si512(bytes + i, _mm512_mask2_permutex2var_epi8(t0, upper, ~high, t1));
+    size_t i = std::min<size_t>(count, (64 - (reinterpret_cast<uintptr_t>(bytes) & 63)) & 63);
+    if (i > 0) {
+        const __mmask64 head = FirstBytes(i);
+        const __m512i v = _mm512_maskz_loadu_epi8(head, bytes);
+        _mm512_mask_storeu_epi8(bytes, head, UnscrambleVector(v, t0, t1, t2, t3));
     }
-    UnscrambleDataBytewise(bytes + i, count - i);
+    for (; i + 64 <= count; i += 64) {
+        const __m512i v = _mm512_load_si512(bytes + i);
+        _mm512_store_si512(bytes + i, UnscrambleVector(v, t0, t1, t2, t3));
+    }
+    if (i < count) {
+        const __mmask64 tail = FirstBytes(count - i);
+        const __m512i v = _mm512_maskz_loadu_epi8(tail, bytes + i);
+        _mm512_mask_storeu_epi8(bytes + i, tail, UnscrambleVector(v, t0, t1, t2, t3));
+    }
 }
 }  // namespace
 #endif

@@ -13,32 +13,17 @@ void SkipBlanks(const CString& text, int32_t& cursor)
         ++cursor;
 }
 
-} // namespace
+}  // namespace
 
-CString Vector2ToText(const CVector2& v)
-{
-    return CString::Format("%f, %f", v.x, v.y);
-}
+CString Vector2ToText(const CVector2& v) { return CString::Format("%f, %f", v.x, v.y); }
 
-CString Vector3ToText(const CVector3& v)
-{
-    return CString::Format("%f, %f, %f", v.x, v.y, v.z);
-}
+CString Vector3ToText(const CVector3& v) { return CString::Format("%f, %f, %f", v.x, v.y, v.z); }
 
-CString Vector4ToText(const CVector4& v)
-{
-    return CString::Format("%f, %f, %f, %f", v.x, v.y, v.z, v.w);
-}
+CString Vector4ToText(const CVector4& v) { return CString::Format("%f, %f, %f, %f", v.x, v.y, v.z, v.w); }
 
-CString AXYZToText(const CAXYZ& r)
-{
-    return CString::Format("%f, %f, %f, %f", r.angle, r.x, r.y, r.z);
-}
+CString AXYZToText(const CAXYZ& r) { return CString::Format("%f, %f, %f, %f", r.angle, r.x, r.y, r.z); }
 
-CString PointToText(const CPoint& p)
-{
-    return CString::Format("%d, %d", p.x, p.y);
-}
+CString PointToText(const CPoint& p) { return CString::Format("%d, %d", p.x, p.y); }
 
 bool TryVector2FromText(const CString& text, CVector2& out)
 {
@@ -61,4 +46,4 @@ bool TryVector2FromText(const CString& text, CVector2& out)
     return true;
 }
 
-} // namespace Engine::Geometry
+}  // namespace Engine::Geometry

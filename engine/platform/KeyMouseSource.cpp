@@ -13,6 +13,7 @@ struct SScanPair {
     int scanCode;
 };
 
+// clang-format off
 constexpr SScanPair kScanPairs[] = {
     {SDL_SCANCODE_ESCAPE, 1},        {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_2, 3},
     {SDL_SCANCODE_3, 4},             {SDL_SCANCODE_4, 5},          {SDL_SCANCODE_5, 6},
@@ -52,16 +53,21 @@ constexpr SScanPair kScanPairs[] = {
     {SDL_SCANCODE_PAGEDOWN, 209},    {SDL_SCANCODE_INSERT, 210},   {SDL_SCANCODE_DELETE, 211},
     {SDL_SCANCODE_LGUI, 219},        {SDL_SCANCODE_RGUI, 220},     {SDL_SCANCODE_APPLICATION, 221},
 };
+// clang-format on
 
 struct SScanTable {
     int fromSdl[SDL_NUM_SCANCODES];
-    SScanTable() {
-        for (int& code : fromSdl) code = -1;
-        for (const SScanPair& pair : kScanPairs) fromSdl[pair.sdl] = pair.scanCode;
+    SScanTable()
+    {
+        for (int& code : fromSdl)
+            code = -1;
+        for (const SScanPair& pair : kScanPairs)
+            fromSdl[pair.sdl] = pair.scanCode;
     }
 };
 
-const SScanTable& ScanTable() {
+const SScanTable& ScanTable()
+{
     static const SScanTable table;
     return table;
 }
@@ -77,9 +83,12 @@ class CSdlKeyMouseSource final : public IKeyMouseSource {
 public:
     ~CSdlKeyMouseSource() override { Close(); }
 
-    bool Open() override {
-        if (m_open) return true;
-        if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    bool Open() override
+    {
+        if (m_open)
+            return true;
+        if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+            return false;
         SDL_AddEventWatch(&CSdlKeyMouseSource::Watch, this);
         int ignoredX = 0, ignoredY = 0;
         SDL_GetRelativeMouseState(&ignoredX, &ignoredY);  // motion counts from now on
@@ -87,31 +96,42 @@ public:
         return true;
     }
 
-    void Close() override {
-        if (!m_open) return;
+    void Close() override
+    {
+        if (!m_open)
+            return;
         SDL_DelEventWatch(&CSdlKeyMouseSource::Watch, this);
-        if (m_grabbedWindow) SDL_SetWindowGrab(m_grabbedWindow, SDL_FALSE);
+        if (m_grabbedWindow)
+            SDL_SetWindowGrab(m_grabbedWindow, SDL_FALSE);
         m_grabbedWindow = nullptr;
         m_open = false;
     }
 
-    bool ReadKeys(uint8_t keys[256]) override {
-        for (int i = 0; i < 256; ++i) keys[i] = 0;
-        if (!m_open) return false;
+    bool ReadKeys(uint8_t keys[256]) override
+    {
+        for (int i = 0; i < 256; ++i)
+            keys[i] = 0;
+        if (!m_open)
+            return false;
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
-        if (!state) return false;
+        if (!state)
+            return false;
         for (int sdl = 0; sdl < count && sdl < SDL_NUM_SCANCODES; ++sdl) {
-            if (!state[sdl]) continue;
+            if (!state[sdl])
+                continue;
             const int code = ScanCodeFromSdl(sdl);
-            if (code >= 0 && code < 256) keys[code] = 1;
+            if (code >= 0 && code < 256)
+                keys[code] = 1;
         }
         return true;
     }
 
-    bool ReadMouse(SMouseReading& reading) override {
+    bool ReadMouse(SMouseReading& reading) override
+    {
         reading = SMouseReading();
-        if (!m_open) return false;
+        if (!m_open)
+            return false;
         int dx = 0, dy = 0;
         const Uint32 buttons = SDL_GetRelativeMouseState(&dx, &dy);
         reading.dx = dx;
@@ -125,15 +145,18 @@ public:
         return true;
     }
 
-    void ReadTouches(std::vector<STouchReading>& touches) override {
+    void ReadTouches(std::vector<STouchReading>& touches) override
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         touches.insert(touches.end(), m_touches.begin(), m_touches.end());
         m_touches.clear();
     }
 
-    void SetGrab(void* window, bool grab) override {
+    void SetGrab(void* window, bool grab) override
+    {
         SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
-        if (!sdlWindow) return;
+        if (!sdlWindow)
+            return;
         SDL_SetWindowGrab(sdlWindow, grab ? SDL_TRUE : SDL_FALSE);
         m_grabbedWindow = grab ? sdlWindow : nullptr;
     }
@@ -141,13 +164,15 @@ public:
 private:
     // Runs for every event as it is queued, so wheel turns and touches between two polls are all seen even though
     // the window layer drains the queue.
-    static int SDLCALL Watch(void* userData, SDL_Event* event) {
+    static int SDLCALL Watch(void* userData, SDL_Event* event)
+    {
         CSdlKeyMouseSource* self = static_cast<CSdlKeyMouseSource*>(userData);
         std::lock_guard<std::mutex> lock(self->m_mutex);
         switch (event->type) {
         case SDL_MOUSEWHEEL: {
             int32_t notches = event->wheel.y;
-            if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                notches = -notches;
             self->m_wheel += notches * kWheelUnitsPerNotch;
             break;
         }
@@ -156,7 +181,7 @@ private:
         case SDL_FINGERUP: {
             STouchReading touch;
             touch.id = static_cast<int64_t>(event->tfinger.fingerId);
-            touch.action = event->type == SDL_FINGERDOWN   ? ETouchAction::Down
+            touch.action = event->type == SDL_FINGERDOWN ? ETouchAction::Down
                            : event->type == SDL_FINGERUP ? ETouchAction::Up
                                                          : ETouchAction::Move;
             touch.x = event->tfinger.x;
@@ -169,8 +194,7 @@ private:
             self->m_touches.push_back(touch);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         return 0;
     }
@@ -184,8 +208,10 @@ private:
 
 }  // namespace
 
-int ScanCodeFromSdl(int sdlScancode) {
-    if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return -1;
+int ScanCodeFromSdl(int sdlScancode)
+{
+    if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES)
+        return -1;
     return ScanTable().fromSdl[sdlScancode];
 }
 

@@ -19,7 +19,7 @@ struct CDistinctNumber {
     T value;
 
     constexpr CDistinctNumber(T nValue = T()) : value(nValue) {}  // NOLINT: converts like the number it wraps
-    constexpr operator T() const { return value; }                 // NOLINT
+    constexpr operator T() const { return value; }                // NOLINT
 };
 
 struct CLongIntTag;
@@ -41,27 +41,12 @@ static_assert(CValue::FitsRoom<CTypedValueHolder<CString>>());
 static_assert(CValue::FitsRoom<CTypedValueHolder<long long>>());
 static_assert(!CValue::FitsRoom<CTypedValueHolder<std::string>>());
 
-inline float UnboxFloat(const CValue& value)
-{
-    return Unbox<float>(value);
-}
-inline CColor UnboxColor(const CValue& value)
-{
-    return Unbox<CColor>(value);
-}
-inline std::int32_t UnboxInt(const CValue& value)
-{
-    return Unbox<int>(value);
-}
-inline bool UnboxBool(const CValue& value)
-{
-    return Unbox<bool>(value);
-}
+inline float UnboxFloat(const CValue& value) { return Unbox<float>(value); }
+inline CColor UnboxColor(const CValue& value) { return Unbox<CColor>(value); }
+inline std::int32_t UnboxInt(const CValue& value) { return Unbox<int>(value); }
+inline bool UnboxBool(const CValue& value) { return Unbox<bool>(value); }
 
 // The node of "bool", for registrations elsewhere that need it.
-inline ClassTypeNode* TypeNodeOfBool()
-{
-    return TypeNodeOf<bool>();
-}
+inline ClassTypeNode* TypeNodeOfBool() { return TypeNodeOf<bool>(); }
 
 }  // namespace Engine::Reflection

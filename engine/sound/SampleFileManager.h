@@ -8,7 +8,7 @@
 #include "engine/core/ResourceFileList.h"
 #include "engine/core/ResourceReport.h"
 #include "engine/core/String.h"
-#include "engine/sound/SoundDriver.h"
+#include "engine/sound/SoundDriverSample.h"
 
 #include <cstdint>
 #include <vector>

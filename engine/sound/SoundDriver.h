@@ -1,18 +1,16 @@
 #pragma once
-// The sound drivers the sound manager plays through: the driver, its samples (one sound each, possibly made of
-// several files) and their buffers (one playing instance each), the records handed through them, and the registry
-// that picks a driver at start-up by the "sound" settings. The driver that plays nothing always starts.
+// The base of the sound drivers the sound manager plays through: the driver with its list of samples and pause
+// groups, the parameters handed to its Init and the play records handed through it. Its samples (one sound each,
+// possibly made of several files) are in SoundDriverSample.h, their buffers (one playing instance each) in
+// SoundDriverBuffer.h, and the registry that picks a driver at start-up in SoundDriverFactory.h.
 
 #include "engine/core/Mutex.h"
-#include "engine/core/String.h"
 #include "engine/reflection/TypeNode.h"
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-class CXMLElement;
 class CSoundManager;
 
 namespace Engine::Sound {
@@ -46,9 +44,6 @@ public:
     void* m_pWindow = nullptr;
     bool m_bWriteSoundToFile = false;
 };
-
-// Fills the mixer's settings from the "sound" element (null: every default); absent or malformed values keep theirs.
-void ReadMixerSettings(const CXMLElement* pSettings, CSoundOutputParams_DSound& params);
 
 class CSoundDriver {
 public:
@@ -133,166 +128,5 @@ protected:
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bStop{false};
 };
-
-// One sound as the sound manager knows it, with its buffers.
-class CSoundDriver::CSample {
-public:
-    CSample(CSoundDriver* pDriver, int32_t nBufferCount, int32_t nGroup)
-        : m_pDriver(pDriver), m_nGroup(nGroup), m_nBufferCount(nBufferCount) {}
-    CSample(const CSample&) = delete;
-    CSample& operator=(const CSample&) = delete;
-    virtual ~CSample();
-
-    // Opens the named sound file (".ogg", ".wav", then the name itself) and appends it to the parts.
-    virtual void AddPart(const CString& fileName) = 0;
-    // Appends silence of a duration in seconds.
-    virtual void AddDelay(double fSeconds) = 0;
-    // Appends silence that pads the sound to a total duration in seconds.
-    virtual void AddPostDelay(double fSeconds) = 0;
-    // Opens the parts and creates the output of every buffer; false when the sample cannot sound.
-    virtual bool Prepare() = 0;
-    // Creates max(buffer count, 1) buffers.
-    virtual bool CreateBuffers();
-    // Plays on the first stopped buffer or, when all play, on the one furthest on; false without buffers.
-    virtual bool Play(const CPlayParams& params);
-    // Length in output frames.
-    virtual uint32_t GetLength() = 0;
-    // The driver's output rate, or 0 when the sample holds no frames.
-    virtual uint32_t GetSampleRate() = 0;
-    virtual CBuffer* GetBuffer(int32_t nIndex) const;
-    virtual int32_t GetBufferCount() const;
-
-    CSoundDriver* GetDriver() const { return m_pDriver; }
-    int32_t GetGroup() const { return m_nGroup; }
-    bool IsStreamed() const { return m_nBufferCount == 0; }
-    CMutex& GetSampleLock() { return m_sampleLock; }
-    const CString& GetName() const { return m_name; }
-    void SetName(const CString& name) { m_name = name; }
-
-    // Set by the owner just before it hands the sample back: nobody outside the driver refers to it.
-    bool m_bReleased = false;
-    // A released piece of music that must keep playing.
-    bool m_bKept = false;
-    // Held by a sample-bank entry.
-    bool m_bInUse = false;
-    bool m_bCreatedOnDemand = false;
-    // Given to AddSample.
-    bool m_bRegistered = false;
-    bool m_bMarked = false;
-    uint8_t m_nPauseGroup = 0;
-    float m_fVolume = 1.0f;
-    bool m_bPreload = false;
-
-protected:
-    // A new buffer of the driver's own kind for this sample.
-    virtual CBuffer* NewBuffer() = 0;
-
-    CSoundDriver* m_pDriver;
-    int32_t m_nGroup;
-    CString m_name;
-    CMutex m_sampleLock;
-    int32_t m_nBufferCount;
-    std::vector<std::unique_ptr<CBuffer>> m_buffers;
-};
-
-// One playing instance of a sample, with its fade.
-class CSoundDriver::CBuffer {
-public:
-    // Maps a fade level (0..1) to the fade gain.
-    using FadeCurve = float (*)(float fLevel);
-
-    CBuffer(CSoundDriver* pDriver, CSample* pSample) : m_pDriver(pDriver), m_pSample(pSample) {}
-    CBuffer(const CBuffer&) = delete;
-    CBuffer& operator=(const CBuffer&) = delete;
-    virtual ~CBuffer();
-
-    // Take and release the driver lock.
-    virtual void Lock();
-    virtual void Unlock();
-    // Starts playing; true when it started.
-    virtual bool Play(const CPlayParams& params) = 0;
-    virtual bool Stop() = 0;
-    // 1 when not playing or without output.
-    virtual int32_t IsStopped() = 0;
-    // The frame being played; for a looping stream reduced to the sample's length unless unwrapped.
-    virtual uint32_t GetPosition(bool bUnwrapped) = 0;
-    virtual bool Resume() = 0;
-    virtual bool Pause() = 0;
-    // Moves a streamed buffer to a frame and fills its output from there.
-    virtual void SetPosition(uint32_t nFrame) = 0;
-    // Apply the volume (through the gain below), pan and pitch; true when applied.
-    virtual bool SetVolume(float fVolume) = 0;
-    virtual bool SetPan(float fPan) = 0;
-    virtual bool SetPitch(float fPitch) = 0;
-    // Where the next play of a music buffer should start; the drivers take the start from Play instead.
-    virtual void SetStartPosition(uint32_t nFrame) = 0;
-    // Refills a streamed buffer (the driver's thread).
-    virtual void Update() = 0;
-    // Frees the output and the decoded data.
-    virtual void Release() = 0;
-    virtual void SetFadeCurve(FadeCurve pCurve);
-    // Fades to silence over the seconds, stopping at the end when asked.
-    virtual void FadeOut(float fSeconds, bool bStopAtEnd);
-    virtual void FadeIn(float fSeconds);
-    virtual void SetFadeLevel(float fLevel);
-    virtual float GetSampleVolume();
-    virtual void SetPlayVolume(float fVolume);
-    virtual void SetSampleVolume(float fVolume);
-    virtual bool IsFadeDone();
-
-    // The linear gain a volume sounds with: fade gain x group volume x play volume x sample volume x volume.
-    float GetGain(float fVolume) const;
-    // Advances the fade by the seconds; a fade out that ends stops the buffer when it was asked to.
-    void FadeStep(float fElapsed);
-
-    const CPlayParams& GetPlayParams() const { return m_params; }
-    bool IsActive() const { return m_bActive; }
-    CSample* GetSample() const { return m_pSample; }
-    float GetFadeLevel() const { return m_fFadeLevel; }
-    float GetFadeRate() const { return m_fFadeRate; }
-    float GetPlayVolume() const { return m_fPlayVolume; }
-    bool IsDirty() const { return m_bDirty; }
-    void SetDirty(bool bDirty) { m_bDirty = bDirty; }
-
-protected:
-    CSoundDriver* m_pDriver;
-    CSample* m_pSample;
-    CPlayParams m_params;
-    bool m_bActive = false;
-    float m_fFadeLevel = 1.0f;
-    float m_fFadeRate = 0.0f;
-    bool m_bFadeDone = true;
-    bool m_bStopAtEnd = false;
-    bool m_bDirty = false;
-    float m_fPlayVolume = 1.0f;
-    float m_fSampleVolume = 1.0f;
-    FadeCurve m_pFadeCurve = nullptr;
-};
-
-// One entry of the driver registry.
-class CSoundDriverFactory {
-public:
-    CSoundDriverFactory(const char* pLongName, const char* pShortName)
-        : m_longName(pLongName), m_shortName(pShortName) {}
-    virtual ~CSoundDriverFactory() = default;
-    // A driver that passed Init, or null; the "sound" settings element (null: every default) is there for the
-    // drivers with settings of their own.
-    virtual CSoundDriver* Create(CSoundManager* pOwner, int32_t nSampleRate, uint32_t nFlags,
-                                 const CXMLElement* pSettings) = 0;
-
-    CString m_longName;
-    CString m_shortName;
-};
-
-using CSoundDriverFactoryList = std::vector<CSoundDriverFactory*>;
-
-// Fills an empty list with the drivers, in the order they are tried: "DirectSound", "DirectSoundMixer", "NoSound".
-void CreateSoundDriverFactories(CSoundDriverFactoryList& list);
-void DestroySoundDriverFactories(CSoundDriverFactoryList& list);
-// The "Available Sound Drivers" log block.
-void LogAvailableSoundDrivers(const CSoundDriverFactoryList& list);
-// The driver the "sound" settings element names (null: every default), or the first that starts; null when none.
-CSoundDriver* CreateSoundDriver(const CSoundDriverFactoryList& list, CSoundManager* pOwner,
-                                const CXMLElement* pSettings);
 
 }  // namespace Engine::Sound

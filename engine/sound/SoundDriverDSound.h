@@ -6,6 +6,7 @@
 
 #include "engine/core/Mutex.h"
 #include "engine/sound/SamplePartList.h"
+#include "engine/sound/SoundDriverSample.h"
 #include "engine/sound/SoundDriverThreaded.h"
 
 #include <cstdint>
@@ -45,22 +46,6 @@ public:
     static int32_t PanToDirectSound(float fPan);
     // A pitch ratio as a buffer frequency at the output rate; 1 gives the rate exactly.
     static uint32_t PitchToFrequency(float fPitch, int32_t nRate);
-    // Creates an output buffer, first in software and then in hardware, logging each refusal; null when both fail.
-    static IDirectSoundBuffer* CreateOutputBuffer(IDirectSound* pDS, uint32_t nFlags, uint32_t nBytes,
-                                                  uint16_t nChannels, uint16_t nBits, uint32_t nRate);
-    // A locked span of an output buffer: one region, or two when it wraps.
-    struct SLockedSpan {
-        void* m_pRegions[2] = {};
-        uint32_t m_nBytes[2] = {};
-    };
-    // Locks a span, logging a lock that yields fewer bytes than asked; false when the lock failed.
-    static bool LockSpan(IDirectSoundBuffer* pBuffer, uint32_t nOffset, uint32_t nBytes, SLockedSpan& span);
-    // Copies the data (or, without data, the fill byte) into the bytes locked, at most nBytes, and unlocks.
-    static void FillAndUnlockSpan(IDirectSoundBuffer* pBuffer, const SLockedSpan& span, uint32_t nBytes,
-                                  const uint8_t* pData, uint8_t nFill);
-    // LockSpan and FillAndUnlockSpan; false when the lock failed.
-    static bool WriteSpan(IDirectSoundBuffer* pBuffer, uint32_t nOffset, uint32_t nBytes, const uint8_t* pData,
-                          uint8_t nFill);
 
 protected:
     static void MainLoop(void* pDriver);

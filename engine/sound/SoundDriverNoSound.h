@@ -2,7 +2,7 @@
 // The driver that plays nothing: every sample is silent and every operation succeeds, so the game runs without an
 // audio output.
 
-#include "engine/sound/SoundDriver.h"
+#include "engine/sound/SoundDriverSample.h"
 
 #include <vector>
 

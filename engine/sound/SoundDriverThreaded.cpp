@@ -1,5 +1,6 @@
 #include "engine/sound/SoundDriverThreaded.h"
 
+#include "engine/sound/SoundDriverSample.h"
 #include "engine/sound/SoundManager.h"
 
 #include <pthread.h>

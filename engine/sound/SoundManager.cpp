@@ -2,6 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/sound/SampleBank.h"
+#include "engine/sound/SoundDriverFactory.h"
 
 #include <mutex>
 

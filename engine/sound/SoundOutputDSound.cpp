@@ -4,6 +4,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/dsound/DSound.h"
+#include "engine/sound/DSoundOutputBuffer.h"
 
 namespace Engine::Sound {
 
@@ -22,8 +23,8 @@ bool CSoundOutput_DSound::Init(const CSoundDriverParams& params, int32_t nSample
     const auto* pParams = dynamic_cast<const CSoundOutputParams_DSound*>(&params);
     m_pWindow = pParams ? pParams->m_pWindow : nullptr;
     if (m_pDS && DSSucceeded(m_pDS->SetCooperativeLevel(m_pWindow, DSSCL_PRIORITY)))
-        m_pDSB = CSoundDriver_DSound::CreateOutputBuffer(m_pDS, kOutputFlagsSoftware, kPassFrames * 4 * kSegments, 2,
-                                                         16, static_cast<uint32_t>(nSampleRate));
+        m_pDSB = CreateOutputBuffer(m_pDS, kOutputFlagsSoftware, kPassFrames * 4 * kSegments, 2, 16,
+                                    static_cast<uint32_t>(nSampleRate));
     if (!m_pDSB) {
         // The reference DSInit took goes back whichever step failed.
         m_pDS = nullptr;
@@ -39,7 +40,7 @@ bool CSoundOutput_DSound::Init(const CSoundDriverParams& params, int32_t nSample
     m_bStop = false;
     m_bStopMix = false;
     m_bRunning = true;
-    CSoundDriver_DSound::WriteSpan(m_pDSB, 0, m_nSegmentSize * kSegments, nullptr, 0);
+    WriteSpan(m_pDSB, 0, m_nSegmentSize * kSegments, nullptr, 0);
     m_pDSB->Play(0, 0, DSBPLAY_LOOPING);
     if (m_bThreadsEnabled) {
         StartThread(m_mainThread, &CSoundDriver_Mixer::StreamLoop, this, false);
@@ -93,15 +94,14 @@ void CSoundOutput_DSound::MixPass() {
     if (nTarget == m_nLastSegment)
         return;
     m_nLastSegment = nTarget;
-    CSoundDriver_DSound::SLockedSpan span;
-    if (!CSoundDriver_DSound::LockSpan(m_pDSB, static_cast<uint32_t>(nTarget) * m_nSegmentSize, m_nSegmentSize, span))
+    SLockedSpan span;
+    if (!LockSpan(m_pDSB, static_cast<uint32_t>(nTarget) * m_nSegmentSize, m_nSegmentSize, span))
         return;
     MixSegment(m_segment.data());
     if (m_pDump)
         m_pDump->Append(m_segment.data());
     // Little-endian samples: the segment's bytes are the buffer's format.
-    CSoundDriver_DSound::FillAndUnlockSpan(m_pDSB, span, m_nSegmentSize,
-                                           reinterpret_cast<const uint8_t*>(m_segment.data()), 0);
+    FillAndUnlockSpan(m_pDSB, span, m_nSegmentSize, reinterpret_cast<const uint8_t*>(m_segment.data()), 0);
 }
 
 }  // namespace Engine::Sound

@@ -33,61 +33,22 @@ template class CPointerHolder<const CPoint*>;
 static_assert(CValue::FitsRoom<CTypedValueHolder<CAXYZ>>() && CValue::FitsRoom<CTypedValueHolder<CVector4>>() &&
               CValue::FitsRoom<CTypedValueHolder<CPoint>>());
 
-CAXYZ UnboxAXYZ(const CValue& value)
-{
-    return Unbox<CAXYZ>(value);
-}
-CVector2 UnboxVector2(const CValue& value)
-{
-    return Unbox<CVector2>(value);
-}
-CVector3 UnboxVector3(const CValue& value)
-{
-    return Unbox<CVector3>(value);
-}
-CVector4 UnboxVector4(const CValue& value)
-{
-    return Unbox<CVector4>(value);
-}
-CPoint UnboxPoint(const CValue& value)
-{
-    return Unbox<CPoint>(value);
-}
-const CAXYZ* UnboxConstAXYZPointer(const CValue& value)
-{
-    return Unbox<const CAXYZ*>(value);
-}
-const CVector2* UnboxConstVector2Pointer(const CValue& value)
-{
-    return Unbox<const CVector2*>(value);
-}
-const CVector3* UnboxConstVector3Pointer(const CValue& value)
-{
-    return Unbox<const CVector3*>(value);
-}
-const CVector4* UnboxConstVector4Pointer(const CValue& value)
-{
-    return Unbox<const CVector4*>(value);
-}
-const CPoint* UnboxConstPointPointer(const CValue& value)
-{
-    return Unbox<const CPoint*>(value);
-}
+CAXYZ UnboxAXYZ(const CValue& value) { return Unbox<CAXYZ>(value); }
+CVector2 UnboxVector2(const CValue& value) { return Unbox<CVector2>(value); }
+CVector3 UnboxVector3(const CValue& value) { return Unbox<CVector3>(value); }
+CVector4 UnboxVector4(const CValue& value) { return Unbox<CVector4>(value); }
+CPoint UnboxPoint(const CValue& value) { return Unbox<CPoint>(value); }
+const CAXYZ* UnboxConstAXYZPointer(const CValue& value) { return Unbox<const CAXYZ*>(value); }
+const CVector2* UnboxConstVector2Pointer(const CValue& value) { return Unbox<const CVector2*>(value); }
+const CVector3* UnboxConstVector3Pointer(const CValue& value) { return Unbox<const CVector3*>(value); }
+const CVector4* UnboxConstVector4Pointer(const CValue& value) { return Unbox<const CVector4*>(value); }
+const CPoint* UnboxConstPointPointer(const CValue& value) { return Unbox<const CPoint*>(value); }
 
-CValue& BoxVector2(CValue& out, float x, float y)
-{
-    return Box(out, CVector2{x, y});
-}
+CValue& BoxVector2(CValue& out, float x, float y) { return Box(out, CVector2{x, y}); }
 
-CValue& BoxAXYZ(CValue& out, float angle, float x, float y, float z)
-{
-    return Box(out, CAXYZ{angle, x, y, z});
-}
+CValue& BoxAXYZ(CValue& out, float angle, float x, float y, float z) { return Box(out, CAXYZ{angle, x, y, z}); }
 
-CValue& BoxVector4(CValue& out, float x, float y, float z, float w)
-{
-    return Box(out, CVector4{x, y, z, w});
-}
+CValue& BoxVector4(CValue& out, float x, float y, float z, float w) { return Box(out, CVector4{x, y, z, w}); }
 
 namespace {
 
@@ -128,22 +89,10 @@ CAXYZ Combine(const CAXYZ&, const CAXYZ&, bool)
     // Rotations do not add component by component; animation gets the null rotation.
     return CAXYZ{};
 }
-CVector2 Combine(const CVector2& a, const CVector2& b, bool bSubtract)
-{
-    return bSubtract ? a - b : a + b;
-}
-CVector3 Combine(const CVector3& a, const CVector3& b, bool bSubtract)
-{
-    return bSubtract ? a - b : a + b;
-}
-CVector4 Combine(const CVector4& a, const CVector4& b, bool bSubtract)
-{
-    return bSubtract ? a - b : a + b;
-}
-CPoint Combine(const CPoint& a, const CPoint& b, bool bSubtract)
-{
-    return AddPoints(a, b, bSubtract);
-}
+CVector2 Combine(const CVector2& a, const CVector2& b, bool bSubtract) { return bSubtract ? a - b : a + b; }
+CVector3 Combine(const CVector3& a, const CVector3& b, bool bSubtract) { return bSubtract ? a - b : a + b; }
+CVector4 Combine(const CVector4& a, const CVector4& b, bool bSubtract) { return bSubtract ? a - b : a + b; }
+CPoint Combine(const CPoint& a, const CPoint& b, bool bSubtract) { return AddPoints(a, b, bSubtract); }
 
 template <class T>
 class CGeometryCalculator final : public CCalculator {
@@ -166,32 +115,14 @@ public:
         Unbox<T>(b);
         throw CCalculationNotPermittedException();
     }
-    CValue& Divide(CValue& result, const CValue& a, const CValue& b) const override
-    {
-        return Multiply(result, a, b);
-    }
+    CValue& Divide(CValue& result, const CValue& a, const CValue& b) const override { return Multiply(result, a, b); }
 };
 
-CString ToText(const CAXYZ& value)
-{
-    return Geometry::AXYZToText(value);
-}
-CString ToText(const CVector2& value)
-{
-    return Geometry::Vector2ToText(value);
-}
-CString ToText(const CVector3& value)
-{
-    return Geometry::Vector3ToText(value);
-}
-CString ToText(const CVector4& value)
-{
-    return Geometry::Vector4ToText(value);
-}
-CString ToText(const CPoint& value)
-{
-    return Geometry::PointToText(value);
-}
+CString ToText(const CAXYZ& value) { return Geometry::AXYZToText(value); }
+CString ToText(const CVector2& value) { return Geometry::Vector2ToText(value); }
+CString ToText(const CVector3& value) { return Geometry::Vector3ToText(value); }
+CString ToText(const CVector4& value) { return Geometry::Vector4ToText(value); }
+CString ToText(const CPoint& value) { return Geometry::PointToText(value); }
 
 template <class T>
 class CGeometryFormatter final : public CFormatter {

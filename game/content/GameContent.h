@@ -9,6 +9,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
+#include "sdk/place/MapFileManager.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceFile.h"
 

@@ -5,6 +5,7 @@
 #include "engine/core/Exception.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SampleBank.h"
 #include "engine/values/GameSettings.h"

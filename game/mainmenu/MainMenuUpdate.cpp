@@ -19,7 +19,7 @@
 #include "game/mainmenu/GraveHints.h"
 #include "game/mainmenu/MenuDialogHost.h"
 #include "game/mainmenu/TrophyRoom.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 

@@ -10,7 +10,7 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenServices.h"
 #include "sdk/logic/LogicObjects.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"

@@ -10,7 +10,7 @@
 #include "engine/core/String.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Tween.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimEmitterInstance.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,6 +25,7 @@ class CQuestObject;
 namespace Engine::Graphics {
 class CDrawContext;
 class CFont;
+class CGraphics;
 class CSprFile;
 class CSpriteInstance;
 class CTextRenderer;

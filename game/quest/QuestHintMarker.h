@@ -7,7 +7,7 @@
 #include "engine/core/Vector.h"
 #include "engine/reflection/TypeNode.h"
 #include "engine/scene/Tween.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimEmitterInstance.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "game/quest/QuestLogicObject.h"
 #include "sdk/logic/LogicObjects.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleFile.h"
 
 #include <cstdint>
 #include <vector>

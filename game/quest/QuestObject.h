@@ -11,6 +11,7 @@
 #include "engine/core/Spline.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/Vector.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/scene/Tween.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestLogicController.h"
@@ -18,7 +19,7 @@
 #include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestLogicObject.h"
 #include "game/quest/TweenParallelGroup.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimEmitterInstance.h"
 #include "sdk/place/PlaceFile.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/part/PartGame.h"
 #include "sdk/logic/LogicObjects.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimEmitterInstance.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"

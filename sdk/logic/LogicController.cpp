@@ -9,10 +9,7 @@ void CLogicBaseController::GetBackgroundColor(void*, Engine::CColor&) {}
 
 void CLogicBaseController::GetConnectorStyle(CLogicConnector*, CLogicConnectorStyle&) {}
 
-CLogicBlock* CLogicNullController::CreateBlockForPlaceObject(const PlaceSDK::CPlaceObjectPath&)
-{
-    return nullptr;
-}
+CLogicBlock* CLogicNullController::CreateBlockForPlaceObject(const PlaceSDK::CPlaceObjectPath&) { return nullptr; }
 
 void CLogicNullController::CheckDocument() {}
 
@@ -27,20 +24,11 @@ CLogicConnectAnswer CLogicNullController::CanConnect(CLogicBlock*, int32_t, CLog
     return CLogicConnectAnswer{};
 }
 
-int32_t CLogicNullController::FindOutputListOfPin(CLogicBlock*, int32_t)
-{
-    return 0;
-}
+int32_t CLogicNullController::FindOutputListOfPin(CLogicBlock*, int32_t) { return 0; }
 
-int32_t CLogicNullController::FindInputListOfPin(CLogicBlock*, int32_t)
-{
-    return 0;
-}
+int32_t CLogicNullController::FindInputListOfPin(CLogicBlock*, int32_t) { return 0; }
 
-Engine::CString CLogicNullController::GetBlockCaption(CLogicBlock*)
-{
-    return Engine::CString();
-}
+Engine::CString CLogicNullController::GetBlockCaption(CLogicBlock*) { return Engine::CString(); }
 
 namespace {
 

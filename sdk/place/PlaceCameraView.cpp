@@ -1,7 +1,7 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/DeviceObject.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/PlaceDrawSupport.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceObjectKinds.h"

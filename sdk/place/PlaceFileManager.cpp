@@ -16,56 +16,6 @@ namespace PlaceSDK {
 
 namespace {
 
-template <class TFile>
-Engine::CRefPtr<TFile> FindInHolder(CResourceFileList<TFile>& list, const Engine::CString& name) {
-    for (int i = 0; i < list.GetFileCount(); ++i) {
-        Engine::CRefPtr<TFile> pFile = list.GetAt(i);
-        if (pFile && pFile->IsAlive() && pFile->GetFileName().CompareNoCase(name) == 0)
-            return pFile;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-Engine::ClassTypeNode* CLoadedMapFile::GetStaticType() {
-    static Engine::ClassTypeNode s_node{Engine::CReferenced::GetStaticType()};
-    return &s_node;
-}
-
-Engine::ClassTypeNode* CLoadedMapFile::GetType() const { return GetStaticType(); }
-
-template <class TFile>
-Engine::CRefPtr<TFile> CFileCache<TFile>::Load(const Engine::CString& name) {
-    Engine::CRefPtr<TFile> pFile = Find(name);
-    if (!pFile) {
-        // The file must exist; its layers and objects are read by the place readers of the scene subsystem.
-        CFileManager::CFile stream;
-        stream.OpenSafe(name.CStr());
-        pFile = Engine::CRefPtr<TFile>(new TFile(name));
-        pFile->SetVariant(stream.GetVariant());
-        m_pending.emplace_back(pFile.Get());
-    }
-    m_files.Register(pFile.Get());
-    return pFile;
-}
-
-template <class TFile>
-Engine::CRefPtr<Engine::CLoadingWork> CFileCache<TFile>::CollectWork(int32_t /*nMode*/) {
-    std::vector<Engine::CRefPtr<TFile>> files;
-    for (const Engine::CWeakPtr<TFile>& pWeak : m_pending)
-        if (TFile* pFile = pWeak.Get(); pFile && !pFile->HasGraphics())
-            files.emplace_back(pFile);
-    m_pending.clear();
-    if (files.empty())
-        return nullptr;
-    return Engine::CRefPtr<Engine::CLoadingWork>(new CWork(std::move(files)));
-}
-
-template class CFileCache<CLoadedMapFile>;
-
-namespace {
-
 [[noreturn]] void ThrowNotFound(const Engine::CString& path)
 {
     const Engine::CString message = Engine::CString::Format("Couldn't find place file '%s'", path.CStr());
@@ -83,14 +33,8 @@ Engine::CReferenced* MakeManager(Engine::Graphics::CGraphics& graphics)
     return new CPlaceFileManager(&graphics);
 }
 
-Engine::CReferenced* MakeMapManager(Engine::Graphics::CGraphics& /*graphics*/)
-{
-    return new CMapFileManager();
-}
-
 const bool s_bMakerRegistered = [] {
     Engine::Graphics::CGraphics::SetPlaceManagerMaker(&MakeManager);
-    Engine::Graphics::CGraphics::SetMapManagerMaker(&MakeMapManager);
     return true;
 }();
 
@@ -166,21 +110,6 @@ Engine::CString CPlaceFileManager::DescribeResources(CPlaceFile& file) {
         }
     }
     return Engine::CString(joined.c_str());
-}
-
-void CMapFileManager::ReportFiles() {
-    Engine::CLogger& log = Engine::CLogger::GetInstance();
-    log.BeginBlock("MapFileManager");
-    Engine::ForEachLiveFile(GetFiles(), [](CLoadedMapFile& file) {
-        Engine::ReportResourceFile(file.GetFileName(), file.GetVariant(), Engine::CString());
-    });
-    log.EndBlock();
-}
-
-CMapFileManager* CMapFileManager::Of(Engine::Graphics::CGraphics* pGraphics) {
-    if (!pGraphics)
-        return nullptr;
-    return static_cast<CMapFileManager*>(pGraphics->GetMapFileManager().Get());
 }
 
 Engine::CRefPtr<CPlaceFile> CPlaceFileManager::LoadPlaceFile(const Engine::CString& path, bool bDeferStart) {
@@ -264,29 +193,8 @@ Engine::CRefPtr<CPlaceFile> CPlaceFileHolder::GetPlaceFile(const Engine::CString
     return pFile;
 }
 
-Engine::ClassTypeNode* CMapFileHolder::GetStaticType() {
-    static Engine::ClassTypeNode s_node{Engine::CReferenced::GetStaticType()};
-    return &s_node;
-}
-
-Engine::ClassTypeNode* CMapFileHolder::GetType() const { return GetStaticType(); }
-
-CMapFileHolder::~CMapFileHolder() {
-    if (m_pManager)
-        for (int i = 0; i < m_list.GetFileCount(); ++i)
-            m_pManager->ReleaseFile(m_list.GetAt(i));
-}
-
 Engine::CRefPtr<CPlaceFile> FindPlaceFile(CPlaceFileHolder& holder, const Engine::CString& name) {
     return holder.LoadPlaceFile(name, false);
-}
-
-Engine::CRefPtr<CLoadedMapFile> FindMapFile(CMapFileHolder& holder, const Engine::CString& name) {
-    if (Engine::CRefPtr<CLoadedMapFile> pFile = FindInHolder(holder.GetList(), name))
-        return pFile;
-    Engine::CRefPtr<CLoadedMapFile> pFile = holder.GetManager()->Load(name);
-    holder.GetList().Add(pFile);
-    return pFile;
 }
 
 }  // namespace PlaceSDK

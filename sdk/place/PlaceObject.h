@@ -1,7 +1,7 @@
 #pragma once
 // The base of every object of a place: its name, kind, transform, colour, flags, custom properties and optional mask
 // spline, its membership in a layer or a group, and the transform parent whose matrix it inherits. Objects are made
-// and freed by the document's object factory; the kinds add their own state (PlaceObjectKinds.h).
+// and freed by the document's object factory; the kinds add their own state (PlaceObjectKinds.h gathers them).
 
 #include "engine/core/Color.h"
 #include "engine/core/Matrix.h"

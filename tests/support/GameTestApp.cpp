@@ -5,7 +5,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/LocaleManager.h"
 #include "game/content/GameContent.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimFileManager.h"
 #include "tests/support/NullGraphics.h"
 
 namespace TestSupport {

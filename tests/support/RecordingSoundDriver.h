@@ -3,7 +3,7 @@
 // call, and its samples record the parts they are given. The base driver's own behaviour (buffer choice, release,
 // pause groups, volume, fades) runs unchanged on top of them.
 
-#include "engine/sound/SoundDriver.h"
+#include "engine/sound/SoundDriverSample.h"
 
 namespace Engine::Sound {
 class CSampleBankFile;

@@ -528,17 +528,20 @@ TEST(PakFileTest, LookupFoldsCaseAndSeparatorsAndTheFirstOfEqualNamesWins)
 // length of the tail the vectors leave over.
 TEST(PakFormatTest, DataUnscrambleMatchesTheByteLoopAtAnyAlignmentAndLength)
 {
-    std::vector<uint8_t> stored(1024 + 64);
+    constexpr size_t kBytes = 1024 + 128;
+    std::vector<uint8_t> stored(kBytes);
     for (size_t i = 0; i < stored.size(); ++i)
         stored[i] = static_cast<uint8_t>(i * 131 + i / 256);
-    for (const size_t offset : {0, 1, 31, 63}) {
-        for (const size_t length : {0, 1, 63, 64, 65, 127, 128, 200, 1024}) {
+    // Offsets from a 64-byte boundary, so that every head and tail around the whole vectors is met.
+    alignas(64) uint8_t wide[kBytes];
+    for (const size_t offset : {0, 1, 16, 31, 48, 63}) {
+        for (const size_t length : {0, 1, 2, 63, 64, 65, 127, 128, 129, 200, 1024}) {
             // In place in a larger buffer, so that a write outside the range shows too.
-            std::vector<uint8_t> wide = stored;
+            std::copy(stored.begin(), stored.end(), wide);
             std::vector<uint8_t> bytewise = stored;
-            Engine::Pak::UnscrambleData(wide.data() + offset, length);
+            Engine::Pak::UnscrambleData(wide + offset, length);
             Engine::Pak::UnscrambleDataBytewise(bytewise.data() + offset, length);
-            ASSERT_EQ(wide, bytewise) << offset << " " << length;
+            ASSERT_TRUE(std::equal(bytewise.begin(), bytewise.end(), wide)) << offset << " " << length;
             for (size_t i = offset; i < offset + length; ++i) {
                 const uint8_t restored = Engine::Pak::kDataScrambleTable[bytewise[i]];
                 ASSERT_EQ(restored, stored[i]) << offset << " " << i;

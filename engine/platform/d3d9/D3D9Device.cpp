@@ -1,5 +1,5 @@
 // The software device and its Direct3D object: states, resources, clearing, scenes and presentation into the
-// window. Drawing hands triangles to the rasteriser (D3D9Rasteriser.cpp).
+// window. Drawing hands triangles to the rasteriser (D3D9Rasteriser.cpp, its fast path in D3D9RasteriserFast.cpp).
 
 #include "engine/platform/d3d9/D3D9.h"
 #include "engine/platform/d3d9/D3D9Rasteriser.h"
@@ -14,7 +14,8 @@ namespace {
 
 SD3D9TestControls& Controls() { return GetD3D9TestControls(); }
 
-D3DMATRIX Identity() {
+D3DMATRIX Identity()
+{
     D3DMATRIX m;
     for (int i = 0; i < 4; ++i)
         m.m[i][i] = 1.0f;
@@ -25,7 +26,8 @@ bool IsYuvFormat(D3DFORMAT format) { return format == D3DFMT_YV12 || format == D
 
 bool IsKnownFormat(D3DFORMAT format) { return D3D9RowPitch(format, 4) != 0; }
 
-RECT Intersect(const RECT& a, const RECT& b) {
+RECT Intersect(const RECT& a, const RECT& b)
+{
     RECT r;
     r.left = std::max(a.left, b.left);
     r.top = std::max(a.top, b.top);
@@ -34,14 +36,16 @@ RECT Intersect(const RECT& a, const RECT& b) {
     return r;
 }
 
-RECT WholeOf(const IDirect3DSurface9* pSurface) {
+RECT WholeOf(const IDirect3DSurface9* pSurface)
+{
     RECT r;
     r.right = static_cast<int32_t>(pSurface->GetWidth());
     r.bottom = static_cast<int32_t>(pSurface->GetHeight());
     return r;
 }
 
-bool Inside(const RECT& r, const IDirect3DSurface9* pSurface) {
+bool Inside(const RECT& r, const IDirect3DSurface9* pSurface)
+{
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
            static_cast<uint32_t>(r.right) <= pSurface->GetWidth() &&
            static_cast<uint32_t>(r.bottom) <= pSurface->GetHeight();
@@ -53,7 +57,8 @@ bool Inside(const RECT& r, const IDirect3DSurface9* pSurface) {
 
 namespace {
 
-SD3D9TestControls MakeDefaultControls() {
+SD3D9TestControls MakeDefaultControls()
+{
     SD3D9TestControls c;
     c.caps.DeviceType = D3DDEVTYPE_HAL;
     c.caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
@@ -87,7 +92,8 @@ SD3D9TestControls& GetD3D9TestControls() { return g_controls; }
 
 void ResetD3D9TestControls() { g_controls = MakeDefaultControls(); }
 
-HRESULT TakeD3D9Scripted(std::deque<HRESULT>& queue) {
+HRESULT TakeD3D9Scripted(std::deque<HRESULT>& queue)
+{
     if (queue.empty())
         return D3D_OK;
     const HRESULT hr = queue.front();
@@ -97,7 +103,8 @@ HRESULT TakeD3D9Scripted(std::deque<HRESULT>& queue) {
 
 // ---- IDirect3D9 -----------------------------------------------------------------------------------------------
 
-IDirect3D9* Direct3DCreate9(uint32_t nSdkVersion) {
+IDirect3D9* Direct3DCreate9(uint32_t nSdkVersion)
+{
     if (Controls().bCreateFails || nSdkVersion != D3D_SDK_VERSION)
         return nullptr;
     IDirect3D9* pD3D = new IDirect3D9();
@@ -105,12 +112,14 @@ IDirect3D9* Direct3DCreate9(uint32_t nSdkVersion) {
     return pD3D;
 }
 
-IDirect3D9::~IDirect3D9() {
+IDirect3D9::~IDirect3D9()
+{
     if (Controls().pLastD3D == this)
         Controls().pLastD3D = nullptr;
 }
 
-HRESULT IDirect3D9::GetAdapterDisplayMode(uint32_t nAdapter, D3DDISPLAYMODE* pMode) const {
+HRESULT IDirect3D9::GetAdapterDisplayMode(uint32_t nAdapter, D3DDISPLAYMODE* pMode) const
+{
     if (nAdapter != D3DADAPTER_DEFAULT || !pMode)
         return D3DERR_INVALIDCALL;
     if (Controls().displayMode.Format != D3DFMT_UNKNOWN) {
@@ -132,7 +141,8 @@ HRESULT IDirect3D9::GetAdapterDisplayMode(uint32_t nAdapter, D3DDISPLAYMODE* pMo
     return D3D_OK;
 }
 
-HRESULT IDirect3D9::GetDeviceCaps(uint32_t nAdapter, D3DDEVTYPE /*type*/, D3DCAPS9* pCaps) const {
+HRESULT IDirect3D9::GetDeviceCaps(uint32_t nAdapter, D3DDEVTYPE /*type*/, D3DCAPS9* pCaps) const
+{
     if (nAdapter != D3DADAPTER_DEFAULT || !pCaps || Controls().bCapsFail)
         return D3DERR_INVALIDCALL;
     *pCaps = Controls().caps;
@@ -140,7 +150,8 @@ HRESULT IDirect3D9::GetDeviceCaps(uint32_t nAdapter, D3DDEVTYPE /*type*/, D3DCAP
 }
 
 HRESULT IDirect3D9::CreateDevice(uint32_t nAdapter, D3DDEVTYPE /*type*/, HWND focusWindow, uint32_t nBehavior,
-                                 D3DPRESENT_PARAMETERS* pParams, IDirect3DDevice9** ppDevice) {
+                                 D3DPRESENT_PARAMETERS* pParams, IDirect3DDevice9** ppDevice)
+{
     if (!ppDevice)
         return D3DERR_INVALIDCALL;
     *ppDevice = nullptr;
@@ -165,7 +176,8 @@ HRESULT IDirect3D9::CreateDevice(uint32_t nAdapter, D3DDEVTYPE /*type*/, HWND fo
 }
 
 HRESULT IDirect3D9::GetAdapterIdentifier(uint32_t nAdapter, uint32_t /*nFlags*/,
-                                         D3DADAPTER_IDENTIFIER9* pIdentifier) const {
+                                         D3DADAPTER_IDENTIFIER9* pIdentifier) const
+{
     if (nAdapter != D3DADAPTER_DEFAULT || !pIdentifier)
         return D3DERR_INVALIDCALL;
     *pIdentifier = Controls().identifier;
@@ -174,7 +186,8 @@ HRESULT IDirect3D9::GetAdapterIdentifier(uint32_t nAdapter, uint32_t /*nFlags*/,
 
 HRESULT IDirect3D9::CheckDeviceFormat(uint32_t nAdapter, D3DDEVTYPE /*type*/, D3DFORMAT /*adapterFormat*/,
                                       uint32_t /*nUsage*/, D3DRESOURCETYPE /*resourceType*/,
-                                      D3DFORMAT checkFormat) const {
+                                      D3DFORMAT checkFormat) const
+{
     if (nAdapter != D3DADAPTER_DEFAULT)
         return D3DERR_INVALIDCALL;
     if (!IsKnownFormat(checkFormat) || Controls().refusedFormats.count(checkFormat))
@@ -183,7 +196,8 @@ HRESULT IDirect3D9::CheckDeviceFormat(uint32_t nAdapter, D3DDEVTYPE /*type*/, D3
 }
 
 HRESULT IDirect3D9::CheckDeviceFormatConversion(uint32_t nAdapter, D3DDEVTYPE /*type*/, D3DFORMAT sourceFormat,
-                                                D3DFORMAT targetFormat) const {
+                                                D3DFORMAT targetFormat) const
+{
     if (nAdapter != D3DADAPTER_DEFAULT)
         return D3DERR_INVALIDCALL;
     if (sourceFormat == D3DFMT_UNKNOWN || !IsKnownFormat(targetFormat))
@@ -197,13 +211,15 @@ HRESULT IDirect3D9::CheckDeviceFormatConversion(uint32_t nAdapter, D3DDEVTYPE /*
 
 IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* pD3D, HWND window, uint32_t nBehavior,
                                    const D3DPRESENT_PARAMETERS& params)
-    : m_pD3D(pD3D), m_window(window), m_nBehavior(nBehavior), m_params(params) {
+    : m_pD3D(pD3D), m_window(window), m_nBehavior(nBehavior), m_params(params)
+{
     m_pD3D->AddRef();
     CreateImplicitSurfaces();
     SetDefaultStates();
 }
 
-IDirect3DDevice9::~IDirect3DDevice9() {
+IDirect3DDevice9::~IDirect3DDevice9()
+{
     ReleaseImplicitSurfaces();
     for (CD3D9Resource* pResource : m_resources)
         pResource->DetachDevice();
@@ -213,10 +229,11 @@ IDirect3DDevice9::~IDirect3DDevice9() {
     m_pD3D->Release();
 }
 
-void IDirect3DDevice9::CreateImplicitSurfaces() {
-    m_pBackBuffer = new IDirect3DSurface9(this, m_params.BackBufferWidth, m_params.BackBufferHeight,
-                                          m_params.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, nullptr,
-                                          true);
+void IDirect3DDevice9::CreateImplicitSurfaces()
+{
+    m_pBackBuffer =
+        new IDirect3DSurface9(this, m_params.BackBufferWidth, m_params.BackBufferHeight, m_params.BackBufferFormat,
+                              D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, nullptr, true);
     m_pDepth = nullptr;
     if (m_params.EnableAutoDepthStencil)
         m_pDepth = new IDirect3DSurface9(this, m_params.BackBufferWidth, m_params.BackBufferHeight,
@@ -225,7 +242,8 @@ void IDirect3DDevice9::CreateImplicitSurfaces() {
     m_pRenderTarget = m_pBackBuffer;
 }
 
-void IDirect3DDevice9::ReleaseImplicitSurfaces() {
+void IDirect3DDevice9::ReleaseImplicitSurfaces()
+{
     for (IDirect3DSurface9** pp : {&m_pBackBuffer, &m_pDepth}) {
         IDirect3DSurface9* p = *pp;
         *pp = nullptr;
@@ -244,7 +262,8 @@ void IDirect3DDevice9::ReleaseImplicitSurfaces() {
     m_pRenderTarget = nullptr;
 }
 
-void IDirect3DDevice9::SetDefaultStates() {
+void IDirect3DDevice9::SetDefaultStates()
+{
     std::fill(std::begin(m_renderStates), std::end(m_renderStates), 0u);
     m_renderStates[D3DRS_ZENABLE] = m_params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
     m_renderStates[D3DRS_FILLMODE] = 3;
@@ -299,7 +318,8 @@ void IDirect3DDevice9::SetDefaultStates() {
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() { return TakeD3D9Scripted(Controls().testCooperativeLevel); }
 
-int32_t IDirect3DDevice9::GetLiveDefaultPoolCount() const {
+int32_t IDirect3DDevice9::GetLiveDefaultPoolCount() const
+{
     int32_t n = 0;
     for (const CD3D9Resource* pResource : m_resources) {
         if (pResource->GetPool() != D3DPOOL_DEFAULT)
@@ -313,7 +333,8 @@ int32_t IDirect3DDevice9::GetLiveDefaultPoolCount() const {
     return n;
 }
 
-HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* pParams) {
+HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* pParams)
+{
     if (Controls().onReset)
         Controls().onReset();
     if (!pParams)
@@ -334,7 +355,8 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* pParams) {
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::BeginScene() {
+HRESULT IDirect3DDevice9::BeginScene()
+{
     if (m_bInScene)
         return D3DERR_INVALIDCALL;
     m_bInScene = true;
@@ -342,15 +364,16 @@ HRESULT IDirect3DDevice9::BeginScene() {
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::EndScene() {
+HRESULT IDirect3DDevice9::EndScene()
+{
     if (!m_bInScene)
         return D3DERR_INVALIDCALL;
     m_bInScene = false;
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::Present(const RECT* /*pSource*/, const RECT* /*pDest*/, HWND override,
-                                  const void* /*pDirty*/) {
+HRESULT IDirect3DDevice9::Present(const RECT* /*pSource*/, const RECT* /*pDest*/, HWND override, const void* /*pDirty*/)
+{
     const uint32_t w = m_pBackBuffer->GetWidth(), h = m_pBackBuffer->GetHeight();
     m_presented = m_pBackBuffer->GetDecoded();
     m_nPresentedWidth = w;
@@ -360,9 +383,9 @@ HRESULT IDirect3DDevice9::Present(const RECT* /*pSource*/, const RECT* /*pDest*/
     if (pWindow && SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Surface* pSurface = SDL_GetWindowSurface(pWindow);
         if (pSurface) {
-            SDL_Surface* pFrame = SDL_CreateRGBSurfaceWithFormatFrom(m_presented.data(), static_cast<int>(w),
-                                                                     static_cast<int>(h), 32, static_cast<int>(w * 4),
-                                                                     SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* pFrame =
+                SDL_CreateRGBSurfaceWithFormatFrom(m_presented.data(), static_cast<int>(w), static_cast<int>(h), 32,
+                                                   static_cast<int>(w * 4), SDL_PIXELFORMAT_ARGB8888);
             if (pFrame) {
                 SDL_SetSurfaceBlendMode(pFrame, SDL_BLENDMODE_NONE);
                 SDL_BlitSurface(pFrame, nullptr, pSurface, nullptr);
@@ -374,13 +397,15 @@ HRESULT IDirect3DDevice9::Present(const RECT* /*pSource*/, const RECT* /*pDest*/
     return D3D_OK;
 }
 
-const std::vector<uint32_t>& IDirect3DDevice9::GetPresentedFrame(uint32_t& nWidth, uint32_t& nHeight) const {
+const std::vector<uint32_t>& IDirect3DDevice9::GetPresentedFrame(uint32_t& nWidth, uint32_t& nHeight) const
+{
     nWidth = m_nPresentedWidth;
     nHeight = m_nPresentedHeight;
     return m_presented;
 }
 
-HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* pCaps) const {
+HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* pCaps) const
+{
     if (!pCaps || Controls().bCapsFail)
         return D3DERR_INVALIDCALL;
     *pCaps = Controls().caps;
@@ -389,7 +414,8 @@ HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* pCaps) const {
 
 uint32_t IDirect3DDevice9::GetAvailableTextureMem() const { return Controls().nAvailableTextureMem; }
 
-int32_t IDirect3DDevice9::ShowCursor(int32_t bShow) {
+int32_t IDirect3DDevice9::ShowCursor(int32_t bShow)
+{
     const int32_t previous = m_nCursorShow > 0 ? 1 : 0;
     m_nCursorShow = bShow ? 1 : 0;
     return previous;
@@ -397,7 +423,8 @@ int32_t IDirect3DDevice9::ShowCursor(int32_t bShow) {
 
 HRESULT IDirect3DDevice9::CreateTexture(uint32_t nWidth, uint32_t nHeight, uint32_t nLevels, uint32_t nUsage,
                                         D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** ppTexture,
-                                        void* /*pShared*/) {
+                                        void* /*pShared*/)
+{
     if (!ppTexture)
         return D3DERR_INVALIDCALL;
     *ppTexture = nullptr;
@@ -415,7 +442,8 @@ HRESULT IDirect3DDevice9::CreateTexture(uint32_t nWidth, uint32_t nHeight, uint3
 }
 
 HRESULT IDirect3DDevice9::CreateVertexBuffer(uint32_t nLength, uint32_t nUsage, uint32_t nFVF, D3DPOOL pool,
-                                             IDirect3DVertexBuffer9** ppBuffer, void* /*pShared*/) {
+                                             IDirect3DVertexBuffer9** ppBuffer, void* /*pShared*/)
+{
     if (!ppBuffer)
         return D3DERR_INVALIDCALL;
     *ppBuffer = nullptr;
@@ -429,7 +457,8 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer(uint32_t nLength, uint32_t nUsage, 
 }
 
 HRESULT IDirect3DDevice9::CreateIndexBuffer(uint32_t nLength, uint32_t nUsage, D3DFORMAT format, D3DPOOL pool,
-                                            IDirect3DIndexBuffer9** ppBuffer, void* /*pShared*/) {
+                                            IDirect3DIndexBuffer9** ppBuffer, void* /*pShared*/)
+{
     if (!ppBuffer)
         return D3DERR_INVALIDCALL;
     *ppBuffer = nullptr;
@@ -442,8 +471,9 @@ HRESULT IDirect3DDevice9::CreateIndexBuffer(uint32_t nLength, uint32_t nUsage, D
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(uint32_t nWidth, uint32_t nHeight, D3DFORMAT format,
-                                                      D3DPOOL pool, IDirect3DSurface9** ppSurface, void* /*pShared*/) {
+HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(uint32_t nWidth, uint32_t nHeight, D3DFORMAT format, D3DPOOL pool,
+                                                      IDirect3DSurface9** ppSurface, void* /*pShared*/)
+{
     if (!ppSurface)
         return D3DERR_INVALIDCALL;
     *ppSurface = nullptr;
@@ -458,7 +488,8 @@ HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(uint32_t nWidth, uint32_t 
     return D3D_OK;
 }
 
-void IDirect3DDevice9::RemoveResource(CD3D9Resource* pResource) {
+void IDirect3DDevice9::RemoveResource(CD3D9Resource* pResource)
+{
     m_resources.erase(pResource);
     for (IDirect3DTexture9*& pTexture : m_textures)
         if (pTexture == pResource)
@@ -471,14 +502,16 @@ void IDirect3DDevice9::RemoveResource(CD3D9Resource* pResource) {
         m_pRenderTarget = m_pBackBuffer;
 }
 
-void IDirect3DDevice9::ClearRecords() {
+void IDirect3DDevice9::ClearRecords()
+{
     m_drawCalls.clear();
     m_renderStateLog.clear();
 }
 
 // ---- render targets and copies --------------------------------------------------------------------------------
 
-HRESULT IDirect3DDevice9::SetRenderTarget(uint32_t nIndex, IDirect3DSurface9* pSurface) {
+HRESULT IDirect3DDevice9::SetRenderTarget(uint32_t nIndex, IDirect3DSurface9* pSurface)
+{
     if (nIndex != 0 || !pSurface || !(pSurface->GetUsage() & D3DUSAGE_RENDERTARGET))
         return D3DERR_INVALIDCALL;
     m_pRenderTarget = pSurface;
@@ -490,7 +523,8 @@ HRESULT IDirect3DDevice9::SetRenderTarget(uint32_t nIndex, IDirect3DSurface9* pS
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetRenderTarget(uint32_t nIndex, IDirect3DSurface9** ppSurface) {
+HRESULT IDirect3DDevice9::GetRenderTarget(uint32_t nIndex, IDirect3DSurface9** ppSurface)
+{
     if (nIndex != 0 || !ppSurface)
         return D3DERR_INVALIDCALL;
     *ppSurface = m_pRenderTarget;
@@ -500,7 +534,8 @@ HRESULT IDirect3DDevice9::GetRenderTarget(uint32_t nIndex, IDirect3DSurface9** p
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetDepthStencilSurface(IDirect3DSurface9** ppSurface) {
+HRESULT IDirect3DDevice9::GetDepthStencilSurface(IDirect3DSurface9** ppSurface)
+{
     if (!ppSurface)
         return D3DERR_INVALIDCALL;
     *ppSurface = m_pDepth;
@@ -511,7 +546,8 @@ HRESULT IDirect3DDevice9::GetDepthStencilSurface(IDirect3DSurface9** ppSurface) 
 }
 
 HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* pSource, const RECT* pSourceRect, IDirect3DSurface9* pDest,
-                                      const RECT* pDestRect, D3DTEXTUREFILTERTYPE /*filter*/) {
+                                      const RECT* pDestRect, D3DTEXTUREFILTERTYPE /*filter*/)
+{
     const HRESULT scripted = TakeD3D9Scripted(Controls().stretchRect);
     if (FAILED(scripted))
         return scripted;
@@ -539,7 +575,8 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* pSource, const RECT* pS
 }
 
 HRESULT IDirect3DDevice9::UpdateSurface(IDirect3DSurface9* pSource, const RECT* pSourceRect, IDirect3DSurface9* pDest,
-                                        const POINT* pDestPoint) {
+                                        const POINT* pDestPoint)
+{
     // Only from system memory into the default pool, between surfaces of one format.
     if (!pSource || !pDest || pSource->GetPool() != D3DPOOL_SYSTEMMEM || pDest->GetPool() != D3DPOOL_DEFAULT ||
         pSource->GetFormat() != pDest->GetFormat())
@@ -562,7 +599,8 @@ HRESULT IDirect3DDevice9::UpdateSurface(IDirect3DSurface9* pSource, const RECT* 
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDest) {
+HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDest)
+{
     if (!pRenderTarget || !pDest || !(pRenderTarget->GetUsage() & D3DUSAGE_RENDERTARGET) ||
         pDest->GetPool() != D3DPOOL_SYSTEMMEM || pRenderTarget->GetFormat() != pDest->GetFormat() ||
         pRenderTarget->GetWidth() != pDest->GetWidth() || pRenderTarget->GetHeight() != pDest->GetHeight())
@@ -575,7 +613,8 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, 
 
 // ---- states ---------------------------------------------------------------------------------------------------
 
-HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, uint32_t nValue) {
+HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, uint32_t nValue)
+{
     if (state >= kD3DRenderStateCount)
         return D3DERR_INVALIDCALL;
     m_renderStates[state] = nValue;
@@ -583,50 +622,56 @@ HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, uint32_t nVal
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* pValue) const {
+HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* pValue) const
+{
     if (state >= kD3DRenderStateCount || !pValue)
         return D3DERR_INVALIDCALL;
     *pValue = m_renderStates[state];
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetSamplerState(uint32_t nSampler, D3DSAMPLERSTATETYPE type, uint32_t nValue) {
+HRESULT IDirect3DDevice9::SetSamplerState(uint32_t nSampler, D3DSAMPLERSTATETYPE type, uint32_t nValue)
+{
     if (nSampler >= kD3DStageCount || type >= kD3DSamplerStateCount)
         return D3DERR_INVALIDCALL;
     m_samplerStates[nSampler][type] = nValue;
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetSamplerState(uint32_t nSampler, D3DSAMPLERSTATETYPE type, uint32_t* pValue) const {
+HRESULT IDirect3DDevice9::GetSamplerState(uint32_t nSampler, D3DSAMPLERSTATETYPE type, uint32_t* pValue) const
+{
     if (nSampler >= kD3DStageCount || type >= kD3DSamplerStateCount || !pValue)
         return D3DERR_INVALIDCALL;
     *pValue = m_samplerStates[nSampler][type];
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetTextureStageState(uint32_t nStage, D3DTEXTURESTAGESTATETYPE type, uint32_t nValue) {
+HRESULT IDirect3DDevice9::SetTextureStageState(uint32_t nStage, D3DTEXTURESTAGESTATETYPE type, uint32_t nValue)
+{
     if (nStage >= kD3DStageCount || type >= kD3DStageStateCount)
         return D3DERR_INVALIDCALL;
     m_stageStates[nStage][type] = nValue;
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetTextureStageState(uint32_t nStage, D3DTEXTURESTAGESTATETYPE type,
-                                               uint32_t* pValue) const {
+HRESULT IDirect3DDevice9::GetTextureStageState(uint32_t nStage, D3DTEXTURESTAGESTATETYPE type, uint32_t* pValue) const
+{
     if (nStage >= kD3DStageCount || type >= kD3DStageStateCount || !pValue)
         return D3DERR_INVALIDCALL;
     *pValue = m_stageStates[nStage][type];
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* pMatrix) {
+HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* pMatrix)
+{
     if (!pMatrix)
         return D3DERR_INVALIDCALL;
     m_transforms[state] = *pMatrix;
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* pMatrix) const {
+HRESULT IDirect3DDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* pMatrix) const
+{
     if (!pMatrix)
         return D3DERR_INVALIDCALL;
     const auto it = m_transforms.find(state);
@@ -634,7 +679,8 @@ HRESULT IDirect3DDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* p
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* pViewport) {
+HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* pViewport)
+{
     if (!pViewport || !m_pRenderTarget || pViewport->X + pViewport->Width > m_pRenderTarget->GetWidth() ||
         pViewport->Y + pViewport->Height > m_pRenderTarget->GetHeight())
         return D3DERR_INVALIDCALL;
@@ -642,41 +688,47 @@ HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* pViewport) {
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetViewport(D3DVIEWPORT9* pViewport) const {
+HRESULT IDirect3DDevice9::GetViewport(D3DVIEWPORT9* pViewport) const
+{
     if (!pViewport)
         return D3DERR_INVALIDCALL;
     *pViewport = m_viewport;
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetScissorRect(const RECT* pRect) {
+HRESULT IDirect3DDevice9::SetScissorRect(const RECT* pRect)
+{
     if (!pRect || pRect->left > pRect->right || pRect->top > pRect->bottom)
         return D3DERR_INVALIDCALL;
     m_scissor = *pRect;
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::GetScissorRect(RECT* pRect) const {
+HRESULT IDirect3DDevice9::GetScissorRect(RECT* pRect) const
+{
     if (!pRect)
         return D3DERR_INVALIDCALL;
     *pRect = m_scissor;
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetTexture(uint32_t nStage, IDirect3DTexture9* pTexture) {
+HRESULT IDirect3DDevice9::SetTexture(uint32_t nStage, IDirect3DTexture9* pTexture)
+{
     if (nStage >= kD3DStageCount)
         return D3DERR_INVALIDCALL;
     m_textures[nStage] = pTexture;
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetFVF(uint32_t nFVF) {
+HRESULT IDirect3DDevice9::SetFVF(uint32_t nFVF)
+{
     m_nFVF = nFVF;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetStreamSource(uint32_t nStream, IDirect3DVertexBuffer9* pBuffer, uint32_t nOffset,
-                                          uint32_t nStride) {
+                                          uint32_t nStride)
+{
     if (nStream != 0)
         return D3DERR_INVALIDCALL;
     m_pStream = pBuffer;
@@ -685,14 +737,16 @@ HRESULT IDirect3DDevice9::SetStreamSource(uint32_t nStream, IDirect3DVertexBuffe
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* pBuffer) {
+HRESULT IDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* pBuffer)
+{
     m_pIndices = pBuffer;
     return D3D_OK;
 }
 
 // ---- drawing --------------------------------------------------------------------------------------------------
 
-HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t nStartVertex, uint32_t nPrimitiveCount) {
+HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t nStartVertex, uint32_t nPrimitiveCount)
+{
     SD3D9DrawCall call;
     call.type = type;
     call.nStart = nStartVertex;
@@ -707,8 +761,8 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t nStartVe
 }
 
 HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t nBaseVertex, uint32_t nMinIndex,
-                                               uint32_t nNumVertices, uint32_t nStartIndex,
-                                               uint32_t nPrimitiveCount) {
+                                               uint32_t nNumVertices, uint32_t nStartIndex, uint32_t nPrimitiveCount)
+{
     SD3D9DrawCall call;
     call.bIndexed = true;
     call.type = type;
@@ -727,7 +781,8 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t nB
 }
 
 void IDirect3DDevice9::Draw(D3DPRIMITIVETYPE type, const IDirect3DIndexBuffer9* pIndices, int32_t nBaseVertex,
-                            uint32_t nStart, uint32_t nPrimitiveCount) {
+                            uint32_t nStart, uint32_t nPrimitiveCount)
+{
     // Points and lines are only recorded.
     if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
         return;
@@ -748,8 +803,9 @@ void IDirect3DDevice9::Draw(D3DPRIMITIVETYPE type, const IDirect3DIndexBuffer9* 
             if (at + size > pIndices->GetLength())
                 return;
             const uint8_t* p = pIndices->GetBytes() + at;
-            v = size == 4 ? static_cast<int64_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24))
-                          : static_cast<int64_t>(p[0] | (p[1] << 8));
+            v = size == 4
+                    ? static_cast<int64_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24))
+                    : static_cast<int64_t>(p[0] | (p[1] << 8));
             v += nBaseVertex;
         } else {
             v = static_cast<int64_t>(nStart + i);
@@ -777,7 +833,8 @@ void IDirect3DDevice9::Draw(D3DPRIMITIVETYPE type, const IDirect3DIndexBuffer9* 
 }
 
 HRESULT IDirect3DDevice9::Clear(uint32_t nRects, const RECT* pRects, uint32_t nFlags, D3DCOLOR color, float /*z*/,
-                                uint32_t /*nStencil*/) {
+                                uint32_t /*nStencil*/)
+{
     if (nRects > 0 && !pRects)
         return D3DERR_INVALIDCALL;
     if ((nFlags & D3DCLEAR_STENCIL) && m_pDepth == nullptr)

@@ -3,6 +3,7 @@
 #include "engine/platform/dsound/DSoundTestControls.h"
 #include "engine/core/XMLFile.h"
 #include "engine/sound/SoundDriverDSound.h"
+#include "engine/sound/SoundDriverFactory.h"
 #include "engine/sound/SoundDriverNoSound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundOutputDSound.h"

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using Engine::Video::CBufferedDecoder;
 using Engine::Video::CVideoDecoderVP8;
@@ -98,14 +99,24 @@ TEST(BufferedDecoderTest, ShortAndEmptyVideosEndWhereTheirFramesEnd) {
 }
 
 TEST(BufferedDecoderTest, EveryPictureHandedOutIsTheDecodersPictureByteForByte) {
-    // A size whose rows are no multiple of the ring's row alignment, and three slots, so the ring wraps twice.
-    const SClip clip = EncodeClip(70, 34, 9);
+    // A size whose rows are no multiple of the ring's row alignment, and three slots, so the ring wraps many times.
+    // The caller asks back to back (it waits for the worker), then slowly (the ring is full ahead of it), then skips
+    // frames (older ones are dropped); every picture is libvpx's own.
+    const int32_t nFrames = 40;
+    const SClip clip = EncodeClip(70, 34, nFrames);
     const Content::CByteWriter file = WriteIvf(clip);
     CMemFile stream(file.Data().data(), static_cast<int>(file.Size()));
     CBufferedDecoder decoder(new CVideoDecoderVP8, 3);
     decoder.Init(&stream);
-    for (int32_t i = 0; i < 9; ++i) {
+    std::vector<int32_t> asked;
+    for (int32_t i = 0; i < 20; ++i)
+        asked.push_back(i);
+    for (const int32_t i : {20, 21, 22, 23, 24, 27, 28, 33, 34, 35, 39})
+        asked.push_back(i);
+    for (const int32_t i : asked) {
         SCOPED_TRACE(i);
+        if (i >= 20 && i < 25)
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
         CVideoFrame frame;
         ASSERT_TRUE(decoder.DecodeFrame(frame, i));
         const SPicture expected = ReferenceDecode(clip, i);
@@ -117,6 +128,9 @@ TEST(BufferedDecoderTest, EveryPictureHandedOutIsTheDecodersPictureByteForByte) 
         EXPECT_EQ(got.u, expected.u);
         EXPECT_EQ(got.v, expected.v);
     }
+    CVideoFrame frame;
+    EXPECT_FALSE(decoder.DecodeFrame(frame, nFrames));
+    EXPECT_EQ(decoder.GetEndIndex(), nFrames);
 }
 
 TEST(BufferedDecoderTest, ADamagedFrameEndsTheStreamThere) {

@@ -15,7 +15,7 @@
 #include "engine/sound/SampleBank.h"
 #include "game/content/GameContent.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceLayer.h"

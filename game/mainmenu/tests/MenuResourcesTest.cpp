@@ -2,7 +2,7 @@
 
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SprFileManager.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Tween.h"
 #include "game/minigames/tests/DirectMiniGameHarness.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleFile.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tools/content/GlimBuilder.h"

@@ -4,7 +4,7 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleFile.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/LogicBuilder.h"
 #include "tools/content/GlimBuilder.h"

@@ -2,7 +2,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "game/dialogs/screens/ScreenServices.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 
 #include <gtest/gtest.h>
 

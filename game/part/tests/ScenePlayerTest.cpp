@@ -14,7 +14,7 @@
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "engine/core/FileManager.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimFileManager.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/FakeAppContext.h"

@@ -4,6 +4,7 @@
 #include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
+#include "sdk/particles/host/GlimFileManager.h"
 #include "tools/content/GlimBuilder.h"
 
 #include <gtest/gtest.h>

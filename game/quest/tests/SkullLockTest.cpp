@@ -4,6 +4,7 @@
 #include "game/quest/QuestLogicObjectChapter6SkullLock.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
+#include "sdk/particles/host/GlimFileManager.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/GameDoubles.h"

@@ -8,7 +8,8 @@
 #include "engine/core/FileManager.h"
 #include "engine/graphics/GameGraphics.h"
 #include "engine/graphics/tests/SprFileTestSupport.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/particles/tests/GlimEffect.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,6 @@
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimFileManager.h"
+#include "sdk/particles/host/GlimMemoryCounter.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 
 #include "GlimEffect.h"
 #include "engine/core/FileManager.h"

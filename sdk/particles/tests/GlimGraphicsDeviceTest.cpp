@@ -1,7 +1,7 @@
 // The particle library's graphics over the engine renderer: requested state, vertex buffers, bitmaps and textures,
 // texture binding and quad drawing, on the null renderer.
 
-#include "sdk/particles/GlimGraphicsDevice.h"
+#include "sdk/particles/host/GlimGraphicsDevice.h"
 
 #include "engine/graphics/Graphics.h"
 #include "sdk/particles/tests/GlimEffect.h"

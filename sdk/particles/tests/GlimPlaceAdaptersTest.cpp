@@ -1,6 +1,6 @@
 // What places hand the particle library: their running effects as one emitter list, and their spawn handler.
 
-#include "sdk/particles/GlimPlaceAdapters.h"
+#include "sdk/particles/host/GlimPlaceAdapters.h"
 
 #include "sdk/particles/tests/GlimEffect.h"
 

@@ -1,11 +1,12 @@
 // Particle shapes cut from the animated sprites of ".spr" files: frames, sizes and texture rectangles, the sprites
 // refused as shapes, and the shape context that keeps a particle file's sprite files.
 
-#include "sdk/particles/GlimShapeLoader.h"
+#include "sdk/particles/host/GlimShapeLoader.h"
 
 #include "engine/graphics/tests/SprFileTestSupport.h"
 #include "sdk/particles/GlimFile.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/particles/tests/GlimEffect.h"
 #include "tests/support/ErrorOf.h"
 

@@ -41,7 +41,7 @@ std::vector<EMeshRefineStep> MeshRefineSteps(int32_t nRefinements, int32_t nOpti
 
 // Refines the mesh of `indexCount` indices over `vertexCount` vertices. An index count of 0 gives empty output and
 // runs no step.
-CMeshRefineResult glmesh2(int indexCount, const std::vector<EMeshRefineStep>& steps,
-                          const CPlaceMeshVertex* vertices, int vertexCount, const uint16_t* indices);
+CMeshRefineResult glmesh2(int indexCount, const std::vector<EMeshRefineStep>& steps, const CPlaceMeshVertex* vertices,
+                          int vertexCount, const uint16_t* indices);
 
 }  // namespace PlaceSDK

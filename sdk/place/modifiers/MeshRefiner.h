@@ -1,7 +1,8 @@
 #pragma once
 // The tables of one glmesh2 call and the operations on them. glmesh2 is the way in; the operations are open here so
 // that their effect on the tables can be checked one at a time. Every computation on positions lives in the source
-// file, which is built without floating-point contraction.
+// files (MeshRefinement.cpp, MeshRefinerEdits.cpp, MeshRefinerSteps.cpp), which are built without floating-point
+// contraction.
 
 #include "sdk/place/modifiers/MeshRefinement.h"
 
@@ -97,26 +98,35 @@ public:
     bool UndoInsertion(int v);
 
 private:
-    int PosOf(int t, int v) const {
+    int PosOf(int t, int v) const
+    {
         for (int i = 0; i < 3; ++i)
-            if (m_tri[t].v[i] == v) return i;
+            if (m_tri[t].v[i] == v)
+                return i;
         return -1;
     }
-    int PosOfEdge(int t, int e) const {
+    int PosOfEdge(int t, int e) const
+    {
         for (int i = 0; i < 3; ++i)
-            if (m_tri[t].e[i] == e) return i;
+            if (m_tri[t].e[i] == e)
+                return i;
         return -1;
     }
-    void Relink(int t, int e, int to) {
-        if (t < 0) return;
+    void Relink(int t, int e, int to)
+    {
+        if (t < 0)
+            return;
         int i = PosOfEdge(t, e);
-        if (i >= 0) m_tri[t].n[i] = to;
+        if (i >= 0)
+            m_tri[t].n[i] = to;
     }
     void SetEdgeTri(int e, int t, int other) { m_edgeTri[e] = t > other ? t : other; }
     void SetRef(int v, int t);
     void GrowArrays(int n);
-    void EnsureVertexRoom(int n) {
-        if (n > m_capacity) GrowArrays(n);
+    void EnsureVertexRoom(int n)
+    {
+        if (n > m_capacity)
+            GrowArrays(n);
     }
 
     void JoinNeighbours();
@@ -136,7 +146,8 @@ private:
     void RemoveVertexSlot(int x);
     SLocation Trfind(int t, double px, double py) const;
     void OffCenter(int t, int k, double& x, double& y) const;
-    void QueueEdge(int t, int i) {
+    void QueueEdge(int t, int i)
+    {
         m_edgeQueue.push_back({m_tri[t].e[i], m_tri[t].v[(i + 1) % 3], m_tri[t].v[(i + 2) % 3]});
     }
     void PushBad(int t);

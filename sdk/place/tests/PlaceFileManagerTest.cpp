@@ -1,5 +1,6 @@
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
+#include "sdk/place/MapFileManager.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "tests/support/TempDir.h"
 

@@ -3,7 +3,7 @@
 #include "game/minigames/MiniGameBugsTablet.h"
 #include "game/minigames/MiniGameFishing.h"
 #include "game/part/PartGame.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleFile.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "tests/support/GameTestApp.h"

@@ -25,7 +25,7 @@
 #include "game/part/PartGame.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/particles/GlimFile.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimFileManager.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceInstance.h"

@@ -20,7 +20,7 @@
 #include "tools/content/StartupContent.h"
 #include "tools/content/GlimBuilder.h"
 #include "tools/content/WavWriter.h"
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/host/GlimFileManager.h"
 
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+#include "sdk/place/MapFileManager.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "engine/app/ApplicationMain.h"
 #include "engine/core/Exception.h"

@@ -1,4 +1,4 @@
-#include "sdk/particles/GlimGraphicsDevice.h"
+#include "sdk/particles/host/GlimGraphicsDevice.h"
 
 #include "engine/core/MemFile.h"
 #include "engine/graphics/Graphics.h"

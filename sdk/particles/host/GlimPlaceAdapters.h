@@ -3,7 +3,8 @@
 // effects of one file together, and a spawn handler the library calls for every new particle of an effect. Places
 // implement both interfaces; the particle layer knows nothing of places.
 
-#include "sdk/particles/GlimFileManager.h"
+#include "sdk/particles/GlimParticles.h"
+#include "sdk/particles/host/GlimEmitterInstance.h"
 
 #include <cstdint>
 

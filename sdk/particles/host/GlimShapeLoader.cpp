@@ -1,8 +1,8 @@
-#include "sdk/particles/GlimShapeLoader.h"
+#include "sdk/particles/host/GlimShapeLoader.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/Path.h"
-#include "sdk/particles/GlimGraphicsDevice.h"
+#include "sdk/particles/host/GlimGraphicsDevice.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "sdk/particles/GlimPlaceAdapters.h"
+#include "sdk/particles/host/GlimPlaceAdapters.h"
 
 namespace Engine {
 

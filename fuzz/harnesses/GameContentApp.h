@@ -54,10 +54,12 @@ public:
         return s_app;
     }
     TestSupport::CGameTestApp& App() { return m_app; }
-    // Writes the input as the content file of the path (under the content folder).
+    // The content file of the path (under the content folder).
+    std::string File(const char* pPath) const { return m_dir.File("data/") + pPath; }
+    // Writes the input as the content file of the path.
     void Serve(const char* pPath, const uint8_t* data, size_t size) const
     {
-        std::ofstream out(m_dir.File("data/") + pPath, std::ios::binary | std::ios::trunc);
+        std::ofstream out(File(pPath), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 

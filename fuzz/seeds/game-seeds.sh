@@ -3,7 +3,8 @@
 # the sample is written with its own writer (the samplegame tool of a normal build) into a temporary folder.
 #   fuzz/seeds/game-seeds.sh [SAMPLEGAME]   # default build/tools/samplegame/samplegame
 # The chapter state record has no file of the sample: its seed is the state of a freshly loaded chapter, written by
-# the harness itself (QV_FUZZ_WRITE_STATE=<file> build-fuzz/fuzz_chapterstate).
+# the harness itself (QV_FUZZ_WRITE_STATE=<file> build-fuzz/fuzz_chapterstate), and the chapter list that loads and
+# plays over the chapter harness's content is that content's own (QV_FUZZ_WRITE_LIST=<file> build-fuzz/fuzz_chapter).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tool=${1:-build/tools/samplegame/samplegame}

@@ -152,6 +152,8 @@ const std::vector<SStep>& Road()
         Wait(0.5),
         Click(330, 384),
         Until("minigame-won", 10.0),
+        // "Puzzle complete!" fades in over the piano.
+        Wait(1.0),
         Checkpoint("piano_won"),
         // The won piano ends the chapter; the chapter that follows in the order loads.
         Until("log:spr/chapter4/loading.spr", 60.0),

@@ -1,8 +1,9 @@
 // The sample's road as a demo, end to end: the road demo tool records the chapter played from the menu by its script
-// once, replays it twice on OpenGL and once on Direct3D 9, and the runs are compared: the two OpenGL replays draw the
-// same frames at every checkpoint, the Direct3D 9 frames stay within a small tolerance of them, the logs hold no
-// failure, the saved chapter is in the profile back in the menu, the resumed game stands where it was left, a hint
-// is given in the hidden-object scene, and the chapter end is reached.
+// once, replays it twice on OpenGL and once on Direct3D 9, each with its sound on SDL's audio driver that plays into
+// nothing, and the runs are compared: the two OpenGL replays draw the same frames at every checkpoint, the
+// Direct3D 9 frames stay within a small tolerance of them, the logs hold no failure, the saved chapter is in the
+// profile back in the menu, the resumed game stands where it was left, a hint is given in the hidden-object scene,
+// and the chapter end is reached.
 
 #include "tests/support/TempDir.h"
 #include "tools/roaddemo/RoadDemo.h"
@@ -70,7 +71,7 @@ protected:
         // The game's clock runs eight times as fast and the frames are capped at 20 a second, so that the replays
         // have few frames to draw.
         s_nRecordStatus =
-            TimedRoadDemoTool("record", s_pRecorded->Path(), "record --loose --nosound --speed 8 --fps 20");
+            TimedRoadDemoTool("record", s_pRecorded->Path(), "record --loose --speed 8 --fps 20");
     }
     static void TearDownTestSuite() { s_pRecorded.reset(); }
 
@@ -109,15 +110,15 @@ TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
 
     const std::string at = "\"" + folder + "/";
     ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder,
-                                "play --loose --nosound --out " + at + "gl1.txt\" --frames " + at + "gl\""),
+                                "play --loose --out " + at + "gl1.txt\" --frames " + at + "gl\""),
               0)
         << output();
     const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
-    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --loose --nosound --out " + at + "gl2.txt\""), 0)
+    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --loose --out " + at + "gl2.txt\""), 0)
         << output();
     // The software driver draws only the checkpoints' frames; the game still runs every frame.
     ASSERT_EQ(TimedRoadDemoTool("Direct3D 9 replay", folder,
-                                "play --loose --nosound --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " +
+                                "play --loose --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " +
                                     at + "d3d9\""),
               0)
         << output();
@@ -146,10 +147,13 @@ TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
     EXPECT_EQ(byName["piano"].where, "minigame");
     EXPECT_EQ(byName["chapter_end"].where, "chapter4:location1");
     EXPECT_NE(playLog.find("spr/chapter4/loading.spr"), std::string::npos);
+    // The won piano shows its "Puzzle complete!" over the keys.
+    EXPECT_NE(byName["piano_won"].checksum, byName["piano"].checksum);
 
-    // Neither run's log reports a failure.
+    // Neither run's log reports a failure, and both opened the sound device that the sounds and music play on.
     for (const std::string* pLog : {&recordLog, &playLog}) {
         EXPECT_FALSE(pLog->empty());
+        EXPECT_NE(pLog->find("DirectSoundCreate(...) : S_OK"), std::string::npos);
         for (const char* pFailure : {"Exception", "EXCEPTION", "Application Error", "Random syncronization lost"})
             EXPECT_EQ(pLog->find(pFailure), std::string::npos) << pFailure;
     }
@@ -207,7 +211,7 @@ TEST_F(SampleRoadDemo, AReplayWithoutAFileReadAfterInputStopsWithTheMessageNamin
         }
         ASSERT_TRUE(std::filesystem::remove(folder + "/data/" + road.pFile)) << road.pFile;
 
-        EXPECT_NE(TimedRoadDemoTool(road.pName, folder, "play --loose --nosound --out \"" + folder + "/play.txt\""), 0);
+        EXPECT_NE(TimedRoadDemoTool(road.pName, folder, "play --loose --out \"" + folder + "/play.txt\""), 0);
         const std::string message = road.pMessage;
         const std::string log = RoadDemoText(folder + "/roaddemo-play.log");
         EXPECT_NE(log.find("EXCEPTION FOUND: " + message), std::string::npos) << log;

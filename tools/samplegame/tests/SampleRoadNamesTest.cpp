@@ -371,16 +371,18 @@ TEST_F(SampleRoadNamesTest, EveryDialogTheRoadOpensHasItsClassAndChildren)
             const std::vector<PlaceSDK::CPlaceObject*>& objects = pLayer->GetLayer()->GetObjects();
             ASSERT_FALSE(objects.empty());
             ASSERT_TRUE(objects[0]->HasProperty("class"));
-            if (!dialog.rootClass.empty())
+            if (!dialog.rootClass.empty()) {
                 EXPECT_STREQ(objects[0]->GetStringProperty("class").CStr(), dialog.rootClass.c_str());
+            }
             for (const auto& [nId, childClass] : dialog.children) {
                 const PlaceSDK::CPlaceObject* pChild = nullptr;
                 for (size_t i = 1; i < objects.size() && pChild == nullptr; ++i)
                     if (objects[i]->HasProperty("id") && objects[i]->GetIntProperty("id") == nId)
                         pChild = objects[i];
                 ASSERT_NE(pChild, nullptr) << nId;
-                if (!childClass.empty())
+                if (!childClass.empty()) {
                     EXPECT_STREQ(pChild->GetStringProperty("class").CStr(), childClass.c_str()) << nId;
+                }
             }
             // Built as the game builds it: every class is registered and every "text_id" is in the locale.
             Engine::CRefPtr<Engine::Controls::CBaseControl> pDialog;
@@ -668,12 +670,14 @@ TEST_F(SampleRoadNamesTest, EveryListTheChapterLoadReadsNamesItsEntries)
     std::function<void(const CXMLElement&)> CheckTexts = [&](const CXMLElement& element) {
         for (const char* pText : {"text_id", "title", "hint"}) {
             const Engine::CString& id = element.GetAttributes().GetValue(pText);
-            if (!id.IsEmpty())
+            if (!id.IsEmpty()) {
                 EXPECT_NE(locale.FindStringPtr(id), nullptr) << element.GetName().CStr() << " " << id.CStr();
+            }
         }
         const Engine::CString& font = element.GetAttributes().GetValue("font");
-        if (!font.IsEmpty())
+        if (!font.IsEmpty()) {
             EXPECT_NO_THROW(locale.FindFont(font)) << font.CStr();
+        }
         for (int i = 0; i < element.GetChildCount(); ++i)
             CheckTexts(*element.GetChild(i));
     };

@@ -64,8 +64,10 @@ bool CMessageMouse::GetState(int32_t x, int32_t y, int32_t, int32_t, int32_t& dx
                              uint8_t buttons[3]) {
     wheel = m_nWheel;
     m_nWheel = 0;
-    for (int i = 0; i < 3; ++i)
-        buttons[i] = m_buttons[i];
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = m_buttons[i] | m_pressed[i];
+        m_pressed[i] = 0;
+    }
     int32_t nx = m_x, ny = m_y;
     if (!(m_pState && m_pState->m_bAbsolute)) {
         int32_t cursorX = 0, cursorY = 0;
@@ -86,7 +88,7 @@ void CMessageMouse::ButtonUp(int32_t button) {
 
 void CMessageMouse::ButtonDown(int32_t button) {
     if (button >= 0 && button <= 2)
-        m_buttons[button] = 1;
+        m_buttons[button] = m_pressed[button] = 1;
 }
 
 void CMessageMouse::SetPosition(int32_t x, int32_t y) {

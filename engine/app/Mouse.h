@@ -90,6 +90,9 @@ private:
     CMouseState* m_pState;
     int32_t m_nWheel = 0;
     uint8_t m_buttons[3] = {};
+    // Presses not yet reported: a button pressed and released between two polls (a quick tap) is still down for
+    // one poll, or the click would be lost.
+    uint8_t m_pressed[3] = {};
     int32_t m_x = 0;
     int32_t m_y = 0;
     CursorReader m_cursorReader;

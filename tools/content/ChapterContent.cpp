@@ -11,6 +11,7 @@
 #include "tools/content/TrophyRoomContent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -163,10 +164,43 @@ std::string LogicFileBytes(const std::function<void(LogicSDK::CLogicDocument&)>&
     return std::string(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetSize()));
 }
 
-// Every effect the game part creates by name, in one file.
+// A soft golden spot, bright at its centre and clear at its rim, for the hint effects' particles.
+std::string GlowSpotPng()
+{
+    constexpr int32_t kSide = 32;
+    SImage spot(kSide, kSide, 0);
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f - kSide * 0.5f) / (kSide * 0.5f);
+            const float dy = (static_cast<float>(y) + 0.5f - kSide * 0.5f) / (kSide * 0.5f);
+            const float fFalloff = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            uint8_t* pPixel = &spot.pixels[(static_cast<size_t>(y) * kSide + x) * 4];
+            // Premultiplied, so that the spot is as soft added to the picture as blended over it.
+            const float fStrength = fFalloff * fFalloff;
+            pPixel[0] = static_cast<uint8_t>(255.0f * fStrength);
+            pPixel[1] = static_cast<uint8_t>(210.0f * fStrength);
+            pPixel[2] = static_cast<uint8_t>(100.0f * fStrength);
+            pPixel[3] = static_cast<uint8_t>(255.0f * fStrength);
+        }
+    return PngBytes(spot);
+}
+
+// Every effect the game part creates by name, in one file. The hint's effects (the charged button, the pressed
+// button, the marker's tail and the inventory cell it points at) glow with golden sparks; the others draw nothing.
 std::string GlimFileBytes()
 {
     SGlimFile glim;
+    SGlimShape spot;
+    spot.name = "spot";
+    spot.frames = {SGlimFrame{GlowSpotPng(), 32.0f, 32.0f}};
+    glim.shapes.push_back(spot);
+    SGlimLayer sparks;
+    sparks.shapeId = spot.id;
+    sparks.curves["Velocity"] = GlimConstant(40.0f);
+    sparks.curves["Number"] = GlimConstant(30.0f);
+    SGlimCurve fade;
+    fade.keys = {{0.0f, 1.0f}, {1.0f, 0.0f}};
+    sparks.curves["OpacityOverLife"] = fade;
     for (const char* pName : {"click", "hint_ready", "hint_used", "quest_fail", "cursor_crush", "hint_inv",
                               /* the hint markers' tail, the notebook's glow and the marks of active places */
                               "hint_tail", "book",
@@ -177,6 +211,11 @@ std::string GlimFileBytes()
                               "item_inv_ho"}) {
         SGlimEmitter emitter;
         emitter.name = pName;
+        if (std::string(pName).rfind("hint_", 0) == 0) {
+            // Sparks fly out all round.
+            emitter.curves["Spread"] = GlimConstant(360.0f);
+            emitter.layers.push_back(sparks);
+        }
         glim.emitters.push_back(emitter);
     }
     return Text(CGlimBuilder::Build(glim));
@@ -651,9 +690,15 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 if (layer.name == road.name)
                     layer = road;
         // The HUD is shown from the start, like the pause button: the game part shows and hides its buttons only.
+        // Its hint button has the pause button's pictures, over the place the bare button took.
         for (SPlaceLayer& layer : gameLayers)
-            if (layer.name == "menu")
+            if (layer.name == "menu") {
                 layer.objects.front().bools.emplace_back("visible", true);
+                for (SPlaceObject& control : layer.objects)
+                    if (control.name == "button1004")
+                        control = ControlAt(1004, "CPuzzleButton", 150.0f, 0.0f, 104.0f, 40.0f, "spr/game.spr",
+                                            "hud_button", "Hint");
+            }
     }
     writePlace("place/game.place", std::move(gameLayers));
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CQuestTrophyRoomDlg", {1001, 2006, 2007}),

@@ -139,6 +139,30 @@ TEST_F(InputTest, MessageMouseTakesItsPositionFromMovesOnlyWhileAbsolute) {
     EXPECT_EQ(mouse.m_buttons[0], 0);
 }
 
+TEST_F(InputTest, MessageMouseReportsAPressReleasedBeforeThePollForOnePoll) {
+    input.CreateDevices(CInput::CREATE_MOUSE | CInput::MESSAGE_MOUSE, 800, 600);
+    Engine::CMouseState& mouse = input.GetMouse();
+    // A tap: pressed and released between two polls.
+    input.OnMouseDown(0);
+    input.OnMouseUp(0);
+    input.Poll();
+    EXPECT_EQ(mouse.m_buttons[0], 1);
+    EXPECT_EQ(mouse.m_prevButtons[0], 0);
+    input.Poll();
+    EXPECT_EQ(mouse.m_buttons[0], 0);
+    EXPECT_EQ(mouse.m_prevButtons[0], 1);
+    // A press held over polls and its release are reported as they come.
+    input.OnMouseDown(1);
+    input.Poll();
+    input.Poll();
+    EXPECT_EQ(mouse.m_buttons[1], 1);
+    input.OnMouseUp(1);
+    input.Poll();
+    EXPECT_EQ(mouse.m_buttons[1], 0);
+    input.Poll();
+    EXPECT_TRUE(AllZero(mouse.m_buttons, sizeof(mouse.m_buttons)));
+}
+
 TEST_F(InputTest, KeyWentDownHoldsForExactlyOnePoll) {
     input.CreateDevices(CInput::CREATE_KEYBOARD | CInput::MESSAGE_KEYBOARD, 800, 600);
     Engine::CKeyboardState& keyboard = input.GetKeyboard();

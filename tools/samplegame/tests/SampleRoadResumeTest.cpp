@@ -371,7 +371,7 @@ TEST_F(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
     }
 }
 
-// The HUD's hint button takes the player's press once the hint has charged: a hint is given and the charge starts
+// The HUD's hint button, drawn with its picture, takes the player's press once the hint has charged: a hint is given and the charge starts
 // over.
 TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
 {
@@ -389,6 +389,8 @@ TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
             road.Frame();
         ASSERT_GE(part.m_fHintCharge, 1.0f);
         EXPECT_TRUE(OnScreen(*pHint));
+        // A player sees the button: it has its picture.
+        EXPECT_NE(pHint->GetPlaceSprite(), nullptr);
         road.Click(*pHint);
         EXPECT_EQ(part.m_nLocationHints, 1);
         EXPECT_LT(part.m_fHintCharge, 0.5f);

@@ -70,6 +70,9 @@ void CGameTestApp::UseMainLoopFrames()
     m_bFirstTickDone = true;
     if (Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
         Graphics().CreateQuadBatch();
+    // The frames draw the effects too, through the particle library's own vertex buffer.
+    if (auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(m_pParticles))
+        pParticles->InitGraphics();
 }
 
 void CGameTestApp::RunFrame(uint32_t nMilliseconds)

@@ -438,7 +438,7 @@ TEST_F(SampleMiniGamesHall, EveryGameIsStartedFromItsStandAndWonByClicks)
         EXPECT_STREQ(pGame->m_name.CStr(), hall.className.c_str());
         EXPECT_STREQ(pGame->m_placeFile.CStr(), hall.placeFile.c_str());
         Winners().at(hall.name)(player);
-        EXPECT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 30.0))
+        ASSERT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 30.0))
             << "won " << pGame->IsWon() << ", state " << pGame->m_nState;
         EXPECT_TRUE(HasLine(log, "SURVEY: CHAPTER1_MINIGAME_<game_" + hall.name + ">_WIN = "));
         EXPECT_EQ(player.Location(), "location2");

@@ -1,6 +1,6 @@
 // One click is one click, however long its frames take: a frame over 1 / "min_fps" seconds (200 ms in the sample)
 // runs several fixed steps, and its input's edges hold in each of them. Every game of the sample gets the same click
-// once in frames of one step and once in frames of three; what the click did must be the same.
+// in frames of one step, of two and of three; what the click did must be the same.
 
 #include "engine/core/FileManager.h"
 #include "game/minigames/MiniGameBookShelf.h"
@@ -35,8 +35,9 @@ namespace {
 using Engine::Geometry::CVector2;
 using SampleTests::CSamplePlayer;
 
-// A frame of three fixed steps: two of 200 ms and the rest.
-constexpr uint32_t kLongFrame = 450;
+// Frames of two and of three fixed steps: 200 ms each but the last, which takes the rest.
+constexpr uint32_t kTwoStepFrame = 300;
+constexpr uint32_t kThreeStepFrame = 450;
 
 template <class TGame>
 TGame& As(CSamplePlayer& player)
@@ -215,7 +216,7 @@ TEST(SampleMiniGamesOneClick, AClickIsHandledOnceWhateverTheStepsOfItsFrames)
             ASSERT_EQ(games[i].name, row.pName);
             SCOPED_TRACE(row.pName);
             std::vector<std::string> effects;
-            for (uint32_t nFrame : {CSamplePlayer::kFrame, kLongFrame}) {
+            for (uint32_t nFrame : {CSamplePlayer::kFrame, kTwoStepFrame, kThreeStepFrame}) {
                 // The same shuffle both times.
                 SeedMiniGameRandom(7);
                 Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(games[i].className.c_str(),
@@ -234,7 +235,8 @@ TEST(SampleMiniGamesOneClick, AClickIsHandledOnceWhateverTheStepsOfItsFrames)
                 effects.push_back(row.effect(player));
                 player.App().CloseMiniGame(&player.Part(), 0.0, 0.0);
             }
-            EXPECT_EQ(effects[0], effects[1]);
+            EXPECT_EQ(effects[1], effects[0]) << "in frames of two steps";
+            EXPECT_EQ(effects[2], effects[0]) << "in frames of three steps";
         }
     }
     CFileManager::GetInstance().Reset();

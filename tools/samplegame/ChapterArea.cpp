@@ -427,8 +427,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
                               Content::SpriteFileBytes(backdrops, 1024));
     // The chapter's piano in the shared frame.
     WritePianoGame(dataFolder, PlaceOf(nChapter, "minigame_piano"));
-    Content::WriteContentFile(dataFolder, PlaceOf(nChapter, "minigame_menu"),
-                              Content::PlaceFileBytes({Content::MiniGameFrameLayer(924.0f, 620.0f)}));
+    Content::WriteContentFile(dataFolder, PlaceOf(nChapter, "minigame_menu"), MiniGameFramePlace());
     WriteChapterSounds(dataFolder, nChapter);
 }
 

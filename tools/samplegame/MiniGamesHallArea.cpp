@@ -129,7 +129,7 @@ Content::SPlaceObject HallStand(size_t nIndex)
             ""};
 }
 
-Content::SPlaceObject HallDoor() { return {"hall_door", 20.0f, 460.0f, 90.0f, 140.0f, "", ""}; }
+Content::SPlaceObject HallDoor() { return {"hall_door", 20.0f, 430.0f, 90.0f, 140.0f, "", ""}; }
 
 Content::SPlaceObject HallBack() { return {"hall_back", 44.0f, 520.0f, 140.0f, 60.0f, "", ""}; }
 

@@ -325,7 +325,10 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     }
     if (location != "location1")
         return objects;
-    objects.push_back({"door", 120.0f, 200.0f, 120.0f, 240.0f, items, "door"});
+    // A hint on the door points at its middle (its one control point).
+    SPlaceObject door{"door", 120.0f, 200.0f, 120.0f, 240.0f, items, "door"};
+    door.controlPoints = {{"hint", 0.5f, 0.55f}};
+    objects.push_back(door);
     objects.push_back({"key", 330.0f, 500.0f, 64.0f, 40.0f, items, "key"});
     // The safe: roll "1" turns over the number ring "roll_1"; "lever_action" is pulled by the sub-scene of that
     // name. The roll and the number turn about their centres.

@@ -178,6 +178,17 @@ bool CBaseControl::IsBlockedInChain() const {
     return (pParent->m_nStyle & STYLE_INPUT_BLOCKED) != 0;
 }
 
+bool CBaseControl::IsDisabledInChain() const {
+    if (m_nStyle & STYLE_DISABLED)
+        return true;
+    const CBaseControl* pParent = GetParent();
+    if (!pParent)
+        return false;
+    if (pParent->m_nStyle & STYLE_CHILD)
+        return pParent->IsDisabledInChain();
+    return (pParent->m_nStyle & STYLE_DISABLED) != 0;
+}
+
 bool CBaseControl::IsSelfOrDescendantOf(const CBaseControl* pOther) const {
     if (!pOther)
         return true;

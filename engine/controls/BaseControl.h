@@ -182,6 +182,9 @@ public:
     // False without the visible bit; with bCheckAncestors also when an ancestor lacks it.
     bool IsShownInChain(bool bCheckAncestors) const;
     bool IsBlockedInChain() const;
+    // The disabled bit on the control or on an ancestor reached the way IsBlockedInChain reaches it (through
+    // child-style links up to the top-level window): a disabled window takes no input for its children either.
+    bool IsDisabledInChain() const;
     // True for null, for this control and for its ancestors.
     bool IsSelfOrDescendantOf(const CBaseControl* pOther) const;
 

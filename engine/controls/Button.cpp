@@ -49,7 +49,7 @@ void CButton::ParseStyle() {
     ParseButtonStyle(*this);
 }
 
-bool CButton::IgnoresInput() const { return (m_nStyle & STYLE_DISABLED) || IsBlockedInChain(); }
+bool CButton::IgnoresInput() const { return IsDisabledInChain() || IsBlockedInChain(); }
 
 bool CButton::IsAcceptedKey(int32_t nKey) const {
     if (nKey == kKeySpace || nKey == kKeyEnter)
@@ -186,7 +186,7 @@ bool CButton::OnMouseMove(int32_t, int32_t, int32_t, int32_t) {
 
 bool CButton::OnSetCursor() {
     if (m_pDesktop)
-        m_pDesktop->SetCursorId((m_nStyle & STYLE_DISABLED) ? kCursorArrow : kCursorHand);
+        m_pDesktop->SetCursorId(IsDisabledInChain() ? kCursorArrow : kCursorHand);
     return true;
 }
 

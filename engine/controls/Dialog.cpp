@@ -233,7 +233,7 @@ void CDialog::FocusNextTabStop() { FocusTabStop(true); }
 void CDialog::FocusPrevTabStop() { FocusTabStop(false); }
 
 void CDialog::PressButton(CBaseControl* pButton, CControlMessage& message) {
-    if (!pButton || !m_pDesktop || (pButton->m_nStyle & STYLE_DISABLED) || pButton->IsBlockedInChain())
+    if (!pButton || !m_pDesktop || pButton->IsDisabledInChain() || pButton->IsBlockedInChain())
         return;
     CRefPtr<CBaseControl> pHeld = DialogCounted(pButton);
     if (!m_pDesktop->SetFocus(pButton) && m_pDesktop->GetFocus() != pButton)

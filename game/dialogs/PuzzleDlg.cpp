@@ -1,6 +1,7 @@
 #include "game/dialogs/PuzzleDlg.h"
 
 #include "engine/app/GameApplication.h"
+#include "engine/controls/Button.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/PaintContext.h"
@@ -13,6 +14,7 @@
 #include "sdk/place/PlaceObjectKinds.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -176,6 +178,9 @@ void CPuzzleDlg::Draw(Engine::Controls::CPaintContext& context)
 
 bool CPuzzleDlg::AcceptCommand(int32_t nID, int32_t& nResult) const
 {
+    // A disabled dialog answers nothing: its owner disables it while the answer it gave is being handled.
+    if (IsDisabledInChain())
+        return false;
     const Engine::CRefPtr<Engine::Controls::CBaseControl> pChild = FindChild(nID);
     if (!pChild || !pChild->IsAlive() || m_pDesktop == nullptr)
         return false;
@@ -283,6 +288,56 @@ void FitDialogToPlaceObject(Engine::Controls::CBaseControl& dialog)
             continue;
         const Engine::Geometry::CIntRect r = Engine::Controls::CBaseControl::PlaceObjectRect(*pChild->m_pPlaceObject);
         pChild->MoveWindow(r.left - own.left, r.top - own.top, r.right - own.left, r.bottom - own.top);
+    }
+}
+
+namespace {
+
+std::vector<Engine::Controls::CBaseControl*> AnswerButtons(const Engine::Controls::CBaseControl& dialog)
+{
+    std::vector<Engine::Controls::CBaseControl*> buttons;
+    for (const Engine::CRefPtr<Engine::Controls::CBaseControl>& pChild : dialog.m_Children)
+        if ((pChild->m_nID == 1001 || pChild->m_nID == 1002) && pChild->IsAlive() && pChild->IsShownInChain(false) &&
+            Engine::DynamicCast<Engine::Controls::CButton>(pChild.Get()) != nullptr)
+            buttons.push_back(pChild.Get());
+    return buttons;
+}
+
+void MoveControlBy(Engine::Controls::CBaseControl& control, int32_t dx, int32_t dy)
+{
+    const Engine::Geometry::CIntRect& r = control.m_rcWindow;
+    control.MoveWindow(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+}
+
+}  // namespace
+
+void CenterDialogButtons(Engine::Controls::CBaseControl& dialog)
+{
+    const std::vector<Engine::Controls::CBaseControl*> buttons = AnswerButtons(dialog);
+    if (buttons.empty())
+        return;
+    int32_t nLeft = buttons.front()->m_rcWindow.left;
+    int32_t nRight = buttons.front()->m_rcWindow.right;
+    for (const Engine::Controls::CBaseControl* pButton : buttons) {
+        nLeft = std::min(nLeft, pButton->m_rcWindow.left);
+        nRight = std::max(nRight, pButton->m_rcWindow.right);
+    }
+    const int32_t dx = (dialog.m_rcClient.right - (nRight - nLeft)) / 2 - nLeft;
+    for (Engine::Controls::CBaseControl* pButton : buttons)
+        MoveControlBy(*pButton, dx, 0);
+}
+
+void ArrangeDialogButtons(Engine::Controls::CBaseControl& dialog, int32_t x, int32_t y)
+{
+    const Engine::Geometry::CIntRect& r = dialog.m_rcWindow;
+    dialog.MoveWindow(x, y, x + (r.right - r.left), y + (r.bottom - r.top));
+    const int32_t nWidth = dialog.m_rcClient.right;
+    const int32_t nHeight = dialog.m_rcClient.bottom;
+    for (Engine::Controls::CBaseControl* pButton : AnswerButtons(dialog)) {
+        const Engine::Geometry::CIntRect& b = pButton->m_rcWindow;
+        const int32_t nLeft = std::max(0, std::min(b.left, nWidth - (b.right - b.left)));
+        const int32_t nTop = std::max(0, std::min(b.top, nHeight - (b.bottom - b.top)));
+        MoveControlBy(*pButton, nLeft - b.left, nTop - b.top);
     }
 }
 

@@ -124,6 +124,12 @@ void CenterControlOnScreen(Engine::Controls::CBaseControl& control, int32_t dx, 
 void MoveControlToPlaceObject(Engine::Controls::CBaseControl& control, int32_t x, int32_t y);
 // The dialog takes its place object's screen rectangle and each child its own, relative to the dialog.
 void FitDialogToPlaceObject(Engine::Controls::CBaseControl& dialog);
+// The dialog's answer buttons are its shown children 1001 and 1002 that are buttons (a text may carry 1001).
+// Centres them as one row across the dialog's client width: the row keeps its gaps, each button its size and height.
+void CenterDialogButtons(Engine::Controls::CBaseControl& dialog);
+// Moves the dialog to (x, y) with its size and pulls each answer button that reaches out of the dialog's client area
+// back inside it; a button larger than the client area keeps its left or top edge on the client's.
+void ArrangeDialogButtons(Engine::Controls::CBaseControl& dialog, int32_t x, int32_t y);
 // With "AlignInventoryLeft", "AlignInventoryRight" or "AlignInventoryCenter" on the control's place object, the
 // control takes that object's rectangle shifted against the owner's inventory cells (left wins over right, right
 // over centre) and the answer is true; without any of them nothing changes and the answer is false.

@@ -447,6 +447,16 @@ void CMiniGame::StepUpdate(double fTime, double fStep)
         pGraphics->SetCursor(pGraphics->GetDesktopCursor() == kGrabCursor ? kGrabCursor : kArrowCursor);
 }
 
+bool CMiniGame::IsButtonPressedInFrame(int32_t nButton) const
+{
+    return m_pApp != nullptr && m_pApp->IsLastStep() && IsMouseButtonPressed(nButton);
+}
+
+bool CMiniGame::IsButtonReleasedInFrame(int32_t nButton) const
+{
+    return m_pApp != nullptr && m_pApp->IsLastStep() && IsMouseButtonReleased(nButton);
+}
+
 void CMiniGame::CheatAutoComplete()
 {
     if (!m_pGameApp->AreCheatsActive() || m_bFadingIn || m_bFadingOut || !m_bBlockFlag1 || m_bWon)
@@ -491,7 +501,7 @@ void CMiniGame::UpdateFrame(double fStep)
 
     if (!IsLiveDialog(m_pRoot))
         return;
-    // The frame's buttons answer also while it is disabled: a finished game closes at once.
+    // A disabled frame takes no command: only the dialog that its last command opened enables it again.
     const int32_t nCommand = m_pRoot->m_nResult;
     UpdateDialogs();
     if (nCommand == 0)
@@ -547,6 +557,11 @@ void CMiniGame::UpdateSkipCharge(double fStep)
 
 void CMiniGame::UpdateDialogs()
 {
+    // A dialog opens disabled and takes its answer once it has shown.
+    for (const CRefPtr<CPuzzleDlg>* pDialog : {&m_pHintDialog, &m_pSkipConfirm, &m_pCloseConfirm})
+        if (IsLiveDialog(*pDialog) && (*pDialog)->m_bShown && (*pDialog)->m_nResult == 0)
+            (*pDialog)->m_nStyle &= ~kDisabled;
+
     // The hint dialog: its 1002 closes it; once closed the frame takes commands again.
     if (IsLiveDialog(m_pHintDialog)) {
         if (m_pHintDialog->m_nResult != 0) {
@@ -623,6 +638,14 @@ void CMiniGame::OnComplete()
 
 void CMiniGame::OnSkipPressed()
 {
+    // A game won already keeps its win: the skip neither asks nor reports it as skipped, and the frame takes
+    // commands again (the close button still ends the game at once).
+    if (IsWon()) {
+        DestroyDialog(m_pSkipConfirm);
+        if (m_pRoot)
+            m_pRoot->m_nStyle &= ~kDisabled;
+        return;
+    }
     if (m_pGameApp->AreAchievementsEnabled()) {
         if (!m_pSkipConfirm) {
             m_pSkipConfirm = CreateSkipConfirm(CommonPlace(), m_pMenuFont.Get());
@@ -682,13 +705,14 @@ void CMiniGame::ShowHintDialog()
     if (CRefPtr<Controls::CBaseControl> pButton = dialog.FindChild(kSkipButton))
         pButton->m_nStyle &= ~kDisabled;
     FitDialogToPlaceObject(dialog);
+    CenterDialogButtons(dialog);
     const int32_t dw = dialog.GetWidth();
     const int32_t dh = dialog.GetHeight();
     const auto x = static_cast<int32_t>(static_cast<float>(m_nX0) + static_cast<float>(m_nPlaceWidth) * 0.5f -
                                         static_cast<float>(dw) * 0.5f);
     const auto y = static_cast<int32_t>(static_cast<float>(m_nY0) + static_cast<float>(m_nPlaceHeight) * 0.5f -
                                         static_cast<float>(dh) * 0.5f);
-    dialog.MoveWindow(x, y, x + dw, y + dh);
+    ArrangeDialogButtons(dialog, x, y);
 }
 
 void CMiniGame::CloseDialogs()

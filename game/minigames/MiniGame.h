@@ -168,6 +168,11 @@ public:
     Engine::Geometry::CVector2 GetPointerInGame() const;
     void BeginGameClip(const Engine::Geometry::CRect& rect);
     void EndGameClip();
+    // The button (0 left, 1 right, 2 middle) went down, or came up, in this frame's input. A frame runs one or more
+    // fixed steps and its input's edges hold in each of them; these answer in the frame's last step only, so that a
+    // click is handled once however long the frame took.
+    bool IsButtonPressedInFrame(int32_t nButton) const;
+    bool IsButtonReleasedInFrame(int32_t nButton) const;
     // Children 1003 and 1002 of the control get the font.
     static void SetButtonFonts(Engine::Controls::CBaseControl& control, Engine::Graphics::CFont* pFont);
 

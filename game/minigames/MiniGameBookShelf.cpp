@@ -144,7 +144,7 @@ void CMiniGameBookShelf::StepUpdate(double fTime, double fStep)
     if (IsWon())
         return;
 
-    if (IsMouseButtonPressed(0) && !m_pFinalTween && !AnyBoxMoving())
+    if (IsButtonPressedInFrame(0) && !m_pFinalTween && !AnyBoxMoving())
         for (size_t i = 0; i < m_boxes.size(); ++i)
             if (m_boxes[i]->HitTest(pointer.x, pointer.y)) {
                 ClickBox(i);

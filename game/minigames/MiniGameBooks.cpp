@@ -228,7 +228,9 @@ void CMiniGameBooks::SettleBooks()
             SBook& book = m_books[i];
             const int32_t w = book.CurrentWidth();
             const int32_t h = book.CurrentHeight();
-            while (book.nRow + h < m_anLeftGrid[1] && !Overlaps(n, book.bOnRight, book.nColumn, book.nRow + 1, w, h))
+            // Each book sinks to the bottom of its own shelf.
+            const int32_t nRows = book.bOnRight ? m_anRightGrid[1] : m_anLeftGrid[1];
+            while (book.nRow + h < nRows && !Overlaps(n, book.bOnRight, book.nColumn, book.nRow + 1, w, h))
                 ++book.nRow;
         }
 }

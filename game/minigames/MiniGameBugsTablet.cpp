@@ -317,7 +317,7 @@ void CMiniGameBugsTablet::Select(CBug& bug)
 
 void CMiniGameBugsTablet::HandleInput(const CVector2& pointer)
 {
-    if (IsMouseButtonPressed(0)) {
+    if (IsButtonPressedInFrame(0)) {
         const bool bOnButton = std::any_of(m_buttons.begin(), m_buttons.end(),
                                            [&](const CRefPtr<CButton>& p) { return p->Contains(pointer); });
         for (const CRefPtr<CBug>& pBug : m_bugs) {
@@ -350,7 +350,7 @@ void CMiniGameBugsTablet::HandleInput(const CVector2& pointer)
                 pButton->SetFrame(pButton->Contains(pointer) ? 1 : 0);
     }
 
-    if (IsMouseButtonReleased(0) && HasSelection())
+    if (IsButtonReleasedInFrame(0) && HasSelection())
         for (const CRefPtr<CButton>& pButton : m_buttons) {
             pButton->m_bPressed = false;
             pButton->SetFrame(0);

@@ -365,9 +365,9 @@ void CMiniGameBump::StepUpdate(double fTime, double fStep)
     if (IsBusy() || m_fFadeAlpha < 1.0f)
         return;
     m_pointer = Pointer();
-    if (IsMouseButtonPressed(0))
+    if (IsButtonPressedInFrame(0))
         m_bLeftHeld = true;
-    if (IsMouseButtonReleased(0))
+    if (IsButtonReleasedInFrame(0))
         m_bLeftHeld = false;
 
     DragHeldPiece();
@@ -391,7 +391,7 @@ void CMiniGameBump::StepUpdate(double fTime, double fStep)
     }
 
     // Turns and picks on the board.
-    const bool bRightPressed = IsMouseButtonPressed(1);
+    const bool bRightPressed = IsButtonPressedInFrame(1);
     for (size_t i = m_boardPieces.size(); i-- > 0;) {
         CPiece& piece = *m_boardPieces[i];
         const bool bHovered = &piece == m_pHovered.Get();
@@ -456,7 +456,7 @@ void CMiniGameBump::DragHeldPiece()
         const float y = std::max(m_clip.top + fHalfHeight, std::min(target.y, m_clip.bottom - fHalfHeight));
         piece.SetPosition(std::trunc(x), std::trunc(y));
         piece.Step();
-        if (IsMouseButtonPressed(1))
+        if (IsButtonPressedInFrame(1))
             TurnWithSound(piece);
     } else if (m_bHolding && m_pHeld) {
         m_bDragging = true;

@@ -125,7 +125,7 @@ void CMiniGameFifteen::UpdateTiles()
     if (m_board.size() != m_cells.size())
         return;
     const CVector2 pointer = GetPointerInGame();
-    const bool bClick = m_pGameApp->IsLastStep() && IsMouseButtonPressed(0);
+    const bool bClick = IsButtonPressedInFrame(0);
     for (size_t p = 0; p < m_board.size(); ++p) {
         const int32_t nCell = m_board[p];
         const CRefPtr<CCell>& pCell = m_cells[static_cast<size_t>(nCell)];

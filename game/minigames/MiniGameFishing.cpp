@@ -164,7 +164,7 @@ void CMiniGameFishing::StepUpdate(double fTime, double fStep)
             ++nActive;
     }
 
-    if (IsMouseButtonPressed(0))
+    if (IsButtonPressedInFrame(0))
         HandleClick(pointer);
     JudgePair();
 

@@ -141,8 +141,8 @@ void CMiniGameGears::StepUpdate(double fTime, double fStep)
         return;
     if (m_nPlay != PLAY_WON) {
         const Engine::Geometry::CVector2 cursor = GetPointerInGame();
-        const bool bLeft = IsMouseButtonPressed(0);
-        const bool bRight = IsMouseButtonPressed(1);
+        const bool bLeft = IsButtonPressedInFrame(0);
+        const bool bRight = IsButtonPressedInFrame(1);
         // The state the step began in decides which presses count: the fixed state lasts this one step, and a press
         // that cancels a belt picks up nothing in the same step.
         const int32_t nBegin = m_nPlay;

@@ -151,6 +151,18 @@ void CMiniGameLantern::Load()
         if (object.GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP)
             m_groups.push_back(ReadGroup(object));
     }
+    // A top-level group takes only the pieces named after itself and completes once it has taken as many as it
+    // lists: listing more than there are could never complete it, nor open its children.
+    for (const std::unique_ptr<CPartGroup>& pRoot : m_groups) {
+        const auto nNamed = std::count_if(m_parts.begin(), m_parts.end(), [&](const CRefPtr<CPart>& pPart) {
+            return pPart->m_pPiece->GetObject().GetName().Equals(pRoot->m_name);
+        });
+        if (pRoot->m_nRemaining > 1 && pRoot->m_nRemaining > nNamed)
+            throw Engine::CException("CMiniGameLantern::Load(...) : FAILED : Top-level group '%s' of layer 'logic' in "
+                                     "place file '%s' lists %d pieces, but takes only pieces named '%s'",
+                                     pRoot->m_name.CStr(), m_placeFile.CStr(), pRoot->m_nRemaining,
+                                     pRoot->m_name.CStr());
+    }
     m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
 }
 
@@ -200,7 +212,7 @@ void CMiniGameLantern::HandleInput()
         m_bGrabbed = false;
         m_pGrabbed = nullptr;
         // Only a new press grabs: a button held from before grabs nothing.
-        if (IsMouseButtonPressed(0))
+        if (IsButtonPressedInFrame(0))
             for (auto it = m_parts.rbegin(); it != m_parts.rend(); ++it)
                 if (!(*it)->m_bPlaced && (*it)->HitTest(cursor)) {
                     m_pGrabbed = *it;

@@ -103,7 +103,7 @@ void CMiniGameMaze::HandleInput()
     if (m_board.size() != m_cells.size() || m_freePlaces.size() != m_board.size())
         return;
     const CVector2 pointer = GetPointerInGame();
-    const bool bClick = m_pGameApp->IsLastStep() && IsMouseButtonPressed(0);
+    const bool bClick = IsButtonPressedInFrame(0);
     for (size_t p = 0; bClick && !m_bDragging && p < m_board.size(); ++p) {
         const CRefPtr<CCell>& pCell = m_cells[static_cast<size_t>(m_board[p])];
         if (pCell->m_bWall || !Engine::RectContainsPointF(pointer, pCell->m_rect) || pCell->m_bEmpty)

@@ -170,6 +170,11 @@ void CMiniGamePainting::Load()
         }
         m_parts.push_back(pPart);
     }
+    // A picture without a region to paint could never be won.
+    if (std::none_of(m_parts.begin(), m_parts.end(), [](const CRefPtr<CPart>& pPart) { return pPart->m_nKind == KIND_REGION; }))
+        throw Engine::CException("CMiniGamePainting::Load(...) : FAILED : No picture region (an object with 'Color') "
+                                 "in layer 'parts' of place file '%s'",
+                                 m_placeFile.CStr());
 
     for (PlaceSDK::CPlaceObject* pObject : m_pPlace->GetLayer("colors")->GetLayer()->GetObjects()) {
         if (!pObject->HasProperty("Color"))
@@ -218,7 +223,7 @@ void CMiniGamePainting::HandleInput(double fTime, double fStep)
     int32_t y = 0;
     PaintingPointer(*this, x, y);
     // The frame's dialogs take the clicks while they are up.
-    const bool bClick = IsMouseButtonReleased(0) && !IsWon() && !IsBusy();
+    const bool bClick = IsButtonReleasedInFrame(0) && !IsWon() && !IsBusy();
     int32_t nRegion = -1;
     int32_t nMatched = 0;
     bool bPainted = false;
@@ -279,7 +284,8 @@ void CMiniGamePainting::HandleInput(double fTime, double fStep)
         part.UpdateFade(fTime, fStep);
     }
 
-    if (!bAnyFade && nRegion > 0 && nMatched == nRegion + 1)
+    // Every region holds its target colour: a picture of a single region is won too.
+    if (!bAnyFade && nRegion >= 0 && nMatched == nRegion + 1)
         OnComplete();
 }
 

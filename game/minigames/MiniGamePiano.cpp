@@ -98,7 +98,7 @@ void CMiniGamePiano::StepUpdate(double fTime, double fStep)
     if (IsWon())
         return;
 
-    if (IsMouseButtonPressed(0))
+    if (IsButtonPressedInFrame(0))
         for (size_t i = 0; i < m_keys.size(); ++i)
             if (m_keys[i]->Contains(pointer.x, pointer.y)) {
                 PlayKey(i);

@@ -304,17 +304,26 @@ void CMiniGamePotion::CQuestTarget::Act()
                 SetHidden(*pChild, false);
 
     item.m_nRemainingSteps -= 1;
-    const bool bDefers = item.m_bDeactivateAfterAnimation;
+    // Without a scene step there is no animation to wait for.
+    const bool bDefers = item.m_bDeactivateAfterAnimation && pScene;
     if (!bDefers)
         item.ApplyServeEffects();
     if ((!pScene || item.m_nRemainingSteps <= 0) && !bDefers) {
         item.SetActive(false);
         item.m_bComplete = true;
     }
-    if (!pScene && m_nIndex + 1 < static_cast<int32_t>(m_expected.size())) {
-        ++m_nIndex;
-        m_expected[static_cast<size_t>(m_nIndex)]->SetActive(true);
-    }
+    if (!pScene)
+        ExpectNext();
+}
+
+void CMiniGamePotion::CQuestTarget::ExpectNext()
+{
+    // The next ingredient is expected once the current one has been served whole (every step of its scene).
+    if (!m_expected[static_cast<size_t>(m_nIndex)]->m_bComplete ||
+        m_nIndex + 1 >= static_cast<int32_t>(m_expected.size()))
+        return;
+    ++m_nIndex;
+    m_expected[static_cast<size_t>(m_nIndex)]->SetActive(true);
 }
 
 void CMiniGamePotion::CQuestTarget::Update(double, double)
@@ -335,22 +344,19 @@ void CMiniGamePotion::CQuestTarget::Update(double, double)
             m_pGame->GetPlace()->SetSubSceneTimeByName(pItem->m_pObject->GetStringProperty("Scene").CStr(),
                                                        m_pSceneTween->GetValue());
         if (IsFadeTweenOver(*m_pSceneTween)) {
-            if (pItem->m_bDeactivateAfterAnimation) {
+            if (pItem->m_bDeactivateAfterAnimation && pItem->m_nRemainingSteps <= 0 && !pItem->m_bComplete) {
                 pItem->ApplyServeEffects();
                 pItem->SetActive(false);
                 pItem->m_bComplete = true;
             }
             pItem->m_bUsed = false;
-            if (m_nIndex + 1 < static_cast<int32_t>(m_expected.size())) {
-                ++m_nIndex;
-                m_expected[static_cast<size_t>(m_nIndex)]->SetActive(true);
-            }
             m_pSceneTween = nullptr;
             ++m_nStepsDone;
+            ExpectNext();
         }
     }
-    if (!m_pSceneTween && m_nStepsDone >= m_nTotalSteps &&
-        m_nIndex >= static_cast<int32_t>(m_expected.size()) - 1)
+    // The target is done when its last ingredient has been served whole.
+    if (!m_pSceneTween && m_nIndex == static_cast<int32_t>(m_expected.size()) - 1 && m_expected.back()->m_bComplete)
         m_bComplete = true;
 }
 
@@ -448,7 +454,7 @@ void CMiniGamePotion::StepUpdate(double fTime, double fStep)
     for (const CRefPtr<CQuestTarget>& pTarget : m_targets)
         pTarget->Update(fTime, fStep);
 
-    const bool bReleased = IsMouseButtonReleased(0);
+    const bool bReleased = IsButtonReleasedInFrame(0);
     if (m_pHeld) {
         if (bReleased) {
             bool bFound = false;

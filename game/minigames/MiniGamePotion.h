@@ -123,6 +123,8 @@ public:
         Engine::CRefPtr<Engine::Scene::CSubScene> GetScene(const CInventoryItem& item) const;
         // The whole sub-scene, or its interval named after the steps done so far plus one.
         void PlaySceneStep(const CInventoryItem& item, Engine::Scene::CSubScene& subScene);
+        // Moves on to the next ingredient of the list once the expected one is complete.
+        void ExpectNext();
 
         PlaceSDK::CPlaceObjectInstance* m_pStroke = nullptr;
         std::vector<Engine::CRefPtr<CInventoryItem>> m_expected;

@@ -226,7 +226,7 @@ void CMiniGameRad::StepUpdate(double fTime, double fStep)
 
 void CMiniGameRad::OnPress()
 {
-    if (!IsMouseButtonPressed(0))
+    if (!IsButtonPressedInFrame(0))
         return;
     auto* pCommon = Engine::DynamicCast<Engine::Sound::CSampleBankFile>(GetMusicChannel().Get());
     const bool bClickSound = pCommon != nullptr && pCommon->HasSample("fairies_click_stone");

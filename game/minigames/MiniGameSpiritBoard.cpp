@@ -132,7 +132,7 @@ void CMiniGameSpiritBoard::StepUpdate(double fTime, double fStep)
     if (IsWon())
         return;
 
-    if (IsMouseButtonReleased(0)) {
+    if (IsButtonReleasedInFrame(0)) {
         const Engine::Geometry::CVector2 windowCentre = SpiritBoardCentre(m_pCursor->m_window);
         for (size_t i = 0; i < m_symbols.size(); ++i) {
             CSymbol& symbol = *m_symbols[i];

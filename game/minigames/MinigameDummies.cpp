@@ -217,8 +217,10 @@ void CMinigameDummies::StepUpdate(double fTime, double fStep)
         bNow = pInput->GetMouse().m_buttons[0] != 0;
         bBefore = pInput->GetMouse().m_prevButtons[0] != 0;
     }
-    const bool bReleased = bBefore && !bNow;
-    const bool bPressed = !bBefore && bNow;
+    // The frame's edges are taken in its last step only, so that a click counts once.
+    const bool bLastStep = m_pGameApp->IsLastStep();
+    const bool bReleased = bLastStep && bBefore && !bNow;
+    const bool bPressed = bLastStep && !bBefore && bNow;
 
     if (UpdateHelp(point, bReleased, bNow, fTime, fStep))
         return;

@@ -1,5 +1,6 @@
 #include "tests/support/GameTestApp.h"
 
+#include "engine/app/Input.h"
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
@@ -57,5 +58,40 @@ void CGameTestApp::OpenContent(const std::string& folder)
 }
 
 CGraphics_Null& CGameTestApp::Graphics() const { return *static_cast<CGraphics_Null*>(m_pGraphics); }
+
+void CGameTestApp::UseMainLoopFrames()
+{
+    m_pInput->CreateDevices(Engine::CInput::CREATE_MOUSE | Engine::CInput::CREATE_KEYBOARD |
+                                Engine::CInput::MESSAGE_KEYBOARD | Engine::CInput::MESSAGE_MOUSE,
+                            1024, 768);
+    SetSleepFunction([this](uint32_t nMilliseconds) { m_clock.Advance(nMilliseconds); });
+    m_bRunning = true;
+    m_bActive = true;
+    m_bFirstTickDone = true;
+    if (Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
+        Graphics().CreateQuadBatch();
+    // The frames draw the effects too, through the particle library's own vertex buffer.
+    if (auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(m_pParticles))
+        pParticles->InitGraphics();
+}
+
+void CGameTestApp::RunFrame(uint32_t nMilliseconds)
+{
+    m_clock.Advance(nMilliseconds);
+    Tick();
+    Graphics().ClearCalls();
+    if (auto* pBuffer = dynamic_cast<CNullVertexBuffer*>(Graphics().GetQuadBatch().GetVertexBuffer()))
+        pBuffer->m_locks.clear();
+}
+
+void CGameTestApp::MovePointer(int32_t x, int32_t y) { m_pInput->OnMouseMove(x, y); }
+
+void CGameTestApp::LeftButton(bool bDown)
+{
+    if (bDown)
+        m_pInput->OnMouseDown(0);
+    else
+        m_pInput->OnMouseUp(0);
+}
 
 }  // namespace TestSupport

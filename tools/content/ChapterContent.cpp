@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace Content {
 
@@ -141,6 +142,32 @@ std::vector<SPlaceLayer> RoadGameDialogs()
                        ControlAt(1001, kButton, 30.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button"),
                        ControlAt(1002, kButton, 190.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button")}});
     layers.insert(layers.begin(), menuButton);
+    return layers;
+}
+
+// A mini-game's hint and its skip and close questions on the road: the confirmation's frame with a text and the
+// buttons of "spr/game.spr" (1001 answers yes).
+std::vector<SPlaceLayer> RoadMiniGameDialogs()
+{
+    const char* const kGame = "spr/game.spr";
+    const char* const kButton = "CPuzzleButton";
+    const auto root = [&](const char* pLayer, const char* pClass) {
+        SPlaceObject object{std::string(pLayer) + "_root", 0.0f, 0.0f, 360.0f, 180.0f, kGame, "confirm_frame"};
+        object.strings = {{"class", pClass}};
+        return object;
+    };
+    std::vector<SPlaceLayer> layers = {
+        {"MiniGameHint",
+         {root("MiniGameHint", "CQuestHintDlg"), ControlAt(1001, "CPuzzleStatic", 20.0f, 20.0f, 320.0f, 80.0f),
+          ControlAt(1002, kButton, 110.0f, 116.0f, 140.0f, 44.0f, kGame, "confirm_button", "OK")}}};
+    for (const auto& [pLayer, pClass, pQuestion] :
+         {std::tuple{"skip-confirm", "CQuestSkipDlg", "Skip this puzzle?"},
+          std::tuple{"minigame-close-confirm", "CQuestMinigameCloseDlg", "Leave this puzzle?"}})
+        layers.push_back({pLayer,
+                          {root(pLayer, pClass), ControlAt(1003, "CPuzzleStatic", 20.0f, 20.0f, 320.0f, 60.0f, "", "",
+                                                           pQuestion),
+                           ControlAt(1001, kButton, 30.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button", "Yes"),
+                           ControlAt(1002, kButton, 190.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button", "No")}});
     return layers;
 }
 
@@ -755,6 +782,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         // The paths a found word's stroke effect runs along, from the word's centre.
         Plain("ClassicHiddeInvGlimSplines", {StrokeSpline()}),
     };
+    if (data.bRoadDialogs)
+        for (SPlaceLayer& road : RoadMiniGameDialogs())
+            for (SPlaceLayer& layer : common)
+                if (layer.name == road.name)
+                    layer = road;
     write("place/common.place",
           PlaceFileBytes(keptLayers("place/common.place", std::move(common)),
                          // The hint overlay's own animation plays while the overlay shows.

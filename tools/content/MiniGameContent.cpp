@@ -14,11 +14,13 @@ SPlaceLayer MiniGameFrameLayer(float fWidth, float fHeight)
         int32_t nId;
         const char* pClass;
         float x, y, w, h;
-    } controls[] = {{1001, "CPuzzleButton", fWidth - 50.0f, 4.0f, 40.0f, 30.0f},
+    } controls[] = {// The clip control under the game comes first: the controls after it lie over it and take the clicks.
+                    {1005, "CPuzzleStatic", 0.0f, 0.0f, fWidth, fHeight - 44.0f},
+                    {1001, "CPuzzleButton", fWidth - 50.0f, 4.0f, 40.0f, 30.0f},
                     {1002, "CPuzzleHintButton", fWidth - 130.0f, fHeight - 40.0f, 120.0f, 34.0f},
-                    {1003, "CPuzzleStatic", fWidth - 130.0f, fHeight - 40.0f, 120.0f, 34.0f},
-                    {1004, "CPuzzleButton", 10.0f, fHeight - 40.0f, 120.0f, 34.0f},
-                    {1005, "CPuzzleStatic", 0.0f, 0.0f, fWidth, fHeight - 44.0f}};
+                    // The label stands clear of the buttons: a static over a button would take its clicks.
+                    {1003, "CPuzzleStatic", 140.0f, fHeight - 40.0f, 300.0f, 34.0f},
+                    {1004, "CPuzzleButton", 10.0f, fHeight - 40.0f, 120.0f, 34.0f}};
     for (const auto& control : controls) {
         SPlaceObject object{"control" + std::to_string(control.nId), control.x, control.y, control.w, control.h, "",
                             ""};

@@ -9,6 +9,7 @@
 // mini-game opens, and the won (or skipped) piano ends the chapter. A help button beside the safe shows how to open
 // it, a mirror turns through its three pictures, a slider appears once the safe is open, and a skip button charges.
 
+#include "tools/samplegame/MiniGamesHall.h"
 #include "tools/samplegame/Pictures.h"
 #include "tools/samplegame/SampleFonts.h"
 #include "tools/samplegame/SampleGame.h"
@@ -182,6 +183,8 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
 
     // The skip button: it charges like the hint button.
     SetString(Object(document, "skip_button", nChapter, "location1"), "Class", "CQuestSkipButtonObject");
+
+    HallLogic(document, nChapter);
 }
 
 // Every item is an object with its word in the list; found, it counts towards the scene's end.
@@ -285,6 +288,8 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     sprites.push_back({"skip_button",
                        {Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(96, 160, 224), "Skip"),
                         Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(32, 32, 32), "")}});
+    for (Content::SSprite& sprite : HallSprites(font))
+        sprites.push_back(std::move(sprite));
     return sprites;
 }
 
@@ -292,6 +297,8 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
 // store room for location0 (never entered).
 SImage Backdrop(const CSampleFont& font, const std::string& location, int32_t nChapter)
 {
+    if (location == "location2")
+        return HallBackdrop(font);
     SImage image(1024, 768);
     if (location == "ho1") {
         FillGradient(image, Rgba(70, 50, 40), Rgba(30, 20, 16));
@@ -321,6 +328,11 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
         objects.push_back({"feather", 180.0f, 250.0f, 80.0f, 40.0f, items, "feather"});
         objects.push_back({"cup", 520.0f, 386.0f, 64.0f, 64.0f, items, "cup"});
         objects.push_back({"bell", 800.0f, 236.0f, 56.0f, 64.0f, items, "bell"});
+        return objects;
+    }
+    if (location == "location2") {
+        for (const SPlaceObject& object : HallObjects(nChapter))
+            objects.push_back(object);
         return objects;
     }
     if (location != "location1")
@@ -353,6 +365,7 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     objects.push_back({"slider_track", 920.0f, 200.0f, 24.0f, 160.0f, items, "slider_track"});
     objects.push_back({"slider", 920.0f, 200.0f, 24.0f, 160.0f, items, "slider_thumb"});
     objects.push_back({"skip_button", 820.0f, 40.0f, 120.0f, 40.0f, items, "skip_button"});
+    objects.push_back(HallDoorObject(nChapter));
     return objects;
 }
 
@@ -387,9 +400,9 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     chapter.nChapter = nChapter;
     chapter.bStartupFiles = false;
     chapter.bRoadDialogs = true;
-    chapter.locations = {"location0", "location1"};
+    chapter.locations = {"location0", "location1", "location2"};
     chapter.hiddenObjectScenes = {"ho1"};
-    for (const char* pLocation : {"location0", "location1", "ho1"})
+    for (const char* pLocation : {"location0", "location1", "location2", "ho1"})
         chapter.locationObjects[pLocation] = LocationObjects(nChapter, pLocation);
     chapter.itemSprites = ItemSprites(font);
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
@@ -416,14 +429,13 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     Content::WriteChapterData(dataFolder, chapter);
 
     std::vector<Content::SSprite> backdrops;
-    for (const char* pLocation : {"location0", "location1", "ho1"})
+    for (const char* pLocation : {"location0", "location1", "location2", "ho1"})
         backdrops.push_back({pLocation, {Backdrop(font, pLocation, nChapter)}});
     Content::WriteContentFile(dataFolder, "spr/" + Chapter(nChapter) + "/scenes.spr",
                               Content::SpriteFileBytes(backdrops, 1024));
     // The chapter's piano in the shared frame.
     WritePianoGame(dataFolder, PlaceOf(nChapter, "minigame_piano"));
-    Content::WriteContentFile(dataFolder, PlaceOf(nChapter, "minigame_menu"),
-                              Content::PlaceFileBytes({Content::MiniGameFrameLayer(924.0f, 620.0f)}));
+    Content::WriteContentFile(dataFolder, PlaceOf(nChapter, "minigame_menu"), MiniGameFramePlace());
     WriteChapterSounds(dataFolder, nChapter);
 }
 
@@ -446,7 +458,7 @@ std::string ChapterSoundParts()
         xml += "</part>\n<part name=\"" + chapter + "_location0\"/>\n<part name=\"" + chapter + "_location1\">\n";
         for (const auto& [pId, pFile] : kSafeSounds)
             xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pFile + ".wav\"/>\n";
-        xml += "</part>\n<part name=\"" + chapter + "_ho1\"/>\n";
+        xml += "</part>\n<part name=\"" + chapter + "_location2\"/>\n<part name=\"" + chapter + "_ho1\"/>\n";
     }
     return xml;
 }

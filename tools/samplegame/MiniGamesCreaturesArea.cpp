@@ -171,12 +171,21 @@ std::string FishingPlace() {
     return Content::PlaceFileBytes({bg, fish, glow}, {{"fish_action", 2.0}});
 }
 
-// The sparks of a bug at home.
+// The sparks of a bug at home: one burst that flies out all round and fades, so that the effect ends (the game is
+// won only once it has).
 std::string BugSparks() {
     Content::SGlimFile file;
     Content::SGlimEmitter spark;
     spark.name = "bug_glim";
-    spark.layers.emplace_back();
+    spark.curves["Spread"] = Content::GlimConstant(360.0f);
+    Content::SGlimLayer burst;
+    burst.flags = 1;
+    burst.burstCount = 16;
+    burst.curves["Velocity"] = Content::GlimConstant(60.0f);
+    Content::SGlimCurve fade;
+    fade.keys = {{0.0f, 1.0f}, {1.0f, 0.0f}};
+    burst.curves["OpacityOverLife"] = fade;
+    spark.layers.push_back(burst);
     file.emitters.push_back(spark);
     const std::vector<uint8_t> bytes = Content::CGlimBuilder::Build(file);
     return {bytes.begin(), bytes.end()};
@@ -197,7 +206,9 @@ void WriteCreatureMiniGames(const std::string& data) {
                                   {"arrow_down", ArrowFrames(kPi * 0.5f)}},
                                  1024));
     Content::WriteContentFile(data, "place/chapter6/minigame_bugstablet.place", BugsTabletPlace());
-    Content::WriteContentFile(data, "glim/chapter6/minigame_bugs.glim", BugSparks());
+    // The tablet takes its sparks from the chapter it is played in: its own, and the road chapters' games halls.
+    for (const char* pChapter : {"chapter6", "chapter1", "chapter4"})
+        Content::WriteContentFile(data, std::string("glim/") + pChapter + "/minigame_bugs.glim", BugSparks());
 
     Content::WriteContentFile(data, kFishingSprites,
                               Content::SpriteFileBytes({{"pond", {PondPicture()}}, {"glow", {GlowPicture()}}}, 1024));
@@ -225,7 +236,9 @@ const std::vector<std::pair<std::string, std::string>>& CreatureMiniGameSettings
     static const std::vector<std::pair<std::string, std::string>> settings = {
         // Scene units a second of a bug's crawl, and the sparks at home on.
         {"place_chapter6_minigame_bugstablet_place_speed", "120.0"},
-        {"place_chapter6_minigame_bugstablet_glim", "1"}};
+        {"place_chapter6_minigame_bugstablet_glim", "1"},
+        {"place_chapter1_minigame_bugstablet_glim", "1"},
+        {"place_chapter4_minigame_bugstablet_glim", "1"}};
     return settings;
 }
 

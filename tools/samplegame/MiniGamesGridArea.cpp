@@ -119,7 +119,8 @@ void WriteBooks(const std::string& data) {
                       }));
 }
 
-// A picture of four by four tiles; all fifteen tiles carry a part of it.
+// Fifteen tiles on four by four places; the four of the top row carry the picture, in warm shades, and must come
+// home, the plain grey others only make room (so that every shuffle can be solved).
 void WriteFifteen(const std::string& data) {
     std::vector<Content::SSprite> sprites;
     Content::SImage backdrop(256, 160);
@@ -128,11 +129,14 @@ void WriteFifteen(const std::string& data) {
     std::vector<Content::SPlaceObject> cells;
     for (int32_t i = 0; i < 15; ++i) {
         const std::string name = "tile" + std::to_string(i);
-        const auto shade = static_cast<uint32_t>(60 + 12 * i);
-        sprites.push_back({name, {GridGamePicture(100, 100, Rgba(shade, 120, 255 - shade), Rgba(240, 220, 160))}});
+        const bool bPicture = i < 4;
+        const auto shade = static_cast<uint32_t>(150 + 30 * i);
+        sprites.push_back({name, {bPicture ? GridGamePicture(100, 100, Rgba(shade, 120, 255 - shade), Rgba(240, 220, 160))
+                                           : GridGamePicture(100, 100, Rgba(90, 90, 96), Rgba(140, 140, 150))}});
         Content::SPlaceObject tile{name, 262.0f + 100.0f * static_cast<float>(i % 4),
                                    100.0f + 100.0f * static_cast<float>(i / 4), 100.0f, 100.0f, kFifteenSprites, name};
-        tile.ints = {{"find", 1}};
+        if (bPicture)
+            tile.ints = {{"find", 1}};
         cells.push_back(tile);
     }
     Content::WriteContentFile(data, kFifteenSprites, Content::SpriteFileBytes(sprites));

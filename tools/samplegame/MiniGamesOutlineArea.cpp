@@ -154,6 +154,8 @@ const std::vector<std::pair<std::string, std::string>>& OutlineMiniGameSettings(
     static const std::vector<std::pair<std::string, std::string>> settings = {
         {"minigame_paper_attach_distance", "20.0"},
         {"place_chapter1_minigame_mirror_glim", "1"},
+        // The second road chapter's games hall plays the mirror too.
+        {"place_chapter4_minigame_mirror_glim", "1"},
         {"minigame_mirror_insert_hightlight_amp", "0.6"}};
     return settings;
 }
@@ -179,8 +181,9 @@ void WriteOutlineMiniGames(const std::string& data)
     Content::SGlimEmitter insert;
     insert.name = "peace_insert";
     glim.emitters.push_back(insert);
-    Content::WriteContentFile(data, "glim/chapter1/minigame-mirror.glim",
-                              Content::Text(Content::CGlimBuilder::Build(glim)));
+    for (const char* pChapter : {"chapter1", "chapter4"})
+        Content::WriteContentFile(data, std::string("glim/") + pChapter + "/minigame-mirror.glim",
+                                  Content::Text(Content::CGlimBuilder::Build(glim)));
     for (const auto& [part, id, file, fTone] : OutlineSounds())
         Content::WriteContentFile(data, "ogg/" + file, Click(fTone));
 }

@@ -80,6 +80,9 @@ void WriteMenu(const std::string& dataFolder);
 // "minigame" ("ogg/minigame/..."); the part itself goes into "xml/sound.xml", the settings, texts and font into the
 // start-up files.
 void WriteMiniGames(const std::string& dataFolder);
+// The frame place of the sample's mini-games: the shared frame with its close, skip and hint buttons pictured from
+// "spr/minigame_frame.spr", which WriteMiniGames writes.
+std::string MiniGameFramePlace();
 std::string MiniGameSoundPart();
 // The shelf and grid mini-games (books, fifteen, maze): their scene places, sprites and sounds, their sound parts for
 // "xml/sound.xml" and their settings as attributes for "xml/game.xml".

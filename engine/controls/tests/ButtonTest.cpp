@@ -98,7 +98,9 @@ TEST_F(ButtonTest, ADisabledOrBlockedButtonIgnoresInputAndDisabledShowsTheArrow)
     for (const auto& [nStyle, nDialogStyle, nCursor] :
          {std::tuple<uint32_t, uint32_t, int32_t>{CButton::kDefaultStyle, 0, 12},
           {CButton::kDefaultStyle | STYLE_DISABLED, 0, 1},
-          {CButton::kDefaultStyle, STYLE_INPUT_BLOCKED, 12}}) {
+          {CButton::kDefaultStyle, STYLE_INPUT_BLOCKED, 12},
+          // A disabled window takes no input for its buttons either.
+          {CButton::kDefaultStyle, STYLE_DISABLED, 1}}) {
         SCOPED_TRACE(nStyle | nDialogStyle);
         pDialog->m_nStyle = STYLE_VISIBLE | nDialogStyle;
         auto pButton = MakeButton(nStyle);
@@ -112,6 +114,33 @@ TEST_F(ButtonTest, ADisabledOrBlockedButtonIgnoresInputAndDisabledShowsTheArrow)
         Key(kKeyUp, 57);
         EXPECT_EQ(ClickCount(), bIgnores ? 0 : 2);
         pButton->Destroy();
+    }
+}
+
+// The disabled bit is looked for as the input-blocked bit is: on the button, up its child-style panels and on the
+// top-level window that holds them; the desktop's root above that window plays no part.
+TEST_F(ButtonTest, ADisabledWindowOrPanelDisablesTheButtonsInsideIt) {
+    auto pPanel = Make("panel", pDialog.Get(), 0, 0, 100, 100);
+    auto pButton = MakeButton(CButton::kDefaultStyle, 7, 10, pPanel.Get());
+    const struct {
+        const char* pWhere;
+        CBaseControl* pDisabled;
+        bool bClicks;
+    } cases[] = {{"nothing", nullptr, true},
+                 {"the panel", pPanel.Get(), false},
+                 {"the window", pDialog.Get(), false},
+                 {"the desktop's root", Root(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pWhere);
+        if (c.pDisabled != nullptr)
+            c.pDisabled->m_nStyle |= STYLE_DISABLED;
+        EXPECT_EQ(pButton->IsDisabledInChain(), !c.bClicks);
+        journal.Clear();
+        LeftAt(120, 120, true);
+        LeftAt(120, 120, false);
+        EXPECT_EQ(ClickCount(), c.bClicks ? 1 : 0);
+        if (c.pDisabled != nullptr)
+            c.pDisabled->m_nStyle &= ~STYLE_DISABLED;
     }
 }
 

@@ -186,8 +186,14 @@ TEST_F(DialogTest, EscapeAndEnterPressTheCancelAndDefaultButtonsWhenTheyCanAct) 
     EXPECT_TRUE(Key(28));
     EXPECT_EQ(FocusName(), "edit");
     EXPECT_TRUE(KeysOf("ok").empty());
-
+    // Nor while the dialog itself is disabled.
     pOk->m_nStyle &= ~STYLE_INPUT_BLOCKED;
+    pDialog->m_nStyle |= STYLE_DISABLED;
+    EXPECT_TRUE(Key(28));
+    EXPECT_EQ(FocusName(), "edit");
+    EXPECT_TRUE(KeysOf("ok").empty());
+
+    pDialog->m_nStyle &= ~STYLE_DISABLED;
     EXPECT_TRUE(Key(28, 0, pEdit.Get()));
     EXPECT_EQ(FocusName(), "ok");
     EXPECT_EQ(KeysOf("ok"), (std::vector<int32_t>{28}));

@@ -228,6 +228,14 @@ TEST_F(QuestDialogTest, CommandsAreTakenOnlyFromTheFocusedChild)
     EXPECT_EQ(pDialog->m_nResult, 0);
     EXPECT_TRUE(pDialog->OnCommand(1002, 0));
     EXPECT_EQ(pDialog->m_nResult, 1002);
+    // A disabled dialog keeps the answer it has: its owner is still handling it.
+    Focus(pDialog->GetChildByID(1001));
+    pDialog->m_nStyle |= Engine::Controls::STYLE_DISABLED;
+    EXPECT_FALSE(pDialog->OnCommand(1001, 0));
+    EXPECT_EQ(pDialog->m_nResult, 1002);
+    pDialog->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
+    EXPECT_TRUE(pDialog->OnCommand(1001, 0));
+    EXPECT_EQ(pDialog->m_nResult, 1001);
 
     // The two menus answer into their own fields; the HUD menu takes the higher focused id, 0 with none.
     CRefPtr<CQuestMenuButtonDlg> pButtons = Build<CQuestMenuButtonDlg>("CQuestMenuButtonDlg", {1001}, "CPuzzleButton");
@@ -253,6 +261,48 @@ TEST_F(QuestDialogTest, CommandsAreTakenOnlyFromTheFocusedChild)
     pMenu->Show();
     pMenu->Update(0.2, 0.01);
     EXPECT_FALSE(pMenu->m_pShowTween);
+}
+
+// The answer buttons of a 400 x 200 dialog, fitted to its place object: 1001 at (20, 50) and 1002 at (60, 50), each
+// 30 x 30; a child that is hidden or no button is left where it is.
+TEST_F(QuestDialogTest, AnswerButtonsAreCentredAsARowAndKeptInsideTheDialog)
+{
+    const auto lefts = [](const CRefPtr<CPuzzleDlg>& pDialog) {
+        return std::make_pair(pDialog->GetChildByID(1001)->m_rcWindow.left,
+                              pDialog->GetChildByID(1002)->m_rcWindow.left);
+    };
+    const struct {
+        const char* pClass;
+        bool bFirstShown;
+        std::pair<int32_t, int32_t> centred;
+    } rows[] = {{"CPuzzleButton", true, {165, 205}},
+                {"CPuzzleButton", false, {20, 185}},
+                {"CPuzzleStatic", true, {20, 60}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.pClass) + (row.bFirstShown ? " both" : " second"));
+        CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001, 1002}, row.pClass);
+        FitDialogToPlaceObject(*pDialog);
+        ASSERT_EQ(lefts(pDialog), std::make_pair(20, 60));
+        if (!row.bFirstShown)
+            pDialog->GetChildByID(1001)->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
+        CenterDialogButtons(*pDialog);
+        EXPECT_EQ(lefts(pDialog), row.centred);
+        EXPECT_EQ(pDialog->GetChildByID(1002)->m_rcWindow.top, 50);
+    }
+
+    CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001, 1002}, "CPuzzleButton");
+    FitDialogToPlaceObject(*pDialog);
+    pDialog->GetChildByID(1001)->MoveWindow(-10, 190, 20, 220);
+    pDialog->GetChildByID(1002)->MoveWindow(380, -5, 880, 25);
+    ArrangeDialogButtons(*pDialog, 10, 20);
+    EXPECT_EQ(pDialog->m_rcWindow.left, 10);
+    EXPECT_EQ(pDialog->m_rcWindow.top, 20);
+    EXPECT_EQ(pDialog->m_rcWindow.right, 410);
+    const Engine::Geometry::CIntRect first = pDialog->GetChildByID(1001)->m_rcWindow;
+    const Engine::Geometry::CIntRect second = pDialog->GetChildByID(1002)->m_rcWindow;
+    EXPECT_EQ(std::make_pair(first.left, first.top), std::make_pair(0, 170));
+    EXPECT_EQ(std::make_pair(second.left, second.top), std::make_pair(0, 0));
+    EXPECT_EQ(second.right - second.left, 500);
 }
 
 TEST_F(QuestDialogTest, ControlsAlignToTheInventoryByTheirFlags)

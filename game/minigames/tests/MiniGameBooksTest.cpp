@@ -19,6 +19,7 @@ const char* const kBooksRotate = "chapter2/location_library/minigame_books_rotat
 struct SBooksSceneSpec {
     int32_t nCellSize = 40;
     bool bLeftStart = true;
+    int32_t nRightRows = 4;
 };
 
 std::string BooksScene(const SBooksSceneSpec& spec = SBooksSceneSpec())
@@ -31,7 +32,8 @@ std::string BooksScene(const SBooksSceneSpec& spec = SBooksSceneSpec())
     place.Layer("left");
     if (spec.bLeftStart)
         place.Object("start_rect").Sprite(0).At(100, 100).Size(160, 160).Int("cellx", 4).Int("celly", 4);
-    place.Layer("right").Object("start_rect").Sprite(0).At(500, 100).Size(160, 160).Int("cellx", 4).Int("celly", 4);
+    place.Layer("right").Object("start_rect").Sprite(0).At(500, 100).Size(160, 40.0f * static_cast<float>(spec.nRightRows))
+        .Int("cellx", 4).Int("celly", spec.nRightRows);
     place.Object("book0").Sprite(0).At(100, 180).Size(40, 80).Int("cellx", 1).Int("celly", 2);
     place.Object("book1").Sprite(0).At(100, 140).Size(80, 40).Int("cellx", 2).Int("celly", 1);
     place.Object("book2").Sprite(0).At(180, 180).Size(40, 120).Int("cellx", 1).Int("celly", 3);
@@ -154,6 +156,23 @@ TEST_F(MiniGameBooksTest, PickTurnAndDropFollowTheShelves)
     }
     EXPECT_EQ(world.OwnPlays(kBooksPut), 1);
     EXPECT_EQ(world.Where(1), (std::vector<int32_t>{0, 0, 2}));
+}
+
+// A book dropped on the right shelf's top row sinks to the bottom of that shelf, however many rows the left one has.
+TEST_F(MiniGameBooksTest, BooksSinkToTheBottomOfTheirOwnShelf)
+{
+    for (int32_t nRightRows : {6, 4, 2}) {
+        SCOPED_TRACE(nRightRows);
+        CBooksWorld world;
+        SBooksSceneSpec spec;
+        spec.nRightRows = nRightRows;
+        ASSERT_TRUE(world.OpenBooks(spec)) << world.m_error;
+        world.Begin(false);
+        world.Click(110, 190);
+        ASSERT_EQ(world.Puzzle().m_nHeld, 0);
+        world.Click(510, 110);
+        EXPECT_EQ(world.Where(0), (std::vector<int32_t>{1, 0, nRightRows - 2}));
+    }
 }
 
 TEST_F(MiniGameBooksTest, AllBooksOnTheTargetShelfWinAlsoAfterAFailedDrop)

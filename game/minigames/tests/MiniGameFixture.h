@@ -116,6 +116,8 @@ public:
         return *pGame;
     }
     CMiniGameTest& Game() const { return *dynamic_cast<CMiniGameTest*>(m_app.m_pMiniGame.Get()); }
+    // The open game, whatever its class.
+    CMiniGame& MiniGame() const { return *dynamic_cast<CMiniGame*>(m_app.m_pMiniGame.Get()); }
     Engine::Controls::CDesktopManager& Desktop() const
     {
         return *dynamic_cast<Engine::Controls::CDesktopManager*>(m_app.GetDesktop());
@@ -126,8 +128,8 @@ public:
         for (int i = 0; i < nSteps; ++i) {
             m_fNow += fStep;
             Desktop().Tick(m_fNow, fStep);
-            Game().Update(m_fNow, fStep);
-            Game().StepUpdate(m_fNow, fStep);
+            MiniGame().Update(m_fNow, fStep);
+            MiniGame().StepUpdate(m_fNow, fStep);
         }
     }
     // Steps through the application (which ends a finished game) until the game is gone; false after the limit.
@@ -161,12 +163,39 @@ public:
             static_cast<TestSupport::CRecordingSoundDriver::CRecordingBuffer*>(pSample->m_pSample->GetBuffer(i))
                 ->m_nStopped = bPlaying ? 0 : 1;
     }
-    // Once the dialog has shown, its button answers; steps until it has closed (the reference outlives the game's).
+    // One frame of the application: the desktop takes the frame's input (its controls' clicks), then one step.
+    void Frame()
+    {
+        Desktop().RouteInput(Desktop().GetInputTransform());
+        Step();
+    }
+    // A player's click on the control: the left button goes down over its centre in one frame and comes up in the
+    // next.
+    void ClickControl(const Engine::Controls::CBaseControl& control)
+    {
+        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+        m_app.SetMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        m_app.SetButton(0, true, false);
+        Frame();
+        m_app.SetButton(0, false, true);
+        Frame();
+        m_app.ReleaseButtons();
+    }
+    // A click on the frame's child (1001 close, 1002 skip, 1004 hint).
+    void ClickFrame(int32_t nId) { ClickControl(*MiniGame().m_pRoot->GetChildByID(nId)); }
+    // Steps until the skip button has charged (its click is refused before).
+    void ChargeSkip()
+    {
+        for (int i = 0; i < 400 && MiniGame().m_fSkipCharge < 1.0f; ++i)
+            Step();
+        Step();
+    }
+    // Once the dialog has shown, its button is clicked; steps until it has closed (the reference outlives the game's).
     void Answer(Engine::CRefPtr<CPuzzleDlg> pDialog, int32_t nId)
     {
         SettleDialog(pDialog.Get());
-        pDialog->m_nResult = nId;
         Step();
+        ClickControl(*pDialog->GetChildByID(nId));
         SettleDialog(pDialog.Get());
         Step();
     }

@@ -23,8 +23,13 @@ protected:
         FadeIn();
         return game;
     }
-    // A click of the frame's child.
-    void Press(int32_t nId) { Game().m_pRoot->m_nResult = nId; }
+    // A player's click on the frame's child; the skip button is waited for until it has charged.
+    void Press(int32_t nId)
+    {
+        if (nId == CMiniGame::kSkipButton)
+            ChargeSkip();
+        ClickFrame(nId);
+    }
     bool RootDisabled() { return (Game().m_pRoot->m_nStyle & Engine::Controls::STYLE_DISABLED) != 0; }
     bool Logged(TestSupport::CLogCapture& log, const std::string& line)
     {
@@ -151,6 +156,72 @@ TEST_F(MiniGameFlow, WithAchievementsTheSkipAsksFirstAndOnlyYesSkips)
     EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_SKIPPED = "));
 }
 
+// While its confirmation is up the frame is disabled: its buttons take no click, so a second press of the skip
+// button neither answers the question nor skips, and the close button opens nothing.
+TEST_F(MiniGameFlow, WhileTheSkipAsksTheFrameTakesNoSecondCommand)
+{
+    CMiniGameTest& game = StartWithOwnSounds();
+    Press(CMiniGame::kSkipButton);
+    Step();
+    const Engine::CRefPtr<CPuzzleDlg> pConfirm = game.m_pSkipConfirm;
+    ASSERT_TRUE(pConfirm);
+    SettleDialog(pConfirm.Get());
+    for (int32_t nId : {CMiniGame::kSkipButton, CMiniGame::kCloseButton, CMiniGame::kHintButton}) {
+        SCOPED_TRACE(nId);
+        ClickFrame(nId);
+        Step(4);
+        EXPECT_FALSE(game.m_bSkipped || game.IsWon());
+        EXPECT_EQ(game.m_pSkipConfirm, pConfirm);
+        EXPECT_TRUE(pConfirm->IsAlive());
+        EXPECT_FALSE(game.m_pCloseConfirm);
+        EXPECT_FALSE(game.m_pHintDialog->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    }
+    // The question's own answer gives the frame back.
+    Answer(pConfirm, 1002);
+    EXPECT_FALSE(game.m_pSkipConfirm);
+    EXPECT_FALSE(RootDisabled());
+    EXPECT_FALSE(game.m_bSkipped);
+}
+
+// A win is a win: a skip pressed after it, or a "yes" to a skip asked before it, neither reports the game as
+// skipped nor changes its text, with or without the confirmation.
+TEST_F(MiniGameFlow, ASkipAfterTheWinKeepsTheWin)
+{
+    for (bool bAchievements : {false, true}) {
+        for (bool bAskedBefore : {false, true}) {
+            if (bAskedBefore && !bAchievements)
+                continue;
+            SCOPED_TRACE(std::string(bAchievements ? "asks" : "no question") + (bAskedBefore ? ", asked before" : ""));
+            TestSupport::CLogCapture log;
+            CMiniGameHarness world;
+            world.OpenContent();
+            world.m_app.m_bAchievements = bAchievements;
+            CMiniGameTest& game = world.Start();
+            world.FadeIn();
+            world.ChargeSkip();
+            Engine::CRefPtr<CPuzzleDlg> pConfirm;
+            if (bAskedBefore) {
+                world.ClickFrame(CMiniGame::kSkipButton);
+                pConfirm = game.m_pSkipConfirm;
+                ASSERT_TRUE(pConfirm);
+            }
+            // The game's own rules find it solved.
+            game.OnComplete();
+            if (bAskedBefore)
+                world.Answer(pConfirm, 1001);
+            else
+                world.ClickFrame(CMiniGame::kSkipButton);
+            world.Step();
+            EXPECT_FALSE(game.m_pSkipConfirm);
+            EXPECT_FALSE(game.m_bSkipped);
+            EXPECT_STREQ(game.m_completeText.CStr(), "Puzzle complete!");
+            ASSERT_TRUE(world.RunToEnd());
+            EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_WIN = "));
+            EXPECT_FALSE(Logged(log, "_SKIPPED"));
+        }
+    }
+}
+
 TEST_F(MiniGameFlow, WithoutAchievementsTheSkipIsImmediate)
 {
     OpenContent();
@@ -161,12 +232,28 @@ TEST_F(MiniGameFlow, WithoutAchievementsTheSkipIsImmediate)
     Step();
     EXPECT_FALSE(game.m_pSkipConfirm);
     EXPECT_TRUE(game.m_bSkipped && game.IsWon());
-    // Closing a skipped game fades out at once; it is done once the wait after win has passed.
+    // The frame stays disabled after the skip: the game ends by itself.
     Step(2);
     Press(CMiniGame::kCloseButton);
     Step();
+    EXPECT_FALSE(game.m_bFadingOut);
+    EXPECT_FALSE(game.m_pCloseConfirm);
+    EXPECT_TRUE(RootDisabled());
+    EXPECT_TRUE(RunToEnd());
+}
+
+TEST_F(MiniGameFlow, ClosingAWonGameFadesOutAtOnce)
+{
+    OpenContent();
+    CMiniGameTest& game = Start();
+    FadeIn();
+    game.OnComplete();
+    Step(2);
+    Press(CMiniGame::kCloseButton);
+    Step();
+    // It is done once the wait after win has passed.
     EXPECT_TRUE(game.m_bFadingOut);
-    EXPECT_DOUBLE_EQ(game.m_fCountdown, 2.0);
+    EXPECT_DOUBLE_EQ(game.m_fCountdown, 2.0 - kStep);
     EXPECT_FALSE(game.m_pCloseConfirm);
 }
 
@@ -211,8 +298,8 @@ TEST_F(MiniGameFlow, TheHintOpensCentredOnTheWindowAndItsButtonClosesIt)
     EXPECT_EQ(hint.m_rcWindow.left, 50 + 462 - 100);
     EXPECT_EQ(hint.m_rcWindow.top, 34 + 300 - 50);
     SettleDialog(&hint);
-    hint.m_nResult = 1002;
     Step();
+    ClickControl(*hint.GetChildByID(1002));
     EXPECT_TRUE(game.IsBusy());
     SettleDialog(&hint);
     Step();
@@ -260,16 +347,15 @@ TEST_F(MiniGameFlow, AGameThatCannotBeWonStaysOpenToClosingAfterASkip)
     Step();
     EXPECT_FALSE(game.m_bSkipped);
     EXPECT_FALSE(RootDisabled());
-    // An unknown command disables the frame for good.
-    Press(1099);
+    // An unknown command (from a child the frame's layout may add) disables the frame for good.
+    game.m_pRoot->m_nResult = 1099;
     Step();
     EXPECT_TRUE(RootDisabled());
     game.m_pRoot->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
 
     Press(CMiniGame::kCloseButton);
     Step();
-    SettleDialog(game.m_pCloseConfirm.Get());
-    game.m_pCloseConfirm->m_nResult = 1001;
+    Answer(game.m_pCloseConfirm, 1001);
     ASSERT_TRUE(RunToEnd());
     EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_LOSE = "));
 }

@@ -19,6 +19,8 @@ struct SLanternScene {
     int nSlots = 3;
     bool bNonGroupChild = false;
     bool bEmpty = false;
+    // The group "frame" lists the pane beside its own piece.
+    bool bFrameListsPane = false;
 };
 
 class CLanternWorld : public COutlineGameWorld<CMiniGameLantern> {
@@ -48,6 +50,8 @@ public:
         inner.strings = {{"PlaceObjectName1", "pane"}, {"PlaceObjectName2", "wick"}};
         SPlaceObject frame{"frame", 0, 0, 10, 10, "", ""};
         frame.strings = {{"PlaceObjectName1", "frame"}};
+        if (scene.bFrameListsPane)
+            frame.strings.push_back({"PlaceObjectName2", "pane"});
         frame.children = {inner};
         if (scene.bNonGroupChild)
             frame.children.push_back({"note", 0, 0, 10, 10, "", ""});
@@ -212,6 +216,10 @@ TEST(MiniGameLanternContent, LayersThatDoNotMatchAreRefused)
         {"a slot short", {2},
          "Incorrect number of place objects. Numbers of objects must be equal for layer 'objects' and 'parts'"},
         {"a child that is no group", {3, true}, "Incompatible region type in 'note', GroupObject requested"},
+        // Only "frame" goes into its group, which would wait for a second piece for ever.
+        {"a top-level group listing two pieces", {3, false, false, true},
+         "CMiniGameLantern::Load(...) : FAILED : Top-level group 'frame' of layer 'logic' in place file "
+         "'place/chapter5/minigame_lantern.place' lists 2 pieces, but takes only pieces named 'frame'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pWhat);

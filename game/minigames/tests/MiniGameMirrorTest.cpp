@@ -318,13 +318,14 @@ TEST_F(MiniGameMirror, ASkipGlidesEveryPieceHomeWithinASecond)
     CMiniGameMirror& game = OpenMirror();
     FadeInOutline();
     // The frame's skip asks first; its yes leaves the frame disabled while the game ends.
-    game.m_pRoot->m_nResult = CMiniGame::kSkipButton;
-    StepOutline();
+    ChargeSkip();
+    ClickFrame(CMiniGame::kSkipButton);
     ASSERT_TRUE(game.m_pSkipConfirm);
     const Engine::CRefPtr<CPuzzleDlg> pConfirm = game.m_pSkipConfirm;
     for (int i = 0; i < 200 && pConfirm->IsFading(); ++i)
         StepOutline();
-    pConfirm->m_nResult = CMiniGame::kCloseButton;
+    StepOutline();
+    ClickControl(*pConfirm->GetChildByID(CMiniGame::kCloseButton));
     for (int i = 0; i < 200 && !game.m_bSkipped; ++i)
         StepOutline();
     ASSERT_TRUE(game.m_bSkipped && game.IsBusy());

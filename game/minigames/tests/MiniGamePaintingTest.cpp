@@ -25,6 +25,8 @@ const Engine::CColor kPaintingWhite{1.0f, 1.0f, 1.0f, 1.0f};
 struct SPaintingTestPlace {
     bool bColor5 = true;
     bool bOneRegion = false;
+    // "sky" without its colour: no region at all.
+    bool bNoRegion = false;
 };
 
 Content::SPlaceObject PaintingTestObject(const char* pName, float x, float y, float w, float h, const char* pSprite)
@@ -42,7 +44,8 @@ std::string PaintingTestPlaceBytes(const SPaintingTestPlace& o)
                                        PaintingTestObject("Glass", 400, 50, 40, 40, "part"),
                                        PaintingTestObject("Drop", 450, 50, 40, 40, "part"),
                                        PaintingTestObject("sky", 100, 200, 200, 100, "part")};
-    parts.back().ints = {{"Color", 5}};
+    if (!o.bNoRegion)
+        parts.back().ints = {{"Color", 5}};
     if (!o.bOneRegion) {
         parts.push_back(PaintingTestObject("hill", 250, 250, 200, 100, "part"));
         parts.back().ints = {{"Color", 6}};
@@ -253,15 +256,26 @@ TEST(MiniGamePaintingTest, WonWithEveryRegionOnTargetOnceTheFadesEnd)
         EXPECT_TRUE(game.m_bWon);
     }
     {
-        // A picture of one region is never won.
+        // A picture of one region is won once that region holds its colour.
         CPaintingTestWorld world;
         SPaintingTestPlace place;
         place.bOneRegion = true;
         CMiniGamePainting& game = world.Open(place);
         world.Click({"pot1", "Palette", "pot4", "Palette", "sky"});
+        EXPECT_FALSE(game.m_bWon);
         world.AdvanceSeconds(1.0);
         EXPECT_EQ(world.Part("sky").m_nColorId, 5);
-        EXPECT_FALSE(game.m_bWon);
+        EXPECT_TRUE(game.m_bWon);
+    }
+    {
+        // A picture without a region could never be won: it is refused at load, the place named.
+        CPaintingTestWorld world;
+        SPaintingTestPlace place;
+        place.bOneRegion = true;
+        place.bNoRegion = true;
+        EXPECT_EQ(TestSupport::ErrorOf([&] { world.Open(place); }),
+                  "CMiniGamePainting::Load(...) : FAILED : No picture region (an object with 'Color') in layer "
+                  "'parts' of place file 'place/chapter5/minigame_painting.place'");
     }
 }
 

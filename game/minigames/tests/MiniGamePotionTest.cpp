@@ -346,9 +346,45 @@ TEST(MiniGamePotionTest, ServingUsesTheExpectedIngredientAndEverythingElseGoesHo
     EXPECT_TRUE(world.Hidden("lid"));
     EXPECT_EQ(world.Target("cauldron").m_nIndex, 1);
     EXPECT_TRUE(world.Item("root").m_bActive);
-    // Without sub-scenes the target counts as complete once its index reaches the last entry.
+    // The target is done only once its last ingredient has been served too.
+    world.Advance();
+    EXPECT_FALSE(world.Target("cauldron").m_bComplete);
+    world.Carry("root", 650, 350);
+    world.ReleaseAt(650, 350);
+    EXPECT_TRUE(world.Item("root").m_bComplete);
     world.Advance();
     EXPECT_TRUE(world.Target("cauldron").m_bComplete);
+}
+
+// A target is done when its last ingredient has been served whole, whatever the ingredients' scenes: one ingredient
+// without a scene, and an ingredient of two scene steps before another. Each serving is a list of drops on the
+// cauldron (the ingredient carried there from its home, or, when it is carried still, dropped again).
+TEST(MiniGamePotionTest, ATargetIsDoneWhenItsLastIngredientIsServedWhole)
+{
+    const struct {
+        const char* pFirst;
+        const char* pSecond;
+        std::vector<const char*> drops;
+    } rows[] = {{"salt", "", {"salt"}}, {"herb", "salt", {"herb", "herb", "salt"}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.pFirst) + " " + row.pSecond);
+        CPotionTestWorld world;
+        SPotionTestPlace place;
+        place.cauldronFirst = row.pFirst;
+        place.cauldronSecond = row.pSecond;
+        world.Open(place);
+        CMiniGamePotion::CQuestTarget& cauldron = world.Target("cauldron");
+        for (const char* pDrop : row.drops) {
+            EXPECT_FALSE(cauldron.m_bComplete) << "before " << pDrop;
+            if (!world.Item(pDrop).m_bCarried)
+                world.Carry(pDrop, 650, 350);
+            world.ReleaseAt(650, 350);
+            EXPECT_TRUE(world.Item(pDrop).m_bUsed || world.Item(pDrop).m_bComplete) << pDrop;
+            world.AdvanceSeconds(1.125);
+        }
+        EXPECT_TRUE(cauldron.m_bComplete);
+        EXPECT_EQ(cauldron.m_nIndex, row.pSecond[0] != '\0' ? 1 : 0);
+    }
 }
 
 TEST(MiniGamePotionTest, AConvexTestOfANonConvexTargetFailsWithItsNames)
@@ -401,6 +437,8 @@ TEST(MiniGamePotionTest, ScenesPlayStepByStepAndStruckOutTargetsWin)
     EXPECT_EQ(world.OwnPlays(kPotionTestStrike), 1);
     world.Carry("salt", 650, 350);
     world.ReleaseAt(650, 350);
+    world.Carry("root", 650, 350);
+    world.ReleaseAt(650, 350);
     EXPECT_FALSE(game.m_bWon);
     world.AdvanceSeconds(1.25);
     EXPECT_FLOAT_EQ(flask.m_fStrikeProgress, 1.0f);
@@ -436,6 +474,12 @@ TEST(MiniGamePotionTest, WholeScenesAndDeferredServeEffects)
         EXPECT_TRUE(world.Hidden("steam"));
         EXPECT_FALSE(world.Hidden("lid"));
         EXPECT_FALSE(world.Item("herb").m_bComplete);
+        // The effects wait for the end of the ingredient's last step.
+        world.AdvanceSeconds(1.125);
+        EXPECT_TRUE(world.Hidden("steam"));
+        EXPECT_FALSE(world.Item("herb").m_bComplete);
+        EXPECT_TRUE(world.Item("herb").m_bCarried);
+        world.ReleaseAt(450, 350);
         world.AdvanceSeconds(1.125);
         EXPECT_FALSE(world.Hidden("steam"));
         EXPECT_TRUE(world.Hidden("lid"));

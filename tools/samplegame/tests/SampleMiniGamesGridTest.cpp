@@ -89,10 +89,25 @@ TEST(SampleMiniGamesGrid, TheGridGamesLoadAndPlayOnTheSampleFiles)
             Engine::CRefPtr<CMiniGameFifteen> pFifteen(new CMiniGameFifteen(&app));
             CGridSampleRun run(app, *pFifteen, "CMiniGameFifteen", "place/chapter6/minigame_fifteen.place");
             EXPECT_EQ(pFifteen->m_cells.size(), 16u);
-            EXPECT_EQ(pFifteen->m_nPictureCount, 15);
+            EXPECT_EQ(pFifteen->m_nPictureCount, 4);
             EXPECT_FLOAT_EQ(pFifteen->CellWidth(), 100.0f);
-            run.Drag({{312, 150}, {412, 150}});
+            // A tile beside the gap dragged onto it takes the gap's place.
+            const auto gapAt = [&] {
+                for (size_t p = 0; p < pFifteen->m_board.size(); ++p)
+                    if (pFifteen->m_cells[static_cast<size_t>(pFifteen->m_board[p])]->m_bGap)
+                        return static_cast<int32_t>(p);
+                return -1;
+            };
+            const int32_t nGap = gapAt();
+            const int32_t nFrom = nGap % 4 > 0 ? nGap - 1 : nGap + 1;
+            const int32_t nTile = pFifteen->m_board[static_cast<size_t>(nFrom)];
+            const auto centre = [](int32_t p) {
+                return std::make_pair(312.0f + 100.0f * static_cast<float>(p % 4), 150.0f + 100.0f * static_cast<float>(p / 4));
+            };
+            run.Drag({centre(nFrom), centre(nGap)});
             EXPECT_FALSE(pFifteen->m_bDragging);
+            EXPECT_EQ(pFifteen->m_board[static_cast<size_t>(nGap)], nTile);
+            EXPECT_EQ(gapAt(), nFrom);
             pFifteen->Render();
             pFifteen->CloseDialogs();
         }

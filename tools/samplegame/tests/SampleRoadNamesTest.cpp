@@ -222,6 +222,10 @@ std::vector<SPlaceNames> RoadPlaces()
         places.push_back({folder + "location0.place", {{"bg", {"workspace"}}}, {}, {"main"}});
         places.push_back(
             {folder + "location1.place", {{"bg", {"workspace", "1", "roll_1", "lever_action"}}}, {}, {"main", "lever_action"}});
+        // The games hall: its plate back and a stand of each game.
+        places.push_back({folder + "location2.place", {{"bg", {"workspace", "hall_back", "stand_books", "stand_maze"}}},
+                          {},
+                          {"main"}});
         places.push_back({folder + "ho1.place", {{"bg", {"workspace"}}}, {}, {"main"}});
         places.push_back({folder + "minigame_menu.place", {{"bg", {}}}, {}, {}});
     }
@@ -508,6 +512,7 @@ TEST_F(SampleRoadNamesTest, EverySoundTheRoadPlaysIsInItsPartAndItsFileDecodes)
                           "chapter2/location_library/library_safe_lever_turn",
                           "chapter2/location_library/library_safe_lever_turn_final"},
                          {}});
+        parts.push_back({std::string(pChapter) + "_location2", {}, {}});
         parts.push_back({std::string(pChapter) + "_ho1", {}, {}});
     }
 
@@ -653,7 +658,9 @@ TEST_F(SampleRoadNamesTest, EveryListTheChapterLoadReadsNamesItsEntries)
         const CXMLElement* pScenes = xml.GetRoot()->FindChild("hos");
         ASSERT_NE(pLocations, nullptr);
         ASSERT_NE(pScenes, nullptr);
-        EXPECT_EQ(Attributes(*pLocations, "location", "filename"), (std::vector<std::string>{"location0", "location1"}));
+        // location2 is the games hall.
+        EXPECT_EQ(Attributes(*pLocations, "location", "filename"),
+                  (std::vector<std::string>{"location0", "location1", "location2"}));
         EXPECT_EQ(Attributes(*pScenes, "location", "filename"), std::vector<std::string>{"ho1"});
     }
     // The playlist's elements are named by the chapter's place in the order: the first and the second.

@@ -1,0 +1,214 @@
+// The games hall of the road chapters (location2): a stand for every mini-game of the sample. A click on a stand runs
+// the stand's action block, whose output starts the game's action-object block; the block names the class, its
+// scene place and the chapter's frame place, and the game part has the registry make the game by that name. A won,
+// skipped or closed game leaves the player in the hall again.
+
+#include "tools/samplegame/MiniGamesHall.h"
+
+#include "tools/samplegame/Pictures.h"
+#include "tools/samplegame/SampleFonts.h"
+
+#include "sdk/logic/LogicBlockProperties.h"
+#include "sdk/logic/LogicDocument.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlacePropertyValue.h"
+
+namespace SampleGame {
+
+namespace {
+
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicDocument;
+
+constexpr uint32_t kHallMoveToLocation = 0x80;
+constexpr uint32_t kHallStartMiniGame = 0x2000;
+
+// Six stands a row, three rows, above the inventory panel.
+constexpr float kStandWidth = 140.0f;
+constexpr float kStandHeight = 100.0f;
+constexpr float kStandLeft = 44.0f;
+constexpr float kStandTop = 110.0f;
+constexpr float kStandStepX = 160.0f;
+constexpr float kStandStepY = 130.0f;
+constexpr size_t kStandsPerRow = 6;
+
+std::string HallChapter(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }
+std::string HallPlaceOf(int32_t nChapter, const std::string& location)
+{
+    return "place/" + HallChapter(nChapter) + "/" + location + ".place";
+}
+
+CLogicBlock* HallAdd(CLogicDocument& document, CLogicBlock* pBlock, const std::string& name)
+{
+    pBlock->m_sName = name.c_str();
+    document.InsertBlock(document.m_layers[0], pBlock, -1);
+    return pBlock;
+}
+
+CLogicBlock* HallFind(CLogicDocument& document, const char* pName)
+{
+    for (LogicSDK::CLogicLayer* pLayer : document.m_layers)
+        for (CLogicBlock* pBlock : pLayer->m_blocks)
+            if (pBlock->m_sName.Equals(pName))
+                return pBlock;
+    return nullptr;
+}
+
+void HallWire(CLogicDocument& document, CLogicBlock* pSource, int32_t nSourceList, CLogicBlock* pTarget,
+              int32_t nTargetList, uint32_t nFlags = 0)
+{
+    LogicSDK::CLogicConnector* pConnector =
+        document.CreateConnector(pSource->GetList(nSourceList), pTarget->GetList(nTargetList), 0, 0);
+    if (nFlags != 0)
+        LogicSDK::SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", nFlags, nullptr);
+}
+
+void HallString(CLogicBlock* pBlock, const char* pName, const std::string& value)
+{
+    LogicSDK::SetTypedProperty(pBlock->m_properties, pName, PlaceSDK::PROPERTY_STRING, Engine::CString(value.c_str()));
+}
+
+// An object block of a place object of the location's "bg" layer, shown and active from the start.
+CLogicBlock* HallObjectBlock(CLogicDocument& document, const std::string& name, int32_t nChapter,
+                             const std::string& location)
+{
+    CLogicBlock* pBlock = HallAdd(document, document.CreateObjectBlock(), name);
+    PlaceSDK::CPlaceObjectPath path;
+    path.m_sFile = HallPlaceOf(nChapter, location).c_str();
+    path.m_sLayer = "bg";
+    path.m_names.emplace_back(name.c_str());
+    LogicSDK::SetTypedProperty(pBlock->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT, path);
+    Content::SetIntProperty(*pBlock, "InitFlags", 3);
+    return pBlock;
+}
+
+// A click on the object runs an action block (one without inputs) whose own outputs follow; it returns the action.
+CLogicBlock* HallClick(CLogicDocument& document, const std::string& action, CLogicBlock* pObject)
+{
+    CLogicBlock* pAction = HallAdd(document, document.CreateActionBlock(), action);
+    HallWire(document, pAction, 1, pObject, 0);
+    return pAction;
+}
+
+Content::SImage HallPlate(const CSampleFont& font, int32_t w, int32_t h, uint32_t fill, const std::string& label)
+{
+    Content::SImage image = Content::Plate(w, h, fill);
+    font.DrawCentred(image, w / 2, (h - font.GetLineHeight()) / 2, label, kPale);
+    return image;
+}
+
+}  // namespace
+
+std::vector<SHallGame> HallGames(int32_t nChapter)
+{
+    return {{"CMiniGameBooks", "place/chapter2/minigame_books.place", "books", "Books"},
+            {"CMiniGameBookShelf", "place/chapter1/minigame_bookshelf.place", "boxes", "Boxes"},
+            {"CMiniGameSpiritBoard", "place/chapter1/minigame_spiritboard.place", "spiritboard", "Spirit board"},
+            {"CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", "bugs", "Bugs"},
+            {"CMiniGameBump", "place/chapter4/minigame_bump.place", "bump", "Bump"},
+            {"CMiniGameFifteen", "place/chapter6/minigame_fifteen.place", "fifteen", "Fifteen"},
+            {"CMinigameDummies", "place/chapter2/minigame_wigs.place", "wigs", "Wigs"},
+            {"CMiniGamePuzzle", "place/chapter3/minigame_puzzle.place", "strips", "Strips"},
+            {"CMiniGameRad", "place/chapter1/minigame_ruins.place", "stones", "Stones"},
+            {"CMiniGameLantern", "place/chapter1/minigame_lantern.place", "lantern", "Lantern"},
+            {"CMiniGameMirror", "place/chapter1/minigame_mirror.place", "mirror", "Mirror"},
+            {"CMiniGamePotion", "place/chapter3/minigame_potion.place", "potion", "Potion"},
+            {"CMiniGameFishing", "place/chapter3/minigame_fishing.place", "fishing", "Fishing"},
+            {"CMiniGameGears", "place/chapter4/minigame_gears.place", "gears", "Gears"},
+            {"CMiniGameMemory", "place/chapter1/minigame_memory.place", "lamps", "Lamps"},
+            {"CMiniGamePiano", HallPlaceOf(nChapter, "minigame_piano"), "piano", "Piano"},
+            {"CMiniGamePainting", "place/chapter5/minigame_painting.place", "painting", "Painting"},
+            {"CMiniGameMaze", "place/chapter1/minigame_maze.place", "maze", "Maze"}};
+}
+
+Content::SPlaceObject HallStand(size_t nIndex)
+{
+    const auto column = static_cast<float>(nIndex % kStandsPerRow);
+    const auto row = static_cast<float>(nIndex / kStandsPerRow);
+    return {"stand", kStandLeft + kStandStepX * column, kStandTop + kStandStepY * row, kStandWidth, kStandHeight, "",
+            ""};
+}
+
+Content::SPlaceObject HallDoor() { return {"hall_door", 20.0f, 430.0f, 90.0f, 140.0f, "", ""}; }
+
+Content::SPlaceObject HallBack() { return {"hall_back", 44.0f, 520.0f, 140.0f, 60.0f, "", ""}; }
+
+std::vector<Content::SPlaceObject> HallObjects(int32_t nChapter)
+{
+    const std::string items = "spr/" + HallChapter(nChapter) + "/items.spr";
+    std::vector<Content::SPlaceObject> objects;
+    const std::vector<SHallGame> games = HallGames(nChapter);
+    for (size_t i = 0; i < games.size(); ++i) {
+        Content::SPlaceObject stand = HallStand(i);
+        stand.name = "stand_" + games[i].name;
+        stand.sprFile = items;
+        stand.sprite = stand.name;
+        objects.push_back(stand);
+    }
+    Content::SPlaceObject back = HallBack();
+    back.sprFile = items;
+    back.sprite = back.name;
+    objects.push_back(back);
+    return objects;
+}
+
+Content::SPlaceObject HallDoorObject(int32_t nChapter)
+{
+    Content::SPlaceObject door = HallDoor();
+    door.sprFile = "spr/" + HallChapter(nChapter) + "/items.spr";
+    door.sprite = door.name;
+    return door;
+}
+
+std::vector<Content::SSprite> HallSprites(const CSampleFont& font)
+{
+    std::vector<Content::SSprite> sprites;
+    const uint32_t shades[] = {Rgba(70, 52, 96), Rgba(44, 78, 96), Rgba(90, 64, 40)};
+    const std::vector<SHallGame> games = HallGames(1);
+    for (size_t i = 0; i < games.size(); ++i)
+        sprites.push_back({"stand_" + games[i].name,
+                           {HallPlate(font, static_cast<int32_t>(kStandWidth), static_cast<int32_t>(kStandHeight),
+                                      shades[i / kStandsPerRow], games[i].label)}});
+    sprites.push_back({"hall_back", {HallPlate(font, 140, 60, Rgba(60, 60, 70), "Back")}});
+    // The door: an arch with the hall's name over it.
+    Content::SImage door(90, 140, 0);
+    FillRect(door, 0, 40, 90, 100, Rgba(50, 40, 70));
+    FillCircle(door, 45.0f, 45.0f, 45.0f, Rgba(50, 40, 70));
+    FillRect(door, 10, 50, 70, 84, Rgba(30, 24, 44));
+    font.DrawCentred(door, 45, 60, "Games", kGold);
+    sprites.push_back({"hall_door", {door}});
+    return sprites;
+}
+
+Content::SImage HallBackdrop(const CSampleFont& font)
+{
+    Content::SImage image(1024, 768);
+    FillGradient(image, Rgba(36, 30, 52), Rgba(18, 14, 26));
+    FillRect(image, 0, 590, 1024, 178, Rgba(46, 36, 30));
+    font.DrawCentred(image, 512, 40, "The Games Hall: a stand for every game", kGold);
+    return image;
+}
+
+void HallLogic(CLogicDocument& document, int32_t nChapter)
+{
+    CLogicBlock* pHall = HallFind(document, "location2");
+    CLogicBlock* pRoom = HallFind(document, "location1");
+    HallWire(document, HallClick(document, "enter_hall", HallObjectBlock(document, "hall_door", nChapter, "location1")),
+             2, pHall, 0, kHallMoveToLocation);
+    HallWire(document, HallClick(document, "leave_hall", HallObjectBlock(document, "hall_back", nChapter, "location2")),
+             2, pRoom, 0, kHallMoveToLocation);
+    for (const SHallGame& game : HallGames(nChapter)) {
+        CLogicBlock* pPlay =
+            HallClick(document, "play_" + game.name, HallObjectBlock(document, "stand_" + game.name, nChapter, "location2"));
+        // Types 1 (a mini-game) and flags 3: it can be won and may be skipped.
+        CLogicBlock* pGame = HallAdd(document, document.CreateActionObjectBlock(), "game_" + game.name);
+        LogicSDK::SetEnumProperty(pGame->m_properties, "ActionObjectType", 1, nullptr);
+        LogicSDK::SetFlagsProperty(pGame->m_properties, "ActionObjectFlags", 3, nullptr);
+        HallString(pGame, "MiniGameClass", game.className);
+        Content::SetPlaceFileProperty(*pGame, "PlaceFile", game.placeFile);
+        HallString(pGame, "MenuPlaceFile", HallPlaceOf(nChapter, "minigame_menu"));
+        HallWire(document, pPlay, 2, pGame, 0, kHallStartMiniGame);
+    }
+}
+
+}  // namespace SampleGame

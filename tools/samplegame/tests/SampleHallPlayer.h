@@ -1,0 +1,167 @@
+#pragma once
+// The sample's chapter played as the main loop plays it: the application's own frames over the null driver (the
+// window's mouse, the desktop's routing of each frame's input, the fixed steps of 1 / "min_fps" seconds at most with
+// the last one flagged, the drawing), and a player's clicks at points of the screen or of the open mini-game.
+
+#include "engine/core/Matrix23.h"
+#include "game/minigames/MiniGame.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "tests/support/GameTestApp.h"
+#include "tools/samplegame/MiniGamesHall.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace SampleTests {
+
+class CSamplePlayer {
+public:
+    // Frames of 20 ms: fifty a second, one fixed step each.
+    static constexpr uint32_t kFrame = 20;
+
+    // The content of the folder, read; the chapter's game part loaded and made the current state. A started
+    // chapter enters its first location.
+    explicit CSamplePlayer(const std::string& folder, bool bStartChapter = true) : m_pPart(nullptr)
+    {
+        m_app.OpenContent(folder);
+        m_app.UseMainLoopFrames();
+        m_pPart = Engine::CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pPart->LoadChapter();
+        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
+        if (bStartChapter) {
+            m_pPart->StartChapter(false);
+            Frames(50);
+        }
+    }
+    ~CSamplePlayer()
+    {
+        if (CMiniGame* pGame = Game())
+            pGame->CloseDialogs();
+        m_app.m_pMiniGame = nullptr;
+        m_pPart->m_questObjects.clear();
+        m_app.m_pCurrentState = nullptr;
+    }
+    CSamplePlayer(const CSamplePlayer&) = delete;
+    CSamplePlayer& operator=(const CSamplePlayer&) = delete;
+
+    void Frames(int nFrames, uint32_t nMilliseconds = kFrame)
+    {
+        for (int i = 0; i < nFrames; ++i)
+            m_app.RunFrame(nMilliseconds);
+    }
+    // Frames until the condition holds, for at most the seconds given.
+    bool FramesUntil(const std::function<bool()>& done, double fSeconds = 20.0, uint32_t nMilliseconds = kFrame)
+    {
+        for (double t = 0.0; t < fSeconds && !done(); t += nMilliseconds / 1000.0)
+            m_app.RunFrame(nMilliseconds);
+        return done();
+    }
+    void Wait(double fSeconds) { Frames(static_cast<int>(fSeconds * 1000.0 / kFrame + 0.5)); }
+
+    // The pointer at a point of the screen; the left button goes down in one frame and comes up in the next.
+    void MoveTo(int32_t x, int32_t y, int nFrames = 1)
+    {
+        m_app.MovePointer(x, y);
+        Frames(nFrames);
+    }
+    void Press(int32_t x, int32_t y, uint32_t nMilliseconds = kFrame)
+    {
+        m_app.MovePointer(x, y);
+        m_app.LeftButton(true);
+        Frames(1, nMilliseconds);
+    }
+    void Release(int32_t x, int32_t y, uint32_t nMilliseconds = kFrame)
+    {
+        m_app.MovePointer(x, y);
+        m_app.LeftButton(false);
+        Frames(1, nMilliseconds);
+    }
+    void Click(int32_t x, int32_t y, uint32_t nMilliseconds = kFrame)
+    {
+        Press(x, y, nMilliseconds);
+        Release(x, y, nMilliseconds);
+    }
+    void ClickControl(const Engine::Controls::CBaseControl& control)
+    {
+        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    void ClickObject(const Content::SPlaceObject& object)
+    {
+        Click(static_cast<int32_t>(object.x + object.width / 2.0f), static_cast<int32_t>(object.y + object.height / 2.0f));
+    }
+    // The right button's click, where the pointer is.
+    void RightClick()
+    {
+        m_app.GetInput()->OnMouseDown(1);
+        Frames(1);
+        m_app.GetInput()->OnMouseUp(1);
+        Frames(1);
+    }
+
+    // The open mini-game, and points of its own coordinates on the screen.
+    CMiniGame* Game() const { return dynamic_cast<CMiniGame*>(m_app.m_pMiniGame.Get()); }
+    template <class TGame>
+    TGame& GameAs() const
+    {
+        auto* pGame = dynamic_cast<TGame*>(m_app.m_pMiniGame.Get());
+        if (pGame == nullptr)
+            throw std::runtime_error("the open mini-game is of another class");
+        return *pGame;
+    }
+    std::pair<int32_t, int32_t> OnScreen(float x, float y) const
+    {
+        const Engine::Geometry::CVector2 p =
+            Engine::Geometry::CMatrix23::Invert(Game()->m_inputTransform).TransformPoint({x, y});
+        return {static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y))};
+    }
+    void MoveInGame(float x, float y, int nFrames = 1)
+    {
+        const auto [sx, sy] = OnScreen(x, y);
+        MoveTo(sx, sy, nFrames);
+    }
+    void PressInGame(float x, float y)
+    {
+        const auto [sx, sy] = OnScreen(x, y);
+        Press(sx, sy);
+    }
+    void ReleaseInGame(float x, float y)
+    {
+        const auto [sx, sy] = OnScreen(x, y);
+        Release(sx, sy);
+    }
+    void ClickInGame(float x, float y)
+    {
+        PressInGame(x, y);
+        ReleaseInGame(x, y);
+    }
+    void ClickInGame(const Engine::Geometry::CVector2& p) { ClickInGame(p.x, p.y); }
+    // Pressed at the first point, carried along the others in a frame each, released at the last.
+    void DragInGame(const std::vector<Engine::Geometry::CVector2>& path)
+    {
+        PressInGame(path.front().x, path.front().y);
+        for (size_t i = 1; i < path.size(); ++i)
+            MoveInGame(path[i].x, path[i].y);
+        ReleaseInGame(path.back().x, path.back().y);
+    }
+
+    std::string Location() const
+    {
+        return m_pPart->GetCurrentLocation() != nullptr ? m_pPart->GetCurrentLocation()->GetName().CStr() : "";
+    }
+
+    TestSupport::CGameTestApp& App() { return m_app; }
+    CPartGame& Part() { return *m_pPart; }
+
+private:
+    CSampleMiniGameApp m_app;
+    Engine::CRefPtr<CPartGame> m_pPart;
+};
+
+}  // namespace SampleTests

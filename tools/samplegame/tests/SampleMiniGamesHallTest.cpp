@@ -1,0 +1,480 @@
+// The games hall of the sample's chapter, played as a player plays it: through the door of location1 into the hall,
+// a click on each stand starts its game from the chapter's action-object block (the registry makes the class the
+// block names), and the game is won by clicks at its pieces; one game ends by its skip, asked and confirmed in the
+// frame. Everything runs in the application's own frames.
+
+#include "engine/core/FileManager.h"
+#include "engine/core/Logger.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/minigames/MiniGameBookShelf.h"
+#include "game/minigames/MiniGameBooks.h"
+#include "game/minigames/MiniGameBugsTablet.h"
+#include "game/minigames/MiniGameBump.h"
+#include "game/minigames/MiniGameFifteen.h"
+#include "game/minigames/MiniGameFishing.h"
+#include "game/minigames/MiniGameGears.h"
+#include "game/minigames/MiniGameLantern.h"
+#include "game/minigames/MiniGameMemory.h"
+#include "game/minigames/MiniGameMirror.h"
+#include "game/minigames/MiniGamePainting.h"
+#include "game/minigames/MiniGameRad.h"
+#include "game/minigames/MinigameDummies.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
+#include "tests/support/LogCapture.h"
+#include "tools/samplegame/tests/SampleHallPlayer.h"
+#include "tools/samplegame/tests/SampleRoadSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <map>
+
+namespace {
+
+using Engine::Geometry::CVector2;
+using SampleTests::CSamplePlayer;
+
+bool HasLine(const TestSupport::CLogCapture& log, const std::string& text)
+{
+    const std::vector<std::string> lines = log.Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// --- How each game is won ---
+
+// The books go one by one onto the right shelf, where they sink: the lying one across columns 0-2, the wide one on
+// it, the two upright ones beside them.
+void WinBooks(CSamplePlayer& player)
+{
+    CMiniGameBooks& game = player.GameAs<CMiniGameBooks>();
+    const std::pair<size_t, int32_t> moves[] = {{2, 0}, {1, 0}, {0, 3}, {3, 4}};
+    for (const auto& [nBook, nColumn] : moves) {
+        const CMiniGameBooks::SBook& book = game.m_books[nBook];
+        const int32_t w = book.CurrentWidth() * game.m_nCellWidth;
+        const int32_t h = book.CurrentHeight() * game.m_nCellHeight;
+        const int32_t* pFrom = book.bOnRight ? game.m_anRightOrigin : game.m_anLeftOrigin;
+        player.ClickInGame(static_cast<float>(pFrom[0] + book.nColumn * game.m_nCellWidth + w / 2),
+                           static_cast<float>(pFrom[1] + book.nRow * game.m_nCellHeight + h / 2));
+        ASSERT_EQ(game.m_nHeld, static_cast<int32_t>(nBook));
+        player.ClickInGame(static_cast<float>(game.m_anRightOrigin[0] + nColumn * game.m_nCellWidth + w / 2),
+                           static_cast<float>(game.m_anRightOrigin[1] + h / 2));
+        ASSERT_EQ(game.m_nHeld, -1);
+    }
+}
+
+// A box opens itself and maybe another: the random box first, then the boxes that only open themselves or one more.
+void WinBoxes(CSamplePlayer& player)
+{
+    CMiniGameBookShelf& game = player.GameAs<CMiniGameBookShelf>();
+    for (int i = 0; i < 30 && !game.IsWon(); ++i) {
+        const size_t order[] = {3, 1, 0, 2};
+        const size_t* pNext =
+            std::find_if(std::begin(order), std::end(order), [&](size_t n) { return !game.m_boxes[n]->m_bOpen; });
+        if (pNext == std::end(order))
+            break;
+        player.ClickInGame(190.0f + 180.0f * static_cast<float>(*pNext), 290.0f);
+        player.FramesUntil([&] {
+            return std::none_of(game.m_boxes.begin(), game.m_boxes.end(),
+                                [](const auto& pBox) { return pBox->IsMoving(); });
+        });
+    }
+}
+
+// The word 3, 0, 5, 1: the planchette's window is moved over each symbol and let go there.
+void WinSpiritBoard(CSamplePlayer& player)
+{
+    for (int nSymbol : {3, 0, 5, 1}) {
+        player.ClickInGame(150.0f + 120.0f * static_cast<float>(nSymbol), 300.0f);
+        player.Wait(0.3);
+    }
+}
+
+// The selected bug crawls a way point on at the key of its next step's direction, until every bug is home.
+void WinBugs(CSamplePlayer& player)
+{
+    CMiniGameBugsTablet& game = player.GameAs<CMiniGameBugsTablet>();
+    for (int i = 0; i < 20 && !game.IsWon(); ++i) {
+        player.FramesUntil([&] {
+            return std::none_of(game.m_bugs.begin(), game.m_bugs.end(), [](const auto& p) { return p->IsMoving(); });
+        });
+        const auto pBug = std::find_if(game.m_bugs.begin(), game.m_bugs.end(), [](const auto& p) { return p->m_bSelected; });
+        if (pBug == game.m_bugs.end()) {
+            player.Wait(0.1);
+            continue;
+        }
+        const CVector2 p = (*pBug)->GetPoint((*pBug)->m_nPointIndex);
+        const CVector2 q = (*pBug)->GetPoint((*pBug)->m_nPointIndex + 1);
+        const auto sign = [](float d) { return d > 0.5f ? 1.0f : (d < -0.5f ? -1.0f : 0.0f); };
+        for (const auto& pButton : game.m_buttons)
+            if (pButton->m_fDirectionX == sign(q.x - p.x) && pButton->m_fDirectionY == sign(q.y - p.y)) {
+                const PlaceSDK::CPlaceTransform& t = pButton->m_pObject->GetObject().GetTransform();
+                player.ClickInGame(t.position.x + 24.0f, t.position.y + 24.0f);
+                break;
+            }
+    }
+    player.FramesUntil([&] { return game.IsWon(); });
+}
+
+// Each pile's top piece is carried onto its own cell of the board, then turned with the right button until it
+// locks there.
+void WinBump(CSamplePlayer& player)
+{
+    CMiniGameBump& game = player.GameAs<CMiniGameBump>();
+    for (size_t nPile = 0; nPile < game.m_piles.size(); ++nPile)
+        while (!game.m_piles[nPile]->m_pieces.empty()) {
+            const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.m_piles[nPile]->m_pieces.back();
+            const float x = 462.0f + 150.0f * static_cast<float>(pPiece->m_nOwnCell % 2) + 75.0f;
+            const float y = 150.0f + 150.0f * static_cast<float>(pPiece->m_nOwnCell / 2) + 75.0f;
+            player.PressInGame(pPiece->m_position.x, pPiece->m_position.y);
+            player.MoveInGame(pPiece->m_position.x, pPiece->m_position.y);
+            player.MoveInGame(x, y);
+            player.ReleaseInGame(x, y);
+            ASSERT_EQ(pPiece->m_nCell, pPiece->m_nOwnCell);
+            player.MoveInGame(x + 20.0f, y + 20.0f, 10);
+            for (int nTurn = 0; nTurn < 4 && pPiece->m_bActive; ++nTurn) {
+                player.RightClick();
+                player.Wait(0.7);
+            }
+            ASSERT_FALSE(pPiece->m_bActive);
+        }
+    player.FramesUntil([&] { return game.IsWon(); });
+}
+
+// The shortest way that brings the picture's four tiles home, found over the places of those tiles and the gap;
+// each move drags the tile beside the gap into it.
+void WinFifteen(CSamplePlayer& player)
+{
+    CMiniGameFifteen& game = player.GameAs<CMiniGameFifteen>();
+    // Tiles 0-3 are the picture; a state is their four places and the gap's, four bits each.
+    const auto encode = [](const std::array<int32_t, 5>& s) {
+        uint32_t n = 0;
+        for (int32_t v : s)
+            n = n * 16 + static_cast<uint32_t>(v);
+        return n;
+    };
+    std::array<int32_t, 5> start{};
+    for (size_t p = 0; p < game.m_board.size(); ++p) {
+        const CMiniGameFifteen::CCell& cell = *game.m_cells[static_cast<size_t>(game.m_board[p])];
+        if (cell.m_bGap)
+            start[4] = static_cast<int32_t>(p);
+        else if (cell.m_nOwnPosition >= 0 && cell.m_nOwnPosition < 4)
+            start[static_cast<size_t>(cell.m_nOwnPosition)] = static_cast<int32_t>(p);
+    }
+    std::map<uint32_t, std::pair<uint32_t, int32_t>> from;
+    std::deque<std::array<int32_t, 5>> queue = {start};
+    from[encode(start)] = {encode(start), -1};
+    std::array<int32_t, 5> goal{};
+    bool bFound = false;
+    while (!queue.empty() && !bFound) {
+        const std::array<int32_t, 5> s = queue.front();
+        queue.pop_front();
+        if (s[0] == 0 && s[1] == 1 && s[2] == 2 && s[3] == 3) {
+            goal = s;
+            bFound = true;
+            break;
+        }
+        const int32_t gap = s[4];
+        for (const int32_t d : {-4, 4, -1, 1}) {
+            const int32_t tile = gap + d;
+            if (tile < 0 || tile >= 16 || ((d == -1 || d == 1) && tile / 4 != gap / 4))
+                continue;
+            std::array<int32_t, 5> n = s;
+            for (size_t k = 0; k < 4; ++k)
+                if (n[k] == tile)
+                    n[k] = gap;
+            n[4] = tile;
+            if (from.emplace(encode(n), std::make_pair(encode(s), tile)).second)
+                queue.push_back(n);
+        }
+    }
+    ASSERT_TRUE(bFound);
+    std::vector<int32_t> moves;
+    for (uint32_t n = encode(goal); from[n].second >= 0; n = from[n].first)
+        moves.insert(moves.begin(), from[n].second);
+    const auto centre = [](int32_t p) {
+        return CVector2{312.0f + 100.0f * static_cast<float>(p % 4), 150.0f + 100.0f * static_cast<float>(p / 4)};
+    };
+    for (const int32_t tile : moves) {
+        int32_t gap = -1;
+        for (size_t p = 0; p < game.m_board.size(); ++p)
+            if (game.m_cells[static_cast<size_t>(game.m_board[p])]->m_bGap)
+                gap = static_cast<int32_t>(p);
+        player.DragInGame({centre(tile), centre(tile), centre(gap)});
+        player.Wait(0.1);
+        ASSERT_TRUE(game.m_cells[static_cast<size_t>(game.m_board[static_cast<size_t>(tile)])]->m_bGap);
+    }
+}
+
+// Each wig part, picked from the strip's first slot, goes onto its own dummy; then the final animation plays.
+void WinWigs(CSamplePlayer& player)
+{
+    CMinigameDummies& game = player.GameAs<CMinigameDummies>();
+    for (size_t i = 0; i < game.GetParts().size(); ++i) {
+        player.FramesUntil([&] { return !game.GetStrip()->m_slots.empty(); });
+        const Engine::CRefPtr<CMinigameDummies::CPart> pPart = game.GetStrip()->m_slots.front()->m_pPart;
+        player.ClickInGame(game.GetStrip()->m_slots.front()->m_position);
+        ASSERT_EQ(game.GetDraggedPart(), pPart);
+        const Engine::Geometry::CRect& r = pPart->m_sceneRect;
+        player.ClickInGame({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
+        ASSERT_TRUE(pPart->m_bLocked);
+        player.Wait(1.5);
+    }
+}
+
+// Shuffled 2, 4, 1, 3 with "line3" upside down: three swaps, then the turn under the third place.
+void WinStrips(CSamplePlayer& player)
+{
+    for (const CVector2& p : {CVector2{512, 270}, CVector2{312, 270}, CVector2{512, 270}, CVector2{412, 270},
+                              CVector2{612, 270}, CVector2{512, 270}, CVector2{512, 474}}) {
+        player.ClickInGame(p);
+        player.Wait(0.4);
+    }
+}
+
+// The stones of each pair, one after the other.
+void WinStones(CSamplePlayer& player)
+{
+    CMiniGameRad& game = player.GameAs<CMiniGameRad>();
+    for (int32_t nSymbol = 0; nSymbol < 3; ++nSymbol)
+        for (size_t j = 0; j < game.m_stones.size(); ++j)
+            if (game.m_symbols[j]->m_nPairId == nSymbol) {
+                player.ClickInGame(game.m_stones[j]->m_position);
+                player.Wait(0.3);
+            }
+}
+
+// Each piece dragged onto its slot.
+void WinLantern(CSamplePlayer& player)
+{
+    CMiniGameLantern& game = player.GameAs<CMiniGameLantern>();
+    const std::vector<Engine::CRefPtr<CMiniGameLantern::CPart>> parts = game.m_parts;
+    for (const auto& pPart : parts) {
+        const float half = (pPart->m_pieceRect.right - pPart->m_pieceRect.left) * 0.5f;
+        const CVector2 from{pPart->m_position.x + half, pPart->m_position.y + half};
+        const CVector2 to{pPart->m_target.x + half, pPart->m_target.y + half};
+        player.DragInGame({from, from, to});
+        ASSERT_TRUE(pPart->m_bPlaced);
+    }
+}
+
+// Each piece taken up with a click and put down with another over its place in the frame.
+void WinMirror(CSamplePlayer& player)
+{
+    CMiniGameMirror& game = player.GameAs<CMiniGameMirror>();
+    const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.m_pieces;
+    for (const auto& pPiece : pieces) {
+        const auto dx = static_cast<float>(pPiece->m_nWidth / 2);
+        const auto dy = static_cast<float>(pPiece->m_nHeight / 2);
+        player.ClickInGame(static_cast<float>(pPiece->m_position.x) + dx, static_cast<float>(pPiece->m_position.y) + dy);
+        player.MoveInGame(static_cast<float>(pPiece->m_target.x) + dx, static_cast<float>(pPiece->m_target.y) + dy);
+        player.ClickInGame(static_cast<float>(pPiece->m_target.x) + dx, static_cast<float>(pPiece->m_target.y) + dy);
+        ASSERT_TRUE(pPiece->m_bAttached);
+    }
+}
+
+// The herbs pour into the flask; the mushroom is stirred in twice once the flask is done.
+void WinPotion(CSamplePlayer& player)
+{
+    player.ClickInGame(132, 152);
+    player.MoveInGame(580, 380);
+    player.ClickInGame(580, 380);
+    player.Wait(1.5);
+    player.ClickInGame(272, 152);
+    player.MoveInGame(780, 390);
+    player.ClickInGame(780, 390);
+    player.Wait(1.25);
+    player.ClickInGame(780, 390);
+}
+
+// Two fish of one kind, again and again, until the pond is empty.
+void WinFishing(CSamplePlayer& player)
+{
+    CMiniGameFishing& game = player.GameAs<CMiniGameFishing>();
+    const auto pointOf = [](const CMiniGameFishing::CFish& fish) {
+        for (const CVector2 d : {CVector2{0, 0}, CVector2{12, 12}, CVector2{-12, 0}, CVector2{12, 0}})
+            if (fish.HitTest(fish.m_centre.x + d.x, fish.m_centre.y + d.y))
+                return CVector2{fish.m_centre.x + d.x, fish.m_centre.y + d.y};
+        return fish.m_centre;
+    };
+    for (int nRound = 0; nRound < 6; ++nRound) {
+        std::vector<Engine::CRefPtr<CMiniGameFishing::CFish>> active;
+        for (const auto& pFish : game.m_fish)
+            if (pFish->m_bActive)
+                active.push_back(pFish);
+        if (active.empty())
+            break;
+        for (size_t j = 1; j < active.size(); ++j)
+            if (active[j]->m_nKind == active[0]->m_nKind) {
+                player.ClickInGame(pointOf(*active[0]));
+                player.ClickInGame(pointOf(*active[j]));
+                break;
+            }
+        player.Wait(0.6);
+    }
+}
+
+// The belt onto the main gear and stretched to the loose gear.
+void WinGears(CSamplePlayer& player)
+{
+    CMiniGameGears& game = player.GameAs<CMiniGameGears>();
+    player.ClickInGame(game.m_belts[0]->m_centre);
+    player.ClickInGame(game.m_pMainGear->GetCenter());
+    player.ClickInGame(game.m_gears[3]->GetCenter());
+}
+
+// Each sequence the lamps play is played back on their cords.
+void WinLamps(CSamplePlayer& player)
+{
+    CMiniGameMemory& game = player.GameAs<CMiniGameMemory>();
+    for (size_t s = 0; s < game.m_sequences.size(); ++s) {
+        ASSERT_TRUE(player.FramesUntil([&] { return game.m_nStep == CMiniGameMemory::STEP_PLAYER; }));
+        for (int32_t nLamp : game.m_sequences[s]->m_notes) {
+            CMiniGameMemory::CLamp& lamp = *game.m_lamps[static_cast<size_t>(nLamp)];
+            ASSERT_TRUE(player.FramesUntil([&] { return !lamp.m_pCordTween; }));
+            player.ClickInGame(170.0f + 180.0f * static_cast<float>(nLamp), 360.0f);
+        }
+    }
+}
+
+// The tune 2, 0, 1.
+void WinPiano(CSamplePlayer& player)
+{
+    for (int nKey : {2, 0, 1}) {
+        player.ClickInGame(190.0f + 90.0f * static_cast<float>(nKey), 300.0f);
+        player.Wait(0.2);
+    }
+}
+
+// Blue sky, yellow sun, a flower of red and blue, and a meadow of yellow and blue.
+void WinPainting(CSamplePlayer& player)
+{
+    CMiniGamePainting& game = player.GameAs<CMiniGamePainting>();
+    const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
+        for (const auto& pPart : game.m_parts)
+            if (pPart->m_pObject->GetObject().GetName().Equals(pName)) {
+                player.ClickInGame(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f + dx,
+                                   static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f + dy);
+                player.Wait(0.1);
+            }
+    };
+    click("pot_blue");
+    click("sky", -200.0f);
+    click("pot_yellow");
+    click("sun");
+    click("pot_red");
+    click("Palette");
+    click("pot_blue");
+    click("Palette");
+    click("flower");
+    click("Glass");
+    click("pot_yellow");
+    click("Palette");
+    click("pot_blue");
+    click("Palette");
+    click("meadow", 200.0f, 40.0f);
+}
+
+// The second picture piece is pushed home round the wall.
+void WinMaze(CSamplePlayer& player) { player.DragInGame({{562, 250}, {562, 250}, {464, 250}, {464, 150}}); }
+
+const std::map<std::string, void (*)(CSamplePlayer&)>& Winners()
+{
+    static const std::map<std::string, void (*)(CSamplePlayer&)> winners = {
+        {"books", WinBooks},     {"boxes", WinBoxes},   {"spiritboard", WinSpiritBoard}, {"bugs", WinBugs},
+        {"bump", WinBump},       {"fifteen", WinFifteen}, {"wigs", WinWigs},           {"strips", WinStrips},
+        {"stones", WinStones},   {"lantern", WinLantern}, {"mirror", WinMirror},       {"potion", WinPotion},
+        {"fishing", WinFishing}, {"gears", WinGears},     {"lamps", WinLamps},         {"piano", WinPiano},
+        {"painting", WinPainting}, {"maze", WinMaze}};
+    return winners;
+}
+
+// Through the door of location1 into the hall.
+void EnterHall(CSamplePlayer& player)
+{
+    ASSERT_EQ(player.Location(), "location1");
+    player.ClickObject(SampleGame::HallDoor());
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Location() == "location2"; }, 10.0));
+    player.Wait(1.0);
+}
+
+// A click on the stand opens its game, which then fades in.
+CMiniGame* OpenStand(CSamplePlayer& player, size_t nStand)
+{
+    player.ClickObject(SampleGame::HallStand(nStand));
+    if (!player.FramesUntil([&] { return player.Game() != nullptr; }, 5.0))
+        return nullptr;
+    player.FramesUntil([&] { return player.Game()->m_nState == CMiniGame::STATE_PLAYING; }, 5.0);
+    player.Wait(1.0);
+    return player.Game();
+}
+
+class SampleMiniGamesHall : public ::testing::Test {
+protected:
+    SampleMiniGamesHall() { Engine::CLogger::GetInstance().SetSurveyLogging(true); }
+    ~SampleMiniGamesHall() override
+    {
+        Engine::CLogger::GetInstance().SetSurveyLogging(false);
+        CFileManager::GetInstance().Reset();
+    }
+};
+
+// Each stand's game is made by the class its block names, won by clicks and reported as won; the player is back in
+// the hall for the next one.
+TEST_F(SampleMiniGamesHall, EveryGameIsStartedFromItsStandAndWonByClicks)
+{
+    TestSupport::CLogCapture log;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    ASSERT_EQ(games.size(), 18u);
+    for (size_t i = 0; i < games.size(); ++i) {
+        const SampleGame::SHallGame& hall = games[i];
+        SCOPED_TRACE(hall.name);
+        CMiniGame* pGame = OpenStand(player, i);
+        ASSERT_NE(pGame, nullptr);
+        EXPECT_STREQ(pGame->m_name.CStr(), hall.className.c_str());
+        EXPECT_STREQ(pGame->m_placeFile.CStr(), hall.placeFile.c_str());
+        Winners().at(hall.name)(player);
+        ASSERT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 30.0))
+            << "won " << pGame->IsWon() << ", state " << pGame->m_nState;
+        EXPECT_TRUE(HasLine(log, "SURVEY: CHAPTER1_MINIGAME_<game_" + hall.name + ">_WIN = "));
+        EXPECT_EQ(player.Location(), "location2");
+        player.Wait(0.5);
+    }
+    EXPECT_FALSE(HasLine(log, "_SKIPPED = "));
+    EXPECT_FALSE(HasLine(log, "_LOSE = "));
+    // The plate at the bottom leads back.
+    player.ClickObject(SampleGame::HallBack());
+    EXPECT_TRUE(player.FramesUntil([&] { return player.Location() == "location1"; }, 10.0));
+}
+
+// The skip asks first: its confirmation's "yes" skips the game, which is then reported as skipped.
+TEST_F(SampleMiniGamesHall, AGameEndsByItsSkipOnceTheQuestionIsConfirmed)
+{
+    TestSupport::CLogCapture log;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    const size_t nStones = 8;
+    ASSERT_EQ(games[nStones].name, "stones");
+    CMiniGame* pGame = OpenStand(player, nStones);
+    ASSERT_NE(pGame, nullptr);
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pSkip = pGame->m_pRoot->GetChildByID(CMiniGame::kSkipButton);
+    ASSERT_TRUE(player.FramesUntil([&] { return pGame->m_fSkipCharge >= 1.0f; }, 20.0, 100));
+    player.Wait(0.2);
+    player.ClickControl(*pSkip);
+    ASSERT_TRUE(pGame->m_pSkipConfirm);
+    const Engine::CRefPtr<CPuzzleDlg> pConfirm = pGame->m_pSkipConfirm;
+    player.FramesUntil([&] { return pConfirm->m_bShown; }, 3.0);
+    player.Wait(0.2);
+    EXPECT_FALSE(pGame->m_bSkipped);
+    player.ClickControl(*pConfirm->GetChildByID(1001));
+    EXPECT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 15.0));
+    EXPECT_TRUE(HasLine(log, "SURVEY: CHAPTER1_MINIGAME_<game_stones>_SKIPPED = "));
+    EXPECT_EQ(player.Location(), "location2");
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// One click is one click, however long its frames take: a frame over 1 / "min_fps" seconds (200 ms in the sample)
+// runs several fixed steps, and its input's edges hold in each of them. Every game of the sample gets the same click
+// in frames of one step, of two and of three; what the click did must be the same.
+
+#include "engine/core/FileManager.h"
+#include "game/minigames/MiniGameBookShelf.h"
+#include "game/minigames/MiniGameBooks.h"
+#include "game/minigames/MiniGameBugsTablet.h"
+#include "game/minigames/MiniGameBump.h"
+#include "game/minigames/MiniGameFifteen.h"
+#include "game/minigames/MiniGameFishing.h"
+#include "game/minigames/MiniGameGears.h"
+#include "game/minigames/MiniGameLantern.h"
+#include "game/minigames/MiniGameMaze.h"
+#include "game/minigames/MiniGameMemory.h"
+#include "game/minigames/MiniGameMirror.h"
+#include "game/minigames/MiniGamePainting.h"
+#include "game/minigames/MiniGamePiano.h"
+#include "game/minigames/MiniGamePotion.h"
+#include "game/minigames/MiniGamePuzzle.h"
+#include "game/minigames/MiniGameRad.h"
+#include "game/minigames/MiniGameSpiritBoard.h"
+#include "game/minigames/MinigameDummies.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
+#include "tools/samplegame/tests/SampleHallPlayer.h"
+#include "tools/samplegame/tests/SampleRoadSession.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using Engine::Geometry::CVector2;
+using SampleTests::CSamplePlayer;
+
+// Frames of two and of three fixed steps: 200 ms each but the last, which takes the rest.
+constexpr uint32_t kTwoStepFrame = 300;
+constexpr uint32_t kThreeStepFrame = 450;
+
+template <class TGame>
+TGame& As(CSamplePlayer& player)
+{
+    return player.GameAs<TGame>();
+}
+
+// What a game's click is aimed at (game coordinates; the game prepared by clicks of its own before, when it needs
+// it) and what the click left behind once the game has settled.
+struct SClickRow {
+    const char* pName;
+    std::function<void(CSamplePlayer&)> prepare;
+    std::function<CVector2(CSamplePlayer&)> target;
+    std::function<std::string(CSamplePlayer&)> effect;
+};
+
+std::string Join(const std::vector<int32_t>& values)
+{
+    std::ostringstream out;
+    for (int32_t v : values)
+        out << v << ' ';
+    return out.str();
+}
+
+const std::vector<SClickRow>& ClickRows()
+{
+    static const std::vector<SClickRow> rows = {
+        {"books", nullptr,
+         [](CSamplePlayer& p) {
+             const CMiniGameBooks& g = As<CMiniGameBooks>(p);
+             const CMiniGameBooks::SBook& b = g.m_books[0];
+             return CVector2{static_cast<float>(g.m_anLeftOrigin[0] + b.nColumn * g.m_nCellWidth + g.m_nCellWidth / 2),
+                             static_cast<float>(g.m_anLeftOrigin[1] + b.nRow * g.m_nCellHeight + g.m_nCellHeight / 2)};
+         },
+         [](CSamplePlayer& p) {
+             const CMiniGameBooks& g = As<CMiniGameBooks>(p);
+             std::vector<int32_t> v = {g.m_nHeld};
+             for (const auto& b : g.m_books)
+                 v.insert(v.end(), {b.bOnRight ? 1 : 0, b.nColumn, b.nRow, b.bTurned ? 1 : 0});
+             return Join(v);
+         }},
+        {"boxes", nullptr, [](CSamplePlayer&) { return CVector2{190.0f + 180.0f * 3.0f, 290.0f}; },
+         [](CSamplePlayer& p) {
+             std::vector<int32_t> v;
+             for (const auto& pBox : As<CMiniGameBookShelf>(p).m_boxes)
+                 v.push_back(pBox->m_bOpen ? 1 : 0);
+             return Join(v);
+         }},
+        {"spiritboard", nullptr, [](CSamplePlayer&) { return CVector2{150.0f + 120.0f * 3.0f, 300.0f}; },
+         [](CSamplePlayer& p) { return Join(As<CMiniGameSpiritBoard>(p).m_entered); }},
+        {"bugs", nullptr,
+         [](CSamplePlayer& p) {
+             // The key to the right: the first bug's first step.
+             const PlaceSDK::CPlaceTransform& t = As<CMiniGameBugsTablet>(p).m_buttons[3]->m_pObject->GetObject().GetTransform();
+             return CVector2{t.position.x + 24.0f, t.position.y + 24.0f};
+         },
+         [](CSamplePlayer& p) {
+             std::vector<int32_t> v;
+             for (const auto& pBug : As<CMiniGameBugsTablet>(p).m_bugs)
+                 v.push_back(static_cast<int32_t>(pBug->m_nPointIndex));
+             return Join(v);
+         }},
+        {"bump", nullptr,
+         [](CSamplePlayer& p) { return As<CMiniGameBump>(p).m_piles[0]->m_pieces.back()->m_position; },
+         [](CSamplePlayer& p) {
+             const CMiniGameBump& g = As<CMiniGameBump>(p);
+             return Join({static_cast<int32_t>(g.m_piles[0]->m_pieces.size()), static_cast<int32_t>(g.m_boardPieces.size()),
+                          g.m_bHolding ? 1 : 0});
+         }},
+        {"fifteen", nullptr,
+         [](CSamplePlayer& p) {
+             const CMiniGameFifteen& g = As<CMiniGameFifteen>(p);
+             int32_t gap = 0;
+             for (size_t i = 0; i < g.m_board.size(); ++i)
+                 if (g.m_cells[static_cast<size_t>(g.m_board[i])]->m_bGap)
+                     gap = static_cast<int32_t>(i);
+             const int32_t tile = gap % 4 > 0 ? gap - 1 : gap + 1;
+             return CVector2{312.0f + 100.0f * static_cast<float>(tile % 4), 150.0f + 100.0f * static_cast<float>(tile / 4)};
+         },
+         [](CSamplePlayer& p) { return Join(As<CMiniGameFifteen>(p).m_board); }},
+        {"wigs", nullptr, [](CSamplePlayer& p) { return As<CMinigameDummies>(p).GetStrip()->m_slots.front()->m_position; },
+         [](CSamplePlayer& p) { return std::string(As<CMinigameDummies>(p).GetDraggedPart() ? "carried" : "none"); }},
+        {"strips", nullptr, [](CSamplePlayer&) { return CVector2{512.0f, 270.0f}; },
+         [](CSamplePlayer& p) { return Join({As<CMiniGamePuzzle>(p).m_nSelected}); }},
+        {"stones", nullptr, [](CSamplePlayer& p) { return As<CMiniGameRad>(p).m_stones[0]->m_position; },
+         [](CSamplePlayer& p) {
+             const CMiniGameRad& g = As<CMiniGameRad>(p);
+             return Join({g.m_pFirstPick ? 1 : 0, g.m_pSecondPick ? 1 : 0, static_cast<int32_t>(g.m_nPairsFound)});
+         }},
+        {"lantern", nullptr,
+         [](CSamplePlayer& p) {
+             const CMiniGameLantern::CPart& part = *As<CMiniGameLantern>(p).m_parts.front();
+             const float half = (part.m_pieceRect.right - part.m_pieceRect.left) * 0.5f;
+             return CVector2{part.m_position.x + half, part.m_position.y + half};
+         },
+         [](CSamplePlayer& p) {
+             const CMiniGameLantern& g = As<CMiniGameLantern>(p);
+             return Join({g.m_bDragging ? 1 : 0, g.m_parts.front()->m_bPlaced ? 1 : 0});
+         }},
+        {"mirror", nullptr,
+         [](CSamplePlayer& p) {
+             const CMiniGameMirror::CPiece& piece = *As<CMiniGameMirror>(p).m_pieces.front();
+             return CVector2{static_cast<float>(piece.m_position.x + piece.m_nWidth / 2),
+                             static_cast<float>(piece.m_position.y + piece.m_nHeight / 2)};
+         },
+         [](CSamplePlayer& p) { return std::string(As<CMiniGameMirror>(p).m_pCarried ? "carried" : "none"); }},
+        {"potion", nullptr, [](CSamplePlayer&) { return CVector2{132.0f, 152.0f}; },
+         [](CSamplePlayer& p) {
+             std::vector<int32_t> v;
+             for (const auto& pItem : As<CMiniGamePotion>(p).m_items)
+                 v.push_back(pItem->m_bCarried ? 1 : 0);
+             return Join(v);
+         }},
+        {"fishing", nullptr,
+         [](CSamplePlayer& p) {
+             const CMiniGameFishing::CFish& fish = *As<CMiniGameFishing>(p).m_fish[5];
+             return CVector2{fish.m_centre.x + 12.0f, fish.m_centre.y + 12.0f};
+         },
+         [](CSamplePlayer& p) {
+             const CMiniGameFishing& g = As<CMiniGameFishing>(p);
+             return Join({g.m_pFirstSelection ? 1 : 0, g.m_pSecondSelection ? 1 : 0});
+         }},
+        {"gears", nullptr, [](CSamplePlayer& p) { return As<CMiniGameGears>(p).m_belts[0]->m_centre; },
+         [](CSamplePlayer& p) { return Join({As<CMiniGameGears>(p).m_nPlay}); }},
+        {"lamps",
+         [](CSamplePlayer& p) {
+             CMiniGameMemory& g = As<CMiniGameMemory>(p);
+             p.FramesUntil([&] { return g.m_nStep == CMiniGameMemory::STEP_PLAYER; });
+         },
+         [](CSamplePlayer& p) {
+             const int32_t nLamp = As<CMiniGameMemory>(p).m_sequences.front()->m_notes.front();
+             return CVector2{170.0f + 180.0f * static_cast<float>(nLamp), 360.0f};
+         },
+         [](CSamplePlayer& p) {
+             const CMiniGameMemory& g = As<CMiniGameMemory>(p);
+             return Join({g.m_nStep, g.m_nCurrentSequence, g.m_sequences.front()->m_nPosition});
+         }},
+        {"piano", nullptr, [](CSamplePlayer&) { return CVector2{190.0f + 90.0f * 2.0f, 300.0f}; },
+         [](CSamplePlayer& p) { return Join(As<CMiniGamePiano>(p).m_played); }},
+        {"painting",
+         [](CSamplePlayer& p) {
+             // A colour on the brush and on the well; the click mixes in the second.
+             for (const char* pName : {"pot_blue", "Palette", "pot_red"})
+                 for (const auto& pPart : As<CMiniGamePainting>(p).m_parts)
+                     if (pPart->m_pObject->GetObject().GetName().Equals(pName)) {
+                         p.ClickInGame(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f,
+                                       static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f);
+                         p.Wait(0.2);
+                     }
+         },
+         [](CSamplePlayer& p) {
+             for (const auto& pPart : As<CMiniGamePainting>(p).m_parts)
+                 if (pPart->m_pObject->GetObject().GetName().Equals("Palette"))
+                     return CVector2{static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f,
+                                     static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f};
+             return CVector2{};
+         },
+         [](CSamplePlayer& p) {
+             const CMiniGamePainting& g = As<CMiniGamePainting>(p);
+             return Join({g.m_nMixState, g.m_nBrushColorId, g.m_nFirstColor, g.m_nSecondColor});
+         }},
+        {"maze", nullptr, [](CSamplePlayer&) { return CVector2{562.0f, 250.0f}; },
+         [](CSamplePlayer& p) { return Join(As<CMiniGameMaze>(p).m_board); }},
+    };
+    return rows;
+}
+
+TEST(SampleMiniGamesOneClick, AClickIsHandledOnceWhateverTheStepsOfItsFrames)
+{
+    {
+        CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), false);
+        const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+        ASSERT_EQ(ClickRows().size(), games.size());
+        for (size_t i = 0; i < games.size(); ++i) {
+            const SClickRow& row = ClickRows()[i];
+            ASSERT_EQ(games[i].name, row.pName);
+            SCOPED_TRACE(row.pName);
+            std::vector<std::string> effects;
+            for (uint32_t nFrame : {CSamplePlayer::kFrame, kTwoStepFrame, kThreeStepFrame}) {
+                // The same shuffle both times.
+                SeedMiniGameRandom(7);
+                Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(games[i].className.c_str(),
+                                                                                   games[i].placeFile.c_str());
+                player.App().StartMiniGame(params);
+                ASSERT_NE(player.Game(), nullptr);
+                player.FramesUntil([&] { return player.Game()->m_nState == CMiniGame::STATE_PLAYING; }, 5.0);
+                player.Wait(1.2);
+                if (row.prepare)
+                    row.prepare(player);
+                const CVector2 target = row.target(player);
+                const auto [x, y] = player.OnScreen(target.x, target.y);
+                player.Press(x, y, nFrame);
+                player.Release(x, y, nFrame);
+                player.Wait(2.0);
+                effects.push_back(row.effect(player));
+                player.App().CloseMiniGame(&player.Part(), 0.0, 0.0);
+            }
+            EXPECT_EQ(effects[1], effects[0]) << "in frames of two steps";
+            EXPECT_EQ(effects[2], effects[0]) << "in frames of three steps";
+        }
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+}  // namespace

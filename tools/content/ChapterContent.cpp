@@ -29,6 +29,8 @@ SPlaceObject Button(int32_t nId, const char* pClass = "CPuzzleButton")
                         40.0f, 30.0f, "", ""};
     button.strings = {{"class", pClass}};
     button.ints = {{"id", nId}};
+    if (IsPuzzleButtonClass(pClass))
+        AddShownButtonWords(button);
     return button;
 }
 
@@ -64,6 +66,8 @@ SPlaceObject ControlAt(int32_t nId, const char* pClass, float x, float y, float 
     if (!text.empty())
         control.strings.emplace_back("text", text);
     control.ints = {{"id", nId}};
+    if (IsPuzzleButtonClass(pClass))
+        AddShownButtonWords(control);
     return control;
 }
 

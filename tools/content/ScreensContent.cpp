@@ -24,6 +24,7 @@ SPlaceLayer ScreenDialog(const char* pLayer, const char* pClass, const std::vect
         SPlaceObject button{"button" + std::to_string(nId), x, 10.0f, 120.0f, 40.0f, "spr/game.spr", "button"};
         button.strings = {{"class", "CPuzzleButton"}};
         button.ints = {{"id", nId}};
+        AddShownButtonWords(button);
         layer.objects.push_back(button);
         x += 130.0f;
     }

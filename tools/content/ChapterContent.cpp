@@ -471,7 +471,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         // Every location and hidden-object scene has a bank of its own.
         // The chapter's bank holds the effects the game part's update plays by id.
         // The common part holds the buttons' press and enter sounds.
-        std::string parts = "<part name=\"common\"><sample id=\"button1\" file=\"common/button1.wav\"/>"
+        std::string parts = std::string("<part name=\"common\">") +
+                            (data.omit.count("button1") == 0 ? "<sample id=\"button1\" file=\"common/button1.wav\"/>" : "") +
                             "<sample id=\"button2\" file=\"common/button2.wav\"/></part>"
                             "<part name=\"game\"/><part name=\"chapter" + n + "\">";
         for (const char* pId :

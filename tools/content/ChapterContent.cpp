@@ -144,6 +144,18 @@ std::vector<SPlaceLayer> RoadGameDialogs()
                       {confirmRoot, ControlAt(1003, "CPuzzleStatic", 20.0f, 20.0f, 320.0f, 60.0f),
                        ControlAt(1001, kButton, 30.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button"),
                        ControlAt(1002, kButton, 190.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button")}});
+    // The chapter intro's Back, Next and Skip over the screen (the intro moves Skip to the top right corner), and the
+    // videos' Skip: buttons with the confirmation's pictures, so that they show when their dialog fades in.
+    SPlaceObject introRoot{"Intro-dlg_root", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
+    introRoot.strings = {{"class", "CIntroMenuDlg"}};
+    layers.push_back({"Intro-dlg",
+                      {introRoot, ControlAt(1003, kButton, 20.0f, 5.0f, 140.0f, 44.0f, kGame, "confirm_button", "Back"),
+                       ControlAt(1002, kButton, 704.0f, 5.0f, 140.0f, 44.0f, kGame, "confirm_button", "Next"),
+                       ControlAt(1004, kButton, 864.0f, 5.0f, 140.0f, 44.0f, kGame, "confirm_button", "Skip")}});
+    SPlaceObject videoRoot{"Video-dlg_root", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
+    videoRoot.strings = {{"class", "CPartVideoMenuDlg"}};
+    layers.push_back({"Video-dlg",
+                      {videoRoot, ControlAt(1001, kButton, 879.0f, 0.0f, 140.0f, 44.0f, kGame, "confirm_button", "Skip")}});
     layers.insert(layers.begin(), menuButton);
     return layers;
 }

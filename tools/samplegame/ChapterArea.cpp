@@ -177,6 +177,14 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
 
     // The skip button: it charges like the hint button.
     SetString(Object(document, "skip_button", nChapter, "location1"), "Class", "CQuestSkipButtonObject");
+
+    // The store room's exit button: it glows under the pointer, flashes when pressed, and its click takes the player
+    // back to location1.
+    CLogicBlock* pExit = Object(document, "store_exit", nChapter, "location0");
+    SetString(pExit, "Class", "CQuestExitButtonObject");
+    CLogicBlock* pLeave = Add(document, document.CreateActionBlock(), "leave_store");
+    Wire(document, pLeave, 1, pExit, 0);
+    Wire(document, pLeave, 2, pLocation, 0, kMoveToLocation);
 }
 
 // Every item is an object with its word in the list; found, it counts towards the scene's end.
@@ -276,6 +284,10 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     // The slider's track, drawn by the place, and its thumb (plain, then on the answer) drawn by the slider.
     sprites.push_back({"slider_track", {SImage(24, 160, 0xFF303030u)}});
     sprites.push_back({"slider_thumb", {SImage(24, 24, 0xFFA0A0A0u), SImage(24, 24, 0xFF40E0E0u)}});
+    // The store room's exit button: its look, its glow and its pushed look.
+    sprites.push_back({"store_exit",
+                       {Labelled(font, 48, 48, Rgba(96, 64, 48), "X"), Labelled(font, 48, 48, Rgba(200, 150, 90), "X"),
+                        Labelled(font, 48, 48, Rgba(60, 40, 30), "X")}});
     // The skip button: full, glowing, (unused) and empty pictures.
     sprites.push_back({"skip_button",
                        {Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(96, 160, 224), "Skip"),
@@ -316,6 +328,10 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
         objects.push_back({"feather", 180.0f, 250.0f, 80.0f, 40.0f, items, "feather"});
         objects.push_back({"cup", 520.0f, 386.0f, 64.0f, 64.0f, items, "cup"});
         objects.push_back({"bell", 800.0f, 236.0f, 56.0f, 64.0f, items, "bell"});
+        return objects;
+    }
+    if (location == "location0") {
+        objects.push_back({"store_exit", 952.0f, 80.0f, 48.0f, 48.0f, items, "store_exit"});
         return objects;
     }
     if (location != "location1")

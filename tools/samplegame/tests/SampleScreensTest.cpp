@@ -6,6 +6,7 @@
 #include "engine/app/GameScreens.h"
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
 #include "game/content/GameContent.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ChapterIntro.h"
 #include "game/dialogs/screens/CreditsScreen.h"
 #include "game/dialogs/screens/ScreensaverScene.h"
@@ -236,6 +237,23 @@ TEST_F(SampleScreens, TheFirstChaptersIntroShowsItsStepThroughTheCameraWithItsCa
     const SRgb kPlate{48, 72, 112};
     EXPECT_TRUE(Near(frame.At(26, 12), kPlate, 12)) << ::testing::Message() << frame.At(26, 12);
     EXPECT_TRUE(Near(frame.At(870, 12), kPlate, 12)) << ::testing::Message() << frame.At(870, 12);
+}
+
+// The closing intro (chapter value 9) draws its own steps and, skipped, ends in the credits' code.
+TEST_F(SampleScreens, TheClosingIntroShowsItsDawnAndEndsForTheCredits)
+{
+    CChapterIntro& intro = Show<CChapterIntro>(Engine::GetGameScreenMakers().pChapterIntro(&m_app, 9));
+    ASSERT_EQ(intro.m_Steps.size(), 2u);
+    double t = 10.0;
+    for (; t < 12.6; t += 0.02)
+        intro.Update(t, 0.02);
+    const SFrame frame = Draw();
+    // Its first step's dusk-pink sky.
+    EXPECT_TRUE(Near(frame.At(600, 100), {114, 90, 111}, 12)) << ::testing::Message() << frame.At(600, 100);
+    intro.m_pDialog->m_nResult = 1004;
+    for (; t < 16.0 && intro.GetResult() == 0; t += 0.02)
+        intro.Update(t, 0.02);
+    EXPECT_EQ(intro.GetResult(), 2);
 }
 
 TEST_F(SampleScreens, TheIntroVideoShowsItsPictureTheLogoAtItsLaidOutSizeTheSubtitleAndTheSkipButton)

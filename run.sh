@@ -2,10 +2,11 @@
 # Plays the sample game: builds the game and the sample tool when they changed, writes the sample into build/sample
 # when it is missing or older than the tool, then starts the game there in a window.
 #   ./run.sh [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter]
+#            [--intro|--closing-intro]
 #   ./run.sh --record-demo|--play-demo|--demo [--driver OpenGL|D3D9] [--nosound]
 # The options go into the sample's Settings.xml: the graphics driver (OpenGL by default), no sound, a window (the
 # default) or the whole screen, the loose "data" folder instead of the archive GloamTides.pak, and a start in the
-# first chapter instead of the splash screen.
+# first chapter, in its intro or in the closing intro instead of the splash screen.
 # The demo options play the sample's road by the road demo tool in build/demo: --record-demo drives the game by its
 # script from the start to the chapter's end and records "Application.demo"; --play-demo replays that demo at its
 # recorded pace; --demo records it when there is none yet, then replays it.

@@ -43,7 +43,7 @@ void CQuestExitButtonObject::OnHover(double /*fTime*/, double fStep)
 void CQuestExitButtonObject::OnClick(double fTime, double fStep)
 {
     CQuestObject::OnClick(fTime, fStep);
-    m_pPartGame->PlayButtonSound();
+    m_pPartGame->PlayRequiredButtonSound();
     const double fSpeedUp = m_pPartGame->GetSetting("window_location_close_push_speedup");
     const double fZoomTime = m_pPartGame->GetSetting("window_location_zoom_time");
     m_pPushTween = CQuestLogicObject::StartTween(m_pPartGame->m_pGameTweens.Get(), 0.0f,

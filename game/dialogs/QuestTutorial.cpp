@@ -123,7 +123,9 @@ bool CQuestTutorialStep::IsFadeOutLive() const { return static_cast<bool>(m_pFad
 bool CQuestTutorialStep::RunFade(CRefPtr<Engine::CTweenFloatBase>& pTween, float fFrom, float fTo)
 {
     if (pTween) {
-        if (pTween->GetProgress() < 1.0)
+        // Done once the tween has run its full duration. Its progress cannot tell: a fade of no duration (a setting
+        // of 0 or less) answers progress 0 for ever, and the step would never show nor take its click.
+        if (pTween->m_dCurrentTime - pTween->m_dStartTime < pTween->m_dDuration)
             return false;
         pTween = nullptr;
         return true;

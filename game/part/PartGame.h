@@ -332,6 +332,8 @@ public:
                                            double& fDelay);
     // "button1" of the application's "common" sound part.
     virtual void PlayButtonSound();
+    // The same for a button that requires its sound: "Can't find FX by id = '%s'" when the part lacks it.
+    void PlayRequiredButtonSound();
     // Everything pending ends now, round after round until nothing is pending (at most kMaxPendingRounds): the
     // scenes run to their end, the queued connectors fire (held ones stay while bHold) and the object animations
     // finish. Returns the seconds it took, which the game clock does not count.

@@ -2,6 +2,7 @@
 // controller, at once or after a delay or a wait through the game part's queue; an action block reached by the
 // player's use of objects carries out its own actions, fades or hides the objects used and fires its outputs.
 
+#include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
@@ -392,6 +393,18 @@ void CPartGame::PlayButtonSound()
         Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart("common").Get()));
     if (pBank && pBank->HasSample("button1"))
         pBank->PlayFx("button1");
+}
+
+void CPartGame::PlayRequiredButtonSound()
+{
+    m_bButtonSoundPlayed = true;
+    if (m_pGameApp == nullptr)
+        return;
+    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
+        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart("common").Get()));
+    if (!pBank || !pBank->HasSample("button1"))
+        throw Engine::CException("Can't find FX by id = '%s'", "button1");
+    pBank->PlayFx("button1");
 }
 
 bool CPartGame::ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double fNow, double fDt)

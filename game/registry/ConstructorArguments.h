@@ -41,10 +41,11 @@ Engine::Reflection::CValue& BoxActionObjectBlockArgument(Engine::Reflection::CVa
                                                          LogicSDK::CLogicActionObjectBlock* pBlock);
 Engine::Reflection::CValue& BoxAppArgument(Engine::Reflection::CValue& out, Engine::CGameApplication* pApp);
 
-// The boxed game part; CException "Unable to convert" for a value of any other type.
+// The boxed game part, or a boxed pointer to an object whose class tree holds the game part (converted to it);
+// CException "Unable to convert" for a value of any other type.
 CPartGameArgument ConvertPartGameArgument(const Engine::Reflection::CValue& value);
-// The boxed block, the same way; a null block is refused too, since every puzzle's constructor reads its block's
-// settings.
+// The boxed block, the same way over the block's class tree; a null block is refused too, since every puzzle's
+// constructor reads its block's settings.
 CActionObjectBlockArgument ConvertActionObjectBlockArgument(const Engine::Reflection::CValue& value);
 // The boxed application; a boxed null reads as null (the mini-game's constructor decides), a value of any other type
 // raises CException "Unable to convert".

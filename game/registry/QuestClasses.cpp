@@ -45,11 +45,10 @@ using Engine::Controls::CButton;
 using Engine::Controls::CDialog;
 using Engine::Controls::CStatic;
 
-// The puzzle button's and the hint button's own default style. It is the engine button's (a visible, tab-stopping
-// child that takes the focus on hover), not the bare child bit: the builder hands a control its class's style as its
-// whole starting style, and the places here name no style words for their buttons, so a bare child would start
-// hidden and without its hover look.
-constexpr uint32_t kPuzzleButtonStyle = CButton::kDefaultStyle;
+// The puzzle button's and the hint button's own default style: the bare child bit. The builder hands a control its
+// class's style as its whole starting style, so a puzzle button starts hidden, out of the tab order and without its
+// hover look until its place names the style words "visible", "tabstop" and "focus_on_hover".
+constexpr uint32_t kPuzzleButtonStyle = Engine::Controls::STYLE_CHILD;
 
 // A dialog or control, made without arguments; a style only where the class carries one of its own.
 template <class T, class TBase>

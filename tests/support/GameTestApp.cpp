@@ -30,8 +30,29 @@ CGameTestApp::~CGameTestApp()
     CFileManager::GetInstance().Reset();
 }
 
+void CGameTestApp::ReleaseContentObjects()
+{
+    // The state and the mini-game hold controls of the desktop; they go first, as at the application's end.
+    m_pMiniGame = nullptr;
+    m_pCurrentState = nullptr;
+    delete m_pBuilder;
+    m_pBuilder = nullptr;
+    if (m_pDesktop != nullptr) {
+        m_pDesktop->DestroyContent();
+        delete m_pDesktop;
+        m_pDesktop = nullptr;
+    }
+    if (m_pParticles != nullptr) {
+        m_pParticles->Shutdown();
+        delete m_pParticles;
+        m_pParticles = nullptr;
+    }
+}
+
 void CGameTestApp::OpenContent(const std::string& folder)
 {
+    // A test that opens content a second time lets the first opening's desktop, builder and particle files go.
+    ReleaseContentObjects();
     CFileManager& files = CFileManager::GetInstance();
     files.Reset();
     files.SetLooseFiles(true);
@@ -42,7 +63,8 @@ void CGameTestApp::OpenContent(const std::string& folder)
     locale.SetActiveLocale("EN");
     GetGameSettings().Load("xml/game.xml");
 
-    Engine::Graphics::CGraphics& graphics = Graphics();
+    // Any driver: the tests that read a frame's pixels put the software Direct3D 9 device in the null driver's place.
+    auto& graphics = static_cast<Engine::Graphics::CGraphics&>(*m_pGraphics);
     auto* pDesktop = new Engine::Controls::CDesktopManager(&graphics);
     m_pDesktop = pDesktop;
     pDesktop->Create();

@@ -30,6 +30,7 @@ public:
     // makes the desktop, the controls builder and the particle files over the driver.
     void OpenContent(const std::string& folder);
 
+    // The null driver; only while no other driver took its place.
     CGraphics_Null& Graphics() const;
     CFakeClock& Clock() { return m_clock; }
 
@@ -47,6 +48,10 @@ public:
     using CGameApplication::m_pDesktop;
 
 private:
+    // Frees the desktop, the controls builder and the particle files of an earlier opening, after the current state
+    // and mini-game that use them.
+    void ReleaseContentObjects();
+
     CFakeClock m_clock;
 };
 

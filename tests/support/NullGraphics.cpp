@@ -63,6 +63,9 @@ CNullVertexBuffer::CNullVertexBuffer(CGraphics* pOwner, std::shared_ptr<SNullDev
     m_data.assign(static_cast<size_t>(std::max(nVertices, 0)) * static_cast<size_t>(std::max(nVertexSize, 0)), 0);
     m_nVideoMemory = static_cast<uint32_t>(m_data.size());
     ++m_pStats->vertexBuffersCreated;
+    // Room for the locks of a busy frame: the record grows only past it, so the tests that count a frame's heap
+    // allocations count the program's and not the record's.
+    m_locks.reserve(256);
 }
 
 int32_t CNullVertexBuffer::Lock(uint32_t nOffset, uint32_t nSize, bool bDiscard) {

@@ -80,6 +80,9 @@ public:
     // The object at this layer index becomes the newest object's transform parent.
     CPlaceBuilder& Parent(int32_t nIndex);
     CPlaceBuilder& Bool(const char* sName, bool bValue);
+    // The style words of a button that shows, is tabbed to and lights up under the pointer: "visible", "tabstop"
+    // and "focus_on_hover", for a class whose own style leaves them out (a puzzle button is a bare hidden child).
+    CPlaceBuilder& ShownButton() { return Bool("visible", true).Bool("tabstop", true).Bool("focus_on_hover", true); }
     CPlaceBuilder& Int(const char* sName, int32_t nValue);
     CPlaceBuilder& Float(const char* sName, float fValue);
     CPlaceBuilder& String(const char* sName, const char* sValue);

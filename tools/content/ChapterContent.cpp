@@ -30,6 +30,8 @@ SPlaceObject Button(int32_t nId, const char* pClass = "CPuzzleButton")
                         40.0f, 30.0f, "", ""};
     button.strings = {{"class", pClass}};
     button.ints = {{"id", nId}};
+    if (IsPuzzleButtonClass(pClass))
+        AddShownButtonWords(button);
     return button;
 }
 
@@ -65,6 +67,8 @@ SPlaceObject ControlAt(int32_t nId, const char* pClass, float x, float y, float 
     if (!text.empty())
         control.strings.emplace_back("text", text);
     control.ints = {{"id", nId}};
+    if (IsPuzzleButtonClass(pClass))
+        AddShownButtonWords(control);
     return control;
 }
 
@@ -141,6 +145,18 @@ std::vector<SPlaceLayer> RoadGameDialogs()
                       {confirmRoot, ControlAt(1003, "CPuzzleStatic", 20.0f, 20.0f, 320.0f, 60.0f),
                        ControlAt(1001, kButton, 30.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button"),
                        ControlAt(1002, kButton, 190.0f, 110.0f, 140.0f, 44.0f, kGame, "confirm_button")}});
+    // The chapter intro's Back, Next and Skip over the screen (the intro moves Skip to the top right corner), and the
+    // videos' Skip: buttons with the confirmation's pictures, so that they show when their dialog fades in.
+    SPlaceObject introRoot{"Intro-dlg_root", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
+    introRoot.strings = {{"class", "CIntroMenuDlg"}};
+    layers.push_back({"Intro-dlg",
+                      {introRoot, ControlAt(1003, kButton, 20.0f, 5.0f, 140.0f, 44.0f, kGame, "confirm_button", "Back"),
+                       ControlAt(1002, kButton, 704.0f, 5.0f, 140.0f, 44.0f, kGame, "confirm_button", "Next"),
+                       ControlAt(1004, kButton, 864.0f, 5.0f, 140.0f, 44.0f, kGame, "confirm_button", "Skip")}});
+    SPlaceObject videoRoot{"Video-dlg_root", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
+    videoRoot.strings = {{"class", "CPartVideoMenuDlg"}};
+    layers.push_back({"Video-dlg",
+                      {videoRoot, ControlAt(1001, kButton, 879.0f, 0.0f, 140.0f, 44.0f, kGame, "confirm_button", "Skip")}});
     layers.insert(layers.begin(), menuButton);
     return layers;
 }
@@ -494,7 +510,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         // Every location and hidden-object scene has a bank of its own.
         // The chapter's bank holds the effects the game part's update plays by id.
         // The common part holds the buttons' press and enter sounds.
-        std::string parts = "<part name=\"common\"><sample id=\"button1\" file=\"common/button1.wav\"/>"
+        std::string parts = std::string("<part name=\"common\">") +
+                            (data.omit.count("button1") == 0 ? "<sample id=\"button1\" file=\"common/button1.wav\"/>" : "") +
                             "<sample id=\"button2\" file=\"common/button2.wav\"/></part>"
                             "<part name=\"game\"/><part name=\"chapter" + n + "\">";
         for (const char* pId :

@@ -49,8 +49,8 @@ struct SChapterData {
     bool bRoadDialogs = false;
     // Items of the strategy guide's table of contents.
     int32_t nGuideEntries = 2;
-    // Paths (under the folder) not written, layers of places left out ("place/game.place:msgbox"), and locale string
-    // ids and game settings left out.
+    // Paths (under the folder) not written, layers of places left out ("place/game.place:msgbox"), locale string
+    // ids and game settings left out, and "button1", the common part's press sound.
     std::set<std::string> omit;
     // Extra strings of the locale (id, text) and extra settings (name, value as written).
     std::vector<std::pair<std::string, std::string>> strings;

@@ -26,6 +26,8 @@ SPlaceLayer MiniGameFrameLayer(float fWidth, float fHeight)
                             ""};
         object.strings = {{"class", control.pClass}};
         object.ints = {{"id", control.nId}};
+        if (IsPuzzleButtonClass(control.pClass))
+            AddShownButtonWords(object);
         layer.objects.push_back(object);
     }
     return layer;

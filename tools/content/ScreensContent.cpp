@@ -24,6 +24,7 @@ SPlaceLayer ScreenDialog(const char* pLayer, const char* pClass, const std::vect
         SPlaceObject button{"button" + std::to_string(nId), x, 10.0f, 120.0f, 40.0f, "spr/game.spr", "button"};
         button.strings = {{"class", "CPuzzleButton"}};
         button.ints = {{"id", nId}};
+        AddShownButtonWords(button);
         layer.objects.push_back(button);
         x += 130.0f;
     }
@@ -119,13 +120,15 @@ void WriteScreensData(const std::string& root, const SScreensData& data) {
     // The chapter's intro: each step a place with its camera, a picture and the step's sub-scene.
     std::string steps;
     for (const SScreensData::SStep& step : data.introSteps) {
+        // The camera shows the layer with the picture: a camera that lists no layer draws nothing.
         SPlaceObject camera{"Camera.", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
         camera.camera = true;
+        camera.cameraLayers = {"bg"};
         write("place/chapter" + n + "/" + step.place + ".place",
               PlaceFileBytes({{"bg",
                                {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
-                                {"picture", 0.0f, 0.0f, 1024.0f, 768.0f, "spr/splash.spr", "splash"},
-                                camera}}},
+                                {"picture", 0.0f, 0.0f, 1024.0f, 768.0f, "spr/splash.spr", "splash"}}},
+                              {"camera", {camera}}},
                              {{step.place, step.fSeconds * kSceneRate}}));
         steps += "<subscene placefile=\"" + step.place + "\" subscenename=\"" + step.place +
                  "\" sample_name=\"\" music_off=\"0\" CrossFadeTime=\"1.0\"";

@@ -286,6 +286,15 @@ const std::vector<std::string>& CursorSprites() {
     return names;
 }
 
+bool IsPuzzleButtonClass(const std::string& className) {
+    return className == "CPuzzleButton" || className == "CPuzzleHintButton" || className == "CPuzzleAnimatedButton";
+}
+
+void AddShownButtonWords(SPlaceObject& object) {
+    for (const char* pWord : {"visible", "tabstop", "focus_on_hover"})
+        object.bools.emplace_back(pWord, true);
+}
+
 const std::vector<std::string>& StartupFonts() {
     static const std::vector<std::string> names = {"loading_chapter", "titles_thank_you", "titles_incumbency",
                                                    "titles_names"};

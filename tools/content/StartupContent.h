@@ -104,6 +104,14 @@ struct SPlaceLayer {
     std::vector<SPlaceObject> objects;
 };
 
+// The puzzle buttons' classes: "CPuzzleButton", "CPuzzleHintButton" and "CPuzzleAnimatedButton", which takes the
+// puzzle button's style. Their own style is the bare child bit, so such a button starts hidden until its place names
+// the style words that show it.
+bool IsPuzzleButtonClass(const std::string& className);
+// Names the style words "visible", "tabstop" and "focus_on_hover" on the object: the button shows, is tabbed to and
+// lights up under the pointer, as the engine's own buttons do.
+void AddShownButtonWords(SPlaceObject& object);
+
 // A place of the layers with an empty scene; the sprite files its objects name are listed in the order first named.
 std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers);
 // The same with sub-scenes of the place's scene: (name, length in seconds).

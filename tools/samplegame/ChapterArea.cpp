@@ -185,6 +185,13 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     SetString(Object(document, "skip_button", nChapter, "location1"), "Class", "CQuestSkipButtonObject");
 
     HallLogic(document, nChapter);
+    // The store room's exit button: it glows under the pointer, flashes when pressed, and its click takes the player
+    // back to location1.
+    CLogicBlock* pExit = Object(document, "store_exit", nChapter, "location0");
+    SetString(pExit, "Class", "CQuestExitButtonObject");
+    CLogicBlock* pLeave = Add(document, document.CreateActionBlock(), "leave_store");
+    Wire(document, pLeave, 1, pExit, 0);
+    Wire(document, pLeave, 2, pLocation, 0, kMoveToLocation);
 }
 
 // Every item is an object with its word in the list; found, it counts towards the scene's end.
@@ -284,6 +291,10 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     // The slider's track, drawn by the place, and its thumb (plain, then on the answer) drawn by the slider.
     sprites.push_back({"slider_track", {SImage(24, 160, 0xFF303030u)}});
     sprites.push_back({"slider_thumb", {SImage(24, 24, 0xFFA0A0A0u), SImage(24, 24, 0xFF40E0E0u)}});
+    // The store room's exit button: its look, its glow and its pushed look.
+    sprites.push_back({"store_exit",
+                       {Labelled(font, 48, 48, Rgba(96, 64, 48), "X"), Labelled(font, 48, 48, Rgba(200, 150, 90), "X"),
+                        Labelled(font, 48, 48, Rgba(60, 40, 30), "X")}});
     // The skip button: full, glowing, (unused) and empty pictures.
     sprites.push_back({"skip_button",
                        {Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(96, 160, 224), "Skip"),
@@ -333,6 +344,10 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     if (location == "location2") {
         for (const SPlaceObject& object : HallObjects(nChapter))
             objects.push_back(object);
+        return objects;
+    }
+    if (location == "location0") {
+        objects.push_back({"store_exit", 952.0f, 80.0f, 48.0f, 48.0f, items, "store_exit"});
         return objects;
     }
     if (location != "location1")

@@ -14,7 +14,7 @@ namespace {
 
 const char* const kUsage =
     "usage: samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter] "
-    "[--settings-only]\n";
+    "[--intro|--closing-intro] [--settings-only]\n";
 
 }  // namespace
 
@@ -25,6 +25,9 @@ std::string SettingsXml(const SSettings& settings) {
                                    "\" debug_dont_load_state=\"1\""
                              : "") +
            (settings.menu ? " move_to_menu=\"1\"" : "") +
+           (settings.introChapter > 0 ? " move_to_intro=\"1\" move_to_game_chapter=\"" +
+                                            std::to_string(settings.introChapter) + "\" debug_dont_load_state=\"1\""
+                                      : "") +
            ">\n  <graphics driver=\"" + settings.driver + "\" window_width=\"" +
            std::to_string(settings.windowWidth) + "\" window_height=\"" + std::to_string(settings.windowHeight) +
            "\" fullscreen=\"" + (settings.fullscreen ? "1" : "0") + "\"/>\n  <sound driver=\"" +
@@ -68,6 +71,8 @@ int RunSampleGame(const std::vector<std::string>& args, std::ostream& err) {
             settings.looseData = true;
         else if (arg == "--chapter")
             settings.chapter = true;
+        else if (arg == "--intro" || arg == "--closing-intro")
+            settings.introChapter = arg == "--intro" ? 1 : 10;
         else if (arg == "--settings-only")
             bSettingsOnly = true;
         else if (folder.empty() && !arg.empty() && arg[0] != '-')

@@ -36,6 +36,9 @@ struct SSettings {
     int32_t chapterSlot = 1;
     // Start in the main menu instead of the splash screen.
     bool menu = false;
+    // Start in a chapter's intro ("move_to_intro"): 1 the first chapter's, which then starts the chapter; 10 the
+    // closing intro (chapter value 9, past the chapter order), which ends in the credits. 0 for none.
+    int32_t introChapter = 0;
 };
 
 std::string SettingsXml(const SSettings& settings);
@@ -65,8 +68,9 @@ std::string Click(float frequency);
 void WriteMusic(const std::string& dataFolder);
 
 // The screens around the chapters: the credits ("xml/scroller.xml", "spr/scroller.spr"), the first chapter's intro
-// ("xml/intro.xml" and its step places), the videos ("video/%s.ivf", "xml/video.xml", "place/intro_logo.place") and
-// their music; the banks, texts, fonts and settings they name go into the start-up files.
+// and the closing intro ("xml/intro.xml" and their step places), the videos ("video/%s.ivf", "xml/video.xml",
+// "place/intro_logo.place"), the screensaver's backgrounds ("place/screensaver/background%i.place") and their music;
+// the banks, texts, fonts and settings they name go into the start-up files.
 void WriteScreens(const std::string& dataFolder);
 // The parts of "xml/sound.xml" whose music the screens play, and the locale texts they show.
 std::string ScreenSoundParts();

@@ -1,5 +1,5 @@
-// The screens around the chapters: the credits, the first chapter's intro, the three videos with their subtitles
-// and the logo over the first, and their music.
+// The screens around the chapters: the credits, the first chapter's intro and the closing intro, the three videos
+// with their subtitles and the logo over the first, the screensaver's backgrounds, and their music.
 
 #include "tools/samplegame/Pictures.h"
 #include "tools/samplegame/SampleGame.h"
@@ -19,8 +19,11 @@ using Content::SImage;
 
 // Scenes run at five units of length a second.
 constexpr double kSceneRate = 5.0;
-// The banks whose music the screens play: the credits, the intro's own and its first chapter's, the videos'.
-const char* const kScreenBanks[] = {"credits", "intro", "intro1", "intro2", "outro"};
+// The banks whose music the screens play: the credits, the intro's own, its first chapter's and the closing intro's
+// ("intro10"), the videos'.
+const char* const kScreenBanks[] = {"credits", "intro", "intro1", "intro2", "outro", "intro10"};
+// The screensaver's backgrounds: "place/screensaver/background1.place" and on.
+constexpr int32_t kScreensaverBackgrounds = 3;
 
 // A slow swell of a fifth: the screens' music.
 std::string Swell(float fRoot) {
@@ -45,6 +48,52 @@ SImage IntroPicture(uint32_t sky, uint32_t sea, float phase) {
     return image;
 }
 
+// A step of an intro: its place and sprite name, its picture and its caption.
+struct SIntroStep {
+    const char* pName;
+    SImage picture;
+    const char* pCaption;
+};
+
+// An intro's steps of three seconds each, every one a place whose camera shows the layer with its picture, and the
+// element of "xml/intro.xml" that lists them ("subscenes%d" with N, the chapter value plus one).
+std::string WriteIntroSteps(const std::string& data, int32_t nChapter, const std::vector<SIntroStep>& steps) {
+    const std::string chapter = "chapter" + std::to_string(nChapter);
+    std::string xml = "<subscenes" + std::to_string(nChapter) + ">";
+    for (const SIntroStep& step : steps) {
+        const std::string spr = "spr/" + chapter + "/" + step.pName + ".spr";
+        Content::WriteContentFile(data, spr, Content::SpriteFileBytes({{"picture", {step.picture}}}, 1024));
+        Content::SPlaceObject camera{"Camera.", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
+        camera.camera = true;
+        camera.cameraLayers = {"bg"};
+        Content::WriteContentFile(
+            data, "place/" + chapter + "/" + step.pName + ".place",
+            Content::PlaceFileBytes({{"bg",
+                                      {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+                                       {"picture", 0.0f, 0.0f, 1024.0f, 768.0f, spr, "picture"}}},
+                                     {"camera", {camera}}},
+                                    {{step.pName, 3.0 * kSceneRate}}));
+        xml += std::string("<subscene placefile=\"") + step.pName + "\" subscenename=\"" + step.pName +
+               "\" sample_name=\"\" music_off=\"0\" CrossFadeTime=\"1.0\" text1_id=\"" + step.pCaption +
+               "\" text1_start_time=\"0.3\" text1_end_time=\"2.8\"/>";
+    }
+    return xml + "</subscenes" + std::to_string(nChapter) + ">";
+}
+
+// A background of the screensaver: the sea at another hour under its own sky, with the lighthouse's beam.
+SImage ScreensaverPicture(int32_t nIndex) {
+    static const uint32_t kSkies[kScreensaverBackgrounds][2] = {{Rgba(12, 16, 44), Rgba(10, 50, 80)},
+                                                                 {Rgba(70, 40, 60), Rgba(30, 60, 90)},
+                                                                 {Rgba(110, 150, 190), Rgba(30, 90, 120)}};
+    SImage image(1024, 768);
+    FillGradient(image, kSkies[nIndex][0], kSkies[nIndex][1]);
+    FillPolygon(image, {{700.0f, 560.0f}, {730.0f, 300.0f}, {770.0f, 300.0f}, {800.0f, 560.0f}}, Rgba(220, 214, 200));
+    FillCircle(image, 750.0f, 290.0f, 26.0f, Rgba(250, 230, 150, 230));
+    FillPolygon(image, {{750.0f, 290.0f}, {80.0f, 200.0f}, {80.0f, 330.0f}}, Rgba(250, 236, 180, 60));
+    FillWave(image, 560.0f, 12.0f, 200.0f, 0.3f * static_cast<float>(nIndex), Rgba(12, 40, 70, 230));
+    return image;
+}
+
 }  // namespace
 
 std::string ScreenSoundParts() {
@@ -62,6 +111,8 @@ const std::vector<std::pair<std::string, std::string>>& ScreenStrings() {
         {"SCROLLER_3", "Pictures drawn and sounds made by program"},
         {"INTRO_TEXT_1", "The tide came in without a sound."},
         {"INTRO_TEXT_2", "By morning the quay was gone."},
+        {"INTRO_TEXT_3", "The light turned once more over the water."},
+        {"INTRO_TEXT_4", "And the tide went out as quietly as it came."},
         {"SUBTITLE_1", "Long ago, by the grey sea"}};
     return strings;
 }
@@ -85,28 +136,19 @@ void WriteScreens(const std::string& data) {
         "<item type=\"space_text_or_pic\" height_pic=\"80\" height_text=\"40\"/>"
         "<item type=\"text\" font=\"1\" text_id=\"3\"/></items></scroller>\n");
 
-    // The first chapter's intro: two steps of three seconds, each seen through its camera, with a caption.
-    const std::pair<const char*, SImage> steps[] = {{"intro_tide", IntroPicture(Rgba(18, 24, 58), Rgba(12, 74, 96), 0.1f)},
-                                                    {"intro_quay", IntroPicture(Rgba(40, 30, 60), Rgba(20, 50, 70), 0.6f)}};
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<intro><params scaleamount=\"1.0\"/><subscenes1>";
-    int32_t nStep = 1;
-    for (const auto& [pName, picture] : steps) {
-        const std::string spr = std::string("spr/chapter1/") + pName + ".spr";
-        Content::WriteContentFile(data, spr, Content::SpriteFileBytes({{"picture", {picture}}}, 1024));
-        Content::SPlaceObject camera{"Camera.", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
-        camera.camera = true;
-        Content::WriteContentFile(
-            data, std::string("place/chapter1/") + pName + ".place",
-            Content::PlaceFileBytes({{"bg",
-                                      {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
-                                       {"picture", 0.0f, 0.0f, 1024.0f, 768.0f, spr, "picture"},
-                                       camera}}},
-                                    {{pName, 3.0 * kSceneRate}}));
-        xml += std::string("<subscene placefile=\"") + pName + "\" subscenename=\"" + pName +
-               "\" sample_name=\"\" music_off=\"0\" CrossFadeTime=\"1.0\" text1_id=\"INTRO_TEXT_" +
-               std::to_string(nStep++) + "\" text1_start_time=\"0.3\" text1_end_time=\"2.8\"/>";
-    }
-    Content::WriteContentFile(data, "xml/intro.xml", xml + "</subscenes1></intro>\n");
+    // The first chapter's intro (chapter value 0, the start switch "move_to_intro") and the closing intro the game
+    // shows after its last chapter and from the menu's bonus (chapter value 9): two steps each.
+    const std::string intro =
+        WriteIntroSteps(data, 1,
+                        {{"intro_tide", IntroPicture(Rgba(18, 24, 58), Rgba(12, 74, 96), 0.1f), "INTRO_TEXT_1"},
+                         {"intro_quay", IntroPicture(Rgba(40, 30, 60), Rgba(20, 50, 70), 0.6f), "INTRO_TEXT_2"}});
+    const std::string closing =
+        WriteIntroSteps(data, 10,
+                        {{"closing_dawn", IntroPicture(Rgba(120, 90, 110), Rgba(40, 90, 120), 0.3f), "INTRO_TEXT_3"},
+                         {"closing_calm", IntroPicture(Rgba(170, 190, 210), Rgba(50, 110, 140), 0.9f), "INTRO_TEXT_4"}});
+    Content::WriteContentFile(data, "xml/intro.xml",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<intro><params scaleamount=\"1.0\"/>" +
+                                  intro + closing + "</intro>\n");
 
     // The videos: three seconds of a moving pattern each, a subtitle and the logo over the first.
     const std::string clip = Content::WriteIvf(Content::EncodeClip(320, 180, 75)).Str();
@@ -117,9 +159,22 @@ void WriteScreens(const std::string& data) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<videos><intro>"
         "<text text_id=\"SUBTITLE_1\" start_time=\"0.3\" end_time=\"2.4\" font=\"subtitles\" align=\"bottom\" "
         "zoom_in=\"0\" zoom_out=\"0\" fade_in=\"0\" fade_out=\"0\"/></intro></videos>\n");
+    // The logo is laid out on the design's 1024 x 768, which the screen fits to the picture.
     Content::WriteContentFile(data, "place/intro_logo.place",
                               Content::PlaceFileBytes({{"logo", {{"mark", 40.0f, 40.0f, 256.0f, 96.0f, "spr/scroller.spr",
                                                                   "logo"}}}}));
+
+    // The screensaver's backgrounds: each its picture over the workspace the screen covers, and its scene "main".
+    for (int32_t i = 0; i < kScreensaverBackgrounds; ++i) {
+        const std::string name = "background" + std::to_string(i + 1);
+        const std::string spr = "spr/screensaver/" + name + ".spr";
+        Content::WriteContentFile(data, spr, Content::SpriteFileBytes({{"picture", {ScreensaverPicture(i)}}}, 1024));
+        Content::WriteContentFile(data, "place/screensaver/" + name + ".place",
+                                  Content::PlaceFileBytes({{"bg",
+                                                            {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+                                                             {"picture", 0.0f, 0.0f, 1024.0f, 768.0f, spr, "picture"}}}},
+                                                          {{"main", 8.0 * kSceneRate}}));
+    }
 }
 
 }  // namespace SampleGame

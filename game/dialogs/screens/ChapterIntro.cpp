@@ -381,7 +381,10 @@ void CChapterIntro::Update(double fTime, double fElapsed) {
     if (m_pDialog && !m_bEnding) {
         const auto* pIntroDialog = dynamic_cast<const CIntroMenuDlg*>(m_pDialog.Get());
         const int32_t nHover = pIntroDialog != nullptr ? pIntroDialog->m_nHoverId : 0;
-        if (nHover == 0 && IsMouseButtonPressed(0)) {
+        // A lifted finger is a click too, unless the system turned the touch into a mouse press as well: that press
+        // counted already when the finger went down.
+        const bool bTap = TouchTapped(m_pGameApp) && !IsMouseButtonReleased(0);
+        if (nHover == 0 && (IsMouseButtonPressed(0) || bTap)) {
             ++m_nClicks;
             Engine::CLogger::GetInstance().SurveyFloat(
                 CString::Format("CHAPTER%i_INTRO_CLICK_%i_AT_STEP_%i", PlayPosition(), m_nClicks, m_nStep + 1).CStr(),
@@ -485,7 +488,10 @@ void CChapterIntro::DrawCaption() {
     const float fTextHeight = Engine::Graphics::MeasureText(renderer, text, fBox, 0x141).y;
     const float fBar = LetterboxHeight();
     m_CaptionRect[0] = 16.0f;
-    m_CaptionRect[1] = static_cast<float>(sh) - fBar / 2.0f - fTextHeight / 2.0f;
+    // Centred on the bottom bar, but never lower than 16 pixels above the screen's edge: a screen as tall as the
+    // design has no bar, and the centre line would be the edge itself.
+    m_CaptionRect[1] = std::min(static_cast<float>(sh) - fBar / 2.0f - fTextHeight / 2.0f,
+                                static_cast<float>(sh) - fTextHeight - 16.0f);
     m_CaptionRect[2] = static_cast<float>(sw) - 16.0f;
     m_CaptionRect[3] = m_CaptionRect[1] + fTextHeight;
     renderer.m_bCollect = true;

@@ -154,6 +154,21 @@ bool WentDown(Engine::CApplication* pApp, int32_t nButton) {
     return mouse.m_buttons[nButton] != 0 && mouse.m_prevButtons[nButton] == 0;
 }
 
+bool IsButtonDown(Engine::CApplication* pApp, int32_t nButton) {
+    if (pApp == nullptr || pApp->GetInput() == nullptr || nButton < 0 || nButton > 2)
+        return false;
+    return pApp->GetInput()->GetMouse().m_buttons[nButton] != 0;
+}
+
+bool TouchTapped(Engine::CApplication* pApp) {
+    if (pApp == nullptr || pApp->GetInput() == nullptr)
+        return false;
+    const std::vector<Engine::CTouchPoint>& points = pApp->GetInput()->GetTouch().m_points;
+    return std::any_of(points.begin(), points.end(), [](const Engine::CTouchPoint& point) {
+        return point.m_nPhase == Engine::CTouchPoint::PHASE_ENDED;
+    });
+}
+
 void PlaceExtent(const PlaceSDK::CPlaceFile& place, int32_t& nWidth, int32_t& nHeight) {
     nWidth = 0;
     nHeight = 0;
@@ -163,6 +178,18 @@ void PlaceExtent(const PlaceSDK::CPlaceFile& place, int32_t& nWidth, int32_t& nH
             nWidth = std::max(nWidth, r.right);
             nHeight = std::max(nHeight, r.bottom);
         }
+}
+
+void PlaceDesignSize(const PlaceSDK::CPlaceFile& place, int32_t& nWidth, int32_t& nHeight) {
+    nWidth = Engine::CGameApplication::kDesignWidth;
+    nHeight = Engine::CGameApplication::kDesignHeight;
+    if (const PlaceSDK::CPlaceObjectInstance* pWorkspace = place.FindObject("workspace")) {
+        const Engine::Geometry::CIntRect size = PlaceSDK::PlaceObjectScaledSize(pWorkspace->GetObject());
+        if (size.right > 0 && size.bottom > 0) {
+            nWidth = size.right;
+            nHeight = size.bottom;
+        }
+    }
 }
 
 void DrawScreenDialog(Engine::CApplication* pApp, Engine::Controls::CBaseControl* pDialog) {

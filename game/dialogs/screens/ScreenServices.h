@@ -99,7 +99,14 @@ void ShiftPointAnchor(Engine::Geometry::CRect& rect, const Engine::Geometry::CVe
 int32_t IndexOfInt(const std::vector<int32_t>& values, int32_t nKey);
 // The button (0 left, 1 right, 2 middle) went down in the application's last input poll.
 bool WentDown(Engine::CApplication* pApp, int32_t nButton);
+// The button is down in the application's last input poll, whether it went down then or was held.
+bool IsButtonDown(Engine::CApplication* pApp, int32_t nButton);
+// A touch ended in the application's last input poll: the finger was lifted.
+bool TouchTapped(Engine::CApplication* pApp);
 // A place's own size: from its origin to the farthest right and bottom edge of its objects.
 void PlaceExtent(const PlaceSDK::CPlaceFile& place, int32_t& nWidth, int32_t& nHeight);
+// The size a place was laid out for, whatever its objects reach: its object "workspace" (scaled), or the game's
+// design size (1024 x 768) when it has none.
+void PlaceDesignSize(const PlaceSDK::CPlaceFile& place, int32_t& nWidth, int32_t& nHeight);
 // Draws the dialog through the application's desktop, as its active window.
 void DrawScreenDialog(Engine::CApplication* pApp, Engine::Controls::CBaseControl* pDialog);

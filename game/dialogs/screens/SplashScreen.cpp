@@ -82,7 +82,8 @@ void CSplashScreen::StartPhase(double fNow) {
 void CSplashScreen::Update(double fTime, double fElapsed) {
     if (m_nDone != 0)
         return;
-    if (IsMouseButtonPressed(0) || IsMouseButtonPressed(1) || IsMouseButtonPressed(2))
+    // A button held down counts on every update, so that holding one keeps skipping picture after picture.
+    if (IsButtonDown(m_pGameApp, 0) || IsButtonDown(m_pGameApp, 1) || IsButtonDown(m_pGameApp, 2))
         m_bClicked = true;
     if (m_pTween) {
         const bool bEnded = m_pTween->m_dStartTime + m_pTween->m_dDuration < m_pTween->m_dCurrentTime;

@@ -425,7 +425,9 @@ void CVideoScreen::Render() {
     if (!m_bOutro && !m_bIntro2 && m_pLogo) {
         int32_t nLogoWidth = 0;
         int32_t nLogoHeight = 0;
-        PlaceExtent(*m_pLogo, nLogoWidth, nLogoHeight);
+        // Scaled by the size the logo was laid out for: its objects' reach would stretch a small logo over the
+        // whole picture.
+        PlaceDesignSize(*m_pLogo, nLogoWidth, nLogoHeight);
         const float fLogoWidth = static_cast<float>(nLogoWidth);
         const float fLogoHeight = static_cast<float>(nLogoHeight);
         if (nLogoWidth > 0 && nLogoHeight > 0) {
@@ -456,10 +458,12 @@ void CVideoScreen::DrawSubtitle(const CVideoSubtitle& subtitle) {
     const float z = subtitle.m_fZoom;
     const Engine::Geometry::CMatrix23 previous = pGraphics->GetTransform();
     const Engine::Geometry::CMatrix23 zoom{z, 0.0f, cx * (1.0f - z), 0.0f, z, cy * (1.0f - z)};
-    pGraphics->SetTransform(Engine::Geometry::CMatrix23::Multiply(previous, zoom));
     {
         Engine::Graphics::CTextRenderer renderer(pGraphics);
         renderer.SetFont(subtitle.m_pFont);
+        // Laid out once without drawing (the vertical alignment left out) before the zoom applies.
+        Engine::Graphics::MeasureText(renderer, text, box.right - box.left, subtitle.m_nTextFlags);
+        pGraphics->SetTransform(Engine::Geometry::CMatrix23::Multiply(previous, zoom));
         renderer.m_nColor = (nAlpha << 24) | 0xFFFFFFu;
         Engine::Graphics::DrawTextUtf8(renderer, box.left, box.top, text, box.right - box.left, box.bottom - box.top,
                                        subtitle.m_nTextFlags, 0);

@@ -2,9 +2,11 @@
 #include "game/dialogs/screens/ChapterIntro.h"
 #include "game/dialogs/screens/IntroMenuDlg.h"
 #include "game/dialogs/tests/ScreenFixture.h"
+#include "tests/support/FakeKeyMouseSource.h"
 #include "tests/support/LogCapture.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -102,6 +104,49 @@ TEST_F(ChapterIntro, ClicksCountOnlyOutsideTheDialogsButtonsAndBackIsIgnoredOnTh
     EXPECT_EQ(intro.m_CrossFade.size(), 2u);
     PressButton(intro, 1003, t += 0.02);
     EXPECT_EQ(intro.m_nStep, 0);
+}
+
+TEST_F(ChapterIntro, ALiftedFingerCountsAsAClickOnceEvenWhenTheSystemAlsoPressedTheMouse) {
+    Open();
+    auto source = std::make_shared<TestSupport::CFakeKeyMouseSource>();
+    m_app.GetInput()->CreateDevices(Engine::CInput::CREATE_MOUSE | Engine::CInput::CREATE_TOUCH, 1024, 768, source);
+    CChapterIntro& intro = ShowIntro(0);
+    double t = Run(intro, 0.0, 0.5);
+    const auto touch = [&](Platform::ETouchAction action) {
+        Platform::STouchReading reading;
+        reading.id = 1;
+        reading.action = action;
+        reading.x = 0.5f;
+        reading.y = 0.5f;
+        source->Touch(reading);
+    };
+    // A finger put down and lifted: the lifting counts.
+    const auto poll = [&] {
+        m_app.GetInput()->Poll();
+        intro.Update(t += 0.02, 0.02);
+    };
+    touch(Platform::ETouchAction::Down);
+    poll();
+    EXPECT_EQ(intro.m_nStep, 0);
+    touch(Platform::ETouchAction::Up);
+    poll();
+    EXPECT_EQ(intro.m_nClicks, 1);
+    EXPECT_EQ(intro.m_nStep, 1);
+    poll();
+    EXPECT_EQ(intro.m_nStep, 1);
+
+    // The same touch turned into a mouse press as well counts once, at the press.
+    PressButton(intro, 1003, t += 0.02);
+    ASSERT_EQ(intro.m_nStep, 0);
+    touch(Platform::ETouchAction::Down);
+    source->SetButton(0, true);
+    poll();
+    EXPECT_EQ(intro.m_nStep, 1);
+    touch(Platform::ETouchAction::Up);
+    source->SetButton(0, false);
+    poll();
+    EXPECT_EQ(intro.m_nStep, 1);
+    EXPECT_EQ(intro.m_nClicks, 2);
 }
 
 TEST_F(ChapterIntro, SkipLogsByThePlayPositionAndClosingIntrosEndWithTheCredits) {

@@ -6,6 +6,8 @@
 #include "game/dialogs/achievements/Achievements.h"
 
 #include "engine/app/Input.h"
+#include "engine/core/Archive.h"
+#include "engine/core/MemFile.h"
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
@@ -13,6 +15,7 @@
 #include "engine/reflection/Binders.h"
 #include "engine/reflection/Type.h"
 #include "engine/reflection/Value.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
@@ -423,6 +426,30 @@ TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
     EXPECT_EQ(groups[6], (std::vector<int32_t>{301, 303, 305, 310, 320}));
     EXPECT_EQ(groups[10], (std::vector<int32_t>{501, 502, 503, 504, 505, 506}));
     EXPECT_EQ(groups[17], (std::vector<int32_t>{701}));
+
+    // The chapter's unlocks in the order earned: a count and the ids, each four bytes little-endian.
+    achievements.m_pending = {305, 103, 701};
+    CMemFile file;
+    {
+        CArchive archive(&file, true);
+        achievements.Serialize(archive);
+    }
+    const std::vector<uint8_t> saved(file.GetData(), file.GetData() + file.GetSize());
+    EXPECT_EQ(saved, (std::vector<uint8_t>{3, 0, 0, 0, 0x31, 0x01, 0, 0, 103, 0, 0, 0, 0xBD, 0x02, 0, 0}));
+    CAchievements loaded(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    loaded.m_pending = {999};
+    {
+        CMemFile in(saved.data(), static_cast<int>(saved.size()));
+        CArchive archive(&in, false);
+        loaded.Serialize(archive);
+    }
+    EXPECT_EQ(loaded.m_pending, (std::vector<int32_t>{305, 103, 701}));
+    // A save cut inside its last id is refused as a whole: the list read before stays.
+    CMemFile cut(saved.data(), static_cast<int>(saved.size()) - 2);
+    CArchive archive(&cut, false);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { loaded.Serialize(archive); }).rfind("Archive serialization error: Cannot read ", 0),
+              0u);
+    EXPECT_EQ(loaded.m_pending, (std::vector<int32_t>{305, 103, 701}));
 }
 
 TEST(Achievements, NoticeFadesInHoldsAndFadesOutAndAClickSkipsTheHold)

@@ -46,8 +46,10 @@ protected:
         place.Object("dlg").Sprite(1).At(100, 100).Size(400, 200).String("class", pClass);
         int32_t i = 0;
         for (int32_t nId : children) {
-            place.Object().Sprite(nChildFrames).At(120.0f + 40.0f * i++, 150).Size(30, 30).String("class", pChildClass)
-                .Int("id", nId);
+            TestSupport::CPlaceBuilder& child = place.Object().Sprite(nChildFrames).At(120.0f + 40.0f * i++, 150)
+                                                    .Size(30, 30).String("class", pChildClass).Int("id", nId);
+            if (std::string(pChildClass).find("Button") != std::string::npos)
+                child.ShownButton();
         }
         CRefPtr<CBaseControl> pDialog =
             builder.CreateControls(CRefPtr<CBaseControl>(desktop.GetRoot()), place.Layer(), nullptr);

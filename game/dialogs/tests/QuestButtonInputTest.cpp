@@ -59,7 +59,10 @@ protected:
         m_place.Object("dlg").At(100, 100).Size(400, 200).String("class", pClass);
         float x = 120.0f;
         for (const auto& [pChild, nId] : children) {
-            m_place.Object().Sprite(4).At(x, 150).Size(40, 30).String("class", pChild).Int("id", nId);
+            TestSupport::CPlaceBuilder& child =
+                m_place.Object().Sprite(4).At(x, 150).Size(40, 30).String("class", pChild).Int("id", nId);
+            if (std::string(pChild).find("Button") != std::string::npos)
+                child.ShownButton();
             x += 60.0f;
         }
         auto* pBuilder = dynamic_cast<Engine::Controls::CControlsBuilder*>(m_app.GetBuilder());

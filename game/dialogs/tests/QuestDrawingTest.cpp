@@ -91,7 +91,9 @@ protected:
     TestSupport::CPlaceBuilder& Child(const char* pClass, int32_t nId, float x, float y, float w, float h,
                                       int32_t nFrames)
     {
-        return place.Object().Sprite(nFrames).At(x, y).Size(w, h).String("class", pClass).Int("id", nId);
+        TestSupport::CPlaceBuilder& child =
+            place.Object().Sprite(nFrames).At(x, y).Size(w, h).String("class", pClass).Int("id", nId);
+        return std::string(pClass).find("Button") != std::string::npos ? child.ShownButton() : child;
     }
     template <class T>
     CRefPtr<T> Create()

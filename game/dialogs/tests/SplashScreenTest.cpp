@@ -68,6 +68,20 @@ TEST_F(SplashScreen, APressInTheFadeInFadesOutFromTheValueReachedAndAPressInTheF
     EXPECT_FALSE(splash.m_bClicked);
 }
 
+TEST_F(SplashScreen, AButtonHeldDownSkipsEveryPictureAtItsSecondUpdate) {
+    Open();
+    CSplashScreen& splash = ShowSplash();
+    // Down from the start and never let go: each picture turns to its fade-out at once and takes a second.
+    m_app.SetButton(0, true, true);
+    splash.Update(0.0, 0.02);
+    splash.Update(0.02, 0.02);
+    EXPECT_EQ(splash.m_nPhase, CSplashScreen::PHASE_FADE_OUT);
+    const double fEnd = RunUntilDone(splash, 0.04, 20.0);
+    m_app.ReleaseButtons();
+    EXPECT_EQ(splash.GetResult(), 1);
+    EXPECT_NEAR(fEnd, 3.1, 0.2);
+}
+
 TEST_F(SplashScreen, ALocalPictureIsShownFirstAndABrokenOneIsRefused) {
     Open();
     Content::WriteContentFile(m_dir.Path(), "splash.png", Content::PngBytes(Content::SImage(40, 30, 0xFF0000FFu)));

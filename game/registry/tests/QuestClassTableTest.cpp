@@ -184,9 +184,9 @@ TEST(QuestClassTable, TheBuildersStyleLookupFindsTheButtonsOwnOrInheritedStyles)
         std::optional<uint32_t> ownStyle;
         uint32_t nFound;
     } cases[] = {
-        {"CPuzzleButton", 0x68000008u, 0x68000008u},
-        {"CPuzzleHintButton", 0x68000008u, 0x68000008u},
-        {"CPuzzleAnimatedButton", std::nullopt, 0x68000008u},
+        {"CPuzzleButton", 0x40000000u, 0x40000000u},
+        {"CPuzzleHintButton", 0x40000000u, 0x40000000u},
+        {"CPuzzleAnimatedButton", std::nullopt, 0x40000000u},
         // Listed under the engine's button, whose style it takes.
         {"CPuzzleResizableButton", std::nullopt, 0x68000008u},
         {"CPuzzleDlg", std::nullopt, 0u},

@@ -141,6 +141,26 @@ TEST_F(QuestObjectCreation, APuzzleRefusesArgumentsOutOfOrderMissingOrNullBefore
     EXPECT_EQ(result.GetHolder(), nullptr);
 }
 
+TEST_F(QuestObjectCreation, TheArgumentCastsConvertBoxedPointersOverTheClassTreeAndRefuseOtherValues)
+{
+    // The game part and the block boxed as their own arguments, as their own pointers or as pointers to a base.
+    Engine::CGameState* pState = &m_part;
+    LogicSDK::CLogicBlock* pPlainBlock = m_pBlock;
+    for (const CValue& value : {Part(), Boxed<CPartGame*>(&m_part), Boxed(pState)})
+        EXPECT_EQ(static_cast<CPartGame*>(ConvertPartGameArgument(value)), &m_part);
+    EXPECT_EQ(static_cast<CPartGame*>(ConvertPartGameArgument(Boxed<CPartGame*>(nullptr))), nullptr);
+    for (const CValue& value : {Block(), Boxed(m_pBlock), Boxed(pPlainBlock)})
+        EXPECT_EQ(ConvertActionObjectBlockArgument(value).pBlock, m_pBlock);
+
+    // Another class's object, a plain value and an empty value are neither.
+    LogicSDK::CLogicBlock* pRoom =
+        TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "room");
+    for (const CValue& value : {Boxed(pRoom), Boxed(5), CValue(), Block()})
+        EXPECT_EQ(TestSupport::ErrorOf([&] { ConvertPartGameArgument(value); }), "Unable to convert");
+    for (const CValue& value : {Boxed(pRoom), Boxed(5), CValue(), Part()})
+        EXPECT_EQ(TestSupport::ErrorOf([&] { ConvertActionObjectBlockArgument(value); }), "Unable to convert");
+}
+
 TEST_F(QuestObjectCreation, AnAllocatorThatGivesNoMemoryMakesANullPuzzleAndConstructsNothing)
 {
     const int32_t nWeak = m_part.GetWeakCount();

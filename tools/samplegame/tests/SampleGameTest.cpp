@@ -46,6 +46,9 @@ TEST(SampleGameCommand, OptionsSetTheSettingsFile) {
         {{"--fullscreen", "--data"}, {"debug_mode=\"1\"", "fullscreen=\"1\""}},
         {{"--fullscreen", "--windowed"}, {"fullscreen=\"0\""}},
         {{"--chapter"}, {"move_to_game=\"1\" move_to_game_chapter=\"1\" debug_dont_load_state=\"1\""}},
+        // The first chapter's intro, and the closing intro past the chapter order (chapter value 9).
+        {{"--intro"}, {"move_to_intro=\"1\" move_to_game_chapter=\"1\" debug_dont_load_state=\"1\""}},
+        {{"--closing-intro"}, {"move_to_intro=\"1\" move_to_game_chapter=\"10\""}},
     };
     for (const SCase& c : cases) {
         TestSupport::CTempDir dir;

@@ -4,6 +4,7 @@
 
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
+#include "game/dialogs/QuestExitButtonObject.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/mainmenu/MainMenuState.h"
 #include "game/minigames/MiniGamePiano.h"
@@ -129,6 +130,47 @@ TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
             ASSERT_NE(pObject, nullptr) << pItem;
             EXPECT_EQ(pObject->m_pLocation, road.Part().GetCurrentLocation()) << pItem;
         }
+    }
+    CFileManager::GetInstance().Reset();
+}
+
+// The store room's exit button, 48 x 48 at (952, 80): under the pointer it glows, pressed it flashes its pushed
+// look with the common part's press sound, and its click takes the player back to location1.
+TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
+{
+    TestSupport::CTempDir dir;
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
+    SampleGame::WriteMusic(dir.Path());
+    {
+        CRoadPlayApp app;
+        app.OpenContent(dir.Path());
+        CRoadPlayer road(app, 0);
+        auto* pExit = dynamic_cast<CQuestExitButtonObject*>(road.Object("store_exit"));
+        ASSERT_NE(pExit, nullptr);
+        CQuestLocationController* pStore = nullptr;
+        for (CQuestLocationController* pLocation : road.Part().m_locations)
+            if (pLocation->GetName().Equals("location0"))
+                pStore = pLocation;
+        ASSERT_NE(pStore, nullptr);
+        CPartGame::SLocationChange change;
+        change.bInstant = true;
+        road.Part().ChangeLocation(pStore, change);
+        EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "location0"; })) << road.Location();
+        road.Step(50);
+
+        app.SetMouse(976, 104);
+        road.Step(10);
+        EXPECT_GT(pExit->m_fHover, 0.3f);
+        road.Part().m_bButtonSoundPlayed = false;
+        app.PressLeft(976, 104);
+        road.Step();
+        EXPECT_TRUE(road.Part().m_bButtonSoundPlayed);
+        app.SetButton(0, false, true);
+        road.Step();
+        app.ReleaseButtons();
+        road.Step();
+        EXPECT_GT(pExit->m_fPush, 0.0f);
+        EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "location1"; })) << road.Location();
     }
     CFileManager::GetInstance().Reset();
 }

@@ -1,0 +1,328 @@
+// The screens around the chapters drawn on the sample's own files through the software Direct3D 9 device, each
+// frame read back as the player would see it: the splash, the credits, the first chapter's intro, the intro video
+// with its logo and skip button, and the screensaver's first background.
+
+#include "engine/app/GameConfigFile.h"
+#include "engine/app/GameScreens.h"
+#include "engine/graphics/d3d9/GraphicsD3D9.h"
+#include "game/content/GameContent.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/screens/ChapterIntro.h"
+#include "game/dialogs/screens/CreditsScreen.h"
+#include "game/dialogs/screens/ScreensaverScene.h"
+#include "game/dialogs/screens/SplashScreen.h"
+#include "game/dialogs/screens/VideoScreen.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+
+// The sample's start-up, chapter and screen files, written once for the program.
+const TestSupport::CTempDir& SampleScreensFolder()
+{
+    static const TestSupport::CTempDir* pDir = [] {
+        auto* p = new TestSupport::CTempDir;
+        SampleGame::WriteStartup(p->File("data"), p->Path());
+        SampleGame::WriteChapter(p->File("data"));
+        SampleGame::WriteScreens(p->File("data"));
+        return p;
+    }();
+    return *pDir;
+}
+
+struct SRgb {
+    int r = 0, g = 0, b = 0;
+    int Min() const { return std::min({r, g, b}); }
+};
+
+// True when each channel lies within the tolerance of the colour's.
+bool Near(const SRgb& pixel, const SRgb& colour, int nTolerance)
+{
+    return std::abs(pixel.r - colour.r) <= nTolerance && std::abs(pixel.g - colour.g) <= nTolerance &&
+           std::abs(pixel.b - colour.b) <= nTolerance;
+}
+
+::testing::Message& operator<<(::testing::Message& out, const SRgb& c)
+{
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// A presented frame's pixels.
+struct SFrame {
+    uint32_t nWidth = 0;
+    uint32_t nHeight = 0;
+    std::vector<uint32_t> argb;
+
+    SRgb At(int32_t x, int32_t y) const
+    {
+        const uint32_t p = argb[static_cast<size_t>(y) * nWidth + static_cast<size_t>(x)];
+        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+    }
+    // The mean of the three channels over the whole frame.
+    double Brightness() const
+    {
+        double fSum = 0.0;
+        for (uint32_t p : argb)
+            fSum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        return argb.empty() ? 0.0 : fSum / (3.0 * static_cast<double>(argb.size()));
+    }
+    // The pixels of the rows [y0, y1) whose every channel is at least the level: the white of a text.
+    int32_t CountWhite(int32_t y0, int32_t y1, int nLevel = 180) const
+    {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = 0; x < static_cast<int32_t>(nWidth); ++x)
+                n += At(x, y).Min() >= nLevel ? 1 : 0;
+        return n;
+    }
+    // The first row from the top holding white, -1 when none does.
+    int32_t TopWhiteRow(int32_t y0, int32_t y1) const
+    {
+        for (int32_t y = y0; y < y1; ++y)
+            if (CountWhite(y, y + 1) > 0)
+                return y;
+        return -1;
+    }
+};
+
+// The game application of the tests over the software Direct3D 9 device in place of the null driver.
+class CSampleScreensApp : public TestSupport::CGameTestApp {
+public:
+    CSampleScreensApp()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
+        Engine::Graphics::CVideoMode mode;
+        mode.m_nWidth = mode.m_nScreenWidth = kWidth;
+        mode.m_nHeight = mode.m_nScreenHeight = kHeight;
+        mode.m_nBitsPerPixel = 32;
+        mode.m_nViewportRight = kWidth;
+        mode.m_nViewportBottom = kHeight;
+        // In its place before it is made: the application's drawing services are made over the driver it holds.
+        delete m_pGraphics;
+        m_pGraphics = pDriver;
+        if (!pDriver->Create("Sample screens", mode))
+            throw std::runtime_error("the software Direct3D 9 device was not made");
+        pDriver->CreateQuadBatch();
+    }
+    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
+};
+
+class SampleScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_app.OpenContent(SampleScreensFolder().File("data"));
+        static_cast<CGameContent*>(m_app.GetContent())->LoadCommonFiles();
+    }
+    void TearDown() override { m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>()); }
+
+    // The application's frame, as the main loop draws it, then its pixels.
+    SFrame Draw()
+    {
+        m_app.DrawFrame();
+        return Presented();
+    }
+    // A frame of the drawing alone: cleared to black first, as the screensaver application does.
+    SFrame DrawWith(const std::function<void()>& draw)
+    {
+        Engine::Graphics::CGraphics_D3D9& driver = m_app.Driver();
+        driver.BeginFrame();
+        driver.SetOrtho2D(kWidth, kHeight, -1.0f, 1.0f);
+        driver.ClearScreen(0xFF000000u);
+        draw();
+        driver.EndFrame();
+        driver.Present();
+        return Presented();
+    }
+    SFrame Presented()
+    {
+        SFrame frame;
+        frame.argb = m_app.Driver().GetDevice()->GetPresentedFrame(frame.nWidth, frame.nHeight);
+        if (frame.nWidth != static_cast<uint32_t>(kWidth) || frame.nHeight != static_cast<uint32_t>(kHeight))
+            throw std::runtime_error("no frame of the screen's size was presented");
+        return frame;
+    }
+    template <class T>
+    T& Show(const Engine::CRefPtr<Engine::CGameState>& pState)
+    {
+        m_app.SetCurrentState(pState);
+        return dynamic_cast<T&>(*pState);
+    }
+
+    CSampleScreensApp m_app;
+};
+
+TEST_F(SampleScreens, TheSplashFadesItsPictureInFromBlackAndHoldsIt)
+{
+    Engine::CRefPtr<Engine::CGameState> pState = Engine::GetGameScreenMakers().pSplashScreen(&m_app);
+    dynamic_cast<CSplashScreen&>(*pState).m_localPicturePath = SampleScreensFolder().File("splash.png").c_str();
+    CSplashScreen& splash = Show<CSplashScreen>(pState);
+    ASSERT_EQ(splash.m_nCount, 3) << "the local picture and the two frames of \"splash\"";
+    splash.Update(0.0, 0.02);
+    EXPECT_LT(Draw().Brightness(), 2.0) << "the fade-in starts from black";
+
+    double t = 0.0;
+    for (; t < 1.5; t += 0.02)
+        splash.Update(t, 0.02);
+    const SFrame held = Draw();
+    // The picture's dusk at the top, its moon, and the sea below.
+    EXPECT_TRUE(Near(held.At(10, 10), {18, 24, 58}, 12)) << ::testing::Message() << held.At(10, 10);
+    EXPECT_GE(held.At(780, 170).Min(), 170) << ::testing::Message() << held.At(780, 170);
+    EXPECT_GT(held.Brightness(), 25.0);
+}
+
+TEST_F(SampleScreens, TheCreditsFadeInTheirFirstLineAtTheMiddleAndScrollItUp)
+{
+    m_app.ShowCredits(false);
+    auto& credits = *m_app.Current<CCreditsScreen>();
+    double t = 0.0;
+    const auto run = [&](double fUntil) {
+        for (; t < fUntil; t += 0.02)
+            credits.Update(t, 0.02);
+    };
+    run(0.5);
+    const SFrame fading = Draw();
+    // Faded in at the end of the first second, before the column moves: nothing above the first line, which stands
+    // on the middle of the screen (its glyphs some 35 pixels high).
+    run(0.98);
+    const SFrame first = Draw();
+    EXPECT_EQ(first.CountWhite(0, 350), 0);
+    const int32_t nFirst = first.TopWhiteRow(0, kHeight);
+    EXPECT_GT(nFirst, 350);
+    EXPECT_LT(nFirst, 384);
+    EXPECT_LT(fading.CountWhite(0, kHeight, 200), first.CountWhite(0, kHeight, 200)) << "the text fades in";
+
+    // Then it scrolls up at 75 pixels a second.
+    run(1.5);
+    const int32_t nTop = Draw().TopWhiteRow(0, kHeight);
+    run(3.5);
+    const int32_t nLater = Draw().TopWhiteRow(0, kHeight);
+    EXPECT_NEAR(nTop - nLater, 150, 4);
+}
+
+TEST_F(SampleScreens, TheFirstChaptersIntroShowsItsStepThroughTheCameraWithItsCaptionAndButtons)
+{
+    CChapterIntro& intro = Show<CChapterIntro>(Engine::GetGameScreenMakers().pChapterIntro(&m_app, 0));
+    ASSERT_EQ(intro.m_Steps.size(), 2u);
+    for (double t = 10.0; t < 12.6; t += 0.02)
+        intro.Update(t, 0.02);
+    ASSERT_EQ(intro.m_nStep, 0);
+    const SFrame frame = Draw();
+
+    // The first step's picture: its dusk sky, and the low sun of the first phase.
+    EXPECT_GT(frame.Brightness(), 20.0) << "the camera shows its layer";
+    EXPECT_TRUE(Near(frame.At(600, 100), {17, 30, 63}, 12)) << ::testing::Message() << frame.At(600, 100);
+    EXPECT_GE(frame.At(330, 200).Min(), 170) << ::testing::Message() << frame.At(330, 200);
+
+    // The caption stands whole above the bottom edge of a screen as tall as the design (no letterbox bar).
+    EXPECT_GT(frame.CountWhite(680, 752), 20);
+    EXPECT_EQ(frame.CountWhite(756, kHeight), 0);
+
+    // Back at the top left and Skip moved to the top right, with the pictures of their plates.
+    const SRgb kPlate{48, 72, 112};
+    EXPECT_TRUE(Near(frame.At(26, 12), kPlate, 12)) << ::testing::Message() << frame.At(26, 12);
+    EXPECT_TRUE(Near(frame.At(870, 12), kPlate, 12)) << ::testing::Message() << frame.At(870, 12);
+}
+
+// The closing intro (chapter value 9) draws its own steps and, skipped, ends in the credits' code.
+TEST_F(SampleScreens, TheClosingIntroShowsItsDawnAndEndsForTheCredits)
+{
+    CChapterIntro& intro = Show<CChapterIntro>(Engine::GetGameScreenMakers().pChapterIntro(&m_app, 9));
+    ASSERT_EQ(intro.m_Steps.size(), 2u);
+    double t = 10.0;
+    for (; t < 12.6; t += 0.02)
+        intro.Update(t, 0.02);
+    const SFrame frame = Draw();
+    // Its first step's dusk-pink sky.
+    EXPECT_TRUE(Near(frame.At(600, 100), {114, 90, 111}, 12)) << ::testing::Message() << frame.At(600, 100);
+    intro.m_pDialog->m_nResult = 1004;
+    for (; t < 16.0 && intro.GetResult() == 0; t += 0.02)
+        intro.Update(t, 0.02);
+    EXPECT_EQ(intro.GetResult(), 2);
+}
+
+TEST_F(SampleScreens, TheIntroVideoShowsItsPictureTheLogoAtItsLaidOutSizeTheSubtitleAndTheSkipButton)
+{
+    // Seen before: the skip button shows at once.
+    dynamic_cast<CGameConfigFile&>(*m_app.GetConfigFile()).m_bIntroSeen = true;
+    m_app.ShowVideoScreen(false, false, 0);
+    CVideoScreen& video = *m_app.Current<CVideoScreen>();
+    double t = 0.0;
+    for (; t < 1.3; t += 0.02) {
+        video.StepUpdate(t, 0.02);
+        video.Update(t, 0.02);
+    }
+    ASSERT_EQ(video.GetResult(), 0);
+    const SFrame frame = Draw();
+
+    // The 16:9 picture fits the width between black bars.
+    EXPECT_LT(frame.At(512, 40).Min() + frame.At(512, 40).r, 4);
+    EXPECT_GT(frame.At(512, 400).r + frame.At(512, 400).g + frame.At(512, 400).b, 30);
+
+    // The logo's 256 x 96 at (40, 40) of its 1024 x 768 layout, fitted to the 1024 x 576 picture at (0, 96): a gold
+    // from left to right over (40, 126) - (296, 198).
+    const auto gold = [](float f) {
+        return SRgb{static_cast<int>(150 + f * 86), static_cast<int>(96 + f * 100), static_cast<int>(30 + f * 62)};
+    };
+    for (int32_t x : {50, 160, 280}) {
+        const SRgb pixel = frame.At(x, 160);
+        EXPECT_TRUE(Near(pixel, gold((static_cast<float>(x) - 40.0f) / 256.0f), 16))
+            << ::testing::Message() << x << ": " << pixel;
+    }
+    // Stretched by how far its objects reach, the logo would have covered most of the picture.
+    for (const auto& [x, y] : {std::pair{600, 400}, {900, 600}, {400, 500}}) {
+        const SRgb pixel = frame.At(x, y);
+        EXPECT_FALSE(Near(pixel, gold((static_cast<float>(x) - 138.0f) / 885.0f), 24))
+            << ::testing::Message() << x << ", " << y << ": " << pixel;
+    }
+
+    // The subtitle in the bottom bar.
+    EXPECT_GT(frame.CountWhite(672, kHeight), 20);
+    // The skip button at the picture's top right corner, with its plate.
+    EXPECT_TRUE(Near(frame.At(884, 101), {48, 72, 112}, 12)) << ::testing::Message() << frame.At(884, 101);
+}
+
+TEST_F(SampleScreens, TheScreensaverFadesInItsFirstBackgroundOverTheScreen)
+{
+    auto* pConfig = dynamic_cast<CGameConfigFile*>(m_app.GetConfigFile());
+    ASSERT_NE(pConfig, nullptr);
+    pConfig->m_nBackgroundIndex = 0;
+    CScreensaverScene scene(&m_app);
+    scene.SetContext(m_app.GetContent(), pConfig, &m_app.GetLocaleManager(), false);
+    scene.LoadScenes();
+    double t = 0.0;
+    const auto step = [&] {
+        scene.Update(t, 0.02);
+        scene.Step(t, 0.02);
+        t += 0.02;
+    };
+    step();
+    step();
+    const double fStart = DrawWith([&] { scene.Draw(); }).Brightness();
+    while (scene.m_bFading && t < 2.0)
+        step();
+    ASSERT_FALSE(scene.m_bFading);
+    const SFrame shown = DrawWith([&] { scene.Draw(); });
+    EXPECT_LT(fStart, shown.Brightness() / 4.0) << "the background fades in from black";
+    // The night sky at the top, the lighthouse's pale tower and its lamp.
+    EXPECT_TRUE(Near(shown.At(20, 10), {12, 16, 44}, 12)) << ::testing::Message() << shown.At(20, 10);
+    EXPECT_TRUE(Near(shown.At(750, 450), {220, 214, 200}, 12)) << ::testing::Message() << shown.At(750, 450);
+    EXPECT_GE(shown.At(750, 290).Min(), 140) << ::testing::Message() << shown.At(750, 290);
+}
+
+}  // namespace

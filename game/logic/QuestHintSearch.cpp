@@ -607,6 +607,12 @@ void CPartGame::OnHintPressed()
         const CQuestHintEntry entry = list.GetOrdered(nPick);
         switch (entry.m_nKind) {
         case CQuestHintEntry::kKindTarget:
+            // A marker flies from the hint button to the point of the puzzle where the item goes.
+            if (pCurrent != nullptr) {
+                pCurrent->AddHintMarkerAt(entry.m_pData, nullptr, false, false, static_cast<float>(entry.m_nValue1),
+                                          static_cast<float>(entry.m_nValue2));
+                m_fHintCharge = 0.0f;
+            }
             CompleteHintedPut(entry.m_pData);
             break;
         case CQuestHintEntry::kKindObject:

@@ -357,6 +357,18 @@ void CQuestLocationController::ShowActivePlace(CQuestObject* pObject, bool bSeco
     m_activePlaces.push_back(pEmitter);
 }
 
+void CQuestLocationController::ShowSparkle(CQuestObject* pObject, bool bForced)
+{
+    m_pSparkleObject = pObject;
+    m_bSparkleForced = bForced;
+    // A game part without an application draws nothing, so there is no effect to show.
+    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
+        return;
+    ClearActivePlaces();
+    if (pObject != nullptr)
+        ShowActivePlace(pObject, bForced);
+}
+
 void CQuestLocationController::ClearActivePlaces()
 {
     for (const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter : m_activePlaces)

@@ -487,7 +487,7 @@ std::string ChapterRoadSettings()
         const std::string key = "place_" + Chapter(nChapter) + "_minigame_piano_place_sequence_note";
         xml += "\n  " + key + "_num=\"3\"\n  " + key + "0=\"2\"\n  " + key + "1=\"0\"\n  " + key + "2=\"1\"";
     }
-    return xml + QuestRoomsSettings();
+    return xml;
 }
 
 void WriteChapter(const std::string& dataFolder)

@@ -778,10 +778,4 @@ const std::vector<std::pair<std::string, std::string>>& QuestRoomsStrings()
     return strings;
 }
 
-std::string QuestRoomsSettings()
-{
-    // The telescope's rings stand right at the angle 0, give or take a twentieth of a turn.
-    return "\n  telescope_right_placement_range=\"0.3\"\n  telescope_right_place_angle=\"0.0\"";
-}
-
 }  // namespace SampleGame

@@ -30,8 +30,7 @@ void WriteQuestRooms(const std::string& dataFolder, int32_t nChapter);
 // The rooms' samples in the chapter's part, and a part of "xml/sound.xml" for each room.
 std::string QuestRoomsChapterSamples(int32_t nChapter);
 std::string QuestRoomsSoundParts(int32_t nChapter);
-// The texts the rooms show, and their settings as attributes of "xml/game.xml".
+// The texts the rooms show. (The telescope's settings are the chapter's own.)
 const std::vector<std::pair<std::string, std::string>>& QuestRoomsStrings();
-std::string QuestRoomsSettings();
 
 }  // namespace SampleGame

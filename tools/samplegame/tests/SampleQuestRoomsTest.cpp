@@ -315,18 +315,37 @@ TEST_F(SampleQuestRooms, EveryQuestObjectOfTheRoomsIsMadeFromTheChapterAndDrawsI
 
 namespace {
 
+using CSampleMiniGameAppAccess = SampleTests::CSampleMiniGameApp;
+
 // The rooms over the null driver, whose record of calls shows how a frame was drawn.
 class SampleQuestRoomCalls : public ::testing::Test {
 protected:
     void SetUp() override { m_session.Play(); }
+    // A frame as the main loop makes it: the controls take the input, then the update and the step.
+    void Frame()
+    {
+        CSampleMiniGameAppAccess& app = m_session.m_app;
+        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*app.GetDesktop());
+        const double fStep = SampleTests::CRoadSession::kStep;
+        const double fNow = m_session.m_fNow += fStep;
+        desktop.RouteInput(desktop.GetInputTransform());
+        desktop.ProcessPostedMessages();
+        app.Update(fNow, fStep);
+        desktop.Tick(fNow, fStep);
+        app.StepUpdate(fNow, fStep);
+    }
     void Click(int32_t x, int32_t y)
     {
-        m_session.m_app.PressLeft(x, y);
-        m_session.Update();
-        m_session.m_app.SetButton(0, false, true);
-        m_session.Update();
-        m_session.m_app.ReleaseButtons();
-        m_session.Update();
+        CSampleMiniGameAppAccess& app = m_session.m_app;
+        app.SetMouse(x, y);
+        app.SetButton(0, false, false);
+        Frame();
+        app.PressLeft(x, y);
+        Frame();
+        app.SetButton(0, false, true);
+        Frame();
+        app.ReleaseButtons();
+        Frame();
     }
     bool Enter(int32_t x, int32_t y, const char* pLocation)
     {
@@ -336,7 +355,7 @@ protected:
             if (part.GetCurrentLocation() != nullptr && part.GetCurrentLocation()->GetName().Equals(pLocation) &&
                 !part.IsTransitionRunning())
                 return true;
-            m_session.Update();
+            Frame();
         }
         return false;
     }
@@ -396,7 +415,7 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     // The cloth lies at (760, 500), 56 x 40.
     Click(788, 520);
     for (int i = 0; i < 3500 && (pCloth->m_bFlying || part.m_fHintCharge < 1.0f); ++i)
-        m_session.Update();
+        Frame();
     ASSERT_GE(part.GetInventory()->IndexOf(pCloth), 0);
     ASSERT_GE(part.m_fHintCharge, 1.0f);
     CQuestLocationController* pStudy = part.GetCurrentLocation();
@@ -405,6 +424,7 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     ASSERT_TRUE(pButton);
     const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
     Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    ASSERT_EQ(part.m_nLocationHints, 1) << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
     ASSERT_EQ(pStudy->m_hintMarkers.size(), 1u);
     const CQuestHintMarker& marker = *pStudy->m_hintMarkers[0];
     EXPECT_FLOAT_EQ(marker.m_Position.x, 512.0f);
@@ -415,7 +435,7 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     // The marker shows once its tail has flown.
     bool bShown = false;
     for (int i = 0; i < 300 && !bShown; ++i) {
-        m_session.Update();
+        Frame();
         bShown = !pStudy->m_hintMarkers.empty() && pStudy->m_hintMarkers[0]->m_fVisibility > 0.0f;
     }
     EXPECT_TRUE(bShown);

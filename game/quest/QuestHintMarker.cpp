@@ -361,8 +361,8 @@ void CQuestLocationController::ShowSparkle(CQuestObject* pObject, bool bForced)
 {
     m_pSparkleObject = pObject;
     m_bSparkleForced = bForced;
-    // A game part without an application draws nothing, so there is no effect to show.
-    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
+    // Without an application, or before the chapter's effects are loaded, there is no effect to show.
+    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr || !m_pPartGame->m_pInGameCreatedGlim)
         return;
     ClearActivePlaces();
     if (pObject != nullptr)

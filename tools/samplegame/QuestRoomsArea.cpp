@@ -472,7 +472,7 @@ std::vector<SPlaceLayer> Workshop(const std::string& spr)
         bg.push_back(At(door.c_str(), x, 120.0f, 140.0f, 60.0f, spr, door.c_str()));
         x += 180.0f;
     }
-    bg.push_back(At("back_workshop", 24.0f, 560.0f, 120.0f, 48.0f, spr, "back"));
+    bg.push_back(At("back_workshop", 24.0f, 500.0f, 120.0f, 48.0f, spr, "back"));
     // The dial turns about its centre; its outline is the ring's.
     SPlaceObject dial = Centred(At("dial", 180.0f, 360.0f, 160.0f, 160.0f, spr, "dial"));
     for (int32_t n = 0; n < 16; ++n) {
@@ -497,7 +497,7 @@ std::vector<SPlaceLayer> ClockRoom(const std::string& spr)
     // The face is the hands' clip ("bg"); the clock draws its hands in the slot after it.
     bg.push_back(At("bg", 332.0f, 150.0f, 360.0f, 360.0f, spr, "clock_face"));
     PuzzleSlot(bg);
-    bg.push_back(At("back_clockroom", 24.0f, 560.0f, 120.0f, 48.0f, spr, "back"));
+    bg.push_back(At("back_clockroom", 24.0f, 500.0f, 120.0f, 48.0f, spr, "back"));
     // Each hand's outline is its bar, from the centre to the right.
     SPlaceObject hour = At("hand_hour", 332.0f, 150.0f, 360.0f, 360.0f, spr, "hand_hour");
     hour.mask = {{0.47f, 0.46f}, {0.8f, 0.46f}, {0.8f, 0.54f}, {0.47f, 0.54f}};
@@ -512,7 +512,7 @@ std::vector<SPlaceLayer> Vault(const std::string& spr)
     bg.push_back(At("bg", 302.0f, 150.0f, 420.0f, 360.0f, spr, "lock_panel"));
     bg.push_back(Region("clipcodes", 392.0f, 260.0f, 240.0f, 60.0f));
     PuzzleSlot(bg);
-    bg.push_back(At("back_vault", 24.0f, 560.0f, 120.0f, 48.0f, spr, "back"));
+    bg.push_back(At("back_vault", 24.0f, 500.0f, 120.0f, 48.0f, spr, "back"));
     const int32_t aCode[] = {2, 7, 4};
     SPlaceLayer elements{"@elements", {}};
     SPlaceLayer views{"@views", {}};
@@ -557,7 +557,7 @@ std::vector<SPlaceLayer> Crypt(const std::string& spr)
         strokes.objects.push_back(Centred(At(name.c_str(), aX[n], 300.0f, 96.0f, 96.0f, spr, "skull_outline")));
     }
     PuzzleSlot(bg);
-    bg.push_back(At("back_crypt", 24.0f, 560.0f, 120.0f, 48.0f, spr, "back"));
+    bg.push_back(At("back_crypt", 24.0f, 500.0f, 120.0f, 48.0f, spr, "back"));
     for (int32_t n = 1; n <= 3; ++n)
         bg.push_back(At(("skull_item_" + std::to_string(n)).c_str(), 320.0f + 150.0f * static_cast<float>(n),
                         500.0f, 48.0f, 48.0f, spr, "skull_small"));
@@ -582,7 +582,7 @@ std::vector<SPlaceLayer> Tower(const std::string& spr)
     PuzzleSlot(bg);
     // The dust over the lens is the erasing object: the telescope wakes once it is wiped away.
     bg.push_back(At("lens_cover", 442.0f, 250.0f, 140.0f, 140.0f, spr, "lens_back"));
-    bg.push_back(At("back_tower", 24.0f, 560.0f, 120.0f, 48.0f, spr, "back"));
+    bg.push_back(At("back_tower", 24.0f, 500.0f, 120.0f, 48.0f, spr, "back"));
     bg.push_back(At("brush_soft", 760.0f, 520.0f, 64.0f, 24.0f, spr, "brush_soft"));
     return {{"bg", bg},
             {"@telescope",
@@ -597,7 +597,7 @@ std::vector<SPlaceLayer> Study(const std::string& spr)
 {
     std::vector<SPlaceObject> bg = RoomBackground(spr, "study");
     bg.push_back(At("chalk_board", 332.0f, 160.0f, 360.0f, 240.0f, spr, "chalk_board"));
-    bg.push_back(At("back_study", 24.0f, 560.0f, 120.0f, 48.0f, spr, "back"));
+    bg.push_back(At("back_study", 24.0f, 500.0f, 120.0f, 48.0f, spr, "back"));
     bg.push_back(At("cloth", 760.0f, 500.0f, 56.0f, 40.0f, spr, "cloth"));
     return {{"bg", bg}, CanvasLayer("@chalk", spr, 332.0f, 160.0f, 360.0f, 240.0f, "chalk_board", "chalk", nullptr)};
 }

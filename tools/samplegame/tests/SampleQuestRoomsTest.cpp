@@ -244,11 +244,11 @@ protected:
 };
 
 // Location1's sign at (860, 440), 120 x 56; the workshop's doors in a row from (60, 120), 140 x 60, 180 apart; every
-// room's way back at (24, 560), 120 x 48.
+// room's way back at (24, 500), 120 x 48.
 constexpr int32_t kSignX = 920;
 constexpr int32_t kSignY = 468;
 constexpr int32_t kBackX = 84;
-constexpr int32_t kBackY = 584;
+constexpr int32_t kBackY = 524;
 int32_t DoorX(int32_t nRoom) { return 130 + 180 * nRoom; }
 constexpr int32_t kDoorY = 150;
 
@@ -267,11 +267,13 @@ TEST_F(SampleQuestRooms, EveryQuestObjectOfTheRoomsIsMadeFromTheChapterAndDrawsI
     EXPECT_GT(WidgetShows("dial", {100, 280, 260, 440}), 1000) << "the dial's ring";
     EXPECT_GT(WidgetShows("lever_knob", {376, 260, 424, 320}), 300) << "the lever's knob at its first stop";
     EXPECT_GT(WidgetShows("painting", {560, 250, 860, 450}), 3000) << "the painting in its frame";
+    // The paint board draws nothing itself: the painting is its object's.
+    EXPECT_EQ(PuzzleShows({0, 0, 1024, 768}), 0);
 
     struct SRoom {
         const char* pName;
         std::function<bool(CQuestLogicObject*)> isPuzzle;
-        // Where the puzzle draws, and how many of its pixels at least change.
+        // Where the puzzle draws, and how many of its pixels at least change (0: it draws nothing at all).
         SArea area;
         int32_t nPixels;
         // The room's canvas widget, when it has one, and its area.
@@ -288,7 +290,7 @@ TEST_F(SampleQuestRooms, EveryQuestObjectOfTheRoomsIsMadeFromTheChapterAndDrawsI
         {"tower", [](CQuestLogicObject* p) { return Engine::DynamicCast<CQuestLogicObjectChapter3Telescope>(p); },
          {342, 150, 682, 490}, 10000, "lens_cover", {442, 250, 582, 390}},
         {"study", [](CQuestLogicObject* p) { return Engine::DynamicCast<CQuestLogicObjectErasingBoard>(p); },
-         {0, 0, 0, 0}, 0, "chalk_board", {332, 160, 692, 400}},
+         {0, 0, 1024, 768}, 0, "chalk_board", {332, 160, 692, 400}},
     };
     for (int32_t i = 0; i < 5; ++i) {
         const SRoom& room = rooms[i];
@@ -296,10 +298,14 @@ TEST_F(SampleQuestRooms, EveryQuestObjectOfTheRoomsIsMadeFromTheChapterAndDrawsI
         ASSERT_TRUE(Enter(DoorX(i), kDoorY, room.pName)) << Location();
         CQuestLogicObject* pPuzzle = m_pPart->GetCurrentLocation()->GetActiveLogicObject().Get();
         EXPECT_TRUE(room.isPuzzle(pPuzzle)) << "opened by the first entry";
-        if (room.nPixels > 0)
+        if (room.nPixels > 0) {
             EXPECT_GT(PuzzleShows(room.area), room.nPixels);
-        if (room.pCanvas != nullptr)
+        } else {
+            EXPECT_EQ(PuzzleShows(room.area), 0);
+        }
+        if (room.pCanvas != nullptr) {
             EXPECT_GT(WidgetShows(room.pCanvas, room.canvasArea), 2000);
+        }
         ASSERT_TRUE(Enter(kBackX, kBackY, "workshop")) << Location();
     }
     // A room's puzzle opens once: a second entry finds the same one.

@@ -295,6 +295,9 @@ public:
     int32_t GetMinFps() const { return m_nMinFps; }
     int32_t GetMaxFps() const { return m_nMaxFps; }
     bool IsLastStep() const { return m_bLastStep; }
+    // The step being run carries no time (its length is 0); the step's runner (the main loop, a demo) sets it.
+    bool IsStepWithoutTime() const { return m_bStepWithoutTime; }
+    void SetStepWithoutTime(bool bWithoutTime) { m_bStepWithoutTime = bWithoutTime; }
     CDemoPassThrough* GetDemoPassThrough() const { return m_pDemo.get(); }
     // The root of "Settings.xml", whose top-level elements are the named settings sections; null without the file.
     const CXMLElement* GetSettingsRoot() const { return m_bHasSettings ? m_settings.GetRoot() : nullptr; }
@@ -343,6 +346,7 @@ protected:
     int64_t m_nTime3 = 0;
     float m_fStartTime = 0.0f;
     bool m_bLastStep = true;
+    bool m_bStepWithoutTime = false;
     bool m_bTextInputShown = false;
     int32_t m_nWindowWidth = 800;
     int32_t m_nWindowHeight = 600;

@@ -67,6 +67,7 @@ void CDemoCommandStep::Execute(CDemoPlayer& player)
     if (IControlsDesktop* pDesktop = pApp->GetDesktop())
         pDesktop->Tick(m_fTime, m_fStep);
     pApp->SetLastStep(m_bLastStep);
+    pApp->SetStepWithoutTime(m_fStep == 0.0);
     pApp->StepUpdate(m_fTime, m_fStep);
 }
 

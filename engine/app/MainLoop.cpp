@@ -112,6 +112,7 @@ void CApplication::Tick() {
         if (m_pDesktop)
             m_pDesktop->Tick(fTime, fStep);
         m_bLastStep = nCount == 0 && m_nPending == 0;
+        m_bStepWithoutTime = d == 0;
         m_pDemo->Step(fTime, fStep);
         OnStep(fTime, fStep);
         t += d;

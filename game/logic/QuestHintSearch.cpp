@@ -632,6 +632,13 @@ void CPartGame::OnHintPressed()
         const CQuestHintEntry entry = list.GetOrdered(nPick);
         switch (entry.m_nKind) {
         case CQuestHintEntry::kKindTarget:
+            // A marker flies from the hint button to the point of the puzzle where the item goes (a game part without
+            // an application draws nothing).
+            if (pCurrent != nullptr && GetGameApplication() != nullptr) {
+                pCurrent->AddHintMarkerAt(entry.m_pData, nullptr, false, false, static_cast<float>(entry.m_nValue1),
+                                          static_cast<float>(entry.m_nValue2));
+                m_fHintCharge = 0.0f;
+            }
             CompleteHintedPut(entry.m_pData);
             break;
         case CQuestHintEntry::kKindObject:

@@ -460,8 +460,6 @@ CQuestLocationController* CPartGame::CreateLocationFromFile(int32_t nChapter, in
     auto* pLocation = m_controllerTable.Create<CQuestLocationController>(this, pPlace.Get(), bHiddenObjectScene);
     pLocation->SetName(name);
     m_locations.push_back(pLocation);
-    if (bHiddenObjectScene)
-        pLocation->CollectPlaceObjects();
     return pLocation;
 }
 

@@ -716,8 +716,9 @@ public:
     virtual void LeaveHiddenObjectScene(double fGameTime, double fGameStep);
     // Ends the location change once its transition ran out (or at once when forced).
     virtual void FinishLocationChange(bool bTransition, double fGameTime, double fGameStep);
-    // Drops what the player was doing: the message, the location's hints, the selection, the idle time.
-    virtual void CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle);
+    // Drops what the player was doing: the message, the location's hints, the selection, the idle time; whether it
+    // could (a location change goes ahead only after a cancel that succeeded).
+    virtual bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle);
     // Whether the map button may act now.
     bool CanOpenMap() const;
     // Brings the chapter to rest before its state is stored: the interaction is dropped (the selection kept), the

@@ -241,6 +241,9 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         pTarget->ResetHOStates();
 
     ReleaseObjectEffects(pTarget);
+    // The sparkle of the location left stays there.
+    if (m_pPreviousLocation != nullptr && m_pPreviousLocation != pTarget)
+        m_pPreviousLocation->ClearActivePlaces();
     ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
     const int32_t nIndex = GetLocationIndex(pTarget);

@@ -156,7 +156,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     // 1. Flags.
     if (in.bPanelOpen)
         in.bOverUi = in.bOverHud = false;
-    if ((pLocation != nullptr && pLocation->HasFlaggedScene()) || in.bOverUi)
+    if ((pLocation != nullptr && pLocation->IsFlaggedScenePlaying()) || in.bOverUi)
         in.bPress = in.bRightPress = false;
     m_pointerList.clear();
     m_activeObjects.clear();

@@ -474,12 +474,14 @@ void CPartGame::RunInitBlocks(LogicSDK::CLogicDocument& document)
 
 void CPartGame::LinkWindowLocations()
 {
+    // A window belongs to the location whose place it opens over (its "BgPlaceFile").
     for (CQuestLocationController* pA : m_locations) {
         for (CQuestLocationController* pB : m_locations) {
-            if (pA == pB || pB->m_pWindowParent == nullptr || pB->m_pWindowParent != pA)
+            if (pA == pB || !pB->m_pBackgroundPlace || !pA->m_pPlace || pB->m_pBackgroundPlace != pA->m_pPlace)
                 continue;
             pB->m_pParentLocation = pA;
             pA->m_windowLocations.push_back(pB);
+            pA->m_subLocations.push_back(pB);
         }
     }
 }
@@ -578,12 +580,13 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
     LogicSDK::CLogicDocument& document = HOLogicOf(*this, pBlock);
 
     CQuestLocationController* pLocation = nullptr;
+    std::vector<CQuestObject*> classics;
     ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
         auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
         if (pObject == nullptr)
             return;
         if (pObject->m_bClassicHiddenObject) {
-            pObject->ShowPlaceObject();
+            classics.push_back(pObject);
             pObject->m_bActive = false;
             pObject->m_bEnabledByInit = false;
         }
@@ -605,6 +608,10 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
     });
     if (pLocation == nullptr)
         throw Engine::CException("Hidden-object scene of block '%s' has no location", pBlock->m_sName.CStr());
+    // What earlier play showed or hid in the scene goes back to how the chapter started it; the items to find show.
+    pLocation->RestoreObjectVisibility(false);
+    for (CQuestObject* pClassic : classics)
+        pClassic->ShowPlaceObject();
 
     pLocation->SetHOLogicFile(ReadStringProperty(properties, "LogicFile"));
     pLocation->m_pHOController = FindControllerByBlock(pBlock);
@@ -828,9 +835,16 @@ void CPartGame::BuildChapterControllers()
     }
     m_vQuestObjectsInBlockOrder = m_questObjects;
     SortQuestObjects();
+    // Each hidden-object scene keeps the visibility its objects start with; the scene's start gives it back.
+    for (CQuestLocationController* pLocation : m_locations)
+        if (pLocation->IsHiddenObjectScene())
+            pLocation->CollectPlaceObjects();
 
     RunInitBlocks(m_ChapterLogic);
     LinkWindowLocations();
+    // A location keeps the sprite files of its place and of the windows that open over it.
+    for (CQuestLocationController* pLocation : m_locations)
+        pLocation->PreloadSprites();
 }
 
 void CPartGame::SortQuestObjects()

@@ -180,7 +180,7 @@ double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
     return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
 }
 
-void CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
+bool CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
 {
     // A drag that already ended waits only for this to let its item go back into its cell.
     if (m_bPendingDeselection) {
@@ -200,6 +200,7 @@ void CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
     }
     if (bResetIdle)
         m_fIdleTime = 0.0;
+    return true;
 }
 
 void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)

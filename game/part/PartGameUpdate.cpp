@@ -491,10 +491,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     StartAtMarkedBlock(in.fGameTime, in.fGameStep);
 
     // Phase G, the tail.
-    for (CQuestLocationController* pEach : m_locations) {
-        if (pEach != m_pCurrentLocation && !IsTransitionRunning())
-            pEach->DropFinishedPuzzle();
-    }
+    for (CQuestLocationController* pEach : m_locations)
+        pEach->ReleaseKeptLogicObject();
     UpdateTailDialogs(in.bInputAllowed, in.fGameStep);
     UpdateReviewPrompt();
     UpdateChapterEnd();

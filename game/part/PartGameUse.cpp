@@ -248,7 +248,8 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
     Engine::CTweenNode* pTweens = m_pGameTweens.Get();
     if (pObject->m_bHOItem) {
         // To its word in the list (the centre of the word's box, in the panel's space where the flights run); a
-        // location without a word list gives the point (0, 0).
+        // location without a word list gives the point (0, 0), and the flight then aims at the item's place in the
+        // location's picture list.
         if (m_pInventory) {
             Engine::Geometry::CVector2 target{0.0f, 0.0f};
             if (m_pCurrentLocation != nullptr && !m_pCurrentLocation->m_hoGroups.empty() &&
@@ -293,6 +294,9 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
                 const int32_t nCell = m_pInventory->FindOrAddItem(pObject, bIsNew);
                 if (bFlight)
                     pObject->FlyToInventory(pTweens, nCell, 0, {-1.0f, -1.0f}, {-1.0f, -1.0f});
+                else
+                    // Taken without a flight, the item comes into view in its cell and pulses there.
+                    pObject->AppearInCell(nCell);
             }
         }
         if (bFlight && m_pInventory)

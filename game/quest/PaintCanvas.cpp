@@ -1,6 +1,7 @@
 #include "game/quest/PaintCanvas.h"
 
 #include "engine/app/GameApplication.h"
+#include "engine/app/Input.h"
 #include "engine/core/Color.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/DrawContext.h"
@@ -364,6 +365,18 @@ void CPaintCanvas::DrawTexture(float fAlpha)
 }
 
 CEraseCanvas::~CEraseCanvas() { ReleaseTextures(false); }
+
+CRefPtr<Engine::Graphics::CTexture> CEraseCanvas::BuildTextures()
+{
+    // The wiping is timed on the input's clock; a build the player waits through must not count as time passed.
+    Engine::CInput* pInput = m_pApp != nullptr ? m_pApp->GetInput() : nullptr;
+    const Engine::CTimer::CPauseMark mark = Engine::CTimer::MarkPause(pInput != nullptr ? &pInput->GetTimer() : nullptr);
+    struct SResume {
+        const Engine::CTimer::CPauseMark& mark;
+        ~SResume() { Engine::CTimer::ResumeFromMark(mark); }
+    } resume{mark};
+    return CPaintCanvas::BuildTextures();
+}
 
 void CEraseCanvas::ReleaseTextures(bool bForce)
 {

@@ -131,6 +131,8 @@ public:
     // Takes the texture out of the texture set (unless touch input keeps it and the release is not forced), then
     // lets the texture, the brush and the coverage go; a later EnsureTexture builds them again.
     void ReleaseTextures(bool bForce);
+    // As the paint canvas builds, with the time the build takes left out of the input's clock.
+    Engine::CRefPtr<Engine::Graphics::CTexture> BuildTextures() override;
 
 protected:
     int32_t TextureUsage() const override { return kTextureUsage; }

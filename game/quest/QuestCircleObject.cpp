@@ -62,6 +62,11 @@ void CQuestCircleObject::ReadObjectBlock()
         ring.m_answers.push_back(PlaceSDK::GetIntSetting(properties, name.CStr()));
     }
     ring.m_nHour = PlaceSDK::GetIntSetting(properties, "StartHour");
+    // The hour is saved and a load accepts only 0..N-1: a start outside them would make a save that never reads back.
+    if (ring.m_nHour < 0 || ring.m_nHour >= m_nHours)
+        throw Engine::CException(
+            "CQuestCircleObject::ReadObjectBlock(...) : FAILED : StartHour %d is outside 0..%d", ring.m_nHour,
+            m_nHours - 1);
     ring.m_fAngle = static_cast<float>(ring.m_nHour) * kTurn / static_cast<float>(m_nHours);
     const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
     ring.m_fRadius = transform.size.x * transform.scale.x * 0.5f;

@@ -39,7 +39,7 @@ public:
     void UpdateStep(double fTime, double fStep, bool bCurrent) override;
     void OnClick(double /*fTime*/, double /*fStep*/) override {}
     // The centre, the extra objects, the hours, the answers and the ring at its start hour; refuses fewer than one
-    // hour.
+    // hour and a start hour outside them.
     void ReadObjectBlock() override;
     // The circle sets the pointer kind itself while a ring is under the pointer.
     bool ShowsHoverCursor() const override { return false; }

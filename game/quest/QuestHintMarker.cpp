@@ -401,6 +401,18 @@ void CQuestLocationController::ShowActivePlace(CQuestObject* pObject, bool bSeco
     m_activePlaces.push_back(pEmitter);
 }
 
+void CQuestLocationController::ShowSparkle(CQuestObject* pObject, bool bForced)
+{
+    m_pSparkleObject = pObject;
+    m_bSparkleForced = bForced;
+    // Without an application, or before the chapter's effects are loaded, there is no effect to show.
+    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr || !m_pPartGame->m_pInGameCreatedGlim)
+        return;
+    ClearActivePlaces();
+    if (pObject != nullptr)
+        ShowActivePlace(pObject, bForced);
+}
+
 void CQuestLocationController::ClearActivePlaces()
 {
     for (const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter : m_activePlaces)

@@ -143,13 +143,14 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     change.bFadeOut = bFades && ReadBoolProperty(properties, "FadeOutOnLocationChange", false);
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = part.GetTutorial())
         pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
-    part.CancelInteraction(true, true, !bKeepSelection, true);
+    const bool bCancelled = part.CancelInteraction(true, true, !bKeepSelection, true);
     if (part.m_bPendingActionsMarked) {
         part.m_bPendingActionsMarked = false;
         if (!part.RunPendingActions(activation.m_fTime1, activation.m_fTime2))
             return;
     }
-    part.ChangeLocation(this, change);
+    if (bCancelled)
+        part.ChangeLocation(this, change);
 }
 
 // --- The step on screen ---
@@ -231,9 +232,9 @@ void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton
 void CQuestLocationController::ReleaseKeptLogicObject()
 {
     if (m_pPartGame != nullptr &&
-        (!m_pPartGame->m_transitionTweens.empty() || m_pPartGame->GetCurrentLocation() == this))
+        (m_pPartGame->IsTransitionRunning() || m_pPartGame->GetCurrentLocation() == this))
         return;
-    DropFinishedPuzzle();
+    m_pClosingLogicObject = nullptr;
 }
 
 // --- Place objects the quest objects drive ---

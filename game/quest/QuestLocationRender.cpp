@@ -137,7 +137,8 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
         for (CPlaceObject* pObject : layer.GetObjects()) {
             if (bSuspended && pObject != pNoClipObject)
                 continue;
-            if (pObject == pPuzzleObject && pPuzzle != nullptr && bInteractive) {
+            // The puzzle takes its slot in either walk: a location drawn as a picture still shows its puzzle.
+            if (pObject == pPuzzleObject && pPuzzle != nullptr) {
                 Flush(context);
                 pPuzzle->Render(fAlpha, context);
                 bSuspended = true;

@@ -1,6 +1,7 @@
 // The location's scenes: its tween group and scene player advance with the game, the place's "main" scene starts
 // the first time the location is shown, and the scenes action blocks start are recorded with the game part.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 #include "game/part/ScenePlayer.h"
 #include "game/quest/QuestObject.h"
@@ -17,9 +18,12 @@ void CQuestLocationController::PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>*
     if (!m_pTweenGroup || m_pTweenGroup->GetRefCount() == 0)
         m_pTweenGroup = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
     m_pTweenGroup->Advance(fTime, fStep);
+    const Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    const bool bNoTimeStep = pApp != nullptr && pApp->IsStepWithoutTime();
     PlayMainScene();
     bool bReturnInventoryObject = false;
-    GetScenePlayer().Update(true, pTouched, bReturnInventoryObject, fTime, fStep);
+    // An update without time leaves the place's particle emitters where they are.
+    GetScenePlayer().Update(!bNoTimeStep, pTouched, bReturnInventoryObject, fTime, fStep);
 }
 
 void CQuestLocationController::PlayMainScene()

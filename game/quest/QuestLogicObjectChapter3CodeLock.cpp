@@ -381,6 +381,7 @@ void CQuestLogicObjectChapter3CodeLock::Render(float fAlpha, Engine::Graphics::C
         const Engine::Geometry::CMatrix23 view = GetViewMatrix(*m_pPartGame);
         const Engine::Geometry::CVector2 a = view.TransformPoint({clip.left, clip.top});
         const Engine::Geometry::CVector2 b = view.TransformPoint({clip.right, clip.bottom});
+        pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, true);
         pGraphics->SetClipRect(static_cast<int32_t>(std::lround(a.x)), static_cast<int32_t>(std::lround(a.y)),
                                static_cast<int32_t>(std::lround(b.x - a.x)),
                                static_cast<int32_t>(std::lround(b.y - a.y)));

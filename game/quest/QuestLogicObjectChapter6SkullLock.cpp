@@ -13,8 +13,11 @@
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "sdk/place/PlaceQueries.h"
+#include "sdk/particles/host/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -107,7 +110,6 @@ void CSkullSlot::LightEyes(Engine::CGlimParticleFile& file, float fTime)
         pEye->m_fX = point.x;
         pEye->m_fY = point.y;
         m_eyes.push_back(pEye);
-        m_eyePoints.push_back(point);
     }
 }
 
@@ -116,7 +118,6 @@ void CSkullSlot::PutOutEyes()
     for (const Engine::CRefPtr<Engine::CGlimEmitterInstance>& pEye : m_eyes)
         pEye->m_bFinished = true;
     m_eyes.clear();
-    m_eyePoints.clear();
 }
 
 CQuestLogicObjectChapter6SkullLock::CQuestLogicObjectChapter6SkullLock(CPartGame* pPartGame,
@@ -349,6 +350,31 @@ bool CQuestLogicObjectChapter6SkullLock::AddHints(int32_t nValue, CQuestHintList
     return !m_bCompleted && IsBlockEnabled() && AddFrameHints(nValue, list, bAdd);
 }
 
+void CQuestLogicObjectChapter6SkullLock::SetParticleColour(const Engine::CColor& colour) const
+{
+    auto* pManager = m_pPartGame->GetGameApplication() != nullptr
+                         ? dynamic_cast<Engine::CGlimFileManager*>(m_pPartGame->GetGameApplication()->GetParticles())
+                         : nullptr;
+    // The lock's own file among them (also when another manager loaded it).
+    m_pParticles->SetColor(colour);
+    if (pManager == nullptr)
+        return;
+    FileNameMap<Engine::CGlimParticleFile>& files = pManager->GetFiles();
+    for (auto it = files.LowerBound(Engine::CString()); it != files.End(); ++it)
+        if (it->second.file)
+            it->second.file->SetColor(colour);
+}
+
+void CQuestLogicObjectChapter6SkullLock::SetEyesView(const Engine::Geometry::CMatrix23& view) const
+{
+    const std::array<float, 12> record = Engine::ViewTransformRecord(view);
+    for (int32_t i = 0; i < m_pParticles->GetEmitterCount(); ++i) {
+        const Engine::CRefPtr<Engine::CGlimEmitterInstance> pInstance = m_pParticles->GetEmitterAt(i);
+        if (pInstance && pInstance->GetEmitter() != nullptr)
+            pInstance->GetEmitter()->SetTransform(record.data());
+    }
+}
+
 void CQuestLogicObjectChapter6SkullLock::Render(float fAlpha, Engine::Graphics::CDrawContext& context)
 {
     Engine::Graphics::CGraphics* pGraphics = context.m_pGraphics;
@@ -382,18 +408,22 @@ void CQuestLogicObjectChapter6SkullLock::Render(float fAlpha, Engine::Graphics::
     pGraphics->SetGlobalAlpha(fPrevious);
     if (!m_pParticles)
         return;
-    m_pParticles->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, fClamped));
+    SetParticleColour(Engine::CColor(1.0f, 1.0f, 1.0f, fClamped));
+    // The eyes stay where they were lit; the view turns them, with every particle they already gave off, about the
+    // skull as it turns.
+    const Engine::Geometry::CMatrix23 current = pGraphics->GetTransform();
     for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
+        if (pSlot->m_eyes.empty())
+            continue;
         const Engine::Geometry::CVector3& centre = pSlot->m_pSkull->GetObject().GetTransform().position;
-        const float c = std::cos(pSlot->m_fAngle);
-        const float s = std::sin(pSlot->m_fAngle);
-        for (size_t e = 0; e < pSlot->m_eyes.size(); ++e) {
-            // The eyes turn with the skull about its position.
-            const Engine::Geometry::CVector2 p = pSlot->m_eyePoints[e];
-            pSlot->m_eyes[e]->m_fX = centre.x + (p.x - centre.x) * c - (p.y - centre.y) * s;
-            pSlot->m_eyes[e]->m_fY = centre.y + (p.x - centre.x) * s + (p.y - centre.y) * c;
-            m_pParticles->RenderEmitter(pSlot->m_eyes[e].Get());
-        }
+        Engine::Geometry::CMatrix23 view = current;
+        view.TranslateLocal(-centre.x, -centre.y);
+        view.Rotate(pSlot->m_fAngle);
+        view.TranslateLocal(centre.x, centre.y);
+        SetEyesView(view);
+        for (const Engine::CRefPtr<Engine::CGlimEmitterInstance>& pEye : pSlot->m_eyes)
+            m_pParticles->RenderEmitter(pEye.Get());
     }
-    m_pParticles->SetColor(Engine::CColor(1.0f, 1.0f, 1.0f, 1.0f));
+    SetEyesView(current);
+    SetParticleColour(Engine::CColor(1.0f, 1.0f, 1.0f, 1.0f));
 }

@@ -3,6 +3,8 @@
 // filled the rewards show and each click turns a skull (and the skulls linked to it) by an eighth of a turn. A
 // skull facing its target lights its eyes; with all four facing theirs the lock opens after a short delay.
 
+#include "engine/core/Color.h"
+#include "engine/core/Matrix23.h"
 #include "game/quest/QuestLogicObject.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/particles/host/GlimParticleFile.h"
@@ -35,9 +37,8 @@ public:
     PlaceSDK::CPlaceObjectInstance* m_pStroke = nullptr;
     CQuestLogicObjectChapter6SkullLock* m_pOwner = nullptr;
     std::vector<Engine::CRefPtr<CSkullSlot>> m_links;
+    // Lit where the unturned skull has its eyes; the lock's drawing turns them with the skull.
     std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_eyes;
-    // Where each eye sits while the skull is unturned.
-    std::vector<Engine::Geometry::CVector2> m_eyePoints;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTurnTween;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pAppearTween;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pHoverTween;
@@ -89,6 +90,10 @@ public:
 
 private:
     void Reveal();
+    // Every particle file of the application, and the lock's own, draws in that colour.
+    void SetParticleColour(const Engine::CColor& colour) const;
+    // The view the emitters of the lock's particle file draw through.
+    void SetEyesView(const Engine::Geometry::CMatrix23& view) const;
     // The quest object of the place object a block property names; null when the property is absent.
     CQuestObject* RewardObject(const char* pProperty) const;
 };

@@ -29,6 +29,10 @@ void CQuestMirrorObject::ReadObjectBlock()
     const auto* pObject = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pSprite->GetObject());
     const Engine::Graphics::CSpriteInstance* pInstance = pObject != nullptr ? pObject->GetSpriteInstance() : nullptr;
     m_nPictureCount = pInstance != nullptr ? Engine::Graphics::SpriteFrameCount(*pInstance) : 1;
+    // Each click steps the index modulo the pictures: a frame list without frames leaves nothing to step through.
+    if (m_nPictureCount < 1)
+        throw Engine::CException("CQuestMirrorObject::ReadObjectBlock(...) : FAILED : The sprite of '%s' has no frames",
+                                 m_pPlaceObject->GetObject().GetName().CStr());
     m_nAnswer = PlaceSDK::GetIntSetting(m_pObjectBlock->GetMaster()->m_properties, "MirrorAnswer");
 }
 

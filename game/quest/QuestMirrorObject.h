@@ -21,7 +21,8 @@ public:
     // The place object at the current frame.
     void Render(float fAlpha) override;
     bool HasCustomRender() const override { return true; }
-    // The picture count from the sprite's frames (a place object that is no sprite is refused) and "MirrorAnswer".
+    // The picture count from the sprite's frames (a place object that is no sprite, or a sprite without frames, is
+    // refused) and "MirrorAnswer".
     void ReadObjectBlock() override;
     // The index, the pictures-hidden flag and the reporting flag. A load refuses an index past the pictures.
     bool Serialize(CArchive& ar) override;

@@ -49,8 +49,8 @@ bool CQuestLocationController::IsRelatedLocation(const CQuestLocationController*
 void CQuestLocationController::SetBlock(LogicSDK::CLogicBlock* pBlock)
 {
     if (m_pBlock != nullptr)
-        Engine::CLogger::GetInstance().Printf("Дублирующаяся локация в схеме: %s и %s", m_pBlock->m_sName.CStr(),
-                                              pBlock->m_sName.CStr());
+        Engine::CLogger::GetInstance().Printf("Дублирующаяся локация в схеме: %s и %s", LayerNameOf(m_pBlock).CStr(),
+                                              LayerNameOf(pBlock).CStr());
     m_pBlock = pBlock;
 }
 
@@ -66,8 +66,6 @@ bool CQuestLocationController::HasFlaggedScene() const
 {
     return m_pScenePlayer && m_pScenePlayer->HasFlaggedScene();
 }
-
-void CQuestLocationController::DropFinishedPuzzle() { m_pClosingLogicObject = nullptr; }
 
 bool CQuestLocationController::IsHintShown(const CQuestObject* pObject, intptr_t nValue) const
 {

@@ -67,7 +67,8 @@ public:
 
     // Sets the block's reached flag.
     void Activate(const CLogicActivation& activation) override;
-    // Takes the location's logic block; a second block is logged as a duplicate and wins.
+    // Takes the location's logic block; a second block is logged as a duplicate (by the names of the two blocks'
+    // logic layers) and wins.
     void SetBlock(LogicSDK::CLogicBlock* pBlock);
     // The location's own scene player, made on first use over the game part's place files.
     CScenePlayer& GetScenePlayer();
@@ -203,8 +204,6 @@ public:
     // The hint markers the location shows on the object go: shown ones fade out and their emitters move to the
     // fading effects.
     virtual void ClearObjectHints(const CQuestObject* pObject);
-    // The puzzle kept open for its closing goes once the location is left.
-    virtual void DropFinishedPuzzle();
     // A byte of the location block whose meaning content decides; an autosave between two locations skips while
     // either has it.
     bool m_bLocationFlag = false;
@@ -227,12 +226,9 @@ public:
     CQuestLocationController* m_pWindowParent = nullptr;
     Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
     // The periodic hint sparkle: the object it shows on (null for none), whether it was forced, and in touch input
-    // the index of the next candidate in turn.
-    void ShowSparkle(CQuestObject* pObject, bool bForced)
-    {
-        m_pSparkleObject = pObject;
-        m_bSparkleForced = bForced;
-    }
+    // the index of the next candidate in turn. The sparkle is the object's active place, in the second style when
+    // forced; it replaces the one before.
+    void ShowSparkle(CQuestObject* pObject, bool bForced);
     CQuestObject* m_pSparkleObject = nullptr;
     bool m_bSparkleForced = false;
     int32_t m_nSparkleCounter = 0;

@@ -196,8 +196,8 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
         aim = pInventory ? pInventory->GetCellCenter(nCell) : CVector2{};
     }
     m_EndTransform = UniformScale(m_pPartGame->m_fInventoryItemScale);
-    if (m_pLocation != nullptr && !m_pLocation->m_classicHiddenObjects.empty() && m_pLocation->m_bItemListFlag &&
-        !m_bCoin)
+    // A location that lays its hidden-object list out as pictures gives each its place in the row.
+    if (m_pLocation != nullptr && !m_pLocation->m_hoGroups.empty() && m_pLocation->m_bPictureList && !m_bCoin)
         aim = m_HOListPosition;
     m_FlightTarget = ToScreen(aim);
 

@@ -8,9 +8,11 @@
 // into the hidden-object scene ho1, whose three items, once found, end the scene; back in location1 the piano
 // mini-game opens, and the won (or skipped) piano ends the chapter. A help button beside the safe shows how to open
 // it, a mirror turns through its three pictures, a slider appears once the safe is open, and a skip button charges.
+// A sign by the wall leads into the workshop and its quest rooms (QuestRoomsArea.cpp).
 
 #include "tools/samplegame/MiniGamesHall.h"
 #include "tools/samplegame/Pictures.h"
+#include "tools/samplegame/QuestRoomsArea.h"
 #include "tools/samplegame/SampleFonts.h"
 #include "tools/samplegame/SampleGame.h"
 
@@ -419,6 +421,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     chapter.hiddenObjectScenes = {"ho1"};
     for (const char* pLocation : {"location0", "location1", "location2", "ho1"})
         chapter.locationObjects[pLocation] = LocationObjects(nChapter, pLocation);
+    AddQuestRooms(chapter, nChapter);
     chapter.itemSprites = ItemSprites(font);
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
     // Every location and hidden-object scene runs its scene "main" from the moment it is first shown.
@@ -436,7 +439,10 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     chapter.tutorialParts = "<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
                             "<step text_id=\"TUTORIAL_GUIDE\" delay_before_show=\"0.5\" click_to_continue=\"1\"/>"
                             "</part>";
-    chapter.chapterLogic = [nChapter](CLogicDocument& document) { ChapterLogic(document, nChapter); };
+    chapter.chapterLogic = [nChapter](CLogicDocument& document) {
+        ChapterLogic(document, nChapter);
+        QuestRoomsLogic(document, nChapter);
+    };
     chapter.hiddenObjectLogicOf = [nChapter](CLogicDocument& document, int32_t nIndex) {
         if (nIndex == 1)
             HiddenObjectLogic(document, nChapter);
@@ -452,6 +458,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     WritePianoGame(dataFolder, PlaceOf(nChapter, "minigame_piano"));
     Content::WriteContentFile(dataFolder, PlaceOf(nChapter, "minigame_menu"), MiniGameFramePlace());
     WriteChapterSounds(dataFolder, nChapter);
+    WriteQuestRooms(dataFolder, nChapter);
 }
 
 }  // namespace
@@ -470,10 +477,12 @@ std::string ChapterSoundParts()
         xml += "<part name=\"" + chapter + "\">\n";
         for (const char* pId : kFeedbackSounds)
             xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pId + ".wav\"/>\n";
+        xml += QuestRoomsChapterSamples(nChapter);
         xml += "</part>\n<part name=\"" + chapter + "_location0\"/>\n<part name=\"" + chapter + "_location1\">\n";
         for (const auto& [pId, pFile] : kSafeSounds)
             xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pFile + ".wav\"/>\n";
         xml += "</part>\n<part name=\"" + chapter + "_location2\"/>\n<part name=\"" + chapter + "_ho1\"/>\n";
+        xml += QuestRoomsSoundParts(nChapter);
     }
     return xml;
 }
@@ -499,6 +508,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         all.emplace_back("REVIEW_POST_TEXT", "Did you enjoy %s? Tell others what you think of it.");
         all.emplace_back("REVIEW_POST_NEXT_TIME", "Next time");
         all.emplace_back("REVIEW_POST_YES", "Yes");
+        all.insert(all.end(), QuestRoomsStrings().begin(), QuestRoomsStrings().end());
         return all;
     }();
     return strings;

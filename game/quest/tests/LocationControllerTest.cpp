@@ -107,10 +107,11 @@ public:
     {
         m_changes.emplace_back(pTarget, options);
     }
-    void CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle) override
+    bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle) override
     {
         m_drops.push_back(bDropSelection);
-        CPartGame::CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle);
+        return CPartGame::CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle) &&
+               !m_bCancelRefused;
     }
     bool RunPendingActions(double, double) override
     {
@@ -137,6 +138,7 @@ public:
     std::vector<bool> m_drops;
     int32_t m_nPendingRuns = 0;
     bool m_bPendingFree = true;
+    bool m_bCancelRefused = false;
     int32_t m_nPuzzlesMade = 0;
     std::vector<SResult> m_results;
 };
@@ -363,13 +365,25 @@ TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAnd
     EXPECT_EQ(m_part.m_changes.size(), 2u);
 }
 
+TEST_F(LocationRun, ACancelThatFailsKeepsThePlayerWhereHeIs)
+{
+    m_part.m_bCancelRefused = true;
+    m_pLocation->Activate(Activation(0x80));
+    EXPECT_EQ(m_part.m_drops.size(), 1u) << "the cancel was asked";
+    EXPECT_TRUE(m_part.m_changes.empty());
+    m_part.m_bCancelRefused = false;
+    m_pLocation->Activate(Activation(0x80));
+    EXPECT_EQ(m_part.m_changes.size(), 1u);
+}
+
+// The log names the logic layers that hold the two blocks.
 TEST_F(LocationRun, ASecondBlockIsLoggedAsADuplicateAndTaken)
 {
     LogicSDK::CLogicLayer* pOther = TestSupport::AddLayer(m_document);
     pOther->m_sName = "Attic";
     LogicSDK::CLogicBlock* pBlock = TestSupport::AddBlock(m_document, pOther, m_document.CreateLocationBlock(), "attic");
     m_pLocation->SetBlock(pBlock);
-    EXPECT_TRUE(m_log.HasLine("Дублирующаяся локация в схеме: hall и attic"));
+    EXPECT_TRUE(m_log.HasLine("Дублирующаяся локация в схеме: Hall и Attic"));
     EXPECT_EQ(m_pLocation->m_pBlock, pBlock);
 }
 

@@ -156,11 +156,11 @@ TEST_F(LocationRender, LayersNamedPickupOrWithAnAtSignAreLeftOutAndThePuzzleTake
     EXPECT_EQ(Lefts(), (std::vector<float>{0, 80, 140, 160}));
     EXPECT_EQ(m_draws.size(), 2u);
 
-    // Drawn as a picture (not interactive), the slot is no slot.
+    // Drawn as a picture (not interactive), the walk with "noclip" still gives the puzzle its slot.
     Drawing();
     Location().Render(1.0f, 1.0f, false, false, false, false, false);
-    EXPECT_EQ(Lefts(), (std::vector<float>{0, 20, 40, 80, 140, 160}));
-    EXPECT_EQ(m_draws.size(), 2u);
+    EXPECT_EQ(Lefts(), (std::vector<float>{0, 80, 140, 160}));
+    EXPECT_EQ(m_draws.size(), 3u);
 }
 
 TEST_F(LocationRender, TheClipRectangleGoesThroughTheWindowTransformAndEndsAtNoclip)

@@ -103,6 +103,39 @@ protected:
     Engine::CRefPtr<CPaintCanvas> m_pCanvas;
 };
 
+// A canvas whose build takes a quarter of a second of the clock.
+template <class TBase>
+class CSlowCanvas : public TBase {
+public:
+    using TBase::TBase;
+    TestSupport::CFakeClock* m_pClock = nullptr;
+
+protected:
+    int64_t BuildCoverage() override
+    {
+        m_pClock->Advance(250);
+        return TBase::BuildCoverage();
+    }
+};
+
+// Wiping is timed on the input's clock: the erase canvas's build is left out of it, the paint canvas's is not.
+TEST_F(CanvasTest, TheEraseCanvasBuildsOutsideTheInputsClock)
+{
+    Engine::CTimer& clock = m_app.GetInput()->GetTimer();
+    auto& erase = MakeCanvas<CSlowCanvas<CEraseCanvas>>();
+    erase.m_pClock = &m_app.Clock();
+    int64_t nBefore = clock.GetTime();
+    erase.EnsureTexture();
+    ASSERT_TRUE(erase.GetTexture());
+    EXPECT_EQ(clock.GetTime() - nBefore, 0);
+
+    auto& paint = MakeCanvas<CSlowCanvas<CPaintCanvas>>();
+    paint.m_pClock = &m_app.Clock();
+    nBefore = clock.GetTime();
+    paint.EnsureTexture();
+    EXPECT_EQ(clock.GetTime() - nBefore, 250000);
+}
+
 TEST_F(CanvasTest, BuildSumsTheMaskAndRefusesCanvasesItCannotHold)
 {
     CPaintCanvas& canvas = MakeCanvas({.mask = [](int32_t x, int32_t) { return Pixel{0, 0, 0, uint8_t(x * 10)}; }});

@@ -1,6 +1,7 @@
 // The skull lock: turning by eighths with links and exact degree compares, filling slots with skull items, the
 // finish delay, the eyes, its save and its refusals.
 
+#include "engine/graphics/DrawContext.h"
 #include "game/quest/QuestLogicObjectChapter6SkullLock.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
@@ -223,6 +224,60 @@ TEST_F(SkullLockTest, ASkullWithoutTwoControlPointsLightsNoEyes)
     Step();
     EXPECT_TRUE(lock.m_slots[1]->m_bEyesLit);
     EXPECT_TRUE(lock.m_slots[1]->m_eyes.empty());
+}
+
+// The eyes are lit where the unturned skull has them; the lock's drawing turns them, with all they gave off, about the
+// skull.
+TEST_F(SkullLockTest, LitEyesStayWhereTheyWereLitAndTheDrawingTurnsThemWithTheirSkull)
+{
+    auto& lock = OpenLock();
+    FillAll(lock);
+    Step();
+    // Two eighths bring skull 1 to its 90 degrees (skulls 0 and 2 turn with it, away from their targets).
+    for (int i = 0; i < 2; ++i) {
+        Hold(1, 0.05);
+        Wait(0.4);
+    }
+    ASSERT_EQ(Degrees(*lock.m_slots[1]), 90.0f);
+    ASSERT_EQ(lock.m_slots[1]->m_eyes.size(), 2u);
+    for (size_t n : {0u, 2u, 3u})
+        EXPECT_TRUE(lock.m_slots[n]->m_eyes.empty()) << n;
+    // Skull 1 is 60 x 60 about (200, 100): both eyes at its point (0.25, 0.25), (185, 85).
+    // Their device objects are made as the loading steps make them; they give off particles as time goes on.
+    lock.m_pParticles->CreateDeviceObjects();
+    for (int i = 1; i <= 4; ++i)
+        m_part.m_GameGlimSystem->EmitAll(static_cast<float>(m_fNow + 0.05 * i), 0.05f);
+    TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+    graphics.ClearCalls();
+    Engine::Graphics::CDrawContext context(&graphics);
+    lock.Render(1.0f, context);
+    for (const CRefPtr<Engine::CGlimEmitterInstance>& pEye : lock.m_slots[1]->m_eyes) {
+        EXPECT_FLOAT_EQ(pEye->m_fX, 185.0f);
+        EXPECT_FLOAT_EQ(pEye->m_fY, 85.0f);
+    }
+    const auto Drawn = [&graphics] {
+        std::vector<Engine::Graphics::CQuadVertex> vertices;
+        for (const TestSupport::SGraphicsCall& call : graphics.CallsNamed("gDrawPrimitive"))
+            for (const Engine::Graphics::CQuadVertex& vertex : TestSupport::VerticesOf(call))
+                vertices.push_back(vertex);
+        return vertices;
+    };
+    const std::vector<Engine::Graphics::CQuadVertex> turned = Drawn();
+    ASSERT_FALSE(turned.empty()) << "the eyes drew their particles";
+    // The same particles drawn unturned: the lock's drawing is that picture turned a quarter about the skull's
+    // centre (200, 100), x' = 200 - (y - 100), y' = 100 + (x - 200).
+    graphics.ClearCalls();
+    const std::array<float, 12> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    for (const CRefPtr<Engine::CGlimEmitterInstance>& pEye : lock.m_slots[1]->m_eyes) {
+        pEye->GetEmitter()->SetTransform(identity.data());
+        lock.m_pParticles->RenderEmitter(pEye.Get());
+    }
+    const std::vector<Engine::Graphics::CQuadVertex> straight = Drawn();
+    ASSERT_EQ(straight.size(), turned.size());
+    for (size_t i = 0; i < turned.size(); ++i) {
+        EXPECT_NEAR(turned[i].x, 200.0f - (straight[i].y - 100.0f), 0.01f) << i;
+        EXPECT_NEAR(turned[i].y, 100.0f + (straight[i].x - 200.0f), 0.01f) << i;
+    }
 }
 
 TEST_F(SkullLockTest, TheSaveHoldsEverySlotAndTheDelayAfterEach)

@@ -33,6 +33,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
+#include "tools/samplegame/QuestRoomsArea.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
@@ -658,9 +659,10 @@ TEST_F(SampleRoadNamesTest, EveryListTheChapterLoadReadsNamesItsEntries)
         const CXMLElement* pScenes = xml.GetRoot()->FindChild("hos");
         ASSERT_NE(pLocations, nullptr);
         ASSERT_NE(pScenes, nullptr);
-        // location2 is the games hall.
-        EXPECT_EQ(Attributes(*pLocations, "location", "filename"),
-                  (std::vector<std::string>{"location0", "location1", "location2"}));
+        // The road's locations (location2 is the games hall), then the quest rooms.
+        std::vector<std::string> locations = {"location0", "location1", "location2"};
+        locations.insert(locations.end(), SampleGame::QuestRooms().begin(), SampleGame::QuestRooms().end());
+        EXPECT_EQ(Attributes(*pLocations, "location", "filename"), locations);
         EXPECT_EQ(Attributes(*pScenes, "location", "filename"), std::vector<std::string>{"ho1"});
     }
     // The playlist's elements are named by the chapter's place in the order: the first and the second.

@@ -297,7 +297,8 @@ TEST_F(PlaceDrawTest, AChainDrawnInOneGoQueuesWhatEachObjectDrawnAloneQueuesWhil
     // A loop made without the check stops every draw that meets it, the second as the first.
     CPlaceObject::SetTransformParent(links[2], links[0], false);
     for (int nDraw = 0; nDraw < 2; ++nDraw)
-        EXPECT_EQ(TestSupport::ErrorOf([&] { Queued(*pGroup); }), CPlaceObject::kTransformLoopMessage) << "draw " << nDraw;
+        EXPECT_EQ(TestSupport::ErrorOf([&] { Queued(*pGroup); }), CPlaceObject::kTransformLoopMessage)
+            << "draw " << nDraw;
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ std::string RoadDemoText(const std::string& path)
 // sample).
 int RunRoadDemoTool(const std::string& folder, const std::string& arguments)
 {
-    const std::string command = "QV_UNATTENDED=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"" QV_ROADDEMO_PROGRAM "\" \"" + folder +
+    const std::string command = "QV_UNATTENDED=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"" QV_ROADDEMO_PROGRAM
+                                "\" \"" + folder +
                                 "\" " + arguments + " >>\"" + folder + "/tool-output.txt\" 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -165,6 +165,8 @@ public:
     virtual void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) = 0;
     // Restores its place resources after a mini-game (low-memory mode).
     virtual void RestoreAfterMiniGame() = 0;
+    // Marks the resources of the places it shows now as in use, before the application frees what nothing uses.
+    virtual void FlagPlacesInUse() = 0;
     // Writes or reads the chapter's state by the archive's direction.
     virtual void SerializeState(CArchive& archive, uint32_t nVersion) = 0;
     // Its update while a mini-game runs over it.

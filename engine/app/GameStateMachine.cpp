@@ -298,6 +298,9 @@ void CGameApplication::CloseMiniGame(CGameState* pPartGame, double fTime, double
     }
     m_pMiniGame = nullptr;
     if (m_bLowMemory) {
+        // What the game part shows stays; the loading job frees the rest.
+        if (pPart != nullptr)
+            pPart->FlagPlacesInUse();
         RunLoadingJob(false, true, -1, 0.0);
         if (pPartGame != nullptr)
             pPartGame->Update(fTime, fStep);

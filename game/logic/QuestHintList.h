@@ -107,6 +107,8 @@ public:
     // The walk to the locations reachable from this one; each location is entered once.
     bool AddLocationHints(CQuestLocationController* pLocation, std::vector<CQuestLocationController*>& visited,
                           bool bAdd);
+    // The object of the location the item's first hinted use is for (as the use pass finds it), null for none.
+    CQuestObject* FindUseTarget(const CQuestObject& item, const CQuestLocationController* pLocation) const;
     // False when a hint-blocked action hands the object out.
     bool IsObjectHintable(const CQuestObject& object) const;
     // Shows a hint on the current location; false when it is shown already, and when the object's own visual

@@ -39,7 +39,8 @@ constexpr int32_t kListHandedBy = 2;
 constexpr int32_t kHintSearchListTrue = 1;
 constexpr int32_t kHintSearchListFalse = 2;
 
-// The visual of the object kinds that show their hint themselves.
+// The hint picture of the objects whose cursor shows a way (to another location, back, or an arrow towards an edge):
+// the hint points the way with the picture "hint_%i" of that number.
 struct SKindVisual {
     int32_t nKindId;
     int32_t nVisual;
@@ -173,6 +174,25 @@ bool UseReachesTarget(CPartGame& game, const CLogicBlock* pAction, const CLogicB
         nList = bHolds ? kHintSearchListTrue : kHintSearchListFalse;
     }
     return false;
+}
+
+// The object of the location that an item's use through the block is hinted on: the block is an action that neither
+// "DisableHint" nor a hint block keeps from the search, its list 0 names one object block, active and in the
+// location, and its flow comes back to that object with a connector that uses the item on it. Null otherwise.
+CQuestObject* HintedUseTarget(CPartGame& game, CLogicBlock* pBlock, const CQuestLocationController* pLocation)
+{
+    const CLogicBlock* pAction = Engine::DynamicCast<LogicSDK::CLogicActionBlock>(pBlock);
+    if (pAction == nullptr || BlockBool(pAction, "DisableHint") || IsHintBlocked(game, pAction) ||
+        OutputCount(pAction, kListUse) != 1)
+        return nullptr;
+    CLogicBlock* pTargetBlock = TargetOf(OutputOf(pAction, kListUse, 0));
+    auto* pTarget = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTargetBlock) != nullptr
+                        ? ControllerOf<CQuestObject>(game, pTargetBlock)
+                        : nullptr;
+    if (pTarget == nullptr || !pTarget->m_bActive || pTarget->m_pLocation != pLocation ||
+        !UseReachesTarget(game, pAction, pTargetBlock))
+        return nullptr;
+    return pTarget;
 }
 
 // The action blocks two items' uses meet in.
@@ -342,17 +362,9 @@ bool CQuestHintList::AddInventoryUseHints(CQuestLocationController* pLocation, b
         if (pItem == nullptr || !item.IsUsable())
             continue;
         for (int32_t i = 0; i < OutputCount(pItem->m_pObjectBlock, kListUse); ++i) {
-            const CLogicBlock* pAction = Engine::DynamicCast<LogicSDK::CLogicActionBlock>(
-                TargetOf(OutputOf(pItem->m_pObjectBlock, kListUse, i)));
-            if (pAction == nullptr || BlockBool(pAction, "DisableHint") || IsHintBlocked(game, pAction) ||
-                OutputCount(pAction, kListUse) != 1)
-                continue;
-            const CLogicBlock* pTargetBlock = TargetOf(OutputOf(pAction, kListUse, 0));
-            auto* pTarget = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTargetBlock) != nullptr
-                                ? ControllerOf<CQuestObject>(game, pTargetBlock)
-                                : nullptr;
-            if (pTarget == nullptr || !pTarget->m_bActive || pTarget->m_pLocation != pLocation ||
-                !UseReachesTarget(game, pAction, pTargetBlock))
+            CQuestObject* pTarget = HintedUseTarget(game, TargetOf(OutputOf(pItem->m_pObjectBlock, kListUse, i)),
+                                                    pLocation);
+            if (pTarget == nullptr)
                 continue;
             bFound = true;
             if (bAdd)
@@ -360,6 +372,16 @@ bool CQuestHintList::AddInventoryUseHints(CQuestLocationController* pLocation, b
         }
     }
     return bFound;
+}
+
+CQuestObject* CQuestHintList::FindUseTarget(const CQuestObject& item, const CQuestLocationController* pLocation) const
+{
+    for (int32_t i = 0; i < OutputCount(item.m_pObjectBlock, kListUse); ++i) {
+        if (CQuestObject* pTarget =
+                HintedUseTarget(*m_pOwner, TargetOf(OutputOf(item.m_pObjectBlock, kListUse, i)), pLocation))
+            return pTarget;
+    }
+    return nullptr;
 }
 
 bool CQuestHintList::AddCombineHints(bool bAdd)
@@ -427,7 +449,8 @@ bool CQuestHintList::AddLocationHints(CQuestLocationController* pLocation,
     }
     visited.push_back(pLocation);
     for (CQuestObject* pObject : m_pOwner->m_questObjects) {
-        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bInventoryItem)
+        if (pObject->m_pLocation != pLocation || pObject->m_bInventoryItem ||
+            !(pObject->m_bActive || m_pOwner->IsMerelyClickable(pObject)))
             continue;
         for (CQuestLocationController* pLinked : LinkedLocations(*pObject)) {
             // Further locations are only searched; the entry is the door out of the first one.
@@ -449,7 +472,7 @@ bool CQuestHintList::ShowObjectHint(CQuestObject* pObject, intptr_t nValue, bool
     int32_t nVisual = -1;
     bool bWindowUsed = false;
     if (pObject != nullptr) {
-        const int32_t nKindId = pObject->m_nKindId;
+        const int32_t nKindId = pObject->m_nCursorType;
         const auto* pKind = std::find_if(std::begin(kKindVisuals), std::end(kKindVisuals),
                                          [nKindId](const SKindVisual& kind) { return kind.nKindId == nKindId; });
         if (pKind != std::end(kKindVisuals)) {
@@ -529,6 +552,8 @@ Engine::CRefPtr<CInventoryPanel> CQuestHintList::GetInventory() const { return m
 
 namespace {
 
+constexpr int32_t kHintBackCommand = 1007;
+
 // "SURVEY: <key> = <play time in whole seconds>".
 void WriteHintSurvey(const Engine::CString& key, double fPlayTime)
 {
@@ -594,7 +619,7 @@ void CPartGame::OnHintPressed()
     if (pPuzzle) {
         WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_LOGIC_OBJECT_"
                                                 "CONTROLLER_<%s>",
-                                                nChapter, m_nHintsPressed, locationName.CStr(),
+                                                nChapter, GetHintsPressed(), locationName.CStr(),
                                                 NameOf(pPuzzle->m_pBlock).CStr()),
                         m_fPlayTime);
         list.Clear();
@@ -656,15 +681,16 @@ void CPartGame::OnHintPressed()
             continue;
         const CQuestHintEntry entry = list.GetOrdered(nPick);
         const intptr_t nValue = nPass == kInventoryUse ? reinterpret_cast<intptr_t>(entry.m_pData) : 0;
-        if (list.ShowObjectHint(entry.m_pObject, nValue, false))
+        if (list.ShowObjectHint(entry.m_pObject, nValue, false) &&
+            (nPass != kObjects || !IsMerelyClickable(entry.m_pObject)))
             m_fHintCharge = 0.0f;
         const char* pScene = nPass != kLocations && pCurrent != nullptr && pCurrent->m_bHiddenObjectScene ? "HO"
                                                                                                          : "GAME";
-        WriteHintSurvey(ObjectKey(nChapter, pScene, m_nHintsPressed, pCurrent, entry.m_pObject), m_fPlayTime);
+        WriteHintSurvey(ObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.m_pObject), m_fPlayTime);
         return;
     }
     WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_NOTHING_TO_DO", nChapter,
-                                            m_nHintsPressed, locationName.CStr()),
+                                            GetHintsPressed(), locationName.CStr()),
                     m_fPlayTime);
 }
 
@@ -705,7 +731,12 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
         CompleteHintedPut(entry.m_pData);
         break;
     case CQuestHintEntry::kKindObject:
-        if (entry.m_pObject != nullptr) {
+        if (IsMerelyClickable(entry.m_pObject)) {
+            // The way back goes through the HUD's back command.
+            if (m_pHudDialog)
+                m_pHudDialog->m_nMenuResult = kHintBackCommand;
+            bFound = true;
+        } else if (entry.m_pObject != nullptr) {
             pObject = entry.m_pObject;
             point = ScreenPositionOf(*pObject, m_afView);
             bFound = true;

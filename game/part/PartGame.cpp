@@ -267,16 +267,19 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
         if (pMiniGame != nullptr && pMiniGame->KeepsMusic())
             m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
     }
-    if (m_pGameTweens) {
+    if (m_pGameTweens)
         m_pGameTweens->Advance(fTime, fStep);
+    if (m_pUiTweens)
         m_pUiTweens->Advance(fTime, fStep);
-    }
-    if (m_fFloatingMessageTime > 0.0f)
-        m_fFloatingMessageTime -= static_cast<float>(fStep);
-    m_fPlayTime += fStep;
+    // Connectors waiting out a delay keep their time while the mini-game runs.
+    const double fGameTime = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    RunQueuedConnectors(false, false, false, fGameTime, fStep);
     // The widget objects keep their time with no location played.
     for (CQuestObject* pObject : m_questObjects)
         pObject->UpdateInactive(fTime, fStep);
+    // The HUD message's countdown and fade.
+    if (m_pHudDialog)
+        UpdateMessageFade(fStep);
 }
 
 // --- Pan and zoom ---
@@ -732,11 +735,18 @@ void CPartGame::FinishLoad()
             m_pGameApp->ReportResources();
         ClearLoadingScreen();
     }
+    // The HUD's and the inventory's placing on the screen the chapter starts on; the small touch devices lay the
+    // classic word list out for their own panel.
+    UpdateHudTransform();
+    if (m_pInventory && IsSmallLayout())
+        m_pInventory->LayoutClassicHiddenList();
     if (AreAchievementsEnabled()) {
         m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(this, m_pAchievementsSpr.Get(),
                                                                        m_pAchievementsPlace.Get(), m_pGameSpr.Get(),
                                                                        m_pDialogFont.Get(), m_pTextFont.Get()));
-        m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_pGameTweens.Get());
+        // Its clock is the game clock, which the first update makes.
+        if (m_pGameTweens)
+            m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_pGameTweens.Get());
         m_pAchievementsView->Setup();
     }
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetGraphics() != nullptr) {

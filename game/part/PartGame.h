@@ -587,16 +587,6 @@ public:
     float m_fFloatingMessageTime = 0.0f;
     float m_fFloatingMessageShowTime = 3.0f;
 
-    // What the controllers asked for that the chapter's play carries out.
-    struct SRequests {
-        LogicSDK::CLogicBlock* pHiddenObjectScene = nullptr;
-        int32_t nHiddenObjectFlags = 0;
-        std::vector<CQuestObject*> pickups;
-        double fActivationTime1 = 0.0;
-        double fActivationTime2 = 0.0;
-    };
-    SRequests m_requests;
-
     std::unique_ptr<Engine::CPanZoomView> m_pPanZoomView;
 
     // --- Hints: the list the hint search fills, the hint button's step and charge, the debug auto-play, and what
@@ -658,9 +648,10 @@ public:
     virtual void CloseCombineViews();
     // --- end of what the inventory panel's selection asks ---
     Engine::CRefPtr<CNotebook> m_pNotebook;
-    // The hint button's charge (0 right after a hint), and how often it was pressed.
+    // The hint button's charge (0 right after a hint).
     float m_fHintCharge = 0.0f;
-    int32_t m_nHintsPressed = 0;
+    // How often the hint button was pressed in the chapter (the statistics' two counters, saved with the chapter).
+    int32_t GetHintsPressed() const { return m_nLocationHints + m_nHOHints; }
     // Combine hints are on, and one was shown.
     bool m_bCombineHints = false;
     bool m_bCombineHintShown = false;
@@ -753,6 +744,11 @@ public:
     std::vector<CQuestLocationController*> m_cutsceneChain;
     // The exit button of the current window location, null when none.
     CQuestObject* m_pBackButton = nullptr;
+    // The window's back button is only clicked, never used: a hint on it keeps the charge, and automatic play
+    // presses the HUD's back command instead.
+    bool IsMerelyClickable(const CQuestObject* pObject) const { return pObject != nullptr && pObject == m_pBackButton; }
+    // No HUD or menu-button command stays pending, and the inventory's item label and the HUD's caption are hidden.
+    void ClearHudCommandsAndLabels();
     // The transition tweens of a location change: [0] progress, [1] fade, [2] window zoom, [3] window fade.
     std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>> m_transitionTweens;
 
@@ -868,7 +864,7 @@ public:
     void FlushQueuedActions(double fNow, double fStep);
     // Marks the sprite files of the places in use (the current location's, its background's and its windows') so
     // that the application's resource freeing keeps them.
-    void FlagPlacesInUse();
+    void FlagPlacesInUse() override;
     // Touch input after a change: a window shows its rectangle (or the whole screen when it is shown like a
     // mini-game); a location goes back to the whole screen.
     void FitTouchViewAfterChange(CQuestLocationController* pTarget, bool bZoomEffect, bool bTweens,
@@ -1339,8 +1335,12 @@ public:
     void CheckAutoSave();
     // Play mode's interaction of the step: which object a press uses, empty space, the exit area, the inventory.
     void RouteClicks(double fNow, double fStep);
-    void UpdateQuestObjects();
+    // The hit tests and updates of the quest objects; the object whose block bears the name (when given) points the
+    // tutorial's balloon.
+    void UpdateQuestObjects(const Engine::CString* pBalloonTarget = nullptr);
     void UpdateQuestObjectsPassive();
+    // The tutorial balloon points at the object's centre (or first setting point) on the screen.
+    void PointTutorialBalloonAt(const CQuestObject& object);
     void UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bRightPress, bool bCheatA, bool bCheatZ,
                               bool bRelease, bool bInputAllowed, double fGameTime, double fGameStep,
                               const Engine::Geometry::CVector2& pointer);

@@ -11,6 +11,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "game/dialogs/BalloonFrame.h"
+#include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/HudControlIds.h"
 #include "game/quest/QuestObject.h"
@@ -188,6 +189,16 @@ void CPartGame::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepP
     m_pHintBalloon = pBalloon;
     if (CRefPtr<Controls::CBaseControl> pCaption = pBalloon->FindChild(1002))
         pCaption->SetText(text);
+    // The balloon takes its place object's size, its buttons standing in its middle.
+    FitDialogToPlaceObject(*pBalloon);
+    const int32_t nBalloonWidth = pBalloon->GetWidth();
+    for (const CRefPtr<Controls::CBaseControl>& pChild : pBalloon->m_Children) {
+        if (Engine::DynamicCast<CPuzzleButton>(pChild.Get()) == nullptr)
+            continue;
+        const Engine::Geometry::CIntRect rc = pChild->m_rcWindow;
+        const int32_t nLeft = (nBalloonWidth - (rc.right - rc.left)) / 2;
+        pChild->MoveWindow(nLeft, rc.top, nLeft + (rc.right - rc.left), rc.bottom);
+    }
 
     const auto fWidth = static_cast<float>(pBalloon->GetWidth());
     const auto fHeight = static_cast<float>(pBalloon->GetHeight());

@@ -7,9 +7,13 @@
 #include "engine/app/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
+#include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceEmitterRuntime.h"
 #include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceGlimObject.h"
 #include "sdk/place/PlaceInstance.h"
 
 #include <algorithm>
@@ -136,6 +140,11 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
         SetDisabled(*pButton, m_fHintCharge != 1.0f);
     if (m_fHintCharge == 1.0f && m_pHudFader && !m_pHudFader->IsFading())
         SceneFaderSetTarget(*m_pHudFader, 1, fGameTime);
+    // The button's picture fills with the charge inside its border.
+    if (auto* pHintButton = Engine::DynamicCast<CPuzzleHintButton>(pButton.Get())) {
+        pHintButton->m_fCharge = m_fHintCharge;
+        pHintButton->m_nMargin = GetSettingInt("hint_border_width");
+    }
 }
 
 void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fNow*/, double /*fStep*/)
@@ -185,7 +194,9 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         OnHintPressed();
         const bool bShown = m_fHintCharge != fBefore ||
                             (m_pCurrentLocation != nullptr && m_pCurrentLocation->m_shownHints.size() != nHintsBefore);
-        if (bShown && m_fHintCharge < 0.5f) {
+        // A hint whose picture points the way keeps the charge; it is still announced while its picture shows.
+        const bool bPicturesPending = m_pCurrentLocation != nullptr && m_pCurrentLocation->HasHintPictures();
+        if (bShown && (m_fHintCharge < 0.5f || bPicturesPending)) {
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
                 pBank && pBank->HasSample("hidden_hint"))
                 pBank->PlayFx("hidden_hint");
@@ -267,6 +278,9 @@ void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
     if (!(m_fGlowTimer < 0.0f) || m_fCharacterDim != 0.0f || m_pCurrentLocation == nullptr ||
         m_pCurrentLocation->GetActiveLogicObject())
         return;
+    // The tutorial leads the player's eye while it runs.
+    if (IsLive(m_pTutorial.Get()) && !m_pTutorial->IsFinished())
+        return;
     ChooseSparkleObject();
     float fPeriod = 1.0f;
     float fSpread = 0.0f;
@@ -297,7 +311,20 @@ void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, 
     PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
     for (PlaceSDK::CPlaceObject* pObject : layer.GetObjects())
         pObject->SetFlag(8, !bShown);
-    if (!bShown || place.GetScene() == nullptr)
+    if (!bShown) {
+        // The overlay's effect starts afresh when it shows again: its clock marks and those of each of its emitters
+        // are reset.
+        PlaceSDK::CPlaceObjectInstance* pInstance = PlaceSDK::CPlaceFile::FindObject(layer, "hint");
+        auto* pHint =
+            pInstance != nullptr ? dynamic_cast<PlaceSDK::CPlaceGlimObject*>(&pInstance->GetObject()) : nullptr;
+        if (PlaceSDK::CPlaceEmitterRuntime* pRuntime = pHint != nullptr ? pHint->GetEmitter() : nullptr) {
+            pRuntime->m_fLastSpawnTime = -1.0f;
+            for (PlaceSDK::SPlaceEmitterSlot& slot : pRuntime->GetSlots())
+                slot.fLastUpdateAge = -1.0f;
+        }
+        return;
+    }
+    if (place.GetScene() == nullptr)
         return;
     // The overlay plays "hint" and the "hint_%i" scene of every marker shown now on the game clock.
     place.SetSubSceneTimeByName("hint", fGameTime);

@@ -5,9 +5,13 @@
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
+#include <cmath>
 
 using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
@@ -15,6 +19,8 @@ using Engine::Geometry::CVector2;
 namespace {
 
 constexpr double kStreakSeconds = 60.0;
+// A tutorial balloon pointing at an item of the inventory stands this far above the item's cell.
+constexpr int32_t kBalloonAboveCell = 25;
 
 
 bool Contains(const CRect& rect, float x, float y)
@@ -68,7 +74,7 @@ bool CPartGame::IsClickEffectAllowed() const
     return true;
 }
 
-void CPartGame::UpdateQuestObjects()
+void CPartGame::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
 {
     SStepInput& in = m_step;
     const bool bTouch = IsTouchInput();
@@ -94,7 +100,33 @@ void CPartGame::UpdateQuestObjects()
         if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_pTransitionSource)) &&
             pObject->HasCustomRender())
             m_bCustomRender = true;
+        if (pBalloonTarget != nullptr && !pBalloonTarget->IsEmpty() && BlockName(pObject).Equals(*pBalloonTarget))
+            PointTutorialBalloonAt(*pObject);
     }
+}
+
+void CPartGame::PointTutorialBalloonAt(const CQuestObject& object)
+{
+    // The object's centre, or its first setting point, on the screen.
+    CVector2 point{(object.m_bounds.left + object.m_bounds.right) / 2.0f,
+                   (object.m_bounds.top + object.m_bounds.bottom) / 2.0f};
+    if (object.m_pPlaceObject != nullptr) {
+        const PlaceSDK::CPlaceObject& place = object.m_pPlaceObject->GetObject();
+        if (!PlaceSDK::GetNthSettingNameOfKind4(place.GetCustomProperties(), 0).IsEmpty()) {
+            const Engine::Geometry::CPoint first = CQuestObject::GetControlPointScreenPos(place, 0);
+            point = {static_cast<float>(first.x), static_cast<float>(first.y)};
+        }
+    }
+    const CVector2 screen = m_ViewMatrix.TransformPoint(point);
+    int32_t x = static_cast<int32_t>(std::floor(screen.x + 0.5f));
+    int32_t y = static_cast<int32_t>(std::floor(screen.y + 0.5f));
+    const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
+    if (IsTouchInput() && nDevice >= 2 && nDevice <= 4) {
+        x += 25;
+        y -= 85;
+    }
+    m_anTutorialBalloonPos[0] = x;
+    m_anTutorialBalloonPos[1] = y;
 }
 
 void CPartGame::UpdateQuestObjectsPassive()
@@ -145,7 +177,10 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             in.bAct = true;
     }
     bool bBalloonReset = false;
-    if (in.bAct || m_pPauseDlg) {
+    // Under touch input a balloon keeps pointing while its step shows or hides.
+    const CQuestTutorialStep* pStep = bTutorial ? pTutorial->GetStep() : nullptr;
+    const bool bKeepBalloon = bTouch && pStep != nullptr && (pStep->m_bShown || pStep->m_bHidden);
+    if ((in.bAct || m_pPauseDlg) && !bKeepBalloon) {
         m_anTutorialBalloonPos[0] = m_anTutorialBalloonPos[1] = -1;
         bBalloonReset = true;
     }
@@ -156,9 +191,9 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         bPotQuest = true;
     }
 
-    // 3. The quest objects.
+    // 3. The quest objects; the step's object gives its balloon's position.
     if (in.bAct || (bTouch && in.bDragAct))
-        UpdateQuestObjects();
+        UpdateQuestObjects(bShowing && !bTargetFlag1 ? &target : nullptr);
     else
         UpdateQuestObjectsPassive();
     if (bTouch && in.bDragAct) {
@@ -175,7 +210,17 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             }
         }
     }
-    (void)bBalloonReset;
+    // 4. A step's item in the inventory: the balloon points just above its cell.
+    if (bBalloonReset && bShowing && !bTargetFlag2 && m_pInventory) {
+        for (const CInventoryPanel::SItem& item : m_pInventory->m_items) {
+            if (item.m_pObject == nullptr || !BlockName(item.m_pObject).Equals(target))
+                continue;
+            const Engine::Geometry::CPoint cell = m_pInventory->GetItemScreenPosition(item.m_pObject);
+            m_anTutorialBalloonPos[0] = cell.x;
+            m_anTutorialBalloonPos[1] = cell.y - (bTouch ? m_pInventory->GetHeight() : kBalloonAboveCell);
+            break;
+        }
+    }
 
     // 5. Under the classic hint's restriction only its object reacts.
     if (!m_pointerList.empty() && bPotQuest) {
@@ -295,11 +340,17 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             if ((!bTouch || !m_bAutoHintNow) && pLocation != nullptr)
                 HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
                                  in.bPress, in.bAct, m_ViewMatrix, in.fGameTime, in.fGameStep);
-            if (bTouch && m_pInventory && m_pInventory->m_pSelected != nullptr && !IsTransitionRunning()) {
-                if (m_pInventory->m_bItemDragged)
+            if (bTouch && m_pInventory && m_pInventory->m_pSelected != nullptr) {
+                // An item dropped on nothing goes back to its cell, except an item that locks while the finger
+                // stays down, and except during a location change or the release that started a locking drag.
+                const bool bLocks = m_pInventory->SelectedItemLocks();
+                if (m_pInventory->m_bItemDragged) {
                     in.bPress = false;
-                if (!m_pInventory->SelectedItemLocks())
+                    if (!bLocks || in.bRelease)
+                        m_pInventory->CancelSelection(true);
+                } else if (!IsTransitionRunning() && !(in.bRelease && m_pInventory->m_bDragStarted && bLocks)) {
                     m_pInventory->CancelSelection(true);
+                }
             }
         } else if ((!bTouch || !m_bAutoHintNow) && pLocation != nullptr) {
             HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,

@@ -57,16 +57,12 @@ bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCu
     return true;
 }
 
-void CPartGame::ActivateState(double fTime1, double fTime2)
-{
-    m_requests.fActivationTime1 = fTime1;
-    m_requests.fActivationTime2 = fTime2;
-}
+// The mini-game that its block started runs as the application's state of its own; the game part waits behind it
+// (UpdateBehindMiniGame) and keeps nothing of the activation.
+void CPartGame::ActivateState(double /*fTime1*/, double /*fTime2*/) {}
 
-void CPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, CLogicBlock* pBlock, double fTime1, double fTime2)
+void CPartGame::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicBlock* pBlock, double fTime1, double fTime2)
 {
-    m_requests.pHiddenObjectScene = pBlock;
-    m_requests.nHiddenObjectFlags = nConnectorFlags;
     // The scene's items become the ones to find, listed under their words, until the scene is won.
     StartHiddenObjectScene(pBlock, fTime1, fTime2);
 }
@@ -95,7 +91,6 @@ bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CSt
 
 void CPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
 {
-    m_requests.pHiddenObjectScene = nullptr;
     if (pController->m_pHiddenObjectBlock == nullptr)
         return;
     auto* pScene =

@@ -3,7 +3,10 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "game/part/ScenePlayer.h"
+#include "game/dialogs/ChapterMap.h"
+#include "game/dialogs/QuestDialogs.h"
 #include "game/dialogs/QuestExitButtonObject.h"
+#include "game/dialogs/QuestInventoryHint.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
@@ -71,6 +74,8 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
                                  "'CQuestExitButtonObject' в сехеме на объекте кнопки 'back'. Файл локации %s",
                                  pPlace != nullptr ? pPlace->GetFileName().CStr() : "");
     m_bBackButtonShownNow = true;
+    // The window's way out, for the hint search's walk.
+    pLocation->m_exits = {{m_pBackButton, 0}};
     if (m_pHudDialog) {
         CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
         if (pBack)
@@ -99,8 +104,25 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
         options.fStep = fGameStep;
         ChangeLocation(m_pCurrentLocation->m_pParentLocation, options);
     }
-    if (m_pHudDialog)
+    if (m_pChapterMap)
+        m_pChapterMap->ResetHighlights();
+    ClearHudCommandsAndLabels();
+}
+
+void CPartGame::ClearHudCommandsAndLabels()
+{
+    if (m_pHudDialog) {
         m_pHudDialog->m_nMenuResult = 0;
+        if (m_pHudDialog->m_pHoverCaption)
+            m_pHudDialog->m_pHoverCaption->m_bShown = false;
+    }
+    if (m_pMenuButtonDlg)
+        m_pMenuButtonDlg->m_nMenuButtonResult = 0;
+    if (m_pInventory) {
+        m_pInventory->m_bLabelShown = false;
+        if (m_pInventory->m_pQuestHint)
+            m_pInventory->m_pQuestHint->m_bShown = false;
+    }
 }
 
 bool CPartGame::IsAnythingPending(bool bHold) const
@@ -192,8 +214,7 @@ void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
         return;
     }
     CancelInteraction(true, true, false, true);
-    if (m_pHudDialog)
-        m_pHudDialog->m_nMenuResult = 0;
+    ClearHudCommandsAndLabels();
     m_fLocationCompleteDelay = 0.0;
     m_bLocationCompletePending = false;
     if (m_pLocationCompleteDlg) {
@@ -313,6 +334,11 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
     }
     m_bPreviousOpaque = false;
     m_bEndFadeAfterChange = false;
+    // The end fade of an earlier change that has run out goes, and with it its drawing after the HUD.
+    if (m_pEndFade && m_pEndFade->m_dStartTime + m_pEndFade->m_dDuration < m_pEndFade->m_dCurrentTime) {
+        m_pEndFade = nullptr;
+        m_bHudOverlay = false;
+    }
 }
 
 bool CPartGame::CanOpenMap() const

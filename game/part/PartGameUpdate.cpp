@@ -3,11 +3,13 @@
 
 #include "engine/app/Input.h"
 #include "engine/app/KeyCodes.h"
+#include "engine/app/SocialHooks.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/Timer.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/achievements/Achievements.h"
 #include "game/logic/QuestHintList.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestLogicObject.h"
@@ -190,6 +192,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             m_pUiTweens->Advance(fNow, fStep);
         }
         m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+        // The achievement notices fade on the game clock, which exists from here on.
+        if (m_pAchievementsView)
+            m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_pGameTweens.Get());
         for (CQuestObject* pObject : m_questObjects) {
             if (pObject->m_bInInventory && m_pInventory && m_pInventory->IndexOf(pObject) >= 0)
                 pObject->CreateInventoryEmitter();
@@ -499,13 +504,18 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (pLocation != nullptr && pLocation->IsHiddenObjectScene() && !IsTransitionRunning() &&
         (!bTouch || pLocation->GetClockTime() > 3.0))
         ShowClassicHoHint();
+    Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
     if (m_pInventory == nullptr || m_pInventory->m_pSelected == nullptr) {
         if (m_fFreezeTime != 0.0 && !bBusy)
             m_nPointerKind = 5;
-        Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
         if (pGraphics != nullptr)
             pGraphics->SetCursor(pGraphics->GetDesktopCursor() == 12 ? 12 : GetCursorKind());
     }
+    // Over the social layer's overlay the pointer is the plain arrow, whatever the game asked for.
+    const Engine::Social::CSocialBaseReportItem* pSocial =
+        m_pGameApp != nullptr ? m_pGameApp->GetSocialListener() : nullptr;
+    if (pGraphics != nullptr && pSocial != nullptr && pSocial->IsOverlayShown())
+        pGraphics->SetCursor(1);
     UpdateWindowTransform();
     m_bAutoHintNow = false;
     if (!in.bInputAllowed) {

@@ -309,7 +309,7 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
     if (!pObject->m_bHOItem)
         pObject->m_nPickupState[0] = 0;
     pObject->m_nPickupState[1] = 1;
-    m_requests.pickups.push_back(pObject);
+    pObject->m_bExcluded = true;
 }
 
 bool CPartGame::IsBusyWith(bool /*bFlag*/) const

@@ -5,6 +5,7 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "game/dialogs/screens/TweenGroup.h"
+#include "game/logic/QuestHintList.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/particles/GlimParticles.h"
@@ -213,11 +214,20 @@ CRefPtr<CQuestHintMarker> CQuestLocationController::NewHintMarker() const
 
 void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
 {
-    // The tail leaves the hint button, bends halfway and ends on the marker.
-    m_pPartGame->GetHudControlPosition(marker.m_FlightStart, nullptr, nullptr, nullptr, true);
-    marker.m_FlightExtra = marker.m_FlightStart;
+    // The tail leaves the hint button and ends on the marker. For an item of the inventory it passes the item's
+    // cell, where the inventory's sparkle shows (the flight's extra point); otherwise it bends halfway.
+    const bool bByItem = marker.m_pSource != nullptr && marker.m_pSource->m_bInInventory;
+    CVector2 cell;
+    m_pPartGame->GetHudControlPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
+                                       bByItem ? &cell : nullptr, nullptr, true);
     const CVector2 end = marker.m_bTransformEnd ? m_pPartGame->m_ViewMatrix.TransformPoint(marker.m_Position)
                                                 : marker.m_Position;
+    if (bByItem) {
+        marker.m_FlightExtra = cell;
+        marker.m_FlightMiddle = cell;
+        return;
+    }
+    marker.m_FlightExtra = marker.m_FlightStart;
     marker.m_FlightMiddle = {(marker.m_FlightStart.x + end.x) / 2.0f, std::min(marker.m_FlightStart.y, end.y)};
 }
 
@@ -290,11 +300,45 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
 {
     m_shownHints.emplace_back(pObject, nValue);
     // A game part without an application draws nothing, so there is no marker to show.
-    if (pObject == nullptr || m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
+    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
         return;
     // The tail starts at the hint button.
     m_pPartGame->GetHudControlPosition(m_pPartGame->m_HintStartPoint, nullptr, nullptr, nullptr, false);
+    if (pObject == nullptr) {
+        // A combine hint names one of the two items by the value.
+        if (auto* pItem = reinterpret_cast<CQuestObject*>(nValue); pItem != nullptr && pItem->m_bInInventory)
+            ShowItemHint(*pItem);
+        return;
+    }
+    if (pObject->m_bInInventory) {
+        // An item's use: the tail passes the item's cell on its way to the object the item is used on (given by the
+        // value in the debug modes, else the one the use is hinted on here).
+        CQuestObject* pTarget = nValue != 0 ? reinterpret_cast<CQuestObject*>(nValue)
+                                            : m_pPartGame->GetHintList().FindUseTarget(*pObject, this);
+        if (pTarget != nullptr)
+            AddHintMarkerForObject(pTarget, pObject, nullptr, false, nVisual);
+        else
+            ShowItemHint(*pObject);
+        return;
+    }
     AddHintMarkerForObject(pObject, nullptr, nullptr, false, nVisual);
+}
+
+void CQuestLocationController::ShowItemHint(CQuestObject& item)
+{
+    // The marker stands on the item's cell (in the location's space, as markers are kept); the tail flies there
+    // from the hint button and the inventory's sparkle shows on the cell.
+    CVector2 start;
+    CVector2 cell;
+    m_pPartGame->GetHudControlPosition(start, &item, &cell, nullptr, false);
+    AddHintMarkerAt(&item, nullptr, false, false, cell.x, cell.y);
+}
+
+bool CQuestLocationController::HasHintPictures() const
+{
+    return std::any_of(m_hintMarkers.begin(), m_hintMarkers.end(), [](const CRefPtr<CQuestHintMarker>& pMarker) {
+        return pMarker->m_nHintIndex >= 0 && !pMarker->m_bFinished;
+    });
 }
 
 void CQuestLocationController::ClearObjectHints(const CQuestObject* pObject)
@@ -380,8 +424,12 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
             if (pMarker->m_pTarget != nullptr)
                 pMarker->m_Position = pMarker->m_pTarget->GetHintPoint();
         }
-        if (bInventoryRequest)
-            pMarker->m_pInventoryEmitter = CreateInventoryHintEmitter(pMarker->m_Position.x, pMarker->m_Position.y);
+        if (bInventoryRequest) {
+            // A flight by an inventory item sparkles on the item's cell.
+            const bool bByItem = pMarker->m_pSource != nullptr && pMarker->m_pSource->m_bInInventory;
+            const CVector2 at = bByItem ? pMarker->m_FlightExtra : pMarker->m_Position;
+            pMarker->m_pInventoryEmitter = CreateInventoryHintEmitter(at.x, at.y);
+        }
     }
     std::erase_if(m_hintMarkers, [](const CRefPtr<CQuestHintMarker>& pMarker) {
         if (!pMarker->m_bFinished || HintMarkerIsEmitting(pMarker->m_pTailEmitter) || HintMarkerIsEmitting(pMarker->m_pInventoryEmitter))

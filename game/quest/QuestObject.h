@@ -84,8 +84,13 @@ public:
 
     // Shows a hint on the object (or, without one, on the inventory item the value names) with the visual of that
     // kind (-1: the plain pointer); it stays among the shown hints. An object gets a marker whose tail flies from
-    // the hint button.
+    // the hint button; an item of the inventory points at the object it is to be used on (the value, else the
+    // target of its hinted use here), the tail passing the item's cell; an item alone gets a marker on its cell.
     virtual void ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool bFlag);
+    // A marker on the item's cell in the inventory.
+    void ShowItemHint(CQuestObject& item);
+    // A marker with a way-pointing picture ("hint_%i") still shows.
+    bool HasHintPictures() const;
     bool IsHintShown(const CQuestObject* pObject, intptr_t nValue) const;
     // A coin went into its place: one fewer to put, and the sound "coin_put".
     virtual void OnCoinPut(CQuestObject* pObject);
@@ -461,13 +466,12 @@ public:
     PlaceSDK::CPlaceObjectInstance* m_pPlaceObject;
     LogicSDK::CLogicBlock* m_pObjectBlock;
     CQuestLocationController* m_pLocation = nullptr;
-    // The class of interactive object (0: a plain one); some kinds show their hint with a visual of their own.
-    int32_t m_nKindId = 0;
     bool m_bClassicHiddenObject = false;
     bool m_bPickupHintAlways = false;
     // An item that goes into the inventory.
     bool m_bInventoryItem = false;
-    // The game part keeps the object out of the first sweep of the hint search.
+    // The game part keeps the object out of the first sweep of the hint search: once taken, an item lies in the
+    // inventory, not in its location (its use is hinted there).
     bool m_bExcluded = false;
     // Waiting to be put into a puzzle, and whether it is a coin.
     bool m_bPutReady = false;

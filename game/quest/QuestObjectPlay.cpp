@@ -443,6 +443,7 @@ bool CQuestObject::Serialize(CArchive& ar)
     SerializeBool(ar, m_bFound);
     if (!ar.IsWriting()) {
         m_nPickupState[1] = bPickedUp ? 1 : 0;
+        m_bExcluded = bPickedUp;
         if (m_pPlaceObject != nullptr)
             SetHiddenWithMembers(m_pPlaceObject->GetObject(), !bVisible);
     }

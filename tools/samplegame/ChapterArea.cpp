@@ -33,6 +33,7 @@ using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
 constexpr uint32_t kActivate = 0x01;
+constexpr uint32_t kHide = 0x04;
 constexpr uint32_t kShow = 0x08;
 constexpr uint32_t kPickup = 0x10;
 constexpr uint32_t kMoveToLocation = 0x80;
@@ -117,21 +118,25 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     CLogicBlock* pLocation = Find(document, "location1");
     Wire(document, Add(document, document.CreateInitBlock(), "start"), 0, pLocation, 0, kActivate);
 
-    // The key is picked up and used on the door.
+    // The key is picked up and used on the door. A click on the key runs the action that hands it out (the action's
+    // flow into the key's flow list, with the pickup). The use: the key's list 0 feeds the action's list 0, whose
+    // one output names the door it is used on; the action's flow opens the door (hides it) and its list 1 wakes the
+    // safe. The hint search reads the use the same way.
     CLogicBlock* pKey = Object(document, "key", nChapter, "location1");
     CLogicBlock* pDoor = Object(document, "door", nChapter, "location1");
-    Wire(document, Add(document, document.CreateActionBlock(), "pickup_key"), 1, pKey, 0, kPickup);
+    Wire(document, Add(document, document.CreateActionBlock(), "pickup_key"), 2, pKey, 2, kPickup);
     CLogicBlock* pOpen = Add(document, document.CreateActionBlock(), "open_door");
     Content::SetIntProperty(*pOpen, "ActionFlags", 1);
     Wire(document, pKey, 0, pOpen, 0);
-    Wire(document, pOpen, 1, pDoor, 0);
+    Wire(document, pOpen, 0, pDoor, 0);
+    Wire(document, pOpen, 2, pDoor, 2, kHide);
 
     // The open door wakes the safe; the opened safe leads into the hidden-object scene.
     // Enabled (flag 1): the safe offers the hint button its hints.
     CLogicBlock* pSafe = ActionObject(document, "safe", 4, 1);
     SetString(pSafe, "Class", "CQuestLogicObjectChapter2Safe");
     Content::SetPlaceFileProperty(*pSafe, "PlaceFile", PlaceOf(nChapter, "location1"));
-    Wire(document, pOpen, 2, pSafe, 0);
+    Wire(document, pOpen, 1, pSafe, 0);
     CLogicBlock* pScene = ActionObject(document, "search", 2);
     PlaceSDK::CPlaceLogicFileName file;
     file.m_names[0] = ("logic/" + Chapter(nChapter) + "_ho1.logic").c_str();
@@ -320,7 +325,10 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     }
     if (location != "location1")
         return objects;
-    objects.push_back({"door", 120.0f, 200.0f, 120.0f, 240.0f, items, "door"});
+    // A hint on the door points at its middle (its one control point).
+    SPlaceObject door{"door", 120.0f, 200.0f, 120.0f, 240.0f, items, "door"};
+    door.controlPoints = {{"hint", 0.5f, 0.55f}};
+    objects.push_back(door);
     objects.push_back({"key", 330.0f, 500.0f, 64.0f, 40.0f, items, "key"});
     // The safe: roll "1" turns over the number ring "roll_1"; "lever_action" is pulled by the sub-scene of that
     // name. The roll and the number turn about their centres.

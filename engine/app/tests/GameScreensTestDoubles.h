@@ -105,6 +105,7 @@ public:
         Note(m_name + " record " + (bSkipped ? "skipped " : "won ") + std::to_string(static_cast<int>(fSeconds)));
     }
     void RestoreAfterMiniGame() override { Note(m_name + " restore"); }
+    void FlagPlacesInUse() override { Note(m_name + " places-in-use"); }
     void SerializeState(CArchive& archive, uint32_t nVersion) override {
         if (archive.IsWriting()) {
             archive.WriteUInt32(m_nState);

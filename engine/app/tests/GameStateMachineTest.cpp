@@ -298,6 +298,23 @@ TEST_F(GameStateMachineTest, MiniGameKeepingTheMusicLeavesThePlaylistAlone) {
     EXPECT_TRUE(Logged("mini TestMiniGame close-dialogs"));
 }
 
+// Back from a mini-game with resource freeing (low memory), the game part marks what its places use, after its own
+// restore and before the application's loading job frees the rest.
+TEST_F(GameStateMachineTest, BackFromAMiniGameInLowMemoryTheGamePartMarksItsPlacesInUse) {
+    m_pApp->m_bLowMemory = true;
+    m_pApp->StartGamePart(false);
+    Engine::SMiniGameParams params;
+    params.className = "TestMiniGame";
+    m_pApp->StartMiniGame(params);
+    m_pApp->MiniGame()->m_bDone = true;
+    Restart();
+    m_pApp->StepUpdate(1.0, 0.2);
+    const auto restore = std::find(m_log.begin(), m_log.end(), "part0 restore");
+    const auto marked = std::find(m_log.begin(), m_log.end(), "part0 places-in-use");
+    ASSERT_NE(marked, m_log.end());
+    EXPECT_LT(restore, marked);
+}
+
 TEST_F(GameStateMachineTest, ChapterStateIsSavedAndLoadedThroughTheProfile) {
     CQuestProfile& profile = m_pApp->AddActiveProfile();
     m_pApp->StartGamePart(false);

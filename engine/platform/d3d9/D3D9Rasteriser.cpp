@@ -118,9 +118,106 @@ float Edge(float ax, float ay, float bx, float by, float px, float py)
 }
 
 // The top-left rule for clockwise triangles: pixels exactly on a top or left edge belong to the triangle.
-bool IsTopLeft(float ax, float ay, float bx, float by) { return (ay == by && bx > ax) || by < ay; }
+bool IsTopLeft(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return (ay == by && bx > ax) || by < ay; }
+
+constexpr int kSubpixelBits = 8;
+
+// n / d rounded down, for d > 0.
+__int128 FloorDiv(__int128 n, __int128 d)
+{
+    constexpr __int128 kSmall = static_cast<__int128>(1) << 62;
+    if (n > -kSmall && n < kSmall && d < kSmall) {
+        const int64_t n64 = static_cast<int64_t>(n), d64 = static_cast<int64_t>(d);
+        const int64_t q = n64 / d64;
+        return q - ((n64 % d64 != 0 && n64 < 0) ? 1 : 0);
+    }
+    const __int128 q = n / d;
+    return q - ((n % d != 0 && n < 0) ? 1 : 0);
+}
+
+int32_t ClampToInt32(__int128 v, int32_t lo, int32_t hi)
+{
+    return v < lo ? lo : v > hi ? hi : static_cast<int32_t>(v);
+}
 
 }  // namespace
+
+bool CD3D9Rasteriser::CCoverage::Snap(const float x[3], const float y[3])
+{
+    constexpr double kLimit = 1099511627776.0;  // 2^40
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(x[i]) <= kLimit) || !(std::fabs(y[i]) <= kLimit))
+            return false;
+        m_x[i] = std::llround(static_cast<double>(x[i]) * (1 << kSubpixelBits));
+        m_y[i] = std::llround(static_cast<double>(y[i]) * (1 << kSubpixelBits));
+    }
+    return true;
+}
+
+__int128 CD3D9Rasteriser::CCoverage::DoubleArea() const
+{
+    return static_cast<__int128>(m_x[1] - m_x[0]) * (m_y[2] - m_y[0]) -
+           static_cast<__int128>(m_y[1] - m_y[0]) * (m_x[2] - m_x[0]);
+}
+
+void CD3D9Rasteriser::CCoverage::Reverse()
+{
+    std::swap(m_x[1], m_x[2]);
+    std::swap(m_y[1], m_y[2]);
+}
+
+void CD3D9Rasteriser::CCoverage::StartRows(int32_t y)
+{
+    const __int128 py = static_cast<__int128>(y) << kSubpixelBits;
+    for (int k = 0; k < 3; ++k) {
+        const int64_t ax = m_x[(k + 1) % 3], ay = m_y[(k + 1) % 3];
+        const int64_t bx = m_x[(k + 2) % 3], by = m_y[(k + 2) % 3];
+        const int64_t dx = bx - ax, dy = by - ay;
+        SEdge& e = m_edges[k];
+        __int128 t = static_cast<__int128>(dx) * (py - ay) + static_cast<__int128>(dy) * ax;
+        if (!IsTopLeft(ax, ay, bx, by))
+            t -= 1;
+        if (dy == 0) {
+            e.nSide = 0;
+            e.t = t;
+            e.tStep = static_cast<__int128>(dx) << kSubpixelBits;
+            continue;
+        }
+        const int64_t ady = dy > 0 ? dy : -dy;
+        e.nSide = dy > 0 ? 1 : -1;
+        e.d = ady << kSubpixelBits;
+        e.q = FloorDiv(t, e.d);
+        e.r = static_cast<int64_t>(t - e.q * e.d);
+        // Each row adds 256 dx to t.
+        e.qStep = static_cast<int64_t>(FloorDiv(dx, ady));
+        e.rStep = (dx - e.qStep * ady) << kSubpixelBits;
+    }
+}
+
+bool CD3D9Rasteriser::CCoverage::NextSpan(int32_t x0, int32_t x1, int32_t& lo, int32_t& hi)
+{
+    lo = x0;
+    hi = x1;
+    bool bInside = true;
+    for (SEdge& e : m_edges) {
+        if (e.nSide == 0) {
+            bInside = bInside && e.t >= 0;
+            e.t += e.tStep;
+            continue;
+        }
+        if (e.nSide > 0)
+            hi = ClampToInt32(e.q, x0 - 1, hi);
+        else
+            lo = ClampToInt32(-e.q, lo, x1 + 1);
+        e.q += e.qStep;
+        e.r += e.rStep;
+        if (e.r >= e.d) {
+            e.r -= e.d;
+            ++e.q;
+        }
+    }
+    return bInside && lo <= hi;
+}
 
 CD3D9Rasteriser::CD3D9Rasteriser(const IDirect3DDevice9& device) : m_device(device)
 {
@@ -332,16 +429,25 @@ void CD3D9Rasteriser::DrawTriangle(const IDirect3DVertexBuffer9& stream, uint32_
     if (!Fetch(stream, nOffset, nStride, nFVF, a, v[0]) || !Fetch(stream, nOffset, nStride, nFVF, b, v[1]) ||
         !Fetch(stream, nOffset, nStride, nFVF, c, v[2]))
         return;
-    float area = Edge(v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y);
-    if (area == 0.0f || !std::isfinite(area))
+    // Which pixels are covered is decided exactly on the snapped corners; the float area only weighs the corners.
+    CCoverage coverage;
+    const float xs[3] = {v[0].x, v[1].x, v[2].x}, ys[3] = {v[0].y, v[1].y, v[2].y};
+    if (!coverage.Snap(xs, ys))
+        return;
+    const __int128 exactArea = coverage.DoubleArea();
+    if (exactArea == 0)
         return;
     const uint32_t cull = m_device.m_renderStates[D3DRS_CULLMODE];
-    if ((cull == D3DCULL_CCW && area < 0.0f) || (cull == D3DCULL_CW && area > 0.0f))
+    if ((cull == D3DCULL_CCW && exactArea < 0) || (cull == D3DCULL_CW && exactArea > 0))
         return;
-    if (area < 0.0f) {
+    if (exactArea < 0) {
         std::swap(v[1], v[2]);
-        area = -area;
+        coverage.Reverse();
     }
+    float area = Edge(v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y);
+    // A sliver whose float area rounds to nothing (or the wrong way) still needs finite weights.
+    if (!(area > 0.0f) || !std::isfinite(area))
+        area = static_cast<float>(static_cast<double>(exactArea < 0 ? -exactArea : exactArea) / 65536.0);
 
     const IDirect3DSurface9* pTarget = m_device.m_pRenderTarget;
     const D3DVIEWPORT9& vp = m_device.m_viewport;
@@ -359,10 +465,11 @@ void CD3D9Rasteriser::DrawTriangle(const IDirect3DVertexBuffer9& stream, uint32_
     }
     const float minX = std::min({v[0].x, v[1].x, v[2].x}), maxX = std::max({v[0].x, v[1].x, v[2].x});
     const float minY = std::min({v[0].y, v[1].y, v[2].y}), maxY = std::max({v[0].y, v[1].y, v[2].y});
-    const int32_t x0 = std::max(left, static_cast<int32_t>(std::max(-1e9f, std::ceil(minX))));
-    const int32_t x1 = std::min(right - 1, static_cast<int32_t>(std::min(1e9f, std::floor(maxX))));
-    const int32_t y0 = std::max(top, static_cast<int32_t>(std::max(-1e9f, std::ceil(minY))));
-    const int32_t y1 = std::min(bottom - 1, static_cast<int32_t>(std::min(1e9f, std::floor(maxY))));
+    // One pixel of margin: snapping may move a corner by up to 1/512 of a pixel past the float box.
+    const int32_t x0 = std::max(left, static_cast<int32_t>(std::max(-1e9f, std::ceil(minX) - 1.0f)));
+    const int32_t x1 = std::min(right - 1, static_cast<int32_t>(std::min(1e9f, std::floor(maxX) + 1.0f)));
+    const int32_t y0 = std::max(top, static_cast<int32_t>(std::max(-1e9f, std::ceil(minY) - 1.0f)));
+    const int32_t y1 = std::min(bottom - 1, static_cast<int32_t>(std::min(1e9f, std::floor(maxY) + 1.0f)));
     if (x0 > x1 || y0 > y1)
         return;
 
@@ -379,31 +486,28 @@ void CD3D9Rasteriser::DrawTriangle(const IDirect3DVertexBuffer9& stream, uint32_
         minified[t] = texArea > area * 1.0001f;
     }
 
-    const bool tl0 = IsTopLeft(v[1].x, v[1].y, v[2].x, v[2].y);
-    const bool tl1 = IsTopLeft(v[2].x, v[2].y, v[0].x, v[0].y);
-    const bool tl2 = IsTopLeft(v[0].x, v[0].y, v[1].x, v[1].y);
+    bool bColourTextured = false, bAlphaTextured = false;
+    if (FastPathApplies(minified[0], bColourTextured, bAlphaTextured)) {
+        DrawFast(v, area, coverage, x0, x1, y0, y1, bColourTextured, bAlphaTextured);
+        return;
+    }
     // The edge functions split into a part fixed per row and a part per pixel; the operations (and so the rounding)
     // stay those of Edge.
     const float dx0 = v[2].x - v[1].x, dy0 = v[2].y - v[1].y;
     const float dx1 = v[0].x - v[2].x, dy1 = v[0].y - v[2].y;
     const float dx2 = v[1].x - v[0].x, dy2 = v[1].y - v[0].y;
-    bool bColourTextured = false, bAlphaTextured = false;
-    if (FastPathApplies(minified[0], bColourTextured, bAlphaTextured)) {
-        DrawFast(v, area, x0, x1, y0, y1, tl0, tl1, tl2, bColourTextured, bAlphaTextured);
-        return;
-    }
+    coverage.StartRows(y0);
     for (int32_t y = y0; y <= y1; ++y) {
+        int32_t lo = 0, hi = 0;
+        if (!coverage.NextSpan(x0, x1, lo, hi))
+            continue;
         const float py = static_cast<float>(y);
         const float r0 = dx0 * (py - v[1].y), r1 = dx1 * (py - v[2].y), r2 = dx2 * (py - v[0].y);
-        for (int32_t x = x0; x <= x1; ++x) {
+        for (int32_t x = lo; x <= hi; ++x) {
             const float px = static_cast<float>(x);
             const float e0 = r0 - dy0 * (px - v[1].x);
             const float e1 = r1 - dy1 * (px - v[2].x);
             const float e2 = r2 - dy2 * (px - v[0].x);
-            if (e0 < 0.0f || e1 < 0.0f || e2 < 0.0f)
-                continue;
-            if ((e0 == 0.0f && !tl0) || (e1 == 0.0f && !tl1) || (e2 == 0.0f && !tl2))
-                continue;
             // Perspective-correct weights.
             const float w0 = e0 / area * v[0].rhw, w1 = e1 / area * v[1].rhw, w2 = e2 / area * v[2].rhw;
             const float sum = w0 + w1 + w2;

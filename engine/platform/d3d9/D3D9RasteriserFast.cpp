@@ -79,9 +79,6 @@ namespace {
 struct SFastTriangle {
     float area = 0.0f;
     float ox[3] = {}, oy[3] = {}, dx[3] = {}, dy[3] = {};
-    // dx / dy, for estimating where an edge crosses a row.
-    double slope[3] = {};
-    bool topLeft[3] = {};
     float rhw[3] = {}, u[3] = {}, t[3] = {}, r[3] = {}, g[3] = {}, b[3] = {}, a[3] = {};
     bool bColourTextured = false, bAlphaTextured = false;
     const uint32_t* texels = nullptr;
@@ -102,7 +99,7 @@ struct SFastTriangle {
     struct SLanes {
         alignas(32) float area[8], fw[8], fh[8];
         alignas(32) float dy[3][8], ox[3][8], rhw[3][8], u[3][8], t[3][8], r[3][8], g[3][8], b[3][8], a[3][8];
-        alignas(32) uint32_t notTopLeft[3][8], keep[8], alphaForced[8];
+        alignas(32) uint32_t keep[8], alphaForced[8];
     } lanes;
 };
 
@@ -125,7 +122,6 @@ void FillLanes(SFastTriangle& s)
             c.g[k][l] = s.g[k];
             c.b[k][l] = s.b[k];
             c.a[k][l] = s.a[k];
-            c.notTopLeft[k][l] = s.topLeft[k] ? 0u : ~0u;
         }
         c.keep[l] = s.keep;
         c.alphaForced[l] = s.alphaForced;
@@ -160,9 +156,6 @@ uint32_t FastTexel(const SFastTriangle& s, int32_t i, int32_t j)
                     static_cast<size_t>(FastAddress(i, s.w, s.modeU))];
 }
 
-// The general path's edge test: a pixel on an edge belongs to the triangle only if that edge is a top or left one.
-bool Inside(float e, bool topLeft) { return !(e < 0.0f) && !(e == 0.0f && !topLeft); }
-
 float EdgeAt(const SFastTriangle& s, const float row[3], int k, int32_t x)
 {
     return row[k] - s.dy[k] * (static_cast<float>(x) - s.ox[k]);
@@ -192,70 +185,11 @@ void WriteTarget(const SFastTriangle& s, int32_t x, int32_t y, uint32_t written)
     p[3] = static_cast<uint8_t>(stored >> 24);
 }
 
-// A part of the row, [lo, hi], holding every pixel of the row inside the triangle (and perhaps a pixel or two more:
-// the kernels test each pixel). Every rounding step of an edge function is monotonic in x, so along a row each edge
-// admits a prefix or a suffix of the pixels. Its end is estimated from where the edge crosses the row, and one test
-// of the pixel beyond shows that nothing past it is inside (or the walk goes on). This needs edge values that
-// cannot overflow, which the caller ensures by the size of the coordinates. A vertical edge's row part is a zero,
-// which cannot change the test, so its bound is found once per triangle and kept in vertical[k] (INT32_MIN until
-// then).
-bool RowSpan(const SFastTriangle& s, const float row[3], float py, int32_t x0, int32_t x1, int32_t& lo, int32_t& hi,
-             int32_t vertical[3])
-{
-    lo = x0;
-    hi = x1;
-    for (int k = 0; k < 3; ++k) {
-        auto inside = [&](int32_t x) { return Inside(EdgeAt(s, row, k, x), s.topLeft[k]); };
-        if (vertical[k] != INT32_MIN) {
-            if (s.dy[k] > 0.0f)
-                hi = std::min(hi, vertical[k]);
-            else
-                lo = std::max(lo, vertical[k]);
-            if (lo > hi)
-                return false;
-            continue;
-        }
-        if (s.dy[k] == 0.0f) {
-            // Constant along the row.
-            if (!inside(x0))
-                return false;
-            continue;
-        }
-        double crossing =
-            static_cast<double>(s.ox[k]) + s.slope[k] * (static_cast<double>(py) - static_cast<double>(s.oy[k]));
-        if (std::isnan(crossing))
-            crossing = static_cast<double>(x0);
-        crossing = std::clamp(crossing, static_cast<double>(x0) - 1.0, static_cast<double>(x1) + 1.0);
-        if (s.dy[k] > 0.0f) {
-            // The edge value falls along the row: the inside pixels are a prefix, ending at or before g.
-            int32_t g = std::clamp(static_cast<int32_t>(std::floor(crossing)), x0 - 1, x1);
-            while (g < x1 && inside(g + 1))
-                ++g;
-            hi = std::min(hi, g);
-            if (s.dx[k] == 0.0f)
-                vertical[k] = g;
-        } else {
-            // It rises: a suffix, starting at or after g.
-            int32_t g = std::clamp(static_cast<int32_t>(std::ceil(crossing)), x0, x1 + 1);
-            while (g > x0 && inside(g - 1))
-                --g;
-            lo = std::max(lo, g);
-            if (s.dx[k] == 0.0f)
-                vertical[k] = g;
-        }
-        if (lo > hi)
-            return false;
-    }
-    return true;
-}
-
-// One pixel of the row through the general path's float operations, in its order.
-bool FastPixel(const SFastTriangle& s, const float row[3], int32_t x, int32_t y)
+// One pixel of the triangle through the general path's float operations, in its order.
+void FastPixel(const SFastTriangle& s, const float row[3], int32_t x, int32_t y)
 {
     const float* bytes = g_byteFloats.v;
     const float e0 = EdgeAt(s, row, 0, x), e1 = EdgeAt(s, row, 1, x), e2 = EdgeAt(s, row, 2, x);
-    if (!Inside(e0, s.topLeft[0]) || !Inside(e1, s.topLeft[1]) || !Inside(e2, s.topLeft[2]))
-        return false;
     const float w0 = e0 / s.area * s.rhw[0], w1 = e1 / s.area * s.rhw[1], w2 = e2 / s.area * s.rhw[2];
     const float sum = w0 + w1 + w2;
     const float b0 = w0 / sum, b1 = w1 / sum, b2 = w2 / sum;
@@ -278,15 +212,13 @@ bool FastPixel(const SFastTriangle& s, const float row[3], int32_t x, int32_t y)
                          (ToByte(Saturate(sg * sa + bytes[(previous >> 8) & 255] * inv)) << 8) |
                          ToByte(Saturate(sb * sa + bytes[previous & 255] * inv));
     WriteTarget(s, x, y, (out & ~s.keep) | (previous & s.keep));
-    return true;
 }
 
-bool FastRowScalar(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi)
+// The pixels lo..hi of row y, all inside the triangle.
+void FastRowScalar(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi)
 {
-    bool bWritten = false;
     for (int32_t x = lo; x <= hi; ++x)
-        bWritten |= FastPixel(s, row, x, y);
-    return bWritten;
+        FastPixel(s, row, x, y);
 }
 
 #if defined(QV_RASTERISER_SSE2)
@@ -324,31 +256,23 @@ __m128i Address4(__m128i i, int nClass, int32_t size)
 // The byte table's values: the same division, correctly rounded either way.
 __m128 ByteFloats4(__m128i bytes) { return _mm_div_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(255.0f)); }
 
-bool FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi)
+void FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi)
 {
     const SFastTriangle::SLanes& c = s.lanes;
     auto f4 = [](const float* p) { return _mm_load_ps(p); };
     auto i4 = [](const uint32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 one = _mm_set1_ps(1.0f);
     const __m128 rowE[3] = {_mm_set1_ps(row[0]), _mm_set1_ps(row[1]), _mm_set1_ps(row[2])};
     const __m128i byteMask = _mm_set1_epi32(255);
     uint8_t* const line = s.bits ? s.bits + static_cast<size_t>(y) * s.pitch : nullptr;
     const bool bAddress4 = s.addressU != kAddressOther && s.addressV != kAddressOther && s.rowShift >= 0;
-    bool bWritten = false;
     for (int32_t x = lo; x <= hi; x += 4) {
         const int32_t n = std::min(4, hi - x + 1);
+        const int inside = (1 << n) - 1;
         const __m128 px = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
         __m128 e[3];
-        __m128 outside = zero;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3; ++k)
             e[k] = _mm_sub_ps(rowE[k], _mm_mul_ps(f4(c.dy[k]), _mm_sub_ps(px, f4(c.ox[k]))));
-            outside = _mm_or_ps(outside,
-                                _mm_or_ps(_mm_cmplt_ps(e[k], zero),
-                                          _mm_and_ps(_mm_cmpeq_ps(e[k], zero), _mm_castsi128_ps(i4(c.notTopLeft[k])))));
-        }
-        const int inside = ~_mm_movemask_ps(outside) & ((1 << n) - 1);
-        if (!inside)
-            continue;
         const __m128 w0 = _mm_mul_ps(_mm_div_ps(e[0], f4(c.area)), f4(c.rhw[0]));
         const __m128 w1 = _mm_mul_ps(_mm_div_ps(e[1], f4(c.area)), f4(c.rhw[1]));
         const __m128 w2 = _mm_mul_ps(_mm_div_ps(e[2], f4(c.area)), f4(c.rhw[2]));
@@ -407,7 +331,6 @@ bool FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t 
         const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(outA, 24), _mm_slli_epi32(outR, 16)),
                                          _mm_or_si128(_mm_slli_epi32(outG, 8), outB));
         const __m128i written = _mm_or_si128(_mm_andnot_si128(i4(c.keep), out), _mm_and_si128(pv, i4(c.keep)));
-        bWritten = true;
         if (bWhole) {
             const __m128i lanes =
                 _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(inside), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
@@ -422,7 +345,6 @@ bool FastRowSse2(const SFastTriangle& s, const float row[3], int32_t y, int32_t 
             if (inside & (1 << l))
                 WriteTarget(s, x + l, y, result[l]);
     }
-    return bWritten;
 }
 
 bool CanUseSse2()
@@ -474,30 +396,22 @@ QV_AVX2 __m256i Blend8(__m256 source, __m256 factor, __m256i destination, __m256
     return ToByte8(_mm256_add_ps(_mm256_mul_ps(source, factor), _mm256_mul_ps(ByteFloats8(destination), inv)));
 }
 
-QV_AVX2 bool FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi)
+QV_AVX2 void FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, int32_t lo, int32_t hi)
 {
     const SFastTriangle::SLanes& c = s.lanes;
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 rowE[3] = {_mm256_set1_ps(row[0]), _mm256_set1_ps(row[1]), _mm256_set1_ps(row[2])};
     const __m256i byteMask = _mm256_set1_epi32(255);
     uint8_t* const line = s.bits ? s.bits + static_cast<size_t>(y) * s.pitch : nullptr;
     const bool bAddress8 = s.addressU != kAddressOther && s.addressV != kAddressOther && s.rowShift >= 0;
-    bool bWritten = false;
     for (int32_t x = lo; x <= hi; x += 8) {
         const int32_t n = std::min(8, hi - x + 1);
+        const int inside = (1 << n) - 1;
         const __m256 px =
             _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
         __m256 e[3];
-        __m256 outside = zero;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3; ++k)
             e[k] = _mm256_sub_ps(rowE[k], _mm256_mul_ps(f8(c.dy[k]), _mm256_sub_ps(px, f8(c.ox[k]))));
-            outside = _mm256_or_ps(outside, _mm256_or_ps(_mm256_cmp_ps(e[k], zero, _CMP_LT_OQ),
-                                                         _mm256_and_ps(_mm256_cmp_ps(e[k], zero, _CMP_EQ_OQ),
-                                                                       _mm256_castsi256_ps(i8(c.notTopLeft[k])))));
-        }
-        const int inside = ~_mm256_movemask_ps(outside) & ((1 << n) - 1);
-        if (!inside)
-            continue;
         const __m256 w0 = _mm256_mul_ps(_mm256_div_ps(e[0], f8(c.area)), f8(c.rhw[0]));
         const __m256 w1 = _mm256_mul_ps(_mm256_div_ps(e[1], f8(c.area)), f8(c.rhw[1]));
         const __m256 w2 = _mm256_mul_ps(_mm256_div_ps(e[2], f8(c.area)), f8(c.rhw[2]));
@@ -551,7 +465,6 @@ QV_AVX2 bool FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, 
         const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(outA, 24), _mm256_slli_epi32(outR, 16)),
                                             _mm256_or_si256(_mm256_slli_epi32(outG, 8), outB));
         const __m256i written = _mm256_or_si256(_mm256_andnot_si256(i8(c.keep), out), _mm256_and_si256(pv, i8(c.keep)));
-        bWritten = true;
         if (bWhole) {
             const __m256i lanes = _mm256_cmpgt_epi32(
                 _mm256_and_si256(_mm256_set1_epi32(inside), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
@@ -567,7 +480,6 @@ QV_AVX2 bool FastRowAvx2(const SFastTriangle& s, const float row[3], int32_t y, 
             if (inside & (1 << l))
                 WriteTarget(s, x + l, y, result[l]);
     }
-    return bWritten;
 }
 
 bool CanUseAvx2()
@@ -582,17 +494,11 @@ bool CanUseAvx2()
 // The general pipeline cut down to one modulating stage, point sampling and source-alpha blending, with the state
 // read once per triangle. Every float operation is the one the general path does, in the same order; rows are
 // limited to the pixels inside the triangle first, and on x86 four pixels are shaded at once.
-void CD3D9Rasteriser::DrawFast(const SVertex v[3], float area, int32_t x0, int32_t x1, int32_t y0, int32_t y1, bool tl0,
-                               bool tl1, bool tl2, bool bColourTextured, bool bAlphaTextured) const
+void CD3D9Rasteriser::DrawFast(const SVertex v[3], float area, CCoverage& coverage, int32_t x0, int32_t x1,
+                               int32_t y0, int32_t y1, bool bColourTextured, bool bAlphaTextured) const
 {
     SFastTriangle s;
     s.area = area;
-    s.topLeft[0] = tl0;
-    s.topLeft[1] = tl1;
-    s.topLeft[2] = tl2;
-    // Coordinates this size keep every edge value finite, which the row spans rely on.
-    constexpr float kSpanLimit = 16777216.0f;
-    bool bBounded = true;
     for (int k = 0; k < 3; ++k) {
         const SVertex& from = v[(k + 1) % 3];
         const SVertex& to = v[(k + 2) % 3];
@@ -600,8 +506,6 @@ void CD3D9Rasteriser::DrawFast(const SVertex v[3], float area, int32_t x0, int32
         s.oy[k] = from.y;
         s.dx[k] = to.x - from.x;
         s.dy[k] = to.y - from.y;
-        s.slope[k] = s.dy[k] != 0.0f ? static_cast<double>(s.dx[k]) / static_cast<double>(s.dy[k]) : 0.0;
-        bBounded = bBounded && std::fabs(v[k].x) <= kSpanLimit && std::fabs(v[k].y) <= kSpanLimit;
         s.rhw[k] = v[k].rhw;
         s.u[k] = v[k].tex[0][0];
         s.t[k] = v[k].tex[0][1];
@@ -644,7 +548,7 @@ void CD3D9Rasteriser::DrawFast(const SVertex v[3], float area, int32_t x0, int32
         s.pitch = static_cast<size_t>(pTarget->GetPitch());
         s.alphaForced = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
     }
-    bool (*drawRow)(const SFastTriangle&, const float[3], int32_t, int32_t, int32_t) = FastRowScalar;
+    void (*drawRow)(const SFastTriangle&, const float[3], int32_t, int32_t, int32_t) = FastRowScalar;
 #if defined(QV_RASTERISER_SSE2)
     const SD3D9TestControls& controls = GetD3D9TestControls();
     if (controls.nRasteriserLanes >= 8 && CanUseAvx2())
@@ -667,15 +571,16 @@ void CD3D9Rasteriser::DrawFast(const SVertex v[3], float area, int32_t x0, int32
     for (int32_t y = y0; y < y0 + kRowsAhead; ++y)
         prefetchRow(y);
     bool bWritten = false;
-    int32_t vertical[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+    coverage.StartRows(y0);
     for (int32_t y = y0; y <= y1; ++y) {
         prefetchRow(y + kRowsAhead);
+        int32_t lo = 0, hi = 0;
+        if (!coverage.NextSpan(x0, x1, lo, hi))
+            continue;
         const float py = static_cast<float>(y);
         const float row[3] = {s.dx[0] * (py - s.oy[0]), s.dx[1] * (py - s.oy[1]), s.dx[2] * (py - s.oy[2])};
-        int32_t lo = x0, hi = x1;
-        if (bBounded && !RowSpan(s, row, py, x0, x1, lo, hi, vertical))
-            continue;
-        bWritten |= drawRow(s, row, y, lo, hi);
+        drawRow(s, row, y, lo, hi);
+        bWritten = true;
     }
     if (bWritten && s.bits)
         pTarget->Invalidate();

@@ -14,7 +14,7 @@ protected:
         m_pHall = LocationBlock("Hall");
         m_pBox = ActionObjectBlock("Box", 4, 0);
         Engine::CLogger::GetInstance().SetSurveyLogging(true);
-        m_game.m_nHintsPressed = 1;
+        m_game.m_nLocationHints = 1;
         m_game.m_fHintCharge = 1.0f;
     }
     ~HintButton() override { Engine::CLogger::GetInstance().SetSurveyLogging(false); }
@@ -61,7 +61,7 @@ TEST_F(HintButton, ShowObjectHintPicksTheVisualOfTheObjectsKind)
     const std::pair<int32_t, int32_t> visuals[] = {{3, 0},  {10, 1}, {20, 3}, {21, 2},
                                                    {22, 6}, {23, 7}, {24, 4}, {25, 5}};
     for (const auto& [nKind, nVisual] : visuals) {
-        pObject->m_nKindId = nKind;
+        pObject->m_nCursorType = nKind;
         Location(m_pHall)->m_shownHints.clear();
         m_game.m_calls.clear();
         EXPECT_FALSE(List().ShowObjectHint(pObject, 0, false)) << nKind;

@@ -11,24 +11,29 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/MemFile.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/menu/MenuDialog.h"
+#include "game/logic/QuestHintList.h"
 #include "game/mainmenu/MainMenuState.h"
 #include "game/minigames/MiniGamePiano.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceObject.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -395,6 +400,95 @@ TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
         EXPECT_EQ(part.m_nLocationHints, 1);
         EXPECT_LT(part.m_fHintCharge, 0.5f);
     }
+}
+
+// The hint button names what to do at each stage of the road: the key on the floor; once taken, the key used on
+// the door (the tail passes the key's cell and ends on the door); with the door open, the safe's roll; in the
+// scene, each item still to find, until all three are found.
+TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
+{
+    TestSupport::CLogCapture log;
+    Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    CResumeApp app;
+    app.OpenContent(m_dir.Path());
+    CResumeDriver road(app);
+    StartNewPlayersChapter(app, road);
+    if (HasFatalFailure())
+        return;
+    CPartGame& part = *PartOf(app);
+    Engine::Controls::CBaseControl* pHint = part.m_pHudDialog->FindChild(HudIds::kHintButton).Get();
+    ASSERT_NE(pHint, nullptr);
+    // The button charged and pressed; the hint it shows last in the location (its object and value).
+    const auto press = [&]() -> std::pair<const CQuestObject*, intptr_t> {
+        for (int i = 0; i < 4000 && part.m_fHintCharge < 1.0f; ++i)
+            road.Frame();
+        EXPECT_GE(part.m_fHintCharge, 1.0f);
+        road.Click(*pHint);
+        const auto& shown = part.GetCurrentLocation()->m_shownHints;
+        return shown.empty() ? std::pair<const CQuestObject*, intptr_t>{nullptr, 0} : shown.back();
+    };
+    const auto lastMarker = [&]() -> const CQuestHintMarker* {
+        const auto& markers = part.GetCurrentLocation()->m_hintMarkers;
+        return markers.empty() ? nullptr : markers.back().Get();
+    };
+    CQuestObject* pKey = ObjectOf(app, "key");
+    CQuestObject* pDoor = ObjectOf(app, "door");
+    ASSERT_NE(pKey, nullptr);
+    ASSERT_NE(pDoor, nullptr);
+
+    // The key lies on the floor.
+    EXPECT_EQ(press(), (std::pair<const CQuestObject*, intptr_t>{pKey, 0}));
+    ASSERT_NE(lastMarker(), nullptr);
+    EXPECT_EQ(lastMarker()->m_pTarget, pKey);
+
+    // Taken, the key is no longer pointed at on the floor: its use on the door is.
+    ASSERT_TRUE(PickUpKey(app, road));
+    EXPECT_EQ(press(), (std::pair<const CQuestObject*, intptr_t>{pKey, 0}));
+    ASSERT_NE(lastMarker(), nullptr);
+    EXPECT_EQ(lastMarker()->m_pTarget, pDoor);
+    EXPECT_EQ(lastMarker()->m_pSource, pKey);
+
+    // The door open, the safe wakes: its hint points at its roll, and the press is the third.
+    ASSERT_TRUE(OpenDoorWithKey(app, road));
+    EXPECT_TRUE(pDoor->IsHidden()) << "the door opens";
+    press();
+    ASSERT_FALSE(part.GetHintList().GetEntries().empty());
+    EXPECT_EQ(part.GetHintList().GetEntries().front().m_nKind, CQuestHintEntry::kKindTarget);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("_HINT_PRESSED_IN_GAME_3_LOCATION_<location1>_LOGIC_OBJECT_CONTROLLER_<safe>") !=
+               std::string::npos;
+    })) << "the safe is named";
+
+    // The roll turned to 9 opens the safe into the scene; each press there points at an item still to find.
+    app.SetMouse(580, 280);
+    app.PressLeft(580, 280);
+    road.Frame();
+    for (int i = 0; i < 9; ++i) {
+        app.SetButton(0, true, true);
+        road.Frame();
+    }
+    app.SetButton(0, false, true);
+    road.Frame();
+    app.ReleaseButtons();
+    ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
+    road.Frame(100);
+    std::vector<std::string> hinted;
+    for (int nItem = 0; nItem < 3; ++nItem) {
+        const CQuestObject* pItem = press().first;
+        ASSERT_NE(pItem, nullptr);
+        const std::string name = pItem->m_pObjectBlock->m_sName.CStr();
+        EXPECT_TRUE(pItem->m_bClassicHiddenObject) << name;
+        EXPECT_EQ(std::count(hinted.begin(), hinted.end(), name), 0) << name << " was found already";
+        hinted.push_back(name);
+        const Engine::Geometry::CVector2 at = part.m_ViewMatrix.TransformPoint(
+            {(pItem->m_bounds.left + pItem->m_bounds.right) / 2.0f, (pItem->m_bounds.top + pItem->m_bounds.bottom) / 2.0f});
+        road.Click(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+        road.Frame(100);
+    }
+    std::sort(hinted.begin(), hinted.end());
+    EXPECT_EQ(hinted, (std::vector<std::string>{"bell", "cup", "feather"}));
+    Engine::CLogger::GetInstance().SetSurveyLogging(false);
 }
 
 }  // namespace

@@ -133,8 +133,9 @@ TEST_F(CQuadSceneTest, TheSceneKeepsItsPixelsWithEveryKernel) {
     ASSERT_TRUE(Create(Mode(kSceneWidth, kSceneHeight)));
     ASSERT_TRUE(Driver().CreateQuadBatch());
     MakeTextures();
-    // Recorded from the scene as the rasteriser drew it before its kernels were tuned.
-    constexpr uint64_t kRecorded = 0x2888c206f87bd07full;
+    // Recorded from the scene as the rasteriser drew it before its kernels were tuned, then again once coverage was
+    // decided on corners snapped to 1/256 of a pixel (865 of the 76,800 pixels changed, all on triangle edges).
+    constexpr uint64_t kRecorded = 0x739e13a36462f31bull;
     for (const int32_t lanes : {1, 4, 8}) {
         Controls().nRasteriserLanes = lanes;
         DrawScene();

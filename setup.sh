@@ -12,6 +12,8 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils-bin
   libsdl2-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2
   unicode-data xvfb xauth
+  # A scalable X font: with it SDL can open its message boxes under Xvfb, so the tests run against a box that opens.
+  fonts-urw-base35
   clang libclang-rt-14-dev libstb-dev
 )
 

@@ -32,3 +32,9 @@ fi
 if [ -n "${CI:-}" ] || [ -n "${QV_FUZZ_SMOKE:-}" ]; then
   FUZZ_JOBS=${FUZZ_JOBS:-2} FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$PWD/build-fuzz} fuzz/run.sh "${QV_FUZZ_SECONDS:-10}"
 fi
+
+# In CI the sound threads get a thread-sanitizer run: the sound and DirectSound stand-in tests built with clang and
+# -fsanitize=thread in their own folder. Locally: QV_TSAN=1 ./test.sh, or tsan/run.sh directly.
+if [ -n "${CI:-}" ] || [ -n "${QV_TSAN:-}" ]; then
+  TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$PWD/build-tsan} tsan/run.sh
+fi

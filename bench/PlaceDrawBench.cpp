@@ -3,6 +3,9 @@
 // in order, the hidden and kind checks, the object's rectangle, colour and flags, a commit per layer) into the draw
 // queue of the null graphics driver; the reference pushes the same sprites with the same arguments straight into a
 // draw context and commits each layer's run the same way. The place is built in memory, as the place tests build one.
+// The chain pair draws n sprite objects on one layer, each the transform child of the one before (one chain n deep),
+// against the same number each the child of one shared anchor (n chains one deep): every object's parent matrix is
+// worked out on both sides, so the difference is what the depth of the chain costs.
 
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/QuadBatch.h"
@@ -16,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -115,5 +119,63 @@ void PlaceDraw_Reference(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(PlaceDraw_Reference)->Unit(benchmark::kMicrosecond);
+
+// One layer of sprite objects 8 x 8 over the 40 x 20 frame, under a point object in the middle of the screen: as a
+// chain (each a step on and a little turned from the one before, a spiral around the anchor) or each under the
+// anchor on a circle, turned as much.
+class CChainFixture {
+public:
+    CChainFixture(int nObjects, bool bChain) : m_sprite(nullptr), m_instance(nullptr, &m_sprite, &m_app.Graphics())
+    {
+        TestSupport::AddWholeFrame(m_sprite, 40, 20);
+        m_pPlace = new PlaceSDK::CPlaceFile(Engine::CString(), &m_app.Graphics());
+        PlaceSDK::CPlaceDocument& document = m_pPlace->GetDocument();
+        PlaceSDK::CPlaceLayer* pLayer = m_pPlace->CreateLayer(document);
+        m_pPlace->AddLayer(document, pLayer, -1);
+        m_layers.push_back(pLayer);
+        PlaceSDK::CPlaceObject* pAnchor =
+            PlaceSDK::CPlaceDocument::CreateObjectByType(document, PlaceSDK::CPlaceObject::TYPE_POINT);
+        pLayer->AddObject(pAnchor);
+        pAnchor->GetTransform().position = {640.0f, 512.0f, 0.0f};
+        PlaceSDK::CPlaceObject* pPrevious = pAnchor;
+        for (int i = 0; i < nObjects; ++i) {
+            auto* pObject = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(
+                PlaceSDK::CPlaceDocument::CreateObjectByType(document, PlaceSDK::CPlaceObject::TYPE_SPRITE));
+            pLayer->AddObject(pObject);
+            PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
+            const float fTurn = static_cast<float>(i) * 0.0005f;
+            t.position = bChain ? Engine::Geometry::CVector3{0.05f, 0.0f, 0.0f}
+                                : Engine::Geometry::CVector3{100.0f * std::cos(fTurn), 100.0f * std::sin(fTurn), 0.0f};
+            t.angle = bChain ? 0.0005f : fTurn;
+            t.size = {8.0f, 8.0f, 0.0f};
+            pObject->SetSpriteInstance(&m_instance);
+            PlaceSDK::CPlaceObject::SetTransformParent(bChain ? pPrevious : pAnchor, pObject, false);
+            pPrevious = pObject;
+        }
+    }
+    ~CChainFixture() { m_app.Graphics().GetQuadBatch().Clear(); }
+
+    TestSupport::CFakeAppContext m_app;
+    Engine::Graphics::SprFile::CAnimSprite m_sprite;
+    Engine::Graphics::CSpriteInstance m_instance;
+    CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    std::vector<PlaceSDK::CPlaceLayer*> m_layers;
+};
+
+void DrawChainPlace(benchmark::State& state, bool bChain)
+{
+    const int nObjects = static_cast<int>(state.range(0));
+    CChainFixture fixture(nObjects, bChain);
+    CDrawContext context(&fixture.m_app.Graphics());
+    for (auto _ : state)
+        fixture.m_pPlace->RenderLayers(context, fixture.m_layers, 0.0f, 0.0f, 1.0f);
+    state.SetItemsProcessed(state.iterations() * nObjects);
+}
+
+void PlaceChain_Engine(benchmark::State& state) { DrawChainPlace(state, true); }
+BENCHMARK(PlaceChain_Engine)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+void PlaceChain_Reference(benchmark::State& state) { DrawChainPlace(state, false); }
+BENCHMARK(PlaceChain_Reference)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -193,6 +193,7 @@ void RunStartPair(benchmark::State& state, bool bEngine)
         return;
     }
     const std::vector<std::string> env = {std::string("LD_PRELOAD=") + QV_FRAME_PROBE, "SDL_AUDIODRIVER=dummy",
+                                          "QV_UNATTENDED=1",
                                           "QV_PROBE_SKIP=" + (bEngine ? sample.Skip() : std::string())};
     const std::vector<std::string> argv =
         bEngine ? std::vector<std::string>{QV_GAME_PROGRAM} : std::vector<std::string>{QV_BARE_GL, "1024", "768"};

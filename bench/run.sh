@@ -115,6 +115,9 @@ for n in (1000, 5000, 20000):
                   f"PlaceFile_Reference/objects:{n}", "per object", 2.0))
 pairs.append(("place 4,000 parented vs unparented", "PlaceLinks_Engine", "PlaceLinks_Reference", "time", 1.5))
 pairs.append(("place 5,000 sprites x 10 layers", "PlaceDraw_Engine", "PlaceDraw_Reference", "time", 1.5))
+for n in (1000, 4000, 16000):
+    pairs.append((f"place chain {n:,} deep vs flat", f"PlaceChain_Engine/{n}", f"PlaceChain_Reference/{n}",
+                  "time", 1.5))
 pairs.append(("start-up to the menu vs bare SDL GL", "RoadStart_Engine", "RoadStart_Reference", "wall", 3.0))
 pairs.append(("chapter load vs one fread a file", "RoadLoad_Engine", "RoadLoad_Reference", "seconds", 0.5))
 pairs.append(("location 600 frames vs draw items", "RoadFrames_Engine", "RoadFrames_Reference", "time", 1.3))

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace Engine {
@@ -78,17 +80,70 @@ void FaultHandler(int signal, siginfo_t*, void*) {
     raise(signal);
 }
 
+// While the error box is up the program has nothing left to do but wait for it, and SDL's own handlers only queue a
+// quit event that no loop reads any more: a signal to stop ends the program at once with the failure's status.
+volatile sig_atomic_t g_errorBoxUp = 0;
+pid_t g_errorBoxOwner = 0;
+
+void EndDuringErrorBox(int) { _exit(1); }
+
+// SDL shows its X11 box from a child process of its own, which would outlive a program ended by a signal and keep
+// the box open; a child forked while the error box is up dies with the program instead. Its faults are not the
+// program's (SDL's box crashes there when the video subsystem runs on its dummy driver): they stay out of the log.
+void AfterForkInChild() {
+    if (!g_errorBoxUp)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != g_errorBoxOwner)
+        _exit(1);
+    g_logPathSet = 0;
+    struct sigaction defaultAction;
+    std::memset(&defaultAction, 0, sizeof(defaultAction));
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    for (int i = 0; i < 4; ++i)
+        sigaction(kFaultSignals[i], &defaultAction, nullptr);
+}
+
+class CErrorBoxSignals {
+public:
+    CErrorBoxSignals() {
+        static const bool s_bRegistered = pthread_atfork(nullptr, nullptr, &AfterForkInChild) == 0;
+        (void)s_bRegistered;
+        g_errorBoxOwner = getpid();
+        g_errorBoxUp = 1;
+        struct sigaction action;
+        std::memset(&action, 0, sizeof(action));
+        action.sa_handler = &EndDuringErrorBox;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 2; ++i)
+            sigaction(kStopSignals[i], &action, &m_previous[i]);
+    }
+    ~CErrorBoxSignals() {
+        for (int i = 0; i < 2; ++i)
+            sigaction(kStopSignals[i], &m_previous[i], nullptr);
+        g_errorBoxUp = 0;
+    }
+    CErrorBoxSignals(const CErrorBoxSignals&) = delete;
+    CErrorBoxSignals& operator=(const CErrorBoxSignals&) = delete;
+
+private:
+    static constexpr int kStopSignals[2] = {SIGINT, SIGTERM};
+    struct sigaction m_previous[2];
+};
+
 void ShowErrorBox(const char* text) {
-    Platform::SMessageBox box;
-    box.caption = "Application Error";
-    box.text = text;
-    box.icon = Platform::EMessageBoxIcon::Error;
-    Platform::ShowMessageBox(box);
-    // A box may be impossible without a display; the message must reach someone anyway.
+    // Written before the box, which waits for a person who may not be there (a launcher, a test, a terminal).
     std::string line = "Application Error: ";
     line += text;
     line += '\n';
     WriteAll(STDERR_FILENO, line.data(), line.size());
+    Platform::SMessageBox box;
+    box.caption = "Application Error";
+    box.text = text;
+    box.icon = Platform::EMessageBoxIcon::Error;
+    CErrorBoxSignals signals;
+    Platform::ShowMessageBox(box);
 }
 
 }  // namespace

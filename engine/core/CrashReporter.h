@@ -1,8 +1,9 @@
 #pragma once
-// What happens when the program fails. Caught failures are shown in an error box. A processor fault (bad memory
-// access, illegal instruction, arithmetic trap) is caught by a signal handler that the first reporter of the
-// process installs: it writes "HARD EXCEPTION" to the log and to stderr and lets the process die by that signal, so
-// the system still records the crash. No report library exists on this platform, so reports are always boxes.
+// What happens when the program fails. Caught failures are written to standard error and then shown in an error
+// box; while it is up, SIGINT and SIGTERM end the program with status 1. A processor fault (bad memory access,
+// illegal instruction, arithmetic trap) is caught by a signal handler that the first reporter of the process
+// installs: it writes "HARD EXCEPTION" to the log and to stderr and lets the process die by that signal, so the
+// system still records the crash. No report library exists on this platform, so reports are always boxes.
 
 #include "engine/core/String.h"
 

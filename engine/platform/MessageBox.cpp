@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace Platform {
@@ -27,6 +29,11 @@ Uint32 IconFlag(EMessageBoxIcon icon) {
     return SDL_MESSAGEBOX_ERROR;
 }
 
+bool IsUnattended() {
+    const char* value = std::getenv("QV_UNATTENDED");
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
 }  // namespace
 
 int ShowMessageBox(const SMessageBox& box) {
@@ -46,6 +53,8 @@ MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction function) {
 }
 
 int ShowSystemMessageBox(const SMessageBox& box) {
+    if (IsUnattended())
+        return -1;
     SDL_Window* window = static_cast<SDL_Window*>(box.window);
     if (box.buttons.empty()) {
         return SDL_ShowSimpleMessageBox(IconFlag(box.icon), box.caption.c_str(), box.text.c_str(), window) == 0 ? 0

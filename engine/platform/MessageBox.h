@@ -27,7 +27,9 @@ using MessageBoxFunction = std::function<int(const SMessageBox&)>;
 int ShowMessageBox(const SMessageBox& box);
 // Replaces the box function (an empty one restores the system's); returns the one it replaced.
 MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction function);
-// The system's box (SDL). -1 as well when no box can be shown at all.
+// The system's box (SDL). -1 as well when no box can be shown at all, and at once, showing nothing, when the
+// environment sets QV_UNATTENDED (to anything but "" or "0"): a run nobody watches (a test, a launcher that reads
+// only the exit status) must not wait for a button that no one presses.
 int ShowSystemMessageBox(const SMessageBox& box);
 
 }  // namespace Platform

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using Engine::Geometry::CMatrix23;
 using Engine::Geometry::CRect;
@@ -134,13 +135,19 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
             context.m_bSort = layer.m_bBlend;
         }
         bool bSuspended = false;
+        // The layer's plain objects share their parents' matrices; a puzzle or a quest object that draws itself may
+        // move objects, so the pass ends around it.
+        std::optional<PlaceSDK::CPlaceMatrixPass> pass;
+        pass.emplace();
         for (CPlaceObject* pObject : layer.GetObjects()) {
             if (bSuspended && pObject != pNoClipObject)
                 continue;
             // The puzzle takes its slot in either walk: a location drawn as a picture still shows its puzzle.
             if (pObject == pPuzzleObject && pPuzzle != nullptr) {
                 Flush(context);
+                pass.reset();
                 pPuzzle->Render(fAlpha, context);
+                pass.emplace();
                 bSuspended = true;
             } else if (pObject == pNoClipObject) {
                 Flush(context);
@@ -150,7 +157,9 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
                 CQuestObject* pQuest = bInteractive ? m_pPartGame->FindQuestObject(pObject) : nullptr;
                 if (pQuest != nullptr && pQuest->HasCustomRender()) {
                     Flush(context);
+                    pass.reset();
                     pQuest->Render(fAlpha);
+                    pass.emplace();
                     Flush(context);
                 } else {
                     place.RenderObject(*pObject->GetInstance(), context, 0.0f, 0.0f, fAlpha);

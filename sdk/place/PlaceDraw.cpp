@@ -201,6 +201,13 @@ void CPlaceSpriteInstance::DrawAlone(float x, float y, bool bForce, float fAlpha
 
 void CPlaceFile::RenderObject(CPlaceObjectInstance& instance, CDrawContext& context, float x, float y, float fAlpha)
 {
+    CPlaceMatrixPass pass;
+    RenderObjectInPass(instance, context, x, y, fAlpha);
+}
+
+void CPlaceFile::RenderObjectInPass(CPlaceObjectInstance& instance, CDrawContext& context, float x, float y,
+                                    float fAlpha)
+{
     CPlaceObject& object = instance.GetObject();
     if (IsHiddenInChain(object))
         return;
@@ -211,7 +218,7 @@ void CPlaceFile::RenderObject(CPlaceObjectInstance& instance, CDrawContext& cont
     case CPlaceObject::TYPE_GROUP:
         for (CPlaceObject* pChild : static_cast<CPlaceGroupObject&>(object).GetChildren()) {
             if (pChild->GetInstance())
-                RenderObject(*pChild->GetInstance(), context, x, y, fAlpha);
+                RenderObjectInPass(*pChild->GetInstance(), context, x, y, fAlpha);
         }
         break;
     case CPlaceObject::TYPE_EMITTER:
@@ -229,6 +236,7 @@ void CPlaceFile::RenderObject(CPlaceObjectInstance& instance, CDrawContext& cont
 
 void CPlaceFile::RenderLayerTo(CDrawContext& context, CPlaceLayer& layer, float x, float y, float fAlpha)
 {
+    CPlaceMatrixPass pass;
     const bool bRemembered = context.m_bSort;
     const bool bChanged = layer.m_bBlend != bRemembered;
     if (bChanged) {
@@ -247,13 +255,14 @@ void CPlaceFile::RenderLayerTo(CDrawContext& context, CPlaceLayer& layer, float 
     } restore{context, bChanged, bRemembered};
     for (CPlaceObject* pObject : layer.GetObjects()) {
         if (pObject->GetInstance())
-            RenderObject(*pObject->GetInstance(), context, x, y, fAlpha);
+            RenderObjectInPass(*pObject->GetInstance(), context, x, y, fAlpha);
     }
     CommitAndRender(context, context.m_bSort);
 }
 
 void CPlaceFile::Render(float x, float y, float fAlpha)
 {
+    CPlaceMatrixPass pass;
     CDrawContext context(m_pGraphics);
     SFlushOnExit flush{context};
     for (int32_t i = 0; i < m_document.GetLayerCount(); ++i)
@@ -272,6 +281,7 @@ void CPlaceFile::RenderLayer(CPlaceLayer& layer, float x, float y, float fAlpha)
 void CPlaceFile::RenderLayers(CDrawContext& context, const std::vector<CPlaceLayer*>& layers, float x, float y,
                               float fAlpha)
 {
+    CPlaceMatrixPass pass;
     for (int32_t i = 0; i < m_document.GetLayerCount(); ++i) {
         CPlaceLayer* pLayer = m_document.GetLayer(i);
         if (std::find(layers.begin(), layers.end(), pLayer) == layers.end())

@@ -141,7 +141,7 @@ public:
     [[noreturn]] void ThrowMissingObject(const CPlaceLayer& layer, const char* pName) const;
 
     // Drawing: every object's position moves by (x, y) and its opacity is multiplied by fAlpha. A context made here
-    // is drawn before the call returns, also when it throws.
+    // is drawn before the call returns, also when it throws. Each call is a matrix pass (CPlaceMatrixPass).
     void Render(float x, float y, float fAlpha);
     void RenderLayer(CPlaceLayer& layer, float x, float y, float fAlpha);
     // Commits the layer's items with the layer's blend flag as the sort setting, restoring the context's after.
@@ -259,6 +259,9 @@ public:
     void DestroyRegion(Engine::Geometry::CSpline* pSpline) override;
 
 private:
+    // RenderObject inside a matrix pass that the caller opened.
+    void RenderObjectInPass(CPlaceObjectInstance& instance, Engine::Graphics::CDrawContext& context, float x, float y,
+                            float fAlpha);
     // Makes the handle of the object's kind right after it in the arena.
     void AttachInstance(CPlaceObject& object);
     void BindSprites();

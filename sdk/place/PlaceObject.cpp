@@ -10,12 +10,14 @@
 #include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <deque>
 #include <iterator>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace PlaceSDK {
 
@@ -34,6 +36,14 @@ constexpr uint32_t kObjectVersion = 260;
 constexpr uint32_t kMaskOuterChunk = 0;
 constexpr uint32_t kMaskChunk = 0x7383;
 constexpr uint32_t kMaskVersion = 257;
+
+// Matrix passes are numbered across the process, so that an object's kept matrix is never taken for another
+// thread's or an earlier pass's.
+std::atomic<uint64_t> g_nLastMatrixPass{0};
+thread_local uint64_t t_nMatrixPass = 0;
+thread_local int32_t t_nMatrixPassDepth = 0;
+// The objects between an object and the first ancestor with a known matrix, kept to spare an allocation a call.
+thread_local std::vector<const CPlaceObject*> t_matrixChain;
 
 // Flags byte bit to file bit; the open bit is stored inverted.
 constexpr int kFileBitOfFlag[8] = {3, 4, 1, 0, 2, 8, 7, 9};
@@ -219,20 +229,64 @@ CMatrix CPlaceObject::GetUnitMatrix() const
     return CMatrix::Multiply(Diagonal(size), Translation(CVector3{-t.pivot.x, -t.pivot.y, -t.pivot.z}));
 }
 
+CPlaceMatrixPass::CPlaceMatrixPass()
+{
+    if (t_nMatrixPassDepth++ == 0)
+        t_nMatrixPass = ++g_nLastMatrixPass;
+}
+
+CPlaceMatrixPass::~CPlaceMatrixPass()
+{
+    if (--t_nMatrixPassDepth == 0)
+        t_nMatrixPass = 0;
+}
+
 CMatrix CPlaceObject::GetParentMatrix() const
 {
-    CMatrix m = GetLocalMatrix();
+    const uint64_t nPass = t_nMatrixPass;
+    if (nPass != 0 && m_nParentMatrixPass == nPass)
+        return m_parentMatrix;
+    // Up from the object to the top of its chain, or to the first ancestor whose matrix the pass already holds.
     // Links set without the check may loop. A second cursor at half the pace meets the first inside a loop, so
     // the walk costs what the chain does, whatever the size of the place.
+    std::vector<const CPlaceObject*>& chain = t_matrixChain;
+    chain.clear();
+    chain.push_back(this);
     const CPlaceObject* pSlow = this;
     bool bAdvanceSlow = false;
+    const CPlaceObject* pKnown = nullptr;
     for (const CPlaceObject* p = m_pTransformParent; p; p = p->m_pTransformParent) {
+        if (nPass != 0 && p->m_nParentMatrixPass == nPass) {
+            pKnown = p;
+            break;
+        }
         if (bAdvanceSlow)
             pSlow = pSlow->m_pTransformParent;
         bAdvanceSlow = !bAdvanceSlow;
         if (p == pSlow)
             throw CPlaceException("%s", kTransformLoopMessage);
-        m = CMatrix::Multiply(p->GetLocalMatrix(), m);
+        chain.push_back(p);
+    }
+    // Down again, each object's matrix from its parent's: the same products in the same order with or without a
+    // pass, so a kept matrix is bit for bit the one worked out afresh.
+    auto it = chain.rbegin();
+    CMatrix m;
+    if (pKnown) {
+        m = pKnown->m_parentMatrix;
+    } else {
+        m = (*it)->GetLocalMatrix();
+        if (nPass != 0) {
+            (*it)->m_parentMatrix = m;
+            (*it)->m_nParentMatrixPass = nPass;
+        }
+        ++it;
+    }
+    for (; it != chain.rend(); ++it) {
+        m = CMatrix::Multiply(m, (*it)->GetLocalMatrix());
+        if (nPass != 0) {
+            (*it)->m_parentMatrix = m;
+            (*it)->m_nParentMatrixPass = nPass;
+        }
     }
     return m;
 }

@@ -131,6 +131,18 @@ public:
     virtual void DestroyRegion(Engine::Geometry::CSpline* pSpline) = 0;
 };
 
+// While one lives on a thread, the place's objects are taken to stand still there (no transform, link or object
+// changes): each object's parent matrix is worked out once and kept for the rest of the outermost pass, so a chain of
+// n objects drawn in one pass costs n matrix products, not n * n / 2. Drawing a place, a layer or an object opens one;
+// whoever draws objects one by one and may move some in between ends the pass before moving and opens another after.
+class CPlaceMatrixPass {
+public:
+    CPlaceMatrixPass();
+    ~CPlaceMatrixPass();
+    CPlaceMatrixPass(const CPlaceMatrixPass&) = delete;
+    CPlaceMatrixPass& operator=(const CPlaceMatrixPass&) = delete;
+};
+
 class CPlaceObject : public IPlaceEntity {
     QV_CLASS_TYPE_NODE(CPlaceObject, IPlaceEntity)
 public:
@@ -199,7 +211,8 @@ public:
     // Matrices (points are columns; A·B applies B first).
     Engine::Geometry::CMatrix GetLocalMatrix() const;
     Engine::Geometry::CMatrix GetUnitMatrix() const;
-    // The local matrix under the transform-parent chain. A chain that loops throws the loop message.
+    // The local matrix under the transform-parent chain: the parent's parent matrix times the local matrix, the
+    // top of the chain's being its local matrix. A chain that loops throws the loop message.
     Engine::Geometry::CMatrix GetParentMatrix() const;
     // Unit space to place space.
     Engine::Geometry::CMatrix GetWorldMatrix() const;
@@ -289,6 +302,9 @@ private:
     Engine::Geometry::CSpline* m_pMask = nullptr;
     int32_t m_nType = TYPE_SPRITE_WITHOUT_SPRITE;
     CPlaceObjectInstance* m_pInstance = nullptr;
+    // The parent matrix as the matrix pass of this number worked it out (0: none).
+    mutable uint64_t m_nParentMatrixPass = 0;
+    mutable Engine::Geometry::CMatrix m_parentMatrix;
 };
 
 // Membership; the factory's move and remove operations forward to these.

@@ -49,6 +49,8 @@ bool CGameProcess::Start() {
                                              [](const std::string& entry) { return entry.rfind("SDL_VIDEODRIVER=", 0) == 0; });
     if (!bOwnVideoDriver)
         env.push_back("SDL_VIDEODRIVER=x11");
+    // Nobody is at the screen: a fatal error's box must not hold the program where SDL could show it.
+    env.push_back("QV_UNATTENDED=1");
     env.push_back("XDG_DATA_HOME=" + m_folder + "/share");
     env.push_back("XDG_RUNTIME_DIR=" + m_folder);
     env.insert(env.end(), m_environment.begin(), m_environment.end());

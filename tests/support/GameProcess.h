@@ -1,8 +1,8 @@
 #pragma once
 // The game program started as a process in a folder of its own: its environment is the test's with the display of
-// the test run (SDL's X11 video), the data home and runtime folder inside the folder and any further entries given;
-// its standard error goes to a file there. The test watches its log, asks it to close (SIGINT, which SDL turns into
-// a quit event) and reads its exit status.
+// the test run (SDL's X11 video), unattended (its boxes answer at once), the data home and runtime folder inside the
+// folder and any further entries given; its standard error goes to a file there. The test watches its log, asks it
+// to close (SIGINT, which SDL turns into a quit event) and reads its exit status.
 
 #include <functional>
 #include <string>

@@ -5,14 +5,26 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/SystemInfo.h"
 
+#include "tests/support/ScopedEnv.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +83,97 @@ TEST(MessageBox, ReplacedFunctionAnswersAndIsRestored) {
     EXPECT_EQ(seen.caption, "Caption");
     EXPECT_EQ(seen.buttons.size(), 2u);
     Platform::SetMessageBoxFunction(previous);
+}
+
+// An X display that takes every connection and closes it at once, so a client's opening fails at once: it counts
+// who tried to show something on it.
+class CRefusingDisplay {
+public:
+    CRefusingDisplay() {
+        // Xlib looks for display :N first at the abstract socket of this name.
+        for (int nNumber = 4000 + getpid() % 2000; m_nNumber < 0 && nNumber < 6100; ++nNumber) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(nNumber);
+            std::copy(name.begin(), name.end(), address.sun_path + 1);
+            const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(fd, 8) == 0) {
+                m_fd = fd;
+                m_nNumber = nNumber;
+            } else {
+                close(fd);
+            }
+        }
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { Serve(); });
+    }
+    ~CRefusingDisplay() {
+        m_bStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    bool IsOpen() const { return m_fd >= 0; }
+    std::string Name() const { return ":" + std::to_string(m_nNumber); }
+    int Connections() const { return m_nConnections; }
+
+private:
+    void Serve() {
+        while (!m_bStop) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (poll(&ready, 1, 20) <= 0)
+                continue;
+            const int client = accept(m_fd, nullptr, nullptr);
+            if (client >= 0) {
+                ++m_nConnections;
+                close(client);
+            }
+        }
+    }
+
+    int m_fd = -1;
+    int m_nNumber = -1;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nConnections{0};
+    std::thread m_thread;
+};
+
+// A run nobody watches must not wait for a box, while a person's run still shows it.
+TEST(MessageBox, AnUnattendedRunAnswersAtOnceWithoutReachingTheDisplayAndAnAttendedOneReachesIt) {
+    CRefusingDisplay display;
+    ASSERT_TRUE(display.IsOpen());
+    const struct {
+        const char* pUnattended;
+        bool bReachesDisplay;
+    } cases[] = {{"1", false}, {"yes", false}, {nullptr, true}, {"", true}, {"0", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pUnattended ? std::string("QV_UNATTENDED=") + c.pUnattended : "QV_UNATTENDED unset");
+        TestSupport::CScopedEnv env;
+        env.Set("DISPLAY", display.Name());
+        if (c.pUnattended)
+            env.Set("QV_UNATTENDED", c.pUnattended);
+        else
+            env.Unset("QV_UNATTENDED");
+        const int nBefore = display.Connections();
+        for (const std::vector<std::string>& buttons : {std::vector<std::string>{}, {"Yes", "No"}}) {
+            Platform::SMessageBox box;
+            box.caption = "Application Error";
+            box.text = "Can't open 'xml/Locale.xml' for reading";
+            box.buttons = buttons;
+            EXPECT_EQ(Platform::ShowSystemMessageBox(box), -1);
+        }
+        // SDL opens its box from a child process; the connection may still be on its way.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(c.bReachesDisplay ? 10 : 0);
+        while (display.Connections() - nBefore < 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (c.bReachesDisplay)
+            EXPECT_GE(display.Connections() - nBefore, 2) << "a box of each kind tries the display";
+        else
+            EXPECT_EQ(display.Connections() - nBefore, 0);
+    }
 }
 
 TEST(Display, DummyDriverReportsItsDesktopMode) {

@@ -4,6 +4,7 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "sdk/place/PlaceQueries.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/FakeAppContext.h"
 #include "tests/support/SprWriter.h"
 
@@ -244,6 +245,60 @@ TEST_F(PlaceDrawTest, AnObjectDrawnAgainQueuesWhatAFreshObjectInItsStateQueues)
     }
     // Transparent, hidden and without width it draws nothing; every other state draws its frame.
     EXPECT_EQ(nQueued, changes.size() - 3);
+}
+
+// A place's draw works out each parent matrix once for all the objects it draws: what a chain queues in one draw
+// must be, bit for bit, what each of its objects queues drawn on its own, frame after frame while links move.
+TEST_F(PlaceDrawTest, AChainDrawnInOneGoQueuesWhatEachObjectDrawnAloneQueuesWhileItsLinksMove)
+{
+    auto* pAnchor = m_place.Add(CPlaceObject::TYPE_POINT, "anchor");
+    pAnchor->GetTransform().position = {300.0f, 200.0f, 0.0f};
+    auto* pGroup = m_place.Add<CPlaceGroupObject>(CPlaceObject::TYPE_GROUP, "chain");
+    // Six links, each turned and scaled under the one before, the first under the anchor; the group draws them in
+    // another order than the chain's, so that children are drawn before their parents too.
+    std::vector<CPlaceSpriteObject*> links;
+    for (int i = 0; i < 6; ++i) {
+        CPlaceSpriteObject* pLink = AddSprite("link", 12.5f + 3.0f * static_cast<float>(i), -4.25f);
+        pLink->GetTransform().angle = 0.3f + 0.1f * static_cast<float>(i);
+        pLink->GetTransform().scale = {0.9f, 1.1f, 1.0f};
+        CPlaceObject::SetTransformParent(i == 0 ? pAnchor : links.back(), pLink, true);
+        links.push_back(pLink);
+    }
+    for (int i : {3, 0, 5, 1, 4, 2})
+        m_place.File().MoveToGroup(*pGroup, links[static_cast<size_t>(i)], -1);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> frames = {
+        {"as made", [] {}},
+        {"the anchor moved", [&] { pAnchor->GetTransform().position = {310.0f, 190.0f, 0.0f}; }},
+        {"a middle link turned", [&] { links[2]->GetTransform().angle = -1.25f; }},
+        {"the first link scaled", [&] { links[0]->GetTransform().scale = {2.0f, 0.5f, 1.0f}; }},
+        {"a middle link hung on the anchor", [&] { CPlaceObject::SetTransformParent(pAnchor, links[3], true); }},
+        {"the first link let go", [&] { CPlaceObject::SetTransformParent(nullptr, links[0], true); }},
+    };
+    std::vector<std::vector<uint32_t>> previous;
+    for (const auto& [sFrame, change] : frames) {
+        SCOPED_TRACE(sFrame);
+        change();
+        const std::vector<CDrawItem> together = Queued(*pGroup);
+        ASSERT_EQ(together.size(), links.size());
+        std::vector<std::vector<uint32_t>> drawn;
+        size_t nItem = 0;
+        for (CPlaceObject* pChild : pGroup->GetChildren()) {
+            const std::vector<CDrawItem> alone = Queued(*pChild);
+            ASSERT_EQ(alone.size(), 1u);
+            EXPECT_EQ(ItemBits(together[nItem]), ItemBits(alone[0])) << "item " << nItem;
+            drawn.push_back(ItemBits(together[nItem++]));
+        }
+        // Every change moves something on screen: a draw that kept the last frame's matrices shows it.
+        EXPECT_NE(drawn, previous);
+        previous = drawn;
+    }
+
+    // A loop made without the check stops every draw that meets it, the second as the first.
+    CPlaceObject::SetTransformParent(links[2], links[0], false);
+    for (int nDraw = 0; nDraw < 2; ++nDraw)
+        EXPECT_EQ(TestSupport::ErrorOf([&] { Queued(*pGroup); }), CPlaceObject::kTransformLoopMessage)
+            << "draw " << nDraw;
 }
 
 }  // namespace

@@ -30,11 +30,13 @@ std::string RoadDemoText(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// The tool in the folder with the arguments, on the X display of the test run and on SDL's audio driver that plays
-// into nothing; its exit status (its output goes to a file beside the sample).
+// The tool in the folder with the arguments, on the X display of the test run (unattended: a failure's box answers
+// at once) and on SDL's audio driver that plays into nothing; its exit status (its output goes to a file beside the
+// sample).
 int RunRoadDemoTool(const std::string& folder, const std::string& arguments)
 {
-    const std::string command = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"" QV_ROADDEMO_PROGRAM "\" \"" + folder +
+    const std::string command = "QV_UNATTENDED=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"" QV_ROADDEMO_PROGRAM
+                                "\" \"" + folder +
                                 "\" " + arguments + " >>\"" + folder + "/tool-output.txt\" 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -233,6 +233,18 @@ uint64_t RoadDecodedSoundBytes(const std::string& name)
            static_cast<uint64_t>(Engine::Sound::GetBytesPerFrame(pDecoder->GetFormat()));
 }
 
+// The sound files among the files opened.
+std::vector<std::string> RoadSoundFiles(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> sounds;
+    for (const std::string& path : paths) {
+        const std::string extension = path.size() > 4 ? path.substr(path.size() - 4) : std::string();
+        if (extension == ".ogg" || extension == ".wav")
+            sounds.push_back(path);
+    }
+    return sounds;
+}
+
 // The process's peak resident memory (VmHWM), in bytes.
 uint64_t RoadPeakResidentBytes()
 {
@@ -257,32 +269,28 @@ void RoadMemory(benchmark::State& state)
     }
     uint64_t nPeak = 0, nTextures = 0, nSounds = 0;
     for (auto _ : state) {
-        CRoadRecordingOpener* pOpener = nullptr;
-        {
-            CRoadSession session;
-            // Opening the content resets the file manager: the opener that notes the files comes after it.
-            auto opener = std::make_unique<CRoadRecordingOpener>();
-            pOpener = opener.get();
-            ::CFileManager::GetInstance().SetOpener(std::move(opener));
-            session.m_app.Graphics().m_bRecording = false;
-            session.Play();
-            nTextures = RoadTextureBytes(session.m_app.Graphics());
-            for (int i = 0; i < kRoadFrames; ++i) {
-                session.Frame();
-                if (i % 60 == 0)
-                    nTextures = std::max(nTextures, RoadTextureBytes(session.m_app.Graphics()));
-            }
-            nPeak = RoadPeakResidentBytes();
+        CRoadSession session;
+        // Opening the content resets the file manager: the opener that notes the files comes after it. The manager
+        // owns it and the session's end resets the manager again, so its list is read while the session stands.
+        auto opener = std::make_unique<CRoadRecordingOpener>();
+        const CRoadRecordingOpener& recorder = *opener;
+        ::CFileManager::GetInstance().SetOpener(std::move(opener));
+        session.m_app.Graphics().m_bRecording = false;
+        session.Play();
+        nTextures = RoadTextureBytes(session.m_app.Graphics());
+        for (int i = 0; i < kRoadFrames; ++i) {
+            session.Frame();
+            if (i % 60 == 0)
+                nTextures = std::max(nTextures, RoadTextureBytes(session.m_app.Graphics()));
         }
+        nPeak = RoadPeakResidentBytes();
+        // The sounds are sized through the session's file manager, which serves its folder's names.
         const std::string folder = SampleTests::RoadSessionFolder().Path() + "/";
         nSounds = 0;
-        for (const std::string& path : pOpener->m_paths) {
+        for (const std::string& path : RoadSoundFiles(recorder.m_paths)) {
             const std::string name = path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
-            const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
-            if (extension == ".ogg" || extension == ".wav")
-                nSounds += RoadDecodedSoundBytes(name);
+            nSounds += RoadDecodedSoundBytes(name);
         }
-        ::CFileManager::GetInstance().SetOpener(std::make_unique<::CFileManager::CDiskFileOpener>());
     }
     state.counters["peak_rss_mb"] = static_cast<double>(nPeak) / 1048576.0;
     state.counters["textures_mb"] = static_cast<double>(nTextures) / 1048576.0;

@@ -12,11 +12,19 @@
 # libraries' encoders and the tests' WAV writer.
 # Environment: BENCH_BUILD_DIR (default build in the repository), BENCH_BUILD_JOBS compile jobs (default all cores),
 # BENCH_REPETITIONS. Exits non-zero when a benchmark fails to run; a missed goal only shows in the table.
+#   bench/run.sh --smoke
+# runs every benchmark of every program once, for the least time each allows (one repetition, the fixed iteration
+# counts as they are), and checks only that each ran: a program that fails or a benchmark that reports an error
+# makes it exit non-zero. test.sh runs it so in CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 build_dir=${BENCH_BUILD_DIR:-$repo/build}
 repetitions=${BENCH_REPETITIONS:-3}
+smoke=
+if [[ ${1:-} == --smoke ]]; then
+  smoke=1
+fi
 programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench qv_sound_bench qv_video_bench qv_mix_bench
   qv_keyframe_bench qv_place_file_bench qv_place_draw_bench qv_road_start_bench qv_road_chapter_bench)
 
@@ -31,6 +39,60 @@ cmake --build "$build_dir" --target "${programs[@]}" --parallel "${BENCH_BUILD_J
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
+
+if [[ -n $smoke ]]; then
+  failed=0
+  started=$SECONDS
+  for program in "${programs[@]}"; do
+    runner=(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+    if [[ $program == qv_draw_bench || $program == qv_road_start_bench ]]; then
+      # These open real windows: test.sh's dummy video driver is not for them.
+      runner=(env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER)
+      if [[ -z ${DISPLAY:-} ]]; then
+        runner+=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+      fi
+    fi
+    filter=.
+    if [[ $program == qv_road_chapter_bench ]]; then
+      # The memory benchmark runs alone in its program, below.
+      filter=-RoadMemory
+    fi
+    program_started=$SECONDS
+    if ! "${runner[@]}" "$build_dir/bench/$program" --benchmark_filter="$filter" --benchmark_min_time=0 \
+        --benchmark_repetitions=1 \
+        --benchmark_format=json --benchmark_out="$results/$program.json" --benchmark_out_format=json \
+        >"$results/$program.log" 2>&1; then
+      echo "bench smoke: $program FAILED" >&2
+      tail -n 20 "$results/$program.log" >&2
+      failed=1
+    fi
+    echo "bench smoke: $program ran in $((SECONDS - program_started)) s" >&2
+  done
+  if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build_dir/bench/qv_road_chapter_bench" \
+      --benchmark_filter='^RoadMemory' --benchmark_format=json --benchmark_out="$results/memory.json" \
+      --benchmark_out_format=json >"$results/memory.log" 2>&1; then
+    echo "bench smoke: qv_road_chapter_bench (memory) FAILED" >&2
+    tail -n 20 "$results/memory.log" >&2
+    failed=1
+  fi
+  # A benchmark that skipped with an error still lets its program end well.
+  python3 - "$results" <<'PY' || failed=1
+import glob, json, sys
+errors = 0
+count = 0
+for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
+    with open(path) as f:
+        for b in json.load(f)["benchmarks"]:
+            count += 1
+            if b.get("error_occurred"):
+                print(f"bench smoke: {b['name']}: {b.get('error_message', 'error')}", file=sys.stderr)
+                errors += 1
+print(f"bench smoke: {count} benchmarks ran, {errors} reported an error", file=sys.stderr)
+sys.exit(1 if errors or count == 0 else 0)
+PY
+  echo "bench smoke: $((SECONDS - started)) s in all" >&2
+  exit $failed
+fi
 for program in "${programs[@]}"; do
   echo "running $program" >&2
   runner=()

@@ -210,6 +210,43 @@ void RoadFrames_Reference(benchmark::State& state)
 }
 BENCHMARK(RoadFrames_Reference)->Unit(benchmark::kMillisecond);
 
+// Not a timing: 400 frames of the running location as the null driver records them (every call's name and
+// arguments and the bytes of every vertex drawn), hashed with FNV-1a into the label, so that a change meant to make
+// the frame faster can show that it draws the same.
+void RoadRecord(benchmark::State& state)
+{
+    uint64_t nHash = 0xcbf29ce484222325u;
+    size_t nCalls = 0;
+    const auto mix = [&nHash](const void* pData, size_t nSize) {
+        for (size_t i = 0; i < nSize; ++i) {
+            nHash ^= static_cast<const uint8_t*>(pData)[i];
+            nHash *= 0x100000001b3u;
+        }
+    };
+    for (auto _ : state) {
+        nHash = 0xcbf29ce484222325u;
+        nCalls = 0;
+        CRoadSession session;
+        session.Play();
+        for (int i = 0; i < 400; ++i) {
+            session.Update();
+            session.m_app.DrawFrame();
+            for (const TestSupport::SGraphicsCall& call : session.m_app.Graphics().Calls()) {
+                mix(call.name.data(), call.name.size());
+                mix(call.args.data(), call.args.size() * sizeof(double));
+                mix(call.vertices.data(), call.vertices.size());
+                ++nCalls;
+            }
+            session.ForgetDriverRecord();
+        }
+    }
+    char label[40];
+    std::snprintf(label, sizeof(label), "fnv1a=%016llx", static_cast<unsigned long long>(nHash));
+    state.SetLabel(label);
+    state.counters["calls"] = static_cast<double>(nCalls);
+}
+BENCHMARK(RoadRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The textures the device holds now, in bytes.
 uint64_t RoadTextureBytes(Engine::Graphics::CGraphics& graphics)
 {

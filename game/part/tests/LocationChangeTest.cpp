@@ -5,6 +5,7 @@
 #include "game/logic/QuestHintList.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "sdk/logic/LogicBlockProperties.h"
@@ -348,6 +349,61 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
         << "the chain's file goes once a location outside the chain is entered";
 }
 
+// A chain's first location defers its entry actions to the end of the transition; then they fire by themselves
+// (after their delay), not held back like connectors that wait for the hidden-object result.
+TEST_F(LowMemoryChange, ADeferredEntryFiresByItselfOnceTheTransitionEnds)
+{
+    CQuestLocationController& hall = LocationWithFiles("location1", {0});
+    CQuestLocationController& scene = LocationWithFiles("location2", {1});
+    CQuestLocationController& after = LocationWithFiles("location0", {2});
+    scene.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
+    SetSound(pOut, "whoosh");
+    TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
+    Enter(hall, Opt(true));
+    Enter(scene, Opt(false));
+    ASSERT_TRUE(m_pPart->m_bDeferredEntry);
+    m_pPart->m_bForceFinishChange = true;
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    double fTime = 0.0;
+    for (int i = 0; i < 60; ++i)
+        m_pPart->RunQueuedConnectors(false, false, false, fTime += 0.02, 0.02);
+    EXPECT_NE(pOut->m_nFlags & 0x02, 0) << "the entry connector fired after its delay";
+}
+
+// Entered with nothing to fade from (a restore or the chapter's start), a chain's first location gets a transition
+// of no length: the next update ends it and the chain's entry actions run.
+TEST_F(LowMemoryChange, AChainEnteredWithNothingToFadeFromRunsItsEntryOnTheNextUpdate)
+{
+    CQuestLocationController& scene = LocationWithFiles("location2", {1});
+    CQuestLocationController& after = LocationWithFiles("location0", {2});
+    scene.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
+    SetSound(pOut, "whoosh");
+    TestSupport::SetFloat(pOut->m_properties, "Delay", 0.0f);
+    Enter(scene, Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &scene);
+    EXPECT_TRUE(m_pPart->IsTransitionRunning()) << "the chain fade";
+    EXPECT_EQ(pOut->m_nFlags & 0x02, 0);
+    // The update's call: no transition source, so only the chain fade ends the change.
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    EXPECT_FALSE(m_pPart->IsTransitionRunning());
+    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
+    EXPECT_NE(pOut->m_nFlags & 0x02, 0) << "the entry connector fired";
+}
+
+// A restore straight into a window: the location it opens over starts its scenes, so that it plays behind it.
+TEST_F(LocationChange, ARestoreIntoAWindowStartsTheScenesOfTheLocationItOpensOver)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& window = Window("window1", location1);
+    window.SetBackgroundPlace(location1.m_pPlace.Get());
+    ASSERT_FALSE(location1.m_bMainSceneStarted);
+    Enter(window, Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &window);
+    EXPECT_TRUE(location1.m_bMainSceneStarted);
+}
+
 TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUsesTheInventoryFade)
 {
     CQuestLocationController& location1 = Location("location1");
@@ -581,6 +637,38 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     EXPECT_EQ(pRestored->m_pPreviousLocation, nullptr);
     EXPECT_EQ(location1.m_itemsToFind, (std::vector<CQuestObject*>{&open}));
     EXPECT_TRUE(vase.IsHidden());
+    pRestored->m_locations.clear();
+    pRestored->m_questObjects.clear();
+}
+
+// After a restore an object marked "hide_after_load" is hidden the whole way: its group's members with it, and it
+// leaves the inventory.
+TEST_F(LocationChange, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInventory)
+{
+    CQuestLocationController& location0 = Location("location0");
+    CQuestLocationController& location1 = Location("location1");
+    CRefPtr<CPartGame> pRestored(new CPartGame(&m_app, 0));
+    pRestored->m_locations = {&location0, &location1};
+    pRestored->m_pCurrentLocation = &location1;
+    pRestored->m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
+    TestSupport::CPlaceBuilder place;
+    place.Layer("bg").Group("lamp").Object("glass").Sprite(1).InGroup(0).Object("base").Sprite(1).InGroup(0);
+    PlaceSDK::CPlaceObjectInstance* pLamp = place.File()->FindObject(*place.Layer(), "lamp");
+    ASSERT_NE(pLamp, nullptr);
+    CQuestObject lamp(pRestored.Get(), nullptr, pLamp);
+    lamp.m_bHideAfterLoad = true;
+    bool bNew = false;
+    pRestored->m_pInventory->FindOrAddItem(&lamp, bNew);
+    ASSERT_EQ(pRestored->m_pInventory->IndexOf(&lamp), 0);
+    pRestored->m_questObjects = {&lamp};
+    pRestored->StartChapter(true);
+    EXPECT_TRUE(lamp.IsHidden());
+    EXPECT_EQ(pRestored->m_pInventory->IndexOf(&lamp), -1);
+    for (const char* pMember : {"glass", "base"}) {
+        PlaceSDK::CPlaceObjectInstance* pObject = place.File()->FindObject(*place.Layer(), pMember);
+        ASSERT_NE(pObject, nullptr) << pMember;
+        EXPECT_TRUE(pObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << pMember;
+    }
     pRestored->m_locations.clear();
     pRestored->m_questObjects.clear();
 }

@@ -1301,8 +1301,9 @@ public:
     std::vector<const CQuestObject*> ObjectsToLabel() const;
     void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
                        int32_t nFlags, float x, float y, float fWidth, float fHeight);
-    void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
-                           float y);
+    // One line of the debug overlay in the debug font, across the back buffer.
+    virtual void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha,
+                                   float x, float y);
     void CheckInvisibleZones();
     void CheckObjectPlacement();
     void CheckSpriteFrames();

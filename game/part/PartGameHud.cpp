@@ -275,7 +275,9 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
 
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CBaseControl* pCombine = hud.FindChild(1012).Get();
-    if (pGraphics != nullptr && pCombine != nullptr && m_pCommonSprites && m_pCommonPlace) {
+    // The open panel hides the patch it slid out of.
+    if (pGraphics != nullptr && pCombine != nullptr && m_pCommonSprites && m_pCommonPlace &&
+        !IsLive(m_pCombineDlg.Get())) {
         const float a = fHudAlpha >= 0.0f ? fHudAlpha : 1.0f;
         const uint32_t nColour = Engine::CColor::WhiteWithAlpha(a);
         const Engine::Geometry::CIntRect button = pCombine->GetScreenOffset();

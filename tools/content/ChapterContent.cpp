@@ -138,10 +138,10 @@ SPlaceLayer RoadCombineDialog()
              ControlAt(1011, "CQuestCombineStatic", 180.0f, 50.0f, 90.0f, 90.0f)}};
 }
 
-// The HUD's combine button of the road, with the road buttons' pictures, at the left end of the inventory.
+// The HUD's combine button of the road, with the road buttons' pictures, left of the hint button.
 SPlaceObject RoadCombineButton()
 {
-    return ControlAt(1012, "CPuzzleButton", 20.0f, 4.0f, 104.0f, 40.0f, "spr/game.spr", "hud_button", "Combine");
+    return ControlAt(1012, "CPuzzleButton", 600.0f, -18.0f, 104.0f, 40.0f, "spr/game.spr", "hud_button", "Combine");
 }
 
 // The pause button at the top right, the pause's frame with its four buttons, and the exit confirmation under it,

@@ -4,13 +4,18 @@
 
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/dialogs/QuestInventoryHint.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestLogicObject.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceObjectKinds.h"
+#include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogicBuilder.h"
+#include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -29,9 +34,9 @@ namespace {
 using Engine::CRefPtr;
 
 // A puzzle that shows a still picture or a moving one.
-class CStillPuzzle : public CQuestLogicObject {
+class CStillPuzzle : public TestSupport::CQuietTestPuzzle {
 public:
-    CStillPuzzle(CPartGame* pPart, bool bStill) : CQuestLogicObject(pPart, nullptr), m_bStill(bStill) {}
+    CStillPuzzle(CPartGame* pPart, bool bStill) : CQuietTestPuzzle(pPart, nullptr), m_bStill(bStill) {}
     bool IsStillPicture() const override { return m_bStill; }
     bool m_bStill;
 };
@@ -66,6 +71,17 @@ public:
     std::vector<std::string> m_passes;
 };
 
+// A game part that keeps the lines of its debug overlay.
+class CLinesPart : public CPartGame {
+public:
+    using CPartGame::CPartGame;
+    void DrawDebugTextLine(const Engine::CString& text, int32_t, uint32_t, float, float, float) override
+    {
+        m_lines.push_back(text.CStr());
+    }
+    std::vector<std::string> m_lines;
+};
+
 class FrameRender : public ::testing::Test {
 protected:
     void TearDown() override
@@ -78,15 +94,21 @@ protected:
         }
         m_pPart = nullptr;
     }
-    CPartGame& Load(int32_t nTouchDevice = 0)
+    // The chapter loaded (every location runs its scene "main") and, unless asked otherwise, started afresh.
+    CPartGame& Load(int32_t nTouchDevice = 0, bool bStart = true)
     {
         if (nTouchDevice > 0)
             m_app.SetTouch(nTouchDevice);
-        Content::WriteChapterData(m_dir.Path(), Content::SChapterData());
+        Content::SChapterData data;
+        for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
+            for (const std::string& location : *pNames)
+                data.locationSubScenes[location] = {{"main", 1.0}};
+        Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
-        m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pPart = CRefPtr<CPartGame>(new CLinesPart(&m_app, 0));
         m_pPart->LoadChapter();
-        m_pPart->StartChapter(false);
+        if (bStart)
+            m_pPart->StartChapter(false);
         return *m_pPart;
     }
     TestSupport::CPlaceBuilder& Place(const char* pPath)
@@ -256,6 +278,85 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
     EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 0);
     EXPECT_EQ(part.m_pInventory->m_nPendingScrollSteps, 0);
     EXPECT_EQ(part.m_pInventory->m_nPendingScrollDir, 0);
+}
+
+// The debug overlay's third line tells where the inventory saw the pointer, in its own space, and the cell under
+// it.
+TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThem)
+{
+    CPartGame& part = Load();
+    auto& lines = static_cast<CLinesPart&>(part).m_lines;
+    const Engine::Geometry::CRect inner = part.GetInventoryInnerOnScreen();
+    const int32_t nVisible = part.m_pInventory->m_nVisibleCount;
+    ASSERT_GT(nVisible, 1);
+    const float fCell = (inner.right - inner.left) / static_cast<float>(nVisible);
+    const auto x = static_cast<int32_t>(inner.left + 1.5f * fCell);
+    const auto y = static_cast<int32_t>((inner.top + inner.bottom) / 2.0f);
+    // The inventory hears the pointer in its own space; the mouse itself is elsewhere.
+    const Engine::Geometry::CVector2 p = part.m_HudInverse.TransformPoint({static_cast<float>(x), static_cast<float>(y)});
+    m_app.SetMouse(5, 5);
+    part.m_pInventory->OnHover(p.x, p.y, 0.02);
+    m_app.m_bCheatsActive = true;
+    part.m_bDebugOverlay = true;
+    part.Render();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], Engine::CString::Format("%i,%i    %i", static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
+                                                 1).CStr());
+}
+
+// The caption of a HUD button is drawn with the inventory, where it stands.
+TEST_F(FrameRender, TheHudButtonsCaptionIsDrawnWhereItStands)
+{
+    CPartGame& part = Load();
+    ASSERT_TRUE(part.m_pHudDialog);
+    ASSERT_TRUE(part.m_pHudDialog->m_pHoverCaption);
+    CQuestInventoryHint& caption = *part.m_pHudDialog->m_pHoverCaption;
+    caption.SetText("Hint");
+    caption.FitToText();
+    caption.PlaceAt(500, 400);
+    caption.m_bActive = true;
+    caption.m_fOpacity = 1.0f;
+    const Engine::Geometry::CIntRect balloon = caption.m_rcBalloon;
+    ASSERT_LT(balloon.left, balloon.right);
+    // The batch's buffers, as the shell makes them with the device.
+    if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
+        m_app.Graphics().CreateQuadBatch();
+    m_app.Graphics().ClearCalls();
+    part.Render();
+    bool bInside = false;
+    for (const TestSupport::SDrawnQuad& quad : m_app.Graphics().DrawnQuads())
+        bInside = bInside || (quad.left >= static_cast<float>(balloon.left) - 1.0f &&
+                              quad.right <= static_cast<float>(balloon.right) + 1.0f &&
+                              quad.top >= static_cast<float>(balloon.top) - 1.0f &&
+                              quad.bottom <= static_cast<float>(balloon.bottom) + 1.0f);
+    EXPECT_TRUE(bInside) << "a piece of the balloon";
+
+}
+
+// After a restore an object marked "hide_after_load" is hidden the whole way: its group's members with it, and it
+// leaves the inventory.
+TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInventory)
+{
+    CPartGame& part = Load(0, false);
+    TestSupport::CPlaceBuilder& place = Place("place/chapter1/lamp.place");
+    place.Group("lamp").Object("glass").Sprite(1).InGroup(1).Object("base").Sprite(1).InGroup(1);
+    PlaceSDK::CPlaceObjectInstance* pLamp = place.File()->FindObject(*place.Layer(), "lamp");
+    ASSERT_NE(pLamp, nullptr);
+    m_objects.push_back(std::make_unique<CQuestObject>(&part, nullptr, pLamp));
+    CQuestObject& lamp = *m_objects.back();
+    part.m_questObjects.push_back(&lamp);
+    lamp.m_bHideAfterLoad = true;
+    bool bNew = false;
+    part.m_pInventory->FindOrAddItem(&lamp, bNew);
+    ASSERT_EQ(part.m_pInventory->IndexOf(&lamp), 0);
+    part.StartChapter(true);
+    EXPECT_TRUE(lamp.IsHidden());
+    EXPECT_EQ(part.m_pInventory->IndexOf(&lamp), -1);
+    auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&pLamp->GetObject());
+    ASSERT_NE(pGroup, nullptr);
+    ASSERT_EQ(pGroup->GetChildren().size(), 2u);
+    for (PlaceSDK::CPlaceObject* pMember : pGroup->GetChildren())
+        EXPECT_TRUE(pMember->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
 }
 
 }  // namespace

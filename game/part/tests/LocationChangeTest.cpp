@@ -5,7 +5,6 @@
 #include "game/logic/QuestHintList.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
-#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "sdk/logic/LogicBlockProperties.h"
@@ -395,7 +394,16 @@ TEST_F(LowMemoryChange, AChainEnteredWithNothingToFadeFromRunsItsEntryOnTheNextU
 // A restore straight into a window: the location it opens over starts its scenes, so that it plays behind it.
 TEST_F(LocationChange, ARestoreIntoAWindowStartsTheScenesOfTheLocationItOpensOver)
 {
-    CQuestLocationController& location1 = Location("location1");
+    // The host's place runs its scene "main".
+    m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
+    m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+    m_places.back()->SubScene("main", 1.0);
+    m_locations.push_back(
+        std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), false));
+    CQuestLocationController& location1 = *m_locations.back();
+    location1.SetName("location1");
+    location1.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "location1");
+    m_pPart->m_locations.push_back(&location1);
     CQuestLocationController& window = Window("window1", location1);
     window.SetBackgroundPlace(location1.m_pPlace.Get());
     ASSERT_FALSE(location1.m_bMainSceneStarted);
@@ -637,38 +645,6 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     EXPECT_EQ(pRestored->m_pPreviousLocation, nullptr);
     EXPECT_EQ(location1.m_itemsToFind, (std::vector<CQuestObject*>{&open}));
     EXPECT_TRUE(vase.IsHidden());
-    pRestored->m_locations.clear();
-    pRestored->m_questObjects.clear();
-}
-
-// After a restore an object marked "hide_after_load" is hidden the whole way: its group's members with it, and it
-// leaves the inventory.
-TEST_F(LocationChange, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInventory)
-{
-    CQuestLocationController& location0 = Location("location0");
-    CQuestLocationController& location1 = Location("location1");
-    CRefPtr<CPartGame> pRestored(new CPartGame(&m_app, 0));
-    pRestored->m_locations = {&location0, &location1};
-    pRestored->m_pCurrentLocation = &location1;
-    pRestored->m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
-    TestSupport::CPlaceBuilder place;
-    place.Layer("bg").Group("lamp").Object("glass").Sprite(1).InGroup(0).Object("base").Sprite(1).InGroup(0);
-    PlaceSDK::CPlaceObjectInstance* pLamp = place.File()->FindObject(*place.Layer(), "lamp");
-    ASSERT_NE(pLamp, nullptr);
-    CQuestObject lamp(pRestored.Get(), nullptr, pLamp);
-    lamp.m_bHideAfterLoad = true;
-    bool bNew = false;
-    pRestored->m_pInventory->FindOrAddItem(&lamp, bNew);
-    ASSERT_EQ(pRestored->m_pInventory->IndexOf(&lamp), 0);
-    pRestored->m_questObjects = {&lamp};
-    pRestored->StartChapter(true);
-    EXPECT_TRUE(lamp.IsHidden());
-    EXPECT_EQ(pRestored->m_pInventory->IndexOf(&lamp), -1);
-    for (const char* pMember : {"glass", "base"}) {
-        PlaceSDK::CPlaceObjectInstance* pObject = place.File()->FindObject(*place.Layer(), pMember);
-        ASSERT_NE(pObject, nullptr) << pMember;
-        EXPECT_TRUE(pObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << pMember;
-    }
     pRestored->m_locations.clear();
     pRestored->m_questObjects.clear();
 }

@@ -74,6 +74,9 @@ TEST_F(SampleRoadCombine, TheCombineButtonOpensAPanelThatIsDrawnAndClosesAgain)
     ASSERT_NE(pButton->GetPlaceSprite(), nullptr) << "the sample's combine button has its picture";
     ASSERT_FALSE(part.IsBusy());
     const Engine::Geometry::CIntRect button = pButton->GetScreenOffset();
+    // The patch under the closed button ("combine_patch", 16 x 16 at its corner).
+    const Engine::Geometry::CIntRect patch{button.left, button.top, button.left + 16, button.top + 16};
+    EXPECT_TRUE(FrameCovers(patch));
     Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     ASSERT_TRUE(part.m_pCombineDlg) << "the button opened the panel";
     EXPECT_TRUE(part.IsBusy());
@@ -85,8 +88,8 @@ TEST_F(SampleRoadCombine, TheCombineButtonOpensAPanelThatIsDrawnAndClosesAgain)
     EXPECT_FALSE(panel.IsFading());
     const Engine::Geometry::CIntRect rect = panel.GetScreenOffset();
     EXPECT_LT(rect.top, button.top);
-    EXPECT_TRUE(FrameCovers(rect)) << "the open panel is drawn: " << rect.left << "," << rect.top << " "
-                                   << rect.right << "," << rect.bottom;
+    EXPECT_TRUE(FrameCovers(rect)) << "the open panel is drawn";
+    EXPECT_FALSE(FrameCovers(patch)) << "the open panel hides the patch";
 
     // A click beside it (nothing on the cursor) closes it; once hidden it is gone and nothing waits any more.
     Click(900, 150);
@@ -95,6 +98,7 @@ TEST_F(SampleRoadCombine, TheCombineButtonOpensAPanelThatIsDrawnAndClosesAgain)
     EXPECT_FALSE(part.m_pCombineDlg);
     EXPECT_FALSE(part.IsBusy());
     EXPECT_FALSE(FrameCovers(rect));
+    EXPECT_TRUE(FrameCovers(patch));
 }
 
 }  // namespace

@@ -293,7 +293,8 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
     const auto x = static_cast<int32_t>(inner.left + 1.5f * fCell);
     const auto y = static_cast<int32_t>((inner.top + inner.bottom) / 2.0f);
     // The inventory hears the pointer in its own space; the mouse itself is elsewhere.
-    const Engine::Geometry::CVector2 p = part.m_HudInverse.TransformPoint({static_cast<float>(x), static_cast<float>(y)});
+    const Engine::Geometry::CVector2 p =
+        part.m_HudInverse.TransformPoint({static_cast<float>(x), static_cast<float>(y)});
     m_app.SetMouse(5, 5);
     part.m_pInventory->OnHover(p.x, p.y, 0.02);
     m_app.m_bCheatsActive = true;

@@ -232,6 +232,9 @@ void CloseCoinsTip(const CResumeApp& app, CResumeDriver& road)
     road.FrameUntil([&] { return part.m_pHintBalloon && part.m_pHintBalloon->m_bShown; });
     if (!part.m_pHintBalloon)
         return;
+    // It blocks the game until its button is pressed: the button stands on the screen.
+    EXPECT_TRUE(OnScreen(*part.m_pHintBalloon)) << part.m_pHintBalloon->GetScreenOffset().left << ", "
+                                                << part.m_pHintBalloon->GetScreenOffset().top;
     for (const Engine::CRefPtr<Engine::Controls::CBaseControl>& pChild : part.m_pHintBalloon->m_Children)
         if (Engine::DynamicCast<CPuzzleButton>(pChild.Get()) != nullptr) {
             road.Click(*pChild);

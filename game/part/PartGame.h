@@ -310,6 +310,8 @@ public:
     void ApplyActionFlags(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB);
     void UpdateObjectAnimations(bool bForce, double fDt);
     bool RemoveObjectAnimation(const CQuestObject* pObject);
+    // Whether an emitter of the place object (or of a group's members) still has live particles.
+    static bool HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObject);
     // Whether a blocking scene plays in the current location.
     virtual bool IsBlockingScenePlaying() const;
     // Plays the scene of a connector or an action block: on the location whose place holds it, else (connectors
@@ -450,6 +452,11 @@ public:
     // Plays the effect from the current location's bank when it has it, else from the chapter's bank; logs and
     // throws "Sound FX not found : %s" when neither has it. The state's own bank is not searched.
     void PlaySoundFX(const char* pName);
+    // Whether the pending sound of a cutscene chain can be heard: sound on, a driver, and an effect of some length
+    // in the chapter's bank (a name the bank lacks throws "Can't find FX by id = '%s'").
+    bool IsTransitionSoundPlayable();
+    // The chain sound's length minus the time since it started (the delays of the chain so far), never below 0.
+    double GetTransitionSoundRemainingTime();
     virtual Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
     virtual Engine::CRefPtr<CQuestTutorial> GetTutorial();
     // The application's cheat mode, its "enable_achievments" option, its locale and its screen width (0 without a
@@ -847,6 +854,10 @@ public:
     void ComputeTrophyRoomMatrix();
     // Lands every object still flying to the inventory or to its slot.
     void FinishFlights(double fNow, double fStep);
+    // Some object still flies, or has landed and waits to be reported.
+    bool IsFlightPending() const;
+    // The map command's settle: the interaction ends (the selection stays) and flights land.
+    void EnterMapMode(double fGameTime, double fGameStep);
     // Before a change the logic asks for: drops the interaction and lands flights; true when no notebook, guide or
     // message dialog is in the way.
     bool PrepareLocationChange(double fNow, double fStep);
@@ -1249,8 +1260,6 @@ public:
     int32_t GetCoinCount() const;
     // The rounded mouse position of the application's input.
     void GetMousePosition(int32_t& x, int32_t& y) const;
-    // The coins in flight towards the counter.
-    std::vector<CQuestObject*> m_coinsInFlight;
     // --- end of coins ---
 
     // --- Hint charge, hint glow and HUD commands ---

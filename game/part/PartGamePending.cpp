@@ -127,10 +127,8 @@ void CPartGame::ClearHudCommandsAndLabels()
 
 bool CPartGame::IsAnythingPending(bool bHold) const
 {
-    const bool bFlights = std::any_of(m_questObjects.begin(), m_questObjects.end(),
-                                      [](const CQuestObject* pObject) { return pObject->m_bPutReady; });
     return !m_queuedObjectActions.empty() || (!bHold && !m_connectorQueue.empty()) || !m_pickupWaiters.empty() ||
-           bFlights || !m_objectAnimations.empty();
+           IsFlightPending() || !m_objectAnimations.empty();
 }
 
 void CPartGame::FlushQueuedActions(double fNow, double fStep)
@@ -214,7 +212,7 @@ void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
         m_fLocationCompleteDelay = 0.0;
         return;
     }
-    CancelInteraction(true, true, false, true);
+    EnterMapMode(fGameTime, fGameStep);
     ClearHudCommandsAndLabels();
     m_fLocationCompleteDelay = 0.0;
     m_bLocationCompletePending = false;
@@ -222,6 +220,12 @@ void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
         m_pLocationCompleteDlg->Destroy();
         m_pLocationCompleteDlg = nullptr;
     }
+}
+
+void CPartGame::EnterMapMode(double fGameTime, double fGameStep)
+{
+    CancelInteraction(true, true, false, true);
+    FinishFlights(fGameTime, fGameStep);
 }
 
 void CPartGame::LeaveHiddenObjectScene(double fGameTime, double fGameStep)

@@ -504,6 +504,51 @@ TEST_F(LocationChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDe
     EXPECT_FALSE(m_pPart->m_bInCutsceneChain);
 }
 
+// The sound of a cutscene chain can be heard while sound is on and its effect has a length; what is left of it
+// shrinks by the delays of the chain's steps; a name the chapter's bank lacks is the bank's error.
+TEST_F(LocationChange, ACutsceneChainsSoundIsPlayableWhileItLastsAndTellsWhatIsLeft)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& cut1 = Location("location2");
+    CQuestLocationController& cut2 = Location("window1");
+    cut1.m_bCutscene = cut2.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut1 = TestSupport::Connect(m_document, cut1.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
+    SetSound(pOut1, "whoosh");
+    TestSupport::SetFloat(pOut1->m_properties, "Delay", 2.0f);
+    LogicSDK::CLogicConnector* pOut2 = TestSupport::Connect(m_document, cut2.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
+    TestSupport::SetFloat(pOut2->m_properties, "Delay", 3.0f);
+    auto* pWhoosh = static_cast<TestSupport::CRecordingSoundDriver::CRecordingSample*>(
+        m_pPart->m_pChapterSampleBank->GetPart()->FindSample("whoosh")->m_pSample);
+    ASSERT_NE(pWhoosh, nullptr);
+    pWhoosh->m_nLength = 6 * 22050;
+    pWhoosh->m_nSampleRate = 22050;
+
+    Enter(location1, Opt(true));
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "no chain, no sound";
+    EXPECT_EQ(m_pPart->GetTransitionSoundRemainingTime(), 0.0);
+    Enter(cut1, Opt(true));
+    EXPECT_TRUE(m_pPart->IsTransitionSoundPlayable());
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 6.0);
+    Enter(cut2, Opt(true));
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 4.0);
+
+    CSoundManager& sound = m_pPart->m_pChapterSampleBank->GetPart()->m_pOwner->GetManager();
+    const float fVolume = sound.GetGroupVolume(0);
+    sound.SetGroupVolume(0, 0.0f);
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "the effects are turned down";
+    sound.SetGroupVolume(0, fVolume);
+    pWhoosh->m_nLength = 0;
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "an effect of no length";
+    pWhoosh->m_nLength = 44100;
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 0.0) << "never below 0";
+    m_pPart->m_transitionSound = "nothing";
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_pPart->IsTransitionSoundPlayable(); }), "Can't find FX by id = 'nothing'");
+
+    m_pPart->m_pCurrentLocation = &cut2;
+    Enter(location1, Opt(true));
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "the chain ended";
+}
+
 TEST_F(LocationChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
 {
     CQuestLocationController& location1 = Location("location1");
@@ -818,7 +863,8 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
     }
 }
 
-TEST_F(LocationChange, FlightsLandAndFinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenTheirLocationIsLeft)
+// (A flight landing before the save is driven through the real pickup in ChapterRoad.)
+TEST_F(LocationChange, FinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenTheirLocationIsLeft)
 {
     CQuestLocationController& location1 = Location("location1");
     CQuestLocationController& location2 = Location("location2");
@@ -846,23 +892,16 @@ TEST_F(LocationChange, FlightsLandAndFinishedPuzzlesCompleteTheirBlocksBeforeSav
     EXPECT_NE(pAfterBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_FALSE(location1.GetActiveLogicObject());
 
-    // Done while open: the save completes it; an object waiting to be put lands.
+    // Done while open: the save completes it.
     calls.clear();
     pController->m_bCompleted = false;
     pAfterBlock->m_nFlags = 0;
     pPuzzle->m_bCompleted = true;
     location2.SetActiveLogicObject(pPuzzle.Get());
-    PlaceSDK::CPlaceFile* pPlace = m_places.back()->File();
-    CQuestObject flying(m_pPart.Get(), nullptr, pPlace->FindObject(*m_places.back()->Layer(), "workspace"));
-    flying.m_bPutReady = true;
-    m_pPart->m_questObjects.push_back(&flying);
     m_pPart->PrepareForSaving(false);
     EXPECT_TRUE(pController->m_bCompleted);
     EXPECT_NE(pAfterBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-    EXPECT_FALSE(flying.m_bPutReady);
-    EXPECT_TRUE(flying.IsHidden());
     EXPECT_TRUE(calls.empty());
-    m_pPart->m_questObjects.clear();
 }
 
 TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheFadingAndCharacterDialogs)

@@ -10,6 +10,7 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/dialogs/HudLayouts.h"
+#include "game/dialogs/QuestInventoryHint.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -353,7 +354,22 @@ void CPartGame::DrawInventory(bool bSmall, bool bSliding)
 {
     if (!(bSmall && bSliding))
         DrawInventoryAlignedDialog();
+    DrawInventoryCaption();
     DrawControl(m_pSkipTutorialDlg.Get());
+}
+
+void CPartGame::DrawInventoryCaption()
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (!m_pInventory || !m_pInventory->m_pQuestHint || pGraphics == nullptr)
+        return;
+    // The panel stood it at the pointer on the screen.
+    const CMatrix23 saved = pGraphics->GetTransform();
+    ApplyTransform(CMatrix23::Identity());
+    Engine::Graphics::CDrawContext context(pGraphics);
+    m_pInventory->m_pQuestHint->Draw(context);
+    context.Flush();
+    ApplyTransform(saved);
 }
 
 void CPartGame::DrawHudButtons()

@@ -451,8 +451,11 @@ void CPartGame::ResetCreatedEmitters()
 }
 
 
-void CPartGame::FinishFlights(double /*fNow*/, double /*fStep*/)
+void CPartGame::FinishFlights(double fNow, double fStep)
 {
+    // The panel's parts of composites first.
+    if (m_pInventory)
+        m_pInventory->LandPendingParts(fNow, fStep);
     for (CQuestObject* pObject : m_questObjects) {
         if (!pObject->m_bPutReady)
             continue;

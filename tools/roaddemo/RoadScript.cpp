@@ -40,6 +40,15 @@ SStep ClickUntil(int x, int y, const std::string& condition, double seconds)
     return step;
 }
 
+SStep Move(int x, int y)
+{
+    SStep step;
+    step.kind = EStepKind::Move;
+    step.x = x;
+    step.y = y;
+    return step;
+}
+
 namespace {
 // A step that carries only its kind and a text.
 SStep TextStep(EStepKind kind, const std::string& text)
@@ -65,6 +74,7 @@ std::string Describe(const SStep& step)
     case EStepKind::Click: return "click " + std::to_string(step.x) + "," + std::to_string(step.y);
     case EStepKind::ClickUntil:
         return "click " + std::to_string(step.x) + "," + std::to_string(step.y) + " until " + step.text;
+    case EStepKind::Move: return "move " + std::to_string(step.x) + "," + std::to_string(step.y);
     case EStepKind::Key: return "key " + step.text;
     case EStepKind::Type: return "type " + step.text;
     case EStepKind::Checkpoint: return "checkpoint " + step.text;
@@ -106,6 +116,20 @@ const std::vector<SStep>& Road()
         Click(180, 320),
         Wait(3.0),
         Checkpoint("door"),
+        // The rope and the hook on the floor picked up into the first two cells; the pointer resting on the rope's
+        // cell names it in a caption; the rope taken and then the hook combine into the grapnel.
+        Click(162, 580),
+        Wait(3.0),
+        Click(254, 494),
+        Wait(3.0),
+        Move(207, 661),
+        Wait(2.0),
+        Checkpoint("item_caption"),
+        Click(207, 661),
+        Wait(0.5),
+        Click(287, 661),
+        Wait(3.0),
+        Checkpoint("combined"),
         // Escape pauses; "Main menu" and "Yes" save the chapter and leave for the menu.
         Key("Escape"),
         Wait(1.5),

@@ -89,6 +89,7 @@ TEST_F(PuzzleBase, PlayTimeRunsUntilDoneAndTheSaveIsThatOneDouble)
     const std::string error =
         TestSupport::ErrorOf([&] { PuzzleTest::Load(restored, {bytes.begin(), bytes.begin() + 5}); });
     EXPECT_EQ(error, "Archive serialization error: Cannot read 8 bytes, 5 readed");
+    EXPECT_DOUBLE_EQ(restored.m_fPlayTime, 1.0) << "a failed load leaves the time as it was";
 }
 
 TEST_F(PuzzleBase, TheBlocksSwitchesAreReadWhenPresentAndFalseOtherwise)

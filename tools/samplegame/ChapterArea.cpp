@@ -9,7 +9,7 @@
 // mini-game opens, and the won (or skipped) piano ends the chapter. A help button beside the safe shows how to open
 // it, a mirror turns through its three pictures, a slider appears once the safe is open, and a skip button charges.
 // A sign by the wall leads into the workshop and its quest rooms (QuestRoomsArea.cpp).
-// On the floor lie a rope and a hook that combine into a grapnel in the panel, and the two halves of a map.
+// On the hall's floor lie a rope and a hook that combine into a grapnel in the panel, and the two halves of a map.
 
 #include "tools/samplegame/MiniGamesHall.h"
 #include "tools/samplegame/Pictures.h"
@@ -197,14 +197,14 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     Wire(document, pLeave, 2, pLocation, 0, kMoveToLocation);
 }
 
-// Items of the panel in location1: a rope and a hook, each picked up as the key is, combine into a grapnel when one
+// Items of the panel in the hall (location2): a rope and a hook, each picked up as the key is, combine into a grapnel when one
 // is selected after the other (both reach the action "combine_grapnel", which picks the hidden grapnel up); the map
 // is a composite of two halves, each picked up and counted into it on landing, and usable once both are in.
 constexpr uint32_t kAddPart = 0x20;
 
 CLogicBlock* TakenItem(CLogicDocument& document, const std::string& name, const char* pNameId, int32_t nChapter)
 {
-    CLogicBlock* pItem = Object(document, name, nChapter, "location1");
+    CLogicBlock* pItem = Object(document, name, nChapter, "location2");
     SetString(pItem, "NameID", pNameId);
     return pItem;
 }
@@ -386,17 +386,17 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     return sprites;
 }
 
-// Their places on location1's floor, clear of the road's clicks; the grapnel and the map stay hidden until they
-// come into the panel.
+// Their places on the hall's floor below its stands; the grapnel and the map stay hidden until they come into the
+// panel.
 std::vector<SPlaceObject> InventoryItemObjects(int32_t nChapter)
 {
     const std::string items = "spr/" + Chapter(nChapter) + "/items.spr";
-    std::vector<SPlaceObject> objects = {{"rope", 130.0f, 560.0f, 64.0f, 40.0f, items, "rope"},
-                                         {"hook", 230.0f, 470.0f, 48.0f, 48.0f, items, "hook"},
-                                         {"grapnel", 200.0f, 520.0f, 64.0f, 48.0f, items, "grapnel"},
-                                         {"map_left", 420.0f, 560.0f, 40.0f, 48.0f, items, "map_left"},
-                                         {"map_right", 520.0f, 470.0f, 40.0f, 48.0f, items, "map_right"},
-                                         {"map", 450.0f, 500.0f, 80.0f, 48.0f, items, "map"}};
+    std::vector<SPlaceObject> objects = {{"rope", 300.0f, 540.0f, 64.0f, 40.0f, items, "rope"},
+                                         {"hook", 420.0f, 500.0f, 48.0f, 48.0f, items, "hook"},
+                                         {"grapnel", 360.0f, 520.0f, 64.0f, 48.0f, items, "grapnel"},
+                                         {"map_left", 620.0f, 540.0f, 40.0f, 48.0f, items, "map_left"},
+                                         {"map_right", 760.0f, 500.0f, 40.0f, 48.0f, items, "map_right"},
+                                         {"map", 680.0f, 520.0f, 80.0f, 48.0f, items, "map"}};
     objects[2].hidden = true;
     objects[5].hidden = true;
     return objects;
@@ -442,6 +442,8 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     if (location == "location2") {
         for (const SPlaceObject& object : HallObjects(nChapter))
             objects.push_back(object);
+        for (const SPlaceObject& item : InventoryItemObjects(nChapter))
+            objects.push_back(item);
         return objects;
     }
     if (location == "location0") {
@@ -479,8 +481,6 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     objects.push_back({"slider", 920.0f, 200.0f, 24.0f, 160.0f, items, "slider_thumb"});
     objects.push_back({"skip_button", 820.0f, 40.0f, 120.0f, 40.0f, items, "skip_button"});
     objects.push_back(HallDoorObject(nChapter));
-    for (const SPlaceObject& item : InventoryItemObjects(nChapter))
-        objects.push_back(item);
     return objects;
 }
 
@@ -603,7 +603,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         }
         // The scene's third word; the game part's texts hold the other two.
         all.emplace_back("HO_BELL", "Bell");
-        // The names of the panel's items in location1, their captions.
+        // The names of the panel's items in the hall, their captions.
         for (const auto& [pId, pText] : {std::pair{"ITEM_ROPE", "Rope"}, std::pair{"ITEM_HOOK", "Hook"},
                                          std::pair{"ITEM_GRAPNEL", "Grapnel"}, std::pair{"ITEM_MAP", "Map"},
                                          std::pair{"ITEM_MAP_HALF", "Half a map"}})

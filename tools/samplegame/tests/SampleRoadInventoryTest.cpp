@@ -1,4 +1,4 @@
-// The inventory panel of the sample's first chapter played by the pointer: the rope and the hook on location1's
+// The inventory panel of the sample's first chapter played by the pointer: the rope and the hook on the hall's
 // floor picked up into the panel, an item named by its caption while the pointer rests on its cell, the two items
 // combined into the grapnel by selecting one after the other, and the map that counts once both its halves are in
 // (the second one landing at once when the player leaves the location during its flight).
@@ -22,7 +22,7 @@ namespace {
 
 using Engine::Geometry::CPoint;
 
-// The sample's first chapter in location1, stepped 50 times a second as the game part's steps run, with the pointer
+// The sample's first chapter in its hall (location2), stepped 50 times a second as the game part's steps run, with the pointer
 // where the test puts it on the screen.
 class SampleRoadInventory : public ::testing::Test {
 protected:
@@ -36,6 +36,15 @@ protected:
         m_pPart->LoadChapter();
         m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
         m_pPart->StartChapter(false);
+        Step(50);
+        for (CQuestLocationController* pLocation : m_pPart->m_locations)
+            if (pLocation->GetName().Equals("location2"))
+                m_pHall = pLocation;
+        CPartGame::SLocationChange change;
+        change.bInstant = true;
+        if (m_pHall != nullptr)
+            m_pPart->ChangeLocation(m_pHall, change);
+        StepUntil([this] { return m_pPart->GetCurrentLocation() == m_pHall; });
         Step(50);
     }
     ~SampleRoadInventory() override
@@ -94,13 +103,15 @@ protected:
     SampleTests::CSampleMiniGameApp m_app;
     Engine::CRefPtr<CPartGame> m_pPart;
     double m_fNow = 1.0;
+    CQuestLocationController* m_pHall = nullptr;
 };
 
 }  // namespace
 
 TEST_F(SampleRoadInventory, TheItemUnderThePointerPulsesAndItsCaptionShowsItsNameOverThePanel)
 {
-    PickUp("rope", 162, 580);
+    ASSERT_EQ(m_pPart->GetCurrentLocation(), m_pHall);
+    PickUp("rope", 332, 560);
     const CPoint cell = Cell("rope");
     ASSERT_GT(cell.y, 600) << "the panel lies along the screen's bottom";
     const int32_t nIndex = Panel().IndexOf(Object("rope"));
@@ -143,8 +154,8 @@ TEST_F(SampleRoadInventory, TheItemUnderThePointerPulsesAndItsCaptionShowsItsNam
 
 TEST_F(SampleRoadInventory, TwoItemsSelectedOneAfterTheOtherCombineIntoTheThird)
 {
-    PickUp("rope", 162, 580);
-    PickUp("hook", 254, 494);
+    PickUp("rope", 332, 560);
+    PickUp("hook", 444, 524);
     CQuestObject* pGrapnel = Object("grapnel");
     ASSERT_NE(pGrapnel, nullptr);
     ASSERT_EQ(Panel().IndexOf(pGrapnel), -1);
@@ -168,7 +179,7 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
     CQuestObject* pMap = Object("map");
     ASSERT_NE(pMap, nullptr);
     ASSERT_EQ(pMap->m_parts.size(), 2u);
-    PickUp("map_left", 440, 584);
+    PickUp("map_left", 640, 564);
     ASSERT_EQ(Panel().m_items.size(), 1u);
     EXPECT_EQ(Panel().m_items[0].m_pObject, pMap) << "the halves share the map's item";
     EXPECT_EQ(pMap->m_nPartsCounter, 1);
@@ -179,7 +190,7 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
 
     // The second half is still flying when the player leaves for the store room: it lands at once, counted.
     CQuestObject* pRight = Object("map_right");
-    Click(540, 494);
+    Click(780, 524);
     ASSERT_TRUE(pRight->m_bFlying);
     CQuestLocationController* pStore = nullptr;
     for (CQuestLocationController* pLocation : m_pPart->m_locations)

@@ -116,11 +116,14 @@ const std::vector<SStep>& Road()
         Click(180, 320),
         Wait(3.0),
         Checkpoint("door"),
-        // The rope and the hook on the floor picked up into the first two cells; the pointer resting on the rope's
-        // cell names it in a caption; the rope taken and then the hook combine into the grapnel.
-        Click(162, 580),
+        // Through the hall's door: the rope and the hook on its floor picked up into the first two cells; the
+        // pointer resting on the rope's cell names it in a caption; the rope taken and then the hook combine into
+        // the grapnel; back to location1.
+        ClickUntil(65, 500, "location:location2"),
+        Wait(2.0),
+        Click(332, 560),
         Wait(3.0),
-        Click(254, 494),
+        Click(444, 524),
         Wait(3.0),
         Move(207, 661),
         Wait(2.0),
@@ -130,6 +133,8 @@ const std::vector<SStep>& Road()
         Click(287, 661),
         Wait(3.0),
         Checkpoint("combined"),
+        ClickUntil(114, 550, "location:location1"),
+        Wait(2.0),
         // Escape pauses; "Main menu" and "Yes" save the chapter and leave for the menu.
         Key("Escape"),
         Wait(1.5),

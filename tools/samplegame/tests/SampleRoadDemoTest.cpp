@@ -142,6 +142,10 @@ TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
     // The road as the replay drew it: saved into the menu, resumed in the same place, and the next chapter after
     // the piano.
     EXPECT_EQ(byName["door"].where, "chapter1:location1");
+    // In the hall a caption names the rope's cell, and the rope and the hook are combined.
+    EXPECT_EQ(byName["item_caption"].where, "chapter1:location2");
+    EXPECT_EQ(byName["combined"].where, "chapter1:location2");
+    EXPECT_NE(byName["combined"].checksum, byName["item_caption"].checksum);
     EXPECT_EQ(byName["menu_after_save"].where, "menu:saved");
     EXPECT_EQ(byName["resumed"].where, byName["door"].where);
     EXPECT_EQ(byName["ho1"].where, "chapter1:ho1");

@@ -197,9 +197,10 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     Wire(document, pLeave, 2, pLocation, 0, kMoveToLocation);
 }
 
-// Items of the panel in the hall (location2): a rope and a hook, each picked up as the key is, combine into a grapnel when one
-// is selected after the other (both reach the action "combine_grapnel", which picks the hidden grapnel up); the map
-// is a composite of two halves, each picked up and counted into it on landing, and usable once both are in.
+// Items of the panel in the hall (location2): a rope and a hook, each picked up as the key is, combine into a
+// grapnel when one is selected after the other (both reach the action "combine_grapnel", which picks the hidden
+// grapnel up); the map is a composite of two halves, each picked up and counted into it on landing, and usable once
+// both are in.
 constexpr uint32_t kAddPart = 0x20;
 
 CLogicBlock* TakenItem(CLogicDocument& document, const std::string& name, const char* pNameId, int32_t nChapter)

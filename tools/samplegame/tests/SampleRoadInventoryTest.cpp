@@ -22,8 +22,8 @@ namespace {
 
 using Engine::Geometry::CPoint;
 
-// The sample's first chapter in its hall (location2), stepped 50 times a second as the game part's steps run, with the pointer
-// where the test puts it on the screen.
+// The sample's first chapter in its hall (location2), stepped 50 times a second as the game part's steps run, with
+// the pointer where the test puts it on the screen.
 class SampleRoadInventory : public ::testing::Test {
 protected:
     SampleRoadInventory()

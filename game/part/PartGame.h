@@ -646,9 +646,9 @@ public:
     Engine::CRefPtr<CQuestHintList> m_pHintList;
     Engine::CRefPtr<CInventoryPanel> m_pInventory;
     // --- What the inventory panel's selection asks of the game part ---
-    // A second selected item swaps cells with the first or combines with it; the time the selection was held (0 on
-    // every change of selection).
-    bool m_bSwapOnSelect = false;
+    // A second selected item swaps cells with the first or combines with it (set from the game part's creation on);
+    // the time the selection was held (0 on every change of selection).
+    bool m_bSwapOnSelect = true;
     double m_fHeldItemTime = 0.0;
     // The item the pointer carries, handed over by the panel's selection.
     CQuestObject* m_pCursorItem = nullptr;
@@ -1190,6 +1190,8 @@ public:
     void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
     void DrawHudDialogs(bool bSmall, bool bSliding);
     void DrawInventory(bool bSmall, bool bSliding);
+    // The inventory panel's item caption, on the screen.
+    void DrawInventoryCaption();
     void DrawInventoryAlignedDialog();
     void DrawHudButtons();
     void DrawSmallDeviceButtons();

@@ -357,6 +357,7 @@ void CPartGame::DrawInventory(bool bSmall, bool bSliding)
 {
     if (!(bSmall && bSliding))
         DrawInventoryAlignedDialog();
+    DrawInventoryCaption();
     // The caption of the HUD button under the pointer.
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     if (m_pHudDialog && m_pHudDialog->m_pHoverCaption && pGraphics != nullptr) {
@@ -365,6 +366,20 @@ void CPartGame::DrawInventory(bool bSmall, bool bSliding)
         context.Flush();
     }
     DrawControl(m_pSkipTutorialDlg.Get());
+}
+
+void CPartGame::DrawInventoryCaption()
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (!m_pInventory || !m_pInventory->m_pQuestHint || pGraphics == nullptr)
+        return;
+    // The panel stood it at the pointer on the screen.
+    const CMatrix23 saved = pGraphics->GetTransform();
+    ApplyTransform(CMatrix23::Identity());
+    Engine::Graphics::CDrawContext context(pGraphics);
+    m_pInventory->m_pQuestHint->Draw(context);
+    context.Flush();
+    ApplyTransform(saved);
 }
 
 void CPartGame::DrawHudButtons()

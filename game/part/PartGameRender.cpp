@@ -403,8 +403,11 @@ void CPartGame::Render()
                 CMatrix23 top;
                 top.ty = static_cast<float>(GetCoinBoardOffset());
                 ApplyTransform(top);
-                if (m_pInventory)
+                if (m_pInventory) {
+                    // The counter's text must be there to measure.
+                    m_pInventory->MeasureCoinCounter();
                     m_pInventory->DrawTop(true, true, {0.0f, 0.0f});
+                }
                 DrawCoinCount();
                 ApplyTransform(CMatrix23::Identity());
                 DrawControl(m_pHudDialog->FindChild(1013).Get());

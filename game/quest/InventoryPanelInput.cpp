@@ -311,7 +311,8 @@ void CInventoryPanel::AttachEffect(Engine::CGlimEmitterInstance* pEmitter, bool 
             return;
         const Engine::Geometry::CPoint entry = m_ListEntries[static_cast<size_t>(nIndex)];
         const int32_t nPerRow = std::max(1, Settings().GetInt("classic_hidden_items_per_row"));
-        const int32_t nLineHeight = m_pHOWhiteFont ? static_cast<int32_t>(m_pHOWhiteFont->GetLineHeight()) : 0;
+        // The list's own line height (scaled as its words are), so the effect lands where the word's stroke runs.
+        const int32_t nLineHeight = GetClassicListLineHeight();
         position = {static_cast<float>(entry.x + (m_CellRect.right - m_CellRect.left) / nPerRow / 2),
                     static_cast<float>(entry.y + nLineHeight / 2)};
     } else {

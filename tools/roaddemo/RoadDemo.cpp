@@ -343,6 +343,10 @@ private:
             if (fNow - m_fClickedTime >= kRetryAfter)
                 m_nAttemptFrame = -1;
             return false;
+        case EStepKind::Move:
+            if (nPhase == 0)
+                PushMouseMotion(step.x, step.y);
+            return nPhase >= 1;
         case EStepKind::Key: {
             SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
             if (!RoadKeyScancode(step.text, code)) {

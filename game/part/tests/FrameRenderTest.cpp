@@ -62,6 +62,8 @@ private:
 // An inventory that records the passes of the dragged item as "flags alpha".
 class CDraggedRecord : public CInventoryPanel {
 public:
+    // Measured only; nothing drawn.
+    Engine::Geometry::CVector2 MeasureCoinCounter() override { return {}; }
     void DrawDraggedItem(float, float, float, uint32_t nFlags, float fAlpha) override
     {
         char line[32];

@@ -85,6 +85,8 @@ public:
     void DrawItemsDesktop(float, float) override { m_pDraws->push_back("inventory"); }
     void DrawTop(bool, bool, const Engine::Geometry::CVector2&) override { m_pDraws->push_back("top"); }
     void DrawFlyingItems(Engine::Graphics::CDrawContext&) override {}
+    // Measured only; nothing drawn.
+    Engine::Geometry::CVector2 MeasureCoinCounter() override { return {}; }
     void DrawBar(const char* pLeft, const char*, const char*) override
     {
         m_pDraws->push_back(std::string("frame ") + pLeft);

@@ -395,10 +395,12 @@ void CPartGame::LoadLoadingScreen()
 void CPartGame::LoadLogic()
 {
     const auto read = [](LogicSDK::CLogicDocument& document, CFileManager::CFile& file) {
-        CArchive archive(&file, false);
-        document.Serialize(archive);
-        LogicSDK::MergeLinksIntoMasters(document);
-        LogicSDK::DeleteAllLinks(document);
+        Engine::ReadNamingFile(file.GetPath(), [&] {
+            CArchive archive(&file, false);
+            document.Serialize(archive);
+            LogicSDK::MergeLinksIntoMasters(document);
+            LogicSDK::DeleteAllLinks(document);
+        });
     };
     {
         CFileManager::CFile file;

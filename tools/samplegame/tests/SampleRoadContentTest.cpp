@@ -150,9 +150,10 @@ DamageFn InsertAfter(std::string anchor, std::string text)
 std::string LongSilences()
 {
     std::string entries;
-    for (int i = 0; i < 40; ++i)
-        entries += "<sample id=\"silence" + std::to_string(i) + "\" file=\"common/button1.wav\" delay=\"60\" "
-                   "post_delay=\"60\"/>";
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        entries += "<sample id=\"silence" + n + "\" file=\"common/silence" + n + ".wav\" delay=\"60\" post_delay=\"60\"/>";
+    }
     return entries;
 }
 
@@ -248,19 +249,24 @@ INSTANTIATE_TEST_SUITE_P(
         SDamagedFile{"PlaceCut", ERoadStart::FirstChapter, false, "place/chapter1/location1.place", CutTo(-1),
                      EDamageOutcome::Stops, "Archive serialization error"},
         SDamagedFile{"PlaceFlipped", ERoadStart::FirstChapter, false, "place/chapter1/location1.place",
-                     Flip(64, 12), EDamageOutcome::Stops, ""},
+                     Flip(64, 12), EDamageOutcome::Stops, "Invalid or corrupted file"},
         SDamagedFile{"LogicCut", ERoadStart::FirstChapter, false, "logic/chapter1.logic", CutTo(-1),
                      EDamageOutcome::Stops, "Archive serialization error"},
         SDamagedFile{"LogicFlipped", ERoadStart::FirstChapter, false, "logic/chapter1.logic", Flip(40, 12),
-                     EDamageOutcome::Stops, ""},
+                     EDamageOutcome::Stops, "Invalid or corrupted file"},
+        // The bytes of the controller's class name: shown escaped, not raw.
+        SDamagedFile{"LogicClassName", ERoadStart::FirstChapter, false, "logic/chapter1.logic", Flip(885, 4),
+                     EDamageOutcome::Stops, "Invalid logic controller class 'LogicSDK::CL\\x90\\x98\\x96\\x9CHO"},
         SDamagedFile{"ChapterListCut", ERoadStart::FirstChapter, false, "xml/chapter1.xml", CutTo(-1),
                      EDamageOutcome::LogsAndStops, "CXMLFile::Parse(...) : malformed xml file"},
         SDamagedFile{"SettingsFlipped", ERoadStart::Splash, false, "xml/game.xml", Flip(0, 12),
                      EDamageOutcome::Stops, "Can't parse xml file"},
         SDamagedFile{"SpritesCut", ERoadStart::FirstChapter, false, "spr/chapter1/scenes.spr", CutTo(-1),
-                     EDamageOutcome::Stops, ""},
+                     EDamageOutcome::Stops, "Archive serialization error"},
         SDamagedFile{"SpritesFlipped", ERoadStart::FirstChapter, false, "spr/chapter1/scenes.spr", Flip(24, 32),
-                     EDamageOutcome::Stops, ""},
+                     EDamageOutcome::Stops, "SPR File ID is wrong"},
+        SDamagedFile{"SpritesFlippedImage", ERoadStart::FirstChapter, false, "spr/chapter1/scenes.spr",
+                     Flip(-2000, 32), EDamageOutcome::Stops, "LoadImageFromSprFile"},
         SDamagedFile{"VideoCut", ERoadStart::Splash, false, "video/intro.ivf", CutTo(-1), EDamageOutcome::Stops,
                      "Archive serialization error"},
         SDamagedFile{"VideoWithoutFrameRate", ERoadStart::Splash, false, "video/intro.ivf",
@@ -274,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EDamageOutcome::Logs, "Can't decode sound file"},
         SDamagedFile{"SoundFlipped", ERoadStart::FirstChapter, true, "ogg/chapter1/coin_put.wav", Flip(8, 12),
                      EDamageOutcome::Logs, "Can't decode sound file"},
-        SDamagedFile{"MusicCut", ERoadStart::FirstChapter, true, "ogg/game/chapter_theme_1.ogg", CutTo(26),
+        SDamagedFile{"MusicCut", ERoadStart::FirstChapter, true, "ogg/game/chapter_theme_1.wav", CutTo(26),
                      EDamageOutcome::Logs, "Can't decode sound file"},
         SDamagedFile{"SoundBankSilences", ERoadStart::Menu, true, "xml/sound.xml",
                      InsertAfter("<part name=\"common\">", LongSilences()), EDamageOutcome::Stops,

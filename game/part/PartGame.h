@@ -668,6 +668,9 @@ public:
     // The place-to-screen fits of the location: the view matrix (and its inverse, the window matrix), the view
     // offset and scale, and in touch input the fit before the pan/zoom view. Throws when the place lacks "bg" or
     // "workspace" (or "rect" for the window fits) or when "workspace" has no area.
+    // The location's window is fitted like a mini-game ("TransformLikeMiniGame", or "TransformLikeMiniGameUpper"
+    // present).
+    static bool IsShownLikeMiniGame(const CQuestLocationController& location);
     virtual void ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float fFactor,
                                          bool bOvershoot, float fProgress);
     // Leaves a window location through the back action when the player clicks outside the window; without a click
@@ -1011,6 +1014,9 @@ public:
     void CloseCombineDialogs();
     void ReturnCombineItems();
     void FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y);
+    // Drawn before the HUD bar under the identity transform: the open combine panel, or else (with bShowButton) the
+    // HUD's combine button it slides out of.
+    void ActivateCombineWindow(bool bShowButton);
     virtual void UpdateCombineTip();
     // The inventory's selection, drag and hint are dropped.
     void ClearInventorySelection();
@@ -1115,6 +1121,20 @@ public:
     void Render() override;
     // A still puzzle fills the screen and nothing around it moves, so the back buffer may be kept (touch input).
     virtual bool IsFrameStatic();
+    // The matrices the window transforms write, kept while the render fits a location left in its own way.
+    struct SSavedView {
+        Engine::Geometry::CMatrix23 view;
+        Engine::Geometry::CMatrix23 window;
+        Engine::Geometry::CMatrix23 touchBase;
+        Engine::Geometry::CMatrix23 zoomedBg;
+        Engine::Geometry::CMatrix23 zoomedBgInverse;
+        Engine::Geometry::CVector2 offset;
+        Engine::Geometry::CVector2 scale;
+    };
+    SSavedView SaveView() const;
+    // The selected item at the pointer (with touch input only while dragged or tapped, and its glow over a target).
+    void DrawDraggedItem(bool bTouch);
+    void RestoreView(const SSavedView& saved);
     // The layers of the place named as the sub-scene, at the offset and alpha.
     void RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
                               float y);
@@ -1281,8 +1301,9 @@ public:
     std::vector<const CQuestObject*> ObjectsToLabel() const;
     void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
                        int32_t nFlags, float x, float y, float fWidth, float fHeight);
-    void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
-                           float y);
+    // One line of the debug overlay in the debug font, across the back buffer.
+    virtual void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha,
+                                   float x, float y);
     void CheckInvisibleZones();
     void CheckObjectPlacement();
     void CheckSpriteFrames();

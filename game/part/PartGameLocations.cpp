@@ -245,6 +245,11 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
     ComputeTrophyRoomMatrix();
 }
 
+bool CPartGame::IsShownLikeMiniGame(const CQuestLocationController& location)
+{
+    return BlockBool(location, "TransformLikeMiniGame") || BlockHas(location, "TransformLikeMiniGameUpper");
+}
+
 CMatrix23 CPartGame::GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bEaseOut) const
 {
     const float s = m_transitionTweens.empty() ? 1.0f : m_transitionTweens[0]->GetValue();

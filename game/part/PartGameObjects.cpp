@@ -480,6 +480,7 @@ void CPartGame::LinkWindowLocations()
             if (pA == pB || !pB->m_pBackgroundPlace || !pA->m_pPlace || pB->m_pBackgroundPlace != pA->m_pPlace)
                 continue;
             pB->m_pParentLocation = pA;
+            pB->m_pWindowParent = pA;
             pA->m_windowLocations.push_back(pB);
             pA->m_subLocations.push_back(pB);
         }

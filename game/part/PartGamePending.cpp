@@ -268,9 +268,11 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
     const bool bRunOut = bTransition && m_pTransitionGroup &&
                          m_pTransitionGroup->m_dStartTime + m_pTransitionGroup->m_dDuration <
                              m_pTransitionGroup->m_dCurrentTime;
-    if (!m_bForceFinishChange && !bRunOut)
+    // The chain fade has no length: it ends on the first update after it began.
+    if (!m_bForceFinishChange && !bRunOut && !m_bChainFade)
         return;
     m_bForceFinishChange = false;
+    m_bChainFade = false;
     if (m_pHudDialog) {
         CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
         if (pBack) {
@@ -315,7 +317,8 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
         }
         if (m_bDeferredEntry && m_pCurrentLocation != nullptr) {
             m_bDeferredEntry = false;
-            RunLocationEntryActions(m_pCurrentLocation->m_pBlock, fGameTime, fGameStep, 0);
+            // The transition is over: nothing is left for them to wait for.
+            RunLocationEntryActions(m_pCurrentLocation->m_pBlock, fGameTime, fGameStep, -1);
         }
         if (bPreviousOpaque)
             PrepareLocationObjects(m_pCurrentLocation);

@@ -348,6 +348,70 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
         << "the chain's file goes once a location outside the chain is entered";
 }
 
+// A chain's first location defers its entry actions to the end of the transition; then they fire by themselves
+// (after their delay), not held back like connectors that wait for the hidden-object result.
+TEST_F(LowMemoryChange, ADeferredEntryFiresByItselfOnceTheTransitionEnds)
+{
+    CQuestLocationController& hall = LocationWithFiles("location1", {0});
+    CQuestLocationController& scene = LocationWithFiles("location2", {1});
+    CQuestLocationController& after = LocationWithFiles("location0", {2});
+    scene.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
+    SetSound(pOut, "whoosh");
+    TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
+    Enter(hall, Opt(true));
+    Enter(scene, Opt(false));
+    ASSERT_TRUE(m_pPart->m_bDeferredEntry);
+    m_pPart->m_bForceFinishChange = true;
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    double fTime = 0.0;
+    for (int i = 0; i < 60; ++i)
+        m_pPart->RunQueuedConnectors(false, false, false, fTime += 0.02, 0.02);
+    EXPECT_NE(pOut->m_nFlags & 0x02, 0) << "the entry connector fired after its delay";
+}
+
+// Entered with nothing to fade from (a restore or the chapter's start), a chain's first location gets a transition
+// of no length: the next update ends it and the chain's entry actions run.
+TEST_F(LowMemoryChange, AChainEnteredWithNothingToFadeFromRunsItsEntryOnTheNextUpdate)
+{
+    CQuestLocationController& scene = LocationWithFiles("location2", {1});
+    CQuestLocationController& after = LocationWithFiles("location0", {2});
+    scene.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
+    SetSound(pOut, "whoosh");
+    TestSupport::SetFloat(pOut->m_properties, "Delay", 0.0f);
+    Enter(scene, Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &scene);
+    EXPECT_TRUE(m_pPart->IsTransitionRunning()) << "the chain fade";
+    EXPECT_EQ(pOut->m_nFlags & 0x02, 0);
+    // The update's call: no transition source, so only the chain fade ends the change.
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    EXPECT_FALSE(m_pPart->IsTransitionRunning());
+    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
+    EXPECT_NE(pOut->m_nFlags & 0x02, 0) << "the entry connector fired";
+}
+
+// A restore straight into a window: the location it opens over starts its scenes, so that it plays behind it.
+TEST_F(LocationChange, ARestoreIntoAWindowStartsTheScenesOfTheLocationItOpensOver)
+{
+    // The host's place runs its scene "main".
+    m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
+    m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+    m_places.back()->SubScene("main", 1.0);
+    m_locations.push_back(
+        std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), false));
+    CQuestLocationController& location1 = *m_locations.back();
+    location1.SetName("location1");
+    location1.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "location1");
+    m_pPart->m_locations.push_back(&location1);
+    CQuestLocationController& window = Window("window1", location1);
+    window.SetBackgroundPlace(location1.m_pPlace.Get());
+    ASSERT_FALSE(location1.m_bMainSceneStarted);
+    Enter(window, Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &window);
+    EXPECT_TRUE(location1.m_bMainSceneStarted);
+}
+
 TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUsesTheInventoryFade)
 {
     CQuestLocationController& location1 = Location("location1");

@@ -214,6 +214,9 @@ public:
     void StopFx(const char* pId);
     void StopAllFx();
     double GetFxDuration(const char* pId);
+    // The effect's length in seconds as its source holds it (its file's sample, also while the entry has none in
+    // use); 0 for an empty bank. Throws "Can't find FX by id = '%s'".
+    double GetFxLength(const char* pId);
     double GetFxPosition(const char* pId);
 
     // Wants the music entry (null: silence) on the channel (0 music, 1 ambient loops), from the start time in

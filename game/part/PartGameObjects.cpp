@@ -261,7 +261,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
     const bool bLocationsFromXml = m_bLocationsFromXml;
     if (bNoteBook)
         m_bLocationsFromXml = false;
-    pObject->m_pLocation = FindLocationByPlace(pPlace);
+    pObject->m_pLocation = FindLocationByPlaceFileName(placePath);
     m_bLocationsFromXml = bLocationsFromXml;
 
     CString name = pBlock->m_sName;

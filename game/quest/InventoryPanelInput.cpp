@@ -41,8 +41,11 @@ void CInventoryPanel::SelectItem(CQuestObject* pObject, bool bInstantShadow)
         return;
     m_bSelectionHeld = false;
     m_pSelected = pObject;
-    if (m_pPartGame != nullptr)
+    if (m_pPartGame != nullptr) {
         m_pPartGame->PlayInterfaceSound("hidden_item_select");
+        // A tutorial step may wait for this item to be taken up.
+        m_pPartGame->NotifyTutorialApply(pObject, nullptr);
+    }
     if (IsEmitting(pObject->m_pAttachedEffect))
         pObject->m_pAttachedEffect->m_nEmitting = 0;
     if (bInstantShadow) {

@@ -3,8 +3,9 @@
 // and settings of the chapters that join the start-up files. One routine writes every chapter of the road: the first
 // chapter and the one the chapter order plays after it are made alike.
 //
-// The road of a chapter: the start enters location1. A key lies on its floor; picked up and used on the door, it
-// opens the door and wakes the safe beside it (one number roll with the code 9 and a lever). The opened safe leads
+// The road of a chapter: the start enters location1. A key lies on its floor; picked up, it lights the lamp by the
+// door; used on the door, it opens the door, goes back into its cell and wakes the safe beside it (one number roll
+// with the code 9 and a lever). A coin on the floor flies to the coin counter when clicked. The opened safe leads
 // into the hidden-object scene ho1, whose three items, once found, end the scene; back in location1 the piano
 // mini-game opens, and the won (or skipped) piano ends the chapter. A help button beside the safe shows how to open
 // it, a mirror turns through its three pictures, a slider appears once the safe is open, and a skip button charges.
@@ -116,6 +117,19 @@ CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t n
     return pBlock;
 }
 
+// The lamp by the door lights once the key has landed in the inventory (the key's pickup action's second output
+// waits for the flight). The coin on the floor is taken by a click: it flies to the coin counter and, landed,
+// counts in the player's coins.
+void LampAndCoinLogic(CLogicDocument& document, int32_t nChapter, CLogicBlock* pPickupKey)
+{
+    CLogicBlock* pLamp = Object(document, "lamp", nChapter, "location1");
+    Content::SetIntProperty(*pLamp, "InitFlags", 0);
+    Wire(document, pPickupKey, 2, pLamp, 2, kShow | kActivate);
+    CLogicBlock* pCoin = Object(document, "coin", nChapter, "location1");
+    LogicSDK::SetTypedProperty(pCoin->m_properties, "Coin", PlaceSDK::PROPERTY_BOOL, true);
+    Wire(document, Add(document, document.CreateActionBlock(), "take_coin"), 2, pCoin, 2, kPickup);
+}
+
 void ChapterLogic(CLogicDocument& document, int32_t nChapter)
 {
     CLogicBlock* pLocation = Find(document, "location1");
@@ -127,9 +141,11 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     // safe. The hint search reads the use the same way.
     CLogicBlock* pKey = Object(document, "key", nChapter, "location1");
     CLogicBlock* pDoor = Object(document, "door", nChapter, "location1");
-    Wire(document, Add(document, document.CreateActionBlock(), "pickup_key"), 2, pKey, 2, kPickup);
+    CLogicBlock* pPickupKey = Add(document, document.CreateActionBlock(), "pickup_key");
+    Wire(document, pPickupKey, 2, pKey, 2, kPickup);
+    // The key's use leaves it the player's (its "ActionFlags" lack 1): it flies back into its cell.
     CLogicBlock* pOpen = Add(document, document.CreateActionBlock(), "open_door");
-    Content::SetIntProperty(*pOpen, "ActionFlags", 1);
+    Content::SetIntProperty(*pOpen, "ActionFlags", 0);
     Wire(document, pKey, 0, pOpen, 0);
     Wire(document, pOpen, 0, pDoor, 0);
     Wire(document, pOpen, 2, pDoor, 2, kHide);
@@ -186,6 +202,7 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     // The skip button: it charges like the hint button.
     SetString(Object(document, "skip_button", nChapter, "location1"), "Class", "CQuestSkipButtonObject");
 
+    LampAndCoinLogic(document, nChapter, pPickupKey);
     HallLogic(document, nChapter);
     // The store room's exit button: it glows under the pointer, flashes when pressed, and its click takes the player
     // back to location1.
@@ -227,6 +244,23 @@ SImage Labelled(const CSampleFont& font, int32_t w, int32_t h, uint32_t fill, co
 }
 
 // The pictures the locations' objects show.
+// The lamp, lit; the coin turning through its faces as it flies.
+std::vector<Content::SSprite> LampAndCoinSprites()
+{
+    SImage lamp(40, 64, 0);
+    FillCircle(lamp, 20.0f, 22.0f, 18.0f, Rgba(255, 220, 120, 160));
+    FillCircle(lamp, 20.0f, 22.0f, 9.0f, Rgba(255, 244, 200));
+    FillRect(lamp, 14, 40, 12, 22, Rgba(90, 70, 50));
+    std::vector<SImage> faces;
+    for (float fWidth : {18.0f, 12.0f, 5.0f, 12.0f}) {
+        SImage face(40, 40, 0);
+        FillPolygon(face, {{20.0f - fWidth, 20.0f}, {20.0f, 2.0f}, {20.0f + fWidth, 20.0f}, {20.0f, 38.0f}}, kGold);
+        FillCircle(face, 20.0f, 20.0f, 4.0f, Rgba(180, 140, 50));
+        faces.push_back(face);
+    }
+    return {{"lamp", {lamp}}, {"coin", faces}};
+}
+
 std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
 {
     std::vector<Content::SSprite> sprites;
@@ -301,6 +335,8 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     sprites.push_back({"skip_button",
                        {Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(96, 160, 224), "Skip"),
                         Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(32, 32, 32), "")}});
+    for (Content::SSprite& sprite : LampAndCoinSprites())
+        sprites.push_back(std::move(sprite));
     for (Content::SSprite& sprite : HallSprites(font))
         sprites.push_back(std::move(sprite));
     return sprites;
@@ -359,6 +395,8 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     door.controlPoints = {{"hint", 0.5f, 0.55f}};
     objects.push_back(door);
     objects.push_back({"key", 330.0f, 500.0f, 64.0f, 40.0f, items, "key"});
+    objects.push_back({"lamp", 270.0f, 330.0f, 40.0f, 64.0f, items, "lamp"});
+    objects.push_back({"coin", 600.0f, 480.0f, 40.0f, 40.0f, items, "coin"});
     // The safe: roll "1" turns over the number ring "roll_1"; "lever_action" is pulled by the sub-scene of that
     // name. The roll and the number turn about their centres.
     objects.push_back({"safe_body", 500.0f, 180.0f, 220.0f, 240.0f, items, "safe_body"});

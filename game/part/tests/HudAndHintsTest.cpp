@@ -863,7 +863,7 @@ TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace
     EXPECT_EQ(coin.m_nFlightCell, -1);
     EXPECT_EQ(coin.m_FlightTarget, (Engine::Geometry::CVector2{492.0f, 64.0f}));
     EXPECT_EQ(coin.m_FlightStart, part.m_ViewMatrix.TransformPoint({5.0f, 5.0f}));
-    EXPECT_EQ(part.m_coinsInFlight, (std::vector<CQuestObject*>{&coin}));
+    EXPECT_EQ(part.m_pInventory->m_inFlight, (std::vector<CQuestObject*>{&coin}));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "game/dialogs/screens/ScreensaverScene.h"
 #include "game/dialogs/screens/SplashScreen.h"
 #include "game/dialogs/screens/VideoScreen.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
@@ -353,4 +354,17 @@ TEST_F(SampleScreens, TheLoadingScreenShowsItsBackdropTheBarAndTheTitleInTheMidd
     EXPECT_GT(nRight, 20);
     EXPECT_LT(std::abs(nLeft - nRight), (nLeft + nRight) / 3) << nLeft << " " << nRight;
     EXPECT_EQ(frame.CountWhite(0, 60), 0);
+
+    // The first chapter's own loading place while it lives: its quay picture (a lamp on its post) under the same bar
+    // and title, not the place of the start-up.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pChapter =
+        PlaceSDK::FindPlaceFile(*pContent->GetPlaceFiles(), "place/chapter1/loading.place");
+    m_app.SetLoadingPlace(pChapter.Get());
+    const SFrame chapter = DrawWith([&] { m_app.DrawLoadingScreen(0.5f, false); });
+    EXPECT_GE(chapter.At(124, 466).r, 200) << ::testing::Message() << chapter.At(124, 466);
+    EXPECT_LT(frame.At(124, 466).r, 120) << ::testing::Message() << frame.At(124, 466);
+    const SRgb chapterBar = chapter.At(300, 692);
+    EXPECT_GT(chapterBar.r, chapterBar.b + 60) << ::testing::Message() << chapterBar;
+    EXPECT_GT(chapter.CountWhite(364, 404), 20);
+    m_app.SetLoadingPlace(nullptr);
 }

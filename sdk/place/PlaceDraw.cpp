@@ -1,6 +1,7 @@
 #include "engine/core/Color.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "sdk/place/PlaceDrawSupport.h"
 #include "sdk/place/PlaceFile.h"
@@ -10,9 +11,10 @@
 #include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
+#include <cstddef>
 #include <cstring>
-#include <utility>
+#include <cmath>
 
 namespace PlaceSDK {
 
@@ -39,35 +41,66 @@ CMatrix Scaling(float sx, float sy, float sz)
     return m;
 }
 
-uint64_t WordAt(const void* pRecord, size_t nIndex)
+// The bits of a value, so that a value that changes in any way (a sign of zero, a NaN's bits) is seen to change.
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t Bits(int32_t n) { return static_cast<uint32_t>(n); }
+
+// Four words, compared four at a time.
+using SWords = uint32_t __attribute__((vector_size(16)));
+
+SWords WordsAt(const void* p, size_t nBlock)
 {
-    uint64_t nWord;
-    std::memcpy(&nWord, static_cast<const unsigned char*>(pRecord) + nIndex * sizeof nWord, sizeof nWord);
-    return nWord;
+    SWords words;
+    std::memcpy(&words, static_cast<const unsigned char*>(p) + nBlock * sizeof words, sizeof words);
+    return words;
 }
 
-template <class T, size_t... I>
-bool SameWords(const T& a, const T& b, std::index_sequence<I...>)
+bool AnyBit(SWords words)
 {
-    return ((WordAt(&a, I) ^ WordAt(&b, I)) | ...) == 0;
+    uint64_t halves[2];
+    std::memcpy(halves, &words, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
-// Whether two plain records hold the same bits, compared word by word in straight code: a call of memcmp, or a loop,
-// costs more than the compare itself here.
-template <class T>
-bool SameBits(const T& a, const T& b)
+// Which words of the transform's five blocks of 16 bytes the draw state depends on: the size's x and y, the
+// position's x and y, the pivot's x and y, the scale's x and y, the stretch's w and the axis' z.
+static_assert(sizeof(CPlaceTransform) == 5 * sizeof(SWords));
+static_assert(offsetof(CPlaceTransform, size) == 0 && offsetof(CPlaceTransform, position) == 12 &&
+              offsetof(CPlaceTransform, pivot) == 24 && offsetof(CPlaceTransform, scale) == 36 &&
+              offsetof(CPlaceTransform, stretch) == 48 && offsetof(CPlaceTransform, axis) == 68);
+constexpr uint32_t kAll = ~0u;
+constexpr SWords kTransformMask0 = {kAll, kAll, 0, kAll};
+constexpr SWords kTransformMask1 = {kAll, 0, kAll, kAll};
+constexpr SWords kTransformMask2 = {0, kAll, kAll, 0};
+constexpr SWords kTransformMask3 = {kAll, 0, 0, 0};
+constexpr SWords kTransformMask4 = {0, 0, 0, kAll};
+
+// The bits of the transform that the draw state depends on and that differ between the two.
+SWords TransformChange(const CPlaceTransform& kept, const CPlaceTransform& now)
 {
-    static_assert(sizeof(T) % sizeof(uint64_t) == 0, "a record compared by its bits has no tail");
-    return SameWords(a, b, std::make_index_sequence<sizeof(T) / sizeof(uint64_t)>());
+    return ((WordsAt(&kept, 0) ^ WordsAt(&now, 0)) & kTransformMask0) |
+           ((WordsAt(&kept, 1) ^ WordsAt(&now, 1)) & kTransformMask1) |
+           ((WordsAt(&kept, 2) ^ WordsAt(&now, 2)) & kTransformMask2) |
+           ((WordsAt(&kept, 3) ^ WordsAt(&now, 3)) & kTransformMask3) |
+           ((WordsAt(&kept, 4) ^ WordsAt(&now, 4)) & kTransformMask4);
 }
 
+// The display size of the instance's current frame, as SpriteFrameSize(-1, ...) gives it, without its calls for a
+// sprite's frame.
+void CurrentFrameSize(const Engine::Graphics::CSpriteInstance& sprite, int32_t& nWidth, int32_t& nHeight)
+{
+    if (sprite.m_pSprite == nullptr) {
+        Engine::Graphics::SpriteFrameSize(-1, sprite, nWidth, nHeight);
+        return;
+    }
+    const int32_t nFrame = sprite.m_Item.m_nFrame < 0 ? 0 : sprite.m_Item.m_nFrame;
+    Engine::Graphics::SprFile::CAnimSprite::GetFrameSize(*sprite.m_pSprite, nFrame, nWidth, nHeight);
+}
 
 }  // namespace
 
 void CPlaceSpriteInstance::WorkOutDrawState(const SDrawKey& key, SDrawState& state)
 {
-    // Compared by its bits, the key must have no padding, whose bytes nothing sets.
-    static_assert(sizeof(SDrawKey) == 22 * 4);
     state.nColor = Engine::CColor::Pack(key.color);
     state.bOpaque = (key.nFlags & CPlaceObject::FLAG_OPAQUE) != 0 || key.nBlendMode == 4;
     const float fFrameWidth = static_cast<float>(key.nFrameWidth);
@@ -76,11 +109,12 @@ void CPlaceSpriteInstance::WorkOutDrawState(const SDrawKey& key, SDrawState& sta
     state.bSized = fFrameWidth > 0.0f && fFrameHeight > 0.0f;
     if (!state.bSized)
         return;
+    const CPlaceTransform& kept = key.transform;
     CPlaceTransform t;
-    t.position = {key.fPositionX, key.fPositionY, 0.0f};
-    t.size = {key.fSizeX, key.fSizeY, 0.0f};
-    t.scale = {key.fScaleX, key.fScaleY, 1.0f};
-    t.pivot = {key.fPivotX, key.fPivotY, 0.0f};
+    t.position = {kept.position.x, kept.position.y, 0.0f};
+    t.size = {kept.size.x, kept.size.y, 0.0f};
+    t.scale = {kept.scale.x, kept.scale.y, 1.0f};
+    t.pivot = {kept.pivot.x, kept.pivot.y, 0.0f};
     const Engine::Geometry::CRect rect = ObjectScreenRect(t);
     state.fRectWidth = rect.right - rect.left;
     state.fRectHeight = rect.bottom - rect.top;
@@ -110,7 +144,7 @@ void CPlaceSpriteInstance::WorkOutDrawState(const SDrawKey& key, SDrawState& sta
     state.fSourceWidth = state.fRectWidth / state.fFactorX;
     state.fSourceHeight = state.fRectHeight / state.fFactorY;
 
-    state.bPlainRotation = !key.bParented && key.fStretchW == 1.0f && std::fabs(key.fAxisZ - 1.0f) <= 0.0001f;
+    state.bPlainRotation = !key.bParented && kept.stretch.w == 1.0f && std::fabs(kept.axis.z - 1.0f) <= 0.0001f;
     state.fCentreX = (rect.left + rect.right) * 0.5f;
     state.fCentreY = (rect.top + rect.bottom) * 0.5f;
     state.fPivotX = t.position.x - state.fCentreX;
@@ -129,31 +163,41 @@ void CPlaceSpriteInstance::Draw(CDrawContext& context, float x, float y, bool bF
 
     // Most objects stand still from one frame to the next: what they draw is worked out again only when something
     // it depends on changed.
+    // The key is compared with the fields where they stand, 16 bytes at a time: a copy written field by field and
+    // compared in words would wait for its stores at every draw.
     const CPlaceTransform& t = object.GetTransform();
-    SDrawKey key;
-    key.fPositionX = t.position.x;
-    key.fPositionY = t.position.y;
-    key.fSizeX = t.size.x;
-    key.fSizeY = t.size.y;
-    key.fScaleX = t.scale.x;
-    key.fScaleY = t.scale.y;
-    key.fPivotX = t.pivot.x;
-    key.fPivotY = t.pivot.y;
-    key.fStretchW = t.stretch.w;
-    key.fAxisZ = t.axis.z;
-    key.color = object.GetColor();
-    key.fTileX = object.m_fTileX;
-    key.fTileY = object.m_fTileY;
-    key.fOffsetX = object.m_fOffsetX;
-    key.fOffsetY = object.m_fOffsetY;
-    key.nBlendMode = object.m_nBlendMode;
-    Engine::Graphics::SpriteFrameSize(-1, sprite, key.nFrameWidth, key.nFrameHeight);
-    key.nFlags = object.GetFlags();
-    key.nSpriteFlags = object.m_nSpriteFlags;
-    key.bParented = object.GetTransformParent() != nullptr ? 1 : 0;
-    key.nUnused = 0;
-    if (!m_bDrawState || !SameBits(key, m_drawKey)) {
-        m_drawKey = key;
+    int32_t nFrameWidth = 0;
+    int32_t nFrameHeight = 0;
+    CurrentFrameSize(sprite, nFrameWidth, nFrameHeight);
+    const Engine::CColor& color = object.GetColor();
+    const uint8_t bParented = object.GetTransformParent() != nullptr ? 1 : 0;
+    const SDrawKey& kept = m_drawKey;
+    static_assert(std::endian::native == std::endian::little);
+    static_assert(offsetof(SDrawKey, color) == 5 * sizeof(SWords) &&
+                  offsetof(SDrawKey, fTileX) == 6 * sizeof(SWords) &&
+                  offsetof(SDrawKey, nBlendMode) == 7 * sizeof(SWords) && sizeof(SDrawKey) == 8 * sizeof(SWords));
+    const SWords tiling = {Bits(object.m_fTileX), Bits(object.m_fTileY), Bits(object.m_fOffsetX),
+                           Bits(object.m_fOffsetY)};
+    const SWords sizes = {Bits(object.m_nBlendMode), Bits(nFrameWidth), Bits(nFrameHeight),
+                          static_cast<uint32_t>(object.GetFlags()) |
+                              static_cast<uint32_t>(object.m_nSpriteFlags) << 8 | static_cast<uint32_t>(bParented) << 16};
+    const SWords changed = TransformChange(kept.transform, t) | (WordsAt(&kept, 5) ^ WordsAt(&color, 0)) |
+                           (WordsAt(&kept, 6) ^ tiling) | (WordsAt(&kept, 7) ^ sizes);
+    if (!m_bDrawState || AnyBit(changed)) {
+        SDrawKey& key = m_drawKey;
+        key.transform = t;
+        key.color = color;
+        key.fTileX = object.m_fTileX;
+        key.fTileY = object.m_fTileY;
+        key.fOffsetX = object.m_fOffsetX;
+        key.fOffsetY = object.m_fOffsetY;
+        key.nBlendMode = object.m_nBlendMode;
+        key.nFrameWidth = nFrameWidth;
+        key.nFrameHeight = nFrameHeight;
+        key.nFlags = object.GetFlags();
+        key.nSpriteFlags = object.m_nSpriteFlags;
+        key.bParented = bParented;
+        key.nUnused = 0;
         WorkOutDrawState(m_drawKey, m_drawState);
         m_bDrawState = true;
     }
@@ -213,7 +257,8 @@ void CPlaceFile::RenderObjectInPass(CPlaceObjectInstance& instance, CDrawContext
         return;
     switch (object.GetTypeId()) {
     case CPlaceObject::TYPE_SPRITE:
-        instance.Draw(context, x, y, false, fAlpha);
+        // Forced: the hidden flags were looked at just above.
+        instance.Draw(context, x, y, true, fAlpha);
         break;
     case CPlaceObject::TYPE_GROUP:
         for (CPlaceObject* pChild : static_cast<CPlaceGroupObject&>(object).GetChildren()) {

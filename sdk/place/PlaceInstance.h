@@ -111,17 +111,10 @@ private:
     // worked out. Compared bit for bit, so that a value that changes in any way (a sign of zero, a NaN's bits)
     // works the state out again.
     struct SDrawKey {
-        // Of the transform: what places the object's rectangle and tells a plain rotation.
-        float fPositionX;
-        float fPositionY;
-        float fSizeX;
-        float fSizeY;
-        float fScaleX;
-        float fScaleY;
-        float fPivotX;
-        float fPivotY;
-        float fStretchW;
-        float fAxisZ;
+        // The whole transform, compared in blocks of 16 bytes with the fields nothing here depends on (the angle,
+        // the depths, the rest of the stretch and the axis) masked out: what places the object's rectangle and tells
+        // a plain rotation.
+        CPlaceTransform transform;
         Engine::CColor color;
         float fTileX;
         float fTileY;

@@ -98,6 +98,25 @@ public:
     bool m_bInUse = true;
 };
 
+// Inline: a place asks for its sprites' frame sizes at every draw of every object.
+inline int32_t CAnimSprite::ToDisplaySize(int32_t v, const SprSDK::CAnimSpriteData& sprite)
+{
+    if (sprite.m_Scale == 256)
+        return v;
+    return static_cast<int32_t>((static_cast<int64_t>(v) * sprite.m_ScaleReciprocal + 128) >> 8);
+}
+
+inline void CAnimSprite::GetFrameSize(const SprSDK::CAnimSpriteData& sprite, int32_t i, int32_t& width,
+                                      int32_t& height)
+{
+    width = height = 0;
+    if (i < 0 || static_cast<size_t>(i) >= sprite.m_Frames.size())
+        return;
+    const SprSDK::CSprFrame& frame = sprite.m_Frames[static_cast<size_t>(i)];
+    width = ToDisplaySize(frame.m_Width, sprite);
+    height = ToDisplaySize(frame.m_Height, sprite);
+}
+
 }  // namespace SprFile
 
 // The SprSDK contents of a run-time file: sprites and images come from arenas sized for the whole file.

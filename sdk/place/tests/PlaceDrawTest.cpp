@@ -188,9 +188,13 @@ TEST_F(PlaceDrawTest, AnObjectDrawnAgainQueuesWhatAFreshObjectInItsStateQueues)
         {"as made", [] {}},
         {"moved", [&] { t.position = {-3.5f, 7.25f, 0.0f}; }},
         {"moved to minus zero", [&] { t.position.x = -0.0f; }},
+        {"moved down only", [&] { t.position.y = 9.5f; }},
         {"resized", [&] { t.size = {33.0f, 12.0f, 0.0f}; }},
+        {"taller only", [&] { t.size.y = 15.0f; }},
         {"scaled", [&] { t.scale = {1.5f, 0.75f, 1.0f}; }},
+        {"scaled in y only", [&] { t.scale.y = 1.25f; }},
         {"pivot", [&] { t.pivot = {0.5f, 0.25f, 0.0f}; }},
+        {"pivot in y only", [&] { t.pivot.y = 0.75f; }},
         {"rotated", [&] { t.angle = 0.5f; }},
         {"next frame", [&] { pSprite->SetFrame(1); }},
         {"frame past the end", [&] { pSprite->SetFrame(7); }},
@@ -211,6 +215,11 @@ TEST_F(PlaceDrawTest, AnObjectDrawnAgainQueuesWhatAFreshObjectInItsStateQueues)
              pSprite->m_fTileX = 3.0f;
          }},
         {"offset", [&] { pSprite->m_fOffsetX = 0.25f; }},
+        {"offset in y", [&] { pSprite->m_fOffsetY = 0.5f; }},
+        {"tiled in y", [&] {
+             pSprite->m_nSpriteFlags |= CPlaceSpriteObject::SPRITE_TILE_Y;
+             pSprite->m_fTileY = 2.0f;
+         }},
         {"clamped", [&] { pSprite->m_nSpriteFlags |= CPlaceSpriteObject::SPRITE_GRAPHICS_DIRTY; }},
         {"parented", [&] { CPlaceObject::SetTransformParent(pParent, pSprite, true); }},
         {"parent moved", [&] { pParent->GetTransform().position = {100.0f, -40.0f, 0.0f}; }},

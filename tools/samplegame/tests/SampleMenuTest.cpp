@@ -24,8 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -33,15 +36,44 @@ namespace {
 using Engine::Controls::CBaseControl;
 using Dlg = CMainMenuState::EDialog;
 
+// The sample's files up to the menu into the folder.
+void WriteMenuSample(const std::string& folder)
+{
+    SampleGame::WriteStartup(folder, folder);
+    SampleGame::WriteChapter(folder);
+    SampleGame::WriteScreens(folder);
+    SampleGame::WriteMenu(folder);
+}
+
 // The sample's files up to the menu, written once for the program.
 const std::string& MenuFolder()
 {
     static const TestSupport::CTempDir* pDir = [] {
         auto* p = new TestSupport::CTempDir;
-        SampleGame::WriteStartup(p->Path(), p->Path());
-        SampleGame::WriteChapter(p->Path());
-        SampleGame::WriteScreens(p->Path());
-        SampleGame::WriteMenu(p->Path());
+        WriteMenuSample(p->Path());
+        return p;
+    }();
+    return pDir->Path();
+}
+
+// The same with a trophy list whose vase has neither its title nor its hint, as the list allows.
+const std::string& BareVaseFolder()
+{
+    static const TestSupport::CTempDir* pDir = [] {
+        auto* p = new TestSupport::CTempDir;
+        WriteMenuSample(p->Path());
+        const std::string path = p->Path() + "/xml/trophy.xml";
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        std::string xml = text.str();
+        const std::string words = " title=\"TROPHY_VASE\" hint=\"TROPHY_VASE_HINT\"";
+        const size_t at = xml.find(words);
+        if (at == std::string::npos)
+            throw std::runtime_error("the sample's vase has no title and hint to leave out");
+        xml.erase(at, words.size());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << xml;
         return p;
     }();
     return pDir->Path();
@@ -53,12 +85,12 @@ public:
 
     // The menu as the application shows it at the start, over the recording sound driver; the first profile is
     // taken with the name the dialog offers.
-    explicit CMenuPlayer(bool bAchievements = true)
+    explicit CMenuPlayer(bool bAchievements = true, const std::string& folder = MenuFolder())
     {
         CSoundManager& sound = CSoundManager::GetInstance();
         sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
         m_app.m_bAchievements = bAchievements;
-        m_app.OpenContent(MenuFolder());
+        m_app.OpenContent(folder);
         m_app.UseMainLoopFrames();
         m_app.ShowMainMenu(false);
         EXPECT_TRUE(FramesUntil([&] { return Settled(CMainMenuState::DLG_FIRST_PROFILE); }));
@@ -289,6 +321,40 @@ TEST(SampleMenu, TheTrophyRoomShowsItsCoinsAndWayBackAndSellsATrophyOnce)
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
 
     EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ROOM, 2006, Dlg::DLG_MAIN));
+}
+
+// A trophy without its title and hint (both optional in the list) is hovered, refused for too few coins and sold:
+// its balloon, its message and the purchase question leave the missing texts out.
+TEST(SampleMenu, ATrophyWithoutTitleAndHintIsShownOfferedAndSold)
+{
+    CMenuPlayer player(true, BareVaseFolder());
+    player.m_app.SetCheats(true);
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
+    CTrophyRoom& room = *player.Menu().m_pTrophyRoom;
+    ASSERT_TRUE(room.GetTrophy(0).m_sHint.IsEmpty());
+    const auto [x, y] = TrophyAt("vase");
+    player.m_app.MovePointer(x, y);
+    player.Frames(30);
+    EXPECT_GT(room.GetTrophy(0).m_fHover, 0.5f);
+
+    // Too few coins: the message is the price alone.
+    player.Click(x, y);
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ERROR) && player.Idle(); }));
+    EXPECT_STREQ(room.m_sMessage.CStr(), "Cost: 5 coins");
+    EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ERROR, 2020, Dlg::DLG_TROPHY_ROOM));
+
+    for (int i = 0; i < 5; ++i)
+        player.Key(Engine::KEY_F9);
+    player.m_app.MovePointer(x, y);
+    player.Frames(30);
+    player.Click(x, y);
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_BUY) && player.Idle(); }));
+    EXPECT_STREQ(player.Control(Dlg::DLG_TROPHY_BUY, 2012).GetText().CStr(),
+                 (player.m_app.GetLocaleManager().FindString("TROPHY_BUY") + " ?\nCost: 5 coins").CStr());
+    player.ClickControl(Dlg::DLG_TROPHY_BUY, 2010);
+    EXPECT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ROOM) && player.Idle(); }));
+    EXPECT_TRUE(room.GetTrophy(0).m_bOwned);
+    EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
 }
 
 // Without achievements their dialogs are never built: a click on the achievement trophy leaves the room as it is,

@@ -179,13 +179,20 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
           {1516, 20, 212, 440, 1}, {1506, 60, 226, 160, 48}, {1507, 260, 226, 160, 48}}},
         {"ExitDlg", {{1010, 40, 130, 140, 48}, {1011, 220, 130, 140, 48}}},
         // The way back out of the chapter view; the menu puts it into the screen's bottom right corner.
-        {"backDlg", {{1113, 0, 0, 160, 48}}}};
+        {"backDlg", {{1113, 0, 0, 160, 48}}},
+        // The extras: their five pictures in a row above the way back to the menu; the locked chapter view's
+        // message above its OK; the picture viewer's way back under its picture.
+        {"ExtrasDlg",
+         {{1802, 36, 40, 64, 64}, {1803, 112, 40, 64, 64}, {1804, 188, 40, 64, 64}, {1805, 264, 40, 64, 64},
+          {1806, 340, 40, 64, 64}, {1801, 150, 150, 140, 48}}},
+        {"ExtrasClosedDlg", {{1808, 20, 16, 360, 100}, {1807, 130, 136, 140, 48}}},
+        {"ExtrasViewDlg", {{1901, 130, 150, 140, 48}}}};
     return layouts;
 }
 
 // The root's size of a road dialog.
 const std::pair<const char*, std::array<float, 2>> kRoadRoots[] = {
-    {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}}, {"ExitDlg", {400, 200}}};
+    {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}}, {"ExitDlg", {400, 200}}, {"ExtrasDlg", {440, 220}}};
 
 // A layer arranged and its root resized.
 SPlaceLayer RoadDialog(SPlaceLayer layer, float fWidth, float fHeight, const std::vector<std::array<float, 5>>& places)

@@ -117,6 +117,10 @@ void WriteMenu(const std::string& data) {
                 {"OptionsDlg:1501", 140, 48, "Cancel"},
                 {"TrophyRoomDlg:2006", 200, 56, "Main menu"},
                 {"backDlg:1113", 160, 48, "Back"},
+                {"ExtrasDlg:1801", 140, 48, "Back"},
+                {"ExtrasClosedDlg:1807", 140, 48, "OK"},
+                {"ExtrasViewDlg:1901", 140, 48, "Back"},
+                {"MusicPlayerDlg:3001", 120, 40, "Back"},
                 {"TrophyBuyDlg:2010", 140, 48, "Buy"},
                 {"TrophyBuyDlg:2011", 140, 48, "Cancel"},
                 {"TrophyErrorDlg:2020", 140, 48, "OK"}};
@@ -124,6 +128,13 @@ void WriteMenu(const std::string& data) {
         menu.pictures[button.pKey] = ButtonLooks(font, button.w, button.h, button.pLabel);
     // The trophy room's coins are written from the middle of its top panel on; its word stands left of them.
     menu.pictures["TrophyRoomDlg:2007"] = {Panel(font, 240, 64, {{{24, 20}, "Coins"}})};
+    // The extras' panel names its five pictures under them.
+    std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> extrasWords;
+    const char* const extras[] = {"Savers", "Bonus", "Music", "Walls", "View"};
+    for (int32_t i = 0; i < 5; ++i)
+        extrasWords.push_back({{52 + 76 * i - font.TextWidth(extras[i]) / 2, 100}, extras[i]});
+    menu.pictures["ExtrasDlg"] = {Panel(font, 440, 220, extrasWords)};
+    menu.pictures["ExtrasClosedDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
     menu.pictures["TrophyBuyDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
     menu.pictures["TrophyErrorDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
     // The panels behind the dialogs and the name's field.

@@ -38,3 +38,10 @@ fi
 if [ -n "${CI:-}" ] || [ -n "${QV_TSAN:-}" ]; then
   TSAN_BUILD_DIR=${TSAN_BUILD_DIR:-$PWD/build-tsan} tsan/run.sh
 fi
+
+# In CI every benchmark program gets a smoke run: each benchmark once, for the least time it allows, no goal checked,
+# so a benchmark that no longer runs fails CI (about two minutes on two cores). Locally: QV_BENCH_SMOKE=1 ./test.sh,
+# or bench/run.sh --smoke directly.
+if [ -n "${CI:-}" ] || [ -n "${QV_BENCH_SMOKE:-}" ]; then
+  BENCH_BUILD_DIR=$(cd "$build_dir" && pwd) bench/run.sh --smoke
+fi

@@ -210,6 +210,43 @@ void RoadFrames_Reference(benchmark::State& state)
 }
 BENCHMARK(RoadFrames_Reference)->Unit(benchmark::kMillisecond);
 
+// Not a timing: 400 frames of the running location as the null driver records them (every call's name and
+// arguments and the bytes of every vertex drawn), hashed with FNV-1a into the label, so that a change meant to make
+// the frame faster can show that it draws the same.
+void RoadRecord(benchmark::State& state)
+{
+    uint64_t nHash = 0xcbf29ce484222325u;
+    size_t nCalls = 0;
+    const auto mix = [&nHash](const void* pData, size_t nSize) {
+        for (size_t i = 0; i < nSize; ++i) {
+            nHash ^= static_cast<const uint8_t*>(pData)[i];
+            nHash *= 0x100000001b3u;
+        }
+    };
+    for (auto _ : state) {
+        nHash = 0xcbf29ce484222325u;
+        nCalls = 0;
+        CRoadSession session;
+        session.Play();
+        for (int i = 0; i < 400; ++i) {
+            session.Update();
+            session.m_app.DrawFrame();
+            for (const TestSupport::SGraphicsCall& call : session.m_app.Graphics().Calls()) {
+                mix(call.name.data(), call.name.size());
+                mix(call.args.data(), call.args.size() * sizeof(double));
+                mix(call.vertices.data(), call.vertices.size());
+                ++nCalls;
+            }
+            session.ForgetDriverRecord();
+        }
+    }
+    char label[40];
+    std::snprintf(label, sizeof(label), "fnv1a=%016llx", static_cast<unsigned long long>(nHash));
+    state.SetLabel(label);
+    state.counters["calls"] = static_cast<double>(nCalls);
+}
+BENCHMARK(RoadRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The textures the device holds now, in bytes.
 uint64_t RoadTextureBytes(Engine::Graphics::CGraphics& graphics)
 {
@@ -231,6 +268,18 @@ uint64_t RoadDecodedSoundBytes(const std::string& name)
         return 0;
     return static_cast<uint64_t>(pDecoder->GetLength()) *
            static_cast<uint64_t>(Engine::Sound::GetBytesPerFrame(pDecoder->GetFormat()));
+}
+
+// The sound files among the files opened.
+std::vector<std::string> RoadSoundFiles(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> sounds;
+    for (const std::string& path : paths) {
+        const std::string extension = path.size() > 4 ? path.substr(path.size() - 4) : std::string();
+        if (extension == ".ogg" || extension == ".wav")
+            sounds.push_back(path);
+    }
+    return sounds;
 }
 
 // The process's peak resident memory (VmHWM), in bytes.
@@ -257,32 +306,28 @@ void RoadMemory(benchmark::State& state)
     }
     uint64_t nPeak = 0, nTextures = 0, nSounds = 0;
     for (auto _ : state) {
-        CRoadRecordingOpener* pOpener = nullptr;
-        {
-            CRoadSession session;
-            // Opening the content resets the file manager: the opener that notes the files comes after it.
-            auto opener = std::make_unique<CRoadRecordingOpener>();
-            pOpener = opener.get();
-            ::CFileManager::GetInstance().SetOpener(std::move(opener));
-            session.m_app.Graphics().m_bRecording = false;
-            session.Play();
-            nTextures = RoadTextureBytes(session.m_app.Graphics());
-            for (int i = 0; i < kRoadFrames; ++i) {
-                session.Frame();
-                if (i % 60 == 0)
-                    nTextures = std::max(nTextures, RoadTextureBytes(session.m_app.Graphics()));
-            }
-            nPeak = RoadPeakResidentBytes();
+        CRoadSession session;
+        // Opening the content resets the file manager: the opener that notes the files comes after it. The manager
+        // owns it and the session's end resets the manager again, so its list is read while the session stands.
+        auto opener = std::make_unique<CRoadRecordingOpener>();
+        const CRoadRecordingOpener& recorder = *opener;
+        ::CFileManager::GetInstance().SetOpener(std::move(opener));
+        session.m_app.Graphics().m_bRecording = false;
+        session.Play();
+        nTextures = RoadTextureBytes(session.m_app.Graphics());
+        for (int i = 0; i < kRoadFrames; ++i) {
+            session.Frame();
+            if (i % 60 == 0)
+                nTextures = std::max(nTextures, RoadTextureBytes(session.m_app.Graphics()));
         }
+        nPeak = RoadPeakResidentBytes();
+        // The sounds are sized through the session's file manager, which serves its folder's names.
         const std::string folder = SampleTests::RoadSessionFolder().Path() + "/";
         nSounds = 0;
-        for (const std::string& path : pOpener->m_paths) {
+        for (const std::string& path : RoadSoundFiles(recorder.m_paths)) {
             const std::string name = path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
-            const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
-            if (extension == ".ogg" || extension == ".wav")
-                nSounds += RoadDecodedSoundBytes(name);
+            nSounds += RoadDecodedSoundBytes(name);
         }
-        ::CFileManager::GetInstance().SetOpener(std::make_unique<::CFileManager::CDiskFileOpener>());
     }
     state.counters["peak_rss_mb"] = static_cast<double>(nPeak) / 1048576.0;
     state.counters["textures_mb"] = static_cast<double>(nTextures) / 1048576.0;

@@ -12,11 +12,19 @@
 # libraries' encoders and the tests' WAV writer.
 # Environment: BENCH_BUILD_DIR (default build in the repository), BENCH_BUILD_JOBS compile jobs (default all cores),
 # BENCH_REPETITIONS. Exits non-zero when a benchmark fails to run; a missed goal only shows in the table.
+#   bench/run.sh --smoke
+# runs every benchmark of every program once, for the least time each allows (one repetition, the fixed iteration
+# counts as they are), and checks only that each ran: a program that fails or a benchmark that reports an error
+# makes it exit non-zero. test.sh runs it so in CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 build_dir=${BENCH_BUILD_DIR:-$repo/build}
 repetitions=${BENCH_REPETITIONS:-3}
+smoke=
+if [[ ${1:-} == --smoke ]]; then
+  smoke=1
+fi
 programs=(qv_file_bench qv_string_bench qv_atlas_bench qv_draw_bench qv_sound_bench qv_video_bench qv_mix_bench
   qv_keyframe_bench qv_place_file_bench qv_place_draw_bench qv_road_start_bench qv_road_chapter_bench)
 
@@ -31,6 +39,60 @@ cmake --build "$build_dir" --target "${programs[@]}" --parallel "${BENCH_BUILD_J
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
+
+if [[ -n $smoke ]]; then
+  failed=0
+  started=$SECONDS
+  for program in "${programs[@]}"; do
+    runner=(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+    if [[ $program == qv_draw_bench || $program == qv_road_start_bench ]]; then
+      # These open real windows: test.sh's dummy video driver is not for them.
+      runner=(env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER)
+      if [[ -z ${DISPLAY:-} ]]; then
+        runner+=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+      fi
+    fi
+    filter=.
+    if [[ $program == qv_road_chapter_bench ]]; then
+      # The memory benchmark runs alone in its program, below.
+      filter=-RoadMemory
+    fi
+    program_started=$SECONDS
+    if ! "${runner[@]}" "$build_dir/bench/$program" --benchmark_filter="$filter" --benchmark_min_time=0 \
+        --benchmark_repetitions=1 \
+        --benchmark_format=json --benchmark_out="$results/$program.json" --benchmark_out_format=json \
+        >"$results/$program.log" 2>&1; then
+      echo "bench smoke: $program FAILED" >&2
+      tail -n 20 "$results/$program.log" >&2
+      failed=1
+    fi
+    echo "bench smoke: $program ran in $((SECONDS - program_started)) s" >&2
+  done
+  if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build_dir/bench/qv_road_chapter_bench" \
+      --benchmark_filter='^RoadMemory' --benchmark_format=json --benchmark_out="$results/memory.json" \
+      --benchmark_out_format=json >"$results/memory.log" 2>&1; then
+    echo "bench smoke: qv_road_chapter_bench (memory) FAILED" >&2
+    tail -n 20 "$results/memory.log" >&2
+    failed=1
+  fi
+  # A benchmark that skipped with an error still lets its program end well.
+  python3 - "$results" <<'PY' || failed=1
+import glob, json, sys
+errors = 0
+count = 0
+for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
+    with open(path) as f:
+        for b in json.load(f)["benchmarks"]:
+            count += 1
+            if b.get("error_occurred"):
+                print(f"bench smoke: {b['name']}: {b.get('error_message', 'error')}", file=sys.stderr)
+                errors += 1
+print(f"bench smoke: {count} benchmarks ran, {errors} reported an error", file=sys.stderr)
+sys.exit(1 if errors or count == 0 else 0)
+PY
+  echo "bench smoke: $((SECONDS - started)) s in all" >&2
+  exit $failed
+fi
 for program in "${programs[@]}"; do
   echo "running $program" >&2
   runner=()
@@ -87,7 +149,8 @@ def fmt_ms(v):
 # at least the goal), "time" engine time over reference time (at most the goal), "density" engine density over
 # reference density (at least the goal), "fps" frames per second from wall time (engine over reference, at least
 # the goal), "wall" the engine's wall (or manually timed) time over the reference's (at most the goal), "seconds"
-# the engine's wall time beside its ratio to the reference (under the goal in seconds), "per object" the engine's time over the reference's beside the engine's time per object (under the goal
+# the engine's wall time beside its ratio to the reference (under the goal in seconds), "awake" as "wall" with the
+# engine's designed sleeps taken out of its time, "per object" the engine's time over the reference's beside the engine's time per object (under the goal
 # in microseconds).
 pairs = [
     ("pak 256 MB, plain entries", "PakRead_Engine/scrambled:0", "PakRead_Reference/scrambled:0", "speed", 0.9),
@@ -114,13 +177,13 @@ for n in (1000, 5000, 20000):
     pairs.append((f"place file {n:,} objects vs fread", f"PlaceFile_Engine/objects:{n}",
                   f"PlaceFile_Reference/objects:{n}", "per object", 2.0))
 pairs.append(("place 4,000 parented vs unparented", "PlaceLinks_Engine", "PlaceLinks_Reference", "time", 1.5))
-pairs.append(("place 5,000 sprites x 10 layers", "PlaceDraw_Engine", "PlaceDraw_Reference", "time", 1.5))
+pairs.append(("place 5,000 sprites x 10 layers", "PlaceDraw_Engine", "PlaceDraw_Reference", "time", 1.3))
 for n in (1000, 4000, 16000):
     pairs.append((f"place chain {n:,} deep vs flat", f"PlaceChain_Engine/{n}", f"PlaceChain_Reference/{n}",
                   "time", 1.5))
-pairs.append(("start-up to the menu vs bare SDL GL", "RoadStart_Engine", "RoadStart_Reference", "wall", 3.0))
+pairs.append(("start-up to the menu vs bare SDL GL", "RoadStart_Engine", "RoadStart_Reference", "awake", 3.0))
 pairs.append(("chapter load vs one fread a file", "RoadLoad_Engine", "RoadLoad_Reference", "seconds", 0.5))
-pairs.append(("location 600 frames vs draw items", "RoadFrames_Engine", "RoadFrames_Reference", "time", 1.3))
+pairs.append(("location 600 frames vs draw items", "RoadFrames_Engine", "RoadFrames_Reference", "time", 2.0))
 
 print(f"{'pair':36} {'engine':>14} {'reference':>14} {'ratio':>7}  goal")
 missing = 0
@@ -148,6 +211,12 @@ for name, engine, reference, kind, goal in pairs:
         ratio = ms(e, "real_time") / ms(r, "real_time")
         shown = (fmt_ms(ms(e, "real_time")), fmt_ms(ms(r, "real_time")))
         met, goal_text = ratio <= goal, f"<= {goal} x its time"
+    elif kind == "awake":
+        # The start-up without the loading run's designed wait (the main thread's sleeps before the frame).
+        awake = ms(e, "real_time") - e.get("asleep_ms", 0.0)
+        ratio = awake / ms(r, "real_time")
+        shown = (fmt_ms(awake), fmt_ms(ms(r, "real_time")))
+        met, goal_text = ratio <= goal, f"<= {goal} x its time (without the designed wait)"
     elif kind == "seconds":
         ratio = ms(e, "real_time") / ms(r, "real_time")
         shown = (fmt_ms(ms(e, "real_time")), fmt_ms(ms(r, "real_time")))

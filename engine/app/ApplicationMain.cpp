@@ -38,7 +38,7 @@ int ApplicationMain(int argc, char** argv, ApplicationFactory factory) {
     try {
         app->Run();
     } catch (const CException& e) {
-        std::fprintf(stderr, "%s\n", e.GetMessage().CStr());
+        std::fprintf(stderr, "%s\n", e.GetReport().CStr());
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -31,7 +31,7 @@ bool CApplication::GuardedCall(void (CApplication::*pOperation)()) {
         (this->*pOperation)();
         return false;
     } catch (const CException& e) {
-        message = e.GetMessage();
+        message = e.GetReport();
     } catch (const std::exception& e) {
         message = e.what();
     } catch (...) {

@@ -10,6 +10,8 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 
+#include <exception>
+
 namespace Engine {
 
 namespace {
@@ -107,8 +109,25 @@ void CGameApplication::ShowMainMenu(bool bFlag) {
 
 void CGameApplication::StartGamePart(bool bContinue) {
     const int32_t nChapter = GetProfileChapterId();
-    MakeCurrent(RequireMaker(GetGameScreenMakers().pPartGame, "game part")(this, nChapter));
-    const bool bLoaded = LoadChapterState();
+    const auto makePart = GetGameScreenMakers().pPartGame;
+    MakeCurrent(RequireMaker(makePart, "game part")(this, nChapter));
+    // A damaged or older record would stop every "Continue" for good: it is refused, the chapter starts anew on a
+    // fresh game part (the one it was read into is half filled) and the next save replaces the record. The
+    // profile's other chapters are not touched.
+    const auto refuse = [&](const char* pReason) {
+        CLogger::GetInstance().Printf(
+            "CGameApplication::StartGamePart(...) : FAILED : saved chapter state refused, the chapter starts anew : %s",
+            pReason);
+        MakeCurrent(RequireMaker(makePart, "game part")(this, nChapter));
+    };
+    bool bLoaded = false;
+    try {
+        bLoaded = LoadChapterState();
+    } catch (const CException& e) {
+        refuse(e.GetMessage().CStr());
+    } catch (const std::exception& e) {
+        refuse(e.what());
+    }
     IPartGame* pPart = ScreenView<IPartGame>(m_pCurrentState.Get());
     if (pPart == nullptr)
         return;

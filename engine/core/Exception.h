@@ -16,6 +16,16 @@ public:
 
     const CString& GetMessage() const { return m_message; }
 
+    // The file a reader was reading when it failed; the first reader to name one (the innermost: a place's sprite
+    // file, say) keeps it. The message itself stays as the reader wrote it.
+    void NameFile(const CString& path);
+    // "" when no reader named a file.
+    const CString& GetFile() const { return m_file; }
+    // What is reported to the user and the log: the message with the file beside it, "<message> (file '<path>')",
+    // unless the message names that file already; "Invalid or corrupted file '<path>'" for a reader's failure of no
+    // message; the plain message when no file was named.
+    CString GetReport() const;
+
 protected:
     // For derived exceptions that build their message themselves.
     CException() = default;
@@ -23,6 +33,20 @@ protected:
 
 private:
     CString m_message;
+    CString m_file;
 };
+
+// Runs a reader of the file at path and answers what it answers; a CException it throws leaves with the file named
+// (CException::NameFile). Readers call it where they start reading a file, once.
+template <class Reader>
+decltype(auto) ReadNamingFile(const CString& path, Reader&& reader)
+{
+    try {
+        return reader();
+    } catch (CException& error) {
+        error.NameFile(path);
+        throw;
+    }
+}
 
 }  // namespace Engine

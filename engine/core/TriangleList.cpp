@@ -1,5 +1,6 @@
 #include "engine/core/TriangleList.h"
 
+#include "engine/core/PlaceException.h"
 #include "engine/core/Polyline.h"
 #include "engine/core/Random.h"
 #include "engine/core/Tessellator.h"
@@ -43,6 +44,13 @@ CVector3 RandomPointInTriangle(const CTriangle& triangle)
 
 void CTriangleList::Build(const CPolyline& polyline)
 {
+    // The tessellator cannot order points that are not numbers: it crashes on them or makes triangles of garbage.
+    for (int i = 0; i < polyline.GetPointCount(); ++i) {
+        const CVector3& p = polyline.GetPoint(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            throw PlaceSDK::CPlaceException("Outline point %d of %d is not a finite number", i,
+                                            polyline.GetPointCount());
+    }
     CTessellator tessellator;
     tessellator.Tessellate(polyline);
     Clear();

@@ -28,7 +28,8 @@ class CTriangleList
 {
 public:
     // Replaces the content by the triangles of the polygon (non-zero winding). Throws the tessellator's CException
-    // and leaves the content as it was when the polygon cannot be tessellated.
+    // and leaves the content as it was when the polygon cannot be tessellated, and a place's error (CPlaceException)
+    // when a point is not a finite number.
     void Build(const CPolyline& polyline);
     void RecomputeAreas();
     // Sums the areas in order from the first triangle.

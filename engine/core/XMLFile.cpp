@@ -1,6 +1,7 @@
 #include "engine/core/XMLFile.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Stream.h"
 
@@ -361,8 +362,12 @@ void CXMLFile::Parse(CStream& stream)
     if (m_tooDeep)
         Engine::CLogger::GetInstance().Printf("CXMLFile::Parse(...) : elements nested deeper than %d, the rest is "
                                               "ignored", kMaxDepth);
-    if (!ran || !m_root)
-        throw Engine::CException("CXMLFile::Parse(...) : FAILED : Can't parse xml file");
+    if (!ran || !m_root) {
+        Engine::CException error("CXMLFile::Parse(...) : FAILED : Can't parse xml file");
+        if (const auto* pFile = dynamic_cast<const CFileManager::CFile*>(&stream))
+            error.NameFile(pFile->GetPath());
+        throw error;
+    }
 }
 
 namespace {
@@ -410,7 +415,16 @@ bool CXMLFile::ParseStream(CStream& stream, CXMLHandler& handler)
         // A stream that ends early is treated as the end of the document.
         const bool final = got < wanted || kBufferSize >= remaining;
         // After the first error Expat delivers no more events; the elements read so far stay as they are.
-        if (XML_ParseBuffer(parser, got, final ? 1 : 0) == XML_STATUS_ERROR || final)
+        if (XML_ParseBuffer(parser, got, final ? 1 : 0) == XML_STATUS_ERROR) {
+            const auto* pFile = dynamic_cast<const CFileManager::CFile*>(&stream);
+            Engine::CLogger::GetInstance().Printf(
+                "CXMLFile::Parse(...) : malformed xml file '%s' : %s at line %lu, column %lu",
+                pFile ? pFile->GetPath().CStr() : "", XML_ErrorString(XML_GetErrorCode(parser)),
+                static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)),
+                static_cast<unsigned long>(XML_GetCurrentColumnNumber(parser)));
+            break;
+        }
+        if (final)
             break;
         remaining -= got;
     }

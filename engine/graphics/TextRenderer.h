@@ -26,6 +26,7 @@ public:
     static constexpr int32_t kJustify = 0x4;
     static constexpr int32_t kVerticalMask = 0x30;
     static constexpr int32_t kAlignBottom = 0x10;
+    static constexpr int32_t kAlignMiddle = 0x20;
     static constexpr int32_t kWordWrap = 0x40;
     static constexpr int32_t kMeasureOnly = 0x100;
 

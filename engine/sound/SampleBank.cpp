@@ -62,6 +62,14 @@ void ReadDelayList(const CXMLElement& element, const char* pName, CRandomValueLi
         LogClampedDelay(pName, fLargest, entry);
 }
 
+// The longest value the list can give.
+float LargestOf(const CRandomValueList& list) {
+    float fLargest = list.GetPairs().empty() ? 0.0f : list.GetPairs().front().first;
+    for (const auto& [fLow, fHigh] : list.GetPairs())
+        fLargest = std::max({fLargest, fLow, fHigh});
+    return fLargest;
+}
+
 void ReadBool(const CXMLElement& element, const char* pName, bool& bValue) {
     if (const CXMLAttr* pAttr = FindAttr(element, pName))
         bValue = pAttr->GetBoolValue();
@@ -298,13 +306,15 @@ CSampleBank::CSampleBank(CSoundManager* pManager)
 CSampleBank::~CSampleBank() { Clear(*this); }
 
 void CSampleBank::LoadFile(const CString& path, CSampleBank& bank, bool bReload) {
-    CXMLFile document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(path.CStr());
-        document.Parse(file);
-    }
-    Load(bank, *document.GetRoot(), bReload);
+    ReadNamingFile(path, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(path.CStr());
+            document.Parse(file);
+        }
+        Load(bank, *document.GetRoot(), bReload);
+    });
 }
 
 CSampleBankPart* CSampleBank::FindPart(const CString& name) {
@@ -386,6 +396,16 @@ void CSampleBank::Load(CSampleBank& bank, const CXMLElement& root, bool bReload)
                                      entryElement.GetName().CStr());
                 }
             }
+            double fDelays = 0.0;
+            for (const CSampleBankSample& sample : pPart->m_samples)
+                fDelays += double{LargestOf(sample.m_delay)} + LargestOf(sample.m_postDelay) +
+                           std::max(sample.m_fMusicFadeDuration, 0.0f);
+            for (const CSampleBankMusic& music : pPart->m_music)
+                fDelays += double{LargestOf(music.m_delay)} + LargestOf(music.m_postDelay);
+            if (fDelays > CSampleBankEntry::kMaxPartDelaySeconds)
+                throw CException("Sound::CSampleBank::Load(...) : FAILED : Delays of sound part '%s' add up to %g s, "
+                                 "more than %g s",
+                                 name.CStr(), fDelays, static_cast<double>(CSampleBankEntry::kMaxPartDelaySeconds));
         }
         for (const std::unique_ptr<CSampleBankPart>& pPart : bank.m_parts) {
             for (CSampleBankSample& sample : pPart->m_samples)

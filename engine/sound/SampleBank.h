@@ -70,6 +70,9 @@ public:
     // The longest silence a bank may put before, after or around a sound, in seconds: an effect is decoded whole
     // with its silences, and a damaged value would ask for gigabytes. Far longer than any sound waits.
     static constexpr float kMaxDelaySeconds = 60.0f;
+    // The silences of all entries of one part together: each entry's silence is decoded into memory at the file's
+    // rate, so many long ones would take gigabytes.
+    static constexpr float kMaxPartDelaySeconds = 600.0f;
 
     // Lets go of the sample: neither in use nor kept any more, and handed back when its file already went. The
     // manager lock is held.
@@ -214,6 +217,9 @@ public:
     void StopFx(const char* pId);
     void StopAllFx();
     double GetFxDuration(const char* pId);
+    // The effect's length in seconds as its source holds it (its file's sample, also while the entry has none in
+    // use); 0 for an empty bank. Throws "Can't find FX by id = '%s'".
+    double GetFxLength(const char* pId);
     double GetFxPosition(const char* pId);
 
     // Wants the music entry (null: silence) on the channel (0 music, 1 ambient loops), from the start time in

@@ -278,6 +278,17 @@ double CSampleBankFile::GetFxDuration(const char* pId) {
     return pSample == nullptr ? 0.0 : Seconds(pSample->GetLength(), pSample->GetSampleRate());
 }
 
+double CSampleBankFile::GetFxLength(const char* pId) {
+    if (m_pPart == nullptr || m_pPart->m_samples.empty())
+        return 0.0;
+    CSampleBankSample& entry = GetSampleSafe(pId);
+    CSample* pSample = entry.m_pSample;
+    if (pSample == nullptr)
+        if (const CRefPtr<CSampleFile> pFile = entry.m_pSampleFile.Lock())
+            pSample = pFile->GetSample();
+    return pSample == nullptr ? 0.0 : Seconds(pSample->GetLength(), pSample->GetSampleRate());
+}
+
 double CSampleBankFile::GetFxPosition(const char* pId) {
     if (m_pPart == nullptr)
         return 0.0;

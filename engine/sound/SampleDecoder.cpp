@@ -66,7 +66,13 @@ CSampleDecoderBase* CSampleDecoderBase::OpenSampleFile(CSamplePartList& list, co
     return pDecoder;
 }
 
-bool CSampleDecoderBase::Open() { return m_file.OpenByString(m_name); }
+bool CSampleDecoderBase::Open() {
+    m_error.Clear();
+    if (m_file.OpenByString(m_name))
+        return true;
+    m_error = "Can't open file";
+    return false;
+}
 
 void CSampleDecoderBase::Close() {
     if (m_bCopied) {

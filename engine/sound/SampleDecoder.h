@@ -13,6 +13,10 @@ namespace Engine::Sound {
 
 class CSamplePartList;
 
+// The sample rates the mixer plays (frames per second); a file stating another rate does not open.
+constexpr uint32_t kMinSampleRate = 100;
+constexpr uint32_t kMaxSampleRate = 200000;
+
 class CSampleDecoderBase : public CSampleSource {
     QV_CLASS_TYPE_NODE(CSampleDecoderBase, CSampleSource)
 public:
@@ -37,6 +41,8 @@ public:
     // "CopyFileToMemory() : FAILED : Unable to read sample file from disk to memory" on a short read.
     void CopyFileToMemory();
     bool IsFileOpen() const { return m_file.IsOpen(); }
+    // Why the last Open failed ("" after a successful one).
+    const CString& GetError() const { return m_error; }
     bool IsCopied() const { return m_bCopied; }
 
 protected:
@@ -50,6 +56,7 @@ protected:
     int32_t m_nFormat = kFormatMono16;
     uint32_t m_nLength = 0;
     uint32_t m_nSampleRate = 0;
+    CString m_error;
 };
 
 }  // namespace Engine::Sound

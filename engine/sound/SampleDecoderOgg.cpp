@@ -57,7 +57,16 @@ bool CSampleDecoderOgg::Open() {
     const bool bOpened = ov_open_callbacks(this, m_pVorbis, nullptr, 0, callbacks) == 0;
     const vorbis_info* pInfo = bOpened ? ov_info(m_pVorbis, -1) : nullptr;
     const ogg_int64_t nLength = bOpened ? ov_pcm_total(m_pVorbis, 0) : -1;
-    if (!pInfo || pInfo->rate <= 0 || nLength < 0 || nLength > std::numeric_limits<uint32_t>::max()) {
+    const bool bRateHeld = pInfo && pInfo->rate >= static_cast<long>(kMinSampleRate) &&
+                           pInfo->rate <= static_cast<long>(kMaxSampleRate);
+    if (!bRateHeld || nLength < 0 || nLength > std::numeric_limits<uint32_t>::max()) {
+        if (!bOpened)
+            m_error = "Not an Ogg Vorbis stream";
+        else if (!bRateHeld)
+            m_error = CString::Format("Sample rate %ld is outside %u..%u", pInfo ? pInfo->rate : 0L, kMinSampleRate,
+                                      kMaxSampleRate);
+        else
+            m_error = "Unknown stream length";
         if (bOpened)
             ov_clear(m_pVorbis);
         delete m_pVorbis;
@@ -69,6 +78,7 @@ bool CSampleDecoderOgg::Open() {
     m_nSampleRate = static_cast<uint32_t>(pInfo->rate);
     m_nLength = static_cast<uint32_t>(nLength);
     m_bOpened = true;
+    m_error.Clear();
     return true;
 }
 

@@ -12,7 +12,8 @@ class CSampleDecoderOgg : public CSampleDecoderBase {
     QV_CLASS_TYPE_NODE(CSampleDecoderOgg, CSampleDecoderBase)
 public:
     ~CSampleDecoderOgg() override;
-    // Opens the file and its first logical stream; false for a missing file or one vorbisfile cannot read.
+    // Opens the file and its first logical stream; false (with the reason in GetError) for a missing file, one
+    // vorbisfile cannot read, or a sample rate the mixer does not play.
     bool Open() override;
     void Close() override;
     uint32_t Tell() override;

@@ -199,6 +199,7 @@ bool CSampleDecoderWav::Open() {
         Close();
         return false;
     }
+    m_error.Clear();
     m_bOpened = true;
     return true;
 }
@@ -216,8 +217,10 @@ bool CSampleDecoderWav::ReadHeader() {
             break;
         archive.SkipChunk({0, 0, nSize});
     }
-    if (!IsTag(id, "fmt ") || nSize < 16)
+    if (!IsTag(id, "fmt ") || nSize < 16) {
+        m_error = "No format chunk";
         return false;
+    }
     const uint16_t nTag = static_cast<uint16_t>(archive.ReadInt16());
     const uint16_t nChannels = static_cast<uint16_t>(archive.ReadInt16());
     const uint32_t nSamplesPerSecond = archive.ReadUInt32();
@@ -225,8 +228,11 @@ bool CSampleDecoderWav::ReadHeader() {
     const uint32_t nBlockAlign = static_cast<uint16_t>(archive.ReadInt16());
     const uint16_t nBits = static_cast<uint16_t>(archive.ReadInt16());
     archive.SkipChunk({0, 0, nSize - 16});
-    if (nSamplesPerSecond == 0)
+    if (nSamplesPerSecond < kMinSampleRate || nSamplesPerSecond > kMaxSampleRate) {
+        m_error =
+            CString::Format("Sample rate %u is outside %u..%u", nSamplesPerSecond, kMinSampleRate, kMaxSampleRate);
         return false;
+    }
 
     const bool bStereo = nChannels != 1;
     if (nTag == kTagPcm) {
@@ -236,11 +242,14 @@ bool CSampleDecoderWav::ReadHeader() {
         m_nFormat = bStereo ? kFormatStereo16 : kFormatMono16;
         const uint32_t nHeaderBytes = 4u * (bStereo ? 2u : 1u);
         // A block must hold its headers and at least one data byte, and stereo data comes in 8-byte groups.
-        if (nBlockAlign <= nHeaderBytes || (bStereo && (nBlockAlign - 8) % 8 != 0))
+        if (nBlockAlign <= nHeaderBytes || (bStereo && (nBlockAlign - 8) % 8 != 0)) {
+            m_error = CString::Format("Wrong IMA ADPCM block alignment %u", nBlockAlign);
             return false;
+        }
         const uint32_t nSamplesPerBlock = (nBlockAlign - nHeaderBytes) * 8 / nHeaderBytes + 1;
         m_pReader = std::make_unique<CWavImaAdpcmReader>(*this, nBlockAlign, nSamplesPerBlock);
     } else {
+        m_error = CString::Format("Unsupported format tag %u", static_cast<unsigned>(nTag));
         return false;
     }
 

@@ -69,8 +69,9 @@ class CSampleDecoderWav : public CSampleDecoderBase {
     QV_CLASS_TYPE_NODE(CSampleDecoderWav, CSampleDecoderBase)
 public:
     ~CSampleDecoderWav() override;
-    // Walks the header to the data chunk; false for a file that is missing, lacks "fmt " as its first chunk or holds
-    // a format this decoder does not read. A header cut short throws the archive's read error.
+    // Walks the header to the data chunk; false (with the reason in GetError) for a file that is missing, lacks "fmt "
+    // as its first chunk, holds a format this decoder does not read or states a sample rate the mixer does not play.
+    // A header cut short throws the archive's read error.
     bool Open() override;
     void Close() override;
     uint32_t Tell() override;

@@ -1,5 +1,7 @@
 #include "engine/sound/SamplePartList.h"
 
+#include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
 #include "engine/sound/SampleDecoderWav.h"
 
 #include <algorithm>
@@ -109,8 +111,25 @@ bool CSamplePartList::Prepare() {
     for (const auto& pPart : m_parts) {
         if (IsSilence(pPart.get()))
             continue;
-        if (!OpenOrRewind(pPart.get()))
+        CString reason;
+        bool bOpen = false;
+        try {
+            bOpen = OpenOrRewind(pPart.get());
+        } catch (const CException& error) {
+            // A damaged header: the sound stays silent and the game goes on.
+            pPart->Close();
+            reason = error.GetReport();
+        }
+        if (!bOpen) {
+            if (reason.IsEmpty())
+                if (const auto* pDecoder = DynamicCast<CSampleDecoderBase>(pPart.get()))
+                    reason = pDecoder->GetError();
+            if (!m_bFailureLogged)
+                CLogger::GetInstance().Printf("Can't decode sound file '%s' : %s", pPart->GetName().CStr(),
+                                              reason.IsEmpty() ? "unknown reason" : reason.CStr());
+            m_bFailureLogged = true;
             return false;
+        }
         if (pPart->GetSampleRate() != 0)
             fTotal += static_cast<double>(pPart->GetLength()) / static_cast<double>(pPart->GetSampleRate());
         pReference = pPart.get();

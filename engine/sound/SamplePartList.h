@@ -38,7 +38,8 @@ public:
     void Clear();
 
     // Opens (or rewinds) every file part and gives the silences their lengths, format and rate from the last file
-    // part. False when a file cannot be opened or when there are silences but no file.
+    // part. False when a file cannot be opened or decoded (logged once, with the file and the reader's reason) or when
+    // there are silences but no file.
     bool Prepare();
     // The sum of the parts' lengths at their own rate.
     uint32_t GetTotalLength() const;
@@ -83,6 +84,8 @@ private:
     std::vector<std::unique_ptr<CSampleSource>> m_parts;
     int32_t m_nCurrent = 0;
     int32_t m_nLoops = 0;
+    // A part that could not be decoded is logged once, not on every attempt to play it.
+    bool m_bFailureLogged = false;
 };
 
 // Nearest-frame resampling of whole frames of 1, 2 or 4 bytes: output frame k is source frame

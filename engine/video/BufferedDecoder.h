@@ -35,6 +35,7 @@ public:
     // Stops the thread (also while it waits for room) and frees the frames.
     void Close() override;
 
+    const CVideoDecoder& GetInner() const { return *m_pInner; }
     // The index at which the inner decoder ran dry; -1 until known.
     int32_t GetEndIndex();
     int32_t GetQueuedCount();

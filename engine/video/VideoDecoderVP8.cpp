@@ -64,6 +64,9 @@ void CVideoDecoderVP8::Init(CStream* pStream) {
         throw CException("CVideoDecoderVP8::Init() : FAILED : Wrong picture size");
     const uint32_t nRate = GetLE32(header + 16);
     const uint32_t nScale = GetLE32(header + 20);
+    m_nRateField = nRate;
+    m_nScaleField = nScale;
+    m_nStatedFrameCount = GetLE32(header + 24);
 
     // Every frame's size is checked against the bytes left here, so decoding never sizes a buffer by a frame
     // that runs past the end of the file.

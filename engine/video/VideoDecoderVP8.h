@@ -33,6 +33,10 @@ public:
     void Close() override;
 
     int32_t GetFrameCount() const { return m_nFrameCount; }
+    // What the header states (the frames are counted instead), and its time base fields.
+    uint32_t GetStatedFrameCount() const { return m_nStatedFrameCount; }
+    uint32_t GetRateField() const { return m_nRateField; }
+    uint32_t GetScaleField() const { return m_nScaleField; }
     int32_t GetLastDecodedIndex() const { return m_nLastDecoded; }
 
 private:
@@ -49,6 +53,9 @@ private:
     double m_fFrameRate = 0.0;
     int32_t m_nStreamSize = 0;
     int32_t m_nFrameCount = 0;
+    uint32_t m_nStatedFrameCount = 0;
+    uint32_t m_nRateField = 0;
+    uint32_t m_nScaleField = 0;
     int32_t m_nLastDecoded = -1;
     std::vector<uint8_t> m_frameData;
     uint32_t m_nTimeBaseNumerator = 0;

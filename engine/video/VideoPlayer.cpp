@@ -7,6 +7,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/CpuInfo.h"
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Stream.h"
 #include "engine/core/XMLFile.h"
@@ -40,6 +41,25 @@ bool ReadBool(const CXMLElement* pSettings, const char* pName, bool bDefault) {
 }
 
 }  // namespace
+
+void CVideoPlayer::ReportDamagedHeader(CStream* pStream) const {
+    const auto* pBuffered = dynamic_cast<const CBufferedDecoder*>(m_pDecoder.get());
+    const auto* pVP8 = dynamic_cast<const CVideoDecoderVP8*>(pBuffered ? &pBuffered->GetInner() : m_pDecoder.get());
+    if (!pVP8)
+        return;
+    const auto* pFile = dynamic_cast<const CFileManager::CFile*>(pStream);
+    const char* pName = pFile ? pFile->GetPath().CStr() : "";
+    CLogger& log = CLogger::GetInstance();
+    // A video of no time base shows its first picture and ends at once.
+    if (pVP8->GetFrameRate() == 0.0 && pVP8->GetFrameCount() > 1)
+        log.Printf("CVideoPlayer::Init(...) : '%s' : No frame rate (time base %u/%u), the video ends at once", pName,
+                   pVP8->GetScaleField(), pVP8->GetRateField());
+    // 0 is a count left unwritten, which is common.
+    if (pVP8->GetStatedFrameCount() != 0 &&
+        pVP8->GetStatedFrameCount() != static_cast<uint32_t>(pVP8->GetFrameCount()))
+        log.Printf("CVideoPlayer::Init(...) : '%s' : The header states %u frames, the file holds %d", pName,
+                   pVP8->GetStatedFrameCount(), pVP8->GetFrameCount());
+}
 
 CVideoPlayer::~CVideoPlayer() {
     Close();
@@ -76,6 +96,7 @@ void CVideoPlayer::Init(CGraphics* pGraphics, CStream* pStream, Sound::CSampleFi
     else
         m_pDecoder = std::make_unique<CVideoDecoderVP8>();
     m_pDecoder->Init(pSource);
+    ReportDamagedHeader(pStream);
     // The frame due is the rate times the clock: at the rate of a damaged time base (near 10^9 frames a second)
     // it would pass every frame index within seconds and the picture would freeze.
     const double fFrameRate = m_pDecoder->GetFrameRate();

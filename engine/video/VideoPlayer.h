@@ -58,6 +58,8 @@ public:
     Graphics::CBitmap* GetFrameBitmap() const { return m_pFrameBitmap.Get(); }
 
 private:
+    // Logs what the header of the file gets wrong that decoding goes around: no time base, a wrong frame count.
+    void ReportDamagedHeader(CStream* pStream) const;
     // The seconds of video due now, by the soundtrack or the caller's clock.
     double ClockTime(double fTime);
     void Upload(const CVideoFrame& frame);

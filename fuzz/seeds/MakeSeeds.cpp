@@ -39,6 +39,7 @@
 #include "sdk/particles/GlimLibrary.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceCustomProperties.h"
+#include "sdk/place/PlaceGlimObject.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlacePropertyType.h"
@@ -66,6 +67,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -1040,6 +1042,41 @@ void WriteModifierPlaces(const fs::path& folder)
     }
 }
 
+// A place of one area emitter object (no effect of its own) whose closed outline has a point that is not a number:
+// the outline reaches the triangle list as the place is read.
+void WriteNotANumberOutlinePlace(const fs::path& folder)
+{
+    using namespace PlaceSDK;
+    try {
+        Engine::CRefPtr<CPlaceFile> pFile(new CPlaceFile());
+        CPlaceDocument& document = pFile->GetDocument();
+        CPlaceLayer* pLayer = pFile->CreateLayer(document);
+        pFile->AddLayer(document, pLayer, -1);
+        auto* pEmitter = Engine::DynamicCast<CPlaceGlimObject>(
+            CPlaceDocument::CreateObjectByType(document, CPlaceObject::TYPE_EMITTER));
+        pEmitter->SetName("area");
+        pEmitter->GetTransform().size = {100.0f, 80.0f, 0.0f};
+        pEmitter->m_nEmitterFlags = CPlaceGlimObject::EMITTER_ALONG_SPLINE;
+        pEmitter->m_nShapeFlags |= CPlaceGlimObject::SHAPE_AREA_MASK;
+        pLayer->AddObject(pEmitter);
+        Engine::Geometry::CSpline& mask = pEmitter->EnsureMask();
+        const float fNaN = std::numeric_limits<float>::quiet_NaN();
+        for (const auto& [x, y] : std::vector<std::pair<float, float>>{{0.1f, 0.1f}, {0.9f, 0.1f}, {fNaN, 0.9f},
+                                                                        {0.1f, 0.9f}}) {
+            Engine::Geometry::CSpline::CKeyPoint key;
+            key.position = Engine::Geometry::CVector3{x, y, 0.0f};
+            key.inHandle = key.outHandle = key.position;
+            mask.AddKey(key);
+        }
+        mask.SetClosed(true);
+        const std::vector<uint8_t> bytes = TestSupport::WritePlaceBytes(document, *pFile->GetScene());
+        Save(folder, "nan-outline.place", bytes.data(), bytes.size());
+    } catch (const Engine::CException& e) {
+        std::fprintf(stderr, "qv_fuzz_seeds: the outline place writer failed: %s\n", e.GetMessage().CStr());
+        g_ok = false;
+    }
+}
+
 // Logic files: a graph of every block kind with links, connectors, an annotation, strings and view state under
 // the plain controller; the same kinds under the hidden-object controller, whose blocks carry property sets typed
 // by the registry chunk; the oldest layouts from the tests' builder; and a layer of blocks whose every connector
@@ -1258,6 +1295,7 @@ int main(int argc, char** argv)
     WriteAnimationSeeds(root);
     WritePlaces(root / "place");
     WriteModifierPlaces(root / "place");
+    WriteNotANumberOutlinePlace(root / "place");
     WriteLogic(root / "logic");
     WriteGlim(root / "glim");
     return g_ok ? 0 : 1;

@@ -45,8 +45,10 @@ const bool s_bGameContentRegistered = [] {
 }();
 
 // Text alignment of the loading line: centred across the screen width.
-constexpr int32_t kLoadingTextLayout = 4;
-constexpr uint32_t kLoadingTextDraw = 33;
+// The chapter's title sits in the middle of the screen, centred both ways, its glyphs filtered.
+constexpr int32_t kLoadingTextLayout =
+    Engine::Graphics::CTextRenderer::kAlignCentre | Engine::Graphics::CTextRenderer::kAlignMiddle;
+constexpr uint32_t kLoadingTextDraw = Engine::Graphics::DRAW_FILTER;
 
 // The object's rectangle on its layer: its position less the scaled pivot, and its scaled size.
 Engine::SRegion RegionOf(const CPlaceObject& object) {

@@ -359,7 +359,8 @@ bool CQuestHintList::AddInventoryUseHints(CQuestLocationController* pLocation, b
     bool bFound = false;
     for (const CInventoryPanel::SItem& item : pInventory->m_items) {
         CQuestObject* pItem = item.m_pObject;
-        if (pItem == nullptr || !item.IsUsable())
+        // A composite takes part once its parts are collected.
+        if (pItem == nullptr || !pItem->IsAssembled())
             continue;
         for (int32_t i = 0; i < OutputCount(pItem->m_pObjectBlock, kListUse); ++i) {
             CQuestObject* pTarget = HintedUseTarget(game, TargetOf(OutputOf(pItem->m_pObjectBlock, kListUse, i)),

@@ -350,9 +350,11 @@ CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::FetchSampleBank(const CString
         throw Engine::CException("Can't find sound part '%s'", name.CStr());
     CRefPtr<Engine::Sound::CSampleBankFile> pBank(
         Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart(name).Get()));
-    // The part's resources live while its samples are made: none yet means they were never made.
-    if (pBank && pBank->GetPart() != nullptr && !pBank->GetPart()->m_pResources.IsLive())
-        Engine::Sound::CSampleBankPart::CreateSamples(*pBank->GetPart(), true);
+    // Taking the part gave it resources, but a part whose samples were never made lists no file in them yet.
+    Engine::Sound::CSampleBankPart* pPart = pBank ? pBank->GetPart() : nullptr;
+    Engine::Sound::CSampleBankPartResources* pResources = pPart != nullptr ? pPart->m_pResources.Get() : nullptr;
+    if (pResources != nullptr && pResources->GetReferenceCount() == 0)
+        Engine::Sound::CSampleBankPart::CreateSamples(*pPart, true);
     return pBank;
 }
 
@@ -395,10 +397,12 @@ void CPartGame::LoadLoadingScreen()
 void CPartGame::LoadLogic()
 {
     const auto read = [](LogicSDK::CLogicDocument& document, CFileManager::CFile& file) {
-        CArchive archive(&file, false);
-        document.Serialize(archive);
-        LogicSDK::MergeLinksIntoMasters(document);
-        LogicSDK::DeleteAllLinks(document);
+        Engine::ReadNamingFile(file.GetPath(), [&] {
+            CArchive archive(&file, false);
+            document.Serialize(archive);
+            LogicSDK::MergeLinksIntoMasters(document);
+            LogicSDK::DeleteAllLinks(document);
+        });
     };
     {
         CFileManager::CFile file;

@@ -310,6 +310,8 @@ public:
     void ApplyActionFlags(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB);
     void UpdateObjectAnimations(bool bForce, double fDt);
     bool RemoveObjectAnimation(const CQuestObject* pObject);
+    // Whether an emitter of the place object (or of a group's members) still has live particles.
+    static bool HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObject);
     // Whether a blocking scene plays in the current location.
     virtual bool IsBlockingScenePlaying() const;
     // Plays the scene of a connector or an action block: on the location whose place holds it, else (connectors
@@ -450,6 +452,11 @@ public:
     // Plays the effect from the current location's bank when it has it, else from the chapter's bank; logs and
     // throws "Sound FX not found : %s" when neither has it. The state's own bank is not searched.
     void PlaySoundFX(const char* pName);
+    // Whether the pending sound of a cutscene chain can be heard: sound on, a driver, and an effect of some length
+    // in the chapter's bank (a name the bank lacks throws "Can't find FX by id = '%s'").
+    bool IsTransitionSoundPlayable();
+    // The chain sound's length minus the time since it started (the delays of the chain so far), never below 0.
+    double GetTransitionSoundRemainingTime();
     virtual Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
     virtual Engine::CRefPtr<CQuestTutorial> GetTutorial();
     // The application's cheat mode, its "enable_achievments" option, its locale and its screen width (0 without a
@@ -639,9 +646,9 @@ public:
     Engine::CRefPtr<CQuestHintList> m_pHintList;
     Engine::CRefPtr<CInventoryPanel> m_pInventory;
     // --- What the inventory panel's selection asks of the game part ---
-    // A second selected item swaps cells with the first or combines with it; the time the selection was held (0 on
-    // every change of selection).
-    bool m_bSwapOnSelect = false;
+    // A second selected item swaps cells with the first or combines with it (set from the game part's creation on);
+    // the time the selection was held (0 on every change of selection).
+    bool m_bSwapOnSelect = true;
     double m_fHeldItemTime = 0.0;
     // The item the pointer carries, handed over by the panel's selection.
     CQuestObject* m_pCursorItem = nullptr;
@@ -668,6 +675,9 @@ public:
     // The place-to-screen fits of the location: the view matrix (and its inverse, the window matrix), the view
     // offset and scale, and in touch input the fit before the pan/zoom view. Throws when the place lacks "bg" or
     // "workspace" (or "rect" for the window fits) or when "workspace" has no area.
+    // The location's window is fitted like a mini-game ("TransformLikeMiniGame", or "TransformLikeMiniGameUpper"
+    // present).
+    static bool IsShownLikeMiniGame(const CQuestLocationController& location);
     virtual void ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float fFactor,
                                          bool bOvershoot, float fProgress);
     // Leaves a window location through the back action when the player clicks outside the window; without a click
@@ -844,6 +854,10 @@ public:
     void ComputeTrophyRoomMatrix();
     // Lands every object still flying to the inventory or to its slot.
     void FinishFlights(double fNow, double fStep);
+    // Some object still flies, or has landed and waits to be reported.
+    bool IsFlightPending() const;
+    // The map command's settle: the interaction ends (the selection stays) and flights land.
+    void EnterMapMode(double fGameTime, double fGameStep);
     // Before a change the logic asks for: drops the interaction and lands flights; true when no notebook, guide or
     // message dialog is in the way.
     bool PrepareLocationChange(double fNow, double fStep);
@@ -1011,6 +1025,9 @@ public:
     void CloseCombineDialogs();
     void ReturnCombineItems();
     void FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y);
+    // Drawn before the HUD bar under the identity transform: the open combine panel, or else (with bShowButton) the
+    // HUD's combine button it slides out of.
+    void ActivateCombineWindow(bool bShowButton);
     virtual void UpdateCombineTip();
     // The inventory's selection, drag and hint are dropped.
     void ClearInventorySelection();
@@ -1115,6 +1132,20 @@ public:
     void Render() override;
     // A still puzzle fills the screen and nothing around it moves, so the back buffer may be kept (touch input).
     virtual bool IsFrameStatic();
+    // The matrices the window transforms write, kept while the render fits a location left in its own way.
+    struct SSavedView {
+        Engine::Geometry::CMatrix23 view;
+        Engine::Geometry::CMatrix23 window;
+        Engine::Geometry::CMatrix23 touchBase;
+        Engine::Geometry::CMatrix23 zoomedBg;
+        Engine::Geometry::CMatrix23 zoomedBgInverse;
+        Engine::Geometry::CVector2 offset;
+        Engine::Geometry::CVector2 scale;
+    };
+    SSavedView SaveView() const;
+    // The selected item at the pointer (with touch input only while dragged or tapped, and its glow over a target).
+    void DrawDraggedItem(bool bTouch);
+    void RestoreView(const SSavedView& saved);
     // The layers of the place named as the sub-scene, at the offset and alpha.
     void RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
                               float y);
@@ -1159,6 +1190,8 @@ public:
     void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
     void DrawHudDialogs(bool bSmall, bool bSliding);
     void DrawInventory(bool bSmall, bool bSliding);
+    // The inventory panel's item caption, on the screen.
+    void DrawInventoryCaption();
     void DrawInventoryAlignedDialog();
     void DrawHudButtons();
     void DrawSmallDeviceButtons();
@@ -1229,8 +1262,6 @@ public:
     int32_t GetCoinCount() const;
     // The rounded mouse position of the application's input.
     void GetMousePosition(int32_t& x, int32_t& y) const;
-    // The coins in flight towards the counter.
-    std::vector<CQuestObject*> m_coinsInFlight;
     // --- end of coins ---
 
     // --- Hint charge, hint glow and HUD commands ---
@@ -1281,8 +1312,9 @@ public:
     std::vector<const CQuestObject*> ObjectsToLabel() const;
     void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
                        int32_t nFlags, float x, float y, float fWidth, float fHeight);
-    void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
-                           float y);
+    // One line of the debug overlay in the debug font, across the back buffer.
+    virtual void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha,
+                                   float x, float y);
     void CheckInvisibleZones();
     void CheckObjectPlacement();
     void CheckSpriteFrames();

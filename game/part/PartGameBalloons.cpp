@@ -14,6 +14,7 @@
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/HudControlIds.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 
 #include <cmath>
@@ -264,12 +265,13 @@ void CPartGame::ShowHintCoinsTip()
 
 void CPartGame::ShowHintCoinsText()
 {
-    if (IsAutoPlayActive() || !m_pMenuButtonDlg)
+    if (IsAutoPlayActive() || !m_pInventory)
         return;
-    const CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg->GetChildByID(HudIds::kCoinCounter);
-    const Engine::Geometry::CIntRect screen = pCoins->GetScreenOffset();
-    const int32_t x = screen.left + (pCoins->m_rcWindow.right - pCoins->m_rcWindow.left) / 2;
-    const int32_t y = screen.top + (pCoins->m_rcWindow.bottom - pCoins->m_rcWindow.top) / 2 + 200;
+    // Under the coin counter the coins fly to (the inventory's coin rectangle, on the screen), where the player
+    // looks; the balloon blocks the game until its button is pressed, so it must stand on the screen.
+    const Engine::Geometry::CIntRect& coins = m_pInventory->m_rcCoin;
+    const int32_t x = (coins.left + coins.right) / 2;
+    const int32_t y = (coins.top + coins.bottom) / 2 + 200;
     const bool bSmallTouch = m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
     ShowHintBalloon(GetLocaleManager().FindString("HINT_COINS"), true, false, true, bSmallTouch ? 0 : 7, false, x, y);
     m_bCoinsBalloonReports = true;

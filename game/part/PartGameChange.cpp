@@ -227,6 +227,12 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         }
     }
 
+    // A restore into a window: the location it opens over plays its scenes behind it from the start.
+    if (m_pTransitionSource == nullptr && m_pCurrentLocation == nullptr && pTarget->IsWindowLocation()) {
+        if (CQuestLocationController* pHost = FindLocationByPlace(pTarget->GetBackgroundPlace().Get()))
+            pHost->PrepareScenes(nullptr, options.fNow, options.fStep);
+    }
+
     m_bTapPending = false;
     // The puzzle left unfinished hears that the player goes.
     if (m_pCurrentLocation != nullptr) {
@@ -336,6 +342,16 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     if (bLowMemory && bZoomEffect) {
         if (!bLaterChainStep)
             m_bPreviousOpaque = true;
+        // A chain that starts with nothing to fade from still gets a transition of no length, whose end runs the
+        // chain's deferred entry actions.
+        if (bCutscene && !bLaterChainStep && m_pTransitionSource == nullptr) {
+            m_transitionTweens.clear();
+            m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(
+                new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0, 0.0));
+            m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+                CRefPtr<Engine::CTweenNode>(m_pTransitionGroup.Get()), 1.0f, 0.0f, 0.0, 0.0, 1.0, 1.0)));
+            m_bChainFade = true;
+        }
         for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(pTarget)))
             pFile->SetSpriteFlags(1);
         // The chain's locations are all wanted until the chain ends.

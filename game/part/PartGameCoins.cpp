@@ -188,7 +188,8 @@ void CPartGame::FlyCoinToCounter(CQuestObject* pCoin)
     const CVector2 target =
         CMatrix23::Invert(m_HudMatrix).TransformPoint({static_cast<float>(x), static_cast<float>(y)});
     pCoin->FlyToInventory(m_pGameTweens.Get(), -1, 0, target, {-1.0f, -1.0f});
-    m_coinsInFlight.push_back(pCoin);
+    // The panel draws it on its way and lands it with its other flights.
+    m_pInventory->AddPartInFlight(pCoin);
 }
 
 void CPartGame::UpdateTrophyRoom(double fTime)

@@ -5,6 +5,7 @@
 
 #include "engine/core/ValueHelpers.h"
 #include "engine/core/LocaleManager.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "game/quest/QuestObject.h"
 
@@ -183,6 +184,19 @@ void CPartGame::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y
     if (nIndex < nFirst || nIndex >= nFirst + m_pInventory->m_nVisibleCount)
         return;
     pItem->FlyToInventory(m_pGameTweens.Get(), nIndex, 1, {-1.0f, -1.0f}, {static_cast<float>(x), static_cast<float>(y)});
+}
+
+void CPartGame::ActivateCombineWindow(bool bShowButton)
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    const Engine::Geometry::CMatrix23 saved =
+        pGraphics != nullptr ? pGraphics->GetTransform() : Engine::Geometry::CMatrix23::Identity();
+    ApplyTransform(Engine::Geometry::CMatrix23::Identity());
+    if (IsLive(m_pCombineDlg.Get()))
+        DrawControl(m_pCombineDlg.Get());
+    else if (bShowButton && m_pHudDialog)
+        DrawControl(m_pHudDialog->FindChild(kCombineButton).Get());
+    ApplyTransform(saved);
 }
 
 void CPartGame::UpdateCombineTip()

@@ -14,8 +14,13 @@
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceEmitterRuntime.h"
+#include "sdk/place/PlaceGlimObject.h"
+#include "sdk/place/PlaceGroupObject.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlacePropertyValue.h"
+
+#include <algorithm>
 
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
@@ -158,8 +163,9 @@ void CPartGame::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperti
             m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
         m_pPlaylist->m_bStopped = true;
     }
+    // The item leaves the cursor and flies back into its cell; the drag ends with it.
     if (ReadBoolProperty(properties, "ClearSelection", false) && m_pInventory)
-        m_pInventory->m_pSelected = nullptr;
+        m_pInventory->CancelSelection(true);
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
         pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
@@ -427,8 +433,13 @@ void CPartGame::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* pA, CQ
 {
     const int32_t nFlags = GetActionFlags(pActionBlock);
     const float fFadeTime = GetBlockFadeTime(pActionBlock);
-    if ((nFlags & kHideA) != 0 && pA != nullptr)
-        pA->Hide();
+    if ((nFlags & kHideA) != 0) {
+        if (pA != nullptr)
+            pA->Hide();
+    } else if (m_pInventory && m_pInventory->m_pSelected != nullptr) {
+        // The item used stays the player's: it goes back into its cell.
+        m_pInventory->CancelSelection(true);
+    }
     if (pB != nullptr) {
         if (fFadeTime == 0.0f) {
             if ((nFlags & kHideB) != 0)
@@ -484,9 +495,8 @@ void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
                 pObject->RecordMemberAlphas();
             pObject->SetObjectAlpha(fFactor);
         }
-        // Particle waits end with the last live particle; the place library does not report it yet, so they run
-        // their time.
-        if (!(fRemaining <= 0.0 || bForce)) {
+        // A particle wait also ends with the last live particle of the object's emitters.
+        if (!(fRemaining <= 0.0 || bForce || (entry.bParticleWait && !HasLiveParticles(pPlaceObject)))) {
             entry.fRemaining = fRemaining;
             ++i;
             continue;
@@ -509,6 +519,18 @@ void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
             pObject->ClearMemberAlphas();
         }
     }
+}
+
+bool CPartGame::HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObject)
+{
+    if (pPlaceObject == nullptr)
+        return false;
+    if (const auto* pGlim = dynamic_cast<const PlaceSDK::CPlaceGlimObject*>(pPlaceObject))
+        return pGlim->GetEmitter() != nullptr && pGlim->GetEmitter()->IsAlive();
+    if (const auto* pGroup = dynamic_cast<const PlaceSDK::CPlaceGroupObject*>(pPlaceObject))
+        return std::any_of(pGroup->GetChildren().begin(), pGroup->GetChildren().end(),
+                           [](const PlaceSDK::CPlaceObject* pChild) { return HasLiveParticles(pChild); });
+    return false;
 }
 
 bool CPartGame::RemoveObjectAnimation(const CQuestObject* pObject)

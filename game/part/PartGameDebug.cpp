@@ -163,10 +163,12 @@ void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
                                               m_MouseRect[1], m_MouseRect[2], m_MouseRect[3]),
                       0, kWhite, 1.0f, 0.0f, y);
     y += L;
-    int32_t mx = 0;
-    int32_t my = 0;
-    GetMousePosition(mx, my);
-    DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", mx, my, -1), 0, kWhite, 1.0f, 0.0f, y);
+    // The pointer as the inventory last saw it, in its own space, and the cell under it.
+    const int32_t nInventoryX = m_pInventory ? m_pInventory->m_nLastPointerX : 0;
+    const int32_t nInventoryY = m_pInventory ? m_pInventory->m_nLastPointerY : 0;
+    const int32_t nCell = m_pInventory ? m_pInventory->m_nHoveredCell : -1;
+    DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0, kWhite, 1.0f, 0.0f,
+                      y);
     y += L;
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true))
         DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);

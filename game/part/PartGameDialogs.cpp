@@ -385,7 +385,11 @@ void CPartGame::Relayout()
     if (m_pInventory) {
         m_pInventory->Layout();
         m_pInventory->RelayoutClassicHiddenList();
+        // The row starts again at its first cell with no glide or queued steps of the old layout.
         m_pInventory->m_nFirstVisible = 0;
+        m_pInventory->m_nPendingScrollDir = 0;
+        m_pInventory->m_nPendingScrollSteps = 0;
+        m_pInventory->m_pScrollTween = nullptr;
         m_nInventoryHeight = m_pInventory->GetHeight();
     }
     UpdateHudTransform();
@@ -416,6 +420,9 @@ void CPartGame::Relayout()
         m_pHintBalloon->Hide();
         m_pHintBalloon->m_bFinishTween = true;
     }
+    // Hint arrows aim again from the new screen's edges.
+    for (CQuestObject* pObject : m_questObjects)
+        pObject->m_bHintPointCached = false;
 }
 
 void CPartGame::LayoutHudDialogs()

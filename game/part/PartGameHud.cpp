@@ -6,10 +6,12 @@
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/ValueHelpers.h"
+#include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/dialogs/HudLayouts.h"
+#include "game/dialogs/QuestInventoryHint.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -273,7 +275,9 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
 
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CBaseControl* pCombine = hud.FindChild(1012).Get();
-    if (pGraphics != nullptr && pCombine != nullptr && m_pCommonSprites && m_pCommonPlace) {
+    // The open panel hides the patch it slid out of.
+    if (pGraphics != nullptr && pCombine != nullptr && m_pCommonSprites && m_pCommonPlace &&
+        !IsLive(m_pCombineDlg.Get())) {
         const float a = fHudAlpha >= 0.0f ? fHudAlpha : 1.0f;
         const uint32_t nColour = Engine::CColor::WhiteWithAlpha(a);
         const Engine::Geometry::CIntRect button = pCombine->GetScreenOffset();
@@ -353,7 +357,29 @@ void CPartGame::DrawInventory(bool bSmall, bool bSliding)
 {
     if (!(bSmall && bSliding))
         DrawInventoryAlignedDialog();
+    DrawInventoryCaption();
+    // The caption of the HUD button under the pointer.
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (m_pHudDialog && m_pHudDialog->m_pHoverCaption && pGraphics != nullptr) {
+        Engine::Graphics::CDrawContext context(pGraphics);
+        m_pHudDialog->m_pHoverCaption->Draw(context);
+        context.Flush();
+    }
     DrawControl(m_pSkipTutorialDlg.Get());
+}
+
+void CPartGame::DrawInventoryCaption()
+{
+    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    if (!m_pInventory || !m_pInventory->m_pQuestHint || pGraphics == nullptr)
+        return;
+    // The panel stood it at the pointer on the screen.
+    const CMatrix23 saved = pGraphics->GetTransform();
+    ApplyTransform(CMatrix23::Identity());
+    Engine::Graphics::CDrawContext context(pGraphics);
+    m_pInventory->m_pQuestHint->Draw(context);
+    context.Flush();
+    ApplyTransform(saved);
 }
 
 void CPartGame::DrawHudButtons()

@@ -212,13 +212,11 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     }
     // 4. A step's item in the inventory: the balloon points just above its cell.
     if (bBalloonReset && bShowing && !bTargetFlag2 && m_pInventory) {
-        for (const CInventoryPanel::SItem& item : m_pInventory->m_items) {
-            if (item.m_pObject == nullptr || !BlockName(item.m_pObject).Equals(target))
-                continue;
-            const Engine::Geometry::CPoint cell = m_pInventory->GetItemScreenPosition(item.m_pObject);
+        // (0, 0): no item's object has the step's block.
+        const Engine::Geometry::CPoint cell = m_pInventory->GetItemScreenPositionByName(target);
+        if (cell.x != 0 || cell.y != 0) {
             m_anTutorialBalloonPos[0] = cell.x;
             m_anTutorialBalloonPos[1] = cell.y - (bTouch ? m_pInventory->GetHeight() : kBalloonAboveCell);
-            break;
         }
     }
 
@@ -410,7 +408,8 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
         bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
     }
     m_pInventory->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
-    m_pInventory->OnHover(pointer.x, pointer.y, fGameStep);
+    // The panel tests the pointer in its own space.
+    m_pInventory->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
     if (IsLastStep() && (bPress || bRightPress))
         m_pInventory->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime, fGameStep);
     if (bCheatA) {

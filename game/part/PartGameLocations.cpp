@@ -245,6 +245,11 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
     ComputeTrophyRoomMatrix();
 }
 
+bool CPartGame::IsShownLikeMiniGame(const CQuestLocationController& location)
+{
+    return BlockBool(location, "TransformLikeMiniGame") || BlockHas(location, "TransformLikeMiniGameUpper");
+}
+
 CMatrix23 CPartGame::GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bEaseOut) const
 {
     const float s = m_transitionTweens.empty() ? 1.0f : m_transitionTweens[0]->GetValue();
@@ -451,23 +456,33 @@ void CPartGame::ResetCreatedEmitters()
 }
 
 
-void CPartGame::FinishFlights(double /*fNow*/, double /*fStep*/)
+bool CPartGame::IsFlightPending() const
 {
-    for (CQuestObject* pObject : m_questObjects) {
-        if (!pObject->m_bPutReady)
-            continue;
-        if (pObject->m_pPlaceObject != nullptr)
-            pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
-        CompleteHintedPut(pObject);
+    return std::any_of(m_questObjects.begin(), m_questObjects.end(), [](const CQuestObject* pObject) {
+        return pObject->m_bFlying || pObject->m_bArrivalPending;
+    });
+}
+
+void CPartGame::FinishFlights(double fNow, double fStep)
+{
+    // The panel's own flights first, then every object still on its way; a landing fires the connectors that
+    // waited for it, and those may start new flights, which the callers' rounds land in turn.
+    if (m_pInventory)
+        m_pInventory->LandPendingParts(fNow, fStep);
+    const std::vector<CQuestObject*> objects = m_questObjects;
+    for (CQuestObject* pObject : objects) {
+        if (pObject->m_bFlying || pObject->m_bArrivalPending)
+            pObject->FinishFlight(false, fNow, fStep);
     }
 }
 
 bool CPartGame::PrepareLocationChange(double fNow, double fStep)
 {
+    // The selection stays: the location controller has already dropped it unless its connector keeps it.
     m_bMessageHold = false;
-    CancelInteraction(true, true, true, true);
+    CancelInteraction(true, true, false, true);
     ReleaseObjectEffects(m_pCurrentLocation);
-    CancelInteraction(true, true, true, true);
+    CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
     if (m_pHudDialog)
         m_pHudDialog->m_nMenuResult = 0;
@@ -521,7 +536,7 @@ void CPartGame::MarkCollectedHoObjects()
     if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->m_bItemListFlag)
         return;
     for (CQuestObject* pObject : m_questObjects)
-        if (pObject->m_bClassicHiddenObject && (pObject->m_bPutReady || (pObject->m_bActive && pObject->IsHidden())))
+        if (pObject->m_bClassicHiddenObject && (pObject->m_bFlying || (pObject->m_bActive && pObject->IsHidden())))
             pObject->m_bCollected = true;
 }
 

@@ -261,7 +261,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
     const bool bLocationsFromXml = m_bLocationsFromXml;
     if (bNoteBook)
         m_bLocationsFromXml = false;
-    pObject->m_pLocation = FindLocationByPlace(pPlace);
+    pObject->m_pLocation = FindLocationByPlaceFileName(placePath);
     m_bLocationsFromXml = bLocationsFromXml;
 
     CString name = pBlock->m_sName;
@@ -480,6 +480,7 @@ void CPartGame::LinkWindowLocations()
             if (pA == pB || !pB->m_pBackgroundPlace || !pA->m_pPlace || pB->m_pBackgroundPlace != pA->m_pPlace)
                 continue;
             pB->m_pParentLocation = pA;
+            pB->m_pWindowParent = pA;
             pA->m_windowLocations.push_back(pB);
             pA->m_subLocations.push_back(pB);
         }

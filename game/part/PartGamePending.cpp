@@ -127,10 +127,8 @@ void CPartGame::ClearHudCommandsAndLabels()
 
 bool CPartGame::IsAnythingPending(bool bHold) const
 {
-    const bool bFlights = std::any_of(m_questObjects.begin(), m_questObjects.end(),
-                                      [](const CQuestObject* pObject) { return pObject->m_bPutReady; });
     return !m_queuedObjectActions.empty() || (!bHold && !m_connectorQueue.empty()) || !m_pickupWaiters.empty() ||
-           bFlights || !m_objectAnimations.empty();
+           IsFlightPending() || !m_objectAnimations.empty();
 }
 
 void CPartGame::FlushQueuedActions(double fNow, double fStep)
@@ -214,7 +212,7 @@ void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
         m_fLocationCompleteDelay = 0.0;
         return;
     }
-    CancelInteraction(true, true, false, true);
+    EnterMapMode(fGameTime, fGameStep);
     ClearHudCommandsAndLabels();
     m_fLocationCompleteDelay = 0.0;
     m_bLocationCompletePending = false;
@@ -222,6 +220,12 @@ void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
         m_pLocationCompleteDlg->Destroy();
         m_pLocationCompleteDlg = nullptr;
     }
+}
+
+void CPartGame::EnterMapMode(double fGameTime, double fGameStep)
+{
+    CancelInteraction(true, true, false, true);
+    FinishFlights(fGameTime, fGameStep);
 }
 
 void CPartGame::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
@@ -268,9 +272,11 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
     const bool bRunOut = bTransition && m_pTransitionGroup &&
                          m_pTransitionGroup->m_dStartTime + m_pTransitionGroup->m_dDuration <
                              m_pTransitionGroup->m_dCurrentTime;
-    if (!m_bForceFinishChange && !bRunOut)
+    // The chain fade has no length: it ends on the first update after it began.
+    if (!m_bForceFinishChange && !bRunOut && !m_bChainFade)
         return;
     m_bForceFinishChange = false;
+    m_bChainFade = false;
     if (m_pHudDialog) {
         CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
         if (pBack) {
@@ -315,7 +321,8 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
         }
         if (m_bDeferredEntry && m_pCurrentLocation != nullptr) {
             m_bDeferredEntry = false;
-            RunLocationEntryActions(m_pCurrentLocation->m_pBlock, fGameTime, fGameStep, 0);
+            // The transition is over: nothing is left for them to wait for.
+            RunLocationEntryActions(m_pCurrentLocation->m_pBlock, fGameTime, fGameStep, -1);
         }
         if (bPreviousOpaque)
             PrepareLocationObjects(m_pCurrentLocation);

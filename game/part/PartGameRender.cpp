@@ -37,13 +37,84 @@ int32_t CPartGame::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
     return nIndex >= nFrameCount ? nFrameCount - 1 : nIndex;
 }
 
+CPartGame::SSavedView CPartGame::SaveView() const
+{
+    SSavedView saved;
+    saved.view = m_ViewMatrix;
+    saved.window = m_WindowMatrix;
+    saved.touchBase = m_TouchBaseMatrix;
+    saved.zoomedBg = m_ZoomedBgMatrix;
+    saved.zoomedBgInverse = m_ZoomedBgInverse;
+    saved.offset = m_ViewOffset;
+    saved.scale = m_ViewScale;
+    return saved;
+}
+
+void CPartGame::RestoreView(const SSavedView& saved)
+{
+    m_ViewMatrix = saved.view;
+    m_WindowMatrix = saved.window;
+    m_TouchBaseMatrix = saved.touchBase;
+    m_ZoomedBgMatrix = saved.zoomedBg;
+    m_ZoomedBgInverse = saved.zoomedBgInverse;
+    m_ViewOffset = saved.offset;
+    m_ViewScale = saved.scale;
+    for (int32_t i = 0; i < 6; ++i)
+        m_afView[i] = (&m_ViewMatrix.a)[i];
+}
+
 bool CPartGame::IsFrameStatic()
 {
-    if (m_pCurrentLocation == nullptr || !m_pCurrentLocation->GetActiveLogicObject() || !m_transitionTweens.empty())
+    if (m_pCurrentLocation == nullptr || !m_transitionTweens.empty() || m_bStartFade)
         return false;
-    if (m_pInventory && (m_pInventory->m_pSelected != nullptr || !m_pInventory->m_animatingItems.empty()))
+    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject();
+    if (!pPuzzle || !pPuzzle->IsStillPicture())
         return false;
-    return !m_bStartFade;
+    if (m_pPauseDlg && m_pPauseDlg->IsShownInChain(true))
+        return false;
+    // The shared balloon is the one the classic scene's hint opens.
+    if (IsLive(m_pHintBalloon.Get()) || IsLive(m_pSkipConfirmDlg.Get()) || IsLive(m_pNotebookDlg.Get()) ||
+        IsLive(m_pGuideDlg.Get()))
+        return false;
+    if (!m_pInventory)
+        return true;
+    const CInventoryPanel& inventory = *m_pInventory;
+    if (inventory.m_pSelected != nullptr || !inventory.m_animatingItems.empty() || !inventory.m_inFlight.empty())
+        return false;
+    return std::none_of(inventory.m_items.begin(), inventory.m_items.end(), [](const CInventoryPanel::SItem& item) {
+        return item.m_fZoom != 0.0f || item.m_fSlide != 0.0f ||
+               (item.m_pObject != nullptr && item.m_pObject->m_bFlying);
+    });
+}
+
+void CPartGame::DrawDraggedItem(bool bTouch)
+{
+    CInventoryPanel& inventory = *m_pInventory;
+    CQuestObject* pItem = inventory.m_pSelected;
+    if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
+        if (pSprite->m_pSpriteInstance != nullptr) {
+            pSprite->m_pSpriteInstance->m_Item.m_nFrame = GetDraggedItemFrame(
+                Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance), pItem->m_pCounterOwner != nullptr);
+        }
+    }
+    int32_t mx = 0;
+    int32_t my = 0;
+    GetMousePosition(mx, my);
+    const float x = static_cast<float>(mx) + inventory.m_dragOffset.x;
+    const float y = static_cast<float>(my) + inventory.m_dragOffset.y;
+    if (!bTouch) {
+        inventory.DrawDraggedItem(x, y, m_fDragScale, 0x44, 1.0f);
+        return;
+    }
+    // Under a finger the item shows while it is dragged or tapped, not while the finger rests on the HUD. No puzzle
+    // of this game waits for an item under the finger, so the item always has a place to go to.
+    const bool bShown = !m_bPointerConsumed || inventory.m_bDragStarted;
+    if (!bShown || !(inventory.m_bDragStarted || inventory.m_bTapped))
+        return;
+    inventory.DrawDraggedItem(x, y, m_fDragScale, 0x44, 1.0f);
+    // The glow over an item that would be taken where it hangs.
+    if (m_fDragFade != 0.0f)
+        inventory.DrawDraggedItem(x, y, m_fDragScale, 0x204, m_fDragFade);
 }
 
 void CPartGame::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
@@ -255,20 +326,45 @@ void CPartGame::Render()
 
         // 10. The location being left; before the chapter start there is no change to show either.
         if (pSource != nullptr && pCurrent != nullptr) {
-            CMatrix23 matrix = m_LocationMatrix;
-            if (m_bZoomTransition) {
-                const float z = 1.0f + TweenValue(m_transitionTweens, 0) * static_cast<float>(GetSetting("location_zoom_multiply"));
-                CMatrix23 zoom;
-                zoom.a = zoom.d = z;
-                zoom.tx = m_ZoomOffset.x - z * m_ZoomOffset.x;
-                zoom.ty = m_ZoomOffset.y - z * m_ZoomOffset.y;
-                matrix = CMatrix23::Multiply(m_LocationMatrix, zoom);
+            const float t2 = fWindowFade;
+            if (IsShownLikeMiniGame(*pSource)) {
+                // A window fitted like a mini-game fades out in its own fit.
+                const SSavedView saved = SaveView();
+                ComputeWindowTransforms(pSource, true, t, false, t2);
+                ApplyTransform(m_ViewMatrix);
+                FadeBackButton(t);
+                if (m_bPreviousOpaque) {
+                    pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
+                } else if (bPanelZoom) {
+                    const CMatrix23 held = pGraphics->GetTransform();
+                    DrawHudLayer(v, fHudAlpha);
+                    ApplyTransform(held);
+                    pGraphics->SetGlobalAlpha(1.0f);
+                    pSource->Render(t, t, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
+                    DrawHudDialogs(bSmall, false);
+                } else {
+                    const float w = pSource->IsWindowLocation() && m_transitionTweens.size() > 2 ? fWindowFade : t;
+                    pSource->Render(w, w, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
+                }
+                ApplyTransform(m_ViewMatrix);
+                RestoreView(saved);
+            } else {
+                CMatrix23 matrix = m_LocationMatrix;
+                if (m_bZoomTransition) {
+                    const float z = 1.0f + TweenValue(m_transitionTweens, 0) *
+                                               static_cast<float>(GetSetting("location_zoom_multiply"));
+                    CMatrix23 zoom;
+                    zoom.a = zoom.d = z;
+                    zoom.tx = m_ZoomOffset.x - z * m_ZoomOffset.x;
+                    zoom.ty = m_ZoomOffset.y - z * m_ZoomOffset.y;
+                    matrix = CMatrix23::Multiply(m_LocationMatrix, zoom);
+                }
+                ApplyTransform(matrix);
+                FadeBackButton(t);
+                const float a = m_bPreviousOpaque ? 1.0f : t;
+                pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
+                ApplyTransform(m_ViewMatrix);
             }
-            ApplyTransform(matrix);
-            FadeBackButton(t);
-            const float a = m_bPreviousOpaque ? 1.0f : t;
-            pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
-            ApplyTransform(m_ViewMatrix);
         }
 
         // 11. The tutorial's balloon below the HUD.
@@ -292,6 +388,9 @@ void CPartGame::Render()
         if (m_bWorkspaceBars && pCurrent != nullptr && pCurrent->m_pPlace)
             DrawWorkspaceBars(*pCurrent->m_pPlace);
 
+        // 14. The combine panel (or the button it slides out of) lies under the HUD bar.
+        ActivateCombineWindow(bHudShown);
+
         // 15. The HUD bar.
         ApplyTransform(m_HudMatrix);
         if (bHudShown && m_pHudDialog) {
@@ -304,8 +403,11 @@ void CPartGame::Render()
                 CMatrix23 top;
                 top.ty = static_cast<float>(GetCoinBoardOffset());
                 ApplyTransform(top);
-                if (m_pInventory)
+                if (m_pInventory) {
+                    // The counter's text must be there to measure.
+                    m_pInventory->MeasureCoinCounter();
                     m_pInventory->DrawTop(true, true, {0.0f, 0.0f});
+                }
                 DrawCoinCount();
                 ApplyTransform(CMatrix23::Identity());
                 DrawControl(m_pHudDialog->FindChild(1013).Get());
@@ -396,21 +498,8 @@ void CPartGame::Render()
 
     // 21. The dragged item.
     if (m_pInventory && m_pInventory->m_pSelected != nullptr && !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) &&
-        !bTouch) {
-        CQuestObject* pItem = m_pInventory->m_pSelected;
-        if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
-            if (pSprite->m_pSpriteInstance != nullptr) {
-                pSprite->m_pSpriteInstance->m_Item.m_nFrame =
-                    GetDraggedItemFrame(Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance),
-                                        pItem->m_pCounterOwner != nullptr);
-            }
-        }
-        int32_t mx = 0;
-        int32_t my = 0;
-        GetMousePosition(mx, my);
-        m_pInventory->DrawDraggedItem(static_cast<float>(mx) + m_pInventory->m_dragOffset.x,
-                                      static_cast<float>(my) + m_pInventory->m_dragOffset.y, m_fDragScale, 0x44, 1.0f);
-    }
+        m_pMiniGameReturn == nullptr)
+        DrawDraggedItem(bTouch);
 
     // 22-24. The books and the modal dialogs over everything, darkened beneath.
     const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));

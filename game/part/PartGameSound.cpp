@@ -3,7 +3,10 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "engine/sound/SampleBank.h"
+#include "engine/sound/SoundManager.h"
 #include "game/part/PartGame.h"
+
+#include <algorithm>
 
 void CPartGame::PlaySoundFX(const char* pName)
 {
@@ -15,4 +18,24 @@ void CPartGame::PlaySoundFX(const char* pName)
     }
     Engine::CLogger::GetInstance().Printf("Sound FX not found : %s", pName);
     throw Engine::CException("Sound FX not found : %s", pName);
+}
+
+bool CPartGame::IsTransitionSoundPlayable()
+{
+    const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+    if (m_transitionSound.IsEmpty() || !pBank || pBank->GetPart() == nullptr)
+        return false;
+    // Silent without a driver, or with the effects turned all the way down.
+    const CSoundManager& sound = pBank->GetPart()->m_pOwner->GetManager();
+    if (sound.GetDriver() == nullptr || sound.GetGroupVolume(0) <= 0.0f)
+        return false;
+    return pBank->GetFxLength(m_transitionSound.CStr()) != 0.0;
+}
+
+double CPartGame::GetTransitionSoundRemainingTime()
+{
+    const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+    if (!pBank || m_transitionSound.IsEmpty())
+        return 0.0;
+    return std::max(0.0, pBank->GetFxLength(m_transitionSound.CStr()) - m_fTransitionSoundElapsed);
 }

@@ -53,10 +53,11 @@ void CPartGame::StartChapter(bool bRestored)
         RefreshHiddenObjectLists();
     if (m_pCurrentLocation != nullptr && m_pPlaylist && !IsCutsceneLocation(m_pCurrentLocation))
         m_pPlaylist->SkipCutsceneItem();
+    // The group members and the inventory entry go with the object.
     if (bRestored)
         for (CQuestObject* pObject : m_questObjects)
-            if (pObject->m_bHideAfterLoad && pObject->m_pPlaceObject != nullptr)
-                pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+            if (pObject->m_bHideAfterLoad)
+                pObject->Hide();
     if (m_pPlaylist)
         m_pPlaylist->PlayCurrentTrack();
 }

@@ -269,7 +269,9 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
         pObject->m_bInInventory = true;
         bFlight = bFly;
     } else if (pObject->m_bCoin) {
-        ++m_nCoinBlocks;
+        // To the coin counter; the connectors waiting for the pickup count it when it lands.
+        FlyCoinToCounter(pObject);
+        bFlight = pObject->m_bFlying;
     } else {
         const bool bPage = pBlock != nullptr && HasLogicProperty(pBlock->m_properties, "NotebookPage") &&
                            ReadBoolProperty(pBlock->m_properties, "NotebookPage", false);
@@ -346,8 +348,9 @@ bool CPartGame::NotifyActiveLogicObject(intptr_t nValue)
 void CPartGame::NotifyTutorialApply(CQuestObject* pItem, CQuestObject* pTarget)
 {
     Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+    // The item taken up stands where the tutorial expects the object clicked.
     if (IsLive(pTutorial.Get()) && !pTutorial->IsFinished())
-        pTutorial->CheckApplyObject(pTarget, pItem);
+        pTutorial->CheckApplyObject(pItem, pTarget);
 }
 
 void CPartGame::OnCrystalCollected()

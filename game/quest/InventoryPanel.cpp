@@ -17,6 +17,7 @@
 #include "sdk/place/PlaceObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,13 +28,6 @@ bool Contains(const TVector& items, const T& item)
 }
 
 }  // namespace
-
-bool CInventoryPanel::SItem::IsUsable() const
-{
-    if (m_nParts <= 0)
-        return true;
-    return m_nPartsCollected >= m_nParts || (m_bPartialUse && m_nPartsCollected > 0);
-}
 
 Engine::ClassTypeNode* CInventoryPanel::GetStaticType()
 {
@@ -62,14 +56,24 @@ void CInventoryPanel::Layout()
 {
     if (!m_pGamePlace)
         return;
-    const PlaceSDK::CPlaceLayer& layer = *m_pGamePlace->GetLayer("inventory")->GetLayer();
-    const PlaceSDK::CPlaceTransform& t = m_pGamePlace->GetObject(layer, "inventory")->GetObject().GetTransform();
-    const float fWidth = t.size.x * t.scale.x;
-    const float fHeight = t.size.y * t.scale.y;
-    const float fLeft = t.position.x - t.pivot.x * fWidth;
-    const float fTop = t.position.y - t.pivot.y * fHeight;
-    m_rcPanel = Engine::Geometry::CRect{fLeft, fTop, fLeft + fWidth, fTop + fHeight};
-    // The coin counter's place, when the layer has one.
+    // The row's layer "game" gives the cells, and the panel is the row with its menus on each side.
+    LayoutCells();
+    m_rcPanel = Engine::Geometry::CRect{static_cast<float>(m_PanelRect.left), static_cast<float>(m_PanelRect.top),
+                                        static_cast<float>(m_PanelRect.right), static_cast<float>(m_PanelRect.bottom)};
+    // A layer "inventory" of the place, when there is one, sets the panel's rectangle on screen and the coin
+    // counter's place.
+    PlaceSDK::CPlaceLayerInstance* pLayer = m_pGamePlace->FindLayer("inventory");
+    if (pLayer == nullptr || pLayer->GetLayer() == nullptr)
+        return;
+    const PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
+    if (const PlaceSDK::CPlaceObjectInstance* pPanel = PlaceSDK::CPlaceFile::FindObject(layer, "inventory")) {
+        const PlaceSDK::CPlaceTransform& t = pPanel->GetObject().GetTransform();
+        const float fWidth = t.size.x * t.scale.x;
+        const float fHeight = t.size.y * t.scale.y;
+        const float fLeft = t.position.x - t.pivot.x * fWidth;
+        const float fTop = t.position.y - t.pivot.y * fHeight;
+        m_rcPanel = Engine::Geometry::CRect{fLeft, fTop, fLeft + fWidth, fTop + fHeight};
+    }
     if (const PlaceSDK::CPlaceObjectInstance* pCoins = PlaceSDK::CPlaceFile::FindObject(layer, "coins")) {
         const PlaceSDK::CPlaceTransform& c = pCoins->GetObject().GetTransform();
         const float fCoinWidth = c.size.x * c.scale.x;
@@ -79,7 +83,6 @@ void CInventoryPanel::Layout()
         m_rcCoin = {static_cast<int32_t>(fCoinLeft), static_cast<int32_t>(fCoinTop),
                     static_cast<int32_t>(fCoinLeft + fCoinWidth), static_cast<int32_t>(fCoinTop + fCoinHeight)};
     }
-    LayoutCells();
 }
 
 void CInventoryPanel::SetHOWhiteFont(Engine::Graphics::CFont* pFont) { m_pHOWhiteFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
@@ -145,11 +148,9 @@ bool CInventoryPanel::HasItemsAfterPage() const
 
 int32_t CInventoryPanel::HitTestCell(float x, float y) const
 {
-    const float fWidth = m_rcInner.right - m_rcInner.left;
-    if (m_nVisibleCount <= 0 || fWidth <= 0.0f || x < m_rcInner.left || x >= m_rcInner.right || y < m_rcInner.top ||
-        y >= m_rcInner.bottom)
-        return -1;
-    return m_nFirstVisible + static_cast<int32_t>((x - m_rcInner.left) * static_cast<float>(m_nVisibleCount) / fWidth);
+    // The row's own test on the pixel the point lies in: a point below the cells' height hits none.
+    return HitTestCell(static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), m_nCellWidth,
+                       m_nCellHeight);
 }
 
 void CInventoryPanel::CreateItemEffect(int32_t nIndex)

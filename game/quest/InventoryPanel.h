@@ -38,11 +38,9 @@ class CPlaceFile;
 class CInventoryPanel : public Engine::CReferenced {
 public:
     struct SItem {
+        // The object shown in the cell (for a composite, the composite: its quest object counts its parts and
+        // tells whether it is assembled).
         CQuestObject* m_pObject = nullptr;
-        // An item assembled from parts: how many it has and how many are collected; with partial use one is enough.
-        int32_t m_nParts = 0;
-        int32_t m_nPartsCollected = 0;
-        bool m_bPartialUse = false;
         // The hover zoom pulse is growing.
         bool m_bZoomIn = false;
         // The zoom pulse (0..1), the shadow's opacity in the cell, and the offset in cells the item is drawn to the
@@ -50,9 +48,6 @@ public:
         float m_fZoom = 0.0f;
         float m_fShadowAlpha = 1.0f;
         float m_fSlide = 0.0f;
-
-        // The item can be used: it has no parts, all its parts, or one of them when it accepts partial use.
-        bool IsUsable() const;
     };
 
     static Engine::ClassTypeNode* GetStaticType();
@@ -66,9 +61,9 @@ public:
                     Engine::Graphics::CFont* pItemFont);
     ~CInventoryPanel() override;
 
-    // Takes the panel's rectangle from the object "inventory" of the game place's layer "inventory", and the coin
-    // counter's from its object "coins" when there is one; throws the place's error when the layer or the object
-    // "inventory" is missing. Then lays out the row of cells (LayoutCells).
+    // Lays out the row of cells from the game place's layer "game" (LayoutCells); the panel's rectangle is the row
+    // with its menus. A layer "inventory", when the place has one, gives the panel's rectangle (its object
+    // "inventory") and the coin counter's (its object "coins") instead.
     void Layout();
     int32_t GetHeight() const { return static_cast<int32_t>(m_rcPanel.bottom - m_rcPanel.top); }
 
@@ -95,8 +90,9 @@ public:
     // items behind it glide one cell left and objects flying to them aim one cell lower.
     void RemoveItem(const CQuestObject* pObject);
     // Saves or loads the items by the archive's direction: a u32 count, then per item the index of its object among
-    // the game part's quest objects (i32; -1 for none, skipped on loading). A count past the data or an index
-    // outside the objects throws before anything changes.
+    // the game part's quest objects (i32; -1 for none, skipped on loading). A count past the data, an index
+    // outside the objects or one object saved twice throws before anything changes; the first shown item is kept
+    // within the loaded items.
     virtual void Serialize(CArchive& archive, uint32_t nVersion);
 
     std::vector<SItem> m_items;
@@ -217,9 +213,11 @@ public:
     // (required). The caption starts hidden.
     void CreateQuestHint();
     // Once per frame with the pointer in panel space: the item under it pulses and, once the pointer has rested on
-    // it for the delay, the caption shows its name there. True when the pointer is over a cell.
+    // it for the delay (and no drag scroll runs), the caption shows its name at the pointer on the screen (through
+    // the game part's panel-to-screen transform). True when the pointer is over a cell.
     bool OnHover(float x, float y, double fStep);
-    // The index of the cell under the point (panel space) among the shown cells, -1 when none.
+    // The index of the cell under the point (panel space) among the shown cells, -1 when none: the row's own test
+    // on the pixel the point lies in.
     int32_t HitTestCell(float x, float y) const;
     // Every drop of the selection hides the caption, whatever it was doing.
     void HideQuestHintOnDrop();

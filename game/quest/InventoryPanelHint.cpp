@@ -12,6 +12,8 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 
+#include <cmath>
+
 namespace {
 
 // The caption's quiet hide: a shown caption fades out, and one already out stops drawing.
@@ -101,6 +103,9 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
             m_pHintObject = pObject;
         return bOverCell;
     }
+    // A drag scroll carries the row under the finger: the caption waits.
+    if (m_bDragScrolling)
+        return bOverCell;
     m_fHintTimer -= static_cast<float>(fStep);
     if (m_fHintTimer > 0.0f || !bMayAppear || hint.m_bShown || pObject == nullptr)
         return bOverCell;
@@ -116,9 +121,13 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
     hint.m_bActive = true;
     hint.Refresh();
     hint.FitToText();
-    int32_t nY = static_cast<int32_t>(y);
+    // The caption is drawn on the screen: it stands at the pointer where the player sees it.
+    Engine::Geometry::CVector2 anchor{x, y};
+    if (m_pPartGame != nullptr)
+        anchor = m_pPartGame->m_HudMatrix.TransformPoint(anchor);
+    int32_t nY = static_cast<int32_t>(std::floor(anchor.y + 0.5f));
     if (pApp != nullptr && pApp->GetGameSettings().Find("finger_vertical_shift_in_minigame") != nullptr)
         nY -= pApp->GetGameSettings().GetInt("finger_vertical_shift_in_minigame");
-    hint.PlaceAt(static_cast<int32_t>(x), nY);
+    hint.PlaceAt(static_cast<int32_t>(std::floor(anchor.x + 0.5f)), nY);
     return bOverCell;
 }

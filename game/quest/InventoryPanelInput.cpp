@@ -41,8 +41,11 @@ void CInventoryPanel::SelectItem(CQuestObject* pObject, bool bInstantShadow)
         return;
     m_bSelectionHeld = false;
     m_pSelected = pObject;
-    if (m_pPartGame != nullptr)
+    if (m_pPartGame != nullptr) {
         m_pPartGame->PlayInterfaceSound("hidden_item_select");
+        // A tutorial step may wait for this item to be taken up.
+        m_pPartGame->NotifyTutorialApply(pObject, nullptr);
+    }
     if (IsEmitting(pObject->m_pAttachedEffect))
         pObject->m_pAttachedEffect->m_nEmitting = 0;
     if (bInstantShadow) {
@@ -308,7 +311,8 @@ void CInventoryPanel::AttachEffect(Engine::CGlimEmitterInstance* pEmitter, bool 
             return;
         const Engine::Geometry::CPoint entry = m_ListEntries[static_cast<size_t>(nIndex)];
         const int32_t nPerRow = std::max(1, Settings().GetInt("classic_hidden_items_per_row"));
-        const int32_t nLineHeight = m_pHOWhiteFont ? static_cast<int32_t>(m_pHOWhiteFont->GetLineHeight()) : 0;
+        // The list's own line height (scaled as its words are), so the effect lands where the word's stroke runs.
+        const int32_t nLineHeight = GetClassicListLineHeight();
         position = {static_cast<float>(entry.x + (m_CellRect.right - m_CellRect.left) / nPerRow / 2),
                     static_cast<float>(entry.y + nLineHeight / 2)};
     } else {

@@ -319,9 +319,15 @@ void CInventoryPanel::Serialize(CArchive& archive, uint32_t /*nVersion*/)
             throw Engine::CException("CInventoryPanel::Serialize(...) : FAILED : Bad saved index %d", nObject);
         if (nObject == -1)
             continue;
+        CQuestObject* pObject = objects[static_cast<size_t>(nObject)];
+        // One item per object: a second one would stay in its cell after the object's item is taken out.
+        if (std::any_of(items.begin(), items.end(), [pObject](const SItem& item) { return item.m_pObject == pObject; }))
+            throw Engine::CException("CInventoryPanel::Serialize(...) : FAILED : Object %d saved twice", nObject);
         SItem item;
-        item.m_pObject = objects[static_cast<size_t>(nObject)];
+        item.m_pObject = pObject;
         items.push_back(item);
     }
     m_items.swap(items);
+    // The row may hold fewer items than before the load.
+    m_nFirstVisible = std::clamp(m_nFirstVisible, 0, GetMaxFirstVisible());
 }

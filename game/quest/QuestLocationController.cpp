@@ -149,7 +149,8 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
         if (!part.RunPendingActions(activation.m_fTime1, activation.m_fTime2))
             return;
     }
-    if (bCancelled)
+    // Flights land first; the books and a message dialog keep the player where he is.
+    if (bCancelled && part.PrepareLocationChange(activation.m_fTime1, activation.m_fTime2))
         part.ChangeLocation(this, change);
 }
 
@@ -169,6 +170,11 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
         bForced = pPart->IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
     if (pPart == nullptr || !pPart->m_bDialogOverPanel)
         m_fPanelVisibility = MoveTowards(m_fPanelVisibility, bForced ? 1.0f : 0.0f, 2.0f * fStepF);
+    // The coin board slides down while the pointer rests on it.
+    if (pPart != nullptr && pPart->GetCurrentLocation() == this) {
+        const bool bHovered = pPart->IsCoinPanelHovered(m_fCoinPanelExpansion);
+        m_fCoinPanelExpansion = MoveTowards(m_fCoinPanelExpansion, bHovered ? 1.0f : 0.0f, 2.0f * fStepF);
+    }
 
     CompleteLogicObject(bUseInput, bButton, fTime, fStep, x, y);
 

@@ -81,10 +81,14 @@ bool CQuestLogicObject::Update(double /*fTime*/, double fStep) { return UpdateTi
 
 bool CQuestLogicObject::Serialize(CArchive& archive, uint32_t /*nVersion*/)
 {
-    if (archive.IsWriting())
+    if (archive.IsWriting()) {
         archive.WriteBytes(&m_fPlayTime, sizeof(m_fPlayTime));
-    else
-        archive.ReadBytes(&m_fPlayTime, sizeof(m_fPlayTime));
+        return true;
+    }
+    // A short read throws with the time as it was.
+    double fPlayTime = 0.0;
+    archive.ReadBytes(&fPlayTime, sizeof(fPlayTime));
+    m_fPlayTime = fPlayTime;
     return true;
 }
 

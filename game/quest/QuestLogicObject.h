@@ -83,6 +83,8 @@ public:
     // The location keeps its item panel while both hold (parts are dragged from it into the puzzle).
     virtual bool UsesHoPanel() const { return false; }
     virtual bool ShowsHoPanel() const { return false; }
+    // The puzzle shows a still picture: with touch input the frame may keep the last one drawn.
+    virtual bool IsStillPicture() const { return false; }
 
     // The enabled flag of the block's controller, which connectors set and clear; false without one.
     bool IsBlockEnabled() const;

@@ -572,8 +572,13 @@ public:
     // One step of the flight: true while it goes on; on arrival the picture lands and the arrival waits for the
     // object's next update.
     bool FlightStep();
-    // Lands the flight at once (nothing for an item appearing in its cell when bKeepAppearing is set).
+    // Lands the flight at once (nothing for an item appearing in its cell when bKeepAppearing is set); a flight
+    // that has landed and waits to be reported is reported.
     void FinishFlight(bool bKeepAppearing, double fTime, double fStep);
+    // Reports a landed flight to the game part (a return flight only ends) and starts its cell's effect.
+    void ReportArrival(double fTime, double fStep);
+    // The inventory no longer counts the object as animating.
+    void StopInventoryAnimation();
     // The map that lays the template from the start to the target, bending to the right of the way (to its left,
     // mirrored, when the target lies left of the start).
     static Engine::Geometry::CMatrix23 FitPath(const Engine::Geometry::CSpline& spline,

@@ -381,6 +381,7 @@ bool CQuestObject::FlightStep()
     // Arrival.
     if (m_pPlaceObject != nullptr)
         m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    StopInventoryAnimation();
     m_fCurrentRotation = m_fEndRotation;
     m_CurrentScale = m_EndScale;
     m_CurrentPosition = m_FlightTarget;
@@ -440,14 +441,43 @@ void CQuestObject::ResetFlight()
     m_pPathSpline = nullptr;
 }
 
+void CQuestObject::StopInventoryAnimation()
+{
+    if (m_pPartGame == nullptr)
+        return;
+    if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
+        std::vector<const CQuestObject*>& items = pInventory->m_animatingItems;
+        items.erase(std::remove(items.begin(), items.end(), this), items.end());
+    }
+}
+
+void CQuestObject::ReportArrival(double fTime, double fStep)
+{
+    m_bArrivalPending = false;
+    if (!m_bReturnFlight && m_pPartGame != nullptr)
+        m_pPartGame->OnHiddenPartPut(this, false, fTime, fStep);
+    if (m_nPendingCellEffect != -1) {
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory =
+                m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>())
+            pInventory->CreateItemEffect(m_nPendingCellEffect);
+        m_nPendingCellEffect = -1;
+    }
+}
+
 void CQuestObject::FinishFlight(bool bKeepAppearing, double fTime, double fStep)
 {
+    // Landed already, the arrival only waits to be reported.
+    if (m_bArrivalPending && !m_bFlying) {
+        ReportArrival(fTime, fStep);
+        return;
+    }
     if (m_bAppearInSlot && bKeepAppearing)
         return;
     if (m_bCoin)
         ServeCoinLanding();
     if (m_pPlaceObject != nullptr)
         m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    StopInventoryAnimation();
     ResetFlight();
     m_bAppearInSlot = false;
     m_bFlying = false;

@@ -390,15 +390,7 @@ void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     if (m_bFlying || m_bArrivalPending) {
         if (!m_bArrivalPending && FlightStep())
             return;
-        m_bArrivalPending = false;
-        if (!m_bReturnFlight && m_pPartGame != nullptr)
-            m_pPartGame->OnHiddenPartPut(this, false, fTime, fStep);
-        if (m_nPendingCellEffect != -1) {
-            if (const Engine::CRefPtr<CInventoryPanel> pInventory =
-                    m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>())
-                pInventory->CreateItemEffect(m_nPendingCellEffect);
-            m_nPendingCellEffect = -1;
-        }
+        ReportArrival(fTime, fStep);
         return;
     }
     UpdateStroke(fStep, bHovered);

@@ -6,9 +6,28 @@
 #include "sdk/logic/LogicException.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace LogicSDK {
 namespace {
+
+// A class name read from a damaged file may hold any bytes: those that are not printable are shown as "\xNN".
+std::string PrintableName(const Engine::CString& name)
+{
+    std::string text;
+    for (int32_t i = 0; i < name.GetLength(); ++i) {
+        const auto c = static_cast<unsigned char>(name.CStr()[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            text += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+            text += escaped;
+        }
+    }
+    return text;
+}
 
 // A layer record is at least an empty property chunk, its flag, an empty name and a block count.
 constexpr int kMinLayerBytes = 12 + 4 + 4 + 1 + 4;
@@ -207,7 +226,7 @@ void CLogicDocument::SetControllerByName(const Engine::CString& className)
         }
     }
     if (pConstructor == nullptr)
-        throw CLogicException("Invalid logic controller class '%s'", className.CStr());
+        throw CLogicException("Invalid logic controller class '%s'", PrintableName(className).c_str());
 
     CValue created;
     CLogicBaseController* pController = nullptr;
@@ -215,7 +234,7 @@ void CLogicDocument::SetControllerByName(const Engine::CString& className)
         pConstructor->Create(created, args, nullptr);
         pController = Unbox<CLogicBaseController*>(created);
     } catch (int) {
-        throw CLogicException("Invalid logic controller class '%s'", className.CStr());
+        throw CLogicException("Invalid logic controller class '%s'", PrintableName(className).c_str());
     }
     delete m_pController;
     m_pController = pController;

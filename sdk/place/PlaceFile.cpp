@@ -187,7 +187,14 @@ void CPlaceFile::FinishLoad(bool bDeferStart)
         BindSprites();
     m_document.RunAfterLoad();
     BuildRuntimeLists();
-    m_pSpriteFiles->CheckReferences(m_path);
+    try {
+        m_pSpriteFiles->CheckReferences(m_path);
+    } catch (const Engine::CException& e) {
+        // A sprite file that could not be read is why its sprites are missing: its failure comes first.
+        if (m_errors.IsEmpty())
+            throw;
+        throw Engine::CException("%s\n%s", m_errors.CStr(), e.GetMessage().CStr());
+    }
     if (!m_errors.IsEmpty())
         throw Engine::CException("%s", m_errors.CStr());
     if (!bDeferStart)

@@ -119,21 +119,24 @@ Engine::CRefPtr<CPlaceFile> CPlaceFileManager::LoadPlaceFile(const Engine::CStri
         m_files.Register(pFile.Get());
         return pFile;
     }
-    CFileManager::CFile file;
-    if (!file.OpenByString(path))
-        throw Engine::CException("Unable to open .place file '%s'", path.CStr());
-    CBufferedStream stream(&file, kReadBuffer);
-    CArchive ar(&stream, false);
-    Engine::CRefPtr<CPlaceFile> pFile(new CPlaceFile(path, m_pGraphics, file.GetVariant()));
-    pFile->AssignGeneratedClass(path);
-    pFile->Load(ar, bDeferStart, m_bClearIds);
-    // What the reader consumed, not where the buffered file stream ran ahead to.
-    const int nConsumed = stream.Tell();
-    const int nSize = file.GetSize();
-    if (nConsumed != nSize)
-        throw Engine::CException("Invalid or corrupted .place file '%s' (Position = %d, Expected = %d)", path.CStr(),
-                                 nConsumed, nSize);
-    pFile->FinishLoad(bDeferStart);
+    Engine::CRefPtr<CPlaceFile> pFile = Engine::ReadNamingFile(path, [&] {
+        CFileManager::CFile file;
+        if (!file.OpenByString(path))
+            throw Engine::CException("Unable to open .place file '%s'", path.CStr());
+        CBufferedStream stream(&file, kReadBuffer);
+        CArchive ar(&stream, false);
+        Engine::CRefPtr<CPlaceFile> pLoaded(new CPlaceFile(path, m_pGraphics, file.GetVariant()));
+        pLoaded->AssignGeneratedClass(path);
+        pLoaded->Load(ar, bDeferStart, m_bClearIds);
+        // What the reader consumed, not where the buffered file stream ran ahead to.
+        const int nConsumed = stream.Tell();
+        const int nSize = file.GetSize();
+        if (nConsumed != nSize)
+            throw Engine::CException("Invalid or corrupted .place file '%s' (Position = %d, Expected = %d)",
+                                     path.CStr(), nConsumed, nSize);
+        pLoaded->FinishLoad(bDeferStart);
+        return pLoaded;
+    });
     m_files.Register(pFile.Get());
     return pFile;
 }

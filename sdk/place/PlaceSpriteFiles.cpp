@@ -246,7 +246,7 @@ void CPlaceSpriteFileList::LoadAll()
             pFile->Reload(message);
         } catch (const Engine::CException& e) {
             if (m_pSink)
-                m_pSink->OnMessage(e.GetMessage());
+                m_pSink->OnMessage(e.GetReport());
         }
     }
     if (!message.IsEmpty() && m_pSink)

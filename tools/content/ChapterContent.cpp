@@ -113,6 +113,37 @@ std::vector<SImage> ButtonLooks(int32_t nWidth, int32_t nHeight)
             Plate(nWidth, nHeight, 0xFF503020u), Plate(nWidth, nHeight, 0xFF505050u)};
 }
 
+// The road's combine panel: a frame with two dark wells for the items, which slides up out of the HUD's combine
+// button; its caption and the sign between the wells fade in with the slide.
+SImage CombineFrame()
+{
+    SImage image = Plate(300, 160, 0xF0302418u);
+    for (const int32_t nLeft : {30, 180})
+        for (int32_t y = 50; y < 140; ++y)
+            for (int32_t x = nLeft; x < nLeft + 90; ++x)
+                for (int32_t c = 0; c < 4; ++c)
+                    image.pixels[(static_cast<size_t>(y) * 300 + x) * 4 + c] =
+                        static_cast<uint8_t>(0xFF14100Cu >> (8 * c));
+    return image;
+}
+
+SPlaceLayer RoadCombineDialog()
+{
+    SPlaceObject root{"combine-dlg_root", 0.0f, 0.0f, 300.0f, 160.0f, "spr/game.spr", "combine_frame"};
+    root.strings = {{"class", "CQuestCombineDlg"}};
+    return {"combine-dlg",
+            {root, ControlAt(1001, "CPuzzleStatic", 20.0f, 8.0f, 260.0f, 32.0f, "", "", "Combine"),
+             ControlAt(1002, "CPuzzleStatic", 130.0f, 80.0f, 40.0f, 30.0f, "", "", "+"),
+             ControlAt(1010, "CQuestCombineStatic", 30.0f, 50.0f, 90.0f, 90.0f),
+             ControlAt(1011, "CQuestCombineStatic", 180.0f, 50.0f, 90.0f, 90.0f)}};
+}
+
+// The HUD's combine button of the road, with the road buttons' pictures, left of the hint button.
+SPlaceObject RoadCombineButton()
+{
+    return ControlAt(1012, "CPuzzleButton", 600.0f, -18.0f, 104.0f, 40.0f, "spr/game.spr", "hud_button", "Combine");
+}
+
 // The pause button at the top right, the pause's frame with its four buttons, and the exit confirmation under it,
 // each with the pictures of "spr/game.spr".
 std::vector<SPlaceLayer> RoadGameDialogs()
@@ -666,6 +697,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({"confirm_button", ButtonLooks(140, 44)});
         gameSprites.push_back({"pause_frame", {Plate(360, 300, 0xF0302418u)}});
         gameSprites.push_back({"confirm_frame", {Plate(360, 180, 0xF0302418u)}});
+        gameSprites.push_back({"combine_frame", {CombineFrame()}});
     }
     write("spr/game.spr", SpriteFileBytes(gameSprites, data.bRoadDialogs ? 512 : 256));
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
@@ -738,10 +770,15 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         for (SPlaceLayer& layer : gameLayers)
             if (layer.name == "menu") {
                 layer.objects.front().bools.emplace_back("visible", true);
-                for (SPlaceObject& control : layer.objects)
+                for (SPlaceObject& control : layer.objects) {
                     if (control.name == "button1004")
                         control = ControlAt(1004, "CPuzzleButton", 150.0f, 0.0f, 104.0f, 40.0f, "spr/game.spr",
                                             "hud_button", "Hint");
+                    if (control.name == "button1012")
+                        control = RoadCombineButton();
+                }
+            } else if (layer.name == "combine-dlg") {
+                layer = RoadCombineDialog();
             }
     }
     writePlace("place/game.place", std::move(gameLayers));

@@ -14,6 +14,7 @@
 #include "game/mainmenu/MainMenuState.h"
 #include "game/minigames/MiniGame.h"
 #include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "tools/roaddemo/RoadScript.h"
 #include "tools/samplegame/SampleGame.h"
@@ -342,6 +343,10 @@ private:
             if (fNow - m_fClickedTime >= kRetryAfter)
                 m_nAttemptFrame = -1;
             return false;
+        case EStepKind::Move:
+            if (nPhase == 0)
+                PushMouseMotion(step.x, step.y);
+            return nPhase >= 1;
         case EStepKind::Key: {
             SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
             if (!RoadKeyScancode(step.text, code)) {
@@ -447,7 +452,29 @@ private:
             return "-";
         CQuestLocationController* pLocation = pPart->GetCurrentLocation();
         return "chapter" + std::to_string(pPart->GetChapterId() + 1) + ":" +
-               (pLocation != nullptr ? pLocation->GetName().CStr() : "-");
+               (pLocation != nullptr ? pLocation->GetName().CStr() : "-") + Progress(*pPart);
+    }
+
+    // What the player has done there: the inventory's items in brackets, and "/door_open" once the location's door
+    // is open (hidden). A fresh start shows neither.
+    static std::string Progress(CPartGame& part)
+    {
+        std::string text;
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = part.GetInventory()) {
+            for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+                if (item.m_pObject == nullptr || item.m_pObject->m_pObjectBlock == nullptr)
+                    continue;
+                text += (text.empty() ? "[" : ",") + std::string(item.m_pObject->m_pObjectBlock->m_sName.CStr());
+            }
+        }
+        if (!text.empty())
+            text += "]";
+        for (const CQuestObject* pObject : part.m_questObjects) {
+            if (pObject->m_pLocation == part.GetCurrentLocation() && pObject->m_pObjectBlock != nullptr &&
+                pObject->m_pObjectBlock->m_sName.Equals("door") && pObject->IsHidden())
+                text += "/door_open";
+        }
+        return text;
     }
 
     // The profile holds a chapter saved for resuming: its story record starts with the saved state's marker and the

@@ -40,6 +40,15 @@ SStep ClickUntil(int x, int y, const std::string& condition, double seconds)
     return step;
 }
 
+SStep Move(int x, int y)
+{
+    SStep step;
+    step.kind = EStepKind::Move;
+    step.x = x;
+    step.y = y;
+    return step;
+}
+
 namespace {
 // A step that carries only its kind and a text.
 SStep TextStep(EStepKind kind, const std::string& text)
@@ -65,6 +74,7 @@ std::string Describe(const SStep& step)
     case EStepKind::Click: return "click " + std::to_string(step.x) + "," + std::to_string(step.y);
     case EStepKind::ClickUntil:
         return "click " + std::to_string(step.x) + "," + std::to_string(step.y) + " until " + step.text;
+    case EStepKind::Move: return "move " + std::to_string(step.x) + "," + std::to_string(step.y);
     case EStepKind::Key: return "key " + step.text;
     case EStepKind::Type: return "type " + step.text;
     case EStepKind::Checkpoint: return "checkpoint " + step.text;
@@ -106,6 +116,25 @@ const std::vector<SStep>& Road()
         Click(180, 320),
         Wait(3.0),
         Checkpoint("door"),
+        // Through the hall's door: the rope and the hook on its floor picked up into the two cells after the key's
+        // (the key came back into the first after opening the door); the pointer resting on the rope's cell names it
+        // in a caption; the rope taken and then the hook combine into the grapnel; back to location1.
+        ClickUntil(65, 500, "location:location2"),
+        Wait(2.0),
+        Click(332, 560),
+        Wait(3.0),
+        Click(444, 524),
+        Wait(3.0),
+        Move(287, 661),
+        Wait(2.0),
+        Checkpoint("item_caption"),
+        Click(287, 661),
+        Wait(0.5),
+        Click(367, 661),
+        Wait(3.0),
+        Checkpoint("combined"),
+        ClickUntil(114, 550, "location:location1"),
+        Wait(2.0),
         // Escape pauses; "Main menu" and "Yes" save the chapter and leave for the menu.
         Key("Escape"),
         Wait(1.5),

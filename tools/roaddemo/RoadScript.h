@@ -18,6 +18,8 @@ enum class EStepKind {
     Click,
     // Clicks as Click until the condition `text` holds, again every two seconds, for at most `seconds`.
     ClickUntil,
+    // Moves the pointer to (x, y) without a press and leaves it there.
+    Move,
     // Presses and releases the key named `text` ("Escape", "Return", "Space", "Backspace").
     Key,
     // Types the characters of `text`.
@@ -39,6 +41,7 @@ SStep Wait(double seconds);
 SStep Until(const std::string& condition, double seconds = 30.0);
 SStep Click(int x, int y, double heldSeconds = 0.0);
 SStep ClickUntil(int x, int y, const std::string& condition, double seconds = 20.0);
+SStep Move(int x, int y);
 SStep Key(const std::string& name);
 SStep Type(const std::string& text);
 SStep Checkpoint(const std::string& name);

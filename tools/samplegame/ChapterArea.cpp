@@ -3,12 +3,14 @@
 // and settings of the chapters that join the start-up files. One routine writes every chapter of the road: the first
 // chapter and the one the chapter order plays after it are made alike.
 //
-// The road of a chapter: the start enters location1. A key lies on its floor; picked up and used on the door, it
-// opens the door and wakes the safe beside it (one number roll with the code 9 and a lever). The opened safe leads
+// The road of a chapter: the start enters location1. A key lies on its floor; picked up, it lights the lamp by the
+// door; used on the door, it opens the door, goes back into its cell and wakes the safe beside it (one number roll
+// with the code 9 and a lever). A coin on the floor flies to the coin counter when clicked. The opened safe leads
 // into the hidden-object scene ho1, whose three items, once found, end the scene; back in location1 the piano
 // mini-game opens, and the won (or skipped) piano ends the chapter. A help button beside the safe shows how to open
 // it, a mirror turns through its three pictures, a slider appears once the safe is open, and a skip button charges.
 // A sign by the wall leads into the workshop and its quest rooms (QuestRoomsArea.cpp).
+// On the hall's floor lie a rope and a hook that combine into a grapnel in the panel, and the two halves of a map.
 
 #include "tools/samplegame/MiniGamesHall.h"
 #include "tools/samplegame/Pictures.h"
@@ -116,6 +118,19 @@ CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t n
     return pBlock;
 }
 
+// The lamp by the door lights once the key has landed in the inventory (the key's pickup action's second output
+// waits for the flight). The coin on the floor is taken by a click: it flies to the coin counter and, landed,
+// counts in the player's coins.
+void LampAndCoinLogic(CLogicDocument& document, int32_t nChapter, CLogicBlock* pPickupKey)
+{
+    CLogicBlock* pLamp = Object(document, "lamp", nChapter, "location1");
+    Content::SetIntProperty(*pLamp, "InitFlags", 0);
+    Wire(document, pPickupKey, 2, pLamp, 2, kShow | kActivate);
+    CLogicBlock* pCoin = Object(document, "coin", nChapter, "location1");
+    LogicSDK::SetTypedProperty(pCoin->m_properties, "Coin", PlaceSDK::PROPERTY_BOOL, true);
+    Wire(document, Add(document, document.CreateActionBlock(), "take_coin"), 2, pCoin, 2, kPickup);
+}
+
 void ChapterLogic(CLogicDocument& document, int32_t nChapter)
 {
     CLogicBlock* pLocation = Find(document, "location1");
@@ -127,9 +142,11 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     // safe. The hint search reads the use the same way.
     CLogicBlock* pKey = Object(document, "key", nChapter, "location1");
     CLogicBlock* pDoor = Object(document, "door", nChapter, "location1");
-    Wire(document, Add(document, document.CreateActionBlock(), "pickup_key"), 2, pKey, 2, kPickup);
+    CLogicBlock* pPickupKey = Add(document, document.CreateActionBlock(), "pickup_key");
+    Wire(document, pPickupKey, 2, pKey, 2, kPickup);
+    // The key's use leaves it the player's (its "ActionFlags" lack 1): it flies back into its cell.
     CLogicBlock* pOpen = Add(document, document.CreateActionBlock(), "open_door");
-    Content::SetIntProperty(*pOpen, "ActionFlags", 1);
+    Content::SetIntProperty(*pOpen, "ActionFlags", 0);
     Wire(document, pKey, 0, pOpen, 0);
     Wire(document, pOpen, 0, pDoor, 0);
     Wire(document, pOpen, 2, pDoor, 2, kHide);
@@ -186,6 +203,7 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     // The skip button: it charges like the hint button.
     SetString(Object(document, "skip_button", nChapter, "location1"), "Class", "CQuestSkipButtonObject");
 
+    LampAndCoinLogic(document, nChapter, pPickupKey);
     HallLogic(document, nChapter);
     // The store room's exit button: it glows under the pointer, flashes when pressed, and its click takes the player
     // back to location1.
@@ -194,6 +212,46 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     CLogicBlock* pLeave = Add(document, document.CreateActionBlock(), "leave_store");
     Wire(document, pLeave, 1, pExit, 0);
     Wire(document, pLeave, 2, pLocation, 0, kMoveToLocation);
+}
+
+// Items of the panel in the hall (location2): a rope and a hook, each picked up as the key is, combine into a
+// grapnel when one is selected after the other (both reach the action "combine_grapnel", which picks the hidden
+// grapnel up); the map is a composite of two halves, each picked up and counted into it on landing, and usable once
+// both are in.
+constexpr uint32_t kAddPart = 0x20;
+
+CLogicBlock* TakenItem(CLogicDocument& document, const std::string& name, const char* pNameId, int32_t nChapter)
+{
+    CLogicBlock* pItem = Object(document, name, nChapter, "location2");
+    SetString(pItem, "NameID", pNameId);
+    return pItem;
+}
+
+void InventoryItemsLogic(CLogicDocument& document, int32_t nChapter)
+{
+    CLogicBlock* pCombine = Add(document, document.CreateActionBlock(), "combine_grapnel");
+    for (const auto& [pName, pNameId] : {std::pair{"rope", "ITEM_ROPE"}, std::pair{"hook", "ITEM_HOOK"}}) {
+        CLogicBlock* pItem = TakenItem(document, pName, pNameId, nChapter);
+        Wire(document, Add(document, document.CreateActionBlock(), (std::string("pickup_") + pName).c_str()), 2,
+             pItem, 2, kPickup);
+        Wire(document, pItem, 0, pCombine, 0);
+    }
+    CLogicBlock* pGrapnel = TakenItem(document, "grapnel", "ITEM_GRAPNEL", nChapter);
+    Content::SetIntProperty(*pGrapnel, "InitFlags", 1);
+    Wire(document, pCombine, 2, pGrapnel, 2, kPickup);
+
+    // The composite: the counter names it (its list 0) and hears the actions that pick its parts up.
+    CLogicBlock* pMap = TakenItem(document, "map", "ITEM_MAP", nChapter);
+    Content::SetIntProperty(*pMap, "InitFlags", 1);
+    CLogicBlock* pCounter = Add(document, document.CreateCounterBlock(), "map_parts");
+    Wire(document, pCounter, 0, pMap, 0);
+    for (const char* pHalf : {"map_left", "map_right"}) {
+        CLogicBlock* pPart = TakenItem(document, pHalf, "ITEM_MAP_HALF", nChapter);
+        CLogicBlock* pTake = Add(document, document.CreateActionBlock(), (std::string("pickup_") + pHalf).c_str());
+        Wire(document, pTake, 2, pPart, 2, kPickup);
+        Wire(document, pTake, 2, pMap, 2, kAddPart);
+        Wire(document, pTake, 1, pCounter, 0);
+    }
 }
 
 // Every item is an object with its word in the list; found, it counts towards the scene's end.
@@ -217,6 +275,44 @@ void HiddenObjectLogic(CLogicDocument& document, int32_t nChapter)
     Wire(document, pSummator, 1, pEnd, 0);
 }
 
+// An inventory item's frames as the key's: the picture, the picture in its cell, its shadow, the picture.
+Content::SSprite InventoryItemSprite(const std::string& name, const SImage& picture)
+{
+    SImage shadow = picture;
+    for (size_t i = 0; i + 3 < shadow.pixels.size(); i += 4) {
+        shadow.pixels[i] = shadow.pixels[i + 1] = shadow.pixels[i + 2] = 0;
+        shadow.pixels[i + 3] = static_cast<uint8_t>(shadow.pixels[i + 3] / 2);
+    }
+    return {name, {picture, picture, shadow, picture}};
+}
+
+// The rope (a coil), the hook, the grapnel they make, and the map with its two halves.
+std::vector<Content::SSprite> InventoryItemSprites()
+{
+    SImage rope(64, 40, 0);
+    for (float r : {16.0f, 11.0f, 6.0f})
+        FillCircle(rope, 24.0f, 20.0f, r, Rgba(190, 150, 90), 3.0f);
+    FillRect(rope, 38, 18, 24, 4, Rgba(190, 150, 90));
+    SImage hook(48, 48, 0);
+    FillRect(hook, 21, 4, 6, 28, Rgba(170, 176, 186));
+    FillCircle(hook, 24.0f, 32.0f, 14.0f, Rgba(170, 176, 186), 5.0f);
+    SImage grapnel(64, 48, 0);
+    FillCircle(grapnel, 18.0f, 26.0f, 14.0f, Rgba(190, 150, 90), 3.0f);
+    FillRect(grapnel, 30, 22, 20, 4, Rgba(190, 150, 90));
+    FillRect(grapnel, 50, 8, 6, 32, Rgba(170, 176, 186));
+    FillRect(grapnel, 44, 8, 18, 5, Rgba(170, 176, 186));
+    SImage map(80, 48, Rgba(222, 204, 160));
+    FillRect(map, 38, 0, 4, 48, Rgba(150, 120, 80));
+    FillCircle(map, 58.0f, 24.0f, 7.0f, Rgba(200, 40, 40), 2.0f);
+    SImage left(40, 48, Rgba(222, 204, 160));
+    FillRect(left, 8, 10, 24, 3, Rgba(150, 120, 80));
+    SImage right(40, 48, Rgba(222, 204, 160));
+    FillCircle(right, 20.0f, 24.0f, 7.0f, Rgba(200, 40, 40), 2.0f);
+    return {InventoryItemSprite("rope", rope),         InventoryItemSprite("hook", hook),
+            InventoryItemSprite("grapnel", grapnel),   InventoryItemSprite("map", map),
+            InventoryItemSprite("map_left", left),     InventoryItemSprite("map_right", right)};
+}
+
 // A framed plate with a word on it.
 SImage Labelled(const CSampleFont& font, int32_t w, int32_t h, uint32_t fill, const std::string& label)
 {
@@ -227,6 +323,23 @@ SImage Labelled(const CSampleFont& font, int32_t w, int32_t h, uint32_t fill, co
 }
 
 // The pictures the locations' objects show.
+// The lamp, lit; the coin turning through its faces as it flies.
+std::vector<Content::SSprite> LampAndCoinSprites()
+{
+    SImage lamp(40, 64, 0);
+    FillCircle(lamp, 20.0f, 22.0f, 18.0f, Rgba(255, 220, 120, 160));
+    FillCircle(lamp, 20.0f, 22.0f, 9.0f, Rgba(255, 244, 200));
+    FillRect(lamp, 14, 40, 12, 22, Rgba(90, 70, 50));
+    std::vector<SImage> faces;
+    for (float fWidth : {18.0f, 12.0f, 5.0f, 12.0f}) {
+        SImage face(40, 40, 0);
+        FillPolygon(face, {{20.0f - fWidth, 20.0f}, {20.0f, 2.0f}, {20.0f + fWidth, 20.0f}, {20.0f, 38.0f}}, kGold);
+        FillCircle(face, 20.0f, 20.0f, 4.0f, Rgba(180, 140, 50));
+        faces.push_back(face);
+    }
+    return {{"lamp", {lamp}}, {"coin", faces}};
+}
+
 std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
 {
     std::vector<Content::SSprite> sprites;
@@ -301,9 +414,29 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     sprites.push_back({"skip_button",
                        {Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(96, 160, 224), "Skip"),
                         Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(32, 32, 32), "")}});
+    for (Content::SSprite& sprite : LampAndCoinSprites())
+        sprites.push_back(std::move(sprite));
     for (Content::SSprite& sprite : HallSprites(font))
         sprites.push_back(std::move(sprite));
+    for (Content::SSprite& sprite : InventoryItemSprites())
+        sprites.push_back(std::move(sprite));
     return sprites;
+}
+
+// Their places on the hall's floor below its stands; the grapnel and the map stay hidden until they come into the
+// panel.
+std::vector<SPlaceObject> InventoryItemObjects(int32_t nChapter)
+{
+    const std::string items = "spr/" + Chapter(nChapter) + "/items.spr";
+    std::vector<SPlaceObject> objects = {{"rope", 300.0f, 540.0f, 64.0f, 40.0f, items, "rope"},
+                                         {"hook", 420.0f, 500.0f, 48.0f, 48.0f, items, "hook"},
+                                         {"grapnel", 360.0f, 520.0f, 64.0f, 48.0f, items, "grapnel"},
+                                         {"map_left", 620.0f, 540.0f, 40.0f, 48.0f, items, "map_left"},
+                                         {"map_right", 760.0f, 500.0f, 40.0f, 48.0f, items, "map_right"},
+                                         {"map", 680.0f, 520.0f, 80.0f, 48.0f, items, "map"}};
+    objects[2].hidden = true;
+    objects[5].hidden = true;
+    return objects;
 }
 
 // The backdrops of the locations: a room with a floor for location1, a cluttered shelf for the scene, a dark
@@ -346,6 +479,8 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     if (location == "location2") {
         for (const SPlaceObject& object : HallObjects(nChapter))
             objects.push_back(object);
+        for (const SPlaceObject& item : InventoryItemObjects(nChapter))
+            objects.push_back(item);
         return objects;
     }
     if (location == "location0") {
@@ -359,6 +494,8 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     door.controlPoints = {{"hint", 0.5f, 0.55f}};
     objects.push_back(door);
     objects.push_back({"key", 330.0f, 500.0f, 64.0f, 40.0f, items, "key"});
+    objects.push_back({"lamp", 270.0f, 330.0f, 40.0f, 64.0f, items, "lamp"});
+    objects.push_back({"coin", 600.0f, 480.0f, 40.0f, 40.0f, items, "coin"});
     // The safe: roll "1" turns over the number ring "roll_1"; "lever_action" is pulled by the sub-scene of that
     // name. The roll and the number turn about their centres.
     objects.push_back({"safe_body", 500.0f, 180.0f, 220.0f, 240.0f, items, "safe_body"});
@@ -441,6 +578,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
                             "</part>";
     chapter.chapterLogic = [nChapter](CLogicDocument& document) {
         ChapterLogic(document, nChapter);
+        InventoryItemsLogic(document, nChapter);
         QuestRoomsLogic(document, nChapter);
     };
     chapter.hiddenObjectLogicOf = [nChapter](CLogicDocument& document, int32_t nIndex) {
@@ -504,6 +642,11 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         }
         // The scene's third word; the game part's texts hold the other two.
         all.emplace_back("HO_BELL", "Bell");
+        // The names of the panel's items in the hall, their captions.
+        for (const auto& [pId, pText] : {std::pair{"ITEM_ROPE", "Rope"}, std::pair{"ITEM_HOOK", "Hook"},
+                                         std::pair{"ITEM_GRAPNEL", "Grapnel"}, std::pair{"ITEM_MAP", "Map"},
+                                         std::pair{"ITEM_MAP_HALF", "Half a map"}})
+            all.emplace_back(pId, pText);
         // The question after a chapter's end, with the game's title in it.
         all.emplace_back("REVIEW_POST_TEXT", "Did you enjoy %s? Tell others what you think of it.");
         all.emplace_back("REVIEW_POST_NEXT_TIME", "Next time");

@@ -48,6 +48,23 @@ SImage IntroPicture(uint32_t sky, uint32_t sea, float phase) {
     return image;
 }
 
+// The first chapter's loading picture: the quay at dusk under its lamps, the middle left clear for the chapter's
+// title the loading screen writes there, and the trough the progress bar fills.
+SImage ChapterLoadingPicture() {
+    SImage image(1024, 768);
+    FillGradient(image, Rgba(30, 26, 56), Rgba(14, 60, 84));
+    FillCircle(image, 820.0f, 150.0f, 48.0f, Rgba(250, 236, 200, 200));
+    FillRect(image, 0, 560, 1024, 60, Rgba(60, 50, 44));
+    for (int32_t x = 120; x < 1024; x += 260) {
+        FillRect(image, x, 470, 8, 90, Rgba(40, 34, 30));
+        FillCircle(image, static_cast<float>(x) + 4.0f, 466.0f, 10.0f, Rgba(250, 220, 140, 230));
+    }
+    FillWave(image, 620.0f, 10.0f, 220.0f, 0.4f, Rgba(12, 40, 70, 230));
+    FillRect(image, 206, 674, 612, 36, Rgba(0, 0, 0, 150));
+    FillRect(image, 210, 678, 604, 28, Rgba(40, 44, 60, 255));
+    return image;
+}
+
 // A step of an intro: its place and sprite name, its picture and its caption.
 struct SIntroStep {
     const char* pName;
@@ -149,6 +166,18 @@ void WriteScreens(const std::string& data) {
     Content::WriteContentFile(data, "xml/intro.xml",
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<intro><params scaleamount=\"1.0\"/>" +
                                   intro + closing + "</intro>\n");
+
+    // The first chapter's loading screen, shown while its intro and the chapter load: its own picture with the
+    // common bar over the trough.
+    Content::WriteContentFile(data, "spr/chapter1/loading.spr",
+                              Content::SpriteFileBytes({{"loading_picture", {ChapterLoadingPicture()}}}, 1024));
+    Content::WriteContentFile(
+        data, "place/chapter1/loading.place",
+        Content::PlaceFileBytes({{"bg",
+                                  {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
+                                   {"backdrop", 0.0f, 0.0f, 1024.0f, 768.0f, "spr/chapter1/loading.spr",
+                                    "loading_picture"},
+                                   {"fill", 212.0f, 680.0f, 600.0f, 24.0f, "spr/common.spr", "loading_bar"}}}}));
 
     // The videos: three seconds of a moving pattern each, a subtitle and the logo over the first.
     const std::string clip = Content::WriteIvf(Content::EncodeClip(320, 180, 75)).Str();

@@ -12,3 +12,39 @@ TEST(Exception, FormatsItsMessageAndSharesItOnCopy)
         EXPECT_EQ(copy.GetMessage().CStr(), e.GetMessage().CStr());
     }
 }
+
+// A reader's failure carries the file it was reading beside its own message: the innermost reader names it, and a
+// message that names the file already is not given it twice.
+TEST(Exception, AReadersFailureReportsTheFileItWasReading)
+{
+    struct SCase {
+        const char* message;
+        const char* report;
+    } const cases[] = {
+        {"Archive serialization error: Cannot read 4 bytes, 2 readed",
+         "Archive serialization error: Cannot read 4 bytes, 2 readed (file 'place/a.place')"},
+        {"Unable to open .place file 'place/a.place'", "Unable to open .place file 'place/a.place'"},
+        {"", "Invalid or corrupted file 'place/a.place'"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            Engine::ReadNamingFile(Engine::CString("place/a.place"), [&] {
+                Engine::ReadNamingFile(Engine::CString(""), [&] { throw Engine::CException("%s", c.message); });
+            });
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const Engine::CException& e) {
+            EXPECT_STREQ(e.GetMessage().CStr(), c.message);
+            EXPECT_STREQ(e.GetReport().CStr(), c.report);
+        }
+    }
+    try {
+        Engine::ReadNamingFile(Engine::CString("place/a.place"), [] {
+            Engine::ReadNamingFile(Engine::CString("spr/b.spr"), [] { throw Engine::CException("Bad page"); });
+        });
+    } catch (const Engine::CException& e) {
+        EXPECT_STREQ(e.GetReport().CStr(), "Bad page (file 'spr/b.spr')");
+    }
+    EXPECT_EQ(Engine::ReadNamingFile(Engine::CString("a"), [] { return 7; }), 7);
+    EXPECT_STREQ(Engine::CException("plain").GetReport().CStr(), "plain");
+}

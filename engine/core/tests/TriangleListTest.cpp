@@ -4,7 +4,13 @@
 #include "engine/core/Random.h"
 #include "engine/core/tests/GeometryTestSupport.h"
 
+#include "engine/core/PlaceException.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
 
 #include <initializer_list>
 
@@ -49,6 +55,28 @@ TEST(TriangleList, SquareBuildsTwoTrianglesOfFifty)
     list.Clear();
     EXPECT_EQ(list.GetTriangleCount(), 0);
     EXPECT_EQ(list.GetTotalArea(), 0.0f);
+}
+
+// A point that is not a number crashed the tessellator or made triangles of garbage; the outline is refused before it
+// gets there, and the list keeps what it held.
+TEST(TriangleList, AnOutlineWithAPointThatIsNotANumberIsRefused)
+{
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    CTriangleList list;
+    list.Build(Polygon({{0, 0}, {4, 0}, {0, 3}}));
+    for (const CPolyline& outline : {Polygon({{0, 0}, {10, 0}, {fNaN, 10}, {0, 10}}),
+                                     Polygon({{0, 0}, {10, 0}, {10, 10}, {0, fNaN}, {5, 5}}),
+                                     Polygon({{fInf, 0}, {10, 0}, {10, 10}})}) {
+        try {
+            list.Build(outline);
+            ADD_FAILURE() << "accepted";
+        } catch (const PlaceSDK::CPlaceException& e) {
+            EXPECT_NE(std::string(e.GetMessage().CStr()).find("is not a finite number"), std::string::npos);
+        }
+        ASSERT_EQ(list.GetTriangleCount(), 1);
+        EXPECT_FLOAT_EQ(list.GetTotalArea(), 6.0f);
+    }
 }
 
 TEST(TriangleList, AreaIsMeasuredInThePlaneOnly)

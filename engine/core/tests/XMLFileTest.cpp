@@ -1,7 +1,9 @@
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/MemFile.h"
 #include "engine/core/XMLFile.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,52 @@ TEST(XMLFileTest, MalformedDocumentKeepsWhatCameBeforeTheError)
     const auto unclosed = Parse("<root><a>text");
     ASSERT_NE(unclosed->GetRoot(), nullptr);
     EXPECT_STREQ(unclosed->GetRoot()->GetChild(0)->GetText().CStr(), "text");
+}
+
+// A content file cut short or damaged keeps its partial tree, but the log names the file and what the parser found,
+// so that a later failure over the missing elements can be traced to it; a file of no element names itself in the
+// error.
+TEST(XMLFileTest, AMalformedContentFileIsLoggedWithItsNameAndTheParsersError)
+{
+    TestSupport::CTempDir dir;
+    CFileManager& files = CFileManager::GetInstance();
+    files.Reset();
+    files.SetLooseFiles(true);
+    files.GetFolders().push_back(dir.Path().c_str());
+    struct SCase {
+        const char* text;
+        const char* error;
+        int children;
+    } const cases[] = {{"<scroller><items></scroller>", "mismatched tag", 1},
+                       {"<chapter><locations><location filename=\"loc", "unclosed token", 1},
+                       {"<chapter><a/></chapter>", nullptr, 1}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        dir.Write("xml/list.xml", c.text);
+        TestSupport::CLogCapture log;
+        CFileManager::CFile file;
+        ASSERT_TRUE(file.Open("xml/list.xml"));
+        CXMLFile document;
+        document.Parse(file);
+        ASSERT_NE(document.GetRoot(), nullptr);
+        EXPECT_EQ(document.GetRoot()->GetChildCount(), c.children);
+        bool bLogged = false;
+        for (const std::string& line : log.Lines())
+            bLogged = bLogged || (line.find("'xml/list.xml'") != std::string::npos && c.error != nullptr &&
+                                  line.find(c.error) != std::string::npos);
+        EXPECT_EQ(bLogged, c.error != nullptr);
+    }
+    dir.Write("xml/list.xml", "not xml");
+    CFileManager::CFile file;
+    ASSERT_TRUE(file.Open("xml/list.xml"));
+    std::string report;
+    try {
+        CXMLFile().Parse(file);
+    } catch (const Engine::CException& e) {
+        report = e.GetReport().CStr();
+    }
+    EXPECT_EQ(report, "CXMLFile::Parse(...) : FAILED : Can't parse xml file (file 'xml/list.xml')");
+    files.Reset();
 }
 
 TEST(XMLFileTest, NestingPastTheLimitEndsTheDocumentLikeAnError)

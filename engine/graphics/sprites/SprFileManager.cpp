@@ -166,7 +166,7 @@ void CSprLoaderTask::RunJob(int32_t nIndex)
     if (job.decode) {
         pImage->FreeDecodedPixels();
         if (pImage->m_bInUse)
-            pImage->Decode(StreamOf(*job.file), nullptr);
+            ReadNamingFile(job.file->GetFileName(), [&] { pImage->Decode(StreamOf(*job.file), nullptr); });
     } else if (job.texture) {
         pImage->UpdateTexture();
     }
@@ -247,17 +247,20 @@ CRefPtr<CSprFile> CSprFileManager::OpenFile(const CString& name, bool bDeferred)
         m_files.Register(pRegistered.Get());
         return pRegistered;
     }
-    CFileManager::CFile file;
-    if (!file.OpenByString(name))
-        throw CException("Unable to open .spr file '%s'", name.CStr());
-    CBufferedStream stream(&file, bDeferred ? kDeferredReadBuffer : kReadBuffer);
-    CRefPtr<CSprFile> pFile(new CSprFile(name, m_pGraphics));
-    pFile->m_SecondName = file.GetVariant();
-    CArchive archive(&stream, false);
-    pFile->Serialize(archive);
-    // The file manager's bytes do not outlive this call, so decoded pages always own their pixels.
-    if (!bDeferred)
-        pFile->CreateTexturesFromFile(stream, nullptr);
+    CRefPtr<CSprFile> pFile = ReadNamingFile(name, [&] {
+        CFileManager::CFile file;
+        if (!file.OpenByString(name))
+            throw CException("Unable to open .spr file '%s'", name.CStr());
+        CBufferedStream stream(&file, bDeferred ? kDeferredReadBuffer : kReadBuffer);
+        CRefPtr<CSprFile> pRead(new CSprFile(name, m_pGraphics));
+        pRead->m_SecondName = file.GetVariant();
+        CArchive archive(&stream, false);
+        pRead->Serialize(archive);
+        // The file manager's bytes do not outlive this call, so decoded pages always own their pixels.
+        if (!bDeferred)
+            pRead->CreateTexturesFromFile(stream, nullptr);
+        return pRead;
+    });
     m_files.Register(pFile.Get());
     return pFile;
 }

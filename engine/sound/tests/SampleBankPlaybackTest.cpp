@@ -73,6 +73,19 @@ TEST_F(BankPlayback, EffectsApplyTheirListsAndAnswerFromTheirSample) {
     EXPECT_EQ(pBuffer->m_calls.back(), "Stop");
 }
 
+// The length a cutscene's transition sound is played for: the effect's source, 0 in an empty bank, and the
+// bank's own error for a name it lacks.
+TEST_F(BankPlayback, AnEffectsLengthIsItsSourcesAndAnEmptyBankHasNone) {
+    Load(Bank("<part name='p'><sample id='a' file='a'/></part><part name='e'/>"));
+    auto pHandle = Open("p");
+    CRecordingSample* pSample = Fx(*pHandle, "a");
+    pSample->m_nLength = 66150;
+    pSample->m_nSampleRate = 22050;
+    EXPECT_DOUBLE_EQ(pHandle->GetFxLength("a"), 3.0);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { pHandle->GetFxLength("x"); }), "Can't find FX by id = 'x'");
+    EXPECT_EQ(Open("e")->GetFxLength("x"), 0.0);
+}
+
 TEST_F(BankPlayback, MusicStartsWhereAskedAndTheSameTrackChangesNothing) {
     Load(Bank("<part name='p'><music id='m' file='m'/><music id='n' file='n' loop='no'/></part>"));
     auto pHandle = Open("p", true);

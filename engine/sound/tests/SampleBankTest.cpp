@@ -214,6 +214,21 @@ TEST_F(SampleBank, SilencesPastTheLongestAllowedAreClampedAndLogged) {
     EXPECT_EQ(Music(*pHandle, "m")->m_calls, (Strings{"AddDelay 60.000000", "AddPart ogg/m"}));
 }
 
+// Each silence is held to a minute, but a part of many entries still made gigabytes of them; their sum is bounded too.
+TEST_F(SampleBank, APartWhoseSilencesAddUpPastTheBoundIsRefused) {
+    std::string entries;
+    for (int i = 0; i < 40; ++i)
+        entries += "<sample id='s" + std::to_string(i) + "' file='f" + std::to_string(i) +
+                   "' delay='60' post_delay='60'/>";
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Load(Bank("<part name='common'>" + entries + "</part>")); }),
+              "Sound::CSampleBank::Load(...) : FAILED : Delays of sound part 'common' add up to 4800 s, more than "
+              "600 s");
+    // Five entries of two minutes each stay within it.
+    Engine::Sound::CSampleBank bank(&m_manager);
+    Load(bank, Bank("<part name='p'>" + entries.substr(0, entries.find("<sample id='s5'")) + "</part>"));
+    EXPECT_EQ(bank.GetPartAt(0).m_samples.size(), 5u);
+}
+
 TEST_F(SampleBank, ReloadingRefillsThePartsAndRecreatesTheirSamples) {
     const std::string first = Bank("<part name='p'><sample id='a' file='a'/></part>");
     Load(first);

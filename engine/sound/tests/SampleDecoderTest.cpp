@@ -5,6 +5,7 @@
 #include "engine/sound/tests/OggTone.h"
 #include "engine/sound/tests/SoundFiles.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/LogCapture.h"
 #include "tools/content/WavWriter.h"
 
 #include <algorithm>
@@ -207,6 +208,24 @@ TEST_F(WavDecoder, ChunksAroundTheHeaderAndTheDataSizeAreHandled) {
             continue;
         EXPECT_EQ(decoder.GetLength(), c.expected.size());
         EXPECT_EQ(ReadAll(decoder), Bytes(c.expected));
+    }
+}
+
+// A rate no mixer plays was taken as it was: its frames times a bank's delay sized gigabytes of silence.
+TEST_F(WavDecoder, RatesTheMixerDoesNotPlayDoNotOpenAndSayWhy) {
+    struct SCase {
+        uint32_t nRate;
+        bool bOpens;
+    } const cases[] = {{0, false},      {99, false},     {100, true},
+                       {200000, true},  {200001, false}, {0x7FFFFFFF, false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.nRate);
+        Write("a.wav", Content::WriteWav(Content::PcmWav(1, 16, c.nRate, std::string(8, '\0'))));
+        CSampleDecoderWav decoder;
+        decoder.SetName("a.wav");
+        EXPECT_EQ(decoder.Open(), c.bOpens);
+        EXPECT_EQ(decoder.GetError().CStr(),
+                  c.bOpens ? std::string() : "Sample rate " + std::to_string(c.nRate) + " is outside 100..200000");
     }
 }
 
@@ -440,6 +459,79 @@ TEST_F(OggDecoder, FilesVorbisCannotReadDoNotOpen) {
         decoder.SetName("bad.ogg");
         EXPECT_FALSE(decoder.Open());
         EXPECT_FALSE(decoder.IsFileOpen());
+    }
+}
+
+// The Ogg page checksum: CRC-32 of polynomial 0x04C11DB7, not reflected, over the page with its checksum field 0.
+uint32_t OggPageChecksum(const std::string& page) {
+    uint32_t nCrc = 0;
+    for (const char c : page) {
+        nCrc ^= static_cast<uint32_t>(static_cast<uint8_t>(c)) << 24;
+        for (int k = 0; k < 8; ++k)
+            nCrc = (nCrc & 0x80000000u) ? (nCrc << 1) ^ 0x04C11DB7u : nCrc << 1;
+    }
+    return nCrc;
+}
+
+// The tone with another rate in its identification header (the first page's one packet), checksum made right.
+std::string OggToneStating(uint32_t nRate) {
+    std::string tone = MakeOggTone(1, 22050, 2000);
+    const size_t nPacket = 27 + static_cast<uint8_t>(tone[26]);
+    const size_t nPageSize = nPacket + static_cast<uint8_t>(tone[27]);
+    for (size_t i = 0; i < 4; ++i) {
+        tone[nPacket + 12 + i] = static_cast<char>((nRate >> (8 * i)) & 0xFF);
+        tone[22 + i] = 0;
+    }
+    const uint32_t nCrc = OggPageChecksum(tone.substr(0, nPageSize));
+    for (size_t i = 0; i < 4; ++i)
+        tone[22 + i] = static_cast<char>((nCrc >> (8 * i)) & 0xFF);
+    return tone;
+}
+
+TEST_F(OggDecoder, RatesTheMixerDoesNotPlayDoNotOpenAndSayWhy) {
+    Write("tone.ogg", OggToneStating(22050));
+    CSampleDecoderOgg plain;
+    plain.SetName("tone.ogg");
+    ASSERT_TRUE(plain.Open()) << "the checksum is made right";
+    plain.Close();
+    for (const uint32_t nRate : {50u, 200001u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(nRate);
+        Write("tone.ogg", OggToneStating(nRate));
+        CSampleDecoderOgg decoder;
+        decoder.SetName("tone.ogg");
+        EXPECT_FALSE(decoder.Open());
+        EXPECT_FALSE(decoder.IsFileOpen());
+        EXPECT_EQ(decoder.GetError().CStr(), "Sample rate " + std::to_string(nRate) + " is outside 100..200000");
+    }
+}
+
+// A sound that cannot be decoded stays silent and the game goes on; the log names its file and the reader's reason,
+// once however often the sound is asked for.
+TEST_F(WavDecoder, ASoundThatCannotBeDecodedIsLoggedOnceWithItsFileAndTheReason) {
+    const std::string wav = Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(8, '\0'))).Str();
+    std::string rate = wav;
+    rate[24] = rate[25] = rate[26] = '\xFF';
+    rate[27] = '\x7F';
+    struct SCase {
+        std::string content;
+        std::string line;
+    } const cases[] = {
+        {wav.substr(0, 22), "Can't decode sound file 'fx.wav' : Archive serialization error: Cannot read 2 bytes, "
+                            "0 readed"},
+        {rate, "Can't decode sound file 'fx.wav' : Sample rate 2147483647 is outside 100..200000"},
+        {"RIFF" + std::string(8, 'x') + "LIST" + std::string(30, '\0'),
+         "Can't decode sound file 'fx.wav' : No format chunk"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        Write("fx.wav", c.content);
+        TestSupport::CLogCapture log;
+        CSamplePartList list;
+        CSampleDecoderBase::OpenSampleFile(list, "fx.wav");
+        list.AddPostDelay(0.5);
+        EXPECT_FALSE(list.Prepare());
+        EXPECT_FALSE(list.Prepare());
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{c.line}));
     }
 }
 

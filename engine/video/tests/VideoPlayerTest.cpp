@@ -4,6 +4,7 @@
 #include "engine/app/DemoRecorder.h"
 #include "engine/core/Color.h"
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/MemFile.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/sound/SoundManager.h"
@@ -13,6 +14,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/RecordingSoundDriver.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +288,46 @@ TEST_F(CPlayerTest, ARefusedVideoTexturePlaysThroughTheSoftwarePath) {
     m_player.Close();
     EXPECT_EQ(m_player.GetDecoder(), nullptr);
     EXPECT_EQ(m_app.Graphics().GetTextureManager()->GetEntryCount(), 0);
+}
+
+// A header without a time base leaves a video that ends at once, and a frame count the file does not hold goes
+// unnoticed by the decoder, which counts the frames itself: both play on, so the log names the file and what is wrong.
+TEST_F(CPlayerTest, AHeaderWithoutATimeBaseOrWithAWrongFrameCountIsLoggedWithTheFile) {
+    TestSupport::CTempDir dir;
+    CFileManager& files = CFileManager::GetInstance();
+    files.Reset();
+    files.SetLooseFiles(true);
+    files.GetFolders().push_back(dir.Path().c_str());
+    const Content::CByteWriter ivf = WriteIvf(Clip25(32, 32, 3));
+    const std::string clip(ivf.Data().begin(), ivf.Data().end());
+    struct SCase {
+        size_t nAt;
+        std::string field;
+        const char* line;
+    } const cases[] = {
+        {16, std::string(8, '\0'),
+         "CVideoPlayer::Init(...) : 'video/clip.ivf' : No frame rate (time base 0/0), the video ends at once"},
+        {24, std::string(4, '\xFF'),
+         "CVideoPlayer::Init(...) : 'video/clip.ivf' : The header states 4294967295 frames, the file holds 3"},
+    };
+    ASSERT_TRUE(m_app.Graphics().CreateQuadBatch());
+    m_app.SetSettings(kSoftware);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string damaged = clip;
+        damaged.replace(c.nAt, c.field.size(), c.field);
+        dir.Write("video/clip.ivf", damaged);
+        CFileManager::CFile file;
+        ASSERT_TRUE(file.Open("video/clip.ivf"));
+        CVideoPlayer player;
+        player.Init(&m_app.Graphics(), &file, nullptr, false);
+        EXPECT_TRUE(m_log.HasLine(c.line));
+        player.Close();
+    }
+    // The writer's count of 0 is a count left unwritten: nothing to say.
+    EXPECT_FALSE(m_log.HasLine("CVideoPlayer::Init(...) : 'video/clip.ivf' : The header states 0 frames, the file "
+                               "holds 3"));
+    files.Reset();
 }
 
 TEST_F(CPlayerTest, AFrameRatePastTheLimitFailsInit) {

@@ -184,7 +184,7 @@ void CVideoScreen::Load() {
         Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
         if (pGraphics == nullptr)
             throw Engine::CException("CVideoScreen::Load(...) : FAILED : No renderer for video '%s'", name.CStr());
-        m_Player.Init(pGraphics, &m_File, pSound.Get(), true);
+        Engine::ReadNamingFile(m_File.GetPath(), [&] { m_Player.Init(pGraphics, &m_File, pSound.Get(), true); });
 
         CRefPtr<PlaceSDK::CPlaceFile> pGamePlace = GetPlaceFile(m_pPlaces.Get(), "place/game.place");
         if (m_pGameApp != nullptr && !m_pGameApp->IsTouchInputEnabled()) {

@@ -267,12 +267,15 @@ TEST_F(HintInventoryUse, AnItemWhoseUseComesBackThroughConditionsIsHinted)
     EXPECT_EQ(UseHints(), CStrings{"1 1 Key Lock -"});
     m_game.m_bCheats = false;
 
-    // Items of parts take part only when usable; a lock of another location or inactive gives nothing.
-    m_game.m_pInventory->m_items[0].m_nParts = 2;
-    m_game.m_pInventory->m_items[0].m_nPartsCollected = 1;
+    // A composite item takes part only once its quest object is assembled (all parts collected, or one left of a
+    // composite that was complete); a lock of another location or inactive gives nothing.
+    CQuestObject& key = *Quest(m_pKey);
+    key.m_parts = {Quest(m_pLock), Quest(m_pLock)};
+    key.m_nPartsCounter = 1;
     EXPECT_EQ(UseHints(), CStrings{});
-    m_game.m_pInventory->m_items[0].m_bPartialUse = true;
+    key.m_bPartsComplete = true;
     EXPECT_EQ(UseHints(), CStrings{"1 1 Key - -"});
+    key.m_parts.clear();
     Quest(m_pLock)->m_bActive = false;
     EXPECT_EQ(UseHints(), CStrings{});
     Quest(m_pLock)->m_bActive = true;

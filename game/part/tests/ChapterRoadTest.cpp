@@ -6,6 +6,7 @@
 
 #include "engine/app/QuestProfile.h"
 #include "engine/core/Exception.h"
+#include "engine/core/MemFile.h"
 #include "engine/reflection/Registrar.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/logic/QuestControllers.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,6 +41,7 @@ using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
 constexpr uint32_t kRoadActivate = 0x01;
+constexpr uint32_t kRoadHide = 0x04;
 constexpr uint32_t kRoadPickup = 0x10;
 constexpr uint32_t kRoadMoveHere = 0x80;
 constexpr uint32_t kRoadStartMiniGame = 0x2000;
@@ -96,7 +99,7 @@ CLogicBlock* RoadObject(CLogicDocument& document, const char* pName, const char*
 }
 
 // The chapter's logic: the start opens location1; the key's root action picks it up; the key used on the door
-// opens it and starts the safe; the open safe moves to ho1 and starts its scene; the won scene moves back and
+// opens (hides) it and starts the safe; the open safe moves to ho1 and starts its scene; the won scene moves back and
 // starts the mini-game, whose win ends the chapter.
 void RoadChapterLogic(CLogicDocument& document)
 {
@@ -106,10 +109,11 @@ void RoadChapterLogic(CLogicDocument& document)
     CLogicBlock* pKey = RoadObject(document, "key", "location1", 3);
     CLogicBlock* pDoor = RoadObject(document, "door", "location1", 3);
     Wire(document, RoadBlock(document, document.CreateActionBlock(), "pickup_key"), 1, pKey, 0, kRoadPickup);
+    // The key stays the player's: its use lacks "ActionFlags" 1, so it goes back into its cell.
     CLogicBlock* pOpen = RoadBlock(document, document.CreateActionBlock(), "open_door");
-    TestSupport::SetInt(pOpen->m_properties, "ActionFlags", 1);
+    TestSupport::SetInt(pOpen->m_properties, "ActionFlags", 0);
     Wire(document, pKey, 0, pOpen, 0);
-    Wire(document, pOpen, 1, pDoor, 0);
+    Wire(document, pOpen, 1, pDoor, 0, kRoadHide);
 
     CLogicBlock* pSafe = RoadBlock(document, document.CreateActionObjectBlock(), "safe");
     TestSupport::SetString(pSafe->m_properties, "Class", "CQuestLogicObjectChapter2Safe");
@@ -303,7 +307,13 @@ protected:
         SelectInInventory("key");
         ASSERT_EQ(Part()->GetInventory()->m_pSelected, Object("key"));
         PressAt(Centre("door"), 50);
-        ASSERT_LT(Part()->GetInventory()->IndexOf(Object("key")), 0) << "the key is used up on the door";
+        ASSERT_TRUE(Object("door")->IsHidden()) << "the door opens";
+        // The key leaves the cursor and flies back into its cell.
+        EXPECT_EQ(Part()->GetInventory()->m_pSelected, nullptr);
+        EXPECT_TRUE(Object("key")->m_bReturnFlight);
+        Frames(100);
+        EXPECT_FALSE(Object("key")->m_bFlying);
+        ASSERT_GE(Part()->GetInventory()->IndexOf(Object("key")), 0) << "the key stays in the inventory";
         ASSERT_TRUE(Part()->GetCurrentLocation()->GetActiveLogicObject()) << "the safe is open to play";
     }
 
@@ -372,10 +382,95 @@ TEST_F(ChapterRoad, ASaveResumesAtTheSamePlaceWithTheSameInventory)
     m_app.SaveChapterState();
     m_app.StartGamePart(true);
     Frames(20);
+    // What a fresh start does not have: the key in the inventory (a fresh one lies on the floor), the door open
+    // and the safe awake.
     EXPECT_STREQ(CurrentLocation(), "location1");
-    EXPECT_FALSE(Object("key")->m_bInInventory) << "the key was used up";
-    EXPECT_LT(Part()->GetInventory()->IndexOf(Object("key")), 0);
+    EXPECT_TRUE(Object("key")->m_bInInventory);
+    EXPECT_GE(Part()->GetInventory()->IndexOf(Object("key")), 0);
+    EXPECT_TRUE(Object("door")->IsHidden()) << "the door is open";
     EXPECT_TRUE(Part()->GetCurrentLocation()->GetActiveLogicObject()) << "the safe is still open";
+}
+
+// A save while the key still flies to the inventory (the window closed during the pickup) lands the flight first:
+// the connectors that wait for the landing fire, nothing is left pending, and the key stands in its cell.
+TEST_F(ChapterRoad, ASaveDuringThePickupsFlightLandsItFirst)
+{
+    m_app.StartGamePart(false);
+    ASSERT_NE(Part(), nullptr);
+    Frames(20);
+    PressAt(Centre("key"), 2);
+    CQuestObject* pKey = Object("key");
+    ASSERT_TRUE(pKey->m_bFlying) << "the key is on its way";
+    ASSERT_FALSE(Part()->m_pickupWaiters.empty()) << "its pickup waits for the landing";
+    m_app.SaveChapterState();
+    EXPECT_FALSE(pKey->m_bFlying);
+    EXPECT_TRUE(Part()->m_pickupWaiters.empty());
+    EXPECT_FALSE(Part()->IsAnythingPending(false));
+    EXPECT_GE(Part()->GetInventory()->IndexOf(pKey), 0);
+    for (const std::string& line : m_log.Lines())
+        EXPECT_EQ(line.find("not settled"), std::string::npos) << line;
+
+    m_app.StartGamePart(true);
+    Frames(20);
+    EXPECT_TRUE(Object("key")->m_bInInventory);
+    EXPECT_TRUE(Object("key")->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+}
+
+// A connector with "ClearSelection" takes the selected item off the cursor: it flies back into its cell and the
+// drag ends with it.
+TEST_F(ChapterRoad, AConnectorThatClearsTheSelectionSendsTheItemBackIntoItsCell)
+{
+    m_app.StartGamePart(false);
+    ASSERT_NE(Part(), nullptr);
+    Frames(20);
+    PressAt(Centre("key"), 100);
+    SelectInInventory("key");
+    CInventoryPanel& inventory = *Part()->GetInventory();
+    ASSERT_EQ(inventory.m_pSelected, Object("key"));
+    CLogicDocument document;
+    LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
+    CLogicBlock* pFrom = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "from");
+    CLogicBlock* pTo = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "to");
+    LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(document, pFrom, 1, 0, pTo, 0, 0);
+    TestSupport::SetBool(pConnector->m_properties, "ClearSelection", true);
+    Part()->ExecuteActionBlock(pConnector, false, -1, true, false, false, m_fTime, kRoadStep);
+    EXPECT_EQ(inventory.m_pSelected, nullptr);
+    EXPECT_FALSE(inventory.m_bItemDragged);
+    EXPECT_TRUE(Object("key")->m_bReturnFlight);
+    EXPECT_TRUE(Object("key")->m_bFlying) << "on its way back";
+    Frames(100);
+    EXPECT_FALSE(Object("key")->m_bFlying);
+    EXPECT_GE(inventory.IndexOf(Object("key")), 0);
+}
+
+// A saved chapter cut short (a broken write, or a record of an older version) no longer stops "Continue" for good:
+// the record is refused with its reason in the log and the chapter starts anew.
+TEST_F(ChapterRoad, ADamagedSaveIsRefusedAndTheChapterStartsAnew)
+{
+    PlayToTheSafe();
+    if (HasFatalFailure())
+        return;
+    Frames(10);
+    m_app.SaveChapterState();
+    CMemFile& save = m_app.GetProfileObject()->m_storySave;
+    const std::vector<uint8_t> cut(save.GetData(), save.GetData() + save.GetSize() / 2);
+    save.Reset();
+    save.Write(cut.data(), static_cast<int32_t>(cut.size()));
+    try {
+        m_app.StartGamePart(true);
+    } catch (const Engine::CException& e) {
+        FAIL() << e.GetMessage().CStr();
+    }
+    ASSERT_NE(Part(), nullptr);
+    Frames(20);
+    EXPECT_STREQ(CurrentLocation(), "location1");
+    EXPECT_FALSE(Object("key")->m_bInInventory) << "the key lies on the floor again";
+    EXPECT_FALSE(Object("door")->IsHidden());
+    const std::vector<std::string> lines = m_log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("saved chapter state refused, the chapter starts anew : Archive serialization error") !=
+               std::string::npos;
+    }));
 }
 
 TEST_F(ChapterRoad, EscapeAsThePlatformsKeyboardHoldsItOpensThePause)

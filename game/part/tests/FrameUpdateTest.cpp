@@ -552,14 +552,16 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
     EXPECT_TRUE(m_pPart->m_bActionExecuted);
+    // The action's "ActionFlags" lack 1: the item used is not taken, it leaves the cursor for its cell.
+    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
 
     LogicSDK::CLogicBlock* pOpen = ClickAction(*m_pTarget, "open");
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "CanApplySelectedObject", true);
     pUse->m_nFlags = 0;
+    m_pPart->m_pInventory->m_pSelected = m_pItem;
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pOpen->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, m_pItem);
     m_pPart->m_pInventory->m_pSelected = nullptr;
 }
 

@@ -391,6 +391,30 @@ TEST_F(Guidance, TheTutorialBalloonPointsAtTheStepsObjectThenAtItsCell)
     EXPECT_TRUE(part.m_pTutorialBalloon);
 }
 
+// A step that names an item is done when the player takes that item up from the inventory: the inventory tells
+// the tutorial, and the next step follows.
+TEST_F(Guidance, TakingUpTheItemAStepNamesCompletesTheStep)
+{
+    m_chapter.tutorialParts = "<part id=\"1\"><step text_id=\"HINT_COINS\" object_to_click=\"key\"/>"
+                              "<step text_id=\"HINT_BACK\" object_to_click=\"key\"/>"
+                              "<step text_id=\"HINT_COINS\" click_to_continue=\"1\"/></part>";
+    Start();
+    if (HasFatalFailure())
+        return;
+    CPartGame& part = *Part();
+    Frames(100);
+    ClickObject("key", 150);
+    ASSERT_TRUE(Object("key")->m_bInInventory);
+    Frames(100);
+    ASSERT_NE(part.m_pTutorial->GetStep(), nullptr);
+    ASSERT_EQ(std::string(part.m_pTutorial->GetStep()->m_sTextId.CStr()), "HINT_BACK");
+    TakeFromInventory("key");
+    ASSERT_EQ(part.GetInventory()->m_pSelected, Object("key"));
+    Frames(100);
+    ASSERT_NE(part.m_pTutorial->GetStep(), nullptr);
+    EXPECT_EQ(std::string(part.m_pTutorial->GetStep()->m_sTextId.CStr()), "HINT_COINS") << "the next step";
+}
+
 // With achievements on, an earned achievement's notice fades in on the game clock, stands, and goes; the press it
 // would have taken reaches the game again.
 TEST_F(Guidance, AnAchievementNoticeFadesInAndGoesOnTheGameClock)

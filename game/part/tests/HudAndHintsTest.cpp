@@ -85,6 +85,8 @@ public:
     void DrawItemsDesktop(float, float) override { m_pDraws->push_back("inventory"); }
     void DrawTop(bool, bool, const Engine::Geometry::CVector2&) override { m_pDraws->push_back("top"); }
     void DrawFlyingItems(Engine::Graphics::CDrawContext&) override {}
+    // Measured only; nothing drawn.
+    Engine::Geometry::CVector2 MeasureCoinCounter() override { return {}; }
     void DrawBar(const char* pLeft, const char*, const char*) override
     {
         m_pDraws->push_back(std::string("frame ") + pLeft);
@@ -863,7 +865,7 @@ TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace
     EXPECT_EQ(coin.m_nFlightCell, -1);
     EXPECT_EQ(coin.m_FlightTarget, (Engine::Geometry::CVector2{492.0f, 64.0f}));
     EXPECT_EQ(coin.m_FlightStart, part.m_ViewMatrix.TransformPoint({5.0f, 5.0f}));
-    EXPECT_EQ(part.m_coinsInFlight, (std::vector<CQuestObject*>{&coin}));
+    EXPECT_EQ(part.m_pInventory->m_inFlight, (std::vector<CQuestObject*>{&coin}));
 }
 
 namespace {

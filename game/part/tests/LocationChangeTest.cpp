@@ -348,6 +348,70 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
         << "the chain's file goes once a location outside the chain is entered";
 }
 
+// A chain's first location defers its entry actions to the end of the transition; then they fire by themselves
+// (after their delay), not held back like connectors that wait for the hidden-object result.
+TEST_F(LowMemoryChange, ADeferredEntryFiresByItselfOnceTheTransitionEnds)
+{
+    CQuestLocationController& hall = LocationWithFiles("location1", {0});
+    CQuestLocationController& scene = LocationWithFiles("location2", {1});
+    CQuestLocationController& after = LocationWithFiles("location0", {2});
+    scene.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
+    SetSound(pOut, "whoosh");
+    TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
+    Enter(hall, Opt(true));
+    Enter(scene, Opt(false));
+    ASSERT_TRUE(m_pPart->m_bDeferredEntry);
+    m_pPart->m_bForceFinishChange = true;
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    double fTime = 0.0;
+    for (int i = 0; i < 60; ++i)
+        m_pPart->RunQueuedConnectors(false, false, false, fTime += 0.02, 0.02);
+    EXPECT_NE(pOut->m_nFlags & 0x02, 0) << "the entry connector fired after its delay";
+}
+
+// Entered with nothing to fade from (a restore or the chapter's start), a chain's first location gets a transition
+// of no length: the next update ends it and the chain's entry actions run.
+TEST_F(LowMemoryChange, AChainEnteredWithNothingToFadeFromRunsItsEntryOnTheNextUpdate)
+{
+    CQuestLocationController& scene = LocationWithFiles("location2", {1});
+    CQuestLocationController& after = LocationWithFiles("location0", {2});
+    scene.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
+    SetSound(pOut, "whoosh");
+    TestSupport::SetFloat(pOut->m_properties, "Delay", 0.0f);
+    Enter(scene, Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &scene);
+    EXPECT_TRUE(m_pPart->IsTransitionRunning()) << "the chain fade";
+    EXPECT_EQ(pOut->m_nFlags & 0x02, 0);
+    // The update's call: no transition source, so only the chain fade ends the change.
+    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    EXPECT_FALSE(m_pPart->IsTransitionRunning());
+    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
+    EXPECT_NE(pOut->m_nFlags & 0x02, 0) << "the entry connector fired";
+}
+
+// A restore straight into a window: the location it opens over starts its scenes, so that it plays behind it.
+TEST_F(LocationChange, ARestoreIntoAWindowStartsTheScenesOfTheLocationItOpensOver)
+{
+    // The host's place runs its scene "main".
+    m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
+    m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+    m_places.back()->SubScene("main", 1.0);
+    m_locations.push_back(
+        std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), false));
+    CQuestLocationController& location1 = *m_locations.back();
+    location1.SetName("location1");
+    location1.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "location1");
+    m_pPart->m_locations.push_back(&location1);
+    CQuestLocationController& window = Window("window1", location1);
+    window.SetBackgroundPlace(location1.m_pPlace.Get());
+    ASSERT_FALSE(location1.m_bMainSceneStarted);
+    Enter(window, Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &window);
+    EXPECT_TRUE(location1.m_bMainSceneStarted);
+}
+
 TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUsesTheInventoryFade)
 {
     CQuestLocationController& location1 = Location("location1");
@@ -438,6 +502,51 @@ TEST_F(LocationChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDe
     EXPECT_TRUE(m_pPart->m_transitionSound.IsEmpty());
     EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 0.0);
     EXPECT_FALSE(m_pPart->m_bInCutsceneChain);
+}
+
+// The sound of a cutscene chain can be heard while sound is on and its effect has a length; what is left of it
+// shrinks by the delays of the chain's steps; a name the chapter's bank lacks is the bank's error.
+TEST_F(LocationChange, ACutsceneChainsSoundIsPlayableWhileItLastsAndTellsWhatIsLeft)
+{
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& cut1 = Location("location2");
+    CQuestLocationController& cut2 = Location("window1");
+    cut1.m_bCutscene = cut2.m_bCutscene = true;
+    LogicSDK::CLogicConnector* pOut1 = TestSupport::Connect(m_document, cut1.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
+    SetSound(pOut1, "whoosh");
+    TestSupport::SetFloat(pOut1->m_properties, "Delay", 2.0f);
+    LogicSDK::CLogicConnector* pOut2 = TestSupport::Connect(m_document, cut2.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
+    TestSupport::SetFloat(pOut2->m_properties, "Delay", 3.0f);
+    auto* pWhoosh = static_cast<TestSupport::CRecordingSoundDriver::CRecordingSample*>(
+        m_pPart->m_pChapterSampleBank->GetPart()->FindSample("whoosh")->m_pSample);
+    ASSERT_NE(pWhoosh, nullptr);
+    pWhoosh->m_nLength = 6 * 22050;
+    pWhoosh->m_nSampleRate = 22050;
+
+    Enter(location1, Opt(true));
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "no chain, no sound";
+    EXPECT_EQ(m_pPart->GetTransitionSoundRemainingTime(), 0.0);
+    Enter(cut1, Opt(true));
+    EXPECT_TRUE(m_pPart->IsTransitionSoundPlayable());
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 6.0);
+    Enter(cut2, Opt(true));
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 4.0);
+
+    CSoundManager& sound = m_pPart->m_pChapterSampleBank->GetPart()->m_pOwner->GetManager();
+    const float fVolume = sound.GetGroupVolume(0);
+    sound.SetGroupVolume(0, 0.0f);
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "the effects are turned down";
+    sound.SetGroupVolume(0, fVolume);
+    pWhoosh->m_nLength = 0;
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "an effect of no length";
+    pWhoosh->m_nLength = 44100;
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 0.0) << "never below 0";
+    m_pPart->m_transitionSound = "nothing";
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_pPart->IsTransitionSoundPlayable(); }), "Can't find FX by id = 'nothing'");
+
+    m_pPart->m_pCurrentLocation = &cut2;
+    Enter(location1, Opt(true));
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "the chain ended";
 }
 
 TEST_F(LocationChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
@@ -754,7 +863,8 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
     }
 }
 
-TEST_F(LocationChange, FlightsLandAndFinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenTheirLocationIsLeft)
+// (A flight landing before the save is driven through the real pickup in ChapterRoad.)
+TEST_F(LocationChange, FinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenTheirLocationIsLeft)
 {
     CQuestLocationController& location1 = Location("location1");
     CQuestLocationController& location2 = Location("location2");
@@ -782,23 +892,16 @@ TEST_F(LocationChange, FlightsLandAndFinishedPuzzlesCompleteTheirBlocksBeforeSav
     EXPECT_NE(pAfterBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_FALSE(location1.GetActiveLogicObject());
 
-    // Done while open: the save completes it; an object waiting to be put lands.
+    // Done while open: the save completes it.
     calls.clear();
     pController->m_bCompleted = false;
     pAfterBlock->m_nFlags = 0;
     pPuzzle->m_bCompleted = true;
     location2.SetActiveLogicObject(pPuzzle.Get());
-    PlaceSDK::CPlaceFile* pPlace = m_places.back()->File();
-    CQuestObject flying(m_pPart.Get(), nullptr, pPlace->FindObject(*m_places.back()->Layer(), "workspace"));
-    flying.m_bPutReady = true;
-    m_pPart->m_questObjects.push_back(&flying);
     m_pPart->PrepareForSaving(false);
     EXPECT_TRUE(pController->m_bCompleted);
     EXPECT_NE(pAfterBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-    EXPECT_FALSE(flying.m_bPutReady);
-    EXPECT_TRUE(flying.IsHidden());
     EXPECT_TRUE(calls.empty());
-    m_pPart->m_questObjects.clear();
 }
 
 TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheFadingAndCharacterDialogs)

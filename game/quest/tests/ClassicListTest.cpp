@@ -6,6 +6,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/MemFile.h"
 #include "engine/core/Random.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
@@ -232,14 +233,28 @@ TEST_F(ClassicList, AFindOfAnEntryWithNothingLeftMarksItInTheList)
 {
     List(2);
     CQuestLocationController& location = Location();
-    location.m_hoEntryCounts[1] = 0;
-    location.OnHOItemFound(1);
-    ASSERT_EQ(Panel().m_cellEffects.size(), 1u);
-    EXPECT_TRUE(Panel().m_cellEffects[0].bInList);
-    CPoint centre;
-    ASSERT_TRUE(Panel().GetClassicListEntryCenter(1, &location, centre));
-    EXPECT_EQ(Panel().m_cellEffects[0].pEmitter->m_fX, static_cast<float>(centre.x));
-    EXPECT_EQ(location.m_hoStates[1], 0.0f);
+    // The word font drawn at its own size, then at half of it: the mark lands at the word's centre either way,
+    // where its stroke starts.
+    for (const int32_t nFontScale : {256, 512}) {
+        SCOPED_TRACE(nFontScale);
+        m_pFont->GetSprite()->m_pSprite->m_Scale = static_cast<uint16_t>(nFontScale);
+        m_pFont->GetSprite()->m_pSprite->m_ScaleReciprocal = static_cast<uint16_t>(256 * 256 / nFontScale);
+        Panel().LayoutClassicHiddenList();
+        Panel().m_cellEffects.clear();
+        Panel().m_StrokeEmitters.clear();
+        location.m_hoEntryCounts[1] = 0;
+        location.OnHOItemFound(1);
+        ASSERT_EQ(Panel().m_cellEffects.size(), 1u);
+        EXPECT_TRUE(Panel().m_cellEffects[0].bInList);
+        CPoint centre;
+        ASSERT_TRUE(Panel().GetClassicListEntryCenter(1, &location, centre));
+        EXPECT_EQ(Panel().m_cellEffects[0].pEmitter->m_fX, static_cast<float>(centre.x));
+        EXPECT_EQ(Panel().m_cellEffects[0].pEmitter->m_fY, static_cast<float>(centre.y));
+        ASSERT_EQ(Panel().m_StrokeEmitters.size(), 1u);
+        EXPECT_EQ(Panel().m_StrokeEmitters[0]->m_fY, static_cast<float>(centre.y));
+        EXPECT_EQ(location.m_hoStates[1], 0.0f);
+    }
+    m_pFont->GetSprite()->m_pSprite->m_Scale = 256;
 }
 
 TEST_F(ClassicList, TheListIsCompleteOnceEveryEntryIsStruckAndTheLastShown)

@@ -1,7 +1,9 @@
+#include "engine/core/Exception.h"
 #include "game/dialogs/QuestInventoryHint.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "game/quest/TweenParallelGroup.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/NullGraphics.h"
@@ -11,25 +13,33 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
 using Engine::CRefPtr;
 
-// A started chapter whose panel shows seven cells of 100 x 100 from (0, 0) with two items: "BUTTON_YES" has a
-// locale text ("Yes"), "NO_SUCH_TEXT" has none. The caption waits 0.8 s and fades in 0.3 s.
+// A started chapter whose panel shows its cells of 80 x 80 from x = 20 with two items: "BUTTON_YES" has a locale
+// text ("Yes"), "NO_SUCH_TEXT" has none. The panel stands at the bottom of the 1024 x 768 screen, moved by (7, 618),
+// so the two cells are (27, 618) to (107, 698) and (107, 618) to (187, 698) on the screen. The caption waits 0.8 s
+// and fades in 0.3 s.
 class InventoryItemHint : public ::testing::Test {
 protected:
     InventoryItemHint()
     {
         m_app.m_bAchievements = false;
-        Content::WriteChapterData(m_dir.Path());
+        // Every location runs its scene "main" from the moment it is first shown.
+        Content::SChapterData data;
+        for (const std::string& location : data.locations)
+            data.locationSubScenes[location] = {{"main", 1.0}};
+        for (const std::string& location : data.hiddenObjectScenes)
+            data.locationSubScenes[location] = {{"main", 1.0}};
+        Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
         m_pPart->StartChapter(false);
         CInventoryPanel& panel = *m_pPart->m_pInventory;
-        panel.m_rcInner = {0.0f, 0.0f, 700.0f, 100.0f};
         m_first.m_name = "BUTTON_YES";
         m_second.m_name = "NO_SUCH_TEXT";
         panel.AddItem(&m_first, false, true);
@@ -39,16 +49,20 @@ protected:
 
     CInventoryPanel& Panel() const { return *m_pPart->m_pInventory; }
     CQuestInventoryHint& Caption() const { return *Panel().m_pQuestHint; }
-    // Frames of 0.01 s with the pointer at (x, y) until the time; the time the caption first started to appear
-    // (-1 for never).
-    double RestAt(float x, float y, double dUntil)
+    // Steps of 0.01 s of the game part with the pointer at (x, y) on the screen until the time; the time the caption
+    // first started to appear (-1 for never).
+    double RestAt(int32_t x, int32_t y, double dUntil)
     {
         double dAppeared = -1.0;
         while (m_dNow + 1e-9 < dUntil) {
             m_dNow += 0.01;
-            // As the game part steps it: the row, then the hover.
-            Panel().Update(false, false, true, static_cast<int32_t>(x), static_cast<int32_t>(y), m_dNow, 0.01);
-            Panel().OnHover(x, y, 0.01);
+            m_app.SetMouse(x, y);
+            try {
+                m_pPart->StepUpdate(m_dNow, 0.01);
+            } catch (const Engine::CException& e) {
+                ADD_FAILURE() << e.GetMessage().CStr();
+                throw;
+            }
             if (dAppeared < 0.0 && Caption().m_bAppearing)
                 dAppeared = m_dNow;
         }
@@ -69,7 +83,7 @@ TEST_F(InventoryItemHint, TheCaptionNamesTheRestingItemAfterTheDelayAndRestartsF
 {
     // The caption starts hiding from full opacity (0.3 s), the item is taken, then the delay of 0.8 s runs;
     // each step waits for the frame after the one before.
-    const double dFirst = RestAt(50.0f, 50.0f, 2.0);
+    const double dFirst = RestAt(67, 661, 2.0);
     EXPECT_NEAR(dFirst, 1.15, 0.02);
     EXPECT_TRUE(Panel().m_items[0].m_bZoomIn);
     EXPECT_FALSE(Panel().m_items[1].m_bZoomIn);
@@ -79,29 +93,78 @@ TEST_F(InventoryItemHint, TheCaptionNamesTheRestingItemAfterTheDelayAndRestartsF
     EXPECT_EQ(Panel().m_nHoveredCell, 0);
 
     // The next item: the shown caption hides first (0.3 s), then the whole delay passes again.
-    const double dSecond = RestAt(150.0f, 50.0f, 4.0);
+    const double dSecond = RestAt(147, 661, 4.0);
     EXPECT_NEAR(dSecond - 2.0, 1.15, 0.02);
     EXPECT_EQ(Caption().m_Balloon.GetText(), Engine::CString("NO_SUCH_TEXT")) << "no locale text: the id";
     EXPECT_TRUE(Panel().m_items[1].m_bZoomIn);
 
     // Off the cells nothing is hovered and the caption goes.
-    EXPECT_FALSE(Panel().OnHover(750.0f, 50.0f, 0.01));
+    RestAt(757, 661, 4.01);
     EXPECT_EQ(Panel().m_nHoveredCell, -1);
     EXPECT_TRUE(Caption().m_bHiding);
+}
+
+TEST_F(InventoryItemHint, TheCellsAreWhereThePanelIsOnTheScreenAndTheCaptionStandsAtThePointer)
+{
+    // The panel's own coordinates of the first cell are the top of the screen: nothing there.
+    EXPECT_TRUE(RestAt(67, 43, 2.0) < 0.0);
+    EXPECT_EQ(Panel().m_nHoveredCell, -1);
+    EXPECT_FALSE(Panel().m_items[0].m_bZoomIn);
+    EXPECT_EQ(Panel().m_items[0].m_fZoom, 0.0f);
+
+    // Below the cells' height, in the panel's bottom strip: nothing either.
+    EXPECT_TRUE(RestAt(67, 710, 4.0) < 0.0);
+    EXPECT_EQ(Panel().m_nHoveredCell, -1);
+
+    // Over the first cell on the screen: it pulses, and its caption stands over it at the pointer.
+    EXPECT_GT(RestAt(67, 661, 6.0), 0.0);
+    EXPECT_EQ(Panel().m_nHoveredCell, 0);
+    EXPECT_GT(Panel().m_items[0].m_fZoom, 0.0f);
+    EXPECT_EQ(Panel().m_nLastPointerX, 60) << "the panel's space";
+    EXPECT_EQ(Panel().m_nLastPointerY, 43);
+    const Engine::Geometry::CIntRect& balloon = Caption().m_rcBalloon;
+    EXPECT_LE(balloon.left, 67);
+    EXPECT_GE(balloon.right, 67);
+    EXPECT_LE(balloon.top, 661);
+    EXPECT_GE(balloon.bottom, 661);
+}
+
+TEST_F(InventoryItemHint, TheGamePartDrawsTheShownCaptionOverThePanel)
+{
+    if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
+        m_app.Graphics().CreateQuadBatch();
+    const auto quadsInBalloon = [this] {
+        m_app.Graphics().ClearCalls();
+        m_pPart->Render();
+        const Engine::Geometry::CIntRect& balloon = Caption().m_rcBalloon;
+        int32_t nQuads = 0;
+        for (const TestSupport::SDrawnQuad& quad : m_app.Graphics().DrawnQuads())
+            if (quad.left >= static_cast<float>(balloon.left) - 0.5f && quad.right <= balloon.right + 0.5f &&
+                quad.top >= static_cast<float>(balloon.top) - 0.5f && quad.bottom <= balloon.bottom + 0.5f)
+                ++nQuads;
+        return nQuads;
+    };
+    RestAt(67, 661, 2.0);
+    ASSERT_TRUE(Caption().m_bShown);
+    const int32_t nShown = quadsInBalloon();
+    // The pointer leaves: the caption fades out and stops drawing; the frame is otherwise the same.
+    RestAt(600, 300, 3.0);
+    ASSERT_FALSE(Caption().m_bActive);
+    EXPECT_GT(nShown, quadsInBalloon());
 }
 
 TEST_F(InventoryItemHint, WithAnItemSelectedHoveringAnotherNeitherPulsesItNorShowsACaption)
 {
     Panel().m_pSelected = &m_first;
-    EXPECT_TRUE(RestAt(150.0f, 50.0f, 3.0) < 0.0);
+    EXPECT_TRUE(RestAt(147, 661, 3.0) < 0.0);
     EXPECT_FALSE(Panel().m_items[1].m_bZoomIn);
     EXPECT_FALSE(Caption().m_bActive);
-    EXPECT_TRUE(Panel().OnHover(150.0f, 50.0f, 0.01)) << "the pointer is still over a cell";
+    EXPECT_TRUE(Panel().OnHover(147.0f - 7.0f, 661.0f - 618.0f, 0.01)) << "the pointer is still over a cell";
 }
 
 TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
 {
-    RestAt(50.0f, 50.0f, 2.0);
+    RestAt(67, 661, 2.0);
     ASSERT_TRUE(Caption().m_bShown);
     Panel().m_pSelected = &m_first;
     Panel().CancelSelection(false);
@@ -139,4 +202,54 @@ TEST_F(InventoryItemHint, APanelPlaceWithoutTheCaptionLayerIsRefusedByName)
         pPart->m_pInventory->CreateQuestHint();
     });
     EXPECT_EQ(error, "Can't find layer 'QuestInventoryHint' in place file 'place/game.place'");
+}
+
+TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderTheFinger)
+{
+    TestSupport::CTempDir dir;
+    Content::WriteChapterData(dir.Path());
+    TestSupport::CGameTestApp app;
+    app.m_bAchievements = false;
+    app.SetTouch(3);
+    app.OpenContent(dir.File("data"));
+    CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+    pPart->LoadChapter();
+    pPart->StartChapter(false);
+    if (!pPart->m_pGameTweens)
+        pPart->m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+    CInventoryPanel& panel = *pPart->m_pInventory;
+    std::vector<std::unique_ptr<CQuestObject>> objects;
+    for (int32_t i = 0; i < 12; ++i) {
+        objects.push_back(std::make_unique<CQuestObject>(nullptr, nullptr, nullptr));
+        objects.back()->m_name = "BUTTON_YES";
+        panel.AddItem(objects.back().get(), false, true);
+    }
+    double dNow = 0.0;
+    // The steps the game part takes with the finger at (x, y) of the panel's space: the row, then the hover.
+    const auto frames = [&](int32_t x, int32_t y, double dUntil, bool& bAppeared) {
+        while (dNow + 1e-9 < dUntil) {
+            dNow += 0.01;
+            pPart->m_pGameTweens->Advance(dNow, 0.01);
+            panel.Update(false, false, true, x, y, dNow, 0.01);
+            panel.OnHover(static_cast<float>(x), static_cast<float>(y), 0.01);
+            bAppeared = bAppeared || panel.m_pQuestHint->m_bAppearing || panel.m_pQuestHint->m_bShown;
+        }
+    };
+    bool bAppeared = false;
+    frames(-100, -100, 1.0, bAppeared);
+    ASSERT_EQ(panel.m_nFirstVisible, panel.GetMaxFirstVisible()) << "the row has scrolled to its last items";
+
+    // The finger takes the second shown item and moves right along the row: a drag scroll, which drops the item.
+    app.SetButton(0, true, false);
+    panel.UpdateSelection(0, 140, 43, nullptr, dNow, 0.01);
+    ASSERT_NE(panel.m_pSelected, nullptr);
+    app.SetButton(0, true, true);
+    frames(300, 43, 1.02, bAppeared);
+    ASSERT_TRUE(panel.m_bDragScrolling);
+    // It rests there, held down, longer than the caption's delay and fades.
+    bAppeared = false;
+    frames(300, 43, 3.5, bAppeared);
+    EXPECT_TRUE(panel.m_bDragScrolling);
+    EXPECT_FALSE(bAppeared);
+    app.ReleaseButtons();
 }

@@ -181,6 +181,18 @@ TEST_F(InventoryRow, ACellWithoutSizeOrAMissingSettingStopsTheLayout)
               "Can't find setting named 'inventory_one_decor_width'");
 }
 
+TEST_F(InventoryRow, APlaceWithOnlyTheGameLayerLaysThePanelOutFromItsRow)
+{
+    // The game place as the row needs it: its layer "game" and no layer "inventory".
+    Content::SChapterData data;
+    data.omit.insert("place/game.place:inventory");
+    Start(data);
+    CInventoryPanel& panel = Panel();
+    EXPECT_EQ(panel.m_CellRect, (Engine::Geometry::CIntRect{20, 0, 740, 100}));
+    EXPECT_EQ(panel.m_rcPanel, (Engine::Geometry::CRect{-80.0f, 0.0f, 840.0f, 100.0f}));
+    EXPECT_EQ(panel.GetHeight(), 100);
+}
+
 TEST_F(InventoryRow, CellsFollowSlideAndGlideAndTheHitTestKeepsToTheShownCells)
 {
     Start();
@@ -203,6 +215,8 @@ TEST_F(InventoryRow, CellsFollowSlideAndGlideAndTheHitTestKeepsToTheShownCells)
     for (const SHit& h : hits) {
         SCOPED_TRACE(std::to_string(h.x) + "," + std::to_string(h.y));
         EXPECT_EQ(panel.HitTestCell(h.x, h.y, 80, 80), h.nCell);
+        // The hover's test on points of the panel's space keeps to the cells' height too.
+        EXPECT_EQ(panel.HitTestCell(static_cast<float>(h.x) + 0.5f, static_cast<float>(h.y) + 0.5f), h.nCell);
     }
 }
 
@@ -495,6 +509,20 @@ TEST_F(InventoryRow, TheItemsSaveAsObjectIndicesAndABadIndexStopsTheLoad)
               "CInventoryPanel::Serialize(...) : FAILED : Bad saved index 99");
     EXPECT_EQ(panel.m_items.size(), 2u);
     EXPECT_FALSE(TestSupport::ErrorOf([&] { load(TestSupport::CByteWriter().U32(1000).I32(1).Data()); }).empty());
+
+    // One object saved twice would get two items, one of which stays when the object's item is taken out.
+    EXPECT_EQ(TestSupport::ErrorOf([&] { load(TestSupport::CByteWriter().U32(3).I32(7).I32(-1).I32(7).Data()); }),
+              "CInventoryPanel::Serialize(...) : FAILED : Object 7 saved twice");
+    ASSERT_EQ(panel.m_items.size(), 2u);
+    EXPECT_EQ(panel.m_items[0].m_pObject, objects[5]);
+
+    // A row scrolled far along before the load shows the loaded items from its first cell on.
+    for (int32_t i = 0; i < 12; ++i)
+        panel.AddItem(objects[static_cast<size_t>(i + 6)], false, true);
+    panel.m_nFirstVisible = panel.GetMaxFirstVisible();
+    ASSERT_GT(panel.m_nFirstVisible, 0);
+    load(TestSupport::CByteWriter().U32(2).I32(1).I32(2).Data());
+    EXPECT_EQ(panel.m_nFirstVisible, 0);
 }
 
 // --- The flight ---

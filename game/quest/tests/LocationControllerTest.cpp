@@ -6,6 +6,7 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/reflection/Registrar.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
@@ -346,7 +347,8 @@ TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAnd
                            TestSupport::PlacePath(m_pPlace->GetPath().CStr(), "bg", {"door"}));
     m_pLocation->Activate(zoom);
     EXPECT_EQ(pTutorial->m_names, std::vector<std::string>{"Hall"});
-    EXPECT_EQ(m_part.m_drops, std::vector<bool>{false}) << "the selection is kept";
+    // The location's own cancel, then the two of the change's preparation: none drops the selection.
+    EXPECT_EQ(m_part.m_drops, (std::vector<bool>{false, false, false})) << "the selection is kept";
     ASSERT_EQ(m_part.m_changes.size(), 1u);
     EXPECT_TRUE(m_part.m_changes[0].second.bZoom);
     EXPECT_FLOAT_EQ(m_part.m_changes[0].second.zoomOffset.x, 320.0f);
@@ -363,6 +365,18 @@ TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAnd
     m_pLocation->Activate(Activation(0x80));
     EXPECT_EQ(m_part.m_nPendingRuns, 1) << "the mark was cleared";
     EXPECT_EQ(m_part.m_changes.size(), 2u);
+}
+
+// Before the change the game part lands what still flies and looks for a message dialog: while one is on screen
+// the player stays where he is.
+TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
+{
+    m_part.m_pCharacterDlg = CRefPtr<CPuzzleDlg>(new CPuzzleDlg());
+    m_pLocation->Activate(Activation(0x80));
+    EXPECT_TRUE(m_part.m_changes.empty());
+    m_part.m_pCharacterDlg = nullptr;
+    m_pLocation->Activate(Activation(0x80));
+    EXPECT_EQ(m_part.m_changes.size(), 1u);
 }
 
 TEST_F(LocationRun, ACancelThatFailsKeepsThePlayerWhereHeIs)

@@ -89,6 +89,12 @@ TEST_F(PuzzleBase, PlayTimeRunsUntilDoneAndTheSaveIsThatOneDouble)
     const std::string error =
         TestSupport::ErrorOf([&] { PuzzleTest::Load(restored, {bytes.begin(), bytes.begin() + 5}); });
     EXPECT_EQ(error, "Archive serialization error: Cannot read 8 bytes, 5 readed");
+    // A failed load leaves the time as it was, whatever bytes it got before the end.
+    const double fOther = 0.1;
+    std::vector<uint8_t> other(8);
+    std::memcpy(other.data(), &fOther, 8);
+    EXPECT_FALSE(TestSupport::ErrorOf([&] { PuzzleTest::Load(restored, {other.begin(), other.begin() + 5}); }).empty());
+    EXPECT_DOUBLE_EQ(restored.m_fPlayTime, 1.0);
 }
 
 TEST_F(PuzzleBase, TheBlocksSwitchesAreReadWhenPresentAndFalseOtherwise)

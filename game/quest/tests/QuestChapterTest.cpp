@@ -368,6 +368,8 @@ TEST_F(QuestChapter, ALocationKeepsTheSpriteFilesOfItsPlaceAndOfItsWindows)
     ASSERT_TRUE(pHost != nullptr && pWindow != nullptr);
     EXPECT_EQ(pHost->m_subLocations, std::vector<CQuestLocationController*>{pWindow});
     EXPECT_EQ(pWindow->m_pParentLocation, pHost);
+    EXPECT_TRUE(pWindow->IsWindowLocation()) << "the chapter load links the window to the place it opens over";
+    EXPECT_FALSE(pHost->IsWindowLocation());
     ASSERT_TRUE(pHost->m_pSprFiles);
     std::vector<std::string> kept;
     const CResourceFileList<Engine::Graphics::CSprFile>& files = pHost->m_pSprFiles->GetList();

@@ -233,6 +233,22 @@ TEST_F(QuestObjectTest, HideAfterLoadComesFromTheConnectorWhenPresent)
 
 // --- Show and hide ---
 
+// An emitter's fade waits for its particles: once its runtime has none alive the entry ends long before its ten
+// seconds, and the emitter's object is hidden.
+TEST_F(QuestObjectTest, AnEmittersFadeEndsWithItsLastLiveParticle)
+{
+    WriteObjects();
+    auto& fire = dynamic_cast<PlaceSDK::CPlaceGlimObject&>(PlaceObject("fire")->GetObject());
+    fire.SetEmitter(CRefPtr<PlaceSDK::CPlaceEmitterRuntime>(new PlaceSDK::CPlaceEmitterRuntime(nullptr, "sparks")));
+    ASSERT_FALSE(fire.GetEmitter()->IsAlive());
+    CQuestObject& emitter = MakeObject("fire", "emitter");
+    emitter.Activate(Into(emitter, 0x04));
+    ASSERT_EQ(m_recording.m_objectAnimations.size(), 1u);
+    m_recording.UpdateObjectAnimations(false, 0.1);
+    EXPECT_TRUE(m_recording.m_objectAnimations.empty());
+    EXPECT_TRUE(emitter.IsHidden());
+}
+
 TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrByTheirFadeTime)
 {
     WriteObjects();

@@ -657,12 +657,16 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     CLogicActivation pickup = Into(m_pBlock, 0x10);
     pickup.m_bReserved2 = true;
     coin.Activate(pickup);
-    EXPECT_EQ(m_part.m_nCoinBlocks, 1);
+    EXPECT_EQ(coin.m_nPickupState[1], 1) << "taken";
+    // Coin blocks are counted when the chapter makes them, never by a pickup.
+    EXPECT_EQ(m_part.m_nCoinBlocks, 0);
     EXPECT_EQ(m_part.m_nCrystalsFound, 1);
     EXPECT_EQ(m_part.m_playedInterfaceSounds.size(), 1u);
     pickup.m_bInitial = true;
+    coin.m_nPickupState[1] = 0;
     coin.Activate(pickup);
-    EXPECT_EQ(m_part.m_nCoinBlocks, 2);
+    EXPECT_EQ(coin.m_nPickupState[1], 1);
+    EXPECT_EQ(m_part.m_nCoinBlocks, 0);
     EXPECT_EQ(m_part.m_playedInterfaceSounds.size(), 1u);
 
     // A connector into a block whose object is no coin.

@@ -338,6 +338,9 @@ TEST(LogicGraphTest, ControllerClassesByName)
                   std::string("Invalid logic controller class '") + pName + "'");
         EXPECT_EQ(&document.GetController(), pBefore);
     }
+    // A damaged name is shown with its bytes that are not printable escaped, not raw into the log and the box.
+    EXPECT_EQ(ReadError(document, fileNaming("LogicTests::C\x01Test\xE9\x7F")),
+              "Invalid logic controller class 'LogicTests::C\\x01Test\\xE9\\x7F'");
 }
 
 TEST(LogicGraphTest, HostileFilesFailWithTheirMessages)

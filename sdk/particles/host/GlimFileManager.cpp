@@ -1,6 +1,7 @@
 #include "sdk/particles/host/GlimFileManager.h"
 
 #include "engine/core/BufferedStream.h"
+#include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ResourceReport.h"
@@ -102,10 +103,12 @@ CRefPtr<CGlimParticleFile> CGlimFileManager::OpenFile(const CString& path, bool 
         ++it->second.useCount;
         return it->second.file;
     }
-    CFileManager::CFile stream;
-    stream.OpenSafe(path.CStr());
-    CBufferedStream buffered(&stream, kReadBufferSize);
-    CRefPtr<CGlimParticleFile> pFile = ReadFile(buffered, path, bDeferPreparation);
+    CRefPtr<CGlimParticleFile> pFile = ReadNamingFile(path, [&] {
+        CFileManager::CFile stream;
+        stream.OpenSafe(path.CStr());
+        CBufferedStream buffered(&stream, kReadBufferSize);
+        return ReadFile(buffered, path, bDeferPreparation);
+    });
     m_files.Register(pFile.Get());
     return pFile;
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,7 +109,8 @@ protected:
     }
 
     // Loads a place whose layer holds the emitter objects, each running the named emitter.
-    CPlaceFile& Load(const std::vector<SEmitterSpec>& specs)
+    CPlaceFile& Load(const std::vector<SEmitterSpec>& specs,
+                     const std::function<void(CPlaceGlimObject&)>& shapeObject = nullptr)
     {
         CRefPtr<CPlaceFile> pSource(new CPlaceFile());
         CPlaceLayer* pLayer = pSource->CreateLayer(pSource->GetDocument());
@@ -120,6 +122,8 @@ protected:
             pObject->SetName(spec.object);
             pLayer->AddObject(pObject);
             static_cast<CPlaceGlimObject*>(pObject)->SetEmitter(pSource->CreateEmitterRuntime(pGlim.Get(), spec.emitter));
+            if (shapeObject)
+                shapeObject(static_cast<CPlaceGlimObject&>(*pObject));
         }
         m_dir.Write("place/p.place", Text(TestSupport::WritePlaceBytes(pSource->GetDocument(), *pSource->GetScene())));
         m_pSet = new CPlaceFileHolder(&m_app.Graphics());
@@ -425,6 +429,32 @@ TEST_F(PlaceEmitterTest, AreaEmittersBirthEachParticleInsideTheArea)
             EXPECT_EQ(p->m_aPosition[0], pNewest->m_aPosition[0]);
     }
     EXPECT_NE(runtime.GetSlots()[1].position.x, runtime.GetSlots()[2].position.x);
+}
+
+// An area emitter whose outline holds a point that is not a number crashed the tessellator while the place loaded; the
+// load now fails with the place's error naming the file.
+TEST_F(PlaceEmitterTest, AnAreaOutlineWithAPointThatIsNotANumberFailsTheLoadNamingThePlace)
+{
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    for (const std::vector<CVector3>& points :
+         {std::vector<CVector3>{{0, 0, 0}, {40, 0, 0}, {fNaN, 20, 0}},
+          std::vector<CVector3>{{0, 0, 0}, {40, 0, 0}, {40, fNaN, 0}, {0, 20, 0}}}) {
+        SCOPED_TRACE(points.size());
+        std::string message;
+        try {
+            Load({{"area", "stream"}}, [&](CPlaceGlimObject& object) {
+                object.m_nEmitterFlags = CPlaceGlimObject::EMITTER_ALONG_SPLINE;
+                object.m_nShapeFlags |= CPlaceGlimObject::SHAPE_AREA_MASK;
+                SetKeyPoints(object, points);
+                object.GetMask()->SetClosed(true);
+            });
+        } catch (const Engine::CException& e) {
+            message = e.GetReport().CStr();
+        }
+        EXPECT_NE(message.find("is not a finite number"), std::string::npos) << message;
+        EXPECT_NE(message.find("'place/p.place'"), std::string::npos) << message;
+        m_pSet = nullptr;
+    }
 }
 
 // The particles' draw calls: gDrawPrimitive calls on the particle manager's vertex buffer.

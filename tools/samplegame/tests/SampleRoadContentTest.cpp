@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -50,12 +55,12 @@ protected:
 
 std::unique_ptr<TestSupport::CTempDir> SampleRoadContentTest::s_pRoadSample;
 
-// The settings of a start of the road on the loose data, without sound.
-SampleGame::SSettings RoadStartSettings(ERoadStart eStart)
+// The settings of a start of the road on the loose data, without sound unless asked.
+SampleGame::SSettings RoadStartSettings(ERoadStart eStart, bool bSound = false)
 {
     SampleGame::SSettings settings;
     settings.looseData = true;
-    settings.sound = false;
+    settings.sound = bSound;
     settings.menu = eStart == ERoadStart::Menu;
     settings.chapter = eStart == ERoadStart::FirstChapter || eStart == ERoadStart::SecondChapter;
     settings.chapterSlot = eStart == ERoadStart::SecondChapter ? 2 : 1;
@@ -96,6 +101,190 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unable to open .place file 'place/chapter1/ho1.place'"},
         SRoadFile{"NextChapterLogic", ERoadStart::SecondChapter, "logic/chapter4.logic",
                   "CFileManager::CFile::Open(...) : FAILED : Can't open file 'logic/chapter4.logic'"}),
+    [](const auto& info) { return std::string(info.param.pName); });
+
+// What a damaged file must lead to: the stop with the message naming the file and a failure status; or (for what the
+// game can do without: a sound, a video's timing) a log line naming it while the game runs on; or a log line naming
+// it and then the stop over what the file lacks (a list cut short, whose missing entries other files miss).
+enum class EDamageOutcome { Stops, Logs, LogsAndStops };
+
+// The damage done to the file's bytes.
+using DamageFn = std::function<void(std::string&)>;
+
+// Keeps the first nBytes; a negative count keeps half.
+DamageFn CutTo(int nBytes)
+{
+    return [nBytes](std::string& bytes) { bytes.resize(nBytes < 0 ? bytes.size() / 2 : static_cast<size_t>(nBytes)); };
+}
+
+// Inverts nCount bytes from nOffset; a negative offset counts back from the end.
+DamageFn Flip(int nOffset, int nCount)
+{
+    return [nOffset, nCount](std::string& bytes) {
+        const size_t nAt = nOffset < 0 ? bytes.size() - static_cast<size_t>(-nOffset) : static_cast<size_t>(nOffset);
+        for (size_t i = nAt; i < nAt + static_cast<size_t>(nCount) && i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(~bytes[i]);
+    };
+}
+
+// Writes a little-endian 32-bit value at the offset.
+DamageFn Put32(size_t nOffset, uint32_t nValue)
+{
+    return [nOffset, nValue](std::string& bytes) {
+        for (size_t i = 0; i < 4; ++i)
+            bytes[nOffset + i] = static_cast<char>((nValue >> (8 * i)) & 0xFF);
+    };
+}
+
+// Puts text right after the first occurrence of the anchor.
+DamageFn InsertAfter(std::string anchor, std::string text)
+{
+    return [anchor, text](std::string& bytes) {
+        const size_t nAt = bytes.find(anchor);
+        if (nAt != std::string::npos)
+            bytes.insert(nAt + anchor.size(), text);
+    };
+}
+
+// Forty entries of two minutes of silence each in the "common" part of the sound banks.
+std::string LongSilences()
+{
+    std::string entries;
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        entries += "<sample id=\"silence" + n + "\" file=\"common/silence" + n + ".wav\" delay=\"60\" post_delay=\"60\"/>";
+    }
+    return entries;
+}
+
+struct SDamagedFile {
+    const char* pName;
+    ERoadStart eStart;
+    bool bSound;
+    // The file damaged, under the sample's "data" folder.
+    const char* pFile;
+    DamageFn damage;
+    EDamageOutcome eOutcome;
+    // What the message or log line says besides the file's name.
+    const char* pText;
+};
+
+void PrintTo(const SDamagedFile& file, std::ostream* pOut) { *pOut << file.pName; }
+
+class SampleRoadDamageTest : public ::testing::TestWithParam<SDamagedFile> {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        std::filesystem::copy(Sample().Path(), m_dir.Path(), std::filesystem::copy_options::recursive);
+    }
+    static const TestSupport::CTempDir& Sample() {
+        static const TestSupport::CTempDir* pSample = [] {
+            auto* p = new TestSupport::CTempDir;
+            SampleGame::WriteSample(p->Path(), SampleGame::SSettings());
+            std::filesystem::remove(p->File("GloamTides.pak"));
+            return p;
+        }();
+        return *pSample;
+    }
+
+    TestSupport::CTempDir m_dir;
+};
+
+// Each kind of the sample's files damaged in turn as a player's damaged install would have it (cut short, bytes
+// inverted, a header field made up) and the game program started on the sample with that one file damaged: never a
+// crash, a hang or a silent success.
+TEST_P(SampleRoadDamageTest, ADamagedFileStopsTheGameNamingItOrIsLoggedWithItsName) {
+    const SDamagedFile& damaged = GetParam();
+    const std::string path = m_dir.File(std::string("data/") + damaged.pFile);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << damaged.pFile;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    damaged.damage(bytes);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    Content::WriteContentFile(m_dir.Path(), "Settings.xml",
+                              SampleGame::SettingsXml(RoadStartSettings(damaged.eStart, damaged.bSound)));
+
+    TestSupport::CGameProcess game(QV_GAME_PROGRAM, m_dir.Path(), {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(game.Start());
+    const std::string file = std::string("'") + damaged.pFile + "'";
+    const auto named = [&](const std::string& text, const char* pPrefix) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(pPrefix) != std::string::npos && line.find(file) != std::string::npos &&
+                line.find(damaged.pText) != std::string::npos)
+                return true;
+        return false;
+    };
+    if (damaged.eOutcome == EDamageOutcome::Stops) {
+        ASSERT_TRUE(game.WaitForEnd(60.0)) << game.Log();
+        EXPECT_TRUE(named(game.Log(), "EXCEPTION FOUND: ")) << game.Log();
+        EXPECT_TRUE(named(game.Errors(), "Application Error: ")) << game.Errors();
+        ASSERT_TRUE(game.Exited()) << "ended by a signal";
+        EXPECT_EQ(game.ExitStatus(), 1);
+        return;
+    }
+    if (damaged.eOutcome == EDamageOutcome::LogsAndStops) {
+        ASSERT_TRUE(game.WaitForEnd(60.0)) << game.Log();
+        EXPECT_TRUE(named(game.Log(), "")) << game.Log();
+        EXPECT_NE(game.Errors().find("Application Error: "), std::string::npos) << game.Errors();
+        ASSERT_TRUE(game.Exited()) << "ended by a signal";
+        EXPECT_EQ(game.ExitStatus(), 1);
+        return;
+    }
+    const bool bLogged = game.WaitForLog([&](const std::string& log) { return named(log, ""); }, 60.0);
+    game.Close(60.0);
+    EXPECT_TRUE(bLogged) << game.Log();
+    EXPECT_EQ(game.Log().find("EXCEPTION"), std::string::npos) << game.Log();
+    ASSERT_TRUE(game.Exited()) << "ended by a signal";
+    EXPECT_EQ(game.ExitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedFiles, SampleRoadDamageTest,
+    ::testing::Values(
+        SDamagedFile{"PlaceCut", ERoadStart::FirstChapter, false, "place/chapter1/location1.place", CutTo(-1),
+                     EDamageOutcome::Stops, "Archive serialization error"},
+        SDamagedFile{"PlaceFlipped", ERoadStart::FirstChapter, false, "place/chapter1/location1.place",
+                     Flip(64, 12), EDamageOutcome::Stops, "Invalid or corrupted file"},
+        SDamagedFile{"LogicCut", ERoadStart::FirstChapter, false, "logic/chapter1.logic", CutTo(-1),
+                     EDamageOutcome::Stops, "Archive serialization error"},
+        SDamagedFile{"LogicFlipped", ERoadStart::FirstChapter, false, "logic/chapter1.logic", Flip(40, 12),
+                     EDamageOutcome::Stops, "Invalid or corrupted file"},
+        // The bytes of the controller's class name: shown escaped, not raw.
+        SDamagedFile{"LogicClassName", ERoadStart::FirstChapter, false, "logic/chapter1.logic", Flip(885, 4),
+                     EDamageOutcome::Stops, "Invalid logic controller class 'LogicSDK::CL\\x90\\x98\\x96\\x9CHO"},
+        SDamagedFile{"ChapterListCut", ERoadStart::FirstChapter, false, "xml/chapter1.xml", CutTo(-1),
+                     EDamageOutcome::LogsAndStops, "CXMLFile::Parse(...) : malformed xml file"},
+        SDamagedFile{"SettingsFlipped", ERoadStart::Splash, false, "xml/game.xml", Flip(0, 12),
+                     EDamageOutcome::Stops, "Can't parse xml file"},
+        SDamagedFile{"SpritesCut", ERoadStart::FirstChapter, false, "spr/chapter1/scenes.spr", CutTo(-1),
+                     EDamageOutcome::Stops, "Archive serialization error"},
+        SDamagedFile{"SpritesFlipped", ERoadStart::FirstChapter, false, "spr/chapter1/scenes.spr", Flip(24, 32),
+                     EDamageOutcome::Stops, "SPR File ID is wrong"},
+        SDamagedFile{"SpritesFlippedImage", ERoadStart::FirstChapter, false, "spr/chapter1/scenes.spr",
+                     Flip(-2000, 32), EDamageOutcome::Stops, "LoadImageFromSprFile"},
+        SDamagedFile{"VideoCut", ERoadStart::Splash, false, "video/intro.ivf", CutTo(-1), EDamageOutcome::Stops,
+                     "Archive serialization error"},
+        SDamagedFile{"VideoWithoutFrameRate", ERoadStart::Splash, false, "video/intro.ivf",
+                     [](std::string& bytes) { Put32(16, 0)(bytes); Put32(20, 0)(bytes); }, EDamageOutcome::Logs,
+                     "No frame rate"},
+        SDamagedFile{"VideoFrameCount", ERoadStart::Splash, false, "video/intro.ivf", Put32(24, 0xFFFFFFFFu),
+                     EDamageOutcome::Logs, "The header states 4294967295 frames"},
+        SDamagedFile{"SoundRate", ERoadStart::Menu, true, "ogg/common/button1.wav", Put32(24, 0x7FFFFFFFu),
+                     EDamageOutcome::Logs, "Sample rate 2147483647 is outside"},
+        SDamagedFile{"SoundCut", ERoadStart::FirstChapter, true, "ogg/chapter1/coin_put.wav", CutTo(22),
+                     EDamageOutcome::Logs, "Can't decode sound file"},
+        SDamagedFile{"SoundFlipped", ERoadStart::FirstChapter, true, "ogg/chapter1/coin_put.wav", Flip(8, 12),
+                     EDamageOutcome::Logs, "Can't decode sound file"},
+        SDamagedFile{"MusicCut", ERoadStart::FirstChapter, true, "ogg/game/chapter_theme_1.wav", CutTo(26),
+                     EDamageOutcome::Logs, "Can't decode sound file"},
+        SDamagedFile{"SoundBankSilences", ERoadStart::Menu, true, "xml/sound.xml",
+                     InsertAfter("<part name=\"common\">", LongSilences()), EDamageOutcome::Stops,
+                     "Delays of sound part 'common' add up to"}),
     [](const auto& info) { return std::string(info.param.pName); });
 
 struct SRoadStart {

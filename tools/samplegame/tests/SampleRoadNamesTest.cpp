@@ -414,7 +414,9 @@ TEST_F(SampleRoadNamesTest, EveryTextAndFontTheRoadShowsIsInTheLocale)
         // The review question after a chapter's end.
         "REVIEW_POST_TEXT", "REVIEW_POST_NEXT_TIME", "REVIEW_POST_YES",
         // The hidden-object scene's words.
-        "HO_FEATHER", "HO_CUP", "HO_BELL"};
+        "HO_FEATHER", "HO_CUP", "HO_BELL",
+        // The captions of the panel's items in the hall.
+        "ITEM_ROPE", "ITEM_HOOK", "ITEM_GRAPNEL", "ITEM_MAP", "ITEM_MAP_HALF"};
     for (int32_t i = 1; i <= 7; ++i)
         for (int32_t k = 1; k <= 3; ++k)
             strings.push_back("MAINMENU_GRAVE" + std::to_string(i) + "_STRING" + std::to_string(k));

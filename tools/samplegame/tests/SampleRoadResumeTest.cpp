@@ -13,6 +13,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/MemFile.h"
+#include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/menu/MenuDialog.h"
@@ -214,6 +215,53 @@ bool OpenDoorWithKey(const CResumeApp& app, CResumeDriver& road)
     });
 }
 
+// The coin on the floor at (600, 480), 40 x 40, clicked: it takes off towards the coin counter.
+bool ClickCoin(const CResumeApp& app, CResumeDriver& road)
+{
+    CQuestObject* pCoin = ObjectOf(app, "coin");
+    if (pCoin == nullptr)
+        return false;
+    road.Click(620, 500);
+    return pCoin->m_bFlying;
+}
+
+// The first coin's tip balloon, when it stands, closed with its button.
+void CloseCoinsTip(const CResumeApp& app, CResumeDriver& road)
+{
+    CPartGame& part = *PartOf(app);
+    road.FrameUntil([&] { return part.m_pHintBalloon && part.m_pHintBalloon->m_bShown; });
+    if (!part.m_pHintBalloon)
+        return;
+    // It blocks the game until its button is pressed: the button stands on the screen.
+    EXPECT_TRUE(OnScreen(*part.m_pHintBalloon)) << part.m_pHintBalloon->GetScreenOffset().left << ", "
+                                                << part.m_pHintBalloon->GetScreenOffset().top;
+    for (const Engine::CRefPtr<Engine::Controls::CBaseControl>& pChild : part.m_pHintBalloon->m_Children)
+        if (Engine::DynamicCast<CPuzzleButton>(pChild.Get()) != nullptr) {
+            road.Click(*pChild);
+            break;
+        }
+    road.FrameUntil([&] { return !part.m_pHintBalloon; });
+}
+
+// The saved chapter read from the configuration file by a new application and resumed through the menu's Play.
+void ResumeFromTheMenu(CResumeApp& app, CResumeDriver& road, const std::string& config)
+{
+    ASSERT_TRUE(app.GetConfigFile()->Load(config.c_str()));
+    ASSERT_NE(app.GetProfileObject(), nullptr);
+    ExpectSavedChapter(*app.GetProfileObject());
+    app.ShowMainMenu(false);
+    CMainMenuState* pMenu = app.Current<CMainMenuState>();
+    ASSERT_NE(pMenu, nullptr);
+    CMenuDialog* pMain = pMenu->GetDialog(CMainMenuState::DLG_MAIN);
+    ASSERT_NE(pMain, nullptr);
+    road.Frame(150);
+    Engine::Controls::CBaseControl* pPlay = pMain->FindChild(1001).Get();
+    ASSERT_NE(pPlay, nullptr);
+    road.Click(*pPlay);
+    ASSERT_TRUE(road.FrameUntil([&] { return PartOf(app) != nullptr; }));
+    road.Frame(50);
+}
+
 class SampleRoadResume : public ::testing::Test {
 protected:
     void SetUp() override { WriteResumeSample(m_dir.Path()); }
@@ -303,6 +351,90 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
         // The resumed chapter plays on.
         EXPECT_TRUE(OpenDoorWithKey(app, road));
     }
+}
+
+// The window closed while the picked-up key still flies to the inventory: the chapter saved on the way out lands
+// the flight first, so the pickup's second output (the lamp by the door lights) is in the configuration file
+// written, and the chapter resumed from that file has the lamp lit and the key in its cell.
+TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheLandingStarted)
+{
+    const std::string config = m_dir.File("GloamTides.cfg");
+    {
+        TestSupport::CLogCapture log;
+        CResumeApp app;
+        app.OpenContent(m_dir.Path());
+        app.SetConfigPath(config);
+        CResumeDriver road(app);
+        StartNewPlayersChapter(app, road);
+        if (HasFatalFailure())
+            return;
+        CQuestObject* pKey = ObjectOf(app, "key");
+        CQuestObject* pLamp = ObjectOf(app, "lamp");
+        ASSERT_NE(pKey, nullptr);
+        ASSERT_NE(pLamp, nullptr);
+        ASSERT_FALSE(pLamp->m_bActive);
+        road.Click(362, 520);
+        ASSERT_TRUE(pKey->m_bFlying) << "the key is on its way";
+        ASSERT_FALSE(pLamp->m_bActive) << "the lamp waits for the landing";
+        // The window closes: the application stops, saving the chapter, and writes its configuration file.
+        app.Close();
+        for (const std::string& line : log.Lines())
+            EXPECT_EQ(line.find("not settled"), std::string::npos) << line;
+    }
+    CFileManager::GetInstance().Reset();
+    {
+        CResumeApp app;
+        app.OpenContent(m_dir.Path());
+        app.SetConfigPath(config);
+        CResumeDriver road(app);
+        ResumeFromTheMenu(app, road, config);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(LocationOf(app), "location1");
+        CQuestObject* pLamp = ObjectOf(app, "lamp");
+        ASSERT_NE(pLamp, nullptr);
+        EXPECT_TRUE(pLamp->m_bActive) << "the landing lit the lamp before the save";
+        EXPECT_FALSE(pLamp->IsHidden());
+        const auto& items = PartOf(app)->GetInventory()->m_items;
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].m_pObject, ObjectOf(app, "key"));
+    }
+}
+
+// A coin clicked flies to the coin counter; landed, it counts in the player's coins and its action block's
+// connectors have fired. The coin board slides down while the pointer rests on it and back up when it leaves.
+TEST_F(SampleRoadResume, AClickedCoinFliesToTheCounterAndCountsInThePlayersCoins)
+{
+    CResumeApp app;
+    app.OpenContent(m_dir.Path());
+    CResumeDriver road(app);
+    StartNewPlayersChapter(app, road);
+    if (HasFatalFailure())
+        return;
+    CPartGame& part = *PartOf(app);
+    CQuestObject* pCoin = ObjectOf(app, "coin");
+    ASSERT_NE(pCoin, nullptr);
+    ASSERT_EQ(part.GetCoinCount(), 0);
+    ASSERT_TRUE(ClickCoin(app, road)) << "the coin takes off";
+    const Engine::Geometry::CIntRect& counter = part.GetInventory()->m_rcCoin;
+    EXPECT_NEAR(pCoin->m_FlightTarget.x, static_cast<float>((counter.left + counter.right) / 2 - 20), 1.0f);
+    const std::vector<CQuestObject*>& flying = part.GetInventory()->m_inFlight;
+    EXPECT_NE(std::find(flying.begin(), flying.end(), pCoin), flying.end()) << "the panel draws it on its way";
+    ASSERT_TRUE(road.FrameUntil([&] { return !pCoin->m_bFlying; }));
+    road.Frame();
+    EXPECT_EQ(part.GetCoinCount(), 1);
+    EXPECT_EQ(part.m_nCrystalsFound, 1);
+    EXPECT_TRUE(part.m_pickupWaiters.empty());
+    EXPECT_TRUE(pCoin->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+    CloseCoinsTip(app, road);
+
+    CQuestLocationController& location = *part.GetCurrentLocation();
+    app.SetMouse(512, 4);
+    road.Frame(40);
+    EXPECT_GT(location.m_fCoinPanelExpansion, 0.5f) << "the board slides down under the pointer";
+    app.SetMouse(512, 400);
+    road.Frame(40);
+    EXPECT_EQ(location.m_fCoinPanelExpansion, 0.0f);
 }
 
 // A new player's chapter opens with the tutorial's welcome, a step that names no object and waits for a click: its
@@ -435,6 +567,10 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
     CQuestObject* pDoor = ObjectOf(app, "door");
     ASSERT_NE(pKey, nullptr);
     ASSERT_NE(pDoor, nullptr);
+    // The coin, a thing to take as well, is taken first, so that the key is the one thing the hint can name.
+    ASSERT_TRUE(ClickCoin(app, road));
+    ASSERT_TRUE(road.FrameUntil([&] { return !ObjectOf(app, "coin")->m_bFlying; }));
+    CloseCoinsTip(app, road);
 
     // The key lies on the floor.
     EXPECT_EQ(press(), (std::pair<const CQuestObject*, intptr_t>{pKey, 0}));

@@ -5,6 +5,7 @@
 
 #include "engine/controls/DesktopManager.h"
 #include "game/part/PartGame.h"
+#include "sdk/particles/host/GlimFileManager.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
@@ -33,9 +34,12 @@ public:
     CRoadSession()
     {
         m_app.OpenContent(RoadSessionFolder().Path());
-        // The shell makes the batch's buffers when it makes the device; the tests' application does not.
+        // The shell makes the batch's buffers and hands the particle library its graphics when it makes the
+        // device; the tests' application does neither.
         if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
             m_app.Graphics().CreateQuadBatch();
+        if (auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(m_app.GetParticles()))
+            pParticles->InitGraphics();
     }
     ~CRoadSession()
     {

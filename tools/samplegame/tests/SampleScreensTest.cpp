@@ -12,6 +12,7 @@
 #include "game/dialogs/screens/ScreensaverScene.h"
 #include "game/dialogs/screens/SplashScreen.h"
 #include "game/dialogs/screens/VideoScreen.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
@@ -326,3 +327,44 @@ TEST_F(SampleScreens, TheScreensaverFadesInItsFirstBackgroundOverTheScreen)
 }
 
 }  // namespace
+
+// The loading screen between screens: the sample's backdrop fitted to the screen, the bar filled as far as loading
+// has come, and the chapter's title in the middle of the screen.
+TEST_F(SampleScreens, TheLoadingScreenShowsItsBackdropTheBarAndTheTitleInTheMiddle)
+{
+    auto* pContent = static_cast<CGameContent*>(m_app.GetContent());
+    pContent->CreateFont("loading_chapter", m_app.GetLocaleManager().FindFont("loading_chapter"));
+    m_app.SetLoadingText("The Drowned Quay");
+    const SFrame frame = DrawWith([&] { m_app.DrawLoadingScreen(0.5f, false); });
+    // The backdrop's dusk sky at the top corner, not the black the screen was cleared to.
+    EXPECT_GT(frame.At(10, 10).Min() + frame.At(10, 10).r + frame.At(10, 10).b, 40)
+        << ::testing::Message() << frame.At(10, 10);
+    EXPECT_GT(frame.Brightness(), 20.0);
+    // The bar's gold in its first half, the trough's slate beyond the progress.
+    const SRgb bar = frame.At(300, 692);
+    EXPECT_GT(bar.r, bar.b + 60) << ::testing::Message() << bar;
+    // The title across the middle rows, centred, and nothing written in the top rows.
+    int32_t nLeft = 0;
+    int32_t nRight = 0;
+    for (int32_t y = 364; y < 404; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (frame.At(x, y).Min() >= 180)
+                ++(x < kWidth / 2 ? nLeft : nRight);
+    EXPECT_GT(nLeft, 20);
+    EXPECT_GT(nRight, 20);
+    EXPECT_LT(std::abs(nLeft - nRight), (nLeft + nRight) / 3) << nLeft << " " << nRight;
+    EXPECT_EQ(frame.CountWhite(0, 60), 0);
+
+    // The first chapter's own loading place while it lives: its quay picture (a lamp on its post) under the same bar
+    // and title, not the place of the start-up.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pChapter =
+        PlaceSDK::FindPlaceFile(*pContent->GetPlaceFiles(), "place/chapter1/loading.place");
+    m_app.SetLoadingPlace(pChapter.Get());
+    const SFrame chapter = DrawWith([&] { m_app.DrawLoadingScreen(0.5f, false); });
+    EXPECT_GE(chapter.At(124, 466).r, 200) << ::testing::Message() << chapter.At(124, 466);
+    EXPECT_LT(frame.At(124, 466).r, 120) << ::testing::Message() << frame.At(124, 466);
+    const SRgb chapterBar = chapter.At(300, 692);
+    EXPECT_GT(chapterBar.r, chapterBar.b + 60) << ::testing::Message() << chapterBar;
+    EXPECT_GT(chapter.CountWhite(364, 404), 20);
+    m_app.SetLoadingPlace(nullptr);
+}

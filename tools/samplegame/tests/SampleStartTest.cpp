@@ -184,9 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         SMissing{"LoadingPlace", "data/place/global_loading.place",
                  "Unable to open .place file 'place/global_loading.place'"},
         // The loading place is read first and draws from the common sprite file: its sprites are missing there.
+        // The sprite file the loading place could not open comes before the sprites it then lacks.
         SMissing{"CommonSprites", "data/spr/common.spr",
-                 "Checking references failed for 'place/global_loading.place' : Can't find sprite named "
-                 "'loading_backdrop' in 'spr/common.spr'"},
+                 "Unable to open .spr file 'spr/common.spr'\nChecking references failed for "
+                 "'place/global_loading.place' : Can't find sprite named 'loading_backdrop' in 'spr/common.spr'"},
         SMissing{"Fonts", "data/spr/fonts.spr", "Unable to open .spr file 'spr/fonts.spr'"}),
     [](const auto& info) { return std::string(info.param.pName); });
 

@@ -371,7 +371,11 @@ TEST_F(GameStartupTest, StartupLoadsTheContentAndTheLoadingScreenDrawsBarEdgeAnd
             EXPECT_LT(edge[i].color >> 24, edge[i - 1].color >> 24);
         }
     }
-    EXPECT_EQ(quads.back().top, 0.0f) << "the text comes last";
+    // The text comes last, in the middle of the screen both ways (not at its top left corner).
+    const TestSupport::SDrawnQuad& glyph = quads.back();
+    EXPECT_NEAR((glyph.left + glyph.right) * 0.5f, 512.0f, 8.0f);
+    EXPECT_NEAR((glyph.top + glyph.bottom) * 0.5f, 384.0f, 12.0f);
+    EXPECT_LT(glyph.left, glyph.right);
 
     // At the start the screen is black over everything, and without text nothing is written.
     app.SetLoadingText("");

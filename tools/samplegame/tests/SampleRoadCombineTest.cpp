@@ -1,0 +1,104 @@
+// The combine panel of the sample's first chapter, opened as a player opens it: the HUD's combine button clicked
+// through the controls, the panel sliding up out of it and drawn over the scene with its frame, then closed by a
+// click beside it, after which nothing waits for the player any more.
+
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/FileManager.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/part/PartGame.h"
+#include "tools/samplegame/tests/SampleRoadSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class SampleRoadCombine : public ::testing::Test {
+protected:
+    void SetUp() override { m_session.Play(); }
+    // A frame as the main loop makes it: the controls take the input, then the update and the step.
+    void Frame(int nFrames = 1)
+    {
+        SampleTests::CSampleMiniGameApp& app = m_session.m_app;
+        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*app.GetDesktop());
+        for (int i = 0; i < nFrames; ++i) {
+            const double fStep = SampleTests::CRoadSession::kStep;
+            const double fNow = m_session.m_fNow += fStep;
+            desktop.RouteInput(desktop.GetInputTransform());
+            desktop.ProcessPostedMessages();
+            app.Update(fNow, fStep);
+            desktop.Tick(fNow, fStep);
+            app.StepUpdate(fNow, fStep);
+        }
+    }
+    void Click(int32_t x, int32_t y)
+    {
+        SampleTests::CSampleMiniGameApp& app = m_session.m_app;
+        app.SetMouse(x, y);
+        app.SetButton(0, false, false);
+        Frame();
+        app.PressLeft(x, y);
+        Frame();
+        app.SetButton(0, false, true);
+        Frame();
+        app.ReleaseButtons();
+        Frame();
+    }
+    // Whether the frame drawn now holds a quad over the rectangle (within a pixel).
+    bool FrameCovers(const Engine::Geometry::CIntRect& rect)
+    {
+        TestSupport::CGraphics_Null& graphics = m_session.m_app.Graphics();
+        graphics.ClearCalls();
+        m_session.m_app.DrawFrame();
+        bool bFound = false;
+        for (const TestSupport::SDrawnQuad& quad : graphics.DrawnQuads())
+            bFound = bFound || (std::fabs(quad.left - static_cast<float>(rect.left)) <= 1.0f &&
+                                std::fabs(quad.top - static_cast<float>(rect.top)) <= 1.0f &&
+                                std::fabs(quad.right - static_cast<float>(rect.right)) <= 1.0f &&
+                                std::fabs(quad.bottom - static_cast<float>(rect.bottom)) <= 1.0f);
+        m_session.ForgetDriverRecord();
+        return bFound;
+    }
+
+    SampleTests::CRoadSession m_session;
+};
+
+TEST_F(SampleRoadCombine, TheCombineButtonOpensAPanelThatIsDrawnAndClosesAgain)
+{
+    CPartGame& part = *m_session.m_pPart;
+    Frame(100);
+    ASSERT_TRUE(part.m_pHudDialog);
+    Engine::Controls::CBaseControl* pButton = part.m_pHudDialog->FindChild(1012).Get();
+    ASSERT_NE(pButton, nullptr);
+    ASSERT_NE(pButton->GetPlaceSprite(), nullptr) << "the sample's combine button has its picture";
+    ASSERT_FALSE(part.IsBusy());
+    const Engine::Geometry::CIntRect button = pButton->GetScreenOffset();
+    // The patch under the closed button ("combine_patch", 16 x 16 at its corner).
+    const Engine::Geometry::CIntRect patch{button.left, button.top, button.left + 16, button.top + 16};
+    EXPECT_TRUE(FrameCovers(patch));
+    Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    ASSERT_TRUE(part.m_pCombineDlg) << "the button opened the panel";
+    EXPECT_TRUE(part.IsBusy());
+
+    // Slid out, the panel stands above its button, and the frame shows its picture where it stands.
+    Frame(50);
+    ASSERT_TRUE(part.m_pCombineDlg);
+    CQuestCombineDlg& panel = *part.m_pCombineDlg;
+    EXPECT_FALSE(panel.IsFading());
+    const Engine::Geometry::CIntRect rect = panel.GetScreenOffset();
+    EXPECT_LT(rect.top, button.top);
+    EXPECT_TRUE(FrameCovers(rect)) << "the open panel is drawn";
+    EXPECT_FALSE(FrameCovers(patch)) << "the open panel hides the patch";
+
+    // A click beside it (nothing on the cursor) closes it; once hidden it is gone and nothing waits any more.
+    Click(900, 150);
+    for (int i = 0; i < 100 && part.m_pCombineDlg; ++i)
+        Frame();
+    EXPECT_FALSE(part.m_pCombineDlg);
+    EXPECT_FALSE(part.IsBusy());
+    EXPECT_FALSE(FrameCovers(rect));
+    EXPECT_TRUE(FrameCovers(patch));
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The inventory panel of the sample's first chapter played by the pointer: the rope and the hook on the hall's
+// floor picked up into the panel, an item named by its caption while the pointer rests on its cell, the two items
+// combined into the grapnel by selecting one after the other, and the map that counts once both its halves are in
+// (the second one landing at once when the player leaves the location during its flight).
+
+#include "engine/core/FileManager.h"
+#include "game/dialogs/QuestInventoryHint.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using Engine::Geometry::CPoint;
+
+// The sample's first chapter in its hall (location2), stepped 50 times a second as the game part's steps run, with
+// the pointer where the test puts it on the screen.
+class SampleRoadInventory : public ::testing::Test {
+protected:
+    SampleRoadInventory()
+    {
+        SampleTests::WriteSampleMiniGameFiles(m_dir.Path());
+        SampleGame::WriteMusic(m_dir.Path());
+        m_app.OpenContent(m_dir.Path());
+        m_app.SetLast(true);
+        m_pPart = Engine::CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pPart->LoadChapter();
+        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
+        m_pPart->StartChapter(false);
+        Step(50);
+        for (CQuestLocationController* pLocation : m_pPart->m_locations)
+            if (pLocation->GetName().Equals("location2"))
+                m_pHall = pLocation;
+        CPartGame::SLocationChange change;
+        change.bInstant = true;
+        if (m_pHall != nullptr)
+            m_pPart->ChangeLocation(m_pHall, change);
+        StepUntil([this] { return m_pPart->GetCurrentLocation() == m_pHall; });
+        Step(50);
+    }
+    ~SampleRoadInventory() override
+    {
+        m_pPart->m_questObjects.clear();
+        m_app.m_pCurrentState = nullptr;
+        m_pPart = nullptr;
+        CFileManager::GetInstance().Reset();
+    }
+
+    CInventoryPanel& Panel() const { return *m_pPart->m_pInventory; }
+    void Step(int nSteps = 1)
+    {
+        for (int i = 0; i < nSteps; ++i) {
+            m_fNow += 0.02;
+            m_pPart->StepUpdate(m_fNow, 0.02);
+        }
+    }
+    bool StepUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            Step();
+        return done();
+    }
+    // A press and release at the point, with the pointer left there.
+    void Click(int32_t x, int32_t y)
+    {
+        m_app.PressLeft(x, y);
+        Step();
+        m_app.SetButton(0, false, true);
+        Step();
+        m_app.ReleaseButtons();
+        Step();
+    }
+    void MoveTo(int32_t x, int32_t y) { m_app.SetMouse(x, y); }
+    CQuestObject* Object(const char* pName) const
+    {
+        for (CQuestObject* pObject : m_pPart->m_questObjects)
+            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+                return pObject;
+        return nullptr;
+    }
+    // The object clicked where it lies and its flight into its cell landed.
+    void PickUp(const char* pName, int32_t x, int32_t y)
+    {
+        CQuestObject* pObject = Object(pName);
+        ASSERT_NE(pObject, nullptr) << pName;
+        CQuestObject* pHolder = pObject->m_pCounterOwner != nullptr ? pObject->m_pCounterOwner : pObject;
+        Click(x, y);
+        EXPECT_TRUE(StepUntil([&] { return Panel().IndexOf(pHolder) >= 0 && !pObject->m_bFlying; })) << pName;
+        Step(25);
+    }
+    CPoint Cell(const char* pName) const { return Panel().GetItemScreenPosition(Object(pName)); }
+
+    TestSupport::CTempDir m_dir;
+    SampleTests::CSampleMiniGameApp m_app;
+    Engine::CRefPtr<CPartGame> m_pPart;
+    double m_fNow = 1.0;
+    CQuestLocationController* m_pHall = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SampleRoadInventory, TheItemUnderThePointerPulsesAndItsCaptionShowsItsNameOverThePanel)
+{
+    ASSERT_EQ(m_pPart->GetCurrentLocation(), m_pHall);
+    PickUp("rope", 332, 560);
+    const CPoint cell = Cell("rope");
+    ASSERT_GT(cell.y, 600) << "the panel lies along the screen's bottom";
+    const int32_t nIndex = Panel().IndexOf(Object("rope"));
+
+    // The panel's own coordinates of the cell lie at the top of the screen, where nothing of the panel is.
+    const Engine::Geometry::CPoint panelPoint = Panel().ScreenToPanel({static_cast<float>(cell.x),
+                                                                      static_cast<float>(cell.y)});
+    MoveTo(panelPoint.x, panelPoint.y);
+    Step(100);
+    EXPECT_EQ(Panel().m_nHoveredCell, -1);
+    EXPECT_EQ(Panel().m_items[static_cast<size_t>(nIndex)].m_fZoom, 0.0f);
+    EXPECT_FALSE(Panel().m_pQuestHint->m_bShown);
+
+    MoveTo(cell.x, cell.y);
+    Step(100);
+    EXPECT_EQ(Panel().m_nHoveredCell, nIndex);
+    EXPECT_GT(Panel().m_items[static_cast<size_t>(nIndex)].m_fZoom, 0.0f);
+    CQuestInventoryHint& caption = *Panel().m_pQuestHint;
+    EXPECT_TRUE(caption.m_bShown);
+    EXPECT_EQ(caption.m_Balloon.GetText(), Engine::CString("Rope"));
+    // It stands at the pointer, over the panel.
+    EXPECT_LE(caption.m_rcBalloon.left, cell.x);
+    EXPECT_GE(caption.m_rcBalloon.right, cell.x);
+    EXPECT_GT(caption.m_rcBalloon.top, 384);
+    EXPECT_LE(caption.m_rcBalloon.top, cell.y);
+
+    // The frame draws it: its balloon's pieces and its text fill its rectangle.
+    if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
+        m_app.Graphics().CreateQuadBatch();
+    m_app.Graphics().ClearCalls();
+    m_pPart->Render();
+    int32_t nInside = 0;
+    const Engine::Geometry::CIntRect& balloon = caption.m_rcBalloon;
+    for (const TestSupport::SDrawnQuad& quad : m_app.Graphics().DrawnQuads())
+        if (quad.left >= static_cast<float>(balloon.left) - 0.5f && quad.right <= balloon.right + 0.5f &&
+            quad.top >= static_cast<float>(balloon.top) - 0.5f && quad.bottom <= balloon.bottom + 0.5f)
+            ++nInside;
+    EXPECT_GE(nInside, 9) << "the balloon's nine pieces at least";
+}
+
+TEST_F(SampleRoadInventory, TwoItemsSelectedOneAfterTheOtherCombineIntoTheThird)
+{
+    PickUp("rope", 332, 560);
+    PickUp("hook", 444, 524);
+    CQuestObject* pGrapnel = Object("grapnel");
+    ASSERT_NE(pGrapnel, nullptr);
+    ASSERT_EQ(Panel().IndexOf(pGrapnel), -1);
+
+    const CPoint rope = Cell("rope");
+    const CPoint hook = Cell("hook");
+    Click(rope.x, rope.y);
+    EXPECT_EQ(Panel().m_pSelected, Object("rope"));
+    Step(10);
+    Click(hook.x, hook.y);
+    // Both reach the action "combine_grapnel": their items leave and the grapnel comes in.
+    EXPECT_EQ(Panel().IndexOf(Object("rope")), -1);
+    EXPECT_EQ(Panel().IndexOf(Object("hook")), -1);
+    EXPECT_EQ(Panel().m_pSelected, nullptr);
+    EXPECT_TRUE(StepUntil([&] { return Panel().IndexOf(pGrapnel) >= 0 && !pGrapnel->m_bFlying; }));
+    EXPECT_EQ(Panel().m_items.size(), 1u);
+}
+
+TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
+{
+    CQuestObject* pMap = Object("map");
+    ASSERT_NE(pMap, nullptr);
+    ASSERT_EQ(pMap->m_parts.size(), 2u);
+    PickUp("map_left", 640, 564);
+    ASSERT_EQ(Panel().m_items.size(), 1u);
+    EXPECT_EQ(Panel().m_items[0].m_pObject, pMap) << "the halves share the map's item";
+    EXPECT_EQ(pMap->m_nPartsCounter, 1);
+    EXPECT_FALSE(pMap->IsAssembled());
+    const CPoint cell = Cell("map");
+    Click(cell.x, cell.y);
+    EXPECT_EQ(Panel().m_pSelected, nullptr) << "half a map is not taken from its cell";
+
+    // The second half is still flying when the player leaves for the store room: it lands at once, counted.
+    CQuestObject* pRight = Object("map_right");
+    Click(780, 524);
+    ASSERT_TRUE(pRight->m_bFlying);
+    CQuestLocationController* pStore = nullptr;
+    for (CQuestLocationController* pLocation : m_pPart->m_locations)
+        if (pLocation->GetName().Equals("location0"))
+            pStore = pLocation;
+    ASSERT_NE(pStore, nullptr);
+    CPartGame::SLocationChange change;
+    change.bInstant = true;
+    m_pPart->ChangeLocation(pStore, change);
+    EXPECT_FALSE(pRight->m_bFlying);
+    EXPECT_TRUE(pRight->m_bArrived);
+    EXPECT_EQ(Panel().m_items.size(), 1u);
+    EXPECT_EQ(pMap->m_nPartsCounter, 2);
+    EXPECT_TRUE(pMap->IsAssembled());
+    Click(cell.x, cell.y);
+    EXPECT_EQ(Panel().m_pSelected, pMap);
+}

@@ -101,6 +101,11 @@ void CMainMenuState::OnDialogCommand()
     CQuestProfile* pProfile = pApp->GetProfileObject();
     const bool bAchievements = pApp->AreAchievementsEnabled();
     CSoundManager& sound = CSoundManager::GetInstance();
+    // Without achievements their dialogs were never built, so their commands (however they were posted, the room's
+    // achievement trophy among them) have nothing to show.
+    if (m_nCurrentCommand >= CMD_SHOW_ACHIEVEMENTS && m_nCurrentCommand <= CMD_SHOW_ACHIEVEMENT_POST &&
+        GetDialog(DLG_ACHIEVEMENTS) == nullptr)
+        return;
     switch (m_nCurrentCommand) {
     case CMD_IDLE:
         // The platform's first hook does nothing here.
@@ -149,9 +154,10 @@ void CMainMenuState::OnDialogCommand()
     case CMD_CANCEL_OPTIONS:
         BackTo(DLG_OPTIONS, DLG_MAIN);
         PostCommand(CMD_IDLE);
+        // What plays takes the remembered volumes again, not only the groups.
         if (bAchievements) {
-            sound.SetGroupVolume(0, m_fRememberedEffectsVolume);
-            sound.SetGroupVolume(1, m_fRememberedMusicVolume);
+            sound.SetGroup0Volume(m_fRememberedEffectsVolume);
+            sound.SetGroup1Volume(m_fRememberedMusicVolume);
         }
         break;
     case CMD_APPLY_OPTIONS:
@@ -199,8 +205,14 @@ void CMainMenuState::OnDialogCommand()
         StartChapterZoom(true, true);
         if (bAchievements)
             if (CMenuDialog* pBack = GetDialog(DLG_BACK))
-                if (CBaseControl* pTrophy = pBack->FindChild(1113).Get())
-                    SetControlVisible(*pTrophy, true);
+                if (CBaseControl* pWayBack = pBack->FindChild(1113).Get()) {
+                    // The button is seen and clicked only while its dialog is shown too.
+                    if (!pBack->IsShownInChain(true)) {
+                        SetControlVisible(*pBack, true);
+                        m_bBackShownForChapterView = true;
+                    }
+                    SetControlVisible(*pWayBack, true);
+                }
         break;
     case CMD_SHOW_NAME_ERROR:
         CenterAndOpen(DLG_NAME_ERROR);
@@ -403,6 +415,11 @@ void CMainMenuState::OnControlClicked(int32_t nId)
         break;
     case 1010:
         PostCommand(CMD_CONFIRM_EXIT);
+        break;
+    case 1113:
+        // The way back out of the chapter view: the scene zooms out, which hides this button again.
+        if (m_bChapterView && !m_bZoomRunning)
+            StartChapterZoom(false, true);
         break;
     case 1011:
         closeAndPost(CMD_CANCEL_EXIT);

@@ -16,6 +16,7 @@
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/mainmenu/GraveHints.h"
 #include "game/mainmenu/MenuDialogHost.h"
+#include "game/mainmenu/QuestOptionsDlg.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceFile.h"
@@ -290,6 +291,9 @@ void CMainMenuState::Load()
         SetChildFont(DLG_PROFILE_DELETE, 1402, FONT_ENTER_NAME);
 
         CreateDialogRow(DLG_OPTIONS, GetPlaceFile(pResources->GetPlaceFiles(), "place/options.place").Get());
+        // The dialog reads and stores the screen, the cursor and the volumes through the application.
+        if (auto* pOptions = dynamic_cast<CQuestOptionsDlg*>(GetDialog(DLG_OPTIONS)))
+            pOptions->m_pApp = pApp;
         CreateDialogRow(DLG_GAME_MODE, nullptr);
         CMenuDialog& gameMode = *GetDialog(DLG_GAME_MODE);
         const std::pair<int32_t, int32_t> gameModeFonts[] = {

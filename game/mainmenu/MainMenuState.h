@@ -251,6 +251,8 @@ public:
 
     int32_t m_nResult = 0;
     bool m_bChapterView = false;
+    // "backDlg" was hidden and the chapter view showed it for its way back; the zoom out hides it again.
+    bool m_bBackShownForChapterView = false;
     // The extras viewer's mode: 0 wallpapers, 1 screensavers.
     int32_t m_nInstallKind = 0;
     bool m_bRaiseAchievements = false;

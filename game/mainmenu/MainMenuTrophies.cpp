@@ -33,7 +33,9 @@ Engine::CString CMainMenuState::ShowTrophyBuyDialog(Engine::CApplication& app, c
 {
     const Engine::CLocaleManager& locale = app.GetLocaleManager();
     Engine::CString title;
-    if (room.m_nSelected >= 0 && room.m_nSelected < room.GetTrophyCount())
+    // The title is optional in the trophy list: without one the question names no trophy.
+    if (room.m_nSelected >= 0 && room.m_nSelected < room.GetTrophyCount() &&
+        !room.GetTrophy(room.m_nSelected).m_sTitle.IsEmpty())
         title = locale.FindString(room.GetTrophy(room.m_nSelected).m_sTitle.CStr());
     return locale.FindString("TROPHY_BUY") + " " + title + "?\n" + room.m_sMessage;
 }
@@ -45,11 +47,13 @@ void CMainMenuState::BuySelectedTrophy()
     if (!m_pTrophyRoom)
         return;
     const Engine::CString scene = m_pTrophyRoom->BuyTrophy();
+    // Nothing was bought (a second click, a trophy owned meanwhile, too few coins): no sound, no reveal.
+    if (scene.IsEmpty())
+        return;
     if (auto* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(GetMusicChannel().Get());
         pBank != nullptr && pBank->HasSample("trophy_buy"))
         pBank->PlayFx("trophy_buy");
-    if (!scene.IsEmpty())
-        CSceneTimeline::AddEntry(*this, scene.CStr(), *GetTrophyRoomPlace());
+    CSceneTimeline::AddEntry(*this, scene.CStr(), *GetTrophyRoomPlace());
 }
 
 void CMainMenuState::BuildAchievementIcons()

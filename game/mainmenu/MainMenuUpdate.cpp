@@ -24,6 +24,7 @@
 #include "sdk/place/PlaceInstance.h"
 
 #include <algorithm>
+#include <utility>
 
 using Engine::CRefPtr;
 using Engine::Controls::CBaseControl;
@@ -240,6 +241,10 @@ void CMainMenuState::Update(double fTime, double fElapsed)
     }
 
     int32_t nId = m_pHost->TakeClickedId();
+    // "backDlg" stands beside the dialogs and is never the host's current one: its way back out of the chapter view
+    // is read from it here.
+    if (CMenuDialog* pBack = GetDialog(DLG_BACK); pBack != nullptr && nId < 0)
+        nId = std::exchange(pBack->m_nResult, -1);
     const bool bAchievementIcon = nId >= 2221 && nId <= 2238;
     if (!bAchievementIcon && m_bRaiseAchievements) {
         m_bRaiseAchievements = false;
@@ -446,9 +451,12 @@ void CMainMenuState::UpdateChapterZoom()
             if (bAchievements) {
                 SetBonusChapterPicture(true, true);
                 SetBonusChapterPicture(false, false);
-                if (CMenuDialog* pBack = GetDialog(DLG_BACK))
-                    if (CBaseControl* pTrophy = pBack->FindChild(1113).Get())
-                        SetControlVisible(*pTrophy, false);
+                if (CMenuDialog* pBack = GetDialog(DLG_BACK)) {
+                    if (CBaseControl* pWayBack = pBack->FindChild(1113).Get())
+                        SetControlVisible(*pWayBack, false);
+                    if (std::exchange(m_bBackShownForChapterView, false))
+                        SetControlVisible(*pBack, false);
+                }
             } else {
                 const CQuestProfile* pProfile = pApp->GetProfileObject();
                 const bool bShown =

@@ -241,7 +241,10 @@ void CTrophyRoom::Update(Engine::CGameState& owner, const CMatrix23& inverseView
     if (trophy.m_bAchievement) {
         m_nRequest = REQUEST_ACHIEVEMENT;
     } else if (nCoins < trophy.m_nCost) {
-        m_sMessage = m_pApp->GetLocaleManager().FindString(trophy.m_sHint.CStr()) + "\n" + FormatCost(trophy);
+        // A trophy without a hint tells only its price.
+        m_sMessage = trophy.m_sHint.IsEmpty()
+                         ? FormatCost(trophy)
+                         : m_pApp->GetLocaleManager().FindString(trophy.m_sHint.CStr()) + "\n" + FormatCost(trophy);
         m_nRequest = REQUEST_NO_COINS;
     } else {
         m_nSelected = nHovered;
@@ -261,6 +264,9 @@ Engine::CString CTrophyRoom::BuyTrophy()
     if (m_nSelected < 0 || m_nSelected >= GetTrophyCount() || m_pProfile == nullptr)
         return Engine::CString();
     CTrophy& trophy = GetTrophy(m_nSelected);
+    // A trophy is paid for once, with coins the player has; an achievement grants its trophy, it is never sold.
+    if (trophy.m_bOwned || trophy.m_bAchievement || m_pProfile->m_nSharedCounter < trophy.m_nCost)
+        return Engine::CString();
     trophy.m_bOwned = true;
     std::vector<bool>& bits = m_pProfile->m_flagBits;
     if (bits.size() <= static_cast<size_t>(m_nSelected))

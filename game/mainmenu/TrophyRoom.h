@@ -94,7 +94,8 @@ public:
     virtual void Update(Engine::CGameState& owner, const Engine::Geometry::CMatrix23& inverseView, bool bBlocked,
                         bool bHold, double fStep);
     // Buys the selected trophy: owned (its bit set, the profile's set grown as needed), the coins paid, revealing;
-    // answers the name of its object (empty without a valid selection or profile).
+    // answers the name of its object. Nothing is bought (the name is empty) without a valid selection or profile,
+    // when the trophy is owned already or granted by an achievement, or when the coins do not suffice.
     virtual Engine::CString BuyTrophy();
 
     // The room's scene fitted to the screen at the opacity: the background, the trophies, the effects, and the

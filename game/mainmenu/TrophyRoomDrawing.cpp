@@ -158,9 +158,13 @@ void CTrophyRoom::DrawCostBalloon(CTrophy& trophy, const CMatrix23& view)
     Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pApp);
     if (pApp == nullptr || pGraphics == nullptr || pApp->IsTouchInputEnabled() || trophy.m_fHover == 0.0f)
         return;
-    pGraphics->SetGlobalAlpha(trophy.m_fHover);
-    const Engine::CString line1 = pApp->GetLocaleManager().FindString(trophy.m_sHint.CStr());
+    // The hint is optional in the trophy list: without one the balloon tells only the price, or nothing at all.
+    const Engine::CString line1 =
+        trophy.m_sHint.IsEmpty() ? Engine::CString() : pApp->GetLocaleManager().FindString(trophy.m_sHint.CStr());
     const Engine::CString line2 = trophy.m_bOwned || trophy.m_bAchievement ? Engine::CString() : FormatCost(trophy);
+    if (line1.IsEmpty() && line2.IsEmpty())
+        return;
+    pGraphics->SetGlobalAlpha(trophy.m_fHover);
 
     Engine::Graphics::CDrawContext context(pGraphics);
     Engine::Graphics::CTextRenderer text(context);

@@ -177,13 +177,105 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
          {{1510, 20, 12, 440, 36}, {1508, 30, 64, 40, 40}, {1511, 80, 64, 360, 30}, {1513, 80, 96, 360, 30},
           {1509, 30, 140, 40, 40}, {1512, 80, 140, 360, 30}, {1514, 80, 172, 360, 30}, {1515, 20, 210, 440, 1},
           {1516, 20, 212, 440, 1}, {1506, 60, 226, 160, 48}, {1507, 260, 226, 160, 48}}},
-        {"ExitDlg", {{1010, 40, 130, 140, 48}, {1011, 220, 130, 140, 48}}}};
+        {"ExitDlg", {{1010, 40, 130, 140, 48}, {1011, 220, 130, 140, 48}}},
+        // The way back out of the chapter view; the menu puts it into the screen's bottom right corner.
+        {"backDlg", {{1113, 0, 0, 160, 48}}},
+        // The extras: their five pictures in a row above the way back to the menu; the locked chapter view's
+        // message above its OK; the picture viewer's way back under its picture.
+        {"ExtrasDlg",
+         {{1802, 36, 40, 64, 64}, {1803, 112, 40, 64, 64}, {1804, 188, 40, 64, 64}, {1805, 264, 40, 64, 64},
+          {1806, 340, 40, 64, 64}, {1801, 150, 150, 140, 48}}},
+        {"ExtrasClosedDlg", {{1808, 20, 16, 360, 100}, {1807, 130, 136, 140, 48}}},
+        {"ExtrasViewDlg", {{1901, 130, 150, 140, 48}}}};
     return layouts;
 }
 
 // The root's size of a road dialog.
 const std::pair<const char*, std::array<float, 2>> kRoadRoots[] = {
-    {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}}, {"ExitDlg", {400, 200}}};
+    {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}}, {"ExitDlg", {400, 200}}, {"ExtrasDlg", {440, 220}}};
+
+// A layer arranged and its root resized.
+SPlaceLayer RoadDialog(SPlaceLayer layer, float fWidth, float fHeight, const std::vector<std::array<float, 5>>& places)
+{
+    layer.objects[0].width = fWidth;
+    layer.objects[0].height = fHeight;
+    return Arranged(std::move(layer), places);
+}
+
+// The options of "place/options.place": the full-screen box on top, the effects' and the music's sliders under
+// their names, the own cursor's box, and the buttons along the bottom (the menu's with its credits button).
+std::vector<SPlaceLayer> OptionsLayers(bool bRoadLayout)
+{
+    std::vector<std::pair<int32_t, const char*>> controls = {
+        {1500, "CPuzzleButton"}, {1501, "CPuzzleButton"}, {1502, "CMenuCheckButton"},
+        {1503, "CMenuSlider"},   {1504, "CMenuSlider"},   {1505, "CMenuCheckButton"}};
+    SPlaceLayer game = DialogOf("OptionsDlg", "CQuestOptionsDlg", controls);
+    controls.emplace_back(1498, "CPuzzleButton");
+    SPlaceLayer menu = DialogOf("OptionsWithCreditsDlg", "CQuestOptionsDlg", controls);
+    if (bRoadLayout) {
+        const std::vector<std::array<float, 5>> common = {{1502, 40, 30, 40, 40},   {1503, 40, 118, 320, 24},
+                                                          {1504, 40, 188, 320, 24}, {1505, 40, 222, 40, 40}};
+        std::vector<std::array<float, 5>> gamePlaces = common;
+        gamePlaces.push_back({1500, 60, 270, 140, 48});
+        gamePlaces.push_back({1501, 240, 270, 140, 48});
+        std::vector<std::array<float, 5>> menuPlaces = common;
+        menuPlaces.push_back({1500, 15, 270, 130, 48});
+        menuPlaces.push_back({1501, 155, 270, 130, 48});
+        menuPlaces.push_back({1498, 295, 270, 130, 48});
+        game = RoadDialog(game, 440, 330, gamePlaces);
+        menu = RoadDialog(menu, 440, 330, menuPlaces);
+    }
+    return {{"bg", {}}, game, menu};
+}
+
+// The trophy room's dialogs: the room's own over the whole screen (its bottom button leads back to the menu, its
+// top panel holds the coins; the room lays both out), the purchase question and the too-few-coins message.
+std::vector<SPlaceLayer> TrophyMenuLayers(bool bRoadLayout)
+{
+    const char* const kButton = "CMenuButton";
+    const char* const kStatic = "CMenuStatic";
+    SPlaceLayer room = DialogOf("TrophyRoomDlg", "CQuestTrophyRoomDlg", {{1001, kButton}, {2006, kButton},
+                                                                         {2007, kStatic}},
+                                1024.0f, 768.0f);
+    SPlaceLayer buy = DialogOf("TrophyBuyDlg", "CMenuDialog", {{1001, kButton}, {2010, kButton}, {2011, kButton},
+                                                               {2012, kStatic}});
+    SPlaceLayer error = DialogOf("TrophyErrorDlg", "CMenuDialog", {{1001, kButton}, {2020, kButton}, {2012, kStatic}});
+    if (bRoadLayout) {
+        // The dialogs' first button leads nowhere a player goes: it keeps out of the way.
+        room = Arranged(room, {{1001, 0, 0, 1, 1}, {2006, 412, 704, 200, 56}, {2007, 392, 0, 240, 64}});
+        buy = RoadDialog(buy, 400, 200,
+                         {{1001, 0, 0, 1, 1}, {2012, 20, 16, 360, 100}, {2010, 40, 136, 140, 48},
+                          {2011, 220, 136, 140, 48}});
+        error = RoadDialog(error, 400, 200, {{1001, 0, 0, 1, 1}, {2012, 20, 16, 360, 100}, {2020, 130, 136, 140, 48}});
+    }
+    return {room, buy, error};
+}
+
+// Gives the objects of the layers the pictures and captions the data names ("layer" for a root, "layer:id" for a
+// control); the pictures join the sprites of "spr/mainmenu.spr".
+void Dress(std::vector<SPlaceLayer>& layers, const SMenuData& data, std::vector<SSprite>& sprites)
+{
+    for (SPlaceLayer& layer : layers)
+        for (size_t i = 0; i < layer.objects.size(); ++i) {
+            SPlaceObject& object = layer.objects[i];
+            std::string key = layer.name;
+            for (const auto& [name, nValue] : object.ints)
+                if (name == "id")
+                    key += ":" + std::to_string(nValue);
+            if (i != 0 && key == layer.name)
+                continue;
+            if (const auto caption = data.captions.find(key); caption != data.captions.end())
+                object.strings.emplace_back("text", caption->second);
+            const auto it = data.pictures.find(key);
+            if (it == data.pictures.end())
+                continue;
+            std::string sprite = key;
+            std::replace(sprite.begin(), sprite.end(), ':', '_');
+            object.sprFile = "spr/mainmenu.spr";
+            object.sprite = sprite;
+            sprites.push_back({sprite, it->second});
+        }
+}
 
 }  // namespace
 
@@ -262,27 +354,16 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
     // The road's pictures: each object named by the data shows its sprite of the menu's sprite file.
     std::vector<SPlaceLayer> dialogs = MenuDialogLayers(data.bRoadLayout);
     std::vector<SSprite> menuSprites = {{"players-selection", {SImage(200, 30, 0xFF806040u)}}};
-    for (SPlaceLayer& layer : dialogs)
-        for (size_t i = 0; i < layer.objects.size(); ++i) {
-            SPlaceObject& object = layer.objects[i];
-            std::string key = layer.name;
-            for (const auto& [name, nValue] : object.ints)
-                if (name == "id")
-                    key += ":" + std::to_string(nValue);
-            if (i != 0 && key == layer.name)
-                continue;
-            if (const auto caption = data.captions.find(key); caption != data.captions.end())
-                object.strings.emplace_back("text", caption->second);
-            const auto it = data.pictures.find(key);
-            if (it == data.pictures.end())
-                continue;
-            std::string sprite = key;
-            std::replace(sprite.begin(), sprite.end(), ':', '_');
-            object.sprFile = "spr/mainmenu.spr";
-            object.sprite = sprite;
-            menuSprites.push_back({sprite, it->second});
-        }
+    Dress(dialogs, data, menuSprites);
     write("place/mainmenu.place", PlaceFileBytes(dialogs));
+    std::vector<SPlaceLayer> trophyMenu = TrophyMenuLayers(data.bRoadLayout);
+    Dress(trophyMenu, data, menuSprites);
+    // The road's options replace the chapter's bare ones, the chapter's own dialog with them.
+    if (data.bRoadLayout) {
+        std::vector<SPlaceLayer> options = OptionsLayers(true);
+        Dress(options, data, menuSprites);
+        write("place/options.place", PlaceFileBytes(options));
+    }
     // The menu's music, fonts and texts join the chapter's sound parts and locale.
     if (data.omit.count("xml/sound.xml") == 0) {
         write("ogg/mainmenu/music.wav", MusicWav());
@@ -370,14 +451,7 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
     }
 
     WriteTrophyRoom(write);
-    const char* const kButton = "CMenuButton";
-    const char* const kStatic = "CMenuStatic";
-    write("place/trophymenu.place",
-          PlaceFileBytes({DialogOf("TrophyRoomDlg", "CQuestTrophyRoomDlg", {{1001, kButton}, {2006, kButton}, {2007, kStatic}},
-                                   1024.0f, 768.0f),
-                          DialogOf("TrophyBuyDlg", "CMenuDialog", {{1001, kButton}, {2010, kButton}, {2011, kButton},
-                                                                   {2012, kStatic}}),
-                          DialogOf("TrophyErrorDlg", "CMenuDialog", {{1001, kButton}, {2020, kButton}, {2012, kStatic}})}));
+    write("place/trophymenu.place", PlaceFileBytes(trophyMenu));
     // The settings the room's balloon and the music player's rows read, unless the settings already hold them.
     if (data.omit.count("xml/game.xml") == 0) {
         std::ifstream settings(folder + "xml/game.xml", std::ios::binary);

@@ -27,6 +27,31 @@ std::vector<SImage> ButtonLooks(const CSampleFont& font, int32_t w, int32_t h, c
     return looks;
 }
 
+// A check box: the empty box, then the box with its tick.
+std::vector<SImage> CheckLooks()
+{
+    SImage off = Content::Plate(40, 40, Rgba(40, 40, 48));
+    SImage on = off;
+    FillRect(on, 10, 10, 20, 20, Rgba(236, 196, 92));
+    return {off, on};
+}
+
+// A volume slider: the bar it fills up to the thumb, then the thumb.
+std::vector<SImage> SliderLooks()
+{
+    return {Content::Plate(320, 18, Rgba(150, 104, 64)), Content::Plate(20, 24, Rgba(236, 196, 92))};
+}
+
+// A dialog's panel with its words written on it at their places.
+SImage Panel(const CSampleFont& font, int32_t w, int32_t h,
+             const std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>>& words)
+{
+    SImage panel = Content::Plate(w, h, Rgba(40, 32, 56, 240));
+    for (const auto& [at, word] : words)
+        font.Draw(panel, at.first, at.second, word, kPale);
+    return panel;
+}
+
 // A radio mark: an empty box, then the box with its dot.
 std::vector<SImage> RadioLooks()
 {
@@ -70,6 +95,48 @@ void WriteMenu(const std::string& data) {
             }
     for (const char* pRadio : {"GameModeDlg:1508", "GameModeDlg:1509"})
         menu.pictures[pRadio] = RadioLooks();
+    // The options, in the menu (with the credits) and in a chapter: the boxes, the sliders under their names, and
+    // the buttons along the bottom.
+    for (const std::string options : {"OptionsWithCreditsDlg", "OptionsDlg"}) {
+        menu.pictures[options] = {Panel(font, 440, 330,
+                                        {{{90, 38}, "Full screen"}, {{40, 88}, "Sound effects"},
+                                         {{40, 158}, "Music"}, {{90, 230}, "Game cursor"}})};
+        for (const char* pBox : {":1502", ":1505"})
+            menu.pictures[options + pBox] = CheckLooks();
+        for (const char* pSlider : {":1503", ":1504"})
+            menu.pictures[options + pSlider] = SliderLooks();
+    }
+    const struct {
+        const char* pKey;
+        int32_t w, h;
+        const char* pLabel;
+    } more[] = {{"OptionsWithCreditsDlg:1500", 130, 48, "OK"},
+                {"OptionsWithCreditsDlg:1501", 130, 48, "Cancel"},
+                {"OptionsWithCreditsDlg:1498", 130, 48, "Credits"},
+                {"OptionsDlg:1500", 140, 48, "OK"},
+                {"OptionsDlg:1501", 140, 48, "Cancel"},
+                {"TrophyRoomDlg:2006", 200, 56, "Main menu"},
+                {"backDlg:1113", 160, 48, "Back"},
+                {"ExtrasDlg:1801", 140, 48, "Back"},
+                {"ExtrasClosedDlg:1807", 140, 48, "OK"},
+                {"ExtrasViewDlg:1901", 140, 48, "Back"},
+                {"MusicPlayerDlg:3001", 120, 40, "Back"},
+                {"TrophyBuyDlg:2010", 140, 48, "Buy"},
+                {"TrophyBuyDlg:2011", 140, 48, "Cancel"},
+                {"TrophyErrorDlg:2020", 140, 48, "OK"}};
+    for (const auto& button : more)
+        menu.pictures[button.pKey] = ButtonLooks(font, button.w, button.h, button.pLabel);
+    // The trophy room's coins are written from the middle of its top panel on; its word stands left of them.
+    menu.pictures["TrophyRoomDlg:2007"] = {Panel(font, 240, 64, {{{24, 20}, "Coins"}})};
+    // The extras' panel names its five pictures under them.
+    std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> extrasWords;
+    const char* const extras[] = {"Savers", "Bonus", "Music", "Walls", "View"};
+    for (int32_t i = 0; i < 5; ++i)
+        extrasWords.push_back({{52 + 76 * i - font.TextWidth(extras[i]) / 2, 100}, extras[i]});
+    menu.pictures["ExtrasDlg"] = {Panel(font, 440, 220, extrasWords)};
+    menu.pictures["ExtrasClosedDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
+    menu.pictures["TrophyBuyDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
+    menu.pictures["TrophyErrorDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
     // The panels behind the dialogs and the name's field.
     menu.pictures["FirstProfileDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
     menu.pictures["GameModeDlg"] = {Content::Plate(480, 290, Rgba(40, 32, 56, 240))};

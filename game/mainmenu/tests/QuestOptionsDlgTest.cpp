@@ -20,16 +20,18 @@ using Engine::Controls::STYLE_CHECKED;
 using Engine::Controls::STYLE_VISIBLE;
 
 
+// The options dialog as the menu's load makes it, from its layer of "place/options.place".
 class QuestOptions : public CMenuFixture {
 protected:
     void SetUp() override
     {
-        OpenMenu();
-        m_pDialog = Create<CQuestOptionsDlg>("OptionsWithCreditsDlg",
-                                             Resources().GetPlaceFiles()->GetPlaceFile("place/options.place").Get());
+        OpenContent();
+        m_pState->Load();
+        m_pDialog = Engine::CRefPtr<CQuestOptionsDlg>(
+            Engine::DynamicCast<CQuestOptionsDlg>(m_pState->GetDialog(CMainMenuState::DLG_OPTIONS)));
         ASSERT_TRUE(m_pDialog);
-        m_pDialog->m_pApp = &m_app;
     }
+    void TearDown() override { m_pDialog = nullptr; }
     CSlider& Slider(int32_t nId) const { return *Engine::DynamicCast<CSlider>(m_pDialog->GetChildByID(nId).Get()); }
     bool Checked(int32_t nId) const { return (m_pDialog->GetChildByID(nId)->m_nStyle & STYLE_CHECKED) != 0; }
     void Check(int32_t nId, bool bChecked) const
@@ -175,8 +177,9 @@ TEST_F(QuestOptions, TheSlidersOfADestroyedDialogChangeNothing)
 {
     CRefPtr<CSlider> pEffects(&Slider(1503));
     CRefPtr<CSlider> pMusic(&Slider(1504));
-    m_pDialog->Destroy();
+    // The menu destroys its dialogs when it goes.
     m_pDialog = nullptr;
+    m_pState = nullptr;
     EXPECT_FALSE(pMusic->m_changeHandlers.Fire(pMusic.Get(), nullptr));
     EXPECT_FALSE(pEffects->m_changeHandlers.Fire(pEffects.Get(), nullptr));
     pMusic->SetPositionNotify(10);

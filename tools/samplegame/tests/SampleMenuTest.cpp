@@ -1,0 +1,403 @@
+// The sample's main menu played as a new player plays it: the application makes the menu its current state, and
+// every frame polls the window's pointer and keys, routes them to the desktop, runs the menu's steps and draws. The
+// first profile is accepted with its offered name; from then on the options, the trophy room and the chapter view
+// are reached by clicks on the controls where the sample puts them.
+
+#include "engine/app/KeyCodes.h"
+#include "engine/app/QuestProfile.h"
+#include "engine/controls/Slider.h"
+#include "engine/core/ConfigFile.h"
+#include "engine/core/FileManager.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/sound/SampleBank.h"
+#include "engine/sound/SoundManager.h"
+#include "game/dialogs/QuestDrawing.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/mainmenu/MainMenuState.h"
+#include "game/mainmenu/TrophyRoom.h"
+#include "tests/support/RecordingSoundDriver.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/TrophyRoomContent.h"
+#include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using Engine::Controls::CBaseControl;
+using Dlg = CMainMenuState::EDialog;
+
+// The sample's files up to the menu into the folder.
+void WriteMenuSample(const std::string& folder)
+{
+    SampleGame::WriteStartup(folder, folder);
+    SampleGame::WriteChapter(folder);
+    SampleGame::WriteScreens(folder);
+    SampleGame::WriteMenu(folder);
+}
+
+// The sample's files up to the menu, written once for the program.
+const std::string& MenuFolder()
+{
+    static const TestSupport::CTempDir* pDir = [] {
+        auto* p = new TestSupport::CTempDir;
+        WriteMenuSample(p->Path());
+        return p;
+    }();
+    return pDir->Path();
+}
+
+// The same with a trophy list whose vase has neither its title nor its hint, as the list allows.
+const std::string& BareVaseFolder()
+{
+    static const TestSupport::CTempDir* pDir = [] {
+        auto* p = new TestSupport::CTempDir;
+        WriteMenuSample(p->Path());
+        const std::string path = p->Path() + "/xml/trophy.xml";
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        std::string xml = text.str();
+        const std::string words = " title=\"TROPHY_VASE\" hint=\"TROPHY_VASE_HINT\"";
+        const size_t at = xml.find(words);
+        if (at == std::string::npos)
+            throw std::runtime_error("the sample's vase has no title and hint to leave out");
+        xml.erase(at, words.size());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << xml;
+        return p;
+    }();
+    return pDir->Path();
+}
+
+class CMenuPlayer {
+public:
+    static constexpr uint32_t kFrame = 20;
+
+    // The menu as the application shows it at the start, over the recording sound driver; the first profile is
+    // taken with the name the dialog offers.
+    explicit CMenuPlayer(bool bAchievements = true, const std::string& folder = MenuFolder())
+    {
+        CSoundManager& sound = CSoundManager::GetInstance();
+        sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
+        m_app.m_bAchievements = bAchievements;
+        m_app.OpenContent(folder);
+        m_app.UseMainLoopFrames();
+        m_app.ShowMainMenu(false);
+        EXPECT_TRUE(FramesUntil([&] { return Settled(CMainMenuState::DLG_FIRST_PROFILE); }));
+        ClickControl(Dlg::DLG_FIRST_PROFILE, 1700);
+        EXPECT_TRUE(FramesUntil([&] { return Current() == Menu().GetDialog(CMainMenuState::DLG_MAIN) && Idle(); }));
+    }
+    ~CMenuPlayer()
+    {
+        m_app.m_pCurrentState = nullptr;
+        CSoundManager& sound = CSoundManager::GetInstance();
+        sound.SetGroupVolume(0, 1.0f);
+        sound.SetGroupVolume(1, 1.0f);
+        sound.SetDriver(nullptr);
+        CFileManager::GetInstance().Reset();
+    }
+    CMenuPlayer(const CMenuPlayer&) = delete;
+    CMenuPlayer& operator=(const CMenuPlayer&) = delete;
+
+    CMainMenuState& Menu() const { return *m_app.Current<CMainMenuState>(); }
+    CMenuDialog* Current() const { return Menu().GetHost()->GetCurrentDialog(); }
+    CBaseControl& Control(Dlg eDialog, int32_t nId) const { return *Menu().GetDialog(eDialog)->GetChildByID(nId); }
+    bool Settled(Dlg eDialog) const
+    {
+        CMenuDialog* pDialog = Menu().GetDialog(eDialog);
+        return pDialog != nullptr && pDialog->IsShown() && !pDialog->m_bFading && Current() == pDialog;
+    }
+    // No command waits and the open dialog has finished its transition.
+    bool Idle() const { return !Menu().m_bCommandPending && Current() != nullptr && !Current()->m_bFading; }
+
+    // A frame of the main loop, and the sound mixer's step of the same length (the banks' music channels).
+    void Frame()
+    {
+        m_app.RunFrame(kFrame);
+        Engine::Sound::CSoundDriver* pDriver = CSoundManager::GetInstance().GetDriver();
+        if (pDriver != nullptr && pDriver->GetStepCallback() != nullptr)
+            pDriver->GetStepCallback()(pDriver->GetStepUser(), static_cast<float>(kFrame) / 1000.0f);
+    }
+    void Frames(int nFrames)
+    {
+        for (int i = 0; i < nFrames; ++i)
+            Frame();
+    }
+    bool FramesUntil(const std::function<bool()>& done, double fSeconds = 10.0)
+    {
+        for (double t = 0.0; t < fSeconds && !done(); t += kFrame / 1000.0)
+            Frame();
+        return done();
+    }
+    void Click(int32_t x, int32_t y)
+    {
+        m_app.MovePointer(x, y);
+        Frames(1);
+        m_app.LeftButton(true);
+        Frames(1);
+        m_app.LeftButton(false);
+        Frames(1);
+    }
+    void ClickControl(Dlg eDialog, int32_t nId)
+    {
+        const Engine::Geometry::CIntRect r = Control(eDialog, nId).GetScreenOffset();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // A click on the slider's track at the fraction of its width.
+    void ClickSlider(Dlg eDialog, int32_t nId, float fAlong)
+    {
+        const Engine::Geometry::CIntRect r = Control(eDialog, nId).GetScreenOffset();
+        Click(r.left + static_cast<int32_t>(static_cast<float>(r.right - r.left) * fAlong), (r.top + r.bottom) / 2);
+    }
+    // Clicks the control and waits for the dialog it opens to settle.
+    bool Open(Dlg eFrom, int32_t nId, Dlg eOpened)
+    {
+        ClickControl(eFrom, nId);
+        return FramesUntil([&] { return Settled(eOpened) && Idle(); });
+    }
+    void Key(int32_t nScanCode)
+    {
+        m_app.GetInput()->OnKeyDown(nScanCode);
+        Frames(1);
+        m_app.GetInput()->OnKeyUp(nScanCode);
+        Frames(1);
+    }
+    CQuestProfile& Profile() const { return *m_app.GetProfileObject(); }
+    CConfigFile& Config() const { return *m_app.GetConfigFile(); }
+    // The buffer the menu's music plays in.
+    TestSupport::CRecordingSoundDriver::CRecordingBuffer* MusicBuffer()
+    {
+        auto pPart = Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_app.FindSoundPart("mainmenu").Get());
+        Engine::Sound::CSampleBankMusic* pMusic = pPart ? pPart->GetPart()->FindMusic("music") : nullptr;
+        Engine::CRefPtr<Engine::Sound::CSampleFile> pFile(pMusic != nullptr ? pMusic->m_pSampleFile.Get() : nullptr);
+        auto* pSample = pFile ? static_cast<TestSupport::CRecordingSoundDriver::CRecordingSample*>(pFile->GetSample())
+                              : nullptr;
+        return pSample != nullptr ? pSample->GetRecordingBuffer(0) : nullptr;
+    }
+    // Every button of the menu's column answers: each opens its dialog, and the dialog's way back leads home.
+    void ExpectEveryMenuButtonAnswers()
+    {
+        const struct {
+            int32_t nButton;
+            Dlg eOpened;
+            int32_t nBack;
+        } buttons[] = {{1002, Dlg::DLG_EXTRAS, 1801},
+                       {1005, Dlg::DLG_OPTIONS, 1501},
+                       {1007, Dlg::DLG_TROPHY_ROOM, 2006},
+                       {1001, Dlg::DLG_GAME_MODE, 1507},
+                       {1003, Dlg::DLG_EXIT, 1011}};
+        for (const auto& button : buttons) {
+            SCOPED_TRACE(button.nButton);
+            EXPECT_TRUE(Open(Dlg::DLG_MAIN, button.nButton, button.eOpened));
+            EXPECT_TRUE(Open(button.eOpened, button.nBack, Dlg::DLG_MAIN));
+        }
+    }
+
+    SampleTests::CSampleMiniGameApp m_app;
+};
+
+// The trophy's centre on the screen (the room's place fills the 1024 x 768 screen).
+std::pair<int32_t, int32_t> TrophyAt(const char* pName)
+{
+    for (const Content::STrophySample& trophy : Content::TrophySamples())
+        if (trophy.name == pName)
+            return {static_cast<int32_t>(trophy.x) + 70, static_cast<int32_t>(trophy.y) + 90};
+    return {-1, -1};
+}
+
+// Options, from the menu: the dialog shows the sample's pictures, reads the screen and the stored own-cursor flag,
+// and OK stores the volumes, the screen mode and the cursor in the configuration; every button answers afterwards.
+TEST(SampleMenu, TheOptionsOpenReadTheSettingsAndOkStoresThemInTheConfiguration)
+{
+    CMenuPlayer player;
+    player.Config().SetOptionFlag(true);
+    const bool bFullscreen = player.m_app.Graphics().GetVideoMode().m_bFullscreen;
+    player.Config().SetFullscreen(bFullscreen);
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1005, Dlg::DLG_OPTIONS));
+    CMenuDialog& options = *player.Menu().GetDialog(Dlg::DLG_OPTIONS);
+    // Seen: the panel and every control show their pictures, inside the screen.
+    EXPECT_NE(PlaceInstanceOf(options), nullptr);
+    for (int32_t nId : {1498, 1500, 1501, 1502, 1503, 1504, 1505})
+        EXPECT_NE(PlaceInstanceOf(*options.GetChildByID(nId)), nullptr) << nId;
+    const Engine::Geometry::CIntRect panel = options.GetScreenOffset();
+    EXPECT_TRUE(panel.left >= 0 && panel.top >= 0 && panel.right <= 1024 && panel.bottom <= 768);
+    // Read from the screen and the configuration.
+    EXPECT_EQ((options.GetChildByID(1502)->m_nStyle & Engine::Controls::STYLE_CHECKED) != 0, bFullscreen);
+    EXPECT_NE(options.GetChildByID(1505)->m_nStyle & Engine::Controls::STYLE_CHECKED, 0u);
+
+    player.ClickControl(Dlg::DLG_OPTIONS, 1502);
+    player.ClickControl(Dlg::DLG_OPTIONS, 1505);
+    player.ClickSlider(Dlg::DLG_OPTIONS, 1504, 0.25f);
+    player.ClickSlider(Dlg::DLG_OPTIONS, 1503, 0.75f);
+    const auto position = [&](int32_t nId) {
+        return static_cast<float>(dynamic_cast<Engine::Controls::CSlider&>(player.Control(Dlg::DLG_OPTIONS, nId))
+                                      .m_nPosition) *
+               0.01f;
+    };
+    const float fMusic = position(1504);
+    const float fEffects = position(1503);
+    EXPECT_LT(fMusic, 0.5f);
+    EXPECT_GT(fEffects, 0.5f);
+    EXPECT_TRUE(player.Open(Dlg::DLG_OPTIONS, 1500, Dlg::DLG_MAIN));
+    EXPECT_FLOAT_EQ(player.Config().GetVolume(1), fMusic);
+    EXPECT_FLOAT_EQ(player.Config().GetVolume(0), fEffects);
+    // The screen switched and the configuration keeps the new mode.
+    EXPECT_EQ(player.Config().IsFullscreen(), !bFullscreen);
+    EXPECT_EQ(player.m_app.Graphics().GetVideoMode().m_bFullscreen, !bFullscreen);
+    EXPECT_FALSE(player.Config().GetOptionFlag());
+    player.ExpectEveryMenuButtonAnswers();
+}
+
+// Cancel gives back what was heard before the dialog: the music's playing buffer is told its old gain again.
+TEST(SampleMenu, CancellingTheOptionsRestoresTheVolumeThePlayingMusicSoundsWith)
+{
+    CMenuPlayer player;
+    TestSupport::CRecordingSoundDriver::CRecordingBuffer* pMusic = player.MusicBuffer();
+    ASSERT_NE(pMusic, nullptr);
+    EXPECT_NE(std::find(pMusic->m_calls.begin(), pMusic->m_calls.end(), "Play"), pMusic->m_calls.end());
+    const float fHeard = pMusic->GetGain(pMusic->GetPlayParams().m_fVolume);
+    const float fGroupBefore = CSoundManager::GetInstance().GetGroupVolume(1);
+    ASSERT_GT(fHeard, 0.0f);
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1005, Dlg::DLG_OPTIONS));
+    player.ClickSlider(Dlg::DLG_OPTIONS, 1504, 0.2f);
+    EXPECT_LT(pMusic->m_fLastGain, fHeard * 0.5f);
+    EXPECT_TRUE(player.Open(Dlg::DLG_OPTIONS, 1501, Dlg::DLG_MAIN));
+    EXPECT_FLOAT_EQ(pMusic->m_fLastGain, fHeard);
+    EXPECT_FLOAT_EQ(CSoundManager::GetInstance().GetGroupVolume(1), fGroupBefore);
+    player.ExpectEveryMenuButtonAnswers();
+}
+
+// The trophy room of the sample: its coin panel lies inside the screen with room for the counter, its way back is a
+// button with a picture, and a trophy is bought once with the coins the player has.
+TEST(SampleMenu, TheTrophyRoomShowsItsCoinsAndWayBackAndSellsATrophyOnce)
+{
+    CMenuPlayer player;
+    player.m_app.SetCheats(true);
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
+    // The cheat key gives a coin a press while the room is shown: five, the vase's price.
+    for (int i = 0; i < 5; ++i)
+        player.Key(Engine::KEY_F9);
+    EXPECT_EQ(player.Profile().m_nSharedCounter, 5);
+
+    const CBaseControl& coins = player.Control(Dlg::DLG_TROPHY_ROOM, 2007);
+    const CBaseControl& back = player.Control(Dlg::DLG_TROPHY_ROOM, 2006);
+    const Engine::Geometry::CIntRect coinsRect = coins.GetScreenOffset();
+    // The counter is written 5 pixels above the panel's middle: the panel is tall enough for it to stay on screen.
+    EXPECT_EQ(coinsRect.top, 0);
+    EXPECT_GE(coinsRect.bottom - coinsRect.top, 48);
+    EXPECT_NE(PlaceInstanceOf(coins), nullptr);
+    EXPECT_NE(PlaceInstanceOf(back), nullptr);
+    EXPECT_TRUE(back.IsShownInChain(true));
+    EXPECT_EQ(back.GetScreenOffset().bottom, 768);
+
+    const auto [x, y] = TrophyAt("vase");
+    player.m_app.MovePointer(x, y);
+    player.Frames(30);
+    player.Click(x, y);
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_BUY) && player.Idle(); }));
+    // Buy, and Buy again while the question closes: one purchase.
+    player.ClickControl(Dlg::DLG_TROPHY_BUY, 2010);
+    player.ClickControl(Dlg::DLG_TROPHY_BUY, 2010);
+    EXPECT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ROOM) && player.Idle(); }));
+    EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
+    EXPECT_TRUE(player.Menu().m_pTrophyRoom->GetTrophy(0).m_bOwned);
+    // The purchase itself refuses a trophy owned already, and a trophy the coins do not pay for.
+    CTrophyRoom& room = *player.Menu().m_pTrophyRoom;
+    EXPECT_TRUE(room.BuyTrophy().IsEmpty());
+    EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
+    room.m_nSelected = 1;
+    EXPECT_TRUE(room.BuyTrophy().IsEmpty());
+    EXPECT_FALSE(room.GetTrophy(1).m_bOwned);
+    EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
+
+    EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ROOM, 2006, Dlg::DLG_MAIN));
+}
+
+// A trophy without its title and hint (both optional in the list) is hovered, refused for too few coins and sold:
+// its balloon, its message and the purchase question leave the missing texts out.
+TEST(SampleMenu, ATrophyWithoutTitleAndHintIsShownOfferedAndSold)
+{
+    CMenuPlayer player(true, BareVaseFolder());
+    player.m_app.SetCheats(true);
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
+    CTrophyRoom& room = *player.Menu().m_pTrophyRoom;
+    ASSERT_TRUE(room.GetTrophy(0).m_sHint.IsEmpty());
+    const auto [x, y] = TrophyAt("vase");
+    player.m_app.MovePointer(x, y);
+    player.Frames(30);
+    EXPECT_GT(room.GetTrophy(0).m_fHover, 0.5f);
+
+    // Too few coins: the message is the price alone.
+    player.Click(x, y);
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ERROR) && player.Idle(); }));
+    EXPECT_STREQ(room.m_sMessage.CStr(), "Cost: 5 coins");
+    EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ERROR, 2020, Dlg::DLG_TROPHY_ROOM));
+
+    for (int i = 0; i < 5; ++i)
+        player.Key(Engine::KEY_F9);
+    player.m_app.MovePointer(x, y);
+    player.Frames(30);
+    player.Click(x, y);
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_BUY) && player.Idle(); }));
+    EXPECT_STREQ(player.Control(Dlg::DLG_TROPHY_BUY, 2012).GetText().CStr(),
+                 (player.m_app.GetLocaleManager().FindString("TROPHY_BUY") + " ?\nCost: 5 coins").CStr());
+    player.ClickControl(Dlg::DLG_TROPHY_BUY, 2010);
+    EXPECT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ROOM) && player.Idle(); }));
+    EXPECT_TRUE(room.GetTrophy(0).m_bOwned);
+    EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
+}
+
+// Without achievements their dialogs are never built: a click on the achievement trophy leaves the room as it is,
+// and the room still leads back to a menu that answers.
+TEST(SampleMenu, WithoutAchievementsTheAchievementTrophyDoesNothing)
+{
+    CMenuPlayer player(false);
+    ASSERT_EQ(player.Menu().GetDialog(Dlg::DLG_ACHIEVEMENTS), nullptr);
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
+    const auto [x, y] = TrophyAt("cup");
+    player.m_app.MovePointer(x, y);
+    player.Frames(30);
+    ASSERT_GT(player.Menu().m_pTrophyRoom->GetTrophy(2).m_fHover, 0.0f);
+    player.Click(x, y);
+    player.Frames(50);
+    EXPECT_TRUE(player.Settled(Dlg::DLG_TROPHY_ROOM));
+    EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ROOM, 2006, Dlg::DLG_MAIN));
+    player.ExpectEveryMenuButtonAnswers();
+}
+
+// The chapter view opens from the extras once the bonus chapter is open, and its button in the screen's corner
+// zooms the scene out again and hides itself.
+TEST(SampleMenu, TheChapterViewsBackButtonZoomsOut)
+{
+    CMenuPlayer player;
+    player.m_app.SetCheats(true);
+    player.Key(Engine::KEY_SCROLL);
+    ASSERT_TRUE(player.Profile().m_bBonus);
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS));
+    player.ClickControl(Dlg::DLG_EXTRAS, 1806);
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Menu().m_bChapterView && !player.Menu().m_bZoomRunning; }));
+    CBaseControl& back = player.Control(Dlg::DLG_BACK, 1113);
+    ASSERT_TRUE(back.IsShownInChain(true));
+    EXPECT_NE(PlaceInstanceOf(back), nullptr);
+    const Engine::Geometry::CIntRect r = back.GetScreenOffset();
+    EXPECT_EQ(r.right, 1024);
+    EXPECT_EQ(r.bottom, 768);
+
+    player.ClickControl(Dlg::DLG_BACK, 1113);
+    EXPECT_TRUE(player.FramesUntil([&] { return !player.Menu().m_bChapterView && !player.Menu().m_bZoomRunning; }));
+    EXPECT_FALSE(back.IsShownInChain(true));
+    EXPECT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN));
+    player.ExpectEveryMenuButtonAnswers();
+}
+
+}  // namespace

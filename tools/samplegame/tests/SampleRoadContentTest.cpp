@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -124,6 +125,17 @@ DamageFn Flip(int nOffset, int nCount)
         const size_t nAt = nOffset < 0 ? bytes.size() - static_cast<size_t>(-nOffset) : static_cast<size_t>(nOffset);
         for (size_t i = nAt; i < nAt + static_cast<size_t>(nCount) && i < bytes.size(); ++i)
             bytes[i] = static_cast<char>(~bytes[i]);
+    };
+}
+
+// Inverts nCount bytes from nSkip bytes into the first occurrence of the anchor, wherever the writers put it.
+DamageFn FlipIn(std::string anchor, size_t nSkip, int nCount)
+{
+    return [anchor, nSkip, nCount](std::string& bytes) {
+        const size_t nAt = bytes.find(anchor);
+        if (nAt == std::string::npos)
+            throw std::runtime_error("no '" + anchor + "' in the file to damage");
+        Flip(static_cast<int>(nAt + nSkip), nCount)(bytes);
     };
 }
 
@@ -255,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         SDamagedFile{"LogicFlipped", ERoadStart::FirstChapter, false, "logic/chapter1.logic", Flip(40, 12),
                      EDamageOutcome::Stops, "Invalid or corrupted file"},
         // The bytes of the controller's class name: shown escaped, not raw.
-        SDamagedFile{"LogicClassName", ERoadStart::FirstChapter, false, "logic/chapter1.logic", Flip(885, 4),
+        SDamagedFile{"LogicClassName", ERoadStart::FirstChapter, false, "logic/chapter1.logic",
+                     FlipIn("LogicSDK::CLogicHO", 12, 4),
                      EDamageOutcome::Stops, "Invalid logic controller class 'LogicSDK::CL\\x90\\x98\\x96\\x9CHO"},
         SDamagedFile{"ChapterListCut", ERoadStart::FirstChapter, false, "xml/chapter1.xml", CutTo(-1),
                      EDamageOutcome::LogsAndStops, "CXMLFile::Parse(...) : malformed xml file"},

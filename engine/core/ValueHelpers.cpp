@@ -1,5 +1,7 @@
 #include "engine/core/ValueHelpers.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 Geometry::CRect RectIntToFloat(const Geometry::CIntRect& rect) {
@@ -53,6 +55,11 @@ float EaseInOutQuad(float t) {
         return s * s / 2.0f;
     const float u = s - 1.0f;
     return -(u * (u - 2.0f) - 1.0f) / 2.0f;
+}
+
+int32_t IndexOfInt(const std::vector<int32_t>& values, int32_t nKey) {
+    const auto it = std::find(values.begin(), values.end(), nKey);
+    return it == values.end() ? -1 : static_cast<int32_t>(it - values.begin());
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 // modes), clamping and the in-out easing curve.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Rect.h"
 #include "engine/core/Vector.h"
@@ -31,5 +32,7 @@ float ClampToRange(float fValue, float fLow, float fHigh);
 float MinFloat(float a, float b);
 // Quadratic ease in and out over 0..1: slow at both ends, 0.5 at the middle.
 float EaseInOutQuad(float t);
+// The position of the first element equal to the key, or -1.
+int32_t IndexOfInt(const std::vector<int32_t>& values, int32_t nKey);
 
 }  // namespace Engine

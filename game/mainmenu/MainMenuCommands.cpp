@@ -11,7 +11,7 @@
 #include "engine/sound/SoundManager.h"
 #include "game/dialogs/menu/MenuButton.h"
 #include "game/dialogs/menu/MenuDialog.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "game/mainmenu/MenuDialogHost.h"
 #include "game/mainmenu/QuestOptionsDlg.h"
 #include "game/mainmenu/TrophyRoom.h"

@@ -14,7 +14,7 @@
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/dialogs/menu/MenuStatic.h"
 #include "game/dialogs/menu/MusicPlayerDlg.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenFiles.h"
 #include "game/mainmenu/MenuDialogHost.h"
 
 #include <cstdlib>

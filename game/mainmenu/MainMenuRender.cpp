@@ -6,7 +6,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/values/GameSettings.h"
 #include "game/dialogs/menu/MenuDialog.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "game/mainmenu/GraveHints.h"
 #include "game/mainmenu/MenuDialogHost.h"
 #include "game/mainmenu/TrophyRoom.h"

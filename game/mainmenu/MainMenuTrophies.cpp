@@ -5,15 +5,15 @@
 #include "engine/app/GameApplication.h"
 #include "engine/app/QuestProfile.h"
 #include "engine/core/LocaleManager.h"
+#include "engine/core/ValueHelpers.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/dialogs/menu/MenuButton.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/dialogs/screens/SceneTimeline.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/mainmenu/MenuResources.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "sdk/place/PlaceFile.h"
-#include "game/mainmenu/MenuResources.h"
 
 #include <vector>
 
@@ -90,7 +90,7 @@ void CMainMenuState::EarnAllAchievements()
     for (int32_t nId : ids) {
         if (!pProfile->HasEarnedAchievement(nId))
             pProfile->m_earnedAchievements.push_back(nId);
-        else if (IndexOfInt(pProfile->m_announcedAchievements, nId) < 0)
+        else if (Engine::IndexOfInt(pProfile->m_announcedAchievements, nId) < 0)
             pProfile->m_announcedAchievements.push_back(nId);
     }
     BuildAchievementIcons();

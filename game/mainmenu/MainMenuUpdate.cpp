@@ -14,7 +14,6 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/dialogs/screens/SceneTimeline.h"
-#include "game/dialogs/screens/ScreenServices.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/mainmenu/GraveHints.h"
 #include "game/mainmenu/MenuDialogHost.h"

@@ -7,7 +7,7 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "engine/sound/SoundManager.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenFiles.h"
 #include "sdk/particles/host/GlimFileManager.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/PlaceDocument.h"

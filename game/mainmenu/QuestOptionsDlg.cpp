@@ -8,7 +8,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/sound/SoundManager.h"
 #include "game/dialogs/menu/MenuDrawing.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 
 using Engine::Controls::CSlider;
 using Engine::Controls::STYLE_CHECKED;

@@ -5,7 +5,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Tween.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "game/minigames/MiniGameSequenceShared.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"

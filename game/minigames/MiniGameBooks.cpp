@@ -3,7 +3,7 @@
 #include "engine/app/Input.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/DrawContext.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceQueries.h"

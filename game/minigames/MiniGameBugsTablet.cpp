@@ -8,7 +8,7 @@
 #include "engine/scene/Tween.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/PlaceFile.h"

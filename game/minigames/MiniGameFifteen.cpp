@@ -2,7 +2,7 @@
 
 #include "engine/core/ValueHelpers.h"
 #include "engine/scene/Tween.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenDialogs.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceQueries.h"

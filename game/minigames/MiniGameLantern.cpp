@@ -6,7 +6,7 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"

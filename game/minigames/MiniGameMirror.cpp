@@ -8,7 +8,7 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/PlaceFile.h"

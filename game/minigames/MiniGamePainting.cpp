@@ -4,7 +4,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/scene/Tween.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "game/minigames/MiniGamePaintPotionHelpers.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/place/PlaceFile.h"

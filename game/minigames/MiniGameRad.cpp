@@ -11,7 +11,7 @@
 #include "engine/scene/Tween.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "game/minigames/MiniGameMirror.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"

@@ -5,9 +5,10 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenFiles.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
@@ -19,7 +20,6 @@
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceQueries.h"
 #include "sdk/place/PlaceSpriteFiles.h"
-#include "engine/graphics/sprites/SprFileManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "engine/reflection/TypeNode.h"
 #include "game/dialogs/menu/MenuButton.h"
 #include "game/dialogs/menu/MenuStatic.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "game/part/PartGame.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"

@@ -11,7 +11,8 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SampleBank.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenFiles.h"
+#include "game/dialogs/screens/ScreenView.h"
 
 #include <algorithm>
 #include <cstdlib>

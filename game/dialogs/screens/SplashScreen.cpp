@@ -5,7 +5,9 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenFiles.h"
+#include "game/dialogs/screens/ScreenInput.h"
+#include "game/dialogs/screens/ScreenView.h"
 
 #include <algorithm>
 #include <cstdio>

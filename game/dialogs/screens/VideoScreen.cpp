@@ -15,7 +15,9 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenDialogs.h"
+#include "game/dialogs/screens/ScreenFiles.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 

@@ -7,7 +7,7 @@
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenDialogs.h"
 #include "game/dialogs/tests/ScreenFixture.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceObject.h"

@@ -1,9 +1,11 @@
 #include "engine/app/GameState.h"
 #include "engine/core/Rect.h"
+#include "engine/core/ValueHelpers.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/scene/Scene.h"
 #include "game/dialogs/screens/SceneTimeline.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenFiles.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/dialogs/tests/ScreenFixture.h"
 #include "sdk/place/PlaceFileManager.h"
@@ -234,7 +236,7 @@ TEST(ScreenServices, ShiftPointAnchorMovesTheRectangleOntoThePointAndIndexOfIntF
     };
     const SCase cases[] = {{{}, 0, -1}, {{4, 7, 7, 4}, 7, 1}, {{4, 7, 7, 4}, 4, 0}, {{4, 7}, 5, -1}, {{-1}, -1, 0}};
     for (const SCase& c : cases)
-        EXPECT_EQ(IndexOfInt(c.values, c.nKey), c.nIndex) << c.nKey;
+        EXPECT_EQ(Engine::IndexOfInt(c.values, c.nKey), c.nIndex) << c.nKey;
 }
 
 class ScreenLookups : public CScreenFixture {};

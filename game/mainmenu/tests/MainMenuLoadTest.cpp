@@ -1,12 +1,12 @@
 // The main menu's load: its dialogs, the first command, the view fit, the back bar's layout, the extras buttons,
 // the balloon width and frame, the trophy room, the music, the loading step and the secret world's hit test.
 
+#include "engine/app/LoadingRunner.h"
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Spline.h"
-#include "engine/app/LoadingRunner.h"
 #include "game/dialogs/menu/MenuButton.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"

@@ -4,7 +4,7 @@
 #include "engine/controls/BaseControl.h"
 #include "engine/graphics/Graphics.h"
 #include "game/dialogs/menu/MenuButton.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenFiles.h"
 #include "tests/support/PlaceBuilder.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"

@@ -4,7 +4,7 @@
 #include "engine/app/QuestProfile.h"
 #include "engine/core/LocaleManager.h"
 #include "game/dialogs/screens/SceneTimeline.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenFiles.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceObject.h"

@@ -1,7 +1,7 @@
 #include "game/minigames/tests/MiniGameFixture.h"
 
 #include "engine/graphics/Graphics.h"
-#include "game/dialogs/screens/ScreenServices.h"
+#include "game/dialogs/screens/ScreenView.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
 
 #include <gtest/gtest.h>

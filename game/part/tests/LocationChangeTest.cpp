@@ -149,9 +149,9 @@ protected:
 };
 
 // A chapter loaded from its content: cutscene locations marked by their blocks' "Cutscene", the connectors out of
-// them carrying the chain's sound and delay and activating "location0", a window opening over "location1" by its "BgPlaceFile"
-// with its back button, and the chain's sounds WAV files of the chapter's bank, decoded by the sound driver the
-// application starts.
+// them carrying the chain's sound and delay and activating "location0", a window opening over "location1" by its
+// "BgPlaceFile" with its back button, and the chain's sounds WAV files of the chapter's bank, decoded by the sound
+// driver the application starts.
 class LoadedChange : public ::testing::Test {
 protected:
     // (location, sound, delay) of each cutscene.

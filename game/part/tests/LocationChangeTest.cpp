@@ -154,7 +154,8 @@ protected:
 // driver the application starts.
 class LoadedChange : public ::testing::Test {
 protected:
-    // (location, sound, delay) of each cutscene.
+    // (location, sound, delay) of each cutscene; a delay below 0 is left out, and so is the connector when the sound
+    // is too.
     struct SCutscene {
         const char* pLocation;
         const char* pSound;
@@ -174,10 +175,11 @@ protected:
         static const SCutscene kCutscenes[] = {
             {"location2", "whoosh", 2.0f}, {"location3", nullptr, 3.0f}, {"location4", "blip", 2.0f},
             {"location5", nullptr, 1.0f},  {"location6", "silent", 0.0f}, {"location7", "nothing", 1.0f},
+            {"location8", nullptr, -1.0f}, {"location9", "ignored", -1.0f},
         };
         Content::SChapterData data;
-        data.locations = {"location0", "location1", "location2", "location3", "location4",
-                          "location5", "location6", "location7", "window1"};
+        data.locations = {"location0", "location1", "location2", "location3", "location4", "location5",
+                          "location6", "location7", "location8", "location9", "window1"};
         data.hiddenObjectScenes = {"ho1"};
         for (const std::string& name : data.locations)
             data.locationSubScenes[name] = {{"main", 1.0}};
@@ -188,10 +190,13 @@ protected:
             for (const SCutscene& cut : kCutscenes) {
                 LogicSDK::CLogicBlock* pBlock = TestSupport::FindBlock(document, cut.pLocation);
                 TestSupport::SetBool(pBlock->m_properties, "Cutscene", true);
+                if (cut.pSound == nullptr && cut.fDelay < 0.0f)
+                    continue;
                 LogicSDK::CLogicConnector* pOut = TestSupport::Wire(document, pBlock, 1, pLocation0, 0, 0x01);
                 if (cut.pSound != nullptr)
                     SetSound(pOut, cut.pSound);
-                TestSupport::SetFloat(pOut->m_properties, "Delay", cut.fDelay);
+                if (cut.fDelay >= 0.0f)
+                    TestSupport::SetFloat(pOut->m_properties, "Delay", cut.fDelay);
             }
             LogicSDK::CLogicBlock* pWindow = TestSupport::FindBlock(document, "window1");
             TestSupport::SetPlaceFile(pWindow->m_properties, "BgPlaceFile", "place/chapter1/location1.place");
@@ -350,6 +355,46 @@ TEST_F(LoadedChange, ACutsceneChainsSoundIsPlayableWhileItLastsAndTellsWhatIsLef
     // The chain's entry plays the effect the bank lacks; the name stays the chain's.
     EXPECT_EQ(TestSupport::ErrorOf([&] { Enter("location7", Opt(true)); }), "Sound FX not found : nothing");
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_pPart->IsTransitionSoundPlayable(); }), "Can't find FX by id = 'nothing'");
+}
+
+// A chain's first location needs the sound and the delay on the connectors out of it, a later one the delay; the
+// delays add up, and a plain location ends the chain and its sound.
+TEST_F(LoadedChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDelays)
+{
+    Load();
+    Enter("location1", Opt(true));
+    const std::string error = TestSupport::ErrorOf([&] { Enter("location8", Opt(true)); });
+    EXPECT_EQ(error, "Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из локации катсцены.");
+
+    Enter("location1", Opt(true));
+    Enter("location2", Opt(true));
+    EXPECT_EQ(std::string(m_pPart->m_transitionSound.CStr()), "whoosh");
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 2.0);
+    Enter("location3", Opt(true));
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 2.0);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 3.0);
+    m_app.SetAutoPlayActive(true);
+    const std::string later = TestSupport::ErrorOf([&] { Enter("location9", Opt(true)); });
+    EXPECT_EQ(later, "Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
+    m_app.SetAutoPlayActive(false);
+
+    // A plain location ends the chain and its sound.
+    Enter("location1", Opt(true));
+    EXPECT_TRUE(m_pPart->m_transitionSound.IsEmpty());
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 0.0);
+    EXPECT_FALSE(m_pPart->m_bInCutsceneChain);
+}
+
+TEST_F(LoadedChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
+{
+    Load();
+    m_app.SetAutoPlayActive(true);
+    Enter("location1", Opt(true));
+    Enter("location2", Opt(true));
+    Enter("location3", Opt(true));
+    m_app.SetAutoPlayActive(false);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 1.0);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 1.0);
 }
 
 TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEntered)
@@ -603,70 +648,6 @@ TEST_F(LocationChange, TheChangeSoundsFollowTheKindsOfBothLocations)
             sounds.push_back(sound.CStr());
         EXPECT_EQ(sounds, step.sounds);
     }
-}
-
-TEST_F(LocationChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDelays)
-{
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& cut1 = Location("location2");
-    CQuestLocationController& cut2 = Location("window1");
-    CQuestLocationController& cut3 = Location("window2");
-    for (CQuestLocationController* pCut : {&cut1, &cut2, &cut3})
-        pCut->m_bCutscene = true;
-    auto out = [&](CQuestLocationController& from, const char* pSound, float fDelay) {
-        LogicSDK::CLogicConnector* pConnector =
-            TestSupport::Connect(m_document, from.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
-        if (pSound != nullptr)
-            SetSound(pConnector, pSound);
-        if (fDelay >= 0.0f)
-            TestSupport::SetFloat(pConnector->m_properties, "Delay", fDelay);
-    };
-    Enter(location1, Opt(true));
-    const std::string error = TestSupport::ErrorOf([&] { Enter(cut1, Opt(true)); });
-    EXPECT_EQ(error, "Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из локации катсцены.");
-
-    out(cut1, "whoosh", 2.0f);
-    out(cut3, "ignored", -1.0f);
-    m_pPart->m_pCurrentLocation = &location1;
-    Enter(cut1, Opt(true));
-    EXPECT_EQ(std::string(m_pPart->m_transitionSound.CStr()), "whoosh");
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 2.0);
-    out(cut2, nullptr, 3.0f);
-    Enter(cut2, Opt(true));
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 2.0);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 3.0);
-    m_app.SetAutoPlayActive(true);
-    const std::string later = TestSupport::ErrorOf([&] { Enter(cut3, Opt(true)); });
-    EXPECT_EQ(later, "Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
-    m_app.SetAutoPlayActive(false);
-
-    // A plain location ends the chain and its sound.
-    m_pPart->m_pCurrentLocation = &cut2;
-    Enter(location1, Opt(true));
-    EXPECT_TRUE(m_pPart->m_transitionSound.IsEmpty());
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 0.0);
-    EXPECT_FALSE(m_pPart->m_bInCutsceneChain);
-}
-
-TEST_F(LocationChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
-{
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& cut1 = Location("location2");
-    CQuestLocationController& cut2 = Location("window1");
-    for (CQuestLocationController* pCut : {&cut1, &cut2}) {
-        pCut->m_bCutscene = true;
-        LogicSDK::CLogicConnector* pConnector =
-            TestSupport::Connect(m_document, pCut->m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
-        SetSound(pConnector, "whoosh");
-        TestSupport::SetFloat(pConnector->m_properties, "Delay", 4.0f);
-    }
-    m_app.SetAutoPlayActive(true);
-    Enter(location1, Opt(true));
-    Enter(cut1, Opt(true));
-    Enter(cut2, Opt(true));
-    m_app.SetAutoPlayActive(false);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 1.0);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 1.0);
 }
 
 TEST_F(LocationChange, AutomaticPlayStopsAtWindowsWhenAskedAndAtPuzzlesItCannotPlayThrough)

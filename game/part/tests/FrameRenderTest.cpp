@@ -2,6 +2,7 @@
 // dragged item under a finger, the location left when it is fitted like a mini-game, and the screen's new layout
 // dropping what the old one cached.
 
+#include "engine/app/KeyCodes.h"
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestDialogs.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,10 +96,13 @@ protected:
             m_pPart->m_pCurrentLocation = nullptr;
             m_pPart->m_pTransitionSource = nullptr;
         }
+        m_app.SetCurrentState(nullptr);
         m_pPart = nullptr;
     }
-    // The chapter loaded (every location runs its scene "main") and, unless asked otherwise, started afresh.
-    CPartGame& Load(int32_t nTouchDevice = 0, bool bStart = true)
+    // The chapter (every location runs its scene "main") loaded as the application's current state, its frames run
+    // by the main loop, and, unless asked otherwise, started afresh.
+    CPartGame& Load(int32_t nTouchDevice = 0, bool bStart = true,
+                    const std::function<void(Content::SChapterData&)>& adjust = nullptr)
     {
         if (nTouchDevice > 0)
             m_app.SetTouch(nTouchDevice);
@@ -105,10 +110,14 @@ protected:
         for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
             for (const std::string& location : *pNames)
                 data.locationSubScenes[location] = {{"main", 1.0}};
+        if (adjust)
+            adjust(data);
         Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
+        m_app.AddActiveProfile();
+        m_app.UseMainLoopFrames();
         m_pPart = CRefPtr<CPartGame>(new CLinesPart(&m_app, 0));
-        m_pPart->LoadChapter();
+        m_app.SetCurrentState(CRefPtr<Engine::CGameState>(m_pPart.Get()));
         if (bStart)
             m_pPart->StartChapter(false);
         return *m_pPart;
@@ -130,6 +139,59 @@ protected:
         m_pPart->m_questObjects.push_back(m_objects.back().get());
         return *m_objects.back();
     }
+    // An object taken into the inventory as a pickup puts it there, landed in its cell.
+    CQuestObject& Item(const char* pName)
+    {
+        CQuestObject& item = Object(pName);
+        bool bNew = false;
+        m_pPart->m_pInventory->FindOrAddItem(&item, bNew);
+        Frames(100);
+        EXPECT_FALSE(item.m_bFlying) << pName;
+        return item;
+    }
+    // The centre of the item's cell on the screen.
+    Engine::Geometry::CVector2 CellOf(const CQuestObject& item) const
+    {
+        CInventoryPanel& inventory = *m_pPart->m_pInventory;
+        const int32_t nIndex = inventory.IndexOf(&item);
+        EXPECT_GE(nIndex, 0);
+        return m_pPart->m_HudMatrix.TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
+    }
+    // The centre of a control on the screen.
+    static Engine::Geometry::CVector2 CentreOf(const Engine::Controls::CBaseControl& control)
+    {
+        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+        const float fWidth = static_cast<float>(control.m_rcWindow.right - control.m_rcWindow.left);
+        const float fHeight = static_cast<float>(control.m_rcWindow.bottom - control.m_rcWindow.top);
+        return {static_cast<float>(r.left) + fWidth / 2.0f, static_cast<float>(r.top) + fHeight / 2.0f};
+    }
+
+    // Frames of the main loop, 20 ms each.
+    void Frames(int32_t nCount)
+    {
+        for (int32_t i = 0; i < nCount; ++i)
+            m_app.RunFrame(20);
+    }
+    // The pointer moved there, the button down for a frame and up in the next.
+    void Click(const Engine::Geometry::CVector2& at, int32_t nButton = 0)
+    {
+        m_app.MovePointer(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+        Frames(1);
+        m_app.GetInput()->OnMouseDown(nButton);
+        Frames(1);
+        m_app.GetInput()->OnMouseUp(nButton);
+        Frames(1);
+    }
+    // The keys go down together in a frame and come up in the next.
+    void Keys(std::initializer_list<int32_t> scanCodes)
+    {
+        for (const int32_t nCode : scanCodes)
+            m_app.GetInput()->OnKeyDown(nCode);
+        Frames(1);
+        for (const int32_t nCode : scanCodes)
+            m_app.GetInput()->OnKeyUp(nCode);
+        Frames(1);
+    }
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
@@ -138,13 +200,22 @@ protected:
     std::vector<std::unique_ptr<CQuestObject>> m_objects;
 };
 
-// Only a still puzzle with nothing moving around it keeps the last frame; a moving puzzle is drawn afresh.
+// Only a still puzzle with nothing moving around it keeps the last frame; a moving puzzle is drawn afresh. Each state
+// that moves is reached as the player reaches it and left again the same way.
 TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
 {
-    CPartGame& part = Load();
+    CPartGame& part = Load(0, true, [](Content::SChapterData& data) {
+        data.locationObjects["ho1"] = {{"pot_quest", 400.0f, 300.0f, 64.0f, 64.0f, "", ""}};
+    });
     ASSERT_NE(part.m_pCurrentLocation, nullptr);
-    part.m_bStartFade = false;
     CQuestLocationController& location = *part.m_pCurrentLocation;
+    location.SetActiveLogicObject(new CStillPuzzle(&part, true));
+    // The chapter's start fades in from black, then the frame stands.
+    EXPECT_FALSE(part.IsFrameStatic()) << "the start fade";
+    Frames(60);
+    ASSERT_FALSE(part.m_bStartFade);
+    EXPECT_TRUE(part.IsFrameStatic()) << "the start fade is over";
+    location.SetActiveLogicObject(nullptr);
     EXPECT_FALSE(part.IsFrameStatic()) << "no puzzle is open";
     location.SetActiveLogicObject(new CStillPuzzle(&part, false));
     EXPECT_FALSE(part.IsFrameStatic()) << "a puzzle that moves";
@@ -156,32 +227,41 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
         std::function<void()> set;
         std::function<void()> reset;
     };
-    CQuestObject* pItem = &Object("key");
+    CQuestObject* pKey = &Item("key");
+    Item("vase");
+    Item("cup");
+    CQuestObject* pBottle = &Item("bottle");
+    ASSERT_TRUE(part.IsFrameStatic()) << "the items have landed";
+    const auto untilStatic = [&] {
+        for (int i = 0; i < 200 && !part.IsFrameStatic(); ++i)
+            Frames(1);
+    };
     const SCase cases[] = {
-        {"the start fade", [&] { part.m_bStartFade = true; }, [&] { part.m_bStartFade = false; }},
         {"the pause shown",
          [&] {
-             part.m_pPauseDlg = part.BuildDialog<CPuzzleDlg>("gamepause", nullptr);
-             SetStyleBits(part.m_pPauseDlg.Get(), Engine::Controls::STYLE_VISIBLE, true);
+             Keys({Engine::KEY_ESCAPE});
+             Frames(60);
+             ASSERT_TRUE(part.m_pPauseDlg) << "Escape opens the pause";
          },
          [&] {
-             part.m_pPauseDlg->Destroy();
-             part.m_pPauseDlg = nullptr;
+             // "Resume".
+             Click(CentreOf(*part.m_pPauseDlg->GetChildByID(1001)));
+             untilStatic();
+             EXPECT_FALSE(part.m_pPauseDlg);
          }},
-        {"the shared balloon", [&] { part.m_pHintBalloon = CRefPtr<CPuzzleDlg>(new CPuzzleDlg()); },
-         [&] { part.m_pHintBalloon = nullptr; }},
         {"the skip question", [&] { part.m_pSkipConfirmDlg = CRefPtr<CPuzzleDlg>(new CPuzzleDlg()); },
          [&] { part.m_pSkipConfirmDlg = nullptr; }},
-        {"an item on the cursor", [&] { part.m_pInventory->m_pSelected = pItem; },
+        {"an item on the cursor", [&] { part.m_pInventory->m_pSelected = pBottle; },
          [&] { part.m_pInventory->m_pSelected = nullptr; }},
-        {"an item flying in", [&] { part.m_pInventory->m_animatingItems.push_back(pItem); },
+        {"an item flying in", [&] { part.m_pInventory->m_animatingItems.push_back(pBottle); },
          [&] { part.m_pInventory->m_animatingItems.clear(); }},
         {"an item gliding in its row",
          [&] {
-             part.m_pInventory->m_items.emplace_back();
-             part.m_pInventory->m_items.back().m_fSlide = 0.5f;
+             // The first item used up: those after it glide a cell left.
+             part.m_pInventory->RemoveItem(pKey);
+             Frames(1);
          },
-         [&] { part.m_pInventory->m_items.pop_back(); }},
+         [&] { untilStatic(); }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -191,6 +271,26 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
         EXPECT_TRUE(part.IsFrameStatic());
     }
     location.SetActiveLogicObject(nullptr);
+
+    // The shared balloon: the classic scene's hint opens it over the pot; a click on the pot closes it.
+    CQuestLocationController* pScene = nullptr;
+    for (CQuestLocationController* pEach : part.m_locations)
+        if (pEach->m_name.Equals("ho1"))
+            pScene = pEach;
+    ASSERT_NE(pScene, nullptr);
+    CPartGame::SLocationChange instant;
+    instant.bInstant = true;
+    part.ChangeLocation(pScene, instant);
+    ASSERT_EQ(part.m_pCurrentLocation, pScene);
+    pScene->SetActiveLogicObject(new CStillPuzzle(&part, true));
+    Frames(60);
+    ASSERT_TRUE(part.m_pHintBalloon) << "the scene's hint";
+    EXPECT_FALSE(part.IsFrameStatic()) << "the shared balloon";
+    Click(CentreOf(*part.m_pHintBalloon->FindChild(1002)));
+    untilStatic();
+    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_TRUE(part.IsFrameStatic());
+    pScene->SetActiveLogicObject(nullptr);
 }
 
 // Under a finger the selected item shows only while dragged or tapped, and with its glow over a target.
@@ -269,17 +369,29 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
     CPartGame& part = Load();
     Object("key");
     Object("vase");
+    // The arrows' points are the hint's own cache; no content here aims an arrow, so they stand cached.
     for (CQuestObject* pObject : part.m_questObjects)
         pObject->m_bHintPointCached = true;
-    part.m_pInventory->m_nFirstVisible = 2;
-    part.m_pInventory->m_nPendingScrollDir = 1;
-    part.m_pInventory->m_nPendingScrollSteps = 3;
+    // More items than the row shows: the row scrolls to its end by itself.
+    CInventoryPanel& inventory = *part.m_pInventory;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < inventory.m_nVisibleCount + 2; ++i)
+        names.push_back("item" + std::to_string(i));
+    for (const std::string& name : names)
+        Item(name.c_str());
+    ASSERT_GT(inventory.m_nFirstVisible, 0) << "scrolled to the end";
+    ASSERT_EQ(inventory.m_nPendingScrollSteps, 0);
+    // One more, and the scroll to it waits for the next steps.
+    bool bNew = false;
+    inventory.FindOrAddItem(&Object("last"), bNew);
+    ASSERT_GT(inventory.m_nPendingScrollSteps, 0);
+    ASSERT_NE(inventory.m_nPendingScrollDir, 0);
     part.Relayout();
     for (CQuestObject* pObject : part.m_questObjects)
         EXPECT_FALSE(pObject->m_bHintPointCached);
-    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 0);
-    EXPECT_EQ(part.m_pInventory->m_nPendingScrollSteps, 0);
-    EXPECT_EQ(part.m_pInventory->m_nPendingScrollDir, 0);
+    EXPECT_EQ(inventory.m_nFirstVisible, 0);
+    EXPECT_EQ(inventory.m_nPendingScrollSteps, 0);
+    EXPECT_EQ(inventory.m_nPendingScrollDir, 0);
 }
 
 // The debug overlay's third line tells where the inventory saw the pointer, in its own space, and the cell under
@@ -294,13 +406,21 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
     const float fCell = (inner.right - inner.left) / static_cast<float>(nVisible);
     const auto x = static_cast<int32_t>(inner.left + 1.5f * fCell);
     const auto y = static_cast<int32_t>((inner.top + inner.bottom) / 2.0f);
-    // The inventory hears the pointer in its own space; the mouse itself is elsewhere.
+    // The inventory hears the pointer in its own space.
     const Engine::Geometry::CVector2 p =
         part.m_HudInverse.TransformPoint({static_cast<float>(x), static_cast<float>(y)});
+    m_app.MovePointer(x, y);
+    Frames(2);
+    // The cheats are unlocked by their two chords; F1 then shows the overlay.
+    ASSERT_FALSE(m_app.AreCheatsActive());
+    Keys({Engine::KEY_LCONTROL, Engine::KEY_LMENU, Engine::KEY_C});
+    Keys({Engine::KEY_LSHIFT, Engine::KEY_RSHIFT, Engine::KEY_T});
+    ASSERT_TRUE(m_app.AreCheatsActive());
+    Keys({Engine::KEY_F1});
+    ASSERT_TRUE(part.m_bDebugOverlay);
+    // The mouse itself has gone elsewhere since the inventory's last step.
     m_app.SetMouse(5, 5);
-    part.m_pInventory->OnHover(p.x, p.y, 0.02);
-    m_app.m_bCheatsActive = true;
-    part.m_bDebugOverlay = true;
+    lines.clear();
     part.Render();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], Engine::CString::Format("%i,%i    %i", static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
@@ -337,25 +457,57 @@ TEST_F(FrameRender, TheHudButtonsCaptionIsDrawnWhereItStands)
 }
 
 // After a restore an object marked "hide_after_load" is hidden the whole way: its group's members with it, and it
-// leaves the inventory.
+// leaves the inventory. The mark comes with the pickup's connector of the chapter's logic; the restore is the
+// application's "Continue" over the state it saved.
 TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInventory)
 {
-    CPartGame& part = Load(0, false);
-    TestSupport::CPlaceBuilder& place = Place("place/chapter1/lamp.place");
-    place.Group("lamp").Object("glass").Sprite(1).InGroup(1).Object("base").Sprite(1).InGroup(1);
-    PlaceSDK::CPlaceObjectInstance* pLamp = place.File()->FindObject(*place.Layer(), "lamp");
+    Load(0, true, [](Content::SChapterData& data) {
+        Content::SPlaceObject lamp;
+        lamp.name = "lamp";
+        lamp.children = {{"glass", 200.0f, 200.0f, 40.0f, 40.0f, "", ""},
+                         {"base", 200.0f, 240.0f, 40.0f, 20.0f, "", ""}};
+        data.locationObjects["location1"] = {lamp};
+        data.chapterLogic = [](LogicSDK::CLogicDocument& document) {
+            LogicSDK::CLogicLayer* pLayer = document.m_layers[0];
+            LogicSDK::CLogicBlock* pStart =
+                TestSupport::AddBlock(document, pLayer, document.CreateInitBlock(), "start");
+            TestSupport::Wire(document, pStart, 0, TestSupport::FindBlock(document, "location1"), 0, 0x01);
+            LogicSDK::CLogicBlock* pLamp =
+                TestSupport::AddBlock(document, pLayer, document.CreateObjectBlock(), "lamp");
+            TestSupport::SetObject(pLamp->m_properties, "PlaceObject",
+                                   TestSupport::PlacePath("place/chapter1/location1.place", "bg", {"lamp"}));
+            TestSupport::SetInt(pLamp->m_properties, "InitFlags", 3);
+            // Picked up at the start, with the property "HideAfterLoad" on the way.
+            LogicSDK::CLogicConnector* pPickup = TestSupport::Wire(document, pStart, 0, pLamp, 0, 0x10);
+            TestSupport::SetBool(pPickup->m_properties, "HideAfterLoad", true);
+        };
+    });
+    Frames(20);
+    const auto lampOf = [this]() -> CQuestObject* {
+        auto* pPart = m_app.Current<CPartGame>();
+        for (CQuestObject* pObject : pPart->m_questObjects)
+            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals("lamp"))
+                return pObject;
+        return nullptr;
+    };
+    CQuestObject* pLamp = lampOf();
     ASSERT_NE(pLamp, nullptr);
-    m_objects.push_back(std::make_unique<CQuestObject>(&part, nullptr, pLamp));
-    CQuestObject& lamp = *m_objects.back();
-    part.m_questObjects.push_back(&lamp);
-    lamp.m_bHideAfterLoad = true;
-    bool bNew = false;
-    part.m_pInventory->FindOrAddItem(&lamp, bNew);
-    ASSERT_EQ(part.m_pInventory->IndexOf(&lamp), 0);
-    part.StartChapter(true);
-    EXPECT_TRUE(lamp.IsHidden());
-    EXPECT_EQ(part.m_pInventory->IndexOf(&lamp), -1);
-    auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&pLamp->GetObject());
+    ASSERT_TRUE(pLamp->m_bHideAfterLoad) << "the connector's mark";
+    ASSERT_GE(m_pPart->m_pInventory->IndexOf(pLamp), 0) << "picked up";
+    m_app.SaveChapterState();
+    m_app.StartGamePart(true);
+    auto* pPart = m_app.Current<CPartGame>();
+    ASSERT_NE(pPart, nullptr);
+    ASSERT_NE(pPart, m_pPart.Get()) << "a game part of its own for the restore";
+    m_pPart = nullptr;
+    Frames(20);
+    CQuestObject* pRestored = lampOf();
+    ASSERT_NE(pRestored, nullptr);
+    EXPECT_TRUE(pRestored->IsHidden());
+    EXPECT_EQ(pPart->m_pInventory->IndexOf(pRestored), -1);
+    PlaceSDK::CPlaceObjectInstance* pInstance = pRestored->m_pPlaceObject;
+    ASSERT_NE(pInstance, nullptr);
+    auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&pInstance->GetObject());
     ASSERT_NE(pGroup, nullptr);
     ASSERT_EQ(pGroup->GetChildren().size(), 2u);
     for (PlaceSDK::CPlaceObject* pMember : pGroup->GetChildren())

@@ -7,6 +7,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/sound/SoundManager.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFileManager.h"
@@ -22,6 +23,7 @@
 #include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
+#include "tools/content/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,15 @@ CPartGame::SLocationChange Opt(bool bInstant, bool bZoom = false, bool bHudOverl
     return options;
 }
 
+// The effect of the chapter's bank a connector plays.
+void SetSound(LogicSDK::CLogicConnector* pConnector, const char* pName)
+{
+    PlaceSDK::CPlaceSampleName sample;
+    sample.m_names[0] = "chapter1";
+    sample.m_names[1] = pName;
+    LogicSDK::SetTypedProperty(pConnector->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, sample);
+}
+
 // A game part over the chapter content's settings and banks (no chapter loaded), with locations made from built
 // places named after the content's locations, their blocks in one logic document.
 class LocationChange : public ::testing::Test {
@@ -59,13 +70,6 @@ protected:
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->m_pChapterSampleBank = m_bank.Open("chapter1");
         m_pLayer = TestSupport::AddLayer(m_document);
-    }
-    static void SetSound(LogicSDK::CLogicConnector* pConnector, const char* pName)
-    {
-        PlaceSDK::CPlaceSampleName sample;
-        sample.m_names[0] = "chapter1";
-        sample.m_names[1] = pName;
-        LogicSDK::SetTypedProperty(pConnector->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, sample);
     }
     ~LocationChange() override { m_pPart->m_locations.clear(); }
 
@@ -143,6 +147,255 @@ protected:
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
     std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
 };
+
+// A chapter loaded from its content: cutscene locations marked by their blocks' "Cutscene", the connectors out of
+// them carrying the chain's sound and delay and activating "location0", a window opening over "location1" by its
+// "BgPlaceFile" with its back button, and the chain's sounds WAV files of the chapter's bank, decoded by the sound
+// driver the application starts.
+class LoadedChange : public ::testing::Test {
+protected:
+    // (location, sound, delay) of each cutscene; a delay below 0 is left out, and so is the connector when the sound
+    // is too.
+    struct SCutscene {
+        const char* pLocation;
+        const char* pSound;
+        float fDelay;
+    };
+    LoadedChange() { EXPECT_TRUE(CSoundManager::GetInstance().CreateDriver(nullptr)); }
+    ~LoadedChange() override
+    {
+        m_pPart = nullptr;
+        m_app.SetGameGraphics(nullptr);
+        CSoundManager& sound = CSoundManager::GetInstance();
+        sound.SetGroupVolume(0, 1.0f);
+        sound.Shutdown();
+    }
+    CPartGame& Load(bool bLowMemory = false)
+    {
+        static const SCutscene kCutscenes[] = {
+            {"location2", "whoosh", 2.0f}, {"location3", nullptr, 3.0f}, {"location4", "blip", 2.0f},
+            {"location5", nullptr, 1.0f},  {"location6", "silent", 0.0f}, {"location7", "nothing", 1.0f},
+            {"location8", nullptr, -1.0f}, {"location9", "ignored", -1.0f},
+        };
+        Content::SChapterData data;
+        data.locations = {"location0", "location1", "location2", "location3", "location4", "location5",
+                          "location6", "location7", "location8", "location9", "window1"};
+        data.hiddenObjectScenes = {"ho1"};
+        for (const std::string& name : data.locations)
+            data.locationSubScenes[name] = {{"main", 1.0}};
+        data.locationObjects["window1"] = {{"back", 900.0f, 20.0f, 80.0f, 40.0f, "", ""}};
+        data.chapterLogic = [](LogicSDK::CLogicDocument& document) {
+            LogicSDK::CLogicLayer* pLayer = document.m_layers[0];
+            LogicSDK::CLogicBlock* pLocation0 = TestSupport::FindBlock(document, "location0");
+            for (const SCutscene& cut : kCutscenes) {
+                LogicSDK::CLogicBlock* pBlock = TestSupport::FindBlock(document, cut.pLocation);
+                TestSupport::SetBool(pBlock->m_properties, "Cutscene", true);
+                if (cut.pSound == nullptr && cut.fDelay < 0.0f)
+                    continue;
+                LogicSDK::CLogicConnector* pOut = TestSupport::Wire(document, pBlock, 1, pLocation0, 0, 0x01);
+                if (cut.pSound != nullptr)
+                    SetSound(pOut, cut.pSound);
+                if (cut.fDelay >= 0.0f)
+                    TestSupport::SetFloat(pOut->m_properties, "Delay", cut.fDelay);
+            }
+            LogicSDK::CLogicBlock* pWindow = TestSupport::FindBlock(document, "window1");
+            TestSupport::SetPlaceFile(pWindow->m_properties, "BgPlaceFile", "place/chapter1/location1.place");
+            // The window's back button: an action leading to the location it opens over and to the button.
+            LogicSDK::CLogicBlock* pBack =
+                TestSupport::AddBlock(document, pLayer, document.CreateObjectBlock(), "window1_back");
+            TestSupport::SetObject(pBack->m_properties, "PlaceObject",
+                                   TestSupport::PlacePath("place/chapter1/window1.place", "bg", {"back"}));
+            TestSupport::SetInt(pBack->m_properties, "InitFlags", 3);
+            TestSupport::SetString(pBack->m_properties, "Class", "CQuestExitButtonObject");
+            LogicSDK::CLogicBlock* pLeave =
+                TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "leave_window1");
+            TestSupport::Wire(document, pLeave, 0, TestSupport::FindBlock(document, "location1"), 0, 0x01);
+            TestSupport::Connect(document, pLeave, 1, 0, pBack, 0, 0);
+        };
+        Content::WriteChapterData(m_dir.Path(), data);
+        // Six seconds, one second and nothing at 22050 Hz.
+        std::string samples;
+        for (const auto& [pId, nFrames] : {std::pair<const char*, size_t>{"whoosh", 6 * 22050},
+                                           std::pair<const char*, size_t>{"blip", 22050},
+                                           std::pair<const char*, size_t>{"silent", 0}}) {
+            m_dir.Write(std::string("data/ogg/chapter1/") + pId + ".wav",
+                        Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(nFrames * 2, '\0'))).Str());
+            samples += std::string("<sample id=\"") + pId + "\" file=\"chapter1/" + pId + ".wav\"/>";
+        }
+        Content::InsertBefore(m_dir.File("data/xml/sound.xml"), "<sample id=\"coin_put\"", samples);
+        m_app.m_bLowMemory = bLowMemory;
+        if (bLowMemory)
+            m_app.SetGameGraphics(&m_graphics);
+        m_app.OpenContent(m_dir.File("data"));
+        m_app.SetLast(true);
+        m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pPart->LoadChapter();
+        // The loading job that follows the chapter's load, as the chapter's intro runs it: the sound files are read
+        // and decoded.
+        m_app.RunLoadingJob(false, false, -1, 0.0);
+        return *m_pPart;
+    }
+    CQuestLocationController& Location(const char* pName) const
+    {
+        for (CQuestLocationController* pLocation : m_pPart->m_locations)
+            if (pLocation->GetName().Equals(pName))
+                return *pLocation;
+        ADD_FAILURE() << pName;
+        return *m_pPart->m_locations[0];
+    }
+    // The connector out of a cutscene location, as the chapter load read it.
+    LogicSDK::CLogicConnector* Out(const char* pLocation) const
+    {
+        LogicSDK::CLogicBlock* pBlock = Location(pLocation).m_pBlock->GetMaster();
+        return LogicSDK::CLogicBlock::GetOutputConnector(pBlock->GetList(1), 0);
+    }
+    // The connector has fired.
+    bool Fired(const char* pLocation) const { return (Out(pLocation)->m_nFlags & 0x02) != 0; }
+    void Enter(const char* pName, const CPartGame::SLocationChange& options)
+    {
+        m_pPart->ChangeLocation(&Location(pName), options);
+    }
+    // The game part's own updates.
+    void Steps(int32_t nCount)
+    {
+        for (int32_t i = 0; i < nCount; ++i) {
+            m_fNow += 0.02;
+            m_pPart->StepUpdate(m_fNow, 0.02);
+        }
+    }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    TestSupport::CNullGameGraphics m_graphics;
+    CRefPtr<CPartGame> m_pPart;
+    double m_fNow = 0.0;
+};
+
+// A chain's first location defers its entry actions to the end of the transition; then they fire by themselves
+// (after their delay), not held back like connectors that wait for the hidden-object result.
+TEST_F(LoadedChange, ADeferredEntryFiresByItselfOnceTheTransitionEnds)
+{
+    Load(true);
+    Enter("location1", Opt(true));
+    Steps(5);
+    Enter("location2", Opt(false));
+    ASSERT_TRUE(m_pPart->m_bDeferredEntry);
+    ASSERT_TRUE(m_pPart->IsTransitionRunning());
+    EXPECT_FALSE(Fired("location2")) << "held back while the transition runs";
+    // The transition runs out, then the connector's delay of two seconds.
+    Steps(200);
+    EXPECT_FALSE(m_pPart->IsTransitionRunning());
+    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
+    EXPECT_TRUE(Fired("location2")) << "the entry connector fired after its delay";
+}
+
+// Entered with nothing to fade from (a restore or the chapter's start), a chain's first location gets a transition
+// of no length: the next update ends it and the chain's entry actions run.
+TEST_F(LoadedChange, AChainEnteredWithNothingToFadeFromRunsItsEntryOnTheNextUpdate)
+{
+    Load(true);
+    Enter("location6", Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &Location("location6"));
+    EXPECT_TRUE(m_pPart->IsTransitionRunning()) << "the chain fade";
+    EXPECT_FALSE(Fired("location6"));
+    Steps(1);
+    EXPECT_FALSE(m_pPart->IsTransitionRunning());
+    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
+    EXPECT_TRUE(Fired("location6")) << "the entry connector fired";
+}
+
+// A restore straight into a window: the location it opens over starts its scenes, so that it plays behind it.
+TEST_F(LoadedChange, ARestoreIntoAWindowStartsTheScenesOfTheLocationItOpensOver)
+{
+    Load();
+    CQuestLocationController& location1 = Location("location1");
+    CQuestLocationController& window = Location("window1");
+    ASSERT_TRUE(window.IsWindowLocation()) << "the chapter load links the window to the place it opens over";
+    ASSERT_FALSE(location1.m_bMainSceneStarted);
+    Enter("window1", Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &window);
+    EXPECT_TRUE(location1.m_bMainSceneStarted);
+}
+
+// The sound of a cutscene chain can be heard while sound is on and its effect has a length; what is left of it
+// shrinks by the delays of the chain's steps; a name the chapter's bank lacks is the bank's error.
+TEST_F(LoadedChange, ACutsceneChainsSoundIsPlayableWhileItLastsAndTellsWhatIsLeft)
+{
+    Load();
+    Enter("location1", Opt(true));
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "no chain, no sound";
+    EXPECT_EQ(m_pPart->GetTransitionSoundRemainingTime(), 0.0);
+    Enter("location2", Opt(true));
+    EXPECT_TRUE(m_pPart->IsTransitionSoundPlayable());
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 6.0);
+    Enter("location3", Opt(true));
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 4.0);
+
+    CSoundManager& sound = m_pPart->m_pChapterSampleBank->GetPart()->m_pOwner->GetManager();
+    const float fVolume = sound.GetGroupVolume(0);
+    sound.SetGroupVolume(0, 0.0f);
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "the effects are turned down";
+    sound.SetGroupVolume(0, fVolume);
+    EXPECT_TRUE(m_pPart->IsTransitionSoundPlayable());
+
+    Enter("location1", Opt(true));
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "the chain ended";
+
+    Enter("location6", Opt(true));
+    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "an effect of no length";
+    Enter("location1", Opt(true));
+
+    // A one-second effect under a first step of two seconds.
+    Enter("location4", Opt(true));
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 1.0);
+    Enter("location5", Opt(true));
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 0.0) << "never below 0";
+    Enter("location1", Opt(true));
+
+    // The chain's entry plays the effect the bank lacks; the name stays the chain's.
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Enter("location7", Opt(true)); }), "Sound FX not found : nothing");
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_pPart->IsTransitionSoundPlayable(); }), "Can't find FX by id = 'nothing'");
+}
+
+// A chain's first location needs the sound and the delay on the connectors out of it, a later one the delay; the
+// delays add up, and a plain location ends the chain and its sound.
+TEST_F(LoadedChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDelays)
+{
+    Load();
+    Enter("location1", Opt(true));
+    const std::string error = TestSupport::ErrorOf([&] { Enter("location8", Opt(true)); });
+    EXPECT_EQ(error, "Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из локации катсцены.");
+
+    Enter("location1", Opt(true));
+    Enter("location2", Opt(true));
+    EXPECT_EQ(std::string(m_pPart->m_transitionSound.CStr()), "whoosh");
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 2.0);
+    Enter("location3", Opt(true));
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 2.0);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 3.0);
+    m_app.SetAutoPlayActive(true);
+    const std::string later = TestSupport::ErrorOf([&] { Enter("location9", Opt(true)); });
+    EXPECT_EQ(later, "Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
+    m_app.SetAutoPlayActive(false);
+
+    // A plain location ends the chain and its sound.
+    Enter("location1", Opt(true));
+    EXPECT_TRUE(m_pPart->m_transitionSound.IsEmpty());
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 0.0);
+    EXPECT_FALSE(m_pPart->m_bInCutsceneChain);
+}
+
+TEST_F(LoadedChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
+{
+    Load();
+    m_app.SetAutoPlayActive(true);
+    Enter("location1", Opt(true));
+    Enter("location2", Opt(true));
+    Enter("location3", Opt(true));
+    m_app.SetAutoPlayActive(false);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 1.0);
+    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 1.0);
+}
 
 TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEntered)
 {
@@ -348,70 +601,6 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
         << "the chain's file goes once a location outside the chain is entered";
 }
 
-// A chain's first location defers its entry actions to the end of the transition; then they fire by themselves
-// (after their delay), not held back like connectors that wait for the hidden-object result.
-TEST_F(LowMemoryChange, ADeferredEntryFiresByItselfOnceTheTransitionEnds)
-{
-    CQuestLocationController& hall = LocationWithFiles("location1", {0});
-    CQuestLocationController& scene = LocationWithFiles("location2", {1});
-    CQuestLocationController& after = LocationWithFiles("location0", {2});
-    scene.m_bCutscene = true;
-    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
-    SetSound(pOut, "whoosh");
-    TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
-    Enter(hall, Opt(true));
-    Enter(scene, Opt(false));
-    ASSERT_TRUE(m_pPart->m_bDeferredEntry);
-    m_pPart->m_bForceFinishChange = true;
-    m_pPart->FinishLocationChange(false, 0.0, 0.0);
-    double fTime = 0.0;
-    for (int i = 0; i < 60; ++i)
-        m_pPart->RunQueuedConnectors(false, false, false, fTime += 0.02, 0.02);
-    EXPECT_NE(pOut->m_nFlags & 0x02, 0) << "the entry connector fired after its delay";
-}
-
-// Entered with nothing to fade from (a restore or the chapter's start), a chain's first location gets a transition
-// of no length: the next update ends it and the chain's entry actions run.
-TEST_F(LowMemoryChange, AChainEnteredWithNothingToFadeFromRunsItsEntryOnTheNextUpdate)
-{
-    CQuestLocationController& scene = LocationWithFiles("location2", {1});
-    CQuestLocationController& after = LocationWithFiles("location0", {2});
-    scene.m_bCutscene = true;
-    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
-    SetSound(pOut, "whoosh");
-    TestSupport::SetFloat(pOut->m_properties, "Delay", 0.0f);
-    Enter(scene, Opt(true));
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &scene);
-    EXPECT_TRUE(m_pPart->IsTransitionRunning()) << "the chain fade";
-    EXPECT_EQ(pOut->m_nFlags & 0x02, 0);
-    // The update's call: no transition source, so only the chain fade ends the change.
-    m_pPart->FinishLocationChange(false, 0.0, 0.0);
-    EXPECT_FALSE(m_pPart->IsTransitionRunning());
-    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
-    EXPECT_NE(pOut->m_nFlags & 0x02, 0) << "the entry connector fired";
-}
-
-// A restore straight into a window: the location it opens over starts its scenes, so that it plays behind it.
-TEST_F(LocationChange, ARestoreIntoAWindowStartsTheScenesOfTheLocationItOpensOver)
-{
-    // The host's place runs its scene "main".
-    m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
-    m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
-    m_places.back()->SubScene("main", 1.0);
-    m_locations.push_back(
-        std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), false));
-    CQuestLocationController& location1 = *m_locations.back();
-    location1.SetName("location1");
-    location1.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "location1");
-    m_pPart->m_locations.push_back(&location1);
-    CQuestLocationController& window = Window("window1", location1);
-    window.SetBackgroundPlace(location1.m_pPlace.Get());
-    ASSERT_FALSE(location1.m_bMainSceneStarted);
-    Enter(window, Opt(true));
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &window);
-    EXPECT_TRUE(location1.m_bMainSceneStarted);
-}
-
 TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUsesTheInventoryFade)
 {
     CQuestLocationController& location1 = Location("location1");
@@ -459,115 +648,6 @@ TEST_F(LocationChange, TheChangeSoundsFollowTheKindsOfBothLocations)
             sounds.push_back(sound.CStr());
         EXPECT_EQ(sounds, step.sounds);
     }
-}
-
-TEST_F(LocationChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDelays)
-{
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& cut1 = Location("location2");
-    CQuestLocationController& cut2 = Location("window1");
-    CQuestLocationController& cut3 = Location("window2");
-    for (CQuestLocationController* pCut : {&cut1, &cut2, &cut3})
-        pCut->m_bCutscene = true;
-    auto out = [&](CQuestLocationController& from, const char* pSound, float fDelay) {
-        LogicSDK::CLogicConnector* pConnector =
-            TestSupport::Connect(m_document, from.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
-        if (pSound != nullptr)
-            SetSound(pConnector, pSound);
-        if (fDelay >= 0.0f)
-            TestSupport::SetFloat(pConnector->m_properties, "Delay", fDelay);
-    };
-    Enter(location1, Opt(true));
-    const std::string error = TestSupport::ErrorOf([&] { Enter(cut1, Opt(true)); });
-    EXPECT_EQ(error, "Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из локации катсцены.");
-
-    out(cut1, "whoosh", 2.0f);
-    out(cut3, "ignored", -1.0f);
-    m_pPart->m_pCurrentLocation = &location1;
-    Enter(cut1, Opt(true));
-    EXPECT_EQ(std::string(m_pPart->m_transitionSound.CStr()), "whoosh");
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 2.0);
-    out(cut2, nullptr, 3.0f);
-    Enter(cut2, Opt(true));
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 2.0);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 3.0);
-    m_app.SetAutoPlayActive(true);
-    const std::string later = TestSupport::ErrorOf([&] { Enter(cut3, Opt(true)); });
-    EXPECT_EQ(later, "Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
-    m_app.SetAutoPlayActive(false);
-
-    // A plain location ends the chain and its sound.
-    m_pPart->m_pCurrentLocation = &cut2;
-    Enter(location1, Opt(true));
-    EXPECT_TRUE(m_pPart->m_transitionSound.IsEmpty());
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 0.0);
-    EXPECT_FALSE(m_pPart->m_bInCutsceneChain);
-}
-
-// The sound of a cutscene chain can be heard while sound is on and its effect has a length; what is left of it
-// shrinks by the delays of the chain's steps; a name the chapter's bank lacks is the bank's error.
-TEST_F(LocationChange, ACutsceneChainsSoundIsPlayableWhileItLastsAndTellsWhatIsLeft)
-{
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& cut1 = Location("location2");
-    CQuestLocationController& cut2 = Location("window1");
-    cut1.m_bCutscene = cut2.m_bCutscene = true;
-    LogicSDK::CLogicConnector* pOut1 = TestSupport::Connect(m_document, cut1.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
-    SetSound(pOut1, "whoosh");
-    TestSupport::SetFloat(pOut1->m_properties, "Delay", 2.0f);
-    LogicSDK::CLogicConnector* pOut2 = TestSupport::Connect(m_document, cut2.m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
-    TestSupport::SetFloat(pOut2->m_properties, "Delay", 3.0f);
-    auto* pWhoosh = static_cast<TestSupport::CRecordingSoundDriver::CRecordingSample*>(
-        m_pPart->m_pChapterSampleBank->GetPart()->FindSample("whoosh")->m_pSample);
-    ASSERT_NE(pWhoosh, nullptr);
-    pWhoosh->m_nLength = 6 * 22050;
-    pWhoosh->m_nSampleRate = 22050;
-
-    Enter(location1, Opt(true));
-    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "no chain, no sound";
-    EXPECT_EQ(m_pPart->GetTransitionSoundRemainingTime(), 0.0);
-    Enter(cut1, Opt(true));
-    EXPECT_TRUE(m_pPart->IsTransitionSoundPlayable());
-    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 6.0);
-    Enter(cut2, Opt(true));
-    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 4.0);
-
-    CSoundManager& sound = m_pPart->m_pChapterSampleBank->GetPart()->m_pOwner->GetManager();
-    const float fVolume = sound.GetGroupVolume(0);
-    sound.SetGroupVolume(0, 0.0f);
-    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "the effects are turned down";
-    sound.SetGroupVolume(0, fVolume);
-    pWhoosh->m_nLength = 0;
-    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "an effect of no length";
-    pWhoosh->m_nLength = 44100;
-    EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 0.0) << "never below 0";
-    m_pPart->m_transitionSound = "nothing";
-    EXPECT_EQ(TestSupport::ErrorOf([&] { m_pPart->IsTransitionSoundPlayable(); }), "Can't find FX by id = 'nothing'");
-
-    m_pPart->m_pCurrentLocation = &cut2;
-    Enter(location1, Opt(true));
-    EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "the chain ended";
-}
-
-TEST_F(LocationChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
-{
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& cut1 = Location("location2");
-    CQuestLocationController& cut2 = Location("window1");
-    for (CQuestLocationController* pCut : {&cut1, &cut2}) {
-        pCut->m_bCutscene = true;
-        LogicSDK::CLogicConnector* pConnector =
-            TestSupport::Connect(m_document, pCut->m_pBlock, 1, 0, location1.m_pBlock, 0, 0);
-        SetSound(pConnector, "whoosh");
-        TestSupport::SetFloat(pConnector->m_properties, "Delay", 4.0f);
-    }
-    m_app.SetAutoPlayActive(true);
-    Enter(location1, Opt(true));
-    Enter(cut1, Opt(true));
-    Enter(cut2, Opt(true));
-    m_app.SetAutoPlayActive(false);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 1.0);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 1.0);
 }
 
 TEST_F(LocationChange, AutomaticPlayStopsAtWindowsWhenAskedAndAtPuzzlesItCannotPlayThrough)

@@ -6,7 +6,6 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/reflection/Registrar.h"
-#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
@@ -368,15 +367,58 @@ TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAnd
 }
 
 // Before the change the game part lands what still flies and looks for a message dialog: while one is on screen
-// the player stays where he is.
+// the player stays where he is. The chapter is loaded and started, its message opened as a message block opens it,
+// and closed by the player's click.
 TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
 {
-    m_part.m_pCharacterDlg = CRefPtr<CPuzzleDlg>(new CPuzzleDlg());
-    m_pLocation->Activate(Activation(0x80));
-    EXPECT_TRUE(m_part.m_changes.empty());
-    m_part.m_pCharacterDlg = nullptr;
-    m_pLocation->Activate(Activation(0x80));
-    EXPECT_EQ(m_part.m_changes.size(), 1u);
+    // The chapter's places run their scene "main".
+    Content::SChapterData data;
+    for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
+        for (const std::string& location : *pNames)
+            data.locationSubScenes[location] = {{"main", 1.0}};
+    Content::WriteChapterData(m_dir.Path(), data);
+    m_app.AddActiveProfile();
+    m_app.UseMainLoopFrames();
+    CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
+    m_app.SetCurrentState(CRefPtr<Engine::CGameState>(pPart.Get()));
+    pPart->StartChapter(false);
+    CQuestLocationController* pFrom = pPart->GetCurrentLocation();
+    ASSERT_NE(pFrom, nullptr);
+    CQuestLocationController* pTo = nullptr;
+    for (CQuestLocationController* pEach : pPart->m_locations)
+        if (pTo == nullptr && pEach != pFrom && !pEach->IsHiddenObjectScene() && pEach->m_pBlock != nullptr)
+            pTo = pEach;
+    ASSERT_NE(pTo, nullptr);
+    // Frames of the main loop, 20 ms each.
+    const auto steps = [&](int32_t nCount) {
+        for (int32_t i = 0; i < nCount; ++i)
+            m_app.RunFrame(20);
+    };
+    steps(60);
+    LogicSDK::CLogicDocument& document = *pPart->m_pChapterDocument;
+    LogicSDK::CLogicBlock* pGo =
+        TestSupport::AddBlock(document, document.m_layers[0], document.CreateActionBlock(), "go_on");
+    CLogicActivation activation;
+    activation.m_pConnector = TestSupport::Wire(document, pGo, 1, pTo->m_pBlock, 0, 0x80);
+
+    pPart->ShowPersonMessage("Hello", nullptr, true, false, nullptr);
+    steps(60);
+    ASSERT_TRUE(pPart->m_pCharacterDlg);
+    pTo->Activate(activation);
+    steps(150);
+    EXPECT_EQ(pPart->GetCurrentLocation(), pFrom) << "the message is on screen";
+    // The player's click closes the message.
+    m_app.MovePointer(512, 300);
+    steps(1);
+    m_app.LeftButton(true);
+    steps(1);
+    m_app.LeftButton(false);
+    steps(100);
+    ASSERT_FALSE(pPart->m_pCharacterDlg);
+    pTo->Activate(activation);
+    steps(150);
+    EXPECT_EQ(pPart->GetCurrentLocation(), pTo);
+    m_app.SetCurrentState(nullptr);
 }
 
 TEST_F(LocationRun, ACancelThatFailsKeepsThePlayerWhereHeIs)

@@ -35,9 +35,9 @@ public:
 // The game's "Settings.xml" with the achievements switch, read by the application as its start reads it.
 void UseSettings(CMiniGameHarness& world, bool bAchievements)
 {
-    Content::WriteContentFile(world.m_dir.Path(), "Settings.xml",
-                              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"") +
-                                  (bAchievements ? "1" : "0") + "\"/>\n");
+    const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"") +
+                            (bAchievements ? "1" : "0") + "\"/>\n";
+    Content::WriteContentFile(world.m_dir.Path(), "Settings.xml", xml);
     CSettingsReader::Read(world.m_app, world.m_dir.Path());
     ASSERT_EQ(world.m_app.AreAchievementsEnabled(), bAchievements);
 }

@@ -15,10 +15,14 @@
 #include "engine/reflection/Binders.h"
 #include "engine/reflection/Type.h"
 #include "engine/reflection/Value.h"
+#include "game/part/PartGame.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/GameTestApp.h"
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
 
 #include <gtest/gtest.h>
 
@@ -427,17 +431,38 @@ TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
     EXPECT_EQ(groups[10], (std::vector<int32_t>{501, 502, 503, 504, 505, 506}));
     EXPECT_EQ(groups[17], (std::vector<int32_t>{701}));
 
+    // A player's chapter, started from the content's files; its game part unlocks what the player earns.
+    TestSupport::CTempDir dir;
+    Content::WriteChapterData(dir.Path());
+    TestSupport::CGameTestApp app;
+    app.OpenContent(dir.File("data"));
+    app.AddActiveProfile();
+    const auto startChapter = [&app] {
+        CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+        pPart->LoadChapter();
+        pPart->StartChapter(false);
+        return pPart;
+    };
+    CRefPtr<CPartGame> pPart = startChapter();
+    ASSERT_TRUE(pPart->m_pAchievementsView);
+
     // The chapter's unlocks in the order earned: a count and the ids, each four bytes little-endian.
-    achievements.m_pending = {305, 103, 701};
+    for (int32_t nId : {305, 103, 701})
+        pPart->UnlockAchievement(nId);
+    ASSERT_EQ(pPart->m_pAchievementsView->m_pending, (std::vector<int32_t>{305, 103, 701}));
     CMemFile file;
     {
         CArchive archive(&file, true);
-        achievements.Serialize(archive);
+        pPart->m_pAchievementsView->Serialize(archive);
     }
+    pPart = nullptr;
     const std::vector<uint8_t> saved(file.GetData(), file.GetData() + file.GetSize());
     EXPECT_EQ(saved, (std::vector<uint8_t>{3, 0, 0, 0, 0x31, 0x01, 0, 0, 103, 0, 0, 0, 0xBD, 0x02, 0, 0}));
-    CAchievements loaded(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    loaded.m_pending = {999};
+    // A chapter played before the load had unlocked its own: the read list takes their place.
+    pPart = startChapter();
+    pPart->UnlockAchievement(501);
+    CAchievements& loaded = *pPart->m_pAchievementsView;
+    ASSERT_EQ(loaded.m_pending, std::vector<int32_t>{501});
     {
         CMemFile in(saved.data(), static_cast<int>(saved.size()));
         CArchive archive(&in, false);

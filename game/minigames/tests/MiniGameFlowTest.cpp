@@ -2,6 +2,9 @@
 
 #include "engine/app/KeyCodes.h"
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Stream.h"
+#include "engine/core/XMLFile.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "tests/support/LogCapture.h"
 
@@ -10,6 +13,34 @@
 #include <algorithm>
 
 namespace {
+
+// The application's start parses "Settings.xml" in the folder it runs in (beside "data"), then reads its
+// configuration from it; the harness's application opens its content without that start, so the same two steps are
+// taken here on the file in the game's folder.
+class CSettingsReader : public Engine::CGameApplication {
+public:
+    static void Read(Engine::CGameApplication& app, const std::string& folder)
+    {
+        std::unique_ptr<CStream> pFile(
+            CFileManager::GetInstance().GetOpener().Open((folder + "/Settings.xml").c_str()));
+        ASSERT_TRUE(pFile) << "no Settings.xml in " << folder;
+        CXMLFile Engine::CBaseApplication::*pSettings = &CSettingsReader::m_settings;
+        bool Engine::CBaseApplication::*pHasSettings = &CSettingsReader::m_bHasSettings;
+        (app.*pSettings).Parse(*pFile);
+        app.*pHasSettings = (app.*pSettings).GetRoot() != nullptr;
+        app.ReadConfig();
+    }
+};
+
+// The game's "Settings.xml" with the achievements switch, read by the application as its start reads it.
+void UseSettings(CMiniGameHarness& world, bool bAchievements)
+{
+    const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"") +
+                            (bAchievements ? "1" : "0") + "\"/>\n";
+    Content::WriteContentFile(world.m_dir.Path(), "Settings.xml", xml);
+    CSettingsReader::Read(world.m_app, world.m_dir.Path());
+    ASSERT_EQ(world.m_app.AreAchievementsEnabled(), bAchievements);
+}
 
 class MiniGameFlow : public CMiniGameFixture {
 protected:
@@ -195,7 +226,7 @@ TEST_F(MiniGameFlow, ASkipAfterTheWinKeepsTheWin)
             TestSupport::CLogCapture log;
             CMiniGameHarness world;
             world.OpenContent();
-            world.m_app.m_bAchievements = bAchievements;
+            UseSettings(world, bAchievements);
             CMiniGameTest& game = world.Start();
             world.FadeIn();
             world.ChargeSkip();
@@ -225,7 +256,7 @@ TEST_F(MiniGameFlow, ASkipAfterTheWinKeepsTheWin)
 TEST_F(MiniGameFlow, WithoutAchievementsTheSkipIsImmediate)
 {
     OpenContent();
-    m_app.m_bAchievements = false;
+    UseSettings(*this, false);
     CMiniGameTest& game = Start();
     FadeIn();
     Press(CMiniGame::kSkipButton);
@@ -339,8 +370,18 @@ TEST_F(MiniGameFlow, CheatsWinAtOnceOnlyInCheatMode)
 TEST_F(MiniGameFlow, AGameThatCannotBeWonStaysOpenToClosingAfterASkip)
 {
     TestSupport::CLogCapture log;
-    OpenContent();
-    m_app.m_bAchievements = false;
+    // The frame's layout adds a button of its own beside the base's: its command is none the game knows.
+    Content::SMiniGameData data;
+    Content::SPlaceLayer frame = Content::MiniGameFrameLayer(data.fFrameWidth, data.fFrameHeight);
+    Content::SPlaceObject extra{"control1099", 450.0f, data.fFrameHeight - 40.0f, 100.0f, 34.0f, "", ""};
+    extra.strings = {{"class", "CPuzzleButton"}};
+    extra.ints = {{"id", 1099}};
+    Content::AddShownButtonWords(extra);
+    frame.objects.push_back(extra);
+    Content::WriteContentFile(m_dir.File("data"), data.menuPlaceFile, Content::PlaceFileBytes({frame}));
+    data.omit.insert(data.menuPlaceFile);
+    OpenContent(data);
+    UseSettings(*this, false);
     CMiniGameTest& game = Start(false);
     FadeIn();
     Press(CMiniGame::kSkipButton);
@@ -348,7 +389,8 @@ TEST_F(MiniGameFlow, AGameThatCannotBeWonStaysOpenToClosingAfterASkip)
     EXPECT_FALSE(game.m_bSkipped);
     EXPECT_FALSE(RootDisabled());
     // An unknown command (from a child the frame's layout may add) disables the frame for good.
-    game.m_pRoot->m_nResult = 1099;
+    ASSERT_TRUE(game.m_pRoot->GetChildByID(1099));
+    Press(1099);
     Step();
     EXPECT_TRUE(RootDisabled());
     game.m_pRoot->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;

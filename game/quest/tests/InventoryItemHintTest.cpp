@@ -1,4 +1,7 @@
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Stream.h"
+#include "engine/core/XMLFile.h"
 #include "game/dialogs/QuestInventoryHint.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
@@ -13,11 +16,44 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
 
 using Engine::CRefPtr;
+
+// The application's start parses "Settings.xml" in the folder it runs in (beside "data"), then reads its
+// configuration from it; the tests' application opens its content without that start, so the same two steps are
+// taken here on the file in the game's folder.
+class CSettingsReader : public Engine::CGameApplication {
+public:
+    static void Read(Engine::CGameApplication& app, const std::string& folder)
+    {
+        std::unique_ptr<CStream> pFile(
+            CFileManager::GetInstance().GetOpener().Open((folder + "/Settings.xml").c_str()));
+        if (!pFile)
+            throw std::runtime_error("no Settings.xml in " + folder);
+        CXMLFile Engine::CBaseApplication::*pSettings = &CSettingsReader::m_settings;
+        bool Engine::CBaseApplication::*pHasSettings = &CSettingsReader::m_bHasSettings;
+        (app.*pSettings).Parse(*pFile);
+        app.*pHasSettings = (app.*pSettings).GetRoot() != nullptr;
+        app.ReadConfig();
+    }
+};
+
+// The chapter's content with the settings of a copy that plays without achievements beside it, opened by the
+// application, which reads those settings.
+void OpenWithoutAchievements(TestSupport::CGameTestApp& app, const TestSupport::CTempDir& dir)
+{
+    Content::WriteContentFile(dir.Path(), "Settings.xml",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"no\"/>\n");
+    app.OpenContent(dir.File("data"));
+    CSettingsReader::Read(app, dir.Path());
+    if (app.AreAchievementsEnabled())
+        throw std::runtime_error("the settings did not switch the achievements off");
+}
 
 // A started chapter whose panel shows its cells of 80 x 80 from x = 20 with two items: "BUTTON_YES" has a locale
 // text ("Yes"), "NO_SUCH_TEXT" has none. The panel stands at the bottom of the 1024 x 768 screen, moved by (7, 618),
@@ -27,7 +63,6 @@ class InventoryItemHint : public ::testing::Test {
 protected:
     InventoryItemHint()
     {
-        m_app.m_bAchievements = false;
         // Every location runs its scene "main" from the moment it is first shown.
         Content::SChapterData data;
         for (const std::string& location : data.locations)
@@ -35,7 +70,7 @@ protected:
         for (const std::string& location : data.hiddenObjectScenes)
             data.locationSubScenes[location] = {{"main", 1.0}};
         Content::WriteChapterData(m_dir.Path(), data);
-        m_app.OpenContent(m_dir.File("data"));
+        OpenWithoutAchievements(m_app, m_dir);
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
         m_pPart->StartChapter(false);
@@ -194,8 +229,7 @@ TEST_F(InventoryItemHint, APanelPlaceWithoutTheCaptionLayerIsRefusedByName)
     TestSupport::CTempDir dir;
     Content::WriteChapterData(dir.Path(), data);
     TestSupport::CGameTestApp app;
-    app.m_bAchievements = false;
-    app.OpenContent(dir.File("data"));
+    OpenWithoutAchievements(app, dir);
     CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
     const std::string error = TestSupport::ErrorOf([&] {
         pPart->LoadChapter();
@@ -209,9 +243,8 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     TestSupport::CTempDir dir;
     Content::WriteChapterData(dir.Path());
     TestSupport::CGameTestApp app;
-    app.m_bAchievements = false;
     app.SetTouch(3);
-    app.OpenContent(dir.File("data"));
+    OpenWithoutAchievements(app, dir);
     CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
     pPart->LoadChapter();
     pPart->StartChapter(false);

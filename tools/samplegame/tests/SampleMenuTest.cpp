@@ -8,6 +8,7 @@
 #include "engine/controls/Slider.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/Stream.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/sound/SampleBank.h"
 #include "engine/sound/SoundManager.h"
@@ -17,6 +18,7 @@
 #include "game/mainmenu/TrophyRoom.h"
 #include "tests/support/RecordingSoundDriver.h"
 #include "tests/support/TempDir.h"
+#include "tools/content/StartupContent.h"
 #include "tools/content/TrophyRoomContent.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
@@ -36,13 +38,22 @@ namespace {
 using Engine::Controls::CBaseControl;
 using Dlg = CMainMenuState::EDialog;
 
-// The sample's files up to the menu into the folder.
-void WriteMenuSample(const std::string& folder)
+// The sample's files up to the menu into the folder, with the "Settings.xml" of a player's copy beside them; the
+// settings switch the achievements off when asked.
+void WriteMenuSample(const std::string& folder, bool bAchievements = true)
 {
     SampleGame::WriteStartup(folder, folder);
     SampleGame::WriteChapter(folder);
     SampleGame::WriteScreens(folder);
     SampleGame::WriteMenu(folder);
+    std::string settings = SampleGame::SettingsXml(SampleGame::SSettings());
+    if (!bAchievements) {
+        const size_t at = settings.find("<settings ");
+        if (at == std::string::npos)
+            throw std::runtime_error("the sample's settings have no root to switch the achievements off in");
+        settings.insert(at + 10, "enable_achievments=\"no\" ");
+    }
+    Content::WriteContentFile(folder, "Settings.xml", settings);
 }
 
 // The sample's files up to the menu, written once for the program.
@@ -51,6 +62,17 @@ const std::string& MenuFolder()
     static const TestSupport::CTempDir* pDir = [] {
         auto* p = new TestSupport::CTempDir;
         WriteMenuSample(p->Path());
+        return p;
+    }();
+    return pDir->Path();
+}
+
+// The same with the achievements switched off in the settings.
+const std::string& NoAchievementsFolder()
+{
+    static const TestSupport::CTempDir* pDir = [] {
+        auto* p = new TestSupport::CTempDir;
+        WriteMenuSample(p->Path(), false);
         return p;
     }();
     return pDir->Path();
@@ -79,18 +101,35 @@ const std::string& BareVaseFolder()
     return pDir->Path();
 }
 
+// The sample's application, which reads the "Settings.xml" of the folder it runs in before its configuration, as
+// its start does.
+class CMenuApp : public SampleTests::CSampleMiniGameApp {
+public:
+    void ReadSettings(const std::string& folder)
+    {
+        std::unique_ptr<CStream> pSettings(
+            CFileManager::GetInstance().GetOpener().Open((folder + "/Settings.xml").c_str()));
+        if (!pSettings)
+            throw std::runtime_error("the sample has no Settings.xml in " + folder);
+        m_bHasSettings = false;
+        m_settings.Parse(*pSettings);
+        m_bHasSettings = m_settings.GetRoot() != nullptr;
+        ReadConfig();
+    }
+};
+
 class CMenuPlayer {
 public:
     static constexpr uint32_t kFrame = 20;
 
     // The menu as the application shows it at the start, over the recording sound driver; the first profile is
     // taken with the name the dialog offers.
-    explicit CMenuPlayer(bool bAchievements = true, const std::string& folder = MenuFolder())
+    explicit CMenuPlayer(const std::string& folder = MenuFolder())
     {
         CSoundManager& sound = CSoundManager::GetInstance();
         sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
-        m_app.m_bAchievements = bAchievements;
         m_app.OpenContent(folder);
+        m_app.ReadSettings(folder);
         m_app.UseMainLoopFrames();
         m_app.ShowMainMenu(false);
         EXPECT_TRUE(FramesUntil([&] { return Settled(CMainMenuState::DLG_FIRST_PROFILE); }));
@@ -99,7 +138,7 @@ public:
     }
     ~CMenuPlayer()
     {
-        m_app.m_pCurrentState = nullptr;
+        m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>());
         CSoundManager& sound = CSoundManager::GetInstance();
         sound.SetGroupVolume(0, 1.0f);
         sound.SetGroupVolume(1, 1.0f);
@@ -203,7 +242,7 @@ public:
         }
     }
 
-    SampleTests::CSampleMiniGameApp m_app;
+    CMenuApp m_app;
 };
 
 // The trophy's centre on the screen (the room's place fills the 1024 x 768 screen).
@@ -315,7 +354,22 @@ TEST(SampleMenu, TheTrophyRoomShowsItsCoinsAndWayBackAndSellsATrophyOnce)
     CTrophyRoom& room = *player.Menu().m_pTrophyRoom;
     EXPECT_TRUE(room.BuyTrophy().IsEmpty());
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
-    room.m_nSelected = 1;
+    // The lamp is chosen with its forty coins, and its question answered no.
+    for (int i = 0; i < 40; ++i)
+        player.Key(Engine::KEY_F9);
+    const auto [lampX, lampY] = TrophyAt("lamp");
+    player.m_app.MovePointer(lampX, lampY);
+    player.Frames(30);
+    player.Click(lampX, lampY);
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_BUY) && player.Idle(); }));
+    ASSERT_EQ(room.m_nSelected, 1);
+    EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_BUY, 2011, Dlg::DLG_TROPHY_ROOM));
+    EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ROOM, 2006, Dlg::DLG_MAIN));
+    // Another player, without coins, opens the room the lamp is still chosen in.
+    player.m_app.AddActiveProfile("second");
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
+    ASSERT_EQ(room.m_nSelected, 1);
+    EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
     EXPECT_TRUE(room.BuyTrophy().IsEmpty());
     EXPECT_FALSE(room.GetTrophy(1).m_bOwned);
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
@@ -327,7 +381,7 @@ TEST(SampleMenu, TheTrophyRoomShowsItsCoinsAndWayBackAndSellsATrophyOnce)
 // its balloon, its message and the purchase question leave the missing texts out.
 TEST(SampleMenu, ATrophyWithoutTitleAndHintIsShownOfferedAndSold)
 {
-    CMenuPlayer player(true, BareVaseFolder());
+    CMenuPlayer player(BareVaseFolder());
     player.m_app.SetCheats(true);
     ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
     CTrophyRoom& room = *player.Menu().m_pTrophyRoom;
@@ -361,7 +415,8 @@ TEST(SampleMenu, ATrophyWithoutTitleAndHintIsShownOfferedAndSold)
 // and the room still leads back to a menu that answers.
 TEST(SampleMenu, WithoutAchievementsTheAchievementTrophyDoesNothing)
 {
-    CMenuPlayer player(false);
+    CMenuPlayer player(NoAchievementsFolder());
+    ASSERT_FALSE(player.m_app.AreAchievementsEnabled());
     ASSERT_EQ(player.Menu().GetDialog(Dlg::DLG_ACHIEVEMENTS), nullptr);
     ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
     const auto [x, y] = TrophyAt("cup");

@@ -4,6 +4,7 @@
 
 #include "engine/app/GameConfigFile.h"
 #include "engine/app/GameScreens.h"
+#include "engine/controls/DesktopManager.h"
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
 #include "game/content/GameContent.h"
 #include "game/dialogs/PuzzleDlg.h"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +160,24 @@ protected:
             throw std::runtime_error("no frame of the screen's size was presented");
         return frame;
     }
+    // A player's click on the control through the desktop: the left button goes down over its centre in one frame
+    // and comes up in the next, each frame routed by the desktop before the state's update.
+    template <class TState>
+    void Click(TState& state, const Engine::Controls::CBaseControl& control, double& t)
+    {
+        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
+        m_app.SetMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        // The pointer comes over it, the button goes down, then up.
+        for (const auto& [bNow, bBefore] : {std::pair{false, false}, {true, false}, {false, true}}) {
+            m_app.SetButton(0, bNow, bBefore);
+            desktop.RouteInput(desktop.GetInputTransform());
+            desktop.Tick(t, 0.02);
+            state.Update(t, 0.02);
+            t += 0.02;
+        }
+        m_app.ReleaseButtons();
+    }
     template <class T>
     T& Show(const Engine::CRefPtr<Engine::CGameState>& pState)
     {
@@ -251,7 +271,10 @@ TEST_F(SampleScreens, TheClosingIntroShowsItsDawnAndEndsForTheCredits)
     const SFrame frame = Draw();
     // Its first step's dusk-pink sky.
     EXPECT_TRUE(Near(frame.At(600, 100), {114, 90, 111}, 12)) << ::testing::Message() << frame.At(600, 100);
-    intro.m_pDialog->m_nResult = 1004;
+    // The player clicks Skip.
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pSkip = intro.m_pDialog->FindChild(1004);
+    ASSERT_TRUE(pSkip);
+    Click(intro, *pSkip, t);
     for (; t < 16.0 && intro.GetResult() == 0; t += 0.02)
         intro.Update(t, 0.02);
     EXPECT_EQ(intro.GetResult(), 2);
@@ -259,8 +282,13 @@ TEST_F(SampleScreens, TheClosingIntroShowsItsDawnAndEndsForTheCredits)
 
 TEST_F(SampleScreens, TheIntroVideoShowsItsPictureTheLogoAtItsLaidOutSizeTheSubtitleAndTheSkipButton)
 {
-    // Seen before: the skip button shows at once.
-    dynamic_cast<CGameConfigFile&>(*m_app.GetConfigFile()).m_bIntroSeen = true;
+    // Seen before: the skip button shows at once. The first showing marks the intro as seen in the configuration.
+    const CGameConfigFile& config = dynamic_cast<CGameConfigFile&>(*m_app.GetConfigFile());
+    ASSERT_FALSE(config.m_bIntroSeen);
+    m_app.ShowVideoScreen(false, false, 0);
+    for (double t = 0.0; t < 0.2; t += 0.02)
+        m_app.Current<CVideoScreen>()->Update(t, 0.02);
+    ASSERT_TRUE(config.m_bIntroSeen);
     m_app.ShowVideoScreen(false, false, 0);
     CVideoScreen& video = *m_app.Current<CVideoScreen>();
     double t = 0.0;
@@ -302,7 +330,8 @@ TEST_F(SampleScreens, TheScreensaverFadesInItsFirstBackgroundOverTheScreen)
 {
     auto* pConfig = dynamic_cast<CGameConfigFile*>(m_app.GetConfigFile());
     ASSERT_NE(pConfig, nullptr);
-    pConfig->m_nBackgroundIndex = 0;
+    // A new player's configuration names the first background.
+    ASSERT_EQ(pConfig->m_nBackgroundIndex, 0);
     CScreensaverScene scene(&m_app);
     scene.SetContext(m_app.GetContent(), pConfig, &m_app.GetLocaleManager(), false);
     scene.LoadScenes();

@@ -221,7 +221,7 @@ TEST(TweenGroup, AGroupStartsAfterItsParentOrAtItsDelayAndPassesUpdatesOn)
     EXPECT_EQ(game->GetElapsed(), 0.5);
 }
 
-TEST(ScreenServices, ShiftPointAnchorMovesTheRectangleOntoThePointAndIndexOfIntFindsTheFirst)
+TEST(ScreenView, ShiftPointAnchorMovesTheRectangleOntoThePointAndIndexOfIntFindsTheFirst)
 {
     Engine::Geometry::CRect rect{10.0f, 20.0f, 30.0f, 50.0f};
     ShiftPointAnchor(rect, Engine::Geometry::CVector2(0.0f, 0.0f));

@@ -372,15 +372,13 @@ TEST_F(GameStateMachineTest, ChapterStateLoadRefusesEmptyForeignAndCutStreams) {
 
 // A record cut inside the game part's state (damaged, or written by an older version) no longer ends the program
 // on every "Continue": it is refused with its reason in the log, the chapter starts on a fresh game part, and the
-// record and the profile's other chapters stay as they were until the next save.
+// record stays as it was until the next save. (The profile's progress kept and the chapter played on saved over the
+// refused record are checked on a real chapter, played by clicks: ChapterRoad.ADamagedSaveIsRefused...)
 TEST_F(GameStateMachineTest, ADamagedChapterRecordIsRefusedAndTheChapterStartsAnew) {
     TestSupport::CLogCapture capture;
     CQuestProfile& profile = m_pApp->AddActiveProfile();
     const uint8_t cut[] = {0x04, 0x00, 0x01, 0x00, 0x01, 0x4D, 0x00};
     profile.m_storySave.Write(cut, sizeof(cut));
-    const uint8_t other[] = {0x04, 0x00, 0x01, 0x00, 0x01, 0x07, 0x00, 0x00, 0x00};
-    profile.m_replaySaves[2].Write(other, sizeof(other));
-    profile.m_chapters = {1, 1, 0, 0, 0, 0};
     Restart();
     m_pApp->StartGamePart(true);
     ASSERT_NE(m_pApp->Current<CTestPart>(), nullptr);
@@ -395,17 +393,6 @@ TEST_F(GameStateMachineTest, ADamagedChapterRecordIsRefusedAndTheChapterStartsAn
               lines.end());
     ASSERT_EQ(profile.m_storySave.GetSize(), sizeof(cut));
     EXPECT_TRUE(std::equal(cut, cut + sizeof(cut), profile.m_storySave.GetData()));
-    ASSERT_EQ(profile.m_replaySaves[2].GetSize(), sizeof(other));
-    EXPECT_TRUE(std::equal(other, other + sizeof(other), profile.m_replaySaves[2].GetData()));
-    EXPECT_EQ(profile.m_chapters, (std::vector<int32_t>{1, 1, 0, 0, 0, 0}));
-
-    // The chapter played on is saved over the refused record.
-    m_pApp->Current<CTestPart>()->m_nState = 5;
-    m_pApp->SaveChapterState();
-    Restart();
-    m_pApp->StartGamePart(true);
-    EXPECT_EQ(m_pApp->Current<CTestPart>()->m_nState, 5u);
-    EXPECT_TRUE(Logged("part0 after-load(true)"));
 }
 
 TEST_F(GameStateMachineTest, SavingFollowsTheGamePartsFlags) {

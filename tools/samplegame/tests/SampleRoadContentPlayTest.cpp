@@ -161,7 +161,7 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
         app.SetMouse(976, 104);
         road.Step(10);
         EXPECT_GT(pExit->m_fHover, 0.3f);
-        road.Part().m_bButtonSoundPlayed = false;
+        ASSERT_FALSE(road.Part().m_bButtonSoundPlayed) << "nothing pressed yet";
         app.PressLeft(976, 104);
         road.Step();
         EXPECT_TRUE(road.Part().m_bButtonSoundPlayed);

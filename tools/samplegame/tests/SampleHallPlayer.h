@@ -25,20 +25,18 @@ public:
     // Frames of 20 ms: fifty a second, one fixed step each.
     static constexpr uint32_t kFrame = 20;
 
-    // The content of the folder, read; the chapter's game part made the current state by the application, which
-    // loads its chapter. A started chapter (the play command's new game) enters its first location.
-    explicit CSamplePlayer(const std::string& folder, bool bStartChapter = true) : m_pPart(nullptr)
+    // The content of the folder, read; the chapter's game part made the current state by the application as the
+    // play command's new game makes it: loaded and started. Unless asked to stay still, the chapter runs its first
+    // second of frames and enters its first location.
+    explicit CSamplePlayer(const std::string& folder, bool bRunFirstFrames = true) : m_pPart(nullptr)
     {
         m_app.OpenContent(folder);
         m_app.UseMainLoopFrames();
-        if (bStartChapter)
-            m_app.StartGamePart(false);
-        else
-            m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(new CPartGame(&m_app, 0)));
+        m_app.StartGamePart(false);
         m_pPart = Engine::CRefPtr<CPartGame>(dynamic_cast<CPartGame*>(m_app.GetCurrentState().Get()));
         if (!m_pPart)
             throw std::runtime_error("the application made no game part");
-        if (bStartChapter)
+        if (bRunFirstFrames)
             Frames(50);
     }
     ~CSamplePlayer()

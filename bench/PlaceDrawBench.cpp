@@ -37,20 +37,41 @@ struct SSprite {
     float y;
 };
 
-// The fake application's graphics, one sprite of one 40 x 20 frame, and the place drawn with it.
-class CDrawFixture {
+// The fake application's graphics, one sprite of one 40 x 20 frame, and an empty place to draw it in.
+class CPlaceFixture {
 public:
-    CDrawFixture() : m_sprite(nullptr), m_instance(nullptr, &m_sprite, &m_app.Graphics())
+    CPlaceFixture() : m_sprite(nullptr), m_instance(nullptr, &m_sprite, &m_app.Graphics())
     {
         TestSupport::AddWholeFrame(m_sprite, 40, 20);
-
         m_pPlace = new PlaceSDK::CPlaceFile(Engine::CString(), &m_app.Graphics());
+    }
+    ~CPlaceFixture() { m_app.Graphics().GetQuadBatch().Clear(); }
+
+    // A new layer on top of the place's.
+    PlaceSDK::CPlaceLayer* AddLayer()
+    {
+        PlaceSDK::CPlaceLayer* pLayer = m_pPlace->CreateLayer(m_pPlace->GetDocument());
+        m_pPlace->AddLayer(m_pPlace->GetDocument(), pLayer, -1);
+        m_layers.push_back(pLayer);
+        return pLayer;
+    }
+
+    TestSupport::CFakeAppContext m_app;
+    Engine::Graphics::SprFile::CAnimSprite m_sprite;
+    Engine::Graphics::CSpriteInstance m_instance;
+    CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    std::vector<PlaceSDK::CPlaceLayer*> m_layers;
+};
+
+// The place of kObjects sprites over kLayers layers, every other one blended.
+class CDrawFixture : public CPlaceFixture {
+public:
+    CDrawFixture()
+    {
         PlaceSDK::CPlaceDocument& document = m_pPlace->GetDocument();
         for (int nLayer = 0; nLayer < kLayers; ++nLayer) {
-            PlaceSDK::CPlaceLayer* pLayer = m_pPlace->CreateLayer(document);
-            m_pPlace->AddLayer(document, pLayer, -1);
+            PlaceSDK::CPlaceLayer* pLayer = AddLayer();
             pLayer->m_bBlend = nLayer % 2 == 1;
-            m_layers.push_back(pLayer);
             std::vector<SSprite>& sprites = m_sprites.emplace_back();
             for (int i = 0; i < kObjects / kLayers; ++i) {
                 const int n = nLayer * (kObjects / kLayers) + i;
@@ -67,13 +88,7 @@ public:
             }
         }
     }
-    ~CDrawFixture() { m_app.Graphics().GetQuadBatch().Clear(); }
 
-    TestSupport::CFakeAppContext m_app;
-    Engine::Graphics::SprFile::CAnimSprite m_sprite;
-    Engine::Graphics::CSpriteInstance m_instance;
-    CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
-    std::vector<PlaceSDK::CPlaceLayer*> m_layers;
     // Each layer's sprite positions, for the reference.
     std::vector<std::vector<SSprite>> m_sprites;
 };
@@ -123,16 +138,12 @@ BENCHMARK(PlaceDraw_Reference)->Unit(benchmark::kMicrosecond);
 // One layer of sprite objects 8 x 8 over the 40 x 20 frame, under a point object in the middle of the screen: as a
 // chain (each a step on and a little turned from the one before, a spiral around the anchor) or each under the
 // anchor on a circle, turned as much.
-class CChainFixture {
+class CChainFixture : public CPlaceFixture {
 public:
-    CChainFixture(int nObjects, bool bChain) : m_sprite(nullptr), m_instance(nullptr, &m_sprite, &m_app.Graphics())
+    CChainFixture(int nObjects, bool bChain)
     {
-        TestSupport::AddWholeFrame(m_sprite, 40, 20);
-        m_pPlace = new PlaceSDK::CPlaceFile(Engine::CString(), &m_app.Graphics());
         PlaceSDK::CPlaceDocument& document = m_pPlace->GetDocument();
-        PlaceSDK::CPlaceLayer* pLayer = m_pPlace->CreateLayer(document);
-        m_pPlace->AddLayer(document, pLayer, -1);
-        m_layers.push_back(pLayer);
+        PlaceSDK::CPlaceLayer* pLayer = AddLayer();
         PlaceSDK::CPlaceObject* pAnchor =
             PlaceSDK::CPlaceDocument::CreateObjectByType(document, PlaceSDK::CPlaceObject::TYPE_POINT);
         pLayer->AddObject(pAnchor);
@@ -153,13 +164,6 @@ public:
             pPrevious = pObject;
         }
     }
-    ~CChainFixture() { m_app.Graphics().GetQuadBatch().Clear(); }
-
-    TestSupport::CFakeAppContext m_app;
-    Engine::Graphics::SprFile::CAnimSprite m_sprite;
-    Engine::Graphics::CSpriteInstance m_instance;
-    CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
-    std::vector<PlaceSDK::CPlaceLayer*> m_layers;
 };
 
 void DrawChainPlace(benchmark::State& state, bool bChain)

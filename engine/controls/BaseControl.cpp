@@ -167,27 +167,20 @@ bool CBaseControl::IsShownInChain(bool bCheckAncestors) const {
     return true;
 }
 
-bool CBaseControl::IsBlockedInChain() const {
-    if (m_nStyle & STYLE_INPUT_BLOCKED)
+bool CBaseControl::HasStyleInChain(uint32_t nBit) const {
+    if (m_nStyle & nBit)
         return true;
     const CBaseControl* pParent = GetParent();
     if (!pParent)
         return false;
     if (pParent->m_nStyle & STYLE_CHILD)
-        return pParent->IsBlockedInChain();
-    return (pParent->m_nStyle & STYLE_INPUT_BLOCKED) != 0;
+        return pParent->HasStyleInChain(nBit);
+    return (pParent->m_nStyle & nBit) != 0;
 }
 
-bool CBaseControl::IsDisabledInChain() const {
-    if (m_nStyle & STYLE_DISABLED)
-        return true;
-    const CBaseControl* pParent = GetParent();
-    if (!pParent)
-        return false;
-    if (pParent->m_nStyle & STYLE_CHILD)
-        return pParent->IsDisabledInChain();
-    return (pParent->m_nStyle & STYLE_DISABLED) != 0;
-}
+bool CBaseControl::IsBlockedInChain() const { return HasStyleInChain(STYLE_INPUT_BLOCKED); }
+
+bool CBaseControl::IsDisabledInChain() const { return HasStyleInChain(STYLE_DISABLED); }
 
 bool CBaseControl::IsSelfOrDescendantOf(const CBaseControl* pOther) const {
     if (!pOther)

@@ -324,6 +324,8 @@ private:
 
     // Every change to m_Children calls this first: the walks running over the list keep it as it was.
     void KeepChildrenForWalks();
+    // The style bit on the control, or on the ancestors reached through child-style links and the first window above.
+    bool HasStyleInChain(uint32_t nBit) const;
     void DestroyStep(bool& bFocusWasInside);
     bool FireMouse(int32_t nList, int32_t x, int32_t y, int32_t nModifiers, int32_t nHitCode);
     // The base handling of one message kind; false lets the default processing run.

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -69,21 +70,28 @@ void DereferenceNull() {
     *pointer = 1;
 }
 
-TEST(CrashReporter, FaultInAForkedChildIsLoggedAndTheChildDiesBySegv) {
-    TestSupport::CTempDir dir;
-    const std::string log = dir.File("app.log");
-    const std::string err = dir.File("stderr.txt");
+// Runs the body in a forked child whose standard error goes to "stderr.txt" of the folder and whose reporter logs to
+// its "app.log"; the child ends with the body's status. Answers the child's pid (below 0 when the fork failed).
+pid_t ReportInAChild(const TestSupport::CTempDir& dir, const std::function<int(CCrashReporter&)>& body) {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd = open(dir.File("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, STDERR_FILENO);
         CCrashReporter reporter("Test", "");
-        reporter.AttachFile(log.c_str(), "Application Log File");
+        reporter.AttachFile(dir.File("app.log").c_str(), "Application Log File");
+        _exit(body(reporter));
+    }
+    return child;
+}
+
+TEST(CrashReporter, FaultInAForkedChildIsLoggedAndTheChildDiesBySegv) {
+    TestSupport::CTempDir dir;
+    const pid_t child = ReportInAChild(dir, [&](CCrashReporter& reporter) {
         reporter.AttachFile(dir.File("other.cfg").c_str(), "Application Config File");
         DereferenceNull();
-        _exit(0);
-    }
+        return 0;
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child exited normally with " << WEXITSTATUS(status);
@@ -209,19 +217,12 @@ int BoxThatCrashesInItsChild(const Platform::SMessageBox&) {
 
 TEST(CrashReporter, AFaultInTheBoxsOwnProcessIsNotLoggedAsTheProgramsHardException) {
     TestSupport::CTempDir dir;
-    const std::string log = dir.File("app.log");
-    const std::string err = dir.File("stderr.txt");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, STDERR_FILENO);
+    const pid_t child = ReportInAChild(dir, [](CCrashReporter& reporter) {
         Platform::SetMessageBoxFunction(&BoxThatCrashesInItsChild);
-        CCrashReporter reporter("Test", "");
-        reporter.AttachFile(log.c_str(), "Application Log File");
         reporter.Report("x");
-        _exit(CCrashReporter::HasHardFault() ? 2 : 0);
-    }
+        return CCrashReporter::HasHardFault() ? 2 : 0;
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace ScreenTests {
 namespace {
@@ -372,15 +373,21 @@ TEST_F(GameStateMachineTest, ChapterStateLoadRefusesEmptyForeignAndCutStreams) {
 
 // A record cut inside the game part's state (damaged, or written by an older version) no longer ends the program
 // on every "Continue": it is refused with its reason in the log, the chapter starts on a fresh game part, and the
-// record and the profile's other chapters stay as they were until the next save.
+// record and the other chapters' records stay as they were until the next save. (The profile's progress kept and
+// the chapter played on saved over the refused record: ChapterRoad.ADamagedSave..., on a chapter played by clicks.)
 TEST_F(GameStateMachineTest, ADamagedChapterRecordIsRefusedAndTheChapterStartsAnew) {
     TestSupport::CLogCapture capture;
     CQuestProfile& profile = m_pApp->AddActiveProfile();
-    const uint8_t cut[] = {0x04, 0x00, 0x01, 0x00, 0x01, 0x4D, 0x00};
-    profile.m_storySave.Write(cut, sizeof(cut));
+    // Another chapter's record, as the profile file carries it.
     const uint8_t other[] = {0x04, 0x00, 0x01, 0x00, 0x01, 0x07, 0x00, 0x00, 0x00};
     profile.m_replaySaves[2].Write(other, sizeof(other));
-    profile.m_chapters = {1, 1, 0, 0, 0, 0};
+    // The chapter's record as the program writes it on leaving, then cut inside the game part's state.
+    m_pApp->StartGamePart(false);
+    m_pApp->SaveChapterState();
+    ASSERT_EQ(profile.m_storySave.GetSize(), 9);
+    const std::vector<uint8_t> cut(profile.m_storySave.GetData(), profile.m_storySave.GetData() + 7);
+    profile.m_storySave.Reset();
+    profile.m_storySave.Write(cut.data(), static_cast<int32_t>(cut.size()));
     Restart();
     m_pApp->StartGamePart(true);
     ASSERT_NE(m_pApp->Current<CTestPart>(), nullptr);
@@ -393,19 +400,11 @@ TEST_F(GameStateMachineTest, ADamagedChapterRecordIsRefusedAndTheChapterStartsAn
                         "CGameApplication::StartGamePart(...) : FAILED : saved chapter state refused, the chapter "
                         "starts anew : Archive serialization error: Cannot read 4 bytes, 2 readed"),
               lines.end());
-    ASSERT_EQ(profile.m_storySave.GetSize(), sizeof(cut));
-    EXPECT_TRUE(std::equal(cut, cut + sizeof(cut), profile.m_storySave.GetData()));
+    EXPECT_EQ(std::vector<uint8_t>(profile.m_storySave.GetData(),
+                                   profile.m_storySave.GetData() + profile.m_storySave.GetSize()),
+              cut);
     ASSERT_EQ(profile.m_replaySaves[2].GetSize(), sizeof(other));
     EXPECT_TRUE(std::equal(other, other + sizeof(other), profile.m_replaySaves[2].GetData()));
-    EXPECT_EQ(profile.m_chapters, (std::vector<int32_t>{1, 1, 0, 0, 0, 0}));
-
-    // The chapter played on is saved over the refused record.
-    m_pApp->Current<CTestPart>()->m_nState = 5;
-    m_pApp->SaveChapterState();
-    Restart();
-    m_pApp->StartGamePart(true);
-    EXPECT_EQ(m_pApp->Current<CTestPart>()->m_nState, 5u);
-    EXPECT_TRUE(Logged("part0 after-load(true)"));
 }
 
 TEST_F(GameStateMachineTest, SavingFollowsTheGamePartsFlags) {

@@ -1,6 +1,10 @@
 #include "engine/core/Random.h"
+#include "engine/platform/dsound/DSoundTestControls.h"
+#include "engine/sound/SoundDriverDSound.h"
 #include "engine/sound/tests/SampleBankFixture.h"
+#include "tools/content/WavWriter.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,16 +78,26 @@ TEST_F(BankPlayback, EffectsApplyTheirListsAndAnswerFromTheirSample) {
 }
 
 // The length a cutscene's transition sound is played for: the effect's source, 0 in an empty bank, and the
-// bank's own error for a name it lacks.
+// bank's own error for a name it lacks. The source is a WAV file of three seconds at 22050 Hz, read by the decoder
+// of the sound driver the game runs on (its stand-in device on the manual backend: nothing is heard).
 TEST_F(BankPlayback, AnEffectsLengthIsItsSourcesAndAnEmptyBankHasNone) {
-    Load(Bank("<part name='p'><sample id='a' file='a'/></part><part name='e'/>"));
-    auto pHandle = Open("p");
-    CRecordingSample* pSample = Fx(*pHandle, "a");
-    pSample->m_nLength = 66150;
-    pSample->m_nSampleRate = 22050;
-    EXPECT_DOUBLE_EQ(pHandle->GetFxLength("a"), 3.0);
-    EXPECT_EQ(TestSupport::ErrorOf([&] { pHandle->GetFxLength("x"); }), "Can't find FX by id = 'x'");
-    EXPECT_EQ(Open("e")->GetFxLength("x"), 0.0);
+    ResetDSoundTestControls();
+    GetDSoundTestControls().bManualBackend = true;
+    auto pDriver = std::make_unique<Engine::Sound::CSoundDriver_DSound>(&m_manager);
+    ASSERT_TRUE(pDriver->Init(Engine::Sound::CSoundOutputParams_DSound(), 44100, 0));
+    m_manager.SetDriver(std::move(pDriver));
+    m_pDriver = nullptr;
+    m_dir.Write("ogg/a.wav", Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(66150 * 2, '\x01'))).Str());
+    {
+        Load(Bank("<part name='p'><sample id='a' file='a'/></part><part name='e'/>"));
+        auto pHandle = Open("p");
+        EXPECT_DOUBLE_EQ(pHandle->GetFxLength("a"), 3.0);
+        EXPECT_EQ(TestSupport::ErrorOf([&] { pHandle->GetFxLength("x"); }), "Can't find FX by id = 'x'");
+        EXPECT_EQ(Open("e")->GetFxLength("x"), 0.0);
+    }
+    CSampleBank::Clear(m_bank);
+    m_manager.Shutdown();
+    ResetDSoundTestControls();
 }
 
 TEST_F(BankPlayback, MusicStartsWhereAskedAndTheSameTrackChangesNothing) {

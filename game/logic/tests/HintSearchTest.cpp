@@ -1,6 +1,13 @@
+#include "engine/core/Exception.h"
 #include "game/logic/tests/HintSearchFixture.h"
+#include "game/part/PartGame.h"
+#include "sdk/logic/LogicDocument.h"
 #include "sdk/place/PlaceInstance.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
 
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
@@ -267,15 +274,7 @@ TEST_F(HintInventoryUse, AnItemWhoseUseComesBackThroughConditionsIsHinted)
     EXPECT_EQ(UseHints(), CStrings{"1 1 Key Lock -"});
     m_game.m_bCheats = false;
 
-    // A composite item takes part only once its quest object is assembled (all parts collected, or one left of a
-    // composite that was complete); a lock of another location or inactive gives nothing.
-    CQuestObject& key = *Quest(m_pKey);
-    key.m_parts = {Quest(m_pLock), Quest(m_pLock)};
-    key.m_nPartsCounter = 1;
-    EXPECT_EQ(UseHints(), CStrings{});
-    key.m_bPartsComplete = true;
-    EXPECT_EQ(UseHints(), CStrings{"1 1 Key - -"});
-    key.m_parts.clear();
+    // A lock of another location or inactive gives nothing. (A composite item: ChapterHintUse below.)
     Quest(m_pLock)->m_bActive = false;
     EXPECT_EQ(UseHints(), CStrings{});
     Quest(m_pLock)->m_bActive = true;
@@ -454,4 +453,170 @@ TEST_F(HintLocations, OpenQuestsAreCountedOverTheLinkedLocationsEachActionObject
     // Break and the safe (once, though it touches both locations); Read is done, Solved completed, Climb elsewhere.
     EXPECT_EQ(List().CountLocationQuests(Location(pHall)), 2);
     EXPECT_EQ(List().CountLocationQuests(Location(pYard)), 1);
+}
+
+// --- A composite item on a chapter as it is played ---
+
+namespace {
+
+// A chapter written by the content writers and started by the application as the play command starts it: in
+// location1 lie the two halves of a key, each picked up by its click and counted into the key (hidden until its
+// first half comes in); the key is used on the lock; a click on the stand takes one half of the key back.
+class ChapterHintUse : public ::testing::Test {
+protected:
+    static constexpr double kStep = 0.02;
+
+    ChapterHintUse()
+    {
+        Content::SChapterData chapter;
+        chapter.locations = {"location0", "location1"};
+        chapter.hiddenObjectScenes = {};
+        chapter.hiddenObjectLogic = {};
+        const std::string items = "spr/chapter1/items.spr";
+        chapter.locationObjects["location1"] = {{"key_left", 100.0f, 200.0f, 48.0f, 48.0f, items, "key_left"},
+                                                {"key_right", 250.0f, 200.0f, 48.0f, 48.0f, items, "key_right"},
+                                                {"key", 400.0f, 200.0f, 48.0f, 48.0f, items, "key"},
+                                                {"lock", 550.0f, 150.0f, 96.0f, 160.0f, items, "lock"},
+                                                {"stand", 750.0f, 200.0f, 64.0f, 64.0f, items, "stand"}};
+        chapter.locationSubScenes["location1"] = {{"main", 1.0}};
+        for (const char* pName : {"key_left", "key_right", "key", "lock", "stand"})
+            chapter.itemSprites.push_back({pName, {Content::SImage(48, 48, 0xFF8060A0u)}});
+        chapter.chapterLogic = ChapterLogic;
+        try {
+            Content::WriteChapterData(m_dir.Path(), chapter);
+            m_app.OpenContent(m_dir.File("data"));
+        } catch (const Engine::CException& e) {
+            ADD_FAILURE() << e.GetMessage().CStr();
+        }
+        m_app.m_bAchievements = false;
+        m_app.AddActiveProfile();
+        m_app.SetLast(true);
+    }
+    ~ChapterHintUse() override { m_app.SetCurrentState(nullptr); }
+
+    static void ChapterLogic(LogicSDK::CLogicDocument& document)
+    {
+        using LogicSDK::CLogicBlock;
+        using TestSupport::Wire;
+        constexpr uint32_t kActivate = 0x01;
+        constexpr uint32_t kHide = 0x04;
+        const auto add = [&](CLogicBlock* pBlock, const char* pName) {
+            return TestSupport::AddBlock(document, document.m_layers[0], pBlock, pName);
+        };
+        const auto object = [&](const char* pName, int32_t nInitFlags) {
+            CLogicBlock* pBlock = add(document.CreateObjectBlock(), pName);
+            TestSupport::SetObject(pBlock->m_properties, "PlaceObject",
+                                   TestSupport::PlacePath("place/chapter1/location1.place", "bg", {pName}));
+            TestSupport::SetInt(pBlock->m_properties, "InitFlags", nInitFlags);
+            return pBlock;
+        };
+        CLogicBlock* pLocation = TestSupport::FindBlock(document, "location1");
+        Wire(document, add(document.CreateInitBlock(), "start"), 0, pLocation, 0, kActivate);
+
+        CLogicBlock* pKey = object("key", 1);
+        CLogicBlock* pCounter = add(document.CreateCounterBlock(), "key_parts");
+        Wire(document, pCounter, 0, pKey, 0);
+        for (const char* pHalf : {"key_left", "key_right"}) {
+            CLogicBlock* pPart = object(pHalf, 3);
+            CLogicBlock* pTake = add(document.CreateActionBlock(), (std::string("pickup_") + pHalf).c_str());
+            Wire(document, pTake, 2, pPart, 2, CQuestObject::kFlagPickup);
+            Wire(document, pTake, 2, pKey, 2, CQuestObject::kFlagAddPart);
+            Wire(document, pTake, 1, pCounter, 0);
+        }
+        CLogicBlock* pLock = object("lock", 3);
+        CLogicBlock* pUse = add(document.CreateActionBlock(), "open_lock");
+        TestSupport::SetInt(pUse->m_properties, "ActionFlags", 0);
+        // The key's use names the lock (list 0) and its flow comes back to the lock, hiding it (list 2).
+        Wire(document, pKey, 0, pUse, 0);
+        Wire(document, pUse, 0, pLock, 0);
+        Wire(document, pUse, 2, pLock, 0, kHide);
+
+        CLogicBlock* pStand = object("stand", 3);
+        CLogicBlock* pGive = add(document.CreateActionBlock(), "give_half");
+        Wire(document, pGive, 1, pStand, 0);
+        Wire(document, pGive, 2, pKey, 2, CQuestObject::kFlagRemovePart);
+    }
+
+    CPartGame* Part() const { return m_app.Current<CPartGame>(); }
+    CQuestObject* Object(const char* pBlockName) const
+    {
+        for (CQuestObject* pObject : Part()->m_questObjects)
+            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
+                return pObject;
+        return nullptr;
+    }
+    void Frames(int32_t nCount)
+    {
+        for (int32_t i = 0; i < nCount; ++i) {
+            m_fTime += kStep;
+            m_app.StepUpdate(m_fTime, kStep);
+            m_app.Update(m_fTime, kStep);
+            m_app.ReleaseButtons();
+        }
+    }
+    // A click at the centre of the object as the screen shows it, and the frames after it.
+    void Click(const char* pBlockName, int32_t nFramesAfter = 100)
+    {
+        const CQuestObject* pObject = Object(pBlockName);
+        ASSERT_NE(pObject, nullptr) << pBlockName;
+        const Engine::Geometry::CVector2 centre = Part()->m_ViewMatrix.TransformPoint(
+            {(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
+             (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
+        m_app.PressLeft(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
+        Frames(1 + nFramesAfter);
+    }
+    // The use hints of the inventory in the current location, as "kind priority item target -".
+    std::vector<std::string> UseHints()
+    {
+        CQuestHintList& list = Part()->GetHintList();
+        list.Clear();
+        list.AddInventoryUseHints(Part()->GetCurrentLocation(), true);
+        const auto name = [](const CQuestObject* pObject) {
+            return pObject != nullptr ? std::string(pObject->m_pObjectBlock->m_sName.CStr()) : std::string("-");
+        };
+        std::vector<std::string> lines;
+        for (const CQuestHintEntry& entry : list.GetEntries())
+            lines.push_back(std::to_string(entry.m_nKind) + " " + std::to_string(entry.m_nPriority) + " " +
+                            name(entry.m_pObject) + " " + name(entry.m_pData) + " " + name(entry.m_pObject2));
+        return lines;
+    }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    double m_fTime = 0.0;
+};
+
+}  // namespace
+
+// A composite item takes part only once its quest object is assembled: all its parts collected, or one left of a
+// composite that was complete.
+TEST_F(ChapterHintUse, ACompositeItemIsHintedOnlyOnceAssembled)
+{
+    try {
+        m_app.StartGamePart(false);
+    } catch (const Engine::CException& e) {
+        FAIL() << e.GetMessage().CStr();
+    }
+    ASSERT_NE(Part(), nullptr);
+    Frames(20);
+    CQuestObject* pKey = Object("key");
+    ASSERT_NE(pKey, nullptr);
+    ASSERT_EQ(pKey->m_parts.size(), 2u);
+    EXPECT_EQ(UseHints(), CStrings{});
+
+    Click("key_left");
+    ASSERT_GE(Part()->GetInventory()->IndexOf(pKey), 0) << "the half comes in as the key's item";
+    ASSERT_EQ(pKey->m_nPartsCounter, 1);
+    EXPECT_EQ(UseHints(), CStrings{});
+
+    Click("key_right");
+    ASSERT_EQ(pKey->m_nPartsCounter, 2);
+    EXPECT_EQ(UseHints(), CStrings{"1 1 key - -"});
+
+    // One half given back: the key was complete and keeps its use.
+    Click("stand");
+    ASSERT_EQ(pKey->m_nPartsCounter, 1);
+    ASSERT_TRUE(pKey->m_bPartsComplete);
+    ASSERT_GE(Part()->GetInventory()->IndexOf(pKey), 0);
+    EXPECT_EQ(UseHints(), CStrings{"1 1 key - -"});
 }

@@ -317,6 +317,40 @@ protected:
         ASSERT_TRUE(Part()->GetCurrentLocation()->GetActiveLogicObject()) << "the safe is open to play";
     }
 
+    // From the open safe to the chapter's end: the roll turned to its code, the scene's items clicked, the
+    // mini-game won; the next chapter of the order is running.
+    void PlayFromTheSafeToTheEnd()
+    {
+        CPartGame* pPart = Part();
+        PlaceSDK::CPlaceFile& place = *pPart->GetCurrentLocation()->m_pPlace;
+        const Engine::Geometry::CRect roll =
+            PlaceSDK::ObjectScreenRect(place.FindObject("roll_1")->GetObject().GetTransform());
+        PressAt({(roll.left + roll.right) / 2.0f, (roll.top + roll.bottom) / 2.0f}, 30);
+        Frames(200);
+        ASSERT_STREQ(CurrentLocation(), "ho1");
+        for (const char* pName : kRoadItems) {
+            PressAt(Centre(pName), 1);
+            Frames(100);
+            ASSERT_TRUE(Object(pName)->m_bDone) << pName;
+        }
+        Frames(200);
+        auto* pMiniGame = dynamic_cast<CRoadTestMiniGame*>(m_app.GetCurrentMiniGame().Get());
+        ASSERT_NE(pMiniGame, nullptr);
+        pMiniGame->Win();
+        Frames(300);
+        ASSERT_NE(Part(), nullptr);
+        ASSERT_NE(Part(), pPart) << "the next chapter runs";
+    }
+    // How often a saved chapter was refused.
+    int32_t RefusedRecords() const
+    {
+        const std::vector<std::string> lines = m_log.Lines();
+        return static_cast<int32_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("saved chapter state refused, the chapter starts anew : Archive serialization error") !=
+                   std::string::npos;
+        }));
+    }
+
     TestSupport::CLogCapture m_log;
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
@@ -444,7 +478,8 @@ TEST_F(ChapterRoad, AConnectorThatClearsTheSelectionSendsTheItemBackIntoItsCell)
 }
 
 // A saved chapter cut short (a broken write, or a record of an older version) no longer stops "Continue" for good:
-// the record is refused with its reason in the log and the chapter starts anew.
+// the record is refused with its reason in the log and the chapter starts anew. The record and the profile's
+// progress stay as they were until the next save; the chapter played on is saved over the refused record.
 TEST_F(ChapterRoad, ADamagedSaveIsRefusedAndTheChapterStartsAnew)
 {
     PlayToTheSafe();
@@ -456,6 +491,7 @@ TEST_F(ChapterRoad, ADamagedSaveIsRefusedAndTheChapterStartsAnew)
     const std::vector<uint8_t> cut(save.GetData(), save.GetData() + save.GetSize() / 2);
     save.Reset();
     save.Write(cut.data(), static_cast<int32_t>(cut.size()));
+    const std::vector<int32_t> chapters = m_app.GetProfileObject()->m_chapters;
     try {
         m_app.StartGamePart(true);
     } catch (const Engine::CException& e) {
@@ -466,11 +502,59 @@ TEST_F(ChapterRoad, ADamagedSaveIsRefusedAndTheChapterStartsAnew)
     EXPECT_STREQ(CurrentLocation(), "location1");
     EXPECT_FALSE(Object("key")->m_bInInventory) << "the key lies on the floor again";
     EXPECT_FALSE(Object("door")->IsHidden());
-    const std::vector<std::string> lines = m_log.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("saved chapter state refused, the chapter starts anew : Archive serialization error") !=
-               std::string::npos;
-    }));
+    EXPECT_EQ(RefusedRecords(), 1);
+    ASSERT_EQ(std::vector<uint8_t>(save.GetData(), save.GetData() + save.GetSize()), cut)
+        << "the record stays as it was until the next save";
+    EXPECT_EQ(m_app.GetProfileObject()->m_chapters, chapters);
+    EXPECT_EQ(m_app.GetProfileObject()->m_nStoryChapterSlot, 0);
+
+    // Played on (the key picked up again) and saved: the record is the new one and "Continue" resumes it.
+    PressAt(Centre("key"), 100);
+    ASSERT_TRUE(Object("key")->m_bInInventory);
+    m_app.SaveChapterState();
+    EXPECT_NE(std::vector<uint8_t>(save.GetData(), save.GetData() + save.GetSize()), cut);
+    m_app.StartGamePart(true);
+    ASSERT_NE(Part(), nullptr);
+    Frames(20);
+    EXPECT_EQ(RefusedRecords(), 1) << "the new record is taken";
+    EXPECT_TRUE(Part()->m_bStateLoaded);
+    EXPECT_TRUE(Object("key")->m_bInInventory) << "the chapter resumes as it was played on";
+    EXPECT_GE(Part()->GetInventory()->IndexOf(Object("key")), 0);
+    EXPECT_FALSE(Object("door")->IsHidden());
+}
+
+// The record of a later chapter refused: the chapters done before it stay done and the chapter starts anew.
+TEST_F(ChapterRoad, ADamagedSaveOfALaterChapterKeepsTheChaptersDone)
+{
+    PlayToTheSafe();
+    if (HasFatalFailure())
+        return;
+    PlayFromTheSafeToTheEnd();
+    if (HasFatalFailure())
+        return;
+    CQuestProfile& profile = *m_app.GetProfileObject();
+    const std::vector<int32_t> chapters = profile.m_chapters;
+    ASSERT_EQ(chapters, (std::vector<int32_t>{1, 0, 0, 0, 0, 0})) << "the first chapter is done";
+    Frames(20);
+    m_app.SaveChapterState();
+    CMemFile& save = profile.m_storySave;
+    ASSERT_GT(save.GetSize(), 2);
+    const std::vector<uint8_t> cut(save.GetData(), save.GetData() + save.GetSize() / 2);
+    save.Reset();
+    save.Write(cut.data(), static_cast<int32_t>(cut.size()));
+    try {
+        m_app.StartGamePart(true);
+    } catch (const Engine::CException& e) {
+        FAIL() << e.GetMessage().CStr();
+    }
+    ASSERT_NE(Part(), nullptr);
+    Frames(20);
+    EXPECT_EQ(Part()->GetChapterId(), 3);
+    EXPECT_FALSE(Part()->m_bStateLoaded);
+    EXPECT_EQ(RefusedRecords(), 1);
+    EXPECT_EQ(profile.m_chapters, chapters);
+    EXPECT_EQ(profile.m_nStoryChapterSlot, 1);
+    EXPECT_EQ(std::vector<uint8_t>(save.GetData(), save.GetData() + save.GetSize()), cut);
 }
 
 TEST_F(ChapterRoad, EscapeAsThePlatformsKeyboardHoldsItOpensThePause)

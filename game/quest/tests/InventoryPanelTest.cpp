@@ -516,10 +516,13 @@ TEST_F(InventoryRow, TheItemsSaveAsObjectIndicesAndABadIndexStopsTheLoad)
     ASSERT_EQ(panel.m_items.size(), 2u);
     EXPECT_EQ(panel.m_items[0].m_pObject, objects[5]);
 
-    // A row scrolled far along before the load shows the loaded items from its first cell on.
+    // A row scrolled far along before the load shows the loaded items from its first cell on. Items added past the
+    // shown cells take the row along to its end, a glide at a time.
     for (int32_t i = 0; i < 12; ++i)
         panel.AddItem(objects[static_cast<size_t>(i + 6)], false, true);
-    panel.m_nFirstVisible = panel.GetMaxFirstVisible();
+    RunRow(m_dNow + 5.0);
+    ASSERT_EQ(panel.m_nPendingScrollSteps, 0);
+    ASSERT_EQ(panel.m_nFirstVisible, panel.GetMaxFirstVisible());
     ASSERT_GT(panel.m_nFirstVisible, 0);
     load(TestSupport::CByteWriter().U32(2).I32(1).I32(2).Data());
     EXPECT_EQ(panel.m_nFirstVisible, 0);

@@ -662,10 +662,14 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     EXPECT_EQ(m_part.m_nCoinBlocks, 0);
     EXPECT_EQ(m_part.m_nCrystalsFound, 1);
     EXPECT_EQ(m_part.m_playedInterfaceSounds.size(), 1u);
-    pickup.m_bInitial = true;
-    coin.m_nPickupState[1] = 0;
-    coin.Activate(pickup);
-    EXPECT_EQ(coin.m_nPickupState[1], 1);
+    // The pickup replayed from a save takes a coin not yet taken, without the sound.
+    auto& replayed = MakeCoin(false);
+    ASSERT_EQ(replayed.m_nPickupState[1], 0);
+    CLogicActivation initial = Into(m_pBlock, 0x10);
+    initial.m_bReserved2 = true;
+    initial.m_bInitial = true;
+    replayed.Activate(initial);
+    EXPECT_EQ(replayed.m_nPickupState[1], 1);
     EXPECT_EQ(m_part.m_nCoinBlocks, 0);
     EXPECT_EQ(m_part.m_playedInterfaceSounds.size(), 1u);
 

@@ -25,27 +25,27 @@ public:
     // Frames of 20 ms: fifty a second, one fixed step each.
     static constexpr uint32_t kFrame = 20;
 
-    // The content of the folder, read; the chapter's game part loaded and made the current state. A started
-    // chapter enters its first location.
-    explicit CSamplePlayer(const std::string& folder, bool bStartChapter = true) : m_pPart(nullptr)
+    // The content of the folder, read; the chapter's game part made the current state by the application as the
+    // play command's new game makes it: loaded and started. Unless asked to stay still, the chapter runs its first
+    // second of frames and enters its first location.
+    explicit CSamplePlayer(const std::string& folder, bool bRunFirstFrames = true) : m_pPart(nullptr)
     {
         m_app.OpenContent(folder);
         m_app.UseMainLoopFrames();
-        m_pPart = Engine::CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
-        m_pPart->LoadChapter();
-        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
-        if (bStartChapter) {
-            m_pPart->StartChapter(false);
+        m_app.StartGamePart(false);
+        m_pPart = Engine::CRefPtr<CPartGame>(dynamic_cast<CPartGame*>(m_app.GetCurrentState().Get()));
+        if (!m_pPart)
+            throw std::runtime_error("the application made no game part");
+        if (bRunFirstFrames)
             Frames(50);
-        }
     }
     ~CSamplePlayer()
     {
-        if (CMiniGame* pGame = Game())
-            pGame->CloseDialogs();
-        m_app.m_pMiniGame = nullptr;
+        // An open mini-game is closed as the game part closes it; then the application leaves the game part.
+        if (m_app.GetCurrentMiniGame())
+            m_app.CloseMiniGame(m_pPart.Get(), 0.0, 0.0);
         m_pPart->m_questObjects.clear();
-        m_app.m_pCurrentState = nullptr;
+        m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>());
     }
     CSamplePlayer(const CSamplePlayer&) = delete;
     CSamplePlayer& operator=(const CSamplePlayer&) = delete;
@@ -106,11 +106,11 @@ public:
     }
 
     // The open mini-game, and points of its own coordinates on the screen.
-    CMiniGame* Game() const { return dynamic_cast<CMiniGame*>(m_app.m_pMiniGame.Get()); }
+    CMiniGame* Game() const { return dynamic_cast<CMiniGame*>(m_app.GetCurrentMiniGame().Get()); }
     template <class TGame>
     TGame& GameAs() const
     {
-        auto* pGame = dynamic_cast<TGame*>(m_app.m_pMiniGame.Get());
+        auto* pGame = dynamic_cast<TGame*>(m_app.GetCurrentMiniGame().Get());
         if (pGame == nullptr)
             throw std::runtime_error("the open mini-game is of another class");
         return *pGame;

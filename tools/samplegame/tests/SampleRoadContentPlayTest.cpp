@@ -20,27 +20,30 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
 using CRoadPlayApp = SampleTests::CSampleMiniGameApp;
 
-// The chapter's game part, loaded and started, stepped 50 times a second with the pointer where a click puts it.
+// The chapter's game part, made current, loaded and started by the application as the play command's new game
+// starts it, stepped 50 times a second with the pointer where a click puts it.
 class CRoadPlayer {
 public:
-    CRoadPlayer(CRoadPlayApp& app, int32_t nChapterId) : m_app(app), m_pPart(new CPartGame(&app, nChapterId))
+    explicit CRoadPlayer(CRoadPlayApp& app) : m_app(app)
     {
         m_app.SetLast(true);
-        m_pPart->LoadChapter();
-        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
-        m_pPart->StartChapter(false);
+        m_app.StartGamePart(false);
+        m_pPart = Engine::CRefPtr<CPartGame>(dynamic_cast<CPartGame*>(m_app.GetCurrentState().Get()));
+        if (!m_pPart)
+            throw std::runtime_error("the application made no game part");
         Step(50);
     }
     ~CRoadPlayer()
     {
         m_pPart->m_questObjects.clear();
-        m_app.m_pCurrentState = nullptr;
+        m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>());
     }
     CPartGame& Part() { return *m_pPart; }
     void Step(int nSteps = 1)
@@ -97,7 +100,7 @@ TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
     {
         CRoadPlayApp app;
         app.OpenContent(dir.Path());
-        CRoadPlayer road(app, 0);
+        CRoadPlayer road(app);
         EXPECT_EQ(road.Location(), "location1");
 
         // The key lies at (330, 500), 64 x 40; picked up, it flies into the inventory's first cell.
@@ -144,7 +147,7 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
     {
         CRoadPlayApp app;
         app.OpenContent(dir.Path());
-        CRoadPlayer road(app, 0);
+        CRoadPlayer road(app);
         auto* pExit = dynamic_cast<CQuestExitButtonObject*>(road.Object("store_exit"));
         ASSERT_NE(pExit, nullptr);
         CQuestLocationController* pStore = nullptr;
@@ -161,7 +164,7 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
         app.SetMouse(976, 104);
         road.Step(10);
         EXPECT_GT(pExit->m_fHover, 0.3f);
-        road.Part().m_bButtonSoundPlayed = false;
+        ASSERT_FALSE(road.Part().m_bButtonSoundPlayed) << "nothing pressed yet";
         app.PressLeft(976, 104);
         road.Step();
         EXPECT_TRUE(road.Part().m_bButtonSoundPlayed);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -32,10 +33,11 @@ protected:
         SampleGame::WriteMusic(m_dir.Path());
         m_app.OpenContent(m_dir.Path());
         m_app.SetLast(true);
-        m_pPart = Engine::CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
-        m_pPart->LoadChapter();
-        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
-        m_pPart->StartChapter(false);
+        // The play command's new game: the application makes the chapter's game part, loads and starts it.
+        m_app.StartGamePart(false);
+        m_pPart = Engine::CRefPtr<CPartGame>(dynamic_cast<CPartGame*>(m_app.GetCurrentState().Get()));
+        if (!m_pPart)
+            throw std::runtime_error("the application made no game part");
         Step(50);
         for (CQuestLocationController* pLocation : m_pPart->m_locations)
             if (pLocation->GetName().Equals("location2"))
@@ -50,7 +52,7 @@ protected:
     ~SampleRoadInventory() override
     {
         m_pPart->m_questObjects.clear();
-        m_app.m_pCurrentState = nullptr;
+        m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>());
         m_pPart = nullptr;
         CFileManager::GetInstance().Reset();
     }

@@ -11,6 +11,7 @@
 #include "engine/core/MemFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
+#include "game/dialogs/QuestTutorial.h"
 #include "game/mainmenu/MainMenuState.h"
 #include "game/minigames/MiniGame.h"
 #include "game/part/PartGame.h"
@@ -416,6 +417,24 @@ private:
             return condition == "hint-charged" ? pPart->m_fHintCharge >= 1.0f
                                                : pPart->m_nLocationHints + pPart->m_nHOHints > 0;
         }
+        if (condition == "tutorial-waits-click") {
+            // The tutorial's current step is shown and takes a click to continue (a click during its fade-in is
+            // refused, as a player's would be).
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            const Engine::CRefPtr<CQuestTutorial> pTutorial = pPart != nullptr ? pPart->GetTutorial() : nullptr;
+            const CQuestTutorialStep* pStep = pTutorial ? pTutorial->GetStep() : nullptr;
+            return pStep != nullptr && !pTutorial->IsFinished() && pStep->m_bClickToContinue && pStep->m_bShown &&
+                   !pStep->m_bContinueClicked && !pStep->IsDormant() && !pStep->IsFadeInLive();
+        }
+        if (const char* pName = value("holding:")) {
+            // The inventory's selected item, taken by the player and carried under the pointer.
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+            const CQuestObject* pHeld = pInventory ? pInventory->m_pSelected : nullptr;
+            return pHeld != nullptr && pHeld->m_pObjectBlock != nullptr && pHeld->m_pObjectBlock->m_sName.Equals(pName);
+        }
+        if (const char* pText = value("where:"))
+            return Where(app).find(pText) != std::string::npos;
         if (const char* pId = value("control:")) {
             auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(app.GetDesktop());
             Engine::Controls::CBaseControl* pRoot = pDesktop != nullptr ? pDesktop->GetRoot() : nullptr;

@@ -10,16 +10,20 @@
 
 #include "engine/core/DiskFileOpener.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/MemFile.h"
+#include "engine/core/XMLFile.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/QuadBatch.h"
 #include "engine/sound/SampleDecoder.h"
 #include "engine/sound/SamplePartList.h"
+#include "engine/sound/SoundManager.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,9 +297,29 @@ uint64_t RoadPeakResidentBytes()
     return 0;
 }
 
-// Memory of the played road: the start-up content read, the chapter played into its first location and 600 frames
-// of it, against the sum of the textures the device held at most and every sound file the chapter opened, decoded
-// whole.
+// The sound system as the game makes it from the sample's settings ("DirectSound"), over SDL's dummy audio driver
+// unless the environment names another; gone again with the object.
+class CRoadSoundSystem {
+public:
+    CRoadSoundSystem()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        const std::string text = SampleGame::SettingsXml(SampleGame::SSettings());
+        CMemFile stream(text.data(), static_cast<int>(text.size()));
+        CXMLFile settings;
+        settings.Parse(stream);
+        m_bMade = CSoundManager::GetInstance().CreateDriver(settings.GetRoot()->FindChild("sound"));
+    }
+    ~CRoadSoundSystem() { CSoundManager::GetInstance().Shutdown(); }
+    CRoadSoundSystem(const CRoadSoundSystem&) = delete;
+    CRoadSoundSystem& operator=(const CRoadSoundSystem&) = delete;
+
+    bool m_bMade = false;
+};
+
+// Memory of the played road with its sounds: the sound system made as the game makes it, the start-up content read,
+// the chapter played into its first location and 600 frames of it, against the sum of the textures the device held
+// at most and every sound file the chapter opened, decoded whole.
 // The process's peak is reset first (clear_refs), so what ran before in this program does not count; run the
 // benchmark on its own (--benchmark_filter=RoadMemory) so that nothing else shares the process's heap.
 void RoadMemory(benchmark::State& state)
@@ -305,7 +329,13 @@ void RoadMemory(benchmark::State& state)
         reset << "5";
     }
     uint64_t nPeak = 0, nTextures = 0, nSounds = 0;
+    size_t nSoundFiles = 0;
     for (auto _ : state) {
+        CRoadSoundSystem sound;
+        if (!sound.m_bMade) {
+            state.SkipWithError("the sound system could not be made");
+            return;
+        }
         CRoadSession session;
         // Opening the content resets the file manager: the opener that notes the files comes after it. The manager
         // owns it and the session's end resets the manager again, so its list is read while the session stands.
@@ -324,11 +354,18 @@ void RoadMemory(benchmark::State& state)
         // The sounds are sized through the session's file manager, which serves its folder's names.
         const std::string folder = SampleTests::RoadSessionFolder().Path() + "/";
         nSounds = 0;
-        for (const std::string& path : RoadSoundFiles(recorder.m_paths)) {
+        const std::vector<std::string> soundFiles = RoadSoundFiles(recorder.m_paths);
+        nSoundFiles = soundFiles.size();
+        for (const std::string& path : soundFiles) {
             const std::string name = path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
             nSounds += RoadDecodedSoundBytes(name);
         }
+        if (nSoundFiles == 0) {
+            state.SkipWithError("the road opened no sound file");
+            return;
+        }
     }
+    state.counters["sound_files"] = static_cast<double>(nSoundFiles);
     state.counters["peak_rss_mb"] = static_cast<double>(nPeak) / 1048576.0;
     state.counters["textures_mb"] = static_cast<double>(nTextures) / 1048576.0;
     state.counters["sounds_mb"] = static_cast<double>(nSounds) / 1048576.0;

@@ -22,6 +22,7 @@
 #include "game/minigames/MiniGame.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLogicObject.h"
 #include "game/quest/QuestObject.h"
 #include "tools/roaddemo/RoadScript.h"
 #include "tools/roaddemo/RoadSolvers.h"
@@ -479,7 +480,11 @@ private:
     {
         auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
         auto* pMiniGame = pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
-        if (pMiniGame == nullptr || pMiniGame->IsWon())
+        auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+        CQuestLocationController* pLocation = pPart != nullptr ? pPart->GetCurrentLocation() : nullptr;
+        const Engine::CRefPtr<CQuestLogicObject> pPuzzle =
+            pMiniGame == nullptr && pLocation != nullptr ? pLocation->GetActiveLogicObject() : nullptr;
+        if ((pMiniGame == nullptr && !pPuzzle) || (pMiniGame != nullptr && pMiniGame->IsWon()))
             return true;
         if (step.round > 200) {
             Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (solve " + step.text + ") did not win the game");
@@ -487,8 +492,10 @@ private:
         }
         std::vector<SStep> answer;
         int memo = step.memo;
-        if (!SolveStep(*pMiniGame, step.text, step.round, memo, answer)) {
-            Fail("roaddemo: no solver '" + step.text + "' for the running mini-game");
+        const bool bKnown = pMiniGame != nullptr ? SolveStep(*pMiniGame, step.text, step.round, memo, answer)
+                                                 : SolvePuzzleStep(*pPuzzle, step.text, step.round, memo, answer);
+        if (!bKnown) {
+            Fail("roaddemo: no solver '" + step.text + "' for the running mini-game or the open puzzle");
             return false;
         }
         if (answer.empty())

@@ -11,8 +11,8 @@ namespace {
 // The middle of a rectangle of the sample's content.
 SStep ClickObjectUntil(const Content::SPlaceObject& object, const std::string& condition, double seconds = 20.0)
 {
-    return ClickUntil(static_cast<int>(object.x + object.width / 2.0f), static_cast<int>(object.y + object.height / 2.0f),
-                      condition, seconds);
+    return ClickUntil(static_cast<int>(object.x + object.width / 2.0f),
+                      static_cast<int>(object.y + object.height / 2.0f), condition, seconds);
 }
 
 // A control of the running mini-game's frame, or of its question whether to skip it.
@@ -150,13 +150,13 @@ void QuestRooms(std::vector<SStep>& road)
             Checkpoint(room),
         });
         if (room == "vault") {
-            // The code 2, 7, 4 on the wheels, then "Open".
-            for (int nWheel = 0; nWheel < 3; ++nWheel) {
-                const int nTimes = nWheel == 0 ? 2 : nWheel == 1 ? 7 : 4;
-                for (int n = 0; n < nTimes; ++n)
-                    Add(road, {Click(432 + 80 * nWheel, 237), Wait(0.6)});
-            }
-            Add(road, {Wait(0.5), Checkpoint("code_lock_set"), Click(512, 402), Wait(2.0), Checkpoint("code_lock")});
+            // The wheels scrolled to the code, then "Open" turns the valve and the lock opens.
+            Add(road, {Solve("code_lock"), Wait(0.5), Checkpoint("code_lock_set"),
+                       ClickUntil(512, 402, "!puzzle-open", 30.0), Wait(1.0), Checkpoint("code_lock_open")});
+        }
+        if (room == "clockroom") {
+            // Both hands carried to their answers: the clock opens.
+            Add(road, {Solve("clock"), Until("!puzzle-open", 20.0), Wait(1.0), Checkpoint("clock_solved")});
         }
         Add(road, {
             ClickUntil(84, 524, "location:workshop"),
@@ -250,6 +250,16 @@ std::vector<SStep> MakeRoad2()
         ClickUntil(780, 524, "hidden:map_right"),
         Wait(3.0),
         Checkpoint("composite"),
+        // The hall's four coins: five with location1's, the price of the trophy room's vase.
+        ClickUntil(220, 540, "coins:2"),
+        Wait(1.0),
+        ClickUntil(540, 540, "coins:3"),
+        Wait(1.0),
+        ClickUntil(880, 540, "coins:4"),
+        Wait(1.0),
+        ClickUntil(940, 540, "coins:5"),
+        Wait(1.5),
+        Checkpoint("coins"),
     });
     HallGames(road);
     Add(road, {
@@ -282,7 +292,7 @@ std::vector<SStep> MakeRoad2()
         Wait(2.0),
         Checkpoint("chapter_end"),
     });
-    // Escape, "Main menu" and "Yes" into the menu; the trophy room and its coins.
+    // Escape, "Main menu" and "Yes" save the chapter and leave for the menu.
     Add(road, {
         Key("Escape"),
         Wait(1.5),
@@ -292,9 +302,22 @@ std::vector<SStep> MakeRoad2()
         Until("state:menu", 30.0),
         Until("dialog:main", 20.0),
         Wait(1.0),
+        Checkpoint("menu_after_chapter"),
+    });
+    // The trophy room: the vase bought with the coins of the hall.
+    Add(road, {
         ClickControlUntil(1007, "dialog:trophy_room"),
         Wait(1.5),
         Checkpoint("trophy_room"),
+        Move(250, 390),
+        Wait(1.5),
+        ClickUntil(250, 390, "dialog:trophy_buy"),
+        Wait(1.0),
+        Checkpoint("trophy_buy"),
+        ClickControlUntil(2010, "trophy-owned:0"),
+        Until("dialog:trophy_room", 20.0),
+        Wait(1.5),
+        Checkpoint("trophy_bought"),
         ClickControlUntil(2006, "dialog:main", 30.0),
         Wait(1.0),
         Checkpoint("road_end"),

@@ -15,6 +15,8 @@
 #include "game/minigames/MiniGamePainting.h"
 #include "game/minigames/MiniGameRad.h"
 #include "game/minigames/MinigameDummies.h"
+#include "game/quest/QuestLogicObjectChapter2Clock.h"
+#include "game/quest/QuestLogicObjectChapter3CodeLock.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
 
@@ -465,6 +467,70 @@ bool Maze(CMiniGame&, int round, int&, CGameInput& input)
     return true;
 }
 
+// The vault's code lock: each wheel scrolled by its up button, one symbol at a time once the last scroll is over,
+// until it shows its code.
+bool CodeLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
+{
+    auto* pLock = Engine::DynamicCast<CQuestLogicObjectChapter3CodeLock>(&puzzle);
+    if (pLock == nullptr)
+        return false;
+    for (size_t i = 0; i < pLock->m_wheels.size() && i < pLock->m_codes.size(); ++i) {
+        const CCodeLockWheel& wheel = *pLock->m_wheels[i];
+        if (wheel.m_pTween) {
+            steps.push_back(Wait(0.2));
+            return true;
+        }
+    }
+    for (size_t i = 0; i < pLock->m_wheels.size() && i < pLock->m_codes.size(); ++i) {
+        const CCodeLockWheel& wheel = *pLock->m_wheels[i];
+        if (wheel.m_nIndex == pLock->m_codes[i])
+            continue;
+        steps.push_back(Click(static_cast<int>((wheel.m_up.left + wheel.m_up.right) * 0.5f),
+                              static_cast<int>((wheel.m_up.top + wheel.m_up.bottom) * 0.5f)));
+        steps.push_back(Wait(0.3));
+        return true;
+    }
+    return true;
+}
+
+// The clock's hands, the minute hand first (it reaches past the hour hand): each taken near its tip and carried
+// round the face by the turns between its position and its answer.
+bool Clock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
+{
+    auto* pClock = Engine::DynamicCast<CQuestLogicObjectChapter2Clock>(&puzzle);
+    if (pClock == nullptr)
+        return false;
+    const float fTurn = 6.2831853f;
+    for (size_t n = pClock->m_hands.size(); n-- > 0;) {
+        const CClockHand& hand = pClock->m_hands[n];
+        if (hand.m_bCorrect || hand.m_nAnswer < 0 || hand.m_nPosition == hand.m_nAnswer)
+            continue;
+        const float fRadius = std::min(hand.m_fGrabRadius * 0.8f, n == 0 ? 70.0f : 125.0f);
+        const float fFrom = hand.m_fAngle;
+        int nDelta = (hand.m_nAnswer - hand.m_nPosition) % pClock->m_nPositions;
+        if (nDelta > pClock->m_nPositions / 2)
+            nDelta -= pClock->m_nPositions;
+        if (nDelta < -pClock->m_nPositions / 2)
+            nDelta += pClock->m_nPositions;
+        const float fTo = fFrom + fTurn * static_cast<float>(nDelta) / static_cast<float>(pClock->m_nPositions);
+        const auto at = [&](float a) {
+            return std::pair<int, int>{static_cast<int>(std::lround(pClock->m_centre.x + fRadius * std::cos(a))),
+                                       static_cast<int>(std::lround(pClock->m_centre.y + fRadius * std::sin(a)))};
+        };
+        const auto [px, py] = at(fFrom);
+        steps.push_back(Press(px, py));
+        for (int k = 1; k <= 4; ++k) {
+            const auto [mx, my] = at(fFrom + (fTo - fFrom) * static_cast<float>(k) / 4.0f);
+            steps.push_back(Move(mx, my));
+        }
+        const auto [rx, ry] = at(fTo);
+        steps.push_back(Release(rx, ry));
+        steps.push_back(Wait(0.6));
+        return true;
+    }
+    return true;
+}
+
 using Solver = bool (*)(CMiniGame&, int, int&, CGameInput&);
 
 const std::map<std::string, Solver>& Solvers()
@@ -479,6 +545,16 @@ const std::map<std::string, Solver>& Solvers()
 }
 
 }  // namespace
+
+bool SolvePuzzleStep(CQuestLogicObject& puzzle, const std::string& solver, int round, int& memo,
+                     std::vector<SStep>& steps)
+{
+    if (solver == "code_lock")
+        return CodeLock(puzzle, round, memo, steps);
+    if (solver == "clock")
+        return Clock(puzzle, round, memo, steps);
+    return false;
+}
 
 bool SolveStep(CMiniGame& game, const std::string& solver, int round, int& memo, std::vector<SStep>& steps)
 {

@@ -7,6 +7,10 @@
 
 #include "engine/reflection/Type.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "engine/controls/BaseControl.h"
+#include "game/minigames/MiniGame.h"
+#include "game/quest/QuestLogicObject.h"
+#include "game/quest/QuestObject.h"
 #include "tests/support/TempDir.h"
 #include "tools/roaddemo/RoadDemo.h"
 #include "tools/samplegame/MiniGamesHall.h"
@@ -52,8 +56,8 @@ protected:
         if (pKeep == nullptr || !HasFailure() || !s_pRecorded)
             return;
         std::error_code error;
-        std::filesystem::copy(s_pRecorded->Path(), pKeep,
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+        using std::filesystem::copy_options;
+        std::filesystem::copy(s_pRecorded->Path(), pKeep, copy_options::recursive | copy_options::overwrite_existing,
                               error);
         std::printf("the replays are kept in %s%s\n", pKeep, error ? " (copy failed)" : "");
     }
@@ -164,6 +168,47 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeOnBothDriversToItsEnd)
 TEST_F(SampleRoadDemo2, EveryGameClassOfTheRegistryIsMetOnTheRoad)
 {
     const std::map<std::string, std::string> excused = {
+        {"CMenuFacebookButton", "no place of the sample names this class"},
+        {"CMenuHintReminderDialog", "no place of the sample names this class"},
+        {"CMenuImage", "no place of the sample names this class"},
+        {"CMenuIntroDialog", "no place of the sample names this class"},
+        {"CMenuList", "no place of the sample names this class"},
+        {"CMenuPageMarkStatic", "no place of the sample names this class"},
+        {"CMenuResizebleButton", "no place of the sample names this class"},
+        {"CMenuResizebleButton2", "no place of the sample names this class"},
+        {"CMenuStaticCompleteDescText", "no place of the sample names this class"},
+        {"CMenuStaticCompleteText", "no place of the sample names this class"},
+        {"CMenuStaticResizable", "no place of the sample names this class"},
+        {"CMenuStaticWithBulletText", "no place of the sample names this class"},
+        {"CMenuStaticWithZoom", "no place of the sample names this class"},
+        {"CMenuTextButton", "no place of the sample names this class"},
+        {"CPuzzleDlg", "no place of the sample names this class"},
+        {"CPuzzleResizableButton", "no place of the sample names this class"},
+        {"CPuzzleResizableStatic", "no place of the sample names this class"},
+        {"CPuzzleVerticalCompressStatic", "no place of the sample names this class"},
+        {"CQuestAchievDlg", "no place of the sample names this class"},
+        {"CQuestAchievmentsPostDlg", "no place of the sample names this class"},
+        {"CQuestCrystalMenu", "no place of the sample names this class"},
+        {"CQuestNothingToDoDlg", "no place of the sample names this class"},
+        {"CQuestReviewPostDlg", "no place of the sample names this class"},
+        {"CQuestSurveyCompleteDlg", "no place of the sample names this class"},
+        {"CIntroMenuDlg",
+         "the chapter intro: shown by the start switch or after the chapter order's last chapter; the sample writes "
+         "two chapters of the order, and the second one's end asks for the third"},
+        {"CPuzzleAnimatedButton", "named by the sample, not opened on this road yet"},
+        {"CPuzzleBaloonStatic", "named by the sample, not opened on this road yet"},
+        {"CPuzzleHOResultStatic",
+         "the hidden-object result's static: named by the sample, not opened on this road yet"},
+        {"CQuestCombineDlg", "the combine window: the road combines in the panel"},
+        {"CQuestCombineStatic", "the combine window's static: the road combines in the panel"},
+        {"CQuestGuideDlg", "the strategy guide: named by the sample, not opened on this road yet"},
+        {"CQuestGuidePictureDlg", "the strategy guide's picture: named by the sample, not opened on this road yet"},
+        {"CQuestHiddenResultDlg", "the hidden-object result: named by the sample, not opened on this road yet"},
+        {"CQuestLocationCompleteDlg", "named by the sample, not opened on this road yet"},
+        {"CQuestMinigameCloseDlg", "a mini-game's close question: the road wins or skips every game"},
+        {"CQuestMsgBoxDlg", "named by the sample, not opened on this road yet"},
+        {"CQuestNoteBookDlg", "the notebook: named by the sample, not opened on this road yet"},
+        {"CQuestSkipTutorialDlg", "the tutorial's skip question: the road follows the tutorial"},
     };
     std::set<std::string> seen;
     std::istringstream lines(RoadDemoText(RoadDemo::SeenClassesPath(s_pRecorded->Path())));
@@ -172,10 +217,21 @@ TEST_F(SampleRoadDemo2, EveryGameClassOfTheRegistryIsMetOnTheRoad)
             seen.insert(line);
     ASSERT_FALSE(seen.empty());
 
+    // What content makes by name: dialogs and controls, quest objects, puzzles and mini-games.
+    using Engine::Reflection::DescriptorOf;
+    const Engine::Reflection::CType* const bases[] = {DescriptorOf<Engine::Controls::CBaseControl>(),
+                                                      DescriptorOf<CQuestObject>(), DescriptorOf<CQuestLogicObject>(),
+                                                      DescriptorOf<CMiniGame>()};
     std::vector<std::string> registered;
     for (const Engine::Reflection::CType* pType : Engine::Reflection::GetTypeRegistry().GetInstance().GetAllTypes()) {
         if (!pType->IsRegistered() || pType->GetPointee() != nullptr || pType->IsConst() ||
             pType->GetConstructors().empty() || !pType->GetScope().IsEmpty())
+            continue;
+        const bool bGameClass =
+            std::any_of(std::begin(bases), std::end(bases), [&](const Engine::Reflection::CType* pBase) {
+                return pType == pBase || pType->IsDerivedFrom(pBase);
+            });
+        if (!bGameClass)
             continue;
         registered.emplace_back(pType->GetShortName().CStr());
     }

@@ -22,10 +22,12 @@
 
 namespace {
 
-// Indices of the state's fonts of the hint's three lines.
-constexpr int32_t kLineFonts[3] = {9, 10, 11};
+// The menu's fonts of the hint's three lines.
+constexpr CMainMenuState::EFont kLineFonts[3] = {CMainMenuState::FONT_PERSON_LARGE_YELLOW,
+                                                 CMainMenuState::FONT_PERSON_SMALL_YELLOW,
+                                                 CMainMenuState::FONT_PERSON_SMALL_WHITE};
 // The bonus balloon's text font.
-constexpr int32_t kBalloonFont = 0;
+constexpr CMainMenuState::EFont kBalloonFont = CMainMenuState::FONT_MAIN_MENU;
 constexpr int32_t kHintDrawFlags = 68;
 constexpr int32_t kTextMeasureFlags = 96;
 constexpr int32_t kTextDrawFlags = 97;

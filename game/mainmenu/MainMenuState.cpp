@@ -42,20 +42,6 @@ const bool s_bStateRegistered = [] {
     return true;
 }();
 
-enum EFont : int32_t {
-    FONT_MAIN_MENU,
-    FONT_DIALOG,
-    FONT_DEBUG,
-    FONT_GAME_MODE,
-    FONT_GAME_MODE_BODY,
-    FONT_HELLO,
-    FONT_CHANGE_PLAYER,
-    FONT_ENTER_NAME,
-    FONT_PLAYER_NAME,
-    FONT_PERSON_LARGE_YELLOW,
-    FONT_PERSON_SMALL_YELLOW,
-    FONT_PERSON_SMALL_WHITE,
-};
 const char* const kFontNames[CMainMenuState::kFontCount] = {
     "main_menu",   "dialog",      "debug",       "game_mode",           "game_mode_body",      "hello",
     "change_player", "enter_name", "player_name", "person_large_yellow", "person_small_yellow", "person_small_white"};
@@ -201,7 +187,10 @@ CMenuDialog* CMainMenuState::GetDialog(EDialog eDialog) const
     return pDialog && pDialog->IsAlive() ? pDialog.Get() : nullptr;
 }
 
-Engine::Graphics::CFont* CMainMenuState::GetFont(int32_t nIndex) const { return m_fonts[static_cast<size_t>(nIndex)].Get(); }
+Engine::Graphics::CFont* CMainMenuState::GetFont(EFont eFont) const
+{
+    return m_fonts[static_cast<size_t>(eFont)].Get();
+}
 
 CBaseControl& CMainMenuState::Child(EDialog eDialog, int32_t nId) const
 {
@@ -211,9 +200,9 @@ CBaseControl& CMainMenuState::Child(EDialog eDialog, int32_t nId) const
     return *pDialog->GetChildByID(nId);
 }
 
-void CMainMenuState::SetChildFont(EDialog eDialog, int32_t nId, int32_t nFont) const
+void CMainMenuState::SetChildFont(EDialog eDialog, int32_t nId, EFont eFont) const
 {
-    Child(eDialog, nId).SetFontRecursive(GetFont(nFont), false);
+    Child(eDialog, nId).SetFontRecursive(GetFont(eFont), false);
 }
 
 void CMainMenuState::CreateDialogRow(EDialog eDialog, PlaceSDK::CPlaceFile* pPlace)
@@ -296,12 +285,12 @@ void CMainMenuState::Load()
             pOptions->m_pApp = pApp;
         CreateDialogRow(DLG_GAME_MODE, nullptr);
         CMenuDialog& gameMode = *GetDialog(DLG_GAME_MODE);
-        const std::pair<int32_t, int32_t> gameModeFonts[] = {
+        const std::pair<int32_t, EFont> gameModeFonts[] = {
             {1510, FONT_MAIN_MENU}, {1511, FONT_GAME_MODE}, {1512, FONT_GAME_MODE},
             {1513, FONT_GAME_MODE_BODY}, {1514, FONT_GAME_MODE_BODY}};
-        for (const auto& [nId, nFont] : gameModeFonts)
+        for (const auto& [nId, eFont] : gameModeFonts)
             if (CBaseControl* pChild = gameMode.FindChild(nId).Get())
-                pChild->SetFontRecursive(GetFont(nFont), false);
+                pChild->SetFontRecursive(GetFont(eFont), false);
         CreateDialogRow(DLG_FIRST_PROFILE, nullptr);
         SetChildFont(DLG_FIRST_PROFILE, 1701, FONT_PLAYER_NAME);
         SetChildFont(DLG_FIRST_PROFILE, 1702, FONT_ENTER_NAME);

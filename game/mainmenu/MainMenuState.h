@@ -142,7 +142,22 @@ public:
         CMD_POST_ACHIEVEMENT = 47,
         CMD_SHOW_ACHIEVEMENT_POST = 48,
     };
-    static constexpr int32_t kFontCount = 12;
+    // The menu's fonts, made from the locale's font ids at the menu's start.
+    enum EFont : int32_t {
+        FONT_MAIN_MENU,
+        FONT_DIALOG,
+        FONT_DEBUG,
+        FONT_GAME_MODE,
+        FONT_GAME_MODE_BODY,
+        FONT_HELLO,
+        FONT_CHANGE_PLAYER,
+        FONT_ENTER_NAME,
+        FONT_PLAYER_NAME,
+        FONT_PERSON_LARGE_YELLOW,
+        FONT_PERSON_SMALL_YELLOW,
+        FONT_PERSON_SMALL_WHITE,
+        kFontCount
+    };
     static constexpr int32_t kNameLength = 10;
 
     CMainMenuState(Engine::CGameApplication* pApp, bool bFlag);
@@ -246,7 +261,7 @@ public:
     Engine::CRefPtr<CMenuDialogHost> GetHost() const;
 
     CMenuDialog* GetDialog(EDialog eDialog) const;
-    Engine::Graphics::CFont* GetFont(int32_t nIndex) const;
+    Engine::Graphics::CFont* GetFont(EFont eFont) const;
     Engine::CGameApplication* GetGameApp() const;
 
     int32_t m_nResult = 0;
@@ -380,7 +395,7 @@ private:
     void CreateDialogRow(EDialog eDialog, PlaceSDK::CPlaceFile* pPlace);
     // The child of the dialog, which must exist.
     Engine::Controls::CBaseControl& Child(EDialog eDialog, int32_t nId) const;
-    void SetChildFont(EDialog eDialog, int32_t nId, int32_t nFont) const;
+    void SetChildFont(EDialog eDialog, int32_t nId, EFont eFont) const;
     void LoadExtrasButtons();
     void StartMusic();
     // Opens the dialog centred (a quarter higher when bHigh and touch input is on) with its transition.

@@ -1,8 +1,8 @@
 #include "game/quest/QuestLogicObjectErasingBoard.h"
 
-#include "game/quest/QuestLogicObjectPaintBoard.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/QuestObjectEvents.h"
+#include "game/quest/ToolBoard.h"
 
 CQuestLogicObjectErasingBoard::CQuestLogicObjectErasingBoard(CPartGame* pPartGame,
                                                              LogicSDK::CLogicActionObjectBlock* pBlock)

@@ -184,7 +184,7 @@ TEST_F(MenuGraveHints, TheBonusBalloonFramesItsTextOverTheSecretWorldOrAtThePoin
     LoadMenu();
     TestSupport::CGraphics_Null& graphics = DrawingGraphics();
     Engine::Graphics::CTextRenderer renderer(&graphics);
-    renderer.SetFont(Engine::CRefPtr<Engine::Graphics::CFont>(m_pState->GetFont(0)));
+    renderer.SetFont(Engine::CRefPtr<Engine::Graphics::CFont>(m_pState->GetFont(CMainMenuState::FONT_MAIN_MENU)));
     const Engine::Geometry::CVector2 size = Engine::Graphics::MeasureText(
         renderer, m_app.GetLocaleManager().FindString("HINT_SECRET_WORLD"), 400.0f, 96);
     const int32_t w = static_cast<int32_t>(size.x);

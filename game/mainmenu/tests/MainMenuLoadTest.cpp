@@ -246,7 +246,7 @@ TEST_F(MainMenuLoad, TheExtrasButtonsShowTheirIconFrames)
             if (c.frames[i] >= 0) {
                 EXPECT_EQ(button.m_nFrameIndex, c.frames[i]);
                 EXPECT_NE(button.m_pIcon, nullptr);
-                EXPECT_EQ(button.GetFont().Get(), pState->GetFont(0));
+                EXPECT_EQ(button.GetFont().Get(), pState->GetFont(CMainMenuState::FONT_MAIN_MENU));
             }
         }
     }
@@ -289,7 +289,7 @@ TEST_F(MainMenuLoad, TheHintBalloonAndTheTrophyRoomTakeTheSelectorsPiecesAndTheM
     EXPECT_EQ(balloon.m_pSprites.Get(), pSelector);
     EXPECT_TRUE(balloon.HasPieces());
     EXPECT_EQ(balloon.m_nTipStyle, CBalloonFrame::TIP_NONE);
-    EXPECT_EQ(balloon.m_pFont.Get(), m_pState->GetFont(0));
+    EXPECT_EQ(balloon.m_pFont.Get(), m_pState->GetFont(CMainMenuState::FONT_MAIN_MENU));
     EXPECT_EQ(balloon.m_pGraphics, ScreenGraphics(&m_app));
     EXPECT_EQ(balloon.m_rcMetrics.left, 0);
     EXPECT_EQ(balloon.m_rcMetrics.top, 0);
@@ -298,8 +298,8 @@ TEST_F(MainMenuLoad, TheHintBalloonAndTheTrophyRoomTakeTheSelectorsPiecesAndTheM
 
     const CTrophyRoom& trophies = *m_pState->m_pTrophyRoom;
     EXPECT_EQ(trophies.GetGameSprites(), pSelector);
-    EXPECT_EQ(trophies.GetDialogFont(), m_pState->GetFont(0));
-    EXPECT_EQ(trophies.GetTextFont(), m_pState->GetFont(1));
+    EXPECT_EQ(trophies.GetDialogFont(), m_pState->GetFont(CMainMenuState::FONT_MAIN_MENU));
+    EXPECT_EQ(trophies.GetTextFont(), m_pState->GetFont(CMainMenuState::FONT_DIALOG));
     EXPECT_EQ(trophies.GetPlace(), Resources().GetTrophyRoomPlace());
 }
 

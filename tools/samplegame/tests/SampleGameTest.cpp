@@ -295,7 +295,7 @@ TEST(SampleGameContent, TheMainMenuLoadsWhole) {
         for (int32_t i = 0; i < CMainMenuState::DLG_COUNT; ++i)
             EXPECT_NE(pState->GetDialog(static_cast<CMainMenuState::EDialog>(i)), nullptr) << "dialog " << i;
         for (int32_t i = 0; i < CMainMenuState::kFontCount; ++i)
-            EXPECT_NE(pState->GetFont(i), nullptr) << "font " << i;
+            EXPECT_NE(pState->GetFont(static_cast<CMainMenuState::EFont>(i)), nullptr) << "font " << i;
         EXPECT_TRUE(pState->GetMusicChannel());
         EXPECT_EQ(pState->m_nPendingCommand, CMainMenuState::CMD_SHOW_FIRST_PROFILE);
     }

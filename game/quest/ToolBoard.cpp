@@ -1,0 +1,40 @@
+#include "game/quest/ToolBoard.h"
+
+#include "game/part/PartGame.h"
+#include "game/quest/QuestLogicObject.h"
+#include "game/quest/QuestPaintObject.h"
+#include "sdk/place/PlaceQueries.h"
+
+CQuestObject* FindToolBoardTarget(const CQuestLogicObject& board, const char* pClass)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = board.m_pBlock->GetMaster()->m_properties;
+    PlaceSDK::CPlaceObjectInstance* pObject =
+        board.m_pPartGame->GetPlaceObjectProperty(properties, "CustomParamMain1");
+    CQuestObject* pTarget = pObject != nullptr ? board.m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr;
+    // The hint reads the target's place and tool: a board without one cannot work.
+    if (pTarget == nullptr) {
+        const Engine::CString name = pObject != nullptr ? pObject->GetObject().GetName() : Engine::CString();
+        CQuestLogicObject::RefuseContent(pClass,
+                                         Engine::CString::Format("no quest object for '%s'", name.CStr()).CStr());
+    }
+    return pTarget;
+}
+
+bool AddToolBoardHints(CQuestLogicObject& board, CQuestObject* pTarget, int32_t nValue, CQuestHintList& list,
+                       bool bAdd)
+{
+    const auto* pPaint = Engine::DynamicCast<CQuestPaintObject>(pTarget);
+    CQuestObject* pTool = pPaint != nullptr ? pPaint->m_pTool : nullptr;
+    Engine::CRefPtr<CInventoryPanel> pInventory = board.m_pPartGame->GetInventory();
+    if (pTool != nullptr && pInventory && pInventory->IndexOf(pTool) >= 0) {
+        if (bAdd && pTarget->m_pPlaceObject != nullptr) {
+            const Engine::Geometry::CVector2 at = PlaceSDK::ObjectCenter(pTarget->m_pPlaceObject->GetObject());
+            CQuestLogicObject::SetHintTarget(list, nValue, static_cast<int32_t>(at.x), static_cast<int32_t>(at.y),
+                                             pTool);
+        }
+        return true;
+    }
+    if (board.m_bCompleted || !board.IsBlockEnabled())
+        return false;
+    return board.AddFrameHints(nValue, list, bAdd);
+}

@@ -22,6 +22,7 @@
 #include "game/minigames/MiniGame.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLocationController.h"
 #include "game/quest/QuestLogicObject.h"
 #include "game/quest/QuestObject.h"
 #include "tools/roaddemo/RoadScript.h"

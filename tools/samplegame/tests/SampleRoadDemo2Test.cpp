@@ -1,8 +1,8 @@
 // The sample's second road as a demo, end to end: the road demo tool records once, from the main menu, the options,
 // the extras with a music track, the first chapter's quest objects, its combined and composite items, its quest
 // rooms, every game of its hall (won by the solvers' clicks, one skipped through its question), the chapter's end
-// and the trophy room; the recording replays twice on OpenGL with the same frames, and on Direct3D 9 (its
-// checkpoints' frames only) within a small tolerance of them. The logs hold no failure, and every game class the
+// and the trophy room; the recording replays twice on OpenGL with the same frames, and on Direct3D 9 within a small
+// tolerance of them. The logs hold no failure, and every game class the
 // registry names is met alive on the road, but for those the list below excuses with the reason.
 
 #include "engine/reflection/Type.h"
@@ -86,8 +86,10 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeOnBothDriversToItsEnd)
         << output();
     const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
     ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl2.txt\""), 0) << output();
+    // Direct3D 9 draws every frame here: the particles of the hall's games and of the hint button draw from the
+    // program-wide generator, whose draws a replay must repeat.
     ASSERT_EQ(TimedRoadDemoTool("Direct3D 9 replay", folder,
-                                "play --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""),
+                                "play --driver D3D9 --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""),
               0)
         << output();
 

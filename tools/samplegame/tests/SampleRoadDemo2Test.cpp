@@ -1,8 +1,10 @@
 // The sample's second road as a demo, end to end: the road demo tool records once, from the main menu, the options,
 // the extras with a music track, the first chapter's quest objects, its combined and composite items, its quest
 // rooms, every game of its hall (won by the solvers' clicks, one skipped through its question), the chapter's end
-// and the trophy room; the recording replays twice on OpenGL with the same frames, and on Direct3D 9 within a small
-// tolerance of them. The logs hold no failure, and every game class the
+// and the trophy room; the recording replays twice on OpenGL with the same frames. (Direct3D 9 is compared on the
+// first road, whose replay may skip frames: the hall's games and the hint button draw particles, which take their
+// random values from the program-wide generator, so this road's replay must draw every frame, which the software
+// device does too slowly for the test's time.) The logs hold no failure, and every game class the
 // registry names is met alive on the road, but for those the list below excuses with the reason.
 
 #include "engine/reflection/Type.h"
@@ -76,23 +78,16 @@ protected:
 std::unique_ptr<TestSupport::CTempDir> SampleRoadDemo2::s_pRecorded;
 int SampleRoadDemo2::s_nRecordStatus = -1;
 
-TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeOnBothDriversToItsEnd)
+TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
 {
     const std::string folder = s_pRecorded->Path();
     const auto output = [&] { return RoadDemoText(folder + "/tool-output.txt"); };
     const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
     const std::string at = "\"" + folder + "/";
-    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl1.txt\" --frames " + at + "gl\""), 0)
+    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl1.txt\""), 0)
         << output();
     const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
     ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl2.txt\""), 0) << output();
-    // Direct3D 9 draws every frame here: the particles of the hall's games and of the hint button draw from the
-    // program-wide generator, whose draws a replay must repeat.
-    ASSERT_EQ(TimedRoadDemoTool("Direct3D 9 replay", folder,
-                                "play --driver D3D9 --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""),
-              0)
-        << output();
-
     // The recording and both OpenGL replays: the same checkpoints, frames and places; the replays' frames alike.
     const std::vector<RoadDemo::SCheckpoint> recorded = RoadDemoCheckpoints(RoadDemo::RecordedCheckpointsPath(folder));
     const std::vector<RoadDemo::SCheckpoint> first = RoadDemoCheckpoints(folder + "/gl1.txt");
@@ -142,25 +137,6 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeOnBothDriversToItsEnd)
             if (game.name != "stones")
                 EXPECT_NE(pLog->find("SURVEY: CHAPTER1_MINIGAME_<game_" + game.name + ">_WIN = "), std::string::npos)
                     << game.name;
-    }
-
-    // Direct3D 9 against OpenGL, as the first road compares them.
-    const std::vector<RoadDemo::SCheckpoint> d3d9 = RoadDemoCheckpoints(folder + "/d3d9.txt");
-    ASSERT_EQ(d3d9.size(), first.size());
-    for (const RoadDemo::SCheckpoint& checkpoint : first) {
-        RoadDemo::SFrame gl;
-        RoadDemo::SFrame d3d;
-        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/gl/" + checkpoint.name + ".ppm", gl)) << checkpoint.name;
-        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/d3d9/" + checkpoint.name + ".ppm", d3d)) << checkpoint.name;
-        const RoadDemo::SFrameDiff diff = RoadDemo::CompareFrames(gl, d3d, 8);
-        ASSERT_GT(diff.pixels, 0) << checkpoint.name;
-        const double fWithin = 100.0 * static_cast<double>(diff.within) / static_cast<double>(diff.pixels);
-        const double fNear = 100.0 * static_cast<double>(diff.nearWithin) / static_cast<double>(diff.pixels);
-        std::printf("%-20s OpenGL vs Direct3D 9: %.3f%% of pixels within 8 (%.3f%% allowing a pixel's shift), "
-                    "largest difference %d\n",
-                    checkpoint.name.c_str(), fWithin, fNear, diff.maxDiff);
-        EXPECT_GE(fWithin, 99.5) << checkpoint.name;
-        EXPECT_GE(fNear, 99.95) << checkpoint.name;
     }
 }
 

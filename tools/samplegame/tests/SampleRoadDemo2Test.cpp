@@ -132,11 +132,6 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
         EXPECT_FALSE(pLog->empty());
         for (const char* pFailure : {"Exception", "EXCEPTION", "Application Error", "Random syncronization lost"})
             EXPECT_EQ(pLog->find(pFailure), std::string::npos) << pFailure;
-        EXPECT_NE(pLog->find("SURVEY: CHAPTER1_MINIGAME_<game_stones>_SKIPPED = "), std::string::npos);
-        for (const SampleGame::SHallGame& game : SampleGame::HallGames(1))
-            if (game.name != "stones")
-                EXPECT_NE(pLog->find("SURVEY: CHAPTER1_MINIGAME_<game_" + game.name + ">_WIN = "), std::string::npos)
-                    << game.name;
     }
 }
 

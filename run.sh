@@ -3,23 +3,26 @@
 # when it is missing or older than the tool, then starts the game there in a window.
 #   ./run.sh [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter]
 #            [--intro|--closing-intro]
-#   ./run.sh --record-demo|--play-demo|--demo [--driver OpenGL|D3D9] [--nosound]
+#   ./run.sh --record-demo|--play-demo|--demo|--demo2 [--driver OpenGL|D3D9] [--nosound]
 # The options go into the sample's Settings.xml: the graphics driver (OpenGL by default), no sound, a window (the
 # default) or the whole screen, the loose "data" folder instead of the archive GloamTides.pak, and a start in the
 # first chapter, in its intro or in the closing intro instead of the splash screen.
 # The demo options play the sample's road by the road demo tool in build/demo: --record-demo drives the game by its
 # script from the start to the chapter's end and records "Application.demo"; --play-demo replays that demo at its
-# recorded pace; --demo records it when there is none yet, then replays it.
+# recorded pace; --demo records it when there is none yet, then replays it. --demo2 does the same with the second
+# road (the menu's dialogs, the chapter's quest objects, rooms and every mini-game of its hall) in build/demo2.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 demo=""
+road=1
 args=()
 for arg in "$@"; do
   case "$arg" in
     --record-demo) demo=record ;;
     --play-demo) demo=play ;;
     --demo) demo=both ;;
+    --demo2) demo=both; road=2 ;;
     *) args+=("$arg") ;;
   esac
 done
@@ -36,6 +39,10 @@ if [ -n "$demo" ]; then
   cmake --build "$build_dir" --parallel "$(nproc)" --target roaddemo
   tool=$build_dir/tools/roaddemo/roaddemo
   folder=$build_dir/demo
+  if [ "$road" = 2 ]; then
+    folder=$build_dir/demo2
+    args+=(--road 2)
+  fi
   if [ "$demo" = record ] || { [ "$demo" = both ] && [ ! -f "$folder/roaddemo.checkpoints" ]; }; then
     echo "run: recording the sample's road into $folder"
     "$tool" "$folder" record ${args[@]+"${args[@]}"}

@@ -150,11 +150,15 @@ void CMainMenuState::ApplyProfile(CQuestProfile* pProfile)
                 SetSubSceneToStart(name.CStr(), scene);
         }
         if (pProfile != nullptr) {
+            // The profile's id lists also hold the achievements the game part unlocked (their ids are in the
+            // hundreds): only an id with a grave's sub-scene is a grave.
             for (int32_t nGrave : pProfile->m_committedIds)
-                SetSubSceneToEnd(FormatGraveName(nGrave).CStr(), scene);
+                if (HasPlaceSubScene(scene, FormatGraveName(nGrave).CStr()))
+                    SetSubSceneToEnd(FormatGraveName(nGrave).CStr(), scene);
             if (!pProfile->m_pendingIds.empty()) {
                 for (int32_t nGrave : pProfile->m_pendingIds)
-                    m_pendingGraves.push_back(FormatGraveName(nGrave));
+                    if (HasPlaceSubScene(scene, FormatGraveName(nGrave).CStr()))
+                        m_pendingGraves.push_back(FormatGraveName(nGrave));
                 pProfile->CommitPendingIds();
                 m_bGraveAnimation = true;
                 m_nGraveHold = 0;

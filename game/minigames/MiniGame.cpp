@@ -36,7 +36,6 @@
 #include "sdk/place/PlaceSprFileList.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 using Engine::CRefPtr;
@@ -970,10 +969,10 @@ double SubSceneDuration(const Engine::Scene::CScene& scene, const CString& name)
 Engine::CRandom& MiniGameRandom()
 {
     std::unique_ptr<Engine::CRandom>& pRandom = SharedRandom();
-    if (!pRandom) {
-        const auto nNow = std::chrono::system_clock::now().time_since_epoch().count();
-        pRandom = std::make_unique<Engine::CRandom>(static_cast<uint32_t>(nNow ^ (nNow >> 32)));
-    }
+    // Seeded from the program-wide generator, which takes the process clock on its first use and a demo's recorded
+    // seed when a demo records or plays: a replayed demo deals the games as they were recorded.
+    if (!pRandom)
+        pRandom = std::make_unique<Engine::CRandom>(Engine::GetGlobalRandom().Next());
     return *pRandom;
 }
 

@@ -18,7 +18,6 @@
 #include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 using Engine::CRefPtr;
@@ -202,8 +201,8 @@ void CMiniGameMirror::Load()
     if (m_scatterSeed) {
         m_random.Seed(*m_scatterSeed);
     } else {
-        const auto nNow = std::chrono::system_clock::now().time_since_epoch().count();
-        m_random.Seed(static_cast<uint32_t>(nNow ^ (nNow >> 32)));
+        // From the program-wide generator, so that a replayed demo scatters the pieces as they were recorded.
+        m_random.Seed(Engine::GetGlobalRandom().Next());
     }
 
     PlaceSDK::CPlaceFile& place = *m_pPlace;

@@ -6,6 +6,7 @@
 #include "engine/app/GameApplication.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
+#include "engine/controls/Slider.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemFile.h"
@@ -13,11 +14,19 @@
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/mainmenu/MainMenuState.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/mainmenu/MenuDialogHost.h"
+#include "game/mainmenu/TrophyRoom.h"
+#include "engine/app/QuestProfile.h"
+#include "engine/reflection/TypeRegistry.h"
 #include "game/minigames/MiniGame.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLocationController.h"
+#include "game/quest/QuestLogicObject.h"
 #include "game/quest/QuestObject.h"
 #include "tools/roaddemo/RoadScript.h"
+#include "tools/roaddemo/RoadSolvers.h"
 #include "tools/samplegame/SampleGame.h"
 
 #include <SDL.h>
@@ -28,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -43,7 +53,7 @@ namespace fs = std::filesystem;
 
 const char* const kRoadDemoUsage =
     "usage: roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]\n"
-    "                [--fps N] [--speed X] [--sparse] [--trace FILE] [--loose]\n"
+    "                [--fps N] [--speed X] [--sparse] [--trace FILE] [--loose] [--road 1|2]\n"
     "       roaddemo compare DIR_A DIR_B [--tolerance N]\n";
 const char* const kAppDataTail = "share/Quorvel Games/Gloam Tides - The Hollowed Ashwaker";
 
@@ -76,6 +86,8 @@ struct SRoadOptions {
     std::string tracePath;
     // The game reads the sample's loose "data" folder instead of its archive.
     bool loose = false;
+    // The script played: the first road or the second.
+    int road = 1;
 };
 
 void PushRoadEvent(SDL_Event& event)
@@ -137,6 +149,18 @@ void PushText(const std::string& text)
     PushRoadEvent(event);
 }
 
+void PushRightButton(int x, int y, bool bDown)
+{
+    SDL_Event event{};
+    event.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_RIGHT;
+    event.button.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    PushRoadEvent(event);
+}
+
 void PushQuit()
 {
     SDL_Event event{};
@@ -144,18 +168,52 @@ void PushQuit()
     PushRoadEvent(event);
 }
 
-// A shown, unblocked control of the id anywhere under the control.
-bool HasShownControl(Engine::Controls::CBaseControl& control, int32_t nId)
+// A shown, unblocked control of the id anywhere under the control; null when there is none.
+Engine::Controls::CBaseControl* FindShownControl(Engine::Controls::CBaseControl& control, int32_t nId)
 {
     for (int32_t i = 0; i < control.GetChildCount(); ++i) {
         Engine::CRefPtr<Engine::Controls::CBaseControl> pChild = control.GetChildAt(i);
         if (!pChild || !pChild->IsShownInChain(false))
             continue;
         if (pChild->m_nID == nId && !pChild->IsBlockedInChain())
-            return true;
-        if (HasShownControl(*pChild, nId))
-            return true;
+            return pChild.Get();
+        if (Engine::Controls::CBaseControl* pFound = FindShownControl(*pChild, nId))
+            return pFound;
     }
+    return nullptr;
+}
+
+bool HasShownControl(Engine::Controls::CBaseControl& control, int32_t nId)
+{
+    return FindShownControl(control, nId) != nullptr;
+}
+
+// The registered name of the object's class ("" for a class the registry does not know by name).
+template <class T>
+std::string RegisteredClassName(const T& object)
+{
+    const Engine::ClassTypeNode* pNode = object.GetType();
+    const Engine::Reflection::CType* pType = pNode != nullptr ? pNode->m_pType : nullptr;
+    return pType != nullptr && pType->IsRegistered() ? pType->GetShortName().CStr() : "";
+}
+
+// The menu's dialogs the script names, by their words in conditions.
+bool MenuDialogByName(const std::string& name, CMainMenuState::EDialog& eDialog)
+{
+    static const std::pair<const char*, CMainMenuState::EDialog> kDialogs[] = {
+        {"main", CMainMenuState::DLG_MAIN},
+        {"options", CMainMenuState::DLG_OPTIONS},
+        {"game_mode", CMainMenuState::DLG_GAME_MODE},
+        {"extras", CMainMenuState::DLG_EXTRAS},
+        {"music", CMainMenuState::DLG_MUSIC_PLAYER},
+        {"trophy_room", CMainMenuState::DLG_TROPHY_ROOM},
+        {"trophy_buy", CMainMenuState::DLG_TROPHY_BUY},
+        {"trophy_error", CMainMenuState::DLG_TROPHY_ERROR}};
+    for (const auto& [pName, e] : kDialogs)
+        if (name == pName) {
+            eDialog = e;
+            return true;
+        }
     return false;
 }
 
@@ -206,7 +264,14 @@ bool CaptureRoadFrame(Engine::CApplication& app, SFrame& frame)
 // checkpoints' frames.
 class CRoadDriver : public Engine::IFrameObserver {
 public:
-    CRoadDriver(const SRoadOptions& options, std::ostream& err) : m_options(options), m_err(err), m_steps(Road()) {}
+    CRoadDriver(const SRoadOptions& options, std::ostream& err)
+        : m_options(options), m_err(err), m_steps(RoadOf(options.road) != nullptr ? *RoadOf(options.road) : Road())
+    {
+    }
+
+    // The registered classes of the objects seen alive on the road (the desktop's controls, the quest objects and
+    // puzzles of the game part, the mini-game), in the order first seen.
+    const std::vector<std::string>& SeenClasses() const { return m_seenClasses; }
 
     // Every drawn frame's checksum goes to the stream (to find where two replays part).
     void SetTrace(std::ostream* pTrace) { m_pTrace = pTrace; }
@@ -288,6 +353,7 @@ private:
         if (m_bQuitPosted)
             return;
         const double fNow = static_cast<double>(app.GetTimer().GetTime()) * 1e-6;
+        NoteClasses(app);
         while (m_nStep < m_steps.size()) {
             if (!RunStep(app, m_steps[m_nStep], fNow))
                 return;
@@ -321,32 +387,10 @@ private:
         case EStepKind::Click:
             return RunClick(step, nPhase, fNow);
         case EStepKind::ClickUntil:
-            // Clicked again while the condition does not follow: a press that falls into a fade is lost, as a
-            // player's would be.
-            if (m_nAttemptFrame < 0) {
-                m_nAttemptFrame = m_nFrame;
-                m_bClicked = false;
-            }
-            if (!m_bClicked) {
-                m_bClicked = RunClick(step, m_nFrame - m_nAttemptFrame, fNow);
-                if (m_bClicked)
-                    m_fClickedTime = fNow;
-                return false;
-            }
-            if (Holds(app, step.text)) {
-                m_nAttemptFrame = -1;
-                return true;
-            }
-            if (fNow - m_fStepStart > step.seconds * kLimitSlack) {
-                FailStep(step);
-                return false;
-            }
-            if (fNow - m_fClickedTime >= kRetryAfter)
-                m_nAttemptFrame = -1;
-            return false;
+            return RunStepClickUntil(app, step, fNow);
         case EStepKind::Move:
             if (nPhase == 0)
-                PushMouseMotion(step.x, step.y);
+                PushPointer(step.x, step.y);
             return nPhase >= 1;
         case EStepKind::Key: {
             SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
@@ -367,8 +411,160 @@ private:
         case EStepKind::Checkpoint:
             m_checkpoints.push_back({step.text, m_nFrame, 0});
             return true;
+        case EStepKind::Press:
+        case EStepKind::Release:
+            if (nPhase == 0)
+                PushPointer(step.x, step.y);
+            else if (nPhase == 1)
+                PushMouseButton(step.x, step.y, step.kind == EStepKind::Press);
+            return nPhase >= 2;
+        case EStepKind::RightClick:
+            if (nPhase == 0)
+                PushRightButton(m_nPointerX, m_nPointerY, true);
+            else if (nPhase == 1)
+                PushRightButton(m_nPointerX, m_nPointerY, false);
+            return nPhase >= 2;
+        case EStepKind::ClickControlUntil:
+            return RunControlClick(app, step, fNow);
+        case EStepKind::Solve:
+            return RunSolve(app, step);
         }
         return true;
+    }
+
+    void PushPointer(int x, int y)
+    {
+        m_nPointerX = x;
+        m_nPointerY = y;
+        PushMouseMotion(x, y);
+    }
+
+    // The control's click: its middle, found anew at each attempt (a dialog that moves in is clicked where it
+    // stands), until the condition holds.
+    bool RunControlClick(Engine::CApplication& app, const SStep& step, double fNow)
+    {
+        if (m_nAttemptFrame < 0) {
+            auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(app.GetDesktop());
+            Engine::Controls::CBaseControl* pRoot = pDesktop != nullptr ? pDesktop->GetRoot() : nullptr;
+            if (step.y == kInMiniGame) {
+                auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+                auto* pMiniGame =
+                    pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
+                pRoot = pMiniGame != nullptr ? pMiniGame->m_pRoot.Get() : nullptr;
+            }
+            if (step.y == kInBalloon) {
+                auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+                auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+                pRoot = pPart != nullptr ? pPart->m_pHintBalloon.Get() : nullptr;
+            }
+            Engine::Controls::CBaseControl* pControl = pRoot != nullptr ? FindShownControl(*pRoot, step.x) : nullptr;
+            if (pControl == nullptr) {
+                if (fNow - m_fStepStart > step.seconds * kLimitSlack)
+                    FailStep(step);
+                return false;
+            }
+            const Engine::Geometry::CIntRect r = pControl->GetScreenOffset();
+            m_controlClick =
+                Click(r.left + static_cast<int>(static_cast<double>(r.right - r.left) * step.along),
+                      (r.top + r.bottom) / 2);
+        }
+        SStep click = m_controlClick;
+        click.kind = EStepKind::ClickUntil;
+        click.text = step.text;
+        click.seconds = step.seconds;
+        return RunStepClickUntil(app, click, fNow);
+    }
+
+    // A solver step: its answer goes into the road after it, followed by the step asked again; no answer (or a won
+    // game) ends it.
+    bool RunSolve(Engine::CApplication& app, const SStep& step)
+    {
+        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+        auto* pMiniGame = pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
+        auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+        CQuestLocationController* pLocation = pPart != nullptr ? pPart->GetCurrentLocation() : nullptr;
+        const Engine::CRefPtr<CQuestLogicObject> pPuzzle =
+            pMiniGame == nullptr && pLocation != nullptr ? pLocation->GetActiveLogicObject() : nullptr;
+        if ((pMiniGame == nullptr && !pPuzzle) || (pMiniGame != nullptr && pMiniGame->IsWon()))
+            return true;
+        if (step.round > 200) {
+            Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (solve " + step.text + ") did not win the game");
+            return false;
+        }
+        std::vector<SStep> answer;
+        int memo = step.memo;
+        const bool bKnown = pMiniGame != nullptr ? SolveStep(*pMiniGame, step.text, step.round, memo, answer)
+                                                 : SolvePuzzleStep(*pPuzzle, step.text, step.round, memo, answer);
+        if (!bKnown) {
+            Fail("roaddemo: no solver '" + step.text + "' for the running mini-game or the open puzzle");
+            return false;
+        }
+        if (answer.empty())
+            return true;
+        SStep again = step;
+        again.round = step.round + 1;
+        again.memo = memo;
+        answer.push_back(again);
+        m_steps.insert(m_steps.begin() + static_cast<std::ptrdiff_t>(m_nStep) + 1, answer.begin(), answer.end());
+        return true;
+    }
+
+    // What the registry names of the objects alive now.
+    void NoteClasses(Engine::CApplication& app)
+    {
+        const auto note = [&](const std::string& name) {
+            if (!name.empty() && std::find(m_seenClasses.begin(), m_seenClasses.end(), name) == m_seenClasses.end())
+                m_seenClasses.push_back(name);
+        };
+        std::function<void(Engine::Controls::CBaseControl&)> walk = [&](Engine::Controls::CBaseControl& control) {
+            note(RegisteredClassName(control));
+            for (int32_t i = 0; i < control.GetChildCount(); ++i)
+                if (Engine::CRefPtr<Engine::Controls::CBaseControl> pChild = control.GetChildAt(i))
+                    walk(*pChild);
+        };
+        if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(app.GetDesktop()))
+            if (Engine::Controls::CBaseControl* pRoot = pDesktop->GetRoot())
+                walk(*pRoot);
+        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+        if (pGame == nullptr)
+            return;
+        if (Engine::CGameState* pMiniGame = pGame->GetCurrentMiniGame().Get())
+            note(RegisteredClassName(*pMiniGame));
+        if (auto* pPart = dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get())) {
+            for (const CQuestObject* pObject : pPart->m_questObjects)
+                note(RegisteredClassName(*pObject));
+            for (CQuestLocationController* pLocation : pPart->m_locations)
+                if (pLocation != nullptr)
+                    if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
+                        note(RegisteredClassName(*pPuzzle));
+        }
+    }
+
+    // A click made again while its condition does not follow: a press that falls into a fade is lost, as a
+    // player's would be.
+    bool RunStepClickUntil(Engine::CApplication& app, const SStep& step, double fNow)
+    {
+        if (m_nAttemptFrame < 0) {
+            m_nAttemptFrame = m_nFrame;
+            m_bClicked = false;
+        }
+        if (!m_bClicked) {
+            m_bClicked = RunClick(step, m_nFrame - m_nAttemptFrame, fNow);
+            if (m_bClicked)
+                m_fClickedTime = fNow;
+            return false;
+        }
+        if (Holds(app, step.text)) {
+            m_nAttemptFrame = -1;
+            return true;
+        }
+        if (fNow - m_fStepStart > step.seconds * kLimitSlack) {
+            FailStep(step);
+            return false;
+        }
+        if (fNow - m_fClickedTime >= kRetryAfter)
+            m_nAttemptFrame = -1;
+        return false;
     }
 
     // The click's frame: moved first, so that the game sees the pointer over the place before the press, and one
@@ -376,7 +572,7 @@ private:
     bool RunClick(const SStep& step, int32_t nPhase, double fNow)
     {
         if (nPhase == 0) {
-            PushMouseMotion(step.x, step.y);
+            PushPointer(step.x, step.y);
         } else if (nPhase == 1) {
             PushMouseButton(step.x, step.y, true);
             m_fPressTime = fNow;
@@ -450,6 +646,82 @@ private:
             log.seekg(static_cast<std::streamoff>(m_nLogOffset));
             const std::string tail((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
             return tail.find(pText) != std::string::npos;
+        }
+        if (condition == "minigame-playing" || condition == "minigame-skip-charged" ||
+            condition == "minigame-skip-asked") {
+            auto* pMiniGame = dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get());
+            if (pMiniGame == nullptr)
+                return false;
+            if (condition == "minigame-playing")
+                return pMiniGame->m_nState == CMiniGame::STATE_PLAYING;
+            if (condition == "minigame-skip-charged")
+                return pMiniGame->m_fSkipCharge >= 1.0f;
+            return pMiniGame->m_pSkipConfirm && pMiniGame->m_pSkipConfirm->IsShownInChain(false) &&
+                   HasShownControl(*pMiniGame->m_pSkipConfirm, 1001);
+        }
+        if (const char* pName = value("dialog:")) {
+            // The menu's dialog is the one open, shown, done with its fade, and no command waits.
+            auto* pMenu = dynamic_cast<CMainMenuState*>(pState);
+            CMainMenuState::EDialog eDialog = CMainMenuState::DLG_MAIN;
+            if (!MenuDialogByName(pName, eDialog)) {
+                Fail(std::string("roaddemo: unknown dialog '") + pName + "'");
+                return false;
+            }
+            CMenuDialog* pDialog = pMenu != nullptr ? pMenu->GetDialog(eDialog) : nullptr;
+            return pDialog != nullptr && pDialog->IsShown() && !pDialog->m_bFading && !pMenu->m_bCommandPending &&
+                   pMenu->GetHost() && pMenu->GetHost()->GetCurrentDialog() == pDialog;
+        }
+        if (const char* pId = value("checked:")) {
+            // The shown control of the id carries its checked mark.
+            auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(app.GetDesktop());
+            Engine::Controls::CBaseControl* pRoot = pDesktop != nullptr ? pDesktop->GetRoot() : nullptr;
+            Engine::Controls::CBaseControl* pControl =
+                pRoot != nullptr ? FindShownControl(*pRoot, static_cast<int32_t>(std::atoi(pId))) : nullptr;
+            return pControl != nullptr && (pControl->m_nStyle & Engine::Controls::STYLE_CHECKED) != 0;
+        }
+        if (const char* pText = value("slider-at-most:")) {
+            // "ID:N": the shown slider of the id stands at N or lower.
+            const char* pColon = std::strchr(pText, ':');
+            auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(app.GetDesktop());
+            Engine::Controls::CBaseControl* pRoot = pDesktop != nullptr ? pDesktop->GetRoot() : nullptr;
+            auto* pSlider = dynamic_cast<Engine::Controls::CSlider*>(
+                pRoot != nullptr ? FindShownControl(*pRoot, static_cast<int32_t>(std::atoi(pText))) : nullptr);
+            return pSlider != nullptr && pColon != nullptr && pSlider->m_nPosition <= std::atoi(pColon + 1);
+        }
+        if (const char* pCount = value("coins:")) {
+            const CQuestProfile* pProfile = pGame->GetProfileObject();
+            return pProfile != nullptr && pProfile->m_nSharedCounter >= std::atoi(pCount);
+        }
+        if (const char* pName = value("trophy-owned:")) {
+            auto* pMenu = dynamic_cast<CMainMenuState*>(pState);
+            if (pMenu == nullptr || !pMenu->m_pTrophyRoom)
+                return false;
+            return pMenu->m_pTrophyRoom->GetTrophy(std::atoi(pName)).m_bOwned;
+        }
+        if (condition == "settled") {
+            // The game part runs no change of location.
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            return pPart != nullptr && !pPart->IsTransitionRunning();
+        }
+        if (condition == "balloon") {
+            // The game part's balloon of a tip (the first coin's, a help button's) is up.
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            return pPart != nullptr && pPart->m_pHintBalloon && !pPart->m_pHintBalloon->m_bHidden;
+        }
+        if (condition == "puzzle-open") {
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            CQuestLocationController* pLocation = pPart != nullptr ? pPart->GetCurrentLocation() : nullptr;
+            return pLocation != nullptr && static_cast<bool>(pLocation->GetActiveLogicObject());
+        }
+        if (const char* pName = value("hidden:")) {
+            // The quest object of the name in the current location is hidden (taken, opened, gone).
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            if (pPart == nullptr)
+                return false;
+            for (const CQuestObject* pObject : pPart->m_questObjects)
+                if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+                    return pObject->IsHidden();
+            return false;
         }
         Fail("roaddemo: unknown condition '" + condition + "'");
         return false;
@@ -550,7 +822,10 @@ private:
     const SRoadOptions& m_options;
     std::ostream& m_err;
     std::ostream* m_pTrace = nullptr;
-    const std::vector<SStep>& m_steps;
+    std::vector<SStep> m_steps;
+    std::vector<std::string> m_seenClasses;
+    int m_nPointerX = 0;
+    int m_nPointerY = 0;
     std::vector<SCheckpoint> m_checkpoints;
     size_t m_nNextCapture = 0;
     size_t m_nCaptured = 0;
@@ -564,6 +839,7 @@ private:
     bool m_bClicked = false;
     double m_fClickedTime = 0.0;
     int32_t m_nReleaseFrame = -1;
+    SStep m_controlClick;
     size_t m_nLogOffset = 0;
     bool m_bPlayerReady = false;
     bool m_bQuitPosted = false;
@@ -613,6 +889,8 @@ bool ParseRoadOptions(const std::vector<std::string>& args, SRoadOptions& option
             options.sparse = true;
         } else if (arg == "--loose") {
             options.loose = true;
+        } else if (arg == "--road" && bHasValue && RoadOf(std::atoi(args[i + 1].c_str())) != nullptr) {
+            options.road = std::atoi(args[++i].c_str());
         } else if (arg == "--trace" && bHasValue) {
             options.tracePath = args[++i];
         } else if (arg == "--fps" && bHasValue && std::atoi(args[i + 1].c_str()) >= 10 &&
@@ -824,6 +1102,8 @@ std::string AppDataFolder(const std::string& folder) { return folder + "/" + kAp
 
 std::string RecordedCheckpointsPath(const std::string& folder) { return folder + "/roaddemo.checkpoints"; }
 
+std::string SeenClassesPath(const std::string& folder) { return folder + "/roaddemo.classes"; }
+
 namespace {
 
 double Percent(int64_t part, int64_t whole)
@@ -946,6 +1226,14 @@ int RunRoadDemo(const std::vector<std::string>& args, std::ostream& out, std::os
     // A replay written to a list of its own keeps its log beside that list too.
     if (!options.outPath.empty())
         fs::copy_file(log, options.outPath + ".log", fs::copy_options::overwrite_existing, error);
+
+    // A recording lists the registered classes it met, one a line.
+    if (options.mode == ERoadMode::Record) {
+        std::string classes;
+        for (const std::string& name : driver.SeenClasses())
+            classes += name + "\n";
+        WriteRoadText(SeenClassesPath(options.folder), classes, err);
+    }
 
     const std::vector<SCheckpoint>& checkpoints = driver.Checkpoints();
     out << FormatCheckpoints(checkpoints);

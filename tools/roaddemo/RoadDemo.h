@@ -2,7 +2,7 @@
 // The road demo: records the sample game's road as a demo by driving the real game with the script's input, and
 // replays it, writing a checksum (and, when asked, a picture) of the frame at each checkpoint.
 //   roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]
-//            [--fps N] [--speed X] [--sparse] [--loose]
+//            [--fps N] [--speed X] [--sparse] [--loose] [--road 1|2]
 //   roaddemo compare DIR_A DIR_B [--tolerance N]   the checkpoint pictures of two replays, pixel by pixel
 
 #include <cstdint>
@@ -57,6 +57,8 @@ bool ParseCheckpoints(const std::string& text, std::vector<SCheckpoint>& checkpo
 std::string AppDataFolder(const std::string& folder);
 // "roaddemo.checkpoints": the checkpoints of the recording, with the recording's checksums.
 std::string RecordedCheckpointsPath(const std::string& folder);
+// "roaddemo.classes": the registered classes of the objects the recording met alive, one name a line.
+std::string SeenClassesPath(const std::string& folder);
 
 // The command: returns the exit status (0 when the road was recorded or replayed to its end).
 int RunRoadDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

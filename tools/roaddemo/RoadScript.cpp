@@ -66,6 +66,37 @@ SStep Type(const std::string& text) { return TextStep(EStepKind::Type, text); }
 
 SStep Checkpoint(const std::string& name) { return TextStep(EStepKind::Checkpoint, name); }
 
+SStep Press(int x, int y)
+{
+    SStep step = Move(x, y);
+    step.kind = EStepKind::Press;
+    return step;
+}
+
+SStep Release(int x, int y)
+{
+    SStep step = Move(x, y);
+    step.kind = EStepKind::Release;
+    return step;
+}
+
+SStep RightClick()
+{
+    SStep step;
+    step.kind = EStepKind::RightClick;
+    return step;
+}
+
+SStep ClickControlUntil(int id, const std::string& condition, double seconds, double along)
+{
+    SStep step = ClickUntil(id, 0, condition, seconds);
+    step.kind = EStepKind::ClickControlUntil;
+    step.along = along;
+    return step;
+}
+
+SStep Solve(const std::string& solver) { return TextStep(EStepKind::Solve, solver); }
+
 std::string Describe(const SStep& step)
 {
     switch (step.kind) {
@@ -78,6 +109,11 @@ std::string Describe(const SStep& step)
     case EStepKind::Key: return "key " + step.text;
     case EStepKind::Type: return "type " + step.text;
     case EStepKind::Checkpoint: return "checkpoint " + step.text;
+    case EStepKind::Press: return "press " + std::to_string(step.x) + "," + std::to_string(step.y);
+    case EStepKind::Release: return "release " + std::to_string(step.x) + "," + std::to_string(step.y);
+    case EStepKind::RightClick: return "right click";
+    case EStepKind::ClickControlUntil: return "click control " + std::to_string(step.x) + " until " + step.text;
+    case EStepKind::Solve: return "solve " + step.text + " (answer " + std::to_string(step.round + 1) + ")";
     }
     return "";
 }
@@ -194,6 +230,15 @@ const std::vector<SStep>& Road()
         Checkpoint("chapter_end"),
     };
     return s_road;
+}
+
+const std::vector<SStep>* RoadOf(int number)
+{
+    if (number == 1)
+        return &Road();
+    if (number == 2)
+        return &Road2();
+    return nullptr;
 }
 
 }  // namespace RoadDemo

@@ -26,7 +26,24 @@ enum class EStepKind {
     Type,
     // Names the frame drawn now: a replay writes its checksum under this name.
     Checkpoint,
+    // Moves the pointer to (x, y) and presses the left button there, or lets it go there; a Move between the two
+    // drags.
+    Press,
+    Release,
+    // Clicks the right button where the pointer is.
+    RightClick,
+    // Clicks the middle of the shown control of the id `x` until the condition `text` holds (as ClickUntil); the
+    // control is looked for on the desktop, or, with `y` kInMiniGame, in the running mini-game's frame, or, with
+    // kInBalloon, in the game part's balloon.
+    ClickControlUntil,
+    // Wins the running mini-game by the clicks its solver named `text` reads off the game: the solver looks at the
+    // game as a player looks at the screen and answers with the next few steps, then is asked again, until the game
+    // is won or the solver has nothing more to do.
+    Solve,
 };
+
+constexpr int kInMiniGame = 1;
+constexpr int kInBalloon = 2;
 
 struct SStep {
     EStepKind kind = EStepKind::Wait;
@@ -35,6 +52,12 @@ struct SStep {
     int y = 0;
     double seconds = 0.0;
     double hold = 0.0;
+    // How often a solver step has been asked.
+    int round = 0;
+    // What a solver keeps between its answers.
+    int memo = 0;
+    // Where across a control its click falls, from its left edge (0) to its right (1).
+    double along = 0.5;
 };
 
 SStep Wait(double seconds);
@@ -45,6 +68,11 @@ SStep Move(int x, int y);
 SStep Key(const std::string& name);
 SStep Type(const std::string& text);
 SStep Checkpoint(const std::string& name);
+SStep Press(int x, int y);
+SStep Release(int x, int y);
+SStep RightClick();
+SStep ClickControlUntil(int id, const std::string& condition, double seconds = 20.0, double along = 0.5);
+SStep Solve(const std::string& solver);
 
 // What a step does, for messages: "click 512,300", "until location:ho1".
 std::string Describe(const SStep& step);
@@ -59,5 +87,21 @@ std::string Describe(const SStep& step);
 //   "hint-used"                                    the game part has given a hint in a location or a scene
 //   "log:TEXT"                                     the game's log has shown TEXT since the step began
 const std::vector<SStep>& Road();
+
+// The second road: from the main menu through the options, the extras and the trophy room, then the first
+// chapter's quest objects, items and rooms, and every mini-game of its hall. Its further conditions:
+//   "minigame-playing"                             the running mini-game has faded in and takes input
+//   "minigame-skip-charged"                        the running mini-game's skip button has charged fully
+//   "minigame-skip-asked"                          the running mini-game asks whether to skip it
+//   "dialog:NAME"                                  the main menu shows its dialog NAME ("options", "extras",
+//                                                  "trophy_room", "trophy_buy", "main") settled
+//   "coins:N"                                      the player's profile holds N coins or more
+//   "puzzle:NAME"                                  the current location's open puzzle is the block NAME
+//   "solved:NAME"                                  the quest object or puzzle block NAME is solved
+//   "achievement-shown"                            an achievement's notice is on the screen
+const std::vector<SStep>& Road2();
+
+// The road of that number (1 or 2); null for another.
+const std::vector<SStep>* RoadOf(int number);
 
 }  // namespace RoadDemo

@@ -118,6 +118,16 @@ CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t n
     return pBlock;
 }
 
+// The coins on the hall's floor, clear of its items and its plate.
+std::vector<SPlaceObject> HallCoins(const std::string& items)
+{
+    std::vector<SPlaceObject> coins;
+    const float aX[] = {200.0f, 520.0f, 860.0f, 920.0f};
+    for (size_t i = 0; i < 4; ++i)
+        coins.push_back({"coin_hall" + std::to_string(i + 1), aX[i], 520.0f, 40.0f, 40.0f, items, "coin"});
+    return coins;
+}
+
 // The lamp by the door lights once the key has landed in the inventory (the key's pickup action's second output
 // waits for the flight). The coin on the floor is taken by a click: it flies to the coin counter and, landed,
 // counts in the player's coins.
@@ -129,6 +139,13 @@ void LampAndCoinLogic(CLogicDocument& document, int32_t nChapter, CLogicBlock* p
     CLogicBlock* pCoin = Object(document, "coin", nChapter, "location1");
     LogicSDK::SetTypedProperty(pCoin->m_properties, "Coin", PlaceSDK::PROPERTY_BOOL, true);
     Wire(document, Add(document, document.CreateActionBlock(), "take_coin"), 2, pCoin, 2, kPickup);
+    // More coins lie on the hall's floor: with the first they pay for the trophy room's vase.
+    for (const SPlaceObject& hallCoin : HallCoins("")) {
+        CLogicBlock* pHallCoin = Object(document, hallCoin.name, nChapter, "location2");
+        LogicSDK::SetTypedProperty(pHallCoin->m_properties, "Coin", PlaceSDK::PROPERTY_BOOL, true);
+        Wire(document, Add(document, document.CreateActionBlock(), ("take_" + hallCoin.name).c_str()), 2, pHallCoin,
+             2, kPickup);
+    }
 }
 
 void ChapterLogic(CLogicDocument& document, int32_t nChapter)
@@ -479,6 +496,8 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
     if (location == "location2") {
         for (const SPlaceObject& object : HallObjects(nChapter))
             objects.push_back(object);
+        for (const SPlaceObject& coin : HallCoins(items))
+            objects.push_back(coin);
         for (const SPlaceObject& item : InventoryItemObjects(nChapter))
             objects.push_back(item);
         return objects;

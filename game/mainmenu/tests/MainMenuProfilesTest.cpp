@@ -353,6 +353,19 @@ TEST_F(MenuProfiles, NewGravesQueueInOrderAndShowOpenedAtTheNextApplication)
     EXPECT_DOUBLE_EQ(Scene().GetScene()->GetTime().dTime, GetPlaceSubSceneDuration(Scene(), "grave5"));
 }
 
+// The game part keeps the achievements it unlocks (the first coin's is 501) in the profile's id lists beside the
+// graves: the menu opens only the graves among them, and shows the profile again without a missing sub-scene.
+TEST_F(MenuProfiles, AnAchievementsIdAmongTheNewGravesIsNoGrave)
+{
+    LoadMenu({"Ann"});
+    Profile().m_pendingIds = {501, 3};
+    ASSERT_NO_THROW(m_pState->ApplyProfile(&Profile()));
+    EXPECT_EQ(m_pState->m_pendingGraves, (std::vector<Engine::CString>{"grave3"}));
+    EXPECT_EQ(Profile().m_committedIds, (std::vector<int32_t>{501, 3}));
+    ASSERT_NO_THROW(m_pState->ApplyProfile(&Profile()));
+    EXPECT_DOUBLE_EQ(Scene().GetScene()->GetTime().dTime, GetPlaceSubSceneDuration(Scene(), "grave3"));
+}
+
 TEST_F(MenuProfiles, TheChainBreaksOnceAndTheBonusStaysUnlocked)
 {
     LoadMenu({"Ann"});

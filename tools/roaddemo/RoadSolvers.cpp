@@ -1,0 +1,568 @@
+#include "tools/roaddemo/RoadSolvers.h"
+
+#include "engine/core/Matrix23.h"
+#include "game/minigames/MiniGame.h"
+#include "game/minigames/MiniGameBookShelf.h"
+#include "game/minigames/MiniGameBooks.h"
+#include "game/minigames/MiniGameBugsTablet.h"
+#include "game/minigames/MiniGameBump.h"
+#include "game/minigames/MiniGameFifteen.h"
+#include "game/minigames/MiniGameFishing.h"
+#include "game/minigames/MiniGameGears.h"
+#include "game/minigames/MiniGameLantern.h"
+#include "game/minigames/MiniGameMemory.h"
+#include "game/minigames/MiniGameMirror.h"
+#include "game/minigames/MiniGamePainting.h"
+#include "game/minigames/MiniGameRad.h"
+#include "game/minigames/MinigameDummies.h"
+#include "game/quest/QuestLogicObjectChapter2Clock.h"
+#include "game/quest/QuestLogicObjectChapter3CodeLock.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceObject.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <map>
+
+namespace RoadDemo {
+
+namespace {
+
+using Engine::Geometry::CVector2;
+
+// Turns the game's own coordinates into the window's, as the game's input transform reads them back.
+class CGameInput {
+public:
+    CGameInput(CMiniGame& game, std::vector<SStep>& steps)
+        : m_toScreen(Engine::Geometry::CMatrix23::Invert(game.m_inputTransform)), m_steps(steps)
+    {
+    }
+
+    std::pair<int, int> Screen(float x, float y) const
+    {
+        const CVector2 p = m_toScreen.TransformPoint({x, y});
+        return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+    }
+    void Click(float x, float y, double fWaitAfter = 0.0)
+    {
+        const auto [sx, sy] = Screen(x, y);
+        m_steps.push_back(RoadDemo::Click(sx, sy));
+        if (fWaitAfter > 0.0)
+            m_steps.push_back(Wait(fWaitAfter));
+    }
+    void Click(const CVector2& p, double fWaitAfter = 0.0) { Click(p.x, p.y, fWaitAfter); }
+    void Move(float x, float y)
+    {
+        const auto [sx, sy] = Screen(x, y);
+        m_steps.push_back(RoadDemo::Move(sx, sy));
+    }
+    // Pressed at the first point, carried along the others, let go at the last.
+    void Drag(const std::vector<CVector2>& path)
+    {
+        const auto [fx, fy] = Screen(path.front().x, path.front().y);
+        m_steps.push_back(Press(fx, fy));
+        for (size_t i = 1; i < path.size(); ++i)
+            Move(path[i].x, path[i].y);
+        const auto [tx, ty] = Screen(path.back().x, path.back().y);
+        m_steps.push_back(Release(tx, ty));
+    }
+    void WaitFor(double fSeconds) { m_steps.push_back(Wait(fSeconds)); }
+    void RightClick() { m_steps.push_back(RoadDemo::RightClick()); }
+
+private:
+    Engine::Geometry::CMatrix23 m_toScreen;
+    std::vector<SStep>& m_steps;
+};
+
+template <class TGame>
+TGame* As(CMiniGame& game)
+{
+    return dynamic_cast<TGame*>(&game);
+}
+
+// The books go one by one onto the right shelf: the lying one across columns 0-2, the wide one on it, the two
+// upright ones beside them.
+bool Books(CMiniGame& game, int, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameBooks>(game);
+    if (pGame == nullptr)
+        return false;
+    const std::pair<size_t, int32_t> moves[] = {{2, 0}, {1, 0}, {0, 3}, {3, 4}};
+    for (const auto& [nBook, nColumn] : moves) {
+        const CMiniGameBooks::SBook& book = pGame->m_books[nBook];
+        if (book.bOnRight)
+            continue;
+        const int32_t w = book.CurrentWidth() * pGame->m_nCellWidth;
+        const int32_t h = book.CurrentHeight() * pGame->m_nCellHeight;
+        const int32_t* pFrom = pGame->m_anLeftOrigin;
+        input.Click(static_cast<float>(pFrom[0] + book.nColumn * pGame->m_nCellWidth + w / 2),
+                    static_cast<float>(pFrom[1] + book.nRow * pGame->m_nCellHeight + h / 2), 0.3);
+        input.Click(static_cast<float>(pGame->m_anRightOrigin[0] + nColumn * pGame->m_nCellWidth + w / 2),
+                    static_cast<float>(pGame->m_anRightOrigin[1] + h / 2), 0.8);
+        return true;
+    }
+    return true;
+}
+
+// A box opens itself and maybe another: the random box first, then those that open one more at most.
+bool Boxes(CMiniGame& game, int, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameBookShelf>(game);
+    if (pGame == nullptr)
+        return false;
+    if (std::any_of(pGame->m_boxes.begin(), pGame->m_boxes.end(), [](const auto& p) { return p->IsMoving(); })) {
+        input.WaitFor(0.3);
+        return true;
+    }
+    for (size_t n : {3u, 1u, 0u, 2u})
+        if (!pGame->m_boxes[n]->m_bOpen) {
+            input.Click(190.0f + 180.0f * static_cast<float>(n), 290.0f, 0.6);
+            return true;
+        }
+    return true;
+}
+
+// The planchette over the symbols 3, 0, 5, 1.
+bool SpiritBoard(CMiniGame&, int round, int&, CGameInput& input)
+{
+    if (round == 0)
+        for (int nSymbol : {3, 0, 5, 1})
+            input.Click(150.0f + 120.0f * static_cast<float>(nSymbol), 300.0f, 0.4);
+    return true;
+}
+
+// The selected bug is sent a way point on by the button of its next step's direction.
+bool Bugs(CMiniGame& game, int, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameBugsTablet>(game);
+    if (pGame == nullptr)
+        return false;
+    if (game.IsWon())
+        return true;
+    const auto pBug = std::find_if(pGame->m_bugs.begin(), pGame->m_bugs.end(), [](const auto& p) {
+        return p->m_bSelected;
+    });
+    if (std::any_of(pGame->m_bugs.begin(), pGame->m_bugs.end(), [](const auto& p) { return p->IsMoving(); }) ||
+        pBug == pGame->m_bugs.end()) {
+        input.WaitFor(0.2);
+        return true;
+    }
+    const CVector2 p = (*pBug)->GetPoint((*pBug)->m_nPointIndex);
+    const CVector2 q = (*pBug)->GetPoint((*pBug)->m_nPointIndex + 1);
+    const auto sign = [](float d) { return d > 0.5f ? 1.0f : (d < -0.5f ? -1.0f : 0.0f); };
+    for (const auto& pButton : pGame->m_buttons)
+        if (pButton->m_fDirectionX == sign(q.x - p.x) && pButton->m_fDirectionY == sign(q.y - p.y)) {
+            const PlaceSDK::CPlaceTransform& t = pButton->m_pObject->GetObject().GetTransform();
+            input.Click(t.position.x + 24.0f, t.position.y + 24.0f, 0.3);
+            return true;
+        }
+    input.WaitFor(0.2);
+    return true;
+}
+
+// Each pile's top piece onto its own cell, then turned with the right button until it locks.
+bool Bump(CMiniGame& game, int, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameBump>(game);
+    if (pGame == nullptr)
+        return false;
+    const auto cellCentre = [](int32_t nCell) {
+        return CVector2{462.0f + 150.0f * static_cast<float>(nCell % 2) + 75.0f,
+                        150.0f + 150.0f * static_cast<float>(nCell / 2) + 75.0f};
+    };
+    for (const auto& pPiece : pGame->m_boardPieces) {
+        if (pPiece->IsTurning()) {
+            input.WaitFor(0.2);
+            return true;
+        }
+    }
+    for (const auto& pPiece : pGame->m_boardPieces)
+        if (pPiece->m_bActive && pPiece->m_nCell == pPiece->m_nOwnCell) {
+            const CVector2 c = cellCentre(pPiece->m_nOwnCell);
+            input.Move(c.x + 20.0f, c.y + 20.0f);
+            input.WaitFor(0.2);
+            input.RightClick();
+            input.WaitFor(0.7);
+            return true;
+        }
+    for (const auto& pPile : pGame->m_piles) {
+        if (pPile->m_pieces.empty())
+            continue;
+        const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = pPile->m_pieces.back();
+        const CVector2 c = cellCentre(pPiece->m_nOwnCell);
+        input.Drag({pPiece->m_position, pPiece->m_position, c});
+        input.WaitFor(0.3);
+        return true;
+    }
+    return true;
+}
+
+// The shortest way that brings the picture's four tiles home; one move (the tile beside the gap dragged into it)
+// an answer.
+bool Fifteen(CMiniGame& game, int, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameFifteen>(game);
+    if (pGame == nullptr)
+        return false;
+    const auto encode = [](const std::array<int32_t, 5>& s) {
+        uint32_t n = 0;
+        for (int32_t v : s)
+            n = n * 16 + static_cast<uint32_t>(v);
+        return n;
+    };
+    std::array<int32_t, 5> start{};
+    for (size_t p = 0; p < pGame->m_board.size(); ++p) {
+        const CMiniGameFifteen::CCell& cell = *pGame->m_cells[static_cast<size_t>(pGame->m_board[p])];
+        if (cell.m_bGap)
+            start[4] = static_cast<int32_t>(p);
+        else if (cell.m_nOwnPosition >= 0 && cell.m_nOwnPosition < 4)
+            start[static_cast<size_t>(cell.m_nOwnPosition)] = static_cast<int32_t>(p);
+    }
+    std::map<uint32_t, std::pair<uint32_t, int32_t>> from;
+    std::deque<std::array<int32_t, 5>> queue = {start};
+    from[encode(start)] = {encode(start), -1};
+    std::array<int32_t, 5> goal{};
+    bool bFound = false;
+    while (!queue.empty()) {
+        const std::array<int32_t, 5> s = queue.front();
+        queue.pop_front();
+        if (s[0] == 0 && s[1] == 1 && s[2] == 2 && s[3] == 3) {
+            goal = s;
+            bFound = true;
+            break;
+        }
+        const int32_t gap = s[4];
+        for (const int32_t d : {-4, 4, -1, 1}) {
+            const int32_t tile = gap + d;
+            if (tile < 0 || tile >= 16 || ((d == -1 || d == 1) && tile / 4 != gap / 4))
+                continue;
+            std::array<int32_t, 5> n = s;
+            for (size_t k = 0; k < 4; ++k)
+                if (n[k] == tile)
+                    n[k] = gap;
+            n[4] = tile;
+            if (from.emplace(encode(n), std::make_pair(encode(s), tile)).second)
+                queue.push_back(n);
+        }
+    }
+    if (!bFound || encode(goal) == encode(start))
+        return true;
+    int32_t first = -1;
+    for (uint32_t n = encode(goal); from[n].second >= 0; n = from[n].first)
+        first = from[n].second;
+    const auto centre = [](int32_t p) {
+        return CVector2{312.0f + 100.0f * static_cast<float>(p % 4), 150.0f + 100.0f * static_cast<float>(p / 4)};
+    };
+    input.Drag({centre(first), centre(first), centre(start[4])});
+    input.WaitFor(0.4);
+    return true;
+}
+
+// Each wig part, picked from the strip's first slot, onto its own dummy.
+bool Wigs(CMiniGame& game, int, int&, CGameInput& input)
+{
+    auto* pGame = As<CMinigameDummies>(game);
+    if (pGame == nullptr)
+        return false;
+    const bool bAllLocked = std::all_of(pGame->GetParts().begin(), pGame->GetParts().end(),
+                                        [](const auto& p) { return p->m_bLocked; });
+    if (bAllLocked)
+        return true;
+    if (pGame->GetStrip()->m_slots.empty() || pGame->GetDraggedPart()) {
+        input.WaitFor(0.3);
+        return true;
+    }
+    const Engine::CRefPtr<CMinigameDummies::CPart> pPart = pGame->GetStrip()->m_slots.front()->m_pPart;
+    input.Click(pGame->GetStrip()->m_slots.front()->m_position, 0.3);
+    const Engine::Geometry::CRect& r = pPart->m_sceneRect;
+    input.Click((r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f, 1.5);
+    return true;
+}
+
+// Shuffled 2, 4, 1, 3 with "line3" upside down: three swaps, then the turn under the third place.
+bool Strips(CMiniGame&, int round, int&, CGameInput& input)
+{
+    if (round == 0)
+        for (const CVector2& p : {CVector2{512, 270}, CVector2{312, 270}, CVector2{512, 270}, CVector2{412, 270},
+                                  CVector2{612, 270}, CVector2{512, 270}, CVector2{512, 474}})
+            input.Click(p, 0.5);
+    return true;
+}
+
+// The stones of each pair, one after the other.
+bool Stones(CMiniGame& game, int round, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameRad>(game);
+    if (pGame == nullptr)
+        return false;
+    if (round == 0)
+        for (int32_t nSymbol = 0; nSymbol < 3; ++nSymbol)
+            for (size_t j = 0; j < pGame->m_stones.size(); ++j)
+                if (pGame->m_symbols[j]->m_nPairId == nSymbol)
+                    input.Click(pGame->m_stones[j]->m_position, 0.4);
+    return true;
+}
+
+// Each piece dragged onto its slot.
+bool Lantern(CMiniGame& game, int, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameLantern>(game);
+    if (pGame == nullptr)
+        return false;
+    for (const auto& pPart : pGame->m_parts) {
+        if (pPart->m_bPlaced)
+            continue;
+        const float half = (pPart->m_pieceRect.right - pPart->m_pieceRect.left) * 0.5f;
+        const CVector2 from{pPart->m_position.x + half, pPart->m_position.y + half};
+        const CVector2 to{pPart->m_target.x + half, pPart->m_target.y + half};
+        input.Drag({from, from, to});
+        input.WaitFor(0.3);
+        return true;
+    }
+    return true;
+}
+
+// Each piece taken up with a click and put down with another over its place in the frame.
+bool Mirror(CMiniGame& game, int, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameMirror>(game);
+    if (pGame == nullptr)
+        return false;
+    for (const auto& pPiece : pGame->m_pieces) {
+        if (pPiece->m_bAttached)
+            continue;
+        const auto dx = static_cast<float>(pPiece->m_nWidth / 2);
+        const auto dy = static_cast<float>(pPiece->m_nHeight / 2);
+        input.Click(static_cast<float>(pPiece->m_position.x) + dx, static_cast<float>(pPiece->m_position.y) + dy, 0.2);
+        input.Move(static_cast<float>(pPiece->m_target.x) + dx, static_cast<float>(pPiece->m_target.y) + dy);
+        input.Click(static_cast<float>(pPiece->m_target.x) + dx, static_cast<float>(pPiece->m_target.y) + dy, 0.3);
+        return true;
+    }
+    return true;
+}
+
+// The herbs pour into the flask; the mushroom is stirred in twice once the flask is done.
+bool Potion(CMiniGame&, int round, int&, CGameInput& input)
+{
+    if (round != 0)
+        return true;
+    input.Click(132, 152);
+    input.Move(580, 380);
+    input.Click(580, 380, 1.5);
+    input.Click(272, 152);
+    input.Move(780, 390);
+    input.Click(780, 390, 1.25);
+    input.Click(780, 390, 0.3);
+    return true;
+}
+
+// Two fish of one kind.
+bool Fishing(CMiniGame& game, int, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameFishing>(game);
+    if (pGame == nullptr)
+        return false;
+    const auto pointOf = [](const CMiniGameFishing::CFish& fish) {
+        for (const CVector2 d : {CVector2{0, 0}, CVector2{12, 12}, CVector2{-12, 0}, CVector2{12, 0}})
+            if (fish.HitTest(fish.m_centre.x + d.x, fish.m_centre.y + d.y))
+                return CVector2{fish.m_centre.x + d.x, fish.m_centre.y + d.y};
+        return fish.m_centre;
+    };
+    std::vector<Engine::CRefPtr<CMiniGameFishing::CFish>> active;
+    for (const auto& pFish : pGame->m_fish)
+        if (pFish->m_bActive)
+            active.push_back(pFish);
+    for (size_t i = 0; i < active.size(); ++i)
+        for (size_t j = i + 1; j < active.size(); ++j)
+            if (active[j]->m_nKind == active[i]->m_nKind) {
+                input.Click(pointOf(*active[i]));
+                input.Click(pointOf(*active[j]), 0.8);
+                return true;
+            }
+    return true;
+}
+
+// The belt onto the main gear and stretched to the loose gear.
+bool Gears(CMiniGame& game, int round, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameGears>(game);
+    if (pGame == nullptr)
+        return false;
+    if (round != 0)
+        return true;
+    input.Click(pGame->m_belts[0]->m_centre, 0.2);
+    input.Click(pGame->m_pMainGear->GetCenter(), 0.2);
+    input.Click(pGame->m_gears[3]->GetCenter(), 0.3);
+    return true;
+}
+
+// Each sequence the lamps play, played back on their cords once the game waits for the player.
+bool Lamps(CMiniGame& game, int, int& memo, CGameInput& input)
+{
+    auto* pGame = As<CMiniGameMemory>(game);
+    if (pGame == nullptr)
+        return false;
+    if (memo >= static_cast<int>(pGame->m_sequences.size()))
+        return true;
+    if (pGame->m_nStep != CMiniGameMemory::STEP_PLAYER || pGame->m_nCurrentSequence != memo) {
+        input.WaitFor(0.2);
+        return true;
+    }
+    for (int32_t nLamp : pGame->m_sequences[static_cast<size_t>(memo)]->m_notes)
+        input.Click(170.0f + 180.0f * static_cast<float>(nLamp), 360.0f, 0.6);
+    ++memo;
+    return true;
+}
+
+// The tune 2, 0, 1.
+bool Piano(CMiniGame&, int round, int&, CGameInput& input)
+{
+    if (round == 0)
+        for (int nKey : {2, 0, 1})
+            input.Click(190.0f + 90.0f * static_cast<float>(nKey), 300.0f, 0.3);
+    return true;
+}
+
+// Blue sky, yellow sun, a flower of red and blue, and a meadow of yellow and blue.
+bool Painting(CMiniGame& game, int round, int&, CGameInput& input)
+{
+    auto* pGame = As<CMiniGamePainting>(game);
+    if (pGame == nullptr)
+        return false;
+    if (round != 0)
+        return true;
+    const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
+        for (const auto& pPart : pGame->m_parts)
+            if (pPart->m_pObject->GetObject().GetName().Equals(pName))
+                input.Click(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f + dx,
+                            static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f + dy, 0.2);
+    };
+    click("pot_blue");
+    click("sky", -200.0f);
+    click("pot_yellow");
+    click("sun");
+    click("pot_red");
+    click("Palette");
+    click("pot_blue");
+    click("Palette");
+    click("flower");
+    click("Glass");
+    click("pot_yellow");
+    click("Palette");
+    click("pot_blue");
+    click("Palette");
+    click("meadow", 200.0f, 40.0f);
+    return true;
+}
+
+// The second picture piece pushed home round the wall.
+bool Maze(CMiniGame&, int round, int&, CGameInput& input)
+{
+    if (round == 0) {
+        input.Drag({{562, 250}, {562, 250}, {464, 250}, {464, 150}});
+        input.WaitFor(0.3);
+    }
+    return true;
+}
+
+// The vault's code lock: each wheel scrolled by its up button, one symbol at a time once the last scroll is over,
+// until it shows its code.
+bool CodeLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
+{
+    auto* pLock = Engine::DynamicCast<CQuestLogicObjectChapter3CodeLock>(&puzzle);
+    if (pLock == nullptr)
+        return false;
+    for (size_t i = 0; i < pLock->m_wheels.size() && i < pLock->m_codes.size(); ++i) {
+        const CCodeLockWheel& wheel = *pLock->m_wheels[i];
+        if (wheel.m_pTween) {
+            steps.push_back(Wait(0.2));
+            return true;
+        }
+    }
+    for (size_t i = 0; i < pLock->m_wheels.size() && i < pLock->m_codes.size(); ++i) {
+        const CCodeLockWheel& wheel = *pLock->m_wheels[i];
+        if (wheel.m_nIndex == pLock->m_codes[i])
+            continue;
+        steps.push_back(Click(static_cast<int>((wheel.m_up.left + wheel.m_up.right) * 0.5f),
+                              static_cast<int>((wheel.m_up.top + wheel.m_up.bottom) * 0.5f)));
+        steps.push_back(Wait(0.3));
+        return true;
+    }
+    return true;
+}
+
+// The clock's hands, the minute hand first (it reaches past the hour hand): each taken near its tip and carried
+// round the face by the turns between its position and its answer.
+bool Clock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
+{
+    auto* pClock = Engine::DynamicCast<CQuestLogicObjectChapter2Clock>(&puzzle);
+    if (pClock == nullptr)
+        return false;
+    const float fTurn = 6.2831853f;
+    for (size_t n = pClock->m_hands.size(); n-- > 0;) {
+        const CClockHand& hand = pClock->m_hands[n];
+        if (hand.m_bCorrect || hand.m_nAnswer < 0 || hand.m_nPosition == hand.m_nAnswer)
+            continue;
+        const float fRadius = std::min(hand.m_fGrabRadius * 0.8f, n == 0 ? 70.0f : 125.0f);
+        const float fFrom = hand.m_fAngle;
+        int nDelta = (hand.m_nAnswer - hand.m_nPosition) % pClock->m_nPositions;
+        if (nDelta > pClock->m_nPositions / 2)
+            nDelta -= pClock->m_nPositions;
+        if (nDelta < -pClock->m_nPositions / 2)
+            nDelta += pClock->m_nPositions;
+        const float fTo = fFrom + fTurn * static_cast<float>(nDelta) / static_cast<float>(pClock->m_nPositions);
+        const auto at = [&](float a) {
+            return std::pair<int, int>{static_cast<int>(std::lround(pClock->m_centre.x + fRadius * std::cos(a))),
+                                       static_cast<int>(std::lround(pClock->m_centre.y + fRadius * std::sin(a)))};
+        };
+        const auto [px, py] = at(fFrom);
+        steps.push_back(Press(px, py));
+        for (int k = 1; k <= 4; ++k) {
+            const auto [mx, my] = at(fFrom + (fTo - fFrom) * static_cast<float>(k) / 4.0f);
+            steps.push_back(Move(mx, my));
+        }
+        const auto [rx, ry] = at(fTo);
+        steps.push_back(Release(rx, ry));
+        steps.push_back(Wait(0.6));
+        return true;
+    }
+    return true;
+}
+
+using Solver = bool (*)(CMiniGame&, int, int&, CGameInput&);
+
+const std::map<std::string, Solver>& Solvers()
+{
+    static const std::map<std::string, Solver> solvers = {
+        {"books", Books},         {"boxes", Boxes},     {"spiritboard", SpiritBoard}, {"bugs", Bugs},
+        {"bump", Bump},           {"fifteen", Fifteen}, {"wigs", Wigs},               {"strips", Strips},
+        {"stones", Stones},       {"lantern", Lantern}, {"mirror", Mirror},           {"potion", Potion},
+        {"fishing", Fishing},     {"gears", Gears},     {"lamps", Lamps},             {"piano", Piano},
+        {"painting", Painting},   {"maze", Maze}};
+    return solvers;
+}
+
+}  // namespace
+
+bool SolvePuzzleStep(CQuestLogicObject& puzzle, const std::string& solver, int round, int& memo,
+                     std::vector<SStep>& steps)
+{
+    if (solver == "code_lock")
+        return CodeLock(puzzle, round, memo, steps);
+    if (solver == "clock")
+        return Clock(puzzle, round, memo, steps);
+    return false;
+}
+
+bool SolveStep(CMiniGame& game, const std::string& solver, int round, int& memo, std::vector<SStep>& steps)
+{
+    const auto found = Solvers().find(solver);
+    if (found == Solvers().end())
+        return false;
+    CGameInput input(game, steps);
+    return found->second(game, round, memo, input);
+}
+
+}  // namespace RoadDemo

@@ -1,0 +1,222 @@
+// The sample's second road as a demo, end to end: the road demo tool records once, from the main menu, the options,
+// the extras with a music track, the first chapter's quest objects, its combined and composite items, its quest
+// rooms, every game of its hall (won by the solvers' clicks, one skipped through its question), the chapter's end
+// and the trophy room; the recording replays twice on OpenGL with the same frames. (Direct3D 9 is compared on the
+// first road, whose replay may skip frames: the hall's games and the hint button draw particles, which take their
+// random values from the program-wide generator, so this road's replay must draw every frame, which the software
+// device does too slowly for the test's time.) The logs hold no failure, and every game class the
+// registry names is met alive on the road, but for those the list below excuses with the reason.
+
+#include "engine/reflection/Type.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "engine/controls/BaseControl.h"
+#include "game/minigames/MiniGame.h"
+#include "game/quest/QuestLogicObject.h"
+#include "game/quest/QuestObject.h"
+#include "tests/support/TempDir.h"
+#include "tools/roaddemo/RoadDemo.h"
+#include "tools/samplegame/MiniGamesHall.h"
+#include "tools/samplegame/tests/SampleRoadDemoRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SampleTests::RoadDemoCheckpoints;
+using SampleTests::RoadDemoText;
+using SampleTests::TimedRoadDemoTool;
+
+// The second road recorded once for the program.
+class SampleRoadDemo2 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        s_pRecorded = std::make_unique<TestSupport::CTempDir>();
+        // The game's clock runs four times as fast and the frames are capped at 20 a second, so that the replays
+        // have few frames to draw.
+        s_nRecordStatus = TimedRoadDemoTool("record road 2", s_pRecorded->Path(), "record --road 2 --speed 4 --fps 20");
+    }
+    static void TearDownTestSuite() { s_pRecorded.reset(); }
+
+    // A failed test leaves its replays' pictures, lists and logs in QV_ROADDEMO_KEEP when that is set.
+    void TearDown() override
+    {
+        const char* pKeep = std::getenv("QV_ROADDEMO_KEEP");
+        if (pKeep == nullptr || !HasFailure() || !s_pRecorded)
+            return;
+        std::error_code error;
+        using std::filesystem::copy_options;
+        std::filesystem::copy(s_pRecorded->Path(), pKeep, copy_options::recursive | copy_options::overwrite_existing,
+                              error);
+        std::printf("the replays are kept in %s%s\n", pKeep, error ? " (copy failed)" : "");
+    }
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        ASSERT_EQ(s_nRecordStatus, 0) << RoadDemoText(s_pRecorded->Path() + "/tool-output.txt");
+    }
+
+    static std::unique_ptr<TestSupport::CTempDir> s_pRecorded;
+    static int s_nRecordStatus;
+};
+
+std::unique_ptr<TestSupport::CTempDir> SampleRoadDemo2::s_pRecorded;
+int SampleRoadDemo2::s_nRecordStatus = -1;
+
+TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
+{
+    const std::string folder = s_pRecorded->Path();
+    const auto output = [&] { return RoadDemoText(folder + "/tool-output.txt"); };
+    const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
+    const std::string at = "\"" + folder + "/";
+    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl1.txt\""), 0)
+        << output();
+    const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
+    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl2.txt\""), 0) << output();
+    // The recording and both OpenGL replays: the same checkpoints, frames and places; the replays' frames alike.
+    const std::vector<RoadDemo::SCheckpoint> recorded = RoadDemoCheckpoints(RoadDemo::RecordedCheckpointsPath(folder));
+    const std::vector<RoadDemo::SCheckpoint> first = RoadDemoCheckpoints(folder + "/gl1.txt");
+    const std::vector<RoadDemo::SCheckpoint> second = RoadDemoCheckpoints(folder + "/gl2.txt");
+    ASSERT_EQ(first.size(), recorded.size());
+    ASSERT_EQ(first.size(), second.size());
+    std::map<std::string, RoadDemo::SCheckpoint> byName;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].name, second[i].name);
+        EXPECT_EQ(first[i].frame, second[i].frame) << first[i].name;
+        EXPECT_EQ(first[i].checksum, second[i].checksum) << first[i].name;
+        EXPECT_EQ(first[i].where, second[i].where) << first[i].name;
+        EXPECT_EQ(first[i].where, recorded[i].where) << first[i].name;
+        byName[first[i].name] = first[i];
+    }
+
+    // Where the replay stood: the menu's dialogs, the chapter's items, every game of the hall and the next
+    // chapter.
+    for (const char* pMenu : {"menu", "options", "options_changed", "options_reopened", "extras", "music_track",
+                              "trophy_room", "road_end"})
+        EXPECT_EQ(byName[pMenu].where.rfind("menu", 0), 0u) << pMenu << ": " << byName[pMenu].where;
+    EXPECT_NE(byName["options_changed"].checksum, byName["options"].checksum);
+    EXPECT_EQ(byName["location1"].where, "chapter1:location1");
+    EXPECT_EQ(byName["door"].where, "chapter1:location1[key]/door_open");
+    EXPECT_NE(byName["combined"].where.find("grapnel"), std::string::npos) << byName["combined"].where;
+    EXPECT_NE(byName["composite"].where.find("map"), std::string::npos) << byName["composite"].where;
+    for (const SampleGame::SHallGame& game : SampleGame::HallGames(1)) {
+        EXPECT_EQ(byName["game_" + game.name].where, "minigame") << game.name;
+        if (game.name == "stones") {
+            EXPECT_EQ(byName["skip_asked"].where, "minigame");
+            EXPECT_EQ(byName["stones_skipped"].where.rfind("chapter1:location2", 0), 0u);
+            continue;
+        }
+        EXPECT_EQ(byName["won_" + game.name].where, "minigame") << game.name;
+        // "Puzzle complete!" shows over the won game.
+        EXPECT_NE(byName["won_" + game.name].checksum, byName["game_" + game.name].checksum) << game.name;
+    }
+    EXPECT_EQ(byName["ho1"].where.rfind("chapter1:ho1", 0), 0u);
+    EXPECT_EQ(byName["chapter_end"].where, "chapter4:location1");
+
+    for (const std::string* pLog : {&recordLog, &playLog}) {
+        EXPECT_FALSE(pLog->empty());
+        for (const char* pFailure : {"Exception", "EXCEPTION", "Application Error", "Random syncronization lost"})
+            EXPECT_EQ(pLog->find(pFailure), std::string::npos) << pFailure;
+    }
+}
+
+// The game classes of the registry: the registered classes of the game (outside the engine's scopes) that can be
+// made. Each is met alive on the second road (its recording lists the registered classes of the controls on the
+// desktop, the game part's quest objects and puzzles, and the mini-game), or is excused below with the reason.
+TEST_F(SampleRoadDemo2, EveryGameClassOfTheRegistryIsMetOnTheRoad)
+{
+    const std::map<std::string, std::string> excused = {
+        {"CMenuFacebookButton", "no place of the sample names this class"},
+        {"CMenuHintReminderDialog", "no place of the sample names this class"},
+        {"CMenuImage", "no place of the sample names this class"},
+        {"CMenuIntroDialog", "no place of the sample names this class"},
+        {"CMenuList", "no place of the sample names this class"},
+        {"CMenuPageMarkStatic", "no place of the sample names this class"},
+        {"CMenuResizebleButton", "no place of the sample names this class"},
+        {"CMenuResizebleButton2", "no place of the sample names this class"},
+        {"CMenuStaticCompleteDescText", "no place of the sample names this class"},
+        {"CMenuStaticCompleteText", "no place of the sample names this class"},
+        {"CMenuStaticResizable", "no place of the sample names this class"},
+        {"CMenuStaticWithBulletText", "no place of the sample names this class"},
+        {"CMenuStaticWithZoom", "no place of the sample names this class"},
+        {"CMenuTextButton", "no place of the sample names this class"},
+        {"CPuzzleDlg", "no place of the sample names this class"},
+        {"CPuzzleResizableButton", "no place of the sample names this class"},
+        {"CPuzzleResizableStatic", "no place of the sample names this class"},
+        {"CPuzzleVerticalCompressStatic", "no place of the sample names this class"},
+        {"CQuestAchievDlg", "no place of the sample names this class"},
+        {"CQuestAchievmentsPostDlg", "no place of the sample names this class"},
+        {"CQuestCrystalMenu", "no place of the sample names this class"},
+        {"CQuestNothingToDoDlg", "no place of the sample names this class"},
+        {"CQuestReviewPostDlg", "no place of the sample names this class"},
+        {"CQuestSurveyCompleteDlg", "no place of the sample names this class"},
+        {"CIntroMenuDlg",
+         "the chapter intro: shown by the start switch or after the chapter order's last chapter; the sample writes "
+         "two chapters of the order, and the second one's end asks for the third"},
+        {"CPuzzleAnimatedButton", "named by the sample, not opened on this road yet"},
+        {"CPuzzleBaloonStatic", "named by the sample, not opened on this road yet"},
+        {"CPuzzleHOResultStatic",
+         "the hidden-object result's static: named by the sample, not opened on this road yet"},
+        {"CQuestCombineDlg", "the combine window: the road combines in the panel"},
+        {"CQuestCombineStatic", "the combine window's static: the road combines in the panel"},
+        {"CQuestGuideDlg", "the strategy guide: named by the sample, not opened on this road yet"},
+        {"CQuestGuidePictureDlg", "the strategy guide's picture: named by the sample, not opened on this road yet"},
+        {"CQuestHiddenResultDlg", "the hidden-object result: named by the sample, not opened on this road yet"},
+        {"CQuestLocationCompleteDlg", "named by the sample, not opened on this road yet"},
+        {"CQuestMinigameCloseDlg", "a mini-game's close question: the road wins or skips every game"},
+        {"CQuestMsgBoxDlg", "named by the sample, not opened on this road yet"},
+        {"CQuestNoteBookDlg", "the notebook: named by the sample, not opened on this road yet"},
+        {"CQuestSkipTutorialDlg", "the tutorial's skip question: the road follows the tutorial"},
+    };
+    std::set<std::string> seen;
+    std::istringstream lines(RoadDemoText(RoadDemo::SeenClassesPath(s_pRecorded->Path())));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            seen.insert(line);
+    ASSERT_FALSE(seen.empty());
+
+    // What content makes by name: dialogs and controls, quest objects, puzzles and mini-games.
+    using Engine::Reflection::DescriptorOf;
+    const Engine::Reflection::CType* const bases[] = {DescriptorOf<Engine::Controls::CBaseControl>(),
+                                                      DescriptorOf<CQuestObject>(), DescriptorOf<CQuestLogicObject>(),
+                                                      DescriptorOf<CMiniGame>()};
+    std::vector<std::string> registered;
+    for (const Engine::Reflection::CType* pType : Engine::Reflection::GetTypeRegistry().GetInstance().GetAllTypes()) {
+        if (!pType->IsRegistered() || pType->GetPointee() != nullptr || pType->IsConst() ||
+            pType->GetConstructors().empty() || !pType->GetScope().IsEmpty())
+            continue;
+        const bool bGameClass =
+            std::any_of(std::begin(bases), std::end(bases), [&](const Engine::Reflection::CType* pBase) {
+                return pType == pBase || pType->IsDerivedFrom(pBase);
+            });
+        if (!bGameClass)
+            continue;
+        registered.emplace_back(pType->GetShortName().CStr());
+    }
+    std::printf("%zu registered game classes, %zu met on the road\n", registered.size(), seen.size());
+    ASSERT_GT(registered.size(), 50u);
+    for (const std::string& name : registered) {
+        if (excused.count(name) != 0) {
+            EXPECT_EQ(seen.count(name), 0u) << name << " is met on the road: its excuse is stale";
+            continue;
+        }
+        EXPECT_EQ(seen.count(name), 1u) << name << " is never made on the road";
+    }
+}
+
+}  // namespace

@@ -67,13 +67,17 @@ function(qv_add_executable name)
   set_property(GLOBAL APPEND PROPERTY QV_PROGRAMS ${name})
 endfunction()
 
-# qv_add_tests(<name> [SOURCES files...] [GLOB] [SEPARATE files...] [SERIAL] LIBS libs...)
+# qv_add_tests(<name> [SOURCES files...] [GLOB] [SEPARATE files...] [SERIAL] [TIMEOUT seconds] LIBS libs...)
 #   One GoogleTest executable for a subsystem; GLOB takes every .cpp of the calling folder. Each test case becomes
 #   a CTest test, listed when CTest runs so that building never needs a display. SERIAL runs its cases alone, for
 #   tests that open real windows and contexts on the shared X display and read back what they drew. The files are
-#   compiled in batches like a library's; SEPARATE lists files compiled on their own.
+#   compiled in batches like a library's; SEPARATE lists files compiled on their own. TIMEOUT (300 s unless given)
+#   bounds each case.
 function(qv_add_tests name)
-  cmake_parse_arguments(ARG "GLOB;SERIAL" "" "SOURCES;SEPARATE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GLOB;SERIAL" "TIMEOUT" "SOURCES;SEPARATE;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   set(serial FALSE)
   if(ARG_SERIAL)
     set(serial TRUE)
@@ -96,7 +100,7 @@ function(qv_add_tests name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial})
 endfunction()
 
 # qv_add_benchmark(<name> SOURCES files... LIBS libs...)

@@ -9,6 +9,9 @@
 #include "sdk/particles/host/GlimFileManager.h"
 #include "tests/support/NullGraphics.h"
 
+#include <memory>
+#include <stdexcept>
+
 namespace TestSupport {
 
 CGameTestApp::CGameTestApp()
@@ -47,6 +50,16 @@ void CGameTestApp::ReleaseContentObjects()
         delete m_pParticles;
         m_pParticles = nullptr;
     }
+}
+
+void CGameTestApp::ReadSettings(const std::string& folder)
+{
+    std::unique_ptr<CStream> pFile(CFileManager::GetInstance().GetOpener().Open((folder + "/Settings.xml").c_str()));
+    if (!pFile)
+        throw std::runtime_error("no Settings.xml in " + folder);
+    m_settings.Parse(*pFile);
+    m_bHasSettings = m_settings.GetRoot() != nullptr;
+    ReadConfig();
 }
 
 void CGameTestApp::OpenContent(const std::string& folder)

@@ -105,6 +105,15 @@ void SetString(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, 
     Set(properties, pName, PlaceSDK::PROPERTY_STRING, Engine::CString(pValue));
 }
 
+void SetSample(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pBank,
+               const char* pSound)
+{
+    PlaceSDK::CPlaceSampleName sample;
+    sample.m_names[0] = pBank;
+    sample.m_names[1] = pSound;
+    Set(properties, pName, PlaceSDK::PROPERTY_SAMPLE, sample);
+}
+
 void SetFlags(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, uint32_t nBits)
 {
     Set(properties, pName, PlaceSDK::PROPERTY_FLAGS, PlaceSDK::CPlaceFlagBits{nBits});

@@ -47,6 +47,9 @@ void SetInt(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, int
 void SetFloat(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, float fValue);
 void SetBool(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, bool bValue);
 void SetString(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pValue);
+// A sound of a bank (for example "PlaySoundFX" naming the effect of the chapter's bank "chapter1").
+void SetSample(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pBank,
+               const char* pSound);
 void SetFlags(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, uint32_t nBits);
 void SetEnum(PlaceSDK::CPlaceCustomProperties& properties, const char* pName, int32_t nValue);
 void SetObject(PlaceSDK::CPlaceCustomProperties& properties, const char* pName,

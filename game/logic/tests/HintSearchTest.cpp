@@ -8,6 +8,7 @@
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
+#include "tools/content/StartupContent.h"
 
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
@@ -482,13 +483,20 @@ protected:
         for (const char* pName : {"key_left", "key_right", "key", "lock", "stand"})
             chapter.itemSprites.push_back({pName, {Content::SImage(48, 48, 0xFF8060A0u)}});
         chapter.chapterLogic = ChapterLogic;
+        // A copy that plays without achievements: its settings say so, and the application reads them.
         try {
             Content::WriteChapterData(m_dir.Path(), chapter);
+            Content::WriteContentFile(m_dir.Path(), "Settings.xml",
+                                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                      "<settings enable_achievments=\"no\"/>\n");
             m_app.OpenContent(m_dir.File("data"));
+            m_app.ReadSettings(m_dir.Path());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
         } catch (const Engine::CException& e) {
             ADD_FAILURE() << e.GetMessage().CStr();
         }
-        m_app.m_bAchievements = false;
+        EXPECT_FALSE(m_app.AreAchievementsEnabled());
         m_app.AddActiveProfile();
         m_app.SetLast(true);
     }

@@ -4,6 +4,7 @@
 #include "engine/controls/Edit.h"
 #include "game/dialogs/menu/MenuControls.h"
 #include "game/dialogs/screens/SceneTimeline.h"
+#include "game/part/PartGame.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
@@ -358,7 +359,11 @@ TEST_F(MenuProfiles, NewGravesQueueInOrderAndShowOpenedAtTheNextApplication)
 TEST_F(MenuProfiles, AnAchievementsIdAmongTheNewGravesIsNoGrave)
 {
     LoadMenu({"Ann"});
-    Profile().m_pendingIds = {501, 3};
+    // The first coin's achievement as the game part unlocks it on the active profile, then a new grave.
+    Engine::CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
+    pPart->UnlockAchievement(501);
+    Profile().AddPendingId(3);
+    ASSERT_EQ(Profile().m_pendingIds, (std::vector<int32_t>{501, 3}));
     ASSERT_NO_THROW(m_pState->ApplyProfile(&Profile()));
     EXPECT_EQ(m_pState->m_pendingGraves, (std::vector<Engine::CString>{"grave3"}));
     EXPECT_EQ(Profile().m_committedIds, (std::vector<int32_t>{501, 3}));

@@ -14,31 +14,13 @@
 
 namespace {
 
-// The application's start parses "Settings.xml" in the folder it runs in (beside "data"), then reads its
-// configuration from it; the harness's application opens its content without that start, so the same two steps are
-// taken here on the file in the game's folder.
-class CSettingsReader : public Engine::CGameApplication {
-public:
-    static void Read(Engine::CGameApplication& app, const std::string& folder)
-    {
-        std::unique_ptr<CStream> pFile(
-            CFileManager::GetInstance().GetOpener().Open((folder + "/Settings.xml").c_str()));
-        ASSERT_TRUE(pFile) << "no Settings.xml in " << folder;
-        CXMLFile Engine::CBaseApplication::*pSettings = &CSettingsReader::m_settings;
-        bool Engine::CBaseApplication::*pHasSettings = &CSettingsReader::m_bHasSettings;
-        (app.*pSettings).Parse(*pFile);
-        app.*pHasSettings = (app.*pSettings).GetRoot() != nullptr;
-        app.ReadConfig();
-    }
-};
-
 // The game's "Settings.xml" with the achievements switch, read by the application as its start reads it.
 void UseSettings(CMiniGameHarness& world, bool bAchievements)
 {
     const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"") +
                             (bAchievements ? "1" : "0") + "\"/>\n";
     Content::WriteContentFile(world.m_dir.Path(), "Settings.xml", xml);
-    CSettingsReader::Read(world.m_app, world.m_dir.Path());
+    ASSERT_NO_THROW(world.m_app.ReadSettings(world.m_dir.Path()));
     ASSERT_EQ(world.m_app.AreAchievementsEnabled(), bAchievements);
 }
 

@@ -722,10 +722,7 @@ TEST(ConnectorSound, TheLastSoundAndTheLastButtonOrLocationDelayOfALayerWin)
     TestSupport::SetFloat(pButton->m_properties, "Delay", 2.0f);
     CLogicConnector* pMove = TestSupport::Wire(document, pObject, 0, pLocation, 0);
     TestSupport::SetFloat(pMove->m_properties, "Delay", 0.5f);
-    PlaceSDK::CPlaceSampleName sample;
-    sample.m_names[0] = "chapter1";
-    sample.m_names[1] = "door_open";
-    LogicSDK::SetTypedProperty(pPlain->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, sample);
+    TestSupport::SetSample(pPlain->m_properties, "PlaySoundFX", "chapter1", "door_open");
     Engine::CString name;
     double fDelay = -1.0;
     CPartGame::FindConnectorSoundAndDelay(*pLayer, name, fDelay);
@@ -918,10 +915,7 @@ TEST_F(ConnectorScenes, AConnectorStopsTheMusicAndPlaysItsSoundEffect)
         CLogicConnector* pConnector =
             TestSupport::Wire(d, Add(d, l, d.CreateActionBlock(), "go"), 0, Object(d, l, "door", "door"), 0);
         TestSupport::SetBool(pConnector->m_properties, "StopMusic", true);
-        PlaceSDK::CPlaceSampleName sample;
-        sample.m_names[0] = "chapter1";
-        sample.m_names[1] = "no_such_effect";
-        LogicSDK::SetTypedProperty(pConnector->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, sample);
+        TestSupport::SetSample(pConnector->m_properties, "PlaySoundFX", "chapter1", "no_such_effect");
     });
     CTestPart& part = Load();
     ASSERT_TRUE(part.GetMusicPlaylist());

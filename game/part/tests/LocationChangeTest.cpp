@@ -50,10 +50,7 @@ CPartGame::SLocationChange Opt(bool bInstant, bool bZoom = false, bool bHudOverl
 // The effect of the chapter's bank a connector plays.
 void SetSound(LogicSDK::CLogicConnector* pConnector, const char* pName)
 {
-    PlaceSDK::CPlaceSampleName sample;
-    sample.m_names[0] = "chapter1";
-    sample.m_names[1] = pName;
-    LogicSDK::SetTypedProperty(pConnector->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, sample);
+    TestSupport::SetSample(pConnector->m_properties, "PlaySoundFX", "chapter1", pName);
 }
 
 // A game part over the chapter content's settings and banks (no chapter loaded), with locations made from built

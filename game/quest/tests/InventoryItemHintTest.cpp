@@ -24,25 +24,6 @@ namespace {
 
 using Engine::CRefPtr;
 
-// The application's start parses "Settings.xml" in the folder it runs in (beside "data"), then reads its
-// configuration from it; the tests' application opens its content without that start, so the same two steps are
-// taken here on the file in the game's folder.
-class CSettingsReader : public Engine::CGameApplication {
-public:
-    static void Read(Engine::CGameApplication& app, const std::string& folder)
-    {
-        std::unique_ptr<CStream> pFile(
-            CFileManager::GetInstance().GetOpener().Open((folder + "/Settings.xml").c_str()));
-        if (!pFile)
-            throw std::runtime_error("no Settings.xml in " + folder);
-        CXMLFile Engine::CBaseApplication::*pSettings = &CSettingsReader::m_settings;
-        bool Engine::CBaseApplication::*pHasSettings = &CSettingsReader::m_bHasSettings;
-        (app.*pSettings).Parse(*pFile);
-        app.*pHasSettings = (app.*pSettings).GetRoot() != nullptr;
-        app.ReadConfig();
-    }
-};
-
 // The chapter's content with the settings of a copy that plays without achievements beside it, opened by the
 // application, which reads those settings.
 void OpenWithoutAchievements(TestSupport::CGameTestApp& app, const TestSupport::CTempDir& dir)
@@ -50,7 +31,7 @@ void OpenWithoutAchievements(TestSupport::CGameTestApp& app, const TestSupport::
     Content::WriteContentFile(dir.Path(), "Settings.xml",
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"no\"/>\n");
     app.OpenContent(dir.File("data"));
-    CSettingsReader::Read(app, dir.Path());
+    app.ReadSettings(dir.Path());
     if (app.AreAchievementsEnabled())
         throw std::runtime_error("the settings did not switch the achievements off");
 }

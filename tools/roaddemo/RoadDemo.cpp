@@ -25,6 +25,7 @@
 #include "game/quest/QuestLocationController.h"
 #include "game/quest/QuestLogicObject.h"
 #include "game/quest/QuestObject.h"
+#include "game/quest/QuestSkipButtonObject.h"
 #include "tools/roaddemo/RoadScript.h"
 #include "tools/roaddemo/RoadSolvers.h"
 #include "tools/samplegame/SampleGame.h"
@@ -428,6 +429,8 @@ private:
             return RunControlClick(app, step, fNow);
         case EStepKind::Solve:
             return RunSolve(app, step);
+        case EStepKind::SelectItem:
+            return RunSelectItem(app, step, fNow);
         }
         return true;
     }
@@ -471,6 +474,31 @@ private:
         SStep click = m_controlClick;
         click.kind = EStepKind::ClickUntil;
         click.text = step.text;
+        click.seconds = step.seconds;
+        return RunStepClickUntil(app, click, fNow);
+    }
+
+    // The inventory item's cell, found anew at each attempt (the row may have scrolled or the item glided), clicked
+    // until the player holds the item.
+    bool RunSelectItem(Engine::CApplication& app, const SStep& step, double fNow)
+    {
+        if (m_nAttemptFrame < 0) {
+            auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+            auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+            const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+            const Engine::Geometry::CPoint cell = pInventory ? pInventory->GetItemScreenPositionByName(
+                                                                   Engine::CString(step.text.c_str()))
+                                                             : Engine::Geometry::CPoint{0, 0};
+            if (cell.x == 0 && cell.y == 0) {
+                if (fNow - m_fStepStart > step.seconds * kLimitSlack)
+                    FailStep(step);
+                return false;
+            }
+            m_controlClick = Click(cell.x, cell.y);
+        }
+        SStep click = m_controlClick;
+        click.kind = EStepKind::ClickUntil;
+        click.text = "holding:" + step.text;
         click.seconds = step.seconds;
         return RunStepClickUntil(app, click, fNow);
     }
@@ -712,6 +740,17 @@ private:
             auto* pPart = dynamic_cast<CPartGame*>(pState);
             CQuestLocationController* pLocation = pPart != nullptr ? pPart->GetCurrentLocation() : nullptr;
             return pLocation != nullptr && static_cast<bool>(pLocation->GetActiveLogicObject());
+        }
+        if (const char* pName = value("charged:")) {
+            // The skip button object of the name has charged fully.
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            if (pPart == nullptr)
+                return false;
+            for (CQuestObject* pObject : pPart->m_questObjects)
+                if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+                    if (const auto* pButton = Engine::DynamicCast<CQuestSkipButtonObject>(pObject))
+                        return pButton->m_fCharge >= 1.0f;
+            return false;
         }
         if (const char* pName = value("hidden:")) {
             // The quest object of the name in the current location is hidden (taken, opened, gone).

@@ -125,6 +125,19 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
         // "Puzzle complete!" shows over the won game.
         EXPECT_NE(byName["won_" + game.name].checksum, byName["game_" + game.name].checksum) << game.name;
     }
+    // The open door shows the slider, carried to its answer; the charged skip button goes when clicked.
+    EXPECT_EQ(byName["slider"].where, "chapter1:location1[key]/door_open");
+    EXPECT_NE(byName["slider"].checksum, byName["door"].checksum);
+    EXPECT_EQ(byName["skip_button_used"].where.rfind("chapter1:location1", 0), 0u) << byName["skip_button_used"].where;
+    EXPECT_NE(byName["skip_button_used"].checksum, byName["skip_button_charged"].checksum);
+    // The crypt's skulls taken from its floor go into the skull lock, which opens once each faces its target.
+    EXPECT_EQ(byName["skulls_taken"].where.rfind("chapter1:crypt", 0), 0u) << byName["skulls_taken"].where;
+    for (const char* pSkull : {"skull_item_1", "skull_item_2", "skull_item_3"}) {
+        EXPECT_NE(byName["skulls_taken"].where.find(pSkull), std::string::npos) << byName["skulls_taken"].where;
+        EXPECT_EQ(byName["skull_lock_open"].where.find(pSkull), std::string::npos) << byName["skull_lock_open"].where;
+    }
+    EXPECT_EQ(byName["skull_lock_open"].where.rfind("chapter1:crypt", 0), 0u) << byName["skull_lock_open"].where;
+    EXPECT_NE(byName["skull_lock_open"].checksum, byName["skulls_taken"].checksum);
     EXPECT_EQ(byName["ho1"].where.rfind("chapter1:ho1", 0), 0u);
     EXPECT_EQ(byName["chapter_end"].where, "chapter4:location1");
 
@@ -166,8 +179,9 @@ TEST_F(SampleRoadDemo2, EveryGameClassOfTheRegistryIsMetOnTheRoad)
         {"CQuestReviewPostDlg", "no place of the sample names this class"},
         {"CQuestSurveyCompleteDlg", "no place of the sample names this class"},
         {"CIntroMenuDlg",
-         "the chapter intro: shown by the start switch or after the chapter order's last chapter; the sample writes "
-         "two chapters of the order, and the second one's end asks for the third"},
+         "the chapter intro: besides the start switch, play shows only the closing intro, after the start-up video, "
+         "for a profile with all six chapter slots done, its bonus flag set and its completion flag clear; the "
+         "sample writes two chapters of the order (the second one's end asks for the third)"},
         {"CPuzzleAnimatedButton", "named by the sample, not opened on this road yet"},
         {"CPuzzleBaloonStatic", "named by the sample, not opened on this road yet"},
         {"CPuzzleHOResultStatic",

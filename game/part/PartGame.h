@@ -828,6 +828,9 @@ public:
     std::vector<Engine::Graphics::CSprFile*> GetResourceFiles(const CQuestLocationController* pLocation) const;
     // The file's images are given up now, unless it is one of the files kept for the whole chapter.
     void ReleaseResourceFile(Engine::Graphics::CSprFile& file);
+    // Every file of another holder (a mini-game's places) gives up its images, except the chapter's own sprite
+    // files and the files kept for the whole chapter: the part draws them again as soon as the other screen is gone.
+    void ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder);
     // The file goes when the transition ends (once), or no longer does.
     void QueueResourceRelease(Engine::Graphics::CSprFile* pFile);
     void UnqueueResourceRelease(const Engine::Graphics::CSprFile* pFile);

@@ -75,6 +75,15 @@ void CPartGame::ReleaseResourceFile(Engine::Graphics::CSprFile& file)
         m_pGameApp->GetGameGraphics()->ReleaseFileEntries(file);
 }
 
+void CPartGame::ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder)
+{
+    std::vector<Engine::Graphics::CSprFile*> kept;
+    for (const CRefPtr<Engine::Graphics::CSprFile>& pFile : m_vLowMemExclusions)
+        kept.push_back(pFile.Get());
+    if (m_pGameApp != nullptr)
+        m_pGameApp->ReleaseHolderEntriesExcept(holder, m_SprFiles.Get(), kept);
+}
+
 void CPartGame::QueueResourceRelease(Engine::Graphics::CSprFile* pFile)
 {
     const bool bQueued = std::any_of(m_releaseOnTransitionEnd.begin(), m_releaseOnTransitionEnd.end(),

@@ -199,6 +199,9 @@ void CPartGame::OpenSkipConfirmDialog()
         const int32_t nLeft = nWidth / 2 - (rc.right - rc.left) / 2;
         const int32_t nTop = nHeight / 2 - (rc.bottom - rc.top) / 2;
         m_pSkipConfirmDlg->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left, nTop + rc.bottom - rc.top);
+        // Shown like the other dialogs: without the style it would neither draw nor take the player's answer, and
+        // the HUD stays blocked until it is answered.
+        m_pSkipConfirmDlg->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
         m_pSkipConfirmDlg->Show();
     }
     if (m_pInventory)

@@ -57,11 +57,16 @@ public:
     void Update(double, double) override {}
     void StepUpdate(double, double) override {}
     void Render() override {}
+    // Won, and finished at once: the application reports the win on its next step.
     void Win()
     {
-        m_bWon = true;
-        m_bDone = true;
+        MarkWon();
+        m_bFinished = true;
     }
+    bool IsDone() const override { return m_bFinished; }
+
+private:
+    bool m_bFinished = false;
 };
 
 const bool s_bRoadMiniGameRegistered = [] {

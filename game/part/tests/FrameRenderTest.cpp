@@ -20,6 +20,7 @@
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
+#include "tools/content/StartupContent.h"
 
 #include <gtest/gtest.h>
 
@@ -249,8 +250,6 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
              untilStatic();
              EXPECT_FALSE(part.m_pPauseDlg);
          }},
-        {"the skip question", [&] { part.m_pSkipConfirmDlg = CRefPtr<CPuzzleDlg>(new CPuzzleDlg()); },
-         [&] { part.m_pSkipConfirmDlg = nullptr; }},
         {"an item on the cursor", [&] { part.m_pInventory->m_pSelected = pBottle; },
          [&] { part.m_pInventory->m_pSelected = nullptr; }},
         {"an item flying in", [&] { part.m_pInventory->m_animatingItems.push_back(pBottle); },
@@ -512,6 +511,38 @@ TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInv
     ASSERT_EQ(pGroup->GetChildren().size(), 2u);
     for (PlaceSDK::CPlaceObject* pMember : pGroup->GetChildren())
         EXPECT_TRUE(pMember->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+}
+
+// With the achievements on, a puzzle's skip first asks: the question shows over the still puzzle, so the frame is
+// drawn afresh, and its "No", clicked through the window, closes it and leaves the puzzle unskipped.
+TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
+{
+    CPartGame& part = Load(0, false);
+    Content::WriteContentFile(m_dir.Path(), "Settings.xml",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"1\"/>\n");
+    m_app.ReadSettings(m_dir.Path());
+    ASSERT_TRUE(part.AreAchievementsEnabled());
+    part.StartChapter(false);
+    ASSERT_NE(part.m_pCurrentLocation, nullptr);
+    CRefPtr<CStillPuzzle> pPuzzle(new CStillPuzzle(&part, true));
+    part.m_pCurrentLocation->SetActiveLogicObject(pPuzzle.Get());
+    Frames(60);
+    ASSERT_TRUE(part.IsFrameStatic());
+
+    // The skip the chapter's logic asks for.
+    part.SkipLogicObject(0.0, 0.0);
+    Frames(60);
+    ASSERT_TRUE(part.m_pSkipConfirmDlg);
+    EXPECT_TRUE(part.m_pSkipConfirmDlg->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    EXPECT_FALSE(part.IsFrameStatic());
+    // "No".
+    Click(CentreOf(*part.m_pSkipConfirmDlg->GetChildByID(1002)));
+    for (int i = 0; i < 200 && part.m_pSkipConfirmDlg; ++i)
+        Frames(1);
+    EXPECT_FALSE(part.m_pSkipConfirmDlg);
+    EXPECT_FALSE(pPuzzle->m_bSkipped);
+    EXPECT_TRUE(part.IsFrameStatic());
+    part.m_pCurrentLocation->SetActiveLogicObject(nullptr);
 }
 
 }  // namespace

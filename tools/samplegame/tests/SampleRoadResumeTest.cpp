@@ -495,9 +495,9 @@ TEST_F(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
         ASSERT_TRUE(road.FrameUntil([&] { return app.GetCurrentMiniGame() != nullptr; })) << LocationOf(app);
         auto* pPiano = dynamic_cast<CMiniGamePiano*>(app.GetCurrentMiniGame().Get());
         ASSERT_NE(pPiano, nullptr);
-        road.FrameUntil([&] { return !pPiano->m_bFadingIn; });
+        road.FrameUntil([&] { return !pPiano->IsFadingIn(); });
         for (int nKey : {2, 0, 1})
-            road.Click(190 + 90 * nKey + pPiano->m_nX0, 300 + pPiano->m_nY0);
+            road.Click(190 + 90 * nKey + pPiano->GetWindowLeft(), 300 + pPiano->GetWindowTop());
         // The block lets its game be won.
         EXPECT_TRUE(pPiano->IsWon());
         ASSERT_TRUE(road.FrameUntil([&] { return app.GetCurrentMiniGame() == nullptr; }));

@@ -21,7 +21,9 @@
 #include "engine/reflection/TypeNode.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace Engine {
 namespace Controls {
@@ -146,8 +148,12 @@ public:
     // --- Services to the games ---
     // Plays from the own part (volume 1), else from "minigame"; logs and throws "Sound FX not found : %s" otherwise.
     void PlaySoundFX(const Engine::CString& name);
-    // Plays the name from each part that holds it ("minigame" first), unless once is set and it plays there.
+    // Plays the name from each part that holds it ("minigame" first), unless once is set and it still plays.
     void PlaySoundIfPresent(const Engine::CString& name, bool bOnce);
+    // Whether the sound last started by PlaySoundIfPresent still plays: its length counted on the game's clock from
+    // the step that started it. The sound device is not asked, since how far it got depends on the wall clock: a
+    // replayed demo would make other choices (and draw other random values) at another speed.
+    bool IsSoundStillPlaying(const Engine::CString& name) const;
     Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetOwnSampleBank() const;
     Engine::CGlimParticleSystem* GetParticleSystem() const { return m_pParticles.get(); }
     Engine::CRefPtr<CTweenGroup> GetTweenGroup() const;
@@ -211,6 +217,9 @@ public:
     bool m_bSpareFlag = false;
     bool m_bCloseAfterText = true;
     double m_fEndTime = 0.0;
+    // The game clock of the current step, and when each sound PlaySoundIfPresent started ends on it.
+    double m_fStepClock = 0.0;
+    std::map<std::string, double> m_soundEnds;
     double m_fCountdown = 0.0;
     double m_fWaitAfterWin = 0.0;
     Engine::CString m_winSound;

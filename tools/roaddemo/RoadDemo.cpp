@@ -80,7 +80,7 @@ struct SRoadOptions {
     // The recording's frame rate cap (fewer frames replay faster) and how fast its game clock runs.
     int fps = 30;
     double speed = 1.0;
-    // A replay that draws only the checkpoints' frames (for a slow driver).
+    // A replay on the software device that writes the pixels of the checkpoints' frames only (the device is slow).
     bool sparse = false;
     // Where every drawn frame's checksum is written; empty for nowhere.
     std::string tracePath;
@@ -315,12 +315,19 @@ public:
         }
     }
 
-    bool ShouldDrawReplayedFrame(Engine::CApplication&) override
+    bool ShouldDrawReplayedFrame(Engine::CApplication& app) override
     {
-        // Sparse: only the frames of the checkpoints (and the one before each) are drawn.
-        if (!m_options.sparse)
-            return true;
-        return m_nNextCapture < m_checkpoints.size() && m_checkpoints[m_nNextCapture].frame <= m_nFrame + 1;
+        // Sparse: every frame is drawn, but the software device writes the pixels of the checkpoints' frames (and
+        // of the one before each) only. The game's drawing runs in every frame as it did in the recording: a frame
+        // left undrawn changed what the following frames did (the second road's games lost the random
+        // generator's synchronisation).
+        if (m_options.sparse) {
+            auto* pD3D9 = dynamic_cast<Engine::Graphics::CGraphics_D3D9*>(app.GetGraphics());
+            if (IDirect3DDevice9* pDevice = pD3D9 != nullptr ? pD3D9->GetDevice() : nullptr)
+                pDevice->SetRasterising(m_nNextCapture < m_checkpoints.size() &&
+                                        m_checkpoints[m_nNextCapture].frame <= m_nFrame + 1);
+        }
+        return true;
     }
 
     bool Failed() const { return m_bFailed; }
@@ -903,6 +910,10 @@ bool ParseRoadOptions(const std::vector<std::string>& args, SRoadOptions& option
             err << "roaddemo: unexpected argument '" << arg << "'\n" << kRoadDemoUsage;
             return false;
         }
+    }
+    if (options.sparse && options.driver != "D3D9") {
+        err << "roaddemo: --sparse is for the software device: add --driver D3D9\n" << kRoadDemoUsage;
+        return false;
     }
     return true;
 }

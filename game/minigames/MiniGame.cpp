@@ -406,6 +406,7 @@ void CMiniGame::Update(double fTime, double fStep)
 
 void CMiniGame::StepUpdate(double fTime, double fStep)
 {
+    m_fStepClock = fTime;
     const bool bCheats = m_pGameApp->AreCheatsActive();
     const bool bCheatKey = bCheats && m_pGameApp->GetInput() != nullptr &&
                            Engine::KeyWentDown(m_pGameApp->GetInput()->GetKeyboard(), Engine::KEY_SEMICOLON);
@@ -863,14 +864,23 @@ void CMiniGame::PlaySoundFX(const CString& name)
 
 void CMiniGame::PlaySoundIfPresent(const CString& name, bool bOnce)
 {
+    if (bOnce && IsSoundStillPlaying(name))
+        return;
     auto* pCommon = Engine::DynamicCast<Engine::Sound::CSampleBankFile>(GetMusicChannel().Get());
+    double fLength = 0.0;
     for (Engine::Sound::CSampleBankFile* pPart : {pCommon, m_pOwnSounds.Get()}) {
         if (pPart == nullptr || !pPart->HasSample(name.CStr()))
             continue;
-        if (bOnce && pPart->IsFxPlaying(name.CStr()))
-            continue;
         PlaySoundFX(name);
+        fLength = std::max(fLength, pPart->GetFxDuration(name.CStr()));
     }
+    m_soundEnds[name.CStr()] = m_fStepClock + fLength;
+}
+
+bool CMiniGame::IsSoundStillPlaying(const CString& name) const
+{
+    const auto it = m_soundEnds.find(name.CStr());
+    return it != m_soundEnds.end() && m_fStepClock < it->second;
 }
 
 CRefPtr<Engine::Sound::CSampleBankFile> CMiniGame::GetOwnSampleBank() const { return m_pOwnSounds; }

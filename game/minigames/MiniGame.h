@@ -19,7 +19,9 @@
 #include "engine/reflection/TypeNode.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace Engine {
 namespace Controls {
@@ -144,8 +146,12 @@ public:
     // --- Services to the games ---
     // Plays from the own part (volume 1), else from "minigame"; logs and throws "Sound FX not found : %s" otherwise.
     void PlaySoundFX(const Engine::CString& name);
-    // Plays the name from each part that holds it ("minigame" first), unless once is set and it plays there.
+    // Plays the name from each part that holds it ("minigame" first), unless once is set and it still plays.
     void PlaySoundIfPresent(const Engine::CString& name, bool bOnce);
+    // Whether the sound last started by PlaySoundIfPresent still plays: its length counted on the game's clock from
+    // the step that started it. The sound device is not asked, since how far it got depends on the wall clock: a
+    // replayed demo would make other choices (and draw other random values) at another speed.
+    bool IsSoundStillPlaying(const Engine::CString& name) const;
     Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetOwnSampleBank() const;
     Engine::CGlimParticleSystem* GetParticleSystem() const { return m_pParticles.get(); }
     Engine::CRefPtr<CTweenGroup> GetTweenGroup() const;
@@ -240,14 +246,6 @@ public:
     // The scale of the fades' zoom (1 while playing; in the phone layout times the fit).
     float GetZoom() const { return m_fZoom; }
 
-    // Read by the road demo, which has not yet moved to GetState, GetSkipCharge, GetInputTransform, GetFrame and
-    // GetSkipConfirm; nothing else reads them, and only the base writes them. They go private with that move.
-    EState m_nState = STATE_FADING;
-    float m_fSkipCharge = 0.0f;
-    Engine::Geometry::CMatrix23 m_inputTransform;
-    Engine::CRefPtr<CPuzzleDlg> m_pRoot;
-    Engine::CRefPtr<CPuzzleDlg> m_pSkipConfirm;
-
 protected:
     // The dialog of the common place's layer with the common sprites, the font on it.
     Engine::CRefPtr<CPuzzleDlg> CreateHintDialog(PlaceSDK::CPlaceFile& commonPlace, Engine::Graphics::CFont* pFont);
@@ -300,7 +298,15 @@ private:
     bool m_bSkipped = false;
     bool m_bKeepMusic = false;
     bool m_bCloseAfterText = true;
+    EState m_nState = STATE_FADING;
+    float m_fSkipCharge = 0.0f;
+    Engine::Geometry::CMatrix23 m_inputTransform;
+    Engine::CRefPtr<CPuzzleDlg> m_pRoot;
+    Engine::CRefPtr<CPuzzleDlg> m_pSkipConfirm;
     double m_fEndTime = 0.0;
+    // The game clock of the current step, and when each sound PlaySoundIfPresent started ends on it.
+    double m_fStepClock = 0.0;
+    std::map<std::string, double> m_soundEnds;
     double m_fCountdown = 0.0;
     double m_fWaitAfterWin = 0.0;
     Engine::CString m_winSound;

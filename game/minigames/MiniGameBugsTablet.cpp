@@ -290,7 +290,7 @@ void CMiniGameBugsTablet::StepUpdate(double fTime, double fStep)
 
     // The win waits for the sparks and the end sound.
     if (nDone == m_bugs.size() && (!m_pEffectFile || m_pEffectFile->GetEmitterCount() == 0) &&
-        !GetOwnSampleBank()->IsFxPlaying(kEndSound))
+        !IsSoundStillPlaying(kEndSound))
         OnComplete();
 
     // Without a selection the first bug with steps to go takes it.

@@ -42,7 +42,7 @@ using Engine::Geometry::CVector2;
 class CGameInput {
 public:
     CGameInput(CMiniGame& game, std::vector<SStep>& steps)
-        : m_toScreen(Engine::Geometry::CMatrix23::Invert(game.m_inputTransform)), m_steps(steps)
+        : m_toScreen(Engine::Geometry::CMatrix23::Invert(game.GetInputTransform())), m_steps(steps)
     {
     }
 

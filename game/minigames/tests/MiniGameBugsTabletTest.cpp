@@ -478,16 +478,18 @@ TEST(MiniGameBugsTabletFinish, TheWinWaitsForTheSparksAndTheEndSound)
         SCOPED_TRACE(pGlim);
         CBugsTabletWorld world(SBugsTabletPlace(), pGlim);
         CMiniGameBugsTablet& game = world.Start();
-        // The end sound plays on: no win, however long.
-        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, true);
+        // The end sound lasts four seconds on the game's clock: no win before its end, whatever the sound device
+        // says of it.
+        world.SetLength(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, 4.0);
+        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, false);
         BugsTabletDriveHome(world);
         for (const auto& pBug : game.m_bugs)
             ASSERT_TRUE(pBug->IsFinished());
         world.StepDirect(32);
         EXPECT_FALSE(game.IsWon());
         EXPECT_EQ(game.m_pEffectFile->GetEmitterCount(), 0);
-        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, false);
-        world.StepDirect();
+        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, true);
+        world.StepDirect(40);
         EXPECT_TRUE(game.IsWon());
     }
 

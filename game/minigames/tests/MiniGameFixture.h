@@ -172,6 +172,15 @@ public:
             static_cast<TestSupport::CRecordingSoundDriver::CRecordingBuffer*>(pSample->m_pSample->GetBuffer(i))
                 ->m_nStopped = bPlaying ? 0 : 1;
     }
+    // The effect of the part lasts this long: its sample's length, at a thousand frames a second.
+    void SetLength(const char* pPart, const char* pId, double fSeconds)
+    {
+        auto* pBank = Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_app.FindSoundPart(pPart).Get());
+        auto* pSample = static_cast<TestSupport::CRecordingSoundDriver::CRecordingSample*>(
+            pBank->GetPart()->FindSample(pId)->m_pSample);
+        pSample->m_nSampleRate = 1000;
+        pSample->m_nLength = static_cast<uint32_t>(fSeconds * 1000.0);
+    }
     // One frame of the application: the desktop takes the frame's input (its controls' clicks), then one step.
     void Frame()
     {

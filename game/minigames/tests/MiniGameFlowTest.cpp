@@ -67,13 +67,20 @@ TEST_F(MiniGameFlow, SoundsComeFromTheOwnPartFirstAndUnknownNamesFail)
     EXPECT_NO_THROW(game.PlaySoundIfPresent("nothing", false));
     game.PlaySoundIfPresent("minigame_complete", false);
     EXPECT_EQ(Plays("CMiniGameTest", "minigame_complete"), 2);
-    // Once: a part where it plays is skipped.
+    // Once: skipped while the sound it started last lasts on the game's clock, whatever the sound device says.
+    SetLength("CMiniGameTest", "own_tick", 1.0);
     game.PlaySoundIfPresent("own_tick", true);
     EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 2);
-    SetPlaying("CMiniGameTest", "own_tick", true);
+    SetPlaying("CMiniGameTest", "own_tick", false);
     game.PlaySoundIfPresent("own_tick", true);
+    EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 2);
     game.PlaySoundIfPresent("own_tick", false);
     EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 3);
+    SetPlaying("CMiniGameTest", "own_tick", true);
+    for (int i = 0; i < 20; ++i)
+        Step();
+    game.PlaySoundIfPresent("own_tick", true);
+    EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 4);
 }
 
 TEST_F(MiniGameFlow, TheSkipButtonChargesOverItsTime)

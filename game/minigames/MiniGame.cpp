@@ -24,7 +24,7 @@
 #include "game/dialogs/screens/ScreenView.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/registry/ConstructorArguments.h"
 #include "sdk/particles/host/GlimFileManager.h"
 #include "sdk/particles/host/GlimParticleSystem.h"

@@ -22,7 +22,7 @@
 #include "game/minigames/MiniGameFactory.h"
 #include "game/minigames/MiniGameTiming.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/particles/host/GlimFileManager.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/MapFileManager.h"

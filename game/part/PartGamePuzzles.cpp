@@ -112,7 +112,7 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
     SetInputBlocked(m_pHudDialog.Get(), true);
     SetInputBlocked(m_pMenuButtonDlg.Get(), true);
     m_pMiniGameReturn = pController;
-    FinishFlights(m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+    FinishFlights(m_clocks.GetGameTime(), 0.0);
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
     Engine::SMiniGameBlock block;
     block.name = pController->m_pBlock->GetMaster()->m_sName;
@@ -152,7 +152,7 @@ void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDo
 
 void CPartGame::FireBlockOutputs(CLogicBlock* pBlock)
 {
-    const double fGameTime = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    const double fGameTime = m_clocks.GetGameTime();
     CLogicBlock* pMaster = pBlock->GetMaster();
     for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
         LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);

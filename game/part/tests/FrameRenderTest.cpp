@@ -156,7 +156,7 @@ protected:
         CInventoryPanel& inventory = *m_pPart->m_pInventory;
         const int32_t nIndex = inventory.IndexOf(&item);
         EXPECT_GE(nIndex, 0);
-        return m_pPart->m_HudMatrix.TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
+        return m_pPart->GetSpaces().GetHud().TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
     }
     // The centre of a control on the screen.
     static Engine::Geometry::CVector2 CentreOf(const Engine::Controls::CBaseControl& control)
@@ -342,7 +342,7 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     here.SetName("here");
     part.m_pCurrentLocation = &here;
     part.ComputeWindowTransforms(&here, false, 1.0f, true, 1.0f);
-    const Engine::Geometry::CMatrix23 view = part.m_ViewMatrix;
+    const Engine::Geometry::CMatrix23 view = part.GetSpaces().GetView();
 
     part.m_pTransitionSource = &window;
     part.m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(new Engine::CTweenInterval(nullptr, 0.0, 1.0));
@@ -358,7 +358,7 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     EXPECT_NE(std::find(draws.begin(), draws.end(), "window 0.600/0.600"), draws.end())
         << ::testing::PrintToString(draws);
     for (int i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ((&part.m_ViewMatrix.a)[i], (&view.a)[i]) << i;
+        EXPECT_FLOAT_EQ((&part.GetSpaces().GetView().a)[i], (&view.a)[i]) << i;
     part.m_pCurrentLocation = nullptr;
 }
 
@@ -407,7 +407,7 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
     const auto y = static_cast<int32_t>((inner.top + inner.bottom) / 2.0f);
     // The inventory hears the pointer in its own space.
     const Engine::Geometry::CVector2 p =
-        part.m_HudInverse.TransformPoint({static_cast<float>(x), static_cast<float>(y)});
+        part.GetSpaces().GetHudInverse().TransformPoint({static_cast<float>(x), static_cast<float>(y)});
     m_app.MovePointer(x, y);
     Frames(2);
     // The cheats are unlocked by their two chords; F1 then shows the overlay.

@@ -11,7 +11,7 @@
 #include "game/minigames/MiniGame.h"
 #include "game/part/MusicPlaylist.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/QuestMirrorObject.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/QuestSkipButtonObject.h"

@@ -4,7 +4,7 @@
 
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/mainmenu/MainMenuState.h"
 #include "game/minigames/MiniGamePiano.h"

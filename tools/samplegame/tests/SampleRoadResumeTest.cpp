@@ -617,7 +617,7 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
         EXPECT_TRUE(pItem->m_bClassicHiddenObject) << name;
         EXPECT_EQ(std::count(hinted.begin(), hinted.end(), name), 0) << name << " was found already";
         hinted.push_back(name);
-        const Engine::Geometry::CVector2 at = part.m_ViewMatrix.TransformPoint(
+        const Engine::Geometry::CVector2 at = part.GetSpaces().GetView().TransformPoint(
             {(pItem->m_bounds.left + pItem->m_bounds.right) / 2.0f, (pItem->m_bounds.top + pItem->m_bounds.bottom) / 2.0f});
         road.Click(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
         road.Frame(100);

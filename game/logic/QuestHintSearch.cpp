@@ -210,16 +210,6 @@ bool UsesMeetInAction(const CQuestObject& first, const CQuestObject& second)
     return false;
 }
 
-Engine::CString NameOf(const CLogicBlock* pBlock)
-{
-    return pBlock != nullptr ? pBlock->GetMaster()->m_sName : Engine::CString();
-}
-
-Engine::CString LocationName(const CQuestLocationController* pLocation)
-{
-    return pLocation != nullptr ? NameOf(pLocation->m_pBlock) : Engine::CString();
-}
-
 }  // namespace
 
 bool CQuestHintList::Search(CQuestLocationController* pLocation, bool bAdd)

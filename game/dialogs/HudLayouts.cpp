@@ -95,7 +95,7 @@ void CPartGame::LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23&
     // C is the panel's cells, P the panel (the cells and a menu's width either side).
     Engine::Geometry::CRect cells, panel;
     if (m_pInventory) {
-        cells = m_pInventory->m_rcInner;
+        cells = m_pInventory->GetInnerRect();
         const Engine::Geometry::CIntRect wide = m_pInventory->GetPanelRect();
         panel = {static_cast<float>(wide.left), static_cast<float>(wide.top), static_cast<float>(wide.right),
                  static_cast<float>(wide.bottom)};
@@ -165,7 +165,7 @@ void AlignDialogToInventory(CPuzzleDlg& dialog, bool bBarMode, CPartGame& game)
     }
     Engine::Geometry::CVector2 corner;
     if (game.m_pInventory)
-        corner = {game.m_pInventory->m_rcInner.left, game.m_pInventory->m_rcInner.top};
+        corner = {game.m_pInventory->GetInnerRect().left, game.m_pInventory->GetInnerRect().top};
     corner = game.m_HudMatrix.TransformPoint(corner);
     const int32_t ax = HudLayoutsRoundHalfUp(corner.x);
     const int32_t ay = HudLayoutsRoundHalfUp(corner.y);

@@ -357,7 +357,7 @@ bool CQuestHintList::AddInventoryUseHints(CQuestLocationController* pLocation, b
         return false;
     CPartGame& game = *m_pOwner;
     bool bFound = false;
-    for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+    for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
         CQuestObject* pItem = item.m_pObject;
         // A composite takes part once its parts are collected.
         if (pItem == nullptr || !pItem->IsAssembled())
@@ -391,7 +391,7 @@ bool CQuestHintList::AddCombineHints(bool bAdd)
     if (!pInventory)
         return false;
     bool bFound = false;
-    const std::vector<CInventoryPanel::SItem>& items = pInventory->m_items;
+    const std::vector<CInventoryPanel::SItem>& items = pInventory->GetItems();
     for (std::size_t i = 0; i < items.size(); ++i) {
         for (std::size_t j = 0; j < items.size(); ++j) {
             CQuestObject* pFirst = items[i].m_pObject;
@@ -663,7 +663,7 @@ void CPartGame::OnHintPressed()
         if (list.AddCombineHints(true)) {
             const CQuestHintEntry pair = list.GetEntries().front();
             Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
-            if (pInventory && static_cast<int32_t>(pInventory->m_items.size()) > pInventory->m_nVisibleCount)
+            if (pInventory && static_cast<int32_t>(pInventory->GetItems().size()) > pInventory->GetVisibleCount())
                 pInventory->BringIntoView(pair.m_pData, pair.m_pObject2);
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pData), true);
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pObject2), true);

@@ -297,7 +297,7 @@ TEST(SampleGameContent, TheMainMenuLoadsWhole) {
         for (int32_t i = 0; i < CMainMenuState::kFontCount; ++i)
             EXPECT_NE(pState->GetFont(static_cast<CMainMenuState::EFont>(i)), nullptr) << "font " << i;
         EXPECT_TRUE(pState->GetMusicChannel());
-        EXPECT_EQ(pState->m_nPendingCommand, CMainMenuState::CMD_SHOW_FIRST_PROFILE);
+        EXPECT_EQ(pState->GetPendingCommand(), CMainMenuState::CMD_SHOW_FIRST_PROFILE);
     }
     CFileManager::GetInstance().Reset();
 }

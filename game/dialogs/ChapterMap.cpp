@@ -13,8 +13,8 @@
 #include "engine/values/GameSettings.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/screens/TweenGroup.h"
-#include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/ChapterDialogHost.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -81,8 +81,8 @@ float CChapterMapLocation::GetAppearProgress() const
     return m_pAppear ? static_cast<float>(m_pAppear->GetProgress()) : 1.0f;
 }
 
-CChapterMap::CChapterMap(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace)
-    : m_pTweens(new CTweenGroup(false, 0.0)), m_pPartGame(pPartGame), m_pPlace(pPlace)
+CChapterMap::CChapterMap(IChapterDialogHost* pHost, PlaceSDK::CPlaceFile* pPlace)
+    : m_pTweens(new CTweenGroup(false, 0.0)), m_pHost(pHost), m_pPlace(pPlace)
 {
     m_pScenePlayer = Engine::CRefPtr<CScenePlayer>(new CScenePlayer());
     if (pPlace == nullptr || pPlace->FindLayer("locations") == nullptr)
@@ -98,11 +98,11 @@ CChapterMap::CChapterMap(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace)
     for (int32_t i = 0; i < nCount; ++i) {
         PlaceSDK::CPlaceObject* pObject = locations.GetObject(i);
         int32_t nGameLocation = -1;
-        if (m_pPartGame != nullptr)
-            for (size_t n = 0; n < m_pPartGame->m_locations.size(); ++n) {
-                const PlaceSDK::CPlaceObjectInstance* pMarker = m_pPartGame->m_locations[n]->m_pMapMarker;
+        if (m_pHost != nullptr)
+            for (int32_t n = 0; n < m_pHost->GetLocationCount(); ++n) {
+                const PlaceSDK::CPlaceObjectInstance* pMarker = m_pHost->GetLocationMapMarker(n);
                 if (pMarker != nullptr && &pMarker->GetObject() == pObject) {
-                    nGameLocation = static_cast<int32_t>(n);
+                    nGameLocation = n;
                     break;
                 }
             }
@@ -118,22 +118,22 @@ CChapterMap::~CChapterMap() = default;
 
 bool CChapterMap::IsTouch() const
 {
-    const Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    const Engine::CGameApplication* pApp = m_pHost != nullptr ? m_pHost->GetGameApplication() : nullptr;
     return pApp != nullptr && pApp->IsTouchInputEnabled();
 }
 
-bool CChapterMap::IsAutoPlay() const { return m_pPartGame != nullptr && m_pPartGame->IsAutoPlayActive(); }
+bool CChapterMap::IsAutoPlay() const { return m_pHost != nullptr && m_pHost->IsAutoPlayActive(); }
 
 float CChapterMap::GetSetting(const char* pName) const
 {
-    if (m_pPartGame == nullptr)
+    if (m_pHost == nullptr)
         throw Engine::CException("Can't find setting named '%s'", pName);
-    return static_cast<float>(m_pPartGame->GetSetting(pName));
+    return static_cast<float>(m_pHost->GetSetting(pName));
 }
 
 const CString& CChapterMap::GetText(const CString& id) const
 {
-    Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    Engine::CGameApplication* pApp = m_pHost != nullptr ? m_pHost->GetGameApplication() : nullptr;
     if (pApp == nullptr)
         throw Engine::CException("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'",
                                  id.CStr());
@@ -157,7 +157,7 @@ void CChapterMap::StartFadeIn(Engine::CRefPtr<Engine::CTweenNode> pGroup)
     const double dTime = GetFadeTime();
     m_pFade = Engine::CRefPtr<Engine::CTweenFloatBase>(
         new Engine::CTweenFloatAccelDecel(pGroup, 0.0f, 1.0f, IsTouch() ? dTime : 0.0, dTime, 0.0, 0.0));
-    m_nCurrentIndex = m_pPartGame != nullptr ? m_pPartGame->GetLocationIndex(m_pPartGame->m_pCurrentLocation) - 1 : -1;
+    m_nCurrentIndex = m_pHost != nullptr ? m_pHost->GetCurrentLocationIndex() - 1 : -1;
 }
 
 void CChapterMap::StartAppear(int32_t nIndex, Engine::CRefPtr<Engine::CTweenNode> pGroup, double dDuration,
@@ -208,7 +208,7 @@ void CChapterMap::Update(int32_t x, int32_t y, bool bFreeze, double fTime, doubl
         const double dProgress = location.m_pAppear->GetProgress();
         if (dProgress > 0.0 && location.m_bAppearPending) {
             location.m_bAppearPending = false;
-            m_pPartGame->PlayInterfaceSound("new_location");
+            m_pHost->PlayInterfaceSound("new_location");
             const CString scene = CString::Format("location%i", location.m_nAppearIndex);
             if (m_pPlace && m_pPlace->GetScene() != nullptr &&
                 PlaceSDK::FindSubScene(*m_pPlace->GetScene(), scene.CStr()))
@@ -241,7 +241,7 @@ void CChapterMap::Update(int32_t x, int32_t y, bool bFreeze, double fTime, doubl
         const CIntRect& first = m_nameRects.front();
         nStretch = std::max(0, (GetSpriteHeight("location_name") - (first.bottom - first.top)) / 2);
     }
-    const Engine::CRefPtr<CQuestTutorial> pTutorial = m_pPartGame != nullptr ? m_pPartGame->GetTutorial() : nullptr;
+    const Engine::CRefPtr<CQuestTutorial> pTutorial = m_pHost != nullptr ? m_pHost->GetTutorial() : nullptr;
     const int32_t nTutorialLocation = pTutorial ? pTutorial->GetStepMapLocation() : -1;
     m_nHovered = -1;
     for (size_t n = 0; n < m_locations.size(); ++n) {
@@ -250,8 +250,7 @@ void CChapterMap::Update(int32_t x, int32_t y, bool bFreeze, double fTime, doubl
         const bool bMayHover = !pTutorial || pTutorial->CanClickMapLocation(i);
         if (nTutorialLocation == i) {
             const Engine::Geometry::CPoint anchor = GetLocationScreenPos(i);
-            m_pPartGame->m_anHintAnchor[0] = anchor.x;
-            m_pPartGame->m_anHintAnchor[1] = anchor.y;
+            m_pHost->SetHintAnchor(anchor.x, anchor.y);
         }
         CIntRect name = m_nameRects[n];
         name.top -= nStretch;
@@ -261,7 +260,7 @@ void CChapterMap::Update(int32_t x, int32_t y, bool bFreeze, double fTime, doubl
             m_nHovered = i + 1;
         float& fHighlight = m_highlights[n];
         if (fHighlight == 0.0f && bHovered && !m_rising[n] && !m_falling[n]) {
-            m_pPartGame->PlayInterfaceSound("location_target");
+            m_pHost->PlayInterfaceSound("location_target");
             m_rising[n] = true;
         }
         if (fHighlight == 1.0f && !m_rising[n] && !m_falling[n] && !bHovered)
@@ -286,9 +285,9 @@ void CChapterMap::Update(int32_t x, int32_t y, bool bFreeze, double fTime, doubl
             location.m_fCompleteTime =
                 std::clamp(location.m_fCompleteTime + static_cast<float>(fStep), 0.0f, 10.0f);
     }
-    if (m_nHovered > 0 && m_pPartGame != nullptr && m_pPartGame->GetGameApplication() != nullptr &&
-        m_pPartGame->GetGameApplication()->GetGameGraphics() != nullptr)
-        m_pPartGame->GetGameApplication()->GetGameGraphics()->SetCursor(kHandCursor);
+    if (m_nHovered > 0 && m_pHost != nullptr && m_pHost->GetGameApplication() != nullptr &&
+        m_pHost->GetGameApplication()->GetGameGraphics() != nullptr)
+        m_pHost->GetGameApplication()->GetGameGraphics()->SetCursor(kHandCursor);
     if (nPick >= 0) {
         m_nHovered = nPick + 1;
         m_nAutoSelection = nPick;
@@ -301,22 +300,22 @@ void CChapterMap::OnClick()
 {
     if (m_bClicked || m_nHovered <= 0)
         return;
-    m_pPartGame->PlayInterfaceSound("location_push");
+    m_pHost->PlayInterfaceSound("location_push");
     m_bClicked = true;
-    m_pPartGame->m_bMapClicked = true;
+    m_pHost->OnMapLocationClicked();
     const double dTime = GetFadeTime();
     m_pFade = Engine::CRefPtr<Engine::CTweenFloatBase>(
         new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(m_pTweens.Get()), 1.0f, 0.0f, 0.0,
                                           dTime, 0.0, 0.0));
     m_nClickedLocation = m_nHovered;
-    if (const Engine::CRefPtr<CQuestTutorial> pTutorial = m_pPartGame->GetTutorial())
+    if (const Engine::CRefPtr<CQuestTutorial> pTutorial = m_pHost->GetTutorial())
         pTutorial->OnMapLocationClicked(m_nHovered - 1);
 }
 
 Engine::Geometry::CPoint CChapterMap::GetLocationScreenPos(int32_t nIndex) const
 {
     const PlaceSDK::CPlaceObject& object = *m_locations.at(static_cast<size_t>(nIndex))->m_pObject;
-    const Engine::Geometry::CVector2 point = m_pPartGame->m_ViewMatrix.TransformPoint(
+    const Engine::Geometry::CVector2 point = m_pHost->GetDesignToScreen().TransformPoint(
         {object.GetTransform().position.x, object.GetTransform().position.y});
     return {RoundHalfUp(point.x), RoundHalfUp(point.y)};
 }
@@ -326,7 +325,7 @@ CChapterMap::SSizes CChapterMap::GetSizes() const
     SSizes sizes;
     if (!IsTouch())
         return sizes;
-    const int32_t nClass = m_pPartGame->GetGameApplication()->GetDeviceProfile();
+    const int32_t nClass = m_pHost->GetGameApplication()->GetDeviceProfile();
     const bool bLarge = nClass == 3 || nClass == 4;
     if (nClass == 1) {
         sizes.nTitleMargin = 50;
@@ -370,7 +369,7 @@ void CChapterMap::Render()
             DrawLayer(pLayer, a);
 
     // The title on its plate.
-    const int32_t nChapter = m_pPartGame->GetChapterId() + 1;
+    const int32_t nChapter = m_pHost->GetChapterId() + 1;
     const CString& title = GetText(CString::Format("CHAPTER%i_MAP_TITLE", nChapter));
     const CIntRect titleRect =
         PlaceSDK::PlaceObjectScreenRect(m_pPlace->GetObject(LayerOf(*m_pPlace, "title"), "title")->GetObject());
@@ -412,7 +411,7 @@ void CChapterMap::RenderNames(float a)
         return;
     const SSizes sizes = GetSizes();
     const bool bTouch = IsTouch();
-    const int32_t nChapter = m_pPartGame->GetChapterId() + 1;
+    const int32_t nChapter = m_pHost->GetChapterId() + 1;
     const PlaceSDK::CPlaceLayer& names = LayerOf(*m_pPlace, "names");
     for (size_t n = 0; n < m_locations.size(); ++n) {
         const CChapterMapLocation& location = *m_locations[n];
@@ -503,8 +502,8 @@ void CChapterMap::DrawPlate(const char* pSprite, const CIntRect& rect, float fAl
 {
     if (fAlpha <= 0.001f)
         return;
-    Engine::CGameApplication* pApp = m_pPartGame->GetGameApplication();
-    Engine::Graphics::CSpriteInstance* pInstance = m_pPartGame->m_pCommonSprites->GetAnimSpriteTexture(pSprite);
+    Engine::CGameApplication* pApp = m_pHost->GetGameApplication();
+    Engine::Graphics::CSpriteInstance* pInstance = m_pHost->GetCommonSpriteFile()->GetAnimSpriteTexture(pSprite);
     if (pApp != nullptr && pInstance != nullptr)
         pApp->DrawSpriteStrip(rect, White(fAlpha), *pInstance);
 }
@@ -512,7 +511,7 @@ void CChapterMap::DrawPlate(const char* pSprite, const CIntRect& rect, float fAl
 void CChapterMap::DrawText(const CString& text, const CIntRect& box, float fAlpha)
 {
     Engine::Graphics::CGraphics* pGraphics = GraphicsOf(*m_pPlace);
-    const Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_pPartGame->GetDialogFont();
+    const Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_pHost->GetDialogFont();
     if (fAlpha <= 0.001f || pGraphics == nullptr || !pFont)
         return;
     pGraphics->SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
@@ -527,7 +526,7 @@ void CChapterMap::DrawText(const CString& text, const CIntRect& box, float fAlph
 void CChapterMap::DrawStamp(float x, float y, float fScale, float fAlpha)
 {
     Engine::Graphics::CGraphics* pGraphics = GraphicsOf(*m_pPlace);
-    Engine::Graphics::CSpriteInstance* pStamp = m_pPartGame->m_pCommonSprites->GetAnimSpriteTexture("complete");
+    Engine::Graphics::CSpriteInstance* pStamp = m_pHost->GetCommonSpriteFile()->GetAnimSpriteTexture("complete");
     if (pGraphics == nullptr || pStamp == nullptr)
         return;
     Engine::Graphics::CDrawContext context(pGraphics);
@@ -537,7 +536,7 @@ void CChapterMap::DrawStamp(float x, float y, float fScale, float fAlpha)
 
 void CChapterMap::DrawOverlay(float fAlpha)
 {
-    if (Engine::CGameApplication* pApp = m_pPartGame->GetGameApplication())
+    if (Engine::CGameApplication* pApp = m_pHost->GetGameApplication())
         pApp->DrawBlackOverlay(fAlpha);
 }
 
@@ -569,7 +568,7 @@ void CChapterMap::EndPop()
 float CChapterMap::MeasureText(const CString& text) const
 {
     Engine::Graphics::CGraphics* pGraphics = GraphicsOf(*m_pPlace);
-    const Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_pPartGame->GetDialogFont();
+    const Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_pHost->GetDialogFont();
     if (pGraphics == nullptr || !pFont)
         return 0.0f;
     Engine::Graphics::CTextRenderer renderer(pGraphics);
@@ -579,5 +578,5 @@ float CChapterMap::MeasureText(const CString& text) const
 
 int32_t CChapterMap::GetSpriteHeight(const char* pName) const
 {
-    return Engine::Graphics::SpriteFrameHeight(-1, *m_pPartGame->m_pCommonSprites->GetAnimSpriteTexture(pName));
+    return Engine::Graphics::SpriteFrameHeight(-1, *m_pHost->GetCommonSpriteFile()->GetAnimSpriteTexture(pName));
 }

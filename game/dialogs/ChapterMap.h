@@ -16,7 +16,7 @@
 #include <vector>
 
 class CArchive;
-class CPartGame;
+class IChapterDialogHost;
 class CScenePlayer;
 class CTweenGroup;
 
@@ -59,10 +59,10 @@ public:
     // layers "names" and "locations_pic" must hold one object per location: a missing one throws the place's
     // lookup message, another count "Map place '%s' does not fit its locations". The initial highlight is
     // "map_location_min_scale".
-    CChapterMap(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace);
+    CChapterMap(IChapterDialogHost* pHost, PlaceSDK::CPlaceFile* pPlace);
     ~CChapterMap() override;
 
-    CPartGame* GetPartGame() const { return m_pPartGame; }
+    IChapterDialogHost* GetHost() const { return m_pHost; }
     PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace.Get(); }
 
     // On opening and closing: no click, no automatic pick, no scene, every highlight at rest at 0.
@@ -135,7 +135,7 @@ private:
     int32_t NextActive(int32_t nAfter) const;
     void RenderNames(float a);
 
-    CPartGame* m_pPartGame;
+    IChapterDialogHost* m_pHost;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
     Engine::Geometry::CMatrix23 m_savedTransform;
 };

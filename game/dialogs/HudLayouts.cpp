@@ -11,8 +11,6 @@
 #include "engine/values/GameSettings.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestDialogs.h"
-#include "game/part/PartGame.h"
-#include "game/quest/InventoryPanel.h"
 #include "sdk/place/PlaceQueries.h"
 
 #include <cmath>
@@ -88,18 +86,12 @@ void TransformControls(const Engine::Geometry::CMatrix23& transform, CBaseContro
     }
 }
 
-void CPartGame::LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23& view, int32_t nHintHeight)
+void LayoutHudBar(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23& view, int32_t nHintHeight,
+                  Engine::CGameApplication* pApp, const Engine::Geometry::CRect& cells,
+                  const Engine::Geometry::CRect& panel)
 {
-    const SDevice device = DeviceOf(m_pGameApp);
+    const SDevice device = DeviceOf(pApp);
     const SScreen screen = ScreenOf(hud);
-    // C is the panel's cells, P the panel (the cells and a menu's width either side).
-    Engine::Geometry::CRect cells, panel;
-    if (m_pInventory) {
-        cells = m_pInventory->m_rcInner;
-        const Engine::Geometry::CIntRect wide = m_pInventory->GetPanelRect();
-        panel = {static_cast<float>(wide.left), static_cast<float>(wide.top), static_cast<float>(wide.right),
-                 static_cast<float>(wide.bottom)};
-    }
     const auto child = [&hud](int32_t nId) -> CBaseControl& { return *hud.GetChildByID(nId); };
     const auto i = [](float v) { return static_cast<int32_t>(v); };
 
@@ -123,7 +115,7 @@ void CPartGame::LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23&
     TransformControls(view, hud, 1002, 1005);
     TransformControls(view, hud, 1009, 1012);
     hud.m_rcHudAnchor = child(1005).m_rcWindow;
-    MoveTo(child(1007), -7, m_pGameApp->GetGameSettings().GetInt("back_button_y_offset") - 3);
+    MoveTo(child(1007), -7, pApp->GetGameSettings().GetInt("back_button_y_offset") - 3);
     int32_t s = 85, y = 21;
     if (device.nKind == 1)
         s = 20, y = 22;
@@ -135,9 +127,10 @@ void CPartGame::LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23&
     child(1008).MoveWindow(0, 0, screen.w, nHintHeight);
 }
 
-void AlignDialogToInventory(CPuzzleDlg& dialog, bool bBarMode, CPartGame& game)
+void AlignDialogToInventory(CPuzzleDlg& dialog, bool bBarMode, const Engine::CGameApplication* pApp,
+                            const Engine::Geometry::CVector2& corner)
 {
-    const SDevice device = DeviceOf(game.GetGameApplication());
+    const SDevice device = DeviceOf(pApp);
     const SScreen screen = ScreenOf(dialog);
     const CIntRect own = PlaceRectOf(dialog);
     const auto child = [&dialog](int32_t nId) -> CBaseControl& { return *dialog.GetChildByID(nId); };
@@ -163,10 +156,6 @@ void AlignDialogToInventory(CPuzzleDlg& dialog, bool bBarMode, CPartGame& game)
         coins.MoveWindow(screen.w - Width(r) - 10, h - Height(r) - 7, screen.w - 10, h - 7);
         return;
     }
-    Engine::Geometry::CVector2 corner;
-    if (game.m_pInventory)
-        corner = {game.m_pInventory->m_rcInner.left, game.m_pInventory->m_rcInner.top};
-    corner = game.m_HudMatrix.TransformPoint(corner);
     const int32_t ax = HudLayoutsRoundHalfUp(corner.x);
     const int32_t ay = HudLayoutsRoundHalfUp(corner.y);
     if (device.IsPhone())

@@ -7,7 +7,7 @@
 #include "engine/core/XMLFile.h"
 #include "engine/reflection/TypeNode.h"
 #include "engine/scene/Tween.h"
-#include "game/part/PartGame.h"
+#include "game/dialogs/ChapterDialogHost.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
@@ -45,12 +45,12 @@ void ReadBool(const CXMLElement& element, const char* pName, bool& value)
 }
 
 // The object a "file:layer:object" reference names among the game part's place files.
-PlaceSDK::CPlaceObject* ResolveShowObject(CPartGame* pPartGame, const CString& reference)
+PlaceSDK::CPlaceObject* ResolveShowObject(IChapterDialogHost* pHost, const CString& reference)
 {
     const Engine::SPlaceObjectName name = Engine::CGameApplication::FindPlaceObjectByName(reference);
-    if (pPartGame == nullptr)
+    if (pHost == nullptr)
         throw Engine::CException("Couldn't find place file '%s'", name.first.CStr());
-    const CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = pPartGame->GetPlaceFileManager();
+    const CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = pHost->GetPlaceFileManager();
     if (!pFiles)
         throw Engine::CException("Couldn't find place file '%s'", name.first.CStr());
     const CRefPtr<PlaceSDK::CPlaceFile> pPlace = pFiles->GetPlaceFile(name.first);
@@ -81,7 +81,7 @@ Engine::ClassTypeNode* CQuestTutorialStep::GetStaticType()
 }
 Engine::ClassTypeNode* CQuestTutorialStep::GetType() const { return GetStaticType(); }
 
-CQuestTutorialStep::CQuestTutorialStep(CPartGame* pPartGame, const CXMLElement& element) : m_pPartGame(pPartGame)
+CQuestTutorialStep::CQuestTutorialStep(IChapterDialogHost* pHost, const CXMLElement& element) : m_pHost(pHost)
 {
     ReadString(element, "object_to_click", m_sObjectToClick);
     ReadString(element, "inventory_object", m_sInventoryObject);
@@ -105,16 +105,16 @@ CQuestTutorialStep::CQuestTutorialStep(CPartGame* pPartGame, const CXMLElement& 
     ReadBool(element, "can_close_window_location", m_bCanCloseWindowLocation);
     m_bViewStep = m_bWaitForZoomIn || m_bWaitForZoomOut || m_bWaitForMove;
     if (const CXMLAttr* pShow = FindAttr(element, "show_place_object"))
-        m_pShowPlaceObject = ResolveShowObject(pPartGame, pShow->GetValue());
+        m_pShowPlaceObject = ResolveShowObject(pHost, pShow->GetValue());
 }
 
 CQuestTutorialStep::~CQuestTutorialStep() = default;
 
 double CQuestTutorialStep::GetFadeDuration() const
 {
-    if (m_pPartGame == nullptr)
+    if (m_pHost == nullptr)
         throw Engine::CException("Can't find setting named '%s'", "hint_window_fade_duration");
-    return m_pPartGame->GetSetting("hint_window_fade_duration");
+    return m_pHost->GetSetting("hint_window_fade_duration");
 }
 
 bool CQuestTutorialStep::IsFadeInLive() const { return static_cast<bool>(m_pFadeIn); }
@@ -254,7 +254,7 @@ Engine::ClassTypeNode* CQuestTutorial::GetStaticType()
 }
 Engine::ClassTypeNode* CQuestTutorial::GetType() const { return GetStaticType(); }
 
-CQuestTutorial::CQuestTutorial(CPartGame* pPartGame) : m_pPartGame(pPartGame) {}
+CQuestTutorial::CQuestTutorial(IChapterDialogHost* pHost) : m_pHost(pHost) {}
 
 CQuestTutorial::~CQuestTutorial() = default;
 
@@ -271,7 +271,7 @@ void CQuestTutorial::LoadFile()
 
 CQuestTutorialStep* CQuestTutorial::CreateStep(const CXMLElement& element)
 {
-    return new CQuestTutorialStep(m_pPartGame, element);
+    return new CQuestTutorialStep(m_pHost, element);
 }
 
 void CQuestTutorial::Load(const CXMLElement& root)
@@ -320,8 +320,8 @@ void CQuestTutorial::Update(double fTime, double fStep)
     }
     pPart->Update(fTime, fStep);
     if (const CQuestTutorialStep* pStep = pPart->GetStep();
-        pStep != nullptr && pStep->m_bViewStep && m_pPartGame != nullptr && m_pPartGame->IsTouchInput())
-        m_pPartGame->m_anTutorialBalloonPos[0] = m_pPartGame->m_anTutorialBalloonPos[1] = 0;
+        pStep != nullptr && pStep->m_bViewStep && m_pHost != nullptr && m_pHost->IsTouchInput())
+        m_pHost->PutTutorialBalloonAtOrigin();
     if (pPart->m_bFinished)
         AdvancePart();
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 class CArchive;
-class CPartGame;
+class IChapterDialogHost;
 class CQuestObject;
 class CXMLElement;
 
@@ -29,7 +29,7 @@ public:
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
 
-    CQuestTutorialStep(CPartGame* pPartGame, const CXMLElement& element);
+    CQuestTutorialStep(IChapterDialogHost* pHost, const CXMLElement& element);
     ~CQuestTutorialStep() override;
 
     // One step of its time; bDone turns true on the update that completes it.
@@ -85,7 +85,7 @@ private:
     // Runs one fade until it has run its course; true once it has (at once without a text).
     bool RunFade(Engine::CRefPtr<Engine::CTweenFloatBase>& pTween, float fFrom, float fTo);
 
-    CPartGame* m_pPartGame;
+    IChapterDialogHost* m_pHost;
 };
 
 class CQuestTutorialPart : public Engine::CReferenced {
@@ -118,7 +118,7 @@ public:
     static constexpr const char* kFile = "xml/tutorial.xml";
 
     // A tutorial without parts (finished at its first update).
-    explicit CQuestTutorial(CPartGame* pPartGame = nullptr);
+    explicit CQuestTutorial(IChapterDialogHost* pHost = nullptr);
     ~CQuestTutorial() override;
 
     // Reads "xml/tutorial.xml" through the file manager.
@@ -180,5 +180,5 @@ private:
     // The current part is finished: the next one runs, and the tutorial finishes past the last.
     void AdvancePart();
 
-    CPartGame* m_pPartGame;
+    IChapterDialogHost* m_pHost;
 };

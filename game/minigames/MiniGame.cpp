@@ -9,10 +9,6 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
-#include "engine/reflection/Registrar.h"
-#include "engine/reflection/Type.h"
-#include "engine/reflection/TypeRegistry.h"
-#include "engine/reflection/Value.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Tween.h"
 #include "engine/sound/SampleBank.h"
@@ -23,9 +19,10 @@
 #include "game/dialogs/screens/ScreenFiles.h"
 #include "game/dialogs/screens/ScreenView.h"
 #include "game/dialogs/screens/TweenGroup.h"
+#include "game/minigames/MiniGameFactory.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
-#include "game/registry/ConstructorArguments.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/particles/host/GlimFileManager.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/MapFileManager.h"
@@ -44,7 +41,8 @@ namespace Controls = Engine::Controls;
 
 namespace {
 
-// The mini-games are made by their own class names; the base itself is no class content may name.
+// The mini-games are made by their own class names; the base itself is no class content may name. The maker is
+// hooked up here, with the base every game links, so that a program with mini-games has it.
 const bool s_bMiniGameMakerRegistered = [] {
     Engine::GetGameScreenMakers().pMiniGame = &CreateMiniGame;
     return true;
@@ -92,19 +90,6 @@ Engine::Geometry::CMatrix23 MiniGameTranslation(float x, float y)
     return m;
 }
 
-CRefPtr<Engine::CTweenFloatAccelDecel> MakeTween(const CRefPtr<CTweenGroup>& pGroup, float fFrom, float fTo,
-                                                 double dDelay, double dDuration, double dAccel, double dDecel)
-{
-    return CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-        CRefPtr<Engine::CTweenNode>(pGroup.Get()), fFrom, fTo, dDelay, dDuration, dAccel, dDecel));
-}
-
-std::unique_ptr<Engine::CRandom>& SharedRandom()
-{
-    static std::unique_ptr<Engine::CRandom> s_pRandom;
-    return s_pRandom;
-}
-
 }  // namespace
 
 CMiniGame::CMiniGame(Engine::CGameApplication* pApp)
@@ -132,7 +117,6 @@ CMiniGame::~CMiniGame()
     m_pDialogFont = nullptr;
     m_pMenuFont = nullptr;
     m_pFontSprites = nullptr;
-    m_pSpareTween = nullptr;
     m_pAlphaTween = nullptr;
     m_pZoomTween = nullptr;
     m_pCompleteTextTween = nullptr;
@@ -151,23 +135,23 @@ CMiniGame::~CMiniGame()
 
 void CMiniGame::SetStartParameters(const Engine::SMiniGameParams& params)
 {
-    m_placeFile = params.placeFile;
-    m_particleFile = params.particleFile;
-    m_name = params.className;
-    m_bBlockFlag1 = params.pBlock != nullptr ? params.pBlock->bFlag1 : true;
-    m_bBlockFlag2 = params.pBlock != nullptr ? params.pBlock->bFlag2 : false;
-    m_nSecondInt = params.nSecondInt;
-    m_stringParam = params.stringParam;
-    m_nIntParam = params.nIntParam;
-    m_bFlag = params.bFlag;
+    m_start.placeFile = params.placeFile;
+    m_start.particleFile = params.particleFile;
+    m_start.name = params.className;
+    m_start.bCanWin = params.pBlock != nullptr ? params.pBlock->bFlag1 : true;
+    m_start.bCanSkip = params.pBlock != nullptr ? params.pBlock->bFlag2 : false;
+    m_start.nChapter = params.nSecondInt;
+    m_start.stringParam = params.stringParam;
+    m_start.nIntParam = params.nIntParam;
+    m_start.bNoZoomIn = params.bFlag;
     if (params.pBlock != nullptr) {
-        m_pBlock = params.pBlock->pLogicBlock;
+        m_start.pBlock = params.pBlock->pLogicBlock;
         if (params.pBlock->bHasDelayBlackBelow)
-            m_bDelayBlackBelow = params.pBlock->bDelayBlackBelow;
+            m_start.bDelayBlackBelow = params.pBlock->bDelayBlackBelow;
     }
-    m_menuPlaceFile = params.menuPlaceFile;
-    m_hintTextId = params.hintTextId;
-    std::copy(params.anInventoryRect, params.anInventoryRect + 4, m_anInventoryRect);
+    m_start.menuPlaceFile = params.menuPlaceFile;
+    m_start.hintTextId = params.hintTextId;
+    std::copy(params.anInventoryRect, params.anInventoryRect + 4, m_start.anInventoryRect);
 }
 
 void CMiniGame::Load()
@@ -176,21 +160,21 @@ void CMiniGame::Load()
     // are made by its first user.
     SetMusicChannel(m_pGameApp->FindSoundPart("minigame"));
     m_pOwnSounds = CRefPtr<Engine::Sound::CSampleBankFile>(
-        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart(m_name).Get()));
+        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart(m_start.name).Get()));
     if (Engine::IGameContent* pContent = m_pGameApp->GetContent()) {
         pContent->PrepareSoundPart("minigame");
-        pContent->PrepareSoundPart(m_name);
+        pContent->PrepareSoundPart(m_start.name);
     }
 
-    m_pPlace = GetPlaceFile(m_pPlaceFiles.Get(), m_placeFile.CStr());
-    m_pMenuPlace = GetPlaceFile(m_pPlaceFiles.Get(), m_menuPlaceFile.CStr());
+    m_pPlace = GetPlaceFile(m_pPlaceFiles.Get(), m_start.placeFile.CStr());
+    m_pMenuPlace = GetPlaceFile(m_pPlaceFiles.Get(), m_start.menuPlaceFile.CStr());
     m_pPlace->GetDocument().MarkGraphicsDirty();
     for (PlaceSDK::CPlaceFile* pPlace : {m_pPlace.Get(), m_pMenuPlace.Get()})
         if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles()))
             m_pGameApp->MarkHolderEntries(pList->GetHolder());
 
-    if (!m_particleFile.IsEmpty()) {
-        m_pParticleFile = m_pParticles->LoadFileRef(m_particleFile);
+    if (!m_start.particleFile.IsEmpty()) {
+        m_pParticleFile = m_pParticles->LoadFileRef(m_start.particleFile);
         m_pParticleFile->m_fLingerTime = 1.0f;
     }
 
@@ -212,7 +196,7 @@ void CMiniGame::Load()
     m_fCompleteTextDelay = m_fCompleteTextDelaySetting;
     m_fEndTime = m_fFadeOutDelay + m_fWaitAfterWin + m_fFadeTime + m_fCompleteTextDelay;
 
-    if (!m_bBlockFlag2)
+    if (!m_start.bCanSkip)
         if (CRefPtr<Controls::CBaseControl> pSkip = m_pRoot->FindChild(kSkipButton))
             pSkip->m_nStyle &= ~kMiniGameVisible;
 
@@ -223,7 +207,7 @@ void CMiniGame::Load()
     m_pHintDialog = CreateHintDialog(CommonPlace(), m_pDialogFont.Get());
     m_pHintDialog->m_nStyle &= ~kMiniGameVisible;
     m_pHintDialog->m_fShowDuration = 1.0f;
-    PutDialogText(*m_pHintDialog, m_hintTextId);
+    PutDialogText(*m_pHintDialog, m_start.hintTextId);
 
     BeginFadeIn();
 }
@@ -264,7 +248,7 @@ PlaceSDK::CPlaceFile& CMiniGame::CommonPlace() const
     m_pGameApp->AttachCommonResources(common);
     auto* pPlace = Engine::DynamicCast<PlaceSDK::CPlaceFile>(common.pPlace.Get());
     if (pPlace == nullptr)
-        throw Engine::CException("CMiniGame::CommonPlace(...) : FAILED : No common place for '%s'", m_name.CStr());
+        throw Engine::CException("CMiniGame::CommonPlace(...) : FAILED : No common place for '%s'", m_start.name.CStr());
     return *pPlace;
 }
 
@@ -286,7 +270,7 @@ void CMiniGame::PlaceWindow(PlaceSDK::CPlaceFile& place)
     ScreenSize(W, H);
     PlaceExtent(place, m_nPlaceWidth, m_nPlaceHeight);
     m_nX0 = (W - m_nPlaceWidth) / 2;
-    const int32_t nPanelHeight = m_anInventoryRect[3] - m_anInventoryRect[1];
+    const int32_t nPanelHeight = m_start.anInventoryRect[3] - m_start.anInventoryRect[1];
     const int32_t nRootHeight = m_pRoot ? m_pRoot->m_rcWindow.bottom - m_pRoot->m_rcWindow.top : 0;
     const float fLift = nPanelHeight + nRootHeight <= H ? static_cast<float>(nPanelHeight) / 2.0f : 0.0f;
     m_nY0 = static_cast<int32_t>(static_cast<float>((H - m_nPlaceHeight) / 2) - fLift);
@@ -317,6 +301,12 @@ void CMiniGame::ResetView()
 
     if (m_pGameApp->IsTouchInputEnabled())
         m_inputTransform = Engine::Geometry::CMatrix23::Invert(m_windowTransform);
+}
+
+void CMiniGame::MultiplyWindowTransform(const Engine::Geometry::CMatrix23& matrix)
+{
+    m_windowTransform = Engine::Geometry::CMatrix23::Multiply(m_windowTransform, matrix);
+    m_inputTransform = Engine::Geometry::CMatrix23::Invert(m_windowTransform);
 }
 
 void CMiniGame::GetScreenCenter(float& x, float& y) const
@@ -363,24 +353,24 @@ void CMiniGame::UpdateFade()
     if (!m_pZoomTween) {
         const float s = FadeScale();
         if (m_bFadingIn) {
-            const float fFrom = s * (m_bFlag ? 1.0f : m_fFadeMinZoom);
-            m_pZoomTween = MakeTween(m_pTweens, fFrom, s, m_fFadeInDelay, m_fFadeTime, 1.0, 1.0);
-            m_pAlphaTween = MakeTween(m_pTweens, 0.0f, 1.0f, m_fFadeInDelay, m_fFadeTime, 1.0, 1.0);
+            const float fFrom = s * (m_start.bNoZoomIn ? 1.0f : m_fFadeMinZoom);
+            m_pZoomTween = MakeGameTween(*this, fFrom, s, m_fFadeInDelay, m_fFadeTime, 1.0, 1.0);
+            m_pAlphaTween = MakeGameTween(*this, 0.0f, 1.0f, m_fFadeInDelay, m_fFadeTime, 1.0, 1.0);
         } else if (m_bFadingOut) {
-            m_pZoomTween = MakeTween(m_pTweens, s, s * m_fFadeMinZoom, m_fFadeOutDelay, m_fFadeTime, 1.0, 1.0);
-            m_pAlphaTween = MakeTween(m_pTweens, 1.0f, 0.0f, m_fFadeOutDelay, m_fFadeTime, 1.0, 1.0);
+            m_pZoomTween = MakeGameTween(*this, s, s * m_fFadeMinZoom, m_fFadeOutDelay, m_fFadeTime, 1.0, 1.0);
+            m_pAlphaTween = MakeGameTween(*this, 1.0f, 0.0f, m_fFadeOutDelay, m_fFadeTime, 1.0, 1.0);
         } else {
             return;
         }
     }
     m_fZoom = m_pZoomTween->GetValue();
     m_fFadeAlpha = m_pAlphaTween->GetValue();
-    m_fBackdropOpacity = m_bFadingIn && m_bDelayBlackBelow ? 0.0f : m_fFadeAlpha;
+    m_fBackdropOpacity = m_bFadingIn && m_start.bDelayBlackBelow ? 0.0f : m_fFadeAlpha;
     ResetView();
     if (!IsFadeTweenOver(*m_pZoomTween))
         return;
     if (m_bFadingIn) {
-        if (!m_bDelayBlackBelow)
+        if (!m_start.bDelayBlackBelow)
             m_fBackdropOpacity = 1.0f;
         m_fFadeAlpha = 1.0f;
     } else {
@@ -416,13 +406,14 @@ void CMiniGame::Update(double fTime, double fStep)
 
 void CMiniGame::StepUpdate(double fTime, double fStep)
 {
+    m_fStepClock = fTime;
     const bool bCheats = m_pGameApp->AreCheatsActive();
     const bool bCheatKey = bCheats && m_pGameApp->GetInput() != nullptr &&
                            Engine::KeyWentDown(m_pGameApp->GetInput()->GetKeyboard(), Engine::KEY_SEMICOLON);
     if (!m_bFadingIn && !m_bFadingOut) {
         if (bCheatKey || m_pGameApp->IsAutoSolveActive())
             m_bWon = true;
-        if (!m_bFadedOut && m_bDelayBlackBelow && m_fBackdropOpacity != 1.0f)
+        if (!m_bFadedOut && m_start.bDelayBlackBelow && m_fBackdropOpacity != 1.0f)
             m_fBackdropOpacity = std::clamp(m_fBackdropOpacity + 2.0f * static_cast<float>(fStep), 0.0f, 1.0f);
     }
 
@@ -460,7 +451,7 @@ bool CMiniGame::IsButtonReleasedInFrame(int32_t nButton) const
 
 void CMiniGame::CheatAutoComplete()
 {
-    if (!m_pGameApp->AreCheatsActive() || m_bFadingIn || m_bFadingOut || !m_bBlockFlag1 || m_bWon)
+    if (!m_pGameApp->AreCheatsActive() || m_bFadingIn || m_bFadingOut || !m_start.bCanWin || m_bWon)
         return;
     if (!IsMouseButtonPressed(2))
         return;
@@ -472,11 +463,11 @@ void CMiniGame::UpdateCompleteText()
 {
     const double fHalf = m_fWaitAfterWin * 0.5;
     if (!m_pCompleteTextTween)
-        m_pCompleteTextTween = MakeTween(m_pTweens, 0.0f, 1.0f, 0.0, fHalf, 0.0, 1.0);
+        m_pCompleteTextTween = MakeGameTween(*this, 0.0f, 1.0f, 0.0, fHalf, 0.0, 1.0);
     m_fCompleteTextAlpha = m_pCompleteTextTween->GetValue();
     if (!IsFadeTweenOver(*m_pCompleteTextTween))
         return;
-    m_pCompleteTextTween = MakeTween(m_pTweens, 1.0f, 0.0f, m_fCompleteTextDelay, fHalf, 1.0, 0.0);
+    m_pCompleteTextTween = MakeGameTween(*this, 1.0f, 0.0f, m_fCompleteTextDelay, fHalf, 1.0, 0.0);
     m_fCompleteTextDelay = m_fCompleteTextDelaySetting;
     if (m_nState == STATE_TEXT_OUT) {
         m_pCompleteTextTween = nullptr;
@@ -626,7 +617,7 @@ void CMiniGame::UpdateDialogs()
 
 void CMiniGame::OnComplete()
 {
-    if (m_bWon || !m_bBlockFlag1)
+    if (m_bWon || !m_start.bCanWin)
         return;
     if (m_winSound.IsEmpty())
         m_winSound = "minigame_complete";
@@ -661,7 +652,7 @@ void CMiniGame::OnSkipPressed()
     }
     // A game that cannot be won has nothing to complete: the skip does nothing and the frame takes commands again,
     // so that closing still ends the game.
-    if (!m_bBlockFlag1) {
+    if (!m_start.bCanWin) {
         if (m_pRoot)
             m_pRoot->m_nStyle &= ~kDisabled;
         return;
@@ -700,7 +691,7 @@ void CMiniGame::ShowHintDialog()
         return;
     CPuzzleDlg& dialog = *m_pHintDialog;
     dialog.m_nResult = 0;
-    PutDialogText(dialog, m_hintTextId);
+    PutDialogText(dialog, m_start.hintTextId);
     dialog.m_nStyle |= kMiniGameVisible | kDisabled;
     dialog.Show();
     if (CRefPtr<Controls::CBaseControl> pButton = dialog.FindChild(kSkipButton))
@@ -728,17 +719,14 @@ void CMiniGame::ReleaseScenes()
 {
     // The game part's own files stay: it draws them again as soon as the game is gone.
     auto* pPart = Engine::DynamicCast<CPartGame>(m_pGameApp->GetCurrentState().Get());
-    std::vector<Engine::Graphics::CSprFile*> kept;
-    const Engine::Graphics::CSprFileHolder* pPartFiles = nullptr;
-    if (pPart != nullptr) {
-        for (const CRefPtr<Engine::Graphics::CSprFile>& pFile : pPart->m_vLowMemExclusions)
-            kept.push_back(pFile.Get());
-        pPartFiles = pPart->m_SprFiles.Get();
-    }
     for (PlaceSDK::CPlaceFile* pPlace : {m_pPlace.Get(), m_pMenuPlace.Get()})
         if (pPlace != nullptr)
-            if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles()))
-                m_pGameApp->ReleaseHolderEntriesExcept(pList->GetHolder(), pPartFiles, kept);
+            if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles())) {
+                if (pPart != nullptr)
+                    pPart->ReleaseFilesExceptTheChapters(pList->GetHolder());
+                else
+                    m_pGameApp->ReleaseHolderEntriesExcept(pList->GetHolder(), nullptr, {});
+            }
     DestroyDialog(m_pRoot);
     DestroyDialog(m_pHintDialog);
 }
@@ -876,14 +864,23 @@ void CMiniGame::PlaySoundFX(const CString& name)
 
 void CMiniGame::PlaySoundIfPresent(const CString& name, bool bOnce)
 {
+    if (bOnce && IsSoundStillPlaying(name))
+        return;
     auto* pCommon = Engine::DynamicCast<Engine::Sound::CSampleBankFile>(GetMusicChannel().Get());
+    double fLength = 0.0;
     for (Engine::Sound::CSampleBankFile* pPart : {pCommon, m_pOwnSounds.Get()}) {
         if (pPart == nullptr || !pPart->HasSample(name.CStr()))
             continue;
-        if (bOnce && pPart->IsFxPlaying(name.CStr()))
-            continue;
         PlaySoundFX(name);
+        fLength = std::max(fLength, pPart->GetFxDuration(name.CStr()));
     }
+    m_soundEnds[name.CStr()] = m_fStepClock + fLength;
+}
+
+bool CMiniGame::IsSoundStillPlaying(const CString& name) const
+{
+    const auto it = m_soundEnds.find(name.CStr());
+    return it != m_soundEnds.end() && m_fStepClock < it->second;
 }
 
 CRefPtr<Engine::Sound::CSampleBankFile> CMiniGame::GetOwnSampleBank() const { return m_pOwnSounds; }
@@ -925,7 +922,7 @@ CRefPtr<PlaceSDK::CPlaceFile> CMiniGame::GetPlace() const { return m_pPlace; }
 
 CString CMiniGame::MakeSettingKey(const char* pName) const
 {
-    std::string key = m_placeFile.CStr();
+    std::string key = m_start.placeFile.CStr();
     std::replace(key.begin(), key.end(), '/', '_');
     std::replace(key.begin(), key.end(), '.', '_');
     key += '_';
@@ -941,69 +938,4 @@ int32_t CMiniGame::GetIntSetting(const char* pName) const
 float CMiniGame::GetFloatSetting(const char* pName) const
 {
     return m_pGameApp->GetGameSettings().GetFloat(MakeSettingKey(pName).CStr());
-}
-
-// --- Free functions ---
-
-CRefPtr<Engine::CGameState> CreateMiniGame(Engine::CGameApplication* pApp, const CString& className)
-{
-    const Engine::Reflection::CType* pType = Engine::Reflection::Registry().FindType(className);
-    if (pType == nullptr)
-        throw Engine::CException("Can't find mini-game class '%s'", className.CStr());
-    Engine::Reflection::CValue app;
-    BoxAppArgument(app, pApp);
-    Engine::Reflection::CValueList args;
-    args.PushBack(app);
-    return CRefPtr<Engine::CGameState>(Engine::Reflection::CreateInstanceOf<CMiniGame>(pType, args));
-}
-
-double SubSceneDuration(const Engine::Scene::CScene& scene, const CString& name)
-{
-    for (int i = 0; i < scene.GetNumSubScenes(); ++i)
-        if (const Engine::Scene::CSubScene* pSubScene = scene.GetSubScene(i))
-            if (pSubScene->GetName().Equals(name))
-                return scene.GetSubSceneDuration(*pSubScene);
-    throw Engine::CException("Can't find child '%s' in place group object", name.CStr());
-}
-
-Engine::CRandom& MiniGameRandom()
-{
-    std::unique_ptr<Engine::CRandom>& pRandom = SharedRandom();
-    // Seeded from the program-wide generator, which takes the process clock on its first use and a demo's recorded
-    // seed when a demo records or plays: a replayed demo deals the games as they were recorded.
-    if (!pRandom)
-        pRandom = std::make_unique<Engine::CRandom>(Engine::GetGlobalRandom().Next());
-    return *pRandom;
-}
-
-void SeedMiniGameRandom(uint32_t nSeed)
-{
-    std::unique_ptr<Engine::CRandom>& pRandom = SharedRandom();
-    if (!pRandom)
-        pRandom = std::make_unique<Engine::CRandom>(nSeed);
-    else
-        pRandom->Seed(nSeed);
-}
-
-void MiniGameHitOutline(Engine::Geometry::CPolyline& outline, const PlaceSDK::CPlaceObject& object, float fTolerance)
-{
-    if (object.GetMask() != nullptr && object.GetMask()->GetKeyCount() > 0) {
-        outline.BuildFromSpline(PlaceSDK::GetWorldRegion(object), fTolerance);
-        return;
-    }
-    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(object);
-    outline.Clear();
-    outline.AddPoint({bounds.left, bounds.top, 0.0f});
-    outline.AddPoint({bounds.right, bounds.top, 0.0f});
-    outline.AddPoint({bounds.right, bounds.bottom, 0.0f});
-    outline.AddPoint({bounds.left, bounds.bottom, 0.0f});
-}
-
-Engine::CRefPtr<Engine::CTweenFloatAccelDecel> MakeGameTween(const CMiniGame& game, float fFrom, float fTo,
-                                                             double dDelay, double dDuration, double dAccel,
-                                                             double dDecel)
-{
-    return Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
-        new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(game.GetTweenGroup().Get()), fFrom, fTo,
-                                          dDelay, dDuration, dAccel, dDecel));
 }

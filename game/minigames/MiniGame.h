@@ -16,12 +16,12 @@
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameScreens.h"
 #include "engine/core/Matrix23.h"
-#include "engine/core/Polyline.h"
-#include "engine/core/Random.h"
 #include "engine/reflection/TypeNode.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace Engine {
 namespace Controls {
@@ -107,7 +107,7 @@ public:
     bool IsActive() const override { return m_bWon; }
     bool KeepsMusic() const override { return m_bKeepMusic; }
     // Can win.
-    bool GetBlockFlag1() const override { return m_bBlockFlag1; }
+    bool GetBlockFlag1() const override { return m_start.bCanWin; }
     // The black alpha (the application draws it at half).
     float GetBackdropOpacity() const override { return m_fBackdropOpacity; }
     // The tween group's current time minus its start time, truncated.
@@ -134,7 +134,7 @@ public:
     void OnComplete();
     // With achievements the first press only opens "skip-confirm"; otherwise the game is skipped.
     void OnSkipPressed();
-    bool IsWon() const { return m_bBlockFlag1 && m_bWon; }
+    bool IsWon() const { return m_start.bCanWin && m_bWon; }
     // The frame is disabled or a dialog opens or closes: games ignore their input then.
     bool IsBusy() const;
     void Abandon();
@@ -146,8 +146,12 @@ public:
     // --- Services to the games ---
     // Plays from the own part (volume 1), else from "minigame"; logs and throws "Sound FX not found : %s" otherwise.
     void PlaySoundFX(const Engine::CString& name);
-    // Plays the name from each part that holds it ("minigame" first), unless once is set and it plays there.
+    // Plays the name from each part that holds it ("minigame" first), unless once is set and it still plays.
     void PlaySoundIfPresent(const Engine::CString& name, bool bOnce);
+    // Whether the sound last started by PlaySoundIfPresent still plays: its length counted on the game's clock from
+    // the step that started it. The sound device is not asked, since how far it got depends on the wall clock: a
+    // replayed demo would make other choices (and draw other random values) at another speed.
+    bool IsSoundStillPlaying(const Engine::CString& name) const;
     Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetOwnSampleBank() const;
     Engine::CGlimParticleSystem* GetParticleSystem() const { return m_pParticles.get(); }
     Engine::CRefPtr<CTweenGroup> GetTweenGroup() const;
@@ -176,76 +180,71 @@ public:
     // Children 1003 and 1002 of the control get the font.
     static void SetButtonFonts(Engine::Controls::CBaseControl& control, Engine::Graphics::CFont* pFont);
 
-    // --- Start parameters ---
-    Engine::CString m_name;
-    Engine::CString m_placeFile;
-    Engine::CString m_particleFile;
-    Engine::CString m_menuPlaceFile;
-    Engine::CString m_stringParam;
-    int32_t m_nIntParam = -1;
-    // The game part's chapter id.
-    int32_t m_nSecondInt = 0;
-    // Disable zoom-in: the fade in starts at full size.
-    bool m_bFlag = false;
-    bool m_bDelayBlackBelow = false;
-    // The starting block (not owned; its name goes into the statistics); null without one.
-    LogicSDK::CLogicBlock* m_pBlock = nullptr;
-    // Can win, and skip allowed (false hides the skip button).
-    bool m_bBlockFlag1 = true;
-    bool m_bBlockFlag2 = true;
-    // The hint's text (the game part resolves the block's id).
-    Engine::CString m_hintTextId;
-    // The game part's inventory panel on the screen: left, top, right, bottom.
-    int32_t m_anInventoryRect[4] = {};
+    // --- The start parameters, as SetStartParameters took them ---
+    struct SStart {
+        // The class name.
+        Engine::CString name;
+        Engine::CString placeFile;
+        Engine::CString particleFile;
+        Engine::CString menuPlaceFile;
+        Engine::CString stringParam;
+        int32_t nIntParam = -1;
+        // The game part's chapter id.
+        int32_t nChapter = 0;
+        // Disable zoom-in: the fade in starts at full size.
+        bool bNoZoomIn = false;
+        bool bDelayBlackBelow = false;
+        // The starting block (not owned; its name goes into the statistics); null without one.
+        LogicSDK::CLogicBlock* pBlock = nullptr;
+        // Can win, and skip allowed (false hides the skip button).
+        bool bCanWin = true;
+        bool bCanSkip = true;
+        // The hint's text (the game part resolves the block's id).
+        Engine::CString hintTextId;
+        // The game part's inventory panel on the screen: left, top, right, bottom.
+        int32_t anInventoryRect[4] = {};
+    };
+    const SStart& GetStart() const { return m_start; }
 
-    // --- Result ---
-    bool m_bWon = false;
-    // Finished after win: won and the countdown ran out.
-    bool m_bDone = false;
-    bool m_bAbandoned = false;
-    // Finished after abandon.
-    bool m_bLost = false;
-    bool m_bSkipped = false;
-    bool m_bKeepMusic = false;
-    // Free for the games; the base never reads it.
-    bool m_bSpareFlag = false;
-    bool m_bCloseAfterText = true;
-    double m_fEndTime = 0.0;
-    double m_fCountdown = 0.0;
-    double m_fWaitAfterWin = 0.0;
-    Engine::CString m_winSound;
-    Engine::CString m_abandonSound;
-    Engine::CString m_completeText;
-    float m_fSkipCharge = 0.0f;
-    int32_t m_nState = STATE_FADING;
+    // --- The run, as the frame and the games see it ---
+    EState GetState() const { return m_nState; }
+    // Closed through the frame's close (or Abandon) before a win.
+    bool IsAbandoned() const { return m_bAbandoned; }
+    // The skip button's charge, 0 to 1; the button works when it is full.
+    float GetSkipCharge() const { return m_fSkipCharge; }
+    // The text shown on completion; empty before it.
+    const Engine::CString& GetCompleteText() const { return m_completeText; }
+    float GetCompleteTextAlpha() const { return m_fCompleteTextAlpha; }
+    // The complete text's fade out is followed by the game's fade out.
+    bool ClosesAfterText() const { return m_bCloseAfterText; }
+    // The seconds from the win to its end (fade out delay, wait after win, fade time, complete text delay), and the
+    // countdown of them that is left.
+    double GetEndTime() const { return m_fEndTime; }
+    double GetCountdown() const { return m_fCountdown; }
+    // The frame (the menu place's "bg" layer) and the three dialogs; null while not open.
+    const Engine::CRefPtr<CPuzzleDlg>& GetFrame() const { return m_pRoot; }
+    const Engine::CRefPtr<CPuzzleDlg>& GetHintDialog() const { return m_pHintDialog; }
+    const Engine::CRefPtr<CPuzzleDlg>& GetSkipConfirm() const { return m_pSkipConfirm; }
+    const Engine::CRefPtr<CPuzzleDlg>& GetCloseConfirm() const { return m_pCloseConfirm; }
 
-    // --- View and fades ---
-    int32_t m_nX0 = 0;
-    int32_t m_nY0 = 0;
-    Engine::Geometry::CMatrix23 m_windowTransform;
-    Engine::Geometry::CMatrix23 m_inputTransform;
-    Engine::Geometry::CMatrix23 m_frameTransform;
-    Engine::Geometry::CMatrix23 m_savedView;
-    float m_fZoom = 0.0f;
-    float m_fFadeTime = 0.0f;
-    float m_fFadeMinZoom = 0.0f;
-    float m_fFadeInDelay = 0.0f;
-    float m_fFadeOutDelay = 0.0f;
-    float m_fCompleteTextDelay = 0.0f;
-    float m_fCompleteTextDelaySetting = 0.0f;
-    bool m_bFadingIn = false;
-    bool m_bFadingOut = false;
-    bool m_bFadedOut = false;
-    float m_fFadeAlpha = 0.0f;
-    // The black alpha under the game.
-    float m_fBackdropOpacity = 0.0f;
-    float m_fCompleteTextAlpha = 0.0f;
-
-    // --- Frame and dialogs ---
-    Engine::CRefPtr<CPuzzleDlg> m_pRoot;
-    Engine::CRefPtr<CPuzzleDlg> m_pHintDialog;
-    Engine::CRefPtr<CPuzzleDlg> m_pSkipConfirm;
-    Engine::CRefPtr<CPuzzleDlg> m_pCloseConfirm;
+    // --- The view ---
+    // The game's window on the screen: its left top corner, the transform from the game's coordinates to the
+    // screen, its inverse for the pointer, and the frame's.
+    int32_t GetWindowLeft() const { return m_nX0; }
+    int32_t GetWindowTop() const { return m_nY0; }
+    const Engine::Geometry::CMatrix23& GetWindowTransform() const { return m_windowTransform; }
+    const Engine::Geometry::CMatrix23& GetInputTransform() const { return m_inputTransform; }
+    const Engine::Geometry::CMatrix23& GetFrameTransform() const { return m_frameTransform; }
+    bool IsFadingIn() const { return m_bFadingIn; }
+    bool IsFadingOut() const { return m_bFadingOut; }
+    // The fade out has ended.
+    bool IsFadedOut() const { return m_bFadedOut; }
+    // The delay before the fade out (none after an abandon).
+    float GetFadeOutDelay() const { return m_fFadeOutDelay; }
+    // The alpha of the game's drawing during the fades.
+    float GetFadeAlpha() const { return m_fFadeAlpha; }
+    // The scale of the fades' zoom (1 while playing; in the phone layout times the fit).
+    float GetZoom() const { return m_fZoom; }
 
 protected:
     // The dialog of the common place's layer with the common sprites, the font on it.
@@ -255,26 +254,20 @@ protected:
     // Drawn by EndRender with the frame transform set.
     void DrawCompleteText();
 
-    Engine::CGameApplication* m_pGameApp;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pOwnSounds;
-    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
-    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaceFiles;
-    std::unique_ptr<Engine::CGlimParticleSystem> m_pParticles;
-    Engine::CRefPtr<PlaceSDK::CMapFileHolder> m_pMapFiles;
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pMenuPlace;
-    Engine::CRefPtr<Engine::CGlimParticleFile> m_pParticleFile;
-    Engine::CRefPtr<CTweenGroup> m_pTweens;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pCompleteTextTween;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pZoomTween;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pAlphaTween;
-    // Free for the games; released with the game.
-    Engine::CRefPtr<Engine::CReferenced> m_pSpareTween;
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pFontSprites;
-    Engine::CRefPtr<Engine::Graphics::CFont> m_pMenuFont;
-    Engine::CRefPtr<Engine::Graphics::CFont> m_pDialogFont;
-    Engine::CRefPtr<Engine::Graphics::CFont> m_pCompleteFont;
-    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
+    Engine::CGameApplication* GameApp() const { return m_pGameApp; }
+    // The scene place (null before Load) and the place files it came from.
+    const Engine::CRefPtr<PlaceSDK::CPlaceFile>& ScenePlace() const { return m_pPlace; }
+    PlaceSDK::CPlaceFileHolder& PlaceFiles() const { return *m_pPlaceFiles; }
+    // The game part's music stays off when the game ends (the games that play music of their own).
+    void SetKeepMusic(bool bKeep) { m_bKeepMusic = bKeep; }
+    // Won at once, without the win sound or the complete text: a game that has nothing left to solve at load.
+    void MarkWon() { m_bWon = true; }
+    // The sound of the win ("minigame_complete" unless set) and of an abandon (none unless set).
+    void SetWinSound(const Engine::CString& name) { m_winSound = name; }
+    void SetAbandonSound(const Engine::CString& name) { m_abandonSound = name; }
+    // A game whose view is more than the base's: the window transform is multiplied by the matrix (after the base's
+    // ResetView) and the input transform becomes its inverse.
+    void MultiplyWindowTransform(const Engine::Geometry::CMatrix23& matrix);
 
 private:
     // A confirmation of the common place's layer, the font on it and its buttons 1001 and 1002.
@@ -293,30 +286,77 @@ private:
     // s: 1, or in the phone layout the screen width over the place width plus 100.
     float FadeScale() const;
     void ScreenSize(int32_t& nWidth, int32_t& nHeight) const;
+    SStart m_start;
+
+    // --- Result ---
+    bool m_bWon = false;
+    // Finished after win: won and the countdown ran out.
+    bool m_bDone = false;
+    bool m_bAbandoned = false;
+    // Finished after abandon.
+    bool m_bLost = false;
+    bool m_bSkipped = false;
+    bool m_bKeepMusic = false;
+    bool m_bCloseAfterText = true;
+    EState m_nState = STATE_FADING;
+    float m_fSkipCharge = 0.0f;
+    Engine::Geometry::CMatrix23 m_inputTransform;
+    Engine::CRefPtr<CPuzzleDlg> m_pRoot;
+    Engine::CRefPtr<CPuzzleDlg> m_pSkipConfirm;
+    double m_fEndTime = 0.0;
+    // The game clock of the current step, and when each sound PlaySoundIfPresent started ends on it.
+    double m_fStepClock = 0.0;
+    std::map<std::string, double> m_soundEnds;
+    double m_fCountdown = 0.0;
+    double m_fWaitAfterWin = 0.0;
+    Engine::CString m_winSound;
+    Engine::CString m_abandonSound;
+    Engine::CString m_completeText;
+
+    // --- View and fades ---
+    int32_t m_nX0 = 0;
+    int32_t m_nY0 = 0;
+    Engine::Geometry::CMatrix23 m_windowTransform;
+    Engine::Geometry::CMatrix23 m_frameTransform;
+    Engine::Geometry::CMatrix23 m_savedView;
+    float m_fZoom = 0.0f;
+    float m_fFadeTime = 0.0f;
+    float m_fFadeMinZoom = 0.0f;
+    float m_fFadeInDelay = 0.0f;
+    float m_fFadeOutDelay = 0.0f;
+    float m_fCompleteTextDelay = 0.0f;
+    float m_fCompleteTextDelaySetting = 0.0f;
+    bool m_bFadingIn = false;
+    bool m_bFadingOut = false;
+    bool m_bFadedOut = false;
+    float m_fFadeAlpha = 0.0f;
+    // The black alpha under the game.
+    float m_fBackdropOpacity = 0.0f;
+    float m_fCompleteTextAlpha = 0.0f;
+
+    // --- Frame and dialogs ---
+    Engine::CRefPtr<CPuzzleDlg> m_pHintDialog;
+    Engine::CRefPtr<CPuzzleDlg> m_pCloseConfirm;
+
+    // --- Files, tweens, fonts ---
+    Engine::CGameApplication* m_pGameApp;
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pOwnSounds;
+    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaceFiles;
+    std::unique_ptr<Engine::CGlimParticleSystem> m_pParticles;
+    Engine::CRefPtr<PlaceSDK::CMapFileHolder> m_pMapFiles;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pMenuPlace;
+    Engine::CRefPtr<Engine::CGlimParticleFile> m_pParticleFile;
+    Engine::CRefPtr<CTweenGroup> m_pTweens;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pCompleteTextTween;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pZoomTween;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pAlphaTween;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pFontSprites;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pMenuFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pDialogFont;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pCompleteFont;
+    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     int32_t m_nPlaceWidth = 0;
     int32_t m_nPlaceHeight = 0;
 };
-
-// Makes the registered mini-game class of that name for the application; throws "Can't find mini-game class '%s'"
-// for a name the type registry does not know, and the integer 1 for a class that is no mini-game.
-Engine::CRefPtr<Engine::CGameState> CreateMiniGame(Engine::CGameApplication* pApp, const Engine::CString& className);
-
-// The play time of the scene's sub-scene of that name in seconds (its length over the scene's frame rate); throws
-// "Can't find child '%s' in place group object" when the scene has none.
-double SubSceneDuration(const Engine::Scene::CScene& scene, const Engine::CString& name);
-
-// The generator the mini-games that shuffle share, made on first use and seeded from the wall clock (the program-wide
-// generator's draws are counted by demo playback, so the games keep out of it).
-Engine::CRandom& MiniGameRandom();
-// Tests seed it for a known sequence.
-void SeedMiniGameRandom(uint32_t nSeed);
-
-// The object's hit outline in place coordinates: its region moved by its world matrix and flattened with the
-// tolerance, or, for an object without a region (or with an empty one), the corners of its world bounds (left, top),
-// (right, top), (right, bottom), (left, bottom).
-void MiniGameHitOutline(Engine::Geometry::CPolyline& outline, const PlaceSDK::CPlaceObject& object, float fTolerance);
-
-// A value from fFrom to fTo on the game's tween group, starting dDelay after the group's time.
-Engine::CRefPtr<Engine::CTweenFloatAccelDecel> MakeGameTween(const CMiniGame& game, float fFrom, float fTo,
-                                                             double dDelay, double dDuration, double dAccel,
-                                                             double dDecel);

@@ -5,8 +5,11 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Tween.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
-#include "game/minigames/MiniGameSequenceShared.h"
+#include "game/minigames/MiniGamePlaceLookup.h"
+#include "game/minigames/MiniGameRandom.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
@@ -71,7 +74,7 @@ void CMiniGameBookShelf::CBox::UpdateTween()
     if (!m_pTween)
         return;
     m_pPlace->SetSubSceneTimeByName(m_subScene.CStr(), m_pTween->GetValue());
-    if (SequenceGameTweenOver(*m_pTween))
+    if (IsFadeTweenOver(*m_pTween))
         m_pTween = nullptr;
 }
 
@@ -96,9 +99,9 @@ CMiniGameBookShelf::~CMiniGameBookShelf()
 void CMiniGameBookShelf::Load()
 {
     CMiniGame::Load();
-    PlaceSDK::CPlaceLayer* pLayer = m_pPlace->GetLayer("objects")->GetLayer();
+    PlaceSDK::CPlaceLayer* pLayer = ScenePlace()->GetLayer("objects")->GetLayer();
     for (PlaceSDK::CPlaceObject* pObject : pLayer->GetObjects()) {
-        CRefPtr<CBox> pBox(new CBox(pLayer, pObject, m_pPlace));
+        CRefPtr<CBox> pBox(new CBox(pLayer, pObject, ScenePlace()));
         PlaceSDK::CPlaceObjectInstance& properties = *pObject->GetInstance();
         if (PlaceSDK::HasProperty(properties, "InitOpen"))
             pBox->m_bOpen = PlaceSDK::GetBoolProperty(properties, "InitOpen");
@@ -126,8 +129,8 @@ void CMiniGameBookShelf::Load()
                 }
         }
     }
-    m_clip = SequenceGameClipRect(*m_pPlace, "bg");
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    m_clip = LayerClipRect(*ScenePlace(), "bg");
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 bool CMiniGameBookShelf::AnyBoxMoving() const
@@ -157,13 +160,13 @@ void CMiniGameBookShelf::StepUpdate(double fTime, double fStep)
     const bool bAllOpen =
         std::all_of(m_boxes.begin(), m_boxes.end(), [](const CRefPtr<CBox>& pBox) { return pBox->m_bOpen; });
     if (bAllOpen && !m_pFinalTween && !AnyBoxMoving()) {
-        const auto fLength = static_cast<float>(SubSceneDuration(*m_pPlace->GetScene(), kFinalSubScene));
+        const auto fLength = static_cast<float>(SubSceneDuration(*ScenePlace()->GetScene(), kFinalSubScene));
         m_pFinalTween = MakeGameTween(*this, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
         PlaySoundFX(kBoxMoveFinalSound);
     }
     if (m_pFinalTween) {
-        m_pPlace->SetSubSceneTimeByName(kFinalSubScene, m_pFinalTween->GetValue());
-        if (SequenceGameTweenOver(*m_pFinalTween)) {
+        ScenePlace()->SetSubSceneTimeByName(kFinalSubScene, m_pFinalTween->GetValue());
+        if (IsFadeTweenOver(*m_pFinalTween)) {
             m_pFinalTween = nullptr;
             OnComplete();
         }
@@ -217,17 +220,17 @@ std::vector<int32_t> CMiniGameBookShelf::PickRandomBoxes(int32_t nCount, int32_t
 
 void CMiniGameBookShelf::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace())
         return;
-    const Engine::Geometry::CVector2 topLeft = m_windowTransform.TransformPoint({m_clip.left, m_clip.top});
-    const Engine::Geometry::CVector2 bottomRight = m_windowTransform.TransformPoint({m_clip.right, m_clip.bottom});
+    const Engine::Geometry::CVector2 topLeft = GetWindowTransform().TransformPoint({m_clip.left, m_clip.top});
+    const Engine::Geometry::CVector2 bottomRight = GetWindowTransform().TransformPoint({m_clip.right, m_clip.bottom});
     pGraphics->SetClipRect(static_cast<int32_t>(std::lround(topLeft.x)), static_cast<int32_t>(std::lround(topLeft.y)),
                            static_cast<int32_t>(std::lround(bottomRight.x - topLeft.x)),
                            static_cast<int32_t>(std::lround(bottomRight.y - topLeft.y)));
     pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, true);
     Engine::Graphics::CDrawContext context(pGraphics);
-    m_pPlace->RenderLayerTo(context, *m_pPlace->GetLayer("bg")->GetLayer(), 0.0f, 0.0f, 1.0f);
+    ScenePlace()->RenderLayerTo(context, *ScenePlace()->GetLayer("bg")->GetLayer(), 0.0f, 0.0f, 1.0f);
     context.Flush();
     pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, false);
 }

@@ -42,7 +42,7 @@ CMiniGameBooks::~CMiniGameBooks() = default;
 void CMiniGameBooks::Load()
 {
     CMiniGame::Load();
-    PlaceSDK::CPlaceFile& place = *m_pPlace;
+    PlaceSDK::CPlaceFile& place = *ScenePlace();
     ReadShelf(place, "left", m_anLeftOrigin, m_anLeftGrid);
     ReadShelf(place, "right", m_anRightOrigin, m_anRightGrid);
     m_nCellHeight = PlaceSDK::GetIntProperty(place, "cellsizey");
@@ -67,7 +67,7 @@ void CMiniGameBooks::Load()
     m_anClip[2] = clip.right;
     m_anClip[3] = clip.bottom;
     m_bTargetIsLeft = GetIntSetting("use_left_shelf_to_complete") != 0;
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 CMiniGameBooks::SBook CMiniGameBooks::ReadBook(PlaceSDK::CPlaceObjectInstance& object) const
@@ -109,14 +109,14 @@ void CMiniGameBooks::StepUpdate(double fTime, double fStep)
     CMiniGame::StepUpdate(fTime, fStep);
     if (IsBusy())
         return;
-    Engine::CInput* pInput = m_pGameApp->GetInput();
+    Engine::CInput* pInput = GameApp()->GetInput();
     if (pInput == nullptr)
         return;
     const Engine::Geometry::CVector2 pointer = GetPointerInGame();
     const int32_t px = BooksRound(pointer.x);
     const int32_t py = BooksRound(pointer.y);
 
-    if (m_pGameApp->IsLastStep()) {
+    if (GameApp()->IsLastStep()) {
         if ((IsMouseButtonPressed(1) || IsMouseButtonPressed(2)) && m_nHeld >= 0)
             TurnHeld();
         if (IsMouseButtonPressed(0)) {
@@ -243,15 +243,15 @@ bool CMiniGameBooks::AllOnTarget(bool bTargetIsLeft) const
 
 void CMiniGameBooks::Render()
 {
-    Engine::Graphics::CDrawContext context(ScreenGraphics(m_pGameApp));
+    Engine::Graphics::CDrawContext context(ScreenGraphics(GameApp()));
     context.m_bClip = true;
     context.m_fClipX = static_cast<float>(m_anClip[0]);
     context.m_fClipY = static_cast<float>(m_anClip[1]);
     context.m_fClipWidth = static_cast<float>(m_anClip[2] - m_anClip[0]);
     context.m_fClipHeight = static_cast<float>(m_anClip[3] - m_anClip[1]);
-    if (PlaceSDK::CPlaceLayerInstance* pBackground = m_pPlace ? m_pPlace->FindLayer("background") : nullptr)
+    if (PlaceSDK::CPlaceLayerInstance* pBackground = ScenePlace() ? ScenePlace()->FindLayer("background") : nullptr)
         if (pBackground->GetLayer() != nullptr)
-            m_pPlace->RenderLayerTo(context, *pBackground->GetLayer(), 0.0f, 0.0f, 1.0f);
+            ScenePlace()->RenderLayerTo(context, *pBackground->GetLayer(), 0.0f, 0.0f, 1.0f);
 
     const auto spriteOf = [](const SBook& book) -> const Engine::Graphics::CSpriteInstance* {
         const auto* pSprite = dynamic_cast<const PlaceSDK::CPlaceSpriteInstance*>(book.pObject);

@@ -254,13 +254,13 @@ void CMiniGameBugsTablet::Load()
     m_clipRect = PlaceSDK::ObjectScreenRect(pBg->GetObject("clip")->GetObject().GetTransform());
     m_pBgLayer = pBg->GetLayer();
 
-    const int32_t nChapter = m_nSecondInt + 1;
+    const int32_t nChapter = GetStart().nChapter + 1;
     m_bEffectEnabled =
-        m_pGameApp->GetGameSettings().GetInt(
+        GameApp()->GetGameSettings().GetInt(
             CString::Format("place_chapter%d_minigame_bugstablet_glim", nChapter).CStr()) != 0;
     m_pEffectFile = GetParticleSystem()->LoadFileRef(CString::Format("glim/chapter%i/minigame_bugs.glim", nChapter));
 
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 void CMiniGameBugsTablet::StepUpdate(double fTime, double fStep)
@@ -290,7 +290,7 @@ void CMiniGameBugsTablet::StepUpdate(double fTime, double fStep)
 
     // The win waits for the sparks and the end sound.
     if (nDone == m_bugs.size() && (!m_pEffectFile || m_pEffectFile->GetEmitterCount() == 0) &&
-        !m_pOwnSounds->IsFxPlaying(kEndSound))
+        !IsSoundStillPlaying(kEndSound))
         OnComplete();
 
     // Without a selection the first bug with steps to go takes it.
@@ -411,13 +411,13 @@ void CMiniGameBugsTablet::CloseDialogs()
 
 void CMiniGameBugsTablet::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace())
         return;
     Engine::Graphics::CDrawContext context(pGraphics);
     BeginGameClip(m_clipRect);
     if (m_pBgLayer != nullptr)
-        m_pPlace->RenderLayerTo(context, *m_pBgLayer, 0.0f, 0.0f, 1.0f);
+        ScenePlace()->RenderLayerTo(context, *m_pBgLayer, 0.0f, 0.0f, 1.0f);
     for (const CRefPtr<CBug>& pBug : m_bugs)
         pBug->Draw(context);
     for (const CRefPtr<CButton>& pButton : m_buttons)

@@ -11,6 +11,7 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
 #include "game/dialogs/screens/TweenGroup.h"
+#include "game/minigames/MiniGameRandom.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -326,7 +327,7 @@ void CMiniGameBump::Load()
         m_fRows = (m_board.bottom - m_board.top) / fPieceHeight;
     }
     m_cells.assign(static_cast<size_t>(m_nPieceCount), 0);
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 CVector2 CMiniGameBump::Pointer() const
@@ -334,7 +335,7 @@ CVector2 CMiniGameBump::Pointer() const
     return GetPointerInGame();
 }
 
-bool CMiniGameBump::IsLeftDown() const { return m_pGameApp->GetInput()->GetMouse().m_buttons[0] != 0; }
+bool CMiniGameBump::IsLeftDown() const { return GameApp()->GetInput()->GetMouse().m_buttons[0] != 0; }
 
 void CMiniGameBump::GetCellSize(float& fWidth, float& fHeight) const
 {
@@ -362,7 +363,7 @@ void CMiniGameBump::TurnWithSound(CPiece& piece)
 void CMiniGameBump::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
-    if (IsBusy() || m_fFadeAlpha < 1.0f)
+    if (IsBusy() || GetFadeAlpha() < 1.0f)
         return;
     m_pointer = Pointer();
     if (IsButtonPressedInFrame(0))
@@ -528,13 +529,13 @@ bool CMiniGameBump::CheckPlacement()
 
 void CMiniGameBump::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace())
         return;
     Engine::Graphics::CDrawContext context(pGraphics);
     BeginGameClip(m_clip);
-    if (PlaceSDK::CPlaceLayerInstance* pBg = m_pPlace->FindLayer("bg"))
-        m_pPlace->RenderLayerTo(context, *pBg->GetLayer(), 0.0f, 0.0f, 1.0f);
+    if (PlaceSDK::CPlaceLayerInstance* pBg = ScenePlace()->FindLayer("bg"))
+        ScenePlace()->RenderLayerTo(context, *pBg->GetLayer(), 0.0f, 0.0f, 1.0f);
     for (const CRefPtr<CPiece>& pPiece : m_boardPieces)
         pPiece->Draw(context);
     for (const CRefPtr<CPiece>& pPiece : m_boardPieces)

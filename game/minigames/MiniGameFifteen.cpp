@@ -3,6 +3,9 @@
 #include "engine/core/ValueHelpers.h"
 #include "engine/scene/Tween.h"
 #include "game/dialogs/screens/ScreenDialogs.h"
+#include "game/minigames/MiniGameInput.h"
+#include "game/minigames/MiniGamePlaceLookup.h"
+#include "game/minigames/MiniGameRandom.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceQueries.h"
@@ -34,8 +37,8 @@ CMiniGameFifteen::~CMiniGameFifteen() = default;
 void CMiniGameFifteen::Load()
 {
     CMiniGame::Load();
-    m_field = ReadGridField(*m_pPlace, kFifteenLoad);
-    const PlaceSDK::CPlaceLayer& cells = ReadGridCells(*m_pPlace, kFifteenLoad, kTileCount);
+    m_field = ReadGridField(*ScenePlace(), kFifteenLoad);
+    const PlaceSDK::CPlaceLayer& cells = ReadGridCells(*ScenePlace(), kFifteenLoad, kTileCount);
     m_cells.clear();
     m_nPictureCount = 0;
     for (int32_t i = 0; i < kTileCount; ++i) {
@@ -49,7 +52,7 @@ void CMiniGameFifteen::Load()
     }
     m_cells.push_back(CRefPtr<CCell>(new CCell(this, nullptr, true)));
     Shuffle();
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 void CMiniGameFifteen::Shuffle()
@@ -247,15 +250,15 @@ void CMiniGameFifteen::CheckSolved()
 
 bool CMiniGameFifteen::IsPhoneLayout() const
 {
-    return m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
+    return GameApp()->IsTouchInputEnabled() && GameApp()->IsDeviceSmall();
 }
 
 Engine::Geometry::CMatrix23 CMiniGameFifteen::GetZoomMatrix() const
 {
     int32_t nWidth = 0;
     int32_t nHeight = 0;
-    if (m_pPlace)
-        PlaceExtent(*m_pPlace, nWidth, nHeight);
+    if (ScenePlace())
+        PlaceExtent(*ScenePlace(), nWidth, nHeight);
     const auto cx = static_cast<float>(nWidth / 2);
     const auto cy = static_cast<float>(nHeight / 2);
     Engine::Geometry::CMatrix23 zoom;
@@ -271,13 +274,12 @@ void CMiniGameFifteen::ResetView()
     CMiniGame::ResetView();
     if (!IsPhoneLayout())
         return;
-    m_windowTransform = Engine::Geometry::CMatrix23::Multiply(m_windowTransform, GetZoomMatrix());
-    m_inputTransform = Engine::Geometry::CMatrix23::Invert(m_windowTransform);
+    MultiplyWindowTransform(GetZoomMatrix());
 }
 
 void CMiniGameFifteen::Render()
 {
-    PlaceSDK::CPlaceLayerInstance* pBg = m_pPlace && IsPhoneLayout() ? m_pPlace->FindLayer("bg") : nullptr;
+    PlaceSDK::CPlaceLayerInstance* pBg = ScenePlace() && IsPhoneLayout() ? ScenePlace()->FindLayer("bg") : nullptr;
     PlaceSDK::CPlaceObjectInstance* pClip =
         pBg != nullptr && pBg->GetLayer() != nullptr ? PlaceSDK::CPlaceFile::FindObject(*pBg->GetLayer(), "clip")
                                                      : nullptr;

@@ -8,6 +8,7 @@
 #include "game/dialogs/screens/ScreenDialogs.h"
 #include "game/dialogs/screens/ScreenView.h"
 #include "game/dialogs/screens/TweenGroup.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceQueries.h"
@@ -147,8 +148,8 @@ void CMiniGameFishing::Load()
     m_clipRect = PlaceSDK::ObjectScreenRect(pBg->GetObject("clip")->GetObject().GetTransform());
     m_pBgLayer = pBg->GetLayer();
 
-    m_pSharedTexture = m_pGameApp->GetSharedObject();
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    m_pSharedTexture = GameApp()->GetSharedObject();
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 void CMiniGameFishing::StepUpdate(double fTime, double fStep)
@@ -240,12 +241,12 @@ void CMiniGameFishing::CloseDialogs()
 
 void CMiniGameFishing::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace())
         return;
     BeginGameClip(m_clipRect);
     if (m_pBgLayer != nullptr)
-        m_pPlace->RenderLayer(*m_pBgLayer, 0.0f, 0.0f, 1.0f);
+        ScenePlace()->RenderLayer(*m_pBgLayer, 0.0f, 0.0f, 1.0f);
     Engine::Graphics::CDrawContext context(pGraphics);
     for (const CRefPtr<CFish>& pFish : m_fish)
         pFish->Draw(context);

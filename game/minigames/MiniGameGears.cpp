@@ -10,6 +10,7 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/dialogs/screens/ScreenView.h"
+#include "game/minigames/MiniGameOutlines.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceLayer.h"
@@ -56,7 +57,7 @@ CMiniGameGears::~CMiniGameGears()
 void CMiniGameGears::Load()
 {
     CMiniGame::Load();
-    PlaceSDK::CPlaceFile& place = *m_pPlace;
+    PlaceSDK::CPlaceFile& place = *ScenePlace();
     PlaceSDK::CPlaceLayerInstance* pGearLayer = place.GetLayer("objects");
     PlaceSDK::CPlaceLayerInstance* pBeltLayer = place.GetLayer("strapping");
     const PlaceSDK::CPlaceObjectInstance* pClip = place.GetLayer("bg")->GetObject("clip");
@@ -82,7 +83,7 @@ void CMiniGameGears::Load()
             pBelt->SetRect(afRect[0], afRect[1], afRect[2], afRect[3]);
             m_belts.push_back(pBelt);
         }
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 void CMiniGameGears::LoadGears(PlaceSDK::CPlaceLayerInstance& layer)
@@ -121,7 +122,7 @@ void CMiniGameGears::LoadLinks()
             if (!pGear->m_pObject->GetObject().HasProperty(name.CStr()))
                 break;
             const PlaceSDK::CPlaceObjectInstance* pTarget =
-                PlaceSDK::GetObjectProperty(*pGear->m_pObject, *m_pPlaceFiles, name.CStr());
+                PlaceSDK::GetObjectProperty(*pGear->m_pObject, PlaceFiles(), name.CStr());
             const Engine::CString& target = pTarget->GetObject().GetName();
             for (const Engine::CRefPtr<CGear>& pOther : m_gears)
                 if (pOther != pGear && pOther->m_pObject != nullptr &&
@@ -137,7 +138,7 @@ void CMiniGameGears::LoadLinks()
 void CMiniGameGears::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
-    if (IsBusy() || m_fFadeAlpha < 1.0f)
+    if (IsBusy() || GetFadeAlpha() < 1.0f)
         return;
     if (m_nPlay != PLAY_WON) {
         const Engine::Geometry::CVector2 cursor = GetPointerInGame();
@@ -219,9 +220,9 @@ void CMiniGameGears::UpdateLooseBelts(const Engine::Geometry::CVector2& cursor, 
     for (size_t i = m_belts.size(); i-- > 0;) {
         if (m_belts[i]->m_nStretched != 0 || !m_belts[i]->HitTest(cursor.x, cursor.y))
             continue;
-        if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop()))
+        if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(GameApp()->GetDesktop()))
             pDesktop->SetCursorId(kGrabCursor);
-        if (Engine::IGameGraphics* pGraphics = m_pGameApp->GetGameGraphics())
+        if (Engine::IGameGraphics* pGraphics = GameApp()->GetGameGraphics())
             pGraphics->SetCursor(kGrabCursor);
         break;
     }
@@ -323,7 +324,7 @@ void CMiniGameGears::CloseDialogs()
 void CMiniGameGears::Render()
 {
     RenderLayerByName("bg");
-    Engine::Graphics::CDrawContext context(ScreenGraphics(m_pGameApp));
+    Engine::Graphics::CDrawContext context(ScreenGraphics(GameApp()));
     context.m_bClip = true;
     context.m_fClipX = m_afClipRect[0];
     context.m_fClipY = m_afClipRect[1];

@@ -1,6 +1,5 @@
 #pragma once
-// What the grid sliding games (fifteen, maze) share: a tile standing on one place of a grid laid over the "field"
-// object, the pointer in game coordinates, and the hold that keeps input back for the first second of play.
+// A tile of the grid sliding games (fifteen, maze), standing on one place of a grid laid over the "field" object.
 
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
@@ -9,14 +8,9 @@
 
 #include <cstdint>
 
-namespace Engine {
-class CTweenFloatAccelDecel;
-}
 namespace PlaceSDK {
-class CPlaceFile;
-class CPlaceLayer;
 class CPlaceObjectInstance;
-}  // namespace PlaceSDK
+}
 
 class CMiniGame;
 
@@ -46,22 +40,5 @@ public:
     Engine::Geometry::CRect m_rect;
 };
 
-// The rectangle of the first object of the place's layer "field"; throws "<pCaller> : FAILED : Invalid layer 'field'"
-// when the layer is missing, empty or of no size, since the grid is cut from it.
-Engine::Geometry::CRect ReadGridField(const PlaceSDK::CPlaceFile& place, const char* pCaller);
-// The place's layer "cells" (the place's exception when it is missing), which must hold one object a grid place;
-// throws "<pCaller> : FAILED : Layer 'cells' must hold <nCount> objects (found <n>)" otherwise.
-const PlaceSDK::CPlaceLayer& ReadGridCells(const PlaceSDK::CPlaceFile& place, const char* pCaller, int32_t nCount);
 // v kept within [fLow, fHigh].
 float LimitToRange(float v, float fLow, float fHigh);
-
-// The left button is down now.
-bool IsLeftButtonDown(const CMiniGame& game);
-// The graphics device's cursor becomes the controls desktop's cursor kind.
-void UseDesktopCursor(const CMiniGame& game);
-// A step of a grid game after the base's: nothing while the game is busy; otherwise the desktop's cursor, and true
-// once the start hold is over.
-bool IsGridInputOpen(CMiniGame& game, Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pHold);
-// The first call makes the hold (0 to 1 over one second on the game's tween group) and keeps it; true once its
-// interval has ended.
-bool IsStartHoldOver(CMiniGame& game, Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pHold);

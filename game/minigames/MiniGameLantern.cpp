@@ -7,6 +7,8 @@
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
+#include "game/minigames/MiniGameOutlines.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -133,7 +135,7 @@ CMiniGameLantern::~CMiniGameLantern() { Clear(); }
 void CMiniGameLantern::Load()
 {
     CMiniGame::Load();
-    PlaceSDK::CPlaceFile& place = *m_pPlace;
+    PlaceSDK::CPlaceFile& place = *ScenePlace();
     m_clipRect = PlaceSDK::ObjectScreenRect(place.GetLayer("bg")->GetObject("clip")->GetObject().GetTransform());
     PlaceSDK::CPlaceLayer& pieces = *place.GetLayer("objects")->GetLayer();
     PlaceSDK::CPlaceLayer& slots = *place.GetLayer("parts")->GetLayer();
@@ -160,10 +162,10 @@ void CMiniGameLantern::Load()
         if (pRoot->m_nRemaining > 1 && pRoot->m_nRemaining > nNamed)
             throw Engine::CException("CMiniGameLantern::Load(...) : FAILED : Top-level group '%s' of layer 'logic' in "
                                      "place file '%s' lists %d pieces, but takes only pieces named '%s'",
-                                     pRoot->m_name.CStr(), m_placeFile.CStr(), pRoot->m_nRemaining,
+                                     pRoot->m_name.CStr(), GetStart().placeFile.CStr(), pRoot->m_nRemaining,
                                      pRoot->m_name.CStr());
     }
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 std::unique_ptr<CMiniGameLantern::CPartGroup> CMiniGameLantern::ReadGroup(PlaceSDK::CPlaceObject& object)
@@ -192,7 +194,7 @@ void CMiniGameLantern::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
     // Still fading in, or busy with the frame: no glow and no input.
-    if (IsBusy() || m_fFadeAlpha < 1.0f)
+    if (IsBusy() || GetFadeAlpha() < 1.0f)
         return;
     for (const CRefPtr<CPart>& pPart : m_parts)
         pPart->UpdateGlow();
@@ -203,7 +205,7 @@ void CMiniGameLantern::HandleInput()
 {
     CVector2 cursor;
     bool bHeld = false;
-    if (Engine::CInput* pInput = m_pGameApp->GetInput()) {
+    if (Engine::CInput* pInput = GameApp()->GetInput()) {
         cursor = GetPointerInGame();
         bHeld = pInput->GetMouse().m_buttons[0] != 0;
     }
@@ -315,18 +317,18 @@ void CMiniGameLantern::CheckComplete()
 
 void CMiniGameLantern::Render()
 {
-    if (!m_pPlace)
+    if (!ScenePlace())
         return;
-    Engine::Graphics::CDrawContext context(ScreenGraphics(m_pGameApp));
+    Engine::Graphics::CDrawContext context(ScreenGraphics(GameApp()));
     RenderLayerByName("bg");
     context.m_bClip = true;
     context.m_fClipX = m_clipRect.left;
     context.m_fClipY = m_clipRect.top;
     context.m_fClipWidth = m_clipRect.right - m_clipRect.left;
     context.m_fClipHeight = m_clipRect.bottom - m_clipRect.top;
-    if (PlaceSDK::CPlaceLayerInstance* pSlots = m_pPlace->FindLayer("parts"))
+    if (PlaceSDK::CPlaceLayerInstance* pSlots = ScenePlace()->FindLayer("parts"))
         if (pSlots->GetLayer() != nullptr)
-            m_pPlace->RenderLayerTo(context, *pSlots->GetLayer(), 0.0f, 0.0f, 1.0f);
+            ScenePlace()->RenderLayerTo(context, *pSlots->GetLayer(), 0.0f, 0.0f, 1.0f);
     for (const CRefPtr<CPart>& pPart : m_parts)
         pPart->Draw(context);
     context.Flush();

@@ -2,6 +2,8 @@
 
 #include "engine/core/ValueHelpers.h"
 #include "engine/scene/Tween.h"
+#include "game/minigames/MiniGameInput.h"
+#include "game/minigames/MiniGamePlaceLookup.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
@@ -32,8 +34,8 @@ CMiniGameMaze::~CMiniGameMaze() = default;
 void CMiniGameMaze::Load()
 {
     CMiniGame::Load();
-    m_field = ReadGridField(*m_pPlace, kMazeLoad);
-    const PlaceSDK::CPlaceLayer& cells = ReadGridCells(*m_pPlace, kMazeLoad, m_nColumns * m_nRows);
+    m_field = ReadGridField(*ScenePlace(), kMazeLoad);
+    const PlaceSDK::CPlaceLayer& cells = ReadGridCells(*ScenePlace(), kMazeLoad, m_nColumns * m_nRows);
     m_cells.clear();
     m_nPictureCount = 0;
     for (int32_t i = 0; i < m_nColumns * m_nRows; ++i) {
@@ -48,7 +50,7 @@ void CMiniGameMaze::Load()
         m_cells.push_back(pCell);
     }
     BuildGrid();
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 void CMiniGameMaze::BuildGrid()

@@ -7,8 +7,11 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Tween.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
-#include "game/minigames/MiniGameSequenceShared.h"
+#include "game/minigames/MiniGameOutlines.h"
+#include "game/minigames/MiniGameRandom.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
@@ -124,7 +127,7 @@ void CMiniGameMemory::CLamp::Update()
 
     if (m_pGlowTween) {
         m_fGlow = Engine::EaseInOutQuad(m_pGlowTween->GetValue());
-        if (SequenceGameTweenOver(*m_pGlowTween)) {
+        if (IsFadeTweenOver(*m_pGlowTween)) {
             m_pGlowTween = nullptr;
             if (m_bGreenFlash || m_bRedFlash) {
                 if (m_fGlow >= 1.0f) {
@@ -141,7 +144,7 @@ void CMiniGameMemory::CLamp::Update()
 
     if (m_pLightTween) {
         m_fLight = Engine::EaseInOutQuad(m_pLightTween->GetValue());
-        if (SequenceGameTweenOver(*m_pLightTween)) {
+        if (IsFadeTweenOver(*m_pLightTween)) {
             if (m_bDimming || !m_bLit) {
                 m_fDelay = 0.0f;
                 m_bLit = false;
@@ -159,7 +162,7 @@ void CMiniGameMemory::CLamp::Update()
 
     if (m_pCordTween) {
         m_pGame->GetPlace()->SetSubSceneTimeByName(m_pStroke->GetName().CStr(), m_pCordTween->GetValue());
-        if (SequenceGameTweenOver(*m_pCordTween))
+        if (IsFadeTweenOver(*m_pCordTween))
             m_pCordTween = nullptr;
     }
 }
@@ -235,12 +238,12 @@ CMiniGameMemory::~CMiniGameMemory()
 void CMiniGameMemory::Load()
 {
     CMiniGame::Load();
-    PlaceSDK::CPlaceLayerInstance* pCords = m_pPlace->GetLayer("Objects");
-    PlaceSDK::CPlaceLayerInstance* pLights = m_pPlace->FindLayer("Lamp_light");
-    PlaceSDK::CPlaceLayerInstance* pLamps = m_pPlace->FindLayer("Lamp");
-    PlaceSDK::CPlaceLayerInstance* pStrokes = m_pPlace->FindLayer("stroke");
-    PlaceSDK::CPlaceLayerInstance* pReds = m_pPlace->FindLayer("stroke_red");
-    PlaceSDK::CPlaceLayerInstance* pGreens = m_pPlace->FindLayer("stroke_green");
+    PlaceSDK::CPlaceLayerInstance* pCords = ScenePlace()->GetLayer("Objects");
+    PlaceSDK::CPlaceLayerInstance* pLights = ScenePlace()->FindLayer("Lamp_light");
+    PlaceSDK::CPlaceLayerInstance* pLamps = ScenePlace()->FindLayer("Lamp");
+    PlaceSDK::CPlaceLayerInstance* pStrokes = ScenePlace()->FindLayer("stroke");
+    PlaceSDK::CPlaceLayerInstance* pReds = ScenePlace()->FindLayer("stroke_red");
+    PlaceSDK::CPlaceLayerInstance* pGreens = ScenePlace()->FindLayer("stroke_green");
     const float fPlaySpeed = GetFloatSetting("sequence_play_speed");
 
     const std::vector<PlaceSDK::CPlaceObject*>& cords = pCords->GetLayer()->GetObjects();
@@ -256,21 +259,21 @@ void CMiniGameMemory::Load()
     BuildSequences(static_cast<int32_t>(m_lamps.size()));
 
     const Engine::Geometry::CIntRect clip =
-        PlaceSDK::PlaceObjectScreenRect(m_pPlace->GetLayer("bg")->GetObject("clip")->GetObject());
+        PlaceSDK::PlaceObjectScreenRect(ScenePlace()->GetLayer("bg")->GetObject("clip")->GetObject());
     m_anClip[0] = clip.left;
     m_anClip[1] = clip.top;
     m_anClip[2] = clip.right;
     m_anClip[3] = clip.bottom;
 
     // The sub-scenes the game will play: a missing one is a content error now, not in the middle of the game.
-    const Engine::Scene::CScene& scene = *m_pPlace->GetScene();
+    const Engine::Scene::CScene& scene = *ScenePlace()->GetScene();
     SubSceneDuration(scene, m_finalScene);
     for (const CRefPtr<CLamp>& pLamp : m_lamps)
         if (pLamp->m_pStroke != nullptr)
             SubSceneDuration(scene, pLamp->m_pStroke->GetName());
 
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
-    m_bKeepMusic = true;
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
+    SetKeepMusic(true);
 }
 
 void CMiniGameMemory::BuildSequences(int32_t nLamps)
@@ -325,12 +328,12 @@ void CMiniGameMemory::BuildSequences(int32_t nLamps)
 void CMiniGameMemory::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
-    if (IsBusy() || m_bFadingIn || m_bFadingOut)
+    if (IsBusy() || IsFadingIn() || IsFadingOut())
         return;
-    if (!IsWon() && !m_bAbandoned) {
+    if (!IsWon() && !IsAbandoned()) {
         switch (m_nStep) {
         case STEP_PLAYER:
-            if (m_pGameApp->IsLastStep())
+            if (GameApp()->IsLastStep())
                 HandlePlayerInput();
             break;
         case STEP_START:
@@ -450,15 +453,15 @@ void CMiniGameMemory::PlayNoteSound(int32_t nIndex)
 
 void CMiniGameMemory::PlaySceneByName(const CString& name)
 {
-    const auto fLength = static_cast<float>(SubSceneDuration(*m_pPlace->GetScene(), name));
+    const auto fLength = static_cast<float>(SubSceneDuration(*ScenePlace()->GetScene(), name));
     m_pFinalTween = MakeGameTween(*this, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
 }
 
 void CMiniGameMemory::AdvanceScene(const CString& name, int32_t nNextStep, bool bComplete)
 {
     if (m_pFinalTween) {
-        m_pPlace->SetSubSceneTimeByName(name.CStr(), m_pFinalTween->GetValue());
-        if (!SequenceGameTweenOver(*m_pFinalTween))
+        ScenePlace()->SetSubSceneTimeByName(name.CStr(), m_pFinalTween->GetValue());
+        if (!IsFadeTweenOver(*m_pFinalTween))
             return;
         m_pFinalTween = nullptr;
     }
@@ -469,8 +472,8 @@ void CMiniGameMemory::AdvanceScene(const CString& name, int32_t nNextStep, bool 
 
 void CMiniGameMemory::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace())
         return;
     Engine::Graphics::CDrawContext context(pGraphics);
     context.m_bClip = true;
@@ -478,12 +481,12 @@ void CMiniGameMemory::Render()
     context.m_fClipY = static_cast<float>(m_anClip[1]);
     context.m_fClipWidth = static_cast<float>(m_anClip[2] - m_anClip[0]);
     context.m_fClipHeight = static_cast<float>(m_anClip[3] - m_anClip[1]);
-    if (PlaceSDK::CPlaceLayerInstance* pBackground = m_pPlace->FindLayer("bg"))
-        m_pPlace->RenderLayerTo(context, *pBackground->GetLayer(), 0.0f, 0.0f, 1.0f);
+    if (PlaceSDK::CPlaceLayerInstance* pBackground = ScenePlace()->FindLayer("bg"))
+        ScenePlace()->RenderLayerTo(context, *pBackground->GetLayer(), 0.0f, 0.0f, 1.0f);
     for (const CRefPtr<CLamp>& pLamp : m_lamps)
         pLamp->Draw(context);
-    if (PlaceSDK::CPlaceLayerInstance* pSprites = m_pPlace->FindLayer("sprites"))
-        m_pPlace->RenderLayerTo(context, *pSprites->GetLayer(), 0.0f, 0.0f, 1.0f);
+    if (PlaceSDK::CPlaceLayerInstance* pSprites = ScenePlace()->FindLayer("sprites"))
+        ScenePlace()->RenderLayerTo(context, *pSprites->GetLayer(), 0.0f, 0.0f, 1.0f);
     context.Flush();
 }
 
@@ -492,5 +495,5 @@ void CMiniGameMemory::CloseDialogs()
     CMiniGame::CloseDialogs();
     m_playback.clear();
     m_lamps.clear();
-    m_bKeepMusic = false;
+    SetKeepMusic(false);
 }

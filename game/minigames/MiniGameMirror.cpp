@@ -9,6 +9,8 @@
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
+#include "game/minigames/MiniGameOutlines.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
 #include "sdk/place/PlaceFile.h"
@@ -191,9 +193,9 @@ CMiniGameMirror::~CMiniGameMirror()
 void CMiniGameMirror::Load()
 {
     CMiniGame::Load();
-    const CGameSettings& settings = m_pGameApp->GetGameSettings();
+    const CGameSettings& settings = GameApp()->GetGameSettings();
     m_fAttachDistance = settings.GetFloat("minigame_paper_attach_distance");
-    const int32_t nChapter = m_nSecondInt + 1;
+    const int32_t nChapter = GetStart().nChapter + 1;
     m_bEffectsEnabled =
         settings.GetInt(CString::Format("place_chapter%d_minigame_mirror_glim", nChapter).CStr()) != 0;
     m_fHighlightAmp = settings.GetFloat("minigame_mirror_insert_hightlight_amp");
@@ -205,13 +207,13 @@ void CMiniGameMirror::Load()
         m_random.Seed(Engine::GetGlobalRandom().Next());
     }
 
-    PlaceSDK::CPlaceFile& place = *m_pPlace;
+    PlaceSDK::CPlaceFile& place = *ScenePlace();
     const PlaceSDK::CPlaceObject& mirror = place.GetLayer("masks")->GetObject("mirror")->GetObject();
     // A place without pieces is a content error; an empty layer is a game won at once.
     PlaceSDK::CPlaceLayer* pPieces = place.GetLayer("pieces")->GetLayer();
     const int32_t n = pPieces != nullptr ? pPieces->GetObjectCount() : 0;
 
-    m_pEffectFile = m_pParticles->LoadFileRef(CString::Format("glim/chapter%i/minigame-mirror.glim", nChapter));
+    m_pEffectFile = GetParticleSystem()->LoadFileRef(CString::Format("glim/chapter%i/minigame-mirror.glim", nChapter));
 
     PlaceSDK::CPlaceLayerInstance* pStrokeLayer = place.FindLayer("stroke");
     PlaceSDK::CPlaceLayer* pStrokes = pStrokeLayer != nullptr ? pStrokeLayer->GetLayer() : nullptr;
@@ -248,9 +250,9 @@ void CMiniGameMirror::Load()
         m_pieces.push_back(pPiece);
     }
     if (n == 0)
-        m_bWon = true;
+        MarkWon();
 
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 CPoint CMiniGameMirror::GetAnchorPoint(const PlaceSDK::CPlaceObject& object, int32_t k)
@@ -270,9 +272,9 @@ void CMiniGameMirror::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
     // Input waits while the frame is busy; a skip leaves the frame disabled, and the pieces still glide home.
-    if (!m_pGameApp->IsLastStep() || (IsBusy() && !m_bSkipped))
+    if (!GameApp()->IsLastStep() || (IsBusy() && !IsSkipped()))
         return;
-    if (m_bSkipped || !HandleInput(fTime, fStep)) {
+    if (IsSkipped() || !HandleInput(fTime, fStep)) {
         // Every piece in, or skipped: the pieces glide home.
         OnComplete();
         m_fEndTimer += static_cast<float>(fStep);
@@ -282,7 +284,7 @@ void CMiniGameMirror::StepUpdate(double fTime, double fStep)
         if (m_fEndTimer < m_fEndDuration)
             Glide(fStep);
     }
-    if (Engine::IGameGraphics* pGraphics = m_pGameApp->GetGameGraphics())
+    if (Engine::IGameGraphics* pGraphics = GameApp()->GetGameGraphics())
         pGraphics->SetCursor(pGraphics->GetDesktopCursor());
 }
 
@@ -349,9 +351,9 @@ bool CMiniGameMirror::HandleInput(double fTime, double fStep)
         m_bCarrying = false;
         CPiece* pPiece = m_pCarried;
         m_pCarried = nullptr;
-        if (pPiece != nullptr && pPiece->TryAttach(fTime) && m_pBlock != nullptr &&
-            m_pBlock->m_properties.HasValue("InsertSoundFX"))
-            PlaySoundFX(PlaceSDK::GetStringSetting(m_pBlock->m_properties, "InsertSoundFX"));
+        if (pPiece != nullptr && pPiece->TryAttach(fTime) && GetStart().pBlock != nullptr &&
+            GetStart().pBlock->m_properties.HasValue("InsertSoundFX"))
+            PlaySoundFX(PlaceSDK::GetStringSetting(GetStart().pBlock->m_properties, "InsertSoundFX"));
     }
 
     for (const CRefPtr<CPiece>& pPiece : m_pieces)
@@ -389,11 +391,11 @@ void CMiniGameMirror::SpawnInsertEffect(const CVector2& point, double fTime)
 
 void CMiniGameMirror::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace())
         return;
     pGraphics->gSetBlendFunc(Engine::Graphics::BLEND_SRC_ALPHA, Engine::Graphics::BLEND_INV_SRC_ALPHA, 0);
-    if (PlaceSDK::CPlaceLayerInstance* pBackground = m_pPlace->FindLayer("background"))
+    if (PlaceSDK::CPlaceLayerInstance* pBackground = ScenePlace()->FindLayer("background"))
         if (pBackground->GetLayer() != nullptr)
             RenderLayerClipped(*pBackground->GetLayer(), m_clipRect.left, m_clipRect.top, m_clipRect.right,
                                m_clipRect.bottom);

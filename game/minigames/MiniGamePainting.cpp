@@ -5,7 +5,7 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/scene/Tween.h"
 #include "game/dialogs/screens/ScreenView.h"
-#include "game/minigames/MiniGamePaintPotionHelpers.h"
+#include "game/minigames/MiniGameOutlines.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
@@ -138,12 +138,12 @@ CMiniGamePainting::~CMiniGamePainting()
 void CMiniGamePainting::Load()
 {
     CMiniGame::Load();
-    m_clipRect = PlaceSDK::ObjectScreenRect(m_pPlace->GetLayer("bg")->GetObject("clip")->GetObject().GetTransform());
-    PlaceSDK::CPlaceLayerInstance* pBrush = m_pPlace->GetLayer("brush");
+    m_clipRect = PlaceSDK::ObjectScreenRect(ScenePlace()->GetLayer("bg")->GetObject("clip")->GetObject().GetTransform());
+    PlaceSDK::CPlaceLayerInstance* pBrush = ScenePlace()->GetLayer("brush");
     m_pPaintObject = pBrush->GetObject("Palette2");
     m_pBrushObject = pBrush->GetObject("Palette");
 
-    for (PlaceSDK::CPlaceObject* pObject : m_pPlace->GetLayer("parts")->GetLayer()->GetObjects()) {
+    for (PlaceSDK::CPlaceObject* pObject : ScenePlace()->GetLayer("parts")->GetLayer()->GetObjects()) {
         CRefPtr<CPart> pPart(new CPart(pObject->GetInstance()));
         const PlaceSDK::CPlaceCustomProperties& properties = pObject->GetCustomProperties();
         const Engine::CString& name = pObject->GetName();
@@ -174,9 +174,9 @@ void CMiniGamePainting::Load()
     if (std::none_of(m_parts.begin(), m_parts.end(), [](const CRefPtr<CPart>& pPart) { return pPart->m_nKind == KIND_REGION; }))
         throw Engine::CException("CMiniGamePainting::Load(...) : FAILED : No picture region (an object with 'Color') "
                                  "in layer 'parts' of place file '%s'",
-                                 m_placeFile.CStr());
+                                 GetStart().placeFile.CStr());
 
-    for (PlaceSDK::CPlaceObject* pObject : m_pPlace->GetLayer("colors")->GetLayer()->GetObjects()) {
+    for (PlaceSDK::CPlaceObject* pObject : ScenePlace()->GetLayer("colors")->GetLayer()->GetObjects()) {
         if (!pObject->HasProperty("Color"))
             continue;
         // The first object of an id keeps it.
@@ -184,7 +184,7 @@ void CMiniGamePainting::Load()
                          CColor::Unpack(CColor::Pack(pObject->GetColor())));
     }
 
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 void CMiniGamePainting::CloseDialogs()
@@ -340,12 +340,12 @@ void CMiniGamePainting::DrawBrush(Engine::Graphics::CDrawContext& context)
 
 void CMiniGamePainting::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace())
         return;
     Engine::Graphics::CDrawContext context(pGraphics);
     BeginGameClip(m_clipRect);
-    m_pPlace->RenderLayerTo(context, *m_pPlace->GetLayer("bg")->GetLayer(), 0.0f, 0.0f, 1.0f);
+    ScenePlace()->RenderLayerTo(context, *ScenePlace()->GetLayer("bg")->GetLayer(), 0.0f, 0.0f, 1.0f);
     for (const CRefPtr<CPart>& pPart : m_parts)
         pPart->Draw(1.0f, context);
     DrawBrush(context);

@@ -2,7 +2,9 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/scene/Tween.h"
-#include "game/minigames/MiniGameSequenceShared.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/minigames/MiniGameOutlines.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
@@ -57,7 +59,7 @@ void CMiniGamePiano::CKey::Step()
     if (!m_pPressTween)
         return;
     m_pGame->GetPlace()->SetSubSceneTimeByName(m_pObject->GetName().CStr(), m_pPressTween->GetValue());
-    if (SequenceGameTweenOver(*m_pPressTween))
+    if (IsFadeTweenOver(*m_pPressTween))
         m_pPressTween = nullptr;
 }
 
@@ -75,7 +77,7 @@ CMiniGamePiano::~CMiniGamePiano()
 void CMiniGamePiano::Load()
 {
     CMiniGame::Load();
-    for (PlaceSDK::CPlaceObject* pObject : m_pPlace->GetLayer("bg")->GetLayer()->GetObjects()) {
+    for (PlaceSDK::CPlaceObject* pObject : ScenePlace()->GetLayer("bg")->GetLayer()->GetObjects()) {
         PlaceSDK::CPlaceObjectInstance& properties = *pObject->GetInstance();
         if (PlaceSDK::HasProperty(properties, "Tap") && PlaceSDK::GetBoolProperty(properties, "Tap"))
             m_keys.push_back(CRefPtr<CKey>(new CKey(this, pObject)));
@@ -83,8 +85,8 @@ void CMiniGamePiano::Load()
     const int32_t nNotes = GetIntSetting("sequence_note_num");
     for (int32_t i = 0; i < nNotes; ++i)
         m_tune.push_back(GetIntSetting(CString::Format("sequence_note%i", i).CStr()));
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
-    m_bKeepMusic = true;
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
+    SetKeepMusic(true);
 }
 
 void CMiniGamePiano::StepUpdate(double fTime, double fStep)
@@ -130,5 +132,5 @@ void CMiniGamePiano::Render() { RenderLayerByName("bg"); }
 void CMiniGamePiano::CloseDialogs()
 {
     CMiniGame::CloseDialogs();
-    m_bKeepMusic = false;
+    SetKeepMusic(false);
 }

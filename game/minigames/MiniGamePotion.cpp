@@ -10,7 +10,8 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
 #include "game/dialogs/screens/TweenGroup.h"
-#include "game/minigames/MiniGamePaintPotionHelpers.h"
+#include "game/minigames/MiniGameOutlines.h"
+#include "game/minigames/MiniGamePlaceLookup.h"
 #include "game/part/PartGame.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
@@ -396,9 +397,9 @@ CMiniGamePotion::~CMiniGamePotion()
 void CMiniGamePotion::Load()
 {
     CMiniGame::Load();
-    PlaceSDK::CPlaceLayerInstance* pBg = m_pPlace->GetLayer("bg");
+    PlaceSDK::CPlaceLayerInstance* pBg = ScenePlace()->GetLayer("bg");
     m_clipRect = PlaceSDK::ObjectScreenRect(pBg->GetObject("clip")->GetObject().GetTransform());
-    m_pPlace->GetLayer("objects");
+    ScenePlace()->GetLayer("objects");
 
     // Each top-level object's group children come before the object itself.
     std::vector<CPlaceObject*> walk;
@@ -424,7 +425,7 @@ void CMiniGamePotion::Load()
     for (const CRefPtr<CQuestTarget>& pTarget : m_targets)
         linkParent(*pTarget);
 
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 CMiniGamePotion::CItem* CMiniGamePotion::FindItem(const CString& name) const
@@ -440,14 +441,14 @@ CMiniGamePotion::CItem* CMiniGamePotion::FindItem(const CString& name) const
 
 CPlaceObject* CMiniGamePotion::FindPlaceObject(const CString& name) const
 {
-    m_pPlace->GetLayer("bg");
-    return FindObjectInPlace(*m_pPlace, name);
+    ScenePlace()->GetLayer("bg");
+    return FindObjectInPlace(*ScenePlace(), name);
 }
 
 void CMiniGamePotion::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
-    if (IsBusy() || m_fFadeAlpha < 1.0f)
+    if (IsBusy() || GetFadeAlpha() < 1.0f)
         return;
     m_cursor = GetPointerInGame();
 
@@ -501,12 +502,12 @@ void CMiniGamePotion::StepUpdate(double fTime, double fStep)
 
 void CMiniGamePotion::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace())
         return;
     BeginGameClip(m_clipRect);
     Engine::Graphics::CDrawContext context(pGraphics);
-    m_pPlace->RenderLayerTo(context, *m_pPlace->GetLayer("bg")->GetLayer(), 0.0f, 0.0f, 1.0f);
+    ScenePlace()->RenderLayerTo(context, *ScenePlace()->GetLayer("bg")->GetLayer(), 0.0f, 0.0f, 1.0f);
     context.Flush();
     for (const CRefPtr<CQuestTarget>& pTarget : m_targets)
         pTarget->Draw(context);

@@ -141,7 +141,7 @@ void CMiniGamePuzzle::Load()
         piece.m_centre = pPlace->m_centre;
     }
     m_fCarriedScale = GetFloatSetting("selected_part_scale");
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 CPoint CMiniGamePuzzle::Pointer() const
@@ -211,7 +211,7 @@ bool CMiniGamePuzzle::TurnUnderPointer(const CPoint& pointer)
             const float fFrom = piece.m_bTurned ? 0.0f : kPuzzleHalfTurn;
             const float fTo = piece.m_bTurned ? kPuzzleHalfTurn : kPuzzleFullTurn;
             m_pTurnTween = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-                CRefPtr<Engine::CTweenNode>(m_pTweens.Get()), fFrom, fTo, 0.0, 1.0, 0.0, 1.0));
+                CRefPtr<Engine::CTweenNode>(GetTweenGroup().Get()), fFrom, fTo, 0.0, 1.0, 0.0, 1.0));
             m_nSelected = static_cast<int32_t>(i);
             PlaySoundIfPresent(kPuzzleRotateSound, false);
             return true;
@@ -224,9 +224,9 @@ void CMiniGamePuzzle::StepUpdate(double fTime, double fStep)
 {
     CMiniGame::StepUpdate(fTime, fStep);
     // The mouse is read once a drawn frame.
-    if (m_fFadeAlpha < 1.0f || IsBusy() || !m_pGameApp->IsLastStep())
+    if (GetFadeAlpha() < 1.0f || IsBusy() || !GameApp()->IsLastStep())
         return;
-    if (m_pTurnTween && m_pTurnTween->m_dStartTime + m_pTurnTween->m_dDuration < m_pTweens->m_dCurrentTime) {
+    if (m_pTurnTween && m_pTurnTween->m_dStartTime + m_pTurnTween->m_dDuration < GetTweenGroup()->m_dCurrentTime) {
         m_pTurnTween = nullptr;
         m_nSelected = -1;
         if (IsSolved())
@@ -236,7 +236,7 @@ void CMiniGamePuzzle::StepUpdate(double fTime, double fStep)
         return;
 
     const CPoint pointer = Pointer();
-    const bool bLeftDown = m_pGameApp->GetInput()->GetMouse().m_buttons[0] != 0;
+    const bool bLeftDown = GameApp()->GetInput()->GetMouse().m_buttons[0] != 0;
     for (CTurnButton& button : m_turnButtons) {
         button.m_bHovered = button.m_outline.ContainsPoint(static_cast<float>(pointer.x), static_cast<float>(pointer.y));
         button.m_bPressed = bLeftDown && button.m_bHovered;
@@ -267,11 +267,11 @@ void CMiniGamePuzzle::StepUpdate(double fTime, double fStep)
 
 void CMiniGamePuzzle::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace())
         return;
-    PlaceSDK::CPlaceLayerInstance* pBg = m_pPlace->GetLayer("bg");
-    PlaceSDK::CPlaceLayerInstance* pAnim = m_pPlace->GetLayer("anim");
+    PlaceSDK::CPlaceLayerInstance* pBg = ScenePlace()->GetLayer("bg");
+    PlaceSDK::CPlaceLayerInstance* pAnim = ScenePlace()->GetLayer("anim");
     const Engine::Geometry::CIntRect clip = PlaceSDK::PlaceObjectScreenRect(pBg->GetObject("clip")->GetObject());
     Engine::Graphics::CDrawContext context(pGraphics);
     context.m_bClip = true;
@@ -280,7 +280,7 @@ void CMiniGamePuzzle::Render()
     context.m_fClipWidth = static_cast<float>(clip.right - clip.left);
     context.m_fClipHeight = static_cast<float>(clip.bottom - clip.top);
     context.m_bSort = true;
-    m_pPlace->RenderLayerTo(context, *pBg->GetLayer(), 0.0f, 0.0f, 1.0f);
+    ScenePlace()->RenderLayerTo(context, *pBg->GetLayer(), 0.0f, 0.0f, 1.0f);
 
     const CPoint pointer = Pointer();
     for (size_t i = 0; i < m_pieces.size(); ++i) {

@@ -13,6 +13,8 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
 #include "game/minigames/MiniGameMirror.h"
+#include "game/minigames/MiniGameOutlines.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -141,7 +143,7 @@ std::vector<int32_t> CMiniGameRad::Arrange(int32_t nPositions, int32_t nSymbols)
 void CMiniGameRad::Load()
 {
     CMiniGame::Load();
-    PlaceSDK::CPlaceFile& place = *m_pPlace;
+    PlaceSDK::CPlaceFile& place = *ScenePlace();
     PlaceSDK::CPlaceLayer& parts = *place.GetLayer("parts")->GetLayer();
     PlaceSDK::CPlaceLayer& stones = *place.GetLayer("Stones")->GetLayer();
     PlaceSDK::CPlaceLayer& strokes = *place.GetLayer("Stroke")->GetLayer();
@@ -178,7 +180,7 @@ void CMiniGameRad::Load()
         m_stones.push_back(pStone);
     }
 
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 void CMiniGameRad::StepUpdate(double fTime, double fStep)
@@ -186,7 +188,7 @@ void CMiniGameRad::StepUpdate(double fTime, double fStep)
     CMiniGame::StepUpdate(fTime, fStep);
     if (IsBusy())
         return;
-    if (m_pGameApp->GetInput() != nullptr) {
+    if (GameApp()->GetInput() != nullptr) {
         const Engine::Geometry::CPoint p = Engine::Geometry::RoundPoint(GetPointerInGame());
         m_pointer = {static_cast<float>(p.x), static_cast<float>(p.y)};
     }
@@ -216,7 +218,7 @@ void CMiniGameRad::StepUpdate(double fTime, double fStep)
     OnPress();
 
     if (m_pLatticeTween) {
-        m_pPlace->SetSubSceneTimeByName("lattice", m_pLatticeTween->GetValue());
+        ScenePlace()->SetSubSceneTimeByName("lattice", m_pLatticeTween->GetValue());
         if (IsFadeTweenOver(*m_pLatticeTween)) {
             m_pLatticeTween = nullptr;
             OnComplete();
@@ -279,14 +281,14 @@ void CMiniGameRad::CheckPicks()
 
     if (m_nPairsFound >= m_symbols.size() / 2 && !m_pLatticeTween) {
         PlaySoundFX("chapter3/location_ruins/minigame_stones_end_move");
-        const auto fLength = static_cast<float>(SubSceneDuration(*m_pPlace->GetScene(), "lattice"));
+        const auto fLength = static_cast<float>(SubSceneDuration(*ScenePlace()->GetScene(), "lattice"));
         m_pLatticeTween = MakeGameTween(*this, 0.0f, fLength, 0.0, fLength, 1.0, 1.0);
     }
 }
 
 void CMiniGameRad::Render()
 {
-    if (!m_pPlace || m_pBgLayer == nullptr)
+    if (!ScenePlace() || m_pBgLayer == nullptr)
         return;
     for (int32_t i = 0; i < m_pBgLayer->GetObjectCount(); ++i) {
         PlaceSDK::CPlaceObject* pObject = m_pBgLayer->GetObject(i);

@@ -3,8 +3,10 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/scene/Tween.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
-#include "game/minigames/MiniGameSequenceShared.h"
+#include "game/minigames/MiniGamePlaceLookup.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
@@ -68,7 +70,7 @@ void CMiniGameSpiritBoard::CSymbol::UpdateTween()
     if (!m_pTween)
         return;
     m_fLight = m_pTween->GetValue();
-    if (SequenceGameTweenOver(*m_pTween))
+    if (IsFadeTweenOver(*m_pTween))
         m_pTween = nullptr;
 }
 
@@ -105,7 +107,7 @@ CMiniGameSpiritBoard::~CMiniGameSpiritBoard()
 void CMiniGameSpiritBoard::Load()
 {
     CMiniGame::Load();
-    PlaceSDK::CPlaceLayerInstance* pBoard = m_pPlace->GetLayer("bg");
+    PlaceSDK::CPlaceLayerInstance* pBoard = ScenePlace()->GetLayer("bg");
     for (PlaceSDK::CPlaceObject* pObject : pBoard->GetLayer()->GetObjects()) {
         PlaceSDK::CPlaceObjectInstance& properties = *pObject->GetInstance();
         if (PlaceSDK::HasProperty(properties, "Symbol") && PlaceSDK::GetBoolProperty(properties, "Symbol"))
@@ -114,11 +116,11 @@ void CMiniGameSpiritBoard::Load()
     PlaceSDK::CPlaceObject& cursor = pBoard->GetObject("cursor")->GetObject();
     PlaceSDK::CPlaceObject& window = pBoard->GetObject("cursor_rect")->GetObject();
     m_pCursor = CRefPtr<CCursor>(new CCursor(this, &cursor, &window));
-    m_clip = SequenceGameClipRect(*m_pPlace, "bg");
+    m_clip = LayerClipRect(*ScenePlace(), "bg");
     const int32_t nSymbols = GetIntSetting("symbol_num");
     for (int32_t i = 0; i < nSymbols; ++i)
         m_sequence.push_back(GetIntSetting(CString::Format("symbol%i", i).CStr()));
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 void CMiniGameSpiritBoard::StepUpdate(double fTime, double fStep)
@@ -177,7 +179,7 @@ void CMiniGameSpiritBoard::CheckEntry()
 void CMiniGameSpiritBoard::Render()
 {
     RenderLayerByName("bg");
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
     if (pGraphics == nullptr)
         return;
     Engine::Graphics::CDrawContext context(pGraphics);

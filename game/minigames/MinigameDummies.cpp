@@ -11,6 +11,7 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
 #include "game/dialogs/screens/TweenGroup.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -110,7 +111,7 @@ CMinigameDummies::~CMinigameDummies() { CMinigameDummies::CloseDialogs(); }
 void CMinigameDummies::Load()
 {
     CMiniGame::Load();
-    PlaceSDK::CPlaceFile& place = *m_pPlace;
+    PlaceSDK::CPlaceFile& place = *ScenePlace();
 
     m_bHasClip = false;
     if (PlaceSDK::CPlaceLayerInstance* pBg = place.FindLayer("bg"))
@@ -140,12 +141,12 @@ void CMinigameDummies::Load()
 
     ReadHelpLayer();
 
-    m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
+    GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
 
 void CMinigameDummies::ReadHelpLayer()
 {
-    for (PlaceSDK::CPlaceObject* pObject : m_pPlace->GetLayer("help")->GetLayer()->GetObjects()) {
+    for (PlaceSDK::CPlaceObject* pObject : ScenePlace()->GetLayer("help")->GetLayer()->GetObjects()) {
         if (auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(pObject)) {
             CRefPtr<CHelpPanel> pPanel;
             for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren()) {
@@ -188,9 +189,9 @@ CVector2 CMinigameDummies::PointerPosition() const
 
 void CMinigameDummies::ShowPointerCursor()
 {
-    if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop()))
+    if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(GameApp()->GetDesktop()))
         pDesktop->SetCursorId(kDummiesPointerCursor);
-    if (Engine::IGameGraphics* pGraphics = m_pGameApp->GetGameGraphics())
+    if (Engine::IGameGraphics* pGraphics = GameApp()->GetGameGraphics())
         pGraphics->SetCursor(kDummiesPointerCursor);
 }
 
@@ -202,7 +203,7 @@ void CMinigameDummies::StepUpdate(double fTime, double fStep)
 
     // The final animation takes no input; once played the game is complete.
     if (m_pFinalTween) {
-        m_pPlace->SetSubSceneTimeByName("final_action", m_pFinalTween->GetValue());
+        ScenePlace()->SetSubSceneTimeByName("final_action", m_pFinalTween->GetValue());
         if (IsTweenOver(*m_pFinalTween)) {
             m_pFinalTween = nullptr;
             OnComplete();
@@ -213,12 +214,12 @@ void CMinigameDummies::StepUpdate(double fTime, double fStep)
     const CVector2 point = PointerPosition();
     bool bNow = false;
     bool bBefore = false;
-    if (Engine::CInput* pInput = m_pGameApp->GetInput()) {
+    if (Engine::CInput* pInput = GameApp()->GetInput()) {
         bNow = pInput->GetMouse().m_buttons[0] != 0;
         bBefore = pInput->GetMouse().m_prevButtons[0] != 0;
     }
     // The frame's edges are taken in its last step only, so that a click counts once.
-    const bool bLastStep = m_pGameApp->IsLastStep();
+    const bool bLastStep = GameApp()->IsLastStep();
     const bool bReleased = bLastStep && bBefore && !bNow;
     const bool bPressed = bLastStep && !bBefore && bNow;
 
@@ -401,7 +402,7 @@ void CMinigameDummies::StartFinalAction()
 {
     if (m_pFinalTween)
         return;
-    Engine::Scene::CScene* pScene = m_pPlace->GetScene();
+    Engine::Scene::CScene* pScene = ScenePlace()->GetScene();
     // Without the animation the last placement completes the game at once.
     if (pScene == nullptr || !PlaceSDK::FindSubScene(*pScene, "final_action")) {
         OnComplete();
@@ -413,14 +414,14 @@ void CMinigameDummies::StartFinalAction()
 
 void CMinigameDummies::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pGameApp);
-    if (pGraphics == nullptr || !m_pPlace || !m_pStrip)
+    Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(GameApp());
+    if (pGraphics == nullptr || !ScenePlace() || !m_pStrip)
         return;
     if (m_bHasClip)
         BeginGameClip(m_clipRect);
     Engine::Graphics::CDrawContext context(pGraphics);
-    if (PlaceSDK::CPlaceLayerInstance* pBg = m_pPlace->FindLayer("bg"))
-        m_pPlace->RenderLayerTo(context, *pBg->GetLayer(), 0.0f, 0.0f, 1.0f);
+    if (PlaceSDK::CPlaceLayerInstance* pBg = ScenePlace()->FindLayer("bg"))
+        ScenePlace()->RenderLayerTo(context, *pBg->GetLayer(), 0.0f, 0.0f, 1.0f);
     context.Flush();
 
     // The parts on the board keep the list's order.

@@ -159,8 +159,8 @@ CPartGame::~CPartGame()
 void CPartGame::UpdateAnimations(double fTime, double fStep)
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    if (m_pGameTweens) {
-        const double fUiTime = m_pUiTweens->GetElapsed();
+    if (m_clocks.GetGameTweens()) {
+        const double fUiTime = m_clocks.GetUiTweens()->GetElapsed();
         CSceneTimeline::Update(*this, fUiTime);
         CSceneTimeline::RemoveFinished(*this);
 
@@ -182,7 +182,7 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
             pSystem->EmitAll(static_cast<float>(fClock), static_cast<float>(fStep));
         };
         PrepareLocationScenes(fStep);
-        runEffects(m_GameGlimSystem.get(), m_pGameTweens->GetElapsed());
+        runEffects(m_GameGlimSystem.get(), m_clocks.GetGameTweens()->GetElapsed());
         runEffects(m_GlimFiles.get(), fUiTime);
 
         if (m_fCharacterDim == 0.0f) {
@@ -209,7 +209,7 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
     // The game part's own scenes run on the game clock while one of them holds the player up.
     if (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) {
         bool bReturnInventoryObject = false;
-        m_pScenePlayer->Update(true, nullptr, bReturnInventoryObject, m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0,
+        m_pScenePlayer->Update(true, nullptr, bReturnInventoryObject, m_clocks.GetGameTime(),
                                fStep);
     }
     if (bTouch)
@@ -267,12 +267,9 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
         if (pMiniGame != nullptr && pMiniGame->KeepsMusic())
             m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
     }
-    if (m_pGameTweens)
-        m_pGameTweens->Advance(fTime, fStep);
-    if (m_pUiTweens)
-        m_pUiTweens->Advance(fTime, fStep);
+    m_clocks.Advance(fTime, fStep);
     // Connectors waiting out a delay keep their time while the mini-game runs.
-    const double fGameTime = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    const double fGameTime = m_clocks.GetGameTime();
     RunQueuedConnectors(false, false, false, fGameTime, fStep);
     // The widget objects keep their time with no location played.
     for (CQuestObject* pObject : m_questObjects)
@@ -695,10 +692,10 @@ void CPartGame::LoadSoundsAndMusic()
 {
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (m_nChapterId == 0 && pProfile != nullptr && !pProfile->m_bGameFlag1) {
-        m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(this));
+        m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_dialogHost));
         m_pTutorial->LoadFile();
     }
-    m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(this, nullptr));
+    m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(&m_dialogHost, nullptr));
     m_pHudDialog->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
 
     m_pChapterSampleBank = FetchSampleBank(CString::Format("chapter%i", m_nChapterId + 1));
@@ -743,12 +740,12 @@ void CPartGame::FinishLoad()
     if (m_pInventory && IsSmallLayout())
         m_pInventory->LayoutClassicHiddenList();
     if (AreAchievementsEnabled()) {
-        m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(this, m_pAchievementsSpr.Get(),
+        m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(this, m_pGameApp, m_pAchievementsSpr.Get(),
                                                                        m_pAchievementsPlace.Get(), m_pGameSpr.Get(),
                                                                        m_pDialogFont.Get(), m_pTextFont.Get()));
         // Its clock is the game clock, which the first update makes.
-        if (m_pGameTweens)
-            m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_pGameTweens.Get());
+        if (m_clocks.GetGameTweens())
+            m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
         m_pAchievementsView->Setup();
     }
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetGraphics() != nullptr) {

@@ -34,8 +34,14 @@
 #include "game/mainmenu/TrophyRoom.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
+#include "game/part/ObjectAnimations.h"
 #include "game/part/ObjectPool.h"
-#include "game/part/ScenePlayer.h"
+#include "game/part/PartClocks.h"
+#include "game/part/PartDialogHost.h"
+#include "game/part/PartGuidance.h"
+#include "game/part/PartPointer.h"
+#include "game/part/PartSpaces.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
@@ -224,6 +230,23 @@ public:
     // Control 1005 of the heads-up display; null without one.
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetBookButton() const;
     CObjectPool& GetObjectPool() { return m_ObjectPool; }
+    // The marks that guide the player (tutorial balloon, hint anchor, map click).
+    CPartGuidance& GetGuidance() { return m_guidance; }
+    const CPartGuidance& GetGuidance() const { return m_guidance; }
+    // The game part as its chapter map and tutorial see it.
+    IChapterDialogHost& GetDialogHost() { return m_dialogHost; }
+    // The view, window and HUD transforms.
+    CPartSpaces& GetSpaces() { return m_spaces; }
+    const CPartSpaces& GetSpaces() const { return m_spaces; }
+    // The real-time and the game clock of the tweens.
+    CPartClocks& GetClocks() { return m_clocks; }
+    const CPartClocks& GetClocks() const { return m_clocks; }
+    // The cursor kind the step's objects ask for.
+    CPartPointer& GetPointer() { return m_pointer; }
+    const CPartPointer& GetPointer() const { return m_pointer; }
+    // The object fades on the game clock.
+    CObjectAnimations& GetObjectAnimations() { return m_objectAnimations; }
+    const CObjectAnimations& GetObjectAnimations() const { return m_objectAnimations; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -351,17 +374,6 @@ public:
         bool b2 = false;
         bool b4 = false;
     };
-    struct SObjectAnimation {
-        double fRemaining = 0.0;
-        double fTotal = 0.0;
-        uint8_t nKind = 0;
-        int32_t nKindFlags = 0;
-        bool bParticleWait = false;
-        bool bColorFade = false;
-        bool bFromActionFlags = false;
-        int32_t nActionFlags = 0;
-        CQuestObject* pObject = nullptr;
-    };
     struct SPickupWaiter {
         LogicSDK::CLogicConnector* pConnector = nullptr;
         CQuestObject* pObject = nullptr;
@@ -370,7 +382,6 @@ public:
     // A pass over the queue or the animations stops after this many entries; the rest wait for the next.
     static constexpr int32_t kMaxEntriesPerPass = 10000;
     std::vector<SQueuedConnector> m_connectorQueue;
-    std::vector<SObjectAnimation> m_objectAnimations;
     std::vector<SPickupWaiter> m_pickupWaiters;
     bool m_bActionExecuted = false;
     bool m_bHideInventoryAfterScene = false;
@@ -522,13 +533,13 @@ public:
     bool m_bTouchDown = false;
     float m_fInventoryItemScale = 1.0f;
     // The real-time clock and the game clock of the tweens; made by the first update step.
-    Engine::CRefPtr<CTweenGroup> m_pUiTweens;
-    Engine::CRefPtr<CTweenGroup> m_pGameTweens;
+private:
+    CPartClocks m_clocks;
+
+public:
     int32_t m_nCrystalObjects = 0;
     bool m_bGuideButtonShown = false;
     int32_t m_nCoinBlocks = 0;
-    // The cursor kind to show; -1 none chosen.
-    int32_t m_nPointerKind = -1;
     // The character dim level; the weak places animate while it is 0.
     float m_fCharacterDim = 0.0f;
     Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_SprFiles;
@@ -747,8 +758,6 @@ public:
     void GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const;
 
     Engine::Geometry::CMatrix23 m_TouchBaseMatrix;
-    Engine::Geometry::CMatrix23 m_ViewMatrix;
-    Engine::Geometry::CMatrix23 m_WindowMatrix;
     Engine::Geometry::CVector2 m_ViewOffset;
     Engine::Geometry::CVector2 m_ViewScale;
     Engine::Geometry::CMatrix23 m_ZoomedBgMatrix;
@@ -828,6 +837,9 @@ public:
     std::vector<Engine::Graphics::CSprFile*> GetResourceFiles(const CQuestLocationController* pLocation) const;
     // The file's images are given up now, unless it is one of the files kept for the whole chapter.
     void ReleaseResourceFile(Engine::Graphics::CSprFile& file);
+    // Every file of another holder (a mini-game's places) gives up its images, except the chapter's own sprite
+    // files and the files kept for the whole chapter: the part draws them again as soon as the other screen is gone.
+    void ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder);
     // The file goes when the transition ends (once), or no longer does.
     void QueueResourceRelease(Engine::Graphics::CSprFile* pFile);
     void UnqueueResourceRelease(const Engine::Graphics::CSprFile* pFile);
@@ -1067,7 +1079,6 @@ public:
     float m_fLipsValue = 0.0f;
     bool m_bClassicBalloonOpen = false;
     bool m_bCoinsBalloonReports = false;
-    int32_t m_anTutorialBalloonPos[2] = {-1, -1};
     bool m_bOpenNotebookWhenFree = false;
     bool m_bNotebookPages = true;
     bool m_bCombineTipWanted = false;
@@ -1199,8 +1210,6 @@ public:
     bool IsSmallLayout() const;
     // The location whose hidden-object frame the bar shows: the one being left when it is a hidden-object scene.
     CQuestLocationController* GetHudBarLocation() const;
-    Engine::Geometry::CMatrix23 m_HudMatrix;
-    Engine::Geometry::CMatrix23 m_HudInverse;
     // The controls the desktop leaves out when it draws the HUD dialog.
     std::vector<Engine::Controls::CBaseControl*> m_hudInactiveControls;
     // The memory of PrepareLocationScenes' lists, kept from frame to frame.
@@ -1237,12 +1246,11 @@ public:
     // lives with the other HUD layouts); the hint height is that of the game sprite "hint_dlg_left". Throws when the
     // dialog lacks one of its children or "back_button_y_offset" is missing.
     void LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23& view, int32_t nHintHeight);
+    // The inventory bar dialog at the inventory panel's top-left as the HUD matrix maps it, or with bBarMode across
+    // the bottom of the screen.
+    void AlignDialogToInventory(CPuzzleDlg& dialog, bool bBarMode);
     // Binds the HUD and the menu-button dialog to the inventory and lays both out (chapter start and relayout).
     void LayoutHudDialogs();
-    // Where the tutorial's hint window points while its step names a map location; -1, -1 for none.
-    int32_t m_anHintAnchor[2] = {-1, -1};
-    // A map location was clicked.
-    bool m_bMapClicked = false;
     // --- end of HUD layouts and the chapter map's links ---
 
     // --- Coins and the in-game trophy room ---
@@ -1570,6 +1578,11 @@ private:
     std::unique_ptr<CPartLocation> m_pLocation;
     Engine::CRefPtr<CMusicPlaylist> m_pPlaylist;
     CQuestControllerTable m_controllerTable{m_ObjectPool};
+    CPartGuidance m_guidance;
+    CPartDialogHost m_dialogHost{*this};
+    CPartSpaces m_spaces;
+    CPartPointer m_pointer;
+    CObjectAnimations m_objectAnimations;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -323,7 +323,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
     int32_t nTarget = -1;
     const bool bHit = pPage && pPage->HitTest(pagePoint, nTarget) && nTarget >= 0;
     if (bHit)
-        m_nPointerKind = 12;
+        m_pointer.Request(12);
     const bool bRelease = bTouchPhone ? dialog.m_bTapped : WasLeftReleased();
     if (bHit && bRelease && (!bTouch || dialog.m_bTapped)) {
         if (guide.m_nCurrentPage == 0) {

@@ -75,6 +75,15 @@ void CPartGame::ReleaseResourceFile(Engine::Graphics::CSprFile& file)
         m_pGameApp->GetGameGraphics()->ReleaseFileEntries(file);
 }
 
+void CPartGame::ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder)
+{
+    std::vector<Engine::Graphics::CSprFile*> kept;
+    for (const CRefPtr<Engine::Graphics::CSprFile>& pFile : m_vLowMemExclusions)
+        kept.push_back(pFile.Get());
+    if (m_pGameApp != nullptr)
+        m_pGameApp->ReleaseHolderEntriesExcept(holder, m_SprFiles.Get(), kept);
+}
+
 void CPartGame::QueueResourceRelease(Engine::Graphics::CSprFile* pFile)
 {
     const bool bQueued = std::any_of(m_releaseOnTransitionEnd.begin(), m_releaseOnTransitionEnd.end(),
@@ -183,10 +192,10 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_pCurrentLocation != nullptr;
     if (bTweens) {
         m_pTransitionSource = m_pCurrentLocation;
-        m_LocationMatrix = m_ViewMatrix;
+        m_LocationMatrix = m_spaces.GetView();
         m_transitionTweens.clear();
         m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(
-            new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0, 0.0));
+            new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0, 0.0));
         const CRefPtr<Engine::CTweenNode> pGroup(m_pTransitionGroup.Get());
         const auto tween = [&](float fFrom, float fTo, double fDelay, double fLength) {
             m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(
@@ -321,8 +330,8 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         }
     }
 
-    if (m_pGameTweens)
-        FinishFlights(m_pGameTweens->GetElapsed(), 0.0);
+    if (m_clocks.GetGameTweens())
+        FinishFlights(m_clocks.GetGameTweens()->GetElapsed(), 0.0);
     m_bPreviousOpaque = false;
 
     // Without a transition the puzzle left gets its closing update at once.
@@ -347,7 +356,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         if (bCutscene && !bLaterChainStep && m_pTransitionSource == nullptr) {
             m_transitionTweens.clear();
             m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(
-                new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0, 0.0));
+                new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0, 0.0));
             m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
                 CRefPtr<Engine::CTweenNode>(m_pTransitionGroup.Get()), 1.0f, 0.0f, 0.0, 0.0, 1.0, 1.0)));
             m_bChainFade = true;
@@ -447,8 +456,8 @@ void CPartGame::FitTouchViewAfterChange(CQuestLocationController* pTarget, bool 
         const float dy = (r.top + r.bottom) / 2.0f - (rect.top + rect.bottom) / 2.0f;
         rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
     }
-    const Engine::Geometry::CVector2 a = m_ViewMatrix.TransformPoint({rect.left, rect.top});
-    const Engine::Geometry::CVector2 b = m_ViewMatrix.TransformPoint({rect.right, rect.bottom});
+    const Engine::Geometry::CVector2 a = m_spaces.GetView().TransformPoint({rect.left, rect.top});
+    const Engine::Geometry::CVector2 b = m_spaces.GetView().TransformPoint({rect.right, rect.bottom});
     const float fDown = m_pInventory ? static_cast<float>(m_pInventory->GetHeight()) * m_ViewScale.y / 2.0f : 0.0f;
     FitViewToRect({a.x, a.y + fDown, b.x, b.y + fDown});
 }

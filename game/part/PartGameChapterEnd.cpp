@@ -68,9 +68,9 @@ void CPartGame::UpdateChapterEnd()
     }
     if (bDue)
         CompleteChapterProgress(false);
-    if (m_bChapterRecorded && !IsHiddenResultDialogAlive() && !m_pChapterEndFade && m_pUiTweens)
+    if (m_bChapterRecorded && !IsHiddenResultDialogAlive() && !m_pChapterEndFade && m_clocks.GetUiTweens())
         m_pChapterEndFade = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-            Engine::CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0));
+            Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0));
 }
 
 void CPartGame::UpdateReviewPrompt()

@@ -72,7 +72,7 @@ void CPartGame::DrawCoinBoard(float fSlide, float fHeight)
             h += 5.0f;
     }
     const float p = m_pCurrentLocation != nullptr ? m_pCurrentLocation->m_fCoinPanelExpansion : 0.0f;
-    CMatrix23 board = m_HudMatrix;
+    CMatrix23 board = m_spaces.GetHud();
     board.ty += (1.0f - fSlide) * fHeight - p * h;
     ApplyTransform(board);
     int32_t W = 0;
@@ -186,8 +186,8 @@ void CPartGame::FlyCoinToCounter(CQuestObject* pCoin)
         }
     }
     const CVector2 target =
-        CMatrix23::Invert(m_HudMatrix).TransformPoint({static_cast<float>(x), static_cast<float>(y)});
-    pCoin->FlyToInventory(m_pGameTweens.Get(), -1, 0, target, {-1.0f, -1.0f});
+        CMatrix23::Invert(m_spaces.GetHud()).TransformPoint({static_cast<float>(x), static_cast<float>(y)});
+    pCoin->FlyToInventory(m_clocks.GetGameTweens(), -1, 0, target, {-1.0f, -1.0f});
     // The panel draws it on its way and lands it with its other flights.
     m_pInventory->AddPartInFlight(pCoin);
 }

@@ -177,13 +177,13 @@ void CPartGame::ReturnCombineItems()
 void CPartGame::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y)
 {
     pItem->m_bInCombineSlot = false;
-    if (!m_pInventory || !m_pGameTweens)
+    if (!m_pInventory || !m_clocks.GetGameTweens())
         return;
     const int32_t nIndex = m_pInventory->IndexOf(pItem);
     const int32_t nFirst = m_pInventory->m_nFirstVisible;
     if (nIndex < nFirst || nIndex >= nFirst + m_pInventory->m_nVisibleCount)
         return;
-    pItem->FlyToInventory(m_pGameTweens.Get(), nIndex, 1, {-1.0f, -1.0f}, {static_cast<float>(x), static_cast<float>(y)});
+    pItem->FlyToInventory(m_clocks.GetGameTweens(), nIndex, 1, {-1.0f, -1.0f}, {static_cast<float>(x), static_cast<float>(y)});
 }
 
 void CPartGame::ActivateCombineWindow(bool bShowButton)

@@ -387,7 +387,7 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
         ExecuteActionBlock(pConnector, false, -1, true, false, false, fNow, fDt);
     }
     if (bButtonSound)
-        FinishPending(true, m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+        FinishPending(true, m_clocks.GetGameTime(), 0.0);
 }
 
 void CPartGame::PlayButtonSound()
@@ -455,7 +455,7 @@ void CPartGame::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* pA, CQ
             animation.bFromActionFlags = true;
             animation.nActionFlags = nFlags;
             animation.pObject = pB;
-            m_objectAnimations.push_back(animation);
+            m_objectAnimations.Add(animation);
         }
     }
     if (auto* pController = Engine::DynamicCast<CQuestActionController>(FindControllerByBlock(pActionBlock)))
@@ -465,8 +465,8 @@ void CPartGame::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* pA, CQ
 void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
 {
     size_t i = 0;
-    for (int32_t nVisited = 0; i < m_objectAnimations.size() && nVisited < kMaxEntriesPerPass; ++nVisited) {
-        SObjectAnimation& entry = m_objectAnimations[i];
+    for (int32_t nVisited = 0; i < m_objectAnimations.GetCount() && nVisited < kMaxEntriesPerPass; ++nVisited) {
+        SObjectAnimation& entry = m_objectAnimations.At(i);
         CQuestObject* pObject = entry.pObject;
         pObject->m_bAnimating = true;
         const double fRemaining = entry.fRemaining - fDt;
@@ -502,7 +502,7 @@ void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
             continue;
         }
         const SObjectAnimation ended = entry;
-        m_objectAnimations.erase(m_objectAnimations.begin() + static_cast<std::ptrdiff_t>(i));
+        m_objectAnimations.EraseAt(i);
         pObject->m_bAnimating = false;
         if (ended.bParticleWait || ended.bFromActionFlags) {
             pObject->SetObjectAlpha(1.0f);
@@ -535,11 +535,5 @@ bool CPartGame::HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObject)
 
 bool CPartGame::RemoveObjectAnimation(const CQuestObject* pObject)
 {
-    for (auto it = m_objectAnimations.begin(); it != m_objectAnimations.end(); ++it) {
-        if (it->pObject == pObject) {
-            m_objectAnimations.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return m_objectAnimations.Remove(pObject);
 }

@@ -136,7 +136,7 @@ void CPartGame::DrawObjectLabels()
     PlaceSDK::CLineBatch::CreateBuffer(context);
     PlaceSDK::CLineBatch lines(context);
     for (const CQuestObject* pObject : ObjectsToLabel())
-        pObject->DrawDebug(lines, m_ViewMatrix);
+        pObject->DrawDebug(lines, m_spaces.GetView());
     lines.DrawPending();
 }
 

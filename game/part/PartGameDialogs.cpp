@@ -184,7 +184,7 @@ void CPartGame::CheckOpenPause()
             m_pTutorial->FlushStep();
         ClearIdleTimers();
         CancelInteraction(false, false, false, false);
-        FinishPending(true, m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+        FinishPending(true, m_clocks.GetGameTime(), 0.0);
         if (m_pInventory && m_pInventory->m_pQuestHint)
             m_pInventory->m_pQuestHint->m_bShown = false;
         const bool bTouch = m_pGameApp->IsTouchInputEnabled();
@@ -234,9 +234,9 @@ void CPartGame::UpdatePauseDialog()
     if (m_pExitConfirmDlg) {
         CPuzzleDlg& confirm = *m_pExitConfirmDlg;
         if (confirm.m_bHidden) {
-            if (confirm.m_nResult == 1001 && m_pUiTweens)
+            if (confirm.m_nResult == 1001 && m_clocks.GetUiTweens())
                 m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-                    CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+                    CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
             confirm.Destroy();
             m_pExitConfirmDlg = nullptr;
             return;
@@ -271,7 +271,7 @@ void CPartGame::UpdatePauseDialog()
         m_pOptionsDlg = BuildDialog<CQuestOptionsDlg>("OptionsDlg", m_pDialogFont.Get(), m_pPauseDlg.Get(),
                                                       m_pOptionsPlace.Get());
         m_pOptionsDlg->m_pApp = m_pGameApp;
-        m_pOptionsDlg->Show(m_pUiTweens ? m_pUiTweens->GetElapsed() : 0.0);
+        m_pOptionsDlg->Show(m_clocks.GetUiTweens() ? m_clocks.GetUiTweens()->GetElapsed() : 0.0);
         m_pOptionsDlg->m_bOpenedInGame = true;
         m_pOptionsDlg->ReadSettings();
         const Engine::Geometry::CIntRect screen = m_pOptionsDlg->GetScreenOffset();
@@ -324,7 +324,7 @@ void CPartGame::UpdateSkipConfirm()
         if (m_pCurrentLocation != nullptr)
             if (CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject())
                 pPuzzle->m_bSkipped = true;
-        SkipLogicObject(m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+        SkipLogicObject(m_clocks.GetGameTime(), 0.0);
     }
     if (m_pSkipConfirmDlg) {
         m_pSkipConfirmDlg->Destroy();
@@ -429,11 +429,11 @@ void CPartGame::LayoutHudDialogs()
 {
     if (m_pHudDialog) {
         m_pHudDialog->m_pInventory = m_pInventory.Get();
-        LayoutHud(*m_pHudDialog, m_HudMatrix, GetHudSpriteHeight("hint_dlg_left"));
+        LayoutHud(*m_pHudDialog, m_spaces.GetHud(), GetHudSpriteHeight("hint_dlg_left"));
     }
     if (m_pMenuButtonDlg) {
         m_pMenuButtonDlg->m_pInventory = m_pInventory.Get();
-        AlignDialogToInventory(*m_pMenuButtonDlg, false, *this);
+        AlignDialogToInventory(*m_pMenuButtonDlg, false);
     }
 }
 

@@ -55,7 +55,7 @@ void CPartGame::GetHudControlPosition(Engine::Geometry::CVector2& out, const CQu
         out = {static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)};
     }
     if (!bScreenSpace)
-        out = m_WindowMatrix.TransformPoint(out);
+        out = m_spaces.GetWindow().TransformPoint(out);
     if (pOut1 == nullptr && pOut2 == nullptr)
         return;
     Engine::Geometry::CVector2 point;
@@ -66,7 +66,7 @@ void CPartGame::GetHudControlPosition(Engine::Geometry::CVector2& out, const CQu
     if (pOut2 != nullptr)
         *pOut2 = point;
     if (pOut1 != nullptr)
-        *pOut1 = bScreenSpace ? point : m_WindowMatrix.TransformPoint(point);
+        *pOut1 = bScreenSpace ? point : m_spaces.GetWindow().TransformPoint(point);
 }
 
 bool CPartGame::IsExpertMode() const
@@ -273,7 +273,7 @@ void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
 {
     if (IsExpertMode() || (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene()))
         return;
-    if (m_pGameTweens && bClockRuns)
+    if (m_clocks.GetGameTweens() && bClockRuns)
         m_fGlowTimer -= static_cast<float>(fStep);
     if (!(m_fGlowTimer < 0.0f) || m_fCharacterDim != 0.0f || m_pCurrentLocation == nullptr ||
         m_pCurrentLocation->GetActiveLogicObject())

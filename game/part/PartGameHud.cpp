@@ -82,8 +82,8 @@ void CPartGame::UpdateHudTransform()
     if (IsSmallLayout())
         tx = 0;
     const int32_t ty = H - (rect.bottom - rect.top);
-    m_HudMatrix = Translation(static_cast<float>(tx), static_cast<float>(ty));
-    m_HudInverse = Translation(static_cast<float>(-tx), static_cast<float>(-ty));
+    m_spaces.SetHud(Translation(static_cast<float>(tx), static_cast<float>(ty)),
+                    Translation(static_cast<float>(-tx), static_cast<float>(-ty)));
 }
 
 void CPartGame::GetInventoryRect(float afRect[4])
@@ -91,9 +91,9 @@ void CPartGame::GetInventoryRect(float afRect[4])
     Engine::Geometry::CRect panel;
     if (m_pInventory)
         panel = m_pInventory->m_rcPanel;
-    const CVector2 topLeft = m_HudMatrix.TransformPoint(
+    const CVector2 topLeft = m_spaces.GetHud().TransformPoint(
         {static_cast<float>(static_cast<int32_t>(panel.left)), static_cast<float>(static_cast<int32_t>(panel.top))});
-    const CVector2 bottomRight = m_HudMatrix.TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
+    const CVector2 bottomRight = m_spaces.GetHud().TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
                                                              static_cast<float>(static_cast<int32_t>(panel.bottom))});
     afRect[0] = topLeft.x;
     afRect[1] = topLeft.y;
@@ -114,7 +114,7 @@ Engine::Geometry::CRect MapHudRect(const Engine::Geometry::CMatrix23& hud, const
 
 Engine::Geometry::CRect CPartGame::GetInventoryInnerOnScreen() const
 {
-    return m_pInventory ? MapHudRect(m_HudMatrix, m_pInventory->m_rcInner) : Engine::Geometry::CRect{};
+    return m_pInventory ? MapHudRect(m_spaces.GetHud(), m_pInventory->m_rcInner) : Engine::Geometry::CRect{};
 }
 
 Engine::Geometry::CRect CPartGame::GetInventoryPanelOnScreen() const
@@ -122,7 +122,7 @@ Engine::Geometry::CRect CPartGame::GetInventoryPanelOnScreen() const
     if (!m_pInventory)
         return {};
     const Engine::Geometry::CIntRect panel = m_pInventory->GetPanelRect();
-    return MapHudRect(m_HudMatrix, {static_cast<float>(panel.left), static_cast<float>(panel.top),
+    return MapHudRect(m_spaces.GetHud(), {static_cast<float>(panel.left), static_cast<float>(panel.top),
                                     static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
 }
 
@@ -174,7 +174,7 @@ void CPartGame::DrawHudBarPc()
         if (e == 1.0f)
             inventory.DrawTop(false, false, {0.0f, 0.0f});
         CQuestLocationController* pLocation = GetHudBarLocation();
-        CMatrix23 bar = m_HudMatrix;
+        CMatrix23 bar = m_spaces.GetHud();
         bar.ty += (1.0f - e) * static_cast<float>(GetHudSpriteHeight("inv-top-9"));
         ApplyTransform(bar);
         if (pLocation != nullptr && pLocation->IsPictureScene()) {
@@ -216,7 +216,7 @@ void CPartGame::DrawHudBarSmall()
     DrawHudDialogs(false, false);
     DrawInventoryAlignedDialog();
     ApplyTransform(saved);
-    CMatrix23 bar = m_HudMatrix;
+    CMatrix23 bar = m_spaces.GetHud();
     bar.ty += (1.0f - e) * fHeight;
     ApplyTransform(bar);
     DrawCoinBoard(e, fHeight);
@@ -236,7 +236,7 @@ void CPartGame::DrawHudLayer(float fAlpha, float fHudAlpha)
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     if (pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
-    ApplyTransform(m_HudMatrix);
+    ApplyTransform(m_spaces.GetHud());
     DrawHudBar();
     ApplyTransform(CMatrix23::Identity());
     DrawHudDialog(true, false, false, false, fHudAlpha);
@@ -349,7 +349,7 @@ void CPartGame::DrawInventoryAlignedDialog()
 {
     // The panel may have moved since the last frame (it slides on small devices).
     if (m_pMenuButtonDlg)
-        AlignDialogToInventory(*m_pMenuButtonDlg, false, *this);
+        AlignDialogToInventory(*m_pMenuButtonDlg, false);
     DrawControl(m_pMenuButtonDlg.Get());
 }
 

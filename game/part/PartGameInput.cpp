@@ -55,7 +55,7 @@ void CPartGame::HandleExitArea(const CRect& rect, float x, float y, bool& bClick
 {
     if (IsTouchInput() || !IsPointInExitArea(rect, x, y))
         return;
-    m_nPointerKind = 10;
+    m_pointer.Request(10);
     if (!bClick)
         return;
     GoBack(true, fGameTime, fGameStep);
@@ -117,7 +117,7 @@ void CPartGame::PointTutorialBalloonAt(const CQuestObject& object)
             point = {static_cast<float>(first.x), static_cast<float>(first.y)};
         }
     }
-    const CVector2 screen = m_ViewMatrix.TransformPoint(point);
+    const CVector2 screen = m_spaces.GetView().TransformPoint(point);
     int32_t x = static_cast<int32_t>(std::floor(screen.x + 0.5f));
     int32_t y = static_cast<int32_t>(std::floor(screen.y + 0.5f));
     const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
@@ -125,8 +125,7 @@ void CPartGame::PointTutorialBalloonAt(const CQuestObject& object)
         x += 25;
         y -= 85;
     }
-    m_anTutorialBalloonPos[0] = x;
-    m_anTutorialBalloonPos[1] = y;
+    m_guidance.SetTutorialBalloonPos(x, y);
 }
 
 void CPartGame::UpdateQuestObjectsPassive()
@@ -181,7 +180,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     const CQuestTutorialStep* pStep = bTutorial ? pTutorial->GetStep() : nullptr;
     const bool bKeepBalloon = bTouch && pStep != nullptr && (pStep->m_bShown || pStep->m_bHidden);
     if ((in.bAct || m_pPauseDlg) && !bKeepBalloon) {
-        m_anTutorialBalloonPos[0] = m_anTutorialBalloonPos[1] = -1;
+        m_guidance.ClearTutorialBalloonPos();
         bBalloonReset = true;
     }
     if (m_bClassicBalloonOpen && IsLive(m_pHintBalloon.Get())) {
@@ -215,8 +214,8 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         // (0, 0): no item's object has the step's block.
         const Engine::Geometry::CPoint cell = m_pInventory->GetItemScreenPositionByName(target);
         if (cell.x != 0 || cell.y != 0) {
-            m_anTutorialBalloonPos[0] = cell.x;
-            m_anTutorialBalloonPos[1] = cell.y - (bTouch ? m_pInventory->GetHeight() : kBalloonAboveCell);
+            m_guidance.SetTutorialBalloonPos(cell.x,
+                                             cell.y - (bTouch ? m_pInventory->GetHeight() : kBalloonAboveCell));
         }
     }
 
@@ -337,7 +336,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             }
             if ((!bTouch || !m_bAutoHintNow) && pLocation != nullptr)
                 HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
-                                 in.bPress, in.bAct, m_ViewMatrix, in.fGameTime, in.fGameStep);
+                                 in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime, in.fGameStep);
             if (bTouch && m_pInventory && m_pInventory->m_pSelected != nullptr) {
                 // An item dropped on nothing goes back to its cell, except an item that locks while the finger
                 // stays down, and except during a location change or the release that started a locking drag.
@@ -352,7 +351,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             }
         } else if ((!bTouch || !m_bAutoHintNow) && pLocation != nullptr) {
             HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
-                             in.bPress, in.bAct, m_ViewMatrix, in.fGameTime, in.fGameStep);
+                             in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime, in.fGameStep);
         }
     }
 

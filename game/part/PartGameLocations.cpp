@@ -4,7 +4,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Random.h"
 #include "engine/core/ValueHelpers.h"
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
@@ -215,10 +215,10 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
         m = CMatrix23::Multiply(view, m);
     }
 
-    m_ViewMatrix = m;
+    m_spaces.SetView(m);
     m_ViewOffset = viewOffset;
     m_ViewScale = viewScale;
-    m_WindowMatrix = CMatrix23::Invert(m);
+    m_spaces.SetWindow(CMatrix23::Invert(m));
     for (int32_t i = 0; i < 6; ++i)
         m_afView[i] = (&m.a)[i];
 
@@ -233,8 +233,8 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
             lift.ty = -static_cast<float>(invH / 2);
             zoomed = CMatrix23::Multiply(zoomed, lift);
         }
-        m_ViewMatrix = zoomed;
-        m_WindowMatrix = CMatrix23::Invert(zoomed);
+        m_spaces.SetView(zoomed);
+        m_spaces.SetWindow(CMatrix23::Invert(zoomed));
         for (int32_t i = 0; i < 6; ++i)
             m_afView[i] = (&zoomed.a)[i];
         pLocation->m_afZoomPoint[0] = p.x;
@@ -412,7 +412,7 @@ void CPartGame::FitViewToRect(const CRect& rect, bool bAnimate)
 namespace {
 
 CRefPtr<Engine::CGlimEmitterInstance> CreateIn(const CRefPtr<Engine::CGlimParticleFile>& pFile,
-                                               const CRefPtr<CTweenGroup>& pClock, const CString& name)
+                                               const CTweenGroup* pClock, const CString& name)
 {
     if (!pFile)
         throw Engine::CException("Unable to find Glim emitter '%s'", name.CStr());
@@ -424,27 +424,27 @@ CRefPtr<Engine::CGlimEmitterInstance> CreateIn(const CRefPtr<Engine::CGlimPartic
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateChapterObjectEmitter(const CString& name)
 {
-    return CreateIn(m_pChapterObjectsGlim, m_pUiTweens, name);
+    return CreateIn(m_pChapterObjectsGlim, m_clocks.GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateCommonObjectEmitter(const CString& name)
 {
-    return CreateIn(m_pObjectsGlim, m_pUiTweens, name);
+    return CreateIn(m_pObjectsGlim, m_clocks.GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateEmitter(const CString& name)
 {
-    return CreateIn(m_pInGameCreatedGlim, m_pUiTweens, name);
+    return CreateIn(m_pInGameCreatedGlim, m_clocks.GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateAbsEmitter(const CString& name)
 {
-    return CreateIn(m_pInGameCreatedAbsGlim, m_pUiTweens, name);
+    return CreateIn(m_pInGameCreatedAbsGlim, m_clocks.GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateInventoryEmitter(const CString& name)
 {
-    return CreateIn(m_pInGameCreatedInventoryGlim, m_pUiTweens, name);
+    return CreateIn(m_pInGameCreatedInventoryGlim, m_clocks.GetUiTweens(), name);
 }
 
 void CPartGame::ResetCreatedEmitters()

@@ -369,10 +369,10 @@ void CPartGame::CheckLocationBlockConnectors(CLogicBlock* pBlock)
 
 void CPartGame::StartEndFade()
 {
-    if (!m_pUiTweens || m_pGameApp == nullptr)
+    if (!m_clocks.GetUiTweens() || m_pGameApp == nullptr)
         return;
     m_pEndFade = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-        Engine::CRefPtr<Engine::CTweenNode>(m_pUiTweens.Get()), 1.0f, 0.0f, 0.0,
+        Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 1.0f, 0.0f, 0.0,
         m_pGameApp->GetGameSettings().GetFloat("map_fade_time"), 1.0, 1.0));
 }
 

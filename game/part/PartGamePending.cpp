@@ -2,10 +2,10 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/dialogs/ChapterMap.h"
 #include "game/dialogs/QuestDialogs.h"
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/QuestInventoryHint.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
@@ -128,7 +128,7 @@ void CPartGame::ClearHudCommandsAndLabels()
 bool CPartGame::IsAnythingPending(bool bHold) const
 {
     return !m_queuedObjectActions.empty() || (!bHold && !m_connectorQueue.empty()) || !m_pickupWaiters.empty() ||
-           IsFlightPending() || !m_objectAnimations.empty();
+           IsFlightPending() || !m_objectAnimations.IsEmpty();
 }
 
 void CPartGame::FlushQueuedActions(double fNow, double fStep)

@@ -112,7 +112,7 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
     SetInputBlocked(m_pHudDialog.Get(), true);
     SetInputBlocked(m_pMenuButtonDlg.Get(), true);
     m_pMiniGameReturn = pController;
-    FinishFlights(m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0, 0.0);
+    FinishFlights(m_clocks.GetGameTime(), 0.0);
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
     Engine::SMiniGameBlock block;
     block.name = pController->m_pBlock->GetMaster()->m_sName;
@@ -152,7 +152,7 @@ void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDo
 
 void CPartGame::FireBlockOutputs(CLogicBlock* pBlock)
 {
-    const double fGameTime = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    const double fGameTime = m_clocks.GetGameTime();
     CLogicBlock* pMaster = pBlock->GetMaster();
     for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
         LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
@@ -199,6 +199,9 @@ void CPartGame::OpenSkipConfirmDialog()
         const int32_t nLeft = nWidth / 2 - (rc.right - rc.left) / 2;
         const int32_t nTop = nHeight / 2 - (rc.bottom - rc.top) / 2;
         m_pSkipConfirmDlg->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left, nTop + rc.bottom - rc.top);
+        // Shown like the other dialogs: without the style it would neither draw nor take the player's answer, and
+        // the HUD stays blocked until it is answered.
+        m_pSkipConfirmDlg->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
         m_pSkipConfirmDlg->Show();
     }
     if (m_pInventory)

@@ -40,8 +40,8 @@ int32_t CPartGame::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
 CPartGame::SSavedView CPartGame::SaveView() const
 {
     SSavedView saved;
-    saved.view = m_ViewMatrix;
-    saved.window = m_WindowMatrix;
+    saved.view = m_spaces.GetView();
+    saved.window = m_spaces.GetWindow();
     saved.touchBase = m_TouchBaseMatrix;
     saved.zoomedBg = m_ZoomedBgMatrix;
     saved.zoomedBgInverse = m_ZoomedBgInverse;
@@ -52,15 +52,15 @@ CPartGame::SSavedView CPartGame::SaveView() const
 
 void CPartGame::RestoreView(const SSavedView& saved)
 {
-    m_ViewMatrix = saved.view;
-    m_WindowMatrix = saved.window;
+    m_spaces.SetView(saved.view);
+    m_spaces.SetWindow(saved.window);
     m_TouchBaseMatrix = saved.touchBase;
     m_ZoomedBgMatrix = saved.zoomedBg;
     m_ZoomedBgInverse = saved.zoomedBgInverse;
     m_ViewOffset = saved.offset;
     m_ViewScale = saved.scale;
     for (int32_t i = 0; i < 6; ++i)
-        m_afView[i] = (&m_ViewMatrix.a)[i];
+        m_afView[i] = (&m_spaces.GetView().a)[i];
 }
 
 bool CPartGame::IsFrameStatic()
@@ -169,9 +169,9 @@ void CPartGame::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
     const PlaceSDK::CPlaceTransform& t = place.GetObject(layer, "workspace")->GetObject().GetTransform();
     const int32_t cx = static_cast<int32_t>(t.size.x * t.scale.x) / 2;
     const int32_t cy = static_cast<int32_t>(t.size.y * t.scale.y) / 2;
-    const CVector2 topLeft = m_ViewMatrix.TransformPoint({static_cast<float>(cx - 512), static_cast<float>(cy - 384)});
+    const CVector2 topLeft = m_spaces.GetView().TransformPoint({static_cast<float>(cx - 512), static_cast<float>(cy - 384)});
     const CVector2 bottomRight =
-        m_ViewMatrix.TransformPoint({static_cast<float>(cx + 512), static_cast<float>(cy + 384)});
+        m_spaces.GetView().TransformPoint({static_cast<float>(cx + 512), static_cast<float>(cy + 384)});
     int32_t W = 0;
     int32_t H = 0;
     GetBackBufferSize(W, H);
@@ -252,10 +252,10 @@ void CPartGame::Render()
 
     // 3. The base view: while a window's background zooms, the view scales about the zoom point of the location
     // being left first.
-    CMatrix23 baseView = m_ViewMatrix;
+    CMatrix23 baseView = m_spaces.GetView();
     if (!m_transitionTweens.empty() && m_pTransitionSource != nullptr && m_pTransitionSource->GetBackgroundPlace())
         baseView = CMatrix23::Multiply(
-            m_ViewMatrix, GetWindowZoomMatrix(m_pTransitionSource->m_afZoomPoint[0],
+            m_spaces.GetView(), GetWindowZoomMatrix(m_pTransitionSource->m_afZoomPoint[0],
                                               m_pTransitionSource->m_afZoomPoint[1], false));
     ApplyTransform(baseView);
 
@@ -295,7 +295,7 @@ void CPartGame::Render()
                 if (bTransitionLive && bOpeningWindow && bPanelZoom) {
                     pCurrent->Render(1.0f, 1.0f, false, true, true, m_bCustomRender, bKeepBackBuffer);
                     DrawHudLayer(1.0f, fHudAlpha);
-                    ApplyTransform(m_ViewMatrix);
+                    ApplyTransform(m_spaces.GetView());
                     pCurrent->Render(1.0f - t, 1.0f, true, false, true, m_bCustomRender, bKeepBackBuffer);
                     DrawHudDialogs(bSmall, false);
                 } else if (bTransitionLive && bOpeningWindow) {
@@ -304,7 +304,7 @@ void CPartGame::Render()
                 } else if (bPanelZoom) {
                     pCurrent->Render(1.0f, 1.0f, false, true, true, m_bCustomRender, bKeepBackBuffer);
                     DrawHudLayer(v, fHudAlpha);
-                    ApplyTransform(m_ViewMatrix);
+                    ApplyTransform(m_spaces.GetView());
                     pCurrent->Render(1.0f, 1.0f, true, false, true, m_bCustomRender, bKeepBackBuffer);
                     DrawHudDialogs(bSmall, false);
                 } else {
@@ -331,7 +331,7 @@ void CPartGame::Render()
                 // A window fitted like a mini-game fades out in its own fit.
                 const SSavedView saved = SaveView();
                 ComputeWindowTransforms(pSource, true, t, false, t2);
-                ApplyTransform(m_ViewMatrix);
+                ApplyTransform(m_spaces.GetView());
                 FadeBackButton(t);
                 if (m_bPreviousOpaque) {
                     pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
@@ -346,7 +346,7 @@ void CPartGame::Render()
                     const float w = pSource->IsWindowLocation() && m_transitionTweens.size() > 2 ? fWindowFade : t;
                     pSource->Render(w, w, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
                 }
-                ApplyTransform(m_ViewMatrix);
+                ApplyTransform(m_spaces.GetView());
                 RestoreView(saved);
             } else {
                 CMatrix23 matrix = m_LocationMatrix;
@@ -363,7 +363,7 @@ void CPartGame::Render()
                 FadeBackButton(t);
                 const float a = m_bPreviousOpaque ? 1.0f : t;
                 pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
-                ApplyTransform(m_ViewMatrix);
+                ApplyTransform(m_spaces.GetView());
             }
         }
 
@@ -373,7 +373,7 @@ void CPartGame::Render()
         if (bTutorialOverlay && !bTutorialAboveHud) {
             ApplyTransform(CMatrix23::Identity());
             DrawTutorialOverlay();
-            ApplyTransform(m_ViewMatrix);
+            ApplyTransform(m_spaces.GetView());
         }
 
         // 12. The early black overlays.
@@ -392,7 +392,7 @@ void CPartGame::Render()
         ActivateCombineWindow(bHudShown);
 
         // 15. The HUD bar.
-        ApplyTransform(m_HudMatrix);
+        ApplyTransform(m_spaces.GetHud());
         if (bHudShown && m_pHudDialog) {
             if (CBaseControl* pCombine = m_pHudDialog->FindChild(1012).Get()) {
                 pCombine->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fHudAlpha >= 0.0f ? fHudAlpha : 1.0f};
@@ -411,7 +411,7 @@ void CPartGame::Render()
                 DrawCoinCount();
                 ApplyTransform(CMatrix23::Identity());
                 DrawControl(m_pHudDialog->FindChild(1013).Get());
-                ApplyTransform(m_HudMatrix);
+                ApplyTransform(m_spaces.GetHud());
             } else {
                 pGraphics->SetGlobalAlpha(1.0f - v);
                 if (v != 1.0f)
@@ -431,7 +431,7 @@ void CPartGame::Render()
         }
 
         // 17. Effects and the HUD buttons.
-        ApplyTransform(m_ViewMatrix);
+        ApplyTransform(m_spaces.GetView());
         if (m_pInGameCreatedGlim)
             m_pInGameCreatedGlim->RenderAll();
         ApplyTransform(entry);
@@ -462,7 +462,7 @@ void CPartGame::Render()
             DrawCharacterDialog();
         DrawControl(m_pLocationCompleteDlg.Get());
         DrawControl(m_pHiddenResultDlg.Get());
-        ApplyTransform(m_ViewMatrix);
+        ApplyTransform(m_spaces.GetView());
         if (m_pInGameCreatedGlim)
             m_pInGameCreatedGlim->RenderAll();
         ApplyTransform(entry);

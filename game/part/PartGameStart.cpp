@@ -73,7 +73,7 @@ void CPartGame::PrepareForSaving(bool bMiniGame) { SettleForSave(bMiniGame); }
 
 void CPartGame::SettleForSave(bool bMiniGameWasRunning)
 {
-    const double fNow = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    const double fNow = m_clocks.GetGameTime();
     if (bMiniGameWasRunning)
         CompleteMiniGameBlock();
     CompleteDonePuzzles(fNow, 0.0);

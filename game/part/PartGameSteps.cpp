@@ -54,7 +54,7 @@ void CPartGame::ShowClassicHoHint()
                                                                             (rect.top + rect.bottom) * 0.5f}
                                                : Engine::Geometry::CVector2{static_cast<float>(rect.right + 100),
                                                                             static_cast<float>(rect.top + 20)};
-    anchor = m_ViewMatrix.TransformPoint(anchor);
+    anchor = m_spaces.GetView().TransformPoint(anchor);
     int32_t x = static_cast<int32_t>(std::lround(anchor.x));
     int32_t y = static_cast<int32_t>(std::lround(anchor.y));
     if (bSmall) {

@@ -72,7 +72,7 @@ bool CPartGame::IsPointInInventoryArea(const CVector2& point) const
 
 bool CPartGame::HasTouchableObjectAt(const CVector2& point) const
 {
-    const CVector2 location = m_WindowMatrix.TransformPoint(point);
+    const CVector2 location = m_spaces.GetWindow().TransformPoint(point);
     for (CQuestObject* pObject : m_questObjects) {
         if (pObject->m_pLocation == m_pCurrentLocation && m_pCurrentLocation != nullptr && pObject->m_bActive &&
             !pObject->IsHidden() && !pObject->m_bDone && pObject->m_bTouchable && pObject->HitTest(location))
@@ -84,8 +84,8 @@ bool CPartGame::HasTouchableObjectAt(const CVector2& point) const
 CRect CPartGame::GetTouchSquare(const CVector2& point) const
 {
     const int32_t h = m_nTouchSize / 2;
-    const CVector2 a = m_WindowMatrix.TransformPoint(CVector2{point.x - h, point.y - h});
-    const CVector2 b = m_WindowMatrix.TransformPoint(CVector2{point.x + h, point.y + h});
+    const CVector2 a = m_spaces.GetWindow().TransformPoint(CVector2{point.x - h, point.y - h});
+    const CVector2 b = m_spaces.GetWindow().TransformPoint(CVector2{point.x + h, point.y + h});
     return {a.x, a.y, b.x, b.y};
 }
 
@@ -113,8 +113,8 @@ void CPartGame::UpdateEdgeScroll(const CVector2& point, double fGameStep)
     const float fBandY = static_cast<float>(H) * 0.1f;
     // The dragged item's design rectangle on screen.
     const bool bItem = m_step.bHasDropRect;
-    const CVector2 a = m_ViewMatrix.TransformPoint(CVector2{m_step.dropRect.left, m_step.dropRect.top});
-    const CVector2 b = m_ViewMatrix.TransformPoint(CVector2{m_step.dropRect.right, m_step.dropRect.bottom});
+    const CVector2 a = m_spaces.GetView().TransformPoint(CVector2{m_step.dropRect.left, m_step.dropRect.top});
+    const CVector2 b = m_spaces.GetView().TransformPoint(CVector2{m_step.dropRect.right, m_step.dropRect.bottom});
     const CRect item{a.x, a.y, b.x, b.y};
     const float fMove = fSpeed * static_cast<float>(fGameStep);
     const struct {
@@ -185,8 +185,8 @@ bool CPartGame::GetFocusRect(CRect& visible, CRect& inner) const
         (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation()))
         return false;
     visible = GetViewVisibleRect(m_pPanZoomView.get());
-    const CVector2 a = m_WindowMatrix.TransformPoint(CVector2{visible.left, visible.top});
-    const CVector2 b = m_WindowMatrix.TransformPoint(CVector2{visible.right, visible.bottom});
+    const CVector2 a = m_spaces.GetWindow().TransformPoint(CVector2{visible.left, visible.top});
+    const CVector2 b = m_spaces.GetWindow().TransformPoint(CVector2{visible.right, visible.bottom});
     inner = InsetByWidth(CRect{a.x, a.y, b.x, b.y});
     return true;
 }

@@ -51,7 +51,7 @@ void CPartGame::UpdateTutorialBalloon()
     // Where the balloon points: the step's object, placed by the objects' pass. A step that names no object (one
     // that only waits for a click, a HUD button or a logic block) has no such place; its text must still be seen,
     // since the step waits for the player, so its balloon points at the middle of the screen.
-    int32_t anPos[2] = {m_anTutorialBalloonPos[0], m_anTutorialBalloonPos[1]};
+    int32_t anPos[2] = {m_guidance.GetTutorialBalloonPos().x, m_guidance.GetTutorialBalloonPos().y};
     CString objectName;
     bool bOnlyInBackground = false;
     bool bOnlyInInventory = false;

@@ -65,7 +65,7 @@ void CPartGame::MoveMouseTo(int32_t x, int32_t y)
 
 int32_t CPartGame::GetCursorKind() const
 {
-    const int32_t nKind = m_nPointerKind;
+    const int32_t nKind = m_pointer.GetKind();
     if (nKind == -1)
         return 1;
     if (m_pGameApp == nullptr || !m_pGameApp->AreHardwareCursorsAvailable())
@@ -174,27 +174,20 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     float fPanelLevel = 0.0f;
     in.bPanelOpen = false;
     GetHoPanelLevel(fPanelLevel, in.bPanelOpen);
-    m_nPointerKind = -1;
+    m_pointer.Clear();
     if (m_pPlaylist)
         m_pPlaylist->Update();
-    if (m_pGameTweens)
-        m_pGameTweens->Advance(fNow, fStep);
-    if (m_pUiTweens)
-        m_pUiTweens->Advance(fNow, fStep);
+    m_clocks.Advance(fNow, fStep);
     if (m_pGameApp != nullptr) {
         const float fRate = 1.0f / m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
         m_fCharacterDim += (m_nCharacterShown > 0 ? fRate : -fRate) * static_cast<float>(fStep);
         m_fCharacterDim = std::clamp(m_fCharacterDim, 0.0f, 1.0f);
     }
-    if (!m_pGameTweens) {
-        if (!m_pUiTweens) {
-            m_pUiTweens = CRefPtr<CTweenGroup>(new CTweenGroup(false, fNow));
-            m_pUiTweens->Advance(fNow, fStep);
-        }
-        m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+    if (!m_clocks.GetGameTweens()) {
+        m_clocks.Start(fNow, fStep);
         // The achievement notices fade on the game clock, which exists from here on.
         if (m_pAchievementsView)
-            m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_pGameTweens.Get());
+            m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
         for (CQuestObject* pObject : m_questObjects) {
             if (pObject->m_bInInventory && m_pInventory && m_pInventory->IndexOf(pObject) >= 0)
                 pObject->CreateInventoryEmitter();
@@ -232,7 +225,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         }
     }
     in.bTransition = m_pTransitionSource != nullptr && IsLive(m_pTransitionGroup.Get());
-    in.fGameTime = m_pGameTweens ? m_pGameTweens->GetElapsed() : 0.0;
+    in.fGameTime = m_clocks.GetGameTime();
     in.fGameStep = fStep;
     const bool bTrophyRoomShown = m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true);
 
@@ -293,8 +286,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             m_bTouchRepeat = true;
         }
     }
-    in.location = m_WindowMatrix.TransformPoint(in.mouse);
-    in.design = m_ViewMatrix.TransformPoint(in.location);
+    in.location = m_spaces.GetWindow().TransformPoint(in.mouse);
+    in.design = m_spaces.GetView().TransformPoint(in.location);
     in.hud = in.mouse;
     CQuestObject* pSelected = m_pInventory ? m_pInventory->m_pSelected : nullptr;
     in.bSelectedAtStart = pSelected != nullptr;
@@ -311,7 +304,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         const float fScale = fPercent * 0.25f * (bTouch ? 0.5f : 1.0f);
         const float fHalfWidth = 0.5f * fWidth * fScale;
         const float fHalfHeight = 0.5f * fHeight * fScale;
-        const CVector2 centre = m_WindowMatrix.TransformPoint(
+        const CVector2 centre = m_spaces.GetWindow().TransformPoint(
             CVector2{in.mouse.x + m_pInventory->m_dragOffset.x, in.mouse.y + m_pInventory->m_dragOffset.y});
         in.dropRect = CRect{centre.x - fHalfWidth, centre.y - fHalfHeight, centre.x + fHalfWidth,
                             centre.y + fHalfHeight};
@@ -505,7 +498,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
     if (m_pInventory == nullptr || m_pInventory->m_pSelected == nullptr) {
         if (m_fFreezeTime != 0.0 && !bBusy)
-            m_nPointerKind = 5;
+            m_pointer.Request(5);
         if (pGraphics != nullptr)
             pGraphics->SetCursor(pGraphics->GetDesktopCursor() == 12 ? 12 : GetCursorKind());
     }

@@ -214,7 +214,7 @@ void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int
         if (pBank->HasSample(pSound))
             pBank->PlayFx(pSound);
     }
-    if (m_pUiTweens && m_pInGameCreatedAbsGlim && m_pGameApp != nullptr && m_pHudDialog) {
+    if (m_clocks.GetUiTweens() && m_pInGameCreatedAbsGlim && m_pGameApp != nullptr && m_pHudDialog) {
         if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_pHudDialog->FindChild(1006)) {
             const Engine::Geometry::CIntRect& rect = pText->m_rcWindow;
             const CGameSettings& settings = m_pGameApp->GetGameSettings();
@@ -245,7 +245,7 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
         bFly = false;
     }
     bool bFlight = false;
-    Engine::CTweenNode* pTweens = m_pGameTweens.Get();
+    Engine::CTweenNode* pTweens = m_clocks.GetGameTweens();
     if (pObject->m_bHOItem) {
         // To its word in the list (the centre of the word's box, in the panel's space where the flights run); a
         // location without a word list gives the point (0, 0), and the flight then aims at the item's place in the
@@ -284,7 +284,7 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
             if (m_pHudDialog)
                 if (Engine::Controls::CBaseControl* pBook = m_pHudDialog->FindChild(1005).Get()) {
                     const Engine::Geometry::CIntRect rect = pBook->GetScreenOffset();
-                    target = m_HudInverse.TransformPoint({static_cast<float>(rect.left + rect.right) / 2.0f,
+                    target = m_spaces.GetHudInverse().TransformPoint({static_cast<float>(rect.left + rect.right) / 2.0f,
                                                           static_cast<float>(rect.top + rect.bottom) / 2.0f});
                 }
             if (m_pInventory)

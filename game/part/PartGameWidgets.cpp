@@ -25,7 +25,7 @@ Engine::Graphics::CTextureSet* CPartGame::GetTextureSet()
 
 void CPartGame::SaveTransforms()
 {
-    m_savedTransforms = {m_ViewMatrix,     m_WindowMatrix,    m_LocationMatrix,
+    m_savedTransforms = {m_spaces.GetView(),     m_spaces.GetWindow(),    m_LocationMatrix,
                          m_ZoomedBgMatrix, m_ZoomedBgInverse, m_TouchBaseMatrix};
 }
 
@@ -33,8 +33,8 @@ void CPartGame::RestoreTransforms()
 {
     if (m_savedTransforms.size() != 6)
         return;
-    m_ViewMatrix = m_savedTransforms[0];
-    m_WindowMatrix = m_savedTransforms[1];
+    m_spaces.SetView(m_savedTransforms[0]);
+    m_spaces.SetWindow(m_savedTransforms[1]);
     m_LocationMatrix = m_savedTransforms[2];
     m_ZoomedBgMatrix = m_savedTransforms[3];
     m_ZoomedBgInverse = m_savedTransforms[4];

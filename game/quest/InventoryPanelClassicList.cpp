@@ -125,7 +125,7 @@ void CInventoryPanel::LayoutClassicHiddenList()
         const float fScreen = pApp->GetGraphics() != nullptr
                                   ? static_cast<float>(pApp->GetGraphics()->m_videoMode.m_nHeight)
                                   : 0.0f;
-        const float fTranslation = static_cast<float>(static_cast<int32_t>(m_pPartGame->m_HudMatrix.ty));
+        const float fTranslation = static_cast<float>(static_cast<int32_t>(m_pPartGame->GetSpaces().GetHud().ty));
         y = static_cast<int32_t>(fScreen + fPanel / 2.0f - fTranslation - fPanel - 1.5f * static_cast<float>(nRowHeight) -
                                  static_cast<float>(nLineHeight) / 2.0f);
         if (nDevice == 1)

@@ -124,7 +124,7 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
     // The caption is drawn on the screen: it stands at the pointer where the player sees it.
     Engine::Geometry::CVector2 anchor{x, y};
     if (m_pPartGame != nullptr)
-        anchor = m_pPartGame->m_HudMatrix.TransformPoint(anchor);
+        anchor = m_pPartGame->GetSpaces().GetHud().TransformPoint(anchor);
     int32_t nY = static_cast<int32_t>(std::floor(anchor.y + 0.5f));
     if (pApp != nullptr && pApp->GetGameSettings().Find("finger_vertical_shift_in_minigame") != nullptr)
         nY -= pApp->GetGameSettings().GetInt("finger_vertical_shift_in_minigame");

@@ -75,9 +75,9 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
         m_pFlyingBack = m_pSelected;
         const int32_t nIndex = IndexOf(pObject);
         Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
-        if (nIndex >= 0 && pApp != nullptr && pApp->GetInput() != nullptr && m_pPartGame->m_pGameTweens) {
+        if (nIndex >= 0 && pApp != nullptr && pApp->GetInput() != nullptr && m_pPartGame->GetClocks().GetGameTweens()) {
             const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
-            pObject->FlyToInventory(m_pPartGame->m_pGameTweens.Get(), nIndex, 1, {-1.0f, -1.0f},
+            pObject->FlyToInventory(m_pPartGame->GetClocks().GetGameTweens(), nIndex, 1, {-1.0f, -1.0f},
                                     {static_cast<float>(mouse.m_x) + m_dragOffset.x,
                                      static_cast<float>(mouse.m_y) + m_dragOffset.y});
         }

@@ -125,7 +125,7 @@ int32_t CInventoryPanel::HitTestCell(int32_t x, int32_t y, int32_t nCellWidth, i
 Engine::Geometry::CPoint CInventoryPanel::ScreenToPanel(const Engine::Geometry::CVector2& screen) const
 {
     const Engine::Geometry::CVector2 point =
-        m_pPartGame != nullptr ? m_pPartGame->m_HudInverse.TransformPoint(screen) : screen;
+        m_pPartGame != nullptr ? m_pPartGame->GetSpaces().GetHudInverse().TransformPoint(screen) : screen;
     return {static_cast<int32_t>(std::floor(point.x + 0.5f)), static_cast<int32_t>(std::floor(point.y + 0.5f))};
 }
 
@@ -136,7 +136,7 @@ Engine::Geometry::CPoint CInventoryPanel::GetItemScreenPosition(const CQuestObje
         return {0, 0};
     Engine::Geometry::CVector2 centre = GetCellCenter(nIndex);
     if (m_pPartGame != nullptr)
-        centre = m_pPartGame->m_HudMatrix.TransformPoint(centre);
+        centre = m_pPartGame->GetSpaces().GetHud().TransformPoint(centre);
     return {static_cast<int32_t>(std::floor(centre.x + 0.5f)), static_cast<int32_t>(std::floor(centre.y + 0.5f))};
 }
 
@@ -194,9 +194,8 @@ int32_t CInventoryPanel::AddItem(CQuestObject* pObject, bool bFly, bool bQuiet)
             CreateItemEffect(nIndex);
         return nIndex;
     }
-    const Engine::CRefPtr<CTweenGroup> pTweens =
-        m_pPartGame != nullptr ? m_pPartGame->m_pGameTweens : Engine::CRefPtr<CTweenGroup>();
-    pObject->FlyToInventory(pTweens.Get(), nIndex, 0, {-1.0f, -1.0f}, {-1.0f, -1.0f});
+    CTweenGroup* pTweens = m_pPartGame != nullptr ? m_pPartGame->GetClocks().GetGameTweens() : nullptr;
+    pObject->FlyToInventory(pTweens, nIndex, 0, {-1.0f, -1.0f}, {-1.0f, -1.0f});
     return nIndex;
 }
 
@@ -268,7 +267,7 @@ void CInventoryPanel::StartGlide(float fFrom, double dDuration)
 {
     Engine::CRefPtr<Engine::CTweenNode> pParent;
     if (m_pPartGame != nullptr)
-        pParent = m_pPartGame->m_pGameTweens;
+        pParent = m_pPartGame->GetClocks().GetGameTweens();
     m_pScrollTween = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
         new Engine::CTweenFloatAccelDecel(pParent, fFrom, 0.0f, 0.0, dDuration, 1.0, 1.0));
 }

@@ -149,7 +149,7 @@ void CQuestCircleObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         m_fDragAngle = std::atan2(d.y, d.x);
         const float fAngle = m_fDragAngle - m_fGrabAngle + ring.m_fAngle;
         SetAngle(fAngle);
-        m_pPartGame->m_nPointerKind = kDragCursor;
+        m_pPartGame->GetPointer().Request(kDragCursor);
         if (pointer.bDown)
             return;
         Release(ring, fAngle);
@@ -169,7 +169,7 @@ void CQuestCircleObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     }
     if (m_nGrabbedRing < 0)
         return;
-    m_pPartGame->m_nPointerKind = kDragCursor;
+    m_pPartGame->GetPointer().Request(kDragCursor);
     if (bPress) {
         m_bDragging = true;
         m_fGrabAngle = m_fDragAngle = std::atan2(d.y, d.x);

@@ -190,12 +190,12 @@ void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoS
         m_Position = m_pTarget->GetHintPoint();
     Engine::Geometry::CSpline& spline = m_pSpline->GetSpline();
     spline.RebuildLengthTable();
-    m_SplineFit = spline.FitSimilarity(m_FlightStart, FlightEnd(part.m_ViewMatrix));
+    m_SplineFit = spline.FitSimilarity(m_FlightStart, FlightEnd(part.GetSpaces().GetView()));
     const float L = spline.GetLength() * std::hypot(m_SplineFit.a, m_SplineFit.c);
     const double T = FlightTime(part.GetSetting("hint_fly_time"), L);
 
     m_pFlightHolder =
-        CRefPtr<Engine::CTweenNode>(new CTweenGroup(CRefPtr<Engine::CTweenNode>(part.m_pGameTweens.Get()), 0.0));
+        CRefPtr<Engine::CTweenNode>(new CTweenGroup(CRefPtr<Engine::CTweenNode>(part.GetClocks().GetGameTweens()), 0.0));
     const CRefPtr<Engine::CTweenNode> holder = m_pFlightHolder;
     m_flightControllers.clear();
     m_flightControllers.emplace_back(new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, 0.0, T / 2.0, kFlightEase, kFlightEase));
@@ -220,7 +220,7 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
     CVector2 cell;
     m_pPartGame->GetHudControlPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
                                        bByItem ? &cell : nullptr, nullptr, true);
-    const CVector2 end = marker.m_bTransformEnd ? m_pPartGame->m_ViewMatrix.TransformPoint(marker.m_Position)
+    const CVector2 end = marker.m_bTransformEnd ? m_pPartGame->GetSpaces().GetView().TransformPoint(marker.m_Position)
                                                 : marker.m_Position;
     if (bByItem) {
         marker.m_FlightExtra = cell;
@@ -281,7 +281,7 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
         else
             pMarker->FlyBySpline(*m_pPartGame, false, false);
     } else {
-        pMarker->m_FlightStart = m_pPartGame->m_ViewMatrix.TransformPoint(m_pPartGame->m_HintStartPoint);
+        pMarker->m_FlightStart = m_pPartGame->GetSpaces().GetView().TransformPoint(m_pPartGame->m_HintStartPoint);
         pMarker->m_bFadingIn = true;
         if (pTarget != nullptr)
             pMarker->m_Position = pTarget->GetHintPoint();
@@ -429,7 +429,7 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
             pShownHintIndices->push_back(pMarker->m_nHintIndex);
         bool bPositionRequest = false;
         bool bInventoryRequest = false;
-        pMarker->Update(bPositionRequest, bInventoryRequest, dt, m_pPartGame->m_ViewMatrix);
+        pMarker->Update(bPositionRequest, bInventoryRequest, dt, m_pPartGame->GetSpaces().GetView());
         if (bPositionRequest) {
             pMarker->m_bFadingIn = true;
             pMarker->m_fVisibility = 0.0f;
@@ -473,7 +473,7 @@ void CQuestLocationController::RenderHintMarkers(bool bBackButtonPass, float fAl
         return;
     PlaceSDK::CPlaceFile& common = *m_pPartGame->m_pCommonPlace;
     const CMatrix23 saved = pGraphics->GetTransform();
-    const CMatrix23& window = m_pPartGame->m_ViewMatrix;
+    const CMatrix23& window = m_pPartGame->GetSpaces().GetView();
     for (const CRefPtr<CQuestHintMarker>& pMarker : m_hintMarkers) {
         if (!(pMarker->m_fVisibility > 0.0f))
             continue;

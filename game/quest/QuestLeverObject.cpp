@@ -168,7 +168,7 @@ void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const bool bOverKnob = Engine::RectContainsPointF(
             p, {fLeft, fTop, fLeft + static_cast<float>(m_nKnobWidth), fTop + static_cast<float>(m_nKnobHeight)});
         if (!m_bInputLocked && bOverObject && bOverKnob)
-            m_pPartGame->m_nPointerKind = kLeverObjectDragCursor;
+            m_pPartGame->GetPointer().Request(kLeverObjectDragCursor);
         if (bOverObject && bOverKnob && bPress) {
             m_bDragging = true;
             m_dragStart = p;
@@ -176,7 +176,7 @@ void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         return;
     }
     if (!m_bInputLocked)
-        m_pPartGame->m_nPointerKind = kLeverObjectDragCursor;
+        m_pPartGame->GetPointer().Request(kLeverObjectDragCursor);
     if (bHeld)
         return;
     PlaceSDK::SetFrameClamped(*m_pPlaceObject, 0);

@@ -15,7 +15,7 @@
 #include "engine/scene/Tween.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestLogicController.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestLogicObject.h"
 #include "game/quest/TweenParallelGroup.h"

@@ -366,7 +366,7 @@ void CQuestLocationController::LayoutPictureList()
 
     const auto aimFlight = [&part](CQuestObject& object) {
         if (object.m_bFlying)
-            object.m_FlightTarget = part.m_HudMatrix.TransformPoint(object.m_HOListPosition);
+            object.m_FlightTarget = part.GetSpaces().GetHud().TransformPoint(object.m_HOListPosition);
     };
     int32_t nPlaced = 0;
     CQuestObject* pLast = nullptr;

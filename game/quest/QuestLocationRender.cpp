@@ -8,7 +8,7 @@
 #include "game/dialogs/screens/ScreenDialogs.h"
 #include "game/dialogs/screens/ScreenFiles.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceDrawSupport.h"
 #include "sdk/place/PlaceFile.h"
@@ -103,7 +103,7 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
 
     if (const CPlaceObjectInstance* pClip = FindBgObject(place, "cliprect")) {
         const CRect local = PlaceSDK::ObjectScreenRect(pClip->GetObject().GetTransform());
-        const CRect screen = TransformRect(m_pPartGame->m_ViewMatrix, local);
+        const CRect screen = TransformRect(m_pPartGame->GetSpaces().GetView(), local);
         pGraphics->SetClipRect(static_cast<int32_t>(screen.left), static_cast<int32_t>(screen.top),
                                static_cast<int32_t>(screen.right - screen.left),
                                static_cast<int32_t>(screen.bottom - screen.top));

@@ -110,7 +110,7 @@ Engine::Geometry::CVector2 CQuestLogicObject::GetPointer() const
     const Engine::CMouseState* pMouse = Mouse(m_pPartGame);
     if (pMouse == nullptr)
         return {};
-    return m_pPartGame->m_WindowMatrix.TransformPoint(
+    return m_pPartGame->GetSpaces().GetWindow().TransformPoint(
         {static_cast<float>(pMouse->m_x), static_cast<float>(pMouse->m_y)});
 }
 

@@ -98,7 +98,7 @@ void CQuestLogicObjectChapter2Clock::UpdateSigns()
 {
     for (CClockHand& hand : m_hands) {
         if (hand.m_dSignState == 0.0 && !hand.m_pSignTween)
-            hand.m_pSignTween = StartTween(m_pPartGame->m_pUiTweens.Get(), 0.0f, 1.0f, m_fSignFadeTime, 1.0, 1.0);
+            hand.m_pSignTween = StartTween(m_pPartGame->GetClocks().GetUiTweens(), 0.0f, 1.0f, m_fSignFadeTime, 1.0, 1.0);
         if (PollTween(hand.m_pSignTween, hand.m_fSignAlpha))
             hand.m_dSignState += 1.0;
     }
@@ -187,7 +187,7 @@ bool CQuestLogicObjectChapter2Clock::Update(double fTime, double fStep)
             }
         }
         if (m_nActiveHand >= 0) {
-            m_pPartGame->m_nPointerKind = 12;
+            m_pPartGame->GetPointer().Request(12);
             if (bPress) {
                 PlayCheckedSound("chapter2/location_cabinet/cabinet_watch_hand_rotate");
                 PlayCheckedSound("chapter6/location_shrine/shrine_arrow_rotate");

@@ -114,7 +114,7 @@ void CQuestLogicObjectChapter2Safe::StartLever()
     Engine::Scene::CScene& scene = *m_pPlaceFile->GetScene();
     const Engine::CRefPtr<Engine::Scene::CSubScene> pLever = PlaceSDK::FindSubScene(scene, kLever);
     const float fLength = static_cast<float>(scene.GetSubSceneDuration(*pLever));
-    m_pLeverTween = StartTween(m_pPartGame->m_pUiTweens.Get(), 0.0f, fLength, fLength, 0.0, 0.0);
+    m_pLeverTween = StartTween(m_pPartGame->GetClocks().GetUiTweens(), 0.0f, fLength, fLength, 0.0, 0.0);
 }
 
 void CQuestLogicObjectChapter2Safe::StepLever()
@@ -145,9 +145,9 @@ bool CQuestLogicObjectChapter2Safe::Update(double fTime, double fStep)
         const float dy = pointer.y - (rect.top + rect.bottom) * 0.5f;
         const bool bHit = std::sqrt(dx * dx + dy * dy) <= 0.515f * (rect.bottom - rect.top);
         if (bHit)
-            m_pPartGame->m_nPointerKind = 12;
+            m_pPartGame->GetPointer().Request(12);
         if (bHeld && bHit) {
-            StepRoll(roll, m_pPartGame->m_pUiTweens.Get());
+            StepRoll(roll, m_pPartGame->GetClocks().GetUiTweens());
             const char* pRotate = "chapter2/location_library/library_safe_rotate";
             if (!m_pPartGame->m_pLocationSampleBank || !m_pPartGame->m_pLocationSampleBank->IsFxPlaying(pRotate))
                 m_pPartGame->PlaySoundFX(pRotate);

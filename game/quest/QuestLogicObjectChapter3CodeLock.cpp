@@ -177,7 +177,7 @@ void CQuestLogicObjectChapter3CodeLock::StartValve(bool bFailed)
     const double dRate = scene.GetTime().fScale;
     const float fStart = static_cast<float>(interval.dStart / dRate);
     const double dLength = (interval.dEnd - interval.dStart) / dRate;
-    m_pValveTween = StartTween(m_pPartGame->m_pUiTweens.Get(), fStart, fStart + static_cast<float>(dLength), dLength,
+    m_pValveTween = StartTween(m_pPartGame->GetClocks().GetUiTweens(), fStart, fStart + static_cast<float>(dLength), dLength,
                                0.0, 0.0);
 }
 
@@ -254,7 +254,7 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
 
 bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
 {
-    m_pPartGame->m_nPointerKind = 12;
+    m_pPartGame->GetPointer().Request(12);
     if (!m_pPartGame->m_transitionTweens.empty() || m_bCompleted)
         return false;
     CQuestLogicObject::Update(fTime, fStep);
@@ -279,10 +279,10 @@ bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
         const bool bInDown = Engine::RectContainsPointF(pointer, wheel.m_down);
         if (wheel.m_bActive && bClick) {
             if (bInUp) {
-                if (wheel.StepUp(m_pPartGame->m_pGameTweens.Get()))
+                if (wheel.StepUp(m_pPartGame->GetClocks().GetGameTweens()))
                     PlayBlockSample("SampleButtonPressed");
             } else if (bInDown) {
-                if (wheel.StepDown(m_pPartGame->m_pGameTweens.Get()))
+                if (wheel.StepDown(m_pPartGame->GetClocks().GetGameTweens()))
                     PlayBlockSample("SampleButtonPressed");
             }
         }

@@ -242,7 +242,7 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
     m_fCurrentTime = static_cast<float>(fTime);
     if (m_bCompleted)
         return false;
-    Engine::CTweenNode* pGroup = m_pPartGame->m_pUiTweens.Get();
+    Engine::CTweenNode* pGroup = m_pPartGame->GetClocks().GetUiTweens();
     const Engine::Geometry::CVector2 pointer = GetPointer();
     const bool bHeld = IsButtonDown();
     bool bAllPlaced = true;

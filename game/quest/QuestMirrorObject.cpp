@@ -46,11 +46,11 @@ void CQuestMirrorObject::FadePicture(CQuestObject* pPicture, bool bIn)
     if (pPicture == nullptr)
         return;
     m_pPartGame->RemoveObjectAnimation(pPicture);
-    CPartGame::SObjectAnimation job;
+    SObjectAnimation job;
     job.fRemaining = job.fTotal = m_fFadeTime;
     job.nKindFlags = bIn ? kFlagShow : kFlagHide;
     job.pObject = pPicture;
-    m_pPartGame->m_objectAnimations.push_back(job);
+    m_pPartGame->GetObjectAnimations().Add(job);
 }
 
 void CQuestMirrorObject::HideAllPictures()

@@ -6,7 +6,7 @@
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -142,7 +142,7 @@ CQuestObject::SPointer CQuestObject::ReadPointer() const
 
 Engine::Geometry::CVector2 CQuestObject::PointerInScene(const SPointer& pointer) const
 {
-    return m_pPartGame->m_WindowMatrix.TransformPoint({pointer.x, pointer.y});
+    return m_pPartGame->GetSpaces().GetWindow().TransformPoint({pointer.x, pointer.y});
 }
 
 Engine::Geometry::CVector2 PlaceObjectPointToWorld(const PlaceSDK::CPlaceObject& object, int32_t n)

@@ -108,14 +108,14 @@ PlaceSDK::CPlaceObjectInstance* CQuestObject::FlyingPicture() const
 
 CVector2 CQuestObject::ToScreen(const CVector2& panelPoint) const
 {
-    return m_pPartGame != nullptr ? m_pPartGame->m_HudMatrix.TransformPoint(panelPoint) : panelPoint;
+    return m_pPartGame != nullptr ? m_pPartGame->GetSpaces().GetHud().TransformPoint(panelPoint) : panelPoint;
 }
 
 double CQuestObject::FlightClock() const
 {
     if (m_pFlightTween)
         return m_pFlightTween->m_dCurrentTime;
-    return m_pPartGame != nullptr && m_pPartGame->m_pGameTweens ? m_pPartGame->m_pGameTweens->m_dCurrentTime : 0.0;
+    return m_pPartGame != nullptr && m_pPartGame->GetClocks().GetGameTweens() ? m_pPartGame->GetClocks().GetGameTweens()->m_dCurrentTime : 0.0;
 }
 
 void CQuestObject::StartPulse(Engine::CTweenNode* pParent, double dOffset, double q, float fZoom)
@@ -171,7 +171,7 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
         const Engine::Geometry::CMatrix world = object.GetWorldMatrix();
         const auto screenOf = [&](float u, float v) {
             const Engine::Geometry::CVector3 p = world.TransformPoint({u, v, 0.0f});
-            return m_pPartGame->m_ViewMatrix.TransformPoint({p.x, p.y});
+            return m_pPartGame->GetSpaces().GetView().TransformPoint({p.x, p.y});
         };
         const CVector2 origin = screenOf(0.5f, 0.5f);
         const CVector2 across = screenOf(0.5f + 1.0f / std::max(fFrameWidth, 1.0f), 0.5f);
@@ -272,7 +272,7 @@ void CQuestObject::AppearInCell(int32_t nCell)
         m_PathFit = FitPath(*m_pPathSpline, m_FlightStart, m_FlightTarget, m_bPathMirrored);
     }
     const double dPulse = settings.GetFloat("fly_to_inventory_scale_before_fly_time");
-    Engine::CTweenNode* pParent = m_pPartGame->m_pGameTweens.Get();
+    Engine::CTweenNode* pParent = m_pPartGame->GetClocks().GetGameTweens();
     StartPulse(pParent, 0.5, dPulse / 4.0, settings.GetFloat("fly_to_inventory_scale_before_fly_zoom"));
     m_pFlightTween = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
         Engine::CRefPtr<Engine::CTweenNode>(pParent), 0.0f, 1.0f, dPulse + 0.5, 0.0, 1.0, 1.0));

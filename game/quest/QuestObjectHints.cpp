@@ -83,8 +83,8 @@ Engine::Geometry::CVector2 CQuestObject::GetHintArrowPoint(const Engine::Geometr
     const float fTop = std::min(fInsetY, fHeight / 2.0f);
     const float fRight = std::max(fWidth - fInsetX, fLeft);
     const float fBottom = std::max(fHeight - fInsetY, fTop);
-    const Engine::Geometry::CVector2 a = m_pPartGame->m_WindowMatrix.TransformPoint({fLeft, fTop});
-    const Engine::Geometry::CVector2 b = m_pPartGame->m_WindowMatrix.TransformPoint({fRight, fBottom});
+    const Engine::Geometry::CVector2 a = m_pPartGame->GetSpaces().GetWindow().TransformPoint({fLeft, fTop});
+    const Engine::Geometry::CVector2 b = m_pPartGame->GetSpaces().GetWindow().TransformPoint({fRight, fBottom});
 
     Engine::Geometry::CVector2 answer = aim;
     if (aim.x < a.x || aim.x > b.x || aim.y < a.y || aim.y > b.y) {

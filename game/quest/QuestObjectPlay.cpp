@@ -156,7 +156,7 @@ void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_
 {
     if ((nFlags & (kFlagShow | kFlagHide)) == 0 || m_pPlaceObject == nullptr)
         return;
-    CPartGame::SObjectAnimation job;
+    SObjectAnimation job;
     job.nKindFlags = nFlags;
     job.pObject = this;
     const LogicSDK::CLogicConnector& connector = *activation.m_pConnector;
@@ -188,7 +188,7 @@ void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_
         return;
     }
     if (m_pPartGame != nullptr)
-        m_pPartGame->m_objectAnimations.push_back(job);
+        m_pPartGame->GetObjectAnimations().Add(job);
 }
 
 void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int32_t nFlags)
@@ -338,11 +338,11 @@ void CQuestObject::OnHover(double /*fTime*/, double fStep)
     if (m_bDontShowHover || m_pPartGame == nullptr)
         return;
     if (m_bClassicHiddenObject) {
-        m_pPartGame->m_nPointerKind = -1;
+        m_pPartGame->GetPointer().Clear();
         return;
     }
     if (ShowsHoverCursor())
-        m_pPartGame->m_nPointerKind = m_nCursorType;
+        m_pPartGame->GetPointer().Request(m_nCursorType);
     if (!m_bActive || m_pPartGame->IsTouchInput())
         return;
     if (!m_bStrokeBlink) {

@@ -55,7 +55,7 @@ bool CQuestPaintObject::MakeCanvas()
                                                           m_pPartGame->GetTextFont()));
     m_pCanvas->m_bShowPercent = true;
     m_pCanvas->m_fAlphaFactor = 1.0f;
-    m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+    m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
     PlaceSDK::CPlaceObjectInstance* pTool = m_pPartGame->GetPlaceObjectProperty(properties, "PlaceObject2");
     m_pTool = pTool != nullptr ? m_pPartGame->FindQuestObject(&pTool->GetObject()) : nullptr;
     return true;
@@ -89,13 +89,13 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
             m_pPartGame->SaveTransforms();
             m_pPartGame->ComputeWindowTransforms(m_pLocation, true, m_pCanvas->m_fLastAlpha, false,
                                                  m_pCanvas->m_fLastAlpha);
-            m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+            m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
             m_pPartGame->RestoreTransforms();
         }
         m_pCanvas->Update(fStep);
         return;
     } else {
-        m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+        m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
     }
     if (!m_bEnabled)
         return;
@@ -142,7 +142,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     RefreshHover();
     MakeCanvas<CEraseCanvas>();
-    m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+    m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
     if (!bCurrent || !m_bEnabled)
         return;
     SPointer p = ReadPointer();
@@ -197,7 +197,7 @@ void CQuestErasingObject::Render(float fAlpha)
 {
     if (!m_bEnabled || !m_pCanvas)
         return;
-    m_pCanvas->m_viewTransform = m_pPartGame->m_ViewMatrix;
+    m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
     m_pCanvas->UpdateRects();
     m_pCanvas->Render(fAlpha);
 }

@@ -130,7 +130,7 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         return;
     }
     if (m_bDragging) {
-        m_pPartGame->m_nPointerKind = kSliderObjectDragCursor;
+        m_pPartGame->GetPointer().Request(kSliderObjectDragCursor);
         if (pointer.bDown)
             return;
         const float y = DraggedY(p);
@@ -148,7 +148,7 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const float h = PlaceSDK::GetFrameHeight(thumb);
         const Engine::Geometry::CVector2& stop = m_stops[static_cast<size_t>(m_nStop)];
         if (Engine::RectContainsPointF(p, {stop.x - w / 2.0f, stop.y - h / 2.0f, stop.x + w / 2.0f, stop.y + h / 2.0f}))
-            m_pPartGame->m_nPointerKind = kSliderObjectDragCursor;
+            m_pPartGame->GetPointer().Request(kSliderObjectDragCursor);
     }
     const bool bMayDrag = !bSmall || pLocation == nullptr || pLocation->GetActiveLogicObject();
     if (bPress && bMayDrag) {

@@ -16,7 +16,7 @@
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestDialogs.h"
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/QuestStatics.h"
 #include "game/dialogs/screens/IntroMenuDlg.h"
 #include "game/dialogs/screens/PartVideoMenuDlg.h"

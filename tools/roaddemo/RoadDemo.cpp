@@ -25,6 +25,7 @@
 #include "game/quest/QuestLocationController.h"
 #include "game/quest/QuestLogicObject.h"
 #include "game/quest/QuestObject.h"
+#include "game/quest/QuestSkipButtonObject.h"
 #include "tools/roaddemo/RoadScript.h"
 #include "tools/roaddemo/RoadSolvers.h"
 #include "tools/samplegame/SampleGame.h"
@@ -80,7 +81,7 @@ struct SRoadOptions {
     // The recording's frame rate cap (fewer frames replay faster) and how fast its game clock runs.
     int fps = 30;
     double speed = 1.0;
-    // A replay that draws only the checkpoints' frames (for a slow driver).
+    // A replay on the software device that writes the pixels of the checkpoints' frames only (the device is slow).
     bool sparse = false;
     // Where every drawn frame's checksum is written; empty for nowhere.
     std::string tracePath;
@@ -315,12 +316,19 @@ public:
         }
     }
 
-    bool ShouldDrawReplayedFrame(Engine::CApplication&) override
+    bool ShouldDrawReplayedFrame(Engine::CApplication& app) override
     {
-        // Sparse: only the frames of the checkpoints (and the one before each) are drawn.
-        if (!m_options.sparse)
-            return true;
-        return m_nNextCapture < m_checkpoints.size() && m_checkpoints[m_nNextCapture].frame <= m_nFrame + 1;
+        // Sparse: every frame is drawn, but the software device writes the pixels of the checkpoints' frames (and
+        // of the one before each) only. The game's drawing runs in every frame as it did in the recording: a frame
+        // left undrawn changed what the following frames did (the second road's games lost the random
+        // generator's synchronisation).
+        if (m_options.sparse) {
+            auto* pD3D9 = dynamic_cast<Engine::Graphics::CGraphics_D3D9*>(app.GetGraphics());
+            if (IDirect3DDevice9* pDevice = pD3D9 != nullptr ? pD3D9->GetDevice() : nullptr)
+                pDevice->SetRasterising(m_nNextCapture < m_checkpoints.size() &&
+                                        m_checkpoints[m_nNextCapture].frame <= m_nFrame + 1);
+        }
+        return true;
     }
 
     bool Failed() const { return m_bFailed; }
@@ -428,6 +436,8 @@ private:
             return RunControlClick(app, step, fNow);
         case EStepKind::Solve:
             return RunSolve(app, step);
+        case EStepKind::SelectItem:
+            return RunSelectItem(app, step, fNow);
         }
         return true;
     }
@@ -450,7 +460,7 @@ private:
                 auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
                 auto* pMiniGame =
                     pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
-                pRoot = pMiniGame != nullptr ? pMiniGame->m_pRoot.Get() : nullptr;
+                pRoot = pMiniGame != nullptr ? pMiniGame->GetFrame().Get() : nullptr;
             }
             if (step.y == kInBalloon) {
                 auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
@@ -471,6 +481,31 @@ private:
         SStep click = m_controlClick;
         click.kind = EStepKind::ClickUntil;
         click.text = step.text;
+        click.seconds = step.seconds;
+        return RunStepClickUntil(app, click, fNow);
+    }
+
+    // The inventory item's cell, found anew at each attempt (the row may have scrolled or the item glided), clicked
+    // until the player holds the item.
+    bool RunSelectItem(Engine::CApplication& app, const SStep& step, double fNow)
+    {
+        if (m_nAttemptFrame < 0) {
+            auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+            auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+            const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+            const Engine::Geometry::CPoint cell = pInventory ? pInventory->GetItemScreenPositionByName(
+                                                                   Engine::CString(step.text.c_str()))
+                                                             : Engine::Geometry::CPoint{0, 0};
+            if (cell.x == 0 && cell.y == 0) {
+                if (fNow - m_fStepStart > step.seconds * kLimitSlack)
+                    FailStep(step);
+                return false;
+            }
+            m_controlClick = Click(cell.x, cell.y);
+        }
+        SStep click = m_controlClick;
+        click.kind = EStepKind::ClickUntil;
+        click.text = "holding:" + step.text;
         click.seconds = step.seconds;
         return RunStepClickUntil(app, click, fNow);
     }
@@ -653,11 +688,11 @@ private:
             if (pMiniGame == nullptr)
                 return false;
             if (condition == "minigame-playing")
-                return pMiniGame->m_nState == CMiniGame::STATE_PLAYING;
+                return pMiniGame->GetState() == CMiniGame::STATE_PLAYING;
             if (condition == "minigame-skip-charged")
-                return pMiniGame->m_fSkipCharge >= 1.0f;
-            return pMiniGame->m_pSkipConfirm && pMiniGame->m_pSkipConfirm->IsShownInChain(false) &&
-                   HasShownControl(*pMiniGame->m_pSkipConfirm, 1001);
+                return pMiniGame->GetSkipCharge() >= 1.0f;
+            return pMiniGame->GetSkipConfirm() && pMiniGame->GetSkipConfirm()->IsShownInChain(false) &&
+                   HasShownControl(*pMiniGame->GetSkipConfirm(), 1001);
         }
         if (const char* pName = value("dialog:")) {
             // The menu's dialog is the one open, shown, done with its fade, and no command waits.
@@ -712,6 +747,17 @@ private:
             auto* pPart = dynamic_cast<CPartGame*>(pState);
             CQuestLocationController* pLocation = pPart != nullptr ? pPart->GetCurrentLocation() : nullptr;
             return pLocation != nullptr && static_cast<bool>(pLocation->GetActiveLogicObject());
+        }
+        if (const char* pName = value("charged:")) {
+            // The skip button object of the name has charged fully.
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            if (pPart == nullptr)
+                return false;
+            for (CQuestObject* pObject : pPart->m_questObjects)
+                if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+                    if (const auto* pButton = Engine::DynamicCast<CQuestSkipButtonObject>(pObject))
+                        return pButton->m_fCharge >= 1.0f;
+            return false;
         }
         if (const char* pName = value("hidden:")) {
             // The quest object of the name in the current location is hidden (taken, opened, gone).
@@ -903,6 +949,10 @@ bool ParseRoadOptions(const std::vector<std::string>& args, SRoadOptions& option
             err << "roaddemo: unexpected argument '" << arg << "'\n" << kRoadDemoUsage;
             return false;
         }
+    }
+    if (options.sparse && options.driver != "D3D9") {
+        err << "roaddemo: --sparse is for the software device: add --driver D3D9\n" << kRoadDemoUsage;
+        return false;
     }
     return true;
 }

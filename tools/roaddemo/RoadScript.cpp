@@ -97,6 +97,13 @@ SStep ClickControlUntil(int id, const std::string& condition, double seconds, do
 
 SStep Solve(const std::string& solver) { return TextStep(EStepKind::Solve, solver); }
 
+SStep SelectItem(const std::string& item, double seconds)
+{
+    SStep step = TextStep(EStepKind::SelectItem, item);
+    step.seconds = seconds;
+    return step;
+}
+
 std::string Describe(const SStep& step)
 {
     switch (step.kind) {
@@ -114,6 +121,7 @@ std::string Describe(const SStep& step)
     case EStepKind::RightClick: return "right click";
     case EStepKind::ClickControlUntil: return "click control " + std::to_string(step.x) + " until " + step.text;
     case EStepKind::Solve: return "solve " + step.text + " (answer " + std::to_string(step.round + 1) + ")";
+    case EStepKind::SelectItem: return "take up " + step.text + " from the inventory";
     }
     return "";
 }

@@ -40,6 +40,9 @@ enum class EStepKind {
     // game as a player looks at the screen and answers with the next few steps, then is asked again, until the game
     // is won or the solver has nothing more to do.
     Solve,
+    // Takes the inventory's item of the block named `text` up from its cell (found anew at each attempt) until the
+    // player holds it.
+    SelectItem,
 };
 
 constexpr int kInMiniGame = 1;
@@ -73,6 +76,7 @@ SStep Release(int x, int y);
 SStep RightClick();
 SStep ClickControlUntil(int id, const std::string& condition, double seconds = 20.0, double along = 0.5);
 SStep Solve(const std::string& solver);
+SStep SelectItem(const std::string& item, double seconds = 20.0);
 
 // What a step does, for messages: "click 512,300", "until location:ho1".
 std::string Describe(const SStep& step);
@@ -99,6 +103,7 @@ const std::vector<SStep>& Road();
 //   "puzzle:NAME"                                  the current location's open puzzle is the block NAME
 //   "solved:NAME"                                  the quest object or puzzle block NAME is solved
 //   "achievement-shown"                            an achievement's notice is on the screen
+//   "charged:NAME"                                 the skip button object NAME has charged fully
 const std::vector<SStep>& Road2();
 
 // The road of that number (1 or 2); null for another.

@@ -119,7 +119,8 @@ void HallGames(std::vector<SStep>& road)
     }
 }
 
-// The workshop behind location1's sign, its widgets, and each quest room off it with its puzzle.
+// The workshop behind location1's sign, its widgets, and each quest room off it with its puzzle: the clock's hands
+// set, the code lock's wheels turned and opened, the crypt's skulls taken from its floor into the skull lock.
 void QuestRooms(std::vector<SStep>& road)
 {
     Add(road, {
@@ -153,6 +154,12 @@ void QuestRooms(std::vector<SStep>& road)
             // The wheels scrolled to the code, then "Open" turns the valve and the lock opens.
             Add(road, {Solve("code_lock"), Wait(0.5), Checkpoint("code_lock_set"),
                        ClickUntil(512, 402, "!puzzle-open", 30.0), Wait(1.0), Checkpoint("code_lock_open")});
+        }
+        if (room == "crypt") {
+            // The three skulls of the floor into the lock's empty slots, then each turned to face its target.
+            Add(road, {ClickUntil(494, 524, "where:skull_item_1"), Wait(2.0), ClickUntil(644, 524, "where:skull_item_2"),
+                       Wait(2.0), ClickUntil(794, 524, "where:skull_item_3"), Wait(3.0), Checkpoint("skulls_taken"),
+                       Solve("skull_lock"), Until("!puzzle-open", 30.0), Wait(1.0), Checkpoint("skull_lock_open")});
         }
         if (room == "clockroom") {
             // Both hands carried to their answers: the clock opens.
@@ -231,6 +238,18 @@ std::vector<SStep> MakeRoad2()
         Until("where:/door_open", 10.0),
         Wait(2.0),
         Checkpoint("door"),
+        // The open door shows the slider: its thumb carried to the top stop, then two stops down to its answer.
+        Press(932, 264),
+        Move(932, 200),
+        Move(932, 100),
+        Release(932, 100),
+        Wait(1.0),
+        Press(932, 264),
+        Move(932, 296),
+        Move(932, 328),
+        Release(932, 328),
+        Wait(1.5),
+        Checkpoint("slider"),
         // Into the hall: the rope and the hook combined into the grapnel, the map's two halves made one.
         ClickUntil(65, 500, "location:location2"),
         Until("settled", 20.0),
@@ -270,6 +289,15 @@ std::vector<SStep> MakeRoad2()
     QuestRooms(road);
     // The safe's roll held for a tenth of a turn shows 9: the safe opens into the hidden-object scene, whose three
     // items end it; the piano that follows ends the chapter.
+    // The skip button, charged by the time spent in location1, is used up by its click.
+    Add(road, {
+        Until("charged:skip_button", 120.0),
+        Wait(0.5),
+        Checkpoint("skip_button_charged"),
+        ClickUntil(880, 60, "hidden:skip_button"),
+        Wait(1.0),
+        Checkpoint("skip_button_used"),
+    });
     Add(road, {
         Click(580, 280, 0.2),
         Until("location:ho1", 30.0),

@@ -15,8 +15,12 @@
 #include "game/minigames/MiniGamePainting.h"
 #include "game/minigames/MiniGameRad.h"
 #include "game/minigames/MinigameDummies.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestLogicObjectChapter2Clock.h"
 #include "game/quest/QuestLogicObjectChapter3CodeLock.h"
+#include "game/quest/QuestLogicObjectChapter6SkullLock.h"
+#include "sdk/place/PlaceQueries.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
 
@@ -24,6 +28,8 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <cstring>
+#include <iterator>
 #include <map>
 
 namespace RoadDemo {
@@ -36,7 +42,7 @@ using Engine::Geometry::CVector2;
 class CGameInput {
 public:
     CGameInput(CMiniGame& game, std::vector<SStep>& steps)
-        : m_toScreen(Engine::Geometry::CMatrix23::Invert(game.m_inputTransform)), m_steps(steps)
+        : m_toScreen(Engine::Geometry::CMatrix23::Invert(game.GetInputTransform())), m_steps(steps)
     {
     }
 
@@ -531,6 +537,68 @@ bool Clock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
     return true;
 }
 
+// The skull lock: each skull of the inventory taken up and put into the next empty slot; then, all four in, the
+// slots pressed so that each skull faces its target (a press turns a skull an eighth and passes the turn on to the
+// skulls it is linked with: 0 to 2, 1 to 0 and 2, 3 to 2; a ninth eighth starts the turn anew).
+bool SkullLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
+{
+    auto* pLock = Engine::DynamicCast<CQuestLogicObjectChapter6SkullLock>(&puzzle);
+    if (pLock == nullptr)
+        return false;
+    if (pLock->m_bSolved)
+        return true;
+    const auto centre = [](const CSkullSlot& slot) {
+        const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(slot.m_pSkull->GetObject().GetTransform());
+        return std::pair<int, int>{static_cast<int>(std::lround((r.left + r.right) / 2.0f)),
+                                   static_cast<int>(std::lround((r.top + r.bottom) / 2.0f))};
+    };
+    for (const Engine::CRefPtr<CSkullSlot>& pSlot : pLock->m_slots)
+        if (pSlot->m_bTurning || pSlot->m_pAppearTween) {
+            steps.push_back(Wait(0.2));
+            return true;
+        }
+    const auto empty = std::find_if(pLock->m_slots.begin(), pLock->m_slots.end(),
+                                    [](const Engine::CRefPtr<CSkullSlot>& pSlot) { return !pSlot->m_bPlaced; });
+    if (empty != pLock->m_slots.end()) {
+        const Engine::CRefPtr<CInventoryPanel> pInventory =
+            pLock->m_pPartGame != nullptr ? pLock->m_pPartGame->GetInventory() : nullptr;
+        if (!pInventory)
+            return true;
+        for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+            const CQuestObject* pItem = item.m_pObject;
+            if (pItem == nullptr || pItem->m_pPlaceObject == nullptr || pItem->m_pObjectBlock == nullptr ||
+                pItem->m_bFlying || std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "skull", 5) != 0)
+                continue;
+            const auto [x, y] = centre(**empty);
+            steps.push_back(SelectItem(pItem->m_pObjectBlock->m_sName.CStr()));
+            steps.push_back(Click(x, y));
+            steps.push_back(Wait(1.2));
+            return true;
+        }
+        steps.push_back(Wait(0.3));
+        return true;
+    }
+    // Slot 1 turns alone but for the slots it passes the turn to, so it is set first, then 3, 0 and 2, each
+    // pressed until its skull faces its target (a press held over a finished turn may turn it twice: the skull's
+    // own angle is read again before each press).
+    const float fEighth = 0.7853982f;
+    for (const size_t nSlot : {size_t{1}, size_t{3}, size_t{0}, size_t{2}}) {
+        if (nSlot >= pLock->m_slots.size() || nSlot >= pLock->m_targetAngles.size())
+            continue;
+        const CSkullSlot& slot = *pLock->m_slots[nSlot];
+        const long nAt = std::lround(slot.m_fAngle / fEighth);
+        const long nWanted = std::lround(pLock->m_targetAngles[nSlot] / 45.0f);
+        if (nAt == nWanted)
+            continue;
+        const auto [x, y] = centre(slot);
+        steps.push_back(Click(x, y));
+        steps.push_back(Wait(0.4));
+        return true;
+    }
+    steps.push_back(Wait(0.3));
+    return true;
+}
+
 using Solver = bool (*)(CMiniGame&, int, int&, CGameInput&);
 
 const std::map<std::string, Solver>& Solvers()
@@ -553,6 +621,8 @@ bool SolvePuzzleStep(CQuestLogicObject& puzzle, const std::string& solver, int r
         return CodeLock(puzzle, round, memo, steps);
     if (solver == "clock")
         return Clock(puzzle, round, memo, steps);
+    if (solver == "skull_lock")
+        return SkullLock(puzzle, round, memo, steps);
     return false;
 }
 

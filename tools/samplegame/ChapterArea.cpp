@@ -8,7 +8,8 @@
 // with the code 9 and a lever). A coin on the floor flies to the coin counter when clicked. The opened safe leads
 // into the hidden-object scene ho1, whose three items, once found, end the scene; back in location1 the piano
 // mini-game opens, and the won (or skipped) piano ends the chapter. A help button beside the safe shows how to open
-// it, a mirror turns through its three pictures, a slider appears once the safe is open, and a skip button charges.
+// it, a mirror turns through its three pictures, a slider appears once the door is open, and a skip button charges (its
+// click, once charged, uses it up).
 // A sign by the wall leads into the workshop and its quest rooms (QuestRoomsArea.cpp).
 // On the hall's floor lie a rope and a hook that combine into a grapnel in the panel, and the two halves of a map.
 
@@ -209,16 +210,20 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
                                    PlaceSDK::PROPERTY_PLACE_OBJECT, ObjectPath(nChapter, "location1", picture));
     }
 
-    // The slider: hidden until the safe opens, then its thumb is dragged between five stops.
+    // The slider: hidden until the door opens, then its thumb is dragged between five stops.
     CLogicBlock* pSlider = Object(document, "slider", nChapter, "location1");
     SetString(pSlider, "Class", "CQuestSliderObject");
     Content::SetIntProperty(*pSlider, "InitFlags", 1);
     Content::SetIntProperty(*pSlider, "SliderNumHours", 5);
     Content::SetIntProperty(*pSlider, "SliderAnswer1", 2);
-    Wire(document, pSafe, 1, pSlider, 0, kShow);
+    Wire(document, pOpen, 1, pSlider, 0, kShow);
 
-    // The skip button: it charges like the hint button.
-    SetString(Object(document, "skip_button", nChapter, "location1"), "Class", "CQuestSkipButtonObject");
+    // The skip button: it charges like the hint button; charged, its click is used up (the button goes).
+    CLogicBlock* pSkip = Object(document, "skip_button", nChapter, "location1");
+    SetString(pSkip, "Class", "CQuestSkipButtonObject");
+    CLogicBlock* pUseSkip = Add(document, document.CreateActionBlock(), "use_skip_button");
+    Wire(document, pUseSkip, 1, pSkip, 0);
+    Wire(document, pUseSkip, 2, pSkip, 2, kHide);
 
     LampAndCoinLogic(document, nChapter, pPickupKey);
     HallLogic(document, nChapter);

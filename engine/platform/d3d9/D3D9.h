@@ -258,6 +258,11 @@ public:
     // Resources in the default pool that still hold a reference (a Reset fails while there are any).
     int32_t GetLiveDefaultPoolCount() const;
     void ClearRecords();
+    // Off, the device takes, checks and records every call as before but writes no pixel: draws, clears and
+    // presents leave the surfaces as they are. A replay that only needs some frames' pictures runs the others'
+    // drawing this way, so that the game does the same work whichever frames are looked at.
+    void SetRasterising(bool bRasterising) { m_bRasterising = bRasterising; }
+    bool IsRasterising() const { return m_bRasterising; }
 
     // Resources register here while they live.
     void AddResource(CD3D9Resource* pResource) { m_resources.insert(pResource); }
@@ -295,6 +300,7 @@ private:
     D3DVIEWPORT9 m_viewport;
     RECT m_scissor;
     bool m_bInScene = false;
+    bool m_bRasterising = true;
     int32_t m_nScenes = 0;
     int32_t m_nPresents = 0;
     int32_t m_nResets = 0;

@@ -374,11 +374,13 @@ HRESULT IDirect3DDevice9::EndScene()
 
 HRESULT IDirect3DDevice9::Present(const RECT* /*pSource*/, const RECT* /*pDest*/, HWND override, const void* /*pDirty*/)
 {
+    ++m_nPresents;
+    if (!m_bRasterising)
+        return D3D_OK;
     const uint32_t w = m_pBackBuffer->GetWidth(), h = m_pBackBuffer->GetHeight();
     m_presented = m_pBackBuffer->GetDecoded();
     m_nPresentedWidth = w;
     m_nPresentedHeight = h;
-    ++m_nPresents;
     SDL_Window* pWindow = static_cast<SDL_Window*>(override ? override : m_window);
     if (pWindow && SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Surface* pSurface = SDL_GetWindowSurface(pWindow);
@@ -786,7 +788,7 @@ void IDirect3DDevice9::Draw(D3DPRIMITIVETYPE type, const IDirect3DIndexBuffer9* 
     // Points and lines are only recorded.
     if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
         return;
-    if (!m_pRenderTarget || nPrimitiveCount == 0)
+    if (!m_pRenderTarget || nPrimitiveCount == 0 || !m_bRasterising)
         return;
     CD3D9Rasteriser rasteriser(*this);
     std::vector<uint32_t> order;
@@ -841,7 +843,7 @@ HRESULT IDirect3DDevice9::Clear(uint32_t nRects, const RECT* pRects, uint32_t nF
         return D3DERR_INVALIDCALL;
     if ((nFlags & D3DCLEAR_ZBUFFER) && m_pDepth == nullptr)
         return D3DERR_INVALIDCALL;
-    if (!(nFlags & D3DCLEAR_TARGET) || !m_pRenderTarget)
+    if (!(nFlags & D3DCLEAR_TARGET) || !m_pRenderTarget || !m_bRasterising)
         return D3D_OK;
     RECT area;
     area.left = static_cast<int32_t>(m_viewport.X);

@@ -16,7 +16,6 @@
 #include "game/dialogs/menu/MenuButton.h"
 #include "game/dialogs/menu/MenuStatic.h"
 #include "game/dialogs/screens/ScreenView.h"
-#include "game/part/PartGame.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
@@ -91,10 +90,11 @@ Engine::ClassTypeNode* CAchievements::GetStaticType()
 }
 Engine::ClassTypeNode* CAchievements::GetType() const { return GetStaticType(); }
 
-CAchievements::CAchievements(CPartGame* pOwner, Engine::Graphics::CSprFile* pAchievementsSprites,
+CAchievements::CAchievements(CPartGame* pOwner, Engine::CGameApplication* pApp,
+                             Engine::Graphics::CSprFile* pAchievementsSprites,
                              PlaceSDK::CPlaceFile* pAchievementsPlace, Engine::Graphics::CSprFile* pGameSprites,
                              Engine::Graphics::CFont* pDialogFont, Engine::Graphics::CFont* pTextFont)
-    : m_pApp(pOwner != nullptr ? pOwner->GetGameApplication() : nullptr),
+    : m_pApp(pApp),
       m_pOwner(pOwner),
       m_pGameSprites(pGameSprites),
       m_pAchievementsSprites(pAchievementsSprites),

@@ -67,8 +67,9 @@ public:
     Engine::ClassTypeNode* GetType() const override;
 
     // Every list empty, the icon size 0; the five files and fonts held weakly. The title of a notice is drawn with
-    // the text font, its header with the dialog font, its balloon from the game sprites.
-    CAchievements(CPartGame* pOwner, Engine::Graphics::CSprFile* pAchievementsSprites,
+    // the text font, its header with the dialog font, its balloon from the game sprites. The application is the
+    // owner's (null for an owner without one).
+    CAchievements(CPartGame* pOwner, Engine::CGameApplication* pApp, Engine::Graphics::CSprFile* pAchievementsSprites,
                   PlaceSDK::CPlaceFile* pAchievementsPlace, Engine::Graphics::CSprFile* pGameSprites,
                   Engine::Graphics::CFont* pDialogFont, Engine::Graphics::CFont* pTextFont);
     ~CAchievements() override;

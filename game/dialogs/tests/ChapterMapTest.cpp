@@ -5,7 +5,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceInstance.h"
 #include "tests/support/ErrorOf.h"
@@ -123,7 +123,7 @@ protected:
     {
         if (!m_pPlace)
             Place();
-        m_pMap = CRefPtr<CRecordedMap>(new CRecordedMap(m_pPart.Get(), m_pPlace->File()));
+        m_pMap = CRefPtr<CRecordedMap>(new CRecordedMap(&m_pPart->GetDialogHost(), m_pPlace->File()));
         m_pMap->ResetHighlights();
         return *m_pMap;
     }
@@ -206,10 +206,12 @@ TEST_F(ChapterMapTest, ALocationNeitherActiveNorCompleteIsNotDrawnNorHoveredThro
 
 TEST_F(ChapterMapTest, WhileTheTutorialNamesLocationTwoNoOtherLightsOrTakesAClick)
 {
-    CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial(m_pPart.Get()));
+    CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial(&m_pPart->GetDialogHost()));
     TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step map_location_to_click=\"2\"/></part></tutorial>");
     m_pPart->m_pTutorial = pTutorial;
-    m_pPart->m_ViewMatrix.tx = 10.0f;
+    Engine::Geometry::CMatrix23 view = m_pPart->GetSpaces().GetView();
+    view.tx = 10.0f;
+    m_pPart->GetSpaces().SetView(view);
     CRecordedMap& map = Map();
     Rest(350, 140, 0.3);
     EXPECT_EQ(map.m_nHovered, -1);
@@ -217,8 +219,8 @@ TEST_F(ChapterMapTest, WhileTheTutorialNamesLocationTwoNoOtherLightsOrTakesAClic
     map.OnClick();
     EXPECT_FALSE(map.m_bClicked);
     // The hint window points at location 2's point.
-    EXPECT_EQ(m_pPart->m_anHintAnchor[0], 510);
-    EXPECT_EQ(m_pPart->m_anHintAnchor[1], 100);
+    EXPECT_EQ(m_pPart->GetGuidance().GetHintAnchor().x, 510);
+    EXPECT_EQ(m_pPart->GetGuidance().GetHintAnchor().y, 100);
     Rest(550, 140, 0.05);
     EXPECT_EQ(map.m_nHovered, 3);
     map.OnClick();
@@ -231,7 +233,7 @@ TEST_F(ChapterMapTest, AClickSoundsFadesTheMapOutAndASecondClickDoesNothing)
     Rest(350, 140, 0.05);
     map.OnClick();
     EXPECT_TRUE(map.m_bClicked);
-    EXPECT_TRUE(m_pPart->m_bMapClicked);
+    EXPECT_TRUE(m_pPart->GetGuidance().WasMapClicked());
     EXPECT_EQ(map.m_nClickedLocation, 2);
     EXPECT_EQ(Played("location_push"), 1);
     Rest(550, 140, 0.5);

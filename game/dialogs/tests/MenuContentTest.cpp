@@ -145,7 +145,7 @@ TEST_F(MenuContentTest, MusicPlayerStopsAtAGapAndLaysOutARowWithoutItsButtons)
 
 TEST_F(MenuContentTest, UnlockRecordsReportsAndShowsOnlyWhileAchievementsAreOn)
 {
-    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     achievements.m_pApp = &m_app;
     FillAchievementIds(achievements.m_known);
 

@@ -418,7 +418,7 @@ TEST(MenuRegistration, TheThreeNamedDialogsAreMenuDialogsMadeWithoutParameters)
 
 TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
 {
-    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     FillAchievementIds(achievements.m_known);
     EXPECT_EQ(achievements.GetPlatformIndex(103), 1);
     EXPECT_EQ(achievements.GetPlatformIndex(701), 27);
@@ -516,7 +516,7 @@ TEST(Achievements, NoticeFadesInHoldsAndFadesOutAndAClickSkipsTheHold)
 TEST(Achievements, NoticesStackAndTheLowerSlidesUpAsTheUpperFades)
 {
     CRefPtr<Engine::CTweenNode> pRoot(new Engine::CTweenNode(nullptr, 0.0));
-    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     achievements.m_pTweens = pRoot;
     for (int i = 0; i < 2; ++i) {
         CRefPtr<CAchievementNotice> pNotice(new CAchievementNotice());

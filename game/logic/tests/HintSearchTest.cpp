@@ -567,7 +567,7 @@ protected:
     {
         const CQuestObject* pObject = Object(pBlockName);
         ASSERT_NE(pObject, nullptr) << pBlockName;
-        const Engine::Geometry::CVector2 centre = Part()->m_ViewMatrix.TransformPoint(
+        const Engine::Geometry::CVector2 centre = Part()->GetSpaces().GetView().TransformPoint(
             {(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
              (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
         m_app.PressLeft(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));

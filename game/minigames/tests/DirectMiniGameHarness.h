@@ -36,13 +36,13 @@ public:
     // Steps until the fade in has ended.
     void FadeInDirect()
     {
-        for (int i = 0; i < 100 && Direct().m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && Direct().IsFadingIn(); ++i)
             StepDirect();
     }
     // A step with the left button going down at the game's point (x, y); the button stays held after it.
     void PressDirect(int32_t x, int32_t y)
     {
-        m_app.PressLeft(x + Direct().m_nX0, y + Direct().m_nY0);
+        m_app.PressLeft(x + Direct().GetWindowLeft(), y + Direct().GetWindowTop());
         StepDirect();
         m_app.SetButton(0, true, true);
     }

@@ -1,4 +1,5 @@
 #include "game/minigames/MiniGameBookShelf.h"
+#include "game/minigames/MiniGameRandom.h"
 #include "game/minigames/tests/MiniGameSequenceFixture.h"
 
 #include "engine/core/Random.h"
@@ -188,8 +189,8 @@ TEST_F(BookShelfGame, TheFinalActionWaitsForTheLastBoxAndThenCompletes)
     // No click while it plays.
     ClickBox(1);
     EXPECT_TRUE(Open(game, 1));
-    EXPECT_FALSE(game.m_bWon);
-    for (int i = 0; i < 40 && !game.m_bWon; ++i)
+    EXPECT_FALSE(game.IsWon());
+    for (int i = 0; i < 40 && !game.IsWon(); ++i)
         StepGame();
     EXPECT_TRUE(game.IsWon());
     EXPECT_FALSE(game.m_pFinalTween);

@@ -279,7 +279,7 @@ TEST(MiniGameBugsTabletSteps, ClicksSelectStandingBugsAndTheSelectedBugStepsOnWh
     bug2.m_strokeRect = stroke2;
 
     // A hover shows frame 1 on a button that is not pressed.
-    world.m_app.SetMouse(game.m_nX0 + 35, game.m_nY0 + 655);
+    world.m_app.SetMouse(game.GetWindowLeft() + 35, game.GetWindowTop() + 655);
     world.StepDirect();
     EXPECT_EQ(world.ButtonFrame(kRight), 1);
     EXPECT_EQ(world.ButtonFrame(kLeft), 0);
@@ -478,17 +478,19 @@ TEST(MiniGameBugsTabletFinish, TheWinWaitsForTheSparksAndTheEndSound)
         SCOPED_TRACE(pGlim);
         CBugsTabletWorld world(SBugsTabletPlace(), pGlim);
         CMiniGameBugsTablet& game = world.Start();
-        // The end sound plays on: no win, however long.
-        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, true);
+        // The end sound lasts four seconds on the game's clock: no win before its end, whatever the sound device
+        // says of it.
+        world.SetLength(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, 4.0);
+        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, false);
         BugsTabletDriveHome(world);
         for (const auto& pBug : game.m_bugs)
             ASSERT_TRUE(pBug->IsFinished());
         world.StepDirect(32);
-        EXPECT_FALSE(game.m_bWon);
+        EXPECT_FALSE(game.IsWon());
         EXPECT_EQ(game.m_pEffectFile->GetEmitterCount(), 0);
-        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, false);
-        world.StepDirect();
-        EXPECT_TRUE(game.m_bWon);
+        world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, true);
+        world.StepDirect(40);
+        EXPECT_TRUE(game.IsWon());
     }
 
     // Sparks that still run hold the win too.
@@ -497,12 +499,12 @@ TEST(MiniGameBugsTabletFinish, TheWinWaitsForTheSparksAndTheEndSound)
     world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, false);
     BugsTabletDriveHome(world);
     world.StepDirect(32);
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
     ASSERT_GT(game.m_pEffectFile->GetEmitterCount(), 0);
     while (game.m_pEffectFile->GetEmitterCount() > 0)
         game.m_pEffectFile->RemoveEmitter(game.m_pEffectFile->GetEmitterAt(0).Get());
     world.StepDirect();
-    EXPECT_TRUE(game.m_bWon);
+    EXPECT_TRUE(game.IsWon());
 }
 
 }  // namespace

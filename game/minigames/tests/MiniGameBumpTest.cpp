@@ -1,4 +1,5 @@
 #include "game/minigames/MiniGameBump.h"
+#include "game/minigames/MiniGameRandom.h"
 #include "game/minigames/tests/RotatingGameWorld.h"
 
 #include "engine/core/Random.h"

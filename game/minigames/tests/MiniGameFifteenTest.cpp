@@ -1,4 +1,5 @@
 #include "game/minigames/MiniGameFifteen.h"
+#include "game/minigames/MiniGameRandom.h"
 #include "game/minigames/tests/SlideGameWorld.h"
 
 #include <gtest/gtest.h>
@@ -305,16 +306,16 @@ TEST_F(MiniGameFifteenTest, ThePhoneLayoutZoomsAboutThePlaceCentreAndClicksFollo
     ASSERT_TRUE(world.OpenFifteen({{0}})) << world.m_error;
     CMiniGameFifteen& game = world.Puzzle();
     world.Begin();
-    ASSERT_FLOAT_EQ(game.m_fZoom, 1.0f);
-    EXPECT_FLOAT_EQ(game.m_windowTransform.a, 1.3f);
-    EXPECT_FLOAT_EQ(game.m_windowTransform.d, 1.3f);
-    const Engine::Geometry::CVector2 centre = game.m_windowTransform.TransformPoint({462.0f, 300.0f});
-    EXPECT_FLOAT_EQ(centre.x, 462.0f + static_cast<float>(game.m_nX0));
-    EXPECT_FLOAT_EQ(centre.y, 300.0f + static_cast<float>(game.m_nY0));
+    ASSERT_FLOAT_EQ(game.GetZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(game.GetWindowTransform().a, 1.3f);
+    EXPECT_FLOAT_EQ(game.GetWindowTransform().d, 1.3f);
+    const Engine::Geometry::CVector2 centre = game.GetWindowTransform().TransformPoint({462.0f, 300.0f});
+    EXPECT_FLOAT_EQ(centre.x, 462.0f + static_cast<float>(game.GetWindowLeft()));
+    EXPECT_FLOAT_EQ(centre.y, 300.0f + static_cast<float>(game.GetWindowTop()));
 
     // A press where the tile left of the gap is drawn takes that tile.
     world.SetGapAt(5);
-    const Engine::Geometry::CVector2 drawn = game.m_windowTransform.TransformPoint({FifteenX(0), FifteenY(1)});
+    const Engine::Geometry::CVector2 drawn = game.GetWindowTransform().TransformPoint({FifteenX(0), FifteenY(1)});
     world.m_app.SetMouse(static_cast<int32_t>(drawn.x), static_cast<int32_t>(drawn.y));
     world.m_app.SetButton(0, true, false);
     world.Advance();

@@ -1,6 +1,7 @@
 #include "game/minigames/MiniGameFishing.h"
 
 #include "engine/scene/Tween.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "game/minigames/tests/DirectMiniGameHarness.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/PlaceBuilder.h"
@@ -306,11 +307,11 @@ TEST(MiniGameFishingPairs, EqualKindsAreCaughtOthersLetGoAndTheCatchEndsTheGame)
     const double fLength = SubSceneDuration(*game.GetPlace()->GetScene(), CMiniGameFishing::kCatchScene);
     EXPECT_DOUBLE_EQ(game.m_pCatchTween->m_dDuration, fLength);
     int nSteps = 0;
-    while (!game.m_bWon && nSteps < 200) {
+    while (!game.IsWon() && nSteps < 200) {
         world.StepDirect();
         ++nSteps;
     }
-    EXPECT_TRUE(game.m_bWon);
+    EXPECT_TRUE(game.IsWon());
     EXPECT_NEAR(nSteps * CMiniGameHarness::kStep, fLength, 2 * CMiniGameHarness::kStep);
     EXPECT_EQ(world.FishingPlays(CMiniGameFishing::kCatchSound), 1);
 

@@ -32,6 +32,13 @@ class CMiniGameTest : public CMiniGame {
 
 public:
     explicit CMiniGameTest(Engine::CGameApplication* pApp) : CMiniGame(pApp) {}
+    // The start's string parameter, when given, names the sound of an abandon.
+    void Load() override
+    {
+        CMiniGame::Load();
+        if (!GetStart().stringParam.IsEmpty())
+            SetAbandonSound(GetStart().stringParam);
+    }
     void Render() override { ++m_nRenders; }
     int m_nRenders = 0;
 };
@@ -76,9 +83,10 @@ public:
         m_pPart->m_pCommonSprites = Engine::CRefPtr<Engine::CReferenced>(pContent->GetCommonSprites());
         m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
     }
-    // Starts "CMiniGameTest" through the application with the block's flags (can win, skip allowed).
+    // Starts "CMiniGameTest" through the application with the block's flags (can win, skip allowed) and the string
+    // parameter.
     CMiniGameTest& Start(bool bCanWin = true, bool bSkipAllowed = true, bool bDisableZoomIn = false,
-                         bool bDelayBlackBelow = false)
+                         bool bDelayBlackBelow = false, const char* pStringParam = "")
     {
         m_block.name = "@puzzle";
         m_block.bFlag1 = bCanWin;
@@ -88,6 +96,7 @@ public:
         Engine::SMiniGameParams params = GameParams("CMiniGameTest", m_game.placeFile);
         params.bFlag = bDisableZoomIn;
         params.hintTextId = "Look closer";
+        params.stringParam = pStringParam;
         m_app.StartMiniGame(params);
         return Game();
     }
@@ -145,7 +154,7 @@ public:
     // Steps until the fade in has ended.
     void FadeIn()
     {
-        for (int i = 0; i < 100 && Game().m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && Game().IsFadingIn(); ++i)
             Step();
     }
     // Steps until the dialog has finished showing or hiding.
@@ -162,6 +171,15 @@ public:
         for (int32_t i = 0; i < pSample->m_pSample->GetBufferCount(); ++i)
             static_cast<TestSupport::CRecordingSoundDriver::CRecordingBuffer*>(pSample->m_pSample->GetBuffer(i))
                 ->m_nStopped = bPlaying ? 0 : 1;
+    }
+    // The effect of the part lasts this long: its sample's length, at a thousand frames a second.
+    void SetLength(const char* pPart, const char* pId, double fSeconds)
+    {
+        auto* pBank = Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_app.FindSoundPart(pPart).Get());
+        auto* pSample = static_cast<TestSupport::CRecordingSoundDriver::CRecordingSample*>(
+            pBank->GetPart()->FindSample(pId)->m_pSample);
+        pSample->m_nSampleRate = 1000;
+        pSample->m_nLength = static_cast<uint32_t>(fSeconds * 1000.0);
     }
     // One frame of the application: the desktop takes the frame's input (its controls' clicks), then one step.
     void Frame()
@@ -182,11 +200,11 @@ public:
         m_app.ReleaseButtons();
     }
     // A click on the frame's child (1001 close, 1002 skip, 1004 hint).
-    void ClickFrame(int32_t nId) { ClickControl(*MiniGame().m_pRoot->GetChildByID(nId)); }
+    void ClickFrame(int32_t nId) { ClickControl(*MiniGame().GetFrame()->GetChildByID(nId)); }
     // Steps until the skip button has charged (its click is refused before).
     void ChargeSkip()
     {
-        for (int i = 0; i < 400 && MiniGame().m_fSkipCharge < 1.0f; ++i)
+        for (int i = 0; i < 400 && MiniGame().GetSkipCharge() < 1.0f; ++i)
             Step();
         Step();
     }

@@ -26,13 +26,14 @@ void UseSettings(CMiniGameHarness& world, bool bAchievements)
 
 class MiniGameFlow : public CMiniGameFixture {
 protected:
-    // A game of the test class whose own part holds "own_tick" and, like "minigame", "minigame_complete".
-    CMiniGameTest& StartWithOwnSounds(bool bCanWin = true)
+    // A game of the test class whose own part holds "own_tick" and, like "minigame", "minigame_complete"; the abandon
+    // sound comes with the start.
+    CMiniGameTest& StartWithOwnSounds(bool bCanWin = true, const char* pAbandonSound = "")
     {
         Content::SMiniGameData data;
         data.ownSounds = {"own_tick", "minigame_complete"};
         OpenContent(data);
-        CMiniGameTest& game = Start(bCanWin);
+        CMiniGameTest& game = Start(bCanWin, true, false, false, pAbandonSound);
         FadeIn();
         return game;
     }
@@ -43,7 +44,7 @@ protected:
             ChargeSkip();
         ClickFrame(nId);
     }
-    bool RootDisabled() { return (Game().m_pRoot->m_nStyle & Engine::Controls::STYLE_DISABLED) != 0; }
+    bool RootDisabled() { return (Game().GetFrame()->m_nStyle & Engine::Controls::STYLE_DISABLED) != 0; }
     bool Logged(TestSupport::CLogCapture& log, const std::string& line)
     {
         const std::vector<std::string> lines = log.Lines();
@@ -66,13 +67,20 @@ TEST_F(MiniGameFlow, SoundsComeFromTheOwnPartFirstAndUnknownNamesFail)
     EXPECT_NO_THROW(game.PlaySoundIfPresent("nothing", false));
     game.PlaySoundIfPresent("minigame_complete", false);
     EXPECT_EQ(Plays("CMiniGameTest", "minigame_complete"), 2);
-    // Once: a part where it plays is skipped.
+    // Once: skipped while the sound it started last lasts on the game's clock, whatever the sound device says.
+    SetLength("CMiniGameTest", "own_tick", 1.0);
     game.PlaySoundIfPresent("own_tick", true);
     EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 2);
-    SetPlaying("CMiniGameTest", "own_tick", true);
+    SetPlaying("CMiniGameTest", "own_tick", false);
     game.PlaySoundIfPresent("own_tick", true);
+    EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 2);
     game.PlaySoundIfPresent("own_tick", false);
     EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 3);
+    SetPlaying("CMiniGameTest", "own_tick", true);
+    for (int i = 0; i < 20; ++i)
+        Step();
+    game.PlaySoundIfPresent("own_tick", true);
+    EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 4);
 }
 
 TEST_F(MiniGameFlow, TheSkipButtonChargesOverItsTime)
@@ -89,7 +97,7 @@ TEST_F(MiniGameFlow, TheSkipButtonChargesOverItsTime)
         world.m_app.AddActiveProfile().m_bExpertMode = c.bExpert;
         CMiniGameTest& game = world.Start();
         world.m_app.SetCheats(c.bCheats);
-        auto* pSkip = Engine::DynamicCast<CPuzzleHintButton>(game.m_pRoot->FindChild(CMiniGame::kSkipButton).Get());
+        auto* pSkip = Engine::DynamicCast<CPuzzleHintButton>(game.GetFrame()->FindChild(CMiniGame::kSkipButton).Get());
         ASSERT_NE(pSkip, nullptr);
         // The charge also rises while the game fades in.
         world.Step(c.nStepsToFull - 1, 0.125);
@@ -100,7 +108,7 @@ TEST_F(MiniGameFlow, TheSkipButtonChargesOverItsTime)
         EXPECT_FALSE(pSkip->m_nStyle & Engine::Controls::STYLE_DISABLED);
         EXPECT_EQ(pSkip->m_fCharge, 1.0f);
         world.Step(1, 0.125);
-        EXPECT_EQ(game.m_fSkipCharge, 1.0f);
+        EXPECT_EQ(game.GetSkipCharge(), 1.0f);
     }
 }
 
@@ -111,20 +119,20 @@ TEST_F(MiniGameFlow, CompletionShowsItsTextAndReportsTheWinOnceItsTimeIsOut)
     EXPECT_FALSE(game.IsActive());
     game.OnComplete();
     EXPECT_EQ(Plays("CMiniGameTest", "minigame_complete"), 1);
-    EXPECT_DOUBLE_EQ(game.m_fCountdown, game.m_fEndTime);
-    EXPECT_EQ(game.m_nState, CMiniGame::STATE_TEXT_IN);
-    EXPECT_STREQ(game.m_completeText.CStr(), "Puzzle complete!");
+    EXPECT_DOUBLE_EQ(game.GetCountdown(), game.GetEndTime());
+    EXPECT_EQ(game.GetState(), CMiniGame::STATE_TEXT_IN);
+    EXPECT_STREQ(game.GetCompleteText().CStr(), "Puzzle complete!");
     EXPECT_TRUE(game.IsWon() && game.IsActive());
     game.OnComplete();
     EXPECT_EQ(Plays("CMiniGameTest", "minigame_complete"), 1);
-    EXPECT_DOUBLE_EQ(game.m_fCountdown, game.m_fEndTime);
+    EXPECT_DOUBLE_EQ(game.GetCountdown(), game.GetEndTime());
 
     // The text rises over half the wait, then falls; the game fades out as the countdown runs out.
     Step(8);
-    EXPECT_GT(game.m_fCompleteTextAlpha, 0.5f);
+    EXPECT_GT(game.GetCompleteTextAlpha(), 0.5f);
     Step(40);
     EXPECT_FALSE(game.IsDone());
-    EXPECT_EQ(game.m_nState, CMiniGame::STATE_FADING);
+    EXPECT_EQ(game.GetState(), CMiniGame::STATE_FADING);
     Step();
     EXPECT_TRUE(game.IsDone());
     EXPECT_FALSE(game.IsLost());
@@ -148,22 +156,22 @@ TEST_F(MiniGameFlow, WithAchievementsTheSkipAsksFirstAndOnlyYesSkips)
     ASSERT_TRUE(m_app.AreAchievementsEnabled());
     Press(CMiniGame::kSkipButton);
     Step();
-    ASSERT_TRUE(game.m_pSkipConfirm);
+    ASSERT_TRUE(game.GetSkipConfirm());
     EXPECT_TRUE(RootDisabled());
     EXPECT_TRUE(game.IsBusy());
-    EXPECT_FALSE(game.m_bSkipped);
+    EXPECT_FALSE(game.IsSkipped());
     // Another answer closes it and gives the frame back.
-    Answer(game.m_pSkipConfirm, 1002);
-    EXPECT_FALSE(game.m_pSkipConfirm);
+    Answer(game.GetSkipConfirm(), 1002);
+    EXPECT_FALSE(game.GetSkipConfirm());
     EXPECT_FALSE(RootDisabled());
-    EXPECT_FALSE(game.m_bSkipped);
+    EXPECT_FALSE(game.IsSkipped());
 
     // Yes skips.
     Press(CMiniGame::kSkipButton);
     Step();
-    Answer(game.m_pSkipConfirm, 1001);
-    EXPECT_FALSE(game.m_pSkipConfirm);
-    EXPECT_TRUE(game.m_bSkipped && game.IsWon());
+    Answer(game.GetSkipConfirm(), 1001);
+    EXPECT_FALSE(game.GetSkipConfirm());
+    EXPECT_TRUE(game.IsSkipped() && game.IsWon());
     EXPECT_TRUE(RootDisabled());
     ASSERT_TRUE(RunToEnd());
     EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_SKIPPED = "));
@@ -176,24 +184,24 @@ TEST_F(MiniGameFlow, WhileTheSkipAsksTheFrameTakesNoSecondCommand)
     CMiniGameTest& game = StartWithOwnSounds();
     Press(CMiniGame::kSkipButton);
     Step();
-    const Engine::CRefPtr<CPuzzleDlg> pConfirm = game.m_pSkipConfirm;
+    const Engine::CRefPtr<CPuzzleDlg> pConfirm = game.GetSkipConfirm();
     ASSERT_TRUE(pConfirm);
     SettleDialog(pConfirm.Get());
     for (int32_t nId : {CMiniGame::kSkipButton, CMiniGame::kCloseButton, CMiniGame::kHintButton}) {
         SCOPED_TRACE(nId);
         ClickFrame(nId);
         Step(4);
-        EXPECT_FALSE(game.m_bSkipped || game.IsWon());
-        EXPECT_EQ(game.m_pSkipConfirm, pConfirm);
+        EXPECT_FALSE(game.IsSkipped() || game.IsWon());
+        EXPECT_EQ(game.GetSkipConfirm(), pConfirm);
         EXPECT_TRUE(pConfirm->IsAlive());
-        EXPECT_FALSE(game.m_pCloseConfirm);
-        EXPECT_FALSE(game.m_pHintDialog->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+        EXPECT_FALSE(game.GetCloseConfirm());
+        EXPECT_FALSE(game.GetHintDialog()->m_nStyle & Engine::Controls::STYLE_VISIBLE);
     }
     // The question's own answer gives the frame back.
     Answer(pConfirm, 1002);
-    EXPECT_FALSE(game.m_pSkipConfirm);
+    EXPECT_FALSE(game.GetSkipConfirm());
     EXPECT_FALSE(RootDisabled());
-    EXPECT_FALSE(game.m_bSkipped);
+    EXPECT_FALSE(game.IsSkipped());
 }
 
 // A win is a win: a skip pressed after it, or a "yes" to a skip asked before it, neither reports the game as
@@ -215,7 +223,7 @@ TEST_F(MiniGameFlow, ASkipAfterTheWinKeepsTheWin)
             Engine::CRefPtr<CPuzzleDlg> pConfirm;
             if (bAskedBefore) {
                 world.ClickFrame(CMiniGame::kSkipButton);
-                pConfirm = game.m_pSkipConfirm;
+                pConfirm = game.GetSkipConfirm();
                 ASSERT_TRUE(pConfirm);
             }
             // The game's own rules find it solved.
@@ -225,9 +233,9 @@ TEST_F(MiniGameFlow, ASkipAfterTheWinKeepsTheWin)
             else
                 world.ClickFrame(CMiniGame::kSkipButton);
             world.Step();
-            EXPECT_FALSE(game.m_pSkipConfirm);
-            EXPECT_FALSE(game.m_bSkipped);
-            EXPECT_STREQ(game.m_completeText.CStr(), "Puzzle complete!");
+            EXPECT_FALSE(game.GetSkipConfirm());
+            EXPECT_FALSE(game.IsSkipped());
+            EXPECT_STREQ(game.GetCompleteText().CStr(), "Puzzle complete!");
             ASSERT_TRUE(world.RunToEnd());
             EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_WIN = "));
             EXPECT_FALSE(Logged(log, "_SKIPPED"));
@@ -243,14 +251,14 @@ TEST_F(MiniGameFlow, WithoutAchievementsTheSkipIsImmediate)
     FadeIn();
     Press(CMiniGame::kSkipButton);
     Step();
-    EXPECT_FALSE(game.m_pSkipConfirm);
-    EXPECT_TRUE(game.m_bSkipped && game.IsWon());
+    EXPECT_FALSE(game.GetSkipConfirm());
+    EXPECT_TRUE(game.IsSkipped() && game.IsWon());
     // The frame stays disabled after the skip: the game ends by itself.
     Step(2);
     Press(CMiniGame::kCloseButton);
     Step();
-    EXPECT_FALSE(game.m_bFadingOut);
-    EXPECT_FALSE(game.m_pCloseConfirm);
+    EXPECT_FALSE(game.IsFadingOut());
+    EXPECT_FALSE(game.GetCloseConfirm());
     EXPECT_TRUE(RootDisabled());
     EXPECT_TRUE(RunToEnd());
 }
@@ -265,31 +273,30 @@ TEST_F(MiniGameFlow, ClosingAWonGameFadesOutAtOnce)
     Press(CMiniGame::kCloseButton);
     Step();
     // It is done once the wait after win has passed.
-    EXPECT_TRUE(game.m_bFadingOut);
-    EXPECT_DOUBLE_EQ(game.m_fCountdown, 2.0 - kStep);
-    EXPECT_FALSE(game.m_pCloseConfirm);
+    EXPECT_TRUE(game.IsFadingOut());
+    EXPECT_DOUBLE_EQ(game.GetCountdown(), 2.0 - kStep);
+    EXPECT_FALSE(game.GetCloseConfirm());
 }
 
 TEST_F(MiniGameFlow, ClosingAnUnsolvedGameAsksAndYesLoses)
 {
     TestSupport::CLogCapture log;
-    CMiniGameTest& game = StartWithOwnSounds();
-    game.m_abandonSound = "own_tick";
+    CMiniGameTest& game = StartWithOwnSounds(true, "own_tick");
     Press(CMiniGame::kCloseButton);
     Step();
-    ASSERT_TRUE(game.m_pCloseConfirm);
+    ASSERT_TRUE(game.GetCloseConfirm());
     EXPECT_TRUE(RootDisabled());
-    Answer(game.m_pCloseConfirm, 1002);
-    EXPECT_FALSE(game.m_pCloseConfirm);
+    Answer(game.GetCloseConfirm(), 1002);
+    EXPECT_FALSE(game.GetCloseConfirm());
     EXPECT_FALSE(RootDisabled());
-    EXPECT_FALSE(game.m_bAbandoned);
+    EXPECT_FALSE(game.IsAbandoned());
 
     Press(CMiniGame::kCloseButton);
     Step();
-    Answer(game.m_pCloseConfirm, 1001);
-    EXPECT_TRUE(game.m_bAbandoned);
-    EXPECT_TRUE(game.m_bFadingOut);
-    EXPECT_FLOAT_EQ(game.m_fFadeOutDelay, 0.0f);
+    Answer(game.GetCloseConfirm(), 1001);
+    EXPECT_TRUE(game.IsAbandoned());
+    EXPECT_TRUE(game.IsFadingOut());
+    EXPECT_FLOAT_EQ(game.GetFadeOutDelay(), 0.0f);
     EXPECT_EQ(Plays("CMiniGameTest", "own_tick"), 1);
     ScreenTests::Log notes;
     ScreenTests::StateLog() = &notes;
@@ -304,7 +311,7 @@ TEST_F(MiniGameFlow, TheHintOpensCentredOnTheWindowAndItsButtonClosesIt)
     CMiniGameTest& game = StartWithOwnSounds();
     Press(CMiniGame::kHintButton);
     Step();
-    CPuzzleDlg& hint = *game.m_pHintDialog;
+    CPuzzleDlg& hint = *game.GetHintDialog();
     EXPECT_TRUE(hint.m_nStyle & Engine::Controls::STYLE_VISIBLE);
     EXPECT_TRUE(RootDisabled());
     // 200 x 100 over the 924 x 600 window at (50, 34).
@@ -330,12 +337,12 @@ TEST_F(MiniGameFlow, CheatsWinAtOnceOnlyInCheatMode)
         world.FadeIn();
         world.m_app.PressKey(Engine::KEY_SEMICOLON);
         world.Step();
-        EXPECT_FALSE(game.m_bWon);
+        EXPECT_FALSE(game.IsWon());
         world.m_app.SetCheats(true);
         world.Step();
         EXPECT_TRUE(game.IsDone());
-        EXPECT_FALSE(game.m_bSkipped);
-        EXPECT_TRUE(game.m_completeText.IsEmpty());
+        EXPECT_FALSE(game.IsSkipped());
+        EXPECT_TRUE(game.GetCompleteText().IsEmpty());
     }
     {
         CMiniGameHarness world;
@@ -345,13 +352,31 @@ TEST_F(MiniGameFlow, CheatsWinAtOnceOnlyInCheatMode)
         world.m_app.SetCheats(true);
         world.m_app.SetButton(2, true, false);
         world.Step();
-        EXPECT_TRUE(game.m_bSkipped && game.IsWon());
+        EXPECT_TRUE(game.IsSkipped() && game.IsWon());
     }
 }
 
 TEST_F(MiniGameFlow, AGameThatCannotBeWonStaysOpenToClosingAfterASkip)
 {
     TestSupport::CLogCapture log;
+    OpenContent();
+    UseSettings(*this, false);
+    CMiniGameTest& game = Start(false);
+    FadeIn();
+    Press(CMiniGame::kSkipButton);
+    Step();
+    EXPECT_FALSE(game.IsSkipped());
+    EXPECT_FALSE(RootDisabled());
+
+    Press(CMiniGame::kCloseButton);
+    Step();
+    Answer(game.GetCloseConfirm(), 1001);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_LOSE = "));
+}
+
+TEST_F(MiniGameFlow, AnUnknownFrameCommandDisablesTheFrameForGood)
+{
     // The frame's layout adds a button of its own beside the base's: its command is none the game knows.
     Content::SMiniGameData data;
     Content::SPlaceLayer frame = Content::MiniGameFrameLayer(data.fFrameWidth, data.fFrameHeight);
@@ -366,22 +391,17 @@ TEST_F(MiniGameFlow, AGameThatCannotBeWonStaysOpenToClosingAfterASkip)
     UseSettings(*this, false);
     CMiniGameTest& game = Start(false);
     FadeIn();
-    Press(CMiniGame::kSkipButton);
-    Step();
-    EXPECT_FALSE(game.m_bSkipped);
-    EXPECT_FALSE(RootDisabled());
-    // An unknown command (from a child the frame's layout may add) disables the frame for good.
-    ASSERT_TRUE(game.m_pRoot->GetChildByID(1099));
+    ASSERT_TRUE(game.GetFrame()->GetChildByID(1099));
     Press(1099);
     Step();
     EXPECT_TRUE(RootDisabled());
-    game.m_pRoot->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
-
+    EXPECT_TRUE(game.IsBusy());
+    // No dialog opened that could enable it again: the close button no longer asks.
     Press(CMiniGame::kCloseButton);
-    Step();
-    Answer(game.m_pCloseConfirm, 1001);
-    ASSERT_TRUE(RunToEnd());
-    EXPECT_TRUE(Logged(log, "SURVEY: CHAPTER3_MINIGAME_<@puzzle>_LOSE = "));
+    Step(4);
+    EXPECT_TRUE(RootDisabled());
+    EXPECT_FALSE(game.GetCloseConfirm());
+    EXPECT_FALSE(game.IsAbandoned());
 }
 
 }  // namespace

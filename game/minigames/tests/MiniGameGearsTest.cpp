@@ -117,7 +117,7 @@ protected:
         Engine::SMiniGameParams params = GameParams("CMiniGameGears", kGearsTestPlace);
         params.nSecondInt = 0;
         LoadGame(m_pGears, params);
-        for (int i = 0; i < 100 && m_pGears->m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && m_pGears->IsFadingIn(); ++i)
             StepGears();
         return *m_pGears;
     }
@@ -133,7 +133,7 @@ protected:
     // The cursor at a point of the place, with a press of the button (0 left, 1 right, -1 none), for one step.
     void GearsAt(float x, float y, int32_t nButton = -1)
     {
-        m_app.SetMouse(static_cast<int32_t>(x) + m_pGears->m_nX0, static_cast<int32_t>(y) + m_pGears->m_nY0);
+        m_app.SetMouse(static_cast<int32_t>(x) + m_pGears->GetWindowLeft(), static_cast<int32_t>(y) + m_pGears->GetWindowTop());
         m_app.ReleaseButtons();
         if (nButton >= 0)
             m_app.SetButton(nButton, true, false);
@@ -193,7 +193,7 @@ TEST_F(MiniGameGearsPlay, TheLoadBuildsTheTrainFromTheMainGear)
     EXPECT_FALSE(Gear("gear_a").IsMeshedWith(&Gear("gear_main")));
     EXPECT_EQ(Belt("belt_1").m_centre, (GearsVec{315.0f, 405.0f}));
     EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_IDLE);
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
 }
 
 TEST_F(MiniGameGearsPlay, TheLastGearSayingMainIsTheMainGear)
@@ -235,7 +235,7 @@ TEST_F(MiniGameGearsPlay, WithoutAMainGearBeltsGoOnAndOffAndNothingTurns)
     GearsAt(600.0f, 300.0f, 0);
     EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_IDLE);
     EXPECT_EQ(Belt("belt_1").m_centre, (GearsVec{315.0f, 405.0f}));
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
 }
 
 TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
@@ -311,7 +311,7 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
     EXPECT_EQ(belt.m_nStretched, 0);
     EXPECT_EQ(belt.m_centre, (GearsVec{315.0f, 405.0f}));
     EXPECT_TRUE(Gear("gear_a").m_belts.empty());
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
 }
 
 TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRequiredGearIsRight)
@@ -356,7 +356,7 @@ TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRe
     }
     GearsAt(600.0f, 300.0f);
     EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_IDLE);
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
 
     // belt_1 off: the jam ends, gear_a turns at +1 again and both required gears are right.
     GearsAt(140.0f, 121.0f, 0);

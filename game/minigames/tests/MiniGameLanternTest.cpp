@@ -183,7 +183,7 @@ TEST_F(MiniGameLantern, InputWaitsForTheFadeAndAFreshPress)
     MouseInGame(pane.m_position.x + 20.0f, pane.m_position.y + 20.0f, true, false);
     StepOutline();
     EXPECT_FALSE(game.m_bGrabbed);
-    for (int i = 0; i < 100 && game.m_fFadeAlpha < 1.0f; ++i) {
+    for (int i = 0; i < 100 && game.GetFadeAlpha() < 1.0f; ++i) {
         MouseInGame(pane.m_position.x + 20.0f, pane.m_position.y + 20.0f, true, true);
         StepOutline();
     }

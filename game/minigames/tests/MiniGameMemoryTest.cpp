@@ -1,4 +1,5 @@
 #include "game/minigames/MiniGameMemory.h"
+#include "game/minigames/MiniGameRandom.h"
 #include "game/minigames/tests/MiniGameSequenceFixture.h"
 
 #include "engine/core/Random.h"
@@ -232,11 +233,11 @@ TEST_F(MemoryGame, ThePlayerRepeatsEachSequenceAndTheLastEndsInTheExplosion)
     repeat({2, 0, 3});
     EXPECT_EQ(game.m_nStep, CMiniGameMemory::STEP_FINAL);
     EXPECT_EQ(Plays("CMiniGameMemory", kMemoryExplode), 1);
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
     // "boomzzz" plays two seconds, then the game is won.
     StepGame(30);
-    EXPECT_FALSE(game.m_bWon);
-    ASSERT_TRUE(StepUntil([&] { return game.m_bWon; }, 5));
+    EXPECT_FALSE(game.IsWon());
+    ASSERT_TRUE(StepUntil([&] { return game.IsWon(); }, 5));
     EXPECT_EQ(game.m_nStep, CMiniGameMemory::STEP_DONE);
     game.CloseDialogs();
     EXPECT_TRUE(game.m_lamps.empty());

@@ -309,7 +309,7 @@ TEST_F(MiniGameMirror, TheStrokeFlashesAndTheLastPieceWins)
     EXPECT_FALSE(game.IsWon());
     StepOutline();
     EXPECT_TRUE(game.IsWon());
-    EXPECT_STREQ(game.m_completeText.CStr(), "Puzzle complete!");
+    EXPECT_STREQ(game.GetCompleteText().CStr(), "Puzzle complete!");
     EXPECT_EQ(Plays("CMiniGameMirror", "mirror_insert"), 3);
 }
 
@@ -320,15 +320,15 @@ TEST_F(MiniGameMirror, ASkipGlidesEveryPieceHomeWithinASecond)
     // The frame's skip asks first; its yes leaves the frame disabled while the game ends.
     ChargeSkip();
     ClickFrame(CMiniGame::kSkipButton);
-    ASSERT_TRUE(game.m_pSkipConfirm);
-    const Engine::CRefPtr<CPuzzleDlg> pConfirm = game.m_pSkipConfirm;
+    ASSERT_TRUE(game.GetSkipConfirm());
+    const Engine::CRefPtr<CPuzzleDlg> pConfirm = game.GetSkipConfirm();
     for (int i = 0; i < 200 && pConfirm->IsFading(); ++i)
         StepOutline();
     StepOutline();
     ClickControl(*pConfirm->GetChildByID(CMiniGame::kCloseButton));
-    for (int i = 0; i < 200 && !game.m_bSkipped; ++i)
+    for (int i = 0; i < 200 && !game.IsSkipped(); ++i)
         StepOutline();
-    ASSERT_TRUE(game.m_bSkipped && game.IsBusy());
+    ASSERT_TRUE(game.IsSkipped() && game.IsBusy());
     StepOutline(15);
     for (const auto& pPiece : game.m_pieces) {
         EXPECT_EQ(pPiece->m_position, pPiece->m_target);

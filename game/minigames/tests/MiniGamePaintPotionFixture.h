@@ -49,15 +49,15 @@ public:
     void AdvanceSeconds(double fSeconds) { Advance(static_cast<int>(fSeconds / kStep + 0.5)); }
     void FadeInGame()
     {
-        for (int i = 0; i < 100 && Played().m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && Played().IsFadingIn(); ++i)
             Advance();
     }
     // The pointer at the point of the game's coordinates.
     void PointAt(float x, float y)
     {
         Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_x = static_cast<int32_t>(x) + Played().m_nX0;
-        mouse.m_y = static_cast<int32_t>(y) + Played().m_nY0;
+        mouse.m_x = static_cast<int32_t>(x) + Played().GetWindowLeft();
+        mouse.m_y = static_cast<int32_t>(y) + Played().GetWindowTop();
     }
     // The left button comes up at the point in one step.
     void ReleaseAt(float x, float y)

@@ -1,6 +1,6 @@
 #include "game/minigames/MiniGamePainting.h"
 
-#include "game/minigames/MiniGamePaintPotionHelpers.h"
+#include "game/minigames/MiniGamePlaceLookup.h"
 #include "game/minigames/tests/MiniGamePaintPotionFixture.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/place/PlaceFile.h"
@@ -251,9 +251,9 @@ TEST(MiniGamePaintingTest, WonWithEveryRegionOnTargetOnceTheFadesEnd)
         EXPECT_EQ(world.Part("sky").m_nColorId, 5);
         EXPECT_EQ(world.Part("hill").m_nColorId, 6);
         EXPECT_EQ(world.Part("sun").m_nColorId, 4);
-        EXPECT_FALSE(game.m_bWon);
+        EXPECT_FALSE(game.IsWon());
         world.AdvanceSeconds(0.75);
-        EXPECT_TRUE(game.m_bWon);
+        EXPECT_TRUE(game.IsWon());
     }
     {
         // A picture of one region is won once that region holds its colour.
@@ -262,10 +262,10 @@ TEST(MiniGamePaintingTest, WonWithEveryRegionOnTargetOnceTheFadesEnd)
         place.bOneRegion = true;
         CMiniGamePainting& game = world.Open(place);
         world.Click({"pot1", "Palette", "pot4", "Palette", "sky"});
-        EXPECT_FALSE(game.m_bWon);
+        EXPECT_FALSE(game.IsWon());
         world.AdvanceSeconds(1.0);
         EXPECT_EQ(world.Part("sky").m_nColorId, 5);
-        EXPECT_TRUE(game.m_bWon);
+        EXPECT_TRUE(game.IsWon());
     }
     {
         // A picture without a region could never be won: it is refused at load, the place named.

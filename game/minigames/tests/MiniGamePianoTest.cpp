@@ -66,7 +66,7 @@ TEST_F(PianoGame, TheTuneWinsAndAWrongNoteThrowsThePlayedNotesAway)
     PressKey(0);
     EXPECT_TRUE(game.m_played.empty());
     EXPECT_EQ(Sounded(0), 1);
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
 
     PressKey(2);
     PressKey(0);

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/scene/Tween.h"
-#include "game/minigames/MiniGamePaintPotionHelpers.h"
+#include "game/minigames/MiniGamePlaceLookup.h"
 #include "game/minigames/tests/MiniGamePaintPotionFixture.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceQueries.h"
@@ -180,7 +180,7 @@ TEST(MiniGamePotionTest, LoadFindsChildrenFirstAndIngredientsBeforeTargets)
     EXPECT_EQ(world.Target("flask").m_nTotalSteps, 2);
     EXPECT_EQ(world.Item("herb").m_nRemainingSteps, 2);
     EXPECT_EQ(world.Target("cauldron").m_nTotalSteps, 0);
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
 }
 
 TEST(MiniGamePotionTest, TargetsNamingNoIngredientAreRefusedAtLoad)
@@ -212,9 +212,9 @@ TEST(MiniGamePotionTest, WithoutTargetsTheGameIsWonWhenTheFadeInEnds)
     world.Write(place, {"pick"});
     CMiniGamePotion& game = world.StartGame();
     world.Advance();
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
     world.FadeInGame();
-    EXPECT_TRUE(game.m_bWon);
+    EXPECT_TRUE(game.IsWon());
 }
 
 TEST(MiniGamePotionTest, CarryingPicksAndPutsBackOnRelease)
@@ -439,11 +439,11 @@ TEST(MiniGamePotionTest, ScenesPlayStepByStepAndStruckOutTargetsWin)
     world.ReleaseAt(650, 350);
     world.Carry("root", 650, 350);
     world.ReleaseAt(650, 350);
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
     world.AdvanceSeconds(1.25);
     EXPECT_FLOAT_EQ(flask.m_fStrikeProgress, 1.0f);
     EXPECT_FLOAT_EQ(world.Target("cauldron").m_fStrikeProgress, 1.0f);
-    EXPECT_TRUE(game.m_bWon);
+    EXPECT_TRUE(game.IsWon());
 }
 
 TEST(MiniGamePotionTest, WholeScenesAndDeferredServeEffects)

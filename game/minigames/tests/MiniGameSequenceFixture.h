@@ -49,13 +49,13 @@ public:
     // Steps until the fade in has ended.
     void FadeInGame()
     {
-        for (int i = 0; i < 100 && SequenceGame().m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && SequenceGame().IsFadingIn(); ++i)
             StepGame();
     }
     // The pointer at the point of the game.
     void PointAt(float x, float y)
     {
-        m_app.SetMouse(static_cast<int32_t>(x) + SequenceGame().m_nX0, static_cast<int32_t>(y) + SequenceGame().m_nY0);
+        m_app.SetMouse(static_cast<int32_t>(x) + SequenceGame().GetWindowLeft(), static_cast<int32_t>(y) + SequenceGame().GetWindowTop());
     }
     // One step with the left button going down at the point, then the button up and still.
     void PressAt(float x, float y)

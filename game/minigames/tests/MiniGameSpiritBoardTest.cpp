@@ -75,7 +75,7 @@ TEST_F(SpiritBoardGame, TheSequenceLightsItsSymbolsAndCompletes)
     DropOn(0);
     DropOn(1);
     EXPECT_EQ(Correct(), 3);
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
     StepGame(3);
     EXPECT_TRUE(game.IsWon());
     EXPECT_EQ(Incorrect(), 0);
@@ -101,7 +101,7 @@ TEST_F(SpiritBoardGame, AWrongSymbolIsResetOnceItsLightHasComeUpAndGoesDarkLater
     StepGame(3);
     EXPECT_FLOAT_EQ(game.m_symbols[1]->m_fLight, 0.0f);
     EXPECT_FLOAT_EQ(game.m_symbols[2]->m_fLight, 0.0f);
-    EXPECT_FALSE(game.m_bWon);
+    EXPECT_FALSE(game.IsWon());
 }
 
 TEST_F(SpiritBoardGame, TheFirstSymbolWithinReachIsTakenNotTheNearest)

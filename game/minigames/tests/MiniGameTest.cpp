@@ -4,6 +4,9 @@
 #include "engine/reflection/Registrar.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Scene.h"
+#include "game/minigames/MiniGameFactory.h"
+#include "game/minigames/MiniGameRandom.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
@@ -60,9 +63,9 @@ TEST_F(MiniGame, StartParametersAndDefaults)
     OpenContent();
     Engine::CRefPtr<CMiniGameTest> pGame(new CMiniGameTest(&m_app));
     CMiniGameTest& game = *pGame;
-    EXPECT_EQ(game.m_nIntParam, -1);
-    EXPECT_EQ(game.m_nState, CMiniGame::STATE_FADING);
-    EXPECT_TRUE(game.m_bBlockFlag1 && game.m_bBlockFlag2 && game.m_bCloseAfterText);
+    EXPECT_EQ(game.GetStart().nIntParam, -1);
+    EXPECT_EQ(game.GetState(), CMiniGame::STATE_FADING);
+    EXPECT_TRUE(game.GetStart().bCanWin && game.GetStart().bCanSkip && game.ClosesAfterText());
 
     LogicSDK::CLogicDocument document;
     LogicSDK::CLogicActionObjectBlock logicBlock(document);
@@ -83,20 +86,20 @@ TEST_F(MiniGame, StartParametersAndDefaults)
     const int32_t rect[4] = {10, 650, 1014, 768};
     std::copy(rect, rect + 4, params.anInventoryRect);
     game.SetStartParameters(params);
-    EXPECT_STREQ(game.m_name.CStr(), "CMiniGameTest");
-    EXPECT_TRUE(std::equal(rect, rect + 4, game.m_anInventoryRect));
-    EXPECT_STREQ(game.m_placeFile.CStr(), "place/puzzle.place");
+    EXPECT_STREQ(game.GetStart().name.CStr(), "CMiniGameTest");
+    EXPECT_TRUE(std::equal(rect, rect + 4, game.GetStart().anInventoryRect));
+    EXPECT_STREQ(game.GetStart().placeFile.CStr(), "place/puzzle.place");
     EXPECT_FALSE(game.GetBlockFlag1());
-    EXPECT_TRUE(game.m_bBlockFlag2 && game.m_bDelayBlackBelow && game.m_bFlag);
-    EXPECT_EQ(game.m_pBlock, pBlockObject);
-    EXPECT_EQ(game.m_nIntParam, 7);
-    EXPECT_EQ(game.m_nSecondInt, 4);
+    EXPECT_TRUE(game.GetStart().bCanSkip && game.GetStart().bDelayBlackBelow && game.GetStart().bNoZoomIn);
+    EXPECT_EQ(game.GetStart().pBlock, pBlockObject);
+    EXPECT_EQ(game.GetStart().nIntParam, 7);
+    EXPECT_EQ(game.GetStart().nChapter, 4);
 
     // Without a block the game can be won and not skipped.
     params.pBlock = nullptr;
     game.SetStartParameters(params);
     EXPECT_TRUE(game.GetBlockFlag1());
-    EXPECT_FALSE(game.m_bBlockFlag2);
+    EXPECT_FALSE(game.GetStart().bCanSkip);
 }
 
 TEST_F(MiniGame, SettingKeysSubScenesAndTheSharedGenerator)

@@ -30,16 +30,16 @@ TEST(MiniGameViewTable, TheWindowIsCentredAboveHalfTheInventoryPanel)
         data.fFrameHeight = c.fFrameHeight;
         world.OpenContent(data);
         CMiniGameTest& game = world.Start();
-        EXPECT_EQ(game.m_nX0, c.nX0);
-        EXPECT_EQ(game.m_nY0, c.nY0);
+        EXPECT_EQ(game.GetWindowLeft(), c.nX0);
+        EXPECT_EQ(game.GetWindowTop(), c.nY0);
         // The frame starts at the window's origin with its size.
-        EXPECT_EQ(game.m_pRoot->m_rcWindow.left, c.nX0);
-        EXPECT_EQ(game.m_pRoot->m_rcWindow.top, c.nY0);
-        EXPECT_EQ(game.m_pRoot->m_rcWindow.bottom - game.m_pRoot->m_rcWindow.top, static_cast<int32_t>(c.fFrameHeight));
+        EXPECT_EQ(game.GetFrame()->m_rcWindow.left, c.nX0);
+        EXPECT_EQ(game.GetFrame()->m_rcWindow.top, c.nY0);
+        EXPECT_EQ(game.GetFrame()->m_rcWindow.bottom - game.GetFrame()->m_rcWindow.top, static_cast<int32_t>(c.fFrameHeight));
         // Without touch input the input transform only moves the screen onto the game.
-        EXPECT_FLOAT_EQ(game.m_inputTransform.tx, static_cast<float>(-c.nX0));
-        EXPECT_FLOAT_EQ(game.m_inputTransform.ty, static_cast<float>(-c.nY0));
-        EXPECT_FLOAT_EQ(game.m_inputTransform.a, 1.0f);
+        EXPECT_FLOAT_EQ(game.GetInputTransform().tx, static_cast<float>(-c.nX0));
+        EXPECT_FLOAT_EQ(game.GetInputTransform().ty, static_cast<float>(-c.nY0));
+        EXPECT_FLOAT_EQ(game.GetInputTransform().a, 1.0f);
     }
 }
 
@@ -52,11 +52,11 @@ TEST_F(MiniGameView, ThePhoneLayoutSettlesAtTheWidthThatFitsAndInvertsTheWindowF
     OpenContent(data);
     CMiniGameTest& game = Start();
     FadeIn();
-    EXPECT_FLOAT_EQ(game.m_fZoom, 1.28f);
-    const Engine::Geometry::CMatrix23 inverse = Engine::Geometry::CMatrix23::Invert(game.m_windowTransform);
-    EXPECT_EQ(game.m_inputTransform, inverse);
+    EXPECT_FLOAT_EQ(game.GetZoom(), 1.28f);
+    const Engine::Geometry::CMatrix23 inverse = Engine::Geometry::CMatrix23::Invert(game.GetWindowTransform());
+    EXPECT_EQ(game.GetInputTransform(), inverse);
     // The desktop reads the frame through the inverse of the frame transform while no dialog is up.
-    EXPECT_EQ(Desktop().GetInputTransform(), Engine::Geometry::CMatrix23::Invert(game.m_frameTransform));
+    EXPECT_EQ(Desktop().GetInputTransform(), Engine::Geometry::CMatrix23::Invert(game.GetFrameTransform()));
 }
 
 TEST(MiniGameViewTable, LoadFailuresNameWhatIsMissing)
@@ -85,14 +85,14 @@ TEST_F(MiniGameView, ALoadWithoutParticlesOrSkipHasNeither)
     OpenContent();
     CMiniGameTest& game = Start(true, false);
     EXPECT_EQ(game.GetParticleSystem()->GetFileCount(), 0);
-    EXPECT_FALSE(game.m_pRoot->FindChild(CMiniGame::kSkipButton)->m_nStyle & Engine::Controls::STYLE_VISIBLE);
-    EXPECT_TRUE(game.m_pRoot->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    EXPECT_FALSE(game.GetFrame()->FindChild(CMiniGame::kSkipButton)->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    EXPECT_TRUE(game.GetFrame()->m_nStyle & Engine::Controls::STYLE_VISIBLE);
     // The hint dialog waits hidden, with the hint text.
-    ASSERT_TRUE(game.m_pHintDialog);
-    EXPECT_FALSE(game.m_pHintDialog->m_nStyle & Engine::Controls::STYLE_VISIBLE);
-    EXPECT_STREQ(game.m_pHintDialog->FindChild(1001)->GetText().CStr(), "Look closer");
+    ASSERT_TRUE(game.GetHintDialog());
+    EXPECT_FALSE(game.GetHintDialog()->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    EXPECT_STREQ(game.GetHintDialog()->FindChild(1001)->GetText().CStr(), "Look closer");
     // End time: fade-out delay + wait after win + fade time + complete-text delay.
-    EXPECT_DOUBLE_EQ(game.m_fEndTime, 0.25 + 2.0 + 0.5 + 0.25);
+    EXPECT_DOUBLE_EQ(game.GetEndTime(), 0.25 + 2.0 + 0.5 + 0.25);
 }
 
 TEST_F(MiniGameView, TheFadeInZoomsAndShowsAfterItsDelayAndEndsPastItsSpan)
@@ -100,34 +100,34 @@ TEST_F(MiniGameView, TheFadeInZoomsAndShowsAfterItsDelayAndEndsPastItsSpan)
     OpenContent();
     CMiniGameTest& game = Start();
     EXPECT_EQ(Plays("minigame", "minigame_open"), 1);
-    EXPECT_TRUE(game.m_bFadingIn);
+    EXPECT_TRUE(game.IsFadingIn());
     Step(5);  // 0.25 s after the first step: the delay is over, nothing moved yet.
-    EXPECT_FLOAT_EQ(game.m_fZoom, 0.5f);
-    EXPECT_FLOAT_EQ(game.m_fFadeAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(game.GetZoom(), 0.5f);
+    EXPECT_FLOAT_EQ(game.GetFadeAlpha(), 0.0f);
     Step(4);  // Half the fade time: half way with the symmetric ramps.
-    EXPECT_FLOAT_EQ(game.m_fZoom, 0.75f);
-    EXPECT_FLOAT_EQ(game.m_fFadeAlpha, 0.5f);
-    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.5f);
+    EXPECT_FLOAT_EQ(game.GetZoom(), 0.75f);
+    EXPECT_FLOAT_EQ(game.GetFadeAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 0.5f);
     Step(4);  // Exactly at the end of the span: still fading.
-    EXPECT_EQ(game.m_nState, CMiniGame::STATE_FADING);
+    EXPECT_EQ(game.GetState(), CMiniGame::STATE_FADING);
     Step();
-    EXPECT_EQ(game.m_nState, CMiniGame::STATE_PLAYING);
-    EXPECT_FALSE(game.m_bFadingIn);
-    EXPECT_FLOAT_EQ(game.m_fZoom, 1.0f);
-    EXPECT_FLOAT_EQ(game.m_fFadeAlpha, 1.0f);
-    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 1.0f);
-    EXPECT_EQ(game.m_windowTransform.tx, 50.0f);
+    EXPECT_EQ(game.GetState(), CMiniGame::STATE_PLAYING);
+    EXPECT_FALSE(game.IsFadingIn());
+    EXPECT_FLOAT_EQ(game.GetZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(game.GetFadeAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 1.0f);
+    EXPECT_EQ(game.GetWindowTransform().tx, 50.0f);
 
     // Closing fades out at once and ends faded out and clear.
     game.CloseNow();
     EXPECT_EQ(Plays("minigame", "minigame_close"), 1);
     Step(9);
-    EXPECT_LT(game.m_fZoom, 1.0f);
+    EXPECT_LT(game.GetZoom(), 1.0f);
     Step(20);
-    EXPECT_TRUE(game.m_bFadedOut);
-    EXPECT_FLOAT_EQ(game.m_fZoom, 0.5f);
-    EXPECT_FLOAT_EQ(game.m_fFadeAlpha, 0.0f);
-    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.0f);
+    EXPECT_TRUE(game.IsFadedOut());
+    EXPECT_FLOAT_EQ(game.GetZoom(), 0.5f);
+    EXPECT_FLOAT_EQ(game.GetFadeAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 0.0f);
 }
 
 TEST_F(MiniGameView, DisabledZoomInAndDelayedBlackBelow)
@@ -135,24 +135,24 @@ TEST_F(MiniGameView, DisabledZoomInAndDelayedBlackBelow)
     OpenContent();
     CMiniGameTest& game = Start(true, true, true, true);
     Step(9);
-    EXPECT_FLOAT_EQ(game.m_fZoom, 1.0f);
-    EXPECT_FLOAT_EQ(game.m_fFadeAlpha, 0.5f);
-    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.0f);
+    EXPECT_FLOAT_EQ(game.GetZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(game.GetFadeAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 0.0f);
     Step(5);
-    ASSERT_EQ(game.m_nState, CMiniGame::STATE_PLAYING);
-    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.0f);
+    ASSERT_EQ(game.GetState(), CMiniGame::STATE_PLAYING);
+    EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 0.0f);
     // Then 2 per second: full after 0.5 s.
     Step(4);
-    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 0.5f);
+    EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 0.5f);
     EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 0.5f);
     Step(4);
-    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 1.0f);
+    EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 1.0f);
     Step();
-    EXPECT_FLOAT_EQ(game.m_fBackdropOpacity, 1.0f);
+    EXPECT_FLOAT_EQ(game.GetBackdropOpacity(), 1.0f);
     // The fade out still shrinks.
     game.CloseNow();
     Step(20);
-    EXPECT_FLOAT_EQ(game.m_fZoom, 0.5f);
+    EXPECT_FLOAT_EQ(game.GetZoom(), 0.5f);
 }
 
 TEST_F(MiniGameView, TheRenderFrameSetsTheWindowAndPutsTheViewBack)
@@ -170,9 +170,9 @@ TEST_F(MiniGameView, TheRenderFrameSetsTheWindowAndPutsTheViewBack)
     EXPECT_FLOAT_EQ(graphics.GetGlobalAlpha(), 1.0f);
 
     game.BeginDraw();
-    EXPECT_EQ(graphics.GetTransform(), game.m_windowTransform);
+    EXPECT_EQ(graphics.GetTransform(), game.GetWindowTransform());
     EXPECT_FLOAT_EQ(graphics.GetGlobalAlpha(), 0.5f);
-    const std::array<float, 12> view = Engine::ViewTransformRecord(game.m_windowTransform);
+    const std::array<float, 12> view = Engine::ViewTransformRecord(game.GetWindowTransform());
     EXPECT_EQ(game.GetParticleSystem()->GetTransform(), view);
     game.EndDraw();
     EXPECT_EQ(graphics.GetTransform(), before);

@@ -39,7 +39,7 @@ public:
     void StartWigs(const Content::SMinigameDummiesData& data = Content::SMinigameDummiesData())
     {
         OpenWigs(data);
-        for (int i = 0; i < 100 && Wigs().m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && Wigs().IsFadingIn(); ++i)
             StepWigs();
         StepWigs();
     }
@@ -62,7 +62,7 @@ public:
     void PointAt(float x, float y)
     {
         const Engine::Geometry::CVector2 screen =
-            Engine::Geometry::CMatrix23::Invert(Wigs().m_inputTransform).TransformPoint({x, y});
+            Engine::Geometry::CMatrix23::Invert(Wigs().GetInputTransform()).TransformPoint({x, y});
         m_app.SetMouse(static_cast<int32_t>(std::lround(screen.x)), static_cast<int32_t>(std::lround(screen.y)));
     }
     // One step with the button going down there; it stays held.

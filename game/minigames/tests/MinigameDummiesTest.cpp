@@ -1,6 +1,7 @@
 #include "game/minigames/tests/MinigameDummiesFixture.h"
 
 #include "engine/scene/Tween.h"
+#include "game/minigames/MiniGameTiming.h"
 #include "sdk/place/PlaceFile.h"
 #include "tests/support/ErrorOf.h"
 

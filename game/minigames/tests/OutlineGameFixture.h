@@ -66,13 +66,13 @@ public:
     }
     void FadeInOutline()
     {
-        for (int i = 0; i < 100 && OutlineGame().m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && OutlineGame().IsFadingIn(); ++i)
             StepOutline();
     }
     // The mouse over a point of the game's own coordinates, with the left button now and in the poll before.
     void MouseInGame(float x, float y, bool bNow, bool bBefore)
     {
-        m_app.SetMouse(static_cast<int32_t>(x) + OutlineGame().m_nX0, static_cast<int32_t>(y) + OutlineGame().m_nY0);
+        m_app.SetMouse(static_cast<int32_t>(x) + OutlineGame().GetWindowLeft(), static_cast<int32_t>(y) + OutlineGame().GetWindowTop());
         m_app.SetButton(0, bNow, bBefore);
     }
     // A left press at the point, one step.

@@ -44,8 +44,8 @@ public:
         mouse.m_prevButtons[1] = mouse.m_buttons[1];
         mouse.m_buttons[0] = bLeft ? 1 : 0;
         mouse.m_buttons[1] = bRight ? 1 : 0;
-        mouse.m_x = static_cast<int32_t>(x) + Played().m_nX0;
-        mouse.m_y = static_cast<int32_t>(y) + Played().m_nY0;
+        mouse.m_x = static_cast<int32_t>(x) + Played().GetWindowLeft();
+        mouse.m_y = static_cast<int32_t>(y) + Played().GetWindowTop();
         for (int i = 0; i < nSteps; ++i)
             Tick(i == nSteps - 1);
     }
@@ -68,7 +68,7 @@ public:
     // Frames until the fade in has ended, the pointer parked at the place's corner.
     void FadeGameIn()
     {
-        for (int i = 0; i < 100 && Played().m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && Played().IsFadingIn(); ++i)
             Frame(0.0f, 0.0f, false);
     }
 };

@@ -92,7 +92,7 @@ public:
     void Begin(bool bHold = true)
     {
         m_app.SetLast(true);
-        for (int i = 0; i < 100 && m_pPuzzle->m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && m_pPuzzle->IsFadingIn(); ++i)
             Advance();
         if (bHold)
             Advance(17);
@@ -100,7 +100,7 @@ public:
     // The pointer over the point of the game's own coordinates.
     void PointAt(float x, float y)
     {
-        const Engine::Geometry::CVector2 screen = Engine::Geometry::CMatrix23::Invert(m_pPuzzle->m_inputTransform)
+        const Engine::Geometry::CVector2 screen = Engine::Geometry::CMatrix23::Invert(m_pPuzzle->GetInputTransform())
                                                       .TransformPoint(Engine::Geometry::CVector2(x, y));
         m_app.SetMouse(static_cast<int32_t>(std::lround(screen.x)), static_cast<int32_t>(std::lround(screen.y)));
     }

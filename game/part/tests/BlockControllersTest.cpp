@@ -1,7 +1,7 @@
 #include "engine/core/Logger.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
@@ -799,7 +799,7 @@ TEST_F(ActionBlocks, AFadeKeepsTheTargetVisibleForItsTimeThenHidesIt)
     part.UpdateObjectAnimations(false, 0.5);
     EXPECT_TRUE(ObjectOf("door")->IsHidden());
     EXPECT_FALSE(ObjectOf("door")->m_bAnimating);
-    EXPECT_TRUE(part.m_objectAnimations.empty());
+    EXPECT_TRUE(part.GetObjectAnimations().IsEmpty());
 }
 
 TEST_F(ActionBlocks, BitFourDisablesTheTargetAndPutsOutItsHighlight)

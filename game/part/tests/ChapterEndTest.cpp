@@ -133,7 +133,7 @@ TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchieveme
     EXPECT_EQ(m_pProfile->m_pendingIds, (std::vector<int32_t>{605, 701}));
     // 701 is looked at on every call: once earned it is not unlocked again, and a bonus run never unlocks it.
     m_pProfile->m_earnedAchievements = {701};
-    part.m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(&part, nullptr, nullptr, nullptr, nullptr,
+    part.m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr,
                                                                         nullptr));
     part.SetChapterDone(true);
     EXPECT_TRUE(part.m_pAchievementsView->m_pending.empty());
@@ -176,7 +176,7 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
 {
     m_app.m_bAchievements = true;
     TestSupport::CRecordingPartGame& part = Part(2);
-    part.m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(&part, nullptr, nullptr, nullptr, nullptr,
+    part.m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr,
                                                                         nullptr));
     part.StepUpdate(1.0, 0.01);
     part.m_bHiddenResultOpen = true;

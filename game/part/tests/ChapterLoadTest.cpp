@@ -93,7 +93,7 @@ TEST_F(ChapterLoad, ConstructionSetsTheChapterFlagsThePointerKindAndTheCarriedCo
                               pPart->m_bChapterFlag7};
         EXPECT_EQ(std::vector<bool>(std::begin(flags), std::end(flags)),
                   (std::vector<bool>{true, false, true, true, false, true, true}));
-        EXPECT_EQ(pPart->m_nPointerKind, -1);
+        EXPECT_EQ(pPart->GetPointer().GetKind(), -1);
         EXPECT_EQ(pPart->m_nMiniGamesWon, c.nWins);
         EXPECT_EQ(pPart->m_nHOWithoutHints, c.nWithoutHints);
         EXPECT_FLOAT_EQ(pPart->m_fInventoryItemScale, 1.0f);
@@ -202,7 +202,7 @@ TEST_F(ChapterLoad, EmittersStartAtTheRealTimeClocksElapsedTimeInTheirOwnFiles)
     // The real-time clock starts at the application's clock, so its elapsed time is not the clock's.
     part.StepUpdate(100.0, 0.25);
     part.StepUpdate(101.5, 0.25);
-    const float fElapsed = static_cast<float>(part.m_pUiTweens->GetElapsed());
+    const float fElapsed = static_cast<float>(part.GetClocks().GetUiTweens()->GetElapsed());
     ASSERT_GT(fElapsed, 0.0f);
     using Creator = CRefPtr<Engine::CGlimEmitterInstance> (CPartGame::*)(const Engine::CString&);
     const std::pair<Creator, CRefPtr<Engine::CGlimParticleFile>*> creators[] = {
@@ -423,7 +423,7 @@ TEST_F(ChapterLoad, TheAnimationPassRunsItsClockStepsOnlyAfterTheFirstUpdate)
     EXPECT_FALSE(timer.m_bRestartPending);
     EXPECT_NEAR(timer.m_dStartTime, 0.1, 1e-9);
     // The game clock starts at 0 with the first update and counts from the second.
-    EXPECT_NEAR(part.m_pGameTweens->GetElapsed(), 0.1, 1e-9);
+    EXPECT_NEAR(part.GetClocks().GetGameTweens()->GetElapsed(), 0.1, 1e-9);
     EXPECT_NEAR(part.m_fPlayTime, 0.2, 1e-9);
 }
 
@@ -489,11 +489,11 @@ TEST_F(ChapterLoad, BehindAMiniGameTheViewIsOffAndTheMusicStopsOnlyWhileItsFlagI
         channels[0] = "ogg/game/theme.ogg";
         part.GetPanZoomView()->SetEnabled(true);
         m_app.m_pMiniGame = CRefPtr<Engine::CGameState>(new CMusicMiniGame(&m_app, bFlag));
-        const double fGameTime = part.m_pGameTweens->GetElapsed();
+        const double fGameTime = part.GetClocks().GetGameTweens()->GetElapsed();
         part.UpdateBehindMiniGame(2.0, 0.25);
         EXPECT_EQ(part.GetPanZoomView()->m_bEnabled, 0);
         EXPECT_EQ(channels[0].IsEmpty(), bFlag);
-        EXPECT_NEAR(part.m_pGameTweens->GetElapsed(), fGameTime + 0.25, 1e-9);
+        EXPECT_NEAR(part.GetClocks().GetGameTweens()->GetElapsed(), fGameTime + 0.25, 1e-9);
         m_app.m_pMiniGame = nullptr;
     }
 }

@@ -66,7 +66,7 @@ struct CMarkedNotebook : CNotebook {
 };
 struct CMarkedAchievements : CAchievements {
     explicit CMarkedAchievements(std::string& trace)
-        : CAchievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), m_trace(trace)
+        : CAchievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), m_trace(trace)
     {
     }
     void Serialize(CArchive& archive) override { Mark(archive, 'A', m_trace); }
@@ -482,11 +482,11 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
         serialize(archive);
     };
 
-    CAchievements achievements(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CAchievements achievements(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr, nullptr);
     achievements.m_pending = {601, 305};
     const std::vector<uint8_t> pending = save([&](CArchive& a) { achievements.Serialize(a); });
     EXPECT_EQ(pending, CByteWriter().U32(2).U32(601).U32(305).Data());
-    CAchievements restored(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CAchievements restored(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr, nullptr);
     load(pending, [&](CArchive& a) { restored.Serialize(a); });
     EXPECT_EQ(restored.m_pending, achievements.m_pending);
     EXPECT_EQ(TestSupport::ErrorOf([&] {

@@ -57,11 +57,16 @@ public:
     void Update(double, double) override {}
     void StepUpdate(double, double) override {}
     void Render() override {}
+    // Won, and finished at once: the application reports the win on its next step.
     void Win()
     {
-        m_bWon = true;
-        m_bDone = true;
+        MarkWon();
+        m_bFinished = true;
     }
+    bool IsDone() const override { return m_bFinished; }
+
+private:
+    bool m_bFinished = false;
 };
 
 const bool s_bRoadMiniGameRegistered = [] {
@@ -270,7 +275,7 @@ protected:
         EXPECT_NE(pObject, nullptr) << pBlockName;
         if (pObject == nullptr)
             return {};
-        return Part()->m_ViewMatrix.TransformPoint(
+        return Part()->GetSpaces().GetView().TransformPoint(
             {(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
              (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
     }
@@ -280,7 +285,7 @@ protected:
         CInventoryPanel& inventory = *Part()->GetInventory();
         const int32_t nIndex = inventory.IndexOf(Object(pBlockName));
         EXPECT_GE(nIndex, 0) << pBlockName << " is not in the inventory";
-        return Part()->m_HudMatrix.TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
+        return Part()->GetSpaces().GetHud().TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
     }
     void SelectInInventory(const char* pBlockName)
     {
@@ -380,7 +385,7 @@ TEST_F(ChapterRoad, TheChapterPlaysThroughFromTheKeyToTheNextChapter)
         PressAt(Centre(pName), 1);
         ASSERT_TRUE(pItem->IsPickedUp()) << pName << " is taken by its click";
         const Engine::Geometry::CPoint word = pPart->GetInventory()->GetClassicListSlotCenter(pScene, pItem);
-        const CVector2 target = pPart->m_HudMatrix.TransformPoint({static_cast<float>(word.x), static_cast<float>(word.y)});
+        const CVector2 target = pPart->GetSpaces().GetHud().TransformPoint({static_cast<float>(word.x), static_cast<float>(word.y)});
         EXPECT_NEAR(pItem->m_FlightTarget.x, target.x, 0.5f) << pName << " flies to its word";
         EXPECT_NEAR(pItem->m_FlightTarget.y, target.y, 0.5f) << pName << " flies to its word";
         EXPECT_GT(target.x + target.y, 0.0f);

@@ -1,7 +1,7 @@
 // The window location's exit button asks the common sound part for its press sound: content without it is an error
 // named at the click, where the game's other buttons pass over it.
 
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/part/PartGame.h"
 #include "game/registry/ConstructorArguments.h"
 #include "engine/reflection/Binders.h"

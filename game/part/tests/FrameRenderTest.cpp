@@ -20,6 +20,7 @@
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
+#include "tools/content/StartupContent.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,7 @@ protected:
         CInventoryPanel& inventory = *m_pPart->m_pInventory;
         const int32_t nIndex = inventory.IndexOf(&item);
         EXPECT_GE(nIndex, 0);
-        return m_pPart->m_HudMatrix.TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
+        return m_pPart->GetSpaces().GetHud().TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
     }
     // The centre of a control on the screen.
     static Engine::Geometry::CVector2 CentreOf(const Engine::Controls::CBaseControl& control)
@@ -249,8 +250,6 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
              untilStatic();
              EXPECT_FALSE(part.m_pPauseDlg);
          }},
-        {"the skip question", [&] { part.m_pSkipConfirmDlg = CRefPtr<CPuzzleDlg>(new CPuzzleDlg()); },
-         [&] { part.m_pSkipConfirmDlg = nullptr; }},
         {"an item on the cursor", [&] { part.m_pInventory->m_pSelected = pBottle; },
          [&] { part.m_pInventory->m_pSelected = nullptr; }},
         {"an item flying in", [&] { part.m_pInventory->m_animatingItems.push_back(pBottle); },
@@ -343,7 +342,7 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     here.SetName("here");
     part.m_pCurrentLocation = &here;
     part.ComputeWindowTransforms(&here, false, 1.0f, true, 1.0f);
-    const Engine::Geometry::CMatrix23 view = part.m_ViewMatrix;
+    const Engine::Geometry::CMatrix23 view = part.GetSpaces().GetView();
 
     part.m_pTransitionSource = &window;
     part.m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(new Engine::CTweenInterval(nullptr, 0.0, 1.0));
@@ -359,7 +358,7 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     EXPECT_NE(std::find(draws.begin(), draws.end(), "window 0.600/0.600"), draws.end())
         << ::testing::PrintToString(draws);
     for (int i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ((&part.m_ViewMatrix.a)[i], (&view.a)[i]) << i;
+        EXPECT_FLOAT_EQ((&part.GetSpaces().GetView().a)[i], (&view.a)[i]) << i;
     part.m_pCurrentLocation = nullptr;
 }
 
@@ -408,7 +407,7 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
     const auto y = static_cast<int32_t>((inner.top + inner.bottom) / 2.0f);
     // The inventory hears the pointer in its own space.
     const Engine::Geometry::CVector2 p =
-        part.m_HudInverse.TransformPoint({static_cast<float>(x), static_cast<float>(y)});
+        part.GetSpaces().GetHudInverse().TransformPoint({static_cast<float>(x), static_cast<float>(y)});
     m_app.MovePointer(x, y);
     Frames(2);
     // The cheats are unlocked by their two chords; F1 then shows the overlay.
@@ -512,6 +511,38 @@ TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInv
     ASSERT_EQ(pGroup->GetChildren().size(), 2u);
     for (PlaceSDK::CPlaceObject* pMember : pGroup->GetChildren())
         EXPECT_TRUE(pMember->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+}
+
+// With the achievements on, a puzzle's skip first asks: the question shows over the still puzzle, so the frame is
+// drawn afresh, and its "No", clicked through the window, closes it and leaves the puzzle unskipped.
+TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
+{
+    CPartGame& part = Load(0, false);
+    Content::WriteContentFile(m_dir.Path(), "Settings.xml",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"1\"/>\n");
+    m_app.ReadSettings(m_dir.Path());
+    ASSERT_TRUE(part.AreAchievementsEnabled());
+    part.StartChapter(false);
+    ASSERT_NE(part.m_pCurrentLocation, nullptr);
+    CRefPtr<CStillPuzzle> pPuzzle(new CStillPuzzle(&part, true));
+    part.m_pCurrentLocation->SetActiveLogicObject(pPuzzle.Get());
+    Frames(60);
+    ASSERT_TRUE(part.IsFrameStatic());
+
+    // The skip the chapter's logic asks for.
+    part.SkipLogicObject(0.0, 0.0);
+    Frames(60);
+    ASSERT_TRUE(part.m_pSkipConfirmDlg);
+    EXPECT_TRUE(part.m_pSkipConfirmDlg->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    EXPECT_FALSE(part.IsFrameStatic());
+    // "No".
+    Click(CentreOf(*part.m_pSkipConfirmDlg->GetChildByID(1002)));
+    for (int i = 0; i < 200 && part.m_pSkipConfirmDlg; ++i)
+        Frames(1);
+    EXPECT_FALSE(part.m_pSkipConfirmDlg);
+    EXPECT_FALSE(pPuzzle->m_bSkipped);
+    EXPECT_TRUE(part.IsFrameStatic());
+    part.m_pCurrentLocation->SetActiveLogicObject(nullptr);
 }
 
 }  // namespace

@@ -192,13 +192,13 @@ protected:
 TEST_F(FrameUpdate, TheFirstUpdateMakesBothClocksTheGameClockFromZeroTheRealOneFromNow)
 {
     m_pPart->StepUpdate(100.0, kStep);
-    ASSERT_TRUE(m_pPart->m_pGameTweens);
-    ASSERT_TRUE(m_pPart->m_pUiTweens);
-    EXPECT_EQ(m_pPart->m_pGameTweens->GetElapsed(), 0.0);
-    EXPECT_EQ(m_pPart->m_pUiTweens->m_dStartTime, 100.0);
+    ASSERT_TRUE(m_pPart->GetClocks().GetGameTweens());
+    ASSERT_TRUE(m_pPart->GetClocks().GetUiTweens());
+    EXPECT_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), 0.0);
+    EXPECT_EQ(m_pPart->GetClocks().GetUiTweens()->m_dStartTime, 100.0);
     EXPECT_TRUE(m_pPart->m_bFirstUpdateDone);
     m_pPart->StepUpdate(100.0 + kStep, kStep);
-    EXPECT_DOUBLE_EQ(m_pPart->m_pGameTweens->GetElapsed(), kStep);
+    EXPECT_DOUBLE_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), kStep);
 }
 
 TEST_F(FrameUpdate, TheStartFadeFallsByStepAndEndsAtZeroUnlessAchievementsKeepIt)
@@ -270,12 +270,12 @@ TEST_F(FrameUpdate, PointerKindsGiveTheirCursorIds)
         {-1, 1}, {0, 3},  {1, 11},  {2, 11},  {3, 4},   {4, 14},  {5, 15},  {6, 12},  {7, 10},  {8, 8},
         {9, 9},  {10, 13}, {11, 12}, {19, 12}, {20, 20}, {23, 23}, {25, 25}, {26, 12}, {40, 12}};
     for (const auto& [nKind, nCursor] : table) {
-        m_pPart->m_nPointerKind = nKind;
+        m_pPart->GetPointer().Request(nKind);
         EXPECT_EQ(m_pPart->GetCursorKind(), nCursor) << "kind " << nKind;
     }
     m_app.m_bHardwareCursors = false;
     for (const auto& [nKind, nCursor] : table) {
-        m_pPart->m_nPointerKind = nKind;
+        m_pPart->GetPointer().Request(nKind);
         EXPECT_EQ(m_pPart->GetCursorKind(), nKind == -1 ? 1 : 12) << "kind " << nKind;
     }
 }
@@ -451,7 +451,7 @@ TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThro
     CFlaggedLocation& location = Location("location1");
     m_pPart->m_pCurrentLocation = &location;
     CScriptedQuestObject& object = Object("table", location, {0, 0, 1024, 600});
-    CRefPtr<CAchievements> pAchievements(new CAchievements(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    CRefPtr<CAchievements> pAchievements(new CAchievements(m_pPart.Get(), m_pPart->GetGameApplication(), nullptr, nullptr, nullptr, nullptr, nullptr));
     CRefPtr<CAchievementNotice> pNotice(new CAchievementNotice());
     pNotice->m_fWidth = 200.0f;
     pNotice->m_fHeight = 50.0f;

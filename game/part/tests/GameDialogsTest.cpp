@@ -160,8 +160,7 @@ protected:
     {
         m_fNow += fStep;
         Desktop()->Tick(m_fNow, fStep);
-        m_pPart->m_pGameTweens->Advance(m_fNow, fStep);
-        m_pPart->m_pUiTweens->Advance(m_fNow, fStep);
+        m_pPart->GetClocks().Advance(m_fNow, fStep);
     }
     // Steps until the dialog's fade has ended.
     void Settle(double fSeconds = 2.0)
@@ -300,7 +299,7 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     EXPECT_FALSE(part.m_pExitConfirmDlg);
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_DOUBLE_EQ(part.m_pExitFade->m_dDuration, 1.0);
-    EXPECT_EQ(part.m_pExitFade->GetParent(), part.m_pUiTweens.Get());
+    EXPECT_EQ(part.m_pExitFade->GetParent(), part.GetClocks().GetUiTweens());
 }
 
 TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRun)
@@ -967,7 +966,7 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     SetMouse(100, 100, false, true);
     part.UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.m_nCurrentPage, 1);
-    EXPECT_EQ(part.m_nPointerKind, 12);
+    EXPECT_EQ(part.GetPointer().GetKind(), 12);
     SetMouse(100, 100, false, false);
     part.m_playedInterfaceSounds.clear();
     part.m_pGuideDlg->m_nGuideResult = 1003;

@@ -67,11 +67,16 @@ public:
     void Update(double, double) override {}
     void StepUpdate(double, double) override {}
     void Render() override {}
+    // Won, and finished at once: the application reports the win on its next step.
     void Win()
     {
-        m_bWon = true;
-        m_bDone = true;
+        MarkWon();
+        m_bFinished = true;
     }
+    bool IsDone() const override { return m_bFinished; }
+
+private:
+    bool m_bFinished = false;
 };
 
 const bool s_bGuideMiniGameRegistered = [] {
@@ -275,7 +280,7 @@ protected:
         EXPECT_NE(pObject, nullptr) << pBlockName;
         if (pObject == nullptr)
             return {};
-        return Part()->m_ViewMatrix.TransformPoint({(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
+        return Part()->GetSpaces().GetView().TransformPoint({(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
                                                     (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
     }
     void ClickObject(const char* pBlockName, int32_t nFramesAfter = 60) { Click(Centre(pBlockName), nFramesAfter); }
@@ -378,16 +383,16 @@ TEST_F(Guidance, TheTutorialBalloonPointsAtTheStepsObjectThenAtItsCell)
     CPartGame& part = *Part();
     Frames(100);
     const CVector2 key = Centre("key");
-    EXPECT_EQ(part.m_anTutorialBalloonPos[0], static_cast<int32_t>(std::floor(key.x + 0.5f)));
-    EXPECT_EQ(part.m_anTutorialBalloonPos[1], static_cast<int32_t>(std::floor(key.y + 0.5f)));
+    EXPECT_EQ(part.GetGuidance().GetTutorialBalloonPos().x, static_cast<int32_t>(std::floor(key.x + 0.5f)));
+    EXPECT_EQ(part.GetGuidance().GetTutorialBalloonPos().y, static_cast<int32_t>(std::floor(key.y + 0.5f)));
     ASSERT_TRUE(part.m_pTutorialBalloon) << "the step's balloon shows";
 
     ClickObject("key", 150);
     ASSERT_TRUE(Object("key")->m_bInInventory);
     Frames(100);
     const Engine::Geometry::CPoint cell = part.GetInventory()->GetItemScreenPosition(Object("key"));
-    EXPECT_EQ(part.m_anTutorialBalloonPos[0], cell.x);
-    EXPECT_EQ(part.m_anTutorialBalloonPos[1], cell.y - 25);
+    EXPECT_EQ(part.GetGuidance().GetTutorialBalloonPos().x, cell.x);
+    EXPECT_EQ(part.GetGuidance().GetTutorialBalloonPos().y, cell.y - 25);
     EXPECT_TRUE(part.m_pTutorialBalloon);
 }
 

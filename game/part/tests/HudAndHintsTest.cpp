@@ -197,10 +197,10 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
         pPart->m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
         pPart->m_pInventory->m_rcPanel = {0.0f, 0.0f, 1024.0f, 150.0f};
         pPart->UpdateHudTransform();
-        EXPECT_EQ(pPart->m_HudMatrix.tx, c.tx);
-        EXPECT_EQ(pPart->m_HudMatrix.ty, c.ty);
-        EXPECT_EQ(pPart->m_HudInverse.tx, -c.tx);
-        EXPECT_EQ(pPart->m_HudInverse.ty, -c.ty);
+        EXPECT_EQ(pPart->GetSpaces().GetHud().tx, c.tx);
+        EXPECT_EQ(pPart->GetSpaces().GetHud().ty, c.ty);
+        EXPECT_EQ(pPart->GetSpaces().GetHudInverse().tx, -c.tx);
+        EXPECT_EQ(pPart->GetSpaces().GetHudInverse().ty, -c.ty);
         float rect[4] = {};
         pPart->GetInventoryRect(rect);
         EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{c.tx, c.ty, c.tx + 1024.0f, c.ty + 150.0f}));
@@ -211,8 +211,8 @@ TEST_F(HudAndHints, HudSpriteHeightsFollowTheSpriteScaleWithRounding)
 {
     CTestPart& part = Load();
     // The load places the HUD: the panel of 1024 x 150 at the bottom of 1024 x 768.
-    EXPECT_EQ(part.m_HudMatrix.tx, 7.0f);
-    EXPECT_EQ(part.m_HudMatrix.ty, 618.0f);
+    EXPECT_EQ(part.GetSpaces().GetHud().tx, 7.0f);
+    EXPECT_EQ(part.GetSpaces().GetHud().ty, 618.0f);
     EXPECT_EQ(part.GetHudSpriteHeight("inv-top-9"), 29);
     // 41 at scale 512: (41 x 128 + 128) >> 8 = 21, not the truncated 20.
     EXPECT_EQ(part.GetHudSpriteHeight("hint_dlg_left_half"), 21);
@@ -225,9 +225,9 @@ TEST_F(HudAndHints, ALayoutForANewScreenPlacesTheHudAgain)
     CTestPart& part = Load();
     SetScreen(1280, 720);
     part.Relayout();
-    EXPECT_EQ(part.m_HudMatrix.tx, 135.0f);
-    EXPECT_EQ(part.m_HudMatrix.ty, 570.0f);
-    EXPECT_EQ(part.m_HudInverse.ty, -570.0f);
+    EXPECT_EQ(part.GetSpaces().GetHud().tx, 135.0f);
+    EXPECT_EQ(part.GetSpaces().GetHud().ty, 570.0f);
+    EXPECT_EQ(part.GetSpaces().GetHudInverse().ty, -570.0f);
 }
 
 TEST_F(HudAndHints, TheBackButtonOfTheWindowLeftFadesOutWithTheTransition)
@@ -595,7 +595,7 @@ TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtO
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
     part.m_pCurrentLocation = &location;
-    part.m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+    part.GetClocks().Start(0.0, 0.0);
     Engine::GetGlobalRandom().Seed(5);
     Engine::CRandom copy;
     copy.Seed(5);
@@ -864,7 +864,7 @@ TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace
     EXPECT_TRUE(coin.m_bFlying);
     EXPECT_EQ(coin.m_nFlightCell, -1);
     EXPECT_EQ(coin.m_FlightTarget, (Engine::Geometry::CVector2{492.0f, 64.0f}));
-    EXPECT_EQ(coin.m_FlightStart, part.m_ViewMatrix.TransformPoint({5.0f, 5.0f}));
+    EXPECT_EQ(coin.m_FlightStart, part.GetSpaces().GetView().TransformPoint({5.0f, 5.0f}));
     EXPECT_EQ(part.m_pInventory->m_inFlight, (std::vector<CQuestObject*>{&coin}));
 }
 
@@ -1003,8 +1003,8 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
     CTestPart& part = Load();
     Engine::Controls::CBaseControl& bar = PlaceAt(*part.m_pHudDialog, 1008, 200, 50, 800, 100);
     // The cells in the panel's space, on screen at (100, 680) to (900, 760) through the HUD matrix.
-    const float tx = part.m_HudMatrix.tx;
-    const float ty = part.m_HudMatrix.ty;
+    const float tx = part.GetSpaces().GetHud().tx;
+    const float ty = part.GetSpaces().GetHud().ty;
     part.m_pInventory->m_rcInner = {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty};
     SetStyleBits(part.m_pHudDialog.Get(), kVisible, true);
     struct SCase {
@@ -1037,9 +1037,10 @@ TEST_F(HudAndHints, TheHudControlPositionIsTheHintButtonsCentreAndTheReferencesC
     CTestPart& part = Load();
     Engine::Controls::CBaseControl& hud = *part.m_pHudDialog;
     PlaceAt(hud, 1004, 100, 100, 140, 180);
-    part.m_WindowMatrix = {};
-    part.m_WindowMatrix.Scale(2.0f, 2.0f);
-    part.m_WindowMatrix.tx = 10.0f;
+    Engine::Geometry::CMatrix23 window;
+    window.Scale(2.0f, 2.0f);
+    window.tx = 10.0f;
+    part.GetSpaces().SetWindow(window);
     CQuestLocationController& location = Location();
     CQuestObject& key = Object(location, "key", 0, 0, 10, 10);
     CQuestObject& stray = Object(location, "stray", 0, 0, 10, 10);
@@ -1055,7 +1056,7 @@ TEST_F(HudAndHints, TheHudControlPositionIsTheHintButtonsCentreAndTheReferencesC
     EXPECT_EQ(out2, cellPoint);
     part.GetHudControlPosition(out, &key, &out1, &out2, false);
     EXPECT_EQ(out, (CVector2{250.0f, 280.0f}));
-    EXPECT_EQ(out1, part.m_WindowMatrix.TransformPoint(cellPoint));
+    EXPECT_EQ(out1, part.GetSpaces().GetWindow().TransformPoint(cellPoint));
     EXPECT_EQ(out2, cellPoint) << "the second point stays on the screen";
     part.GetHudControlPosition(out, &stray, &out1, &out2, true);
     EXPECT_EQ(out2, (CVector2{0.0f, 0.0f})) << "an object outside the inventory has no cell";

@@ -137,10 +137,12 @@ TEST_F(HudLayouts, TheInventoryBarDialogStandsAtThePanelOrSpansTheBottom)
     for (const SCase& c : {SCase{0, {63, 629, 463, 829}}, SCase{3, {63, 631, 463, 833}}, SCase{1, {0, 0, 400, 200}}}) {
         SCOPED_TRACE(c.nKind);
         CPartGame& part = Load(1024, 768, c.nKind);
-        part.m_HudMatrix.tx = 7.0f;
-        part.m_HudMatrix.ty = 618.0f;
+        Engine::Geometry::CMatrix23 hud = part.GetSpaces().GetHud();
+        hud.tx = 7.0f;
+        hud.ty = 618.0f;
+        part.GetSpaces().SetHud(hud, part.GetSpaces().GetHudInverse());
         CQuestMenuButtonDlg& dialog = *part.m_pMenuButtonDlg;
-        AlignDialogToInventory(dialog, false, part);
+        part.AlignDialogToInventory(dialog, false);
         EXPECT_EQ(dialog.m_rcWindow, c.dialog);
         CBaseControl& pause = *dialog.GetChildByID(1001);
         EXPECT_TRUE(Shown(pause));
@@ -153,7 +155,7 @@ TEST_F(HudLayouts, TheInventoryBarDialogStandsAtThePanelOrSpansTheBottom)
 
     CPartGame& part = Load(1280, 800);
     CQuestMenuButtonDlg& dialog = *part.m_pMenuButtonDlg;
-    AlignDialogToInventory(dialog, true, part);
+    part.AlignDialogToInventory(dialog, true);
     EXPECT_EQ(dialog.m_rcWindow, (CIntRect{0, 600, 1280, 800}));
     EXPECT_FALSE(Shown(*dialog.GetChildByID(1001)));
     EXPECT_EQ(dialog.GetChildByID(1004)->m_rcWindow, At(1240, 0));

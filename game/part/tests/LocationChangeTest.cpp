@@ -1,7 +1,7 @@
 #include "engine/core/Exception.h"
 #include "engine/app/QuestProfile.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/logic/QuestHintList.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
@@ -907,7 +907,7 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
     LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(m_document, location1.m_pBlock, 1, 0, pObjectBlock, 0, 0);
     CQuestObject target(m_pPart.Get(), pObjectBlock, nullptr);
     m_pPart->StepUpdate(10.0, 0.5);
-    const double fGameTime = m_pPart->m_pGameTweens->GetElapsed();
+    const double fGameTime = m_pPart->GetClocks().GetGameTweens()->GetElapsed();
     for (bool bCompleteDue : {true, false}) {
         SCOPED_TRACE(bCompleteDue);
         pObjectBlock->m_nFlags = 0;
@@ -932,7 +932,7 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
         EXPECT_TRUE(m_pPart->m_connectorQueue.empty());
         EXPECT_TRUE(m_pPart->m_queuedObjectActions.empty());
         EXPECT_NE(pObjectBlock->GetMaster()->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-        EXPECT_EQ(m_pPart->m_pGameTweens->GetElapsed(), fGameTime);
+        EXPECT_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), fGameTime);
         EXPECT_GT(m_app.GetTimer().GetStart(), nStart);
         // A due location-complete dialog only comes at once; it gives the command again when it closes.
         EXPECT_EQ(m_pPart->m_bLocationCompletePending, bCompleteDue);

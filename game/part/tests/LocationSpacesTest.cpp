@@ -1,5 +1,5 @@
 #include "engine/core/Exception.h"
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
@@ -101,14 +101,14 @@ TEST_F(LocationSpaces, TheWorkspaceFitsTheScreenByTheExactAspectRatios)
         place.Last()->GetTransform().position = {10.0f, 20.0f};
         CQuestLocationController& location = Location(place);
         Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
-        const CMatrix23& m = Part().m_ViewMatrix;
+        const CMatrix23& m = Part().GetSpaces().GetView();
         EXPECT_FLOAT_EQ(m.a, c.s);
         EXPECT_FLOAT_EQ(m.d, c.s);
         EXPECT_FLOAT_EQ(Part().m_ViewOffset.x, c.ox);
         EXPECT_FLOAT_EQ(Part().m_ViewOffset.y, c.oy);
         EXPECT_FLOAT_EQ(m.tx, -c.s * 10.0f + c.ox);
         EXPECT_FLOAT_EQ(m.ty, -c.s * 20.0f + c.oy);
-        const CVector2 back = Part().m_WindowMatrix.TransformPoint(m.TransformPoint({30.0f, 40.0f}));
+        const CVector2 back = Part().GetSpaces().GetWindow().TransformPoint(m.TransformPoint({30.0f, 40.0f}));
         EXPECT_NEAR(back.x, 30.0f, 1e-3f);
         EXPECT_NEAR(back.y, 40.0f, 1e-3f);
     }
@@ -130,7 +130,7 @@ TEST_F(LocationSpaces, AboveInventoryWindowsShrinkOnlyToTheSpaceAboveTheInventor
         Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
         EXPECT_FLOAT_EQ(Part().m_ViewScale.x, c.k);
         // The rectangle's centre lands in the middle of the space above the inventory.
-        const CVector2 centre = Part().m_ViewMatrix.TransformPoint({300.0f, 10.0f + c.fRectHeight / 2.0f});
+        const CVector2 centre = Part().GetSpaces().GetView().TransformPoint({300.0f, 10.0f + c.fRectHeight / 2.0f});
         EXPECT_FLOAT_EQ(centre.x, 512.0f);
         EXPECT_FLOAT_EQ(centre.y, 334.0f);
     }
@@ -158,7 +158,7 @@ TEST_F(LocationSpaces, LikeMiniGameCentresTheRectangleUnscaledOutsideTouchAndUpp
         if (c.bUpperPresent)
             TestSupport::SetBool(Properties(location), "TransformLikeMiniGameUpper", c.bUpper);
         Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
-        const CMatrix23& m = Part().m_ViewMatrix;
+        const CMatrix23& m = Part().GetSpaces().GetView();
         EXPECT_FLOAT_EQ(m.a, 1.0f);
         const CVector2 centre = m.TransformPoint({200.0f, 150.0f});
         EXPECT_FLOAT_EQ(centre.x, 1024.0f);
@@ -197,7 +197,7 @@ protected:
     {
         Part().StepUpdate(0.0, 0.0);
         Part().m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(
-            new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(Part().m_pUiTweens.Get()), 0.0, 1.0));
+            new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(Part().GetClocks().GetUiTweens()), 0.0, 1.0));
         Part().m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
             CRefPtr<Engine::CTweenNode>(Part().m_pTransitionGroup.Get()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0)));
     }
@@ -232,17 +232,17 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
     place.Object("rect").Sprite(1).At(100, 100).Size(200, 100);
     CQuestLocationController& location = Location(place);
     Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
-    const CMatrix23 fit = Part().m_ViewMatrix;
+    const CMatrix23 fit = Part().GetSpaces().GetView();
     const CVector2 c{200.0f, 150.0f};
 
     // At the start of the fade the window is at the minimum zoom about its rectangle's centre.
     Part().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
-    const CVector2 a = Part().m_ViewMatrix.TransformPoint(c);
-    const CVector2 b = Part().m_ViewMatrix.TransformPoint({c.x + 10.0f, c.y});
+    const CVector2 a = Part().GetSpaces().GetView().TransformPoint(c);
+    const CVector2 b = Part().GetSpaces().GetView().TransformPoint({c.x + 10.0f, c.y});
     EXPECT_FLOAT_EQ(a.x, fit.TransformPoint(c).x);
     EXPECT_FLOAT_EQ(b.x - a.x, 10.0f * 0.8f * fit.a);
     EXPECT_FLOAT_EQ(location.m_afZoomPoint[0], c.x);
-    const CVector2 back = Part().m_WindowMatrix.TransformPoint(b);
+    const CVector2 back = Part().GetSpaces().GetWindow().TransformPoint(b);
     EXPECT_NEAR(back.x, c.x + 10.0f, 1e-3f);
     // The background zooms about the same point: at rest fully (0.1) with the ease-out.
     const CVector2 bg = Part().m_ZoomedBgMatrix.TransformPoint({c.x + 10.0f, c.y});
@@ -254,19 +254,19 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
     location.m_afZoomPoint[0] = 600.0f;
     location.m_afZoomPoint[1] = 300.0f;
     Part().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
-    const CVector2 z = Part().m_ViewMatrix.TransformPoint({600.0f, 300.0f});
+    const CVector2 z = Part().GetSpaces().GetView().TransformPoint({600.0f, 300.0f});
     const CVector2 q = fit.TransformPoint({600.0f, 300.0f});
     EXPECT_NEAR(z.x, q.x, 1e-3f);
     EXPECT_NEAR(z.y, q.y, 1e-3f);
-    EXPECT_FLOAT_EQ(Part().m_ViewMatrix.a, 0.8f * fit.a);
+    EXPECT_FLOAT_EQ(Part().GetSpaces().GetView().a, 0.8f * fit.a);
     Part().ComputeWindowTransforms(&location, true, 1.0f, true, 1.0f);
-    const CVector2 p = Part().m_ViewMatrix.TransformPoint(c);
+    const CVector2 p = Part().GetSpaces().GetView().TransformPoint(c);
     EXPECT_NEAR(p.x, fit.TransformPoint(c).x, 1e-3f);
     EXPECT_NEAR(p.y, fit.TransformPoint(c).y, 1e-3f);
-    EXPECT_FLOAT_EQ(Part().m_ViewMatrix.a, fit.a);
+    EXPECT_FLOAT_EQ(Part().GetSpaces().GetView().a, fit.a);
     // Halfway the overshoot passes the full size.
     Part().ComputeWindowTransforms(&location, true, 1.0f, true, 0.8f);
-    EXPECT_GT(Part().m_ViewMatrix.a, fit.a);
+    EXPECT_GT(Part().GetSpaces().GetView().a, fit.a);
 }
 
 TEST_F(LocationSpaces, TheTrophyRoomIsUniformAtTheScreensAspectStretchedWhenNarrowerAndRefusedWithoutArea)

@@ -29,7 +29,7 @@ TEST(MapMarks, ACompletedLocationMarksItsMapEntryButLocationZeroNever)
     const PlaceSDK::CPlaceLayer& locations = *place.File()->GetLayer("locations")->GetLayer();
     pPart->m_locations[0]->m_pMapMarker = place.File()->FindObject(locations, "a");
     pPart->m_locations[1]->m_pMapMarker = place.File()->FindObject(locations, "b");
-    pPart->m_pChapterMap = Engine::CRefPtr<CChapterMap>(new CChapterMap(pPart.Get(), place.File()));
+    pPart->m_pChapterMap = Engine::CRefPtr<CChapterMap>(new CChapterMap(&pPart->GetDialogHost(), place.File()));
     CChapterMap& map = *pPart->m_pChapterMap;
     EXPECT_EQ(map.m_locations[1]->m_nGameLocation, 1);
 

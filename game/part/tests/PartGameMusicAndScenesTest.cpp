@@ -99,7 +99,7 @@ TEST_F(PartGameMusicAndScenes, TheOwnScenePlayerRunsOnTheGameClockOnlyWhileAScen
     part.StepUpdate(6.0, 0.5);
     part.UpdateAnimations(6.0, 0.5);
     EXPECT_GT(sceneTime(), 0.0);
-    EXPECT_DOUBLE_EQ(sceneTime(), part.m_pGameTweens->GetElapsed());
+    EXPECT_DOUBLE_EQ(sceneTime(), part.GetClocks().GetGameTweens()->GetElapsed());
 }
 
 }  // namespace

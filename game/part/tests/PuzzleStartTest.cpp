@@ -189,16 +189,16 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
     EXPECT_LT(m_app.GetTimer().GetTime() - nBefore, 1000000) << "the start is not play time";
     CStartTestMiniGame* pMiniGame = MiniGame();
     ASSERT_NE(pMiniGame, nullptr);
-    EXPECT_STREQ(pMiniGame->m_placeFile.CStr(), "place/minigame.place");
-    EXPECT_STREQ(pMiniGame->m_menuPlaceFile.CStr(), "place/minigame_menu.place");
-    EXPECT_STREQ(pMiniGame->m_particleFile.CStr(), "");
-    EXPECT_EQ(pMiniGame->m_nIntParam, -1);
-    EXPECT_STREQ(pMiniGame->m_hintTextId.CStr(), "");
-    EXPECT_EQ(pMiniGame->m_nSecondInt, 0);
-    EXPECT_TRUE(pMiniGame->m_bFlag);
-    EXPECT_FALSE(pMiniGame->m_bBlockFlag1);
-    EXPECT_TRUE(pMiniGame->m_bBlockFlag2);
-    EXPECT_EQ(std::vector<int32_t>(pMiniGame->m_anInventoryRect, pMiniGame->m_anInventoryRect + 4),
+    EXPECT_STREQ(pMiniGame->GetStart().placeFile.CStr(), "place/minigame.place");
+    EXPECT_STREQ(pMiniGame->GetStart().menuPlaceFile.CStr(), "place/minigame_menu.place");
+    EXPECT_STREQ(pMiniGame->GetStart().particleFile.CStr(), "");
+    EXPECT_EQ(pMiniGame->GetStart().nIntParam, -1);
+    EXPECT_STREQ(pMiniGame->GetStart().hintTextId.CStr(), "");
+    EXPECT_EQ(pMiniGame->GetStart().nChapter, 0);
+    EXPECT_TRUE(pMiniGame->GetStart().bNoZoomIn);
+    EXPECT_FALSE(pMiniGame->GetStart().bCanWin);
+    EXPECT_TRUE(pMiniGame->GetStart().bCanSkip);
+    EXPECT_EQ(std::vector<int32_t>(pMiniGame->GetStart().anInventoryRect, pMiniGame->GetStart().anInventoryRect + 4),
               (std::vector<int32_t>{12, 650, 1012, 768}));
     EXPECT_EQ(m_part.m_pMiniGameReturn, &game);
 
@@ -206,9 +206,9 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
     TestSupport::SetInt(game.m_pBlock->m_properties, "MiniGameIntParam", 4);
     TestSupport::SetLocaleString(game.m_pBlock->m_properties, "HintTextLocaleID", "HINT_PIPES");
     m_part.CPartGame::StartMiniGame(&game, false);
-    EXPECT_STREQ(MiniGame()->m_particleFile.CStr(), "glim/pipes.glim");
-    EXPECT_EQ(MiniGame()->m_nIntParam, 4);
-    EXPECT_STREQ(MiniGame()->m_hintTextId.CStr(), "Turn the pipes");
+    EXPECT_STREQ(MiniGame()->GetStart().particleFile.CStr(), "glim/pipes.glim");
+    EXPECT_EQ(MiniGame()->GetStart().nIntParam, 4);
+    EXPECT_STREQ(MiniGame()->GetStart().hintTextId.CStr(), "Turn the pipes");
 
     m_part.m_calls.clear();
     m_part.CompleteMiniGameBlock();
@@ -287,7 +287,7 @@ TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)
     TestSupport::SetInt(second.m_pBlock->m_properties, "MiniGameIntParam", 2);
     m_part.StartAtMarkedBlock(0.0, 0.01);
     ASSERT_NE(MiniGame(), nullptr);
-    EXPECT_EQ(MiniGame()->m_nIntParam, -1) << "the first marked block in the document's order starts";
+    EXPECT_EQ(MiniGame()->GetStart().nIntParam, -1) << "the first marked block in the document's order starts";
     EXPECT_EQ(m_part.m_pMiniGameReturn, nullptr);
     m_app.m_pMiniGame = nullptr;
     m_part.StartAtMarkedBlock(0.0, 0.01);

@@ -1,7 +1,7 @@
 // The scene player over places written and read as files: each sub-scene turns a point object by its time, so the
 // time each sub-scene was set to reads back from the place.
 
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 
 #include "engine/anim/AniPlaceObjects.h"
 #include "engine/core/Archive.h"

@@ -89,7 +89,7 @@ TEST(PartGameSmallObjects, ADialogsHiddenLevelFollowsItsFlagsAndItsFadeTween)
 
 TEST(PartGameSmallObjects, AchievementNotificationsArePendingInOrderAndSaved)
 {
-    CRefPtr<CAchievements> pAchievements(new CAchievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    CRefPtr<CAchievements> pAchievements(new CAchievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     pAchievements->m_pending = {3, 5, 8};
     pAchievements->DropFirstPending();
     EXPECT_EQ(pAchievements->m_pending, (std::vector<int32_t>{5, 8}));

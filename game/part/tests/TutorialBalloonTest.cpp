@@ -41,7 +41,7 @@ protected:
     }
     void SetTutorial(const std::string& steps)
     {
-        m_pPart->m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(m_pPart.Get()));
+        m_pPart->m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_pPart->GetDialogHost()));
         TestSupport::LoadTutorialXml(*m_pPart->m_pTutorial, "<tutorial><part id=\"1\">" + steps + "</part></tutorial>");
     }
     // The tutorial's clock and the balloon's step together.
@@ -74,8 +74,7 @@ TEST_F(TutorialBalloon, ShowsTheStepsTextWhileItIsVisibleAtAKnownPositionWithABu
                 middle.right > middle.left && middle.bottom > middle.top)
         << middle.left << ", " << middle.top << ", " << middle.right << ", " << middle.bottom;
 
-    part.m_anTutorialBalloonPos[0] = 400;
-    part.m_anTutorialBalloonPos[1] = 300;
+    part.GetGuidance().SetTutorialBalloonPos(400, 300);
     Frames(0.3);
     ASSERT_TRUE(part.m_pTutorialBalloon);
     const CRefPtr<CPuzzleDlg> pFirst = part.m_pTutorialBalloon;
@@ -86,8 +85,7 @@ TEST_F(TutorialBalloon, ShowsTheStepsTextWhileItIsVisibleAtAKnownPositionWithABu
 
     // The balloon follows the position.
     const Engine::Geometry::CIntRect before = pFirst->m_rcWindow;
-    part.m_anTutorialBalloonPos[0] = 500;
-    part.m_anTutorialBalloonPos[1] = 350;
+    part.GetGuidance().SetTutorialBalloonPos(500, 350);
     Frames(0.3);
     ASSERT_TRUE(part.m_pTutorialBalloon);
     EXPECT_EQ(part.m_pTutorialBalloon->m_rcWindow.left - before.left, 100);
@@ -108,7 +106,7 @@ TEST_F(TutorialBalloon, ShowsTheStepsTextWhileItIsVisibleAtAKnownPositionWithABu
     EXPECT_FALSE(part.m_pTutorialBalloon->FindChild(1002));
 
     // A reset position takes it away.
-    part.m_anTutorialBalloonPos[0] = part.m_anTutorialBalloonPos[1] = -1;
+    part.GetGuidance().ClearTutorialBalloonPos();
     Frames(0.1);
     EXPECT_FALSE(part.m_pTutorialBalloon);
 }
@@ -146,7 +144,7 @@ TEST_F(TutorialBalloon, HasTheStepsTextAFontAndPiecesThatStandApartFromTheTextCo
 TEST_F(TutorialBalloon, AStepTextMissingFromTheLocaleIsNamed)
 {
     CPartGame& part = LoadWithTutorial("<step text_id=\"NO_SUCH_TEXT\"/>");
-    part.m_anTutorialBalloonPos[0] = part.m_anTutorialBalloonPos[1] = 200;
+    part.GetGuidance().SetTutorialBalloonPos(200, 200);
     const std::string error = TestSupport::ErrorOf([&] { Frames(1.0); });
     EXPECT_NE(error.find("Can't find string for 'NO_SUCH_TEXT'"), std::string::npos) << error;
 }

@@ -59,7 +59,7 @@ public:
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
         m_pPart->StartChapter(false);
-        m_pPart->m_HudMatrix = {};
+        m_pPart->GetSpaces().SetHud({}, {});
         if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
             m_app.Graphics().CreateQuadBatch();
         m_pFont = TestSupport::MakeTestFont(&m_app.Graphics());

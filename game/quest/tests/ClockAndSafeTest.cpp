@@ -224,7 +224,9 @@ TEST_F(ClockTest, TheExitUpdateFinishesAtOnceWithTheFlagAndOnlyThen)
 TEST_F(ClockTest, TheOverridePositionAndButtonServeTouchWhileEdgesComeFromTheMouse)
 {
     auto& clock = OpenClock(1);
-    m_part.m_WindowMatrix.tx = 100.0f;
+    Engine::Geometry::CMatrix23 window = m_part.GetSpaces().GetWindow();
+    window.tx = 100.0f;
+    m_part.GetSpaces().SetWindow(window);
     Mouse(150, 200, false, false);
     EXPECT_EQ(clock.GetPointer().x, 250.0f);
     clock.m_bInputOverride = true;

@@ -111,11 +111,11 @@ TEST_F(CodeLockTest, ScrollingPastEitherEndWrapsRound)
     CCodeLockWheel& wheel = *lock.m_wheels[0];
     wheel.m_nIndex = 0;
     wheel.m_fY = 100.0f;
-    ASSERT_TRUE(wheel.StepDown(m_part.m_pGameTweens.Get()));
+    ASSERT_TRUE(wheel.StepDown(m_part.GetClocks().GetGameTweens()));
     Wait(0.6);
     EXPECT_EQ(wheel.m_nIndex, 9);
     EXPECT_EQ(wheel.m_fY, 100.0f - (400.0f - 40.0f));
-    ASSERT_TRUE(wheel.StepUp(m_part.m_pGameTweens.Get()));
+    ASSERT_TRUE(wheel.StepUp(m_part.GetClocks().GetGameTweens()));
     Wait(0.6);
     EXPECT_EQ(wheel.m_nIndex, 0);
     EXPECT_EQ(wheel.m_fY, 100.0f);

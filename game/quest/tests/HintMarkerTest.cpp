@@ -58,7 +58,7 @@ protected:
     bool Advance(double dt)
     {
         m_fNow += dt;
-        m_part.m_pGameTweens->Advance(m_fNow, dt);
+        m_part.GetClocks().GetGameTweens()->Advance(m_fNow, dt);
         return m_pLocation->UpdateHintMarkers(dt, &m_shownIndices);
     }
     CQuestHintMarker& Marker(size_t n = 0) { return *m_pLocation->m_hintMarkers.at(n); }
@@ -216,7 +216,7 @@ TEST_F(HintMarkers, ShownMarkersDrawTheirPictureAtTheirPlaceOnTheScreenAndTheBac
     if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
         ASSERT_TRUE(graphics.CreateQuadBatch());
     }
-    m_part.m_ViewMatrix = CMatrix23{2.0f, 0.0f, 10.0f, 0.0f, 2.0f, 20.0f};
+    m_part.GetSpaces().SetView(CMatrix23{2.0f, 0.0f, 10.0f, 0.0f, 2.0f, 20.0f});
     m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, true, 100.0f, 50.0f);
     m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, true, 400.0f, 300.0f);
     Marker(0).m_fVisibility = 0.5f;

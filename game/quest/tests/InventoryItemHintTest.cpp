@@ -229,8 +229,7 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
     pPart->LoadChapter();
     pPart->StartChapter(false);
-    if (!pPart->m_pGameTweens)
-        pPart->m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+    pPart->GetClocks().Start(0.0, 0.0);
     CInventoryPanel& panel = *pPart->m_pInventory;
     std::vector<std::unique_ptr<CQuestObject>> objects;
     for (int32_t i = 0; i < 12; ++i) {
@@ -243,7 +242,7 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     const auto frames = [&](int32_t x, int32_t y, double dUntil, bool& bAppeared) {
         while (dNow + 1e-9 < dUntil) {
             dNow += 0.01;
-            pPart->m_pGameTweens->Advance(dNow, 0.01);
+            pPart->GetClocks().GetGameTweens()->Advance(dNow, 0.01);
             panel.Update(false, false, true, x, y, dNow, 0.01);
             panel.OnHover(static_cast<float>(x), static_cast<float>(y), 0.01);
             bAppeared = bAppeared || panel.m_pQuestHint->m_bAppearing || panel.m_pQuestHint->m_bShown;

@@ -49,10 +49,9 @@ public:
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
         m_pPart->StartChapter(false);
-        if (!m_pPart->m_pGameTweens)
-            m_pPart->m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
-        m_pPart->m_ViewMatrix = {};
-        m_pPart->m_HudMatrix = {};
+        m_pPart->GetClocks().Start(0.0, 0.0);
+        m_pPart->GetSpaces().SetView({});
+        m_pPart->GetSpaces().SetHud({}, {});
         TestSupport::CPlaceBuilder place;
         place.Layer("items");
         for (int32_t i = 0; i < 4; ++i)
@@ -85,7 +84,7 @@ public:
     void Advance(double dStep)
     {
         m_dNow += dStep;
-        m_pPart->m_pGameTweens->Advance(m_dNow, dStep);
+        m_pPart->GetClocks().GetGameTweens()->Advance(m_dNow, dStep);
     }
     // Steps of the row until the time.
     void RunRow(double dUntil, double dStep = 0.01)
@@ -593,7 +592,7 @@ TEST(InventoryFlightPath, AParallelGroupLastsUntilItsLatestChildEnds)
 TEST_F(InventoryRow, AFlightLastsByItsPathLengthAndAFreshOneFirstPulses)
 {
     Start(With({{"fly_to_inventory_time", "1.0"}}));
-    Engine::CTweenNode* pClock = m_pPart->m_pGameTweens.Get();
+    Engine::CTweenNode* pClock = m_pPart->GetClocks().GetGameTweens();
     struct SCase {
         const char* pName;
         CVector2 start, target;
@@ -633,7 +632,7 @@ TEST_F(InventoryRow, AFlightLastsByItsPathLengthAndAFreshOneFirstPulses)
 TEST_F(InventoryRow, ACollectibleSlowsAndShrinksAndAFlightToAPointFadesOut)
 {
     Start();
-    Engine::CTweenNode* pClock = m_pPart->m_pGameTweens.Get();
+    Engine::CTweenNode* pClock = m_pPart->GetClocks().GetGameTweens();
     CQuestObject& coin = Object(0);
     coin.m_bCoin = true;
     CQuestObject& found = Object(1);
@@ -674,7 +673,7 @@ TEST_F(InventoryRow, ACollectibleSlowsAndShrinksAndAFlightToAPointFadesOut)
 TEST_F(InventoryRow, AReturnTurnsOnlyOnALongPathAndAPickupRocks)
 {
     Start();
-    Engine::CTweenNode* pClock = m_pPart->m_pGameTweens.Get();
+    Engine::CTweenNode* pClock = m_pPart->GetClocks().GetGameTweens();
     CQuestObject& near = Object(0);
     CQuestObject& far = Object(1);
     CQuestObject& pickup = Object(2);
@@ -780,7 +779,7 @@ TEST_F(InventoryRow, FinishingAFlightAndLandingThePartsEndTheSameWay)
     CQuestObject& landed = Object(1);
     CQuestObject& appearing = Object(2);
     for (CQuestObject* pObject : {&finished, &landed, &appearing})
-        pObject->FlyToInventory(m_pPart->m_pGameTweens.Get(), -1, 0, {700, 600}, {-1, -1});
+        pObject->FlyToInventory(m_pPart->GetClocks().GetGameTweens(), -1, 0, {700, 600}, {-1, -1});
     appearing.m_bAppearInSlot = true;
     finished.m_nPendingCellEffect = landed.m_nPendingCellEffect = 3;
     panel.m_inFlight = {&landed, &appearing};
@@ -807,7 +806,7 @@ TEST_F(InventoryRow, OnlyASpritePictureFlies)
     CQuestObject& item = Object(3);
     item.m_pPlaceObject->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_GROUP);
     EXPECT_EQ(TestSupport::ErrorOf([&] {
-                  item.FlyToInventory(m_pPart->m_pGameTweens.Get(), -1, 0, {700, 600}, {-1, -1});
+                  item.FlyToInventory(m_pPart->GetClocks().GetGameTweens(), -1, 0, {700, 600}, {-1, -1});
               }),
               "Incompatible region type in 'item3', SpriteObject requested");
 }

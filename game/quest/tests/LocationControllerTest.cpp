@@ -9,7 +9,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "game/registry/ConstructorArguments.h"
@@ -338,7 +338,7 @@ TEST_F(LocationRun, MoveHereFadesOnlyUnderFadeOnLocationChangeAndPassesTheFlagsA
 
 TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAndWaitsForAnOpenDialog)
 {
-    CRefPtr<CLocationRunTutorial> pTutorial(new CLocationRunTutorial(&m_part));
+    CRefPtr<CLocationRunTutorial> pTutorial(new CLocationRunTutorial(&m_part.GetDialogHost()));
     m_part.m_pTutorial = CRefPtr<CQuestTutorial>(pTutorial.Get());
     m_part.m_placeObjects["door"] = m_pPlace->FindObject("door");
     CLogicActivation zoom = Activation(0x80, {{"ZoomOnMoveToLocation", true}, {"DontClearInventorySelection", true}});

@@ -171,7 +171,7 @@ TEST_F(LocationRender, TheClipRectangleGoesThroughTheWindowTransformAndEndsAtNoc
     Put("outside", 300, 30);
     Put("noclip", 500, 500);
     Put("free", 400, 30);
-    m_part.m_ViewMatrix = CMatrix23{2.0f, 0.0f, 5.0f, 0.0f, 2.0f, 7.0f};
+    m_part.GetSpaces().SetView(CMatrix23{2.0f, 0.0f, 5.0f, 0.0f, 2.0f, 7.0f});
 
     TestSupport::CGraphics_Null& graphics = Drawing();
     Location().Render(1.0f, 1.0f, false, false, false, true, false);

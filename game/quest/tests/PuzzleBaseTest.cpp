@@ -117,7 +117,7 @@ TEST_F(PuzzleBase, TheBlocksSwitchesAreReadWhenPresentAndFalseOtherwise)
 TEST_F(PuzzleBase, ButtonQueriesAreFalseWhileInputIsBlockedEvenUnderTouchAndTouchGivesItsOwnPoint)
 {
     CQuestBaseTestPuzzle& puzzle = Puzzle();
-    m_part.m_WindowMatrix = Engine::Geometry::CMatrix23{0.5f, 0.0f, 10.0f, 0.0f, 0.5f, 20.0f};
+    m_part.GetSpaces().SetWindow(Engine::Geometry::CMatrix23{0.5f, 0.0f, 10.0f, 0.0f, 0.5f, 20.0f});
     Mouse(100, 200, true, false);
     EXPECT_TRUE(puzzle.IsButtonDown());
     EXPECT_EQ(puzzle.GetPointer(), (Engine::Geometry::CVector2{60.0f, 120.0f}));

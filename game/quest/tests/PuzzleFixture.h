@@ -62,8 +62,7 @@ protected:
             {"silent", {}, {}}});
         m_part.m_pLocationSampleBank = m_pBank->Open("location");
         m_part.m_pChapterSampleBank = m_pBank->Open("chapter1");
-        m_part.m_pUiTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
-        m_part.m_pGameTweens = CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
+        m_part.GetClocks().Start(0.0, 0.0);
         m_pLayer = TestSupport::AddLayer(m_document);
         m_part.m_pChapterDocument = &m_document;
     }
@@ -198,12 +197,11 @@ protected:
         mouse.m_buttons[0] = bDown ? 1 : 0;
         mouse.m_prevButtons[0] = bBefore ? 1 : 0;
     }
-    // Both tween groups advance by the step, then the puzzle updates.
+    // Both clocks advance by the step, then the puzzle updates.
     bool Step(double fStep = 0.05)
     {
         m_fNow += fStep;
-        m_part.m_pUiTweens->Advance(m_fNow, fStep);
-        m_part.m_pGameTweens->Advance(m_fNow, fStep);
+        m_part.GetClocks().Advance(m_fNow, fStep);
         return m_pPuzzle->Update(m_fNow, fStep);
     }
     std::vector<std::string> Sounds() const { return m_pBank->Calls(); }

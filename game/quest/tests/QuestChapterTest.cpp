@@ -443,7 +443,7 @@ TEST_F(QuestChapter, AFoundItemOfAPictureListFliesToItsPlaceInTheRow)
     ASSERT_TRUE(Location("ho1")->m_bPictureList);
     CQuestObject* pCup = Object("cup");
     ASSERT_NE(pCup, nullptr);
-    const Engine::Geometry::CVector2 place = part.m_HudMatrix.TransformPoint(pCup->m_HOListPosition);
+    const Engine::Geometry::CVector2 place = part.GetSpaces().GetHud().TransformPoint(pCup->m_HOListPosition);
     m_app.PressLeft(520, 320);
     Step();
     ASSERT_TRUE(pCup->m_bFlying);
@@ -453,7 +453,7 @@ TEST_F(QuestChapter, AFoundItemOfAPictureListFliesToItsPlaceInTheRow)
         *pCup->m_pPathSpline, CQuestObject::FitPath(*pCup->m_pPathSpline, pCup->m_FlightStart, place, bMirrored));
     const float fToCorner = CQuestObject::PathLength(
         *pCup->m_pPathSpline, CQuestObject::FitPath(*pCup->m_pPathSpline, pCup->m_FlightStart,
-                                                    part.m_HudMatrix.TransformPoint({0.0f, 0.0f}), bMirrored));
+                                                    part.GetSpaces().GetHud().TransformPoint({0.0f, 0.0f}), bMirrored));
     ASSERT_GT(std::abs(fToPlace - fToCorner), 10.0f) << "the row lies away from the panel's corner";
     EXPECT_NEAR(pCup->m_fPathLength, fToPlace, 0.5f);
 }

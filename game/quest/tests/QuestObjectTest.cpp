@@ -243,9 +243,9 @@ TEST_F(QuestObjectTest, AnEmittersFadeEndsWithItsLastLiveParticle)
     ASSERT_FALSE(fire.GetEmitter()->IsAlive());
     CQuestObject& emitter = MakeObject("fire", "emitter");
     emitter.Activate(Into(emitter, 0x04));
-    ASSERT_EQ(m_recording.m_objectAnimations.size(), 1u);
+    ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
     m_recording.UpdateObjectAnimations(false, 0.1);
-    EXPECT_TRUE(m_recording.m_objectAnimations.empty());
+    EXPECT_TRUE(m_recording.GetObjectAnimations().IsEmpty());
     EXPECT_TRUE(emitter.IsHidden());
 }
 
@@ -258,8 +258,8 @@ TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrB
     ASSERT_TRUE(emitter.m_bEmitter);
     emitter.Activate(Into(emitter, 0x04));
     EXPECT_FALSE(fire.GetEmitter()->m_bEmitting);
-    ASSERT_EQ(m_recording.m_objectAnimations.size(), 1u);
-    const CPartGame::SObjectAnimation job = m_recording.m_objectAnimations[0];
+    ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
+    const SObjectAnimation job = m_recording.GetObjectAnimations().At(0);
     EXPECT_EQ(job.pObject, &emitter);
     EXPECT_FLOAT_EQ(static_cast<float>(job.fTotal), 10.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(job.fRemaining), 10.0f);
@@ -271,31 +271,31 @@ TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrB
     immediate.m_bReserved1 = true;
     emitter.Activate(immediate);
     EXPECT_TRUE(emitter.IsHidden());
-    EXPECT_EQ(m_recording.m_objectAnimations.size(), 2u);
+    EXPECT_EQ(m_recording.GetObjectAnimations().GetCount(), 2u);
     // A connector fade time counts only when the connector has "FadeTime"; a show switches the emitter on at once.
     CLogicActivation timed = Into(emitter, 0x04);
     TestSupport::SetFloat(Properties(timed), "FadeTime", 2.0f);
     timed.m_fFadeTime = 2.0f;
     emitter.Activate(timed);
-    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.m_objectAnimations.back().fTotal), 2.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.GetObjectAnimations().GetEntries().back().fTotal), 2.0f);
     emitter.Activate(Into(emitter, 0x08));
     EXPECT_TRUE(fire.GetEmitter()->m_bEmitting);
     EXPECT_FALSE(emitter.IsHidden());
-    EXPECT_EQ(m_recording.m_objectAnimations.size(), 3u);
-    m_recording.m_objectAnimations.clear();
+    EXPECT_EQ(m_recording.GetObjectAnimations().GetCount(), 3u);
+    m_recording.GetObjectAnimations().Clear();
 
     CQuestObject& plain = MakeObject("notched", "plain");
     CLogicActivation hide = Into(plain, 0x04);
     plain.Activate(hide);
     EXPECT_TRUE(plain.IsHidden());
-    EXPECT_TRUE(m_recording.m_objectAnimations.empty());
+    EXPECT_TRUE(m_recording.GetObjectAnimations().IsEmpty());
     CLogicActivation show = Into(plain, 0x08);
     show.m_fFadeTime = 0.5f;
     plain.Activate(show);
-    ASSERT_EQ(m_recording.m_objectAnimations.size(), 1u);
-    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.m_objectAnimations[0].fTotal), 0.5f);
-    EXPECT_EQ(m_recording.m_objectAnimations[0].nKindFlags, 0x08);
-    EXPECT_FALSE(m_recording.m_objectAnimations[0].bParticleWait);
+    ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.GetObjectAnimations().At(0).fTotal), 0.5f);
+    EXPECT_EQ(m_recording.GetObjectAnimations().At(0).nKindFlags, 0x08);
+    EXPECT_FALSE(m_recording.GetObjectAnimations().At(0).bParticleWait);
     EXPECT_TRUE(plain.IsHidden());
 }
 
@@ -315,19 +315,19 @@ TEST_F(QuestObjectTest, APersonShowsItsPictureOnlyAsHeroOrWhenForcedAndCountsSho
     TestSupport::SetBool(Properties(uncounted), "DontShowHidePerson", true);
     person.Activate(uncounted);
     EXPECT_EQ(m_recording.m_nCharacterShown, 0);
-    EXPECT_TRUE(m_recording.m_objectAnimations.empty());
+    EXPECT_TRUE(m_recording.GetObjectAnimations().IsEmpty());
 
     // A hero fades by "person_fade_time"; a forced show keeps the connector's fade time (none: at once).
     person.m_bHeroPerson = true;
     person.Activate(Into(person, 0x08));
-    ASSERT_EQ(m_recording.m_objectAnimations.size(), 1u);
-    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.m_objectAnimations[0].fTotal), 0.25f);
+    ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(m_recording.GetObjectAnimations().At(0).fTotal), 0.25f);
     person.m_bHeroPerson = false;
     CLogicActivation forced = Into(person, 0x08);
     TestSupport::SetBool(Properties(forced), "ForceShowHidePerson", true);
     person.Activate(forced);
     EXPECT_FALSE(person.IsHidden());
-    EXPECT_EQ(m_recording.m_objectAnimations.size(), 1u);
+    EXPECT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
 }
 
 TEST_F(QuestObjectTest, HidingStopsTheInventoryEmitterAndTakesTheItemOutOfTheInventory)

@@ -4,7 +4,7 @@
 
 #include "engine/core/FileManager.h"
 #include "engine/core/LocaleManager.h"
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/quest/QuestCircleObject.h"
 #include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestHelpButtonObject.h"
@@ -258,7 +258,7 @@ TEST_F(CircleTest, AnswersInOrderSolveTheCircleAndAMissStartsAgain)
     EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 0);
     Turn(circle, Hour(5), Hour(3));
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1", "circle 0", "circle 1"}));
-    EXPECT_EQ(m_part.m_nPointerKind, 6);
+    EXPECT_EQ(m_part.GetPointer().GetKind(), 6);
 
     // Let go at the hour it rests on: the answers stay and so does the flag; the settle still reports.
     circle.m_bMatched = true;
@@ -305,7 +305,7 @@ TEST_F(CircleTest, OutsideThePlayedLocationTheCircleTakesNoInput)
     Mouse(190, 150, true, false);
     circle.UpdateStep(1.0, 0.05, false);
     EXPECT_FALSE(circle.m_bDragging);
-    EXPECT_EQ(m_part.m_nPointerKind, -1);
+    EXPECT_EQ(m_part.GetPointer().GetKind(), -1);
     // A pointer off the disc grabs nothing either.
     Mouse(300, 300, true, false);
     Play(circle);
@@ -450,7 +450,7 @@ TEST_F(LeverTest, ReleasesSettleOnTheTrackAndTheSettleReportsItsEnd)
     ASSERT_TRUE(lever.m_pKnobTween);
     EXPECT_DOUBLE_EQ(lever.m_pKnobTween->m_dDuration, 0.25);
     EXPECT_TRUE(lever.m_pKnobTween->m_bRelative);
-    EXPECT_EQ(m_part.m_nPointerKind, 6);
+    EXPECT_EQ(m_part.GetPointer().GetKind(), 6);
     // A press while it settles starts no drag.
     Mouse(110, 100, true, false);
     Play(lever);
@@ -501,7 +501,7 @@ TEST_F(LeverTest, WithoutAStartTheFirstStepSettlesAtThePointersProjection)
     EXPECT_EQ(lever.m_nPosition, -1);
     Mouse(0, 180, false, false);
     Play(lever);
-    EXPECT_EQ(m_part.m_nPointerKind, 6);
+    EXPECT_EQ(m_part.GetPointer().GetKind(), 6);
     EXPECT_EQ(lever.m_nPosition, 2);
     ASSERT_TRUE(lever.m_pKnobTween);
     EXPECT_FLOAT_EQ(lever.m_pKnobTween->m_fFrom, 180.0f);
@@ -686,11 +686,11 @@ TEST_F(CrystalTest, TheCoinShowsItsCursorOnlyWhereNoClassicHiddenObjectsAreListe
     auto& coin = MakeCoin(true);
     coin.m_nCursorType = 3;
     coin.OnHover(0.0, 0.05);
-    EXPECT_EQ(m_part.m_nPointerKind, 3);
-    m_part.m_nPointerKind = -1;
+    EXPECT_EQ(m_part.GetPointer().GetKind(), 3);
+    m_part.GetPointer().Clear();
     m_pLocation->m_classicHiddenObjects.push_back(&coin);
     coin.OnHover(0.0, 0.05);
-    EXPECT_EQ(m_part.m_nPointerKind, -1);
+    EXPECT_EQ(m_part.GetPointer().GetKind(), -1);
     EXPECT_TRUE(coin.m_bHovered);
 }
 
@@ -765,7 +765,7 @@ TEST_F(HelpButtonTest, HoveringGlowsUpInASecondAndDownInASecondButNeverUnderTouc
     Hover(button, 20, false);
     EXPECT_NEAR(button.m_fGlow, 0.0f, 1e-5);
     // The button's own glow replaces the base hover: no cursor.
-    EXPECT_EQ(m_pLoaded->m_nPointerKind, -1);
+    EXPECT_EQ(m_pLoaded->GetPointer().GetKind(), -1);
 
     m_app.m_bTouchInput = true;
     Hover(button, 20, true);
@@ -780,9 +780,11 @@ TEST_F(HelpButtonTest, AClickOpensTheBalloonAtTheWindowRectangleWithTheButtonSou
 {
     auto& button = MakeButton();
     // The centre (350, 200) through the view.
-    m_pLoaded->m_ViewMatrix = Engine::Geometry::CMatrix23();
-    m_pLoaded->m_ViewMatrix.tx = 0.4f;
-    m_pLoaded->m_ViewMatrix.ty = 0.6f;
+    m_pLoaded->GetSpaces().SetView(Engine::Geometry::CMatrix23());
+    Engine::Geometry::CMatrix23 view = m_pLoaded->GetSpaces().GetView();
+    view.tx = 0.4f;
+    view.ty = 0.6f;
+    m_pLoaded->GetSpaces().SetView(view);
     button.OnClick(0.0, 0.05);
     ASSERT_TRUE(m_pLoaded->m_pHintBalloon);
     // The balloon is 200 x 100 about the point (350, 201).
@@ -873,12 +875,12 @@ protected:
     std::vector<std::string> Fades()
     {
         std::vector<std::string> fades;
-        for (const CPartGame::SObjectAnimation& job : m_part.m_objectAnimations) {
+        for (const SObjectAnimation& job : m_part.GetObjectAnimations().GetEntries()) {
             const auto it = std::find(m_pictures.begin(), m_pictures.end(), job.pObject);
             fades.push_back(std::to_string(it - m_pictures.begin() + 1) + " " + std::to_string(job.nKindFlags) + " " +
                             std::to_string(job.fTotal).substr(0, 4));
         }
-        m_part.m_objectAnimations.clear();
+        m_part.GetObjectAnimations().Clear();
         return fades;
     }
     int32_t Frame(const CQuestMirrorObject& mirror) const
@@ -965,7 +967,7 @@ TEST_F(MirrorTest, TheSaveHoldsIndexAndBothFlagsAndPicturesResolveAgainAfterALoa
     EXPECT_TRUE(mirror.m_bReporting);
     EXPECT_FALSE(mirror.m_bPicturesHidden);
     EXPECT_TRUE(mirror.m_pictures.empty());
-    m_part.m_objectAnimations.clear();
+    m_part.GetObjectAnimations().Clear();
     Play(mirror);
     EXPECT_EQ(mirror.m_pictures, m_pictures);
     EXPECT_EQ(Fades(), (std::vector<std::string>{"2 8 0.25"}));
@@ -1065,7 +1067,7 @@ TEST_F(SliderTest, AReleaseGlidesToTheNearestStopAndTheEndReportsIt)
     EXPECT_FLOAT_EQ(slider.m_pSnapTween->m_fFrom, 130.0f);
     EXPECT_FLOAT_EQ(slider.m_pSnapTween->m_fTo, 120.0f);
     EXPECT_DOUBLE_EQ(slider.m_pSnapTween->m_dDuration, 0.1);
-    EXPECT_EQ(m_part.m_nPointerKind, 6);
+    EXPECT_EQ(m_part.GetPointer().GetKind(), 6);
     EXPECT_TRUE(Events().empty());
     Settle(slider, slider.m_pSnapTween);
     EXPECT_EQ(Events(), (std::vector<std::string>{"slider 0"}));
@@ -1282,8 +1284,8 @@ protected:
     {
         for (int32_t i = 0; i < nSteps; ++i) {
             m_fNow += fStep;
-            if (m_pLoaded->m_pGameTweens)
-                m_pLoaded->m_pGameTweens->Advance(m_fNow, fStep);
+            if (m_pLoaded->GetClocks().GetGameTweens())
+                m_pLoaded->GetClocks().GetGameTweens()->Advance(m_fNow, fStep);
             if (bOver)
                 button.OnHover(m_fNow, fStep);
             button.UpdateStep(m_fNow, fStep, true);

@@ -10,6 +10,7 @@
 #include "game/minigames/MiniGameBooks.h"
 #include "game/minigames/MiniGameBugsTablet.h"
 #include "game/minigames/MiniGameBump.h"
+#include "game/minigames/MiniGameFactory.h"
 #include "game/minigames/MiniGameFifteen.h"
 #include "game/minigames/MiniGameFishing.h"
 #include "game/minigames/MiniGameGears.h"

@@ -4,7 +4,7 @@
 #include "engine/reflection/Binders.h"
 #include "engine/reflection/Holders.h"
 #include "engine/reflection/TypeRegistry.h"
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/screens/ChapterIntro.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"

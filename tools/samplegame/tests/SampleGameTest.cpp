@@ -11,7 +11,7 @@
 #include "game/minigames/MiniGame.h"
 #include "game/part/MusicPlaylist.h"
 #include "game/part/PartGame.h"
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/QuestMirrorObject.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/QuestSkipButtonObject.h"
@@ -261,13 +261,13 @@ TEST(SampleGameContent, AMiniGameRunsOnTheSharedMiniGameFiles) {
         double fNow = 0.0;
         for (int i = 0; i < 20; ++i, fNow += 0.1)
             pGame->StepUpdate(fNow, 0.1);
-        EXPECT_EQ(pGame->m_nState, CMiniGame::STATE_PLAYING);
+        EXPECT_EQ(pGame->GetState(), CMiniGame::STATE_PLAYING);
         pGame->OnComplete();
-        EXPECT_STREQ(pGame->m_completeText.CStr(), "Puzzle complete!");
+        EXPECT_STREQ(pGame->GetCompleteText().CStr(), "Puzzle complete!");
         for (int i = 0; i < 100 && !pGame->IsDone(); ++i, fNow += 0.1)
             pGame->StepUpdate(fNow, 0.1);
         EXPECT_TRUE(pGame->IsDone());
-        EXPECT_EQ(pGame->m_nState, CMiniGame::STATE_FADING);
+        EXPECT_EQ(pGame->GetState(), CMiniGame::STATE_FADING);
         pGame->CloseDialogs();
         pGame = nullptr;
         app.m_pCurrentState = nullptr;

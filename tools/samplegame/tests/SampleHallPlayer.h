@@ -118,7 +118,7 @@ public:
     std::pair<int32_t, int32_t> OnScreen(float x, float y) const
     {
         const Engine::Geometry::CVector2 p =
-            Engine::Geometry::CMatrix23::Invert(Game()->m_inputTransform).TransformPoint({x, y});
+            Engine::Geometry::CMatrix23::Invert(Game()->GetInputTransform()).TransformPoint({x, y});
         return {static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y))};
     }
     void MoveInGame(float x, float y, int nFrames = 1)

@@ -28,8 +28,8 @@ public:
     }
     void MoveTo(float x, float y)
     {
-        m_app.GetInput()->GetMouse().m_x = static_cast<int32_t>(x) + m_game.m_nX0;
-        m_app.GetInput()->GetMouse().m_y = static_cast<int32_t>(y) + m_game.m_nY0;
+        m_app.GetInput()->GetMouse().m_x = static_cast<int32_t>(x) + m_game.GetWindowLeft();
+        m_app.GetInput()->GetMouse().m_y = static_cast<int32_t>(y) + m_game.GetWindowTop();
         Step();
     }
     void ReleaseAt(float x, float y)
@@ -63,10 +63,10 @@ void PlayBrewAndPaintSample(const char* pClass, const char* pPlace,
         pGame->SetStartParameters(params);
         pGame->Load();
         CBrewAndPaintSamplePlayer player(app, *pGame);
-        for (int i = 0; i < 40 && pGame->m_bFadingIn; ++i)
+        for (int i = 0; i < 40 && pGame->IsFadingIn(); ++i)
             player.Step();
         play(*pGame, player);
-        EXPECT_TRUE(pGame->m_bWon) << pClass;
+        EXPECT_TRUE(pGame->IsWon()) << pClass;
         pGame->CloseDialogs();
         pGame = nullptr;
         app.m_pCurrentState = nullptr;

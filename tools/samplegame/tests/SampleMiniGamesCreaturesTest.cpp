@@ -43,7 +43,7 @@ public:
         pGame->SetStartParameters(params);
         pGame->Load();
         Step(20);
-        EXPECT_EQ(pGame->m_nState, CMiniGame::STATE_PLAYING);
+        EXPECT_EQ(pGame->GetState(), CMiniGame::STATE_PLAYING);
         return *pGame;
     }
     void Step(int nSteps = 1)
@@ -56,7 +56,7 @@ public:
     // A left click at the game's point: a step with the button going down, one with it coming up.
     void Click(float x, float y)
     {
-        m_app.PressLeft(static_cast<int32_t>(x) + m_pGame->m_nX0, static_cast<int32_t>(y) + m_pGame->m_nY0);
+        m_app.PressLeft(static_cast<int32_t>(x) + m_pGame->GetWindowLeft(), static_cast<int32_t>(y) + m_pGame->GetWindowTop());
         Step();
         m_app.SetButton(0, false, true);
         Step();

@@ -38,10 +38,10 @@ TEST(SampleMiniGamesGears, TheGearsGameLoadsFromTheSampleAndIsWonByOneBelt) {
         };
         for (int i = 0; i < 20; ++i)
             step();
-        EXPECT_EQ(pGame->m_nState, CMiniGame::STATE_PLAYING);
+        EXPECT_EQ(pGame->GetState(), CMiniGame::STATE_PLAYING);
         // Presses at points of the place: a belt, the main gear, the loose gear.
         const auto press = [&](const Engine::Geometry::CVector2& point) {
-            app.PressLeft(static_cast<int32_t>(point.x) + pGame->m_nX0, static_cast<int32_t>(point.y) + pGame->m_nY0);
+            app.PressLeft(static_cast<int32_t>(point.x) + pGame->GetWindowLeft(), static_cast<int32_t>(point.y) + pGame->GetWindowTop());
             step();
             app.ReleaseButtons();
             step();

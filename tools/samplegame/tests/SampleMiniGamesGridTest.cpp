@@ -42,7 +42,7 @@ public:
     void Drag(const std::vector<std::pair<float, float>>& path)
     {
         for (size_t i = 0; i < path.size(); ++i) {
-            const Engine::Geometry::CVector2 screen = Engine::Geometry::CMatrix23::Invert(m_game.m_inputTransform)
+            const Engine::Geometry::CVector2 screen = Engine::Geometry::CMatrix23::Invert(m_game.GetInputTransform())
                                                           .TransformPoint({path[i].first, path[i].second});
             m_app.SetMouse(static_cast<int32_t>(std::lround(screen.x)), static_cast<int32_t>(std::lround(screen.y)));
             m_bDown = true;

@@ -406,7 +406,7 @@ CMiniGame* OpenStand(CSamplePlayer& player, size_t nStand)
     player.ClickObject(SampleGame::HallStand(nStand));
     if (!player.FramesUntil([&] { return player.Game() != nullptr; }, 5.0))
         return nullptr;
-    player.FramesUntil([&] { return player.Game()->m_nState == CMiniGame::STATE_PLAYING; }, 5.0);
+    player.FramesUntil([&] { return player.Game()->GetState() == CMiniGame::STATE_PLAYING; }, 5.0);
     player.Wait(1.0);
     return player.Game();
 }
@@ -435,11 +435,11 @@ TEST_F(SampleMiniGamesHall, EveryGameIsStartedFromItsStandAndWonByClicks)
         SCOPED_TRACE(hall.name);
         CMiniGame* pGame = OpenStand(player, i);
         ASSERT_NE(pGame, nullptr);
-        EXPECT_STREQ(pGame->m_name.CStr(), hall.className.c_str());
-        EXPECT_STREQ(pGame->m_placeFile.CStr(), hall.placeFile.c_str());
+        EXPECT_STREQ(pGame->GetStart().name.CStr(), hall.className.c_str());
+        EXPECT_STREQ(pGame->GetStart().placeFile.CStr(), hall.placeFile.c_str());
         Winners().at(hall.name)(player);
         ASSERT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 30.0))
-            << "won " << pGame->IsWon() << ", state " << pGame->m_nState;
+            << "won " << pGame->IsWon() << ", state " << pGame->GetState();
         EXPECT_TRUE(HasLine(log, "SURVEY: CHAPTER1_MINIGAME_<game_" + hall.name + ">_WIN = "));
         EXPECT_EQ(player.Location(), "location2");
         player.Wait(0.5);
@@ -462,15 +462,15 @@ TEST_F(SampleMiniGamesHall, AGameEndsByItsSkipOnceTheQuestionIsConfirmed)
     ASSERT_EQ(games[nStones].name, "stones");
     CMiniGame* pGame = OpenStand(player, nStones);
     ASSERT_NE(pGame, nullptr);
-    const Engine::CRefPtr<Engine::Controls::CBaseControl> pSkip = pGame->m_pRoot->GetChildByID(CMiniGame::kSkipButton);
-    ASSERT_TRUE(player.FramesUntil([&] { return pGame->m_fSkipCharge >= 1.0f; }, 20.0, 100));
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pSkip = pGame->GetFrame()->GetChildByID(CMiniGame::kSkipButton);
+    ASSERT_TRUE(player.FramesUntil([&] { return pGame->GetSkipCharge() >= 1.0f; }, 20.0, 100));
     player.Wait(0.2);
     player.ClickControl(*pSkip);
-    ASSERT_TRUE(pGame->m_pSkipConfirm);
-    const Engine::CRefPtr<CPuzzleDlg> pConfirm = pGame->m_pSkipConfirm;
+    ASSERT_TRUE(pGame->GetSkipConfirm());
+    const Engine::CRefPtr<CPuzzleDlg> pConfirm = pGame->GetSkipConfirm();
     player.FramesUntil([&] { return pConfirm->m_bShown; }, 3.0);
     player.Wait(0.2);
-    EXPECT_FALSE(pGame->m_bSkipped);
+    EXPECT_FALSE(pGame->IsSkipped());
     player.ClickControl(*pConfirm->GetChildByID(1001));
     EXPECT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 15.0));
     EXPECT_TRUE(HasLine(log, "SURVEY: CHAPTER1_MINIGAME_<game_stones>_SKIPPED = "));

@@ -19,6 +19,7 @@
 #include "game/minigames/MiniGamePotion.h"
 #include "game/minigames/MiniGamePuzzle.h"
 #include "game/minigames/MiniGameRad.h"
+#include "game/minigames/MiniGameRandom.h"
 #include "game/minigames/MiniGameSpiritBoard.h"
 #include "game/minigames/MinigameDummies.h"
 #include "sdk/place/PlaceInstance.h"
@@ -223,7 +224,7 @@ TEST(SampleMiniGamesOneClick, AClickIsHandledOnceWhateverTheStepsOfItsFrames)
                                                                                    games[i].placeFile.c_str());
                 player.App().StartMiniGame(params);
                 ASSERT_NE(player.Game(), nullptr);
-                player.FramesUntil([&] { return player.Game()->m_nState == CMiniGame::STATE_PLAYING; }, 5.0);
+                player.FramesUntil([&] { return player.Game()->GetState() == CMiniGame::STATE_PLAYING; }, 5.0);
                 player.Wait(1.2);
                 if (row.prepare)
                     row.prepare(player);

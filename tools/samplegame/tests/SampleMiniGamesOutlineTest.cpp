@@ -31,7 +31,7 @@ public:
         const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         m_pGame->SetStartParameters(params);
         m_pGame->Load();
-        for (int i = 0; i < 100 && m_pGame->m_fFadeAlpha < 1.0f; ++i)
+        for (int i = 0; i < 100 && m_pGame->GetFadeAlpha() < 1.0f; ++i)
             Step();
     }
     ~COutlineSamplePlay() { m_pGame->CloseDialogs(); }
@@ -44,7 +44,7 @@ public:
     }
     void Mouse(float x, float y, bool bNow, bool bBefore)
     {
-        m_app.SetMouse(static_cast<int32_t>(x) + m_pGame->m_nX0, static_cast<int32_t>(y) + m_pGame->m_nY0);
+        m_app.SetMouse(static_cast<int32_t>(x) + m_pGame->GetWindowLeft(), static_cast<int32_t>(y) + m_pGame->GetWindowTop());
         m_app.SetButton(0, bNow, bBefore);
         Step();
     }

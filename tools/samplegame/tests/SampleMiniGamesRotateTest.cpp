@@ -27,7 +27,7 @@ public:
         const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         m_pGame->SetStartParameters(params);
         m_pGame->Load();
-        for (int i = 0; i < 100 && m_pGame->m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && m_pGame->IsFadingIn(); ++i)
             Frame(0.0f, 0.0f, false);
     }
     ~CSampleRotateRun()
@@ -42,8 +42,8 @@ public:
         Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
         mouse.m_prevButtons[0] = mouse.m_buttons[0];
         mouse.m_buttons[0] = bLeft ? 1 : 0;
-        mouse.m_x = static_cast<int32_t>(x) + m_pGame->m_nX0;
-        mouse.m_y = static_cast<int32_t>(y) + m_pGame->m_nY0;
+        mouse.m_x = static_cast<int32_t>(x) + m_pGame->GetWindowLeft();
+        mouse.m_y = static_cast<int32_t>(y) + m_pGame->GetWindowTop();
         m_fNow += 0.05;
         m_pGame->Update(m_fNow, 0.05);
         m_pGame->StepUpdate(m_fNow, 0.05);

@@ -28,7 +28,7 @@ public:
         const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         m_pGame->SetStartParameters(params);
         m_pGame->Load();
-        for (int i = 0; i < 100 && m_pGame->m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && m_pGame->IsFadingIn(); ++i)
             Step();
     }
     ~CSequenceSampleRun() { m_pGame->CloseDialogs(); }
@@ -50,7 +50,7 @@ public:
     // A press at the point of the game in one step, the release in the next.
     void Click(float x, float y)
     {
-        m_app.PressLeft(static_cast<int32_t>(x) + m_pGame->m_nX0, static_cast<int32_t>(y) + m_pGame->m_nY0);
+        m_app.PressLeft(static_cast<int32_t>(x) + m_pGame->GetWindowLeft(), static_cast<int32_t>(y) + m_pGame->GetWindowTop());
         Step();
         m_app.SetButton(0, false, true);
         Step();

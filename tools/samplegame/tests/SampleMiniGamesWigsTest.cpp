@@ -36,7 +36,7 @@ TEST(SampleMiniGamesWigs, TheWigDummiesArePlayedToTheEnd) {
         };
         const auto click = [&](const Engine::Geometry::CVector2& p) {
             const Engine::Geometry::CVector2 s =
-                Engine::Geometry::CMatrix23::Invert(pGame->m_inputTransform).TransformPoint(p);
+                Engine::Geometry::CMatrix23::Invert(pGame->GetInputTransform()).TransformPoint(p);
             app.SetMouse(static_cast<int32_t>(std::lround(s.x)), static_cast<int32_t>(std::lround(s.y)));
             app.SetButton(0, true, false);
             step(1);
@@ -45,7 +45,7 @@ TEST(SampleMiniGamesWigs, TheWigDummiesArePlayedToTheEnd) {
             app.SetButton(0, false, false);
         };
         step(20);
-        ASSERT_EQ(pGame->m_nState, CMiniGame::STATE_PLAYING);
+        ASSERT_EQ(pGame->GetState(), CMiniGame::STATE_PLAYING);
         ASSERT_EQ(pGame->GetParts().size(), 6u);
         for (int i = 0; i < 6; ++i) {
             const Engine::CRefPtr<CMinigameDummies::CPart> pPart = pGame->GetStrip()->m_slots.front()->m_pPart;

@@ -4,7 +4,7 @@
 
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/mainmenu/MainMenuState.h"
 #include "game/minigames/MiniGamePiano.h"
@@ -202,10 +202,10 @@ TEST(SampleRoadContent, EveryRoadChaptersPianoIsWonByItsTune)
                 pPiano->Update(fNow, 0.0625);
                 pPiano->StepUpdate(fNow, 0.0625);
             };
-            for (int i = 0; i < 100 && pPiano->m_bFadingIn; ++i)
+            for (int i = 0; i < 100 && pPiano->IsFadingIn(); ++i)
                 step();
             for (int nKey : {2, 0, 1}) {
-                app.PressLeft(190 + 90 * nKey + pPiano->m_nX0, 300 + pPiano->m_nY0);
+                app.PressLeft(190 + 90 * nKey + pPiano->GetWindowLeft(), 300 + pPiano->GetWindowTop());
                 step();
                 app.SetButton(0, false, true);
                 step();

@@ -1,11 +1,10 @@
 // The sample's second road as a demo, end to end: the road demo tool records once, from the main menu, the options,
 // the extras with a music track, the first chapter's quest objects, its combined and composite items, its quest
 // rooms, every game of its hall (won by the solvers' clicks, one skipped through its question), the chapter's end
-// and the trophy room; the recording replays twice on OpenGL with the same frames. (Direct3D 9 is compared on the
-// first road, whose replay may skip frames: the hall's games and the hint button draw particles, which take their
-// random values from the program-wide generator, so this road's replay must draw every frame, which the software
-// device does too slowly for the test's time.) The logs hold no failure, and every game class the
-// registry names is met alive on the road, but for those the list below excuses with the reason.
+// and the trophy room; the recording replays twice on OpenGL with the same frames, and once on Direct3D 9 within a
+// small tolerance of them (the software device writes only the checkpoints' pixels; the game draws every frame). The
+// logs hold no failure, and every game class the registry names is met alive on the road, but for those the list
+// below excuses with the reason.
 
 #include "engine/reflection/Type.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -84,10 +83,15 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
     const auto output = [&] { return RoadDemoText(folder + "/tool-output.txt"); };
     const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
     const std::string at = "\"" + folder + "/";
-    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl1.txt\""), 0)
+    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl1.txt\" --frames " + at + "gl\""), 0)
         << output();
     const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
     ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl2.txt\""), 0) << output();
+    ASSERT_EQ(TimedRoadDemoTool("Direct3D 9 replay", folder,
+                                "play --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""),
+              0)
+        << output();
+    const std::string d3d9Log = RoadDemoText(folder + "/d3d9.txt.log");
     // The recording and both OpenGL replays: the same checkpoints, frames and places; the replays' frames alike.
     const std::vector<RoadDemo::SCheckpoint> recorded = RoadDemoCheckpoints(RoadDemo::RecordedCheckpointsPath(folder));
     const std::vector<RoadDemo::SCheckpoint> first = RoadDemoCheckpoints(folder + "/gl1.txt");
@@ -125,14 +129,39 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
         // "Puzzle complete!" shows over the won game.
         EXPECT_NE(byName["won_" + game.name].checksum, byName["game_" + game.name].checksum) << game.name;
     }
+    // The open door shows the slider, carried to its answer; the charged skip button goes when clicked.
+    EXPECT_EQ(byName["slider"].where, "chapter1:location1[key]/door_open");
+    EXPECT_NE(byName["slider"].checksum, byName["door"].checksum);
+    EXPECT_EQ(byName["skip_button_used"].where.rfind("chapter1:location1", 0), 0u) << byName["skip_button_used"].where;
+    EXPECT_NE(byName["skip_button_used"].checksum, byName["skip_button_charged"].checksum);
+    // The crypt's skulls taken from its floor go into the skull lock, which opens once each faces its target.
+    EXPECT_EQ(byName["skulls_taken"].where.rfind("chapter1:crypt", 0), 0u) << byName["skulls_taken"].where;
+    for (const char* pSkull : {"skull_item_1", "skull_item_2", "skull_item_3"}) {
+        EXPECT_NE(byName["skulls_taken"].where.find(pSkull), std::string::npos) << byName["skulls_taken"].where;
+        EXPECT_EQ(byName["skull_lock_open"].where.find(pSkull), std::string::npos) << byName["skull_lock_open"].where;
+    }
+    EXPECT_EQ(byName["skull_lock_open"].where.rfind("chapter1:crypt", 0), 0u) << byName["skull_lock_open"].where;
+    EXPECT_NE(byName["skull_lock_open"].checksum, byName["skulls_taken"].checksum);
     EXPECT_EQ(byName["ho1"].where.rfind("chapter1:ho1", 0), 0u);
     EXPECT_EQ(byName["chapter_end"].where, "chapter4:location1");
 
-    for (const std::string* pLog : {&recordLog, &playLog}) {
+    for (const std::string* pLog : {&recordLog, &playLog, &d3d9Log}) {
         EXPECT_FALSE(pLog->empty());
         for (const char* pFailure : {"Exception", "EXCEPTION", "Application Error", "Random syncronization lost"})
             EXPECT_EQ(pLog->find(pFailure), std::string::npos) << pFailure;
     }
+
+    // Direct3D 9 against OpenGL at every checkpoint, with the first road's tolerance: nearly every pixel within 8 of
+    // each channel, all but a few when an edge on a pixel centre falls a row or column apart. Where the checkpoint
+    // stands in another way is named with what the frames show.
+    const std::map<std::string, std::string> apart = {
+        {"options_kept", "the full-screen mode: the OpenGL frame holds the window's picture in a corner of the "
+                         "screen, the Direct3D 9 frame the whole screen"},
+        {"options_reopened", "the full-screen mode, as options_kept"},
+    };
+    // "Puzzle complete!" at its largest: its glyphs' edges are drawn a shade apart over more pixels.
+    const std::map<std::string, double> looser = {{"won_lamps", 99.8}};
+    SampleTests::ExpectDriversAlike(folder, first, apart, looser);
 }
 
 // The game classes of the registry: the registered classes of the game (outside the engine's scopes) that can be
@@ -166,8 +195,9 @@ TEST_F(SampleRoadDemo2, EveryGameClassOfTheRegistryIsMetOnTheRoad)
         {"CQuestReviewPostDlg", "no place of the sample names this class"},
         {"CQuestSurveyCompleteDlg", "no place of the sample names this class"},
         {"CIntroMenuDlg",
-         "the chapter intro: shown by the start switch or after the chapter order's last chapter; the sample writes "
-         "two chapters of the order, and the second one's end asks for the third"},
+         "the chapter intro: besides the start switch, play shows only the closing intro, after the start-up video, "
+         "for a profile with all six chapter slots done, its bonus flag set and its completion flag clear; the "
+         "sample writes two chapters of the order (the second one's end asks for the third)"},
         {"CPuzzleAnimatedButton", "named by the sample, not opened on this road yet"},
         {"CPuzzleBaloonStatic", "named by the sample, not opened on this road yet"},
         {"CPuzzleHOResultStatic",

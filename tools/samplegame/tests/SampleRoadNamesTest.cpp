@@ -735,11 +735,11 @@ TEST_F(SampleRoadNamesTest, ThePuzzleAndTheMiniGameOfTheRoadAreEnabled)
             pGame->Update(fNow, 0.0625);
             pGame->StepUpdate(fNow, 0.0625);
         };
-        for (int i = 0; i < 100 && pGame->m_bFadingIn; ++i)
+        for (int i = 0; i < 100 && pGame->IsFadingIn(); ++i)
             step();
         ASSERT_FALSE(pGame->m_tune.empty());
         for (int32_t nKey : pGame->m_tune) {
-            m_app.PressLeft(190 + 90 * nKey + pGame->m_nX0, 300 + pGame->m_nY0);
+            m_app.PressLeft(190 + 90 * nKey + pGame->GetWindowLeft(), 300 + pGame->GetWindowTop());
             step();
             m_app.SetButton(0, false, true);
             step();

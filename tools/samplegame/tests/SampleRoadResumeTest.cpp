@@ -495,9 +495,9 @@ TEST_F(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
         ASSERT_TRUE(road.FrameUntil([&] { return app.GetCurrentMiniGame() != nullptr; })) << LocationOf(app);
         auto* pPiano = dynamic_cast<CMiniGamePiano*>(app.GetCurrentMiniGame().Get());
         ASSERT_NE(pPiano, nullptr);
-        road.FrameUntil([&] { return !pPiano->m_bFadingIn; });
+        road.FrameUntil([&] { return !pPiano->IsFadingIn(); });
         for (int nKey : {2, 0, 1})
-            road.Click(190 + 90 * nKey + pPiano->m_nX0, 300 + pPiano->m_nY0);
+            road.Click(190 + 90 * nKey + pPiano->GetWindowLeft(), 300 + pPiano->GetWindowTop());
         // The block lets its game be won.
         EXPECT_TRUE(pPiano->IsWon());
         ASSERT_TRUE(road.FrameUntil([&] { return app.GetCurrentMiniGame() == nullptr; }));
@@ -617,7 +617,7 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
         EXPECT_TRUE(pItem->m_bClassicHiddenObject) << name;
         EXPECT_EQ(std::count(hinted.begin(), hinted.end(), name), 0) << name << " was found already";
         hinted.push_back(name);
-        const Engine::Geometry::CVector2 at = part.m_ViewMatrix.TransformPoint(
+        const Engine::Geometry::CVector2 at = part.GetSpaces().GetView().TransformPoint(
             {(pItem->m_bounds.left + pItem->m_bounds.right) / 2.0f, (pItem->m_bounds.top + pItem->m_bounds.bottom) / 2.0f});
         road.Click(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
         road.Frame(100);

@@ -285,6 +285,24 @@ TEST_F(D3D9DeviceTest, PixelCentresAreAtIntegersWithATopLeftFillRule) {
     EXPECT_EQ(Pixel(4, 4), 0xFF000000u);
 }
 
+TEST_F(D3D9DeviceTest, WithoutRasterisingCallsAreRecordedAndNoPixelIsWritten) {
+    Clear(0xFF000000u);
+    m_pDevice->SetRasterising(false);
+    Clear(0xFF0000FFu);
+    DrawRhw(Rect(0.0f, 0.0f, 8.0f, 8.0f, 0xFF404040u));
+    EXPECT_EQ(m_pDevice->GetDrawCalls().size(), 1u);
+    EXPECT_EQ(Pixel(2, 2), 0xFF000000u);
+    EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(m_pDevice->GetPresentCount(), 1);
+    // Back on, the same calls write their pixels.
+    m_pDevice->SetRasterising(true);
+    Clear(0xFF0000FFu);
+    DrawRhw(Rect(0.0f, 0.0f, 8.0f, 8.0f, 0xFF404040u));
+    EXPECT_EQ(Pixel(2, 2), 0xFF404040u);
+    EXPECT_EQ(Pixel(12, 12), 0xFF0000FFu);
+}
+
 TEST_F(D3D9DeviceTest, TransformedVerticesGoThroughWorldViewProjectionAndViewport) {
     // An orthographic projection of 16 x 16 units, y down, with the half-pixel shift of Direct3D.
     D3DMATRIX projection;

@@ -1,4 +1,4 @@
-#include "game/dialogs/QuestExitButtonObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 
 #include "engine/core/ValueHelpers.h"
 #include "engine/graphics/DrawContext.h"
@@ -46,9 +46,9 @@ void CQuestExitButtonObject::OnClick(double fTime, double fStep)
     m_pPartGame->PlayRequiredButtonSound();
     const double fSpeedUp = m_pPartGame->GetSetting("window_location_close_push_speedup");
     const double fZoomTime = m_pPartGame->GetSetting("window_location_zoom_time");
-    m_pPushTween = CQuestLogicObject::StartTween(m_pPartGame->m_pGameTweens.Get(), 0.0f,
+    m_pPushTween = CQuestLogicObject::StartTween(m_pPartGame->GetClocks().GetGameTweens(), 0.0f,
                                                  static_cast<float>(fSpeedUp), fZoomTime / fSpeedUp, 0.0, 0.0);
-    m_pPushTween->m_bRelative = !m_pPartGame->m_pGameTweens;
+    m_pPushTween->m_bRelative = !m_pPartGame->GetClocks().GetGameTweens();
 }
 
 void CQuestExitButtonObject::Render(float fAlpha)

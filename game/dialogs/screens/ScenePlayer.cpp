@@ -1,4 +1,4 @@
-#include "game/part/ScenePlayer.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"

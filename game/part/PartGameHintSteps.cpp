@@ -1,0 +1,246 @@
+// The game part's steps on the hint search: the hint button's step (one hint of what can be done next, and its
+// survey line), the debug auto-play's step and the put of an object a target hint names.
+
+#include "engine/core/Logger.h"
+#include "engine/core/Random.h"
+#include "engine/core/Vector.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/logic/QuestControllers.h"
+#include "game/logic/QuestHintList.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestLocationController.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicObjects.h"
+
+#include <cmath>
+
+namespace {
+
+// The block's bool property, false when absent.
+bool HintStepBlockBool(const LogicSDK::CLogicBlock* pBlock, const char* pName)
+{
+    return ReadBoolProperty(pBlock->GetMaster()->m_properties, pName, false);
+}
+
+Engine::CString HintStepBlockName(const LogicSDK::CLogicBlock* pBlock)
+{
+    return pBlock != nullptr ? pBlock->GetMaster()->m_sName : Engine::CString();
+}
+
+Engine::CString HintStepLocationName(const CQuestLocationController* pLocation)
+{
+    return pLocation != nullptr ? HintStepBlockName(pLocation->m_pBlock) : Engine::CString();
+}
+
+constexpr int32_t kHintBackCommand = 1007;
+
+// "SURVEY: <key> = <play time in whole seconds>".
+void WriteHintSurvey(const Engine::CString& key, double fPlayTime)
+{
+    Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(std::floor(fPlayTime)));
+}
+
+Engine::CString HintSurveyObjectKey(int32_t nChapter, const char* pScene, int32_t nPressed,
+                          const CQuestLocationController* pLocation, const CQuestObject* pObject)
+{
+    return Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_%s_%i_LOCATION_<%s>_OBJECT_<%s>", nChapter, pScene,
+                                   nPressed, HintStepLocationName(pLocation).CStr(),
+                                   HintStepBlockName(pObject != nullptr ? pObject->m_pObjectBlock : nullptr).CStr());
+}
+
+// Where the object is on screen: its place object's position through the game part's view.
+Engine::Geometry::CVector2 HintStepScreenPositionOf(const CQuestObject& object, const float (&afView)[6])
+{
+    if (object.m_pPlaceObject == nullptr)
+        return {};
+    const Engine::Geometry::CMatrix23 world = object.m_pPlaceObject->GetWorld2DTransform();
+    return {afView[0] * world.tx + afView[1] * world.ty + afView[2],
+            afView[3] * world.tx + afView[4] * world.ty + afView[5]};
+}
+
+}  // namespace
+
+void CPartGame::CompleteHintedPut(CQuestObject* pObject)
+{
+    if (pObject == nullptr || !pObject->m_bPutReady)
+        return;
+    CQuestLocationController* pCurrent = GetCurrentLocation();
+    if (pObject->m_bCoin) {
+        if (pCurrent != nullptr)
+            pCurrent->OnCoinPut(pObject);
+        Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+        if (pTutorial && pTutorial->IsStepWaiting())
+            pTutorial->OnGameAction();
+        else
+            ShowHintCoinsTip();
+    }
+    pObject->m_bPutReady = false;
+    pObject->m_nPendingVisual = 0;
+    OnHiddenPartPut(pObject, true, m_step.fGameTime, m_step.fGameStep);
+    if (pObject->m_bClassicHiddenObject) {
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory())
+            pInventory->RelayoutClassicHiddenList();
+        if (pCurrent != nullptr)
+            pCurrent->OnHOItemFound(pObject);
+    }
+}
+
+void CPartGame::OnHintPressed()
+{
+    CQuestHintList& list = GetHintList();
+    CQuestLocationController* pCurrent = GetCurrentLocation();
+    const bool bHiddenObjectMode = pCurrent != nullptr && pCurrent->IsHiddenObjectSceneWithItems();
+    if (bHiddenObjectMode)
+        m_nHOHintCount = 0;
+    const int32_t nChapter = GetChapterOrdinal();
+    const Engine::CString locationName = HintStepLocationName(pCurrent);
+
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent != nullptr ? pCurrent->GetActiveLogicObject() : nullptr;
+    if (pPuzzle) {
+        WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_LOGIC_OBJECT_"
+                                                "CONTROLLER_<%s>",
+                                                nChapter, GetHintsPressed(), locationName.CStr(),
+                                                HintStepBlockName(pPuzzle->m_pBlock).CStr()),
+                        m_fPlayTime);
+        list.Clear();
+        if (!list.AddPuzzleHints(true))
+            return;
+        list.Reset();
+        const int32_t nPick = list.PickRandomTop(Engine::GetGlobalRandom());
+        if (nPick < 0)
+            return;
+        const CQuestHintEntry entry = list.GetOrdered(nPick);
+        switch (entry.m_nKind) {
+        case CQuestHintEntry::kKindTarget:
+            // A marker flies from the hint button to the point of the puzzle where the item goes (a game part without
+            // an application draws nothing).
+            if (pCurrent != nullptr && GetGameApplication() != nullptr) {
+                pCurrent->AddHintMarkerAt(entry.m_pData, nullptr, false, false, static_cast<float>(entry.m_nValue1),
+                                          static_cast<float>(entry.m_nValue2));
+                m_fHintCharge = 0.0f;
+            }
+            CompleteHintedPut(entry.m_pData);
+            break;
+        case CQuestHintEntry::kKindObject:
+            list.ShowObjectHint(entry.m_pObject, 0, false);
+            m_fHintCharge = 0.0f;
+            break;
+        case CQuestHintEntry::kKindText:
+            if (Engine::CRefPtr<CNotebook> pNotebook = GetNotebook(); pNotebook && !pNotebook->IsEmpty()) {
+                pNotebook->ShowHintPage(entry.GetText());
+                OpenNotebook();
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+
+    if (m_bCombineHints && pCurrent != nullptr && !bHiddenObjectMode) {
+        list.Clear();
+        if (list.AddCombineHints(true)) {
+            const CQuestHintEntry pair = list.GetEntries().front();
+            Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
+            if (pInventory && static_cast<int32_t>(pInventory->m_items.size()) > pInventory->m_nVisibleCount)
+                pInventory->BringIntoView(pair.m_pData, pair.m_pObject2);
+            list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pData), true);
+            list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pObject2), true);
+            m_fHintCharge = 0.0f;
+            m_bCombineHintShown = true;
+            return;
+        }
+    }
+
+    enum EPass { kObjects, kActionObjects, kInventoryUse, kLocations, kPassCount };
+    for (int32_t nPass = kObjects; nPass < kPassCount; ++nPass) {
+        list.Clear();
+        std::vector<CQuestLocationController*> visited;
+        const bool bFound = nPass == kObjects         ? list.AddLocationObjectHints(pCurrent, true)
+                            : nPass == kActionObjects ? list.AddActionObjectHints(pCurrent, true)
+                            : nPass == kInventoryUse  ? list.AddInventoryUseHints(pCurrent, true)
+                                                      : list.AddLocationHints(pCurrent, visited, true);
+        if (!bFound)
+            continue;
+        list.Reset();
+        const int32_t nPick = list.PickRandomTop(Engine::GetGlobalRandom());
+        if (nPick < 0)
+            continue;
+        const CQuestHintEntry entry = list.GetOrdered(nPick);
+        const intptr_t nValue = nPass == kInventoryUse ? reinterpret_cast<intptr_t>(entry.m_pData) : 0;
+        if (list.ShowObjectHint(entry.m_pObject, nValue, false) &&
+            (nPass != kObjects || !IsMerelyClickable(entry.m_pObject)))
+            m_fHintCharge = 0.0f;
+        const char* pScene = nPass != kLocations && pCurrent != nullptr && pCurrent->m_bHiddenObjectScene ? "HO"
+                                                                                                         : "GAME";
+        WriteHintSurvey(HintSurveyObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.m_pObject), m_fPlayTime);
+        return;
+    }
+    WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_NOTHING_TO_DO", nChapter,
+                                            GetHintsPressed(), locationName.CStr()),
+                    m_fPlayTime);
+}
+
+void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound)
+{
+    pObject = nullptr;
+    bFound = false;
+    if (!IsAutoPlayActive())
+        return;
+    CQuestLocationController* pCurrent = GetCurrentLocation();
+    if (pCurrent == nullptr || pCurrent->IsBusy() || IsBusy() || HasPendingWork())
+        return;
+    CQuestHintList& list = GetHintList();
+    if (!list.Search(pCurrent, true)) {
+        if (pCurrent->m_pBlock == nullptr || !HintStepBlockBool(pCurrent->m_pBlock, "Cutscene"))
+            ShowNothingToDo();
+        return;
+    }
+    list.Reset();
+    const int32_t nPick = list.PickRandomTop(Engine::GetGlobalRandom());
+    if (nPick < 0)
+        return;
+    const CQuestHintEntry entry = list.GetOrdered(nPick);
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent->GetActiveLogicObject();
+    if (entry.m_nKind == CQuestHintEntry::kKindPage || (pPuzzle && pPuzzle->IsSolvable())) {
+        if (pPuzzle)
+            pPuzzle->m_bCompleted = true;
+        return;
+    }
+    switch (entry.m_nKind) {
+    case CQuestHintEntry::kKindAutoPlay:
+        if (pPuzzle)
+            pPuzzle->AutoPlay();
+        break;
+    case CQuestHintEntry::kKindTarget:
+        point = {static_cast<float>(entry.m_nValue1), static_cast<float>(entry.m_nValue2)};
+        bFound = true;
+        CompleteHintedPut(entry.m_pData);
+        break;
+    case CQuestHintEntry::kKindObject:
+        if (IsMerelyClickable(entry.m_pObject)) {
+            // The way back goes through the HUD's back command.
+            if (m_pHudDialog)
+                m_pHudDialog->m_nMenuResult = kHintBackCommand;
+            bFound = true;
+        } else if (entry.m_pObject != nullptr) {
+            pObject = entry.m_pObject;
+            point = HintStepScreenPositionOf(*pObject, m_afView);
+            bFound = true;
+        }
+        break;
+    case CQuestHintEntry::kKindObjectPair:
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory(); pInventory && m_bCombineHints)
+            pInventory->SelectItems(entry.m_pData, entry.m_pObject2);
+        break;
+    default:
+        break;
+    }
+    if (pObject != nullptr && !pObject->m_bActive) {
+        pObject = nullptr;
+        bFound = false;
+        SetAutoPlayActive(false);
+    }
+}
+

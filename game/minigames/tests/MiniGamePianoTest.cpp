@@ -105,14 +105,17 @@ TEST_F(PianoGame, AKeyPressedDuringItsAnimationAddsItsNoteWithoutRestartingIt)
 {
     CMiniGamePiano& game = StartPiano({2, 2, 2, 0});
     FadeInGame();
+    // The note lasts a step and a half of the game's clock.
+    SetLength("CMiniGamePiano", PianoSound(2).c_str(), 1.5 * kStep);
     PressKey(2);
     Engine::CTweenFloatAccelDecel* pTween = game.m_keys[2]->m_pPressTween.Get();
     ASSERT_NE(pTween, nullptr);
-    // A note that still sounds is not started again; one that has stopped is.
-    SetPlaying("CMiniGamePiano", PianoSound(2).c_str(), true);
+    // A note that still sounds on the game's clock is not started again, whatever the sound device says; one that
+    // has ended is, even while the device still plays it.
+    SetPlaying("CMiniGamePiano", PianoSound(2).c_str(), false);
     PressKey(2);
     EXPECT_EQ(Sounded(2), 1);
-    SetPlaying("CMiniGamePiano", PianoSound(2).c_str(), false);
+    SetPlaying("CMiniGamePiano", PianoSound(2).c_str(), true);
     PressKey(2);
     EXPECT_EQ(Sounded(2), 2);
     EXPECT_EQ(game.m_played, (std::vector<int32_t>{2, 2, 2}));

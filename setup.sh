@@ -15,6 +15,8 @@ packages=(
   # A scalable X font: with it SDL can open its message boxes under Xvfb, so the tests run against a box that opens.
   fonts-urw-base35
   clang libclang-rt-14-dev libstb-dev
+  # The linker the build uses when present: it links the programs several times faster than the default one.
+  lld
 )
 
 missing=()
@@ -44,5 +46,9 @@ build_type=(-DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}")
 if [ -n "${CI:-}" ] && [ -z "${BUILD_TYPE:-}" ]; then
   build_type=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
 fi
-cmake -S . -B "$build_dir" -G Ninja "${build_type[@]}" "${launcher[@]}"
+# CI builds from nothing, so it compiles against precompiled headers (ccache would not cache those compiles, which
+# a build that lives on its cache needs more).
+pch=()
+[ -n "${CI:-}" ] && pch=(-DQV_PRECOMPILED_HEADERS=ON)
+cmake -S . -B "$build_dir" -G Ninja "${build_type[@]}" "${launcher[@]}" "${pch[@]}"
 cmake --build "$build_dir" --parallel "$(nproc)"

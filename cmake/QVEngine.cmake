@@ -41,6 +41,7 @@ function(qv_add_library name)
   endif()
   add_library(${name} STATIC ${sources})
   _qv_batch_sources(${name} ${ARG_SEPARATE})
+  set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   # Libraries of the subsystem folders carry their folder's position in the library order; test support made
   # outside those folders has none and is not checked.
@@ -96,6 +97,7 @@ function(qv_add_tests name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
   endif()
+  set_property(TARGET ${name} PROPERTY QV_TEST_PROGRAM TRUE)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -167,10 +169,102 @@ function(_qv_check_library_order)
   endforeach()
 endfunction()
 
+# Libraries and test programs compile against precompiled headers (GCC builds only): the standard library takes a
+# second or two of every batch to parse, GoogleTest two more, and the game's headers (with its test doubles) five
+# more. Each header is made once per build, with the options of the targets that use it, and reused by them: the
+# game library, the libraries over it and the test programs that link the game's test application use the game's
+# headers; every other library and test program the standard library's (and GoogleTest). GCC checks a header
+# against each compile's options and falls back to reading the headers again where they differ; -Winvalid-pch says
+# so. A source file must still include what it uses: builds without the headers compile it as written.
+# The headers are for builds from nothing, such as CI's (setup.sh turns them on there): ccache does not cache a
+# compile that reads a precompiled header, so a build that lives on its cache is faster without them. GCC 12 does not
+# keep the standard library's "#pragma GCC diagnostic" silencing in a precompiled header, so the three warnings the
+# library silences in <string> would be reported on its own code; with the headers they are off.
+set(QV_PCH_STD_HEADERS
+  <algorithm> <array> <chrono> <climits> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
+  <filesystem> <fstream> <functional> <iterator> <limits> <map> <memory> <mutex> <new> <numeric> <optional> <set>
+  <sstream> <stdexcept> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+set(QV_PCH_GAME_HEADERS
+  engine/core/Exception.h engine/core/Archive.h engine/core/Logger.h engine/core/LocaleManager.h
+  engine/core/FileManager.h engine/graphics/Graphics.h engine/graphics/DrawContext.h
+  engine/graphics/sprites/SpriteInstance.h engine/graphics/sprites/RuntimeSprFile.h engine/graphics/TextRenderer.h
+  engine/graphics/Font.h engine/app/Input.h engine/app/GameApplication.h engine/controls/DesktopManager.h
+  engine/sound/SampleBank.h sdk/place/PlaceFile.h sdk/place/PlaceQueries.h sdk/place/PlaceObjectKinds.h
+  sdk/place/PlaceInstance.h sdk/place/PlaceLayer.h sdk/place/PlaceObject.h sdk/logic/LogicObjects.h
+  game/part/PartGame.h game/quest/QuestObject.h game/quest/InventoryPanel.h game/dialogs/screens/ScreenView.h)
+set(QV_PCH_GAME_TEST_HEADERS
+  tools/content/ChapterContent.h tests/support/ErrorOf.h tests/support/TempDir.h tests/support/LogCapture.h
+  tests/support/NullGraphics.h tests/support/GameTestApp.h tests/support/GameDoubles.h
+  tests/support/PlaceBuilder.h tests/support/LogicBuilder.h)
+
+# A target that only compiles a precompiled header of the given headers (project headers by their path from the
+# repository's root), with the options qv_add_library (LIBRARY) or qv_add_tests (TESTS) gives its targets.
+function(_qv_add_pch name kind)
+  set(headers)
+  foreach(header IN LISTS ARGN)
+    if(header MATCHES "^<")
+      list(APPEND headers ${header})
+    else()
+      list(APPEND headers ${PROJECT_SOURCE_DIR}/${header})
+    endif()
+  endforeach()
+  set(source ${CMAKE_BINARY_DIR}/qv_pch/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Holds the precompiled header ${name}.\n")
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${source})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  if(kind STREQUAL "TESTS")
+    # A test program is an executable: position-independent as one, not as a library.
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${name} PRIVATE -fPIE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+function(_qv_use_pch libraries programs)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT QV_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  _qv_add_pch(qv_pch_library LIBRARY ${QV_PCH_STD_HEADERS})
+  _qv_add_pch(qv_pch_game_library LIBRARY ${QV_PCH_STD_HEADERS} ${QV_PCH_GAME_HEADERS})
+  _qv_add_pch(qv_pch_tests TESTS <gtest/gtest.h> ${QV_PCH_STD_HEADERS})
+  _qv_add_pch(qv_pch_game_tests TESTS <gtest/gtest.h> ${QV_PCH_STD_HEADERS} ${QV_PCH_GAME_HEADERS}
+    ${QV_PCH_GAME_TEST_HEADERS})
+  foreach(target IN LISTS libraries programs)
+    get_target_property(is_test ${target} QV_TEST_PROGRAM)
+    get_target_property(type ${target} TYPE)
+    if(NOT is_test AND NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    # A target built under a sanitizer defines its macro, which no header here was made with.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options MATCHES "-fsanitize")
+      continue()
+    endif()
+    _qv_link_closure(${target} libs)
+    set(pch qv_pch_library)
+    if(is_test AND qv_test_game IN_LIST libs)
+      set(pch qv_pch_game_tests)
+    elseif(is_test)
+      set(pch qv_pch_tests)
+    elseif(target STREQUAL "qv_game" OR qv_game IN_LIST libs)
+      set(pch qv_pch_game_library)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    endif()
+  endforeach()
+endfunction()
+
 # Puts each program's project libraries inside --whole-archive. Called once, after every folder is configured.
 function(qv_finish_programs)
   _qv_check_library_order()
   get_property(programs GLOBAL PROPERTY QV_PROGRAMS)
+  get_property(libraries GLOBAL PROPERTY QV_LIBRARIES)
+  _qv_use_pch("${libraries}" "${programs}")
   foreach(program IN LISTS programs)
     _qv_link_closure(${program} libs)
     if(libs)

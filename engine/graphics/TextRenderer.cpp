@@ -141,17 +141,17 @@ void CTextRenderer::LayoutPlain(float x, float y, const char16_t* pText, float f
             ++pEnd;
         const int32_t count = static_cast<int32_t>(pEnd - pLine);
         if (count > 0) {
-            float width;
-            {
-                CSpacingScope spacing(*m_pFont, m_fCharSpacing);
-                width = m_pFont->GetTextWidth(pLine, m_fTabWidth, count, 1.0f);
-            }
-            const float r = fBoxWidth - width;
+            // A left-aligned line starts at the box's edge: its width is not needed.
             float penX = 0.0f;
-            if (align == kAlignCentre)
-                penX = std::floor(r * 0.5f + 0.5f);
-            else if (align == kAlignRight)
-                penX = std::floor(r + 0.5f);
+            if (align == kAlignCentre || align == kAlignRight) {
+                float width;
+                {
+                    CSpacingScope spacing(*m_pFont, m_fCharSpacing);
+                    width = m_pFont->GetTextWidth(pLine, m_fTabWidth, count, 1.0f);
+                }
+                const float r = fBoxWidth - width;
+                penX = align == kAlignCentre ? std::floor(r * 0.5f + 0.5f) : std::floor(r + 0.5f);
+            }
             DrawLine(x, y, penX, offset, pLine, count, bMeasure, nDrawFlags);
         }
         if (*pEnd == 0)

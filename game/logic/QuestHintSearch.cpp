@@ -210,16 +210,6 @@ bool UsesMeetInAction(const CQuestObject& first, const CQuestObject& second)
     return false;
 }
 
-Engine::CString NameOf(const CLogicBlock* pBlock)
-{
-    return pBlock != nullptr ? pBlock->GetMaster()->m_sName : Engine::CString();
-}
-
-Engine::CString LocationName(const CQuestLocationController* pLocation)
-{
-    return pLocation != nullptr ? NameOf(pLocation->m_pBlock) : Engine::CString();
-}
-
 }  // namespace
 
 bool CQuestHintList::Search(CQuestLocationController* pLocation, bool bAdd)
@@ -357,7 +347,7 @@ bool CQuestHintList::AddInventoryUseHints(CQuestLocationController* pLocation, b
         return false;
     CPartGame& game = *m_pOwner;
     bool bFound = false;
-    for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+    for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
         CQuestObject* pItem = item.m_pObject;
         // A composite takes part once its parts are collected.
         if (pItem == nullptr || !pItem->IsAssembled())
@@ -391,7 +381,7 @@ bool CQuestHintList::AddCombineHints(bool bAdd)
     if (!pInventory)
         return false;
     bool bFound = false;
-    const std::vector<CInventoryPanel::SItem>& items = pInventory->m_items;
+    const std::vector<CInventoryPanel::SItem>& items = pInventory->GetItems();
     for (std::size_t i = 0; i < items.size(); ++i) {
         for (std::size_t j = 0; j < items.size(); ++j) {
             CQuestObject* pFirst = items[i].m_pObject;

@@ -232,9 +232,6 @@ public:
     void StopMusicTrack();
     // The start (seconds) of the menu's "music" for a played fraction: -1 keeps the music's own start.
     double MusicStartOf(double fProgress);
-    // The wallpaper files of one installation.
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pWallpaperFile;
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pWallpaperLogoFile;
 
     // --- The trophy room's purchases ---
     // The room takes the current profile (or none) before it is shown.
@@ -264,59 +261,27 @@ public:
     Engine::Graphics::CFont* GetFont(EFont eFont) const;
     Engine::CGameApplication* GetGameApp() const;
 
-    int32_t m_nResult = 0;
-    bool m_bChapterView = false;
-    // "backDlg" was hidden and the chapter view showed it for its way back; the zoom out hides it again.
-    bool m_bBackShownForChapterView = false;
-    // The extras viewer's mode: 0 wallpapers, 1 screensavers.
-    int32_t m_nInstallKind = 0;
+    // --- State still set from outside the menu: its tests write these (and the road demo reads the pending command
+    // and the trophy room); the rest of the menu's state is private ---
     bool m_bRaiseAchievements = false;
     Engine::CRefPtr<CTrophyRoom> m_pTrophyRoom;
-    Engine::CRefPtr<CGraveHints> m_pGraveHints;
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pDialogPlace;
-    std::array<Engine::CRefPtr<Engine::Graphics::CFont>, kFontCount> m_fonts;
     Engine::Geometry::CPolyline m_secretWorldOutline;
-    // Where the menu's music resumes, as a played fraction; -1 keeps the music's own start.
-    double m_fMusicProgress = -1.0;
-    Engine::Geometry::CRect m_welcomeRect;
-    int32_t m_nSelectedAchievement = 0;
     Engine::Geometry::CMatrix23 m_view;
-    Engine::Geometry::CMatrix23 m_viewInverse;
-    Engine::CRefPtr<CTweenGroup> m_pTweens;
-    bool m_bZoomRunning = false;
-    int32_t m_nChapterIndex = -1;
-    double m_fGraveStepTime = 0.0;
-    int32_t m_nChapterNumber = -1;
     bool m_bQuitFade = false;
     float m_fQuitFadeLevel = 0.0f;
     bool m_bCreditsFade = false;
-    bool m_bCreditsFadeDone = false;
     float m_fCreditsFadeLevel = 0.0f;
-    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprites;
-    // The frame of the grave hints' balloons, with the pieces of the menu's own sprites.
-    CBalloonFrame m_Balloon;
     float m_fSecretWorldHighlight = 0.0f;
     bool m_bStartGameRequested = false;
     // The second start-game flag: set together with the first when the game is to start, it fades the menu to black.
     bool m_bStartGame = false;
-    double m_fLastUpdateTime = 0.0;
-    bool m_bFadeFromBlack = true;
     float m_fBlackLevel = 1.0f;
-    Engine::CRefPtr<CMenuDialogHost> m_pHost;
-    std::array<Engine::CRefPtr<CMenuDialog>, DLG_COUNT> m_dialogs;
-    float m_fRememberedMusicVolume = 1.0f;
-    float m_fRememberedEffectsVolume = 1.0f;
     // The menu music's played fraction when the music player opened.
     double m_fRememberedMusicPosition = 0.0;
-    // The update step lets the extras pictures go once the view is no longer shown.
-    bool m_bReleaseExtras = false;
-    int32_t m_nBalloonWidth = 400;
     int32_t m_nCurrentCommand = CMD_IDLE;
-    int32_t m_nPendingCommand = CMD_IDLE;
     bool m_bCommandPending = false;
     int32_t m_nNameErrorCommand = CMD_IDLE;
     Engine::CRefPtr<CMenuDialog> m_pNameErrorDialog;
-    int32_t m_nSurveyVariant = 0;
 
     // --- Profiles, players list, graves, chains, chapter view and bonus chapter ---
     // Buttons 1101 to 1104 of "ProfilesDlg" follow the number of profiles.
@@ -341,18 +306,12 @@ public:
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetSocialButton() const;
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetExtrasViewButton() const;
 
-    // A scene point whose height on screen is the top of the button column's space.
-    Engine::Geometry::CVector2 m_buttonAnchor;
     // The "grave%i" sub-scenes still to play, in order; the update step plays them one after another.
     std::vector<Engine::CString> m_pendingGraves;
     bool m_bGraveAnimation = false;
-    // 0 while the queue plays.
-    int32_t m_nGraveHold = 0;
     int32_t m_nGraveIndex = 0;
-    bool m_bGraveStarted = false;
     // Nonzero while the chain's break is still to be shown.
     int16_t m_nChainBreak = 0;
-    bool m_bChainStarted = false;
 
     // --- The update step, its fades, cheats and chapter-view zoom, and the frame's drawing ---
     // The black overlay fades from black at the start and to black before a chapter; at the end of the latter the
@@ -381,14 +340,33 @@ public:
     // The scene's size in its own units: its camera's view, else the size menu scenes are drawn for.
     void GetSceneSize(int32_t& nWidth, int32_t& nHeight) const;
 
-    // The zoom of the chapter view: its tween, direction and whether the chapter view's layer fades with it.
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pZoomTween;
-    bool m_bZoomIn = false;
-    bool m_bZoomLayer = false;
-    // The start fade's tween while it lives.
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pStartFade;
+
+    // --- What the menu tells its screens and tests ---
+    bool IsChapterView() const { return m_bChapterView; }
+    // The zoom into or out of the chapter view runs.
+    bool IsZoomRunning() const { return m_bZoomRunning; }
+    // The command waiting for the current dialog's transition to end.
+    int32_t GetPendingCommand() const { return m_nPendingCommand; }
+    int32_t GetSelectedAchievement() const { return m_nSelectedAchievement; }
+    // The chapter the chapter view shows (its index and number, -1 before one is shown).
+    int32_t GetChapterIndex() const { return m_nChapterIndex; }
+    int32_t GetChapterNumber() const { return m_nChapterNumber; }
+    // The start fade still runs from black; the time of the last full update step.
+    bool IsFadingFromBlack() const { return m_bFadeFromBlack; }
+    double GetLastUpdateTime() const { return m_fLastUpdateTime; }
+    // Where the menu's music resumes, as a played fraction; -1 keeps the music's own start.
+    double GetMusicProgress() const { return m_fMusicProgress; }
     // Automatic play has chosen the game mode once.
-    bool m_bAutoPlayGameMode = false;
+    bool HasAutoPlayChosenGameMode() const { return m_bAutoPlayGameMode; }
+    // The grave hints, their balloon frame and its width.
+    CGraveHints* GetGraveHints() const { return m_pGraveHints.Get(); }
+    const CBalloonFrame& GetBalloon() const { return m_Balloon; }
+    int32_t GetBalloonWidth() const { return m_nBalloonWidth; }
+    // The menu's sprite files, the wallpaper files of the installation under way, the chapter view's zoom.
+    Engine::Graphics::CSprFileHolder* GetSprites() const { return m_pSprites.Get(); }
+    Engine::Graphics::CSprFile* GetWallpaperFile() const { return m_pWallpaperFile.Get(); }
+    Engine::Graphics::CSprFile* GetWallpaperLogoFile() const { return m_pWallpaperLogoFile.Get(); }
+    Engine::CTweenFloatAccelDecel* GetZoomTween() const { return m_pZoomTween.Get(); }
 
 private:
     // Makes the dialog of the row under its parent with its fonts and flags.
@@ -413,6 +391,57 @@ private:
     void BuildAchievementIcons();
 
     bool m_bFlag;
+    // The wallpaper files of one installation.
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pWallpaperFile;
+    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pWallpaperLogoFile;
+    int32_t m_nResult = 0;
+    bool m_bChapterView = false;
+    // "backDlg" was hidden and the chapter view showed it for its way back; the zoom out hides it again.
+    bool m_bBackShownForChapterView = false;
+    // The extras viewer's mode: 0 wallpapers, 1 screensavers.
+    int32_t m_nInstallKind = 0;
+    Engine::CRefPtr<CGraveHints> m_pGraveHints;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pDialogPlace;
+    std::array<Engine::CRefPtr<Engine::Graphics::CFont>, kFontCount> m_fonts;
+    // Where the menu's music resumes, as a played fraction; -1 keeps the music's own start.
+    double m_fMusicProgress = -1.0;
+    Engine::Geometry::CRect m_welcomeRect;
+    int32_t m_nSelectedAchievement = 0;
+    Engine::Geometry::CMatrix23 m_viewInverse;
+    Engine::CRefPtr<CTweenGroup> m_pTweens;
+    bool m_bZoomRunning = false;
+    int32_t m_nChapterIndex = -1;
+    double m_fGraveStepTime = 0.0;
+    int32_t m_nChapterNumber = -1;
+    bool m_bCreditsFadeDone = false;
+    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprites;
+    // The frame of the grave hints' balloons, with the pieces of the menu's own sprites.
+    CBalloonFrame m_Balloon;
+    double m_fLastUpdateTime = 0.0;
+    bool m_bFadeFromBlack = true;
+    Engine::CRefPtr<CMenuDialogHost> m_pHost;
+    std::array<Engine::CRefPtr<CMenuDialog>, DLG_COUNT> m_dialogs;
+    float m_fRememberedMusicVolume = 1.0f;
+    float m_fRememberedEffectsVolume = 1.0f;
+    // The update step lets the extras pictures go once the view is no longer shown.
+    bool m_bReleaseExtras = false;
+    int32_t m_nBalloonWidth = 400;
+    int32_t m_nPendingCommand = CMD_IDLE;
+    int32_t m_nSurveyVariant = 0;
+    // A scene point whose height on screen is the top of the button column's space.
+    Engine::Geometry::CVector2 m_buttonAnchor;
+    // 0 while the queue plays.
+    int32_t m_nGraveHold = 0;
+    bool m_bGraveStarted = false;
+    bool m_bChainStarted = false;
+    // The zoom of the chapter view: its tween, direction and whether the chapter view's layer fades with it.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pZoomTween;
+    bool m_bZoomIn = false;
+    bool m_bZoomLayer = false;
+    // The start fade's tween while it lives.
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pStartFade;
+    // Automatic play has chosen the game mode once.
+    bool m_bAutoPlayGameMode = false;
 };
 
 // The menu's view of a dialog: shown and blocked by its style bits.

@@ -138,12 +138,19 @@ void CMainMenuState::Update(double fTime, double fElapsed)
         pRoomPlace->UpdateEmitters(false, 0.0f, 0.0f, true, fTime, fElapsed);
     }
 
+    // The pointer in the scene's coordinates, as the trophy room and the grave hints take it.
+    CVector2 cursor;
+    if (Engine::CInput* pInput = pApp->GetInput()) {
+        const Engine::CMouseState& mouse = pInput->GetMouse();
+        cursor = m_viewInverse.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
+    }
+
     CMenuDialog* pRoom = GetDialog(DLG_TROPHY_ROOM);
     CMenuDialog* pAchievements = GetDialog(DLG_ACHIEVEMENTS);
     if (UpdateIsShownDialog(pRoom) && !UpdateIsShownDialog(pAchievements) && m_pTrophyRoom) {
         const bool bBusy =
             UpdateIsShownDialog(GetDialog(DLG_TROPHY_BUY)) || UpdateIsShownDialog(GetDialog(DLG_TROPHY_ERROR)) || pRoom->m_bFading;
-        m_pTrophyRoom->Update(*this, m_viewInverse, bBusy, pRoom->m_bFading, fElapsed);
+        m_pTrophyRoom->Update(*this, cursor, bBusy, pRoom->m_bFading, fElapsed);
         if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
             if (pRoomPlace != nullptr && HasPlaceSubScene(*pRoomPlace, m_pTrophyRoom->m_pendingTrophy.CStr()))
                 CSceneTimeline::AddEntry(*this, m_pTrophyRoom->m_pendingTrophy.CStr(), *pRoomPlace);
@@ -168,7 +175,6 @@ void CMainMenuState::Update(double fTime, double fElapsed)
         return;
 
     const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
-    const CVector2 cursor = m_viewInverse.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
     UpdateSceneQueues(fTime, fElapsed, cursor);
 
     // Clicks wait with the host until the chapter starts or the start is given up.

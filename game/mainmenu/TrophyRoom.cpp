@@ -6,10 +6,7 @@
 #include "engine/app/QuestProfile.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/CheckedFormat.h"
-#include "engine/core/Exception.h"
-#include "engine/core/FileManager.h"
 #include "engine/core/LocaleManager.h"
-#include "engine/core/XMLFile.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/dialogs/screens/SceneTimeline.h"
@@ -27,120 +24,19 @@ using Engine::Geometry::CVector2;
 
 namespace {
 
-constexpr float kTrophyRoomOutlineTolerance = 2.0f;
 constexpr int32_t kCursorTrophy = 12;
-
-bool ReadBool(const CXMLAttrList& attributes, const char* pName, bool bDefault)
-{
-    const int nIndex = attributes.FindIndex(pName);
-    return nIndex < 0 ? bDefault : attributes[nIndex].GetBoolValue();
-}
-
-int32_t ReadInt(const CXMLAttrList& attributes, const char* pName)
-{
-    const int nIndex = attributes.FindIndex(pName);
-    return nIndex < 0 ? 0 : attributes[nIndex].GetIntValue();
-}
-
-bool ProfileOwns(const CQuestProfile& profile, int32_t nIndex)
-{
-    return nIndex >= 0 && static_cast<size_t>(nIndex) < profile.m_flagBits.size() &&
-           profile.m_flagBits[static_cast<size_t>(nIndex)];
-}
 
 }  // namespace
 
-// --- Trophies ---
-
-void CTrophyRoom::CTrophy::ComputeBounds()
-{
-    const PlaceSDK::CPlaceObject& object = m_pObject->GetObject();
-    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(object);
-    m_fMinX = bounds.left;
-    m_fMinY = bounds.top;
-    m_fMaxX = bounds.right;
-    m_fMaxY = bounds.bottom;
-    m_outline.Clear();
-    m_outline.BuildFromSpline(PlaceSDK::GetWorldRegion(object), kTrophyRoomOutlineTolerance);
-    for (const Engine::Geometry::CVector3& point : m_outline.GetPoints()) {
-        m_fMinX = std::min(m_fMinX, point.x);
-        m_fMinY = std::min(m_fMinY, point.y);
-        m_fMaxX = std::max(m_fMaxX, point.x);
-        m_fMaxY = std::max(m_fMaxY, point.y);
-    }
-}
-
-bool CTrophyRoom::CTrophy::HitTest(float x, float y) const
-{
-    return m_fMinX <= x && x <= m_fMaxX && m_fMinY <= y && y <= m_fMaxY && m_outline.ContainsPoint(x, y);
-}
-
-bool CTrophyRoom::CTrophy::UpdateHover(bool bBlocked, bool bFound, double fStep, const CVector2& pointer)
-{
-    const bool bHovered = !bBlocked && !bFound && !m_bRevealing && HitTest(pointer.x, pointer.y);
-    const auto fDelta = static_cast<float>(2.0 * fStep);
-    m_fHover = std::clamp(m_fHover + (bHovered ? fDelta : -fDelta), 0.0f, 1.0f);
-    return bHovered;
-}
-
-// --- The room ---
-
 CTrophyRoom::CTrophyRoom(Engine::CApplication* pApp, const Engine::CString& file, Engine::Graphics::CSprFile* pSprites,
                          PlaceSDK::CPlaceFile* pPlace)
-    : m_pApp(pApp), m_pPlace(pPlace), m_pSprites(pSprites)
+    : m_pApp(pApp), m_pPlace(pPlace), m_trophies(file, pPlace), m_pSprites(pSprites)
 {
-    Load(file);
-    m_fPopInTime = 0.0f;
-    m_pProfile = nullptr;
-    m_nRequest = REQUEST_NONE;
 }
 
 CTrophyRoom::~CTrophyRoom() = default;
 
 Engine::CGameApplication* CTrophyRoom::GetGameApp() const { return dynamic_cast<Engine::CGameApplication*>(m_pApp); }
-
-void CTrophyRoom::Load(const Engine::CString& file)
-{
-    CXMLFile document;
-    {
-        CFileManager::CFile input;
-        input.OpenSafe(file.CStr());
-        document.Parse(input);
-    }
-    const CXMLElement* pRoot = document.GetRoot();
-    for (int i = 0; i < pRoot->GetChildCount(); ++i) {
-        const CXMLElement& element = *pRoot->GetChild(i);
-        if (!element.GetName().Equals("trophy"))
-            continue;
-        const CXMLAttrList& attributes = element.GetAttributes();
-        Engine::CRefPtr<CTrophy> pTrophy(new CTrophy());
-        // Trophies are numbered by their place in the file and the profile keeps them by that number, so one that
-        // cannot stand in the room is refused rather than skipped.
-        const auto refuse = [&] {
-            return Engine::CException("CTrophyRoom::Load(...) : FAILED : Trophy %d has no place object or region",
-                                      static_cast<int32_t>(m_trophies.size()));
-        };
-        const int nObject = attributes.FindIndex("place_object");
-        if (nObject < 0 || !m_pPlace)
-            throw refuse();
-        const Engine::SPlaceObjectName name = Engine::CGameApplication::FindPlaceObjectByName(attributes[nObject].GetValue());
-        const PlaceSDK::CPlaceLayer& layer = *m_pPlace->GetLayer(name.second.CStr())->GetLayer();
-        pTrophy->m_pObject = m_pPlace->GetObject(layer, name.third.CStr());
-        const PlaceSDK::CPlaceLayer& stroke = *m_pPlace->GetLayer("stroke")->GetLayer();
-        pTrophy->m_pOutline = PlaceSDK::CPlaceFile::FindObject(stroke, name.third.CStr());
-        const Engine::Geometry::CSpline* pRegion = pTrophy->m_pObject->GetObject().GetMask();
-        if (pRegion == nullptr || pRegion->GetKeyCount() == 0)
-            throw refuse();
-        pTrophy->m_nId = ReadInt(attributes, "ID");
-        pTrophy->m_nCost = ReadInt(attributes, "cost");
-        pTrophy->m_bAboveWhileRevealing = ReadBool(attributes, "anim_above", false);
-        pTrophy->m_bAchievement = ReadBool(attributes, "achiev", false);
-        pTrophy->m_sTitle = attributes.GetValue("title");
-        pTrophy->m_sHint = attributes.GetValue("hint");
-        pTrophy->ComputeBounds();
-        m_trophies.push_back(pTrophy);
-    }
-}
 
 void CTrophyRoom::SetDialogFont(Engine::Graphics::CFont* pFont) { m_pDialogFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
 void CTrophyRoom::SetTextFont(Engine::Graphics::CFont* pFont) { m_pTextFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
@@ -153,10 +49,9 @@ void CTrophyRoom::SetGameSprites(Engine::Graphics::CSprFile* pSprites)
 
 void CTrophyRoom::Sync(CQuestProfile* pProfile)
 {
-    m_pProfile = pProfile;
+    m_trophies.SetProfile(pProfile);
     for (int32_t i = 0; i < GetTrophyCount(); ++i) {
         CTrophy& trophy = GetTrophy(i);
-        trophy.m_bOwned = pProfile != nullptr && ProfileOwns(*pProfile, i);
         if (!trophy.m_bOwned)
             continue;
         // The owned look is the end of the trophy's reveal scene, on the place that holds its object.
@@ -176,17 +71,19 @@ void CTrophyRoom::Sync(CQuestProfile* pProfile)
     m_popInQueue.insert(m_popInQueue.end(), grown.begin(), grown.end());
 }
 
-void CTrophyRoom::ForgetProfile(const CQuestProfile* pProfile)
-{
-    if (pProfile == nullptr || pProfile != m_pProfile)
-        return;
-    m_pProfile = nullptr;
-    for (const Engine::CRefPtr<CTrophy>& pTrophy : m_trophies)
-        pTrophy->m_bOwned = false;
-}
-
 void CTrophyRoom::Update(Engine::CGameState& owner, const CMatrix23& inverseView, bool bBlocked, bool bHold,
                          double fStep)
+{
+    Engine::CGameApplication* pApp = GetGameApp();
+    CVector2 pointer;
+    if (pApp != nullptr && pApp->GetInput() != nullptr) {
+        const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
+        pointer = inverseView.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
+    }
+    Update(owner, pointer, bBlocked, bHold, fStep);
+}
+
+void CTrophyRoom::Update(Engine::CGameState& owner, const CVector2& pointer, bool bBlocked, bool bHold, double fStep)
 {
     Engine::CGameApplication* pApp = GetGameApp();
     if (!bHold && !m_popInQueue.empty()) {
@@ -212,12 +109,7 @@ void CTrophyRoom::Update(Engine::CGameState& owner, const CMatrix23& inverseView
         }
     }
 
-    CVector2 pointer;
-    if (pApp != nullptr && pApp->GetInput() != nullptr) {
-        const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
-        pointer = inverseView.TransformPoint({static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)});
-    }
-    const int32_t nCoins = m_pProfile != nullptr ? m_pProfile->m_nSharedCounter : 0;
+    const int32_t nCoins = m_trophies.GetCoins();
     int32_t nHovered = -1;
     for (int32_t i = 0; i < GetTrophyCount(); ++i) {
         CTrophy& trophy = GetTrophy(i);
@@ -262,18 +154,9 @@ Engine::CString CTrophyRoom::FormatCost(const CTrophy& trophy) const
 
 Engine::CString CTrophyRoom::BuyTrophy()
 {
-    if (m_nSelected < 0 || m_nSelected >= GetTrophyCount() || m_pProfile == nullptr)
+    if (!m_trophies.Buy(m_nSelected))
         return Engine::CString();
     CTrophy& trophy = GetTrophy(m_nSelected);
-    // A trophy is paid for once, with coins the player has; an achievement grants its trophy, it is never sold.
-    if (trophy.m_bOwned || trophy.m_bAchievement || m_pProfile->m_nSharedCounter < trophy.m_nCost)
-        return Engine::CString();
-    trophy.m_bOwned = true;
-    std::vector<bool>& bits = m_pProfile->m_flagBits;
-    if (bits.size() <= static_cast<size_t>(m_nSelected))
-        bits.resize(static_cast<size_t>(m_nSelected) + 1, false);
-    bits[static_cast<size_t>(m_nSelected)] = true;
-    m_pProfile->m_nSharedCounter -= trophy.m_nCost;
     trophy.m_bRevealing = true;
     return trophy.m_pObject->GetObject().GetName();
 }

@@ -1,10 +1,9 @@
 #pragma once
-// The trophy room: the trophies of "xml/trophy.xml", each standing on a group object of the room's place, that the
-// player buys with coins or that an achievement grants; the achievement medals that pop in once earned; the hovered
-// trophy's cost balloon; and the dialog the owner shows over the room. The main menu and the game part each own one.
+// The trophy room: the trophies of its collection on the room's place, the achievement medals that pop in once
+// earned, the hovered trophy's cost balloon and a click's request; and the dialog the owner shows over the room. The
+// main menu and the game part each own one.
 
 #include "engine/core/Matrix23.h"
-#include "engine/core/Polyline.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
@@ -12,6 +11,7 @@
 #include "engine/reflection/TypeNode.h"
 #include "game/dialogs/BalloonFrame.h"
 #include "game/dialogs/menu/MenuDialog.h"
+#include "game/mainmenu/TrophyCollection.h"
 
 #include <vector>
 
@@ -30,52 +30,19 @@ class CSprFile;
 namespace PlaceSDK {
 class CPlaceFile;
 class CPlaceObject;
-class CPlaceObjectInstance;
 }  // namespace PlaceSDK
 
 class CTrophyRoom : public Engine::CReferenced {
 public:
     // What the room asks of its owner after a click.
     enum ERequest : int32_t { REQUEST_NONE = 0, REQUEST_BUY = 1, REQUEST_NO_COINS = 2, REQUEST_ACHIEVEMENT = 3 };
+    using CTrophy = ::CTrophy;
 
-    class CTrophy : public Engine::CReferenced {
-    public:
-        // The bounds of the object and of its outline polygon, the region moved into place coordinates.
-        void ComputeBounds();
-        // Inside the bounds and inside the outline.
-        bool HitTest(float x, float y) const;
-        // Rises while the pointer rests on the trophy (unless blocked, revealing or an earlier trophy has it) and
-        // falls otherwise, by two per second, within 0..1; true when the trophy is the hovered one.
-        bool UpdateHover(bool bBlocked, bool bFound, double fStep, const Engine::Geometry::CVector2& pointer);
-
-        PlaceSDK::CPlaceObjectInstance* m_pObject = nullptr;
-        // The object of the same name in the layer "stroke", or none.
-        PlaceSDK::CPlaceObjectInstance* m_pOutline = nullptr;
-        int32_t m_nCost = 0;
-        bool m_bAchievement = false;
-        bool m_bAboveWhileRevealing = false;
-        Engine::CString m_sTitle;
-        Engine::CString m_sHint;
-        float m_fMinX = 0.0f;
-        float m_fMinY = 0.0f;
-        float m_fMaxX = 0.0f;
-        float m_fMaxY = 0.0f;
-        Engine::Geometry::CPolyline m_outline;
-        bool m_bOwned = false;
-        float m_fHover = 0.0f;
-        int32_t m_nId = 0;
-        // Bought, while the owner still plays the scene named after the object.
-        bool m_bRevealing = false;
-    };
-
-    // Reads the trophy file; a missing file throws the file manager's error, a malformed one the parser's, a
-    // trophy without its object or region "CTrophyRoom::Load(...) : FAILED : Trophy %d has no place object or
-    // region".
+    // Reads the trophy file into the room's collection (its errors as the collection throws them).
     CTrophyRoom(Engine::CApplication* pApp, const Engine::CString& file, Engine::Graphics::CSprFile* pSprites,
                 PlaceSDK::CPlaceFile* pPlace);
     ~CTrophyRoom() override;
 
-    void Load(const Engine::CString& file);
     // The room's text font (hints, coins, the balloon's) and its cost font.
     void SetDialogFont(Engine::Graphics::CFont* pFont);
     void SetTextFont(Engine::Graphics::CFont* pFont);
@@ -88,14 +55,18 @@ public:
     // last shown join the medals' pop-in queue. Without a profile nothing is owned and there are no coins.
     void Sync(CQuestProfile* pProfile);
     // The profile goes away: the room forgets it (no coins, nothing owned) until the next Sync.
-    void ForgetProfile(const CQuestProfile* pProfile);
-    // One step while the room is shown: the medals' pop-in (held while bHold), the hovered trophy through the
-    // inverse view, and a click's request. The owner's timeline tells which trophies still reveal.
+    void ForgetProfile(const CQuestProfile* pProfile) { m_trophies.ForgetProfile(pProfile); }
+    // One step while the room is shown: the medals' pop-in (held while bHold), the hovered trophy under the pointer
+    // (in the room's place coordinates, as the owner passes it), and a click's request. The owner's timeline tells
+    // which trophies still reveal.
+    virtual void Update(Engine::CGameState& owner, const Engine::Geometry::CVector2& pointer, bool bBlocked,
+                        bool bHold, double fStep);
+    // The same with the pointer of the application's input brought into the room through the inverse view.
     virtual void Update(Engine::CGameState& owner, const Engine::Geometry::CMatrix23& inverseView, bool bBlocked,
                         bool bHold, double fStep);
-    // Buys the selected trophy: owned (its bit set, the profile's set grown as needed), the coins paid, revealing;
-    // answers the name of its object. Nothing is bought (the name is empty) without a valid selection or profile,
-    // when the trophy is owned already or granted by an achievement, or when the coins do not suffice.
+    // Buys the selected trophy from the collection and starts its reveal; answers the name of its object. Nothing
+    // is bought (the name is empty) without a valid selection or profile, when the trophy is owned already or
+    // granted by an achievement, or when the coins do not suffice.
     virtual Engine::CString BuyTrophy();
 
     // The room's scene fitted to the screen at the opacity: the background, the trophies, the effects, and the
@@ -116,10 +87,11 @@ public:
                                                        int32_t nHeight, int32_t nScreenWidth, int32_t nScreenHeight,
                                                        float fViewScaleY, int32_t& nTip);
 
-    int32_t GetTrophyCount() const { return static_cast<int32_t>(m_trophies.size()); }
-    CTrophy& GetTrophy(int32_t nIndex) const { return *m_trophies[static_cast<size_t>(nIndex)]; }
+    const CTrophyCollection& GetTrophies() const { return m_trophies; }
+    int32_t GetTrophyCount() const { return m_trophies.GetCount(); }
+    CTrophy& GetTrophy(int32_t nIndex) const { return m_trophies.Get(nIndex); }
     PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace.Get(); }
-    CQuestProfile* GetProfile() const { return m_pProfile; }
+    CQuestProfile* GetProfile() const { return m_trophies.GetProfile(); }
     Engine::Graphics::CFont* GetDialogFont() const { return m_pDialogFont.Get(); }
     Engine::Graphics::CFont* GetTextFont() const { return m_pTextFont.Get(); }
     Engine::Graphics::CSprFile* GetGameSprites() const { return m_pGameSprites.Get(); }
@@ -142,11 +114,10 @@ public:
 private:
     Engine::CGameApplication* GetGameApp() const;
 
-    std::vector<Engine::CRefPtr<CTrophy>> m_trophies;
     Engine::CApplication* m_pApp;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    CTrophyCollection m_trophies;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
-    CQuestProfile* m_pProfile = nullptr;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pDialogFont;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pGameSprites;

@@ -80,14 +80,14 @@ void CTrophyRoom::Render(float fAlpha, const CMatrix23& view)
     pGraphics->SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
     // A trophy that reveals itself above the others is drawn last.
     for (bool bAbove : {false, true})
-        for (const Engine::CRefPtr<CTrophy>& pTrophy : m_trophies)
-            if ((pTrophy->m_bRevealing && pTrophy->m_bAboveWhileRevealing) == bAbove)
-                DrawTrophy(*pTrophy);
+        for (int32_t i = 0; i < GetTrophyCount(); ++i)
+            if ((GetTrophy(i).m_bRevealing && GetTrophy(i).m_bAboveWhileRevealing) == bAbove)
+                DrawTrophy(GetTrophy(i));
     place.RenderLayer(*place.GetLayer("glim")->GetLayer(), 0.0f, 0.0f, fAlpha);
     ApplyViewTransform(m_pApp, CMatrix23::Identity(), pParticles);
-    for (const Engine::CRefPtr<CTrophy>& pTrophy : m_trophies)
-        if (pTrophy->m_fHover >= kBalloonHoverThreshold)
-            DrawCostBalloon(*pTrophy, view);
+    for (int32_t i = 0; i < GetTrophyCount(); ++i)
+        if (GetTrophy(i).m_fHover >= kBalloonHoverThreshold)
+            DrawCostBalloon(GetTrophy(i), view);
     ApplyViewTransform(m_pApp, saved, pParticles);
 }
 

@@ -143,7 +143,7 @@ void CPartGame::OnHintPressed()
         if (list.AddCombineHints(true)) {
             const CQuestHintEntry pair = list.GetEntries().front();
             Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
-            if (pInventory && static_cast<int32_t>(pInventory->m_items.size()) > pInventory->m_nVisibleCount)
+            if (pInventory && static_cast<int32_t>(pInventory->GetItems().size()) > pInventory->GetVisibleCount())
                 pInventory->BringIntoView(pair.m_pData, pair.m_pObject2);
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pData), true);
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pObject2), true);

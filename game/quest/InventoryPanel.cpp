@@ -96,6 +96,18 @@ void CInventoryPanel::SetGameSprites(Engine::Graphics::CSprFile* pSprites) { m_p
 
 bool CInventoryPanel::IsItemAnimating(const CQuestObject* pObject) const { return Contains(m_animatingItems, pObject); }
 
+void CInventoryPanel::AddAnimatingItem(const CQuestObject* pObject)
+{
+    if (!IsItemAnimating(pObject))
+        m_animatingItems.push_back(pObject);
+}
+
+void CInventoryPanel::RemoveAnimatingItem(const CQuestObject* pObject)
+{
+    m_animatingItems.erase(std::remove(m_animatingItems.begin(), m_animatingItems.end(), pObject),
+                           m_animatingItems.end());
+}
+
 bool CInventoryPanel::IsItemGroupMarked(const CQuestObject* pObject) const
 {
     // A word of the location's list on show offers its objects.
@@ -144,13 +156,6 @@ void CInventoryPanel::MovePage(int32_t nDelta)
 bool CInventoryPanel::HasItemsAfterPage() const
 {
     return static_cast<int32_t>(m_items.size()) > m_nFirstVisible + m_nVisibleCount;
-}
-
-int32_t CInventoryPanel::HitTestCell(float x, float y) const
-{
-    // The row's own test on the pixel the point lies in: a point below the cells' height hits none.
-    return HitTestCell(static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), m_nCellWidth,
-                       m_nCellHeight);
 }
 
 void CInventoryPanel::CreateItemEffect(int32_t nIndex)

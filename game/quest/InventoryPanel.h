@@ -49,6 +49,11 @@ public:
         float m_fShadowAlpha = 1.0f;
         float m_fSlide = 0.0f;
     };
+    // An effect the panel keeps until it has played out: on a cell, or on an entry of the classic list.
+    struct SEffect {
+        Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter;
+        bool bInList = false;
+    };
 
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
@@ -95,19 +100,6 @@ public:
     // within the loaded items.
     virtual void Serialize(CArchive& archive, uint32_t nVersion);
 
-    std::vector<SItem> m_items;
-    // How many items the panel shows at once, and the first one shown.
-    int32_t m_nVisibleCount = 7;
-    int32_t m_nFirstVisible = 0;
-    std::vector<const CQuestObject*> m_animatingItems;
-    std::vector<const CQuestObject*> m_markedGroupItems;
-    CQuestObject* m_pSelected = nullptr;
-    CQuestObject* m_pSelected2 = nullptr;
-    // The panel on screen.
-    Engine::Geometry::CRect m_rcPanel;
-    // The selected item is being dragged.
-    bool m_bItemDragged = false;
-
     // --- Drawing: the strip's frame, the cells with their items, the pictures flying in and the panel's effects ---
     // Positions are in the panel's space under the graphics transform in force, unless a screen transform is named.
     // The extent of the coin counter's text ("COIN_COUNTER" with 99 and 99) in the list font; nothing drawn. Throws
@@ -115,13 +107,13 @@ public:
     virtual Engine::Geometry::CVector2 MeasureCoinCounter();
     // The desktop strip ("inv-top-1", stretched "inv-top-2", "inv-top-3") unless bSkipFrame, and with bWithCentre the
     // centre piece "inv-top-center" at the top of the screen with the coin glint; the centre piece's rectangle is
-    // kept in m_TopCenterRect. Every piece is moved by the offset.
+    // kept as the top centre rectangle. Every piece is moved by the offset.
     virtual void DrawTop(bool bSkipFrame, bool bWithCentre, const Engine::Geometry::CVector2& offset);
     // A three-piece bar ending 5 pixels below the cell row: the middle piece stretched over the row less 200 pixels
     // at each end, the end pieces 45 pixels beyond the row's ends.
     virtual void DrawBar(const char* pLeft, const char* pMiddle, const char* pRight);
     // The phone backgrounds at the panel rectangle's top-left (raised when taller than it): the item row's, after
-    // which m_TopCenterRect is the panel's centre; the hidden-object list's, moved by (x, y). Then the covers over
+    // which the top centre rectangle is the panel's centre; the hidden-object list's, moved by (x, y). Then the covers over
     // the row's ends.
     virtual void DrawSmallTop();
     virtual void DrawSmallHoFrame(float x, float y);
@@ -150,7 +142,6 @@ public:
     void DrawFlightEffects(bool bToList);
     // The last frame of each hidden-object group head whose counter shows, at its list position.
     virtual void DrawHOCounterOverlays(CQuestLocationController* pLocation);
-    Engine::Geometry::CIntRect GetPanelRect() const { return m_PanelRect; }
     // The frame an object shows in its cell: 1 for a part of a composite or a sprite of 3 or 4 frames, else 0;
     // and its shadow's frame: 2 for 3 or 4 frames, else the last one. Both kept within the sprite's frames.
     static int32_t InventoryPictureFrame(const CQuestObject& object, int32_t nFrameCount);
@@ -159,11 +150,6 @@ public:
     virtual void DrawDraggedItem(float x, float y, float fScale, uint32_t nFlags, float fAlpha);
     // Moves the shown items by whole pages; the first shown item stays within the items.
     virtual void MovePage(int32_t nDelta);
-    // The coin counter's place in the panel's design coordinates.
-    Engine::Geometry::CIntRect m_rcCoin;
-    // Where the strip's centre piece was drawn last; the game part places its coin texts in it, and the word list's
-    // draw lifts it for them.
-    Engine::Geometry::CIntRect m_TopCenterRect;
     void SetNumbersFont(Engine::Graphics::CFont* pFont);
 
 private:
@@ -185,27 +171,12 @@ public:
     // The selection ends: the item flies back into its cell, or (without fly-back) is put there at once.
     virtual void CancelSelection(bool bFlyBack);
     // The panel slides in or out: the classic word list's strip is shown or still fading out, and its opacity
-    // (m_fListAlpha) is the slide value.
+    // (GetListAlpha) is the slide value.
     bool IsSliding() const { return m_bListActive; }
     // Items follow the page on show.
     bool HasItemsAfterPage() const;
     // The selected item locks: it stays selected until it is used.
     bool SelectedItemLocks() const { return m_pSelected != nullptr && m_bSelectionLocks; }
-
-    // The inner rectangle: the cells, in the panel's space (the game part's HUD matrix puts it on screen). Set by
-    // LayoutCells.
-    Engine::Geometry::CRect m_rcInner;
-    // The selection waits to start, the drag started, the drop waits for the next press; the selection locks.
-    bool m_bSelectionPending = false;
-    bool m_bDragStarted = false;
-    bool m_bDropWait = false;
-    bool m_bSelectionLocks = false;
-    // The selected item's label is showing, and its offset from the pointer while dragged.
-    bool m_bLabelShown = false;
-    Engine::Geometry::CVector2 m_dragOffset;
-    // Objects flying into the panel, and the last fly-back of a selection.
-    std::vector<CQuestObject*> m_inFlight;
-    CQuestObject* m_pFlyingBack = nullptr;
 
     // --- The item caption: the name of the item the pointer rests on ---
     // Builds the caption from the layer "QuestInventoryHint" of the panel's place with the panel's sprites and the
@@ -216,20 +187,8 @@ public:
     // it for the delay (and no drag scroll runs), the caption shows its name at the pointer on the screen (through
     // the game part's panel-to-screen transform). True when the pointer is over a cell.
     bool OnHover(float x, float y, double fStep);
-    // The index of the cell under the point (panel space) among the shown cells, -1 when none: the row's own test
-    // on the pixel the point lies in.
-    int32_t HitTestCell(float x, float y) const;
     // Every drop of the selection hides the caption, whatever it was doing.
     void HideQuestHintOnDrop();
-    Engine::CRefPtr<CQuestInventoryHint> m_pQuestHint;
-    float m_fHintDelay = 0.0f;
-    // Read with the others; nothing uses it.
-    float m_fHintOffset = 0.0f;
-    float m_fHintTimer = 0.0f;
-    CQuestObject* m_pHintObject = nullptr;
-    int32_t m_nHoveredCell = -1;
-    int32_t m_nLastPointerX = 0;
-    int32_t m_nLastPointerY = 0;
     // --- end of the item caption ---
 
     // --- Cell effects: what a quest object's landing in its cell starts ---
@@ -241,12 +200,6 @@ public:
     void AttachEffect(Engine::CGlimEmitterInstance* pEmitter, bool bInList, int32_t nIndex);
     // Keeps the tail of a landed flight until it has played out; bToList: it landed on the classic list.
     void AddFlightEffect(Engine::CGlimEmitterInstance* pEmitter, bool bToList);
-    struct SEffect {
-        Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter;
-        bool bInList = false;
-    };
-    std::vector<SEffect> m_cellEffects;
-    std::vector<SEffect> m_FlightEffects;
     // --- end of cell effects ---
 
     // --- The row of cells: layout, geometry, items, scrolling, selection, the step and the landing of parts ---
@@ -260,8 +213,9 @@ public:
                                                     int32_t nCellHeight = 0) const;
     // The centre of the grid cell counted from the first cell, without scrolling.
     Engine::Geometry::CPoint GetGridCellCenter(int32_t nIndex, int32_t nCellWidth = 0, int32_t nCellHeight = 0) const;
-    // The item index under the point of the panel's space, -1 when none (the caller rejects indices past the items).
-    int32_t HitTestCell(int32_t x, int32_t y, int32_t nCellWidth, int32_t nCellHeight) const;
+    // The item index under the point of the panel's space, -1 when none (the caller rejects indices past the
+    // items): the test runs on the pixel the point lies in, over the shown cells and the cells' height.
+    int32_t HitTestCell(float x, float y) const;
     // A screen point in the panel's space through the game part's screen-to-panel transform, rounded half up.
     Engine::Geometry::CPoint ScreenToPanel(const Engine::Geometry::CVector2& screen) const;
     // The cell centre of the object's item on screen (rounded half up); (0, 0) without an item.
@@ -300,50 +254,12 @@ public:
     // takes it out when it is put in place.
     void AddPartInFlight(CQuestObject* pObject);
     void RemovePartInFlight(const CQuestObject* pObject);
-
-    int32_t m_nDragThreshold = 0;
-    bool m_bDragScrolling = false;
-    bool m_bTapped = false;
-    bool m_bSelectionHeld = false;
-    float m_fCoinPhase = -1.0f;
-    double m_dCoinTimer = -1.0;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pScrollTween;
-    std::vector<Engine::Geometry::CPoint> m_ListEntries;
-    Engine::Geometry::CIntRect m_CellRect;
-    Engine::Geometry::CIntRect m_PanelRect;
-    int32_t m_nCellWidth = 0;
-    int32_t m_nCellHeight = 0;
-    int32_t m_nPictureWidth = 0;
-    int32_t m_nPictureHeight = 0;
-    int32_t m_nMenuWidth = 0;
-    int32_t m_nDecorWidth = 0;
-    int32_t m_nPendingScrollDir = 0;
-    int32_t m_nPendingScrollSteps = 0;
-    int32_t m_nPictureColumns = 0;
-    int32_t m_nPictureMargin = 0;
-    int32_t m_nRows = 1;
-    int32_t m_nColumns = 0;
-    int32_t m_nCellCenterY = 3;
-    int32_t m_nUpperBorderHeight = 0;
-    bool m_bListActive = false;
-    float m_fZoomSpeed = 0.0f;
-    float m_fZoomAmountMax = 0.0f;
-    int32_t m_nDragStartX = 0;
-    int32_t m_nDragStartY = 0;
-
-private:
-    const CGameSettings& Settings() const;
-    void StartGlide(float fFrom, double dDuration);
-    bool IsGlideAlive() const;
-    void UpdateTouchDrag(bool bTapReleased, int32_t x, int32_t y);
-
-public:
     // --- end of the row of cells ---
 
     // --- The classic word list: the location's HO list shown as words, struck through as they are found ---
     // The list's data (groups, entry states, counts, visible bits) is the location's; the panel keeps the entry
     // positions, the per-group counts of the last draw and the stroke effects.
-    // Fills m_ListEntries from "classic_hidden_*": one page of m_nVisibleInList positions in rows, then the
+    // Fills the entry positions from "classic_hidden_*": one page of the list's page size in positions in rows, then the
     // midpoint of the first and the last one for the entry that stays alone.
     void LayoutClassicHiddenList();
     // Lays the list out again after a find; a panel without its game has no list.
@@ -371,29 +287,163 @@ public:
     // The centre of entry k's box; false (and (0, 0)) for an entry without a position, logged once per location.
     bool GetClassicListEntryCenter(int32_t nEntry, const CQuestLocationController* pLocation,
                                    Engine::Geometry::CPoint& centre) const;
+    // --- end of the classic word list ---
 
-    // The opacity of the word list, saved with the location; the entries a word page shows at once.
-    float m_fListAlpha = 0.0f;
-    int32_t m_nVisibleInList = 0;
-    // Per group of the last draw: objects listed (active) and objects left (not picked up). Room for the usual
-    // sixteen groups is kept, so a draw's rebuild allocates nothing.
-    std::vector<std::pair<int32_t, int32_t>> m_GroupCounts;
+    // --- What the panel tells its callers ---
+    const std::vector<SItem>& GetItems() const { return m_items; }
+    int32_t GetItemCount() const { return static_cast<int32_t>(m_items.size()); }
+    // How many items show at once, and the first one shown.
+    int32_t GetVisibleCount() const { return m_nVisibleCount; }
+    int32_t GetFirstVisible() const { return m_nFirstVisible; }
+    // The selection, and the second item of a combination.
+    CQuestObject* GetSelected() const { return m_pSelected; }
+    CQuestObject* GetSelected2() const { return m_pSelected2; }
+    // The selected item is being dragged; its offset from the pointer while it is.
+    bool IsItemDragged() const { return m_bItemDragged; }
+    const Engine::Geometry::CVector2& GetDragOffset() const { return m_dragOffset; }
+    // The panel on screen; the cells in the panel's space (the game part's HUD matrix puts them on screen).
+    const Engine::Geometry::CRect& GetScreenRect() const { return m_rcPanel; }
+    const Engine::Geometry::CRect& GetInnerRect() const { return m_rcInner; }
+    // The coin counter's place in the panel's design coordinates.
+    const Engine::Geometry::CIntRect& GetCoinRect() const { return m_rcCoin; }
+    // The row's layout: the cells and the row with its menus (panel space), the cell and picture sizes, the
+    // pictures a row of the picture list holds with their margin, the upper border and the zoom pulse's speed.
+    const Engine::Geometry::CIntRect& GetCellRect() const { return m_CellRect; }
+    const Engine::Geometry::CIntRect& GetPanelRect() const { return m_PanelRect; }
+    int32_t GetCellWidth() const { return m_nCellWidth; }
+    int32_t GetCellHeight() const { return m_nCellHeight; }
+    int32_t GetPictureWidth() const { return m_nPictureWidth; }
+    int32_t GetPictureHeight() const { return m_nPictureHeight; }
+    int32_t GetPictureColumns() const { return m_nPictureColumns; }
+    int32_t GetPictureMargin() const { return m_nPictureMargin; }
+    int32_t GetUpperBorderHeight() const { return m_nUpperBorderHeight; }
+    float GetZoomSpeed() const { return m_fZoomSpeed; }
+    // Where the strip's centre piece was drawn last; the word list's draw lifts it.
+    const Engine::Geometry::CIntRect& GetTopCenterRect() const { return m_TopCenterRect; }
+    // The coin glint's phase (-1 while it waits) and its clock (negative while it waits).
+    float GetCoinPhase() const { return m_fCoinPhase; }
+    double GetCoinTimer() const { return m_dCoinTimer; }
+    // A touch drag scrolls the row.
+    bool IsDragScrolling() const { return m_bDragScrolling; }
+    // How long the pointer rests on an item before its caption shows.
+    float GetHintDelay() const { return m_fHintDelay; }
+    // The effects on cells and list entries, and the tails of landed flights.
+    const std::vector<SEffect>& GetCellEffects() const { return m_cellEffects; }
+    const std::vector<SEffect>& GetFlightEffects() const { return m_FlightEffects; }
+    // Items counted as animating while they fly in: a flight adds its object once, its end takes it out.
+    void AddAnimatingItem(const CQuestObject* pObject);
+    void RemoveAnimatingItem(const CQuestObject* pObject);
+    // The opacity of the word list, saved with the location.
+    float GetListAlpha() const { return m_fListAlpha; }
+    void SetListAlpha(float fAlpha) { m_fListAlpha = fAlpha; }
+    // The entries a word page shows at once, the entries' positions, and per group of the last draw the objects
+    // listed and left.
+    int32_t GetVisibleInList() const { return m_nVisibleInList; }
+    const std::vector<Engine::Geometry::CPoint>& GetListEntries() const { return m_ListEntries; }
+    const std::vector<std::pair<int32_t, int32_t>>& GetGroupCounts() const { return m_GroupCounts; }
     // The stroke effects, index for index: forward emitters, backward ones (empty unless asked for), the splines
     // they follow (moved to their entries) and their entries.
+    const std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>>& GetStrokeEmitters() const
+    {
+        return m_StrokeEmitters;
+    }
+    const std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>>& GetBackStrokeEmitters() const
+    {
+        return m_StrokeEmitters2;
+    }
+    const std::vector<Engine::Geometry::CSpline>& GetStrokeSplines() const { return m_StrokeSplines; }
+    const std::vector<int32_t>& GetStrokeEntries() const { return m_StrokeEntries; }
+
+    // --- State the game part still reads and writes by name; it moves behind the operations above once the game
+    // part calls them ---
+    std::vector<SItem> m_items;
+    int32_t m_nVisibleCount = 7;
+    int32_t m_nFirstVisible = 0;
+    std::vector<const CQuestObject*> m_animatingItems;
+    // Nothing in the game fills it; the location's own list marks its groups (see IsItemGroupMarked).
+    std::vector<const CQuestObject*> m_markedGroupItems;
+    CQuestObject* m_pSelected = nullptr;
+    CQuestObject* m_pSelected2 = nullptr;
+    Engine::Geometry::CRect m_rcPanel;
+    bool m_bItemDragged = false;
+    Engine::Geometry::CIntRect m_rcCoin;
+    Engine::Geometry::CRect m_rcInner;
+    // The row with its menus; the HUD layout tests still set it with the two rectangles above.
+    Engine::Geometry::CIntRect m_PanelRect;
+    // The selection waits to start, the drag started, the drop waits for the next press; the selection locks
+    // (nothing in the game sets it yet).
+    bool m_bSelectionPending = false;
+    bool m_bDragStarted = false;
+    bool m_bDropWait = false;
+    bool m_bSelectionLocks = false;
+    // The selected item's label is showing, and its offset from the pointer while dragged.
+    bool m_bLabelShown = false;
+    Engine::Geometry::CVector2 m_dragOffset;
+    // Objects flying into the panel.
+    std::vector<CQuestObject*> m_inFlight;
+    Engine::CRefPtr<CQuestInventoryHint> m_pQuestHint;
+    // The cell under the pointer and the pointer, in the panel's space, as the last hover saw them.
+    int32_t m_nHoveredCell = -1;
+    int32_t m_nLastPointerX = 0;
+    int32_t m_nLastPointerY = 0;
+    bool m_bTapped = false;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pScrollTween;
+    int32_t m_nPendingScrollDir = 0;
+    int32_t m_nPendingScrollSteps = 0;
+    bool m_bListActive = false;
+    float m_fListAlpha = 0.0f;
+
+private:
+    const CGameSettings& Settings() const;
+    void StartGlide(float fFrom, double dDuration);
+    bool IsGlideAlive() const;
+    void UpdateTouchDrag(bool bTapReleased, int32_t x, int32_t y);
+
+    // Where the strip's centre piece was drawn last.
+    Engine::Geometry::CIntRect m_TopCenterRect;
+    // The item caption's delay and the time the pointer has rested, on which object.
+    float m_fHintDelay = 0.0f;
+    float m_fHintTimer = 0.0f;
+    CQuestObject* m_pHintObject = nullptr;
+    std::vector<SEffect> m_cellEffects;
+    std::vector<SEffect> m_FlightEffects;
+
+    // The row: the drag threshold and the drag scroll, the selection held, the coin glint, the layout's measures
+    // and the touch drag's start.
+    int32_t m_nDragThreshold = 0;
+    bool m_bDragScrolling = false;
+    bool m_bSelectionHeld = false;
+    float m_fCoinPhase = -1.0f;
+    double m_dCoinTimer = -1.0;
+    Engine::Geometry::CIntRect m_CellRect;
+    int32_t m_nCellWidth = 0;
+    int32_t m_nCellHeight = 0;
+    int32_t m_nPictureWidth = 0;
+    int32_t m_nPictureHeight = 0;
+    int32_t m_nMenuWidth = 0;
+    int32_t m_nDecorWidth = 0;
+    int32_t m_nPictureColumns = 0;
+    int32_t m_nPictureMargin = 0;
+    int32_t m_nCellCenterY = 3;
+    int32_t m_nUpperBorderHeight = 0;
+    float m_fZoomSpeed = 0.0f;
+    float m_fZoomAmountMax = 0.0f;
+    int32_t m_nDragStartX = 0;
+    int32_t m_nDragStartY = 0;
+
+    // The classic word list: its page size, entry positions, group counts (room for the usual sixteen groups is
+    // kept, so a draw's rebuild allocates nothing) and stroke effects.
+    int32_t m_nVisibleInList = 0;
+    std::vector<Engine::Geometry::CPoint> m_ListEntries;
+    std::vector<std::pair<int32_t, int32_t>> m_GroupCounts;
     std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_StrokeEmitters;
     std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_StrokeEmitters2;
     std::vector<Engine::Geometry::CSpline> m_StrokeSplines;
     std::vector<int32_t> m_StrokeEntries;
-
-private:
     // Locations already told that their list outgrows the positions, and whether the missing spline layer was.
     mutable std::vector<const CQuestLocationController*> m_listOverflowLogged;
     bool m_bNoStrokeSplinesLogged = false;
 
-public:
-    // --- end of the classic word list ---
-
-private:
     CPartGame* m_pPartGame = nullptr;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pGamePlace;
     Engine::CWeakPtr<Engine::Graphics::CSprFile> m_pGameSprites;

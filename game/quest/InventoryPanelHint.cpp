@@ -41,14 +41,14 @@ void CInventoryPanel::CreateQuestHint()
     pHint->Setup(pSprites, m_pPartGame->m_pTextFont.Get(), 33, CBalloonFrame::TIP_NONE);
     const CGameSettings& settings = pApp->GetGameSettings();
     const float fDelay = settings.GetFloat("quest_hint_start_time");
-    const float fOffset = settings.GetFloat("quest_hint_offset");
+    // The offset is required with the others, though the caption places itself at the pointer.
+    (void)settings.GetFloat("quest_hint_offset");
     pHint->m_fFadeTime = settings.GetFloat("quest_hint_fade_time");
     pHint->m_bActive = false;
     pHint->m_bShown = false;
     pHint->m_bHiding = true;
     m_pQuestHint = pHint;
     m_fHintDelay = fDelay;
-    m_fHintOffset = fOffset;
     m_fHintTimer = fDelay;
 }
 

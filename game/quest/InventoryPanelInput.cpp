@@ -72,7 +72,6 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
     CQuestObject* pObject = m_pSelected;
     if (bFlyBack && !pObject->m_bFlying) {
         m_pSelected->m_bReturnFlight = true;
-        m_pFlyingBack = m_pSelected;
         const int32_t nIndex = IndexOf(pObject);
         Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
         if (nIndex >= 0 && pApp != nullptr && pApp->GetInput() != nullptr && m_pPartGame->GetClocks().GetGameTweens()) {
@@ -102,7 +101,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
         CancelSelection(m_pSelected != nullptr && !m_pSelected->m_bFlying);
         return;
     }
-    const int32_t i = HitTestCell(x, y, m_nCellWidth, m_nCellHeight);
+    const int32_t i = HitTestCell(static_cast<float>(x), static_cast<float>(y));
     if (i < 0 || i >= static_cast<int32_t>(m_items.size()))
         return;
     CQuestObject* o = m_items[static_cast<size_t>(i)].m_pObject;

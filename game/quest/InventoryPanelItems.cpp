@@ -61,10 +61,8 @@ void CInventoryPanel::LayoutCells()
     int32_t nScreenHeight = 0;
     if (m_pPartGame != nullptr)
         m_pPartGame->GetBackBufferSize(nScreenWidth, nScreenHeight);
-    m_nRows = 1;
     // A narrow screen still shows one cell: the grid takes its column count as a modulus.
     m_nVisibleCount = std::max(1, std::min((nScreenWidth - 2 * m_nMenuWidth) / m_nCellWidth - 1, nMaxItems));
-    m_nColumns = m_nVisibleCount;
 
     m_CellRect = {m_nDecorWidth, 0, m_nDecorWidth + m_nVisibleCount * m_nCellWidth, RectHeight(inventory)};
     const int32_t nTiled = RectWidth(m_CellRect) + 50;
@@ -109,16 +107,20 @@ Engine::Geometry::CPoint CInventoryPanel::GetGridCellCenter(int32_t nIndex, int3
 {
     const int32_t w = nCellWidth > 0 ? nCellWidth : m_nCellWidth;
     const int32_t h = nCellHeight > 0 ? nCellHeight : m_nCellHeight;
-    const int32_t nColumns = std::max(1, m_nColumns);
+    const int32_t nColumns = std::max(1, m_nVisibleCount);
     return {w / 2 + w * (nIndex % nColumns) + m_CellRect.left, h / 2 + h * (nIndex / nColumns) + m_CellRect.top};
 }
 
-int32_t CInventoryPanel::HitTestCell(int32_t x, int32_t y, int32_t nCellWidth, int32_t nCellHeight) const
+int32_t CInventoryPanel::HitTestCell(float fX, float fY) const
 {
+    // The test runs on the pixel the point lies in: a point below the cells' height hits none.
+    const auto x = static_cast<int32_t>(std::floor(fX));
+    const auto y = static_cast<int32_t>(std::floor(fY));
     if (x < m_CellRect.left || x >= m_CellRect.right || y < m_CellRect.top || y >= m_CellRect.bottom ||
-        nCellWidth <= 0 || nCellHeight <= 0)
+        m_nCellWidth <= 0 || m_nCellHeight <= 0)
         return -1;
-    const int32_t c = (x - m_CellRect.left) / nCellWidth + ((y - m_CellRect.top) / nCellHeight) * m_nColumns;
+    const int32_t c =
+        (x - m_CellRect.left) / m_nCellWidth + ((y - m_CellRect.top) / m_nCellHeight) * m_nVisibleCount;
     return c >= m_nVisibleCount ? -1 : c + m_nFirstVisible;
 }
 

@@ -408,11 +408,11 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     }
 
     Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
-    float fListAlpha = pInventory ? pInventory->m_fListAlpha : 0.0f;
+    float fListAlpha = pInventory ? pInventory->GetListAlpha() : 0.0f;
     Transfer(ar, fListAlpha);
     if (!bWriting && !m_hoObjects.empty()) {
         if (pInventory)
-            pInventory->m_fListAlpha = fListAlpha;
+            pInventory->SetListAlpha(fListAlpha);
         StartHOList(m_bPictureList);
         // Until the scene is won its objects are to find; the game part's refresh drops those already found.
         m_itemsToFind.clear();

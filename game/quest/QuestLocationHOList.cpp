@@ -86,7 +86,7 @@ void CQuestLocationController::StartHOList(bool bPictureList)
 {
     if (m_pPartGame != nullptr) {
         if (Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
-            m_nPageSize = pInventory->m_nVisibleInList;
+            m_nPageSize = pInventory->GetVisibleInList();
     }
     m_fHOPlayTime = 0.0;
     m_bPictureList = bPictureList;
@@ -354,15 +354,15 @@ void CQuestLocationController::LayoutPictureList()
     if (!pInventory)
         return;
     const CInventoryPanel& panel = *pInventory;
-    const Engine::Geometry::CPoint first = panel.GetGridCellCenter(0, panel.m_nPictureWidth, panel.m_nPictureHeight);
-    const Engine::Geometry::CPoint second = panel.GetGridCellCenter(1, panel.m_nPictureWidth, panel.m_nPictureHeight);
+    const Engine::Geometry::CPoint first = panel.GetGridCellCenter(0, panel.GetPictureWidth(), panel.GetPictureHeight());
+    const Engine::Geometry::CPoint second = panel.GetGridCellCenter(1, panel.GetPictureWidth(), panel.GetPictureHeight());
     const int32_t w = second.x - first.x;
     const float fRowY = static_cast<float>(first.y + 10);
-    int32_t nCapacity = panel.m_nPictureColumns;
+    int32_t nCapacity = panel.GetPictureColumns();
     if (part.IsTouchInput() && part.GetGameApplication()->GetDeviceProfile() == 2)
         ++nCapacity;
-    float x = static_cast<float>((panel.m_CellRect.left + panel.m_CellRect.right) / 2 -
-                                 panel.m_nPictureColumns * w / 2 + w / 2);
+    float x = static_cast<float>((panel.GetCellRect().left + panel.GetCellRect().right) / 2 -
+                                 panel.GetPictureColumns() * w / 2 + w / 2);
 
     const auto aimFlight = [&part](CQuestObject& object) {
         if (object.m_bFlying)

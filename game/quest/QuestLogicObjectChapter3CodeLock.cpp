@@ -203,7 +203,7 @@ void CQuestLogicObjectChapter3CodeLock::PlayBlockSample(const char* pProperty)
 void CQuestLogicObjectChapter3CodeLock::FitPart()
 {
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
-    CQuestObject* pItem = pInventory ? pInventory->m_pSelected : nullptr;
+    CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     if (pItem == nullptr || pItem->m_pPlaceObject == nullptr)
         return;
     if (std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "box_part", 8) != 0 ||
@@ -262,7 +262,7 @@ bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
     const bool bHeld = IsButtonDown();
     const bool bClick = WasButtonReleased();
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
-    if (pInventory && pInventory->m_pSelected != nullptr) {
+    if (pInventory && pInventory->GetSelected() != nullptr) {
         if (bHeld)
             return false;
         FitPart();

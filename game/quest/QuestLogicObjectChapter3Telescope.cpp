@@ -186,7 +186,7 @@ bool CQuestLogicObjectChapter3Telescope::OnObjectEvent(intptr_t nValue)
     m_pTelescope->m_bEnabled = false;
     m_bActivated = true;
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
-    CQuestObject* pItem = pInventory ? pInventory->m_pSelected : nullptr;
+    CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     if (pItem == nullptr || pItem->m_pPlaceObject == nullptr ||
         std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "brush", 5) != 0)
         return true;

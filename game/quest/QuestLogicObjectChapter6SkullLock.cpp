@@ -256,7 +256,7 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
     if (bAllPlaced && !m_bRevealed)
         Reveal();
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
-    CQuestObject* pItem = pInventory ? pInventory->m_pSelected : nullptr;
+    CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     for (size_t i = 0; i < m_slots.size() && bHeld; ++i) {
         CSkullSlot& slot = *m_slots[i];
         if (!PointerIn(*slot.m_pSkull, pointer))
@@ -338,7 +338,7 @@ bool CQuestLogicObjectChapter6SkullLock::AddHints(int32_t nValue, CQuestHintList
     const Engine::Geometry::CVector3& position = (*itLastEmpty)->m_pSkull->GetObject().GetTransform().position;
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
     if (pInventory) {
-        for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+        for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
             if (IsSkullItem(item.m_pObject)) {
                 if (bAdd)
                     SetHintTarget(list, nValue, static_cast<int32_t>(position.x), static_cast<int32_t>(position.y),

@@ -144,8 +144,7 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
     m_fFlightStartTime = pGroup != nullptr ? pGroup->m_dCurrentTime : 0.0;
     // The inventory counts the item as animating until it lands.
     if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
-        if (!pInventory->IsItemAnimating(this))
-            pInventory->m_animatingItems.push_back(this);
+        pInventory->AddAnimatingItem(this);
     }
     CQuestLocationController* pCurrent = m_pPartGame->GetCurrentLocation();
     if (m_bCoin && pCurrent != nullptr)
@@ -445,10 +444,8 @@ void CQuestObject::StopInventoryAnimation()
 {
     if (m_pPartGame == nullptr)
         return;
-    if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
-        std::vector<const CQuestObject*>& items = pInventory->m_animatingItems;
-        items.erase(std::remove(items.begin(), items.end(), this), items.end());
-    }
+    if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
+        pInventory->RemoveAnimatingItem(this);
 }
 
 void CQuestObject::ReportArrival(double fTime, double fStep)

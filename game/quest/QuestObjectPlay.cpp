@@ -211,7 +211,7 @@ void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int
     if (m_nPartsCounter == 0) {
         pInventory->CancelSelection(false);
         pInventory->RemoveItem(this);
-    } else if (pInventory->m_pSelected == this &&
+    } else if (pInventory->GetSelected() == this &&
                !ReadBoolProperty(connector.m_properties, "DontClearSelection", false)) {
         pInventory->CancelSelection(false);
     }

@@ -101,7 +101,7 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         return;
     const SPointer p = ReadPointer();
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
-    CQuestObject* pSelected = pInventory ? pInventory->m_pSelected : nullptr;
+    CQuestObject* pSelected = pInventory ? pInventory->GetSelected() : nullptr;
     if (IsPointerOver() && p.bDown) {
         if (pSelected != m_pTool) {
             if (!m_bPressed)
@@ -148,10 +148,10 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     SPointer p = ReadPointer();
     const bool bTouch = m_pPartGame->IsTouchInput();
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
-    CQuestObject* pSelected = pInventory ? pInventory->m_pSelected : nullptr;
+    CQuestObject* pSelected = pInventory ? pInventory->GetSelected() : nullptr;
     if (bTouch && pSelected != nullptr) {
-        p.x += pInventory->m_dragOffset.x;
-        p.y += pInventory->m_dragOffset.y;
+        p.x += pInventory->GetDragOffset().x;
+        p.y += pInventory->GetDragOffset().y;
     }
     // A new press never strokes from where the pointer was before it.
     if (p.bDown && !p.bWasDown)

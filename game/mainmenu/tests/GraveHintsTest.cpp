@@ -26,7 +26,7 @@ protected:
         m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
         m_pState->Load();
     }
-    CGraveHints& Hints() const { return *m_pState->m_pGraveHints; }
+    CGraveHints& Hints() const { return *m_pState->GetGraveHints(); }
     // The null driver with its quad batch, so that drawn quads are recorded.
     TestSupport::CGraphics_Null& DrawingGraphics()
     {

@@ -100,7 +100,7 @@ TEST_F(MainMenuCommands, CancellingTheExitClosesItAndReturnsToTheMainDialog)
     ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXIT));
     m_pState->OnControlClicked(1011);
     EXPECT_TRUE(Dialog(M::DLG_EXIT)->IsClosing());
-    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_CANCEL_EXIT);
+    EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_CANCEL_EXIT);
     while (Dialog(M::DLG_EXIT)->m_bFading) {
         m_pState->RunPendingCommand();
         ASSERT_NE(m_pState->m_nCurrentCommand, M::CMD_CANCEL_EXIT) << "ran before the closing ended";
@@ -112,7 +112,7 @@ TEST_F(MainMenuCommands, CancellingTheExitClosesItAndReturnsToTheMainDialog)
     EXPECT_EQ(Dialog(M::DLG_MAIN)->m_fAlpha, 1.0f) << "opened at once";
     EXPECT_FALSE(Shown(*Dialog(M::DLG_EXIT)));
     EXPECT_TRUE(m_pState->m_bCommandPending);
-    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_IDLE);
+    EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_IDLE);
 }
 
 TEST_F(MainMenuCommands, TheProfileDialogsFillTheirNameFields)
@@ -172,16 +172,16 @@ TEST_F(MainMenuCommands, TheChapterViewButtonOfTheExtrasFollowsTheBonusChapterLo
     Click(1806);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS_CLOSED));
     EXPECT_STREQ(ChildOf(M::DLG_EXTRAS_CLOSED, 1808).GetText().CStr(), "Finish the story to open this chapter");
-    EXPECT_FALSE(m_pState->m_bChapterView);
+    EXPECT_FALSE(m_pState->IsChapterView());
     Click(1807);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS));
     EXPECT_FALSE(Shown(*Dialog(M::DLG_EXTRAS_CLOSED)));
 
     m_pProfile->m_bBonus = true;
     m_pState->OnControlClicked(1806);
-    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_SHOW_CHAPTER_VIEW);
+    EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_SHOW_CHAPTER_VIEW);
     Settle();
-    EXPECT_TRUE(m_pState->m_bChapterView);
+    EXPECT_TRUE(m_pState->IsChapterView());
     EXPECT_TRUE(Shown(*Dialog(M::DLG_BACK)->GetChildByID(1113))) << "the trophy button shows with achievements";
 }
 
@@ -210,7 +210,7 @@ TEST_F(MainMenuCommands, CancellingTheOptionsRestoresTheVolumesOnlyWithAchieveme
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), bAchievements ? 0.5f : 0.9f);
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(1), bAchievements ? 0.25f : 0.8f);
         EXPECT_EQ(pState->GetHost()->GetCurrentDialog(), pState->GetDialog(M::DLG_MAIN));
-        EXPECT_EQ(pState->m_nPendingCommand, M::CMD_IDLE);
+        EXPECT_EQ(pState->GetPendingCommand(), M::CMD_IDLE);
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(MainMenuCommands, TheAchievementIconsShowTheProfilesProgressAndAClickedIc
     EXPECT_FALSE(first.m_bEarned);
 
     Click(2227);
-    EXPECT_EQ(m_pState->m_nSelectedAchievement, 305);
+    EXPECT_EQ(m_pState->GetSelectedAchievement(), 305);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENT_VIEW));
     EXPECT_STREQ(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2107).GetText().CStr(), "Achievement 305");
     EXPECT_STREQ(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2103).GetText().CStr(), "Earned by player");
@@ -301,7 +301,7 @@ TEST_F(MainMenuCommands, TheAchievementIconsShowTheProfilesProgressAndAClickedIc
     // An icon of a series not earned yet shows what is still to do.
     Open(M::DLG_ACHIEVEMENTS);
     Click(2221);
-    EXPECT_EQ(m_pState->m_nSelectedAchievement, 103);
+    EXPECT_EQ(m_pState->GetSelectedAchievement(), 103);
     EXPECT_STREQ(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2103).GetText().CStr(), "Still to earn");
     EXPECT_EQ(dynamic_cast<CMenuStatic&>(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2101)).m_nSpriteFrame, 1);
 }

@@ -57,7 +57,7 @@ protected:
     }
     bool SetHolds(const char* pPath) const
     {
-        const CResourceFileList<Engine::Graphics::CSprFile>& files = m_pState->m_pSprites->GetList();
+        const CResourceFileList<Engine::Graphics::CSprFile>& files = m_pState->GetSprites()->GetList();
         for (int i = 0; i < files.GetFileCount(); ++i)
             if (files.GetAt(i)->GetFileName().Equals(pPath))
                 return true;
@@ -127,13 +127,13 @@ TEST_F(MenuExtras, AWallpaperIsComposedWithTheLogoSetUnderItsNameAndTheOutcomeSh
         EXPECT_EQ(pPicture->m_Width, 1280);
         EXPECT_EQ(pPicture->m_Height, 800);
         corners.push_back(reinterpret_cast<const uint32_t*>(pPicture->m_pPixels)[0]);
-        EXPECT_FALSE(m_pState->m_pWallpaperFile);
-        EXPECT_FALSE(m_pState->m_pWallpaperLogoFile);
+        EXPECT_FALSE(m_pState->GetWallpaperFile());
+        EXPECT_FALSE(m_pState->GetWallpaperLogoFile());
         EXPECT_FALSE(SetHolds("spr/wallpaper3.spr"));
         EXPECT_FALSE(SetHolds("spr/wallpaper_logo.spr"));
         EXPECT_STREQ(ChildOf(M::DLG_INSTALL_RESULT, 2031).GetText().CStr(), c.pText);
         EXPECT_TRUE(Shown(Dialog(M::DLG_INSTALL_RESULT)));
-        EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_INSTALL_FINISHED);
+        EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_INSTALL_FINISHED);
         Settle();
         m_pState->OnControlClicked(2030);
         Settle();
@@ -211,7 +211,7 @@ TEST_F(MenuExtras, BuyingWithExactlyThePriceSpendsEveryCoinAndPlaysTheTrophysSce
     m_app.SetButton(0, true, false);
     m_pState->Update(1.0, 0.05);
     m_app.SetButton(0, false, false);
-    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_SHOW_TROPHY_BUY);
+    EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_SHOW_TROPHY_BUY);
     Settle();
     EXPECT_STREQ(ChildOf(M::DLG_TROPHY_BUY, 2012).GetText().CStr(), "Buy Old vase?\nCost: 5 coins");
     const int nSounds = TestSupport::CountEffectPlays(
@@ -220,7 +220,7 @@ TEST_F(MenuExtras, BuyingWithExactlyThePriceSpendsEveryCoinAndPlaysTheTrophysSce
     EXPECT_EQ(m_pProfile->m_nSharedCounter, 0);
     EXPECT_TRUE(m_pProfile->m_flagBits[0]);
     EXPECT_TRUE(Dialog(M::DLG_TROPHY_BUY).IsClosing());
-    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_TROPHY_BOUGHT);
+    EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_TROPHY_BOUGHT);
     EXPECT_TRUE(CSceneTimeline::HasEntry(*m_pState, "vase"));
     EXPECT_EQ(TestSupport::CountEffectPlays(
                   Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_app.FindSoundPart("mainmenu").Get()),

@@ -122,7 +122,7 @@ TEST_F(MainMenuLoad, WithoutAProfileMakesEveryDialogAndOpensTheBlockedMainDialog
     EXPECT_FALSE(Shown(ChildOf(CMainMenuState::DLG_MAIN, 1008)));
     EXPECT_EQ(Desktop().GetCaretColor(), 0xFFAAAAAAu);
     EXPECT_TRUE(m_pState->m_bCommandPending);
-    EXPECT_EQ(m_pState->m_nPendingCommand, CMainMenuState::CMD_SHOW_FIRST_PROFILE);
+    EXPECT_EQ(m_pState->GetPendingCommand(), CMainMenuState::CMD_SHOW_FIRST_PROFILE);
     EXPECT_TRUE(Dialog(CMainMenuState::DLG_EXIT).m_bAnimatedDraw);
     EXPECT_FALSE(Dialog(CMainMenuState::DLG_BACK).m_bAnimatedDraw);
     EXPECT_TRUE(Dialog(CMainMenuState::DLG_TROPHY_ROOM).m_bWholeScreen);
@@ -156,7 +156,7 @@ TEST_F(MainMenuLoad, TheFirstCommandFollowsTheConfigurationAndTheProfile)
         pState->Load();
         EXPECT_EQ(pState->m_bCommandPending, c.bPending) << c.bDamaged << c.bProfile;
         if (c.bPending) {
-            EXPECT_EQ(pState->m_nPendingCommand, c.nCommand) << c.bDamaged << c.bProfile;
+            EXPECT_EQ(pState->GetPendingCommand(), c.nCommand) << c.bDamaged << c.bProfile;
         }
     }
 }
@@ -276,7 +276,7 @@ TEST_F(MainMenuLoad, TheBalloonWidthPrefersTheDevicesKey)
         app.OpenContent(dir.File("data"));
         Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
         pState->Load();
-        EXPECT_EQ(pState->m_nBalloonWidth, c.nWidth) << c.pDevice << " " << c.settings.size();
+        EXPECT_EQ(pState->GetBalloonWidth(), c.nWidth) << c.pDevice << " " << c.settings.size();
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(MainMenuLoad, TheHintBalloonAndTheTrophyRoomTakeTheSelectorsPiecesAndTheM
     LoadMenu();
     Engine::Graphics::CSprFile* pSelector = Resources().GetSelectorSprites();
     ASSERT_NE(pSelector, nullptr);
-    const CBalloonFrame& balloon = m_pState->m_Balloon;
+    const CBalloonFrame& balloon = m_pState->GetBalloon();
     EXPECT_EQ(balloon.m_pSprites.Get(), pSelector);
     EXPECT_TRUE(balloon.HasPieces());
     EXPECT_EQ(balloon.m_nTipStyle, CBalloonFrame::TIP_NONE);

@@ -149,12 +149,12 @@ TEST_F(MenuProfiles, TheNameRulesTrimCheckAndReportErrorsInTheNameErrorDialog)
         if (c.error != nullptr) {
             EXPECT_STREQ(ChildOf(M::DLG_NAME_ERROR, 2121).GetText().CStr(),
                          m_app.GetLocaleManager().FindString(c.error).CStr());
-            EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_SHOW_NAME_ERROR);
+            EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_SHOW_NAME_ERROR);
             EXPECT_EQ(m_pState->m_nNameErrorCommand, c.nCommand);
             EXPECT_EQ(m_pState->m_pNameErrorDialog.Get(), &Dialog(eDialog));
             EXPECT_FALSE(std::filesystem::exists(m_dir.File("player.cfg")));
         } else {
-            EXPECT_NE(m_pState->m_nPendingCommand, M::CMD_SHOW_NAME_ERROR);
+            EXPECT_NE(m_pState->GetPendingCommand(), M::CMD_SHOW_NAME_ERROR);
             EXPECT_TRUE(std::filesystem::exists(m_dir.File("player.cfg"))) << "the configuration is saved";
             ASSERT_EQ(List().GetItemCount(), static_cast<int32_t>(c.after.size())) << "the list is refilled";
             for (int32_t i = 0; i < List().GetItemCount(); ++i)
@@ -174,7 +174,7 @@ TEST_F(MenuProfiles, TheFirstProfileBecomesCurrentWithGraveSevenNew)
     EXPECT_EQ(Names(), std::vector<std::string>{"AAA"});
     EXPECT_EQ(Current(), "AAA");
     EXPECT_EQ(Profile().m_pendingIds, std::vector<int32_t>{7});
-    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_FIRST_PROFILE_CREATED);
+    EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_FIRST_PROFILE_CREATED);
 }
 
 TEST_F(MenuProfiles, TheProfileButtonsFollowTheNumberOfProfiles)
@@ -246,7 +246,7 @@ TEST_F(MenuProfiles, DeletingRemovesTheSelectedProfileAndNothingWithoutOne)
     m_pState->OnControlClicked(1400);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
     EXPECT_EQ(Current(), "Bob");
-    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_BACK_TO_PROFILES_DELETED);
+    EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_BACK_TO_PROFILES_DELETED);
     // A selection whose index names no profile: the same.
     List().SetSelection(List().GetItem(2));
     List().GetItem(2)->m_nData = 7;
@@ -406,8 +406,8 @@ TEST_F(MenuProfiles, WithoutAProfileTheGravesAreClosedAndTheChainIntact)
     EXPECT_TRUE(Hidden("broken_chain"));
     EXPECT_TRUE(m_pState->m_pendingGraves.empty());
     EXPECT_NE(ChildOf(M::DLG_EXTRAS, 1803).m_nStyle & STYLE_DISABLED, 0u);
-    EXPECT_EQ(m_pState->m_nChapterIndex, 0);
-    EXPECT_EQ(m_pState->m_nChapterNumber, 1);
+    EXPECT_EQ(m_pState->GetChapterIndex(), 0);
+    EXPECT_EQ(m_pState->GetChapterNumber(), 1);
 }
 
 TEST_F(MenuProfiles, TheChapterNumberFollowsTheOrderListAndIsSixOutsideIt)
@@ -416,8 +416,8 @@ TEST_F(MenuProfiles, TheChapterNumberFollowsTheOrderListAndIsSixOutsideIt)
     for (const auto& [nIndex, nNumber] : {std::pair{1, 4}, {4, 5}, {9, 6}, {-1, 6}}) {
         Profile().m_nStoryChapterSlot = nIndex;
         m_pState->ApplyProfile(&Profile());
-        EXPECT_EQ(m_pState->m_nChapterIndex, nIndex);
-        EXPECT_EQ(m_pState->m_nChapterNumber, nNumber) << nIndex;
+        EXPECT_EQ(m_pState->GetChapterIndex(), nIndex);
+        EXPECT_EQ(m_pState->GetChapterNumber(), nNumber) << nIndex;
     }
 }
 

@@ -15,7 +15,7 @@ TEST_F(MainMenuStateMaker, IsMadeThroughTheApplicationsMakerWithTheMusicProgress
     auto* pMenu = dynamic_cast<CMainMenuState*>(m_app.GetCurrentState().Get());
     ASSERT_NE(pMenu, nullptr);
     EXPECT_TRUE(pMenu->GetFlag());
-    EXPECT_DOUBLE_EQ(pMenu->m_fMusicProgress, 0.4);
+    EXPECT_DOUBLE_EQ(pMenu->GetMusicProgress(), 0.4);
     EXPECT_EQ(CMainMenuState::GetStaticType()->m_pPrimaryBase, Engine::CGameState::GetStaticTypeNode());
     // The menu was loaded: its main dialog is the host's current one.
     EXPECT_EQ(pMenu->GetHost()->GetCurrentDialog(), pMenu->GetDialog(CMainMenuState::DLG_MAIN));

@@ -54,7 +54,7 @@ protected:
     // Steps until the fade from black is over and the pending first commands have run.
     void Settle()
     {
-        for (int i = 0; i < 200 && (m_pState->m_bFadeFromBlack || m_pState->m_bCommandPending); ++i)
+        for (int i = 0; i < 200 && (m_pState->IsFadingFromBlack() || m_pState->m_bCommandPending); ++i)
             Step(0.05);
         for (int i = 0; i < 40; ++i)
             Step(0.05);
@@ -118,7 +118,7 @@ TEST_F(MainMenuStep, TheMenuOpensBlackAndFadesInForASecondDeceleratingBeforeItTa
         Step();
     EXPECT_EQ(m_pState->m_fBlackLevel, 0.0f);
     EXPECT_EQ(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u);
-    EXPECT_FALSE(m_pState->m_bFadeFromBlack);
+    EXPECT_FALSE(m_pState->IsFadingFromBlack());
     EXPECT_EQ(m_pState->GetResult(), 0) << "no game was asked for";
 }
 
@@ -172,7 +172,7 @@ TEST_F(MainMenuStep, TheQuitAndCreditsFadesReachOneInTwentyFiveStepsAndStayThere
     for (int i = 1; i <= 30; ++i) {
         Step(0.02);
         EXPECT_EQ(m_app.m_pGraphics->m_bQuit, i >= 25) << i;
-        EXPECT_EQ(m_pState->m_bCreditsFadeDone, i >= 25) << i;
+        EXPECT_EQ(m_pState->HasCreditsFlag(), i >= 25) << i;
         EXPECT_GE(m_pState->m_fQuitFadeLevel, 0.0f);
         EXPECT_LE(m_pState->m_fQuitFadeLevel, 1.0f);
     }
@@ -264,7 +264,7 @@ TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStor
         m_pProfile->m_storySave.Write("state", 5);
         m_pProfile->m_bExpertMode = true;
         const int32_t nSlot = m_pProfile->m_nStoryChapterSlot;
-        const double fBefore = m_pState->m_fLastUpdateTime;
+        const double fBefore = m_pState->GetLastUpdateTime();
         Key(Engine::KEY_F5);
         EXPECT_EQ(m_pState->GetResult(), c.nResult);
         EXPECT_EQ(m_pProfile->m_bCompleted, c.bFinished);
@@ -272,7 +272,7 @@ TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStor
         EXPECT_FALSE(m_pProfile->m_bExpertMode);
         EXPECT_EQ(m_pProfile->m_storySave.GetSize(), 0);
         if (c.nResult == 5) {
-            EXPECT_EQ(m_pState->m_fLastUpdateTime, fBefore) << "the step ends at the cheat";
+            EXPECT_EQ(m_pState->GetLastUpdateTime(), fBefore) << "the step ends at the cheat";
         }
         if (c.bAchievements && !c.bAllMainDone) {
             EXPECT_EQ(m_pProfile->m_nStoryChapterSlot, nSlot + 1);
@@ -360,7 +360,7 @@ TEST_F(MainMenuStep, TheStepHandsOnTheClickedIdsAndTheTouchGameModeTexts)
     Step();
     m_app.ReleaseButtons();
     EXPECT_TRUE(achievements.IsClosing());
-    EXPECT_EQ(m_pState->m_nPendingCommand, M::CMD_CLOSE_ACHIEVEMENTS);
+    EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_CLOSE_ACHIEVEMENTS);
     Settle();
 
     // An achievement icon opens its view; a raised 1000 takes the place of another id.
@@ -369,7 +369,7 @@ TEST_F(MainMenuStep, TheStepHandsOnTheClickedIdsAndTheTouchGameModeTexts)
     achievements.m_nResult = 2221;
     m_pState->m_bRaiseAchievements = true;
     Step();
-    EXPECT_EQ(m_pState->m_nSelectedAchievement, 103);
+    EXPECT_EQ(m_pState->GetSelectedAchievement(), 103);
     EXPECT_TRUE(m_pState->m_bRaiseAchievements) << "an icon leaves the raised id for later";
     Open(M::DLG_MAIN);
     Dialog(M::DLG_MAIN)->m_nResult = 1003;
@@ -402,7 +402,7 @@ TEST_F(MainMenuStep, AutoPlayPressesPlayAndChoosesTheGameModeOnce)
     m_app.SetAutoPlay(true);
     for (int i = 0; i < 80 && !m_pState->m_bStartGameRequested; ++i)
         Step(0.05);
-    EXPECT_TRUE(m_pState->m_bAutoPlayGameMode);
+    EXPECT_TRUE(m_pState->HasAutoPlayChosenGameMode());
     EXPECT_TRUE(m_pProfile->m_bGameModeChosen);
     EXPECT_TRUE(m_pState->m_bStartGameRequested);
     m_app.SetAutoPlay(false);
@@ -431,7 +431,7 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     area.outline.AddPoint({2000.0f, 0.0f, 0.0f});
     area.outline.AddPoint({2000.0f, 2000.0f, 0.0f});
     area.outline.AddPoint({0.0f, 2000.0f, 0.0f});
-    m_pState->m_pGraveHints->m_areas = {area};
+    m_pState->GetGraveHints()->m_areas = {area};
     m_app.SetMouse(500, 400);
     m_pState->m_pendingGraves = {"grave3", "grave5"};
     m_pState->m_bGraveAnimation = true;
@@ -443,7 +443,7 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     for (int i = 0; i < 100 && m_pState->m_bGraveAnimation; ++i) {
         Step(0.05);
         bBoth = bBoth || (CSceneTimeline::HasEntry(*m_pState, "grave3") && CSceneTimeline::HasEntry(*m_pState, "grave5"));
-        EXPECT_EQ(m_pState->m_pGraveHints->m_areas[0].fAlpha, 0.0f);
+        EXPECT_EQ(m_pState->GetGraveHints()->m_areas[0].fAlpha, 0.0f);
     }
     EXPECT_FALSE(bBoth) << "one grave at a time";
     EXPECT_FALSE(m_pState->m_bGraveAnimation);
@@ -451,7 +451,7 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     EXPECT_GE(m_fNow - fGraves, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave3") +
                                     GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave5"));
     Step(0.1);
-    EXPECT_NEAR(m_pState->m_pGraveHints->m_areas[0].fAlpha, 0.2f, 1e-5f) << "the hints follow the pointer again";
+    EXPECT_NEAR(m_pState->GetGraveHints()->m_areas[0].fAlpha, 0.2f, 1e-5f) << "the hints follow the pointer again";
 }
 
 TEST_F(MainMenuStep, AGraveIndexOffTheQueueEndsTheGraveAnimation)
@@ -485,8 +485,8 @@ TEST_F(MainMenuStep, TheZoomPlaysItsSubSceneForwardInAndBackwardOut)
     EXPECT_NEAR(stamp.GetColor().a, 0.75f, 0.01f);
     for (int i = 0; i < 4; ++i)
         Step(0.25);
-    EXPECT_FALSE(m_pState->m_pZoomTween);
-    EXPECT_TRUE(m_pState->m_bChapterView);
+    EXPECT_FALSE(m_pState->GetZoomTween());
+    EXPECT_TRUE(m_pState->IsChapterView());
     EXPECT_EQ(freemode.GetObjects()[0]->GetColor().a, 1.0f);
     EXPECT_EQ(stamp.GetColor().a, 0.0f);
 
@@ -499,7 +499,7 @@ TEST_F(MainMenuStep, TheZoomPlaysItsSubSceneForwardInAndBackwardOut)
     EXPECT_NE(Dialog(M::DLG_MAIN)->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
     for (int i = 0; i < 4; ++i)
         Step(0.25);
-    EXPECT_FALSE(m_pState->m_bChapterView);
+    EXPECT_FALSE(m_pState->IsChapterView());
     EXPECT_EQ(Dialog(M::DLG_MAIN)->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
 }
 

@@ -15,6 +15,7 @@
 namespace {
 
 using Engine::Geometry::CMatrix23;
+using Engine::Geometry::CVector2;
 
 const char* const kRoomSprites = "spr/trophyroom.spr";
 
@@ -88,12 +89,11 @@ protected:
         ASSERT_NE(pRecord, nullptr);
         const_cast<Engine::CLocaleManager::CStringRecord*>(pRecord)->m_text = pText;
     }
-    // One step with the pointer at (x, y) of the room (the view is the identity), the left button as given.
+    // One step with the pointer at (x, y) of the room as the owner passes it, the left button as given.
     void Step(int32_t x, int32_t y, bool bDown, bool bBefore, bool bBlocked = false, double fStep = 0.1)
     {
-        m_app.SetMouse(x, y);
         m_app.SetButton(0, bDown, bBefore);
-        Room().Update(*m_pState, CMatrix23::Identity(), bBlocked, false, fStep);
+        Room().Update(*m_pState, CVector2{static_cast<float>(x), static_cast<float>(y)}, bBlocked, false, fStep);
     }
     int32_t Cursor() const { return Desktop().GetCursorId(); }
 
@@ -271,17 +271,17 @@ TEST_F(TrophyRoomTest, NewMedalsPopInOnePerSecondEachWithOneSoundAndWaitWhileHel
     EXPECT_TRUE(again.m_popInQueue.empty());
 
     const int nBefore = Plays("achievements_sound");
-    Room().Update(*m_pState, CMatrix23::Identity(), false, true, 0.5);
+    Room().Update(*m_pState, CVector2{}, false, true, 0.5);
     EXPECT_EQ(Plays("achievements_sound"), nBefore);
     EXPECT_EQ(Room().m_fPopInTime, 0.0f);
-    Room().Update(*m_pState, CMatrix23::Identity(), false, false, 0.5);
+    Room().Update(*m_pState, CVector2{}, false, false, 0.5);
     // h = -0.5: (-0.5 x 2.70158 + 1.70158) x 0.25 + 1.
     EXPECT_NEAR(first.GetTransform().scale.x, 1.0876975f, 1e-5f);
     EXPECT_NEAR(first.GetTransform().scale.y, 1.0876975f, 1e-5f);
     EXPECT_STREQ(Room().m_pendingTrophy.CStr(), "achivement_103");
     EXPECT_EQ(Plays("achievements_sound"), nBefore + 1);
     for (int i = 0; i < 5; ++i)
-        Room().Update(*m_pState, CMatrix23::Identity(), false, false, 0.5);
+        Room().Update(*m_pState, CVector2{}, false, false, 0.5);
     EXPECT_FLOAT_EQ(first.GetTransform().scale.x, 1.0f);
     EXPECT_EQ(Room().m_popInQueue.size(), 0u);
     EXPECT_EQ(Plays("achievements_sound"), nBefore + 3);

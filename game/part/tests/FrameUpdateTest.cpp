@@ -497,7 +497,7 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
     EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_INCORRECT_USE_<key>_TO_<door> = 12.500000"));
     EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
-    EXPECT_EQ(m_pPart->m_pInventory->m_pFlyingBack, m_pItem);
+    EXPECT_TRUE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->m_floatingMessage.IsEmpty());
     EXPECT_TRUE(Played("quest_fail"));
 }
@@ -653,7 +653,7 @@ TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFl
     m_pPart->m_bPendingDeselection = true;
     m_pPart->CancelInteraction(false, false, false, false);
     EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
-    EXPECT_EQ(m_pPart->m_pInventory->m_pFlyingBack, nullptr);
+    EXPECT_FALSE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->m_bPendingDeselection);
 }
 
@@ -906,7 +906,7 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
          }) {
         SCOPED_TRACE(c.pName);
         inventory.m_pSelected = &item;
-        inventory.m_pFlyingBack = nullptr;
+        item.m_bReturnFlight = false;
         inventory.m_bDragStarted = c.bDragStarted;
         inventory.m_bItemDragged = c.bDragged;
         inventory.m_bDropWait = c.bDropWait;
@@ -922,11 +922,11 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
         EXPECT_EQ(in.bPress, c.bPressAfter);
         EXPECT_EQ(in.bRelease, c.bReleaseAfter);
         EXPECT_EQ(inventory.m_pSelected == &item, c.bSelected);
-        EXPECT_EQ(inventory.m_pFlyingBack == &item, c.bFlyBack);
+        EXPECT_EQ(item.m_bReturnFlight, c.bFlyBack);
         EXPECT_EQ(in.bDragAct, c.bDragAct);
     }
     inventory.m_pSelected = nullptr;
-    inventory.m_pFlyingBack = nullptr;
+    item.m_bReturnFlight = false;
 }
 
 TEST_F(Touch, TheDragFadeClimbsAtThreePerSecondWhileItsDirectionIsSetAndFallsAfterTheLastStep)

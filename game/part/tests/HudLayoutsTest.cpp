@@ -218,7 +218,7 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
     EXPECT_TRUE(Shown(*part.m_pMenuButtonDlg->GetChildByID(1001)));
     ASSERT_TRUE(part.m_pInventory->m_pQuestHint);
     EXPECT_FALSE(part.m_pInventory->m_pQuestHint->m_bActive);
-    EXPECT_FLOAT_EQ(part.m_pInventory->m_fHintDelay, 0.8f);
+    EXPECT_FLOAT_EQ(part.m_pInventory->GetHintDelay(), 0.8f);
 
     // A new screen lays the HUD out again.
     Hud(1008).MoveWindow(0, 0, 1, 1);

@@ -129,6 +129,12 @@ public:
 
 class ClassicList : public ::testing::Test, public CClassicListGame {};
 
+// The same with word pages of six entries.
+class ClassicListOfSix : public ::testing::Test, public CClassicListGame {
+public:
+    ClassicListOfSix() : CClassicListGame(SListSettings{{"objects_visible_in_text_hidden", "6"}}) {}
+};
+
 // The quads of one row of text, by their tops.
 std::vector<TestSupport::SDrawnQuad> QuadsAt(const std::vector<TestSupport::SDrawnQuad>& quads, float fTop)
 {
@@ -170,9 +176,9 @@ TEST_F(ClassicList, ObjectsOfOneNameShareAnEntryAndCarryItsName)
                 location.m_hoStates.empty() && location.m_hoDisplayIndex.empty());
 }
 
-TEST_F(ClassicList, AWordListShowsOnePageAtATimeAndAPictureListShowsAll)
+TEST_F(ClassicListOfSix, AWordListShowsOnePageAtATimeAndAPictureListShowsAll)
 {
-    Panel().m_nVisibleInList = 6;
+    ASSERT_EQ(Panel().GetVisibleInList(), 6);
     List(12);
     CQuestLocationController& location = Location();
     const std::vector<bool> first = {true, true, true, true, true, true, false, false, false, false, false, false};
@@ -194,8 +200,7 @@ TEST_F(ClassicList, AWordListShowsOnePageAtATimeAndAPictureListShowsAll)
     EXPECT_EQ(location.m_nPageCursor, 6);
     EXPECT_FALSE(location.UpdateHOList(0.0)) << "six entries wait";
 
-    CClassicListGame pictures;
-    pictures.Panel().m_nVisibleInList = 6;
+    CClassicListGame pictures(SListSettings{{"objects_visible_in_text_hidden", "6"}});
     pictures.List(12, 0, true);
     EXPECT_EQ(pictures.Location().m_hoVisible, std::vector<bool>(12, true));
 }
@@ -212,7 +217,7 @@ TEST_F(ClassicList, AnEntryOfThreeStrikesToMidStrokeCountsDownAndWaitsAgain)
     location.OnHOItemFound(&first);
     EXPECT_TRUE(first.m_bDone);
     EXPECT_EQ(location.m_hoStates[0], 0.0f);
-    EXPECT_EQ(Panel().m_StrokeEmitters.size(), 1u);
+    EXPECT_EQ(Panel().GetStrokeEmitters().size(), 1u);
     Step(0.9);
     EXPECT_EQ(location.m_hoEntryCounts[0], 3) << "the count drops at mid-stroke";
     Step(0.2);
@@ -226,7 +231,7 @@ TEST_F(ClassicList, AnEntryOfThreeStrikesToMidStrokeCountsDownAndWaitsAgain)
     location.OnHOWin();
     location.OnHOItemFound(1);
     EXPECT_EQ(location.m_hoStates[1], -1.0f);
-    EXPECT_TRUE(Panel().m_StrokeEmitters.empty());
+    EXPECT_TRUE(Panel().GetStrokeEmitters().empty());
 }
 
 TEST_F(ClassicList, AFindOfAnEntryWithNothingLeftMarksItInTheList)
@@ -240,18 +245,20 @@ TEST_F(ClassicList, AFindOfAnEntryWithNothingLeftMarksItInTheList)
         m_pFont->GetSprite()->m_pSprite->m_Scale = static_cast<uint16_t>(nFontScale);
         m_pFont->GetSprite()->m_pSprite->m_ScaleReciprocal = static_cast<uint16_t>(256 * 256 / nFontScale);
         Panel().LayoutClassicHiddenList();
-        Panel().m_cellEffects.clear();
-        Panel().m_StrokeEmitters.clear();
+        // Each find starts one mark and one stroke of its own.
+        Panel().ClearStrokeEffects();
+        const size_t nMarks = Panel().GetCellEffects().size();
         location.m_hoEntryCounts[1] = 0;
         location.OnHOItemFound(1);
-        ASSERT_EQ(Panel().m_cellEffects.size(), 1u);
-        EXPECT_TRUE(Panel().m_cellEffects[0].bInList);
+        ASSERT_EQ(Panel().GetCellEffects().size(), nMarks + 1);
+        const CInventoryPanel::SEffect& mark = Panel().GetCellEffects().back();
+        EXPECT_TRUE(mark.bInList);
         CPoint centre;
         ASSERT_TRUE(Panel().GetClassicListEntryCenter(1, &location, centre));
-        EXPECT_EQ(Panel().m_cellEffects[0].pEmitter->m_fX, static_cast<float>(centre.x));
-        EXPECT_EQ(Panel().m_cellEffects[0].pEmitter->m_fY, static_cast<float>(centre.y));
-        ASSERT_EQ(Panel().m_StrokeEmitters.size(), 1u);
-        EXPECT_EQ(Panel().m_StrokeEmitters[0]->m_fY, static_cast<float>(centre.y));
+        EXPECT_EQ(mark.pEmitter->m_fX, static_cast<float>(centre.x));
+        EXPECT_EQ(mark.pEmitter->m_fY, static_cast<float>(centre.y));
+        ASSERT_EQ(Panel().GetStrokeEmitters().size(), 1u);
+        EXPECT_EQ(Panel().GetStrokeEmitters()[0]->m_fY, static_cast<float>(centre.y));
         EXPECT_EQ(location.m_hoStates[1], 0.0f);
     }
     m_pFont->GetSprite()->m_pSprite->m_Scale = 256;
@@ -391,8 +398,8 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
     location.m_nFreezes = 1;
     location.m_nHOHintsUsed = 2;
     location.OnHOItemFound(0);
-    ASSERT_FALSE(Panel().m_StrokeEmitters.empty());
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> pStroke = Panel().m_StrokeEmitters[0];
+    ASSERT_FALSE(Panel().GetStrokeEmitters().empty());
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> pStroke = Panel().GetStrokeEmitters()[0];
 
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
@@ -408,13 +415,12 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
     EXPECT_TRUE(scene.m_bCompleted);
     EXPECT_EQ(location.m_pHOController, nullptr);
     EXPECT_EQ(pStroke->m_nEmitting, 0);
-    EXPECT_TRUE(Panel().m_StrokeEmitters.empty() && Panel().m_StrokeSplines.empty() &&
-                Panel().m_StrokeEntries.empty());
+    EXPECT_TRUE(Panel().GetStrokeEmitters().empty() && Panel().GetStrokeSplines().empty() &&
+                Panel().GetStrokeEntries().empty());
 }
 
-TEST_F(ClassicList, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruck)
+TEST_F(ClassicListOfSix, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruck)
 {
-    Panel().m_nVisibleInList = 6;
     List(12);
     CQuestLocationController& location = Location();
     for (int32_t i = 0; i < 6; ++i) {
@@ -457,7 +463,7 @@ TEST_F(ClassicList, ThePageLiesInRowsWithTheMiddleOfFirstAndLastAfterIt)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
         CClassicListGame game(c.settings);
-        const std::vector<CPoint>& entries = game.Panel().m_ListEntries;
+        const std::vector<CPoint>& entries = game.Panel().GetListEntries();
         ASSERT_EQ(entries.size(), 13u);
         for (int32_t i = 0; i < 12; ++i)
             EXPECT_EQ(entries[static_cast<size_t>(i)], (CPoint{20 + 180 * (i % 4), c.nTop + c.nRowHeight * (i / 4)})) << i;
@@ -475,8 +481,8 @@ TEST_F(ClassicList, ThePageLiesInRowsWithTheMiddleOfFirstAndLastAfterIt)
         CClassicListGame game;
         game.m_app.SetTouch(t.nDevice);
         game.Panel().LayoutClassicHiddenList();
-        EXPECT_EQ(game.Panel().m_ListEntries[0], t.first);
-        EXPECT_EQ(game.Panel().m_ListEntries[1], t.second);
+        EXPECT_EQ(game.Panel().GetListEntries()[0], t.first);
+        EXPECT_EQ(game.Panel().GetListEntries()[1], t.second);
     }
     EXPECT_EQ(TestSupport::ErrorOf([&] {
                   Content::SChapterData data;
@@ -508,7 +514,7 @@ TEST_F(ClassicList, SlotsCountListedGroupsAndEntriesPastThePositionsHaveNoPlace)
     EXPECT_EQ(Panel().GetClassicListSlotCenter(&location, &last), (CPoint{0, 0}));
     location.m_nListedEntryCount = 14;
     location.OnHOItemFound(13);
-    EXPECT_TRUE(Panel().m_StrokeEmitters.empty());
+    EXPECT_TRUE(Panel().GetStrokeEmitters().empty());
     Draw();
     int32_t nLines = 0;
     for (const std::string& line : log.Lines())
@@ -524,7 +530,7 @@ TEST_F(ClassicList, WordsCarryTheirCountsAndFoundWordsFadeUnderTheirStroke)
     List(2, 2);
     CQuestLocationController& location = Location();
     const std::vector<TestSupport::SDrawnQuad> quads = QuadsAt(Draw(), 7.0f);
-    EXPECT_EQ(Panel().m_GroupCounts, (std::vector<std::pair<int32_t, int32_t>>{{3, 3}, {1, 1}}));
+    EXPECT_EQ(Panel().GetGroupCounts(), (std::vector<std::pair<int32_t, int32_t>>{{3, 3}, {1, 1}}));
     ASSERT_EQ(quads.size(), 1u + 2u + 2u);
     EXPECT_EQ(quads[0].color >> 24, 255u);
 
@@ -554,7 +560,7 @@ TEST_F(ClassicList, WordsCarryTheirCountsAndFoundWordsFadeUnderTheirStroke)
     EXPECT_EQ(alphas, (std::vector<uint32_t>{127u, 127u, 255u, 255u}));
 
     // Each draw lifts the place of the coin texts.
-    EXPECT_EQ(Panel().m_TopCenterRect.top, -9);
+    EXPECT_EQ(Panel().GetTopCenterRect().top, -9);
 }
 
 TEST_F(ClassicList, TheHudBarSlidesInTheListsStripWhileTheGameShowsTheListAndDropsItAfterItsFade)
@@ -594,23 +600,23 @@ TEST_F(ClassicList, TwoStrokeEmittersRunBothWaysAlongTheSplineAndStopAtTheEnd)
     CQuestLocationController& location = game.Location();
     CInventoryPanel& panel = game.Panel();
     location.OnHOItemFound(0);
-    ASSERT_EQ(panel.m_StrokeEmitters.size(), 1u);
-    ASSERT_EQ(panel.m_StrokeEmitters2.size(), 1u);
+    ASSERT_EQ(panel.GetStrokeEmitters().size(), 1u);
+    ASSERT_EQ(panel.GetBackStrokeEmitters().size(), 1u);
     // Entry 0's centre: (20 + 90, 7 + 10).
-    EXPECT_EQ(panel.m_StrokeEmitters[0]->m_fX, 110.0f);
-    EXPECT_EQ(panel.m_StrokeEmitters2[0]->m_fY, 17.0f);
+    EXPECT_EQ(panel.GetStrokeEmitters()[0]->m_fX, 110.0f);
+    EXPECT_EQ(panel.GetBackStrokeEmitters()[0]->m_fY, 17.0f);
 
     panel.m_bListActive = true;
     location.m_hoStates[0] = 0.25f;
     panel.AdvanceStrokeEffects();
-    const Engine::Geometry::CSpline& spline = panel.m_StrokeSplines[0];
-    EXPECT_FLOAT_EQ(panel.m_StrokeEmitters[0]->m_fX, 110.0f + spline.GetPointAt(0.25f).x);
-    EXPECT_FLOAT_EQ(panel.m_StrokeEmitters2[0]->m_fX, 110.0f + spline.GetPointAt(0.75f).x);
-    EXPECT_EQ(panel.m_StrokeEmitters[0]->m_nEmitting, 1);
+    const Engine::Geometry::CSpline& spline = panel.GetStrokeSplines()[0];
+    EXPECT_FLOAT_EQ(panel.GetStrokeEmitters()[0]->m_fX, 110.0f + spline.GetPointAt(0.25f).x);
+    EXPECT_FLOAT_EQ(panel.GetBackStrokeEmitters()[0]->m_fX, 110.0f + spline.GetPointAt(0.75f).x);
+    EXPECT_EQ(panel.GetStrokeEmitters()[0]->m_nEmitting, 1);
     location.m_hoStates[0] = 1.0f;
     panel.AdvanceStrokeEffects();
-    EXPECT_EQ(panel.m_StrokeEmitters[0]->m_nEmitting, 0);
-    EXPECT_EQ(panel.m_StrokeEmitters2[0]->m_nEmitting, 0);
+    EXPECT_EQ(panel.GetStrokeEmitters()[0]->m_nEmitting, 0);
+    EXPECT_EQ(panel.GetBackStrokeEmitters()[0]->m_nEmitting, 0);
 }
 
 TEST(ClassicListStrokes, WithoutStrokeSplinesTheWordIsStillStruck)
@@ -620,7 +626,7 @@ TEST(ClassicListStrokes, WithoutStrokeSplinesTheWordIsStillStruck)
     TestSupport::CLogCapture log;
     game.Location().OnHOItemFound(0);
     game.Location().OnHOItemFound(1);
-    EXPECT_TRUE(game.Panel().m_StrokeEmitters.empty());
+    EXPECT_TRUE(game.Panel().GetStrokeEmitters().empty());
     EXPECT_EQ(game.Location().m_hoStates, (std::vector<float>{0.0f, 0.0f}));
     int32_t nLines = 0;
     for (const std::string& line : log.Lines())

@@ -258,11 +258,11 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     ASSERT_NE(panel.m_pSelected, nullptr);
     app.SetButton(0, true, true);
     frames(300, 43, 1.02, bAppeared);
-    ASSERT_TRUE(panel.m_bDragScrolling);
+    ASSERT_TRUE(panel.IsDragScrolling());
     // It rests there, held down, longer than the caption's delay and fades.
     bAppeared = false;
     frames(300, 43, 3.5, bAppeared);
-    EXPECT_TRUE(panel.m_bDragScrolling);
+    EXPECT_TRUE(panel.IsDragScrolling());
     EXPECT_FALSE(bAppeared);
     app.ReleaseButtons();
 }

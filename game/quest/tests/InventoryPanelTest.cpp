@@ -133,13 +133,12 @@ TEST_F(InventoryRow, TheRowFitsTheScreenBetweenTheMenusAndTilesItsBackground)
     Start();
     CInventoryPanel& panel = Panel();
     EXPECT_EQ(panel.m_nVisibleCount, 9);  // (1024 - 200) / 80 - 1
-    EXPECT_EQ(panel.m_CellRect, (Engine::Geometry::CIntRect{20, 0, 740, 100}));
-    EXPECT_EQ(panel.m_PanelRect, (Engine::Geometry::CIntRect{-80, 0, 840, 100}));
-    EXPECT_EQ(panel.m_nPictureColumns, 7);
-    EXPECT_EQ(panel.m_nPictureMargin, 35);
-    EXPECT_EQ(panel.m_nColumns, 9);
-    EXPECT_EQ(panel.m_nUpperBorderHeight, 20);
-    EXPECT_FLOAT_EQ(panel.m_fZoomSpeed, 4.0f);
+    EXPECT_EQ(panel.GetCellRect(), (Engine::Geometry::CIntRect{20, 0, 740, 100}));
+    EXPECT_EQ(panel.GetPanelRect(), (Engine::Geometry::CIntRect{-80, 0, 840, 100}));
+    EXPECT_EQ(panel.GetPictureColumns(), 7);
+    EXPECT_EQ(panel.GetPictureMargin(), 35);
+    EXPECT_EQ(panel.GetUpperBorderHeight(), 20);
+    EXPECT_FLOAT_EQ(panel.GetZoomSpeed(), 4.0f);
 
     struct SCase {
         const char* pName;
@@ -154,10 +153,9 @@ TEST_F(InventoryRow, TheRowFitsTheScreenBetweenTheMenusAndTilesItsBackground)
         other.m_app.Graphics().m_videoMode.m_nWidth = c.nScreenWidth;
         other.Panel().LayoutCells();
         EXPECT_EQ(other.Panel().m_nVisibleCount, c.nCells);
-        EXPECT_EQ(other.Panel().m_nColumns, c.nCells);
-        // The grid and the hit test divide by the columns.
+        // The grid and the hit test divide by the shown cells.
         EXPECT_EQ(other.Panel().GetGridCellCenter(3).x, 40 + 80 * (3 % c.nCells) + 20);
-        EXPECT_EQ(other.Panel().HitTestCell(25, 10, 80, 80), 0);
+        EXPECT_EQ(other.Panel().HitTestCell(25.0f, 10.0f), 0);
     }
 }
 
@@ -187,7 +185,7 @@ TEST_F(InventoryRow, APlaceWithOnlyTheGameLayerLaysThePanelOutFromItsRow)
     data.omit.insert("place/game.place:inventory");
     Start(data);
     CInventoryPanel& panel = Panel();
-    EXPECT_EQ(panel.m_CellRect, (Engine::Geometry::CIntRect{20, 0, 740, 100}));
+    EXPECT_EQ(panel.GetCellRect(), (Engine::Geometry::CIntRect{20, 0, 740, 100}));
     EXPECT_EQ(panel.m_rcPanel, (Engine::Geometry::CRect{-80.0f, 0.0f, 840.0f, 100.0f}));
     EXPECT_EQ(panel.GetHeight(), 100);
 }
@@ -202,8 +200,8 @@ TEST_F(InventoryRow, CellsFollowSlideAndGlideAndTheHitTestKeepsToTheShownCells)
     EXPECT_EQ(panel.GetCellCenter(1), (CVector2{40.0f + 80.0f + 20.0f + 40.0f, 43.0f}));
     EXPECT_EQ(panel.GetCellCenter(7), (CVector2{40.0f + 560.0f + 20.0f, 43.0f}));  // past the items: no slide
     EXPECT_EQ(panel.GetCellCenter(0, 50, 30), (CVector2{25.0f + 20.0f, 18.0f}));
-    panel.m_bDragScrolling = true;
-    EXPECT_EQ(panel.GetCellCenterDragged(0, -10.0f), (CVector2{50.0f, 43.0f}));
+    // Without a touch drag scroll the drag offset moves nothing (the touch row's drag test moves it).
+    EXPECT_EQ(panel.GetCellCenterDragged(0, -10.0f), panel.GetCellCenter(0));
     panel.m_nFirstVisible = 2;
     EXPECT_EQ(panel.GetGridCellCenter(1), (Engine::Geometry::CPoint{140, 40}));
 
@@ -213,8 +211,8 @@ TEST_F(InventoryRow, CellsFollowSlideAndGlideAndTheHitTestKeepsToTheShownCells)
                 {30, 80, -1}, {30, 100, -1}, {30, -1, -1}};
     for (const SHit& h : hits) {
         SCOPED_TRACE(std::to_string(h.x) + "," + std::to_string(h.y));
-        EXPECT_EQ(panel.HitTestCell(h.x, h.y, 80, 80), h.nCell);
-        // The hover's test on points of the panel's space keeps to the cells' height too.
+        EXPECT_EQ(panel.HitTestCell(static_cast<float>(h.x), static_cast<float>(h.y)), h.nCell);
+        // A point inside a pixel hits that pixel's cell.
         EXPECT_EQ(panel.HitTestCell(static_cast<float>(h.x) + 0.5f, static_cast<float>(h.y) + 0.5f), h.nCell);
     }
 }
@@ -251,15 +249,15 @@ TEST_F(InventoryRow, AnItemPutWithoutFlightStartsItsCellEffectUnlessQuietOrStill
     CInventoryPanel& panel = Panel();
     CQuestObject& first = Object();
     EXPECT_EQ(panel.AddItem(&first, false, false), 0);
-    ASSERT_EQ(panel.m_cellEffects.size(), 1u);
-    EXPECT_EQ(first.m_pAttachedEffect, panel.m_cellEffects[0].pEmitter);
-    EXPECT_FALSE(panel.m_cellEffects[0].bInList);
-    EXPECT_EQ(panel.m_cellEffects[0].pEmitter->m_fX, 60.0f);
-    EXPECT_EQ(panel.m_cellEffects[0].pEmitter->m_fY, 43.0f);
+    ASSERT_EQ(panel.GetCellEffects().size(), 1u);
+    EXPECT_EQ(first.m_pAttachedEffect, panel.GetCellEffects()[0].pEmitter);
+    EXPECT_FALSE(panel.GetCellEffects()[0].bInList);
+    EXPECT_EQ(panel.GetCellEffects()[0].pEmitter->m_fX, 60.0f);
+    EXPECT_EQ(panel.GetCellEffects()[0].pEmitter->m_fY, 43.0f);
 
     panel.AddItem(&Object(), false, true);
     panel.AddItem(&first, false, false);
-    EXPECT_EQ(panel.m_cellEffects.size(), 1u);
+    EXPECT_EQ(panel.GetCellEffects().size(), 1u);
 }
 
 TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
@@ -297,9 +295,10 @@ TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
 
 TEST_F(InventoryRow, ScrollsGlideOneCellAndQueuedStepsWaitForTheGlide)
 {
-    Start();
+    // Three cells show at once.
+    Start(With({{"inventory_max_items", "3"}}));
     CInventoryPanel& panel = Panel();
-    panel.m_nVisibleCount = panel.m_nColumns = 3;
+    ASSERT_EQ(panel.m_nVisibleCount, 3);
     for (int32_t i = 0; i < 5; ++i)
         panel.m_items.push_back({&Object()});
     EXPECT_EQ(panel.GetMaxFirstVisible(), 2);
@@ -410,26 +409,21 @@ TEST_F(InventoryRow, TheCoinGlintRunsThenWaitsAndTheSelectedShadowFades)
     RunRow(0.1);
     EXPECT_NEAR(panel.m_items[0].m_fShadowAlpha, 1.0f - 0.1f / 0.3f, 1e-4);
     EXPECT_EQ(panel.m_items[1].m_fShadowAlpha, 1.0f);
-    EXPECT_EQ(panel.m_fCoinPhase, -1.0f);  // waits out its first second
+    EXPECT_EQ(panel.GetCoinPhase(), -1.0f);  // waits out its first second
     RunRow(1.5);
-    EXPECT_NEAR(panel.m_fCoinPhase, 0.5f, 1e-3);
+    EXPECT_NEAR(panel.GetCoinPhase(), 0.5f, 1e-3);
     RunRow(2.02);
-    EXPECT_NEAR(panel.m_dCoinTimer, -4.0 + 0.01, 1e-6);
+    EXPECT_NEAR(panel.GetCoinTimer(), -4.0 + 0.01, 1e-6);
     RunRow(6.0);
-    EXPECT_EQ(panel.m_fCoinPhase, -1.0f);
+    EXPECT_EQ(panel.GetCoinPhase(), -1.0f);
     RunRow(6.1);
-    EXPECT_GE(panel.m_fCoinPhase, 0.0f);
+    EXPECT_GE(panel.GetCoinPhase(), 0.0f);
 }
 
 class InventoryTouchRow : public InventoryRow {};
 
-TEST_F(InventoryTouchRow, AReleasedDragScrollSettlesOnTheNearerCell)
+TEST_F(InventoryTouchRow, AFingerDraggingTheSelectionSidewaysScrollsAndTheLiftSettlesOnTheNearerCell)
 {
-    Start(Content::SChapterData(), 3);
-    CInventoryPanel& panel = Panel();
-    panel.m_nVisibleCount = panel.m_nColumns = 3;
-    for (int32_t i = 0; i < 5; ++i)
-        panel.m_items.push_back({&Object()});
     struct SCase {
         const char* pName;
         int32_t nCellWidth, dx, nFirst;
@@ -439,33 +433,47 @@ TEST_F(InventoryTouchRow, AReleasedDragScrollSettlesOnTheNearerCell)
                  {"over half", 80, 60, 1, 20.0f, 0.125}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
-        panel.m_nCellWidth = c.nCellWidth;
-        panel.m_nFirstVisible = 0;
-        panel.m_pScrollTween = nullptr;
-        panel.m_bDragScrolling = true;
-        panel.m_nDragStartX = 300;
-        Mouse(300 - c.dx, 10, false);
-        panel.Update(false, false, false, 300 - c.dx, 10, m_dNow, 0.0);
-        EXPECT_FALSE(panel.m_bDragScrolling);
-        EXPECT_EQ(panel.m_nFirstVisible, c.nFirst);
+        // Three cells of the width show five items; the queued scroll to the end runs out and a page back shows
+        // the first item again.
+        CRowGame row;
+        row.Start(With({{"inventory_max_items", "3"}}), 3);
+        row.m_pPart->m_pGamePlace->GetLayer("game")->GetObject("inventory_cell")->GetObject().GetTransform().size.x =
+            static_cast<float>(c.nCellWidth);
+        CInventoryPanel& panel = row.Panel();
+        panel.LayoutCells();
+        ASSERT_EQ(panel.GetCellWidth(), c.nCellWidth);
+        ASSERT_EQ(panel.GetVisibleCount(), 3);
+        for (int32_t i = 0; i < 5; ++i)
+            panel.AddItem(&row.Object(), false, true);
+        row.RunRow(2.0);
+        panel.MovePage(-1);
+        ASSERT_EQ(panel.GetFirstVisible(), 0);
+        ASSERT_FALSE(panel.m_pScrollTween);
+
+        // The finger picks the first item, then moves sideways still down: the drag scroll starts and the
+        // selection drops; the drag offset moves the cells.
+        const int32_t x0 = 20 + c.nCellWidth / 2;
+        row.Mouse(x0, 10, true);
+        panel.UpdateSelection(0, x0, 10, nullptr, row.m_dNow, 0.0);
+        ASSERT_NE(panel.GetSelected(), nullptr);
+        row.Mouse(x0 - c.dx, 12, true);
+        panel.Update(false, false, false, x0 - c.dx, 12, row.m_dNow, 0.0);
+        ASSERT_TRUE(panel.IsDragScrolling());
+        EXPECT_EQ(panel.GetSelected(), nullptr);
+        const CVector2 leftBy10{10.0f, 0.0f};
+        EXPECT_EQ(panel.GetCellCenterDragged(0, -10.0f), panel.GetCellCenter(0) - leftBy10);
+
+        // The lift settles on the nearer cell, gliding the rest of the way.
+        row.Mouse(x0 - c.dx, 12, false);
+        panel.Update(false, false, false, x0 - c.dx, 12, row.m_dNow, 0.0);
+        EXPECT_FALSE(panel.IsDragScrolling());
+        EXPECT_EQ(panel.GetFirstVisible(), c.nFirst);
         ASSERT_EQ(static_cast<bool>(panel.m_pScrollTween), c.dGlide > 0.0);
         if (panel.m_pScrollTween) {
             EXPECT_FLOAT_EQ(panel.m_pScrollTween->m_fFrom, c.fGlideFrom);
             EXPECT_NEAR(panel.m_pScrollTween->m_dDuration, c.dGlide, 1e-6);
         }
     }
-
-    // A selected item dragged sideways with the finger down starts the drag scroll and drops the selection.
-    panel.m_nCellWidth = 80;
-    panel.m_pScrollTween = nullptr;
-    panel.m_nFirstVisible = 0;
-    panel.m_pSelected = panel.m_items[0].m_pObject;
-    panel.m_nDragStartX = 300;
-    panel.m_nDragStartY = 10;
-    Mouse(250, 12, true);
-    panel.Update(false, false, false, 250, 12, m_dNow, 0.0);
-    EXPECT_TRUE(panel.m_bDragScrolling);
-    EXPECT_EQ(panel.m_pSelected, nullptr);
 }
 
 // --- Save ---
@@ -761,9 +769,9 @@ TEST_F(InventoryRow, ALandingHandsOverItsTrailAndIsReportedOnce)
     EXPECT_TRUE(item.m_bArrived);
     EXPECT_FALSE(item.m_pTailEmitter);
     EXPECT_EQ(pTail->m_nEmitting, 0);
-    ASSERT_EQ(panel.m_FlightEffects.size(), 1u);
-    EXPECT_EQ(panel.m_FlightEffects[0].pEmitter, pTail);
-    EXPECT_FALSE(panel.m_FlightEffects[0].bInList);
+    ASSERT_EQ(panel.GetFlightEffects().size(), 1u);
+    EXPECT_EQ(panel.GetFlightEffects()[0].pEmitter, pTail);
+    EXPECT_FALSE(panel.GetFlightEffects()[0].bInList);
     // The item stays in its cell.
     EXPECT_EQ(panel.IndexOf(&item), 1);
     Advance(0.01);
@@ -965,13 +973,17 @@ TEST_F(InventoryDraw, TheCentrePieceCarriesTheCoinGlintOfItsPhase)
 {
     StartDrawn();
     CInventoryPanel& panel = Panel();
+    // The glint waits out its first second, then runs over a second (the content's "coin_animation_time"); each
+    // case's step of the row brings the phase.
     struct SCase {
+        double dStep;
         float fPhase;
-        CStrings glint;
-    } cases[] = {{0.5f, {"412,0 255"}}, {-1.0f, {}}, {0.99f, {}}, {1.0f, {}}};
+    } cases[] = {{0.5, -1.0f}, {1.0, 0.5f}, {0.49, 0.99f}, {0.01, 1.0f}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.fPhase);
-        panel.m_fCoinPhase = c.fPhase;
+        m_dNow += c.dStep;
+        panel.Update(false, false, false, 0, 0, m_dNow, c.dStep);
+        ASSERT_FLOAT_EQ(panel.GetCoinPhase(), c.fPhase);
         Clear();
         panel.DrawTop(true, true, {0.0f, 0.0f});
         // Eight frames 40..47 wide and 40 high: phase 0.5 shows frame 4; the last frames at the cycle's end.
@@ -983,19 +995,23 @@ TEST_F(InventoryDraw, TheCentrePieceCarriesTheCoinGlintOfItsPhase)
                                   : c.fPhase < 0.0f ? CStrings{}
                                                     : CStrings{"47"};
         EXPECT_EQ(widths, expected);
-        EXPECT_EQ(panel.m_TopCenterRect, (Engine::Geometry::CIntRect{412, 0, 612, 60}));
+        EXPECT_EQ(panel.GetTopCenterRect(), (Engine::Geometry::CIntRect{412, 0, 612, 60}));
     }
 }
 
 TEST_F(InventoryDraw, AGlideDrawsTwoExtraCellsOnTheSideItComesFrom)
 {
-    StartDrawn();
+    // Menus 3000 wide on a screen that still holds the usual nine cells: the row's clip reaches far past the cells
+    // and, without culling at the screen's edges, every cell of the range shows.
+    StartDrawn(With({{"inventory_one_menu_width", "3000"}}));
+    m_app.Graphics().m_videoMode.m_nWidth = 6824;
     CInventoryPanel& panel = Panel();
+    panel.LayoutCells();
+    ASSERT_EQ(panel.GetVisibleCount(), 9);
+    ASSERT_EQ(panel.GetPanelRect(), (Engine::Geometry::CIntRect{-2980, 0, 3740, 100}));
     for (int32_t i = 0; i < 14; ++i)
         panel.AddItem(&Pictured(("side" + std::to_string(i)).c_str()), false, true);
     panel.m_nPendingScrollSteps = 0;
-    // A wide clip and no culling at the screen's edges, so that every cell of the range shows.
-    panel.m_PanelRect = {-3000, 0, 4000, 100};
     m_app.Graphics().m_bCullOffscreen = false;
     const auto drawn = [&] {
         Clear();

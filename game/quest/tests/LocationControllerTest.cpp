@@ -159,9 +159,9 @@ public:
 // "place/hall1.place" ("bg" with "rect", "main", "door"; scenes "main" and "open") loaded among the chapter's places.
 class LocationRun : public ::testing::Test {
 protected:
-    LocationRun()
+    explicit LocationRun(const Content::SChapterData& data = Content::SChapterData())
     {
-        Content::WriteChapterData(m_dir.Path());
+        Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
         m_pLayer = TestSupport::AddLayer(m_document);
         m_pLayer->m_sName = "Hall";
@@ -642,7 +642,15 @@ TEST_F(LocationRun, SpritesOfTheLocationAndItsSubLocationsArePreloadedUnlessAPar
 
 class LocationSave : public LocationRun {
 protected:
-    LocationSave()
+    // Word pages of one entry.
+    static Content::SChapterData OneEntryPages()
+    {
+        Content::SChapterData data;
+        data.omit.insert("objects_visible_in_text_hidden");
+        data.settings = {{"objects_visible_in_text_hidden", "1"}};
+        return data;
+    }
+    LocationSave() : LocationRun(OneEntryPages())
     {
         m_pLocation->m_bMainSceneStarted = true;
         for (const char* pName : {"a", "b", "c"}) {
@@ -650,8 +658,12 @@ protected:
             m_objects.back()->m_name = pName;
             m_part.m_questObjects.push_back(m_objects.back().get());
         }
-        m_part.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel);
-        m_part.m_pInventory->m_nVisibleInList = 1;
+        // The game's panel over the content's game place: its word pages come from the settings.
+        const CRefPtr<PlaceSDK::CPlaceFile> pGamePlace = m_part.m_pPlaceFiles->LoadPlaceFile("place/game.place", false);
+        m_part.m_pInventory = CRefPtr<CInventoryPanel>(
+            new CInventoryPanel(&m_part, pGamePlace.Get(), nullptr, nullptr, nullptr, nullptr));
+        m_part.m_pInventory->Layout();
+        EXPECT_EQ(m_part.m_pInventory->GetVisibleInList(), 1);
     }
     // Two entries: "KEY" of a and c, "CUP" of b.
     void FillList(CQuestLocationController& location)

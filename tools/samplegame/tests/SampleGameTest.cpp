@@ -216,10 +216,10 @@ TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
         EXPECT_STREQ(pScene->m_hoNames[2].CStr(), "HO_BELL");
         EXPECT_EQ(pScene->m_nListedEntryCount, 3);
         EXPECT_TRUE(pScene->IsHiddenObjectSceneWithItems());
-        EXPECT_EQ(pPart->GetInventory()->m_ListEntries.size(), 13u);
+        EXPECT_EQ(pPart->GetInventory()->GetListEntries().size(), 13u);
         pPart->GetInventory()->DrawClassicHiddenList(pScene);
         pScene->OnHOItemFound(0);
-        EXPECT_EQ(pPart->GetInventory()->m_StrokeEmitters.size(), 1u);
+        EXPECT_EQ(pPart->GetInventory()->GetStrokeEmitters().size(), 1u);
         pPart->m_questObjects.clear();
     }
     CFileManager::GetInstance().Reset();
@@ -297,7 +297,7 @@ TEST(SampleGameContent, TheMainMenuLoadsWhole) {
         for (int32_t i = 0; i < CMainMenuState::kFontCount; ++i)
             EXPECT_NE(pState->GetFont(static_cast<CMainMenuState::EFont>(i)), nullptr) << "font " << i;
         EXPECT_TRUE(pState->GetMusicChannel());
-        EXPECT_EQ(pState->m_nPendingCommand, CMainMenuState::CMD_SHOW_FIRST_PROFILE);
+        EXPECT_EQ(pState->GetPendingCommand(), CMainMenuState::CMD_SHOW_FIRST_PROFILE);
     }
     CFileManager::GetInstance().Reset();
 }

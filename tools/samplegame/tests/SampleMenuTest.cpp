@@ -440,7 +440,7 @@ TEST(SampleMenu, TheChapterViewsBackButtonZoomsOut)
     ASSERT_TRUE(player.Profile().m_bBonus);
     ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS));
     player.ClickControl(Dlg::DLG_EXTRAS, 1806);
-    ASSERT_TRUE(player.FramesUntil([&] { return player.Menu().m_bChapterView && !player.Menu().m_bZoomRunning; }));
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Menu().IsChapterView() && !player.Menu().IsZoomRunning(); }));
     CBaseControl& back = player.Control(Dlg::DLG_BACK, 1113);
     ASSERT_TRUE(back.IsShownInChain(true));
     EXPECT_NE(PlaceInstanceOf(back), nullptr);
@@ -449,7 +449,7 @@ TEST(SampleMenu, TheChapterViewsBackButtonZoomsOut)
     EXPECT_EQ(r.bottom, 768);
 
     player.ClickControl(Dlg::DLG_BACK, 1113);
-    EXPECT_TRUE(player.FramesUntil([&] { return !player.Menu().m_bChapterView && !player.Menu().m_bZoomRunning; }));
+    EXPECT_TRUE(player.FramesUntil([&] { return !player.Menu().IsChapterView() && !player.Menu().IsZoomRunning(); }));
     EXPECT_FALSE(back.IsShownInChain(true));
     EXPECT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN));
     player.ExpectEveryMenuButtonAnswers();

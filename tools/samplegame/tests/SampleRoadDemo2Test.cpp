@@ -178,30 +178,7 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
     // coloured in: its canvas texture, stamped by the brush, is drawn apart over more pixels (99.93% measured, the
     // largest difference 158; the cause is not known yet).
     const std::map<std::string, double> looser = {{"won_lamps", 99.8}, {"painting_done", 99.9}};
-    const std::vector<RoadDemo::SCheckpoint> d3d9 = RoadDemoCheckpoints(folder + "/d3d9.txt");
-    ASSERT_EQ(d3d9.size(), first.size());
-    for (size_t i = 0; i < first.size(); ++i) {
-        const RoadDemo::SCheckpoint& checkpoint = first[i];
-        EXPECT_EQ(d3d9[i].name, checkpoint.name);
-        EXPECT_EQ(d3d9[i].frame, checkpoint.frame) << checkpoint.name;
-        EXPECT_EQ(d3d9[i].where, checkpoint.where) << checkpoint.name;
-        RoadDemo::SFrame gl;
-        RoadDemo::SFrame d3d;
-        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/gl/" + checkpoint.name + ".ppm", gl)) << checkpoint.name;
-        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/d3d9/" + checkpoint.name + ".ppm", d3d)) << checkpoint.name;
-        const RoadDemo::SFrameDiff diff = RoadDemo::CompareFrames(gl, d3d, 8);
-        ASSERT_GT(diff.pixels, 0) << checkpoint.name;
-        const double fWithin = 100.0 * static_cast<double>(diff.within) / static_cast<double>(diff.pixels);
-        const double fNear = 100.0 * static_cast<double>(diff.nearWithin) / static_cast<double>(diff.pixels);
-        std::printf("%-20s OpenGL vs Direct3D 9: %.3f%% of pixels within 8 (%.3f%% allowing a pixel's shift), "
-                    "largest difference %d\n",
-                    checkpoint.name.c_str(), fWithin, fNear, diff.maxDiff);
-        if (apart.count(checkpoint.name) != 0)
-            continue;
-        EXPECT_GE(fWithin, 99.5) << checkpoint.name;
-        const auto loose = looser.find(checkpoint.name);
-        EXPECT_GE(fNear, loose != looser.end() ? loose->second : 99.95) << checkpoint.name;
-    }
+    SampleTests::ExpectDriversAlike(folder, first, apart, looser);
 }
 
 // The game classes of the registry: the registered classes of the game (outside the engine's scopes) that can be

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,40 @@ inline std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string&
     std::string error;
     EXPECT_TRUE(RoadDemo::ParseCheckpoints(RoadDemoText(path), checkpoints, error)) << path << ": " << error;
     return checkpoints;
+}
+
+// Direct3D 9 against OpenGL at each checkpoint of the folder's replays (gl/ and d3d9/ pictures, d3d9.txt list):
+// nearly every pixel within 8 of each channel, all but a few when an edge that lies on a pixel centre may fall a row
+// or column apart (the two fill conventions). A checkpoint of `apart` is printed but not compared; one of `looser`
+// takes its own share for the pixels allowing a shift.
+inline void ExpectDriversAlike(const std::string& folder, const std::vector<RoadDemo::SCheckpoint>& openGl,
+                               const std::map<std::string, std::string>& apart = {},
+                               const std::map<std::string, double>& looser = {})
+{
+    const std::vector<RoadDemo::SCheckpoint> d3d9 = RoadDemoCheckpoints(folder + "/d3d9.txt");
+    ASSERT_EQ(d3d9.size(), openGl.size());
+    for (size_t i = 0; i < openGl.size(); ++i) {
+        const RoadDemo::SCheckpoint& checkpoint = openGl[i];
+        EXPECT_EQ(d3d9[i].name, checkpoint.name);
+        EXPECT_EQ(d3d9[i].frame, checkpoint.frame) << checkpoint.name;
+        EXPECT_EQ(d3d9[i].where, checkpoint.where) << checkpoint.name;
+        RoadDemo::SFrame gl;
+        RoadDemo::SFrame d3d;
+        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/gl/" + checkpoint.name + ".ppm", gl)) << checkpoint.name;
+        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/d3d9/" + checkpoint.name + ".ppm", d3d)) << checkpoint.name;
+        const RoadDemo::SFrameDiff diff = RoadDemo::CompareFrames(gl, d3d, 8);
+        ASSERT_GT(diff.pixels, 0) << checkpoint.name;
+        const double fWithin = 100.0 * static_cast<double>(diff.within) / static_cast<double>(diff.pixels);
+        const double fNear = 100.0 * static_cast<double>(diff.nearWithin) / static_cast<double>(diff.pixels);
+        std::printf("%-20s OpenGL vs Direct3D 9: %.3f%% of pixels within 8 (%.3f%% allowing a pixel's shift), "
+                    "largest difference %d\n",
+                    checkpoint.name.c_str(), fWithin, fNear, diff.maxDiff);
+        if (apart.count(checkpoint.name) != 0)
+            continue;
+        EXPECT_GE(fWithin, 99.5) << checkpoint.name;
+        const auto loose = looser.find(checkpoint.name);
+        EXPECT_GE(fNear, loose != looser.end() ? loose->second : 99.95) << checkpoint.name;
+    }
 }
 
 }  // namespace SampleTests

@@ -135,26 +135,9 @@ TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
             EXPECT_EQ(pLog->find(pFailure), std::string::npos) << pFailure;
     }
 
-    // Direct3D 9 against OpenGL: nearly every pixel within 8 of each channel, all but a few when an edge that lies
-    // on a pixel centre may fall a row or column apart (the two fill conventions; "Puzzle complete!" is centred on
-    // half a pixel while it fades).
-    const std::vector<RoadDemo::SCheckpoint> d3d9 = RoadDemoCheckpoints(folder + "/d3d9.txt");
-    ASSERT_EQ(d3d9.size(), first.size());
-    for (const RoadDemo::SCheckpoint& checkpoint : first) {
-        RoadDemo::SFrame gl;
-        RoadDemo::SFrame d3d;
-        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/gl/" + checkpoint.name + ".ppm", gl)) << checkpoint.name;
-        ASSERT_TRUE(RoadDemo::ReadPpm(folder + "/d3d9/" + checkpoint.name + ".ppm", d3d)) << checkpoint.name;
-        const RoadDemo::SFrameDiff diff = RoadDemo::CompareFrames(gl, d3d, 8);
-        ASSERT_GT(diff.pixels, 0) << checkpoint.name;
-        const double fWithin = 100.0 * static_cast<double>(diff.within) / static_cast<double>(diff.pixels);
-        const double fNear = 100.0 * static_cast<double>(diff.nearWithin) / static_cast<double>(diff.pixels);
-        std::printf("%-16s OpenGL vs Direct3D 9: %.3f%% of pixels within 8 (%.3f%% allowing a pixel's shift), "
-                    "largest difference %d\n",
-                    checkpoint.name.c_str(), fWithin, fNear, diff.maxDiff);
-        EXPECT_GE(fWithin, 99.5) << checkpoint.name;
-        EXPECT_GE(fNear, 99.95) << checkpoint.name;
-    }
+    // Direct3D 9 against OpenGL ("Puzzle complete!" is centred on half a pixel while it fades: its edges may fall a
+    // row or column apart).
+    SampleTests::ExpectDriversAlike(folder, first);
 }
 
 // The road's files that the game reads only after the player's input: the recorded road replayed without one of

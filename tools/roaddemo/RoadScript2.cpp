@@ -119,8 +119,9 @@ void HallGames(std::vector<SStep>& road)
     }
 }
 
-// The workshop behind location1's sign, its widgets, and each quest room off it with its puzzle: the clock's hands
-// set, the code lock's wheels turned and opened, the crypt's skulls taken from its floor into the skull lock.
+// The workshop behind location1's sign, its widgets and its painting coloured in, and each quest room off it with its
+// puzzle: the clock's hands set, the code lock's wheels turned and opened, the crypt's skulls taken from its floor
+// into the skull lock, the tower's lens wiped and its telescope turned into focus, the study's chalk board wiped.
 void QuestRooms(std::vector<SStep>& road)
 {
     Add(road, {
@@ -139,6 +140,14 @@ void QuestRooms(std::vector<SStep>& road)
         Release(400, 450),
         Wait(1.0),
         Checkpoint("dial_and_lever"),
+        // The brush under the painting taken up and carried across it until the picture is coloured in.
+        ClickUntil(650, 532, "hidden:paintbrush"),
+        Wait(1.0),
+        SelectItem("paintbrush"),
+        Solve("canvas"),
+        Until("!puzzle-open", 30.0),
+        Wait(1.0),
+        Checkpoint("painting_done"),
     });
     const char* const rooms[] = {"clockroom", "vault", "crypt", "tower", "study"};
     for (int i = 0; i < 5; ++i) {
@@ -160,6 +169,17 @@ void QuestRooms(std::vector<SStep>& road)
             Add(road, {ClickUntil(494, 524, "where:skull_item_1"), Wait(2.0), ClickUntil(644, 524, "where:skull_item_2"),
                        Wait(2.0), ClickUntil(794, 524, "where:skull_item_3"), Wait(3.0), Checkpoint("skulls_taken"),
                        Solve("skull_lock"), Until("!puzzle-open", 30.0), Wait(1.0), Checkpoint("skull_lock_open")});
+        }
+        if (room == "tower") {
+            // The soft brush from the tower's floor wipes the telescope's lens; its rings are turned into focus.
+            Add(road, {ClickUntil(792, 532, "hidden:brush_soft"), Wait(1.0), SelectItem("brush_soft"),
+                       Solve("canvas"), Wait(1.0), Checkpoint("lens_wiped"), Solve("telescope"),
+                       Until("!puzzle-open", 30.0), Wait(1.0), Checkpoint("telescope_focused")});
+        }
+        if (room == "study") {
+            // The cloth from the study's floor wipes the chalk board clean.
+            Add(road, {ClickUntil(788, 520, "hidden:cloth"), Wait(1.0), SelectItem("cloth"), Solve("canvas"),
+                       Until("!puzzle-open", 30.0), Wait(1.0), Checkpoint("board_wiped")});
         }
         if (room == "clockroom") {
             // Both hands carried to their answers: the clock opens.

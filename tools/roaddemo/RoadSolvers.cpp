@@ -19,7 +19,11 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestLogicObjectChapter2Clock.h"
 #include "game/quest/QuestLogicObjectChapter3CodeLock.h"
+#include "game/quest/QuestLogicObjectChapter3Telescope.h"
 #include "game/quest/QuestLogicObjectChapter6SkullLock.h"
+#include "game/quest/QuestLogicObjectErasingBoard.h"
+#include "game/quest/QuestLogicObjectPaintBoard.h"
+#include "game/quest/QuestPaintObject.h"
 #include "sdk/place/PlaceQueries.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
@@ -599,6 +603,116 @@ bool SkullLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
     return true;
 }
 
+// A canvas puzzle (the paint board's paint object, the erasing board's, the telescope's lens cover): with its tool in
+// hand, the pointer pressed at one side of the canvas, carried across it with one move a frame and let go, a row or
+// a column a round, until the canvas is complete (the solve step gives up after its rounds).
+bool Canvas(CQuestLogicObject& puzzle, int round, int&, std::vector<SStep>& steps)
+{
+    CQuestObject* pTarget = nullptr;
+    if (auto* pBoard = Engine::DynamicCast<CQuestLogicObjectPaintBoard>(&puzzle))
+        pTarget = pBoard->m_pTarget;
+    else if (auto* pErasing = Engine::DynamicCast<CQuestLogicObjectErasingBoard>(&puzzle))
+        pTarget = pErasing->m_pBoardObject;
+    else if (auto* pTelescope = Engine::DynamicCast<CQuestLogicObjectChapter3Telescope>(&puzzle)) {
+        // The lens is wiped once the telescope takes its rings.
+        if (pTelescope->m_bActivated)
+            return true;
+        pTarget = pTelescope->m_pTelescope;
+    } else
+        return false;
+    auto* pPaint = Engine::DynamicCast<CQuestPaintObject>(pTarget);
+    if (pPaint == nullptr)
+        return false;
+    if (pPaint->m_pCanvas && pPaint->m_pCanvas->IsComplete())
+        return true;
+    const Engine::Geometry::CRect rect =
+        pPaint->m_pCanvas ? pPaint->m_pCanvas->GetScreenRect() : Engine::Geometry::CRect{0.0f, 0.0f, 0.0f, 0.0f};
+    if (rect.right - rect.left < 8.0f || rect.bottom - rect.top < 8.0f) {
+        steps.push_back(Wait(0.2));
+        return true;
+    }
+    // Rows from the top edge to the bottom one swept in turn, then columns from the left edge to the right one,
+    // each the other way from the last, and again.
+    constexpr int kRows = 16;
+    constexpr int kColumns = 20;
+    constexpr int kMoves = 24;
+    const int nLine = round % (kRows + kColumns);
+    const bool bRow = nLine < kRows;
+    const int nAt = bRow ? nLine : nLine - kRows;
+    const float fInset = 2.0f;
+    const float fLeft = rect.left + fInset;
+    const float fTop = rect.top + fInset;
+    const float fWidth = rect.right - rect.left - 2.0f * fInset;
+    const float fHeight = rect.bottom - rect.top - 2.0f * fInset;
+    const float fAcross = bRow ? fTop + fHeight * static_cast<float>(nAt) / (kRows - 1)
+                               : fLeft + fWidth * static_cast<float>(nAt) / (kColumns - 1);
+    const bool bBack = nAt % 2 == 1;
+    const auto at = [&](int k) {
+        const float f = static_cast<float>(bBack ? kMoves - k : k) / kMoves;
+        return bRow ? std::pair<int, int>{static_cast<int>(std::lround(fLeft + fWidth * f)),
+                                          static_cast<int>(std::lround(fAcross))}
+                    : std::pair<int, int>{static_cast<int>(std::lround(fAcross)),
+                                          static_cast<int>(std::lround(fTop + fHeight * f))};
+    };
+    const auto [px, py] = at(0);
+    steps.push_back(Press(px, py));
+    for (int k = 1; k <= kMoves; ++k) {
+        const auto [mx, my] = at(k);
+        steps.push_back(Move(mx, my));
+    }
+    const auto [rx, ry] = at(kMoves);
+    steps.push_back(Release(rx, ry));
+    steps.push_back(Wait(0.3));
+    return true;
+}
+
+// The telescope's rings, its lens wiped: each ring out of place taken on its band and carried round its centre by the
+// turn that brings it to the right angle, in six moves (none half a turn, so the ring follows the pointer).
+bool Telescope(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
+{
+    auto* pTelescope = Engine::DynamicCast<CQuestLogicObjectChapter3Telescope>(&puzzle);
+    if (pTelescope == nullptr)
+        return false;
+    if (pTelescope->m_bCompleted || pTelescope->m_pFinishTween)
+        return true;
+    if (!pTelescope->m_bActivated || pTelescope->m_pGrabbed) {
+        steps.push_back(Wait(0.2));
+        return true;
+    }
+    const float fTurn = 6.2831853f;
+    const float fHalf = fTurn / 2.0f;
+    for (size_t i = 0; i + 1 < pTelescope->m_rings.size(); ++i) {
+        const CTelescopeRing& ring = *pTelescope->m_rings[i];
+        if (!ring.m_bRotator || pTelescope->IsAligned(ring))
+            continue;
+        float fDelta = std::fmod(pTelescope->m_fRightAngle - ring.m_fAngle, fTurn);
+        if (fDelta > fHalf)
+            fDelta -= fTurn;
+        if (fDelta < -fHalf)
+            fDelta += fTurn;
+        const CVector2 c = ring.Centre();
+        const float fRadius = ring.m_fRadius - (ring.m_fWidth > 0.0f ? ring.m_fWidth / 2.0f : ring.m_fRadius / 4.0f);
+        const float fFrom = -fHalf / 2.0f;
+        const auto at = [&](float a) {
+            return std::pair<int, int>{static_cast<int>(std::lround(c.x + fRadius * std::cos(a))),
+                                       static_cast<int>(std::lround(c.y + fRadius * std::sin(a)))};
+        };
+        constexpr int kMoves = 6;
+        const auto [px, py] = at(fFrom);
+        steps.push_back(Press(px, py));
+        for (int k = 1; k <= kMoves; ++k) {
+            const auto [mx, my] = at(fFrom + fDelta * static_cast<float>(k) / kMoves);
+            steps.push_back(Move(mx, my));
+        }
+        const auto [rx, ry] = at(fFrom + fDelta);
+        steps.push_back(Release(rx, ry));
+        steps.push_back(Wait(0.4));
+        return true;
+    }
+    steps.push_back(Wait(0.2));
+    return true;
+}
+
 using Solver = bool (*)(CMiniGame&, int, int&, CGameInput&);
 
 const std::map<std::string, Solver>& Solvers()
@@ -623,6 +737,10 @@ bool SolvePuzzleStep(CQuestLogicObject& puzzle, const std::string& solver, int r
         return Clock(puzzle, round, memo, steps);
     if (solver == "skull_lock")
         return SkullLock(puzzle, round, memo, steps);
+    if (solver == "canvas")
+        return Canvas(puzzle, round, memo, steps);
+    if (solver == "telescope")
+        return Telescope(puzzle, round, memo, steps);
     return false;
 }
 

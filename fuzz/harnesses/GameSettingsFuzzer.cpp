@@ -66,14 +66,14 @@ public:
     }
     void Point(float x, float y)
     {
-        m_app.SetMouse(static_cast<int32_t>(x) + m_pGame->m_nX0, static_cast<int32_t>(y) + m_pGame->m_nY0);
+        m_app.SetMouse(static_cast<int32_t>(x) + m_pGame->GetWindowLeft(), static_cast<int32_t>(y) + m_pGame->GetWindowTop());
         m_app.SetButton(0, false, false);
         Step();
     }
     // A press at the game's point in one step, the release in the next.
     void Click(float x, float y)
     {
-        m_app.PressLeft(static_cast<int32_t>(x) + m_pGame->m_nX0, static_cast<int32_t>(y) + m_pGame->m_nY0);
+        m_app.PressLeft(static_cast<int32_t>(x) + m_pGame->GetWindowLeft(), static_cast<int32_t>(y) + m_pGame->GetWindowTop());
         Step();
         m_app.SetButton(0, false, true);
         Step();
@@ -107,7 +107,7 @@ public:
                 pGame->SetScatterSeed(7u);
             pGame->Load();
             bLoaded = true;
-            for (int i = 0; i < 40 && pGame->m_bFadingIn; ++i)
+            for (int i = 0; i < 40 && pGame->IsFadingIn(); ++i)
                 Step();
             play(*pGame);
             Step(10);

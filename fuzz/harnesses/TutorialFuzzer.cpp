@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     CXMLFile document;
-    Engine::CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial(TutorialChapter()));
+    Engine::CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial(&TutorialChapter()->GetDialogHost()));
     try {
         CMemFile stream(data, static_cast<int>(size));
         document.Parse(stream);
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CArchive archive(&saved, true);
         pTutorial->Serialize(archive);
     }
-    Engine::CRefPtr<CQuestTutorial> pCopy(new CQuestTutorial(TutorialChapter()));
+    Engine::CRefPtr<CQuestTutorial> pCopy(new CQuestTutorial(&TutorialChapter()->GetDialogHost()));
     pCopy->Load(*document.GetRoot());
     try {
         CMemFile file(saved.GetData(), saved.GetSize());

@@ -23,6 +23,9 @@ CGameTestApp::CGameTestApp()
     m_pGraphics = pGraphics;
     GetTimer().SetMillisecondSource(m_clock.Source());
     GetTimer().Start();
+    // A loading run's designed wait passes on the test's clock, as the application's own waits do once the main
+    // loop's frames are used: the loading screen sees the time go by, the test does not wait for it.
+    GetLoadingRunner().SetSleepFunction([this](uint32_t nMilliseconds) { m_clock.Advance(nMilliseconds); });
 }
 
 CGameTestApp::~CGameTestApp()

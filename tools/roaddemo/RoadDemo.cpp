@@ -277,6 +277,16 @@ public:
     // Every drawn frame's checksum goes to the stream (to find where two replays part).
     void SetTrace(std::ostream* pTrace) { m_pTrace = pTrace; }
 
+    // The application the game made, before its start-up runs.
+    void OnApplicationMade(Engine::CApplication& app)
+    {
+        app.SetFrameObserver(this);
+        // An unpaced replay does not wait for a loading run's spread either: its loading frames stand at the
+        // recording's times, not the wall clock's, so the wait changes nothing the replay draws.
+        if (m_options.mode == ERoadMode::Play && !m_options.paced)
+            app.GetLoadingRunner().SetSleepFunction([](uint32_t) {});
+    }
+
     void SetPlannedCheckpoints(std::vector<SCheckpoint> checkpoints) { m_checkpoints = std::move(checkpoints); }
 
     void OnTickFrame(Engine::CApplication& app) override
@@ -898,8 +908,8 @@ CRoadDriver* g_pRoadDriver = nullptr;
 Engine::CApplication* CreateRoadApplication(bool bScreensaver)
 {
     Engine::CApplication* pApp = CreateApplication(bScreensaver);
-    if (pApp != nullptr)
-        pApp->SetFrameObserver(g_pRoadDriver);
+    if (pApp != nullptr && g_pRoadDriver != nullptr)
+        g_pRoadDriver->OnApplicationMade(*pApp);
     return pApp;
 }
 

@@ -24,6 +24,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/content/MenuContent.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleContentCache.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +116,7 @@ TEST(SampleGameContent, ThePlaylistsOfTheFirstTwoChaptersPlayMusicOfTheGameBank)
 // The menu's resources load from the sample, and every dialog of its places is built.
 TEST(SampleGameContent, TheMainMenusResourcesLoadAndItsDialogsAreBuilt) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
+    SampleTests::WriteStartupAndChapter(dir.Path());
     SampleGame::WriteMenu(dir.Path());
     {
         TestSupport::CGameTestApp app;
@@ -143,8 +143,7 @@ TEST(SampleGameContent, TheMainMenusResourcesLoadAndItsDialogsAreBuilt) {
 // Every location and hidden-object scene of the first chapter starts its scene "main" when first shown.
 TEST(SampleGameContent, EveryLocationOfTheFirstChapterStartsItsMainScene) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
+    SampleTests::WriteStartupAndChapter(dir.Path());
     {
         TestSupport::CGameTestApp app;
         app.OpenContent(dir.Path());
@@ -165,8 +164,7 @@ TEST(SampleGameContent, EveryLocationOfTheFirstChapterStartsItsMainScene) {
 // The first chapter's widgets are made by the classes their blocks name and read their blocks.
 TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
+    SampleTests::WriteStartupAndChapter(dir.Path());
     {
         TestSupport::CGameTestApp app;
         app.OpenContent(dir.Path());
@@ -195,8 +193,7 @@ TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
 // The hidden-object scene of the first chapter lists its three items by their words, which the inventory draws.
 TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
+    SampleTests::WriteStartupAndChapter(dir.Path());
     {
         TestSupport::CGameTestApp app;
         app.OpenContent(dir.Path());
@@ -242,8 +239,7 @@ public:
 // fonts and the common place's dialogs; the game fades in, completes and is fading out as it ends.
 TEST(SampleGameContent, AMiniGameRunsOnTheSharedMiniGameFiles) {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
+    SampleTests::WriteStartupAndChapter(dir.Path());
     SampleGame::WriteMiniGames(dir.Path());
     {
         CSampleMiniGameApp app;
@@ -277,10 +273,7 @@ TEST(SampleGameContent, AMiniGameRunsOnTheSharedMiniGameFiles) {
 
 // The sample's areas as far as the menu.
 void WriteUpToTheMenu(const std::string& folder) {
-    SampleGame::WriteStartup(folder, folder);
-    SampleGame::WriteChapter(folder);
-    SampleGame::WriteScreens(folder);
-    SampleGame::WriteMenu(folder);
+    SampleTests::WriteUpToTheMenu(folder);
 }
 
 // The whole menu loads from the sample: its fonts, every dialog, its sound part and the first command.

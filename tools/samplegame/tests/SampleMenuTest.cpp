@@ -21,6 +21,7 @@
 #include "tools/content/StartupContent.h"
 #include "tools/content/TrophyRoomContent.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleContentCache.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,7 @@ using Dlg = CMainMenuState::EDialog;
 // settings switch the achievements off when asked.
 void WriteMenuSample(const std::string& folder, bool bAchievements = true)
 {
-    SampleGame::WriteStartup(folder, folder);
-    SampleGame::WriteChapter(folder);
-    SampleGame::WriteScreens(folder);
-    SampleGame::WriteMenu(folder);
+    SampleTests::WriteUpToTheMenu(folder);
     std::string settings = SampleGame::SettingsXml(SampleGame::SSettings());
     if (!bAchievements) {
         const size_t at = settings.find("<settings ");

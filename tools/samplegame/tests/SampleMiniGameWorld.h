@@ -8,6 +8,7 @@
 #include "game/part/PartGame.h"
 #include "tests/support/GameTestApp.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleContentCache.h"
 
 #include <cstdint>
 #include <string>
@@ -22,9 +23,21 @@ public:
 // The start-up, chapter and mini-game files of the sample.
 inline void WriteSampleMiniGameFiles(const std::string& folder)
 {
-    SampleGame::WriteStartup(folder, folder);
-    SampleGame::WriteChapter(folder);
-    SampleGame::WriteMiniGames(folder);
+    WriteCached("minigame-files", folder, [](const std::string& f) {
+        SampleGame::WriteStartup(f, f);
+        SampleGame::WriteChapter(f);
+        SampleGame::WriteMiniGames(f);
+    });
+}
+// The same with the chapters' music: what a chapter's road plays.
+inline void WriteSampleMiniGameFilesAndMusic(const std::string& folder)
+{
+    WriteCached("minigame-files-music", folder, [](const std::string& f) {
+        SampleGame::WriteStartup(f, f);
+        SampleGame::WriteChapter(f);
+        SampleGame::WriteMiniGames(f);
+        SampleGame::WriteMusic(f);
+    });
 }
 
 // Opens the folder's content and makes the chapter's game part, loaded, the current state.

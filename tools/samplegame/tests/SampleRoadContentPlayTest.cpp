@@ -95,8 +95,7 @@ private:
 TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
 {
     TestSupport::CTempDir dir;
-    SampleTests::WriteSampleMiniGameFiles(dir.Path());
-    SampleGame::WriteMusic(dir.Path());
+    SampleTests::WriteSampleMiniGameFilesAndMusic(dir.Path());
     {
         CRoadPlayApp app;
         app.OpenContent(dir.Path());
@@ -142,8 +141,7 @@ TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
 TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
 {
     TestSupport::CTempDir dir;
-    SampleTests::WriteSampleMiniGameFiles(dir.Path());
-    SampleGame::WriteMusic(dir.Path());
+    SampleTests::WriteSampleMiniGameFilesAndMusic(dir.Path());
     {
         CRoadPlayApp app;
         app.OpenContent(dir.Path());
@@ -223,10 +221,7 @@ TEST(SampleRoadContent, EveryRoadChaptersPianoIsWonByItsTune)
 TEST(SampleRoadContent, TheMenusRoadButtonsShowTheirPictures)
 {
     TestSupport::CTempDir dir;
-    SampleGame::WriteStartup(dir.Path(), dir.Path());
-    SampleGame::WriteChapter(dir.Path());
-    SampleGame::WriteScreens(dir.Path());
-    SampleGame::WriteMenu(dir.Path());
+    SampleTests::WriteUpToTheMenu(dir.Path());
     {
         TestSupport::CGameTestApp app;
         app.OpenContent(dir.Path());

@@ -6,6 +6,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/content/StartupContent.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleContentCache.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ class SampleRoadContentTest : public ::testing::TestWithParam<SRoadFile> {
 protected:
     static void SetUpTestSuite() {
         s_pRoadSample = std::make_unique<TestSupport::CTempDir>();
-        SampleGame::WriteSample(s_pRoadSample->Path(), SampleGame::SSettings());
+        SampleTests::WriteWholeSample(s_pRoadSample->Path());
     }
     static void TearDownTestSuite() { s_pRoadSample.reset(); }
 
@@ -193,7 +194,7 @@ protected:
     static const TestSupport::CTempDir& Sample() {
         static const TestSupport::CTempDir* pSample = [] {
             auto* p = new TestSupport::CTempDir;
-            SampleGame::WriteSample(p->Path(), SampleGame::SSettings());
+            SampleTests::WriteWholeSample(p->Path());
             std::filesystem::remove(p->File("GloamTides.pak"));
             return p;
         }();

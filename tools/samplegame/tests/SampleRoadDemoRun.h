@@ -2,12 +2,15 @@
 // The road demo tool run by the end-to-end tests: its output, its checkpoint lists and its time.
 
 #include "tools/roaddemo/RoadDemo.h"
+#include "tools/samplegame/tests/SampleContentCache.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -45,6 +48,33 @@ inline int TimedRoadDemoTool(const std::string& what, const std::string& folder,
     std::printf("roaddemo %-18s %6.1f s (status %d)\n", what.c_str(), took.count(), status);
     std::fflush(stdout);
     return status;
+}
+
+// A recording made by the tool with the arguments, put into folder: made once for this build of the test program
+// and of the tool, and copied by later test processes (a failed recording is not kept). The tool's status, and its
+// output when it failed.
+inline int CachedRoadRecording(const std::string& key, const std::string& folder, const std::string& arguments,
+                               std::string& output)
+{
+    struct SFailed {
+        int status;
+        std::string output;
+    };
+    const std::filesystem::path tool = QV_ROADDEMO_PROGRAM;
+    const std::string toolBuild =
+        std::to_string(std::filesystem::file_size(tool)) + "-" +
+        std::to_string(static_cast<uint64_t>(std::filesystem::last_write_time(tool).time_since_epoch().count()));
+    try {
+        WriteCached(key + "-" + toolBuild, folder, [&](const std::string& into) {
+            const int status = TimedRoadDemoTool("record " + key, into, arguments);
+            if (status != 0)
+                throw SFailed{status, RoadDemoText(into + "/tool-output.txt")};
+        });
+    } catch (const SFailed& failed) {
+        output = failed.output;
+        return failed.status;
+    }
+    return 0;
 }
 
 inline std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string& path)

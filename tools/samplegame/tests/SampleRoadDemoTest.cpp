@@ -40,8 +40,9 @@ protected:
         s_pRecorded = std::make_unique<TestSupport::CTempDir>();
         // The game's clock runs eight times as fast and the frames are capped at 20 a second, so that the replays
         // have few frames to draw.
-        s_nRecordStatus =
-            TimedRoadDemoTool("record", s_pRecorded->Path(), "record --loose --speed 8 --fps 20");
+        // Each test runs in a process of its own: the road is recorded by the first and copied by the others.
+        s_nRecordStatus = SampleTests::CachedRoadRecording("road1", s_pRecorded->Path(),
+                                                           "record --loose --speed 8 --fps 20", s_recordOutput);
     }
     static void TearDownTestSuite() { s_pRecorded.reset(); }
 
@@ -62,15 +63,17 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X display";
-        ASSERT_EQ(s_nRecordStatus, 0) << RoadDemoText(s_pRecorded->Path() + "/tool-output.txt");
+        ASSERT_EQ(s_nRecordStatus, 0) << s_recordOutput;
     }
 
     static std::unique_ptr<TestSupport::CTempDir> s_pRecorded;
     static int s_nRecordStatus;
+    static std::string s_recordOutput;
 };
 
 std::unique_ptr<TestSupport::CTempDir> SampleRoadDemo::s_pRecorded;
 int SampleRoadDemo::s_nRecordStatus = -1;
+std::string SampleRoadDemo::s_recordOutput;
 
 TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
 {

@@ -29,8 +29,7 @@ class SampleRoadInventory : public ::testing::Test {
 protected:
     SampleRoadInventory()
     {
-        SampleTests::WriteSampleMiniGameFiles(m_dir.Path());
-        SampleGame::WriteMusic(m_dir.Path());
+        SampleTests::WriteSampleMiniGameFilesAndMusic(m_dir.Path());
         m_app.OpenContent(m_dir.Path());
         m_app.SetLast(true);
         // The play command's new game: the application makes the chapter's game part, loads and starts it.

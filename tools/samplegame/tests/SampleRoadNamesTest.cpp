@@ -75,7 +75,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_pSample = std::make_unique<TestSupport::CTempDir>();
-        SampleGame::WriteSample(s_pSample->Path(), SampleGame::SSettings());
+        SampleTests::WriteWholeSample(s_pSample->Path());
     }
     static void TearDownTestSuite() { s_pSample.reset(); }
 

@@ -31,6 +31,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleContentCache.h"
 
 #include <gtest/gtest.h>
 
@@ -162,12 +163,14 @@ void ExpectSavedChapter(CQuestProfile& profile)
 // The files of the sample's road: start-up, chapters, screens, menu, mini-games and music.
 void WriteResumeSample(const std::string& folder)
 {
-    SampleGame::WriteStartup(folder, folder);
-    SampleGame::WriteChapter(folder);
-    SampleGame::WriteScreens(folder);
-    SampleGame::WriteMenu(folder);
-    SampleGame::WriteMiniGames(folder);
-    SampleGame::WriteMusic(folder);
+    SampleTests::WriteCached("resume", folder, [](const std::string& f) {
+        SampleGame::WriteStartup(f, f);
+        SampleGame::WriteChapter(f);
+        SampleGame::WriteScreens(f);
+        SampleGame::WriteMenu(f);
+        SampleGame::WriteMiniGames(f);
+        SampleGame::WriteMusic(f);
+    });
 }
 
 // A new player's first chapter, in location1 with the tutorial's two balloons each gone with a click.

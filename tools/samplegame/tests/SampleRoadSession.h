@@ -18,8 +18,7 @@ inline const TestSupport::CTempDir& RoadSessionFolder()
 {
     static const TestSupport::CTempDir* pDir = [] {
         auto* p = new TestSupport::CTempDir;
-        WriteSampleMiniGameFiles(p->Path());
-        SampleGame::WriteMusic(p->Path());
+        WriteSampleMiniGameFilesAndMusic(p->Path());
         return p;
     }();
     return *pDir;

@@ -17,6 +17,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleContentCache.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,11 @@ const TestSupport::CTempDir& SampleScreensFolder()
 {
     static const TestSupport::CTempDir* pDir = [] {
         auto* p = new TestSupport::CTempDir;
-        SampleGame::WriteStartup(p->File("data"), p->Path());
-        SampleGame::WriteChapter(p->File("data"));
-        SampleGame::WriteScreens(p->File("data"));
+        SampleTests::WriteCached("screens", p->Path(), [](const std::string& f) {
+            SampleGame::WriteStartup(f + "/data", f);
+            SampleGame::WriteChapter(f + "/data");
+            SampleGame::WriteScreens(f + "/data");
+        });
         return p;
     }();
     return *pDir;

@@ -2,6 +2,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/content/StartupContent.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleContentCache.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ class SampleStartTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_pSample = std::make_unique<TestSupport::CTempDir>();
-        SampleGame::WriteSample(s_pSample->Path(), SampleGame::SSettings());
+        SampleTests::WriteWholeSample(s_pSample->Path());
     }
     static void TearDownTestSuite() { s_pSample.reset(); }
 

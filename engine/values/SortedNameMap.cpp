@@ -1,5 +1,7 @@
 #include "engine/values/SortedNameMap.h"
 
+#include <cstring>
+
 #include "engine/core/Exception.h"
 
 namespace Engine::SortedNameMapDetail {
@@ -10,13 +12,9 @@ bool EntryBeforeCStr(const CString& entryName, const char* pKey)
         return false;
     if (entryName.IsSharedEmpty())
         return true;
-    const unsigned char* pA = reinterpret_cast<const unsigned char*>(entryName.CStr());
-    const unsigned char* pB = reinterpret_cast<const unsigned char*>(pKey);
-    while (*pA != 0 && *pA == *pB) {
-        ++pA;
-        ++pB;
-    }
-    return *pA < *pB;
+    // strcmp orders by unsigned bytes, as the map does, and compares many bytes at a time: the settings' names
+    // share long prefixes, and the frame looks some up by name.
+    return std::strcmp(entryName.CStr(), pKey) < 0;
 }
 
 void ThrowNotFound(const char* pName)

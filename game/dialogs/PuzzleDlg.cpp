@@ -14,6 +14,7 @@
 #include "sdk/place/PlaceObjectKinds.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -234,8 +235,19 @@ bool IsFadeTweenOver(const Engine::CTweenFloatBase& tween)
 
 Engine::CGameApplication* GameApplicationOf(const Engine::Controls::CBaseControl& control)
 {
-    return control.m_pDesktop ? dynamic_cast<Engine::CGameApplication*>(control.m_pDesktop->GetApplication())
-                              : nullptr;
+    Engine::CApplication* pApp = control.m_pDesktop ? control.m_pDesktop->GetApplication() : nullptr;
+    if (pApp == nullptr)
+        return nullptr;
+    // Whether the application is the game's depends on its dynamic type alone, and the buttons ask every frame: the
+    // answer for the last type met is kept, so the checked cast is made once for each new type.
+    thread_local const std::type_info* pTypeSeen = nullptr;
+    thread_local bool bTypeSeenIsGame = false;
+    const std::type_info& type = typeid(*pApp);
+    if (&type != pTypeSeen) {
+        bTypeSeenIsGame = dynamic_cast<Engine::CGameApplication*>(pApp) != nullptr;
+        pTypeSeen = &type;
+    }
+    return bTypeSeenIsGame ? static_cast<Engine::CGameApplication*>(pApp) : nullptr;
 }
 
 bool IsTouchInputOf(const Engine::Controls::CBaseControl& control)

@@ -133,8 +133,17 @@ CVector2 CInventoryPanel::MeasureCoinCounter()
     Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
     if (pApp == nullptr)
         throw Engine::CException("CInventoryPanel::MeasureCoinCounter(...) : FAILED : The panel has no game");
-    const Engine::CString text =
-        Engine::FormatChecked(pApp->GetLocaleManager().FindString("COIN_COUNTER").CStr(), {99, 99});
+    // The counter's widest text, measured every frame: formatted again only when the locale's format changes.
+    thread_local Engine::CString formatSeen;
+    thread_local Engine::CString textSeen;
+    thread_local bool bFormatted = false;
+    const Engine::CString& format = pApp->GetLocaleManager().FindString("COIN_COUNTER");
+    if (!bFormatted || !format.Equals(formatSeen)) {
+        textSeen = Engine::FormatChecked(format.CStr(), {99, 99});
+        formatSeen = format;
+        bFormatted = true;
+    }
+    const Engine::CString text = textSeen;
     Engine::Graphics::CTextRenderer renderer(DrawGraphics());
     renderer.SetFont(m_pHOWhiteFont);
     return Engine::Graphics::MeasureText(renderer, text, 1024.0f, 0);

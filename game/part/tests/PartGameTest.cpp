@@ -1,9 +1,12 @@
 #include "game/part/PartGame.h"
+#include "engine/app/tests/LoadingTestDoubles.h"
 #include "engine/core/FileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NullGraphics.h"
 #include "tests/support/RecordingSoundDriver.h"
 #include "tests/support/TempDir.h"
 
@@ -27,6 +30,35 @@ TEST(PartGame, IsMadeThroughTheApplicationsMakerAsAGameState) {
     ASSERT_NE(pPart->GetLocationValue(), nullptr);
     pPart->SetContinueFlags();
     EXPECT_TRUE(pPart->m_bContinue1 && pPart->m_bContinue2);
+}
+
+// The part draws through its application's graphics only when that driver is the engine's graphics; parts of
+// applications with drivers of either kind, met one after the other, each get their own answer.
+TEST(PartGame, DrawsThroughItsApplicationsGraphicsOnlyWhenTheDriverIsTheEngines) {
+    TestSupport::CGameTestApp first;
+    TestSupport::CGameTestApp second;
+    TestSupport::CGameTestApp recorded;
+    LoadingTests::Log log;
+    LoadingTests::CRecordingDriver driver(log);
+    Engine::CGraphicsDriver* const pOwnDriver = recorded.m_pGraphics;
+    recorded.m_pGraphics = &driver;
+    struct SRestore {
+        TestSupport::CGameTestApp& app;
+        Engine::CGraphicsDriver* pDriver;
+        ~SRestore() { app.m_pGraphics = pDriver; }
+    } restore{recorded, pOwnDriver};
+
+    const Engine::CRefPtr<CPartGame> pFirst(new CPartGame(&first, 0));
+    const Engine::CRefPtr<CPartGame> pSecond(new CPartGame(&second, 0));
+    const Engine::CRefPtr<CPartGame> pRecorded(new CPartGame(&recorded, 0));
+    const Engine::CRefPtr<CPartGame> pNoApp(new CPartGame(nullptr, 0));
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        EXPECT_EQ(pRecorded->GetDrawGraphics(), nullptr);
+        EXPECT_EQ(pFirst->GetDrawGraphics(), &first.Graphics());
+        EXPECT_EQ(pSecond->GetDrawGraphics(), &second.Graphics());
+        EXPECT_EQ(pRecorded->GetDrawGraphics(), nullptr);
+        EXPECT_EQ(pNoApp->GetDrawGraphics(), nullptr);
+    }
 }
 
 TEST(MusicPlaylist, PlaysTheCurrentTrackOfTheCurrentListOnTheMusicChannel) {

@@ -661,7 +661,7 @@ private:
             // The inventory's selected item, taken by the player and carried under the pointer.
             auto* pPart = dynamic_cast<CPartGame*>(pState);
             const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
-            const CQuestObject* pHeld = pInventory ? pInventory->m_pSelected : nullptr;
+            const CQuestObject* pHeld = pInventory ? pInventory->GetSelected() : nullptr;
             return pHeld != nullptr && pHeld->m_pObjectBlock != nullptr && pHeld->m_pObjectBlock->m_sName.Equals(pName);
         }
         if (const char* pText = value("where:"))
@@ -798,7 +798,7 @@ private:
     {
         std::string text;
         if (const Engine::CRefPtr<CInventoryPanel> pInventory = part.GetInventory()) {
-            for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+            for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
                 if (item.m_pObject == nullptr || item.m_pObject->m_pObjectBlock == nullptr)
                     continue;
                 text += (text.empty() ? "[" : ",") + std::string(item.m_pObject->m_pObjectBlock->m_sName.CStr());

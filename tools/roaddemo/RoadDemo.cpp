@@ -703,7 +703,7 @@ private:
                 return false;
             }
             CMenuDialog* pDialog = pMenu != nullptr ? pMenu->GetDialog(eDialog) : nullptr;
-            return pDialog != nullptr && pDialog->IsShown() && !pDialog->m_bFading && !pMenu->m_bCommandPending &&
+            return pDialog != nullptr && pDialog->IsShown() && !pDialog->m_bFading && !pMenu->IsCommandPending() &&
                    pMenu->GetHost() && pMenu->GetHost()->GetCurrentDialog() == pDialog;
         }
         if (const char* pId = value("checked:")) {
@@ -729,9 +729,9 @@ private:
         }
         if (const char* pName = value("trophy-owned:")) {
             auto* pMenu = dynamic_cast<CMainMenuState*>(pState);
-            if (pMenu == nullptr || !pMenu->m_pTrophyRoom)
+            if (pMenu == nullptr || !pMenu->GetTrophyRoom())
                 return false;
-            return pMenu->m_pTrophyRoom->GetTrophy(std::atoi(pName)).m_bOwned;
+            return pMenu->GetTrophyRoom()->GetTrophy(std::atoi(pName)).m_bOwned;
         }
         if (condition == "settled") {
             // The game part runs no change of location.

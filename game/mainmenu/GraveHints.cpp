@@ -134,7 +134,7 @@ void CGraveHints::DrawHint(const SGraveArea& area)
     int32_t nScreenWidth = 0;
     int32_t nScreenHeight = 0;
     ScreenSize(pApp, nScreenWidth, nScreenHeight);
-    const Engine::Geometry::CVector2 anchor = HintAnchor(area, m_pMenu->m_view, nWidth, nScreenWidth);
+    const Engine::Geometry::CVector2 anchor = HintAnchor(area, m_pMenu->GetView(), nWidth, nScreenWidth);
 
     const float s = HintScale(area.fAlpha);
     Engine::Geometry::CMatrix23 scale;

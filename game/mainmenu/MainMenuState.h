@@ -261,28 +261,6 @@ public:
     Engine::Graphics::CFont* GetFont(EFont eFont) const;
     Engine::CGameApplication* GetGameApp() const;
 
-    // --- State still set from outside the menu: its tests write these (and the road demo reads the pending command
-    // and the trophy room); the rest of the menu's state is private ---
-    bool m_bRaiseAchievements = false;
-    Engine::CRefPtr<CTrophyRoom> m_pTrophyRoom;
-    Engine::Geometry::CPolyline m_secretWorldOutline;
-    Engine::Geometry::CMatrix23 m_view;
-    bool m_bQuitFade = false;
-    float m_fQuitFadeLevel = 0.0f;
-    bool m_bCreditsFade = false;
-    float m_fCreditsFadeLevel = 0.0f;
-    float m_fSecretWorldHighlight = 0.0f;
-    bool m_bStartGameRequested = false;
-    // The second start-game flag: set together with the first when the game is to start, it fades the menu to black.
-    bool m_bStartGame = false;
-    float m_fBlackLevel = 1.0f;
-    // The menu music's played fraction when the music player opened.
-    double m_fRememberedMusicPosition = 0.0;
-    int32_t m_nCurrentCommand = CMD_IDLE;
-    bool m_bCommandPending = false;
-    int32_t m_nNameErrorCommand = CMD_IDLE;
-    Engine::CRefPtr<CMenuDialog> m_pNameErrorDialog;
-
     // --- Profiles, players list, graves, chains, chapter view and bonus chapter ---
     // Buttons 1101 to 1104 of "ProfilesDlg" follow the number of profiles.
     void UpdateProfileButtons();
@@ -305,13 +283,6 @@ public:
     Engine::CRefPtr<CPlayersList> GetPlayersList(EDialog eDialog) const;
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetSocialButton() const;
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetExtrasViewButton() const;
-
-    // The "grave%i" sub-scenes still to play, in order; the update step plays them one after another.
-    std::vector<Engine::CString> m_pendingGraves;
-    bool m_bGraveAnimation = false;
-    int32_t m_nGraveIndex = 0;
-    // Nonzero while the chain's break is still to be shown.
-    int16_t m_nChainBreak = 0;
 
     // --- The update step, its fades, cheats and chapter-view zoom, and the frame's drawing ---
     // The black overlay fades from black at the start and to black before a chapter; at the end of the latter the
@@ -367,8 +338,68 @@ public:
     Engine::Graphics::CSprFile* GetWallpaperFile() const { return m_pWallpaperFile.Get(); }
     Engine::Graphics::CSprFile* GetWallpaperLogoFile() const { return m_pWallpaperLogoFile.Get(); }
     Engine::CTweenFloatAccelDecel* GetZoomTween() const { return m_pZoomTween.Get(); }
+    // The trophy room, its model and dialog (null until the menu is loaded).
+    CTrophyRoom* GetTrophyRoom() const { return m_pTrophyRoom.Get(); }
+    // The command under way and whether it waits for the current dialog's transition; the command a name error
+    // returns to and the dialog that reported it.
+    int32_t GetCurrentCommand() const { return m_nCurrentCommand; }
+    bool IsCommandPending() const { return m_bCommandPending; }
+    int32_t GetNameErrorCommand() const { return m_nNameErrorCommand; }
+    CMenuDialog* GetNameErrorDialog() const { return m_pNameErrorDialog.Get(); }
+    // The game is to start: asked for, and the fade to black before it runs.
+    bool IsStartGameRequested() const { return m_bStartGameRequested; }
+    bool IsStartingGame() const { return m_bStartGame; }
+    // The black overlay's level and the quit and credits fades with their levels.
+    float GetBlackLevel() const { return m_fBlackLevel; }
+    bool IsQuitFading() const { return m_bQuitFade; }
+    float GetQuitFadeLevel() const { return m_fQuitFadeLevel; }
+    bool IsCreditsFading() const { return m_bCreditsFade; }
+    float GetCreditsFadeLevel() const { return m_fCreditsFadeLevel; }
+    // The scene's view on screen; the bonus chapter's outline in the scene and its highlight.
+    const Engine::Geometry::CMatrix23& GetView() const { return m_view; }
+    const Engine::Geometry::CPolyline& GetSecretWorldOutline() const { return m_secretWorldOutline; }
+    float GetSecretWorldHighlight() const { return m_fSecretWorldHighlight; }
+    // The menu music's played fraction when the music player opened.
+    double GetRememberedMusicPosition() const { return m_fRememberedMusicPosition; }
+    // The graves still to play, whether one plays and which; the chain's break still to show (nonzero).
+    const std::vector<Engine::CString>& GetPendingGraves() const { return m_pendingGraves; }
+    bool IsGraveAnimationRunning() const { return m_bGraveAnimation; }
+    int32_t GetGraveIndex() const { return m_nGraveIndex; }
+    int16_t GetChainBreak() const { return m_nChainBreak; }
+    // An earned achievement is to be raised in the achievements dialog.
+    bool AreAchievementsRaised() const { return m_bRaiseAchievements; }
 
 private:
+    // The tests' stand-in for states they do not yet reach through the menu's input (tests/support).
+    friend class CMainMenuStates;
+
+    bool m_bRaiseAchievements = false;
+    Engine::CRefPtr<CTrophyRoom> m_pTrophyRoom;
+    Engine::Geometry::CPolyline m_secretWorldOutline;
+    Engine::Geometry::CMatrix23 m_view;
+    bool m_bQuitFade = false;
+    float m_fQuitFadeLevel = 0.0f;
+    bool m_bCreditsFade = false;
+    float m_fCreditsFadeLevel = 0.0f;
+    float m_fSecretWorldHighlight = 0.0f;
+    bool m_bStartGameRequested = false;
+    // The second start-game flag: set together with the first when the game is to start, it fades the menu to black.
+    bool m_bStartGame = false;
+    float m_fBlackLevel = 1.0f;
+    // The menu music's played fraction when the music player opened.
+    double m_fRememberedMusicPosition = 0.0;
+    int32_t m_nCurrentCommand = CMD_IDLE;
+    bool m_bCommandPending = false;
+    int32_t m_nNameErrorCommand = CMD_IDLE;
+    Engine::CRefPtr<CMenuDialog> m_pNameErrorDialog;
+
+    // The "grave%i" sub-scenes still to play, in order; the update step plays them one after another.
+    std::vector<Engine::CString> m_pendingGraves;
+    bool m_bGraveAnimation = false;
+    int32_t m_nGraveIndex = 0;
+    // Nonzero while the chain's break is still to be shown.
+    int16_t m_nChainBreak = 0;
+
     // Makes the dialog of the row under its parent with its fonts and flags.
     void CreateDialogRow(EDialog eDialog, PlaceSDK::CPlaceFile* pPlace);
     // The child of the dialog, which must exist.

@@ -50,7 +50,7 @@ void CPartGame::UpdateLocationComplete(double fGameStep)
         return;
     const auto canCount = [&] {
         const bool bScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true);
-        const bool bFlights = m_pInventory && !m_pInventory->m_animatingItems.empty();
+        const bool bFlights = m_pInventory && m_pInventory->HasAnimatingItems();
         return !bScene && !bFlights && !IsBusy();
     };
     if (canCount())
@@ -269,7 +269,7 @@ void CPartGame::ShowHintCoinsText()
         return;
     // Under the coin counter the coins fly to (the inventory's coin rectangle, on the screen), where the player
     // looks; the balloon blocks the game until its button is pressed, so it must stand on the screen.
-    const Engine::Geometry::CIntRect& coins = m_pInventory->m_rcCoin;
+    const Engine::Geometry::CIntRect& coins = m_pInventory->GetCoinRect();
     const int32_t x = (coins.left + coins.right) / 2;
     const int32_t y = (coins.top + coins.bottom) / 2 + 200;
     const bool bSmallTouch = m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();

@@ -108,7 +108,7 @@ void CPartGame::DrawCoinText(float dx, float dy, const Engine::CString& text)
         return;
     Engine::Graphics::CTextRenderer renderer(pGraphics);
     renderer.SetFont(m_pFractionFont);
-    const Engine::Geometry::CIntRect& rect = m_pInventory->m_rcCoin;
+    const Engine::Geometry::CIntRect& rect = m_pInventory->GetCoinRect();
     Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(rect.left) + dx, static_cast<float>(rect.top) + dy,
                                    static_cast<float>(rect.right) + dx, static_cast<float>(rect.bottom) + dy, text, 33,
                                    0);
@@ -175,7 +175,7 @@ void CPartGame::FlyCoinToCounter(CQuestObject* pCoin)
 {
     if (pCoin == nullptr || !m_pInventory)
         return;
-    const Engine::Geometry::CIntRect& rect = m_pInventory->m_rcCoin;
+    const Engine::Geometry::CIntRect& rect = m_pInventory->GetCoinRect();
     int32_t x = (rect.left + rect.right) / 2 + GetSettingInt("coin_pic_delta_x");
     int32_t y = (rect.top + rect.bottom) / 2 + GetSettingInt("coin_pic_delta_y");
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {

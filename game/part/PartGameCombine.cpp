@@ -29,9 +29,9 @@ void CPartGame::ClearInventorySelection()
 {
     if (!m_pInventory)
         return;
-    m_pInventory->m_pSelected = nullptr;
-    m_pInventory->m_pSelected2 = nullptr;
-    m_pInventory->m_bItemDragged = false;
+    m_pInventory->Deselect();
+    m_pInventory->ClearCombination();
+    m_pInventory->StopDrag();
     m_pInventory->HideQuestHintOnDrop();
 }
 
@@ -87,7 +87,7 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
         LayoutCombineDialog(Engine::EaseInOutQuad(dialog.m_fAlpha));
         return;
     }
-    CQuestObject* pCursorItem = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+    CQuestObject* pCursorItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
     if (WasLeftPressed()) {
         for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
             if (!Contains(dialog.GetSlotRect(nSlot), x, y))
@@ -103,7 +103,7 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
             if (CQuestObject* pItem = dialog.m_pSlotItem[nSlot]) {
                 pItem->m_bInCombineSlot = false;
                 if (m_pInventory)
-                    m_pInventory->m_pSelected = pItem;
+                    m_pInventory->TakeItem(pItem);
                 dialog.ClearSlot(nSlot);
             }
         }
@@ -180,8 +180,8 @@ void CPartGame::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y
     if (!m_pInventory || !m_clocks.GetGameTweens())
         return;
     const int32_t nIndex = m_pInventory->IndexOf(pItem);
-    const int32_t nFirst = m_pInventory->m_nFirstVisible;
-    if (nIndex < nFirst || nIndex >= nFirst + m_pInventory->m_nVisibleCount)
+    const int32_t nFirst = m_pInventory->GetFirstVisible();
+    if (nIndex < nFirst || nIndex >= nFirst + m_pInventory->GetVisibleCount())
         return;
     pItem->FlyToInventory(m_clocks.GetGameTweens(), nIndex, 1, {-1.0f, -1.0f}, {static_cast<float>(x), static_cast<float>(y)});
 }
@@ -202,8 +202,7 @@ void CPartGame::ActivateCombineWindow(bool bShowButton)
 void CPartGame::UpdateCombineTip()
 {
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (pProfile == nullptr || !pProfile->m_bCombineHintPending ||
-        (m_pInventory && !m_pInventory->m_animatingItems.empty()))
+    if (pProfile == nullptr || !pProfile->m_bCombineHintPending || (m_pInventory && m_pInventory->HasAnimatingItems()))
         return;
     if (pProfile->m_bCombineHintShown) {
         pProfile->m_bCombineHintPending = false;

@@ -436,7 +436,7 @@ void CPartGame::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* pA, CQ
     if ((nFlags & kHideA) != 0) {
         if (pA != nullptr)
             pA->Hide();
-    } else if (m_pInventory && m_pInventory->m_pSelected != nullptr) {
+    } else if (m_pInventory && m_pInventory->GetSelected() != nullptr) {
         // The item used stays the player's: it goes back into its cell.
         m_pInventory->CancelSelection(true);
     }

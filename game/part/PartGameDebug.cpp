@@ -164,9 +164,9 @@ void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
                       0, kWhite, 1.0f, 0.0f, y);
     y += L;
     // The pointer as the inventory last saw it, in its own space, and the cell under it.
-    const int32_t nInventoryX = m_pInventory ? m_pInventory->m_nLastPointerX : 0;
-    const int32_t nInventoryY = m_pInventory ? m_pInventory->m_nLastPointerY : 0;
-    const int32_t nCell = m_pInventory ? m_pInventory->m_nHoveredCell : -1;
+    const int32_t nInventoryX = m_pInventory ? m_pInventory->GetLastPointer().x : 0;
+    const int32_t nInventoryY = m_pInventory ? m_pInventory->GetLastPointer().y : 0;
+    const int32_t nCell = m_pInventory ? m_pInventory->GetHoveredCell() : -1;
     DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0, kWhite, 1.0f, 0.0f,
                       y);
     y += L;

@@ -185,8 +185,8 @@ void CPartGame::CheckOpenPause()
         ClearIdleTimers();
         CancelInteraction(false, false, false, false);
         FinishPending(true, m_clocks.GetGameTime(), 0.0);
-        if (m_pInventory && m_pInventory->m_pQuestHint)
-            m_pInventory->m_pQuestHint->m_bShown = false;
+        if (m_pInventory)
+            m_pInventory->HideQuestHint();
         const bool bTouch = m_pGameApp->IsTouchInputEnabled();
         m_pPauseDlg = BuildDialog<CPuzzleDlg>(m_bGuideButtonShown && bTouch ? "gamepause_with_guide" : "gamepause",
                                               m_pDialogFont.Get());
@@ -386,10 +386,7 @@ void CPartGame::Relayout()
         m_pInventory->Layout();
         m_pInventory->RelayoutClassicHiddenList();
         // The row starts again at its first cell with no glide or queued steps of the old layout.
-        m_pInventory->m_nFirstVisible = 0;
-        m_pInventory->m_nPendingScrollDir = 0;
-        m_pInventory->m_nPendingScrollSteps = 0;
-        m_pInventory->m_pScrollTween = nullptr;
+        m_pInventory->ScrollToStart();
         m_nInventoryHeight = m_pInventory->GetHeight();
     }
     UpdateHudTransform();

@@ -252,7 +252,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
 void CPartGame::OpenTrophyRoom()
 {
     if (m_pInventory)
-        m_pInventory->m_bItemDragged = false;
+        m_pInventory->StopDrag();
     if (!m_pTrophyRoomDlg)
         return;
     // The room shows what the player owns and can afford now.

@@ -86,7 +86,7 @@ void CPartGame::UpdateHudTransform()
     GetBackBufferSize(W, H);
     Engine::Geometry::CIntRect rect;
     if (m_pInventory) {
-        const Engine::Geometry::CRect& panel = m_pInventory->m_rcPanel;
+        const Engine::Geometry::CRect& panel = m_pInventory->GetScreenRect();
         rect = {static_cast<int32_t>(panel.left), static_cast<int32_t>(panel.top), static_cast<int32_t>(panel.right),
                 static_cast<int32_t>(panel.bottom)};
     }
@@ -103,7 +103,7 @@ void CPartGame::GetInventoryRect(float afRect[4])
 {
     Engine::Geometry::CRect panel;
     if (m_pInventory)
-        panel = m_pInventory->m_rcPanel;
+        panel = m_pInventory->GetScreenRect();
     const CVector2 topLeft = m_spaces.GetHud().TransformPoint(
         {static_cast<float>(static_cast<int32_t>(panel.left)), static_cast<float>(static_cast<int32_t>(panel.top))});
     const CVector2 bottomRight = m_spaces.GetHud().TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
@@ -127,7 +127,7 @@ Engine::Geometry::CRect MapHudRect(const Engine::Geometry::CMatrix23& hud, const
 
 Engine::Geometry::CRect CPartGame::GetInventoryInnerOnScreen() const
 {
-    return m_pInventory ? MapHudRect(m_spaces.GetHud(), m_pInventory->m_rcInner) : Engine::Geometry::CRect{};
+    return m_pInventory ? MapHudRect(m_spaces.GetHud(), m_pInventory->GetInnerRect()) : Engine::Geometry::CRect{};
 }
 
 Engine::Geometry::CRect CPartGame::GetInventoryPanelOnScreen() const
@@ -180,10 +180,10 @@ void CPartGame::DrawHudBarPc()
         return;
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CInventoryPanel& inventory = *m_pInventory;
-    if (!(inventory.m_bListActive && inventory.m_fListAlpha == 1.0f))
+    if (!(inventory.IsListActive() && inventory.GetListAlpha() == 1.0f))
         inventory.DrawItemsDesktop(0.0f, 0.0f);
-    if (inventory.m_bListActive) {
-        const float e = Engine::EaseInOutQuad(inventory.m_fListAlpha);
+    if (inventory.IsListActive()) {
+        const float e = Engine::EaseInOutQuad(inventory.GetListAlpha());
         if (e == 1.0f)
             inventory.DrawTop(false, false, {0.0f, 0.0f});
         CQuestLocationController* pLocation = GetHudBarLocation();
@@ -209,15 +209,15 @@ void CPartGame::DrawHudBarSmall()
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CInventoryPanel& inventory = *m_pInventory;
     const float fHeight = static_cast<float>(GetHudSpriteHeight("iphone-complete-inventory"));
-    if (!(inventory.m_bListActive && inventory.m_fListAlpha == 1.0f)) {
+    if (!(inventory.IsListActive() && inventory.GetListAlpha() == 1.0f)) {
         DrawCoinBoard(1.0f, fHeight);
         inventory.DrawItemsPhone(0.0f, 0.0f);
     }
-    if (!inventory.m_bListActive) {
+    if (!inventory.IsListActive()) {
         DrawSmallDeviceButtons();
         return;
     }
-    const float e = Engine::EaseInOutQuad(inventory.m_fListAlpha);
+    const float e = Engine::EaseInOutQuad(inventory.GetListAlpha());
     if (e == 1.0f) {
         inventory.DrawSmallTop();
         inventory.DrawSmallCovers();
@@ -384,13 +384,13 @@ void CPartGame::DrawInventory(bool bSmall, bool bSliding)
 void CPartGame::DrawInventoryCaption()
 {
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (!m_pInventory || !m_pInventory->m_pQuestHint || pGraphics == nullptr)
+    if (!m_pInventory || !m_pInventory->GetQuestHint() || pGraphics == nullptr)
         return;
     // The panel stood it at the pointer on the screen.
     const CMatrix23 saved = pGraphics->GetTransform();
     ApplyTransform(CMatrix23::Identity());
     Engine::Graphics::CDrawContext context(pGraphics);
-    m_pInventory->m_pQuestHint->Draw(context);
+    m_pInventory->DrawQuestHint(context);
     context.Flush();
     ApplyTransform(saved);
 }
@@ -401,9 +401,9 @@ void CPartGame::DrawHudButtons()
         return;
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     const bool bSmall = IsSmallLayout();
-    const bool bFade = bSmall && m_pInventory && m_pInventory->m_bListActive;
+    const bool bFade = bSmall && m_pInventory && m_pInventory->IsListActive();
     if (bFade && pGraphics != nullptr)
-        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_pInventory->m_fListAlpha));
+        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_pInventory->GetListAlpha()));
     DrawControl(m_pHudDialog->FindChild(1011).Get());
     if (bFade && pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(1.0f);

@@ -125,12 +125,12 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         const CInventoryPanel& inventory = *m_pInventory;
         const CQuestLocationController* pLocation = m_pCurrentLocation;
         const bool bOwnList = pLocation != nullptr && pLocation->m_bItemListFlag && pLocation->HasItemsToFind();
-        bArrows = static_cast<int32_t>(inventory.m_items.size()) > inventory.m_nVisibleCount && !bOwnList;
+        bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount() && !bOwnList;
     }
     bool bBackArrow = bArrows;
     bool bOnArrow = bArrows;
     if (bArrows && IsTouchInput()) {
-        bBackArrow = m_pInventory->m_nFirstVisible > 0;
+        bBackArrow = m_pInventory->GetFirstVisible() > 0;
         bOnArrow = m_pInventory->HasItemsAfterPage();
     }
     SetStyleBits(Child(pHud, HudIds::kPageBack), kHudStateVisible, bBackArrow);

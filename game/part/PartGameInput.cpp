@@ -199,7 +199,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         for (const CQuestObject* pObject : m_pointerList)
             m_bDragFadeUp = m_bDragFadeUp || !pObject->m_bInInventory;
         // A locking item dropped on an object it can be used on acts at once, without a second tap.
-        const CQuestObject* pItem = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+        const CQuestObject* pItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
         if (pItem != nullptr && m_pInventory->SelectedItemLocks()) {
             for (const CQuestObject* pObject : m_pointerList) {
                 if (FindUseActionBlock(*pItem, *pObject, false) != nullptr) {
@@ -241,7 +241,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             continue;
         if (!bTouch)
             pObject->OnHover(in.fGameTime, in.fGameStep);
-        else if (!(m_pInventory && m_pInventory->m_bItemDragged)) {
+        else if (!(m_pInventory && m_pInventory->IsItemDragged())) {
             pObject->m_bTouchHover = true;
             m_bTouchHoverSet = true;
         }
@@ -254,7 +254,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             m_pHintBalloon->m_nResult = 1002;
         if (!bHOScene)
             m_nFindStreak = 0;
-        const bool bDragged = m_pInventory && m_pInventory->m_pSelected != nullptr;
+        const bool bDragged = m_pInventory && m_pInventory->GetSelected() != nullptr;
         const int32_t nCount = static_cast<int32_t>(m_pointerList.size());
         for (int32_t i = nCount - 1; i >= 0; --i) {
             CQuestObject* pObject = m_pointerList[static_cast<size_t>(i)];
@@ -305,7 +305,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                 }
             }
         }
-        if (bTouch && m_pInventory && m_pInventory->m_pSelected != nullptr && m_pInventory->m_bItemDragged &&
+        if (bTouch && m_pInventory && m_pInventory->GetSelected() != nullptr && m_pInventory->IsItemDragged() &&
             !m_pInventory->SelectedItemLocks())
             m_pInventory->CancelSelection(true);
     }
@@ -337,15 +337,15 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             if ((!bTouch || !m_bAutoHintNow) && pLocation != nullptr)
                 HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
                                  in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime, in.fGameStep);
-            if (bTouch && m_pInventory && m_pInventory->m_pSelected != nullptr) {
+            if (bTouch && m_pInventory && m_pInventory->GetSelected() != nullptr) {
                 // An item dropped on nothing goes back to its cell, except an item that locks while the finger
                 // stays down, and except during a location change or the release that started a locking drag.
                 const bool bLocks = m_pInventory->SelectedItemLocks();
-                if (m_pInventory->m_bItemDragged) {
+                if (m_pInventory->IsItemDragged()) {
                     in.bPress = false;
                     if (!bLocks || in.bRelease)
                         m_pInventory->CancelSelection(true);
-                } else if (!IsTransitionRunning() && !(in.bRelease && m_pInventory->m_bDragStarted && bLocks)) {
+                } else if (!IsTransitionRunning() && !(in.bRelease && m_pInventory->IsDragStarted() && bLocks)) {
                     m_pInventory->CancelSelection(true);
                 }
             }

@@ -16,7 +16,7 @@ bool CPartGame::IsInventoryRequested(float /*fPanelVisibility*/) const
     if (!m_pInventory || m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
         return false;
     const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-    const Engine::Geometry::CRect& rc = m_pInventory->m_rcPanel;
+    const Engine::Geometry::CRect& rc = m_pInventory->GetScreenRect();
     const auto x = static_cast<float>(mouse.m_x);
     const auto y = static_cast<float>(mouse.m_y);
     return rc.right > rc.left && x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;

@@ -301,7 +301,7 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
     PlaceSDK::CPlaceObjectInstance* pCircle = pBg != nullptr ? pBg->FindObject("circle") : nullptr;
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    if (bTouch && m_pInventory && m_pInventory->m_bItemDragged)
+    if (bTouch && m_pInventory && m_pInventory->IsItemDragged())
         return;
     // While the tutorial points at something in the window, a press beside it does not leave.
     if (AreAchievementsEnabled() && IsLive(m_pTutorial.Get()) && !m_pTutorial->IsFinished() && !m_pTutorial->IsIdle())

@@ -119,9 +119,7 @@ void CPartGame::ClearHudCommandsAndLabels()
     if (m_pMenuButtonDlg)
         m_pMenuButtonDlg->m_nMenuButtonResult = 0;
     if (m_pInventory) {
-        m_pInventory->m_bLabelShown = false;
-        if (m_pInventory->m_pQuestHint)
-            m_pInventory->m_pQuestHint->m_bShown = false;
+        m_pInventory->HideLabels();
     }
 }
 
@@ -194,7 +192,7 @@ bool CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
         ReleaseObjectEffects(m_pCurrentLocation);
     if (bDropSelection && m_pInventory) {
         m_pInventory->CancelSelection(false);
-        m_pInventory->m_pSelected2 = nullptr;
+        m_pInventory->ClearCombination();
     }
     if (bResetIdle)
         m_fIdleTime = 0.0;

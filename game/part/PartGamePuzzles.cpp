@@ -88,7 +88,7 @@ Engine::SMiniGameParams CPartGame::ReadMiniGameParams(CLogicBlock* pBlock, bool 
     params.nSecondInt = m_nChapterId;
     params.bFlag = bDisableZoom;
     if (m_pInventory) {
-        const Engine::Geometry::CRect& rc = m_pInventory->m_rcPanel;
+        const Engine::Geometry::CRect& rc = m_pInventory->GetScreenRect();
         const float edges[4] = {rc.left, rc.top, rc.right, rc.bottom};
         for (int i = 0; i < 4; ++i)
             params.anInventoryRect[i] = static_cast<int32_t>(std::lround(edges[i]));
@@ -181,8 +181,8 @@ void CPartGame::CancelMiniGameBlock()
 {
     m_pMiniGameReturn = nullptr;
     if (m_pInventory) {
-        m_pInventory->m_pSelected = nullptr;
-        m_pInventory->m_bItemDragged = false;
+        m_pInventory->Deselect();
+        m_pInventory->StopDrag();
     }
     SetInputBlocked(m_pHudDialog.Get(), false);
     SetInputBlocked(m_pMenuButtonDlg.Get(), false);
@@ -205,7 +205,7 @@ void CPartGame::OpenSkipConfirmDialog()
         m_pSkipConfirmDlg->Show();
     }
     if (m_pInventory)
-        m_pInventory->m_pSelected = nullptr;
+        m_pInventory->Deselect();
     SetInputBlocked(m_pHudDialog.Get(), true);
 }
 

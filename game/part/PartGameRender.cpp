@@ -79,18 +79,19 @@ bool CPartGame::IsFrameStatic()
     if (!m_pInventory)
         return true;
     const CInventoryPanel& inventory = *m_pInventory;
-    if (inventory.m_pSelected != nullptr || !inventory.m_animatingItems.empty() || !inventory.m_inFlight.empty())
+    if (inventory.GetSelected() != nullptr || inventory.HasAnimatingItems() || !inventory.GetPartsInFlight().empty())
         return false;
-    return std::none_of(inventory.m_items.begin(), inventory.m_items.end(), [](const CInventoryPanel::SItem& item) {
-        return item.m_fZoom != 0.0f || item.m_fSlide != 0.0f ||
-               (item.m_pObject != nullptr && item.m_pObject->m_bFlying);
-    });
+    return std::none_of(inventory.GetItems().begin(), inventory.GetItems().end(),
+                        [](const CInventoryPanel::SItem& item) {
+                            return item.m_fZoom != 0.0f || item.m_fSlide != 0.0f ||
+                                   (item.m_pObject != nullptr && item.m_pObject->m_bFlying);
+                        });
 }
 
 void CPartGame::DrawDraggedItem(bool bTouch)
 {
     CInventoryPanel& inventory = *m_pInventory;
-    CQuestObject* pItem = inventory.m_pSelected;
+    CQuestObject* pItem = inventory.GetSelected();
     if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
         if (pSprite->m_pSpriteInstance != nullptr) {
             pSprite->m_pSpriteInstance->m_Item.m_nFrame = GetDraggedItemFrame(
@@ -100,16 +101,16 @@ void CPartGame::DrawDraggedItem(bool bTouch)
     int32_t mx = 0;
     int32_t my = 0;
     GetMousePosition(mx, my);
-    const float x = static_cast<float>(mx) + inventory.m_dragOffset.x;
-    const float y = static_cast<float>(my) + inventory.m_dragOffset.y;
+    const float x = static_cast<float>(mx) + inventory.GetDragOffset().x;
+    const float y = static_cast<float>(my) + inventory.GetDragOffset().y;
     if (!bTouch) {
         inventory.DrawDraggedItem(x, y, m_fDragScale, 0x44, 1.0f);
         return;
     }
     // Under a finger the item shows while it is dragged or tapped, not while the finger rests on the HUD. No puzzle
     // of this game waits for an item under the finger, so the item always has a place to go to.
-    const bool bShown = !m_bPointerConsumed || inventory.m_bDragStarted;
-    if (!bShown || !(inventory.m_bDragStarted || inventory.m_bTapped))
+    const bool bShown = !m_bPointerConsumed || inventory.IsDragStarted();
+    if (!bShown || !(inventory.IsDragStarted() || inventory.IsTapped()))
         return;
     inventory.DrawDraggedItem(x, y, m_fDragScale, 0x44, 1.0f);
     // The glow over an item that would be taken where it hangs.
@@ -280,8 +281,9 @@ void CPartGame::Render()
     m_pGameApp->SetCursorShown(IsBusy() || bHudShown ? 1 : 0);
 
     // 6. The HUD's alpha while the inventory slides.
-    const float fHudAlpha =
-        m_pInventory && m_pInventory->m_bListActive ? 1.0f - Engine::EaseInOutQuad(m_pInventory->m_fListAlpha) : -1.0f;
+    const float fHudAlpha = m_pInventory && m_pInventory->IsListActive()
+                                ? 1.0f - Engine::EaseInOutQuad(m_pInventory->GetListAlpha())
+                                : -1.0f;
     const float t = TweenValue(m_transitionTweens, 1);
     const float fWindowFade = m_transitionTweens.size() > 2 ? TweenValue(m_transitionTweens, 3) : t;
 
@@ -425,7 +427,7 @@ void CPartGame::Render()
         if (bHudShown && !(bPanelZoom && v == 1.0f)) {
             if (bPanelZoom)
                 pGraphics->SetGlobalAlpha(1.0f - v);
-            const bool bSliding = bSmall && m_pInventory && m_pInventory->m_bListActive;
+            const bool bSliding = bSmall && m_pInventory && m_pInventory->IsListActive();
             DrawHudDialog(bSmall, bSliding, bTransitionLive, bOpeningWindow, fHudAlpha);
             pGraphics->SetGlobalAlpha(1.0f);
         }
@@ -449,8 +451,8 @@ void CPartGame::Render()
         // The inventory's pictures flying in, over the scene and the HUD, fading with the panel while it slides
         // away during a change of location.
         if (m_pInventory) {
-            const bool bFading = bTransitionLive && m_pInventory->m_bListActive;
-            pGraphics->SetGlobalAlpha(std::clamp(bFading ? 1.0f - m_pInventory->m_fListAlpha : 1.0f, 0.0f, 1.0f));
+            const bool bFading = bTransitionLive && m_pInventory->IsListActive();
+            pGraphics->SetGlobalAlpha(std::clamp(bFading ? 1.0f - m_pInventory->GetListAlpha() : 1.0f, 0.0f, 1.0f));
             ApplyTransform(CMatrix23::Identity());
             Engine::Graphics::CDrawContext context(pGraphics);
             m_pInventory->DrawFlyingItems(context);
@@ -476,7 +478,7 @@ void CPartGame::Render()
 
     // 19. The inventory.
     if (bHudShown) {
-        const bool bSliding = bSmall && m_pInventory && m_pInventory->m_bListActive;
+        const bool bSliding = bSmall && m_pInventory && m_pInventory->IsListActive();
         if (!bPanelZoom) {
             DrawInventory(bSmall, bSliding);
             DrawHudDialogs(bSmall, bSliding);
@@ -497,8 +499,8 @@ void CPartGame::Render()
     }
 
     // 21. The dragged item.
-    if (m_pInventory && m_pInventory->m_pSelected != nullptr && !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) &&
-        m_pMiniGameReturn == nullptr)
+    if (m_pInventory && m_pInventory->GetSelected() != nullptr &&
+        !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) && m_pMiniGameReturn == nullptr)
         DrawDraggedItem(bTouch);
 
     // 22-24. The books and the modal dialogs over everything, darkened beneath.

@@ -57,9 +57,8 @@ bool CPartGame::OnTouchDown(const CVector2& point)
 
 void CPartGame::OnTouchUp(const CVector2& /*point*/)
 {
-    if (m_pInventory && m_pInventory->SelectedItemLocks() && m_pInventory->m_bDragStarted) {
-        m_pInventory->m_bDragStarted = false;
-        m_pInventory->m_bItemDragged = true;
+    if (m_pInventory && m_pInventory->SelectedItemLocks() && m_pInventory->IsDragStarted()) {
+        m_pInventory->StartItemDrag();
     }
 }
 
@@ -67,7 +66,7 @@ bool CPartGame::IsPointInInventoryArea(const CVector2& point) const
 {
     if (!m_pInventory)
         return false;
-    return m_pInventory->m_pSelected != nullptr || Contains(GetInventoryInnerOnScreen(), point);
+    return m_pInventory->GetSelected() != nullptr || Contains(GetInventoryInnerOnScreen(), point);
 }
 
 bool CPartGame::HasTouchableObjectAt(const CVector2& point) const
@@ -103,7 +102,7 @@ void CPartGame::ClearTouchHover()
 void CPartGame::UpdateEdgeScroll(const CVector2& point, double fGameStep)
 {
     if (!IsTouchInput() || !m_pGameApp->IsDeviceSmall() || !m_pPanZoomView || !m_pInventory ||
-        m_pInventory->m_pSelected == nullptr || !m_pInventory->m_bItemDragged)
+        m_pInventory->GetSelected() == nullptr || !m_pInventory->IsItemDragged())
         return;
     int32_t W = 0;
     int32_t H = 0;
@@ -230,19 +229,19 @@ void CPartGame::UpdateTouchDrag(bool bLastStep)
     m_fDragFade = std::clamp(fFade, 0.0f, 1.0f);
     if (bLastStep)
         m_bDragFadeUp = false;
-    if (!m_pInventory || m_pInventory->m_pSelected == nullptr)
+    if (!m_pInventory || m_pInventory->GetSelected() == nullptr)
         return;
     CInventoryPanel& inventory = *m_pInventory;
     if (!in.bOverHud && !in.bOverUi) {
-        if (in.bRelease && !inventory.m_bDropWait) {
+        if (in.bRelease && !inventory.IsDropWaiting()) {
             in.bRelease = false;
             in.bPress = true;
         }
         const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
-        in.bDragAct = bLastStep && in.bSelectedAtStart && inventory.m_bItemDragged && !bAutomatic;
+        in.bDragAct = bLastStep && in.bSelectedAtStart && inventory.IsItemDragged() && !bAutomatic;
         return;
     }
-    if (in.bPress && inventory.m_bDragStarted) {
+    if (in.bPress && inventory.IsDragStarted()) {
         in.bPress = false;
         in.bRelease = false;
         inventory.CancelSelection(false);
@@ -250,7 +249,7 @@ void CPartGame::UpdateTouchDrag(bool bLastStep)
             const Engine::Geometry::CPoint at = inventory.ScreenToPanel(in.hud);
             inventory.UpdateSelection(0, at.x, at.y, nullptr, in.fGameTime, in.fGameStep);
         }
-    } else if (in.bRelease && inventory.m_bItemDragged) {
+    } else if (in.bRelease && inventory.IsItemDragged()) {
         in.bRelease = false;
         inventory.CancelSelection(true);
     }

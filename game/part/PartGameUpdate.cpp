@@ -205,13 +205,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     }
     if (m_bDragCancelRequest) {
         m_bDragCancelRequest = false;
-        if (m_pInventory && m_pInventory->m_pSelected != nullptr) {
-            m_pInventory->m_bSelectionPending = false;
-            m_pInventory->m_bItemDragged = false;
-            m_pInventory->m_bDragStarted = false;
-            m_pInventory->m_bDropWait = false;
-            m_pInventory->m_bLabelShown = false;
-            m_pInventory->m_pSelected = nullptr;
+        if (m_pInventory && m_pInventory->GetSelected() != nullptr) {
+            m_pInventory->AbandonDrag();
             m_fDragFade = 0.0f;
         }
     }
@@ -289,7 +284,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     in.location = m_spaces.GetWindow().TransformPoint(in.mouse);
     in.design = m_spaces.GetView().TransformPoint(in.location);
     in.hud = in.mouse;
-    CQuestObject* pSelected = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+    CQuestObject* pSelected = m_pInventory ? m_pInventory->GetSelected() : nullptr;
     in.bSelectedAtStart = pSelected != nullptr;
     const bool bAutomatic = bAutoPlay || m_bAutoHintNow;
     if (pSelected != nullptr && m_pGameApp != nullptr) {
@@ -305,11 +300,11 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         const float fHalfWidth = 0.5f * fWidth * fScale;
         const float fHalfHeight = 0.5f * fHeight * fScale;
         const CVector2 centre = m_spaces.GetWindow().TransformPoint(
-            CVector2{in.mouse.x + m_pInventory->m_dragOffset.x, in.mouse.y + m_pInventory->m_dragOffset.y});
+            CVector2{in.mouse.x + m_pInventory->GetDragOffset().x, in.mouse.y + m_pInventory->GetDragOffset().y});
         in.dropRect = CRect{centre.x - fHalfWidth, centre.y - fHalfHeight, centre.x + fHalfWidth,
                             centre.y + fHalfHeight};
         in.bHasDropRect = true;
-        if (bTouch && !bAutomatic && !m_pInventory->m_bItemDragged)
+        if (bTouch && !bAutomatic && !m_pInventory->IsItemDragged())
             in.dropRect = GetTouchSquare(in.mouse);
     } else if (bTouch && !bAutomatic) {
         in.dropRect = GetTouchSquare(in.mouse);
@@ -424,7 +419,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
                               in.mouse.y))
             in.bOverUi = false;
     }
-    if (bTouch && in.bHasDropRect && pSelected != nullptr && m_pInventory->m_bItemDragged) {
+    if (bTouch && in.bHasDropRect && pSelected != nullptr && m_pInventory->IsItemDragged()) {
         in.bOverUi = false;
         in.bOverHud = false;
     }
@@ -496,7 +491,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         (!bTouch || pLocation->GetClockTime() > 3.0))
         ShowClassicHoHint();
     Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
-    if (m_pInventory == nullptr || m_pInventory->m_pSelected == nullptr) {
+    if (m_pInventory == nullptr || m_pInventory->GetSelected() == nullptr) {
         if (m_fFreezeTime != 0.0 && !bBusy)
             m_pointer.Request(5);
         if (pGraphics != nullptr)

@@ -110,7 +110,7 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
     CLogicBlock* pTargetBlock = MasterOf(*pTarget);
     if (pTargetBlock == nullptr)
         return;
-    CQuestObject* pItem = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+    CQuestObject* pItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
     Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
     const bool bTutorial = IsLive(pTutorial.Get()) && !pTutorial->IsFinished();
     const int32_t nChapter = GetChapterOrdinal();
@@ -166,7 +166,7 @@ bool CPartGame::CanInteractWith(const CQuestObject* pObject) const
     CLogicBlock* pBlock = MasterOf(*pObject);
     if (pBlock == nullptr)
         return false;
-    const CQuestObject* pItem = m_pInventory ? m_pInventory->m_pSelected : nullptr;
+    const CQuestObject* pItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
     if (pItem != nullptr && !ReadBoolProperty(pBlock->m_properties, "CanApplySelectedObject", false))
         return FindUseActionBlock(*pItem, *pObject, false) != nullptr;
     return FindClickConnector(*pObject) != nullptr;

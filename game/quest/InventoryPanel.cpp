@@ -116,6 +116,12 @@ bool CInventoryPanel::IsItemGroupMarked(const CQuestObject* pObject) const
     return Contains(m_markedGroupItems, pObject);
 }
 
+void CInventoryPanel::MarkGroupItem(const CQuestObject* pObject)
+{
+    if (!Contains(m_markedGroupItems, pObject))
+        m_markedGroupItems.push_back(pObject);
+}
+
 int32_t CInventoryPanel::IndexOf(const CQuestObject* pObject) const
 {
     for (std::size_t i = 0; i < m_items.size(); ++i) {

@@ -354,13 +354,74 @@ public:
     const std::vector<Engine::Geometry::CSpline>& GetStrokeSplines() const { return m_StrokeSplines; }
     const std::vector<int32_t>& GetStrokeEntries() const { return m_StrokeEntries; }
 
-    // --- State the game part still reads and writes by name; it moves behind the operations above once the game
-    // part calls them ---
+    // The parts flying into the panel, in the order they took off.
+    const std::vector<CQuestObject*>& GetPartsInFlight() const { return m_inFlight; }
+    // Some item is counted as animating (flying in).
+    bool HasAnimatingItems() const { return !m_animatingItems.empty(); }
+    // The item caption, null until CreateQuestHint built it.
+    const CQuestInventoryHint* GetQuestHint() const { return m_pQuestHint.Get(); }
+    // The cell under the pointer (-1 for none) and the pointer, in the panel's space, as the last hover saw them.
+    int32_t GetHoveredCell() const { return m_nHoveredCell; }
+    Engine::Geometry::CPoint GetLastPointer() const { return {m_nLastPointerX, m_nLastPointerY}; }
+    // The steps of the scroll queue still to run and their direction (+1, -1; 0 when none are queued), and the
+    // glide of the last step (null when none runs).
+    int32_t GetPendingScrollSteps() const { return m_nPendingScrollSteps; }
+    int32_t GetPendingScrollDirection() const { return m_nPendingScrollDir; }
+    const Engine::CTweenFloatAccelDecel* GetScrollGlide() const { return m_pScrollTween.Get(); }
+    // The classic word list's strip is shown or still fading out.
+    bool IsListActive() const { return m_bListActive; }
+    // Under touch input: the pointer moved past the drag threshold with the selection held, or let it go without
+    // moving (a tap).
+    bool IsDragStarted() const { return m_bDragStarted; }
+    bool IsTapped() const { return m_bTapped; }
+    // A release does not drop the dragged item: the drop waits for the next press.
+    bool IsDropWaiting() const { return m_bDropWait; }
+    // The selected item's label is showing.
+    bool IsLabelShown() const { return m_bLabelShown; }
+
+    // --- The selection and its drag, as the game part drives them ---
+    // The object goes to the pointer as the selection, without the sound and the tutorial's notice SelectItem gives
+    // (an item taken back out of a combine slot).
+    void TakeItem(CQuestObject* pObject) { m_pSelected = pObject; }
+    // The selection drops where it is: nothing flies back, the drag's marks stay for the caller to end.
+    void Deselect() { m_pSelected = nullptr; }
+    // The second item of a combination drops.
+    void ClearCombination() { m_pSelected2 = nullptr; }
+    // The selected item no longer follows the pointer.
+    void StopDrag() { m_bItemDragged = false; }
+    // The pointer's drag of the selection becomes the item's drag: the item follows the pointer until it drops.
+    void StartItemDrag();
+    // The pointer moved past the drag threshold with the selection held / let the selection go without moving.
+    void MarkDragStarted() { m_bDragStarted = true; }
+    void MarkTapped() { m_bTapped = true; }
+    // The selection and every mark of its drag end where they are (a drag the game cancels): nothing flies back
+    // and the caption stays as it is.
+    void AbandonDrag();
+    // The selected item locks (it stays selected until it is used), or no longer does.
+    void LockSelection(bool bLocks) { m_bSelectionLocks = bLocks; }
+    // The selected item's label and the item caption hide.
+    void HideLabels();
+    // The item caption is hidden at once (a dialog opens over the game).
+    void HideQuestHint();
+    // The item caption where the panel stood it, on the screen (under the transform in force).
+    void DrawQuestHint(Engine::Graphics::CDrawContext& context);
+
+    // --- The row's scrolling and marks, as the game part drives them ---
+    // The row shows from its first item at once: queued steps and a glide of the old layout are dropped.
+    void ScrollToStart();
+    // The object's group counts as marked in the hidden-object list (IsItemGroupMarked), until the marks clear.
+    void MarkGroupItem(const CQuestObject* pObject);
+    void ClearGroupMarks() { m_markedGroupItems.clear(); }
+
+private:
+    // The tests' stand-in for states they do not yet reach through the operations (tests/support).
+    friend class CInventoryPanelStates;
+
     std::vector<SItem> m_items;
     int32_t m_nVisibleCount = 7;
     int32_t m_nFirstVisible = 0;
     std::vector<const CQuestObject*> m_animatingItems;
-    // Nothing in the game fills it; the location's own list marks its groups (see IsItemGroupMarked).
+    // Groups marked through MarkGroupItem; the location's own list marks its groups too (see IsItemGroupMarked).
     std::vector<const CQuestObject*> m_markedGroupItems;
     CQuestObject* m_pSelected = nullptr;
     CQuestObject* m_pSelected2 = nullptr;
@@ -368,11 +429,9 @@ public:
     bool m_bItemDragged = false;
     Engine::Geometry::CIntRect m_rcCoin;
     Engine::Geometry::CRect m_rcInner;
-    // The row with its menus; the HUD layout tests still set it with the two rectangles above.
+    // The row with its menus.
     Engine::Geometry::CIntRect m_PanelRect;
-    // The selection waits to start, the drag started, the drop waits for the next press; the selection locks
-    // (nothing in the game sets it yet).
-    bool m_bSelectionPending = false;
+    // The drag started, the drop waits for the next press; the selection locks (nothing in the game locks it yet).
     bool m_bDragStarted = false;
     bool m_bDropWait = false;
     bool m_bSelectionLocks = false;
@@ -393,7 +452,6 @@ public:
     bool m_bListActive = false;
     float m_fListAlpha = 0.0f;
 
-private:
     const CGameSettings& Settings() const;
     void StartGlide(float fFrom, double dDuration);
     bool IsGlideAlive() const;

@@ -60,6 +60,24 @@ void CInventoryPanel::HideQuestHintOnDrop()
     m_pQuestHint->m_bHiding = true;
 }
 
+void CInventoryPanel::HideQuestHint()
+{
+    if (m_pQuestHint)
+        m_pQuestHint->m_bShown = false;
+}
+
+void CInventoryPanel::HideLabels()
+{
+    m_bLabelShown = false;
+    HideQuestHint();
+}
+
+void CInventoryPanel::DrawQuestHint(Engine::Graphics::CDrawContext& context)
+{
+    if (m_pQuestHint)
+        m_pQuestHint->Draw(context);
+}
+
 bool CInventoryPanel::OnHover(float x, float y, double fStep)
 {
     m_nHoveredCell = HitTestCell(x, y);

@@ -85,11 +85,25 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
     HideQuestHintOnDrop();
     if (m_pPartGame != nullptr)
         m_pPartGame->m_fHeldItemTime = 0.0;
-    m_bSelectionPending = false;
     m_bItemDragged = false;
     m_bDragStarted = false;
     m_bDropWait = false;
     m_bLabelShown = false;
+}
+
+void CInventoryPanel::StartItemDrag()
+{
+    m_bDragStarted = false;
+    m_bItemDragged = true;
+}
+
+void CInventoryPanel::AbandonDrag()
+{
+    m_bItemDragged = false;
+    m_bDragStarted = false;
+    m_bDropWait = false;
+    m_bLabelShown = false;
+    m_pSelected = nullptr;
 }
 
 void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, const CQuestObject* pIgnored,
@@ -274,9 +288,9 @@ void CInventoryPanel::UpdateTouchDrag(bool bTapReleased, int32_t x, int32_t y)
     if (!m_bDragScrolling) {
         if (m_pSelected != nullptr && !m_bDragStarted && !m_bTapped) {
             if (fDistance > static_cast<float>(m_nDragThreshold))
-                m_bDragStarted = true;
+                MarkDragStarted();
             else if (bTapReleased)
-                m_bTapped = true;
+                MarkTapped();
         }
         return;
     }

@@ -265,6 +265,14 @@ int32_t CInventoryPanel::GetMaxFirstVisible() const
     return std::max(0, static_cast<int32_t>(m_items.size()) - m_nVisibleCount);
 }
 
+void CInventoryPanel::ScrollToStart()
+{
+    m_nFirstVisible = 0;
+    m_nPendingScrollDir = 0;
+    m_nPendingScrollSteps = 0;
+    m_pScrollTween = nullptr;
+}
+
 void CInventoryPanel::StartGlide(float fFrom, double dDuration)
 {
     Engine::CRefPtr<Engine::CTweenNode> pParent;

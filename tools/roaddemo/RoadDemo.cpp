@@ -671,7 +671,7 @@ private:
             // The inventory's selected item, taken by the player and carried under the pointer.
             auto* pPart = dynamic_cast<CPartGame*>(pState);
             const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
-            const CQuestObject* pHeld = pInventory ? pInventory->m_pSelected : nullptr;
+            const CQuestObject* pHeld = pInventory ? pInventory->GetSelected() : nullptr;
             return pHeld != nullptr && pHeld->m_pObjectBlock != nullptr && pHeld->m_pObjectBlock->m_sName.Equals(pName);
         }
         if (const char* pText = value("where:"))
@@ -713,7 +713,7 @@ private:
                 return false;
             }
             CMenuDialog* pDialog = pMenu != nullptr ? pMenu->GetDialog(eDialog) : nullptr;
-            return pDialog != nullptr && pDialog->IsShown() && !pDialog->m_bFading && !pMenu->m_bCommandPending &&
+            return pDialog != nullptr && pDialog->IsShown() && !pDialog->m_bFading && !pMenu->IsCommandPending() &&
                    pMenu->GetHost() && pMenu->GetHost()->GetCurrentDialog() == pDialog;
         }
         if (const char* pId = value("checked:")) {
@@ -739,9 +739,9 @@ private:
         }
         if (const char* pName = value("trophy-owned:")) {
             auto* pMenu = dynamic_cast<CMainMenuState*>(pState);
-            if (pMenu == nullptr || !pMenu->m_pTrophyRoom)
+            if (pMenu == nullptr || !pMenu->GetTrophyRoom())
                 return false;
-            return pMenu->m_pTrophyRoom->GetTrophy(std::atoi(pName)).m_bOwned;
+            return pMenu->GetTrophyRoom()->GetTrophy(std::atoi(pName)).m_bOwned;
         }
         if (condition == "settled") {
             // The game part runs no change of location.
@@ -808,7 +808,7 @@ private:
     {
         std::string text;
         if (const Engine::CRefPtr<CInventoryPanel> pInventory = part.GetInventory()) {
-            for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+            for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
                 if (item.m_pObject == nullptr || item.m_pObject->m_pObjectBlock == nullptr)
                     continue;
                 text += (text.empty() ? "[" : ",") + std::string(item.m_pObject->m_pObjectBlock->m_sName.CStr());

@@ -568,7 +568,7 @@ bool SkullLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
             pLock->m_pPartGame != nullptr ? pLock->m_pPartGame->GetInventory() : nullptr;
         if (!pInventory)
             return true;
-        for (const CInventoryPanel::SItem& item : pInventory->m_items) {
+        for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
             const CQuestObject* pItem = item.m_pObject;
             if (pItem == nullptr || pItem->m_pPlaceObject == nullptr || pItem->m_pObjectBlock == nullptr ||
                 pItem->m_bFlying || std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "skull", 5) != 0)

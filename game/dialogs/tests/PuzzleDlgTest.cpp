@@ -9,6 +9,7 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
@@ -320,7 +321,7 @@ TEST_F(QuestDialogTest, ControlsAlignToTheInventoryByTheirFlags)
     EXPECT_EQ(pChild->m_rcWindow.top, 150);
 
     CRefPtr<CInventoryPanel> pPanel(new CInventoryPanel());
-    pPanel->m_rcInner = Engine::Geometry::CRect{200.0f, 600.0f, 901.0f, 700.0f};
+    CInventoryPanelStates::SetInnerRect(*pPanel, Engine::Geometry::CRect{200.0f, 600.0f, 901.0f, 700.0f});
     pDialog->m_pInventory = pPanel.Get();
     EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
     EXPECT_EQ(pChild->m_rcWindow.left, 120 + 550);

@@ -152,7 +152,7 @@ TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)
     EXPECT_FALSE(pObject->m_bPutReady);
     EXPECT_EQ(pObject->m_nPendingVisual, 0);
     // Put in place, it no longer counts as flying in.
-    EXPECT_TRUE(m_game.m_pInventory->m_inFlight.empty());
+    EXPECT_TRUE(m_game.m_pInventory->GetPartsInFlight().empty());
 
     // A tutorial step that waits for the action takes the notice instead of the tip.
     auto* pTutorial = new TestSupport::CRecordingTutorial(m_game.m_calls);

@@ -78,12 +78,7 @@ protected:
         return pQuest;
     }
     void Enter(const LogicSDK::CLogicBlock* pLocation) { m_game.m_pCurrentLocation = Location(pLocation); }
-    void Carry(const LogicSDK::CLogicBlock* pItem)
-    {
-        CInventoryPanel::SItem item;
-        item.m_pObject = Quest(pItem);
-        m_game.m_pInventory->m_items.push_back(item);
-    }
+    void Carry(const LogicSDK::CLogicBlock* pItem) { m_game.m_pInventory->AddItem(Quest(pItem), false, true); }
     // An open puzzle of the location on an action-object block of that name.
     TestSupport::CRecordingLogicObject* OpenPuzzle(const LogicSDK::CLogicBlock* pLocation,
                                                    LogicSDK::CLogicBlock* pPuzzleBlock)

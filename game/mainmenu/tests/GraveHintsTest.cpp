@@ -4,6 +4,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextRenderer.h"
 #include "game/mainmenu/GraveHints.h"
+#include "tests/support/MainMenuStates.h"
 #include "tests/support/NullGraphics.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ TEST_F(MenuGraveHints, TheBonusBalloonFramesItsTextOverTheSecretWorldOrAtThePoin
     const int32_t h = static_cast<int32_t>(size.y);
     ASSERT_GT(w, 0);
 
-    m_pState->m_fSecretWorldHighlight = 0.0f;
+    CMainMenuStates::SetSecretWorldHighlight(*m_pState, 0.0f);
     graphics.ClearCalls();
     m_pState->DrawBonusChapterHint();
     EXPECT_TRUE(graphics.DrawnQuads().empty()) << "nothing while faded out";
@@ -205,7 +206,7 @@ TEST_F(MenuGraveHints, TheBonusBalloonFramesItsTextOverTheSecretWorldOrAtThePoin
         SCOPED_TRACE(c.bExtras);
         m_pState->GetHost()->OpenDialog(m_pState->GetDialog(c.bExtras ? M::DLG_EXTRAS : M::DLG_MAIN), false, 0.0);
         m_app.SetMouse(100, 200);
-        m_pState->m_fSecretWorldHighlight = 0.5f;
+        CMainMenuStates::SetSecretWorldHighlight(*m_pState, 0.5f);
         graphics.ClearCalls();
         m_pState->DrawBonusChapterHint();
         const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "game/mainmenu/tests/MenuFixture.h"
+#include "tests/support/MainMenuStates.h"
 
 namespace {
 
@@ -62,20 +63,20 @@ TEST_F(MainMenuCommands, ACommandWaitsForTheCurrentDialogsTransitionAndALaterPos
     m_pState->PostCommand(M::CMD_SHOW_EXTRAS);
     m_pState->PostCommand(M::CMD_SHOW_EXIT);
     m_pState->RunPendingCommand();
-    EXPECT_TRUE(m_pState->m_bCommandPending) << "waits while the dialog fades";
-    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_IDLE);
+    EXPECT_TRUE(m_pState->IsCommandPending()) << "waits while the dialog fades";
+    EXPECT_EQ(m_pState->GetCurrentCommand(), M::CMD_IDLE);
     while (main.m_bFading)
         Tick(0.05);
     SetControlBlocked(main, true);
     m_pState->RunPendingCommand();
-    EXPECT_FALSE(m_pState->m_bCommandPending);
+    EXPECT_FALSE(m_pState->IsCommandPending());
     EXPECT_EQ(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u) << "unblocked before the command runs";
-    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_EXIT);
+    EXPECT_EQ(m_pState->GetCurrentCommand(), M::CMD_SHOW_EXIT);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXIT));
     EXPECT_NE(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS)) << "the replaced command never ran";
     // Once run it stays the current command.
     m_pState->RunPendingCommand();
-    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_EXIT);
+    EXPECT_EQ(m_pState->GetCurrentCommand(), M::CMD_SHOW_EXIT);
 }
 
 TEST_F(MainMenuCommands, UnknownCommandsAndIdsDoNothing)
@@ -85,9 +86,9 @@ TEST_F(MainMenuCommands, UnknownCommandsAndIdsDoNothing)
     for (int32_t nCommand : {int32_t{M::CMD_INSTALL_FINISHED}, 49, -3}) {
         m_pState->PostCommand(nCommand);
         Settle();
-        EXPECT_EQ(m_pState->m_nCurrentCommand, nCommand);
+        EXPECT_EQ(m_pState->GetCurrentCommand(), nCommand);
         EXPECT_EQ(Host().GetCurrentDialog(), pBefore);
-        EXPECT_FALSE(m_pState->m_bCommandPending);
+        EXPECT_FALSE(m_pState->IsCommandPending());
     }
     Click(4242);
     EXPECT_EQ(Host().GetCurrentDialog(), pBefore);
@@ -103,15 +104,15 @@ TEST_F(MainMenuCommands, CancellingTheExitClosesItAndReturnsToTheMainDialog)
     EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_CANCEL_EXIT);
     while (Dialog(M::DLG_EXIT)->m_bFading) {
         m_pState->RunPendingCommand();
-        ASSERT_NE(m_pState->m_nCurrentCommand, M::CMD_CANCEL_EXIT) << "ran before the closing ended";
+        ASSERT_NE(m_pState->GetCurrentCommand(), M::CMD_CANCEL_EXIT) << "ran before the closing ended";
         Tick(0.05);
     }
     m_pState->RunPendingCommand();
-    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_CANCEL_EXIT);
+    EXPECT_EQ(m_pState->GetCurrentCommand(), M::CMD_CANCEL_EXIT);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_MAIN));
     EXPECT_EQ(Dialog(M::DLG_MAIN)->m_fAlpha, 1.0f) << "opened at once";
     EXPECT_FALSE(Shown(*Dialog(M::DLG_EXIT)));
-    EXPECT_TRUE(m_pState->m_bCommandPending);
+    EXPECT_TRUE(m_pState->IsCommandPending());
     EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_IDLE);
 }
 
@@ -119,7 +120,7 @@ TEST_F(MainMenuCommands, TheProfileDialogsFillTheirNameFields)
 {
     LoadMenu(false);
     // The load asked for the first profile: its edit holds the proposed name, all selected, ten at most.
-    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_FIRST_PROFILE);
+    EXPECT_EQ(m_pState->GetCurrentCommand(), M::CMD_SHOW_FIRST_PROFILE);
     auto& first = dynamic_cast<Engine::Controls::CEdit&>(ChildOf(M::DLG_FIRST_PROFILE, 1701));
     EXPECT_STREQ(first.GetText().CStr(), "Player");
     EXPECT_EQ(first.m_nSelStart, 0);
@@ -141,7 +142,7 @@ TEST_F(MainMenuCommands, TheProfileDialogsFillTheirNameFields)
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_PROFILE_CREATE));
     EXPECT_EQ(name.m_nMaxLength, 10);
     EXPECT_TRUE(name.HasFocus());
-    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_CREATE_PROFILE);
+    EXPECT_EQ(m_pState->GetCurrentCommand(), M::CMD_SHOW_CREATE_PROFILE);
 }
 
 TEST_F(MainMenuCommands, TheNameDialogsSitHigherWithTouchInput)
@@ -232,7 +233,7 @@ TEST_F(MainMenuCommands, ApplyingTheGameModeStoresItAndStartsTheGame)
     log.SetPath("");
     EXPECT_TRUE(m_pProfile->m_bExpertMode);
     EXPECT_TRUE(m_pProfile->m_bGameModeChosen);
-    EXPECT_TRUE(m_pState->m_bStartGameRequested && m_pState->m_bStartGame);
+    EXPECT_TRUE(m_pState->IsStartGameRequested() && m_pState->IsStartingGame());
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_MAIN));
     EXPECT_NE(Dialog(M::DLG_MAIN)->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
     EXPECT_FALSE(Shown(*Dialog(M::DLG_GAME_MODE)));
@@ -241,9 +242,9 @@ TEST_F(MainMenuCommands, ApplyingTheGameModeStoresItAndStartsTheGame)
     EXPECT_NE(text.find("SURVEY: GAME_MODE_EXPERT = 1"), std::string::npos) << text;
 
     // With the mode chosen, play starts the game at once.
-    m_pState->m_bStartGameRequested = m_pState->m_bStartGame = false;
+    CMainMenuStates::SetStartGame(*m_pState, false);
     Click(1602);
-    EXPECT_TRUE(m_pState->m_bStartGameRequested && m_pState->m_bStartGame);
+    EXPECT_TRUE(m_pState->IsStartGameRequested() && m_pState->IsStartingGame());
 }
 
 TEST_F(MainMenuCommands, CreditsExitAndNameErrorCommands)
@@ -252,7 +253,7 @@ TEST_F(MainMenuCommands, CreditsExitAndNameErrorCommands)
     m_pState->PostCommand(M::CMD_SHOW_CREDITS);
     Settle();
     EXPECT_EQ(m_pState->GetResult(), 7);
-    EXPECT_TRUE(m_pState->m_bCreditsFade);
+    EXPECT_TRUE(m_pState->IsCreditsFading());
     EXPECT_FALSE(m_pState->HasCreditsFlag());
 
     Click(1003);
@@ -261,18 +262,17 @@ TEST_F(MainMenuCommands, CreditsExitAndNameErrorCommands)
     m_pState->RunPendingCommand();
     EXPECT_EQ(Desktop().GetCursorId(), 1);
     EXPECT_TRUE(Dialog(M::DLG_EXIT)->IsClosing());
-    EXPECT_TRUE(m_pState->m_bQuitFade);
-    EXPECT_EQ(m_pState->m_fQuitFadeLevel, 0.0f);
+    EXPECT_TRUE(m_pState->IsQuitFading());
+    EXPECT_EQ(m_pState->GetQuitFadeLevel(), 0.0f);
 
     // The name error returns to the dialog and command it interrupted.
     Settle();
-    m_pState->m_nNameErrorCommand = M::CMD_SHOW_RENAME_PROFILE;
-    m_pState->m_pNameErrorDialog = Engine::CRefPtr<CMenuDialog>(Dialog(M::DLG_PROFILE_RENAME));
+    CMainMenuStates::SetNameError(*m_pState, M::CMD_SHOW_RENAME_PROFILE, Dialog(M::DLG_PROFILE_RENAME));
     Open(M::DLG_NAME_ERROR);
     Click(2120);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_PROFILE_RENAME));
     EXPECT_FALSE(Shown(*Dialog(M::DLG_NAME_ERROR)));
-    EXPECT_EQ(m_pState->m_nCurrentCommand, M::CMD_SHOW_RENAME_PROFILE);
+    EXPECT_EQ(m_pState->GetCurrentCommand(), M::CMD_SHOW_RENAME_PROFILE);
     EXPECT_TRUE(ChildOf(M::DLG_PROFILE_RENAME, 1201).HasFocus());
 }
 

@@ -11,6 +11,7 @@
 #include "game/dialogs/screens/SceneTimeline.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "tests/support/FakeSystemServices.h"
+#include "tests/support/MainMenuStates.h"
 #include "tools/content/StartupContent.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
@@ -173,7 +174,7 @@ TEST_F(MenuExtras, TheMusicPlayerStopsTheMenuMusicPlaysAndStopsTracksAndResumesW
     const Engine::CString music = WantedMusic(m_app);
     EXPECT_FALSE(music.IsEmpty());
     m_pState->OnControlClicked(1804);
-    EXPECT_DOUBLE_EQ(m_pState->m_fRememberedMusicPosition, pBank->GetProgress());
+    EXPECT_DOUBLE_EQ(m_pState->GetRememberedMusicPosition(), pBank->GetProgress());
     EXPECT_TRUE(WantedMusic(m_app).IsEmpty());
     Settle();
     EXPECT_TRUE(Shown(Dialog(M::DLG_MUSIC_PLAYER)));
@@ -189,7 +190,7 @@ TEST_F(MenuExtras, TheMusicPlayerStopsTheMenuMusicPlaysAndStopsTracksAndResumesW
     EXPECT_TRUE(Shown(ChildOf(M::DLG_MUSIC_PLAYER, 3203)));
 
     // Closing resumes the menu's music where the player found it (its start, here; the entry held another).
-    m_pState->m_fRememberedMusicPosition = 0.0;
+    CMainMenuStates::SetRememberedMusicPosition(*m_pState, 0.0);
     MenuMusic(m_app).m_fStartTime = 7.0;
     m_pState->OnControlClicked(3001);
     Settle();
@@ -203,7 +204,7 @@ TEST_F(MenuExtras, BuyingWithExactlyThePriceSpendsEveryCoinAndPlaysTheTrophysSce
     m_pProfile->m_nSharedCounter = 5;
     m_pState->OnControlClicked(1007);
     Settle();
-    CTrophyRoom& room = *m_pState->m_pTrophyRoom;
+    CTrophyRoom& room = *m_pState->GetTrophyRoom();
     EXPECT_EQ(room.GetProfile(), m_pProfile);
     EXPECT_TRUE(Shown(Dialog(M::DLG_TROPHY_ROOM)));
     // The vase stands at (180, 300) of the room, which the menu shows one to one on its 1024 x 768 screen.
@@ -234,7 +235,7 @@ TEST_F(MenuExtras, DeletingTheProfileTheRoomHoldsLeavesTheRoomWithoutCoins)
     m_pProfile->m_nSharedCounter = 30;
     m_pProfile->m_flagBits[0] = true;
     m_pState->PrepareTrophyRoom();
-    CTrophyRoom& room = *m_pState->m_pTrophyRoom;
+    CTrophyRoom& room = *m_pState->GetTrophyRoom();
     ASSERT_EQ(room.GetProfile(), m_pProfile);
     EXPECT_TRUE(room.GetTrophy(0).m_bOwned);
     m_pState->RefillPlayers();

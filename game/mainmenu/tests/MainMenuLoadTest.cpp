@@ -121,13 +121,13 @@ TEST_F(MainMenuLoad, WithoutAProfileMakesEveryDialogAndOpensTheBlockedMainDialog
     EXPECT_NE(ChildOf(CMainMenuState::DLG_MAIN, 1004).m_nStyle & STYLE_DISABLED, 0u);
     EXPECT_FALSE(Shown(ChildOf(CMainMenuState::DLG_MAIN, 1008)));
     EXPECT_EQ(Desktop().GetCaretColor(), 0xFFAAAAAAu);
-    EXPECT_TRUE(m_pState->m_bCommandPending);
+    EXPECT_TRUE(m_pState->IsCommandPending());
     EXPECT_EQ(m_pState->GetPendingCommand(), CMainMenuState::CMD_SHOW_FIRST_PROFILE);
     EXPECT_TRUE(Dialog(CMainMenuState::DLG_EXIT).m_bAnimatedDraw);
     EXPECT_FALSE(Dialog(CMainMenuState::DLG_BACK).m_bAnimatedDraw);
     EXPECT_TRUE(Dialog(CMainMenuState::DLG_TROPHY_ROOM).m_bWholeScreen);
     EXPECT_EQ(Dialog(CMainMenuState::DLG_TROPHY_ROOM).m_nAnchorMode, 2);
-    EXPECT_TRUE(m_pState->m_pTrophyRoom);
+    EXPECT_TRUE(m_pState->GetTrophyRoom());
     // The menu's music plays from the "mainmenu" part.
     EXPECT_TRUE(m_pState->GetMusicChannel());
 }
@@ -154,7 +154,7 @@ TEST_F(MainMenuLoad, TheFirstCommandFollowsTheConfigurationAndTheProfile)
             app.AddActiveProfile();
         Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
         pState->Load();
-        EXPECT_EQ(pState->m_bCommandPending, c.bPending) << c.bDamaged << c.bProfile;
+        EXPECT_EQ(pState->IsCommandPending(), c.bPending) << c.bDamaged << c.bProfile;
         if (c.bPending) {
             EXPECT_EQ(pState->GetPendingCommand(), c.nCommand) << c.bDamaged << c.bProfile;
         }
@@ -296,7 +296,7 @@ TEST_F(MainMenuLoad, TheHintBalloonAndTheTrophyRoomTakeTheSelectorsPiecesAndTheM
     EXPECT_EQ(balloon.m_rcMetrics.right, 100);
     EXPECT_EQ(balloon.m_rcMetrics.bottom, 100);
 
-    const CTrophyRoom& trophies = *m_pState->m_pTrophyRoom;
+    const CTrophyRoom& trophies = *m_pState->GetTrophyRoom();
     EXPECT_EQ(trophies.GetGameSprites(), pSelector);
     EXPECT_EQ(trophies.GetDialogFont(), m_pState->GetFont(CMainMenuState::FONT_MAIN_MENU));
     EXPECT_EQ(trophies.GetTextFont(), m_pState->GetFont(CMainMenuState::FONT_DIALOG));
@@ -415,11 +415,11 @@ TEST_F(MainMenuLoad, TheSecretWorldIsHitInsideItsOutlineWhileTheMainDialogIsCurr
     EXPECT_FALSE(m_pState->HitSecretWorld(fOutsideX, fOutsideY)) << "in the rectangle, outside the outline";
     EXPECT_FALSE(m_pState->HitSecretWorld(rect.right + 5.0f, fInsideY));
     // The outline is kept: a changed region does not count until the layout empties it.
-    const size_t nPoints = m_pState->m_secretWorldOutline.GetPoints().size();
+    const size_t nPoints = m_pState->GetSecretWorldOutline().GetPoints().size();
     EXPECT_GT(nPoints, 2u);
     mask.GetKeys().clear();
     EXPECT_TRUE(m_pState->HitSecretWorld(fInsideX, fInsideY));
-    EXPECT_EQ(m_pState->m_secretWorldOutline.GetPoints().size(), nPoints);
+    EXPECT_EQ(m_pState->GetSecretWorldOutline().GetPoints().size(), nPoints);
 
     m_pState->GetHost()->OpenDialog(m_pState->GetDialog(CMainMenuState::DLG_EXIT), false, 0.0);
     EXPECT_FALSE(m_pState->HitSecretWorld(fInsideX, fInsideY));

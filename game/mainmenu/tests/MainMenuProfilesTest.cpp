@@ -10,6 +10,7 @@
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "tests/support/MainMenuStates.h"
 #include "tests/support/PlaceBuilder.h"
 
 #include <cmath>
@@ -137,21 +138,20 @@ TEST_F(MenuProfiles, TheNameRulesTrimCheckAndReportErrorsInTheNameErrorDialog)
         const M::EDialog eDialog = bFirst ? M::DLG_FIRST_PROFILE
                                    : c.nCommand == M::CMD_SHOW_CREATE_PROFILE ? M::DLG_PROFILE_CREATE
                                                                               : M::DLG_PROFILE_RENAME;
-        m_pState->m_nCurrentCommand = c.nCommand;
-        m_pState->m_bCommandPending = false;
+        CMainMenuStates::SetCommand(*m_pState, c.nCommand, false);
         m_pState->GetHost()->OpenDialog(&Dialog(eDialog), false, 0.0);
         ChildOf(eDialog, bFirst ? 1701 : 1201).SetText(c.typed);
         m_pState->OnControlClicked(bFirst ? 1700 : 1200);
 
         EXPECT_EQ(Names(), c.after);
         EXPECT_EQ(Current(), c.current);
-        ASSERT_TRUE(m_pState->m_bCommandPending);
+        ASSERT_TRUE(m_pState->IsCommandPending());
         if (c.error != nullptr) {
             EXPECT_STREQ(ChildOf(M::DLG_NAME_ERROR, 2121).GetText().CStr(),
                          m_app.GetLocaleManager().FindString(c.error).CStr());
             EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_SHOW_NAME_ERROR);
-            EXPECT_EQ(m_pState->m_nNameErrorCommand, c.nCommand);
-            EXPECT_EQ(m_pState->m_pNameErrorDialog.Get(), &Dialog(eDialog));
+            EXPECT_EQ(m_pState->GetNameErrorCommand(), c.nCommand);
+            EXPECT_EQ(m_pState->GetNameErrorDialog(), &Dialog(eDialog));
             EXPECT_FALSE(std::filesystem::exists(m_dir.File("player.cfg")));
         } else {
             EXPECT_NE(m_pState->GetPendingCommand(), M::CMD_SHOW_NAME_ERROR);
@@ -166,7 +166,7 @@ TEST_F(MenuProfiles, TheNameRulesTrimCheckAndReportErrorsInTheNameErrorDialog)
 TEST_F(MenuProfiles, TheFirstProfileBecomesCurrentWithGraveSevenNew)
 {
     LoadMenu();
-    m_pState->m_nCurrentCommand = M::CMD_SHOW_FIRST_PROFILE;
+    CMainMenuStates::SetCommand(*m_pState, M::CMD_SHOW_FIRST_PROFILE, m_pState->IsCommandPending());
     // Typed text lives in the edit's wide text only (the test fonts have the one glyph "A").
     Type(M::DLG_FIRST_PROFILE, 1701, u"AAA");
     ASSERT_TRUE(ChildOf(M::DLG_FIRST_PROFILE, 1701).GetText().IsEmpty());
@@ -180,7 +180,7 @@ TEST_F(MenuProfiles, TheFirstProfileBecomesCurrentWithGraveSevenNew)
 TEST_F(MenuProfiles, TheProfileButtonsFollowTheNumberOfProfiles)
 {
     LoadMenu({"A", "B", "C", "D"});
-    m_pState->m_nCurrentCommand = M::CMD_SHOW_CREATE_PROFILE;
+    CMainMenuStates::SetCommand(*m_pState, M::CMD_SHOW_CREATE_PROFILE, m_pState->IsCommandPending());
     m_pState->GetHost()->OpenDialog(&Dialog(M::DLG_PROFILE_CREATE), false, 0.0);
     ChildOf(M::DLG_PROFILE_CREATE, 1201).SetText("E");
     m_pState->OnControlClicked(1200);
@@ -339,17 +339,17 @@ TEST_F(MenuProfiles, NewGravesQueueInOrderAndShowOpenedAtTheNextApplication)
     LoadMenu({"Ann"});
     Profile().m_pendingIds = {3, 5};
     m_pState->ApplyProfile(&Profile());
-    EXPECT_EQ(m_pState->m_pendingGraves, (std::vector<Engine::CString>{"grave3", "grave5"}));
-    EXPECT_TRUE(m_pState->m_bGraveAnimation);
-    EXPECT_EQ(m_pState->m_nGraveIndex, 0);
+    EXPECT_EQ(m_pState->GetPendingGraves(), (std::vector<Engine::CString>{"grave3", "grave5"}));
+    EXPECT_TRUE(m_pState->IsGraveAnimationRunning());
+    EXPECT_EQ(m_pState->GetGraveIndex(), 0);
     EXPECT_EQ(Profile().m_committedIds, (std::vector<int32_t>{3, 5}));
     EXPECT_TRUE(Profile().m_pendingIds.empty());
     // Closed graves are reset last: grave 7 posed at 0.
     EXPECT_DOUBLE_EQ(Scene().GetScene()->GetTime().dTime, 0.0);
 
     m_pState->ApplyProfile(&Profile());
-    EXPECT_TRUE(m_pState->m_pendingGraves.empty());
-    EXPECT_FALSE(m_pState->m_bGraveAnimation);
+    EXPECT_TRUE(m_pState->GetPendingGraves().empty());
+    EXPECT_FALSE(m_pState->IsGraveAnimationRunning());
     // The opened graves are posed at their ends, grave 5 last.
     EXPECT_DOUBLE_EQ(Scene().GetScene()->GetTime().dTime, GetPlaceSubSceneDuration(Scene(), "grave5"));
 }
@@ -365,7 +365,7 @@ TEST_F(MenuProfiles, AnAchievementsIdAmongTheNewGravesIsNoGrave)
     Profile().AddPendingId(3);
     ASSERT_EQ(Profile().m_pendingIds, (std::vector<int32_t>{501, 3}));
     ASSERT_NO_THROW(m_pState->ApplyProfile(&Profile()));
-    EXPECT_EQ(m_pState->m_pendingGraves, (std::vector<Engine::CString>{"grave3"}));
+    EXPECT_EQ(m_pState->GetPendingGraves(), (std::vector<Engine::CString>{"grave3"}));
     EXPECT_EQ(Profile().m_committedIds, (std::vector<int32_t>{501, 3}));
     ASSERT_NO_THROW(m_pState->ApplyProfile(&Profile()));
     EXPECT_DOUBLE_EQ(Scene().GetScene()->GetTime().dTime, GetPlaceSubSceneDuration(Scene(), "grave3"));
@@ -385,15 +385,15 @@ TEST_F(MenuProfiles, TheChainBreaksOnceAndTheBonusStaysUnlocked)
     EXPECT_FALSE(profile.m_bReplay) << "the bonus request is cleared";
     EXPECT_EQ(profile.m_chapters, (std::vector<int32_t>{0, 0, 0, 0, 0, 0})) << "the story starts over";
     EXPECT_EQ(profile.m_nStoryChapterSlot, 0);
-    EXPECT_NE(m_pState->m_nChainBreak, 0);
+    EXPECT_NE(m_pState->GetChainBreak(), 0);
     EXPECT_TRUE(Hidden("chain_locked"));
     EXPECT_FALSE(Hidden("broken_chain"));
     EXPECT_TRUE(profile.m_bBonus);
     EXPECT_EQ(ChildOf(M::DLG_EXTRAS, 1803).m_nStyle & STYLE_DISABLED, 0u);
 
-    m_pState->m_nChainBreak = 0;
+    CMainMenuStates::SetChainBreak(*m_pState, 0);
     m_pState->ApplyProfile(&profile);
-    EXPECT_EQ(m_pState->m_nChainBreak, 0) << "the chain breaks only once";
+    EXPECT_EQ(m_pState->GetChainBreak(), 0) << "the chain breaks only once";
     EXPECT_TRUE(Hidden("chain_locked"));
     EXPECT_TRUE(Hidden("broken_chain"));
 }
@@ -404,7 +404,7 @@ TEST_F(MenuProfiles, WithoutAProfileTheGravesAreClosedAndTheChainIntact)
     m_pState->ApplyProfile(nullptr);
     EXPECT_FALSE(Hidden("chain_locked"));
     EXPECT_TRUE(Hidden("broken_chain"));
-    EXPECT_TRUE(m_pState->m_pendingGraves.empty());
+    EXPECT_TRUE(m_pState->GetPendingGraves().empty());
     EXPECT_NE(ChildOf(M::DLG_EXTRAS, 1803).m_nStyle & STYLE_DISABLED, 0u);
     EXPECT_EQ(m_pState->GetChapterIndex(), 0);
     EXPECT_EQ(m_pState->GetChapterNumber(), 1);
@@ -457,8 +457,8 @@ TEST_F(MenuProfiles, TheBonusChapterStartsFromItsSlotAndItsPicturesAreFoundByNam
 {
     LoadMenu({"Ann"});
     m_pState->PlayBonusChapter();
-    EXPECT_TRUE(m_pState->m_bStartGameRequested);
-    EXPECT_TRUE(m_pState->m_bStartGame);
+    EXPECT_TRUE(m_pState->IsStartGameRequested());
+    EXPECT_TRUE(m_pState->IsStartingGame());
     EXPECT_TRUE(Profile().m_bReplay);
     EXPECT_EQ(Profile().m_nReplayChapterSlot, 5);
 

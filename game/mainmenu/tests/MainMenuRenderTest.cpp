@@ -8,6 +8,7 @@
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "tests/support/MainMenuStates.h"
 #include "tests/support/NullGameGraphics.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
@@ -51,9 +52,9 @@ protected:
         m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
         m_pState->Load();
         m_app.SetGameGraphics(&m_recorder);
-        m_pState->m_pTrophyRoom = Engine::CRefPtr<CTrophyRoom>(
-            new CRecordingMenuTrophyRoom(&m_app, Resources().GetTrophyRoomPlace(), m_recorder.m_events));
-        m_pState->m_fBlackLevel = 0.0f;
+        CMainMenuStates::SetTrophyRoom(
+            *m_pState, new CRecordingMenuTrophyRoom(&m_app, Resources().GetTrophyRoomPlace(), m_recorder.m_events));
+        CMainMenuStates::SetBlackLevel(*m_pState, 0.0f);
     }
     CMenuDialog& Dialog(M::EDialog eDialog) const { return *m_pState->GetDialog(eDialog); }
     std::vector<std::string> Frame()
@@ -91,19 +92,18 @@ TEST_F(MainMenuFrame, TheRoomCoversTheMenuOnceOpenAndTheFadesLevelsMakeTheBlackO
         SetControlVisible(room, c.bRoomShown);
         room.m_bFading = c.bRoomMoving;
         room.m_bFadingIn = c.bRoomMoving;
-        m_pState->m_bQuitFade = c.bQuit;
-        m_pState->m_fQuitFadeLevel = 0.4f;
-        m_pState->m_bCreditsFade = c.bCredits;
-        m_pState->m_fCreditsFadeLevel = 0.7f;
-        m_pState->m_fBlackLevel = 0.0f;
+        CMainMenuStates::SetQuitFade(*m_pState, c.bQuit, 0.4f);
+        CMainMenuStates::SetCreditsFade(*m_pState, c.bCredits, 0.7f);
+        CMainMenuStates::SetBlackLevel(*m_pState, 0.0f);
         EXPECT_EQ(Frame(), c.events);
     }
     room.m_bFading = false;
 
     // The reset question darkens in proportion to its alpha; the start fade's level stays outside the fades.
     reset.m_fAlpha = 0.5f;
-    m_pState->m_bQuitFade = m_pState->m_bCreditsFade = false;
-    m_pState->m_fBlackLevel = 1.0f;
+    CMainMenuStates::SetQuitFade(*m_pState, false, m_pState->GetQuitFadeLevel());
+    CMainMenuStates::SetCreditsFade(*m_pState, false, m_pState->GetCreditsFadeLevel());
+    CMainMenuStates::SetBlackLevel(*m_pState, 1.0f);
     SetControlVisible(room, false);
     EXPECT_EQ(Frame(), (std::vector<std::string>{"fill 76", "fill 255"}));
 }
@@ -114,8 +114,8 @@ TEST_F(MainMenuFrame, TheNameErrorComesAboveTheOpenRoomAndBelowTheBlackOverlayAn
     Engine::Graphics::CGraphics& graphics = m_app.Graphics();
     SetControlVisible(Dialog(M::DLG_TROPHY_ROOM), true);
     SetControlVisible(Dialog(M::DLG_NAME_ERROR), true);
-    m_pState->m_fBlackLevel = 0.5f;
-    m_pState->m_view.a = m_pState->m_view.d = 0.5f;
+    CMainMenuStates::SetBlackLevel(*m_pState, 0.5f);
+    CMainMenuStates::View(*m_pState).a = CMainMenuStates::View(*m_pState).d = 0.5f;
     EXPECT_EQ(Frame(), (std::vector<std::string>{"room", "fill 127"}));
     EXPECT_TRUE(graphics.GetTransform().IsIdentity());
     EXPECT_EQ(graphics.GetGlobalAlpha(), 1.0f);

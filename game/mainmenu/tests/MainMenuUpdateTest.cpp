@@ -13,6 +13,7 @@
 #include "game/dialogs/achievements/Achievements.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
+#include "tests/support/MainMenuStates.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
     // Steps until the fade from black is over and the pending first commands have run.
     void Settle()
     {
-        for (int i = 0; i < 200 && (m_pState->IsFadingFromBlack() || m_pState->m_bCommandPending); ++i)
+        for (int i = 0; i < 200 && (m_pState->IsFadingFromBlack() || m_pState->IsCommandPending()); ++i)
             Step(0.05);
         for (int i = 0; i < 40; ++i)
             Step(0.05);
@@ -90,9 +91,9 @@ protected:
             mask.AddKey(key);
         }
         mask.SetClosed(true);
-        m_pState->m_secretWorldOutline.Clear();
+        CMainMenuStates::ClearSecretWorldOutline(*m_pState);
         const Engine::Geometry::CRect rect = m_pState->GetSecretWorldRect();
-        return m_pState->m_view.TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
+        return m_pState->GetView().TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
     }
     double SceneTime() const { return m_pState->GetSelectorPlace()->GetSceneTimeState().dTime; }
 
@@ -102,21 +103,21 @@ protected:
 TEST_F(MainMenuStep, TheMenuOpensBlackAndFadesInForASecondDeceleratingBeforeItTakesInput)
 {
     LoadStepMenu();
-    EXPECT_EQ(m_pState->m_fBlackLevel, 1.0f);
+    EXPECT_EQ(m_pState->GetBlackLevel(), 1.0f);
     CMenuDialog& main = *Dialog(M::DLG_MAIN);
     ASSERT_NE(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u);
     float fLast = 1.0f;
     for (int i = 0; i < 25; ++i) {
         Step();
-        EXPECT_LE(m_pState->m_fBlackLevel, fLast);
-        fLast = m_pState->m_fBlackLevel;
+        EXPECT_LE(m_pState->GetBlackLevel(), fLast);
+        fLast = m_pState->GetBlackLevel();
     }
     // Half way the deceleration has already taken three quarters of the way.
-    EXPECT_NEAR(m_pState->m_fBlackLevel, 0.25f, 0.03f);
+    EXPECT_NEAR(m_pState->GetBlackLevel(), 0.25f, 0.03f);
     EXPECT_NE(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u) << "blocked until the fade ends";
     for (int i = 0; i < 27; ++i)
         Step();
-    EXPECT_EQ(m_pState->m_fBlackLevel, 0.0f);
+    EXPECT_EQ(m_pState->GetBlackLevel(), 0.0f);
     EXPECT_EQ(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u);
     EXPECT_FALSE(m_pState->IsFadingFromBlack());
     EXPECT_EQ(m_pState->GetResult(), 0) << "no game was asked for";
@@ -148,18 +149,18 @@ TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksM
         m_pProfile->m_bReplay = c.bBonus;
         if (c.bSaved)
             m_pProfile->m_storySave.Write("state", 5);
-        m_pState->m_bStartGameRequested = m_pState->m_bStartGame = true;
+        CMainMenuStates::SetStartGame(*m_pState, true);
         Dialog(M::DLG_MAIN)->m_nResult = 1003;
         Step();
         EXPECT_EQ(Cursor(), 1);
         Step();
         EXPECT_EQ(Dialog(M::DLG_MAIN)->m_nResult, 1003) << "the click stays with the host";
-        EXPECT_GT(m_pState->m_fBlackLevel, 0.0f);
+        EXPECT_GT(m_pState->GetBlackLevel(), 0.0f);
         for (int i = 0; i < 60 && m_pState->GetResult() == 0; ++i)
             Step();
         EXPECT_EQ(m_pState->GetResult(), c.nResult);
-        EXPECT_EQ(m_pState->m_fBlackLevel, 1.0f);
-        EXPECT_FALSE(m_pState->m_bStartGame);
+        EXPECT_EQ(m_pState->GetBlackLevel(), 1.0f);
+        EXPECT_FALSE(m_pState->IsStartingGame());
     }
 }
 
@@ -167,17 +168,17 @@ TEST_F(MainMenuStep, TheQuitAndCreditsFadesReachOneInTwentyFiveStepsAndStayThere
 {
     LoadStepMenu();
     Settle();
-    m_pState->m_bQuitFade = true;
-    m_pState->m_bCreditsFade = true;
+    CMainMenuStates::SetQuitFade(*m_pState, true, m_pState->GetQuitFadeLevel());
+    CMainMenuStates::SetCreditsFade(*m_pState, true, m_pState->GetCreditsFadeLevel());
     for (int i = 1; i <= 30; ++i) {
         Step(0.02);
         EXPECT_EQ(m_app.m_pGraphics->m_bQuit, i >= 25) << i;
         EXPECT_EQ(m_pState->HasCreditsFlag(), i >= 25) << i;
-        EXPECT_GE(m_pState->m_fQuitFadeLevel, 0.0f);
-        EXPECT_LE(m_pState->m_fQuitFadeLevel, 1.0f);
+        EXPECT_GE(m_pState->GetQuitFadeLevel(), 0.0f);
+        EXPECT_LE(m_pState->GetQuitFadeLevel(), 1.0f);
     }
-    EXPECT_EQ(m_pState->m_fQuitFadeLevel, 1.0f);
-    EXPECT_EQ(m_pState->m_fCreditsFadeLevel, 1.0f);
+    EXPECT_EQ(m_pState->GetQuitFadeLevel(), 1.0f);
+    EXPECT_EQ(m_pState->GetCreditsFadeLevel(), 1.0f);
     m_app.m_pGraphics->m_bQuit = false;
 }
 
@@ -202,7 +203,7 @@ TEST_F(MainMenuStep, TheCheatKeysActOnlyInCheatModeAndOnlyOnTheCurrentProfile)
     Key(Engine::KEY_F9);
     EXPECT_TRUE(m_pProfile->m_bBonus);
     EXPECT_FALSE(m_pProfile->m_bFinalChapter) << "applied: the break is under way";
-    EXPECT_EQ(m_pState->m_nChainBreak, 1);
+    EXPECT_EQ(m_pState->GetChainBreak(), 1);
     for (int32_t nGrave : {3, 4, 5, 6})
         EXPECT_TRUE(m_pProfile->HasId(nGrave)) << nGrave;
     EXPECT_EQ(m_pProfile->m_earnedAchievements, (std::vector<int32_t>{205, 103, 301, 501, 601}));
@@ -320,17 +321,17 @@ TEST_F(MainMenuStep, TheUnlockedSecretWorldTakesAPressAndEndsTheStepWhileALocked
     // Locked: the hint still rises, by 2 x dt, and the cursor stays.
     Desktop().SetCursorId(1);
     Step(0.1);
-    EXPECT_NEAR(m_pState->m_fSecretWorldHighlight, 0.2f, 1e-5f);
+    EXPECT_NEAR(m_pState->GetSecretWorldHighlight(), 0.2f, 1e-5f);
     EXPECT_EQ(Cursor(), 1);
-    m_pState->m_fSecretWorldHighlight = 1.0f;
+    CMainMenuStates::SetSecretWorldHighlight(*m_pState, 1.0f);
     Step(0.1);
-    EXPECT_EQ(m_pState->m_fSecretWorldHighlight, 1.0f);
+    EXPECT_EQ(m_pState->GetSecretWorldHighlight(), 1.0f);
 
     // Away from the spot the hint falls and never below 0.
     m_app.SetMouse(5, 5);
     for (int i = 0; i < 20; ++i)
         Step(0.1);
-    EXPECT_EQ(m_pState->m_fSecretWorldHighlight, 0.0f);
+    EXPECT_EQ(m_pState->GetSecretWorldHighlight(), 0.0f);
 
     m_pProfile->m_bBonus = true;
     m_app.SetMouse(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
@@ -341,8 +342,8 @@ TEST_F(MainMenuStep, TheUnlockedSecretWorldTakesAPressAndEndsTheStepWhileALocked
     m_app.PressLeft(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
     Step();
     m_app.ReleaseButtons();
-    EXPECT_TRUE(m_pState->m_bCommandPending);
-    EXPECT_TRUE(m_pState->m_bStartGameRequested);
+    EXPECT_TRUE(m_pState->IsCommandPending());
+    EXPECT_TRUE(m_pState->IsStartGameRequested());
     EXPECT_TRUE(m_pProfile->m_bReplay) << "the bonus chapter is asked for";
 }
 
@@ -367,14 +368,14 @@ TEST_F(MainMenuStep, TheStepHandsOnTheClickedIdsAndTheTouchGameModeTexts)
     m_pState->PostCommand(M::CMD_SHOW_ACHIEVEMENTS);
     Settle();
     achievements.m_nResult = 2221;
-    m_pState->m_bRaiseAchievements = true;
+    CMainMenuStates::SetRaiseAchievements(*m_pState, true);
     Step();
     EXPECT_EQ(m_pState->GetSelectedAchievement(), 103);
-    EXPECT_TRUE(m_pState->m_bRaiseAchievements) << "an icon leaves the raised id for later";
+    EXPECT_TRUE(m_pState->AreAchievementsRaised()) << "an icon leaves the raised id for later";
     Open(M::DLG_MAIN);
     Dialog(M::DLG_MAIN)->m_nResult = 1003;
     Step();
-    EXPECT_FALSE(m_pState->m_bRaiseAchievements);
+    EXPECT_FALSE(m_pState->AreAchievementsRaised());
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENTS));
     EXPECT_FALSE(Dialog(M::DLG_EXIT)->IsShown()) << "the raised id replaced the exit";
     Settle();
@@ -400,11 +401,11 @@ TEST_F(MainMenuStep, AutoPlayPressesPlayAndChoosesTheGameModeOnce)
     LoadStepMenu();
     Settle();
     m_app.SetAutoPlay(true);
-    for (int i = 0; i < 80 && !m_pState->m_bStartGameRequested; ++i)
+    for (int i = 0; i < 80 && !m_pState->IsStartGameRequested(); ++i)
         Step(0.05);
     EXPECT_TRUE(m_pState->HasAutoPlayChosenGameMode());
     EXPECT_TRUE(m_pProfile->m_bGameModeChosen);
-    EXPECT_TRUE(m_pState->m_bStartGameRequested);
+    EXPECT_TRUE(m_pState->IsStartGameRequested());
     m_app.SetAutoPlay(false);
 }
 
@@ -413,13 +414,13 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     LoadStepMenu();
     Settle();
     const double fStart = m_fNow;
-    m_pState->m_nChainBreak = 1;
+    CMainMenuStates::SetChainBreak(*m_pState, 1);
     Step();
     EXPECT_TRUE(CSceneTimeline::HasEntry(*m_pState, "broken_chain"));
     EXPECT_EQ(MenuPlays("chains_action"), 1);
-    for (int i = 0; i < 100 && m_pState->m_nChainBreak != 0; ++i)
+    for (int i = 0; i < 100 && m_pState->GetChainBreak() != 0; ++i)
         Step(0.05);
-    EXPECT_EQ(m_pState->m_nChainBreak, 0) << "cleared once the break has played";
+    EXPECT_EQ(m_pState->GetChainBreak(), 0) << "cleared once the break has played";
     EXPECT_GE(m_fNow - fStart, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "broken_chain"));
     EXPECT_EQ(MenuPlays("chains_action"), 1);
 
@@ -433,20 +434,19 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     area.outline.AddPoint({0.0f, 2000.0f, 0.0f});
     m_pState->GetGraveHints()->m_areas = {area};
     m_app.SetMouse(500, 400);
-    m_pState->m_pendingGraves = {"grave3", "grave5"};
-    m_pState->m_bGraveAnimation = true;
+    CMainMenuStates::QueueGraves(*m_pState, {"grave3", "grave5"}, m_pState->GetGraveIndex());
     const double fGraves = m_fNow;
     Step();
     EXPECT_TRUE(CSceneTimeline::HasEntry(*m_pState, "grave3"));
     EXPECT_FALSE(CSceneTimeline::HasEntry(*m_pState, "grave5"));
     bool bBoth = false;
-    for (int i = 0; i < 100 && m_pState->m_bGraveAnimation; ++i) {
+    for (int i = 0; i < 100 && m_pState->IsGraveAnimationRunning(); ++i) {
         Step(0.05);
         bBoth = bBoth || (CSceneTimeline::HasEntry(*m_pState, "grave3") && CSceneTimeline::HasEntry(*m_pState, "grave5"));
         EXPECT_EQ(m_pState->GetGraveHints()->m_areas[0].fAlpha, 0.0f);
     }
     EXPECT_FALSE(bBoth) << "one grave at a time";
-    EXPECT_FALSE(m_pState->m_bGraveAnimation);
+    EXPECT_FALSE(m_pState->IsGraveAnimationRunning());
     EXPECT_EQ(MenuPlays("mainmenu_grave"), 2);
     EXPECT_GE(m_fNow - fGraves, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave3") +
                                     GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave5"));
@@ -459,11 +459,11 @@ TEST_F(MainMenuStep, AGraveIndexOffTheQueueEndsTheGraveAnimation)
     LoadStepMenu();
     Settle();
     for (int32_t nIndex : {0, 2, 7}) {
-        m_pState->m_pendingGraves.assign(static_cast<size_t>(std::min(nIndex, 2)), Engine::CString("grave3"));
-        m_pState->m_nGraveIndex = nIndex;
-        m_pState->m_bGraveAnimation = true;
+        CMainMenuStates::QueueGraves(
+            *m_pState,
+            std::vector<Engine::CString>(static_cast<size_t>(std::min(nIndex, 2)), Engine::CString("grave3")), nIndex);
         Step();
-        EXPECT_FALSE(m_pState->m_bGraveAnimation) << nIndex;
+        EXPECT_FALSE(m_pState->IsGraveAnimationRunning()) << nIndex;
         EXPECT_FALSE(CSceneTimeline::HasEntry(*m_pState, "grave3")) << nIndex;
     }
     EXPECT_EQ(MenuPlays("mainmenu_grave"), 0);

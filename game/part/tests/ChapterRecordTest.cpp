@@ -515,21 +515,20 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
     EXPECT_EQ(book.GetSectionAt(0)->GetPageCount(), 2);
 
     CInventoryPanel inventory(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
-    inventory.m_items.resize(2);
-    inventory.m_items[0].m_pObject = m_objects[1].get();
-    inventory.m_items[1].m_pObject = m_objects[0].get();
+    inventory.AddItem(m_objects[1].get(), false, true);
+    inventory.AddItem(m_objects[0].get(), false, true);
     const std::vector<uint8_t> items = save([&](CArchive& a) { inventory.Serialize(a, 0); });
     EXPECT_EQ(items, CByteWriter().U32(2).I32(1).I32(0).Data());
     CInventoryPanel panel(&part, nullptr, nullptr, nullptr, nullptr, nullptr);
     load(items, [&](CArchive& a) { panel.Serialize(a, 0); });
-    ASSERT_EQ(panel.m_items.size(), 2u);
-    EXPECT_EQ(panel.m_items[0].m_pObject, m_objects[1].get());
-    EXPECT_EQ(panel.m_items[1].m_pObject, m_objects[0].get());
+    ASSERT_EQ(panel.GetItems().size(), 2u);
+    EXPECT_EQ(panel.GetItems()[0].m_pObject, m_objects[1].get());
+    EXPECT_EQ(panel.GetItems()[1].m_pObject, m_objects[0].get());
     EXPECT_EQ(TestSupport::ErrorOf([&] {
                   load(CByteWriter().U32(1).I32(2).Data(), [&](CArchive& a) { panel.Serialize(a, 0); });
               }),
               "CInventoryPanel::Serialize(...) : FAILED : Bad saved index 2");
-    EXPECT_EQ(panel.m_items.size(), 2u);
+    EXPECT_EQ(panel.GetItems().size(), 2u);
     part.m_questObjects.clear();
 }
 

@@ -285,7 +285,8 @@ protected:
         CInventoryPanel& inventory = *Part()->GetInventory();
         const int32_t nIndex = inventory.IndexOf(Object(pBlockName));
         EXPECT_GE(nIndex, 0) << pBlockName << " is not in the inventory";
-        return Part()->GetSpaces().GetHud().TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
+        return Part()->GetSpaces().GetHud().TransformPoint(
+            inventory.GetCellCenter(nIndex - inventory.GetFirstVisible()));
     }
     void SelectInInventory(const char* pBlockName)
     {
@@ -310,11 +311,11 @@ protected:
         // The test content's HUD buttons lie over the first cells: the press goes to the panel as its input
         // step hands it on.
         SelectInInventory("key");
-        ASSERT_EQ(Part()->GetInventory()->m_pSelected, Object("key"));
+        ASSERT_EQ(Part()->GetInventory()->GetSelected(), Object("key"));
         PressAt(Centre("door"), 50);
         ASSERT_TRUE(Object("door")->IsHidden()) << "the door opens";
         // The key leaves the cursor and flies back into its cell.
-        EXPECT_EQ(Part()->GetInventory()->m_pSelected, nullptr);
+        EXPECT_EQ(Part()->GetInventory()->GetSelected(), nullptr);
         EXPECT_TRUE(Object("key")->m_bReturnFlight);
         Frames(100);
         EXPECT_FALSE(Object("key")->m_bFlying);
@@ -465,7 +466,7 @@ TEST_F(ChapterRoad, AConnectorThatClearsTheSelectionSendsTheItemBackIntoItsCell)
     PressAt(Centre("key"), 100);
     SelectInInventory("key");
     CInventoryPanel& inventory = *Part()->GetInventory();
-    ASSERT_EQ(inventory.m_pSelected, Object("key"));
+    ASSERT_EQ(inventory.GetSelected(), Object("key"));
     CLogicDocument document;
     LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
     CLogicBlock* pFrom = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "from");
@@ -473,8 +474,8 @@ TEST_F(ChapterRoad, AConnectorThatClearsTheSelectionSendsTheItemBackIntoItsCell)
     LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(document, pFrom, 1, 0, pTo, 0, 0);
     TestSupport::SetBool(pConnector->m_properties, "ClearSelection", true);
     Part()->ExecuteActionBlock(pConnector, false, -1, true, false, false, m_fTime, kRoadStep);
-    EXPECT_EQ(inventory.m_pSelected, nullptr);
-    EXPECT_FALSE(inventory.m_bItemDragged);
+    EXPECT_EQ(inventory.GetSelected(), nullptr);
+    EXPECT_FALSE(inventory.IsItemDragged());
     EXPECT_TRUE(Object("key")->m_bReturnFlight);
     EXPECT_TRUE(Object("key")->m_bFlying) << "on its way back";
     Frames(100);

@@ -15,6 +15,7 @@
 #include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
@@ -156,7 +157,8 @@ protected:
         CInventoryPanel& inventory = *m_pPart->m_pInventory;
         const int32_t nIndex = inventory.IndexOf(&item);
         EXPECT_GE(nIndex, 0);
-        return m_pPart->GetSpaces().GetHud().TransformPoint(inventory.GetCellCenter(nIndex - inventory.m_nFirstVisible));
+        return m_pPart->GetSpaces().GetHud().TransformPoint(
+            inventory.GetCellCenter(nIndex - inventory.GetFirstVisible()));
     }
     // The centre of a control on the screen.
     static Engine::Geometry::CVector2 CentreOf(const Engine::Controls::CBaseControl& control)
@@ -250,10 +252,10 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
              untilStatic();
              EXPECT_FALSE(part.m_pPauseDlg);
          }},
-        {"an item on the cursor", [&] { part.m_pInventory->m_pSelected = pBottle; },
-         [&] { part.m_pInventory->m_pSelected = nullptr; }},
-        {"an item flying in", [&] { part.m_pInventory->m_animatingItems.push_back(pBottle); },
-         [&] { part.m_pInventory->m_animatingItems.clear(); }},
+        {"an item on the cursor", [&] { part.m_pInventory->TakeItem(pBottle); },
+         [&] { part.m_pInventory->Deselect(); }},
+        {"an item flying in", [&] { part.m_pInventory->AddAnimatingItem(pBottle); },
+         [&] { part.m_pInventory->RemoveAnimatingItem(pBottle); }},
         {"an item gliding in its row",
          [&] {
              // The first item used up: those after it glide a cell left.
@@ -298,11 +300,11 @@ TEST_F(FrameRender, UnderAFingerTheDraggedItemShowsWhileDraggedOrTappedWithItsGl
     CPartGame& part = Load(3);
     CRefPtr<CDraggedRecord> pInventory(new CDraggedRecord());
     part.m_pInventory = pInventory;
-    pInventory->m_pSelected = &Object("key");
+    pInventory->TakeItem(&Object("key"));
     part.Render();
     EXPECT_TRUE(pInventory->m_passes.empty()) << "selected, not yet moved by the finger";
 
-    pInventory->m_bDragStarted = true;
+    pInventory->MarkDragStarted();
     part.Render();
     EXPECT_EQ(pInventory->m_passes, std::vector<std::string>{"44 1.00"});
 
@@ -313,15 +315,14 @@ TEST_F(FrameRender, UnderAFingerTheDraggedItemShowsWhileDraggedOrTappedWithItsGl
 
     // Tapped while the finger rests on the HUD: hidden.
     pInventory->m_passes.clear();
-    pInventory->m_bDragStarted = false;
-    pInventory->m_bTapped = true;
+    CInventoryPanelStates::SetDragMarks(*pInventory, false, true, false);
     part.m_bPointerConsumed = true;
     part.Render();
     EXPECT_TRUE(pInventory->m_passes.empty());
     part.m_bPointerConsumed = false;
     part.Render();
     EXPECT_EQ(pInventory->m_passes, (std::vector<std::string>{"44 1.00", "204 0.50"}));
-    pInventory->m_pSelected = nullptr;
+    pInventory->Deselect();
 }
 
 // A window fitted like a mini-game fades out in its own fit, at the window fade; the view is the current location's
@@ -374,23 +375,23 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
     // More items than the row shows: the row scrolls to its end by itself.
     CInventoryPanel& inventory = *part.m_pInventory;
     std::vector<std::string> names;
-    for (int32_t i = 0; i < inventory.m_nVisibleCount + 2; ++i)
+    for (int32_t i = 0; i < inventory.GetVisibleCount() + 2; ++i)
         names.push_back("item" + std::to_string(i));
     for (const std::string& name : names)
         Item(name.c_str());
-    ASSERT_GT(inventory.m_nFirstVisible, 0) << "scrolled to the end";
-    ASSERT_EQ(inventory.m_nPendingScrollSteps, 0);
+    ASSERT_GT(inventory.GetFirstVisible(), 0) << "scrolled to the end";
+    ASSERT_EQ(inventory.GetPendingScrollSteps(), 0);
     // One more, and the scroll to it waits for the next steps.
     bool bNew = false;
     inventory.FindOrAddItem(&Object("last"), bNew);
-    ASSERT_GT(inventory.m_nPendingScrollSteps, 0);
-    ASSERT_NE(inventory.m_nPendingScrollDir, 0);
+    ASSERT_GT(inventory.GetPendingScrollSteps(), 0);
+    ASSERT_NE(inventory.GetPendingScrollDirection(), 0);
     part.Relayout();
     for (CQuestObject* pObject : part.m_questObjects)
         EXPECT_FALSE(pObject->m_bHintPointCached);
-    EXPECT_EQ(inventory.m_nFirstVisible, 0);
-    EXPECT_EQ(inventory.m_nPendingScrollSteps, 0);
-    EXPECT_EQ(inventory.m_nPendingScrollDir, 0);
+    EXPECT_EQ(inventory.GetFirstVisible(), 0);
+    EXPECT_EQ(inventory.GetPendingScrollSteps(), 0);
+    EXPECT_EQ(inventory.GetPendingScrollDirection(), 0);
 }
 
 // The debug overlay's third line tells where the inventory saw the pointer, in its own space, and the cell under
@@ -400,7 +401,7 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
     CPartGame& part = Load();
     auto& lines = static_cast<CLinesPart&>(part).m_lines;
     const Engine::Geometry::CRect inner = part.GetInventoryInnerOnScreen();
-    const int32_t nVisible = part.m_pInventory->m_nVisibleCount;
+    const int32_t nVisible = part.m_pInventory->GetVisibleCount();
     ASSERT_GT(nVisible, 1);
     const float fCell = (inner.right - inner.left) / static_cast<float>(nVisible);
     const auto x = static_cast<int32_t>(inner.left + 1.5f * fCell);

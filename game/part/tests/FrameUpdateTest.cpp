@@ -9,6 +9,7 @@
 #include "sdk/logic/LogicObjects.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
@@ -107,8 +108,8 @@ protected:
         m_pPart->m_pChapterSampleBank = m_bank.Open("chapter1");
         m_pPart->m_pInventory = CRefPtr<CInventoryPanel>(
             new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr));
-        m_pPart->m_pInventory->m_rcPanel = CRect{0.0f, 668.0f, 1024.0f, 768.0f};
-        m_pPart->m_pInventory->m_rcInner = CRect{100.0f, 680.0f, 900.0f, 760.0f};
+        CInventoryPanelStates::PlaceOnScreen(*m_pPart->m_pInventory, CRect{0.0f, 668.0f, 1024.0f, 768.0f},
+                                             CRect{100.0f, 680.0f, 900.0f, 760.0f});
         m_pPart->SeedMessageRandom(7);
         m_pLayer = TestSupport::AddLayer(m_document);
     }
@@ -290,11 +291,11 @@ TEST_F(FrameUpdate, AStepSetsTheCursorOfItsKindOrTheDesktopsFingerAndNoneWhileAn
     EXPECT_EQ(m_cursors.m_cursors.back(), 12);
 
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
-    m_pPart->m_pInventory->m_pSelected = &item;
+    m_pPart->m_pInventory->TakeItem(&item);
     m_cursors.m_cursors.clear();
     Step(3);
     EXPECT_TRUE(m_cursors.m_cursors.empty());
-    m_pPart->m_pInventory->m_pSelected = nullptr;
+    m_pPart->m_pInventory->Deselect();
 }
 
 // --- Keys and end fades ---
@@ -383,7 +384,7 @@ TEST_F(FrameUpdate, AHiddenObjectItemTheInventoryDoesNotOfferIsPassedOverForTheO
     CScriptedQuestObject& below = Object("feather", scene, {100, 100, 300, 300});
     CScriptedQuestObject& above = Object("cup", scene, {150, 150, 250, 250});
     below.m_bHOItem = above.m_bHOItem = true;
-    m_pPart->m_pInventory->m_markedGroupItems = {&below};
+    m_pPart->m_pInventory->MarkGroupItem(&below);
     Press(200, 200);
     EXPECT_EQ(above.m_nClicks, 0);
     EXPECT_EQ(below.m_nClicks, 1);
@@ -430,7 +431,7 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
         CScriptedQuestObject& item =
             Object(("item" + std::to_string(i)).c_str(), scene, CRect{100.0f * i, 0.0f, 100.0f * i + 50.0f, 50.0f});
         item.m_bHOItem = true;
-        m_pPart->m_pInventory->m_markedGroupItems.push_back(&item);
+        m_pPart->m_pInventory->MarkGroupItem(&item);
         items.push_back(&item);
     }
     for (int32_t i = 0; i < 3; ++i)
@@ -490,13 +491,13 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     m_app.m_chapterOrder = {0};
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     m_pPart->m_fPlayTime = 12.5;
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->TakeItem(m_pItem);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 1u);
     EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
     EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_INCORRECT_USE_<key>_TO_<door> = 12.500000"));
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
     EXPECT_TRUE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->m_floatingMessage.IsEmpty());
     EXPECT_TRUE(Played("quest_fail"));
@@ -525,7 +526,7 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     EXPECT_TRUE(m_pPart->m_bActionExecuted);
     ASSERT_EQ(m_pPart->m_pickupWaiters.size(), 1u);
     EXPECT_EQ(m_pPart->m_pickupWaiters[0].pObject, m_pTarget);
-    EXPECT_EQ(m_pPart->m_pInventory->m_inFlight, (std::vector<CQuestObject*>{m_pTarget}));
+    EXPECT_EQ(m_pPart->m_pInventory->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
     EXPECT_EQ(puts(), 1);
     // The item stays where it is: landing takes nothing out of the inventory.
     EXPECT_FALSE(m_pItem->m_bDone);
@@ -538,7 +539,7 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     m_pPart->OnHiddenPartPut(m_pTarget, true, 1.0, 0.1);
     EXPECT_EQ(puts(), 2);
     EXPECT_TRUE(m_pPart->m_pickupWaiters.empty());
-    EXPECT_TRUE(m_pPart->m_pInventory->m_inFlight.empty());
+    EXPECT_TRUE(m_pPart->m_pInventory->GetPartsInFlight().empty());
 }
 
 TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMakesAPlainClick)
@@ -546,36 +547,36 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
     TestSupport::Connect(m_document, m_pItem->m_pObjectBlock, 1, 0, pUse, 0, 0);
     TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->TakeItem(m_pItem);
     EXPECT_TRUE(m_pPart->CanInteractWith(m_pTarget));
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
     EXPECT_TRUE(m_pPart->m_bActionExecuted);
     // The action's "ActionFlags" lack 1: the item used is not taken, it leaves the cursor for its cell.
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
 
     LogicSDK::CLogicBlock* pOpen = ClickAction(*m_pTarget, "open");
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "CanApplySelectedObject", true);
     pUse->m_nFlags = 0;
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->TakeItem(m_pItem);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pOpen->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-    m_pPart->m_pInventory->m_pSelected = nullptr;
+    m_pPart->m_pInventory->Deselect();
 }
 
 TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
 {
     m_pTarget->m_bDisableMessages = true;
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->TakeItem(m_pItem);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
     EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
     EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, m_pItem);
-    m_pPart->m_pInventory->m_pSelected = nullptr;
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
+    m_pPart->m_pInventory->Deselect();
 }
 
 TEST_F(UseAndPickup, RandomTextsNeverRepeatTwiceInARowAndASingleTextIsAlwaysShown)
@@ -604,10 +605,10 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
     EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
     EXPECT_TRUE(m_pTarget->m_bFlying);
-    EXPECT_EQ(m_pPart->m_pInventory->m_inFlight, (std::vector<CQuestObject*>{m_pTarget}));
+    EXPECT_EQ(m_pPart->m_pInventory->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
-    EXPECT_EQ(m_pPart->m_pInventory->m_inFlight.size(), 1u);
-    EXPECT_EQ(m_pPart->m_pInventory->m_items.size(), 0u);
+    EXPECT_EQ(m_pPart->m_pInventory->GetPartsInFlight().size(), 1u);
+    EXPECT_EQ(m_pPart->m_pInventory->GetItems().size(), 0u);
 
     m_pPart->PickupObject(m_pItem, false, 0, 0);
     EXPECT_TRUE(m_pItem->m_bInInventory);
@@ -647,12 +648,12 @@ TEST_F(UseAndPickup, WithoutTheFileNameLookupPlaceFilesAreFoundByTheirNumber)
 
 TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFlight)
 {
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->TakeItem(m_pItem);
     m_pPart->CancelInteraction(false, false, false, false);
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, m_pItem);
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
     m_pPart->m_bPendingDeselection = true;
     m_pPart->CancelInteraction(false, false, false, false);
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
     EXPECT_FALSE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->m_bPendingDeselection);
 }
@@ -804,8 +805,8 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
 {
     m_pPart->m_pCurrentLocation = &Location("location1");
     CFramedItem item(m_pPart.Get(), 80, 40);
-    m_pPart->m_pInventory->m_pSelected = &item;
-    m_pPart->m_pInventory->m_dragOffset = CVector2{10, -4};
+    m_pPart->m_pInventory->TakeItem(&item);
+    CInventoryPanelStates::SetDragOffset(*m_pPart->m_pInventory, CVector2{10, -4});
     m_app.SetMouse(300, 200);
     Step();
     const CPartGame::SStepInput& in = m_pPart->m_step;
@@ -815,7 +816,7 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
     EXPECT_FLOAT_EQ(in.dropRect.right, 320.0f);
     EXPECT_FLOAT_EQ(in.dropRect.top, 191.0f);
     EXPECT_FLOAT_EQ(in.dropRect.bottom, 201.0f);
-    m_pPart->m_pInventory->m_pSelected = nullptr;
+    m_pPart->m_pInventory->Deselect();
 }
 
 // --- Touch ---
@@ -854,8 +855,8 @@ TEST_F(Touch, ATouchDownOnATouchableObjectWaitsAsAPressAndOthersPan)
 TEST_F(Touch, EdgeScrollAtZoomTwoMovesTwiceAsFarAsAtZoomOne)
 {
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
-    m_pPart->m_pInventory->m_pSelected = &item;
-    m_pPart->m_pInventory->m_bItemDragged = true;
+    m_pPart->m_pInventory->TakeItem(&item);
+    m_pPart->m_pInventory->StartItemDrag();
     const auto scrolled = [&](float fZoom) {
         Engine::CPanZoomView& view = *m_pPart->m_pPanZoomView;
         view.m_scale = fZoom;
@@ -868,7 +869,7 @@ TEST_F(Touch, EdgeScrollAtZoomTwoMovesTwiceAsFarAsAtZoomOne)
     const float fOne = scrolled(1.0f);
     EXPECT_FLOAT_EQ(fOne, 30.0f);
     EXPECT_FLOAT_EQ(scrolled(2.0f), 2.0f * fOne);
-    m_pPart->m_pInventory->m_pSelected = nullptr;
+    m_pPart->m_pInventory->Deselect();
 }
 
 TEST_F(Touch, AHintedPointInsideTheInsetLeavesTheViewAndOneOutsideResetsIt)
@@ -905,11 +906,15 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
              SCase{"hover over UI", false, true, false, false, false, true, false, false, false, true, false, false},
          }) {
         SCOPED_TRACE(c.pName);
-        inventory.m_pSelected = &item;
+        inventory.AbandonDrag();
+        inventory.TakeItem(&item);
         item.m_bReturnFlight = false;
-        inventory.m_bDragStarted = c.bDragStarted;
-        inventory.m_bItemDragged = c.bDragged;
-        inventory.m_bDropWait = c.bDropWait;
+        if (c.bDragStarted)
+            inventory.MarkDragStarted();
+        if (c.bDragged)
+            inventory.StartItemDrag();
+        if (c.bDropWait)
+            CInventoryPanelStates::WaitDropForNextPress(inventory);
         m_pPart->m_step = {};
         CPartGame::SStepInput& in = m_pPart->m_step;
         in.bOverHud = c.bOverHud;
@@ -921,11 +926,11 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
         m_pPart->UpdateTouchDrag(true);
         EXPECT_EQ(in.bPress, c.bPressAfter);
         EXPECT_EQ(in.bRelease, c.bReleaseAfter);
-        EXPECT_EQ(inventory.m_pSelected == &item, c.bSelected);
+        EXPECT_EQ(inventory.GetSelected() == &item, c.bSelected);
         EXPECT_EQ(item.m_bReturnFlight, c.bFlyBack);
         EXPECT_EQ(in.bDragAct, c.bDragAct);
     }
-    inventory.m_pSelected = nullptr;
+    inventory.Deselect();
     item.m_bReturnFlight = false;
 }
 
@@ -1162,9 +1167,9 @@ TEST_F(Touch, ALockingItemDraggedOntoAnObjectItCanBeUsedOnActsWithoutASecondTap)
                            SCase{"nothing to use it on", true, {350, 150}, 0, 0}}) {
         SCOPED_TRACE(c.pName);
         door.m_nClicks = wall.m_nClicks = 0;
-        inventory.m_pSelected = &key;
-        inventory.m_bSelectionLocks = c.bLocks;
-        inventory.m_bItemDragged = true;
+        inventory.TakeItem(&key);
+        inventory.LockSelection(c.bLocks);
+        inventory.StartItemDrag();
         m_pPart->m_step = {};
         CPartGame::SStepInput& in = m_pPart->m_step;
         in.bDragAct = true;
@@ -1177,6 +1182,6 @@ TEST_F(Touch, ALockingItemDraggedOntoAnObjectItCanBeUsedOnActsWithoutASecondTap)
         EXPECT_EQ(door.m_nClicks, c.nDoorClicks);
         EXPECT_EQ(wall.m_nClicks, c.nWallClicks);
     }
-    inventory.m_pSelected = nullptr;
-    inventory.m_bItemDragged = false;
+    inventory.Deselect();
+    inventory.StopDrag();
 }

@@ -18,6 +18,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
@@ -988,9 +989,7 @@ protected:
         CDialogsPart& part = Load();
         for (auto& pItem : m_items) {
             pItem = std::make_unique<CQuestObject>(&part, nullptr, nullptr);
-            CInventoryPanel::SItem item;
-            item.m_pObject = pItem.get();
-            part.m_pInventory->m_items.push_back(item);
+            part.m_pInventory->AddItem(pItem.get(), false, true);
         }
         part.OpenCombineDialog();
         Settle();
@@ -999,7 +998,7 @@ protected:
     // A press in the slot with the item (or none) on the cursor.
     void PressSlot(int32_t nSlot, CQuestObject* pCursor)
     {
-        m_pPart->m_pInventory->m_pSelected = pCursor;
+        m_pPart->m_pInventory->TakeItem(pCursor);
         const Engine::Geometry::CIntRect rect = m_pPart->m_pCombineDlg->GetSlotRect(nSlot);
         SetMouse(rect.left + 1, rect.top + 1, true, false);
         m_pPart->UpdateCombineDialog(false, 0.0, 0.1, rect.left + 1, rect.top + 1);
@@ -1019,25 +1018,25 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     PressSlot(0, Item(0));
     EXPECT_EQ(dialog.m_pSlotItem[0], Item(0));
     EXPECT_TRUE(Item(0)->m_bInCombineSlot);
-    EXPECT_EQ(part.m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(part.m_pInventory->GetSelected(), nullptr);
     EXPECT_FLOAT_EQ(dialog.GetSlot(0)->m_fBaseScale, 0.7f);
 
     // The item already in slot 0 stays on the cursor.
     PressSlot(1, Item(0));
     EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
-    EXPECT_EQ(part.m_pInventory->m_pSelected, Item(0));
+    EXPECT_EQ(part.m_pInventory->GetSelected(), Item(0));
 
     // An empty cursor takes the slot's item back.
     PressSlot(0, nullptr);
     EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
-    EXPECT_EQ(part.m_pInventory->m_pSelected, Item(0));
+    EXPECT_EQ(part.m_pInventory->GetSelected(), Item(0));
     EXPECT_FALSE(Item(0)->m_bInCombineSlot);
 
     // While the wrong picture shows nothing is taken.
     dialog.StartCombine();
     PressSlot(0, Item(1));
     EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
-    EXPECT_EQ(part.m_pInventory->m_pSelected, Item(1));
+    EXPECT_EQ(part.m_pInventory->GetSelected(), Item(1));
 }
 
 TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
@@ -1053,7 +1052,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     EXPECT_TRUE(dialog.m_bCombining);
     EXPECT_EQ(part.m_floatingMessage, CString("These do not go together"));
     EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fFlash, 1.0f);
-    EXPECT_EQ(part.m_pInventory->m_items.size(), 3u);
+    EXPECT_EQ(part.m_pInventory->GetItems().size(), 3u);
 
     Settle(1.2);
     EXPECT_TRUE(dialog.m_bCombined);
@@ -1072,7 +1071,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
 TEST_F(CombineDialog, AnItemScrolledOutOfThePageOnlyLosesItsMark)
 {
     CDialogsPart& part = Open();
-    part.m_pInventory->m_nFirstVisible = 1;
+    CInventoryPanelStates::SetFirstVisible(*part.m_pInventory, 1);
     Item(0)->m_bInCombineSlot = true;
     part.FlyItemBackToInventory(Item(0), 10, 10);
     EXPECT_FALSE(Item(0)->m_bInCombineSlot);

@@ -28,6 +28,7 @@
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/RecordingGameGraphics.h"
@@ -357,7 +358,7 @@ TEST_F(Guidance, EachHintPressNamesTheNextStepAndCountsItself)
     EXPECT_FALSE(Logged("_HINT_PRESSED_IN_GAME_0_"));
 
     TakeFromInventory("key");
-    ASSERT_EQ(part.GetInventory()->m_pSelected, pKey);
+    ASSERT_EQ(part.GetInventory()->GetSelected(), pKey);
     ClickObject("door");
     EXPECT_TRUE(pDoor->IsHidden()) << "the key opens the door";
     EXPECT_LT(part.GetInventory()->IndexOf(pKey), 0) << "the key is used up";
@@ -414,7 +415,7 @@ TEST_F(Guidance, TakingUpTheItemAStepNamesCompletesTheStep)
     ASSERT_NE(part.m_pTutorial->GetStep(), nullptr);
     ASSERT_EQ(std::string(part.m_pTutorial->GetStep()->m_sTextId.CStr()), "HINT_BACK");
     TakeFromInventory("key");
-    ASSERT_EQ(part.GetInventory()->m_pSelected, Object("key"));
+    ASSERT_EQ(part.GetInventory()->GetSelected(), Object("key"));
     Frames(100);
     ASSERT_NE(part.m_pTutorial->GetStep(), nullptr);
     EXPECT_EQ(std::string(part.m_pTutorial->GetStep()->m_sTextId.CStr()), "HINT_COINS") << "the next step";
@@ -472,14 +473,14 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
     for (bool bMap : {false, true}) {
         SCOPED_TRACE(bMap ? "map command" : "back");
         part.m_pMenuButtonDlg->m_nMenuButtonResult = 1001;
-        part.GetInventory()->m_bLabelShown = true;
+        CInventoryPanelStates::ShowLabel(*part.GetInventory());
         part.m_pHudDialog->m_pHoverCaption->m_bShown = true;
         if (bMap)
             part.GoToChapterMap(part.m_step.fGameTime, kGuideStep);
         else
             part.GoBack(true, part.m_step.fGameTime, kGuideStep);
         EXPECT_EQ(part.m_pMenuButtonDlg->m_nMenuButtonResult, 0);
-        EXPECT_FALSE(part.GetInventory()->m_bLabelShown);
+        EXPECT_FALSE(part.GetInventory()->IsLabelShown());
         EXPECT_FALSE(part.m_pHudDialog->m_pHoverCaption->m_bShown);
     }
 }

@@ -17,6 +17,7 @@
 #include "sdk/logic/LogicObjects.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
@@ -195,7 +196,7 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
         app.Graphics().m_videoMode.m_nHeight = c.nHeight;
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
-        pPart->m_pInventory->m_rcPanel = {0.0f, 0.0f, 1024.0f, 150.0f};
+        CInventoryPanelStates::SetScreenRect(*pPart->m_pInventory, {0.0f, 0.0f, 1024.0f, 150.0f});
         pPart->UpdateHudTransform();
         EXPECT_EQ(pPart->GetSpaces().GetHud().tx, c.tx);
         EXPECT_EQ(pPart->GetSpaces().GetHud().ty, c.ty);
@@ -537,17 +538,17 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
 TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutorialRefuses)
 {
     CTestPart& part = Load();
-    part.m_pInventory->m_items.resize(20);
-    part.m_pInventory->m_nVisibleCount = 7;
+    CInventoryPanelStates::FillItems(*part.m_pInventory, 20);
+    CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
     part.m_pHudDialog->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
+    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
 
     // A pending location completion blocks the input.
     part.m_bLocationCompletePending = true;
     part.m_pHudDialog->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
+    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
     EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 1010);
     part.m_bLocationCompletePending = false;
 
@@ -556,12 +557,12 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step button_to_click=\"1009\"/></part></tutorial>");
     part.m_pTestTutorial = pTutorial;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
+    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
     EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
     EXPECT_FALSE(pTutorial->GetStep()->m_bButtonClicked);
     part.m_pHudDialog->m_nMenuResult = 1009;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 0);
+    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 0);
     EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
     part.m_pTestTutorial = nullptr;
 }
@@ -569,8 +570,8 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
 TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageArrowsWork)
 {
     CTestPart& part = Load();
-    part.m_pInventory->m_items.resize(20);
-    part.m_pInventory->m_nVisibleCount = 7;
+    CInventoryPanelStates::FillItems(*part.m_pInventory, 20);
+    CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
     part.m_fFreezeTime = 1.0;
     part.m_nMisclicks = 2;
     part.m_pHudDialog->m_nMenuResult = 1012;
@@ -582,7 +583,7 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
 
     part.m_pHudDialog->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.m_pInventory->m_nFirstVisible, 7);
+    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
     EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
     part.m_pHudDialog->m_nMenuResult = 1013;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
@@ -639,7 +640,7 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     location.SetName("here");
     part.m_pCurrentLocation = &location;
     CRefPtr<CDrawnInventory> pInventory(new CDrawnInventory(draws));
-    pInventory->m_pSelected = &Object(Location(), "key", 0, 0, 10, 10);
+    pInventory->TakeItem(&Object(Location(), "key", 0, 0, 10, 10));
     part.m_pInventory = pInventory;
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
@@ -852,7 +853,7 @@ TEST_F(HudAndHints, TheFaceIsClearedToOpaqueBlackAndDrawnAsOneClampedQuadOfTheSh
 TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace)
 {
     CTestPart& part = Load();
-    const Engine::Geometry::CIntRect& coins = part.m_pInventory->m_rcCoin;
+    const Engine::Geometry::CIntRect& coins = part.m_pInventory->GetCoinRect();
     EXPECT_EQ(std::vector<int32_t>({coins.left, coins.top, coins.right, coins.bottom}),
               std::vector<int32_t>({462, 52, 562, 76}));
     CQuestLocationController& location = Location();
@@ -865,7 +866,7 @@ TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace
     EXPECT_EQ(coin.m_nFlightCell, -1);
     EXPECT_EQ(coin.m_FlightTarget, (Engine::Geometry::CVector2{492.0f, 64.0f}));
     EXPECT_EQ(coin.m_FlightStart, part.GetSpaces().GetView().TransformPoint({5.0f, 5.0f}));
-    EXPECT_EQ(part.m_pInventory->m_inFlight, (std::vector<CQuestObject*>{&coin}));
+    EXPECT_EQ(part.m_pInventory->GetPartsInFlight(), (std::vector<CQuestObject*>{&coin}));
 }
 
 namespace {
@@ -987,15 +988,15 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
         SCOPED_TRACE(testing::Message() << c.nTouch << " " << c.nItems << " " << c.nFirst << " " << c.bOwnList);
         m_app.SetTouch(c.nTouch);
         location.m_bItemListFlag = c.bOwnList;
-        part.m_pInventory->m_items.assign(static_cast<size_t>(c.nItems), CInventoryPanel::SItem{});
-        part.m_pInventory->m_nVisibleCount = 7;
-        part.m_pInventory->m_nFirstVisible = c.nFirst;
+        CInventoryPanelStates::FillItems(*part.m_pInventory, static_cast<size_t>(c.nItems));
+        CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
+        CInventoryPanelStates::SetFirstVisible(*part.m_pInventory, c.nFirst);
         part.UpdateHudButtons(true, 1.0f);
         EXPECT_EQ(HasStyle(part.m_pHudDialog->FindChild(1009).Get(), kVisible), c.bBack);
         EXPECT_EQ(HasStyle(part.m_pHudDialog->FindChild(1010).Get(), kVisible), c.bOn);
     }
     m_app.SetTouch(0);
-    part.m_pInventory->m_items.clear();
+    CInventoryPanelStates::ClearItems(*part.m_pInventory);
 }
 
 TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessInTheInventoryOrAutomatic)
@@ -1005,7 +1006,7 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
     // The cells in the panel's space, on screen at (100, 680) to (900, 760) through the HUD matrix.
     const float tx = part.GetSpaces().GetHud().tx;
     const float ty = part.GetSpaces().GetHud().ty;
-    part.m_pInventory->m_rcInner = {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty};
+    CInventoryPanelStates::SetInnerRect(*part.m_pInventory, {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty});
     SetStyleBits(part.m_pHudDialog.Get(), kVisible, true);
     struct SCase {
         bool bShown;

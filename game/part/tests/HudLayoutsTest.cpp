@@ -6,6 +6,7 @@
 #include "game/quest/InventoryPanel.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -40,9 +41,9 @@ protected:
         m_pPart = CRefPtr<CPartGame>(new CPartGame(m_pApp.get(), 0));
         m_pPart->LoadChapter();
         // C, the cells, inside P, the panel.
-        m_pPart->m_pInventory->m_rcInner = {200.0f, 30.0f, 1000.0f, 130.0f};
-        m_pPart->m_pInventory->m_rcPanel = {100.0f, 0.0f, 1101.0f, 150.0f};
-        m_pPart->m_pInventory->m_PanelRect = {100, 0, 1101, 150};
+        CInventoryPanelStates::PlaceOnScreen(*m_pPart->m_pInventory, {100.0f, 0.0f, 1101.0f, 150.0f},
+                                             {200.0f, 30.0f, 1000.0f, 130.0f});
+        CInventoryPanelStates::SetPanelRect(*m_pPart->m_pInventory, {100, 0, 1101, 150});
         return *m_pPart;
     }
     CBaseControl& Hud(int32_t nId) const { return *m_pPart->m_pHudDialog->GetChildByID(nId); }
@@ -216,8 +217,8 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 8}));
     EXPECT_EQ(part.m_pHudDialog->m_rcHudAnchor, Hud(1005).m_rcWindow);
     EXPECT_TRUE(Shown(*part.m_pMenuButtonDlg->GetChildByID(1001)));
-    ASSERT_TRUE(part.m_pInventory->m_pQuestHint);
-    EXPECT_FALSE(part.m_pInventory->m_pQuestHint->m_bActive);
+    ASSERT_TRUE(part.m_pInventory->GetQuestHint());
+    EXPECT_FALSE(part.m_pInventory->GetQuestHint()->m_bActive);
     EXPECT_FLOAT_EQ(part.m_pInventory->GetHintDelay(), 0.8f);
 
     // A new screen lays the HUD out again.

@@ -12,6 +12,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/RecordingGameGraphics.h"
@@ -177,7 +178,7 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
 {
     m_part.SetLocaleStrings({{"HINT_PIPES", "Turn the pipes"}});
     m_part.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
-    m_part.m_pInventory->m_rcPanel = Engine::Geometry::CRect{12.0f, 650.0f, 1012.0f, 768.0f};
+    CInventoryPanelStates::SetScreenRect(*m_part.m_pInventory, Engine::Geometry::CRect{12.0f, 650.0f, 1012.0f, 768.0f});
     CQuestActionObjectController& game = ActionObject("pipes");
     MiniGameProperties(game.m_pBlock);
     game.m_bObjectFlag1 = false;
@@ -225,12 +226,12 @@ TEST_F(PuzzleStart, AClosedMiniGameFiresNothingAndDropsTheSelection)
     MiniGameProperties(game.m_pBlock);
     m_part.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
     m_part.CPartGame::StartMiniGame(&game, false);
-    m_part.m_pInventory->m_pSelected = reinterpret_cast<CQuestObject*>(&game);
+    m_part.m_pInventory->TakeItem(reinterpret_cast<CQuestObject*>(&game));
     m_part.m_calls.clear();
     m_part.CancelMiniGameBlock();
     EXPECT_TRUE(m_part.m_calls.empty());
     EXPECT_FALSE(game.m_bCompleted);
-    EXPECT_EQ(m_part.m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_part.m_pInventory->GetSelected(), nullptr);
     m_part.CompleteMiniGameBlock();
     EXPECT_TRUE(m_part.m_calls.empty());
 }

@@ -16,6 +16,7 @@
 #include "sdk/place/PlaceFile.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
@@ -581,7 +582,7 @@ TEST_F(ClassicList, TheHudBarSlidesInTheListsStripWhileTheGameShowsTheListAndDro
     for (int32_t i = 0; i < 8; ++i)
         panel.Update(false, true, false, 0, 0, 0.0, 0.05);
     EXPECT_TRUE(panel.IsSliding());
-    EXPECT_FLOAT_EQ(panel.m_fListAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(panel.GetListAlpha(), 1.0f);
     EXPECT_GT(barQuads(), nRow);
 
     // No longer shown: it fades out and the bar is the items' row again.
@@ -606,7 +607,7 @@ TEST_F(ClassicList, TwoStrokeEmittersRunBothWaysAlongTheSplineAndStopAtTheEnd)
     EXPECT_EQ(panel.GetStrokeEmitters()[0]->m_fX, 110.0f);
     EXPECT_EQ(panel.GetBackStrokeEmitters()[0]->m_fY, 17.0f);
 
-    panel.m_bListActive = true;
+    CInventoryPanelStates::SetListActive(panel, true);
     location.m_hoStates[0] = 0.25f;
     panel.AdvanceStrokeEffects();
     const Engine::Geometry::CSpline& spline = panel.GetStrokeSplines()[0];

@@ -163,10 +163,10 @@ TEST_F(CodeLockTest, ABoxPartFitsTheFirstInactiveWheelUnderThePointer)
     key.m_pPlaceObject = items[1];
     TestSupport::CRecordingQuestObject part(&m_part, nullptr, calls);
     part.m_pPlaceObject = items[0];
-    m_part.m_pInventory->m_pSelected = &key;
+    m_part.m_pInventory->TakeItem(&key);
     Click(120, 120);
     EXPECT_FALSE(lock.m_wheels[0]->m_bActive);
-    m_part.m_pInventory->m_pSelected = &part;
+    m_part.m_pInventory->TakeItem(&part);
     Click(120, 120);
     EXPECT_TRUE(lock.m_wheels[0]->m_bActive);
     m_part.m_pInventory = nullptr;

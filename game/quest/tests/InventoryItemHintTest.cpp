@@ -9,6 +9,7 @@
 #include "game/quest/TweenParallelGroup.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -64,7 +65,7 @@ protected:
     ~InventoryItemHint() override { m_pPart = nullptr; }
 
     CInventoryPanel& Panel() const { return *m_pPart->m_pInventory; }
-    CQuestInventoryHint& Caption() const { return *Panel().m_pQuestHint; }
+    const CQuestInventoryHint& Caption() const { return *Panel().GetQuestHint(); }
     // Steps of 0.01 s of the game part with the pointer at (x, y) on the screen until the time; the time the caption
     // first started to appear (-1 for never).
     double RestAt(int32_t x, int32_t y, double dUntil)
@@ -101,22 +102,22 @@ TEST_F(InventoryItemHint, TheCaptionNamesTheRestingItemAfterTheDelayAndRestartsF
     // each step waits for the frame after the one before.
     const double dFirst = RestAt(67, 661, 2.0);
     EXPECT_NEAR(dFirst, 1.15, 0.02);
-    EXPECT_TRUE(Panel().m_items[0].m_bZoomIn);
-    EXPECT_FALSE(Panel().m_items[1].m_bZoomIn);
+    EXPECT_TRUE(Panel().GetItems()[0].m_bZoomIn);
+    EXPECT_FALSE(Panel().GetItems()[1].m_bZoomIn);
     EXPECT_EQ(Caption().m_Balloon.GetText(), Engine::CString("Yes"));
     EXPECT_TRUE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bActive);
-    EXPECT_EQ(Panel().m_nHoveredCell, 0);
+    EXPECT_EQ(Panel().GetHoveredCell(), 0);
 
     // The next item: the shown caption hides first (0.3 s), then the whole delay passes again.
     const double dSecond = RestAt(147, 661, 4.0);
     EXPECT_NEAR(dSecond - 2.0, 1.15, 0.02);
     EXPECT_EQ(Caption().m_Balloon.GetText(), Engine::CString("NO_SUCH_TEXT")) << "no locale text: the id";
-    EXPECT_TRUE(Panel().m_items[1].m_bZoomIn);
+    EXPECT_TRUE(Panel().GetItems()[1].m_bZoomIn);
 
     // Off the cells nothing is hovered and the caption goes.
     RestAt(757, 661, 4.01);
-    EXPECT_EQ(Panel().m_nHoveredCell, -1);
+    EXPECT_EQ(Panel().GetHoveredCell(), -1);
     EXPECT_TRUE(Caption().m_bHiding);
 }
 
@@ -124,20 +125,20 @@ TEST_F(InventoryItemHint, TheCellsAreWhereThePanelIsOnTheScreenAndTheCaptionStan
 {
     // The panel's own coordinates of the first cell are the top of the screen: nothing there.
     EXPECT_TRUE(RestAt(67, 43, 2.0) < 0.0);
-    EXPECT_EQ(Panel().m_nHoveredCell, -1);
-    EXPECT_FALSE(Panel().m_items[0].m_bZoomIn);
-    EXPECT_EQ(Panel().m_items[0].m_fZoom, 0.0f);
+    EXPECT_EQ(Panel().GetHoveredCell(), -1);
+    EXPECT_FALSE(Panel().GetItems()[0].m_bZoomIn);
+    EXPECT_EQ(Panel().GetItems()[0].m_fZoom, 0.0f);
 
     // Below the cells' height, in the panel's bottom strip: nothing either.
     EXPECT_TRUE(RestAt(67, 710, 4.0) < 0.0);
-    EXPECT_EQ(Panel().m_nHoveredCell, -1);
+    EXPECT_EQ(Panel().GetHoveredCell(), -1);
 
     // Over the first cell on the screen: it pulses, and its caption stands over it at the pointer.
     EXPECT_GT(RestAt(67, 661, 6.0), 0.0);
-    EXPECT_EQ(Panel().m_nHoveredCell, 0);
-    EXPECT_GT(Panel().m_items[0].m_fZoom, 0.0f);
-    EXPECT_EQ(Panel().m_nLastPointerX, 60) << "the panel's space";
-    EXPECT_EQ(Panel().m_nLastPointerY, 43);
+    EXPECT_EQ(Panel().GetHoveredCell(), 0);
+    EXPECT_GT(Panel().GetItems()[0].m_fZoom, 0.0f);
+    EXPECT_EQ(Panel().GetLastPointer().x, 60) << "the panel's space";
+    EXPECT_EQ(Panel().GetLastPointer().y, 43);
     const Engine::Geometry::CIntRect& balloon = Caption().m_rcBalloon;
     EXPECT_LE(balloon.left, 67);
     EXPECT_GE(balloon.right, 67);
@@ -171,9 +172,9 @@ TEST_F(InventoryItemHint, TheGamePartDrawsTheShownCaptionOverThePanel)
 
 TEST_F(InventoryItemHint, WithAnItemSelectedHoveringAnotherNeitherPulsesItNorShowsACaption)
 {
-    Panel().m_pSelected = &m_first;
+    Panel().TakeItem(&m_first);
     EXPECT_TRUE(RestAt(147, 661, 3.0) < 0.0);
-    EXPECT_FALSE(Panel().m_items[1].m_bZoomIn);
+    EXPECT_FALSE(Panel().GetItems()[1].m_bZoomIn);
     EXPECT_FALSE(Caption().m_bActive);
     EXPECT_TRUE(Panel().OnHover(147.0f - 7.0f, 661.0f - 618.0f, 0.01)) << "the pointer is still over a cell";
 }
@@ -182,22 +183,22 @@ TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
 {
     RestAt(67, 661, 2.0);
     ASSERT_TRUE(Caption().m_bShown);
-    Panel().m_pSelected = &m_first;
+    Panel().TakeItem(&m_first);
     Panel().CancelSelection(false);
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
     EXPECT_TRUE(Caption().m_bActive) << "left alone";
 
-    Caption().m_bHiding = false;
-    Caption().m_bShown = true;
-    Panel().m_pSelected = &m_second;
+    CInventoryPanelStates::Caption(Panel())->m_bHiding = false;
+    CInventoryPanelStates::Caption(Panel())->m_bShown = true;
+    Panel().TakeItem(&m_second);
     Panel().RemoveItem(&m_second);
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
 
     // The game part's own drop of the selection (a character speaks, a combine starts).
-    Caption().m_bHiding = false;
-    Caption().m_bShown = true;
+    CInventoryPanelStates::Caption(Panel())->m_bHiding = false;
+    CInventoryPanelStates::Caption(Panel())->m_bShown = true;
     m_pPart->ClearInventorySelection();
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
@@ -245,17 +246,17 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
             pPart->GetClocks().GetGameTweens()->Advance(dNow, 0.01);
             panel.Update(false, false, true, x, y, dNow, 0.01);
             panel.OnHover(static_cast<float>(x), static_cast<float>(y), 0.01);
-            bAppeared = bAppeared || panel.m_pQuestHint->m_bAppearing || panel.m_pQuestHint->m_bShown;
+            bAppeared = bAppeared || panel.GetQuestHint()->m_bAppearing || panel.GetQuestHint()->m_bShown;
         }
     };
     bool bAppeared = false;
     frames(-100, -100, 1.0, bAppeared);
-    ASSERT_EQ(panel.m_nFirstVisible, panel.GetMaxFirstVisible()) << "the row has scrolled to its last items";
+    ASSERT_EQ(panel.GetFirstVisible(), panel.GetMaxFirstVisible()) << "the row has scrolled to its last items";
 
     // The finger takes the second shown item and moves right along the row: a drag scroll, which drops the item.
     app.SetButton(0, true, false);
     panel.UpdateSelection(0, 140, 43, nullptr, dNow, 0.01);
-    ASSERT_NE(panel.m_pSelected, nullptr);
+    ASSERT_NE(panel.GetSelected(), nullptr);
     app.SetButton(0, true, true);
     frames(300, 43, 1.02, bAppeared);
     ASSERT_TRUE(panel.IsDragScrolling());

@@ -12,6 +12,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
+#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/TestFont.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -132,7 +133,7 @@ TEST_F(InventoryRow, TheRowFitsTheScreenBetweenTheMenusAndTilesItsBackground)
 {
     Start();
     CInventoryPanel& panel = Panel();
-    EXPECT_EQ(panel.m_nVisibleCount, 9);  // (1024 - 200) / 80 - 1
+    EXPECT_EQ(panel.GetVisibleCount(), 9);  // (1024 - 200) / 80 - 1
     EXPECT_EQ(panel.GetCellRect(), (Engine::Geometry::CIntRect{20, 0, 740, 100}));
     EXPECT_EQ(panel.GetPanelRect(), (Engine::Geometry::CIntRect{-80, 0, 840, 100}));
     EXPECT_EQ(panel.GetPictureColumns(), 7);
@@ -152,7 +153,7 @@ TEST_F(InventoryRow, TheRowFitsTheScreenBetweenTheMenusAndTilesItsBackground)
         other.Start(With({{"inventory_max_items", std::to_string(c.nMaxItems)}}));
         other.m_app.Graphics().m_videoMode.m_nWidth = c.nScreenWidth;
         other.Panel().LayoutCells();
-        EXPECT_EQ(other.Panel().m_nVisibleCount, c.nCells);
+        EXPECT_EQ(other.Panel().GetVisibleCount(), c.nCells);
         // The grid and the hit test divide by the shown cells.
         EXPECT_EQ(other.Panel().GetGridCellCenter(3).x, 40 + 80 * (3 % c.nCells) + 20);
         EXPECT_EQ(other.Panel().HitTestCell(25.0f, 10.0f), 0);
@@ -186,7 +187,7 @@ TEST_F(InventoryRow, APlaceWithOnlyTheGameLayerLaysThePanelOutFromItsRow)
     Start(data);
     CInventoryPanel& panel = Panel();
     EXPECT_EQ(panel.GetCellRect(), (Engine::Geometry::CIntRect{20, 0, 740, 100}));
-    EXPECT_EQ(panel.m_rcPanel, (Engine::Geometry::CRect{-80.0f, 0.0f, 840.0f, 100.0f}));
+    EXPECT_EQ(panel.GetScreenRect(), (Engine::Geometry::CRect{-80.0f, 0.0f, 840.0f, 100.0f}));
     EXPECT_EQ(panel.GetHeight(), 100);
 }
 
@@ -196,13 +197,13 @@ TEST_F(InventoryRow, CellsFollowSlideAndGlideAndTheHitTestKeepsToTheShownCells)
     CInventoryPanel& panel = Panel();
     for (int32_t i = 0; i < 3; ++i)
         panel.AddItem(&Object(), false, true);
-    panel.m_items[1].m_fSlide = 0.5f;
+    CInventoryPanelStates::Item(panel, 1).m_fSlide = 0.5f;
     EXPECT_EQ(panel.GetCellCenter(1), (CVector2{40.0f + 80.0f + 20.0f + 40.0f, 43.0f}));
     EXPECT_EQ(panel.GetCellCenter(7), (CVector2{40.0f + 560.0f + 20.0f, 43.0f}));  // past the items: no slide
     EXPECT_EQ(panel.GetCellCenter(0, 50, 30), (CVector2{25.0f + 20.0f, 18.0f}));
     // Without a touch drag scroll the drag offset moves nothing (the touch row's drag test moves it).
     EXPECT_EQ(panel.GetCellCenterDragged(0, -10.0f), panel.GetCellCenter(0));
-    panel.m_nFirstVisible = 2;
+    CInventoryPanelStates::SetFirstVisible(panel, 2);
     EXPECT_EQ(panel.GetGridCellCenter(1), (Engine::Geometry::CPoint{140, 40}));
 
     struct SHit {
@@ -238,9 +239,9 @@ TEST_F(InventoryRow, AnObjectOrItsCompositeHasOneItem)
     EXPECT_EQ(panel.FindOrAddItem(&first, bNew), 1);
     EXPECT_EQ(panel.FindOrAddItem(&second, bNew), 1);
     EXPECT_TRUE(bNew);
-    ASSERT_EQ(panel.m_items.size(), 2u);
-    EXPECT_EQ(panel.m_items[1].m_pObject, &composite);
-    EXPECT_EQ(panel.m_items[1].m_fShadowAlpha, 1.0f);
+    ASSERT_EQ(panel.GetItems().size(), 2u);
+    EXPECT_EQ(panel.GetItems()[1].m_pObject, &composite);
+    EXPECT_EQ(panel.GetItems()[1].m_fShadowAlpha, 1.0f);
 }
 
 TEST_F(InventoryRow, AnItemPutWithoutFlightStartsItsCellEffectUnlessQuietOrStillGlowing)
@@ -269,26 +270,26 @@ TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
     CQuestObject& third = Object();
     for (CQuestObject* pObject : {&gone, &second, &third})
         panel.AddItem(pObject, false, true);
-    panel.m_items[0].m_fSlide = 0.25f;
+    CInventoryPanelStates::Item(panel, 0).m_fSlide = 0.25f;
     third.m_bFlying = true;
     third.m_nFlightCell = 2;
     third.m_nPendingCellEffect = 2;
-    panel.m_pSelected = &gone;
+    panel.TakeItem(&gone);
 
     panel.RemoveItem(&gone);
-    ASSERT_EQ(panel.m_items.size(), 2u);
-    EXPECT_EQ(panel.m_pSelected, nullptr);
-    EXPECT_FLOAT_EQ(panel.m_items[0].m_fSlide, 1.25f);
-    EXPECT_FLOAT_EQ(panel.m_items[1].m_fSlide, 2.25f);
+    ASSERT_EQ(panel.GetItems().size(), 2u);
+    EXPECT_EQ(panel.GetSelected(), nullptr);
+    EXPECT_FLOAT_EQ(panel.GetItems()[0].m_fSlide, 1.25f);
+    EXPECT_FLOAT_EQ(panel.GetItems()[1].m_fSlide, 2.25f);
     EXPECT_EQ(third.m_nFlightCell, 1);
     EXPECT_EQ(third.m_nPendingCellEffect, 1);
     EXPECT_EQ(second.m_nFlightCell, -1);
 
     RunRow(0.01);
-    EXPECT_FLOAT_EQ(panel.m_items[0].m_fSlide, 1.0f);
-    EXPECT_FLOAT_EQ(panel.m_items[1].m_fSlide, 1.0f);
+    EXPECT_FLOAT_EQ(panel.GetItems()[0].m_fSlide, 1.0f);
+    EXPECT_FLOAT_EQ(panel.GetItems()[1].m_fSlide, 1.0f);
     RunRow(0.11);
-    EXPECT_NEAR(panel.m_items[0].m_fSlide, 0.7f, 1e-4);
+    EXPECT_NEAR(panel.GetItems()[0].m_fSlide, 0.7f, 1e-4);
 }
 
 // --- Scrolling ---
@@ -298,41 +299,40 @@ TEST_F(InventoryRow, ScrollsGlideOneCellAndQueuedStepsWaitForTheGlide)
     // Three cells show at once.
     Start(With({{"inventory_max_items", "3"}}));
     CInventoryPanel& panel = Panel();
-    ASSERT_EQ(panel.m_nVisibleCount, 3);
+    ASSERT_EQ(panel.GetVisibleCount(), 3);
     for (int32_t i = 0; i < 5; ++i)
-        panel.m_items.push_back({&Object()});
+        CInventoryPanelStates::PushItem(panel, {&Object()});
     EXPECT_EQ(panel.GetMaxFirstVisible(), 2);
-    panel.m_nFirstVisible = 2;
+    CInventoryPanelStates::SetFirstVisible(panel, 2);
     EXPECT_FALSE(panel.CanScrollRight());
     panel.Scroll(1, false);
-    EXPECT_EQ(panel.m_nFirstVisible, 2);
-    EXPECT_FALSE(panel.m_pScrollTween);
+    EXPECT_EQ(panel.GetFirstVisible(), 2);
+    EXPECT_FALSE(panel.GetScrollGlide());
 
-    panel.m_nFirstVisible = 0;
+    CInventoryPanelStates::SetFirstVisible(panel, 0);
     panel.Scroll(1, false);
-    EXPECT_EQ(panel.m_nFirstVisible, 1);
-    ASSERT_TRUE(panel.m_pScrollTween);
-    EXPECT_EQ(panel.m_pScrollTween->m_fFrom, 80.0f);
-    EXPECT_EQ(panel.m_pScrollTween->m_fTo, 0.0f);
-    EXPECT_NEAR(panel.m_pScrollTween->m_dDuration, 0.4, 1e-6);
+    EXPECT_EQ(panel.GetFirstVisible(), 1);
+    ASSERT_TRUE(panel.GetScrollGlide());
+    EXPECT_EQ(panel.GetScrollGlide()->m_fFrom, 80.0f);
+    EXPECT_EQ(panel.GetScrollGlide()->m_fTo, 0.0f);
+    EXPECT_NEAR(panel.GetScrollGlide()->m_dDuration, 0.4, 1e-6);
     panel.Scroll(1, false);
-    EXPECT_EQ(panel.m_nFirstVisible, 1);  // ignored while it glides
+    EXPECT_EQ(panel.GetFirstVisible(), 1);  // ignored while it glides
 
-    panel.m_nPendingScrollDir = 1;
-    panel.m_nPendingScrollSteps = 1;
+    CInventoryPanelStates::QueueScroll(panel, 1, 1);
     RunRow(0.3);
-    EXPECT_EQ(panel.m_nPendingScrollSteps, 1);
+    EXPECT_EQ(panel.GetPendingScrollSteps(), 1);
     RunRow(0.45);
-    EXPECT_EQ(panel.m_nPendingScrollSteps, 0);
-    EXPECT_EQ(panel.m_nFirstVisible, 2);
-    ASSERT_TRUE(panel.m_pScrollTween);
-    EXPECT_NEAR(panel.m_pScrollTween->m_dDuration, 0.15, 1e-6);
+    EXPECT_EQ(panel.GetPendingScrollSteps(), 0);
+    EXPECT_EQ(panel.GetFirstVisible(), 2);
+    ASSERT_TRUE(panel.GetScrollGlide());
+    EXPECT_NEAR(panel.GetScrollGlide()->m_dDuration, 0.15, 1e-6);
 
-    panel.m_nFirstVisible = 2;
-    panel.m_items.resize(3);
+    CInventoryPanelStates::SetFirstVisible(panel, 2);
+    CInventoryPanelStates::KeepItems(panel, 3);
     panel.ScrollToEnd();
-    EXPECT_EQ(panel.m_nPendingScrollDir, -1);
-    EXPECT_EQ(panel.m_nPendingScrollSteps, 2);
+    EXPECT_EQ(panel.GetPendingScrollDirection(), -1);
+    EXPECT_EQ(panel.GetPendingScrollSteps(), 2);
 }
 
 // --- Selection ---
@@ -347,18 +347,18 @@ TEST_F(InventoryRow, SelectingPlaysItsSoundAndCancellingFliesTheItemBackFromTheP
     panel.AddItem(&item, false, true);
     panel.AddItem(&slotted, false, true);
     panel.SelectItem(&slotted, true);
-    EXPECT_EQ(panel.m_pSelected, nullptr);
+    EXPECT_EQ(panel.GetSelected(), nullptr);
 
     panel.UpdateSelection(0, 50, 10, nullptr, 0.0, 0.01);
-    EXPECT_EQ(panel.m_pSelected, &item);
+    EXPECT_EQ(panel.GetSelected(), &item);
     EXPECT_EQ(m_pPart->m_playedInterfaceSounds.back(), "hidden_item_select");
     EXPECT_EQ(m_pPart->m_pCursorItem, &item);
     // Grabbed 10 px left of and 33 px above the cell centre (60, 43).
-    EXPECT_EQ(panel.m_dragOffset, (CVector2{10.0f, 33.0f}));
+    EXPECT_EQ(panel.GetDragOffset(), (CVector2{10.0f, 33.0f}));
 
     Mouse(300, 500, false);
     panel.UpdateSelection(1, 0, 0, nullptr, 0.0, 0.01);
-    EXPECT_EQ(panel.m_pSelected, nullptr);
+    EXPECT_EQ(panel.GetSelected(), nullptr);
     EXPECT_EQ(m_pPart->m_playedInterfaceSounds.back(), "hidden_item_cancel");
     EXPECT_TRUE(item.m_bFlying);
     EXPECT_TRUE(item.m_bReturnFlight);
@@ -380,17 +380,17 @@ TEST_F(InventoryRow, PressesOnBusyItemsDoNothingAndASecondItemSwapsOrCombines)
         panel.AddItem(pObject, false, true);
     panel.UpdateSelection(0, 30, 10, nullptr, 0.0, 0.01);
     panel.UpdateSelection(0, 110, 10, nullptr, 0.0, 0.01);
-    EXPECT_EQ(panel.m_pSelected, nullptr);
+    EXPECT_EQ(panel.GetSelected(), nullptr);
     EXPECT_TRUE(m_pPart->m_playedInterfaceSounds.empty());
 
     m_pPart->m_bSwapOnSelect = true;
     panel.UpdateSelection(0, 190, 10, nullptr, 0.0, 0.01);
     panel.UpdateSelection(0, 270, 10, nullptr, 0.0, 0.01);
     // No action block joins them: they swap cells, the second stays selected.
-    EXPECT_EQ(panel.m_items[2].m_pObject, &second);
-    EXPECT_EQ(panel.m_items[3].m_pObject, &first);
-    EXPECT_EQ(panel.m_items[2].m_fShadowAlpha, 0.0f);
-    EXPECT_EQ(panel.m_pSelected, &second);
+    EXPECT_EQ(panel.GetItems()[2].m_pObject, &second);
+    EXPECT_EQ(panel.GetItems()[3].m_pObject, &first);
+    EXPECT_EQ(panel.GetItems()[2].m_fShadowAlpha, 0.0f);
+    EXPECT_EQ(panel.GetSelected(), &second);
     EXPECT_FALSE(panel.TryCombine(&first, &second, 0.0, 0.01));
 }
 
@@ -404,11 +404,11 @@ TEST_F(InventoryRow, TheCoinGlintRunsThenWaitsAndTheSelectedShadowFades)
     CQuestObject& other = Object();
     panel.AddItem(&selected, false, true);
     panel.AddItem(&other, false, true);
-    panel.m_pSelected = &selected;
-    panel.m_items[1].m_fShadowAlpha = 0.2f;
+    panel.TakeItem(&selected);
+    CInventoryPanelStates::Item(panel, 1).m_fShadowAlpha = 0.2f;
     RunRow(0.1);
-    EXPECT_NEAR(panel.m_items[0].m_fShadowAlpha, 1.0f - 0.1f / 0.3f, 1e-4);
-    EXPECT_EQ(panel.m_items[1].m_fShadowAlpha, 1.0f);
+    EXPECT_NEAR(panel.GetItems()[0].m_fShadowAlpha, 1.0f - 0.1f / 0.3f, 1e-4);
+    EXPECT_EQ(panel.GetItems()[1].m_fShadowAlpha, 1.0f);
     EXPECT_EQ(panel.GetCoinPhase(), -1.0f);  // waits out its first second
     RunRow(1.5);
     EXPECT_NEAR(panel.GetCoinPhase(), 0.5f, 1e-3);
@@ -448,7 +448,7 @@ TEST_F(InventoryTouchRow, AFingerDraggingTheSelectionSidewaysScrollsAndTheLiftSe
         row.RunRow(2.0);
         panel.MovePage(-1);
         ASSERT_EQ(panel.GetFirstVisible(), 0);
-        ASSERT_FALSE(panel.m_pScrollTween);
+        ASSERT_FALSE(panel.GetScrollGlide());
 
         // The finger picks the first item, then moves sideways still down: the drag scroll starts and the
         // selection drops; the drag offset moves the cells.
@@ -468,10 +468,10 @@ TEST_F(InventoryTouchRow, AFingerDraggingTheSelectionSidewaysScrollsAndTheLiftSe
         panel.Update(false, false, false, x0 - c.dx, 12, row.m_dNow, 0.0);
         EXPECT_FALSE(panel.IsDragScrolling());
         EXPECT_EQ(panel.GetFirstVisible(), c.nFirst);
-        ASSERT_EQ(static_cast<bool>(panel.m_pScrollTween), c.dGlide > 0.0);
-        if (panel.m_pScrollTween) {
-            EXPECT_FLOAT_EQ(panel.m_pScrollTween->m_fFrom, c.fGlideFrom);
-            EXPECT_NEAR(panel.m_pScrollTween->m_dDuration, c.dGlide, 1e-6);
+        ASSERT_EQ(static_cast<bool>(panel.GetScrollGlide()), c.dGlide > 0.0);
+        if (panel.GetScrollGlide()) {
+            EXPECT_FLOAT_EQ(panel.GetScrollGlide()->m_fFrom, c.fGlideFrom);
+            EXPECT_NEAR(panel.GetScrollGlide()->m_dDuration, c.dGlide, 1e-6);
         }
     }
 }
@@ -505,34 +505,34 @@ TEST_F(InventoryRow, TheItemsSaveAsObjectIndicesAndABadIndexStopsTheLoad)
     panel.AddItem(&Object(), false, true);
     EXPECT_EQ(save(), TestSupport::CByteWriter().U32(3).I32(5).I32(12).I32(-1).Data());
 
-    panel.m_items.clear();
+    CInventoryPanelStates::ClearItems(panel);
     load(TestSupport::CByteWriter().U32(3).I32(5).I32(-1).I32(12).Data());
-    ASSERT_EQ(panel.m_items.size(), 2u);
-    EXPECT_EQ(panel.m_items[0].m_pObject, objects[5]);
-    EXPECT_EQ(panel.m_items[1].m_pObject, objects[12]);
-    EXPECT_EQ(panel.m_items[1].m_fShadowAlpha, 1.0f);
+    ASSERT_EQ(panel.GetItems().size(), 2u);
+    EXPECT_EQ(panel.GetItems()[0].m_pObject, objects[5]);
+    EXPECT_EQ(panel.GetItems()[1].m_pObject, objects[12]);
+    EXPECT_EQ(panel.GetItems()[1].m_fShadowAlpha, 1.0f);
 
     EXPECT_EQ(TestSupport::ErrorOf([&] { load(TestSupport::CByteWriter().U32(1).I32(99).Data()); }),
               "CInventoryPanel::Serialize(...) : FAILED : Bad saved index 99");
-    EXPECT_EQ(panel.m_items.size(), 2u);
+    EXPECT_EQ(panel.GetItems().size(), 2u);
     EXPECT_FALSE(TestSupport::ErrorOf([&] { load(TestSupport::CByteWriter().U32(1000).I32(1).Data()); }).empty());
 
     // One object saved twice would get two items, one of which stays when the object's item is taken out.
     EXPECT_EQ(TestSupport::ErrorOf([&] { load(TestSupport::CByteWriter().U32(3).I32(7).I32(-1).I32(7).Data()); }),
               "CInventoryPanel::Serialize(...) : FAILED : Object 7 saved twice");
-    ASSERT_EQ(panel.m_items.size(), 2u);
-    EXPECT_EQ(panel.m_items[0].m_pObject, objects[5]);
+    ASSERT_EQ(panel.GetItems().size(), 2u);
+    EXPECT_EQ(panel.GetItems()[0].m_pObject, objects[5]);
 
     // A row scrolled far along before the load shows the loaded items from its first cell on. Items added past the
     // shown cells take the row along to its end, a glide at a time.
     for (int32_t i = 0; i < 12; ++i)
         panel.AddItem(objects[static_cast<size_t>(i + 6)], false, true);
     RunRow(m_dNow + 5.0);
-    ASSERT_EQ(panel.m_nPendingScrollSteps, 0);
-    ASSERT_EQ(panel.m_nFirstVisible, panel.GetMaxFirstVisible());
-    ASSERT_GT(panel.m_nFirstVisible, 0);
+    ASSERT_EQ(panel.GetPendingScrollSteps(), 0);
+    ASSERT_EQ(panel.GetFirstVisible(), panel.GetMaxFirstVisible());
+    ASSERT_GT(panel.GetFirstVisible(), 0);
     load(TestSupport::CByteWriter().U32(2).I32(1).I32(2).Data());
-    EXPECT_EQ(panel.m_nFirstVisible, 0);
+    EXPECT_EQ(panel.GetFirstVisible(), 0);
 }
 
 // --- The flight ---
@@ -790,10 +790,11 @@ TEST_F(InventoryRow, FinishingAFlightAndLandingThePartsEndTheSameWay)
         pObject->FlyToInventory(m_pPart->GetClocks().GetGameTweens(), -1, 0, {700, 600}, {-1, -1});
     appearing.m_bAppearInSlot = true;
     finished.m_nPendingCellEffect = landed.m_nPendingCellEffect = 3;
-    panel.m_inFlight = {&landed, &appearing};
+    panel.AddPartInFlight(&landed);
+    panel.AddPartInFlight(&appearing);
     finished.FinishFlight(false, 0.0, 0.0);
     panel.LandPendingParts(0.0, 0.0);
-    EXPECT_TRUE(panel.m_inFlight.empty());
+    EXPECT_TRUE(panel.GetPartsInFlight().empty());
     EXPECT_EQ(PutSounds(), 2);
     for (CQuestObject* pObject : {&finished, &landed}) {
         EXPECT_TRUE(pObject->IsHidden());
@@ -1011,7 +1012,7 @@ TEST_F(InventoryDraw, AGlideDrawsTwoExtraCellsOnTheSideItComesFrom)
     ASSERT_EQ(panel.GetPanelRect(), (Engine::Geometry::CIntRect{-2980, 0, 3740, 100}));
     for (int32_t i = 0; i < 14; ++i)
         panel.AddItem(&Pictured(("side" + std::to_string(i)).c_str()), false, true);
-    panel.m_nPendingScrollSteps = 0;
+    CInventoryPanelStates::QueueScroll(panel, panel.GetPendingScrollDirection(), 0);
     m_app.Graphics().m_bCullOffscreen = false;
     const auto drawn = [&] {
         Clear();
@@ -1022,15 +1023,15 @@ TEST_F(InventoryDraw, AGlideDrawsTwoExtraCellsOnTheSideItComesFrom)
                 items.push_back(i);
         return std::make_pair(items.front(), items.back());
     };
-    panel.m_nFirstVisible = 3;
+    CInventoryPanelStates::SetFirstVisible(panel, 3);
     EXPECT_EQ(drawn(), std::make_pair(2, 12));
     panel.Scroll(+1, false);
-    ASSERT_TRUE(panel.m_pScrollTween);
-    EXPECT_EQ(panel.m_nFirstVisible, 4);
+    ASSERT_TRUE(panel.GetScrollGlide());
+    EXPECT_EQ(panel.GetFirstVisible(), 4);
     EXPECT_EQ(drawn(), std::make_pair(2, 13));
-    panel.m_pScrollTween = nullptr;
+    CInventoryPanelStates::DropGlide(panel);
     panel.Scroll(-1, false);
-    EXPECT_EQ(panel.m_nFirstVisible, 3);
+    EXPECT_EQ(panel.GetFirstVisible(), 3);
     EXPECT_EQ(drawn(), std::make_pair(2, 13));
 }
 
@@ -1059,10 +1060,9 @@ TEST_F(InventoryDraw, TheSelectedCellLooksAsTouchTapAndDragSay)
         CInventoryPanel& panel = test.Panel();
         CQuestObject& item = test.Pictured("four");
         panel.AddItem(&item, false, true);
-        panel.m_pSelected = &item;
-        panel.m_items[0].m_fShadowAlpha = 0.5f;
-        panel.m_bTapped = c.bTapped;
-        panel.m_bDragStarted = c.bDragged;
+        panel.TakeItem(&item);
+        CInventoryPanelStates::Item(panel, 0).m_fShadowAlpha = 0.5f;
+        CInventoryPanelStates::SetDragMarks(panel, c.bDragged, c.bTapped, panel.IsItemDragged());
         test.Clear();
         if (c.bPhone)
             panel.DrawItemsPhone(0.0f, 0.0f);

@@ -721,13 +721,13 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     m_pLocation->m_bHOWon = true;
     m_pLocation->m_pHOController = &scene;
     FillList(*m_pLocation);
-    m_part.m_pInventory->m_fListAlpha = 0.25f;
+    m_part.m_pInventory->SetListAlpha(0.25f);
     CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
     puzzle.m_fPlayTime = 7.5;
     puzzle.m_nState = 9;
     const std::vector<uint8_t> bytes = Save(*m_pLocation);
 
-    m_part.m_pInventory->m_fListAlpha = 0.0f;
+    m_part.m_pInventory->SetListAlpha(0.0f);
     m_part.m_nPuzzlesMade = 0;
     CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
     CCountingLocation* pSaved = m_pLocation;
@@ -757,7 +757,7 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     EXPECT_EQ(loaded.m_nHOHintsUsed, 0);
     EXPECT_EQ(loaded.m_hoVisible, (std::vector<bool>{true, false}));
     EXPECT_EQ(loaded.m_hoEntryCounts, (std::vector<int32_t>{2, 1}));
-    EXPECT_FLOAT_EQ(m_part.m_pInventory->m_fListAlpha, 0.25f);
+    EXPECT_FLOAT_EQ(m_part.m_pInventory->GetListAlpha(), 0.25f);
     // The open puzzle is made again by its block's class and reads its own data.
     EXPECT_EQ(m_part.m_nPuzzlesMade, 1);
     auto* pLoaded = dynamic_cast<CLocationRunPuzzle*>(loaded.GetActiveLogicObject().Get());
@@ -779,12 +779,12 @@ TEST_F(LocationSave, TouchInputAloneAddsTheKeepAboveByteAndAnEmptyListKeepsTheLi
     ASSERT_EQ(touch.size(), plain.size() + 1);
     EXPECT_EQ(touch.back(), 1);
 
-    m_part.m_pInventory->m_fListAlpha = 0.75f;
+    m_part.m_pInventory->SetListAlpha(0.75f);
     CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
     EXPECT_EQ(Load(loaded, touch), 0);
     EXPECT_TRUE(loaded.m_bKeepAboveInventory);
     EXPECT_EQ(loaded.m_nStarts, 0);
-    EXPECT_FLOAT_EQ(m_part.m_pInventory->m_fListAlpha, 0.75f);
+    EXPECT_FLOAT_EQ(m_part.m_pInventory->GetListAlpha(), 0.75f);
     m_app.SetTouch(0);
     CCountingLocation& plainLoaded = *NewLocation(m_pPlace.Get());
     EXPECT_EQ(Load(plainLoaded, plain), 0);

@@ -376,7 +376,7 @@ protected:
         m_app.GetInput()->GetMouse().m_dy = static_cast<int32_t>(dy);
         object.OnHover(0.0, 0.05);
     }
-    void Select(CQuestObject* pItem) { m_part.m_pInventory->m_pSelected = pItem; }
+    void Select(CQuestObject* pItem) { m_part.m_pInventory->TakeItem(pItem); }
     // How many wrong-item texts the steps showed.
     int32_t Messages()
     {
@@ -491,7 +491,7 @@ TEST_F(PaintObjectTest, TheBoardHintPointsAtTheTargetWhileTheToolIsInTheInventor
     CQuestHintList list(&m_part);
     m_pController->m_bObjectFlag1 = false;
     EXPECT_FALSE(board.AddHints(7, list, true));
-    m_part.m_pInventory->m_items.push_back({m_pTool});
+    m_part.m_pInventory->AddItem(m_pTool, false, true);
     board.m_bCompleted = true;
     EXPECT_TRUE(board.AddHints(7, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
@@ -582,7 +582,7 @@ TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithA
     m_part.m_pNotebook = CRefPtr<CNotebook>(new CNotebook);
     m_part.m_pNotebook->AddSection("notes");
     m_part.m_pNotebook->AddSection("clues")->AddPage("other");
-    m_part.m_pInventory->m_items.push_back({m_pTool});
+    m_part.m_pInventory->AddItem(m_pTool, false, true);
     CQuestHintList list(&m_part);
     EXPECT_TRUE(board.AddHints(3, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
@@ -592,7 +592,7 @@ TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithA
     EXPECT_EQ(list.GetEntries()[0].m_nValue1, static_cast<int32_t>(centre.x));
     EXPECT_EQ(list.GetEntries()[0].m_nValue2, static_cast<int32_t>(centre.y));
     // Without the tool the notebook page answers while the board is open; done, nothing does.
-    m_part.m_pInventory->m_items.clear();
+    m_part.m_pInventory->RemoveItem(m_pTool);
     EXPECT_TRUE(board.AddHints(3, list, true));
     EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindText);
     board.m_bCompleted = true;
@@ -642,7 +642,7 @@ protected:
         WritePlace("brushes", items);
         CQuestObject* pItem = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
         pItem->m_pPlaceObject = m_loadedPlaces.back()->GetLayer("brushes")->GetObject(pName);
-        m_part.m_pInventory->m_items.push_back({pItem});
+        m_part.m_pInventory->AddItem(pItem, false, true);
         Select(pItem);
         return pItem;
     }
@@ -813,12 +813,12 @@ TEST_F(TelescopeTest, TheSaveIsThePlayTimeAndTheActivatedFlagAndTheHintPointsAtT
     EXPECT_EQ(loaded.m_pGrabbed, loaded.m_rings[0]);
 
     CQuestHintList list(&m_part);
-    m_part.m_pInventory->m_items.push_back({m_pTool});
+    m_part.m_pInventory->AddItem(m_pTool, false, true);
     EXPECT_TRUE(loaded.AddHints(1, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
     EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
     EXPECT_EQ(list.GetEntries()[0].m_pData, m_pTool);
-    m_part.m_pInventory->m_items.clear();
+    m_part.m_pInventory->RemoveItem(m_pTool);
     EXPECT_TRUE(loaded.AddHints(1, list, true));
     EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindPage);
     loaded.m_bCompleted = true;

@@ -132,33 +132,33 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation& activation) {
              object.m_nPartsCounter = 1;
              test.Inventory().AddItem(&object, false, true);
-             test.Inventory().m_pSelected = &object;
+             test.Inventory().TakeItem(&object);
              TestSupport::SetBool(test.Properties(activation), "DontClearSelection", true);
          },
          [](QuestObjectTest& test, CQuestObject& object) {
              EXPECT_EQ(object.m_nPartsCounter, 0);
-             EXPECT_EQ(test.Inventory().m_pSelected, nullptr);
+             EXPECT_EQ(test.Inventory().GetSelected(), nullptr);
              EXPECT_EQ(test.Inventory().IndexOf(&object), -1);
          }},
         {"a part taken, selection kept", 0x40,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation& activation) {
              object.m_nPartsCounter = 2;
              test.Inventory().AddItem(&object, false, true);
-             test.Inventory().m_pSelected = &object;
+             test.Inventory().TakeItem(&object);
              TestSupport::SetBool(test.Properties(activation), "DontClearSelection", true);
          },
          [](QuestObjectTest& test, CQuestObject& object) {
-             EXPECT_EQ(test.Inventory().m_pSelected, &object);
+             EXPECT_EQ(test.Inventory().GetSelected(), &object);
              EXPECT_EQ(test.Inventory().IndexOf(&object), 0);
          }},
         {"a part taken, selection dropped", 0x40,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation&) {
              object.m_nPartsCounter = 2;
              test.Inventory().AddItem(&object, false, true);
-             test.Inventory().m_pSelected = &object;
+             test.Inventory().TakeItem(&object);
          },
          [](QuestObjectTest& test, CQuestObject& object) {
-             EXPECT_EQ(test.Inventory().m_pSelected, nullptr);
+             EXPECT_EQ(test.Inventory().GetSelected(), nullptr);
              EXPECT_EQ(test.Inventory().IndexOf(&object), 0);
          }},
         {"deactivated", 0x02,
@@ -209,7 +209,8 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
         CLogicActivation activation = Into(object, c.nFlags);
         activation.m_bThird = true;
         m_recording.m_bHintsStale = false;
-        Inventory().m_items.clear();
+        while (!Inventory().GetItems().empty())
+            Inventory().RemoveItem(Inventory().GetItems().back().m_pObject);
         Calls();
         c.setUp(*this, object, activation);
         object.Activate(activation);

@@ -167,18 +167,18 @@ TEST_F(SkullLockTest, OnlySkullItemsFillASlotAndAnEmptyPressWithoutOneTakesTheCl
     bone.m_pPlaceObject = items[1];
     TestSupport::CRecordingQuestObject skull(&m_part, nullptr, calls);
     skull.m_pPlaceObject = items[0];
-    m_part.m_pInventory->m_items.push_back({&skull});
-    m_part.m_pInventory->m_pSelected = &bone;
+    m_part.m_pInventory->AddItem(&skull, false, true);
+    m_part.m_pInventory->TakeItem(&bone);
 
     Mouse(200, 100, true, false);
     EXPECT_FALSE(Step());
     EXPECT_FALSE(lock.m_slots[1]->m_bPlaced);
 
-    m_part.m_pInventory->m_pSelected = &skull;
+    m_part.m_pInventory->TakeItem(&skull);
     EXPECT_TRUE(Step());
     EXPECT_TRUE(lock.m_slots[1]->m_bPlaced);
-    EXPECT_TRUE(m_part.m_pInventory->m_items.empty());
-    EXPECT_EQ(m_part.m_pInventory->m_pSelected, nullptr);
+    EXPECT_TRUE(m_part.m_pInventory->GetItems().empty());
+    EXPECT_EQ(m_part.m_pInventory->GetSelected(), nullptr);
     EXPECT_EQ(m_pBank->Calls(), std::vector<std::string>{"fx chapter1:cemetry_skull"});
     Wait(1.1);
     EXPECT_EQ(lock.m_slots[1]->m_fAlpha, 1.0f);

@@ -320,7 +320,7 @@ TEST(SampleGameContent, TheMenusTrophyRoomAndExtrasOpen) {
         };
         pState->OnControlClicked(1007);
         run();
-        CTrophyRoom& room = *pState->m_pTrophyRoom;
+        CTrophyRoom& room = *pState->GetTrophyRoom();
         EXPECT_EQ(room.GetTrophyCount(), 3);
         EXPECT_TRUE(pState->GetDialog(CMainMenuState::DLG_TROPHY_ROOM)->IsShown());
         EXPECT_FLOAT_EQ(pState->GetTrophyRoomPlace()->FindObject("achivement_103")->GetObject().GetTransform().scale.x,

@@ -155,7 +155,7 @@ public:
         return pDialog != nullptr && pDialog->IsShown() && !pDialog->m_bFading && Current() == pDialog;
     }
     // No command waits and the open dialog has finished its transition.
-    bool Idle() const { return !Menu().m_bCommandPending && Current() != nullptr && !Current()->m_bFading; }
+    bool Idle() const { return !Menu().IsCommandPending() && Current() != nullptr && !Current()->m_bFading; }
 
     // A frame of the main loop, and the sound mixer's step of the same length (the banks' music channels).
     void Frame()
@@ -347,9 +347,9 @@ TEST(SampleMenu, TheTrophyRoomShowsItsCoinsAndWayBackAndSellsATrophyOnce)
     player.ClickControl(Dlg::DLG_TROPHY_BUY, 2010);
     EXPECT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ROOM) && player.Idle(); }));
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
-    EXPECT_TRUE(player.Menu().m_pTrophyRoom->GetTrophy(0).m_bOwned);
+    EXPECT_TRUE(player.Menu().GetTrophyRoom()->GetTrophy(0).m_bOwned);
     // The purchase itself refuses a trophy owned already, and a trophy the coins do not pay for.
-    CTrophyRoom& room = *player.Menu().m_pTrophyRoom;
+    CTrophyRoom& room = *player.Menu().GetTrophyRoom();
     EXPECT_TRUE(room.BuyTrophy().IsEmpty());
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
     // The lamp is chosen with its forty coins, and its question answered no.
@@ -382,7 +382,7 @@ TEST(SampleMenu, ATrophyWithoutTitleAndHintIsShownOfferedAndSold)
     CMenuPlayer player(BareVaseFolder());
     player.m_app.SetCheats(true);
     ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
-    CTrophyRoom& room = *player.Menu().m_pTrophyRoom;
+    CTrophyRoom& room = *player.Menu().GetTrophyRoom();
     ASSERT_TRUE(room.GetTrophy(0).m_sHint.IsEmpty());
     const auto [x, y] = TrophyAt("vase");
     player.m_app.MovePointer(x, y);
@@ -420,7 +420,7 @@ TEST(SampleMenu, WithoutAchievementsTheAchievementTrophyDoesNothing)
     const auto [x, y] = TrophyAt("cup");
     player.m_app.MovePointer(x, y);
     player.Frames(30);
-    ASSERT_GT(player.Menu().m_pTrophyRoom->GetTrophy(2).m_fHover, 0.0f);
+    ASSERT_GT(player.Menu().GetTrophyRoom()->GetTrophy(2).m_fHover, 0.0f);
     player.Click(x, y);
     player.Frames(50);
     EXPECT_TRUE(player.Settled(Dlg::DLG_TROPHY_ROOM));

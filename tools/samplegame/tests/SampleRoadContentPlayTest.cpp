@@ -107,7 +107,7 @@ TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
         ASSERT_NE(pKey, nullptr);
         road.Click(362, 520);
         EXPECT_TRUE(road.StepUntil([&] {
-            const auto& items = road.Part().GetInventory()->m_items;
+            const auto& items = road.Part().GetInventory()->GetItems();
             return items.size() == 1 && items[0].m_pObject == pKey;
         }));
         road.Step(100);

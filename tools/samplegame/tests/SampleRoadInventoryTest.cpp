@@ -122,15 +122,15 @@ TEST_F(SampleRoadInventory, TheItemUnderThePointerPulsesAndItsCaptionShowsItsNam
                                                                       static_cast<float>(cell.y)});
     MoveTo(panelPoint.x, panelPoint.y);
     Step(100);
-    EXPECT_EQ(Panel().m_nHoveredCell, -1);
-    EXPECT_EQ(Panel().m_items[static_cast<size_t>(nIndex)].m_fZoom, 0.0f);
-    EXPECT_FALSE(Panel().m_pQuestHint->m_bShown);
+    EXPECT_EQ(Panel().GetHoveredCell(), -1);
+    EXPECT_EQ(Panel().GetItems()[static_cast<size_t>(nIndex)].m_fZoom, 0.0f);
+    EXPECT_FALSE(Panel().GetQuestHint()->m_bShown);
 
     MoveTo(cell.x, cell.y);
     Step(100);
-    EXPECT_EQ(Panel().m_nHoveredCell, nIndex);
-    EXPECT_GT(Panel().m_items[static_cast<size_t>(nIndex)].m_fZoom, 0.0f);
-    CQuestInventoryHint& caption = *Panel().m_pQuestHint;
+    EXPECT_EQ(Panel().GetHoveredCell(), nIndex);
+    EXPECT_GT(Panel().GetItems()[static_cast<size_t>(nIndex)].m_fZoom, 0.0f);
+    const CQuestInventoryHint& caption = *Panel().GetQuestHint();
     EXPECT_TRUE(caption.m_bShown);
     EXPECT_EQ(caption.m_Balloon.GetText(), Engine::CString("Rope"));
     // It stands at the pointer, over the panel.
@@ -164,15 +164,15 @@ TEST_F(SampleRoadInventory, TwoItemsSelectedOneAfterTheOtherCombineIntoTheThird)
     const CPoint rope = Cell("rope");
     const CPoint hook = Cell("hook");
     Click(rope.x, rope.y);
-    EXPECT_EQ(Panel().m_pSelected, Object("rope"));
+    EXPECT_EQ(Panel().GetSelected(), Object("rope"));
     Step(10);
     Click(hook.x, hook.y);
     // Both reach the action "combine_grapnel": their items leave and the grapnel comes in.
     EXPECT_EQ(Panel().IndexOf(Object("rope")), -1);
     EXPECT_EQ(Panel().IndexOf(Object("hook")), -1);
-    EXPECT_EQ(Panel().m_pSelected, nullptr);
+    EXPECT_EQ(Panel().GetSelected(), nullptr);
     EXPECT_TRUE(StepUntil([&] { return Panel().IndexOf(pGrapnel) >= 0 && !pGrapnel->m_bFlying; }));
-    EXPECT_EQ(Panel().m_items.size(), 1u);
+    EXPECT_EQ(Panel().GetItems().size(), 1u);
 }
 
 TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
@@ -181,13 +181,13 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
     ASSERT_NE(pMap, nullptr);
     ASSERT_EQ(pMap->m_parts.size(), 2u);
     PickUp("map_left", 640, 564);
-    ASSERT_EQ(Panel().m_items.size(), 1u);
-    EXPECT_EQ(Panel().m_items[0].m_pObject, pMap) << "the halves share the map's item";
+    ASSERT_EQ(Panel().GetItems().size(), 1u);
+    EXPECT_EQ(Panel().GetItems()[0].m_pObject, pMap) << "the halves share the map's item";
     EXPECT_EQ(pMap->m_nPartsCounter, 1);
     EXPECT_FALSE(pMap->IsAssembled());
     const CPoint cell = Cell("map");
     Click(cell.x, cell.y);
-    EXPECT_EQ(Panel().m_pSelected, nullptr) << "half a map is not taken from its cell";
+    EXPECT_EQ(Panel().GetSelected(), nullptr) << "half a map is not taken from its cell";
 
     // The second half is still flying when the player leaves for the store room: it lands at once, counted.
     CQuestObject* pRight = Object("map_right");
@@ -203,9 +203,9 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
     m_pPart->ChangeLocation(pStore, change);
     EXPECT_FALSE(pRight->m_bFlying);
     EXPECT_TRUE(pRight->m_bArrived);
-    EXPECT_EQ(Panel().m_items.size(), 1u);
+    EXPECT_EQ(Panel().GetItems().size(), 1u);
     EXPECT_EQ(pMap->m_nPartsCounter, 2);
     EXPECT_TRUE(pMap->IsAssembled());
     Click(cell.x, cell.y);
-    EXPECT_EQ(Panel().m_pSelected, pMap);
+    EXPECT_EQ(Panel().GetSelected(), pMap);
 }

@@ -195,7 +195,7 @@ bool PickUpKey(const CResumeApp& app, CResumeDriver& road)
         return false;
     road.Click(362, 520);
     const bool bTaken = road.FrameUntil([&] {
-        const auto& items = PartOf(app)->GetInventory()->m_items;
+        const auto& items = PartOf(app)->GetInventory()->GetItems();
         return items.size() == 1 && items[0].m_pObject == pKey;
     });
     road.Frame(100);
@@ -344,7 +344,7 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
         EXPECT_EQ(LocationOf(app), "location1");
         CQuestObject* pKey = ObjectOf(app, "key");
         ASSERT_NE(pKey, nullptr);
-        const auto& items = PartOf(app)->GetInventory()->m_items;
+        const auto& items = PartOf(app)->GetInventory()->GetItems();
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].m_pObject, pKey);
         // Taken, it no longer lies in the location.
@@ -398,7 +398,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
         ASSERT_NE(pLamp, nullptr);
         EXPECT_TRUE(pLamp->m_bActive) << "the landing lit the lamp before the save";
         EXPECT_FALSE(pLamp->IsHidden());
-        const auto& items = PartOf(app)->GetInventory()->m_items;
+        const auto& items = PartOf(app)->GetInventory()->GetItems();
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].m_pObject, ObjectOf(app, "key"));
     }
@@ -419,9 +419,9 @@ TEST_F(SampleRoadResume, AClickedCoinFliesToTheCounterAndCountsInThePlayersCoins
     ASSERT_NE(pCoin, nullptr);
     ASSERT_EQ(part.GetCoinCount(), 0);
     ASSERT_TRUE(ClickCoin(app, road)) << "the coin takes off";
-    const Engine::Geometry::CIntRect& counter = part.GetInventory()->m_rcCoin;
+    const Engine::Geometry::CIntRect& counter = part.GetInventory()->GetCoinRect();
     EXPECT_NEAR(pCoin->m_FlightTarget.x, static_cast<float>((counter.left + counter.right) / 2 - 20), 1.0f);
-    const std::vector<CQuestObject*>& flying = part.GetInventory()->m_inFlight;
+    const std::vector<CQuestObject*>& flying = part.GetInventory()->GetPartsInFlight();
     EXPECT_NE(std::find(flying.begin(), flying.end(), pCoin), flying.end()) << "the panel draws it on its way";
     ASSERT_TRUE(road.FrameUntil([&] { return !pCoin->m_bFlying; }));
     road.Frame();

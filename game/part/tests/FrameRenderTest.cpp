@@ -250,8 +250,20 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
              untilStatic();
              EXPECT_FALSE(part.m_pPauseDlg);
          }},
-        {"an item on the cursor", [&] { part.m_pInventory->m_pSelected = pBottle; },
-         [&] { part.m_pInventory->m_pSelected = nullptr; }},
+        {"an item on the cursor",
+         [&] {
+             // Taken up by a click on its cell.
+             Click(CellOf(*pBottle));
+             ASSERT_EQ(part.m_pInventory->GetSelected(), pBottle);
+         },
+         [&] {
+             // A right click puts it back; it flies home, and the pointer leaves the row (the caption of the
+             // item under it moves the frame).
+             Click(CellOf(*pBottle), 1);
+             EXPECT_EQ(part.m_pInventory->GetSelected(), nullptr);
+             m_app.MovePointer(512, 300);
+             untilStatic();
+         }},
         {"an item flying in", [&] { part.m_pInventory->m_animatingItems.push_back(pBottle); },
          [&] { part.m_pInventory->m_animatingItems.clear(); }},
         {"an item gliding in its row",

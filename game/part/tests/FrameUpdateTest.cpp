@@ -290,11 +290,11 @@ TEST_F(FrameUpdate, AStepSetsTheCursorOfItsKindOrTheDesktopsFingerAndNoneWhileAn
     EXPECT_EQ(m_cursors.m_cursors.back(), 12);
 
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
-    m_pPart->m_pInventory->m_pSelected = &item;
+    m_pPart->m_pInventory->SelectItem(&item, false);
     m_cursors.m_cursors.clear();
     Step(3);
     EXPECT_TRUE(m_cursors.m_cursors.empty());
-    m_pPart->m_pInventory->m_pSelected = nullptr;
+    m_pPart->m_pInventory->CancelSelection(false);
 }
 
 // --- Keys and end fades ---
@@ -490,13 +490,13 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     m_app.m_chapterOrder = {0};
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     m_pPart->m_fPlayTime = 12.5;
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 1u);
     EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
     EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_INCORRECT_USE_<key>_TO_<door> = 12.500000"));
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
     EXPECT_TRUE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->m_floatingMessage.IsEmpty());
     EXPECT_TRUE(Played("quest_fail"));
@@ -546,36 +546,36 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
     TestSupport::Connect(m_document, m_pItem->m_pObjectBlock, 1, 0, pUse, 0, 0);
     TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     EXPECT_TRUE(m_pPart->CanInteractWith(m_pTarget));
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
     EXPECT_TRUE(m_pPart->m_bActionExecuted);
     // The action's "ActionFlags" lack 1: the item used is not taken, it leaves the cursor for its cell.
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
 
     LogicSDK::CLogicBlock* pOpen = ClickAction(*m_pTarget, "open");
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "CanApplySelectedObject", true);
     pUse->m_nFlags = 0;
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pOpen->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-    m_pPart->m_pInventory->m_pSelected = nullptr;
+    m_pPart->m_pInventory->CancelSelection(false);
 }
 
 TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
 {
     m_pTarget->m_bDisableMessages = true;
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
     EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
     EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, m_pItem);
-    m_pPart->m_pInventory->m_pSelected = nullptr;
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
+    m_pPart->m_pInventory->CancelSelection(false);
 }
 
 TEST_F(UseAndPickup, RandomTextsNeverRepeatTwiceInARowAndASingleTextIsAlwaysShown)
@@ -647,12 +647,12 @@ TEST_F(UseAndPickup, WithoutTheFileNameLookupPlaceFilesAreFoundByTheirNumber)
 
 TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFlight)
 {
-    m_pPart->m_pInventory->m_pSelected = m_pItem;
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->CancelInteraction(false, false, false, false);
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, m_pItem);
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
     m_pPart->m_bPendingDeselection = true;
     m_pPart->CancelInteraction(false, false, false, false);
-    EXPECT_EQ(m_pPart->m_pInventory->m_pSelected, nullptr);
+    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
     EXPECT_FALSE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->m_bPendingDeselection);
 }
@@ -804,7 +804,7 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
 {
     m_pPart->m_pCurrentLocation = &Location("location1");
     CFramedItem item(m_pPart.Get(), 80, 40);
-    m_pPart->m_pInventory->m_pSelected = &item;
+    m_pPart->m_pInventory->SelectItem(&item, false);
     m_pPart->m_pInventory->m_dragOffset = CVector2{10, -4};
     m_app.SetMouse(300, 200);
     Step();
@@ -815,7 +815,7 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
     EXPECT_FLOAT_EQ(in.dropRect.right, 320.0f);
     EXPECT_FLOAT_EQ(in.dropRect.top, 191.0f);
     EXPECT_FLOAT_EQ(in.dropRect.bottom, 201.0f);
-    m_pPart->m_pInventory->m_pSelected = nullptr;
+    m_pPart->m_pInventory->CancelSelection(false);
 }
 
 // --- Touch ---
@@ -921,7 +921,7 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
         m_pPart->UpdateTouchDrag(true);
         EXPECT_EQ(in.bPress, c.bPressAfter);
         EXPECT_EQ(in.bRelease, c.bReleaseAfter);
-        EXPECT_EQ(inventory.m_pSelected == &item, c.bSelected);
+        EXPECT_EQ(inventory.GetSelected() == &item, c.bSelected);
         EXPECT_EQ(item.m_bReturnFlight, c.bFlyBack);
         EXPECT_EQ(in.bDragAct, c.bDragAct);
     }

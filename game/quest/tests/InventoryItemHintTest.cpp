@@ -84,12 +84,25 @@ protected:
         }
         return dAppeared;
     }
+    // The left button pressed at (x, y) for a step and released in the next, each step a frame of its own (the
+    // main loop flags a frame's last step, which takes the clicks).
+    void ClickAt(int32_t x, int32_t y)
+    {
+        m_app.SetLast(true);
+        m_app.PressLeft(x, y);
+        RestAt(x, y, m_dNow + 0.01);
+        m_app.ReleaseButtons();
+        RestAt(x, y, m_dNow + 0.01);
+        m_app.SetLast(false);
+    }
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
     CRefPtr<CPartGame> m_pPart;
     CQuestObject m_first{nullptr, nullptr, nullptr};
     CQuestObject m_second{nullptr, nullptr, nullptr};
+    CQuestObject m_third{nullptr, nullptr, nullptr};
+    CQuestObject m_fourth{nullptr, nullptr, nullptr};
     double m_dNow = 0.0;
 };
 
@@ -171,7 +184,13 @@ TEST_F(InventoryItemHint, TheGamePartDrawsTheShownCaptionOverThePanel)
 
 TEST_F(InventoryItemHint, WithAnItemSelectedHoveringAnotherNeitherPulsesItNorShowsACaption)
 {
-    Panel().m_pSelected = &m_first;
+    // Two items more; the chapter's start fades in, then a click on its cell takes the fourth up (the test
+    // content's pause button lies over the first three cells).
+    Panel().AddItem(&m_third, false, true);
+    Panel().AddItem(&m_fourth, false, true);
+    RestAt(600, 300, 1.5);
+    ClickAt(307, 661);
+    ASSERT_EQ(Panel().GetSelected(), &m_fourth);
     EXPECT_TRUE(RestAt(147, 661, 3.0) < 0.0);
     EXPECT_FALSE(Panel().m_items[1].m_bZoomIn);
     EXPECT_FALSE(Caption().m_bActive);
@@ -182,7 +201,7 @@ TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
 {
     RestAt(67, 661, 2.0);
     ASSERT_TRUE(Caption().m_bShown);
-    Panel().m_pSelected = &m_first;
+    Panel().SelectItem(&m_first, false);
     Panel().CancelSelection(false);
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
@@ -190,7 +209,7 @@ TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
 
     Caption().m_bHiding = false;
     Caption().m_bShown = true;
-    Panel().m_pSelected = &m_second;
+    Panel().SelectItem(&m_second, false);
     Panel().RemoveItem(&m_second);
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
@@ -255,7 +274,7 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     // The finger takes the second shown item and moves right along the row: a drag scroll, which drops the item.
     app.SetButton(0, true, false);
     panel.UpdateSelection(0, 140, 43, nullptr, dNow, 0.01);
-    ASSERT_NE(panel.m_pSelected, nullptr);
+    ASSERT_NE(panel.GetSelected(), nullptr);
     app.SetButton(0, true, true);
     frames(300, 43, 1.02, bAppeared);
     ASSERT_TRUE(panel.IsDragScrolling());

@@ -273,11 +273,11 @@ TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
     third.m_bFlying = true;
     third.m_nFlightCell = 2;
     third.m_nPendingCellEffect = 2;
-    panel.m_pSelected = &gone;
+    panel.SelectItem(&gone, false);
 
     panel.RemoveItem(&gone);
     ASSERT_EQ(panel.m_items.size(), 2u);
-    EXPECT_EQ(panel.m_pSelected, nullptr);
+    EXPECT_EQ(panel.GetSelected(), nullptr);
     EXPECT_FLOAT_EQ(panel.m_items[0].m_fSlide, 1.25f);
     EXPECT_FLOAT_EQ(panel.m_items[1].m_fSlide, 2.25f);
     EXPECT_EQ(third.m_nFlightCell, 1);
@@ -347,10 +347,10 @@ TEST_F(InventoryRow, SelectingPlaysItsSoundAndCancellingFliesTheItemBackFromTheP
     panel.AddItem(&item, false, true);
     panel.AddItem(&slotted, false, true);
     panel.SelectItem(&slotted, true);
-    EXPECT_EQ(panel.m_pSelected, nullptr);
+    EXPECT_EQ(panel.GetSelected(), nullptr);
 
     panel.UpdateSelection(0, 50, 10, nullptr, 0.0, 0.01);
-    EXPECT_EQ(panel.m_pSelected, &item);
+    EXPECT_EQ(panel.GetSelected(), &item);
     EXPECT_EQ(m_pPart->m_playedInterfaceSounds.back(), "hidden_item_select");
     EXPECT_EQ(m_pPart->m_pCursorItem, &item);
     // Grabbed 10 px left of and 33 px above the cell centre (60, 43).
@@ -358,7 +358,7 @@ TEST_F(InventoryRow, SelectingPlaysItsSoundAndCancellingFliesTheItemBackFromTheP
 
     Mouse(300, 500, false);
     panel.UpdateSelection(1, 0, 0, nullptr, 0.0, 0.01);
-    EXPECT_EQ(panel.m_pSelected, nullptr);
+    EXPECT_EQ(panel.GetSelected(), nullptr);
     EXPECT_EQ(m_pPart->m_playedInterfaceSounds.back(), "hidden_item_cancel");
     EXPECT_TRUE(item.m_bFlying);
     EXPECT_TRUE(item.m_bReturnFlight);
@@ -380,7 +380,7 @@ TEST_F(InventoryRow, PressesOnBusyItemsDoNothingAndASecondItemSwapsOrCombines)
         panel.AddItem(pObject, false, true);
     panel.UpdateSelection(0, 30, 10, nullptr, 0.0, 0.01);
     panel.UpdateSelection(0, 110, 10, nullptr, 0.0, 0.01);
-    EXPECT_EQ(panel.m_pSelected, nullptr);
+    EXPECT_EQ(panel.GetSelected(), nullptr);
     EXPECT_TRUE(m_pPart->m_playedInterfaceSounds.empty());
 
     m_pPart->m_bSwapOnSelect = true;
@@ -390,7 +390,7 @@ TEST_F(InventoryRow, PressesOnBusyItemsDoNothingAndASecondItemSwapsOrCombines)
     EXPECT_EQ(panel.m_items[2].m_pObject, &second);
     EXPECT_EQ(panel.m_items[3].m_pObject, &first);
     EXPECT_EQ(panel.m_items[2].m_fShadowAlpha, 0.0f);
-    EXPECT_EQ(panel.m_pSelected, &second);
+    EXPECT_EQ(panel.GetSelected(), &second);
     EXPECT_FALSE(panel.TryCombine(&first, &second, 0.0, 0.01));
 }
 
@@ -404,7 +404,7 @@ TEST_F(InventoryRow, TheCoinGlintRunsThenWaitsAndTheSelectedShadowFades)
     CQuestObject& other = Object();
     panel.AddItem(&selected, false, true);
     panel.AddItem(&other, false, true);
-    panel.m_pSelected = &selected;
+    panel.SelectItem(&selected, false);
     panel.m_items[1].m_fShadowAlpha = 0.2f;
     RunRow(0.1);
     EXPECT_NEAR(panel.m_items[0].m_fShadowAlpha, 1.0f - 0.1f / 0.3f, 1e-4);
@@ -1059,7 +1059,7 @@ TEST_F(InventoryDraw, TheSelectedCellLooksAsTouchTapAndDragSay)
         CInventoryPanel& panel = test.Panel();
         CQuestObject& item = test.Pictured("four");
         panel.AddItem(&item, false, true);
-        panel.m_pSelected = &item;
+        panel.SelectItem(&item, false);
         panel.m_items[0].m_fShadowAlpha = 0.5f;
         panel.m_bTapped = c.bTapped;
         panel.m_bDragStarted = c.bDragged;

@@ -252,9 +252,12 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
          }},
         {"an item on the cursor",
          [&] {
-             // Taken up by a click on its cell.
+             // Taken up by a click on its cell; the pointer then rests away from the row until the cell and its
+             // caption are still again: only the item on the cursor is left to move.
              Click(CellOf(*pBottle));
              ASSERT_EQ(part.m_pInventory->GetSelected(), pBottle);
+             m_app.MovePointer(512, 300);
+             Frames(100);
          },
          [&] {
              // A right click puts it back; it flies home, and the pointer leaves the row (the caption of the

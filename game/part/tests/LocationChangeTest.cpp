@@ -1093,14 +1093,14 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     CRefPtr<CInventoryPanel> pInventory(new CInventoryPanel());
     m_pPart->m_pInventory = pInventory;
     CQuestObject selected(m_pPart.Get(), nullptr, nullptr);
-    pInventory->m_pSelected = &selected;
+    pInventory->SelectItem(&selected, false);
     m_pPart->m_floatingMessage = "hello";
     m_pPart->m_fIdleTime = 12.0;
     CQuestLocationController* pCurrent = m_pPart->m_pCurrentLocation;
     m_pPart->PrepareForSaving(false);
     EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
     EXPECT_EQ(m_pPart->m_fIdleTime, 0.0);
-    EXPECT_EQ(pInventory->m_pSelected, &selected);
+    EXPECT_EQ(pInventory->GetSelected(), &selected);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, pCurrent);
     EXPECT_NE(pCurrent, &location1);
     EXPECT_TRUE(m_pPart->m_connectorQueue.empty());

@@ -412,46 +412,53 @@ TEST_F(MainMenuStep, AutoPlayPressesPlayAndChoosesTheGameModeOnce)
 TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWithoutHints)
 {
     LoadStepMenu();
-    Settle();
+    // The profile as the fifth chapter's end leaves it: the bonus chapter unlocked and the graves its connectors
+    // showed waiting; the menu the application opens next plays them.
+    m_pProfile->m_bFinalChapter = true;
+    m_pProfile->AddPendingId(3);
+    m_pProfile->AddPendingId(5);
+    RemakeMenu();
+    // The pointer rests on grave 3's hint area, which the played grave opens: the hint stays dark while the
+    // graves play.
+    const std::vector<SGraveArea>& areas = m_pState->GetGraveHints()->m_areas;
+    const auto grave3 = std::find_if(areas.begin(), areas.end(), [](const SGraveArea& a) { return a.nGrave == 3; });
+    ASSERT_NE(grave3, areas.end());
+    const auto nArea = static_cast<size_t>(grave3 - areas.begin());
+    m_app.SetMouse(static_cast<int32_t>((grave3->fLeft + grave3->fRight) * 0.5f),
+                   static_cast<int32_t>((grave3->fTop + grave3->fBottom) * 0.5f));
+    for (int i = 0; i < 200 && m_pState->IsFadingFromBlack(); ++i) {
+        Step(0.05);
+        if (m_pState->IsFadingFromBlack()) {
+            EXPECT_FALSE(CSceneTimeline::HasEntry(*m_pState, "broken_chain")) << "nothing plays under the fade";
+            EXPECT_FALSE(CSceneTimeline::HasEntry(*m_pState, "grave3")) << "nothing plays under the fade";
+        }
+    }
+    for (int i = 0; i < 10 && !CSceneTimeline::HasEntry(*m_pState, "broken_chain"); ++i)
+        Step();
     const double fStart = m_fNow;
-    CMainMenuStates::SetChainBreak(*m_pState, 1);
-    Step();
     EXPECT_TRUE(CSceneTimeline::HasEntry(*m_pState, "broken_chain"));
     EXPECT_EQ(MenuPlays("chains_action"), 1);
-    for (int i = 0; i < 100 && m_pState->GetChainBreak() != 0; ++i)
-        Step(0.05);
-    EXPECT_EQ(m_pState->GetChainBreak(), 0) << "cleared once the break has played";
-    EXPECT_GE(m_fNow - fStart, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "broken_chain"));
-    EXPECT_EQ(MenuPlays("chains_action"), 1);
-
-    // A hint area that would fade in under the pointer stays dark while the graves play.
-    SGraveArea area;
-    area.fRight = area.fBottom = 2000.0f;
-    area.bEnabled = true;
-    area.outline.AddPoint({0.0f, 0.0f, 0.0f});
-    area.outline.AddPoint({2000.0f, 0.0f, 0.0f});
-    area.outline.AddPoint({2000.0f, 2000.0f, 0.0f});
-    area.outline.AddPoint({0.0f, 2000.0f, 0.0f});
-    m_pState->GetGraveHints()->m_areas = {area};
-    m_app.SetMouse(500, 400);
-    CMainMenuStates::QueueGraves(*m_pState, {"grave3", "grave5"}, m_pState->GetGraveIndex());
-    const double fGraves = m_fNow;
-    Step();
     EXPECT_TRUE(CSceneTimeline::HasEntry(*m_pState, "grave3"));
     EXPECT_FALSE(CSceneTimeline::HasEntry(*m_pState, "grave5"));
     bool bBoth = false;
-    for (int i = 0; i < 100 && m_pState->IsGraveAnimationRunning(); ++i) {
+    double fChainDone = 0.0;
+    for (int i = 0; i < 200 && (m_pState->GetChainBreak() != 0 || m_pState->IsGraveAnimationRunning()); ++i) {
         Step(0.05);
+        if (m_pState->GetChainBreak() == 0 && fChainDone == 0.0)
+            fChainDone = m_fNow;
         bBoth = bBoth || (CSceneTimeline::HasEntry(*m_pState, "grave3") && CSceneTimeline::HasEntry(*m_pState, "grave5"));
-        EXPECT_EQ(m_pState->GetGraveHints()->m_areas[0].fAlpha, 0.0f);
+        EXPECT_EQ(m_pState->GetGraveHints()->m_areas[nArea].fAlpha, 0.0f);
     }
+    EXPECT_EQ(m_pState->GetChainBreak(), 0) << "cleared once the break has played";
+    EXPECT_GE(fChainDone - fStart, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "broken_chain"));
+    EXPECT_EQ(MenuPlays("chains_action"), 1);
     EXPECT_FALSE(bBoth) << "one grave at a time";
     EXPECT_FALSE(m_pState->IsGraveAnimationRunning());
     EXPECT_EQ(MenuPlays("mainmenu_grave"), 2);
-    EXPECT_GE(m_fNow - fGraves, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave3") +
-                                    GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave5"));
+    EXPECT_GE(m_fNow - fStart, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave3") +
+                                   GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave5"));
     Step(0.1);
-    EXPECT_NEAR(m_pState->GetGraveHints()->m_areas[0].fAlpha, 0.2f, 1e-5f) << "the hints follow the pointer again";
+    EXPECT_NEAR(m_pState->GetGraveHints()->m_areas[nArea].fAlpha, 0.2f, 1e-5f) << "the hints follow the pointer again";
 }
 
 TEST_F(MainMenuStep, AGraveIndexOffTheQueueEndsTheGraveAnimation)

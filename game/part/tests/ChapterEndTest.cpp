@@ -1,3 +1,4 @@
+#include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/part/PartGame.h"
@@ -23,8 +24,6 @@ class ChapterEnd : public ::testing::Test {
 protected:
     ChapterEnd()
     {
-        Content::WriteChapterData(m_dir.Path());
-        m_app.OpenContent(m_dir.File("data"));
         auto services = std::make_unique<TestSupport::CFakeSystemServices>();
         m_pServices = services.get();
         m_app.SetSystemServices(std::move(services));
@@ -32,8 +31,21 @@ protected:
         Engine::CLogger::GetInstance().SetSurveyLogging(true);
     }
     ~ChapterEnd() override { Engine::CLogger::GetInstance().SetSurveyLogging(false); }
+    // Writes the content of the chapter (one-based; the content names the chapter's banks and title) and opens it,
+    // once a test; the game parts that are not loaded take the first chapter's.
+    void Open(int32_t nChapter)
+    {
+        ASSERT_EQ(m_nOpenChapter, 0) << "the content opens once";
+        Content::SChapterData chapter;
+        chapter.nChapter = nChapter;
+        Content::WriteChapterData(m_dir.Path(), chapter);
+        m_app.OpenContent(m_dir.File("data"));
+        m_nOpenChapter = nChapter;
+    }
     TestSupport::CRecordingPartGame& Part(int32_t nChapter)
     {
+        if (m_nOpenChapter == 0)
+            Open(1);
         m_parts.push_back(std::make_unique<TestSupport::CRecordingPartGame>(&m_app, nChapter));
         TestSupport::CRecordingPartGame& part = *m_parts.back();
         part.m_bAchievements = m_app.m_bAchievements;
@@ -42,6 +54,24 @@ protected:
                                {"REVIEW_POST_NEXT_TIME", "Later"},
                                {"REVIEW_POST_YES", "Review"}});
         return part;
+    }
+    // The chapter of the id as the application loads it, from the content written for it (opened here unless the
+    // test opened it first), with the achievements on: the load makes the game part's achievements object from the
+    // achievements' place and sprites.
+    CPartGame& Loaded(int32_t nChapterId)
+    {
+        if (m_nOpenChapter == 0)
+            Open(nChapterId + 1);
+        EXPECT_EQ(m_nOpenChapter, nChapterId + 1) << "the content written is the chapter's";
+        m_app.m_bAchievements = true;
+        m_loaded.push_back(CRefPtr<CPartGame>(new CPartGame(&m_app, nChapterId)));
+        try {
+            m_loaded.back()->LoadChapter();
+        } catch (const Engine::CException& e) {
+            ADD_FAILURE() << e.GetMessage().CStr();
+            throw;
+        }
+        return *m_loaded.back();
     }
     std::vector<std::string> Survey() const
     {
@@ -58,6 +88,8 @@ protected:
     TestSupport::CFakeSystemServices* m_pServices = nullptr;
     CQuestProfile* m_pProfile = nullptr;
     std::vector<std::unique_ptr<TestSupport::CRecordingPartGame>> m_parts;
+    std::vector<CRefPtr<CPartGame>> m_loaded;
+    int32_t m_nOpenChapter = 0;
 };
 
 TEST_F(ChapterEnd, TheReportIsSeventeenLinesInOrderWithZeroAveragesWithoutMiniGames)
@@ -124,6 +156,7 @@ TEST_F(ChapterEnd, WithTheSurveyOffTheTeardownWritesNothing)
 TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchievements)
 {
     m_app.m_bAchievements = true;
+    Open(5);
     TestSupport::CRecordingPartGame& part = Part(4);
     part.m_fPlayTime = 90.0;
     part.OnChapterEnd();
@@ -131,18 +164,19 @@ TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchieveme
     EXPECT_EQ(Survey(), std::vector<std::string>{"SURVEY: CHAPTER5_DONE_TOTAL_PLAY_TIME = 90.000000"});
     EXPECT_TRUE(part.m_bChapterDone);
     EXPECT_EQ(m_pProfile->m_pendingIds, (std::vector<int32_t>{605, 701}));
-    // 701 is looked at on every call: once earned it is not unlocked again, and a bonus run never unlocks it.
-    m_pProfile->m_earnedAchievements = {701};
-    part.m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr,
-                                                                        nullptr));
-    part.SetChapterDone(true);
-    EXPECT_TRUE(part.m_pAchievementsView->m_pending.empty());
+    // 701 is looked at on every call: once earned it is not unlocked again, and a bonus run never unlocks it. The
+    // loaded fifth chapter's achievements object takes what is unlocked.
+    m_pProfile->m_earnedAchievements = {605, 701};
+    CPartGame& loaded = Loaded(4);
+    ASSERT_TRUE(loaded.m_pAchievementsView);
+    loaded.SetChapterDone(true);
+    EXPECT_TRUE(loaded.m_pAchievementsView->m_pending.empty());
     m_pProfile->m_earnedAchievements.clear();
-    part.SetChapterDone(true);
-    EXPECT_EQ(part.m_pAchievementsView->m_pending, std::vector<int32_t>{701});
+    loaded.SetChapterDone(true);
+    EXPECT_EQ(loaded.m_pAchievementsView->m_pending, std::vector<int32_t>{701});
     m_pProfile->m_bReplay = true;
-    part.SetChapterDone(true);
-    EXPECT_EQ(part.m_pAchievementsView->m_pending, std::vector<int32_t>{701});
+    loaded.SetChapterDone(true);
+    EXPECT_EQ(loaded.m_pAchievementsView->m_pending, std::vector<int32_t>{701});
 }
 
 TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedState)
@@ -174,13 +208,12 @@ TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedS
 
 TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTween)
 {
-    m_app.m_bAchievements = true;
-    TestSupport::CRecordingPartGame& part = Part(2);
-    part.m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr,
-                                                                        nullptr));
+    CPartGame& part = Loaded(2);
+    ASSERT_TRUE(part.m_pAchievementsView);
     part.StepUpdate(1.0, 0.01);
     part.m_bHiddenResultOpen = true;
     part.SetChapterDone(true);
+    EXPECT_EQ(part.m_pAchievementsView->m_pending, std::vector<int32_t>{603}) << "the third chapter's";
     part.UpdateChapterEnd();
     EXPECT_FALSE(part.m_bChapterRecorded);
     EXPECT_FALSE(part.m_pChapterEndFade);

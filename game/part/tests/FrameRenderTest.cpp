@@ -252,8 +252,23 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
              untilStatic();
              EXPECT_FALSE(part.m_pPauseDlg);
          }},
-        {"an item on the cursor", [&] { part.m_pInventory->TakeItem(pBottle); },
-         [&] { part.m_pInventory->Deselect(); }},
+        {"an item on the cursor",
+         [&] {
+             // Taken up by a click on its cell; the pointer then rests away from the row until the cell and its
+             // caption are still again: only the item on the cursor is left to move.
+             Click(CellOf(*pBottle));
+             ASSERT_EQ(part.m_pInventory->GetSelected(), pBottle);
+             m_app.MovePointer(512, 300);
+             Frames(100);
+         },
+         [&] {
+             // A right click puts it back; it flies home, and the pointer leaves the row (the caption of the
+             // item under it moves the frame).
+             Click(CellOf(*pBottle), 1);
+             EXPECT_EQ(part.m_pInventory->GetSelected(), nullptr);
+             m_app.MovePointer(512, 300);
+             untilStatic();
+         }},
         {"an item flying in", [&] { part.m_pInventory->AddAnimatingItem(pBottle); },
          [&] { part.m_pInventory->RemoveAnimatingItem(pBottle); }},
         {"an item gliding in its row",

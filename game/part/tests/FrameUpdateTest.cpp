@@ -291,11 +291,11 @@ TEST_F(FrameUpdate, AStepSetsTheCursorOfItsKindOrTheDesktopsFingerAndNoneWhileAn
     EXPECT_EQ(m_cursors.m_cursors.back(), 12);
 
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
-    m_pPart->m_pInventory->TakeItem(&item);
+    m_pPart->m_pInventory->SelectItem(&item, false);
     m_cursors.m_cursors.clear();
     Step(3);
     EXPECT_TRUE(m_cursors.m_cursors.empty());
-    m_pPart->m_pInventory->Deselect();
+    m_pPart->m_pInventory->CancelSelection(false);
 }
 
 // --- Keys and end fades ---
@@ -491,7 +491,7 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     m_app.m_chapterOrder = {0};
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     m_pPart->m_fPlayTime = 12.5;
-    m_pPart->m_pInventory->TakeItem(m_pItem);
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 1u);
@@ -547,7 +547,7 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
     TestSupport::Connect(m_document, m_pItem->m_pObjectBlock, 1, 0, pUse, 0, 0);
     TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
-    m_pPart->m_pInventory->TakeItem(m_pItem);
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     EXPECT_TRUE(m_pPart->CanInteractWith(m_pTarget));
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
@@ -559,24 +559,24 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     LogicSDK::CLogicBlock* pOpen = ClickAction(*m_pTarget, "open");
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "CanApplySelectedObject", true);
     pUse->m_nFlags = 0;
-    m_pPart->m_pInventory->TakeItem(m_pItem);
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pOpen->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-    m_pPart->m_pInventory->Deselect();
+    m_pPart->m_pInventory->CancelSelection(false);
 }
 
 TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
 {
     m_pTarget->m_bDisableMessages = true;
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
-    m_pPart->m_pInventory->TakeItem(m_pItem);
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
     EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
     EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
-    m_pPart->m_pInventory->Deselect();
+    m_pPart->m_pInventory->CancelSelection(false);
 }
 
 TEST_F(UseAndPickup, RandomTextsNeverRepeatTwiceInARowAndASingleTextIsAlwaysShown)
@@ -648,7 +648,7 @@ TEST_F(UseAndPickup, WithoutTheFileNameLookupPlaceFilesAreFoundByTheirNumber)
 
 TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFlight)
 {
-    m_pPart->m_pInventory->TakeItem(m_pItem);
+    m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->CancelInteraction(false, false, false, false);
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
     m_pPart->m_bPendingDeselection = true;
@@ -805,7 +805,7 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
 {
     m_pPart->m_pCurrentLocation = &Location("location1");
     CFramedItem item(m_pPart.Get(), 80, 40);
-    m_pPart->m_pInventory->TakeItem(&item);
+    m_pPart->m_pInventory->SelectItem(&item, false);
     CInventoryPanelStates::SetDragOffset(*m_pPart->m_pInventory, CVector2{10, -4});
     m_app.SetMouse(300, 200);
     Step();
@@ -816,7 +816,7 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
     EXPECT_FLOAT_EQ(in.dropRect.right, 320.0f);
     EXPECT_FLOAT_EQ(in.dropRect.top, 191.0f);
     EXPECT_FLOAT_EQ(in.dropRect.bottom, 201.0f);
-    m_pPart->m_pInventory->Deselect();
+    m_pPart->m_pInventory->CancelSelection(false);
 }
 
 // --- Touch ---

@@ -640,7 +640,7 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     location.SetName("here");
     part.m_pCurrentLocation = &location;
     CRefPtr<CDrawnInventory> pInventory(new CDrawnInventory(draws));
-    pInventory->TakeItem(&Object(Location(), "key", 0, 0, 10, 10));
+    pInventory->SelectItem(&Object(Location(), "key", 0, 0, 10, 10), false);
     part.m_pInventory = pInventory;
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));

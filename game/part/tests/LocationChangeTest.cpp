@@ -1093,7 +1093,7 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     CRefPtr<CInventoryPanel> pInventory(new CInventoryPanel());
     m_pPart->m_pInventory = pInventory;
     CQuestObject selected(m_pPart.Get(), nullptr, nullptr);
-    pInventory->TakeItem(&selected);
+    pInventory->SelectItem(&selected, false);
     m_pPart->m_floatingMessage = "hello";
     m_pPart->m_fIdleTime = 12.0;
     CQuestLocationController* pCurrent = m_pPart->m_pCurrentLocation;

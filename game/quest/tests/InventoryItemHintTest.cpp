@@ -85,12 +85,25 @@ protected:
         }
         return dAppeared;
     }
+    // The left button pressed at (x, y) for a step and released in the next, each step a frame of its own (the
+    // main loop flags a frame's last step, which takes the clicks).
+    void ClickAt(int32_t x, int32_t y)
+    {
+        m_app.SetLast(true);
+        m_app.PressLeft(x, y);
+        RestAt(x, y, m_dNow + 0.01);
+        m_app.ReleaseButtons();
+        RestAt(x, y, m_dNow + 0.01);
+        m_app.SetLast(false);
+    }
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
     CRefPtr<CPartGame> m_pPart;
     CQuestObject m_first{nullptr, nullptr, nullptr};
     CQuestObject m_second{nullptr, nullptr, nullptr};
+    CQuestObject m_third{nullptr, nullptr, nullptr};
+    CQuestObject m_fourth{nullptr, nullptr, nullptr};
     double m_dNow = 0.0;
 };
 
@@ -172,7 +185,13 @@ TEST_F(InventoryItemHint, TheGamePartDrawsTheShownCaptionOverThePanel)
 
 TEST_F(InventoryItemHint, WithAnItemSelectedHoveringAnotherNeitherPulsesItNorShowsACaption)
 {
-    Panel().TakeItem(&m_first);
+    // Two items more; the chapter's start fades in, then a click on its cell takes the fourth up (the test
+    // content's pause button lies over the first three cells).
+    Panel().AddItem(&m_third, false, true);
+    Panel().AddItem(&m_fourth, false, true);
+    RestAt(600, 300, 1.5);
+    ClickAt(307, 661);
+    ASSERT_EQ(Panel().GetSelected(), &m_fourth);
     EXPECT_TRUE(RestAt(147, 661, 3.0) < 0.0);
     EXPECT_FALSE(Panel().GetItems()[1].m_bZoomIn);
     EXPECT_FALSE(Caption().m_bActive);
@@ -183,7 +202,7 @@ TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
 {
     RestAt(67, 661, 2.0);
     ASSERT_TRUE(Caption().m_bShown);
-    Panel().TakeItem(&m_first);
+    Panel().SelectItem(&m_first, false);
     Panel().CancelSelection(false);
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
@@ -191,7 +210,7 @@ TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
 
     CInventoryPanelStates::Caption(Panel())->m_bHiding = false;
     CInventoryPanelStates::Caption(Panel())->m_bShown = true;
-    Panel().TakeItem(&m_second);
+    Panel().SelectItem(&m_second, false);
     Panel().RemoveItem(&m_second);
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
@@ -223,14 +242,18 @@ TEST_F(InventoryItemHint, APanelPlaceWithoutTheCaptionLayerIsRefusedByName)
 TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderTheFinger)
 {
     TestSupport::CTempDir dir;
-    Content::WriteChapterData(dir.Path());
+    // Every location runs its scene "main" from the moment it is first shown.
+    Content::SChapterData data;
+    for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
+        for (const std::string& location : *pNames)
+            data.locationSubScenes[location] = {{"main", 1.0}};
+    Content::WriteChapterData(dir.Path(), data);
     TestSupport::CGameTestApp app;
     app.SetTouch(3);
     OpenWithoutAchievements(app, dir);
     CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
     pPart->LoadChapter();
     pPart->StartChapter(false);
-    pPart->GetClocks().Start(0.0, 0.0);
     CInventoryPanel& panel = *pPart->m_pInventory;
     std::vector<std::unique_ptr<CQuestObject>> objects;
     for (int32_t i = 0; i < 12; ++i) {
@@ -239,31 +262,33 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
         panel.AddItem(objects.back().get(), false, true);
     }
     double dNow = 0.0;
-    // The steps the game part takes with the finger at (x, y) of the panel's space: the row, then the hover.
+    // Steps of 0.01 s of the game part, each a frame of its own, with the finger at (x, y) on the screen.
+    app.SetLast(true);
     const auto frames = [&](int32_t x, int32_t y, double dUntil, bool& bAppeared) {
         while (dNow + 1e-9 < dUntil) {
             dNow += 0.01;
-            pPart->GetClocks().GetGameTweens()->Advance(dNow, 0.01);
-            panel.Update(false, false, true, x, y, dNow, 0.01);
-            panel.OnHover(static_cast<float>(x), static_cast<float>(y), 0.01);
+            app.SetMouse(x, y);
+            pPart->StepUpdate(dNow, 0.01);
             bAppeared = bAppeared || panel.GetQuestHint()->m_bAppearing || panel.GetQuestHint()->m_bShown;
         }
     };
     bool bAppeared = false;
-    frames(-100, -100, 1.0, bAppeared);
+    frames(600, 300, 1.0, bAppeared);
     ASSERT_EQ(panel.GetFirstVisible(), panel.GetMaxFirstVisible()) << "the row has scrolled to its last items";
 
-    // The finger takes the second shown item and moves right along the row: a drag scroll, which drops the item.
+    // The finger takes the fifth shown item (the test content's pause button lies over the first three cells) and
+    // moves right along the row: a drag scroll, which drops the item.
     app.SetButton(0, true, false);
-    panel.UpdateSelection(0, 140, 43, nullptr, dNow, 0.01);
+    frames(347, 661, 1.01, bAppeared);
     ASSERT_NE(panel.GetSelected(), nullptr);
     app.SetButton(0, true, true);
-    frames(300, 43, 1.02, bAppeared);
+    frames(507, 661, 1.03, bAppeared);
     ASSERT_TRUE(panel.IsDragScrolling());
     // It rests there, held down, longer than the caption's delay and fades.
     bAppeared = false;
-    frames(300, 43, 3.5, bAppeared);
+    frames(507, 661, 3.5, bAppeared);
     EXPECT_TRUE(panel.IsDragScrolling());
     EXPECT_FALSE(bAppeared);
     app.ReleaseButtons();
+    app.SetLast(false);
 }

@@ -274,7 +274,7 @@ TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
     third.m_bFlying = true;
     third.m_nFlightCell = 2;
     third.m_nPendingCellEffect = 2;
-    panel.TakeItem(&gone);
+    panel.SelectItem(&gone, false);
 
     panel.RemoveItem(&gone);
     ASSERT_EQ(panel.GetItems().size(), 2u);
@@ -404,7 +404,7 @@ TEST_F(InventoryRow, TheCoinGlintRunsThenWaitsAndTheSelectedShadowFades)
     CQuestObject& other = Object();
     panel.AddItem(&selected, false, true);
     panel.AddItem(&other, false, true);
-    panel.TakeItem(&selected);
+    panel.SelectItem(&selected, false);
     CInventoryPanelStates::Item(panel, 1).m_fShadowAlpha = 0.2f;
     RunRow(0.1);
     EXPECT_NEAR(panel.GetItems()[0].m_fShadowAlpha, 1.0f - 0.1f / 0.3f, 1e-4);
@@ -1060,7 +1060,7 @@ TEST_F(InventoryDraw, TheSelectedCellLooksAsTouchTapAndDragSay)
         CInventoryPanel& panel = test.Panel();
         CQuestObject& item = test.Pictured("four");
         panel.AddItem(&item, false, true);
-        panel.TakeItem(&item);
+        panel.SelectItem(&item, false);
         CInventoryPanelStates::Item(panel, 0).m_fShadowAlpha = 0.5f;
         CInventoryPanelStates::SetDragMarks(panel, c.bDragged, c.bTapped, panel.IsItemDragged());
         test.Clear();

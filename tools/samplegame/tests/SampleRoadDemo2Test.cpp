@@ -46,7 +46,9 @@ protected:
         s_pRecorded = std::make_unique<TestSupport::CTempDir>();
         // The game's clock runs four times as fast and the frames are capped at 20 a second, so that the replays
         // have few frames to draw.
-        s_nRecordStatus = TimedRoadDemoTool("record road 2", s_pRecorded->Path(), "record --road 2 --speed 4 --fps 20");
+        const SampleTests::CPrivateDisplay display;
+        s_nRecordStatus = TimedRoadDemoTool("record road 2", s_pRecorded->Path(), "record --road 2 --speed 4 --fps 20",
+                                            display.Name());
     }
     static void TearDownTestSuite() { s_pRecorded.reset(); }
 
@@ -80,17 +82,20 @@ int SampleRoadDemo2::s_nRecordStatus = -1;
 TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
 {
     const std::string folder = s_pRecorded->Path();
-    const auto output = [&] { return RoadDemoText(folder + "/tool-output.txt"); };
     const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
     const std::string at = "\"" + folder + "/";
-    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl1.txt\" --frames " + at + "gl\""), 0)
-        << output();
-    const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
-    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --out " + at + "gl2.txt\""), 0) << output();
-    ASSERT_EQ(TimedRoadDemoTool("Direct3D 9 replay", folder,
-                                "play --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""),
-              0)
-        << output();
+    // The three replays side by side, each in its own copy of the recording; lists, pictures and logs come back
+    // beside the recording.
+    std::vector<std::string> outputs;
+    const std::vector<int> statuses = SampleTests::RunReplaysTogether(
+        folder,
+        {{"OpenGL replay 1", "play --out " + at + "gl1.txt\" --frames " + at + "gl\""},
+         {"OpenGL replay 2", "play --out " + at + "gl2.txt\""},
+         {"Direct3D 9 replay", "play --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""}},
+        outputs);
+    for (size_t i = 0; i < statuses.size(); ++i)
+        ASSERT_EQ(statuses[i], 0) << outputs[i];
+    const std::string playLog = RoadDemoText(folder + "/gl1.txt.log");
     const std::string d3d9Log = RoadDemoText(folder + "/d3d9.txt.log");
     // The recording and both OpenGL replays: the same checkpoints, frames and places; the replays' frames alike.
     const std::vector<RoadDemo::SCheckpoint> recorded = RoadDemoCheckpoints(RoadDemo::RecordedCheckpointsPath(folder));

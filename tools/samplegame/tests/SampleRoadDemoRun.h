@@ -1,6 +1,7 @@
 #pragma once
 // The road demo tool run by the end-to-end tests: its output, its checkpoint lists and its time.
 
+#include "tests/support/TempDir.h"
 #include "tools/roaddemo/RoadDemo.h"
 #include "tools/samplegame/tests/SampleContentCache.h"
 
@@ -12,12 +13,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace SampleTests {
 
@@ -30,9 +36,11 @@ inline std::string RoadDemoText(const std::string& path)
 // The tool in the folder with the arguments, on the X display of the test run (unattended: a failure's box answers
 // at once) and on SDL's audio driver that plays into nothing; its exit status (its output goes to a file beside the
 // sample).
-inline int RunRoadDemoTool(const std::string& folder, const std::string& arguments)
+// The display may name another X display for this run.
+inline int RunRoadDemoTool(const std::string& folder, const std::string& arguments, const std::string& display = "")
 {
-    const std::string command = "QV_UNATTENDED=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"" QV_ROADDEMO_PROGRAM
+    const std::string command = (display.empty() ? std::string() : "DISPLAY=" + display + " ") +
+                                "QV_UNATTENDED=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"" QV_ROADDEMO_PROGRAM
                                 "\" \"" + folder +
                                 "\" " + arguments + " >>\"" + folder + "/tool-output.txt\" 2>&1";
     const int status = std::system(command.c_str());
@@ -40,18 +48,80 @@ inline int RunRoadDemoTool(const std::string& folder, const std::string& argumen
 }
 
 // The tool run as above, its time printed (the program's runs are long: the figures show where the time goes).
-inline int TimedRoadDemoTool(const std::string& what, const std::string& folder, const std::string& arguments)
+inline int TimedRoadDemoTool(const std::string& what, const std::string& folder, const std::string& arguments,
+                             const std::string& display = "")
 {
     const auto start = std::chrono::steady_clock::now();
-    const int status = RunRoadDemoTool(folder, arguments);
+    const int status = RunRoadDemoTool(folder, arguments, display);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("roaddemo %-18s %6.1f s (status %d)\n", what.c_str(), took.count(), status);
     std::fflush(stdout);
     return status;
 }
 
-// A recording made by the tool with the arguments, put into folder: made once for this build of the test program
-// and of the tool, and copied by later test processes (a failed recording is not kept). The tool's status, and its
+// An X server of its own (Xvfb) for one run of the tool, so that runs side by side neither draw on one screen nor
+// take each other's focus. Name() is empty when none could be started.
+class CPrivateDisplay {
+public:
+    CPrivateDisplay()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        // Made before the fork: the child only duplicates descriptors and starts the server.
+        const std::string fd = std::to_string(fds[1]);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::fcntl(fds[1], F_SETFD, 0);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                ::dup2(quiet, STDOUT_FILENO);
+                ::dup2(quiet, STDERR_FILENO);
+            }
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (pid < 0) {
+            ::close(fds[0]);
+            return;
+        }
+        m_pid = pid;
+        // The server writes its display's number once it takes connections, and nothing when it fails.
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.empty())
+            Stop();
+        else
+            m_name = ":" + number;
+    }
+    ~CPrivateDisplay() { Stop(); }
+    CPrivateDisplay(const CPrivateDisplay&) = delete;
+    CPrivateDisplay& operator=(const CPrivateDisplay&) = delete;
+
+    const std::string& Name() const { return m_name; }
+
+private:
+    void Stop()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+// A recording made by the tool with the arguments (on an X server of its own when one starts), put into folder:
+// made once for this build of the test program and of the tool, and copied by later test processes (a failed
+// recording is not kept). The tool's status, and its
 // output when it failed.
 inline int CachedRoadRecording(const std::string& key, const std::string& folder, const std::string& arguments,
                                std::string& output)
@@ -66,7 +136,8 @@ inline int CachedRoadRecording(const std::string& key, const std::string& folder
         std::to_string(static_cast<uint64_t>(std::filesystem::last_write_time(tool).time_since_epoch().count()));
     try {
         WriteCached(key + "-" + toolBuild, folder, [&](const std::string& into) {
-            const int status = TimedRoadDemoTool("record " + key, into, arguments);
+            const CPrivateDisplay display;
+            const int status = TimedRoadDemoTool("record " + key, into, arguments, display.Name());
             if (status != 0)
                 throw SFailed{status, RoadDemoText(into + "/tool-output.txt")};
         });
@@ -75,6 +146,58 @@ inline int CachedRoadRecording(const std::string& key, const std::string& folder
         return failed.status;
     }
     return 0;
+}
+
+// The recorded folder copied for a replay of its own (the game keeps its instance lock, profiles and log in the
+// folder it runs in), without the pictures of earlier replays.
+inline void CopyRecording(const std::string& from, const std::string& to)
+{
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "gl" && name != "d3d9")
+            std::filesystem::copy(entry.path(), to + "/" + name, std::filesystem::copy_options::recursive);
+    }
+}
+
+struct SReplay {
+    std::string what;
+    std::string arguments;
+};
+
+// The replays of the recorded folder run side by side, each in a copy of the folder on an X server of its own
+// (the checkpoint lists and pictures go where their arguments say); one after another on the test run's display
+// when a server cannot be started. Their statuses in order; the output of each goes to outputs.
+inline std::vector<int> RunReplaysTogether(const std::string& folder, const std::vector<SReplay>& replays,
+                                           std::vector<std::string>& outputs)
+{
+    std::vector<std::unique_ptr<TestSupport::CTempDir>> copies;
+    std::vector<std::unique_ptr<CPrivateDisplay>> displays;
+    bool bOwnDisplays = true;
+    for (size_t i = 0; i < replays.size(); ++i) {
+        copies.push_back(std::make_unique<TestSupport::CTempDir>());
+        CopyRecording(folder, copies.back()->Path());
+        displays.push_back(std::make_unique<CPrivateDisplay>());
+        bOwnDisplays = bOwnDisplays && !displays.back()->Name().empty();
+    }
+    std::vector<int> statuses(replays.size(), -1);
+    if (bOwnDisplays) {
+        std::vector<std::future<int>> running;
+        for (size_t i = 0; i < replays.size(); ++i)
+            running.push_back(std::async(std::launch::async, [&, i] {
+                return TimedRoadDemoTool(replays[i].what, copies[i]->Path(), replays[i].arguments,
+                                         displays[i]->Name());
+            }));
+        for (size_t i = 0; i < replays.size(); ++i)
+            statuses[i] = running[i].get();
+    } else {
+        std::printf("no X server of their own: the replays run one after another\n");
+        for (size_t i = 0; i < replays.size(); ++i)
+            statuses[i] = TimedRoadDemoTool(replays[i].what, copies[i]->Path(), replays[i].arguments);
+    }
+    outputs.clear();
+    for (const auto& pCopy : copies)
+        outputs.push_back(RoadDemoText(pCopy->Path() + "/tool-output.txt"));
+    return statuses;
 }
 
 inline std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string& path)

@@ -78,23 +78,22 @@ std::string SampleRoadDemo::s_recordOutput;
 TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
 {
     const std::string folder = s_pRecorded->Path();
-    const auto output = [&] { return RoadDemoText(folder + "/tool-output.txt"); };
     const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
 
     const std::string at = "\"" + folder + "/";
-    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder,
-                                "play --loose --out " + at + "gl1.txt\" --frames " + at + "gl\""),
-              0)
-        << output();
-    const std::string playLog = RoadDemoText(folder + "/roaddemo-play.log");
-    ASSERT_EQ(TimedRoadDemoTool("OpenGL replay", folder, "play --loose --out " + at + "gl2.txt\""), 0)
-        << output();
-    // The software driver draws only the checkpoints' frames; the game still runs every frame.
-    ASSERT_EQ(TimedRoadDemoTool("Direct3D 9 replay", folder,
-                                "play --loose --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " +
-                                    at + "d3d9\""),
-              0)
-        << output();
+    // The three replays side by side, each in its own copy of the recording; the software driver draws only the
+    // checkpoints' frames (the game still runs every frame).
+    std::vector<std::string> outputs;
+    const std::vector<int> statuses = SampleTests::RunReplaysTogether(
+        folder,
+        {{"OpenGL replay 1", "play --loose --out " + at + "gl1.txt\" --frames " + at + "gl\""},
+         {"OpenGL replay 2", "play --loose --out " + at + "gl2.txt\""},
+         {"Direct3D 9 replay",
+          "play --loose --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""}},
+        outputs);
+    for (size_t i = 0; i < statuses.size(); ++i)
+        ASSERT_EQ(statuses[i], 0) << outputs[i];
+    const std::string playLog = RoadDemoText(folder + "/gl1.txt.log");
 
     // Two replays on one driver: the same frames, checksum for checksum.
     const std::vector<RoadDemo::SCheckpoint> first = RoadDemoCheckpoints(folder + "/gl1.txt");
@@ -166,15 +165,13 @@ TEST_F(SampleRoadDemo, AReplayWithoutAFileReadAfterInputStopsWithTheMessageNamin
         TestSupport::CTempDir dir;
         const std::string folder = dir.Path();
         // The recorded folder without the other test's frames.
-        for (const std::filesystem::directory_entry& entry :
-             std::filesystem::directory_iterator(s_pRecorded->Path())) {
-            const std::string name = entry.path().filename().string();
-            if (name != "gl" && name != "d3d9")
-                std::filesystem::copy(entry.path(), folder + "/" + name, std::filesystem::copy_options::recursive);
-        }
+        SampleTests::CopyRecording(s_pRecorded->Path(), folder);
         ASSERT_TRUE(std::filesystem::remove(folder + "/data/" + road.pFile)) << road.pFile;
 
-        EXPECT_NE(TimedRoadDemoTool(road.pName, folder, "play --loose --out \"" + folder + "/play.txt\""), 0);
+        const SampleTests::CPrivateDisplay display;
+        EXPECT_NE(TimedRoadDemoTool(road.pName, folder, "play --loose --out \"" + folder + "/play.txt\"",
+                                    display.Name()),
+                  0);
         const std::string message = road.pMessage;
         const std::string log = RoadDemoText(folder + "/roaddemo-play.log");
         EXPECT_NE(log.find("EXCEPTION FOUND: " + message), std::string::npos) << log;

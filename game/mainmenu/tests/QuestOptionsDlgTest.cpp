@@ -27,6 +27,8 @@ protected:
     {
         OpenContent();
         m_pState->Load();
+        // The load's wait passed on the clock but not on the game's time: the clock runs that far ahead of it.
+        m_nClockAhead = m_app.Clock().Now() - static_cast<uint64_t>(m_app.GetTimer().GetTime() / 1000);
         m_pDialog = Engine::CRefPtr<CQuestOptionsDlg>(
             Engine::DynamicCast<CQuestOptionsDlg>(m_pState->GetDialog(CMainMenuState::DLG_OPTIONS)));
         ASSERT_TRUE(m_pDialog);
@@ -42,9 +44,10 @@ protected:
     // Moves the effects slider at the game time (milliseconds).
     void MoveEffects(int32_t nPosition, uint64_t nMs)
     {
-        m_app.Clock().Set(nMs);
+        m_app.Clock().Set(m_nClockAhead + nMs);
         Slider(1503).SetPositionNotify(nPosition);
     }
+    uint64_t m_nClockAhead = 0;
     CConfigFile& Config() const { return *m_app.GetConfigFile(); }
     double GameSeconds() { return static_cast<double>(m_app.GetTimer().GetTime()) * 0.000001; }
 

@@ -1,5 +1,6 @@
 #include "engine/platform/DisplaySettings.h"
 
+#include "engine/platform/SdlFullscreen.h"
 #include "engine/platform/SdlWindow.h"
 
 #include <SDL.h>
@@ -38,6 +39,7 @@ public:
             return false;
         if (SDL_SetWindowDisplayMode(pWindow, &closest) != 0)
             return false;
+        CoverDisplay(pWindow, closest.w, closest.h);
         return SDL_SetWindowFullscreen(pWindow, SDL_WINDOW_FULLSCREEN) == 0;
     }
 

@@ -1,5 +1,7 @@
 #include "engine/platform/SdlWindow.h"
 
+#include "engine/platform/SdlFullscreen.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -31,6 +33,16 @@ void SetBuiltInIcon(SDL_Window* window) {
 }
 
 }  // namespace
+
+void CoverDisplay(SDL_Window* pWindow, int width, int height) {
+    if (!pWindow || width <= 0 || height <= 0 || (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN) != 0)
+        return;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(pWindow), &bounds) != 0)
+        bounds = SDL_Rect{};
+    SDL_SetWindowPosition(pWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(pWindow, width, height);
+}
 
 CSdlWindow::~CSdlWindow() { Destroy(); }
 
@@ -109,6 +121,11 @@ bool CSdlWindow::SetMode(int width, int height, bool fullscreen) {
     if (!m_pWindow)
         return false;
     SDL_Window* window = static_cast<SDL_Window*>(m_pWindow);
+    if (fullscreen) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) == 0)
+            CoverDisplay(window, bounds.w, bounds.h);
+    }
     if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         m_error = SDL_GetError();
         return false;

@@ -172,18 +172,14 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
     }
 
     // Direct3D 9 against OpenGL at every checkpoint, with the first road's tolerance: nearly every pixel within 8 of
-    // each channel, all but a few when an edge on a pixel centre falls a row or column apart. Where the checkpoint
-    // stands in another way is named with what the frames show.
-    const std::map<std::string, std::string> apart = {
-        {"options_kept", "the full-screen mode: the OpenGL frame holds the window's picture in a corner of the "
-                         "screen, the Direct3D 9 frame the whole screen"},
-        {"options_reopened", "the full-screen mode, as options_kept"},
-    };
+    // each channel, all but a few when an edge on a pixel centre falls a row or column apart. The full-screen
+    // checkpoints (options_kept, options_reopened) are compared like the others: both drivers show the whole screen.
     // "Puzzle complete!" at its largest: its glyphs' edges are drawn a shade apart over more pixels. The painting
-    // coloured in: its canvas texture, stamped by the brush, is drawn apart over more pixels (99.93% measured, the
-    // largest difference 158; the cause is not known yet).
+    // coloured in: not its canvas, but the inventory's item icons (key, grapnel, map), drawn smaller than their
+    // sprites, have thicker strokes on Direct3D 9, and the hint button's glow differs a little (99.935% measured, the
+    // largest difference 158; the cause of the icons' difference is not known yet).
     const std::map<std::string, double> looser = {{"won_lamps", 99.8}, {"painting_done", 99.9}};
-    SampleTests::ExpectDriversAlike(folder, first, apart, looser);
+    SampleTests::ExpectDriversAlike(folder, first, looser);
 }
 
 // The game classes of the registry: the registered classes of the game (outside the engine's scopes) that can be

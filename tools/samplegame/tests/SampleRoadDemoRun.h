@@ -210,10 +210,9 @@ inline std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string&
 
 // Direct3D 9 against OpenGL at each checkpoint of the folder's replays (gl/ and d3d9/ pictures, d3d9.txt list):
 // nearly every pixel within 8 of each channel, all but a few when an edge that lies on a pixel centre may fall a row
-// or column apart (the two fill conventions). A checkpoint of `apart` is printed but not compared; one of `looser`
-// takes its own share for the pixels allowing a shift.
+// or column apart (the two fill conventions). A checkpoint of `looser` takes its own share for the pixels allowing a
+// shift.
 inline void ExpectDriversAlike(const std::string& folder, const std::vector<RoadDemo::SCheckpoint>& openGl,
-                               const std::map<std::string, std::string>& apart = {},
                                const std::map<std::string, double>& looser = {})
 {
     const std::vector<RoadDemo::SCheckpoint> d3d9 = RoadDemoCheckpoints(folder + "/d3d9.txt");
@@ -234,8 +233,6 @@ inline void ExpectDriversAlike(const std::string& folder, const std::vector<Road
         std::printf("%-20s OpenGL vs Direct3D 9: %.3f%% of pixels within 8 (%.3f%% allowing a pixel's shift), "
                     "largest difference %d\n",
                     checkpoint.name.c_str(), fWithin, fNear, diff.maxDiff);
-        if (apart.count(checkpoint.name) != 0)
-            continue;
         EXPECT_GE(fWithin, 99.5) << checkpoint.name;
         const auto loose = looser.find(checkpoint.name);
         EXPECT_GE(fNear, loose != looser.end() ? loose->second : 99.95) << checkpoint.name;

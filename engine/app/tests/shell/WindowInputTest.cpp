@@ -1,4 +1,6 @@
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/DrawContext.h"
+#include "engine/app/tests/shell/ScreenPixels.h"
 #include "engine/app/tests/shell/ShellTestApp.h"
 
 #include <SDL.h>
@@ -183,6 +185,121 @@ TEST_F(WindowInputTest, EachDriverHasAClassNodeUnderTheRenderersRoot) {
         nodes.push_back(pNode);
     }
     EXPECT_NE(nodes[0], nodes[1]);
+}
+
+// The switch to full screen that the options make (the application's SetFullscreen), on each real driver in a
+// 1024 x 768 window on the X screen: the screen then shows the game's whole picture as the fitted mode places it,
+// over the whole screen when the game's limits take the screen's ratio, between black bars when only the window's
+// 4:3 is allowed. What the screen shows is read from the X server, so a picture that lies only partly in its window
+// is seen as such.
+TEST_F(WindowInputTest, FullScreenShowsTheWholePictureWhereTheFittedModePlacesIt) {
+    // The colour the frame fills the logical screen with (red in the low byte), as the screen shows it.
+    constexpr uint32_t kFill = 0xFF2080E0u;
+    constexpr uint32_t kShown = 0xE08020u;
+    struct SCase {
+        const char* driver;
+        bool bGameLimits;
+    };
+    for (const SCase& c : {SCase{"OpenGL", true}, SCase{"OpenGL", false}, SCase{"D3D9", true}, SCase{"D3D9", false}}) {
+        SCOPED_TRACE(std::string(c.driver) + (c.bGameLimits ? ", the game's limits" : ", the window's ratio"));
+        TestSupport::CScopedEnv env;
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        env.Set("SDL_VIDEODRIVER", "x11");
+        // The screen as the system reports it is the desktop the application fits its modes to.
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_DisplayMode desktop{};
+        ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+        if (desktop.w * desktop.h <= 1024 * 768) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            GTEST_SKIP() << "the screen is not larger than the window";
+        }
+        WriteSettings(std::string("<settings><graphics driver=\"") + c.driver +
+                      "\" fullscreen=\"0\" window_width=\"1024\" window_height=\"768\"/></settings>");
+
+        class CFillApp : public CWindowApp {
+        public:
+            void Render() override {
+                CWindowApp::Render();
+                Engine::Graphics::CGraphics* pGraphics = Graphics();
+                const Engine::Graphics::CVideoMode& mode = pGraphics->m_videoMode;
+                pGraphics->ClearScreen(0xFF000000u);
+                Engine::Graphics::CDrawContext context(pGraphics);
+                Engine::Graphics::DrawSpriteScaled(context, pGraphics->GetPlainInstance(), 0.0f, 0.0f,
+                                                   static_cast<float>(mode.m_nWidth),
+                                                   static_cast<float>(mode.m_nHeight), kFill,
+                                                   Engine::Graphics::DRAW_OPAQUE);
+                context.Flush();
+            }
+        };
+        CFillApp app;
+        app.m_bKeepActive = true;
+        app.m_nStopAfter = -1;
+        app.m_pFake->m_appDataPath = m_dir.File("appdata") + "/";
+        app.m_pFake->m_desktop.m_nWidth = desktop.w;
+        app.m_pFake->m_desktop.m_nHeight = desktop.h;
+        app.m_pFake->m_desktop.m_nBitsPerPixel = 32;
+        app.m_pFake->m_desktop.m_nRefreshRate = desktop.refresh_rate;
+        app.m_pFake->m_modes = {app.m_pFake->m_desktop};
+        if (c.bGameLimits) {
+            app.m_nMinWidth = 1024;
+            app.m_nMinHeight = 768;
+            app.m_nMaxWidth = 1680;
+            app.m_nMaxHeight = 1050;
+            app.m_minRatio = Engine::ReduceFraction(5, 4);
+            app.m_maxRatio = Engine::ReduceFraction(16100, 9000);
+        }
+        for (Engine::CGraphicsDriverRecord& record : app.GetGraphicsDriverList())
+            record.m_factory = Engine::CApplicationDrivers::GetGraphicsFactory(record.m_nKind);
+        app.GetTimer().SetMillisecondSource(nullptr);
+
+        // Two frames in the window, the switch between two updates, three full-screen frames, then the screen read.
+        int nSwitchedAt = -1;
+        Engine::Graphics::CVideoMode mode;
+        struct SProbe {
+            int x, y;
+            bool bPicture;
+        };
+        std::vector<SProbe> probes;
+        std::vector<uint32_t> shown;
+        app.m_stepAction = [&] {
+            if (app.m_nRenders > 100)
+                Platform::PostWindowMessage({Platform::WM_CLOSE, 0, 0});
+            if (nSwitchedAt < 0 && app.m_nRenders >= 2) {
+                app.SetFullscreen(true, false);
+                nSwitchedAt = app.m_nRenders;
+            } else if (nSwitchedAt >= 0 && probes.empty() && app.m_nRenders >= nSwitchedAt + 3) {
+                mode = app.Graphics()->m_videoMode;
+                const int l = mode.m_nViewportLeft, t = mode.m_nViewportTop;
+                const int r = mode.m_nViewportRight, b = mode.m_nViewportBottom;
+                probes = {{l, t, true}, {r - 1, t, true}, {l, b - 1, true}, {r - 1, b - 1, true},
+                          {(l + r) / 2, (t + b) / 2, true}};
+                if (t > 0)
+                    probes.insert(probes.end(), {{(l + r) / 2, t - 1, false}, {(l + r) / 2, b, false}});
+                for (const SProbe& probe : probes) {
+                    uint32_t rgb = 0x12345678u;
+                    ReadScreenPixel(app.Graphics()->GetWindow().GetHandle(), probe.x, probe.y, rgb);
+                    shown.push_back(rgb);
+                }
+                Platform::PostWindowMessage({Platform::WM_CLOSE, 0, 0});
+            }
+        };
+        const bool bRan = app.Run();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        EXPECT_TRUE(bRan) << (bRan ? std::string() : LogText());
+        ASSERT_FALSE(probes.empty()) << LogText();
+        EXPECT_TRUE(mode.m_bFullscreen);
+        EXPECT_EQ(mode.m_nScreenWidth, desktop.w);
+        EXPECT_EQ(mode.m_nScreenHeight, desktop.h);
+        // The game's limits take a screen of 5:4 to 16:9 whole; the window's ratio letterboxes any other.
+        if (c.bGameLimits)
+            EXPECT_EQ(mode.m_nViewportRight - mode.m_nViewportLeft, desktop.w);
+        else
+            EXPECT_EQ(mode.m_nWidth * 3, mode.m_nHeight * 4);
+        for (size_t i = 0; i < probes.size(); ++i)
+            EXPECT_EQ(shown[i], probes[i].bPicture ? kShown : 0u)
+                << "screen pixel " << probes[i].x << "," << probes[i].y << std::hex << ": 0x" << shown[i];
+    }
 }
 
 // The real drivers open their window, tick and stop in order.

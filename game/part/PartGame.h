@@ -40,6 +40,7 @@
 #include "game/part/PartDialogHost.h"
 #include "game/part/PartGuidance.h"
 #include "game/part/PartPointer.h"
+#include "game/part/PartResources.h"
 #include "game/part/PartSpaces.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
@@ -244,6 +245,9 @@ public:
     // The cursor kind the step's objects ask for.
     CPartPointer& GetPointer() { return m_pointer; }
     const CPartPointer& GetPointer() const { return m_pointer; }
+    // The chapter's files: holders, shared sprite files and places, effect files, sample banks.
+    CPartResources& GetResources() { return m_resources; }
+    const CPartResources& GetResources() const { return m_resources; }
     // The object fades on the game clock.
     CObjectAnimations& GetObjectAnimations() { return m_objectAnimations; }
     const CObjectAnimations& GetObjectAnimations() const { return m_objectAnimations; }
@@ -542,24 +546,11 @@ public:
     int32_t m_nCoinBlocks = 0;
     // The character dim level; the weak places animate while it is 0.
     float m_fCharacterDim = 0.0f;
-    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_SprFiles;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pChapterSampleBank;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pLocationSampleBank;
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pFontsSpr, m_pGameSpr, m_pTrophyRoomSpr, m_pItemsSpr, m_pCommonSprites,
-        m_pGeneratedImagesSpr, m_pNotebookSpr, m_pGuideCommonSpr, m_pGuideSpr, m_pAchievementsSpr;
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pLoadingPlace, m_pGamePlace, m_pTrophyMenuPlace, m_pTrophyRoomPlace,
-        m_pCommonPlace, m_pOptionsPlace, m_pAnimationsPlace, m_pNotebookPlace, m_pGuidePlace, m_pCharacterFrontPlace,
-        m_pAchievementsPlace;
-    // Places animated on the real-time clock by every animation pass.
-    std::vector<Engine::CWeakPtr<PlaceSDK::CPlaceFile>> m_vWeakPlaces;
-    // The sprite files kept in low-memory mode.
-    std::vector<Engine::CRefPtr<Engine::Graphics::CSprFile>> m_vLowMemExclusions;
-    // Effects on the game clock; the particle files, whose effects run on the real-time clock.
-    std::unique_ptr<Engine::CGlimParticleSystem> m_GameGlimSystem;
-    Engine::CRefPtr<Engine::CGlimParticleFile> m_pChapterObjectsGlim, m_pObjectsGlim, m_pInGameCreatedGlim,
-        m_pInGameCreatedAbsGlim, m_pInGameCreatedInventoryGlim;
-    std::unique_ptr<Engine::CGlimParticleSystem> m_GlimFiles;
-    Engine::CRefPtr<Engine::CGlimParticleFile> m_pMapGlim;
+
+private:
+    CPartResources m_resources;
+
+public:
     Engine::CRefPtr<Engine::Graphics::CFont> m_pDebugFont, m_pFractionFont, m_pHOWhiteFont, m_pHOYellowFont,
         m_pDialogFont, m_pTextFont, m_pBookFont, m_pNumbersFont, m_pSkipFont, m_pClickFont, m_pItemFont,
         m_pBookEvidenceFont, m_pGuideTextFont;
@@ -596,7 +587,6 @@ public:
     std::vector<CQuestLocationController*> m_locations;
     std::map<const PlaceSDK::CPlaceObject*, CQuestObject*> m_questObjectsByPlaceObject;
     std::vector<std::pair<CQuestSummatorController*, CLogicActivation>> m_deferredSummators;
-    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaceFiles;
     Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     Engine::CRefPtr<CQuestTutorial> m_pTutorial;
     // The view transform: x' = a x + b y + c, y' = d x + e y + f.

@@ -41,7 +41,8 @@ void CPartGame::OpenCombineDialog()
         return;
     m_pCombineDlg = BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr);
     Engine::Graphics::CSpriteInstance* pWrong =
-        m_pCommonSprites ? m_pCommonSprites->GetAnimSpriteTexture("combine_wrong") : nullptr;
+        m_resources.GetCommonSprites() ? m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_wrong")
+                                       : nullptr;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
         if (CQuestCombineStatic* pSlot = m_pCombineDlg->GetSlot(nSlot))
             pSlot->m_pFlashSprite = pWrong;

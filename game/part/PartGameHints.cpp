@@ -296,9 +296,9 @@ void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
 
 void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double /*fGameStep*/)
 {
-    if (!m_pCommonPlace)
+    if (!m_resources.GetCommonPlace())
         return;
-    PlaceSDK::CPlaceFile& place = *m_pCommonPlace;
+    PlaceSDK::CPlaceFile& place = *m_resources.GetCommonPlace();
     if (m_pHudFader)
         for (const int32_t nIndex : {m_pHudFader->m_nCurrent, m_pHudFader->m_nPrevious}) {
             const CSceneFaderEntry& entry = m_pHudFader->m_Entries.at(static_cast<std::size_t>(nIndex));

@@ -47,10 +47,7 @@ void CPartGame::ApplyTransform(const CMatrix23& m)
     if (Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics())
         pGraphics->SetTransform(m);
     // Particles draw in the space of the sprites around them.
-    const std::array<float, 12> view = Engine::ViewTransformRecord(m);
-    for (Engine::CGlimParticleSystem* pSystem : {m_GlimFiles.get(), m_GameGlimSystem.get()})
-        if (pSystem != nullptr)
-            pSystem->SetTransform(view);
+    m_resources.SetEffectsView(Engine::ViewTransformRecord(m));
 }
 
 void CPartGame::DrawControl(CBaseControl* pControl)
@@ -141,9 +138,9 @@ void CPartGame::GetHoPanelLevel(float& fLevel, bool& bFound) const
 
 int32_t CPartGame::GetHudSpriteHeight(const char* pName) const
 {
-    if (!m_pGameSpr)
+    if (!m_resources.GetGameSprites())
         return 0;
-    return Engine::Graphics::SpriteFrameHeight(-1, *m_pGameSpr->GetAnimSpriteTexture(pName));
+    return Engine::Graphics::SpriteFrameHeight(-1, *m_resources.GetGameSprites()->GetAnimSpriteTexture(pName));
 }
 
 CQuestLocationController* CPartGame::GetHudBarLocation() const
@@ -276,17 +273,17 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CBaseControl* pCombine = hud.FindChild(1012).Get();
     // The open panel hides the patch it slid out of.
-    if (pGraphics != nullptr && pCombine != nullptr && m_pCommonSprites && m_pCommonPlace &&
+    if (pGraphics != nullptr && pCombine != nullptr && m_resources.GetCommonSprites() && m_resources.GetCommonPlace() &&
         !IsLive(m_pCombineDlg.Get())) {
         const float a = fHudAlpha >= 0.0f ? fHudAlpha : 1.0f;
         const uint32_t nColour = Engine::CColor::WhiteWithAlpha(a);
         const Engine::Geometry::CIntRect button = pCombine->GetScreenOffset();
         Engine::Graphics::CDrawContext context(pGraphics);
-        Engine::Graphics::DrawSprite(context, *m_pCommonSprites->GetAnimSpriteTexture("combine_patch"),
+        Engine::Graphics::DrawSprite(context, *m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_patch"),
                                      static_cast<float>(button.left), static_cast<float>(button.top), nColour, 0x44);
-        const PlaceSDK::CPlaceLayer& layer = *m_pCommonPlace->GetLayer("combine-dlg")->GetLayer();
-        PlaceSDK::CPlaceObjectInstance* pMix = m_pCommonPlace->GetObject(layer, "combine_mix");
-        PlaceSDK::CPlaceObjectInstance* pBg = m_pCommonPlace->GetObject(layer, "combine_bg");
+        const PlaceSDK::CPlaceLayer& layer = *m_resources.GetCommonPlace()->GetLayer("combine-dlg")->GetLayer();
+        PlaceSDK::CPlaceObjectInstance* pMix = m_resources.GetCommonPlace()->GetObject(layer, "combine_mix");
+        PlaceSDK::CPlaceObjectInstance* pBg = m_resources.GetCommonPlace()->GetObject(layer, "combine_bg");
         const Engine::Geometry::CIntRect mix = PlaceSDK::PlaceObjectScreenRect(pMix->GetObject());
         const Engine::Geometry::CIntRect bg = PlaceSDK::PlaceObjectScreenRect(pBg->GetObject());
         const int32_t dx = bg.left - mix.left;

@@ -180,11 +180,11 @@ void CPartGame::RestorePlayedScenes()
     for (const SPlayedScene& scene : m_playedScenes) {
         // The writer always joins the place file and the scene with ':'; a key without one names no scene.
         const int32_t nColon = scene.key.Find(":");
-        if (nColon < 0 || !m_pPlaceFiles)
+        if (nColon < 0 || !m_resources.GetPlaceFiles())
             continue;
         const Engine::CString placeName = scene.key.Mid(0, nColon);
         const Engine::CString sceneName = scene.key.Mid(nColon + 1, scene.key.GetLength() - nColon - 1);
-        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_pPlaceFiles->GetPlaceFile(placeName);
+        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_resources.GetPlaceFiles()->GetPlaceFile(placeName);
         CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
         if (pLocation == nullptr)
             continue;

@@ -174,9 +174,9 @@ void CQuestHintMarker::FlyByScene(Engine::CTweenNode* pSceneTween)
 
 void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoSource)
 {
-    if (!part.m_pCommonPlace)
+    if (!part.GetResources().GetCommonPlace())
         throw Engine::CException("CQuestHintMarker::FlyBySpline(...) : FAILED : No common place");
-    PlaceSDK::CPlaceFile& common = *part.m_pCommonPlace;
+    PlaceSDK::CPlaceFile& common = *part.GetResources().GetCommonPlace();
     PlaceSDK::CPlaceObjectInstance* pObject = common.GetObject(*common.GetLayer("splines")->GetLayer(), "hint");
     m_pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(&pObject->GetObject());
     if (m_pSpline == nullptr)
@@ -406,7 +406,8 @@ void CQuestLocationController::ShowSparkle(CQuestObject* pObject, bool bForced)
     m_pSparkleObject = pObject;
     m_bSparkleForced = bForced;
     // Without an application, or before the chapter's effects are loaded, there is no effect to show.
-    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr || !m_pPartGame->m_pInGameCreatedGlim)
+    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr ||
+        !m_pPartGame->GetResources().GetCreatedEffects())
         return;
     ClearActivePlaces();
     if (pObject != nullptr)
@@ -466,12 +467,12 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
 void CQuestLocationController::RenderHintMarkers(bool bBackButtonPass, float fAlpha)
 {
     // No quest object is ever marked as reached through the back button, so that pass has nothing to draw.
-    if (bBackButtonPass || m_pPartGame == nullptr || !m_pPartGame->m_pCommonPlace)
+    if (bBackButtonPass || m_pPartGame == nullptr || !m_pPartGame->GetResources().GetCommonPlace())
         return;
     Engine::Graphics::CGraphics* pGraphics = m_pPartGame->GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
-    PlaceSDK::CPlaceFile& common = *m_pPartGame->m_pCommonPlace;
+    PlaceSDK::CPlaceFile& common = *m_pPartGame->GetResources().GetCommonPlace();
     const CMatrix23 saved = pGraphics->GetTransform();
     const CMatrix23& window = m_pPartGame->GetSpaces().GetView();
     for (const CRefPtr<CQuestHintMarker>& pMarker : m_hintMarkers) {

@@ -458,13 +458,13 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     CQuestLocationController& location = Location();
     part.m_pCurrentLocation = &location;
     m_app.m_bCheatsActive = true;
-    ASSERT_TRUE(part.m_pInGameCreatedAbsGlim);
+    ASSERT_TRUE(part.GetResources().GetCreatedAbsEffects());
     ASSERT_TRUE(part.m_pHudFader);
-    const int32_t nBefore = part.m_pInGameCreatedAbsGlim->GetEmitterCount();
+    const int32_t nBefore = part.GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     for (int i = 0; i < 4; ++i)
         part.UpdateHintCharge(1.0 + i, 0.4);
     EXPECT_EQ(part.m_fHintCharge, 1.0f);
-    EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
+    EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
     EXPECT_FALSE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
     EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
     EXPECT_FALSE(part.m_pHudFader->IsFading()) << "the cross-fade started at 3.0 ran out by 4.0";
@@ -475,12 +475,12 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     part.m_bHideInventoryAfterScene = true;
     for (int i = 0; i < 3; ++i)
         part.UpdateHintCharge(6.0 + i, 0.4);
-    EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
+    EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
     EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
     EXPECT_TRUE(part.m_pHudFader->IsFading());
     // The growing picture followed the charge up to its full length.
     EXPECT_DOUBLE_EQ(part.m_pHudFader->m_Entries[0].m_dAnimTime,
-                     GetPlaceSubSceneDuration(*part.m_pCommonPlace, "pumpkin_growing"));
+                     GetPlaceSubSceneDuration(*part.GetResources().GetCommonPlace(), "pumpkin_growing"));
 }
 
 TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
@@ -671,7 +671,7 @@ TEST_F(HudAndHints, TheTrophyRoomOpensOnThePlayersProfileAndDrawsTheRoomThroughI
 TEST_F(HudAndHints, TheFrameDrawsTheHintIndicatorAtItsPointOverTheHud)
 {
     CTestPart& part = Load();
-    CRefPtr<CPointRecordingFader> pFader(new CPointRecordingFader(part.m_pCommonPlace.Get()));
+    CRefPtr<CPointRecordingFader> pFader(new CPointRecordingFader(part.GetResources().GetCommonPlace().Get()));
     part.m_pHudFader = pFader;
     part.Render();
     // The current entry, then the overlay, both on the indicator's point.
@@ -746,13 +746,13 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     ASSERT_TRUE(part.m_pAchievDlg);
     ASSERT_TRUE(part.m_pAchievViewDlg);
     CRefPtr<CScriptedTrophyRoom> pRoom(
-        new CScriptedTrophyRoom(&m_app, "xml/trophy.xml", nullptr, part.m_pTrophyRoomPlace.Get()));
+        new CScriptedTrophyRoom(&m_app, "xml/trophy.xml", nullptr, part.GetResources().GetTrophyRoomPlace().Get()));
     pRoom->m_boughtName = "bought";
     part.m_pTrophyRoom = pRoom;
     // The room's scene plays a trophy's sub-scene when it is bought or announced; an object of the name alone
     // plays nothing.
-    TestSupport::AddSubScene(*part.m_pTrophyRoomPlace, "bought", 5.0);
-    TestSupport::AddSubScene(*part.m_pTrophyRoomPlace, "announced", 5.0);
+    TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "bought", 5.0);
+    TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "announced", 5.0);
     for (CMenuDialog* pDialog : {part.m_pTrophyRoomDlg.Get(), part.m_pTrophyBuyDlg.Get()})
         pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
     for (const char* pPending : {"background", "announced"}) {

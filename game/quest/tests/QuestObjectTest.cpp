@@ -23,7 +23,7 @@ class QuestObjectTest : public PuzzleFixture {
 public:
     QuestObjectTest()
     {
-        m_recording.m_pPlaceFiles = m_part.m_pPlaceFiles;
+        m_recording.GetResources().SetPlaceFiles(m_part.GetResources().GetPlaceFiles());
         m_recording.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel);
     }
 

@@ -39,6 +39,7 @@
 #include "game/part/PartClocks.h"
 #include "game/part/PartDialogHost.h"
 #include "game/part/PartGuidance.h"
+#include "game/part/PartHints.h"
 #include "game/part/PartPointer.h"
 #include "game/part/PartResources.h"
 #include "game/part/PartSpaces.h"
@@ -248,6 +249,9 @@ public:
     // The chapter's files: holders, shared sprite files and places, effect files, sample banks.
     CPartResources& GetResources() { return m_resources; }
     const CPartResources& GetResources() const { return m_resources; }
+    // The hint button's charge and presses, its glow, the hint markers' start and the hint state's freshness.
+    CPartHints& GetHints() { return m_hints; }
+    const CPartHints& GetHints() const { return m_hints; }
     // The object fades on the game clock.
     CObjectAnimations& GetObjectAnimations() { return m_objectAnimations; }
     const CObjectAnimations& GetObjectAnimations() const { return m_objectAnimations; }
@@ -658,18 +662,11 @@ public:
     virtual void CloseCombineViews();
     // --- end of what the inventory panel's selection asks ---
     Engine::CRefPtr<CNotebook> m_pNotebook;
-    // The hint button's charge (0 right after a hint).
-    float m_fHintCharge = 0.0f;
     // How often the hint button was pressed in the chapter (the statistics' two counters, saved with the chapter).
-    int32_t GetHintsPressed() const { return m_nLocationHints + m_nHOHints; }
-    // Combine hints are on, and one was shown.
-    bool m_bCombineHints = false;
-    bool m_bCombineHintShown = false;
+    int32_t GetHintsPressed() const { return m_hints.GetPresses(); }
     // Hints taken in the current hidden-object scene.
     int32_t m_nHOHintCount = 0;
     bool m_bPendingQuestPair = false;
-    bool m_bHintCoinsTipShown = false;
-    int32_t m_nNothingToDoShown = 0;
     // --- end of hints ---
 
     // --- Location spaces, location entry and pending work ---
@@ -1054,9 +1051,6 @@ public:
     float m_fSecondHudFade = 0.0f;
     // How many characters show; the person-hiding connectors count it down.
     int32_t m_nCharacterShown = 0;
-    // --- Quest objects: a connector fired into an object puts the hint state out of date until it is rebuilt ---
-    bool m_bHintsStale = false;
-    // --- end of quest objects ---
     CQuestMessageController* m_pMessageController = nullptr;
     Engine::CString m_messageId;
     double m_fMessageStartTime = 0.0;
@@ -1205,7 +1199,6 @@ public:
     // The memory of PrepareLocationScenes' lists, kept from frame to frame.
     std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> m_sceneRefreshPlaces;
     std::vector<PlaceSDK::CPlaceFile*> m_sceneTouchedPlaces;
-    int32_t m_HintGlowPos[2] = {0, 0};
     // The frame rendering's own memory (touch input): the last frame was static.
     bool m_bLastFrameStatic = false;
     // The application's focus changed since the last frame.
@@ -1219,8 +1212,6 @@ public:
     // --- What the locations' drawing and hint markers read of the game part ---
     // A window location is drawn over a black underlay of the dialogs' underlay alpha.
     bool m_bDrawUnderlay = false;
-    // Where a hint's tail starts when no object sends it (scene coordinates; the view maps it to the screen).
-    Engine::Geometry::CVector2 m_HintStartPoint;
     // --- end of the locations' drawing and hint markers ---
 
     // --- The HUD menu's button caption ---
@@ -1287,9 +1278,6 @@ public:
     bool IsTransitionLive() const;
     // A game setting by name; throws "Can't find setting named '%s'" when missing.
     int32_t GetSettingInt(const char* pName) const;
-    float m_fGlowTimer = 0.0f;
-    int32_t m_nLocationHints = 0;
-    int32_t m_nHOHints = 0;
     int32_t m_nBookPresses = 0;
     int32_t m_nMapPresses = 0;
     bool m_bForceCombine = false;
@@ -1573,6 +1561,7 @@ private:
     CPartSpaces m_spaces;
     CPartPointer m_pointer;
     CObjectAnimations m_objectAnimations;
+    CPartHints m_hints;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

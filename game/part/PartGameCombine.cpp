@@ -215,7 +215,7 @@ void CPartGame::UpdateCombineTip()
         pProfile->m_bCombineHintShown = true;
         pProfile->m_bCombineHintPending = false;
         ShowCombineTutorialText();
-        m_fHintCharge = 1.0f;
+        m_hints.SetCharge(1.0f);
         m_bCombineTipWanted = false;
     }
 }

@@ -302,19 +302,21 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
 
     if (CBaseControl* pMap = hud.FindChild(1003).Get()) {
         const Engine::Geometry::CIntRect rect = pMap->GetScreenOffset();
-        m_HintGlowPos[0] = (rect.left + rect.right) / 2;
-        m_HintGlowPos[1] = (rect.top + rect.bottom) / 2;
+        int32_t x = (rect.left + rect.right) / 2;
+        int32_t y = (rect.top + rect.bottom) / 2;
         if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetDeviceProfile() == 1) {
-            m_HintGlowPos[0] -= 12;
+            x -= 12;
         } else {
-            m_HintGlowPos[0] -= 10;
-            m_HintGlowPos[1] += 10;
+            x -= 10;
+            y += 10;
         }
+        m_hints.SetGlowPos(x, y);
     }
     // The hint indicator over the HUD at its point.
     if (m_pHudFader && pGraphics != nullptr) {
         Engine::Graphics::CDrawContext context(pGraphics);
-        m_pHudFader->Draw(context, {static_cast<float>(m_HintGlowPos[0]), static_cast<float>(m_HintGlowPos[1])});
+        m_pHudFader->Draw(context,
+                          {static_cast<float>(m_hints.GetGlowPos().x), static_cast<float>(m_hints.GetGlowPos().y)});
         context.Flush();
     }
     (void)bTransitionLive;

@@ -241,7 +241,7 @@ void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, 
     m_bActionExecuted = true;
 }
 
-void CPartGame::ShowNothingToDo() { ++m_nNothingToDoShown; }
+void CPartGame::ShowNothingToDo() { m_hints.CountNothingToDo(); }
 
 bool CPartGame::IsAutoPlayActive() const { return m_pGameApp != nullptr && m_pGameApp->IsAutoPlayActive(); }
 

@@ -281,7 +281,8 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
         else
             pMarker->FlyBySpline(*m_pPartGame, false, false);
     } else {
-        pMarker->m_FlightStart = m_pPartGame->GetSpaces().GetView().TransformPoint(m_pPartGame->m_HintStartPoint);
+        pMarker->m_FlightStart =
+            m_pPartGame->GetSpaces().GetView().TransformPoint(m_pPartGame->GetHints().GetStartPoint());
         pMarker->m_bFadingIn = true;
         if (pTarget != nullptr)
             pMarker->m_Position = pTarget->GetHintPoint();
@@ -303,7 +304,9 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
     if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
         return;
     // The tail starts at the hint button.
-    m_pPartGame->GetHudControlPosition(m_pPartGame->m_HintStartPoint, nullptr, nullptr, nullptr, false);
+    Engine::Geometry::CVector2 start;
+    m_pPartGame->GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
+    m_pPartGame->GetHints().SetStartPoint(start);
     if (pObject == nullptr) {
         // A combine hint names one of the two items by the value.
         if (auto* pItem = reinterpret_cast<CQuestObject*>(nValue); pItem != nullptr && pItem->m_bInInventory)

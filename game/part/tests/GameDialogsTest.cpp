@@ -1086,13 +1086,13 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
     CQuestProfile& profile = m_app.AddActiveProfile();
     profile.m_bCombineHintPending = true;
     CDialogsPart& part = Open();
-    part.m_fHintCharge = 0.25f;
+    part.GetHints().SetCharge(0.25f);
     part.UpdateCombineTip();
     ASSERT_TRUE(part.m_pHintBalloon);
     EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Put two items here to combine them"));
     EXPECT_TRUE(profile.m_bCombineHintShown);
     EXPECT_FALSE(profile.m_bCombineHintPending);
-    EXPECT_FLOAT_EQ(part.m_fHintCharge, 1.0f);
+    EXPECT_FLOAT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_FALSE(part.m_bCombineTipWanted);
 
     // Shown once: a later request only clears itself.

@@ -438,17 +438,17 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
         location.m_bHiddenObjectScene = c.bScene;
         location.m_itemsToFind.assign(c.bScene ? 1 : 0, &item);
         m_app.m_bCheatsActive = c.bCheats;
-        part.m_fHintCharge = 0.0f;
+        part.GetHints().SetCharge(0.0f);
         part.UpdateHintCharge(1.0, 0.25);
-        EXPECT_FLOAT_EQ(part.m_fHintCharge, 0.25f / c.fSeconds);
+        EXPECT_FLOAT_EQ(part.GetHints().GetCharge(), 0.25f / c.fSeconds);
         EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
     }
     // Busy (the darkening behind a talking character): the button is disabled and nothing charges.
     part.m_fCharacterDim = 1.0f;
-    const float fCharge = part.m_fHintCharge;
+    const float fCharge = part.GetHints().GetCharge();
     part.GetHintButton()->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
     part.UpdateHintCharge(1.0, 0.25);
-    EXPECT_EQ(part.m_fHintCharge, fCharge);
+    EXPECT_EQ(part.GetHints().GetCharge(), fCharge);
     EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
 }
 
@@ -463,14 +463,14 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     const int32_t nBefore = part.GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     for (int i = 0; i < 4; ++i)
         part.UpdateHintCharge(1.0 + i, 0.4);
-    EXPECT_EQ(part.m_fHintCharge, 1.0f);
+    EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
     EXPECT_FALSE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
     EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
     EXPECT_FALSE(part.m_pHudFader->IsFading()) << "the cross-fade started at 3.0 ran out by 4.0";
 
     // Spent and recharged with the inventory hidden after a scene: no effect, the fader still fills.
-    part.m_fHintCharge = 0.0f;
+    part.GetHints().SetCharge(0.0f);
     part.m_pHudFader->SetTarget(0, 5.0);
     part.m_bHideInventoryAfterScene = true;
     for (int i = 0; i < 3; ++i)
@@ -499,7 +499,7 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
     m_app.m_bCheatsActive = true;
     m_app.GetInput()->GetKeyboard().m_keys[Engine::KEY_F2] = 0x80;
     part.UpdateHintCharge(1.0, 0.0);
-    EXPECT_EQ(part.m_fHintCharge, 1.0f);
+    EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_EQ(target.m_fHintGlow, 1.0f);
     EXPECT_EQ(inactive.m_fHintGlow, 0.0f);
     EXPECT_EQ(elsewhere.m_fHintGlow, 0.0f);
@@ -599,23 +599,23 @@ TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtO
     Engine::GetGlobalRandom().Seed(5);
     Engine::CRandom copy;
     copy.Seed(5);
-    part.m_fGlowTimer = 0.05f;
+    part.GetHints().SetGlowTimer(0.05f);
     part.UpdateHintGlow(true, 0.1);
     const float u1 = static_cast<float>(copy.Next()) / 4294967295.0f;
     const float u2 = static_cast<float>(copy.Next()) / 4294967295.0f;
-    EXPECT_FLOAT_EQ(part.m_fGlowTimer, 10.0f + 4.0f * (u1 - u2));
+    EXPECT_FLOAT_EQ(part.GetHints().GetGlowTimer(), 10.0f + 4.0f * (u1 - u2));
 
     // No glow while it is not due, with a puzzle open, or in expert mode.
     part.UpdateHintGlow(true, 0.1);
-    EXPECT_FLOAT_EQ(part.m_fGlowTimer, 10.0f + 4.0f * (u1 - u2) - 0.1f);
+    EXPECT_FLOAT_EQ(part.GetHints().GetGlowTimer(), 10.0f + 4.0f * (u1 - u2) - 0.1f);
     m_app.m_bCheatsActive = true;
-    part.m_fGlowTimer = -1.0f;
+    part.GetHints().SetGlowTimer(-1.0f);
     part.UpdateHintGlow(false, 0.1);
-    EXPECT_EQ(part.m_fGlowTimer, 1.0f);
+    EXPECT_EQ(part.GetHints().GetGlowTimer(), 1.0f);
     m_app.AddActiveProfile().m_bExpertMode = true;
-    part.m_fGlowTimer = -1.0f;
+    part.GetHints().SetGlowTimer(-1.0f);
     part.UpdateHintGlow(true, 0.1);
-    EXPECT_EQ(part.m_fGlowTimer, -1.0f);
+    EXPECT_EQ(part.GetHints().GetGlowTimer(), -1.0f);
 }
 
 TEST_F(HudAndHints, ADraggedItemShowsTheFrameOfItsKind)
@@ -677,10 +677,10 @@ TEST_F(HudAndHints, TheFrameDrawsTheHintIndicatorAtItsPointOverTheHud)
     // The current entry, then the overlay, both on the indicator's point.
     ASSERT_EQ(pFader->m_points.size(), 2u);
     for (const Engine::Geometry::CVector2& point : pFader->m_points) {
-        EXPECT_EQ(point.x, static_cast<float>(part.m_HintGlowPos[0]));
-        EXPECT_EQ(point.y, static_cast<float>(part.m_HintGlowPos[1]));
+        EXPECT_EQ(point.x, static_cast<float>(part.GetHints().GetGlowPos().x));
+        EXPECT_EQ(point.y, static_cast<float>(part.GetHints().GetGlowPos().y));
     }
-    EXPECT_NE(part.m_HintGlowPos[0], 0);
+    EXPECT_NE(part.GetHints().GetGlowPos().x, 0);
 }
 
 TEST_F(HudAndHints, ThePointerShowsWithTheHudOrWhileSomethingWaitsForThePlayer)

@@ -208,13 +208,13 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
         CQuestObject& object = MakeObject("plain", "case");
         CLogicActivation activation = Into(object, c.nFlags);
         activation.m_bThird = true;
-        m_recording.m_bHintsStale = false;
+        m_recording.GetHints().TakeStale();
         Inventory().m_items.clear();
         Calls();
         c.setUp(*this, object, activation);
         object.Activate(activation);
         EXPECT_NE(object.m_pObjectBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-        EXPECT_TRUE(m_recording.m_bHintsStale);
+        EXPECT_TRUE(m_recording.GetHints().IsStale());
         c.check(*this, object);
     }
 }

@@ -220,7 +220,7 @@ bool CQuestHintList::Search(CQuestLocationController* pLocation, bool bAdd)
     bool bFound = AddLocationObjectHints(pLocation, bAdd);
     bFound = AddActionObjectHints(pLocation, bAdd) || bFound;
     bFound = AddInventoryUseHints(pLocation, bAdd) || bFound;
-    if (m_pOwner->m_bCombineHints)
+    if (m_pOwner->GetHints().AreCombineHintsOn())
         bFound = AddCombineHints(bAdd) || bFound;
     std::vector<CQuestLocationController*> visited;
     bFound = AddLocationHints(pLocation, visited, bAdd) || bFound;
@@ -543,10 +543,8 @@ void CQuestHintList::Update(const Engine::Geometry::CVector2& /*pointer*/, bool 
                             double fGameTime, double fGameStep)
 {
     CPartGame& part = *m_pOwner;
-    if (part.m_bHintsStale) {
-        part.m_bHintsStale = false;
+    if (part.GetHints().TakeStale())
         Clear();
-    }
     if (!part.m_bAutoHintNow)
         return;
     if (!part.IsAutoPlayActive()) {

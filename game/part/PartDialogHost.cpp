@@ -23,7 +23,10 @@ Engine::CRefPtr<CQuestTutorial> CPartDialogHost::GetTutorial() { return m_part.G
 
 const Engine::Geometry::CMatrix23& CPartDialogHost::GetDesignToScreen() const { return m_part.GetSpaces().GetView(); }
 
-Engine::Graphics::CSprFile* CPartDialogHost::GetCommonSpriteFile() const { return m_part.m_pCommonSprites.Get(); }
+Engine::Graphics::CSprFile* CPartDialogHost::GetCommonSpriteFile() const
+{
+    return m_part.GetResources().GetCommonSprites().Get();
+}
 
 Engine::CRefPtr<Engine::Graphics::CFont> CPartDialogHost::GetDialogFont() const { return m_part.GetDialogFont(); }
 

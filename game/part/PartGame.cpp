@@ -93,14 +93,14 @@ CPartGame::CPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
 {
     CQuestProfile* pProfile = pApp != nullptr ? pApp->GetProfileObject() : nullptr;
     if (pApp != nullptr) {
-        m_SprFiles = CRefPtr<Graphics::CSprFileHolder>(
-            Engine::DynamicCast<Graphics::CSprFileHolder>(pApp->CreateSprFileHolder().Get()));
-        m_pPlaceFiles = CRefPtr<PlaceSDK::CPlaceFileHolder>(
-            Engine::DynamicCast<PlaceSDK::CPlaceFileHolder>(pApp->CreatePlaceFileHolder().Get()));
-        m_pScenePlayer = CRefPtr<CScenePlayer>(new CScenePlayer(m_pPlaceFiles.Get()));
+        m_resources.SetSprFiles(CRefPtr<Graphics::CSprFileHolder>(
+            Engine::DynamicCast<Graphics::CSprFileHolder>(pApp->CreateSprFileHolder().Get())));
+        m_resources.SetPlaceFiles(CRefPtr<PlaceSDK::CPlaceFileHolder>(
+            Engine::DynamicCast<PlaceSDK::CPlaceFileHolder>(pApp->CreatePlaceFileHolder().Get())));
+        m_pScenePlayer = CRefPtr<CScenePlayer>(new CScenePlayer(m_resources.GetPlaceFiles().Get()));
         if (auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(pApp->GetParticles())) {
-            m_GameGlimSystem = std::make_unique<Engine::CGlimParticleSystem>(pParticles);
-            m_GlimFiles = std::make_unique<Engine::CGlimParticleSystem>(pParticles);
+            m_resources.SetGameEffects(std::make_unique<Engine::CGlimParticleSystem>(pParticles));
+            m_resources.SetEffectFiles(std::make_unique<Engine::CGlimParticleSystem>(pParticles));
         }
     }
     if (pProfile != nullptr && pApp->AreAchievementsEnabled()) {
@@ -120,8 +120,7 @@ void CPartGame::DestroyDialog(CRefPtr<T>& pDialog)
 CPartGame::~CPartGame()
 {
     ReportStatistics();
-    m_pChapterSampleBank = nullptr;
-    m_pLocationSampleBank = nullptr;
+    m_resources.ReleaseBanks();
 
     DestroyDialog(m_pHudDialog);
     DestroyDialog(m_pMenuButtonDlg);
@@ -182,11 +181,11 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
             pSystem->EmitAll(static_cast<float>(fClock), static_cast<float>(fStep));
         };
         PrepareLocationScenes(fStep);
-        runEffects(m_GameGlimSystem.get(), m_clocks.GetGameTweens()->GetElapsed());
-        runEffects(m_GlimFiles.get(), fUiTime);
+        runEffects(m_resources.GetGameEffects(), m_clocks.GetGameTweens()->GetElapsed());
+        runEffects(m_resources.GetEffectFiles(), fUiTime);
 
         if (m_fCharacterDim == 0.0f) {
-            for (const Engine::CWeakPtr<PlaceSDK::CPlaceFile>& pWeak : m_vWeakPlaces) {
+            for (const Engine::CWeakPtr<PlaceSDK::CPlaceFile>& pWeak : m_resources.GetWeakPlaces()) {
                 PlaceSDK::CPlaceFile* pPlace = pWeak.Get();
                 if (pPlace == nullptr)
                     continue;
@@ -299,16 +298,16 @@ void CPartGame::RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFram
 
 CRefPtr<Graphics::CSprFile> CPartGame::FetchSprFile(const char* pPath)
 {
-    if (!m_SprFiles)
+    if (!m_resources.GetSprFiles())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No sprite files for '%s'", pPath);
-    return Graphics::FindSprFile(*m_SprFiles, pPath);
+    return Graphics::FindSprFile(*m_resources.GetSprFiles(), pPath);
 }
 
 CRefPtr<PlaceSDK::CPlaceFile> CPartGame::FetchPlaceFile(const char* pPath)
 {
-    if (!m_pPlaceFiles)
+    if (!m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No place files for '%s'", pPath);
-    return PlaceSDK::FindPlaceFile(*m_pPlaceFiles, pPath);
+    return PlaceSDK::FindPlaceFile(*m_resources.GetPlaceFiles(), pPath);
 }
 
 CRefPtr<PlaceSDK::CPlaceFile> CPartGame::FetchOptionalPlaceFile(const CString& path)
@@ -326,7 +325,7 @@ CRefPtr<Graphics::CFont> CPartGame::MakeFont(const char* pId)
     auto* pGraphics = m_pGameApp != nullptr ? dynamic_cast<Graphics::CGraphics*>(m_pGameApp->GetGraphics()) : nullptr;
     if (pGraphics == nullptr)
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No renderer for font '%s'", pId);
-    return pGraphics->CreateFont(GetLocaleManager().FindFont(pId), m_pFontsSpr);
+    return pGraphics->CreateFont(GetLocaleManager().FindFont(pId), m_resources.GetFontsSprites());
 }
 
 CRefPtr<Controls::CBaseControl> CPartGame::CreateDialog(PlaceSDK::CPlaceFile& place, const char* pLayer)
@@ -383,10 +382,11 @@ void CPartGame::LoadChapter()
 
 void CPartGame::LoadLoadingScreen()
 {
-    m_pLoadingPlace = FetchOptionalPlaceFile(CString::Format("place/chapter%i/loading.place", m_nChapterId + 1));
-    if (m_pLoadingPlace) {
-        PlaceSDK::MarkListEntriesDirty(m_pLoadingPlace->GetSpriteFiles());
-        PlaceSDK::MarkAllListsDirty(m_pLoadingPlace->GetGlimFiles());
+    m_resources.SetLoadingPlace(
+        FetchOptionalPlaceFile(CString::Format("place/chapter%i/loading.place", m_nChapterId + 1)));
+    if (m_resources.GetLoadingPlace()) {
+        PlaceSDK::MarkListEntriesDirty(m_resources.GetLoadingPlace()->GetSpriteFiles());
+        PlaceSDK::MarkAllListsDirty(m_resources.GetLoadingPlace()->GetGlimFiles());
     }
     RunLoadingStep(false, false, -1, 0.0);
 }
@@ -452,9 +452,7 @@ CQuestLocationController* CPartGame::CreateLocationFromFile(int32_t nChapter, in
     pPlace->SetSubSceneTime(-1, -1.0);
     if (m_pGameApp != nullptr && m_pGameApp->IsLowMemory()) {
         auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles());
-        std::vector<Graphics::CSprFile*> kept;
-        for (const CRefPtr<Graphics::CSprFile>& pFile : m_vLowMemExclusions)
-            kept.push_back(pFile.Get());
+        const std::vector<Graphics::CSprFile*> kept = m_resources.GetLowMemoryKeptFiles();
         if (pList != nullptr)
             m_pGameApp->ReleaseHolderEntriesExcept(pList->GetHolder(), nullptr, kept);
     }
@@ -475,51 +473,53 @@ void CPartGame::LoadFiles()
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     const bool bAchievements = AreAchievementsEnabled();
-    m_pGameSpr = FetchSprFile("spr/game.spr");
-    m_pTrophyRoomSpr = FetchSprFile("spr/trophyroom.spr");
+    m_resources.SetGameSprites(FetchSprFile("spr/game.spr"));
+    m_resources.SetTrophyRoomSprites(FetchSprFile("spr/trophyroom.spr"));
     if (bAchievements) {
         CRefPtr<Graphics::CSprFile> pAnnouncements = FetchSprFile(kAnnouncementSprites);
         ReleaseExtraImages(*pAnnouncements);
-        m_SprFiles->Remove(pAnnouncements.Get());
+        m_resources.GetSprFiles()->Remove(pAnnouncements.Get());
     }
-    m_pCommonSprites = FetchSprFile("spr/common.spr");
+    m_resources.SetCommonSprites(FetchSprFile("spr/common.spr"));
     if (bTouch)
-        m_pGeneratedImagesSpr = FetchSprFile("spr/generated_images_common.spr");
-    m_pFontsSpr = FetchSprFile("spr/fonts.spr");
-    m_pNotebookSpr = FetchSprFile("spr/notebook_common.spr");
-    m_pGuideCommonSpr = FetchSprFile("spr/strategy_guide_common.spr");
-    m_pGuideSpr = FetchSprFile("spr/strategy_guide.spr");
-    m_pGuideCommonSpr->SetSpriteFlags(1);
-    m_pGuideSpr->SetSpriteFlags(1);
+        m_resources.SetGeneratedImagesSprites(FetchSprFile("spr/generated_images_common.spr"));
+    m_resources.SetFontsSprites(FetchSprFile("spr/fonts.spr"));
+    m_resources.SetNotebookSprites(FetchSprFile("spr/notebook_common.spr"));
+    m_resources.SetGuideCommonSprites(FetchSprFile("spr/strategy_guide_common.spr"));
+    m_resources.SetGuideSprites(FetchSprFile("spr/strategy_guide.spr"));
+    m_resources.GetGuideCommonSprites()->SetSpriteFlags(1);
+    m_resources.GetGuideSprites()->SetSpriteFlags(1);
     m_pGuideTextFont = MakeFont("sg_text");
     if (bAchievements) {
-        m_pAchievementsSpr = FetchSprFile("spr/achievments.spr");
-        m_pAchievementsPlace = FetchPlaceFile("place/achievments.place");
+        m_resources.SetAchievementsSprites(FetchSprFile("spr/achievments.spr"));
+        m_resources.SetAchievementsPlace(FetchPlaceFile("place/achievments.place"));
     }
 
-    m_pGamePlace = FetchPlaceFile("place/game.place");
-    m_pTrophyMenuPlace = FetchPlaceFile("place/trophymenu.place");
-    m_pTrophyRoomPlace = FetchPlaceFile("place/trophyroom.place");
-    m_pCommonPlace = FetchPlaceFile("place/common.place");
-    m_pOptionsPlace = FetchPlaceFile("place/options.place");
-    m_pItemsSpr = FetchSprFile(CString::Format("spr/chapter%i/items.spr", m_nChapterId + 1).CStr());
-    m_vLowMemExclusions = {m_pGameSpr, m_pItemsSpr, m_pCommonSprites};
-    m_pAnimationsPlace =
-        FetchOptionalPlaceFile(CString::Format("place/chapter%i/animations.place", m_nChapterId + 1));
+    m_resources.SetGamePlace(FetchPlaceFile("place/game.place"));
+    m_resources.SetTrophyMenuPlace(FetchPlaceFile("place/trophymenu.place"));
+    m_resources.SetTrophyRoomPlace(FetchPlaceFile("place/trophyroom.place"));
+    m_resources.SetCommonPlace(FetchPlaceFile("place/common.place"));
+    m_resources.SetOptionsPlace(FetchPlaceFile("place/options.place"));
+    m_resources.SetItemsSprites(FetchSprFile(CString::Format("spr/chapter%i/items.spr", m_nChapterId + 1).CStr()));
+    m_resources.SetLowMemoryKept(
+        {m_resources.GetGameSprites(), m_resources.GetItemsSprites(), m_resources.GetCommonSprites()});
+    m_resources.SetAnimationsPlace(
+        FetchOptionalPlaceFile(CString::Format("place/chapter%i/animations.place", m_nChapterId + 1)));
 
-    if (!m_GlimFiles)
+    if (!m_resources.GetEffectFiles())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No particle files");
-    m_pChapterObjectsGlim =
-        m_GlimFiles->LoadFileRef(CString::Format("glim/chapter%i/objects.glim", m_nChapterId + 1));
-    m_pObjectsGlim = m_GlimFiles->LoadFileRef("glim/objects.glim");
-    m_pInGameCreatedGlim = m_GlimFiles->LoadFileRef("glim/in-game-created.glim");
-    m_pInGameCreatedAbsGlim = m_GlimFiles->LoadFileRef("glim/in-game-created-abs.glim");
-    m_pInGameCreatedInventoryGlim = m_GlimFiles->LoadFileRef("glim/in-game-created-inventory.glim");
-    m_pMapGlim = m_GlimFiles->LoadFileRef("glim/map.glim");
-    m_pNotebookPlace = FetchPlaceFile("place/notebook.place");
-    m_pGuidePlace = FetchPlaceFile("place/strategy_guide.place");
-    m_pCharacterFrontPlace = FetchPlaceFile("place/character_front.place");
-    m_vWeakPlaces.emplace_back(m_pCharacterFrontPlace);
+    m_resources.SetChapterObjectsEffects(
+        m_resources.GetEffectFiles()->LoadFileRef(CString::Format("glim/chapter%i/objects.glim", m_nChapterId + 1)));
+    m_resources.SetObjectsEffects(m_resources.GetEffectFiles()->LoadFileRef("glim/objects.glim"));
+    m_resources.SetCreatedEffects(m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created.glim"));
+    m_resources.SetCreatedAbsEffects(m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
+    m_resources.SetCreatedInventoryEffects(
+        m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-inventory.glim"));
+    m_resources.SetMapEffects(m_resources.GetEffectFiles()->LoadFileRef("glim/map.glim"));
+    m_resources.SetNotebookPlace(FetchPlaceFile("place/notebook.place"));
+    m_resources.SetGuidePlace(FetchPlaceFile("place/strategy_guide.place"));
+    m_resources.SetCharacterFrontPlace(FetchPlaceFile("place/character_front.place"));
+    m_resources.AddWeakPlace(m_resources.GetCharacterFrontPlace().Get());
 
     m_pDebugFont = MakeFont("debug");
     m_pFractionFont = MakeFont("fraction");
@@ -534,9 +534,9 @@ void CPartGame::LoadFiles()
     m_pClickFont = MakeFont("click");
     m_pItemFont = MakeFont("13_item");
 
-    m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel(this, m_pGamePlace.Get(), m_pGameSpr.Get(),
-                                                                m_pHOWhiteFont.Get(), m_pHOYellowFont.Get(),
-                                                                m_pItemFont.Get()));
+    m_pInventory = CRefPtr<CInventoryPanel>(
+        new CInventoryPanel(this, m_resources.GetGamePlace().Get(), m_resources.GetGameSprites().Get(),
+                            m_pHOWhiteFont.Get(), m_pHOYellowFont.Get(), m_pItemFont.Get()));
     m_pInventory->Layout();
     m_pInventory->SetTextFont(m_pTextFont.Get());
     m_pInventory->SetNumbersFont(m_pNumbersFont.Get());
@@ -548,20 +548,20 @@ void CPartGame::LoadFiles()
         m_PlayAreaSize[1] = mode.m_nHeight - m_nInventoryHeight;
     }
 
-    m_pHudFader = CRefPtr<CSceneFader>(new CSceneFader(m_pCommonPlace.Get()));
+    m_pHudFader = CRefPtr<CSceneFader>(new CSceneFader(m_resources.GetCommonPlace().Get()));
     m_pHudFader->SetEntry(0, "pumpkin_growing", true, nullptr, 0.0f, false, false);
     m_pHudFader->SetEntry(1, "pumpkin", false, nullptr, 0.0f, false, false);
     m_pHudFader->SetEntry(2, "pumpkin_induced", false, nullptr, 0.0f, false, false);
     m_pHudFader->SetTarget(0, 0.0);
     m_pHudFader->Reset();
 
-    m_pNotebook = CRefPtr<CNotebook>(new CNotebook(m_pNotebookPlace.Get(), m_pNotebookSpr.Get(), &GetLocaleManager(),
-                                                   m_pBookFont.Get(), m_pBookEvidenceFont.Get()));
+    m_pNotebook =
+        CRefPtr<CNotebook>(new CNotebook(m_resources.GetNotebookPlace().Get(), m_resources.GetNotebookSprites().Get(),
+                                         &GetLocaleManager(), m_pBookFont.Get(), m_pBookEvidenceFont.Get()));
 
-    m_pStrategyGuide = CRefPtr<CStrategyGuide>(
-        new CStrategyGuide(m_pGameApp, m_pDialogFont.Get(), m_pDialogFont.Get(), m_pGuideTextFont.Get(),
-                           m_pGuidePlace.Get(), m_pGuideCommonSpr.Get(), m_pGuideSpr.Get(), &GetLocaleManager()));
-
+    m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(
+        m_pGameApp, m_pDialogFont.Get(), m_pDialogFont.Get(), m_pGuideTextFont.Get(), m_resources.GetGuidePlace().Get(),
+        m_resources.GetGuideCommonSprites().Get(), m_resources.GetGuideSprites().Get(), &GetLocaleManager()));
 }
 
 void CPartGame::EnlargeTouchHitAreas()
@@ -609,20 +609,20 @@ void CPartGame::CreateDialogs()
         pDialog->m_bDarken = bDarken;
         return pDialog;
     };
-    m_pTrophyRoomDlg = menuDialog(*m_pTrophyMenuPlace, "TrophyRoomDlg", false);
-    m_pTrophyBuyDlg = menuDialog(*m_pTrophyMenuPlace, "TrophyBuyDlg", true);
-    m_pTrophyErrorDlg = menuDialog(*m_pTrophyMenuPlace, "TrophyErrorDlg", true);
+    m_pTrophyRoomDlg = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyRoomDlg", false);
+    m_pTrophyBuyDlg = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyBuyDlg", true);
+    m_pTrophyErrorDlg = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyErrorDlg", true);
     if (AreAchievementsEnabled()) {
-        m_pAchievDlg = menuDialog(*m_pAchievementsPlace, "AchievDlg", true);
-        m_pAchievViewDlg = menuDialog(*m_pAchievementsPlace, "MainMenuAchievViewDlg", true);
+        m_pAchievDlg = menuDialog(*m_resources.GetAchievementsPlace(), "AchievDlg", true);
+        m_pAchievViewDlg = menuDialog(*m_resources.GetAchievementsPlace(), "MainMenuAchievViewDlg", true);
     }
 
-    m_pHudDialog =
-        CRefPtr<CQuestMenuDlg>(Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_pGamePlace, "menu").Get()));
+    m_pHudDialog = CRefPtr<CQuestMenuDlg>(
+        Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_resources.GetGamePlace(), "menu").Get()));
     if (!m_pHudDialog)
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
     m_pHudDialog->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
-    PlaceSDK::CPlaceLayer* pTrophyLayer = m_pCommonPlace->GetLayer("trophy_button")->GetLayer();
+    PlaceSDK::CPlaceLayer* pTrophyLayer = m_resources.GetCommonPlace()->GetLayer("trophy_button")->GetLayer();
     if (pTrophyLayer->GetObjectCount() > 0) {
         PlaceSDK::CPlaceObject* pPicture = pTrophyLayer->GetObject(0);
         const PlaceSDK::CPlaceTransform& t = pPicture->GetTransform();
@@ -647,7 +647,7 @@ void CPartGame::CreateDialogs()
         }
         pBar->m_sprites.clear();
         for (const char* pSprite : {"hint_dlg_left", "hint_dlg_middle", "hint_dlg_right"})
-            pBar->m_sprites.push_back(m_pGameSpr->GetAnimSpriteTexture(pSprite));
+            pBar->m_sprites.push_back(m_resources.GetGameSprites()->GetAnimSpriteTexture(pSprite));
     }
     const float fFps = m_pGameApp->GetGameSettings().GetFloat("quest_menu_button_animation_fps");
     for (int32_t nId : {HudIds::kMapButton, HudIds::kBookButton})
@@ -658,15 +658,16 @@ void CPartGame::CreateDialogs()
     // The HUD buttons' hover caption.
     CreateHudCaption();
 
-    m_pTrophyRoom = CRefPtr<CTrophyRoom>(
-        new CTrophyRoom(m_pGameApp, "xml/trophy.xml", m_pTrophyRoomSpr.Get(), m_pTrophyRoomPlace.Get()));
+    m_pTrophyRoom =
+        CRefPtr<CTrophyRoom>(new CTrophyRoom(m_pGameApp, "xml/trophy.xml", m_resources.GetTrophyRoomSprites().Get(),
+                                             m_resources.GetTrophyRoomPlace().Get()));
     m_pTrophyRoom->SetDialogFont(m_pDialogFont.Get());
     m_pTrophyRoom->SetTextFont(m_pTextFont.Get());
-    m_pTrophyRoom->SetGameSprites(m_pGameSpr.Get());
+    m_pTrophyRoom->SetGameSprites(m_resources.GetGameSprites().Get());
     m_pTrophyRoomDlg->m_pOwner = this;
 
     m_pMenuButtonDlg = CRefPtr<CQuestMenuButtonDlg>(
-        Engine::DynamicCast<CQuestMenuButtonDlg>(CreateDialog(*m_pGamePlace, "menubutton").Get()));
+        Engine::DynamicCast<CQuestMenuButtonDlg>(CreateDialog(*m_resources.GetGamePlace(), "menubutton").Get()));
     if (!m_pMenuButtonDlg)
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menubutton");
     m_pMenuButtonDlg->SetFontRecursive(m_pDialogFont.Get(), true);
@@ -698,7 +699,7 @@ void CPartGame::LoadSoundsAndMusic()
     m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(&m_dialogHost, nullptr));
     m_pHudDialog->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
 
-    m_pChapterSampleBank = FetchSampleBank(CString::Format("chapter%i", m_nChapterId + 1));
+    m_resources.SetChapterBank(FetchSampleBank(CString::Format("chapter%i", m_nChapterId + 1)));
     CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = FetchSampleBank("game");
     SetMusicChannel(CRefPtr<Engine::CReferenced>(pGameBank.Get()));
     m_fInventoryItemScale = m_pGameApp->GetGameSettings().GetFloat("inventory_item_scale");
@@ -718,8 +719,8 @@ void CPartGame::FinishLoad()
 {
     const CString title = GetLocaleManager().FindString(CString::Format("CHAPTER%i_MAP_TITLE", m_nChapterId + 1));
     (void)title;
-    if (m_pLoadingPlace && m_pGameApp != nullptr)
-        m_pGameApp->SetLoadingPlace(m_pLoadingPlace.Get());
+    if (m_resources.GetLoadingPlace() && m_pGameApp != nullptr)
+        m_pGameApp->SetLoadingPlace(m_resources.GetLoadingPlace().Get());
     m_bSkipLoadingScreen =
         m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsLowMemory();
     if (!m_bSkipLoadingScreen) {
@@ -740,9 +741,9 @@ void CPartGame::FinishLoad()
     if (m_pInventory && IsSmallLayout())
         m_pInventory->LayoutClassicHiddenList();
     if (AreAchievementsEnabled()) {
-        m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(this, m_pGameApp, m_pAchievementsSpr.Get(),
-                                                                       m_pAchievementsPlace.Get(), m_pGameSpr.Get(),
-                                                                       m_pDialogFont.Get(), m_pTextFont.Get()));
+        m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(
+            this, m_pGameApp, m_resources.GetAchievementsSprites().Get(), m_resources.GetAchievementsPlace().Get(),
+            m_resources.GetGameSprites().Get(), m_pDialogFont.Get(), m_pTextFont.Get()));
         // Its clock is the game clock, which the first update makes.
         if (m_clocks.GetGameTweens())
             m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
@@ -767,8 +768,9 @@ void CPartGame::FinishLoad()
 
 void CPartGame::FinishLoadingScreen()
 {
-    if (m_pLoadingPlace) {
-        if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_pLoadingPlace->GetSpriteFiles())) {
+    if (m_resources.GetLoadingPlace()) {
+        if (auto* pList =
+                dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_resources.GetLoadingPlace()->GetSpriteFiles())) {
             const auto& files = pList->GetHolder().GetList();
             for (int i = 0; i < files.GetFileCount(); ++i) {
                 CRefPtr<Graphics::CSprFile> pFile = files.GetAt(i);
@@ -801,7 +803,7 @@ void CPartGame::RecordPlayedScene(const CString& key, bool bFlag, const CString&
 
 void CPartGame::ShowClickEffect()
 {
-    if (!m_pInGameCreatedAbsGlim || m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
+    if (!m_resources.GetCreatedAbsEffects() || m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
         return;
     const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
     CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("click");
@@ -812,12 +814,12 @@ void CPartGame::ShowClickEffect()
 
 CRefPtr<Engine::CReferenced> CPartGame::GetCommonSprites() const
 {
-    return CRefPtr<Engine::CReferenced>(m_pCommonSprites.Get());
+    return CRefPtr<Engine::CReferenced>(m_resources.GetCommonSprites().Get());
 }
 
 CRefPtr<Engine::CReferenced> CPartGame::GetCommonPlace() const
 {
-    return CRefPtr<Engine::CReferenced>(m_pCommonPlace.Get());
+    return CRefPtr<Engine::CReferenced>(m_resources.GetCommonPlace().Get());
 }
 
 CRefPtr<CStrategyGuide> CPartGame::GetStrategyGuide() const { return m_pStrategyGuide; }

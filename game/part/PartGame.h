@@ -39,7 +39,9 @@
 #include "game/part/PartClocks.h"
 #include "game/part/PartDialogHost.h"
 #include "game/part/PartGuidance.h"
+#include "game/part/PartHints.h"
 #include "game/part/PartPointer.h"
+#include "game/part/PartResources.h"
 #include "game/part/PartSpaces.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
@@ -244,6 +246,12 @@ public:
     // The cursor kind the step's objects ask for.
     CPartPointer& GetPointer() { return m_pointer; }
     const CPartPointer& GetPointer() const { return m_pointer; }
+    // The chapter's files: holders, shared sprite files and places, effect files, sample banks.
+    CPartResources& GetResources() { return m_resources; }
+    const CPartResources& GetResources() const { return m_resources; }
+    // The hint button's charge and presses, its glow, the hint markers' start and the hint state's freshness.
+    CPartHints& GetHints() { return m_hints; }
+    const CPartHints& GetHints() const { return m_hints; }
     // The object fades on the game clock.
     CObjectAnimations& GetObjectAnimations() { return m_objectAnimations; }
     const CObjectAnimations& GetObjectAnimations() const { return m_objectAnimations; }
@@ -542,24 +550,11 @@ public:
     int32_t m_nCoinBlocks = 0;
     // The character dim level; the weak places animate while it is 0.
     float m_fCharacterDim = 0.0f;
-    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_SprFiles;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pChapterSampleBank;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pLocationSampleBank;
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pFontsSpr, m_pGameSpr, m_pTrophyRoomSpr, m_pItemsSpr, m_pCommonSprites,
-        m_pGeneratedImagesSpr, m_pNotebookSpr, m_pGuideCommonSpr, m_pGuideSpr, m_pAchievementsSpr;
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pLoadingPlace, m_pGamePlace, m_pTrophyMenuPlace, m_pTrophyRoomPlace,
-        m_pCommonPlace, m_pOptionsPlace, m_pAnimationsPlace, m_pNotebookPlace, m_pGuidePlace, m_pCharacterFrontPlace,
-        m_pAchievementsPlace;
-    // Places animated on the real-time clock by every animation pass.
-    std::vector<Engine::CWeakPtr<PlaceSDK::CPlaceFile>> m_vWeakPlaces;
-    // The sprite files kept in low-memory mode.
-    std::vector<Engine::CRefPtr<Engine::Graphics::CSprFile>> m_vLowMemExclusions;
-    // Effects on the game clock; the particle files, whose effects run on the real-time clock.
-    std::unique_ptr<Engine::CGlimParticleSystem> m_GameGlimSystem;
-    Engine::CRefPtr<Engine::CGlimParticleFile> m_pChapterObjectsGlim, m_pObjectsGlim, m_pInGameCreatedGlim,
-        m_pInGameCreatedAbsGlim, m_pInGameCreatedInventoryGlim;
-    std::unique_ptr<Engine::CGlimParticleSystem> m_GlimFiles;
-    Engine::CRefPtr<Engine::CGlimParticleFile> m_pMapGlim;
+
+private:
+    CPartResources m_resources;
+
+public:
     Engine::CRefPtr<Engine::Graphics::CFont> m_pDebugFont, m_pFractionFont, m_pHOWhiteFont, m_pHOYellowFont,
         m_pDialogFont, m_pTextFont, m_pBookFont, m_pNumbersFont, m_pSkipFont, m_pClickFont, m_pItemFont,
         m_pBookEvidenceFont, m_pGuideTextFont;
@@ -596,7 +591,6 @@ public:
     std::vector<CQuestLocationController*> m_locations;
     std::map<const PlaceSDK::CPlaceObject*, CQuestObject*> m_questObjectsByPlaceObject;
     std::vector<std::pair<CQuestSummatorController*, CLogicActivation>> m_deferredSummators;
-    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaceFiles;
     Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     Engine::CRefPtr<CQuestTutorial> m_pTutorial;
     // The view transform: x' = a x + b y + c, y' = d x + e y + f.
@@ -668,18 +662,11 @@ public:
     virtual void CloseCombineViews();
     // --- end of what the inventory panel's selection asks ---
     Engine::CRefPtr<CNotebook> m_pNotebook;
-    // The hint button's charge (0 right after a hint).
-    float m_fHintCharge = 0.0f;
     // How often the hint button was pressed in the chapter (the statistics' two counters, saved with the chapter).
-    int32_t GetHintsPressed() const { return m_nLocationHints + m_nHOHints; }
-    // Combine hints are on, and one was shown.
-    bool m_bCombineHints = false;
-    bool m_bCombineHintShown = false;
+    int32_t GetHintsPressed() const { return m_hints.GetPresses(); }
     // Hints taken in the current hidden-object scene.
     int32_t m_nHOHintCount = 0;
     bool m_bPendingQuestPair = false;
-    bool m_bHintCoinsTipShown = false;
-    int32_t m_nNothingToDoShown = 0;
     // --- end of hints ---
 
     // --- Location spaces, location entry and pending work ---
@@ -1064,9 +1051,6 @@ public:
     float m_fSecondHudFade = 0.0f;
     // How many characters show; the person-hiding connectors count it down.
     int32_t m_nCharacterShown = 0;
-    // --- Quest objects: a connector fired into an object puts the hint state out of date until it is rebuilt ---
-    bool m_bHintsStale = false;
-    // --- end of quest objects ---
     CQuestMessageController* m_pMessageController = nullptr;
     Engine::CString m_messageId;
     double m_fMessageStartTime = 0.0;
@@ -1215,7 +1199,6 @@ public:
     // The memory of PrepareLocationScenes' lists, kept from frame to frame.
     std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> m_sceneRefreshPlaces;
     std::vector<PlaceSDK::CPlaceFile*> m_sceneTouchedPlaces;
-    int32_t m_HintGlowPos[2] = {0, 0};
     // The frame rendering's own memory (touch input): the last frame was static.
     bool m_bLastFrameStatic = false;
     // The application's focus changed since the last frame.
@@ -1229,8 +1212,6 @@ public:
     // --- What the locations' drawing and hint markers read of the game part ---
     // A window location is drawn over a black underlay of the dialogs' underlay alpha.
     bool m_bDrawUnderlay = false;
-    // Where a hint's tail starts when no object sends it (scene coordinates; the view maps it to the screen).
-    Engine::Geometry::CVector2 m_HintStartPoint;
     // --- end of the locations' drawing and hint markers ---
 
     // --- The HUD menu's button caption ---
@@ -1297,9 +1278,6 @@ public:
     bool IsTransitionLive() const;
     // A game setting by name; throws "Can't find setting named '%s'" when missing.
     int32_t GetSettingInt(const char* pName) const;
-    float m_fGlowTimer = 0.0f;
-    int32_t m_nLocationHints = 0;
-    int32_t m_nHOHints = 0;
     int32_t m_nBookPresses = 0;
     int32_t m_nMapPresses = 0;
     bool m_bForceCombine = false;
@@ -1583,6 +1561,7 @@ private:
     CPartSpaces m_spaces;
     CPartPointer m_pointer;
     CObjectAnimations m_objectAnimations;
+    CPartHints m_hints;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -122,7 +122,7 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
     }
     m_pHiddenResultFor = pController;
     m_bHiddenResultOpen = true;
-    if (!m_pGamePlace)
+    if (!m_resources.GetGamePlace())
         return;
     CRefPtr<CQuestHiddenResultDlg> pDialog = ShowHiddenResult(pObject);
     if (m_pHiddenResultDlg)
@@ -169,8 +169,8 @@ void CPartGame::UpdateOptionsDialog()
 CRefPtr<CPuzzleDlg> CPartGame::CreateHintBalloonDialog(int32_t nTipKind)
 {
     CRefPtr<CPuzzleDlg> pDialog =
-        BuildDialog<CPuzzleDlg>("MiniGameHint", m_pTextFont.Get(), nullptr, m_pCommonPlace.Get());
-    SetupBalloonFrame(*pDialog, nTipKind, m_pCommonSprites.Get());
+        BuildDialog<CPuzzleDlg>("MiniGameHint", m_pTextFont.Get(), nullptr, m_resources.GetCommonPlace().Get());
+    SetupBalloonFrame(*pDialog, nTipKind, m_resources.GetCommonSprites().Get());
     if (CRefPtr<Controls::CBaseControl> pCaption = pDialog->FindChild(1002))
         pCaption->SetFontRecursive(m_pDialogFont.Get(), true);
     return pDialog;

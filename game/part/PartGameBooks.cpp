@@ -67,17 +67,20 @@ void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
 CRefPtr<CQuestNoteBookDlg> CPartGame::CreateNotebookDialog(const CString& text)
 {
     CRefPtr<CQuestNoteBookDlg> pDialog =
-        BuildDialog<CQuestNoteBookDlg>("dlg", m_pTextFont.Get(), nullptr, m_pNotebookPlace.Get());
+        BuildDialog<CQuestNoteBookDlg>("dlg", m_pTextFont.Get(), nullptr, m_resources.GetNotebookPlace().Get());
     pDialog->SetChildText(1002, text);
     pDialog->m_pNumberFont = m_pNumbersFont;
     if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled())
-        pDialog->m_pBookmark = m_pNotebookSpr ? m_pNotebookSpr->GetAnimSpriteTexture("selected_tab") : nullptr;
+        pDialog->m_pBookmark = m_resources.GetNotebookSprites()
+                                   ? m_resources.GetNotebookSprites()->GetAnimSpriteTexture("selected_tab")
+                                   : nullptr;
     return pDialog;
 }
 
 CRefPtr<CQuestGuideDlg> CPartGame::CreateGuideDialog(const CString& text)
 {
-    CRefPtr<CQuestGuideDlg> pDialog = BuildDialog<CQuestGuideDlg>("dlg", m_pTextFont.Get(), nullptr, m_pGuidePlace.Get());
+    CRefPtr<CQuestGuideDlg> pDialog =
+        BuildDialog<CQuestGuideDlg>("dlg", m_pTextFont.Get(), nullptr, m_resources.GetGuidePlace().Get());
     pDialog->SetChildText(1002, text);
     pDialog->m_pPageFont = m_pFractionFont;
     return pDialog;
@@ -112,7 +115,7 @@ void CPartGame::OpenNotebook()
     // The request stands while the window is open; before the chapter's places are loaded it waits for them.
     if (m_pNotebook)
         m_pNotebook->m_bOpen = true;
-    if (!m_pNotebookPlace)
+    if (!m_resources.GetNotebookPlace())
         return;
     SetBookButtonOpen(m_pHudDialog.Get(), true);
     m_pNotebookDlg = CreateNotebookDialog(CString());
@@ -122,7 +125,7 @@ void CPartGame::OpenNotebook()
     m_pNotebookDlg->Refresh();
     PlaceNotebookDialog();
     SetStyleBits(m_pNotebookDlg.Get(), kBooksVisible, true);
-    m_pNotebookDlg->m_pBackground = FindAppearObject(m_pNotebookPlace.Get());
+    m_pNotebookDlg->m_pBackground = FindAppearObject(m_resources.GetNotebookPlace().Get());
     m_pNotebookDlg->m_fShowDuration = 1.0f;
     m_pNotebookDlg->Show();
 }
@@ -153,9 +156,10 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         m_pNotebookDlg = nullptr;
         SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
         SetStyleBits(m_pMenuButtonDlg.Get(), kBooksBlocked, false);
-        if (m_pGameApp != nullptr && m_SprFiles) {
-            if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_pNotebookPlace->GetSpriteFiles()))
-                m_pGameApp->ReleaseHolderEntriesExceptOwned(pList->GetHolder(), *m_SprFiles);
+        if (m_pGameApp != nullptr && m_resources.GetSprFiles()) {
+            if (auto* pList =
+                    dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_resources.GetNotebookPlace()->GetSpriteFiles()))
+                m_pGameApp->ReleaseHolderEntriesExceptOwned(pList->GetHolder(), *m_resources.GetSprFiles());
         }
         RunLoadingStep(false, false, -1, 0.0);
         return;
@@ -209,11 +213,11 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
 
 void CPartGame::BuildNotebookPages(int32_t nChapterIndex)
 {
-    if (!m_bNotebookPages || !m_pNotebookPlace || !m_pNotebook)
+    if (!m_bNotebookPages || !m_resources.GetNotebookPlace() || !m_pNotebook)
         return;
     const CString marker = CString::Format("chapter%i", nChapterIndex + 1);
     for (const char* pLayer : {"hystory", "spells"}) {
-        PlaceSDK::CPlaceLayerInstance* pInstance = m_pNotebookPlace->FindLayer(pLayer);
+        PlaceSDK::CPlaceLayerInstance* pInstance = m_resources.GetNotebookPlace()->FindLayer(pLayer);
         const CRefPtr<CNotebookSection> pSection = m_pNotebook->FindSectionByName(pLayer);
         if (pInstance == nullptr || pSection == nullptr)
             continue;
@@ -260,7 +264,7 @@ void CPartGame::OpenGuide()
     PlaceGuideDialog();
     SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, true);
     SetStyleBits(m_pGuideDlg.Get(), kBooksVisible, true);
-    m_pGuideDlg->m_pBackground = FindAppearObject(m_pGuidePlace.Get());
+    m_pGuideDlg->m_pBackground = FindAppearObject(m_resources.GetGuidePlace().Get());
     m_pGuideDlg->m_fShowDuration = 1.0f;
     m_pGuideDlg->Show();
     if (bTouch)
@@ -270,7 +274,7 @@ void CPartGame::OpenGuide()
 void CPartGame::OpenGuidePicture(int32_t nScreenshot)
 {
     m_pGuidePictureDlg = BuildDialog<CQuestGuidePictureDlg>("picture_dlg", m_pTextFont.Get(), m_pGuideDlg.Get(),
-                                                            m_pGuidePlace.Get());
+                                                            m_resources.GetGuidePlace().Get());
     if (auto* pDesktop =
             m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop()) : nullptr)
         pDesktop->SetFocus(m_pGuidePictureDlg.Get());

@@ -69,19 +69,16 @@ std::vector<Engine::Graphics::CSprFile*> CPartGame::GetResourceFiles(const CQues
 
 void CPartGame::ReleaseResourceFile(Engine::Graphics::CSprFile& file)
 {
-    const auto isFile = [&file](const CRefPtr<Engine::Graphics::CSprFile>& pKept) { return pKept.Get() == &file; };
-    const bool bKept = std::any_of(m_vLowMemExclusions.begin(), m_vLowMemExclusions.end(), isFile);
+    const bool bKept = m_resources.IsKeptInLowMemory(&file);
     if (!bKept && m_pGameApp != nullptr && m_pGameApp->GetGameGraphics() != nullptr)
         m_pGameApp->GetGameGraphics()->ReleaseFileEntries(file);
 }
 
 void CPartGame::ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder)
 {
-    std::vector<Engine::Graphics::CSprFile*> kept;
-    for (const CRefPtr<Engine::Graphics::CSprFile>& pFile : m_vLowMemExclusions)
-        kept.push_back(pFile.Get());
+    const std::vector<Engine::Graphics::CSprFile*> kept = m_resources.GetLowMemoryKeptFiles();
     if (m_pGameApp != nullptr)
-        m_pGameApp->ReleaseHolderEntriesExcept(holder, m_SprFiles.Get(), kept);
+        m_pGameApp->ReleaseHolderEntriesExcept(holder, m_resources.GetSprFiles().Get(), kept);
 }
 
 void CPartGame::QueueResourceRelease(Engine::Graphics::CSprFile* pFile)
@@ -345,8 +342,8 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     }
 
     if (pBankLocation != nullptr && m_pGameApp != nullptr)
-        m_pLocationSampleBank =
-            FetchSampleBank(CString::Format("chapter%i_%s", m_nChapterId + 1, pBankLocation->GetName().CStr()));
+        m_resources.SetLocationBank(
+            FetchSampleBank(CString::Format("chapter%i_%s", m_nChapterId + 1, pBankLocation->GetName().CStr())));
 
     if (bLowMemory && bZoomEffect) {
         if (!bLaterChainStep)

@@ -61,7 +61,7 @@ int32_t CPartGame::GetCoinBoardOffset() const
 void CPartGame::DrawCoinBoard(float fSlide, float fHeight)
 {
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pGraphics == nullptr || !m_pGameSpr)
+    if (pGraphics == nullptr || !m_resources.GetGameSprites())
         return;
     const CMatrix23 saved = pGraphics->GetTransform();
     float h = static_cast<float>(GetCoinBoardHeight());
@@ -78,7 +78,7 @@ void CPartGame::DrawCoinBoard(float fSlide, float fHeight)
     int32_t W = 0;
     int32_t H = 0;
     GetBackBufferSize(W, H);
-    Engine::Graphics::CSpriteInstance& sprite = *m_pGameSpr->GetAnimSpriteTexture("inv-top-center");
+    Engine::Graphics::CSpriteInstance& sprite = *m_resources.GetGameSprites()->GetAnimSpriteTexture("inv-top-center");
     Engine::Graphics::CDrawContext context(pGraphics);
     Engine::Graphics::DrawSprite(context, sprite,
                                  static_cast<float>(W / 2 - Engine::Graphics::SpriteFrameWidth(-1, sprite) / 2), 0.0f,
@@ -136,9 +136,9 @@ void CPartGame::PlaceCoinButton()
 
 bool CPartGame::HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const
 {
-    if (!m_pGameSpr)
+    if (!m_resources.GetGameSprites())
         return false;
-    Engine::Graphics::CSpriteInstance& sprite = *m_pGameSpr->GetAnimSpriteTexture("inv-top-center");
+    Engine::Graphics::CSpriteInstance& sprite = *m_resources.GetGameSprites()->GetAnimSpriteTexture("inv-top-center");
     const int32_t w = Engine::Graphics::SpriteFrameWidth(-1, sprite);
     const int32_t H = Engine::Graphics::SpriteFrameHeight(-1, sprite);
     const int32_t o = GetCoinBoardOffset();
@@ -203,8 +203,10 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
         m_pTrophyRoom->Update(*this, m_TrophyRoomInverse, bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
         if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
-            if (m_pTrophyRoomPlace && HasPlaceSubScene(*m_pTrophyRoomPlace, m_pTrophyRoom->m_pendingTrophy.CStr()))
-                CSceneTimeline::AddEntry(*this, m_pTrophyRoom->m_pendingTrophy.CStr(), *m_pTrophyRoomPlace);
+            if (m_resources.GetTrophyRoomPlace() &&
+                HasPlaceSubScene(*m_resources.GetTrophyRoomPlace(), m_pTrophyRoom->m_pendingTrophy.CStr()))
+                CSceneTimeline::AddEntry(*this, m_pTrophyRoom->m_pendingTrophy.CStr(),
+                                         *m_resources.GetTrophyRoomPlace());
             m_pTrophyRoom->ClearPendingTrophy();
         }
         if (!bSubDialog) {
@@ -219,8 +221,8 @@ void CPartGame::UpdateTrophyRoom(double fTime)
                     Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
                     if (pBank && pBank->HasSample("trophy_buy"))
                         pBank->PlayFx("trophy_buy");
-                    if (m_pTrophyRoomPlace && !name.IsEmpty())
-                        CSceneTimeline::AddEntry(*this, name.CStr(), *m_pTrophyRoomPlace);
+                    if (m_resources.GetTrophyRoomPlace() && !name.IsEmpty())
+                        CSceneTimeline::AddEntry(*this, name.CStr(), *m_resources.GetTrophyRoomPlace());
                 }
                 pBuy->m_nResult = -1;
                 pBuy->Close();
@@ -248,8 +250,9 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         case 3:
             if (pAchievements != nullptr) {
                 m_pGameApp->CentreControl(*pAchievements);
-                if (CQuestProfile* pProfile = m_pGameApp->GetProfileObject(); pProfile != nullptr && m_pAchievementsSpr)
-                    BuildAchievementIcons(*pProfile, *pAchievements, *m_pAchievementsSpr);
+                if (CQuestProfile* pProfile = m_pGameApp->GetProfileObject();
+                    pProfile != nullptr && m_resources.GetAchievementsSprites())
+                    BuildAchievementIcons(*pProfile, *pAchievements, *m_resources.GetAchievementsSprites());
                 pAchievements->Show(0.0);
                 if (CBaseControl* pChild = pRoom->FindChild(2006).Get())
                     pChild->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
@@ -283,9 +286,9 @@ void CPartGame::UpdateTrophyRoom(double fTime)
                 pInfo->Show(0.0);
                 auto* pButton = Engine::DynamicCast<CMenuAchievmentButton>(pAchievements->FindChild(r).Get());
                 CQuestProfile* pProfile = m_pGameApp->GetProfileObject();
-                if (pButton != nullptr && pProfile != nullptr && m_pAchievementsSpr)
+                if (pButton != nullptr && pProfile != nullptr && m_resources.GetAchievementsSprites())
                     ShowAchievementInfo(*m_pGameApp, pButton->m_nAchievementId, pButton->m_bEarned, *pProfile, *pInfo,
-                                        *m_pAchievementsSpr);
+                                        *m_resources.GetAchievementsSprites());
                 if (CBaseControl* pText = pInfo->FindChild(2103).Get())
                     pText->SetFontRecursive(m_pDialogFont.Get(), false);
                 pAchievements->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;

@@ -41,7 +41,8 @@ void CPartGame::OpenCombineDialog()
         return;
     m_pCombineDlg = BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr);
     Engine::Graphics::CSpriteInstance* pWrong =
-        m_pCommonSprites ? m_pCommonSprites->GetAnimSpriteTexture("combine_wrong") : nullptr;
+        m_resources.GetCommonSprites() ? m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_wrong")
+                                       : nullptr;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
         if (CQuestCombineStatic* pSlot = m_pCombineDlg->GetSlot(nSlot))
             pSlot->m_pFlashSprite = pWrong;
@@ -213,7 +214,7 @@ void CPartGame::UpdateCombineTip()
         pProfile->m_bCombineHintShown = true;
         pProfile->m_bCombineHintPending = false;
         ShowCombineTutorialText();
-        m_fHintCharge = 1.0f;
+        m_hints.SetCharge(1.0f);
         m_bCombineTipWanted = false;
     }
 }

@@ -180,18 +180,20 @@ bool CPartGame::IsBlockingScenePlaying() const
 
 void CPartGame::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties)
 {
-    const auto onPlayers = [&](const char* pName, const std::function<void(CScenePlayer&, const Engine::CString&,
-                                                                           const PlaceSDK::CPlaceFile*)>& operation) {
-        if (!HasLogicProperty(properties, pName) || !m_pPlaceFiles)
-            return;
-        CLogicPropertyHolder holder(properties);
-        const PlaceSDK::CSceneIntervalRef scene = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, pName);
-        const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
-        if (m_pCurrentLocation != nullptr)
-            operation(m_pCurrentLocation->GetScenePlayer(), name, scene.m_pFile.Get());
-        if (m_pScenePlayer)
-            operation(*m_pScenePlayer, name, scene.m_pFile.Get());
-    };
+    const auto onPlayers =
+        [&](const char* pName,
+            const std::function<void(CScenePlayer&, const Engine::CString&, const PlaceSDK::CPlaceFile*)>& operation) {
+            if (!HasLogicProperty(properties, pName) || !m_resources.GetPlaceFiles())
+                return;
+            CLogicPropertyHolder holder(properties);
+            const PlaceSDK::CSceneIntervalRef scene =
+                PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), pName);
+            const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
+            if (m_pCurrentLocation != nullptr)
+                operation(m_pCurrentLocation->GetScenePlayer(), name, scene.m_pFile.Get());
+            if (m_pScenePlayer)
+                operation(*m_pScenePlayer, name, scene.m_pFile.Get());
+        };
     onPlayers("UpdateSceneToEnd", [](CScenePlayer& player, const Engine::CString& name,
                                      const PlaceSDK::CPlaceFile* pPlace) { player.UpdateSceneToEnd(name, pPlace); });
     const float fFadeTime = ReadFloatProperty(properties, "FadeSceneToEndTime", 0.5f);
@@ -211,10 +213,11 @@ void CPartGame::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
             m_pPanZoomView->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
         }
     }
-    if (!HasLogicProperty(properties, "Scene") || !m_pPlaceFiles)
+    if (!HasLogicProperty(properties, "Scene") || !m_resources.GetPlaceFiles())
         return;
     CLogicPropertyHolder holder(properties);
-    const PlaceSDK::CSceneIntervalRef scene = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, "Scene");
+    const PlaceSDK::CSceneIntervalRef scene =
+        PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), "Scene");
     m_bSceneStarted = true;
     ApplySceneEndProperties(properties);
     PlaySceneFromProperties(properties, scene, ReadBoolProperty(properties, "ScenePlayForward", true),
@@ -340,10 +343,11 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
     if (HasLogicProperty(properties, "DisableMap"))
         m_bMapDisabled = ReadBoolProperty(properties, "DisableMap", false);
     ApplyConnectorMusicAndSound(properties);
-    if (pController != nullptr && pController->m_bHasScene && m_pPlaceFiles) {
+    if (pController != nullptr && pController->m_bHasScene && m_resources.GetPlaceFiles()) {
         ApplySceneEndProperties(properties);
         CLogicPropertyHolder holder(properties);
-        const PlaceSDK::CSceneIntervalRef scene = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, "Scene");
+        const PlaceSDK::CSceneIntervalRef scene =
+            PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), "Scene");
         PlaySceneFromProperties(properties, scene, pController->m_bScenePlayForward, pController->m_bSceneEndless,
                                 true, fNow);
         m_bSceneStarted = true;

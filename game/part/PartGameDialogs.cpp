@@ -37,7 +37,7 @@ CRefPtr<Controls::CBaseControl> CPartGame::BuildLayerControls(const char* pLayer
                                                                PlaceSDK::CPlaceFile* pPlace)
 {
     if (pPlace == nullptr)
-        pPlace = m_pGamePlace.Get();
+        pPlace = m_resources.GetGamePlace().Get();
     auto* pDesktop = m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
                                            : nullptr;
     auto* pBuilder =
@@ -269,7 +269,7 @@ void CPartGame::UpdatePauseDialog()
             m_afSavedVolumes[1] = sound.GetGroupVolume(1);
         }
         m_pOptionsDlg = BuildDialog<CQuestOptionsDlg>("OptionsDlg", m_pDialogFont.Get(), m_pPauseDlg.Get(),
-                                                      m_pOptionsPlace.Get());
+                                                      m_resources.GetOptionsPlace().Get());
         m_pOptionsDlg->m_pApp = m_pGameApp;
         m_pOptionsDlg->Show(m_clocks.GetUiTweens() ? m_clocks.GetUiTweens()->GetElapsed() : 0.0);
         m_pOptionsDlg->m_bOpenedInGame = true;

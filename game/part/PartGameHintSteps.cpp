@@ -118,13 +118,13 @@ void CPartGame::OnHintPressed()
             if (pCurrent != nullptr && GetGameApplication() != nullptr) {
                 pCurrent->AddHintMarkerAt(entry.m_pData, nullptr, false, false, static_cast<float>(entry.m_nValue1),
                                           static_cast<float>(entry.m_nValue2));
-                m_fHintCharge = 0.0f;
+                m_hints.SetCharge(0.0f);
             }
             CompleteHintedPut(entry.m_pData);
             break;
         case CQuestHintEntry::kKindObject:
             list.ShowObjectHint(entry.m_pObject, 0, false);
-            m_fHintCharge = 0.0f;
+            m_hints.SetCharge(0.0f);
             break;
         case CQuestHintEntry::kKindText:
             if (Engine::CRefPtr<CNotebook> pNotebook = GetNotebook(); pNotebook && !pNotebook->IsEmpty()) {
@@ -138,7 +138,7 @@ void CPartGame::OnHintPressed()
         return;
     }
 
-    if (m_bCombineHints && pCurrent != nullptr && !bHiddenObjectMode) {
+    if (m_hints.AreCombineHintsOn() && pCurrent != nullptr && !bHiddenObjectMode) {
         list.Clear();
         if (list.AddCombineHints(true)) {
             const CQuestHintEntry pair = list.GetEntries().front();
@@ -147,8 +147,8 @@ void CPartGame::OnHintPressed()
                 pInventory->BringIntoView(pair.m_pData, pair.m_pObject2);
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pData), true);
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pObject2), true);
-            m_fHintCharge = 0.0f;
-            m_bCombineHintShown = true;
+            m_hints.SetCharge(0.0f);
+            m_hints.MarkCombineHintShown();
             return;
         }
     }
@@ -171,7 +171,7 @@ void CPartGame::OnHintPressed()
         const intptr_t nValue = nPass == kInventoryUse ? reinterpret_cast<intptr_t>(entry.m_pData) : 0;
         if (list.ShowObjectHint(entry.m_pObject, nValue, false) &&
             (nPass != kObjects || !IsMerelyClickable(entry.m_pObject)))
-            m_fHintCharge = 0.0f;
+            m_hints.SetCharge(0.0f);
         const char* pScene = nPass != kLocations && pCurrent != nullptr && pCurrent->m_bHiddenObjectScene ? "HO"
                                                                                                          : "GAME";
         WriteHintSurvey(HintSurveyObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.m_pObject), m_fPlayTime);
@@ -231,7 +231,7 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
         }
         break;
     case CQuestHintEntry::kKindObjectPair:
-        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory(); pInventory && m_bCombineHints)
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory(); pInventory && m_hints.AreCombineHintsOn())
             pInventory->SelectItems(entry.m_pData, entry.m_pObject2);
         break;
     default:

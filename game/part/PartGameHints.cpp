@@ -108,19 +108,19 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
     if (AreCheatsActive())
         fRate = 1.0f;
 
-    const float fOld = m_fHintCharge;
-    m_fHintCharge = std::clamp(m_fHintCharge + fRate * static_cast<float>(fGameStep), 0.0f, 1.0f);
+    const float fOld = m_hints.GetCharge();
+    m_hints.AddCharge(fRate * static_cast<float>(fGameStep));
     if (m_pHudFader)
-        m_pHudFader->SetProgress(m_fHintCharge);
+        m_pHudFader->SetProgress(m_hints.GetCharge());
 
     if (AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_questObjects)
             if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_pCurrentLocation)
                 pObject->m_fHintGlow = 1.0f;
-        m_fHintCharge = 1.0f;
+        m_hints.SetCharge(1.0f);
     }
 
-    if (fOld != 1.0f && m_fHintCharge == 1.0f) {
+    if (fOld != 1.0f && m_hints.GetCharge() == 1.0f) {
         if (bMayCelebrate) {
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
                 pBank && pBank->HasSample("hidden_hint_charge"))
@@ -137,12 +137,12 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
             SceneFaderSetTarget(*m_pHudFader, 1, fGameTime);
     }
     if (pButton)
-        SetDisabled(*pButton, m_fHintCharge != 1.0f);
-    if (m_fHintCharge == 1.0f && m_pHudFader && !m_pHudFader->IsFading())
+        SetDisabled(*pButton, m_hints.GetCharge() != 1.0f);
+    if (m_hints.GetCharge() == 1.0f && m_pHudFader && !m_pHudFader->IsFading())
         SceneFaderSetTarget(*m_pHudFader, 1, fGameTime);
     // The button's picture fills with the charge inside its border.
     if (auto* pHintButton = Engine::DynamicCast<CPuzzleHintButton>(pButton.Get())) {
-        pHintButton->m_fCharge = m_fHintCharge;
+        pHintButton->m_fCharge = m_hints.GetCharge();
         pHintButton->m_nMargin = GetSettingInt("hint_border_width");
     }
 }
@@ -183,20 +183,20 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
     }
     case 1004: {
         if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsHiddenObjectSceneWithItems()) {
-            ++m_nHOHints;
+            m_hints.CountPress(true);
             ++m_pCurrentLocation->m_nHOHintsUsed;
         } else {
-            ++m_nLocationHints;
+            m_hints.CountPress(false);
         }
         CancelInteraction(false, false, true, true);
-        const float fBefore = m_fHintCharge;
+        const float fBefore = m_hints.GetCharge();
         const size_t nHintsBefore = m_pCurrentLocation != nullptr ? m_pCurrentLocation->m_shownHints.size() : 0;
         OnHintPressed();
-        const bool bShown = m_fHintCharge != fBefore ||
+        const bool bShown = m_hints.GetCharge() != fBefore ||
                             (m_pCurrentLocation != nullptr && m_pCurrentLocation->m_shownHints.size() != nHintsBefore);
         // A hint whose picture points the way keeps the charge; it is still announced while its picture shows.
         const bool bPicturesPending = m_pCurrentLocation != nullptr && m_pCurrentLocation->HasHintPictures();
-        if (bShown && (m_fHintCharge < 0.5f || bPicturesPending)) {
+        if (bShown && (m_hints.GetCharge() < 0.5f || bPicturesPending)) {
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
                 pBank && pBank->HasSample("hidden_hint"))
                 pBank->PlayFx("hidden_hint");
@@ -274,8 +274,8 @@ void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
     if (IsExpertMode() || (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene()))
         return;
     if (m_clocks.GetGameTweens() && bClockRuns)
-        m_fGlowTimer -= static_cast<float>(fStep);
-    if (!(m_fGlowTimer < 0.0f) || m_fCharacterDim != 0.0f || m_pCurrentLocation == nullptr ||
+        m_hints.AdvanceGlowTimer(static_cast<float>(fStep));
+    if (!(m_hints.GetGlowTimer() < 0.0f) || m_fCharacterDim != 0.0f || m_pCurrentLocation == nullptr ||
         m_pCurrentLocation->GetActiveLogicObject())
         return;
     // The tutorial leads the player's eye while it runs.
@@ -291,14 +291,14 @@ void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
     Engine::CRandom& random = Engine::GetGlobalRandom();
     const float u1 = static_cast<float>(random.Next()) / 4294967295.0f;
     const float u2 = static_cast<float>(random.Next()) / 4294967295.0f;
-    m_fGlowTimer = fPeriod + fSpread * (u1 - u2);
+    m_hints.SetGlowTimer(fPeriod + fSpread * (u1 - u2));
 }
 
 void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double /*fGameStep*/)
 {
-    if (!m_pCommonPlace)
+    if (!m_resources.GetCommonPlace())
         return;
-    PlaceSDK::CPlaceFile& place = *m_pCommonPlace;
+    PlaceSDK::CPlaceFile& place = *m_resources.GetCommonPlace();
     if (m_pHudFader)
         for (const int32_t nIndex : {m_pHudFader->m_nCurrent, m_pHudFader->m_nPrevious}) {
             const CSceneFaderEntry& entry = m_pHudFader->m_Entries.at(static_cast<std::size_t>(nIndex));

@@ -60,10 +60,7 @@ void CPartGame::ApplyTransform(const CMatrix23& m)
     if (Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics())
         pGraphics->SetTransform(m);
     // Particles draw in the space of the sprites around them.
-    const std::array<float, 12> view = Engine::ViewTransformRecord(m);
-    for (Engine::CGlimParticleSystem* pSystem : {m_GlimFiles.get(), m_GameGlimSystem.get()})
-        if (pSystem != nullptr)
-            pSystem->SetTransform(view);
+    m_resources.SetEffectsView(Engine::ViewTransformRecord(m));
 }
 
 void CPartGame::DrawControl(CBaseControl* pControl)
@@ -154,9 +151,9 @@ void CPartGame::GetHoPanelLevel(float& fLevel, bool& bFound) const
 
 int32_t CPartGame::GetHudSpriteHeight(const char* pName) const
 {
-    if (!m_pGameSpr)
+    if (!m_resources.GetGameSprites())
         return 0;
-    return Engine::Graphics::SpriteFrameHeight(-1, *m_pGameSpr->GetAnimSpriteTexture(pName));
+    return Engine::Graphics::SpriteFrameHeight(-1, *m_resources.GetGameSprites()->GetAnimSpriteTexture(pName));
 }
 
 CQuestLocationController* CPartGame::GetHudBarLocation() const
@@ -289,17 +286,17 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CBaseControl* pCombine = hud.FindChild(1012).Get();
     // The open panel hides the patch it slid out of.
-    if (pGraphics != nullptr && pCombine != nullptr && m_pCommonSprites && m_pCommonPlace &&
+    if (pGraphics != nullptr && pCombine != nullptr && m_resources.GetCommonSprites() && m_resources.GetCommonPlace() &&
         !IsLive(m_pCombineDlg.Get())) {
         const float a = fHudAlpha >= 0.0f ? fHudAlpha : 1.0f;
         const uint32_t nColour = Engine::CColor::WhiteWithAlpha(a);
         const Engine::Geometry::CIntRect button = pCombine->GetScreenOffset();
         Engine::Graphics::CDrawContext context(pGraphics);
-        Engine::Graphics::DrawSprite(context, *m_pCommonSprites->GetAnimSpriteTexture("combine_patch"),
+        Engine::Graphics::DrawSprite(context, *m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_patch"),
                                      static_cast<float>(button.left), static_cast<float>(button.top), nColour, 0x44);
-        const PlaceSDK::CPlaceLayer& layer = *m_pCommonPlace->GetLayer("combine-dlg")->GetLayer();
-        PlaceSDK::CPlaceObjectInstance* pMix = m_pCommonPlace->GetObject(layer, "combine_mix");
-        PlaceSDK::CPlaceObjectInstance* pBg = m_pCommonPlace->GetObject(layer, "combine_bg");
+        const PlaceSDK::CPlaceLayer& layer = *m_resources.GetCommonPlace()->GetLayer("combine-dlg")->GetLayer();
+        PlaceSDK::CPlaceObjectInstance* pMix = m_resources.GetCommonPlace()->GetObject(layer, "combine_mix");
+        PlaceSDK::CPlaceObjectInstance* pBg = m_resources.GetCommonPlace()->GetObject(layer, "combine_bg");
         const Engine::Geometry::CIntRect mix = PlaceSDK::PlaceObjectScreenRect(pMix->GetObject());
         const Engine::Geometry::CIntRect bg = PlaceSDK::PlaceObjectScreenRect(pBg->GetObject());
         const int32_t dx = bg.left - mix.left;
@@ -318,19 +315,21 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
 
     if (CBaseControl* pMap = hud.FindChild(1003).Get()) {
         const Engine::Geometry::CIntRect rect = pMap->GetScreenOffset();
-        m_HintGlowPos[0] = (rect.left + rect.right) / 2;
-        m_HintGlowPos[1] = (rect.top + rect.bottom) / 2;
+        int32_t x = (rect.left + rect.right) / 2;
+        int32_t y = (rect.top + rect.bottom) / 2;
         if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetDeviceProfile() == 1) {
-            m_HintGlowPos[0] -= 12;
+            x -= 12;
         } else {
-            m_HintGlowPos[0] -= 10;
-            m_HintGlowPos[1] += 10;
+            x -= 10;
+            y += 10;
         }
+        m_hints.SetGlowPos(x, y);
     }
     // The hint indicator over the HUD at its point.
     if (m_pHudFader && pGraphics != nullptr) {
         Engine::Graphics::CDrawContext context(pGraphics);
-        m_pHudFader->Draw(context, {static_cast<float>(m_HintGlowPos[0]), static_cast<float>(m_HintGlowPos[1])});
+        m_pHudFader->Draw(context,
+                          {static_cast<float>(m_hints.GetGlowPos().x), static_cast<float>(m_hints.GetGlowPos().y)});
         context.Flush();
     }
     (void)bTransitionLive;

@@ -10,8 +10,8 @@ void CPartGame::CreateHudCaption()
 {
     auto* pGraphics = dynamic_cast<Engine::Graphics::CGraphics*>(m_pGameApp->GetGraphics());
     CreateHudHoverCaption(*m_pHudDialog, pGraphics,
-                          m_pCommonPlace->GetLayer("QuestInventoryHint")->GetLayer(), m_pCommonSprites.Get(),
-                          m_pTextFont.Get(), m_pGameApp->GetGameSettings());
+                          m_resources.GetCommonPlace()->GetLayer("QuestInventoryHint")->GetLayer(),
+                          m_resources.GetCommonSprites().Get(), m_pTextFont.Get(), m_pGameApp->GetGameSettings());
 }
 
 void CPartGame::UpdateHudCaption(double fNow, double fStep, const Engine::Geometry::CVector2& pointer)

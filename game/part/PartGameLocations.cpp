@@ -260,7 +260,7 @@ CMatrix23 CPartGame::GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bE
 
 void CPartGame::ComputeTrophyRoomMatrix()
 {
-    if (!m_pTrophyRoomPlace)
+    if (!m_resources.GetTrophyRoomPlace())
         return;
     int32_t W = 0;
     int32_t H = 0;
@@ -268,15 +268,16 @@ void CPartGame::ComputeTrophyRoomMatrix()
     // The place starts at its origin and reaches as far as its farthest object.
     int32_t pw = 0;
     int32_t ph = 0;
-    for (int32_t nLayer = 0; nLayer < m_pTrophyRoomPlace->GetLayerCount(); ++nLayer)
-        for (const PlaceSDK::CPlaceObject* pObject : m_pTrophyRoomPlace->GetLayer(nLayer)->GetObjects()) {
+    for (int32_t nLayer = 0; nLayer < m_resources.GetTrophyRoomPlace()->GetLayerCount(); ++nLayer)
+        for (const PlaceSDK::CPlaceObject* pObject : m_resources.GetTrophyRoomPlace()->GetLayer(nLayer)->GetObjects()) {
             const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(*pObject);
             pw = std::max(pw, r.right);
             ph = std::max(ph, r.bottom);
         }
     // A place without area would divide by zero in the fraction and the scale.
     if (pw <= 0 || ph <= 0)
-        throw Engine::CException("Zero-size trophy room place '%s'", m_pTrophyRoomPlace->GetFileName().CStr());
+        throw Engine::CException("Zero-size trophy room place '%s'",
+                                 m_resources.GetTrophyRoomPlace()->GetFileName().CStr());
     const float fW = static_cast<float>(W);
     const float fH = static_cast<float>(H);
     const float sy = fH / static_cast<float>(ph);
@@ -390,12 +391,12 @@ void CPartGame::CollectCutsceneChain(CQuestLocationController* pLocation)
 
 void CPartGame::PlayAmbient(CQuestLocationController* pLocation)
 {
-    if (!m_pChapterSampleBank)
+    if (!m_resources.GetChapterBank())
         return;
     CString name;
     if (pLocation != nullptr && BlockHas(*pLocation, "AmbientSound"))
         name = ReadStringProperty(*BlockProperties(*pLocation), "AmbientSound");
-    m_pChapterSampleBank->PlayMusic(name.IsEmpty() ? nullptr : name.CStr(), 1, -1.0);
+    m_resources.GetChapterBank()->PlayMusic(name.IsEmpty() ? nullptr : name.CStr(), 1, -1.0);
 }
 
 void CPartGame::FitViewToRect(const CRect& rect, bool bAnimate)
@@ -424,35 +425,35 @@ CRefPtr<Engine::CGlimEmitterInstance> CreateIn(const CRefPtr<Engine::CGlimPartic
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateChapterObjectEmitter(const CString& name)
 {
-    return CreateIn(m_pChapterObjectsGlim, m_clocks.GetUiTweens(), name);
+    return CreateIn(m_resources.GetChapterObjectsEffects(), m_clocks.GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateCommonObjectEmitter(const CString& name)
 {
-    return CreateIn(m_pObjectsGlim, m_clocks.GetUiTweens(), name);
+    return CreateIn(m_resources.GetObjectsEffects(), m_clocks.GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateEmitter(const CString& name)
 {
-    return CreateIn(m_pInGameCreatedGlim, m_clocks.GetUiTweens(), name);
+    return CreateIn(m_resources.GetCreatedEffects(), m_clocks.GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateAbsEmitter(const CString& name)
 {
-    return CreateIn(m_pInGameCreatedAbsGlim, m_clocks.GetUiTweens(), name);
+    return CreateIn(m_resources.GetCreatedAbsEffects(), m_clocks.GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateInventoryEmitter(const CString& name)
 {
-    return CreateIn(m_pInGameCreatedInventoryGlim, m_clocks.GetUiTweens(), name);
+    return CreateIn(m_resources.GetCreatedInventoryEffects(), m_clocks.GetUiTweens(), name);
 }
 
 void CPartGame::ResetCreatedEmitters()
 {
-    if (!m_pInGameCreatedGlim)
+    if (!m_resources.GetCreatedEffects())
         return;
-    for (int32_t i = 0; i < m_pInGameCreatedGlim->GetEmitterCount(); ++i)
-        m_pInGameCreatedGlim->GetEmitterAt(i)->m_nEmitting = 0;
+    for (int32_t i = 0; i < m_resources.GetCreatedEffects()->GetEmitterCount(); ++i)
+        m_resources.GetCreatedEffects()->GetEmitterAt(i)->m_nEmitting = 0;
 }
 
 

@@ -45,11 +45,12 @@ bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCu
 {
     if (!HasLogicProperty(properties, pName))
         return false;
-    if (!m_pPlaceFiles)
+    if (!m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::ResolveSceneProperty(...) : FAILED : No place files for scene '%s'",
                                  pName);
     CLogicPropertyHolder holder(properties);
-    PlaceSDK::CSceneIntervalRef interval = PlaceSDK::GetSceneIntervalProperty(holder, *m_pPlaceFiles, pName);
+    PlaceSDK::CSceneIntervalRef interval =
+        PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), pName);
     sceneName = interval.m_sName;
     pPlace = interval.m_pFile;
     bPlayForward = ReadBoolProperty(properties, "ScenePlayForward", true);
@@ -125,10 +126,10 @@ void CPartGame::EndFloatingMessage()
 PlaceSDK::CPlaceObjectInstance* CPartGame::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
                                                                   const char* pName)
 {
-    if (!m_pPlaceFiles || !HasLogicProperty(properties, pName))
+    if (!m_resources.GetPlaceFiles() || !HasLogicProperty(properties, pName))
         return nullptr;
     CLogicPropertyHolder holder(properties);
-    return PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, pName, nullptr, true, true);
+    return PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), pName, nullptr, true, true);
 }
 
 CQuestObject* CPartGame::FindQuestObject(const PlaceSDK::CPlaceObject* pObject)
@@ -137,11 +138,17 @@ CQuestObject* CPartGame::FindQuestObject(const PlaceSDK::CPlaceObject* pObject)
     return it != m_questObjectsByPlaceObject.end() ? it->second : nullptr;
 }
 
-Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetCommonSampleBank() { return m_pChapterSampleBank; }
+Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetCommonSampleBank()
+{
+    return m_resources.GetChapterBank();
+}
 
-Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetChapterSampleBank() { return m_pLocationSampleBank; }
+Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetChapterSampleBank()
+{
+    return m_resources.GetLocationBank();
+}
 
-Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> CPartGame::GetPlaceFileManager() { return m_pPlaceFiles; }
+Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> CPartGame::GetPlaceFileManager() { return m_resources.GetPlaceFiles(); }
 
 Engine::CRefPtr<CQuestTutorial> CPartGame::GetTutorial() { return m_pTutorial; }
 
@@ -234,7 +241,7 @@ void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, 
     m_bActionExecuted = true;
 }
 
-void CPartGame::ShowNothingToDo() { ++m_nNothingToDoShown; }
+void CPartGame::ShowNothingToDo() { m_hints.CountNothingToDo(); }
 
 bool CPartGame::IsAutoPlayActive() const { return m_pGameApp != nullptr && m_pGameApp->IsAutoPlayActive(); }
 

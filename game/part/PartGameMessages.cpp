@@ -68,7 +68,8 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         if (auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(m_pCharacterDlg->GetChildByID(1005).Get())) {
             pBalloon->m_nTailPos = bAtLeft ? 1 : 2;
             const auto piece = [this](const char* pName) {
-                return m_pGameSpr ? m_pGameSpr->GetAnimSpriteTexture(pName) : nullptr;
+                return m_resources.GetGameSprites() ? m_resources.GetGameSprites()->GetAnimSpriteTexture(pName)
+                                                    : nullptr;
             };
             pBalloon->m_pLeft = piece("dlg_left");
             pBalloon->m_pRight = piece("dlg_right");
@@ -109,8 +110,8 @@ void CPartGame::LayoutCharacterDialog()
             anMargins[0] = 0, anMargins[1] = 35, anMargins[2] = 20;
     }
     int32_t nAvatarHeight = 0;
-    if (m_pGameSpr)
-        if (Engine::Graphics::CSpriteInstance* pLeft = m_pGameSpr->GetAnimSpriteTexture("dlg_left"))
+    if (m_resources.GetGameSprites())
+        if (Engine::Graphics::CSpriteInstance* pLeft = m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
             nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
     LayoutMessageBox(*m_pCharacterDlg, m_nInventoryHeight, nAvatarHeight, anMargins, GetScreenWidth(), GetScreenHeight());
 }
@@ -119,8 +120,8 @@ void CPartGame::LayoutCharacterDialog()
 
 void CPartGame::PlayMessageVoice(const CString& id)
 {
-    const bool bChapter = m_pChapterSampleBank && m_pChapterSampleBank->HasSample(id.CStr());
-    const bool bLocation = m_pLocationSampleBank && m_pLocationSampleBank->HasSample(id.CStr());
+    const bool bChapter = m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(id.CStr());
+    const bool bLocation = m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(id.CStr());
     if (bChapter || bLocation) {
         m_bVoiceStarted = false;
         m_bVoiceInLocationBank = bLocation;
@@ -143,20 +144,20 @@ void CPartGame::StartMessageVoice()
     m_bVoiceStarted = true;
     if (m_voiceId.IsEmpty())
         return;
-    if (m_pChapterSampleBank && m_pChapterSampleBank->HasSample(m_voiceId.CStr()))
-        m_pChapterSampleBank->PlayFx(m_voiceId.CStr());
-    else if (m_pLocationSampleBank && m_pLocationSampleBank->HasSample(m_voiceId.CStr()))
-        m_pLocationSampleBank->PlayFx(m_voiceId.CStr());
+    if (m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(m_voiceId.CStr()))
+        m_resources.GetChapterBank()->PlayFx(m_voiceId.CStr());
+    else if (m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(m_voiceId.CStr()))
+        m_resources.GetLocationBank()->PlayFx(m_voiceId.CStr());
 }
 
 void CPartGame::StopMessageVoice()
 {
     if (m_voiceId.IsEmpty())
         return;
-    if (m_pChapterSampleBank && m_pChapterSampleBank->HasSample(m_voiceId.CStr()))
-        m_pChapterSampleBank->StopFx(m_voiceId.CStr());
-    else if (m_pLocationSampleBank && m_pLocationSampleBank->HasSample(m_voiceId.CStr()))
-        m_pLocationSampleBank->StopFx(m_voiceId.CStr());
+    if (m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(m_voiceId.CStr()))
+        m_resources.GetChapterBank()->StopFx(m_voiceId.CStr());
+    else if (m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(m_voiceId.CStr()))
+        m_resources.GetLocationBank()->StopFx(m_voiceId.CStr());
     m_voiceId = CString();
 }
 
@@ -201,7 +202,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
     bool bVoicePlaying = false;
     if (!m_voiceId.IsEmpty()) {
         const CRefPtr<Engine::Sound::CSampleBankFile>& pBank =
-            m_bVoiceInLocationBank ? m_pLocationSampleBank : m_pChapterSampleBank;
+            m_bVoiceInLocationBank ? m_resources.GetLocationBank() : m_resources.GetChapterBank();
         bVoicePlaying = pBank && pBank->IsFxPlaying(m_voiceId.CStr());
     }
     const float fLips = 2.0f * static_cast<float>(fStep);

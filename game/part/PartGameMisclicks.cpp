@@ -80,11 +80,11 @@ void CPartGame::ClearMisclicks()
 
 void CPartGame::AnimateCursorCrash(double /*fStep*/)
 {
-    if (m_pGameApp == nullptr || !m_pCommonPlace || m_pCommonPlace->GetScene() == nullptr)
+    if (m_pGameApp == nullptr || !m_resources.GetCommonPlace() || m_resources.GetCommonPlace()->GetScene() == nullptr)
         return;
     const double fFreeze = m_pGameApp->GetGameSettings().GetFloat("cursor_freez_time");
     Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene =
-        PlaceSDK::FindSubScene(*m_pCommonPlace->GetScene(), kCrashScene);
+        PlaceSDK::FindSubScene(*m_resources.GetCommonPlace()->GetScene(), kCrashScene);
     if (!pSubScene)
         throw Engine::CException("CPartGame::AnimateCursorCrash(...) : FAILED : No sub-scene '%s' in the common place",
                                  kCrashScene);
@@ -102,14 +102,14 @@ void CPartGame::AnimateCursorCrash(double /*fStep*/)
         fTime = std::clamp(m_fFreezeTime, 0.0, fLength);
     }
     m_fCrashTime = fTime;
-    m_pCommonPlace->SetSubSceneTimeByName(kCrashScene, fTime);
+    m_resources.GetCommonPlace()->SetSubSceneTimeByName(kCrashScene, fTime);
 }
 
 void CPartGame::DrawCursorCrash()
 {
-    if (m_fFreezeTime == 0.0 || !m_pCommonPlace)
+    if (m_fFreezeTime == 0.0 || !m_resources.GetCommonPlace())
         return;
-    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_pCommonPlace->GetLayer(kCrashLayer))
-        m_pCommonPlace->RenderLayer(*pLayer->GetLayer(), static_cast<float>(m_anFreezePos[0]),
-                                    static_cast<float>(m_anFreezePos[1]), 1.0f);
+    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_resources.GetCommonPlace()->GetLayer(kCrashLayer))
+        m_resources.GetCommonPlace()->RenderLayer(*pLayer->GetLayer(), static_cast<float>(m_anFreezePos[0]),
+                                                  static_cast<float>(m_anFreezePos[1]), 1.0f);
 }

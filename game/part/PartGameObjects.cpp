@@ -180,16 +180,16 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
         ++m_nCoinBlocks;
     if (!HasLogicProperty(properties, "PlaceObject"))
         throw Engine::CException("'PlaceObject' not specified for object block '%s'", pName);
-    if (!m_pPlaceFiles)
+    if (!m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::CreateQuestObject(...) : FAILED : No place files for object block '%s'",
                                  pName);
     CLogicPropertyHolder holder(properties);
     PlaceSDK::CPlaceObjectInstance* pPlaceObject =
-        PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "PlaceObject", nullptr, false, false);
+        PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "PlaceObject", nullptr, false, false);
     PlaceSDK::CPlaceObjectInstance* pPickup =
-        PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "PlaceObject", "pickup", true, true);
+        PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "PlaceObject", "pickup", true, true);
     PlaceSDK::CPlaceObjectInstance* pStroke =
-        PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "PlaceObject", "stroke", true, true);
+        PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "PlaceObject", "stroke", true, true);
     if (HasLogicProperty(properties, "PortalLocation")) {
         Engine::CLogger::GetInstance().Printf("Свойство PortalLocation найдено в блоке %s", pName);
         return nullptr;
@@ -212,7 +212,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
     m_controllerTable.Register(pBlock, pObject);
 
     if (HasLogicProperty(properties, "PersonPlaceLayer")) {
-        pObject->m_pPersonLayer = PlaceSDK::GetLayerProperty(holder, *m_pPlaceFiles, "PersonPlaceLayer");
+        pObject->m_pPersonLayer = PlaceSDK::GetLayerProperty(holder, *m_resources.GetPlaceFiles(), "PersonPlaceLayer");
         pObject->m_bPersonFlip = ReadBoolProperty(properties, "PersonFlip", false);
     }
     pObject->m_pPickupPicture = pPickup;
@@ -305,17 +305,18 @@ CQuestLocationController* CPartGame::FindLocationByPlace(const PlaceSDK::CPlaceF
 CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
-    if (!m_pPlaceFiles)
+    if (!m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::BindLocationBlock(...) : FAILED : No place files for location block '%s'",
                                  pBlock->m_sName.CStr());
     CLogicPropertyHolder holder(properties);
     PlaceSDK::CPlaceObjectInstance* pMarker = nullptr;
     if (HasLogicProperty(properties, "MapPlaceObject"))
-        pMarker = PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "MapPlaceObject");
+        pMarker = PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "MapPlaceObject");
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pBackground;
     if (HasLogicProperty(properties, "BgPlaceFile"))
-        pBackground = PlaceSDK::GetPlaceFileProperty(holder, *m_pPlaceFiles, "BgPlaceFile");
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = PlaceSDK::GetPlaceFileProperty(holder, *m_pPlaceFiles, "PlaceFile");
+        pBackground = PlaceSDK::GetPlaceFileProperty(holder, *m_resources.GetPlaceFiles(), "BgPlaceFile");
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace =
+        PlaceSDK::GetPlaceFileProperty(holder, *m_resources.GetPlaceFiles(), "PlaceFile");
     CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
     // A block bound to nothing would leave its connectors firing into no location.
     if (pLocation == nullptr)
@@ -341,7 +342,7 @@ CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
             pLocation->m_pPlace->GetDocument().MarkGraphicsDirty();
             if (HasLogicProperty(properties, "ZoomToObject")) {
                 PlaceSDK::CPlaceObject& object =
-                    PlaceSDK::GetObjectProperty(holder, *m_pPlaceFiles, "ZoomToObject")->GetObject();
+                    PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "ZoomToObject")->GetObject();
                 const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(object.GetTransform());
                 pLocation->m_bHasZoomPoint = true;
                 pLocation->m_afZoomPoint[0] = (rect.left + rect.right) / 2.0f;

@@ -43,11 +43,12 @@ void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController
 {
     CLogicBlock* pBlock = pController->m_pBlock->GetMaster();
     const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
-    if (!m_pPlaceFiles)
+    if (!m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No place files for block '%s'",
                                  pBlock->m_sName.CStr());
     CLogicPropertyHolder holder(properties);
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = PlaceSDK::GetPlaceFileProperty(holder, *m_pPlaceFiles, "PlaceFile");
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace =
+        PlaceSDK::GetPlaceFileProperty(holder, *m_resources.GetPlaceFiles(), "PlaceFile");
     CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
     if (pLocation == nullptr)
         throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No location shows block '%s'",

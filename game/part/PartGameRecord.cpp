@@ -102,8 +102,10 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
     SerializeBool(archive, m_bMapDisabled);
     SerializeDouble(archive, m_fPlayTime);
 
-    for (int32_t* pPresses : {&m_nLocationHints, &m_nHOHints, &m_nBookPresses, &m_nMapPresses})
+    int32_t anHintPresses[2] = {m_hints.GetLocationPresses(), m_hints.GetHOPresses()};
+    for (int32_t* pPresses : {&anHintPresses[0], &anHintPresses[1], &m_nBookPresses, &m_nMapPresses})
         SerializeInt32(archive, *pPresses);
+    m_hints.SetPresses(anHintPresses[0], anHintPresses[1]);
     uint32_t* const counters[] = {&m_nEmptyClicksInLocations, &m_nEmptyClicksInHO, &m_nCursorFreezesInHO,
                                   &m_nIncorrectClicks, &m_nIncorrectUses};
     for (uint32_t* pCounter : counters)
@@ -161,7 +163,9 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
         RestoreCurrentLocation(nLocation);
     SerializeInt32(archive, m_nPrevUseMessage);
     SerializeInt32(archive, m_nPrevClickMessage);
-    SerializeFloat(archive, m_fHintCharge);
+    float fHintCharge = m_hints.GetCharge();
+    SerializeFloat(archive, fHintCharge);
+    m_hints.SetCharge(fHintCharge);
 
     LogicSDK::CLogicDocument& chapter = m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic;
     int32_t nMessage = -1;
@@ -180,11 +184,11 @@ void CPartGame::RestorePlayedScenes()
     for (const SPlayedScene& scene : m_playedScenes) {
         // The writer always joins the place file and the scene with ':'; a key without one names no scene.
         const int32_t nColon = scene.key.Find(":");
-        if (nColon < 0 || !m_pPlaceFiles)
+        if (nColon < 0 || !m_resources.GetPlaceFiles())
             continue;
         const Engine::CString placeName = scene.key.Mid(0, nColon);
         const Engine::CString sceneName = scene.key.Mid(nColon + 1, scene.key.GetLength() - nColon - 1);
-        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_pPlaceFiles->GetPlaceFile(placeName);
+        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_resources.GetPlaceFiles()->GetPlaceFile(placeName);
         CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
         if (pLocation == nullptr)
             continue;

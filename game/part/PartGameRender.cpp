@@ -434,8 +434,8 @@ void CPartGame::Render()
 
         // 17. Effects and the HUD buttons.
         ApplyTransform(m_spaces.GetView());
-        if (m_pInGameCreatedGlim)
-            m_pInGameCreatedGlim->RenderAll();
+        if (m_resources.GetCreatedEffects())
+            m_resources.GetCreatedEffects()->RenderAll();
         ApplyTransform(entry);
         if (bHudShown && m_pHudDialog && !(bPanelZoom && v == 1.0f)) {
             if (bPanelZoom)
@@ -465,11 +465,11 @@ void CPartGame::Render()
         DrawControl(m_pLocationCompleteDlg.Get());
         DrawControl(m_pHiddenResultDlg.Get());
         ApplyTransform(m_spaces.GetView());
-        if (m_pInGameCreatedGlim)
-            m_pInGameCreatedGlim->RenderAll();
+        if (m_resources.GetCreatedEffects())
+            m_resources.GetCreatedEffects()->RenderAll();
         ApplyTransform(entry);
-        if (m_pInGameCreatedAbsGlim)
-            m_pInGameCreatedAbsGlim->RenderAll();
+        if (m_resources.GetCreatedAbsEffects())
+            m_resources.GetCreatedAbsEffects()->RenderAll();
     }
 
     // 18. Back to the entry transform.
@@ -574,8 +574,9 @@ void BlendingOn(Engine::Graphics::CGraphics& graphics)
 void CPartGame::DrawCharacterDialog()
 {
     DrawControl(m_pCharacterDlg.Get());
-    PlaceSDK::CPlaceLayerInstance* pFace =
-        m_avatarName.IsEmpty() || !m_pCommonPlace ? nullptr : m_pCommonPlace->FindLayer(m_avatarName.CStr());
+    PlaceSDK::CPlaceLayerInstance* pFace = m_avatarName.IsEmpty() || !m_resources.GetCommonPlace()
+                                               ? nullptr
+                                               : m_resources.GetCommonPlace()->FindLayer(m_avatarName.CStr());
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     if (pFace == nullptr || !m_pCharacterDlg || pGraphics == nullptr)
         return;
@@ -597,7 +598,8 @@ void CPartGame::DrawCharacterDialog()
     }
     const float a = m_pCharacterDlg->m_fAlpha;
     if (a == 1.0f) {
-        m_pCommonPlace->RenderLayer(layer, static_cast<float>(position.left), static_cast<float>(position.top), a * a);
+        m_resources.GetCommonPlace()->RenderLayer(layer, static_cast<float>(position.left),
+                                                  static_cast<float>(position.top), a * a);
         return;
     }
     // A fading face goes through the shared target, so that its overlapping parts fade as one picture.
@@ -633,7 +635,7 @@ void CPartGame::ClearCharacterTarget()
 void CPartGame::RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer)
 {
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pGraphics == nullptr || !m_pCommonPlace)
+    if (pGraphics == nullptr || !m_resources.GetCommonPlace())
         return;
     const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pPrevious = pGraphics->GetRenderTarget();
     const CMatrix23 saved = pGraphics->GetTransform();
@@ -643,14 +645,14 @@ void CPartGame::RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, Pl
     pGraphics->gClear(0x1);
     pGraphics->gSetCullMode(Engine::Graphics::CULL_NONE);
     BlendingOn(*pGraphics);
-    m_pCommonPlace->RenderLayer(layer, 0.0f, 0.0f, 1.0f);
+    m_resources.GetCommonPlace()->RenderLayer(layer, 0.0f, 0.0f, 1.0f);
     Engine::Graphics::CDrawContext context(pGraphics);
     // The square's alpha is cleared, then the "blend" mask fades the face's edges.
     Engine::Graphics::DrawSpriteScaled(context, pGraphics->GetPlainInstance(), 0.0f, 0.0f, 256.0f, 256.0f, 0x00000000u,
                                        Engine::Graphics::DRAW_BLEND_ADD_ALPHA);
-    if (m_pCommonSprites)
-        Engine::Graphics::DrawSprite(context, *m_pCommonSprites->GetAnimSpriteTexture("blend"), 0.0f, 0.0f,
-                                     0xFF000000u, Engine::Graphics::DRAW_BLEND_ALPHA);
+    if (m_resources.GetCommonSprites())
+        Engine::Graphics::DrawSprite(context, *m_resources.GetCommonSprites()->GetAnimSpriteTexture("blend"), 0.0f,
+                                     0.0f, 0xFF000000u, Engine::Graphics::DRAW_BLEND_ALPHA);
     context.Flush();
     SetTargetWithProjection(*pGraphics, pPrevious);
     ApplyTransform(saved);

@@ -29,8 +29,8 @@ void CPartGame::ReportStatistics()
     };
     const auto average = [](double fTotal, int64_t nCount) { return nCount != 0 ? fTotal / nCount : 0.0; };
 
-    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_GAME", static_cast<uint32_t>(m_nLocationHints));
-    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_HO", static_cast<uint32_t>(m_nHOHints));
+    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_GAME", static_cast<uint32_t>(m_hints.GetLocationPresses()));
+    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_HO", static_cast<uint32_t>(m_hints.GetHOPresses()));
     count("CHAPTER%i_BOOK_PRESSED_TIMES", static_cast<uint32_t>(m_nBookPresses));
     count("CHAPTER%i_MAP_PRESSED_TIMES", static_cast<uint32_t>(m_nMapPresses));
     count("CHAPTER%i_INCORRECT_CLICK_COUNT", m_nIncorrectClicks);

@@ -34,7 +34,7 @@ CRefPtr<CPuzzleDlg> CPartGame::CreateTutorialBalloon(bool bWithButtons)
         if (CRefPtr<Controls::CBaseControl> pButton = pDialog->FindChild(1002))
             pButton->Destroy();
     }
-    SetupBalloonFrame(*pDialog, 0, m_pGameSpr.Get());
+    SetupBalloonFrame(*pDialog, 0, m_resources.GetGameSprites().Get());
     SetStyleBits(pDialog.Get(), Controls::STYLE_VISIBLE, true);
     return CRefPtr<CPuzzleDlg>(pDialog.Get());
 }

@@ -214,7 +214,7 @@ void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int
         if (pBank->HasSample(pSound))
             pBank->PlayFx(pSound);
     }
-    if (m_clocks.GetUiTweens() && m_pInGameCreatedAbsGlim && m_pGameApp != nullptr && m_pHudDialog) {
+    if (m_clocks.GetUiTweens() && m_resources.GetCreatedAbsEffects() && m_pGameApp != nullptr && m_pHudDialog) {
         if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_pHudDialog->FindChild(1006)) {
             const Engine::Geometry::CIntRect& rect = pText->m_rcWindow;
             const CGameSettings& settings = m_pGameApp->GetGameSettings();

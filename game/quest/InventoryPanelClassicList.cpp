@@ -73,13 +73,8 @@ const T* At(const std::vector<T>& values, int32_t nIndex)
 // The panel's effects come from the game part's created effects; each file draws only its own instances.
 void DrawCreatedEmitter(const CPartGame& part, const Engine::CGlimEmitterInstance* pEmitter)
 {
-    if (pEmitter == nullptr)
-        return;
-    for (const Engine::CRefPtr<Engine::CGlimParticleFile>* pFile :
-         {&part.m_pInGameCreatedInventoryGlim, &part.m_pInGameCreatedGlim, &part.m_pInGameCreatedAbsGlim}) {
-        if (*pFile)
-            (*pFile)->RenderEmitter(pEmitter);
-    }
+    if (pEmitter != nullptr)
+        part.GetResources().RenderCreatedEmitter(pEmitter);
 }
 
 }  // namespace
@@ -233,9 +228,9 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
     if (pGraphics == nullptr)
         return;
     const float fFadeMin = Settings().GetFloat("classic_hidden_text_alpha_fade_min");
-    if (!part.m_pCommonSprites)
+    if (!part.GetResources().GetCommonSprites())
         throw Engine::CException("CInventoryPanel::DrawClassicHiddenList(...) : FAILED : No common sprites");
-    Engine::Graphics::CSpriteInstance& stroke = *part.m_pCommonSprites->GetAnimSpriteTexture("stroke");
+    Engine::Graphics::CSpriteInstance& stroke = *part.GetResources().GetCommonSprites()->GetAnimSpriteTexture("stroke");
     const Engine::CLocaleManager& locale = part.GetLocaleManager();
 
     int32_t nDevice = 0;
@@ -349,12 +344,12 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
     for (const SEffect& effect : m_cellEffects)
         if (effect.bInList)
             DrawCreatedEmitter(part, effect.pEmitter.Get());
-    if (part.m_GlimFiles) {
-        part.m_GlimFiles->SetTransform(Engine::ViewTransformRecord(Engine::Geometry::CMatrix23()));
+    if (part.GetResources().GetEffectFiles()) {
+        part.GetResources().GetEffectFiles()->SetTransform(Engine::ViewTransformRecord(Engine::Geometry::CMatrix23()));
         for (const SEffect& effect : m_FlightEffects)
             if (effect.bInList)
                 DrawCreatedEmitter(part, effect.pEmitter.Get());
-        part.m_GlimFiles->SetTransform(Engine::ViewTransformRecord(pGraphics->GetTransform()));
+        part.GetResources().GetEffectFiles()->SetTransform(Engine::ViewTransformRecord(pGraphics->GetTransform()));
     }
 }
 
@@ -373,7 +368,9 @@ void CInventoryPanel::StartStrokeEffect(const Engine::CString& effectName, int32
     // The spline is drawn from the common place's layer of stroke splines; without one no effect runs, and the
     // strike-through goes on alone.
     const PlaceSDK::CPlaceLayerInstance* pLayer =
-        part.m_pCommonPlace ? part.m_pCommonPlace->FindLayer("ClassicHiddeInvGlimSplines") : nullptr;
+        part.GetResources().GetCommonPlace()
+            ? part.GetResources().GetCommonPlace()->FindLayer("ClassicHiddeInvGlimSplines")
+            : nullptr;
     std::vector<PlaceSDK::CPlaceObject*> splines;
     if (pLayer != nullptr && pLayer->GetLayer() != nullptr) {
         for (int32_t i = 0; i < pLayer->GetLayer()->GetObjectCount(); ++i) {

@@ -97,22 +97,14 @@ void CInventoryPanel::RenderEmitter(const Engine::CGlimEmitterInstance* pEmitter
 {
     if (pEmitter == nullptr || m_pPartGame == nullptr)
         return;
-    // Each file draws only the emitters it made.
-    for (Engine::CGlimParticleFile* pFile :
-         {m_pPartGame->m_pInGameCreatedInventoryGlim.Get(), m_pPartGame->m_pObjectsGlim.Get(),
-          m_pPartGame->m_pChapterObjectsGlim.Get(), m_pPartGame->m_pInGameCreatedGlim.Get()})
-        if (pFile != nullptr)
-            pFile->RenderEmitter(pEmitter);
+    m_pPartGame->GetResources().RenderObjectEmitter(pEmitter);
 }
 
 void CInventoryPanel::SetParticleView(const CMatrix23& view) const
 {
     if (m_pPartGame == nullptr)
         return;
-    const std::array<float, 12> record = Engine::ViewTransformRecord(view);
-    for (Engine::CGlimParticleSystem* pSystem : {m_pPartGame->m_GlimFiles.get(), m_pPartGame->m_GameGlimSystem.get()})
-        if (pSystem != nullptr)
-            pSystem->SetTransform(record);
+    m_pPartGame->GetResources().SetEffectsView(Engine::ViewTransformRecord(view));
 }
 
 int32_t CInventoryPanel::InventoryPictureFrame(const CQuestObject& object, int32_t nFrameCount)
@@ -383,9 +375,9 @@ void CInventoryPanel::DrawItems(bool bPhone, float dx, float dy)
             const bool bSelected = &object == m_pSelected;
             if (bSelected && bTouch && !bDragged) {
                 if (!bPhone || bTapped) {
-                    if (m_pPartGame->m_pCommonSprites) {
-                        CSpriteInstance& marker =
-                            *m_pPartGame->m_pCommonSprites->GetAnimSpriteTexture("inventory_selection");
+                    if (m_pPartGame->GetResources().GetCommonSprites()) {
+                        CSpriteInstance& marker = *m_pPartGame->GetResources().GetCommonSprites()->GetAnimSpriteTexture(
+                            "inventory_selection");
                         Engine::Graphics::DrawSpriteCentered(context, marker, p, Engine::CColor::WhiteWithAlpha(1.0f),
                                                              kPanelDrawFlags);
                     }

@@ -174,9 +174,9 @@ void CQuestHintMarker::FlyByScene(Engine::CTweenNode* pSceneTween)
 
 void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoSource)
 {
-    if (!part.m_pCommonPlace)
+    if (!part.GetResources().GetCommonPlace())
         throw Engine::CException("CQuestHintMarker::FlyBySpline(...) : FAILED : No common place");
-    PlaceSDK::CPlaceFile& common = *part.m_pCommonPlace;
+    PlaceSDK::CPlaceFile& common = *part.GetResources().GetCommonPlace();
     PlaceSDK::CPlaceObjectInstance* pObject = common.GetObject(*common.GetLayer("splines")->GetLayer(), "hint");
     m_pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(&pObject->GetObject());
     if (m_pSpline == nullptr)
@@ -281,7 +281,8 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
         else
             pMarker->FlyBySpline(*m_pPartGame, false, false);
     } else {
-        pMarker->m_FlightStart = m_pPartGame->GetSpaces().GetView().TransformPoint(m_pPartGame->m_HintStartPoint);
+        pMarker->m_FlightStart =
+            m_pPartGame->GetSpaces().GetView().TransformPoint(m_pPartGame->GetHints().GetStartPoint());
         pMarker->m_bFadingIn = true;
         if (pTarget != nullptr)
             pMarker->m_Position = pTarget->GetHintPoint();
@@ -303,7 +304,9 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
     if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
         return;
     // The tail starts at the hint button.
-    m_pPartGame->GetHudControlPosition(m_pPartGame->m_HintStartPoint, nullptr, nullptr, nullptr, false);
+    Engine::Geometry::CVector2 start;
+    m_pPartGame->GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
+    m_pPartGame->GetHints().SetStartPoint(start);
     if (pObject == nullptr) {
         // A combine hint names one of the two items by the value.
         if (auto* pItem = reinterpret_cast<CQuestObject*>(nValue); pItem != nullptr && pItem->m_bInInventory)
@@ -406,7 +409,8 @@ void CQuestLocationController::ShowSparkle(CQuestObject* pObject, bool bForced)
     m_pSparkleObject = pObject;
     m_bSparkleForced = bForced;
     // Without an application, or before the chapter's effects are loaded, there is no effect to show.
-    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr || !m_pPartGame->m_pInGameCreatedGlim)
+    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr ||
+        !m_pPartGame->GetResources().GetCreatedEffects())
         return;
     ClearActivePlaces();
     if (pObject != nullptr)
@@ -466,12 +470,12 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
 void CQuestLocationController::RenderHintMarkers(bool bBackButtonPass, float fAlpha)
 {
     // No quest object is ever marked as reached through the back button, so that pass has nothing to draw.
-    if (bBackButtonPass || m_pPartGame == nullptr || !m_pPartGame->m_pCommonPlace)
+    if (bBackButtonPass || m_pPartGame == nullptr || !m_pPartGame->GetResources().GetCommonPlace())
         return;
     Engine::Graphics::CGraphics* pGraphics = m_pPartGame->GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
-    PlaceSDK::CPlaceFile& common = *m_pPartGame->m_pCommonPlace;
+    PlaceSDK::CPlaceFile& common = *m_pPartGame->GetResources().GetCommonPlace();
     const CMatrix23 saved = pGraphics->GetTransform();
     const CMatrix23& window = m_pPartGame->GetSpaces().GetView();
     for (const CRefPtr<CQuestHintMarker>& pMarker : m_hintMarkers) {

@@ -166,8 +166,8 @@ bool CQuestLogicObject::AddFrameHints(int32_t nValue, CQuestHintList& list, bool
 
 void CQuestLogicObject::PlayCheckedSound(const char* pName) const
 {
-    if (m_pPartGame != nullptr && m_pPartGame->m_pLocationSampleBank &&
-        m_pPartGame->m_pLocationSampleBank->HasSample(pName))
+    if (m_pPartGame != nullptr && m_pPartGame->GetResources().GetLocationBank() &&
+        m_pPartGame->GetResources().GetLocationBank()->HasSample(pName))
         m_pPartGame->PlaySoundFX(pName);
 }
 

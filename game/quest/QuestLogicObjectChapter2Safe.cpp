@@ -149,7 +149,8 @@ bool CQuestLogicObjectChapter2Safe::Update(double fTime, double fStep)
         if (bHeld && bHit) {
             StepRoll(roll, m_pPartGame->GetClocks().GetUiTweens());
             const char* pRotate = "chapter2/location_library/library_safe_rotate";
-            if (!m_pPartGame->m_pLocationSampleBank || !m_pPartGame->m_pLocationSampleBank->IsFxPlaying(pRotate))
+            if (!m_pPartGame->GetResources().GetLocationBank() ||
+                !m_pPartGame->GetResources().GetLocationBank()->IsFxPlaying(pRotate))
                 m_pPartGame->PlaySoundFX(pRotate);
         }
         if (!bHeld) {

@@ -196,8 +196,8 @@ bool CQuestLogicObjectChapter3CodeLock::UpdateValve()
 void CQuestLogicObjectChapter3CodeLock::PlayBlockSample(const char* pProperty)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
-    if (HasLogicProperty(properties, pProperty) && m_pPartGame->m_pLocationSampleBank)
-        m_pPartGame->m_pLocationSampleBank->PlayFx(ReadStringProperty(properties, pProperty).CStr());
+    if (HasLogicProperty(properties, pProperty) && m_pPartGame->GetResources().GetLocationBank())
+        m_pPartGame->GetResources().GetLocationBank()->PlayFx(ReadStringProperty(properties, pProperty).CStr());
 }
 
 void CQuestLogicObjectChapter3CodeLock::FitPart()

@@ -270,7 +270,7 @@ bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
             ring.m_fLastCursorAngle = fCursorAngle;
             ring.m_bHasLastCursorAngle = true;
             ring.m_pObject->GetObject().GetTransform().angle = ring.m_fAngle;
-            Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_pPartGame->m_pLocationSampleBank;
+            Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_pPartGame->GetResources().GetLocationBank();
             if (std::hypot(cursor.x - m_lastCursor.x, cursor.y - m_lastCursor.y) > 0.001f && pBank &&
                 pBank->HasSample(kTelescopeTurnSound) && !pBank->IsFxPlaying(kTelescopeTurnSound))
                 pBank->PlayFx(kTelescopeTurnSound);

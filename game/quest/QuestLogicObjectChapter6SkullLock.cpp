@@ -146,9 +146,9 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
     PlaceSDK::CPlaceFile& place = LoadPlaceFile();
     Engine::CString glim = place.GetPath();
     glim.ReplaceAll("place", "glim");
-    if (!m_pPartGame->m_GameGlimSystem)
+    if (!m_pPartGame->GetResources().GetGameEffects())
         RefuseContent(kSkullLockClass, "the game part has no particle system");
-    m_pParticles = m_pPartGame->m_GameGlimSystem->LoadFileRef(glim);
+    m_pParticles = m_pPartGame->GetResources().GetGameEffects()->LoadFileRef(glim);
     m_pParticles->m_fLingerTime = 3.0f;
     PlaceSDK::CPlaceLayerInstance* pObjects = place.GetLayer("@objects");
     PlaceSDK::CPlaceLayerInstance* pStrokes = place.GetLayer("@stroke");
@@ -270,13 +270,13 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
             if (CQuestObject* pShown =
                     RewardObject(Engine::CString::Format("CustomParamObj%i", static_cast<int32_t>(i + 1)).CStr()))
                 pShown->ShowPlaceObject();
-            m_pPartGame->m_pChapterSampleBank->PlayFx("cemetry_skull");
+            m_pPartGame->GetResources().GetChapterBank()->PlayFx("cemetry_skull");
             return true;
         }
         if (slot.m_bPlaced) {
             if (!m_bSolved && bAllPlaced && !bAnyTurning) {
                 slot.Turn();
-                m_pPartGame->m_pChapterSampleBank->PlayFx("cemetry_twist_skull");
+                m_pPartGame->GetResources().GetChapterBank()->PlayFx("cemetry_twist_skull");
             }
             continue;
         }

@@ -206,10 +206,10 @@ void CQuestObject::ReadObjectBlock()
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
     if (HasLogicProperty(properties, "ObjectHideInClassicHO") && m_pPartGame != nullptr &&
-        m_pPartGame->m_pPlaceFiles) {
+        m_pPartGame->GetResources().GetPlaceFiles()) {
         CLogicPropertyHolder holder(properties);
         const PlaceSDK::CPlaceObjectInstance* pCover =
-            PlaceSDK::GetObjectProperty(holder, *m_pPartGame->m_pPlaceFiles, "ObjectHideInClassicHO");
+            PlaceSDK::GetObjectProperty(holder, *m_pPartGame->GetResources().GetPlaceFiles(), "ObjectHideInClassicHO");
         m_pCoveringObject = pCover != nullptr ? m_pPartGame->FindQuestObject(&pCover->GetObject()) : nullptr;
     }
     m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);

@@ -201,9 +201,9 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
     m_FlightTarget = ToScreen(aim);
 
     m_bReturnFlight = bReturn;
-    if (!m_pPartGame->m_pCommonPlace)
+    if (!m_pPartGame->GetResources().GetCommonPlace())
         throw Engine::CException("CQuestObject::FlyToInventory(...) : FAILED : No common place");
-    PlaceSDK::CPlaceFile& common = *m_pPartGame->m_pCommonPlace;
+    PlaceSDK::CPlaceFile& common = *m_pPartGame->GetResources().GetCommonPlace();
     const char* pTemplate = bReturn ? "return" : "pickup";
     auto* pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(
         &common.GetObject(*common.GetLayer("splines")->GetLayer(), pTemplate)->GetObject());
@@ -261,8 +261,8 @@ void CQuestObject::AppearInCell(int32_t nCell)
     m_StartScale = m_EndScale = {1.0f, 1.0f};
     m_fStartRotation = m_fEndRotation = 0.0f;
     m_bReturnFlight = false;
-    if (m_pPartGame->m_pCommonPlace) {
-        PlaceSDK::CPlaceFile& common = *m_pPartGame->m_pCommonPlace;
+    if (m_pPartGame->GetResources().GetCommonPlace()) {
+        PlaceSDK::CPlaceFile& common = *m_pPartGame->GetResources().GetCommonPlace();
         auto* pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(
             &common.GetObject(*common.GetLayer("splines")->GetLayer(), "pickup")->GetObject());
         if (pSpline == nullptr)

@@ -241,7 +241,7 @@ void CQuestObject::ComputeSortKey()
 void CQuestObject::MarkHintsStale()
 {
     if (m_pPartGame != nullptr)
-        m_pPartGame->m_bHintsStale = true;
+        m_pPartGame->GetHints().MarkStale();
 }
 
 void CQuestObject::SetAttachedEffect(Engine::CGlimEmitterInstance* pEmitter)

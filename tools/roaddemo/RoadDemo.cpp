@@ -655,8 +655,8 @@ private:
             auto* pPart = dynamic_cast<CPartGame*>(pState);
             if (pPart == nullptr)
                 return false;
-            return condition == "hint-charged" ? pPart->m_fHintCharge >= 1.0f
-                                               : pPart->m_nLocationHints + pPart->m_nHOHints > 0;
+            return condition == "hint-charged" ? pPart->GetHints().GetCharge() >= 1.0f
+                                               : pPart->GetHints().GetPresses() > 0;
         }
         if (condition == "tutorial-waits-click") {
             // The tutorial's current step is shown and takes a click to continue (a click during its fade-in is

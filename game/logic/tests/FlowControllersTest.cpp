@@ -82,7 +82,7 @@ using FlowControllers = ControllerFixture;
 TEST_F(FlowControllers, MemoryFiresTheCountedListEveryMaxCounterthActivationWithItsSound)
 {
     CCommonBank bank;
-    m_game.m_pChapterSampleBank = bank.m_pHandle;
+    m_game.GetResources().SetChapterBank(bank.m_pHandle);
     struct SCase {
         int nMaxCounter;  // -2: no property
         bool bSound;

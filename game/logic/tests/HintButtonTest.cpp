@@ -14,8 +14,8 @@ protected:
         m_pHall = LocationBlock("Hall");
         m_pBox = ActionObjectBlock("Box", 4, 0);
         Engine::CLogger::GetInstance().SetSurveyLogging(true);
-        m_game.m_nLocationHints = 1;
-        m_game.m_fHintCharge = 1.0f;
+        m_game.GetHints().SetPresses(1, 0);
+        m_game.GetHints().SetCharge(1.0f);
     }
     ~HintButton() override { Engine::CLogger::GetInstance().SetSurveyLogging(false); }
 
@@ -99,8 +99,8 @@ TEST_F(HintButton, WithNothingToDoOnlyTheNothingToDoLineIsWritten)
     m_game.m_fPlayTime = 42.5;
     EXPECT_EQ(Press(), CStrings{});
     EXPECT_EQ(Survey(), CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_GAME_1_LOCATION_<Hall>_NOTHING_TO_DO = 42.000000"});
-    EXPECT_EQ(m_game.m_fHintCharge, 1.0f);
-    EXPECT_EQ(m_game.m_nNothingToDoShown, 0);
+    EXPECT_EQ(m_game.GetHints().GetCharge(), 1.0f);
+    EXPECT_EQ(m_game.GetHints().GetNothingToDoCount(), 0);
 }
 
 TEST_F(HintButton, AnOpenPuzzleWritesItsLineWithTheWholePlayTimeAndShowsItsObjectHint)
@@ -116,7 +116,7 @@ TEST_F(HintButton, AnOpenPuzzleWritesItsLineWithTheWholePlayTimeAndShowsItsObjec
     EXPECT_EQ(Survey(),
               CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_GAME_1_LOCATION_<Hall>_LOGIC_OBJECT_CONTROLLER_<Box> = "
                        "125.000000"});
-    EXPECT_EQ(m_game.m_fHintCharge, 0.0f);
+    EXPECT_EQ(m_game.GetHints().GetCharge(), 0.0f);
 }
 
 TEST_F(HintButton, APuzzlesTextHintOpensTheNotebookOnItsPage)
@@ -175,15 +175,15 @@ TEST_F(HintButton, ACombinePairShowsBothItemsAndSetsTheMark)
     Enter(m_pHall);
     Carry(pRope);
     Carry(pHook);
-    m_game.m_bCombineHints = true;
+    m_game.GetHints().SetCombineHintsOn(true);
 
     EXPECT_EQ(Press(), (CStrings{"ShowHint null -1 1", "ShowHint null -1 1"}));
     const auto& shown = Location(m_pHall)->m_shownHints;
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].second, reinterpret_cast<intptr_t>(Quest(pRope)));
     EXPECT_EQ(shown[1].second, reinterpret_cast<intptr_t>(Quest(pHook)));
-    EXPECT_TRUE(m_game.m_bCombineHintShown);
-    EXPECT_EQ(m_game.m_fHintCharge, 0.0f);
+    EXPECT_TRUE(m_game.GetHints().WasCombineHintShown());
+    EXPECT_EQ(m_game.GetHints().GetCharge(), 0.0f);
 }
 
 TEST_F(HintButton, AnObjectHintInAHiddenObjectSceneSaysHOAndResetsTheScenesCounter)
@@ -205,7 +205,7 @@ TEST_F(HintButton, AnObjectHintInAHiddenObjectSceneSaysHOAndResetsTheScenesCount
     EXPECT_EQ(Press(), CStrings{"ShowHint Gem -1 0"});
     EXPECT_EQ(Survey(), CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_HO_1_LOCATION_<Hall>_OBJECT_<Gem> = 9.000000"});
     EXPECT_EQ(m_game.m_nHOHintCount, 0);
-    EXPECT_EQ(m_game.m_fHintCharge, 0.0f);
+    EXPECT_EQ(m_game.GetHints().GetCharge(), 0.0f);
 }
 
 TEST_F(HintButton, TheLocationWalkWritesItsOwnLine)
@@ -330,11 +330,11 @@ TEST_F(AutoPlay, TheStepDropsStaleEntriesAndRunsOnlyAnAutomaticHint)
     Enter(m_pHall);
     CQuestObject* pGear0 = Put(pGear, m_pHall);
     List().AddObjectHint(1, pGear0, nullptr);
-    m_game.m_bHintsStale = true;
+    m_game.GetHints().MarkStale();
     m_game.m_calls.clear();
     List().Update({}, false, false, 1.0, 0.1);
     EXPECT_TRUE(List().GetEntries().empty()) << "the graph moved on since the entries were found";
-    EXPECT_FALSE(m_game.m_bHintsStale);
+    EXPECT_FALSE(m_game.GetHints().IsStale());
     EXPECT_EQ(m_game.m_calls, CStrings{}) << "no automatic hint this step";
 
     // Without automatic play the automatic hint is the hint button's.
@@ -342,7 +342,7 @@ TEST_F(AutoPlay, TheStepDropsStaleEntriesAndRunsOnlyAnAutomaticHint)
     m_game.m_bAutoHintNow = true;
     List().Update({}, false, false, 1.0, 0.1);
     EXPECT_EQ(m_game.m_calls, CStrings{"ShowHint Key -1 0"});
-    EXPECT_EQ(m_game.m_fHintCharge, 0.0f);
+    EXPECT_EQ(m_game.GetHints().GetCharge(), 0.0f);
 }
 
 TEST_F(AutoPlay, UnderAutomaticPlayTheHintedObjectIsUsed)

@@ -347,7 +347,7 @@ TEST_F(HintSearch, CombineHintsPairItemsWhoseUsesMeetInOneAction)
     // The search runs the pass only while combine hints are on.
     Quest(pHook)->m_bPutReady = false;
     EXPECT_FALSE(List().Search(Location(pHall), true));
-    m_game.m_bCombineHints = true;
+    m_game.GetHints().SetCombineHintsOn(true);
     EXPECT_TRUE(List().Search(Location(pHall), true));
 }
 

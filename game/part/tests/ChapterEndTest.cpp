@@ -95,8 +95,7 @@ protected:
 TEST_F(ChapterEnd, TheReportIsSeventeenLinesInOrderWithZeroAveragesWithoutMiniGames)
 {
     TestSupport::CRecordingPartGame& part = Part(3);
-    part.m_nLocationHints = 1;
-    part.m_nHOHints = 2;
+    part.GetHints().SetPresses(1, 2);
     part.m_nBookPresses = 3;
     part.m_nMapPresses = 4;
     part.m_nIncorrectClicks = 5;

@@ -189,8 +189,8 @@ TEST_F(ChapterLoad, APressOnNothingMakesTheClickEffectAtTheMouse)
     m_app.GetInput()->GetMouse().m_x = 120;
     m_app.GetInput()->GetMouse().m_y = 45;
     part.ShowClickEffect();
-    ASSERT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), 1);
-    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = part.m_pInGameCreatedAbsGlim->GetEmitterAt(0);
+    ASSERT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), 1);
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = part.GetResources().GetCreatedAbsEffects()->GetEmitterAt(0);
     EXPECT_STREQ(pEmitter->GetEmitter()->GetName(), "click");
     EXPECT_FLOAT_EQ(pEmitter->m_fX, 120.0f);
     EXPECT_FLOAT_EQ(pEmitter->m_fY, 45.0f);
@@ -205,12 +205,12 @@ TEST_F(ChapterLoad, EmittersStartAtTheRealTimeClocksElapsedTimeInTheirOwnFiles)
     const float fElapsed = static_cast<float>(part.GetClocks().GetUiTweens()->GetElapsed());
     ASSERT_GT(fElapsed, 0.0f);
     using Creator = CRefPtr<Engine::CGlimEmitterInstance> (CPartGame::*)(const Engine::CString&);
-    const std::pair<Creator, CRefPtr<Engine::CGlimParticleFile>*> creators[] = {
-        {&CPartGame::CreateChapterObjectEmitter, &part.m_pChapterObjectsGlim},
-        {&CPartGame::CreateCommonObjectEmitter, &part.m_pObjectsGlim},
-        {&CPartGame::CreateEmitter, &part.m_pInGameCreatedGlim},
-        {&CPartGame::CreateAbsEmitter, &part.m_pInGameCreatedAbsGlim},
-        {&CPartGame::CreateInventoryEmitter, &part.m_pInGameCreatedInventoryGlim}};
+    const std::pair<Creator, const CRefPtr<Engine::CGlimParticleFile>*> creators[] = {
+        {&CPartGame::CreateChapterObjectEmitter, &part.GetResources().GetChapterObjectsEffects()},
+        {&CPartGame::CreateCommonObjectEmitter, &part.GetResources().GetObjectsEffects()},
+        {&CPartGame::CreateEmitter, &part.GetResources().GetCreatedEffects()},
+        {&CPartGame::CreateAbsEmitter, &part.GetResources().GetCreatedAbsEffects()},
+        {&CPartGame::CreateInventoryEmitter, &part.GetResources().GetCreatedInventoryEffects()}};
     for (const auto& [create, pFile] : creators) {
         const int32_t nBefore = (*pFile)->GetEmitterCount();
         CRefPtr<Engine::CGlimEmitterInstance> pEmitter = (part.*create)("hint_used");

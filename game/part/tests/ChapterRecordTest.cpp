@@ -154,7 +154,9 @@ protected:
         part.m_bMapDisabled = true;
         part.m_fPlayTime = 12.25;
         int32_t n = 1;
-        for (int32_t* p : {&part.m_nLocationHints, &part.m_nHOHints, &part.m_nBookPresses, &part.m_nMapPresses})
+        part.GetHints().SetPresses(n, n + 1);
+        n += 2;
+        for (int32_t* p : {&part.m_nBookPresses, &part.m_nMapPresses})
             *p = n++;
         uint32_t* counters[] = {&part.m_nEmptyClicksInLocations, &part.m_nEmptyClicksInHO, &part.m_nCursorFreezesInHO,
                                 &part.m_nIncorrectClicks, &part.m_nIncorrectUses};
@@ -244,7 +246,7 @@ TEST_F(ChapterRecord, ASmallRecordIsItsFieldsInOrderAndReadsBackIntoTheSameValue
     CPartGame& part = MakePart();
     part.m_nPrevUseMessage = 3;
     part.m_nPrevClickMessage = 4;
-    part.m_fHintCharge = 0.75f;
+    part.GetHints().SetCharge(0.75f);
     CByteWriter golden;
     StatisticsBytes(golden, 12.25).U32(0).I32(-1).U32(3).U32(4).F32(0.75f).I32(-1);
     EXPECT_EQ(Save(part), golden.Data());
@@ -258,7 +260,7 @@ TEST_F(ChapterRecord, ASmallRecordIsItsFieldsInOrderAndReadsBackIntoTheSameValue
     EXPECT_EQ(restored.m_nIncorrectUses, 9u);
     EXPECT_EQ(restored.m_nHOScenes, 12);
     EXPECT_EQ(restored.m_fWonMiniGameTime, 5.5);
-    EXPECT_EQ(restored.m_fHintCharge, 0.75f);
+    EXPECT_EQ(restored.GetHints().GetCharge(), 0.75f);
     EXPECT_EQ(restored.m_pCurrentLocation, nullptr);
 }
 

@@ -104,8 +104,9 @@ protected:
         m_app.SetGameGraphics(&m_cursors);
         m_app.SetLast(true);
         m_pPart = CRefPtr<CStepPartGame>(new CStepPartGame(&m_app, 0));
-        m_pPart->m_pInGameCreatedAbsGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/in-game-created-abs.glim");
-        m_pPart->m_pChapterSampleBank = m_bank.Open("chapter1");
+        m_pPart->GetResources().SetCreatedAbsEffects(
+            m_pPart->GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
+        m_pPart->GetResources().SetChapterBank(m_bank.Open("chapter1"));
         m_pPart->m_pInventory = CRefPtr<CInventoryPanel>(
             new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr));
         CInventoryPanelStates::PlaceOnScreen(*m_pPart->m_pInventory, CRect{0.0f, 668.0f, 1024.0f, 768.0f},
@@ -597,10 +598,13 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
 {
     // The page flies to the notebook button with its tail, along the common place's path; an item taken at once
     // shows its cell effect.
-    m_pPart->m_pObjectsGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/objects.glim");
-    m_pPart->m_pInGameCreatedInventoryGlim = m_pPart->m_GlimFiles->LoadFileRef("glim/in-game-created-inventory.glim");
-    if (!m_pPart->m_pCommonPlace)
-        m_pPart->m_pCommonPlace = m_pPart->m_pPlaceFiles->LoadPlaceFile("place/common.place", false);
+    m_pPart->GetResources().SetObjectsEffects(
+        m_pPart->GetResources().GetEffectFiles()->LoadFileRef("glim/objects.glim"));
+    m_pPart->GetResources().SetCreatedInventoryEffects(
+        m_pPart->GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created-inventory.glim"));
+    if (!m_pPart->GetResources().GetCommonPlace())
+        m_pPart->GetResources().SetCommonPlace(
+            m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile("place/common.place", false));
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "NotebookPage", true);
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
     EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
@@ -671,7 +675,7 @@ protected:
         common.Layer("default_cutsor_crash").Object("crash").Sprite(1).At(0, 0).Size(8, 8);
         common.SubScene("default_cursor_crash", 0.8);
         m_pCommon = common.File();
-        m_pPart->m_pCommonPlace = m_pCommon;
+        m_pPart->GetResources().SetCommonPlace(m_pCommon);
     }
     ~Misclicks() override { m_pScene->m_itemsToFind.clear(); }
     CFlaggedLocation* m_pScene = nullptr;
@@ -686,7 +690,7 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
     EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
     EXPECT_FALSE(Played("ho_wrong_click"));
     m_app.m_bHardwareCursors = true;
-    const int32_t nBefore = m_pPart->m_pInGameCreatedAbsGlim->GetEmitterCount();
+    const int32_t nBefore = m_pPart->GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     Press(510, 320);
     EXPECT_TRUE(Played("ho_wrong_click"));
     EXPECT_EQ(m_pPart->m_fFreezeTime, 2.0);
@@ -696,9 +700,10 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
     EXPECT_EQ(m_pPart->m_nCursorFreezesInHO, 1u);
     EXPECT_EQ(m_pScene->m_nFreezes, 1);
     // The crash effect at the mouse besides the press's click effect.
-    const int32_t nEmitters = m_pPart->m_pInGameCreatedAbsGlim->GetEmitterCount();
+    const int32_t nEmitters = m_pPart->GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     ASSERT_EQ(nEmitters, nBefore + 2);
-    CRefPtr<Engine::CGlimEmitterInstance> pCrash = m_pPart->m_pInGameCreatedAbsGlim->GetEmitterAt(nEmitters - 1);
+    CRefPtr<Engine::CGlimEmitterInstance> pCrash =
+        m_pPart->GetResources().GetCreatedAbsEffects()->GetEmitterAt(nEmitters - 1);
     EXPECT_EQ(pCrash->m_fX, 510.0f);
     EXPECT_EQ(pCrash->m_fY, 320.0f);
 

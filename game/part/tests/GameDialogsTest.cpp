@@ -456,7 +456,7 @@ protected:
         CDialogsPart& part = Load();
         m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(
             std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1", "cursor_over_book"}, {}}});
-        part.m_pChapterSampleBank = m_pBank->Open("chapter1");
+        part.GetResources().SetChapterBank(m_pBank->Open("chapter1"));
         m_pHeroObject = std::make_unique<CQuestObject>(&part, m_pHero, nullptr);
         m_pHeroObject->m_bPerson = true;
         part.GetControllerTable().Register(m_pHero, m_pHeroObject.get());
@@ -513,7 +513,7 @@ TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
     TestSupport::CPlaceBuilder common;
     common.Layer("hero_face");
     common.Group("lips").Object("mouth").Sprite(1).InGroup(0);
-    part.m_pCommonPlace = CRefPtr<PlaceSDK::CPlaceFile>(common.File());
+    part.GetResources().SetCommonPlace(CRefPtr<PlaceSDK::CPlaceFile>(common.File()));
     PlaceSDK::CPlaceObject& lips = common.File()->FindLayer("hero_face")->FindObject("lips")->GetObject();
     lips.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     part.m_avatarName = "hero_face";
@@ -525,7 +525,7 @@ TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
     auto& group = dynamic_cast<PlaceSDK::CPlaceGroupObject&>(lips);
     ASSERT_EQ(group.GetChildCount(), 1);
     EXPECT_FLOAT_EQ(group.GetChild(0)->GetColor().a, 0.4f);
-    part.m_pCommonPlace = nullptr;
+    part.GetResources().SetCommonPlace(nullptr);
 }
 
 TEST_F(CharacterDialog, AVoiceInNeitherBankIsFatalAndNamesTheLocationsBank)
@@ -923,7 +923,7 @@ TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
             place.Object("text").String("Text", "HINT_BACK").At(5, 5).Size(50, 20).InGroup(nGroup);
             place.Object("picture").InGroup(nGroup);
         }
-        part.m_pNotebookPlace = CRefPtr<PlaceSDK::CPlaceFile>(place.File());
+        part.GetResources().SetNotebookPlace(CRefPtr<PlaceSDK::CPlaceFile>(place.File()));
         CNotebookSection& section = *part.m_pNotebook->FindSectionByName("hystory");
         section.m_Pages.clear();
         part.BuildNotebookPages(c.nChapter);
@@ -935,7 +935,7 @@ TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
             EXPECT_EQ(pPage->m_Graphics.size(), 1u);
         }
         EXPECT_EQ(pages, c.pages) << c.nChapter;
-        part.m_pNotebookPlace = nullptr;
+        part.GetResources().SetNotebookPlace(nullptr);
     }
 }
 
@@ -1085,13 +1085,13 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
     CQuestProfile& profile = m_app.AddActiveProfile();
     profile.m_bCombineHintPending = true;
     CDialogsPart& part = Open();
-    part.m_fHintCharge = 0.25f;
+    part.GetHints().SetCharge(0.25f);
     part.UpdateCombineTip();
     ASSERT_TRUE(part.m_pHintBalloon);
     EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Put two items here to combine them"));
     EXPECT_TRUE(profile.m_bCombineHintShown);
     EXPECT_FALSE(profile.m_bCombineHintPending);
-    EXPECT_FLOAT_EQ(part.m_fHintCharge, 1.0f);
+    EXPECT_FLOAT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_FALSE(part.m_bCombineTipWanted);
 
     // Shown once: a later request only clears itself.

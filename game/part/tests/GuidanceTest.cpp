@@ -295,9 +295,9 @@ protected:
     std::pair<const CQuestObject*, intptr_t> PressHint()
     {
         CPartGame& part = *Part();
-        for (int32_t i = 0; i < 500 && part.m_fHintCharge < 1.0f; ++i)
+        for (int32_t i = 0; i < 500 && part.GetHints().GetCharge() < 1.0f; ++i)
             Frames(1);
-        EXPECT_GE(part.m_fHintCharge, 1.0f);
+        EXPECT_GE(part.GetHints().GetCharge(), 1.0f);
         const Engine::Geometry::CIntRect rect = part.m_pHudDialog->FindChild(HudIds::kHintButton)->GetScreenOffset();
         Click({static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)},
               2);
@@ -368,7 +368,7 @@ TEST_F(Guidance, EachHintPressNamesTheNextStepAndCountsItself)
     EXPECT_EQ(LastMarker()->m_pTarget, pArch);
     EXPECT_EQ(LastMarker()->m_nHintIndex, 0) << "a way to another location shows the picture hint_0";
     EXPECT_TRUE(Logged("CHAPTER1_HINT_PRESSED_IN_GAME_3_LOCATION_<location1>_OBJECT_<arch>"));
-    EXPECT_EQ(part.m_fHintCharge, 1.0f) << "the way's own picture keeps the charge";
+    EXPECT_EQ(part.GetHints().GetCharge(), 1.0f) << "the way's own picture keeps the charge";
     EXPECT_EQ(part.m_pHudFader->m_nCurrent, 0) << "while its picture shows, the hint is still announced";
 }
 
@@ -575,9 +575,9 @@ TEST_F(Guidance, ACombineHintMarksBothItemsInTheInventory)
     ClickObject("rope", 150);
     ClickObject("hook", 150);
     ASSERT_TRUE(Object("rope")->m_bInInventory && Object("hook")->m_bInInventory);
-    part.m_bCombineHints = true;
+    part.GetHints().SetCombineHintsOn(true);
     PressHint();
-    EXPECT_TRUE(part.m_bCombineHintShown);
+    EXPECT_TRUE(part.GetHints().WasCombineHintShown());
     std::vector<const CQuestObject*> sources;
     for (const auto& pMarker : part.GetCurrentLocation()->m_hintMarkers)
         sources.push_back(pMarker->m_pSource);

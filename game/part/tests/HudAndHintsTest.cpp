@@ -439,17 +439,17 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
         location.m_bHiddenObjectScene = c.bScene;
         location.m_itemsToFind.assign(c.bScene ? 1 : 0, &item);
         m_app.m_bCheatsActive = c.bCheats;
-        part.m_fHintCharge = 0.0f;
+        part.GetHints().SetCharge(0.0f);
         part.UpdateHintCharge(1.0, 0.25);
-        EXPECT_FLOAT_EQ(part.m_fHintCharge, 0.25f / c.fSeconds);
+        EXPECT_FLOAT_EQ(part.GetHints().GetCharge(), 0.25f / c.fSeconds);
         EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
     }
     // Busy (the darkening behind a talking character): the button is disabled and nothing charges.
     part.m_fCharacterDim = 1.0f;
-    const float fCharge = part.m_fHintCharge;
+    const float fCharge = part.GetHints().GetCharge();
     part.GetHintButton()->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
     part.UpdateHintCharge(1.0, 0.25);
-    EXPECT_EQ(part.m_fHintCharge, fCharge);
+    EXPECT_EQ(part.GetHints().GetCharge(), fCharge);
     EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
 }
 
@@ -459,29 +459,29 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     CQuestLocationController& location = Location();
     part.m_pCurrentLocation = &location;
     m_app.m_bCheatsActive = true;
-    ASSERT_TRUE(part.m_pInGameCreatedAbsGlim);
+    ASSERT_TRUE(part.GetResources().GetCreatedAbsEffects());
     ASSERT_TRUE(part.m_pHudFader);
-    const int32_t nBefore = part.m_pInGameCreatedAbsGlim->GetEmitterCount();
+    const int32_t nBefore = part.GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     for (int i = 0; i < 4; ++i)
         part.UpdateHintCharge(1.0 + i, 0.4);
-    EXPECT_EQ(part.m_fHintCharge, 1.0f);
-    EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
+    EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
+    EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
     EXPECT_FALSE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
     EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
     EXPECT_FALSE(part.m_pHudFader->IsFading()) << "the cross-fade started at 3.0 ran out by 4.0";
 
     // Spent and recharged with the inventory hidden after a scene: no effect, the fader still fills.
-    part.m_fHintCharge = 0.0f;
+    part.GetHints().SetCharge(0.0f);
     part.m_pHudFader->SetTarget(0, 5.0);
     part.m_bHideInventoryAfterScene = true;
     for (int i = 0; i < 3; ++i)
         part.UpdateHintCharge(6.0 + i, 0.4);
-    EXPECT_EQ(part.m_pInGameCreatedAbsGlim->GetEmitterCount(), nBefore + 1);
+    EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
     EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
     EXPECT_TRUE(part.m_pHudFader->IsFading());
     // The growing picture followed the charge up to its full length.
     EXPECT_DOUBLE_EQ(part.m_pHudFader->m_Entries[0].m_dAnimTime,
-                     GetPlaceSubSceneDuration(*part.m_pCommonPlace, "pumpkin_growing"));
+                     GetPlaceSubSceneDuration(*part.GetResources().GetCommonPlace(), "pumpkin_growing"));
 }
 
 TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
@@ -500,7 +500,7 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
     m_app.m_bCheatsActive = true;
     m_app.GetInput()->GetKeyboard().m_keys[Engine::KEY_F2] = 0x80;
     part.UpdateHintCharge(1.0, 0.0);
-    EXPECT_EQ(part.m_fHintCharge, 1.0f);
+    EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_EQ(target.m_fHintGlow, 1.0f);
     EXPECT_EQ(inactive.m_fHintGlow, 0.0f);
     EXPECT_EQ(elsewhere.m_fHintGlow, 0.0f);
@@ -600,23 +600,23 @@ TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtO
     Engine::GetGlobalRandom().Seed(5);
     Engine::CRandom copy;
     copy.Seed(5);
-    part.m_fGlowTimer = 0.05f;
+    part.GetHints().SetGlowTimer(0.05f);
     part.UpdateHintGlow(true, 0.1);
     const float u1 = static_cast<float>(copy.Next()) / 4294967295.0f;
     const float u2 = static_cast<float>(copy.Next()) / 4294967295.0f;
-    EXPECT_FLOAT_EQ(part.m_fGlowTimer, 10.0f + 4.0f * (u1 - u2));
+    EXPECT_FLOAT_EQ(part.GetHints().GetGlowTimer(), 10.0f + 4.0f * (u1 - u2));
 
     // No glow while it is not due, with a puzzle open, or in expert mode.
     part.UpdateHintGlow(true, 0.1);
-    EXPECT_FLOAT_EQ(part.m_fGlowTimer, 10.0f + 4.0f * (u1 - u2) - 0.1f);
+    EXPECT_FLOAT_EQ(part.GetHints().GetGlowTimer(), 10.0f + 4.0f * (u1 - u2) - 0.1f);
     m_app.m_bCheatsActive = true;
-    part.m_fGlowTimer = -1.0f;
+    part.GetHints().SetGlowTimer(-1.0f);
     part.UpdateHintGlow(false, 0.1);
-    EXPECT_EQ(part.m_fGlowTimer, 1.0f);
+    EXPECT_EQ(part.GetHints().GetGlowTimer(), 1.0f);
     m_app.AddActiveProfile().m_bExpertMode = true;
-    part.m_fGlowTimer = -1.0f;
+    part.GetHints().SetGlowTimer(-1.0f);
     part.UpdateHintGlow(true, 0.1);
-    EXPECT_EQ(part.m_fGlowTimer, -1.0f);
+    EXPECT_EQ(part.GetHints().GetGlowTimer(), -1.0f);
 }
 
 TEST_F(HudAndHints, ADraggedItemShowsTheFrameOfItsKind)
@@ -672,16 +672,16 @@ TEST_F(HudAndHints, TheTrophyRoomOpensOnThePlayersProfileAndDrawsTheRoomThroughI
 TEST_F(HudAndHints, TheFrameDrawsTheHintIndicatorAtItsPointOverTheHud)
 {
     CTestPart& part = Load();
-    CRefPtr<CPointRecordingFader> pFader(new CPointRecordingFader(part.m_pCommonPlace.Get()));
+    CRefPtr<CPointRecordingFader> pFader(new CPointRecordingFader(part.GetResources().GetCommonPlace().Get()));
     part.m_pHudFader = pFader;
     part.Render();
     // The current entry, then the overlay, both on the indicator's point.
     ASSERT_EQ(pFader->m_points.size(), 2u);
     for (const Engine::Geometry::CVector2& point : pFader->m_points) {
-        EXPECT_EQ(point.x, static_cast<float>(part.m_HintGlowPos[0]));
-        EXPECT_EQ(point.y, static_cast<float>(part.m_HintGlowPos[1]));
+        EXPECT_EQ(point.x, static_cast<float>(part.GetHints().GetGlowPos().x));
+        EXPECT_EQ(point.y, static_cast<float>(part.GetHints().GetGlowPos().y));
     }
-    EXPECT_NE(part.m_HintGlowPos[0], 0);
+    EXPECT_NE(part.GetHints().GetGlowPos().x, 0);
 }
 
 TEST_F(HudAndHints, ThePointerShowsWithTheHudOrWhileSomethingWaitsForThePlayer)
@@ -747,13 +747,13 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     ASSERT_TRUE(part.m_pAchievDlg);
     ASSERT_TRUE(part.m_pAchievViewDlg);
     CRefPtr<CScriptedTrophyRoom> pRoom(
-        new CScriptedTrophyRoom(&m_app, "xml/trophy.xml", nullptr, part.m_pTrophyRoomPlace.Get()));
+        new CScriptedTrophyRoom(&m_app, "xml/trophy.xml", nullptr, part.GetResources().GetTrophyRoomPlace().Get()));
     pRoom->m_boughtName = "bought";
     part.m_pTrophyRoom = pRoom;
     // The room's scene plays a trophy's sub-scene when it is bought or announced; an object of the name alone
     // plays nothing.
-    TestSupport::AddSubScene(*part.m_pTrophyRoomPlace, "bought", 5.0);
-    TestSupport::AddSubScene(*part.m_pTrophyRoomPlace, "announced", 5.0);
+    TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "bought", 5.0);
+    TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "announced", 5.0);
     for (CMenuDialog* pDialog : {part.m_pTrophyRoomDlg.Get(), part.m_pTrophyBuyDlg.Get()})
         pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
     for (const char* pPending : {"background", "announced"}) {

@@ -41,7 +41,7 @@ TEST(HudCaption, TheChapterLoadMakesTheHudCaptionFromTheCommonPlaceAndTheSetting
     EXPECT_FALSE(hud.m_pHoverCaption->m_bActive);
     EXPECT_EQ(hud.m_pHoverCaption->m_nTextFlags, 33);
     EXPECT_EQ(hud.m_pHoverCaption->m_Balloon.m_pFont, pPart->GetTextFont());
-    EXPECT_EQ(hud.m_pHoverCaption->m_Balloon.m_pSprites.Get(), pPart->m_pCommonSprites.Get());
+    EXPECT_EQ(hud.m_pHoverCaption->m_Balloon.m_pSprites.Get(), pPart->GetResources().GetCommonSprites().Get());
     pPart = nullptr;
 }
 

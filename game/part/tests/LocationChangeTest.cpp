@@ -65,7 +65,7 @@ protected:
         Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
-        m_pPart->m_pChapterSampleBank = m_bank.Open("chapter1");
+        m_pPart->GetResources().SetChapterBank(m_bank.Open("chapter1"));
         m_pLayer = TestSupport::AddLayer(m_document);
     }
     ~LocationChange() override { m_pPart->m_locations.clear(); }
@@ -328,7 +328,7 @@ TEST_F(LoadedChange, ACutsceneChainsSoundIsPlayableWhileItLastsAndTellsWhatIsLef
     Enter("location3", Opt(true));
     EXPECT_DOUBLE_EQ(m_pPart->GetTransitionSoundRemainingTime(), 4.0);
 
-    CSoundManager& sound = m_pPart->m_pChapterSampleBank->GetPart()->m_pOwner->GetManager();
+    CSoundManager& sound = m_pPart->GetResources().GetChapterBank()->GetPart()->m_pOwner->GetManager();
     const float fVolume = sound.GetGroupVolume(0);
     sound.SetGroupVolume(0, 0.0f);
     EXPECT_FALSE(m_pPart->IsTransitionSoundPlayable()) << "the effects are turned down";
@@ -401,7 +401,7 @@ TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEn
     EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
     EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
     EXPECT_TRUE(m_pPart->m_bLocationEntered);
-    ASSERT_TRUE(m_pPart->m_pLocationSampleBank);
+    ASSERT_TRUE(m_pPart->GetResources().GetLocationBank());
 
     m_pPart->m_bLocationEntered = false;
     m_pPart->m_nLocationFrames = 5;
@@ -535,7 +535,7 @@ protected:
         m_app.SetGameGraphics(&m_graphics);
         for (const char* pName : {"shared", "hall", "attic", "kept"})
             m_files.emplace_back(new Engine::Graphics::CSprFile(pName, nullptr));
-        m_pPart->m_vLowMemExclusions.push_back(m_files[3]);
+        m_pPart->GetResources().AddLowMemoryKept(m_files[3]);
     }
     ~LowMemoryChange() override { m_app.SetGameGraphics(nullptr); }
     // A location whose place, read through the game part's place files, holds the files at these indices.
@@ -546,7 +546,7 @@ protected:
         place.Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
         const std::string path = std::string("place/lm_") + pName + ".place";
         m_dir.Write("data/" + path, Content::Text(place.Bytes()));
-        location.m_pPlace = m_pPart->m_pPlaceFiles->LoadPlaceFile(path.c_str(), false);
+        location.m_pPlace = m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile(path.c_str(), false);
         auto& list = dynamic_cast<PlaceSDK::CPlaceSprFileList&>(location.m_pPlace->GetSpriteFiles());
         for (const int nFile : files)
             m_graphics.m_files[&list.GetHolder()].push_back(m_files[static_cast<size_t>(nFile)].Get());

@@ -287,7 +287,7 @@ TEST_F(LocationSpaces, TheTrophyRoomIsUniformAtTheScreensAspectStretchedWhenNarr
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
         TestSupport::CPlaceBuilder& room = Place(c.pw, c.ph);
-        Part().m_pTrophyRoomPlace = CRefPtr<PlaceSDK::CPlaceFile>(room.File());
+        Part().GetResources().SetTrophyRoomPlace(CRefPtr<PlaceSDK::CPlaceFile>(room.File()));
         Part().ComputeWindowTransforms(&current, false, 1.0f, true, 1.0f);
         const CMatrix23& m = Part().m_TrophyRoomMatrix;
         EXPECT_FLOAT_EQ(m.a, c.sx);
@@ -298,11 +298,11 @@ TEST_F(LocationSpaces, TheTrophyRoomIsUniformAtTheScreensAspectStretchedWhenNarr
         EXPECT_NEAR(back.x, 30.0f, 1e-3f);
     }
     TestSupport::CPlaceBuilder& empty = Place(0, 768);
-    Part().m_pTrophyRoomPlace = CRefPtr<PlaceSDK::CPlaceFile>(empty.File());
+    Part().GetResources().SetTrophyRoomPlace(CRefPtr<PlaceSDK::CPlaceFile>(empty.File()));
     const std::string error =
         TestSupport::ErrorOf([&] { Part().ComputeWindowTransforms(&current, false, 1.0f, true, 1.0f); });
     EXPECT_NE(error.find("Zero-size trophy room place '"), std::string::npos) << error;
-    Part().m_pTrophyRoomPlace = nullptr;
+    Part().GetResources().SetTrophyRoomPlace(nullptr);
 }
 
 TEST_F(LocationSpaces, TheViewMatrixAndVisibleRectangleFollowThePanZoomView)

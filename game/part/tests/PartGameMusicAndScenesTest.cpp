@@ -83,7 +83,8 @@ TEST_F(PartGameMusicAndScenes, TheOwnScenePlayerRunsOnTheGameClockOnlyWhileAScen
     builder.Layer("bg").Object("workspace");
     builder.SubScene("walk", 20.0);
     m_dir.Write("data/place/scenes.place", Content::Text(builder.Bytes()));
-    CRefPtr<PlaceSDK::CPlaceFile> pPlace = part.m_pPlaceFiles->LoadPlaceFile("place/scenes.place", false);
+    CRefPtr<PlaceSDK::CPlaceFile> pPlace =
+        part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/scenes.place", false);
     const auto sceneTime = [&] { return pPlace->GetScene()->GetTime().dTime; };
 
     part.GetScenePlayer()->PlayScene("walk", *pPlace, true, false, 0.0, {}, 0.0);

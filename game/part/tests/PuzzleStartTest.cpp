@@ -109,7 +109,7 @@ protected:
     CQuestLocationController& Location(const char* pName)
     {
         const Engine::CString path = Engine::CString("place/chapter1/") + pName + ".place";
-        CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_part.m_pPlaceFiles->LoadPlaceFile(path, false);
+        CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_part.GetResources().GetPlaceFiles()->LoadPlaceFile(path, false);
         m_locations.push_back(std::make_unique<CQuestLocationController>(&m_part, pPlace.Get(), false));
         m_locations.back()->SetName(pName);
         m_part.m_locations.push_back(m_locations.back().get());
@@ -250,8 +250,9 @@ TEST_F(PuzzleStart, AMiniGameStartHidesTheHintOverlaySetsTheArrowAndStopsAutomat
 {
     TestSupport::CRecordingGameGraphics cursors;
     m_app.SetGameGraphics(&cursors);
-    m_part.m_pCommonPlace = m_part.m_pPlaceFiles->LoadPlaceFile("place/common.place", false);
-    PlaceSDK::CPlaceLayer& hint = *m_part.m_pCommonPlace->GetLayer("hint")->GetLayer();
+    m_part.GetResources().SetCommonPlace(
+        m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/common.place", false));
+    PlaceSDK::CPlaceLayer& hint = *m_part.GetResources().GetCommonPlace()->GetLayer("hint")->GetLayer();
     ASSERT_FALSE(hint.GetObjects().empty());
     CQuestActionObjectController& game = ActionObject("pipes");
     MiniGameProperties(game.m_pBlock);
@@ -275,7 +276,7 @@ TEST_F(PuzzleStart, AMiniGameStartHidesTheHintOverlaySetsTheArrowAndStopsAutomat
         EXPECT_EQ(cursors.m_cursors, std::vector<int32_t>{1});
     }
     m_app.SetGameGraphics(nullptr);
-    m_part.m_pCommonPlace = nullptr;
+    m_part.GetResources().SetCommonPlace(nullptr);
 }
 
 TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)

@@ -136,7 +136,8 @@ public:
         ++m_pSeen->nDestroyed;
         m_pSeen->bBanksReleased = !m_pPartGame->GetCommonSampleBank() && !m_pPartGame->GetChapterSampleBank();
         m_pSeen->bDialogsDestroyed = !m_pPartGame->GetGameDialog() && !m_pPartGame->m_pMenuButtonDlg;
-        m_pSeen->bFilesHeld = static_cast<bool>(m_pPartGame->m_pGamePlace) && static_cast<bool>(m_pPartGame->m_pFontsSpr);
+        m_pSeen->bFilesHeld = static_cast<bool>(m_pPartGame->GetResources().GetGamePlace()) &&
+                              static_cast<bool>(m_pPartGame->GetResources().GetFontsSprites());
         m_pSeen->nBlocks = m_pPartGame->GetObjectPool().GetBlockCount();
     }
     void Activate(const CLogicActivation&) override {}

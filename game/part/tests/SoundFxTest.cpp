@@ -20,8 +20,8 @@ protected:
         : m_bank({{"chapter1_location1", {"door", "steps"}, {}},
                   {"chapter1", {"door", "bell"}, {}},
                   {"game", {"gong"}, {}}}) {
-        m_pGame->m_pLocationSampleBank = m_bank.Open("chapter1_location1");
-        m_pGame->m_pChapterSampleBank = m_bank.Open("chapter1");
+        m_pGame->GetResources().SetLocationBank(m_bank.Open("chapter1_location1"));
+        m_pGame->GetResources().SetChapterBank(m_bank.Open("chapter1"));
         m_pGame->SetMusicChannel(Engine::CRefPtr<Engine::CReferenced>(m_bank.Open("game").Get()));
     }
 
@@ -38,7 +38,7 @@ TEST_F(SoundFxTest, TheLocationBankComesFirstThenTheChapterBank) {
 
     // Before the first location change only the chapter's bank is there.
     m_bank.ClearCalls();
-    m_pGame->m_pLocationSampleBank = nullptr;
+    m_pGame->GetResources().SetLocationBank(nullptr);
     m_pGame->PlaySoundFX("door");
     EXPECT_EQ(m_bank.Calls(), Calls{"fx chapter1:door"});
 }

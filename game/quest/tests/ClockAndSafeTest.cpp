@@ -435,7 +435,7 @@ TEST_F(SafeTest, ContentTheSafeCannotUseIsRefused)
 TEST_F(SafeTest, ACheckedSoundMissingFromTheLocationStaysSilentAndAnUncheckedOneThrows)
 {
     auto& safe = OpenSafe({0});
-    m_part.m_pLocationSampleBank = m_pBank->Open("silent");
+    m_part.GetResources().SetLocationBank(m_pBank->Open("silent"));
     safe.PlayCheckedSound("chapter2/location_library/library_safe_rotate");
     EXPECT_EQ(Sounds(), std::vector<std::string>{});
     Mouse(0, 0, false, false);

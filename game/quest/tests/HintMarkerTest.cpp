@@ -34,14 +34,16 @@ protected:
         for (const char* pPath : {"glim/in-game-created-abs.glim", "glim/in-game-created.glim"})
             m_pBank->Dir().Write(pPath, Content::Text(Content::CGlimBuilder::Build(effects)));
         auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(m_app.GetParticles());
-        m_part.m_GlimFiles = std::make_unique<Engine::CGlimParticleSystem>(pParticles);
-        m_part.m_pInGameCreatedAbsGlim = m_part.m_GlimFiles->LoadFileRef("glim/in-game-created-abs.glim");
-        m_part.m_pInGameCreatedGlim = m_part.m_GlimFiles->LoadFileRef("glim/in-game-created.glim");
+        m_part.GetResources().SetEffectFiles(std::make_unique<Engine::CGlimParticleSystem>(pParticles));
+        m_part.GetResources().SetCreatedAbsEffects(
+            m_part.GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
+        m_part.GetResources().SetCreatedEffects(
+            m_part.GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created.glim"));
         // The common place: the tail's path, 300 pixels straight, and the marker pictures.
         m_common.Layer("splines").Spline("hint", {{0.0f, 0.0f}, {300.0f, 0.0f}}, false);
         m_common.Layer("hint").Object("arrow").Sprite(1).At(-5, -5).Size(10, 10);
         m_common.Layer("hint_3").Object("glow").Sprite(1).At(-10, -10).Size(20, 20);
-        m_part.m_pCommonPlace = CRefPtr<PlaceSDK::CPlaceFile>(m_common.File());
+        m_part.GetResources().SetCommonPlace(CRefPtr<PlaceSDK::CPlaceFile>(m_common.File()));
         m_scene.Layer("bg").Object("door").Sprite(1).At(300, 200).Size(40, 40);
         m_pLocation = std::make_unique<CQuestLocationController>(&m_part, m_scene.File(), false);
         m_pDoor = m_part.GetControllerTable().Create<CQuestObject>(&m_part, nullptr,
@@ -50,9 +52,9 @@ protected:
     ~HintMarkers() override
     {
         m_pLocation->ClearHintVisuals();
-        m_part.m_pCommonPlace = nullptr;
-        m_part.m_pInGameCreatedAbsGlim = nullptr;
-        m_part.m_pInGameCreatedGlim = nullptr;
+        m_part.GetResources().SetCommonPlace(nullptr);
+        m_part.GetResources().SetCreatedAbsEffects(nullptr);
+        m_part.GetResources().SetCreatedEffects(nullptr);
     }
     // The game clock and the location's markers advance by the step.
     bool Advance(double dt)
@@ -248,7 +250,8 @@ TEST_F(HintMarkers, TheChapterContentsCommonPlaceHoldsThePathOfTheTail)
 {
     for (const char* pPath : {"place/common.place", "spr/common.spr"})
         m_pBank->Dir().Write(pPath, m_dir.Read(std::string("data/") + pPath));
-    m_part.m_pCommonPlace = m_part.m_pPlaceFiles->LoadPlaceFile("place/common.place", false);
+    m_part.GetResources().SetCommonPlace(
+        m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/common.place", false));
     CQuestHintMarker marker(1.0f);
     marker.m_Position = {300.0f, 0.0f};
     marker.FlyBySpline(m_part, false, false);
@@ -261,7 +264,7 @@ TEST_F(HintMarkers, TheChapterContentsCommonPlaceHoldsThePathOfTheTail)
     // A common place without the path refuses the flight with the place's message.
     TestSupport::CPlaceBuilder bare(&m_app.Graphics());
     bare.Layer("splines");
-    m_part.m_pCommonPlace = CRefPtr<PlaceSDK::CPlaceFile>(bare.File());
+    m_part.GetResources().SetCommonPlace(CRefPtr<PlaceSDK::CPlaceFile>(bare.File()));
     EXPECT_THROW(marker.FlyBySpline(m_part, false, false), Engine::CException);
 }
 

@@ -58,7 +58,7 @@ public:
         for (int32_t i = 0; i < 4; ++i)
             place.Object(("item" + std::to_string(i)).c_str()).Sprite(1).At(100, 100).Size(40, 40);
         m_dir.Write("data/place/items.place", Content::Text(place.Bytes()));
-        m_pItems = m_pPart->m_pPlaceFiles->LoadPlaceFile("place/items.place", false);
+        m_pItems = m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile("place/items.place", false);
         PlaceSDK::CPlaceLayer& layer = *m_pItems->GetLayer("items")->GetLayer();
         for (int32_t i = 0; i < layer.GetObjectCount(); ++i)
             layer.GetObject(i)->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
@@ -163,7 +163,8 @@ TEST_F(InventoryRow, TheRowFitsTheScreenBetweenTheMenusAndTilesItsBackground)
 TEST_F(InventoryRow, ACellWithoutSizeOrAMissingSettingStopsTheLayout)
 {
     Start();
-    PlaceSDK::CPlaceObject& cell = m_pPart->m_pGamePlace->GetLayer("game")->GetObject("inventory_cell")->GetObject();
+    PlaceSDK::CPlaceObject& cell =
+        m_pPart->GetResources().GetGamePlace()->GetLayer("game")->GetObject("inventory_cell")->GetObject();
     cell.GetTransform().size.x = 0.0f;
     EXPECT_EQ(TestSupport::ErrorOf([&] { Panel().LayoutCells(); }),
               "CInventoryPanel::Layout(...) : FAILED : Empty inventory cell");
@@ -437,8 +438,13 @@ TEST_F(InventoryTouchRow, AFingerDraggingTheSelectionSidewaysScrollsAndTheLiftSe
         // the first item again.
         CRowGame row;
         row.Start(With({{"inventory_max_items", "3"}}), 3);
-        row.m_pPart->m_pGamePlace->GetLayer("game")->GetObject("inventory_cell")->GetObject().GetTransform().size.x =
-            static_cast<float>(c.nCellWidth);
+        row.m_pPart->GetResources()
+            .GetGamePlace()
+            ->GetLayer("game")
+            ->GetObject("inventory_cell")
+            ->GetObject()
+            .GetTransform()
+            .size.x = static_cast<float>(c.nCellWidth);
         CInventoryPanel& panel = row.Panel();
         panel.LayoutCells();
         ASSERT_EQ(panel.GetCellWidth(), c.nCellWidth);

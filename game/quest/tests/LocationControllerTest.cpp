@@ -191,7 +191,7 @@ protected:
     {
         const std::string path = "place/" + stem + std::to_string(++m_nPlaces) + ".place";
         m_dir.Write("data/" + path, Content::Text(place.Bytes()));
-        return m_part.m_pPlaceFiles->LoadPlaceFile(path.c_str(), false);
+        return m_part.GetResources().GetPlaceFiles()->LoadPlaceFile(path.c_str(), false);
     }
     CCountingLocation* NewLocation(PlaceSDK::CPlaceFile* pPlace)
     {
@@ -599,12 +599,12 @@ TEST_F(LocationRun, APutCoinCountsDownAndSoundsFromTheChaptersBank)
 {
     TestSupport::CScriptedMusicBank bank(
         std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"coin_put"}, {}}});
-    m_part.m_pChapterSampleBank = bank.Open("chapter1");
+    m_part.GetResources().SetChapterBank(bank.Open("chapter1"));
     m_pLocation->m_nCoinCount = 2;
     m_pLocation->OnCoinPut(nullptr);
     EXPECT_EQ(m_pLocation->m_nCoinCount, 1);
     EXPECT_EQ(bank.Calls(), std::vector<std::string>{"fx chapter1:coin_put"});
-    m_part.m_pChapterSampleBank = nullptr;
+    m_part.GetResources().SetChapterBank(nullptr);
     EXPECT_EQ(ErrorOf([&] { m_pLocation->OnCoinPut(nullptr); }), "") << "a missing sound is only logged";
     EXPECT_EQ(m_pLocation->m_nCoinCount, 0);
     EXPECT_TRUE(m_log.HasLine("Sound FX not found : coin_put"));
@@ -618,7 +618,7 @@ TEST_F(LocationRun, SpritesOfTheLocationAndItsSubLocationsArePreloadedUnlessAPar
         m_dir.Write("data/" + spr, Content::SpriteFileBytes({{"pic", {Content::SImage(8, 8)}}}));
         const std::string path = std::string("place/") + pName + ".place";
         m_dir.Write("data/" + path, Content::PlaceFileBytes({{"bg", {{"pic", 0, 0, 8, 8, spr, "pic"}}}}));
-        return m_part.m_pPlaceFiles->LoadPlaceFile(path.c_str(), false);
+        return m_part.GetResources().GetPlaceFiles()->LoadPlaceFile(path.c_str(), false);
     };
     CRefPtr<PlaceSDK::CPlaceFile> pOwn = placeOf("own");
     CRefPtr<PlaceSDK::CPlaceFile> pSub = placeOf("sub");
@@ -659,7 +659,8 @@ protected:
             m_part.m_questObjects.push_back(m_objects.back().get());
         }
         // The game's panel over the content's game place: its word pages come from the settings.
-        const CRefPtr<PlaceSDK::CPlaceFile> pGamePlace = m_part.m_pPlaceFiles->LoadPlaceFile("place/game.place", false);
+        const CRefPtr<PlaceSDK::CPlaceFile> pGamePlace =
+            m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/game.place", false);
         m_part.m_pInventory = CRefPtr<CInventoryPanel>(
             new CInventoryPanel(&m_part, pGamePlace.Get(), nullptr, nullptr, nullptr, nullptr));
         m_part.m_pInventory->Layout();

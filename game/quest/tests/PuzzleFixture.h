@@ -60,8 +60,8 @@ protected:
             {"location", LocationEffects(), {}},
             {"chapter1", {"cemetry_skull", "cemetry_twist_skull", "temple_safe", "cabinet_mirror"}, {}},
             {"silent", {}, {}}});
-        m_part.m_pLocationSampleBank = m_pBank->Open("location");
-        m_part.m_pChapterSampleBank = m_pBank->Open("chapter1");
+        m_part.GetResources().SetLocationBank(m_pBank->Open("location"));
+        m_part.GetResources().SetChapterBank(m_pBank->Open("chapter1"));
         m_part.GetClocks().Start(0.0, 0.0);
         m_pLayer = TestSupport::AddLayer(m_document);
         m_part.m_pChapterDocument = &m_document;
@@ -123,7 +123,7 @@ protected:
     {
         const std::string path = "place/" + stem + std::to_string(++m_nPlaces) + ".place";
         m_pBank->Dir().Write(path, Content::Text(place.Bytes()));
-        m_loadedPlaces.push_back(m_part.m_pPlaceFiles->LoadPlaceFile(path.c_str(), false));
+        m_loadedPlaces.push_back(m_part.GetResources().GetPlaceFiles()->LoadPlaceFile(path.c_str(), false));
         return path;
     }
 

@@ -23,7 +23,7 @@ class QuestObjectTest : public PuzzleFixture {
 public:
     QuestObjectTest()
     {
-        m_recording.m_pPlaceFiles = m_part.m_pPlaceFiles;
+        m_recording.GetResources().SetPlaceFiles(m_part.GetResources().GetPlaceFiles());
         m_recording.m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel);
     }
 
@@ -208,14 +208,14 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
         CQuestObject& object = MakeObject("plain", "case");
         CLogicActivation activation = Into(object, c.nFlags);
         activation.m_bThird = true;
-        m_recording.m_bHintsStale = false;
+        m_recording.GetHints().TakeStale();
         while (!Inventory().GetItems().empty())
             Inventory().RemoveItem(Inventory().GetItems().back().m_pObject);
         Calls();
         c.setUp(*this, object, activation);
         object.Activate(activation);
         EXPECT_NE(object.m_pObjectBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-        EXPECT_TRUE(m_recording.m_bHintsStale);
+        EXPECT_TRUE(m_recording.GetHints().IsStale());
         c.check(*this, object);
     }
 }

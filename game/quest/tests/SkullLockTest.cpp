@@ -21,12 +21,12 @@ protected:
     SkullLockTest() : m_pParticles(std::make_unique<Engine::CGlimFileManager>(&m_app.Graphics()))
     {
         m_pParticles->InitGraphics();
-        m_part.m_GameGlimSystem = std::make_unique<Engine::CGlimParticleSystem>(m_pParticles.get());
+        m_part.GetResources().SetGameEffects(std::make_unique<Engine::CGlimParticleSystem>(m_pParticles.get()));
     }
     ~SkullLockTest() override
     {
         m_pPuzzle = nullptr;
-        m_part.m_GameGlimSystem.reset();
+        m_part.GetResources().SetGameEffects(nullptr);
         m_pParticles->Shutdown();
     }
     std::unique_ptr<Engine::CGlimFileManager> m_pParticles;
@@ -246,7 +246,7 @@ TEST_F(SkullLockTest, LitEyesStayWhereTheyWereLitAndTheDrawingTurnsThemWithTheir
     // Their device objects are made as the loading steps make them; they give off particles as time goes on.
     lock.m_pParticles->CreateDeviceObjects();
     for (int i = 1; i <= 4; ++i)
-        m_part.m_GameGlimSystem->EmitAll(static_cast<float>(m_fNow + 0.05 * i), 0.05f);
+        m_part.GetResources().GetGameEffects()->EmitAll(static_cast<float>(m_fNow + 0.05 * i), 0.05f);
     TestSupport::CGraphics_Null& graphics = m_app.Graphics();
     graphics.ClearCalls();
     Engine::Graphics::CDrawContext context(&graphics);

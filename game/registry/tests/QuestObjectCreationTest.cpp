@@ -251,7 +251,8 @@ TEST_F(QuestObjectCreation, CastsFindTheirClassOrNull)
 
 TEST_F(QuestObjectCreation, AClassNameNoOneRegisteredIsReportedWithTheName)
 {
-    CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_part.m_pPlaceFiles->LoadPlaceFile("place/chapter1/location1.place", false);
+    CRefPtr<PlaceSDK::CPlaceFile> pPlace =
+        m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/chapter1/location1.place", false);
     auto pLocation = std::make_unique<CQuestLocationController>(&m_part, pPlace.Get(), false);
     m_part.m_locations.push_back(pLocation.get());
     TestSupport::SetString(m_pBlock->m_properties, "Class", "CNoSuchClass");

@@ -150,7 +150,7 @@ TEST(SampleGameContent, EveryLocationOfTheFirstChapterStartsItsMainScene) {
         Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 1));
         for (const char* pName : {"location0", "location1", "ho1"}) {
             SCOPED_TRACE(pName);
-            Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPart->m_pPlaceFiles->LoadPlaceFile(
+            Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPart->GetResources().GetPlaceFiles()->LoadPlaceFile(
                 (std::string("place/chapter1/") + pName + ".place").c_str(), false);
             CQuestLocationController location(pPart.Get(), pPlace.Get(), false);
             location.PlayMainScene();

@@ -420,24 +420,25 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     ASSERT_NE(pCloth, nullptr);
     // The cloth lies at (760, 500), 56 x 40.
     Click(788, 520);
-    for (int i = 0; i < 3500 && (pCloth->m_bFlying || part.m_fHintCharge < 1.0f); ++i)
+    for (int i = 0; i < 3500 && (pCloth->m_bFlying || part.GetHints().GetCharge() < 1.0f); ++i)
         Frame();
     ASSERT_GE(part.GetInventory()->IndexOf(pCloth), 0);
-    ASSERT_GE(part.m_fHintCharge, 1.0f);
+    ASSERT_GE(part.GetHints().GetCharge(), 1.0f);
     CQuestLocationController* pStudy = part.GetCurrentLocation();
     ASSERT_TRUE(pStudy->m_hintMarkers.empty());
     const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton = part.GetHintButton();
     ASSERT_TRUE(pButton);
     const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
     Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    ASSERT_EQ(part.m_nLocationHints, 1) << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
+    ASSERT_EQ(part.GetHints().GetLocationPresses(), 1)
+        << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
     ASSERT_EQ(pStudy->m_hintMarkers.size(), 1u);
     const CQuestHintMarker& marker = *pStudy->m_hintMarkers[0];
     EXPECT_FLOAT_EQ(marker.m_Position.x, 512.0f);
     EXPECT_FLOAT_EQ(marker.m_Position.y, 280.0f);
     EXPECT_TRUE(marker.m_bTransformEnd);
     EXPECT_EQ(marker.m_pSource, pCloth) << "the tail flies from the hint button for the cloth";
-    EXPECT_LT(part.m_fHintCharge, 1.0f) << "the hint was spent";
+    EXPECT_LT(part.GetHints().GetCharge(), 1.0f) << "the hint was spent";
     // The marker shows once its tail has flown.
     bool bShown = false;
     for (int i = 0; i < 300 && !bShown; ++i) {

@@ -525,15 +525,15 @@ TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
         CPartGame& part = *PartOf(app);
         Engine::Controls::CBaseControl* pHint = part.m_pHudDialog->FindChild(HudIds::kHintButton).Get();
         ASSERT_NE(pHint, nullptr);
-        for (int i = 0; i < 4000 && part.m_fHintCharge < 1.0f; ++i)
+        for (int i = 0; i < 4000 && part.GetHints().GetCharge() < 1.0f; ++i)
             road.Frame();
-        ASSERT_GE(part.m_fHintCharge, 1.0f);
+        ASSERT_GE(part.GetHints().GetCharge(), 1.0f);
         EXPECT_TRUE(OnScreen(*pHint));
         // A player sees the button: it has its picture.
         EXPECT_NE(pHint->GetPlaceSprite(), nullptr);
         road.Click(*pHint);
-        EXPECT_EQ(part.m_nLocationHints, 1);
-        EXPECT_LT(part.m_fHintCharge, 0.5f);
+        EXPECT_EQ(part.GetHints().GetLocationPresses(), 1);
+        EXPECT_LT(part.GetHints().GetCharge(), 0.5f);
     }
 }
 
@@ -555,9 +555,9 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
     ASSERT_NE(pHint, nullptr);
     // The button charged and pressed; the hint it shows last in the location (its object and value).
     const auto press = [&]() -> std::pair<const CQuestObject*, intptr_t> {
-        for (int i = 0; i < 4000 && part.m_fHintCharge < 1.0f; ++i)
+        for (int i = 0; i < 4000 && part.GetHints().GetCharge() < 1.0f; ++i)
             road.Frame();
-        EXPECT_GE(part.m_fHintCharge, 1.0f);
+        EXPECT_GE(part.GetHints().GetCharge(), 1.0f);
         road.Click(*pHint);
         const auto& shown = part.GetCurrentLocation()->m_shownHints;
         return shown.empty() ? std::pair<const CQuestObject*, intptr_t>{nullptr, 0} : shown.back();

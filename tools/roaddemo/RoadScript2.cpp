@@ -212,6 +212,8 @@ void QuestRooms(std::vector<SStep>& road)
         Until("location:lift", 20.0),
         Until("settled", 20.0),
         Until("transition-sound:lift_rumble", 5.0),
+        // The ride lasts five seconds: the frame is taken once the panel's and the messages' fades are over.
+        Wait(2.0),
         Checkpoint("lift_cutscene"),
         Until("location:location1", 30.0),
         Until("settled", 20.0),

@@ -43,7 +43,7 @@ constexpr uint32_t kMoveToLocation = 0x80;
 constexpr float kTurn = 6.2831853f;
 // The lift's ride: its rumble (a sample of the chapter's part) and how long it lasts before it arrives.
 constexpr const char* kLiftRumble = "lift_rumble";
-constexpr float kLiftRideSeconds = 3.0f;
+constexpr float kLiftRideSeconds = 5.0f;
 
 constexpr uint32_t kWood = Rgba(96, 64, 40);
 constexpr uint32_t kDark = Rgba(24, 20, 18);

@@ -187,7 +187,7 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
 // workshop drawn behind it, its back button the way out), the crank on its shelf at (400, 264) is taken into the
 // inventory and the back button at (452, 420) closes the window into the workshop again. The crank used on the
 // lift's gate at (880, 320) rides the lift down: the cutscene plays the lift's rumble from the chapter's part as its
-// transition sound and leads into location1 by itself once its three seconds are over, not before.
+// transition sound and leads into location1 by itself once its five seconds are over, not before.
 TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughACutscene)
 {
     TestSupport::CTempDir dir;
@@ -237,8 +237,8 @@ TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughA
         EXPECT_TRUE(pCrank->IsHidden()) << "the crank is used up";
         EXPECT_STREQ(road.Part().m_transitionSound.CStr(), "lift_rumble");
         EXPECT_EQ(TestSupport::CountEffectPlays(road.Part().GetCommonSampleBank().Get(), "lift_rumble"), 1);
-        road.Step(125);
-        EXPECT_EQ(road.Location(), "lift") << "two and a half seconds into the ride";
+        road.Step(225);
+        EXPECT_EQ(road.Location(), "lift") << "four and a half seconds into the ride";
         EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "location1"; })) << road.Location();
         EXPECT_TRUE(road.Part().m_transitionSound.IsEmpty()) << "the chain ended";
     }

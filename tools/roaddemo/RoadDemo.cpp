@@ -19,6 +19,7 @@
 #include "game/mainmenu/TrophyRoom.h"
 #include "engine/app/QuestProfile.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "engine/sound/SampleBank.h"
 #include "game/minigames/MiniGame.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
@@ -768,6 +769,14 @@ private:
                     if (const auto* pButton = Engine::DynamicCast<CQuestSkipButtonObject>(pObject))
                         return pButton->m_fCharge >= 1.0f;
             return false;
+        }
+        if (const char* pName = value("transition-sound:")) {
+            // The cutscene chain's sound is NAME, can be heard, and the chapter's bank is playing it now.
+            auto* pPart = dynamic_cast<CPartGame*>(pState);
+            if (pPart == nullptr || !pPart->m_transitionSound.Equals(pName) || !pPart->IsTransitionSoundPlayable())
+                return false;
+            const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = pPart->GetCommonSampleBank();
+            return pBank && pBank->IsFxPlaying(pName);
         }
         if (const char* pName = value("hidden:")) {
             // The quest object of the name in the current location is hidden (taken, opened, gone).

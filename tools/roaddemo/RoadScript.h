@@ -104,6 +104,8 @@ const std::vector<SStep>& Road();
 //   "solved:NAME"                                  the quest object or puzzle block NAME is solved
 //   "achievement-shown"                            an achievement's notice is on the screen
 //   "charged:NAME"                                 the skip button object NAME has charged fully
+//   "transition-sound:NAME"                        the cutscene's transition sound is NAME and the chapter's bank
+//                                                  plays it now
 const std::vector<SStep>& Road2();
 
 // The road of that number (1 or 2); null for another.

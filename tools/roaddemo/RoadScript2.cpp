@@ -121,7 +121,8 @@ void HallGames(std::vector<SStep>& road)
 
 // The workshop behind location1's sign, its widgets and its painting coloured in, and each quest room off it with its
 // puzzle: the clock's hands set, the code lock's wheels turned and opened, the crypt's skulls taken from its floor
-// into the skull lock, the tower's lens wiped and its telescope turned into focus, the study's chalk board wiped.
+// into the skull lock, the tower's lens wiped and its telescope turned into focus, the study's chalk board wiped; then
+// the workshop's cabinet window and its lift's cutscene back to location1.
 void QuestRooms(std::vector<SStep>& road)
 {
     Add(road, {
@@ -191,10 +192,33 @@ void QuestRooms(std::vector<SStep>& road)
             Wait(0.5),
         });
     }
+    // The tool cabinet opens as a window over the workshop: the crank on its shelf taken, its back button closes it.
+    // The crank used on the lift rides it down: the cutscene, its rumble heard, leads into location1 by itself.
     Add(road, {
-        ClickUntil(84, 524, "location:location1"),
+        ClickUntil(930, 258, "location:cabinet"),
         Until("settled", 20.0),
         Wait(1.0),
+        Checkpoint("cabinet_open"),
+        ClickUntil(432, 284, "where:crank"),
+        Wait(3.0),
+        Checkpoint("cabinet_crank"),
+        ClickUntil(512, 444, "location:workshop"),
+        Until("settled", 20.0),
+        Wait(1.0),
+        Checkpoint("cabinet_closed"),
+        SelectItem("crank"),
+        Wait(0.5),
+        Click(930, 348),
+        Until("location:lift", 20.0),
+        Until("settled", 20.0),
+        Until("transition-sound:lift_rumble", 5.0),
+        // The ride lasts five seconds: the frame is taken once the panel's and the messages' fades are over.
+        Wait(2.0),
+        Checkpoint("lift_cutscene"),
+        Until("location:location1", 30.0),
+        Until("settled", 20.0),
+        Wait(1.0),
+        Checkpoint("lift_arrived"),
     });
 }
 

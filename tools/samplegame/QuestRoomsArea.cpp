@@ -5,6 +5,9 @@
 // opens a code lock of three wheels with its valve, the crypt holds the skull lock with three more skulls lying on
 // its floor, the tower's telescope is turned into focus once a soft brush has wiped its lens, and the study's chalk
 // board is wiped with a cloth. A room's puzzle opens the first time the room is entered.
+// Beside the rooms' doors the workshop has a tool cabinet and a lift. The cabinet opens as a window over the workshop:
+// a crank lies on its shelf, and its back button closes it again. The crank used on the lift starts the ride down,
+// a cutscene with the lift's rumble that leads into location1 by itself after a few seconds.
 
 #include "tools/samplegame/QuestRoomsArea.h"
 
@@ -18,6 +21,7 @@
 #include "sdk/place/PlacePropertyValue.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/content/GlimBuilder.h"
+#include "tools/content/WavWriter.h"
 
 #include <cmath>
 #include <string>
@@ -37,6 +41,9 @@ using LogicSDK::CLogicDocument;
 constexpr uint32_t kPickup = 0x10;
 constexpr uint32_t kMoveToLocation = 0x80;
 constexpr float kTurn = 6.2831853f;
+// The lift's ride: its rumble (a sample of the chapter's part) and how long it lasts before it arrives.
+constexpr const char* kLiftRumble = "lift_rumble";
+constexpr float kLiftRideSeconds = 5.0f;
 
 constexpr uint32_t kWood = Rgba(96, 64, 40);
 constexpr uint32_t kDark = Rgba(24, 20, 18);
@@ -413,6 +420,31 @@ std::vector<Content::SSprite> RoomSprites(const CSampleFont& font)
     // The study.
     sprites.push_back({"chalk_board", {Content::Plate(360, 240, Rgba(40, 60, 46))}});
     sprites.push_back({"chalk", {Scribbles(360, 240, Rgba(240, 240, 236, 220), 5)}});
+
+    // The tool cabinet: its sign, the open cabinet with two shelves, the crank on a shelf and the back button.
+    sprites.push_back({"to_cabinet", {Sign(font, 100, 56, kWood, "Cabinet")}});
+    SImage cabinet = Content::Plate(400, 300, Rgba(88, 60, 38));
+    FillRect(cabinet, 16, 16, 368, 268, Rgba(40, 28, 20));
+    for (int32_t y : {120, 210})
+        FillRect(cabinet, 16, y, 368, 12, Rgba(120, 84, 50));
+    font.Draw(cabinet, 24, 20, "Tool cabinet", kPale);
+    sprites.push_back({"cabinet_frame", {cabinet}});
+    SImage crank(64, 40, 0);
+    FillRect(crank, 4, 6, 8, 30, kBrass);
+    FillRect(crank, 4, 6, 48, 8, kBrass);
+    FillCircle(crank, 54.0f, 10.0f, 8.0f, Rgba(170, 40, 30));
+    sprites.push_back({"crank", {crank}});
+    sprites.push_back({"back_cabinet", ButtonFrames(font, 120, 48, "Back")});
+
+    // The lift: its gate in the workshop, and the shaft it goes down.
+    sprites.push_back({"lift_gate", {Sign(font, 100, 56, kStone, "Lift")}});
+    SImage shaft = Backdrop(font, Rgba(34, 32, 30), Rgba(6, 6, 6), "Down the lift shaft");
+    for (int32_t x : {300, 724})
+        FillRect(shaft, x, 0, 6, 768, Rgba(150, 140, 120));
+    FillRect(shaft, 352, 260, 320, 260, Rgba(70, 60, 50));
+    FillRect(shaft, 368, 276, 288, 228, Rgba(24, 20, 18));
+    FillRect(shaft, 508, 0, 8, 260, Rgba(110, 104, 96));
+    sprites.push_back({"lift_backdrop", {shaft}});
     return sprites;
 }
 
@@ -487,6 +519,9 @@ std::vector<SPlaceLayer> Workshop(const std::string& spr)
     bg.push_back(lever);
     bg.push_back(At("painting", 560.0f, 250.0f, 300.0f, 200.0f, spr, "painting_frame"));
     bg.push_back(At("paintbrush", 620.0f, 520.0f, 64.0f, 24.0f, spr, "paintbrush"));
+    // The cabinet's and the lift's signs right of the painting.
+    bg.push_back(At("to_cabinet", 880.0f, 230.0f, 100.0f, 56.0f, spr, "to_cabinet"));
+    bg.push_back(At("lift_gate", 880.0f, 320.0f, 100.0f, 56.0f, spr, "lift_gate"));
     return {{"bg", bg}, CanvasLayer("@paint", spr, 560.0f, 250.0f, 300.0f, 200.0f, "painting_frame",
                                     "painting_sketch", "painting_mask")};
 }
@@ -602,6 +637,35 @@ std::vector<SPlaceLayer> Study(const std::string& spr)
     return {{"bg", bg}, CanvasLayer("@chalk", spr, 332.0f, 160.0f, 360.0f, 240.0f, "chalk_board", "chalk", nullptr)};
 }
 
+// The tool cabinet, a window over the workshop: its frame is the window's rectangle, with the crank on its upper
+// shelf and the back button below the lower one.
+std::vector<SPlaceLayer> Cabinet(const std::string& spr)
+{
+    return {{"bg",
+             {Region("workspace", 0.0f, 0.0f, 1024.0f, 768.0f),
+              At("cabinet_frame", 312.0f, 184.0f, 400.0f, 300.0f, spr, "cabinet_frame"),
+              Region("cliprect", 312.0f, 184.0f, 400.0f, 300.0f), Region("rect", 312.0f, 184.0f, 400.0f, 300.0f),
+              At("crank", 400.0f, 264.0f, 64.0f, 40.0f, spr, "crank"),
+              At("back_cabinet", 452.0f, 420.0f, 120.0f, 48.0f, spr, "back_cabinet")}}};
+}
+
+// The lift's ride: the shaft with the cage going down.
+std::vector<SPlaceLayer> LiftShaft(const std::string& spr) { return {{"bg", RoomBackground(spr, "lift")}}; }
+
+// The lift's rumble: a low hum swelling and dying away over two seconds.
+std::string Rumble()
+{
+    const uint32_t nRate = 22050;
+    std::vector<int16_t> samples(nRate * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float t = static_cast<float>(i) / nRate;
+        const float fEnvelope = std::sin(3.1415927f * t / 2.0f);
+        samples[i] = static_cast<int16_t>(9000.0f * fEnvelope *
+                                          (std::sin(kTurn * 55.0f * t) + 0.4f * std::sin(kTurn * 83.0f * t)));
+    }
+    return Content::WriteWav(Content::PcmWav(1, 16, nRate, Content::Pcm16(samples))).Str();
+}
+
 // The crypt's effects: the skulls' eyes glow red.
 std::string CryptGlimBytes()
 {
@@ -641,6 +705,40 @@ std::string SampleXml(int32_t nChapter, const char* pId, const char* pFile)
     return std::string("  <sample id=\"") + pId + "\" file=\"" + Chapter(nChapter) + "/" + pFile + ".wav\"/>\n";
 }
 
+// The tool cabinet opens as a window over the workshop (its place is the cabinet's background); the crank on its
+// shelf is picked up, and its back button leads back to the workshop: the action whose first list names the
+// workshop and whose second the button. The crank used on the lift (and used up) starts the ride, a cutscene whose
+// way out carries the lift's rumble and the seconds it lasts before it leads into location1.
+void CabinetAndLiftLogic(CLogicDocument& document, int32_t nChapter)
+{
+    CLogicBlock* pWorkshop = Find(document, "workshop");
+    CLogicBlock* pCabinet = Find(document, "cabinet");
+    Content::SetPlaceFileProperty(*pCabinet, "BgPlaceFile", PlaceOf(nChapter, "workshop"));
+    Way(document, "to_cabinet", nChapter, "workshop", "cabinet");
+    CLogicBlock* pCrank = Item(document, "crank", nChapter, "cabinet");
+    CLogicBlock* pBack = Object(document, "back_cabinet", nChapter, "cabinet", "CQuestExitButtonObject");
+    CLogicBlock* pClose = Add(document, document.CreateActionBlock(), "close_cabinet");
+    Wire(document, pClose, 0, pWorkshop, 0, kMoveToLocation);
+    Wire(document, pClose, 1, pBack, 0);
+
+    CLogicBlock* pLift = Object(document, "lift_gate", nChapter, "workshop");
+    CLogicBlock* pRide = Add(document, document.CreateActionBlock(), "ride_lift");
+    Content::SetIntProperty(*pRide, "ActionFlags", 1);
+    Wire(document, pCrank, 0, pRide, 0);
+    Wire(document, pRide, 0, pLift, 0);
+    CLogicBlock* pShaft = Find(document, "lift");
+    Wire(document, pRide, 2, pShaft, 0, kMoveToLocation);
+    LogicSDK::SetTypedProperty(pShaft->m_properties, "Cutscene", PlaceSDK::PROPERTY_BOOL, true);
+    LogicSDK::CLogicConnector* pArrive =
+        document.CreateConnector(pShaft->GetList(1), Find(document, "location1")->GetList(0), 0, 0);
+    LogicSDK::SetFlagsProperty(pArrive->m_properties, "ConnectorFlags", kMoveToLocation, nullptr);
+    LogicSDK::SetTypedProperty(pArrive->m_properties, "Delay", PlaceSDK::PROPERTY_FLOAT, kLiftRideSeconds);
+    PlaceSDK::CPlaceSampleName rumble;
+    rumble.m_names[0] = Chapter(nChapter).c_str();
+    rumble.m_names[1] = kLiftRumble;
+    LogicSDK::SetTypedProperty(pArrive->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, rumble);
+}
+
 }  // namespace
 
 const std::vector<std::string>& QuestRooms()
@@ -649,6 +747,8 @@ const std::vector<std::string>& QuestRooms()
         std::vector<std::string> names = {"workshop"};
         for (const SRoom& room : kRooms)
             names.emplace_back(room.pName);
+        names.emplace_back("cabinet");
+        names.emplace_back("lift");
         return names;
     }();
     return rooms;
@@ -715,6 +815,8 @@ void QuestRoomsLogic(CLogicDocument& document, int32_t nChapter)
     Canvas(document, "chalk_board", "CQuestErasingObject", nChapter, "study", "@chalk", "cloth", 75.0f);
     SetObject(Puzzle(document, "board", "CQuestLogicObjectErasingBoard", nChapter, "study"), "CustomParamMain1",
               nChapter, "study", "chalk_board");
+
+    CabinetAndLiftLogic(document, nChapter);
 }
 
 void WriteQuestRooms(const std::string& dataFolder, int32_t nChapter)
@@ -737,6 +839,9 @@ void WriteQuestRooms(const std::string& dataFolder, int32_t nChapter)
     write("crypt", Crypt(spr), main, {});
     write("tower", Tower(spr), main, {});
     write("study", Study(spr), main, {});
+    write("cabinet", Cabinet(spr), main, {});
+    write("lift", LiftShaft(spr), main, {});
+    Content::WriteContentFile(dataFolder, "ogg/" + Chapter(nChapter) + "/lift_rumble.wav", Rumble());
     Content::WriteContentFile(dataFolder, "glim/" + Chapter(nChapter) + "/crypt.glim", CryptGlimBytes());
     float fTone = 220.0f;
     for (const auto& sounds : {std::vector<std::pair<const char*, const char*>>(std::begin(kChapterSounds),
@@ -755,6 +860,7 @@ std::string QuestRoomsChapterSamples(int32_t nChapter)
     std::string xml;
     for (const auto& [pId, pFile] : kChapterSounds)
         xml += SampleXml(nChapter, pId, pFile);
+    xml += SampleXml(nChapter, kLiftRumble, "lift_rumble");
     return xml;
 }
 

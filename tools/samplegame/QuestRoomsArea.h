@@ -3,6 +3,8 @@
 // painting to colour in, and five rooms off it, each holding one puzzle: the clock room (two hands to set), the vault
 // (a code lock of three wheels with a valve), the crypt (the skull lock), the tower (a telescope whose lens is wiped
 // clean first) and the study (a chalk board to wipe). Every room's puzzle opens the first time the room is entered.
+// The workshop's tool cabinet opens as a window over it, with a crank on its shelf; the crank used on the workshop's
+// lift rides it down, a cutscene with its rumble that leads into location1.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +20,8 @@ class CLogicDocument;
 
 namespace SampleGame {
 
-// The rooms in the order they are listed after the chapter's own locations.
+// The rooms in the order they are listed after the chapter's own locations: the workshop, the five puzzle rooms, the
+// cabinet (a window) and the lift (a cutscene).
 const std::vector<std::string>& QuestRooms();
 // The rooms join the chapter's locations, the workshop's sign joins location1's objects.
 void AddQuestRooms(Content::SChapterData& chapter, int32_t nChapter);

@@ -4,6 +4,8 @@
 
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
+#include "engine/sound/SampleBank.h"
+#include "engine/sound/SoundManager.h"
 #include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/mainmenu/MainMenuState.h"
@@ -13,13 +15,16 @@
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/RecordingSoundDriver.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -173,6 +178,69 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
         EXPECT_GT(pExit->m_fPush, 0.0f);
         EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "location1"; })) << road.Location();
     }
+    CFileManager::GetInstance().Reset();
+}
+
+// The workshop's tool cabinet, from its sign at (880, 230), 100 x 56: it opens as a window over the workshop (the
+// workshop drawn behind it, its back button the way out), the crank on its shelf at (400, 264) is taken into the
+// inventory and the back button at (452, 420) closes the window into the workshop again. The crank used on the
+// lift's gate at (880, 320) rides the lift down: the cutscene plays the lift's rumble from the chapter's part as its
+// transition sound and leads into location1 by itself once its five seconds are over, not before.
+TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughACutscene)
+{
+    TestSupport::CTempDir dir;
+    SampleTests::WriteSampleMiniGameFiles(dir.Path());
+    SampleGame::WriteMusic(dir.Path());
+    CSoundManager& sound = CSoundManager::GetInstance();
+    sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
+    {
+        CRoadPlayApp app;
+        app.OpenContent(dir.Path());
+        CRoadPlayer road(app);
+        road.Click(920, 468);
+        ASSERT_TRUE(road.StepUntil([&] { return road.Location() == "workshop"; })) << road.Location();
+        road.Step(100);
+        CQuestLocationController* pWorkshop = road.Part().GetCurrentLocation();
+
+        road.Click(930, 258);
+        ASSERT_TRUE(road.StepUntil([&] { return road.Location() == "cabinet"; })) << road.Location();
+        CQuestLocationController* pCabinet = road.Part().GetCurrentLocation();
+        EXPECT_TRUE(pCabinet->IsWindowLocation());
+        EXPECT_EQ(pCabinet->m_pParentLocation, pWorkshop);
+        EXPECT_EQ(pCabinet->GetBackgroundPlace().Get(), pWorkshop->m_pPlace.Get());
+        ASSERT_NE(road.Part().m_pBackButton, nullptr);
+        EXPECT_EQ(road.Part().m_pBackButton, road.Object("back_cabinet"));
+        road.Step(100);
+
+        CQuestObject* pCrank = road.Object("crank");
+        ASSERT_NE(pCrank, nullptr);
+        road.Click(432, 284);
+        EXPECT_TRUE(road.StepUntil([&] {
+            const auto& items = road.Part().GetInventory()->m_items;
+            return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.m_pObject == pCrank; });
+        }));
+        road.Step(100);
+        road.Click(512, 444);
+        ASSERT_TRUE(road.StepUntil([&] { return road.Location() == "workshop"; })) << road.Location();
+        EXPECT_EQ(road.Part().m_pBackButton, nullptr) << "the workshop is no window";
+        road.Step(100);
+
+        const Engine::Geometry::CPoint cell = road.Part().GetInventory()->GetItemScreenPosition(pCrank);
+        const uint32_t nWrongUses = road.Part().m_nIncorrectUses;
+        road.Click(cell.x, cell.y);
+        road.Step(10);
+        road.Click(930, 348);
+        ASSERT_TRUE(road.StepUntil([&] { return road.Location() == "lift"; })) << road.Location();
+        EXPECT_EQ(road.Part().m_nIncorrectUses, nWrongUses) << "the crank's use is the lift's";
+        EXPECT_TRUE(pCrank->IsHidden()) << "the crank is used up";
+        EXPECT_STREQ(road.Part().m_transitionSound.CStr(), "lift_rumble");
+        EXPECT_EQ(TestSupport::CountEffectPlays(road.Part().GetCommonSampleBank().Get(), "lift_rumble"), 1);
+        road.Step(225);
+        EXPECT_EQ(road.Location(), "lift") << "four and a half seconds into the ride";
+        EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "location1"; })) << road.Location();
+        EXPECT_TRUE(road.Part().m_transitionSound.IsEmpty()) << "the chain ended";
+    }
+    sound.SetDriver(nullptr);
     CFileManager::GetInstance().Reset();
 }
 

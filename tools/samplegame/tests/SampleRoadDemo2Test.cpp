@@ -1,10 +1,10 @@
 // The sample's second road as a demo, end to end: the road demo tool records once, from the main menu, the options,
-// the extras with a music track, the first chapter's quest objects, its combined and composite items, its quest
-// rooms, every game of its hall (won by the solvers' clicks, one skipped through its question), the chapter's end
-// and the trophy room; the recording replays twice on OpenGL with the same frames, and once on Direct3D 9 within a
-// small tolerance of them (the software device writes only the checkpoints' pixels; the game draws every frame). The
-// logs hold no failure, and every game class the registry names is met alive on the road, but for those the list
-// below excuses with the reason.
+// the extras with a music track, the first chapter's quest objects, its combined and composite items, every game of
+// its hall (won by the solvers' clicks, one skipped through its question), its quest rooms, the workshop's cabinet
+// window and its lift's cutscene, the chapter's end and the trophy room; the recording replays twice on OpenGL with
+// the same frames, and once on Direct3D 9 within a small tolerance of them (the software device writes only the
+// checkpoints' pixels; the game draws every frame). The logs hold no failure, and every game class the registry
+// names is met alive on the road, but for those the list below excuses with the reason.
 
 #include "engine/reflection/Type.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -162,6 +162,25 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
         EXPECT_NE(byName[name].checksum, byName[before.second].checksum) << name;
     }
     EXPECT_EQ(byName["lens_wiped"].where.find("brush_soft"), std::string::npos) << byName["lens_wiped"].where;
+    // The workshop's cabinet opens as a window over it, the crank on its shelf; taken, the crank is the player's and
+    // the back button closes the window into the workshop. The crank used on the lift rides its cutscene (the road
+    // goes on only once the cutscene's rumble plays) into location1.
+    const auto standsAt = [&](const char* pName, const char* pWhere) {
+        EXPECT_EQ(byName[pName].where.rfind(pWhere, 0), 0u) << pName << ": " << byName[pName].where;
+    };
+    const auto holdsCrank = [&](const char* pName) { return byName[pName].where.find("crank") != std::string::npos; };
+    standsAt("cabinet_open", "chapter1:cabinet");
+    standsAt("cabinet_crank", "chapter1:cabinet");
+    standsAt("cabinet_closed", "chapter1:workshop");
+    standsAt("lift_cutscene", "chapter1:lift");
+    standsAt("lift_arrived", "chapter1:location1");
+    EXPECT_FALSE(holdsCrank("cabinet_open"));
+    EXPECT_TRUE(holdsCrank("cabinet_crank"));
+    EXPECT_TRUE(holdsCrank("cabinet_closed"));
+    EXPECT_FALSE(holdsCrank("lift_cutscene")) << "used up on the lift";
+    EXPECT_NE(byName["cabinet_crank"].checksum, byName["cabinet_open"].checksum);
+    EXPECT_NE(byName["cabinet_closed"].checksum, byName["cabinet_open"].checksum);
+    EXPECT_NE(byName["lift_arrived"].checksum, byName["lift_cutscene"].checksum);
     EXPECT_EQ(byName["ho1"].where.rfind("chapter1:ho1", 0), 0u);
     EXPECT_EQ(byName["chapter_end"].where, "chapter4:location1");
 

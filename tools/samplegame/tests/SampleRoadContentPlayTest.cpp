@@ -216,7 +216,7 @@ TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughA
         ASSERT_NE(pCrank, nullptr);
         road.Click(432, 284);
         EXPECT_TRUE(road.StepUntil([&] {
-            const auto& items = road.Part().GetInventory()->m_items;
+            const auto& items = road.Part().GetInventory()->GetItems();
             return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.m_pObject == pCrank; });
         }));
         road.Step(100);

@@ -5,6 +5,7 @@
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/PaintContext.h"
+#include "engine/core/KeptCast.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "game/quest/InventoryPanel.h"
@@ -14,7 +15,6 @@
 #include "sdk/place/PlaceObjectKinds.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -235,19 +235,9 @@ bool IsFadeTweenOver(const Engine::CTweenFloatBase& tween)
 
 Engine::CGameApplication* GameApplicationOf(const Engine::Controls::CBaseControl& control)
 {
-    Engine::CApplication* pApp = control.m_pDesktop ? control.m_pDesktop->GetApplication() : nullptr;
-    if (pApp == nullptr)
-        return nullptr;
-    // Whether the application is the game's depends on its dynamic type alone, and the buttons ask every frame: the
-    // answer for the last type met is kept, so the checked cast is made once for each new type.
-    thread_local const std::type_info* pTypeSeen = nullptr;
-    thread_local bool bTypeSeenIsGame = false;
-    const std::type_info& type = typeid(*pApp);
-    if (&type != pTypeSeen) {
-        bTypeSeenIsGame = dynamic_cast<Engine::CGameApplication*>(pApp) != nullptr;
-        pTypeSeen = &type;
-    }
-    return bTypeSeenIsGame ? static_cast<Engine::CGameApplication*>(pApp) : nullptr;
+    // The buttons ask every frame: the answer for the application's type is kept.
+    return control.m_pDesktop ? Engine::KeptDynamicCast<Engine::CGameApplication>(control.m_pDesktop->GetApplication())
+                              : nullptr;
 }
 
 bool IsTouchInputOf(const Engine::Controls::CBaseControl& control)

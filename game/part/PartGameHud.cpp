@@ -5,6 +5,7 @@
 
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/Exception.h"
+#include "engine/core/KeptCast.h"
 #include "engine/core/ValueHelpers.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <span>
-#include <typeinfo>
 
 using Engine::Controls::CBaseControl;
 using Engine::Geometry::CMatrix23;
@@ -40,19 +40,9 @@ CMatrix23 Translation(float x, float y)
 
 Engine::Graphics::CGraphics* CPartGame::GetDrawGraphics() const
 {
-    Engine::CGraphicsDriver* pDriver = m_pGameApp != nullptr ? m_pGameApp->GetGraphics() : nullptr;
-    if (pDriver == nullptr)
-        return nullptr;
-    // Whether a driver is the engine's graphics depends on its dynamic type alone, and a frame asks some forty
-    // times: the answer for the last type met is kept, so the checked cast is made once for each new type.
-    thread_local const std::type_info* pTypeSeen = nullptr;
-    thread_local bool bTypeSeenIsGraphics = false;
-    const std::type_info& type = typeid(*pDriver);
-    if (&type != pTypeSeen) {
-        bTypeSeenIsGraphics = dynamic_cast<Engine::Graphics::CGraphics*>(pDriver) != nullptr;
-        pTypeSeen = &type;
-    }
-    return bTypeSeenIsGraphics ? static_cast<Engine::Graphics::CGraphics*>(pDriver) : nullptr;
+    // A frame asks some forty times: the answer for the driver's type is kept.
+    return m_pGameApp != nullptr ? Engine::KeptDynamicCast<Engine::Graphics::CGraphics>(m_pGameApp->GetGraphics())
+                                 : nullptr;
 }
 
 void CPartGame::ApplyTransform(const CMatrix23& m)

@@ -1,5 +1,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/DrawContext.h"
+#include "engine/app/WindowsServices.h"
+#include "engine/platform/Clipboard.h"
 #include "engine/app/tests/shell/ScreenPixels.h"
 #include "engine/app/tests/shell/ShellTestApp.h"
 
@@ -232,15 +234,13 @@ TEST_F(WindowInputTest, FullScreenShowsTheWholePictureWhereTheFittedModePlacesIt
                 context.Flush();
             }
         };
+        // The desktop and its modes come from the system, as in the program; the data folder goes under the test's.
+        env.Set("XDG_DATA_HOME", m_dir.File("appdata"));
         CFillApp app;
+        app.SetSystemServices(std::make_unique<Engine::CWindowsServices>(&app));
         app.m_bKeepActive = true;
         app.m_nStopAfter = -1;
-        app.m_pFake->m_appDataPath = m_dir.File("appdata") + "/";
-        app.m_pFake->m_desktop.m_nWidth = desktop.w;
-        app.m_pFake->m_desktop.m_nHeight = desktop.h;
-        app.m_pFake->m_desktop.m_nBitsPerPixel = 32;
-        app.m_pFake->m_desktop.m_nRefreshRate = desktop.refresh_rate;
-        app.m_pFake->m_modes = {app.m_pFake->m_desktop};
+        // The limits a game application starts with (its factory settings), or none beyond the window's ratio.
         if (c.bGameLimits) {
             app.m_nMinWidth = 1024;
             app.m_nMinHeight = 768;

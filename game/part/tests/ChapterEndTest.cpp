@@ -56,14 +56,13 @@ protected:
         return part;
     }
     // The chapter of the id as the application loads it, from the content written for it (opened here unless the
-    // test opened it first), with the achievements on: the load makes the game part's achievements object from the
-    // achievements' place and sprites.
+    // test opened it first), with the achievements on as the application starts with them: the load makes the game
+    // part's achievements object from the achievements' place and sprites.
     CPartGame& Loaded(int32_t nChapterId)
     {
         if (m_nOpenChapter == 0)
             Open(nChapterId + 1);
         EXPECT_EQ(m_nOpenChapter, nChapterId + 1) << "the content written is the chapter's";
-        m_app.m_bAchievements = true;
         m_loaded.push_back(CRefPtr<CPartGame>(new CPartGame(&m_app, nChapterId)));
         try {
             m_loaded.back()->LoadChapter();

@@ -142,6 +142,11 @@ bool DecodePng(CPngReadContext& c, CImageBuffer& image, CImageStream& stream, ui
     if (setjmp(png_jmpbuf(c.m_pPng)) != 0)
         return false;
     png_set_read_fn(c.m_pPng, &stream, PngRead);
+#ifdef PNG_IGNORE_ADLER32
+    // Every byte of the compressed data is already checked by its chunk's CRC-32 (a damaged chunk fails); zlib's own
+    // Adler-32 over the inflated rows would check them a second time, a tenth of the decoding time.
+    png_set_option(c.m_pPng, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     if (pChunkHandler != nullptr) {
         png_set_keep_unknown_chunks(c.m_pPng, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
         png_set_read_user_chunk_fn(c.m_pPng, pChunkHandler, PngChunk);

@@ -12,7 +12,14 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
 
 namespace Engine::Graphics {
 
@@ -24,6 +31,83 @@ constexpr size_t kDefaultChunkBytes = 8188;
 CTextureManager* TextureManagerOf(CGraphics* pGraphics)
 {
     return pGraphics != nullptr ? pGraphics->GetTextureManager() : nullptr;
+}
+
+// The blocks of one page read out of a sprite-file stream, served at their places in the file: a second thread
+// decodes the page from them while the file's own stream goes on with the next one. Bytes outside the blocks read as
+// the end of the data; the size is the file's, so the page's windows are checked against it as before.
+class CPageBlocks : public CStream {
+public:
+    explicit CPageBlocks(int nFileSize) : m_nFileSize(nFileSize) {}
+
+    // Reads [nStart, nStart + nSize) of the stream, as far as it goes. Blocks that do not lie inside the stream are
+    // left out, so that the page's own window fails on them as it does on the file.
+    void Fetch(CStream& stream, int nStart, int nSize)
+    {
+        if (nStart < 0 || nSize <= 0 || int64_t{nStart} + nSize > m_nFileSize)
+            return;
+        SBlock block;
+        block.nStart = nStart;
+        block.bytes.resize(static_cast<size_t>(nSize));
+        stream.Seek(nStart, SeekBegin);
+        int nGot = 0;
+        while (nGot < nSize) {
+            const int n = stream.Read(block.bytes.data() + nGot, nSize - nGot);
+            if (n <= 0)
+                break;
+            nGot += n;
+        }
+        block.bytes.resize(static_cast<size_t>(nGot));
+        m_blocks.push_back(std::move(block));
+    }
+
+    int Read(void* buffer, int count) override
+    {
+        for (const SBlock& block : m_blocks) {
+            const int64_t nEnd = int64_t{block.nStart} + static_cast<int64_t>(block.bytes.size());
+            if (m_nPosition < block.nStart || m_nPosition >= nEnd)
+                continue;
+            const int n = static_cast<int>(std::min<int64_t>(count, nEnd - m_nPosition));
+            if (n <= 0)
+                return 0;
+            std::memcpy(buffer, block.bytes.data() + (m_nPosition - block.nStart), static_cast<size_t>(n));
+            m_nPosition += n;
+            return n;
+        }
+        return 0;
+    }
+    int Write(const void*, int) override { return 0; }
+    int Seek(int offset, int origin) override
+    {
+        int64_t target = m_nPosition;
+        switch (origin) {
+        case SeekBegin: target = offset; break;
+        case SeekCurrent: target = int64_t{m_nPosition} + offset; break;
+        case SeekEnd: target = int64_t{m_nFileSize} + offset; break;
+        default: break;
+        }
+        m_nPosition = static_cast<int>(std::clamp<int64_t>(target, 0, m_nFileSize));
+        return m_nPosition;
+    }
+    int Tell() override { return m_nPosition; }
+    int GetSize() override { return m_nFileSize; }
+
+private:
+    struct SBlock {
+        int nStart = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<SBlock> m_blocks;
+    int m_nFileSize = 0;
+    int m_nPosition = 0;
+};
+
+// True when the process may run on more than one processor: a second decoding thread then has one to run on.
+bool HasSecondProcessor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
 }
 
 }  // namespace
@@ -191,9 +275,66 @@ bool CSprFile::CreateTexturesFromFile(CStream& stream, const uint8_t* pBase)
     log.BeginBlock("CSprFile::CreateTextures(...)");
     log.Printf("File : %s", m_Name.CStr());
     bool bAll = true;
+    // Pages are decoded two at a time where a second processor can take one of them: the second page's blocks are
+    // read first, a thread decodes it from them while this one decodes the first from the stream, and then both are
+    // finished in their order, as one after the other would (the same pixels, textures, failures and order).
+    static const bool bPairs = HasSecondProcessor();
     try {
         for (int32_t i = 0; i < GetImageCount(); ++i) {
             SprFile::CImage* pImage = GetImage(i);
+            SprFile::CImage* pNext = GetImage(i + 1);
+            // The pair is decoded only where a page held in the file is decoded into an image holding no pixels of
+            // its own, so that a failure of the first leaves the second as it was.
+            if (bPairs && pBase == nullptr && pNext != nullptr && pImage->m_bInUse && pNext->m_bInUse &&
+                pNext->m_pPixels == nullptr && pNext->m_ImagePackSize > 0 && pNext->m_ImageOffset > 0) {
+                CPageBlocks blocks(stream.GetSize());
+                blocks.Fetch(stream, pNext->m_ImageOffset, pNext->m_ImagePackSize);
+                if (pNext->m_AlphaPackSize > 0)
+                    blocks.Fetch(stream, pNext->m_AlphaOffset, pNext->m_AlphaPackSize);
+                const int32_t nNextWidth = pNext->m_Width, nNextHeight = pNext->m_Height;
+                const CPixelFormat nextFormat = pNext->m_Format;
+                const bool bNextNotOwned = pNext->m_bPixelsNotOwned;
+                std::exception_ptr pNextFailure;
+                const auto decodeNext = [&] {
+                    try {
+                        pNext->LoadImageFromSprFile(blocks, nullptr);
+                    } catch (...) {
+                        pNextFailure = std::current_exception();
+                    }
+                };
+                std::thread helper;
+                try {
+                    helper = std::thread(decodeNext);
+                } catch (const std::system_error&) {
+                    decodeNext();
+                }
+                try {
+                    pImage->FreeDecodedPixels();
+                    pImage->Decode(stream, pBase);
+                } catch (...) {
+                    if (helper.joinable())
+                        helper.join();
+                    // The second page is left as it was before the pair.
+                    pNext->Release();
+                    pNext->m_Width = nNextWidth;
+                    pNext->m_Height = nNextHeight;
+                    pNext->m_Format = nextFormat;
+                    pNext->m_bPixelsNotOwned = bNextNotOwned;
+                    throw;
+                }
+                if (helper.joinable())
+                    helper.join();
+                if (!pImage->UpdateTexture())
+                    bAll = false;
+                ++i;
+                pNext->FreeDecodedPixels();
+                if (pNextFailure)
+                    std::rethrow_exception(pNextFailure);
+                pNext->MovePixelsToDecoded();
+                if (!pNext->UpdateTexture())
+                    bAll = false;
+                continue;
+            }
             pImage->FreeDecodedPixels();
             pImage->Decode(stream, pBase);
             if (!pImage->UpdateTexture())

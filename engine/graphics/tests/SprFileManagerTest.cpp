@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,80 @@ TEST_F(SprFileManagerTest, FilesInsideAPakOpenLikeLooseOnes)
     ASSERT_NE(file->FindAnimSpriteOrNull("packed"), nullptr);
     EXPECT_NE(file->GetTexture(0), nullptr);
     EXPECT_TRUE(file->GetImage(0)->HasDecodedPixels());
+}
+
+// Five sprites too large to share a page, each drawn in pixels of its own: five pages, decoded at the open.
+std::vector<uint8_t> FivePagesSpr()
+{
+    std::vector<SprRuntimeTest::CSpriteSpec> sprites;
+    for (int k = 0; k < 5; ++k)
+        sprites.push_back({"page" + std::to_string(k), {{100, 90 + k}}, [k](int32_t x, int32_t y) {
+                               return SprRuntimeTest::Pixel{static_cast<uint8_t>(x * 3 + k * 40),
+                                                            static_cast<uint8_t>(y * 5 + k), static_cast<uint8_t>(k * 50),
+                                                            static_cast<uint8_t>(255 - k)};
+                           }});
+    return BuildSpr(sprites);
+}
+
+TEST_F(SprFileManagerTest, AnOpenDecodesEveryPageIntoItsOwnImageAsTheLoaderDoesOneByOne)
+{
+    m_data.Write("spr/five.spr", FivePagesSpr());
+    CRefPtr<CSprFile> opened = Manager().OpenFile("spr/five.spr", false);
+    ASSERT_EQ(opened->GetImageCount(), 5);
+    EXPECT_EQ(Stats().texturesCreated, 5);
+    // The same file opened again under another name, its pages decoded one job at a time by a loader task.
+    m_data.Write("spr/five_again.spr", FivePagesSpr());
+    CRefPtr<CSprFile> loaded = Manager().OpenFile("spr/five_again.spr", true);
+    CRefPtr<CSprLoaderTask> task = Manager().CreateLoaderTask(CSprLoaderTask::MODE_ALL);
+    task->Prepare();
+    for (int32_t j = 0; j < task->GetJobCount(); ++j)
+        task->RunJob(j);
+    for (int32_t i = 0; i < 5; ++i) {
+        const Engine::Graphics::SprFile::CImage& image = *opened->GetImage(i);
+        const Engine::Graphics::SprFile::CImage& expected = *loaded->GetImage(i);
+        ASSERT_TRUE(image.HasDecodedPixels()) << i;
+        ASSERT_TRUE(expected.HasDecodedPixels()) << i;
+        const Engine::Graphics::CBitmap& a = *image.m_pDecoded;
+        const Engine::Graphics::CBitmap& b = *expected.m_pDecoded;
+        ASSERT_EQ(a.m_Width, b.m_Width) << i;
+        ASSERT_EQ(a.m_Height, b.m_Height) << i;
+        EXPECT_EQ(std::memcmp(a.m_pPixels, b.m_pPixels, static_cast<size_t>(a.m_Width) * a.m_Height * 4), 0) << i;
+        // Each page has its texture, made in the pages' order.
+        EXPECT_EQ(image.m_TextureIndex, i);
+        ASSERT_NE(opened->GetTexture(i), nullptr) << i;
+        EXPECT_EQ(opened->GetTexture(i)->GetHardwareTexture()->m_Desc.m_pSource.Get(), image.m_pDecoded.Get()) << i;
+    }
+    // The pages differ: a page decoded into another's image would show here.
+    const Engine::Graphics::CBitmap& first = *opened->GetImage(0)->m_pDecoded;
+    const Engine::Graphics::CBitmap& second = *opened->GetImage(1)->m_pDecoded;
+    EXPECT_NE(std::memcmp(first.m_pPixels, second.m_pPixels, static_cast<size_t>(first.m_Width) * 4), 0);
+}
+
+TEST_F(SprFileManagerTest, ADamagedPageEndsTheOpenAfterThePagesBeforeItGotTheirTextures)
+{
+    const std::vector<uint8_t> bytes = FivePagesSpr();
+    m_data.Write("spr/five.spr", bytes);
+    std::vector<int32_t> offsets;
+    {
+        CRefPtr<CSprFile> headers = Manager().OpenFile("spr/five.spr", true);
+        ASSERT_EQ(headers->GetImageCount(), 5);
+        for (int32_t i = 0; i < 5; ++i)
+            offsets.push_back(headers->GetImage(i)->m_ImageOffset);
+    }
+    // The first and the second page of a pair, the first of the next pair, the last page alone.
+    for (const int32_t damaged : {0, 1, 2, 3, 4}) {
+        std::vector<uint8_t> broken = bytes;
+        broken[static_cast<size_t>(offsets[static_cast<size_t>(damaged)]) + 1] ^= 0xFF;  // the PNG signature
+        const std::string name = "spr/broken" + std::to_string(damaged) + ".spr";
+        m_data.Write(name, broken);
+        const int createdBefore = Stats().texturesCreated;
+        EXPECT_NE(ErrorOf([&] { Manager().OpenFile(name.c_str(), false); })
+                      .find("AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error"),
+                  std::string::npos)
+            << damaged;
+        EXPECT_EQ(Stats().texturesCreated - createdBefore, damaged) << damaged;
+        EXPECT_EQ(Manager().Find(name.c_str()).Get(), nullptr) << damaged;
+    }
 }
 
 TEST_F(SprFileManagerTest, LoaderTasksBringPagesToWhatTheirFlagsAsk)

@@ -311,6 +311,10 @@ bool CSprFile::CreateTexturesFromFile(CStream& stream, const uint8_t* pBase)
                 try {
                     pImage->FreeDecodedPixels();
                     pImage->Decode(stream, pBase);
+                    if (helper.joinable())
+                        helper.join();
+                    if (!pImage->UpdateTexture())
+                        bAll = false;
                 } catch (...) {
                     if (helper.joinable())
                         helper.join();
@@ -322,10 +326,6 @@ bool CSprFile::CreateTexturesFromFile(CStream& stream, const uint8_t* pBase)
                     pNext->m_bPixelsNotOwned = bNextNotOwned;
                     throw;
                 }
-                if (helper.joinable())
-                    helper.join();
-                if (!pImage->UpdateTexture())
-                    bAll = false;
                 ++i;
                 pNext->FreeDecodedPixels();
                 if (pNextFailure)

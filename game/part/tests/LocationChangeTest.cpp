@@ -90,7 +90,7 @@ protected:
         CQuestLocationController& window = Window("window1", location1);
         Enter(location1, Opt(true));
         Enter(window, Opt(true));
-        return static_cast<CQuestExitButtonObject*>(m_pPart->m_pBackButton);
+        return static_cast<CQuestExitButtonObject*>(m_pPart->GetTransition().GetBackButton());
     }
 
     CQuestLocationController& Window(const char* pName, CQuestLocationController& parent)
@@ -123,16 +123,14 @@ protected:
     std::vector<std::vector<double>> Tweens() const
     {
         std::vector<std::vector<double>> tweens;
-        for (const auto& pTween : m_pPart->m_transitionTweens)
-            tweens.push_back({pTween->m_dStartTime - m_pPart->m_pTransitionGroup->m_dStartTime, pTween->m_dDuration,
+        const CPartTransition& transition = m_pPart->GetTransition();
+        for (const auto& pTween : transition.GetTweens())
+            tweens.push_back({pTween->m_dStartTime - transition.GetClock()->m_dStartTime, pTween->m_dDuration,
                               pTween->m_fFrom, pTween->m_fTo});
         return tweens;
     }
-    void EndTransition()
-    {
-        m_pPart->m_transitionTweens.clear();
-        m_pPart->m_pTransitionGroup = nullptr;
-    }
+    // The transition's tweens and clock go, so that the next change is not ignored.
+    void EndTransition() { m_pPart->GetTransition().End(); }
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
@@ -276,13 +274,13 @@ TEST_F(LoadedChange, ADeferredEntryFiresByItselfOnceTheTransitionEnds)
     Enter("location1", Opt(true));
     Steps(5);
     Enter("location2", Opt(false));
-    ASSERT_TRUE(m_pPart->m_bDeferredEntry);
+    ASSERT_TRUE(m_pPart->GetTransition().HasDeferredEntry());
     ASSERT_TRUE(m_pPart->IsTransitionRunning());
     EXPECT_FALSE(Fired("location2")) << "held back while the transition runs";
     // The transition runs out, then the connector's delay of two seconds.
     Steps(200);
     EXPECT_FALSE(m_pPart->IsTransitionRunning());
-    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
+    EXPECT_FALSE(m_pPart->GetTransition().HasDeferredEntry());
     EXPECT_TRUE(Fired("location2")) << "the entry connector fired after its delay";
 }
 
@@ -297,7 +295,7 @@ TEST_F(LoadedChange, AChainEnteredWithNothingToFadeFromRunsItsEntryOnTheNextUpda
     EXPECT_FALSE(Fired("location6"));
     Steps(1);
     EXPECT_FALSE(m_pPart->IsTransitionRunning());
-    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
+    EXPECT_FALSE(m_pPart->GetTransition().HasDeferredEntry());
     EXPECT_TRUE(Fired("location6")) << "the entry connector fired";
 }
 
@@ -365,11 +363,11 @@ TEST_F(LoadedChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDela
 
     Enter("location1", Opt(true));
     Enter("location2", Opt(true));
-    EXPECT_EQ(std::string(m_pPart->m_transitionSound.CStr()), "whoosh");
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 2.0);
+    EXPECT_EQ(std::string(m_pPart->GetTransition().GetChainSound().CStr()), "whoosh");
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundDelay(), 2.0);
     Enter("location3", Opt(true));
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 2.0);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 3.0);
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundElapsed(), 2.0);
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundDelay(), 3.0);
     m_app.SetAutoPlayActive(true);
     const std::string later = TestSupport::ErrorOf([&] { Enter("location9", Opt(true)); });
     EXPECT_EQ(later, "Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
@@ -377,9 +375,9 @@ TEST_F(LoadedChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDela
 
     // A plain location ends the chain and its sound.
     Enter("location1", Opt(true));
-    EXPECT_TRUE(m_pPart->m_transitionSound.IsEmpty());
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 0.0);
-    EXPECT_FALSE(m_pPart->m_bInCutsceneChain);
+    EXPECT_TRUE(m_pPart->GetTransition().GetChainSound().IsEmpty());
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundDelay(), 0.0);
+    EXPECT_FALSE(m_pPart->GetTransition().IsInCutsceneChain());
 }
 
 TEST_F(LoadedChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
@@ -390,8 +388,8 @@ TEST_F(LoadedChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
     Enter("location2", Opt(true));
     Enter("location3", Opt(true));
     m_app.SetAutoPlayActive(false);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 1.0);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 1.0);
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundElapsed(), 1.0);
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundDelay(), 1.0);
 }
 
 TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEntered)
@@ -399,16 +397,14 @@ TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEn
     CQuestLocationController& location1 = Location("location1");
     Enter(location1, Opt(true));
     EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
-    EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
-    EXPECT_TRUE(m_pPart->m_bLocationEntered);
+    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
+    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
     ASSERT_TRUE(m_pPart->GetResources().GetLocationBank());
 
-    m_pPart->m_bLocationEntered = false;
-    m_pPart->m_nLocationFrames = 5;
-    Enter(location1);
-    EXPECT_TRUE(m_pPart->m_bLocationEntered);
-    EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
-    EXPECT_EQ(m_pPart->m_pPreviousLocation, nullptr);
+        Enter(location1);
+    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
+    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
+    EXPECT_EQ(m_pPart->GetTransition().GetPrevious(), nullptr);
 }
 
 TEST_F(LocationChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
@@ -445,7 +441,7 @@ TEST_F(LocationChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
         for (size_t i = 0; i < tweens.size(); ++i)
             for (size_t j = 0; j < 4; ++j)
                 EXPECT_NEAR(tweens[i][j], c.tweens[i][j], 1e-6) << i << "," << j;
-        EXPECT_EQ(m_pPart->m_pTransitionSource, &location1);
+        EXPECT_EQ(m_pPart->GetTransition().GetSource(), &location1);
         EndTransition();
     }
 }
@@ -465,9 +461,9 @@ TEST_F(LocationChange, AMoveAskedWithFadesFadesToBlackAndInAfterwards)
         options.bFadeOut = c.bFadeOut;
         options.bFadeIn = c.bFadeIn;
         Enter(location2, options);
-        EXPECT_EQ(m_pPart->m_bBlackOverlay, c.bFadeOut);
-        EXPECT_EQ(m_pPart->m_bEndFadeAfterChange, c.bFadeIn);
-        EXPECT_EQ(m_pPart->m_transitionTweens.size(), 2u);
+        EXPECT_EQ(m_pPart->GetTransition().IsBlackOverlay(), c.bFadeOut);
+        EXPECT_EQ(m_pPart->GetTransition().HasEndFade(), c.bFadeIn);
+        EXPECT_EQ(m_pPart->GetTransition().GetTweenCount(), 2u);
         EndTransition();
     }
 }
@@ -565,12 +561,12 @@ TEST_F(LowMemoryChange, TheFilesOfALocationLeftGoWhenItsTransitionEndsOrAtOnceWi
     Enter(hall, Opt(true));
     Enter(attic, Opt(false));
     EXPECT_TRUE(m_graphics.m_released.empty()) << "they wait for the transition";
-    EXPECT_EQ(m_pPart->m_releaseOnTransitionEnd.size(), 2u);
-    m_pPart->m_bForceFinishChange = true;
+    EXPECT_EQ(m_pPart->GetTransition().GetQueuedReleaseCount(), 2u);
+    m_pPart->GetTransition().ForceFinish();
     m_pPart->FinishLocationChange(false, 0.0, 0.0);
     EXPECT_EQ(m_graphics.m_released, std::vector<const Engine::Graphics::CSprFile*>{File(1)})
         << "the hall's own file goes; the shared one and the one kept for the chapter stay";
-    EXPECT_TRUE(m_pPart->m_releaseOnTransitionEnd.empty());
+    EXPECT_TRUE(!m_pPart->GetTransition().HasQueuedReleases());
 
     m_graphics.m_released.clear();
     Enter(hall, Opt(true));
@@ -589,7 +585,7 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
     Enter(hall, Opt(true));
     Enter(scene, Opt(false));
     EXPECT_EQ(m_graphics.m_marked, std::vector<const Engine::Graphics::CSprFile*>{File(1)});
-    m_pPart->m_bForceFinishChange = true;
+    m_pPart->GetTransition().ForceFinish();
     m_pPart->FinishLocationChange(false, 0.0, 0.0);
     m_graphics.m_released.clear();
     Enter(after, Opt(true));
@@ -613,7 +609,7 @@ TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUse
     EXPECT_NEAR(Tweens()[0][1], 0.3, 1e-6);
     Enter(location2);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
-    EXPECT_TRUE(m_pPart->m_bLocationEntered);
+    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
 }
 
 TEST_F(LocationChange, TheChangeSoundsFollowTheKindsOfBothLocations)
@@ -684,7 +680,7 @@ TEST_F(LocationChange, AutomaticPlayStopsAtWindowsWhenAskedAndAtPuzzlesItCannotP
         EXPECT_EQ(m_app.IsAutoPlayActive(), c.bAutoPlayAfter);
         EXPECT_EQ(!m_pPart->m_playedInterfaceSounds.empty(), c.bSound);
         EXPECT_EQ(m_pPart->m_pCurrentLocation, &target);
-        EXPECT_TRUE(m_pPart->m_bLocationEntered);
+        EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
         target.SetActiveLogicObject(nullptr);
     }
     m_app.SetAutoPlay(false);
@@ -705,13 +701,13 @@ TEST_F(LocationChange, TheBackButtonPairTellsWhetherTheLocationLeftAndTheCurrent
 {
     CQuestExitButtonObject* pButton = EnterWindowWithBackButton();
     ASSERT_NE(pButton, nullptr);
-    EXPECT_FALSE(m_pPart->m_bBackButtonShownBefore);
-    EXPECT_TRUE(m_pPart->m_bBackButtonShownNow);
+    EXPECT_FALSE(m_pPart->GetTransition().WasBackButtonShown());
+    EXPECT_TRUE(m_pPart->GetTransition().IsBackButtonShown());
     EndTransition();
     Enter(*m_locations.front(), Opt(true));
-    EXPECT_TRUE(m_pPart->m_bBackButtonShownBefore);
-    EXPECT_FALSE(m_pPart->m_bBackButtonShownNow);
-    EXPECT_EQ(m_pPart->m_pBackButton, nullptr);
+    EXPECT_TRUE(m_pPart->GetTransition().WasBackButtonShown());
+    EXPECT_FALSE(m_pPart->GetTransition().IsBackButtonShown());
+    EXPECT_EQ(m_pPart->GetTransition().GetBackButton(), nullptr);
 }
 
 TEST_F(LocationChange, TheChangeIsNotCountedAsPlayTime)
@@ -748,7 +744,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     CQuestLocationController& location1 = Location("location1");
     m_pPart->StartChapter(false);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
-    EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
+    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
 
     CRefPtr<CPartGame> pRestored(new CPartGame(&m_app, 0));
     pRestored->m_locations = {&location0, &location1};
@@ -764,7 +760,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     pRestored->m_questObjects = {&vase};
     pRestored->StartChapter(true);
     EXPECT_EQ(pRestored->m_pCurrentLocation, &location0);
-    EXPECT_EQ(pRestored->m_pPreviousLocation, nullptr);
+    EXPECT_EQ(pRestored->GetTransition().GetPrevious(), nullptr);
     EXPECT_EQ(location1.m_itemsToFind, (std::vector<CQuestObject*>{&open}));
     EXPECT_TRUE(vase.IsHidden());
     pRestored->m_locations.clear();
@@ -1073,12 +1069,15 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
     Enter(ho, Opt(true));
     m_pPart->LeaveHiddenObjectScene(0.0, 0.0);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, &location2);
-    EXPECT_EQ(m_pPart->m_pPreviousLocation, &ho);
-    m_pPart->m_pCurrentLocation = &ho;
-    EndTransition();
-    m_pPart->m_bForceFinishChange = true;
+    EXPECT_EQ(m_pPart->GetTransition().GetPrevious(), &ho);
+    // The leave's transition ends when it is made to finish.
+    ASSERT_TRUE(m_pPart->IsTransitionRunning());
+    m_pPart->GetTransition().ForceFinish();
     m_pPart->FinishLocationChange(false, 0.0, 0.0);
-    EXPECT_FALSE(m_pPart->m_pTransitionGroup);
+    EXPECT_EQ(m_pPart->GetTransition().GetClock(), nullptr);
+    EXPECT_EQ(m_pPart->GetTransition().GetSource(), nullptr);
+    EXPECT_FALSE(m_pPart->IsTransitionRunning());
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location2);
 }
 
 }  // namespace

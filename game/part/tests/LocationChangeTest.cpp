@@ -129,8 +129,6 @@ protected:
                               pTween->m_fFrom, pTween->m_fTo});
         return tweens;
     }
-    // The transition's tweens and clock go, so that the next change is not ignored.
-    void EndTransition() { m_pPart->GetTransition().End(); }
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
@@ -178,7 +176,9 @@ protected:
         data.hiddenObjectScenes = {"ho1"};
         for (const std::string& name : data.locations)
             data.locationSubScenes[name] = {{"main", 1.0}};
-        data.locationObjects["window1"] = {{"back", 900.0f, 20.0f, 80.0f, 40.0f, "", ""}};
+        // The window's frame on its place ("rect") and its back button.
+        data.locationObjects["window1"] = {{"rect", 200.0f, 100.0f, 600.0f, 400.0f, "", ""},
+                                           {"back", 900.0f, 20.0f, 80.0f, 40.0f, "", ""}};
         data.chapterLogic = [](LogicSDK::CLogicDocument& document) {
             LogicSDK::CLogicLayer* pLayer = document.m_layers[0];
             LogicSDK::CLogicBlock* pLocation0 = TestSupport::FindBlock(document, "location0");
@@ -257,6 +257,23 @@ protected:
             m_fNow += 0.02;
             m_pPart->StepUpdate(m_fNow, 0.02);
         }
+    }
+    // The game part's updates until the change's transition is over (false when it still runs after ten seconds).
+    bool RunOut()
+    {
+        for (int32_t i = 0; i < 500 && m_pPart->GetTransition().GetClock() != nullptr; ++i)
+            Steps(1);
+        return m_pPart->GetTransition().GetClock() == nullptr;
+    }
+    // The (delay, length, from, to) of each transition tween.
+    std::vector<std::vector<double>> Tweens() const
+    {
+        std::vector<std::vector<double>> tweens;
+        const CPartTransition& transition = m_pPart->GetTransition();
+        for (const auto& pTween : transition.GetTweens())
+            tweens.push_back({pTween->m_dStartTime - transition.GetClock()->m_dStartTime, pTween->m_dDuration,
+                              pTween->m_fFrom, pTween->m_fTo});
+        return tweens;
     }
 
     TestSupport::CTempDir m_dir;
@@ -392,22 +409,9 @@ TEST_F(LoadedChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
     EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundDelay(), 1.0);
 }
 
-TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEntered)
-{
-    CQuestLocationController& location1 = Location("location1");
-    Enter(location1, Opt(true));
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
-    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
-    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
-    ASSERT_TRUE(m_pPart->GetResources().GetLocationBank());
-
-        Enter(location1);
-    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
-    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
-    EXPECT_EQ(m_pPart->GetTransition().GetPrevious(), nullptr);
-}
-
-TEST_F(LocationChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
+// Each change takes its tweens' times from the settings and the options; the game's own updates run it out before
+// the next one.
+TEST_F(LoadedChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
 {
     struct SCase {
         const char* pName;
@@ -427,45 +431,83 @@ TEST_F(LocationChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
         {"HUD overlay with the black overlay", false, Opt(true, false, true, true),
          false, {{0, Tf, 0, 1}, {0, Tf, 1, 0}}},
     };
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& location2 = Location("location2");
-    CQuestLocationController& window = Window("window1", location1);
+    Load();
+    // The first update makes the clocks the transitions run on.
+    Steps(1);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
-        Enter(location1, Opt(true));
+        Enter("location1", Opt(true));
         m_app.SetAutoPlayActive(c.bAutoPlay);
-        Enter(c.bWindow ? window : location2, c.options);
+        Enter(c.bWindow ? "window1" : "location0", c.options);
         m_app.SetAutoPlayActive(false);
         const std::vector<std::vector<double>> tweens = Tweens();
         ASSERT_EQ(tweens.size(), c.tweens.size());
         for (size_t i = 0; i < tweens.size(); ++i)
             for (size_t j = 0; j < 4; ++j)
                 EXPECT_NEAR(tweens[i][j], c.tweens[i][j], 1e-6) << i << "," << j;
-        EXPECT_EQ(m_pPart->GetTransition().GetSource(), &location1);
-        EndTransition();
+        EXPECT_EQ(m_pPart->GetTransition().GetSource(), &Location("location1"));
+        ASSERT_TRUE(RunOut());
+        EXPECT_EQ(m_pPart->GetTransition().GetSource(), nullptr);
     }
 }
 
-TEST_F(LocationChange, AMoveAskedWithFadesFadesToBlackAndInAfterwards)
+// A move asked with fades: the location left fades to black, and the one entered fades in after the transition.
+TEST_F(LoadedChange, AMoveAskedWithFadesFadesToBlackAndInAfterwards)
 {
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& location2 = Location("location2");
+    Load();
+    Steps(1);
     struct SCase {
         bool bFadeOut;
         bool bFadeIn;
     };
     for (const SCase c : {SCase{false, false}, SCase{true, false}, SCase{false, true}, SCase{true, true}}) {
         SCOPED_TRACE(std::to_string(c.bFadeOut) + std::to_string(c.bFadeIn));
-        Enter(location1, Opt(true));
+        Enter("location1", Opt(true));
         CPartGame::SLocationChange options = Opt(false);
         options.bFadeOut = c.bFadeOut;
         options.bFadeIn = c.bFadeIn;
-        Enter(location2, options);
+        Enter("location0", options);
         EXPECT_EQ(m_pPart->GetTransition().IsBlackOverlay(), c.bFadeOut);
         EXPECT_EQ(m_pPart->GetTransition().HasEndFade(), c.bFadeIn);
         EXPECT_EQ(m_pPart->GetTransition().GetTweenCount(), 2u);
-        EndTransition();
+        ASSERT_TRUE(RunOut());
+        EXPECT_FALSE(m_pPart->GetTransition().IsBlackOverlay());
+        EXPECT_FALSE(m_pPart->GetTransition().HasEndFade());
     }
+}
+
+// Entering the window shows the exit button its logic names, and leaving it for a location without one passes the
+// button on as the one shown before.
+TEST_F(LoadedChange, TheBackButtonPairTellsWhetherTheLocationLeftAndTheCurrentOneShowIt)
+{
+    Load();
+    Enter("location1", Opt(true));
+    Enter("window1", Opt(true));
+    const CPartTransition& transition = m_pPart->GetTransition();
+    ASSERT_NE(transition.GetBackButton(), nullptr);
+    EXPECT_EQ(transition.GetBackButton(), m_pPart->FindControllerByBlock(TestSupport::FindBlock(
+                                              *m_pPart->m_pChapterDocument, "window1_back")));
+    EXPECT_FALSE(transition.WasBackButtonShown());
+    EXPECT_TRUE(transition.IsBackButtonShown());
+    Enter("location1", Opt(true));
+    EXPECT_TRUE(transition.WasBackButtonShown());
+    EXPECT_FALSE(transition.IsBackButtonShown());
+    EXPECT_EQ(transition.GetBackButton(), nullptr);
+}
+
+TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEntered)
+{
+    CQuestLocationController& location1 = Location("location1");
+    Enter(location1, Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
+    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
+    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
+    ASSERT_TRUE(m_pPart->GetResources().GetLocationBank());
+
+        Enter(location1);
+    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
+    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
+    EXPECT_EQ(m_pPart->GetTransition().GetPrevious(), nullptr);
 }
 
 TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBothPanelsClose)
@@ -695,19 +737,6 @@ TEST_F(LocationChange, SettlingPendingWorkFreesTheFrozenCursorAndForgetsTheMiscl
     EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
     EXPECT_EQ(m_pPart->m_nMisclicks, 0);
     EXPECT_EQ(m_pPart->m_fMisclickResetTime, 0.0);
-}
-
-TEST_F(LocationChange, TheBackButtonPairTellsWhetherTheLocationLeftAndTheCurrentOneShowIt)
-{
-    CQuestExitButtonObject* pButton = EnterWindowWithBackButton();
-    ASSERT_NE(pButton, nullptr);
-    EXPECT_FALSE(m_pPart->GetTransition().WasBackButtonShown());
-    EXPECT_TRUE(m_pPart->GetTransition().IsBackButtonShown());
-    EndTransition();
-    Enter(*m_locations.front(), Opt(true));
-    EXPECT_TRUE(m_pPart->GetTransition().WasBackButtonShown());
-    EXPECT_FALSE(m_pPart->GetTransition().IsBackButtonShown());
-    EXPECT_EQ(m_pPart->GetTransition().GetBackButton(), nullptr);
 }
 
 TEST_F(LocationChange, TheChangeIsNotCountedAsPlayTime)

@@ -229,7 +229,7 @@ void CPartGame::PrepareLocationScenes(double fStep)
         // A window's host location keeps playing behind it.
         pOther = FindLocationByPlace(pCurrent->GetBackgroundPlace().Get());
     else
-        pOther = m_pPreviousLocation;
+        pOther = m_transition.GetPrevious();
     if (pOther != nullptr && pOther != pCurrent)
         locations[nLocations++] = pOther;
     // Each place is refreshed once, at the clock of the location whose scenes set it. The lists reuse the memory of

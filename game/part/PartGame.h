@@ -43,6 +43,7 @@
 #include "game/part/PartPointer.h"
 #include "game/part/PartResources.h"
 #include "game/part/PartSpaces.h"
+#include "game/part/PartTransition.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
@@ -255,6 +256,10 @@ public:
     // The object fades on the game clock.
     CObjectAnimations& GetObjectAnimations() { return m_objectAnimations; }
     const CObjectAnimations& GetObjectAnimations() const { return m_objectAnimations; }
+    // The location change in progress: the locations left and faded from, its tweens and overlays, the cutscene
+    // chain and its sound, the held entry and message, the back buttons, the files let go at its end.
+    CPartTransition& GetTransition() { return m_transition; }
+    const CPartTransition& GetTransition() const { return m_transition; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -736,30 +741,18 @@ public:
     bool m_bLocationCompletePending = false;
     double m_fLocationCompleteDelay = 0.0;
     Engine::CRefPtr<CPuzzleDlg> m_pLocationCompleteDlg;
-    bool m_bForceFinishChange = false;
-    // Whether the location left and the current one show the back button (the button fades between them).
-    bool m_bBackButtonShownBefore = false;
-    bool m_bBackButtonShownNow = false;
     double m_fIdleTime = 0.0;
     // The back buffer's size; 0 x 0 without graphics.
     void GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const;
 
-    Engine::Geometry::CMatrix23 m_TouchBaseMatrix;
-    Engine::Geometry::CVector2 m_ViewOffset;
-    Engine::Geometry::CVector2 m_ViewScale;
-    Engine::Geometry::CMatrix23 m_ZoomedBgMatrix;
-    Engine::Geometry::CMatrix23 m_ZoomedBgInverse;
-    // The cutscene locations of the chain that runs.
-    std::vector<CQuestLocationController*> m_cutsceneChain;
-    // The exit button of the current window location, null when none.
-    CQuestObject* m_pBackButton = nullptr;
     // The window's back button is only clicked, never used: a hint on it keeps the charge, and automatic play
     // presses the HUD's back command instead.
-    bool IsMerelyClickable(const CQuestObject* pObject) const { return pObject != nullptr && pObject == m_pBackButton; }
+    bool IsMerelyClickable(const CQuestObject* pObject) const
+    {
+        return pObject != nullptr && pObject == m_transition.GetBackButton();
+    }
     // No HUD or menu-button command stays pending, and the inventory's item label and the HUD's caption are hidden.
     void ClearHudCommandsAndLabels();
-    // The transition tweens of a location change: [0] progress, [1] fade, [2] window zoom, [3] window fade.
-    std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>> m_transitionTweens;
 
     // The options of one location change.
     struct SLocationChange {
@@ -793,32 +786,6 @@ public:
     // Plays a sound of the state's interface bank ("game"); nothing without it.
     virtual void PlayInterfaceSound(const char* pName);
 
-    CQuestLocationController* m_pPreviousLocation = nullptr;
-    // The location the renderer cross-fades from; cleared when the transition ends.
-    CQuestLocationController* m_pTransitionSource = nullptr;
-    // The clock of the transition tweens, a child of the real-time clock.
-    Engine::CRefPtr<Engine::CTweenInterval> m_pTransitionGroup;
-    bool m_bPreviousOpaque = false;
-    bool m_bZoomTransition = false;
-    bool m_bHudOverlay = false;
-    bool m_bBlackOverlay = false;
-    bool m_bEndFadeAfterChange = false;
-    Engine::Geometry::CVector2 m_ZoomOffset;
-    Engine::Geometry::CMatrix23 m_LocationMatrix;
-    bool m_bInCutsceneChain = false;
-    bool m_bDeferredEntry = false;
-    bool m_bChainFade = false;
-    // The sound a cutscene chain plays when its delays have passed.
-    Engine::CString m_transitionSound;
-    double m_fTransitionSoundElapsed = 0.0;
-    double m_fTransitionSoundDelay = 0.0;
-    bool m_bTransitionSoundsDone = false;
-    bool m_bLocationEntered = false;
-    bool m_bFirstLocationAfterLoad = false;
-    bool m_bMessageHold = false;
-    int32_t m_nLocationFrames = 0;
-    // Sprite files to release when the transition ends.
-    std::vector<Engine::CWeakPtr<Engine::Graphics::CSprFile>> m_releaseOnTransitionEnd;
     // --- Low-memory residency of the locations' sprite files ---
     // The sprite files the places of the location and of its sub-locations hold (its resource list).
     std::vector<Engine::Graphics::CSprFile*> GetResourceFiles(const CQuestLocationController* pLocation) const;
@@ -827,9 +794,6 @@ public:
     // Every file of another holder (a mini-game's places) gives up its images, except the chapter's own sprite
     // files and the files kept for the whole chapter: the part draws them again as soon as the other screen is gone.
     void ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder);
-    // The file goes when the transition ends (once), or no longer does.
-    void QueueResourceRelease(Engine::Graphics::CSprFile* pFile);
-    void UnqueueResourceRelease(const Engine::Graphics::CSprFile* pFile);
     // --- end of low-memory residency ---
     // The interface sounds played, for the tests' eyes.
     std::vector<Engine::CString> m_playedInterfaceSounds;
@@ -887,10 +851,6 @@ public:
                                  bool bViewRestored);
     // The frame update saves the progress when it may.
     bool m_bSaveRequested = false;
-    Engine::Geometry::CMatrix23 m_TrophyRoomMatrix;
-    Engine::Geometry::CMatrix23 m_TrophyRoomInverse;
-    // The last location entered that has an entry on the chapter map; null when none.
-    CQuestLocationController* m_pLastMapLocation = nullptr;
     // The fading dialogs of the change that keep the exit button from acting (so does the character dialog).
     std::vector<Engine::CRefPtr<CPuzzleDlg>> m_fadingDialogs;
     // --- end of location spaces ---
@@ -938,7 +898,7 @@ public:
     // How far a dialog of the height is raised above the screen's centre to clear the inventory (0 when both do not
     // fit).
     int32_t GetDialogRaise(int32_t nMargin, int32_t nHeight) const;
-    bool IsTransitionRunning() const { return !m_transitionTweens.empty(); }
+    bool IsTransitionRunning() const { return m_transition.IsRunning(); }
     void ClearIdleTimers() { m_fIdleTime = 0.0; }
     // The screen size (0 x 0 without graphics).
     int32_t GetScreenHeight() const;
@@ -1205,14 +1165,8 @@ public:
     bool m_bFocusChanged = false;
     // The cursor state last handed to the graphics.
     int32_t m_nCursorState = -1;
-    float m_fZoomToBlack = 0.0f;
     float m_fDragScale = 1.0f;
     // --- end of frame rendering ---
-
-    // --- What the locations' drawing and hint markers read of the game part ---
-    // A window location is drawn over a black underlay of the dialogs' underlay alpha.
-    bool m_bDrawUnderlay = false;
-    // --- end of the locations' drawing and hint markers ---
 
     // --- The HUD menu's button caption ---
     // Made with the HUD dialog at chapter load from the common place and sprites; throws when the content lacks its
@@ -1284,8 +1238,6 @@ public:
     // The character layer of the common place that talks now; empty when none.
     Engine::CString m_characterLayer;
     float m_fLipsAlpha = 1.0f;
-    // The first black overlay of a transition.
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTransitionBlack;
     // --- end of hints ---
 
     // --- Debug aids ---
@@ -1562,6 +1514,7 @@ private:
     CPartPointer m_pointer;
     CObjectAnimations m_objectAnimations;
     CPartHints m_hints;
+    CPartTransition m_transition;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -81,19 +81,6 @@ void CPartGame::ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& 
         m_pGameApp->ReleaseHolderEntriesExcept(holder, m_resources.GetSprFiles().Get(), kept);
 }
 
-void CPartGame::QueueResourceRelease(Engine::Graphics::CSprFile* pFile)
-{
-    const bool bQueued = std::any_of(m_releaseOnTransitionEnd.begin(), m_releaseOnTransitionEnd.end(),
-                                     [pFile](const auto& pWeak) { return pWeak.Get() == pFile; });
-    if (pFile != nullptr && !bQueued)
-        m_releaseOnTransitionEnd.emplace_back(pFile);
-}
-
-void CPartGame::UnqueueResourceRelease(const Engine::Graphics::CSprFile* pFile)
-{
-    std::erase_if(m_releaseOnTransitionEnd, [pFile](const auto& pWeak) { return pWeak.Get() == pFile; });
-}
-
 bool CPartGame::IsCutsceneLocation(const CQuestLocationController* pLocation)
 {
     return pLocation != nullptr && pLocation->m_bCutscene;
@@ -129,7 +116,6 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         return;
     // The change does not count as play time.
     const CGameClockPause pause(GetAppTimer());
-    m_nLocationFrames = 0;
 
     CQuestLocationController* pBankLocation = nullptr;
     if (!pTarget->IsWindowLocation())
@@ -137,8 +123,8 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     else if (m_pCurrentLocation == nullptr)
         pBankLocation = pTarget->m_pParentLocation;
 
-    if ((m_pTransitionGroup && !m_transitionTweens.empty()) || pTarget == m_pCurrentLocation) {
-        m_bLocationEntered = true;
+    if ((m_transition.GetClock() != nullptr && m_transition.IsRunning()) || pTarget == m_pCurrentLocation) {
+        m_transition.MarkEntered();
         return;
     }
 
@@ -176,49 +162,38 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     }
 
     const double fZoomTime = bAutoPlay ? 0.1 : setting("location_change_zoom_time");
-    bool bZoomEffect = !AreLocationsRelated(m_pCurrentLocation, pTarget) || m_bFirstLocationAfterLoad;
+    bool bZoomEffect = !AreLocationsRelated(m_pCurrentLocation, pTarget) || m_transition.IsFirstAfterLoad();
 
-    m_bHudOverlay = options.bHudOverlay;
+    m_transition.SetHudOverlay(options.bHudOverlay);
     // A move asked with fades: the location left fades to black, the one entered fades in from it.
     const bool bBlackOverlay = options.bBlackOverlay || options.bFadeOut;
     const bool bEndFade = options.bEndFade || options.bFadeIn;
-    m_bBlackOverlay = bBlackOverlay;
-    m_bEndFadeAfterChange = bEndFade;
+    m_transition.SetBlackOverlay(bBlackOverlay);
+    m_transition.SetEndFade(bEndFade);
 
     // Transition tweens.
     const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_pCurrentLocation != nullptr;
     if (bTweens) {
-        m_pTransitionSource = m_pCurrentLocation;
-        m_LocationMatrix = m_spaces.GetView();
-        m_transitionTweens.clear();
-        m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(
-            new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0, 0.0));
-        const CRefPtr<Engine::CTweenNode> pGroup(m_pTransitionGroup.Get());
-        const auto tween = [&](float fFrom, float fTo, double fDelay, double fLength) {
-            m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(
-                new Engine::CTweenFloatAccelDecel(pGroup, fFrom, fTo, fDelay, fLength, 1.0, 1.0)));
-        };
+        m_transition.SetSource(m_pCurrentLocation);
+        m_transition.SetLocationMatrix(m_spaces.GetView());
+        m_transition.StartTweens(CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()));
         if (options.bZoom) {
-            m_bZoomTransition = true;
-            m_ZoomOffset = options.zoomOffset;
-            tween(0.0f, 1.0f, 0.0, fZoomTime);
-            tween(1.0f, 0.0f, fZoomTime - fFade, fFade);
+            m_transition.ZoomToward(options.zoomOffset);
+            m_transition.AddTween(0.0f, 1.0f, 0.0, fZoomTime);
+            m_transition.AddTween(1.0f, 0.0f, fZoomTime - fFade, fFade);
         } else {
-            m_bZoomTransition = false;
+            m_transition.ClearZoom();
             if (options.bHudOverlay && !bBlackOverlay && !bEndFade)
                 fFade = 0.0;
-            tween(0.0f, 1.0f, 0.0, fFade);
-            tween(1.0f, 0.0f, 0.0, fFade);
+            m_transition.AddTween(0.0f, 1.0f, 0.0, fFade);
+            m_transition.AddTween(1.0f, 0.0f, 0.0, fFade);
             if (bWindowChange) {
                 const double fWindowZoom = setting("window_location_zoom_time");
-                tween(0.0f, 1.0f, 0.0, fWindowZoom);
-                tween(1.0f, 0.0f, 0.0, fWindowZoom);
+                m_transition.AddTween(0.0f, 1.0f, 0.0, fWindowZoom);
+                m_transition.AddTween(1.0f, 0.0f, 0.0, fWindowZoom);
             }
         }
-        double fLength = 0.0;
-        for (const auto& pTween : m_transitionTweens)
-            fLength = std::max(fLength, pTween->m_dStartTime - m_pTransitionGroup->m_dStartTime + pTween->m_dDuration);
-        m_pTransitionGroup->m_dDuration = fLength;
+        m_transition.FitClockToTweens();
     }
 
     // Touch input keeps the view of the location a window opens over, to come back to it.
@@ -234,7 +209,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     }
 
     // A restore into a window: the location it opens over plays its scenes behind it from the start.
-    if (m_pTransitionSource == nullptr && m_pCurrentLocation == nullptr && pTarget->IsWindowLocation()) {
+    if (m_transition.GetSource() == nullptr && m_pCurrentLocation == nullptr && pTarget->IsWindowLocation()) {
         if (CQuestLocationController* pHost = FindLocationByPlace(pTarget->GetBackgroundPlace().Get()))
             pHost->PrepareScenes(nullptr, options.fNow, options.fStep);
     }
@@ -246,7 +221,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         if (pPuzzle && !pPuzzle->m_bCompleted)
             pPuzzle->OnLeaveLocation();
     }
-    m_pPreviousLocation = m_pCurrentLocation;
+    m_transition.SetPrevious(m_pCurrentLocation);
     m_pCurrentLocation = pTarget;
     // The target's hidden-object entries wait, or stand struck when nothing of them is left to pick.
     if (!pTarget->m_hoObjects.empty())
@@ -254,90 +229,85 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
 
     ReleaseObjectEffects(pTarget);
     // The sparkle of the location left stays there.
-    if (m_pPreviousLocation != nullptr && m_pPreviousLocation != pTarget)
-        m_pPreviousLocation->ClearActivePlaces();
+    if (m_transition.GetPrevious() != nullptr && m_transition.GetPrevious() != pTarget)
+        m_transition.GetPrevious()->ClearActivePlaces();
     ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
     const int32_t nIndex = GetLocationIndex(pTarget);
     if (nIndex >= 1 && nIndex <= m_nLocationCount)
-        m_pLastMapLocation = pTarget;
+        m_transition.SetLastMapLocation(pTarget);
 
     // Cutscene chains: the chain's sound waits for the delays of its locations.
     const bool bCutscene = IsCutsceneLocation(pTarget);
-    const bool bLaterChainStep = bCutscene && m_bInCutsceneChain;
+    const bool bLaterChainStep = bCutscene && m_transition.IsInCutsceneChain();
     if (bCutscene) {
         CString name;
         double fDelay = -1.0;
         FindConnectorSoundAndDelay(pTarget->m_pBlock, name, fDelay);
-        if (!m_bInCutsceneChain) {
+        if (!m_transition.IsInCutsceneChain()) {
             if (fDelay < 0.0 || name.IsEmpty())
                 throw Engine::CException("Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из "
                                          "локации катсцены.");
             if (bAutoPlay)
                 fDelay = 1.0;
-            m_transitionSound = name;
-            m_fTransitionSoundElapsed = 0.0;
-            m_fTransitionSoundDelay = fDelay;
+            m_transition.StartChainSound(name, fDelay);
         } else {
             if (fDelay < 0.0)
                 throw Engine::CException("Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
             if (bAutoPlay)
                 fDelay = 1.0;
-            m_fTransitionSoundElapsed += m_fTransitionSoundDelay;
-            m_fTransitionSoundDelay = fDelay;
+            m_transition.AdvanceChainSound(fDelay);
             if (bLowMemory)
                 bZoomEffect = false;
         }
     } else {
         // The chain's files go with the transition, except those the location entered uses.
-        if (bLowMemory && m_bInCutsceneChain) {
+        if (bLowMemory && m_transition.IsInCutsceneChain()) {
             const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
-            for (const CQuestLocationController* pChained : m_cutsceneChain)
+            for (const CQuestLocationController* pChained : m_transition.GetCutsceneChain())
                 for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained))
                     if (!Holds(kept, pFile))
-                        QueueResourceRelease(pFile);
-            m_cutsceneChain.clear();
+                        m_transition.QueueRelease(pFile);
+            m_transition.ClearCutsceneChain();
         }
-        m_transitionSound = CString();
-        m_fTransitionSoundElapsed = 0.0;
-        m_fTransitionSoundDelay = 0.0;
+        m_transition.StopChainSound();
     }
 
     // Entry actions.
     if (bLowMemory && bZoomEffect && bCutscene && !bLaterChainStep) {
-        m_cutsceneChain.clear();
+        m_transition.ClearCutsceneChain();
         CollectCutsceneChain(pTarget);
-        m_bDeferredEntry = true;
+        m_transition.DeferEntry();
     } else {
         RunLocationEntryActions(pTarget->m_pBlock, options.fNow, options.fStep);
     }
-    m_bInCutsceneChain = bCutscene;
+    m_transition.SetInCutsceneChain(bCutscene);
 
     // The files of the location left that the one entered does not use go: at once without a transition, else
     // when it ends.
-    if (bLowMemory && bZoomEffect && !bLaterChainStep && m_pPreviousLocation != nullptr) {
+    if (bLowMemory && bZoomEffect && !bLaterChainStep && m_transition.GetPrevious() != nullptr) {
         const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
-        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(m_pPreviousLocation))) {
+        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(m_transition.GetPrevious()))) {
             if (Holds(kept, pFile))
                 continue;
             if (options.bInstant || fFade == 0.0)
                 ReleaseResourceFile(*pFile);
             else
-                QueueResourceRelease(pFile);
+                m_transition.QueueRelease(pFile);
         }
     }
 
     if (m_clocks.GetGameTweens())
         FinishFlights(m_clocks.GetGameTweens()->GetElapsed(), 0.0);
-    m_bPreviousOpaque = false;
+    m_transition.SetPreviousOpaque(false);
 
     // Without a transition the puzzle left gets its closing update at once.
-    if (!bTweens && m_pPreviousLocation != nullptr) {
-        const CRefPtr<CQuestLogicObject> pPuzzle = m_pPreviousLocation->GetActiveLogicObject();
+    if (!bTweens && m_transition.GetPrevious() != nullptr) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = m_transition.GetPrevious()->GetActiveLogicObject();
         if (pPuzzle && !pPuzzle->m_bCompleted) {
             pPuzzle->UpdateOnExit(options.fNow, options.fStep);
             if (pPuzzle->m_bCompleted)
-                m_pPreviousLocation->CompleteLogicObject(options.fNow, options.fStep);
+                m_transition.GetPrevious()->CompleteLogicObject(options.fNow, options.fStep);
         }
     }
 
@@ -347,34 +317,30 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
 
     if (bLowMemory && bZoomEffect) {
         if (!bLaterChainStep)
-            m_bPreviousOpaque = true;
+            m_transition.SetPreviousOpaque(true);
         // A chain that starts with nothing to fade from still gets a transition of no length, whose end runs the
         // chain's deferred entry actions.
-        if (bCutscene && !bLaterChainStep && m_pTransitionSource == nullptr) {
-            m_transitionTweens.clear();
-            m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(
-                new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0, 0.0));
-            m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-                CRefPtr<Engine::CTweenNode>(m_pTransitionGroup.Get()), 1.0f, 0.0f, 0.0, 0.0, 1.0, 1.0)));
-            m_bChainFade = true;
+        if (bCutscene && !bLaterChainStep && m_transition.GetSource() == nullptr) {
+            m_transition.StartTweens(CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()));
+            m_transition.AddTween(1.0f, 0.0f, 0.0, 0.0);
+            m_transition.StartChainFade();
         }
         for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(pTarget)))
             pFile->SetSpriteFlags(1);
         // The chain's locations are all wanted until the chain ends.
-        for (const CQuestLocationController* pChained : m_cutsceneChain) {
+        for (const CQuestLocationController* pChained : m_transition.GetCutsceneChain()) {
             for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained)) {
                 if (m_pGameApp->GetGameGraphics() != nullptr)
                     m_pGameApp->GetGameGraphics()->MarkFileEntries(*pFile);
-                UnqueueResourceRelease(pFile);
+                m_transition.UnqueueRelease(pFile);
             }
         }
     }
     if (!(bLowMemory && bZoomEffect)) {
         RunLoadingStep(false, false, -1, 0.0);
     } else if (!bTweens) {
-        m_bPreviousOpaque = false;
-        if (m_bFirstLocationAfterLoad) {
-            m_bFirstLocationAfterLoad = false;
+        m_transition.SetPreviousOpaque(false);
+        if (m_transition.TakeFirstAfterLoad()) {
             RunLoadingStep(true, false, 100, 2.0);
             FinishLoadingScreen();
             ClearLoadingScreen();
@@ -382,17 +348,17 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
             RunLoadingStep(false, false, -1, 0.0);
         }
     }
-    if (!m_bPreviousOpaque)
+    if (!m_transition.IsPreviousOpaque())
         PrepareLocationObjects(pTarget);
     if (options.bHudOverlay && !(bLowMemory && bLaterChainStep))
-        m_bPreviousOpaque = true;
+        m_transition.SetPreviousOpaque(true);
 
     if (bTouch)
         FitTouchViewAfterChange(pTarget, bZoomEffect, bTweens, bViewRestored);
 
-    m_bMessageHold = false;
+    m_transition.SetMessageHeld(false);
     FindBackButton(pTarget->m_pPlace.Get(), pTarget);
-    m_bLocationEntered = true;
+    m_transition.MarkEntered();
     // Automatic play through puzzles stops at a puzzle it cannot play through (a location without one is no stop).
     if (bAutoPlay && m_pGameApp->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
         if (PlaysThroughPuzzle(pTarget))
@@ -401,7 +367,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     }
 
     // The change's sound.
-    const CQuestLocationController* pPrevious = m_pPreviousLocation;
+    const CQuestLocationController* pPrevious = m_transition.GetPrevious();
     const bool bTargetPlain = !pTarget->IsHiddenObjectScene() && !pTarget->IsWindowLocation();
     if (pPrevious != nullptr && bTargetPlain && !pPrevious->IsHiddenObjectScene() && !pPrevious->IsWindowLocation())
         PlayInterfaceSound("move_to_location");
@@ -411,8 +377,6 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         PlayInterfaceSound("window_zoom");
     if (pPrevious != nullptr && pPrevious->IsWindowLocation())
         PlayInterfaceSound("window_zoom_out");
-    if (!bLowMemory)
-        m_bTransitionSoundsDone = true;
 }
 
 void CPartGame::FitTouchViewAfterChange(CQuestLocationController* pTarget, bool bZoomEffect, bool bTweens,
@@ -421,7 +385,7 @@ void CPartGame::FitTouchViewAfterChange(CQuestLocationController* pTarget, bool 
     if (!pTarget->IsWindowLocation()) {
         if (bZoomEffect)
             ResetView(false);
-        else if (!bViewRestored && !m_bPreviousOpaque && bTweens)
+        else if (!bViewRestored && !m_transition.IsPreviousOpaque() && bTweens)
             ResetView(true);
         return;
     }
@@ -455,6 +419,7 @@ void CPartGame::FitTouchViewAfterChange(CQuestLocationController* pTarget, bool 
     }
     const Engine::Geometry::CVector2 a = m_spaces.GetView().TransformPoint({rect.left, rect.top});
     const Engine::Geometry::CVector2 b = m_spaces.GetView().TransformPoint({rect.right, rect.bottom});
-    const float fDown = m_pInventory ? static_cast<float>(m_pInventory->GetHeight()) * m_ViewScale.y / 2.0f : 0.0f;
+    const float fDown =
+        m_pInventory ? static_cast<float>(m_pInventory->GetHeight()) * m_spaces.GetViewScale().y / 2.0f : 0.0f;
     FitViewToRect({a.x, a.y + fDown, b.x, b.y + fDown});
 }

@@ -83,7 +83,7 @@ void CPartGame::UpdateReviewPrompt()
         bWanted = pProfile->m_bReviewRequested;
     if (!bWanted)
         return;
-    if ((m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) || !m_transitionTweens.empty() || m_pEndFade ||
+    if ((m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) || m_transition.IsRunning() || m_pEndFade ||
         IsHiddenResultDialogAlive())
         return;
     if (pProfile->m_nReviewState != -1 && pProfile->m_nReviewState != 1)

@@ -201,7 +201,8 @@ void CPartGame::UpdateTrophyRoom(double fTime)
     CMenuDialog* pInfo = m_pAchievViewDlg.Get();
     if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_pTrophyRoom) {
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
-        m_pTrophyRoom->Update(*this, m_TrophyRoomInverse, bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
+        m_pTrophyRoom->Update(*this, m_spaces.GetTrophyRoomInverse(), bSubDialog || pRoom->m_bFading, pRoom->m_bFading,
+                              fTime);
         if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
             if (m_resources.GetTrophyRoomPlace() &&
                 HasPlaceSubScene(*m_resources.GetTrophyRoomPlace(), m_pTrophyRoom->m_pendingTrophy.CStr()))

@@ -445,22 +445,22 @@ float CPartGame::GetDialogUnderlayAlpha() const
     const auto hasPuzzle = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && pLocation->GetActiveLogicObject() != nullptr;
     };
-    const bool bPreviousPuzzle = hasPuzzle(m_pPreviousLocation);
+    const bool bPreviousPuzzle = hasPuzzle(m_transition.GetPrevious());
     if (!hasPuzzle(m_pCurrentLocation) && !bPreviousPuzzle)
         return 0.0f;
-    if (m_transitionTweens.size() < 2)
+    if (m_transition.GetTweenCount() < 2)
         return fAlpha;
-    const float fFade = m_transitionTweens[1]->GetValue();
+    const float fFade = m_transition.GetTweenValue(1);
     return bPreviousPuzzle ? fAlpha * fFade : fAlpha * (1.0f - fFade);
 }
 
 bool CPartGame::IsHiddenObjectListShown(const CQuestLocationController* pLocation) const
 {
-    if (m_bPreviousOpaque || pLocation == nullptr)
+    if (m_transition.IsPreviousOpaque() || pLocation == nullptr)
         return false;
     bool bFadeOutside = false;
-    if (m_pTransitionGroup && m_transitionTweens.size() >= 2) {
-        const double fProgress = m_transitionTweens[1]->GetProgress();
+    if (m_transition.GetClock() != nullptr && m_transition.GetTweenCount() >= 2) {
+        const double fProgress = m_transition.GetTweens()[1]->GetProgress();
         bFadeOutside = fProgress < 0.0 || fProgress > 1.0;
     }
     if (pLocation->IsHiddenObjectScene() && m_pHiddenResultDlg)

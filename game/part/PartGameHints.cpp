@@ -80,10 +80,7 @@ bool CPartGame::IsHudShown() const
     return !(m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene()) && !m_bHideInventoryAfterScene;
 }
 
-bool CPartGame::IsTransitionLive() const
-{
-    return m_pTransitionSource != nullptr && m_pTransitionGroup;
-}
+bool CPartGame::IsTransitionLive() const { return m_transition.IsLive(); }
 
 void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
 {
@@ -93,7 +90,7 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
     if (m_pHudFader)
         m_pHudFader->Update(fGameTime, fGameStep);
     Engine::CRefPtr<CBaseControl> pButton = GetHintButton();
-    const bool bBlackLive = m_pTransitionBlack && m_pTransitionBlack->IsAlive();
+    const bool bBlackLive = m_transition.GetBlackFade() && m_transition.GetBlackFade()->IsAlive();
     if (IsBusy() || IsTransitionLive() || bBlackLive) {
         if (pButton)
             SetDisabled(*pButton, true);

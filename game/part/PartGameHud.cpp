@@ -130,7 +130,7 @@ void CPartGame::GetHoPanelLevel(float& fLevel, bool& bFound) const
 {
     if (!IsSmallLayout())
         return;
-    for (const CQuestLocationController* pLocation : {m_pTransitionSource, m_pCurrentLocation}) {
+    for (const CQuestLocationController* pLocation : {m_transition.GetSource(), m_pCurrentLocation}) {
         if (pLocation != nullptr && pLocation->m_fHoPanelLevel != 0.0f) {
             fLevel = pLocation->m_fHoPanelLevel;
             bFound = true;
@@ -148,8 +148,8 @@ int32_t CPartGame::GetHudSpriteHeight(const char* pName) const
 
 CQuestLocationController* CPartGame::GetHudBarLocation() const
 {
-    if (m_pTransitionSource != nullptr && m_pTransitionSource->IsHiddenObjectScene())
-        return m_pTransitionSource;
+    if (m_transition.GetSource() != nullptr && m_transition.GetSource()->IsHiddenObjectScene())
+        return m_transition.GetSource();
     return m_pCurrentLocation;
 }
 

@@ -115,7 +115,7 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, false);
     }
 
-    if (pBack != nullptr && !IsLive(m_pTransitionGroup.Get()) && (pBack->m_nStyle & kHudStateBlocked) == 0 &&
+    if (pBack != nullptr && !IsLive(m_transition.GetClock()) && (pBack->m_nStyle & kHudStateBlocked) == 0 &&
         pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
         UpdateHintBackText(pBack);
     PlaceCoinButton();

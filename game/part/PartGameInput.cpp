@@ -97,7 +97,7 @@ void CPartGame::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
-        if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_pTransitionSource)) &&
+        if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_transition.GetSource())) &&
             pObject->HasCustomRender())
             m_bCustomRender = true;
         if (pBalloonTarget != nullptr && !pBalloonTarget->IsEmpty() && BlockName(pObject).Equals(*pBalloonTarget))
@@ -136,7 +136,7 @@ void CPartGame::UpdateQuestObjectsPassive()
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
-        if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_pTransitionSource)) &&
+        if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_transition.GetSource())) &&
             pObject->HasCustomRender())
             m_bCustomRender = true;
     }

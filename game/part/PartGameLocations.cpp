@@ -154,7 +154,7 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
     CVector2 viewScale{s, s};
     const CMatrix23 view = GetViewMatrix(*this);
     if (bTouch) {
-        m_TouchBaseMatrix = base;
+        m_spaces.SetTouchBase(base);
         base = CMatrix23::Multiply(view, base);
     }
 
@@ -211,13 +211,12 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
         bFitted = false;
     }
     if (bFitted && bTouch) {
-        m_TouchBaseMatrix = m;
+        m_spaces.SetTouchBase(m);
         m = CMatrix23::Multiply(view, m);
     }
 
     m_spaces.SetView(m);
-    m_ViewOffset = viewOffset;
-    m_ViewScale = viewScale;
+    m_spaces.SetViewFit(viewOffset, viewScale);
     m_spaces.SetWindow(CMatrix23::Invert(m));
     for (int32_t i = 0; i < 6; ++i)
         m_afView[i] = (&m.a)[i];
@@ -239,8 +238,8 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
             m_afView[i] = (&zoomed.a)[i];
         pLocation->m_afZoomPoint[0] = p.x;
         pLocation->m_afZoomPoint[1] = p.y;
-        m_ZoomedBgMatrix = CMatrix23::Multiply(base, GetWindowZoomMatrix(p.x, p.y, true));
-        m_ZoomedBgInverse = CMatrix23::Invert(m_ZoomedBgMatrix);
+        const CMatrix23 zoomedBg = CMatrix23::Multiply(base, GetWindowZoomMatrix(p.x, p.y, true));
+        m_spaces.SetZoomedBackground(zoomedBg, CMatrix23::Invert(zoomedBg));
     }
     ComputeTrophyRoomMatrix();
 }
@@ -252,7 +251,7 @@ bool CPartGame::IsShownLikeMiniGame(const CQuestLocationController& location)
 
 CMatrix23 CPartGame::GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bEaseOut) const
 {
-    const float s = m_transitionTweens.empty() ? 1.0f : m_transitionTweens[0]->GetValue();
+    const float s = !m_transition.IsRunning() ? 1.0f : m_transition.GetTweens()[0]->GetValue();
     const float f = bEaseOut ? s * (2.0f - s) : (1.0f - s) * (1.0f - s);
     const float e = 1.0f + static_cast<float>(GetSetting("window_location_bacground_max_zoom")) * f;
     return ScaleOnto(e, {fCenterX, fCenterY}, {fCenterX, fCenterY});
@@ -286,8 +285,7 @@ void CPartGame::ComputeTrophyRoomMatrix()
     m.a = sx;
     m.d = sy;
     m.tx = -(sx * static_cast<float>(pw) - fW) / 2.0f;
-    m_TrophyRoomMatrix = m;
-    m_TrophyRoomInverse = CMatrix23::Invert(m);
+    m_spaces.SetTrophyRoom(m, CMatrix23::Invert(m));
 }
 
 void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocation, bool bOverUi, bool bOverHud,
@@ -311,7 +309,7 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
     if (bTouch && m_bAutoHintNow)
         return;
     // No exit while a location change runs.
-    if (!m_transitionTweens.empty() || Engine::RectContainsPointF(screenPoint, blockingRect))
+    if (m_transition.IsRunning() || Engine::RectContainsPointF(screenPoint, blockingRect))
         return;
     if (pCircle != nullptr) {
         const PlaceSDK::CPlaceObject& circle = pCircle->GetObject();
@@ -334,8 +332,8 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
         GoBack(true, fGameTime, fGameStep);
         bPress = false;
         bAct = false;
-    } else if (m_pBackButton != nullptr) {
-        m_pBackButton->OnHover(fGameTime, fGameStep);
+    } else if (m_transition.GetBackButton() != nullptr) {
+        m_transition.GetBackButton()->OnHover(fGameTime, fGameStep);
     }
 }
 
@@ -365,9 +363,8 @@ void CPartGame::CollectCutsceneChain(CQuestLocationController* pLocation)
 {
     while (pLocation != nullptr) {
         // A cycle of cutscene locations ends where it closes.
-        if (std::find(m_cutsceneChain.begin(), m_cutsceneChain.end(), pLocation) != m_cutsceneChain.end())
+        if (!m_transition.AddToCutsceneChain(pLocation))
             return;
-        m_cutsceneChain.push_back(pLocation);
         CQuestLocationController* pNext = nullptr;
         if (pLocation->m_pBlock != nullptr) {
             LogicSDK::CLogicBlock* pBlock = pLocation->m_pBlock->GetMaster();
@@ -480,7 +477,7 @@ void CPartGame::FinishFlights(double fNow, double fStep)
 bool CPartGame::PrepareLocationChange(double fNow, double fStep)
 {
     // The selection stays: the location controller has already dropped it unless its connector keeps it.
-    m_bMessageHold = false;
+    m_transition.SetMessageHeld(false);
     CancelInteraction(true, true, false, true);
     ReleaseObjectEffects(m_pCurrentLocation);
     CancelInteraction(true, true, false, true);

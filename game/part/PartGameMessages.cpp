@@ -327,13 +327,13 @@ float CPartGame::UpdateMessageFade(double fStep)
     float g = 1.0f;
     if (t > fMax - fFade)
         g = (fMax - t) / fFade;
-    else if (m_bMessageHold)
+    else if (m_transition.IsMessageHeld())
         g = 1.0f;
     else if (t == -1.0f)
         g = 0.0f;
     else if (t < 0.0f)
         g = t + 1.0f;
-    if (m_bMessageHold && t == -1.0f)
+    if (m_transition.IsMessageHeld() && t == -1.0f)
         g = 0.0f;
 
     if (!m_pHudDialog)

@@ -42,18 +42,17 @@ CLogicBlock* SingleOutputTarget(CLogicBlock* pBlock, int32_t nList, bool bFirst 
 
 void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationController* pLocation)
 {
-    m_pBackButton = nullptr;
-    m_bBackButtonShownBefore = m_bBackButtonShownNow;
-    m_bBackButtonShownNow = false;
+    m_transition.PassBackButton();
     if (pLocation == nullptr || !pLocation->IsWindowLocation())
         return;
     // Small touch screens close windows without a button.
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall())
         return;
     const CQuestLocationController* pParent = pLocation->m_pParentLocation;
+    CQuestObject* pBackButton = nullptr;
     if (m_pChapterDocument != nullptr && pParent != nullptr) {
         LogicSDK::CLogicIterator it(*m_pChapterDocument, false, false);
-        while (m_pBackButton == nullptr && it.Next()) {
+        while (pBackButton == nullptr && it.Next()) {
             CLogicBlock* pBlock = it.GetCurrent();
             if (Engine::DynamicCast<LogicSDK::CLogicActionBlock>(pBlock) == nullptr || pBlock->GetListCount() < 2)
                 continue;
@@ -66,16 +65,16 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
             auto* pButton = Engine::DynamicCast<CQuestExitButtonObject>(FindControllerByBlock(pObjectBlock));
             if (pButton != nullptr && pButton->m_pPlaceObject != nullptr &&
                 pButton->m_pPlaceObject->GetPlaceFile() == pPlace)
-                m_pBackButton = pButton;
+                pBackButton = pButton;
         }
     }
-    if (m_pBackButton == nullptr)
+    if (pBackButton == nullptr)
         throw Engine::CException("Не найдена кнопка 'back' или 'exit' в схеме. Возможно не указан class "
                                  "'CQuestExitButtonObject' в сехеме на объекте кнопки 'back'. Файл локации %s",
                                  pPlace != nullptr ? pPlace->GetFileName().CStr() : "");
-    m_bBackButtonShownNow = true;
+    m_transition.ShowBackButton(pBackButton);
     // The window's way out, for the hint search's walk.
-    pLocation->m_exits = {{m_pBackButton, 0}};
+    pLocation->m_exits = {{pBackButton, 0}};
     if (m_pHudDialog) {
         CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
         if (pBack)
@@ -85,7 +84,7 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
 
 void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 {
-    m_bMessageHold = false;
+    m_transition.SetMessageHeld(false);
     CancelInteraction(true, true, true, true);
     FinishPending(true, fGameTime, fGameStep);
     CancelInteraction(true, true, true, true);
@@ -94,9 +93,10 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
                        (!bExitMode || (!m_pCharacterDlg &&
                                        std::none_of(m_fadingDialogs.begin(), m_fadingDialogs.end(),
                                                     [](const CRefPtr<CPuzzleDlg>& p) { return bool(p); })));
-    if (m_pBackButton != nullptr && bFree) {
-        m_pBackButton->OnClick(fGameTime, fGameStep);
-    } else if (m_pBackButton == nullptr && m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() &&
+    CQuestObject* pBackButton = m_transition.GetBackButton();
+    if (pBackButton != nullptr && bFree) {
+        pBackButton->OnClick(fGameTime, fGameStep);
+    } else if (pBackButton == nullptr && m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() &&
                m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation() &&
                m_pCurrentLocation->m_pParentLocation != nullptr) {
         SLocationChange options;
@@ -201,7 +201,7 @@ bool CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
 
 void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
 {
-    m_bMessageHold = false;
+    m_transition.SetMessageHeld(false);
     CancelInteraction(true, true, true, true);
     FinishPending(true, fGameTime, fGameStep);
     ResetCreatedEmitters();
@@ -267,83 +267,76 @@ void CPartGame::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
 
 void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double fGameStep)
 {
-    const bool bRunOut = bTransition && m_pTransitionGroup &&
-                         m_pTransitionGroup->m_dStartTime + m_pTransitionGroup->m_dDuration <
-                             m_pTransitionGroup->m_dCurrentTime;
+    const bool bRunOut = bTransition && m_transition.HasRunOut();
     // The chain fade has no length: it ends on the first update after it began.
-    if (!m_bForceFinishChange && !bRunOut && !m_bChainFade)
+    if (!m_transition.IsFinishForced() && !bRunOut && !m_transition.IsChainFade())
         return;
-    m_bForceFinishChange = false;
-    m_bChainFade = false;
+    m_transition.ClearFinishRequests();
     if (m_pHudDialog) {
         CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
         if (pBack) {
-            if (m_bBackButtonShownNow)
+            if (m_transition.IsBackButtonShown())
                 pBack->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
             else
                 pBack->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
         }
     }
     // The puzzle of the location left gets its closing update and may finish there.
-    if (m_pTransitionSource != nullptr) {
-        const CRefPtr<CQuestLogicObject> pPuzzle = m_pTransitionSource->GetActiveLogicObject();
+    if (CQuestLocationController* pSource = m_transition.GetSource()) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = pSource->GetActiveLogicObject();
         if (pPuzzle && !pPuzzle->m_bCompleted) {
             pPuzzle->UpdateOnExit(fGameTime, fGameStep);
             if (pPuzzle->m_bCompleted)
-                m_pTransitionSource->CompleteLogicObject(fGameTime, fGameStep);
+                pSource->CompleteLogicObject(fGameTime, fGameStep);
         }
     }
-    m_pTransitionSource = nullptr;
-    m_pTransitionGroup = nullptr;
-    m_transitionTweens.clear();
+    m_transition.End();
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation())
         ComputeWindowTransforms(m_pCurrentLocation, true, 1.0f, true, 1.0f);
-    const bool bHudOverlay = m_bHudOverlay;
-    m_bHudOverlay = false;
-    m_bBlackOverlay = false;
+    const bool bHudOverlay = m_transition.IsHudOverlay();
+    m_transition.SetHudOverlay(false);
+    m_transition.SetBlackOverlay(false);
     const bool bLowMemory = m_pGameApp != nullptr && m_pGameApp->IsLowMemory();
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (bLowMemory) {
-        const bool bPreviousOpaque = m_bPreviousOpaque;
-        if (!m_releaseOnTransitionEnd.empty() || bPreviousOpaque) {
+        const bool bPreviousOpaque = m_transition.IsPreviousOpaque();
+        if (m_transition.HasQueuedReleases() || bPreviousOpaque) {
             if (bTouch)
                 SaveProgress();
             else
                 m_bSaveRequested = true;
-            m_bPreviousOpaque = false;
-            for (const Engine::CWeakPtr<Engine::Graphics::CSprFile>& pWeak : m_releaseOnTransitionEnd)
+            m_transition.SetPreviousOpaque(false);
+            for (const Engine::CWeakPtr<Engine::Graphics::CSprFile>& pWeak : m_transition.TakeQueuedReleases())
                 if (Engine::Graphics::CSprFile* pFile = pWeak.Get())
                     ReleaseResourceFile(*pFile);
-            m_releaseOnTransitionEnd.clear();
             RunLoadingStep(false, false, -1, 0.0);
         }
-        if (m_bDeferredEntry && m_pCurrentLocation != nullptr) {
-            m_bDeferredEntry = false;
+        if (m_pCurrentLocation != nullptr && m_transition.TakeDeferredEntry()) {
             // The transition is over: nothing is left for them to wait for.
             RunLocationEntryActions(m_pCurrentLocation->m_pBlock, fGameTime, fGameStep, -1);
         }
         if (bPreviousOpaque)
             PrepareLocationObjects(m_pCurrentLocation);
-        if (!bHudOverlay || m_bEndFadeAfterChange) {
+        if (!bHudOverlay || m_transition.HasEndFade()) {
             StartEndFade();
-            m_bHudOverlay = bHudOverlay;
+            m_transition.SetHudOverlay(bHudOverlay);
         }
         if (bTouch && bPreviousOpaque)
             ResetView(false);
     } else {
         if (bTouch && m_pCurrentLocation != nullptr && !m_pCurrentLocation->IsWindowLocation())
             ResetView(true);
-        if (m_bEndFadeAfterChange) {
+        if (m_transition.HasEndFade()) {
             StartEndFade();
-            m_bHudOverlay = bHudOverlay;
+            m_transition.SetHudOverlay(bHudOverlay);
         }
     }
-    m_bPreviousOpaque = false;
-    m_bEndFadeAfterChange = false;
+    m_transition.SetPreviousOpaque(false);
+    m_transition.SetEndFade(false);
     // The end fade of an earlier change that has run out goes, and with it its drawing after the HUD.
     if (m_pEndFade && m_pEndFade->m_dStartTime + m_pEndFade->m_dDuration < m_pEndFade->m_dCurrentTime) {
         m_pEndFade = nullptr;
-        m_bHudOverlay = false;
+        m_transition.SetHudOverlay(false);
     }
 }
 

@@ -22,15 +22,6 @@ using Engine::Controls::CBaseControl;
 using Engine::Geometry::CMatrix23;
 using Engine::Geometry::CVector2;
 
-namespace {
-
-float TweenValue(const std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>>& tweens, size_t nIndex)
-{
-    return nIndex < tweens.size() && tweens[nIndex] ? tweens[nIndex]->GetValue() : 0.0f;
-}
-
-}  // namespace
-
 int32_t CPartGame::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
 {
     const int32_t nIndex = (bPart || nFrameCount == 3 || nFrameCount == 4) ? 1 : 0;
@@ -42,11 +33,11 @@ CPartGame::SSavedView CPartGame::SaveView() const
     SSavedView saved;
     saved.view = m_spaces.GetView();
     saved.window = m_spaces.GetWindow();
-    saved.touchBase = m_TouchBaseMatrix;
-    saved.zoomedBg = m_ZoomedBgMatrix;
-    saved.zoomedBgInverse = m_ZoomedBgInverse;
-    saved.offset = m_ViewOffset;
-    saved.scale = m_ViewScale;
+    saved.touchBase = m_spaces.GetTouchBase();
+    saved.zoomedBg = m_spaces.GetZoomedBackground();
+    saved.zoomedBgInverse = m_spaces.GetZoomedBackgroundInverse();
+    saved.offset = m_spaces.GetViewOffset();
+    saved.scale = m_spaces.GetViewScale();
     return saved;
 }
 
@@ -54,18 +45,16 @@ void CPartGame::RestoreView(const SSavedView& saved)
 {
     m_spaces.SetView(saved.view);
     m_spaces.SetWindow(saved.window);
-    m_TouchBaseMatrix = saved.touchBase;
-    m_ZoomedBgMatrix = saved.zoomedBg;
-    m_ZoomedBgInverse = saved.zoomedBgInverse;
-    m_ViewOffset = saved.offset;
-    m_ViewScale = saved.scale;
+    m_spaces.SetTouchBase(saved.touchBase);
+    m_spaces.SetZoomedBackground(saved.zoomedBg, saved.zoomedBgInverse);
+    m_spaces.SetViewFit(saved.offset, saved.scale);
     for (int32_t i = 0; i < 6; ++i)
         m_afView[i] = (&m_spaces.GetView().a)[i];
 }
 
 bool CPartGame::IsFrameStatic()
 {
-    if (m_pCurrentLocation == nullptr || !m_transitionTweens.empty() || m_bStartFade)
+    if (m_pCurrentLocation == nullptr || m_transition.IsRunning() || m_bStartFade)
         return false;
     const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject();
     if (!pPuzzle || !pPuzzle->IsStillPicture())
@@ -135,13 +124,14 @@ void CPartGame::FadeBackButton(float t)
     CBaseControl* pBack = m_pHudDialog->FindChild(1007).Get();
     if (pBack == nullptr)
         return;
-    const bool bBefore = m_bBackButtonShownBefore;
-    const bool bNow = m_bBackButtonShownNow;
-    if (m_pBackButton != nullptr && m_pBackButton->m_pLocation == m_pCurrentLocation) {
+    const bool bBefore = m_transition.WasBackButtonShown();
+    const bool bNow = m_transition.IsBackButtonShown();
+    const CQuestObject* pButton = m_transition.GetBackButton();
+    if (pButton != nullptr && pButton->m_pLocation == m_pCurrentLocation) {
         // The transition's t runs from 1 to 0: a button that comes fades in, one that goes fades out.
         const float fAlpha = !bBefore && bNow ? 1.0f - t : (bBefore && !bNow ? t : 1.0f);
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha};
-    } else if (m_pBackButton == nullptr && bBefore) {
+    } else if (pButton == nullptr && bBefore) {
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, t};
     }
 }
@@ -149,7 +139,7 @@ void CPartGame::FadeBackButton(float t)
 void CPartGame::DrawFadingDialogs()
 {
     const bool bTouch = m_pGameApp->IsTouchInputEnabled();
-    if (!IsLive(m_pGuideDlg.Get()) || !(m_fZoomToBlack == 0.0f || bTouch))
+    if (!IsLive(m_pGuideDlg.Get()) || !(m_transition.GetZoomToBlack() == 0.0f || bTouch))
         return;
     const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
     if (!bTouch)
@@ -200,9 +190,9 @@ void CPartGame::DrawTrophyRoom()
     const float fRoomAlpha = std::clamp(m_pTrophyRoomDlg->m_fAlpha, 0.0f, 1.0f);
     pGraphics->SetGlobalAlpha(fRoomAlpha);
     // The room is drawn through its own fit onto the screen.
-    ApplyTransform(m_TrophyRoomMatrix);
+    ApplyTransform(m_spaces.GetTrophyRoom());
     if (m_pTrophyRoom)
-        m_pTrophyRoom->Render(fRoomAlpha, m_TrophyRoomMatrix);
+        m_pTrophyRoom->Render(fRoomAlpha, m_spaces.GetTrophyRoom());
     ApplyTransform(entry);
     ApplyTransform(CMatrix23::Identity());
     DrawControl(m_pTrophyRoomDlg.Get());
@@ -254,15 +244,15 @@ void CPartGame::Render()
     // 3. The base view: while a window's background zooms, the view scales about the zoom point of the location
     // being left first.
     CMatrix23 baseView = m_spaces.GetView();
-    if (!m_transitionTweens.empty() && m_pTransitionSource != nullptr && m_pTransitionSource->GetBackgroundPlace())
-        baseView = CMatrix23::Multiply(
-            m_spaces.GetView(), GetWindowZoomMatrix(m_pTransitionSource->m_afZoomPoint[0],
-                                              m_pTransitionSource->m_afZoomPoint[1], false));
+    const CQuestLocationController* pLeft = m_transition.GetSource();
+    if (m_transition.IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
+        baseView = CMatrix23::Multiply(m_spaces.GetView(),
+                                       GetWindowZoomMatrix(pLeft->m_afZoomPoint[0], pLeft->m_afZoomPoint[1], false));
     ApplyTransform(baseView);
 
     // 4. What the frame is made of.
     const bool bTransitionLive = IsTransitionLive();
-    CQuestLocationController* pSource = bTransitionLive ? m_pTransitionSource : nullptr;
+    CQuestLocationController* pSource = bTransitionLive ? m_transition.GetSource() : nullptr;
     CQuestLocationController* pCurrent = m_pCurrentLocation;
     const bool bSimpleFade = pCurrent != nullptr && pCurrent->m_bSimpleCrossFade;
     const bool bClosingWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
@@ -284,16 +274,16 @@ void CPartGame::Render()
     const float fHudAlpha = m_pInventory && m_pInventory->IsListActive()
                                 ? 1.0f - Engine::EaseInOutQuad(m_pInventory->GetListAlpha())
                                 : -1.0f;
-    const float t = TweenValue(m_transitionTweens, 1);
-    const float fWindowFade = m_transitionTweens.size() > 2 ? TweenValue(m_transitionTweens, 3) : t;
+    const float t = m_transition.GetTweenValue(1);
+    const float fWindowFade = m_transition.GetTweenCount() > 2 ? m_transition.GetTweenValue(3) : t;
 
     // 7. A room that hides the world skips it, the HUD and the effects.
     if (!(bRoomShown && !bSeeThrough)) {
         // 8. The current location; before the chapter start there is none, and nothing of it is drawn.
         if (pCurrent != nullptr) {
-            if (m_fZoomToBlack > 0.0f) {
+            if (m_transition.GetZoomToBlack() > 0.0f) {
                 pCurrent->RenderZoomed(1.0f, m_bCustomRender);
-            } else if (!m_bPreviousOpaque) {
+            } else if (!m_transition.IsPreviousOpaque()) {
                 if (bTransitionLive && bOpeningWindow && bPanelZoom) {
                     pCurrent->Render(1.0f, 1.0f, false, true, true, m_bCustomRender, bKeepBackBuffer);
                     DrawHudLayer(1.0f, fHudAlpha);
@@ -301,7 +291,7 @@ void CPartGame::Render()
                     pCurrent->Render(1.0f - t, 1.0f, true, false, true, m_bCustomRender, bKeepBackBuffer);
                     DrawHudDialogs(bSmall, false);
                 } else if (bTransitionLive && bOpeningWindow) {
-                    const float w = pCurrent->IsWindowLocation() && m_transitionTweens.size() > 2 ? fWindowFade : t;
+                    const float w = pCurrent->IsWindowLocation() && m_transition.GetTweenCount() > 2 ? fWindowFade : t;
                     pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_bCustomRender, bKeepBackBuffer);
                 } else if (bPanelZoom) {
                     pCurrent->Render(1.0f, 1.0f, false, true, true, m_bCustomRender, bKeepBackBuffer);
@@ -335,7 +325,7 @@ void CPartGame::Render()
                 ComputeWindowTransforms(pSource, true, t, false, t2);
                 ApplyTransform(m_spaces.GetView());
                 FadeBackButton(t);
-                if (m_bPreviousOpaque) {
+                if (m_transition.IsPreviousOpaque()) {
                     pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
                 } else if (bPanelZoom) {
                     const CMatrix23 held = pGraphics->GetTransform();
@@ -345,25 +335,26 @@ void CPartGame::Render()
                     pSource->Render(t, t, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
                     DrawHudDialogs(bSmall, false);
                 } else {
-                    const float w = pSource->IsWindowLocation() && m_transitionTweens.size() > 2 ? fWindowFade : t;
+                    const float w = pSource->IsWindowLocation() && m_transition.GetTweenCount() > 2 ? fWindowFade : t;
                     pSource->Render(w, w, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
                 }
                 ApplyTransform(m_spaces.GetView());
                 RestoreView(saved);
             } else {
-                CMatrix23 matrix = m_LocationMatrix;
-                if (m_bZoomTransition) {
-                    const float z = 1.0f + TweenValue(m_transitionTweens, 0) *
-                                               static_cast<float>(GetSetting("location_zoom_multiply"));
+                CMatrix23 matrix = m_transition.GetLocationMatrix();
+                if (m_transition.IsZoom()) {
+                    const float z =
+                        1.0f + m_transition.GetTweenValue(0) * static_cast<float>(GetSetting("location_zoom_multiply"));
                     CMatrix23 zoom;
                     zoom.a = zoom.d = z;
-                    zoom.tx = m_ZoomOffset.x - z * m_ZoomOffset.x;
-                    zoom.ty = m_ZoomOffset.y - z * m_ZoomOffset.y;
-                    matrix = CMatrix23::Multiply(m_LocationMatrix, zoom);
+                    const Engine::Geometry::CVector2& offset = m_transition.GetZoomOffset();
+                    zoom.tx = offset.x - z * offset.x;
+                    zoom.ty = offset.y - z * offset.y;
+                    matrix = CMatrix23::Multiply(m_transition.GetLocationMatrix(), zoom);
                 }
                 ApplyTransform(matrix);
                 FadeBackButton(t);
-                const float a = m_bPreviousOpaque ? 1.0f : t;
+                const float a = m_transition.IsPreviousOpaque() ? 1.0f : t;
                 pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
                 ApplyTransform(m_spaces.GetView());
             }
@@ -379,11 +370,11 @@ void CPartGame::Render()
         }
 
         // 12. The early black overlays.
-        if (!m_bHudOverlay) {
-            if (bTransitionLive && (m_bPreviousOpaque || m_bBlackOverlay))
+        if (!m_transition.IsHudOverlay()) {
+            if (bTransitionLive && (m_transition.IsPreviousOpaque() || m_transition.IsBlackOverlay()))
                 m_pGameApp->DrawBlackOverlay(1.0f - t);
-            if (m_pTransitionBlack && m_pTransitionBlack->IsAlive())
-                m_pGameApp->DrawBlackOverlay(m_pTransitionBlack->GetValue());
+            if (m_transition.GetBlackFade() && m_transition.GetBlackFade()->IsAlive())
+                m_pGameApp->DrawBlackOverlay(m_transition.GetBlackFade()->GetValue());
         }
 
         // 13. The workspace bars (debug).
@@ -460,7 +451,7 @@ void CPartGame::Render()
             ApplyTransform(entry);
             pGraphics->SetGlobalAlpha(1.0f);
         }
-        if (IsLive(m_pCharacterDlg.Get()) || m_fZoomToBlack > 0.0f)
+        if (IsLive(m_pCharacterDlg.Get()) || m_transition.GetZoomToBlack() > 0.0f)
             DrawCharacterDialog();
         DrawControl(m_pLocationCompleteDlg.Get());
         DrawControl(m_pHiddenResultDlg.Get());
@@ -491,11 +482,11 @@ void CPartGame::Render()
     }
 
     // 20. The late black overlays.
-    if (m_bHudOverlay) {
-        if (bTransitionLive && m_bBlackOverlay)
+    if (m_transition.IsHudOverlay()) {
+        if (bTransitionLive && m_transition.IsBlackOverlay())
             m_pGameApp->DrawBlackOverlay(1.0f - t);
-        if (m_pTransitionBlack && m_pTransitionBlack->IsAlive())
-            m_pGameApp->DrawBlackOverlay(m_pTransitionBlack->GetValue());
+        if (m_transition.GetBlackFade() && m_transition.GetBlackFade()->IsAlive())
+            m_pGameApp->DrawBlackOverlay(m_transition.GetBlackFade()->GetValue());
     }
 
     // 21. The dragged item.
@@ -505,7 +496,7 @@ void CPartGame::Render()
 
     // 22-24. The books and the modal dialogs over everything, darkened beneath.
     const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
-    if (IsLive(m_pNotebookDlg.Get()) && m_fZoomToBlack == 0.0f) {
+    if (IsLive(m_pNotebookDlg.Get()) && m_transition.GetZoomToBlack() == 0.0f) {
         m_pGameApp->DrawBlackOverlay((1.0f - m_pNotebookDlg->GetHiddenLevel()) * fBlackMax);
         DrawControl(m_pNotebookDlg.Get());
     }

@@ -23,19 +23,20 @@ void CPartGame::PlaySoundFX(const char* pName)
 bool CPartGame::IsTransitionSoundPlayable()
 {
     const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
-    if (m_transitionSound.IsEmpty() || !pBank || pBank->GetPart() == nullptr)
+    if (m_transition.GetChainSound().IsEmpty() || !pBank || pBank->GetPart() == nullptr)
         return false;
     // Silent without a driver, or with the effects turned all the way down.
     const CSoundManager& sound = pBank->GetPart()->m_pOwner->GetManager();
     if (sound.GetDriver() == nullptr || sound.GetGroupVolume(0) <= 0.0f)
         return false;
-    return pBank->GetFxLength(m_transitionSound.CStr()) != 0.0;
+    return pBank->GetFxLength(m_transition.GetChainSound().CStr()) != 0.0;
 }
 
 double CPartGame::GetTransitionSoundRemainingTime()
 {
     const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
-    if (!pBank || m_transitionSound.IsEmpty())
+    if (!pBank || m_transition.GetChainSound().IsEmpty())
         return 0.0;
-    return std::max(0.0, pBank->GetFxLength(m_transitionSound.CStr()) - m_fTransitionSoundElapsed);
+    const double fLength = pBank->GetFxLength(m_transition.GetChainSound().CStr());
+    return std::max(0.0, fLength - m_transition.GetChainSoundElapsed());
 }

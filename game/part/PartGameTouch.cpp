@@ -204,7 +204,7 @@ void CPartGame::FocusViewOnObject(const CVector2& point)
     CRect inner;
     if (!GetFocusRect(visible, inner) || Contains(inner, point))
         return;
-    const CVector2 centre = m_LocationMatrix.TransformPoint(point);
+    const CVector2 centre = m_transition.GetLocationMatrix().TransformPoint(point);
     FitViewToRect(CentredRect(centre, visible.right - visible.left, visible.bottom - visible.top), true);
 }
 
@@ -217,7 +217,7 @@ void CPartGame::ZoomViewTo(const CVector2& point)
     int32_t H = 0;
     GetBackBufferSize(W, H);
     m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    const CVector2 centre = m_LocationMatrix.TransformPoint(point);
+    const CVector2 centre = m_transition.GetLocationMatrix().TransformPoint(point);
     m_pPanZoomView->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
 }
 

@@ -108,9 +108,9 @@ void CPartGame::UpdateWindowTransform()
     CQuestLocationController* pLocation = m_pCurrentLocation;
     if (pLocation == nullptr)
         return;
-    if (!m_transitionTweens.empty() && pLocation->IsWindowLocation()) {
-        const float a = m_transitionTweens.size() > 1 ? 1.0f - m_transitionTweens[1]->GetValue() : 1.0f;
-        const float b = m_transitionTweens.size() > 3 ? 1.0f - m_transitionTweens[3]->GetValue() : a;
+    if (m_transition.IsRunning() && pLocation->IsWindowLocation()) {
+        const float a = m_transition.GetTweenCount() > 1 ? 1.0f - m_transition.GetTweenValue(1) : 1.0f;
+        const float b = m_transition.GetTweenCount() > 3 ? 1.0f - m_transition.GetTweenValue(3) : a;
         ComputeWindowTransforms(pLocation, true, a, true, b);
     } else if (IsTouchInput()) {
         ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
@@ -136,7 +136,7 @@ void CPartGame::CheckAutoSave()
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
     };
-    if (m_bForcedSave || (allows(m_pCurrentLocation) && allows(m_pPreviousLocation)))
+    if (m_bForcedSave || (allows(m_pCurrentLocation) && allows(m_transition.GetPrevious())))
         SaveProgress();
 }
 
@@ -219,7 +219,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
                 pBank->StopFx("cursor_over_book");
         }
     }
-    in.bTransition = m_pTransitionSource != nullptr && IsLive(m_pTransitionGroup.Get());
+    in.bTransition = m_transition.GetSource() != nullptr && IsLive(m_transition.GetClock());
     in.fGameTime = m_clocks.GetGameTime();
     in.fGameStep = fStep;
     const bool bTrophyRoomShown = m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true);

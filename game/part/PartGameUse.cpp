@@ -202,7 +202,7 @@ Engine::CString CPartGame::PickRandomMessage(const char* pFormat, int32_t& nPrev
 
 void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)
 {
-    if (m_bMessageHold && nHold != 0)
+    if (m_transition.IsMessageHeld() && nHold != 0)
         return;
     m_floatingMessage = text;
     if (m_pHudDialog) {
@@ -228,7 +228,7 @@ void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int
     }
     m_fFloatingMessageTime = m_pGameApp != nullptr ? m_pGameApp->GetGameSettings().GetFloat("message_max_show_time")
                                                    : m_fFloatingMessageShowTime;
-    m_bMessageHold = nHold != 0;
+    m_transition.SetMessageHeld(nHold != 0);
 }
 
 void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra)

@@ -25,8 +25,12 @@ Engine::Graphics::CTextureSet* CPartGame::GetTextureSet()
 
 void CPartGame::SaveTransforms()
 {
-    m_savedTransforms = {m_spaces.GetView(),     m_spaces.GetWindow(),    m_LocationMatrix,
-                         m_ZoomedBgMatrix, m_ZoomedBgInverse, m_TouchBaseMatrix};
+    m_savedTransforms = {m_spaces.GetView(),
+                         m_spaces.GetWindow(),
+                         m_transition.GetLocationMatrix(),
+                         m_spaces.GetZoomedBackground(),
+                         m_spaces.GetZoomedBackgroundInverse(),
+                         m_spaces.GetTouchBase()};
 }
 
 void CPartGame::RestoreTransforms()
@@ -35,8 +39,7 @@ void CPartGame::RestoreTransforms()
         return;
     m_spaces.SetView(m_savedTransforms[0]);
     m_spaces.SetWindow(m_savedTransforms[1]);
-    m_LocationMatrix = m_savedTransforms[2];
-    m_ZoomedBgMatrix = m_savedTransforms[3];
-    m_ZoomedBgInverse = m_savedTransforms[4];
-    m_TouchBaseMatrix = m_savedTransforms[5];
+    m_transition.SetLocationMatrix(m_savedTransforms[2]);
+    m_spaces.SetZoomedBackground(m_savedTransforms[3], m_savedTransforms[4]);
+    m_spaces.SetTouchBase(m_savedTransforms[5]);
 }

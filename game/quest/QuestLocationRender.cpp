@@ -182,7 +182,7 @@ void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool
                                     ? m_pPartGame->GetDrawGraphics()->GetTransform()
                                     : CMatrix23::Identity();
         if (m_bZoomInOnCrossFade)
-            m_pPartGame->ApplyTransform(m_pPartGame->m_ZoomedBgMatrix);
+            m_pPartGame->ApplyTransform(m_pPartGame->GetSpaces().GetZoomedBackground());
         RenderPlace(*m_pBackgroundPlace, fBackgroundAlpha, bCustomRender);
         if (m_bZoomInOnCrossFade)
             m_pPartGame->ApplyTransform(saved);
@@ -190,7 +190,8 @@ void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool
             RenderWorkspaceMask(*m_pBackgroundPlace);
     }
     if (!bSkipOwn) {
-        if (m_pBackgroundPlace && m_pPartGame->m_bDrawUnderlay && m_pPartGame->GetGameApplication() != nullptr)
+        if (m_pBackgroundPlace && m_pPartGame->GetTransition().DrawsUnderlay() &&
+            m_pPartGame->GetGameApplication() != nullptr)
             m_pPartGame->GetGameApplication()->DrawBlackOverlay(m_pPartGame->GetDialogUnderlayAlpha());
         if (m_pPlace) {
             CPlaceObjectInstance* pCamera = m_pScenePlayer ? m_pScenePlayer->GetSceneCamera() : nullptr;
@@ -220,13 +221,13 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
         RenderPlace(*m_pBackgroundPlace, fAlpha, false);
         if (bTouch)
             RenderWorkspaceMask(*m_pBackgroundPlace);
-        if (m_pPartGame->m_bDrawUnderlay && m_pPartGame->GetGameApplication() != nullptr)
+        if (m_pPartGame->GetTransition().DrawsUnderlay() && m_pPartGame->GetGameApplication() != nullptr)
             m_pPartGame->GetGameApplication()->DrawBlackOverlay(m_pPartGame->GetDialogUnderlayAlpha());
     }
     if (!m_pPlace)
         return;
-    const float k =
-        1.0f - m_pPartGame->m_fZoomToBlack * static_cast<float>(m_pPartGame->GetSetting("render_black_max_alpha"));
+    const float k = 1.0f - m_pPartGame->GetTransition().GetZoomToBlack() *
+                               static_cast<float>(m_pPartGame->GetSetting("render_black_max_alpha"));
     CPlaceFile& place = *m_pPlace;
     CDrawContext context(m_pPartGame->GetDrawGraphics());
     PlaceSDK::SFlushOnExit flushOnExit{context};
@@ -289,8 +290,9 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     }
     const CRect rr = PlaceSDK::ObjectScreenRect(pRect->GetObject().GetTransform());
     const CVector2 rc{(rr.left + rr.right) / 2.0f, (rr.top + rr.bottom) / 2.0f};
-    const float zx = person.m_bPersonFlip ? -m_pPartGame->m_ViewScale.x : m_pPartGame->m_ViewScale.x;
-    const float zy = m_pPartGame->m_ViewScale.y;
+    const float zx =
+        person.m_bPersonFlip ? -m_pPartGame->GetSpaces().GetViewScale().x : m_pPartGame->GetSpaces().GetViewScale().x;
+    const float zy = m_pPartGame->GetSpaces().GetViewScale().y;
     CMatrix23 view;
     view.a = zx;
     view.d = zy;

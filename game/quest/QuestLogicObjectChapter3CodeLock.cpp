@@ -255,7 +255,7 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
 bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
 {
     m_pPartGame->GetPointer().Request(12);
-    if (!m_pPartGame->m_transitionTweens.empty() || m_bCompleted)
+    if (m_pPartGame->GetTransition().IsRunning() || m_bCompleted)
         return false;
     CQuestLogicObject::Update(fTime, fStep);
     const Engine::Geometry::CVector2 pointer = GetPointer();

@@ -773,7 +773,8 @@ private:
         if (const char* pName = value("transition-sound:")) {
             // The cutscene chain's sound is NAME, can be heard, and the chapter's bank is playing it now.
             auto* pPart = dynamic_cast<CPartGame*>(pState);
-            if (pPart == nullptr || !pPart->m_transitionSound.Equals(pName) || !pPart->IsTransitionSoundPlayable())
+            if (pPart == nullptr || !pPart->GetTransition().GetChainSound().Equals(pName) ||
+                !pPart->IsTransitionSoundPlayable())
                 return false;
             const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = pPart->GetCommonSampleBank();
             return pBank && pBank->IsFxPlaying(pName);

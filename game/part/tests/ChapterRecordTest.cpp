@@ -361,7 +361,7 @@ TEST_F(ChapterRecord, ARestoredLocationIsEnteredAtOnceAndACompleteOneMakesItsDia
         restored.m_locations[1]->m_bWon = bComplete;
         Load(restored, bytes);
         EXPECT_EQ(restored.m_pCurrentLocation, restored.m_locations[1]);
-        EXPECT_TRUE(restored.m_transitionTweens.empty());
+        EXPECT_FALSE(restored.IsTransitionRunning());
         EXPECT_EQ(restored.m_bLocationCompletePending, bComplete);
         EXPECT_EQ(restored.m_fLocationCompleteDelay, 0.0);
     }

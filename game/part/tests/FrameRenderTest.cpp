@@ -96,7 +96,7 @@ protected:
             m_pPart->m_locations.clear();
             m_pPart->m_questObjects.clear();
             m_pPart->m_pCurrentLocation = nullptr;
-            m_pPart->m_pTransitionSource = nullptr;
+            m_pPart->GetTransition().End();
         }
         m_app.SetCurrentState(nullptr);
         m_pPart = nullptr;
@@ -360,16 +360,13 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     part.ComputeWindowTransforms(&here, false, 1.0f, true, 1.0f);
     const Engine::Geometry::CMatrix23 view = part.GetSpaces().GetView();
 
-    part.m_pTransitionSource = &window;
-    part.m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(new Engine::CTweenInterval(nullptr, 0.0, 1.0));
+    part.GetTransition().SetSource(&window);
+    part.GetTransition().StartTweens(nullptr);
     for (const float fValue : {0.25f, 0.75f, 0.5f, 0.6f})
-        part.m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(
-            new Engine::CTweenFloatAccelDecel(nullptr, fValue, fValue, 0.0, 1.0, 1.0, 1.0)));
+        part.GetTransition().AddTween(fValue, fValue, 0.0, 1.0);
     window.m_pWindowParent = &here;
     part.Render();
-    part.m_transitionTweens.clear();
-    part.m_pTransitionGroup = nullptr;
-    part.m_pTransitionSource = nullptr;
+    part.GetTransition().End();
     // The window fade (the fourth tween), not the cross-fade.
     EXPECT_NE(std::find(draws.begin(), draws.end(), "window 0.600/0.600"), draws.end())
         << ::testing::PrintToString(draws);

@@ -1102,20 +1102,20 @@ TEST_F(LocationFrames, AWindowsHostAndDuringAChangeTheLocationLeftPlayTheirScene
     CFlaggedLocation& left = Location("ho1");
     window.SetBackgroundPlace(host.m_pPlace.Get());
     m_pPart->m_pCurrentLocation = &window;
-    m_pPart->m_pPreviousLocation = &left;
+    m_pPart->GetTransition().SetPrevious(&left);
     Frame(2);
     EXPECT_GT(window.GetClockTime(), 0.0);
     EXPECT_GT(host.GetClockTime(), 0.0);
     EXPECT_EQ(left.GetClockTime(), 0.0) << "no change runs";
 
-    m_pPart->m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(
-        new Engine::CTweenFloatAccelDecel(CRefPtr<Engine::CTweenNode>(), 0.0f, 1.0f, 0.0, 100.0, 1.0, 1.0)));
+    m_pPart->GetTransition().StartTweens(nullptr);
+    m_pPart->GetTransition().AddTween(0.0f, 1.0f, 0.0, 100.0);
     const double fHost = host.GetClockTime();
     m_pPart->UpdateAnimations(m_fNow, kStep);
     m_pPart->UpdateAnimations(m_fNow, kStep);
     EXPECT_GT(left.GetClockTime(), 0.0);
     EXPECT_EQ(host.GetClockTime(), fHost) << "the host waits while the change runs";
-    m_pPart->m_transitionTweens.clear();
+    m_pPart->GetTransition().End();
 }
 
 TEST_F(LocationFrames, ShownMarkersLightTheHintOverlayWithTheirIndices)

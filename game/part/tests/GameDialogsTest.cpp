@@ -412,22 +412,19 @@ TEST_F(GameDialogs, TheUnderlayFadesOutLeavingAPuzzleAndInEnteringOne)
     CQuestLocationController& from = *part.m_locations[1];
     CQuestLocationController& to = *part.m_locations[2];
     part.m_pCurrentLocation = &to;
-    part.m_pPreviousLocation = &from;
+    part.GetTransition().SetPrevious(&from);
     EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.0f);
 
     // The fade tween stands at 0.25 of its way from 1 to 0.
-    for (CRefPtr<Engine::CTweenFloatAccelDecel>& pTween : part.m_transitionTweens)
-        pTween = nullptr;
-    part.m_transitionTweens.clear();
+    part.GetTransition().StartTweens(nullptr);
     for (int i = 0; i < 2; ++i)
-        part.m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(
-            new Engine::CTweenFloatAccelDecel(nullptr, 0.25f, 0.25f, 0.0, 1.0, 0.0, 0.0)));
+        part.GetTransition().AddTween(0.25f, 0.25f, 0.0, 1.0);
     from.SetActiveLogicObject(pPuzzle.Get());
     EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.6f * 0.25f);
     from.SetActiveLogicObject(nullptr);
     to.SetActiveLogicObject(pPuzzle.Get());
     EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.6f * 0.75f);
-    part.m_transitionTweens.clear();
+    part.GetTransition().End();
     EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.6f);
     to.SetActiveLogicObject(nullptr);
 }
@@ -668,8 +665,9 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
     for (const SCase& c : {SCase{2.75f, false, 0.5f}, SCase{1.0f, false, 1.0f}, SCase{-0.25f, false, 0.75f},
                            SCase{-1.0f, false, 0.0f}, SCase{-0.25f, true, 1.0f}, SCase{-1.0f, true, 0.0f},
                            SCase{2.75f, true, 0.5f}}) {
+        // The failure text asks to stay up (or not) as a use's feedback asks.
+        part.ShowFailFeedback("", c.bHold ? 1 : 0, 0);
         part.m_fFloatingMessageTime = c.t;
-        part.m_bMessageHold = c.bHold;
         const float o = part.UpdateMessageFade(0.0);
         const std::string label = std::to_string(c.t) + (c.bHold ? " hold" : "");
         CRefPtr<Controls::CBaseControl> pText = part.m_pHudDialog->GetChildByID(1006);
@@ -680,7 +678,7 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
         EXPECT_FLOAT_EQ(pGiving->m_Color.a, 1.0f - c.g) << label;
         EXPECT_EQ((pGiving->m_nStyle & Controls::STYLE_INPUT_BLOCKED) != 0, c.g != 0.0f) << label;
     }
-    part.m_bMessageHold = false;
+    part.ShowFailFeedback("", 0, 0);
     part.m_fFloatingMessageTime = 0.5f;
     part.UpdateMessageFade(0.25);
     EXPECT_FLOAT_EQ(part.m_fFloatingMessageTime, 0.25f);

@@ -235,13 +235,13 @@ TEST_F(HudAndHints, TheBackButtonOfTheWindowLeftFadesOutWithTheTransition)
 {
     CTestPart& part = Load();
     Engine::Controls::CBaseControl& back = *part.m_pHudDialog->FindChild(1007);
-    part.m_pBackButton = nullptr;
-    part.m_bBackButtonShownBefore = true;
-    part.m_bBackButtonShownNow = false;
+    // A window's button was shown and the location entered has none.
+    part.GetTransition().ShowBackButton(nullptr);
+    part.GetTransition().PassBackButton();
     part.FadeBackButton(0.25f);
     EXPECT_FLOAT_EQ(back.m_Color.a, 0.25f);
     back.m_Color.a = 1.0f;
-    part.m_bBackButtonShownBefore = false;
+    part.GetTransition().PassBackButton();
     part.FadeBackButton(0.25f);
     EXPECT_FLOAT_EQ(back.m_Color.a, 1.0f) << "no button before and none now";
 }
@@ -260,11 +260,11 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
     EXPECT_TRUE(bFound);
     EXPECT_EQ(fLevel, 0.25f);
 
-    part.m_pTransitionSource = &source;
+    part.GetTransition().SetSource(&source);
     source.m_fHoPanelLevel = 0.75f;
     part.GetHoPanelLevel(fLevel, bFound);
     EXPECT_EQ(fLevel, 0.75f);
-    part.m_pTransitionSource = nullptr;
+    part.GetTransition().SetSource(nullptr);
 
     m_app.SetTouch(3);
     fLevel = -1.0f;
@@ -703,13 +703,13 @@ TEST_F(HudAndHints, BeforeTheChapterStartTheFrameDrawsNoLocationButEverythingEls
     std::vector<std::string> draws;
     CDrawnLocation source(&part, draws);
     source.SetName("source");
-    part.m_pTransitionSource = &source;
-    part.m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(new Engine::CTweenInterval(nullptr, 0.0, 1.0));
+    part.GetTransition().SetSource(&source);
+    part.GetTransition().StartTweens(nullptr);
     part.m_pInventory = CRefPtr<CDrawnInventory>(new CDrawnInventory(draws));
     ASSERT_EQ(part.m_pCurrentLocation, nullptr);
     EXPECT_NO_THROW(part.Render());
     EXPECT_EQ(draws, (std::vector<std::string>{"inventory", "top"}));
-    part.m_pTransitionSource = nullptr;
+    part.GetTransition().End();
 }
 
 namespace {

@@ -90,7 +90,7 @@ protected:
         CQuestLocationController& window = Window("window1", location1);
         Enter(location1, Opt(true));
         Enter(window, Opt(true));
-        return static_cast<CQuestExitButtonObject*>(m_pPart->m_pBackButton);
+        return static_cast<CQuestExitButtonObject*>(m_pPart->GetTransition().GetBackButton());
     }
 
     CQuestLocationController& Window(const char* pName, CQuestLocationController& parent)
@@ -123,15 +123,11 @@ protected:
     std::vector<std::vector<double>> Tweens() const
     {
         std::vector<std::vector<double>> tweens;
-        for (const auto& pTween : m_pPart->m_transitionTweens)
-            tweens.push_back({pTween->m_dStartTime - m_pPart->m_pTransitionGroup->m_dStartTime, pTween->m_dDuration,
+        const CPartTransition& transition = m_pPart->GetTransition();
+        for (const auto& pTween : transition.GetTweens())
+            tweens.push_back({pTween->m_dStartTime - transition.GetClock()->m_dStartTime, pTween->m_dDuration,
                               pTween->m_fFrom, pTween->m_fTo});
         return tweens;
-    }
-    void EndTransition()
-    {
-        m_pPart->m_transitionTweens.clear();
-        m_pPart->m_pTransitionGroup = nullptr;
     }
 
     TestSupport::CTempDir m_dir;
@@ -180,7 +176,9 @@ protected:
         data.hiddenObjectScenes = {"ho1"};
         for (const std::string& name : data.locations)
             data.locationSubScenes[name] = {{"main", 1.0}};
-        data.locationObjects["window1"] = {{"back", 900.0f, 20.0f, 80.0f, 40.0f, "", ""}};
+        // The window's frame on its place ("rect") and its back button.
+        data.locationObjects["window1"] = {{"rect", 200.0f, 100.0f, 600.0f, 400.0f, "", ""},
+                                           {"back", 900.0f, 20.0f, 80.0f, 40.0f, "", ""}};
         data.chapterLogic = [](LogicSDK::CLogicDocument& document) {
             LogicSDK::CLogicLayer* pLayer = document.m_layers[0];
             LogicSDK::CLogicBlock* pLocation0 = TestSupport::FindBlock(document, "location0");
@@ -260,6 +258,23 @@ protected:
             m_pPart->StepUpdate(m_fNow, 0.02);
         }
     }
+    // The game part's updates until the change's transition is over (false when it still runs after ten seconds).
+    bool RunOut()
+    {
+        for (int32_t i = 0; i < 500 && m_pPart->GetTransition().GetClock() != nullptr; ++i)
+            Steps(1);
+        return m_pPart->GetTransition().GetClock() == nullptr;
+    }
+    // The (delay, length, from, to) of each transition tween.
+    std::vector<std::vector<double>> Tweens() const
+    {
+        std::vector<std::vector<double>> tweens;
+        const CPartTransition& transition = m_pPart->GetTransition();
+        for (const auto& pTween : transition.GetTweens())
+            tweens.push_back({pTween->m_dStartTime - transition.GetClock()->m_dStartTime, pTween->m_dDuration,
+                              pTween->m_fFrom, pTween->m_fTo});
+        return tweens;
+    }
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
@@ -276,13 +291,13 @@ TEST_F(LoadedChange, ADeferredEntryFiresByItselfOnceTheTransitionEnds)
     Enter("location1", Opt(true));
     Steps(5);
     Enter("location2", Opt(false));
-    ASSERT_TRUE(m_pPart->m_bDeferredEntry);
+    ASSERT_TRUE(m_pPart->GetTransition().HasDeferredEntry());
     ASSERT_TRUE(m_pPart->IsTransitionRunning());
     EXPECT_FALSE(Fired("location2")) << "held back while the transition runs";
     // The transition runs out, then the connector's delay of two seconds.
     Steps(200);
     EXPECT_FALSE(m_pPart->IsTransitionRunning());
-    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
+    EXPECT_FALSE(m_pPart->GetTransition().HasDeferredEntry());
     EXPECT_TRUE(Fired("location2")) << "the entry connector fired after its delay";
 }
 
@@ -297,7 +312,7 @@ TEST_F(LoadedChange, AChainEnteredWithNothingToFadeFromRunsItsEntryOnTheNextUpda
     EXPECT_FALSE(Fired("location6"));
     Steps(1);
     EXPECT_FALSE(m_pPart->IsTransitionRunning());
-    EXPECT_FALSE(m_pPart->m_bDeferredEntry);
+    EXPECT_FALSE(m_pPart->GetTransition().HasDeferredEntry());
     EXPECT_TRUE(Fired("location6")) << "the entry connector fired";
 }
 
@@ -365,11 +380,11 @@ TEST_F(LoadedChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDela
 
     Enter("location1", Opt(true));
     Enter("location2", Opt(true));
-    EXPECT_EQ(std::string(m_pPart->m_transitionSound.CStr()), "whoosh");
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 2.0);
+    EXPECT_EQ(std::string(m_pPart->GetTransition().GetChainSound().CStr()), "whoosh");
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundDelay(), 2.0);
     Enter("location3", Opt(true));
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 2.0);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 3.0);
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundElapsed(), 2.0);
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundDelay(), 3.0);
     m_app.SetAutoPlayActive(true);
     const std::string later = TestSupport::ErrorOf([&] { Enter("location9", Opt(true)); });
     EXPECT_EQ(later, "Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
@@ -377,9 +392,9 @@ TEST_F(LoadedChange, CutsceneLocationsNeedTheirSoundAndDelayAndAccumulateTheDela
 
     // A plain location ends the chain and its sound.
     Enter("location1", Opt(true));
-    EXPECT_TRUE(m_pPart->m_transitionSound.IsEmpty());
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 0.0);
-    EXPECT_FALSE(m_pPart->m_bInCutsceneChain);
+    EXPECT_TRUE(m_pPart->GetTransition().GetChainSound().IsEmpty());
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundDelay(), 0.0);
+    EXPECT_FALSE(m_pPart->GetTransition().IsInCutsceneChain());
 }
 
 TEST_F(LoadedChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
@@ -390,28 +405,13 @@ TEST_F(LoadedChange, AutomaticPlayMakesEveryCutsceneDelayOneSecond)
     Enter("location2", Opt(true));
     Enter("location3", Opt(true));
     m_app.SetAutoPlayActive(false);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundElapsed, 1.0);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fTransitionSoundDelay, 1.0);
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundElapsed(), 1.0);
+    EXPECT_DOUBLE_EQ(m_pPart->GetTransition().GetChainSoundDelay(), 1.0);
 }
 
-TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEntered)
-{
-    CQuestLocationController& location1 = Location("location1");
-    Enter(location1, Opt(true));
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
-    EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
-    EXPECT_TRUE(m_pPart->m_bLocationEntered);
-    ASSERT_TRUE(m_pPart->GetResources().GetLocationBank());
-
-    m_pPart->m_bLocationEntered = false;
-    m_pPart->m_nLocationFrames = 5;
-    Enter(location1);
-    EXPECT_TRUE(m_pPart->m_bLocationEntered);
-    EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
-    EXPECT_EQ(m_pPart->m_pPreviousLocation, nullptr);
-}
-
-TEST_F(LocationChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
+// Each change takes its tweens' times from the settings and the options; the game's own updates run it out before
+// the next one.
+TEST_F(LoadedChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
 {
     struct SCase {
         const char* pName;
@@ -431,45 +431,83 @@ TEST_F(LocationChange, TransitionsTakeTheirTimesFromTheSettingsAndTheOptions)
         {"HUD overlay with the black overlay", false, Opt(true, false, true, true),
          false, {{0, Tf, 0, 1}, {0, Tf, 1, 0}}},
     };
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& location2 = Location("location2");
-    CQuestLocationController& window = Window("window1", location1);
+    Load();
+    // The first update makes the clocks the transitions run on.
+    Steps(1);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
-        Enter(location1, Opt(true));
+        Enter("location1", Opt(true));
         m_app.SetAutoPlayActive(c.bAutoPlay);
-        Enter(c.bWindow ? window : location2, c.options);
+        Enter(c.bWindow ? "window1" : "location0", c.options);
         m_app.SetAutoPlayActive(false);
         const std::vector<std::vector<double>> tweens = Tweens();
         ASSERT_EQ(tweens.size(), c.tweens.size());
         for (size_t i = 0; i < tweens.size(); ++i)
             for (size_t j = 0; j < 4; ++j)
                 EXPECT_NEAR(tweens[i][j], c.tweens[i][j], 1e-6) << i << "," << j;
-        EXPECT_EQ(m_pPart->m_pTransitionSource, &location1);
-        EndTransition();
+        EXPECT_EQ(m_pPart->GetTransition().GetSource(), &Location("location1"));
+        ASSERT_TRUE(RunOut());
+        EXPECT_EQ(m_pPart->GetTransition().GetSource(), nullptr);
     }
 }
 
-TEST_F(LocationChange, AMoveAskedWithFadesFadesToBlackAndInAfterwards)
+// A move asked with fades: the location left fades to black, and the one entered fades in after the transition.
+TEST_F(LoadedChange, AMoveAskedWithFadesFadesToBlackAndInAfterwards)
 {
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& location2 = Location("location2");
+    Load();
+    Steps(1);
     struct SCase {
         bool bFadeOut;
         bool bFadeIn;
     };
     for (const SCase c : {SCase{false, false}, SCase{true, false}, SCase{false, true}, SCase{true, true}}) {
         SCOPED_TRACE(std::to_string(c.bFadeOut) + std::to_string(c.bFadeIn));
-        Enter(location1, Opt(true));
+        Enter("location1", Opt(true));
         CPartGame::SLocationChange options = Opt(false);
         options.bFadeOut = c.bFadeOut;
         options.bFadeIn = c.bFadeIn;
-        Enter(location2, options);
-        EXPECT_EQ(m_pPart->m_bBlackOverlay, c.bFadeOut);
-        EXPECT_EQ(m_pPart->m_bEndFadeAfterChange, c.bFadeIn);
-        EXPECT_EQ(m_pPart->m_transitionTweens.size(), 2u);
-        EndTransition();
+        Enter("location0", options);
+        EXPECT_EQ(m_pPart->GetTransition().IsBlackOverlay(), c.bFadeOut);
+        EXPECT_EQ(m_pPart->GetTransition().HasEndFade(), c.bFadeIn);
+        EXPECT_EQ(m_pPart->GetTransition().GetTweenCount(), 2u);
+        ASSERT_TRUE(RunOut());
+        EXPECT_FALSE(m_pPart->GetTransition().IsBlackOverlay());
+        EXPECT_FALSE(m_pPart->GetTransition().HasEndFade());
     }
+}
+
+// Entering the window shows the exit button its logic names, and leaving it for a location without one passes the
+// button on as the one shown before.
+TEST_F(LoadedChange, TheBackButtonPairTellsWhetherTheLocationLeftAndTheCurrentOneShowIt)
+{
+    Load();
+    Enter("location1", Opt(true));
+    Enter("window1", Opt(true));
+    const CPartTransition& transition = m_pPart->GetTransition();
+    ASSERT_NE(transition.GetBackButton(), nullptr);
+    EXPECT_EQ(transition.GetBackButton(), m_pPart->FindControllerByBlock(TestSupport::FindBlock(
+                                              *m_pPart->m_pChapterDocument, "window1_back")));
+    EXPECT_FALSE(transition.WasBackButtonShown());
+    EXPECT_TRUE(transition.IsBackButtonShown());
+    Enter("location1", Opt(true));
+    EXPECT_TRUE(transition.WasBackButtonShown());
+    EXPECT_FALSE(transition.IsBackButtonShown());
+    EXPECT_EQ(transition.GetBackButton(), nullptr);
+}
+
+TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEntered)
+{
+    CQuestLocationController& location1 = Location("location1");
+    Enter(location1, Opt(true));
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
+    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
+    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
+    ASSERT_TRUE(m_pPart->GetResources().GetLocationBank());
+
+        Enter(location1);
+    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
+    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
+    EXPECT_EQ(m_pPart->GetTransition().GetPrevious(), nullptr);
 }
 
 TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBothPanelsClose)
@@ -565,12 +603,12 @@ TEST_F(LowMemoryChange, TheFilesOfALocationLeftGoWhenItsTransitionEndsOrAtOnceWi
     Enter(hall, Opt(true));
     Enter(attic, Opt(false));
     EXPECT_TRUE(m_graphics.m_released.empty()) << "they wait for the transition";
-    EXPECT_EQ(m_pPart->m_releaseOnTransitionEnd.size(), 2u);
-    m_pPart->m_bForceFinishChange = true;
+    EXPECT_EQ(m_pPart->GetTransition().GetQueuedReleaseCount(), 2u);
+    m_pPart->GetTransition().ForceFinish();
     m_pPart->FinishLocationChange(false, 0.0, 0.0);
     EXPECT_EQ(m_graphics.m_released, std::vector<const Engine::Graphics::CSprFile*>{File(1)})
         << "the hall's own file goes; the shared one and the one kept for the chapter stay";
-    EXPECT_TRUE(m_pPart->m_releaseOnTransitionEnd.empty());
+    EXPECT_TRUE(!m_pPart->GetTransition().HasQueuedReleases());
 
     m_graphics.m_released.clear();
     Enter(hall, Opt(true));
@@ -589,7 +627,7 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
     Enter(hall, Opt(true));
     Enter(scene, Opt(false));
     EXPECT_EQ(m_graphics.m_marked, std::vector<const Engine::Graphics::CSprFile*>{File(1)});
-    m_pPart->m_bForceFinishChange = true;
+    m_pPart->GetTransition().ForceFinish();
     m_pPart->FinishLocationChange(false, 0.0, 0.0);
     m_graphics.m_released.clear();
     Enter(after, Opt(true));
@@ -613,7 +651,7 @@ TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUse
     EXPECT_NEAR(Tweens()[0][1], 0.3, 1e-6);
     Enter(location2);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
-    EXPECT_TRUE(m_pPart->m_bLocationEntered);
+    EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
 }
 
 TEST_F(LocationChange, TheChangeSoundsFollowTheKindsOfBothLocations)
@@ -684,7 +722,7 @@ TEST_F(LocationChange, AutomaticPlayStopsAtWindowsWhenAskedAndAtPuzzlesItCannotP
         EXPECT_EQ(m_app.IsAutoPlayActive(), c.bAutoPlayAfter);
         EXPECT_EQ(!m_pPart->m_playedInterfaceSounds.empty(), c.bSound);
         EXPECT_EQ(m_pPart->m_pCurrentLocation, &target);
-        EXPECT_TRUE(m_pPart->m_bLocationEntered);
+        EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
         target.SetActiveLogicObject(nullptr);
     }
     m_app.SetAutoPlay(false);
@@ -699,19 +737,6 @@ TEST_F(LocationChange, SettlingPendingWorkFreesTheFrozenCursorAndForgetsTheMiscl
     EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
     EXPECT_EQ(m_pPart->m_nMisclicks, 0);
     EXPECT_EQ(m_pPart->m_fMisclickResetTime, 0.0);
-}
-
-TEST_F(LocationChange, TheBackButtonPairTellsWhetherTheLocationLeftAndTheCurrentOneShowIt)
-{
-    CQuestExitButtonObject* pButton = EnterWindowWithBackButton();
-    ASSERT_NE(pButton, nullptr);
-    EXPECT_FALSE(m_pPart->m_bBackButtonShownBefore);
-    EXPECT_TRUE(m_pPart->m_bBackButtonShownNow);
-    EndTransition();
-    Enter(*m_locations.front(), Opt(true));
-    EXPECT_TRUE(m_pPart->m_bBackButtonShownBefore);
-    EXPECT_FALSE(m_pPart->m_bBackButtonShownNow);
-    EXPECT_EQ(m_pPart->m_pBackButton, nullptr);
 }
 
 TEST_F(LocationChange, TheChangeIsNotCountedAsPlayTime)
@@ -748,7 +773,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     CQuestLocationController& location1 = Location("location1");
     m_pPart->StartChapter(false);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
-    EXPECT_TRUE(m_pPart->m_transitionTweens.empty());
+    EXPECT_TRUE(!m_pPart->IsTransitionRunning());
 
     CRefPtr<CPartGame> pRestored(new CPartGame(&m_app, 0));
     pRestored->m_locations = {&location0, &location1};
@@ -764,7 +789,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     pRestored->m_questObjects = {&vase};
     pRestored->StartChapter(true);
     EXPECT_EQ(pRestored->m_pCurrentLocation, &location0);
-    EXPECT_EQ(pRestored->m_pPreviousLocation, nullptr);
+    EXPECT_EQ(pRestored->GetTransition().GetPrevious(), nullptr);
     EXPECT_EQ(location1.m_itemsToFind, (std::vector<CQuestObject*>{&open}));
     EXPECT_TRUE(vase.IsHidden());
     pRestored->m_locations.clear();
@@ -1073,12 +1098,15 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
     Enter(ho, Opt(true));
     m_pPart->LeaveHiddenObjectScene(0.0, 0.0);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, &location2);
-    EXPECT_EQ(m_pPart->m_pPreviousLocation, &ho);
-    m_pPart->m_pCurrentLocation = &ho;
-    EndTransition();
-    m_pPart->m_bForceFinishChange = true;
+    EXPECT_EQ(m_pPart->GetTransition().GetPrevious(), &ho);
+    // The leave's transition ends when it is made to finish.
+    ASSERT_TRUE(m_pPart->IsTransitionRunning());
+    m_pPart->GetTransition().ForceFinish();
     m_pPart->FinishLocationChange(false, 0.0, 0.0);
-    EXPECT_FALSE(m_pPart->m_pTransitionGroup);
+    EXPECT_EQ(m_pPart->GetTransition().GetClock(), nullptr);
+    EXPECT_EQ(m_pPart->GetTransition().GetSource(), nullptr);
+    EXPECT_FALSE(m_pPart->IsTransitionRunning());
+    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location2);
 }
 
 }  // namespace

@@ -104,8 +104,8 @@ TEST_F(LocationSpaces, TheWorkspaceFitsTheScreenByTheExactAspectRatios)
         const CMatrix23& m = Part().GetSpaces().GetView();
         EXPECT_FLOAT_EQ(m.a, c.s);
         EXPECT_FLOAT_EQ(m.d, c.s);
-        EXPECT_FLOAT_EQ(Part().m_ViewOffset.x, c.ox);
-        EXPECT_FLOAT_EQ(Part().m_ViewOffset.y, c.oy);
+        EXPECT_FLOAT_EQ(Part().GetSpaces().GetViewOffset().x, c.ox);
+        EXPECT_FLOAT_EQ(Part().GetSpaces().GetViewOffset().y, c.oy);
         EXPECT_FLOAT_EQ(m.tx, -c.s * 10.0f + c.ox);
         EXPECT_FLOAT_EQ(m.ty, -c.s * 20.0f + c.oy);
         const CVector2 back = Part().GetSpaces().GetWindow().TransformPoint(m.TransformPoint({30.0f, 40.0f}));
@@ -128,7 +128,7 @@ TEST_F(LocationSpaces, AboveInventoryWindowsShrinkOnlyToTheSpaceAboveTheInventor
         CQuestLocationController& location = Location(place);
         TestSupport::SetBool(Properties(location), "TransformWindowAboveInventory", true);
         Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
-        EXPECT_FLOAT_EQ(Part().m_ViewScale.x, c.k);
+        EXPECT_FLOAT_EQ(Part().GetSpaces().GetViewScale().x, c.k);
         // The rectangle's centre lands in the middle of the space above the inventory.
         const CVector2 centre = Part().GetSpaces().GetView().TransformPoint({300.0f, 10.0f + c.fRectHeight / 2.0f});
         EXPECT_FLOAT_EQ(centre.x, 512.0f);
@@ -196,10 +196,9 @@ protected:
     void StartTransition()
     {
         Part().StepUpdate(0.0, 0.0);
-        Part().m_pTransitionGroup = CRefPtr<Engine::CTweenInterval>(
-            new Engine::CTweenInterval(CRefPtr<Engine::CTweenNode>(Part().GetClocks().GetUiTweens()), 0.0, 1.0));
-        Part().m_transitionTweens.push_back(CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-            CRefPtr<Engine::CTweenNode>(Part().m_pTransitionGroup.Get()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0)));
+        Part().GetTransition().StartTweens(CRefPtr<Engine::CTweenNode>(Part().GetClocks().GetUiTweens()));
+        Part().GetTransition().AddTween(0.0f, 1.0f, 0.0, 1.0);
+        Part().GetTransition().FitClockToTweens();
     }
 
     TestSupport::CTempDir m_dir;
@@ -245,7 +244,7 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
     const CVector2 back = Part().GetSpaces().GetWindow().TransformPoint(b);
     EXPECT_NEAR(back.x, c.x + 10.0f, 1e-3f);
     // The background zooms about the same point: at rest fully (0.1) with the ease-out.
-    const CVector2 bg = Part().m_ZoomedBgMatrix.TransformPoint({c.x + 10.0f, c.y});
+    const CVector2 bg = Part().GetSpaces().GetZoomedBackground().TransformPoint({c.x + 10.0f, c.y});
     EXPECT_FLOAT_EQ(bg.x - fit.TransformPoint(c).x, 10.0f * 1.1f * fit.a);
 
     // With a zoom point the window zooms about that point, which stays where it is; the overshoot ends at the full
@@ -289,12 +288,12 @@ TEST_F(LocationSpaces, TheTrophyRoomIsUniformAtTheScreensAspectStretchedWhenNarr
         TestSupport::CPlaceBuilder& room = Place(c.pw, c.ph);
         Part().GetResources().SetTrophyRoomPlace(CRefPtr<PlaceSDK::CPlaceFile>(room.File()));
         Part().ComputeWindowTransforms(&current, false, 1.0f, true, 1.0f);
-        const CMatrix23& m = Part().m_TrophyRoomMatrix;
+        const CMatrix23& m = Part().GetSpaces().GetTrophyRoom();
         EXPECT_FLOAT_EQ(m.a, c.sx);
         EXPECT_FLOAT_EQ(m.d, c.sy);
         EXPECT_FLOAT_EQ(m.tx, c.tx);
         EXPECT_FLOAT_EQ(m.ty, 0.0f);
-        const CVector2 back = Part().m_TrophyRoomInverse.TransformPoint(m.TransformPoint({30.0f, 40.0f}));
+        const CVector2 back = Part().GetSpaces().GetTrophyRoomInverse().TransformPoint(m.TransformPoint({30.0f, 40.0f}));
         EXPECT_NEAR(back.x, 30.0f, 1e-3f);
     }
     TestSupport::CPlaceBuilder& empty = Place(0, 768);
@@ -332,7 +331,7 @@ protected:
         m_pWindow = &Location(place);
         m_pWindow->m_bExitOnEmptyClick = true;
         m_pButton = std::make_unique<CQuestExitButtonObject>(&Part());
-        Part().m_pBackButton = m_pButton.get();
+        Part().GetTransition().ShowBackButton(m_pButton.get());
         // The settings and the button sound the exit button's click reads.
         Content::WriteChapterData(m_content.Path());
         m_app.OpenContent(m_content.File("data"));
@@ -345,7 +344,7 @@ protected:
     }
     void TearDown() override
     {
-        Part().m_pBackButton = nullptr;
+        Part().GetTransition().PassBackButton();
         LocationSpaces::TearDown();
     }
 
@@ -436,11 +435,11 @@ TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhere
     move(a, b, 0x80);
     move(b, a, 0x80);  // the cycle back
     Part().CollectCutsceneChain(&a);
-    EXPECT_EQ(Part().m_cutsceneChain, (std::vector<CQuestLocationController*>{&a, &b}));
+    EXPECT_EQ(Part().GetTransition().GetCutsceneChain(), (std::vector<CQuestLocationController*>{&a, &b}));
 
-    Part().m_cutsceneChain.clear();
+    Part().GetTransition().ClearCutsceneChain();
     Part().CollectCutsceneChain(&c);
-    EXPECT_EQ(Part().m_cutsceneChain, (std::vector<CQuestLocationController*>{&c}));
+    EXPECT_EQ(Part().GetTransition().GetCutsceneChain(), (std::vector<CQuestLocationController*>{&c}));
 }
 
 TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFoundByBlock)
@@ -494,10 +493,10 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     pButton->m_pPlaceObject = windowPlace.File()->FindObject(*windowPlace.Layer(), "back");
     Part().GetControllerTable().Register(pObjectBlock, pButton);
     Part().FindBackButton(windowPlace.File(), &window);
-    EXPECT_EQ(Part().m_pBackButton, pButton);
+    EXPECT_EQ(Part().GetTransition().GetBackButton(), pButton);
     // Not a window: no button.
     Part().FindBackButton(parentPlace.File(), &parent);
-    EXPECT_EQ(Part().m_pBackButton, nullptr);
+    EXPECT_EQ(Part().GetTransition().GetBackButton(), nullptr);
     Part().m_pChapterDocument = nullptr;
 }
 

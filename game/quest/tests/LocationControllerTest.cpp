@@ -525,10 +525,11 @@ TEST_F(LocationRun, APuzzleKeptWhenDoneStaysUntilThePlayerHasLeft)
     m_pLocation->ReleaseKeptLogicObject();
     EXPECT_TRUE(m_pLocation->GetKeptLogicObject()) << "still the current location";
     m_part.m_pCurrentLocation = nullptr;
-    m_part.m_transitionTweens.emplace_back();
+    m_part.GetTransition().StartTweens(nullptr);
+    m_part.GetTransition().AddTween(0.0f, 1.0f, 0.0, 1.0);
     m_pLocation->ReleaseKeptLogicObject();
     EXPECT_TRUE(m_pLocation->GetKeptLogicObject()) << "a change still runs";
-    m_part.m_transitionTweens.clear();
+    m_part.GetTransition().End();
     m_pLocation->ReleaseKeptLogicObject();
     EXPECT_FALSE(m_pLocation->GetKeptLogicObject());
 }

@@ -237,7 +237,7 @@ TEST_F(LocationRender, AWindowLocationDrawsItsBackgroundUnlessSkippedAndNeverBot
 TEST_F(LocationRender, DimmedDrawingDarkensObjectsAndLetsPersonsShineThroughByTheirAlpha)
 {
     // "render_black_max_alpha" is 0.6: a dim level of 0.5 leaves k = 0.7.
-    m_part.m_fZoomToBlack = 0.5f;
+    m_part.GetTransition().SetZoomToBlack(0.5f);
     m_place.Layer("bg");
     Put("wall", 0);
     Put("half", 20);
@@ -267,8 +267,8 @@ TEST_F(LocationRender, DimmedDrawingDarkensObjectsAndLetsPersonsShineThroughByTh
 
 TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMirroredWhenFlipped)
 {
-    m_part.m_fZoomToBlack = 1.0f;
-    m_part.m_ViewScale = {1.0f, 1.0f};
+    m_part.GetTransition().SetZoomToBlack(1.0f);
+    m_part.GetSpaces().SetViewFit(m_part.GetSpaces().GetViewOffset(), {1.0f, 1.0f});
     m_place.Layer("bg");
     Put("person", 100, 100).Size(20, 20);
     m_place.ObjectAt(0)->SetColor({1.0f, 1.0f, 1.0f, 0.5f});

@@ -426,11 +426,12 @@ TEST_F(PaintObjectTest, AWrongItemShowsTheMessageOncePerPressAndTheToolStrokes)
     // Never during a location change.
     Pointer(paint, 60, 8, 0, 0, false, true);
     paint.UpdateStep(0.25, 0.05, true);
-    m_part.m_transitionTweens.push_back(nullptr);
+    m_part.GetTransition().StartTweens(nullptr);
+    m_part.GetTransition().AddTween(0.0f, 1.0f, 0.0, 1.0);
     Pointer(paint, 60, 8, 0, 0, true, false);
     paint.UpdateStep(0.3, 0.05, true);
     EXPECT_EQ(Messages(), 0);
-    m_part.m_transitionTweens.clear();
+    m_part.GetTransition().End();
 
     // The tool strokes from p back toward p - m; held still it does nothing. The sound starts once.
     Select(m_pTool);

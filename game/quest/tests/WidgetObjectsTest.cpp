@@ -485,12 +485,13 @@ TEST_F(LeverTest, ShownAgainItReseatsAndEnabledAgainItReports)
 
     // During a location change it neither takes input nor reports.
     lever.m_nFlag = 1;
-    m_part.m_transitionTweens.push_back(nullptr);
+    m_part.GetTransition().StartTweens(nullptr);
+    m_part.GetTransition().AddTween(0.0f, 1.0f, 0.0, 1.0);
     Mouse(110, 250, true, false);
     Play(lever);
     EXPECT_FALSE(lever.m_bDragging);
     EXPECT_TRUE(Events().empty());
-    m_part.m_transitionTweens.clear();
+    m_part.GetTransition().End();
     Play(lever);
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 3 0"}));
 }

@@ -208,8 +208,8 @@ TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughA
         EXPECT_TRUE(pCabinet->IsWindowLocation());
         EXPECT_EQ(pCabinet->m_pParentLocation, pWorkshop);
         EXPECT_EQ(pCabinet->GetBackgroundPlace().Get(), pWorkshop->m_pPlace.Get());
-        ASSERT_NE(road.Part().m_pBackButton, nullptr);
-        EXPECT_EQ(road.Part().m_pBackButton, road.Object("back_cabinet"));
+        ASSERT_NE(road.Part().GetTransition().GetBackButton(), nullptr);
+        EXPECT_EQ(road.Part().GetTransition().GetBackButton(), road.Object("back_cabinet"));
         road.Step(100);
 
         CQuestObject* pCrank = road.Object("crank");
@@ -222,7 +222,7 @@ TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughA
         road.Step(100);
         road.Click(512, 444);
         ASSERT_TRUE(road.StepUntil([&] { return road.Location() == "workshop"; })) << road.Location();
-        EXPECT_EQ(road.Part().m_pBackButton, nullptr) << "the workshop is no window";
+        EXPECT_EQ(road.Part().GetTransition().GetBackButton(), nullptr) << "the workshop is no window";
         road.Step(100);
 
         const Engine::Geometry::CPoint cell = road.Part().GetInventory()->GetItemScreenPosition(pCrank);
@@ -233,12 +233,12 @@ TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughA
         ASSERT_TRUE(road.StepUntil([&] { return road.Location() == "lift"; })) << road.Location();
         EXPECT_EQ(road.Part().m_nIncorrectUses, nWrongUses) << "the crank's use is the lift's";
         EXPECT_TRUE(pCrank->IsHidden()) << "the crank is used up";
-        EXPECT_STREQ(road.Part().m_transitionSound.CStr(), "lift_rumble");
+        EXPECT_STREQ(road.Part().GetTransition().GetChainSound().CStr(), "lift_rumble");
         EXPECT_EQ(TestSupport::CountEffectPlays(road.Part().GetCommonSampleBank().Get(), "lift_rumble"), 1);
         road.Step(225);
         EXPECT_EQ(road.Location(), "lift") << "four and a half seconds into the ride";
         EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "location1"; })) << road.Location();
-        EXPECT_TRUE(road.Part().m_transitionSound.IsEmpty()) << "the chain ended";
+        EXPECT_TRUE(road.Part().GetTransition().GetChainSound().IsEmpty()) << "the chain ended";
     }
     sound.SetDriver(nullptr);
     CFileManager::GetInstance().Reset();

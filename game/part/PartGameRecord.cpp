@@ -163,7 +163,8 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
         SerializeIndex(archive, GetLocationIndex(m_pCurrentLocation), static_cast<int32_t>(m_locations.size()));
     if (!bWriting)
         RestoreCurrentLocation(nLocation);
-    for (CPartInput::EFailMessage kind : {CPartInput::EFailMessage::IncorrectUse, CPartInput::EFailMessage::IncorrectClick}) {
+    for (CPartInput::EFailMessage kind :
+         {CPartInput::EFailMessage::IncorrectUse, CPartInput::EFailMessage::IncorrectClick}) {
         int32_t nPrevious = m_input.GetPreviousMessage(kind);
         SerializeInt32(archive, nPrevious);
         m_input.SetPreviousMessage(kind, nPrevious);

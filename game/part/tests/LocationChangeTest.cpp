@@ -704,7 +704,6 @@ TEST_F(LocationChange, SettlingPendingWorkFreesTheFrozenCursorAndForgetsTheMiscl
     m_pPart->FinishPending(true, 0.0, 0.0);
     EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 0.0);
     EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 0);
-    
 }
 
 TEST_F(LocationChange, TheBackButtonPairTellsWhetherTheLocationLeftAndTheCurrentOneShowIt)

@@ -859,6 +859,39 @@ TEST_F(Touch, ATouchDownOnATouchableObjectWaitsAsAPressAndOthersPan)
     EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
 }
 
+TEST_F(Touch, AFingerHeldOnATouchableObjectPressesItOnceMoreAndAReleaseEndsTheRepeat)
+{
+    CScriptedQuestObject& lamp = Object("lamp", *m_pLocation, {100, 100, 200, 200});
+    lamp.m_bTouchable = true;
+    struct SCase {
+        const char* pName;
+        // The finger on the second and the third step: down now, down before.
+        bool abSecond[2];
+        bool abThird[2];
+        // Clicks after the first, the second and the third step.
+        int32_t anClicks[3];
+    };
+    for (const SCase& c : {SCase{"held", {true, true}, {true, true}, {1, 2, 2}},
+                           SCase{"lifted, then down again", {false, true}, {true, false}, {1, 1, 1}}}) {
+        SCOPED_TRACE(c.pName);
+        lamp.m_nClicks = 0;
+        // The view hands the touch-down over; the finger is down from here on.
+        m_app.SetMouse(150, 150);
+        m_app.SetButton(0, true, false);
+        ASSERT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
+        Step();
+        EXPECT_EQ(lamp.m_nClicks, c.anClicks[0]);
+        m_app.SetButton(0, c.abSecond[0], c.abSecond[1]);
+        Step();
+        EXPECT_EQ(lamp.m_nClicks, c.anClicks[1]);
+        m_app.SetButton(0, c.abThird[0], c.abThird[1]);
+        Step();
+        EXPECT_EQ(lamp.m_nClicks, c.anClicks[2]);
+        m_app.ReleaseButtons();
+        Step();
+    }
+}
+
 TEST_F(Touch, EdgeScrollAtZoomTwoMovesTwiceAsFarAsAtZoomOne)
 {
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);

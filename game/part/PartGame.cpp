@@ -212,7 +212,7 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
                                fStep);
     }
     if (bTouch)
-        m_bTapPending = false;
+        m_input.DropTap();
     if (m_pPanZoomView)
         m_pPanZoomView->Update(fTime);
 }
@@ -284,8 +284,7 @@ void CPartGame::OnTap(const Engine::Geometry::CVector2& point)
 {
     if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled())
         return;
-    m_bTapPending = true;
-    m_TapPoint = point;
+    m_input.QueueTap(point);
 }
 
 // --- Chapter load ---

@@ -40,6 +40,7 @@
 #include "game/part/PartDialogHost.h"
 #include "game/part/PartGuidance.h"
 #include "game/part/PartHints.h"
+#include "game/part/PartInput.h"
 #include "game/part/PartPointer.h"
 #include "game/part/PartResources.h"
 #include "game/part/PartSpaces.h"
@@ -260,6 +261,10 @@ public:
     // chain and its sound, the held entry and message, the back buttons, the files let go at its end.
     CPartTransition& GetTransition() { return m_transition; }
     const CPartTransition& GetTransition() const { return m_transition; }
+    // The player's input: the step's pointer and flags, waiting taps and touches, the drag's fade, the misclicks and
+    // the cursor freeze, the idle time, the find streak and the incorrect-use and incorrect-click texts.
+    CPartInput& GetInput() { return m_input; }
+    const CPartInput& GetInput() const { return m_input; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -541,9 +546,6 @@ public:
     int32_t m_nHOWithoutHints = 0;
     // Set by the load when touch input and low-memory mode are both on.
     bool m_bSkipLoadingScreen = false;
-    bool m_bTapPending = false;
-    Engine::Geometry::CVector2 m_TapPoint;
-    bool m_bTouchDown = false;
     float m_fInventoryItemScale = 1.0f;
     // The real-time clock and the game clock of the tweens; made by the first update step.
 private:
@@ -741,7 +743,6 @@ public:
     bool m_bLocationCompletePending = false;
     double m_fLocationCompleteDelay = 0.0;
     Engine::CRefPtr<CPuzzleDlg> m_pLocationCompleteDlg;
-    double m_fIdleTime = 0.0;
     // The back buffer's size; 0 x 0 without graphics.
     void GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const;
 
@@ -899,7 +900,6 @@ public:
     // fit).
     int32_t GetDialogRaise(int32_t nMargin, int32_t nHeight) const;
     bool IsTransitionRunning() const { return m_transition.IsRunning(); }
-    void ClearIdleTimers() { m_fIdleTime = 0.0; }
     // The screen size (0 x 0 without graphics).
     int32_t GetScreenHeight() const;
     // The pointer and its left-button edges of this step.
@@ -1258,42 +1258,9 @@ public:
     void CheckSpriteFrames();
     void DumpLogic();
     static void SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName);
-    int32_t m_MousePos[2] = {0, 0};
-    int32_t m_MouseRect[4] = {0, 0, 0, 0};
     // --- end of debug aids ---
 
     // --- Frame update, click routing, use and pickup, misclicks and touch input ---
-    // The step's pointer and flags as the frame update reads them and the routing changes them.
-    struct SStepInput {
-        bool bPress = false;
-        bool bHeld = false;
-        bool bRelease = false;
-        bool bRightPress = false;
-        bool bOverUi = false;
-        bool bOverHud = false;
-        bool bAct = false;
-        bool bDragAct = false;
-        bool bScenePlaying = false;
-        bool bInputAllowed = true;
-        bool bTransition = false;
-        bool bPanelOpen = false;
-        bool bCheatA = false;
-        bool bCheatZ = false;
-        bool bAutoHintFromKey = false;
-        bool bHasDropRect = false;
-        bool bSelectedAtStart = false;
-        double fGameTime = 0.0;
-        double fGameStep = 0.0;
-        // The mouse in screen, location, design and HUD space.
-        Engine::Geometry::CVector2 mouse;
-        Engine::Geometry::CVector2 location;
-        Engine::Geometry::CVector2 design;
-        Engine::Geometry::CVector2 hud;
-        Engine::Geometry::CRect dropRect;
-        // The object the routing used this step; null when the press used none.
-        CQuestObject* pUsed = nullptr;
-    };
-    SStepInput m_step;
     // The cursor id of the pointer kind of this step.
     virtual int32_t GetCursorKind() const;
     // The current location's step: its open puzzle takes the pointer (location space) and the press, and a puzzle
@@ -1334,13 +1301,9 @@ public:
     // A random numbered locale text of the format ("%i" from 1 up), never the previous number twice in a row when
     // there is a choice; empty when the locale has none.
     Engine::CString PickRandomMessage(const char* pFormat, int32_t& nPrevious);
-    Engine::CString PickIncorrectUseMessage() { return PickRandomMessage("INCORRECT_USE_MESSAGE_%i", m_nPrevUseMessage); }
-    Engine::CString PickIncorrectClickMessage()
-    {
-        return PickRandomMessage("INCORRECT_CLICK_MESSAGE_%i", m_nPrevClickMessage);
-    }
-    // The generator of the random texts starts from the seed (tests); otherwise from the wall clock at first use.
-    void SeedMessageRandom(uint32_t nSeed);
+    // The same for the incorrect-use and the incorrect-click texts, whose previous numbers the input keeps.
+    Engine::CString PickIncorrectUseMessage();
+    Engine::CString PickIncorrectClickMessage();
     // Something waits for the player (a dialog, a balloon, the darkening behind a character); the flag changes
     // nothing.
     bool IsBusyWith(bool bFlag) const;
@@ -1388,11 +1351,8 @@ public:
     float m_fCharacterHoldTime = 0.0f;
     CQuestLocationController* m_pInputBlockedLocation = nullptr;
     bool m_bForcedSave = false;
-    bool m_bPointerConsumed = false;
     float m_fAutoHintTimer = 0.0f;
     int32_t m_nAutoHintCount = 0;
-    float m_fTouchHoldTime = 0.0f;
-    bool m_bDragCancelRequest = false;
     bool m_bQuit = false;
     // The cheat toggles of the debug overlay.
     bool m_bDebugOverlay = false;
@@ -1401,38 +1361,11 @@ public:
     bool m_bOverlayNameFilter = false;
     bool m_bCustomRender = false;
     bool m_bPanelWasOpen = false;
-    // Hidden-object items found in a row (an achievement's progress), and the game time of the first.
-    int32_t m_nFindStreak = 0;
-    double m_fFindStreakStart = 0.0;
     std::vector<CQuestObject*> m_pointerList;
     std::vector<CQuestObject*> m_activeObjects;
-    // The last "INCORRECT_USE_MESSAGE_%i" and "INCORRECT_CLICK_MESSAGE_%i" text numbers (the counts of incorrect
-    // uses and clicks are the chapter's, above).
-    int32_t m_nPrevUseMessage = 0;
-    int32_t m_nPrevClickMessage = 0;
     // Crystals found in the chapter (an achievement's progress).
     int32_t m_nCrystalsFound = 0;
     bool m_bPendingDeselection = false;
-    bool m_bMessageRandomSeeded = false;
-    std::mt19937 m_messageRandom;
-    // The cursor freeze: time left, where the cursor is held, whether that place was taken again at half time.
-    double m_fFreezeTime = 0.0;
-    int32_t m_anFreezePos[2] = {0, 0};
-    bool m_bCrashPositionCaptured = false;
-    int32_t m_nMisclicks = 0;
-    double m_fMisclickResetTime = 0.0;
-    // The cursor is free again and the misclicks count from none.
-    void ClearMisclicks();
-    // The crash animation's last time, for the tests' eyes.
-    double m_fCrashTime = 0.0;
-    // Touch input: a touch-down on a touchable object waits to become a press; one more press while held.
-    bool m_bPendingTouch = false;
-    Engine::Geometry::CVector2 m_PendingTouchPoint;
-    bool m_bTouchRepeat = false;
-    bool m_bTouchHoverSet = false;
-    int32_t m_nTouchSize = 30;
-    float m_fDragFade = 0.0f;
-    bool m_bDragFadeUp = false;
     // The two end-of-chapter fades: the chapter end's (started once the chapter is recorded) and the exit's (the
     // one-second fade after the player confirmed leaving).
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
@@ -1515,6 +1448,7 @@ private:
     CObjectAnimations m_objectAnimations;
     CPartHints m_hints;
     CPartTransition m_transition;
+    CPartInput m_input;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -79,7 +79,7 @@ void CPartGame::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, d
     if (!m_pLocationCompleteDlg)
         return;
     CPuzzleDlg& dialog = *m_pLocationCompleteDlg;
-    ClearMisclicks();
+    m_input.ClearMisclicks();
     bOverHud = true;
     if (dialog.m_bHidden) {
         dialog.Destroy();

@@ -137,7 +137,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         OpenNotebook();
     }
     if (m_pNotebook && m_pNotebook->m_bOpen && !m_pNotebookDlg) {
-        ClearIdleTimers();
+        m_input.ResetIdleTime();
         CancelInteraction(true, true, false, true);
         FinishFlights(fTime, fStep);
         OpenNotebook();
@@ -167,7 +167,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (dialog.IsFading())
         return;
 
-    ClearIdleTimers();
+    m_input.ResetIdleTime();
     bBusy = true;
     if (WasLeftReleased()) {
         const CRefPtr<Controls::CBaseControl> pBook = dialog.GetChildByID(1015);
@@ -307,7 +307,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         return;
     }
     if (guide.m_bOpenRequest && !m_pGuideDlg) {
-        ClearIdleTimers();
+        m_input.ResetIdleTime();
         CancelInteraction(true, true, false, true);
         FinishFlights(fTime, fStep);
         OpenGuide();
@@ -362,7 +362,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (dialog.IsFading() || !dialog.m_bShown)
         return;
 
-    ClearIdleTimers();
+    m_input.ResetIdleTime();
     bBusy = true;
     int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nGuideResult;
     if (nAnswer == 0 && IsClickOutsideControl(&dialog))

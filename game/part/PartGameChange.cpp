@@ -214,7 +214,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
             pHost->PrepareScenes(nullptr, options.fNow, options.fStep);
     }
 
-    m_bTapPending = false;
+    m_input.DropTap();
     // The puzzle left unfinished hears that the player goes.
     if (m_pCurrentLocation != nullptr) {
         const CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject();

@@ -159,8 +159,9 @@ void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     y += L;
     if (bTouch)
         return;
-    DrawDebugTextLine(Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_MousePos[0], m_MousePos[1], m_MouseRect[0],
-                                              m_MouseRect[1], m_MouseRect[2], m_MouseRect[3]),
+    DrawDebugTextLine(Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_input.GetMousePos()[0], m_input.GetMousePos()[1],
+                                              m_input.GetMouseRect()[0], m_input.GetMouseRect()[1],
+                                              m_input.GetMouseRect()[2], m_input.GetMouseRect()[3]),
                       0, kWhite, 1.0f, 0.0f, y);
     y += L;
     // The pointer as the inventory last saw it, in its own space, and the cell under it.

@@ -182,7 +182,7 @@ void CPartGame::CheckOpenPause()
         pMenuButtons->m_nMenuButtonResult = 0;
         if (m_pTutorial)
             m_pTutorial->FlushStep();
-        ClearIdleTimers();
+        m_input.ResetIdleTime();
         CancelInteraction(false, false, false, false);
         FinishPending(true, m_clocks.GetGameTime(), 0.0);
         if (m_pInventory)

@@ -77,7 +77,7 @@ void CPartGame::CompleteHintedPut(CQuestObject* pObject)
     }
     pObject->m_bPutReady = false;
     pObject->m_nPendingVisual = 0;
-    OnHiddenPartPut(pObject, true, m_step.fGameTime, m_step.fGameStep);
+    OnHiddenPartPut(pObject, true, m_input.GetStep().fGameTime, m_input.GetStep().fGameStep);
     if (pObject->m_bClassicHiddenObject) {
         if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory())
             pInventory->RelayoutClassicHiddenList();

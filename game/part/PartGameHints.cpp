@@ -229,7 +229,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
             m_pInventory->MovePage(nId == 1009 ? -1 : 1);
         break;
     case 1012:
-        ClearMisclicks();
+        m_input.ClearMisclicks();
         CancelInteraction(true, false, false, true);
         FinishPending(true, fGameTime, fGameStep);
         OpenCombineDialog();

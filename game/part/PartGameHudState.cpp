@@ -64,7 +64,7 @@ void CPartGame::HandleTouchMessagePress()
 {
     if (!IsHudMessageShown())
         return;
-    SStepInput& in = m_step;
+    SStepInput& in = m_input.GetStep();
     CBaseControl* pBar = Child(m_pHudDialog.Get(), HudIds::kMessageBar);
     if (pBar != nullptr && Inside(pBar->GetScreenOffset(), in.mouse)) {
         in.bOverUi = true;
@@ -84,7 +84,7 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     CBaseControl* pHud = m_pHudDialog.Get();
     if (pHud == nullptr)
         return;
-    const bool bPanelOpen = m_step.bPanelOpen;
+    const bool bPanelOpen = m_input.GetStep().bPanelOpen;
     if (m_pNotebook)
         SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_pNotebook->IsEmpty());
     CBaseControl* pMap = Child(pHud, HudIds::kMapButton);

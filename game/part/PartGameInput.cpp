@@ -65,7 +65,7 @@ void CPartGame::HandleExitArea(const CRect& rect, float x, float y, bool& bClick
 
 bool CPartGame::IsClickEffectAllowed() const
 {
-    if (m_step.bScenePlaying || m_bHideInventoryAfterScene)
+    if (m_input.GetStep().bScenePlaying || m_bHideInventoryAfterScene)
         return false;
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene())
         return false;
@@ -76,7 +76,7 @@ bool CPartGame::IsClickEffectAllowed() const
 
 void CPartGame::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
 {
-    SStepInput& in = m_step;
+    SStepInput& in = m_input.GetStep();
     const bool bTouch = IsTouchInput();
     const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
     const bool bHitTests = !bTouch || in.bPress || in.bDragAct;
@@ -130,7 +130,7 @@ void CPartGame::PointTutorialBalloonAt(const CQuestObject& object)
 
 void CPartGame::UpdateQuestObjectsPassive()
 {
-    SStepInput& in = m_step;
+    SStepInput& in = m_input.GetStep();
     for (CQuestObject* pObject : m_questObjects) {
         const bool bCurrent = pObject->m_pLocation == m_pCurrentLocation && m_pCurrentLocation != nullptr;
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
@@ -144,7 +144,7 @@ void CPartGame::UpdateQuestObjectsPassive()
 
 void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
 {
-    SStepInput& in = m_step;
+    SStepInput& in = m_input.GetStep();
     CQuestLocationController* pLocation = m_pCurrentLocation;
     const bool bTouch = IsTouchInput();
     const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
@@ -196,8 +196,10 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     else
         UpdateQuestObjectsPassive();
     if (bTouch && in.bDragAct) {
-        for (const CQuestObject* pObject : m_pointerList)
-            m_bDragFadeUp = m_bDragFadeUp || !pObject->m_bInInventory;
+        for (const CQuestObject* pObject : m_pointerList) {
+            if (!pObject->m_bInInventory)
+                m_input.FadeDragIn();
+        }
         // A locking item dropped on an object it can be used on acts at once, without a second tap.
         const CQuestObject* pItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
         if (pItem != nullptr && m_pInventory->SelectedItemLocks()) {
@@ -243,7 +245,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             pObject->OnHover(in.fGameTime, in.fGameStep);
         else if (!(m_pInventory && m_pInventory->IsItemDragged())) {
             pObject->m_bTouchHover = true;
-            m_bTouchHoverSet = true;
+            m_input.MarkTouchHover();
         }
     }
 
@@ -253,7 +255,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         if (bPotQuest && m_pHintBalloon)
             m_pHintBalloon->m_nResult = 1002;
         if (!bHOScene)
-            m_nFindStreak = 0;
+            m_input.BreakFindStreak();
         const bool bDragged = m_pInventory && m_pInventory->GetSelected() != nullptr;
         const int32_t nCount = static_cast<int32_t>(m_pointerList.size());
         for (int32_t i = nCount - 1; i >= 0; --i) {
@@ -279,24 +281,22 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             pObject->OnClick(in.fGameTime, in.fGameStep);
             in.pUsed = pObject;
             pEnded = pObject;
-            ClearMisclicks();
+            m_input.ClearMisclicks();
             break;
         }
 
         // 8. The find streak.
         if (pEnded != nullptr && pEnded->m_bHOItem) {
-            if (m_nFindStreak == 0)
-                m_fFindStreakStart = in.fGameTime;
-            ++m_nFindStreak;
+            const int32_t nStreak = m_input.CountFind(in.fGameTime);
             CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
             if (bHOScene && AreAchievementsEnabled() && pProfile != nullptr) {
-                const bool bQuick = in.fGameTime - m_fFindStreakStart < kStreakSeconds;
+                const bool bQuick = in.fGameTime - m_input.GetFindStreakStart() < kStreakSeconds;
                 const struct {
                     bool bHolds;
                     int32_t nId;
-                } rules[] = {{m_nFindStreak == 3 && bQuick, 103}, {m_nFindStreak == 5 && bQuick, 107},
-                             {m_nFindStreak == 7 && bQuick, 110}, {m_nFindStreak >= 5, 205},
-                             {m_nFindStreak >= 7, 207},           {m_nFindStreak >= 10, 210}};
+                } rules[] = {{nStreak == 3 && bQuick, 103}, {nStreak == 5 && bQuick, 107},
+                             {nStreak == 7 && bQuick, 110}, {nStreak >= 5, 205},
+                             {nStreak >= 7, 207},           {nStreak >= 10, 210}};
                 for (const auto& rule : rules) {
                     if (rule.bHolds && !pProfile->HasId(rule.nId)) {
                         UnlockAchievement(rule.nId);
@@ -316,7 +316,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     const CRect inventoryRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]};
     if (m_pointerList.empty()) {
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
-            m_nFindStreak = 0;
+            m_input.BreakFindStreak();
             if (bHOScene)
                 ++m_nEmptyClicksInHO;
             else

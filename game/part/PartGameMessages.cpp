@@ -208,7 +208,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
     const float fLips = 2.0f * static_cast<float>(fStep);
     m_fLipsValue = std::clamp(m_fLipsValue + (bVoicePlaying && !dialog.IsFading() ? fLips : -fLips), 0.0f, 1.0f);
 
-    ClearIdleTimers();
+    m_input.ResetIdleTime();
     bBusy = true;
     if (dialog.m_bHideRequested || dialog.m_bShowRequested)
         return;

@@ -27,55 +27,35 @@ void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed,
         return;
     const CGameSettings& settings = m_pGameApp->GetGameSettings();
     const bool bHOScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->IsHiddenObjectScene();
-    if (m_fFreezeTime == 0.0 && bHOScene) {
+    if (!m_input.IsCursorFrozen() && bHOScene) {
         if (bPress) {
             if (!IsLastStep() || pUsed != nullptr)
                 return;
             Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
             if (pTutorial && pTutorial->GetRefCount() > 0 && pTutorial->IsClickToContinue())
                 return;
-            m_fMisclickResetTime = 0.0;
-            ++m_nMisclicks;
-            if (m_nMisclicks <= settings.GetInt("max_empty_clicks"))
+            if (m_input.CountMisclick() <= settings.GetInt("max_empty_clicks"))
                 return;
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank())
                 pBank->PlayFx("ho_wrong_click");
             ++m_nCursorFreezesInHO;
             ++m_pCurrentLocation->m_nFreezes;
             Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("cursor_crush");
-            m_fFreezeTime = settings.GetFloat("cursor_freez_time");
             const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-            m_anFreezePos[0] = mouse.m_x;
-            m_anFreezePos[1] = mouse.m_y;
+            m_input.FreezeCursor(settings.GetFloat("cursor_freez_time"), mouse.m_x, mouse.m_y);
             if (pEmitter) {
-                pEmitter->m_fX = static_cast<float>(m_anFreezePos[0]);
-                pEmitter->m_fY = static_cast<float>(m_anFreezePos[1]);
+                pEmitter->m_fX = static_cast<float>(mouse.m_x);
+                pEmitter->m_fY = static_cast<float>(mouse.m_y);
                 pEmitter->m_fZ = 0.0f;
             }
             ShowFailFeedback(GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
             return;
         }
-        if (m_nMisclicks != 0) {
-            m_fMisclickResetTime += fStep;
-            if (settings.GetFloat("empty_click_reset_time") < m_fMisclickResetTime)
-                ClearMisclicks();
-        }
+        m_input.ForgiveMisclicks(fStep, settings.GetFloat("empty_click_reset_time"));
         return;
     }
-    m_fFreezeTime -= fStep;
-    if (m_fFreezeTime > 0.0)
+    if (m_input.AdvanceFreeze(fStep) > 0.0)
         AnimateCursorCrash(fStep);
-    else
-        m_bCrashPositionCaptured = false;
-    if (m_fFreezeTime < 0.0)
-        ClearMisclicks();
-}
-
-void CPartGame::ClearMisclicks()
-{
-    m_fFreezeTime = 0.0;
-    m_nMisclicks = 0;
-    m_fMisclickResetTime = 0.0;
 }
 
 void CPartGame::AnimateCursorCrash(double /*fStep*/)
@@ -90,26 +70,25 @@ void CPartGame::AnimateCursorCrash(double /*fStep*/)
                                  kCrashScene);
     const double fLength = pSubScene->GetLength();
     double fTime = 0.0;
-    if (fFreeze * 0.5 < m_fFreezeTime) {
-        fTime = std::clamp(fFreeze - m_fFreezeTime, 0.0, fLength);
+    const double fLeft = m_input.GetFreezeTime();
+    if (fFreeze * 0.5 < fLeft) {
+        fTime = std::clamp(fFreeze - fLeft, 0.0, fLength);
     } else {
-        if (!m_bCrashPositionCaptured) {
+        if (!m_input.IsCrashPositionCaptured()) {
             const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-            m_anFreezePos[0] = mouse.m_x;
-            m_anFreezePos[1] = mouse.m_y;
-            m_bCrashPositionCaptured = true;
+            m_input.CaptureCrashPosition(mouse.m_x, mouse.m_y);
         }
-        fTime = std::clamp(m_fFreezeTime, 0.0, fLength);
+        fTime = std::clamp(fLeft, 0.0, fLength);
     }
-    m_fCrashTime = fTime;
+    m_input.SetCrashTime(fTime);
     m_resources.GetCommonPlace()->SetSubSceneTimeByName(kCrashScene, fTime);
 }
 
 void CPartGame::DrawCursorCrash()
 {
-    if (m_fFreezeTime == 0.0 || !m_resources.GetCommonPlace())
+    if (!m_input.IsCursorFrozen() || !m_resources.GetCommonPlace())
         return;
     if (PlaceSDK::CPlaceLayerInstance* pLayer = m_resources.GetCommonPlace()->GetLayer(kCrashLayer))
-        m_resources.GetCommonPlace()->RenderLayer(*pLayer->GetLayer(), static_cast<float>(m_anFreezePos[0]),
-                                                  static_cast<float>(m_anFreezePos[1]), 1.0f);
+        m_resources.GetCommonPlace()->RenderLayer(*pLayer->GetLayer(), static_cast<float>(m_input.GetFreezePos()[0]),
+                                                  static_cast<float>(m_input.GetFreezePos()[1]), 1.0f);
 }

@@ -166,7 +166,7 @@ double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
             break;
         }
         FlushQueuedActions(fNow, fStep);
-        ClearMisclicks();
+        m_input.ClearMisclicks();
         FinishAllLocationScenes();
         MarkCollectedHoObjects();
         FinishFlights(fNow, fStep);
@@ -195,7 +195,7 @@ bool CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
         m_pInventory->ClearCombination();
     }
     if (bResetIdle)
-        m_fIdleTime = 0.0;
+        m_input.ResetIdleTime();
     return true;
 }
 

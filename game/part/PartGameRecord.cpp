@@ -117,7 +117,9 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
                           &m_fWonMiniGameTime})
         SerializeDouble(archive, *pTime);
     if (bAchievements) {
-        SerializeInt32(archive, m_nFindStreak);
+        int32_t nFindStreak = m_input.GetFindStreak();
+        SerializeInt32(archive, nFindStreak);
+        m_input.RestoreFindStreak(nFindStreak);
         SerializeInt32(archive, m_nHOWithoutHints);
         SerializeInt32(archive, m_nCrystalsFound);
     }
@@ -161,8 +163,12 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
         SerializeIndex(archive, GetLocationIndex(m_pCurrentLocation), static_cast<int32_t>(m_locations.size()));
     if (!bWriting)
         RestoreCurrentLocation(nLocation);
-    SerializeInt32(archive, m_nPrevUseMessage);
-    SerializeInt32(archive, m_nPrevClickMessage);
+    for (CPartInput::EFailMessage kind :
+         {CPartInput::EFailMessage::IncorrectUse, CPartInput::EFailMessage::IncorrectClick}) {
+        int32_t nPrevious = m_input.GetPreviousMessage(kind);
+        SerializeInt32(archive, nPrevious);
+        m_input.SetPreviousMessage(kind, nPrevious);
+    }
     float fHintCharge = m_hints.GetCharge();
     SerializeFloat(archive, fHintCharge);
     m_hints.SetCharge(fHintCharge);

@@ -98,13 +98,13 @@ void CPartGame::DrawDraggedItem(bool bTouch)
     }
     // Under a finger the item shows while it is dragged or tapped, not while the finger rests on the HUD. No puzzle
     // of this game waits for an item under the finger, so the item always has a place to go to.
-    const bool bShown = !m_bPointerConsumed || inventory.IsDragStarted();
+    const bool bShown = !m_input.IsPointerConsumed() || inventory.IsDragStarted();
     if (!bShown || !(inventory.IsDragStarted() || inventory.IsTapped()))
         return;
     inventory.DrawDraggedItem(x, y, m_fDragScale, 0x44, 1.0f);
     // The glow over an item that would be taken where it hangs.
-    if (m_fDragFade != 0.0f)
-        inventory.DrawDraggedItem(x, y, m_fDragScale, 0x204, m_fDragFade);
+    if (m_input.GetDragFade() != 0.0f)
+        inventory.DrawDraggedItem(x, y, m_fDragScale, 0x204, m_input.GetDragFade());
 }
 
 void CPartGame::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,

@@ -15,8 +15,8 @@ void CPartGame::UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fGameTime
     UpdateNotebook(bOverHud, fGameTime, fGameStep);
     UpdateGuide(bOverHud, fGameTime, fGameStep);
     UpdateHiddenResultDialog(bOverHud);
-    UpdateCombineDialog(bOverHud || bOverUi, fGameTime, fGameStep, static_cast<int32_t>(m_step.mouse.x),
-                        static_cast<int32_t>(m_step.mouse.y));
+    UpdateCombineDialog(bOverHud || bOverUi, fGameTime, fGameStep, static_cast<int32_t>(m_input.GetStep().mouse.x),
+                        static_cast<int32_t>(m_input.GetStep().mouse.y));
     UpdateHintBalloon();
     UpdateLocationCompleteDialog(bOverHud, fGameTime, fGameStep);
 }

@@ -40,7 +40,7 @@ CRect CentredRect(const CVector2& centre, float fWidth, float fHeight)
 
 bool CPartGame::OnTouchDown(const CVector2& point)
 {
-    m_bTouchDown = true;
+    m_input.MarkTouchDown();
     if (!IsTouchInput())
         return false;
     if (m_pInventory && m_pInventory->SelectedItemLocks())
@@ -48,8 +48,7 @@ bool CPartGame::OnTouchDown(const CVector2& point)
     if (IsPointInInventoryArea(point))
         return false;
     if (HasTouchableObjectAt(point)) {
-        m_bPendingTouch = true;
-        m_PendingTouchPoint = point;
+        m_input.DeferTouch(point);
         return false;
     }
     return true;
@@ -82,7 +81,7 @@ bool CPartGame::HasTouchableObjectAt(const CVector2& point) const
 
 CRect CPartGame::GetTouchSquare(const CVector2& point) const
 {
-    const int32_t h = m_nTouchSize / 2;
+    const int32_t h = m_input.GetTouchSize() / 2;
     const CVector2 a = m_spaces.GetWindow().TransformPoint(CVector2{point.x - h, point.y - h});
     const CVector2 b = m_spaces.GetWindow().TransformPoint(CVector2{point.x + h, point.y + h});
     return {a.x, a.y, b.x, b.y};
@@ -90,9 +89,8 @@ CRect CPartGame::GetTouchSquare(const CVector2& point) const
 
 void CPartGame::ClearTouchHover()
 {
-    if (!m_bTouchHoverSet)
+    if (!m_input.TakeTouchHover())
         return;
-    m_bTouchHoverSet = false;
     for (CQuestObject* pObject : m_questObjects) {
         pObject->m_fTouchHover = 0.0f;
         pObject->m_bTouchHover = false;
@@ -111,9 +109,10 @@ void CPartGame::UpdateEdgeScroll(const CVector2& point, double fGameStep)
     const float fBandX = static_cast<float>(W) * 0.1f;
     const float fBandY = static_cast<float>(H) * 0.1f;
     // The dragged item's design rectangle on screen.
-    const bool bItem = m_step.bHasDropRect;
-    const CVector2 a = m_spaces.GetView().TransformPoint(CVector2{m_step.dropRect.left, m_step.dropRect.top});
-    const CVector2 b = m_spaces.GetView().TransformPoint(CVector2{m_step.dropRect.right, m_step.dropRect.bottom});
+    const SStepInput& in = m_input.GetStep();
+    const bool bItem = in.bHasDropRect;
+    const CVector2 a = m_spaces.GetView().TransformPoint(CVector2{in.dropRect.left, in.dropRect.top});
+    const CVector2 b = m_spaces.GetView().TransformPoint(CVector2{in.dropRect.right, in.dropRect.bottom});
     const CRect item{a.x, a.y, b.x, b.y};
     const float fMove = fSpeed * static_cast<float>(fGameStep);
     const struct {
@@ -156,8 +155,7 @@ void CPartGame::UpdateTutorialGestures()
     Engine::CInput* pInput = m_pGameApp->GetInput();
     const bool bReleased =
         pInput != nullptr && !pInput->GetMouse().m_buttons[0] && pInput->GetMouse().m_prevButtons[0];
-    if (m_bTouchDown && bReleased) {
-        m_bTouchDown = false;
+    if (bReleased && m_input.TakeTouchDown()) {
         if (pTutorial->GetStepValue() == 1.0f)
             pTutorial->OnMoved();
     }
@@ -223,12 +221,9 @@ void CPartGame::ZoomViewTo(const CVector2& point)
 
 void CPartGame::UpdateTouchDrag(bool bLastStep)
 {
-    SStepInput& in = m_step;
+    SStepInput& in = m_input.GetStep();
     // The dragged item's second pass fades in over what it can be used on (the routing's pass sets the direction).
-    const float fFade = m_fDragFade + (m_bDragFadeUp ? 3.0f : -3.0f) * static_cast<float>(in.fGameStep);
-    m_fDragFade = std::clamp(fFade, 0.0f, 1.0f);
-    if (bLastStep)
-        m_bDragFadeUp = false;
+    m_input.AdvanceDragFade(in.fGameStep, bLastStep);
     if (!m_pInventory || m_pInventory->GetSelected() == nullptr)
         return;
     CInventoryPanel& inventory = *m_pInventory;

@@ -150,13 +150,11 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     const bool bTouch = IsTouchInput();
     const bool bAutoPlay = IsAutoPlayActive();
     const bool bLastStep = IsLastStep();
-    SStepInput& in = m_step;
-    in = SStepInput();
+    SStepInput& in = m_input.BeginStep();
 
     // Phase A, bookkeeping.
     in.bInputAllowed = !(pLocation != nullptr && pLocation->HasFlaggedScene()) && !m_bHideInventoryAfterScene;
     m_fPlayTime += fStep;
-    m_bPointerConsumed = false;
     m_bFirstUpdateDone = true;
     if (m_bStartFade) {
         m_fStartFadeAlpha = std::clamp(m_fStartFadeAlpha - static_cast<float>(fStep), 0.0f, 1.0f);
@@ -203,11 +201,10 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             pTutorial->Update(fNow, fStep);
         }
     }
-    if (m_bDragCancelRequest) {
-        m_bDragCancelRequest = false;
+    if (m_input.TakeDragCancelRequest()) {
         if (m_pInventory && m_pInventory->GetSelected() != nullptr) {
             m_pInventory->AbandonDrag();
-            m_fDragFade = 0.0f;
+            m_input.ClearDragFade();
         }
     }
     if (IsLive(m_pHudDialog.Get()) && m_pGameApp != nullptr) {
@@ -258,29 +255,12 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.mouse = CVector2{static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)};
     }
     if (bTouch) {
-        if (m_bTapPending) {
-            in.bPress = true;
-            in.mouse = CVector2{std::floor(m_TapPoint.x + 0.5f), std::floor(m_TapPoint.y + 0.5f)};
-        } else if (in.bPress && !IsPointInInventoryArea(in.mouse)) {
+        if (!m_input.ApplyTap() && in.bPress && !IsPointInInventoryArea(in.mouse))
             in.bPress = false;
-        }
     }
     ClearTouchHover();
-    if (bTouch) {
-        if (in.bRelease)
-            m_bTouchRepeat = false;
-        if (in.bHeld && m_bTouchRepeat && (pLocation == nullptr || !pLocation->IsScenePlaying(false))) {
-            in.bPress = true;
-            in.mouse = m_PendingTouchPoint;
-            m_bTouchRepeat = false;
-        }
-        if (m_bPendingTouch) {
-            m_bPendingTouch = false;
-            in.bPress = true;
-            in.mouse = m_PendingTouchPoint;
-            m_bTouchRepeat = true;
-        }
-    }
+    if (bTouch)
+        m_input.ApplyPendingTouch(pLocation == nullptr || !pLocation->IsScenePlaying(false));
     in.location = m_spaces.GetWindow().TransformPoint(in.mouse);
     in.design = m_spaces.GetView().TransformPoint(in.location);
     in.hud = in.mouse;
@@ -347,8 +327,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         if (bTouch) {
             if (in.bPress && m_pGameApp->GetCursorCorner() == 0)
                 m_bAutoHintNow = true;
-            m_fTouchHoldTime = in.bHeld ? m_fTouchHoldTime + static_cast<float>(fStep) : 0.0f;
-            if (m_fTouchHoldTime > 1.0f && m_pGameApp->GetCursorCorner() == 2)
+            if (m_input.AdvanceTouchHold(in.bHeld, fStep) > 1.0f && m_pGameApp->GetCursorCorner() == 2)
                 SetChapterDone(true);
         }
     }
@@ -357,9 +336,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (m_bAutoHintNow)
         FinishTutorial();
     const bool bBusy = IsBusy();
-    if (m_fFreezeTime != 0.0 && !bBusy) {
+    if (m_input.IsCursorFrozen() && !bBusy) {
         in.bPress = false;
-        MoveMouseTo(m_anFreezePos[0], m_anFreezePos[1]);
+        MoveMouseTo(m_input.GetFreezePos()[0], m_input.GetFreezePos()[1]);
     }
     if (pLocation != nullptr && pLocation->IsScenePlaying(true)) {
         in.bPress = false;
@@ -492,7 +471,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         ShowClassicHoHint();
     Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
     if (m_pInventory == nullptr || m_pInventory->GetSelected() == nullptr) {
-        if (m_fFreezeTime != 0.0 && !bBusy)
+        if (m_input.IsCursorFrozen() && !bBusy)
             m_pointer.Request(5);
         if (pGraphics != nullptr)
             pGraphics->SetCursor(pGraphics->GetDesktopCursor() == 12 ? 12 : GetCursorKind());
@@ -517,5 +496,5 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         CheckAutoSave();
     }
     m_bForcedSave = false;
-    m_bPointerConsumed = in.bOverHud || in.bOverUi;
+    m_input.EndStep();
 }

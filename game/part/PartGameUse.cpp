@@ -12,7 +12,6 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -172,12 +171,6 @@ bool CPartGame::CanInteractWith(const CQuestObject* pObject) const
     return FindClickConnector(*pObject) != nullptr;
 }
 
-void CPartGame::SeedMessageRandom(uint32_t nSeed)
-{
-    m_messageRandom.seed(nSeed);
-    m_bMessageRandomSeeded = true;
-}
-
 Engine::CString CPartGame::PickRandomMessage(const char* pFormat, int32_t& nPrevious)
 {
     Engine::CLocaleManager& locale = GetLocaleManager();
@@ -187,17 +180,30 @@ Engine::CString CPartGame::PickRandomMessage(const char* pFormat, int32_t& nPrev
     // A locale without any of the texts shows none.
     if (nCount == 0)
         return Engine::CString();
-    if (!m_bMessageRandomSeeded)
-        SeedMessageRandom(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    int32_t nPick = 1;
-    if (nCount > 1) {
-        std::uniform_int_distribution<int32_t> pick(1, nCount);
-        do {
-            nPick = pick(m_messageRandom);
-        } while (nPick == nPrevious);
-    }
-    nPrevious = nPick;
-    return locale.FindString(Engine::CString::Format(pFormat, nPick));
+    nPrevious = m_input.PickMessageNumber(nCount, nPrevious);
+    return locale.FindString(Engine::CString::Format(pFormat, nPrevious));
+}
+
+namespace {
+
+Engine::CString PickFailMessage(CPartGame& part, CPartInput& input, const char* pFormat, CPartInput::EFailMessage kind)
+{
+    int32_t nPrevious = input.GetPreviousMessage(kind);
+    Engine::CString text = part.PickRandomMessage(pFormat, nPrevious);
+    input.SetPreviousMessage(kind, nPrevious);
+    return text;
+}
+
+}  // namespace
+
+Engine::CString CPartGame::PickIncorrectUseMessage()
+{
+    return PickFailMessage(*this, m_input, "INCORRECT_USE_MESSAGE_%i", CPartInput::EFailMessage::IncorrectUse);
+}
+
+Engine::CString CPartGame::PickIncorrectClickMessage()
+{
+    return PickFailMessage(*this, m_input, "INCORRECT_CLICK_MESSAGE_%i", CPartInput::EFailMessage::IncorrectClick);
 }
 
 void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)

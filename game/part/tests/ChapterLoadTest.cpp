@@ -411,11 +411,15 @@ TEST_F(ChapterLoad, TheAnimationPassRunsItsClockStepsOnlyAfterTheFirstUpdate)
     // A plain timer on the timeline shows the clock the pass runs it on.
     part.GetTimeline().emplace_back(new CSceneTimelineEntry(nullptr, 10.0, nullptr));
     const CSceneTimelineEntry& timer = CSceneTimeline::GetEntry(part, 0);
-    part.m_bTapPending = true;
+    // A tap of the view under touch input, then touch input off.
+    m_app.SetTouch(1);
+    part.OnClick(Engine::Geometry::CVector2{3.0f, 4.0f});
+    m_app.SetTouch(0);
+    ASSERT_TRUE(part.GetInput().HasPendingTap());
     part.UpdateAnimations(5.0, 0.1);
     EXPECT_TRUE(timer.m_bRestartPending);
     // Without touch input the tap stays for the frame update.
-    EXPECT_TRUE(part.m_bTapPending);
+    EXPECT_TRUE(part.GetInput().HasPendingTap());
 
     part.StepUpdate(5.0, 0.1);
     part.StepUpdate(5.1, 0.1);
@@ -443,15 +447,16 @@ TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)
         pPart->m_pPanZoomView = std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0, 0, 1024, 768}, 1024.0f,
                                                                       768.0f, &m_app);
         pPart->m_pPanZoomView->m_scale = c.fZoom;
-        pPart->m_bTapPending = true;
+        pPart->OnClick(Engine::Geometry::CVector2{1.0f, 2.0f});
+        ASSERT_TRUE(pPart->GetInput().HasPendingTap());
         pPart->UpdateAnimations(1.0, 0.1);
         EXPECT_FLOAT_EQ(pPart->m_pPanZoomView->m_content.bottom, c.fBottom);
         EXPECT_FLOAT_EQ(pPart->m_pPanZoomView->m_content.right, 1024.0f);
-        EXPECT_FALSE(pPart->m_bTapPending);
+        EXPECT_FALSE(pPart->GetInput().HasPendingTap());
         // A tap of the view waits for the next pass.
         pPart->OnClick(Engine::Geometry::CVector2{3.0f, 4.0f});
-        EXPECT_TRUE(pPart->m_bTapPending);
-        EXPECT_FLOAT_EQ(pPart->m_TapPoint.y, 4.0f);
+        EXPECT_TRUE(pPart->GetInput().HasPendingTap());
+        EXPECT_FLOAT_EQ(pPart->GetInput().GetTapPoint().y, 4.0f);
     }
 }
 

@@ -244,8 +244,8 @@ protected:
 TEST_F(ChapterRecord, ASmallRecordIsItsFieldsInOrderAndReadsBackIntoTheSameValues)
 {
     CPartGame& part = MakePart();
-    part.m_nPrevUseMessage = 3;
-    part.m_nPrevClickMessage = 4;
+    part.GetInput().SetPreviousMessage(CPartInput::EFailMessage::IncorrectUse, 3);
+    part.GetInput().SetPreviousMessage(CPartInput::EFailMessage::IncorrectClick, 4);
     part.GetHints().SetCharge(0.75f);
     CByteWriter golden;
     StatisticsBytes(golden, 12.25).U32(0).I32(-1).U32(3).U32(4).F32(0.75f).I32(-1);
@@ -291,7 +291,7 @@ TEST_F(ChapterRecord, SubRecordsComeInTheirOrderAndTheAchievementFieldsOnlyWithA
         std::string written;
         CPartGame& part = MakePart();
         AddMarkedState(part, written);
-        part.m_nFindStreak = 7;
+        part.GetInput().RestoreFindStreak(7);
         part.m_nHOWithoutHints = 8;
         part.m_nCrystalsFound = 9;
         part.SetMusicPlaylist(CRefPtr<CMusicPlaylist>(new CMusicPlaylist()));

@@ -324,17 +324,23 @@ TEST_F(FrameRender, UnderAFingerTheDraggedItemShowsWhileDraggedOrTappedWithItsGl
     EXPECT_EQ(pInventory->m_passes, std::vector<std::string>{"44 1.00"});
 
     pInventory->m_passes.clear();
-    part.m_fDragFade = 0.5f;
+    // The routing found the dragged item over something it can be used on; a sixth of a second of the fade.
+    part.GetInput().FadeDragIn();
+    part.GetInput().AdvanceDragFade(1.0 / 6.0, true);
+    ASSERT_FLOAT_EQ(part.GetInput().GetDragFade(), 0.5f);
     part.Render();
     EXPECT_EQ(pInventory->m_passes, (std::vector<std::string>{"44 1.00", "204 0.50"}));
 
     // Tapped while the finger rests on the HUD: hidden.
     pInventory->m_passes.clear();
     CInventoryPanelStates::SetDragMarks(*pInventory, false, true, false);
-    part.m_bPointerConsumed = true;
+    // A step that ended over the HUD, then one that did not.
+    part.GetInput().BeginStep().bOverHud = true;
+    part.GetInput().EndStep();
     part.Render();
     EXPECT_TRUE(pInventory->m_passes.empty());
-    part.m_bPointerConsumed = false;
+    part.GetInput().BeginStep();
+    part.GetInput().EndStep();
     part.Render();
     EXPECT_EQ(pInventory->m_passes, (std::vector<std::string>{"44 1.00", "204 0.50"}));
     pInventory->Deselect();

@@ -111,7 +111,7 @@ protected:
             new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr));
         CInventoryPanelStates::PlaceOnScreen(*m_pPart->m_pInventory, CRect{0.0f, 668.0f, 1024.0f, 768.0f},
                                              CRect{100.0f, 680.0f, 900.0f, 760.0f});
-        m_pPart->SeedMessageRandom(7);
+        m_pPart->GetInput().SeedMessageRandom(7);
         m_pLayer = TestSupport::AddLayer(m_document);
     }
     ~FrameUpdate() override
@@ -375,7 +375,7 @@ TEST_F(FrameUpdate, APressOnStackedObjectsUsesTheLaterInObjectOrder)
     Press(200, 200);
     EXPECT_EQ(below.m_nClicks, 0);
     EXPECT_EQ(above.m_nClicks, 1);
-    EXPECT_EQ(m_pPart->m_step.pUsed, &above);
+    EXPECT_EQ(m_pPart->GetInput().GetStep().pUsed, &above);
 }
 
 TEST_F(FrameUpdate, AHiddenObjectItemTheInventoryDoesNotOfferIsPassedOverForTheOneBelow)
@@ -400,7 +400,7 @@ TEST_F(FrameUpdate, InAHiddenObjectSceneTheInventoryAreaShowsTheBackCursorAndACl
     m_app.SetMouse(50, 700);
     Step();
     EXPECT_EQ(m_cursors.m_cursors.back(), 13);
-    EXPECT_FALSE(m_pPart->m_step.bOverUi);
+    EXPECT_FALSE(m_pPart->GetInput().GetStep().bOverUi);
     Press(50, 700);
     EXPECT_EQ(m_pPart->m_calls, (std::vector<std::string>{"GoBack 1", "LeaveHiddenObjectScene"}));
     scene.m_itemsToFind.clear();
@@ -686,16 +686,16 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
 {
     for (int32_t i = 0; i < 3; ++i)
         Press(500, 300);
-    EXPECT_EQ(m_pPart->m_nMisclicks, 3);
-    EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
+    EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 3);
+    EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 0.0);
     EXPECT_FALSE(Played("ho_wrong_click"));
     m_app.m_bHardwareCursors = true;
     const int32_t nBefore = m_pPart->GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     Press(510, 320);
     EXPECT_TRUE(Played("ho_wrong_click"));
-    EXPECT_EQ(m_pPart->m_fFreezeTime, 2.0);
-    EXPECT_EQ(m_pPart->m_anFreezePos[0], 510);
-    EXPECT_EQ(m_pPart->m_anFreezePos[1], 320);
+    EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 2.0);
+    EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[0], 510);
+    EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[1], 320);
     EXPECT_EQ(std::string(m_pPart->m_floatingMessage.CStr()), "Too many wrong clicks.");
     EXPECT_EQ(m_pPart->m_nCursorFreezesInHO, 1u);
     EXPECT_EQ(m_pScene->m_nFreezes, 1);
@@ -713,54 +713,57 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
     EXPECT_EQ(m_pPart->m_mouseMoves, (std::vector<std::pair<int32_t, int32_t>>{{510, 320}, {510, 320}}));
     EXPECT_EQ(m_cursors.m_cursors.back(), 15);
     Step(static_cast<int32_t>(2.0 / kStep) + 1);
-    EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
-    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
+    EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 0.0);
+    EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 0);
 }
 
 TEST_F(Misclicks, PressesFartherApartThanTheResetTimeCountOneEach)
 {
     Press(500, 300);
     Step(static_cast<int32_t>(5.0 / kStep) + 2);
-    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
+    EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 0);
     Press(500, 300);
-    EXPECT_EQ(m_pPart->m_nMisclicks, 1);
+    EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 1);
 }
 
 TEST_F(Misclicks, PressesOverTheHudUnderTouchOrInAutomaticPlayNeverCount)
 {
     Press(500, 700);
-    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
+    EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 0);
     m_app.SetAutoPlay(true);
     m_pPart->UpdateMisclicks(false, true, nullptr, kStep);
     m_app.SetAutoPlay(false);
     m_app.SetTouch(3);
     m_pPart->UpdateMisclicks(false, true, nullptr, kStep);
-    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
+    EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 0);
     m_app.SetTouch(0);
     m_pPart->UpdateMisclicks(false, true, nullptr, kStep);
-    EXPECT_EQ(m_pPart->m_nMisclicks, 1);
+    EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 1);
 }
 
 TEST_F(Misclicks, TheCrashRunsForwardThenBackwardFromAPositionTakenAgainAtHalfTime)
 {
-    m_pPart->m_fFreezeTime = 2.0;
+    // The fourth press on nothing freezes the cursor for two seconds.
+    for (int32_t i = 0; i < 4; ++i)
+        Press(500, 300);
+    ASSERT_EQ(m_pPart->GetInput().GetFreezeTime(), 2.0);
     m_app.SetMouse(40, 50);
     m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fCrashTime, 0.5);
+    EXPECT_DOUBLE_EQ(m_pPart->GetInput().GetCrashTime(), 0.5);
     m_pPart->UpdateMisclicks(false, false, nullptr, 0.25);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fCrashTime, 0.75);
-    EXPECT_FALSE(m_pPart->m_bCrashPositionCaptured);
+    EXPECT_DOUBLE_EQ(m_pPart->GetInput().GetCrashTime(), 0.75);
+    EXPECT_FALSE(m_pPart->GetInput().IsCrashPositionCaptured());
     m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fCrashTime, 0.75);
-    EXPECT_TRUE(m_pPart->m_bCrashPositionCaptured);
-    EXPECT_EQ(m_pPart->m_anFreezePos[0], 40);
+    EXPECT_DOUBLE_EQ(m_pPart->GetInput().GetCrashTime(), 0.75);
+    EXPECT_TRUE(m_pPart->GetInput().IsCrashPositionCaptured());
+    EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[0], 40);
     m_app.SetMouse(90, 90);
     m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
-    EXPECT_DOUBLE_EQ(m_pPart->m_fCrashTime, 0.25);
-    EXPECT_EQ(m_pPart->m_anFreezePos[0], 40);
+    EXPECT_DOUBLE_EQ(m_pPart->GetInput().GetCrashTime(), 0.25);
+    EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[0], 40);
     m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
-    EXPECT_FALSE(m_pPart->m_bCrashPositionCaptured);
-    EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
+    EXPECT_FALSE(m_pPart->GetInput().IsCrashPositionCaptured());
+    EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 0.0);
 }
 
 // An item whose picture is one frame of the size given.
@@ -814,7 +817,7 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
     CInventoryPanelStates::SetDragOffset(*m_pPart->m_pInventory, CVector2{10, -4});
     m_app.SetMouse(300, 200);
     Step();
-    const CPartGame::SStepInput& in = m_pPart->m_step;
+    const SStepInput& in = m_pPart->GetInput().GetStep();
     ASSERT_TRUE(in.bHasDropRect);
     // "inventory_object_use_percent" is 1: 80 x 40 covers 20 x 10 about (310, 196).
     EXPECT_FLOAT_EQ(in.dropRect.left, 300.0f);
@@ -842,19 +845,51 @@ TEST_F(Touch, ATouchDownOnATouchableObjectWaitsAsAPressAndOthersPan)
 {
     CScriptedQuestObject& lamp = Object("lamp", *m_pLocation, {100, 100, 200, 200});
     EXPECT_TRUE(m_pPart->CanStartDrag(CVector2{150, 150}));
-    EXPECT_FALSE(m_pPart->m_bPendingTouch);
+    EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
     lamp.m_bTouchable = true;
     EXPECT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
-    EXPECT_TRUE(m_pPart->m_bPendingTouch);
-    m_pPart->m_bPendingTouch = false;
-    EXPECT_TRUE(m_pPart->CanStartDrag(CVector2{500, 300}));
-    EXPECT_FALSE(m_pPart->m_bPendingTouch);
-    EXPECT_FALSE(m_pPart->CanStartDrag(CVector2{500, 700}));
-    EXPECT_FALSE(m_pPart->m_bPendingTouch);
-
-    m_pPart->CanStartDrag(CVector2{150, 150});
+    EXPECT_TRUE(m_pPart->GetInput().HasPendingTouch());
+    // The next step takes the waiting touch as its press.
     Step();
     EXPECT_EQ(lamp.m_nClicks, 1);
+    EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
+    EXPECT_TRUE(m_pPart->CanStartDrag(CVector2{500, 300}));
+    EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
+    EXPECT_FALSE(m_pPart->CanStartDrag(CVector2{500, 700}));
+    EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
+}
+
+TEST_F(Touch, AFingerHeldOnATouchableObjectPressesItOnceMoreAndAReleaseEndsTheRepeat)
+{
+    CScriptedQuestObject& lamp = Object("lamp", *m_pLocation, {100, 100, 200, 200});
+    lamp.m_bTouchable = true;
+    struct SCase {
+        const char* pName;
+        // The finger on the second and the third step: down now, down before.
+        bool abSecond[2];
+        bool abThird[2];
+        // Clicks after the first, the second and the third step.
+        int32_t anClicks[3];
+    };
+    for (const SCase& c : {SCase{"held", {true, true}, {true, true}, {1, 2, 2}},
+                           SCase{"lifted, then down again", {false, true}, {true, false}, {1, 1, 1}}}) {
+        SCOPED_TRACE(c.pName);
+        lamp.m_nClicks = 0;
+        // The view hands the touch-down over; the finger is down from here on.
+        m_app.SetMouse(150, 150);
+        m_app.SetButton(0, true, false);
+        ASSERT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
+        Step();
+        EXPECT_EQ(lamp.m_nClicks, c.anClicks[0]);
+        m_app.SetButton(0, c.abSecond[0], c.abSecond[1]);
+        Step();
+        EXPECT_EQ(lamp.m_nClicks, c.anClicks[1]);
+        m_app.SetButton(0, c.abThird[0], c.abThird[1]);
+        Step();
+        EXPECT_EQ(lamp.m_nClicks, c.anClicks[2]);
+        m_app.ReleaseButtons();
+        Step();
+    }
 }
 
 TEST_F(Touch, EdgeScrollAtZoomTwoMovesTwiceAsFarAsAtZoomOne)
@@ -920,8 +955,8 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
             inventory.StartItemDrag();
         if (c.bDropWait)
             CInventoryPanelStates::WaitDropForNextPress(inventory);
-        m_pPart->m_step = {};
-        CPartGame::SStepInput& in = m_pPart->m_step;
+        m_pPart->GetInput().GetStep() = {};
+        SStepInput& in = m_pPart->GetInput().GetStep();
         in.bOverHud = c.bOverHud;
         in.bOverUi = c.bOverUi;
         in.bPress = c.bPress;
@@ -941,19 +976,19 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
 
 TEST_F(Touch, TheDragFadeClimbsAtThreePerSecondWhileItsDirectionIsSetAndFallsAfterTheLastStep)
 {
-    m_pPart->m_step.fGameStep = 0.1;
-    m_pPart->m_bDragFadeUp = true;
+    m_pPart->GetInput().GetStep().fGameStep = 0.1;
+    m_pPart->GetInput().FadeDragIn();
     m_pPart->UpdateTouchDrag(false);
-    EXPECT_FLOAT_EQ(m_pPart->m_fDragFade, 0.3f);
-    EXPECT_TRUE(m_pPart->m_bDragFadeUp) << "only the last step clears the direction";
+    EXPECT_FLOAT_EQ(m_pPart->GetInput().GetDragFade(), 0.3f);
+    EXPECT_TRUE(m_pPart->GetInput().IsDragFadingIn()) << "only the last step clears the direction";
     for (int i = 0; i < 3; ++i) {
-        m_pPart->m_bDragFadeUp = true;
+        m_pPart->GetInput().FadeDragIn();
         m_pPart->UpdateTouchDrag(true);
     }
-    EXPECT_FLOAT_EQ(m_pPart->m_fDragFade, 1.0f);
-    EXPECT_FALSE(m_pPart->m_bDragFadeUp);
+    EXPECT_FLOAT_EQ(m_pPart->GetInput().GetDragFade(), 1.0f);
+    EXPECT_FALSE(m_pPart->GetInput().IsDragFadingIn());
     m_pPart->UpdateTouchDrag(true);
-    EXPECT_FLOAT_EQ(m_pPart->m_fDragFade, 0.7f);
+    EXPECT_FLOAT_EQ(m_pPart->GetInput().GetDragFade(), 0.7f);
 }
 
 TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
@@ -1175,8 +1210,8 @@ TEST_F(Touch, ALockingItemDraggedOntoAnObjectItCanBeUsedOnActsWithoutASecondTap)
         inventory.TakeItem(&key);
         inventory.LockSelection(c.bLocks);
         inventory.StartItemDrag();
-        m_pPart->m_step = {};
-        CPartGame::SStepInput& in = m_pPart->m_step;
+        m_pPart->GetInput().GetStep() = {};
+        SStepInput& in = m_pPart->GetInput().GetStep();
         in.bDragAct = true;
         in.bInputAllowed = true;
         in.bSelectedAtStart = true;

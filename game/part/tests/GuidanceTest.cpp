@@ -476,9 +476,9 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
         CInventoryPanelStates::ShowLabel(*part.GetInventory());
         part.m_pHudDialog->m_pHoverCaption->m_bShown = true;
         if (bMap)
-            part.GoToChapterMap(part.m_step.fGameTime, kGuideStep);
+            part.GoToChapterMap(part.GetInput().GetStep().fGameTime, kGuideStep);
         else
-            part.GoBack(true, part.m_step.fGameTime, kGuideStep);
+            part.GoBack(true, part.GetInput().GetStep().fGameTime, kGuideStep);
         EXPECT_EQ(part.m_pMenuButtonDlg->m_nMenuButtonResult, 0);
         EXPECT_FALSE(part.GetInventory()->IsLabelShown());
         EXPECT_FALSE(part.m_pHudDialog->m_pHoverCaption->m_bShown);

@@ -27,11 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -572,13 +574,21 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
     CTestPart& part = Load();
     CInventoryPanelStates::FillItems(*part.m_pInventory, 20);
     CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
-    part.m_fFreezeTime = 1.0;
-    part.m_nMisclicks = 2;
+    // Presses on nothing in a hidden-object scene, one more than the content allows, freeze the cursor.
+    const auto scene = std::find_if(part.m_locations.begin(), part.m_locations.end(),
+                                    [](const CQuestLocationController* p) { return p->IsHiddenObjectScene(); });
+    ASSERT_NE(scene, part.m_locations.end());
+    CQuestLocationController* pCurrent = std::exchange(part.m_pCurrentLocation, *scene);
+    m_app.SetLast(true);
+    for (int32_t i = 0; i < 4; ++i)
+        part.UpdateMisclicks(false, true, nullptr, 0.02);
+    part.m_pCurrentLocation = pCurrent;
+    ASSERT_TRUE(part.GetInput().IsCursorFrozen());
     part.m_pHudDialog->m_nMenuResult = 1012;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     ASSERT_TRUE(part.m_pCombineDlg);
-    EXPECT_EQ(part.m_fFreezeTime, 0.0);
-    EXPECT_EQ(part.m_nMisclicks, 0);
+    EXPECT_EQ(part.GetInput().GetFreezeTime(), 0.0);
+    EXPECT_EQ(part.GetInput().GetMisclicks(), 0);
     ASSERT_TRUE(part.IsInputBlocked());
 
     part.m_pHudDialog->m_nMenuResult = 1010;
@@ -955,12 +965,12 @@ TEST_F(HudAndHints, TheOpenSmallPanelBlocksTheMenuAndHintButtonsUntilItsFirstClo
     CTestPart& part = Load();
     Engine::Controls::CBaseControl& hint = *part.m_pHudDialog->FindChild(1004);
     Engine::Controls::CBaseControl& menu = *part.m_pMenuButtonDlg;
-    part.m_step.bPanelOpen = true;
+    part.GetInput().GetStep().bPanelOpen = true;
     part.UpdateHudButtons(true, 1.0f);
     EXPECT_TRUE(HasStyle(&hint, kBlocked));
     EXPECT_TRUE(HasStyle(&menu, kBlocked));
     EXPECT_TRUE(HasStyle(part.m_pHudDialog->FindChild(1003).Get(), kBlocked)) << "no map while the panel is open";
-    part.m_step.bPanelOpen = false;
+    part.GetInput().GetStep().bPanelOpen = false;
     part.UpdateHudButtons(true, 1.0f);
     EXPECT_FALSE(HasStyle(&hint, kBlocked));
     EXPECT_FALSE(HasStyle(&menu, kBlocked));
@@ -1022,11 +1032,11 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
         part.m_pHudDialog->m_fAlpha = 1.0f;
         m_app.SetAutoPlayActive(c.bAutoPlay);
         part.m_fFloatingMessageTime = 2.0f;
-        part.m_step = {};
-        part.m_step.mouse = part.m_step.hud = {c.x, c.y};
-        part.m_step.bPress = true;
+        part.GetInput().GetStep() = {};
+        part.GetInput().GetStep().mouse = part.GetInput().GetStep().hud = {c.x, c.y};
+        part.GetInput().GetStep().bPress = true;
         part.HandleTouchMessagePress();
-        EXPECT_EQ(part.m_step.bOverUi, c.bOverUi);
+        EXPECT_EQ(part.GetInput().GetStep().bOverUi, c.bOverUi);
         EXPECT_EQ(part.m_fFloatingMessageTime == 0.0f, c.bEnded);
     }
     m_app.SetAutoPlayActive(false);

@@ -133,7 +133,7 @@ protected:
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
     // The chapter's bank with the cutscenes' sound, its calls recorded.
-    TestSupport::CScriptedMusicBank m_bank{{{"chapter1", {"whoosh"}, {"wind"}}}};
+    TestSupport::CScriptedMusicBank m_bank{{{"chapter1", {"whoosh", "ho_wrong_click"}, {"wind"}}}};
     CRefPtr<CPartGame> m_pPart;
     LogicSDK::CLogicDocument m_document;
     LogicSDK::CLogicLayer* m_pLayer = nullptr;
@@ -730,13 +730,18 @@ TEST_F(LocationChange, AutomaticPlayStopsAtWindowsWhenAskedAndAtPuzzlesItCannotP
 
 TEST_F(LocationChange, SettlingPendingWorkFreesTheFrozenCursorAndForgetsTheMisclicks)
 {
-    m_pPart->m_fFreezeTime = 2.0;
-    m_pPart->m_nMisclicks = 3;
-    m_pPart->m_fMisclickResetTime = 0.5;
+    // Presses on nothing in a hidden-object scene, one more than the content allows, freeze the cursor.
+    m_pPart->GetResources().SetCreatedAbsEffects(
+        m_pPart->GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
+    Enter(Location("ho1", true), Opt(true));
+    m_app.SetLast(true);
+    for (int32_t i = 0; i < 4; ++i)
+        m_pPart->UpdateMisclicks(false, true, nullptr, 0.02);
+    ASSERT_TRUE(m_pPart->GetInput().IsCursorFrozen());
+    ASSERT_EQ(m_pPart->GetInput().GetMisclicks(), 4);
     m_pPart->FinishPending(true, 0.0, 0.0);
-    EXPECT_EQ(m_pPart->m_fFreezeTime, 0.0);
-    EXPECT_EQ(m_pPart->m_nMisclicks, 0);
-    EXPECT_EQ(m_pPart->m_fMisclickResetTime, 0.0);
+    EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 0.0);
+    EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 0);
 }
 
 TEST_F(LocationChange, TheChangeIsNotCountedAsPlayTime)
@@ -1123,11 +1128,10 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     CQuestObject selected(m_pPart.Get(), nullptr, nullptr);
     pInventory->SelectItem(&selected, false);
     m_pPart->m_floatingMessage = "hello";
-    m_pPart->m_fIdleTime = 12.0;
     CQuestLocationController* pCurrent = m_pPart->m_pCurrentLocation;
     m_pPart->PrepareForSaving(false);
     EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
-    EXPECT_EQ(m_pPart->m_fIdleTime, 0.0);
+    EXPECT_EQ(m_pPart->GetInput().GetIdleTime(), 0.0);
     EXPECT_EQ(pInventory->GetSelected(), &selected);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, pCurrent);
     EXPECT_NE(pCurrent, &location1);

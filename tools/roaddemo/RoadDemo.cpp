@@ -70,6 +70,8 @@ constexpr double kRetryAfter = 2.0;
 // decode pictures, which take longer on a loaded machine. A limit only says how long a broken road waits before it
 // fails, so the script's figures are stretched by this much.
 constexpr double kLimitSlack = 4.0;
+// The most game time a recorded frame runs, in seconds.
+constexpr double kMaxRecordedStep = 0.25;
 
 struct SRoadOptions {
     std::string folder;
@@ -170,14 +172,14 @@ void PushQuit()
     PushRoadEvent(event);
 }
 
-// A shown, unblocked control of the id anywhere under the control; null when there is none.
+// A shown, unblocked and enabled control of the id anywhere under the control; null when there is none.
 Engine::Controls::CBaseControl* FindShownControl(Engine::Controls::CBaseControl& control, int32_t nId)
 {
     for (int32_t i = 0; i < control.GetChildCount(); ++i) {
         Engine::CRefPtr<Engine::Controls::CBaseControl> pChild = control.GetChildAt(i);
         if (!pChild || !pChild->IsShownInChain(false))
             continue;
-        if (pChild->m_nID == nId && !pChild->IsBlockedInChain())
+        if (pChild->m_nID == nId && !pChild->IsBlockedInChain() && !pChild->IsDisabledInChain())
             return pChild.Get();
         if (Engine::Controls::CBaseControl* pFound = FindShownControl(*pChild, nId))
             return pFound;
@@ -286,6 +288,11 @@ public:
         // recording's times, not the wall clock's, so the wait changes nothing the replay draws.
         if (m_options.mode == ERoadMode::Play && !m_options.paced)
             app.GetLoadingRunner().SetSleepFunction([](uint32_t) {});
+        // A recording's game clock follows the wall clock but for the part of a slow frame beyond its limit: the
+        // demo keeps the times the game ran at, and a replay runs them alike.
+        if (m_options.mode == ERoadMode::Record)
+            app.GetTimer().SetMillisecondSource(
+                [this] { return Engine::CTimer::MonotonicMilliseconds() - m_nClockDropped; });
     }
 
     void SetPlannedCheckpoints(std::vector<SCheckpoint> checkpoints) { m_checkpoints = std::move(checkpoints); }
@@ -366,8 +373,22 @@ private:
              std::to_string(static_cast<int>(step.seconds * kLimitSlack)) + " s");
     }
 
+    // A frame of the recording runs the game by kMaxRecordedStep of its clock at most: on a loaded machine a frame
+    // may take a second of the wall clock, which at the road's speed would run the game on by seconds in one frame,
+    // past what the script waits for (a won game closing before its checkpoint's frame is drawn, a click made again
+    // after the first one took effect). The script's waits stay in the game's clock.
+    void LimitFrameClock()
+    {
+        const uint64_t nNow = Engine::CTimer::MonotonicMilliseconds();
+        const auto nLimit = static_cast<uint64_t>(kMaxRecordedStep * 1000.0 / m_options.speed);
+        if (m_nClockFrameStart != 0 && nNow - m_nClockFrameStart > nLimit)
+            m_nClockDropped += nNow - m_nClockFrameStart - nLimit;
+        m_nClockFrameStart = nNow;
+    }
+
     void RecordTick(Engine::CApplication& app)
     {
+        LimitFrameClock();
         ++m_nFrame;
         if (m_bQuitPosted)
             return;
@@ -392,6 +413,7 @@ private:
             m_fStepStart = fNow;
             m_nStepFrame = m_nFrame;
             m_nLogOffset = LogSize(app);
+            m_bStepClicked = false;
         }
         const int32_t nPhase = m_nFrame - m_nStepFrame;
         switch (step.kind) {
@@ -473,17 +495,20 @@ private:
                     pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
                 pRoot = pMiniGame != nullptr ? pMiniGame->GetFrame().Get() : nullptr;
             }
+            if (step.y == kInSkipQuestion) {
+                auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+                auto* pMiniGame =
+                    pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
+                pRoot = pMiniGame != nullptr ? pMiniGame->GetSkipConfirm().Get() : nullptr;
+            }
             if (step.y == kInBalloon) {
                 auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
                 auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
                 pRoot = pPart != nullptr ? pPart->m_pHintBalloon.Get() : nullptr;
             }
             Engine::Controls::CBaseControl* pControl = pRoot != nullptr ? FindShownControl(*pRoot, step.x) : nullptr;
-            if (pControl == nullptr) {
-                if (fNow - m_fStepStart > step.seconds * kLimitSlack)
-                    FailStep(step);
-                return false;
-            }
+            if (pControl == nullptr)
+                return MissingTarget(app, step.text, step, fNow);
             const Engine::Geometry::CIntRect r = pControl->GetScreenOffset();
             m_controlClick =
                 Click(r.left + static_cast<int>(static_cast<double>(r.right - r.left) * step.along),
@@ -507,11 +532,8 @@ private:
             const Engine::Geometry::CPoint cell = pInventory ? pInventory->GetItemScreenPositionByName(
                                                                    Engine::CString(step.text.c_str()))
                                                              : Engine::Geometry::CPoint{0, 0};
-            if (cell.x == 0 && cell.y == 0) {
-                if (fNow - m_fStepStart > step.seconds * kLimitSlack)
-                    FailStep(step);
-                return false;
-            }
+            if (cell.x == 0 && cell.y == 0)
+                return MissingTarget(app, "holding:" + step.text, step, fNow);
             m_controlClick = Click(cell.x, cell.y);
         }
         SStep click = m_controlClick;
@@ -519,6 +541,18 @@ private:
         click.text = "holding:" + step.text;
         click.seconds = step.seconds;
         return RunStepClickUntil(app, click, fNow);
+    }
+
+    // A step's control or item is not there to be clicked (again): once the step has clicked, its condition may hold
+    // already, its click taking effect slower than the retry (a dialog that has closed on its OK shows no OK to click
+    // again while the state it leads to still loads). Waits until the condition holds, or fails at the limit.
+    bool MissingTarget(Engine::CApplication& app, const std::string& condition, const SStep& step, double fNow)
+    {
+        if (m_bStepClicked && Holds(app, condition))
+            return true;
+        if (fNow - m_fStepStart > step.seconds * kLimitSlack)
+            FailStep(step);
+        return false;
     }
 
     // A solver step: its answer goes into the road after it, followed by the step asked again; no answer (or a won
@@ -595,9 +629,17 @@ private:
             m_bClicked = false;
         }
         if (!m_bClicked) {
+            // A click made again: the last one may have taken effect since the retry was decided (a slow frame runs
+            // the game on by seconds), and a press now would fall on what its effect uncovered.
+            if (m_bStepClicked && m_nFrame - m_nAttemptFrame <= 1 && Holds(app, step.text)) {
+                m_nAttemptFrame = -1;
+                return true;
+            }
             m_bClicked = RunClick(step, m_nFrame - m_nAttemptFrame, fNow);
-            if (m_bClicked)
+            if (m_bClicked) {
                 m_fClickedTime = fNow;
+                m_bStepClicked = true;
+            }
             return false;
         }
         if (Holds(app, step.text)) {
@@ -902,6 +944,11 @@ private:
     double m_fPressTime = 0.0;
     int32_t m_nAttemptFrame = -1;
     bool m_bClicked = false;
+    // The step has made a click of its own.
+    bool m_bStepClicked = false;
+    // The wall clock's milliseconds left out of the recording's game clock, and where the current frame began.
+    uint64_t m_nClockDropped = 0;
+    uint64_t m_nClockFrameStart = 0;
     double m_fClickedTime = 0.0;
     int32_t m_nReleaseFrame = -1;
     SStep m_controlClick;

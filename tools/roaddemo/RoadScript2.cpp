@@ -22,6 +22,13 @@ SStep InMiniGame(SStep step)
     return step;
 }
 
+// A button of the running mini-game's question whether to skip it.
+SStep InSkipQuestion(SStep step)
+{
+    step.y = kInSkipQuestion;
+    return step;
+}
+
 // The button of the game part's balloon, until the balloon is gone.
 SStep BalloonButton()
 {
@@ -99,8 +106,8 @@ void HallGames(std::vector<SStep>& road)
                 InMiniGame(ClickControlUntil(1002, "minigame-skip-asked")),
                 Wait(1.0),
                 Checkpoint("skip_asked"),
-                // "Yes" of the question in the middle of the frame.
-                ClickUntil(432, 426, "!state:minigame", 30.0),
+                // "Yes" of the question: clicked while the question takes input, and not again once it closes.
+                InSkipQuestion(ClickControlUntil(1001, "!state:minigame", 30.0)),
                 Until("settled", 20.0),
                 Wait(1.0),
                 Checkpoint("stones_skipped"),

@@ -394,6 +394,7 @@ private:
             return;
         const double fNow = static_cast<double>(app.GetTimer().GetTime()) * 1e-6;
         NoteClasses(app);
+        CheckItemUses(app);
         while (m_nStep < m_steps.size()) {
             if (!RunStep(app, m_steps[m_nStep], fNow))
                 return;
@@ -541,6 +542,30 @@ private:
         click.text = "holding:" + step.text;
         click.seconds = step.seconds;
         return RunStepClickUntil(app, click, fNow);
+    }
+
+    // The road uses every held item where the content means it: an item used where it does not fit (the game counts
+    // it and answers "Not there." or the like, taking the item back) fails the road, naming the step and the item.
+    void CheckItemUses(Engine::CApplication& app)
+    {
+        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+        auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+        if (pPart == nullptr) {
+            m_pUsesPart = nullptr;
+            return;
+        }
+        const uint32_t nUses = pPart->m_nIncorrectUses;
+        const bool bSamePart = pPart == m_pUsesPart && pPart->GetChapterId() == m_nUsesChapter;
+        if (bSamePart && nUses > m_nIncorrectUses && m_nStep < m_steps.size())
+            Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(m_steps[m_nStep]) +
+                 ") used the held item '" + m_heldItem + "' where it does not fit, at " +
+                 std::to_string(m_nPointerX) + "," + std::to_string(m_nPointerY));
+        m_pUsesPart = pPart;
+        m_nUsesChapter = pPart->GetChapterId();
+        m_nIncorrectUses = nUses;
+        const Engine::CRefPtr<CInventoryPanel> pInventory = pPart->GetInventory();
+        const CQuestObject* pHeld = pInventory ? pInventory->GetSelected() : nullptr;
+        m_heldItem = pHeld != nullptr && pHeld->m_pObjectBlock != nullptr ? pHeld->m_pObjectBlock->m_sName.CStr() : "";
     }
 
     // A step's control or item is not there to be clicked (again): once the step has clicked, its condition may hold
@@ -949,6 +974,12 @@ private:
     // The wall clock's milliseconds left out of the recording's game clock, and where the current frame began.
     uint64_t m_nClockDropped = 0;
     uint64_t m_nClockFrameStart = 0;
+    // The game part, its chapter and its count of items used where they do not fit, as the last frame left them,
+    // and the item the player held then.
+    const CPartGame* m_pUsesPart = nullptr;
+    int32_t m_nUsesChapter = -1;
+    uint32_t m_nIncorrectUses = 0;
+    std::string m_heldItem;
     double m_fClickedTime = 0.0;
     int32_t m_nReleaseFrame = -1;
     SStep m_controlClick;

@@ -39,6 +39,13 @@ SStep BalloonButton()
 
 void Add(std::vector<SStep>& road, std::initializer_list<SStep> steps) { road.insert(road.end(), steps); }
 
+// The right button puts the held item back into its cell: a tool whose work is done is not carried to the next
+// click, where it would be used on a door or a back button it does not fit.
+SStep PutBack()
+{
+    return RightClick();
+}
+
 // Options from the main menu: the music's volume down and the screen mode switched, kept by OK; opened again and left
 // by Cancel; opened once more to switch the screen back.
 void MenuOptions(std::vector<SStep>& road)
@@ -156,6 +163,8 @@ void QuestRooms(std::vector<SStep>& road)
         Until("!puzzle-open", 30.0),
         Wait(1.0),
         Checkpoint("painting_done"),
+        PutBack(),
+        Until("!holding:paintbrush", 10.0),
     });
     const char* const rooms[] = {"clockroom", "vault", "crypt", "tower", "study"};
     for (int i = 0; i < 5; ++i) {
@@ -187,7 +196,8 @@ void QuestRooms(std::vector<SStep>& road)
         if (room == "study") {
             // The cloth from the study's floor wipes the chalk board clean.
             Add(road, {ClickUntil(788, 520, "hidden:cloth"), Wait(1.0), SelectItem("cloth"), Solve("canvas"),
-                       Until("!puzzle-open", 30.0), Wait(1.0), Checkpoint("board_wiped")});
+                       Until("!puzzle-open", 30.0), Wait(1.0), Checkpoint("board_wiped"), PutBack(),
+                       Until("!holding:cloth", 10.0)});
         }
         if (room == "clockroom") {
             // Both hands carried to their answers: the clock opens.

@@ -71,7 +71,7 @@ constexpr double kRetryAfter = 2.0;
 // fails, so the script's figures are stretched by this much.
 constexpr double kLimitSlack = 4.0;
 // The most game time a recorded frame runs, in seconds.
-constexpr double kMaxRecordedStep = 0.25;
+constexpr double kMaxRecordedStep = 0.5;
 
 struct SRoadOptions {
     std::string folder;
@@ -291,8 +291,7 @@ public:
         // A recording's game clock follows the wall clock but for the part of a slow frame beyond its limit: the
         // demo keeps the times the game ran at, and a replay runs them alike.
         if (m_options.mode == ERoadMode::Record)
-            app.GetTimer().SetMillisecondSource(
-                [this] { return Engine::CTimer::MonotonicMilliseconds() - m_nClockDropped; });
+            app.GetTimer().SetMillisecondSource([this] { return RecordingClock(); });
     }
 
     void SetPlannedCheckpoints(std::vector<SCheckpoint> checkpoints) { m_checkpoints = std::move(checkpoints); }
@@ -381,9 +380,15 @@ private:
     {
         const uint64_t nNow = Engine::CTimer::MonotonicMilliseconds();
         const auto nLimit = static_cast<uint64_t>(kMaxRecordedStep * 1000.0 / m_options.speed);
-        if (m_nClockFrameStart != 0 && nNow - m_nClockFrameStart > nLimit)
-            m_nClockDropped += nNow - m_nClockFrameStart - nLimit;
-        m_nClockFrameStart = nNow;
+        if (m_nClockRead != 0 && nNow - m_nClockDropped > m_nClockRead + nLimit)
+            m_nClockDropped = nNow - m_nClockRead - nLimit;
+    }
+
+    // The recording's clock in milliseconds: the wall clock less the time left out, never less than it read before.
+    uint64_t RecordingClock()
+    {
+        m_nClockRead = std::max(m_nClockRead, Engine::CTimer::MonotonicMilliseconds() - m_nClockDropped);
+        return m_nClockRead;
     }
 
     void RecordTick(Engine::CApplication& app)
@@ -971,9 +976,9 @@ private:
     bool m_bClicked = false;
     // The step has made a click of its own.
     bool m_bStepClicked = false;
-    // The wall clock's milliseconds left out of the recording's game clock, and where the current frame began.
+    // The wall clock's milliseconds left out of the recording's game clock, and the last time the clock read.
     uint64_t m_nClockDropped = 0;
-    uint64_t m_nClockFrameStart = 0;
+    uint64_t m_nClockRead = 0;
     // The game part, its chapter and its count of items used where they do not fit, as the last frame left them,
     // and the item the player held then.
     const CPartGame* m_pUsesPart = nullptr;

@@ -247,11 +247,14 @@ void CPartGame::StepUpdate(double fNow, double fStep)
 
     // Phase C, the pointer.
     if (pInput != nullptr) {
+        // The buttons are read once a frame: a press or a release is acted on in the frame's last step only, as in
+        // the mini-games. A frame that runs several steps (a slow frame) would otherwise take one press once a step:
+        // a tutorial step's click would also continue the step shown after it, an object would be clicked twice.
         const Engine::CMouseState& mouse = pInput->GetMouse();
-        in.bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
+        in.bPress = bLastStep && mouse.m_buttons[0] && !mouse.m_prevButtons[0];
         in.bHeld = mouse.m_buttons[0] != 0;
-        in.bRelease = !mouse.m_buttons[0] && mouse.m_prevButtons[0];
-        in.bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
+        in.bRelease = bLastStep && !mouse.m_buttons[0] && mouse.m_prevButtons[0];
+        in.bRightPress = bLastStep && mouse.m_buttons[1] && !mouse.m_prevButtons[1];
         in.mouse = CVector2{static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)};
     }
     if (bTouch) {

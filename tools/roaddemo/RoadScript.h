@@ -16,7 +16,8 @@ enum class EStepKind {
     // Moves the pointer to (x, y), presses the left button, holds it for `hold` seconds of game time (one frame at
     // least) and lets it go.
     Click,
-    // Clicks as Click until the condition `text` holds, again every two seconds, for at most `seconds`.
+    // Clicks as Click until the condition `text` holds, again every two seconds, for at most `seconds`; a click made
+    // again is left out when the condition holds by the time it would press.
     ClickUntil,
     // Moves the pointer to (x, y) without a press and leaves it there.
     Move,
@@ -33,8 +34,10 @@ enum class EStepKind {
     // Clicks the right button where the pointer is.
     RightClick,
     // Clicks the middle of the shown control of the id `x` until the condition `text` holds (as ClickUntil); the
-    // control is looked for on the desktop, or, with `y` kInMiniGame, in the running mini-game's frame, or, with
-    // kInBalloon, in the game part's balloon.
+    // control is looked for on the desktop, or, with `y` kInMiniGame, in the running mini-game's frame, with
+    // kInSkipQuestion, in the running mini-game's question whether to skip it, or, with kInBalloon, in the game
+    // part's balloon. A disabled control takes no click: the step waits until it is enabled, and once the step has
+    // clicked, a control gone or disabled (its dialog closing on the click) is not clicked again.
     ClickControlUntil,
     // Wins the running mini-game by the clicks its solver named `text` reads off the game: the solver looks at the
     // game as a player looks at the screen and answers with the next few steps, then is asked again, until the game
@@ -47,6 +50,7 @@ enum class EStepKind {
 
 constexpr int kInMiniGame = 1;
 constexpr int kInBalloon = 2;
+constexpr int kInSkipQuestion = 3;
 
 struct SStep {
     EStepKind kind = EStepKind::Wait;

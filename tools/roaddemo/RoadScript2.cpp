@@ -22,6 +22,13 @@ SStep InMiniGame(SStep step)
     return step;
 }
 
+// A button of the running mini-game's question whether to skip it.
+SStep InSkipQuestion(SStep step)
+{
+    step.y = kInSkipQuestion;
+    return step;
+}
+
 // The button of the game part's balloon, until the balloon is gone.
 SStep BalloonButton()
 {
@@ -31,6 +38,13 @@ SStep BalloonButton()
 }
 
 void Add(std::vector<SStep>& road, std::initializer_list<SStep> steps) { road.insert(road.end(), steps); }
+
+// The right button puts the held item back into its cell: a tool whose work is done is not carried to the next
+// click, where it would be used on a door or a back button it does not fit.
+SStep PutBack()
+{
+    return RightClick();
+}
 
 // Options from the main menu: the music's volume down and the screen mode switched, kept by OK; opened again and left
 // by Cancel; opened once more to switch the screen back.
@@ -99,8 +113,8 @@ void HallGames(std::vector<SStep>& road)
                 InMiniGame(ClickControlUntil(1002, "minigame-skip-asked")),
                 Wait(1.0),
                 Checkpoint("skip_asked"),
-                // "Yes" of the question in the middle of the frame.
-                ClickUntil(432, 426, "!state:minigame", 30.0),
+                // "Yes" of the question: clicked while the question takes input, and not again once it closes.
+                InSkipQuestion(ClickControlUntil(1001, "!state:minigame", 30.0)),
                 Until("settled", 20.0),
                 Wait(1.0),
                 Checkpoint("stones_skipped"),
@@ -149,6 +163,8 @@ void QuestRooms(std::vector<SStep>& road)
         Until("!puzzle-open", 30.0),
         Wait(1.0),
         Checkpoint("painting_done"),
+        PutBack(),
+        Until("!holding:paintbrush", 10.0),
     });
     const char* const rooms[] = {"clockroom", "vault", "crypt", "tower", "study"};
     for (int i = 0; i < 5; ++i) {
@@ -180,7 +196,8 @@ void QuestRooms(std::vector<SStep>& road)
         if (room == "study") {
             // The cloth from the study's floor wipes the chalk board clean.
             Add(road, {ClickUntil(788, 520, "hidden:cloth"), Wait(1.0), SelectItem("cloth"), Solve("canvas"),
-                       Until("!puzzle-open", 30.0), Wait(1.0), Checkpoint("board_wiped")});
+                       Until("!puzzle-open", 30.0), Wait(1.0), Checkpoint("board_wiped"), PutBack(),
+                       Until("!holding:cloth", 10.0)});
         }
         if (room == "clockroom") {
             // Both hands carried to their answers: the clock opens.

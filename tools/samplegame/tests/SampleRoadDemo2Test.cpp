@@ -4,7 +4,7 @@
 // window and its lift's cutscene, the chapter's end and the trophy room; the recording replays twice on OpenGL with
 // the same frames, and once on Direct3D 9 within a small tolerance of them (the software device writes only the
 // checkpoints' pixels; the game draws every frame). The logs hold no failure, and every game class the registry
-// names is met alive on the road, but for those the list below excuses with the reason.
+// names is met alive on this road or the first one, but for those the list below excuses with the reason.
 
 #include "engine/reflection/Type.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -202,9 +202,9 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
 }
 
 // The game classes of the registry: the registered classes of the game (outside the engine's scopes) that can be
-// made. Each is met alive on the second road (its recording lists the registered classes of the controls on the
+// made. Each is met alive on one of the two roads (a recording lists the registered classes of the controls on the
 // desktop, the game part's quest objects and puzzles, and the mini-game), or is excused below with the reason.
-TEST_F(SampleRoadDemo2, EveryGameClassOfTheRegistryIsMetOnTheRoad)
+TEST_F(SampleRoadDemo2, EveryGameClassOfTheRegistryIsMetOnTheRoads)
 {
     const std::map<std::string, std::string> excused = {
         {"CMenuFacebookButton", "no place of the sample names this class"},
@@ -235,27 +235,39 @@ TEST_F(SampleRoadDemo2, EveryGameClassOfTheRegistryIsMetOnTheRoad)
          "the chapter intro: besides the start switch, play shows only the closing intro, after the start-up video, "
          "for a profile with all six chapter slots done, its bonus flag set and its completion flag clear; the "
          "sample writes two chapters of the order (the second one's end asks for the third)"},
-        {"CPuzzleAnimatedButton", "named by the sample, not opened on this road yet"},
-        {"CPuzzleBaloonStatic", "named by the sample, not opened on this road yet"},
+        {"CPuzzleAnimatedButton", "named by the sample, not opened on either road yet"},
+        {"CPuzzleBaloonStatic", "named by the sample, not opened on either road yet"},
         {"CPuzzleHOResultStatic",
-         "the hidden-object result's static: named by the sample, not opened on this road yet"},
-        {"CQuestCombineDlg", "the combine window: the road combines in the panel"},
-        {"CQuestCombineStatic", "the combine window's static: the road combines in the panel"},
-        {"CQuestGuideDlg", "the strategy guide: named by the sample, not opened on this road yet"},
-        {"CQuestGuidePictureDlg", "the strategy guide's picture: named by the sample, not opened on this road yet"},
-        {"CQuestHiddenResultDlg", "the hidden-object result: named by the sample, not opened on this road yet"},
-        {"CQuestLocationCompleteDlg", "named by the sample, not opened on this road yet"},
-        {"CQuestMinigameCloseDlg", "a mini-game's close question: the road wins or skips every game"},
-        {"CQuestMsgBoxDlg", "named by the sample, not opened on this road yet"},
-        {"CQuestNoteBookDlg", "the notebook: named by the sample, not opened on this road yet"},
-        {"CQuestSkipTutorialDlg", "the tutorial's skip question: the road follows the tutorial"},
+         "the hidden-object result's static: named by the sample, not opened on either road yet"},
+        {"CQuestCombineDlg", "the combine window: both roads combine in the panel"},
+        {"CQuestCombineStatic", "the combine window's static: both roads combine in the panel"},
+        {"CQuestGuideDlg", "the strategy guide: named by the sample, not opened on either road yet"},
+        {"CQuestGuidePictureDlg", "the strategy guide's picture: named by the sample, not opened on either road yet"},
+        {"CQuestHiddenResultDlg", "the hidden-object result: named by the sample, not opened on either road yet"},
+        {"CQuestLocationCompleteDlg", "named by the sample, not opened on either road yet"},
+        {"CQuestMinigameCloseDlg", "a mini-game's close question: the roads win or skip every game"},
+        {"CQuestMsgBoxDlg", "named by the sample, not opened on either road yet"},
+        {"CQuestNoteBookDlg", "the notebook: named by the sample, not opened on either road yet"},
+        {"CQuestSkipTutorialDlg", "the tutorial's skip question: both roads follow the tutorial"},
     };
+    // The first road's recording, made once for this build of the test program, and the second road's.
+    const TestSupport::CTempDir firstRoad;
+    std::string firstOutput;
+    ASSERT_EQ(SampleTests::CachedRoadRecording("road1", firstRoad.Path(), SampleTests::kFirstRoadRecording,
+                                               firstOutput),
+              0)
+        << firstOutput;
     std::set<std::string> seen;
-    std::istringstream lines(RoadDemoText(RoadDemo::SeenClassesPath(s_pRecorded->Path())));
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            seen.insert(line);
-    ASSERT_FALSE(seen.empty());
+    for (const std::string& folder : {firstRoad.Path(), s_pRecorded->Path()}) {
+        std::istringstream lines(RoadDemoText(RoadDemo::SeenClassesPath(folder)));
+        size_t nRoad = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) {
+                seen.insert(line);
+                ++nRoad;
+            }
+        ASSERT_GT(nRoad, 0u) << "no classes listed in " << folder;
+    }
 
     // What content makes by name: dialogs and controls, quest objects, puzzles and mini-games.
     using Engine::Reflection::DescriptorOf;
@@ -275,14 +287,14 @@ TEST_F(SampleRoadDemo2, EveryGameClassOfTheRegistryIsMetOnTheRoad)
             continue;
         registered.emplace_back(pType->GetShortName().CStr());
     }
-    std::printf("%zu registered game classes, %zu met on the road\n", registered.size(), seen.size());
+    std::printf("%zu registered game classes, %zu met on the roads\n", registered.size(), seen.size());
     ASSERT_GT(registered.size(), 50u);
     for (const std::string& name : registered) {
         if (excused.count(name) != 0) {
-            EXPECT_EQ(seen.count(name), 0u) << name << " is met on the road: its excuse is stale";
+            EXPECT_EQ(seen.count(name), 0u) << name << " is met on a road: its excuse is stale";
             continue;
         }
-        EXPECT_EQ(seen.count(name), 1u) << name << " is never made on the road";
+        EXPECT_EQ(seen.count(name), 1u) << name << " is made on neither road";
     }
 }
 

@@ -119,6 +119,10 @@ private:
     std::string m_name;
 };
 
+// The first road's recording as its tests make it: the game's clock eight times as fast, the frames capped at 20 a
+// second, the sample's loose data folder read.
+inline constexpr const char* kFirstRoadRecording = "record --loose --speed 8 --fps 20";
+
 // A recording made by the tool with the arguments (on an X server of its own when one starts), put into folder:
 // made once for this build of the test program and of the tool, and copied by later test processes (a failed
 // recording is not kept). The tool's status, and its

@@ -42,7 +42,7 @@ protected:
         // have few frames to draw.
         // Each test runs in a process of its own: the road is recorded by the first and copied by the others.
         s_nRecordStatus = SampleTests::CachedRoadRecording("road1", s_pRecorded->Path(),
-                                                           "record --loose --speed 8 --fps 20", s_recordOutput);
+                                                           SampleTests::kFirstRoadRecording, s_recordOutput);
     }
     static void TearDownTestSuite() { s_pRecorded.reset(); }
 

@@ -1,0 +1,501 @@
+// The road demo's recording: the script's steps run frame by frame, their input posted to the game as the
+// window's events.
+
+#include "tools/roaddemo/RoadDriver.h"
+
+#include "engine/app/ApplicationMain.h"
+#include "engine/app/DemoCommand.h"
+#include "engine/app/DemoPlayer.h"
+#include "engine/app/GameApplication.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/controls/Slider.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/MemFile.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/d3d9/GraphicsD3D9.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/mainmenu/MainMenuState.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/mainmenu/MenuDialogHost.h"
+#include "game/mainmenu/TrophyRoom.h"
+#include "engine/app/QuestProfile.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "engine/sound/SampleBank.h"
+#include "game/minigames/MiniGame.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLocationController.h"
+#include "game/quest/QuestLogicObject.h"
+#include "game/quest/QuestObject.h"
+#include "game/quest/QuestSkipButtonObject.h"
+#include "tools/roaddemo/RoadScript.h"
+#include "tools/roaddemo/RoadSolvers.h"
+#include "tools/samplegame/SampleGame.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RoadDemo {
+
+namespace {
+
+void PushRoadEvent(SDL_Event& event)
+{
+    event.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+}
+
+void PushMouseMotion(int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    PushRoadEvent(event);
+}
+
+void PushMouseButton(int x, int y, bool bDown)
+{
+    SDL_Event event{};
+    event.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    PushRoadEvent(event);
+}
+
+bool RoadKeyScancode(const std::string& name, SDL_Scancode& code)
+{
+    static const std::pair<const char*, SDL_Scancode> kKeys[] = {
+        {"Escape", SDL_SCANCODE_ESCAPE}, {"Return", SDL_SCANCODE_RETURN}, {"Space", SDL_SCANCODE_SPACE},
+        {"Backspace", SDL_SCANCODE_BACKSPACE}, {"Tab", SDL_SCANCODE_TAB}};
+    for (const auto& [pName, nCode] : kKeys) {
+        if (name == pName) {
+            code = nCode;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PushKey(SDL_Scancode code, bool bDown)
+{
+    SDL_Event event{};
+    event.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    PushRoadEvent(event);
+}
+
+void PushText(const std::string& text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text.c_str(), sizeof(event.text.text) - 1);
+    PushRoadEvent(event);
+}
+
+void PushRightButton(int x, int y, bool bDown)
+{
+    SDL_Event event{};
+    event.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_RIGHT;
+    event.button.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    PushRoadEvent(event);
+}
+
+// The registered name of the object's class ("" for a class the registry does not know by name).
+template <class T>
+std::string RegisteredClassName(const T& object)
+{
+    const Engine::ClassTypeNode* pNode = object.GetType();
+    const Engine::Reflection::CType* pType = pNode != nullptr ? pNode->m_pType : nullptr;
+    return pType != nullptr && pType->IsRegistered() ? pType->GetShortName().CStr() : "";
+}
+
+}  // namespace
+
+void PushQuit()
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    PushRoadEvent(event);
+}
+
+CRoadDriver::CRoadDriver(const SRoadOptions& options, std::ostream& err)
+    : m_options(options), m_err(err), m_steps(RoadOf(options.road) != nullptr ? *RoadOf(options.road) : Road())
+{
+}
+
+void CRoadDriver::OnApplicationMade(Engine::CApplication& app)
+{
+    app.SetFrameObserver(this);
+    // An unpaced replay does not wait for a loading run's spread either: its loading frames stand at the
+    // recording's times, not the wall clock's, so the wait changes nothing the replay draws.
+    if (m_options.mode == ERoadMode::Play && !m_options.paced)
+        app.GetLoadingRunner().SetSleepFunction([](uint32_t) {});
+    // A recording's game clock follows the wall clock but for the part of a slow frame beyond its limit: the
+    // demo keeps the times the game ran at, and a replay runs them alike.
+    if (m_options.mode == ERoadMode::Record)
+        app.GetTimer().SetMillisecondSource([this] { return RecordingClock(); });
+}
+
+void CRoadDriver::OnTickFrame(Engine::CApplication& app)
+{
+    try {
+        if (m_options.mode == ERoadMode::Record)
+            RecordTick(app);
+        else
+            PlayTick(app);
+    } catch (const std::exception& e) {
+        Fail(std::string("roaddemo: ") + e.what());
+    }
+}
+
+void CRoadDriver::Fail(const std::string& message)
+{
+    if (!m_bFailed)
+        m_err << message << "\n";
+    m_bFailed = true;
+    if (!m_bQuitPosted) {
+        m_bQuitPosted = true;
+        PushQuit();
+    }
+}
+
+void CRoadDriver::FailStep(const SStep& step)
+{
+    Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") did not hold within " +
+         std::to_string(static_cast<int>(step.seconds * kLimitSlack)) + " s");
+}
+
+void CRoadDriver::LimitFrameClock()
+{
+    const uint64_t nNow = Engine::CTimer::MonotonicMilliseconds();
+    const auto nLimit = static_cast<uint64_t>(kMaxRecordedStep * 1000.0 / m_options.speed);
+    if (m_nClockRead != 0 && nNow - m_nClockDropped > m_nClockRead + nLimit)
+        m_nClockDropped = nNow - m_nClockRead - nLimit;
+}
+
+uint64_t CRoadDriver::RecordingClock()
+{
+    m_nClockRead = std::max(m_nClockRead, Engine::CTimer::MonotonicMilliseconds() - m_nClockDropped);
+    return m_nClockRead;
+}
+
+void CRoadDriver::RecordTick(Engine::CApplication& app)
+{
+    LimitFrameClock();
+    ++m_nFrame;
+    if (m_bQuitPosted)
+        return;
+    const double fNow = static_cast<double>(app.GetTimer().GetTime()) * 1e-6;
+    NoteClasses(app);
+    CheckItemUses(app);
+    while (m_nStep < m_steps.size()) {
+        if (!RunStep(app, m_steps[m_nStep], fNow))
+            return;
+        ++m_nStep;
+        m_bStepStarted = false;
+    }
+    m_bFinished = true;
+    m_bQuitPosted = true;
+    PushQuit();
+}
+
+bool CRoadDriver::RunStep(Engine::CApplication& app, const SStep& step, double fNow)
+{
+    if (!m_bStepStarted) {
+        m_bStepStarted = true;
+        m_fStepStart = fNow;
+        m_nStepFrame = m_nFrame;
+        m_nLogOffset = LogSize(app);
+        m_bStepClicked = false;
+    }
+    const int32_t nPhase = m_nFrame - m_nStepFrame;
+    switch (step.kind) {
+    case EStepKind::Wait:
+        return fNow - m_fStepStart >= step.seconds;
+    case EStepKind::Until:
+        if (Holds(app, step.text))
+            return true;
+        if (fNow - m_fStepStart > step.seconds * kLimitSlack)
+            FailStep(step);
+        return false;
+    case EStepKind::Click:
+        return RunClick(step, nPhase, fNow);
+    case EStepKind::ClickUntil:
+        return RunStepClickUntil(app, step, fNow);
+    case EStepKind::Move:
+        if (nPhase == 0)
+            PushPointer(step.x, step.y);
+        return nPhase >= 1;
+    case EStepKind::Key: {
+        SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
+        if (!RoadKeyScancode(step.text, code)) {
+            Fail("roaddemo: unknown key '" + step.text + "'");
+            return false;
+        }
+        if (nPhase == 0)
+            PushKey(code, true);
+        else if (nPhase == 1)
+            PushKey(code, false);
+        return nPhase >= 2;
+    }
+    case EStepKind::Type:
+        if (nPhase == 0)
+            PushText(step.text);
+        return nPhase >= 1;
+    case EStepKind::Checkpoint:
+        m_checkpoints.push_back({step.text, m_nFrame, 0});
+        return true;
+    case EStepKind::Press:
+    case EStepKind::Release:
+        if (nPhase == 0)
+            PushPointer(step.x, step.y);
+        else if (nPhase == 1)
+            PushMouseButton(step.x, step.y, step.kind == EStepKind::Press);
+        return nPhase >= 2;
+    case EStepKind::RightClick:
+        if (nPhase == 0)
+            PushRightButton(m_nPointerX, m_nPointerY, true);
+        else if (nPhase == 1)
+            PushRightButton(m_nPointerX, m_nPointerY, false);
+        return nPhase >= 2;
+    case EStepKind::ClickControlUntil:
+        return RunControlClick(app, step, fNow);
+    case EStepKind::Solve:
+        return RunSolve(app, step);
+    case EStepKind::SelectItem:
+        return RunSelectItem(app, step, fNow);
+    }
+    return true;
+}
+
+void CRoadDriver::PushPointer(int x, int y)
+{
+    m_nPointerX = x;
+    m_nPointerY = y;
+    PushMouseMotion(x, y);
+}
+
+bool CRoadDriver::RunControlClick(Engine::CApplication& app, const SStep& step, double fNow)
+{
+    if (m_nAttemptFrame < 0) {
+        auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(app.GetDesktop());
+        Engine::Controls::CBaseControl* pRoot = pDesktop != nullptr ? pDesktop->GetRoot() : nullptr;
+        if (step.y == kInMiniGame) {
+            auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+            auto* pMiniGame =
+                pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
+            pRoot = pMiniGame != nullptr ? pMiniGame->GetFrame().Get() : nullptr;
+        }
+        if (step.y == kInSkipQuestion) {
+            auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+            auto* pMiniGame =
+                pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
+            pRoot = pMiniGame != nullptr ? pMiniGame->GetSkipConfirm().Get() : nullptr;
+        }
+        if (step.y == kInBalloon) {
+            auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+            auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+            pRoot = pPart != nullptr ? pPart->m_pHintBalloon.Get() : nullptr;
+        }
+        Engine::Controls::CBaseControl* pControl = pRoot != nullptr ? FindShownControl(*pRoot, step.x) : nullptr;
+        if (pControl == nullptr)
+            return MissingTarget(app, step.text, step, fNow);
+        const Engine::Geometry::CIntRect r = pControl->GetScreenOffset();
+        m_controlClick =
+            Click(r.left + static_cast<int>(static_cast<double>(r.right - r.left) * step.along),
+                  (r.top + r.bottom) / 2);
+    }
+    SStep click = m_controlClick;
+    click.kind = EStepKind::ClickUntil;
+    click.text = step.text;
+    click.seconds = step.seconds;
+    return RunStepClickUntil(app, click, fNow);
+}
+
+bool CRoadDriver::RunSelectItem(Engine::CApplication& app, const SStep& step, double fNow)
+{
+    if (m_nAttemptFrame < 0) {
+        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+        auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+        const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+        const Engine::Geometry::CPoint cell = pInventory ? pInventory->GetItemScreenPositionByName(
+                                                               Engine::CString(step.text.c_str()))
+                                                         : Engine::Geometry::CPoint{0, 0};
+        if (cell.x == 0 && cell.y == 0)
+            return MissingTarget(app, "holding:" + step.text, step, fNow);
+        m_controlClick = Click(cell.x, cell.y);
+    }
+    SStep click = m_controlClick;
+    click.kind = EStepKind::ClickUntil;
+    click.text = "holding:" + step.text;
+    click.seconds = step.seconds;
+    return RunStepClickUntil(app, click, fNow);
+}
+
+void CRoadDriver::CheckItemUses(Engine::CApplication& app)
+{
+    auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+    auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+    if (pPart == nullptr) {
+        m_pUsesPart = nullptr;
+        return;
+    }
+    const uint32_t nUses = pPart->m_nIncorrectUses;
+    const bool bSamePart = pPart == m_pUsesPart && pPart->GetChapterId() == m_nUsesChapter;
+    if (bSamePart && nUses > m_nIncorrectUses && m_nStep < m_steps.size())
+        Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(m_steps[m_nStep]) +
+             ") used the held item '" + m_heldItem + "' where it does not fit, at " +
+             std::to_string(m_nPointerX) + "," + std::to_string(m_nPointerY));
+    m_pUsesPart = pPart;
+    m_nUsesChapter = pPart->GetChapterId();
+    m_nIncorrectUses = nUses;
+    const Engine::CRefPtr<CInventoryPanel> pInventory = pPart->GetInventory();
+    const CQuestObject* pHeld = pInventory ? pInventory->GetSelected() : nullptr;
+    m_heldItem = pHeld != nullptr && pHeld->m_pObjectBlock != nullptr ? pHeld->m_pObjectBlock->m_sName.CStr() : "";
+}
+
+bool CRoadDriver::MissingTarget(Engine::CApplication& app, const std::string& condition, const SStep& step, double fNow)
+{
+    if (m_bStepClicked && Holds(app, condition))
+        return true;
+    if (fNow - m_fStepStart > step.seconds * kLimitSlack)
+        FailStep(step);
+    return false;
+}
+
+bool CRoadDriver::RunSolve(Engine::CApplication& app, const SStep& step)
+{
+    auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+    auto* pMiniGame = pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
+    auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+    CQuestLocationController* pLocation = pPart != nullptr ? pPart->GetCurrentLocation() : nullptr;
+    const Engine::CRefPtr<CQuestLogicObject> pPuzzle =
+        pMiniGame == nullptr && pLocation != nullptr ? pLocation->GetActiveLogicObject() : nullptr;
+    if ((pMiniGame == nullptr && !pPuzzle) || (pMiniGame != nullptr && pMiniGame->IsWon()))
+        return true;
+    if (step.round > 200) {
+        Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (solve " + step.text + ") did not win the game");
+        return false;
+    }
+    std::vector<SStep> answer;
+    int memo = step.memo;
+    const bool bKnown = pMiniGame != nullptr ? SolveStep(*pMiniGame, step.text, step.round, memo, answer)
+                                             : SolvePuzzleStep(*pPuzzle, step.text, step.round, memo, answer);
+    if (!bKnown) {
+        Fail("roaddemo: no solver '" + step.text + "' for the running mini-game or the open puzzle");
+        return false;
+    }
+    if (answer.empty())
+        return true;
+    SStep again = step;
+    again.round = step.round + 1;
+    again.memo = memo;
+    answer.push_back(again);
+    m_steps.insert(m_steps.begin() + static_cast<std::ptrdiff_t>(m_nStep) + 1, answer.begin(), answer.end());
+    return true;
+}
+
+void CRoadDriver::NoteClasses(Engine::CApplication& app)
+{
+    const auto note = [&](const std::string& name) {
+        if (!name.empty() && std::find(m_seenClasses.begin(), m_seenClasses.end(), name) == m_seenClasses.end())
+            m_seenClasses.push_back(name);
+    };
+    std::function<void(Engine::Controls::CBaseControl&)> walk = [&](Engine::Controls::CBaseControl& control) {
+        note(RegisteredClassName(control));
+        for (int32_t i = 0; i < control.GetChildCount(); ++i)
+            if (Engine::CRefPtr<Engine::Controls::CBaseControl> pChild = control.GetChildAt(i))
+                walk(*pChild);
+    };
+    if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(app.GetDesktop()))
+        if (Engine::Controls::CBaseControl* pRoot = pDesktop->GetRoot())
+            walk(*pRoot);
+    auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+    if (pGame == nullptr)
+        return;
+    if (Engine::CGameState* pMiniGame = pGame->GetCurrentMiniGame().Get())
+        note(RegisteredClassName(*pMiniGame));
+    if (auto* pPart = dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get())) {
+        for (const CQuestObject* pObject : pPart->m_questObjects)
+            note(RegisteredClassName(*pObject));
+        for (CQuestLocationController* pLocation : pPart->m_locations)
+            if (pLocation != nullptr)
+                if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
+                    note(RegisteredClassName(*pPuzzle));
+    }
+}
+
+bool CRoadDriver::RunStepClickUntil(Engine::CApplication& app, const SStep& step, double fNow)
+{
+    if (m_nAttemptFrame < 0) {
+        m_nAttemptFrame = m_nFrame;
+        m_bClicked = false;
+    }
+    if (!m_bClicked) {
+        // A click made again: the last one may have taken effect since the retry was decided (a slow frame runs
+        // the game on by seconds), and a press now would fall on what its effect uncovered.
+        if (m_bStepClicked && m_nFrame - m_nAttemptFrame <= 1 && Holds(app, step.text)) {
+            m_nAttemptFrame = -1;
+            return true;
+        }
+        m_bClicked = RunClick(step, m_nFrame - m_nAttemptFrame, fNow);
+        if (m_bClicked) {
+            m_fClickedTime = fNow;
+            m_bStepClicked = true;
+        }
+        return false;
+    }
+    if (Holds(app, step.text)) {
+        m_nAttemptFrame = -1;
+        return true;
+    }
+    if (fNow - m_fStepStart > step.seconds * kLimitSlack) {
+        FailStep(step);
+        return false;
+    }
+    if (fNow - m_fClickedTime >= kRetryAfter)
+        m_nAttemptFrame = -1;
+    return false;
+}
+
+bool CRoadDriver::RunClick(const SStep& step, int32_t nPhase, double fNow)
+{
+    if (nPhase == 0) {
+        PushPointer(step.x, step.y);
+    } else if (nPhase == 1) {
+        PushMouseButton(step.x, step.y, true);
+        m_fPressTime = fNow;
+        m_nReleaseFrame = -1;
+    } else if (m_nReleaseFrame < 0 && fNow - m_fPressTime >= step.hold) {
+        PushMouseButton(step.x, step.y, false);
+        m_nReleaseFrame = m_nFrame;
+    }
+    return nPhase > 1 && m_nReleaseFrame >= 0 && m_nFrame > m_nReleaseFrame;
+}
+
+}  // namespace RoadDemo

@@ -117,6 +117,12 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         auto* pMiniGame = dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get());
         return pMiniGame != nullptr && pMiniGame->IsWon();
     }
+    if (condition == "minigame-complete-text") {
+        // The won game shows its "complete" text at least half faded in: a time in the game's own end, so a loaded
+        // machine's long frames cannot carry the game past it before the checkpoint.
+        auto* pMiniGame = dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get());
+        return pMiniGame != nullptr && pMiniGame->IsWon() && pMiniGame->GetCompleteTextAlpha() >= 0.5f;
+    }
     if (condition == "hint-charged" || condition == "hint-used") {
         auto* pPart = dynamic_cast<CPartGame*>(pState);
         if (pPart == nullptr)

@@ -101,6 +101,8 @@ const std::vector<SStep>& Road();
 //   "minigame-playing"                             the running mini-game has faded in and takes input
 //   "minigame-skip-charged"                        the running mini-game's skip button has charged fully
 //   "minigame-skip-asked"                          the running mini-game asks whether to skip it
+//   "minigame-complete-text"                       the won mini-game shows its "complete" text at least half
+//                                                  faded in
 //   "dialog:NAME"                                  the main menu shows its dialog NAME ("options", "extras",
 //                                                  "trophy_room", "trophy_buy", "main") settled
 //   "coins:N"                                      the player's profile holds N coins or more

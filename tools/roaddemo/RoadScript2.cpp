@@ -124,7 +124,7 @@ void HallGames(std::vector<SStep>& road)
         Add(road, {
             Solve(name),
             Until("minigame-won", 30.0),
-            Wait(1.0),
+            Until("minigame-complete-text", 10.0),
             Checkpoint("won_" + name),
             Until("!state:minigame", 40.0),
             Until("settled", 20.0),
@@ -374,7 +374,7 @@ std::vector<SStep> MakeRoad2()
         Wait(1.0),
         Solve("piano"),
         Until("minigame-won", 20.0),
-        Wait(1.0),
+        Until("minigame-complete-text", 10.0),
         Checkpoint("piano_won"),
         Until("log:spr/chapter4/loading.spr", 60.0),
         Until("location:location1", 60.0),

@@ -476,7 +476,7 @@ private:
             if (step.y == kInBalloon) {
                 auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
                 auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
-                pRoot = pPart != nullptr ? pPart->m_pHintBalloon.Get() : nullptr;
+                pRoot = pPart != nullptr ? pPart->GetDialogs().GetHintBalloon().Get() : nullptr;
             }
             Engine::Controls::CBaseControl* pControl = pRoot != nullptr ? FindShownControl(*pRoot, step.x) : nullptr;
             if (pControl == nullptr) {
@@ -752,7 +752,8 @@ private:
         if (condition == "balloon") {
             // The game part's balloon of a tip (the first coin's, a help button's) is up.
             auto* pPart = dynamic_cast<CPartGame*>(pState);
-            return pPart != nullptr && pPart->m_pHintBalloon && !pPart->m_pHintBalloon->m_bHidden;
+            return pPart != nullptr && pPart->GetDialogs().GetHintBalloon() &&
+                   !pPart->GetDialogs().GetHintBalloon()->m_bHidden;
         }
         if (condition == "puzzle-open") {
             auto* pPart = dynamic_cast<CPartGame*>(pState);

@@ -178,7 +178,8 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
         if (pSprite == nullptr) {
             pAvatar = nullptr;
         } else if (PlaceSDK::CPlaceSpriteRef* pCurrent = pSprite->GetSprite()) {
-            if (PlaceSDK::CPlaceSpriteRef* pNamed = pCurrent->GetFile().FindReference(m_pPartGame->m_avatarName))
+            if (PlaceSDK::CPlaceSpriteRef* pNamed =
+                    pCurrent->GetFile().FindReference(m_pPartGame->GetMessages().GetAvatarName()))
                 pSprite->SetSprite(pNamed);
         }
     }

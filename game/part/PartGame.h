@@ -38,9 +38,11 @@
 #include "game/part/ObjectPool.h"
 #include "game/part/PartClocks.h"
 #include "game/part/PartDialogHost.h"
+#include "game/part/PartDialogs.h"
 #include "game/part/PartGuidance.h"
 #include "game/part/PartHints.h"
 #include "game/part/PartInput.h"
+#include "game/part/PartMessages.h"
 #include "game/part/PartPointer.h"
 #include "game/part/PartResources.h"
 #include "game/part/PartSpaces.h"
@@ -265,6 +267,12 @@ public:
     // the cursor freeze, the idle time, the find streak and the incorrect-use and incorrect-click texts.
     CPartInput& GetInput() { return m_input; }
     const CPartInput& GetInput() const { return m_input; }
+    // The dialogs open over the chapter, the options' saved volumes, the notebook's wish and the balloons' marks.
+    CPartDialogs& GetDialogs() { return m_dialogs; }
+    const CPartDialogs& GetDialogs() const { return m_dialogs; }
+    // The character dialog's message, its voice and lips, the characters on screen and the HUD's floating text.
+    CPartMessages& GetMessages() { return m_messages; }
+    const CPartMessages& GetMessages() const { return m_messages; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -602,11 +610,6 @@ public:
     Engine::CRefPtr<CQuestTutorial> m_pTutorial;
     // The view transform: x' = a x + b y + c, y' = d x + e y + f.
     float m_afView[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-    Engine::CString m_avatarName;
-    // The floating text and its remaining show time in seconds.
-    Engine::CString m_floatingMessage;
-    float m_fFloatingMessageTime = 0.0f;
-    float m_fFloatingMessageShowTime = 3.0f;
 
     std::unique_ptr<Engine::CPanZoomView> m_pPanZoomView;
 
@@ -852,8 +855,6 @@ public:
                                  bool bViewRestored);
     // The frame update saves the progress when it may.
     bool m_bSaveRequested = false;
-    // The fading dialogs of the change that keep the exit button from acting (so does the character dialog).
-    std::vector<Engine::CRefPtr<CPuzzleDlg>> m_fadingDialogs;
     // --- end of location spaces ---
 
 
@@ -953,9 +954,6 @@ public:
     // and whether it draws it above the HUD (the target lies in the inventory).
     bool GetTutorialOverlay(bool& bAboveHud) const;
     void DrawTutorialOverlay();
-    // The text and position the tutorial balloon was laid out for.
-    Engine::CString m_tutorialBalloonText;
-    int32_t m_anTutorialBalloonPlaced[2] = {-1, -1};
     // A hint balloon's frame takes its pieces from the sprites when they have them.
     void SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, Engine::Graphics::CSprFile* pSprites);
 
@@ -974,7 +972,6 @@ public:
     void PlaceRaisedDialog(CPuzzleDlg* pDialog);
     // The left button went down this step outside the control's screen rectangle.
     bool IsClickOutsideControl(const Engine::Controls::CBaseControl* pControl) const;
-    Engine::CRefPtr<CQuestNoteBookDlg> GetNotebookDialog() const { return m_pNotebookDlg; }
 
     // The combine panel.
     void OpenCombineDialog();
@@ -991,42 +988,9 @@ public:
     // The inventory's selection, drag and hint are dropped.
     void ClearInventorySelection();
 
-    Engine::CRefPtr<CPuzzleDlg> m_pPauseDlg;
-    Engine::CRefPtr<CQuestOptionsDlg> m_pOptionsDlg;
-    Engine::CRefPtr<CPuzzleDlg> m_pExitConfirmDlg;
-    Engine::CRefPtr<CPuzzleDlg> m_pSkipTutorialDlg;
-    Engine::CRefPtr<CPuzzleDlg> m_pSkipConfirmDlg;
-    Engine::CRefPtr<CQuestHiddenResultDlg> m_pHiddenResultDlg;
-    Engine::CRefPtr<CPuzzleDlg> m_pCharacterDlg;
-    Engine::CRefPtr<CPuzzleDlg> m_pHintBalloon;
-    Engine::CRefPtr<CPuzzleDlg> m_pTutorialBalloon;
-    Engine::CRefPtr<CQuestNoteBookDlg> m_pNotebookDlg;
-    Engine::CRefPtr<CQuestGuideDlg> m_pGuideDlg;
-    Engine::CRefPtr<CQuestGuidePictureDlg> m_pGuidePictureDlg;
-    Engine::CRefPtr<CQuestCombineDlg> m_pCombineDlg;
-    // The two group volumes when the options opened, restored by Cancel.
-    float m_afSavedVolumes[2] = {0.0f, 0.0f};
-    // This step's automatic hint, and the alpha of the HUD element the message gives way to.
+    // This step's automatic hint.
     bool m_bAutoHintNow = false;
-    float m_fSecondHudFade = 0.0f;
-    // How many characters show; the person-hiding connectors count it down.
-    int32_t m_nCharacterShown = 0;
-    CQuestMessageController* m_pMessageController = nullptr;
-    Engine::CString m_messageId;
-    double m_fMessageStartTime = 0.0;
-    bool m_bMessageSkipped = false;
-    bool m_bContinuingMessage = false;
-    bool m_bFollowMark = false;
-    Engine::CString m_voiceId;
-    bool m_bVoiceStarted = false;
-    bool m_bVoiceInLocationBank = false;
-    float m_fLipsValue = 0.0f;
-    bool m_bClassicBalloonOpen = false;
-    bool m_bCoinsBalloonReports = false;
-    bool m_bOpenNotebookWhenFree = false;
-    bool m_bNotebookPages = true;
     bool m_bCombineTipWanted = false;
-    Engine::CRandom m_random;
     // --- end of dialogs ---
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
     // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
@@ -1066,10 +1030,6 @@ public:
     double m_fLongestWonMiniGame = 0.0;
     double m_fLongestSkippedMiniGame = 0.0;
     double m_fWonMiniGameTime = 0.0;
-    // The message whose dialog is open and whose continuation waits; null when none.
-    CQuestMessageController* m_pWaitingMessage = nullptr;
-    // The talking persons on screen.
-    int32_t m_nMessagePersons = 0;
     bool m_bChapterDone = false;
     bool m_bChapterRecorded = false;
     bool m_bReviewAsked = false;
@@ -1235,9 +1195,6 @@ public:
     int32_t m_nBookPresses = 0;
     int32_t m_nMapPresses = 0;
     bool m_bForceCombine = false;
-    // The character layer of the common place that talks now; empty when none.
-    Engine::CString m_characterLayer;
-    float m_fLipsAlpha = 1.0f;
     // --- end of hints ---
 
     // --- Debug aids ---
@@ -1348,7 +1305,6 @@ public:
     bool m_bFirstUpdateDone = false;
     bool m_bStartFade = true;
     float m_fStartFadeAlpha = 1.0f;
-    float m_fCharacterHoldTime = 0.0f;
     CQuestLocationController* m_pInputBlockedLocation = nullptr;
     bool m_bForcedSave = false;
     float m_fAutoHintTimer = 0.0f;
@@ -1449,6 +1405,8 @@ private:
     CPartHints m_hints;
     CPartTransition m_transition;
     CPartInput m_input;
+    CPartDialogs m_dialogs;
+    CPartMessages m_messages;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -93,13 +93,13 @@ void CPartGame::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, d
 
 void CPartGame::UpdateHiddenResultDialog(bool& bOverHud)
 {
-    if (!m_pHiddenResultDlg)
+    if (!m_dialogs.GetHiddenResult())
         return;
-    CPuzzleDlg& dialog = *m_pHiddenResultDlg;
+    CPuzzleDlg& dialog = *m_dialogs.GetHiddenResult();
     bOverHud = true;
     if (dialog.m_bHidden) {
         dialog.Destroy();
-        m_pHiddenResultDlg = nullptr;
+        m_dialogs.SetHiddenResult(nullptr);
         m_bHiddenResultOpen = false;
         m_pHiddenResultFor = nullptr;
         SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
@@ -125,9 +125,9 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
     if (!m_resources.GetGamePlace())
         return;
     CRefPtr<CQuestHiddenResultDlg> pDialog = ShowHiddenResult(pObject);
-    if (m_pHiddenResultDlg)
-        m_pHiddenResultDlg->Destroy();
-    m_pHiddenResultDlg = pDialog;
+    if (m_dialogs.GetHiddenResult())
+        m_dialogs.GetHiddenResult()->Destroy();
+    m_dialogs.SetHiddenResult(pDialog);
     pDialog->SetFontRecursive(m_pDialogFont.Get(), true);
     if (m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall())
         pDialog->GetChildByID(1003)->SetFontRecursive(m_pTextFont.Get(), true);
@@ -140,9 +140,9 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
 
 void CPartGame::UpdateOptionsDialog()
 {
-    if (!m_pOptionsDlg)
+    if (!m_dialogs.GetOptions())
         return;
-    CQuestOptionsDlg& dialog = *m_pOptionsDlg;
+    CQuestOptionsDlg& dialog = *m_dialogs.GetOptions();
     const int32_t nPressed = dialog.m_nResult;
     if (nPressed != 1500 && nPressed != 1501)
         return;
@@ -157,11 +157,11 @@ void CPartGame::UpdateOptionsDialog()
         dialog.ApplySettings();
     } else if (AreAchievementsEnabled()) {
         CSoundManager& sound = CSoundManager::GetInstance();
-        sound.SetGroup0Volume(m_afSavedVolumes[0]);
-        sound.SetGroup1Volume(m_afSavedVolumes[1]);
+        sound.SetGroup0Volume(m_dialogs.GetSavedVolume(0));
+        sound.SetGroup1Volume(m_dialogs.GetSavedVolume(1));
     }
     dialog.Destroy();
-    m_pOptionsDlg = nullptr;
+    m_dialogs.SetOptions(nullptr);
 }
 
 // --- Hint balloons ---
@@ -185,9 +185,9 @@ void CPartGame::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepP
     }
     SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
     CRefPtr<CPuzzleDlg> pBalloon = CreateHintBalloonDialog(nTipKind);
-    if (m_pHintBalloon)
-        m_pHintBalloon->Destroy();
-    m_pHintBalloon = pBalloon;
+    if (m_dialogs.GetHintBalloon())
+        m_dialogs.GetHintBalloon()->Destroy();
+    m_dialogs.SetHintBalloon(pBalloon);
     if (CRefPtr<Controls::CBaseControl> pCaption = pBalloon->FindChild(1002))
         pCaption->SetText(text);
     // The balloon takes its place object's size, its buttons standing in its middle.
@@ -223,15 +223,15 @@ void CPartGame::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepP
 
 void CPartGame::UpdateHintBalloon()
 {
-    if (!m_pHintBalloon)
+    if (!m_dialogs.GetHintBalloon())
         return;
-    CPuzzleDlg& balloon = *m_pHintBalloon;
+    CPuzzleDlg& balloon = *m_dialogs.GetHintBalloon();
     if (balloon.m_bHidden) {
         SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
         balloon.Destroy();
-        m_pHintBalloon = nullptr;
-        m_bClassicBalloonOpen = false;
-        if (m_bCoinsBalloonReports && m_pTutorial)
+        m_dialogs.SetHintBalloon(nullptr);
+        m_dialogs.MarkClassicBalloonClosed();
+        if (m_dialogs.DoesBalloonEndReport() && m_pTutorial)
             m_pTutorial->OnGameAction();
         return;
     }
@@ -274,15 +274,15 @@ void CPartGame::ShowHintCoinsText()
     const int32_t y = (coins.top + coins.bottom) / 2 + 200;
     const bool bSmallTouch = m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
     ShowHintBalloon(GetLocaleManager().FindString("HINT_COINS"), true, false, true, bSmallTouch ? 0 : 7, false, x, y);
-    m_bCoinsBalloonReports = true;
+    m_dialogs.MarkCoinsBalloonShown();
 }
 
 void CPartGame::ShowCombineTutorialText()
 {
-    if (IsAutoPlayActive() || !m_pCombineDlg)
+    if (IsAutoPlayActive() || !m_dialogs.GetCombine())
         return;
-    const Engine::Geometry::CIntRect screen = m_pCombineDlg->GetScreenOffset();
-    const int32_t x = screen.left + m_pCombineDlg->GetWidth() / 2;
+    const Engine::Geometry::CIntRect screen = m_dialogs.GetCombine()->GetScreenOffset();
+    const int32_t x = screen.left + m_dialogs.GetCombine()->GetWidth() / 2;
     const int32_t y = screen.top + 200;
     const bool bSmallTouch = m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
     ShowHintBalloon(GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false, bSmallTouch ? 0 : 5, true,

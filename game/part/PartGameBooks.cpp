@@ -86,8 +86,8 @@ CRefPtr<CQuestGuideDlg> CPartGame::CreateGuideDialog(const CString& text)
     return pDialog;
 }
 
-void CPartGame::PlaceNotebookDialog() { PlaceRaisedDialog(m_pNotebookDlg.Get()); }
-void CPartGame::PlaceGuideDialog() { PlaceRaisedDialog(m_pGuideDlg.Get()); }
+void CPartGame::PlaceNotebookDialog() { PlaceRaisedDialog(m_dialogs.GetNotebook().Get()); }
+void CPartGame::PlaceGuideDialog() { PlaceRaisedDialog(m_dialogs.GetGuide().Get()); }
 
 bool CPartGame::IsClickOutsideControl(const Controls::CBaseControl* pControl) const
 {
@@ -109,7 +109,7 @@ void CPartGame::OpenNotebook()
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pNotebook)
         m_pNotebook->m_nCurrentSection = 0;
     if (IsBusy()) {
-        m_bOpenNotebookWhenFree = true;
+        m_dialogs.RequestNotebookWhenFree();
         return;
     }
     // The request stands while the window is open; before the chapter's places are loaded it waits for them.
@@ -118,33 +118,33 @@ void CPartGame::OpenNotebook()
     if (!m_resources.GetNotebookPlace())
         return;
     SetBookButtonOpen(m_pHudDialog.Get(), true);
-    m_pNotebookDlg = CreateNotebookDialog(CString());
-    m_pNotebookDlg->m_nShowEffect = 3;
-    m_pNotebookDlg->m_nHideEffect = 3;
-    m_pNotebookDlg->m_pNotebook = m_pNotebook;
-    m_pNotebookDlg->Refresh();
+    m_dialogs.SetNotebook(CreateNotebookDialog(CString()));
+    m_dialogs.GetNotebook()->m_nShowEffect = 3;
+    m_dialogs.GetNotebook()->m_nHideEffect = 3;
+    m_dialogs.GetNotebook()->m_pNotebook = m_pNotebook;
+    m_dialogs.GetNotebook()->Refresh();
     PlaceNotebookDialog();
-    SetStyleBits(m_pNotebookDlg.Get(), kBooksVisible, true);
-    m_pNotebookDlg->m_pBackground = FindAppearObject(m_resources.GetNotebookPlace().Get());
-    m_pNotebookDlg->m_fShowDuration = 1.0f;
-    m_pNotebookDlg->Show();
+    SetStyleBits(m_dialogs.GetNotebook().Get(), kBooksVisible, true);
+    m_dialogs.GetNotebook()->m_pBackground = FindAppearObject(m_resources.GetNotebookPlace().Get());
+    m_dialogs.GetNotebook()->m_fShowDuration = 1.0f;
+    m_dialogs.GetNotebook()->Show();
 }
 
 void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
 {
-    if (m_bOpenNotebookWhenFree && !IsBusy()) {
-        m_bOpenNotebookWhenFree = false;
+    if (m_dialogs.IsNotebookRequested() && !IsBusy()) {
+        m_dialogs.TakeNotebookRequest();
         OpenNotebook();
     }
-    if (m_pNotebook && m_pNotebook->m_bOpen && !m_pNotebookDlg) {
+    if (m_pNotebook && m_pNotebook->m_bOpen && !m_dialogs.GetNotebook()) {
         m_input.ResetIdleTime();
         CancelInteraction(true, true, false, true);
         FinishFlights(fTime, fStep);
         OpenNotebook();
     }
-    if (!m_pNotebookDlg)
+    if (!m_dialogs.GetNotebook())
         return;
-    CQuestNoteBookDlg& dialog = *m_pNotebookDlg;
+    CQuestNoteBookDlg& dialog = *m_dialogs.GetNotebook();
     CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(HudIds::kCoinCounter) : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
@@ -153,7 +153,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         if (m_pNotebook)
             m_pNotebook->m_bOpen = false;
         dialog.Destroy();
-        m_pNotebookDlg = nullptr;
+        m_dialogs.SetNotebook(nullptr);
         SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
         SetStyleBits(m_pMenuButtonDlg.Get(), kBooksBlocked, false);
         if (m_pGameApp != nullptr && m_resources.GetSprFiles()) {
@@ -213,7 +213,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
 
 void CPartGame::BuildNotebookPages(int32_t nChapterIndex)
 {
-    if (!m_bNotebookPages || !m_resources.GetNotebookPlace() || !m_pNotebook)
+    if (!m_dialogs.HasNotebookPages() || !m_resources.GetNotebookPlace() || !m_pNotebook)
         return;
     const CString marker = CString::Format("chapter%i", nChapterIndex + 1);
     for (const char* pLayer : {"hystory", "spells"}) {
@@ -250,40 +250,40 @@ void CPartGame::OpenGuideBook()
 
 void CPartGame::OpenGuide()
 {
-    m_pGuideDlg = CreateGuideDialog(CString());
+    m_dialogs.SetGuide(CreateGuideDialog(CString()));
     if (auto* pDesktop =
             m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop()) : nullptr)
-        pDesktop->SetFocus(m_pGuideDlg.Get());
-    m_pGuideDlg->m_nShowEffect = 3;
-    m_pGuideDlg->m_nHideEffect = 3;
-    m_pGuideDlg->m_pGuide = m_pStrategyGuide;
+        pDesktop->SetFocus(m_dialogs.GetGuide().Get());
+    m_dialogs.GetGuide()->m_nShowEffect = 3;
+    m_dialogs.GetGuide()->m_nHideEffect = 3;
+    m_dialogs.GetGuide()->m_pGuide = m_pStrategyGuide;
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_pGameApp->GetDeviceProfile() != 3 && m_pGameApp->GetDeviceProfile() != 4)
-        m_pGuideDlg->CreateScroller();
-    m_pGuideDlg->Open();
+        m_dialogs.GetGuide()->CreateScroller();
+    m_dialogs.GetGuide()->Open();
     PlaceGuideDialog();
     SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, true);
-    SetStyleBits(m_pGuideDlg.Get(), kBooksVisible, true);
-    m_pGuideDlg->m_pBackground = FindAppearObject(m_resources.GetGuidePlace().Get());
-    m_pGuideDlg->m_fShowDuration = 1.0f;
-    m_pGuideDlg->Show();
+    SetStyleBits(m_dialogs.GetGuide().Get(), kBooksVisible, true);
+    m_dialogs.GetGuide()->m_pBackground = FindAppearObject(m_resources.GetGuidePlace().Get());
+    m_dialogs.GetGuide()->m_fShowDuration = 1.0f;
+    m_dialogs.GetGuide()->Show();
     if (bTouch)
-        SetStyleBits(m_pPauseDlg.Get(), kBooksBlocked, true);
+        SetStyleBits(m_dialogs.GetPause().Get(), kBooksBlocked, true);
 }
 
 void CPartGame::OpenGuidePicture(int32_t nScreenshot)
 {
-    m_pGuidePictureDlg = BuildDialog<CQuestGuidePictureDlg>("picture_dlg", m_pTextFont.Get(), m_pGuideDlg.Get(),
-                                                            m_resources.GetGuidePlace().Get());
+    m_dialogs.SetGuidePicture(BuildDialog<CQuestGuidePictureDlg>(
+        "picture_dlg", m_pTextFont.Get(), m_dialogs.GetGuide().Get(), m_resources.GetGuidePlace().Get()));
     if (auto* pDesktop =
             m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop()) : nullptr)
-        pDesktop->SetFocus(m_pGuidePictureDlg.Get());
+        pDesktop->SetFocus(m_dialogs.GetGuidePicture().Get());
     if (m_pStrategyGuide)
         m_pStrategyGuide->SelectPage(nScreenshot, m_pStrategyGuide->GetCurrentPage().Get());
-    m_pGuidePictureDlg->SetPicture(nScreenshot);
-    PlaceRaisedDialog(m_pGuidePictureDlg.Get());
-    SetStyleBits(m_pGuidePictureDlg.Get(), kBooksVisible, true);
-    m_pGuidePictureDlg->Show();
+    m_dialogs.GetGuidePicture()->SetPicture(nScreenshot);
+    PlaceRaisedDialog(m_dialogs.GetGuidePicture().Get());
+    SetStyleBits(m_dialogs.GetGuidePicture().Get(), kBooksVisible, true);
+    m_dialogs.GetGuidePicture()->Show();
 }
 
 void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
@@ -291,12 +291,12 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (!m_pStrategyGuide)
         return;
     CStrategyGuide& guide = *m_pStrategyGuide;
-    if (m_pGuidePictureDlg && m_pGuideDlg) {
-        CQuestGuidePictureDlg& picture = *m_pGuidePictureDlg;
+    if (m_dialogs.GetGuidePicture() && m_dialogs.GetGuide()) {
+        CQuestGuidePictureDlg& picture = *m_dialogs.GetGuidePicture();
         if (picture.m_bHidden) {
             picture.Destroy();
-            m_pGuidePictureDlg = nullptr;
-            m_pGuideDlg->Open();
+            m_dialogs.SetGuidePicture(nullptr);
+            m_dialogs.GetGuide()->Open();
             return;
         }
         const bool bClose = m_bAutoHintNow || (!picture.IsFading() && IsClickOutsideControl(&picture));
@@ -306,15 +306,15 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         }
         return;
     }
-    if (guide.m_bOpenRequest && !m_pGuideDlg) {
+    if (guide.m_bOpenRequest && !m_dialogs.GetGuide()) {
         m_input.ResetIdleTime();
         CancelInteraction(true, true, false, true);
         FinishFlights(fTime, fStep);
         OpenGuide();
     }
-    if (!m_pGuideDlg)
+    if (!m_dialogs.GetGuide())
         return;
-    CQuestGuideDlg& dialog = *m_pGuideDlg;
+    CQuestGuideDlg& dialog = *m_dialogs.GetGuide();
     const bool bTouchPhone = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     Engine::Geometry::CPoint point = GetMousePoint();
@@ -347,11 +347,11 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         SetStyleBits(&dialog, kBooksVisible, false);
         guide.m_bOpenRequest = false;
         dialog.Destroy();
-        m_pGuideDlg = nullptr;
+        m_dialogs.SetGuide(nullptr);
         SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
         SetStyleBits(m_pMenuButtonDlg.Get(), kBooksBlocked, false);
         if (bTouch)
-            SetStyleBits(m_pPauseDlg.Get(), kBooksBlocked, false);
+            SetStyleBits(m_dialogs.GetPause().Get(), kBooksBlocked, false);
         if (guide.m_pCommonSprites)
             guide.m_pCommonSprites->SetSpriteFlags(0);
         if (guide.m_pSprites)

@@ -130,7 +130,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
 
     // The first crystal's tip keeps the target's panel up; any other change starts the panels of both closed.
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 && IsLive(m_pHintBalloon.Get())) {
+    if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 && IsLive(m_dialogs.GetHintBalloon().Get())) {
         pTarget->m_fPanelVisibility = 1.0f;
     } else {
         for (CQuestLocationController* pLocation : {pTarget, m_pCurrentLocation}) {

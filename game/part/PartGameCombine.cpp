@@ -37,51 +37,51 @@ void CPartGame::ClearInventorySelection()
 
 void CPartGame::OpenCombineDialog()
 {
-    if (m_pCombineDlg)
+    if (m_dialogs.GetCombine())
         return;
-    m_pCombineDlg = BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr);
+    m_dialogs.SetCombine(BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr));
     Engine::Graphics::CSpriteInstance* pWrong =
         m_resources.GetCommonSprites() ? m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_wrong")
                                        : nullptr;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
-        if (CQuestCombineStatic* pSlot = m_pCombineDlg->GetSlot(nSlot))
+        if (CQuestCombineStatic* pSlot = m_dialogs.GetCombine()->GetSlot(nSlot))
             pSlot->m_pFlashSprite = pWrong;
-    m_pCombineDlg->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_dialogs.GetCombine()->SetFontRecursive(m_pDialogFont.Get(), true);
     // The slots keep their full look while the panel slides.
-    m_pCombineDlg->m_fFadeAlpha = 1.0f;
+    m_dialogs.GetCombine()->m_fFadeAlpha = 1.0f;
     LayoutCombineDialog(0.0f);
-    m_pCombineDlg->m_nStyle |= Controls::STYLE_VISIBLE;
-    m_pCombineDlg->m_fShowDuration = static_cast<float>(GetSetting("combine_dlg_fade_time"));
-    m_pCombineDlg->Show();
-    m_pCombineDlg->m_nShowEffect = 2;
-    m_pCombineDlg->m_nHideEffect = 2;
+    m_dialogs.GetCombine()->m_nStyle |= Controls::STYLE_VISIBLE;
+    m_dialogs.GetCombine()->m_fShowDuration = static_cast<float>(GetSetting("combine_dlg_fade_time"));
+    m_dialogs.GetCombine()->Show();
+    m_dialogs.GetCombine()->m_nShowEffect = 2;
+    m_dialogs.GetCombine()->m_nHideEffect = 2;
 }
 
 void CPartGame::LayoutCombineDialog(float fSlide)
 {
-    if (!m_pCombineDlg || !m_pHudDialog)
+    if (!m_dialogs.GetCombine() || !m_pHudDialog)
         return;
     const float fHeader = static_cast<float>(GetSetting("combine_dlg_header_height"));
     const float fDelta = static_cast<float>(GetSetting("combine_dlg_header_height_delta"));
     const Engine::Geometry::CIntRect button = m_pHudDialog->GetChildByID(kCombineButton)->GetScreenOffset();
-    const int32_t nWidth = m_pCombineDlg->GetWidth();
-    const int32_t nHeight = m_pCombineDlg->GetHeight();
+    const int32_t nWidth = m_dialogs.GetCombine()->GetWidth();
+    const int32_t nHeight = m_dialogs.GetCombine()->GetHeight();
     const auto nTop = static_cast<int32_t>(static_cast<float>(button.top) + fDelta -
                                            (static_cast<float>(nHeight) - fHeader) * fSlide);
-    m_pCombineDlg->MoveWindow(button.left, nTop, button.left + nWidth, nTop + nHeight);
+    m_dialogs.GetCombine()->MoveWindow(button.left, nTop, button.left + nWidth, nTop + nHeight);
     for (int32_t nId : {1001, 1002})
-        if (CRefPtr<Controls::CBaseControl> pChild = m_pCombineDlg->FindChild(nId))
+        if (CRefPtr<Controls::CBaseControl> pChild = m_dialogs.GetCombine()->FindChild(nId))
             pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, fSlide);
 }
 
 void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep, int32_t x, int32_t y)
 {
-    if (!m_pCombineDlg)
+    if (!m_dialogs.GetCombine())
         return;
-    CQuestCombineDlg& dialog = *m_pCombineDlg;
+    CQuestCombineDlg& dialog = *m_dialogs.GetCombine();
     if (dialog.m_bHidden) {
         dialog.Destroy();
-        m_pCombineDlg = nullptr;
+        m_dialogs.SetCombine(nullptr);
         return;
     }
     if (dialog.IsFading()) {
@@ -136,7 +136,7 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
     }
     if (dialog.m_nResult != 0 || bCloseAsked)
         CancelCombine();
-    if (m_pCombineDlg && dialog.m_bCombined) {
+    if (m_dialogs.GetCombine() && dialog.m_bCombined) {
         dialog.m_bCombined = false;
         ReturnCombineItems();
         dialog.ClearSlot(0);
@@ -146,30 +146,30 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
 
 void CPartGame::CancelCombine()
 {
-    if (!m_pCombineDlg)
+    if (!m_dialogs.GetCombine())
         return;
     ReturnCombineItems();
-    m_pCombineDlg->ClearSlot(0);
-    m_pCombineDlg->ClearSlot(1);
-    m_pCombineDlg->Hide();
+    m_dialogs.GetCombine()->ClearSlot(0);
+    m_dialogs.GetCombine()->ClearSlot(1);
+    m_dialogs.GetCombine()->Hide();
     ClearInventorySelection();
 }
 
 void CPartGame::CloseCombineDialogs()
 {
-    if (m_pCombineDlg && !m_pCombineDlg->IsFading())
-        m_pCombineDlg->Hide();
-    if (m_pHintBalloon)
-        m_pHintBalloon->Hide();
+    if (m_dialogs.GetCombine() && !m_dialogs.GetCombine()->IsFading())
+        m_dialogs.GetCombine()->Hide();
+    if (m_dialogs.GetHintBalloon())
+        m_dialogs.GetHintBalloon()->Hide();
 }
 
 void CPartGame::ReturnCombineItems()
 {
-    if (!m_pCombineDlg)
+    if (!m_dialogs.GetCombine())
         return;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
-        if (CQuestObject* pItem = m_pCombineDlg->m_pSlotItem[nSlot]) {
-            const Engine::Geometry::CIntRect slot = m_pCombineDlg->GetSlotRect(nSlot);
+        if (CQuestObject* pItem = m_dialogs.GetCombine()->m_pSlotItem[nSlot]) {
+            const Engine::Geometry::CIntRect slot = m_dialogs.GetCombine()->GetSlotRect(nSlot);
             FlyItemBackToInventory(pItem, slot.left, slot.top);
         }
     }
@@ -193,8 +193,8 @@ void CPartGame::ActivateCombineWindow(bool bShowButton)
     const Engine::Geometry::CMatrix23 saved =
         pGraphics != nullptr ? pGraphics->GetTransform() : Engine::Geometry::CMatrix23::Identity();
     ApplyTransform(Engine::Geometry::CMatrix23::Identity());
-    if (IsLive(m_pCombineDlg.Get()))
-        DrawControl(m_pCombineDlg.Get());
+    if (IsLive(m_dialogs.GetCombine().Get()))
+        DrawControl(m_dialogs.GetCombine().Get());
     else if (bShowButton && m_pHudDialog)
         DrawControl(m_pHudDialog->FindChild(kCombineButton).Get());
     ApplyTransform(saved);
@@ -210,7 +210,7 @@ void CPartGame::UpdateCombineTip()
         return;
     }
     m_bCombineTipWanted = true;
-    if (m_pCombineDlg && m_pCombineDlg->m_bShown) {
+    if (m_dialogs.GetCombine() && m_dialogs.GetCombine()->m_bShown) {
         pProfile->m_bCombineHintShown = true;
         pProfile->m_bCombineHintPending = false;
         ShowCombineTutorialText();

@@ -81,7 +81,8 @@ CRefPtr<CPuzzleDlg> CPartGame::CreateMessageBox(const CString& text)
 
 CRefPtr<CPuzzleDlg> CPartGame::ShowExitConfirm(const CString& text)
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("exit-confirm", m_pDialogFont.Get(), m_pPauseDlg.Get());
+    CRefPtr<CPuzzleDlg> pDialog =
+        BuildDialog<CPuzzleDlg>("exit-confirm", m_pDialogFont.Get(), m_dialogs.GetPause().Get());
     pDialog->SetChildText(1001, GetLocaleManager().FindString("BUTTON_YES"));
     pDialog->SetChildText(1002, GetLocaleManager().FindString("BUTTON_NO"));
     pDialog->SetChildText(1003, text);
@@ -171,8 +172,8 @@ void CPartGame::CheckOpenPause()
     if (bAutomatic) {
         const bool bFlaggedScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();
         const bool bTrophyShown = m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & kDialogsVisible) != 0;
-        if (bFlaggedScene || m_bHideInventoryAfterScene || (m_pPauseDlg && m_pPauseDlg->m_bShown) || bTrophyShown ||
-            m_pNotebookDlg || m_pGuideDlg)
+        if (bFlaggedScene || m_bHideInventoryAfterScene || (m_dialogs.GetPause() && m_dialogs.GetPause()->m_bShown) ||
+            bTrophyShown || m_dialogs.GetNotebook() || m_dialogs.GetGuide())
             bAutomatic = false;
     }
 
@@ -188,12 +189,12 @@ void CPartGame::CheckOpenPause()
         if (m_pInventory)
             m_pInventory->HideQuestHint();
         const bool bTouch = m_pGameApp->IsTouchInputEnabled();
-        m_pPauseDlg = BuildDialog<CPuzzleDlg>(m_bGuideButtonShown && bTouch ? "gamepause_with_guide" : "gamepause",
-                                              m_pDialogFont.Get());
+        m_dialogs.SetPause(BuildDialog<CPuzzleDlg>(m_bGuideButtonShown && bTouch ? "gamepause_with_guide" : "gamepause",
+                                                   m_pDialogFont.Get()));
         SetStyleBits(pMenuButtons, kDialogsBlocked, true);
         SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, true);
 
-        const CRefPtr<Controls::CBaseControl> pFrame = m_pPauseDlg->GetChildByID(1000);
+        const CRefPtr<Controls::CBaseControl> pFrame = m_dialogs.GetPause()->GetChildByID(1000);
         const Engine::Geometry::CIntRect frame =
             pFrame->m_pPlaceObject != nullptr ? Controls::CBaseControl::PlaceObjectRect(*pFrame->m_pPlaceObject)
                                               : pFrame->m_rcWindow;
@@ -201,21 +202,21 @@ void CPartGame::CheckOpenPause()
         const int32_t nHeight = frame.bottom - frame.top;
         const int32_t nLeft = GetScreenWidth() / 2 - nWidth / 2;
         const int32_t nTop = GetScreenHeight() / 2 - nHeight / 2;
-        m_pPauseDlg->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
+        m_dialogs.GetPause()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
 
-        SetStyleBits(m_pPauseDlg.Get(), kDialogsVisible, true);
+        SetStyleBits(m_dialogs.GetPause().Get(), kDialogsVisible, true);
         if (bSuspended) {
             // Behind another window a fade would go unseen: the dialog stands at once.
-            m_pPauseDlg->m_fAlpha = 1.0f;
-            SetStyleBits(m_pPauseDlg.Get(), kDialogsBlocked, false);
-            m_pPauseDlg->m_bShown = true;
-            m_pPauseDlg->ApplyAlphaToChildren();
+            m_dialogs.GetPause()->m_fAlpha = 1.0f;
+            SetStyleBits(m_dialogs.GetPause().Get(), kDialogsBlocked, false);
+            m_dialogs.GetPause()->m_bShown = true;
+            m_dialogs.GetPause()->ApplyAlphaToChildren();
         } else {
-            m_pPauseDlg->Show();
+            m_dialogs.GetPause()->Show();
         }
-        m_pPauseDlg->m_nResult = 0;
-        if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_pPauseDlg->m_pParent.Get()))
-            Controls::BringToFrontInList(pRoot, m_pPauseDlg.Get());
+        m_dialogs.GetPause()->m_nResult = 0;
+        if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_dialogs.GetPause()->m_pParent.Get()))
+            Controls::BringToFrontInList(pRoot, m_dialogs.GetPause().Get());
         if (CQuestInventoryHint* pCaption = m_pHudDialog ? m_pHudDialog->m_pHoverCaption.Get() : nullptr) {
             pCaption->m_bShown = false;
             pCaption->m_bHiding = true;
@@ -225,33 +226,33 @@ void CPartGame::CheckOpenPause()
             SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, true);
         }
     }
-    if (nButton == 1003 && m_pPauseDlg)
-        m_pPauseDlg->m_nResult = 0;
+    if (nButton == 1003 && m_dialogs.GetPause())
+        m_dialogs.GetPause()->m_nResult = 0;
 }
 
 void CPartGame::UpdatePauseDialog()
 {
-    if (m_pExitConfirmDlg) {
-        CPuzzleDlg& confirm = *m_pExitConfirmDlg;
+    if (m_dialogs.GetExitConfirm()) {
+        CPuzzleDlg& confirm = *m_dialogs.GetExitConfirm();
         if (confirm.m_bHidden) {
             if (confirm.m_nResult == 1001 && m_clocks.GetUiTweens())
                 m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
                     CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
             confirm.Destroy();
-            m_pExitConfirmDlg = nullptr;
+            m_dialogs.SetExitConfirm(nullptr);
             return;
         }
         if (confirm.m_bHideRequested || confirm.m_bShowRequested || !confirm.m_bShown || confirm.m_nResult == 0)
             return;
         confirm.m_bShown = false;
         confirm.Hide();
-        if (confirm.m_nResult == 1001 && m_pPauseDlg)
-            m_pPauseDlg->Hide();
+        if (confirm.m_nResult == 1001 && m_dialogs.GetPause())
+            m_dialogs.GetPause()->Hide();
         return;
     }
-    if (!m_pPauseDlg || !m_pPauseDlg->IsShownInChain(true))
+    if (!m_dialogs.GetPause() || !m_dialogs.GetPause()->IsShownInChain(true))
         return;
-    CPuzzleDlg& pause = *m_pPauseDlg;
+    CPuzzleDlg& pause = *m_dialogs.GetPause();
     int32_t nAnswer = 0;
     if (pause.m_bShown) {
         nAnswer = pause.m_nResult;
@@ -265,28 +266,29 @@ void CPartGame::UpdatePauseDialog()
     case 1002: {
         if (AreAchievementsEnabled()) {
             const CSoundManager& sound = CSoundManager::GetInstance();
-            m_afSavedVolumes[0] = sound.GetGroupVolume(0);
-            m_afSavedVolumes[1] = sound.GetGroupVolume(1);
+            m_dialogs.SaveVolumes(sound.GetGroupVolume(0), sound.GetGroupVolume(1));
         }
-        m_pOptionsDlg = BuildDialog<CQuestOptionsDlg>("OptionsDlg", m_pDialogFont.Get(), m_pPauseDlg.Get(),
-                                                      m_resources.GetOptionsPlace().Get());
-        m_pOptionsDlg->m_pApp = m_pGameApp;
-        m_pOptionsDlg->Show(m_clocks.GetUiTweens() ? m_clocks.GetUiTweens()->GetElapsed() : 0.0);
-        m_pOptionsDlg->m_bOpenedInGame = true;
-        m_pOptionsDlg->ReadSettings();
-        const Engine::Geometry::CIntRect screen = m_pOptionsDlg->GetScreenOffset();
-        const int32_t nWidth = m_pOptionsDlg->m_rcWindow.right - m_pOptionsDlg->m_rcWindow.left;
-        const int32_t nHeight = m_pOptionsDlg->m_rcWindow.bottom - m_pOptionsDlg->m_rcWindow.top;
-        const int32_t nLeft = GetScreenWidth() / 2 - nWidth / 2 - (screen.left - m_pOptionsDlg->m_rcWindow.left);
-        const int32_t nTop = GetScreenHeight() / 2 - nHeight / 2 - (screen.top - m_pOptionsDlg->m_rcWindow.top);
-        m_pOptionsDlg->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
+        m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>(
+            "OptionsDlg", m_pDialogFont.Get(), m_dialogs.GetPause().Get(), m_resources.GetOptionsPlace().Get()));
+        m_dialogs.GetOptions()->m_pApp = m_pGameApp;
+        m_dialogs.GetOptions()->Show(m_clocks.GetUiTweens() ? m_clocks.GetUiTweens()->GetElapsed() : 0.0);
+        m_dialogs.GetOptions()->m_bOpenedInGame = true;
+        m_dialogs.GetOptions()->ReadSettings();
+        const Engine::Geometry::CIntRect screen = m_dialogs.GetOptions()->GetScreenOffset();
+        const int32_t nWidth = m_dialogs.GetOptions()->m_rcWindow.right - m_dialogs.GetOptions()->m_rcWindow.left;
+        const int32_t nHeight = m_dialogs.GetOptions()->m_rcWindow.bottom - m_dialogs.GetOptions()->m_rcWindow.top;
+        const int32_t nLeft =
+            GetScreenWidth() / 2 - nWidth / 2 - (screen.left - m_dialogs.GetOptions()->m_rcWindow.left);
+        const int32_t nTop =
+            GetScreenHeight() / 2 - nHeight / 2 - (screen.top - m_dialogs.GetOptions()->m_rcWindow.top);
+        m_dialogs.GetOptions()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
         break;
     }
     case 1004:
-        m_pExitConfirmDlg = ShowExitConfirm(GetLocaleManager().FindString("EXIT_GAME_CONFIRM"));
-        m_pExitConfirmDlg->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
-        SetStyleBits(m_pExitConfirmDlg.Get(), kDialogsVisible, true);
-        m_pExitConfirmDlg->Show();
+        m_dialogs.SetExitConfirm(ShowExitConfirm(GetLocaleManager().FindString("EXIT_GAME_CONFIRM")));
+        m_dialogs.GetExitConfirm()->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
+        SetStyleBits(m_dialogs.GetExitConfirm().Get(), kDialogsVisible, true);
+        m_dialogs.GetExitConfirm()->Show();
         break;
     case 1005:
         OpenGuideBook();
@@ -300,7 +302,7 @@ void CPartGame::UpdatePauseDialog()
         SetStyleBits(&pause, kDialogsVisible, false);
         pause.m_nResult = 0;
         pause.Destroy();
-        m_pPauseDlg = nullptr;
+        m_dialogs.SetPause(nullptr);
         SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, false);
         SetStyleBits(m_pMenuButtonDlg.Get(), kDialogsBlocked, false);
         if (m_pHudDialog)
@@ -312,9 +314,9 @@ void CPartGame::UpdatePauseDialog()
 
 void CPartGame::UpdateSkipConfirm()
 {
-    if (!m_pSkipConfirmDlg)
+    if (!m_dialogs.GetSkipConfirm())
         return;
-    CPuzzleDlg& dialog = *m_pSkipConfirmDlg;
+    CPuzzleDlg& dialog = *m_dialogs.GetSkipConfirm();
     if (!dialog.m_bShowRequested && !dialog.m_bHideRequested && !dialog.m_bHidden && dialog.m_nResult != 0)
         dialog.Hide();
     if (!dialog.m_bHidden)
@@ -326,34 +328,34 @@ void CPartGame::UpdateSkipConfirm()
                 pPuzzle->m_bSkipped = true;
         SkipLogicObject(m_clocks.GetGameTime(), 0.0);
     }
-    if (m_pSkipConfirmDlg) {
-        m_pSkipConfirmDlg->Destroy();
-        m_pSkipConfirmDlg = nullptr;
+    if (m_dialogs.GetSkipConfirm()) {
+        m_dialogs.GetSkipConfirm()->Destroy();
+        m_dialogs.SetSkipConfirm(nullptr);
     }
 }
 
 void CPartGame::UpdateSkipTutorialConfirm()
 {
     const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
-    if (m_bSkipTutorialRequest && !m_pSkipTutorialDlg) {
+    if (m_bSkipTutorialRequest && !m_dialogs.GetSkipTutorial()) {
         if (bAutomatic) {
             m_bSkipTutorialRequest = false;
         } else {
-            m_pSkipTutorialDlg = ShowSkipTutorialConfirm();
-            SetStyleBits(m_pSkipTutorialDlg.Get(), Engine::Controls::STYLE_VISIBLE, true);
-            m_pSkipTutorialDlg->Show();
+            m_dialogs.SetSkipTutorial(ShowSkipTutorialConfirm());
+            SetStyleBits(m_dialogs.GetSkipTutorial().Get(), Engine::Controls::STYLE_VISIBLE, true);
+            m_dialogs.GetSkipTutorial()->Show();
         }
     }
-    if (!m_pSkipTutorialDlg)
+    if (!m_dialogs.GetSkipTutorial())
         return;
-    CPuzzleDlg& dialog = *m_pSkipTutorialDlg;
+    CPuzzleDlg& dialog = *m_dialogs.GetSkipTutorial();
     if (dialog.m_bHidden) {
         if (dialog.m_nResult == 1002)
             FinishTutorial();
         m_bSkipTutorialRequest = false;
         m_bSaveRequested = true;
-        m_pSkipTutorialDlg->Destroy();
-        m_pSkipTutorialDlg = nullptr;
+        m_dialogs.GetSkipTutorial()->Destroy();
+        m_dialogs.SetSkipTutorial(nullptr);
         return;
     }
     if (dialog.m_bShown && !dialog.IsFading() && (bAutomatic || dialog.m_nResult != 0))
@@ -401,21 +403,23 @@ void CPartGame::Relayout()
 
     const int32_t nWidth = GetScreenWidth();
     const int32_t nHeight = GetScreenHeight();
-    for (CPuzzleDlg* pDialog : {m_pSkipTutorialDlg.Get(), m_pPauseDlg.Get()})
+    for (CPuzzleDlg* pDialog : {m_dialogs.GetSkipTutorial().Get(), m_dialogs.GetPause().Get()})
         if (pDialog != nullptr)
             pDialog->CenterOn(nWidth / 2, nHeight / 2);
-    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_pHiddenResultDlg.Get()), m_pLocationCompleteDlg.Get()})
+    for (CPuzzleDlg* pDialog :
+         {static_cast<CPuzzleDlg*>(m_dialogs.GetHiddenResult().Get()), m_pLocationCompleteDlg.Get()})
         if (pDialog != nullptr)
             pDialog->CenterOn(nWidth / 2, nHeight / 2 - m_nInventoryHeight / 2);
-    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_pNotebookDlg.Get()), static_cast<CPuzzleDlg*>(m_pGuideDlg.Get())})
+    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_dialogs.GetNotebook().Get()),
+                                static_cast<CPuzzleDlg*>(m_dialogs.GetGuide().Get())})
         if (pDialog != nullptr && pDialog->IsShownInChain(true))
             PlaceRaisedDialog(pDialog);
-    if (m_pCharacterDlg)
+    if (m_dialogs.GetCharacter())
         LayoutCharacterDialog();
-    if (m_pHintBalloon) {
-        m_pHintBalloon->m_nResult = 0;
-        m_pHintBalloon->Hide();
-        m_pHintBalloon->m_bFinishTween = true;
+    if (m_dialogs.GetHintBalloon()) {
+        m_dialogs.GetHintBalloon()->m_nResult = 0;
+        m_dialogs.GetHintBalloon()->Hide();
+        m_dialogs.GetHintBalloon()->m_bFinishTween = true;
     }
     // Hint arrows aim again from the new screen's edges.
     for (CQuestObject* pObject : m_questObjects)
@@ -463,7 +467,7 @@ bool CPartGame::IsHiddenObjectListShown(const CQuestLocationController* pLocatio
         const double fProgress = m_transition.GetTweens()[1]->GetProgress();
         bFadeOutside = fProgress < 0.0 || fProgress > 1.0;
     }
-    if (pLocation->IsHiddenObjectScene() && m_pHiddenResultDlg)
+    if (pLocation->IsHiddenObjectScene() && m_dialogs.GetHiddenResult())
         return true;
     // A won scene has no items left to find.
     return !bFadeOutside && pLocation->IsHiddenObjectSceneWithItems();

@@ -150,7 +150,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         return;
     int32_t nId = m_pHudDialog->m_nMenuResult;
     // The page arrows work under the combine dialog, which blocks everything else.
-    const bool bPageArrows = IsLive(m_pCombineDlg.Get()) && (nId == 1009 || nId == 1010);
+    const bool bPageArrows = IsLive(m_dialogs.GetCombine().Get()) && (nId == 1009 || nId == 1010);
     if (IsInputBlocked() && !bPageArrows)
         return;
     if (m_bForceCombine) {

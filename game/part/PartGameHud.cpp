@@ -277,7 +277,7 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
     CBaseControl* pCombine = hud.FindChild(1012).Get();
     // The open panel hides the patch it slid out of.
     if (pGraphics != nullptr && pCombine != nullptr && m_resources.GetCommonSprites() && m_resources.GetCommonPlace() &&
-        !IsLive(m_pCombineDlg.Get())) {
+        !IsLive(m_dialogs.GetCombine().Get())) {
         const float a = fHudAlpha >= 0.0f ? fHudAlpha : 1.0f;
         const uint32_t nColour = Engine::CColor::WhiteWithAlpha(a);
         const Engine::Geometry::CIntRect button = pCombine->GetScreenOffset();
@@ -367,7 +367,7 @@ void CPartGame::DrawInventory(bool bSmall, bool bSliding)
         m_pHudDialog->m_pHoverCaption->Draw(context);
         context.Flush();
     }
-    DrawControl(m_pSkipTutorialDlg.Get());
+    DrawControl(m_dialogs.GetSkipTutorial().Get());
 }
 
 void CPartGame::DrawInventoryCaption()

@@ -17,7 +17,7 @@ void CPartGame::CreateHudCaption()
 void CPartGame::UpdateHudCaption(double fNow, double fStep, const Engine::Geometry::CVector2& pointer)
 {
     SHudCaptionFrame frame;
-    frame.bMessageBalloonLive = IsLive(m_pHintBalloon.Get());
+    frame.bMessageBalloonLive = IsLive(m_dialogs.GetHintBalloon().Get());
     frame.bCaptionsAllowed = m_pCurrentLocation != nullptr && !IsBusy();
     frame.fPointerX = pointer.x;
     frame.fPointerY = pointer.y;

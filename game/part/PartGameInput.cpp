@@ -46,9 +46,7 @@ bool CPartGame::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
     return !IsLive(m_pLocationCompleteDlg.Get()) && m_pCurrentLocation != nullptr &&
            m_pCurrentLocation->IsHiddenObjectScene() && !IsTransitionRunning() && Contains(rect, x, y) &&
-           !(m_pPauseDlg && m_pPauseDlg->IsShownInChain(true)) &&
-           std::none_of(m_fadingDialogs.begin(), m_fadingDialogs.end(),
-                        [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) { return IsLive(pDialog.Get()); });
+           !(m_dialogs.GetPause() && m_dialogs.GetPause()->IsShownInChain(true)) && !m_dialogs.HasLiveFadingDialog();
 }
 
 void CPartGame::HandleExitArea(const CRect& rect, float x, float y, bool& bClick, double fGameTime, double fGameStep)
@@ -179,11 +177,11 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     // Under touch input a balloon keeps pointing while its step shows or hides.
     const CQuestTutorialStep* pStep = bTutorial ? pTutorial->GetStep() : nullptr;
     const bool bKeepBalloon = bTouch && pStep != nullptr && (pStep->m_bShown || pStep->m_bHidden);
-    if ((in.bAct || m_pPauseDlg) && !bKeepBalloon) {
+    if ((in.bAct || m_dialogs.GetPause()) && !bKeepBalloon) {
         m_guidance.ClearTutorialBalloonPos();
         bBalloonReset = true;
     }
-    if (m_bClassicBalloonOpen && IsLive(m_pHintBalloon.Get())) {
+    if (m_dialogs.IsClassicBalloonOpen() && IsLive(m_dialogs.GetHintBalloon().Get())) {
         target = "pot_quest";
         in.bAct = true;
         bShowing = true;
@@ -252,8 +250,8 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     // 7. A press on the last step uses an object of the pointer list, the last in object order first.
     CQuestObject* pEnded = nullptr;
     if (in.bPress && IsLastStep() && !m_pointerList.empty()) {
-        if (bPotQuest && m_pHintBalloon)
-            m_pHintBalloon->m_nResult = 1002;
+        if (bPotQuest && m_dialogs.GetHintBalloon())
+            m_dialogs.GetHintBalloon()->m_nResult = 1002;
         if (!bHOScene)
             m_input.BreakFindStreak();
         const bool bDragged = m_pInventory && m_pInventory->GetSelected() != nullptr;
@@ -382,7 +380,7 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
         return;
     const Engine::Geometry::CPoint at = m_pInventory->ScreenToPanel(pointer);
     const bool bListShown = IsHiddenObjectListShown(m_pCurrentLocation);
-    const bool bCombineOpen = IsLive(m_pCombineDlg.Get()) && !m_pCombineDlg->m_bHideRequested;
+    const bool bCombineOpen = IsLive(m_dialogs.GetCombine().Get()) && !m_dialogs.GetCombine()->m_bHideRequested;
     if (!bInputAllowed || (IsInputBlocked() && !bCombineOpen)) {
         m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         return;

@@ -8,7 +8,7 @@
 bool CPartGame::RunPendingActions(double fTime1, double fTime2)
 {
     FinishPending(false, fTime1, fTime2);
-    return !IsLive(m_pCharacterDlg.Get()) && !m_bHiddenResultOpen;
+    return !IsLive(m_dialogs.GetCharacter().Get()) && !m_bHiddenResultOpen;
 }
 
 bool CPartGame::IsInventoryRequested(float /*fPanelVisibility*/) const

@@ -487,8 +487,8 @@ bool CPartGame::PrepareLocationChange(double fNow, double fStep)
     if (m_pMenuButtonDlg)
         m_pMenuButtonDlg->m_nMenuButtonResult = 0;
     // The books and a message stay on screen over the change, so it waits for them.
-    return !(m_pNotebook && m_pNotebook->m_bOpen) && !m_pNotebookDlg && !m_pGuideDlg && !m_pGuidePictureDlg &&
-           !IsLive(m_pCharacterDlg.Get());
+    return !(m_pNotebook && m_pNotebook->m_bOpen) && !m_dialogs.GetNotebook() && !m_dialogs.GetGuide() &&
+           !m_dialogs.GetGuidePicture() && !IsLive(m_dialogs.GetCharacter().Get());
 }
 
 void CPartGame::OnLocationComplete(CQuestLocationController* pLocation)

@@ -117,11 +117,7 @@ void CPartGame::FireDeferredSummators()
         CQuestSummatorController::Fire(*pController, activation);
 }
 
-void CPartGame::EndFloatingMessage()
-{
-    if (m_fFloatingMessageTime > 0.0f)
-        m_fFloatingMessageTime = 0.0f;
-}
+void CPartGame::EndFloatingMessage() { m_messages.EndFloating(); }
 
 PlaceSDK::CPlaceObjectInstance* CPartGame::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
                                                                   const char* pName)

@@ -49,23 +49,24 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (m_pHudDialog && m_pInventory) {
         ClearInventorySelection();
-        m_pCharacterDlg = CreateMessageBox(text);
-        m_pCharacterDlg->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
+        m_dialogs.SetCharacter(CreateMessageBox(text));
+        m_dialogs.GetCharacter()->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
         LayoutCharacterDialog();
 
-        if (auto* pPicture = Engine::DynamicCast<CPuzzleStatic>(m_pCharacterDlg->GetChildByID(1006).Get())) {
+        if (auto* pPicture = Engine::DynamicCast<CPuzzleStatic>(m_dialogs.GetCharacter()->GetChildByID(1006).Get())) {
             auto* pSprite = pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject())
                                                : nullptr;
             pPicture->m_pSprite = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
         }
-        CRefPtr<Controls::CBaseControl> pSkip = m_pCharacterDlg->GetChildByID(1003);
+        CRefPtr<Controls::CBaseControl> pSkip = m_dialogs.GetCharacter()->GetChildByID(1003);
         pSkip->SetFontRecursive(m_pSkipFont.Get(), true);
-        m_pCharacterDlg->GetChildByID(1004)->SetFontRecursive(m_pClickFont.Get(), true);
+        m_dialogs.GetCharacter()->GetChildByID(1004)->SetFontRecursive(m_pClickFont.Get(), true);
         const int32_t nDevice = m_pGameApp->GetDeviceProfile();
         if (bTouch && (nDevice == 1 || nDevice == 2))
             SetStyleBits(pSkip.Get(), kMessagesVisible, false);
 
-        if (auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(m_pCharacterDlg->GetChildByID(1005).Get())) {
+        if (auto* pBalloon =
+                Engine::DynamicCast<CPuzzleBaloonStatic>(m_dialogs.GetCharacter()->GetChildByID(1005).Get())) {
             pBalloon->m_nTailPos = bAtLeft ? 1 : 2;
             const auto piece = [this](const char* pName) {
                 return m_resources.GetGameSprites() ? m_resources.GetGameSprites()->GetAnimSpriteTexture(pName)
@@ -80,18 +81,19 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         }
 
         SetStyleBits(m_pHudDialog.Get(), kMessagesBlocked, true);
-        SetStyleBits(m_pCharacterDlg.Get(), kMessagesVisible, true);
+        SetStyleBits(m_dialogs.GetCharacter().Get(), kMessagesVisible, true);
         PlayInterfaceSound("character_dialog_open");
-        m_pCharacterDlg->m_fShowDuration =
+        m_dialogs.GetCharacter()->m_fShowDuration =
             IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
-        m_pCharacterDlg->Show();
+        m_dialogs.GetCharacter()->Show();
 
-        m_pMessageController = pController;
-        if (!m_bContinuingMessage) {
-            m_messageId = pController != nullptr && pController->m_pBlock != nullptr
-                              ? ReadStringProperty(pController->m_pBlock->GetMaster()->m_properties, "MessageTextID")
-                              : CString();
-            m_fMessageStartTime = m_fPlayTime;
+        m_messages.SetController(pController);
+        if (!m_messages.IsContinuing()) {
+            m_messages.MarkStart(
+                pController != nullptr && pController->m_pBlock != nullptr
+                    ? ReadStringProperty(pController->m_pBlock->GetMaster()->m_properties, "MessageTextID")
+                    : CString(),
+                m_fPlayTime);
         }
     }
     if (bTouch)
@@ -100,7 +102,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
 
 void CPartGame::LayoutCharacterDialog()
 {
-    if (!m_pCharacterDlg)
+    if (!m_dialogs.GetCharacter())
         return;
     int32_t anMargins[3] = {20, 20, 40};
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
@@ -113,7 +115,8 @@ void CPartGame::LayoutCharacterDialog()
     if (m_resources.GetGameSprites())
         if (Engine::Graphics::CSpriteInstance* pLeft = m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
             nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
-    LayoutMessageBox(*m_pCharacterDlg, m_nInventoryHeight, nAvatarHeight, anMargins, GetScreenWidth(), GetScreenHeight());
+    LayoutMessageBox(*m_dialogs.GetCharacter(), m_nInventoryHeight, nAvatarHeight, anMargins, GetScreenWidth(),
+                     GetScreenHeight());
 }
 
 // --- Voice ---
@@ -123,9 +126,7 @@ void CPartGame::PlayMessageVoice(const CString& id)
     const bool bChapter = m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(id.CStr());
     const bool bLocation = m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(id.CStr());
     if (bChapter || bLocation) {
-        m_bVoiceStarted = false;
-        m_bVoiceInLocationBank = bLocation;
-        m_voiceId = id;
+        m_messages.ChooseVoice(id, bLocation);
         return;
     }
     // Without a current location its bank's part reads with an empty name.
@@ -139,26 +140,25 @@ void CPartGame::PlayMessageVoice(const CString& id)
 
 void CPartGame::StartMessageVoice()
 {
-    if (m_bVoiceStarted)
+    if (!m_messages.BeginVoice())
         return;
-    m_bVoiceStarted = true;
-    if (m_voiceId.IsEmpty())
+    if (m_messages.GetVoiceId().IsEmpty())
         return;
-    if (m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(m_voiceId.CStr()))
-        m_resources.GetChapterBank()->PlayFx(m_voiceId.CStr());
-    else if (m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(m_voiceId.CStr()))
-        m_resources.GetLocationBank()->PlayFx(m_voiceId.CStr());
+    if (m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(m_messages.GetVoiceId().CStr()))
+        m_resources.GetChapterBank()->PlayFx(m_messages.GetVoiceId().CStr());
+    else if (m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(m_messages.GetVoiceId().CStr()))
+        m_resources.GetLocationBank()->PlayFx(m_messages.GetVoiceId().CStr());
 }
 
 void CPartGame::StopMessageVoice()
 {
-    if (m_voiceId.IsEmpty())
+    if (m_messages.GetVoiceId().IsEmpty())
         return;
-    if (m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(m_voiceId.CStr()))
-        m_resources.GetChapterBank()->StopFx(m_voiceId.CStr());
-    else if (m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(m_voiceId.CStr()))
-        m_resources.GetLocationBank()->StopFx(m_voiceId.CStr());
-    m_voiceId = CString();
+    if (m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(m_messages.GetVoiceId().CStr()))
+        m_resources.GetChapterBank()->StopFx(m_messages.GetVoiceId().CStr());
+    else if (m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(m_messages.GetVoiceId().CStr()))
+        m_resources.GetLocationBank()->StopFx(m_messages.GetVoiceId().CStr());
+    m_messages.ForgetVoice();
 }
 
 // --- Persons ---
@@ -194,19 +194,18 @@ bool CPartGame::IsPersonHidingConnector(const CLogicConnector* pConnector)
 
 void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep)
 {
-    if (!m_pCharacterDlg) {
-        m_fLipsValue = 0.0f;
+    if (!m_dialogs.GetCharacter()) {
+        m_messages.CloseLips();
         return;
     }
-    CPuzzleDlg& dialog = *m_pCharacterDlg;
+    CPuzzleDlg& dialog = *m_dialogs.GetCharacter();
     bool bVoicePlaying = false;
-    if (!m_voiceId.IsEmpty()) {
+    if (!m_messages.GetVoiceId().IsEmpty()) {
         const CRefPtr<Engine::Sound::CSampleBankFile>& pBank =
-            m_bVoiceInLocationBank ? m_resources.GetLocationBank() : m_resources.GetChapterBank();
-        bVoicePlaying = pBank && pBank->IsFxPlaying(m_voiceId.CStr());
+            m_messages.IsVoiceInLocationBank() ? m_resources.GetLocationBank() : m_resources.GetChapterBank();
+        bVoicePlaying = pBank && pBank->IsFxPlaying(m_messages.GetVoiceId().CStr());
     }
-    const float fLips = 2.0f * static_cast<float>(fStep);
-    m_fLipsValue = std::clamp(m_fLipsValue + (bVoicePlaying && !dialog.IsFading() ? fLips : -fLips), 0.0f, 1.0f);
+    m_messages.MoveLips(bVoicePlaying && !dialog.IsFading(), fStep);
 
     m_input.ResetIdleTime();
     bBusy = true;
@@ -230,22 +229,21 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
             m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(HudIds::kPauseButton) : CRefPtr<Controls::CBaseControl>();
         const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
         const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
-        const bool bPauseShown = m_pPauseDlg && m_pPauseDlg->m_bShown;
+        const bool bPauseShown = m_dialogs.GetPause() && m_dialogs.GetPause()->m_bShown;
         if ((bPressed || m_bAutoHintNow) && !bOnOwnControl && !bPauseShown)
             nAnswer = kDone;
         else
             return;
     }
     dialog.m_nResult = 0;
-    m_bFollowMark = false;
     if (nAnswer != kDone && nAnswer != kSkip)
         return;
     dialog.m_fShowDuration = IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
     PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
-    if (m_pMessageController != nullptr)
-        EndCharacterDialog(m_pMessageController->m_pBlock, fTime);
-    m_bMessageSkipped = nAnswer == kSkip;
+    if (m_messages.GetController() != nullptr)
+        EndCharacterDialog(m_messages.GetController()->m_pBlock, fTime);
+    m_messages.SetSkipped(nAnswer == kSkip);
 }
 
 // --- End and continuation ---
@@ -253,29 +251,28 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
 void CPartGame::CloseCharacterDialog(double fTime, bool bSurvey)
 {
     SetStyleBits(m_pHudDialog.Get(), kMessagesBlocked, false);
-    m_pCharacterDlg->Destroy();
-    m_pCharacterDlg = nullptr;
-    m_avatarName = CString();
+    m_dialogs.GetCharacter()->Destroy();
+    m_dialogs.SetCharacter(nullptr);
+    m_messages.ClearAvatarName();
     StopMessageVoice();
-    if (m_pMessageController == nullptr)
+    if (m_messages.GetController() == nullptr)
         return;
-    CLogicBlock* pBlock = m_pMessageController->m_pBlock;
-    m_pMessageController = nullptr;
-    m_bContinuingMessage = true;
+    CLogicBlock* pBlock = m_messages.TakeController()->m_pBlock;
+    m_messages.SetContinuing(true);
     std::vector<const CLogicBlock*> visited;
-    ContinueAfterMessage(pBlock, m_bMessageSkipped, 0, fTime, visited);
-    if (bSurvey && !m_pCharacterDlg) {
-        const CString name = CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(),
-                                             m_messageId.CStr(), m_bMessageSkipped ? "SKIP" : "DONE",
-                                             static_cast<int32_t>(m_fPlayTime - m_fMessageStartTime));
-        Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fMessageStartTime));
+    ContinueAfterMessage(pBlock, m_messages.WasSkipped(), 0, fTime, visited);
+    if (bSurvey && !m_dialogs.GetCharacter()) {
+        const CString name = CString::Format(
+            "CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(), m_messages.GetMessageId().CStr(),
+            m_messages.WasSkipped() ? "SKIP" : "DONE", static_cast<int32_t>(m_fPlayTime - m_messages.GetStartTime()));
+        Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_messages.GetStartTime()));
     }
-    m_bContinuingMessage = false;
+    m_messages.SetContinuing(false);
 }
 
 void CPartGame::CloseMessageNow(double fNow, double /*fStep*/)
 {
-    if (m_pCharacterDlg && m_pCharacterDlg->IsFading())
+    if (m_dialogs.GetCharacter() && m_dialogs.GetCharacter()->IsFading())
         CloseCharacterDialog(fNow, false);
 }
 
@@ -305,7 +302,7 @@ void CPartGame::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, int32_t
             return;
         }
         if (!bSkipped && IsPersonHidingConnector(pConnector)) {
-            m_nCharacterShown = std::max(0, m_nCharacterShown - 1);
+            m_messages.CountCharacterHidden();
             return;
         }
         ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
@@ -319,10 +316,11 @@ float CPartGame::UpdateMessageFade(double fStep)
     const float fMax = static_cast<float>(GetSetting("message_max_show_time"));
     const float fFade = static_cast<float>(GetSetting("message_fade_in_time"));
     const auto dt = static_cast<float>(fStep);
-    float& t = m_fFloatingMessageTime;
+    float t = m_messages.GetFloatingTime();
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     t -= bTouch && t < 0.0f ? dt / fFade : dt;
     t = std::clamp(t, -1.0f, 100.0f);
+    m_messages.SetFloatingTime(t);
 
     float g = 1.0f;
     if (t > fMax - fFade)
@@ -345,8 +343,8 @@ float CPartGame::UpdateMessageFade(double fStep)
         }
     }
     float o = 1.0f - g;
-    if (m_fSecondHudFade != 0.0f)
-        o = std::min(o, 1.0f - m_fSecondHudFade);
+    if (m_messages.GetSecondHudFade() != 0.0f)
+        o = std::min(o, 1.0f - m_messages.GetSecondHudFade());
     if (CRefPtr<Controls::CBaseControl> pGiving = m_pHudDialog->FindChild(1007)) {
         pGiving->m_Color.a = o;
         SetStyleBits(pGiving.Get(), kMessagesBlocked, o != 1.0f);

@@ -89,10 +89,8 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     FinishPending(true, fGameTime, fGameStep);
     CancelInteraction(true, true, true, true);
     FinishFlights(fGameTime, fGameStep);
-    const bool bFree = !m_bHiddenResultOpen &&
-                       (!bExitMode || (!m_pCharacterDlg &&
-                                       std::none_of(m_fadingDialogs.begin(), m_fadingDialogs.end(),
-                                                    [](const CRefPtr<CPuzzleDlg>& p) { return bool(p); })));
+    const bool bFree =
+        !m_bHiddenResultOpen && (!bExitMode || (!m_dialogs.GetCharacter() && !m_dialogs.HasFadingDialog()));
     CQuestObject* pBackButton = m_transition.GetBackButton();
     if (pBackButton != nullptr && bFree) {
         pBackButton->OnClick(fGameTime, fGameStep);
@@ -185,8 +183,7 @@ bool CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
             m_pInventory->CancelSelection(false);
     }
     if (bClearMessage) {
-        m_floatingMessage = Engine::CString();
-        m_fFloatingMessageTime = 0.0f;
+        m_messages.ClearFloating();
     }
     if (bClearHints)
         ReleaseObjectEffects(m_pCurrentLocation);

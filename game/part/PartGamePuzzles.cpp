@@ -191,19 +191,19 @@ void CPartGame::CancelMiniGameBlock()
 
 void CPartGame::OpenSkipConfirmDialog()
 {
-    m_pSkipConfirmDlg = CreateSkipConfirmDialog();
-    if (m_pSkipConfirmDlg) {
+    m_dialogs.SetSkipConfirm(CreateSkipConfirmDialog());
+    if (m_dialogs.GetSkipConfirm()) {
         int32_t nWidth = 0;
         int32_t nHeight = 0;
         GetBackBufferSize(nWidth, nHeight);
-        const Engine::Geometry::CIntRect rc = m_pSkipConfirmDlg->m_rcWindow;
+        const Engine::Geometry::CIntRect rc = m_dialogs.GetSkipConfirm()->m_rcWindow;
         const int32_t nLeft = nWidth / 2 - (rc.right - rc.left) / 2;
         const int32_t nTop = nHeight / 2 - (rc.bottom - rc.top) / 2;
-        m_pSkipConfirmDlg->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left, nTop + rc.bottom - rc.top);
+        m_dialogs.GetSkipConfirm()->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left, nTop + rc.bottom - rc.top);
         // Shown like the other dialogs: without the style it would neither draw nor take the player's answer, and
         // the HUD stays blocked until it is answered.
-        m_pSkipConfirmDlg->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
-        m_pSkipConfirmDlg->Show();
+        m_dialogs.GetSkipConfirm()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+        m_dialogs.GetSkipConfirm()->Show();
     }
     if (m_pInventory)
         m_pInventory->Deselect();
@@ -213,12 +213,12 @@ void CPartGame::OpenSkipConfirmDialog()
 void CPartGame::SkipLogicObject(double fTime1, double fTime2)
 {
     if (AreAchievementsEnabled()) {
-        if (!m_pSkipConfirmDlg) {
+        if (!m_dialogs.GetSkipConfirm()) {
             OpenSkipConfirmDialog();
             return;
         }
-        m_pSkipConfirmDlg->Destroy();
-        m_pSkipConfirmDlg = nullptr;
+        m_dialogs.GetSkipConfirm()->Destroy();
+        m_dialogs.SetSkipConfirm(nullptr);
     }
     CQuestLocationController* pLocation = GetCurrentLocation();
     Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation != nullptr ? pLocation->GetActiveLogicObject() : nullptr;

@@ -177,8 +177,9 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
     int32_t nMessage = -1;
     // A message of a hidden-object document would be read back as a block of the chapter document: it is left
     // out, and the message simply does not wait after a restore.
-    if (bWriting && m_pWaitingMessage != nullptr && &m_pWaitingMessage->m_pBlock->GetDocument() == &chapter)
-        nMessage = IndexInTopLayer(chapter, m_pWaitingMessage->m_pBlock);
+    const CQuestMessageController* pWaiting = m_messages.GetWaitingMessage();
+    if (bWriting && pWaiting != nullptr && &pWaiting->m_pBlock->GetDocument() == &chapter)
+        nMessage = IndexInTopLayer(chapter, pWaiting->m_pBlock);
     const int32_t nTopBlocks = chapter.GetLayerCount() > 0 ? chapter.GetLayer(0)->GetBlockCount() : 0;
     nMessage = SerializeIndex(archive, nMessage, nTopBlocks);
     if (!bWriting)
@@ -227,5 +228,5 @@ void CPartGame::RestoreWaitingMessage(int32_t nIndex)
     if (pMessage == nullptr)
         ThrowBadSavedIndex(nIndex);
     pMessage->Activate(CLogicActivation());
-    m_nMessagePersons = 1;
+    m_messages.SetMessagePersons(1);
 }

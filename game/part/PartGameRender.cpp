@@ -59,11 +59,11 @@ bool CPartGame::IsFrameStatic()
     const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject();
     if (!pPuzzle || !pPuzzle->IsStillPicture())
         return false;
-    if (m_pPauseDlg && m_pPauseDlg->IsShownInChain(true))
+    if (m_dialogs.GetPause() && m_dialogs.GetPause()->IsShownInChain(true))
         return false;
     // The shared balloon is the one the classic scene's hint opens.
-    if (IsLive(m_pHintBalloon.Get()) || IsLive(m_pSkipConfirmDlg.Get()) || IsLive(m_pNotebookDlg.Get()) ||
-        IsLive(m_pGuideDlg.Get()))
+    if (IsLive(m_dialogs.GetHintBalloon().Get()) || IsLive(m_dialogs.GetSkipConfirm().Get()) ||
+        IsLive(m_dialogs.GetNotebook().Get()) || IsLive(m_dialogs.GetGuide().Get()))
         return false;
     if (!m_pInventory)
         return true;
@@ -139,15 +139,15 @@ void CPartGame::FadeBackButton(float t)
 void CPartGame::DrawFadingDialogs()
 {
     const bool bTouch = m_pGameApp->IsTouchInputEnabled();
-    if (!IsLive(m_pGuideDlg.Get()) || !(m_transition.GetZoomToBlack() == 0.0f || bTouch))
+    if (!IsLive(m_dialogs.GetGuide().Get()) || !(m_transition.GetZoomToBlack() == 0.0f || bTouch))
         return;
     const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
     if (!bTouch)
-        m_pGameApp->DrawBlackOverlay((1.0f - m_pGuideDlg->GetHiddenLevel()) * fBlackMax);
-    DrawControl(m_pGuideDlg.Get());
-    if (IsLive(m_pGuidePictureDlg.Get())) {
-        m_pGameApp->DrawBlackOverlay(m_pGuidePictureDlg->m_fAlpha * fBlackMax);
-        DrawControl(m_pGuidePictureDlg.Get());
+        m_pGameApp->DrawBlackOverlay((1.0f - m_dialogs.GetGuide()->GetHiddenLevel()) * fBlackMax);
+    DrawControl(m_dialogs.GetGuide().Get());
+    if (IsLive(m_dialogs.GetGuidePicture().Get())) {
+        m_pGameApp->DrawBlackOverlay(m_dialogs.GetGuidePicture()->m_fAlpha * fBlackMax);
+        DrawControl(m_dialogs.GetGuidePicture().Get());
     }
 }
 
@@ -436,7 +436,7 @@ void CPartGame::Render()
             pGraphics->SetGlobalAlpha(1.0f);
         }
         // The shared balloon of the one-time hints (the classic hidden-object hint among them).
-        DrawControl(m_pHintBalloon.Get());
+        DrawControl(m_dialogs.GetHintBalloon().Get());
         if (bTutorialOverlay && bTutorialAboveHud)
             DrawTutorialOverlay();
         // The inventory's pictures flying in, over the scene and the HUD, fading with the panel while it slides
@@ -451,10 +451,10 @@ void CPartGame::Render()
             ApplyTransform(entry);
             pGraphics->SetGlobalAlpha(1.0f);
         }
-        if (IsLive(m_pCharacterDlg.Get()) || m_transition.GetZoomToBlack() > 0.0f)
+        if (IsLive(m_dialogs.GetCharacter().Get()) || m_transition.GetZoomToBlack() > 0.0f)
             DrawCharacterDialog();
         DrawControl(m_pLocationCompleteDlg.Get());
-        DrawControl(m_pHiddenResultDlg.Get());
+        DrawControl(m_dialogs.GetHiddenResult().Get());
         ApplyTransform(m_spaces.GetView());
         if (m_resources.GetCreatedEffects())
             m_resources.GetCreatedEffects()->RenderAll();
@@ -496,16 +496,16 @@ void CPartGame::Render()
 
     // 22-24. The books and the modal dialogs over everything, darkened beneath.
     const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
-    if (IsLive(m_pNotebookDlg.Get()) && m_transition.GetZoomToBlack() == 0.0f) {
-        m_pGameApp->DrawBlackOverlay((1.0f - m_pNotebookDlg->GetHiddenLevel()) * fBlackMax);
-        DrawControl(m_pNotebookDlg.Get());
+    if (IsLive(m_dialogs.GetNotebook().Get()) && m_transition.GetZoomToBlack() == 0.0f) {
+        m_pGameApp->DrawBlackOverlay((1.0f - m_dialogs.GetNotebook()->GetHiddenLevel()) * fBlackMax);
+        DrawControl(m_dialogs.GetNotebook().Get());
     }
     if (!bTouch)
         DrawFadingDialogs();
-    DrawControl(m_pSkipConfirmDlg.Get());
-    if (IsLive(m_pPauseDlg.Get()) && m_pPauseDlg->IsShownInChain(true)) {
-        m_pGameApp->DrawBlackOverlay(m_pPauseDlg->m_fAlpha * fBlackMax);
-        DrawControl(m_pPauseDlg.Get());
+    DrawControl(m_dialogs.GetSkipConfirm().Get());
+    if (IsLive(m_dialogs.GetPause().Get()) && m_dialogs.GetPause()->IsShownInChain(true)) {
+        m_pGameApp->DrawBlackOverlay(m_dialogs.GetPause()->m_fAlpha * fBlackMax);
+        DrawControl(m_dialogs.GetPause().Get());
     }
     if (bTouch)
         DrawFadingDialogs();
@@ -564,14 +564,15 @@ void BlendingOn(Engine::Graphics::CGraphics& graphics)
 
 void CPartGame::DrawCharacterDialog()
 {
-    DrawControl(m_pCharacterDlg.Get());
-    PlaceSDK::CPlaceLayerInstance* pFace = m_avatarName.IsEmpty() || !m_resources.GetCommonPlace()
-                                               ? nullptr
-                                               : m_resources.GetCommonPlace()->FindLayer(m_avatarName.CStr());
+    DrawControl(m_dialogs.GetCharacter().Get());
+    PlaceSDK::CPlaceLayerInstance* pFace =
+        m_messages.GetAvatarName().IsEmpty() || !m_resources.GetCommonPlace()
+            ? nullptr
+            : m_resources.GetCommonPlace()->FindLayer(m_messages.GetAvatarName().CStr());
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pFace == nullptr || !m_pCharacterDlg || pGraphics == nullptr)
+    if (pFace == nullptr || !m_dialogs.GetCharacter() || pGraphics == nullptr)
         return;
-    CBaseControl* pFrame = m_pCharacterDlg->FindChild(1006).Get();
+    CBaseControl* pFrame = m_dialogs.GetCharacter()->FindChild(1006).Get();
     if (pFrame == nullptr)
         return;
     const Engine::Geometry::CIntRect position = pFrame->GetScreenOffset();
@@ -583,11 +584,11 @@ void CPartGame::DrawCharacterDialog()
         if (auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&lips))
             for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren()) {
                 Engine::CColor colour = pChild->GetColor();
-                colour.a = m_fLipsValue;
+                colour.a = m_messages.GetLips();
                 pChild->SetColor(colour);
             }
     }
-    const float a = m_pCharacterDlg->m_fAlpha;
+    const float a = m_dialogs.GetCharacter()->m_fAlpha;
     if (a == 1.0f) {
         m_resources.GetCommonPlace()->RenderLayer(layer, static_cast<float>(position.left),
                                                   static_cast<float>(position.top), a * a);

@@ -38,7 +38,7 @@ void CPartGame::ShowClassicHoHint()
     CQuestLocationController* pLocation = m_pCurrentLocation;
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (IsAutoPlayActive() || pLocation == nullptr || pProfile == nullptr || pProfile->m_bGameFlag2 ||
-        IsLive(m_pHintBalloon.Get()) || !pLocation->IsHiddenObjectScene())
+        IsLive(m_dialogs.GetHintBalloon().Get()) || !pLocation->IsHiddenObjectScene())
         return;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pLocation->GetPlace();
     PlaceSDK::CPlaceLayerInstance* pLayer = pPlace ? pPlace->FindLayer("bg") : nullptr;
@@ -64,9 +64,9 @@ void CPartGame::ShowClassicHoHint()
         y += GetScreenHeight() / 2;
     }
 
-    m_bClassicBalloonOpen = true;
+    m_dialogs.MarkClassicBalloonOpen();
     ShowHintBalloon(GetLocaleManager().FindString("CLASSIC_HO_HINT"), true, false, true, bSmall ? 0 : 4, false, x, y);
-    CPuzzleDlg& balloon = *m_pHintBalloon;
+    CPuzzleDlg& balloon = *m_dialogs.GetHintBalloon();
     Engine::Geometry::CIntRect window = balloon.m_rcWindow;
     if (!bTouch) {
         const int32_t dx = GetSettingInt("ho_hint_about_hidden_objects_delta_x");

@@ -69,9 +69,9 @@ void CPartGame::UpdateTutorialBalloon()
         pObject->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bShow);
     };
     if (fValue == 0.0f || !bText || !bPlaced) {
-        if (m_pTutorialBalloon) {
-            m_pTutorialBalloon->Destroy();
-            m_pTutorialBalloon = nullptr;
+        if (m_dialogs.GetTutorialBalloon()) {
+            m_dialogs.GetTutorialBalloon()->Destroy();
+            m_dialogs.SetTutorialBalloon(nullptr);
         }
         showObject(false);
         return;
@@ -92,17 +92,13 @@ void CPartGame::UpdateTutorialBalloon()
 
     // Fitting and placing move the layer's rectangles from where they stand, so a new text or position takes a
     // balloon fresh from the layer.
-    const bool bSame = m_pTutorialBalloon && text == m_tutorialBalloonText && m_anTutorialBalloonPlaced[0] == anPos[0] &&
-                       m_anTutorialBalloonPlaced[1] == anPos[1];
-    if (bSame)
+    if (m_dialogs.IsTutorialBalloonLaidOutFor(text, anPos[0], anPos[1]))
         return;
-    if (m_pTutorialBalloon)
-        m_pTutorialBalloon->Destroy();
-    m_pTutorialBalloon = CreateTutorialBalloon(tutorial.IsClickToContinue());
-    m_tutorialBalloonText = text;
-    m_anTutorialBalloonPlaced[0] = anPos[0];
-    m_anTutorialBalloonPlaced[1] = anPos[1];
-    auto& balloon = static_cast<CQuestHintDlg&>(*m_pTutorialBalloon);
+    if (m_dialogs.GetTutorialBalloon())
+        m_dialogs.GetTutorialBalloon()->Destroy();
+    m_dialogs.SetTutorialBalloon(CreateTutorialBalloon(tutorial.IsClickToContinue()));
+    m_dialogs.MarkTutorialBalloonLaidOut(text, anPos[0], anPos[1]);
+    auto& balloon = static_cast<CQuestHintDlg&>(*m_dialogs.GetTutorialBalloon());
     SetBalloonDialogText(balloon, text);
     FitBalloonDialogToText(balloon);
     PlaceBalloonDialog(balloon, true, bSmallTouch, false, bTouch, anPos[0], anPos[1]);
@@ -123,12 +119,13 @@ bool CPartGame::GetTutorialOverlay(bool& bAboveHud) const
 void CPartGame::DrawTutorialOverlay()
 {
     CString textId;
-    if (!IsLive(m_pTutorial.Get()) || !m_pTutorial->GetStepText(textId) || !IsLive(m_pTutorialBalloon.Get()))
+    if (!IsLive(m_pTutorial.Get()) || !m_pTutorial->GetStepText(textId) ||
+        !IsLive(m_dialogs.GetTutorialBalloon().Get()))
         return;
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
     pGraphics->SetGlobalAlpha(m_pTutorial->GetStepValue());
-    DrawControl(m_pTutorialBalloon.Get());
+    DrawControl(m_dialogs.GetTutorialBalloon().Get());
     pGraphics->SetGlobalAlpha(1.0f);
 }

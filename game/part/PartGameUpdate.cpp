@@ -131,7 +131,7 @@ void CPartGame::CheckAutoSave()
         return;
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(false))
         return;
-    if (IsAnythingPending(false) || IsLive(m_pCharacterDlg.Get()))
+    if (IsAnythingPending(false) || IsLive(m_dialogs.GetCharacter().Get()))
         return;
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
@@ -162,13 +162,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         if (m_fStartFadeAlpha == 0.0f && !bKeep)
             m_bStartFade = false;
     }
-    if (IsLive(m_pCharacterDlg.Get())) {
-        m_fCharacterHoldTime = 0.0f;
-    } else if (m_fCharacterHoldTime < 0.5f) {
-        m_fCharacterHoldTime += static_cast<float>(fStep);
-    } else {
-        m_nCharacterShown = 0;
-    }
+    m_messages.HoldCharacters(IsLive(m_dialogs.GetCharacter().Get()), fStep);
     float fPanelLevel = 0.0f;
     in.bPanelOpen = false;
     GetHoPanelLevel(fPanelLevel, in.bPanelOpen);
@@ -178,7 +172,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     m_clocks.Advance(fNow, fStep);
     if (m_pGameApp != nullptr) {
         const float fRate = 1.0f / m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
-        m_fCharacterDim += (m_nCharacterShown > 0 ? fRate : -fRate) * static_cast<float>(fStep);
+        m_fCharacterDim += (m_messages.GetCharactersShown() > 0 ? fRate : -fRate) * static_cast<float>(fStep);
         m_fCharacterDim = std::clamp(m_fCharacterDim, 0.0f, 1.0f);
     }
     if (!m_clocks.GetGameTweens()) {
@@ -196,7 +190,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         const bool bExpert = pProfile == nullptr || pProfile->m_bExpertMode;
         if (!bExpert && !m_bStartFade)
             UpdateSkipTutorialConfirm();
-        if ((bExpert || !m_bStartFade) && !m_pSkipTutorialDlg) {
+        if ((bExpert || !m_bStartFade) && !m_dialogs.GetSkipTutorial()) {
             UpdateTutorialGestures();
             pTutorial->Update(fNow, fStep);
         }
@@ -436,8 +430,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bPress = false;
         in.bHeld = false;
     }
-    const bool bCharacterLive = IsLive(m_pCharacterDlg.Get());
-    if (m_nCharacterShown > 0 && pLocation != nullptr && pLocation->IsWindowLocation()) {
+    const bool bCharacterLive = IsLive(m_dialogs.GetCharacter().Get());
+    if (m_messages.GetCharactersShown() > 0 && pLocation != nullptr && pLocation->IsWindowLocation()) {
         GoBack(false, in.fGameTime, in.fGameStep);
         in.bPress = false;
     }
@@ -451,7 +445,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     else if (m_pHudDialog)
         m_pHudDialog->m_nMenuResult = 0;
     bool bClick = in.bPress;
-    if (IsLive(m_pCharacterDlg.Get()) && pInput != nullptr)
+    if (IsLive(m_dialogs.GetCharacter().Get()) && pInput != nullptr)
         bClick = pInput->GetMouse().m_buttons[0] && !pInput->GetMouse().m_prevButtons[0];
     else if (bCharacterLive)
         bClick = false;

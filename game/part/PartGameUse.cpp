@@ -210,7 +210,7 @@ void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int
 {
     if (m_transition.IsMessageHeld() && nHold != 0)
         return;
-    m_floatingMessage = text;
+    m_messages.SetFloatingText(text);
     if (m_pHudDialog) {
         if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_pHudDialog->FindChild(1006))
             pText->SetText(text);
@@ -232,8 +232,8 @@ void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int
             }
         }
     }
-    m_fFloatingMessageTime = m_pGameApp != nullptr ? m_pGameApp->GetGameSettings().GetFloat("message_max_show_time")
-                                                   : m_fFloatingMessageShowTime;
+    m_messages.SetFloatingTime(m_pGameApp != nullptr ? m_pGameApp->GetGameSettings().GetFloat("message_max_show_time")
+                                                     : m_messages.GetFloatingShowTime());
     m_transition.SetMessageHeld(nHold != 0);
 }
 
@@ -329,18 +329,20 @@ bool CPartGame::IsBusyWith(bool /*bFlag*/) const
     const auto shown = [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) {
         return pDialog && pDialog->IsShownInChain(true);
     };
-    return m_pHiddenResultDlg || m_pNotebookDlg || m_pGuideDlg || m_pCharacterDlg || shown(m_pPauseDlg) ||
-           (m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true)) || m_pHintBalloon || m_pSkipConfirmDlg ||
-           m_pCombineDlg || m_fCharacterDim != 0.0f;
+    return m_dialogs.GetHiddenResult() || m_dialogs.GetNotebook() || m_dialogs.GetGuide() || m_dialogs.GetCharacter() ||
+           shown(m_dialogs.GetPause()) || (m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true)) ||
+           m_dialogs.GetHintBalloon() || m_dialogs.GetSkipConfirm() || m_dialogs.GetCombine() ||
+           m_fCharacterDim != 0.0f;
 }
 
 bool CPartGame::IsInputBlocked() const
 {
     const auto shown = [](const auto& pDialog) { return pDialog && pDialog->IsShownInChain(true); };
     return m_bLocationCompletePending || (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) ||
-           m_pLocationCompleteDlg || shown(m_pTrophyRoomDlg) || m_pHiddenResultDlg || m_pNotebookDlg ||
-           m_pGuideDlg || shown(m_pPauseDlg) || m_pHintBalloon || m_pChapterEndFade || m_pExitFade ||
-           m_pSkipConfirmDlg || m_pCombineDlg;
+           m_pLocationCompleteDlg || shown(m_pTrophyRoomDlg) || m_dialogs.GetHiddenResult() ||
+           m_dialogs.GetNotebook() || m_dialogs.GetGuide() || shown(m_dialogs.GetPause()) ||
+           m_dialogs.GetHintBalloon() || m_pChapterEndFade || m_pExitFade || m_dialogs.GetSkipConfirm() ||
+           m_dialogs.GetCombine();
 }
 
 bool CPartGame::NotifyActiveLogicObject(intptr_t nValue)

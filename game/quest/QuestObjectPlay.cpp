@@ -145,8 +145,11 @@ void CQuestObject::ActivatePerson(const LogicSDK::CLogicConnector& connector, in
         if (!bForce && m_pPartGame != nullptr)
             fFadeTime = static_cast<float>(m_pPartGame->GetSetting("person_fade_time"));
         if (!bDontCount && m_pPartGame != nullptr) {
-            int32_t& nShown = m_pPartGame->m_nCharacterShown;
-            nShown = (nFlags & kFlagShow) != 0 ? nShown + 1 : std::max(0, nShown - 1);
+            CPartMessages& messages = m_pPartGame->GetMessages();
+            if ((nFlags & kFlagShow) != 0)
+                messages.CountCharacterShown();
+            else
+                messages.CountCharacterHidden();
         }
     }
     bShowsPicture = m_bHeroPerson || bForce;

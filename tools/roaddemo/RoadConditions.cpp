@@ -223,7 +223,8 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
     if (condition == "balloon") {
         // The game part's balloon of a tip (the first coin's, a help button's) is up.
         auto* pPart = dynamic_cast<CPartGame*>(pState);
-        return pPart != nullptr && pPart->m_pHintBalloon && !pPart->m_pHintBalloon->m_bHidden;
+        return pPart != nullptr && pPart->GetDialogs().GetHintBalloon() &&
+               !pPart->GetDialogs().GetHintBalloon()->m_bHidden;
     }
     if (condition == "puzzle-open") {
         auto* pPart = dynamic_cast<CPartGame*>(pState);

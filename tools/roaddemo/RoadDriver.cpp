@@ -320,7 +320,7 @@ bool CRoadDriver::RunControlClick(Engine::CApplication& app, const SStep& step, 
         if (step.y == kInBalloon) {
             auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
             auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
-            pRoot = pPart != nullptr ? pPart->m_pHintBalloon.Get() : nullptr;
+            pRoot = pPart != nullptr ? pPart->GetDialogs().GetHintBalloon().Get() : nullptr;
         }
         Engine::Controls::CBaseControl* pControl = pRoot != nullptr ? FindShownControl(*pRoot, step.x) : nullptr;
         if (pControl == nullptr)

@@ -308,10 +308,10 @@ TEST_F(FlowControllers, MessageShowsAFloatingTextOrACharacterDialog)
         if (c.pAvatar != nullptr)
             TestSupport::SetObject(pBlock->m_properties, "PlaceObject", TestSupport::PlacePath("p.place", "", {c.pAvatar}));
         // A floating text still showing ends with a dialog.
-        m_game.m_fFloatingMessageTime = 1.0f;
+        m_game.GetMessages().SetFloatingTime(1.0f);
         CQuestMessageController message(&m_game, pBlock);
         EXPECT_EQ(Calls(message, Activation(nullptr)), c.calls);
-        EXPECT_EQ(m_game.m_fFloatingMessageTime, c.bBox ? 0.0f : m_game.m_fFloatingMessageShowTime);
+        EXPECT_EQ(m_game.GetMessages().GetFloatingTime(), c.bBox ? 0.0f : m_game.GetMessages().GetFloatingShowTime());
         EXPECT_EQ(pBlock->m_nFlags & CQuestLogicController::kReachedFlag, CQuestLogicController::kReachedFlag);
     }
 

@@ -375,18 +375,18 @@ TEST_F(ChapterRecord, AWaitingMessageOfTheChapterIsShownAgainAndOneOfAHiddenObje
     auto* pMessage = part.GetControllerTable().Create<CQuestMessageController>(&part, m_pMessageBlock);
     part.GetControllerTable().Register(m_pMessageBlock, pMessage);
     auto* pHOMessage = part.GetControllerTable().Create<CQuestMessageController>(&part, m_pHOMessageBlock);
-    part.m_pWaitingMessage = pHOMessage;
+    part.GetMessages().SetWaitingMessage(pHOMessage);
     std::vector<uint8_t> bytes = Save(part);
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), CByteWriter().I32(-1).Data());
 
-    part.m_pWaitingMessage = pMessage;
+    part.GetMessages().SetWaitingMessage(pMessage);
     bytes = Save(part);
     // "message" is the sixth block of the top layer.
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), CByteWriter().I32(5).Data());
-    part.m_pWaitingMessage = nullptr;
+    part.GetMessages().SetWaitingMessage(nullptr);
     Load(part, bytes);
-    EXPECT_EQ(part.m_nMessagePersons, 1);
+    EXPECT_EQ(part.GetMessages().GetMessagePersons(), 1);
     EXPECT_TRUE((m_pMessageBlock->m_nFlags & CQuestLogicController::kReachedFlag) != 0);
 }
 

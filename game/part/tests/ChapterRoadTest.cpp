@@ -567,14 +567,14 @@ TEST_F(ChapterRoad, EscapeAsThePlatformsKeyboardHoldsItOpensThePause)
 {
     m_app.StartGamePart(false);
     Frames(20);
-    ASSERT_FALSE(Part()->m_pPauseDlg);
+    ASSERT_FALSE(Part()->GetDialogs().GetPause());
     // The platform's keyboards store 1 for a held key.
     m_app.m_pInput->GetKeyboard().m_keys[1] = 1;
     m_app.m_pInput->GetKeyboard().m_prevKeys[1] = 0;
     m_fTime += kRoadStep;
     m_app.StepUpdate(m_fTime, kRoadStep);
-    ASSERT_TRUE(Part()->m_pPauseDlg);
-    EXPECT_TRUE(Part()->m_pPauseDlg->m_bShowRequested);
+    ASSERT_TRUE(Part()->GetDialogs().GetPause());
+    EXPECT_TRUE(Part()->GetDialogs().GetPause()->m_bShowRequested);
     m_app.ReleaseKeys();
 }
 

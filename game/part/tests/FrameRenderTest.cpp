@@ -244,13 +244,13 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
          [&] {
              Keys({Engine::KEY_ESCAPE});
              Frames(60);
-             ASSERT_TRUE(part.m_pPauseDlg) << "Escape opens the pause";
+             ASSERT_TRUE(part.GetDialogs().GetPause()) << "Escape opens the pause";
          },
          [&] {
              // "Resume".
-             Click(CentreOf(*part.m_pPauseDlg->GetChildByID(1001)));
+             Click(CentreOf(*part.GetDialogs().GetPause()->GetChildByID(1001)));
              untilStatic();
-             EXPECT_FALSE(part.m_pPauseDlg);
+             EXPECT_FALSE(part.GetDialogs().GetPause());
          }},
         {"an item on the cursor",
          [&] {
@@ -300,11 +300,11 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     ASSERT_EQ(part.m_pCurrentLocation, pScene);
     pScene->SetActiveLogicObject(new CStillPuzzle(&part, true));
     Frames(60);
-    ASSERT_TRUE(part.m_pHintBalloon) << "the scene's hint";
+    ASSERT_TRUE(part.GetDialogs().GetHintBalloon()) << "the scene's hint";
     EXPECT_FALSE(part.IsFrameStatic()) << "the shared balloon";
-    Click(CentreOf(*part.m_pHintBalloon->FindChild(1002)));
+    Click(CentreOf(*part.GetDialogs().GetHintBalloon()->FindChild(1002)));
     untilStatic();
-    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_TRUE(part.IsFrameStatic());
     pScene->SetActiveLogicObject(nullptr);
 }
@@ -551,14 +551,14 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
     // The skip the chapter's logic asks for.
     part.SkipLogicObject(0.0, 0.0);
     Frames(60);
-    ASSERT_TRUE(part.m_pSkipConfirmDlg);
-    EXPECT_TRUE(part.m_pSkipConfirmDlg->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    ASSERT_TRUE(part.GetDialogs().GetSkipConfirm());
+    EXPECT_TRUE(part.GetDialogs().GetSkipConfirm()->m_nStyle & Engine::Controls::STYLE_VISIBLE);
     EXPECT_FALSE(part.IsFrameStatic());
     // "No".
-    Click(CentreOf(*part.m_pSkipConfirmDlg->GetChildByID(1002)));
-    for (int i = 0; i < 200 && part.m_pSkipConfirmDlg; ++i)
+    Click(CentreOf(*part.GetDialogs().GetSkipConfirm()->GetChildByID(1002)));
+    for (int i = 0; i < 200 && part.GetDialogs().GetSkipConfirm(); ++i)
         Frames(1);
-    EXPECT_FALSE(part.m_pSkipConfirmDlg);
+    EXPECT_FALSE(part.GetDialogs().GetSkipConfirm());
     EXPECT_FALSE(pPuzzle->m_bSkipped);
     EXPECT_TRUE(part.IsFrameStatic());
     part.m_pCurrentLocation->SetActiveLogicObject(nullptr);

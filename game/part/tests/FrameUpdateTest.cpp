@@ -500,7 +500,7 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_INCORRECT_USE_<key>_TO_<door> = 12.500000"));
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
     EXPECT_TRUE(m_pItem->m_bReturnFlight);
-    EXPECT_FALSE(m_pPart->m_floatingMessage.IsEmpty());
+    EXPECT_FALSE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
     EXPECT_TRUE(Played("quest_fail"));
 }
 
@@ -575,7 +575,7 @@ TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
     EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
-    EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
+    EXPECT_TRUE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
     m_pPart->m_pInventory->CancelSelection(false);
 }
@@ -696,7 +696,7 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
     EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 2.0);
     EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[0], 510);
     EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[1], 320);
-    EXPECT_EQ(std::string(m_pPart->m_floatingMessage.CStr()), "Too many wrong clicks.");
+    EXPECT_EQ(std::string(m_pPart->GetMessages().GetFloatingText().CStr()), "Too many wrong clicks.");
     EXPECT_EQ(m_pPart->m_nCursorFreezesInHO, 1u);
     EXPECT_EQ(m_pScene->m_nFreezes, 1);
     // The crash effect at the mouse besides the press's click effect.

@@ -204,30 +204,33 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
     CPartGame& part = Load();
     m_app.PressKey(1);
     part.CheckOpenPause();
-    ASSERT_TRUE(part.m_pPauseDlg);
-    EXPECT_EQ(LayerOf(part.m_pPauseDlg.Get()), "gamepause_root");
-    EXPECT_TRUE(part.m_pPauseDlg->m_bShowRequested);
-    EXPECT_FALSE(part.m_pPauseDlg->m_bShown);
-    EXPECT_FLOAT_EQ(part.m_pPauseDlg->m_fAlpha, 0.0f);
+    ASSERT_TRUE(part.GetDialogs().GetPause());
+    EXPECT_EQ(LayerOf(part.GetDialogs().GetPause().Get()), "gamepause_root");
+    EXPECT_TRUE(part.GetDialogs().GetPause()->m_bShowRequested);
+    EXPECT_FALSE(part.GetDialogs().GetPause()->m_bShown);
+    EXPECT_FLOAT_EQ(part.GetDialogs().GetPause()->m_fAlpha, 0.0f);
     EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     // Centred on the screen by its frame control's size.
-    EXPECT_EQ(part.m_pPauseDlg->m_rcWindow.left, 512 - 20);
-    EXPECT_EQ(part.m_pPauseDlg->m_rcWindow.top, 384 - 15);
+    EXPECT_EQ(part.GetDialogs().GetPause()->m_rcWindow.left, 512 - 20);
+    EXPECT_EQ(part.GetDialogs().GetPause()->m_rcWindow.top, 384 - 15);
 
     // Escape held from the step before is no new press.
-    part.m_pPauseDlg->Destroy();
-    part.m_pPauseDlg = nullptr;
+    Settle();
+    part.GetDialogs().GetPause()->Hide();
+    Settle();
+    part.UpdatePauseDialog();
+    ASSERT_FALSE(part.GetDialogs().GetPause());
     m_app.PressKey(1, true);
     part.CheckOpenPause();
-    EXPECT_FALSE(part.m_pPauseDlg);
+    EXPECT_FALSE(part.GetDialogs().GetPause());
 
     m_app.ReleaseKeys();
     m_app.SetJustSuspended(true);
     part.CheckOpenPause();
-    ASSERT_TRUE(part.m_pPauseDlg);
-    EXPECT_TRUE(part.m_pPauseDlg->m_bShown);
-    EXPECT_FALSE(part.m_pPauseDlg->m_bShowRequested);
-    EXPECT_EQ(part.m_pPauseDlg->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    ASSERT_TRUE(part.GetDialogs().GetPause());
+    EXPECT_TRUE(part.GetDialogs().GetPause()->m_bShown);
+    EXPECT_FALSE(part.GetDialogs().GetPause()->m_bShowRequested);
+    EXPECT_EQ(part.GetDialogs().GetPause()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
 
 TEST_F(GameDialogs, EscapeDoesNothingWhileTheNotebookIsOpenOrThePauseIsShown)
@@ -236,16 +239,20 @@ TEST_F(GameDialogs, EscapeDoesNothingWhileTheNotebookIsOpenOrThePauseIsShown)
     part.OpenNotebook();
     m_app.PressKey(1);
     part.CheckOpenPause();
-    EXPECT_FALSE(part.m_pPauseDlg);
+    EXPECT_FALSE(part.GetDialogs().GetPause());
 
-    part.m_pNotebookDlg->Destroy();
-    part.m_pNotebookDlg = nullptr;
-    part.CheckOpenPause();
-    ASSERT_TRUE(part.m_pPauseDlg);
     Settle();
-    CPuzzleDlg* pFirst = part.m_pPauseDlg.Get();
+    part.GetDialogs().GetNotebook()->Hide();
+    Settle();
+    bool bBusy = false;
+    part.UpdateNotebook(bBusy, 0.0, 0.1);
+    ASSERT_FALSE(part.GetDialogs().GetNotebook());
     part.CheckOpenPause();
-    EXPECT_EQ(part.m_pPauseDlg.Get(), pFirst);
+    ASSERT_TRUE(part.GetDialogs().GetPause());
+    Settle();
+    CPuzzleDlg* pFirst = part.GetDialogs().GetPause().Get();
+    part.CheckOpenPause();
+    EXPECT_EQ(part.GetDialogs().GetPause().Get(), pFirst);
 }
 
 TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
@@ -262,8 +269,8 @@ TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
         pPart->m_bGuideButtonShown = c.bGuideButton;
         pPart->m_pMenuButtonDlg->m_nMenuButtonResult = 1005;
         pPart->CheckOpenPause();
-        ASSERT_TRUE(pPart->m_pPauseDlg);
-        EXPECT_EQ(LayerOf(pPart->m_pPauseDlg.Get()), c.pLayer) << c.nTouch << c.bGuideButton;
+        ASSERT_TRUE(pPart->GetDialogs().GetPause());
+        EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), c.pLayer) << c.nTouch << c.bGuideButton;
     }
 }
 
@@ -275,29 +282,29 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     Settle();
     m_app.SetAutoPlayActive(true);
     part.UpdatePauseDialog();
-    EXPECT_TRUE(part.m_pPauseDlg->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
     Settle();
     part.UpdatePauseDialog();
-    EXPECT_FALSE(part.m_pPauseDlg);
+    EXPECT_FALSE(part.GetDialogs().GetPause());
     EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     m_app.SetAutoPlayActive(false);
 
     part.CheckOpenPause();
     Settle();
-    part.m_pPauseDlg->m_nResult = 1004;
+    part.GetDialogs().GetPause()->m_nResult = 1004;
     part.UpdatePauseDialog();
-    ASSERT_TRUE(part.m_pExitConfirmDlg);
-    EXPECT_EQ(part.m_pExitConfirmDlg->GetChildByID(1001)->GetText(), CString("Yes"));
-    EXPECT_EQ(part.m_pExitConfirmDlg->GetChildByID(1003)->GetText(), CString("Leave the game?"));
+    ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
+    EXPECT_EQ(part.GetDialogs().GetExitConfirm()->GetChildByID(1001)->GetText(), CString("Yes"));
+    EXPECT_EQ(part.GetDialogs().GetExitConfirm()->GetChildByID(1003)->GetText(), CString("Leave the game?"));
     Settle();
-    part.m_pExitConfirmDlg->m_nResult = 1001;
+    part.GetDialogs().GetExitConfirm()->m_nResult = 1001;
     part.UpdatePauseDialog();
-    EXPECT_TRUE(part.m_pExitConfirmDlg->m_bHideRequested);
-    EXPECT_TRUE(part.m_pPauseDlg->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetExitConfirm()->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
     EXPECT_FALSE(part.m_pExitFade);
     Settle();
     part.UpdatePauseDialog();
-    EXPECT_FALSE(part.m_pExitConfirmDlg);
+    EXPECT_FALSE(part.GetDialogs().GetExitConfirm());
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_DOUBLE_EQ(part.m_pExitFade->m_dDuration, 1.0);
     EXPECT_EQ(part.m_pExitFade->GetParent(), part.GetClocks().GetUiTweens());
@@ -314,21 +321,21 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
         }
     };
     part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
-    const CRefPtr<CPuzzleDlg> pBalloon = part.m_pHintBalloon;
+    const CRefPtr<CPuzzleDlg> pBalloon = part.GetDialogs().GetHintBalloon();
     pBalloon->m_nResult = 1002;
     frames(3.0);
     EXPECT_TRUE(pBalloon->m_bHidden);
-    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
 
     m_app.PressKey(1);
     frames(0.1);
     m_app.ReleaseKeys();
-    ASSERT_TRUE(part.m_pPauseDlg);
+    ASSERT_TRUE(part.GetDialogs().GetPause());
     frames(1.2);
-    part.m_pPauseDlg->m_nResult = 1004;
+    part.GetDialogs().GetPause()->m_nResult = 1004;
     frames(1.2);
-    ASSERT_TRUE(part.m_pExitConfirmDlg);
-    part.m_pExitConfirmDlg->m_nResult = 1001;
+    ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
+    part.GetDialogs().GetExitConfirm()->m_nResult = 1001;
     frames(1.7);
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_EQ(part.m_nResult, 0);
@@ -463,6 +470,33 @@ protected:
         Settle();
         return part;
     }
+    // A connector of the chapter's logic shows the person "hero" (flag bit 3).
+    void ShowHero()
+    {
+        LogicSDK::CLogicBlock* pSource =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "show");
+        CLogicActivation activation;
+        activation.m_pConnector = TestSupport::Wire(m_document, pSource, 1, m_pHero, 0, 0x08);
+        m_pHeroObject->Activate(activation);
+    }
+    // The sound driver's buffers of the voice "M1" sound, or stand still.
+    void SoundVoice(bool bSounding)
+    {
+        const Engine::Sound::CSampleBankSample* pSample =
+            m_pPart->GetResources().GetChapterBank()->GetPart()->FindSample("M1");
+        ASSERT_TRUE(pSample != nullptr && pSample->m_pSample != nullptr);
+        for (int32_t i = 0; i < pSample->m_pSample->GetBufferCount(); ++i)
+            static_cast<TestSupport::CRecordingSoundDriver::CRecordingBuffer*>(pSample->m_pSample->GetBuffer(i))
+                ->m_nStopped = bSounding ? 0 : 1;
+    }
+    // The game part's steps over the seconds.
+    void StepPart(double fSeconds)
+    {
+        for (double t = 0.0; t < fSeconds - 1e-9; t += 0.1) {
+            m_fNow += 0.1;
+            m_pPart->StepUpdate(m_fNow, 0.1);
+        }
+    }
     void TearDown() override
     {
         m_pPart = nullptr;
@@ -480,28 +514,47 @@ protected:
 TEST_F(CharacterDialog, OpeningBuildsTheBalloonAndKeepsTheFirstMessageOfTheChain)
 {
     CDialogsPart& part = Open();
-    ASSERT_TRUE(part.m_pCharacterDlg);
-    EXPECT_TRUE(part.m_pCharacterDlg->m_bShown);
-    EXPECT_EQ(part.m_pCharacterDlg->GetChildByID(1002)->GetText(), CString("Hello"));
-    auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(part.m_pCharacterDlg->GetChildByID(1005).Get());
+    ASSERT_TRUE(part.GetDialogs().GetCharacter());
+    EXPECT_TRUE(part.GetDialogs().GetCharacter()->m_bShown);
+    EXPECT_EQ(part.GetDialogs().GetCharacter()->GetChildByID(1002)->GetText(), CString("Hello"));
+    auto* pBalloon =
+        Engine::DynamicCast<CPuzzleBaloonStatic>(part.GetDialogs().GetCharacter()->GetChildByID(1005).Get());
     ASSERT_NE(pBalloon, nullptr);
     EXPECT_EQ(pBalloon->m_nTailPos, 1);
     EXPECT_NE(pBalloon->m_pTail2, nullptr);
-    EXPECT_EQ(part.m_messageId, CString("M1"));
-    EXPECT_EQ(part.m_voiceId, CString("M1"));
-    EXPECT_FALSE(part.m_bVoiceInLocationBank);
+    EXPECT_EQ(part.GetMessages().GetMessageId(), CString("M1"));
+    EXPECT_EQ(part.GetMessages().GetVoiceId(), CString("M1"));
+    EXPECT_FALSE(part.GetMessages().IsVoiceInLocationBank());
     EXPECT_EQ(Sounds(), (CStrings{"character_dialog_open"}));
     EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
 
-TEST_F(CharacterDialog, AnOpenCharacterDialogKeepsThePartBusyAndItsHoldTimeAtZero)
+// The persons shown stay counted while a character dialog is open and for half a second after the last one; a
+// dialog opened in between starts that half second again.
+TEST_F(CharacterDialog, AnOpenCharacterDialogKeepsThePartBusyAndTheShownPersonsCounted)
 {
     CDialogsPart& part = Open();
     EXPECT_TRUE(part.CPartGame::IsBusy());
-    part.m_fCharacterHoldTime = 0.3f;
-    EXPECT_EQ(TestSupport::ErrorOf([&] { part.StepUpdate(m_fNow, 0.1); }), "");
-    EXPECT_EQ(part.m_fCharacterHoldTime, 0.0f);
-    EXPECT_TRUE(part.m_pCharacterDlg);
+    ShowHero();
+    ShowHero();
+    ASSERT_EQ(part.GetMessages().GetCharactersShown(), 2);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { StepPart(1.0); }), "");
+    EXPECT_TRUE(part.GetDialogs().GetCharacter());
+    EXPECT_EQ(part.GetMessages().GetCharactersShown(), 2);
+
+    // Its end hides the person its connector names.
+    part.CloseCharacterDialog(m_fNow, false);
+    EXPECT_EQ(part.GetMessages().GetCharactersShown(), 1);
+    StepPart(0.3);
+    EXPECT_EQ(part.GetMessages().GetCharactersShown(), 1);
+    CQuestMessageController next(&part, m_pM2);
+    part.ShowPersonMessage("Again", &next, true, false, nullptr);
+    StepPart(0.1);
+    part.CloseCharacterDialog(m_fNow, false);
+    StepPart(0.3);
+    EXPECT_EQ(part.GetMessages().GetCharactersShown(), 1) << "the half second started again with the dialog";
+    StepPart(0.5);
+    EXPECT_EQ(part.GetMessages().GetCharactersShown(), 0);
 }
 
 TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
@@ -513,10 +566,16 @@ TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
     part.GetResources().SetCommonPlace(CRefPtr<PlaceSDK::CPlaceFile>(common.File()));
     PlaceSDK::CPlaceObject& lips = common.File()->FindLayer("hero_face")->FindObject("lips")->GetObject();
     lips.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
-    part.m_avatarName = "hero_face";
-    part.m_fLipsValue = 0.4f;
+    part.GetMessages().SetAvatarName("hero_face");
+    // The voice starts with the shown dialog's first step and sounds for two more: the lips open to 0.4.
+    bool bBusy = false;
+    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    SoundVoice(true);
+    for (int i = 0; i < 2; ++i)
+        part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    ASSERT_FLOAT_EQ(part.GetMessages().GetLips(), 0.4f);
     // Half faded: the face would go through the shared target, which this device cannot make.
-    part.m_pCharacterDlg->m_fAlpha = 0.5f;
+    part.GetDialogs().GetCharacter()->m_fAlpha = 0.5f;
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.DrawCharacterDialog(); }), "");
     EXPECT_FALSE(lips.GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN);
     auto& group = dynamic_cast<PlaceSDK::CPlaceGroupObject&>(lips);
@@ -543,15 +602,20 @@ TEST_F(CharacterDialog, AVoiceInNeitherBankIsFatalAndNamesTheLocationsBank)
 TEST_F(CharacterDialog, LipsFallByTwoPerSecondWithoutAVoice)
 {
     CDialogsPart& part = Open();
-    part.StopMessageVoice();
-    part.m_fLipsValue = 1.0f;
     bool bBusy = false;
+    // The voice sounds for a second: the lips open wide.
     part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
-    EXPECT_FLOAT_EQ(part.m_fLipsValue, 0.8f);
+    SoundVoice(true);
+    for (int i = 0; i < 10; ++i)
+        part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    ASSERT_FLOAT_EQ(part.GetMessages().GetLips(), 1.0f);
+    SoundVoice(false);
+    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    EXPECT_FLOAT_EQ(part.GetMessages().GetLips(), 0.8f);
     EXPECT_TRUE(bBusy);
     for (int i = 0; i < 10; ++i)
         part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
-    EXPECT_FLOAT_EQ(part.m_fLipsValue, 0.0f);
+    EXPECT_FLOAT_EQ(part.GetMessages().GetLips(), 0.0f);
 }
 
 TEST_F(CharacterDialog, AClickOnThePauseButtonOrTheSkipControlDoesNotAnswer)
@@ -559,14 +623,14 @@ TEST_F(CharacterDialog, AClickOnThePauseButtonOrTheSkipControlDoesNotAnswer)
     CDialogsPart& part = Open();
     bool bBusy = false;
     for (CRefPtr<Controls::CBaseControl> pControl :
-         {part.m_pMenuButtonDlg->GetChildByID(1001), part.m_pCharacterDlg->GetChildByID(1003)}) {
+         {part.m_pMenuButtonDlg->GetChildByID(1001), part.GetDialogs().GetCharacter()->GetChildByID(1003)}) {
         Desktop()->SetHover(pControl.Get());
         part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
-        EXPECT_TRUE(part.m_pCharacterDlg->m_bShown);
+        EXPECT_TRUE(part.GetDialogs().GetCharacter()->m_bShown);
     }
     Desktop()->SetHover(nullptr);
     part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.m_pCharacterDlg->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetCharacter()->m_bHideRequested);
 }
 
 TEST_F(CharacterDialog, DoneRunsThePersonHidingConnectorAtCloseAndNotAgain)
@@ -574,17 +638,17 @@ TEST_F(CharacterDialog, DoneRunsThePersonHidingConnectorAtCloseAndNotAgain)
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     CDialogsPart& part = Open();
-    part.m_nCharacterShown = 1;
+    ShowHero();
     bool bBusy = false;
     part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero"}));
     Settle();
     part.m_fPlayTime = 7.9;
     part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
-    EXPECT_FALSE(part.m_pCharacterDlg);
+    EXPECT_FALSE(part.GetDialogs().GetCharacter());
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero", "m1>m2"}));
-    EXPECT_EQ(part.m_nCharacterShown, 0);
-    EXPECT_TRUE(part.m_voiceId.IsEmpty());
+    EXPECT_EQ(part.GetMessages().GetCharactersShown(), 0);
+    EXPECT_TRUE(part.GetMessages().GetVoiceId().IsEmpty());
     EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     const std::vector<std::string> lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_DONE_TIME_7 = 0.000000"),
@@ -597,16 +661,16 @@ TEST_F(CharacterDialog, SkippingWalksTheChainOnceRunningWhatLiesBehindAndThePers
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     CDialogsPart& part = Open();
-    part.m_pCharacterDlg->m_nResult = 1003;
+    part.GetDialogs().GetCharacter()->m_nResult = 1003;
     bool bBusy = false;
     part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.m_bMessageSkipped);
+    EXPECT_TRUE(part.GetMessages().WasSkipped());
     Settle();
     part.m_fPlayTime = 3.5;
     part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     // m2 leads back to m1: the walk ends there instead of going round.
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero", "m2>act", "m1>hero"}));
-    EXPECT_FALSE(part.m_pCharacterDlg);
+    EXPECT_FALSE(part.GetDialogs().GetCharacter());
     const std::vector<std::string> lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_SKIP_TIME_3 = 0.000000"),
               lines.end());
@@ -617,38 +681,63 @@ TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButL
 {
     CDialogsPart& part = Open();
     part.SettleForSave(false);
-    ASSERT_TRUE(part.m_pCharacterDlg) << "a shown dialog waits in the record";
+    ASSERT_TRUE(part.GetDialogs().GetCharacter()) << "a shown dialog waits in the record";
     EXPECT_TRUE(part.m_executed.empty());
 
     // Skipped, the chain runs through to what lies behind the messages.
-    part.m_bMessageSkipped = true;
-    part.m_pCharacterDlg->Hide();
+    part.GetDialogs().GetCharacter()->m_nResult = 1003;
+    bool bBusy = false;
+    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    ASSERT_TRUE(part.GetDialogs().GetCharacter()->IsFading());
+    part.m_executed.clear();
     part.SettleForSave(false);
-    EXPECT_FALSE(part.m_pCharacterDlg);
-    EXPECT_TRUE(part.m_avatarName.IsEmpty());
+    EXPECT_FALSE(part.GetDialogs().GetCharacter());
+    EXPECT_TRUE(part.GetMessages().GetAvatarName().IsEmpty());
     EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     EXPECT_EQ(part.m_executed, (CStrings{"m2>act", "m1>hero"}));
-    EXPECT_FALSE(part.m_bContinuingMessage);
+    EXPECT_FALSE(part.GetMessages().IsContinuing());
 }
 
 TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessage)
 {
     CDialogsPart& part = Open();
     EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "a message is on";
-    part.m_pCharacterDlg->Destroy();
-    part.m_pCharacterDlg = nullptr;
+    part.CloseCharacterDialog(m_fNow, false);
     part.m_pMenuButtonDlg->m_nMenuButtonResult = 1001;
     EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
     EXPECT_EQ(part.m_pMenuButtonDlg->m_nMenuButtonResult, 0);
-    part.m_pNotebookDlg = CRefPtr<CQuestNoteBookDlg>(new CQuestNoteBookDlg());
-    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
-    part.m_pNotebookDlg = nullptr;
-    part.m_pGuideDlg = CRefPtr<CQuestGuideDlg>(new CQuestGuideDlg());
-    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
-    part.m_pGuideDlg = nullptr;
-    part.m_pGuidePictureDlg = CRefPtr<CQuestGuidePictureDlg>(new CQuestGuidePictureDlg());
-    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0));
-    part.m_pGuidePictureDlg = nullptr;
+
+    bool bBusy = false;
+    part.OpenNotebook();
+    ASSERT_TRUE(part.GetDialogs().GetNotebook());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the notebook is open";
+    part.GetDialogs().GetNotebook()->Hide();
+    Settle();
+    part.UpdateNotebook(bBusy, 0.0, 0.1);
+    ASSERT_FALSE(part.GetDialogs().GetNotebook());
+    EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
+
+    part.OpenGuideBook();
+    Settle();
+    ASSERT_TRUE(part.GetDialogs().GetGuide());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the guide is open";
+    part.OpenGuidePicture(0);
+    Settle();
+    ASSERT_TRUE(part.GetDialogs().GetGuidePicture());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the guide's picture is open";
+    // A click outside the picture closes it, then the guide goes.
+    SetMouse(1000, 700, true, false);
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    SetMouse(1000, 700, false, false);
+    Settle();
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    ASSERT_FALSE(part.GetDialogs().GetGuidePicture());
+    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the guide is still open";
+    part.GetDialogs().GetGuide()->Hide();
+    Settle();
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    ASSERT_FALSE(part.GetDialogs().GetGuide());
+    EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
 }
 
 // --- HUD message ---
@@ -667,7 +756,7 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
                            SCase{2.75f, true, 0.5f}}) {
         // The failure text asks to stay up (or not) as a use's feedback asks.
         part.ShowFailFeedback("", c.bHold ? 1 : 0, 0);
-        part.m_fFloatingMessageTime = c.t;
+        part.GetMessages().SetFloatingTime(c.t);
         const float o = part.UpdateMessageFade(0.0);
         const std::string label = std::to_string(c.t) + (c.bHold ? " hold" : "");
         CRefPtr<Controls::CBaseControl> pText = part.m_pHudDialog->GetChildByID(1006);
@@ -679,9 +768,9 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
         EXPECT_EQ((pGiving->m_nStyle & Controls::STYLE_INPUT_BLOCKED) != 0, c.g != 0.0f) << label;
     }
     part.ShowFailFeedback("", 0, 0);
-    part.m_fFloatingMessageTime = 0.5f;
+    part.GetMessages().SetFloatingTime(0.5f);
     part.UpdateMessageFade(0.25);
-    EXPECT_FLOAT_EQ(part.m_fFloatingMessageTime, 0.25f);
+    EXPECT_FLOAT_EQ(part.GetMessages().GetFloatingTime(), 0.25f);
 }
 
 // --- Balloons and results ---
@@ -698,19 +787,19 @@ TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
                            SCase{true, true, false, false, 500, 400}, SCase{true, false, false, false, 400, 350},
                            SCase{false, false, false, false, 412, 259}}) {
         part.ShowHintBalloon("Hi", c.bUsePoint, c.bKeep, c.bAbove, 3, c.bHigh, 500, 400);
-        ASSERT_TRUE(part.m_pHintBalloon);
-        EXPECT_EQ(part.m_pHintBalloon->m_rcWindow.left, c.nLeft) << c.nLeft << " " << c.nTop;
-        EXPECT_EQ(part.m_pHintBalloon->m_rcWindow.top, c.nTop) << c.nLeft << " " << c.nTop;
-        EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Hi"));
-        EXPECT_TRUE(part.m_pHintBalloon->m_bShowRequested);
+        ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
+        EXPECT_EQ(part.GetDialogs().GetHintBalloon()->m_rcWindow.left, c.nLeft) << c.nLeft << " " << c.nTop;
+        EXPECT_EQ(part.GetDialogs().GetHintBalloon()->m_rcWindow.top, c.nTop) << c.nLeft << " " << c.nTop;
+        EXPECT_EQ(part.GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(), CString("Hi"));
+        EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->m_bShowRequested);
     }
-    part.m_pHintBalloon->m_nResult = 1002;
+    part.GetDialogs().GetHintBalloon()->m_nResult = 1002;
     Settle();
     part.UpdateHintBalloon();
-    EXPECT_TRUE(part.m_pHintBalloon->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->m_bHideRequested);
     Settle();
     part.UpdateHintBalloon();
-    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
 
@@ -720,17 +809,19 @@ TEST_F(GameDialogs, TheCoinsBalloonShowsOncePerProfileAndNeverInAutomaticPlay)
     CDialogsPart& part = Load();
     m_app.SetAutoPlayActive(true);
     part.ShowHintCoinsTip();
-    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_FALSE(profile.m_bHintCoinsTipShown);
     m_app.SetAutoPlayActive(false);
     part.ShowHintCoinsTip();
-    ASSERT_TRUE(part.m_pHintBalloon);
-    EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Coins buy trophies"));
+    ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
+    EXPECT_EQ(part.GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(), CString("Coins buy trophies"));
     EXPECT_TRUE(profile.m_bHintCoinsTipShown);
-    part.m_pHintBalloon->Destroy();
-    part.m_pHintBalloon = nullptr;
+    part.GetDialogs().GetHintBalloon()->Hide();
+    Settle();
+    part.UpdateHintBalloon();
+    ASSERT_FALSE(part.GetDialogs().GetHintBalloon());
     part.ShowHintCoinsTip();
-    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
 }
 
 TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
@@ -793,17 +884,17 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     part.QueueConnector(TestSupport::Wire(document, pA, 1, pB, 0), false, 0.0, 0.0, 0, nullptr, false);
     CPictureObject object(&part, 1, 10);
     part.OpenHiddenResultDialog(&object);
-    ASSERT_TRUE(part.m_pHiddenResultDlg);
+    ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
     EXPECT_TRUE(part.m_bHiddenResultOpen);
-    EXPECT_EQ(part.m_pHiddenResultDlg->m_pObject, &object);
+    EXPECT_EQ(part.GetDialogs().GetHiddenResult()->m_pObject, &object);
     Settle();
-    part.m_pHiddenResultDlg->m_nResult = 1001;
+    part.GetDialogs().GetHiddenResult()->m_nResult = 1001;
     bool bOverHud = false;
     part.UpdateHiddenResultDialog(bOverHud);
     Settle();
     EXPECT_EQ(part.m_connectorQueue[0].nWaitKey, 0);
     part.UpdateHiddenResultDialog(bOverHud);
-    EXPECT_FALSE(part.m_pHiddenResultDlg);
+    EXPECT_FALSE(part.GetDialogs().GetHiddenResult());
     EXPECT_FALSE(part.m_bHiddenResultOpen);
     EXPECT_EQ(part.m_connectorQueue[0].nWaitKey, -1);
 }
@@ -820,22 +911,23 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
         sound.SetGroup1Volume(0.25f);
         app.PressKey(1);
         pPart->CheckOpenPause();
-        pPart->m_pPauseDlg->m_bShown = true;
-        pPart->m_pPauseDlg->m_bShowRequested = false;
-        pPart->m_pPauseDlg->m_nResult = 1002;
+        pPart->GetDialogs().GetPause()->m_bShown = true;
+        pPart->GetDialogs().GetPause()->m_bShowRequested = false;
+        pPart->GetDialogs().GetPause()->m_nResult = 1002;
         pPart->UpdatePauseDialog();
-        ASSERT_TRUE(pPart->m_pOptionsDlg);
-        EXPECT_TRUE(pPart->m_pOptionsDlg->m_bOpenedInGame);
-        EXPECT_EQ(Engine::DynamicCast<Controls::CSlider>(pPart->m_pOptionsDlg->GetChildByID(1503).Get())->m_nPosition,
+        ASSERT_TRUE(pPart->GetDialogs().GetOptions());
+        EXPECT_TRUE(pPart->GetDialogs().GetOptions()->m_bOpenedInGame);
+        EXPECT_EQ(Engine::DynamicCast<Controls::CSlider>(pPart->GetDialogs().GetOptions()->GetChildByID(1503).Get())
+                      ->m_nPosition,
                   50);
         sound.SetGroup0Volume(0.9f);
         sound.SetGroup1Volume(0.9f);
-        pPart->m_pOptionsDlg->m_nResult = 1501;
+        pPart->GetDialogs().GetOptions()->m_nResult = 1501;
         pPart->UpdateOptionsDialog();
         for (int i = 0; i < 20; ++i)
             static_cast<Controls::CDesktopManager*>(app.m_pDesktop)->Tick(1.0 + i * 0.1, 0.1);
         pPart->UpdateOptionsDialog();
-        EXPECT_FALSE(pPart->m_pOptionsDlg);
+        EXPECT_FALSE(pPart->GetDialogs().GetOptions());
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), bAchievements ? 0.5f : 0.9f);
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(1), bAchievements ? 0.25f : 0.9f);
         sound.SetGroup0Volume(1.0f);
@@ -852,15 +944,15 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
     for (const char* pName : {"p1", "p2", "p3", "p4", "p5"})
         section.AddPage(pName);
     part.OpenNotebook();
-    ASSERT_TRUE(part.m_pNotebookDlg);
-    EXPECT_EQ(part.m_pNotebookDlg->m_nShowEffect, 3);
-    ASSERT_NE(part.m_pNotebookDlg->m_pBackground, nullptr);
-    EXPECT_STREQ(part.m_pNotebookDlg->m_pBackground->GetName().CStr(), "bg");
+    ASSERT_TRUE(part.GetDialogs().GetNotebook());
+    EXPECT_EQ(part.GetDialogs().GetNotebook()->m_nShowEffect, 3);
+    ASSERT_NE(part.GetDialogs().GetNotebook()->m_pBackground, nullptr);
+    EXPECT_STREQ(part.GetDialogs().GetNotebook()->m_pBackground->GetName().CStr(), "bg");
     Settle();
     bool bBusy = false;
     const auto answer = [&](int32_t nAnswer) {
         part.m_playedInterfaceSounds.clear();
-        part.m_pNotebookDlg->m_nNotebookResult = nAnswer;
+        part.GetDialogs().GetNotebook()->m_nNotebookResult = nAnswer;
         part.UpdateNotebook(bBusy, 0.0, 0.1);
         return std::make_pair(section.m_nSpread, Sounds());
     };
@@ -875,7 +967,7 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
 
     BookCalls().clear();
     for (const auto& [nAnswer, nTab] : {std::pair{1006, 0}, std::pair{1008, 1}, std::pair{1005, 2}, std::pair{1007, 3}}) {
-        part.m_pNotebookDlg->m_nNotebookResult = nAnswer;
+        part.GetDialogs().GetNotebook()->m_nNotebookResult = nAnswer;
         part.UpdateNotebook(bBusy, 0.0, 0.1);
         EXPECT_EQ(part.m_pNotebook->m_nCurrentSection, nTab) << nAnswer;
     }
@@ -888,14 +980,14 @@ TEST_F(GameDialogs, ANotebookAskedForWhileBusyOpensOnTheFirstFreeUpdate)
     CDialogsPart& part = Load();
     part.m_bBusy = true;
     part.OpenNotebook();
-    EXPECT_FALSE(part.m_pNotebookDlg);
+    EXPECT_FALSE(part.GetDialogs().GetNotebook());
     bool bBusy = false;
     part.UpdateNotebook(bBusy, 0.0, 0.1);
-    EXPECT_FALSE(part.m_pNotebookDlg);
+    EXPECT_FALSE(part.GetDialogs().GetNotebook());
     part.m_bBusy = false;
     part.UpdateNotebook(bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.m_pNotebookDlg);
-    EXPECT_FALSE(part.m_bOpenNotebookWhenFree);
+    EXPECT_TRUE(part.GetDialogs().GetNotebook());
+    EXPECT_FALSE(part.GetDialogs().IsNotebookRequested());
 }
 
 TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
@@ -941,7 +1033,7 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
 {
     CDialogsPart& part = Load();
     part.OpenGuideBook();
-    ASSERT_TRUE(part.m_pGuideDlg);
+    ASSERT_TRUE(part.GetDialogs().GetGuide());
     EXPECT_EQ(Sounds(), (CStrings{"book_open"}));
     Settle();
     part.OpenGuidePicture(0);
@@ -949,13 +1041,13 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     bool bBusy = false;
     SetMouse(1000, 700, true, false);
     part.UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.m_pGuidePictureDlg->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetGuidePicture()->m_bHideRequested);
     SetMouse(1000, 700, false, false);
     Settle();
     part.UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_FALSE(part.m_pGuidePictureDlg);
-    ASSERT_TRUE(part.m_pGuideDlg);
-    EXPECT_TRUE(part.m_pGuideDlg->m_bShown);
+    EXPECT_FALSE(part.GetDialogs().GetGuidePicture());
+    ASSERT_TRUE(part.GetDialogs().GetGuide());
+    EXPECT_TRUE(part.GetDialogs().GetGuide()->m_bShown);
 
     // A table entry jumps to its chapter's page; the last page does not turn further.
     CStrategyGuide& guide = *part.m_pStrategyGuide;
@@ -968,11 +1060,11 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     EXPECT_EQ(part.GetPointer().GetKind(), 12);
     SetMouse(100, 100, false, false);
     part.m_playedInterfaceSounds.clear();
-    part.m_pGuideDlg->m_nGuideResult = 1003;
+    part.GetDialogs().GetGuide()->m_nGuideResult = 1003;
     part.UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.m_nCurrentPage, 1);
     EXPECT_EQ(Sounds(), CStrings{});
-    part.m_pGuideDlg->m_nGuideResult = 1102;
+    part.GetDialogs().GetGuide()->m_nGuideResult = 1102;
     part.UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.m_nCurrentPage, 0);
     EXPECT_EQ(Sounds(), (CStrings{"page_turn"}));
@@ -997,7 +1089,7 @@ protected:
     void PressSlot(int32_t nSlot, CQuestObject* pCursor)
     {
         m_pPart->m_pInventory->TakeItem(pCursor);
-        const Engine::Geometry::CIntRect rect = m_pPart->m_pCombineDlg->GetSlotRect(nSlot);
+        const Engine::Geometry::CIntRect rect = m_pPart->GetDialogs().GetCombine()->GetSlotRect(nSlot);
         SetMouse(rect.left + 1, rect.top + 1, true, false);
         m_pPart->UpdateCombineDialog(false, 0.0, 0.1, rect.left + 1, rect.top + 1);
         SetMouse(rect.left + 1, rect.top + 1, true, true);
@@ -1010,7 +1102,7 @@ protected:
 TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
 {
     CDialogsPart& part = Open();
-    CQuestCombineDlg& dialog = *part.m_pCombineDlg;
+    CQuestCombineDlg& dialog = *part.GetDialogs().GetCombine();
     EXPECT_TRUE(dialog.m_bShown);
     EXPECT_FLOAT_EQ(dialog.m_fFadeAlpha, 1.0f);
     PressSlot(0, Item(0));
@@ -1040,7 +1132,7 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
 TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
 {
     CDialogsPart& part = Open();
-    CQuestCombineDlg& dialog = *part.m_pCombineDlg;
+    CQuestCombineDlg& dialog = *part.GetDialogs().GetCombine();
     PressSlot(0, Item(0));
     PressSlot(1, Item(1));
     EXPECT_TRUE(dialog.m_bBothFilled);
@@ -1048,7 +1140,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     part.UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
     EXPECT_FALSE(dialog.m_bBothFilled);
     EXPECT_TRUE(dialog.m_bCombining);
-    EXPECT_EQ(part.m_floatingMessage, CString("These do not go together"));
+    EXPECT_EQ(part.GetMessages().GetFloatingText(), CString("These do not go together"));
     EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fFlash, 1.0f);
     EXPECT_EQ(part.m_pInventory->GetItems().size(), 3u);
 
@@ -1085,19 +1177,22 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
     CDialogsPart& part = Open();
     part.GetHints().SetCharge(0.25f);
     part.UpdateCombineTip();
-    ASSERT_TRUE(part.m_pHintBalloon);
-    EXPECT_EQ(part.m_pHintBalloon->GetChildByID(1002)->GetText(), CString("Put two items here to combine them"));
+    ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
+    EXPECT_EQ(part.GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(),
+              CString("Put two items here to combine them"));
     EXPECT_TRUE(profile.m_bCombineHintShown);
     EXPECT_FALSE(profile.m_bCombineHintPending);
     EXPECT_FLOAT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_FALSE(part.m_bCombineTipWanted);
 
     // Shown once: a later request only clears itself.
-    part.m_pHintBalloon->Destroy();
-    part.m_pHintBalloon = nullptr;
+    part.GetDialogs().GetHintBalloon()->Hide();
+    Settle();
+    part.UpdateHintBalloon();
+    ASSERT_FALSE(part.GetDialogs().GetHintBalloon());
     profile.m_bCombineHintPending = true;
     part.UpdateCombineTip();
-    EXPECT_FALSE(part.m_pHintBalloon);
+    EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_FALSE(profile.m_bCombineHintPending);
 }
 
@@ -1134,14 +1229,14 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
         part.m_bStartFade = false;
         part.m_bSkipTutorialRequest = true;
         frames(0.1);
-        ASSERT_TRUE(part.m_pSkipTutorialDlg);
-        const CRefPtr<CPuzzleDlg> pDialog = part.m_pSkipTutorialDlg;
+        ASSERT_TRUE(part.GetDialogs().GetSkipTutorial());
+        const CRefPtr<CPuzzleDlg> pDialog = part.GetDialogs().GetSkipTutorial();
         EXPECT_TRUE(pDialog->IsShownInChain(false));
         frames(1.5);
         EXPECT_EQ(pTutorial->m_nUpdates, 0) << "no tutorial step while it asks";
         pDialog->m_nResult = nAnswer;
         frames(1.5);
-        EXPECT_FALSE(part.m_pSkipTutorialDlg);
+        EXPECT_FALSE(part.GetDialogs().GetSkipTutorial());
         EXPECT_TRUE(pDialog->m_bHidden);
         EXPECT_FALSE(part.m_bSkipTutorialRequest);
         EXPECT_EQ(pTutorial->IsFinished(), nAnswer == 1002);
@@ -1155,7 +1250,7 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
     m_app.SetAutoPlayActive(true);
     frames(0.1);
     m_app.SetAutoPlayActive(false);
-    EXPECT_FALSE(part.m_pSkipTutorialDlg);
+    EXPECT_FALSE(part.GetDialogs().GetSkipTutorial());
     EXPECT_FALSE(part.m_bSkipTutorialRequest);
     part.m_pTutorial = nullptr;
 }

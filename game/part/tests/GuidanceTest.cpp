@@ -386,7 +386,7 @@ TEST_F(Guidance, TheTutorialBalloonPointsAtTheStepsObjectThenAtItsCell)
     const CVector2 key = Centre("key");
     EXPECT_EQ(part.GetGuidance().GetTutorialBalloonPos().x, static_cast<int32_t>(std::floor(key.x + 0.5f)));
     EXPECT_EQ(part.GetGuidance().GetTutorialBalloonPos().y, static_cast<int32_t>(std::floor(key.y + 0.5f)));
-    ASSERT_TRUE(part.m_pTutorialBalloon) << "the step's balloon shows";
+    ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon()) << "the step's balloon shows";
 
     ClickObject("key", 150);
     ASSERT_TRUE(Object("key")->m_bInInventory);
@@ -394,7 +394,7 @@ TEST_F(Guidance, TheTutorialBalloonPointsAtTheStepsObjectThenAtItsCell)
     const Engine::Geometry::CPoint cell = part.GetInventory()->GetItemScreenPosition(Object("key"));
     EXPECT_EQ(part.GetGuidance().GetTutorialBalloonPos().x, cell.x);
     EXPECT_EQ(part.GetGuidance().GetTutorialBalloonPos().y, cell.y - 25);
-    EXPECT_TRUE(part.m_pTutorialBalloon);
+    EXPECT_TRUE(part.GetDialogs().GetTutorialBalloon());
 }
 
 // A step that names an item is done when the player takes that item up from the inventory: the inventory tells
@@ -529,10 +529,10 @@ TEST_F(Guidance, TheHintBalloonCentresItsButtons)
         return;
     CPartGame& part = *Part();
     part.ShowHintBalloon("A hint", true, false, true, 1, false, 400, 300);
-    ASSERT_TRUE(part.m_pHintBalloon);
-    const int32_t nWidth = part.m_pHintBalloon->GetWidth();
+    ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
+    const int32_t nWidth = part.GetDialogs().GetHintBalloon()->GetWidth();
     int32_t nButtons = 0;
-    for (const auto& pChild : part.m_pHintBalloon->m_Children) {
+    for (const auto& pChild : part.GetDialogs().GetHintBalloon()->m_Children) {
         if (Engine::DynamicCast<CPuzzleButton>(pChild.Get()) == nullptr)
             continue;
         ++nButtons;

@@ -586,7 +586,7 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
     ASSERT_TRUE(part.GetInput().IsCursorFrozen());
     part.m_pHudDialog->m_nMenuResult = 1012;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    ASSERT_TRUE(part.m_pCombineDlg);
+    ASSERT_TRUE(part.GetDialogs().GetCombine());
     EXPECT_EQ(part.GetInput().GetFreezeTime(), 0.0);
     EXPECT_EQ(part.GetInput().GetMisclicks(), 0);
     ASSERT_TRUE(part.IsInputBlocked());
@@ -739,9 +739,9 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
     CFillRecordingGraphics fills;
     m_app.SetGameGraphics(&fills);
     part.m_bStartFade = false;
-    part.m_pPauseDlg = part.BuildDialog<CPuzzleDlg>("gamepause", nullptr);
-    SetStyleBits(part.m_pPauseDlg.Get(), Engine::Controls::STYLE_VISIBLE, true);
-    part.m_pPauseDlg->m_fAlpha = 0.5f;
+    part.GetDialogs().SetPause(part.BuildDialog<CPuzzleDlg>("gamepause", nullptr));
+    SetStyleBits(part.GetDialogs().GetPause().Get(), Engine::Controls::STYLE_VISIBLE, true);
+    part.GetDialogs().GetPause()->m_fAlpha = 0.5f;
     part.m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(
         new Engine::CTweenFloatAccelDecel(nullptr, 1.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
     part.Render();
@@ -1031,13 +1031,13 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
         SetStyleBits(&bar, kVisible, c.bShown);
         part.m_pHudDialog->m_fAlpha = 1.0f;
         m_app.SetAutoPlayActive(c.bAutoPlay);
-        part.m_fFloatingMessageTime = 2.0f;
+        part.GetMessages().SetFloatingTime(2.0f);
         part.GetInput().GetStep() = {};
         part.GetInput().GetStep().mouse = part.GetInput().GetStep().hud = {c.x, c.y};
         part.GetInput().GetStep().bPress = true;
         part.HandleTouchMessagePress();
         EXPECT_EQ(part.GetInput().GetStep().bOverUi, c.bOverUi);
-        EXPECT_EQ(part.m_fFloatingMessageTime == 0.0f, c.bEnded);
+        EXPECT_EQ(part.GetMessages().GetFloatingTime() == 0.0f, c.bEnded);
     }
     m_app.SetAutoPlayActive(false);
 }
@@ -1123,14 +1123,14 @@ TEST_F(HudAndHints, TheFrameDrawsTheSharedHintBalloonWhileItIsShown)
 {
     CTestPart& part = Load();
     part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
-    ASSERT_TRUE(part.m_pHintBalloon);
+    ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
     CRefPtr<CBalloonPaintCounter> pCounter(new CBalloonPaintCounter);
     auto* pDesktop = static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop);
-    pCounter->Create(pDesktop, CRefPtr<Engine::Controls::CBaseControl>(part.m_pHintBalloon.Get()), 0, 0, 10, 10, "",
-                     Engine::Controls::STYLE_VISIBLE, 7001);
+    pCounter->Create(pDesktop, CRefPtr<Engine::Controls::CBaseControl>(part.GetDialogs().GetHintBalloon().Get()), 0, 0,
+                     10, 10, "", Engine::Controls::STYLE_VISIBLE, 7001);
     part.Render();
     EXPECT_EQ(pCounter->m_nDraws, 1);
-    SetStyleBits(part.m_pHintBalloon.Get(), Engine::Controls::STYLE_VISIBLE, false);
+    SetStyleBits(part.GetDialogs().GetHintBalloon().Get(), Engine::Controls::STYLE_VISIBLE, false);
     part.Render();
     EXPECT_EQ(pCounter->m_nDraws, 1) << "a hidden balloon draws nothing";
 }

@@ -528,12 +528,12 @@ TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBoth
 
     // One crystal and its tip open: the panel of the location entered shows at once.
     profile.m_nSharedCounter = 1;
-    m_pPart->m_pHintBalloon = CRefPtr<CPuzzleDlg>(new CPuzzleDlg());
+    m_pPart->GetDialogs().SetHintBalloon(CRefPtr<CPuzzleDlg>(new CPuzzleDlg()));
     location2.m_fCoinPanelTimer = 2.0f;
     Enter(location1, Opt(true));
     EXPECT_EQ(location1.m_fPanelVisibility, 1.0f);
     EXPECT_EQ(location2.m_fCoinPanelTimer, 2.0f);
-    m_pPart->m_pHintBalloon = nullptr;
+    m_pPart->GetDialogs().SetHintBalloon(nullptr);
 }
 
 TEST_F(LocationChange, AHintsWayLosesItsFirstLocationWhenEnteredAndAllOfItElsewhere)
@@ -1018,18 +1018,20 @@ TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheFadingAndCharacterDialo
     CRefPtr<CPuzzleDlg> pDialog(new CPuzzleDlg());
     for (int32_t nCase = 0; nCase < 2; ++nCase) {
         SCOPED_TRACE(nCase);
-        if (nCase == 0)
-            m_pPart->m_fadingDialogs = {CRefPtr<CPuzzleDlg>(), pDialog};
-        else
-            m_pPart->m_pCharacterDlg = pDialog;
+        if (nCase == 0) {
+            m_pPart->GetDialogs().AddFadingDialog(nullptr);
+            m_pPart->GetDialogs().AddFadingDialog(pDialog);
+        } else {
+            m_pPart->GetDialogs().SetCharacter(pDialog);
+        }
         pButton->m_bClickPending = false;
         m_pPart->GoBack(true, 1.0, 0.1);
         EXPECT_FALSE(pButton->m_bClickPending);
         // Normal mode only waits for the result dialog.
         m_pPart->GoBack(false, 1.0, 0.1);
         EXPECT_TRUE(pButton->m_bClickPending);
-        m_pPart->m_fadingDialogs.clear();
-        m_pPart->m_pCharacterDlg = nullptr;
+        m_pPart->GetDialogs().ClearFadingDialogs();
+        m_pPart->GetDialogs().SetCharacter(nullptr);
     }
 }
 
@@ -1127,10 +1129,11 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     m_pPart->m_pInventory = pInventory;
     CQuestObject selected(m_pPart.Get(), nullptr, nullptr);
     pInventory->SelectItem(&selected, false);
-    m_pPart->m_floatingMessage = "hello";
+    m_pPart->ShowFailFeedback("hello", 0, 0);
+    ASSERT_EQ(m_pPart->GetMessages().GetFloatingText(), Engine::CString("hello"));
     CQuestLocationController* pCurrent = m_pPart->m_pCurrentLocation;
     m_pPart->PrepareForSaving(false);
-    EXPECT_TRUE(m_pPart->m_floatingMessage.IsEmpty());
+    EXPECT_TRUE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
     EXPECT_EQ(m_pPart->GetInput().GetIdleTime(), 0.0);
     EXPECT_EQ(pInventory->GetSelected(), &selected);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, pCurrent);

@@ -396,11 +396,11 @@ TEST_F(PuzzleSkip, WithAchievementsTheFirstPressAsksAndTheConfirmedOneSkips)
     m_part.m_bAchievements = true;
     m_pPuzzle->m_bSkippable = true;
     m_part.CPartGame::SkipLogicObject(1.0, 0.5);
-    ASSERT_TRUE(m_part.m_pSkipConfirmDlg);
-    EXPECT_TRUE(m_part.m_pSkipConfirmDlg->m_bShowRequested);
+    ASSERT_TRUE(m_part.GetDialogs().GetSkipConfirm());
+    EXPECT_TRUE(m_part.GetDialogs().GetSkipConfirm()->m_bShowRequested);
     EXPECT_FALSE(m_pPuzzle->m_bCompleted);
     m_part.CPartGame::SkipLogicObject(1.0, 0.5);
-    EXPECT_FALSE(m_part.m_pSkipConfirmDlg);
+    EXPECT_FALSE(m_part.GetDialogs().GetSkipConfirm());
     EXPECT_TRUE(m_pPuzzle->m_bSkipped && m_pPuzzle->m_bCompleted);
 }
 

@@ -68,16 +68,16 @@ TEST_F(TutorialBalloon, ShowsTheStepsTextWhileItIsVisibleAtAKnownPositionWithABu
     // A step that names no object has no position from the objects' pass: its balloon points at the middle of the
     // screen, since the step waits for a click on it.
     Frames(1.0);
-    ASSERT_TRUE(part.m_pTutorialBalloon) << "a waiting step's text unseen";
-    const Engine::Geometry::CIntRect middle = part.m_pTutorialBalloon->m_rcWindow;
+    ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon()) << "a waiting step's text unseen";
+    const Engine::Geometry::CIntRect middle = part.GetDialogs().GetTutorialBalloon()->m_rcWindow;
     EXPECT_TRUE(middle.left >= 0 && middle.top >= 0 && middle.right <= 1024 && middle.bottom <= 768 &&
                 middle.right > middle.left && middle.bottom > middle.top)
         << middle.left << ", " << middle.top << ", " << middle.right << ", " << middle.bottom;
 
     part.GetGuidance().SetTutorialBalloonPos(400, 300);
     Frames(0.3);
-    ASSERT_TRUE(part.m_pTutorialBalloon);
-    const CRefPtr<CPuzzleDlg> pFirst = part.m_pTutorialBalloon;
+    ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon());
+    const CRefPtr<CPuzzleDlg> pFirst = part.GetDialogs().GetTutorialBalloon();
     EXPECT_TRUE(Engine::DynamicCast<CQuestHintDlg>(pFirst.Get()) != nullptr);
     EXPECT_NE(pFirst->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
     EXPECT_EQ(std::string(pFirst->GetChildByID(1001)->GetText().CStr()), "Click here to go back");
@@ -87,28 +87,29 @@ TEST_F(TutorialBalloon, ShowsTheStepsTextWhileItIsVisibleAtAKnownPositionWithABu
     const Engine::Geometry::CIntRect before = pFirst->m_rcWindow;
     part.GetGuidance().SetTutorialBalloonPos(500, 350);
     Frames(0.3);
-    ASSERT_TRUE(part.m_pTutorialBalloon);
-    EXPECT_EQ(part.m_pTutorialBalloon->m_rcWindow.left - before.left, 100);
-    EXPECT_EQ(part.m_pTutorialBalloon->m_rcWindow.top - before.top, 50);
+    ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon());
+    EXPECT_EQ(part.GetDialogs().GetTutorialBalloon()->m_rcWindow.left - before.left, 100);
+    EXPECT_EQ(part.GetDialogs().GetTutorialBalloon()->m_rcWindow.top - before.top, 50);
 
     // The click fades the text out; the balloon goes with it, and the next step's balloon has no button.
     part.m_pTutorial->OnContinueClick();
     bool bGone = false;
     for (int32_t i = 0; i < 20 && !bGone; ++i) {
         Frames(0.1);
-        bGone = !part.m_pTutorialBalloon;
+        bGone = !part.GetDialogs().GetTutorialBalloon();
     }
     EXPECT_TRUE(bGone);
     Frames(1.0);
-    ASSERT_TRUE(part.m_pTutorialBalloon);
-    EXPECT_NE(part.m_pTutorialBalloon, pFirst);
-    EXPECT_EQ(std::string(part.m_pTutorialBalloon->GetChildByID(1001)->GetText().CStr()), "Coins buy trophies");
-    EXPECT_FALSE(part.m_pTutorialBalloon->FindChild(1002));
+    ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon());
+    EXPECT_NE(part.GetDialogs().GetTutorialBalloon(), pFirst);
+    EXPECT_EQ(std::string(part.GetDialogs().GetTutorialBalloon()->GetChildByID(1001)->GetText().CStr()),
+              "Coins buy trophies");
+    EXPECT_FALSE(part.GetDialogs().GetTutorialBalloon()->FindChild(1002));
 
     // A reset position takes it away.
     part.GetGuidance().ClearTutorialBalloonPos();
     Frames(0.1);
-    EXPECT_FALSE(part.m_pTutorialBalloon);
+    EXPECT_FALSE(part.GetDialogs().GetTutorialBalloon());
 }
 
 // The brightness of a colour (0xAABBGGRR) from 0 to 255.
@@ -122,8 +123,8 @@ TEST_F(TutorialBalloon, HasTheStepsTextAFontAndPiecesThatStandApartFromTheTextCo
 {
     CPartGame& part = LoadWithTutorial("<step text_id=\"HINT_BACK\" click_to_continue=\"1\"/>");
     Frames(1.0);
-    ASSERT_TRUE(part.m_pTutorialBalloon);
-    auto& balloon = static_cast<CQuestHintDlg&>(*part.m_pTutorialBalloon);
+    ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon());
+    auto& balloon = static_cast<CQuestHintDlg&>(*part.GetDialogs().GetTutorialBalloon());
     EXPECT_EQ(std::string(balloon.m_Balloon.GetText().CStr()), "Click here to go back");
     ASSERT_TRUE(balloon.m_Balloon.m_pFont) << "the balloon's text has no font";
     ASSERT_TRUE(balloon.m_Balloon.HasPieces());

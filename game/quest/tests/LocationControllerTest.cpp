@@ -403,7 +403,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
 
     pPart->ShowPersonMessage("Hello", nullptr, true, false, nullptr);
     steps(60);
-    ASSERT_TRUE(pPart->m_pCharacterDlg);
+    ASSERT_TRUE(pPart->GetDialogs().GetCharacter());
     pTo->Activate(activation);
     steps(150);
     EXPECT_EQ(pPart->GetCurrentLocation(), pFrom) << "the message is on screen";
@@ -414,7 +414,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
     steps(1);
     m_app.LeftButton(false);
     steps(100);
-    ASSERT_FALSE(pPart->m_pCharacterDlg);
+    ASSERT_FALSE(pPart->GetDialogs().GetCharacter());
     pTo->Activate(activation);
     steps(150);
     EXPECT_EQ(pPart->GetCurrentLocation(), pTo);

@@ -380,8 +380,8 @@ protected:
     // How many wrong-item texts the steps showed.
     int32_t Messages()
     {
-        const int32_t n = m_part.m_floatingMessage.IsEmpty() ? 0 : 1;
-        m_part.m_floatingMessage = Engine::CString();
+        const int32_t n = m_part.GetMessages().GetFloatingText().IsEmpty() ? 0 : 1;
+        m_part.GetMessages().ClearFloating();
         return n;
     }
 

@@ -307,15 +307,15 @@ TEST_F(QuestObjectTest, APersonShowsItsPictureOnlyAsHeroOrWhenForcedAndCountsSho
     person.m_bPerson = true;
     person.Hide();
     person.Activate(Into(person, 0x08));
-    EXPECT_EQ(m_recording.m_nCharacterShown, 1);
+    EXPECT_EQ(m_recording.GetMessages().GetCharactersShown(), 1);
     EXPECT_TRUE(person.IsHidden());
     for (int i = 0; i < 2; ++i)
         person.Activate(Into(person, 0x04));
-    EXPECT_EQ(m_recording.m_nCharacterShown, 0);
+    EXPECT_EQ(m_recording.GetMessages().GetCharactersShown(), 0);
     CLogicActivation uncounted = Into(person, 0x08);
     TestSupport::SetBool(Properties(uncounted), "DontShowHidePerson", true);
     person.Activate(uncounted);
-    EXPECT_EQ(m_recording.m_nCharacterShown, 0);
+    EXPECT_EQ(m_recording.GetMessages().GetCharactersShown(), 0);
     EXPECT_TRUE(m_recording.GetObjectAnimations().IsEmpty());
 
     // A hero fades by "person_fade_time"; a forced show keeps the connector's fade time (none: at once).

@@ -787,11 +787,11 @@ TEST_F(HelpButtonTest, AClickOpensTheBalloonAtTheWindowRectangleWithTheButtonSou
     view.ty = 0.6f;
     m_pLoaded->GetSpaces().SetView(view);
     button.OnClick(0.0, 0.05);
-    ASSERT_TRUE(m_pLoaded->m_pHintBalloon);
+    ASSERT_TRUE(m_pLoaded->GetDialogs().GetHintBalloon());
     // The balloon is 200 x 100 about the point (350, 201).
-    EXPECT_EQ(m_pLoaded->m_pHintBalloon->m_rcWindow.left, 250);
-    EXPECT_EQ(m_pLoaded->m_pHintBalloon->m_rcWindow.top, 151);
-    EXPECT_EQ(m_pLoaded->m_pHintBalloon->GetChildByID(1002)->GetText(), button.m_helpText);
+    EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.left, 250);
+    EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.top, 151);
+    EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(), button.m_helpText);
     EXPECT_TRUE(m_pLoaded->m_bButtonSoundPlayed);
 }
 
@@ -803,9 +803,9 @@ TEST_F(HelpButtonTest, WithoutAPlaceOrItsLayerTheBalloonOpensAtItsDefaultPointSi
             Enter(button, nullptr, false, m_pLoaded.Get());
         m_pLoaded->m_bButtonSoundPlayed = false;
         button.OnClick(0.0, 0.05);
-        ASSERT_TRUE(m_pLoaded->m_pHintBalloon);
-        EXPECT_EQ(m_pLoaded->m_pHintBalloon->m_rcWindow.left, 412) << bPlace;
-        EXPECT_EQ(m_pLoaded->m_pHintBalloon->m_rcWindow.top, 259) << bPlace;
+        ASSERT_TRUE(m_pLoaded->GetDialogs().GetHintBalloon());
+        EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.left, 412) << bPlace;
+        EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.top, 259) << bPlace;
         EXPECT_FALSE(m_pLoaded->m_bButtonSoundPlayed) << bPlace;
     }
 }
@@ -946,10 +946,10 @@ TEST_F(MirrorTest, AReportingMirrorFadesItsPicturesAndTellsThePuzzleWhetherItSho
     Play(mirror);
     EXPECT_TRUE(Events().empty());
     mirror.m_bActive = true;
-    m_part.m_pHintBalloon = CRefPtr<CPuzzleDlg>(new CPuzzleDlg());
+    m_part.GetDialogs().SetHintBalloon(CRefPtr<CPuzzleDlg>(new CPuzzleDlg()));
     Play(mirror);
     EXPECT_TRUE(Events().empty());
-    m_part.m_pHintBalloon = nullptr;
+    m_part.GetDialogs().SetHintBalloon(nullptr);
     Play(mirror);
     Play(mirror);
     EXPECT_EQ(Events(), (std::vector<std::string>{"mirror 0"}));
@@ -1116,10 +1116,10 @@ TEST_F(SliderTest, TheSaveHoldsTheStopAndALoadReportsItAtTheNextFullStep)
     LoadObject(slider, BaseSave().I32(2).Data());
     EXPECT_EQ(slider.m_nStop, 2);
     // Not while a dialog is up, then once.
-    m_part.m_pHintBalloon = CRefPtr<CPuzzleDlg>(new CPuzzleDlg());
+    m_part.GetDialogs().SetHintBalloon(CRefPtr<CPuzzleDlg>(new CPuzzleDlg()));
     Play(slider);
     EXPECT_TRUE(Events().empty());
-    m_part.m_pHintBalloon = nullptr;
+    m_part.GetDialogs().SetHintBalloon(nullptr);
     Play(slider);
     Play(slider);
     EXPECT_EQ(Events(), (std::vector<std::string>{"slider 1"}));

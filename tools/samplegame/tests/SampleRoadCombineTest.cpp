@@ -78,13 +78,13 @@ TEST_F(SampleRoadCombine, TheCombineButtonOpensAPanelThatIsDrawnAndClosesAgain)
     const Engine::Geometry::CIntRect patch{button.left, button.top, button.left + 16, button.top + 16};
     EXPECT_TRUE(FrameCovers(patch));
     Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-    ASSERT_TRUE(part.m_pCombineDlg) << "the button opened the panel";
+    ASSERT_TRUE(part.GetDialogs().GetCombine()) << "the button opened the panel";
     EXPECT_TRUE(part.IsBusy());
 
     // Slid out, the panel stands above its button, and the frame shows its picture where it stands.
     Frame(50);
-    ASSERT_TRUE(part.m_pCombineDlg);
-    CQuestCombineDlg& panel = *part.m_pCombineDlg;
+    ASSERT_TRUE(part.GetDialogs().GetCombine());
+    CQuestCombineDlg& panel = *part.GetDialogs().GetCombine();
     EXPECT_FALSE(panel.IsFading());
     const Engine::Geometry::CIntRect rect = panel.GetScreenOffset();
     EXPECT_LT(rect.top, button.top);
@@ -93,9 +93,9 @@ TEST_F(SampleRoadCombine, TheCombineButtonOpensAPanelThatIsDrawnAndClosesAgain)
 
     // A click beside it (nothing on the cursor) closes it; once hidden it is gone and nothing waits any more.
     Click(900, 150);
-    for (int i = 0; i < 100 && part.m_pCombineDlg; ++i)
+    for (int i = 0; i < 100 && part.GetDialogs().GetCombine(); ++i)
         Frame();
-    EXPECT_FALSE(part.m_pCombineDlg);
+    EXPECT_FALSE(part.GetDialogs().GetCombine());
     EXPECT_FALSE(part.IsBusy());
     EXPECT_FALSE(FrameCovers(rect));
     EXPECT_TRUE(FrameCovers(patch));

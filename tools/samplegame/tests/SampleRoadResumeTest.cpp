@@ -232,18 +232,19 @@ bool ClickCoin(const CResumeApp& app, CResumeDriver& road)
 void CloseCoinsTip(const CResumeApp& app, CResumeDriver& road)
 {
     CPartGame& part = *PartOf(app);
-    road.FrameUntil([&] { return part.m_pHintBalloon && part.m_pHintBalloon->m_bShown; });
-    if (!part.m_pHintBalloon)
+    road.FrameUntil([&] { return part.GetDialogs().GetHintBalloon() && part.GetDialogs().GetHintBalloon()->m_bShown; });
+    if (!part.GetDialogs().GetHintBalloon())
         return;
     // It blocks the game until its button is pressed: the button stands on the screen.
-    EXPECT_TRUE(OnScreen(*part.m_pHintBalloon)) << part.m_pHintBalloon->GetScreenOffset().left << ", "
-                                                << part.m_pHintBalloon->GetScreenOffset().top;
-    for (const Engine::CRefPtr<Engine::Controls::CBaseControl>& pChild : part.m_pHintBalloon->m_Children)
+    EXPECT_TRUE(OnScreen(*part.GetDialogs().GetHintBalloon()))
+        << part.GetDialogs().GetHintBalloon()->GetScreenOffset().left << ", "
+        << part.GetDialogs().GetHintBalloon()->GetScreenOffset().top;
+    for (const Engine::CRefPtr<Engine::Controls::CBaseControl>& pChild : part.GetDialogs().GetHintBalloon()->m_Children)
         if (Engine::DynamicCast<CPuzzleButton>(pChild.Get()) != nullptr) {
             road.Click(*pChild);
             break;
         }
-    road.FrameUntil([&] { return !part.m_pHintBalloon; });
+    road.FrameUntil([&] { return !part.GetDialogs().GetHintBalloon(); });
 }
 
 // The saved chapter read from the configuration file by a new application and resumed through the menu's Play.
@@ -294,19 +295,22 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
         EXPECT_TRUE(OnScreen(*pPauseButton)) << pPauseButton->GetScreenOffset().left << ", "
                                              << pPauseButton->GetScreenOffset().top;
         road.Click(*pPauseButton);
-        ASSERT_TRUE(road.FrameUntil([&] { return part.m_pPauseDlg && part.m_pPauseDlg->m_bShown; }));
-        road.Click(*part.m_pPauseDlg->FindChild(1001));
-        ASSERT_TRUE(road.FrameUntil([&] { return !part.m_pPauseDlg; }));
+        ASSERT_TRUE(
+            road.FrameUntil([&] { return part.GetDialogs().GetPause() && part.GetDialogs().GetPause()->m_bShown; }));
+        road.Click(*part.GetDialogs().GetPause()->FindChild(1001));
+        ASSERT_TRUE(road.FrameUntil([&] { return !part.GetDialogs().GetPause(); }));
         road.PressEscape();
-        ASSERT_TRUE(road.FrameUntil([&] { return part.m_pPauseDlg && part.m_pPauseDlg->m_bShown; }));
+        ASSERT_TRUE(
+            road.FrameUntil([&] { return part.GetDialogs().GetPause() && part.GetDialogs().GetPause()->m_bShown; }));
 
         // Its exit, then the confirmation's yes: the game part leaves and the menu follows with the chapter saved.
-        Engine::Controls::CBaseControl* pExit = part.m_pPauseDlg->FindChild(1004).Get();
+        Engine::Controls::CBaseControl* pExit = part.GetDialogs().GetPause()->FindChild(1004).Get();
         ASSERT_NE(pExit, nullptr);
         EXPECT_TRUE(OnScreen(*pExit));
         road.Click(*pExit);
-        ASSERT_TRUE(road.FrameUntil([&] { return part.m_pExitConfirmDlg && part.m_pExitConfirmDlg->m_bShown; }));
-        Engine::Controls::CBaseControl* pYes = part.m_pExitConfirmDlg->FindChild(1001).Get();
+        ASSERT_TRUE(road.FrameUntil(
+            [&] { return part.GetDialogs().GetExitConfirm() && part.GetDialogs().GetExitConfirm()->m_bShown; }));
+        Engine::Controls::CBaseControl* pYes = part.GetDialogs().GetExitConfirm()->FindChild(1001).Get();
         ASSERT_NE(pYes, nullptr);
         EXPECT_TRUE(OnScreen(*pYes));
         road.Click(*pYes);
@@ -451,16 +455,18 @@ TEST_F(SampleRoadResume, TheTutorialsWelcomeBalloonStandsOnScreenUntilItIsClicke
     app.StartGamePart(false);
     CPartGame& part = *PartOf(app);
     ASSERT_TRUE(road.FrameUntil([&] { return IsTutorialWaiting(app) && part.m_pTutorial->GetStepValue() >= 1.0f; }));
-    ASSERT_TRUE(part.m_pTutorialBalloon);
-    EXPECT_TRUE(OnScreen(*part.m_pTutorialBalloon)) << part.m_pTutorialBalloon->GetScreenOffset().left << ", "
-                                                    << part.m_pTutorialBalloon->GetScreenOffset().top;
-    EXPECT_EQ(part.m_tutorialBalloonText, app.GetLocaleManager().FindString("TUTORIAL_WELCOME"));
+    ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon());
+    EXPECT_TRUE(OnScreen(*part.GetDialogs().GetTutorialBalloon()))
+        << part.GetDialogs().GetTutorialBalloon()->GetScreenOffset().left << ", "
+        << part.GetDialogs().GetTutorialBalloon()->GetScreenOffset().top;
+    EXPECT_EQ(part.GetDialogs().GetTutorialBalloonText(), app.GetLocaleManager().FindString("TUTORIAL_WELCOME"));
 
     road.Click(700, 150);
     ASSERT_TRUE(road.FrameUntil([&] {
-        return part.m_pTutorialBalloon && part.m_tutorialBalloonText == app.GetLocaleManager().FindString("TUTORIAL_GUIDE");
+        return part.GetDialogs().GetTutorialBalloon() &&
+               part.GetDialogs().GetTutorialBalloonText() == app.GetLocaleManager().FindString("TUTORIAL_GUIDE");
     }));
-    EXPECT_TRUE(OnScreen(*part.m_pTutorialBalloon));
+    EXPECT_TRUE(OnScreen(*part.GetDialogs().GetTutorialBalloon()));
 }
 
 // The rest of the road in the same frames: the key on the door, the safe's roll turned to 9, the scene's three

@@ -318,9 +318,9 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
             m_nFindStreak = 0;
             if (bHOScene)
-                ++m_nEmptyClicksInHO;
+                m_progress.CountEmptyClick(true);
             else
-                ++m_nEmptyClicksInLocations;
+                m_progress.CountEmptyClick(false);
             if (pLocation != nullptr)
                 ++pLocation->m_nEmptyClicks;
             EndFloatingMessage();

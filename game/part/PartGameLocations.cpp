@@ -485,10 +485,10 @@ bool CPartGame::PrepareLocationChange(double fNow, double fStep)
     ReleaseObjectEffects(m_pCurrentLocation);
     CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
-    if (m_pHudDialog)
-        m_pHudDialog->m_nMenuResult = 0;
-    if (m_pMenuButtonDlg)
-        m_pMenuButtonDlg->m_nMenuButtonResult = 0;
+    if (m_hud.GetHudDialog())
+        m_hud.GetHudDialog()->m_nMenuResult = 0;
+    if (m_hud.GetMenuButtonDialog())
+        m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
     // The books and a message stay on screen over the change, so it waits for them.
     return !(m_pNotebook && m_pNotebook->m_bOpen) && !m_pNotebookDlg && !m_pGuideDlg && !m_pGuidePictureDlg &&
            !IsLive(m_pCharacterDlg.Get());

@@ -47,7 +47,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
                                   bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    if (m_pHudDialog && m_pInventory) {
+    if (m_hud.GetHudDialog() && m_pInventory) {
         ClearInventorySelection();
         m_pCharacterDlg = CreateMessageBox(text);
         m_pCharacterDlg->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
@@ -79,7 +79,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
             pBalloon->m_bTailCentre = bQuoteAtCenter;
         }
 
-        SetStyleBits(m_pHudDialog.Get(), kMessagesBlocked, true);
+        SetStyleBits(m_hud.GetHudDialog().Get(), kMessagesBlocked, true);
         SetStyleBits(m_pCharacterDlg.Get(), kMessagesVisible, true);
         PlayInterfaceSound("character_dialog_open");
         m_pCharacterDlg->m_fShowDuration =
@@ -91,7 +91,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
             m_messageId = pController != nullptr && pController->m_pBlock != nullptr
                               ? ReadStringProperty(pController->m_pBlock->GetMaster()->m_properties, "MessageTextID")
                               : CString();
-            m_fMessageStartTime = m_fPlayTime;
+            m_fMessageStartTime = m_progress.GetPlayTime();
         }
     }
     if (bTouch)
@@ -227,7 +227,8 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
                                                : nullptr;
         const Controls::CBaseControl* pTracked = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
         const CRefPtr<Controls::CBaseControl> pPause =
-            m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(HudIds::kPauseButton) : CRefPtr<Controls::CBaseControl>();
+            m_hud.GetMenuButtonDialog() ? m_hud.GetMenuButtonDialog()->FindChild(HudIds::kPauseButton)
+                                        : CRefPtr<Controls::CBaseControl>();
         const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
         const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
         const bool bPauseShown = m_pPauseDlg && m_pPauseDlg->m_bShown;
@@ -252,7 +253,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
 
 void CPartGame::CloseCharacterDialog(double fTime, bool bSurvey)
 {
-    SetStyleBits(m_pHudDialog.Get(), kMessagesBlocked, false);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kMessagesBlocked, false);
     m_pCharacterDlg->Destroy();
     m_pCharacterDlg = nullptr;
     m_avatarName = CString();
@@ -267,7 +268,7 @@ void CPartGame::CloseCharacterDialog(double fTime, bool bSurvey)
     if (bSurvey && !m_pCharacterDlg) {
         const CString name = CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(),
                                              m_messageId.CStr(), m_bMessageSkipped ? "SKIP" : "DONE",
-                                             static_cast<int32_t>(m_fPlayTime - m_fMessageStartTime));
+                                             static_cast<int32_t>(m_progress.GetPlayTime() - m_fMessageStartTime));
         Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fMessageStartTime));
     }
     m_bContinuingMessage = false;
@@ -336,10 +337,10 @@ float CPartGame::UpdateMessageFade(double fStep)
     if (m_bMessageHold && t == -1.0f)
         g = 0.0f;
 
-    if (!m_pHudDialog)
+    if (!m_hud.GetHudDialog())
         return 1.0f - g;
     for (int32_t nId : {1006, 1008}) {
-        if (CRefPtr<Controls::CBaseControl> pChild = m_pHudDialog->FindChild(nId)) {
+        if (CRefPtr<Controls::CBaseControl> pChild = m_hud.GetHudDialog()->FindChild(nId)) {
             pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, g);
             SetStyleBits(pChild.Get(), kMessagesVisible, g != 0.0f);
         }
@@ -347,7 +348,7 @@ float CPartGame::UpdateMessageFade(double fStep)
     float o = 1.0f - g;
     if (m_fSecondHudFade != 0.0f)
         o = std::min(o, 1.0f - m_fSecondHudFade);
-    if (CRefPtr<Controls::CBaseControl> pGiving = m_pHudDialog->FindChild(1007)) {
+    if (CRefPtr<Controls::CBaseControl> pGiving = m_hud.GetHudDialog()->FindChild(1007)) {
         pGiving->m_Color.a = o;
         SetStyleBits(pGiving.Get(), kMessagesBlocked, o != 1.0f);
     }

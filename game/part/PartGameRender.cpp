@@ -104,7 +104,7 @@ void CPartGame::DrawDraggedItem(bool bTouch)
     const float x = static_cast<float>(mx) + inventory.GetDragOffset().x;
     const float y = static_cast<float>(my) + inventory.GetDragOffset().y;
     if (!bTouch) {
-        inventory.DrawDraggedItem(x, y, m_fDragScale, 0x44, 1.0f);
+        inventory.DrawDraggedItem(x, y, m_hud.GetDragScale(), 0x44, 1.0f);
         return;
     }
     // Under a finger the item shows while it is dragged or tapped, not while the finger rests on the HUD. No puzzle
@@ -112,10 +112,10 @@ void CPartGame::DrawDraggedItem(bool bTouch)
     const bool bShown = !m_bPointerConsumed || inventory.IsDragStarted();
     if (!bShown || !(inventory.IsDragStarted() || inventory.IsTapped()))
         return;
-    inventory.DrawDraggedItem(x, y, m_fDragScale, 0x44, 1.0f);
+    inventory.DrawDraggedItem(x, y, m_hud.GetDragScale(), 0x44, 1.0f);
     // The glow over an item that would be taken where it hangs.
     if (m_fDragFade != 0.0f)
-        inventory.DrawDraggedItem(x, y, m_fDragScale, 0x204, m_fDragFade);
+        inventory.DrawDraggedItem(x, y, m_hud.GetDragScale(), 0x204, m_fDragFade);
 }
 
 void CPartGame::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
@@ -130,9 +130,9 @@ void CPartGame::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::
 
 void CPartGame::FadeBackButton(float t)
 {
-    if (!m_pHudDialog)
+    if (!m_hud.GetHudDialog())
         return;
-    CBaseControl* pBack = m_pHudDialog->FindChild(1007).Get();
+    CBaseControl* pBack = m_hud.GetHudDialog()->FindChild(1007).Get();
     if (pBack == nullptr)
         return;
     const bool bBefore = m_bBackButtonShownBefore;
@@ -194,33 +194,35 @@ void CPartGame::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
 void CPartGame::DrawTrophyRoom()
 {
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pGraphics == nullptr || !m_pTrophyRoomDlg)
+    if (pGraphics == nullptr || !m_hud.GetTrophyRoomDialog())
         return;
     const CMatrix23 entry = pGraphics->GetTransform();
-    const float fRoomAlpha = std::clamp(m_pTrophyRoomDlg->m_fAlpha, 0.0f, 1.0f);
+    const float fRoomAlpha = std::clamp(m_hud.GetTrophyRoomDialog()->m_fAlpha, 0.0f, 1.0f);
     pGraphics->SetGlobalAlpha(fRoomAlpha);
     // The room is drawn through its own fit onto the screen.
     ApplyTransform(m_TrophyRoomMatrix);
-    if (m_pTrophyRoom)
-        m_pTrophyRoom->Render(fRoomAlpha, m_TrophyRoomMatrix);
+    if (m_hud.GetTrophyRoom())
+        m_hud.GetTrophyRoom()->Render(fRoomAlpha, m_TrophyRoomMatrix);
     ApplyTransform(entry);
     ApplyTransform(CMatrix23::Identity());
-    DrawControl(m_pTrophyRoomDlg.Get());
-    if (CBaseControl* pCoins = m_pTrophyRoomDlg->FindChild(2007).Get(); pCoins != nullptr && m_pTrophyRoom) {
+    DrawControl(m_hud.GetTrophyRoomDialog().Get());
+    if (CBaseControl* pCoins = m_hud.GetTrophyRoomDialog()->FindChild(2007).Get();
+        pCoins != nullptr && m_hud.GetTrophyRoom()) {
         const Engine::Geometry::CIntRect rect = pCoins->GetScreenOffset();
-        m_pTrophyRoom->DrawCoins(fRoomAlpha, rect.left, rect.top, rect.right, rect.bottom);
+        m_hud.GetTrophyRoom()->DrawCoins(fRoomAlpha, rect.left, rect.top, rect.right, rect.bottom);
     }
     float fAlpha = 1.0f;
-    for (CMenuDialog* pSub : {m_pTrophyBuyDlg.Get(), m_pTrophyErrorDlg.Get(), m_pAchievDlg.Get()}) {
+    for (CMenuDialog* pSub :
+         {m_hud.GetTrophyBuyDialog().Get(), m_hud.GetTrophyErrorDialog().Get(), m_hud.GetAchievementsDialog().Get()}) {
         if (pSub != nullptr && pSub->IsShown()) {
             DrawControl(pSub);
             fAlpha = 1.0f - pSub->m_fAlpha;
         }
     }
-    if (CBaseControl* pChild = m_pTrophyRoomDlg->FindChild(2006).Get())
+    if (CBaseControl* pChild = m_hud.GetTrophyRoomDialog()->FindChild(2006).Get())
         pChild->m_Color.a = fAlpha;
-    if (m_pAchievViewDlg && m_pAchievViewDlg->IsShown())
-        DrawControl(m_pAchievViewDlg.Get());
+    if (m_hud.GetAchievementViewDialog() && m_hud.GetAchievementViewDialog()->IsShown())
+        DrawControl(m_hud.GetAchievementViewDialog().Get());
     ApplyTransform(entry);
     pGraphics->SetGlobalAlpha(1.0f);
 }
@@ -233,20 +235,14 @@ void CPartGame::Render()
     const CMatrix23 entry = pGraphics->GetTransform();
 
     // 1. The trophy room.
-    const bool bRoomShown = m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShown();
-    const bool bSeeThrough = bRoomShown && m_pTrophyRoomDlg->m_bSeeThrough;
+    const bool bRoomShown = m_hud.GetTrophyRoomDialog() && m_hud.GetTrophyRoomDialog()->IsShown();
+    const bool bSeeThrough = bRoomShown && m_hud.GetTrophyRoomDialog()->m_bSeeThrough;
 
     // 2. Clear, unless a still puzzle keeps the last frame (touch input only).
     const bool bTouch = m_pGameApp->IsTouchInputEnabled();
     bool bKeepBackBuffer = false;
     if (bTouch) {
-        if (m_bFocusChanged)
-            m_bLastFrameStatic = false;
-        const bool bStatic = IsFrameStatic();
-        bKeepBackBuffer = m_bLastFrameStatic && bStatic;
-        m_bLastFrameStatic = bStatic;
-        if (m_bFocusChanged)
-            m_bLastFrameStatic = false;
+        bKeepBackBuffer = m_hud.KeepsBackBuffer(IsFrameStatic());
     }
     if (!bKeepBackBuffer)
         pGraphics->ClearScreen(0xFF000000u);
@@ -395,8 +391,8 @@ void CPartGame::Render()
 
         // 15. The HUD bar.
         ApplyTransform(m_spaces.GetHud());
-        if (bHudShown && m_pHudDialog) {
-            if (CBaseControl* pCombine = m_pHudDialog->FindChild(1012).Get()) {
+        if (bHudShown && m_hud.GetHudDialog()) {
+            if (CBaseControl* pCombine = m_hud.GetHudDialog()->FindChild(1012).Get()) {
                 pCombine->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fHudAlpha >= 0.0f ? fHudAlpha : 1.0f};
                 DrawControl(pCombine);
             }
@@ -412,7 +408,7 @@ void CPartGame::Render()
                 }
                 DrawCoinCount();
                 ApplyTransform(CMatrix23::Identity());
-                DrawControl(m_pHudDialog->FindChild(1013).Get());
+                DrawControl(m_hud.GetHudDialog()->FindChild(1013).Get());
                 ApplyTransform(m_spaces.GetHud());
             } else {
                 pGraphics->SetGlobalAlpha(1.0f - v);
@@ -437,10 +433,10 @@ void CPartGame::Render()
         if (m_resources.GetCreatedEffects())
             m_resources.GetCreatedEffects()->RenderAll();
         ApplyTransform(entry);
-        if (bHudShown && m_pHudDialog && !(bPanelZoom && v == 1.0f)) {
+        if (bHudShown && m_hud.GetHudDialog() && !(bPanelZoom && v == 1.0f)) {
             if (bPanelZoom)
                 pGraphics->SetGlobalAlpha(1.0f - v);
-            DrawControl(m_pHudDialog->FindChild(1006).Get());
+            DrawControl(m_hud.GetHudDialog()->FindChild(1006).Get());
             DrawHudButtons();
             pGraphics->SetGlobalAlpha(1.0f);
         }
@@ -528,8 +524,8 @@ void CPartGame::Render()
         DrawTrophyRoom();
 
     // 27. The achievement notices.
-    if (m_pAchievementsView && m_pAchievementsView->IsAlive())
-        m_pAchievementsView->DrawNotices();
+    if (m_hud.GetAchievementsView() && m_hud.GetAchievementsView()->IsAlive())
+        m_hud.GetAchievementsView()->DrawNotices();
 
     // 28. The black overlays of the chapter's start and end.
     if (m_bStartFade)

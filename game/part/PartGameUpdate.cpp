@@ -120,9 +120,9 @@ void CPartGame::UpdateWindowTransform()
 void CPartGame::CheckEndTweens()
 {
     if (HasExpired(m_pChapterEndFade))
-        m_nResult = 1;
+        m_progress.SetResult(1);
     if (HasExpired(m_pExitFade))
-        m_nResult = 2;
+        m_progress.SetResult(2);
 }
 
 void CPartGame::CheckAutoSave()
@@ -155,7 +155,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
 
     // Phase A, bookkeeping.
     in.bInputAllowed = !(pLocation != nullptr && pLocation->HasFlaggedScene()) && !m_bHideInventoryAfterScene;
-    m_fPlayTime += fStep;
+    m_progress.AddPlayTime(fStep);
     m_bPointerConsumed = false;
     m_bFirstUpdateDone = true;
     if (m_bStartFade) {
@@ -186,8 +186,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (!m_clocks.GetGameTweens()) {
         m_clocks.Start(fNow, fStep);
         // The achievement notices fade on the game clock, which exists from here on.
-        if (m_pAchievementsView)
-            m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
+        if (m_hud.GetAchievementsView())
+            m_hud.GetAchievementsView()->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
         for (CQuestObject* pObject : m_questObjects) {
             if (pObject->m_bInInventory && m_pInventory && m_pInventory->IndexOf(pObject) >= 0)
                 pObject->CreateInventoryEmitter();
@@ -210,9 +210,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             m_fDragFade = 0.0f;
         }
     }
-    if (IsLive(m_pHudDialog.Get()) && m_pGameApp != nullptr) {
+    if (IsLive(m_hud.GetHudDialog().Get()) && m_pGameApp != nullptr) {
         auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop());
-        CRefPtr<Engine::Controls::CBaseControl> pBook = m_pHudDialog->FindChild(kUpdateBookButton);
+        CRefPtr<Engine::Controls::CBaseControl> pBook = m_hud.GetHudDialog()->FindChild(kUpdateBookButton);
         if (pDesktop != nullptr && pDesktop->GetHover() != pBook.Get()) {
             CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
             if (pBank && pBank->IsFxPlaying("cursor_over_book"))
@@ -222,14 +222,14 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     in.bTransition = m_pTransitionSource != nullptr && IsLive(m_pTransitionGroup.Get());
     in.fGameTime = m_clocks.GetGameTime();
     in.fGameStep = fStep;
-    const bool bTrophyRoomShown = m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true);
+    const bool bTrophyRoomShown = m_hud.GetTrophyRoomDialog() && m_hud.GetTrophyRoomDialog()->IsShownInChain(true);
 
     // Phase B, timers and services.
     UpdateTrophyRoom(fStep);
-    if (m_pHudDialog)
-        SetInputBlocked(m_pHudDialog->FindChild(kUpdateCombineButton).Get(),
+    if (m_hud.GetHudDialog())
+        SetInputBlocked(m_hud.GetHudDialog()->FindChild(kUpdateCombineButton).Get(),
                         (m_pInventory && m_pInventory->IsSliding()) || IsTransitionRunning() || IsBusy());
-    if (AreAchievementsEnabled() && m_pHudDialog)
+    if (AreAchievementsEnabled() && m_hud.GetHudDialog())
         UpdateGuideButton();
     UpdateCombineTip();
     RunQueuedConnectors(false, false, false, in.fGameTime, in.fGameStep);
@@ -239,12 +239,12 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     pLocation = m_pCurrentLocation;
     // The achievement notices take a press that falls on them.
     bool bNoticeTookPress = false;
-    if (AreAchievementsEnabled() && m_pAchievementsView) {
+    if (AreAchievementsEnabled() && m_hud.GetAchievementsView()) {
         int32_t x = -1;
         int32_t y = -1;
         if (IsMouseButtonPressed(0))
             GetMousePosition(x, y);
-        bNoticeTookPress = m_pAchievementsView->UpdateNotices(x, y);
+        bNoticeTookPress = m_hud.GetAchievementsView()->UpdateNotices(x, y);
     }
     UpdateHintGlow(true, fStep);
 
@@ -310,8 +310,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.dropRect = GetTouchSquare(in.mouse);
         in.bHasDropRect = true;
     }
-    if (IsLive(m_pHudDialog.Get())) {
-        m_pHudDialog->Update(fNow, fStep);
+    if (IsLive(m_hud.GetHudDialog().Get())) {
+        m_hud.GetHudDialog()->Update(fNow, fStep);
         // The HUD buttons' hover caption follows the dialog's hovered item.
         UpdateHudCaption(fNow, fStep, in.mouse);
     }
@@ -328,7 +328,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             } else {
                 if (m_pGameApp->GetGraphics() != nullptr)
                     m_pGameApp->GetGraphics()->m_bQuit = true;
-                m_bQuit = true;
+                m_progress.RequestQuit();
             }
         }
         if (KeyWentDown(Engine::KEY_F8))
@@ -466,8 +466,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         RouteClicks(fNow, fStep);
     if (in.bInputAllowed)
         HandleHudCommand(in.fGameTime, in.fGameStep, fNow, fStep);
-    else if (m_pHudDialog)
-        m_pHudDialog->m_nMenuResult = 0;
+    else if (m_hud.GetHudDialog())
+        m_hud.GetHudDialog()->m_nMenuResult = 0;
     bool bClick = in.bPress;
     if (IsLive(m_pCharacterDlg.Get()) && pInput != nullptr)
         bClick = pInput->GetMouse().m_buttons[0] && !pInput->GetMouse().m_prevButtons[0];

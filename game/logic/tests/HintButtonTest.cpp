@@ -96,7 +96,7 @@ TEST_F(HintButton, WithNothingToDoOnlyTheNothingToDoLineIsWritten)
 {
     Build();
     Enter(m_pHall);
-    m_game.m_fPlayTime = 42.5;
+    m_game.GetProgress().RestorePlayTime(42.5);
     EXPECT_EQ(Press(), CStrings{});
     EXPECT_EQ(Survey(), CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_GAME_1_LOCATION_<Hall>_NOTHING_TO_DO = 42.000000"});
     EXPECT_EQ(m_game.GetHints().GetCharge(), 1.0f);
@@ -110,7 +110,7 @@ TEST_F(HintButton, AnOpenPuzzleWritesItsLineWithTheWholePlayTimeAndShowsItsObjec
     Enter(m_pHall);
     CQuestObject* pObject = Put(pGear, m_pHall);
     Puzzle([pObject](CQuestHintList& list) { list.AddObjectHint(2, pObject, nullptr); });
-    m_game.m_fPlayTime = 125.7;
+    m_game.GetProgress().RestorePlayTime(125.7);
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "ShowHint Gear -1 0"}));
     EXPECT_EQ(Survey(),
@@ -200,7 +200,7 @@ TEST_F(HintButton, AnObjectHintInAHiddenObjectSceneSaysHOAndResetsTheScenesCount
     Location(m_pHall)->m_itemsToFind = {pObject};
     Enter(m_pHall);
     m_game.m_nHOHintCount = 3;
-    m_game.m_fPlayTime = 9.0;
+    m_game.GetProgress().RestorePlayTime(9.0);
 
     EXPECT_EQ(Press(), CStrings{"ShowHint Gem -1 0"});
     EXPECT_EQ(Survey(), CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_HO_1_LOCATION_<Hall>_OBJECT_<Gem> = 9.000000"});

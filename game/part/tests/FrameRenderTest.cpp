@@ -446,9 +446,9 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
 TEST_F(FrameRender, TheHudButtonsCaptionIsDrawnWhereItStands)
 {
     CPartGame& part = Load();
-    ASSERT_TRUE(part.m_pHudDialog);
-    ASSERT_TRUE(part.m_pHudDialog->m_pHoverCaption);
-    CQuestInventoryHint& caption = *part.m_pHudDialog->m_pHoverCaption;
+    ASSERT_TRUE(part.GetHud().GetHudDialog());
+    ASSERT_TRUE(part.GetHud().GetHudDialog()->m_pHoverCaption);
+    CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->m_pHoverCaption;
     caption.SetText("Hint");
     caption.FitToText();
     caption.PlaceAt(500, 400);

@@ -37,6 +37,7 @@
 #include "game/part/ObjectAnimations.h"
 #include "game/part/ObjectPool.h"
 #include "game/part/PartClocks.h"
+#include "game/part/PartDebugAids.h"
 #include "game/part/PartDialogHost.h"
 #include "game/part/PartGuidance.h"
 #include "game/part/PartHints.h"
@@ -263,6 +264,9 @@ public:
     // The HUD and its menu button, the achievements view, the HUD fader, the trophy room and its dialogs.
     CPartHud& GetHud() { return m_hud; }
     const CPartHud& GetHud() const { return m_hud; }
+    // The debug view's switches.
+    CPartDebugAids& GetDebugAids() { return m_debugAids; }
+    const CPartDebugAids& GetDebugAids() const { return m_debugAids; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -1012,8 +1016,7 @@ public:
     Engine::CRefPtr<CQuestCombineDlg> m_pCombineDlg;
     // The two group volumes when the options opened, restored by Cancel.
     float m_afSavedVolumes[2] = {0.0f, 0.0f};
-    // This step's automatic hint, and the alpha of the HUD element the message gives way to.
-    bool m_bAutoHintNow = false;
+    // The alpha of the HUD element the message gives way to.
     float m_fSecondHudFade = 0.0f;
     // How many characters show; the person-hiding connectors count it down.
     int32_t m_nCharacterShown = 0;
@@ -1385,11 +1388,6 @@ public:
     int32_t m_nAutoHintCount = 0;
     float m_fTouchHoldTime = 0.0f;
     bool m_bDragCancelRequest = false;
-    // The cheat toggles of the debug overlay.
-    bool m_bDebugOverlay = false;
-    bool m_bObjectNamesOverlay = false;
-    bool m_bWorkspaceBars = false;
-    bool m_bOverlayNameFilter = false;
     bool m_bCustomRender = false;
     bool m_bPanelWasOpen = false;
     // Hidden-object items found in a row (an achievement's progress), and the game time of the first.
@@ -1505,6 +1503,7 @@ private:
     CPartHints m_hints;
     CPartProgress m_progress;
     CPartHud m_hud;
+    CPartDebugAids m_debugAids;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

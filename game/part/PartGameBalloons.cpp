@@ -34,7 +34,7 @@ constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
 
 void CPartGame::CloseResultDialogOnOk(CPuzzleDlg& dialog)
 {
-    const int32_t nPressed = m_bAutoHintNow ? 1001 : dialog.m_nResult;
+    const int32_t nPressed = m_hints.IsAutoHintNow() ? 1001 : dialog.m_nResult;
     if (dialog.IsFading() || nPressed == 0)
         return;
     dialog.m_nResult = 0;

@@ -185,7 +185,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
             return;
         }
     }
-    const int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nNotebookResult;
+    const int32_t nAnswer = m_hints.IsAutoHintNow() ? kClose : dialog.m_nNotebookResult;
     if (nAnswer == 0)
         return;
     dialog.m_nNotebookResult = 0;
@@ -300,7 +300,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
             m_pGuideDlg->Open();
             return;
         }
-        const bool bClose = m_bAutoHintNow || (!picture.IsFading() && IsClickOutsideControl(&picture));
+        const bool bClose = m_hints.IsAutoHintNow() || (!picture.IsFading() && IsClickOutsideControl(&picture));
         if (bClose && !picture.m_bHideRequested) {
             PlayInterfaceSound("book_close");
             picture.Hide();
@@ -366,7 +366,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
 
     ClearIdleTimers();
     bBusy = true;
-    int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nGuideResult;
+    int32_t nAnswer = m_hints.IsAutoHintNow() ? kClose : dialog.m_nGuideResult;
     if (nAnswer == 0 && IsClickOutsideControl(&dialog))
         nAnswer = kClose;
     if (nAnswer == 0)

@@ -257,7 +257,8 @@ void CPartGame::UpdatePauseDialog()
     int32_t nAnswer = 0;
     if (pause.m_bShown) {
         nAnswer = pause.m_nResult;
-        if (!pause.m_bShowRequested && !pause.m_bHideRequested && !pause.m_bHidden && (IsAutoPlayActive() || m_bAutoHintNow))
+        if (!pause.m_bShowRequested && !pause.m_bHideRequested && !pause.m_bHidden &&
+            (IsAutoPlayActive() || m_hints.IsAutoHintNow()))
             nAnswer = 1001;
     }
     switch (nAnswer) {
@@ -336,7 +337,7 @@ void CPartGame::UpdateSkipConfirm()
 
 void CPartGame::UpdateSkipTutorialConfirm()
 {
-    const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+    const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
     if (m_bSkipTutorialRequest && !m_pSkipTutorialDlg) {
         if (bAutomatic) {
             m_bSkipTutorialRequest = false;

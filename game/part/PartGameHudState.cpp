@@ -75,7 +75,7 @@ void CPartGame::HandleTouchMessagePress()
     const Engine::Geometry::CRect inner = GetInventoryInnerOnScreen();
     const bool bInInventory = m_pInventory && in.hud.x >= inner.left && in.hud.x < inner.right &&
                               in.hud.y >= inner.top && in.hud.y < inner.bottom;
-    if (!m_bAutoHintNow && !IsAutoPlayActive() && !bInInventory)
+    if (!m_hints.IsAutoHintNow() && !IsAutoPlayActive() && !bInInventory)
         in.bOverUi = true;
 }
 

@@ -308,7 +308,7 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
     if (AreAchievementsEnabled() && IsLive(m_pTutorial.Get()) && !m_pTutorial->IsFinished() && !m_pTutorial->IsIdle())
         return;
     // Under touch the automatic hint's tap is no press beside the window.
-    if (bTouch && m_bAutoHintNow)
+    if (bTouch && m_hints.IsAutoHintNow())
         return;
     // No exit while a location change runs.
     if (!m_transitionTweens.empty() || Engine::RectContainsPointF(screenPoint, blockingRect))

@@ -232,7 +232,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
         const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
         const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
         const bool bPauseShown = m_pPauseDlg && m_pPauseDlg->m_bShown;
-        if ((bPressed || m_bAutoHintNow) && !bOnOwnControl && !bPauseShown)
+        if ((bPressed || m_hints.IsAutoHintNow()) && !bOnOwnControl && !bPauseShown)
             nAnswer = kDone;
         else
             return;

@@ -383,7 +383,7 @@ void CPartGame::Render()
         }
 
         // 13. The workspace bars (debug).
-        if (m_bWorkspaceBars && pCurrent != nullptr && pCurrent->m_pPlace)
+        if (m_debugAids.AreWorkspaceBarsShown() && pCurrent != nullptr && pCurrent->m_pPlace)
             DrawWorkspaceBars(*pCurrent->m_pPlace);
 
         // 14. The combine panel (or the button it slides out of) lies under the HUD bar.
@@ -535,13 +535,13 @@ void CPartGame::Render()
             m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
 
     // 29. The object labels of the debug view.
-    if (m_bObjectNamesOverlay)
+    if (m_debugAids.AreObjectLabelsShown())
         DrawObjectLabels();
 
     // 30. The debug overlay; touch input always shows its frame rate.
     if (bTouch)
-        m_bDebugOverlay = true;
-    if (m_bDebugOverlay)
+        m_debugAids.ShowOverlay();
+    if (m_debugAids.IsOverlayShown())
         DrawDebugOverlay(bTouch, bKeepBackBuffer);
     ApplyTransform(entry);
 }

@@ -127,7 +127,7 @@ void CPartGame::CheckEndTweens()
 
 void CPartGame::CheckAutoSave()
 {
-    if (IsAutoPlayActive() || m_bAutoHintNow)
+    if (IsAutoPlayActive() || m_hints.IsAutoHintNow())
         return;
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(false))
         return;
@@ -286,7 +286,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     in.hud = in.mouse;
     CQuestObject* pSelected = m_pInventory ? m_pInventory->GetSelected() : nullptr;
     in.bSelectedAtStart = pSelected != nullptr;
-    const bool bAutomatic = bAutoPlay || m_bAutoHintNow;
+    const bool bAutomatic = bAutoPlay || m_hints.IsAutoHintNow();
     if (pSelected != nullptr && m_pGameApp != nullptr) {
         const float fPercent = m_pGameApp->GetGameSettings().GetFloat("inventory_object_use_percent");
         // The item's picture (its sprite's current frame) sets the size of what it covers when it is dropped.
@@ -336,7 +336,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bCheatA = KeyWentDown(Engine::KEY_A);
         in.bCheatZ = KeyWentDown(Engine::KEY_Z);
         if (KeyWentDown(Engine::KEY_H)) {
-            m_bAutoHintNow = true;
+            m_hints.RequestAutoHint();
             in.bAutoHintFromKey = true;
         }
         bToggleF1 = bLastStep && KeyWentDown(Engine::KEY_F1);
@@ -346,15 +346,15 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         bToggleC = bLastStep && KeyWentDown(Engine::KEY_C);
         if (bTouch) {
             if (in.bPress && m_pGameApp->GetCursorCorner() == 0)
-                m_bAutoHintNow = true;
+                m_hints.RequestAutoHint();
             m_fTouchHoldTime = in.bHeld ? m_fTouchHoldTime + static_cast<float>(fStep) : 0.0f;
             if (m_fTouchHoldTime > 1.0f && m_pGameApp->GetCursorCorner() == 2)
                 SetChapterDone(true);
         }
     }
     if (bToggleF1)
-        m_bDebugOverlay = !m_bDebugOverlay;
-    if (m_bAutoHintNow)
+        m_debugAids.ToggleOverlay();
+    if (m_hints.IsAutoHintNow())
         FinishTutorial();
     const bool bBusy = IsBusy();
     if (m_fFreezeTime != 0.0 && !bBusy) {
@@ -376,13 +376,14 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             FinishTutorial();
         m_fAutoHintTimer -= static_cast<float>(fStep);
         if (m_fAutoHintTimer < 0.0f && bLastStep) {
-            m_bAutoHintNow = true;
+            m_hints.RequestAutoHint();
             m_fAutoHintTimer = m_pGameApp->GetGameSettings().GetFloat("full_auto_hint_time");
             if (!IsTransitionRunning())
                 ++m_nAutoHintCount;
         }
     }
-    if (m_bAutoHintNow && !in.bAutoHintFromKey && m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
+    if (m_hints.IsAutoHintNow() && !in.bAutoHintFromKey && m_pGameApp != nullptr &&
+        m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
         MoveMouseTo(mode.m_nWidth / 2, mode.m_nHeight / 2);
     }
@@ -433,13 +434,13 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (m_pPanZoomView)
         m_pPanZoomView->SetEnabled(!bBusy && !(pLocation != nullptr && pLocation->IsWindowLocation()));
     if (bToggleD)
-        m_bObjectNamesOverlay = !m_bObjectNamesOverlay;
+        m_debugAids.ToggleObjectLabels();
     if (bToggleO)
-        m_bWorkspaceBars = !m_bWorkspaceBars;
+        m_debugAids.ToggleWorkspaceBars();
     if (bDumpLogic)
         DumpLogic();
     if (bToggleC)
-        m_bOverlayNameFilter = !m_bOverlayNameFilter;
+        m_debugAids.ToggleLabelFilter();
     UpdateHudButtons(bMayOpen, fMessageFade);
     if (in.bPress && IsLive(pTutorial.Get()))
         pTutorial->OnContinueClick();
@@ -503,7 +504,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (pGraphics != nullptr && pSocial != nullptr && pSocial->IsOverlayShown())
         pGraphics->SetCursor(1);
     UpdateWindowTransform();
-    m_bAutoHintNow = false;
+    m_hints.EndAutoHintStep();
     if (!in.bInputAllowed) {
         if (m_pInputBlockedLocation == nullptr)
             m_pInputBlockedLocation = pLocation;

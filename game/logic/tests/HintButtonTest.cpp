@@ -339,7 +339,7 @@ TEST_F(AutoPlay, TheStepDropsStaleEntriesAndRunsOnlyAnAutomaticHint)
 
     // Without automatic play the automatic hint is the hint button's.
     m_game.m_bAutoPlay = false;
-    m_game.m_bAutoHintNow = true;
+    m_game.GetHints().RequestAutoHint();
     List().Update({}, false, false, 1.0, 0.1);
     EXPECT_EQ(m_game.m_calls, CStrings{"ShowHint Key -1 0"});
     EXPECT_EQ(m_game.GetHints().GetCharge(), 0.0f);
@@ -351,13 +351,13 @@ TEST_F(AutoPlay, UnderAutomaticPlayTheHintedObjectIsUsed)
     Build();
     Enter(m_pHall);
     Put(pGear, m_pHall);
-    m_game.m_bAutoHintNow = true;
+    m_game.GetHints().RequestAutoHint();
     m_game.m_calls.clear();
     List().Update({}, false, true, 1.0, 0.1);
     // The object took the use: nothing applies to it here, so the game part answers with its fail feedback.
     EXPECT_EQ(m_game.m_calls, CStrings{"ShowFailFeedback "});
     m_game.m_calls.clear();
-    m_game.m_bAutoHintNow = false;
+    m_game.GetHints().EndAutoHintStep();
     List().Update({}, false, true, 1.0, 0.1);
     EXPECT_EQ(m_game.m_calls, CStrings{}) << "only a step with an automatic hint plays";
 }

@@ -432,7 +432,7 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
     Keys({Engine::KEY_LSHIFT, Engine::KEY_RSHIFT, Engine::KEY_T});
     ASSERT_TRUE(m_app.AreCheatsActive());
     Keys({Engine::KEY_F1});
-    ASSERT_TRUE(part.m_bDebugOverlay);
+    ASSERT_TRUE(part.GetDebugAids().IsOverlayShown());
     // The mouse itself has gone elsewhere since the inventory's last step.
     m_app.SetMouse(5, 5);
     lines.clear();

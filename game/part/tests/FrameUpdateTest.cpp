@@ -307,19 +307,19 @@ TEST_F(FrameUpdate, CheatKeysActOnlyInCheatModeAndTheTogglesOnlyOnTheLastStep)
     m_app.PressKey(0x3B);
     Step();
     EXPECT_TRUE(m_pPart->m_calls.empty());
-    EXPECT_FALSE(m_pPart->m_bDebugOverlay);
+    EXPECT_FALSE(m_pPart->GetDebugAids().IsOverlayShown());
 
     m_app.SetCheats(true);
     m_app.SetLast(false);
     Step();
     EXPECT_EQ(m_pPart->m_calls, (std::vector<std::string>{"SetChapterDone 1"}));
-    EXPECT_FALSE(m_pPart->m_bDebugOverlay);
+    EXPECT_FALSE(m_pPart->GetDebugAids().IsOverlayShown());
     m_app.SetLast(true);
     Step();
-    EXPECT_TRUE(m_pPart->m_bDebugOverlay);
+    EXPECT_TRUE(m_pPart->GetDebugAids().IsOverlayShown());
     m_app.ReleaseKeys();
     Step();
-    EXPECT_TRUE(m_pPart->m_bDebugOverlay);
+    EXPECT_TRUE(m_pPart->GetDebugAids().IsOverlayShown());
 }
 
 TEST_F(FrameUpdate, F5WithTheTrophyRoomShownGivesOneCoin)

@@ -1092,7 +1092,8 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
                            SCase{"filter, items to find", true, true, SList{&lamp}},
                            SCase{"filter, nothing left to find", true, false, SList{&coin, &lamp}}}) {
         SCOPED_TRACE(c.pName);
-        part.m_bOverlayNameFilter = c.bFilter;
+        if (part.GetDebugAids().IsLabelFilterOn() != c.bFilter)
+            part.GetDebugAids().ToggleLabelFilter();
         scene.m_itemsToFind = c.bItemsToFind ? std::vector<CQuestObject*>{&lamp} : std::vector<CQuestObject*>{};
         EXPECT_EQ(part.ObjectsToLabel(), c.expected);
     }

@@ -545,7 +545,7 @@ void CQuestHintList::Update(const Engine::Geometry::CVector2& /*pointer*/, bool 
     CPartGame& part = *m_pOwner;
     if (part.GetHints().TakeStale())
         Clear();
-    if (!part.m_bAutoHintNow)
+    if (!part.GetHints().IsAutoHintNow())
         return;
     if (!part.IsAutoPlayActive()) {
         part.OnHintPressed();

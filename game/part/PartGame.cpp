@@ -104,8 +104,10 @@ CPartGame::CPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
         }
     }
     if (pProfile != nullptr && pApp->AreAchievementsEnabled()) {
-        m_nMiniGamesWon = pProfile->m_nAchievementCounterB;
-        m_nHOWithoutHints = pProfile->m_nAchievementCounterC;
+        SChapterCounts counts = m_progress.GetCounts();
+        counts.nMiniGamesWon = pProfile->m_nAchievementCounterB;
+        counts.nHOWithoutHints = pProfile->m_nAchievementCounterC;
+        m_progress.RestoreCounts(counts);
     }
 }
 
@@ -122,13 +124,7 @@ CPartGame::~CPartGame()
     ReportStatistics();
     m_resources.ReleaseBanks();
 
-    DestroyDialog(m_pHudDialog);
-    DestroyDialog(m_pMenuButtonDlg);
-    DestroyDialog(m_pTrophyRoomDlg);
-    DestroyDialog(m_pTrophyBuyDlg);
-    DestroyDialog(m_pTrophyErrorDlg);
-    DestroyDialog(m_pAchievDlg);
-    DestroyDialog(m_pAchievViewDlg);
+    m_hud.DestroyDialogs();
     m_dialogs.DestroyMenuDialogs();
     DestroyDialog(m_pLocationCompleteDlg);
     m_dialogs.DestroyGameDialogs();
@@ -152,8 +148,9 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
         CSceneTimeline::Update(*this, fUiTime);
         CSceneTimeline::RemoveFinished(*this);
 
-        if (m_pTrophyRoom && m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & Controls::STYLE_VISIBLE) != 0) {
-            if (PlaceSDK::CPlaceFile* pPlace = m_pTrophyRoom->GetPlace()) {
+        if (m_hud.GetTrophyRoom() && m_hud.GetTrophyRoomDialog() &&
+            (m_hud.GetTrophyRoomDialog()->m_nStyle & Controls::STYLE_VISIBLE) != 0) {
+            if (PlaceSDK::CPlaceFile* pPlace = m_hud.GetTrophyRoom()->GetPlace()) {
                 pPlace->SetSubSceneTimeByName("main", fUiTime);
                 pPlace->UpdateEmitters(false, 0.0f, 0.0f, true, fTime, fStep);
                 pPlace->UpdateSpriteFrames(fTime);
@@ -263,7 +260,7 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
     for (CQuestObject* pObject : m_questObjects)
         pObject->UpdateInactive(fTime, fStep);
     // The HUD message's countdown and fade.
-    if (m_pHudDialog)
+    if (m_hud.GetHudDialog())
         UpdateMessageFade(fStep);
 }
 
@@ -365,7 +362,7 @@ void CPartGame::LoadChapter()
         LoadSoundsAndMusic();
         FinishLoad();
     });
-    m_bChapterRunning = true;
+    m_progress.SetChapterRunning(true);
 }
 
 void CPartGame::LoadLoadingScreen()
@@ -536,12 +533,12 @@ void CPartGame::LoadFiles()
         m_PlayAreaSize[1] = mode.m_nHeight - m_nInventoryHeight;
     }
 
-    m_pHudFader = CRefPtr<CSceneFader>(new CSceneFader(m_resources.GetCommonPlace().Get()));
-    m_pHudFader->SetEntry(0, "pumpkin_growing", true, nullptr, 0.0f, false, false);
-    m_pHudFader->SetEntry(1, "pumpkin", false, nullptr, 0.0f, false, false);
-    m_pHudFader->SetEntry(2, "pumpkin_induced", false, nullptr, 0.0f, false, false);
-    m_pHudFader->SetTarget(0, 0.0);
-    m_pHudFader->Reset();
+    m_hud.SetFader(CRefPtr<CSceneFader>(new CSceneFader(m_resources.GetCommonPlace().Get())));
+    m_hud.GetFader()->SetEntry(0, "pumpkin_growing", true, nullptr, 0.0f, false, false);
+    m_hud.GetFader()->SetEntry(1, "pumpkin", false, nullptr, 0.0f, false, false);
+    m_hud.GetFader()->SetEntry(2, "pumpkin_induced", false, nullptr, 0.0f, false, false);
+    m_hud.GetFader()->SetTarget(0, 0.0);
+    m_hud.GetFader()->Reset();
 
     m_pNotebook =
         CRefPtr<CNotebook>(new CNotebook(m_resources.GetNotebookPlace().Get(), m_resources.GetNotebookSprites().Get(),
@@ -597,36 +594,38 @@ void CPartGame::CreateDialogs()
         pDialog->m_bDarken = bDarken;
         return pDialog;
     };
-    m_pTrophyRoomDlg = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyRoomDlg", false);
-    m_pTrophyBuyDlg = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyBuyDlg", true);
-    m_pTrophyErrorDlg = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyErrorDlg", true);
+    CRefPtr<CMenuDialog> pRoom = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyRoomDlg", false);
+    CRefPtr<CMenuDialog> pBuy = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyBuyDlg", true);
+    CRefPtr<CMenuDialog> pError = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyErrorDlg", true);
+    m_hud.SetTrophyRoomDialogs(pRoom, pBuy, pError);
     if (AreAchievementsEnabled()) {
-        m_pAchievDlg = menuDialog(*m_resources.GetAchievementsPlace(), "AchievDlg", true);
-        m_pAchievViewDlg = menuDialog(*m_resources.GetAchievementsPlace(), "MainMenuAchievViewDlg", true);
+        CRefPtr<CMenuDialog> pList = menuDialog(*m_resources.GetAchievementsPlace(), "AchievDlg", true);
+        CRefPtr<CMenuDialog> pView = menuDialog(*m_resources.GetAchievementsPlace(), "MainMenuAchievViewDlg", true);
+        m_hud.SetAchievementsDialogs(pList, pView);
     }
 
-    m_pHudDialog = CRefPtr<CQuestMenuDlg>(
-        Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_resources.GetGamePlace(), "menu").Get()));
-    if (!m_pHudDialog)
+    m_hud.SetHudDialog(CRefPtr<CQuestMenuDlg>(
+        Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_resources.GetGamePlace(), "menu").Get())));
+    if (!m_hud.GetHudDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
-    m_pHudDialog->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_hud.GetHudDialog()->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
     PlaceSDK::CPlaceLayer* pTrophyLayer = m_resources.GetCommonPlace()->GetLayer("trophy_button")->GetLayer();
     if (pTrophyLayer->GetObjectCount() > 0) {
         PlaceSDK::CPlaceObject* pPicture = pTrophyLayer->GetObject(0);
         const PlaceSDK::CPlaceTransform& t = pPicture->GetTransform();
-        CRefPtr<Controls::CBaseControl> pTrophy = m_pHudDialog->GetChildByID(HudIds::kTrophyButton);
+        CRefPtr<Controls::CBaseControl> pTrophy = m_hud.GetHudDialog()->GetChildByID(HudIds::kTrophyButton);
         if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(pTrophy.Get()))
             pButton->m_pPicture = pPicture;
         const Engine::Geometry::CIntRect& rc = pTrophy->m_rcWindow;
         pTrophy->MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
                             rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
     }
-    m_pHudDialog->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_hud.GetHudDialog()->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_pDialogFont.Get(), true);
 
     const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     // The bar and the buttons take their pictures and rates when they are the game's own buttons.
-    CRefPtr<Controls::CBaseControl> pHintBar = m_pHudDialog->GetChildByID(HudIds::kMessageBar);
+    CRefPtr<Controls::CBaseControl> pHintBar = m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageBar);
     if (auto* pBar = Engine::DynamicCast<CPuzzleButton>(pHintBar.Get())) {
         if (bTouch && nDevice >= 1 && nDevice <= 4) {
             const char* pKey = kHintTextMargins[nDevice - 1];
@@ -639,28 +638,28 @@ void CPartGame::CreateDialogs()
     }
     const float fFps = m_pGameApp->GetGameSettings().GetFloat("quest_menu_button_animation_fps");
     for (int32_t nId : {HudIds::kMapButton, HudIds::kBookButton})
-        if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(m_pHudDialog->GetChildByID(nId).Get()))
+        if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(m_hud.GetHudDialog()->GetChildByID(nId).Get()))
             pButton->m_fAnimationFps = fFps;
-    SetVisible(m_pHudDialog->GetChildByID(HudIds::kMapButton).Get(), false);
+    SetVisible(m_hud.GetHudDialog()->GetChildByID(HudIds::kMapButton).Get(), false);
     UpdateGuideButton();
     // The HUD buttons' hover caption.
     CreateHudCaption();
 
-    m_pTrophyRoom =
+    m_hud.SetTrophyRoom(
         CRefPtr<CTrophyRoom>(new CTrophyRoom(m_pGameApp, "xml/trophy.xml", m_resources.GetTrophyRoomSprites().Get(),
-                                             m_resources.GetTrophyRoomPlace().Get()));
-    m_pTrophyRoom->SetDialogFont(m_pDialogFont.Get());
-    m_pTrophyRoom->SetTextFont(m_pTextFont.Get());
-    m_pTrophyRoom->SetGameSprites(m_resources.GetGameSprites().Get());
-    m_pTrophyRoomDlg->m_pOwner = this;
+                                             m_resources.GetTrophyRoomPlace().Get())));
+    m_hud.GetTrophyRoom()->SetDialogFont(m_pDialogFont.Get());
+    m_hud.GetTrophyRoom()->SetTextFont(m_pTextFont.Get());
+    m_hud.GetTrophyRoom()->SetGameSprites(m_resources.GetGameSprites().Get());
+    m_hud.GetTrophyRoomDialog()->m_pOwner = this;
 
-    m_pMenuButtonDlg = CRefPtr<CQuestMenuButtonDlg>(
-        Engine::DynamicCast<CQuestMenuButtonDlg>(CreateDialog(*m_resources.GetGamePlace(), "menubutton").Get()));
-    if (!m_pMenuButtonDlg)
+    m_hud.SetMenuButtonDialog(CRefPtr<CQuestMenuButtonDlg>(
+        Engine::DynamicCast<CQuestMenuButtonDlg>(CreateDialog(*m_resources.GetGamePlace(), "menubutton").Get())));
+    if (!m_hud.GetMenuButtonDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menubutton");
-    m_pMenuButtonDlg->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_hud.GetMenuButtonDialog()->SetFontRecursive(m_pDialogFont.Get(), true);
     if (bTouch && (nDevice == 1 || nDevice == 2)) {
-        CRefPtr<Controls::CBaseControl> pButton = m_pMenuButtonDlg->GetChildByID(HudIds::kBarPauseButton);
+        CRefPtr<Controls::CBaseControl> pButton = m_hud.GetMenuButtonDialog()->GetChildByID(HudIds::kBarPauseButton);
         SetVisible(pButton.Get(), false);
         pButton->m_nStyle |= Controls::STYLE_INPUT_BLOCKED;
     }
@@ -669,11 +668,11 @@ void CPartGame::CreateDialogs()
 void CPartGame::UpdateGuideButton()
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    m_bGuideButtonShown = !bTouch && m_pStrategyGuide && m_pStrategyGuide->GetEntryCount() > 1;
-    if (!m_pHudDialog)
+    m_hud.SetGuideButtonShown(!bTouch && m_pStrategyGuide && m_pStrategyGuide->GetEntryCount() > 1);
+    if (!m_hud.GetHudDialog())
         return;
-    CRefPtr<Controls::CBaseControl> pButton = m_pHudDialog->GetChildByID(HudIds::kGuideButton);
-    SetVisible(pButton.Get(), m_bGuideButtonShown);
+    CRefPtr<Controls::CBaseControl> pButton = m_hud.GetHudDialog()->GetChildByID(HudIds::kGuideButton);
+    SetVisible(pButton.Get(), m_hud.IsGuideButtonShown());
     pButton->SetFontRecursive(m_pTextFont.Get(), true);
 }
 
@@ -685,7 +684,7 @@ void CPartGame::LoadSoundsAndMusic()
         m_pTutorial->LoadFile();
     }
     m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(&m_dialogHost, nullptr));
-    m_pHudDialog->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
+    m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
 
     m_resources.SetChapterBank(FetchSampleBank(CString::Format("chapter%i", m_nChapterId + 1)));
     CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = FetchSampleBank("game");
@@ -716,7 +715,7 @@ void CPartGame::FinishLoad()
         FinishLoadingScreen();
     }
     // The room's dialog fills the screen the chapter starts on.
-    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_pTrophyRoomDlg.Get()))
+    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
     if (!m_bSkipLoadingScreen) {
         if (m_pGameApp != nullptr)
@@ -729,13 +728,13 @@ void CPartGame::FinishLoad()
     if (m_pInventory && IsSmallLayout())
         m_pInventory->LayoutClassicHiddenList();
     if (AreAchievementsEnabled()) {
-        m_pAchievementsView = CRefPtr<CAchievements>(new CAchievements(
+        m_hud.SetAchievementsView(CRefPtr<CAchievements>(new CAchievements(
             this, m_pGameApp, m_resources.GetAchievementsSprites().Get(), m_resources.GetAchievementsPlace().Get(),
-            m_resources.GetGameSprites().Get(), m_pDialogFont.Get(), m_pTextFont.Get()));
+            m_resources.GetGameSprites().Get(), m_pDialogFont.Get(), m_pTextFont.Get())));
         // Its clock is the game clock, which the first update makes.
         if (m_clocks.GetGameTweens())
-            m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
-        m_pAchievementsView->Setup();
+            m_hud.GetAchievementsView()->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
+        m_hud.GetAchievementsView()->Setup();
     }
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
@@ -750,7 +749,7 @@ void CPartGame::FinishLoad()
         m_pPanZoomView->m_maxScale = nDevice == 3 || nDevice == 4 ? 1.0f : 2.0f;
         m_pPanZoomView->m_pListener = this;
     }
-    if (auto* pBook = Engine::DynamicCast<CPuzzleButton>(m_pHudDialog->GetChildByID(HudIds::kBookButton).Get()))
+    if (auto* pBook = Engine::DynamicCast<CPuzzleButton>(m_hud.GetHudDialog()->GetChildByID(HudIds::kBookButton).Get()))
         pBook->SetHoverCursorName("cursor_over_book");
 }
 
@@ -811,7 +810,7 @@ CRefPtr<Engine::CReferenced> CPartGame::GetCommonPlace() const
 }
 
 CRefPtr<CStrategyGuide> CPartGame::GetStrategyGuide() const { return m_pStrategyGuide; }
-CRefPtr<CPuzzleDlg> CPartGame::GetGameDialog() const { return m_pHudDialog; }
+CRefPtr<CPuzzleDlg> CPartGame::GetGameDialog() const { return m_hud.GetHudDialog(); }
 CRefPtr<Graphics::CFont> CPartGame::GetDialogFont() const { return m_pDialogFont; }
 CRefPtr<Graphics::CFont> CPartGame::GetTextFont() const { return m_pTextFont; }
 CRefPtr<Graphics::CFont> CPartGame::GetDebugFont() const { return m_pDebugFont; }
@@ -821,7 +820,7 @@ CRefPtr<Graphics::CFont> CPartGame::GetClickFont() const { return m_pClickFont; 
 
 CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
 {
-    return m_pHudDialog ? m_pHudDialog->FindChild(HudIds::kBookButton) : nullptr;
+    return m_hud.GetHudDialog() ? m_hud.GetHudDialog()->FindChild(HudIds::kBookButton) : nullptr;
 }
 
 int32_t CPartGame::GetChapterOrdinal() const

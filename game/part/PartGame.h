@@ -37,13 +37,16 @@
 #include "game/part/ObjectAnimations.h"
 #include "game/part/ObjectPool.h"
 #include "game/part/PartClocks.h"
+#include "game/part/PartDebugAids.h"
 #include "game/part/PartDialogHost.h"
 #include "game/part/PartDialogs.h"
 #include "game/part/PartGuidance.h"
 #include "game/part/PartHints.h"
+#include "game/part/PartHud.h"
 #include "game/part/PartInput.h"
 #include "game/part/PartMessages.h"
 #include "game/part/PartPointer.h"
+#include "game/part/PartProgress.h"
 #include "game/part/PartResources.h"
 #include "game/part/PartSpaces.h"
 #include "game/part/PartTransition.h"
@@ -199,14 +202,14 @@ public:
     Engine::CString GetPlaylistSection() const;
 
     // --- What the application asks ---
-    int32_t GetResult() const override { return m_nResult; }
-    void SetContinueFlags() override { m_bContinue1 = m_bContinue2 = true; }
+    int32_t GetResult() const override { return m_progress.GetResult(); }
+    void SetContinueFlags() override { m_progress.SetContinueFlags(); }
     int32_t* GetLocationValue() override { return m_pLocation ? &m_pLocation->m_nLocation : nullptr; }
     Engine::CPanZoomView* GetPanZoomView() override { return m_pPanZoomView.get(); }
-    double GetPlayTime() const override { return m_fPlayTime; }
-    bool IsSaveBlocked() const override { return m_bSaveBlocked; }
-    bool IsChapterRunning() const override { return m_bChapterRunning; }
-    bool GetDoNotSave(int32_t nIndex) const override { return nIndex == 0 ? m_bDoNotSave1 : m_bDoNotSave2; }
+    double GetPlayTime() const override { return m_progress.GetPlayTime(); }
+    bool IsSaveBlocked() const override { return m_progress.IsSaveBlocked(); }
+    bool IsChapterRunning() const override { return m_progress.IsChapterRunning(); }
+    bool GetDoNotSave(int32_t nIndex) const override { return m_progress.GetDoNotSave(nIndex); }
     void PrepareForSaving(bool bMiniGame) override;
     void FinishPendingStep() override {}
     void AfterStateLoad(bool bLoaded) override;
@@ -273,6 +276,15 @@ public:
     // The character dialog's message, its voice and lips, the characters on screen and the HUD's floating text.
     CPartMessages& GetMessages() { return m_messages; }
     const CPartMessages& GetMessages() const { return m_messages; }
+    // How the chapter is being left, its flags, play time and counts, and where its end stands.
+    CPartProgress& GetProgress() { return m_progress; }
+    const CPartProgress& GetProgress() const { return m_progress; }
+    // The HUD and its menu button, the achievements view, the HUD fader, the trophy room and its dialogs.
+    CPartHud& GetHud() { return m_hud; }
+    const CPartHud& GetHud() const { return m_hud; }
+    // The debug view's switches.
+    CPartDebugAids& GetDebugAids() { return m_debugAids; }
+    const CPartDebugAids& GetDebugAids() const { return m_debugAids; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -422,9 +434,6 @@ public:
     std::vector<CQuestObject*> m_vQuestObjectsInBlockOrder;
     // Place objects used by two object blocks: (later block, earlier block).
     std::vector<std::pair<LogicSDK::CLogicBlock*, LogicSDK::CLogicBlock*>> m_duplicatePlaceObjects;
-    // Hidden-object statistics.
-    int32_t m_nHOScenes = 0;
-    double m_fHOTime = 0.0;
     CQuestLogicController* m_pHiddenResultFor = nullptr;
     bool m_bHiddenResultOpen = false;
     // The scene interval the property names, with "ScenePlayForward" (true when absent) and "SceneEndless" (false
@@ -519,39 +528,7 @@ private:
     CObjectPool m_ObjectPool;
 
 public:
-    // How the chapter is being left.
-    int32_t m_nResult = 0;
-    bool m_bContinue1 = false;
-    bool m_bContinue2 = false;
-    bool m_bSaveBlocked = false;
-    bool m_bChapterRunning = false;
-    bool m_bDoNotSave1 = false;
-    bool m_bDoNotSave2 = false;
-    double m_fPlayTime = 0.0;
-    // Play time of the chapter's mini-games, won or skipped.
-    double m_fMiniGameTime = 0.0;
-    int32_t m_nMiniGamesSkipped = 0;
-    bool m_bStateLoaded = false;
-
     // --- Chapter files and objects ---
-    Engine::CRefPtr<CTrophyRoom> m_pTrophyRoom;
-    Engine::CRefPtr<CMenuDialog> m_pTrophyRoomDlg;
-    Engine::CRefPtr<CMenuDialog> m_pTrophyBuyDlg;
-    Engine::CRefPtr<CMenuDialog> m_pTrophyErrorDlg;
-    Engine::CRefPtr<CMenuDialog> m_pAchievDlg;
-    Engine::CRefPtr<CMenuDialog> m_pAchievViewDlg;
-    // The seven chapter flags: the second is the map flag (never set: the chapter has no map), the fourth tells
-    // that locations are named after the chapter list's file names.
-    bool m_bChapterFlag1 = true;
-    bool m_bHasMap = false;
-    bool m_bChapterFlag3 = true;
-    bool m_bLocationsFromXml = true;
-    bool m_bChapterFlag5 = false;
-    bool m_bChapterFlag6 = true;
-    bool m_bChapterFlag7 = true;
-    // Chapter statistics carried between chapters by the profile.
-    int32_t m_nMiniGamesWon = 0;
-    int32_t m_nHOWithoutHints = 0;
     // Set by the load when touch input and low-memory mode are both on.
     bool m_bSkipLoadingScreen = false;
     float m_fInventoryItemScale = 1.0f;
@@ -561,7 +538,6 @@ private:
 
 public:
     int32_t m_nCrystalObjects = 0;
-    bool m_bGuideButtonShown = false;
     int32_t m_nCoinBlocks = 0;
     // The character dim level; the weak places animate while it is 0.
     float m_fCharacterDim = 0.0f;
@@ -578,18 +554,12 @@ public:
     // One document per hidden-object logic file, with the file names.
     std::vector<std::unique_ptr<LogicSDK::CLogicDocument>> m_vHOLogic;
     std::vector<Engine::CString> m_vHOLogicFiles;
-    // The heads-up display ("menu" layer) and the menu button ("menubutton" layer); their answers are
-    // m_nMenuResult and m_nMenuButtonResult.
-    Engine::CRefPtr<CQuestMenuDlg> m_pHudDialog;
-    Engine::CRefPtr<CQuestMenuButtonDlg> m_pMenuButtonDlg;
-    Engine::CRefPtr<CAchievements> m_pAchievementsView;
     // The ordinary locations at the front of m_locations.
     int32_t m_nLocationCount = 0;
     Engine::CRefPtr<CStrategyGuide> m_pStrategyGuide;
     Engine::CRefPtr<CChapterMap> m_pChapterMap;
     // The location shown now; null while none is chosen (the load chooses none).
     CQuestLocationController* m_pCurrentLocation = nullptr;
-    Engine::CRefPtr<CSceneFader> m_pHudFader;
     std::vector<SPlayedScene> m_playedScenes;
     // The screen less the inventory's height.
     int32_t m_PlayAreaSize[2] = {0, 0};
@@ -988,8 +958,6 @@ public:
     // The inventory's selection, drag and hint are dropped.
     void ClearInventorySelection();
 
-    // This step's automatic hint.
-    bool m_bAutoHintNow = false;
     bool m_bCombineTipWanted = false;
     // --- end of dialogs ---
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
@@ -1020,19 +988,6 @@ public:
     // chapter's marked block, whose end fires nothing).
     CQuestActionObjectController* m_pMiniGameReturn = nullptr;
     bool m_bStartAtMarkedBlock = true;
-    // The counts of the chapter (with m_fPlayTime, m_nMiniGamesSkipped, m_nMiniGamesWon, m_nHOScenes, m_fHOTime and
-    // m_fMiniGameTime above, and the hint, book and map presses below).
-    uint32_t m_nEmptyClicksInLocations = 0;
-    uint32_t m_nEmptyClicksInHO = 0;
-    uint32_t m_nCursorFreezesInHO = 0;
-    uint32_t m_nIncorrectClicks = 0;
-    uint32_t m_nIncorrectUses = 0;
-    double m_fLongestWonMiniGame = 0.0;
-    double m_fLongestSkippedMiniGame = 0.0;
-    double m_fWonMiniGameTime = 0.0;
-    bool m_bChapterDone = false;
-    bool m_bChapterRecorded = false;
-    bool m_bReviewAsked = false;
     // Loading steps of the chapter record.
     void RestorePlayedScenes();
     void RestoreCurrentLocation(int32_t nIndex);
@@ -1114,18 +1069,9 @@ public:
     bool IsSmallLayout() const;
     // The location whose hidden-object frame the bar shows: the one being left when it is a hidden-object scene.
     CQuestLocationController* GetHudBarLocation() const;
-    // The controls the desktop leaves out when it draws the HUD dialog.
-    std::vector<Engine::Controls::CBaseControl*> m_hudInactiveControls;
     // The memory of PrepareLocationScenes' lists, kept from frame to frame.
     std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> m_sceneRefreshPlaces;
     std::vector<PlaceSDK::CPlaceFile*> m_sceneTouchedPlaces;
-    // The frame rendering's own memory (touch input): the last frame was static.
-    bool m_bLastFrameStatic = false;
-    // The application's focus changed since the last frame.
-    bool m_bFocusChanged = false;
-    // The cursor state last handed to the graphics.
-    int32_t m_nCursorState = -1;
-    float m_fDragScale = 1.0f;
     // --- end of frame rendering ---
 
     // --- The HUD menu's button caption ---
@@ -1309,18 +1255,10 @@ public:
     bool m_bForcedSave = false;
     float m_fAutoHintTimer = 0.0f;
     int32_t m_nAutoHintCount = 0;
-    bool m_bQuit = false;
-    // The cheat toggles of the debug overlay.
-    bool m_bDebugOverlay = false;
-    bool m_bObjectNamesOverlay = false;
-    bool m_bWorkspaceBars = false;
-    bool m_bOverlayNameFilter = false;
     bool m_bCustomRender = false;
     bool m_bPanelWasOpen = false;
     std::vector<CQuestObject*> m_pointerList;
     std::vector<CQuestObject*> m_activeObjects;
-    // Crystals found in the chapter (an achievement's progress).
-    int32_t m_nCrystalsFound = 0;
     bool m_bPendingDeselection = false;
     // The two end-of-chapter fades: the chapter end's (started once the chapter is recorded) and the exit's (the
     // one-second fade after the player confirmed leaving).
@@ -1407,6 +1345,9 @@ private:
     CPartInput m_input;
     CPartDialogs m_dialogs;
     CPartMessages m_messages;
+    CPartProgress m_progress;
+    CPartHud m_hud;
+    CPartDebugAids m_debugAids;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -34,7 +34,7 @@ constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
 
 void CPartGame::CloseResultDialogOnOk(CPuzzleDlg& dialog)
 {
-    const int32_t nPressed = m_bAutoHintNow ? 1001 : dialog.m_nResult;
+    const int32_t nPressed = m_hints.IsAutoHintNow() ? 1001 : dialog.m_nResult;
     if (dialog.IsFading() || nPressed == 0)
         return;
     dialog.m_nResult = 0;
@@ -65,11 +65,11 @@ void CPartGame::UpdateLocationComplete(double fGameStep)
     m_pLocationCompleteDlg->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - m_nInventoryHeight / 2);
     SetStyleBits(m_pLocationCompleteDlg.Get(), kVisible, true);
     m_pLocationCompleteDlg->Show();
-    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, true);
     const CString name =
         CString::Format("CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", GetChapterOrdinal(),
                         m_pCurrentLocation != nullptr ? m_pCurrentLocation->GetName().CStr() : "");
-    Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_fPlayTime));
+    Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_progress.GetPlayTime()));
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled())
         ResetView(true);
 }
@@ -84,7 +84,7 @@ void CPartGame::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, d
     if (dialog.m_bHidden) {
         dialog.Destroy();
         m_pLocationCompleteDlg = nullptr;
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, false);
         GoToChapterMap(fGameTime, fGameStep);
         return;
     }
@@ -102,7 +102,7 @@ void CPartGame::UpdateHiddenResultDialog(bool& bOverHud)
         m_dialogs.SetHiddenResult(nullptr);
         m_bHiddenResultOpen = false;
         m_pHiddenResultFor = nullptr;
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, false);
         ReleaseQueuedConnectors(0);
         return;
     }
@@ -135,7 +135,7 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
     SetStyleBits(pDialog.Get(), kVisible, true);
     pDialog->m_fShowDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
     pDialog->Show();
-    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, true);
 }
 
 void CPartGame::UpdateOptionsDialog()
@@ -183,7 +183,7 @@ void CPartGame::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepP
         x = GetScreenWidth() / 2;
         y = GetScreenHeight() / 2 - m_nInventoryHeight / 2;
     }
-    SetStyleBits(m_pHudDialog.Get(), kBlocked, true);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, true);
     CRefPtr<CPuzzleDlg> pBalloon = CreateHintBalloonDialog(nTipKind);
     if (m_dialogs.GetHintBalloon())
         m_dialogs.GetHintBalloon()->Destroy();
@@ -227,7 +227,7 @@ void CPartGame::UpdateHintBalloon()
         return;
     CPuzzleDlg& balloon = *m_dialogs.GetHintBalloon();
     if (balloon.m_bHidden) {
-        SetStyleBits(m_pHudDialog.Get(), kBlocked, false);
+        SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, false);
         balloon.Destroy();
         m_dialogs.SetHintBalloon(nullptr);
         m_dialogs.MarkClassicBalloonClosed();

@@ -104,8 +104,8 @@ bool CPartGame::IsClickOutsideControl(const Controls::CBaseControl* pControl) co
 
 void CPartGame::OpenNotebook()
 {
-    SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, true);
-    SetStyleBits(m_pMenuButtonDlg.Get(), kBooksBlocked, true);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, true);
+    SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, true);
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pNotebook)
         m_pNotebook->m_nCurrentSection = 0;
     if (IsBusy()) {
@@ -117,7 +117,7 @@ void CPartGame::OpenNotebook()
         m_pNotebook->m_bOpen = true;
     if (!m_resources.GetNotebookPlace())
         return;
-    SetBookButtonOpen(m_pHudDialog.Get(), true);
+    SetBookButtonOpen(m_hud.GetHudDialog().Get(), true);
     m_dialogs.SetNotebook(CreateNotebookDialog(CString()));
     m_dialogs.GetNotebook()->m_nShowEffect = 3;
     m_dialogs.GetNotebook()->m_nHideEffect = 3;
@@ -145,7 +145,8 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (!m_dialogs.GetNotebook())
         return;
     CQuestNoteBookDlg& dialog = *m_dialogs.GetNotebook();
-    CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(HudIds::kCoinCounter) : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins =
+        m_hud.GetMenuButtonDialog() ? m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter) : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
@@ -154,8 +155,8 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
             m_pNotebook->m_bOpen = false;
         dialog.Destroy();
         m_dialogs.SetNotebook(nullptr);
-        SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
-        SetStyleBits(m_pMenuButtonDlg.Get(), kBooksBlocked, false);
+        SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
         if (m_pGameApp != nullptr && m_resources.GetSprFiles()) {
             if (auto* pList =
                     dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_resources.GetNotebookPlace()->GetSpriteFiles()))
@@ -177,18 +178,18 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
                              point.y >= area.top && point.y < area.top + (pBook->m_rcWindow.bottom - pBook->m_rcWindow.top);
         if (!bInside) {
             dialog.m_nNotebookResult = 0;
-            SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
+            SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
             PlayInterfaceSound("book_close");
             dialog.Hide();
-            SetBookButtonOpen(m_pHudDialog.Get(), false);
+            SetBookButtonOpen(m_hud.GetHudDialog().Get(), false);
             return;
         }
     }
-    const int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nNotebookResult;
+    const int32_t nAnswer = m_hints.IsAutoHintNow() ? kClose : dialog.m_nNotebookResult;
     if (nAnswer == 0)
         return;
     dialog.m_nNotebookResult = 0;
-    SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
     switch (nAnswer) {
     case 1002:
         if (m_pNotebook && m_pNotebook->PrevSpread())
@@ -201,7 +202,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     case kClose:
         PlayInterfaceSound("book_close");
         dialog.Hide();
-        SetBookButtonOpen(m_pHudDialog.Get(), false);
+        SetBookButtonOpen(m_hud.GetHudDialog().Get(), false);
         return;
     default:
         if (TabOfAnswer(nAnswer) >= 0 && m_pNotebook)
@@ -262,7 +263,7 @@ void CPartGame::OpenGuide()
         m_dialogs.GetGuide()->CreateScroller();
     m_dialogs.GetGuide()->Open();
     PlaceGuideDialog();
-    SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, true);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, true);
     SetStyleBits(m_dialogs.GetGuide().Get(), kBooksVisible, true);
     m_dialogs.GetGuide()->m_pBackground = FindAppearObject(m_resources.GetGuidePlace().Get());
     m_dialogs.GetGuide()->m_fShowDuration = 1.0f;
@@ -299,7 +300,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
             m_dialogs.GetGuide()->Open();
             return;
         }
-        const bool bClose = m_bAutoHintNow || (!picture.IsFading() && IsClickOutsideControl(&picture));
+        const bool bClose = m_hints.IsAutoHintNow() || (!picture.IsFading() && IsClickOutsideControl(&picture));
         if (bClose && !picture.m_bHideRequested) {
             PlayInterfaceSound("book_close");
             picture.Hide();
@@ -340,7 +341,8 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         }
     }
 
-    CRefPtr<Controls::CBaseControl> pCoins = m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(HudIds::kCoinCounter) : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins =
+        m_hud.GetMenuButtonDialog() ? m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter) : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
@@ -348,8 +350,8 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         guide.m_bOpenRequest = false;
         dialog.Destroy();
         m_dialogs.SetGuide(nullptr);
-        SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
-        SetStyleBits(m_pMenuButtonDlg.Get(), kBooksBlocked, false);
+        SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
         if (bTouch)
             SetStyleBits(m_dialogs.GetPause().Get(), kBooksBlocked, false);
         if (guide.m_pCommonSprites)
@@ -364,14 +366,14 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
 
     m_input.ResetIdleTime();
     bBusy = true;
-    int32_t nAnswer = m_bAutoHintNow ? kClose : dialog.m_nGuideResult;
+    int32_t nAnswer = m_hints.IsAutoHintNow() ? kClose : dialog.m_nGuideResult;
     if (nAnswer == 0 && IsClickOutsideControl(&dialog))
         nAnswer = kClose;
     if (nAnswer == 0)
         return;
     dialog.m_nGuideResult = 0;
     dialog.m_bTapped = false;
-    SetStyleBits(m_pHudDialog.Get(), kBooksBlocked, false);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
     bool bTurned = false;
     switch (nAnswer) {
     case 1002:

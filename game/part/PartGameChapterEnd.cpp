@@ -20,7 +20,7 @@ void CPartGame::CompleteChapterProgress(bool bForce)
 {
     const int32_t nIndex = GetChapterIndex();
     CQuestProfile* pProfile = GetProfile();
-    if (pProfile != nullptr && (bForce || !m_bChapterRecorded)) {
+    if (pProfile != nullptr && (bForce || !m_progress.IsChapterRecorded())) {
         if (nIndex >= 0 && !pProfile->HasEarnedAchievement(601 + nIndex))
             UnlockAchievement(601 + nIndex);
         if (!pProfile->m_bReplay && nIndex == 4 && !pProfile->HasEarnedAchievement(701))
@@ -46,29 +46,28 @@ void CPartGame::CompleteChapterProgress(bool bForce)
                 pProfile->m_replaySaves[static_cast<size_t>(nSlot)].Reset();
         }
     }
-    m_bChapterRecorded = true;
     // The recorded chapter is over: the save on leaving writes no state of it, so the next chapter starts fresh
     // instead of reading this one's objects.
-    m_bChapterRunning = false;
-    SetInputBlocked(m_pHudDialog.Get());
-    SetInputBlocked(m_pMenuButtonDlg.Get());
+    m_progress.MarkChapterRecorded();
+    SetInputBlocked(m_hud.GetHudDialog().Get());
+    SetInputBlocked(m_hud.GetMenuButtonDialog().Get());
 }
 
 void CPartGame::UpdateChapterEnd()
 {
     const bool bBlockingScene = m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true);
-    const bool bDue = m_bChapterDone && !m_bChapterRecorded && !bBlockingScene;
+    const bool bDue = m_progress.IsChapterDone() && !m_progress.IsChapterRecorded() && !bBlockingScene;
     if (bDue && AreAchievementsEnabled()) {
         if (IsHiddenResultDialogAlive())
             return;
-        if (m_pAchievementsView && !m_pAchievementsView->m_pending.empty()) {
-            m_pAchievementsView->ClearPending();
+        if (m_hud.GetAchievementsView() && !m_hud.GetAchievementsView()->m_pending.empty()) {
+            m_hud.GetAchievementsView()->ClearPending();
             return;
         }
     }
     if (bDue)
         CompleteChapterProgress(false);
-    if (m_bChapterRecorded && !IsHiddenResultDialogAlive() && !m_pChapterEndFade && m_clocks.GetUiTweens())
+    if (m_progress.IsChapterRecorded() && !IsHiddenResultDialogAlive() && !m_pChapterEndFade && m_clocks.GetUiTweens())
         m_pChapterEndFade = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
             Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0));
 }
@@ -78,7 +77,7 @@ void CPartGame::UpdateReviewPrompt()
     CQuestProfile* pProfile = GetProfile();
     if (!AreAchievementsEnabled() || pProfile == nullptr)
         return;
-    bool bWanted = m_bChapterDone && !m_bChapterRecorded;
+    bool bWanted = m_progress.IsChapterDone() && !m_progress.IsChapterRecorded();
     if (pProfile->m_nStoryChapterSlot == 0)
         bWanted = pProfile->m_bReviewRequested;
     if (!bWanted)
@@ -90,10 +89,10 @@ void CPartGame::UpdateReviewPrompt()
         return;
     pProfile->m_bReviewRequested = false;
     if (IsAutoPlayActive())
-        m_bReviewAsked = true;
-    if (m_bReviewAsked)
+        m_progress.MarkReviewAsked();
+    if (m_progress.IsReviewAsked())
         return;
-    m_bReviewAsked = true;
+    m_progress.MarkReviewAsked();
 
     Engine::CLocaleManager& locale = GetLocaleManager();
     const Engine::CString title = locale.FindString("WINDOW_TITLE");

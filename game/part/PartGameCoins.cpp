@@ -116,9 +116,9 @@ void CPartGame::DrawCoinText(float dx, float dy, const Engine::CString& text)
 
 void CPartGame::PlaceCoinButton()
 {
-    if (!m_pHudDialog)
+    if (!m_hud.GetHudDialog())
         return;
-    CBaseControl* pButton = m_pHudDialog->FindChild(1013).Get();
+    CBaseControl* pButton = m_hud.GetHudDialog()->FindChild(1013).Get();
     if (pButton == nullptr)
         return;
     const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
@@ -130,7 +130,7 @@ void CPartGame::PlaceCoinButton()
     const int32_t x = W / 2 - w / 2 + GetSettingInt("coin_button_delta_x");
     const int32_t y = GetCoinBoardOffset() + GetSettingInt("coin_button_delta_y");
     // The window rectangle is relative to the parent; the screen offset is where the parent puts it.
-    const Engine::Geometry::CIntRect parent = m_pHudDialog->GetScreenOffset();
+    const Engine::Geometry::CIntRect parent = m_hud.GetHudDialog()->GetScreenOffset();
     pButton->MoveWindow(x - parent.left, y - parent.top, x - parent.left + w, y - parent.top + h);
 }
 
@@ -164,8 +164,8 @@ bool CPartGame::IsCoinPanelHovered(float fExpansion) const
     GetMousePosition(x, y);
     if (!HitTestCoinPanel(fExpansion < 0.1f, x, y))
         return false;
-    if (m_pHudDialog)
-        if (CBaseControl* pMessage = m_pHudDialog->FindChild(1006).Get())
+    if (m_hud.GetHudDialog())
+        if (CBaseControl* pMessage = m_hud.GetHudDialog()->FindChild(1006).Get())
             if (pMessage->m_Color.a != 0.0f)
                 return false;
     return !IsBusy();
@@ -194,21 +194,21 @@ void CPartGame::FlyCoinToCounter(CQuestObject* pCoin)
 
 void CPartGame::UpdateTrophyRoom(double fTime)
 {
-    CMenuDialog* pRoom = m_pTrophyRoomDlg.Get();
-    CMenuDialog* pBuy = m_pTrophyBuyDlg.Get();
-    CMenuDialog* pError = m_pTrophyErrorDlg.Get();
-    CMenuDialog* pAchievements = m_pAchievDlg.Get();
-    CMenuDialog* pInfo = m_pAchievViewDlg.Get();
-    if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_pTrophyRoom) {
+    CMenuDialog* pRoom = m_hud.GetTrophyRoomDialog().Get();
+    CMenuDialog* pBuy = m_hud.GetTrophyBuyDialog().Get();
+    CMenuDialog* pError = m_hud.GetTrophyErrorDialog().Get();
+    CMenuDialog* pAchievements = m_hud.GetAchievementsDialog().Get();
+    CMenuDialog* pInfo = m_hud.GetAchievementViewDialog().Get();
+    if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_hud.GetTrophyRoom()) {
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
-        m_pTrophyRoom->Update(*this, m_spaces.GetTrophyRoomInverse(), bSubDialog || pRoom->m_bFading, pRoom->m_bFading,
-                              fTime);
-        if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
+        m_hud.GetTrophyRoom()->Update(*this, m_spaces.GetTrophyRoomInverse(), bSubDialog || pRoom->m_bFading,
+                                      pRoom->m_bFading, fTime);
+        if (!m_hud.GetTrophyRoom()->m_pendingTrophy.IsEmpty()) {
             if (m_resources.GetTrophyRoomPlace() &&
-                HasPlaceSubScene(*m_resources.GetTrophyRoomPlace(), m_pTrophyRoom->m_pendingTrophy.CStr()))
-                CSceneTimeline::AddEntry(*this, m_pTrophyRoom->m_pendingTrophy.CStr(),
+                HasPlaceSubScene(*m_resources.GetTrophyRoomPlace(), m_hud.GetTrophyRoom()->m_pendingTrophy.CStr()))
+                CSceneTimeline::AddEntry(*this, m_hud.GetTrophyRoom()->m_pendingTrophy.CStr(),
                                          *m_resources.GetTrophyRoomPlace());
-            m_pTrophyRoom->ClearPendingTrophy();
+            m_hud.GetTrophyRoom()->ClearPendingTrophy();
         }
         if (!bSubDialog) {
             if (pRoom->m_nResult != -1) {
@@ -218,7 +218,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         } else {
             if (IsDialogShown(pBuy) && pBuy->m_nResult != -1) {
                 if (pBuy->m_nResult == 2010) {
-                    const Engine::CString name = m_pTrophyRoom->BuyTrophy();
+                    const Engine::CString name = m_hud.GetTrophyRoom()->BuyTrophy();
                     Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
                     if (pBank && pBank->HasSample("trophy_buy"))
                         pBank->PlayFx("trophy_buy");
@@ -233,12 +233,12 @@ void CPartGame::UpdateTrophyRoom(double fTime)
                 pError->Close();
             }
         }
-        switch (m_pTrophyRoom->m_nRequest) {
+        switch (m_hud.GetTrophyRoom()->m_nRequest) {
         case 1:
             if (pBuy != nullptr) {
                 m_pGameApp->CentreControl(*pBuy);
                 if (CBaseControl* pText = pBuy->FindChild(2012).Get())
-                    pText->SetText(CMainMenuState::ShowTrophyBuyDialog(*m_pGameApp, *m_pTrophyRoom));
+                    pText->SetText(CMainMenuState::ShowTrophyBuyDialog(*m_pGameApp, *m_hud.GetTrophyRoom()));
                 ShowMenu(*pBuy);
             }
             break;
@@ -262,7 +262,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         default:
             break;
         }
-        m_pTrophyRoom->m_nRequest = 0;
+        m_hud.GetTrophyRoom()->m_nRequest = 0;
     }
 
     if (IsDialogShown(pAchievements) && !pAchievements->m_bFading) {

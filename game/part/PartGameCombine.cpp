@@ -59,11 +59,11 @@ void CPartGame::OpenCombineDialog()
 
 void CPartGame::LayoutCombineDialog(float fSlide)
 {
-    if (!m_dialogs.GetCombine() || !m_pHudDialog)
+    if (!m_dialogs.GetCombine() || !m_hud.GetHudDialog())
         return;
     const float fHeader = static_cast<float>(GetSetting("combine_dlg_header_height"));
     const float fDelta = static_cast<float>(GetSetting("combine_dlg_header_height_delta"));
-    const Engine::Geometry::CIntRect button = m_pHudDialog->GetChildByID(kCombineButton)->GetScreenOffset();
+    const Engine::Geometry::CIntRect button = m_hud.GetHudDialog()->GetChildByID(kCombineButton)->GetScreenOffset();
     const int32_t nWidth = m_dialogs.GetCombine()->GetWidth();
     const int32_t nHeight = m_dialogs.GetCombine()->GetHeight();
     const auto nTop = static_cast<int32_t>(static_cast<float>(button.top) + fDelta -
@@ -195,8 +195,8 @@ void CPartGame::ActivateCombineWindow(bool bShowButton)
     ApplyTransform(Engine::Geometry::CMatrix23::Identity());
     if (IsLive(m_dialogs.GetCombine().Get()))
         DrawControl(m_dialogs.GetCombine().Get());
-    else if (bShowButton && m_pHudDialog)
-        DrawControl(m_pHudDialog->FindChild(kCombineButton).Get());
+    else if (bShowButton && m_hud.GetHudDialog())
+        DrawControl(m_hud.GetHudDialog()->FindChild(kCombineButton).Get());
     ApplyTransform(saved);
 }
 

@@ -336,7 +336,7 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
                                           pB != nullptr ? pB->m_pObjectBlock->m_sName.CStr() : "")
                 : Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>", GetChapterOrdinal(),
                                           pActionBlock->m_sName.CStr(), pB->m_pObjectBlock->m_sName.CStr());
-        log.Printf("SURVEY: %s = %f", key.CStr(), m_fPlayTime);
+        log.Printf("SURVEY: %s = %f", key.CStr(), m_progress.GetPlayTime());
     }
     ApplyActionFlags(pActionBlock, pA, pB);
     const PlaceSDK::CPlaceCustomProperties& properties = pActionBlock->m_properties;

@@ -120,7 +120,7 @@ std::vector<const CQuestObject*> CPartGame::ObjectsToLabel() const
         const CQuestObject* pObject = *it;
         if (pObject->m_pLocation != m_pCurrentLocation)
             continue;
-        if (m_bOverlayNameFilter && (!pObject->m_bActive || (bHOWithItems && pObject->m_bFound)))
+        if (m_debugAids.IsLabelFilterOn() && (!pObject->m_bActive || (bHOWithItems && pObject->m_bFound)))
             continue;
         objects.push_back(pObject);
     }
@@ -142,7 +142,7 @@ void CPartGame::DrawObjectLabels()
 
 void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
 {
-    if (!m_bDebugOverlay || !AreCheatsActive() || !m_pDebugFont)
+    if (!m_debugAids.IsOverlayShown() || !AreCheatsActive() || !m_pDebugFont)
         return;
     int32_t W = 0;
     int32_t H = 0;

@@ -156,7 +156,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject
 
 void CPartGame::CheckOpenPause()
 {
-    CQuestMenuButtonDlg* pMenuButtons = m_pMenuButtonDlg.Get();
+    CQuestMenuButtonDlg* pMenuButtons = m_hud.GetMenuButtonDialog().Get();
     if (pMenuButtons == nullptr || m_pGameApp == nullptr)
         return;
     const bool bKeys = m_pGameApp->IsLastStep();
@@ -171,7 +171,8 @@ void CPartGame::CheckOpenPause()
     }
     if (bAutomatic) {
         const bool bFlaggedScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();
-        const bool bTrophyShown = m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & kDialogsVisible) != 0;
+        const bool bTrophyShown =
+            m_hud.GetTrophyRoomDialog() && (m_hud.GetTrophyRoomDialog()->m_nStyle & kDialogsVisible) != 0;
         if (bFlaggedScene || m_bHideInventoryAfterScene || (m_dialogs.GetPause() && m_dialogs.GetPause()->m_bShown) ||
             bTrophyShown || m_dialogs.GetNotebook() || m_dialogs.GetGuide())
             bAutomatic = false;
@@ -189,10 +190,10 @@ void CPartGame::CheckOpenPause()
         if (m_pInventory)
             m_pInventory->HideQuestHint();
         const bool bTouch = m_pGameApp->IsTouchInputEnabled();
-        m_dialogs.SetPause(BuildDialog<CPuzzleDlg>(m_bGuideButtonShown && bTouch ? "gamepause_with_guide" : "gamepause",
-                                                   m_pDialogFont.Get()));
+        m_dialogs.SetPause(BuildDialog<CPuzzleDlg>(
+            m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",      m_pDialogFont.Get()));
         SetStyleBits(pMenuButtons, kDialogsBlocked, true);
-        SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, true);
+        SetStyleBits(m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
 
         const CRefPtr<Controls::CBaseControl> pFrame = m_dialogs.GetPause()->GetChildByID(1000);
         const Engine::Geometry::CIntRect frame =
@@ -217,13 +218,14 @@ void CPartGame::CheckOpenPause()
         m_dialogs.GetPause()->m_nResult = 0;
         if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_dialogs.GetPause()->m_pParent.Get()))
             Controls::BringToFrontInList(pRoot, m_dialogs.GetPause().Get());
-        if (CQuestInventoryHint* pCaption = m_pHudDialog ? m_pHudDialog->m_pHoverCaption.Get() : nullptr) {
+        if (CQuestInventoryHint* pCaption =
+                m_hud.GetHudDialog() ? m_hud.GetHudDialog()->m_pHoverCaption.Get() : nullptr) {
             pCaption->m_bShown = false;
             pCaption->m_bHiding = true;
         }
         if (bTouch) {
             SetStyleBits(pMenuButtons, kDialogsBlocked, true);
-            SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, true);
+            SetStyleBits(m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
         }
     }
     if (nButton == 1003 && m_dialogs.GetPause())
@@ -256,7 +258,8 @@ void CPartGame::UpdatePauseDialog()
     int32_t nAnswer = 0;
     if (pause.m_bShown) {
         nAnswer = pause.m_nResult;
-        if (!pause.m_bShowRequested && !pause.m_bHideRequested && !pause.m_bHidden && (IsAutoPlayActive() || m_bAutoHintNow))
+        if (!pause.m_bShowRequested && !pause.m_bHideRequested && !pause.m_bHidden &&
+            (IsAutoPlayActive() || m_hints.IsAutoHintNow()))
             nAnswer = 1001;
     }
     switch (nAnswer) {
@@ -303,12 +306,12 @@ void CPartGame::UpdatePauseDialog()
         pause.m_nResult = 0;
         pause.Destroy();
         m_dialogs.SetPause(nullptr);
-        SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, false);
-        SetStyleBits(m_pMenuButtonDlg.Get(), kDialogsBlocked, false);
-        if (m_pHudDialog)
-            m_pHudDialog->m_nMenuResult = 0;
-        if (m_pMenuButtonDlg)
-            m_pMenuButtonDlg->m_nMenuButtonResult = 0;
+        SetStyleBits(m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
+        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kDialogsBlocked, false);
+        if (m_hud.GetHudDialog())
+            m_hud.GetHudDialog()->m_nMenuResult = 0;
+        if (m_hud.GetMenuButtonDialog())
+            m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
     }
 }
 
@@ -321,7 +324,7 @@ void CPartGame::UpdateSkipConfirm()
         dialog.Hide();
     if (!dialog.m_bHidden)
         return;
-    SetStyleBits(m_pHudDialog.Get(), kDialogsBlocked, false);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
     if (dialog.m_nResult == 1001) {
         if (m_pCurrentLocation != nullptr)
             if (CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject())
@@ -336,7 +339,7 @@ void CPartGame::UpdateSkipConfirm()
 
 void CPartGame::UpdateSkipTutorialConfirm()
 {
-    const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+    const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
     if (m_bSkipTutorialRequest && !m_dialogs.GetSkipTutorial()) {
         if (bAutomatic) {
             m_bSkipTutorialRequest = false;
@@ -397,7 +400,7 @@ void CPartGame::Relayout()
     if (m_pCurrentLocation != nullptr)
         ComputeWindowTransforms(m_pCurrentLocation, m_pCurrentLocation->GetActiveLogicObject() != nullptr, 1.0f,
                                 false, 1.0f);
-    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_pTrophyRoomDlg.Get()))
+    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
     LayoutHudDialogs();
 
@@ -428,13 +431,13 @@ void CPartGame::Relayout()
 
 void CPartGame::LayoutHudDialogs()
 {
-    if (m_pHudDialog) {
-        m_pHudDialog->m_pInventory = m_pInventory.Get();
-        LayoutHud(*m_pHudDialog, m_spaces.GetHud(), GetHudSpriteHeight("hint_dlg_left"));
+    if (m_hud.GetHudDialog()) {
+        m_hud.GetHudDialog()->m_pInventory = m_pInventory.Get();
+        LayoutHud(*m_hud.GetHudDialog(), m_spaces.GetHud(), GetHudSpriteHeight("hint_dlg_left"));
     }
-    if (m_pMenuButtonDlg) {
-        m_pMenuButtonDlg->m_pInventory = m_pInventory.Get();
-        AlignDialogToInventory(*m_pMenuButtonDlg, false);
+    if (m_hud.GetMenuButtonDialog()) {
+        m_hud.GetMenuButtonDialog()->m_pInventory = m_pInventory.Get();
+        AlignDialogToInventory(*m_hud.GetMenuButtonDialog(), false);
     }
 }
 

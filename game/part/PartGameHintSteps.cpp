@@ -102,7 +102,7 @@ void CPartGame::OnHintPressed()
                                                 "CONTROLLER_<%s>",
                                                 nChapter, GetHintsPressed(), locationName.CStr(),
                                                 HintStepBlockName(pPuzzle->m_pBlock).CStr()),
-                        m_fPlayTime);
+                        m_progress.GetPlayTime());
         list.Clear();
         if (!list.AddPuzzleHints(true))
             return;
@@ -174,12 +174,13 @@ void CPartGame::OnHintPressed()
             m_hints.SetCharge(0.0f);
         const char* pScene = nPass != kLocations && pCurrent != nullptr && pCurrent->m_bHiddenObjectScene ? "HO"
                                                                                                          : "GAME";
-        WriteHintSurvey(HintSurveyObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.m_pObject), m_fPlayTime);
+        WriteHintSurvey(HintSurveyObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.m_pObject),
+                        m_progress.GetPlayTime());
         return;
     }
     WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_NOTHING_TO_DO", nChapter,
                                             GetHintsPressed(), locationName.CStr()),
-                    m_fPlayTime);
+                    m_progress.GetPlayTime());
 }
 
 void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound)
@@ -221,8 +222,8 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
     case CQuestHintEntry::kKindObject:
         if (IsMerelyClickable(entry.m_pObject)) {
             // The way back goes through the HUD's back command.
-            if (m_pHudDialog)
-                m_pHudDialog->m_nMenuResult = kHintBackCommand;
+            if (m_hud.GetHudDialog())
+                m_hud.GetHudDialog()->m_nMenuResult = kHintBackCommand;
             bFound = true;
         } else if (entry.m_pObject != nullptr) {
             pObject = entry.m_pObject;

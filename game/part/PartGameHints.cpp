@@ -42,7 +42,7 @@ void SetDisabled(CBaseControl& control, bool bDisabled)
 
 Engine::CRefPtr<CBaseControl> CPartGame::GetHintButton() const
 {
-    return m_pHudDialog ? m_pHudDialog->FindChild(1004) : nullptr;
+    return m_hud.GetHudDialog() ? m_hud.GetHudDialog()->FindChild(1004) : nullptr;
 }
 
 void CPartGame::GetHudControlPosition(Engine::Geometry::CVector2& out, const CQuestObject* pReference,
@@ -87,8 +87,8 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
     if (m_pCurrentLocation == nullptr)
         return;
     const bool bMayCelebrate = IsHudShown();
-    if (m_pHudFader)
-        m_pHudFader->Update(fGameTime, fGameStep);
+    if (m_hud.GetFader())
+        m_hud.GetFader()->Update(fGameTime, fGameStep);
     Engine::CRefPtr<CBaseControl> pButton = GetHintButton();
     const bool bBlackLive = m_transition.GetBlackFade() && m_transition.GetBlackFade()->IsAlive();
     if (IsBusy() || IsTransitionLive() || bBlackLive) {
@@ -107,8 +107,8 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
 
     const float fOld = m_hints.GetCharge();
     m_hints.AddCharge(fRate * static_cast<float>(fGameStep));
-    if (m_pHudFader)
-        m_pHudFader->SetProgress(m_hints.GetCharge());
+    if (m_hud.GetFader())
+        m_hud.GetFader()->SetProgress(m_hints.GetCharge());
 
     if (AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_questObjects)
@@ -130,13 +130,13 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
                 }
             }
         }
-        if (m_pHudFader)
-            SceneFaderSetTarget(*m_pHudFader, 1, fGameTime);
+        if (m_hud.GetFader())
+            SceneFaderSetTarget(*m_hud.GetFader(), 1, fGameTime);
     }
     if (pButton)
         SetDisabled(*pButton, m_hints.GetCharge() != 1.0f);
-    if (m_hints.GetCharge() == 1.0f && m_pHudFader && !m_pHudFader->IsFading())
-        SceneFaderSetTarget(*m_pHudFader, 1, fGameTime);
+    if (m_hints.GetCharge() == 1.0f && m_hud.GetFader() && !m_hud.GetFader()->IsFading())
+        SceneFaderSetTarget(*m_hud.GetFader(), 1, fGameTime);
     // The button's picture fills with the charge inside its border.
     if (auto* pHintButton = Engine::DynamicCast<CPuzzleHintButton>(pButton.Get())) {
         pHintButton->m_fCharge = m_hints.GetCharge();
@@ -146,9 +146,9 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
 
 void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fNow*/, double /*fStep*/)
 {
-    if (!m_pHudDialog || !m_pHudDialog->IsAlive())
+    if (!m_hud.GetHudDialog() || !m_hud.GetHudDialog()->IsAlive())
         return;
-    int32_t nId = m_pHudDialog->m_nMenuResult;
+    int32_t nId = m_hud.GetHudDialog()->m_nMenuResult;
     // The page arrows work under the combine dialog, which blocks everything else.
     const bool bPageArrows = IsLive(m_dialogs.GetCombine().Get()) && (nId == 1009 || nId == 1010);
     if (IsInputBlocked() && !bPageArrows)
@@ -162,7 +162,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         return;
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial()) {
         if (nId != 1011 && !pTutorial->FilterClick(Engine::CString(), nId, false)) {
-            m_pHudDialog->m_nMenuResult = 0;
+            m_hud.GetHudDialog()->m_nMenuResult = 0;
             return;
         }
         pTutorial->OnButtonClicked(nId);
@@ -174,7 +174,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         const Engine::CString key =
             Engine::CString::Format("CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", GetChapterOrdinal(), m_nMapPresses,
                                     m_pCurrentLocation != nullptr ? m_pCurrentLocation->GetName().CStr() : "");
-        Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(m_fPlayTime));
+        Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(m_progress.GetPlayTime()));
         GoToChapterMap(fGameTime, fGameStep);
         break;
     }
@@ -204,8 +204,8 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
                     pEmitter->m_fZ = 0.0f;
                 }
             }
-            if (m_pHudFader)
-                SceneFaderSetTarget(*m_pHudFader, 0, fGameTime);
+            if (m_hud.GetFader())
+                SceneFaderSetTarget(*m_hud.GetFader(), 0, fGameTime);
         }
         break;
     }
@@ -214,7 +214,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         CancelInteraction(true, true, true, true);
         FinishPending(true, fGameTime, fGameStep);
         OpenNotebook();
-        if (CBaseControl* pLabel = m_pHudDialog->FindChild(1006).Get())
+        if (CBaseControl* pLabel = m_hud.GetHudDialog()->FindChild(1006).Get())
             pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
         if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
             pBank && pBank->HasSample("book_open"))
@@ -233,7 +233,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         CancelInteraction(true, false, false, true);
         FinishPending(true, fGameTime, fGameStep);
         OpenCombineDialog();
-        if (CBaseControl* pLabel = m_pHudDialog->FindChild(1006).Get())
+        if (CBaseControl* pLabel = m_hud.GetHudDialog()->FindChild(1006).Get())
             pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
         break;
     case 1013:
@@ -243,19 +243,19 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         // 1006 and 1008 are no commands.
         break;
     }
-    m_pHudDialog->m_nMenuResult = 0;
+    m_hud.GetHudDialog()->m_nMenuResult = 0;
 }
 
 void CPartGame::OpenTrophyRoom()
 {
     if (m_pInventory)
         m_pInventory->StopDrag();
-    if (!m_pTrophyRoomDlg)
+    if (!m_hud.GetTrophyRoomDialog())
         return;
     // The room shows what the player owns and can afford now.
-    if (m_pTrophyRoom)
-        m_pTrophyRoom->Sync(m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr);
-    CMenuDialog& room = *m_pTrophyRoomDlg;
+    if (m_hud.GetTrophyRoom())
+        m_hud.GetTrophyRoom()->Sync(m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr);
+    CMenuDialog& room = *m_hud.GetTrophyRoomDialog();
     room.Show(0.0);
     room.m_fAlpha = 0.0f;
     if (CBaseControl* pParent = room.GetParent()) {
@@ -296,9 +296,9 @@ void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, 
     if (!m_resources.GetCommonPlace())
         return;
     PlaceSDK::CPlaceFile& place = *m_resources.GetCommonPlace();
-    if (m_pHudFader)
-        for (const int32_t nIndex : {m_pHudFader->m_nCurrent, m_pHudFader->m_nPrevious}) {
-            const CSceneFaderEntry& entry = m_pHudFader->m_Entries.at(static_cast<std::size_t>(nIndex));
+    if (m_hud.GetFader())
+        for (const int32_t nIndex : {m_hud.GetFader()->m_nCurrent, m_hud.GetFader()->m_nPrevious}) {
+            const CSceneFaderEntry& entry = m_hud.GetFader()->m_Entries.at(static_cast<std::size_t>(nIndex));
             if (!entry.m_sName.IsEmpty())
                 place.SetSubSceneTimeByName(entry.m_sName.CStr(), entry.m_dAnimTime);
         }

@@ -240,8 +240,8 @@ void CPartGame::DrawHudLayer(float fAlpha, float fHudAlpha)
     DrawHudBar();
     ApplyTransform(CMatrix23::Identity());
     DrawHudDialog(true, false, false, false, fHudAlpha);
-    if (m_pHudDialog)
-        DrawControl(m_pHudDialog->FindChild(1006).Get());
+    if (m_hud.GetHudDialog())
+        DrawControl(m_hud.GetHudDialog()->FindChild(1006).Get());
     DrawHudDialogs(true, false);
     DrawHudButtons();
     DrawInventory(true, false);
@@ -251,9 +251,9 @@ void CPartGame::DrawHudLayer(float fAlpha, float fHudAlpha)
 
 void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha)
 {
-    if (!m_pHudDialog || !m_pHudDialog->IsAlive())
+    if (!m_hud.GetHudDialog() || !m_hud.GetHudDialog()->IsAlive())
         return;
-    CPuzzleDlg& hud = *m_pHudDialog;
+    CPuzzleDlg& hud = *m_hud.GetHudDialog();
     for (int32_t nId : {1003, 1004, 1005})
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
             pControl->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -262,7 +262,7 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
             pControl->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
 
-    m_hudInactiveControls.clear();
+    m_hud.ClearInactiveControls();
     int32_t inactive[7] = {1012, 1011, 1009, 1006, 1013};
     size_t nInactive = 5;
     if (IsSmallLayout())
@@ -271,7 +271,7 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
         inactive[nInactive++] = 1005;
     for (int32_t nId : std::span<const int32_t>(inactive, nInactive))
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
-            m_hudInactiveControls.push_back(pControl);
+            m_hud.AddInactiveControl(pControl);
 
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     CBaseControl* pCombine = hud.FindChild(1012).Get();
@@ -301,7 +301,7 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
 
     if (m_pGameApp != nullptr)
         if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop()))
-            pDesktop->DrawWindow(&hud, m_hudInactiveControls);
+            pDesktop->DrawWindow(&hud, m_hud.GetInactiveControls());
 
     if (CBaseControl* pMap = hud.FindChild(1003).Get()) {
         const Engine::Geometry::CIntRect rect = pMap->GetScreenOffset();
@@ -316,10 +316,10 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
         m_hints.SetGlowPos(x, y);
     }
     // The hint indicator over the HUD at its point.
-    if (m_pHudFader && pGraphics != nullptr) {
+    if (m_hud.GetFader() && pGraphics != nullptr) {
         Engine::Graphics::CDrawContext context(pGraphics);
-        m_pHudFader->Draw(context,
-                          {static_cast<float>(m_hints.GetGlowPos().x), static_cast<float>(m_hints.GetGlowPos().y)});
+        m_hud.GetFader()->Draw(
+            context, {static_cast<float>(m_hints.GetGlowPos().x), static_cast<float>(m_hints.GetGlowPos().y)});
         context.Flush();
     }
     (void)bTransitionLive;
@@ -328,19 +328,19 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
 
 void CPartGame::DrawHudDialogs(bool bSmall, bool bSliding)
 {
-    if (!m_pHudDialog || (bSmall && bSliding))
+    if (!m_hud.GetHudDialog() || (bSmall && bSliding))
         return;
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
     ApplyTransform(CMatrix23::Identity());
-    DrawControl(m_pHudDialog->FindChild(1005).Get());
+    DrawControl(m_hud.GetHudDialog()->FindChild(1005).Get());
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
         float fLevel = 0.0f;
         bool bFound = false;
         GetHoPanelLevel(fLevel, bFound);
-        CBaseControl* pMessage = m_pHudDialog->FindChild(1006).Get();
+        CBaseControl* pMessage = m_hud.GetHudDialog()->FindChild(1006).Get();
         if (bFound && pMessage != nullptr && pMessage->IsShownInChain(true)) {
-            DrawControl(m_pHudDialog->FindChild(1008).Get());
+            DrawControl(m_hud.GetHudDialog()->FindChild(1008).Get());
             DrawControl(pMessage);
         }
     }
@@ -350,9 +350,9 @@ void CPartGame::DrawHudDialogs(bool bSmall, bool bSliding)
 void CPartGame::DrawInventoryAlignedDialog()
 {
     // The panel may have moved since the last frame (it slides on small devices).
-    if (m_pMenuButtonDlg)
-        AlignDialogToInventory(*m_pMenuButtonDlg, false);
-    DrawControl(m_pMenuButtonDlg.Get());
+    if (m_hud.GetMenuButtonDialog())
+        AlignDialogToInventory(*m_hud.GetMenuButtonDialog(), false);
+    DrawControl(m_hud.GetMenuButtonDialog().Get());
 }
 
 void CPartGame::DrawInventory(bool bSmall, bool bSliding)
@@ -362,9 +362,9 @@ void CPartGame::DrawInventory(bool bSmall, bool bSliding)
     DrawInventoryCaption();
     // The caption of the HUD button under the pointer.
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (m_pHudDialog && m_pHudDialog->m_pHoverCaption && pGraphics != nullptr) {
+    if (m_hud.GetHudDialog() && m_hud.GetHudDialog()->m_pHoverCaption && pGraphics != nullptr) {
         Engine::Graphics::CDrawContext context(pGraphics);
-        m_pHudDialog->m_pHoverCaption->Draw(context);
+        m_hud.GetHudDialog()->m_pHoverCaption->Draw(context);
         context.Flush();
     }
     DrawControl(m_dialogs.GetSkipTutorial().Get());
@@ -386,29 +386,29 @@ void CPartGame::DrawInventoryCaption()
 
 void CPartGame::DrawHudButtons()
 {
-    if (!m_pHudDialog)
+    if (!m_hud.GetHudDialog())
         return;
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     const bool bSmall = IsSmallLayout();
     const bool bFade = bSmall && m_pInventory && m_pInventory->IsListActive();
     if (bFade && pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_pInventory->GetListAlpha()));
-    DrawControl(m_pHudDialog->FindChild(1011).Get());
+    DrawControl(m_hud.GetHudDialog()->FindChild(1011).Get());
     if (bFade && pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(1.0f);
     if (!bSmall)
-        DrawControl(m_pHudDialog->FindChild(1009).Get());
+        DrawControl(m_hud.GetHudDialog()->FindChild(1009).Get());
 }
 
 void CPartGame::DrawSmallDeviceButtons()
 {
-    if (!IsSmallLayout() || !m_pHudDialog)
+    if (!IsSmallLayout() || !m_hud.GetHudDialog())
         return;
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
     ApplyTransform(CMatrix23::Identity());
-    DrawControl(m_pHudDialog->FindChild(1009).Get());
-    DrawControl(m_pHudDialog->FindChild(1010).Get());
+    DrawControl(m_hud.GetHudDialog()->FindChild(1009).Get());
+    DrawControl(m_hud.GetHudDialog()->FindChild(1010).Get());
     ApplyTransform(saved);
 }
 

@@ -9,7 +9,7 @@
 void CPartGame::CreateHudCaption()
 {
     auto* pGraphics = dynamic_cast<Engine::Graphics::CGraphics*>(m_pGameApp->GetGraphics());
-    CreateHudHoverCaption(*m_pHudDialog, pGraphics,
+    CreateHudHoverCaption(*m_hud.GetHudDialog(), pGraphics,
                           m_resources.GetCommonPlace()->GetLayer("QuestInventoryHint")->GetLayer(),
                           m_resources.GetCommonSprites().Get(), m_pTextFont.Get(), m_pGameApp->GetGameSettings());
 }
@@ -21,5 +21,5 @@ void CPartGame::UpdateHudCaption(double fNow, double fStep, const Engine::Geomet
     frame.bCaptionsAllowed = m_pCurrentLocation != nullptr && !IsBusy();
     frame.fPointerX = pointer.x;
     frame.fPointerY = pointer.y;
-    UpdateHudHoverCaption(*m_pHudDialog, fNow, fStep, frame);
+    UpdateHudHoverCaption(*m_hud.GetHudDialog(), fNow, fStep, frame);
 }

@@ -35,8 +35,8 @@ CBaseControl* Child(Engine::Controls::CBaseControl* pDialog, int32_t nId)
 
 bool CPartGame::IsOverHudButtons(const CVector2& hud) const
 {
-    CBaseControl* pHint = Child(m_pHudDialog.Get(), HudIds::kHintButton);
-    CBaseControl* pMenu = Child(m_pMenuButtonDlg.Get(), HudIds::kPauseButton);
+    CBaseControl* pHint = Child(m_hud.GetHudDialog().Get(), HudIds::kHintButton);
+    CBaseControl* pMenu = Child(m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton);
     if (pHint != nullptr) {
         CIntRect rect = pHint->GetScreenOffset();
         // The hint button's picture stands above its control; only its lower part lines up with the menu button.
@@ -49,15 +49,15 @@ bool CPartGame::IsOverHudButtons(const CVector2& hud) const
     }
     if (pMenu != nullptr && Inside(pMenu->GetScreenOffset(), hud))
         return true;
-    CBaseControl* pGuide = Child(m_pHudDialog.Get(), HudIds::kGuideButton);
+    CBaseControl* pGuide = Child(m_hud.GetHudDialog().Get(), HudIds::kGuideButton);
     if (pGuide != nullptr && pGuide->IsShownInChain(true) && Inside(pGuide->GetScreenOffset(), hud))
         return true;
     auto* pDesktop = m_pGameApp != nullptr
                          ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
                          : nullptr;
     CBaseControl* pHover = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
-    return pHover != nullptr && (pHover == Child(m_pHudDialog.Get(), HudIds::kBackButton) ||
-                                 pHover == Child(m_pHudDialog.Get(), HudIds::kCombineButton));
+    return pHover != nullptr && (pHover == Child(m_hud.GetHudDialog().Get(), HudIds::kBackButton) ||
+                                 pHover == Child(m_hud.GetHudDialog().Get(), HudIds::kCombineButton));
 }
 
 void CPartGame::HandleTouchMessagePress()
@@ -65,7 +65,7 @@ void CPartGame::HandleTouchMessagePress()
     if (!IsHudMessageShown())
         return;
     SStepInput& in = m_input.GetStep();
-    CBaseControl* pBar = Child(m_pHudDialog.Get(), HudIds::kMessageBar);
+    CBaseControl* pBar = Child(m_hud.GetHudDialog().Get(), HudIds::kMessageBar);
     if (pBar != nullptr && Inside(pBar->GetScreenOffset(), in.mouse)) {
         in.bOverUi = true;
         EndFloatingMessage();
@@ -75,13 +75,13 @@ void CPartGame::HandleTouchMessagePress()
     const Engine::Geometry::CRect inner = GetInventoryInnerOnScreen();
     const bool bInInventory = m_pInventory && in.hud.x >= inner.left && in.hud.x < inner.right &&
                               in.hud.y >= inner.top && in.hud.y < inner.bottom;
-    if (!m_bAutoHintNow && !IsAutoPlayActive() && !bInInventory)
+    if (!m_hints.IsAutoHintNow() && !IsAutoPlayActive() && !bInInventory)
         in.bOverUi = true;
 }
 
 void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
 {
-    CBaseControl* pHud = m_pHudDialog.Get();
+    CBaseControl* pHud = m_hud.GetHudDialog().Get();
     if (pHud == nullptr)
         return;
     const bool bPanelOpen = m_input.GetStep().bPanelOpen;
@@ -103,15 +103,15 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     const bool bSliding = m_pInventory && m_pInventory->IsSliding();
     if (IsTouchInput() && m_pGameApp->IsDeviceSmall()) {
         SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, bSliding);
-        SetStyleBits(Child(m_pMenuButtonDlg.Get(), HudIds::kPauseButton), kHudStateBlocked, bSliding);
+        SetStyleBits(Child(m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton), kHudStateBlocked, bSliding);
     }
     if (bPanelOpen) {
         m_bPanelWasOpen = true;
-        SetStyleBits(m_pMenuButtonDlg.Get(), kHudStateBlocked, true);
+        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, true);
         SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, true);
     } else if (m_bPanelWasOpen) {
         m_bPanelWasOpen = false;
-        SetStyleBits(m_pMenuButtonDlg.Get(), kHudStateBlocked, false);
+        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, false);
         SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, false);
     }
 

@@ -76,7 +76,7 @@ void CPartGame::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
 {
     SStepInput& in = m_input.GetStep();
     const bool bTouch = IsTouchInput();
-    const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+    const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
     const bool bHitTests = !bTouch || in.bPress || in.bDragAct;
     for (CQuestObject* pObject : m_questObjects) {
         const bool bCurrent = pObject->m_pLocation == m_pCurrentLocation && m_pCurrentLocation != nullptr;
@@ -145,7 +145,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     SStepInput& in = m_input.GetStep();
     CQuestLocationController* pLocation = m_pCurrentLocation;
     const bool bTouch = IsTouchInput();
-    const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+    const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
     const bool bHOScene = pLocation != nullptr && pLocation->IsHiddenObjectScene();
     Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
     const bool bTutorial = IsLive(pTutorial.Get());
@@ -316,9 +316,9 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
             m_input.BreakFindStreak();
             if (bHOScene)
-                ++m_nEmptyClicksInHO;
+                m_progress.CountEmptyClick(true);
             else
-                ++m_nEmptyClicksInLocations;
+                m_progress.CountEmptyClick(false);
             if (pLocation != nullptr)
                 ++pLocation->m_nEmptyClicks;
             EndFloatingMessage();
@@ -332,7 +332,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                 if (!bClaimed && pBank)
                     pBank->PlayFx("miss_click");
             }
-            if ((!bTouch || !m_bAutoHintNow) && pLocation != nullptr)
+            if ((!bTouch || !m_hints.IsAutoHintNow()) && pLocation != nullptr)
                 HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
                                  in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime, in.fGameStep);
             if (bTouch && m_pInventory && m_pInventory->GetSelected() != nullptr) {
@@ -347,7 +347,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                     m_pInventory->CancelSelection(true);
                 }
             }
-        } else if ((!bTouch || !m_bAutoHintNow) && pLocation != nullptr) {
+        } else if ((!bTouch || !m_hints.IsAutoHintNow()) && pLocation != nullptr) {
             HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
                              in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime, in.fGameStep);
         }

@@ -306,7 +306,7 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
     if (AreAchievementsEnabled() && IsLive(m_pTutorial.Get()) && !m_pTutorial->IsFinished() && !m_pTutorial->IsIdle())
         return;
     // Under touch the automatic hint's tap is no press beside the window.
-    if (bTouch && m_bAutoHintNow)
+    if (bTouch && m_hints.IsAutoHintNow())
         return;
     // No exit while a location change runs.
     if (m_transition.IsRunning() || Engine::RectContainsPointF(screenPoint, blockingRect))
@@ -482,10 +482,10 @@ bool CPartGame::PrepareLocationChange(double fNow, double fStep)
     ReleaseObjectEffects(m_pCurrentLocation);
     CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
-    if (m_pHudDialog)
-        m_pHudDialog->m_nMenuResult = 0;
-    if (m_pMenuButtonDlg)
-        m_pMenuButtonDlg->m_nMenuButtonResult = 0;
+    if (m_hud.GetHudDialog())
+        m_hud.GetHudDialog()->m_nMenuResult = 0;
+    if (m_hud.GetMenuButtonDialog())
+        m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
     // The books and a message stay on screen over the change, so it waits for them.
     return !(m_pNotebook && m_pNotebook->m_bOpen) && !m_dialogs.GetNotebook() && !m_dialogs.GetGuide() &&
            !m_dialogs.GetGuidePicture() && !IsLive(m_dialogs.GetCharacter().Get());

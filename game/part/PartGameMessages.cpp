@@ -47,7 +47,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
                                   bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    if (m_pHudDialog && m_pInventory) {
+    if (m_hud.GetHudDialog() && m_pInventory) {
         ClearInventorySelection();
         m_dialogs.SetCharacter(CreateMessageBox(text));
         m_dialogs.GetCharacter()->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
@@ -80,7 +80,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
             pBalloon->m_bTailCentre = bQuoteAtCenter;
         }
 
-        SetStyleBits(m_pHudDialog.Get(), kMessagesBlocked, true);
+        SetStyleBits(m_hud.GetHudDialog().Get(), kMessagesBlocked, true);
         SetStyleBits(m_dialogs.GetCharacter().Get(), kMessagesVisible, true);
         PlayInterfaceSound("character_dialog_open");
         m_dialogs.GetCharacter()->m_fShowDuration =
@@ -93,7 +93,7 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
                 pController != nullptr && pController->m_pBlock != nullptr
                     ? ReadStringProperty(pController->m_pBlock->GetMaster()->m_properties, "MessageTextID")
                     : CString(),
-                m_fPlayTime);
+                m_progress.GetPlayTime());
         }
     }
     if (bTouch)
@@ -226,11 +226,12 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
                                                : nullptr;
         const Controls::CBaseControl* pTracked = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
         const CRefPtr<Controls::CBaseControl> pPause =
-            m_pMenuButtonDlg ? m_pMenuButtonDlg->FindChild(HudIds::kPauseButton) : CRefPtr<Controls::CBaseControl>();
+            m_hud.GetMenuButtonDialog() ? m_hud.GetMenuButtonDialog()->FindChild(HudIds::kPauseButton)
+                                        : CRefPtr<Controls::CBaseControl>();
         const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
         const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
         const bool bPauseShown = m_dialogs.GetPause() && m_dialogs.GetPause()->m_bShown;
-        if ((bPressed || m_bAutoHintNow) && !bOnOwnControl && !bPauseShown)
+        if ((bPressed || m_hints.IsAutoHintNow()) && !bOnOwnControl && !bPauseShown)
             nAnswer = kDone;
         else
             return;
@@ -250,7 +251,7 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
 
 void CPartGame::CloseCharacterDialog(double fTime, bool bSurvey)
 {
-    SetStyleBits(m_pHudDialog.Get(), kMessagesBlocked, false);
+    SetStyleBits(m_hud.GetHudDialog().Get(), kMessagesBlocked, false);
     m_dialogs.GetCharacter()->Destroy();
     m_dialogs.SetCharacter(nullptr);
     m_messages.ClearAvatarName();
@@ -264,7 +265,7 @@ void CPartGame::CloseCharacterDialog(double fTime, bool bSurvey)
     if (bSurvey && !m_dialogs.GetCharacter()) {
         const CString name = CString::Format(
             "CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(), m_messages.GetMessageId().CStr(),
-            m_messages.WasSkipped() ? "SKIP" : "DONE", static_cast<int32_t>(m_fPlayTime - m_messages.GetStartTime()));
+            m_messages.WasSkipped() ? "SKIP" : "DONE", static_cast<int32_t>(m_progress.GetPlayTime() - m_messages.GetStartTime()));
         Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_messages.GetStartTime()));
     }
     m_messages.SetContinuing(false);
@@ -334,10 +335,10 @@ float CPartGame::UpdateMessageFade(double fStep)
     if (m_transition.IsMessageHeld() && t == -1.0f)
         g = 0.0f;
 
-    if (!m_pHudDialog)
+    if (!m_hud.GetHudDialog())
         return 1.0f - g;
     for (int32_t nId : {1006, 1008}) {
-        if (CRefPtr<Controls::CBaseControl> pChild = m_pHudDialog->FindChild(nId)) {
+        if (CRefPtr<Controls::CBaseControl> pChild = m_hud.GetHudDialog()->FindChild(nId)) {
             pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, g);
             SetStyleBits(pChild.Get(), kMessagesVisible, g != 0.0f);
         }
@@ -345,7 +346,7 @@ float CPartGame::UpdateMessageFade(double fStep)
     float o = 1.0f - g;
     if (m_messages.GetSecondHudFade() != 0.0f)
         o = std::min(o, 1.0f - m_messages.GetSecondHudFade());
-    if (CRefPtr<Controls::CBaseControl> pGiving = m_pHudDialog->FindChild(1007)) {
+    if (CRefPtr<Controls::CBaseControl> pGiving = m_hud.GetHudDialog()->FindChild(1007)) {
         pGiving->m_Color.a = o;
         SetStyleBits(pGiving.Get(), kMessagesBlocked, o != 1.0f);
     }

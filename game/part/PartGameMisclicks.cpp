@@ -38,7 +38,7 @@ void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed,
                 return;
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank())
                 pBank->PlayFx("ho_wrong_click");
-            ++m_nCursorFreezesInHO;
+            m_progress.CountCursorFreezeInHO();
             ++m_pCurrentLocation->m_nFreezes;
             Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("cursor_crush");
             const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();

@@ -258,11 +258,11 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
         pObject->m_bActive = false;
 
     const bool bNoteBook = ReadBoolProperty(properties, "NoteBook", false);
-    const bool bLocationsFromXml = m_bLocationsFromXml;
+    const bool bLocationsFromXml = m_progress.AreLocationsFromXml();
     if (bNoteBook)
-        m_bLocationsFromXml = false;
+        m_progress.SetLocationsFromXml(false);
     pObject->m_pLocation = FindLocationByPlaceFileName(placePath);
-    m_bLocationsFromXml = bLocationsFromXml;
+    m_progress.SetLocationsFromXml(bLocationsFromXml);
 
     CString name = pBlock->m_sName;
     if (HasLogicProperty(properties, "NameID"))
@@ -707,17 +707,15 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
         if (auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock)))
             pLocation = pObject->m_pLocation;
     });
-    ++m_nHOScenes;
-    if (pLocation != nullptr) {
-        m_fHOTime += pLocation->m_fHOPlayTime;
-        if (pLocation->m_nHOHintsUsed == 0)
-            ++m_nHOWithoutHints;
-    }
+    const int32_t nWithoutHints =
+        pLocation != nullptr
+            ? m_progress.CountHiddenObjectScene(true, pLocation->m_fHOPlayTime, pLocation->m_nHOHintsUsed == 0)
+            : m_progress.CountHiddenObjectScene(false, 0.0, false);
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (AreAchievementsEnabled() && pProfile != nullptr) {
-        pProfile->m_nAchievementCounterC = m_nHOWithoutHints;
+        pProfile->m_nAchievementCounterC = nWithoutHints;
         for (const auto& [nCount, nAchievement] : {std::pair{1, 401}, std::pair{3, 403}, std::pair{7, 407}}) {
-            if (m_nHOWithoutHints == nCount && !pProfile->HasEarnedAchievement(nAchievement))
+            if (nWithoutHints == nCount && !pProfile->HasEarnedAchievement(nAchievement))
                 UnlockAchievement(nAchievement);
         }
     }
@@ -799,8 +797,8 @@ void CPartGame::UnlockAchievement(int32_t nId)
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (pProfile != nullptr)
         pProfile->AddPendingId(nId);
-    if (m_pAchievementsView)
-        m_pAchievementsView->Unlock(nId);
+    if (m_hud.GetAchievementsView())
+        m_hud.GetAchievementsView()->Unlock(nId);
 }
 
 void CPartGame::BuildChapterControllers()

@@ -75,8 +75,8 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
     m_transition.ShowBackButton(pBackButton);
     // The window's way out, for the hint search's walk.
     pLocation->m_exits = {{pBackButton, 0}};
-    if (m_pHudDialog) {
-        CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
+    if (m_hud.GetHudDialog()) {
+        CRefPtr<Engine::Controls::CBaseControl> pBack = m_hud.GetHudDialog()->GetChildByID(kBackButtonControl);
         if (pBack)
             pBack->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
     }
@@ -109,13 +109,13 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 
 void CPartGame::ClearHudCommandsAndLabels()
 {
-    if (m_pHudDialog) {
-        m_pHudDialog->m_nMenuResult = 0;
-        if (m_pHudDialog->m_pHoverCaption)
-            m_pHudDialog->m_pHoverCaption->m_bShown = false;
+    if (m_hud.GetHudDialog()) {
+        m_hud.GetHudDialog()->m_nMenuResult = 0;
+        if (m_hud.GetHudDialog()->m_pHoverCaption)
+            m_hud.GetHudDialog()->m_pHoverCaption->m_bShown = false;
     }
-    if (m_pMenuButtonDlg)
-        m_pMenuButtonDlg->m_nMenuButtonResult = 0;
+    if (m_hud.GetMenuButtonDialog())
+        m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
     if (m_pInventory) {
         m_pInventory->HideLabels();
     }
@@ -269,8 +269,8 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
     if (!m_transition.IsFinishForced() && !bRunOut && !m_transition.IsChainFade())
         return;
     m_transition.ClearFinishRequests();
-    if (m_pHudDialog) {
-        CRefPtr<Engine::Controls::CBaseControl> pBack = m_pHudDialog->GetChildByID(kBackButtonControl);
+    if (m_hud.GetHudDialog()) {
+        CRefPtr<Engine::Controls::CBaseControl> pBack = m_hud.GetHudDialog()->GetChildByID(kBackButtonControl);
         if (pBack) {
             if (m_transition.IsBackButtonShown())
                 pBack->m_nStyle |= Engine::Controls::STYLE_VISIBLE;

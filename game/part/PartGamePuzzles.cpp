@@ -110,8 +110,8 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
     CGameClockPause pause(GetAppTimer());
     if (Engine::IGameGraphics* pGraphics = m_pGameApp->GetGameGraphics())
         pGraphics->SetCursor(1);
-    SetInputBlocked(m_pHudDialog.Get(), true);
-    SetInputBlocked(m_pMenuButtonDlg.Get(), true);
+    SetInputBlocked(m_hud.GetHudDialog().Get(), true);
+    SetInputBlocked(m_hud.GetMenuButtonDialog().Get(), true);
     m_pMiniGameReturn = pController;
     FinishFlights(m_clocks.GetGameTime(), 0.0);
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
@@ -129,24 +129,16 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
 
 void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDoNotCount)
 {
-    m_fMiniGameTime += fSeconds;
-    if (bSkipped) {
-        ++m_nMiniGamesSkipped;
-        m_fLongestSkippedMiniGame = std::max(m_fLongestSkippedMiniGame, fSeconds);
+    const int32_t nWon = m_progress.CountMiniGame(bSkipped, fSeconds, nDoNotCount == 0);
+    if (bSkipped || nDoNotCount != 0)
         return;
-    }
-    m_fWonMiniGameTime += fSeconds;
-    m_fLongestWonMiniGame = std::max(m_fLongestWonMiniGame, fSeconds);
-    if (nDoNotCount != 0)
-        return;
-    ++m_nMiniGamesWon;
     CQuestProfile* pProfile = GetProfile();
     if (!AreAchievementsEnabled() || pProfile == nullptr)
         return;
-    pProfile->m_nAchievementCounterB = m_nMiniGamesWon;
+    pProfile->m_nAchievementCounterB = nWon;
     for (const int32_t nCount : {1, 3, 5, 10, 20}) {
         const int32_t nAchievement = 300 + nCount;
-        if (m_nMiniGamesWon == nCount && !pProfile->HasEarnedAchievement(nAchievement))
+        if (nWon == nCount && !pProfile->HasEarnedAchievement(nAchievement))
             UnlockAchievement(nAchievement);
     }
 }
@@ -165,8 +157,8 @@ void CPartGame::FireBlockOutputs(CLogicBlock* pBlock)
 
 void CPartGame::CompleteMiniGameBlock()
 {
-    SetInputBlocked(m_pHudDialog.Get(), false);
-    SetInputBlocked(m_pMenuButtonDlg.Get(), false);
+    SetInputBlocked(m_hud.GetHudDialog().Get(), false);
+    SetInputBlocked(m_hud.GetMenuButtonDialog().Get(), false);
     CQuestActionObjectController* pController = m_pMiniGameReturn;
     if (pController == nullptr)
         return;
@@ -185,8 +177,8 @@ void CPartGame::CancelMiniGameBlock()
         m_pInventory->Deselect();
         m_pInventory->StopDrag();
     }
-    SetInputBlocked(m_pHudDialog.Get(), false);
-    SetInputBlocked(m_pMenuButtonDlg.Get(), false);
+    SetInputBlocked(m_hud.GetHudDialog().Get(), false);
+    SetInputBlocked(m_hud.GetMenuButtonDialog().Get(), false);
 }
 
 void CPartGame::OpenSkipConfirmDialog()
@@ -207,7 +199,7 @@ void CPartGame::OpenSkipConfirmDialog()
     }
     if (m_pInventory)
         m_pInventory->Deselect();
-    SetInputBlocked(m_pHudDialog.Get(), true);
+    SetInputBlocked(m_hud.GetHudDialog().Get(), true);
 }
 
 void CPartGame::SkipLogicObject(double fTime1, double fTime2)
@@ -232,17 +224,17 @@ void CPartGame::SkipLogicObject(double fTime1, double fTime2)
         const Engine::CString key = Engine::CString::Format(
             "CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<%s>", nOrdinal,
             pLocationName, name.CStr());
-        log.SurveyFloat(key.CStr(), static_cast<float>(m_fPlayTime));
+        log.SurveyFloat(key.CStr(), static_cast<float>(m_progress.GetPlayTime()));
         log.SurveyFloat((key + "_TIME").CStr(), static_cast<float>(pPuzzle->m_fPlayTime));
         pPuzzle->m_bSkipped = true;
         pPuzzle->m_bCompleted = true;
         return;
     }
-    log.SurveyFloat(Engine::CString::Format(
-                        "CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_STEP_<%s>", nOrdinal,
-                        pLocationName, name.CStr())
-                        .CStr(),
-                    static_cast<float>(m_fPlayTime));
+    log.SurveyFloat(
+        Engine::CString::Format("CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_STEP_<%s>",
+                                nOrdinal, pLocationName, name.CStr())
+            .CStr(),
+        static_cast<float>(m_progress.GetPlayTime()));
     pPuzzle->SkipStep(fTime1, fTime2);
 }
 

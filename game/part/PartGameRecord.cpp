@@ -100,29 +100,33 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
         }
     }
     SerializeBool(archive, m_bMapDisabled);
-    SerializeDouble(archive, m_fPlayTime);
+    double fPlayTime = m_progress.GetPlayTime();
+    SerializeDouble(archive, fPlayTime);
+    m_progress.RestorePlayTime(fPlayTime);
 
     int32_t anHintPresses[2] = {m_hints.GetLocationPresses(), m_hints.GetHOPresses()};
     for (int32_t* pPresses : {&anHintPresses[0], &anHintPresses[1], &m_nBookPresses, &m_nMapPresses})
         SerializeInt32(archive, *pPresses);
     m_hints.SetPresses(anHintPresses[0], anHintPresses[1]);
-    uint32_t* const counters[] = {&m_nEmptyClicksInLocations, &m_nEmptyClicksInHO, &m_nCursorFreezesInHO,
-                                  &m_nIncorrectClicks, &m_nIncorrectUses};
+    SChapterCounts counts = m_progress.GetCounts();
+    uint32_t* const counters[] = {&counts.nEmptyClicksInLocations, &counts.nEmptyClicksInHO, &counts.nCursorFreezesInHO,
+                                  &counts.nIncorrectClicks, &counts.nIncorrectUses};
     for (uint32_t* pCounter : counters)
         SerializeUInt32(archive, *pCounter);
-    SerializeInt32(archive, m_nMiniGamesSkipped);
-    SerializeInt32(archive, m_nMiniGamesWon);
-    SerializeInt32(archive, m_nHOScenes);
-    for (double* pTime : {&m_fHOTime, &m_fLongestWonMiniGame, &m_fLongestSkippedMiniGame, &m_fMiniGameTime,
-                          &m_fWonMiniGameTime})
+    SerializeInt32(archive, counts.nMiniGamesSkipped);
+    SerializeInt32(archive, counts.nMiniGamesWon);
+    SerializeInt32(archive, counts.nHOScenes);
+    for (double* pTime : {&counts.fHOTime, &counts.fLongestWonMiniGame, &counts.fLongestSkippedMiniGame,
+                          &counts.fMiniGameTime, &counts.fWonMiniGameTime})
         SerializeDouble(archive, *pTime);
     if (bAchievements) {
         int32_t nFindStreak = m_input.GetFindStreak();
         SerializeInt32(archive, nFindStreak);
         m_input.RestoreFindStreak(nFindStreak);
-        SerializeInt32(archive, m_nHOWithoutHints);
-        SerializeInt32(archive, m_nCrystalsFound);
+        SerializeInt32(archive, counts.nHOWithoutHints);
+        SerializeInt32(archive, counts.nCrystalsFound);
     }
+    m_progress.RestoreCounts(counts);
 
     if (bWriting) {
         archive.WriteUInt32(static_cast<uint32_t>(m_playedScenes.size()));
@@ -146,8 +150,8 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
         m_playedScenes.insert(m_playedScenes.end(), scenes.begin(), scenes.end());
         RestorePlayedScenes();
     }
-    if (bAchievements && m_pAchievementsView)
-        m_pAchievementsView->Serialize(archive);
+    if (bAchievements && m_hud.GetAchievementsView())
+        m_hud.GetAchievementsView()->Serialize(archive);
 
     SerializeControllers(archive, m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic);
     for (const auto& pDocument : m_vHOLogic)

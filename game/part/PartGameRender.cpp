@@ -93,7 +93,7 @@ void CPartGame::DrawDraggedItem(bool bTouch)
     const float x = static_cast<float>(mx) + inventory.GetDragOffset().x;
     const float y = static_cast<float>(my) + inventory.GetDragOffset().y;
     if (!bTouch) {
-        inventory.DrawDraggedItem(x, y, m_fDragScale, 0x44, 1.0f);
+        inventory.DrawDraggedItem(x, y, m_hud.GetDragScale(), 0x44, 1.0f);
         return;
     }
     // Under a finger the item shows while it is dragged or tapped, not while the finger rests on the HUD. No puzzle
@@ -101,10 +101,10 @@ void CPartGame::DrawDraggedItem(bool bTouch)
     const bool bShown = !m_input.IsPointerConsumed() || inventory.IsDragStarted();
     if (!bShown || !(inventory.IsDragStarted() || inventory.IsTapped()))
         return;
-    inventory.DrawDraggedItem(x, y, m_fDragScale, 0x44, 1.0f);
+    inventory.DrawDraggedItem(x, y, m_hud.GetDragScale(), 0x44, 1.0f);
     // The glow over an item that would be taken where it hangs.
     if (m_input.GetDragFade() != 0.0f)
-        inventory.DrawDraggedItem(x, y, m_fDragScale, 0x204, m_input.GetDragFade());
+        inventory.DrawDraggedItem(x, y, m_hud.GetDragScale(), 0x204, m_input.GetDragFade());
 }
 
 void CPartGame::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
@@ -119,9 +119,9 @@ void CPartGame::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::
 
 void CPartGame::FadeBackButton(float t)
 {
-    if (!m_pHudDialog)
+    if (!m_hud.GetHudDialog())
         return;
-    CBaseControl* pBack = m_pHudDialog->FindChild(1007).Get();
+    CBaseControl* pBack = m_hud.GetHudDialog()->FindChild(1007).Get();
     if (pBack == nullptr)
         return;
     const bool bBefore = m_transition.WasBackButtonShown();
@@ -184,33 +184,35 @@ void CPartGame::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
 void CPartGame::DrawTrophyRoom()
 {
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pGraphics == nullptr || !m_pTrophyRoomDlg)
+    if (pGraphics == nullptr || !m_hud.GetTrophyRoomDialog())
         return;
     const CMatrix23 entry = pGraphics->GetTransform();
-    const float fRoomAlpha = std::clamp(m_pTrophyRoomDlg->m_fAlpha, 0.0f, 1.0f);
+    const float fRoomAlpha = std::clamp(m_hud.GetTrophyRoomDialog()->m_fAlpha, 0.0f, 1.0f);
     pGraphics->SetGlobalAlpha(fRoomAlpha);
     // The room is drawn through its own fit onto the screen.
     ApplyTransform(m_spaces.GetTrophyRoom());
-    if (m_pTrophyRoom)
-        m_pTrophyRoom->Render(fRoomAlpha, m_spaces.GetTrophyRoom());
+    if (m_hud.GetTrophyRoom())
+        m_hud.GetTrophyRoom()->Render(fRoomAlpha, m_spaces.GetTrophyRoom());
     ApplyTransform(entry);
     ApplyTransform(CMatrix23::Identity());
-    DrawControl(m_pTrophyRoomDlg.Get());
-    if (CBaseControl* pCoins = m_pTrophyRoomDlg->FindChild(2007).Get(); pCoins != nullptr && m_pTrophyRoom) {
+    DrawControl(m_hud.GetTrophyRoomDialog().Get());
+    if (CBaseControl* pCoins = m_hud.GetTrophyRoomDialog()->FindChild(2007).Get();
+        pCoins != nullptr && m_hud.GetTrophyRoom()) {
         const Engine::Geometry::CIntRect rect = pCoins->GetScreenOffset();
-        m_pTrophyRoom->DrawCoins(fRoomAlpha, rect.left, rect.top, rect.right, rect.bottom);
+        m_hud.GetTrophyRoom()->DrawCoins(fRoomAlpha, rect.left, rect.top, rect.right, rect.bottom);
     }
     float fAlpha = 1.0f;
-    for (CMenuDialog* pSub : {m_pTrophyBuyDlg.Get(), m_pTrophyErrorDlg.Get(), m_pAchievDlg.Get()}) {
+    for (CMenuDialog* pSub :
+         {m_hud.GetTrophyBuyDialog().Get(), m_hud.GetTrophyErrorDialog().Get(), m_hud.GetAchievementsDialog().Get()}) {
         if (pSub != nullptr && pSub->IsShown()) {
             DrawControl(pSub);
             fAlpha = 1.0f - pSub->m_fAlpha;
         }
     }
-    if (CBaseControl* pChild = m_pTrophyRoomDlg->FindChild(2006).Get())
+    if (CBaseControl* pChild = m_hud.GetTrophyRoomDialog()->FindChild(2006).Get())
         pChild->m_Color.a = fAlpha;
-    if (m_pAchievViewDlg && m_pAchievViewDlg->IsShown())
-        DrawControl(m_pAchievViewDlg.Get());
+    if (m_hud.GetAchievementViewDialog() && m_hud.GetAchievementViewDialog()->IsShown())
+        DrawControl(m_hud.GetAchievementViewDialog().Get());
     ApplyTransform(entry);
     pGraphics->SetGlobalAlpha(1.0f);
 }
@@ -223,20 +225,14 @@ void CPartGame::Render()
     const CMatrix23 entry = pGraphics->GetTransform();
 
     // 1. The trophy room.
-    const bool bRoomShown = m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShown();
-    const bool bSeeThrough = bRoomShown && m_pTrophyRoomDlg->m_bSeeThrough;
+    const bool bRoomShown = m_hud.GetTrophyRoomDialog() && m_hud.GetTrophyRoomDialog()->IsShown();
+    const bool bSeeThrough = bRoomShown && m_hud.GetTrophyRoomDialog()->m_bSeeThrough;
 
     // 2. Clear, unless a still puzzle keeps the last frame (touch input only).
     const bool bTouch = m_pGameApp->IsTouchInputEnabled();
     bool bKeepBackBuffer = false;
     if (bTouch) {
-        if (m_bFocusChanged)
-            m_bLastFrameStatic = false;
-        const bool bStatic = IsFrameStatic();
-        bKeepBackBuffer = m_bLastFrameStatic && bStatic;
-        m_bLastFrameStatic = bStatic;
-        if (m_bFocusChanged)
-            m_bLastFrameStatic = false;
+        bKeepBackBuffer = m_hud.KeepsBackBuffer(IsFrameStatic());
     }
     if (!bKeepBackBuffer)
         pGraphics->ClearScreen(0xFF000000u);
@@ -378,7 +374,7 @@ void CPartGame::Render()
         }
 
         // 13. The workspace bars (debug).
-        if (m_bWorkspaceBars && pCurrent != nullptr && pCurrent->m_pPlace)
+        if (m_debugAids.AreWorkspaceBarsShown() && pCurrent != nullptr && pCurrent->m_pPlace)
             DrawWorkspaceBars(*pCurrent->m_pPlace);
 
         // 14. The combine panel (or the button it slides out of) lies under the HUD bar.
@@ -386,8 +382,8 @@ void CPartGame::Render()
 
         // 15. The HUD bar.
         ApplyTransform(m_spaces.GetHud());
-        if (bHudShown && m_pHudDialog) {
-            if (CBaseControl* pCombine = m_pHudDialog->FindChild(1012).Get()) {
+        if (bHudShown && m_hud.GetHudDialog()) {
+            if (CBaseControl* pCombine = m_hud.GetHudDialog()->FindChild(1012).Get()) {
                 pCombine->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fHudAlpha >= 0.0f ? fHudAlpha : 1.0f};
                 DrawControl(pCombine);
             }
@@ -403,7 +399,7 @@ void CPartGame::Render()
                 }
                 DrawCoinCount();
                 ApplyTransform(CMatrix23::Identity());
-                DrawControl(m_pHudDialog->FindChild(1013).Get());
+                DrawControl(m_hud.GetHudDialog()->FindChild(1013).Get());
                 ApplyTransform(m_spaces.GetHud());
             } else {
                 pGraphics->SetGlobalAlpha(1.0f - v);
@@ -428,10 +424,10 @@ void CPartGame::Render()
         if (m_resources.GetCreatedEffects())
             m_resources.GetCreatedEffects()->RenderAll();
         ApplyTransform(entry);
-        if (bHudShown && m_pHudDialog && !(bPanelZoom && v == 1.0f)) {
+        if (bHudShown && m_hud.GetHudDialog() && !(bPanelZoom && v == 1.0f)) {
             if (bPanelZoom)
                 pGraphics->SetGlobalAlpha(1.0f - v);
-            DrawControl(m_pHudDialog->FindChild(1006).Get());
+            DrawControl(m_hud.GetHudDialog()->FindChild(1006).Get());
             DrawHudButtons();
             pGraphics->SetGlobalAlpha(1.0f);
         }
@@ -519,8 +515,8 @@ void CPartGame::Render()
         DrawTrophyRoom();
 
     // 27. The achievement notices.
-    if (m_pAchievementsView && m_pAchievementsView->IsAlive())
-        m_pAchievementsView->DrawNotices();
+    if (m_hud.GetAchievementsView() && m_hud.GetAchievementsView()->IsAlive())
+        m_hud.GetAchievementsView()->DrawNotices();
 
     // 28. The black overlays of the chapter's start and end.
     if (m_bStartFade)
@@ -530,13 +526,13 @@ void CPartGame::Render()
             m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
 
     // 29. The object labels of the debug view.
-    if (m_bObjectNamesOverlay)
+    if (m_debugAids.AreObjectLabelsShown())
         DrawObjectLabels();
 
     // 30. The debug overlay; touch input always shows its frame rate.
     if (bTouch)
-        m_bDebugOverlay = true;
-    if (m_bDebugOverlay)
+        m_debugAids.ShowOverlay();
+    if (m_debugAids.IsOverlayShown())
         DrawDebugOverlay(bTouch, bKeepBackBuffer);
     ApplyTransform(entry);
 }

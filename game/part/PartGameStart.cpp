@@ -19,7 +19,7 @@ double CPartGame::GetSetting(const char* pName) const
 
 void CPartGame::AfterStateLoad(bool bLoaded)
 {
-    m_bStateLoaded = bLoaded;
+    m_progress.SetStateLoaded(bLoaded);
     StartChapter(bLoaded);
 }
 

@@ -33,35 +33,35 @@ void CPartGame::ReportStatistics()
     count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_HO", static_cast<uint32_t>(m_hints.GetHOPresses()));
     count("CHAPTER%i_BOOK_PRESSED_TIMES", static_cast<uint32_t>(m_nBookPresses));
     count("CHAPTER%i_MAP_PRESSED_TIMES", static_cast<uint32_t>(m_nMapPresses));
-    count("CHAPTER%i_INCORRECT_CLICK_COUNT", m_nIncorrectClicks);
-    count("CHAPTER%i_INCORRECT_USE_COUNT", m_nIncorrectUses);
-    time("CHAPTER%i_PLAY_TIME", m_fPlayTime);
-    count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_GAME", m_nEmptyClicksInLocations);
-    count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_HO", m_nEmptyClicksInHO);
-    count("CHAPTER%i_TOTAL_CURSOR_FREEZ_IN_HO", m_nCursorFreezesInHO);
-    time("CHAPTER%i_AVG_HO_TIME", average(m_fHOTime, m_nHOScenes));
-    count("CHAPTER%i_TOTAL_MINIGAME_SKIP", static_cast<uint32_t>(m_nMiniGamesSkipped));
-    count("CHAPTER%i_TOTAL_MINIGAME_WIN", static_cast<uint32_t>(m_nMiniGamesWon));
-    time("CHAPTER%i_MAX_MINIGAME_WIN_TIME", m_fLongestWonMiniGame);
-    time("CHAPTER%i_MAX_MINIGAME_SKIP_TIME", m_fLongestSkippedMiniGame);
+    const SChapterCounts& counts = m_progress.GetCounts();
+    count("CHAPTER%i_INCORRECT_CLICK_COUNT", counts.nIncorrectClicks);
+    count("CHAPTER%i_INCORRECT_USE_COUNT", counts.nIncorrectUses);
+    time("CHAPTER%i_PLAY_TIME", m_progress.GetPlayTime());
+    count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_GAME", counts.nEmptyClicksInLocations);
+    count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_HO", counts.nEmptyClicksInHO);
+    count("CHAPTER%i_TOTAL_CURSOR_FREEZ_IN_HO", counts.nCursorFreezesInHO);
+    time("CHAPTER%i_AVG_HO_TIME", average(counts.fHOTime, counts.nHOScenes));
+    count("CHAPTER%i_TOTAL_MINIGAME_SKIP", static_cast<uint32_t>(counts.nMiniGamesSkipped));
+    count("CHAPTER%i_TOTAL_MINIGAME_WIN", static_cast<uint32_t>(counts.nMiniGamesWon));
+    time("CHAPTER%i_MAX_MINIGAME_WIN_TIME", counts.fLongestWonMiniGame);
+    time("CHAPTER%i_MAX_MINIGAME_SKIP_TIME", counts.fLongestSkippedMiniGame);
     time("CHAPTER%i_AVG_MINIGAME_TIME",
-         average(m_fMiniGameTime, int64_t{m_nMiniGamesSkipped} + int64_t{m_nMiniGamesWon}));
-    time("CHAPTER%i_AVG_WIN_MINIGAME_TIME", average(m_fWonMiniGameTime, m_nMiniGamesWon));
+         average(counts.fMiniGameTime, int64_t{counts.nMiniGamesSkipped} + int64_t{counts.nMiniGamesWon}));
+    time("CHAPTER%i_AVG_WIN_MINIGAME_TIME", average(counts.fWonMiniGameTime, counts.nMiniGamesWon));
 }
 
 void CPartGame::OnChapterEnd()
 {
-    if (!m_bChapterDone)
+    if (!m_progress.IsChapterDone())
         Engine::CLogger::GetInstance().SurveyFloat(
             Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", GetChapterOrdinal()).CStr(),
-            static_cast<float>(m_fPlayTime));
+            static_cast<float>(m_progress.GetPlayTime()));
     SetChapterDone(true);
 }
 
 void CPartGame::SetChapterDone(bool bDone)
 {
-    const bool bWasDone = m_bChapterDone;
-    m_bChapterDone = bDone;
+    const bool bWasDone = m_progress.SetChapterDone(bDone);
     CQuestProfile* pProfile = GetProfile();
     if (!AreAchievementsEnabled() || pProfile == nullptr)
         return;

@@ -25,8 +25,8 @@ void CPartGame::UpdateTailDialogs(bool bInputAllowed, double fGameStep)
 {
     if (bInputAllowed)
         CheckOpenPause();
-    else if (m_pMenuButtonDlg)
-        m_pMenuButtonDlg->m_nMenuButtonResult = 0;
+    else if (m_hud.GetMenuButtonDialog())
+        m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
     UpdatePauseDialog();
     UpdateOptionsDialog();
     UpdateLocationComplete(fGameStep);

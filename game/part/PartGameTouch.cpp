@@ -232,7 +232,7 @@ void CPartGame::UpdateTouchDrag(bool bLastStep)
             in.bRelease = false;
             in.bPress = true;
         }
-        const bool bAutomatic = IsAutoPlayActive() || m_bAutoHintNow;
+        const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
         in.bDragAct = bLastStep && in.bSelectedAtStart && inventory.IsItemDragged() && !bAutomatic;
         return;
     }

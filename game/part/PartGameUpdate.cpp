@@ -120,14 +120,14 @@ void CPartGame::UpdateWindowTransform()
 void CPartGame::CheckEndTweens()
 {
     if (HasExpired(m_pChapterEndFade))
-        m_nResult = 1;
+        m_progress.SetResult(1);
     if (HasExpired(m_pExitFade))
-        m_nResult = 2;
+        m_progress.SetResult(2);
 }
 
 void CPartGame::CheckAutoSave()
 {
-    if (IsAutoPlayActive() || m_bAutoHintNow)
+    if (IsAutoPlayActive() || m_hints.IsAutoHintNow())
         return;
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(false))
         return;
@@ -154,7 +154,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
 
     // Phase A, bookkeeping.
     in.bInputAllowed = !(pLocation != nullptr && pLocation->HasFlaggedScene()) && !m_bHideInventoryAfterScene;
-    m_fPlayTime += fStep;
+    m_progress.AddPlayTime(fStep);
     m_bFirstUpdateDone = true;
     if (m_bStartFade) {
         m_fStartFadeAlpha = std::clamp(m_fStartFadeAlpha - static_cast<float>(fStep), 0.0f, 1.0f);
@@ -178,8 +178,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (!m_clocks.GetGameTweens()) {
         m_clocks.Start(fNow, fStep);
         // The achievement notices fade on the game clock, which exists from here on.
-        if (m_pAchievementsView)
-            m_pAchievementsView->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
+        if (m_hud.GetAchievementsView())
+            m_hud.GetAchievementsView()->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
         for (CQuestObject* pObject : m_questObjects) {
             if (pObject->m_bInInventory && m_pInventory && m_pInventory->IndexOf(pObject) >= 0)
                 pObject->CreateInventoryEmitter();
@@ -201,9 +201,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             m_input.ClearDragFade();
         }
     }
-    if (IsLive(m_pHudDialog.Get()) && m_pGameApp != nullptr) {
+    if (IsLive(m_hud.GetHudDialog().Get()) && m_pGameApp != nullptr) {
         auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop());
-        CRefPtr<Engine::Controls::CBaseControl> pBook = m_pHudDialog->FindChild(kUpdateBookButton);
+        CRefPtr<Engine::Controls::CBaseControl> pBook = m_hud.GetHudDialog()->FindChild(kUpdateBookButton);
         if (pDesktop != nullptr && pDesktop->GetHover() != pBook.Get()) {
             CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
             if (pBank && pBank->IsFxPlaying("cursor_over_book"))
@@ -213,14 +213,14 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     in.bTransition = m_transition.GetSource() != nullptr && IsLive(m_transition.GetClock());
     in.fGameTime = m_clocks.GetGameTime();
     in.fGameStep = fStep;
-    const bool bTrophyRoomShown = m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true);
+    const bool bTrophyRoomShown = m_hud.GetTrophyRoomDialog() && m_hud.GetTrophyRoomDialog()->IsShownInChain(true);
 
     // Phase B, timers and services.
     UpdateTrophyRoom(fStep);
-    if (m_pHudDialog)
-        SetInputBlocked(m_pHudDialog->FindChild(kUpdateCombineButton).Get(),
+    if (m_hud.GetHudDialog())
+        SetInputBlocked(m_hud.GetHudDialog()->FindChild(kUpdateCombineButton).Get(),
                         (m_pInventory && m_pInventory->IsSliding()) || IsTransitionRunning() || IsBusy());
-    if (AreAchievementsEnabled() && m_pHudDialog)
+    if (AreAchievementsEnabled() && m_hud.GetHudDialog())
         UpdateGuideButton();
     UpdateCombineTip();
     RunQueuedConnectors(false, false, false, in.fGameTime, in.fGameStep);
@@ -230,12 +230,12 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     pLocation = m_pCurrentLocation;
     // The achievement notices take a press that falls on them.
     bool bNoticeTookPress = false;
-    if (AreAchievementsEnabled() && m_pAchievementsView) {
+    if (AreAchievementsEnabled() && m_hud.GetAchievementsView()) {
         int32_t x = -1;
         int32_t y = -1;
         if (IsMouseButtonPressed(0))
             GetMousePosition(x, y);
-        bNoticeTookPress = m_pAchievementsView->UpdateNotices(x, y);
+        bNoticeTookPress = m_hud.GetAchievementsView()->UpdateNotices(x, y);
     }
     UpdateHintGlow(true, fStep);
 
@@ -263,7 +263,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     in.hud = in.mouse;
     CQuestObject* pSelected = m_pInventory ? m_pInventory->GetSelected() : nullptr;
     in.bSelectedAtStart = pSelected != nullptr;
-    const bool bAutomatic = bAutoPlay || m_bAutoHintNow;
+    const bool bAutomatic = bAutoPlay || m_hints.IsAutoHintNow();
     if (pSelected != nullptr && m_pGameApp != nullptr) {
         const float fPercent = m_pGameApp->GetGameSettings().GetFloat("inventory_object_use_percent");
         // The item's picture (its sprite's current frame) sets the size of what it covers when it is dropped.
@@ -287,8 +287,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.dropRect = GetTouchSquare(in.mouse);
         in.bHasDropRect = true;
     }
-    if (IsLive(m_pHudDialog.Get())) {
-        m_pHudDialog->Update(fNow, fStep);
+    if (IsLive(m_hud.GetHudDialog().Get())) {
+        m_hud.GetHudDialog()->Update(fNow, fStep);
         // The HUD buttons' hover caption follows the dialog's hovered item.
         UpdateHudCaption(fNow, fStep, in.mouse);
     }
@@ -305,7 +305,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             } else {
                 if (m_pGameApp->GetGraphics() != nullptr)
                     m_pGameApp->GetGraphics()->m_bQuit = true;
-                m_bQuit = true;
+                m_progress.RequestQuit();
             }
         }
         if (KeyWentDown(Engine::KEY_F8))
@@ -313,7 +313,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bCheatA = KeyWentDown(Engine::KEY_A);
         in.bCheatZ = KeyWentDown(Engine::KEY_Z);
         if (KeyWentDown(Engine::KEY_H)) {
-            m_bAutoHintNow = true;
+            m_hints.RequestAutoHint();
             in.bAutoHintFromKey = true;
         }
         bToggleF1 = bLastStep && KeyWentDown(Engine::KEY_F1);
@@ -323,14 +323,14 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         bToggleC = bLastStep && KeyWentDown(Engine::KEY_C);
         if (bTouch) {
             if (in.bPress && m_pGameApp->GetCursorCorner() == 0)
-                m_bAutoHintNow = true;
+                m_hints.RequestAutoHint();
             if (m_input.AdvanceTouchHold(in.bHeld, fStep) > 1.0f && m_pGameApp->GetCursorCorner() == 2)
                 SetChapterDone(true);
         }
     }
     if (bToggleF1)
-        m_bDebugOverlay = !m_bDebugOverlay;
-    if (m_bAutoHintNow)
+        m_debugAids.ToggleOverlay();
+    if (m_hints.IsAutoHintNow())
         FinishTutorial();
     const bool bBusy = IsBusy();
     if (m_input.IsCursorFrozen() && !bBusy) {
@@ -352,13 +352,14 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             FinishTutorial();
         m_fAutoHintTimer -= static_cast<float>(fStep);
         if (m_fAutoHintTimer < 0.0f && bLastStep) {
-            m_bAutoHintNow = true;
+            m_hints.RequestAutoHint();
             m_fAutoHintTimer = m_pGameApp->GetGameSettings().GetFloat("full_auto_hint_time");
             if (!IsTransitionRunning())
                 ++m_nAutoHintCount;
         }
     }
-    if (m_bAutoHintNow && !in.bAutoHintFromKey && m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
+    if (m_hints.IsAutoHintNow() && !in.bAutoHintFromKey && m_pGameApp != nullptr &&
+        m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
         MoveMouseTo(mode.m_nWidth / 2, mode.m_nHeight / 2);
     }
@@ -409,13 +410,13 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (m_pPanZoomView)
         m_pPanZoomView->SetEnabled(!bBusy && !(pLocation != nullptr && pLocation->IsWindowLocation()));
     if (bToggleD)
-        m_bObjectNamesOverlay = !m_bObjectNamesOverlay;
+        m_debugAids.ToggleObjectLabels();
     if (bToggleO)
-        m_bWorkspaceBars = !m_bWorkspaceBars;
+        m_debugAids.ToggleWorkspaceBars();
     if (bDumpLogic)
         DumpLogic();
     if (bToggleC)
-        m_bOverlayNameFilter = !m_bOverlayNameFilter;
+        m_debugAids.ToggleLabelFilter();
     UpdateHudButtons(bMayOpen, fMessageFade);
     if (in.bPress && IsLive(pTutorial.Get()))
         pTutorial->OnContinueClick();
@@ -442,8 +443,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         RouteClicks(fNow, fStep);
     if (in.bInputAllowed)
         HandleHudCommand(in.fGameTime, in.fGameStep, fNow, fStep);
-    else if (m_pHudDialog)
-        m_pHudDialog->m_nMenuResult = 0;
+    else if (m_hud.GetHudDialog())
+        m_hud.GetHudDialog()->m_nMenuResult = 0;
     bool bClick = in.bPress;
     if (IsLive(m_dialogs.GetCharacter().Get()) && pInput != nullptr)
         bClick = pInput->GetMouse().m_buttons[0] && !pInput->GetMouse().m_prevButtons[0];
@@ -479,7 +480,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (pGraphics != nullptr && pSocial != nullptr && pSocial->IsOverlayShown())
         pGraphics->SetCursor(1);
     UpdateWindowTransform();
-    m_bAutoHintNow = false;
+    m_hints.EndAutoHintStep();
     if (!in.bInputAllowed) {
         if (m_pInputBlockedLocation == nullptr)
             m_pInputBlockedLocation = pLocation;

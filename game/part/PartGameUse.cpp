@@ -127,10 +127,10 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
         }
         if (pTarget->m_bDisableMessages)
             return;
-        ++m_nIncorrectUses;
+        m_progress.CountIncorrectUse();
         WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_USE_<%s>_TO_<%s>", nChapter,
                                             MasterOf(*pItem)->m_sName.CStr(), pTargetBlock->m_sName.CStr()),
-                    m_fPlayTime);
+                    m_progress.GetPlayTime());
         const Engine::CString text = PickIncorrectUseMessage();
         m_pInventory->CancelSelection(true);
         ShowFailFeedback(text, 0, 0);
@@ -152,9 +152,9 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
     }
     if (pTarget->m_bDisableMessages)
         return;
-    ++m_nIncorrectClicks;
+    m_progress.CountIncorrectClick();
     WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_CLICK_<%s>", nChapter, pTargetBlock->m_sName.CStr()),
-                m_fPlayTime);
+                m_progress.GetPlayTime());
     // The click message is kept in the active locale's text already.
     ShowFailFeedback(!pTarget->GetClickMessage().IsEmpty() ? pTarget->GetClickMessage() : PickIncorrectClickMessage(),
                      0, 0);
@@ -211,8 +211,8 @@ void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int
     if (m_transition.IsMessageHeld() && nHold != 0)
         return;
     m_messages.SetFloatingText(text);
-    if (m_pHudDialog) {
-        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_pHudDialog->FindChild(1006))
+    if (m_hud.GetHudDialog()) {
+        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_hud.GetHudDialog()->FindChild(1006))
             pText->SetText(text);
     }
     if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank()) {
@@ -220,8 +220,8 @@ void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int
         if (pBank->HasSample(pSound))
             pBank->PlayFx(pSound);
     }
-    if (m_clocks.GetUiTweens() && m_resources.GetCreatedAbsEffects() && m_pGameApp != nullptr && m_pHudDialog) {
-        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_pHudDialog->FindChild(1006)) {
+    if (m_clocks.GetUiTweens() && m_resources.GetCreatedAbsEffects() && m_pGameApp != nullptr && m_hud.GetHudDialog()) {
+        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_hud.GetHudDialog()->FindChild(1006)) {
             const Engine::Geometry::CIntRect& rect = pText->m_rcWindow;
             const CGameSettings& settings = m_pGameApp->GetGameSettings();
             Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("quest_fail");
@@ -287,8 +287,8 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
             bFlight = true;
             // To the notebook button, in the panel's space where the flights run.
             Engine::Geometry::CVector2 target;
-            if (m_pHudDialog)
-                if (Engine::Controls::CBaseControl* pBook = m_pHudDialog->FindChild(1005).Get()) {
+            if (m_hud.GetHudDialog())
+                if (Engine::Controls::CBaseControl* pBook = m_hud.GetHudDialog()->FindChild(1005).Get()) {
                     const Engine::Geometry::CIntRect rect = pBook->GetScreenOffset();
                     target = m_spaces.GetHudInverse().TransformPoint({static_cast<float>(rect.left + rect.right) / 2.0f,
                                                           static_cast<float>(rect.top + rect.bottom) / 2.0f});
@@ -330,7 +330,8 @@ bool CPartGame::IsBusyWith(bool /*bFlag*/) const
         return pDialog && pDialog->IsShownInChain(true);
     };
     return m_dialogs.GetHiddenResult() || m_dialogs.GetNotebook() || m_dialogs.GetGuide() || m_dialogs.GetCharacter() ||
-           shown(m_dialogs.GetPause()) || (m_pTrophyRoomDlg && m_pTrophyRoomDlg->IsShownInChain(true)) ||
+           shown(m_dialogs.GetPause()) ||
+           (m_hud.GetTrophyRoomDialog() && m_hud.GetTrophyRoomDialog()->IsShownInChain(true)) ||
            m_dialogs.GetHintBalloon() || m_dialogs.GetSkipConfirm() || m_dialogs.GetCombine() ||
            m_fCharacterDim != 0.0f;
 }
@@ -339,7 +340,7 @@ bool CPartGame::IsInputBlocked() const
 {
     const auto shown = [](const auto& pDialog) { return pDialog && pDialog->IsShownInChain(true); };
     return m_bLocationCompletePending || (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) ||
-           m_pLocationCompleteDlg || shown(m_pTrophyRoomDlg) || m_dialogs.GetHiddenResult() ||
+           m_pLocationCompleteDlg || shown(m_hud.GetTrophyRoomDialog()) || m_dialogs.GetHiddenResult() ||
            m_dialogs.GetNotebook() || m_dialogs.GetGuide() || shown(m_dialogs.GetPause()) ||
            m_dialogs.GetHintBalloon() || m_pChapterEndFade || m_pExitFade || m_dialogs.GetSkipConfirm() ||
            m_dialogs.GetCombine();
@@ -366,8 +367,8 @@ void CPartGame::OnCrystalCollected()
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (pProfile != nullptr)
         ++pProfile->m_nSharedCounter;
-    ++m_nCrystalsFound;
-    if (pProfile == nullptr || !AreAchievementsEnabled() || m_nCrystalsFound != m_nCrystalObjects)
+    const int32_t nFound = m_progress.CountCrystalFound();
+    if (pProfile == nullptr || !AreAchievementsEnabled() || nFound != m_nCrystalObjects)
         return;
     const int32_t nSets = pProfile->m_nAchievementCounterA;
     if (nSets >= kCrystalSets)
@@ -379,11 +380,11 @@ void CPartGame::OnCrystalCollected()
 
 bool CPartGame::IsHudMessageShown() const
 {
-    if (!m_pHudDialog)
+    if (!m_hud.GetHudDialog())
         return false;
-    Engine::CRefPtr<Engine::Controls::CBaseControl> pBackground = m_pHudDialog->FindChild(1008);
+    Engine::CRefPtr<Engine::Controls::CBaseControl> pBackground = m_hud.GetHudDialog()->FindChild(1008);
     // The message background fades with the heads-up display.
-    return pBackground && pBackground->IsShownInChain(true) && m_pHudDialog->m_fAlpha != 0.0f;
+    return pBackground && pBackground->IsShownInChain(true) && m_hud.GetHudDialog()->m_fAlpha != 0.0f;
 }
 
 int64_t CPartGame::SaveProgress()
@@ -397,7 +398,7 @@ int64_t CPartGame::SaveProgress()
 
 CQuestLocationController* CPartGame::FindLocationByPlaceFileName(const Engine::CString& name) const
 {
-    if (m_bLocationsFromXml) {
+    if (m_progress.AreLocationsFromXml()) {
         for (CQuestLocationController* pLocation : m_locations) {
             if (pLocation->m_pPlace && pLocation->m_pPlace->GetPath().Equals(name))
                 return pLocation;

@@ -51,6 +51,12 @@ public:
     // Whether the state was out of date; it is no longer.
     bool TakeStale() { return std::exchange(m_bStale, false); }
 
+    // --- This step's automatic hint (a key, automatic play or the debug timer asked for a hint) ---
+    void RequestAutoHint() { m_bAutoHintNow = true; }
+    bool IsAutoHintNow() const { return m_bAutoHintNow; }
+    // The step is over: the next one asks again.
+    void EndAutoHintStep() { m_bAutoHintNow = false; }
+
     // --- The combine hint ---
     bool AreCombineHintsOn() const { return m_bCombineHints; }
     void SetCombineHintsOn(bool bOn) { m_bCombineHints = bOn; }
@@ -68,4 +74,5 @@ private:
     bool m_bStale = false;
     bool m_bCombineHints = false;
     bool m_bCombineHintShown = false;
+    bool m_bAutoHintNow = false;
 };

@@ -66,9 +66,9 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
             pOpen->ShowNewestSpread();
         if (!m_bDontShowNotebook)
             pNotebook->m_bOpen = true;
+        const Engine::CRefPtr<CQuestMenuDlg>& pHud = m_pPartGame->GetHud().GetHudDialog();
         const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton =
-            m_bShowNotebookGlim && m_pPartGame->m_pHudDialog ? m_pPartGame->m_pHudDialog->FindChild(kObjectNotebookBookButton)
-                                                             : nullptr;
+            m_bShowNotebookGlim && pHud ? pHud->FindChild(kObjectNotebookBookButton) : nullptr;
         if (pButton) {
             if (const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pPartGame->CreateAbsEmitter("book")) {
                 const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();

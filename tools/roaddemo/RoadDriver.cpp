@@ -365,7 +365,7 @@ void CRoadDriver::CheckItemUses(Engine::CApplication& app)
         m_pUsesPart = nullptr;
         return;
     }
-    const uint32_t nUses = pPart->m_nIncorrectUses;
+    const uint32_t nUses = pPart->GetProgress().GetCounts().nIncorrectUses;
     const bool bSamePart = pPart == m_pUsesPart && pPart->GetChapterId() == m_nUsesChapter;
     if (bSamePart && nUses > m_nIncorrectUses && m_nStep < m_steps.size())
         Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(m_steps[m_nStep]) +

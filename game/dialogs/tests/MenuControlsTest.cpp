@@ -444,16 +444,16 @@ TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
         return pPart;
     };
     CRefPtr<CPartGame> pPart = startChapter();
-    ASSERT_TRUE(pPart->m_pAchievementsView);
+    ASSERT_TRUE(pPart->GetHud().GetAchievementsView());
 
     // The chapter's unlocks in the order earned: a count and the ids, each four bytes little-endian.
     for (int32_t nId : {305, 103, 701})
         pPart->UnlockAchievement(nId);
-    ASSERT_EQ(pPart->m_pAchievementsView->m_pending, (std::vector<int32_t>{305, 103, 701}));
+    ASSERT_EQ(pPart->GetHud().GetAchievementsView()->m_pending, (std::vector<int32_t>{305, 103, 701}));
     CMemFile file;
     {
         CArchive archive(&file, true);
-        pPart->m_pAchievementsView->Serialize(archive);
+        pPart->GetHud().GetAchievementsView()->Serialize(archive);
     }
     pPart = nullptr;
     const std::vector<uint8_t> saved(file.GetData(), file.GetData() + file.GetSize());
@@ -461,7 +461,7 @@ TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
     // A chapter played before the load had unlocked its own: the read list takes their place.
     pPart = startChapter();
     pPart->UnlockAchievement(501);
-    CAchievements& loaded = *pPart->m_pAchievementsView;
+    CAchievements& loaded = *pPart->GetHud().GetAchievementsView();
     ASSERT_EQ(loaded.m_pending, std::vector<int32_t>{501});
     {
         CMemFile in(saved.data(), static_cast<int>(saved.size()));

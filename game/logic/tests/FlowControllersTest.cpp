@@ -364,7 +364,7 @@ TEST_F(FlowControllers, TerminatorEndsTheChapterOnlyWithChapterEnd)
     // Chapter 2 is the third of the application's chapter order.
     Engine::CGameApplication app;
     TestSupport::CRecordingPartGame game(&app, 2);
-    game.m_fPlayTime = 12.5;
+    game.GetProgress().RestorePlayTime(12.5);
     struct SCase {
         int nChapterEnd;  // -1: no property
         CStrings calls;

@@ -96,7 +96,7 @@ TEST_F(HintButton, WithNothingToDoOnlyTheNothingToDoLineIsWritten)
 {
     Build();
     Enter(m_pHall);
-    m_game.m_fPlayTime = 42.5;
+    m_game.GetProgress().RestorePlayTime(42.5);
     EXPECT_EQ(Press(), CStrings{});
     EXPECT_EQ(Survey(), CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_GAME_1_LOCATION_<Hall>_NOTHING_TO_DO = 42.000000"});
     EXPECT_EQ(m_game.GetHints().GetCharge(), 1.0f);
@@ -110,7 +110,7 @@ TEST_F(HintButton, AnOpenPuzzleWritesItsLineWithTheWholePlayTimeAndShowsItsObjec
     Enter(m_pHall);
     CQuestObject* pObject = Put(pGear, m_pHall);
     Puzzle([pObject](CQuestHintList& list) { list.AddObjectHint(2, pObject, nullptr); });
-    m_game.m_fPlayTime = 125.7;
+    m_game.GetProgress().RestorePlayTime(125.7);
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "ShowHint Gear -1 0"}));
     EXPECT_EQ(Survey(),
@@ -200,7 +200,7 @@ TEST_F(HintButton, AnObjectHintInAHiddenObjectSceneSaysHOAndResetsTheScenesCount
     Location(m_pHall)->m_itemsToFind = {pObject};
     Enter(m_pHall);
     m_game.m_nHOHintCount = 3;
-    m_game.m_fPlayTime = 9.0;
+    m_game.GetProgress().RestorePlayTime(9.0);
 
     EXPECT_EQ(Press(), CStrings{"ShowHint Gem -1 0"});
     EXPECT_EQ(Survey(), CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_HO_1_LOCATION_<Hall>_OBJECT_<Gem> = 9.000000"});
@@ -339,7 +339,7 @@ TEST_F(AutoPlay, TheStepDropsStaleEntriesAndRunsOnlyAnAutomaticHint)
 
     // Without automatic play the automatic hint is the hint button's.
     m_game.m_bAutoPlay = false;
-    m_game.m_bAutoHintNow = true;
+    m_game.GetHints().RequestAutoHint();
     List().Update({}, false, false, 1.0, 0.1);
     EXPECT_EQ(m_game.m_calls, CStrings{"ShowHint Key -1 0"});
     EXPECT_EQ(m_game.GetHints().GetCharge(), 0.0f);
@@ -351,13 +351,13 @@ TEST_F(AutoPlay, UnderAutomaticPlayTheHintedObjectIsUsed)
     Build();
     Enter(m_pHall);
     Put(pGear, m_pHall);
-    m_game.m_bAutoHintNow = true;
+    m_game.GetHints().RequestAutoHint();
     m_game.m_calls.clear();
     List().Update({}, false, true, 1.0, 0.1);
     // The object took the use: nothing applies to it here, so the game part answers with its fail feedback.
     EXPECT_EQ(m_game.m_calls, CStrings{"ShowFailFeedback "});
     m_game.m_calls.clear();
-    m_game.m_bAutoHintNow = false;
+    m_game.GetHints().EndAutoHintStep();
     List().Update({}, false, true, 1.0, 0.1);
     EXPECT_EQ(m_game.m_calls, CStrings{}) << "only a step with an automatic hint plays";
 }

@@ -564,7 +564,7 @@ TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
         part.CompleteHiddenObjectScene(pScene, 0.0, 0.0);
     EXPECT_EQ(profile.m_pendingIds, (std::vector<int32_t>{401, 407}));
     EXPECT_EQ(profile.m_nAchievementCounterC, 7);
-    EXPECT_EQ(part.m_nHOScenes, 7);
+    EXPECT_EQ(part.GetProgress().GetCounts().nHOScenes, 7);
     // The scene rewards no item: no result dialog holds its outputs back.
     EXPECT_FALSE(part.m_bHiddenResultOpen);
 }
@@ -757,7 +757,7 @@ protected:
 TEST_F(ActionBlocks, AUseWritesItsSurveyLineAppliesItsFlagsAndFiresItsOutputs)
 {
     CTestPart& part = LoadWith(1 | 2, 0.0f);
-    part.m_fPlayTime = 12.5;
+    part.GetProgress().RestorePlayTime(12.5);
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     TestSupport::CLogCapture log;
     Trigger(part);

@@ -97,14 +97,16 @@ TEST_F(ChapterEnd, TheReportIsSeventeenLinesInOrderWithZeroAveragesWithoutMiniGa
     part.GetHints().SetPresses(1, 2);
     part.m_nBookPresses = 3;
     part.m_nMapPresses = 4;
-    part.m_nIncorrectClicks = 5;
-    part.m_nIncorrectUses = 6;
-    part.m_fPlayTime = 7.5;
-    part.m_nEmptyClicksInLocations = 8;
-    part.m_nEmptyClicksInHO = 9;
-    part.m_nCursorFreezesInHO = 10;
-    part.m_nHOScenes = 2;
-    part.m_fHOTime = 5.0;
+    SChapterCounts counts;
+    counts.nIncorrectClicks = 5;
+    counts.nIncorrectUses = 6;
+    part.GetProgress().RestorePlayTime(7.5);
+    counts.nEmptyClicksInLocations = 8;
+    counts.nEmptyClicksInHO = 9;
+    counts.nCursorFreezesInHO = 10;
+    counts.nHOScenes = 2;
+    counts.fHOTime = 5.0;
+    part.GetProgress().RestoreCounts(counts);
     part.ReportStatistics();
     EXPECT_EQ(Survey(), (std::vector<std::string>{"SURVEY: CHAPTER2_TOTAL_HINT_PRESSED_TIMES_IN_GAME = 1",
                                                   "SURVEY: CHAPTER2_TOTAL_HINT_PRESSED_TIMES_IN_HO = 2",
@@ -156,25 +158,25 @@ TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchieveme
     m_app.m_bAchievements = true;
     Open(5);
     TestSupport::CRecordingPartGame& part = Part(4);
-    part.m_fPlayTime = 90.0;
+    part.GetProgress().RestorePlayTime(90.0);
     part.OnChapterEnd();
     part.OnChapterEnd();
     EXPECT_EQ(Survey(), std::vector<std::string>{"SURVEY: CHAPTER5_DONE_TOTAL_PLAY_TIME = 90.000000"});
-    EXPECT_TRUE(part.m_bChapterDone);
+    EXPECT_TRUE(part.GetProgress().IsChapterDone());
     EXPECT_EQ(m_pProfile->m_pendingIds, (std::vector<int32_t>{605, 701}));
     // 701 is looked at on every call: once earned it is not unlocked again, and a bonus run never unlocks it. The
     // loaded fifth chapter's achievements object takes what is unlocked.
     m_pProfile->m_earnedAchievements = {605, 701};
     CPartGame& loaded = Loaded(4);
-    ASSERT_TRUE(loaded.m_pAchievementsView);
+    ASSERT_TRUE(loaded.GetHud().GetAchievementsView());
     loaded.SetChapterDone(true);
-    EXPECT_TRUE(loaded.m_pAchievementsView->m_pending.empty());
+    EXPECT_TRUE(loaded.GetHud().GetAchievementsView()->m_pending.empty());
     m_pProfile->m_earnedAchievements.clear();
     loaded.SetChapterDone(true);
-    EXPECT_EQ(loaded.m_pAchievementsView->m_pending, std::vector<int32_t>{701});
+    EXPECT_EQ(loaded.GetHud().GetAchievementsView()->m_pending, std::vector<int32_t>{701});
     m_pProfile->m_bReplay = true;
     loaded.SetChapterDone(true);
-    EXPECT_EQ(loaded.m_pAchievementsView->m_pending, std::vector<int32_t>{701});
+    EXPECT_EQ(loaded.GetHud().GetAchievementsView()->m_pending, std::vector<int32_t>{701});
 }
 
 TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedState)
@@ -200,27 +202,27 @@ TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedS
         EXPECT_EQ(m_pProfile->m_storySave.GetSize(), 0);
         EXPECT_EQ(m_pProfile->m_bFinalChapter, c.bFinal);
         EXPECT_EQ(m_pProfile->m_bBonus, c.bFinal);
-        EXPECT_TRUE(part.m_bChapterRecorded);
+        EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
     }
 }
 
 TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTween)
 {
     CPartGame& part = Loaded(2);
-    ASSERT_TRUE(part.m_pAchievementsView);
+    ASSERT_TRUE(part.GetHud().GetAchievementsView());
     part.StepUpdate(1.0, 0.01);
     part.m_bHiddenResultOpen = true;
     part.SetChapterDone(true);
-    EXPECT_EQ(part.m_pAchievementsView->m_pending, std::vector<int32_t>{603}) << "the third chapter's";
+    EXPECT_EQ(part.GetHud().GetAchievementsView()->m_pending, std::vector<int32_t>{603}) << "the third chapter's";
     part.UpdateChapterEnd();
-    EXPECT_FALSE(part.m_bChapterRecorded);
+    EXPECT_FALSE(part.GetProgress().IsChapterRecorded());
     EXPECT_FALSE(part.m_pChapterEndFade);
     part.m_bHiddenResultOpen = false;
     part.UpdateChapterEnd();
-    EXPECT_FALSE(part.m_bChapterRecorded) << "the achievements waiting to be posted go first";
-    EXPECT_TRUE(part.m_pAchievementsView->m_pending.empty());
+    EXPECT_FALSE(part.GetProgress().IsChapterRecorded()) << "the achievements waiting to be posted go first";
+    EXPECT_TRUE(part.GetHud().GetAchievementsView()->m_pending.empty());
     part.UpdateChapterEnd();
-    EXPECT_TRUE(part.m_bChapterRecorded);
+    EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
     ASSERT_TRUE(part.m_pChapterEndFade);
     EXPECT_EQ(part.m_pChapterEndFade->m_dDuration, 2.0);
     EXPECT_EQ(part.m_pChapterEndFade->m_fFrom, 0.0f);
@@ -232,12 +234,12 @@ TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
     TestSupport::CRecordingPartGame& part = Part(2);
     part.SetChapterDone(true);
     part.StepUpdate(1.0, 0.01);
-    EXPECT_TRUE(part.m_bChapterRecorded);
+    EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
     ASSERT_TRUE(part.m_pChapterEndFade);
     part.StepUpdate(2.9, 0.5);
-    EXPECT_EQ(part.m_nResult, 0);
+    EXPECT_EQ(part.GetResult(), 0);
     part.StepUpdate(3.2, 0.3);
-    EXPECT_EQ(part.m_nResult, 1);
+    EXPECT_EQ(part.GetResult(), 1);
 }
 
 TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)
@@ -301,7 +303,7 @@ TEST_F(ChapterEnd, BeforeTheFirstChapterIsDoneOnlyTheRequestMarkAsks)
     part.UpdateReviewPrompt();
     EXPECT_TRUE(m_pServices->m_boxes.empty());
     m_pProfile->m_bReviewRequested = true;
-    part.m_bChapterDone = false;
+    part.GetProgress().SetChapterDone(false);
     part.UpdateReviewPrompt();
     EXPECT_EQ(m_pServices->m_boxes.size(), 1u);
     EXPECT_FALSE(m_pProfile->m_bReviewRequested);

@@ -88,14 +88,15 @@ TEST_F(ChapterLoad, ConstructionSetsTheChapterFlagsThePointerKindAndTheCarriedCo
             profile.m_nAchievementCounterC = 7;
         }
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        const bool flags[] = {pPart->m_bChapterFlag1, pPart->m_bHasMap, pPart->m_bChapterFlag3,
-                              pPart->m_bLocationsFromXml, pPart->m_bChapterFlag5, pPart->m_bChapterFlag6,
-                              pPart->m_bChapterFlag7};
+        const bool flags[] = {pPart->GetProgress().GetChapterFlag(1), pPart->GetProgress().HasMap(),
+                              pPart->GetProgress().GetChapterFlag(3), pPart->GetProgress().AreLocationsFromXml(),
+                              pPart->GetProgress().GetChapterFlag(5), pPart->GetProgress().GetChapterFlag(6),
+                              pPart->GetProgress().GetChapterFlag(7)};
         EXPECT_EQ(std::vector<bool>(std::begin(flags), std::end(flags)),
                   (std::vector<bool>{true, false, true, true, false, true, true}));
         EXPECT_EQ(pPart->GetPointer().GetKind(), -1);
-        EXPECT_EQ(pPart->m_nMiniGamesWon, c.nWins);
-        EXPECT_EQ(pPart->m_nHOWithoutHints, c.nWithoutHints);
+        EXPECT_EQ(pPart->GetProgress().GetCounts().nMiniGamesWon, c.nWins);
+        EXPECT_EQ(pPart->GetProgress().GetCounts().nHOWithoutHints, c.nWithoutHints);
         EXPECT_FLOAT_EQ(pPart->m_fInventoryItemScale, 1.0f);
         EXPECT_EQ(pPart->GetObjectPool().GetBlockSize(), 32764u);
         EXPECT_EQ(pPart->GetCurrentLocation(), nullptr);
@@ -276,12 +277,12 @@ TEST_F(ChapterLoad, TheGuideButtonShowsForAGuideOfSeveralEntriesWithoutTouchInpu
         app.OpenContent(dir.File("data"));
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->LoadChapter();
-        EXPECT_EQ(pPart->m_bGuideButtonShown, c.bShown);
+        EXPECT_EQ(pPart->GetHud().IsGuideButtonShown(), c.bShown);
         const uint32_t nStyle = pPart->GetGameDialog()->GetChildByID(1011)->m_nStyle;
         EXPECT_EQ((nStyle & Engine::Controls::STYLE_VISIBLE) != 0, c.bShown);
         // The map button is always hidden: the chapter has no map.
         EXPECT_EQ(pPart->GetGameDialog()->GetChildByID(1003)->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
-        EXPECT_FALSE(pPart->m_bHasMap);
+        EXPECT_FALSE(pPart->GetProgress().HasMap());
         // The trophy button takes the common place's picture and its size.
         const auto* pTrophy = static_cast<const CPuzzleButton*>(pPart->GetGameDialog()->GetChildByID(1013).Get());
         EXPECT_STREQ(pTrophy->m_pPicture->GetName().CStr(), "trophy");
@@ -302,7 +303,7 @@ TEST_F(ChapterLoad, TouchDevicesHideTheMenuButtonAndSetUpThePanZoomView)
         app.OpenContent(dir.File("data"));
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->LoadChapter();
-        const uint32_t nStyle = pPart->m_pMenuButtonDlg->GetChildByID(1005)->m_nStyle;
+        const uint32_t nStyle = pPart->GetHud().GetMenuButtonDialog()->GetChildByID(1005)->m_nStyle;
         const bool bSmall = nDevice == 1 || nDevice == 2;
         EXPECT_EQ((nStyle & Engine::Controls::STYLE_VISIBLE) == 0, bSmall);
         EXPECT_EQ((nStyle & 0x20000u) != 0, bSmall);
@@ -391,16 +392,16 @@ TEST_F(ChapterLoad, AchievementsBringTheirDialogsAndObject)
 {
     m_app.m_bAchievements = true;
     CChapterPart& part = Load();
-    ASSERT_TRUE(part.m_pAchievementsView);
-    EXPECT_EQ(part.m_pAchievementsView->GetOwner(), &part);
+    ASSERT_TRUE(part.GetHud().GetAchievementsView());
+    EXPECT_EQ(part.GetHud().GetAchievementsView()->GetOwner(), &part);
     // The notification icon is the achievements place's "icon" of its "notify" layer.
-    EXPECT_EQ(part.m_pAchievementsView->m_nIconWidth, 32);
-    EXPECT_EQ(part.m_pAchievementsView->m_nIconHeight, 32);
-    ASSERT_TRUE(part.m_pAchievDlg);
-    ASSERT_TRUE(part.m_pAchievViewDlg);
-    EXPECT_TRUE(part.m_pAchievDlg->m_bDarken);
-    EXPECT_FALSE(part.m_pTrophyRoomDlg->m_bDarken);
-    EXPECT_TRUE(part.m_pTrophyBuyDlg->m_bDarken);
+    EXPECT_EQ(part.GetHud().GetAchievementsView()->m_nIconWidth, 32);
+    EXPECT_EQ(part.GetHud().GetAchievementsView()->m_nIconHeight, 32);
+    ASSERT_TRUE(part.GetHud().GetAchievementsDialog());
+    ASSERT_TRUE(part.GetHud().GetAchievementViewDialog());
+    EXPECT_TRUE(part.GetHud().GetAchievementsDialog()->m_bDarken);
+    EXPECT_FALSE(part.GetHud().GetTrophyRoomDialog()->m_bDarken);
+    EXPECT_TRUE(part.GetHud().GetTrophyBuyDialog()->m_bDarken);
     // The announcement pictures were only preloaded.
     EXPECT_EQ(part.m_steps.size(), 4u);
 }
@@ -428,7 +429,7 @@ TEST_F(ChapterLoad, TheAnimationPassRunsItsClockStepsOnlyAfterTheFirstUpdate)
     EXPECT_NEAR(timer.m_dStartTime, 0.1, 1e-9);
     // The game clock starts at 0 with the first update and counts from the second.
     EXPECT_NEAR(part.GetClocks().GetGameTweens()->GetElapsed(), 0.1, 1e-9);
-    EXPECT_NEAR(part.m_fPlayTime, 0.2, 1e-9);
+    EXPECT_NEAR(part.GetPlayTime(), 0.2, 1e-9);
 }
 
 TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)

@@ -152,24 +152,26 @@ protected:
         CPartGame& part = *m_parts.back();
         part.m_pChapterDocument = &m_documents.emplace_back();
         part.m_bMapDisabled = true;
-        part.m_fPlayTime = 12.25;
+        part.GetProgress().RestorePlayTime(12.25);
         int32_t n = 1;
         part.GetHints().SetPresses(n, n + 1);
         n += 2;
         for (int32_t* p : {&part.m_nBookPresses, &part.m_nMapPresses})
             *p = n++;
-        uint32_t* counters[] = {&part.m_nEmptyClicksInLocations, &part.m_nEmptyClicksInHO, &part.m_nCursorFreezesInHO,
-                                &part.m_nIncorrectClicks, &part.m_nIncorrectUses};
+        SChapterCounts counts;
+        uint32_t* counters[] = {&counts.nEmptyClicksInLocations, &counts.nEmptyClicksInHO, &counts.nCursorFreezesInHO,
+                                &counts.nIncorrectClicks, &counts.nIncorrectUses};
         for (uint32_t* p : counters)
             *p = static_cast<uint32_t>(n++);
-        part.m_nMiniGamesSkipped = 10;
-        part.m_nMiniGamesWon = 11;
-        part.m_nHOScenes = 12;
-        part.m_fHOTime = 1.5;
-        part.m_fLongestWonMiniGame = 2.5;
-        part.m_fLongestSkippedMiniGame = 3.5;
-        part.m_fMiniGameTime = 4.5;
-        part.m_fWonMiniGameTime = 5.5;
+        counts.nMiniGamesSkipped = 10;
+        counts.nMiniGamesWon = 11;
+        counts.nHOScenes = 12;
+        counts.fHOTime = 1.5;
+        counts.fLongestWonMiniGame = 2.5;
+        counts.fLongestSkippedMiniGame = 3.5;
+        counts.fMiniGameTime = 4.5;
+        counts.fWonMiniGameTime = 5.5;
+        part.GetProgress().RestoreCounts(counts);
         return part;
     }
     // The marked sub-objects, controllers (chapter document: memory, action, summator, action object; one
@@ -180,7 +182,7 @@ protected:
         part.m_pChapterMap = CRefPtr<CChapterMap>(new CMarkedMap(trace));
         part.m_pTutorial = CRefPtr<CQuestTutorial>(new CMarkedTutorial(trace));
         part.m_pNotebook = CRefPtr<CNotebook>(new CMarkedNotebook(trace));
-        part.m_pAchievementsView = CRefPtr<CAchievements>(new CMarkedAchievements(trace));
+        part.GetHud().SetAchievementsView(CRefPtr<CAchievements>(new CMarkedAchievements(trace)));
         LogicSDK::CLogicDocument& chapter = *part.m_pChapterDocument;
         LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(chapter);
         const auto add = [&](LogicSDK::CLogicDocument& document, LogicSDK::CLogicLayer* pIn,
@@ -256,10 +258,10 @@ TEST_F(ChapterRecord, ASmallRecordIsItsFieldsInOrderAndReadsBackIntoTheSameValue
     Load(restored, golden.Data());
     EXPECT_EQ(Save(restored), golden.Data());
     EXPECT_TRUE(restored.m_bMapDisabled);
-    EXPECT_EQ(restored.m_fPlayTime, 12.25);
-    EXPECT_EQ(restored.m_nIncorrectUses, 9u);
-    EXPECT_EQ(restored.m_nHOScenes, 12);
-    EXPECT_EQ(restored.m_fWonMiniGameTime, 5.5);
+    EXPECT_EQ(restored.GetPlayTime(), 12.25);
+    EXPECT_EQ(restored.GetProgress().GetCounts().nIncorrectUses, 9u);
+    EXPECT_EQ(restored.GetProgress().GetCounts().nHOScenes, 12);
+    EXPECT_EQ(restored.GetProgress().GetCounts().fWonMiniGameTime, 5.5);
     EXPECT_EQ(restored.GetHints().GetCharge(), 0.75f);
     EXPECT_EQ(restored.m_pCurrentLocation, nullptr);
 }
@@ -292,8 +294,10 @@ TEST_F(ChapterRecord, SubRecordsComeInTheirOrderAndTheAchievementFieldsOnlyWithA
         CPartGame& part = MakePart();
         AddMarkedState(part, written);
         part.GetInput().RestoreFindStreak(7);
-        part.m_nHOWithoutHints = 8;
-        part.m_nCrystalsFound = 9;
+        SChapterCounts counts = part.GetProgress().GetCounts();
+        counts.nHOWithoutHints = 8;
+        counts.nCrystalsFound = 9;
+        part.GetProgress().RestoreCounts(counts);
         part.SetMusicPlaylist(CRefPtr<CMusicPlaylist>(new CMusicPlaylist()));
         part.GetMusicPlaylist()->m_lists.resize(2);
         part.GetMusicPlaylist()->m_lists[1].m_tracks = {"one", "two"};
@@ -322,7 +326,7 @@ TEST_F(ChapterRecord, SubRecordsComeInTheirOrderAndTheAchievementFieldsOnlyWithA
         EXPECT_EQ(read, bAchievements ? "IMTAoasmpnxy01N" : "IMToasmpnxy01N");
         EXPECT_EQ(restored.GetMusicPlaylist()->m_nList, 1);
         EXPECT_EQ(restored.GetMusicPlaylist()->m_nTrack, 1);
-        EXPECT_EQ(restored.m_nCrystalsFound, bAchievements ? 9 : 0);
+        EXPECT_EQ(restored.GetProgress().GetCounts().nCrystalsFound, bAchievements ? 9 : 0);
     }
 }
 

@@ -395,7 +395,7 @@ TEST_F(ChapterRoad, TheChapterPlaysThroughFromTheKeyToTheNextChapter)
         EXPECT_TRUE(pItem->m_bDone) << pName << " is found";
     }
     Frames(200);
-    EXPECT_EQ(pPart->m_nHOScenes, 1) << "the scene is won";
+    EXPECT_EQ(pPart->GetProgress().GetCounts().nHOScenes, 1) << "the scene is won";
     EXPECT_FALSE(pPart->m_bHiddenResultOpen) << "no item to show: nothing waits for the result dialog";
     EXPECT_STREQ(CurrentLocation(), "location1") << "the won scene leads back";
 
@@ -523,7 +523,7 @@ TEST_F(ChapterRoad, ADamagedSaveIsRefusedAndTheChapterStartsAnew)
     ASSERT_NE(Part(), nullptr);
     Frames(20);
     EXPECT_EQ(RefusedRecords(), 1) << "the new record is taken";
-    EXPECT_TRUE(Part()->m_bStateLoaded);
+    EXPECT_TRUE(Part()->GetProgress().IsStateLoaded());
     EXPECT_TRUE(Object("key")->m_bInInventory) << "the chapter resumes as it was played on";
     EXPECT_GE(Part()->GetInventory()->IndexOf(Object("key")), 0);
     EXPECT_FALSE(Object("door")->IsHidden());
@@ -556,7 +556,7 @@ TEST_F(ChapterRoad, ADamagedSaveOfALaterChapterKeepsTheChaptersDone)
     ASSERT_NE(Part(), nullptr);
     Frames(20);
     EXPECT_EQ(Part()->GetChapterId(), 3);
-    EXPECT_FALSE(Part()->m_bStateLoaded);
+    EXPECT_FALSE(Part()->GetProgress().IsStateLoaded());
     EXPECT_EQ(RefusedRecords(), 1);
     EXPECT_EQ(profile.m_chapters, chapters);
     EXPECT_EQ(profile.m_nStoryChapterSlot, 1);

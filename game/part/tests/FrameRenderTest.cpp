@@ -435,7 +435,7 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
     Keys({Engine::KEY_LSHIFT, Engine::KEY_RSHIFT, Engine::KEY_T});
     ASSERT_TRUE(m_app.AreCheatsActive());
     Keys({Engine::KEY_F1});
-    ASSERT_TRUE(part.m_bDebugOverlay);
+    ASSERT_TRUE(part.GetDebugAids().IsOverlayShown());
     // The mouse itself has gone elsewhere since the inventory's last step.
     m_app.SetMouse(5, 5);
     lines.clear();
@@ -449,9 +449,9 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
 TEST_F(FrameRender, TheHudButtonsCaptionIsDrawnWhereItStands)
 {
     CPartGame& part = Load();
-    ASSERT_TRUE(part.m_pHudDialog);
-    ASSERT_TRUE(part.m_pHudDialog->m_pHoverCaption);
-    CQuestInventoryHint& caption = *part.m_pHudDialog->m_pHoverCaption;
+    ASSERT_TRUE(part.GetHud().GetHudDialog());
+    ASSERT_TRUE(part.GetHud().GetHudDialog()->m_pHoverCaption);
+    CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->m_pHoverCaption;
     caption.SetText("Hint");
     caption.FitToText();
     caption.PlaceAt(500, 400);

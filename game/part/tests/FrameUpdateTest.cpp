@@ -245,7 +245,7 @@ TEST_F(FrameUpdate, AnUpdateBeforeAnyLocationIsCurrentSkipsTheLocationSteps)
 {
     EXPECT_NO_THROW(Press(500, 300));
     EXPECT_NO_THROW(Step(2));
-    EXPECT_EQ(m_pPart->m_nEmptyClicksInLocations, 1u);
+    EXPECT_EQ(m_pPart->GetProgress().GetCounts().nEmptyClicksInLocations, 1u);
 }
 
 TEST_F(FrameUpdate, TheStepsOfLaterWorkRunInTheirOrderAndInputBlockedClearsTheHudCommand)
@@ -307,33 +307,35 @@ TEST_F(FrameUpdate, CheatKeysActOnlyInCheatModeAndTheTogglesOnlyOnTheLastStep)
     m_app.PressKey(0x3B);
     Step();
     EXPECT_TRUE(m_pPart->m_calls.empty());
-    EXPECT_FALSE(m_pPart->m_bDebugOverlay);
+    EXPECT_FALSE(m_pPart->GetDebugAids().IsOverlayShown());
 
     m_app.SetCheats(true);
     m_app.SetLast(false);
     Step();
     EXPECT_EQ(m_pPart->m_calls, (std::vector<std::string>{"SetChapterDone 1"}));
-    EXPECT_FALSE(m_pPart->m_bDebugOverlay);
+    EXPECT_FALSE(m_pPart->GetDebugAids().IsOverlayShown());
     m_app.SetLast(true);
     Step();
-    EXPECT_TRUE(m_pPart->m_bDebugOverlay);
+    EXPECT_TRUE(m_pPart->GetDebugAids().IsOverlayShown());
     m_app.ReleaseKeys();
     Step();
-    EXPECT_TRUE(m_pPart->m_bDebugOverlay);
+    EXPECT_TRUE(m_pPart->GetDebugAids().IsOverlayShown());
 }
 
 TEST_F(FrameUpdate, F5WithTheTrophyRoomShownGivesOneCoin)
 {
     CQuestProfile& profile = m_app.AddActiveProfile();
     m_app.SetCheats(true);
-    m_pPart->m_pTrophyRoomDlg = CRefPtr<CMenuDialog>(new CMenuDialog());
-    m_pPart->m_pTrophyRoomDlg->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+    CPartHud& hud = m_pPart->GetHud();
+    hud.SetTrophyRoomDialogs(CRefPtr<CMenuDialog>(new CMenuDialog()), hud.GetTrophyBuyDialog(),
+                             hud.GetTrophyErrorDialog());
+    m_pPart->GetHud().GetTrophyRoomDialog()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
     const int32_t nCoins = profile.m_nSharedCounter;
     m_app.PressKey(0x3F);
     Step();
     EXPECT_EQ(profile.m_nSharedCounter, nCoins + 1);
-    EXPECT_FALSE(m_pPart->m_bQuit);
-    m_pPart->m_pTrophyRoomDlg = nullptr;
+    EXPECT_FALSE(m_pPart->GetProgress().IsQuitRequested());
+    hud.SetTrophyRoomDialogs(nullptr, hud.GetTrophyBuyDialog(), hud.GetTrophyErrorDialog());
 }
 
 TEST_F(FrameUpdate, ExpiredEndFadesSetTheLeaveResultTheExitFadeWinning)
@@ -347,21 +349,21 @@ TEST_F(FrameUpdate, ExpiredEndFadesSetTheLeaveResultTheExitFadeWinning)
     };
     m_pPart->m_pChapterEndFade = expired();
     m_pPart->CheckEndTweens();
-    EXPECT_EQ(m_pPart->m_nResult, 1);
-    m_pPart->m_nResult = 0;
+    EXPECT_EQ(m_pPart->GetResult(), 1);
+    m_pPart->GetProgress().SetResult(0);
     m_pPart->m_pChapterEndFade = nullptr;
     m_pPart->m_pExitFade = expired();
     m_pPart->CheckEndTweens();
-    EXPECT_EQ(m_pPart->m_nResult, 2);
-    m_pPart->m_nResult = 0;
+    EXPECT_EQ(m_pPart->GetResult(), 2);
+    m_pPart->GetProgress().SetResult(0);
     m_pPart->m_pChapterEndFade = expired();
     m_pPart->CheckEndTweens();
-    EXPECT_EQ(m_pPart->m_nResult, 2);
+    EXPECT_EQ(m_pPart->GetResult(), 2);
     m_pPart->m_pExitFade->m_dCurrentTime = 0.5;
     m_pPart->m_pChapterEndFade->m_dCurrentTime = 0.5;
-    m_pPart->m_nResult = 0;
+    m_pPart->GetProgress().SetResult(0);
     m_pPart->CheckEndTweens();
-    EXPECT_EQ(m_pPart->m_nResult, 0);
+    EXPECT_EQ(m_pPart->GetResult(), 0);
 }
 
 // --- Click routing ---
@@ -416,7 +418,7 @@ TEST_F(FrameUpdate, MissClickPlaysOnlyWhileTheDesktopAsksForTheArrow)
     m_cursors.m_nDesktopCursor = 1;
     Press(500, 300);
     EXPECT_TRUE(Played("miss_click"));
-    EXPECT_EQ(m_pPart->m_nEmptyClicksInLocations, 2u);
+    EXPECT_EQ(m_pPart->GetProgress().GetCounts().nEmptyClicksInLocations, 2u);
     EXPECT_EQ(location.m_nEmptyClicks, 2);
 }
 
@@ -458,7 +460,7 @@ TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThro
     pNotice->m_fWidth = 200.0f;
     pNotice->m_fHeight = 50.0f;
     pAchievements->m_shown.push_back(pNotice);
-    m_pPart->m_pAchievementsView = pAchievements;
+    m_pPart->GetHud().SetAchievementsView(pAchievements);
     // The notice stands centred at the top: 412..612 x 0..50.
     Step();
     EXPECT_FLOAT_EQ(pNotice->m_fX, 412.0f);
@@ -467,7 +469,7 @@ TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThro
     EXPECT_TRUE(pNotice->m_bHideRequest);
     Press(500, 300);
     EXPECT_EQ(object.m_nClicks, 1);
-    m_pPart->m_pAchievementsView = nullptr;
+    m_pPart->GetHud().SetAchievementsView(nullptr);
 }
 
 // --- Use and pickup ---
@@ -491,12 +493,12 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     TestSupport::CLogCapture log;
     m_app.m_chapterOrder = {0};
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
-    m_pPart->m_fPlayTime = 12.5;
+    m_pPart->GetProgress().RestorePlayTime(12.5);
     m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
-    EXPECT_EQ(m_pPart->m_nIncorrectUses, 1u);
-    EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
+    EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 1u);
+    EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectClicks, 0u);
     EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_INCORRECT_USE_<key>_TO_<door> = 12.500000"));
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
     EXPECT_TRUE(m_pItem->m_bReturnFlight);
@@ -552,7 +554,7 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     EXPECT_TRUE(m_pPart->CanInteractWith(m_pTarget));
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-    EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
+    EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 0u);
     EXPECT_TRUE(m_pPart->m_bActionExecuted);
     // The action's "ActionFlags" lack 1: the item used is not taken, it leaves the cursor for its cell.
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
@@ -573,8 +575,8 @@ TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
-    EXPECT_EQ(m_pPart->m_nIncorrectUses, 0u);
-    EXPECT_EQ(m_pPart->m_nIncorrectClicks, 0u);
+    EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 0u);
+    EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectClicks, 0u);
     EXPECT_TRUE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
     m_pPart->m_pInventory->CancelSelection(false);
@@ -628,7 +630,9 @@ TEST_F(UseAndPickup, CollectingTheChaptersLastCrystalUnlocksTheSetsAchievementBe
         m_pPart->m_unlocked.clear();
         profile.m_nAchievementCounterA = nSets;
         m_pPart->m_nCrystalObjects = 2;
-        m_pPart->m_nCrystalsFound = 0;
+        SChapterCounts counts = m_pPart->GetProgress().GetCounts();
+        counts.nCrystalsFound = 0;
+        m_pPart->GetProgress().RestoreCounts(counts);
         m_pPart->OnCrystalCollected();
         EXPECT_TRUE(m_pPart->m_unlocked.empty());
         m_pPart->OnCrystalCollected();
@@ -642,7 +646,7 @@ TEST_F(UseAndPickup, WithoutTheFileNameLookupPlaceFilesAreFoundByTheirNumber)
     for (const char* pName : {"l2", "l3", "ho1", "ho2"})
         Location(pName);
     m_pPart->m_nLocationCount = 3;
-    m_pPart->m_bLocationsFromXml = false;
+    m_pPart->GetProgress().SetLocationsFromXml(false);
     EXPECT_EQ(m_pPart->FindLocationByPlaceFileName("place/chapter1/location3.place"), m_pPart->m_locations[3]);
     EXPECT_EQ(m_pPart->FindLocationByPlaceFileName("place/chapter1/ho2.place"), m_pPart->m_locations[4]);
     for (const char* pPath : {"place/chapter1/location99.place", "place/chapter1/location.place",
@@ -697,7 +701,7 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
     EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[0], 510);
     EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[1], 320);
     EXPECT_EQ(std::string(m_pPart->GetMessages().GetFloatingText().CStr()), "Too many wrong clicks.");
-    EXPECT_EQ(m_pPart->m_nCursorFreezesInHO, 1u);
+    EXPECT_EQ(m_pPart->GetProgress().GetCounts().nCursorFreezesInHO, 1u);
     EXPECT_EQ(m_pScene->m_nFreezes, 1);
     // The crash effect at the mouse besides the press's click effect.
     const int32_t nEmitters = m_pPart->GetResources().GetCreatedAbsEffects()->GetEmitterCount();
@@ -1111,7 +1115,7 @@ TEST_F(LocationFrames, FramesRunTheCurrentLocationsClockMainSceneAndOpenPuzzle)
     Frame();
     EXPECT_TRUE(pController->m_bCompleted);
     EXPECT_FALSE(location.GetActiveLogicObject());
-    EXPECT_EQ(m_pPart->m_nMiniGamesWon, 1);
+    EXPECT_EQ(m_pPart->GetProgress().GetCounts().nMiniGamesWon, 1);
 }
 
 TEST_F(LocationFrames, APressThePuzzleTakesReachesNoObjectAndOneItLeavesDoes)

@@ -209,7 +209,7 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bShowRequested);
     EXPECT_FALSE(part.GetDialogs().GetPause()->m_bShown);
     EXPECT_FLOAT_EQ(part.GetDialogs().GetPause()->m_fAlpha, 0.0f);
-    EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_NE(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     // Centred on the screen by its frame control's size.
     EXPECT_EQ(part.GetDialogs().GetPause()->m_rcWindow.left, 512 - 20);
     EXPECT_EQ(part.GetDialogs().GetPause()->m_rcWindow.top, 384 - 15);
@@ -266,8 +266,8 @@ TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
                            SCase{3, true, "gamepause_with_guide_root"}}) {
         SLoadedChapter loaded(m_chapter, c.nTouch, false);
         CPartGame* pPart = loaded.pPart.Get();
-        pPart->m_bGuideButtonShown = c.bGuideButton;
-        pPart->m_pMenuButtonDlg->m_nMenuButtonResult = 1005;
+        pPart->GetHud().SetGuideButtonShown(c.bGuideButton);
+        pPart->GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1005;
         pPart->CheckOpenPause();
         ASSERT_TRUE(pPart->GetDialogs().GetPause());
         EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), c.pLayer) << c.nTouch << c.bGuideButton;
@@ -286,7 +286,7 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     Settle();
     part.UpdatePauseDialog();
     EXPECT_FALSE(part.GetDialogs().GetPause());
-    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     m_app.SetAutoPlayActive(false);
 
     part.CheckOpenPause();
@@ -338,9 +338,9 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
     part.GetDialogs().GetExitConfirm()->m_nResult = 1001;
     frames(1.7);
     ASSERT_TRUE(part.m_pExitFade);
-    EXPECT_EQ(part.m_nResult, 0);
+    EXPECT_EQ(part.GetResult(), 0);
     frames(1.2);
-    EXPECT_EQ(part.m_nResult, 2);
+    EXPECT_EQ(part.GetResult(), 2);
 }
 
 // --- Builders and layout ---
@@ -526,7 +526,7 @@ TEST_F(CharacterDialog, OpeningBuildsTheBalloonAndKeepsTheFirstMessageOfTheChain
     EXPECT_EQ(part.GetMessages().GetVoiceId(), CString("M1"));
     EXPECT_FALSE(part.GetMessages().IsVoiceInLocationBank());
     EXPECT_EQ(Sounds(), (CStrings{"character_dialog_open"}));
-    EXPECT_NE(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_NE(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
 
 // The persons shown stay counted while a character dialog is open and for half a second after the last one; a
@@ -623,7 +623,7 @@ TEST_F(CharacterDialog, AClickOnThePauseButtonOrTheSkipControlDoesNotAnswer)
     CDialogsPart& part = Open();
     bool bBusy = false;
     for (CRefPtr<Controls::CBaseControl> pControl :
-         {part.m_pMenuButtonDlg->GetChildByID(1001), part.GetDialogs().GetCharacter()->GetChildByID(1003)}) {
+         {part.GetHud().GetMenuButtonDialog()->GetChildByID(1001), part.GetDialogs().GetCharacter()->GetChildByID(1003)}) {
         Desktop()->SetHover(pControl.Get());
         part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
         EXPECT_TRUE(part.GetDialogs().GetCharacter()->m_bShown);
@@ -643,13 +643,13 @@ TEST_F(CharacterDialog, DoneRunsThePersonHidingConnectorAtCloseAndNotAgain)
     part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero"}));
     Settle();
-    part.m_fPlayTime = 7.9;
+    part.GetProgress().RestorePlayTime(7.9);
     part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     EXPECT_FALSE(part.GetDialogs().GetCharacter());
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero", "m1>m2"}));
     EXPECT_EQ(part.GetMessages().GetCharactersShown(), 0);
     EXPECT_TRUE(part.GetMessages().GetVoiceId().IsEmpty());
-    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     const std::vector<std::string> lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_DONE_TIME_7 = 0.000000"),
               lines.end());
@@ -666,7 +666,7 @@ TEST_F(CharacterDialog, SkippingWalksTheChainOnceRunningWhatLiesBehindAndThePers
     part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     EXPECT_TRUE(part.GetMessages().WasSkipped());
     Settle();
-    part.m_fPlayTime = 3.5;
+    part.GetProgress().RestorePlayTime(3.5);
     part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     // m2 leads back to m1: the walk ends there instead of going round.
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero", "m2>act", "m1>hero"}));
@@ -693,7 +693,7 @@ TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButL
     part.SettleForSave(false);
     EXPECT_FALSE(part.GetDialogs().GetCharacter());
     EXPECT_TRUE(part.GetMessages().GetAvatarName().IsEmpty());
-    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     EXPECT_EQ(part.m_executed, (CStrings{"m2>act", "m1>hero"}));
     EXPECT_FALSE(part.GetMessages().IsContinuing());
 }
@@ -703,9 +703,9 @@ TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessag
     CDialogsPart& part = Open();
     EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "a message is on";
     part.CloseCharacterDialog(m_fNow, false);
-    part.m_pMenuButtonDlg->m_nMenuButtonResult = 1001;
+    part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1001;
     EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
-    EXPECT_EQ(part.m_pMenuButtonDlg->m_nMenuButtonResult, 0);
+    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult, 0);
 
     bool bBusy = false;
     part.OpenNotebook();
@@ -759,11 +759,11 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
         part.GetMessages().SetFloatingTime(c.t);
         const float o = part.UpdateMessageFade(0.0);
         const std::string label = std::to_string(c.t) + (c.bHold ? " hold" : "");
-        CRefPtr<Controls::CBaseControl> pText = part.m_pHudDialog->GetChildByID(1006);
+        CRefPtr<Controls::CBaseControl> pText = part.GetHud().GetHudDialog()->GetChildByID(1006);
         EXPECT_FLOAT_EQ(pText->m_Color.a, c.g) << label;
         EXPECT_EQ((pText->m_nStyle & Controls::STYLE_VISIBLE) != 0, c.g != 0.0f) << label;
         EXPECT_FLOAT_EQ(o, 1.0f - c.g) << label;
-        CRefPtr<Controls::CBaseControl> pGiving = part.m_pHudDialog->GetChildByID(1007);
+        CRefPtr<Controls::CBaseControl> pGiving = part.GetHud().GetHudDialog()->GetChildByID(1007);
         EXPECT_FLOAT_EQ(pGiving->m_Color.a, 1.0f - c.g) << label;
         EXPECT_EQ((pGiving->m_nStyle & Controls::STYLE_INPUT_BLOCKED) != 0, c.g != 0.0f) << label;
     }
@@ -800,7 +800,7 @@ TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
     Settle();
     part.UpdateHintBalloon();
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
-    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
 
 TEST_F(GameDialogs, TheCoinsBalloonShowsOncePerProfileAndNeverInAutomaticPlay)
@@ -838,7 +838,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     part.m_bBusy = false;
     part.UpdateLocationComplete(0.3);
     EXPECT_FALSE(part.m_pLocationCompleteDlg);
-    part.m_fPlayTime = 12.5;
+    part.GetProgress().RestorePlayTime(12.5);
     part.UpdateLocationComplete(0.3);
     ASSERT_TRUE(part.m_pLocationCompleteDlg);
     EXPECT_FALSE(part.m_bLocationCompletePending);
@@ -871,7 +871,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     bool bOverHud = false;
     part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
     EXPECT_FALSE(part.m_pLocationCompleteDlg);
-    EXPECT_EQ(part.m_pHudDialog->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
 
 TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)

@@ -298,7 +298,8 @@ protected:
         for (int32_t i = 0; i < 500 && part.GetHints().GetCharge() < 1.0f; ++i)
             Frames(1);
         EXPECT_GE(part.GetHints().GetCharge(), 1.0f);
-        const Engine::Geometry::CIntRect rect = part.m_pHudDialog->FindChild(HudIds::kHintButton)->GetScreenOffset();
+        const Engine::Geometry::CIntRect rect =
+            part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton)->GetScreenOffset();
         Click({static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)},
               2);
         const auto& shown = part.GetCurrentLocation()->m_shownHints;
@@ -369,7 +370,7 @@ TEST_F(Guidance, EachHintPressNamesTheNextStepAndCountsItself)
     EXPECT_EQ(LastMarker()->m_nHintIndex, 0) << "a way to another location shows the picture hint_0";
     EXPECT_TRUE(Logged("CHAPTER1_HINT_PRESSED_IN_GAME_3_LOCATION_<location1>_OBJECT_<arch>"));
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f) << "the way's own picture keeps the charge";
-    EXPECT_EQ(part.m_pHudFader->m_nCurrent, 0) << "while its picture shows, the hint is still announced";
+    EXPECT_EQ(part.GetHud().GetFader()->m_nCurrent, 0) << "while its picture shows, the hint is still announced";
 }
 
 // A step that names an object points its balloon at the object on the screen; once the object is an item in the
@@ -430,15 +431,15 @@ TEST_F(Guidance, AnAchievementNoticeFadesInAndGoesOnTheGameClock)
     if (HasFatalFailure())
         return;
     CPartGame& part = *Part();
-    ASSERT_TRUE(part.m_pAchievementsView);
+    ASSERT_TRUE(part.GetHud().GetAchievementsView());
     part.UnlockAchievement(Content::AchievementIds().front());
-    ASSERT_EQ(part.m_pAchievementsView->m_shown.size(), 1u);
-    Engine::CRefPtr<CAchievementNotice> pNotice = part.m_pAchievementsView->m_shown.front();
+    ASSERT_EQ(part.GetHud().GetAchievementsView()->m_shown.size(), 1u);
+    Engine::CRefPtr<CAchievementNotice> pNotice = part.GetHud().GetAchievementsView()->m_shown.front();
     Frames(30);
     EXPECT_GT(pNotice->GetOpacity(), 0.0f) << "the notice fades in";
-    for (int32_t i = 0; i < 1000 && !part.m_pAchievementsView->m_shown.empty(); ++i)
+    for (int32_t i = 0; i < 1000 && !part.GetHud().GetAchievementsView()->m_shown.empty(); ++i)
         Frames(1);
-    EXPECT_TRUE(part.m_pAchievementsView->m_shown.empty()) << "the notice goes";
+    EXPECT_TRUE(part.GetHud().GetAchievementsView()->m_shown.empty()) << "the notice goes";
     ClickObject("key", 150);
     EXPECT_TRUE(Object("key")->m_bInInventory) << "a press on the game reaches it";
 }
@@ -455,10 +456,10 @@ TEST_F(Guidance, AConnectorWithADelayFiresWhileTheMiniGameRuns)
     ClickObject("piano", 5);
     auto* pGame = dynamic_cast<CGuideTestMiniGame*>(m_app.GetCurrentMiniGame().Get());
     ASSERT_NE(pGame, nullptr) << "the piano opens the mini-game";
-    const double fPlayTime = part.m_fPlayTime;
+    const double fPlayTime = part.GetPlayTime();
     Frames(100);
     EXPECT_FALSE(Object("lamp")->IsHidden()) << "the delayed connector fired behind the mini-game";
-    EXPECT_EQ(part.m_fPlayTime, fPlayTime);
+    EXPECT_EQ(part.GetPlayTime(), fPlayTime);
     pGame->Win();
     Frames(20);
 }
@@ -472,16 +473,16 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
     CPartGame& part = *Part();
     for (bool bMap : {false, true}) {
         SCOPED_TRACE(bMap ? "map command" : "back");
-        part.m_pMenuButtonDlg->m_nMenuButtonResult = 1001;
+        part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1001;
         CInventoryPanelStates::ShowLabel(*part.GetInventory());
-        part.m_pHudDialog->m_pHoverCaption->m_bShown = true;
+        part.GetHud().GetHudDialog()->m_pHoverCaption->m_bShown = true;
         if (bMap)
             part.GoToChapterMap(part.GetInput().GetStep().fGameTime, kGuideStep);
         else
             part.GoBack(true, part.GetInput().GetStep().fGameTime, kGuideStep);
-        EXPECT_EQ(part.m_pMenuButtonDlg->m_nMenuButtonResult, 0);
+        EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult, 0);
         EXPECT_FALSE(part.GetInventory()->IsLabelShown());
-        EXPECT_FALSE(part.m_pHudDialog->m_pHoverCaption->m_bShown);
+        EXPECT_FALSE(part.GetHud().GetHudDialog()->m_pHoverCaption->m_bShown);
     }
 }
 

@@ -236,7 +236,7 @@ TEST_F(HudAndHints, ALayoutForANewScreenPlacesTheHudAgain)
 TEST_F(HudAndHints, TheBackButtonOfTheWindowLeftFadesOutWithTheTransition)
 {
     CTestPart& part = Load();
-    Engine::Controls::CBaseControl& back = *part.m_pHudDialog->FindChild(1007);
+    Engine::Controls::CBaseControl& back = *part.GetHud().GetHudDialog()->FindChild(1007);
     // A window's button was shown and the location entered has none.
     part.GetTransition().ShowBackButton(nullptr);
     part.GetTransition().PassBackButton();
@@ -331,7 +331,7 @@ TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
         EXPECT_EQ(part.HitTestCoinPanel(true, c.x, c.y), c.bMinimized);
     }
     // Hovering takes the minimized test below an expansion of 0.1, and no HUD message may show.
-    part.m_pHudDialog->FindChild(1006)->m_Color.a = 0.0f;
+    part.GetHud().GetHudDialog()->FindChild(1006)->m_Color.a = 0.0f;
     m_app.GetInput()->GetMouse().m_x = 415;
     m_app.GetInput()->GetMouse().m_y = 0;
     EXPECT_TRUE(part.IsCoinPanelHovered(0.1f));
@@ -462,27 +462,27 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     part.m_pCurrentLocation = &location;
     m_app.m_bCheatsActive = true;
     ASSERT_TRUE(part.GetResources().GetCreatedAbsEffects());
-    ASSERT_TRUE(part.m_pHudFader);
+    ASSERT_TRUE(part.GetHud().GetFader());
     const int32_t nBefore = part.GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     for (int i = 0; i < 4; ++i)
         part.UpdateHintCharge(1.0 + i, 0.4);
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
     EXPECT_FALSE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
-    EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
-    EXPECT_FALSE(part.m_pHudFader->IsFading()) << "the cross-fade started at 3.0 ran out by 4.0";
+    EXPECT_EQ(part.GetHud().GetFader()->m_nCurrent, 1);
+    EXPECT_FALSE(part.GetHud().GetFader()->IsFading()) << "the cross-fade started at 3.0 ran out by 4.0";
 
     // Spent and recharged with the inventory hidden after a scene: no effect, the fader still fills.
     part.GetHints().SetCharge(0.0f);
-    part.m_pHudFader->SetTarget(0, 5.0);
+    part.GetHud().GetFader()->SetTarget(0, 5.0);
     part.m_bHideInventoryAfterScene = true;
     for (int i = 0; i < 3; ++i)
         part.UpdateHintCharge(6.0 + i, 0.4);
     EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
-    EXPECT_EQ(part.m_pHudFader->m_nCurrent, 1);
-    EXPECT_TRUE(part.m_pHudFader->IsFading());
+    EXPECT_EQ(part.GetHud().GetFader()->m_nCurrent, 1);
+    EXPECT_TRUE(part.GetHud().GetFader()->IsFading());
     // The growing picture followed the charge up to its full length.
-    EXPECT_DOUBLE_EQ(part.m_pHudFader->m_Entries[0].m_dAnimTime,
+    EXPECT_DOUBLE_EQ(part.GetHud().GetFader()->m_Entries[0].m_dAnimTime,
                      GetPlaceSubSceneDuration(*part.GetResources().GetCommonPlace(), "pumpkin_growing"));
 }
 
@@ -515,14 +515,14 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     CQuestLocationController& location = Location();
     location.SetName("harbour");
     part.m_pCurrentLocation = &location;
-    part.m_fPlayTime = 12.5;
+    part.GetProgress().RestorePlayTime(12.5);
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
-    part.m_pHudDialog->m_nMenuResult = 1003;
+    part.GetHud().GetHudDialog()->m_nMenuResult = 1003;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(part.m_nMapPresses, 1);
-    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     bool bSurvey = false;
     for (const std::string& line : log.Lines())
         bSurvey |= line.find("SURVEY: CHAPTER") != std::string::npos &&
@@ -530,9 +530,9 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     EXPECT_TRUE(bSurvey);
 
     for (int32_t nId : {1006, 1008}) {
-        part.m_pHudDialog->m_nMenuResult = nId;
+        part.GetHud().GetHudDialog()->m_nMenuResult = nId;
         part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-        EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
+        EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     }
     EXPECT_EQ(part.m_nMapPresses, 1);
 }
@@ -542,16 +542,16 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     CTestPart& part = Load();
     CInventoryPanelStates::FillItems(*part.m_pInventory, 20);
     CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
-    part.m_pHudDialog->m_nMenuResult = 1010;
+    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
 
     // A pending location completion blocks the input.
     part.m_bLocationCompletePending = true;
-    part.m_pHudDialog->m_nMenuResult = 1010;
+    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
-    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 1010);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1010);
     part.m_bLocationCompletePending = false;
 
     // A tutorial step that asks for button 1009 lets only that button through, and hears of its press.
@@ -560,9 +560,9 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     part.m_pTestTutorial = pTutorial;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
-    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     EXPECT_FALSE(pTutorial->GetStep()->m_bButtonClicked);
-    part.m_pHudDialog->m_nMenuResult = 1009;
+    part.GetHud().GetHudDialog()->m_nMenuResult = 1009;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 0);
     EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
@@ -584,21 +584,21 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
         part.UpdateMisclicks(false, true, nullptr, 0.02);
     part.m_pCurrentLocation = pCurrent;
     ASSERT_TRUE(part.GetInput().IsCursorFrozen());
-    part.m_pHudDialog->m_nMenuResult = 1012;
+    part.GetHud().GetHudDialog()->m_nMenuResult = 1012;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     ASSERT_TRUE(part.GetDialogs().GetCombine());
     EXPECT_EQ(part.GetInput().GetFreezeTime(), 0.0);
     EXPECT_EQ(part.GetInput().GetMisclicks(), 0);
     ASSERT_TRUE(part.IsInputBlocked());
 
-    part.m_pHudDialog->m_nMenuResult = 1010;
+    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
-    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 0);
-    part.m_pHudDialog->m_nMenuResult = 1013;
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
+    part.GetHud().GetHudDialog()->m_nMenuResult = 1013;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.m_pHudDialog->m_nMenuResult, 1013) << "the trophy room waits";
-    part.m_pHudDialog->m_nMenuResult = 0;
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1013) << "the trophy room waits";
+    part.GetHud().GetHudDialog()->m_nMenuResult = 0;
 }
 
 TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtOneSecondInCheatMode)
@@ -656,12 +656,12 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
 
     draws.clear();
-    part.m_pTrophyRoomDlg->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+    part.GetHud().GetTrophyRoomDialog()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"dragged"}));
 
     draws.clear();
-    part.m_pTrophyRoomDlg->m_bSeeThrough = true;
+    part.GetHud().GetTrophyRoomDialog()->m_bSeeThrough = true;
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
     part.m_pCurrentLocation = nullptr;
@@ -671,19 +671,19 @@ TEST_F(HudAndHints, TheTrophyRoomOpensOnThePlayersProfileAndDrawsTheRoomThroughI
 {
     m_app.AddActiveProfile();
     CTestPart& part = Load();
-    ASSERT_TRUE(part.m_pTrophyRoom);
-    EXPECT_EQ(part.m_pTrophyRoom->GetProfile(), nullptr);
+    ASSERT_TRUE(part.GetHud().GetTrophyRoom());
+    EXPECT_EQ(part.GetHud().GetTrophyRoom()->GetProfile(), nullptr);
     part.OpenTrophyRoom();
     // Without the profile the room would show no coins and nothing owned.
-    EXPECT_EQ(part.m_pTrophyRoom->GetProfile(), m_app.GetProfileObject());
-    EXPECT_NE(part.m_pTrophyRoom->GetProfile(), nullptr);
+    EXPECT_EQ(part.GetHud().GetTrophyRoom()->GetProfile(), m_app.GetProfileObject());
+    EXPECT_NE(part.GetHud().GetTrophyRoom()->GetProfile(), nullptr);
 }
 
 TEST_F(HudAndHints, TheFrameDrawsTheHintIndicatorAtItsPointOverTheHud)
 {
     CTestPart& part = Load();
     CRefPtr<CPointRecordingFader> pFader(new CPointRecordingFader(part.GetResources().GetCommonPlace().Get()));
-    part.m_pHudFader = pFader;
+    part.GetHud().SetFader(pFader);
     part.Render();
     // The current entry, then the overlay, both on the indicator's point.
     ASSERT_EQ(pFader->m_points.size(), 2u);
@@ -754,17 +754,17 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
 {
     m_app.m_bAchievements = true;
     CTestPart& part = Load();
-    ASSERT_TRUE(part.m_pAchievDlg);
-    ASSERT_TRUE(part.m_pAchievViewDlg);
+    ASSERT_TRUE(part.GetHud().GetAchievementsDialog());
+    ASSERT_TRUE(part.GetHud().GetAchievementViewDialog());
     CRefPtr<CScriptedTrophyRoom> pRoom(
         new CScriptedTrophyRoom(&m_app, "xml/trophy.xml", nullptr, part.GetResources().GetTrophyRoomPlace().Get()));
     pRoom->m_boughtName = "bought";
-    part.m_pTrophyRoom = pRoom;
+    part.GetHud().SetTrophyRoom(pRoom);
     // The room's scene plays a trophy's sub-scene when it is bought or announced; an object of the name alone
     // plays nothing.
     TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "bought", 5.0);
     TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "announced", 5.0);
-    for (CMenuDialog* pDialog : {part.m_pTrophyRoomDlg.Get(), part.m_pTrophyBuyDlg.Get()})
+    for (CMenuDialog* pDialog : {part.GetHud().GetTrophyRoomDialog().Get(), part.GetHud().GetTrophyBuyDialog().Get()})
         pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
     for (const char* pPending : {"background", "announced"}) {
         pRoom->m_pendingTrophy = pPending;
@@ -773,25 +773,25 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     }
     EXPECT_FALSE(CSceneTimeline::HasEntry(part, "background"));
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, "announced"));
-    part.m_pTrophyBuyDlg->m_nResult = 2010;
+    part.GetHud().GetTrophyBuyDialog()->m_nResult = 2010;
     part.UpdateTrophyRoom(3.0);
     EXPECT_EQ(pRoom->m_nBuys, 1);
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, "bought"));
     EXPECT_TRUE(pRoom->m_bLastBlocked);
-    EXPECT_EQ(part.m_pTrophyBuyDlg->m_nResult, -1);
-    EXPECT_TRUE(part.m_pTrophyBuyDlg->IsClosing());
+    EXPECT_EQ(part.GetHud().GetTrophyBuyDialog()->m_nResult, -1);
+    EXPECT_TRUE(part.GetHud().GetTrophyBuyDialog()->IsClosing());
 
     // Another answer closes the buy dialog without buying.
-    part.m_pTrophyBuyDlg->m_nResult = 2011;
+    part.GetHud().GetTrophyBuyDialog()->m_nResult = 2011;
     part.UpdateTrophyRoom(3.0);
     EXPECT_EQ(pRoom->m_nBuys, 1);
 
     // Request 3 opens the achievements view; 2219 only resets, 2220 closes it.
-    part.m_pTrophyBuyDlg->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
+    part.GetHud().GetTrophyBuyDialog()->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
     pRoom->m_nRequest = 3;
     part.UpdateTrophyRoom(4.0);
     EXPECT_EQ(pRoom->m_nRequest, 0);
-    CMenuDialog& achievements = *part.m_pAchievDlg;
+    CMenuDialog& achievements = *part.GetHud().GetAchievementsDialog();
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);
     achievements.m_bFading = false;
     achievements.m_nResult = 2219;
@@ -800,7 +800,7 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     EXPECT_FALSE(achievements.m_bFading);
     achievements.m_nResult = 2221;
     part.UpdateTrophyRoom(5.0);
-    EXPECT_TRUE(part.m_pAchievViewDlg->m_nStyle & Engine::Controls::STYLE_VISIBLE);
+    EXPECT_TRUE(part.GetHud().GetAchievementViewDialog()->m_nStyle & Engine::Controls::STYLE_VISIBLE);
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED);
     achievements.m_nResult = 2220;
     part.UpdateTrophyRoom(6.0);
@@ -905,13 +905,13 @@ Engine::Controls::CBaseControl& PlaceAt(Engine::Controls::CBaseControl& dialog, 
 TEST_F(HudAndHints, TheHintMenuAndShownGuideButtonsAndTheHoveredBackAndCombineButtonsAreOverTheUi)
 {
     CTestPart& part = Load();
-    Engine::Controls::CBaseControl& hud = *part.m_pHudDialog;
+    Engine::Controls::CBaseControl& hud = *part.GetHud().GetHudDialog();
     SetStyleBits(&hud, kVisible, true);
     // The hint button counts from its centre less half the menu button's height: top 140 - 10.
     PlaceAt(hud, 1004, 100, 100, 140, 180);
-    PlaceAt(*part.m_pMenuButtonDlg, 1001, 300, 300, 340, 320);
+    PlaceAt(*part.GetHud().GetMenuButtonDialog(), 1001, 300, 300, 340, 320);
     Engine::Controls::CBaseControl& guide = PlaceAt(hud, 1011, 500, 100, 540, 140);
-    ASSERT_EQ(part.m_pHudDialog->FindChild(1004)->GetScreenOffset().top, 100);
+    ASSERT_EQ(part.GetHud().GetHudDialog()->FindChild(1004)->GetScreenOffset().top, 100);
     SetStyleBits(&guide, kVisible, true);
     struct SCase {
         float x, y;
@@ -938,8 +938,8 @@ TEST_F(HudAndHints, TheHintMenuAndShownGuideButtonsAndTheHoveredBackAndCombineBu
 TEST_F(HudAndHints, TheBackButtonWaitsForAWholeMessageFadeAndHidesWhileTheMapIsDisabled)
 {
     CTestPart& part = Load();
-    Engine::Controls::CBaseControl& back = *part.m_pHudDialog->FindChild(1007);
-    Engine::Controls::CBaseControl& map = *part.m_pHudDialog->FindChild(1003);
+    Engine::Controls::CBaseControl& back = *part.GetHud().GetHudDialog()->FindChild(1007);
+    Engine::Controls::CBaseControl& map = *part.GetHud().GetHudDialog()->FindChild(1003);
     struct SCase {
         bool bMayOpen;
         bool bMapDisabled;
@@ -963,13 +963,14 @@ TEST_F(HudAndHints, TheBackButtonWaitsForAWholeMessageFadeAndHidesWhileTheMapIsD
 TEST_F(HudAndHints, TheOpenSmallPanelBlocksTheMenuAndHintButtonsUntilItsFirstClosedStep)
 {
     CTestPart& part = Load();
-    Engine::Controls::CBaseControl& hint = *part.m_pHudDialog->FindChild(1004);
-    Engine::Controls::CBaseControl& menu = *part.m_pMenuButtonDlg;
+    Engine::Controls::CBaseControl& hint = *part.GetHud().GetHudDialog()->FindChild(1004);
+    Engine::Controls::CBaseControl& menu = *part.GetHud().GetMenuButtonDialog();
     part.GetInput().GetStep().bPanelOpen = true;
     part.UpdateHudButtons(true, 1.0f);
     EXPECT_TRUE(HasStyle(&hint, kBlocked));
     EXPECT_TRUE(HasStyle(&menu, kBlocked));
-    EXPECT_TRUE(HasStyle(part.m_pHudDialog->FindChild(1003).Get(), kBlocked)) << "no map while the panel is open";
+    EXPECT_TRUE(HasStyle(part.GetHud().GetHudDialog()->FindChild(1003).Get(), kBlocked))
+        << "no map while the panel is open";
     part.GetInput().GetStep().bPanelOpen = false;
     part.UpdateHudButtons(true, 1.0f);
     EXPECT_FALSE(HasStyle(&hint, kBlocked));
@@ -1002,8 +1003,8 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
         CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
         CInventoryPanelStates::SetFirstVisible(*part.m_pInventory, c.nFirst);
         part.UpdateHudButtons(true, 1.0f);
-        EXPECT_EQ(HasStyle(part.m_pHudDialog->FindChild(1009).Get(), kVisible), c.bBack);
-        EXPECT_EQ(HasStyle(part.m_pHudDialog->FindChild(1010).Get(), kVisible), c.bOn);
+        EXPECT_EQ(HasStyle(part.GetHud().GetHudDialog()->FindChild(1009).Get(), kVisible), c.bBack);
+        EXPECT_EQ(HasStyle(part.GetHud().GetHudDialog()->FindChild(1010).Get(), kVisible), c.bOn);
     }
     m_app.SetTouch(0);
     CInventoryPanelStates::ClearItems(*part.m_pInventory);
@@ -1012,12 +1013,12 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
 TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessInTheInventoryOrAutomatic)
 {
     CTestPart& part = Load();
-    Engine::Controls::CBaseControl& bar = PlaceAt(*part.m_pHudDialog, 1008, 200, 50, 800, 100);
+    Engine::Controls::CBaseControl& bar = PlaceAt(*part.GetHud().GetHudDialog(), 1008, 200, 50, 800, 100);
     // The cells in the panel's space, on screen at (100, 680) to (900, 760) through the HUD matrix.
     const float tx = part.GetSpaces().GetHud().tx;
     const float ty = part.GetSpaces().GetHud().ty;
     CInventoryPanelStates::SetInnerRect(*part.m_pInventory, {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty});
-    SetStyleBits(part.m_pHudDialog.Get(), kVisible, true);
+    SetStyleBits(part.GetHud().GetHudDialog().Get(), kVisible, true);
     struct SCase {
         bool bShown;
         float x, y;
@@ -1029,7 +1030,7 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
                            SCase{false, 300, 60, false, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.bShown << " " << c.x << "," << c.y << " " << c.bAutoPlay);
         SetStyleBits(&bar, kVisible, c.bShown);
-        part.m_pHudDialog->m_fAlpha = 1.0f;
+        part.GetHud().GetHudDialog()->m_fAlpha = 1.0f;
         m_app.SetAutoPlayActive(c.bAutoPlay);
         part.GetMessages().SetFloatingTime(2.0f);
         part.GetInput().GetStep() = {};
@@ -1046,7 +1047,7 @@ TEST_F(HudAndHints, TheHudControlPositionIsTheHintButtonsCentreAndTheReferencesC
 {
     using Engine::Geometry::CVector2;
     CTestPart& part = Load();
-    Engine::Controls::CBaseControl& hud = *part.m_pHudDialog;
+    Engine::Controls::CBaseControl& hud = *part.GetHud().GetHudDialog();
     PlaceAt(hud, 1004, 100, 100, 140, 180);
     Engine::Geometry::CMatrix23 window;
     window.Scale(2.0f, 2.0f);
@@ -1101,7 +1102,8 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
                            SCase{"filter, items to find", true, true, SList{&lamp}},
                            SCase{"filter, nothing left to find", true, false, SList{&coin, &lamp}}}) {
         SCOPED_TRACE(c.pName);
-        part.m_bOverlayNameFilter = c.bFilter;
+        if (part.GetDebugAids().IsLabelFilterOn() != c.bFilter)
+            part.GetDebugAids().ToggleLabelFilter();
         scene.m_itemsToFind = c.bItemsToFind ? std::vector<CQuestObject*>{&lamp} : std::vector<CQuestObject*>{};
         EXPECT_EQ(part.ObjectsToLabel(), c.expected);
     }

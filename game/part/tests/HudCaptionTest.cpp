@@ -32,7 +32,7 @@ TEST(HudCaption, TheChapterLoadMakesTheHudCaptionFromTheCommonPlaceAndTheSetting
     TestSupport::CGameTestApp app;
     CRefPtr<CPartGame> pPart;
     ASSERT_EQ(LoadChapterWithout("", pPart, app), "");
-    const CQuestMenuDlg& hud = *pPart->m_pHudDialog;
+    const CQuestMenuDlg& hud = *pPart->GetHud().GetHudDialog();
     ASSERT_TRUE(hud.m_pHoverCaption);
     EXPECT_FLOAT_EQ(hud.m_fCaptionDelay, 0.8f);
     EXPECT_FLOAT_EQ(hud.m_fCaptionTimer, 0.8f);

@@ -46,7 +46,7 @@ protected:
         CInventoryPanelStates::SetPanelRect(*m_pPart->m_pInventory, {100, 0, 1101, 150});
         return *m_pPart;
     }
-    CBaseControl& Hud(int32_t nId) const { return *m_pPart->m_pHudDialog->GetChildByID(nId); }
+    CBaseControl& Hud(int32_t nId) const { return *m_pPart->GetHud().GetHudDialog()->GetChildByID(nId); }
     static CIntRect At(int32_t x, int32_t y, int32_t w = 40, int32_t h = 30) { return {x, y, x + w, y + h}; }
     static bool Shown(const CBaseControl& control) { return (control.m_nStyle & Engine::Controls::STYLE_VISIBLE) != 0; }
 
@@ -60,8 +60,8 @@ protected:
 TEST_F(HudLayouts, OnADesktopTheHudBarFollowsTheScreenThePanelAndTheBackButtonOffset)
 {
     CPartGame& part = Load(1280, 800);
-    part.LayoutHud(*part.m_pHudDialog, CMatrix23::Identity(), 100);
-    EXPECT_EQ(part.m_pHudDialog->m_rcWindow, (CIntRect{0, 0, 1280, 800}));
+    part.LayoutHud(*part.GetHud().GetHudDialog(), CMatrix23::Identity(), 100);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcWindow, (CIntRect{0, 0, 1280, 800}));
     EXPECT_EQ(Hud(1006).m_rcWindow, (CIntRect{85, 21, 1195, 60}));
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 100}));
     // "back_button_y_offset" is 10.
@@ -74,17 +74,17 @@ TEST_F(HudLayouts, OnADesktopTheHudBarFollowsTheScreenThePanelAndTheBackButtonOf
     EXPECT_EQ(Hud(1002).m_rcWindow, At(580, -15));
     EXPECT_EQ(Hud(1004).m_rcWindow, At(994, -19));
     EXPECT_EQ(Hud(1005).m_rcWindow, At(-5, 14));
-    EXPECT_EQ(part.m_pHudDialog->m_rcHudAnchor, Hud(1005).m_rcWindow);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcHudAnchor, Hud(1005).m_rcWindow);
 
     // The view transform moves 1002 to 1005 and 1009 to 1012, rounded half up; the bar's texts stay.
     CMatrix23 view;
     view.tx = 135.5f;
     view.ty = 569.4f;
-    part.LayoutHud(*part.m_pHudDialog, view, 100);
+    part.LayoutHud(*part.GetHud().GetHudDialog(), view, 100);
     EXPECT_EQ(Hud(1002).m_rcWindow, At(716, 554));
     EXPECT_EQ(Hud(1005).m_rcWindow, At(131, 583));
     EXPECT_EQ(Hud(1011).m_rcWindow, At(1161, 669));
-    EXPECT_EQ(part.m_pHudDialog->m_rcHudAnchor, At(131, 583));
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcHudAnchor, At(131, 583));
     EXPECT_EQ(Hud(1007).m_rcWindow, At(-7, 7));
     EXPECT_EQ(Hud(1006).m_rcWindow, (CIntRect{85, 21, 1195, 60}));
 }
@@ -103,7 +103,7 @@ TEST_F(HudLayouts, TouchDevicesPlaceTheMessageAndTheButtonsByTheirKind)
         CMatrix23 view;
         view.tx = 7.0f;
         view.ty = 618.0f;
-        part.LayoutHud(*part.m_pHudDialog, view, 100);
+        part.LayoutHud(*part.GetHud().GetHudDialog(), view, 100);
         EXPECT_EQ(Hud(1006).m_rcWindow, c.message);
         if (c.nKind <= 2) {
             // Phones keep the content's positions; only the view transform moves them.
@@ -122,9 +122,10 @@ TEST_F(HudLayouts, AHudWithoutOneOfItsControlsIsAContentErrorNamingTheId)
 {
     CPartGame& part = Load(1024, 768);
     Hud(1012).Destroy();
-    EXPECT_EQ(TestSupport::ErrorOf([&] { part.LayoutHud(*part.m_pHudDialog, CMatrix23::Identity(), 100); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.LayoutHud(*part.GetHud().GetHudDialog(), CMatrix23::Identity(), 100); }),
               "Controls::CBaseControl::GetChildByID(...) : FAILED : Can't find child by id '1012'");
-    EXPECT_EQ(TestSupport::ErrorOf([&] { TransformControls(CMatrix23::Identity(), *part.m_pHudDialog, 1009, 1012); }),
+    EXPECT_EQ(TestSupport::ErrorOf(
+                  [&] { TransformControls(CMatrix23::Identity(), *part.GetHud().GetHudDialog(), 1009, 1012); }),
               "Controls::CBaseControl::GetChildByID(...) : FAILED : Can't find child by id '1012'");
 }
 
@@ -142,7 +143,7 @@ TEST_F(HudLayouts, TheInventoryBarDialogStandsAtThePanelOrSpansTheBottom)
         hud.tx = 7.0f;
         hud.ty = 618.0f;
         part.GetSpaces().SetHud(hud, part.GetSpaces().GetHudInverse());
-        CQuestMenuButtonDlg& dialog = *part.m_pMenuButtonDlg;
+        CQuestMenuButtonDlg& dialog = *part.GetHud().GetMenuButtonDialog();
         part.AlignDialogToInventory(dialog, false);
         EXPECT_EQ(dialog.m_rcWindow, c.dialog);
         CBaseControl& pause = *dialog.GetChildByID(1001);
@@ -155,7 +156,7 @@ TEST_F(HudLayouts, TheInventoryBarDialogStandsAtThePanelOrSpansTheBottom)
     }
 
     CPartGame& part = Load(1280, 800);
-    CQuestMenuButtonDlg& dialog = *part.m_pMenuButtonDlg;
+    CQuestMenuButtonDlg& dialog = *part.GetHud().GetMenuButtonDialog();
     part.AlignDialogToInventory(dialog, true);
     EXPECT_EQ(dialog.m_rcWindow, (CIntRect{0, 600, 1280, 800}));
     EXPECT_FALSE(Shown(*dialog.GetChildByID(1001)));
@@ -211,12 +212,12 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
 {
     CPartGame& part = Load(1280, 800);
     part.StartChapter(false);
-    EXPECT_EQ(part.m_pHudDialog->m_pInventory, part.m_pInventory.Get());
-    EXPECT_EQ(part.m_pMenuButtonDlg->m_pInventory, part.m_pInventory.Get());
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_pInventory, part.m_pInventory.Get());
+    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_pInventory, part.m_pInventory.Get());
     // The hint height is that of "hint_dlg_left", 8.
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 8}));
-    EXPECT_EQ(part.m_pHudDialog->m_rcHudAnchor, Hud(1005).m_rcWindow);
-    EXPECT_TRUE(Shown(*part.m_pMenuButtonDlg->GetChildByID(1001)));
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcHudAnchor, Hud(1005).m_rcWindow);
+    EXPECT_TRUE(Shown(*part.GetHud().GetMenuButtonDialog()->GetChildByID(1001)));
     ASSERT_TRUE(part.m_pInventory->GetQuestHint());
     EXPECT_FALSE(part.m_pInventory->GetQuestHint()->m_bActive);
     EXPECT_FLOAT_EQ(part.m_pInventory->GetHintDelay(), 0.8f);
@@ -230,7 +231,7 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
 TEST_F(HudLayouts, TheChapterLoadLaysTheTrophyRoomDialogOverTheScreen)
 {
     CPartGame& part = Load(1280, 800);
-    auto* pRoom = dynamic_cast<CQuestTrophyRoomDlg*>(part.m_pTrophyRoomDlg.Get());
+    auto* pRoom = dynamic_cast<CQuestTrophyRoomDlg*>(part.GetHud().GetTrophyRoomDialog().Get());
     ASSERT_NE(pRoom, nullptr);
     EXPECT_EQ(pRoom->m_rcWindow, (CIntRect{0, 0, 1280, 800}));
     EXPECT_EQ(pRoom->GetChildByID(2006)->m_rcWindow, (CIntRect{620, 770, 660, 800}));
@@ -240,7 +241,7 @@ TEST_F(HudLayouts, ANewScreenLaysTheTrophyRoomDialogOverIt)
 {
     CPartGame& part = Load(1280, 800);
     part.StartChapter(false);
-    auto* pRoom = dynamic_cast<CQuestTrophyRoomDlg*>(part.m_pTrophyRoomDlg.Get());
+    auto* pRoom = dynamic_cast<CQuestTrophyRoomDlg*>(part.GetHud().GetTrophyRoomDialog().Get());
     ASSERT_NE(pRoom, nullptr);
     pRoom->MoveWindow(0, 0, 1, 1);
     part.Relayout();

@@ -387,11 +387,11 @@ TEST_F(EmptySpace, UnderTouchTheAutomaticHintsTapKeepsTheWindow)
 {
     const CVector2 outside{900.0f, 700.0f};
     m_app.SetTouch(3);
-    Part().m_bAutoHintNow = true;
+    Part().GetHints().RequestAutoHint();
     Run(true, outside);
     EXPECT_FALSE(m_pButton->m_bClickPending);
     EXPECT_TRUE(m_bPress);
-    Part().m_bAutoHintNow = false;
+    Part().GetHints().EndAutoHintStep();
     Run(true, outside);
     EXPECT_TRUE(m_pButton->m_bClickPending);
     m_app.SetTouch(0);

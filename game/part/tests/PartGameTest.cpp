@@ -29,7 +29,7 @@ TEST(PartGame, IsMadeThroughTheApplicationsMakerAsAGameState) {
     EXPECT_EQ(pPart->GetChapterOrdinal(), 3);
     ASSERT_NE(pPart->GetLocationValue(), nullptr);
     pPart->SetContinueFlags();
-    EXPECT_TRUE(pPart->m_bContinue1 && pPart->m_bContinue2);
+    EXPECT_TRUE(pPart->GetProgress().GetContinueFlag(0) && pPart->GetProgress().GetContinueFlag(1));
 }
 
 // The part draws through its application's graphics only when that driver is the engine's graphics; parts of

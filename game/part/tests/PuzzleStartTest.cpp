@@ -325,24 +325,24 @@ TEST_F(PuzzleStart, ResultsCountWinsSkipsAndUncountedTimesAndUnlockTheirAchievem
     EXPECT_EQ(unlocked[3], (std::vector<int32_t>{301, 303}));
     EXPECT_EQ(unlocked[4], (std::vector<int32_t>{301, 303, 305}));
     EXPECT_EQ(profile.m_nAchievementCounterB, 5);
-    EXPECT_EQ(m_part.m_nMiniGamesWon, 5);
-    EXPECT_EQ(m_part.m_fLongestWonMiniGame, 14.0);
-    EXPECT_EQ(m_part.m_fWonMiniGameTime, 60.0);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().nMiniGamesWon, 5);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().fLongestWonMiniGame, 14.0);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().fWonMiniGameTime, 60.0);
 
     m_part.RecordMiniGameResult(true, 30.0, 0);
     m_part.RecordMiniGameResult(true, 20.0, 0);
-    EXPECT_EQ(m_part.m_nMiniGamesSkipped, 2);
-    EXPECT_EQ(m_part.m_nMiniGamesWon, 5);
-    EXPECT_EQ(m_part.m_fLongestSkippedMiniGame, 30.0);
-    EXPECT_EQ(m_part.m_fWonMiniGameTime, 60.0);
-    EXPECT_EQ(m_part.m_fMiniGameTime, 110.0);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().nMiniGamesSkipped, 2);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().nMiniGamesWon, 5);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().fLongestSkippedMiniGame, 30.0);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().fWonMiniGameTime, 60.0);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().fMiniGameTime, 110.0);
 
     m_part.RecordMiniGameResult(false, 100.0, 1);
-    EXPECT_EQ(m_part.m_nMiniGamesWon, 5);
-    EXPECT_EQ(m_part.m_nMiniGamesSkipped, 2);
-    EXPECT_EQ(m_part.m_fMiniGameTime, 210.0);
-    EXPECT_EQ(m_part.m_fWonMiniGameTime, 160.0);
-    EXPECT_EQ(m_part.m_fLongestWonMiniGame, 100.0);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().nMiniGamesWon, 5);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().nMiniGamesSkipped, 2);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().fMiniGameTime, 210.0);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().fWonMiniGameTime, 160.0);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().fLongestWonMiniGame, 100.0);
     EXPECT_EQ(profile.m_pendingIds.size(), 3u);
 }
 
@@ -360,7 +360,7 @@ protected:
             new TestSupport::CRecordingLogicObject(pBlock, m_part.m_calls));
         m_pPuzzle->m_fPlayTime = 42.0;
         location.SetActiveLogicObject(m_pPuzzle.Get());
-        m_part.m_fPlayTime = 100.0;
+        m_part.GetProgress().RestorePlayTime(100.0);
         Engine::CLogger::GetInstance().SetSurveyLogging(true);
     }
     ~PuzzleSkip() override { Engine::CLogger::GetInstance().SetSurveyLogging(false); }

@@ -135,7 +135,7 @@ public:
     {
         ++m_pSeen->nDestroyed;
         m_pSeen->bBanksReleased = !m_pPartGame->GetCommonSampleBank() && !m_pPartGame->GetChapterSampleBank();
-        m_pSeen->bDialogsDestroyed = !m_pPartGame->GetGameDialog() && !m_pPartGame->m_pMenuButtonDlg;
+        m_pSeen->bDialogsDestroyed = !m_pPartGame->GetGameDialog() && !m_pPartGame->GetHud().GetMenuButtonDialog();
         m_pSeen->bFilesHeld = static_cast<bool>(m_pPartGame->GetResources().GetGamePlace()) &&
                               static_cast<bool>(m_pPartGame->GetResources().GetFontsSprites());
         m_pSeen->nBlocks = m_pPartGame->GetObjectPool().GetBlockCount();

@@ -393,7 +393,7 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
     scene.m_pBlock = TestSupport::AddBlock(document, pLayer, document.CreateActionObjectBlock(), "scene");
     CQuestLocationController& location = Location();
     location.m_pHOController = &scene;
-    m_pPart->m_fPlayTime = 40.0;
+    m_pPart->GetProgress().RestorePlayTime(40.0);
     location.m_fHOPlayTime = 30.0;
     location.m_nEmptyClicks = 3;
     location.m_nFreezes = 1;

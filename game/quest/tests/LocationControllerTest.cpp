@@ -270,7 +270,7 @@ protected:
 
 TEST_F(LocationRun, FlagsZeroOnlyMarkTheBlockAndOpenLogsItsSurveyLineAfterTheFirstMillisecond)
 {
-    m_part.m_fPlayTime = 12.5;
+    m_part.GetProgress().RestorePlayTime(12.5);
     m_pLocation->Activate(Activation(0));
     EXPECT_EQ(m_pBlock->m_nFlags & CQuestLogicController::kReachedFlag, CQuestLogicController::kReachedFlag);
     EXPECT_FALSE(m_pLocation->m_bOpen);
@@ -284,7 +284,7 @@ TEST_F(LocationRun, FlagsZeroOnlyMarkTheBlockAndOpenLogsItsSurveyLineAfterTheFir
     EXPECT_EQ(Survey(), std::vector<std::string>{"SURVEY: CHAPTER2_LOCATION_ACTIVATED_<Hall> = 12.500000"});
     EXPECT_TRUE(m_part.m_changes.empty()) << "opening does not move the game";
 
-    m_part.m_fPlayTime = 0.001;
+    m_part.GetProgress().RestorePlayTime(0.001);
     m_pLocation->Activate(Activation(1));
     EXPECT_EQ(Survey().size(), 1u) << "no line at 0.001 s";
 }
@@ -493,7 +493,7 @@ TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime
     EXPECT_FALSE(m_part.m_results[0].bSkipped);
     EXPECT_DOUBLE_EQ(m_part.m_results[0].fSeconds, 0.75);
     EXPECT_EQ(m_part.m_results[0].nDoNotCount, 0);
-    EXPECT_EQ(m_part.m_nMiniGamesWon, 1);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().nMiniGamesWon, 1);
     EXPECT_FALSE(m_pLocation->GetActiveLogicObject());
     EXPECT_FALSE(m_pLocation->GetKeptLogicObject()) << "released without the keep flag";
     EXPECT_EQ(puzzle.m_seen.size(), 2u) << "a done puzzle is not updated again";

@@ -164,7 +164,7 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
     CQuestLocationController location(&m_part, m_loadedPlaces.back().Get(), false);
     location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
     m_part.m_pCurrentLocation = &location;
-    m_part.m_fPlayTime = 30.0;
+    m_part.GetProgress().RestorePlayTime(30.0);
 
     CQuestBaseTestPuzzle& puzzle = Puzzle();
     puzzle.m_fPlayTime = 4.0;

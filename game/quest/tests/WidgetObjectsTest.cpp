@@ -650,7 +650,7 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     auto& coin = MakeCoin(false);
     // Without b4 only counted, even where hiding is not allowed.
     coin.Activate(Into(m_pBlock, 0x14));
-    EXPECT_EQ(m_part.m_nCrystalsFound, 1);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().nCrystalsFound, 1);
     EXPECT_EQ(m_part.m_nCoinBlocks, 0);
     EXPECT_FALSE(coin.IsHidden());
 
@@ -661,7 +661,7 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     EXPECT_EQ(coin.m_nPickupState[1], 1) << "taken";
     // Coin blocks are counted when the chapter makes them, never by a pickup.
     EXPECT_EQ(m_part.m_nCoinBlocks, 0);
-    EXPECT_EQ(m_part.m_nCrystalsFound, 1);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().nCrystalsFound, 1);
     EXPECT_EQ(m_part.m_playedInterfaceSounds.size(), 1u);
     // The pickup replayed from a save takes a coin not yet taken, without the sound.
     auto& replayed = MakeCoin(false);
@@ -679,7 +679,7 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     other.Activate(Into(m_pOtherBlock, 0x14));
     EXPECT_NE(m_pBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_FALSE(other.IsHidden());
-    EXPECT_EQ(m_part.m_nCrystalsFound, 1);
+    EXPECT_EQ(m_part.GetProgress().GetCounts().nCrystalsFound, 1);
 }
 
 TEST_F(CrystalTest, TheCoinShowsItsCursorOnlyWhereNoClassicHiddenObjectsAreListed)

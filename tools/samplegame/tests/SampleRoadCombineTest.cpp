@@ -68,8 +68,8 @@ TEST_F(SampleRoadCombine, TheCombineButtonOpensAPanelThatIsDrawnAndClosesAgain)
 {
     CPartGame& part = *m_session.m_pPart;
     Frame(100);
-    ASSERT_TRUE(part.m_pHudDialog);
-    Engine::Controls::CBaseControl* pButton = part.m_pHudDialog->FindChild(1012).Get();
+    ASSERT_TRUE(part.GetHud().GetHudDialog());
+    Engine::Controls::CBaseControl* pButton = part.GetHud().GetHudDialog()->FindChild(1012).Get();
     ASSERT_NE(pButton, nullptr);
     ASSERT_NE(pButton->GetPlaceSprite(), nullptr) << "the sample's combine button has its picture";
     ASSERT_FALSE(part.IsBusy());

@@ -226,12 +226,12 @@ TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughA
         road.Step(100);
 
         const Engine::Geometry::CPoint cell = road.Part().GetInventory()->GetItemScreenPosition(pCrank);
-        const uint32_t nWrongUses = road.Part().m_nIncorrectUses;
+        const uint32_t nWrongUses = road.Part().GetProgress().GetCounts().nIncorrectUses;
         road.Click(cell.x, cell.y);
         road.Step(10);
         road.Click(930, 348);
         ASSERT_TRUE(road.StepUntil([&] { return road.Location() == "lift"; })) << road.Location();
-        EXPECT_EQ(road.Part().m_nIncorrectUses, nWrongUses) << "the crank's use is the lift's";
+        EXPECT_EQ(road.Part().GetProgress().GetCounts().nIncorrectUses, nWrongUses) << "the crank's use is the lift's";
         EXPECT_TRUE(pCrank->IsHidden()) << "the crank is used up";
         EXPECT_STREQ(road.Part().GetTransition().GetChainSound().CStr(), "lift_rumble");
         EXPECT_EQ(TestSupport::CountEffectPlays(road.Part().GetCommonSampleBank().Get(), "lift_rumble"), 1);

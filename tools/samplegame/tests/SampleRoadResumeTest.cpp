@@ -290,7 +290,8 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
 
         // The pause button stands on screen by the inventory, and a press on it opens the pause; so does Escape.
         CPartGame& part = *PartOf(app);
-        Engine::Controls::CBaseControl* pPauseButton = part.m_pMenuButtonDlg->FindChild(HudIds::kPauseButton).Get();
+        Engine::Controls::CBaseControl* pPauseButton =
+            part.GetHud().GetMenuButtonDialog()->FindChild(HudIds::kPauseButton).Get();
         ASSERT_NE(pPauseButton, nullptr);
         EXPECT_TRUE(OnScreen(*pPauseButton)) << pPauseButton->GetScreenOffset().left << ", "
                                              << pPauseButton->GetScreenOffset().top;
@@ -430,7 +431,7 @@ TEST_F(SampleRoadResume, AClickedCoinFliesToTheCounterAndCountsInThePlayersCoins
     ASSERT_TRUE(road.FrameUntil([&] { return !pCoin->m_bFlying; }));
     road.Frame();
     EXPECT_EQ(part.GetCoinCount(), 1);
-    EXPECT_EQ(part.m_nCrystalsFound, 1);
+    EXPECT_EQ(part.GetProgress().GetCounts().nCrystalsFound, 1);
     EXPECT_TRUE(part.m_pickupWaiters.empty());
     EXPECT_TRUE(pCoin->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
     CloseCoinsTip(app, road);
@@ -529,7 +530,7 @@ TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
         if (HasFatalFailure())
             return;
         CPartGame& part = *PartOf(app);
-        Engine::Controls::CBaseControl* pHint = part.m_pHudDialog->FindChild(HudIds::kHintButton).Get();
+        Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
         ASSERT_NE(pHint, nullptr);
         for (int i = 0; i < 4000 && part.GetHints().GetCharge() < 1.0f; ++i)
             road.Frame();
@@ -557,7 +558,7 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
     if (HasFatalFailure())
         return;
     CPartGame& part = *PartOf(app);
-    Engine::Controls::CBaseControl* pHint = part.m_pHudDialog->FindChild(HudIds::kHintButton).Get();
+    Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
     ASSERT_NE(pHint, nullptr);
     // The button charged and pressed; the hint it shows last in the location (its object and value).
     const auto press = [&]() -> std::pair<const CQuestObject*, intptr_t> {

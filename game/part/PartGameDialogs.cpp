@@ -171,8 +171,8 @@ void CPartGame::CheckOpenPause()
     if (bAutomatic) {
         const bool bFlaggedScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();
         const bool bTrophyShown = m_pTrophyRoomDlg && (m_pTrophyRoomDlg->m_nStyle & kDialogsVisible) != 0;
-        if (bFlaggedScene || m_bHideInventoryAfterScene || (m_pPauseDlg && m_pPauseDlg->m_bShown) || bTrophyShown ||
-            m_pNotebookDlg || m_pGuideDlg)
+        if (bFlaggedScene || m_pending.IsInventoryHiddenAfterScene() || (m_pPauseDlg && m_pPauseDlg->m_bShown) ||
+            bTrophyShown || m_pNotebookDlg || m_pGuideDlg)
             bAutomatic = false;
     }
 

@@ -99,7 +99,9 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
             m_pPlaylist->m_nTrack = static_cast<int32_t>(nTrack);
         }
     }
-    SerializeBool(archive, m_bMapDisabled);
+    bool bMapDisabled = m_pending.IsMapDisabled();
+    SerializeBool(archive, bMapDisabled);
+    m_pending.SetMapDisabled(bMapDisabled);
     SerializeDouble(archive, m_fPlayTime);
 
     int32_t anHintPresses[2] = {m_hints.GetLocationPresses(), m_hints.GetHOPresses()};

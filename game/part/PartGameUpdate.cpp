@@ -154,7 +154,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     in = SStepInput();
 
     // Phase A, bookkeeping.
-    in.bInputAllowed = !(pLocation != nullptr && pLocation->HasFlaggedScene()) && !m_bHideInventoryAfterScene;
+    in.bInputAllowed =
+        !(pLocation != nullptr && pLocation->HasFlaggedScene()) && !m_pending.IsInventoryHiddenAfterScene();
     m_fPlayTime += fStep;
     m_bPointerConsumed = false;
     m_bFirstUpdateDone = true;

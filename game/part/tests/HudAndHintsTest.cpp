@@ -19,6 +19,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
@@ -152,6 +153,17 @@ protected:
         m_pPart->m_locations.push_back(m_locations.back().get());
         return *m_locations.back();
     }
+    // A connector with "HideInventoryAfterScene" fires: the inventory (and the HUD with it) stays hidden.
+    void FireHideInventoryConnector()
+    {
+        LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(m_document);
+        LogicSDK::CLogicConnector* pConnector = TestSupport::Wire(
+            m_document, TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "scene"), 1,
+            TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "after"), 0);
+        TestSupport::SetBool(pConnector->m_properties, "HideInventoryAfterScene", true);
+        m_pPart->ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
+        ASSERT_TRUE(m_pPart->GetPending().IsInventoryHiddenAfterScene());
+    }
     CQuestObject& Object(CQuestLocationController& location, const char* pName, float x, float y, float w, float h,
                          int32_t nFrames = 0)
     {
@@ -171,6 +183,7 @@ protected:
     TestSupport::CTempDir m_dir;
     Content::SChapterData m_chapter;
     TestSupport::CGameTestApp m_app;
+    LogicSDK::CLogicDocument m_document;
     CRefPtr<CTestPart> m_pPart;
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
     std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
@@ -473,7 +486,7 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     // Spent and recharged with the inventory hidden after a scene: no effect, the fader still fills.
     part.GetHints().SetCharge(0.0f);
     part.m_pHudFader->SetTarget(0, 5.0);
-    part.m_bHideInventoryAfterScene = true;
+    FireHideInventoryConnector();
     for (int i = 0; i < 3; ++i)
         part.UpdateHintCharge(6.0 + i, 0.4);
     EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
@@ -689,7 +702,7 @@ TEST_F(HudAndHints, ThePointerShowsWithTheHudOrWhileSomethingWaitsForThePlayer)
     CTestPart& part = Load();
     part.Render();
     EXPECT_EQ(m_app.GetCursorShown(), 1);
-    part.m_bHideInventoryAfterScene = true;
+    FireHideInventoryConnector();
     part.Render();
     EXPECT_EQ(m_app.GetCursorShown(), 0);
     part.m_fCharacterDim = 0.5f;
@@ -942,7 +955,7 @@ TEST_F(HudAndHints, TheBackButtonWaitsForAWholeMessageFadeAndHidesWhileTheMapIsD
         SetStyleBits(&back, kBlocked, true);
         SetStyleBits(&back, kVisible, true);
         SetStyleBits(&map, kBlocked, !c.bMapBlocked);
-        part.m_bMapDisabled = c.bMapDisabled;
+        part.GetPending().SetMapDisabled(c.bMapDisabled);
         part.UpdateHudButtons(c.bMayOpen, c.fFade);
         EXPECT_EQ(HasStyle(&back, kBlocked), c.bBackBlocked);
         EXPECT_EQ(HasStyle(&back, kVisible), c.bBackVisible);

@@ -425,11 +425,11 @@ void CPartGame::Relayout()
 void CPartGame::LayoutHudDialogs()
 {
     if (m_pHudDialog) {
-        m_pHudDialog->m_pInventory = m_pInventory.Get();
+        m_pHudDialog->SetInventory(m_pInventory.Get());
         LayoutHud(*m_pHudDialog, m_spaces.GetHud(), GetHudSpriteHeight("hint_dlg_left"));
     }
     if (m_pMenuButtonDlg) {
-        m_pMenuButtonDlg->m_pInventory = m_pInventory.Get();
+        m_pMenuButtonDlg->SetInventory(m_pInventory.Get());
         AlignDialogToInventory(*m_pMenuButtonDlg, false);
     }
 }

@@ -151,7 +151,7 @@ protected:
         m_parts.push_back(CRefPtr<CPartGame>(new CPartGame(&m_app, 0)));
         CPartGame& part = *m_parts.back();
         part.m_pChapterDocument = &m_documents.emplace_back();
-        part.GetPending().SetMapDisabled(true);
+        EXPECT_TRUE(part.GetPending().IsMapDisabled()) << "until a connector enables the map";
         part.m_fPlayTime = 12.25;
         int32_t n = 1;
         part.GetHints().SetPresses(n, n + 1);

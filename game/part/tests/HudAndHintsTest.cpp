@@ -153,15 +153,20 @@ protected:
         m_pPart->m_locations.push_back(m_locations.back().get());
         return *m_locations.back();
     }
-    // A connector with "HideInventoryAfterScene" fires: the inventory (and the HUD with it) stays hidden.
-    void FireHideInventoryConnector()
+    // A connector between two action blocks fires with the property.
+    void FireConnector(const char* pProperty, bool bValue)
     {
         LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(m_document);
         LogicSDK::CLogicConnector* pConnector = TestSupport::Wire(
-            m_document, TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "scene"), 1,
-            TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "after"), 0);
-        TestSupport::SetBool(pConnector->m_properties, "HideInventoryAfterScene", true);
+            m_document, TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "from"), 1,
+            TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "to"), 0);
+        TestSupport::SetBool(pConnector->m_properties, pProperty, bValue);
         m_pPart->ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
+    }
+    // The inventory (and the HUD with it) stays hidden after the scene of the connector.
+    void FireHideInventoryConnector()
+    {
+        FireConnector("HideInventoryAfterScene", true);
         ASSERT_TRUE(m_pPart->GetPending().IsInventoryHiddenAfterScene());
     }
     CQuestObject& Object(CQuestLocationController& location, const char* pName, float x, float y, float w, float h,
@@ -955,7 +960,8 @@ TEST_F(HudAndHints, TheBackButtonWaitsForAWholeMessageFadeAndHidesWhileTheMapIsD
         SetStyleBits(&back, kBlocked, true);
         SetStyleBits(&back, kVisible, true);
         SetStyleBits(&map, kBlocked, !c.bMapBlocked);
-        part.GetPending().SetMapDisabled(c.bMapDisabled);
+        FireConnector("DisableMap", c.bMapDisabled);
+        ASSERT_EQ(part.GetPending().IsMapDisabled(), c.bMapDisabled);
         part.UpdateHudButtons(c.bMayOpen, c.fFade);
         EXPECT_EQ(HasStyle(&back, kBlocked), c.bBackBlocked);
         EXPECT_EQ(HasStyle(&back, kVisible), c.bBackVisible);

@@ -211,8 +211,8 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
 {
     CPartGame& part = Load(1280, 800);
     part.StartChapter(false);
-    EXPECT_EQ(part.m_pHudDialog->m_pInventory, part.m_pInventory.Get());
-    EXPECT_EQ(part.m_pMenuButtonDlg->m_pInventory, part.m_pInventory.Get());
+    EXPECT_EQ(part.m_pHudDialog->GetInventory(), part.m_pInventory.Get());
+    EXPECT_EQ(part.m_pMenuButtonDlg->GetInventory(), part.m_pInventory.Get());
     // The hint height is that of "hint_dlg_left", 8.
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 8}));
     EXPECT_EQ(part.m_pHudDialog->m_rcHudAnchor, Hud(1005).m_rcWindow);

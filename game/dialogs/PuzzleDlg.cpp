@@ -357,10 +357,10 @@ bool AlignControlToInventory(const CPuzzleDlg& owner, Engine::Controls::CBaseCon
     if (!bLeft && !bRight && !bCentre)
         return false;
     int32_t nLeft = 0, nTop = 0, nRight = 0;
-    if (owner.m_pInventory != nullptr) {
-        nLeft = static_cast<int32_t>(owner.m_pInventory->GetInnerRect().left);
-        nTop = static_cast<int32_t>(owner.m_pInventory->GetInnerRect().top);
-        nRight = static_cast<int32_t>(owner.m_pInventory->GetInnerRect().right);
+    if (const CInventoryPanel* pInventory = owner.GetInventory()) {
+        nLeft = static_cast<int32_t>(pInventory->GetInnerRect().left);
+        nTop = static_cast<int32_t>(pInventory->GetInnerRect().top);
+        nRight = static_cast<int32_t>(pInventory->GetInnerRect().right);
     }
     // The layouts are authored on the design screen, whose width the desktop's root window has.
     const Engine::Controls::CBaseControl* pRoot = control.m_pDesktop ? control.m_pDesktop->GetRoot() : nullptr;

@@ -64,6 +64,9 @@ public:
     float GetHiddenLevel() const;
     // The show or hide tween is held and still referenced elsewhere or alive.
     bool IsTweenRunning() const;
+    // The panel AlignControlToInventory aligns the controls to; given by the game part, not owned. Null when none.
+    void SetInventory(CInventoryPanel* pInventory) { m_pInventory = pInventory; }
+    CInventoryPanel* GetInventory() const { return m_pInventory; }
 
     float m_fAlpha = 1.0f;
     // Used for the children instead of the alpha when above 0.
@@ -84,8 +87,6 @@ public:
     // The object whose place scene follows the show value and whose transform the dialog takes while it shows; not
     // owned (its place is held by the dialog's owner).
     PlaceSDK::CPlaceObject* m_pBackground = nullptr;
-    // The panel AlignControlToInventory aligns the controls to; set by the game part, not owned.
-    CInventoryPanel* m_pInventory = nullptr;
     // The id of the control that answered; 0 while none. Owners reset it when they reuse the dialog.
     int32_t m_nResult = 0;
 
@@ -98,6 +99,9 @@ protected:
     // drawing; true when it did, with the transform to put back.
     bool BeginShowTransform(Engine::Controls::CPaintContext& context, Engine::Geometry::CMatrix23& saved) const;
     static void EndShowTransform(Engine::Controls::CPaintContext& context, const Engine::Geometry::CMatrix23& saved);
+
+private:
+    CInventoryPanel* m_pInventory = nullptr;
 };
 
 // A fade tween from fFrom to fTo that starts at dStart and lasts dDuration with the acceleration and deceleration

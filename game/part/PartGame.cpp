@@ -689,7 +689,7 @@ void CPartGame::LoadSoundsAndMusic()
     m_resources.SetChapterBank(FetchSampleBank(CString::Format("chapter%i", m_nChapterId + 1)));
     CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = FetchSampleBank("game");
     SetMusicChannel(CRefPtr<Engine::CReferenced>(pGameBank.Get()));
-    m_fInventoryItemScale = m_pGameApp->GetGameSettings().GetFloat("inventory_item_scale");
+    m_selection.SetItemScale(m_pGameApp->GetGameSettings().GetFloat("inventory_item_scale"));
 
     m_pPlaylist = CRefPtr<CMusicPlaylist>(new CMusicPlaylist(this, pGameBank, GetPlaylistSection()));
     m_pHintList = CRefPtr<CQuestHintList>(new CQuestHintList(this));

@@ -45,9 +45,11 @@
 #include "game/part/PartHud.h"
 #include "game/part/PartInput.h"
 #include "game/part/PartMessages.h"
+#include "game/part/PartPending.h"
 #include "game/part/PartPointer.h"
 #include "game/part/PartProgress.h"
 #include "game/part/PartResources.h"
+#include "game/part/PartSelection.h"
 #include "game/part/PartSpaces.h"
 #include "game/part/PartTransition.h"
 #include "game/dialogs/screens/ScenePlayer.h"
@@ -285,6 +287,13 @@ public:
     // The debug view's switches.
     CPartDebugAids& GetDebugAids() { return m_debugAids; }
     const CPartDebugAids& GetDebugAids() const { return m_debugAids; }
+    // The queued connectors, the pickup waiters, the queued object actions, the deferred summators and the marks
+    // the connectors leave.
+    CPartPending& GetPending() { return m_pending; }
+    const CPartPending& GetPending() const { return m_pending; }
+    // The inventory selection as the game part keeps it: the cursor item, the item scale, the combine requests.
+    CPartSelection& GetSelection() { return m_selection; }
+    const CPartSelection& GetSelection() const { return m_selection; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -359,10 +368,7 @@ public:
     virtual void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
                                     bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2,
                                     CQuestLogicController* pExpected = nullptr);
-    void QueueConnector(LogicSDK::CLogicConnector* pConnector, bool b0, double fDelay, double fFadeTime,
-                        int32_t nWaitKey, CQuestLogicController* pTarget, bool b2);
     void RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool bHoldWhileDialog, double fNow, double fDt);
-    void ReleaseQueuedConnectors(int32_t nWaitKey);
     // The connector's scene; the scene player is not here yet.
     virtual void PlayConnectorScene(LogicSDK::CLogicConnector* pConnector, double fNow);
     void TriggerActionBlock(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB, bool bPickup,
@@ -402,32 +408,8 @@ public:
     // finish. Returns the seconds it took, which the game clock does not count.
     virtual double FinishPending(bool bHold, double fNow, double fStep);
 
-    struct SQueuedConnector {
-        double fDelay = 0.0;
-        double fFadeTime = 0.0;
-        int32_t nWaitKey = -1;
-        bool b0 = false;
-        LogicSDK::CLogicConnector* pConnector = nullptr;
-        CQuestLogicController* pTarget = nullptr;
-        bool b2 = false;
-        bool b4 = false;
-    };
-    struct SPickupWaiter {
-        LogicSDK::CLogicConnector* pConnector = nullptr;
-        CQuestObject* pObject = nullptr;
-        bool bFlag = true;
-    };
     // A pass over the queue or the animations stops after this many entries; the rest wait for the next.
     static constexpr int32_t kMaxEntriesPerPass = 10000;
-    std::vector<SQueuedConnector> m_connectorQueue;
-    std::vector<SPickupWaiter> m_pickupWaiters;
-    bool m_bActionExecuted = false;
-    bool m_bHideInventoryAfterScene = false;
-    // The map starts disabled until a connector or an action block enables it.
-    bool m_bMapDisabled = true;
-    bool m_bSceneStarted = false;
-    // The sample played by the last transition (window location button), for the tests and the pending work.
-    bool m_bButtonSoundPlayed = false;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
     // The classic hidden objects and the objects in creation order.
     std::vector<CQuestObject*> m_vClassicHiddenObjects;
@@ -531,7 +513,6 @@ public:
     // --- Chapter files and objects ---
     // Set by the load when touch input and low-memory mode are both on.
     bool m_bSkipLoadingScreen = false;
-    float m_fInventoryItemScale = 1.0f;
     // The real-time clock and the game clock of the tweens; made by the first update step.
 private:
     CPartClocks m_clocks;
@@ -575,7 +556,6 @@ public:
     std::vector<CQuestObject*> m_questObjects;
     std::vector<CQuestLocationController*> m_locations;
     std::map<const PlaceSDK::CPlaceObject*, CQuestObject*> m_questObjectsByPlaceObject;
-    std::vector<std::pair<CQuestSummatorController*, CLogicActivation>> m_deferredSummators;
     Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     Engine::CRefPtr<CQuestTutorial> m_pTutorial;
     // The view transform: x' = a x + b y + c, y' = d x + e y + f.
@@ -608,16 +588,13 @@ public:
     virtual void ShowNothingToDo();
     // Something of the game part plays that the player waits for, or work is pending.
     virtual bool IsBusy() const { return IsBusyWith(false); }
-    virtual bool HasPendingWork() const { return m_bPendingQuestPair || !m_deferredSummators.empty(); }
+    virtual bool HasPendingWork() const { return m_pending.HasPendingWork(); }
     // --- What the location controller asks of the game part: held actions, the panel's request ---
-    // Actions held while the mark is set; running them settles the pending work and answers false while a dialog
-    // (the character's or the hidden-object result) stays open.
-    bool m_bPendingActionsMarked = false;
+    // Actions held while the pending-actions mark is set; running them settles the pending work and answers false
+    // while a dialog (the character's or the hidden-object result) stays open.
     virtual bool RunPendingActions(double fTime1, double fTime2);
     // The pointer asks for the inventory panel: it lies over the panel's rectangle.
     virtual bool IsInventoryRequested(float fPanelVisibility) const;
-    // A dialog lies over the inventory panel: the locations leave the panel's fade where it is.
-    bool m_bDialogOverPanel = false;
     // --- end of what the location controller asks ---
     // The application's debug auto-play.
     virtual bool IsAutoPlayActive() const;
@@ -631,22 +608,14 @@ public:
     Engine::CRefPtr<CQuestHintList> m_pHintList;
     Engine::CRefPtr<CInventoryPanel> m_pInventory;
     // --- What the inventory panel's selection asks of the game part ---
-    // A second selected item swaps cells with the first or combines with it (set from the game part's creation on);
-    // the time the selection was held (0 on every change of selection).
-    bool m_bSwapOnSelect = true;
-    double m_fHeldItemTime = 0.0;
-    // The item the pointer carries, handed over by the panel's selection.
-    CQuestObject* m_pCursorItem = nullptr;
-    virtual void AttachCursorItem(CQuestObject* pObject, bool bFlag);
     // A combine from the panel closes the combine views.
-    virtual void CloseCombineViews();
+    void CloseCombineViews();
     // --- end of what the inventory panel's selection asks ---
     Engine::CRefPtr<CNotebook> m_pNotebook;
     // How often the hint button was pressed in the chapter (the statistics' two counters, saved with the chapter).
     int32_t GetHintsPressed() const { return m_hints.GetPresses(); }
     // Hints taken in the current hidden-object scene.
     int32_t m_nHOHintCount = 0;
-    bool m_bPendingQuestPair = false;
     // --- end of hints ---
 
     // --- Location spaces, location entry and pending work ---
@@ -808,12 +777,6 @@ public:
     // each candidate in turn. Nothing in a hidden-object scene or a window.
     void ChooseSparkleObject();
     std::vector<CQuestObject*> m_sparkleCandidates;
-    // An object action queued for the next settle: the object and what it is to do, given (now, step).
-    struct SQueuedObjectAction {
-        CQuestObject* pObject = nullptr;
-        std::function<void(CQuestObject&, double, double)> action;
-    };
-    std::vector<SQueuedObjectAction> m_queuedObjectActions;
     // Every queued object action runs once, first queued first; the queue empties.
     void FlushQueuedActions(double fNow, double fStep);
     // Marks the sprite files of the places in use (the current location's, its background's and its windows') so
@@ -958,7 +921,6 @@ public:
     // The inventory's selection, drag and hint are dropped.
     void ClearInventorySelection();
 
-    bool m_bCombineTipWanted = false;
     // --- end of dialogs ---
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
     // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
@@ -1140,7 +1102,6 @@ public:
     int32_t GetSettingInt(const char* pName) const;
     int32_t m_nBookPresses = 0;
     int32_t m_nMapPresses = 0;
-    bool m_bForceCombine = false;
     // --- end of hints ---
 
     // --- Debug aids ---
@@ -1259,7 +1220,6 @@ public:
     bool m_bPanelWasOpen = false;
     std::vector<CQuestObject*> m_pointerList;
     std::vector<CQuestObject*> m_activeObjects;
-    bool m_bPendingDeselection = false;
     // The two end-of-chapter fades: the chapter end's (started once the chapter is recorded) and the exit's (the
     // one-second fade after the player confirmed leaving).
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
@@ -1348,6 +1308,8 @@ private:
     CPartProgress m_progress;
     CPartHud m_hud;
     CPartDebugAids m_debugAids;
+    CPartPending m_pending;
+    CPartSelection m_selection;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -103,7 +103,7 @@ void CPartGame::UpdateHiddenResultDialog(bool& bOverHud)
         m_bHiddenResultOpen = false;
         m_pHiddenResultFor = nullptr;
         SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, false);
-        ReleaseQueuedConnectors(0);
+        m_pending.ReleaseQueuedConnectors(0);
         return;
     }
     CloseResultDialogOnOk(dialog);
@@ -117,7 +117,7 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
         // what waits for the dialog goes on at once.
         m_pHiddenResultFor = nullptr;
         m_bHiddenResultOpen = false;
-        ReleaseQueuedConnectors(0);
+        m_pending.ReleaseQueuedConnectors(0);
         return;
     }
     m_pHiddenResultFor = pController;

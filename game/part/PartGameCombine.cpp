@@ -209,12 +209,12 @@ void CPartGame::UpdateCombineTip()
         pProfile->m_bCombineHintPending = false;
         return;
     }
-    m_bCombineTipWanted = true;
+    m_selection.SetCombineTipWanted(true);
     if (m_dialogs.GetCombine() && m_dialogs.GetCombine()->m_bShown) {
         pProfile->m_bCombineHintShown = true;
         pProfile->m_bCombineHintPending = false;
         ShowCombineTutorialText();
         m_hints.SetCharge(1.0f);
-        m_bCombineTipWanted = false;
+        m_selection.SetCombineTipWanted(false);
     }
 }

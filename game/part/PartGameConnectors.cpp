@@ -114,7 +114,7 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
     if (ReadBoolProperty(properties, "WaitForHiddenResultDlg", false))
         nWaitKey = 0;
-    m_bActionExecuted = true;
+    m_pending.MarkActionExecuted();
     CLogicBlock* pTargetBlock = ConnectorsTargetOf(pConnector);
     CQuestLogicController* pTarget = FindControllerByBlock(pTargetBlock);
     const bool bHold = bCheckTarget && pTarget == pExpected;
@@ -122,14 +122,14 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
     double fDelay = GetConnectorDelay(pConnector);
     // Its presence is what counts, whatever its value.
     if (HasLogicProperty(properties, "HideInventoryAfterScene"))
-        m_bHideInventoryAfterScene = true;
+        m_pending.HideInventoryAfterScene();
     if (ReadBoolProperty(properties, "AutohintDontApplyConnectorFlags", false))
         return;
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (HasLogicProperty(properties, "ShowVxReviewPostDlg") && pProfile != nullptr)
         pProfile->m_bReviewRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
     if (HasLogicProperty(properties, "DisableMap"))
-        m_bMapDisabled = ReadBoolProperty(properties, "DisableMap", false);
+        m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
     if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr && !IsAutoPlayActive())
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
@@ -139,12 +139,12 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
         ReadBoolProperty(m_pCurrentLocation->m_pBlock->GetMaster()->m_properties, "Cutscene", false) && fDelay > 1.0)
         fDelay = 1.0;
     if ((fDelay != 0.0 && !bHold) || nWaitKey != -1) {
-        QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
+        m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
         return;
     }
     if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) && ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
         OpenHiddenResultDialog(pTarget);
-        QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
+        m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
         ApplySceneEndProperties(properties);
         return;
     }
@@ -218,7 +218,7 @@ void CPartGame::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
     CLogicPropertyHolder holder(properties);
     const PlaceSDK::CSceneIntervalRef scene =
         PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), "Scene");
-    m_bSceneStarted = true;
+    m_pending.MarkSceneStarted();
     ApplySceneEndProperties(properties);
     PlaySceneFromProperties(properties, scene, ReadBoolProperty(properties, "ScenePlayForward", true),
                             ReadBoolProperty(properties, "SceneEndless", false), false, fNow);
@@ -255,59 +255,30 @@ void CPartGame::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& 
     }
 }
 
-void CPartGame::QueueConnector(CLogicConnector* pConnector, bool b0, double fDelay, double fFadeTime,
-                               int32_t nWaitKey, CQuestLogicController* pTarget, bool b2)
-{
-    SQueuedConnector entry;
-    entry.fDelay = fDelay;
-    entry.fFadeTime = fFadeTime;
-    entry.nWaitKey = nWaitKey;
-    entry.b0 = b0;
-    entry.pConnector = pConnector;
-    entry.pTarget = pTarget;
-    entry.b2 = b2;
-    entry.b4 = b2;
-    m_connectorQueue.push_back(entry);
-}
-
 void CPartGame::RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool bHoldWhileDialog, double fNow,
                                     double fDt)
 {
     // Firing may add entries (visited in this pass) or remove some (a forced run inside an activation): the walk
     // goes by index against the current length and keeps no reference across a firing.
     size_t i = 0;
-    for (int32_t nVisited = 0; i < m_connectorQueue.size() && nVisited < kMaxEntriesPerPass; ++nVisited) {
-        SQueuedConnector& entry = m_connectorQueue[i];
+    for (int32_t nVisited = 0; i < m_pending.GetQueuedConnectorCount() && nVisited < kMaxEntriesPerPass; ++nVisited) {
+        const CPartPending::SQueuedConnector& entry = m_pending.GetQueuedConnector(i);
         if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_bHiddenResultOpen) ||
             (bLocationTargetsOnly && Engine::DynamicCast<CQuestLocationController>(entry.pTarget) == nullptr)) {
             ++i;
             continue;
         }
-        const bool bTimed = entry.nWaitKey == -1;
-        if (bTimed)
-            entry.fDelay -= fDt;
-        if (entry.fDelay < -1.0)
-            entry.fDelay = -1.0;
-        if (!(bForce || (bTimed && entry.fDelay <= 0.0))) {
+        if (!m_pending.CountDownQueuedConnector(i, bForce, fDt)) {
             ++i;
             continue;
         }
-        const SQueuedConnector fired = entry;
-        m_connectorQueue.erase(m_connectorQueue.begin() + static_cast<std::ptrdiff_t>(i));
-        m_bActionExecuted = true;
+        const CPartPending::SQueuedConnector fired = m_pending.TakeQueuedConnector(i);
+        m_pending.MarkActionExecuted();
         fired.pConnector->m_nFlags |= kConnectorFired;
         if (fired.pTarget != nullptr)
             fired.pTarget->Activate(MakeActivation(fired.pConnector, static_cast<float>(fired.fFadeTime), fNow, fDt,
                                                    fired.b0, bForce, fired.b2, false, fired.b4));
         PlayConnectorScene(fired.pConnector, fNow);
-    }
-}
-
-void CPartGame::ReleaseQueuedConnectors(int32_t nWaitKey)
-{
-    for (SQueuedConnector& entry : m_connectorQueue) {
-        if (entry.nWaitKey == nWaitKey)
-            entry.nWaitKey = -1;
     }
 }
 
@@ -341,7 +312,7 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
     ApplyActionFlags(pActionBlock, pA, pB);
     const PlaceSDK::CPlaceCustomProperties& properties = pActionBlock->m_properties;
     if (HasLogicProperty(properties, "DisableMap"))
-        m_bMapDisabled = ReadBoolProperty(properties, "DisableMap", false);
+        m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
     ApplyConnectorMusicAndSound(properties);
     if (pController != nullptr && pController->m_bHasScene && m_resources.GetPlaceFiles()) {
         ApplySceneEndProperties(properties);
@@ -350,7 +321,7 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
             PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), "Scene");
         PlaySceneFromProperties(properties, scene, pController->m_bScenePlayForward, pController->m_bSceneEndless,
                                 true, fNow);
-        m_bSceneStarted = true;
+        m_pending.MarkSceneStarted();
     }
 
     const std::vector<CLogicConnector*> outputs = OutputsOf(pActionBlock);
@@ -370,7 +341,7 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
             if (fDelay == 0.0f)
                 PickupObject(pObject, bPickup, 1, 0);
             else
-                QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
+                m_pending.QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
             bPickupDontWait = GetTriggerDontWaitForPickup(pConnector);
             if (pObject->m_bCoin)
                 pB = pObject;
@@ -380,7 +351,7 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
     bool bButtonSound = false;
     for (CLogicConnector* pConnector : outputs) {
         if (pPickupConnector != nullptr && bPickup && !bPickupDontWait && !GetTriggerDontWaitForPickup(pConnector)) {
-            m_pickupWaiters.push_back({pConnector, pB, true});
+            m_pending.AddPickupWaiter({pConnector, pB, true});
             continue;
         }
         if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation() && outputs.size() == 1 &&
@@ -396,7 +367,7 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
 
 void CPartGame::PlayButtonSound()
 {
-    m_bButtonSoundPlayed = true;
+    m_pending.MarkButtonSoundPlayed();
     if (m_pGameApp == nullptr)
         return;
     auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
@@ -407,7 +378,7 @@ void CPartGame::PlayButtonSound()
 
 void CPartGame::PlayRequiredButtonSound()
 {
-    m_bButtonSoundPlayed = true;
+    m_pending.MarkButtonSoundPlayed();
     if (m_pGameApp == nullptr)
         return;
     auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(

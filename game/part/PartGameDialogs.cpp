@@ -173,7 +173,7 @@ void CPartGame::CheckOpenPause()
         const bool bFlaggedScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();
         const bool bTrophyShown =
             m_hud.GetTrophyRoomDialog() && (m_hud.GetTrophyRoomDialog()->m_nStyle & kDialogsVisible) != 0;
-        if (bFlaggedScene || m_bHideInventoryAfterScene || (m_dialogs.GetPause() && m_dialogs.GetPause()->m_bShown) ||
+        if (bFlaggedScene || m_pending.IsInventoryHiddenAfterScene() || (m_dialogs.GetPause() && m_dialogs.GetPause()->m_bShown) ||
             bTrophyShown || m_dialogs.GetNotebook() || m_dialogs.GetGuide())
             bAutomatic = false;
     }
@@ -432,11 +432,11 @@ void CPartGame::Relayout()
 void CPartGame::LayoutHudDialogs()
 {
     if (m_hud.GetHudDialog()) {
-        m_hud.GetHudDialog()->m_pInventory = m_pInventory.Get();
+        m_hud.GetHudDialog()->SetInventory(m_pInventory.Get());
         LayoutHud(*m_hud.GetHudDialog(), m_spaces.GetHud(), GetHudSpriteHeight("hint_dlg_left"));
     }
     if (m_hud.GetMenuButtonDialog()) {
-        m_hud.GetMenuButtonDialog()->m_pInventory = m_pInventory.Get();
+        m_hud.GetMenuButtonDialog()->SetInventory(m_pInventory.Get());
         AlignDialogToInventory(*m_hud.GetMenuButtonDialog(), false);
     }
 }

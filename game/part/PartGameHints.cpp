@@ -77,7 +77,8 @@ bool CPartGame::IsExpertMode() const
 
 bool CPartGame::IsHudShown() const
 {
-    return !(m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene()) && !m_bHideInventoryAfterScene;
+    return !(m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene()) &&
+           !m_pending.IsInventoryHiddenAfterScene();
 }
 
 bool CPartGame::IsTransitionLive() const { return m_transition.IsLive(); }
@@ -153,8 +154,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
     const bool bPageArrows = IsLive(m_dialogs.GetCombine().Get()) && (nId == 1009 || nId == 1010);
     if (IsInputBlocked() && !bPageArrows)
         return;
-    if (m_bForceCombine) {
-        m_bForceCombine = false;
+    if (m_selection.TakeForceCombine()) {
         if (!IsAutoPlayActive())
             nId = 1012;
     }

@@ -97,7 +97,7 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     } else {
         SetStyleBits(pMap, kHudStateBlocked, true);
         SetStyleBits(pBack, kHudStateBlocked, true);
-        if (m_bMapDisabled)
+        if (m_pending.IsMapDisabled())
             SetStyleBits(pBack, kHudStateVisible, false);
     }
     const bool bSliding = m_pInventory && m_pInventory->IsSliding();

@@ -63,7 +63,7 @@ void CPartGame::HandleExitArea(const CRect& rect, float x, float y, bool& bClick
 
 bool CPartGame::IsClickEffectAllowed() const
 {
-    if (m_input.GetStep().bScenePlaying || m_bHideInventoryAfterScene)
+    if (m_input.GetStep().bScenePlaying || m_pending.IsInventoryHiddenAfterScene())
         return false;
     if (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene())
         return false;

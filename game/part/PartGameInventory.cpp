@@ -2,6 +2,5 @@
 
 #include "game/part/PartGame.h"
 
-void CPartGame::AttachCursorItem(CQuestObject* pObject, bool /*bFlag*/) { m_pCursorItem = pObject; }
 
 void CPartGame::CloseCombineViews() { CloseCombineDialogs(); }

@@ -105,15 +105,13 @@ void CPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, d
 
 void CPartGame::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
 {
-    m_deferredSummators.emplace_back(pController, activation);
+    m_pending.DeferSummator(pController, activation);
 }
 
 void CPartGame::FireDeferredSummators()
 {
     // Firing may defer further activations; those wait for the next round.
-    auto deferred = std::move(m_deferredSummators);
-    m_deferredSummators.clear();
-    for (const auto& [pController, activation] : deferred)
+    for (const auto& [pController, activation] : m_pending.TakeDeferredSummators())
         CQuestSummatorController::Fire(*pController, activation);
 }
 
@@ -226,15 +224,10 @@ void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, 
         m_pInventory->RemovePartInFlight(pObject);
     // The connectors that waited for this landing fire in their order and leave the list; what they start may
     // queue new waiters.
-    std::vector<SPickupWaiter> landed;
-    std::vector<SPickupWaiter> still;
-    for (const SPickupWaiter& waiter : m_pickupWaiters)
-        (waiter.pObject == pObject ? landed : still).push_back(waiter);
-    m_pickupWaiters = std::move(still);
-    for (const SPickupWaiter& waiter : landed)
+    for (const CPartPending::SPickupWaiter& waiter : m_pending.TakePickupWaitersOf(pObject))
         if (waiter.pConnector != nullptr)
             ExecuteActionBlock(waiter.pConnector, true, -1, waiter.bFlag, bPut, true, fTime, fStep, pObject);
-    m_bActionExecuted = true;
+    m_pending.MarkActionExecuted();
 }
 
 void CPartGame::ShowNothingToDo() { m_hints.CountNothingToDo(); }

@@ -123,16 +123,14 @@ void CPartGame::ClearHudCommandsAndLabels()
 
 bool CPartGame::IsAnythingPending(bool bHold) const
 {
-    return !m_queuedObjectActions.empty() || (!bHold && !m_connectorQueue.empty()) || !m_pickupWaiters.empty() ||
-           IsFlightPending() || !m_objectAnimations.IsEmpty();
+    return m_pending.HasObjectActions() || (!bHold && m_pending.HasQueuedConnectors()) ||
+           m_pending.HasPickupWaiters() || IsFlightPending() || !m_objectAnimations.IsEmpty();
 }
 
 void CPartGame::FlushQueuedActions(double fNow, double fStep)
 {
     // Actions that queue others leave them for the next round.
-    std::vector<SQueuedObjectAction> actions;
-    actions.swap(m_queuedObjectActions);
-    for (SQueuedObjectAction& entry : actions)
+    for (CPartPending::SObjectAction& entry : m_pending.TakeObjectActions())
         if (entry.pObject != nullptr && entry.action)
             entry.action(*entry.pObject, fNow, fStep);
 }
@@ -177,8 +175,7 @@ double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
 bool CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
 {
     // A drag that already ended waits only for this to let its item go back into its cell.
-    if (m_bPendingDeselection) {
-        m_bPendingDeselection = false;
+    if (m_selection.TakePendingDeselection()) {
         if (m_pInventory)
             m_pInventory->CancelSelection(false);
     }
@@ -341,5 +338,5 @@ bool CPartGame::CanOpenMap() const
 {
     if (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true))
         return false;
-    return !m_bMapDisabled;
+    return !m_pending.IsMapDisabled();
 }

@@ -99,7 +99,9 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
             m_pPlaylist->m_nTrack = static_cast<int32_t>(nTrack);
         }
     }
-    SerializeBool(archive, m_bMapDisabled);
+    bool bMapDisabled = m_pending.IsMapDisabled();
+    SerializeBool(archive, bMapDisabled);
+    m_pending.SetMapDisabled(bMapDisabled);
     double fPlayTime = m_progress.GetPlayTime();
     SerializeDouble(archive, fPlayTime);
     m_progress.RestorePlayTime(fPlayTime);

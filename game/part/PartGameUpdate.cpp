@@ -153,7 +153,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     SStepInput& in = m_input.BeginStep();
 
     // Phase A, bookkeeping.
-    in.bInputAllowed = !(pLocation != nullptr && pLocation->HasFlaggedScene()) && !m_bHideInventoryAfterScene;
+    in.bInputAllowed =
+        !(pLocation != nullptr && pLocation->HasFlaggedScene()) && !m_pending.IsInventoryHiddenAfterScene();
     m_progress.AddPlayTime(fStep);
     m_bFirstUpdateDone = true;
     if (m_bStartFade) {

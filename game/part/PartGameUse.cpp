@@ -122,7 +122,7 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
             if (m_pCurrentLocation != nullptr)
                 m_pCurrentLocation->ClearObjectHints(pTarget);
             TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
-            m_bActionExecuted = true;
+            m_pending.MarkActionExecuted();
             return;
         }
         if (pTarget->m_bDisableMessages)
@@ -145,7 +145,7 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
             m_pCurrentLocation->ClearObjectHints(pTarget);
         if (bTutorial)
             pTutorial->CheckApplyObject(pTarget, nullptr);
-        m_bActionExecuted = true;
+        m_pending.MarkActionExecuted();
         if (!pTarget->m_bDisableMessages && !pTarget->GetClickMessage().IsEmpty())
             ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
         return;

@@ -417,7 +417,7 @@ void CInventoryPanel::DrawItemSprite(bool bDrawMain, int32_t nShadowFrame, int32
         return;
     Engine::CGameApplication* pApp = m_pPartGame->GetGameApplication();
     const bool bTouch = pApp != nullptr && pApp->IsTouchInputEnabled();
-    const float s = m_pPartGame->m_fInventoryItemScale * fScale;
+    const float s = m_pPartGame->GetSelection().GetItemScale() * fScale;
     CDrawContext context(pGraphics);
     if (!bTouch && fShadowAlpha != 0.0f) {
         const CFrameShown shown(sprite, nShadowFrame);

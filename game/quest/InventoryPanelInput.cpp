@@ -84,7 +84,7 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
     m_pSelected = nullptr;
     HideQuestHintOnDrop();
     if (m_pPartGame != nullptr)
-        m_pPartGame->m_fHeldItemTime = 0.0;
+        m_pPartGame->GetSelection().ResetHeldItemTime();
     m_bItemDragged = false;
     m_bDragStarted = false;
     m_bDropWait = false;
@@ -147,7 +147,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
     if (o->m_bAppearInSlot)
         o->FinishFlight(false, fTime, fStep);
     if (!IsGlideAlive() && m_nPendingScrollSteps == 0) {
-        if (m_pPartGame != nullptr && m_pPartGame->m_bSwapOnSelect) {
+        if (m_pPartGame != nullptr && m_pPartGame->GetSelection().IsSwapOnSelect()) {
             CQuestObject* pPrevious = m_pSelected;
             SelectItemAt(i);
             m_nDragStartX = x;
@@ -180,7 +180,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
         const float fHeight = m_pSelected->m_pPlaceObject != nullptr && pPicture != nullptr
                                   ? PlaceSDK::GetFrameHeight(*m_pSelected->m_pPlaceObject)
                                   : 0.0f;
-        const float fScale = m_pPartGame != nullptr ? m_pPartGame->m_fInventoryItemScale : 1.0f;
+        const float fScale = m_pPartGame != nullptr ? m_pPartGame->GetSelection().GetItemScale() : 1.0f;
         const float fHalf = std::trunc(-fHeight * fScale * 0.5f);
         m_dragOffset = {0.0f, std::trunc(fHalf * m)};
     } else {
@@ -190,7 +190,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
                         std::floor(centre.y - static_cast<float>(y) - z)};
     }
     if (m_pSelected != nullptr && m_pPartGame != nullptr)
-        m_pPartGame->AttachCursorItem(m_pSelected, false);
+        m_pPartGame->GetSelection().AttachCursorItem(m_pSelected);
 }
 
 bool CInventoryPanel::TryCombine(CQuestObject* pFirst, CQuestObject* pSecond, double fTime, double fStep)

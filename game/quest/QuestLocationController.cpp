@@ -144,8 +144,7 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = part.GetTutorial())
         pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
     const bool bCancelled = part.CancelInteraction(true, true, !bKeepSelection, true);
-    if (part.m_bPendingActionsMarked) {
-        part.m_bPendingActionsMarked = false;
+    if (part.GetPending().TakePendingActionsMark()) {
         if (!part.RunPendingActions(activation.m_fTime1, activation.m_fTime2))
             return;
     }
@@ -168,7 +167,7 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
     bool bForced = m_nCoinCount > 0;
     if (!bForced && pPart != nullptr && pPart->GetCurrentLocation() == this)
         bForced = pPart->IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
-    if (pPart == nullptr || !pPart->m_bDialogOverPanel)
+    if (pPart == nullptr || !pPart->GetSelection().IsDialogOverPanel())
         m_fPanelVisibility = MoveTowards(m_fPanelVisibility, bForced ? 1.0f : 0.0f, 2.0f * fStepF);
     // The coin board slides down while the pointer rests on it.
     if (pPart != nullptr && pPart->GetCurrentLocation() == this) {

@@ -194,7 +194,7 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
         const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
         aim = pInventory ? pInventory->GetCellCenter(nCell) : CVector2{};
     }
-    m_EndTransform = UniformScale(m_pPartGame->m_fInventoryItemScale);
+    m_EndTransform = UniformScale(m_pPartGame->GetSelection().GetItemScale());
     // A location that lays its hidden-object list out as pictures gives each its place in the row.
     if (m_pLocation != nullptr && !m_pLocation->m_hoGroups.empty() && m_pLocation->m_bPictureList && !m_bCoin)
         aim = m_HOListPosition;
@@ -257,7 +257,7 @@ void CQuestObject::AppearInCell(int32_t nCell)
     const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
     m_FlightTarget = ToScreen(pInventory ? pInventory->GetCellCenter(nCell) : CVector2{});
     m_FlightStart = m_FlightTarget;
-    m_StartTransform = m_EndTransform = UniformScale(m_pPartGame->m_fInventoryItemScale);
+    m_StartTransform = m_EndTransform = UniformScale(m_pPartGame->GetSelection().GetItemScale());
     m_StartScale = m_EndScale = {1.0f, 1.0f};
     m_fStartRotation = m_fEndRotation = 0.0f;
     m_bReturnFlight = false;

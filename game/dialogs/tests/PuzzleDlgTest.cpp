@@ -322,7 +322,7 @@ TEST_F(QuestDialogTest, ControlsAlignToTheInventoryByTheirFlags)
 
     CRefPtr<CInventoryPanel> pPanel(new CInventoryPanel());
     CInventoryPanelStates::SetInnerRect(*pPanel, Engine::Geometry::CRect{200.0f, 600.0f, 901.0f, 700.0f});
-    pDialog->m_pInventory = pPanel.Get();
+    pDialog->SetInventory(pPanel.Get());
     EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
     EXPECT_EQ(pChild->m_rcWindow.left, 120 + 550);
     EXPECT_EQ(pChild->m_rcWindow.top, 150 + 600);

@@ -251,11 +251,11 @@ TEST_F(AutoPlay, ABusyLocationOrGamePartDoesNothing)
     EXPECT_EQ(Step(), CStrings{});
     EXPECT_FALSE(m_bFound);
     Location(m_pHall)->m_bBusy = false;
-    m_game.m_bPendingQuestPair = true;
+    m_game.GetPending().SetQuestPairPending(true);
     EXPECT_EQ(Step(), CStrings{});
     EXPECT_FALSE(m_bFound);
     EXPECT_TRUE(List().GetEntries().empty());
-    m_game.m_bPendingQuestPair = false;
+    m_game.GetPending().SetQuestPairPending(false);
     m_game.m_bAutoPlay = false;
     EXPECT_EQ(Step(), CStrings{});
     EXPECT_FALSE(m_bFound);

@@ -598,8 +598,8 @@ TEST_F(Connectors, AnImmediateConnectorActivatesItsTargetWithItsRecord)
     Fire(part);
     EXPECT_EQ(CRecordingClassObject::Calls(), (CStrings{"Activate target 0.5 3 0.25 10110"}));
     EXPECT_NE(Connector()->m_nFlags & 0x02, 0);
-    EXPECT_TRUE(part.m_bActionExecuted);
-    EXPECT_TRUE(part.m_connectorQueue.empty());
+    EXPECT_TRUE(part.GetPending().WasActionExecuted());
+    EXPECT_FALSE(part.GetPending().HasQueuedConnectors());
 }
 
 TEST_F(Connectors, ADelayedConnectorTakesEffectWhenTheSummedStepsReachItsDelay)
@@ -614,7 +614,7 @@ TEST_F(Connectors, ADelayedConnectorTakesEffectWhenTheSummedStepsReachItsDelay)
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
     part.RunQueuedConnectors(false, false, false, 2.5, 0.5);
     EXPECT_EQ(CRecordingClassObject::Calls(), (CStrings{"Activate target 0.75 2.5 0.5 10101"}));
-    EXPECT_TRUE(part.m_connectorQueue.empty());
+    EXPECT_FALSE(part.GetPending().HasQueuedConnectors());
 }
 
 TEST_F(Connectors, AConnectorWaitingForTheResultDialogCountsItsDelayOnlyOnceReleased)
@@ -627,7 +627,7 @@ TEST_F(Connectors, AConnectorWaitingForTheResultDialogCountsItsDelayOnlyOnceRele
     for (int32_t i = 0; i < 10; ++i)
         part.RunQueuedConnectors(false, false, false, 0.0, 1.0);
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
-    part.ReleaseQueuedConnectors(0);
+    part.GetPending().ReleaseQueuedConnectors(0);
     part.RunQueuedConnectors(false, false, false, 0.0, 0.5);
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
     part.RunQueuedConnectors(false, false, false, 0.0, 0.5);
@@ -644,12 +644,12 @@ TEST_F(Connectors, AnAutohintConnectorKeepsOnlyItsWaitKeyTheExecutedFlagAndTheIn
     });
     CQuestProfile& profile = m_app.AddActiveProfile();
     Fire(part);
-    EXPECT_TRUE(part.m_bActionExecuted);
-    EXPECT_TRUE(part.m_bHideInventoryAfterScene);
+    EXPECT_TRUE(part.GetPending().WasActionExecuted());
+    EXPECT_TRUE(part.GetPending().IsInventoryHiddenAfterScene());
     // The map stays disabled, as the chapter started.
-    EXPECT_TRUE(part.m_bMapDisabled);
+    EXPECT_TRUE(part.GetPending().IsMapDisabled());
     EXPECT_TRUE(profile.m_pendingIds.empty());
-    EXPECT_TRUE(part.m_connectorQueue.empty());
+    EXPECT_FALSE(part.GetPending().HasQueuedConnectors());
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
     EXPECT_EQ(Connector()->m_nFlags & 0x02, 0);
 }
@@ -664,24 +664,24 @@ TEST_F(Connectors, FiringsThatAddOrRemoveQueuedEntriesAreWalkedSafely)
         ++nActivations;
         if (nActivations == 1) {
             // Added during the pass: taken in the same pass.
-            part.QueueConnector(pConnector, false, 0.1, 0.0, -1, pTarget, false);
+            part.GetPending().QueueConnector(pConnector, false, 0.1, 0.0, -1, pTarget, false);
         } else if (nActivations == 2) {
             // A forced run inside a firing takes the waiting entry away.
             part.RunQueuedConnectors(true, false, false, 0.0, 0.0);
         }
     };
-    part.QueueConnector(pConnector, false, 0.1, 0.0, -1, pTarget, false);
-    part.QueueConnector(pConnector, false, 0.0, 0.0, 7, pTarget, false);
+    part.GetPending().QueueConnector(pConnector, false, 0.1, 0.0, -1, pTarget, false);
+    part.GetPending().QueueConnector(pConnector, false, 0.0, 0.0, 7, pTarget, false);
     part.RunQueuedConnectors(false, false, false, 0.0, 0.5);
     EXPECT_EQ(nActivations, 3);
-    EXPECT_TRUE(part.m_connectorQueue.empty());
+    EXPECT_FALSE(part.GetPending().HasQueuedConnectors());
 
     // A pass takes at most 10000 entries.
     CRecordingClassObject::OnActivate() = nullptr;
     for (int32_t i = 0; i < CPartGame::kMaxEntriesPerPass + 3; ++i)
-        part.QueueConnector(pConnector, false, 0.0, 0.0, -1, nullptr, false);
+        part.GetPending().QueueConnector(pConnector, false, 0.0, 0.0, -1, nullptr, false);
     part.RunQueuedConnectors(false, false, false, 0.0, 0.5);
-    EXPECT_EQ(part.m_connectorQueue.size(), 3u);
+    EXPECT_EQ(part.GetPending().GetQueuedConnectorCount(), 3u);
 }
 
 TEST_F(Connectors, AResultDialogConnectorWaitsForTheDialogAndHeldRunsPassItsWaitingEntries)
@@ -690,8 +690,8 @@ TEST_F(Connectors, AResultDialogConnectorWaitsForTheDialogAndHeldRunsPassItsWait
     Fire(part);
     EXPECT_TRUE(part.m_bHiddenResultOpen);
     EXPECT_EQ(part.m_pHiddenResultFor, ObjectOf("target"));
-    ASSERT_EQ(part.m_connectorQueue.size(), 1u);
-    EXPECT_EQ(part.m_connectorQueue[0].nWaitKey, 0);
+    ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
+    EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
     // Held while the dialog is open, and passed over by a run for location targets only.
     part.RunQueuedConnectors(true, false, true, 0.0, 0.0);
     part.RunQueuedConnectors(true, true, false, 0.0, 0.0);
@@ -704,7 +704,7 @@ TEST_F(Connectors, ADelayTakesEffectAtOnceWhenTheTargetIsTheExpectedController)
 {
     CTestPart& part = LoadWith([](CLogicConnector* c) { TestSupport::SetFloat(c->m_properties, "Delay", 3.0f); });
     part.ExecuteActionBlock(Connector(), false, -1, true, false, true, 1.0, 0.5, ObjectOf("lamp"));
-    EXPECT_EQ(part.m_connectorQueue.size(), 1u);
+    EXPECT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     part.ExecuteActionBlock(Connector(), false, -1, true, true, true, 1.0, 0.5, ObjectOf("target"));
     EXPECT_EQ(CRecordingClassObject::Calls(), (CStrings{"Activate target 0 1 0.5 00110"}));
 }
@@ -785,7 +785,7 @@ TEST_F(ActionBlocks, AUseWaitingBehindABlockingSceneIsDroppedAfterItsVisitedBits
     EXPECT_FALSE(ObjectOf("door")->IsHidden());
     EXPECT_EQ(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
     EXPECT_FALSE(ControllerOf<CQuestActionController>(Block("use"))->m_bDone);
-    EXPECT_FALSE(part.m_bSceneStarted);
+    EXPECT_FALSE(part.GetPending().WasSceneStarted());
 }
 
 TEST_F(ActionBlocks, AFadeKeepsTheTargetVisibleForItsTimeThenHidesIt)
@@ -878,7 +878,7 @@ TEST_F(ConnectorScenes, AConnectorsScenePlaysOnTheLocationThatHoldsItsPlaceUntil
         CTestPart& part = LoadScenes(bBlocks);
         Fire(part, "go");
         const CQuestLocationController& location = *part.m_locations[0];
-        EXPECT_TRUE(part.m_bSceneStarted);
+        EXPECT_TRUE(part.GetPending().WasSceneStarted());
         EXPECT_TRUE(location.IsScenePlaying(false));
         EXPECT_EQ(location.IsScenePlaying(true), bBlocks);
         EXPECT_EQ(part.IsBlockingScenePlaying(), bBlocks);

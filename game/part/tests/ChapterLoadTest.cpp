@@ -97,7 +97,7 @@ TEST_F(ChapterLoad, ConstructionSetsTheChapterFlagsThePointerKindAndTheCarriedCo
         EXPECT_EQ(pPart->GetPointer().GetKind(), -1);
         EXPECT_EQ(pPart->GetProgress().GetCounts().nMiniGamesWon, c.nWins);
         EXPECT_EQ(pPart->GetProgress().GetCounts().nHOWithoutHints, c.nWithoutHints);
-        EXPECT_FLOAT_EQ(pPart->m_fInventoryItemScale, 1.0f);
+        EXPECT_FLOAT_EQ(pPart->GetSelection().GetItemScale(), 1.0f);
         EXPECT_EQ(pPart->GetObjectPool().GetBlockSize(), 32764u);
         EXPECT_EQ(pPart->GetCurrentLocation(), nullptr);
     }
@@ -138,7 +138,7 @@ TEST_F(ChapterLoad, LocationsOfTheListLogicFilesLoadingStepsAndNoCurrentLocation
     EXPECT_EQ(part.GetCurrentLocation(), nullptr);
     EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)", "(1, 0, 100, 2)", "(0, 0, -1, 0)"}));
     EXPECT_FALSE(part.m_bSkipLoadingScreen);
-    EXPECT_FLOAT_EQ(part.m_fInventoryItemScale, 0.8f);
+    EXPECT_FLOAT_EQ(part.GetSelection().GetItemScale(), 0.8f);
     EXPECT_TRUE(part.m_pHintList);
 }
 

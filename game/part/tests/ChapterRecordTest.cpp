@@ -151,7 +151,7 @@ protected:
         m_parts.push_back(CRefPtr<CPartGame>(new CPartGame(&m_app, 0)));
         CPartGame& part = *m_parts.back();
         part.m_pChapterDocument = &m_documents.emplace_back();
-        part.m_bMapDisabled = true;
+        EXPECT_TRUE(part.GetPending().IsMapDisabled()) << "until a connector enables the map";
         part.GetProgress().RestorePlayTime(12.25);
         int32_t n = 1;
         part.GetHints().SetPresses(n, n + 1);
@@ -257,7 +257,7 @@ TEST_F(ChapterRecord, ASmallRecordIsItsFieldsInOrderAndReadsBackIntoTheSameValue
     restored.m_pChapterDocument = &m_documents.emplace_back();
     Load(restored, golden.Data());
     EXPECT_EQ(Save(restored), golden.Data());
-    EXPECT_TRUE(restored.m_bMapDisabled);
+    EXPECT_TRUE(restored.GetPending().IsMapDisabled());
     EXPECT_EQ(restored.GetPlayTime(), 12.25);
     EXPECT_EQ(restored.GetProgress().GetCounts().nIncorrectUses, 9u);
     EXPECT_EQ(restored.GetProgress().GetCounts().nHOScenes, 12);

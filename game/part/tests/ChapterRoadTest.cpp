@@ -441,10 +441,10 @@ TEST_F(ChapterRoad, ASaveDuringThePickupsFlightLandsItFirst)
     PressAt(Centre("key"), 2);
     CQuestObject* pKey = Object("key");
     ASSERT_TRUE(pKey->m_bFlying) << "the key is on its way";
-    ASSERT_FALSE(Part()->m_pickupWaiters.empty()) << "its pickup waits for the landing";
+    ASSERT_TRUE(Part()->GetPending().HasPickupWaiters()) << "its pickup waits for the landing";
     m_app.SaveChapterState();
     EXPECT_FALSE(pKey->m_bFlying);
-    EXPECT_TRUE(Part()->m_pickupWaiters.empty());
+    EXPECT_FALSE(Part()->GetPending().HasPickupWaiters());
     EXPECT_FALSE(Part()->IsAnythingPending(false));
     EXPECT_GE(Part()->GetInventory()->IndexOf(pKey), 0);
     for (const std::string& line : m_log.Lines())

@@ -63,7 +63,7 @@ TEST_F(ExitButtonSound, AClickPlaysTheCommonPartsButtonSoundAndStartsThePush)
 {
     CQuestExitButtonObject& button = Load(true);
     button.OnClick(1.0, 0.02);
-    EXPECT_TRUE(m_pPart->m_bButtonSoundPlayed);
+    EXPECT_TRUE(m_pPart->GetPending().WasButtonSoundPlayed());
     EXPECT_TRUE(button.m_pPushTween);
 }
 

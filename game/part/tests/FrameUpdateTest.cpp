@@ -513,35 +513,39 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     LogicSDK::CLogicConnector* pOther = TestSupport::Connect(m_document, pOpen, 1, 0, m_pItem->m_pObjectBlock, 0, 0);
     // A connector that fires leaves this mark.
     TestSupport::SetBool(pWaiting->m_properties, "HideInventoryAfterScene", true);
-    m_pPart->m_pickupWaiters = {{pOther, m_pTarget, true}, {pWaiting, m_pItem, true}};
+    m_pPart->GetPending().AddPickupWaiter({pOther, m_pTarget, true});
+    m_pPart->GetPending().AddPickupWaiter({pWaiting, m_pItem, true});
     m_pPart->m_pInventory->AddPartInFlight(m_pItem);
     m_pPart->m_pInventory->AddPartInFlight(m_pItem);
     m_pPart->m_pInventory->AddPartInFlight(m_pTarget);
-    m_pPart->m_bHideInventoryAfterScene = false;
-    m_pPart->m_bActionExecuted = false;
+    ASSERT_FALSE(m_pPart->GetPending().IsInventoryHiddenAfterScene());
+    ASSERT_FALSE(m_pPart->GetPending().WasActionExecuted());
     const auto puts = [&] {
         const auto& sounds = m_pPart->m_playedInterfaceSounds;
         return std::count(sounds.begin(), sounds.end(), Engine::CString("hidden_part_put"));
     };
 
     m_pPart->OnHiddenPartPut(m_pItem, false, 1.0, 0.1);
-    EXPECT_TRUE(m_pPart->m_bHideInventoryAfterScene);
-    EXPECT_TRUE(m_pPart->m_bActionExecuted);
-    ASSERT_EQ(m_pPart->m_pickupWaiters.size(), 1u);
-    EXPECT_EQ(m_pPart->m_pickupWaiters[0].pObject, m_pTarget);
+    EXPECT_TRUE(m_pPart->GetPending().IsInventoryHiddenAfterScene());
+    EXPECT_TRUE(m_pPart->GetPending().WasActionExecuted());
+    ASSERT_EQ(m_pPart->GetPending().GetPickupWaiters().size(), 1u);
+    EXPECT_EQ(m_pPart->GetPending().GetPickupWaiters()[0].pObject, m_pTarget);
     EXPECT_EQ(m_pPart->m_pInventory->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
     EXPECT_EQ(puts(), 1);
     // The item stays where it is: landing takes nothing out of the inventory.
     EXPECT_FALSE(m_pItem->m_bDone);
 
     // Only once; a flight back into a cell lands without the sound.
-    m_pPart->m_bHideInventoryAfterScene = false;
+    // A fired connector carries the fired flag.
+    constexpr uint8_t kFired = 0x02;
+    EXPECT_NE(pWaiting->m_nFlags & kFired, 0);
+    pWaiting->m_nFlags = static_cast<uint8_t>(pWaiting->m_nFlags & ~kFired);
     m_pPart->OnHiddenPartPut(m_pItem, false, 1.0, 0.1);
-    EXPECT_FALSE(m_pPart->m_bHideInventoryAfterScene);
+    EXPECT_EQ(pWaiting->m_nFlags & kFired, 0) << "the waiter left with the first landing";
     m_pTarget->m_bReturnFlight = true;
     m_pPart->OnHiddenPartPut(m_pTarget, true, 1.0, 0.1);
     EXPECT_EQ(puts(), 2);
-    EXPECT_TRUE(m_pPart->m_pickupWaiters.empty());
+    EXPECT_FALSE(m_pPart->GetPending().HasPickupWaiters());
     EXPECT_TRUE(m_pPart->m_pInventory->GetPartsInFlight().empty());
 }
 
@@ -555,7 +559,7 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 0u);
-    EXPECT_TRUE(m_pPart->m_bActionExecuted);
+    EXPECT_TRUE(m_pPart->GetPending().WasActionExecuted());
     // The action's "ActionFlags" lack 1: the item used is not taken, it leaves the cursor for its cell.
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
 
@@ -659,11 +663,11 @@ TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFl
     m_pPart->m_pInventory->SelectItem(m_pItem, false);
     m_pPart->CancelInteraction(false, false, false, false);
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
-    m_pPart->m_bPendingDeselection = true;
+    m_pPart->GetSelection().DeferDeselection();
     m_pPart->CancelInteraction(false, false, false, false);
     EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
     EXPECT_FALSE(m_pItem->m_bReturnFlight);
-    EXPECT_FALSE(m_pPart->m_bPendingDeselection);
+    EXPECT_FALSE(m_pPart->GetSelection().IsDeselectionPending());
 }
 
 // --- Misclicks ---

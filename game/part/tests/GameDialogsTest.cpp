@@ -881,7 +881,11 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
     LogicSDK::CLogicBlock* pA = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "a");
     LogicSDK::CLogicBlock* pB = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "b");
-    part.QueueConnector(TestSupport::Wire(document, pA, 1, pB, 0), false, 0.0, 0.0, 0, nullptr, false);
+    // The connector waits for the result dialog.
+    LogicSDK::CLogicConnector* pConnector = TestSupport::Wire(document, pA, 1, pB, 0);
+    TestSupport::SetBool(pConnector->m_properties, "WaitForHiddenResultDlg", true);
+    part.CPartGame::ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
+    ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     CPictureObject object(&part, 1, 10);
     part.OpenHiddenResultDialog(&object);
     ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
@@ -892,11 +896,11 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     bool bOverHud = false;
     part.UpdateHiddenResultDialog(bOverHud);
     Settle();
-    EXPECT_EQ(part.m_connectorQueue[0].nWaitKey, 0);
+    EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
     part.UpdateHiddenResultDialog(bOverHud);
     EXPECT_FALSE(part.GetDialogs().GetHiddenResult());
     EXPECT_FALSE(part.m_bHiddenResultOpen);
-    EXPECT_EQ(part.m_connectorQueue[0].nWaitKey, -1);
+    EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, -1);
 }
 
 TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
@@ -1183,7 +1187,7 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
     EXPECT_TRUE(profile.m_bCombineHintShown);
     EXPECT_FALSE(profile.m_bCombineHintPending);
     EXPECT_FLOAT_EQ(part.GetHints().GetCharge(), 1.0f);
-    EXPECT_FALSE(part.m_bCombineTipWanted);
+    EXPECT_FALSE(part.GetSelection().IsCombineTipWanted());
 
     // Shown once: a later request only clears itself.
     part.GetDialogs().GetHintBalloon()->Hide();

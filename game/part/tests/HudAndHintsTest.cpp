@@ -19,6 +19,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
@@ -154,6 +155,22 @@ protected:
         m_pPart->m_locations.push_back(m_locations.back().get());
         return *m_locations.back();
     }
+    // A connector between two action blocks fires with the property.
+    void FireConnector(const char* pProperty, bool bValue)
+    {
+        LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(m_document);
+        LogicSDK::CLogicConnector* pConnector = TestSupport::Wire(
+            m_document, TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "from"), 1,
+            TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "to"), 0);
+        TestSupport::SetBool(pConnector->m_properties, pProperty, bValue);
+        m_pPart->ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
+    }
+    // The inventory (and the HUD with it) stays hidden after the scene of the connector.
+    void FireHideInventoryConnector()
+    {
+        FireConnector("HideInventoryAfterScene", true);
+        ASSERT_TRUE(m_pPart->GetPending().IsInventoryHiddenAfterScene());
+    }
     CQuestObject& Object(CQuestLocationController& location, const char* pName, float x, float y, float w, float h,
                          int32_t nFrames = 0)
     {
@@ -173,6 +190,7 @@ protected:
     TestSupport::CTempDir m_dir;
     Content::SChapterData m_chapter;
     TestSupport::CGameTestApp m_app;
+    LogicSDK::CLogicDocument m_document;
     CRefPtr<CTestPart> m_pPart;
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
     std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
@@ -475,7 +493,7 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     // Spent and recharged with the inventory hidden after a scene: no effect, the fader still fills.
     part.GetHints().SetCharge(0.0f);
     part.GetHud().GetFader()->SetTarget(0, 5.0);
-    part.m_bHideInventoryAfterScene = true;
+    FireHideInventoryConnector();
     for (int i = 0; i < 3; ++i)
         part.UpdateHintCharge(6.0 + i, 0.4);
     EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
@@ -699,7 +717,7 @@ TEST_F(HudAndHints, ThePointerShowsWithTheHudOrWhileSomethingWaitsForThePlayer)
     CTestPart& part = Load();
     part.Render();
     EXPECT_EQ(m_app.GetCursorShown(), 1);
-    part.m_bHideInventoryAfterScene = true;
+    FireHideInventoryConnector();
     part.Render();
     EXPECT_EQ(m_app.GetCursorShown(), 0);
     part.m_fCharacterDim = 0.5f;
@@ -952,7 +970,8 @@ TEST_F(HudAndHints, TheBackButtonWaitsForAWholeMessageFadeAndHidesWhileTheMapIsD
         SetStyleBits(&back, kBlocked, true);
         SetStyleBits(&back, kVisible, true);
         SetStyleBits(&map, kBlocked, !c.bMapBlocked);
-        part.m_bMapDisabled = c.bMapDisabled;
+        FireConnector("DisableMap", c.bMapDisabled);
+        ASSERT_EQ(part.GetPending().IsMapDisabled(), c.bMapDisabled);
         part.UpdateHudButtons(c.bMayOpen, c.fFade);
         EXPECT_EQ(HasStyle(&back, kBlocked), c.bBackBlocked);
         EXPECT_EQ(HasStyle(&back, kVisible), c.bBackVisible);

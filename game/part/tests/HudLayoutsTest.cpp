@@ -212,8 +212,8 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
 {
     CPartGame& part = Load(1280, 800);
     part.StartChapter(false);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_pInventory, part.m_pInventory.Get());
-    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_pInventory, part.m_pInventory.Get());
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetInventory(), part.m_pInventory.Get());
+    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetInventory(), part.m_pInventory.Get());
     // The hint height is that of "hint_dlg_left", 8.
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 8}));
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcHudAnchor, Hud(1005).m_rcWindow);

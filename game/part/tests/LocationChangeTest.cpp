@@ -885,7 +885,7 @@ TEST_F(LocationChange, PendingWorkThatNeverSettlesStopsAfterTenThousandRoundsOut
     TestSupport::CLogCapture log;
     CQuestObject object(m_pPart.Get(), nullptr, nullptr);
     // A pickup waiter that nothing in the loop resolves.
-    m_pPart->m_pickupWaiters.push_back({nullptr, &object, true});
+    m_pPart->GetPending().AddPickupWaiter({nullptr, &object, true});
     m_app.Clock().SetStepPerRead(1);
     const int64_t nStart = m_app.GetTimer().GetStart();
     const int64_t nTime = m_app.GetTimer().GetTime();
@@ -894,7 +894,7 @@ TEST_F(LocationChange, PendingWorkThatNeverSettlesStopsAfterTenThousandRoundsOut
     EXPECT_TRUE(log.HasLine("CPartGame::FinishPending(...) : pending work not settled after 10000 rounds"));
     EXPECT_GT(m_app.GetTimer().GetStart(), nStart);
     EXPECT_LE(m_app.GetTimer().GetTime(), nTime + 3000);
-    m_pPart->m_pickupWaiters.clear();
+    m_pPart->GetPending().TakePickupWaitersOf(&object);
 }
 
 TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
@@ -946,21 +946,20 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
         // A connector waiting for its delay (alone: the held settle does not count it as pending), then with an
         // object action that queues another one when it runs.
         int32_t nActions = 0;
-        m_pPart->QueueConnector(pConnector, false, 5.0, 0.0, -1, &target, false);
+        m_pPart->GetPending().QueueConnector(pConnector, false, 5.0, 0.0, -1, &target, false);
         if (!bCompleteDue)
-            m_pPart->m_queuedObjectActions.push_back({&target, [&](CQuestObject&, double fNow, double) {
-                                                          EXPECT_EQ(fNow, fGameTime);
-                                                          ++nActions;
-                                                          m_pPart->QueueConnector(pConnector, false, 9.0, 0.0, -1,
-                                                                                  &target, false);
-                                                      }});
+            m_pPart->GetPending().QueueObjectAction(&target, [&](CQuestObject&, double fNow, double) {
+                EXPECT_EQ(fNow, fGameTime);
+                ++nActions;
+                m_pPart->GetPending().QueueConnector(pConnector, false, 9.0, 0.0, -1, &target, false);
+            });
         m_app.Clock().SetStepPerRead(1);
         const int64_t nStart = m_app.GetTimer().GetStart();
         m_pPart->GoToChapterMap(fGameTime, 0.5);
         m_app.Clock().SetStepPerRead(0);
         EXPECT_EQ(nActions, bCompleteDue ? 0 : 1);
-        EXPECT_TRUE(m_pPart->m_connectorQueue.empty());
-        EXPECT_TRUE(m_pPart->m_queuedObjectActions.empty());
+        EXPECT_FALSE(m_pPart->GetPending().HasQueuedConnectors());
+        EXPECT_FALSE(m_pPart->GetPending().HasObjectActions());
         EXPECT_NE(pObjectBlock->GetMaster()->m_nFlags & CQuestLogicController::kReachedFlag, 0);
         EXPECT_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), fGameTime);
         EXPECT_GT(m_app.GetTimer().GetStart(), nStart);
@@ -1138,7 +1137,7 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     EXPECT_EQ(pInventory->GetSelected(), &selected);
     EXPECT_EQ(m_pPart->m_pCurrentLocation, pCurrent);
     EXPECT_NE(pCurrent, &location1);
-    EXPECT_TRUE(m_pPart->m_connectorQueue.empty());
+    EXPECT_FALSE(m_pPart->GetPending().HasQueuedConnectors());
     m_pPart->m_pInventory = nullptr;
 }
 

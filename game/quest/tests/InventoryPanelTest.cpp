@@ -353,7 +353,7 @@ TEST_F(InventoryRow, SelectingPlaysItsSoundAndCancellingFliesTheItemBackFromTheP
     panel.UpdateSelection(0, 50, 10, nullptr, 0.0, 0.01);
     EXPECT_EQ(panel.GetSelected(), &item);
     EXPECT_EQ(m_pPart->m_playedInterfaceSounds.back(), "hidden_item_select");
-    EXPECT_EQ(m_pPart->m_pCursorItem, &item);
+    EXPECT_EQ(m_pPart->GetSelection().GetCursorItem(), &item);
     // Grabbed 10 px left of and 33 px above the cell centre (60, 43).
     EXPECT_EQ(panel.GetDragOffset(), (CVector2{10.0f, 33.0f}));
 
@@ -384,7 +384,7 @@ TEST_F(InventoryRow, PressesOnBusyItemsDoNothingAndASecondItemSwapsOrCombines)
     EXPECT_EQ(panel.GetSelected(), nullptr);
     EXPECT_TRUE(m_pPart->m_playedInterfaceSounds.empty());
 
-    m_pPart->m_bSwapOnSelect = true;
+    ASSERT_TRUE(m_pPart->GetSelection().IsSwapOnSelect()) << "from the game part's creation on";
     panel.UpdateSelection(0, 190, 10, nullptr, 0.0, 0.01);
     panel.UpdateSelection(0, 270, 10, nullptr, 0.0, 0.01);
     // No action block joins them: they swap cells, the second stays selected.
@@ -870,7 +870,7 @@ public:
         if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr) {
             ASSERT_TRUE(m_app.Graphics().CreateQuadBatch());
         }
-        m_pPart->m_fInventoryItemScale = 1.0f;
+        m_pPart->GetSelection().SetItemScale(1.0f);
         std::vector<std::pair<std::string, std::vector<int32_t>>> sprites = {{"four", {10, 11, 12, 13}},
                                                                              {"one", {17}}};
         for (int32_t i = 0; i < 14; ++i)

@@ -354,11 +354,11 @@ TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAnd
     EXPECT_FLOAT_EQ(m_part.m_changes[0].second.zoomOffset.y, 240.0f);
 
     // Held actions run first; one that leaves a dialog open keeps the game where it is.
-    m_part.m_bPendingActionsMarked = true;
+    m_part.GetPending().MarkPendingActions();
     m_part.m_bPendingFree = false;
     m_pLocation->Activate(Activation(0x80));
     EXPECT_EQ(m_part.m_nPendingRuns, 1);
-    EXPECT_FALSE(m_part.m_bPendingActionsMarked);
+    EXPECT_FALSE(m_part.GetPending().ArePendingActionsMarked());
     EXPECT_EQ(m_part.m_changes.size(), 1u);
     EXPECT_EQ(m_part.m_drops.back(), true);
     m_pLocation->Activate(Activation(0x80));
@@ -466,10 +466,10 @@ TEST_F(LocationRun, CoinsHoldThePanelTimerAndThePanelFadesInAtTwiceTheStepAndOut
     m_pLocation->m_fPanelVisibility = 0.5f;
     Step(0.1);
     EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.7f);
-    m_part.m_bDialogOverPanel = true;
+    m_part.GetSelection().SetDialogOverPanel(true);
     Step(0.1);
     EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.7f) << "a dialog over the panel holds its fade";
-    m_part.m_bDialogOverPanel = false;
+    m_part.GetSelection().SetDialogOverPanel(false);
     Step(5.0);
     EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 0.0f);
     EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.0f);

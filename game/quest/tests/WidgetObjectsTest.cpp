@@ -792,7 +792,7 @@ TEST_F(HelpButtonTest, AClickOpensTheBalloonAtTheWindowRectangleWithTheButtonSou
     EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.left, 250);
     EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.top, 151);
     EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(), button.m_helpText);
-    EXPECT_TRUE(m_pLoaded->m_bButtonSoundPlayed);
+    EXPECT_TRUE(m_pLoaded->GetPending().WasButtonSoundPlayed());
 }
 
 TEST_F(HelpButtonTest, WithoutAPlaceOrItsLayerTheBalloonOpensAtItsDefaultPointSilently)
@@ -801,12 +801,12 @@ TEST_F(HelpButtonTest, WithoutAPlaceOrItsLayerTheBalloonOpensAtItsDefaultPointSi
         auto& button = MakeButton(2, false);
         if (!bPlace)
             Enter(button, nullptr, false, m_pLoaded.Get());
-        m_pLoaded->m_bButtonSoundPlayed = false;
+        ASSERT_FALSE(m_pLoaded->GetPending().WasButtonSoundPlayed()) << bPlace;
         button.OnClick(0.0, 0.05);
         ASSERT_TRUE(m_pLoaded->GetDialogs().GetHintBalloon());
         EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.left, 412) << bPlace;
         EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.top, 259) << bPlace;
-        EXPECT_FALSE(m_pLoaded->m_bButtonSoundPlayed) << bPlace;
+        EXPECT_FALSE(m_pLoaded->GetPending().WasButtonSoundPlayed()) << bPlace;
     }
 }
 
@@ -1217,10 +1217,10 @@ TEST_F(SkipButtonTest, OnlyAFullChargeAppliesTheButtonWithItsSoundAndKeepsTheCha
     auto& button = MakeSkip();
     button.m_fCharge = 0.999f;
     button.OnClick(0.0, 0.05);
-    EXPECT_FALSE(m_pLoaded->m_bButtonSoundPlayed);
+    EXPECT_FALSE(m_pLoaded->GetPending().WasButtonSoundPlayed());
     button.m_fCharge = 1.0f;
     button.OnClick(0.0, 0.05);
-    EXPECT_TRUE(m_pLoaded->m_bButtonSoundPlayed);
+    EXPECT_TRUE(m_pLoaded->GetPending().WasButtonSoundPlayed());
     EXPECT_EQ(button.m_fCharge, 1.0f);
 }
 
@@ -1311,7 +1311,7 @@ TEST_F(ExitButtonTest, AClickUsesTheObjectWithItsSoundAndFlashesThePushedFrame)
     auto& button = MakeExit();
     button.OnClick(m_fNow, 0.05);
     EXPECT_TRUE(button.m_bClickPending);
-    EXPECT_TRUE(m_pLoaded->m_bButtonSoundPlayed);
+    EXPECT_TRUE(m_pLoaded->GetPending().WasButtonSoundPlayed());
     ASSERT_TRUE(button.m_pPushTween);
     // "window_location_close_push_speedup" 2 over "window_location_zoom_time" 0.6.
     EXPECT_FLOAT_EQ(button.m_pPushTween->m_fTo, 2.0f);

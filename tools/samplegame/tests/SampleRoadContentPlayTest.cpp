@@ -167,10 +167,10 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
         app.SetMouse(976, 104);
         road.Step(10);
         EXPECT_GT(pExit->m_fHover, 0.3f);
-        ASSERT_FALSE(road.Part().m_bButtonSoundPlayed) << "nothing pressed yet";
+        ASSERT_FALSE(road.Part().GetPending().WasButtonSoundPlayed()) << "nothing pressed yet";
         app.PressLeft(976, 104);
         road.Step();
-        EXPECT_TRUE(road.Part().m_bButtonSoundPlayed);
+        EXPECT_TRUE(road.Part().GetPending().WasButtonSoundPlayed());
         app.SetButton(0, false, true);
         road.Step();
         app.ReleaseButtons();

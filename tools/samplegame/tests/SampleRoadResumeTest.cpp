@@ -432,7 +432,7 @@ TEST_F(SampleRoadResume, AClickedCoinFliesToTheCounterAndCountsInThePlayersCoins
     road.Frame();
     EXPECT_EQ(part.GetCoinCount(), 1);
     EXPECT_EQ(part.GetProgress().GetCounts().nCrystalsFound, 1);
-    EXPECT_TRUE(part.m_pickupWaiters.empty());
+    EXPECT_FALSE(part.GetPending().HasPickupWaiters());
     EXPECT_TRUE(pCoin->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
     CloseCoinsTip(app, road);
 

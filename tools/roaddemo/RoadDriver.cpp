@@ -69,11 +69,11 @@ void PushMouseMotion(int x, int y)
     PushRoadEvent(event);
 }
 
-void PushMouseButton(int x, int y, bool bDown)
+void PushMouseButton(int x, int y, bool bDown, uint8_t nButton = SDL_BUTTON_LEFT)
 {
     SDL_Event event{};
     event.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = SDL_BUTTON_LEFT;
+    event.button.button = nButton;
     event.button.state = bDown ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
     event.button.x = x;
@@ -110,18 +110,6 @@ void PushText(const std::string& text)
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     std::strncpy(event.text.text, text.c_str(), sizeof(event.text.text) - 1);
-    PushRoadEvent(event);
-}
-
-void PushRightButton(int x, int y, bool bDown)
-{
-    SDL_Event event{};
-    event.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = SDL_BUTTON_RIGHT;
-    event.button.state = bDown ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
     PushRoadEvent(event);
 }
 
@@ -279,9 +267,9 @@ bool CRoadDriver::RunStep(Engine::CApplication& app, const SStep& step, double f
         return nPhase >= 2;
     case EStepKind::RightClick:
         if (nPhase == 0)
-            PushRightButton(m_nPointerX, m_nPointerY, true);
+            PushMouseButton(m_nPointerX, m_nPointerY, true, SDL_BUTTON_RIGHT);
         else if (nPhase == 1)
-            PushRightButton(m_nPointerX, m_nPointerY, false);
+            PushMouseButton(m_nPointerX, m_nPointerY, false, SDL_BUTTON_RIGHT);
         return nPhase >= 2;
     case EStepKind::ClickControlUntil:
         return RunControlClick(app, step, fNow);

@@ -882,19 +882,20 @@ TEST_F(Touch, AFingerHeldOnATouchableObjectPressesItOnceMoreAndAReleaseEndsTheRe
     for (const SCase& c : {SCase{"held", {true, true}, {true, true}, {1, 2, 2}},
                            SCase{"lifted, then down again", {false, true}, {true, false}, {1, 1, 1}}}) {
         SCOPED_TRACE(c.pName);
-        lamp.m_nClicks = 0;
+        // The clicks of this case, over those the earlier cases left.
+        const int32_t nBefore = lamp.m_nClicks;
         // The view hands the touch-down over; the finger is down from here on.
         m_app.SetMouse(150, 150);
         m_app.SetButton(0, true, false);
         ASSERT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
         Step();
-        EXPECT_EQ(lamp.m_nClicks, c.anClicks[0]);
+        EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[0]);
         m_app.SetButton(0, c.abSecond[0], c.abSecond[1]);
         Step();
-        EXPECT_EQ(lamp.m_nClicks, c.anClicks[1]);
+        EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[1]);
         m_app.SetButton(0, c.abThird[0], c.abThird[1]);
         Step();
-        EXPECT_EQ(lamp.m_nClicks, c.anClicks[2]);
+        EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[2]);
         m_app.ReleaseButtons();
         Step();
     }

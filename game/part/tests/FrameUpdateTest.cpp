@@ -513,6 +513,13 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     LogicSDK::CLogicConnector* pOther = TestSupport::Connect(m_document, pOpen, 1, 0, m_pItem->m_pObjectBlock, 0, 0);
     // A connector that fires leaves this mark.
     TestSupport::SetBool(pWaiting->m_properties, "HideInventoryAfterScene", true);
+    // Each firing plays the connector's sound.
+    TestSupport::SetSample(pWaiting->m_properties, "PlaySoundFX", "chapter1", "wrong_combine");
+    const auto firings = [&] {
+        const std::vector<std::string> calls = m_bank.Calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.find("wrong_combine") != std::string::npos; });
+    };
     m_pPart->GetPending().AddPickupWaiter({pOther, m_pTarget, true});
     m_pPart->GetPending().AddPickupWaiter({pWaiting, m_pItem, true});
     m_pPart->m_pInventory->AddPartInFlight(m_pItem);
@@ -539,9 +546,9 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     // A fired connector carries the fired flag.
     constexpr uint8_t kFired = 0x02;
     EXPECT_NE(pWaiting->m_nFlags & kFired, 0);
-    pWaiting->m_nFlags = static_cast<uint8_t>(pWaiting->m_nFlags & ~kFired);
+    EXPECT_EQ(firings(), 1);
     m_pPart->OnHiddenPartPut(m_pItem, false, 1.0, 0.1);
-    EXPECT_EQ(pWaiting->m_nFlags & kFired, 0) << "the waiter left with the first landing";
+    EXPECT_EQ(firings(), 1) << "the waiter left with the first landing";
     m_pTarget->m_bReturnFlight = true;
     m_pPart->OnHiddenPartPut(m_pTarget, true, 1.0, 0.1);
     EXPECT_EQ(puts(), 2);

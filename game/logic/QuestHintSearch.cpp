@@ -258,7 +258,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
             AddObjectHint(kPriorityHere, pObject, nullptr);
     };
     // The first sweep: what the player sees and can take now.
-    for (CQuestObject* pObject : game.m_questObjects) {
+    for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
         if (pObject->m_pLocation != pLocation || pObject->m_bExcluded)
             continue;
         if (bHiddenObjectMode) {
@@ -275,7 +275,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
         }
     }
     // The second sweep: hidden items of the scene, or items to pick up that the hint always shows.
-    for (CQuestObject* pObject : game.m_questObjects) {
+    for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
         if (pObject->m_pLocation != pLocation || pObject->m_bDone)
             continue;
         const bool bCandidate = bHiddenObjectMode
@@ -313,7 +313,7 @@ bool CQuestHintList::AddActionObjectHints(CQuestLocationController* pLocation, b
         if (bAdd)
             AddObjectHint(kPriorityHere, pObject, nullptr);
     };
-    for (CQuestObject* pObject : game.m_questObjects) {
+    for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
         if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bInventoryItem)
             continue;
         for (int32_t i = 0; i < InputCount(pObject->m_pObjectBlock, kListIn); ++i) {
@@ -439,7 +439,7 @@ bool CQuestHintList::AddLocationHints(CQuestLocationController* pLocation,
             return true;
     }
     visited.push_back(pLocation);
-    for (CQuestObject* pObject : m_pOwner->m_questObjects) {
+    for (CQuestObject* pObject : m_pOwner->GetChapter().GetQuestObjects()) {
         if (pObject->m_pLocation != pLocation || pObject->m_bInventoryItem ||
             !(pObject->m_bActive || m_pOwner->IsMerelyClickable(pObject)))
             continue;
@@ -504,7 +504,7 @@ int32_t CQuestHintList::CountReachableQuests(CQuestLocationController* pLocation
         return 0;
     visited.push_back(pLocation);
     int32_t nCount = CountOpenQuests(pLocation, counted);
-    for (CQuestObject* pObject : m_pOwner->m_questObjects) {
+    for (CQuestObject* pObject : m_pOwner->GetChapter().GetQuestObjects()) {
         if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bInventoryItem)
             continue;
         for (CQuestLocationController* pLinked : LinkedLocations(*pObject))
@@ -516,10 +516,10 @@ int32_t CQuestHintList::CountReachableQuests(CQuestLocationController* pLocation
 int32_t CQuestHintList::CountOpenQuests(CQuestLocationController* pLocation, std::vector<const void*>& counted)
 {
     CPartGame& game = *m_pOwner;
-    if (pLocation == nullptr || game.m_pChapterDocument == nullptr)
+    if (pLocation == nullptr || game.GetChapter().GetChapterDocument() == nullptr)
         return 0;
     int32_t nCount = 0;
-    LogicSDK::CLogicIterator it(*game.m_pChapterDocument, false, false);
+    LogicSDK::CLogicIterator it(*game.GetChapter().GetChapterDocument(), false, false);
     while (it.Next()) {
         CQuestLogicController* pController = game.FindControllerByBlock(it.GetCurrent());
         if (auto* pAction = Engine::DynamicCast<CQuestActionController>(pController)) {

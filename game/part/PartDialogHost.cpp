@@ -32,16 +32,19 @@ Engine::CRefPtr<Engine::Graphics::CFont> CPartDialogHost::GetDialogFont() const 
 
 void CPartDialogHost::PlayInterfaceSound(const char* pName) { m_part.PlayInterfaceSound(pName); }
 
-int32_t CPartDialogHost::GetLocationCount() const { return static_cast<int32_t>(m_part.m_locations.size()); }
+int32_t CPartDialogHost::GetLocationCount() const
+{
+    return static_cast<int32_t>(m_part.GetChapter().GetLocations().size());
+}
 
 PlaceSDK::CPlaceObjectInstance* CPartDialogHost::GetLocationMapMarker(int32_t nIndex) const
 {
-    return m_part.m_locations[static_cast<size_t>(nIndex)]->m_pMapMarker;
+    return m_part.GetChapter().GetLocations()[static_cast<size_t>(nIndex)]->m_pMapMarker;
 }
 
 int32_t CPartDialogHost::GetCurrentLocationIndex() const
 {
-    return m_part.GetLocationIndex(m_part.m_pCurrentLocation);
+    return m_part.GetChapter().GetLocationIndex(m_part.GetChapter().GetCurrentLocation());
 }
 
 void CPartDialogHost::SetHintAnchor(int32_t x, int32_t y) { m_part.GetGuidance().SetHintAnchor(x, y); }

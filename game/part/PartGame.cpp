@@ -128,13 +128,11 @@ CPartGame::~CPartGame()
     m_dialogs.DestroyMenuDialogs();
     DestroyDialog(m_pLocationCompleteDlg);
     m_dialogs.DestroyGameDialogs();
-    m_vHOLogic.clear();
+    m_chapter.ClearHOLogic();
     m_pPanZoomView.reset();
-    m_pCurrentLocation = nullptr;
+    m_chapter.SetCurrentLocation(nullptr);
     m_controllerTable.DestroyAll();
-    m_questObjects.clear();
-    m_locations.clear();
-    m_questObjectsByPlaceObject.clear();
+    m_chapter.ClearLocationsAndObjects();
     m_pStrategyGuide = nullptr;
 }
 
@@ -205,7 +203,7 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
 
 void CPartGame::PrepareLocationScenes(double fStep)
 {
-    CQuestLocationController* pCurrent = m_pCurrentLocation;
+    CQuestLocationController* pCurrent = m_chapter.GetCurrentLocation();
     if (pCurrent == nullptr)
         return;
     CQuestLocationController* locations[2] = {pCurrent, nullptr};
@@ -213,7 +211,7 @@ void CPartGame::PrepareLocationScenes(double fStep)
     CQuestLocationController* pOther = nullptr;
     if (!IsTransitionRunning())
         // A window's host location keeps playing behind it.
-        pOther = FindLocationByPlace(pCurrent->GetBackgroundPlace().Get());
+        pOther = m_chapter.FindLocationByPlace(pCurrent->GetBackgroundPlace().Get());
     else
         pOther = m_transition.GetPrevious();
     if (pOther != nullptr && pOther != pCurrent)
@@ -257,7 +255,7 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
     const double fGameTime = m_clocks.GetGameTime();
     RunQueuedConnectors(false, false, false, fGameTime, fStep);
     // The widget objects keep their time with no location played.
-    for (CQuestObject* pObject : m_questObjects)
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
         pObject->UpdateInactive(fTime, fStep);
     // The HUD message's countdown and fade.
     if (m_hud.GetHudDialog())
@@ -352,11 +350,11 @@ void CPartGame::LoadChapter()
         LoadChapterLocations(names, nHiddenObjectScenes, "hos");
         LoadFiles();
         CreateDialogs();
-        m_nLocationCount = nLocations;
+        m_chapter.SetOrdinaryLocationCount(nLocations);
         for (int32_t i = 0; i < nLocations; ++i)
             CreateLocationFromFile(m_nChapterId + 1, i, false, names);
         for (int32_t i = 0; i < nHiddenObjectScenes; ++i)
-            CreateLocationFromFile(m_nChapterId + 1, m_nLocationCount + i, true, names);
+            CreateLocationFromFile(m_nChapterId + 1, m_chapter.GetOrdinaryLocationCount() + i, true, names);
         EnlargeTouchHitAreas();
         BuildChapterControllers();
         LoadSoundsAndMusic();
@@ -389,10 +387,10 @@ void CPartGame::LoadLogic()
     {
         CFileManager::CFile file;
         file.OpenSafe(CString::Format("logic/chapter%i.logic", m_nChapterId + 1).CStr());
-        read(m_ChapterLogic, file);
+        read(m_chapter.GetChapterLogic(), file);
     }
-    m_pChapterDocument = &m_ChapterLogic;
-    m_logicFiles.emplace_back(&m_ChapterLogic, CString::Format("logic/chapter%i.logic", m_nChapterId + 1));
+    m_chapter.SetChapterDocument(m_chapter.GetChapterLogic(),
+                                 CString::Format("logic/chapter%i.logic", m_nChapterId + 1));
     for (int32_t i = 1;; ++i) {
         const CString name = CString::Format("logic/chapter%i_ho%i.logic", m_nChapterId + 1, i);
         CFileManager::CFile file;
@@ -400,9 +398,7 @@ void CPartGame::LoadLogic()
             break;
         auto pDocument = std::make_unique<LogicSDK::CLogicDocument>();
         read(*pDocument, file);
-        m_logicFiles.emplace_back(pDocument.get(), name);
-        m_vHOLogic.push_back(std::move(pDocument));
-        m_vHOLogicFiles.push_back(name);
+        m_chapter.AddHOLogic(std::move(pDocument), name);
     }
 }
 
@@ -443,7 +439,7 @@ CQuestLocationController* CPartGame::CreateLocationFromFile(int32_t nChapter, in
     }
     auto* pLocation = m_controllerTable.Create<CQuestLocationController>(this, pPlace.Get(), bHiddenObjectScene);
     pLocation->SetName(name);
-    m_locations.push_back(pLocation);
+    m_chapter.AddLocation(pLocation);
     return pLocation;
 }
 
@@ -553,7 +549,7 @@ void CPartGame::EnlargeTouchHitAreas()
 {
     if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled() || !m_pGameApp->IsDeviceSmall())
         return;
-    for (CQuestLocationController* pLocation : m_locations) {
+    for (CQuestLocationController* pLocation : m_chapter.GetLocations()) {
         PlaceSDK::CPlaceLayerInstance* pLayer = pLocation->m_pPlace ? pLocation->m_pPlace->FindLayer("bg") : nullptr;
         if (pLayer == nullptr)
             continue;
@@ -776,17 +772,6 @@ void CPartGame::ClearLoadingScreen()
 }
 
 // --- Small objects and accessors ---
-
-void CPartGame::RecordPlayedScene(const CString& key, bool bFlag, const CString& interval)
-{
-    for (auto it = m_playedScenes.begin(); it != m_playedScenes.end(); ++it) {
-        if (it->key.Equals(key) && it->interval.Equals(interval) && it->bFlag != bFlag) {
-            m_playedScenes.erase(it);
-            return;
-        }
-    }
-    m_playedScenes.push_back(SPlayedScene{key, bFlag, interval});
-}
 
 void CPartGame::ShowClickEffect()
 {

@@ -36,6 +36,7 @@
 #include "game/part/MusicPlaylist.h"
 #include "game/part/ObjectAnimations.h"
 #include "game/part/ObjectPool.h"
+#include "game/part/PartChapter.h"
 #include "game/part/PartClocks.h"
 #include "game/part/PartDebugAids.h"
 #include "game/part/PartDialogHost.h"
@@ -121,15 +122,6 @@ private:
     Engine::CTimer::CPauseMark m_mark;
 };
 
-// One scene a location played for an action block, as the chapter's state keeps it.
-struct SPlayedScene {
-    // The place file's name, a colon, the scene's name.
-    Engine::CString key;
-    bool bFlag = false;
-    // Empty when the whole scene was played.
-    Engine::CString interval;
-};
-
 class CPartGame : public Engine::CGameState, public Engine::IPartGame, public Engine::CPanZoomListener {
     // The application's view of the game part is its second base in the class tree, at its offset in the layout.
     QV_CLASS_TYPE_NODE(CPartGame, Engine::CGameState, Engine::IPartGame)
@@ -194,11 +186,8 @@ public:
     void OnTouchUp(const Engine::Geometry::CVector2& point);
 
     // --- Small objects ---
-    // Two plays of one scene and interval with different flags cancel out; anything else is appended.
-    void RecordPlayedScene(const Engine::CString& key, bool bFlag, const Engine::CString& interval);
     // The "click" effect at the mouse, in the absolute effect file.
     void ShowClickEffect();
-    const std::vector<SPlayedScene>& GetPlayedScenes() const { return m_playedScenes; }
     // The music playlist's section: "chapter%d" of the chapter's 1-based position in the chapter order, "chapter0"
     // for a chapter outside it.
     Engine::CString GetPlaylistSection() const;
@@ -294,6 +283,9 @@ public:
     // The inventory selection as the game part keeps it: the cursor item, the item scale, the combine requests.
     CPartSelection& GetSelection() { return m_selection; }
     const CPartSelection& GetSelection() const { return m_selection; }
+    // The chapter's logic documents, locations, interactive objects and played scenes.
+    CPartChapter& GetChapter() { return m_chapter; }
+    const CPartChapter& GetChapter() const { return m_chapter; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -314,8 +306,7 @@ public:
     void CheckLocationBlockConnectors(LogicSDK::CLogicBlock* pBlock);
     // The black end fade over "map_fade_time" on the real-time clock.
     void StartEndFade();
-    // The location whose place is the place (or whose place file has the name), null when none.
-    CQuestLocationController* FindLocationByPlace(const PlaceSDK::CPlaceFile* pPlace) const;
+    // The location whose place file has the name, null when none.
     CQuestLocationController* FindLocationByPlaceFileName(const Engine::CString& name) const;
     // The counter links, the pickup marks and the init run of the chapter logic.
     void LinkCounterParts(LogicSDK::CLogicDocument& document);
@@ -325,8 +316,6 @@ public:
     void LinkWindowLocations();
     // The chapter's controllers and objects from its logic documents, their links and the init run.
     void BuildChapterControllers();
-    // Stable: by the index of the object's location in the chapter's locations, then by its order key.
-    void SortQuestObjects();
 
     // Readers of block and connector properties.
     static int32_t GetObjectInitFlags(const LogicSDK::CLogicBlock* pBlock);
@@ -340,8 +329,6 @@ public:
     static float GetConnectorDelay(const LogicSDK::CLogicConnector* pConnector);
 
     // --- Hidden-object scenes ---
-    // Position of the name among the hidden-object logic files, -1 when absent.
-    int32_t IndexOfHOLogicFile(const Engine::CString& name) const;
     // The chapter logic's action-object block of that "LogicFile" and "HiddenObjectIndex"; throws when none.
     LogicSDK::CLogicBlock* FindHOActionObjectBlock(const Engine::CString& fileName, int32_t nIndex);
     // Starts the scene behind the action-object block; returns its location.
@@ -411,11 +398,6 @@ public:
     // A pass over the queue or the animations stops after this many entries; the rest wait for the next.
     static constexpr int32_t kMaxEntriesPerPass = 10000;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
-    // The classic hidden objects and the objects in creation order.
-    std::vector<CQuestObject*> m_vClassicHiddenObjects;
-    std::vector<CQuestObject*> m_vQuestObjectsInBlockOrder;
-    // Place objects used by two object blocks: (later block, earlier block).
-    std::vector<std::pair<LogicSDK::CLogicBlock*, LogicSDK::CLogicBlock*>> m_duplicatePlaceObjects;
     CQuestLogicController* m_pHiddenResultFor = nullptr;
     bool m_bHiddenResultOpen = false;
     // The scene interval the property names, with "ScenePlayForward" (true when absent) and "SceneEndless" (false
@@ -530,18 +512,8 @@ public:
     Engine::CRefPtr<Engine::Graphics::CFont> m_pDebugFont, m_pFractionFont, m_pHOWhiteFont, m_pHOYellowFont,
         m_pDialogFont, m_pTextFont, m_pBookFont, m_pNumbersFont, m_pSkipFont, m_pClickFont, m_pItemFont,
         m_pBookEvidenceFont, m_pGuideTextFont;
-    // "logic/chapter%i.logic".
-    LogicSDK::CLogicDocument m_ChapterLogic;
-    // One document per hidden-object logic file, with the file names.
-    std::vector<std::unique_ptr<LogicSDK::CLogicDocument>> m_vHOLogic;
-    std::vector<Engine::CString> m_vHOLogicFiles;
-    // The ordinary locations at the front of m_locations.
-    int32_t m_nLocationCount = 0;
     Engine::CRefPtr<CStrategyGuide> m_pStrategyGuide;
     Engine::CRefPtr<CChapterMap> m_pChapterMap;
-    // The location shown now; null while none is chosen (the load chooses none).
-    CQuestLocationController* m_pCurrentLocation = nullptr;
-    std::vector<SPlayedScene> m_playedScenes;
     // The screen less the inventory's height.
     int32_t m_PlayAreaSize[2] = {0, 0};
     // The inventory panel's height on screen.
@@ -549,13 +521,6 @@ public:
     // The click rectangles of place objects enlarged for touch input.
     std::map<const PlaceSDK::CPlaceObject*, Engine::Geometry::CRect> m_touchHitAreas;
 
-    // The chapter's logic document (m_ChapterLogic once loaded) and the hidden-object scenes' documents with their
-    // logic file names.
-    LogicSDK::CLogicDocument* m_pChapterDocument = nullptr;
-    std::vector<std::pair<const LogicSDK::CLogicDocument*, Engine::CString>> m_logicFiles;
-    std::vector<CQuestObject*> m_questObjects;
-    std::vector<CQuestLocationController*> m_locations;
-    std::map<const PlaceSDK::CPlaceObject*, CQuestObject*> m_questObjectsByPlaceObject;
     Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     Engine::CRefPtr<CQuestTutorial> m_pTutorial;
     // The view transform: x' = a x + b y + c, y' = d x + e y + f.
@@ -575,7 +540,7 @@ public:
     // Puts, for the player, an object that waits to be put into the puzzle (a target hint's datum): a coin's
     // handling and tip, the part-put handling, and a classic hidden-object item's finding.
     void CompleteHintedPut(CQuestObject* pObject);
-    virtual CQuestLocationController* GetCurrentLocation() const { return m_pCurrentLocation; }
+    virtual CQuestLocationController* GetCurrentLocation() const { return m_chapter.GetCurrentLocation(); }
     virtual Engine::CRefPtr<CInventoryPanel> GetInventory();
     virtual Engine::CRefPtr<CNotebook> GetNotebook();
     // Opens the notebook window on its current tab; while the game part is busy only once it is free.
@@ -636,10 +601,6 @@ public:
                                   const Engine::Geometry::CMatrix23& viewMatrix, double fGameTime, double fGameStep);
     // One is the other's parent, or either lists the other among its related locations.
     static bool AreLocationsRelated(const CQuestLocationController* pA, const CQuestLocationController* pB);
-    // Position in the location list, -1 when absent.
-    int32_t GetLocationIndex(const CQuestLocationController* pLocation) const;
-    // The first location of the block, null when none.
-    CQuestLocationController* FindLocationByBlock(const LogicSDK::CLogicBlock* pBlock) const;
     // Appends the location and the cutscene locations its connectors move to, first found first; a location already
     // in the chain ends it, so that a cycle of cutscenes is collected once.
     void CollectCutsceneChain(CQuestLocationController* pLocation);
@@ -1310,6 +1271,7 @@ private:
     CPartDebugAids m_debugAids;
     CPartPending m_pending;
     CPartSelection m_selection;
+    CPartChapter m_chapter;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

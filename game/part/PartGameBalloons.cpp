@@ -49,7 +49,8 @@ void CPartGame::UpdateLocationComplete(double fGameStep)
     if (!m_bLocationCompletePending)
         return;
     const auto canCount = [&] {
-        const bool bScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true);
+        const bool bScene =
+            m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsScenePlaying(true);
         const bool bFlights = m_pInventory && m_pInventory->HasAnimatingItems();
         return !bScene && !bFlights && !IsBusy();
     };
@@ -66,9 +67,9 @@ void CPartGame::UpdateLocationComplete(double fGameStep)
     SetStyleBits(m_pLocationCompleteDlg.Get(), kVisible, true);
     m_pLocationCompleteDlg->Show();
     SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, true);
-    const CString name =
-        CString::Format("CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", GetChapterOrdinal(),
-                        m_pCurrentLocation != nullptr ? m_pCurrentLocation->GetName().CStr() : "");
+    const CString name = CString::Format(
+        "CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", GetChapterOrdinal(),
+        m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->GetName().CStr() : "");
     Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_progress.GetPlayTime()));
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled())
         ResetView(true);

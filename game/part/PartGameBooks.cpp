@@ -243,7 +243,7 @@ void CPartGame::BuildNotebookPages(int32_t nChapterIndex)
 void CPartGame::OpenGuideBook()
 {
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall() &&
-        m_pCurrentLocation != nullptr && m_pCurrentLocation->HasItemsToFind())
+        m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasItemsToFind())
         return;
     OpenGuide();
     PlayInterfaceSound("book_open");

@@ -98,7 +98,7 @@ void CPartGame::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, double
 
 void CPartGame::PrepareLocationObjects(CQuestLocationController* pLocation)
 {
-    for (CQuestObject* pObject : m_questObjects)
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
         if (pObject->m_pLocation == pLocation && pObject->NeedsPreparation())
             pObject->PrepareForLocation();
 }
@@ -120,10 +120,10 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     CQuestLocationController* pBankLocation = nullptr;
     if (!pTarget->IsWindowLocation())
         pBankLocation = pTarget;
-    else if (m_pCurrentLocation == nullptr)
+    else if (m_chapter.GetCurrentLocation() == nullptr)
         pBankLocation = pTarget->m_pParentLocation;
 
-    if ((m_transition.GetClock() != nullptr && m_transition.IsRunning()) || pTarget == m_pCurrentLocation) {
+    if ((m_transition.GetClock() != nullptr && m_transition.IsRunning()) || pTarget == m_chapter.GetCurrentLocation()) {
         m_transition.MarkEntered();
         return;
     }
@@ -133,7 +133,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 && IsLive(m_dialogs.GetHintBalloon().Get())) {
         pTarget->m_fPanelVisibility = 1.0f;
     } else {
-        for (CQuestLocationController* pLocation : {pTarget, m_pCurrentLocation}) {
+        for (CQuestLocationController* pLocation : {pTarget, m_chapter.GetCurrentLocation()}) {
             if (pLocation != nullptr) {
                 pLocation->m_fCoinPanelTimer = 0.0f;
                 pLocation->m_fPanelVisibility = 0.0f;
@@ -150,11 +150,11 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     // Fade time.
     double fFade = pTarget->m_fForceCrossFadeTime > 0.0f ? static_cast<double>(pTarget->m_fForceCrossFadeTime)
                                                           : setting("location_change_time");
-    const bool bWindowChange =
-        pTarget->IsWindowLocation() || (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation());
+    const bool bWindowChange = pTarget->IsWindowLocation() || (m_chapter.GetCurrentLocation() != nullptr &&
+                                                               m_chapter.GetCurrentLocation()->IsWindowLocation());
     if (bWindowChange)
         fFade = setting("window_location_change_time");
-    if (IsClassicHiddenObjectScene(m_pCurrentLocation))
+    if (IsClassicHiddenObjectScene(m_chapter.GetCurrentLocation()))
         fFade = setting("classic_ho_inventory_fade_time");
     if (bAutoPlay && pTarget->IsWindowLocation() && m_pGameApp->IsAutoPlayStopAtWindows()) {
         SetAutoPlayActive(false);
@@ -162,7 +162,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     }
 
     const double fZoomTime = bAutoPlay ? 0.1 : setting("location_change_zoom_time");
-    bool bZoomEffect = !AreLocationsRelated(m_pCurrentLocation, pTarget) || m_transition.IsFirstAfterLoad();
+    bool bZoomEffect = !AreLocationsRelated(m_chapter.GetCurrentLocation(), pTarget) || m_transition.IsFirstAfterLoad();
 
     m_transition.SetHudOverlay(options.bHudOverlay);
     // A move asked with fades: the location left fades to black, the one entered fades in from it.
@@ -172,9 +172,9 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     m_transition.SetEndFade(bEndFade);
 
     // Transition tweens.
-    const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_pCurrentLocation != nullptr;
+    const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_chapter.GetCurrentLocation() != nullptr;
     if (bTweens) {
-        m_transition.SetSource(m_pCurrentLocation);
+        m_transition.SetSource(m_chapter.GetCurrentLocation());
         m_transition.SetLocationMatrix(m_spaces.GetView());
         m_transition.StartTweens(CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()));
         if (options.bZoom) {
@@ -198,31 +198,32 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
 
     // Touch input keeps the view of the location a window opens over, to come back to it.
     bool bViewRestored = false;
-    if (bTouch && m_pCurrentLocation != nullptr) {
-        if (m_pCurrentLocation->IsWindowLocation() && pTarget->m_bViewRectSaved) {
+    if (bTouch && m_chapter.GetCurrentLocation() != nullptr) {
+        if (m_chapter.GetCurrentLocation()->IsWindowLocation() && pTarget->m_bViewRectSaved) {
             FitViewToRect(pTarget->m_savedViewRect);
             bViewRestored = true;
         } else if (pTarget->IsWindowLocation()) {
-            m_pCurrentLocation->m_savedViewRect = GetViewVisibleRect(m_pPanZoomView.get());
-            m_pCurrentLocation->m_bViewRectSaved = true;
+            m_chapter.GetCurrentLocation()->m_savedViewRect = GetViewVisibleRect(m_pPanZoomView.get());
+            m_chapter.GetCurrentLocation()->m_bViewRectSaved = true;
         }
     }
 
     // A restore into a window: the location it opens over plays its scenes behind it from the start.
-    if (m_transition.GetSource() == nullptr && m_pCurrentLocation == nullptr && pTarget->IsWindowLocation()) {
-        if (CQuestLocationController* pHost = FindLocationByPlace(pTarget->GetBackgroundPlace().Get()))
+    if (m_transition.GetSource() == nullptr && m_chapter.GetCurrentLocation() == nullptr &&
+        pTarget->IsWindowLocation()) {
+        if (CQuestLocationController* pHost = m_chapter.FindLocationByPlace(pTarget->GetBackgroundPlace().Get()))
             pHost->PrepareScenes(nullptr, options.fNow, options.fStep);
     }
 
     m_input.DropTap();
     // The puzzle left unfinished hears that the player goes.
-    if (m_pCurrentLocation != nullptr) {
-        const CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject();
+    if (m_chapter.GetCurrentLocation() != nullptr) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = m_chapter.GetCurrentLocation()->GetActiveLogicObject();
         if (pPuzzle && !pPuzzle->m_bCompleted)
             pPuzzle->OnLeaveLocation();
     }
-    m_transition.SetPrevious(m_pCurrentLocation);
-    m_pCurrentLocation = pTarget;
+    m_transition.SetPrevious(m_chapter.GetCurrentLocation());
+    m_chapter.SetCurrentLocation(pTarget);
     // The target's hidden-object entries wait, or stand struck when nothing of them is left to pick.
     if (!pTarget->m_hoObjects.empty())
         pTarget->ResetHOStates();
@@ -233,8 +234,8 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
         m_transition.GetPrevious()->ClearActivePlaces();
     ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
-    const int32_t nIndex = GetLocationIndex(pTarget);
-    if (nIndex >= 1 && nIndex <= m_nLocationCount)
+    const int32_t nIndex = m_chapter.GetLocationIndex(pTarget);
+    if (nIndex >= 1 && nIndex <= m_chapter.GetOrdinaryLocationCount())
         m_transition.SetLastMapLocation(pTarget);
 
     // Cutscene chains: the chain's sound waits for the delays of its locations.

@@ -51,7 +51,8 @@ int32_t CPartGame::GetCoinBoardHeight() const { return GetHudSpriteHeight("inv-t
 
 int32_t CPartGame::GetCoinBoardOffset() const
 {
-    const float p = m_pCurrentLocation != nullptr ? m_pCurrentLocation->m_fCoinPanelExpansion : 0.0f;
+    const float p =
+        m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion : 0.0f;
     const float e = Engine::EaseInOutQuad(p);
     const int32_t H = GetHudSpriteHeight("inv-top-center");
     const int32_t S = GetSettingInt("coin_board_down_shift");
@@ -65,13 +66,15 @@ void CPartGame::DrawCoinBoard(float fSlide, float fHeight)
         return;
     const CMatrix23 saved = pGraphics->GetTransform();
     float h = static_cast<float>(GetCoinBoardHeight());
-    if (m_pGameApp->IsTouchInputEnabled() && m_pCurrentLocation != nullptr && m_pCurrentLocation->HasItemsToFind()) {
+    if (m_pGameApp->IsTouchInputEnabled() && m_chapter.GetCurrentLocation() != nullptr &&
+        m_chapter.GetCurrentLocation()->HasItemsToFind()) {
         if (m_pGameApp->GetDeviceProfile() == 2)
             h += 15.0f;
         else if (m_pGameApp->GetDeviceProfile() == 1)
             h += 5.0f;
     }
-    const float p = m_pCurrentLocation != nullptr ? m_pCurrentLocation->m_fCoinPanelExpansion : 0.0f;
+    const float p =
+        m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion : 0.0f;
     CMatrix23 board = m_spaces.GetHud();
     board.ty += (1.0f - fSlide) * fHeight - p * h;
     ApplyTransform(board);
@@ -182,7 +185,10 @@ void CPartGame::FlyCoinToCounter(CQuestObject* pCoin)
         const int32_t nProfile = m_pGameApp->GetDeviceProfile();
         if (nProfile == 1 || nProfile == 2) {
             x -= 35;
-            y -= (nProfile == 2 && m_pCurrentLocation != nullptr && m_pCurrentLocation->HasItemsToFind()) ? 37 : 35;
+            y -= (nProfile == 2 && m_chapter.GetCurrentLocation() != nullptr &&
+                  m_chapter.GetCurrentLocation()->HasItemsToFind())
+                     ? 37
+                     : 35;
         }
     }
     const CVector2 target =

@@ -134,9 +134,10 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
 
-    if (IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) && m_pCurrentLocation != nullptr &&
-        m_pCurrentLocation->m_pBlock != nullptr &&
-        ReadBoolProperty(m_pCurrentLocation->m_pBlock->GetMaster()->m_properties, "Cutscene", false) && fDelay > 1.0)
+    if (IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
+        m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->m_pBlock != nullptr &&
+        ReadBoolProperty(m_chapter.GetCurrentLocation()->m_pBlock->GetMaster()->m_properties, "Cutscene", false) &&
+        fDelay > 1.0)
         fDelay = 1.0;
     if ((fDelay != 0.0 && !bHold) || nWaitKey != -1) {
         m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
@@ -175,7 +176,7 @@ void CPartGame::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperti
 
 bool CPartGame::IsBlockingScenePlaying() const
 {
-    return m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true);
+    return m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsScenePlaying(true);
 }
 
 void CPartGame::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties)
@@ -189,8 +190,8 @@ void CPartGame::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& 
             const PlaceSDK::CSceneIntervalRef scene =
                 PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), pName);
             const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
-            if (m_pCurrentLocation != nullptr)
-                operation(m_pCurrentLocation->GetScenePlayer(), name, scene.m_pFile.Get());
+            if (m_chapter.GetCurrentLocation() != nullptr)
+                operation(m_chapter.GetCurrentLocation()->GetScenePlayer(), name, scene.m_pFile.Get());
             if (m_pScenePlayer)
                 operation(*m_pScenePlayer, name, scene.m_pFile.Get());
         };
@@ -237,7 +238,7 @@ void CPartGame::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& 
     options.bForward = bForward;
     options.fFadeTime = ReadFloatProperty(properties, "SceneFadeTime", 0.0f);
     options.pInterval = scene.m_sName.IsEmpty() ? nullptr : &scene;
-    CQuestLocationController* pLocation = FindLocationByPlace(scene.m_pFile.Get());
+    CQuestLocationController* pLocation = m_chapter.FindLocationByPlace(scene.m_pFile.Get());
     if (pLocation != nullptr) {
         options.bBlocks = HasLogicProperty(properties, "SceneDontBlockOtherScenes") &&
                           !ReadBoolProperty(properties, "SceneDontBlockOtherScenes", false);
@@ -354,8 +355,9 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
             m_pending.AddPickupWaiter({pConnector, pB, true});
             continue;
         }
-        if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation() && outputs.size() == 1 &&
-            pA == nullptr && (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0) {
+        if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation() &&
+            outputs.size() == 1 && pA == nullptr &&
+            (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0) {
             PlayButtonSound();
             bButtonSound = true;
         }

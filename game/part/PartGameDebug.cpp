@@ -113,12 +113,12 @@ void CPartGame::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, u
 std::vector<const CQuestObject*> CPartGame::ObjectsToLabel() const
 {
     std::vector<const CQuestObject*> objects;
-    if (m_pCurrentLocation == nullptr)
+    if (m_chapter.GetCurrentLocation() == nullptr)
         return objects;
-    const bool bHOWithItems = m_pCurrentLocation->IsHiddenObjectSceneWithItems();
-    for (auto it = m_questObjects.rbegin(); it != m_questObjects.rend(); ++it) {
+    const bool bHOWithItems = m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
+    for (auto it = m_chapter.GetQuestObjects().rbegin(); it != m_chapter.GetQuestObjects().rend(); ++it) {
         const CQuestObject* pObject = *it;
-        if (pObject->m_pLocation != m_pCurrentLocation)
+        if (pObject->m_pLocation != m_chapter.GetCurrentLocation())
             continue;
         if (m_debugAids.IsLabelFilterOn() && (!pObject->m_bActive || (bHOWithItems && pObject->m_bFound)))
             continue;
@@ -171,7 +171,7 @@ void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0, kWhite, 1.0f, 0.0f,
                       y);
     y += L;
-    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(true))
+    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsScenePlaying(true))
         DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
     y += L;
     for (const CQuestObject* pObject : m_pointerList) {
@@ -193,8 +193,9 @@ void CPartGame::CheckInvisibleZones()
     int32_t W = 0;
     int32_t H = 0;
     GetBackBufferSize(W, H);
-    CQuestLocationController* pLocation0 = m_locations.empty() ? nullptr : m_locations.front();
-    for (const CQuestObject* pObject : m_questObjects) {
+    CQuestLocationController* pLocation0 =
+        m_chapter.GetLocations().empty() ? nullptr : m_chapter.GetLocations().front();
+    for (const CQuestObject* pObject : m_chapter.GetQuestObjects()) {
         if (pObject->m_pLocation == pLocation0 || pObject->m_pPlaceObject == nullptr)
             continue;
         const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(pObject->m_pPlaceObject->GetObject());
@@ -216,7 +217,7 @@ void CPartGame::CheckObjectPlacement()
 {
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("Check object place etc errors");
-    for (const CQuestObject* pObject : m_questObjects) {
+    for (const CQuestObject* pObject : m_chapter.GetQuestObjects()) {
         if (!pObject->m_bInventoryItem || pObject->m_pPickupPicture == nullptr)
             continue;
         if (pObject->m_pPickupPicture->GetObject().GetFlags() & 0x3)
@@ -229,7 +230,7 @@ void CPartGame::CheckSpriteFrames()
 {
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("Check sprite frames errors");
-    for (const CQuestObject* pObject : m_questObjects) {
+    for (const CQuestObject* pObject : m_chapter.GetQuestObjects()) {
         PlaceSDK::CPlaceObjectInstance* pPlaceObject = pObject->m_pPlaceObject;
         const Engine::CString name = ObjectName(*pObject);
         const int32_t nFrames = FrameCountOf(pPlaceObject);
@@ -288,9 +289,9 @@ void CPartGame::SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engi
 void CPartGame::DumpLogic()
 {
     const int32_t nChapter = m_nChapterId + 1;
-    SaveLogicDocument(m_ChapterLogic, Engine::CString::Format("chapter%i.logic", nChapter));
-    for (size_t i = 0; i < m_vHOLogic.size(); ++i)
-        if (m_vHOLogic[i])
-            SaveLogicDocument(*m_vHOLogic[i],
+    SaveLogicDocument(m_chapter.GetChapterLogic(), Engine::CString::Format("chapter%i.logic", nChapter));
+    for (size_t i = 0; i < m_chapter.GetHOLogic().size(); ++i)
+        if (m_chapter.GetHOLogic()[i])
+            SaveLogicDocument(*m_chapter.GetHOLogic()[i],
                               Engine::CString::Format("chapter%i_ho%i.logic", nChapter, static_cast<int32_t>(i + 1)));
 }

@@ -170,7 +170,8 @@ void CPartGame::CheckOpenPause()
         bAutomatic = bAutomatic || (keys.m_keys[kEscapeKey] != 0 && keys.m_prevKeys[kEscapeKey] == 0);
     }
     if (bAutomatic) {
-        const bool bFlaggedScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();
+        const bool bFlaggedScene = m_chapter.GetCurrentLocation() != nullptr &&
+                                   m_chapter.GetCurrentLocation()->GetScenePlayer().HasFlaggedScene();
         const bool bTrophyShown =
             m_hud.GetTrophyRoomDialog() && (m_hud.GetTrophyRoomDialog()->m_nStyle & kDialogsVisible) != 0;
         if (bFlaggedScene || m_pending.IsInventoryHiddenAfterScene() || (m_dialogs.GetPause() && m_dialogs.GetPause()->m_bShown) ||
@@ -326,8 +327,8 @@ void CPartGame::UpdateSkipConfirm()
         return;
     SetStyleBits(m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
     if (dialog.m_nResult == 1001) {
-        if (m_pCurrentLocation != nullptr)
-            if (CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject())
+        if (m_chapter.GetCurrentLocation() != nullptr)
+            if (CRefPtr<CQuestLogicObject> pPuzzle = m_chapter.GetCurrentLocation()->GetActiveLogicObject())
                 pPuzzle->m_bSkipped = true;
         SkipLogicObject(m_clocks.GetGameTime(), 0.0);
     }
@@ -397,9 +398,9 @@ void CPartGame::Relayout()
     UpdateHudTransform();
     m_PlayAreaSize[0] = GetScreenWidth();
     m_PlayAreaSize[1] = GetScreenHeight() - m_nInventoryHeight;
-    if (m_pCurrentLocation != nullptr)
-        ComputeWindowTransforms(m_pCurrentLocation, m_pCurrentLocation->GetActiveLogicObject() != nullptr, 1.0f,
-                                false, 1.0f);
+    if (m_chapter.GetCurrentLocation() != nullptr)
+        ComputeWindowTransforms(m_chapter.GetCurrentLocation(),
+                                m_chapter.GetCurrentLocation()->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
     LayoutHudDialogs();
@@ -425,7 +426,7 @@ void CPartGame::Relayout()
         m_dialogs.GetHintBalloon()->m_bFinishTween = true;
     }
     // Hint arrows aim again from the new screen's edges.
-    for (CQuestObject* pObject : m_questObjects)
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
         pObject->m_bHintPointCached = false;
 }
 
@@ -453,7 +454,7 @@ float CPartGame::GetDialogUnderlayAlpha() const
         return pLocation != nullptr && pLocation->GetActiveLogicObject() != nullptr;
     };
     const bool bPreviousPuzzle = hasPuzzle(m_transition.GetPrevious());
-    if (!hasPuzzle(m_pCurrentLocation) && !bPreviousPuzzle)
+    if (!hasPuzzle(m_chapter.GetCurrentLocation()) && !bPreviousPuzzle)
         return 0.0f;
     if (m_transition.GetTweenCount() < 2)
         return fAlpha;

@@ -77,7 +77,7 @@ bool CPartGame::IsExpertMode() const
 
 bool CPartGame::IsHudShown() const
 {
-    return !(m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene()) &&
+    return !(m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasFlaggedScene()) &&
            !m_pending.IsInventoryHiddenAfterScene();
 }
 
@@ -85,7 +85,7 @@ bool CPartGame::IsTransitionLive() const { return m_transition.IsLive(); }
 
 void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
 {
-    if (m_pCurrentLocation == nullptr)
+    if (m_chapter.GetCurrentLocation() == nullptr)
         return;
     const bool bMayCelebrate = IsHudShown();
     if (m_hud.GetFader())
@@ -98,7 +98,7 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
         return;
     }
 
-    const bool bHiddenObjectScene = m_pCurrentLocation->IsHiddenObjectSceneWithItems();
+    const bool bHiddenObjectScene = m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
     const bool bExpert = IsExpertMode();
     const char* pSetting = bExpert ? (bHiddenObjectScene ? "expert_hint_charge_in_ho_time" : "expert_hint_charge_time")
                                    : (bHiddenObjectScene ? "hint_charge_in_ho_time" : "hint_charge_time");
@@ -112,8 +112,8 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
         m_hud.GetFader()->SetProgress(m_hints.GetCharge());
 
     if (AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
-        for (CQuestObject* pObject : m_questObjects)
-            if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_pCurrentLocation)
+        for (CQuestObject* pObject : m_chapter.GetQuestObjects())
+            if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_chapter.GetCurrentLocation())
                 pObject->m_fHintGlow = 1.0f;
         m_hints.SetCharge(1.0f);
     }
@@ -171,28 +171,32 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
     switch (nId) {
     case 1003: {
         ++m_nMapPresses;
-        const Engine::CString key =
-            Engine::CString::Format("CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", GetChapterOrdinal(), m_nMapPresses,
-                                    m_pCurrentLocation != nullptr ? m_pCurrentLocation->GetName().CStr() : "");
+        const Engine::CString key = Engine::CString::Format(
+            "CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", GetChapterOrdinal(), m_nMapPresses,
+            m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->GetName().CStr() : "");
         Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(m_progress.GetPlayTime()));
         GoToChapterMap(fGameTime, fGameStep);
         break;
     }
     case 1004: {
-        if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsHiddenObjectSceneWithItems()) {
+        if (m_chapter.GetCurrentLocation() != nullptr &&
+            m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems()) {
             m_hints.CountPress(true);
-            ++m_pCurrentLocation->m_nHOHintsUsed;
+            ++m_chapter.GetCurrentLocation()->m_nHOHintsUsed;
         } else {
             m_hints.CountPress(false);
         }
         CancelInteraction(false, false, true, true);
         const float fBefore = m_hints.GetCharge();
-        const size_t nHintsBefore = m_pCurrentLocation != nullptr ? m_pCurrentLocation->m_shownHints.size() : 0;
+        const size_t nHintsBefore =
+            m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->m_shownHints.size() : 0;
         OnHintPressed();
-        const bool bShown = m_hints.GetCharge() != fBefore ||
-                            (m_pCurrentLocation != nullptr && m_pCurrentLocation->m_shownHints.size() != nHintsBefore);
+        const bool bShown =
+            m_hints.GetCharge() != fBefore || (m_chapter.GetCurrentLocation() != nullptr &&
+                                               m_chapter.GetCurrentLocation()->m_shownHints.size() != nHintsBefore);
         // A hint whose picture points the way keeps the charge; it is still announced while its picture shows.
-        const bool bPicturesPending = m_pCurrentLocation != nullptr && m_pCurrentLocation->HasHintPictures();
+        const bool bPicturesPending =
+            m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasHintPictures();
         if (bShown && (m_hints.GetCharge() < 0.5f || bPicturesPending)) {
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
                 pBank && pBank->HasSample("hidden_hint"))
@@ -268,12 +272,13 @@ void CPartGame::OpenTrophyRoom()
 
 void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
 {
-    if (IsExpertMode() || (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene()))
+    if (IsExpertMode() ||
+        (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasFlaggedScene()))
         return;
     if (m_clocks.GetGameTweens() && bClockRuns)
         m_hints.AdvanceGlowTimer(static_cast<float>(fStep));
-    if (!(m_hints.GetGlowTimer() < 0.0f) || m_fCharacterDim != 0.0f || m_pCurrentLocation == nullptr ||
-        m_pCurrentLocation->GetActiveLogicObject())
+    if (!(m_hints.GetGlowTimer() < 0.0f) || m_fCharacterDim != 0.0f || m_chapter.GetCurrentLocation() == nullptr ||
+        m_chapter.GetCurrentLocation()->GetActiveLogicObject())
         return;
     // The tutorial leads the player's eye while it runs.
     if (IsLive(m_pTutorial.Get()) && !m_pTutorial->IsFinished())

@@ -130,7 +130,7 @@ void CPartGame::GetHoPanelLevel(float& fLevel, bool& bFound) const
 {
     if (!IsSmallLayout())
         return;
-    for (const CQuestLocationController* pLocation : {m_transition.GetSource(), m_pCurrentLocation}) {
+    for (const CQuestLocationController* pLocation : {m_transition.GetSource(), m_chapter.GetCurrentLocation()}) {
         if (pLocation != nullptr && pLocation->m_fHoPanelLevel != 0.0f) {
             fLevel = pLocation->m_fHoPanelLevel;
             bFound = true;
@@ -150,7 +150,7 @@ CQuestLocationController* CPartGame::GetHudBarLocation() const
 {
     if (m_transition.GetSource() != nullptr && m_transition.GetSource()->IsHiddenObjectScene())
         return m_transition.GetSource();
-    return m_pCurrentLocation;
+    return m_chapter.GetCurrentLocation();
 }
 
 void CPartGame::DrawHudBar()
@@ -231,7 +231,7 @@ void CPartGame::DrawHudBarSmall()
 
 void CPartGame::DrawHudLayer(float fAlpha, float fHudAlpha)
 {
-    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene())
+    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasFlaggedScene())
         return;
     Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
     if (pGraphics != nullptr)

@@ -18,7 +18,7 @@ void CPartGame::UpdateHudCaption(double fNow, double fStep, const Engine::Geomet
 {
     SHudCaptionFrame frame;
     frame.bMessageBalloonLive = IsLive(m_dialogs.GetHintBalloon().Get());
-    frame.bCaptionsAllowed = m_pCurrentLocation != nullptr && !IsBusy();
+    frame.bCaptionsAllowed = m_chapter.GetCurrentLocation() != nullptr && !IsBusy();
     frame.fPointerX = pointer.x;
     frame.fPointerY = pointer.y;
     UpdateHudHoverCaption(*m_hud.GetHudDialog(), fNow, fStep, frame);

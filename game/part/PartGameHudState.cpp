@@ -123,7 +123,7 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     bool bArrows = false;
     if (m_pInventory) {
         const CInventoryPanel& inventory = *m_pInventory;
-        const CQuestLocationController* pLocation = m_pCurrentLocation;
+        const CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
         const bool bOwnList = pLocation != nullptr && pLocation->m_bItemListFlag && pLocation->HasItemsToFind();
         bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount() && !bOwnList;
     }

@@ -44,8 +44,8 @@ bool CPartGame::IsObjectClickable(const CQuestObject* pObject, const CQuestLocat
 
 bool CPartGame::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
-    return !IsLive(m_pLocationCompleteDlg.Get()) && m_pCurrentLocation != nullptr &&
-           m_pCurrentLocation->IsHiddenObjectScene() && !IsTransitionRunning() && Contains(rect, x, y) &&
+    return !IsLive(m_pLocationCompleteDlg.Get()) && m_chapter.GetCurrentLocation() != nullptr &&
+           m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !IsTransitionRunning() && Contains(rect, x, y) &&
            !(m_dialogs.GetPause() && m_dialogs.GetPause()->IsShownInChain(true)) && !m_dialogs.HasLiveFadingDialog();
 }
 
@@ -65,7 +65,7 @@ bool CPartGame::IsClickEffectAllowed() const
 {
     if (m_input.GetStep().bScenePlaying || m_pending.IsInventoryHiddenAfterScene())
         return false;
-    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->HasFlaggedScene())
+    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasFlaggedScene())
         return false;
     if (IsTouchInput() && m_pInventory && m_pInventory->SelectedItemLocks())
         return false;
@@ -78,8 +78,9 @@ void CPartGame::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
     const bool bTouch = IsTouchInput();
     const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
     const bool bHitTests = !bTouch || in.bPress || in.bDragAct;
-    for (CQuestObject* pObject : m_questObjects) {
-        const bool bCurrent = pObject->m_pLocation == m_pCurrentLocation && m_pCurrentLocation != nullptr;
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+        const bool bCurrent =
+            pObject->m_pLocation == m_chapter.GetCurrentLocation() && m_chapter.GetCurrentLocation() != nullptr;
         if (bCurrent && bHitTests) {
             if (pObject->m_bActive && !pObject->IsHidden() && !pObject->m_bDone)
                 m_activeObjects.push_back(pObject);
@@ -129,8 +130,9 @@ void CPartGame::PointTutorialBalloonAt(const CQuestObject& object)
 void CPartGame::UpdateQuestObjectsPassive()
 {
     SStepInput& in = m_input.GetStep();
-    for (CQuestObject* pObject : m_questObjects) {
-        const bool bCurrent = pObject->m_pLocation == m_pCurrentLocation && m_pCurrentLocation != nullptr;
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+        const bool bCurrent =
+            pObject->m_pLocation == m_chapter.GetCurrentLocation() && m_chapter.GetCurrentLocation() != nullptr;
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
@@ -143,7 +145,7 @@ void CPartGame::UpdateQuestObjectsPassive()
 void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
 {
     SStepInput& in = m_input.GetStep();
-    CQuestLocationController* pLocation = m_pCurrentLocation;
+    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
     const bool bTouch = IsTouchInput();
     const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
     const bool bHOScene = pLocation != nullptr && pLocation->IsHiddenObjectScene();
@@ -379,7 +381,7 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
     if (!m_pInventory)
         return;
     const Engine::Geometry::CPoint at = m_pInventory->ScreenToPanel(pointer);
-    const bool bListShown = IsHiddenObjectListShown(m_pCurrentLocation);
+    const bool bListShown = IsHiddenObjectListShown(m_chapter.GetCurrentLocation());
     const bool bCombineOpen = IsLive(m_dialogs.GetCombine().Get()) && !m_dialogs.GetCombine()->m_bHideRequested;
     if (!bInputAllowed || (IsInputBlocked() && !bCombineOpen)) {
         m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
@@ -389,8 +391,8 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
         m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         if (!bCheatA && !bCheatZ)
             return;
-        for (CQuestObject* pObject : m_questObjects) {
-            if (pObject->m_pLocation != m_pCurrentLocation || !pObject->m_bHOItem || !pObject->m_bActive ||
+        for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+            if (pObject->m_pLocation != m_chapter.GetCurrentLocation() || !pObject->m_bHOItem || !pObject->m_bActive ||
                 pObject->m_bDone)
                 continue;
             pObject->OnClick(fGameTime, fGameStep);
@@ -410,9 +412,9 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
     if (IsLastStep() && (bPress || bRightPress))
         m_pInventory->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime, fGameStep);
     if (bCheatA) {
-        for (CQuestObject* pObject : m_questObjects) {
-            if (pObject->m_pLocation == m_pCurrentLocation && pObject->m_bInInventory && pObject->m_bActive &&
-                !pObject->m_bDone) {
+        for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+            if (pObject->m_pLocation == m_chapter.GetCurrentLocation() && pObject->m_bInInventory &&
+                pObject->m_bActive && !pObject->m_bDone) {
                 pObject->OnClick(fGameTime, fGameStep);
                 break;
             }

@@ -345,20 +345,6 @@ bool CPartGame::AreLocationsRelated(const CQuestLocationController* pA, const CQ
            pB->IsRelatedLocation(pA);
 }
 
-int32_t CPartGame::GetLocationIndex(const CQuestLocationController* pLocation) const
-{
-    const auto it = std::find(m_locations.begin(), m_locations.end(), pLocation);
-    return it == m_locations.end() ? -1 : static_cast<int32_t>(it - m_locations.begin());
-}
-
-CQuestLocationController* CPartGame::FindLocationByBlock(const LogicSDK::CLogicBlock* pBlock) const
-{
-    for (CQuestLocationController* pLocation : m_locations)
-        if (pLocation->m_pBlock == pBlock)
-            return pLocation;
-    return nullptr;
-}
-
 void CPartGame::CollectCutsceneChain(CQuestLocationController* pLocation)
 {
     while (pLocation != nullptr) {
@@ -376,7 +362,8 @@ void CPartGame::CollectCutsceneChain(CQuestLocationController* pLocation)
                     if ((LogicSDK::CLogicBlock::GetConnectorFlags(pConnector) & kMoveToLocation) == 0 ||
                         pConnector->m_pTarget == nullptr)
                         continue;
-                    CQuestLocationController* pTarget = FindLocationByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
+                    CQuestLocationController* pTarget =
+                        m_chapter.FindLocationByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
                     if (pTarget != nullptr && IsCutsceneLocation(pTarget))
                         pNext = pTarget;
                 }
@@ -456,9 +443,8 @@ void CPartGame::ResetCreatedEmitters()
 
 bool CPartGame::IsFlightPending() const
 {
-    return std::any_of(m_questObjects.begin(), m_questObjects.end(), [](const CQuestObject* pObject) {
-        return pObject->m_bFlying || pObject->m_bArrivalPending;
-    });
+    return std::any_of(m_chapter.GetQuestObjects().begin(), m_chapter.GetQuestObjects().end(),
+                       [](const CQuestObject* pObject) { return pObject->m_bFlying || pObject->m_bArrivalPending; });
 }
 
 void CPartGame::FinishFlights(double fNow, double fStep)
@@ -467,7 +453,7 @@ void CPartGame::FinishFlights(double fNow, double fStep)
     // waited for it, and those may start new flights, which the callers' rounds land in turn.
     if (m_pInventory)
         m_pInventory->LandPendingParts(fNow, fStep);
-    const std::vector<CQuestObject*> objects = m_questObjects;
+    const std::vector<CQuestObject*> objects = m_chapter.GetQuestObjects();
     for (CQuestObject* pObject : objects) {
         if (pObject->m_bFlying || pObject->m_bArrivalPending)
             pObject->FinishFlight(false, fNow, fStep);
@@ -479,7 +465,7 @@ bool CPartGame::PrepareLocationChange(double fNow, double fStep)
     // The selection stays: the location controller has already dropped it unless its connector keeps it.
     m_transition.SetMessageHeld(false);
     CancelInteraction(true, true, false, true);
-    ReleaseObjectEffects(m_pCurrentLocation);
+    ReleaseObjectEffects(m_chapter.GetCurrentLocation());
     CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
     if (m_hud.GetHudDialog())
@@ -497,7 +483,8 @@ void CPartGame::OnLocationComplete(CQuestLocationController* pLocation)
     m_fLocationCompleteDelay = GetSetting("location_complete_pause_before_go_to_map");
     PlayInterfaceSound("location_complete");
     // Location 0 only holds the starting items; it has no place on the map.
-    if (pLocation == nullptr || GetLocationIndex(pLocation) < 1 || pLocation->m_pMapMarker == nullptr || !m_pChapterMap)
+    if (pLocation == nullptr || m_chapter.GetLocationIndex(pLocation) < 1 || pLocation->m_pMapMarker == nullptr ||
+        !m_pChapterMap)
         return;
     if (CChapterMapLocation* pEntry = m_pChapterMap->FindLocation(&pLocation->m_pMapMarker->GetObject()))
         pEntry->m_bComplete = true;
@@ -505,7 +492,7 @@ void CPartGame::OnLocationComplete(CQuestLocationController* pLocation)
 
 void CPartGame::CompleteDonePuzzles(double fNow, double fStep)
 {
-    for (CQuestLocationController* pLocation : m_locations) {
+    for (CQuestLocationController* pLocation : m_chapter.GetLocations()) {
         const CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
         if (pPuzzle && pPuzzle->m_bCompleted)
             pLocation->CompleteLogicObject(fNow, fStep);
@@ -514,7 +501,7 @@ void CPartGame::CompleteDonePuzzles(double fNow, double fStep)
 
 void CPartGame::FlagPlacesInUse()
 {
-    if (m_pGameApp == nullptr || m_pCurrentLocation == nullptr)
+    if (m_pGameApp == nullptr || m_chapter.GetCurrentLocation() == nullptr)
         return;
     const auto mark = [this](PlaceSDK::CPlaceFile* pPlace) {
         if (pPlace == nullptr)
@@ -522,31 +509,31 @@ void CPartGame::FlagPlacesInUse()
         if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles()))
             m_pGameApp->MarkHolderEntries(pList->GetHolder());
     };
-    mark(m_pCurrentLocation->m_pPlace.Get());
-    mark(m_pCurrentLocation->GetBackgroundPlace().Get());
-    for (CQuestLocationController* pWindow : m_pCurrentLocation->m_windowLocations)
+    mark(m_chapter.GetCurrentLocation()->m_pPlace.Get());
+    mark(m_chapter.GetCurrentLocation()->GetBackgroundPlace().Get());
+    for (CQuestLocationController* pWindow : m_chapter.GetCurrentLocation()->m_windowLocations)
         mark(pWindow->m_pPlace.Get());
 }
 
 void CPartGame::MarkCollectedHoObjects()
 {
-    CQuestLocationController* pLocation = m_pCurrentLocation;
+    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
     if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->m_bItemListFlag)
         return;
-    for (CQuestObject* pObject : m_questObjects)
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
         if (pObject->m_bClassicHiddenObject && (pObject->m_bFlying || (pObject->m_bActive && pObject->IsHidden())))
             pObject->m_bCollected = true;
 }
 
 void CPartGame::ChooseSparkleObject()
 {
-    CQuestLocationController* pLocation = m_pCurrentLocation;
+    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
     if (pLocation == nullptr || pLocation->IsHiddenObjectSceneWithItems() || pLocation->IsWindowLocation())
         return;
     // Objects the cursor already marks as usable need no sparkle.
     static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
     m_sparkleCandidates.clear();
-    for (CQuestObject* pObject : m_questObjects) {
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
         if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bCoin || pObject->m_bNoSparkle)
             continue;
         const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors), pObject->m_nCursorType) !=

@@ -80,11 +80,7 @@ bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CSt
             !HasLogicProperty(pTarget->m_properties, "HiddenObjectIndex"))
             continue;
         nIndex = LogicSDK::GetIntegerProperty(pTarget->m_properties, "HiddenObjectIndex");
-        logicFile = Engine::CString();
-        for (const auto& entry : m_logicFiles) {
-            if (entry.first == &pTarget->GetDocument())
-                logicFile = entry.second;
-        }
+        logicFile = m_chapter.FindLogicFileName(&pTarget->GetDocument());
         return true;
     }
     return false;
@@ -128,8 +124,7 @@ PlaceSDK::CPlaceObjectInstance* CPartGame::GetPlaceObjectProperty(const PlaceSDK
 
 CQuestObject* CPartGame::FindQuestObject(const PlaceSDK::CPlaceObject* pObject)
 {
-    const auto it = m_questObjectsByPlaceObject.find(pObject);
-    return it != m_questObjectsByPlaceObject.end() ? it->second : nullptr;
+    return m_chapter.FindQuestObjectByPlaceObject(pObject);
 }
 
 Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetCommonSampleBank()

@@ -130,9 +130,9 @@ void CPartGame::PlayMessageVoice(const CString& id)
         return;
     }
     // Without a current location its bank's part reads with an empty name.
-    const CString part =
-        CString::Format("chapter%i_%s", m_nChapterId + 1,
-                        m_pCurrentLocation != nullptr ? m_pCurrentLocation->GetName().CStr() : "");
+    const CString part = CString::Format(
+        "chapter%i_%s", m_nChapterId + 1,
+        m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->GetName().CStr() : "");
     Engine::CLogger::GetInstance().Printf("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(),
                                           part.CStr());
     throw Engine::CException("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(), part.CStr());

@@ -26,7 +26,8 @@ void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed,
     if (IsAutoPlayActive() || IsTouchInput() || bOverHud || m_pGameApp == nullptr)
         return;
     const CGameSettings& settings = m_pGameApp->GetGameSettings();
-    const bool bHOScene = m_pCurrentLocation != nullptr && m_pCurrentLocation->IsHiddenObjectScene();
+    const bool bHOScene =
+        m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsHiddenObjectScene();
     if (!m_input.IsCursorFrozen() && bHOScene) {
         if (bPress) {
             if (!IsLastStep() || pUsed != nullptr)
@@ -39,7 +40,7 @@ void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed,
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank())
                 pBank->PlayFx("ho_wrong_click");
             m_progress.CountCursorFreezeInHO();
-            ++m_pCurrentLocation->m_nFreezes;
+            ++m_chapter.GetCurrentLocation()->m_nFreezes;
             Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("cursor_crush");
             const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
             m_input.FreezeCursor(settings.GetFloat("cursor_freez_time"), mouse.m_x, mouse.m_y);

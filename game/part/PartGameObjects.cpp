@@ -229,7 +229,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
             pOutline->SetColor(color);
         }
     }
-    m_questObjects.push_back(pObject);
+    m_chapter.AddQuestObject(pObject);
 
     if (HasLogicProperty(properties, "InventoryPosition")) {
         pObject->m_bInventoryItem = true;
@@ -279,28 +279,13 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
     pObject->m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
 
     const PlaceSDK::CPlaceObject* pKey = &pPlaceObject->GetObject();
-    const auto it = m_questObjectsByPlaceObject.find(pKey);
-    if (it != m_questObjectsByPlaceObject.end())
-        m_duplicatePlaceObjects.emplace_back(pBlock, it->second->m_pObjectBlock);
-    else
-        m_questObjectsByPlaceObject[pKey] = pObject;
+    m_chapter.RegisterPlaceObject(pKey, pObject, pBlock);
     return pObject;
 }
 
 // --- Location blocks ---
 
 CQuestLocationController* CPartGame::CreateLocationController(CLogicBlock* pBlock) { return BindLocationBlock(pBlock); }
-
-CQuestLocationController* CPartGame::FindLocationByPlace(const PlaceSDK::CPlaceFile* pPlace) const
-{
-    if (pPlace == nullptr)
-        return nullptr;
-    for (CQuestLocationController* pLocation : m_locations) {
-        if (pLocation->m_pPlace.Get() == pPlace)
-            return pLocation;
-    }
-    return nullptr;
-}
 
 CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
 {
@@ -317,7 +302,7 @@ CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
         pBackground = PlaceSDK::GetPlaceFileProperty(holder, *m_resources.GetPlaceFiles(), "BgPlaceFile");
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace =
         PlaceSDK::GetPlaceFileProperty(holder, *m_resources.GetPlaceFiles(), "PlaceFile");
-    CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
+    CQuestLocationController* pLocation = m_chapter.FindLocationByPlace(pPlace.Get());
     // A block bound to nothing would leave its connectors firing into no location.
     if (pLocation == nullptr)
         throw Engine::CException("No location for place file '%s' of location block '%s'",
@@ -438,7 +423,7 @@ void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
 
 void CPartGame::MarkPickupObjects()
 {
-    for (CQuestObject* pObject : m_questObjects) {
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
         if (pObject->m_bClassicHiddenObject || pObject->m_bInventoryItem || pObject->m_pObjectBlock == nullptr)
             continue;
         bool bPickup = false;
@@ -476,8 +461,8 @@ void CPartGame::RunInitBlocks(LogicSDK::CLogicDocument& document)
 void CPartGame::LinkWindowLocations()
 {
     // A window belongs to the location whose place it opens over (its "BgPlaceFile").
-    for (CQuestLocationController* pA : m_locations) {
-        for (CQuestLocationController* pB : m_locations) {
+    for (CQuestLocationController* pA : m_chapter.GetLocations()) {
+        for (CQuestLocationController* pB : m_chapter.GetLocations()) {
             if (pA == pB || !pB->m_pBackgroundPlace || !pA->m_pPlace || pB->m_pBackgroundPlace != pA->m_pPlace)
                 continue;
             pB->m_pParentLocation = pA;
@@ -490,18 +475,11 @@ void CPartGame::LinkWindowLocations()
 
 // --- Hidden-object scenes ---
 
-int32_t CPartGame::IndexOfHOLogicFile(const CString& name) const
-{
-    for (size_t i = 0; i < m_vHOLogicFiles.size(); ++i) {
-        if (m_vHOLogicFiles[i].Equals(name))
-            return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
 LogicSDK::CLogicBlock* CPartGame::FindHOActionObjectBlock(const CString& fileName, int32_t nIndex)
 {
-    LogicSDK::CLogicIterator it(m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic, false, false);
+    LogicSDK::CLogicIterator it(m_chapter.GetChapterDocument() != nullptr ? *m_chapter.GetChapterDocument()
+                                                                          : m_chapter.GetChapterLogic(),
+                                false, false);
     while (it.Next()) {
         CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
         const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
@@ -516,7 +494,7 @@ LogicSDK::CLogicBlock* CPartGame::FindHOActionObjectBlock(const CString& fileNam
 
 CLogicBlock* CPartGame::FindHiddenObjectSceneBlock(const CString& logicFile, int32_t nIndex)
 {
-    if (m_pChapterDocument == nullptr)
+    if (m_chapter.GetChapterDocument() == nullptr)
         return nullptr;
     return FindHOActionObjectBlock(logicFile, nIndex);
 }
@@ -527,10 +505,10 @@ namespace {
 LogicSDK::CLogicDocument& HOLogicOf(CPartGame& game, const CLogicBlock* pBlock)
 {
     const CString file = ReadStringProperty(PropertiesOf(pBlock), "LogicFile");
-    const int32_t nIndex = game.IndexOfHOLogicFile(file);
+    const int32_t nIndex = game.GetChapter().IndexOfHOLogicFile(file);
     if (nIndex < 0)
         throw Engine::CException("Can't find hidden-object logic file '%s'", file.CStr());
-    return *game.m_vHOLogic[static_cast<size_t>(nIndex)];
+    return *game.GetChapter().GetHOLogic()[static_cast<size_t>(nIndex)];
 }
 
 template <class F>
@@ -549,7 +527,7 @@ void ForEachObjectBlock(LogicSDK::CLogicDocument& document, F operation)
 void CPartGame::FillClassicHiddenList(CQuestLocationController* pLocation)
 {
     pLocation->m_classicHiddenObjects.clear();
-    for (CQuestObject* pObject : m_vClassicHiddenObjects) {
+    for (CQuestObject* pObject : m_chapter.GetClassicHiddenObjects()) {
         if (pObject->m_pLocation == pLocation)
             pLocation->m_classicHiddenObjects.push_back(pObject);
     }
@@ -596,7 +574,7 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
             return;
         if (pLocation == nullptr) {
             pLocation = pObject->m_pLocation;
-            for (CQuestObject* pClassic : m_vClassicHiddenObjects) {
+            for (CQuestObject* pClassic : m_chapter.GetClassicHiddenObjects()) {
                 if (pClassic->m_pLocation == pLocation)
                     pClassic->m_bActive = false;
             }
@@ -778,11 +756,11 @@ bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& con
         return reachesObjectIn(pBlock, 0);
     if ((nType & 4) != 0)
         return location.m_pPlace && location.m_pPlace->GetPath().Equals(ReadStringProperty(pBlock->m_properties, "PlaceFile"));
-    const int32_t nFile = IndexOfHOLogicFile(ReadStringProperty(pBlock->m_properties, "LogicFile"));
+    const int32_t nFile = m_chapter.IndexOfHOLogicFile(ReadStringProperty(pBlock->m_properties, "LogicFile"));
     if (nFile < 0)
         return false;
     CQuestLocationController* pScene = nullptr;
-    ForEachObjectBlock(*m_vHOLogic[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
+    ForEachObjectBlock(*m_chapter.GetHOLogic()[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
         auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
         if (pScene == nullptr && pObject != nullptr && pObject->m_bClassicHiddenObject)
             pScene = pObject->m_pLocation;
@@ -803,61 +781,46 @@ void CPartGame::UnlockAchievement(int32_t nId)
 
 void CPartGame::BuildChapterControllers()
 {
-    CreateBlockControllers(*this, m_ChapterLogic, true, false);
-    for (const CQuestLocationController* pLocation : m_locations) {
+    CreateBlockControllers(*this, m_chapter.GetChapterLogic(), true, false);
+    for (const CQuestLocationController* pLocation : m_chapter.GetLocations()) {
         if (pLocation->m_pBlock == nullptr)
             throw Engine::CException("Не задана локация в Logic! %s",
                                      pLocation->m_pPlace ? pLocation->m_pPlace->GetPath().CStr() : "");
     }
     m_controllerTable.Sort();
-    LinkCounterParts(m_ChapterLogic);
+    LinkCounterParts(m_chapter.GetChapterLogic());
     MarkPickupObjects();
-    LogicSDK::ExpandCounterBlocks(m_ChapterLogic);
-    CreateSummatorControllers(*this, m_ChapterLogic);
-    for (const std::unique_ptr<LogicSDK::CLogicDocument>& pDocument : m_vHOLogic)
+    LogicSDK::ExpandCounterBlocks(m_chapter.GetChapterLogic());
+    CreateSummatorControllers(*this, m_chapter.GetChapterLogic());
+    for (const std::unique_ptr<LogicSDK::CLogicDocument>& pDocument : m_chapter.GetHOLogic())
         CreateBlockControllers(*this, *pDocument, false, true);
 
-    if (!m_duplicatePlaceObjects.empty()) {
-        const auto& [pLater, pEarlier] = m_duplicatePlaceObjects.front();
+    if (!m_chapter.GetDuplicatePlaceObjects().empty()) {
+        const auto& [pLater, pEarlier] = m_chapter.GetDuplicatePlaceObjects().front();
         Engine::CLogger::GetInstance().Printf("Повторное использование place объекта в схеме: %s, %s",
                                               pLater->m_sName.CStr(), pEarlier->m_sName.CStr());
         throw Engine::CException("Повторное использование place объекта в схеме недопустимо. См.log");
     }
 
-    for (CQuestObject* pObject : m_questObjects)
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
         pObject->ReadObjectBlock();
-    if (auto* pController = dynamic_cast<LogicSDK::CLogicHOController*>(&m_ChapterLogic.GetController()))
-        LogicSDK::ExpandPersonDialogs(*pController, m_ChapterLogic);
-    for (CQuestObject* pObject : m_questObjects) {
+    if (auto* pController = dynamic_cast<LogicSDK::CLogicHOController*>(&m_chapter.GetChapterLogic().GetController()))
+        LogicSDK::ExpandPersonDialogs(*pController, m_chapter.GetChapterLogic());
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
         if (pObject->m_bClassicHiddenObject)
-            m_vClassicHiddenObjects.push_back(pObject);
+            m_chapter.AddClassicHiddenObject(pObject);
         pObject->ComputeSortKey();
     }
-    m_vQuestObjectsInBlockOrder = m_questObjects;
-    SortQuestObjects();
+    m_chapter.KeepCreationOrder();
+    m_chapter.SortQuestObjects();
     // Each hidden-object scene keeps the visibility its objects start with; the scene's start gives it back.
-    for (CQuestLocationController* pLocation : m_locations)
+    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
         if (pLocation->IsHiddenObjectScene())
             pLocation->CollectPlaceObjects();
 
-    RunInitBlocks(m_ChapterLogic);
+    RunInitBlocks(m_chapter.GetChapterLogic());
     LinkWindowLocations();
     // A location keeps the sprite files of its place and of the windows that open over it.
-    for (CQuestLocationController* pLocation : m_locations)
+    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
         pLocation->PreloadSprites();
-}
-
-void CPartGame::SortQuestObjects()
-{
-    // By the locations' order in the chapter, so that the order does not hang on where they lie in memory.
-    const auto locationIndex = [this](const CQuestLocationController* pLocation) {
-        const auto it = std::find(m_locations.begin(), m_locations.end(), pLocation);
-        return it != m_locations.end() ? it - m_locations.begin() : -1;
-    };
-    std::stable_sort(m_questObjects.begin(), m_questObjects.end(),
-                     [&](const CQuestObject* pLeft, const CQuestObject* pRight) {
-                         const auto nLeft = locationIndex(pLeft->m_pLocation);
-                         const auto nRight = locationIndex(pRight->m_pLocation);
-                         return nLeft != nRight ? nLeft < nRight : pLeft->m_nOrderKey < pRight->m_nOrderKey;
-                     });
 }

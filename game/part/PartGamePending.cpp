@@ -50,8 +50,8 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
         return;
     const CQuestLocationController* pParent = pLocation->m_pParentLocation;
     CQuestObject* pBackButton = nullptr;
-    if (m_pChapterDocument != nullptr && pParent != nullptr) {
-        LogicSDK::CLogicIterator it(*m_pChapterDocument, false, false);
+    if (m_chapter.GetChapterDocument() != nullptr && pParent != nullptr) {
+        LogicSDK::CLogicIterator it(*m_chapter.GetChapterDocument(), false, false);
         while (pBackButton == nullptr && it.Next()) {
             CLogicBlock* pBlock = it.GetCurrent();
             if (Engine::DynamicCast<LogicSDK::CLogicActionBlock>(pBlock) == nullptr || pBlock->GetListCount() < 2)
@@ -95,12 +95,12 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     if (pBackButton != nullptr && bFree) {
         pBackButton->OnClick(fGameTime, fGameStep);
     } else if (pBackButton == nullptr && m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() &&
-               m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation() &&
-               m_pCurrentLocation->m_pParentLocation != nullptr) {
+               m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation() &&
+               m_chapter.GetCurrentLocation()->m_pParentLocation != nullptr) {
         SLocationChange options;
         options.fNow = fGameTime;
         options.fStep = fGameStep;
-        ChangeLocation(m_pCurrentLocation->m_pParentLocation, options);
+        ChangeLocation(m_chapter.GetCurrentLocation()->m_pParentLocation, options);
     }
     if (m_pChapterMap)
         m_pChapterMap->ResetHighlights();
@@ -137,7 +137,7 @@ void CPartGame::FlushQueuedActions(double fNow, double fStep)
 
 void CPartGame::FinishAllLocationScenes()
 {
-    for (CQuestLocationController* pLocation : m_locations) {
+    for (CQuestLocationController* pLocation : m_chapter.GetLocations()) {
         if (!pLocation->m_pScenePlayer)
             continue;
         pLocation->m_pScenePlayer->FinishRunningScenes();
@@ -183,7 +183,7 @@ bool CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDr
         m_messages.ClearFloating();
     }
     if (bClearHints)
-        ReleaseObjectEffects(m_pCurrentLocation);
+        ReleaseObjectEffects(m_chapter.GetCurrentLocation());
     if (bDropSelection && m_pInventory) {
         m_pInventory->CancelSelection(false);
         m_pInventory->ClearCombination();
@@ -222,9 +222,9 @@ void CPartGame::EnterMapMode(double fGameTime, double fGameStep)
 
 void CPartGame::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
 {
-    if (m_pCurrentLocation == nullptr || m_pCurrentLocation->m_pBlock == nullptr)
+    if (m_chapter.GetCurrentLocation() == nullptr || m_chapter.GetCurrentLocation()->m_pBlock == nullptr)
         return;
-    const LogicSDK::CLogicLayer* pLayer = m_pCurrentLocation->m_pBlock->GetMasterLayer();
+    const LogicSDK::CLogicLayer* pLayer = m_chapter.GetCurrentLocation()->m_pBlock->GetMasterLayer();
     if (pLayer == nullptr)
         return;
     std::vector<CQuestLocationController*> targets;
@@ -285,8 +285,8 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
         }
     }
     m_transition.End();
-    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation())
-        ComputeWindowTransforms(m_pCurrentLocation, true, 1.0f, true, 1.0f);
+    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation())
+        ComputeWindowTransforms(m_chapter.GetCurrentLocation(), true, 1.0f, true, 1.0f);
     const bool bHudOverlay = m_transition.IsHudOverlay();
     m_transition.SetHudOverlay(false);
     m_transition.SetBlackOverlay(false);
@@ -305,12 +305,12 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
                     ReleaseResourceFile(*pFile);
             RunLoadingStep(false, false, -1, 0.0);
         }
-        if (m_pCurrentLocation != nullptr && m_transition.TakeDeferredEntry()) {
+        if (m_chapter.GetCurrentLocation() != nullptr && m_transition.TakeDeferredEntry()) {
             // The transition is over: nothing is left for them to wait for.
-            RunLocationEntryActions(m_pCurrentLocation->m_pBlock, fGameTime, fGameStep, -1);
+            RunLocationEntryActions(m_chapter.GetCurrentLocation()->m_pBlock, fGameTime, fGameStep, -1);
         }
         if (bPreviousOpaque)
-            PrepareLocationObjects(m_pCurrentLocation);
+            PrepareLocationObjects(m_chapter.GetCurrentLocation());
         if (!bHudOverlay || m_transition.HasEndFade()) {
             StartEndFade();
             m_transition.SetHudOverlay(bHudOverlay);
@@ -318,7 +318,7 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
         if (bTouch && bPreviousOpaque)
             ResetView(false);
     } else {
-        if (bTouch && m_pCurrentLocation != nullptr && !m_pCurrentLocation->IsWindowLocation())
+        if (bTouch && m_chapter.GetCurrentLocation() != nullptr && !m_chapter.GetCurrentLocation()->IsWindowLocation())
             ResetView(true);
         if (m_transition.HasEndFade()) {
             StartEndFade();

@@ -49,7 +49,7 @@ void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController
     CLogicPropertyHolder holder(properties);
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace =
         PlaceSDK::GetPlaceFileProperty(holder, *m_resources.GetPlaceFiles(), "PlaceFile");
-    CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
+    CQuestLocationController* pLocation = m_chapter.FindLocationByPlace(pPlace.Get());
     if (pLocation == nullptr)
         throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No location shows block '%s'",
                                  pBlock->m_sName.CStr());
@@ -244,8 +244,9 @@ void CPartGame::StartAtMarkedBlock(double fNow, double fStep)
         return;
     m_bStartAtMarkedBlock = false;
     std::vector<LogicSDK::CLogicDocument*> documents;
-    documents.push_back(m_pChapterDocument != nullptr ? m_pChapterDocument : &m_ChapterLogic);
-    for (const auto& pDocument : m_vHOLogic)
+    documents.push_back(m_chapter.GetChapterDocument() != nullptr ? m_chapter.GetChapterDocument()
+                                                                  : &m_chapter.GetChapterLogic());
+    for (const auto& pDocument : m_chapter.GetHOLogic())
         documents.push_back(pDocument.get());
     CLogicBlock* pMarked = nullptr;
     for (LogicSDK::CLogicDocument* pDocument : documents) {
@@ -268,7 +269,7 @@ void CPartGame::StartAtMarkedBlock(double fNow, double fStep)
     auto* pController = Engine::DynamicCast<CQuestActionObjectController>(FindControllerByBlock(pMarked));
     if (pController == nullptr)
         return;
-    for (CQuestLocationController* pLocation : m_locations) {
+    for (CQuestLocationController* pLocation : m_chapter.GetLocations()) {
         if (IsActionObjectInLocation(*pController, *pLocation)) {
             SLocationChange options;
             options.fNow = fNow;

@@ -131,8 +131,8 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
     m_progress.RestoreCounts(counts);
 
     if (bWriting) {
-        archive.WriteUInt32(static_cast<uint32_t>(m_playedScenes.size()));
-        for (const SPlayedScene& scene : m_playedScenes) {
+        archive.WriteUInt32(static_cast<uint32_t>(m_chapter.GetPlayedScenes().size()));
+        for (const SPlayedScene& scene : m_chapter.GetPlayedScenes()) {
             archive.WriteString(scene.key);
             archive.WriteBool(scene.bFlag);
             archive.WriteString(scene.interval);
@@ -149,24 +149,25 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
             SerializeString(archive, scene.interval);
             scenes.push_back(scene);
         }
-        m_playedScenes.insert(m_playedScenes.end(), scenes.begin(), scenes.end());
+        m_chapter.AppendPlayedScenes(scenes);
         RestorePlayedScenes();
     }
     if (bAchievements && m_hud.GetAchievementsView())
         m_hud.GetAchievementsView()->Serialize(archive);
 
-    SerializeControllers(archive, m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic);
-    for (const auto& pDocument : m_vHOLogic)
+    SerializeControllers(archive, m_chapter.GetChapterDocument() != nullptr ? *m_chapter.GetChapterDocument()
+                                                                            : m_chapter.GetChapterLogic());
+    for (const auto& pDocument : m_chapter.GetHOLogic())
         SerializeControllers(archive, *pDocument);
-    for (CQuestObject* pObject : m_vQuestObjectsInBlockOrder)
+    for (CQuestObject* pObject : m_chapter.GetQuestObjectsInBlockOrder())
         pObject->Serialize(archive);
-    for (CQuestLocationController* pLocation : m_locations)
+    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
         pLocation->Serialize(archive);
     if (m_pNotebook)
         m_pNotebook->Serialize(archive);
 
-    const int32_t nLocation =
-        SerializeIndex(archive, GetLocationIndex(m_pCurrentLocation), static_cast<int32_t>(m_locations.size()));
+    const int32_t nLocation = SerializeIndex(archive, m_chapter.GetLocationIndex(m_chapter.GetCurrentLocation()),
+                                             static_cast<int32_t>(m_chapter.GetLocations().size()));
     if (!bWriting)
         RestoreCurrentLocation(nLocation);
     for (CPartInput::EFailMessage kind :
@@ -179,7 +180,8 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
     SerializeFloat(archive, fHintCharge);
     m_hints.SetCharge(fHintCharge);
 
-    LogicSDK::CLogicDocument& chapter = m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic;
+    LogicSDK::CLogicDocument& chapter =
+        m_chapter.GetChapterDocument() != nullptr ? *m_chapter.GetChapterDocument() : m_chapter.GetChapterLogic();
     int32_t nMessage = -1;
     // A message of a hidden-object document would be read back as a block of the chapter document: it is left
     // out, and the message simply does not wait after a restore.
@@ -194,7 +196,7 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
 
 void CPartGame::RestorePlayedScenes()
 {
-    for (const SPlayedScene& scene : m_playedScenes) {
+    for (const SPlayedScene& scene : m_chapter.GetPlayedScenes()) {
         // The writer always joins the place file and the scene with ':'; a key without one names no scene.
         const int32_t nColon = scene.key.Find(":");
         if (nColon < 0 || !m_resources.GetPlaceFiles())
@@ -202,7 +204,7 @@ void CPartGame::RestorePlayedScenes()
         const Engine::CString placeName = scene.key.Mid(0, nColon);
         const Engine::CString sceneName = scene.key.Mid(nColon + 1, scene.key.GetLength() - nColon - 1);
         Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_resources.GetPlaceFiles()->GetPlaceFile(placeName);
-        CQuestLocationController* pLocation = FindLocationByPlace(pPlace.Get());
+        CQuestLocationController* pLocation = m_chapter.FindLocationByPlace(pPlace.Get());
         if (pLocation == nullptr)
             continue;
         pLocation->GetScenePlayer().SetSceneToEnd(sceneName, *pPlace, scene.interval);
@@ -213,7 +215,7 @@ void CPartGame::RestoreCurrentLocation(int32_t nIndex)
 {
     if (nIndex < 0)
         return;
-    CQuestLocationController* pLocation = m_locations[static_cast<size_t>(nIndex)];
+    CQuestLocationController* pLocation = m_chapter.GetLocations()[static_cast<size_t>(nIndex)];
     SLocationChange options;
     options.bInstant = true;
     ChangeLocation(pLocation, options);
@@ -227,7 +229,8 @@ void CPartGame::RestoreWaitingMessage(int32_t nIndex)
 {
     if (nIndex < 0)
         return;
-    LogicSDK::CLogicDocument& chapter = m_pChapterDocument != nullptr ? *m_pChapterDocument : m_ChapterLogic;
+    LogicSDK::CLogicDocument& chapter =
+        m_chapter.GetChapterDocument() != nullptr ? *m_chapter.GetChapterDocument() : m_chapter.GetChapterLogic();
     CLogicBlock* pBlock = chapter.GetLayer(0)->GetBlock(nIndex);
     auto* pMessage = Engine::DynamicCast<CQuestMessageController>(FindControllerByBlock(pBlock));
     // Only a message waits for its dialog; any other block at that place is not this chapter's record.

@@ -54,9 +54,9 @@ void CPartGame::RestoreView(const SSavedView& saved)
 
 bool CPartGame::IsFrameStatic()
 {
-    if (m_pCurrentLocation == nullptr || m_transition.IsRunning() || m_bStartFade)
+    if (m_chapter.GetCurrentLocation() == nullptr || m_transition.IsRunning() || m_bStartFade)
         return false;
-    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject();
+    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_chapter.GetCurrentLocation()->GetActiveLogicObject();
     if (!pPuzzle || !pPuzzle->IsStillPicture())
         return false;
     if (m_dialogs.GetPause() && m_dialogs.GetPause()->IsShownInChain(true))
@@ -127,7 +127,7 @@ void CPartGame::FadeBackButton(float t)
     const bool bBefore = m_transition.WasBackButtonShown();
     const bool bNow = m_transition.IsBackButtonShown();
     const CQuestObject* pButton = m_transition.GetBackButton();
-    if (pButton != nullptr && pButton->m_pLocation == m_pCurrentLocation) {
+    if (pButton != nullptr && pButton->m_pLocation == m_chapter.GetCurrentLocation()) {
         // The transition's t runs from 1 to 0: a button that comes fades in, one that goes fades out.
         const float fAlpha = !bBefore && bNow ? 1.0f - t : (bBefore && !bNow ? t : 1.0f);
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha};
@@ -249,7 +249,7 @@ void CPartGame::Render()
     // 4. What the frame is made of.
     const bool bTransitionLive = IsTransitionLive();
     CQuestLocationController* pSource = bTransitionLive ? m_transition.GetSource() : nullptr;
-    CQuestLocationController* pCurrent = m_pCurrentLocation;
+    CQuestLocationController* pCurrent = m_chapter.GetCurrentLocation();
     const bool bSimpleFade = pCurrent != nullptr && pCurrent->m_bSimpleCrossFade;
     const bool bClosingWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
                                 pSource->GetBackgroundPlace().Get() == pCurrent->m_pPlace.Get() &&

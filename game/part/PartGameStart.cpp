@@ -37,13 +37,13 @@ void CPartGame::StartChapter(bool bRestored)
     }
     if (!bRestored) {
         // Location 0 only holds the items that start in the inventory; play starts in the next one.
-        if (m_locations.size() < 2)
+        if (m_chapter.GetLocations().size() < 2)
             throw Engine::CException("CPartGame::StartChapter(...) : FAILED : chapter has fewer than two locations");
         SLocationChange options;
         options.bInstant = true;
-        ChangeLocation(m_locations[1], options);
+        ChangeLocation(m_chapter.GetLocations()[1], options);
     }
-    for (CQuestLocationController* pLocation : m_locations)
+    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
         if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
             pPuzzle->CheckData();
     LayoutHudDialogs();
@@ -51,11 +51,11 @@ void CPartGame::StartChapter(bool bRestored)
         m_pInventory->CreateQuestHint();
     if (bRestored)
         RefreshHiddenObjectLists();
-    if (m_pCurrentLocation != nullptr && m_pPlaylist && !IsCutsceneLocation(m_pCurrentLocation))
+    if (m_chapter.GetCurrentLocation() != nullptr && m_pPlaylist && !IsCutsceneLocation(m_chapter.GetCurrentLocation()))
         m_pPlaylist->SkipCutsceneItem();
     // The group members and the inventory entry go with the object.
     if (bRestored)
-        for (CQuestObject* pObject : m_questObjects)
+        for (CQuestObject* pObject : m_chapter.GetQuestObjects())
             if (pObject->m_bHideAfterLoad)
                 pObject->Hide();
     if (m_pPlaylist)
@@ -64,7 +64,7 @@ void CPartGame::StartChapter(bool bRestored)
 
 void CPartGame::RefreshHiddenObjectLists()
 {
-    for (CQuestLocationController* pLocation : m_locations)
+    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
         if (pLocation->HasItemsToFind())
             pLocation->RefreshHiddenObjectList();
 }

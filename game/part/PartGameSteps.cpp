@@ -35,7 +35,7 @@ void CPartGame::UpdateTailDialogs(bool bInputAllowed, double fGameStep)
 
 void CPartGame::ShowClassicHoHint()
 {
-    CQuestLocationController* pLocation = m_pCurrentLocation;
+    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (IsAutoPlayActive() || pLocation == nullptr || pProfile == nullptr || pProfile->m_bGameFlag2 ||
         IsLive(m_dialogs.GetHintBalloon().Get()) || !pLocation->IsHiddenObjectScene())

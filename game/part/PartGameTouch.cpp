@@ -71,9 +71,10 @@ bool CPartGame::IsPointInInventoryArea(const CVector2& point) const
 bool CPartGame::HasTouchableObjectAt(const CVector2& point) const
 {
     const CVector2 location = m_spaces.GetWindow().TransformPoint(point);
-    for (CQuestObject* pObject : m_questObjects) {
-        if (pObject->m_pLocation == m_pCurrentLocation && m_pCurrentLocation != nullptr && pObject->m_bActive &&
-            !pObject->IsHidden() && !pObject->m_bDone && pObject->m_bTouchable && pObject->HitTest(location))
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+        if (pObject->m_pLocation == m_chapter.GetCurrentLocation() && m_chapter.GetCurrentLocation() != nullptr &&
+            pObject->m_bActive && !pObject->IsHidden() && !pObject->m_bDone && pObject->m_bTouchable &&
+            pObject->HitTest(location))
             return true;
     }
     return false;
@@ -91,7 +92,7 @@ void CPartGame::ClearTouchHover()
 {
     if (!m_input.TakeTouchHover())
         return;
-    for (CQuestObject* pObject : m_questObjects) {
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
         pObject->m_fTouchHover = 0.0f;
         pObject->m_bTouchHover = false;
     }
@@ -166,7 +167,7 @@ void CPartGame::UpdateTutorialGestures()
 void CPartGame::ResetView(bool bAnimated)
 {
     if (!IsTouchInput() || !m_pPanZoomView ||
-        (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation()))
+        (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
@@ -179,7 +180,7 @@ void CPartGame::ResetView(bool bAnimated)
 bool CPartGame::GetFocusRect(CRect& visible, CRect& inner) const
 {
     if (!IsTouchInput() || !m_pPanZoomView ||
-        (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation()))
+        (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return false;
     visible = GetViewVisibleRect(m_pPanZoomView.get());
     const CVector2 a = m_spaces.GetWindow().TransformPoint(CVector2{visible.left, visible.top});
@@ -209,7 +210,7 @@ void CPartGame::FocusViewOnObject(const CVector2& point)
 void CPartGame::ZoomViewTo(const CVector2& point)
 {
     if (!IsTouchInput() || !m_pPanZoomView ||
-        (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsWindowLocation()))
+        (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;

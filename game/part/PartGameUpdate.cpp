@@ -97,7 +97,7 @@ int32_t CPartGame::GetCursorKind() const
 bool CPartGame::UpdateHoPanel(const CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
                               std::vector<int32_t>& entries)
 {
-    CQuestLocationController* pLocation = m_pCurrentLocation;
+    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
     if (pLocation == nullptr)
         return false;
     return pLocation->Update(fGameTime, fGameStep, false, bPress, pointer.x, pointer.y, &entries);
@@ -105,7 +105,7 @@ bool CPartGame::UpdateHoPanel(const CVector2& pointer, bool& bPress, double fGam
 
 void CPartGame::UpdateWindowTransform()
 {
-    CQuestLocationController* pLocation = m_pCurrentLocation;
+    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
     if (pLocation == nullptr)
         return;
     if (m_transition.IsRunning() && pLocation->IsWindowLocation()) {
@@ -129,14 +129,14 @@ void CPartGame::CheckAutoSave()
 {
     if (IsAutoPlayActive() || m_hints.IsAutoHintNow())
         return;
-    if (m_pCurrentLocation != nullptr && m_pCurrentLocation->IsScenePlaying(false))
+    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsScenePlaying(false))
         return;
     if (IsAnythingPending(false) || IsLive(m_dialogs.GetCharacter().Get()))
         return;
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
     };
-    if (m_bForcedSave || (allows(m_pCurrentLocation) && allows(m_transition.GetPrevious())))
+    if (m_bForcedSave || (allows(m_chapter.GetCurrentLocation()) && allows(m_transition.GetPrevious())))
         SaveProgress();
 }
 
@@ -144,7 +144,7 @@ void CPartGame::CheckAutoSave()
 
 void CPartGame::StepUpdate(double fNow, double fStep)
 {
-    CQuestLocationController* pLocation = m_pCurrentLocation;
+    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
     Engine::CInput* pInput = m_pGameApp != nullptr ? m_pGameApp->GetInput() : nullptr;
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     const bool bTouch = IsTouchInput();
@@ -181,7 +181,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         // The achievement notices fade on the game clock, which exists from here on.
         if (m_hud.GetAchievementsView())
             m_hud.GetAchievementsView()->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
-        for (CQuestObject* pObject : m_questObjects) {
+        for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
             if (pObject->m_bInInventory && m_pInventory && m_pInventory->IndexOf(pObject) >= 0)
                 pObject->CreateInventoryEmitter();
         }
@@ -228,7 +228,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     UpdateObjectAnimations(false, in.fGameStep);
     const float fMessageFade = UpdateMessageFade(in.fGameStep);
     FinishLocationChange(in.bTransition, in.fGameTime, in.fGameStep);
-    pLocation = m_pCurrentLocation;
+    pLocation = m_chapter.GetCurrentLocation();
     // The achievement notices take a press that falls on them.
     bool bNoticeTookPress = false;
     if (AreAchievementsEnabled() && m_hud.GetAchievementsView()) {
@@ -457,13 +457,13 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     StartAtMarkedBlock(in.fGameTime, in.fGameStep);
 
     // Phase G, the tail.
-    for (CQuestLocationController* pEach : m_locations)
+    for (CQuestLocationController* pEach : m_chapter.GetLocations())
         pEach->ReleaseKeptLogicObject();
     UpdateTailDialogs(in.bInputAllowed, in.fGameStep);
     UpdateReviewPrompt();
     UpdateChapterEnd();
     CheckEndTweens();
-    pLocation = m_pCurrentLocation;
+    pLocation = m_chapter.GetCurrentLocation();
     // Under touch input the scene shows itself for its first three seconds before the hint comes.
     if (pLocation != nullptr && pLocation->IsHiddenObjectScene() && !IsTransitionRunning() &&
         (!bTouch || pLocation->GetClockTime() > 3.0))

@@ -119,8 +119,8 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
         if (CLogicBlock* pAction = FindUseActionBlock(*pItem, *pTarget, true)) {
             if (bTutorial)
                 pTutorial->CheckApplyObject(pTarget, nullptr);
-            if (m_pCurrentLocation != nullptr)
-                m_pCurrentLocation->ClearObjectHints(pTarget);
+            if (m_chapter.GetCurrentLocation() != nullptr)
+                m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
             TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
             m_pending.MarkActionExecuted();
             return;
@@ -140,9 +140,9 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
     if (CLogicConnector* pConnector = FindClickConnector(*pTarget)) {
         pConnector->m_nFlags |= kUseConnectorFired;
         TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
-                           pTarget->m_pLocation == m_pCurrentLocation, fNow, fDt);
-        if (m_pCurrentLocation != nullptr)
-            m_pCurrentLocation->ClearObjectHints(pTarget);
+                           pTarget->m_pLocation == m_chapter.GetCurrentLocation(), fNow, fDt);
+        if (m_chapter.GetCurrentLocation() != nullptr)
+            m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
         if (bTutorial)
             pTutorial->CheckApplyObject(pTarget, nullptr);
         m_pending.MarkActionExecuted();
@@ -244,8 +244,8 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
     CLogicBlock* pBlock = MasterOf(*pObject);
     const bool bWithoutFly = pBlock != nullptr && ReadBoolProperty(pBlock->m_properties, "PickupWithoutFly", false);
     if (bFly && !bWithoutFly) {
-        if (m_pCurrentLocation != nullptr)
-            m_pCurrentLocation->ClearObjectHints(pObject);
+        if (m_chapter.GetCurrentLocation() != nullptr)
+            m_chapter.GetCurrentLocation()->ClearObjectHints(pObject);
         PlayInterfaceSound(pObject->m_bHOItem ? "hidden_part_found_fly_HO" : "hidden_part_found_fly");
     } else {
         bFly = false;
@@ -258,10 +258,10 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
         // location's picture list.
         if (m_pInventory) {
             Engine::Geometry::CVector2 target{0.0f, 0.0f};
-            if (m_pCurrentLocation != nullptr && !m_pCurrentLocation->m_hoGroups.empty() &&
-                !m_pCurrentLocation->m_bPictureList) {
+            if (m_chapter.GetCurrentLocation() != nullptr && !m_chapter.GetCurrentLocation()->m_hoGroups.empty() &&
+                !m_chapter.GetCurrentLocation()->m_bPictureList) {
                 const Engine::Geometry::CPoint centre =
-                    m_pInventory->GetClassicListSlotCenter(m_pCurrentLocation, pObject);
+                    m_pInventory->GetClassicListSlotCenter(m_chapter.GetCurrentLocation(), pObject);
                 target = {static_cast<float>(centre.x), static_cast<float>(centre.y)};
             }
             pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
@@ -348,9 +348,9 @@ bool CPartGame::IsInputBlocked() const
 
 bool CPartGame::NotifyActiveLogicObject(intptr_t nValue)
 {
-    if (m_pCurrentLocation == nullptr)
+    if (m_chapter.GetCurrentLocation() == nullptr)
         return false;
-    Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pCurrentLocation->GetActiveLogicObject();
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_chapter.GetCurrentLocation()->GetActiveLogicObject();
     return pPuzzle && pPuzzle->OnObjectEvent(nValue);
 }
 
@@ -398,27 +398,6 @@ int64_t CPartGame::SaveProgress()
 
 CQuestLocationController* CPartGame::FindLocationByPlaceFileName(const Engine::CString& name) const
 {
-    if (m_progress.AreLocationsFromXml()) {
-        for (CQuestLocationController* pLocation : m_locations) {
-            if (pLocation->m_pPlace && pLocation->m_pPlace->GetPath().Equals(name))
-                return pLocation;
-        }
-        return nullptr;
-    }
-    // The digits just before ".place" number the location; a path without them names none.
-    const char* pPath = name.CStr();
-    const char* pEnd = std::strstr(pPath, ".place");
-    if (pEnd == nullptr)
-        return nullptr;
-    const char* pDigits = pEnd;
-    while (pDigits > pPath && pDigits[-1] >= '0' && pDigits[-1] <= '9')
-        --pDigits;
-    if (pDigits == pEnd || pEnd - pDigits > 9)
-        return nullptr;
-    const int64_t nNumber = std::strtoll(pDigits, nullptr, 10);
-    const int64_t nIndex = std::strstr(pPath, "location") != nullptr ? nNumber : m_nLocationCount + nNumber - 1;
-    if (nIndex < 0 || nIndex >= static_cast<int64_t>(m_locations.size()))
-        return nullptr;
-    return m_locations[static_cast<size_t>(nIndex)];
+    return m_chapter.FindLocationByPlaceFileName(name, m_progress.AreLocationsFromXml());
 }
 

@@ -91,7 +91,7 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
 
     Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
     // The game part plays a location and nothing lies over it; a dialog up front holds the caption back.
-    const bool bMayAppear = m_pPartGame == nullptr || m_pPartGame->m_pCurrentLocation != nullptr;
+    const bool bMayAppear = m_pPartGame == nullptr || m_pPartGame->GetChapter().GetCurrentLocation() != nullptr;
     if (m_pPartGame != nullptr && m_pPartGame->IsBusy()) {
         Hide(hint);
         return bOverCell;

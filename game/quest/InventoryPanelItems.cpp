@@ -308,7 +308,8 @@ void CInventoryPanel::ScrollToEnd()
 void CInventoryPanel::Serialize(CArchive& archive, uint32_t /*nVersion*/)
 {
     static const std::vector<CQuestObject*> kNone;
-    const std::vector<CQuestObject*>& objects = m_pPartGame != nullptr ? m_pPartGame->m_questObjects : kNone;
+    const std::vector<CQuestObject*>& objects =
+        m_pPartGame != nullptr ? m_pPartGame->GetChapter().GetQuestObjects() : kNone;
     if (archive.IsWriting()) {
         archive.WriteUInt32(static_cast<uint32_t>(m_items.size()));
         for (const SItem& item : m_items) {

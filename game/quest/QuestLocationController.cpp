@@ -71,9 +71,9 @@ int32_t TransferCount(CArchive& ar, size_t nCount, int nMinBytes)
 std::vector<CLogicBlock*> ChapterBlocks(CPartGame& part)
 {
     std::vector<CLogicBlock*> blocks;
-    if (part.m_pChapterDocument == nullptr)
+    if (part.GetChapter().GetChapterDocument() == nullptr)
         return blocks;
-    LogicSDK::CLogicIterator it(*part.m_pChapterDocument, false, false);
+    LogicSDK::CLogicIterator it(*part.GetChapter().GetChapterDocument(), false, false);
     while (it.Next())
         blocks.push_back(it.GetCurrent()->GetMaster());
     return blocks;
@@ -248,8 +248,8 @@ bool CQuestLocationController::IsControlledPlaceObject(const PlaceSDK::CPlaceObj
 {
     if (m_pPartGame == nullptr || pObject == nullptr)
         return false;
-    return std::any_of(m_pPartGame->m_questObjects.begin(), m_pPartGame->m_questObjects.end(),
-                       [pObject](const CQuestObject* pQuest) {
+    return std::any_of(m_pPartGame->GetChapter().GetQuestObjects().begin(),
+                       m_pPartGame->GetChapter().GetQuestObjects().end(), [pObject](const CQuestObject* pQuest) {
                            return pQuest->m_pPlaceObject != nullptr && &pQuest->m_pPlaceObject->GetObject() == pObject;
                        });
 }
@@ -319,7 +319,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     const bool bWriting = ar.IsWriting();
     CPartGame* pPart = m_pPartGame;
     const std::vector<CQuestObject*> none;
-    const std::vector<CQuestObject*>& objects = pPart != nullptr ? pPart->m_questObjects : none;
+    const std::vector<CQuestObject*>& objects = pPart != nullptr ? pPart->GetChapter().GetQuestObjects() : none;
     const auto objectIndex = [&objects](const CQuestObject* pObject) {
         const auto it = std::find(objects.begin(), objects.end(), pObject);
         return it == objects.end() ? -1 : static_cast<int32_t>(it - objects.begin());

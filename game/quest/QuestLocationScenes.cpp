@@ -60,8 +60,9 @@ void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::
     // The record's text is the interval: a restored chapter plays each recorded scene to the end of that interval,
     // so a camera's name there would fail the load.
     if (m_pPartGame != nullptr)
-        m_pPartGame->RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
-                                       options.pInterval != nullptr ? options.pInterval->m_sName : Engine::CString());
+        m_pPartGame->GetChapter().RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
+                                                    options.pInterval != nullptr ? options.pInterval->m_sName
+                                                                                 : Engine::CString());
 }
 
 bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const

@@ -269,9 +269,9 @@ CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBloc
     auto* pObject = table.Create<CRecordingQuestObject>(this, pBlock, m_calls);
     pObject->m_pPlaceObject = GetPlaceObjectProperty(pBlock->m_properties, "PlaceObject");
     if (pObject->m_pPlaceObject != nullptr)
-        m_questObjectsByPlaceObject[&pObject->m_pPlaceObject->GetObject()] = pObject;
+        GetChapter().RegisterPlaceObject(&pObject->m_pPlaceObject->GetObject(), pObject, pBlock);
     table.Register(pBlock, pObject);
-    m_questObjects.push_back(pObject);
+    GetChapter().AddQuestObject(pObject);
     return pObject;
 }
 
@@ -281,7 +281,7 @@ CQuestLocationController* CRecordingPartGame::CreateLocationController(LogicSDK:
     CQuestControllerTable& table = GetControllerTable();
     auto* pLocation = table.Create<CRecordingLocation>(this, pBlock, m_calls);
     table.Register(pBlock, pLocation);
-    m_locations.push_back(pLocation);
+    GetChapter().AddLocation(pLocation);
     return pLocation;
 }
 

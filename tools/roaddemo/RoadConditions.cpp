@@ -236,7 +236,7 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         auto* pPart = dynamic_cast<CPartGame*>(pState);
         if (pPart == nullptr)
             return false;
-        for (CQuestObject* pObject : pPart->m_questObjects)
+        for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
                 if (const auto* pButton = Engine::DynamicCast<CQuestSkipButtonObject>(pObject))
                     return pButton->m_fCharge >= 1.0f;
@@ -256,7 +256,7 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         auto* pPart = dynamic_cast<CPartGame*>(pState);
         if (pPart == nullptr)
             return false;
-        for (const CQuestObject* pObject : pPart->m_questObjects)
+        for (const CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
                 return pObject->IsHidden();
         return false;
@@ -295,7 +295,7 @@ std::string CRoadDriver::Progress(CPartGame& part)
     }
     if (!text.empty())
         text += "]";
-    for (const CQuestObject* pObject : part.m_questObjects) {
+    for (const CQuestObject* pObject : part.GetChapter().GetQuestObjects()) {
         if (pObject->m_pLocation == part.GetCurrentLocation() && pObject->m_pObjectBlock != nullptr &&
             pObject->m_pObjectBlock->m_sName.Equals("door") && pObject->IsHidden())
             text += "/door_open";

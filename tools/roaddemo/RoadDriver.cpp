@@ -429,9 +429,9 @@ void CRoadDriver::NoteClasses(Engine::CApplication& app)
     if (Engine::CGameState* pMiniGame = pGame->GetCurrentMiniGame().Get())
         note(RegisteredClassName(*pMiniGame));
     if (auto* pPart = dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get())) {
-        for (const CQuestObject* pObject : pPart->m_questObjects)
+        for (const CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
             note(RegisteredClassName(*pObject));
-        for (CQuestLocationController* pLocation : pPart->m_locations)
+        for (CQuestLocationController* pLocation : pPart->GetChapter().GetLocations())
             if (pLocation != nullptr)
                 if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
                     note(RegisteredClassName(*pPuzzle));

@@ -172,7 +172,7 @@ TEST_F(ConditionController, AndNeedsEveryConnectorOrOneAndEachStopsAtTheDeciding
     Link(m_pCondition, 3, Block(m_document.CreateObjectBlock(), "bare"));
     SetBlockOperation(kOr);
     EXPECT_EQ(Branch(), "yes");
-    m_game.m_questObjects.back()->m_bActive = false;
+    m_game.GetChapter().GetQuestObjects().back()->m_bActive = false;
     SetBlockOperation(kAnd);
     EXPECT_EQ(Branch(), "no");
 }

@@ -54,9 +54,10 @@ TEST_F(ControllerCreation, EveryBlockClassGetsItsControllerSummatorsInTheirOwnPa
         EXPECT_EQ(list[i]->m_pPartGame, &m_game);
     }
     EXPECT_TRUE(m_game.GetControllerTable().IsSorted());
-    EXPECT_EQ(Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObject)), m_game.m_questObjects[0]);
+    EXPECT_EQ(Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObject)),
+              m_game.GetChapter().GetQuestObjects()[0]);
     EXPECT_EQ(Engine::DynamicCast<CQuestLocationController>(m_game.FindControllerByBlock(pLocation)),
-              m_game.m_locations[0]);
+              m_game.GetChapter().GetLocations()[0]);
     EXPECT_EQ(ControllerOf<CQuestMemoryController>(pMemory)->m_nMaxCounter, 4);
     EXPECT_EQ(ControllerOf<CQuestSummatorController>(pSummator)->m_nNeeded, 2);
     EXPECT_EQ(ControllerOf<CQuestActionController>(pAction)->m_pBlock, pAction);

@@ -176,7 +176,7 @@ TEST_F(FlowControllers, SummatorEndingAHiddenObjectSceneWaitsUnlessCheatsAreOn)
     TestSupport::SetEnum(pSummator->m_properties, "SummatorType", 2);
     CLogicConnector* pInput = Link(Block(m_document.CreateInitBlock(), "init"), 0, pSummator);
     Link(pSummator, 1, Block(m_document.CreateActionBlock(), "out"));
-    m_game.m_pChapterDocument = &m_document;
+    m_game.GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
     m_game.m_hiddenObjectIndexes[pSummator] = {"logic/chapter1_ho2.logic", 2};
     CreateControllers();
     auto* pSummatorController = ControllerOf<CQuestSummatorController>(pSummator);
@@ -209,7 +209,8 @@ TEST_F(FlowControllers, SummatorEndingAHiddenObjectSceneWaitsUnlessCheatsAreOn)
 
 TEST_F(FlowControllers, TheGamePartFindsTheSceneASummatorEndsThroughItsTerminator)
 {
-    CLogicDocument scene;
+    auto pScene = std::make_unique<CLogicDocument>();
+    CLogicDocument& scene = *pScene;
     CLogicLayer* pLayer = TestSupport::AddLayer(scene);
     CLogicBlock* pSummator = TestSupport::AddBlock(scene, pLayer, scene.CreateSummatorBlock(), "sum");
     CLogicBlock* pPlain = TestSupport::AddBlock(scene, pLayer, scene.CreateTerminatorBlock(), "plain");
@@ -219,7 +220,7 @@ TEST_F(FlowControllers, TheGamePartFindsTheSceneASummatorEndsThroughItsTerminato
     TestSupport::Connect(scene, pSummator, 1, 0, pPlain, 0, 0);
     TestSupport::Connect(scene, pSummator, 1, 0, pEnd, 0, 0);
     TestSupport::Connect(scene, pOther, 1, 0, pPlain, 0, 0);
-    m_game.m_logicFiles.emplace_back(&scene, "logic/chapter1_ho4.logic");
+    m_game.GetChapter().AddHOLogic(std::move(pScene), "logic/chapter1_ho4.logic");
     Engine::CString file;
     int32_t nIndex = -1;
     EXPECT_TRUE(m_game.GetBlockHiddenObjectIndex(pSummator, file, nIndex));
@@ -251,7 +252,7 @@ TEST_F(FlowControllers, SummatorPicksUpTheObjectOfAPickupOutputBeforeFiringIt)
                         "Execute sum>bare 0 -1 1 0 0 1.5 2.5", "Execute sum>act 0 -1 1 0 0 1.5 2.5",
                         "Execute sum>key 0 -1 1 0 0 1.5 2.5"}));
     // Picked up (a pickup keeps the active flag: a listed item counts for its list while active).
-    EXPECT_TRUE(m_game.m_questObjects[0]->IsPickedUp());
+    EXPECT_TRUE(m_game.GetChapter().GetQuestObjects()[0]->IsPickedUp());
 }
 
 TEST_F(FlowControllers, MessageShowsAFloatingTextOrACharacterDialog)

@@ -77,7 +77,7 @@ protected:
         pQuest->m_pLocation = Location(pLocation);
         return pQuest;
     }
-    void Enter(const LogicSDK::CLogicBlock* pLocation) { m_game.m_pCurrentLocation = Location(pLocation); }
+    void Enter(const LogicSDK::CLogicBlock* pLocation) { m_game.GetChapter().SetCurrentLocation(Location(pLocation)); }
     void Carry(const LogicSDK::CLogicBlock* pItem) { m_game.m_pInventory->AddItem(Quest(pItem), false, true); }
     // An open puzzle of the location on an action-object block of that name.
     TestSupport::CRecordingLogicObject* OpenPuzzle(const LogicSDK::CLogicBlock* pLocation,

@@ -450,7 +450,7 @@ TEST_F(HintLocations, OpenQuestsAreCountedOverTheLinkedLocationsEachActionObject
     Put(pTree, pYard);
     ControllerOf<CQuestActionController>(pDone)->m_bDone = true;
     ControllerOf<CQuestActionObjectController>(pSolved)->m_bCompleted = true;
-    m_game.m_pChapterDocument = &m_document;
+    m_game.GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
 
     // Break and the safe (once, though it touches both locations); Read is done, Solved completed, Climb elsewhere.
     EXPECT_EQ(List().CountLocationQuests(Location(pHall)), 2);
@@ -549,7 +549,7 @@ protected:
     CPartGame* Part() const { return m_app.Current<CPartGame>(); }
     CQuestObject* Object(const char* pBlockName) const
     {
-        for (CQuestObject* pObject : Part()->m_questObjects)
+        for (CQuestObject* pObject : Part()->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
                 return pObject;
         return nullptr;

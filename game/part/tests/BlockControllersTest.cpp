@@ -133,8 +133,14 @@ protected:
         CTestPart& part = Make();
         return TestSupport::ErrorOf([&] { part.LoadChapter(); });
     }
-    CLogicBlock* Block(const char* pName) const { return TestSupport::FindBlock(m_pPart->m_ChapterLogic, pName); }
-    CLogicBlock* HOBlock(const char* pName) const { return TestSupport::FindBlock(*m_pPart->m_vHOLogic[0], pName); }
+    CLogicBlock* Block(const char* pName) const
+    {
+        return TestSupport::FindBlock(m_pPart->GetChapter().GetChapterLogic(), pName);
+    }
+    CLogicBlock* HOBlock(const char* pName) const
+    {
+        return TestSupport::FindBlock(*m_pPart->GetChapter().GetHOLogic()[0], pName);
+    }
     template <class T = CQuestObject>
     T* ControllerOf(CLogicBlock* pBlock) const
     {
@@ -184,7 +190,7 @@ TEST_F(BlockControllers, EveryBlockClassGetsItsControllerInTheArenaFoundByItsBlo
     EXPECT_NE(Engine::DynamicCast<CQuestTerminatorController>(owned("terminator")), nullptr);
     EXPECT_NE(Engine::DynamicCast<CQuestSummatorController>(owned("summator")), nullptr);
     // A location block finds its location.
-    EXPECT_EQ(owned("location1"), part.m_locations[1]);
+    EXPECT_EQ(owned("location1"), part.GetChapter().GetLocations()[1]);
     EXPECT_EQ(part.FindControllerByBlock(Block("init")), nullptr);
     EXPECT_TRUE(part.GetControllerTable().IsSorted());
 }
@@ -197,8 +203,8 @@ TEST_F(BlockControllers, AnEmptyDocumentLeavesBothTablesEmptyAndSorted)
     CreateBlockControllers(part, document);
     EXPECT_EQ(part.GetControllerTable().GetPairCount(), 0);
     EXPECT_TRUE(part.GetControllerTable().IsSorted());
-    EXPECT_TRUE(part.m_questObjects.empty());
-    EXPECT_TRUE(part.m_questObjectsByPlaceObject.empty());
+    EXPECT_TRUE(part.GetChapter().GetQuestObjects().empty());
+    EXPECT_TRUE(part.GetChapter().GetDuplicatePlaceObjects().empty());
 }
 
 TEST_F(BlockControllers, AHiddenObjectSummatorGetsItsActionObjectBlockOrTheLoadStops)
@@ -375,8 +381,8 @@ TEST_F(BlockControllers, ALocationBlockSetsItsLocationAndZoomsOnlyWithZoomInOnCr
         }
     });
     CTestPart& part = Load();
-    const CQuestLocationController& zooming = *part.m_locations[1];
-    const CQuestLocationController& plain = *part.m_locations[2];
+    const CQuestLocationController& zooming = *part.GetChapter().GetLocations()[1];
+    const CQuestLocationController& plain = *part.GetChapter().GetLocations()[2];
     EXPECT_TRUE(zooming.m_bHasZoomPoint);
     EXPECT_FLOAT_EQ(zooming.m_afZoomPoint[0], 30.0f);
     EXPECT_FLOAT_EQ(zooming.m_afZoomPoint[1], 35.0f);
@@ -384,7 +390,7 @@ TEST_F(BlockControllers, ALocationBlockSetsItsLocationAndZoomsOnlyWithZoomInOnCr
     EXPECT_TRUE(plain.m_bCutscene);
     EXPECT_FLOAT_EQ(plain.m_fForceCrossFadeTime, 0.5f);
     EXPECT_FALSE(plain.m_bEnabledAtStart);
-    EXPECT_TRUE(part.m_locations[0]->m_bEnabledAtStart);
+    EXPECT_TRUE(part.GetChapter().GetLocations()[0]->m_bEnabledAtStart);
 }
 
 TEST_F(BlockControllers, TheEndFadeRunsFromBlackToClearOverTheMapFadeTimeOnTheRealTimeClock)
@@ -433,7 +439,7 @@ TEST_F(BlockControllers, ObjectBlocksMakeCoinsPickupsAndNoObjectForAPortal)
     EXPECT_TRUE(ObjectOf("item")->m_bInLocation0);
     const CQuestObject* pHidden = ObjectOf("hidden");
     EXPECT_FALSE(pHidden->m_bInLocation0);
-    EXPECT_EQ(pHidden->m_pLocation, part.m_locations[1]);
+    EXPECT_EQ(pHidden->m_pLocation, part.GetChapter().GetLocations()[1]);
     EXPECT_FALSE(pHidden->m_bActive);
     EXPECT_FALSE(pHidden->IsHidden());
     EXPECT_FLOAT_EQ(pHidden->m_fStrokeFadeSpeed, 2.0f);
@@ -475,14 +481,22 @@ TEST_F(BlockControllers, ObjectsAreOrderedByTheirLocationsPlaceInTheChapter)
         Object(d, l, "earlier", "key", "location0");
     });
     CTestPart& part = Load();
-    EXPECT_EQ(part.m_questObjects, (std::vector<CQuestObject*>{ObjectOf("earlier"), ObjectOf("early"),
-                                                              ObjectOf("middle"), ObjectOf("late")}));
-    EXPECT_EQ(part.m_vQuestObjectsInBlockOrder.front(), ObjectOf("late"));
+    EXPECT_EQ(part.GetChapter().GetQuestObjects(), (std::vector<CQuestObject*>{ObjectOf("earlier"), ObjectOf("early"),
+                                                                               ObjectOf("middle"), ObjectOf("late")}));
+    EXPECT_EQ(part.GetChapter().GetQuestObjectsInBlockOrder().front(), ObjectOf("late"));
     // The chapter's order, not the order of the locations in memory.
-    std::swap(part.m_locations[0], part.m_locations[2]);
-    part.SortQuestObjects();
-    EXPECT_EQ(part.m_questObjects, (std::vector<CQuestObject*>{ObjectOf("late"), ObjectOf("middle"),
-                                                              ObjectOf("earlier"), ObjectOf("early")}));
+    std::vector<CQuestLocationController*> locations = part.GetChapter().GetLocations();
+    const std::vector<CQuestObject*> objects = part.GetChapter().GetQuestObjects();
+    std::swap(locations[0], locations[2]);
+    part.GetChapter().ClearLocationsAndObjects();
+    for (CQuestLocationController* pLocation : locations)
+        part.GetChapter().AddLocation(pLocation);
+    for (CQuestObject* pObject : objects)
+        part.GetChapter().AddQuestObject(pObject);
+    part.GetChapter().SortQuestObjects();
+    EXPECT_EQ(
+        part.GetChapter().GetQuestObjects(),
+        (std::vector<CQuestObject*>{ObjectOf("late"), ObjectOf("middle"), ObjectOf("earlier"), ObjectOf("early")}));
 }
 
 // --- Hidden-object scenes ---
@@ -521,7 +535,7 @@ TEST_F(HiddenObjectScenes, OnlyInitBlocksOfTheScenesIndexFireButAllMarkTheirClas
     Build(1);
     CTestPart& part = Load();
     CQuestLocationController* pLocation = part.StartHiddenObjectScene(Block("scene"), 1.0, 0.5);
-    ASSERT_EQ(pLocation, part.m_locations[3]);
+    ASSERT_EQ(pLocation, part.GetChapter().GetLocations()[3]);
     EXPECT_STREQ(pLocation->GetHOLogicFile().CStr(), "logic/chapter1_ho1.logic");
     EXPECT_EQ(pLocation->m_pHOController, part.FindControllerByBlock(Block("scene")));
     EXPECT_EQ(pLocation->m_classicHiddenObjects,
@@ -548,7 +562,7 @@ TEST_F(HiddenObjectScenes, AScenesFailuresNameTheBlockOrTheFile)
     auto* pLost = ControllerOf<CQuestActionObjectController>(Block("lost"));
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.CompleteHiddenObjectScene(pLost, 0.0, 0.0); }),
               "Can't find hidden-object logic file 'logic/chapter1_ho9.logic'");
-    EXPECT_FALSE(part.IsActionObjectInLocation(*pLost, *part.m_locations[3]));
+    EXPECT_FALSE(part.IsActionObjectInLocation(*pLost, *part.GetChapter().GetLocations()[3]));
 }
 
 TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
@@ -862,7 +876,7 @@ protected:
         place.SubScene("door_open", 2.0);
         m_dir.Write("data/place/chapter1/location0.place", Content::Text(place.Bytes()));
         part.LoadChapter();
-        part.m_pCurrentLocation = part.m_locations[0];
+        part.GetChapter().SetCurrentLocation(part.GetChapter().GetLocations()[0]);
         return part;
     }
     void Fire(CTestPart& part, const char* pSource) const
@@ -877,19 +891,19 @@ TEST_F(ConnectorScenes, AConnectorsScenePlaysOnTheLocationThatHoldsItsPlaceUntil
         SCOPED_TRACE(bBlocks);
         CTestPart& part = LoadScenes(bBlocks);
         Fire(part, "go");
-        const CQuestLocationController& location = *part.m_locations[0];
+        const CQuestLocationController& location = *part.GetChapter().GetLocations()[0];
         EXPECT_TRUE(part.GetPending().WasSceneStarted());
         EXPECT_TRUE(location.IsScenePlaying(false));
         EXPECT_EQ(location.IsScenePlaying(true), bBlocks);
         EXPECT_EQ(part.IsBlockingScenePlaying(), bBlocks);
         EXPECT_EQ(part.GetScenePlayer()->GetPlaybackCount(), 0);
-        ASSERT_EQ(part.GetPlayedScenes().size(), 1u);
-        EXPECT_STREQ(part.GetPlayedScenes()[0].key.CStr(), "place/chapter1/location0.place:door_open");
+        ASSERT_EQ(part.GetChapter().GetPlayedScenes().size(), 1u);
+        EXPECT_STREQ(part.GetChapter().GetPlayedScenes()[0].key.CStr(), "place/chapter1/location0.place:door_open");
         Fire(part, "end");
         Fire(part, "end");
-        EXPECT_EQ(part.m_locations[0]->GetScenePlayer().GetPlaybackCount(), 1);
+        EXPECT_EQ(part.GetChapter().GetLocations()[0]->GetScenePlayer().GetPlaybackCount(), 1);
         Fire(part, "go");
-        EXPECT_EQ(part.m_locations[0]->GetScenePlayer().GetPlaybackCount(), 2);
+        EXPECT_EQ(part.GetChapter().GetLocations()[0]->GetScenePlayer().GetPlaybackCount(), 2);
     }
 }
 
@@ -901,12 +915,12 @@ TEST_F(ConnectorScenes, AnActionBlockWhoseSceneWaitsIsDroppedWhileABlockingScene
     Fire(part, "go");
     part.TriggerActionBlock(Block("use"), nullptr, ObjectOf("lamp"), false, 5.0, 0.1);
     EXPECT_EQ(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
-    EXPECT_EQ(part.m_locations[0]->GetScenePlayer().GetPlaybackCount(), 1);
-    part.m_locations[0]->GetScenePlayer().RemoveRunningScenes();
+    EXPECT_EQ(part.GetChapter().GetLocations()[0]->GetScenePlayer().GetPlaybackCount(), 1);
+    part.GetChapter().GetLocations()[0]->GetScenePlayer().RemoveRunningScenes();
     part.TriggerActionBlock(Block("use"), nullptr, ObjectOf("lamp"), false, 5.0, 0.1);
     EXPECT_NE(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
-    EXPECT_TRUE(part.m_locations[0]->IsScenePlaying(false));
-    EXPECT_FALSE(part.m_locations[0]->IsScenePlaying(true));
+    EXPECT_TRUE(part.GetChapter().GetLocations()[0]->IsScenePlaying(false));
+    EXPECT_FALSE(part.GetChapter().GetLocations()[0]->IsScenePlaying(true));
 }
 
 TEST_F(ConnectorScenes, AConnectorStopsTheMusicAndPlaysItsSoundEffect)

@@ -123,18 +123,18 @@ TEST_F(ChapterLoad, LocationsOfTheListLogicFilesLoadingStepsAndNoCurrentLocation
     EXPECT_LE(m_app.GetTimer().GetTime() - nBefore, 3 * 3000);
 
     const std::vector<std::string> names = {"location0", "location1", "location2", "ho1", "ho2"};
-    ASSERT_EQ(part.m_locations.size(), names.size());
+    ASSERT_EQ(part.GetChapter().GetLocations().size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_STREQ(part.m_locations[i]->GetName().CStr(), names[i].c_str());
-        EXPECT_EQ(part.m_locations[i]->IsHiddenObjectScene(), i >= 3) << i;
-        EXPECT_TRUE(part.GetObjectPool().Owns(part.m_locations[i]));
-        EXPECT_STREQ(part.m_locations[i]->GetPlace()->GetPath().CStr(),
+        EXPECT_STREQ(part.GetChapter().GetLocations()[i]->GetName().CStr(), names[i].c_str());
+        EXPECT_EQ(part.GetChapter().GetLocations()[i]->IsHiddenObjectScene(), i >= 3) << i;
+        EXPECT_TRUE(part.GetObjectPool().Owns(part.GetChapter().GetLocations()[i]));
+        EXPECT_STREQ(part.GetChapter().GetLocations()[i]->GetPlace()->GetPath().CStr(),
                      ("place/chapter1/" + names[i] + ".place").c_str());
     }
-    EXPECT_EQ(part.m_nLocationCount, 3);
-    ASSERT_EQ(part.m_vHOLogic.size(), 1u);
-    EXPECT_EQ(part.m_vHOLogicFiles, (std::vector<Engine::CString>{"logic/chapter1_ho1.logic"}));
-    EXPECT_EQ(part.m_pChapterDocument, &part.m_ChapterLogic);
+    EXPECT_EQ(part.GetChapter().GetOrdinaryLocationCount(), 3);
+    ASSERT_EQ(part.GetChapter().GetHOLogic().size(), 1u);
+    EXPECT_EQ(part.GetChapter().GetHOLogicFiles(), (std::vector<Engine::CString>{"logic/chapter1_ho1.logic"}));
+    EXPECT_EQ(part.GetChapter().GetChapterDocument(), &part.GetChapter().GetChapterLogic());
     EXPECT_EQ(part.GetCurrentLocation(), nullptr);
     EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)", "(1, 0, 100, 2)", "(0, 0, -1, 0)"}));
     EXPECT_FALSE(part.m_bSkipLoadingScreen);
@@ -345,7 +345,8 @@ TEST_F(ChapterLoad, SmallTouchDevicesEnlargeTheBackgroundSpritesClickRectanglesE
         app.OpenContent(dir.File("data"));
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->LoadChapter();
-        const PlaceSDK::CPlaceLayer& layer = *pPart->m_locations[0]->GetPlace()->GetLayer("bg")->GetLayer();
+        const PlaceSDK::CPlaceLayer& layer =
+            *pPart->GetChapter().GetLocations()[0]->GetPlace()->GetLayer("bg")->GetLayer();
         EXPECT_EQ(pPart->FindTouchHitArea(layer.GetObject(1)), nullptr);
         for (int32_t i : {2, 3}) {
             const Engine::Geometry::CRect* pArea = pPart->FindTouchHitArea(layer.GetObject(i));

@@ -139,9 +139,7 @@ protected:
     ~ChapterRecord() override
     {
         for (const CRefPtr<CPartGame>& pPart : m_parts) {
-            pPart->m_locations.clear();
-            pPart->m_vQuestObjectsInBlockOrder.clear();
-            pPart->m_pCurrentLocation = nullptr;
+            pPart->GetChapter().ClearLocationsAndObjects();
         }
     }
 
@@ -150,7 +148,7 @@ protected:
     {
         m_parts.push_back(CRefPtr<CPartGame>(new CPartGame(&m_app, 0)));
         CPartGame& part = *m_parts.back();
-        part.m_pChapterDocument = &m_documents.emplace_back();
+        part.GetChapter().SetChapterDocument(m_documents.emplace_back(), "logic/chapter1.logic");
         EXPECT_TRUE(part.GetPending().IsMapDisabled()) << "until a connector enables the map";
         part.GetProgress().RestorePlayTime(12.25);
         int32_t n = 1;
@@ -183,7 +181,7 @@ protected:
         part.m_pTutorial = CRefPtr<CQuestTutorial>(new CMarkedTutorial(trace));
         part.m_pNotebook = CRefPtr<CNotebook>(new CMarkedNotebook(trace));
         part.GetHud().SetAchievementsView(CRefPtr<CAchievements>(new CMarkedAchievements(trace)));
-        LogicSDK::CLogicDocument& chapter = *part.m_pChapterDocument;
+        LogicSDK::CLogicDocument& chapter = *part.GetChapter().GetChapterDocument();
         LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(chapter);
         const auto add = [&](LogicSDK::CLogicDocument& document, LogicSDK::CLogicLayer* pIn,
                              LogicSDK::CLogicBlock* pBlock, const char* pName, char cTag) {
@@ -203,18 +201,19 @@ protected:
         add(*pHO, pHOLayer, pHO->CreateMemoryBlock(), "ho memory", 'n');
         add(*pHO, pHOLayer, pHO->CreateActionObjectBlock(), "ho puzzle", 'p');
         m_pHOMessageBlock = TestSupport::AddBlock(*pHO, pHOLayer, pHO->CreateMessageBlock(), "ho message");
-        part.m_vHOLogic.push_back(std::move(pHO));
+        part.GetChapter().AddHOLogic(std::move(pHO), "logic/chapter1_ho1.logic");
         for (char c : {'x', 'y'}) {
             m_objects.push_back(std::make_unique<CMarkedObject>(&part, c, trace));
-            part.m_vQuestObjectsInBlockOrder.push_back(m_objects.back().get());
+            part.GetChapter().AddQuestObject(m_objects.back().get());
         }
+        part.GetChapter().KeepCreationOrder();
         for (int32_t i = 0; i < nLocations; ++i) {
             m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
             m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
             m_locations.push_back(
                 std::make_unique<CMarkedLocation>(&part, m_places.back()->File(), static_cast<char>('0' + i), trace));
             m_locations.back()->SetName(("location" + std::to_string(i)).c_str());
-            part.m_locations.push_back(m_locations.back().get());
+            part.GetChapter().AddLocation(m_locations.back().get());
         }
     }
     static std::vector<uint8_t> Save(CPartGame& part)
@@ -254,7 +253,7 @@ TEST_F(ChapterRecord, ASmallRecordIsItsFieldsInOrderAndReadsBackIntoTheSameValue
     EXPECT_EQ(Save(part), golden.Data());
 
     CPartGame& restored = *m_parts.emplace_back(new CPartGame(&m_app, 0));
-    restored.m_pChapterDocument = &m_documents.emplace_back();
+    restored.GetChapter().SetChapterDocument(m_documents.emplace_back(), "logic/chapter1.logic");
     Load(restored, golden.Data());
     EXPECT_EQ(Save(restored), golden.Data());
     EXPECT_TRUE(restored.GetPending().IsMapDisabled());
@@ -263,7 +262,7 @@ TEST_F(ChapterRecord, ASmallRecordIsItsFieldsInOrderAndReadsBackIntoTheSameValue
     EXPECT_EQ(restored.GetProgress().GetCounts().nHOScenes, 12);
     EXPECT_EQ(restored.GetProgress().GetCounts().fWonMiniGameTime, 5.5);
     EXPECT_EQ(restored.GetHints().GetCharge(), 0.75f);
-    EXPECT_EQ(restored.m_pCurrentLocation, nullptr);
+    EXPECT_EQ(restored.GetChapter().GetCurrentLocation(), nullptr);
 }
 
 TEST_F(ChapterRecord, PlayedScenesKeepTheirOrderFlagsAndIntervalsWithTheLongLengthForm)
@@ -271,7 +270,8 @@ TEST_F(ChapterRecord, PlayedScenesKeepTheirOrderFlagsAndIntervalsWithTheLongLeng
     CPartGame& part = MakePart();
     const std::string key254 = "place/a.place:" + std::string(240, 'k');
     const std::string key255 = key254 + "k";
-    part.m_playedScenes = {SPlayedScene{key254.c_str(), true, "open"}, SPlayedScene{key255.c_str(), false, ""}};
+    part.GetChapter().RecordPlayedScene(key254.c_str(), true, "open");
+    part.GetChapter().RecordPlayedScene(key255.c_str(), false, "");
     const std::vector<uint8_t> bytes = Save(part);
     CByteWriter scenes;
     scenes.U32(2).U8(254).Bytes(key254).U8(1).U8(4).Bytes("open");
@@ -356,15 +356,15 @@ TEST_F(ChapterRecord, ARestoredLocationIsEnteredAtOnceAndACompleteOneMakesItsDia
         std::string written;
         CPartGame& part = MakePart();
         AddMarkedState(part, written);
-        part.m_pCurrentLocation = part.m_locations[1];
+        part.GetChapter().SetCurrentLocation(part.GetChapter().GetLocations()[1]);
         const std::vector<uint8_t> bytes = Save(part);
 
         std::string read;
         CPartGame& restored = MakePart();
         AddMarkedState(restored, read);
-        restored.m_locations[1]->m_bWon = bComplete;
+        restored.GetChapter().GetLocations()[1]->m_bWon = bComplete;
         Load(restored, bytes);
-        EXPECT_EQ(restored.m_pCurrentLocation, restored.m_locations[1]);
+        EXPECT_EQ(restored.GetChapter().GetCurrentLocation(), restored.GetChapter().GetLocations()[1]);
         EXPECT_FALSE(restored.IsTransitionRunning());
         EXPECT_EQ(restored.m_bLocationCompletePending, bComplete);
         EXPECT_EQ(restored.m_fLocationCompleteDelay, 0.0);
@@ -438,7 +438,7 @@ TEST_F(ChapterRecord, ABadRecordIsRefusedWithTheArchiveOrTheIndexError)
         AddMarkedState(restored, read, 5);
         restored.m_pTutorial = nullptr;
         EXPECT_EQ(TestSupport::ErrorOf([&] { Load(restored, bytes); }), c.error);
-        EXPECT_EQ(restored.m_pCurrentLocation, nullptr);
+        EXPECT_EQ(restored.GetChapter().GetCurrentLocation(), nullptr);
     }
 }
 
@@ -465,8 +465,9 @@ TEST_F(ChapterRecord, APlaylistPositionOutsideThePlaylistIsRefused)
 TEST_F(ChapterRecord, AControllerMissingForABlockOfTheFourClassesIsRefused)
 {
     CPartGame& part = MakePart();
-    LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(*part.m_pChapterDocument);
-    TestSupport::AddBlock(*part.m_pChapterDocument, pLayer, part.m_pChapterDocument->CreateSummatorBlock(), "lone");
+    LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(*part.GetChapter().GetChapterDocument());
+    TestSupport::AddBlock(*part.GetChapter().GetChapterDocument(), pLayer,
+                          part.GetChapter().GetChapterDocument()->CreateSummatorBlock(), "lone");
     EXPECT_EQ(TestSupport::ErrorOf([&] { Save(part); }), "CPartGame::SerializeState(...) : FAILED : Bad saved index 0");
 }
 
@@ -475,7 +476,8 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
     CPartGame& part = MakePart();
     m_objects.push_back(std::make_unique<CMarkedObject>(&part, 'x', m_trace));
     m_objects.push_back(std::make_unique<CMarkedObject>(&part, 'y', m_trace));
-    part.m_questObjects = {m_objects[0].get(), m_objects[1].get()};
+    part.GetChapter().AddQuestObject(m_objects[0].get());
+    part.GetChapter().AddQuestObject(m_objects[1].get());
     const auto save = [](const std::function<void(CArchive&)>& serialize) {
         CMemFile file;
         CArchive archive(&file, true);
@@ -535,7 +537,7 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
               }),
               "CInventoryPanel::Serialize(...) : FAILED : Bad saved index 2");
     EXPECT_EQ(panel.GetItems().size(), 2u);
-    part.m_questObjects.clear();
+    part.GetChapter().ClearLocationsAndObjects();
 }
 
 }  // namespace
@@ -551,33 +553,33 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
             m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
             m_locations.push_back(std::make_unique<CQuestLocationController>(&part, m_places.back()->File(), false));
             m_locations.back()->SetName(pName);
-            part.m_locations.push_back(m_locations.back().get());
+            part.GetChapter().AddLocation(m_locations.back().get());
         }
     };
     CPartGame& part = MakePart();
     addLocations(part);
-    CQuestLocationController& saved = *part.m_locations[1];
+    CQuestLocationController& saved = *part.GetChapter().GetLocations()[1];
     saved.m_bOpen = true;
     saved.m_bNewlyOpened = true;
     saved.m_savedText = "note";
     saved.m_fHOPlayTime = 7.5;
     saved.m_nEmptyClicks = 3;
-    part.m_locations[0]->m_bWon = true;
-    part.m_pCurrentLocation = &saved;
+    part.GetChapter().GetLocations()[0]->m_bWon = true;
+    part.GetChapter().SetCurrentLocation(&saved);
     const std::vector<uint8_t> bytes = Save(part);
 
     CPartGame& restored = MakePart();
     addLocations(restored);
     Load(restored, bytes);
-    const CQuestLocationController& loaded = *restored.m_locations[1];
+    const CQuestLocationController& loaded = *restored.GetChapter().GetLocations()[1];
     EXPECT_TRUE(loaded.m_bOpen);
     EXPECT_TRUE(loaded.m_bNewlyOpened);
     EXPECT_STREQ(loaded.m_savedText.CStr(), "note");
     EXPECT_EQ(loaded.m_fHOPlayTime, 7.5);
     EXPECT_EQ(loaded.m_nEmptyClicks, 3);
     EXPECT_FALSE(loaded.m_bWon);
-    EXPECT_TRUE(restored.m_locations[0]->m_bWon);
-    EXPECT_EQ(restored.m_pCurrentLocation, restored.m_locations[1]);
+    EXPECT_TRUE(restored.GetChapter().GetLocations()[0]->m_bWon);
+    EXPECT_EQ(restored.GetChapter().GetCurrentLocation(), restored.GetChapter().GetLocations()[1]);
     EXPECT_EQ(Save(restored), bytes);
 
     for (const size_t nCut : {bytes.size() - 30, bytes.size() - 60}) {
@@ -588,7 +590,7 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
                   }).find("Archive serialization error: Cannot read"),
                   std::string::npos)
             << nCut;
-        EXPECT_EQ(cut.m_pCurrentLocation, nullptr);
+        EXPECT_EQ(cut.GetChapter().GetCurrentLocation(), nullptr);
     }
 }
 

@@ -93,9 +93,7 @@ protected:
     void TearDown() override
     {
         if (m_pPart) {
-            m_pPart->m_locations.clear();
-            m_pPart->m_questObjects.clear();
-            m_pPart->m_pCurrentLocation = nullptr;
+            m_pPart->GetChapter().ClearLocationsAndObjects();
             m_pPart->GetTransition().End();
         }
         m_app.SetCurrentState(nullptr);
@@ -138,7 +136,7 @@ protected:
         place.Object(pName).At(100, 100).Size(40, 40).Sprite(1);
         m_objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr,
                                                            place.File()->FindObject(*place.Layer(), pName)));
-        m_pPart->m_questObjects.push_back(m_objects.back().get());
+        m_pPart->GetChapter().AddQuestObject(m_objects.back().get());
         return *m_objects.back();
     }
     // An object taken into the inventory as a pickup puts it there, landed in its cell.
@@ -210,8 +208,8 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     CPartGame& part = Load(0, true, [](Content::SChapterData& data) {
         data.locationObjects["ho1"] = {{"pot_quest", 400.0f, 300.0f, 64.0f, 64.0f, "", ""}};
     });
-    ASSERT_NE(part.m_pCurrentLocation, nullptr);
-    CQuestLocationController& location = *part.m_pCurrentLocation;
+    ASSERT_NE(part.GetChapter().GetCurrentLocation(), nullptr);
+    CQuestLocationController& location = *part.GetChapter().GetCurrentLocation();
     location.SetActiveLogicObject(new CStillPuzzle(&part, true));
     // The chapter's start fades in from black, then the frame stands.
     EXPECT_FALSE(part.IsFrameStatic()) << "the start fade";
@@ -290,14 +288,14 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
 
     // The shared balloon: the classic scene's hint opens it over the pot; a click on the pot closes it.
     CQuestLocationController* pScene = nullptr;
-    for (CQuestLocationController* pEach : part.m_locations)
+    for (CQuestLocationController* pEach : part.GetChapter().GetLocations())
         if (pEach->m_name.Equals("ho1"))
             pScene = pEach;
     ASSERT_NE(pScene, nullptr);
     CPartGame::SLocationChange instant;
     instant.bInstant = true;
     part.ChangeLocation(pScene, instant);
-    ASSERT_EQ(part.m_pCurrentLocation, pScene);
+    ASSERT_EQ(part.GetChapter().GetCurrentLocation(), pScene);
     pScene->SetActiveLogicObject(new CStillPuzzle(&part, true));
     Frames(60);
     ASSERT_TRUE(part.GetDialogs().GetHintBalloon()) << "the scene's hint";
@@ -362,7 +360,7 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     TestSupport::SetBool(window.m_pBlock->m_properties, "TransformLikeMiniGame", true);
     CRecordedLocation here(&part, Place("place/chapter1/here.place").File(), draws);
     here.SetName("here");
-    part.m_pCurrentLocation = &here;
+    part.GetChapter().SetCurrentLocation(&here);
     part.ComputeWindowTransforms(&here, false, 1.0f, true, 1.0f);
     const Engine::Geometry::CMatrix23 view = part.GetSpaces().GetView();
 
@@ -378,7 +376,7 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
         << ::testing::PrintToString(draws);
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ((&part.GetSpaces().GetView().a)[i], (&view.a)[i]) << i;
-    part.m_pCurrentLocation = nullptr;
+    part.GetChapter().SetCurrentLocation(nullptr);
 }
 
 // A new screen drops the hint arrows' points and the row's scroll of the old layout.
@@ -388,7 +386,7 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
     Object("key");
     Object("vase");
     // The arrows' points are the hint's own cache; no content here aims an arrow, so they stand cached.
-    for (CQuestObject* pObject : part.m_questObjects)
+    for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
         pObject->m_bHintPointCached = true;
     // More items than the row shows: the row scrolls to its end by itself.
     CInventoryPanel& inventory = *part.m_pInventory;
@@ -405,7 +403,7 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
     ASSERT_GT(inventory.GetPendingScrollSteps(), 0);
     ASSERT_NE(inventory.GetPendingScrollDirection(), 0);
     part.Relayout();
-    for (CQuestObject* pObject : part.m_questObjects)
+    for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
         EXPECT_FALSE(pObject->m_bHintPointCached);
     EXPECT_EQ(inventory.GetFirstVisible(), 0);
     EXPECT_EQ(inventory.GetPendingScrollSteps(), 0);
@@ -503,7 +501,7 @@ TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInv
     Frames(20);
     const auto lampOf = [this]() -> CQuestObject* {
         auto* pPart = m_app.Current<CPartGame>();
-        for (CQuestObject* pObject : pPart->m_questObjects)
+        for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals("lamp"))
                 return pObject;
         return nullptr;
@@ -542,9 +540,9 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
     m_app.ReadSettings(m_dir.Path());
     ASSERT_TRUE(part.AreAchievementsEnabled());
     part.StartChapter(false);
-    ASSERT_NE(part.m_pCurrentLocation, nullptr);
+    ASSERT_NE(part.GetChapter().GetCurrentLocation(), nullptr);
     CRefPtr<CStillPuzzle> pPuzzle(new CStillPuzzle(&part, true));
-    part.m_pCurrentLocation->SetActiveLogicObject(pPuzzle.Get());
+    part.GetChapter().GetCurrentLocation()->SetActiveLogicObject(pPuzzle.Get());
     Frames(60);
     ASSERT_TRUE(part.IsFrameStatic());
 
@@ -561,7 +559,7 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
     EXPECT_FALSE(part.GetDialogs().GetSkipConfirm());
     EXPECT_FALSE(pPuzzle->m_bSkipped);
     EXPECT_TRUE(part.IsFrameStatic());
-    part.m_pCurrentLocation->SetActiveLogicObject(nullptr);
+    part.GetChapter().GetCurrentLocation()->SetActiveLogicObject(nullptr);
 }
 
 }  // namespace

@@ -416,9 +416,9 @@ TEST_F(GameDialogs, TheUnderlayFadesOutLeavingAPuzzleAndInEnteringOne)
     CPartGame& part = Load();
     std::vector<std::string> calls;
     CRefPtr<CQuestLogicObject> pPuzzle(new TestSupport::CRecordingLogicObject(nullptr, calls));
-    CQuestLocationController& from = *part.m_locations[1];
-    CQuestLocationController& to = *part.m_locations[2];
-    part.m_pCurrentLocation = &to;
+    CQuestLocationController& from = *part.GetChapter().GetLocations()[1];
+    CQuestLocationController& to = *part.GetChapter().GetLocations()[2];
+    part.GetChapter().SetCurrentLocation(&to);
     part.GetTransition().SetPrevious(&from);
     EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.0f);
 
@@ -590,7 +590,7 @@ TEST_F(CharacterDialog, AVoiceInNeitherBankIsFatalAndNamesTheLocationsBank)
     TestSupport::CLogCapture log;
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.PlayMessageVoice("NOPE"); }),
               "ERROR! Message sample not found. ID: NOPE. Sample bank part: chapter1_");
-    part.m_pCurrentLocation = part.m_locations[1];
+    part.GetChapter().SetCurrentLocation(part.GetChapter().GetLocations()[1]);
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.PlayMessageVoice("NOPE"); }),
               "ERROR! Message sample not found. ID: NOPE. Sample bank part: chapter1_location1");
     const std::vector<std::string> lines = log.Lines();
@@ -829,7 +829,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     CDialogsPart& part = Load();
-    part.m_pCurrentLocation = part.m_locations[1];
+    part.GetChapter().SetCurrentLocation(part.GetChapter().GetLocations()[1]);
     part.m_bLocationCompletePending = true;
     part.m_fLocationCompleteDelay = 0.5;
     part.m_bBusy = true;

@@ -126,9 +126,7 @@ protected:
     void TearDown() override
     {
         if (m_pPart) {
-            m_pPart->m_locations.clear();
-            m_pPart->m_questObjects.clear();
-            m_pPart->m_pCurrentLocation = nullptr;
+            m_pPart->GetChapter().ClearLocationsAndObjects();
         }
         m_pPart = nullptr;
     }
@@ -152,7 +150,7 @@ protected:
         m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>(nullptr, pPath));
         m_places.back()->Layer("bg").Object("workspace").At(0, 0).Size(1024, 768);
         m_locations.push_back(std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), false));
-        m_pPart->m_locations.push_back(m_locations.back().get());
+        m_pPart->GetChapter().AddLocation(m_locations.back().get());
         return *m_locations.back();
     }
     // A connector between two action blocks fires with the property.
@@ -183,7 +181,7 @@ protected:
         CQuestObject& object = *m_objects.back();
         object.m_pLocation = &location;
         object.m_name = pName;
-        m_pPart->m_questObjects.push_back(&object);
+        m_pPart->GetChapter().AddQuestObject(&object);
         return object;
     }
 
@@ -272,7 +270,7 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
     CTestPart& part = Load();
     CQuestLocationController& current = Location();
     CQuestLocationController& source = Location();
-    part.m_pCurrentLocation = &current;
+    part.GetChapter().SetCurrentLocation(&current);
     current.m_fHoPanelLevel = 0.25f;
     float fLevel = -1.0f;
     bool bFound = false;
@@ -298,7 +296,7 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
 {
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
-    part.m_pCurrentLocation = &location;
+    part.GetChapter().SetCurrentLocation(&location);
     // Board height 60, shift 12: (e - 1) x 48, truncated.
     for (const auto& [p, nOffset] : std::vector<std::pair<float, int32_t>>{{0.0f, -48}, {0.25f, -42}, {0.5f, -24},
                                                                            {0.9f, -0}, {1.0f, 0}}) {
@@ -321,19 +319,19 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
     CRefPtr<CTestPart> pStill(new CTestPart(&app, 0));
     pStill->LoadChapter();
     CQuestLocationController stillLocation(pStill.Get(), nullptr, false);
-    pStill->m_pCurrentLocation = &stillLocation;
+    pStill->GetChapter().SetCurrentLocation(&stillLocation);
     for (float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
         stillLocation.m_fCoinPanelExpansion = p;
         EXPECT_EQ(pStill->GetCoinBoardOffset(), 0) << p;
     }
-    pStill->m_pCurrentLocation = nullptr;
+    pStill->GetChapter().SetCurrentLocation(nullptr);
 }
 
 TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
 {
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
-    part.m_pCurrentLocation = &location;
+    part.GetChapter().SetCurrentLocation(&location);
     location.m_fCoinPanelExpansion = 0.0f;
     // Board 200 x 60 centred on 1024: x 412..612; offset -48, so y -48..12; side deflate 10.
     struct SCase {
@@ -358,13 +356,13 @@ TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
     part.m_fCharacterDim = 1.0f;
     EXPECT_FALSE(part.IsCoinPanelHovered(0.5f));
     part.m_fCharacterDim = 0.0f;
-    part.m_pCurrentLocation = nullptr;
+    part.GetChapter().SetCurrentLocation(nullptr);
 }
 
 TEST_F(HudAndHints, TheInvisibleZoneCheckReportsTheShareOfEachObjectInTheSideStrips)
 {
     CTestPart& part = Load();
-    m_pPart->m_locations.clear();
+    m_pPart->GetChapter().ClearLocationsAndObjects();
     CQuestLocationController& location0 = Location("place/chapter1/location0.place");
     Object(location0, "start_item", -50, 0, 100, 50);
     CQuestLocationController& location1 = Location();
@@ -389,7 +387,7 @@ TEST_F(HudAndHints, TheInvisibleZoneCheckReportsTheShareOfEachObjectInTheSideStr
 TEST_F(HudAndHints, TheSpriteFrameCheckCountsFramesByKindAndPlace)
 {
     CTestPart& part = Load();
-    m_pPart->m_locations.clear();
+    m_pPart->GetChapter().ClearLocationsAndObjects();
     CQuestLocationController& location0 = Location("place/chapter1/location0.place");
     CQuestObject& start = Object(location0, "start_item", 0, 0, 50, 50, 4);
     start.m_bInventoryItem = true;
@@ -445,7 +443,7 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
     CTestPart& part = Load();
     CQuestProfile& profile = m_app.AddActiveProfile();
     CQuestLocationController& location = Location();
-    part.m_pCurrentLocation = &location;
+    part.GetChapter().SetCurrentLocation(&location);
     CQuestObject& item = Object(location, "item", 0, 0, 10, 10);
     struct SCase {
         bool bExpert, bScene, bCheats;
@@ -477,7 +475,7 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
 {
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
-    part.m_pCurrentLocation = &location;
+    part.GetChapter().SetCurrentLocation(&location);
     m_app.m_bCheatsActive = true;
     ASSERT_TRUE(part.GetResources().GetCreatedAbsEffects());
     ASSERT_TRUE(part.GetHud().GetFader());
@@ -509,7 +507,7 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
     CQuestLocationController& other = Location();
-    part.m_pCurrentLocation = &location;
+    part.GetChapter().SetCurrentLocation(&location);
     CQuestObject& target = Object(location, "target", 0, 0, 10, 10);
     CQuestObject& inactive = Object(location, "inactive", 0, 0, 10, 10);
     CQuestObject& elsewhere = Object(other, "elsewhere", 0, 0, 10, 10);
@@ -532,7 +530,7 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
     location.SetName("harbour");
-    part.m_pCurrentLocation = &location;
+    part.GetChapter().SetCurrentLocation(&location);
     part.GetProgress().RestorePlayTime(12.5);
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
@@ -593,14 +591,15 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
     CInventoryPanelStates::FillItems(*part.m_pInventory, 20);
     CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
     // Presses on nothing in a hidden-object scene, one more than the content allows, freeze the cursor.
-    const auto scene = std::find_if(part.m_locations.begin(), part.m_locations.end(),
+    const auto scene = std::find_if(part.GetChapter().GetLocations().begin(), part.GetChapter().GetLocations().end(),
                                     [](const CQuestLocationController* p) { return p->IsHiddenObjectScene(); });
-    ASSERT_NE(scene, part.m_locations.end());
-    CQuestLocationController* pCurrent = std::exchange(part.m_pCurrentLocation, *scene);
+    ASSERT_NE(scene, part.GetChapter().GetLocations().end());
+    CQuestLocationController* pCurrent = part.GetChapter().GetCurrentLocation();
+    part.GetChapter().SetCurrentLocation(*scene);
     m_app.SetLast(true);
     for (int32_t i = 0; i < 4; ++i)
         part.UpdateMisclicks(false, true, nullptr, 0.02);
-    part.m_pCurrentLocation = pCurrent;
+    part.GetChapter().SetCurrentLocation(pCurrent);
     ASSERT_TRUE(part.GetInput().IsCursorFrozen());
     part.GetHud().GetHudDialog()->m_nMenuResult = 1012;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
@@ -623,7 +622,7 @@ TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtO
 {
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
-    part.m_pCurrentLocation = &location;
+    part.GetChapter().SetCurrentLocation(&location);
     part.GetClocks().Start(0.0, 0.0);
     Engine::GetGlobalRandom().Seed(5);
     Engine::CRandom copy;
@@ -666,7 +665,7 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     std::vector<std::string> draws;
     CDrawnLocation location(&part, draws);
     location.SetName("here");
-    part.m_pCurrentLocation = &location;
+    part.GetChapter().SetCurrentLocation(&location);
     CRefPtr<CDrawnInventory> pInventory(new CDrawnInventory(draws));
     pInventory->SelectItem(&Object(Location(), "key", 0, 0, 10, 10), false);
     part.m_pInventory = pInventory;
@@ -682,7 +681,7 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     part.GetHud().GetTrophyRoomDialog()->m_bSeeThrough = true;
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
-    part.m_pCurrentLocation = nullptr;
+    part.GetChapter().SetCurrentLocation(nullptr);
 }
 
 TEST_F(HudAndHints, TheTrophyRoomOpensOnThePlayersProfileAndDrawsTheRoomThroughItsOwnDrawing)
@@ -734,7 +733,7 @@ TEST_F(HudAndHints, BeforeTheChapterStartTheFrameDrawsNoLocationButEverythingEls
     part.GetTransition().SetSource(&source);
     part.GetTransition().StartTweens(nullptr);
     part.m_pInventory = CRefPtr<CDrawnInventory>(new CDrawnInventory(draws));
-    ASSERT_EQ(part.m_pCurrentLocation, nullptr);
+    ASSERT_EQ(part.GetChapter().GetCurrentLocation(), nullptr);
     EXPECT_NO_THROW(part.Render());
     EXPECT_EQ(draws, (std::vector<std::string>{"inventory", "top"}));
     part.GetTransition().End();
@@ -1010,7 +1009,7 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
     };
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
-    part.m_pCurrentLocation = &location;
+    part.GetChapter().SetCurrentLocation(&location);
     location.m_itemsToFind = {&Object(location, "item", 0, 0, 10, 10)};
     for (const SCase& c : {SCase{0, 7, 0, false, false, false}, SCase{0, 8, 0, false, true, true},
                            SCase{0, 8, 0, true, false, false}, SCase{3, 8, 0, false, false, true},
@@ -1101,7 +1100,7 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
     m_places.back()->Layer("bg").Object("workspace").At(0, 0).Size(1024, 768);
     m_locations.push_back(std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), true));
     CQuestLocationController& scene = *m_locations.back();
-    part.m_locations.push_back(&scene);
+    part.GetChapter().AddLocation(&scene);
     CQuestObject& lamp = Object(scene, "lamp", 0, 0, 10, 10);
     CQuestObject& cup = Object(scene, "cup", 0, 0, 10, 10);
     CQuestObject& coin = Object(scene, "coin", 0, 0, 10, 10);
@@ -1109,7 +1108,7 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
     (void)elsewhere;
     cup.m_bActive = false;
     coin.m_bFound = true;
-    part.m_pCurrentLocation = &scene;
+    part.GetChapter().SetCurrentLocation(&scene);
     using SList = std::vector<const CQuestObject*>;
     struct SCase {
         const char* pName;

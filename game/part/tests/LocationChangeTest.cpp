@@ -68,7 +68,7 @@ protected:
         m_pPart->GetResources().SetChapterBank(m_bank.Open("chapter1"));
         m_pLayer = TestSupport::AddLayer(m_document);
     }
-    ~LocationChange() override { m_pPart->m_locations.clear(); }
+    ~LocationChange() override { m_pPart->GetChapter().ClearLocationsAndObjects(); }
 
     CQuestLocationController& Location(const char* pName, bool bHiddenObjectScene = false)
     {
@@ -79,7 +79,7 @@ protected:
         CQuestLocationController& location = *m_locations.back();
         location.SetName(pName);
         location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), pName);
-        m_pPart->m_locations.push_back(&location);
+        m_pPart->GetChapter().AddLocation(&location);
         return location;
     }
     // A window location over the parent whose logic has its exit button.
@@ -108,7 +108,7 @@ protected:
         auto* pButton = m_pPart->GetControllerTable().Create<CQuestExitButtonObject>(m_pPart.Get());
         pButton->m_pPlaceObject = m_places.back()->File()->FindObject(*m_places.back()->Layer(), "back");
         m_pPart->GetControllerTable().Register(pObject, pButton);
-        m_pPart->m_pChapterDocument = &m_document;
+        m_pPart->GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
         return window;
     }
     PlaceSDK::CPlaceCustomProperties& Properties(CQuestLocationController& location)
@@ -232,11 +232,11 @@ protected:
     }
     CQuestLocationController& Location(const char* pName) const
     {
-        for (CQuestLocationController* pLocation : m_pPart->m_locations)
+        for (CQuestLocationController* pLocation : m_pPart->GetChapter().GetLocations())
             if (pLocation->GetName().Equals(pName))
                 return *pLocation;
         ADD_FAILURE() << pName;
-        return *m_pPart->m_locations[0];
+        return *m_pPart->GetChapter().GetLocations()[0];
     }
     // The connector out of a cutscene location, as the chapter load read it.
     LogicSDK::CLogicConnector* Out(const char* pLocation) const
@@ -307,7 +307,7 @@ TEST_F(LoadedChange, AChainEnteredWithNothingToFadeFromRunsItsEntryOnTheNextUpda
 {
     Load(true);
     Enter("location6", Opt(true));
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &Location("location6"));
+    EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &Location("location6"));
     EXPECT_TRUE(m_pPart->IsTransitionRunning()) << "the chain fade";
     EXPECT_FALSE(Fired("location6"));
     Steps(1);
@@ -325,7 +325,7 @@ TEST_F(LoadedChange, ARestoreIntoAWindowStartsTheScenesOfTheLocationItOpensOver)
     ASSERT_TRUE(window.IsWindowLocation()) << "the chapter load links the window to the place it opens over";
     ASSERT_FALSE(location1.m_bMainSceneStarted);
     Enter("window1", Opt(true));
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &window);
+    EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &window);
     EXPECT_TRUE(location1.m_bMainSceneStarted);
 }
 
@@ -486,7 +486,7 @@ TEST_F(LoadedChange, TheBackButtonPairTellsWhetherTheLocationLeftAndTheCurrentOn
     const CPartTransition& transition = m_pPart->GetTransition();
     ASSERT_NE(transition.GetBackButton(), nullptr);
     EXPECT_EQ(transition.GetBackButton(), m_pPart->FindControllerByBlock(TestSupport::FindBlock(
-                                              *m_pPart->m_pChapterDocument, "window1_back")));
+                                              *m_pPart->GetChapter().GetChapterDocument(), "window1_back")));
     EXPECT_FALSE(transition.WasBackButtonShown());
     EXPECT_TRUE(transition.IsBackButtonShown());
     Enter("location1", Opt(true));
@@ -499,7 +499,7 @@ TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEn
 {
     CQuestLocationController& location1 = Location("location1");
     Enter(location1, Opt(true));
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
+    EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &location1);
     EXPECT_TRUE(!m_pPart->IsTransitionRunning());
     EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
     ASSERT_TRUE(m_pPart->GetResources().GetLocationBank());
@@ -650,7 +650,7 @@ TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUse
     ASSERT_EQ(Tweens().size(), 2u);
     EXPECT_NEAR(Tweens()[0][1], 0.3, 1e-6);
     Enter(location2);
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
+    EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &location1);
     EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
 }
 
@@ -721,7 +721,7 @@ TEST_F(LocationChange, AutomaticPlayStopsAtWindowsWhenAskedAndAtPuzzlesItCannotP
         Enter(target, Opt(true));
         EXPECT_EQ(m_app.IsAutoPlayActive(), c.bAutoPlayAfter);
         EXPECT_EQ(!m_pPart->m_playedInterfaceSounds.empty(), c.bSound);
-        EXPECT_EQ(m_pPart->m_pCurrentLocation, &target);
+        EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &target);
         EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
         target.SetActiveLogicObject(nullptr);
     }
@@ -777,12 +777,13 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     CQuestLocationController& location0 = Location("location0");
     CQuestLocationController& location1 = Location("location1");
     m_pPart->StartChapter(false);
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location1);
+    EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &location1);
     EXPECT_TRUE(!m_pPart->IsTransitionRunning());
 
     CRefPtr<CPartGame> pRestored(new CPartGame(&m_app, 0));
-    pRestored->m_locations = {&location0, &location1};
-    pRestored->m_pCurrentLocation = &location0;
+    pRestored->GetChapter().AddLocation(&location0);
+    pRestored->GetChapter().AddLocation(&location1);
+    pRestored->GetChapter().SetCurrentLocation(&location0);
     CQuestObject found(pRestored.Get(), nullptr, nullptr);
     found.m_bDone = true;
     CQuestObject open(pRestored.Get(), nullptr, nullptr);
@@ -791,14 +792,13 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     place.Layer("bg").Object("vase").Sprite(1);
     CQuestObject vase(pRestored.Get(), nullptr, place.File()->FindObject(*place.Layer(), "vase"));
     vase.m_bHideAfterLoad = true;
-    pRestored->m_questObjects = {&vase};
+    pRestored->GetChapter().AddQuestObject(&vase);
     pRestored->StartChapter(true);
-    EXPECT_EQ(pRestored->m_pCurrentLocation, &location0);
+    EXPECT_EQ(pRestored->GetChapter().GetCurrentLocation(), &location0);
     EXPECT_EQ(pRestored->GetTransition().GetPrevious(), nullptr);
     EXPECT_EQ(location1.m_itemsToFind, (std::vector<CQuestObject*>{&open}));
     EXPECT_TRUE(vase.IsHidden());
-    pRestored->m_locations.clear();
-    pRestored->m_questObjects.clear();
+    pRestored->GetChapter().ClearLocationsAndObjects();
 }
 
 TEST_F(LocationChange, AFreshStartOfFewerThanTwoLocationsIsRefused)
@@ -814,16 +814,16 @@ TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACu
         SCOPED_TRACE(bCutsceneStart);
         CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
         CQuestLocationController& location = Location("location1");
-        m_pPart->m_locations.clear();
+        m_pPart->GetChapter().ClearLocationsAndObjects();
         location.m_bCutscene = bCutsceneStart;
-        pPart->m_locations = {&location};
-        pPart->m_pCurrentLocation = &location;
+        pPart->GetChapter().AddLocation(&location);
+        pPart->GetChapter().SetCurrentLocation(&location);
         CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist();
         pPart->SetMusicPlaylist(pPlaylist);
         pPart->StartChapter(true);
         EXPECT_EQ(pPlaylist->m_nList, bCutsceneStart ? 0 : 1);
         EXPECT_EQ(std::string(pPlaylist->m_currentTrack.CStr()), bCutsceneStart ? "cut" : "calm");
-        pPart->m_locations.clear();
+        pPart->GetChapter().ClearLocationsAndObjects();
     }
 }
 
@@ -835,13 +835,14 @@ TEST_F(LocationChange, TheStartChecksTheLevelDataOnlyWithoutTouchInput)
         SCOPED_TRACE(nTouch);
         m_app.SetTouch(nTouch);
         CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
-        pPart->m_locations = m_pPart->m_locations;
+        for (CQuestLocationController* pLocation : m_pPart->GetChapter().GetLocations())
+            pPart->GetChapter().AddLocation(pLocation);
         TestSupport::CLogCapture log;
         pPart->StartChapter(false);
         for (const char* pBlock : {"[Check sprite frames errors begin]", "[Check objects in invisible zones begin]",
                                    "[Check object place etc errors begin]"})
             EXPECT_EQ(log.HasLine(pBlock), nTouch == 0) << pBlock;
-        pPart->m_locations.clear();
+        pPart->GetChapter().ClearLocationsAndObjects();
     }
     m_app.SetTouch(0);
 }
@@ -856,13 +857,14 @@ TEST_F(LocationChange, TheStartIsNotCountedAndAStoppedTimerStaysAsItIs)
     EXPECT_GE(m_app.GetTimer().GetStart(), nStart + 10000);
 
     CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
-    pPart->m_locations = m_pPart->m_locations;
+    for (CQuestLocationController* pLocation : m_pPart->GetChapter().GetLocations())
+        pPart->GetChapter().AddLocation(pLocation);
     m_app.GetTimer().Stop();
     const int64_t nStopped = m_app.GetTimer().GetStart();
     pPart->StartChapter(false);
     m_app.Clock().SetStepPerRead(0);
     EXPECT_EQ(m_app.GetTimer().GetStart(), nStopped);
-    pPart->m_locations.clear();
+    pPart->GetChapter().ClearLocationsAndObjects();
 }
 
 }  // namespace
@@ -1044,7 +1046,7 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
         objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, nullptr));
         objects.back()->m_pLocation = &location1;
         objects.back()->m_nCursorType = nCursor;
-        m_pPart->m_questObjects.push_back(objects.back().get());
+        m_pPart->GetChapter().AddQuestObject(objects.back().get());
         return *objects.back();
     };
     CQuestObject& marked = add(2);
@@ -1080,7 +1082,7 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     m_pPart->ChooseSparkleObject();
     EXPECT_EQ(window.m_pSparkleObject, nullptr);
     EXPECT_EQ(m_pPart->m_sparkleCandidates.size(), 2u);
-    m_pPart->m_questObjects.clear();
+    m_pPart->GetChapter().ClearLocationsAndObjects();
 }
 
 TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
@@ -1103,7 +1105,7 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
     }
     Enter(ho, Opt(true));
     m_pPart->LeaveHiddenObjectScene(0.0, 0.0);
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location2);
+    EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &location2);
     EXPECT_EQ(m_pPart->GetTransition().GetPrevious(), &ho);
     // The leave's transition ends when it is made to finish.
     ASSERT_TRUE(m_pPart->IsTransitionRunning());
@@ -1112,7 +1114,7 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
     EXPECT_EQ(m_pPart->GetTransition().GetClock(), nullptr);
     EXPECT_EQ(m_pPart->GetTransition().GetSource(), nullptr);
     EXPECT_FALSE(m_pPart->IsTransitionRunning());
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, &location2);
+    EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &location2);
 }
 
 }  // namespace
@@ -1130,12 +1132,12 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     pInventory->SelectItem(&selected, false);
     m_pPart->ShowFailFeedback("hello", 0, 0);
     ASSERT_EQ(m_pPart->GetMessages().GetFloatingText(), Engine::CString("hello"));
-    CQuestLocationController* pCurrent = m_pPart->m_pCurrentLocation;
+    CQuestLocationController* pCurrent = m_pPart->GetChapter().GetCurrentLocation();
     m_pPart->PrepareForSaving(false);
     EXPECT_TRUE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
     EXPECT_EQ(m_pPart->GetInput().GetIdleTime(), 0.0);
     EXPECT_EQ(pInventory->GetSelected(), &selected);
-    EXPECT_EQ(m_pPart->m_pCurrentLocation, pCurrent);
+    EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), pCurrent);
     EXPECT_NE(pCurrent, &location1);
     EXPECT_FALSE(m_pPart->GetPending().HasQueuedConnectors());
     m_pPart->m_pInventory = nullptr;

@@ -57,7 +57,7 @@ protected:
         if (m_pLayer == nullptr)
             m_pLayer = TestSupport::AddLayer(m_document);
         location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "location");
-        Part().m_locations.push_back(&location);
+        Part().GetChapter().AddLocation(&location);
         return location;
     }
     PlaceSDK::CPlaceCustomProperties& Properties(CQuestLocationController& location)
@@ -68,7 +68,7 @@ protected:
     void TearDown() override
     {
         if (m_pPart)
-            m_pPart->m_locations.clear();
+            m_pPart->GetChapter().ClearLocationsAndObjects();
     }
 
     TestSupport::CGameTestApp m_app;
@@ -454,10 +454,10 @@ TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFound
     c.m_relatedLocations.push_back(&a);
     EXPECT_TRUE(CPartGame::AreLocationsRelated(&a, &c));
     EXPECT_FALSE(CPartGame::AreLocationsRelated(&b, &c));
-    EXPECT_EQ(Part().FindLocationByBlock(c.m_pBlock), &c);
-    EXPECT_EQ(Part().FindLocationByBlock(nullptr), nullptr);
-    EXPECT_EQ(Part().GetLocationIndex(&b), 1);
-    EXPECT_EQ(Part().GetLocationIndex(nullptr), -1);
+    EXPECT_EQ(Part().GetChapter().FindLocationByBlock(c.m_pBlock), &c);
+    EXPECT_EQ(Part().GetChapter().FindLocationByBlock(nullptr), nullptr);
+    EXPECT_EQ(Part().GetChapter().GetLocationIndex(&b), 1);
+    EXPECT_EQ(Part().GetChapter().GetLocationIndex(nullptr), -1);
 }
 
 TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
@@ -469,7 +469,7 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     CQuestLocationController& window = Location(windowPlace);
     window.m_pWindowParent = &parent;
     window.m_pParentLocation = &parent;
-    Part().m_pChapterDocument = &m_document;
+    Part().GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
 
     for (int32_t nDevice : {0, 1, 2, 3}) {
         SCOPED_TRACE(nDevice);
@@ -497,7 +497,6 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     // Not a window: no button.
     Part().FindBackButton(parentPlace.File(), &parent);
     EXPECT_EQ(Part().GetTransition().GetBackButton(), nullptr);
-    Part().m_pChapterDocument = nullptr;
 }
 
 }  // namespace

@@ -27,19 +27,19 @@ TEST(MapMarks, ACompletedLocationMarksItsMapEntryButLocationZeroNever)
             place.Object(pName).Sprite(1).Size(10, 10);
     }
     const PlaceSDK::CPlaceLayer& locations = *place.File()->GetLayer("locations")->GetLayer();
-    pPart->m_locations[0]->m_pMapMarker = place.File()->FindObject(locations, "a");
-    pPart->m_locations[1]->m_pMapMarker = place.File()->FindObject(locations, "b");
+    pPart->GetChapter().GetLocations()[0]->m_pMapMarker = place.File()->FindObject(locations, "a");
+    pPart->GetChapter().GetLocations()[1]->m_pMapMarker = place.File()->FindObject(locations, "b");
     pPart->m_pChapterMap = Engine::CRefPtr<CChapterMap>(new CChapterMap(&pPart->GetDialogHost(), place.File()));
     CChapterMap& map = *pPart->m_pChapterMap;
     EXPECT_EQ(map.m_locations[1]->m_nGameLocation, 1);
 
-    pPart->OnLocationComplete(pPart->m_locations[0]);
+    pPart->OnLocationComplete(pPart->GetChapter().GetLocations()[0]);
     EXPECT_FALSE(map.m_locations[0]->m_bComplete);
-    pPart->OnLocationComplete(pPart->m_locations[1]);
+    pPart->OnLocationComplete(pPart->GetChapter().GetLocations()[1]);
     EXPECT_TRUE(map.m_locations[1]->m_bComplete);
     EXPECT_TRUE(pPart->m_bLocationCompletePending);
     // A location without a marker leaves the map alone.
-    pPart->OnLocationComplete(pPart->m_locations[2]);
+    pPart->OnLocationComplete(pPart->GetChapter().GetLocations()[2]);
     EXPECT_FALSE(map.m_locations[0]->m_bComplete);
     pPart->m_pChapterMap = nullptr;
 }

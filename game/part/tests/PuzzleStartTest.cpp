@@ -97,12 +97,11 @@ protected:
         m_app.OpenContent(m_dir.File("data"));
         m_app.AddActiveProfile();
         m_pLayer = TestSupport::AddLayer(m_document);
-        m_part.m_pChapterDocument = &m_document;
+        m_part.GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
     }
     ~PuzzleStart() override
     {
-        m_part.m_locations.clear();
-        m_part.m_pCurrentLocation = nullptr;
+        m_part.GetChapter().ClearLocationsAndObjects();
         m_part.m_pInventory = nullptr;
     }
     // A location over the loaded place file "place/chapter1/<name>.place".
@@ -112,7 +111,7 @@ protected:
         CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_part.GetResources().GetPlaceFiles()->LoadPlaceFile(path, false);
         m_locations.push_back(std::make_unique<CQuestLocationController>(&m_part, pPlace.Get(), false));
         m_locations.back()->SetName(pName);
-        m_part.m_locations.push_back(m_locations.back().get());
+        m_part.GetChapter().AddLocation(m_locations.back().get());
         return *m_locations.back();
     }
     // An action-object block with its controller, its output connected to an action block "next".
@@ -308,7 +307,7 @@ TEST_F(PuzzleStart, AMarkedPuzzleBlockTakesTheChapterToItsLocation)
     TestSupport::SetEnum(lock.m_pBlock->m_properties, "ActionObjectType", 4);
     TestSupport::SetString(lock.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location2.place");
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.StartAtMarkedBlock(0.0, 0.01); }), "");
-    EXPECT_EQ(m_part.m_pCurrentLocation, &target);
+    EXPECT_EQ(m_part.GetChapter().GetCurrentLocation(), &target);
     EXPECT_EQ(MiniGame(), nullptr);
 }
 
@@ -353,7 +352,7 @@ protected:
     {
         CQuestLocationController& location = Location("location1");
         location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
-        m_part.m_pCurrentLocation = &location;
+        m_part.GetChapter().SetCurrentLocation(&location);
         LogicSDK::CLogicBlock* pBlock =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "clock");
         m_pPuzzle = CRefPtr<TestSupport::CRecordingLogicObject>(

@@ -20,7 +20,7 @@ using Engine::CRefPtr;
 std::vector<std::string> Scenes(const CPartGame& part)
 {
     std::vector<std::string> scenes;
-    for (const SPlayedScene& scene : part.GetPlayedScenes())
+    for (const SPlayedScene& scene : part.GetChapter().GetPlayedScenes())
         scenes.push_back(std::string(scene.key.CStr()) + "/" + (scene.bFlag ? "1" : "0") + "/" + scene.interval.CStr());
     return scenes;
 }
@@ -49,7 +49,7 @@ TEST(PartGameSmallObjects, PlaysOfOneSceneWithOtherFlagsCancelAndRepeatsAreKept)
         SCOPED_TRACE(c.pName);
         CRefPtr<CPartGame> pPart(new CPartGame(nullptr, 0));
         for (const SPlay& play : c.plays)
-            pPart->RecordPlayedScene(play.pKey, play.bFlag, play.pInterval);
+            pPart->GetChapter().RecordPlayedScene(play.pKey, play.bFlag, play.pInterval);
         EXPECT_EQ(Scenes(*pPart), c.scenes);
     }
 }

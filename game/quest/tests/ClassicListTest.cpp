@@ -71,14 +71,14 @@ public:
         Panel().LayoutClassicHiddenList();
         m_pLocation = std::make_unique<CQuestLocationController>(m_pPart.Get(), nullptr, true);
         m_pLocation->SetName("ho1");
-        m_pPart->m_pCurrentLocation = m_pLocation.get();
+        m_pPart->GetChapter().SetCurrentLocation(m_pLocation.get());
         Engine::GetGlobalRandom().Seed(7);
     }
     virtual ~CClassicListGame()
     {
         if (m_pPart) {
-            m_pPart->m_pCurrentLocation = nullptr;
-            m_pPart->m_questObjects.clear();
+            m_pPart->GetChapter().SetCurrentLocation(nullptr);
+            m_pPart->GetChapter().ClearLocationsAndObjects();
         }
         m_pLocation.reset();
         m_objects.clear();
@@ -92,7 +92,7 @@ public:
     CQuestObject& Add(const std::string& word)
     {
         CQuestObject& object = *m_objects.emplace_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, nullptr));
-        m_pPart->m_questObjects.push_back(&object);
+        m_pPart->GetChapter().AddQuestObject(&object);
         m_pLocation->AddHOItem(&object, word.c_str());
         return object;
     }

@@ -66,7 +66,7 @@ public:
     virtual ~CRowGame()
     {
         if (m_pPart)
-            m_pPart->m_questObjects.clear();
+            m_pPart->GetChapter().ClearLocationsAndObjects();
         m_objects.clear();
         m_pItems = nullptr;
         m_pPart = nullptr;
@@ -491,7 +491,8 @@ TEST_F(InventoryRow, TheItemsSaveAsObjectIndicesAndABadIndexStopsTheLoad)
     std::vector<CQuestObject*> objects;
     for (int32_t i = 0; i < 20; ++i)
         objects.push_back(&Object());
-    m_pPart->m_questObjects = objects;
+    for (CQuestObject* pObject : objects)
+        m_pPart->GetChapter().AddQuestObject(pObject);
     const auto save = [&] {
         CMemFile file;
         {

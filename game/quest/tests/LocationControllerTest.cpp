@@ -165,7 +165,7 @@ protected:
         m_app.OpenContent(m_dir.File("data"));
         m_pLayer = TestSupport::AddLayer(m_document);
         m_pLayer->m_sName = "Hall";
-        m_part.m_pChapterDocument = &m_document;
+        m_part.GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
         m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
         m_pSource = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "go");
         TestSupport::CPlaceBuilder place;
@@ -181,9 +181,7 @@ protected:
     ~LocationRun() override
     {
         Engine::CLogger::GetInstance().SetSurveyLogging(false);
-        m_part.m_locations.clear();
-        m_part.m_questObjects.clear();
-        m_part.m_pCurrentLocation = nullptr;
+        m_part.GetChapter().ClearLocationsAndObjects();
         m_part.m_pTutorial = nullptr;
         m_part.m_pInventory = nullptr;
     }
@@ -196,7 +194,7 @@ protected:
     CCountingLocation* NewLocation(PlaceSDK::CPlaceFile* pPlace)
     {
         m_locations.push_back(std::make_unique<CCountingLocation>(&m_part, pPlace, false));
-        m_part.m_locations.push_back(m_locations.back().get());
+        m_part.GetChapter().AddLocation(m_locations.back().get());
         return m_locations.back().get();
     }
     // A connector of the flags into the location block, with the bool properties set on it.
@@ -385,7 +383,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
     CQuestLocationController* pFrom = pPart->GetCurrentLocation();
     ASSERT_NE(pFrom, nullptr);
     CQuestLocationController* pTo = nullptr;
-    for (CQuestLocationController* pEach : pPart->m_locations)
+    for (CQuestLocationController* pEach : pPart->GetChapter().GetLocations())
         if (pTo == nullptr && pEach != pFrom && !pEach->IsHiddenObjectScene() && pEach->m_pBlock != nullptr)
             pTo = pEach;
     ASSERT_NE(pTo, nullptr);
@@ -395,7 +393,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
             m_app.RunFrame(20);
     };
     steps(60);
-    LogicSDK::CLogicDocument& document = *pPart->m_pChapterDocument;
+    LogicSDK::CLogicDocument& document = *pPart->GetChapter().GetChapterDocument();
     LogicSDK::CLogicBlock* pGo =
         TestSupport::AddBlock(document, document.m_layers[0], document.CreateActionBlock(), "go_on");
     CLogicActivation activation;
@@ -462,7 +460,7 @@ TEST_F(LocationRun, CoinsHoldThePanelTimerAndThePanelFadesInAtTwiceTheStepAndOut
     Step(0.5);
     EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 1.5f);
     EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.0f);
-    m_part.m_pCurrentLocation = m_pLocation;
+    m_part.GetChapter().SetCurrentLocation(m_pLocation);
     m_pLocation->m_fPanelVisibility = 0.5f;
     Step(0.1);
     EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.7f);
@@ -521,10 +519,10 @@ TEST_F(LocationRun, APuzzleKeptWhenDoneStaysUntilThePlayerHasLeft)
     ASSERT_TRUE(m_pLocation->GetKeptLogicObject());
     EXPECT_EQ(m_pLocation->GetKeptLogicObject().Get(), &puzzle);
 
-    m_part.m_pCurrentLocation = m_pLocation;
+    m_part.GetChapter().SetCurrentLocation(m_pLocation);
     m_pLocation->ReleaseKeptLogicObject();
     EXPECT_TRUE(m_pLocation->GetKeptLogicObject()) << "still the current location";
-    m_part.m_pCurrentLocation = nullptr;
+    m_part.GetChapter().SetCurrentLocation(nullptr);
     m_part.GetTransition().StartTweens(nullptr);
     m_part.GetTransition().AddTween(0.0f, 1.0f, 0.0, 1.0);
     m_pLocation->ReleaseKeptLogicObject();
@@ -583,7 +581,7 @@ TEST_F(LocationRun, TheVisibilityOfObjectsQuestObjectsDriveIsRecordedAndRestored
     PlaceSDK::CPlaceObject& door = m_pPlace->FindObject("door")->GetObject();
     PlaceSDK::CPlaceObject& rect = m_pPlace->FindObject("rect")->GetObject();
     CQuestObject object(&m_part, nullptr, m_pPlace->FindObject("door"));
-    m_part.m_questObjects.push_back(&object);
+    m_part.GetChapter().AddQuestObject(&object);
     EXPECT_TRUE(m_pLocation->IsControlledPlaceObject(&door));
     EXPECT_FALSE(m_pLocation->IsControlledPlaceObject(&rect));
     m_pLocation->CollectPlaceObjects();
@@ -593,7 +591,7 @@ TEST_F(LocationRun, TheVisibilityOfObjectsQuestObjectsDriveIsRecordedAndRestored
     m_pLocation->RestoreObjectVisibility(false);
     EXPECT_FALSE(door.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
     EXPECT_TRUE(rect.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << "not driven by a quest object";
-    m_part.m_questObjects.clear();
+    m_part.GetChapter().ClearLocationsAndObjects();
 }
 
 TEST_F(LocationRun, APutCoinCountsDownAndSoundsFromTheChaptersBank)
@@ -657,7 +655,7 @@ protected:
         for (const char* pName : {"a", "b", "c"}) {
             m_objects.push_back(std::make_unique<CQuestObject>(&m_part));
             m_objects.back()->m_name = pName;
-            m_part.m_questObjects.push_back(m_objects.back().get());
+            m_part.GetChapter().AddQuestObject(m_objects.back().get());
         }
         // The game's panel over the content's game place: its word pages come from the settings.
         const CRefPtr<PlaceSDK::CPlaceFile> pGamePlace =
@@ -735,7 +733,13 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     CCountingLocation* pSaved = m_pLocation;
     m_pLocation = &loaded;
     // The puzzle opens in the location of its place: the first one of that place in the list gives way.
-    m_part.m_locations.erase(m_part.m_locations.begin());
+    const std::vector<CQuestLocationController*> locations = m_part.GetChapter().GetLocations();
+    const std::vector<CQuestObject*> objects = m_part.GetChapter().GetQuestObjects();
+    m_part.GetChapter().ClearLocationsAndObjects();
+    for (size_t i = 1; i < locations.size(); ++i)
+        m_part.GetChapter().AddLocation(locations[i]);
+    for (CQuestObject* pObject : objects)
+        m_part.GetChapter().AddQuestObject(pObject);
     EXPECT_EQ(Load(loaded, bytes), 0);
     m_pLocation = pSaved;
     EXPECT_TRUE(loaded.m_bOpen);
@@ -876,9 +880,10 @@ TEST_F(LocationRun, APlaceWithoutAMainSceneFailsOnceAndAPlayedSceneIsRecordedByI
     SScenePlayOptions options;
     options.pCamera = pBare->FindObject("cam");
     location.PlayScene("open", *pBare, false, false, 0.0, options, 0.0);
-    ASSERT_EQ(m_part.GetPlayedScenes().size(), 1u);
-    EXPECT_STREQ(m_part.GetPlayedScenes()[0].key.CStr(), (std::string(pBare->GetPath().CStr()) + ":open").c_str());
-    EXPECT_STREQ(m_part.GetPlayedScenes()[0].interval.CStr(), "");
+    ASSERT_EQ(m_part.GetChapter().GetPlayedScenes().size(), 1u);
+    EXPECT_STREQ(m_part.GetChapter().GetPlayedScenes()[0].key.CStr(),
+                 (std::string(pBare->GetPath().CStr()) + ":open").c_str());
+    EXPECT_STREQ(m_part.GetChapter().GetPlayedScenes()[0].interval.CStr(), "");
     EXPECT_EQ(ErrorOf([&] { location.PlayScene("shut", *pBare, false, false, 0.0, options, 0.0); }),
               "Cant find scene 'shut' in '" + std::string(pBare->GetPath().CStr()) + "'");
 }

@@ -64,8 +64,7 @@ class LocationRender : public PuzzleTest::PuzzleFixture {
 protected:
     ~LocationRender() override
     {
-        m_part.m_questObjects.clear();
-        m_part.m_questObjectsByPlaceObject.clear();
+        m_part.GetChapter().ClearLocationsAndObjects();
         m_app.SetGameGraphics(nullptr);
     }
     // 10 x 10 sprites whose left edge tells them apart.
@@ -109,8 +108,8 @@ protected:
     {
         auto* pQuest = m_part.GetControllerTable().Create<CDrawnRenderObject>(&m_part, m_events);
         pQuest->m_pPlaceObject = pObject->GetInstance();
-        m_part.m_questObjects.push_back(pQuest);
-        m_part.m_questObjectsByPlaceObject[pObject] = pQuest;
+        m_part.GetChapter().AddQuestObject(pQuest);
+        m_part.GetChapter().RegisterPlaceObject(pObject, pQuest, pQuest->m_pObjectBlock);
         return *pQuest;
     }
 

@@ -351,7 +351,8 @@ protected:
         m_pTool->m_pPlaceObject = place.GetLayer("items")->GetObject("tool");
         m_pOther = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
         m_pOther->m_pPlaceObject = place.GetLayer("items")->GetObject("other");
-        m_part.m_questObjectsByPlaceObject[&m_pTool->m_pPlaceObject->GetObject()] = m_pTool;
+        m_part.GetChapter().RegisterPlaceObject(&m_pTool->m_pPlaceObject->GetObject(), m_pTool,
+                                                m_pTool->m_pObjectBlock);
 
         Engine::Reflection::CValueList args;
         Engine::Reflection::CValue partGame;
@@ -362,10 +363,11 @@ protected:
         m_part.GetControllerTable().Adopt(pObject);
         pObject->m_pObjectBlock = pBlock;
         pObject->m_pPlaceObject = place.GetLayer("canvas")->GetObject("Background");
-        m_part.m_questObjectsByPlaceObject[&pObject->m_pPlaceObject->GetObject()] = pObject;
+        m_part.GetChapter().RegisterPlaceObject(&pObject->m_pPlaceObject->GetObject(), pObject,
+                                                pObject->m_pObjectBlock);
         m_pLocation = m_part.GetControllerTable().Create<CQuestLocationController>(&m_part, nullptr);
         pObject->m_pLocation = m_pLocation;
-        m_part.m_pCurrentLocation = m_pLocation;
+        m_part.GetChapter().SetCurrentLocation(m_pLocation);
         return dynamic_cast<T&>(*pObject);
     }
     // The mouse at (x, y), moved by (dx, dy), the button now and before; the object over it.
@@ -471,11 +473,11 @@ TEST_F(PaintObjectTest, PaintEventsReachOnlyAnOpenBoardAndOnlyFromItsTarget)
     EXPECT_FALSE(board.OnObjectEvent(circle.AsValue()));
     EXPECT_FALSE(board.m_bCompleted);
     // An object outside the current location sends nothing.
-    m_part.m_pCurrentLocation = nullptr;
+    m_part.GetChapter().SetCurrentLocation(nullptr);
     m_pLocation->SetActiveLogicObject(&board);
     paint.UpdateStep(0.0, 0.05, false);
     EXPECT_FALSE(board.m_bCompleted);
-    m_part.m_pCurrentLocation = m_pLocation;
+    m_part.GetChapter().SetCurrentLocation(m_pLocation);
     // The target's next played step completes it.
     paint.UpdateStep(0.0, 0.05, true);
     EXPECT_TRUE(board.m_bCompleted);
@@ -538,7 +540,7 @@ TEST_F(PaintObjectTest, TheErasingObjectCompletesOnceAndLetsItsTexturesGo)
 TEST_F(PaintObjectTest, BehindAMiniGameTheWidgetsStepWithNoLocationPlayed)
 {
     auto& paint = MakeObject<CQuestPaintObject>("CQuestPaintObject");
-    m_part.m_questObjects.push_back(&paint);
+    m_part.GetChapter().AddQuestObject(&paint);
     ASSERT_FALSE(paint.m_pCanvas);
     m_part.UpdateBehindMiniGame(1.0, 0.05);
     EXPECT_TRUE(paint.m_pCanvas);

@@ -163,7 +163,7 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     CQuestLocationController location(&m_part, m_loadedPlaces.back().Get(), false);
     location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
-    m_part.m_pCurrentLocation = &location;
+    m_part.GetChapter().SetCurrentLocation(&location);
     m_part.GetProgress().RestorePlayTime(30.0);
 
     CQuestBaseTestPuzzle& puzzle = Puzzle();
@@ -188,7 +188,7 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
         "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_STEP_<puzzle> = 30.000000"));
 
     location.SetActiveLogicObject(nullptr);
-    m_part.m_pCurrentLocation = nullptr;
+    m_part.GetChapter().SetCurrentLocation(nullptr);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
 }
 

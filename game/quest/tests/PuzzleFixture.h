@@ -64,7 +64,7 @@ protected:
         m_part.GetResources().SetChapterBank(m_pBank->Open("chapter1"));
         m_part.GetClocks().Start(0.0, 0.0);
         m_pLayer = TestSupport::AddLayer(m_document);
-        m_part.m_pChapterDocument = &m_document;
+        m_part.GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
     }
     ~PuzzleFixture() override
     {

@@ -96,7 +96,7 @@ protected:
     ~QuestChapter() override
     {
         if (m_pPart)
-            m_pPart->m_questObjects.clear();
+            m_pPart->GetChapter().ClearLocationsAndObjects();
         m_app.m_pCurrentState = nullptr;
         m_pPart = nullptr;
     }
@@ -181,7 +181,7 @@ protected:
     }
     CQuestObject* Object(const char* pName) const
     {
-        for (CQuestObject* pObject : m_pPart->m_questObjects)
+        for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
                 return pObject;
         return nullptr;

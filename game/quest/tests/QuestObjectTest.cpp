@@ -77,7 +77,7 @@ public:
         pObject->m_pObjectBlock = pBlockMade;
         pObject->m_name = pBlock;
         pObject->BindPlaceObject(PlaceObject(pPlaceObject));
-        m_recording.m_questObjects.push_back(pObject);
+        m_recording.GetChapter().AddQuestObject(pObject);
         return *pObject;
     }
     // A connector from an action block into the object's block with the flags.

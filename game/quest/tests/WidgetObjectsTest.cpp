@@ -91,7 +91,7 @@ protected:
         m_pLocation = pPart->GetControllerTable().Create<CQuestLocationController>(pPart, pPlace, bHiddenObjectScene);
         m_pLocation->SetActiveLogicObject(m_pRecorder.Get());
         object.m_pLocation = m_pLocation;
-        pPart->m_pCurrentLocation = m_pLocation;
+        pPart->GetChapter().SetCurrentLocation(m_pLocation);
     }
     PlaceSDK::CPlaceCustomProperties& BlockProperties() { return m_pBlock->m_properties; }
     // One played step of the object.
@@ -859,7 +859,8 @@ protected:
             auto* pPicture = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
             pPicture->m_pPlaceObject = pLayer->GetObject(name.c_str());
             if (std::find(nullPictures.begin(), nullPictures.end(), i) == nullPictures.end())
-                m_part.m_questObjectsByPlaceObject[&pPicture->m_pPlaceObject->GetObject()] = pPicture;
+                m_part.GetChapter().RegisterPlaceObject(&pPicture->m_pPlaceObject->GetObject(), pPicture,
+                                                        pPicture->m_pObjectBlock);
             m_pictures.push_back(pPicture);
         }
         auto& mirror = Make<CQuestMirrorObject>("CQuestMirrorObject", pLayer->GetObject("mirror"),

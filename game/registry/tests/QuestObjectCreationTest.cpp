@@ -56,18 +56,14 @@ protected:
         Content::WriteChapterData(m_dir.Path());
         m_app.OpenContent(m_dir.File("data"));
         m_pLayer = TestSupport::AddLayer(m_document);
-        m_part.m_pChapterDocument = &m_document;
+        m_part.GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
         m_pBlock = Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "puzzle"));
         TestSupport::SetString(m_pBlock->m_properties, "Class", "CQuestLogicObjectChapter2Clock");
         TestSupport::SetBool(m_pBlock->m_properties, "DontDestroyWhenDoneUntilExitFromLocation", true);
         TestSupport::SetBool(m_pBlock->m_properties, "SetDoneControllerWhenReadyDoneOnExitFromLocation", true);
     }
-    ~QuestObjectCreation() override
-    {
-        m_part.m_locations.clear();
-        m_part.m_pCurrentLocation = nullptr;
-    }
+    ~QuestObjectCreation() override { m_part.GetChapter().ClearLocationsAndObjects(); }
 
     CValue Part()
     {
@@ -254,7 +250,7 @@ TEST_F(QuestObjectCreation, AClassNameNoOneRegisteredIsReportedWithTheName)
     CRefPtr<PlaceSDK::CPlaceFile> pPlace =
         m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/chapter1/location1.place", false);
     auto pLocation = std::make_unique<CQuestLocationController>(&m_part, pPlace.Get(), false);
-    m_part.m_locations.push_back(pLocation.get());
+    m_part.GetChapter().AddLocation(pLocation.get());
     TestSupport::SetString(m_pBlock->m_properties, "Class", "CNoSuchClass");
     TestSupport::SetPlaceFile(m_pBlock->m_properties, "PlaceFile", "place/chapter1/location1.place");
     auto* pController = m_part.GetControllerTable().Create<CQuestActionObjectController>(&m_part);

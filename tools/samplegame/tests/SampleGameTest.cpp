@@ -171,7 +171,7 @@ TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
         Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->LoadChapter();
         const auto Find = [&](const char* pName) -> CQuestObject* {
-            for (CQuestObject* pObject : pPart->m_questObjects)
+            for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
                 if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
                     return pObject;
             return nullptr;
@@ -200,7 +200,7 @@ TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
         Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->LoadChapter();
         LogicSDK::CLogicBlock* pSearch = nullptr;
-        LogicSDK::CLogicIterator it(*pPart->m_pChapterDocument, false, false);
+        LogicSDK::CLogicIterator it(*pPart->GetChapter().GetChapterDocument(), false, false);
         while (it.Next())
             if (it.GetCurrent()->GetMaster()->m_sName.Equals("search"))
                 pSearch = it.GetCurrent()->GetMaster();
@@ -217,7 +217,7 @@ TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
         pPart->GetInventory()->DrawClassicHiddenList(pScene);
         pScene->OnHOItemFound(0);
         EXPECT_EQ(pPart->GetInventory()->GetStrokeEmitters().size(), 1u);
-        pPart->m_questObjects.clear();
+        pPart->GetChapter().ClearLocationsAndObjects();
     }
     CFileManager::GetInstance().Reset();
 }

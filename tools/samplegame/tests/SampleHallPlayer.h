@@ -44,7 +44,7 @@ public:
         // An open mini-game is closed as the game part closes it; then the application leaves the game part.
         if (m_app.GetCurrentMiniGame())
             m_app.CloseMiniGame(m_pPart.Get(), 0.0, 0.0);
-        m_pPart->m_questObjects.clear();
+        m_pPart->GetChapter().ClearLocationsAndObjects();
         m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>());
     }
     CSamplePlayer(const CSamplePlayer&) = delete;

@@ -169,7 +169,7 @@ protected:
     void TearDown() override
     {
         if (m_pPart)
-            m_pPart->m_questObjects.clear();
+            m_pPart->GetChapter().ClearLocationsAndObjects();
         m_app.m_pCurrentState = nullptr;
         m_pPart = nullptr;
     }
@@ -208,7 +208,7 @@ protected:
     }
     CQuestObject* Object(const char* pName) const
     {
-        for (CQuestObject* pObject : m_pPart->m_questObjects)
+        for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
                 return pObject;
         return nullptr;
@@ -414,7 +414,7 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     ASSERT_TRUE(Enter(DoorX(4), kDoorY, "study"));
     CPartGame& part = *m_session.m_pPart;
     CQuestObject* pCloth = nullptr;
-    for (CQuestObject* pObject : part.m_questObjects)
+    for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
         if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals("cloth"))
             pCloth = pObject;
     ASSERT_NE(pCloth, nullptr);

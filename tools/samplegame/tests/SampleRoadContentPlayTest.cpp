@@ -47,7 +47,7 @@ public:
     }
     ~CRoadPlayer()
     {
-        m_pPart->m_questObjects.clear();
+        m_pPart->GetChapter().ClearLocationsAndObjects();
         m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>());
     }
     CPartGame& Part() { return *m_pPart; }
@@ -85,7 +85,7 @@ public:
     }
     CQuestObject* Object(const char* pName) const
     {
-        for (CQuestObject* pObject : m_pPart->m_questObjects)
+        for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
                 return pObject;
         return nullptr;
@@ -154,7 +154,7 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
         auto* pExit = dynamic_cast<CQuestExitButtonObject*>(road.Object("store_exit"));
         ASSERT_NE(pExit, nullptr);
         CQuestLocationController* pStore = nullptr;
-        for (CQuestLocationController* pLocation : road.Part().m_locations)
+        for (CQuestLocationController* pLocation : road.Part().GetChapter().GetLocations())
             if (pLocation->GetName().Equals("location0"))
                 pStore = pLocation;
         ASSERT_NE(pStore, nullptr);

@@ -38,7 +38,7 @@ protected:
         if (!m_pPart)
             throw std::runtime_error("the application made no game part");
         Step(50);
-        for (CQuestLocationController* pLocation : m_pPart->m_locations)
+        for (CQuestLocationController* pLocation : m_pPart->GetChapter().GetLocations())
             if (pLocation->GetName().Equals("location2"))
                 m_pHall = pLocation;
         CPartGame::SLocationChange change;
@@ -50,7 +50,7 @@ protected:
     }
     ~SampleRoadInventory() override
     {
-        m_pPart->m_questObjects.clear();
+        m_pPart->GetChapter().ClearLocationsAndObjects();
         m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>());
         m_pPart = nullptr;
         CFileManager::GetInstance().Reset();
@@ -83,7 +83,7 @@ protected:
     void MoveTo(int32_t x, int32_t y) { m_app.SetMouse(x, y); }
     CQuestObject* Object(const char* pName) const
     {
-        for (CQuestObject* pObject : m_pPart->m_questObjects)
+        for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
                 return pObject;
         return nullptr;
@@ -194,7 +194,7 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
     Click(780, 524);
     ASSERT_TRUE(pRight->m_bFlying);
     CQuestLocationController* pStore = nullptr;
-    for (CQuestLocationController* pLocation : m_pPart->m_locations)
+    for (CQuestLocationController* pLocation : m_pPart->GetChapter().GetLocations())
         if (pLocation->GetName().Equals("location0"))
             pStore = pLocation;
     ASSERT_NE(pStore, nullptr);

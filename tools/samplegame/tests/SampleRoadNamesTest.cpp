@@ -713,7 +713,7 @@ TEST_F(SampleRoadNamesTest, ThePuzzleAndTheMiniGameOfTheRoadAreEnabled)
         m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
         CQuestActionObjectController* pSafe = nullptr;
         CQuestActionObjectController* pPiano = nullptr;
-        LogicSDK::CLogicIterator it(*pPart->m_pChapterDocument, false, false);
+        LogicSDK::CLogicIterator it(*pPart->GetChapter().GetChapterDocument(), false, false);
         while (it.Next()) {
             LogicSDK::CLogicBlock* pBlock = it.GetCurrent();
             auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pPart->FindControllerByBlock(pBlock));
@@ -748,7 +748,7 @@ TEST_F(SampleRoadNamesTest, ThePuzzleAndTheMiniGameOfTheRoadAreEnabled)
         EXPECT_TRUE(pGame->IsWon());
         m_app.CloseMiniGame(pPart.Get(), fNow, 0.0625);
         m_app.m_pCurrentState = nullptr;
-        pPart->m_questObjects.clear();
+        pPart->GetChapter().ClearLocationsAndObjects();
     }
 }
 

@@ -129,7 +129,7 @@ std::string LocationOf(const CResumeApp& app)
 CQuestObject* ObjectOf(const CResumeApp& app, const char* pName)
 {
     if (CPartGame* pPart = PartOf(app))
-        for (CQuestObject* pObject : pPart->m_questObjects)
+        for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
                 return pObject;
     return nullptr;

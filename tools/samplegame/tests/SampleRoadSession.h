@@ -43,7 +43,7 @@ public:
     ~CRoadSession()
     {
         if (m_pPart)
-            m_pPart->m_questObjects.clear();
+            m_pPart->GetChapter().ClearLocationsAndObjects();
         m_app.m_pCurrentState = nullptr;
     }
     CRoadSession(const CRoadSession&) = delete;

@@ -876,7 +876,9 @@ protected:
         place.SubScene("door_open", 2.0);
         m_dir.Write("data/place/chapter1/location0.place", Content::Text(place.Bytes()));
         part.LoadChapter();
-        part.GetChapter().SetCurrentLocation(part.GetChapter().GetLocations()[0]);
+        CPartGame::SLocationChange instant;
+        instant.bInstant = true;
+        part.ChangeLocation(part.GetChapter().GetLocations()[0], instant);
         return part;
     }
     void Fire(CTestPart& part, const char* pSource) const

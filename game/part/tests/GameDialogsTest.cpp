@@ -134,6 +134,16 @@ public:
 };
 
 // A loaded chapter with the dialogs of the content; the books' windows are the scripted ones.
+// The player enters the chapter's location of the index at once, as the game changes locations.
+CQuestLocationController& Enter(CPartGame& part, size_t nIndex)
+{
+    CPartGame::SLocationChange instant;
+    instant.bInstant = true;
+    CQuestLocationController* pLocation = part.GetChapter().GetLocations().at(nIndex);
+    part.ChangeLocation(pLocation, instant);
+    return *pLocation;
+}
+
 class GameDialogs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -416,10 +426,9 @@ TEST_F(GameDialogs, TheUnderlayFadesOutLeavingAPuzzleAndInEnteringOne)
     CPartGame& part = Load();
     std::vector<std::string> calls;
     CRefPtr<CQuestLogicObject> pPuzzle(new TestSupport::CRecordingLogicObject(nullptr, calls));
-    CQuestLocationController& from = *part.GetChapter().GetLocations()[1];
-    CQuestLocationController& to = *part.GetChapter().GetLocations()[2];
-    part.GetChapter().SetCurrentLocation(&to);
-    part.GetTransition().SetPrevious(&from);
+    CQuestLocationController& from = Enter(part, 1);
+    CQuestLocationController& to = Enter(part, 2);
+    ASSERT_EQ(part.GetTransition().GetPrevious(), &from);
     EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.0f);
 
     // The fade tween stands at 0.25 of its way from 1 to 0.
@@ -590,7 +599,7 @@ TEST_F(CharacterDialog, AVoiceInNeitherBankIsFatalAndNamesTheLocationsBank)
     TestSupport::CLogCapture log;
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.PlayMessageVoice("NOPE"); }),
               "ERROR! Message sample not found. ID: NOPE. Sample bank part: chapter1_");
-    part.GetChapter().SetCurrentLocation(part.GetChapter().GetLocations()[1]);
+    Enter(part, 1);
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.PlayMessageVoice("NOPE"); }),
               "ERROR! Message sample not found. ID: NOPE. Sample bank part: chapter1_location1");
     const std::vector<std::string> lines = log.Lines();
@@ -829,7 +838,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     CDialogsPart& part = Load();
-    part.GetChapter().SetCurrentLocation(part.GetChapter().GetLocations()[1]);
+    Enter(part, 1);
     part.m_bLocationCompletePending = true;
     part.m_fLocationCompleteDelay = 0.5;
     part.m_bBusy = true;

@@ -153,6 +153,15 @@ protected:
         m_pPart->GetChapter().AddLocation(m_locations.back().get());
         return *m_locations.back();
     }
+    // The player is in the chapter's location of the index, entered at once as the game changes locations.
+    CQuestLocationController& Enter(size_t nIndex)
+    {
+        CPartGame::SLocationChange instant;
+        instant.bInstant = true;
+        CQuestLocationController* pLocation = m_pPart->GetChapter().GetLocations().at(nIndex);
+        m_pPart->ChangeLocation(pLocation, instant);
+        return *pLocation;
+    }
     // A connector between two action blocks fires with the property.
     void FireConnector(const char* pProperty, bool bValue)
     {
@@ -268,9 +277,8 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
 {
     m_app.SetTouch(1);
     CTestPart& part = Load();
-    CQuestLocationController& current = Location();
-    CQuestLocationController& source = Location();
-    part.GetChapter().SetCurrentLocation(&current);
+    CQuestLocationController& current = Enter(1);
+    CQuestLocationController& source = *part.GetChapter().GetLocations().at(2);
     current.m_fHoPanelLevel = 0.25f;
     float fLevel = -1.0f;
     bool bFound = false;
@@ -295,8 +303,7 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
 TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenTheShiftIsTheHeight)
 {
     CTestPart& part = Load();
-    CQuestLocationController& location = Location();
-    part.GetChapter().SetCurrentLocation(&location);
+    CQuestLocationController& location = Enter(1);
     // Board height 60, shift 12: (e - 1) x 48, truncated.
     for (const auto& [p, nOffset] : std::vector<std::pair<float, int32_t>>{{0.0f, -48}, {0.25f, -42}, {0.5f, -24},
                                                                            {0.9f, -0}, {1.0f, 0}}) {
@@ -330,8 +337,7 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
 TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
 {
     CTestPart& part = Load();
-    CQuestLocationController& location = Location();
-    part.GetChapter().SetCurrentLocation(&location);
+    CQuestLocationController& location = Enter(1);
     location.m_fCoinPanelExpansion = 0.0f;
     // Board 200 x 60 centred on 1024: x 412..612; offset -48, so y -48..12; side deflate 10.
     struct SCase {
@@ -474,8 +480,7 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
 TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButTheFaderGoesToOneAnyway)
 {
     CTestPart& part = Load();
-    CQuestLocationController& location = Location();
-    part.GetChapter().SetCurrentLocation(&location);
+    Enter(1);
     m_app.m_bCheatsActive = true;
     ASSERT_TRUE(part.GetResources().GetCreatedAbsEffects());
     ASSERT_TRUE(part.GetHud().GetFader());
@@ -621,8 +626,7 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
 TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtOneSecondInCheatMode)
 {
     CTestPart& part = Load();
-    CQuestLocationController& location = Location();
-    part.GetChapter().SetCurrentLocation(&location);
+    Enter(1);
     part.GetClocks().Start(0.0, 0.0);
     Engine::GetGlobalRandom().Seed(5);
     Engine::CRandom copy;
